@@ -1,0 +1,27 @@
+# Each layer is one static library made of every source below its folders. Helpers keep their
+# own folders, so adding a file never means editing a shared list.
+function(qv_layer_sources out)
+  set(_all)
+  foreach(dir IN LISTS ARGN)
+    file(GLOB _s CONFIGURE_DEPENDS
+         ${CMAKE_SOURCE_DIR}/src/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/src/${dir}/*.h)
+    list(APPEND _all ${_s})
+  endforeach()
+  set(${out} ${_all} PARENT_SCOPE)
+endfunction()
+
+# One test program per area under tests/<area>, discovered into CTest.
+function(qv_area_tests area)
+  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+  file(GLOB _s CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${area}/*.cpp)
+  if(NOT _s)
+    return()
+  endif()
+  string(REPLACE "/" "_" _name "test_${area}")
+  add_executable(${_name} ${_s})
+  target_link_libraries(${_name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_include_directories(${_name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
+  target_compile_definitions(${_name} PRIVATE QV_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data")
+  gtest_discover_tests(${_name} DISCOVERY_MODE PRE_TEST
+                       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()

@@ -1,0 +1,67 @@
+#include "core/XIterator.h"
+
+namespace ywx {
+
+bool CStdListIterator::Next(XPtr<XObj>& out)
+{
+    if (m_pos >= m_list.size() || !m_list[m_pos]) {
+        out.AssignNoAddRef(nullptr);
+        return false;
+    }
+    XObj* root = m_list[m_pos++].Get();
+    out.AssignNoAddRef(root);
+    root->AddRef();
+    return true;
+}
+
+bool CStdListIterator::Reset()
+{
+    m_pos = 0;
+    return !m_list.empty() && m_list.front();
+}
+
+bool CXAnyObjList::Next(XPtr<XObj>& out)
+{
+    if (m_pos == kNullPos || m_pos >= m_list.size()) {
+        return false;
+    }
+    XObj* root = m_list[m_pos++];
+    out.AssignNoAddRef(root);
+    if (root) {
+        root->AddRef();
+    }
+    return true;
+}
+
+bool CXAnyObjList::Reset()
+{
+    m_pos = 0;
+    return !m_list.empty();
+}
+
+bool XIterHolder::NextObject()
+{
+    m_current.ResetObjectPtr();
+    if (!m_iter) {
+        return false;
+    }
+    XPtr<XObj> next;
+    if (!m_iter->Next(next)) {
+        return false;
+    }
+    // AsDataObject answers a part of the same object, so the root stands for it.
+    if (next && next->AsDataObject()) {
+        m_current = std::move(next);
+    }
+    return true;
+}
+
+int XIterHolder::Count()
+{
+    if (!m_iter) {
+        return 0;
+    }
+    return m_iter->Reset() ? m_iter->GetCount() : 0;
+}
+
+}  // namespace ywx
