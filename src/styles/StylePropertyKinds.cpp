@@ -52,7 +52,11 @@ bool CreateProperty(XPtr<XProperty>* out, int kind)
 // How a record joins: its file defines `void Register<Name>Kinds()`, which calls
 // RegisterPropertyKinds<CRecord, kinds...>() with every kind the record serves, and <Name> is
 // added to this list. Nothing else here changes; the order of the list does not matter.
-#define QV_STYLE_RECORD_REGISTRARS(X) X(ShadowStyle)
+// clang-format off
+#define QV_STYLE_RECORD_REGISTRARS(X) \
+    X(ShadowStyle) \
+    X(TextStyle)
+// clang-format on
 
 #define QV_DECLARE_STYLE_REGISTRAR(name) void Register##name##Kinds();
 QV_STYLE_RECORD_REGISTRARS(QV_DECLARE_STYLE_REGISTRAR)
