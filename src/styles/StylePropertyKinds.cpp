@@ -55,7 +55,8 @@ bool CreateProperty(XPtr<XProperty>* out, int kind)
 // clang-format off
 #define QV_STYLE_RECORD_REGISTRARS(X) \
     X(ShadowStyle) \
-    X(TextStyle)
+    X(TextStyle) \
+    X(BoxStyle)
 // clang-format on
 
 #define QV_DECLARE_STYLE_REGISTRAR(name) void Register##name##Kinds();
