@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cassert>
 #include <cstdint>
+#include <utility>
 
 #include "styles/XProperty.h"
 
@@ -132,7 +134,8 @@ public:
     }
     XPropAuto(const XPropAuto& other) : P(other) { this->AddRef(); }
     XPropAuto& operator=(const XPropAuto&) = default;
-    ~XPropAuto() override = default;
+    // A holder that outlives the scope would point at a dead object.
+    ~XPropAuto() override { assert(this->RefCount() == 1); }
 };
 
 }  // namespace ywx
