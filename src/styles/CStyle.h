@@ -7,6 +7,13 @@ namespace ywx {
 // Virtual base of every style record and of every style property. A property derives from its
 // record class and from XProperty; both reach this one base, so asking a property for its masks
 // answers for its record.
+//
+// A style record class derives virtually from CStyle and has a public 32-bit `mask` (one bit per
+// field; a clear bit means the field holds no value) followed by its fields; a constant
+// `kAllFieldsMask`; a constructor taking the initial mask, stored limited to kAllFieldsMask; the
+// override of GetAllFieldsMask; and four plain members CopyFrom, FillFrom, IntersectWith and
+// IsEqual, usually made from a CStyleFieldList (StyleFields.h) plus the record's own rules. Its
+// source file also defines the Register<Name>Kinds() listed in StylePropertyKinds.cpp.
 class CStyle {
 public:
     virtual ~CStyle() = default;
