@@ -244,7 +244,12 @@ QString CRtfWriter::Write()
     }
     out += u"}\n\\uc1 ";
 
-    Walk([this, &out](const QTextBlock& b, const auto& pieces, bool endsWithBreak) {
+    int paragraphs = 0;
+    bool lastEmpty = false;
+    Walk([this, &out, &paragraphs, &lastEmpty](const QTextBlock& b, const auto& pieces,
+                                               bool endsWithBreak) {
+        ++paragraphs;
+        lastEmpty = pieces.empty();
         WriteParagraphFormat(out, b.blockFormat());
         if (pieces.empty()) {
             WriteRunFormat(out, b.charFormat());
@@ -261,6 +266,11 @@ QString CRtfWriter::Write()
             out += u"\\par\n";
         }
     });
+    // A reader takes a closing \par as the end of the last paragraph, so an empty last
+    // paragraph needs one more to be kept.
+    if (paragraphs > 1 && lastEmpty) {
+        out += u"\\par\n";
+    }
     out += u"}";
     return out;
 }
