@@ -904,8 +904,9 @@ void CRtfReader::Insert(QTextCursor& cursor, bool wholeDocument)
         last.format = m_basePara;
     }
     last.markFormat = last.runs.empty() ? m_base : last.runs.back().format;
-    // A closing \par ends the last paragraph rather than opening another.
-    if (m_paragraphs.size() > 1 && last.runs.empty()) {
+    // A document's closing \par ends its last paragraph rather than opening another; put into
+    // a text, it breaks the paragraph there.
+    if (wholeDocument && m_paragraphs.size() > 1 && last.runs.empty()) {
         m_paragraphs.pop_back();
         m_paragraphs.back().closed = false;
     }

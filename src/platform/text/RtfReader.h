@@ -23,10 +23,10 @@ bool LooksLikeRtf(QStringView text);
 // Reads an RTF document and inserts its text at the cursor. Units up to 0xFF are the bytes of
 // the document; a wider unit stands for itself. Character properties the RTF leaves unset come
 // from the base format (also what \plain returns to); paragraph properties from the block at
-// the cursor. A \par that ends the text closes its last paragraph instead of opening an empty
-// one. With wholeDocument every paragraph takes its RTF format; otherwise only those the RTF
-// closes, and the rest of the paragraph at the cursor keeps its own. Unknown control words and
-// destinations are skipped.
+// the cursor. With wholeDocument every paragraph takes its RTF format and a \par that ends the
+// document closes its last paragraph instead of opening an empty one; otherwise only the
+// paragraphs the RTF closes take its format, and the rest of the paragraph at the cursor keeps
+// its own. Unknown control words and destinations are skipped.
 ERtfReadResult ReadRtf(QStringView rtf, QTextCursor& cursor, const QTextCharFormat& base,
                        bool wholeDocument);
 

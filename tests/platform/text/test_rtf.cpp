@@ -229,7 +229,7 @@ TEST_F(RtfTest, InsertingIntoAParagraphKeepsItsOwnFormat)
     c.setBlockFormat(centre);
     c.insertText(QStringLiteral("AZ"));
     c.setPosition(1);
-    ReadRtf(QStringLiteral("{\\rtf1\\pard\\qr x\\par y\\par\\par}"), c, Base(), false);
+    ReadRtf(QStringLiteral("{\\rtf1\\pard\\qr x\\par y\\par}"), c, Base(), false);
     EXPECT_EQ(QStringLiteral("Ax\u2029y\u2029Z"), Text());
     EXPECT_EQ(ParaFormat::PFA_RIGHT, ToParaFormat(BlockAt(0)).alignment);
     EXPECT_EQ(ParaFormat::PFA_CENTER, ToParaFormat(m_doc.lastBlock().blockFormat()).alignment);
