@@ -207,7 +207,9 @@ void CAuxRichEdit::InsertPlain(QTextCursor& cursor, QStringView text, const QTex
     qsizetype runStart = 0;
     const auto flush = [&](qsizetype end) {
         if (end > runStart) {
-            cursor.insertText(text.mid(runStart, end - runStart).toString(), format);
+            QString piece = text.mid(runStart, end - runStart).toString();
+            qvplatform::SanitizeDocumentText(piece);
+            cursor.insertText(piece, format);
         }
     };
     for (qsizetype i = 0; i < text.size(); ++i) {

@@ -39,6 +39,17 @@ double LayoutDotsPerInch()
     return kFallbackDotsPerInch;
 }
 
+void SanitizeDocumentText(QString& text)
+{
+    constexpr char16_t kBeginningOfFrame = 0xFDD0;
+    constexpr char16_t kEndOfFrame = 0xFDD1;
+    for (QChar& c : text) {
+        if (c.unicode() == kBeginningOfFrame || c.unicode() == kEndOfFrame) {
+            c = QChar::ReplacementCharacter;
+        }
+    }
+}
+
 QString FaceOf(const QTextCharFormat& format)
 {
     const QStringList families = format.fontFamilies().toStringList();

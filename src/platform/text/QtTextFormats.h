@@ -34,6 +34,10 @@ ParaFormat ToParaFormat(const QTextBlockFormat& from);
 void SetParagraphTwips(QTextBlockFormat& format, int property, int32_t twips);
 int32_t ParagraphTwips(const QTextBlockFormat& format, int property);
 
+// Replaces the characters that a text document keeps for its own structure (frame marks), so
+// that text from outside cannot change that structure.
+void SanitizeDocumentText(QString& text);
+
 // The face of a Qt format, or an empty text when it names none.
 QString FaceOf(const QTextCharFormat& format);
 void SetFace(QTextCharFormat& format, const QString& face);

@@ -915,7 +915,9 @@ void CRtfReader::Insert(QTextCursor& cursor, bool wholeDocument)
     for (size_t i = 0; i < m_paragraphs.size(); ++i) {
         const CParagraph& p = m_paragraphs[i];
         for (const CRun& r : p.runs) {
-            cursor.insertText(r.text, r.format);
+            QString text = r.text;
+            SanitizeDocumentText(text);
+            cursor.insertText(text, r.format);
         }
         const bool isLast = i + 1 == m_paragraphs.size();
         if (p.closed || wholeDocument) {

@@ -1,0 +1,1 @@
+qv_add_fuzz(rtf LIBS qv_model)
