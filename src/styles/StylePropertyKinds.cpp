@@ -60,7 +60,10 @@ bool CreateProperty(XPtr<XProperty>* out, int kind)
     X(AmountStyle) \
     X(MoneyStyle) \
     X(FieldValStyle) \
-    X(Formula6)
+    X(Formula6) \
+    X(ProjectStyle) \
+    X(DrawingStyle) \
+    X(PosLayout)
 // clang-format on
 
 #define QV_DECLARE_STYLE_REGISTRAR(name) void Register##name##Kinds();
