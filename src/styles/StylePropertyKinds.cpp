@@ -63,7 +63,8 @@ bool CreateProperty(XPtr<XProperty>* out, int kind)
     X(Formula6) \
     X(ProjectStyle) \
     X(DrawingStyle) \
-    X(PosLayout)
+    X(PosLayout) \
+    X(LineStyle)
 // clang-format on
 
 #define QV_DECLARE_STYLE_REGISTRAR(name) void Register##name##Kinds();
