@@ -64,7 +64,10 @@ bool CreateProperty(XPtr<XProperty>* out, int kind)
     X(ProjectStyle) \
     X(DrawingStyle) \
     X(PosLayout) \
-    X(LineStyle)
+    X(LineStyle) \
+    X(PictureStyle) \
+    X(SubChartStyle) \
+    X(SubTitleStyle)
 // clang-format on
 
 #define QV_DECLARE_STYLE_REGISTRAR(name) void Register##name##Kinds();
