@@ -67,7 +67,10 @@ bool CreateProperty(XPtr<XProperty>* out, int kind)
     X(LineStyle) \
     X(PictureStyle) \
     X(SubChartStyle) \
-    X(SubTitleStyle)
+    X(SubTitleStyle) \
+    X(FieldDefStyle) \
+    X(DateTimeStyle) \
+    X(NameStyle)
 // clang-format on
 
 #define QV_DECLARE_STYLE_REGISTRAR(name) void Register##name##Kinds();
