@@ -70,7 +70,10 @@ bool CreateProperty(XPtr<XProperty>* out, int kind)
     X(SubTitleStyle) \
     X(FieldDefStyle) \
     X(DateTimeStyle) \
-    X(NameStyle)
+    X(NameStyle) \
+    X(BranchLayout) \
+    X(SpacingStyle) \
+    X(LSItemStyle)
 // clang-format on
 
 #define QV_DECLARE_STYLE_REGISTRAR(name) void Register##name##Kinds();
