@@ -141,7 +141,7 @@ size_t GzipDataOffset(const std::vector<uint8_t>& in)
     return pos;
 }
 
-int Expand(qvplatform::ByteStream& stream, uint64_t size)
+int Expand(qvplatform::ByteStream& stream, uint64_t size, uint64_t maxExpandedSize)
 {
     std::vector<uint8_t> in;
     if (!ReadWhole(stream, size, in)) {
@@ -156,7 +156,7 @@ int Expand(qvplatform::ByteStream& stream, uint64_t size)
         return kFileObjectStreamDamaged;
     }
     const uint64_t cap =
-        std::min(std::min(kMaxExpandedSize, kMaxStreamSize), size * kMaxExpansionRatio + kExpansionSlack);
+        std::min({maxExpandedSize, kMaxStreamSize, size * kMaxExpansionRatio + kExpansionSlack});
     std::vector<uint8_t> out;
     size_t consumed = 0;
     const qvplatform::InflateStatus status = qvplatform::RawInflate(
@@ -246,14 +246,14 @@ int Encipher(qvplatform::ByteStream& stream, uint64_t size, const uint8_t* key, 
 
 }  // namespace
 
-int GzipStream(qvplatform::ByteStream& stream, int mode)
+int GzipStream(qvplatform::ByteStream& stream, int mode, uint64_t maxExpandedSize)
 {
     const uint64_t size = FilterableSize(stream);
     if (size == 0) {
         return kFileBadStreamSize;
     }
     if (mode == kFilterDecode) {
-        return Expand(stream, size);
+        return Expand(stream, size, maxExpandedSize);
     }
     if (mode == kFilterEncode) {
         return Compress(stream, size);

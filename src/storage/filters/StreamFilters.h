@@ -23,7 +23,8 @@ inline constexpr uint64_t kMaxExpandedSize = uint64_t{1} << 30;
 // 103 empty stream, a stream of 4 GiB or more, or an expansion past the limits; 180 a damaged
 // gzip member; 104 or 105 when the stream itself cannot be read or written. On any failure the
 // stream keeps its content.
-int GzipStream(qvplatform::ByteStream& stream, int mode);
+int GzipStream(qvplatform::ByteStream& stream, int mode,
+               uint64_t maxExpandedSize = kMaxExpandedSize);
 
 // Enciphers the stream behind a 10-byte "crypt." header that proves the key, or deciphers it.
 // Results: 0 done; 103 empty or too large; 200 the key does not fit (the stream is unchanged);
