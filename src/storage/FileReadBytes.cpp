@@ -8,7 +8,8 @@
 
 namespace ywx {
 
-CFileReadBytes::CFileReadBytes(const QString& path, bool openNow) : m_path(path), m_keepOpen(openNow)
+CFileReadBytes::CFileReadBytes(const QString& path, bool openNow)
+    : m_path(path), m_keepOpen(openNow)
 {
     if (openNow) {
         Open();

@@ -12,7 +12,8 @@ void CThumbnail::Set(int kind, int width, int height, int byteCount, std::vector
     m_kind = kind;
     m_width = width;
     m_height = height;
-    m_byteCount = std::clamp(byteCount, 0, static_cast<int>(std::min<size_t>(m_bytes.size(), INT32_MAX)));
+    m_byteCount =
+        std::clamp(byteCount, 0, static_cast<int>(std::min<size_t>(m_bytes.size(), INT32_MAX)));
     m_bytes.resize(static_cast<size_t>(m_byteCount));
 }
 

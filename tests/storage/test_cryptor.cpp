@@ -21,7 +21,8 @@ namespace {
 // "protected." followed by the RC4 ciphertext (key: MD5 of the password's ANSI bytes).
 std::vector<uint8_t> ProtectFile(const std::vector<uint8_t>& plain, const QByteArray& ansiPassword)
 {
-    const qvplatform::Md5Digest digest = qvplatform::Md5(ansiPassword.constData(), ansiPassword.size());
+    const qvplatform::Md5Digest digest =
+        qvplatform::Md5(ansiPassword.constData(), ansiPassword.size());
     qvplatform::CRc4 rc4;
     rc4.SetKey(digest.data(), digest.size());
     std::vector<uint8_t> out = ToBytes("protected.");
@@ -61,7 +62,8 @@ std::vector<uint8_t> ProjectBytes(size_t size)
     return plain;
 }
 
-std::vector<uint8_t> Enciphered(const qvplatform::CSecretBytes& key, const std::vector<uint8_t>& data)
+std::vector<uint8_t> Enciphered(const qvplatform::CSecretBytes& key,
+                                const std::vector<uint8_t>& data)
 {
     CMemoryByteStream s(data);
     CryptStream(s, kFilterEncode, key.Data(), static_cast<int32_t>(key.Size()));
@@ -159,8 +161,10 @@ TEST(DecryptProjectStreamTest, KindsOfProtection)
     };
     const Case cases[] = {
         {"password", kProtectionPassword, QStringLiteral("pw"), QStringLiteral("pw"), true, false},
-        {"default kind", kProtectionDefault, QStringLiteral("pw"), QStringLiteral("pw"), true, false},
-        {"wrong password", kProtectionPassword, QStringLiteral("pw"), QStringLiteral("pW"), false, false},
+        {"default kind", kProtectionDefault, QStringLiteral("pw"), QStringLiteral("pw"), true,
+         false},
+        {"wrong password", kProtectionPassword, QStringLiteral("pw"), QStringLiteral("pW"), false,
+         false},
         {"user and password", kProtectionUserPassword, QStringLiteral("u\rp\r"),
          QStringLiteral("u\rp\r"), true, true},
         {"first entry", kProtectionAccessList, list, QStringLiteral("ann\rone\r"), true, true},
@@ -183,8 +187,8 @@ TEST(DecryptProjectStreamTest, KindsOfProtection)
             CMemoryByteStream s(enciphered);
             int result = -5;
             const QByteArray ansi = c.offered.toLatin1();
-            DecryptProjectStream(nullptr, s, &result, std::string_view(ansi.constData(), ansi.size()),
-                                 c.kind, list);
+            DecryptProjectStream(nullptr, s, &result,
+                                 std::string_view(ansi.constData(), ansi.size()), c.kind, list);
             EXPECT_EQ(c.opens ? kFileOk : kFileProtected, result) << c.name;
         }
     }

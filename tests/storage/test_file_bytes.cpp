@@ -103,7 +103,8 @@ TEST(FileReadBytesTest, MissingAndCompoundFiles)
     EXPECT_FALSE(missing.Close(0));
 
     const QString path = dir.filePath(QStringLiteral("c.doc"));
-    QByteArray compound(reinterpret_cast<const char*>(qvplatform::kCompoundFileSignature.data()), 8);
+    QByteArray compound(reinterpret_cast<const char*>(qvplatform::kCompoundFileSignature.data()),
+                        8);
     compound.append(504, '\0');
     WriteFile(path, compound);
     {
@@ -138,8 +139,8 @@ TEST(FileSaveBytesTest, WritesThroughTemporaryFile)
     EXPECT_TRUE(QFile::exists(path));
     EXPECT_EQ(0, QFile(path).size());
     EXPECT_EQ(QFile::ReadOwner | QFile::WriteOwner,
-              QFile(path).permissions() & (QFile::ReadOwner | QFile::WriteOwner |
-                                           QFile::ReadGroup | QFile::ReadOther));
+              QFile(path).permissions() &
+                  (QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
 
     WriteFile(path, "previous");
     {

@@ -264,9 +264,10 @@ TEST(FrameReaderTest, WalkCases)
     badSums[badSums.size() - 8] ^= 0x55;
     badSums[badSums.size() - 1] ^= 0x55;
     std::vector<uint8_t> cutRecord = Frame({kGroupBody}, false);
-    cutRecord.insert(cutRecord.end(), {0x05, 0x00, 0x10, 0x00, 'a', 'b', 'c', 'd', 'e', 'f', 'g',
-                                       'h', 'i', 'j'});
-    std::vector<uint8_t> oddByte = Frame({kGroupBody, 0x4003, 0x6003, 0x4003, 0x6003, 0x4003, 0x6003}, false);
+    cutRecord.insert(cutRecord.end(),
+                     {0x05, 0x00, 0x10, 0x00, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j'});
+    std::vector<uint8_t> oddByte =
+        Frame({kGroupBody, 0x4003, 0x6003, 0x4003, 0x6003, 0x4003, 0x6003}, false);
     oddByte.push_back(0x01);
     struct Case {
         const char* name;
@@ -275,7 +276,8 @@ TEST(FrameReaderTest, WalkCases)
     };
     const Case cases[] = {
         {"empty chart group", plain, 0},
-        {"no trailer", Frame({kGroupChart, 0x4002, 0x4003, 0x6003, 0x6002, 0x6001, 0x4005, 0x6005}, false), 0},
+        {"no trailer",
+         Frame({kGroupChart, 0x4002, 0x4003, 0x6003, 0x6002, 0x6001, 0x4005, 0x6005}, false), 0},
         {"bytes after the chart group", garbageAfter, 0},
         {"four-byte prefix", prefixed, 0},
         {"wrong trailer sums", badSums, 0},

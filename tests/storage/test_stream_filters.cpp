@@ -20,7 +20,8 @@ const std::vector<uint8_t> kSyncEnd = {0x00, 0x00, 0xFF, 0xFF};
 
 std::vector<uint8_t> KeyStream(const std::vector<uint8_t>& key, size_t n)
 {
-    CRotorCipher cipher(key.data(), static_cast<int>(key.size()), CRotorCipher::kDirectionEncipher, 0);
+    CRotorCipher cipher(key.data(), static_cast<int>(key.size()), CRotorCipher::kDirectionEncipher,
+                        0);
     std::vector<uint8_t> zeros(n, 0);
     cipher.Transform(zeros.data(), static_cast<int64_t>(zeros.size()));
     return zeros;
@@ -55,7 +56,8 @@ TEST(GzipStreamTest, RoundTripAndWrittenForm)
 
 TEST(GzipStreamTest, DecodeAcceptsStandardMembersAndPassesOtherDataThrough)
 {
-    const std::vector<uint8_t> data = ToBytes("standard member with a trailer, name and final block");
+    const std::vector<uint8_t> data =
+        ToBytes("standard member with a trailer, name and final block");
     CMemoryByteStream s(qvtest::StandardGzip(data));
     EXPECT_EQ(kFileOk, GzipStream(s, kFilterDecode));
     EXPECT_EQ(data, s.Bytes());
@@ -117,14 +119,16 @@ TEST(CryptStreamTest, RoundTripAddsTenBytes)
     for (const size_t size : {size_t{1}, size_t{40000}}) {
         const std::vector<uint8_t> data = RandomBytes(size, 3);
         CMemoryByteStream s(data);
-        ASSERT_EQ(kFileOk, CryptStream(s, kFilterEncode, key.data(), static_cast<int32_t>(key.size())));
+        ASSERT_EQ(kFileOk,
+                  CryptStream(s, kFilterEncode, key.data(), static_cast<int32_t>(key.size())));
         EXPECT_EQ(size + 10, s.Bytes().size());
         // The header is the first stretch of one continuous cipher stream.
         std::vector<uint8_t> expected = ToBytes("crypt.");
         expected.insert(expected.end(), {static_cast<uint8_t>(key.size()), 0, 0, 0});
         expected.insert(expected.end(), data.begin(), data.end());
         EXPECT_EQ(Encipher(key, expected), s.Bytes());
-        ASSERT_EQ(kFileOk, CryptStream(s, kFilterDecode, key.data(), static_cast<int32_t>(key.size())));
+        ASSERT_EQ(kFileOk,
+                  CryptStream(s, kFilterDecode, key.data(), static_cast<int32_t>(key.size())));
         EXPECT_EQ(data, s.Bytes());
     }
 }
@@ -174,8 +178,9 @@ TEST(CryptStreamTest, ProtectedHeaderAndHeaderOnlyStreams)
 TEST(RotorCipherTest, KnownAnswersAndPeriod)
 {
     // Computed independently from the key schedule and the chaining rule.
-    EXPECT_EQ(std::vector<uint8_t>({0x4b, 0x57, 0x12, 0xc7, 0x9b, 0xba, 0x6c, 0x92, 0x33, 0xb6, 0xdb}),
-              Encipher(ToBytes("ab"), ToBytes("hello world")));
+    EXPECT_EQ(
+        std::vector<uint8_t>({0x4b, 0x57, 0x12, 0xc7, 0x9b, 0xba, 0x6c, 0x92, 0x33, 0xb6, 0xdb}),
+        Encipher(ToBytes("ab"), ToBytes("hello world")));
     const std::vector<uint8_t> oneByteKey = {0x07};
     const std::vector<uint8_t> stream = KeyStream(oneByteKey, 13800 + 30);
     EXPECT_EQ(std::vector<uint8_t>({0xac, 0xf4, 0xb3, 0x79, 0xb6, 0x92, 0xa5, 0x57}),

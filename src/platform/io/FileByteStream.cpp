@@ -2,11 +2,11 @@
 
 #include <QFile>
 
-#include <cerrno>
 #include <fcntl.h>
-#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <limits>
 
 namespace qvplatform {
 

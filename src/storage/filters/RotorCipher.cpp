@@ -21,8 +21,7 @@ bool CRotorCipher::SetKey(const uint8_t* key, int keyLength)
     for (int i = 0; i < kExpandedKeySize; ++i) {
         const uint8_t k = key[i % keyLength];
         b = static_cast<uint8_t>(b + (k + i) * 17);
-        expanded[static_cast<size_t>(i)] =
-            static_cast<uint8_t>(k * b + key[(i + 1) % keyLength]);
+        expanded[static_cast<size_t>(i)] = static_cast<uint8_t>(k * b + key[(i + 1) % keyLength]);
     }
     int spread = 0;
     for (int j = 1; j < kRotorCount; ++j) {

@@ -26,7 +26,6 @@ constexpr uint8_t kGzipMagic0 = 0x1F;
 constexpr uint8_t kGzipMagic1 = 0x8B;
 constexpr uint8_t kGzipMethodDeflate = 8;
 constexpr size_t kGzipFixedHeaderSize = 10;
-constexpr size_t kGzipTrailerSize = 8;
 enum EGzipFlag : uint8_t {
     kGzipFlagHeaderCrc = 0x02,
     kGzipFlagExtra = 0x04,

@@ -19,10 +19,10 @@ inline constexpr uint16_t kTagCloseBit = 0x2000;     // on a mark: closes a grou
 inline constexpr uint16_t kTrailerTagMask = 0x0FFF;  // every low bit set on a trailer tag
 
 // Group marks of the framing.
-inline constexpr uint16_t kGroupChart = 0x4001;          // outermost group of the chart body
-inline constexpr uint16_t kGroupBody = 0x4002;           // body group inside it
-inline constexpr uint16_t kGroupObjectStream = 0x4023;   // embedded object stream
-inline constexpr uint16_t kGroupLenient = 0x4016;        // tolerates the stray end mark below
+inline constexpr uint16_t kGroupChart = 0x4001;         // outermost group of the chart body
+inline constexpr uint16_t kGroupBody = 0x4002;          // body group inside it
+inline constexpr uint16_t kGroupObjectStream = 0x4023;  // embedded object stream
+inline constexpr uint16_t kGroupLenient = 0x4016;       // tolerates the stray end mark below
 inline constexpr uint16_t kStrayEndMark = 0x6020;
 
 inline constexpr uint16_t CloseMarkOf(uint16_t openMark)

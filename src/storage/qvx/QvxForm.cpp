@@ -12,16 +12,15 @@ namespace {
 constexpr uint8_t kFieldIntroducer = 0x01;
 constexpr uint8_t kFieldStop = 0xFF;
 
-constexpr std::array<int32_t, 10> kFunctions = {kFunctionSum, kFunctionAvg, kFunctionCmp,
-                                               kFunctionCnt, kFunctionFot, kFunctionMax,
-                                               kFunctionMin, kFunctionPrd, kFunctionStd,
-                                               kFunctionVar};
+constexpr std::array<int32_t, 10> kFunctions = {
+    kFunctionSum, kFunctionAvg, kFunctionCmp, kFunctionCnt, kFunctionFot,
+    kFunctionMax, kFunctionMin, kFunctionPrd, kFunctionStd, kFunctionVar};
 constexpr int32_t kFunctionAmt = FormulaCode('a', 'm', 't');  // another spelling of sum
 constexpr std::array<int32_t, 11> kScopes = {kScopeAll, kScopeAme, kScopeAmi, kScopeBre,
-                                            kScopeBrn, kScopeLvl, kScopeMgr, kScopeSib,
-                                            kScopeSub, kScopeSui, kScopeTop};
+                                             kScopeBrn, kScopeLvl, kScopeMgr, kScopeSib,
+                                             kScopeSub, kScopeSui, kScopeTop};
 constexpr std::array<int32_t, 6> kNoOperandFunctions = {kFunctionNone, kFunctionCnt, kFunctionAlc,
-                                                       kFunctionLvl,  kFunctionOcr, kFunctionSlv};
+                                                        kFunctionLvl,  kFunctionOcr, kFunctionSlv};
 
 template <size_t N>
 bool Contains(const std::array<int32_t, N>& list, int32_t code)
