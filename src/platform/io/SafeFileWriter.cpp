@@ -29,8 +29,12 @@ int CSafeFileWriter::Begin(const QString& target)
     if (target.isEmpty()) {
         return m_error = ENOENT;
     }
-    m_target = target;
-    const QFileInfo info(target);
+    QFileInfo info(target);
+    // Saving over a link replaces the file it points to, not the link.
+    if (info.isSymLink() && info.exists()) {
+        info = QFileInfo(info.canonicalFilePath());
+    }
+    m_target = info.absoluteFilePath();
     if (info.isDir()) {
         return m_error = EISDIR;
     }
@@ -44,7 +48,7 @@ int CSafeFileWriter::Begin(const QString& target)
     m_fd = fd;
     m_tempName = pattern;
     struct stat st {};
-    const QByteArray targetName = QFile::encodeName(target);
+    const QByteArray targetName = QFile::encodeName(m_target);
     const mode_t mode =
         ::stat(targetName.constData(), &st) == 0 ? (st.st_mode & 07777) : kNewFileMode;
     ::fchmod(m_fd, mode);

@@ -61,6 +61,8 @@ QByteArray TextToAnsi(const QString& text, bool* lossless)
         return {};
     }
     QByteArray bytes(out.data(), n);
+    // The text may be a password.
+    qvplatform::WipeMemory(out.data(), out.size());
     if (lossless) {
         *lossless = AnsiToText(bytes) == text;
     }
@@ -81,9 +83,12 @@ QString AnsiToText(const QByteArray& bytes)
     const int32_t n = ucnv_toUChars(c.conv, out.data(), static_cast<int32_t>(out.size()),
                                     bytes.constData(), static_cast<int32_t>(bytes.size()), &status);
     if (U_FAILURE(status)) {
+        qvplatform::WipeMemory(out.data(), out.size() * sizeof(UChar));
         return {};
     }
-    return QString(reinterpret_cast<const QChar*>(out.data()), n);
+    QString text(reinterpret_cast<const QChar*>(out.data()), n);
+    qvplatform::WipeMemory(out.data(), out.size() * sizeof(UChar));
+    return text;
 }
 
 qvplatform::CSecretBytes MakeKeyBlob(const QString& text)

@@ -1,6 +1,14 @@
 #include "storage/filters/Rotor.h"
 
+#include "platform/io/SecretBytes.h"
+
 namespace ywx {
+
+// The rotors hold key material.
+CRotor::~CRotor()
+{
+    qvplatform::WipeMemory(m_bytes.data(), m_bytes.size());
+}
 
 bool CRotor::SetKey(const uint8_t* bytes, int count)
 {

@@ -9,6 +9,11 @@ namespace ywx {
 // One rotor of the stream cipher: a ring of key bytes handed out in turn.
 class CRotor {
 public:
+    CRotor() = default;
+    ~CRotor();
+    CRotor(const CRotor&) = delete;
+    CRotor& operator=(const CRotor&) = delete;
+
     // Takes the bytes once; a rotor that already has a key keeps it and answers false.
     bool SetKey(const uint8_t* bytes, int count);
     uint8_t Next();

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cstring>
@@ -112,8 +113,18 @@ TEST(SafeFileWriterTest, ReplacesTargetOnlyOnCommit)
     char buf[16] = {};
     EXPECT_EQ(11, reader.Read(buf, sizeof buf));
     EXPECT_EQ(std::string("old content"), std::string(buf, 11));
-    EXPECT_EQ(1, QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size());
+    EXPECT_EQ(1, QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size());
     EXPECT_NE(0, CSafeFileWriter().Begin(dir.filePath(QStringLiteral("no/such/dir/x"))));
+
+    // Saving through a link updates the file it points to and keeps the link.
+    const QString link = dir.filePath(QStringLiteral("link.qvx"));
+    ASSERT_TRUE(QFile::link(path, link));
+    CSafeFileWriter viaLink;
+    ASSERT_EQ(0, viaLink.Begin(link));
+    EXPECT_TRUE(viaLink.Write("linked", 6));
+    EXPECT_EQ(0, viaLink.Commit());
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(QByteArray("linked"), ReadAll(path));
 }
 
 TEST(CryptoTest, Md5AndRc4KnownAnswers)
