@@ -38,4 +38,12 @@ inline bool IsNearlyEqual(double a, double b)
     return diff * kScale <= kSinglePrecisionEpsilon;
 }
 
+// Lengths in inches that differ by at most 0.01 mm are the same length.
+inline bool IsNearlyEqualLength(double a, double b)
+{
+    constexpr double kLengthTolerance = 0.0003937;
+    const double diff = a > b ? a - b : b - a;
+    return diff <= kLengthTolerance;
+}
+
 }  // namespace ywx

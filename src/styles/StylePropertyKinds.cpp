@@ -56,7 +56,24 @@ bool CreateProperty(XPtr<XProperty>* out, int kind)
 #define QV_STYLE_RECORD_REGISTRARS(X) \
     X(ShadowStyle) \
     X(TextStyle) \
-    X(BoxStyle)
+    X(BoxStyle) \
+    X(AmountStyle) \
+    X(MoneyStyle) \
+    X(FieldValStyle) \
+    X(Formula6) \
+    X(ProjectStyle) \
+    X(DrawingStyle) \
+    X(PosLayout) \
+    X(LineStyle) \
+    X(PictureStyle) \
+    X(SubChartStyle) \
+    X(SubTitleStyle) \
+    X(FieldDefStyle) \
+    X(DateTimeStyle) \
+    X(NameStyle) \
+    X(BranchLayout) \
+    X(SpacingStyle) \
+    X(LSItemStyle)
 // clang-format on
 
 #define QV_DECLARE_STYLE_REGISTRAR(name) void Register##name##Kinds();

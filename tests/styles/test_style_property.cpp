@@ -46,6 +46,14 @@ TEST(StylePropertyTest, NearlyEqualUsesTheSinglePrecisionTolerance)
     }
 }
 
+TEST(StylePropertyTest, NearlyEqualLengthAllowsAHundredthOfAMillimetre)
+{
+    EXPECT_TRUE(IsNearlyEqualLength(1.0, 1.0003));
+    EXPECT_FALSE(IsNearlyEqualLength(1.0, 1.0005));
+    EXPECT_TRUE(IsNearlyEqualLength(-0.5, -0.5 - 0.0003937 / 2));
+    EXPECT_FALSE(IsNearlyEqualLength(0.0, NAN));
+}
+
 TEST(StylePropertyTest, CreatePropertyRefusesWhatIsNoCreatableKind)
 {
     for (const int kind : {-1, 63, 40, 62, 1000, -2147483647 - 1}) {
