@@ -251,7 +251,7 @@ void CAuxRichEdit::ReplaceAll(QStringView text)
     m_insertFormat.reset();
 }
 
-void CAuxRichEdit::InsertAtSelection(QStringView text)
+void CAuxRichEdit::InsertAtSelection(QStringView text, bool mayBeRtf)
 {
     if (!m_doc) {
         return;
@@ -259,7 +259,7 @@ void CAuxRichEdit::InsertAtSelection(QStringView text)
     const QTextCharFormat format = InsertionFormat();
     QTextCursor c = Selection();
     c.removeSelectedText();
-    if (qvplatform::LooksLikeRtf(text)) {
+    if (mayBeRtf && qvplatform::LooksLikeRtf(text)) {
         qvplatform::ReadRtf(text, c, m_defaultFormat, false);
     } else {
         InsertPlain(c, text, format);
@@ -288,12 +288,17 @@ void CAuxRichEdit::SetTextExAnsi(const QByteArray& text)
 void CAuxRichEdit::ReplaceSelTextEx(QStringView text, bool keepUndo)
 {
     (void)keepUndo;  // the hidden control keeps no undo history
-    InsertAtSelection(text);
+    InsertAtSelection(text, true);
+}
+
+void CAuxRichEdit::ReplaceSelPlainText(QStringView text)
+{
+    InsertAtSelection(text, false);
 }
 
 void CAuxRichEdit::ReplaceSelBytes(const QByteArray& text, int codePage)
 {
-    InsertAtSelection(qvplatform::BytesToText(text, codePage));
+    InsertAtSelection(qvplatform::BytesToText(text, codePage), false);
 }
 
 void CAuxRichEdit::StreamOutRtf(QString& out)

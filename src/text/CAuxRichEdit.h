@@ -54,7 +54,10 @@ public:
     void SetTextExAnsi(const QByteArray& text);
     // Replaces the selection by a text, RTF or plain; the caret ends after it.
     void ReplaceSelTextEx(QStringView text, bool keepUndo);
-    // Replaces the selection by bytes of a code page.
+    // Replaces the selection by plain text, never read as RTF: values and typed text go in as
+    // they are.
+    void ReplaceSelPlainText(QStringView text);
+    // The same for bytes of a code page.
     void ReplaceSelBytes(const QByteArray& text, int codePage);
     void SetTextColorAll(COLORREF color);
     void ApplyTextStyleAll(const CTextStyle& style);
@@ -93,7 +96,7 @@ public:
 private:
     void Create(uint32_t exStyle, uint32_t style, const RECT& rect);
     void ReplaceAll(QStringView text);
-    void InsertAtSelection(QStringView text);
+    void InsertAtSelection(QStringView text, bool mayBeRtf);
     void InsertPlain(QTextCursor& cursor, QStringView text, const QTextCharFormat& format);
     QTextCharFormat InsertionFormat() const;
     void Layout();

@@ -111,7 +111,7 @@ int CRichTextImpl::AppendText(QStringView text, const QString& face)
     cf.faceName = face;
     edit->SetCharFormat(cf, SCF_SELECTION);
     const int before = edit->GetTextLength();
-    edit->ReplaceSelTextEx(text, false);
+    edit->ReplaceSelPlainText(text);
     return edit->GetTextLength() - before;
 }
 
@@ -164,7 +164,7 @@ void CRichTextImpl::InsertFieldCode(int position, int32_t targetType)
         return;
     }
     edit->SetSel(position, position);
-    edit->ReplaceSelTextEx(code, false);
+    edit->ReplaceSelPlainText(code);
 }
 
 bool CRichTextImpl::ExpandFieldCode(int32_t targetType, XChSubChart* context)

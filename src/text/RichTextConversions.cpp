@@ -126,7 +126,7 @@ bool HardenWrapBreaks(const CTextStyle& style, QString& text, int width, int hei
     // From the last to the first, so that earlier positions stay valid.
     for (auto it = records.rbegin(); it != records.rend(); ++it) {
         edit->SetSel(it->start, it->end);
-        edit->ReplaceSelTextEx(it->lineBreak ? QStringView(kLineBreakText) : QStringView(), false);
+        edit->ReplaceSelPlainText(it->lineBreak ? QStringView(kLineBreakText) : QStringView());
     }
     edit->StreamOutRtf(text);
     return true;
@@ -197,7 +197,7 @@ bool NormalizeRichText(QString& text, bool useAlignment, uint16_t alignment)
         int start = 0;
         int end = 0;
         edit->GetSel(start, end);
-        edit->ReplaceSelTextEx(runText, false);
+        edit->ReplaceSelPlainText(runText);
         edit->SetSel(start, start + static_cast<int>(runText.size()));
         edit->SetCharFormat(format, SCF_SELECTION);
     }

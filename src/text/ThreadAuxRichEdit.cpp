@@ -123,7 +123,7 @@ int GetWidestWordWidth()
         if (runStart >= 0) {
             // Only spaces separate words; the run becomes one line break.
             edit->SetSel(runStart, i);
-            edit->ReplaceSelTextEx(kWordBreak, false);
+            edit->ReplaceSelPlainText(kWordBreak);
             i -= (i - runStart) - 1;
             runStart = -1;
         }

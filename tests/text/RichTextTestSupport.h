@@ -104,7 +104,7 @@ private:
             const QString value =
                 remove ? QString() : ExpandFieldCodeValue(o.TargetType(), o.format, context);
             edit.SetSel(o.start, o.end);
-            edit.ReplaceSelTextEx(value, false);
+            edit.ReplaceSelPlainText(value);
             edit.SetSel(o.start, o.start + static_cast<int>(value.size()));
             edit.SetCharFormat(f, ywx::SCF_SELECTION);
         }

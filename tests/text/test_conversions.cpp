@@ -100,6 +100,12 @@ TEST_F(ConversionsTest, NormalisingKeepsOnlyTheChartsFormats)
     EXPECT_FALSE(text.contains(u"\\li"));
     EXPECT_FALSE(text.contains(u"\\highlight"));
 
+    // Text that reads like RTF stays text when the runs are put back.
+    text = QStringLiteral("{\\rtf1 \\{\\\\rtf1 x\\}}");
+    ASSERT_TRUE(NormalizeRichText(text, false, 0));
+    Edit().StreamInRtf(text);
+    EXPECT_EQ(QStringLiteral("{\\rtf1 x}"), Text());
+
     text = QStringLiteral("left\rx");
     ASSERT_TRUE(NormalizeRichText(text, true, ParaFormat::PFA_CENTER));
     EXPECT_TRUE(text.contains(u"\\qc"));

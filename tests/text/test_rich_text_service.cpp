@@ -98,6 +98,11 @@ TEST_F(RichTextServiceTest, MultiByteTextAndAppending)
     m_service.GetPlainText(plain);
     EXPECT_EQ(QStringLiteral("\u03A9 \u0416\u65E5a"), plain);
     EXPECT_EQ(0, Edit().GetTextLength());
+
+    // Appended text is text, even when it looks like RTF.
+    m_service.SetText(u"", m_none);
+    m_service.AppendText(u"{\\rtf1 {\\b x}}", QStringLiteral("A"));
+    EXPECT_EQ(QStringLiteral("{\\rtf1 {\\b x}}"), Text());
 }
 
 TEST_F(RichTextServiceTest, FieldCodes)
