@@ -23,7 +23,7 @@ struct CCodePageName {
 };
 constexpr std::array kNamedCodePages{
     CCodePageName{kCodePageOem, "ibm-437"},
-    CCodePageName{850, "ibm-850"},
+    CCodePageName{kCodePageOemMultilingual, "ibm-850"},
     CCodePageName{kCodePageJapanese, "windows-31j"},
     CCodePageName{kCodePageChineseSimplified, "gbk"},
     CCodePageName{kCodePageKorean, "windows-949"},

@@ -13,6 +13,7 @@ enum ECodePage : int {
     kCodePageNone = 0,  // "the ANSI code page" where a caller passes 0
     kCodePageSymbol = 42,
     kCodePageOem = 437,
+    kCodePageOemMultilingual = 850,
     kCodePageThai = 874,
     kCodePageJapanese = 932,
     kCodePageChineseSimplified = 936,

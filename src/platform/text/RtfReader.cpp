@@ -595,7 +595,7 @@ void CRtfReader::ControlWord(std::string_view name, bool hasParam, int32_t param
             m_codePage = kCodePageOem;
             break;
         case EWord::kPca:
-            m_codePage = 850;
+            m_codePage = kCodePageOemMultilingual;
             break;
         case EWord::kAnsiCpg:
             if (hasParam && IsCodePageSupported(param)) {

@@ -108,12 +108,11 @@ private:
 
 void CRtfWriter::Collect(const QTextCharFormat& f)
 {
-    const QString face = FaceOf(f);
-    if (!face.isEmpty()) {
-        const FontKey key{face, CharsetOf(f)};
-        if (m_fonts.emplace(key, static_cast<int>(m_fontOrder.size())).second) {
-            m_fontOrder.push_back(key);
-        }
+    // A run without a face still gets a font entry: it carries the run's character set, which
+    // decides how its bytes read.
+    const FontKey key{FaceOf(f), CharsetOf(f)};
+    if (m_fonts.emplace(key, static_cast<int>(m_fontOrder.size())).second) {
+        m_fontOrder.push_back(key);
     }
     for (const auto property : {QTextFormat::ForegroundBrush, QTextFormat::BackgroundBrush}) {
         if (f.hasProperty(property)) {
@@ -135,10 +134,7 @@ int CRtfWriter::ColorIndex(const QColor& c) const
 void CRtfWriter::WriteRunFormat(QString& out, const QTextCharFormat& f)
 {
     out += u"\\plain";
-    const QString face = FaceOf(f);
-    if (!face.isEmpty()) {
-        out += QStringLiteral("\\f%1").arg(m_fonts.at(FontKey{face, CharsetOf(f)}));
-    }
+    out += QStringLiteral("\\f%1").arg(m_fonts.at(FontKey{FaceOf(f), CharsetOf(f)}));
     if (f.hasProperty(QTextFormat::FontPointSize)) {
         out += QStringLiteral("\\fs%1").arg(PointsToTwips(f.fontPointSize()) / kTwipsPerHalfPoint);
     }
