@@ -56,7 +56,15 @@ bool CreateProperty(XPtr<XProperty>* out, int kind)
 #define QV_STYLE_RECORD_REGISTRARS(X) \
     X(ShadowStyle) \
     X(TextStyle) \
-    X(BoxStyle)
+    X(BoxStyle) \
+    X(DrawingTableStyle) \
+    X(DrawingTableItemStyle) \
+    X(DrawingLegendItemStyle) \
+    X(TrackingStyle) \
+    X(LineLabelStyle) \
+    X(IncrementStyle) \
+    X(ConstantStyle) \
+    X(StagingAreaItemStyle)
 // clang-format on
 
 #define QV_DECLARE_STYLE_REGISTRAR(name) void Register##name##Kinds();
