@@ -64,7 +64,14 @@ bool CreateProperty(XPtr<XProperty>* out, int kind)
     X(LineLabelStyle) \
     X(IncrementStyle) \
     X(ConstantStyle) \
-    X(StagingAreaItemStyle)
+    X(StagingAreaItemStyle) \
+    X(L6BoxLayoutStyle) \
+    X(L6CellStyle) \
+    X(L6ItemStyle) \
+    X(L6PosStyle) \
+    X(SplitStyle) \
+    X(SummaryStyle) \
+    X(SummaryItemStyle)
 // clang-format on
 
 #define QV_DECLARE_STYLE_REGISTRAR(name) void Register##name##Kinds();
