@@ -56,7 +56,10 @@ bool CreateProperty(XPtr<XProperty>* out, int kind)
 #define QV_STYLE_RECORD_REGISTRARS(X) \
     X(ShadowStyle) \
     X(TextStyle) \
-    X(BoxStyle)
+    X(BoxStyle) \
+    X(LSBoxLayoutStyle) \
+    X(L5PosStyle) \
+    X(GroupLayout)
 // clang-format on
 
 #define QV_DECLARE_STYLE_REGISTRAR(name) void Register##name##Kinds();
