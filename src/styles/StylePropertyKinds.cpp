@@ -59,7 +59,9 @@ bool CreateProperty(XPtr<XProperty>* out, int kind)
     X(BoxStyle) \
     X(LSBoxLayoutStyle) \
     X(L5PosStyle) \
-    X(GroupLayout)
+    X(GroupLayout) \
+    X(ChartStyle) \
+    X(AuxLineStyle)
 // clang-format on
 
 #define QV_DECLARE_STYLE_REGISTRAR(name) void Register##name##Kinds();
