@@ -61,7 +61,11 @@ bool CreateProperty(XPtr<XProperty>* out, int kind)
     X(L5PosStyle) \
     X(GroupLayout) \
     X(ChartStyle) \
-    X(AuxLineStyle)
+    X(AuxLineStyle) \
+    X(QvImageStyle) \
+    X(PictureImage) \
+    X(ProfileStyle) \
+    X(ProfileItemStyle)
 // clang-format on
 
 #define QV_DECLARE_STYLE_REGISTRAR(name) void Register##name##Kinds();
