@@ -65,7 +65,11 @@ bool CreateProperty(XPtr<XProperty>* out, int kind)
     X(QvImageStyle) \
     X(PictureImage) \
     X(ProfileStyle) \
-    X(ProfileItemStyle)
+    X(ProfileItemStyle) \
+    X(RepGroupStyle) \
+    X(IndexStyle) \
+    X(IndexItemStyle) \
+    X(ReportStyle)
 // clang-format on
 
 #define QV_DECLARE_STYLE_REGISTRAR(name) void Register##name##Kinds();
