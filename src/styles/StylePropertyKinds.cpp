@@ -69,7 +69,10 @@ bool CreateProperty(XPtr<XProperty>* out, int kind)
     X(RepGroupStyle) \
     X(IndexStyle) \
     X(IndexItemStyle) \
-    X(ReportStyle)
+    X(ReportStyle) \
+    X(DesignItemStyle) \
+    X(FormulaStyle) \
+    X(ExpGroupStyle)
 // clang-format on
 
 #define QV_DECLARE_STYLE_REGISTRAR(name) void Register##name##Kinds();
