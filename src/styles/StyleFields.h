@@ -33,6 +33,10 @@ struct CStyleField {
     V R::*member;
 };
 
+// Spelled out because not every compiler deduces aggregate templates by itself.
+template <class R, class V>
+CStyleField(uint32_t, V R::*) -> CStyleField<R, V>;
+
 // The masked fields of a record class, from which the common value operations are made. Fields
 // with special rules may be left out and handled by the record itself.
 template <class R, class... V>
