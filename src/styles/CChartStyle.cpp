@@ -65,16 +65,16 @@ uint32_t DifferingBits(const CChartStyle& a, const CChartStyle& b, uint32_t bits
 
 CChartStyle::CBoxCodeLengths CChartStyle::GetBoxCodeLengths(int32_t boxCode)
 {
-    enum : int32_t { kCodeWide = 1, kCodeFlat = 2, kCodeNone1 = 3, kCodeNone2 = 4, kCodeLarge = 5 };
+    enum : int32_t { kBoxCode1 = 1, kBoxCode2 = 2, kBoxCode3 = 3, kBoxCode4 = 4, kBoxCode5 = 5 };
     switch (boxCode) {
-        case kCodeWide:
+        case kBoxCode1:
             return {0.25, 0.25};
-        case kCodeFlat:
+        case kBoxCode2:
             return {0.4, 0.11};
-        case kCodeNone1:
-        case kCodeNone2:
+        case kBoxCode3:
+        case kBoxCode4:
             return {0, 0};
-        case kCodeLarge:
+        case kBoxCode5:
             return {0.8, 0.19};
         default:
             return {0.25, 0.22};
