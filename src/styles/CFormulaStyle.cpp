@@ -1,6 +1,7 @@
 #include "styles/CFormulaStyle.h"
 
 #include <cmath>
+#include <utility>
 
 #include "styles/StyleFields.h"
 #include "styles/StylePropertyKinds.h"
@@ -120,6 +121,60 @@ CFormulaStyle& CFormulaStyle::IntersectWith(const CFormulaStyle& src)
 bool CFormulaStyle::IsEqual(const CFormulaStyle& src) const
 {
     return mask == src.mask && Differing(src, mask) == 0;
+}
+
+void CFormulaStyle::ToFormula6(CFormula6& target) const
+{
+    // Argument 0 holds the operand; the second operand goes under the number of its kind.
+    constexpr int32_t kMainArgument = 0;
+    constexpr uint8_t kExpressionPresent = 1;
+    constexpr uint8_t kNoExpression = 0;
+
+    target.mask = 0;
+    if (mask & kMaskValue1) {
+        target.option1 = value1;
+        target.mask |= CFormula6::kMaskOption1;
+    }
+    if (mask & kMaskValue2) {
+        target.option2 = value2;
+        target.mask |= CFormula6::kMaskOption2;
+    }
+    if (mask & kMaskSwitch1) {
+        target.flagA = switch1;
+        target.mask |= CFormula6::kMaskFlagA;
+    }
+    if (mask & kMaskSwitch2) {
+        target.flagB = switch2;
+        target.mask |= CFormula6::kMaskFlagB;
+    }
+    if (mask & kMaskSwitch3) {
+        target.flagC = switch3;
+        target.mask |= CFormula6::kMaskFlagC;
+    }
+    if (mask & kMaskExpression) {
+        target.expression = CloneOf(expression);
+        target.exprKind = target.expression ? kExpressionPresent : kNoExpression;
+        target.mask |= CFormula6::kMaskExpression;
+    }
+    if (mask & kMaskOperation) {
+        target.listKind = operation;
+        target.listCount = operationArg;
+        target.entries.clear();
+        if (operand) {
+            target.entries.push_back({kMainArgument, XVariant::InitObject(operand.Root())});
+        }
+        if ((mask & kMaskRange) && rangeKind != kNoRangeKind) {
+            CFormulaListEntry second;
+            second.key = rangeKind;
+            second.value.AssignQword(rangeValue);
+            target.entries.push_back(std::move(second));
+        }
+        target.mask |= CFormula6::kMaskList;
+    }
+    if (mask & kMaskRange) {
+        target.range = {rangeMin, rangeMax};
+        target.mask |= CFormula6::kMaskRange;
+    }
 }
 
 void RegisterFormulaStyleKinds()

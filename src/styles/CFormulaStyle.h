@@ -5,6 +5,7 @@
 
 #include "core/XPtr.h"
 #include "expressions/CExpression.h"
+#include "styles/CFormula6.h"
 #include "styles/CStyle.h"
 
 namespace ywx {
@@ -43,6 +44,10 @@ public:
     // Expressions and operands compare by identity.
     CFormulaStyle& IntersectWith(const CFormulaStyle& src);
     bool IsEqual(const CFormulaStyle& src) const;
+
+    // The newer formula record that applying this one stands for: the target is rebuilt from
+    // the set fields of this record alone, with a clone of the expression.
+    void ToFormula6(CFormula6& target) const;
 
     uint32_t mask;
     int32_t value1 = 0;

@@ -4,17 +4,10 @@
 
 #include "styles/CBackgroundValue.h"
 #include "styles/CStyle.h"
+#include "styles/StyleValues.h"
 #include "styles/Win32Values.h"
 
 namespace ywx {
-
-// A rectangle of lengths in inches.
-struct CRectD {
-    double left = 0;
-    double top = 0;
-    double right = 0;
-    double bottom = 0;
-};
 
 // How a picture sits in the element that shows it, with its frame and background (kind 6).
 class CQvImageStyle : public virtual CStyle {
@@ -83,7 +76,7 @@ public:
     int32_t sizeMode = kSizeStandard;  // ESizeMode
     double scaleX = 0;
     double scaleY = 0;
-    CRectD frame;
+    CQuadD frame;
     uint8_t imageSwitch1 = 0;
     uint8_t imageSwitch2 = 0;
     int32_t frameStyle = 0;  // coded as the frame style of a box style

@@ -132,6 +132,58 @@ TEST(FormulaStyleTest, CopiesCloneTheExpressionAndShareTheOperand)
     EXPECT_NE(withExpression.expression.Get(), s.expression.Get());
 }
 
+TEST(FormulaStyleTest, ConvertsIntoTheNewerFormula)
+{
+    const XPtr<XObj> operand(new CCounted);
+    const CFormulaStyle full = MakeFormula(operand, new CTestExpression(9));
+    CFormula6 f(0);
+    full.ToFormula6(f);
+    EXPECT_EQ(CFormula6::kMaskOption1 | CFormula6::kMaskOption2 | CFormula6::kMaskFlagA |
+                  CFormula6::kMaskFlagB | CFormula6::kMaskFlagC | CFormula6::kMaskExpression |
+                  CFormula6::kMaskList | CFormula6::kMaskRange,
+              f.mask);
+    EXPECT_EQ(1, f.option1);
+    EXPECT_EQ(2, f.option2);
+    EXPECT_EQ(1, f.flagB);
+    EXPECT_EQ(1, f.exprKind);
+    EXPECT_EQ(9, CTestExpression::TextOf(f.expression));
+    EXPECT_NE(full.expression.Get(), f.expression.Get());
+    EXPECT_EQ(full.operation, f.listKind);
+    EXPECT_EQ(4, f.listCount);
+    ASSERT_EQ(2u, f.entries.size());
+    EXPECT_EQ(0, f.entries[0].key);
+    EXPECT_EQ(operand.Root(), f.entries[0].value.GetObject());
+    EXPECT_EQ(2, f.entries[1].key);
+    EXPECT_EQ(kVarDate, f.entries[1].value.Kind());
+    EXPECT_EQ(0.5, f.entries[1].value.GetDouble());
+    EXPECT_EQ(std::numeric_limits<double>::lowest(), f.range.first);
+    EXPECT_EQ(10.0, f.range.second);
+
+    // Without a second operand kind, or without the range bit, one item; without an expression
+    // the presence byte is 0.
+    struct Case {
+        uint32_t mask;
+        int32_t rangeKind;
+        size_t items;
+    } const cases[] = {{0x11, 0, 1}, {0x11, 2, 2}, {0x01, 2, 1}};
+    for (const Case& c : cases) {
+        CFormulaStyle s = MakeFormula(operand, nullptr);
+        s.mask = c.mask;
+        s.rangeKind = c.rangeKind;
+        CFormula6 g(0);
+        g.entries.push_back({});  // a list the conversion replaces
+        s.ToFormula6(g);
+        EXPECT_EQ(c.items, g.entries.size()) << c.mask << " " << c.rangeKind;
+    }
+    CFormulaStyle noExpression(CFormulaStyle::kMaskExpression);
+    CFormula6 h(CFormula6::kAllFieldsMask);
+    h.exprKind = 1;
+    noExpression.ToFormula6(h);
+    EXPECT_EQ(CFormula6::kMaskExpression, h.mask);
+    EXPECT_EQ(0, h.exprKind);
+    EXPECT_TRUE(h.expression.IsNull());
+}
+
 TEST(ExpGroupStyleTest, NothingSurvivesAnIntersection)
 {
     int clones = 0;
