@@ -23,9 +23,9 @@ bool IsCachedTypeCode(int32_t typeCode)
 
 // Order in which PurgeUnreferenced looks at the types.
 constexpr int32_t kPurgeOrder[] = {
-    kTypeL6Root,    kTypeBoxLayout,  kTypeSubChartFmt, kTypeSpacingFmt, kTypePictureFmt,
-    kTypeAmountFmt, kTypeMoneyFmt,   kTypeArrowFmt,    kTypeLineFmt,    kTypeLogFont,
-    kTypeTextFmt,   kTypeBckFmt,     kTypeBoxFmt,      kTypeShadow,     kTypePictureUrl,
+    kTypeL6Root,    kTypeBoxLayout, kTypeSubChartFmt, kTypeSpacingFmt, kTypePictureFmt,
+    kTypeAmountFmt, kTypeMoneyFmt,  kTypeArrowFmt,    kTypeLineFmt,    kTypeLogFont,
+    kTypeTextFmt,   kTypeBckFmt,    kTypeBoxFmt,      kTypeShadow,     kTypePictureUrl,
 };
 
 // Order in which an emptied cache detaches its records; box layouts and layout roots are left

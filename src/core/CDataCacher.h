@@ -34,8 +34,8 @@ class CDataCacher : public XDataFactory, public CDataUnknown, public IDwnldNotif
 public:
     // The cached types in the order the cache registers them.
     static constexpr int32_t kCachedTypes[] = {
-        kTypePictureUrl, kTypePictureFmt, kTypeAmountFmt, kTypeMoneyFmt, kTypeArrowFmt,
-        kTypeLineFmt,    kTypeLogFont,    kTypeTextFmt,   kTypeBckFmt,   kTypeBoxFmt,
+        kTypePictureUrl, kTypePictureFmt,  kTypeAmountFmt,  kTypeMoneyFmt,  kTypeArrowFmt,
+        kTypeLineFmt,    kTypeLogFont,     kTypeTextFmt,    kTypeBckFmt,    kTypeBoxFmt,
         kTypeShadow,     kTypeSubChartFmt, kTypeSpacingFmt, kTypeBoxLayout, kTypeL6Root,
     };
     static constexpr int kDefaultRecordCount = 7;

@@ -60,8 +60,8 @@ CDataUnknown* CDataFactory::FindOrCreate(CDataUnknown* owner, int32_t typeCode, 
     return result.Get();
 }
 
-int32_t CDataFactory::SetPropertyQuiet(CDataUnknown* object, int32_t propertyId,
-                                       const void* value, int32_t extra)
+int32_t CDataFactory::SetPropertyQuiet(CDataUnknown* object, int32_t propertyId, const void* value,
+                                       int32_t extra)
 {
     CQuietScope quiet(*this);
     if (object) {
@@ -266,9 +266,8 @@ bool CDataFactory::Attach()
     return !IsFailureCode(m_lastError);
 }
 
-void CDataFactory::RecordValueChange(CDataUnknown* object, int32_t propertyId,
-                                     const void* oldValue, const void* newValue,
-                                     int32_t oldLength, int32_t newLength)
+void CDataFactory::RecordValueChange(CDataUnknown* object, int32_t propertyId, const void* oldValue,
+                                     const void* newValue, int32_t oldLength, int32_t newLength)
 {
     if (IsRecordingSuspended()) {
         return;
@@ -278,8 +277,8 @@ void CDataFactory::RecordValueChange(CDataUnknown* object, int32_t propertyId,
     }
 }
 
-void CDataFactory::RecordValueBefore(CDataUnknown* object, int32_t propertyId,
-                                     const void* oldValue, int32_t oldLength)
+void CDataFactory::RecordValueBefore(CDataUnknown* object, int32_t propertyId, const void* oldValue,
+                                     int32_t oldLength)
 {
     if (IsRecordingSuspended()) {
         return;
@@ -289,8 +288,8 @@ void CDataFactory::RecordValueBefore(CDataUnknown* object, int32_t propertyId,
     }
 }
 
-void CDataFactory::RecordValueAfter(CDataUnknown* object, int32_t propertyId,
-                                    const void* newValue, int32_t length)
+void CDataFactory::RecordValueAfter(CDataUnknown* object, int32_t propertyId, const void* newValue,
+                                    int32_t length)
 {
     if (IsRecordingSuspended()) {
         return;

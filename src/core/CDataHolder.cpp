@@ -16,7 +16,7 @@ constexpr int kSequenceCounterIndex = 0;
 // Counters that exist from construction, with their first id. No counter is added later.
 constexpr int32_t kFirstCountedType = kTypePictureUrl;  // -32
 constexpr int32_t kLastCountedType = kTypeSummary;      // -7
-constexpr int32_t kOtherCountedTypes[] = {kTypeConstant,  kTypeDrawing,   kTypeAuxFmt,
+constexpr int32_t kOtherCountedTypes[] = {kTypeConstant,  kTypeDrawing,    kTypeAuxFmt,
                                           kTypeTrackItem, kTypeTrackDoing, kTypeStagingAreaItem,
                                           kTypeL6Root};
 constexpr int32_t kFirstIdOfClampingItems = 1;
@@ -52,18 +52,18 @@ CDataHolder::Creator* CDataHolder::FindCreator(int32_t typeCode)
 int32_t CDataHolder::IdSpaceOf(int32_t typeCode)
 {
     switch (typeCode) {
-    case kTypeHierarchy:
-    case kTypeRecord:
-    case kTypeChart:
-    case kTypePosition:
-        return kTypeOffice;
-    case kTypeProfileItem:
-    case kTypeSummaryItem:
-        return kTypeFieldDef;
-    case kTypeCriteria:
-        return kTypeRefGroup;
-    default:
-        return typeCode;
+        case kTypeHierarchy:
+        case kTypeRecord:
+        case kTypeChart:
+        case kTypePosition:
+            return kTypeOffice;
+        case kTypeProfileItem:
+        case kTypeSummaryItem:
+            return kTypeFieldDef;
+        case kTypeCriteria:
+            return kTypeRefGroup;
+        default:
+            return typeCode;
     }
 }
 

@@ -152,8 +152,8 @@ void CDataUnknown::GetObjects(int32_t /*typeCode*/, XPtr<XIterator>& out)
     out = XPtr<XIterator>(new CStdListIterator);
 }
 
-void CDataUnknown::EnumProperties(uint8_t /*flag*/, XObj* /*visitor*/,
-                                  IXPropSelector* /*selector*/, XObj* /*filter*/)
+void CDataUnknown::EnumProperties(uint8_t /*flag*/, XObj* /*visitor*/, IXPropSelector* /*selector*/,
+                                  XObj* /*filter*/)
 {
     // The base object carries no style kinds (GetPropIds answers none), so there is nothing
     // to hand over.

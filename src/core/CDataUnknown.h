@@ -13,14 +13,14 @@ class XAccessFilter;
 
 // Bits of a data object's state word.
 enum EDataState : uint32_t {
-    kStateBitsMask = 0x0000FF00,       // flags whose meaning belongs to the entity classes
-    kUserBitsMask = 0x00FF0000,        // user bits, replaced together
-    kUserOwnNotLoaded = 0x00010000,    // own properties still to be loaded
+    kStateBitsMask = 0x0000FF00,          // flags whose meaning belongs to the entity classes
+    kUserBitsMask = 0x00FF0000,           // user bits, replaced together
+    kUserOwnNotLoaded = 0x00010000,       // own properties still to be loaded
     kUserChildrenNotLoaded = 0x00020000,  // contained objects still to be loaded
-    kUserCachedValue = 0x00800000,     // the object is a shared value record
-    kStateNoOwnerPins = 0x08000000,    // holds no owner pins; the next unpin is skipped
-    kStateFinalReleased = 0x10000000,  // OnFinalRelease has run
-    kStateAttached = 0x20000000,       // attached; also the "unmarked" bit of marked saves
+    kUserCachedValue = 0x00800000,        // the object is a shared value record
+    kStateNoOwnerPins = 0x08000000,       // holds no owner pins; the next unpin is skipped
+    kStateFinalReleased = 0x10000000,     // OnFinalRelease has run
+    kStateAttached = 0x20000000,          // attached; also the "unmarked" bit of marked saves
     kStateAttachBegun = 0x40000000,
     kStateDetached = 0x80000000,
     kStateInitial = kStateDetached | kStateNoOwnerPins,

@@ -58,26 +58,26 @@ public:
 
 // The creatable classes in the order of the type-code table (the project first).
 constexpr std::array<int32_t, 44> kTableTypeCodes = {
-    kTypeFieldDef,      kTypeEasyDesign,    kTypeBoxDesign,   kTypeCriteria,
-    kTypeRefGroup,      kTypeClampingItem,  kTypeClamping,    kTypeProfileItem,
-    kTypeProfile,       kTypeRepSummary,    kTypeRepGroupItem, kTypeRepSortItem,
-    kTypeRepSelItem,    kTypeReport,        kTypeIndexItem,   kTypeIndex,
-    kTypeSummaryItem,   kTypeSummary,       kTypeScenario,    kTypePerson,
-    kTypeHierarchy,     kTypeRecord,        kTypeAuxFmt,      kTypeAuxLine,
-    kTypeDrawing,       kTypeFieldVal,      kTypeChart,       kTypeSubChart,
-    kTypeSubTitle,      kTypePosition,      kTypeConnector,   kTypeFieldFmt,
-    kTypeConstant,      kTypeItemLabel,     kTypeItemField,   kTypeItemsRow,
-    kTypeSeparator,     kTypeRowsCell,      kTypeGridLine,    kTypeAuthor,
-    kTypeTracking,      kTypeTrackItem,     kTypeTrackDoing,  kTypeStagingAreaItem,
+    kTypeFieldDef,     kTypeEasyDesign,  kTypeBoxDesign,   kTypeCriteria,        kTypeRefGroup,
+    kTypeClampingItem, kTypeClamping,    kTypeProfileItem, kTypeProfile,         kTypeRepSummary,
+    kTypeRepGroupItem, kTypeRepSortItem, kTypeRepSelItem,  kTypeReport,          kTypeIndexItem,
+    kTypeIndex,        kTypeSummaryItem, kTypeSummary,     kTypeScenario,        kTypePerson,
+    kTypeHierarchy,    kTypeRecord,      kTypeAuxFmt,      kTypeAuxLine,         kTypeDrawing,
+    kTypeFieldVal,     kTypeChart,       kTypeSubChart,    kTypeSubTitle,        kTypePosition,
+    kTypeConnector,    kTypeFieldFmt,    kTypeConstant,    kTypeItemLabel,       kTypeItemField,
+    kTypeItemsRow,     kTypeSeparator,   kTypeRowsCell,    kTypeGridLine,        kTypeAuthor,
+    kTypeTracking,     kTypeTrackItem,   kTypeTrackDoing,  kTypeStagingAreaItem,
 };
 
 std::array<CTableCreator, kTableTypeCodes.size()>& TableCreators()
 {
     static std::array<CTableCreator, kTableTypeCodes.size()> creators = [] {
-        return [&]<size_t... I>(std::index_sequence<I...>) {
+        return [&]<size_t... I>(std::index_sequence<I...>)
+        {
             return std::array<CTableCreator, kTableTypeCodes.size()>{
                 CTableCreator(kTableTypeCodes[I])...};
-        }(std::make_index_sequence<kTableTypeCodes.size()>());
+        }
+        (std::make_index_sequence<kTableTypeCodes.size()>());
     }();
     return creators;
 }
@@ -101,56 +101,58 @@ void RegisterWatchPaths(int32_t typeCode)
     constexpr auto kCreated = CDataFactory::kWatchCreation;
     constexpr auto kDeleted = CDataFactory::kWatchDeletion;
     switch (typeCode) {
-    case kTypeProject:
-        FilePath({kTypeProject}, {{kCreated, kTypeFieldDef},
-                                  {kDeleted, kTypeFieldDef},
-                                  {kCreated, kTypeCriteria},
-                                  {kDeleted, kTypeCriteria}});
-        break;
-    case kTypeFieldDef:
-        FilePath({kTypeFieldDef}, {{kDeleted, kTypeFieldDef}});
-        break;
-    case kTypeEasyDesign:
-        FilePath({kTypeEasyDesign},
-                 {{kDeleted, kTypeFieldDef}, {kDeleted, kTypeProfile}, {kDeleted, kTypeRefGroup}});
-        break;
-    case kTypeBoxDesign:
-        FilePath({kTypeBoxDesign},
-                 {{kDeleted, kTypeFieldDef}, {kCreated, kTypeFieldDef}, {kDeleted, kTypeProfile}});
-        break;
-    case kTypeProfile:
-        FilePath({kTypeProfile}, {{kDeleted, kTypeFieldDef},
-                                  {kCreated, kTypeCriteria},
-                                  {kDeleted, kTypeCriteria},
-                                  {kDeleted, kTypeProfile}});
-        break;
-    case kTypeReport:
-    case kTypeIndex:
-    case kTypeSummary:
-        FilePath({typeCode}, {{kDeleted, kTypeFieldDef}});
-        break;
-    case kTypeScenario:
-        FilePath({kTypeScenario}, {{kCreated, kTypeFieldDef},
-                                   {kCreated, kTypeProfile},
-                                   {kCreated, kTypeReport},
-                                   {kCreated, kTypeIndex},
-                                   {kCreated, kTypeSummary},
-                                   {kDeleted, kTypeFieldDef},
-                                   {kDeleted, kTypeProfile},
-                                   {kDeleted, kTypeReport},
-                                   {kDeleted, kTypeIndex},
-                                   {kDeleted, kTypeSummary},
-                                   {kDeleted, kTypePerson}});
-        break;
-    case kTypeHierarchy:
-        FilePath({kTypeScenario, kTypeHierarchy},
-                 {{kCreated, kTypeCriteria}, {kDeleted, kTypeCriteria}});
-        break;
-    case kTypeChart:
-        FilePath({kTypeScenario, kTypeHierarchy, kTypeChart}, {{kDeleted, kTypeRefGroup}});
-        break;
-    default:
-        break;
+        case kTypeProject:
+            FilePath({kTypeProject}, {{kCreated, kTypeFieldDef},
+                                      {kDeleted, kTypeFieldDef},
+                                      {kCreated, kTypeCriteria},
+                                      {kDeleted, kTypeCriteria}});
+            break;
+        case kTypeFieldDef:
+            FilePath({kTypeFieldDef}, {{kDeleted, kTypeFieldDef}});
+            break;
+        case kTypeEasyDesign:
+            FilePath(
+                {kTypeEasyDesign},
+                {{kDeleted, kTypeFieldDef}, {kDeleted, kTypeProfile}, {kDeleted, kTypeRefGroup}});
+            break;
+        case kTypeBoxDesign:
+            FilePath(
+                {kTypeBoxDesign},
+                {{kDeleted, kTypeFieldDef}, {kCreated, kTypeFieldDef}, {kDeleted, kTypeProfile}});
+            break;
+        case kTypeProfile:
+            FilePath({kTypeProfile}, {{kDeleted, kTypeFieldDef},
+                                      {kCreated, kTypeCriteria},
+                                      {kDeleted, kTypeCriteria},
+                                      {kDeleted, kTypeProfile}});
+            break;
+        case kTypeReport:
+        case kTypeIndex:
+        case kTypeSummary:
+            FilePath({typeCode}, {{kDeleted, kTypeFieldDef}});
+            break;
+        case kTypeScenario:
+            FilePath({kTypeScenario}, {{kCreated, kTypeFieldDef},
+                                       {kCreated, kTypeProfile},
+                                       {kCreated, kTypeReport},
+                                       {kCreated, kTypeIndex},
+                                       {kCreated, kTypeSummary},
+                                       {kDeleted, kTypeFieldDef},
+                                       {kDeleted, kTypeProfile},
+                                       {kDeleted, kTypeReport},
+                                       {kDeleted, kTypeIndex},
+                                       {kDeleted, kTypeSummary},
+                                       {kDeleted, kTypePerson}});
+            break;
+        case kTypeHierarchy:
+            FilePath({kTypeScenario, kTypeHierarchy},
+                     {{kCreated, kTypeCriteria}, {kDeleted, kTypeCriteria}});
+            break;
+        case kTypeChart:
+            FilePath({kTypeScenario, kTypeHierarchy, kTypeChart}, {{kDeleted, kTypeRefGroup}});
+            break;
+        default:
+            break;
     }
 }
 
@@ -177,8 +179,7 @@ void RegisterDataCreators()
     }
 }
 
-CreateFunction BindCreateFunction(int32_t typeCode, CreateFunction function,
-                                  ECreateVariant variant)
+CreateFunction BindCreateFunction(int32_t typeCode, CreateFunction function, ECreateVariant variant)
 {
     for (CTableCreator& creator : TableCreators()) {
         if (creator.TypeCode() == typeCode) {

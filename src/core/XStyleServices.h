@@ -36,6 +36,9 @@ inline XStyleServices* SetStyleServices(XStyleServices* services)
     return old;
 }
 
-inline XStyleServices* GetStyleServices() { return StyleServicesSlot(); }
+inline XStyleServices* GetStyleServices()
+{
+    return StyleServicesSlot();
+}
 
 }  // namespace ywx

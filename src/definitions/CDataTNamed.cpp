@@ -59,18 +59,18 @@ int32_t CDataTNamed::SetNameProperty(const char16_t* text, int32_t count)
 int32_t CDataTNamed::SetPropertyById(int32_t propertyId, const void* value, int32_t extra)
 {
     switch (propertyId) {
-    case kPropName:
-        return SetNameProperty(static_cast<const char16_t*>(value), extra);
-    case kPropStorageNumber: {
-        // Only a reader sets the storage number; an edit cannot re-key an object.
-        CDataFactory* factory = GetDataFactory();
-        if (value && factory && factory->IsRecordingSuspended()) {
-            ChangeKey(*static_cast<const int32_t*>(value));
+        case kPropName:
+            return SetNameProperty(static_cast<const char16_t*>(value), extra);
+        case kPropStorageNumber: {
+            // Only a reader sets the storage number; an edit cannot re-key an object.
+            CDataFactory* factory = GetDataFactory();
+            if (value && factory && factory->IsRecordingSuspended()) {
+                ChangeKey(*static_cast<const int32_t*>(value));
+            }
+            return 0;
         }
-        return 0;
-    }
-    default:
-        return 0;
+        default:
+            return 0;
     }
 }
 

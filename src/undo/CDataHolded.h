@@ -18,6 +18,8 @@ public:
     virtual void WriteChildren(XAction& /*action*/) {}
 
     // The object of (type, id) found in the project that owns this object's factory, as T.
+    // It hides the lookup among the object's own children, which the free FindObjectTyped
+    // (owner, type, id, out) answers.
     template <class T>
     bool FindObjectTyped(int32_t typeCode, int32_t id, XPtr<T>& out)
     {

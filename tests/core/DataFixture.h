@@ -301,8 +301,8 @@ public:
     {
         m_oldHashed = CDataCacher::RegisterCachedType(
             kHashed, {&CreateTestRecord<kHashed>, &HashTestValue, &HashTestRecord});
-        m_oldScanned =
-            CDataCacher::RegisterCachedType(kScanned, {&CreateTestRecord<kScanned>, nullptr, nullptr});
+        m_oldScanned = CDataCacher::RegisterCachedType(
+            kScanned, {&CreateTestRecord<kScanned>, nullptr, nullptr});
     }
     ~CTestRecordTypes()
     {

@@ -63,10 +63,7 @@ private:
 
 class DataFactoryTest : public ::testing::Test {
 protected:
-    DataFactoryTest()
-        : m_creators(&m_log), m_project(new CTestProject(nullptr, &m_log))
-    {
-    }
+    DataFactoryTest() : m_creators(&m_log), m_project(new CTestProject(nullptr, &m_log)) {}
 
     CDataUnknown* Create(int32_t typeCode, int32_t id, CDataUnknown* owner = nullptr)
     {
@@ -112,16 +109,15 @@ TEST_F(DataFactoryTest, CreationOfAFieldDefinitionNotifiesTheWatchPathsInOrder)
     CDataUnknown* field = Create(kTypeFieldDef, 0);
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(field->GetId(), 0);
-    EXPECT_EQ(m_log, (EventLog{"project collect+ -18:0", "project created -18:0",
-                               "-15:1 created -18:0", "-15:2 created -18:0",
-                               "-17:1 created -18:0"}));
+    EXPECT_EQ(m_log,
+              (EventLog{"project collect+ -18:0", "project created -18:0", "-15:1 created -18:0",
+                        "-15:2 created -18:0", "-17:1 created -18:0"}));
 
     m_log.clear();
     m_project->DeleteObject(field);
     EXPECT_EQ(m_log, (EventLog{"project deleted -18:0", "-18:0 deleted -18:0",
-                               "-16:1 deleted -18:0", "-15:1 deleted -18:0",
-                               "-15:2 deleted -18:0", "-17:1 deleted -18:0",
-                               "project collect- -18:0"}));
+                               "-16:1 deleted -18:0", "-15:1 deleted -18:0", "-15:2 deleted -18:0",
+                               "-17:1 deleted -18:0", "project collect- -18:0"}));
 }
 
 TEST_F(DataFactoryTest, OnlyBuiltinTypeCodesAreWatched)
@@ -222,9 +218,9 @@ TEST_F(DataFactoryTest, RecordingEntriesStopWhileSuspended)
         m_project->NotifyChanged(scenario, 1);
     }
     m_project->NotifyChanged(scenario, 2);
-    EXPECT_EQ(recorder.m_log, (EventLog{"value -17:1 4", "structure 0 -17:1 -20",
-                                        "structure 0 -17:1 -36", "structure 1 -17:1 -52",
-                                        "structure 0 -17:1 -52"}));
+    EXPECT_EQ(recorder.m_log,
+              (EventLog{"value -17:1 4", "structure 0 -17:1 -20", "structure 0 -17:1 -36",
+                        "structure 1 -17:1 -52", "structure 0 -17:1 -52"}));
     EXPECT_EQ(m_log.back(), "project collect~ -17:1 2");
     EXPECT_EQ(std::count(m_log.begin(), m_log.end(), "project collect~ -17:1 1"), 0);
     m_project->SetChangeRecorder(nullptr);

@@ -106,7 +106,10 @@ TEST(ValueCacheTypesTest, EmptyingDetachesAllButLayoutRecords)
 class CLogSink final : public IDwnldNotify {
 public:
     void OnStarted(CQvImg*) override { Log("started"); }
-    void OnDownloaded(CQvImg*, int32_t value) override { Log("downloaded " + std::to_string(value)); }
+    void OnDownloaded(CQvImg*, int32_t value) override
+    {
+        Log("downloaded " + std::to_string(value));
+    }
     void OnFailed(CQvImg*, int32_t, const QString&, const QString&) override { Log("failed"); }
     void OnChanged(CQvImg*) override { Log("changed"); }
 
