@@ -379,7 +379,7 @@ void CDataCacher::unComplete()
         m_pictureManager->SetNotifySink(nullptr);
     }
     {
-        std::lock_guard<std::mutex> guard(m_downloadLock);
+        std::lock_guard<std::recursive_mutex> guard(m_downloadLock);
         m_finishedDownloads.clear();
     }
     ReleaseDefaultRecords();
@@ -390,23 +390,25 @@ void CDataCacher::unComplete()
 
 void CDataCacher::SetDownloadSink(IDwnldNotify* sink)
 {
-    std::lock_guard<std::mutex> guard(m_downloadLock);
+    std::lock_guard<std::recursive_mutex> guard(m_downloadLock);
     m_downloadSink = sink;
 }
 
 bool CDataCacher::HasPendingDownloads()
 {
-    std::lock_guard<std::mutex> guard(m_downloadLock);
+    std::lock_guard<std::recursive_mutex> guard(m_downloadLock);
     return !m_finishedDownloads.empty();
 }
 
 void CDataCacher::TakeFinishedDownloads(const std::function<void(CQvImg*)>& take)
 {
-    std::lock_guard<std::mutex> guard(m_downloadLock);
+    std::lock_guard<std::recursive_mutex> guard(m_downloadLock);
     while (!m_finishedDownloads.empty()) {
+        // Out of the queue before it is told, so that what the telling removes is not lost
+        // twice.
         CQvImg* picture = m_finishedDownloads.front();
-        take(picture);
         m_finishedDownloads.pop_front();
+        take(picture);
     }
 }
 
@@ -414,7 +416,7 @@ void CDataCacher::TakeFinishedDownloads(const std::function<void(CQvImg*)>& take
 // manager's download threads.
 void CDataCacher::OnStarted(CQvImg* picture)
 {
-    std::lock_guard<std::mutex> guard(m_downloadLock);
+    std::lock_guard<std::recursive_mutex> guard(m_downloadLock);
     try {
         if (m_downloadSink) {
             m_downloadSink->OnStarted(picture);
@@ -425,7 +427,7 @@ void CDataCacher::OnStarted(CQvImg* picture)
 
 void CDataCacher::OnDownloaded(CQvImg* picture, int32_t /*value*/)
 {
-    std::lock_guard<std::mutex> guard(m_downloadLock);
+    std::lock_guard<std::recursive_mutex> guard(m_downloadLock);
     m_finishedDownloads.push_back(picture);
     try {
         if (m_downloadSink) {
@@ -438,7 +440,7 @@ void CDataCacher::OnDownloaded(CQvImg* picture, int32_t /*value*/)
 void CDataCacher::OnFailed(CQvImg* picture, int32_t result, const QString& address,
                            const QString& status)
 {
-    std::lock_guard<std::mutex> guard(m_downloadLock);
+    std::lock_guard<std::recursive_mutex> guard(m_downloadLock);
     m_finishedDownloads.push_back(picture);
     try {
         if (m_downloadSink) {
@@ -450,7 +452,7 @@ void CDataCacher::OnFailed(CQvImg* picture, int32_t result, const QString& addre
 
 void CDataCacher::OnChanged(CQvImg* picture)
 {
-    std::lock_guard<std::mutex> guard(m_downloadLock);
+    std::lock_guard<std::recursive_mutex> guard(m_downloadLock);
     try {
         if (m_downloadSink) {
             m_downloadSink->OnChanged(picture);

@@ -75,7 +75,7 @@ public:
     void SetDownloadSink(IDwnldNotify* sink);
     bool HasPendingDownloads();
     // Takes the finished downloads from the front of the queue, one by one, and hands each to
-    // the function while the queue is locked.
+    // the function while the queue is locked; the function may report back to the cache.
     void TakeFinishedDownloads(const std::function<void(CQvImg*)>& take);
     IQvImgMgr* GetPictureManager() const { return m_pictureManager; }
 
@@ -134,7 +134,8 @@ private:
     CDataUnknown* m_interning = nullptr;
     uint64_t m_interningHash = 0;
 
-    std::mutex m_downloadLock;
+    // Recursive: telling a finished download may report back through OnChanged.
+    std::recursive_mutex m_downloadLock;
     IDwnldNotify* m_downloadSink = nullptr;
     std::deque<CQvImg*> m_finishedDownloads;
     IQvImgMgr* m_pictureManager = nullptr;

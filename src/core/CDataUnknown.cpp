@@ -142,8 +142,11 @@ void CDataUnknown::DoEnum(XDataIterator& iterator)
     AcceptAction(action);
 }
 
-bool CDataUnknown::GetStyle(XProperty& /*property*/, uint8_t /*flag*/)
+bool CDataUnknown::GetStyle(XProperty& property, uint8_t /*flag*/)
 {
+    if (XStyleServices* styles = GetStyleServices()) {
+        styles->Clear(property);
+    }
     return false;
 }
 
@@ -152,11 +155,43 @@ void CDataUnknown::GetObjects(int32_t /*typeCode*/, XPtr<XIterator>& out)
     out = XPtr<XIterator>(new CStdListIterator);
 }
 
-void CDataUnknown::EnumProperties(uint8_t /*flag*/, XObj* /*visitor*/, IXPropSelector* /*selector*/,
-                                  XObj* /*filter*/)
+void CDataUnknown::EnumProperties(uint8_t flag, XObj* visitor, IXPropSelector* selector,
+                                  XObj* filter)
 {
-    // The base object carries no style kinds (GetPropIds answers none), so there is nothing
-    // to hand over.
+    XStyleServices* styles = GetStyleServices();
+    const int32_t* kinds = nullptr;
+    const int32_t count = GetPropIds(&kinds);
+    if (!styles || !kinds) {
+        return;
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t kind = kinds[i];
+        if (selector && !styles->SelectorHasKind(*selector, kind)) {
+            continue;
+        }
+        if (filter && styles->FilterSkipsKind(*filter, kind, *this)) {
+            continue;
+        }
+        XPtr<XObj> property;
+        if (!styles->CreateProperty(kind, property) || !property->AsProperty() ||
+            !GetStyle(*property->AsProperty(), flag)) {
+            continue;
+        }
+        if (filter) {
+            uint32_t mask = styles->GetMask(property.Get());
+            const uint32_t held = mask;
+            // Only a narrower mask is taken: the filter cannot ask for fields not filled.
+            if (styles->FilterNarrowsMask(*filter, kind, mask) && (mask & ~held) == 0) {
+                styles->SetMask(property.Get(), mask);
+            }
+        }
+        if (selector && !styles->SelectorAccepts(*selector, property.Get())) {
+            continue;
+        }
+        if (visitor) {
+            styles->Visit(*visitor, property.Get());
+        }
+    }
 }
 
 XObj* CDataUnknown::GetFactory()
