@@ -122,9 +122,14 @@ TEST_F(DataFactoryTest, CreationOfAFieldDefinitionNotifiesTheWatchPathsInOrder)
 
 TEST_F(DataFactoryTest, OnlyBuiltinTypeCodesAreWatched)
 {
-    for (int32_t typeCode : {0, 1180, 4000, 10000, 4001}) {
-        CDataFactory::AddWatchPath(CDataFactory::kWatchCreation, typeCode, {kTypeProject});
-    }
+    // The registries live as long as the process: the paths are filed once.
+    static const bool filed = [] {
+        for (int32_t typeCode : {0, 1180, 4000, 10000, 4001}) {
+            CDataFactory::AddWatchPath(CDataFactory::kWatchCreation, typeCode, {kTypeProject});
+        }
+        return true;
+    }();
+    ASSERT_TRUE(filed);
     for (int32_t typeCode : {0, 1180, 4000, 10000}) {
         m_log.clear();
         XPtr<CTestEntity> option = MakeEntity(m_project.Get(), 0, typeCode);
