@@ -149,6 +149,9 @@ public:
     CDataUnknown* GetOwner() const { return m_owner; }
     CDataFactory* GetDataFactory() const { return m_factory; }
     uint32_t GetStateWord() const { return m_state; }
+    // From now on the object pins no owners and its next unpin is skipped; the final teardown
+    // of a project marks every object so before it detaches them.
+    void SetNoOwnerPins() { m_state |= kStateNoOwnerPins; }
     int RefCount() const { return m_refCount; }
 
     // Whether the object has an entry in the live-object map (it pins its owners).
@@ -187,7 +190,6 @@ protected:
 
     // For the factory, whose own data object is its own factory.
     void SetOwnFactory(CDataFactory* factory) { m_factory = factory; }
-    void SetStateWord(uint32_t state) { m_state = state; }
 
     void PinOwners();
     void UnpinOwners();
