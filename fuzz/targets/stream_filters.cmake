@@ -1,0 +1,1 @@
+qv_add_fuzz(stream_filters LIBS qv_model)

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QString>
+
+#include "core/XObj.h"
+
+namespace ywx {
+
+// Regional setting items that model code asks of the locale service. The numbers are those of
+// the Windows locale queries, which stored settings and callers use as keys.
+enum ELocaleItem : int {
+    kLocaleIMeasure = 0x0D,      // "0" metric, "1" US measures
+    kLocaleSDecimal = 0x0E,
+    kLocaleSThousand = 0x0F,
+    kLocaleSGrouping = 0x10,
+    kLocaleIDigits = 0x11,
+    kLocaleILZero = 0x12,
+    kLocaleSNativeDigits = 0x13,
+    kLocaleSCurrency = 0x14,
+    kLocaleSMonDecimalSep = 0x16,
+    kLocaleSMonThousandSep = 0x17,
+    kLocaleSMonGrouping = 0x18,
+    kLocaleICurrDigits = 0x19,
+    kLocaleICurrency = 0x1B,
+    kLocaleINegCurr = 0x1C,
+    kLocaleSShortDate = 0x1F,
+    kLocaleSLongDate = 0x20,
+    kLocaleIDate = 0x21,
+    kLocaleINegNumber = 0x1010,
+};
+
+// The application's locale service: the user's regional settings as texts, and today.
+class XLocaleInfo : public virtual XObj {
+public:
+    virtual QString GetLocaleString(int item) = 0;
+    // The current date and time, to the second, as days since 1899-12-30.
+    virtual double GetToday() = 0;
+};
+
+class XUserInfo : public virtual XObj {
+public:
+    virtual void GetUserName(QString& out) = 0;
+};
+
+// The application's service holder; each service may be missing.
+class XIFHolder : public virtual XObj {
+public:
+    virtual XLocaleInfo* GetLocaleInfoIf() = 0;
+    virtual XUserInfo* GetUserInfoIf() = 0;
+};
+
+// Whether a locale service measures in metric units; without a service, not metric.
+inline bool IsMetricLocale(XLocaleInfo* locale)
+{
+    return locale && locale->GetLocaleString(kLocaleIMeasure).trimmed() == QLatin1String("0");
+}
+
+}  // namespace ywx

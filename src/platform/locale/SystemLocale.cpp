@@ -1,0 +1,113 @@
+#include "platform/locale/SystemLocale.h"
+
+#include <QDate>
+#include <QTime>
+#include <cmath>
+
+namespace qvplatform {
+
+namespace {
+// Windows locale query numbers; the same values as the model's locale items.
+enum : int {
+    kIMeasure = 0x0D,
+    kSDecimal = 0x0E,
+    kSThousand = 0x0F,
+    kSGrouping = 0x10,
+    kIDigits = 0x11,
+    kILZero = 0x12,
+    kSCurrency = 0x14,
+    kSMonDecimalSep = 0x16,
+    kSMonThousandSep = 0x17,
+    kSMonGrouping = 0x18,
+    kICurrDigits = 0x19,
+    kICurrency = 0x1B,
+    kINegCurr = 0x1C,
+    kSShortDate = 0x1F,
+    kSLongDate = 0x20,
+    kIDate = 0x21,
+    kINegNumber = 0x1010,
+};
+
+// Windows short-date order: 0 month-day-year, 1 day-month-year, 2 year-month-day.
+QString DateOrder(const QLocale& locale)
+{
+    const QString f = locale.dateFormat(QLocale::ShortFormat);
+    const qsizetype d = f.indexOf(QLatin1Char('d'));
+    const qsizetype m = f.indexOf(QLatin1Char('M'));
+    const qsizetype y = f.indexOf(QLatin1Char('y'));
+    if (y >= 0 && y < m && y < d) {
+        return QStringLiteral("2");
+    }
+    if (d >= 0 && d < m) {
+        return QStringLiteral("1");
+    }
+    return QStringLiteral("0");
+}
+}  // namespace
+
+QString LocaleString(const QLocale& locale, int item)
+{
+    switch (item) {
+    case kIMeasure:
+        return locale.measurementSystem() == QLocale::MetricSystem ? QStringLiteral("0")
+                                                                   : QStringLiteral("1");
+    case kSDecimal:
+    case kSMonDecimalSep:
+        return locale.decimalPoint();
+    case kSThousand:
+    case kSMonThousandSep:
+        return locale.groupSeparator();
+    case kSGrouping:
+    case kSMonGrouping:
+        return QStringLiteral("3;0");
+    case kIDigits:
+    case kICurrDigits:
+        return QStringLiteral("2");
+    case kILZero:
+        return QStringLiteral("1");
+    case kSCurrency:
+        return locale.currencySymbol(QLocale::CurrencySymbol);
+    case kICurrency: {
+        // 0 prefix, 1 suffix, 2 prefix with space, 3 suffix with space.
+        const QString sample = locale.toCurrencyString(1.0);
+        const QString symbol = locale.currencySymbol(QLocale::CurrencySymbol);
+        const bool prefix = sample.startsWith(symbol);
+        const bool spaced = prefix ? sample.mid(symbol.size(), 1).trimmed().isEmpty()
+                                   : sample.left(sample.size() - symbol.size()).endsWith(QLatin1Char(' '));
+        return QString::number((prefix ? 0 : 1) + (spaced ? 2 : 0));
+    }
+    case kINegCurr:
+        return QStringLiteral("1");  // -$1.1
+    case kINegNumber:
+        return QStringLiteral("1");  // -1.1
+    case kSShortDate:
+        return locale.dateFormat(QLocale::ShortFormat);
+    case kSLongDate:
+        return locale.dateFormat(QLocale::LongFormat);
+    case kIDate:
+        return DateOrder(locale);
+    default:
+        return QString();
+    }
+}
+
+QString SystemLocaleString(int item)
+{
+    return LocaleString(QLocale::system(), item);
+}
+
+double ToOleDate(const QDateTime& when)
+{
+    static const QDate kEpoch(1899, 12, 30);
+    const double days = static_cast<double>(kEpoch.daysTo(when.date()));
+    const double seconds = static_cast<double>(QTime(0, 0).secsTo(when.time()));
+    // Negative OLE dates count days backwards but the time of day forwards.
+    return days >= 0 ? days + seconds / 86400.0 : days - seconds / 86400.0;
+}
+
+double CurrentOleDate()
+{
+    return ToOleDate(QDateTime::currentDateTime());
+}
+
+}  // namespace qvplatform

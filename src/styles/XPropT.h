@@ -1,0 +1,141 @@
+#pragma once
+
+#include <cassert>
+#include <cstdint>
+#include <utility>
+
+#include "styles/XProperty.h"
+
+namespace ywx {
+
+// A property over the record class T: at the same time an XProperty and a T. Every operation
+// that takes another object first tests it for a property over the same T.
+template <class T>
+class XPropT : public XProperty, public T {
+public:
+    using Record = T;
+
+    XPropT() : T(0), m_markedMask(T::kAllFieldsMask) {}
+    XPropT(const XPropT&) = default;
+    XPropT& operator=(const XPropT&) = default;
+    ~XPropT() override = default;
+
+    using T::IsEqual;
+
+    T& GetRecord() { return *this; }
+    const T& GetRecord() const { return *this; }
+
+    uint32_t GetMask() const override { return T::mask; }
+    uint32_t SetMask(uint32_t mask) override
+    {
+        const uint32_t old = T::mask;
+        T::mask = mask;
+        return old;
+    }
+
+    bool Intersect(XObj* other) override
+    {
+        const XPtr<XPropT> src = XPtr<XPropT>::Cast(other);
+        if (!src) {
+            return false;
+        }
+        m_markedMask |= src->m_markedMask;
+        T::IntersectWith(src->GetRecord());
+        return true;
+    }
+
+    bool Assign(XObj* other) override
+    {
+        const XPtr<XPropT> src = XPtr<XPropT>::Cast(other);
+        if (!src) {
+            return false;
+        }
+        m_markedMask = src->m_markedMask;
+        T::CopyFrom(src->GetRecord());
+        return true;
+    }
+
+    bool Merge(XObj* other, uint32_t fields) override
+    {
+        const XPtr<XPropT> src = XPtr<XPropT>::Cast(other);
+        if (!src) {
+            return false;
+        }
+        if (fields != 0) {
+            // The other record lends its values under a mask of exactly the wanted fields.
+            T& from = src->GetRecord();
+            const uint32_t saved = from.mask;
+            from.mask = fields;
+            T::mask &= ~fields;
+            T::FillFrom(from);
+            from.mask = saved;
+        } else if (T::mask != 0) {
+            T::FillFrom(src->GetRecord());
+        } else {
+            T::CopyFrom(src->GetRecord());
+        }
+        return true;
+    }
+
+    bool IsEqual(XObj* other) const override
+    {
+        const XPtr<XPropT> src = XPtr<XPropT>::Cast(other);
+        if (!src) {
+            return false;
+        }
+        return T::IsEqual(src->GetRecord());
+    }
+
+    uint32_t GetMarkedMask() const override { return m_markedMask; }
+    void OrFieldMask(uint32_t bits) override { m_markedMask |= bits; }
+    void ClearFieldMask(uint32_t bits) override { m_markedMask &= ~bits; }
+
+private:
+    uint32_t m_markedMask;
+};
+
+// The property of one kind over the record class T.
+template <class T, int Kind>
+class CPropT : public XPropT<T> {
+    static_assert(IsPropertyKind(Kind), "not a property kind");
+
+public:
+    static constexpr int kKind = Kind;
+
+    int GetPropId() const override { return Kind; }
+
+    bool Clone(XPtr<XProperty>* out) override
+    {
+        XPtr<XProperty> copy;
+        if (!CreateProperty(&copy, Kind)) {
+            if (out) {
+                *out = nullptr;
+            }
+            return false;
+        }
+        copy->Assign(this);
+        if (out) {
+            *out = std::move(copy);
+        }
+        return true;
+    }
+};
+
+// A property in automatic storage (a local or a member): it holds a reference on itself, so
+// holders may take and release it freely and it is never deleted through Release; it ends with
+// its scope. The initial mask names the fields wanted of a GetStyle that fills it.
+template <class P>
+class XPropAuto final : public P {
+public:
+    explicit XPropAuto(uint32_t initialMask)
+    {
+        this->AddRef();
+        this->mask = initialMask & P::kAllFieldsMask;
+    }
+    XPropAuto(const XPropAuto& other) : P(other) { this->AddRef(); }
+    XPropAuto& operator=(const XPropAuto&) = default;
+    // A holder that outlives the scope would point at a dead object.
+    ~XPropAuto() override { assert(this->RefCount() == 1); }
+};
+
+}  // namespace ywx
