@@ -4,6 +4,7 @@
 
 #include "core/CDataFactory.h"
 #include "core/DataCreators.h"
+#include "styles/XProperty.h"
 #include "undo/CDataHolded.h"
 
 using namespace ywx;
@@ -59,10 +60,23 @@ bool MakePerson(CDataUnknown* owner, int32_t id, XPtr<CDataUnknown>& out)
     return true;
 }
 
-// A style property stand-in and a value record of one integer.
-class CBenchValue final : public CObj {
+// A style property of one integer and a value record that holds it.
+class CBenchValue final : public XProperty {
 public:
     explicit CBenchValue(int value) : m_value(value) {}
+    uint32_t GetMask() const override { return 1; }
+    bool Intersect(XObj*) override { return false; }
+    bool Assign(XObj*) override { return false; }
+    bool Merge(XObj*, uint32_t) override { return false; }
+    bool IsEqual(XObj* other) const override
+    {
+        auto* value = dynamic_cast<CBenchValue*>(other);
+        return value && value->m_value == m_value;
+    }
+    uint32_t GetMarkedMask() const override { return 1; }
+    void OrFieldMask(uint32_t) override {}
+    void ClearFieldMask(uint32_t) override {}
+
     int m_value;
 };
 
@@ -74,9 +88,9 @@ public:
     {
         m_value = dynamic_cast<CBenchValue*>(value.GetObject())->m_value;
     }
-    bool IsEqualTo(XObj* property) override
+    bool IsEqualTo(XProperty* property) override
     {
-        return dynamic_cast<CBenchValue*>(property)->m_value == m_value;
+        return static_cast<CBenchValue*>(property)->m_value == m_value;
     }
     void WriteProperties(XAction&) override {}
     void ReadProperty(int32_t, const void*, int32_t) override {}
@@ -88,9 +102,9 @@ CDataCached* MakeRecord(CDataUnknown* owner, int32_t id)
 {
     return new CBenchRecord(owner, id);
 }
-uint64_t HashValue(XObj* property)
+uint64_t HashValue(XProperty& property)
 {
-    return std::hash<int>()(dynamic_cast<CBenchValue*>(property)->m_value);
+    return std::hash<int>()(static_cast<CBenchValue&>(property).m_value);
 }
 uint64_t HashRecord(CDataCached& record)
 {

@@ -2,14 +2,13 @@
 
 #include "core/CDataCacher.h"
 #include "core/CDataFactory.h"
-#include "core/XStyleServices.h"
+#include "styles/XProperty.h"
 #include "undo/XAction.h"
 
 namespace ywx {
 
 namespace {
-// The style kind of picture properties and the field that holds the picture.
-constexpr int32_t kPictureImageKind = 32;
+// The field of a picture property that holds the picture.
 constexpr uint32_t kPictureImageField = 0x1;
 }  // namespace
 
@@ -42,12 +41,11 @@ int32_t IdInFactory(const XPtr<CDataCached>& record, CDataUnknown* targetFactory
     if (target && record->GetDataFactory() == target) {
         return record->GetId();
     }
-    XStyleServices* styles = GetStyleServices();
-    XPtr<XObj> picture;
-    if (!targetFactory || !styles || !styles->CreateProperty(kPictureImageKind, picture)) {
+    XPtr<XProperty> picture;
+    if (!targetFactory || !CreateProperty(&picture, kPropPictureImage)) {
         return kNextFreeId;
     }
-    styles->SetMask(picture.Get(), kPictureImageField);
+    picture->SetMask(kPictureImageField);
     XVariant holder = XVariant::InitObject(picture.Get());
     record->GetValue(holder);
     return targetFactory->InternValue(picture.Get(), kTypePictureUrl);

@@ -10,8 +10,8 @@ class CDataCacher;
 // (box format, font, picture, ...) that many objects refer to by the record's id.
 class CDataCached : public CDataUnknown {
 public:
-    // Whether the record holds exactly the value of the style property (given by its root).
-    virtual bool IsEqualTo(XObj* property) = 0;
+    // Whether the record holds exactly the value of the style property.
+    virtual bool IsEqualTo(XProperty* property) = 0;
     // Writes the record's fields for saving.
     virtual void WriteProperties(XAction& action) = 0;
     // Takes one saved field while a file is read.
@@ -34,7 +34,7 @@ protected:
 
 // The id under which a record's value is known in the target factory: 0 for no record, the
 // record's own id when it belongs there, else the id of the value interned there as a
-// picture.
+// picture (-1 when it cannot be).
 int32_t IdInFactory(const XPtr<CDataCached>& record, CDataUnknown* targetFactory);
 
 }  // namespace ywx

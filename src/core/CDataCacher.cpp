@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/CDataFactory.h"
+#include "styles/XProperty.h"
 #include "util/IQvImgMgr.h"
 
 namespace ywx {
@@ -131,7 +132,7 @@ void CDataCacher::HashPending(SCachedType& type)
     type.unhashed.clear();
 }
 
-CDataCached* CDataCacher::FindEqual(SCachedType& type, XObj* property, uint64_t hash)
+CDataCached* CDataCacher::FindEqual(SCachedType& type, XProperty* property, uint64_t hash)
 {
     if (!type.Hashing()) {
         for (auto& [id, record] : type.records) {
@@ -159,14 +160,14 @@ CDataCached* CDataCacher::FindEqual(SCachedType& type, XObj* property, uint64_t 
     return nullptr;
 }
 
-CDataCached* CDataCacher::InternValue(XObj* property, int32_t typeCode)
+CDataCached* CDataCacher::InternValue(XProperty* property, int32_t typeCode)
 {
     auto typeIt = m_types.find(typeCode);
     if (typeIt == m_types.end() || !property) {
         return nullptr;
     }
     SCachedType& type = typeIt->second;
-    const uint64_t hash = type.Hashing() ? type.functions.hashProperty(property) : 0;
+    const uint64_t hash = type.Hashing() ? type.functions.hashProperty(*property) : 0;
     if (CDataCached* equal = FindEqual(type, property, hash)) {
         return equal;
     }

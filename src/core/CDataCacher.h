@@ -24,7 +24,7 @@ namespace ywx {
 struct SCachedTypeFunctions {
     // A new record with the id, owned by the cache's data object; null on failure.
     CDataCached* (*create)(CDataUnknown* owner, int32_t id) = nullptr;
-    uint64_t (*hashProperty)(XObj* property) = nullptr;
+    uint64_t (*hashProperty)(XProperty& property) = nullptr;
     uint64_t (*hashRecord)(CDataCached& record) = nullptr;
 };
 
@@ -49,7 +49,7 @@ public:
                                                    const SCachedTypeFunctions& functions);
 
     // XDataFactory
-    CDataCached* InternValue(XObj* property, int32_t typeCode) override;
+    CDataCached* InternValue(XProperty* property, int32_t typeCode) override;
     CDataUnknown* GetRootObject() override;
 
     bool HasCachedType(int32_t typeCode) const { return m_types.count(typeCode) != 0; }
@@ -123,7 +123,7 @@ private:
     void IndexRecord(SCachedType& type, int32_t id, uint64_t hash);
     void UnindexRecord(SCachedType& type, int32_t id);
     void HashPending(SCachedType& type);
-    CDataCached* FindEqual(SCachedType& type, XObj* property, uint64_t hash);
+    CDataCached* FindEqual(SCachedType& type, XProperty* property, uint64_t hash);
     void DetachAllOfType(int32_t typeCode);
     void ReleaseDefaultRecords();
 

@@ -5,8 +5,9 @@
 #include <vector>
 
 #include "core/CDataFactory.h"
-#include "core/XStyleServices.h"
 #include "storage/XAccessFilter.h"
+#include "styles/IXPropSelector.h"
+#include "styles/XProperty.h"
 #include "undo/XAction.h"
 
 namespace ywx {
@@ -144,9 +145,8 @@ void CDataUnknown::DoEnum(XDataIterator& iterator)
 
 bool CDataUnknown::GetStyle(XProperty& property, uint8_t /*flag*/)
 {
-    if (XStyleServices* styles = GetStyleServices()) {
-        styles->Clear(property);
-    }
+    property.SetMask(0);
+    property.ClearFieldMask(property.GetMarkedMask());
     return false;
 }
 
@@ -155,41 +155,38 @@ void CDataUnknown::GetObjects(int32_t /*typeCode*/, XPtr<XIterator>& out)
     out = XPtr<XIterator>(new CStdListIterator);
 }
 
-void CDataUnknown::EnumProperties(uint8_t flag, XObj* visitor, IXPropSelector* selector,
-                                  XObj* filter)
+void CDataUnknown::EnumProperties(uint8_t flag, XPropVisitor* visitor, IXPropSelector* selector,
+                                  XPropFilter* filter)
 {
-    XStyleServices* styles = GetStyleServices();
     const int32_t* kinds = nullptr;
     const int32_t count = GetPropIds(&kinds);
-    if (!styles || !kinds) {
+    if (!kinds) {
         return;
     }
     for (int32_t i = 0; i < count; ++i) {
         const int32_t kind = kinds[i];
-        if (selector && !styles->SelectorHasKind(*selector, kind)) {
+        if (selector && !selector->HasPropId(kind)) {
             continue;
         }
-        if (filter && styles->FilterSkipsKind(*filter, kind, *this)) {
+        if (filter && filter->SkipsKind(kind, this)) {
             continue;
         }
-        XPtr<XObj> property;
-        if (!styles->CreateProperty(kind, property) || !property->AsProperty() ||
-            !GetStyle(*property->AsProperty(), flag)) {
+        XPtr<XProperty> property;
+        if (!CreateProperty(&property, kind) || !GetStyle(*property, flag)) {
             continue;
         }
         if (filter) {
-            uint32_t mask = styles->GetMask(property.Get());
-            const uint32_t held = mask;
+            uint32_t mask = property->GetMask();
             // Only a narrower mask is taken: the filter cannot ask for fields not filled.
-            if (styles->FilterNarrowsMask(*filter, kind, mask) && (mask & ~held) == 0) {
-                styles->SetMask(property.Get(), mask);
+            if (filter->NarrowsMask(kind, &mask) && (mask & ~property->GetMask()) == 0) {
+                property->SetMask(mask);
             }
         }
-        if (selector && !styles->SelectorAccepts(*selector, property.Get())) {
+        if (selector && !selector->Accept(property.Get())) {
             continue;
         }
         if (visitor) {
-            styles->Visit(*visitor, property.Get());
+            visitor->VisitProperty(property.Get());
         }
     }
 }
@@ -316,7 +313,7 @@ void CDataUnknown::forAllData(XDataAction& action)
     }
 }
 
-int32_t CDataUnknown::InternValue(XObj* property, int32_t typeCode, XPtr<CDataCached>* out)
+int32_t CDataUnknown::InternValue(XProperty* property, int32_t typeCode, XPtr<CDataCached>* out)
 {
     CDataCached* record = m_factory ? m_factory->InternValue(property, typeCode) : nullptr;
     if (!record) {
@@ -328,30 +325,26 @@ int32_t CDataUnknown::InternValue(XObj* property, int32_t typeCode, XPtr<CDataCa
     return record->GetId();
 }
 
-void CDataUnknown::SetInternedProperty(XObj* property, CDataUnknown* holder, int32_t propertyId,
-                                       int32_t typeCode, uint32_t fieldMask)
+void CDataUnknown::SetInternedProperty(XProperty* property, CDataUnknown* holder,
+                                       int32_t propertyId, int32_t typeCode, uint32_t fieldMask)
 {
-    XStyleServices* styles = GetStyleServices();
-    if (!styles || !property) {
-        return;
-    }
-    const uint32_t carried = styles->GetMask(property);
+    const uint32_t carried = property ? property->GetMask() : 0;
     if ((carried & fieldMask) == 0) {
         return;
     }
     const uint32_t missing = fieldMask & ~carried;
-    XPtr<XObj> merged(property);
+    XPtr<XProperty> merged(property);
     if (missing != 0) {
-        XPtr<XObj> complete;
-        if (!styles->CreateProperty(styles->GetKind(property), complete)) {
+        XPtr<XProperty> complete;
+        if (!CreateProperty(&complete, property->GetPropId())) {
             return;
         }
-        styles->SetMask(complete.Get(), missing);
+        complete->SetMask(missing);
         if (holder) {
             XVariant target = XVariant::InitObject(complete.Get());
             holder->GetName(target);
         }
-        styles->Merge(complete.Get(), property, 0);
+        complete->Merge(property, 0);
         merged = complete;
     }
     const int32_t id = InternValue(merged.Get(), typeCode);

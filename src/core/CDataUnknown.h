@@ -94,8 +94,8 @@ public:
     {
         return GetStyle(property, flag);
     }
-    void EnumProperties(uint8_t flag, XObj* visitor, IXPropSelector* selector,
-                        XObj* filter) override;
+    void EnumProperties(uint8_t flag, XPropVisitor* visitor, IXPropSelector* selector,
+                        XPropFilter* filter) override;
     int32_t GetPropIds(const int32_t** kinds) override
     {
         if (kinds) {
@@ -134,11 +134,11 @@ public:
 
     // Interns a style property in the factory's value cache as a record of the type; answers
     // the record's id, or -1 when no record came back.
-    int32_t InternValue(XObj* property, int32_t typeCode, XPtr<CDataCached>* out = nullptr);
+    int32_t InternValue(XProperty* property, int32_t typeCode, XPtr<CDataCached>* out = nullptr);
     // Completes the property's missing fields of the mask from the holder's current record,
     // interns the result and sets the property id to the record's id. Nothing happens when
     // the property sets none of the mask's fields.
-    void SetInternedProperty(XObj* property, CDataUnknown* holder, int32_t propertyId,
+    void SetInternedProperty(XProperty* property, CDataUnknown* holder, int32_t propertyId,
                              int32_t typeCode, uint32_t fieldMask);
     // Records an error with the factory; the first error of a batch is kept.
     void SetLastError(int32_t code);

@@ -24,9 +24,9 @@ public:
                                      int32_t extra) = 0;
     // The project: the object of type -48 and id 0.
     virtual CDataUnknown* GetRootObject() = 0;
-    // The record of the type whose value equals the style property (given by its root),
-    // created when there is none; null for a type that is not cached.
-    virtual CDataCached* InternValue(XObj* property, int32_t typeCode) = 0;
+    // The record of the type whose value equals the style property, created when there is
+    // none; null for a type that is not cached.
+    virtual CDataCached* InternValue(XProperty* property, int32_t typeCode) = 0;
     virtual bool SaveTo(XObj* /*storage*/) { return false; }
     virtual bool LoadFrom(LoadCallback /*callback*/, void* /*context*/) { return false; }
 

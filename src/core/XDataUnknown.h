@@ -64,14 +64,35 @@ protected:
     ~XDataUnknown() override = default;
 };
 
+// Receives the style properties of an enumeration (see XProped::EnumProperties).
+class XPropVisitor {
+public:
+    virtual void VisitProperty(XProperty* property) = 0;
+
+protected:
+    ~XPropVisitor() = default;
+};
+
+// Narrows an enumeration of style properties.
+class XPropFilter {
+public:
+    // Whether the kind is left out for the object.
+    virtual bool SkipsKind(int32_t kind, CDataUnknown* object) = 0;
+    // May narrow the mask of the fields handed over; true when it answers a mask.
+    virtual bool NarrowsMask(int32_t kind, uint32_t* mask) = 0;
+
+protected:
+    ~XPropFilter() = default;
+};
+
 // Property access by style kind.
 class XProped : public virtual XObj {
 public:
     virtual bool GetObjectStyle(uint8_t flag, XProperty& property) = 0;
     // Hands the style properties the object holds to a visitor, optionally narrowed by a
     // selector and a filter.
-    virtual void EnumProperties(uint8_t flag, XObj* visitor, IXPropSelector* selector,
-                                XObj* filter) = 0;
+    virtual void EnumProperties(uint8_t flag, XPropVisitor* visitor, IXPropSelector* selector,
+                                XPropFilter* filter) = 0;
     // The style kinds the object carries; answers the count.
     virtual int32_t GetPropIds(const int32_t** kinds) = 0;
 

@@ -28,10 +28,10 @@ void CDataTNamed::SetName(const XVariant& value)
 {
     QString text;
     if (value.GetString(text) && !text.isEmpty()) {
-        SetProperty(kPropName, text.utf16(), static_cast<int32_t>(text.size()));
+        SetProperty(kPropIdName, text.utf16(), static_cast<int32_t>(text.size()));
         return;
     }
-    SetProperty(kPropName, nullptr, 0);
+    SetProperty(kPropIdName, nullptr, 0);
 }
 
 int32_t CDataTNamed::SetNameProperty(const char16_t* text, int32_t count)
@@ -48,7 +48,7 @@ int32_t CDataTNamed::SetNameProperty(const char16_t* text, int32_t count)
         newName = QString();
     }
     if (CDataFactory* factory = GetDataFactory()) {
-        factory->RecordValueChange(this, kPropName, m_name.utf16(), newName.utf16(),
+        factory->RecordValueChange(this, kPropIdName, m_name.utf16(), newName.utf16(),
                                    static_cast<int32_t>(m_name.size()),
                                    static_cast<int32_t>(newName.size()));
     }
@@ -59,9 +59,9 @@ int32_t CDataTNamed::SetNameProperty(const char16_t* text, int32_t count)
 int32_t CDataTNamed::SetPropertyById(int32_t propertyId, const void* value, int32_t extra)
 {
     switch (propertyId) {
-        case kPropName:
+        case kPropIdName:
             return SetNameProperty(static_cast<const char16_t*>(value), extra);
-        case kPropStorageNumber: {
+        case kPropIdStorageNumber: {
             // Only a reader sets the storage number; an edit cannot re-key an object.
             CDataFactory* factory = GetDataFactory();
             if (value && factory && factory->IsRecordingSuspended()) {
@@ -77,12 +77,12 @@ int32_t CDataTNamed::SetPropertyById(int32_t propertyId, const void* value, int3
 void CDataTNamed::WriteProperties(XAction& action)
 {
     if (!m_name.isEmpty()) {
-        action.OnProperty(kPropName, m_name.utf16(), static_cast<int32_t>(m_name.size()));
+        action.OnProperty(kPropIdName, m_name.utf16(), static_cast<int32_t>(m_name.size()));
     }
     const int64_t key = GetStorageKey();
     if (key != kNoStorageKey && static_cast<int32_t>(key >> kKeyTypeShift) == kProjectKeyType) {
         const int32_t number = static_cast<int32_t>(key & kKeyValueMask);
-        action.OnProperty(kPropStorageNumber, &number, 0);
+        action.OnProperty(kPropIdStorageNumber, &number, 0);
     }
     CDataHolded::WriteProperties(action);
 }

@@ -8,8 +8,8 @@ namespace ywx {
 
 // Property ids of a named object. They are stored in files and undo records.
 enum ENamedProperty : int32_t {
-    kPropName = 3,            // UTF-16 characters with a count
-    kPropStorageNumber = 10,  // 32-bit project-wide storage number
+    kPropIdName = 3,            // UTF-16 characters with a count
+    kPropIdStorageNumber = 10,  // 32-bit project-wide storage number
 };
 
 // Change flag answered when the name changed.

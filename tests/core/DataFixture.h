@@ -3,6 +3,7 @@
 #include <QString>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/CDataFactory.h"
@@ -11,6 +12,7 @@
 #include "definitions/CDataTNamed.h"
 #include "model/ObjectMap.h"
 #include "storage/XAccessFilter.h"
+#include "styles/StylePropertyKinds.h"
 #include "undo/XChangeRecorder.h"
 
 namespace qvtest {
@@ -222,16 +224,83 @@ inline XPtr<CTestEntity> MakeEntity(CDataUnknown* owner, int32_t id, int32_t typ
     return XPtr<CTestEntity>(new CTestEntity(owner, id, typeCode, log));
 }
 
-// A style property stand-in: one integer value. Counted like every property.
-class CTestValue final : public CObj {
+// A style property of two integer fields, a (mask 0x1) and b (mask 0x2), of any kind.
+class CTestStyle : public XProperty {
 public:
-    explicit CTestValue(int value) : m_value(value) {}
-    int m_value;
+    static constexpr uint32_t kFieldA = 0x1;
+    static constexpr uint32_t kFieldB = 0x2;
+    static constexpr uint32_t kAllFields = kFieldA | kFieldB;
+
+    explicit CTestStyle(int32_t kind = 0) : m_kind(kind) {}
+    uint32_t GetAllFieldsMask() const override { return kAllFields; }
+    int GetPropId() const override { return m_kind; }
+    uint32_t GetMask() const override { return m_mask; }
+    uint32_t SetMask(uint32_t mask) override { return std::exchange(m_mask, mask); }
+    bool Intersect(XObj*) override { return false; }
+    bool Assign(XObj* other) override
+    {
+        auto* from = dynamic_cast<CTestStyle*>(other);
+        if (from) {
+            m_mask = from->m_mask;
+            m_a = from->m_a;
+            m_b = from->m_b;
+        }
+        return from != nullptr;
+    }
+    bool Merge(XObj* other, uint32_t fields) override
+    {
+        auto* from = dynamic_cast<CTestStyle*>(other);
+        if (!from) {
+            return false;
+        }
+        if (fields == 0) {
+            fields = m_mask == 0 ? kAllFields : from->m_mask & ~m_mask;
+        }
+        if (fields & kFieldA) {
+            m_a = from->m_a;
+        }
+        if (fields & kFieldB) {
+            m_b = from->m_b;
+        }
+        m_mask = (m_mask & ~fields) | (from->m_mask & fields);
+        return true;
+    }
+    bool IsEqual(XObj* other) const override
+    {
+        auto* from = dynamic_cast<CTestStyle*>(other);
+        return from && from->m_mask == m_mask && from->m_a == m_a && from->m_b == m_b;
+    }
+    uint32_t GetMarkedMask() const override { return m_marked; }
+    void OrFieldMask(uint32_t bits) override { m_marked |= bits; }
+    void ClearFieldMask(uint32_t bits) override { m_marked &= ~bits; }
+
+    int32_t m_kind;
+    uint32_t m_mask = 0;
+    uint32_t m_marked = kAllFields;
+    int m_a = 0;
+    int m_b = 0;
 };
 
-inline XPtr<CTestValue> Value(int value)
+// A property of one integer value (field a), as the value records below hold it.
+inline XPtr<CTestStyle> Value(int value)
 {
-    return XPtr<CTestValue>(new CTestValue(value));
+    XPtr<CTestStyle> style(new CTestStyle);
+    style->m_mask = CTestStyle::kFieldA;
+    style->m_a = value;
+    return style;
+}
+
+// Lets CreateProperty make test styles of the kind. The creator table lives as long as the
+// process; each kind keeps the same creator.
+template <int Kind>
+XProperty* MakeTestStyle()
+{
+    return new CTestStyle(Kind);
+}
+template <int... Kinds>
+void RegisterTestStyleKinds()
+{
+    (RegisterPropertyCreator(Kinds, &MakeTestStyle<Kinds>), ...);
 }
 
 // A value record of one integer.
@@ -244,22 +313,23 @@ public:
     int32_t GetTypeCode() override { return m_typeCode; }
     bool GetName(XVariant& out) override
     {
-        auto* target = dynamic_cast<CTestValue*>(out.GetObject());
+        auto* target = dynamic_cast<CTestStyle*>(out.GetObject());
         if (target) {
-            target->m_value = m_value;
+            target->m_a = m_value;
+            target->m_mask |= CTestStyle::kFieldA;
         }
         return target != nullptr;
     }
     void SetName(const XVariant& value) override
     {
-        if (auto* source = dynamic_cast<CTestValue*>(value.GetObject())) {
-            m_value = source->m_value;
+        if (auto* source = dynamic_cast<CTestStyle*>(value.GetObject())) {
+            m_value = source->m_a;
         }
     }
-    bool IsEqualTo(XObj* property) override
+    bool IsEqualTo(XProperty* property) override
     {
-        auto* value = dynamic_cast<CTestValue*>(property);
-        return value && value->m_value == m_value;
+        auto* value = dynamic_cast<CTestStyle*>(property);
+        return value && value->m_a == m_value;
     }
     void WriteProperties(XAction& action) override { action.OnProperty(4, &m_value, 0); }
     void ReadProperty(int32_t, const void* value, int32_t) override
@@ -281,10 +351,10 @@ CDataCached* CreateTestRecord(CDataUnknown* owner, int32_t id)
 }
 
 // Few buckets on purpose, so that different values share a hash.
-inline uint64_t HashTestValue(XObj* property)
+inline uint64_t HashTestValue(XProperty& property)
 {
-    auto* value = dynamic_cast<CTestValue*>(property);
-    return value ? static_cast<uint64_t>(value->m_value % 3) : 0;
+    auto* value = dynamic_cast<CTestStyle*>(&property);
+    return value ? static_cast<uint64_t>(value->m_a % 3) : 0;
 }
 inline uint64_t HashTestRecord(CDataCached& record)
 {

@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "core/DataFixture.h"
-#include "core/XStyleServices.h"
+#include "styles/IXPropSelector.h"
 #include "util/IQvImgMgr.h"
 
 using namespace ywx;
@@ -210,122 +210,36 @@ TEST(ValueCacheDownloadTest, TheCacheListensToItsPictureManager)
     SetImgMgrMaker(old);
 }
 
-// A style property with two fields: a (mask 0x1) and b (mask 0x2).
-class CPairStyle final : public CObj {
-public:
-    explicit CPairStyle(int32_t kind) : m_kind(kind) {}
-    // The style family is not known here: the property's own address stands for it.
-    XProperty* AsProperty() override { return reinterpret_cast<XProperty*>(this); }
-    static CPairStyle* From(XProperty& property)
-    {
-        return reinterpret_cast<CPairStyle*>(&property);
-    }
-    int32_t m_kind;
-    uint32_t m_mask = 0;
-    int m_a = 0;
-    int m_b = 0;
-};
-constexpr uint32_t kFieldA = 0x1;
-constexpr uint32_t kFieldB = 0x2;
-
-class CPairServices final : public XStyleServices {
-public:
-    bool CreateProperty(int32_t kind, XPtr<XObj>& out) override
-    {
-        out = XPtr<XObj>(new CPairStyle(kind));
-        return true;
-    }
-    int32_t GetKind(XObj* property) override { return Pair(property)->m_kind; }
-    uint32_t GetMask(XObj* property) override { return Pair(property)->m_mask; }
-    void SetMask(XObj* property, uint32_t mask) override { Pair(property)->m_mask = mask; }
-    void Merge(XObj* target, XObj* source, uint32_t fields) override
-    {
-        CPairStyle* to = Pair(target);
-        CPairStyle* from = Pair(source);
-        if (fields == 0) {
-            fields = to->m_mask == 0 ? from->m_mask : from->m_mask & ~to->m_mask;
-        }
-        if (fields & kFieldA) {
-            to->m_a = from->m_a;
-        }
-        if (fields & kFieldB) {
-            to->m_b = from->m_b;
-        }
-        to->m_mask |= fields & from->m_mask;
-    }
-    void Clear(XProperty& property) override
-    {
-        CPairStyle::From(property)->m_mask = 0;
-        ++m_clears;
-    }
-    bool SelectorHasKind(IXPropSelector& selector, int32_t kind) override
-    {
-        const auto& kinds = Selector(selector).kinds;
-        return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
-    }
-    bool SelectorAccepts(IXPropSelector& selector, XObj* property) override
-    {
-        return Selector(selector).rejected != Pair(property)->m_kind;
-    }
-    bool FilterSkipsKind(XObj& filter, int32_t kind, CDataUnknown&) override
-    {
-        return dynamic_cast<CFilter&>(filter).skipped == kind;
-    }
-    bool FilterNarrowsMask(XObj& filter, int32_t, uint32_t& mask) override
-    {
-        mask = dynamic_cast<CFilter&>(filter).mask;
-        return true;
-    }
-    void Visit(XObj& visitor, XObj* property) override
-    {
-        dynamic_cast<CVisitor&>(visitor).seen.push_back(
-            std::to_string(Pair(property)->m_kind) + "/" + std::to_string(Pair(property)->m_mask));
-    }
-    static CPairStyle* Pair(XObj* property) { return dynamic_cast<CPairStyle*>(property); }
-
-    struct SSelector {
-        std::vector<int32_t> kinds;
-        int32_t rejected = -1;
-    };
-    static SSelector& Selector(IXPropSelector& selector)
-    {
-        return *reinterpret_cast<SSelector*>(&selector);
-    }
-    struct CFilter final : CObj {
-        int32_t skipped = -1;
-        uint32_t mask = 0;
-    };
-    struct CVisitor final : CObj {
-        EventLog seen;
-    };
-    int m_clears = 0;
-};
-
 // A value record of two fields.
 class CPairRecord final : public CDataCached {
 public:
     CPairRecord(CDataUnknown* owner, int32_t id) : CDataCached(owner, id) {}
     int32_t GetTypeCode() override { return kTypeShadow; }
+    // Fills the fields the property asks for.
     bool GetName(XVariant& out) override
     {
-        CPairStyle* style = CPairServices::Pair(out.GetObject());
+        auto* style = dynamic_cast<CTestStyle*>(out.GetObject());
         if (!style) {
             return false;
         }
-        style->m_a = m_a;
-        style->m_b = m_b;
+        if (style->m_mask & CTestStyle::kFieldA) {
+            style->m_a = m_a;
+        }
+        if (style->m_mask & CTestStyle::kFieldB) {
+            style->m_b = m_b;
+        }
         return true;
     }
     void SetName(const XVariant& value) override
     {
-        if (CPairStyle* style = CPairServices::Pair(value.GetObject())) {
+        if (auto* style = dynamic_cast<CTestStyle*>(value.GetObject())) {
             m_a = style->m_a;
             m_b = style->m_b;
         }
     }
-    bool IsEqualTo(XObj* property) override
+    bool IsEqualTo(XProperty* property) override
     {
-        CPairStyle* style = CPairServices::Pair(property);
+        auto* style = dynamic_cast<CTestStyle*>(property);
         return style && style->m_a == m_a && style->m_b == m_b;
     }
     void WriteProperties(XAction&) override {}
@@ -356,110 +270,169 @@ public:
     int32_t m_shadowId = -1;
 };
 
+constexpr int32_t kTestShadowKind = kPropBoxShadow;
+
+XPtr<CTestStyle> Pair(uint32_t mask, int a, int b)
+{
+    XPtr<CTestStyle> style(new CTestStyle(kTestShadowKind));
+    style->m_mask = mask;
+    style->m_a = a;
+    style->m_b = b;
+    return style;
+}
+
 TEST(InternedPropertyTest, MissingFieldsComeFromTheCurrentRecord)
 {
-    CPairServices services;
-    XStyleServices* oldServices = SetStyleServices(&services);
+    RegisterTestStyleKinds<kTestShadowKind>();
     const SCachedTypeFunctions oldType =
         CDataCacher::RegisterCachedType(kTypeShadow, {&MakePairRecord, nullptr, nullptr});
     {
+        constexpr uint32_t kBoth = CTestStyle::kAllFields;
         XPtr<CTestProject> project(new CTestProject);
         XPtr<CShadowHolder> holder(new CShadowHolder(project.Get(), 1, kTypePosition));
-        XPtr<CPairStyle> current(new CPairStyle(1));
-        current->m_mask = kFieldA | kFieldB;
-        current->m_a = 1;
-        current->m_b = 2;
-        XPtr<CDataCached> currentRecord;
-        ASSERT_EQ(holder->InternValue(current.Get(), kTypeShadow, &currentRecord), 1);
+        XPtr<CDataCached> current;
+        ASSERT_EQ(holder->InternValue(Pair(kBoth, 1, 2).Get(), kTypeShadow, &current), 1);
 
-        XPtr<CPairStyle> change(new CPairStyle(1));
-        holder->SetInternedProperty(change.Get(), currentRecord.Get(),
-                                    CShadowHolder::kShadowProperty, kTypeShadow, kFieldA | kFieldB);
+        const auto set = [&](const XPtr<CTestStyle>& change) {
+            holder->SetInternedProperty(change.Get(), current.Get(), CShadowHolder::kShadowProperty,
+                                        kTypeShadow, kBoth);
+        };
+        set(Pair(0, 5, 0));
         EXPECT_EQ(holder->m_shadowId, -1);  // the change sets none of the fields
 
-        change->m_mask = kFieldA;
-        change->m_a = 5;
-        holder->SetInternedProperty(change.Get(), currentRecord.Get(),
-                                    CShadowHolder::kShadowProperty, kTypeShadow, kFieldA | kFieldB);
+        XPtr<CTestStyle> change = Pair(CTestStyle::kFieldA, 5, 0);
+        set(change);
         ASSERT_EQ(holder->m_shadowId, 2);
         auto* made = static_cast<CPairRecord*>(project->FindCachedRecord(kTypeShadow, 2));
         ASSERT_NE(made, nullptr);
         EXPECT_EQ(made->m_a, 5);
         EXPECT_EQ(made->m_b, 2);
-        EXPECT_EQ(change->m_mask, kFieldA);  // the caller's property is left as it was
+        EXPECT_EQ(change->m_mask, CTestStyle::kFieldA);  // the caller's property stays
 
-        change->m_mask = kFieldA | kFieldB;
-        change->m_b = 2;
-        holder->SetInternedProperty(change.Get(), currentRecord.Get(),
-                                    CShadowHolder::kShadowProperty, kTypeShadow, kFieldA | kFieldB);
+        set(Pair(kBoth, 5, 2));
         EXPECT_EQ(holder->m_shadowId, 2);
+        set(Pair(kBoth, 1, 2));
+        EXPECT_EQ(holder->m_shadowId, 1);
     }
     CDataCacher::RegisterCachedType(kTypeShadow, oldType);
-    SetStyleServices(oldServices);
 }
 
-// Carries the style kinds 0, 1 and 4; it holds values of kinds 0 and 4 (fields 0x3).
+// Carries the style kinds 0, 1 and 4; it holds values of kinds 0 and 4 (both fields).
 class CStyled final : public CTestEntity {
 public:
     using CTestEntity::CTestEntity;
     int32_t GetPropIds(const int32_t** kinds) override
     {
-        static const int32_t kKinds[] = {0, 1, 4};
+        static const int32_t kKinds[] = {kPropBoxStyle, kPropBoxShadow, kPropTextStyle};
         *kinds = kKinds;
         return 3;
     }
     bool GetStyle(XProperty& property, uint8_t) override
     {
-        CPairStyle* style = CPairStyle::From(property);
-        if (style->m_kind == 1) {
+        if (property.GetPropId() == kPropBoxShadow) {
             return false;
         }
-        style->m_mask = kFieldA | kFieldB;
+        property.SetMask(CTestStyle::kAllFields);
         return true;
     }
 };
 
+class CKindSelector final : public IXPropSelector, public CObj {
+public:
+    CKindSelector(std::vector<int32_t> kinds, int32_t rejected)
+        : m_kinds(std::move(kinds)), m_rejected(rejected)
+    {
+    }
+    int GetPropIds(const int32_t** out) const override
+    {
+        *out = m_kinds.data();
+        return static_cast<int>(m_kinds.size());
+    }
+    bool Accept(XProperty* property) override { return property->GetPropId() != m_rejected; }
+    bool HasPropId(int kind) const override
+    {
+        return std::find(m_kinds.begin(), m_kinds.end(), kind) != m_kinds.end();
+    }
+
+private:
+    std::vector<int32_t> m_kinds;
+    int32_t m_rejected;
+};
+
+class CKindFilter final : public XPropFilter {
+public:
+    CKindFilter(int32_t skipped, uint32_t mask) : m_skipped(skipped), m_mask(mask) {}
+    bool SkipsKind(int32_t kind, CDataUnknown*) override { return kind == m_skipped; }
+    bool NarrowsMask(int32_t, uint32_t* mask) override
+    {
+        *mask = m_mask;
+        return true;
+    }
+
+private:
+    int32_t m_skipped;
+    uint32_t m_mask;
+};
+
+class CSeen final : public XPropVisitor {
+public:
+    void VisitProperty(XProperty* property) override
+    {
+        seen.push_back(std::to_string(property->GetPropId()) + "/" +
+                       std::to_string(property->GetMask()));
+    }
+    EventLog seen;
+};
+
 TEST(EnumPropertiesTest, SelectorAndFilterNarrowWhatTheVisitorSees)
 {
-    CPairServices services;
-    XStyleServices* oldServices = SetStyleServices(&services);
-    {
-        XPtr<CTestProject> project(new CTestProject);
-        XPtr<CStyled> styled(new CStyled(project.Get(), 1, kTypePosition));
-        using SSelector = CPairServices::SSelector;
-        struct SCase {
-            bool useSelector;
-            SSelector selector;
-            bool useFilter;
-            int32_t skipped;
-            uint32_t mask;
-            EventLog expected;
-        };
-        const SCase cases[] = {
-            {false, {}, false, -1, 0, {"0/3", "4/3"}},  {true, {{4, 1}, -1}, false, -1, 0, {"4/3"}},
-            {true, {{0, 4}, 4}, false, -1, 0, {"0/3"}}, {false, {}, true, 0, kFieldA, {"4/1"}},
-            {false, {}, true, -1, 0x7, {"0/3", "4/3"}},  // a wider mask is not taken
-        };
-        for (const SCase& c : cases) {
-            XPtr<CPairServices::CVisitor> visitor(new CPairServices::CVisitor);
-            XPtr<CPairServices::CFilter> filter(new CPairServices::CFilter);
-            filter->skipped = c.skipped;
-            filter->mask = c.mask;
-            SSelector selector = c.selector;
-            styled->EnumProperties(
-                0, visitor.Get(),
-                c.useSelector ? reinterpret_cast<IXPropSelector*>(&selector) : nullptr,
-                c.useFilter ? filter.Get() : nullptr);
-            EXPECT_EQ(visitor->seen, c.expected);
-        }
-        // The base answer clears the property it is handed.
-        XPtr<CTestEntity> plain = MakeEntity(project.Get(), 2, kTypePosition);
-        XPtr<CPairStyle> style(new CPairStyle(0));
-        style->m_mask = kFieldA;
-        EXPECT_FALSE(plain->GetStyle(*style->AsProperty(), 0));
-        EXPECT_EQ(style->m_mask, 0u);
+    RegisterTestStyleKinds<kPropBoxStyle, kPropBoxShadow, kPropTextStyle>();
+    XPtr<CTestProject> project(new CTestProject);
+    XPtr<CStyled> styled(new CStyled(project.Get(), 1, kTypePosition));
+    struct SCase {
+        XPtr<IXPropSelector> selector;
+        const CKindFilter* filter;
+        EventLog expected;
+    };
+    const CKindFilter skipBoxNarrowToA(kPropBoxStyle, CTestStyle::kFieldA);
+    const CKindFilter widening(-1, 0x7);
+    const SCase cases[] = {
+        {nullptr, nullptr, {"0/3", "4/3"}},
+        {XPtr<IXPropSelector>(new CKindSelector({4, 1}, -1)), nullptr, {"4/3"}},
+        {XPtr<IXPropSelector>(new CKindSelector({0, 4}, 4)), nullptr, {"0/3"}},
+        {nullptr, &skipBoxNarrowToA, {"4/1"}},
+        {nullptr, &widening, {"0/3", "4/3"}},  // a wider mask is not taken
+    };
+    for (const SCase& c : cases) {
+        CSeen visitor;
+        CKindFilter filter = c.filter ? *c.filter : CKindFilter(-1, 0);
+        styled->EnumProperties(0, &visitor, c.selector.Get(), c.filter ? &filter : nullptr);
+        EXPECT_EQ(visitor.seen, c.expected);
     }
-    SetStyleServices(oldServices);
+
+    // The base answer clears the property it is handed.
+    XPtr<CTestEntity> plain = MakeEntity(project.Get(), 2, kTypePosition);
+    XPtr<CTestStyle> style = Value(3);
+    EXPECT_FALSE(plain->GetStyle(*style, 0));
+    EXPECT_EQ(style->GetMask(), 0u);
+    EXPECT_EQ(style->GetMarkedMask(), 0u);
+}
+
+TEST(ValueCacheTypesTest, IdInFactoryOfAForeignRecordInternsItsPicture)
+{
+    RegisterTestStyleKinds<kPropPictureImage>();
+    const SCachedTypeFunctions old = CDataCacher::RegisterCachedType(
+        kTypePictureUrl, {&CreateTestRecord<kTypePictureUrl>, nullptr, nullptr});
+    {
+        XPtr<CTestProject> source(new CTestProject);
+        XPtr<CTestProject> target(new CTestProject);
+        target->InternValue(Value(1).Get(), kTypePictureUrl);
+        XPtr<CDataCached> picture(source->InternValue(Value(8).Get(), kTypePictureUrl));
+        EXPECT_EQ(IdInFactory(picture, target.Get()), 2);
+        EXPECT_EQ(IdInFactory(picture, target.Get()), 2);
+        EXPECT_EQ(IdInFactory(picture, source.Get()), 1);
+    }
+    CDataCacher::RegisterCachedType(kTypePictureUrl, old);
 }
 
 }  // namespace

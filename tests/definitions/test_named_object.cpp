@@ -40,7 +40,7 @@ public:
     void OnProperty(int32_t id, const void* value, int32_t length) override
     {
         std::string line = std::to_string(id) + "/" + std::to_string(length);
-        if (id == kPropStorageNumber) {
+        if (id == kPropIdStorageNumber) {
             line += "=" + std::to_string(*static_cast<const int32_t*>(value));
         }
         m_log.push_back(line);
@@ -58,7 +58,7 @@ protected:
 
     int32_t SetName(const char16_t* text, int32_t count = 0)
     {
-        return m_object->SetProperty(kPropName, text, count);
+        return m_object->SetProperty(kPropIdName, text, count);
     }
 
     CNameRecorder m_recorder;
@@ -113,14 +113,14 @@ TEST_F(NamedObjectTest, ExplicitCountTakesExactlyThatManyCharacters)
 TEST_F(NamedObjectTest, StorageNumberOnlyWhileReading)
 {
     const int32_t number = 12;
-    EXPECT_EQ(m_object->SetProperty(kPropStorageNumber, &number, 0), 0);
+    EXPECT_EQ(m_object->SetProperty(kPropIdStorageNumber, &number, 0), 0);
     EXPECT_EQ(m_object->GetStorageKey(), kNoStorageKey);
 
     CPropertyLog nothing;
     m_object->WriteProperties(nothing);
     EXPECT_EQ(nothing.m_log, (EventLog{}));
 
-    m_project->SetPropertyQuiet(m_object.Get(), kPropStorageNumber, &number, 0);
+    m_project->SetPropertyQuiet(m_object.Get(), kPropIdStorageNumber, &number, 0);
     EXPECT_EQ(m_object->GetStorageKey(), (static_cast<int64_t>(kTypeProject) << 32) | 12);
     SetName(u"Chart");
     CPropertyLog written;
