@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/CDataFactory.h"
+#include "styles/XPropT.h"
 #include "undo/XAction.h"
 
 namespace ywx {
@@ -27,6 +28,27 @@ public:
         CDataFactory* factory = GetDataFactory();
         CDataUnknown* project = factory ? factory->GetRootObject() : nullptr;
         return project && project->FindObjectTyped(typeCode, id, out);
+    }
+
+    // The object's style of a kind as a record of class T. The record's field mask names the
+    // fields asked for; false, with the record's mask 0, when the object has no such style.
+    template <class T>
+    bool GetRecordStyle(T& record, int32_t kind, uint8_t flag)
+    {
+        XPtr<XProperty> property;
+        auto* typed =
+            CreateProperty(&property, kind) ? dynamic_cast<XPropT<T>*>(property.Get()) : nullptr;
+        if (!typed) {
+            record.mask = 0;
+            return false;
+        }
+        typed->SetMask(record.mask);
+        if (!GetStyle(*property, flag)) {
+            record.mask = 0;
+            return false;
+        }
+        record.CopyFrom(typed->GetRecord());
+        return true;
     }
 
 protected:

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/DataFixture.h"
+#include "styles/CShadowStyle.h"
 
 using namespace ywx;
 using namespace qvtest;
@@ -80,6 +81,45 @@ TEST(DataHoldedTest, ReferencesThenPropertiesThenEndMarkThenChildren)
     EXPECT_EQ(action.m_log,
               (EventLog{"ref -18:4", "prop 20", "prop 36", "prop -1", "child 4006:9"}));
     EXPECT_EQ(action.GetFormatVersion(), nullptr);
+}
+
+// Holds a box shadow (kind 1) and nothing else.
+class CShadowed final : public CTestEntity {
+public:
+    using CTestEntity::CTestEntity;
+    bool GetStyle(XProperty& property, uint8_t) override
+    {
+        auto* shadow = dynamic_cast<XPropT<CShadowStyle>*>(&property);
+        if (!shadow || property.GetPropId() != kPropBoxShadow) {
+            return CTestEntity::GetStyle(property, 0);
+        }
+        CShadowStyle& record = shadow->GetRecord();
+        const uint32_t asked = record.mask == 0 ? CShadowStyle::kAllFieldsMask : record.mask;
+        record.style = CShadowStyle::kShadowDrop;
+        record.offsetX = 1.0 / 18;
+        record.mask = asked & (CShadowStyle::kMaskStyle | CShadowStyle::kMaskOffsetX);
+        return true;
+    }
+};
+
+TEST(DataHoldedTest, RecordStylesOfAKind)
+{
+    RegisterStylePropertyKinds();
+    XPtr<CTestProject> project(new CTestProject);
+    XPtr<CShadowed> object(new CShadowed(project.Get(), 1, kTypePosition));
+
+    CShadowStyle shadow(CShadowStyle::kMaskStyle);
+    ASSERT_TRUE(object->GetRecordStyle(shadow, kPropBoxShadow, 0));
+    EXPECT_EQ(shadow.mask, CShadowStyle::kMaskStyle);
+    EXPECT_EQ(shadow.style, CShadowStyle::kShadowDrop);
+
+    CShadowStyle text(CShadowStyle::kAllFieldsMask);
+    EXPECT_FALSE(object->GetRecordStyle(text, kPropTextShadow, 0));
+    EXPECT_EQ(text.mask, 0u);
+    // A kind over another record class answers nothing either.
+    CShadowStyle wrongKind(CShadowStyle::kAllFieldsMask);
+    EXPECT_FALSE(object->GetRecordStyle(wrongKind, kPropTextStyle, 0));
+    EXPECT_EQ(wrongKind.mask, 0u);
 }
 
 }  // namespace
