@@ -96,6 +96,12 @@ public:
 
     // Adopts a pointer whose reference the caller hands over; what was held is not released.
     void AssignNoAddRef(T* p) { m_p = p; }
+    // Releases what was held and adopts a pointer whose reference the caller hands over.
+    void Attach(T* p)
+    {
+        T* old = std::exchange(m_p, p);
+        ReleaseRaw(old);
+    }
     // Empties without releasing; the caller takes over the reference.
     T* Detach() { return std::exchange(m_p, nullptr); }
     T* Get() const { return m_p; }
