@@ -2,17 +2,13 @@
 
 #include "core/XObj.h"
 
-namespace ywxl6 {
+namespace ywxls {
 
-// A box content layout (the layout root of a box design) as the style records see it. The box
-// content layout implements it; the records only hold layouts and ask them for equality.
+// The older box content layout of a box: a grid of cells inside four margins. Style records and
+// positions hold one through a counted reference; its operations belong to the box code.
 class ILSBoxLayout : public virtual ywx::XObj {
-public:
-    // Whether the other layout has the same content; false for null.
-    virtual bool IsEqual(ILSBoxLayout* other) = 0;
-
 protected:
     ~ILSBoxLayout() override = default;
 };
 
-}  // namespace ywxl6
+}  // namespace ywxls

@@ -57,6 +57,39 @@ bool CreateProperty(XPtr<XProperty>* out, int kind)
     X(ShadowStyle) \
     X(TextStyle) \
     X(BoxStyle) \
+    X(AmountStyle) \
+    X(MoneyStyle) \
+    X(FieldValStyle) \
+    X(Formula6) \
+    X(ProjectStyle) \
+    X(DrawingStyle) \
+    X(PosLayout) \
+    X(LineStyle) \
+    X(PictureStyle) \
+    X(SubChartStyle) \
+    X(SubTitleStyle) \
+    X(FieldDefStyle) \
+    X(DateTimeStyle) \
+    X(NameStyle) \
+    X(BranchLayout) \
+    X(SpacingStyle) \
+    X(LSItemStyle) \
+    X(LSBoxLayoutStyle) \
+    X(L5PosStyle) \
+    X(GroupLayout) \
+    X(ChartStyle) \
+    X(AuxLineStyle) \
+    X(QvImageStyle) \
+    X(PictureImage) \
+    X(ProfileStyle) \
+    X(ProfileItemStyle) \
+    X(RepGroupStyle) \
+    X(IndexStyle) \
+    X(IndexItemStyle) \
+    X(ReportStyle) \
+    X(DesignItemStyle) \
+    X(FormulaStyle) \
+    X(ExpGroupStyle) \
     X(DrawingTableStyle) \
     X(DrawingTableItemStyle) \
     X(DrawingLegendItemStyle) \

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "boxes/ILSBoxLayout.h"
+#include "boxes/IL6BoxLayout.h"
 #include "core/TestObjects.h"
 #include "core/XPtr.h"
 #include "styles/CL6BoxLayoutStyle.h"
