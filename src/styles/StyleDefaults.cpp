@@ -3,6 +3,9 @@
 #include <QString>
 
 #include "styles/CBoxStyle.h"
+#include "styles/CIndexItemStyle.h"
+#include "styles/CProfileItemStyle.h"
+#include "styles/CQvImageStyle.h"
 #include "styles/CShadowStyle.h"
 #include "styles/CSummaryItemStyle.h"
 #include "styles/CTextStyle.h"
@@ -18,6 +21,12 @@ constexpr COLORREF kBlack = 0;
 constexpr COLORREF kDefaultFrameColor = 0x666666;
 constexpr COLORREF kLinkTextColor = 0xFF0000;
 constexpr COLORREF kItemBackgroundColor = 0xEBEBEB;
+constexpr COLORREF kIndexItemBackgroundColor = 0xECE6DB;
+// The option code of an index item's first background: left aligned.
+constexpr uint8_t kIndexItemBackgroundOption = 24;
+
+// A picture shown at its own size: a scale of 100 percent both ways.
+constexpr double kFullScale = 100.0;
 
 // Four points.
 constexpr double kDefaultShadowOffset = 4.0 / 72;
@@ -97,6 +106,74 @@ bool SetTextDefaults(XProperty* property, bool linkStyle, bool numericAlign)
     return true;
 }
 
+bool SetImageDefaults(XProperty* property, const CFieldDefaultsInfo* field)
+{
+    auto* image = RecordOf<CQvImageStyle>(property);
+    if (!image) {
+        return false;
+    }
+    image->sizeMode = CQvImageStyle::kSizeStandard;
+    image->scaleX = kFullScale;
+    image->scaleY = kFullScale;
+    image->frame = CQuadD{0, 0, kDefaultPictureSize.width, kDefaultPictureSize.height};
+    image->imageSwitch1 = 1;
+    image->imageSwitch2 = 0;
+    image->align = CQvImageStyle::kAlignCenter;
+    image->frameStyle = CBoxStyle::kFrameNone;
+    image->lineColor = kBlack;
+    image->lineStyle = kPenSolid;
+    InitBackground(image->background, CBackgroundValue::kNone);
+    if (field) {
+        // A picture field shows its project's default picture until it has one of its own.
+        image->background.picture = nullptr;
+        image->background.picture = field->defaultPicture;
+    }
+    image->mask = CQvImageStyle::kAllFieldsMask;
+    return true;
+}
+
+bool SetProfileItemDefaults(XProperty* property, uint32_t typeWord, const CFieldDefaultsInfo* field)
+{
+    auto* item = RecordOf<CProfileItemStyle>(property);
+    if (!item) {
+        return false;
+    }
+    item->itemSwitch = IsPictureKind(typeWord) ? 1 : 0;
+    item->itemValue = 0;
+    InitBackground(item->firstBackground, CBackgroundValue::kSimpleColor);
+    item->firstBackground.color = kItemBackgroundColor;
+    InitBackground(item->secondBackground, CBackgroundValue::kSimpleColor);
+    item->firstText = XVariant::InitString(QString());
+    item->secondText = XVariant::InitString(QString());
+    item->firstPicture = nullptr;
+    item->secondPicture = nullptr;
+    for (XProperty* image : {static_cast<XProperty*>(item->firstImageStyle.Get()),
+                             static_cast<XProperty*>(item->secondImageStyle.Get())}) {
+        SetDefaultPropertyValues(image, kPropImageStyle, field);
+    }
+    for (XProperty* shadow : {static_cast<XProperty*>(item->firstShadow.Get()),
+                              static_cast<XProperty*>(item->secondShadow.Get())}) {
+        SetDefaultPropertyValues(shadow, kPropPictureShadow, field);
+    }
+    item->mask = CProfileItemStyle::kAllFieldsMask;
+    return true;
+}
+
+bool SetIndexItemDefaults(XProperty* property, uint32_t typeWord)
+{
+    auto* item = RecordOf<CIndexItemStyle>(property);
+    if (!item) {
+        return false;
+    }
+    item->indexItemValue = IsPictureKind(typeWord) ? 1 : 0;
+    InitBackground(item->itemBackground1, CBackgroundValue::kSimpleColor);
+    item->itemBackground1.color = kIndexItemBackgroundColor;
+    SetBackgroundOptionByte(item->itemBackground1, kIndexItemBackgroundOption);
+    InitBackground(item->itemBackground2, CBackgroundValue::kSimpleColor);
+    item->mask = CIndexItemStyle::kAllFieldsMask;
+    return true;
+}
+
 bool SetSummaryItemDefaults(XProperty* property)
 {
     auto* item = RecordOf<CSummaryItemStyle>(property);
@@ -138,6 +215,12 @@ bool SetDefaultPropertyValues(XProperty* property, int kind, const CFieldDefault
         case kPropTextStyle:
         case kPropTextStyle2:
             return SetTextDefaults(property, linkStyle, numericAlign);
+        case kPropImageStyle:
+            return SetImageDefaults(property, field);
+        case kPropProfileItemStyle:
+            return SetProfileItemDefaults(property, typeWord, field);
+        case kPropIndexItemStyle:
+            return SetIndexItemDefaults(property, typeWord);
         case kPropSummaryItemStyle:
             return SetSummaryItemDefaults(property);
         default:

@@ -5,6 +5,9 @@
 #include "core/TestObjects.h"
 #include "core/XPtr.h"
 #include "styles/CBoxStyle.h"
+#include "styles/CIndexItemStyle.h"
+#include "styles/CProfileItemStyle.h"
+#include "styles/CQvImageStyle.h"
 #include "styles/CShadowStyle.h"
 #include "styles/CSummaryItemStyle.h"
 #include "styles/CTextStyle.h"
@@ -15,6 +18,7 @@
 #include "util/StringTable.h"
 
 using namespace ywx;
+using qvtest::CCounted;
 
 namespace {
 
@@ -352,4 +356,85 @@ TEST(StyleKindsTest, BackgroundDefaultsByKind)
     b.placement = 0x31E;
     SetBackgroundOptionByte(b, 24);
     EXPECT_EQ(0x318u, b.placement);
+}
+
+TEST(StyleKindsTest, EveryKindHasARecord)
+{
+    for (int kind = 0; kind < kPropertyKindTableSize; ++kind) {
+        XPtr<XProperty> p;
+        EXPECT_EQ(IsPropertyKind(kind), CreateProperty(&p, kind)) << kind;
+        if (p) {
+            EXPECT_EQ(kind, p->GetPropId());
+            EXPECT_EQ(p->GetAllFieldsMask(), p->GetMarkedMask()) << kind;
+            XPtr<XProperty> clone;
+            EXPECT_TRUE(p->Clone(&clone)) << kind;
+        }
+    }
+}
+
+TEST(StyleKindsTest, PictureDefaults)
+{
+    const XPtr<XObj> picture0(new CCounted);
+    CFieldDefaultsInfo pictureField;
+    pictureField.typeWord = kTypeWordPicture;
+    pictureField.defaultPicture = picture0;
+
+    for (const CFieldDefaultsInfo* field :
+         {static_cast<const CFieldDefaultsInfo*>(nullptr),
+          static_cast<const CFieldDefaultsInfo*>(&pictureField)}) {
+        XPtr<XProperty> p = NewProperty(kPropImageStyle);
+        auto& image = dynamic_cast<CQvImageStyle&>(*p);
+        image.background.picture = XPtr<XObj>(new CCounted);
+        ASSERT_TRUE(SetDefaultPropertyValues(p.Get(), kPropImageStyle, field));
+        EXPECT_EQ(0x1FEu, image.mask);
+        EXPECT_EQ(1, image.sizeMode);
+        EXPECT_EQ(100.0, image.scaleX);
+        EXPECT_EQ(100.0, image.scaleY);
+        EXPECT_DOUBLE_EQ(25.0 / 72, image.frame.bottom);
+        EXPECT_EQ(1, image.imageSwitch1);
+        EXPECT_EQ(0, image.imageSwitch2);
+        EXPECT_EQ(30, image.align);
+        EXPECT_EQ(0, image.frameStyle);
+        EXPECT_EQ(0x12000u, image.lineStyle);
+        EXPECT_EQ(CBackgroundValue::kNone, image.background.kind);
+        // Without a field the picture is left alone; with one it is the project's default.
+        if (field) {
+            EXPECT_EQ(picture0.Root(), image.background.picture.Root());
+        } else {
+            EXPECT_FALSE(image.background.picture.IsNull());
+        }
+    }
+
+    XPtr<XProperty> profile = NewProperty(kPropProfileItemStyle);
+    auto& line = dynamic_cast<CProfileItemStyle&>(*profile);
+    line.firstPicture = XPtr<XObj>(new CCounted);
+    ASSERT_TRUE(SetDefaultPropertyValues(profile.Get(), kPropProfileItemStyle, &pictureField));
+    EXPECT_EQ(0x1FFFu, line.mask);
+    EXPECT_EQ(1, line.itemSwitch);
+    EXPECT_EQ(0xEBEBEBu, line.firstBackground.color);
+    EXPECT_EQ(CBackgroundValue::kSimpleColor, line.secondBackground.kind);
+    EXPECT_EQ(0xFFFFFFu, line.secondBackground.color);
+    EXPECT_TRUE(line.firstPicture.IsNull());
+    ASSERT_TRUE(line.secondImageStyle);
+    EXPECT_EQ(0x1FEu, line.secondImageStyle->GetMask());
+    EXPECT_EQ(picture0.Root(), line.secondImageStyle->background.picture.Root());
+    ASSERT_TRUE(line.firstShadow);
+    EXPECT_EQ(0x3Fu, line.firstShadow->GetMask());
+
+    struct Case {
+        uint32_t typeWord;
+        int32_t pictureFlag;
+    } const cases[] = {{kTypeWordPicture, 1}, {kTypeWordMoney, 0}};
+    for (const Case& c : cases) {
+        XPtr<XProperty> index = NewProperty(kPropIndexItemStyle);
+        CFieldDefaultsInfo field;
+        field.typeWord = c.typeWord;
+        ASSERT_TRUE(SetDefaultPropertyValues(index.Get(), kPropIndexItemStyle, &field));
+        const auto& item = dynamic_cast<CIndexItemStyle&>(*index);
+        EXPECT_EQ(0xFu, item.mask);
+        EXPECT_EQ(c.pictureFlag, item.indexItemValue);
+        EXPECT_EQ(0xECE6DBu, item.itemBackground1.color);
+        EXPECT_EQ(24u, item.itemBackground1.placement & 0xFF);
+        EXPECT_EQ(CBackgroundValue::kSimpleColor, item.itemBackground2.kind);
+    }
 }
