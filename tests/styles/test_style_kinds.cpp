@@ -239,6 +239,11 @@ TEST(StyleKindsTest, DefaultsOfBoxShadowAndSummaryItem)
     EXPECT_TRUE(i.caption.Text().isEmpty());
 
     // Kinds without defaults only get their marked mask; a record of another class is refused.
+    XPtr<XProperty> lineStyle = NewProperty(kPropLineStyle);
+    lineStyle->ClearFieldMask(~0u);
+    EXPECT_FALSE(SetDefaultPropertyValues(lineStyle.Get(), kPropLineStyle, nullptr));
+    EXPECT_EQ(lineStyle->GetAllFieldsMask(), lineStyle->GetMarkedMask());
+    EXPECT_EQ(0u, lineStyle->GetMask());
     XPtr<XProperty> line = NewProperty(kPropLineLabelStyle);
     line->ClearFieldMask(~0u);
     EXPECT_FALSE(SetDefaultPropertyValues(line.Get(), kPropLineLabelStyle, nullptr));
