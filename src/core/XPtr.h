@@ -96,6 +96,12 @@ public:
 
     // Adopts a pointer whose reference the caller hands over; what was held is not released.
     void AssignNoAddRef(T* p) { m_p = p; }
+    // Releases what was held and adopts a pointer whose reference the caller hands over.
+    void Attach(T* p)
+    {
+        T* old = std::exchange(m_p, p);
+        ReleaseRaw(old);
+    }
     // Empties without releasing; the caller takes over the reference.
     T* Detach() { return std::exchange(m_p, nullptr); }
     T* Get() const { return m_p; }
@@ -147,43 +153,8 @@ private:
     T* m_p = nullptr;
 };
 
-// Free conversions over a root. Each returns whether the conversion succeeds; with an out
-// pointer it also stores the result there with one reference. The out pointer is expected empty.
-template <class T>
-bool CastAssign(XObj* source, XPtr<T>* out = nullptr)
-{
-    T* p = detail::ConvertRoot<T>(source);
-    if (out) {
-        out->AssignNoAddRef(p);
-        if (p) {
-            static_cast<XObj*>(p)->AddRef();
-        }
-    }
-    return p != nullptr;
-}
-
-template <class T>
-bool XStoreAddRef(T* p, XPtr<T>* out)
-{
-    if (out) {
-        out->AssignNoAddRef(p);
-        if (p) {
-            static_cast<XObj*>(p)->AddRef();
-        }
-    }
-    return p != nullptr;
-}
-
-template <class T>
-bool XQueryFail(XPtr<T>* out = nullptr)
-{
-    if (out) {
-        out->ResetObjectPtr();
-    }
-    return false;
-}
-
 namespace detail {
+// Stores p, converted to T, into out with one reference; answers whether there was one.
 template <class T, class P>
 bool StoreConverted(P* p, XPtr<T>* out)
 {
@@ -197,6 +168,29 @@ bool StoreConverted(P* p, XPtr<T>* out)
     return t != nullptr;
 }
 }  // namespace detail
+
+// Free conversions over a root. Each returns whether the conversion succeeds; with an out
+// pointer it also stores the result there with one reference. The out pointer is expected empty.
+template <class T>
+bool CastAssign(XObj* source, XPtr<T>* out = nullptr)
+{
+    return detail::StoreConverted(detail::ConvertRoot<T>(source), out);
+}
+
+template <class T>
+bool XStoreAddRef(T* p, XPtr<T>* out)
+{
+    return detail::StoreConverted(p, out);
+}
+
+template <class T>
+bool XQueryFail(XPtr<T>* out = nullptr)
+{
+    if (out) {
+        out->ResetObjectPtr();
+    }
+    return false;
+}
 
 // The data object behind a root, through its AsDataObject; false for null and for objects that
 // are no data objects.

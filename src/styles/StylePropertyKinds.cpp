@@ -73,7 +73,38 @@ bool CreateProperty(XPtr<XProperty>* out, int kind)
     X(NameStyle) \
     X(BranchLayout) \
     X(SpacingStyle) \
-    X(LSItemStyle)
+    X(LSItemStyle) \
+    X(LSBoxLayoutStyle) \
+    X(L5PosStyle) \
+    X(GroupLayout) \
+    X(ChartStyle) \
+    X(AuxLineStyle) \
+    X(QvImageStyle) \
+    X(PictureImage) \
+    X(ProfileStyle) \
+    X(ProfileItemStyle) \
+    X(RepGroupStyle) \
+    X(IndexStyle) \
+    X(IndexItemStyle) \
+    X(ReportStyle) \
+    X(DesignItemStyle) \
+    X(FormulaStyle) \
+    X(ExpGroupStyle) \
+    X(DrawingTableStyle) \
+    X(DrawingTableItemStyle) \
+    X(DrawingLegendItemStyle) \
+    X(TrackingStyle) \
+    X(LineLabelStyle) \
+    X(IncrementStyle) \
+    X(ConstantStyle) \
+    X(StagingAreaItemStyle) \
+    X(L6BoxLayoutStyle) \
+    X(L6CellStyle) \
+    X(L6ItemStyle) \
+    X(L6PosStyle) \
+    X(SplitStyle) \
+    X(SummaryStyle) \
+    X(SummaryItemStyle)
 // clang-format on
 
 #define QV_DECLARE_STYLE_REGISTRAR(name) void Register##name##Kinds();

@@ -61,3 +61,15 @@ TEST(QvxFormTest, FormulaTexts)
     EXPECT_EQ(std::numeric_limits<double>::max(), start.upperBound);
     EXPECT_EQ(-1, start.field);
 }
+
+TEST(QvxFormTest, IsTheFormulaStyleProperty)
+{
+    const std::string record = "12345@sum(all," + F(5) + ")";
+    ywx::XPtr<ywx::XProperty> form(
+        new CQvxForm(reinterpret_cast<const uint8_t*>(record.data()), record.size()));
+    EXPECT_EQ(ywx::kPropFormulaStyle, form->GetPropId());
+    auto* style = dynamic_cast<ywx::CFormulaStyle*>(form.Get());
+    ASSERT_NE(nullptr, style);
+    EXPECT_EQ(kFunctionSum, style->operation);
+    EXPECT_EQ(kScopeAll, style->operationArg);
+}

@@ -188,17 +188,38 @@ private:
 
 CQvxForm::CQvxForm(const uint8_t* text, size_t length)
 {
+    const CFormulaValues start;
+    mask = ywx::CFormulaStyle::kMaskOperation | ywx::CFormulaStyle::kMaskRange;
+    operation = start.function;
+    operationArg = start.scope;
+    rangeKind = start.count;
+    rangeValue = start.number;
+    rangeMin = start.lowerBound;
+    rangeMax = start.upperBound;
     if (text && length > kRecordPrefixSize) {
         CParser parser(text + kRecordPrefixSize, length - kRecordPrefixSize);
         if (const std::optional<CParsed> parsed = parser.ParseFormula()) {
-            m_values.function = parsed->function;
-            m_values.scope = parsed->scope;
-            m_values.field = parsed->field;
+            operation = parsed->function;
+            operationArg = parsed->scope;
+            m_fieldNumber = parsed->field;
         }
     }
-    if (Contains(kNoOperandFunctions, m_values.function)) {
-        m_values.field = -1;
+    if (Contains(kNoOperandFunctions, operation)) {
+        m_fieldNumber = -1;
     }
+}
+
+CFormulaValues CQvxForm::Values() const
+{
+    CFormulaValues values;
+    values.function = operation;
+    values.scope = operationArg;
+    values.count = rangeKind;
+    values.number = rangeValue;
+    values.lowerBound = rangeMin;
+    values.upperBound = rangeMax;
+    values.field = m_fieldNumber;
+    return values;
 }
 
 }  // namespace QVX

@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <limits>
 
+#include "styles/CFormulaStyle.h"
+#include "styles/EXProperty.h"
+#include "styles/XPropT.h"
+
 namespace QVX {
 
 // Three-letter codes of the formula record: letters in lower case, first letter highest.
@@ -62,17 +66,20 @@ struct CFormulaValues {
 // Reads the formula text of a calculated field of the older record set: an "@" function with a
 // scope and a field operand, or a field divided by such a function. The first five bytes belong
 // to the record that carries the text and are skipped. A text that does not parse leaves the
-// start values.
-class CQvxForm {
+// start values. It is the field definition's formula style itself: function and scope are the
+// operation and its argument, the count and number the second operand, the bounds the range.
+// The field is kept as its number, which the reader resolves to the field definition.
+class CQvxForm : public ywx::CPropT<ywx::CFormulaStyle, ywx::kPropFormulaStyle> {
 public:
     static constexpr size_t kRecordPrefixSize = 5;
 
     CQvxForm(const uint8_t* text, size_t length);
 
-    const CFormulaValues& Values() const { return m_values; }
+    int32_t FieldNumber() const { return m_fieldNumber; }
+    CFormulaValues Values() const;
 
 private:
-    CFormulaValues m_values;
+    int32_t m_fieldNumber = -1;
 };
 
 }  // namespace QVX

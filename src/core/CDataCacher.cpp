@@ -1,0 +1,469 @@
+#include "core/CDataCacher.h"
+
+#include <algorithm>
+
+#include "core/CDataFactory.h"
+#include "styles/XProperty.h"
+#include "util/IQvImgMgr.h"
+
+namespace ywx {
+
+namespace {
+
+std::map<int32_t, SCachedTypeFunctions>& CachedTypeRegistry()
+{
+    static std::map<int32_t, SCachedTypeFunctions> registry;
+    return registry;
+}
+
+bool IsCachedTypeCode(int32_t typeCode)
+{
+    const auto& types = CDataCacher::kCachedTypes;
+    return std::find(std::begin(types), std::end(types), typeCode) != std::end(types);
+}
+
+// Order in which PurgeUnreferenced looks at the types.
+constexpr int32_t kPurgeOrder[] = {
+    kTypeL6Root,    kTypeBoxLayout, kTypeSubChartFmt, kTypeSpacingFmt, kTypePictureFmt,
+    kTypeAmountFmt, kTypeMoneyFmt,  kTypeArrowFmt,    kTypeLineFmt,    kTypeLogFont,
+    kTypeTextFmt,   kTypeBckFmt,    kTypeBoxFmt,      kTypeShadow,     kTypePictureUrl,
+};
+
+// Order in which an emptied cache detaches its records; box layouts and layout roots are left
+// to the project.
+constexpr int32_t kEmptyingOrder[] = {
+    kTypeSubChartFmt, kTypeSpacingFmt, kTypePictureFmt, kTypeAmountFmt, kTypeMoneyFmt,
+    kTypeArrowFmt,    kTypeLineFmt,    kTypeLogFont,    kTypeTextFmt,   kTypeBckFmt,
+    kTypeBoxFmt,      kTypeShadow,     kTypePictureUrl,
+};
+
+// The id after one that was used; ids never wrap.
+int32_t IdAfter(int32_t id)
+{
+    return id < INT32_MAX ? id + 1 : id;
+}
+
+}  // namespace
+
+SCachedTypeFunctions CDataCacher::RegisterCachedType(int32_t typeCode,
+                                                     const SCachedTypeFunctions& functions)
+{
+    if (!IsCachedTypeCode(typeCode)) {
+        return {};
+    }
+    SCachedTypeFunctions& slot = CachedTypeRegistry()[typeCode];
+    const SCachedTypeFunctions old = slot;
+    slot = functions;
+    return old;
+}
+
+CDataCacher::CDataCacher() : CDataUnknown(nullptr, kProjectId)
+{
+    const auto& registry = CachedTypeRegistry();
+    for (int32_t typeCode : kCachedTypes) {
+        SCachedType& type = m_types[typeCode];
+        auto it = registry.find(typeCode);
+        if (it != registry.end()) {
+            type.functions = it->second;
+        }
+    }
+    m_pictureManager = CreateImgMgr(nullptr, kProjectDownloadLimit, false);
+    if (m_pictureManager) {
+        m_pictureStreams = m_pictureManager->GetStreamManager();
+        m_pictureManager->SetNotifySink(this);
+    }
+}
+
+CDataCacher::~CDataCacher()
+{
+    if (m_pictureManager) {
+        m_pictureManager->SetNotifySink(nullptr);
+        m_pictureManager->Delete();
+        m_pictureManager = nullptr;
+    }
+    ReleaseDefaultRecords();
+    // Records still filed lose the cache's reference; they are not detached any more, since
+    // the owner that would take them out is being destroyed.
+    for (auto& [typeCode, type] : m_types) {
+        std::map<int32_t, CDataCached*> records;
+        records.swap(type.records);
+        for (auto& [id, record] : records) {
+            record->Release();
+        }
+    }
+}
+
+CDataUnknown* CDataCacher::GetRootObject()
+{
+    return FindOrCreate(this, kTypeProject, kProjectId, false);
+}
+
+void CDataCacher::IndexRecord(SCachedType& type, int32_t id, uint64_t hash)
+{
+    type.idsByHash.emplace(hash, id);
+    type.hashOfId[id] = hash;
+}
+
+void CDataCacher::UnindexRecord(SCachedType& type, int32_t id)
+{
+    type.unhashed.erase(id);
+    auto it = type.hashOfId.find(id);
+    if (it == type.hashOfId.end()) {
+        return;
+    }
+    auto [first, last] = type.idsByHash.equal_range(it->second);
+    for (auto entry = first; entry != last; ++entry) {
+        if (entry->second == id) {
+            type.idsByHash.erase(entry);
+            break;
+        }
+    }
+    type.hashOfId.erase(it);
+}
+
+void CDataCacher::HashPending(SCachedType& type)
+{
+    for (int32_t id : type.unhashed) {
+        auto it = type.records.find(id);
+        if (it != type.records.end()) {
+            IndexRecord(type, id, type.functions.hashRecord(*it->second));
+        }
+    }
+    type.unhashed.clear();
+}
+
+CDataCached* CDataCacher::FindEqual(SCachedType& type, XProperty* property, uint64_t hash)
+{
+    if (!type.Hashing()) {
+        for (auto& [id, record] : type.records) {
+            if (record->IsEqualTo(property)) {
+                return record;
+            }
+        }
+        return nullptr;
+    }
+    // Equal values hash equally, so the first equal record in id order is among the records
+    // of this hash; they are compared in id order.
+    HashPending(type);
+    std::vector<int32_t> candidates;
+    auto [first, last] = type.idsByHash.equal_range(hash);
+    for (auto entry = first; entry != last; ++entry) {
+        candidates.push_back(entry->second);
+    }
+    std::sort(candidates.begin(), candidates.end());
+    for (int32_t id : candidates) {
+        auto it = type.records.find(id);
+        if (it != type.records.end() && it->second->IsEqualTo(property)) {
+            return it->second;
+        }
+    }
+    return nullptr;
+}
+
+CDataCached* CDataCacher::InternValue(XProperty* property, int32_t typeCode)
+{
+    auto typeIt = m_types.find(typeCode);
+    if (typeIt == m_types.end() || !property) {
+        return nullptr;
+    }
+    SCachedType& type = typeIt->second;
+    const uint64_t hash = type.Hashing() ? type.functions.hashProperty(*property) : 0;
+    if (CDataCached* equal = FindEqual(type, property, hash)) {
+        return equal;
+    }
+    if (!type.functions.create) {
+        return nullptr;
+    }
+    const int32_t id = type.nextId;
+    XPtr<CDataCached> record(type.functions.create(this, id));
+    if (!record) {
+        return nullptr;
+    }
+    type.nextId = std::max(type.nextId, IdAfter(id));
+    record->SetNameFromValue(XVariant::InitObject(property));
+    m_interning = record.Get();
+    m_interningHash = hash;
+    const bool attached = record->Attach();
+    m_interning = nullptr;
+    // The map's reference keeps an attached record alive once this one goes.
+    return attached ? record.Get() : nullptr;
+}
+
+bool CDataCacher::CreateCachedRecord(int32_t typeCode, int32_t id, XPtr<CDataUnknown>* out)
+{
+    if (out) {
+        out->ResetObjectPtr();
+    }
+    auto typeIt = m_types.find(typeCode);
+    if (typeIt == m_types.end()) {
+        return false;
+    }
+    SCachedType& type = typeIt->second;
+    if (type.records.count(id) != 0) {
+        return false;
+    }
+    const int32_t used = id == kNextFreeId ? type.nextId : id;
+    CDataCached* made = type.functions.create ? type.functions.create(this, used) : nullptr;
+    if (!made) {
+        return false;
+    }
+    type.nextId = std::max(type.nextId, IdAfter(used));
+    XPtr<CDataUnknown> record(made);
+    if (out) {
+        *out = record;
+    }
+    return true;
+}
+
+bool CDataCacher::AttachCachedChild(CDataUnknown* child)
+{
+    if (!child) {
+        return false;
+    }
+    auto typeIt = m_types.find(child->GetTypeCode());
+    auto* record = dynamic_cast<CDataCached*>(child);
+    if (typeIt == m_types.end() || !record) {
+        return false;
+    }
+    SCachedType& type = typeIt->second;
+    const int32_t id = record->GetId();
+    record->AddRef();
+    auto it = type.records.find(id);
+    if (it != type.records.end()) {
+        // A record filed under a taken id replaces the one there.
+        CDataCached* old = it->second;
+        UnindexRecord(type, id);
+        it->second = record;
+        old->Release();
+    } else {
+        type.records.emplace(id, record);
+    }
+    if (type.Hashing()) {
+        if (child == m_interning) {
+            IndexRecord(type, id, m_interningHash);
+        } else {
+            // Records read from a file get their value after they are filed; they are hashed
+            // when the next value is interned.
+            type.unhashed.insert(id);
+        }
+    }
+    return true;
+}
+
+void CDataCacher::DetachCachedChild(CDataUnknown* child)
+{
+    if (!child) {
+        return;
+    }
+    auto typeIt = m_types.find(child->GetTypeCode());
+    if (typeIt == m_types.end()) {
+        return;
+    }
+    SCachedType& type = typeIt->second;
+    auto it = type.records.find(child->GetId());
+    if (it == type.records.end() || it->second != child) {
+        return;
+    }
+    CDataCached* record = it->second;
+    type.records.erase(it);
+    UnindexRecord(type, record->GetId());
+    record->Detach();
+    record->Release();
+}
+
+void CDataCacher::NoteRecordChanged(CDataCached& record)
+{
+    auto typeIt = m_types.find(record.GetTypeCode());
+    if (typeIt == m_types.end()) {
+        return;
+    }
+    SCachedType& type = typeIt->second;
+    auto it = type.records.find(record.GetId());
+    if (!type.Hashing() || it == type.records.end() || it->second != &record) {
+        return;
+    }
+    UnindexRecord(type, record.GetId());
+    type.unhashed.insert(record.GetId());
+}
+
+CDataCached* CDataCacher::FindCachedRecord(int32_t typeCode, int32_t id) const
+{
+    auto typeIt = m_types.find(typeCode);
+    if (typeIt == m_types.end()) {
+        return nullptr;
+    }
+    auto it = typeIt->second.records.find(id);
+    return it == typeIt->second.records.end() ? nullptr : it->second;
+}
+
+void CDataCacher::GetCachedRecords(int32_t typeCode, XPtr<XIterator>& out)
+{
+    auto typeIt = m_types.find(typeCode);
+    if (typeIt == m_types.end()) {
+        out.ResetObjectPtr();
+        return;
+    }
+    out = XPtr<XIterator>(new CMapIterator<CDataCached>(this, &typeIt->second.records));
+}
+
+bool CDataCacher::FindObject(int32_t typeCode, int32_t id, XPtr<CDataUnknown>& out)
+{
+    CDataCached* record = FindCachedRecord(typeCode, id);
+    out = XPtr<CDataUnknown>(record);
+    return record != nullptr;
+}
+
+void CDataCacher::GetObjects(int32_t typeCode, XPtr<XIterator>& out)
+{
+    if (HasCachedType(typeCode)) {
+        GetCachedRecords(typeCode, out);
+        return;
+    }
+    CDataUnknown::GetObjects(typeCode, out);
+}
+
+void CDataCacher::PurgeUnreferenced()
+{
+    for (int32_t typeCode : kPurgeOrder) {
+        auto typeIt = m_types.find(typeCode);
+        if (typeIt == m_types.end()) {
+            continue;
+        }
+        std::vector<CDataCached*> unreferenced;
+        for (auto& [id, record] : typeIt->second.records) {
+            if (record->RefCount() <= 1) {
+                unreferenced.push_back(record);
+            }
+        }
+        for (CDataCached* record : unreferenced) {
+            XPtr<CDataCached> hold(record);
+            record->Detach();
+            // An owner that does not take the record out leaves it to the cache.
+            DetachCachedChild(record);
+        }
+    }
+}
+
+bool CDataCacher::AttachCache()
+{
+    return MakeDefaultRecords();
+}
+
+void CDataCacher::ReleaseDefaultRecords()
+{
+    for (XPtr<CDataCached>& record : m_defaultRecords) {
+        record.ResetObjectPtr();
+    }
+    for (XPtr<CDataCached>& record : m_sharedRecords) {
+        record.ResetObjectPtr();
+    }
+}
+
+void CDataCacher::DetachAllOfType(int32_t typeCode)
+{
+    auto typeIt = m_types.find(typeCode);
+    if (typeIt == m_types.end()) {
+        return;
+    }
+    auto& records = typeIt->second.records;
+    while (!records.empty()) {
+        CDataCached* first = records.begin()->second;
+        XPtr<CDataCached> hold(first);
+        first->Detach();
+        DetachCachedChild(first);
+    }
+}
+
+void CDataCacher::unComplete()
+{
+    if (m_pictureManager) {
+        m_pictureManager->SetNotifySink(nullptr);
+    }
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_downloadLock);
+        m_finishedDownloads.clear();
+    }
+    ReleaseDefaultRecords();
+    for (int32_t typeCode : kEmptyingOrder) {
+        DetachAllOfType(typeCode);
+    }
+}
+
+void CDataCacher::SetDownloadSink(IDwnldNotify* sink)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_downloadLock);
+    m_downloadSink = sink;
+}
+
+bool CDataCacher::HasPendingDownloads()
+{
+    std::lock_guard<std::recursive_mutex> guard(m_downloadLock);
+    return !m_finishedDownloads.empty();
+}
+
+void CDataCacher::TakeFinishedDownloads(const std::function<void(CQvImg*)>& take)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_downloadLock);
+    while (!m_finishedDownloads.empty()) {
+        // Out of the queue before it is told, so that what the telling removes is not lost
+        // twice.
+        CQvImg* picture = m_finishedDownloads.front();
+        m_finishedDownloads.pop_front();
+        take(picture);
+    }
+}
+
+// The sink belongs to the application; whatever it throws must not reach the picture
+// manager's download threads.
+void CDataCacher::OnStarted(CQvImg* picture)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_downloadLock);
+    try {
+        if (m_downloadSink) {
+            m_downloadSink->OnStarted(picture);
+        }
+    } catch (...) {
+    }
+}
+
+void CDataCacher::OnDownloaded(CQvImg* picture, int32_t /*value*/)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_downloadLock);
+    m_finishedDownloads.push_back(picture);
+    try {
+        if (m_downloadSink) {
+            m_downloadSink->OnDownloaded(picture, 1);
+        }
+    } catch (...) {
+    }
+}
+
+void CDataCacher::OnFailed(CQvImg* picture, int32_t result, const QString& address,
+                           const QString& status)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_downloadLock);
+    m_finishedDownloads.push_back(picture);
+    try {
+        if (m_downloadSink) {
+            m_downloadSink->OnFailed(picture, result, address, status);
+        }
+    } catch (...) {
+    }
+}
+
+void CDataCacher::OnChanged(CQvImg* picture)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_downloadLock);
+    try {
+        if (m_downloadSink) {
+            m_downloadSink->OnChanged(picture);
+        }
+    } catch (...) {
+        return;
+    }
+    m_finishedDownloads.erase(
+        std::remove(m_finishedDownloads.begin(), m_finishedDownloads.end(), picture),
+        m_finishedDownloads.end());
+}
+
+}  // namespace ywx

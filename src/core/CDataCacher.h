@@ -1,0 +1,145 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "core/CDataCached.h"
+#include "core/XDataFactory.h"
+#include "util/IDwnldNotify.h"
+
+class IQvImgMgr;
+class IQvStreamMgr;
+
+namespace ywx {
+
+// How one cached value type makes its records and hashes values. Both hash functions must
+// give equal hashes for a record and a property whose values are equal; without them the
+// type's records are compared one by one.
+struct SCachedTypeFunctions {
+    // A new record with the id, owned by the cache's data object; null on failure.
+    CDataCached* (*create)(CDataUnknown* owner, int32_t id) = nullptr;
+    uint64_t (*hashProperty)(XProperty& property) = nullptr;
+    uint64_t (*hashRecord)(CDataCached& record) = nullptr;
+};
+
+// The value cache: the innermost layer of every data factory. It keeps one id map per cached
+// type, interns values into shared records, and queues the picture downloads that finished.
+class CDataCacher : public XDataFactory, public CDataUnknown, public IDwnldNotify {
+public:
+    // The cached types in the order the cache registers them.
+    static constexpr int32_t kCachedTypes[] = {
+        kTypePictureUrl, kTypePictureFmt,  kTypeAmountFmt,  kTypeMoneyFmt,  kTypeArrowFmt,
+        kTypeLineFmt,    kTypeLogFont,     kTypeTextFmt,    kTypeBckFmt,    kTypeBoxFmt,
+        kTypeShadow,     kTypeSubChartFmt, kTypeSpacingFmt, kTypeBoxLayout, kTypeL6Root,
+    };
+    static constexpr int kDefaultRecordCount = 7;
+    static constexpr int kSharedRecordCount = 9;
+    // Downloads that may run at once for one project.
+    static constexpr int32_t kProjectDownloadLimit = 50;
+
+    // Installs how records of a cached type are made; answers the functions installed
+    // before. Called once at start-up by the format records, and by tests.
+    static SCachedTypeFunctions RegisterCachedType(int32_t typeCode,
+                                                   const SCachedTypeFunctions& functions);
+
+    // XDataFactory
+    CDataCached* InternValue(XProperty* property, int32_t typeCode) override;
+    CDataUnknown* GetRootObject() override;
+
+    bool HasCachedType(int32_t typeCode) const { return m_types.count(typeCode) != 0; }
+    // Detaches every cached record that only the cache still holds.
+    void PurgeUnreferenced();
+
+    // Files a cached record that attaches to the cache's data object; false for a type that
+    // is not cached. The owner's AttachChild calls it.
+    bool AttachCachedChild(CDataUnknown* child);
+    // Takes a record out of its id map and drops the map's reference.
+    void DetachCachedChild(CDataUnknown* child);
+    // The record of (type, id), no reference; null when absent.
+    CDataCached* FindCachedRecord(int32_t typeCode, int32_t id) const;
+    void GetCachedRecords(int32_t typeCode, XPtr<XIterator>& out);
+    // The cache looks at a record anew after its value changed.
+    void NoteRecordChanged(CDataCached& record);
+
+    // Holders of the default records and of the shared records of box content layouts.
+    XPtr<CDataCached>& DefaultRecord(int index) { return m_defaultRecords[index]; }
+    XPtr<CDataCached>& SharedRecord(int index) { return m_sharedRecords[index]; }
+
+    // Download notices.
+    void SetDownloadSink(IDwnldNotify* sink);
+    bool HasPendingDownloads();
+    // Takes the finished downloads from the front of the queue, one by one, and hands each to
+    // the function while the queue is locked; the function may report back to the cache.
+    void TakeFinishedDownloads(const std::function<void(CQvImg*)>& take);
+    IQvImgMgr* GetPictureManager() const { return m_pictureManager; }
+
+    // IDwnldNotify
+    void OnStarted(CQvImg* picture) override;
+    void OnDownloaded(CQvImg* picture, int32_t value) override;
+    void OnFailed(CQvImg* picture, int32_t result, const QString& address,
+                  const QString& status) override;
+    void OnChanged(CQvImg* picture) override;
+
+    // The cache's data object.
+    bool AttachChild(CDataUnknown* child) override { return AttachCachedChild(child); }
+    void DetachChild(CDataUnknown* child) override { DetachCachedChild(child); }
+    bool FindObject(int32_t typeCode, int32_t id, XPtr<CDataUnknown>& out) override;
+    void GetObjects(int32_t typeCode, XPtr<XIterator>& out) override;
+    using CDataUnknown::FindObject;
+    using CDataUnknown::GetObjects;
+    void unComplete() override;
+    bool HasName() override { return false; }
+    void GetDisplayName(QString& out) override { out.clear(); }
+
+protected:
+    CDataCacher();
+    ~CDataCacher() override;
+
+    // Makes the default records; false when one does not attach.
+    bool AttachCache();
+    // The default records of the project; none in the bare cache.
+    virtual bool MakeDefaultRecords() { return true; }
+    // A record of the type with the id (or the type's next id for -1), not yet attached.
+    bool CreateCachedRecord(int32_t typeCode, int32_t id, XPtr<CDataUnknown>* out);
+
+private:
+    struct SCachedType {
+        SCachedTypeFunctions functions;
+        int32_t nextId = 1;
+        std::map<int32_t, CDataCached*> records;  // each holds the map's reference
+        // Hash index over the records whose hash is known.
+        std::unordered_multimap<uint64_t, int32_t> idsByHash;
+        std::unordered_map<int32_t, uint64_t> hashOfId;
+        std::unordered_set<int32_t> unhashed;
+        bool Hashing() const { return functions.hashProperty && functions.hashRecord; }
+    };
+
+    void IndexRecord(SCachedType& type, int32_t id, uint64_t hash);
+    void UnindexRecord(SCachedType& type, int32_t id);
+    void HashPending(SCachedType& type);
+    CDataCached* FindEqual(SCachedType& type, XProperty* property, uint64_t hash);
+    void DetachAllOfType(int32_t typeCode);
+    void ReleaseDefaultRecords();
+
+    std::map<int32_t, SCachedType> m_types;
+    XPtr<CDataCached> m_sharedRecords[kSharedRecordCount];
+    XPtr<CDataCached> m_defaultRecords[kDefaultRecordCount];
+    // The record being interned, which its filing indexes under the property's hash.
+    CDataUnknown* m_interning = nullptr;
+    uint64_t m_interningHash = 0;
+
+    // Recursive: telling a finished download may report back through OnChanged.
+    std::recursive_mutex m_downloadLock;
+    IDwnldNotify* m_downloadSink = nullptr;
+    std::deque<CQvImg*> m_finishedDownloads;
+    IQvImgMgr* m_pictureManager = nullptr;
+    IQvStreamMgr* m_pictureStreams = nullptr;
+};
+
+}  // namespace ywx

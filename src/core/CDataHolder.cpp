@@ -1,0 +1,126 @@
+#include "core/CDataHolder.h"
+
+namespace ywx {
+
+namespace {
+
+CDataHolder::Creator*& RegistryHead()
+{
+    static CDataHolder::Creator* head = nullptr;
+    return head;
+}
+
+// The only index of the sequence counter.
+constexpr int kSequenceCounterIndex = 0;
+
+// Counters that exist from construction, with their first id. No counter is added later.
+constexpr int32_t kFirstCountedType = kTypePictureUrl;  // -32
+constexpr int32_t kLastCountedType = kTypeSummary;      // -7
+constexpr int32_t kOtherCountedTypes[] = {kTypeConstant,  kTypeDrawing,    kTypeAuxFmt,
+                                          kTypeTrackItem, kTypeTrackDoing, kTypeStagingAreaItem,
+                                          kTypeL6Root};
+constexpr int32_t kFirstIdOfClampingItems = 1;
+
+bool IsReservedConstantId(int32_t id)
+{
+    return id == kConstantIdToday || id == kConstantIdRelLevel || id == kConstantIdAbsLevel;
+}
+
+}  // namespace
+
+void CDataHolder::RegisterCreator(Creator& creator)
+{
+    creator.m_next = RegistryHead();
+    RegistryHead() = &creator;
+}
+
+CDataHolder::Creator* CDataHolder::FirstCreator()
+{
+    return RegistryHead();
+}
+
+CDataHolder::Creator* CDataHolder::FindCreator(int32_t typeCode)
+{
+    for (Creator* c = RegistryHead(); c; c = c->m_next) {
+        if (c->m_typeCode == typeCode) {
+            return c;
+        }
+    }
+    return nullptr;
+}
+
+int32_t CDataHolder::IdSpaceOf(int32_t typeCode)
+{
+    switch (typeCode) {
+        case kTypeHierarchy:
+        case kTypeRecord:
+        case kTypeChart:
+        case kTypePosition:
+            return kTypeOffice;
+        case kTypeProfileItem:
+        case kTypeSummaryItem:
+            return kTypeFieldDef;
+        case kTypeCriteria:
+            return kTypeRefGroup;
+        default:
+            return typeCode;
+    }
+}
+
+CDataHolder::CDataHolder()
+{
+    for (int32_t type = kFirstCountedType; type <= kLastCountedType; ++type) {
+        m_idCounters.emplace(type, 0);
+    }
+    for (int32_t type : kOtherCountedTypes) {
+        m_idCounters.emplace(type, 0);
+    }
+    m_idCounters.emplace(kTypeClampingItem, kFirstIdOfClampingItems);
+}
+
+void CDataHolder::NoteUsedId(int32_t typeCode, int32_t id)
+{
+    auto it = m_idCounters.find(IdSpaceOf(typeCode));
+    if (it != m_idCounters.end() && it->second <= id) {
+        // An id at the top of the range has no successor; the counter stays where it is.
+        if (id < INT32_MAX) {
+            it->second = id + 1;
+        }
+    }
+}
+
+int32_t CDataHolder::PeekNextId(int32_t typeCode) const
+{
+    const int32_t space = IdSpaceOf(typeCode);
+    auto it = m_idCounters.find(space);
+    if (it == m_idCounters.end()) {
+        return kNextFreeId;
+    }
+    const int32_t next = it->second;
+    if (space == kTypeConstant && IsReservedConstantId(next)) {
+        return next + 1;
+    }
+    return next;
+}
+
+void CDataHolder::RaiseCounter(int index, int32_t value)
+{
+    if (index == kSequenceCounterIndex && value >= m_sequenceCounter && value < INT32_MAX) {
+        m_sequenceCounter = value + 1;
+    }
+}
+
+int32_t CDataHolder::GetCounter(int index) const
+{
+    return index == kSequenceCounterIndex ? m_sequenceCounter : 0;
+}
+
+void CDataHolder::CreateFromRegistry(CDataUnknown* owner, int32_t typeCode, int32_t id,
+                                     XPtr<CDataUnknown>& out)
+{
+    if (Creator* creator = FindCreator(typeCode)) {
+        creator->Create(owner, id, out);
+    }
+}
+
+}  // namespace ywx

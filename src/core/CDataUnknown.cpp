@@ -1,0 +1,375 @@
+#include "core/CDataUnknown.h"
+
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include "core/CDataFactory.h"
+#include "storage/XAccessFilter.h"
+#include "styles/IXPropSelector.h"
+#include "styles/XProperty.h"
+#include "undo/XAction.h"
+
+namespace ywx {
+
+namespace {
+
+// The live-object map: per object that pins its owners, the owners it holds references to.
+struct SLiveObjects {
+    std::mutex lock;
+    std::unordered_map<const CDataUnknown*, std::vector<CDataUnknown*>> pins;
+};
+
+SLiveObjects& LiveObjects()
+{
+    static SLiveObjects* live = new SLiveObjects;  // outlives every data object
+    return *live;
+}
+
+// Gathers the children that an object hands to an action.
+class CChildCollector final : public XAction {
+public:
+    explicit CChildCollector(std::vector<XPtr<CDataUnknown>>& children) : m_children(children) {}
+    void OnChild(CDataUnknown* object) override
+    {
+        if (object) {
+            m_children.emplace_back(object);
+        }
+    }
+
+private:
+    std::vector<XPtr<CDataUnknown>>& m_children;
+};
+
+// Hands the contents an object presents to an enumeration.
+class CEnumAction final : public XAction {
+public:
+    explicit CEnumAction(XDataIterator& iterator) : m_iterator(iterator) {}
+    void OnChild(CDataUnknown* object) override { m_iterator.OnObject(object); }
+
+private:
+    XDataIterator& m_iterator;
+};
+
+}  // namespace
+
+CDataUnknown::CDataUnknown(CDataUnknown* owner, int32_t id)
+    : m_id(id), m_owner(owner), m_factory(owner ? owner->m_factory : nullptr)
+{
+    PinOwners();
+}
+
+CDataUnknown::~CDataUnknown()
+{
+    UnpinOwners();
+}
+
+int CDataUnknown::Release()
+{
+    if (m_refCount == 1) {
+        if ((m_state & kStateFinalReleased) == 0) {
+            OnFinalRelease();
+        }
+        delete this;
+        return 0;
+    }
+    return --m_refCount;
+}
+
+void CDataUnknown::PinOwners()
+{
+    if (m_state & kStateNoOwnerPins) {
+        return;
+    }
+    const CDataUnknown* stop = m_factory;
+    std::vector<CDataUnknown*> owners;
+    for (CDataUnknown* p = m_owner; p && p != stop; p = p->m_owner) {
+        p->AddRef();
+        owners.push_back(p);
+    }
+    SLiveObjects& live = LiveObjects();
+    std::lock_guard<std::mutex> guard(live.lock);
+    live.pins[this] = std::move(owners);
+}
+
+void CDataUnknown::UnpinOwners()
+{
+    if (m_state & kStateNoOwnerPins) {
+        m_state &= ~static_cast<uint32_t>(kStateNoOwnerPins);
+        return;
+    }
+    std::vector<CDataUnknown*> owners;
+    {
+        SLiveObjects& live = LiveObjects();
+        std::lock_guard<std::mutex> guard(live.lock);
+        auto it = live.pins.find(this);
+        if (it == live.pins.end()) {
+            return;
+        }
+        owners = std::move(it->second);
+        live.pins.erase(it);
+    }
+    // Released outside the lock: a release may destroy an owner, which unpins in turn.
+    for (CDataUnknown* owner : owners) {
+        owner->Release();
+    }
+}
+
+bool CDataUnknown::HasOwnerPins(const CDataUnknown* object)
+{
+    SLiveObjects& live = LiveObjects();
+    std::lock_guard<std::mutex> guard(live.lock);
+    return live.pins.count(object) != 0;
+}
+
+void CDataUnknown::LoadOnDemand(uint32_t bit)
+{
+    if ((m_state & bit) == 0) {
+        return;
+    }
+    if (XAccessFilter* loader = GetLoader()) {
+        loader->RequestLoad(this, bit);
+    }
+}
+
+XAccessFilter* CDataUnknown::GetLoader() const
+{
+    return m_factory ? m_factory->GetAccessFilter() : nullptr;
+}
+
+void CDataUnknown::DoEnum(XDataIterator& iterator)
+{
+    CEnumAction action(iterator);
+    AcceptAction(action);
+}
+
+bool CDataUnknown::GetStyle(XProperty& property, uint8_t /*flag*/)
+{
+    property.SetMask(0);
+    property.ClearFieldMask(property.GetMarkedMask());
+    return false;
+}
+
+void CDataUnknown::GetObjects(int32_t /*typeCode*/, XPtr<XIterator>& out)
+{
+    out = XPtr<XIterator>(new CStdListIterator);
+}
+
+void CDataUnknown::EnumProperties(uint8_t flag, XPropVisitor* visitor, IXPropSelector* selector,
+                                  XPropFilter* filter)
+{
+    const int32_t* kinds = nullptr;
+    const int32_t count = GetPropIds(&kinds);
+    if (!kinds) {
+        return;
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t kind = kinds[i];
+        if (selector && !selector->HasPropId(kind)) {
+            continue;
+        }
+        if (filter && filter->SkipsKind(kind, this)) {
+            continue;
+        }
+        XPtr<XProperty> property;
+        if (!CreateProperty(&property, kind) || !GetStyle(*property, flag)) {
+            continue;
+        }
+        if (filter) {
+            uint32_t mask = property->GetMask();
+            // Only a narrower mask is taken: the filter cannot ask for fields not filled.
+            if (filter->NarrowsMask(kind, &mask) && (mask & ~property->GetMask()) == 0) {
+                property->SetMask(mask);
+            }
+        }
+        if (selector && !selector->Accept(property.Get())) {
+            continue;
+        }
+        if (visitor) {
+            visitor->VisitProperty(property.Get());
+        }
+    }
+}
+
+XObj* CDataUnknown::GetFactory()
+{
+    return m_factory ? m_factory->GetOwnerInterface() : nullptr;
+}
+
+bool CDataUnknown::GetValue(XVariant& out)
+{
+    LoadOnDemand(kUserOwnNotLoaded);
+    return GetName(out);
+}
+
+void CDataUnknown::SetStyle(XProperty* property)
+{
+    LoadOnDemand(kUserOwnNotLoaded);
+    if (property) {
+        SetStyle(*property);
+    }
+}
+
+void CDataUnknown::SetNameFromValue(const XVariant& value)
+{
+    LoadOnDemand(kUserOwnNotLoaded);
+    SetName(value);
+}
+
+bool CDataUnknown::FindObject(int32_t typeCode, int32_t id, XPtr<CDataUnknown>* out)
+{
+    LoadOnDemand(kUserChildrenNotLoaded);
+    if (out) {
+        return FindObject(typeCode, id, *out);
+    }
+    XPtr<CDataUnknown> local;
+    return FindObject(typeCode, id, local);
+}
+
+void CDataUnknown::GetObjects(int32_t typeCode, XPtr<XIterator>* out)
+{
+    LoadOnDemand(kUserChildrenNotLoaded);
+    if (out) {
+        GetObjects(typeCode, *out);
+    }
+}
+
+bool CDataUnknown::Attach()
+{
+    m_state &= ~static_cast<uint32_t>(kStateDetached);
+    m_state |= kStateAttachBegun;
+    UnpinOwners();
+    if (!m_owner || !m_owner->AttachChild(this)) {
+        m_state |= kStateDetached;
+        Detach();
+        return false;
+    }
+    if (m_factory) {
+        m_factory->NoteUsedId(GetTypeCode(), m_id);
+        if (GetStorageKey() != kNoStorageKey) {
+            m_factory->RegisterStorageKey(this);
+        }
+    }
+    m_state |= kStateAttached;
+    return true;
+}
+
+void CDataUnknown::unComplete()
+{
+    if (m_factory && GetStorageKey() != kNoStorageKey) {
+        m_factory->UnregisterStorageKey(this);
+    }
+}
+
+void CDataUnknown::Detach()
+{
+    XPtr<CDataUnknown> self(this);
+    if (m_state & kStateDetached) {
+        if (m_state & kStateAttachBegun) {
+            // The end of a refused attach: the object keeps its owners alive again.
+            m_state &= ~static_cast<uint32_t>(kStateAttachBegun);
+            PinOwners();
+        }
+        return;
+    }
+    std::unique_ptr<IExternAction> action = GetExternActionPtr(kExtDetach);
+    if (m_state & kStateAttachBegun) {
+        unComplete();
+    }
+    m_state |= kStateDetached;
+    if (m_owner) {
+        m_owner->DetachChild(this);
+    }
+    action.reset();
+}
+
+uint32_t CDataUnknown::UpdateAttachedBit(bool clear)
+{
+    const uint32_t previous = m_state;
+    if (clear) {
+        m_state &= ~static_cast<uint32_t>(kStateAttached);
+    } else {
+        m_state |= kStateAttached;
+    }
+    return previous;
+}
+
+void CDataUnknown::forAllData(XDataAction& action)
+{
+    // An explicit stack: how deep objects nest is up to the file that was read.
+    std::vector<XPtr<CDataUnknown>> stack;
+    stack.emplace_back(this);
+    std::vector<XPtr<CDataUnknown>> children;
+    while (!stack.empty()) {
+        XPtr<CDataUnknown> object = std::move(stack.back());
+        stack.pop_back();
+        action.Apply(*object);
+        children.clear();
+        CChildCollector collector(children);
+        object->AcceptAction(collector);
+        for (auto it = children.rbegin(); it != children.rend(); ++it) {
+            stack.push_back(std::move(*it));
+        }
+    }
+}
+
+int32_t CDataUnknown::InternValue(XProperty* property, int32_t typeCode, XPtr<CDataCached>* out)
+{
+    CDataCached* record = m_factory ? m_factory->InternValue(property, typeCode) : nullptr;
+    if (!record) {
+        return kNextFreeId;
+    }
+    if (out) {
+        *out = XPtr<CDataCached>(record);
+    }
+    return record->GetId();
+}
+
+void CDataUnknown::SetInternedProperty(XProperty* property, CDataUnknown* holder,
+                                       int32_t propertyId, int32_t typeCode, uint32_t fieldMask)
+{
+    const uint32_t carried = property ? property->GetMask() : 0;
+    if ((carried & fieldMask) == 0) {
+        return;
+    }
+    const uint32_t missing = fieldMask & ~carried;
+    XPtr<XProperty> merged(property);
+    if (missing != 0) {
+        XPtr<XProperty> complete;
+        if (!CreateProperty(&complete, property->GetPropId())) {
+            return;
+        }
+        complete->SetMask(missing);
+        if (holder) {
+            XVariant target = XVariant::InitObject(complete.Get());
+            holder->GetName(target);
+        }
+        complete->Merge(property, 0);
+        merged = complete;
+    }
+    const int32_t id = InternValue(merged.Get(), typeCode);
+    SetProperty(propertyId, &id, 0);
+}
+
+void CDataUnknown::SetLastError(int32_t code)
+{
+    if (m_factory) {
+        m_factory->SetLastError(code, false);
+    }
+}
+
+void CDataUnknown::ChangeStorageKey(int32_t newKey, int32_t* keyField)
+{
+    if (!keyField) {
+        return;
+    }
+    if (m_factory) {
+        m_factory->UnregisterStorageKey(this);
+    }
+    *keyField = newKey;
+    if (m_factory) {
+        m_factory->RegisterStorageKey(this);
+    }
+}
+
+}  // namespace ywx

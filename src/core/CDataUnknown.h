@@ -1,0 +1,206 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/TypeCodes.h"
+#include "core/XDataUnknown.h"
+
+namespace ywx {
+
+class CDataCached;
+class CDataFactory;
+class XAccessFilter;
+
+// Bits of a data object's state word.
+enum EDataState : uint32_t {
+    kStateBitsMask = 0x0000FF00,          // flags whose meaning belongs to the entity classes
+    kUserBitsMask = 0x00FF0000,           // user bits, replaced together
+    kUserOwnNotLoaded = 0x00010000,       // own properties still to be loaded
+    kUserChildrenNotLoaded = 0x00020000,  // contained objects still to be loaded
+    kUserCachedValue = 0x00800000,        // the object is a shared value record
+    kStateNoOwnerPins = 0x08000000,       // holds no owner pins; the next unpin is skipped
+    kStateFinalReleased = 0x10000000,     // OnFinalRelease has run
+    kStateAttached = 0x20000000,          // attached; also the "unmarked" bit of marked saves
+    kStateAttachBegun = 0x40000000,
+    kStateDetached = 0x80000000,
+    kStateInitial = kStateDetached | kStateNoOwnerPins,
+};
+
+// Storage key of objects that have none.
+constexpr int64_t kNoStorageKey = -1;
+
+// Base of every stored data object: id, owner, owning factory, reference count and state word.
+// Objects are created detached, attached to their owner, detached again before they die.
+class CDataUnknown : public XDataUnknown, public XProped, public XObject {
+public:
+    CDataUnknown(const CDataUnknown&) = delete;
+    CDataUnknown& operator=(const CDataUnknown&) = delete;
+
+    // XObj
+    CDataUnknown* AsDataObject() override { return this; }
+    int AddRef() override { return ++m_refCount; }
+    int Release() override;
+
+    // XDataUnknown
+    uint32_t GetUserBits() override { return m_state & kUserBitsMask; }
+    void SetUserBits(uint32_t bits) override
+    {
+        m_state = (m_state & ~static_cast<uint32_t>(kUserBitsMask)) | (bits & kUserBitsMask);
+    }
+    int32_t GetTypeCode() override { return kTypeNone; }
+    int32_t GetId() override { return m_id; }
+    void DoEnum(XDataIterator& iterator) override;
+    void OnFinalRelease() override { m_state |= kStateFinalReleased; }
+    bool GetStyle(XProperty& property, uint8_t flag) override;
+    void SetStyle(XProperty& /*property*/) override {}
+    bool GetName(XVariant& out) override
+    {
+        out.Clear();
+        return false;
+    }
+    void SetName(const XVariant& /*value*/) override {}
+    void GetObjects(int32_t typeCode, XPtr<XIterator>& out) override;
+    bool FindObject(int32_t /*typeCode*/, int32_t /*id*/, XPtr<CDataUnknown>& out) override
+    {
+        out.ResetObjectPtr();
+        return false;
+    }
+    int32_t SetPropertyById(int32_t /*propertyId*/, const void* /*value*/,
+                            int32_t /*extra*/) override
+    {
+        return 0;
+    }
+    void ChangeKey(int32_t /*key*/) override {}
+    std::unique_ptr<IExternAction> GetExternActionPtr(EExtAction /*code*/) override
+    {
+        return nullptr;
+    }
+    bool IsNotAttached() override { return (m_state & kStateAttached) == 0; }
+    bool Attach() override;
+    void unComplete() override;
+    bool AttachChild(CDataUnknown* /*child*/) override { return false; }
+    void DetachChild(CDataUnknown* /*child*/) override {}
+    void OnObjectDeleted(CDataUnknown* /*object*/) override {}
+    void OnObjectCreated(CDataUnknown* /*object*/) override {}
+    void OnFieldFlagsChanging(XChFieldDef* /*fieldDef*/, uint32_t /*newWord*/) override {}
+    void OnFieldFlagsChanged(XChFieldDef* /*fieldDef*/, uint32_t /*oldWord*/) override {}
+    void OnFieldKindChanging(XChFieldDef* /*fieldDef*/, int32_t /*newKind*/) override {}
+    void OnFieldKindChanged(XChFieldDef* /*fieldDef*/, int32_t /*oldKind*/) override {}
+    void OnFieldOptionChanging(XChFieldDef* /*fieldDef*/) override {}
+    void OnFieldOptionChanged(XChFieldDef* /*fieldDef*/) override {}
+
+    // XProped
+    bool GetObjectStyle(uint8_t flag, XProperty& property) override
+    {
+        return GetStyle(property, flag);
+    }
+    void EnumProperties(uint8_t flag, XPropVisitor* visitor, IXPropSelector* selector,
+                        XPropFilter* filter) override;
+    int32_t GetPropIds(const int32_t** kinds) override
+    {
+        if (kinds) {
+            *kinds = nullptr;
+        }
+        return 0;
+    }
+
+    // XObject
+    int64_t GetStorageKey() override { return kNoStorageKey; }
+    bool IsDetached() override { return (m_state & kStateDetached) != 0; }
+    XObj* GetFactory() override;
+    bool GetValue(XVariant& out) override;
+    void SetStateBits(uint32_t mask, bool on) override
+    {
+        const uint32_t bits = mask & kStateBitsMask;
+        m_state = on ? (m_state | bits) : (m_state & ~bits);
+    }
+    uint32_t GetStateBits() override { return m_state & kStateBitsMask; }
+
+    // Entry points that first load missing content on demand.
+    int32_t SetProperty(int32_t propertyId, const void* value, int32_t extra)
+    {
+        return SetPropertyById(propertyId, value, extra);
+    }
+    void SetStyle(XProperty* property);
+    void SetNameFromValue(const XVariant& value);
+    bool FindObject(int32_t typeCode, int32_t id, XPtr<CDataUnknown>* out = nullptr);
+    void GetObjects(int32_t typeCode, XPtr<XIterator>* out);
+
+    void Detach();
+    // false sets the attached bit, true clears it; answers the previous state word.
+    uint32_t UpdateAttachedBit(bool clear);
+    // Applies the action to this object and to every object below it, parents first.
+    void forAllData(XDataAction& action);
+
+    // Interns a style property in the factory's value cache as a record of the type; answers
+    // the record's id, or -1 when no record came back.
+    int32_t InternValue(XProperty* property, int32_t typeCode, XPtr<CDataCached>* out = nullptr);
+    // Completes the property's missing fields of the mask from the holder's current record,
+    // interns the result and sets the property id to the record's id. Nothing happens when
+    // the property sets none of the mask's fields.
+    void SetInternedProperty(XProperty* property, CDataUnknown* holder, int32_t propertyId,
+                             int32_t typeCode, uint32_t fieldMask);
+    // Records an error with the factory; the first error of a batch is kept.
+    void SetLastError(int32_t code);
+    // Re-keys the object: the factory forgets the old storage key and learns the new one.
+    void ChangeStorageKey(int32_t newKey, int32_t* keyField);
+    XAccessFilter* GetLoader() const;
+
+    CDataUnknown* GetOwner() const { return m_owner; }
+    CDataFactory* GetDataFactory() const { return m_factory; }
+    uint32_t GetStateWord() const { return m_state; }
+    // From now on the object pins no owners and its next unpin is skipped; the final teardown
+    // of a project marks every object so before it detaches them.
+    void SetNoOwnerPins() { m_state |= kStateNoOwnerPins; }
+    int RefCount() const { return m_refCount; }
+
+    // Whether the object has an entry in the live-object map (it pins its owners).
+    static bool HasOwnerPins(const CDataUnknown* object);
+
+    // The child of (type, id), loaded on demand, cast to T; false with an empty out pointer
+    // when it is missing or no T.
+    template <class T>
+    bool FindObjectTyped(int32_t typeCode, int32_t id, XPtr<T>& out)
+    {
+        out.ResetObjectPtr();
+        XPtr<CDataUnknown> found;
+        if (!FindObject(typeCode, id, &found) || !found) {
+            return false;
+        }
+        out = XPtr<T>::Cast(found.Root());
+        return !out.IsNull();
+    }
+    // Creates a child of the type inside one undoable edit; -1 takes the next free id of the
+    // type. Answers the new id, or -1 when nothing was created. (CDataUnknownTyped.h)
+    template <class T>
+    int32_t CreateObjectTyped(int32_t typeCode, XPtr<T>& out, int32_t id);
+    // The children of the type; always an iterator, empty when there are none.
+    void GetChildList(int32_t typeCode, XPtr<XIterator>& out)
+    {
+        out.ResetObjectPtr();
+        GetObjects(typeCode, &out);
+        if (!out) {
+            out = XPtr<XIterator>(new CFakeIterator);
+        }
+    }
+
+protected:
+    CDataUnknown(CDataUnknown* owner, int32_t id);
+    ~CDataUnknown() override;
+
+    // For the factory, whose own data object is its own factory.
+    void SetOwnFactory(CDataFactory* factory) { m_factory = factory; }
+
+    void PinOwners();
+    void UnpinOwners();
+    void LoadOnDemand(uint32_t bit);
+
+private:
+    int m_refCount = 0;
+    int32_t m_id;
+    CDataUnknown* m_owner;
+    CDataFactory* m_factory;
+    uint32_t m_state = kStateInitial;
+};
+
+}  // namespace ywx

@@ -1,0 +1,195 @@
+#include "core/DataCreators.h"
+
+#include <array>
+
+#include "core/CDataFactory.h"
+
+namespace ywx {
+
+namespace {
+
+// A creator whose making is bound by its class.
+class CTableCreator : public CDataHolder::Creator {
+public:
+    explicit CTableCreator(int32_t typeCode) : Creator(typeCode) {}
+
+    bool Create(CDataUnknown* owner, int32_t id, XPtr<CDataUnknown>& out) override
+    {
+        const CreateFunction function = Choose(owner);
+        if (!function || !function(owner, id, out)) {
+            out.ResetObjectPtr();
+            return false;
+        }
+        return true;
+    }
+
+    CreateFunction& Function(ECreateVariant variant)
+    {
+        return variant == kCreateUnderProject ? m_underProject : m_default;
+    }
+
+private:
+    CreateFunction Choose(CDataUnknown* owner) const
+    {
+        if (TypeCode() != kTypeRefGroup) {
+            return m_default;
+        }
+        // Reference groups need an owner; under the project they are expression groups.
+        if (!owner) {
+            return nullptr;
+        }
+        return owner->GetTypeCode() == kTypeProject ? m_underProject : m_default;
+    }
+
+    CreateFunction m_default = nullptr;
+    CreateFunction m_underProject = nullptr;
+};
+
+// Projects are made directly, never by type code.
+class CProjectCreator final : public CDataHolder::Creator {
+public:
+    CProjectCreator() : Creator(kTypeProject) {}
+    bool Create(CDataUnknown* /*owner*/, int32_t /*id*/, XPtr<CDataUnknown>& out) override
+    {
+        out.ResetObjectPtr();
+        return false;
+    }
+};
+
+// The creatable classes in the order of the type-code table (the project first).
+constexpr std::array<int32_t, 44> kTableTypeCodes = {
+    kTypeFieldDef,     kTypeEasyDesign,  kTypeBoxDesign,   kTypeCriteria,        kTypeRefGroup,
+    kTypeClampingItem, kTypeClamping,    kTypeProfileItem, kTypeProfile,         kTypeRepSummary,
+    kTypeRepGroupItem, kTypeRepSortItem, kTypeRepSelItem,  kTypeReport,          kTypeIndexItem,
+    kTypeIndex,        kTypeSummaryItem, kTypeSummary,     kTypeScenario,        kTypePerson,
+    kTypeHierarchy,    kTypeRecord,      kTypeAuxFmt,      kTypeAuxLine,         kTypeDrawing,
+    kTypeFieldVal,     kTypeChart,       kTypeSubChart,    kTypeSubTitle,        kTypePosition,
+    kTypeConnector,    kTypeFieldFmt,    kTypeConstant,    kTypeItemLabel,       kTypeItemField,
+    kTypeItemsRow,     kTypeSeparator,   kTypeRowsCell,    kTypeGridLine,        kTypeAuthor,
+    kTypeTracking,     kTypeTrackItem,   kTypeTrackDoing,  kTypeStagingAreaItem,
+};
+
+std::array<CTableCreator, kTableTypeCodes.size()>& TableCreators()
+{
+    static std::array<CTableCreator, kTableTypeCodes.size()> creators = [] {
+        return [&]<size_t... I>(std::index_sequence<I...>)
+        {
+            return std::array<CTableCreator, kTableTypeCodes.size()>{
+                CTableCreator(kTableTypeCodes[I])...};
+        }
+        (std::make_index_sequence<kTableTypeCodes.size()>());
+    }();
+    return creators;
+}
+
+// One watch path of a creator, filed under type codes of the creation or deletion registry.
+struct SWatchFiling {
+    CDataFactory::EWatchRegistry registry;
+    int32_t typeCode;
+};
+
+void FilePath(const WatchPath& path, std::initializer_list<SWatchFiling> filings)
+{
+    for (const SWatchFiling& filing : filings) {
+        CDataFactory::AddWatchPath(filing.registry, filing.typeCode, path);
+    }
+}
+
+// The watch paths a creator registers when it is linked in.
+void RegisterWatchPaths(int32_t typeCode)
+{
+    constexpr auto kCreated = CDataFactory::kWatchCreation;
+    constexpr auto kDeleted = CDataFactory::kWatchDeletion;
+    switch (typeCode) {
+        case kTypeProject:
+            FilePath({kTypeProject}, {{kCreated, kTypeFieldDef},
+                                      {kDeleted, kTypeFieldDef},
+                                      {kCreated, kTypeCriteria},
+                                      {kDeleted, kTypeCriteria}});
+            break;
+        case kTypeFieldDef:
+            FilePath({kTypeFieldDef}, {{kDeleted, kTypeFieldDef}});
+            break;
+        case kTypeEasyDesign:
+            FilePath(
+                {kTypeEasyDesign},
+                {{kDeleted, kTypeFieldDef}, {kDeleted, kTypeProfile}, {kDeleted, kTypeRefGroup}});
+            break;
+        case kTypeBoxDesign:
+            FilePath(
+                {kTypeBoxDesign},
+                {{kDeleted, kTypeFieldDef}, {kCreated, kTypeFieldDef}, {kDeleted, kTypeProfile}});
+            break;
+        case kTypeProfile:
+            FilePath({kTypeProfile}, {{kDeleted, kTypeFieldDef},
+                                      {kCreated, kTypeCriteria},
+                                      {kDeleted, kTypeCriteria},
+                                      {kDeleted, kTypeProfile}});
+            break;
+        case kTypeReport:
+        case kTypeIndex:
+        case kTypeSummary:
+            FilePath({typeCode}, {{kDeleted, kTypeFieldDef}});
+            break;
+        case kTypeScenario:
+            FilePath({kTypeScenario}, {{kCreated, kTypeFieldDef},
+                                       {kCreated, kTypeProfile},
+                                       {kCreated, kTypeReport},
+                                       {kCreated, kTypeIndex},
+                                       {kCreated, kTypeSummary},
+                                       {kDeleted, kTypeFieldDef},
+                                       {kDeleted, kTypeProfile},
+                                       {kDeleted, kTypeReport},
+                                       {kDeleted, kTypeIndex},
+                                       {kDeleted, kTypeSummary},
+                                       {kDeleted, kTypePerson}});
+            break;
+        case kTypeHierarchy:
+            FilePath({kTypeScenario, kTypeHierarchy},
+                     {{kCreated, kTypeCriteria}, {kDeleted, kTypeCriteria}});
+            break;
+        case kTypeChart:
+            FilePath({kTypeScenario, kTypeHierarchy, kTypeChart}, {{kDeleted, kTypeRefGroup}});
+            break;
+        default:
+            break;
+    }
+}
+
+bool& Registered()
+{
+    static bool registered = false;
+    return registered;
+}
+
+}  // namespace
+
+void RegisterDataCreators()
+{
+    if (Registered()) {
+        return;
+    }
+    Registered() = true;
+    static CProjectCreator projectCreator;
+    CDataHolder::RegisterCreator(projectCreator);
+    RegisterWatchPaths(kTypeProject);
+    for (CTableCreator& creator : TableCreators()) {
+        CDataHolder::RegisterCreator(creator);
+        RegisterWatchPaths(creator.TypeCode());
+    }
+}
+
+CreateFunction BindCreateFunction(int32_t typeCode, CreateFunction function, ECreateVariant variant)
+{
+    for (CTableCreator& creator : TableCreators()) {
+        if (creator.TypeCode() == typeCode) {
+            CreateFunction& slot = creator.Function(variant);
+            const CreateFunction old = slot;
+            slot = function;
+            return old;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace ywx

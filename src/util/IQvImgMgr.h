@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+
+class IDwnldNotify;
+class IQvStreamMgr;
+
+// The picture manager of one owner: the part of it that the data store uses.
+class IQvImgMgr {
+public:
+    virtual IQvStreamMgr* GetStreamManager() = 0;
+    virtual IDwnldNotify* GetNotifySink() = 0;
+    virtual void SetNotifySink(IDwnldNotify* sink) = 0;
+    // Destroys the manager.
+    virtual void Delete() = 0;
+
+protected:
+    ~IQvImgMgr() = default;
+};
+
+// How picture managers are made; installed once at start-up by the pictures code.
+using ImgMgrMaker = IQvImgMgr* (*)(IQvStreamMgr* store, int32_t downloadLimit, bool ownsStore);
+
+inline ImgMgrMaker& ImgMgrMakerSlot()
+{
+    static ImgMgrMaker maker = nullptr;
+    return maker;
+}
+
+// Installs the maker; answers the one installed before.
+inline ImgMgrMaker SetImgMgrMaker(ImgMgrMaker maker)
+{
+    const ImgMgrMaker old = ImgMgrMakerSlot();
+    ImgMgrMakerSlot() = maker;
+    return old;
+}
+
+// A new picture manager, or null when none can be made.
+inline IQvImgMgr* CreateImgMgr(IQvStreamMgr* store, int32_t downloadLimit, bool ownsStore)
+{
+    const ImgMgrMaker maker = ImgMgrMakerSlot();
+    return maker ? maker(store, downloadLimit, ownsStore) : nullptr;
+}

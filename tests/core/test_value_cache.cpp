@@ -1,0 +1,438 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "core/DataFixture.h"
+#include "styles/IXPropSelector.h"
+#include "util/IQvImgMgr.h"
+
+using namespace ywx;
+using namespace qvtest;
+
+namespace {
+
+class ValueCacheTest : public ::testing::TestWithParam<int32_t> {
+protected:
+    ValueCacheTest() : m_project(new CTestProject) {}
+
+    CDataCached* Intern(int value)
+    {
+        return m_project->InternValue(Value(value).Get(), GetParam());
+    }
+
+    CTestRecordTypes m_records;
+    XPtr<CTestProject> m_project;
+};
+
+TEST_P(ValueCacheTest, EqualValuesShareOneRecord)
+{
+    CDataCached* first = Intern(4);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetId(), 1);
+    EXPECT_EQ(Intern(4), first);
+    // 7 hashes like 4 in the test records and must still get its own record.
+    CDataCached* second = Intern(7);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->GetId(), 2);
+    EXPECT_EQ(Intern(7), second);
+    EXPECT_EQ(Intern(4), first);
+    EXPECT_EQ(Intern(5)->GetId(), 3);
+    EXPECT_TRUE(first->GetUserBits() & kUserCachedValue);
+}
+
+TEST_P(ValueCacheTest, RecordsReadFromAFileAreFoundByValue)
+{
+    // A reader makes the record with its stored id, attaches it, then sets its value.
+    XPtr<CDataUnknown> record;
+    ASSERT_TRUE(m_project->CreateObjectOfType(GetParam(), 5, &record));
+    m_project->AddObject(record.Get());
+    const int value = 9;
+    EXPECT_EQ(record->SetPropertyById(4, &value, 0), CDataCached::kRecordChanged);
+    EXPECT_EQ(Intern(9), record.Get());
+
+    // A changed value is found under its new value only.
+    const int changed = 11;
+    record->SetPropertyById(4, &changed, 0);
+    EXPECT_EQ(Intern(11), record.Get());
+    CDataCached* fresh = Intern(9);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->GetId(), 6);
+}
+
+INSTANTIATE_TEST_SUITE_P(HashedAndScanned, ValueCacheTest,
+                         ::testing::Values(CTestRecordTypes::kHashed, CTestRecordTypes::kScanned));
+
+TEST(ValueCacheTypesTest, EveryCachedTypeHasAnEntry)
+{
+    XPtr<CTestProject> project(new CTestProject);
+    for (int32_t type : CDataCacher::kCachedTypes) {
+        EXPECT_TRUE(project->HasCachedType(type)) << type;
+    }
+    EXPECT_FALSE(project->HasCachedType(kTypeFieldDef));
+    auto value = Value(1);
+    EXPECT_EQ(project->InternValue(value.Get(), kTypeFieldDef), nullptr);
+}
+
+TEST(ValueCacheTypesTest, IdInFactoryOfOwnRecordInternsNothing)
+{
+    CTestRecordTypes records;
+    XPtr<CTestProject> project(new CTestProject);
+    auto value = Value(3);
+    XPtr<CDataCached> record(project->InternValue(value.Get(), CTestRecordTypes::kHashed));
+    EXPECT_EQ(IdInFactory(record, project.Get()), 1);
+    EXPECT_EQ(IdInFactory(XPtr<CDataCached>(), project.Get()), 0);
+    auto other = Value(4);
+    EXPECT_EQ(project->InternValue(other.Get(), CTestRecordTypes::kHashed)->GetId(), 2);
+}
+
+TEST(ValueCacheTypesTest, EmptyingDetachesAllButLayoutRecords)
+{
+    CTestRecordTypes records;
+    const SCachedTypeFunctions old = CDataCacher::RegisterCachedType(
+        kTypeBoxLayout, {&CreateTestRecord<kTypeBoxLayout>, nullptr, nullptr});
+    {
+        XPtr<CTestProject> project(new CTestProject);
+        auto value = Value(3);
+        XPtr<CDataCached> box(project->InternValue(value.Get(), CTestRecordTypes::kHashed));
+        XPtr<CDataCached> layout(project->InternValue(value.Get(), kTypeBoxLayout));
+        project->unComplete();
+        EXPECT_TRUE(box->IsDetached());
+        EXPECT_EQ(project->FindCachedRecord(CTestRecordTypes::kHashed, 1), nullptr);
+        EXPECT_FALSE(layout->IsDetached());
+    }
+    CDataCacher::RegisterCachedType(kTypeBoxLayout, old);
+}
+
+// A download listener that logs and can be told to throw.
+class CLogSink final : public IDwnldNotify {
+public:
+    void OnStarted(CQvImg*) override { Log("started"); }
+    void OnDownloaded(CQvImg*, int32_t value) override
+    {
+        Log("downloaded " + std::to_string(value));
+    }
+    void OnFailed(CQvImg*, int32_t, const QString&, const QString&) override { Log("failed"); }
+    void OnChanged(CQvImg*) override { Log("changed"); }
+
+    EventLog m_log;
+    bool m_throw = false;
+
+private:
+    void Log(const std::string& line)
+    {
+        m_log.push_back(line);
+        if (m_throw) {
+            throw std::runtime_error("listener failed");
+        }
+    }
+};
+
+CQvImg* Picture(uintptr_t n)
+{
+    return reinterpret_cast<CQvImg*>(n * 16);
+}
+
+TEST(ValueCacheDownloadTest, FinishedDownloadsAreQueuedUntilTaken)
+{
+    XPtr<CTestProject> project(new CTestProject);
+    CLogSink sink;
+    project->OnDownloaded(Picture(1), 0);  // no sink yet: still queued
+    project->SetDownloadSink(&sink);
+    project->OnStarted(Picture(2));
+    project->OnFailed(Picture(2), -1, QStringLiteral("http://example.invalid/a.png"), {});
+    project->OnDownloaded(Picture(1), 0);
+    EXPECT_EQ(sink.m_log, (EventLog{"started", "failed", "downloaded 1"}));
+    EXPECT_TRUE(project->HasPendingDownloads());
+
+    // A listener that throws keeps the notice queued.
+    sink.m_throw = true;
+    project->OnChanged(Picture(2));
+    sink.m_throw = false;
+    // Both copies of a notice go.
+    project->OnChanged(Picture(1));
+
+    // Telling a picture may report back on the same thread; a later copy of it goes too.
+    project->OnDownloaded(Picture(2), 1);
+    project->OnDownloaded(Picture(4), 1);
+    std::vector<CQvImg*> taken;
+    project->TakeFinishedDownloads([&](CQvImg* picture) {
+        taken.push_back(picture);
+        project->OnChanged(picture);
+    });
+    EXPECT_EQ(taken, (std::vector<CQvImg*>{Picture(2), Picture(4)}));
+    EXPECT_FALSE(project->HasPendingDownloads());
+}
+
+// A picture manager that logs how the cache uses it.
+class CFakeImgMgr final : public IQvImgMgr {
+public:
+    IQvStreamMgr* GetStreamManager() override { return nullptr; }
+    IDwnldNotify* GetNotifySink() override { return m_sink; }
+    void SetNotifySink(IDwnldNotify* sink) override
+    {
+        m_sink = sink;
+        s_log.push_back(sink ? "sink set" : "sink cleared");
+    }
+    void Delete() override
+    {
+        s_log.push_back("deleted");
+        delete this;
+    }
+
+    IDwnldNotify* m_sink = nullptr;
+    static inline EventLog s_log;
+    static inline int32_t s_limit = 0;
+};
+
+IQvImgMgr* MakeFakeImgMgr(IQvStreamMgr*, int32_t limit, bool ownsStore)
+{
+    CFakeImgMgr::s_limit = ownsStore ? -1 : limit;
+    return new CFakeImgMgr;
+}
+
+TEST(ValueCacheDownloadTest, TheCacheListensToItsPictureManager)
+{
+    const ImgMgrMaker old = SetImgMgrMaker(&MakeFakeImgMgr);
+    CFakeImgMgr::s_log.clear();
+    {
+        XPtr<CTestProject> project(new CTestProject);
+        auto* manager = static_cast<CFakeImgMgr*>(project->GetPictureManager());
+        ASSERT_NE(manager, nullptr);
+        EXPECT_EQ(CFakeImgMgr::s_limit, CDataCacher::kProjectDownloadLimit);
+        EXPECT_EQ(manager->m_sink, static_cast<IDwnldNotify*>(project.Get()));
+        project->OnDownloaded(Picture(3), 1);
+        project->unComplete();
+        EXPECT_FALSE(project->HasPendingDownloads());
+        EXPECT_EQ(CFakeImgMgr::s_log, (EventLog{"sink set", "sink cleared"}));
+    }
+    EXPECT_EQ(CFakeImgMgr::s_log.back(), "deleted");
+    SetImgMgrMaker(old);
+}
+
+// A value record of two fields.
+class CPairRecord final : public CDataCached {
+public:
+    CPairRecord(CDataUnknown* owner, int32_t id) : CDataCached(owner, id) {}
+    int32_t GetTypeCode() override { return kTypeShadow; }
+    // Fills the fields the property asks for.
+    bool GetName(XVariant& out) override
+    {
+        auto* style = dynamic_cast<CTestStyle*>(out.GetObject());
+        if (!style) {
+            return false;
+        }
+        if (style->m_mask & CTestStyle::kFieldA) {
+            style->m_a = m_a;
+        }
+        if (style->m_mask & CTestStyle::kFieldB) {
+            style->m_b = m_b;
+        }
+        return true;
+    }
+    void SetName(const XVariant& value) override
+    {
+        if (auto* style = dynamic_cast<CTestStyle*>(value.GetObject())) {
+            m_a = style->m_a;
+            m_b = style->m_b;
+        }
+    }
+    bool IsEqualTo(XProperty* property) override
+    {
+        auto* style = dynamic_cast<CTestStyle*>(property);
+        return style && style->m_a == m_a && style->m_b == m_b;
+    }
+    void WriteProperties(XAction&) override {}
+    void ReadProperty(int32_t, const void*, int32_t) override {}
+
+    int m_a = 0;
+    int m_b = 0;
+};
+
+CDataCached* MakePairRecord(CDataUnknown* owner, int32_t id)
+{
+    return new CPairRecord(owner, id);
+}
+
+// An entity that keeps the id of its shadow record in property 0x14.
+class CShadowHolder final : public CTestEntity {
+public:
+    using CTestEntity::CTestEntity;
+    int32_t SetPropertyById(int32_t id, const void* value, int32_t extra) override
+    {
+        if (id == kShadowProperty) {
+            m_shadowId = *static_cast<const int32_t*>(value);
+            return 1;
+        }
+        return CTestEntity::SetPropertyById(id, value, extra);
+    }
+    static constexpr int32_t kShadowProperty = 0x14;
+    int32_t m_shadowId = -1;
+};
+
+constexpr int32_t kTestShadowKind = kPropBoxShadow;
+
+XPtr<CTestStyle> Pair(uint32_t mask, int a, int b)
+{
+    XPtr<CTestStyle> style(new CTestStyle(kTestShadowKind));
+    style->m_mask = mask;
+    style->m_a = a;
+    style->m_b = b;
+    return style;
+}
+
+TEST(InternedPropertyTest, MissingFieldsComeFromTheCurrentRecord)
+{
+    RegisterTestStyleKinds<kTestShadowKind>();
+    const SCachedTypeFunctions oldType =
+        CDataCacher::RegisterCachedType(kTypeShadow, {&MakePairRecord, nullptr, nullptr});
+    {
+        constexpr uint32_t kBoth = CTestStyle::kAllFields;
+        XPtr<CTestProject> project(new CTestProject);
+        XPtr<CShadowHolder> holder(new CShadowHolder(project.Get(), 1, kTypePosition));
+        XPtr<CDataCached> current;
+        ASSERT_EQ(holder->InternValue(Pair(kBoth, 1, 2).Get(), kTypeShadow, &current), 1);
+
+        const auto set = [&](const XPtr<CTestStyle>& change) {
+            holder->SetInternedProperty(change.Get(), current.Get(), CShadowHolder::kShadowProperty,
+                                        kTypeShadow, kBoth);
+        };
+        set(Pair(0, 5, 0));
+        EXPECT_EQ(holder->m_shadowId, -1);  // the change sets none of the fields
+
+        XPtr<CTestStyle> change = Pair(CTestStyle::kFieldA, 5, 0);
+        set(change);
+        ASSERT_EQ(holder->m_shadowId, 2);
+        auto* made = static_cast<CPairRecord*>(project->FindCachedRecord(kTypeShadow, 2));
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->m_a, 5);
+        EXPECT_EQ(made->m_b, 2);
+        EXPECT_EQ(change->m_mask, CTestStyle::kFieldA);  // the caller's property stays
+
+        set(Pair(kBoth, 5, 2));
+        EXPECT_EQ(holder->m_shadowId, 2);
+        set(Pair(kBoth, 1, 2));
+        EXPECT_EQ(holder->m_shadowId, 1);
+    }
+    CDataCacher::RegisterCachedType(kTypeShadow, oldType);
+}
+
+// Carries the style kinds 0, 1 and 4; it holds values of kinds 0 and 4 (both fields).
+class CStyled final : public CTestEntity {
+public:
+    using CTestEntity::CTestEntity;
+    int32_t GetPropIds(const int32_t** kinds) override
+    {
+        static const int32_t kKinds[] = {kPropBoxStyle, kPropBoxShadow, kPropTextStyle};
+        *kinds = kKinds;
+        return 3;
+    }
+    bool GetStyle(XProperty& property, uint8_t) override
+    {
+        if (property.GetPropId() == kPropBoxShadow) {
+            return false;
+        }
+        property.SetMask(CTestStyle::kAllFields);
+        return true;
+    }
+};
+
+class CKindSelector final : public IXPropSelector, public CObj {
+public:
+    CKindSelector(std::vector<int32_t> kinds, int32_t rejected)
+        : m_kinds(std::move(kinds)), m_rejected(rejected)
+    {
+    }
+    int GetPropIds(const int32_t** out) const override
+    {
+        *out = m_kinds.data();
+        return static_cast<int>(m_kinds.size());
+    }
+    bool Accept(XProperty* property) override { return property->GetPropId() != m_rejected; }
+    bool HasPropId(int kind) const override
+    {
+        return std::find(m_kinds.begin(), m_kinds.end(), kind) != m_kinds.end();
+    }
+
+private:
+    std::vector<int32_t> m_kinds;
+    int32_t m_rejected;
+};
+
+class CKindFilter final : public XPropFilter {
+public:
+    CKindFilter(int32_t skipped, uint32_t mask) : m_skipped(skipped), m_mask(mask) {}
+    bool SkipsKind(int32_t kind, CDataUnknown*) override { return kind == m_skipped; }
+    bool NarrowsMask(int32_t, uint32_t* mask) override
+    {
+        *mask = m_mask;
+        return true;
+    }
+
+private:
+    int32_t m_skipped;
+    uint32_t m_mask;
+};
+
+class CSeen final : public XPropVisitor {
+public:
+    void VisitProperty(XProperty* property) override
+    {
+        seen.push_back(std::to_string(property->GetPropId()) + "/" +
+                       std::to_string(property->GetMask()));
+    }
+    EventLog seen;
+};
+
+TEST(EnumPropertiesTest, SelectorAndFilterNarrowWhatTheVisitorSees)
+{
+    RegisterTestStyleKinds<kPropBoxStyle, kPropBoxShadow, kPropTextStyle>();
+    XPtr<CTestProject> project(new CTestProject);
+    XPtr<CStyled> styled(new CStyled(project.Get(), 1, kTypePosition));
+    struct SCase {
+        XPtr<IXPropSelector> selector;
+        const CKindFilter* filter;
+        EventLog expected;
+    };
+    const CKindFilter skipBoxNarrowToA(kPropBoxStyle, CTestStyle::kFieldA);
+    const CKindFilter widening(-1, 0x7);
+    const SCase cases[] = {
+        {nullptr, nullptr, {"0/3", "4/3"}},
+        {XPtr<IXPropSelector>(new CKindSelector({4, 1}, -1)), nullptr, {"4/3"}},
+        {XPtr<IXPropSelector>(new CKindSelector({0, 4}, 4)), nullptr, {"0/3"}},
+        {nullptr, &skipBoxNarrowToA, {"4/1"}},
+        {nullptr, &widening, {"0/3", "4/3"}},  // a wider mask is not taken
+    };
+    for (const SCase& c : cases) {
+        CSeen visitor;
+        CKindFilter filter = c.filter ? *c.filter : CKindFilter(-1, 0);
+        styled->EnumProperties(0, &visitor, c.selector.Get(), c.filter ? &filter : nullptr);
+        EXPECT_EQ(visitor.seen, c.expected);
+    }
+
+    // The base answer clears the property it is handed.
+    XPtr<CTestEntity> plain = MakeEntity(project.Get(), 2, kTypePosition);
+    XPtr<CTestStyle> style = Value(3);
+    EXPECT_FALSE(plain->GetStyle(*style, 0));
+    EXPECT_EQ(style->GetMask(), 0u);
+    EXPECT_EQ(style->GetMarkedMask(), 0u);
+}
+
+TEST(ValueCacheTypesTest, IdInFactoryOfAForeignRecordInternsItsPicture)
+{
+    RegisterTestStyleKinds<kPropPictureImage>();
+    const SCachedTypeFunctions old = CDataCacher::RegisterCachedType(
+        kTypePictureUrl, {&CreateTestRecord<kTypePictureUrl>, nullptr, nullptr});
+    {
+        XPtr<CTestProject> source(new CTestProject);
+        XPtr<CTestProject> target(new CTestProject);
+        target->InternValue(Value(1).Get(), kTypePictureUrl);
+        XPtr<CDataCached> picture(source->InternValue(Value(8).Get(), kTypePictureUrl));
+        EXPECT_EQ(IdInFactory(picture, target.Get()), 2);
+        EXPECT_EQ(IdInFactory(picture, target.Get()), 2);
+        EXPECT_EQ(IdInFactory(picture, source.Get()), 1);
+    }
+    CDataCacher::RegisterCachedType(kTypePictureUrl, old);
+}
+
+}  // namespace
