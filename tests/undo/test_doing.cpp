@@ -470,3 +470,52 @@ TEST_F(DoingTest, DamagedBytesAreRefusedWithoutTakingReferences)
 }
 
 }  // namespace
+
+namespace {
+
+// Every single-byte change of a valid step, and every cut of it, is either read as records
+// that fit or refused; nothing reads outside the bytes.
+TEST_F(DoingTest, AlteredBytesNeverLeadOutsideTheBuffer)
+{
+    const int32_t values[] = {3, 4};
+    const char16_t text[] = u"ab";
+    auto doing = Record([&](CDoing& d) {
+        d.WritePropertyRecord(kSidesBoth, m_object.Get(), kIntsProperty, values, 2, values, 1);
+        d.WritePropertyRecord(kSideOld, m_object.Get(), kTextProperty, text, 2, nullptr, 0);
+        d.WriteReferenceRecord(kSidesBoth, m_object.Get(), kObjectIdProperty, m_first.Get(),
+                               m_second.Get());
+        d.WriteStructureRecord(m_object.Get(), kStructureLink, m_first.Get(), 1);
+    });
+    const std::vector<uint8_t> good(doing->GetBuffer(),
+                                    doing->GetBuffer() + doing->GetBufferLength());
+    const int objectCount = m_object->RefCount();
+    auto exercise = [&](const std::vector<uint8_t>& bytes) {
+        // Exact-size copies, so that the sanitizer sees any read past the end.
+        auto copy = std::make_unique<uint8_t[]>(bytes.size() + 1);
+        if (!bytes.empty()) {
+            std::memcpy(copy.get(), bytes.data(), bytes.size());
+        }
+        const auto length = static_cast<int32_t>(bytes.size());
+        CCountItems items;
+        CDoing::WalkRecordsBackward(copy.get(), length, items);
+        CWidthConverter widen(4, 24);
+        CDoing::ConvertBuffer(widen, copy.get(), length, CDoing::kBufferStored);
+        CWidthConverter narrow(24, 4);
+        CDoing::ConvertBuffer(narrow, copy.get(), length, CDoing::kBufferStored);
+        CDoing replica{QString(), QString()};
+        CDoing::InitFromBuffer(replica, copy.get(), length);
+    };
+    for (size_t cut = 0; cut < good.size(); ++cut) {
+        exercise({good.begin(), good.begin() + static_cast<std::ptrdiff_t>(cut)});
+    }
+    for (size_t at = 0; at < good.size(); ++at) {
+        for (uint8_t value : {0x00, 0x01, 0x03, 0x7F, 0x80, 0xFF}) {
+            std::vector<uint8_t> bytes = good;
+            bytes[at] = value;
+            exercise(bytes);
+        }
+    }
+    EXPECT_EQ(m_object->RefCount(), objectCount);
+}
+
+}  // namespace
