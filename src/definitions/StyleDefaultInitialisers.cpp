@@ -86,7 +86,7 @@ constexpr uint8_t kCharSetAnsi = 0;
 constexpr COLORREF kDefaultTextColor = 0x282828;
 constexpr uint8_t kTextAlignTopCenter = 6;
 
-// Lines: a solid hairline of one point; the lines of layout items draw nothing until set.
+// Lines: solid and one point wide; the lines of layout items draw nothing until set.
 constexpr double kDefaultLineWidth = kPoint;
 constexpr int32_t kLineDirectionNone = 0;
 constexpr int32_t kDefaultLineMode = 2;
@@ -128,8 +128,7 @@ constexpr uint32_t kLSItemWordMask = CLSItemStyle::kMaskWord8000 | CLSItemStyle:
 constexpr uint32_t kDefaultLSItemWord = 0x121E;
 constexpr int32_t kDefaultLSItemWeight = 1;
 
-// Project settings: symbols and the second setting shown, the first linked field definition
-// used, comments shown, no value chosen.
+// Project settings: no value chosen.
 constexpr int32_t kNoProjectValue = -1;
 
 constexpr int32_t kDefaultGroupValue = 0x100;

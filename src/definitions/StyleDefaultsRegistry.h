@@ -6,9 +6,9 @@ class XProperty;
 class XStyleDefaultsSource;
 
 // Fills a new property of one kind with that kind's defaults, reading the project's default
-// tables where a kind needs them (the project may be null). False, with the property's values
-// undefined only where the answer says so, when the property holds no record of the kind or a
-// table entry that the kind is made from is missing.
+// tables where a kind needs them (the project may be null). False when the property holds no
+// record of the kind (it is left alone), or when the table entry that a kind is made from is
+// missing (the property is left with no field set).
 using StyleDefaultsInitialiser = bool (*)(XStyleDefaultsSource* project, XProperty& property);
 
 // Enters the initialiser of a kind, replacing the one it had. False, changing nothing, for a
