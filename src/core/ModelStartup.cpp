@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "core/DataCreators.h"
+#include "definitions/StyleDefaultsRegistry.h"
 #include "styles/StylePropertyKinds.h"
 
 namespace ywx {
@@ -13,6 +14,7 @@ void StartModel()
     std::call_once(once, [] {
         RegisterStylePropertyKinds();
         RegisterDataCreators();
+        RegisterStyleDefaults();
     });
 }
 
