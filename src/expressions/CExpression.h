@@ -3,6 +3,7 @@
 #include <QString>
 #include <cstdint>
 
+#include "core/XIterator.h"
 #include "core/XObj.h"
 #include "core/XPtr.h"
 #include "expressions/IExprNode.h"
@@ -17,7 +18,6 @@ namespace ywx {
 
 class XChConstant;
 class XChProject;
-class XIterator;
 class XLocaleInfo;
 class XVariant;
 
