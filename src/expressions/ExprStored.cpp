@@ -93,6 +93,20 @@ XExprPtr MakeNode(uint8_t tag)
     }
 }
 
+bool HasOperands(uint8_t tag)
+{
+    switch (tag) {
+        case kNodeLogical:
+        case kNodeNot:
+        case kNodeBinary:
+        case kNodeMember:
+        case kNodeToText:
+            return true;
+        default:
+            return false;
+    }
+}
+
 // The size of a required operand; a missing operand cannot be stored.
 int32_t OperandSize(const XExprPtr& node, int32_t format)
 {
@@ -174,11 +188,13 @@ void ReadNode(XExprPtr& out, const uint8_t*& cursor, const uint8_t* end, IFieldD
               uint32_t header, uint8_t* ok)
 {
     out = nullptr;
+    const uint8_t tag = ReadByte(cursor, end);
+    // Only nodes with operands count, as for every other walk, so that whatever the writer can
+    // store reads back.
     const CDepthScope depth;
-    if (depth.Exceeded()) {
+    if (depth.Exceeded() && HasOperands(tag)) {
         throw CStoredFormDamage();
     }
-    const uint8_t tag = ReadByte(cursor, end);
     XExprPtr node = MakeNode(tag);
     if (!node) {
         return;

@@ -216,11 +216,16 @@ TEST_F(StoredFormTest, ImpossibleLengthsAndDepthsReadAsFalse)
     EXPECT_TRUE(read.cursorAtEnd);
     EXPECT_TRUE(RootOf(read.expression)->IsAlwaysFalse());
 
-    // Within the cap a deep tree is read whole.
+    // At the cap a deep tree is read whole and written back; one level more is damage.
     std::vector<uint8_t> allowed = head;
-    allowed.insert(allowed.end(), kMaxNodeDepth - 1, kNodeNot);
+    allowed.insert(allowed.end(), kMaxNodeDepth, kNodeNot);
     allowed.insert(allowed.end(), {0x06, 0x04, 0x01, 0x01});
-    EXPECT_EQ(1, Load(allowed, &m_project).ok);
+    const CReadResult atCap = Load(allowed, &m_project);
+    EXPECT_EQ(1, atCap.ok);
+    EXPECT_EQ(allowed, Store(*atCap.expression, kFormat1));
+    allowed.insert(allowed.begin() + static_cast<long>(head.size()), kNodeNot);
+    EXPECT_EQ(0, Load(allowed, &m_project).ok);
+    EXPECT_THROW(Expr(Not(RootOf(atCap.expression)))->GetBufferSize(), CExprGeneralError);
 }
 
 TEST_F(StoredFormTest, EmptyInputAndUnstorableTrees)
