@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <cstdio>
 
+#include "core/ModelStartup.h"
 #include "platform/Version.h"
 
 namespace {
@@ -24,6 +25,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quorvin-reader"));
     QCoreApplication::setApplicationVersion(qvplatform::ProgramVersion());
+
+    ywx::StartModel();
 
     const QStringList args = QCoreApplication::arguments().mid(1);
     for (const QString& arg : args) {

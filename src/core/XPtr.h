@@ -153,43 +153,8 @@ private:
     T* m_p = nullptr;
 };
 
-// Free conversions over a root. Each returns whether the conversion succeeds; with an out
-// pointer it also stores the result there with one reference. The out pointer is expected empty.
-template <class T>
-bool CastAssign(XObj* source, XPtr<T>* out = nullptr)
-{
-    T* p = detail::ConvertRoot<T>(source);
-    if (out) {
-        out->AssignNoAddRef(p);
-        if (p) {
-            static_cast<XObj*>(p)->AddRef();
-        }
-    }
-    return p != nullptr;
-}
-
-template <class T>
-bool XStoreAddRef(T* p, XPtr<T>* out)
-{
-    if (out) {
-        out->AssignNoAddRef(p);
-        if (p) {
-            static_cast<XObj*>(p)->AddRef();
-        }
-    }
-    return p != nullptr;
-}
-
-template <class T>
-bool XQueryFail(XPtr<T>* out = nullptr)
-{
-    if (out) {
-        out->ResetObjectPtr();
-    }
-    return false;
-}
-
 namespace detail {
+// Stores p, converted to T, into out with one reference; answers whether there was one.
 template <class T, class P>
 bool StoreConverted(P* p, XPtr<T>* out)
 {
@@ -203,6 +168,29 @@ bool StoreConverted(P* p, XPtr<T>* out)
     return t != nullptr;
 }
 }  // namespace detail
+
+// Free conversions over a root. Each returns whether the conversion succeeds; with an out
+// pointer it also stores the result there with one reference. The out pointer is expected empty.
+template <class T>
+bool CastAssign(XObj* source, XPtr<T>* out = nullptr)
+{
+    return detail::StoreConverted(detail::ConvertRoot<T>(source), out);
+}
+
+template <class T>
+bool XStoreAddRef(T* p, XPtr<T>* out)
+{
+    return detail::StoreConverted(p, out);
+}
+
+template <class T>
+bool XQueryFail(XPtr<T>* out = nullptr)
+{
+    if (out) {
+        out->ResetObjectPtr();
+    }
+    return false;
+}
 
 // The data object behind a root, through its AsDataObject; false for null and for objects that
 // are no data objects.

@@ -200,7 +200,7 @@ void XVariant::AssignInt(int32_t value)
 void XVariant::AssignQword(double value)
 {
     if (m_kind != kVarDate && m_kind != kVarNumber) {
-        Clear(kVarDate);
+        Clear(kVarNumber);
     }
     m_u.d = value;
 }
@@ -415,11 +415,11 @@ int32_t FieldTypeToValueKind(int32_t fieldType)
     case 3:
         return kVarAmount;
     case 4:
-        return kVarDate;
+        return kVarNumber;
     case 5:
         return kVarObject;
     case 6:
-        return kVarNumber;
+        return kVarDate;
     default:
         return kVarEmpty;
     }

@@ -18,8 +18,10 @@ enum EVariantKind : int32_t {
     kVarBool = 4,
     kVarInt = 5,
     kVarAmount = 6,       // 64-bit as (low, high) words
-    kVarDate = 7,         // OLE date: days since 1899-12-30
-    kVarNumber = 8,
+    // Number and date are 7 and 8 as field values, constants and criteria use them: a number
+    // field gives 7, a date field 8.
+    kVarNumber = 7,
+    kVarDate = 8,         // OLE date: days since 1899-12-30
     kVarObjectWord = 9,   // counted object with an uncounted 32-bit word
     kVarIntDoubles = 10,  // integer with two numbers
     kVarBytes = 11,
@@ -69,7 +71,7 @@ public:
     void SetBuffer(int32_t length, const void* source);
     void SetDoubleArray(int32_t count, const double* source);
     void AssignInt(int32_t value);
-    // Keeps kind 7 or 8 when already held, else takes kind 7.
+    // Keeps a number or a date when already held, else becomes a number.
     void AssignQword(double value);
     void AssignAmount(uint32_t low, uint32_t high);
     void SetBool(bool value);

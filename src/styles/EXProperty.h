@@ -69,8 +69,7 @@ enum EXProperty : int32_t {
     kPropTrackingStyle = 59,           // CTrackingStyle
     kPropLineLabelStyle = 60,          // CLineLabelStyle
     kPropIncrementStyle = 61,          // CIncrementStyle
-    // CStagingAreaItemStyle. Only ever used as an automatic property; nothing creates it by kind.
-    kPropStagingAreaItemStyle = 62,
+    kPropStagingAreaItemStyle = 62,    // CStagingAreaItemStyle
 };
 
 // Entries of the property creator table: the kinds 0 to 62.
@@ -82,10 +81,10 @@ constexpr bool IsPropertyKind(int kind)
     return kind >= kPropBoxStyle && kind <= kPropStagingAreaItemStyle && kind != kPropNoKind;
 }
 
-// True for the kinds that may be created by kind: every kind but the creator-less 62.
+// True for the kinds that may be created by kind: all 62, so that any property can be cloned.
 constexpr bool IsCreatablePropertyKind(int kind)
 {
-    return IsPropertyKind(kind) && kind != kPropStagingAreaItemStyle;
+    return IsPropertyKind(kind);
 }
 
 }  // namespace ywx

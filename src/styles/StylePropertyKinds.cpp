@@ -89,7 +89,22 @@ bool CreateProperty(XPtr<XProperty>* out, int kind)
     X(ReportStyle) \
     X(DesignItemStyle) \
     X(FormulaStyle) \
-    X(ExpGroupStyle)
+    X(ExpGroupStyle) \
+    X(DrawingTableStyle) \
+    X(DrawingTableItemStyle) \
+    X(DrawingLegendItemStyle) \
+    X(TrackingStyle) \
+    X(LineLabelStyle) \
+    X(IncrementStyle) \
+    X(ConstantStyle) \
+    X(StagingAreaItemStyle) \
+    X(L6BoxLayoutStyle) \
+    X(L6CellStyle) \
+    X(L6ItemStyle) \
+    X(L6PosStyle) \
+    X(SplitStyle) \
+    X(SummaryStyle) \
+    X(SummaryItemStyle)
 // clang-format on
 
 #define QV_DECLARE_STYLE_REGISTRAR(name) void Register##name##Kinds();

@@ -107,13 +107,14 @@ public:
     bool Clone(XPtr<XProperty>* out) override
     {
         XPtr<XProperty> copy;
-        if (!CreateProperty(&copy, Kind)) {
+        // The kind's creator may make a property over another record class (a record used
+        // under a kind it was not registered for); that is no clone.
+        if (!CreateProperty(&copy, Kind) || !copy->Assign(this)) {
             if (out) {
                 *out = nullptr;
             }
             return false;
         }
-        copy->Assign(this);
         if (out) {
             *out = std::move(copy);
         }

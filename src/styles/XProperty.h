@@ -51,7 +51,7 @@ protected:
 
 // Makes a new, empty property of a kind (field mask 0, marked mask all fields) and stores it in
 // out with one reference. False, with out emptied, for a value that is no kind, for a kind that
-// has no creator (40, 62, and kinds whose record is not registered) and when allocation fails.
+// has no creator (40, and kinds whose record is not registered) and when allocation fails.
 bool CreateProperty(XPtr<XProperty>* out, int kind);
 
 }  // namespace ywx

@@ -112,24 +112,26 @@ TEST(XVariantTest, EqualityRulesByKind)
 
 TEST(XVariantTest, AssignKeepsOrChangesKinds)
 {
-    XVariant v = XVariant::InitTypedDouble(1.5, kVarNumber);
+    XVariant v = XVariant::InitTypedDouble(1.5, kVarDate);
     v.AssignQword(2.5);
-    EXPECT_EQ(kVarNumber, v.Kind());
+    EXPECT_EQ(kVarDate, v.Kind());
     v.AssignInt(1);
     v.AssignQword(3.0);
-    EXPECT_EQ(kVarDate, v.Kind());
+    EXPECT_EQ(kVarNumber, v.Kind());
     v.AssignAmount(0xFFFFFFFFu, 0xFFFFFFFFu);
     EXPECT_EQ(-1, v.GetAmount());
 }
 
 TEST(XVariantTest, FieldTypesGiveValueKinds)
 {
-    const int expected[] = {kVarText, kVarText, kVarText, kVarAmount, kVarDate,
-                            kVarObject, kVarNumber, kVarEmpty};
+    const int expected[] = {kVarText, kVarText, kVarText, kVarAmount, kVarNumber,
+                            kVarObject, kVarDate, kVarEmpty};
     for (int type = 0; type < 8; ++type) {
         EXPECT_EQ(expected[type], FieldTypeToValueKind(type)) << type;
     }
     EXPECT_EQ(kVarAmount, GetFieldValueKind(0x20103));
+    EXPECT_EQ(7, kVarNumber);  // the stored numbers
+    EXPECT_EQ(8, kVarDate);
 }
 
 TEST(XCommandTest, BuildersFillKindValueAndTarget)

@@ -154,7 +154,7 @@ TEST(FormulaStyleTest, ConvertsIntoTheNewerFormula)
     EXPECT_EQ(0, f.entries[0].key);
     EXPECT_EQ(operand.Root(), f.entries[0].value.GetObject());
     EXPECT_EQ(2, f.entries[1].key);
-    EXPECT_EQ(kVarDate, f.entries[1].value.Kind());
+    EXPECT_EQ(kVarNumber, f.entries[1].value.Kind());
     EXPECT_EQ(0.5, f.entries[1].value.GetDouble());
     EXPECT_EQ(std::numeric_limits<double>::lowest(), f.range.first);
     EXPECT_EQ(10.0, f.range.second);

@@ -106,6 +106,7 @@ TEST(StyleFieldsTest, FieldListDrivesTheCommonOperations)
     EXPECT_EQ(0x07u, a.GetMask());
     EXPECT_EQ(5, a.second);
     XPtr<XProperty> clone;
-    EXPECT_FALSE(a.Clone(&clone));  // nothing creates the staging-area kind by kind
+    // The kind's creator makes a property over the staging-area record, not over this one.
+    EXPECT_FALSE(a.Clone(&clone));
     EXPECT_TRUE(clone.IsNull());
 }

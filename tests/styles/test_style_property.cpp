@@ -56,7 +56,7 @@ TEST(StylePropertyTest, NearlyEqualLengthAllowsAHundredthOfAMillimetre)
 
 TEST(StylePropertyTest, CreatePropertyRefusesWhatIsNoCreatableKind)
 {
-    for (const int kind : {-1, 63, 40, 62, 1000, -2147483647 - 1}) {
+    for (const int kind : {-1, 63, 40, 1000, -2147483647 - 1}) {
         XPtr<XProperty> out;
         CreateProperty(&out, kPropBoxShadow);  // a held property must be dropped on failure
         EXPECT_FALSE(CreateProperty(&out, kind)) << kind;

@@ -1,0 +1,80 @@
+#include "util/StringTable.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <iterator>
+
+namespace ywx {
+
+namespace {
+
+// The translation context of every text of the table.
+constexpr char kContext[] = "StringTable";
+
+struct CResString {
+    int id;
+    const char* text;
+};
+
+// One row per text; ids are those that stored settings and callers use. Keep them unique.
+constexpr CResString kStrings[] = {
+    // Names of the level groups of a chart.
+    {7004, QT_TRANSLATE_NOOP("StringTable", "Groups")},
+    {7005, QT_TRANSLATE_NOOP("StringTable", "Assistant Boxes")},
+    {7006, QT_TRANSLATE_NOOP("StringTable", "Level")},
+    {7007, QT_TRANSLATE_NOOP("StringTable", "Boxes")},
+    // Field types, long names.
+    {7008, QT_TRANSLATE_NOOP("StringTable", "General")},
+    {7009, QT_TRANSLATE_NOOP("StringTable", "Zip Code")},
+    {7010, QT_TRANSLATE_NOOP("StringTable", "Zip Code +4")},
+    {7011, QT_TRANSLATE_NOOP("StringTable", "Phone Number")},
+    {7012, QT_TRANSLATE_NOOP("StringTable", "Social Security Number")},
+    {7013, QT_TRANSLATE_NOOP("StringTable", "Title")},
+    {7014, QT_TRANSLATE_NOOP("StringTable", "Person's Name")},
+    {7015, QT_TRANSLATE_NOOP("StringTable", "Date")},
+    {7016, QT_TRANSLATE_NOOP("StringTable", "Number")},
+    {7017, QT_TRANSLATE_NOOP("StringTable", "Money")},
+    {7018, QT_TRANSLATE_NOOP("StringTable", "Percentage")},
+    {7019, QT_TRANSLATE_NOOP("StringTable", "Picture")},
+    {7044, QT_TRANSLATE_NOOP("StringTable", "E-mail")},
+    // Field types, short names.
+    {7020, QT_TRANSLATE_NOOP("StringTable", "Text")},
+    {7021, QT_TRANSLATE_NOOP("StringTable", "ZIP")},
+    {7022, QT_TRANSLATE_NOOP("StringTable", "ZIP4")},
+    {7023, QT_TRANSLATE_NOOP("StringTable", "PHN")},
+    {7024, QT_TRANSLATE_NOOP("StringTable", "SSN")},
+    {7025, QT_TRANSLATE_NOOP("StringTable", "Title")},
+    {7026, QT_TRANSLATE_NOOP("StringTable", "Name")},
+    {7027, QT_TRANSLATE_NOOP("StringTable", "Date")},
+    {7028, QT_TRANSLATE_NOOP("StringTable", "Amount")},
+    {7029, QT_TRANSLATE_NOOP("StringTable", "Money")},
+    {7030, QT_TRANSLATE_NOOP("StringTable", "Percentage")},
+    {7031, QT_TRANSLATE_NOOP("StringTable", "Picture")},
+};
+
+const QHash<int, const char*>& StringIndex()
+{
+    static const QHash<int, const char*> index = [] {
+        QHash<int, const char*> h;
+        h.reserve(static_cast<qsizetype>(std::size(kStrings)));
+        for (const CResString& s : kStrings) {
+            h.insert(s.id, s.text);
+        }
+        return h;
+    }();
+    return index;
+}
+
+}  // namespace
+
+QString LoadResString(int id)
+{
+    const auto& index = StringIndex();
+    const auto it = index.constFind(id);
+    if (it == index.constEnd()) {
+        return QString();
+    }
+    return QCoreApplication::translate(kContext, it.value());
+}
+
+}  // namespace ywx
