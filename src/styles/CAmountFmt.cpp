@@ -125,8 +125,7 @@ void CAmountFmt::ReadProperty(int32_t propertyId, const void* value, int32_t ext
     }
 }
 
-CAmountFmt0::CAmountFmt0(CDataUnknown* owner, XIFHolder* host)
-    : CAmountFmt(owner, kDefaultRecordId)
+CAmountFmt0::CAmountFmt0(CDataUnknown* owner, XIFHolder* host) : CAmountFmt(owner, kDefaultRecordId)
 {
     XLocaleInfo* locale = host ? host->GetLocaleInfoIf() : nullptr;
     grouping = LocaleNumber(locale, kLocaleSGrouping, kDefaultGrouping);

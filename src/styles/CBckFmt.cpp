@@ -37,8 +37,7 @@ SFill FillOf(XProperty* property)
         return {box, &box->GetRecord().background, CBckFmt::kBoxBit, CBckFmt::kBoxKeptBits};
     }
     if (XPropT<I>* image = KindPropertyOf<I, kPropImageStyle>(property)) {
-        return {image, &image->GetRecord().background, CBckFmt::kImageBit,
-                CBckFmt::kImageKeptBits};
+        return {image, &image->GetRecord().background, CBckFmt::kImageBit, CBckFmt::kImageKeptBits};
     }
     return {};
 }
@@ -237,7 +236,8 @@ bool CBckFmt::GetName(XVariant& out)
                               image.frame.bottom - image.frame.top};
                 }
             }
-            b.rectFlags = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(rectFlags)));
+            b.rectFlags =
+                static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(rectFlags)));
             b.rect = rect;
         }
         if (!b.picture) {
@@ -391,7 +391,8 @@ void CBckFmt::ReadProperty(int32_t propertyId, const void* value, int32_t extra)
                 slot = XVariant::InitInt(number);
             } else if (HoldsPicture() && factory) {
                 // Pictures and placements are written before the fills that use them.
-                const int32_t type = propertyId == kIdFirstValue ? kTypePictureUrl : kTypePictureFmt;
+                const int32_t type =
+                    propertyId == kIdFirstValue ? kTypePictureUrl : kTypePictureFmt;
                 if (CDataCached* record = factory->FindCachedRecord(type, number)) {
                     slot.SetObject(record);
                 }

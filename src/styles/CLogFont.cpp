@@ -70,8 +70,7 @@ bool CLogFont::IsEqualTo(XProperty* property)
         return false;
     }
     const T& text = typed->GetRecord();
-    return text.logFont.lfCharSet == charSet &&
-           FoldedFace(text.FaceName()) == FoldedFace(faceName);
+    return text.logFont.lfCharSet == charSet && FoldedFace(text.FaceName()) == FoldedFace(faceName);
 }
 
 uint64_t CLogFont::HashProperty(XProperty& property)

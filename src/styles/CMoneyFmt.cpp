@@ -136,8 +136,9 @@ CMoneyFmt0::CMoneyFmt0(CDataUnknown* owner, XIFHolder* host) : CMoneyFmt(owner, 
     formatFlags = 0;
     negativeOrder = LocaleNumber(locale, kLocaleINegCurr, kDefaultNegativeOrder);
     positiveOrder = LocaleNumber(locale, kLocaleICurrency, kDefaultPositiveOrder);
-    SetFixedText(currency,
-                 LocaleText(locale, kLocaleSCurrency, QStringLiteral("$")).left(kLocaleCurrencyLength));
+    SetFixedText(
+        currency,
+        LocaleText(locale, kLocaleSCurrency, QStringLiteral("$")).left(kLocaleCurrencyLength));
     leadingZero = LocaleLeadingZero(locale, kDefaultLeadingZero);
 }
 

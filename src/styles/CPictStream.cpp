@@ -28,8 +28,7 @@ bool CPictStream::Deliver(const Receiver& receiver)
     int64_t position = 0;
     int64_t end = 0;
     if (!m_stream->Seek(0, SeekOrigin::Current, &position) ||
-        !m_stream->Seek(0, SeekOrigin::End, &end) ||
-        !m_stream->Seek(position, SeekOrigin::Begin)) {
+        !m_stream->Seek(0, SeekOrigin::End, &end) || !m_stream->Seek(position, SeekOrigin::Begin)) {
         return false;
     }
     const int64_t size = end - position;

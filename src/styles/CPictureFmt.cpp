@@ -165,8 +165,7 @@ uint64_t CPictureFmt::HashProperty(XProperty& property)
     const I& image = typed->GetRecord();
     CValueHash hash;
     hash.AddInt(OptionFlags(image));
-    HashPlacement(hash, ModeBits(image.sizeMode), CPairD{image.scaleX, image.scaleY},
-                  image.frame);
+    HashPlacement(hash, ModeBits(image.sizeMode), CPairD{image.scaleX, image.scaleY}, image.frame);
     return hash.Value();
 }
 

@@ -76,7 +76,8 @@ bool CSpacingFmt::IsEqualTo(XProperty* property)
         return false;
     }
     const S& s = typed->GetRecord();
-    return IsNearlyEqual(s.topSpacing, topSpacing) && IsNearlyEqual(s.bottomSpacing, bottomSpacing) &&
+    return IsNearlyEqual(s.topSpacing, topSpacing) &&
+           IsNearlyEqual(s.bottomSpacing, bottomSpacing) &&
            IsNearlyEqual(s.horizSpacing, horizSpacing) && IsNearlyEqual(s.vertSpacing, vertSpacing);
 }
 

@@ -15,10 +15,10 @@ namespace {
 using S = CSubChartStyle;
 
 // The style fields behind the four 16-bit values, in stored order.
-constexpr uint32_t kValueBits[CSubChartFmt::kValueCount] = {
-    S::kMaskPageAcross, S::kMaskPageDown, S::kMaskScale2, S::kMaskScale1};
-constexpr int32_t S::* kValueFields[CSubChartFmt::kValueCount] = {&S::pageAcross, &S::pageDown,
-                                                                   &S::scale2, &S::scale1};
+constexpr uint32_t kValueBits[CSubChartFmt::kValueCount] = {S::kMaskPageAcross, S::kMaskPageDown,
+                                                            S::kMaskScale2, S::kMaskScale1};
+constexpr int32_t S::*kValueFields[CSubChartFmt::kValueCount] = {&S::pageAcross, &S::pageDown,
+                                                                 &S::scale2, &S::scale1};
 constexpr int kScaleValue = 3;
 
 constexpr int16_t kDefaultValues[CSubChartFmt::kValueCount] = {1, 1, 100, 100};

@@ -6,8 +6,8 @@
 
 #include <QString>
 #include <cmath>
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "core/XVariant.h"

@@ -56,7 +56,8 @@ struct SNumberFormatFields {
     }
 
     // A separator keeps three characters; the fourth is always the terminator.
-    static void TakeSeparator(char16_t (&to)[kSeparatorSize], const char16_t (&from)[kSeparatorSize])
+    static void TakeSeparator(char16_t (&to)[kSeparatorSize],
+                              const char16_t (&from)[kSeparatorSize])
     {
         std::copy(from, from + kSeparatorSize - 1, to);
         to[kSeparatorSize - 1] = u'\0';

@@ -21,8 +21,7 @@ public:
     // opened or fetched). Null when there is none. A manager without pictures has none.
     virtual IQvImage* GetPathImage(const QString& /*path*/, bool /*create*/) { return nullptr; }
     virtual IQvImage* GetUrlImage(const QString& /*url*/, bool /*create*/) { return nullptr; }
-    virtual IQvImage* GetEmbeddedImage(int32_t /*number*/, int32_t /*formatCode*/,
-                                       bool /*create*/)
+    virtual IQvImage* GetEmbeddedImage(int32_t /*number*/, int32_t /*formatCode*/, bool /*create*/)
     {
         return nullptr;
     }

@@ -149,7 +149,8 @@ public:
     {
         T value{};
         if (const SWritten* w = Find(id)) {
-            std::memcpy(&value, w->bytes.constData(), std::min<size_t>(sizeof value, w->bytes.size()));
+            std::memcpy(&value, w->bytes.constData(),
+                        std::min<size_t>(sizeof value, w->bytes.size()));
         }
         return value;
     }

@@ -149,13 +149,14 @@ TEST_F(FormatRecordTest, RecordWritesOnlyTheFieldsAsked)
     EXPECT_EQ(none->GetMask(), CLineStyle::kMaskStartArrow);
     EXPECT_EQ(none->style, 7u);
     // Colour alone.
-    auto colour = MakeStyle<CLineStyle>(kPropLineStyle, CLineStyle::kMaskColor | CLineStyle::kMaskEndArrow);
+    auto colour =
+        MakeStyle<CLineStyle>(kPropLineStyle, CLineStyle::kMaskColor | CLineStyle::kMaskEndArrow);
     XVariant colourTarget = XVariant::InitObject(colour.Get());
     EXPECT_TRUE(record->GetName(colourTarget));
     EXPECT_EQ(colour->GetMask(), CLineStyle::kMaskColor | CLineStyle::kMaskEndArrow);
     EXPECT_EQ(colour->color, 0x10u);
-    EXPECT_EQ(colour->GetMarkedMask(), CLineStyle::kMaskStartArrow | CLineStyle::kMaskEndArrow |
-                                           CLineFmt::kRecordBits);
+    EXPECT_EQ(colour->GetMarkedMask(),
+              CLineStyle::kMaskStartArrow | CLineStyle::kMaskEndArrow | CLineFmt::kRecordBits);
 }
 
 TEST_F(FormatRecordTest, ShadowsWithoutShadowShareOneRecord)
@@ -185,13 +186,13 @@ TEST_F(FormatRecordTest, ShadowsWithoutShadowShareOneRecord)
         EXPECT_EQ(one->hiliteColor, 0xFFFFFFu) << kind;
         EXPECT_EQ(Intern<CShadow>(shadow(kind, 0x00FF00, 0.1).Get(), kTypeShadow), one);
     }
-    auto* raised = Intern<CShadow>(shadow(CShadowStyle::kShadowRaised, 0x0000FF, 0.1).Get(),
-                                   kTypeShadow);
+    auto* raised =
+        Intern<CShadow>(shadow(CShadowStyle::kShadowRaised, 0x0000FF, 0.1).Get(), kTypeShadow);
     ASSERT_NE(raised, nullptr);
     EXPECT_EQ(raised->hiliteColor, 0x0000FFu);
-    EXPECT_NE(Intern<CShadow>(shadow(CShadowStyle::kShadowRaised, 0x00FF00, 0.1).Get(),
-                              kTypeShadow),
-              raised);
+    EXPECT_NE(
+        Intern<CShadow>(shadow(CShadowStyle::kShadowRaised, 0x00FF00, 0.1).Get(), kTypeShadow),
+        raised);
 }
 
 TEST_F(FormatRecordTest, TextHeightIsKeptNegative)
@@ -246,7 +247,8 @@ TEST_F(FormatRecordTest, FacesDifferingInCaseShareOneRecord)
     EXPECT_EQ(Intern<CLogFont>(longFace.Get(), kTypeLogFont), cut);
     const QString stored(40, QChar(u'y'));
     XPtr<CDataUnknown> read = Fresh(kTypeLogFont, 5);
-    read->SetPropertyById(CLogFont::kIdFaceName, stored.utf16(), static_cast<int32_t>(stored.size()));
+    read->SetPropertyById(CLogFont::kIdFaceName, stored.utf16(),
+                          static_cast<int32_t>(stored.size()));
     EXPECT_EQ(dynamic_cast<CLogFont&>(*read).faceName.size(), CLogFont::kMaxFaceLength);
 }
 
@@ -401,7 +403,8 @@ TEST_F(FormatRecordTest, PicturePlacementBySizeMode)
 
 TEST_F(FormatRecordTest, ArrowTakesTheStartArrowFirst)
 {
-    auto line = MakeStyle<CLineStyle>(kPropLineStyle, CLineStyle::kMaskStartArrow | CLineStyle::kMaskEndArrow);
+    auto line = MakeStyle<CLineStyle>(kPropLineStyle,
+                                      CLineStyle::kMaskStartArrow | CLineStyle::kMaskEndArrow);
     line->startArrow = {CArrowFormat::kArrowHead, 0.1, 0.2, 0.0};
     line->endArrow = {CArrowFormat::kArrowSquare, 0.3, 0.3, 0.0};
     auto* arrow = Intern<CArrowFmt>(line.Get(), kTypeArrowFmt);
@@ -451,8 +454,8 @@ TEST_F(FormatRecordTest, DefaultRecordsOfANewProject)
 {
     // The bare test project has no data source; its own attach did not fail.
     EXPECT_NE(m_project->GetLastError(), kErrOwnAttach);
-    for (int32_t type : {kTypeSubChartFmt, kTypePictureUrl, kTypeAmountFmt, kTypeMoneyFmt,
-                         kTypeArrowFmt}) {
+    for (int32_t type :
+         {kTypeSubChartFmt, kTypePictureUrl, kTypeAmountFmt, kTypeMoneyFmt, kTypeArrowFmt}) {
         EXPECT_NE(m_project->FindCachedRecord(type, 0), nullptr) << type;
     }
     // Without regional settings: the fallbacks, and Letter paper.
@@ -482,11 +485,12 @@ TEST_F(FormatRecordTest, DefaultRecordsOfANewProject)
 
 TEST_F(FormatRecordTest, DefaultPageSetupFollowsTheRegion)
 {
-    XPtr<CFakeLocale> metric(new CFakeLocale({{kLocaleIMeasure, QStringLiteral("0")},
-                                              {kLocaleSGrouping, QStringLiteral("3;0")},
-                                              {kLocaleSThousand, QStringLiteral("\u00A0\u00A0\u00A0\u00A0")},
-                                              {kLocaleILZero, QStringLiteral("1")},
-                                              {kLocaleSCurrency, QStringLiteral("ABCDEFG")}}));
+    XPtr<CFakeLocale> metric(
+        new CFakeLocale({{kLocaleIMeasure, QStringLiteral("0")},
+                         {kLocaleSGrouping, QStringLiteral("3;0")},
+                         {kLocaleSThousand, QStringLiteral("\u00A0\u00A0\u00A0\u00A0")},
+                         {kLocaleILZero, QStringLiteral("1")},
+                         {kLocaleSCurrency, QStringLiteral("ABCDEFG")}}));
     XPtr<CDataCached> page(CSubChartFmt0::CreateDefault(m_project.Get(), metric.Get()));
     auto& fmt = dynamic_cast<CSubChartFmt&>(*page);
     EXPECT_EQ(fmt.flags, 0x233);
@@ -504,7 +508,8 @@ TEST_F(FormatRecordTest, DefaultPageSetupFollowsTheRegion)
     EXPECT_EQ(a.leadingZero, -1);
     EXPECT_EQ(a.thousandSep[3], u'\0');
     XPtr<CDataCached> money(CMoneyFmt0::CreateDefault(m_project.Get(), metric.Get()));
-    EXPECT_EQ(QString::fromUtf16(dynamic_cast<CMoneyFmt&>(*money).currency), QStringLiteral("ABCDE"));
+    EXPECT_EQ(QString::fromUtf16(dynamic_cast<CMoneyFmt&>(*money).currency),
+              QStringLiteral("ABCDE"));
 }
 
 TEST_F(FormatRecordTest, PageSetupComparesTheCustomSizeOnlyForCustomPaper)

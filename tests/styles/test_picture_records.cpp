@@ -56,12 +56,12 @@ TEST_F(PictureRecordTest, ColourFillOfNoColourIsStoredWhite)
         m_project->InternValue(Fill(CBackgroundValue::kSimpleColor, kNoColor).Get(), kTypeBckFmt));
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->color, 0xFFFFFFu);
-    EXPECT_EQ(m_project->InternValue(Fill(CBackgroundValue::kSimpleColor, kNoColor).Get(),
-                                     kTypeBckFmt),
-              record);
-    EXPECT_EQ(m_project->InternValue(Fill(CBackgroundValue::kSimpleColor, 0xFFFFFF).Get(),
-                                     kTypeBckFmt),
-              record);
+    EXPECT_EQ(
+        m_project->InternValue(Fill(CBackgroundValue::kSimpleColor, kNoColor).Get(), kTypeBckFmt),
+        record);
+    EXPECT_EQ(
+        m_project->InternValue(Fill(CBackgroundValue::kSimpleColor, 0xFFFFFF).Get(), kTypeBckFmt),
+        record);
     CPropertyLog log;
     record->WriteProperties(log);
     EXPECT_EQ(log.Ids(), (std::vector<int32_t>{CBckFmt::kIdKindFlags, CBckFmt::kIdColor}));
@@ -127,7 +127,8 @@ TEST_F(PictureRecordTest, PictureFillKeepsPictureAndPlacement)
     ASSERT_TRUE(photo);
     auto fill = Fill(CBackgroundValue::kPicture, 0x010203);
     fill->background.picture = XPtr<XObj>(photo.Get());
-    fill->background.placement = CBackgroundValue::kPlacementCenter | CBackgroundValue::kPlacementKeepAspect;
+    fill->background.placement =
+        CBackgroundValue::kPlacementCenter | CBackgroundValue::kPlacementKeepAspect;
     fill->background.size = {1.5, 2.0};
     fill->background.rectFlags = 1;
     fill->background.rect = {1, 2, 3, 4};
