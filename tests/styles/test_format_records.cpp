@@ -541,3 +541,82 @@ TEST_F(FormatRecordTest, PageSetupComparesTheCustomSizeOnlyForCustomPaper)
     EXPECT_TRUE(back->CenterHorizontally());
     EXPECT_EQ(back->GetMarkedMask(), CSubChartFmt::kRecordBits);
 }
+
+// Styles whose values a record keeps only in a normalised form still find the record made from
+// them, through the cache's hash and the record's comparison alike.
+TEST_F(FormatRecordTest, NormalisedStylesFindTheirRecordAgain)
+{
+    struct Case {
+        const char* name;
+        XPtr<XProperty> property;
+        int32_t type;
+    };
+    auto amount = Amount(5, 0);
+    amount->thousandSep[3] = u'x';
+    auto shadow = MakeStyle<CShadowStyle>(kPropTextShadow, CShadowStyle::kAllFieldsMask);
+    shadow->style = CShadowStyle::kShadowCont;
+    shadow->hiliteColor = 0x123456;
+    shadow->offsetX = 0.1;
+    auto wrapped = Text(QStringLiteral("Verdana"), 9);
+    wrapped->wordWrap = 2;
+    auto box = MakeStyle<CBoxStyle>(kPropBoxStyle, CBoxStyle::kAllFieldsMask);
+    box->shape = 0x100;
+    box->pixelFrame = 2;
+    auto image = Image(CPictureFmt::kSizeMode0);
+    image->imageSwitch1 = 2;
+    auto page = MakeStyle<CSubChartStyle>(kPropSubChartStyle, CSubChartStyle::kAllFieldsMask);
+    page->subChartPair = {1, 2};
+    page->paperSize = CSubChartStyle::kPaperCustom;
+    page->paperExtent = {7, 9};
+    auto capped = Line(kPenDashed | 0x200, 0x1, 0.01);
+    const Case cases[] = {
+        {"amount", amount, kTypeAmountFmt}, {"shadow", shadow, kTypeShadow},
+        {"text", wrapped, kTypeTextFmt},    {"face", wrapped, kTypeLogFont},
+        {"box", box, kTypeBoxFmt},          {"placement", image, kTypePictureFmt},
+        {"page", page, kTypeSubChartFmt},   {"line", capped, kTypeLineFmt},
+    };
+    for (const Case& c : cases) {
+        CDataCached* record = m_project->InternValue(c.property.Get(), c.type);
+        ASSERT_NE(record, nullptr) << c.name;
+        EXPECT_TRUE(record->IsEqualTo(c.property.Get())) << c.name;
+        EXPECT_EQ(m_project->InternValue(c.property.Get(), c.type), record) << c.name;
+    }
+}
+
+namespace {
+
+// A project whose application services answer the regional settings.
+class CHostedProject final : public CDataFactory {
+public:
+    explicit CHostedProject(XIFHolder* host) : CDataFactory(nullptr), m_host(host) {}
+    ~CHostedProject() override { CDataCacher::unComplete(); }
+    int32_t GetTypeCode() override { return kTypeProject; }
+    bool HasName() override { return false; }
+    void GetDisplayName(QString& out) override { out.clear(); }
+    void AcceptAction(XAction&) override {}
+    XIFHolder* GetHostInterfaceHolder() override { return m_host; }
+
+private:
+    XIFHolder* m_host;
+};
+
+}  // namespace
+
+TEST_F(FormatRecordTest, DefaultRecordsTakeTheRegionalSettings)
+{
+    XPtr<CFakeLocale> metric(new CFakeLocale({{kLocaleIMeasure, QStringLiteral("0")},
+                                              {kLocaleSDecimal, QStringLiteral(",")},
+                                              {kLocaleICurrDigits, QStringLiteral("3")}}));
+    XPtr<CHostedProject> project(new CHostedProject(metric.Get()));
+    project->Attach();
+    auto* page = dynamic_cast<CSubChartFmt0*>(project->FindCachedRecord(kTypeSubChartFmt, 0));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->paperCode, CSubChartStyle::kPaperA4);
+    auto* amount = dynamic_cast<CAmountFmt0*>(project->FindCachedRecord(kTypeAmountFmt, 0));
+    ASSERT_NE(amount, nullptr);
+    EXPECT_EQ(amount->decimalSep[0], u',');
+    auto* money = dynamic_cast<CMoneyFmt0*>(project->FindCachedRecord(kTypeMoneyFmt, 0));
+    ASSERT_NE(money, nullptr);
+    EXPECT_EQ(money->numDigits, 3);
+    EXPECT_EQ(project->DefaultRecord(0).Get(), static_cast<CDataCached*>(page));
+}
