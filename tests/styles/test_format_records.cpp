@@ -588,16 +588,21 @@ namespace {
 // A project whose application services answer the regional settings.
 class CHostedProject final : public CDataFactory {
 public:
-    explicit CHostedProject(XIFHolder* host) : CDataFactory(nullptr), m_host(host) {}
+    explicit CHostedProject(XIFHolder* host, int32_t formatId = 0)
+        : CDataFactory(nullptr), m_host(host), m_formatId(formatId)
+    {
+    }
     ~CHostedProject() override { CDataCacher::unComplete(); }
     int32_t GetTypeCode() override { return kTypeProject; }
     bool HasName() override { return false; }
     void GetDisplayName(QString& out) override { out.clear(); }
     void AcceptAction(XAction&) override {}
     XIFHolder* GetHostInterfaceHolder() override { return m_host; }
+    int32_t GetLoadFormatId() const override { return m_formatId; }
 
 private:
     XIFHolder* m_host;
+    int32_t m_formatId;
 };
 
 }  // namespace
@@ -619,4 +624,57 @@ TEST_F(FormatRecordTest, DefaultRecordsTakeTheRegionalSettings)
     ASSERT_NE(money, nullptr);
     EXPECT_EQ(money->numDigits, 3);
     EXPECT_EQ(project->DefaultRecord(0).Get(), static_cast<CDataCached*>(page));
+}
+
+// Stored properties come from files: any id, any value and any count that fits the reader's
+// buffer leave a record that can still be written, compared and given back.
+TEST_F(FormatRecordTest, DamagedStoredPropertiesAreHarmless)
+{
+    uint8_t buffer[96];
+    std::memset(buffer, 0xFF, 64);
+    std::memset(buffer + 64, 0, 32);  // texts without a count end within the buffer
+    auto line = Line(kPenSolid, 0, 0.1);
+    auto box = MakeStyle<CBoxStyle>(kPropBoxStyle, CBoxStyle::kAllFieldsMask);
+    for (int32_t type : CDataCacher::kCachedTypes) {
+        if (type == kTypeBoxLayout || type == kTypeL6Root) {
+            continue;
+        }
+        for (int32_t id = 0; id <= 0xFF; ++id) {
+            for (int32_t count : {-1, 0, 1, 2, 4}) {
+                XPtr<CDataUnknown> read = Fresh(type, 1000 + id);
+                ASSERT_TRUE(read) << type;
+                read->SetPropertyById(id, buffer, count);
+                read->SetPropertyById(id, nullptr, count);
+                CPropertyLog log;
+                read->AcceptAction(log);
+                auto& record = dynamic_cast<CDataCached&>(*read);
+                record.IsEqualTo(line.Get());
+                record.IsEqualTo(box.Get());
+                XVariant target = XVariant::InitObject(box.Get());
+                record.GetName(target);
+            }
+        }
+    }
+}
+
+TEST_F(FormatRecordTest, PageSetupsOfOlderFilesStartAtFullScale)
+{
+    struct Case {
+        int32_t formatId;
+        bool loading;
+        int16_t scale;
+    } const cases[] = {{9, true, 100}, {12, true, 100}, {13, true, 0},
+                       {29, true, 0},  {9, false, 0},   {0, true, 0}};
+    for (const Case& c : cases) {
+        XPtr<CHostedProject> project(new CHostedProject(nullptr, c.formatId));
+        XPtr<CDataUnknown> page;
+        if (c.loading) {
+            CDataFactory::CQuietScope loading(*project);
+            project->CreateObjectOfType(kTypeSubChartFmt, 4, &page);
+        } else {
+            project->CreateObjectOfType(kTypeSubChartFmt, 4, &page);
+        }
+        ASSERT_TRUE(page);
+        EXPECT_EQ(dynamic_cast<CSubChartFmt&>(*page).values[3], c.scale) << c.formatId;
+    }
 }
