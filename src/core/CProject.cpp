@@ -138,8 +138,7 @@ bool StoreMember(const XPtr<CDataUnknown>& member, XPtr<I>* out)
 
 }  // namespace
 
-CProject::CProject(XIFHolder* host)
-    : CDataFactory(dynamic_cast<XDataSource*>(host)), m_host(host)
+CProject::CProject(XIFHolder* host) : CDataFactory(dynamic_cast<XDataSource*>(host)), m_host(host)
 {
     const SBuildRow* row = FindBuildRow(kBuildNumber);
     m_buildText = row ? QString::fromLatin1(row->name) : FallbackBuildName(kBuildNumber);
@@ -867,9 +866,9 @@ int32_t CProject::GetTemplateKind()
 void CProject::SetCodePair(int32_t formatId, int32_t templateKind)
 {
     if (IsTemplateFormat(formatId)) {
-        m_formatWord = static_cast<int32_t>(
-            (static_cast<uint32_t>(templateKind) << kTemplateKindShift) |
-            (static_cast<uint32_t>(formatId) & kFormatIdMask));
+        m_formatWord =
+            static_cast<int32_t>((static_cast<uint32_t>(templateKind) << kTemplateKindShift) |
+                                 (static_cast<uint32_t>(formatId) & kFormatIdMask));
     } else {
         m_formatWord = formatId;
     }
@@ -1173,7 +1172,8 @@ void CProject::DetachChild(CDataUnknown* child)
                 if (linked.EqualsObject(child)) {
                     if (!IsRecordingSuspended()) {
                         m_updates->SetTypeWord(
-                            kTypeFieldDef, m_updates->GetTypeWord(kTypeFieldDef) | kLinkedFieldGone);
+                            kTypeFieldDef,
+                            m_updates->GetTypeWord(kTypeFieldDef) | kLinkedFieldGone);
                     }
                     linked.ResetObjectPtr();
                 }
