@@ -349,6 +349,157 @@ void CProject::RemoveAllFieldDefs()
     }
 }
 
+namespace {
+
+// Detaches every element but one, which stays where it is.
+void DetachAllInListBut(CIdList<CDataUnknown>& list, CDataUnknown* kept)
+{
+    for (CDataUnknown* item : list.TakeAll()) {
+        if (item == kept) {
+            list.Append(item);
+            continue;
+        }
+        item->Detach();
+        item->Release();
+    }
+}
+
+void DetachAllInMapBut(CIdMap<CDataUnknown>& map, CDataUnknown* kept)
+{
+    CIdMap<CDataUnknown> items;
+    items.swap(map);
+    for (auto& [id, item] : items) {
+        if (item == kept) {
+            map.emplace(id, item);
+            continue;
+        }
+        item->Detach();
+        item->Release();
+    }
+}
+
+// The cached types after the reset of a load, in order, and whether each keeps its default
+// record.
+struct SCachedReset {
+    int32_t typeCode;
+    bool keepsDefault;
+};
+constexpr SCachedReset kCachedResetOrder[] = {
+    {kTypeSubChartFmt, true}, {kTypeSpacingFmt, false}, {kTypePictureFmt, false},
+    {kTypeAmountFmt, true},   {kTypeMoneyFmt, true},    {kTypeArrowFmt, true},
+    {kTypeLineFmt, false},    {kTypeLogFont, false},    {kTypeTextFmt, false},
+    {kTypeBckFmt, false},     {kTypeBoxFmt, false},     {kTypeShadow, false},
+    {kTypePictureUrl, true},
+};
+
+constexpr int32_t kDefaultRecordId = 0;
+
+}  // namespace
+
+void CProject::KeepOnlyDefaultRecord(int32_t typeCode)
+{
+    CDataCached* kept = FindCachedRecord(typeCode, kDefaultRecordId);
+    XPtr<XIterator> records;
+    CDataCacher::GetObjects(typeCode, records);
+    std::vector<XPtr<CDataUnknown>> others;
+    XPtr<XObj> next;
+    while (records && records->Next(next)) {
+        CDataUnknown* record = next->AsDataObject();
+        if (record && record != kept) {
+            others.emplace_back(record);
+        }
+        next.ResetObjectPtr();
+    }
+    for (const XPtr<CDataUnknown>& record : others) {
+        record->Detach();
+    }
+    if (kept) {
+        return;
+    }
+    for (int i = 0; i < kDefaultRecordCount; ++i) {
+        XPtr<CDataCached>& record = DefaultRecord(i);
+        if (record && record->GetTypeCode() == typeCode && record->GetId() == kDefaultRecordId) {
+            AttachCachedChild(record.Get());
+            return;
+        }
+    }
+}
+
+void CProject::ResetForLoad()
+{
+    DetachAllOptions();
+    DetachAllInList(m_authors);
+    DetachAllInList(m_scenarios);
+    DetachAllInList(m_boxDesigns);
+    DetachAllInList(m_easyDesigns);
+    DetachAllCached(kTypeL6Root);
+    for (int i = 0; i < kSharedRecordCount; ++i) {
+        SharedRecord(i).ResetObjectPtr();
+    }
+    KeepOnlyDefaultRecord(kTypeBoxLayout);
+    DetachAllInList(m_indexes);
+    for (int32_t id : kBuiltInIndexIds) {
+        if (XPtr<CDataUnknown> index = *BuiltInIndex(id)) {
+            index->Detach();
+        }
+    }
+    DetachAllInList(m_reports);
+    DetachAllInList(m_summaries);
+    if (XPtr<CDataUnknown> tracking = m_tracking) {
+        tracking->Detach();
+    }
+    DetachProfiles();
+    // The default group and criteria survive a load as the very same objects.
+    DetachAllInListBut(m_groups, m_defaultExpGroup.Get());
+    DetachAllInMapBut(m_criteria, m_defaultCriteria.Get());
+    if (m_defaultExpGroup && !m_groups.Contains(m_defaultExpGroup.Get())) {
+        AttachToList(m_groups, m_defaultExpGroup.Get());
+    }
+    if (m_defaultCriteria && m_criteria.count(kDefaultCriteriaId) == 0) {
+        AttachToMap(m_criteria, m_defaultCriteria.Get());
+    }
+    DetachAllInMap(m_clampings);
+    RemoveAllFieldDefs();
+    DetachAllInMap(m_constants);
+    if (XPtr<CDataUnknown> defaults = m_drawingDefaults) {
+        defaults->Detach();
+    }
+    if (XPtr<CDataUnknown> defaults = m_fieldCtgDefaults) {
+        defaults->Detach();
+    }
+    for (const SCachedReset& reset : kCachedResetOrder) {
+        if (reset.keepsDefault) {
+            KeepOnlyDefaultRecord(reset.typeCode);
+        } else {
+            DetachAllCached(reset.typeCode);
+        }
+    }
+    CreateDefault(kTypeConstant, kConstantIdToday);
+    CreateDesignDefaults(kFieldCtgDefaultsId);
+    CreateDesignDefaults(kDrawingDefaultsId);
+    for (int32_t id : kBuiltInIndexIds) {
+        CreateDefault(kTypeIndex, id);
+    }
+    CreateDefault(kTypeTracking, kTrackingId);
+}
+
+bool CProject::LoadFrom(LoadCallback reader, void* context)
+{
+    XPtr<CDataUnknown> pin(this);
+    BeginEdit();
+    ResetForLoad();
+    bool loaded = false;
+    try {
+        // The load storage over the project is the storage code's; until it exists the
+        // reader reaches the project itself.
+        loaded = reader && reader(GetOwnerInterface(), context);
+    } catch (...) {
+        loaded = false;
+    }
+    EndEdit();
+    return loaded;
+}
+
 void CProject::ReleaseAllContainers()
 {
     // Whatever is still filed (a project that never attached) only loses its reference.
@@ -750,6 +901,32 @@ int32_t CProject::CreateIndex(XPtr<XChIndex>* out)
 void CProject::GetAuthors(XPtr<XIterator>* out)
 {
     GetObjectsOfType(this, kTypeAuthor, out);
+}
+
+void CProject::AddAuthor(const QString* name, const QString* text)
+{
+    // Property ids of an author's name and text (UTF-16 characters with a count).
+    constexpr int32_t kAuthorName = 19;
+    constexpr int32_t kAuthorText = 35;
+    int32_t id = 0;
+    for (CDataUnknown* author : m_authors.Items()) {
+        if (author->GetId() >= id && author->GetId() < INT32_MAX) {
+            id = author->GetId() + 1;
+        }
+    }
+    const QString nameText = name ? *name : QString();
+    const QString otherText = text ? *text : QString();
+    CDoingScope doing(this);
+    CDataUnknown* author = CreateObject(this, kTypeAuthor, id, nullptr);
+    if (!author) {
+        return;
+    }
+    XPtr<CDataUnknown> hold(author);
+    if (!nameText.isEmpty() || !otherText.isEmpty()) {
+        NotifyChanged(this, kChangedFileInfo);
+    }
+    author->SetProperty(kAuthorName, nameText.utf16(), static_cast<int32_t>(nameText.size()));
+    author->SetProperty(kAuthorText, otherText.utf16(), static_cast<int32_t>(otherText.size()));
 }
 
 int32_t CProject::GetLinkedFieldId(int32_t kind)

@@ -115,9 +115,13 @@ public:
     void SetSecondText(const QString* text) override;
     bool GetIdentity(QUuid& out) override;
     void GetAuthors(XPtr<XIterator>* out) override;
+    void AddAuthor(const QString* name, const QString* text) override;
 
     // XDataFactory and the factory's virtual operations
     CDataUnknown* GetRootObject() override { return this; }
+    // Clears the project down to what every project has, then runs the reader inside one
+    // edit in which nothing is recorded; a reader that throws counts as a failed load.
+    bool LoadFrom(LoadCallback reader, void* context) override;
     CDataUnknown* CreateObject(CDataUnknown* owner, int32_t typeCode, int32_t id,
                                CDataUnknown* existing) override;
     XObj* GetOwnerInterface() override { return static_cast<XChProject*>(this); }
@@ -209,6 +213,10 @@ private:
     void DetachAllCached(int32_t typeCode);
     void DetachProfiles();
     void RemoveAllFieldDefs();
+    // Detaches every record of a cached type except the one with id 0, which is put back
+    // from the cache's default record when it is missing.
+    void KeepOnlyDefaultRecord(int32_t typeCode);
+    void ResetForLoad();
     void ReleaseAllContainers();
     // No field definition keeps the passing class 2 after an outermost edit.
     void SettleFieldClasses();

@@ -24,6 +24,8 @@ public:
     // Made when first asked and kept; true when the identity is not all zero.
     virtual bool GetIdentity(QUuid& out) = 0;
     virtual void GetAuthors(XPtr<XIterator>* out) = 0;
+    // Adds an author entry with a name and a text (null stands for empty).
+    virtual void AddAuthor(const QString* name, const QString* text) = 0;
 
 protected:
     ~XVersion() override = default;

@@ -64,7 +64,17 @@ public:
     bool HasName() override { return false; }
     void GetDisplayName(QString& out) override { out.clear(); }
 
+    int32_t SetPropertyById(int32_t propertyId, const void* value, int32_t extra) override
+    {
+        const auto* text = static_cast<const char16_t*>(value);
+        m_properties.push_back(std::to_string(propertyId) + " " +
+                               QString::fromUtf16(text, extra).toStdString());
+        return 0;
+    }
+
     int64_t m_storageKey = kNoStorageKey;
+    // Properties set, read as texts: "id text".
+    std::vector<std::string> m_properties;
 
 private:
     int32_t m_typeCode;

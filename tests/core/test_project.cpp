@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <utility>
+
 #include "core/GuidBytes.h"
 #include "core/ProjectFixture.h"
 #include "core/TypedLookups.h"
@@ -299,6 +302,21 @@ TEST_F(ProjectTest, VersionDataFollowsTheFormatWord)
     EXPECT_FALSE(project->GetFilePath(path));
 }
 
+TEST_F(ProjectTest, AuthorsGetTheNextIdAndTheirTexts)
+{
+    XPtr<CProject> project = MakeProject();
+    const QString name = QStringLiteral("Ann");
+    project->AddAuthor(&name, nullptr);
+    project->AddAuthor(nullptr, nullptr);
+    XPtr<XIterator> authors;
+    project->GetAuthors(&authors);
+    EXPECT_EQ(Ids(authors), (std::vector<int32_t>{0, 1}));
+    XPtr<CDataUnknown> first;
+    ASSERT_TRUE(project->FindObject(kTypeAuthor, 0, &first));
+    EXPECT_EQ(dynamic_cast<CFakeEntity<XNoInterface>*>(first.Get())->m_properties,
+              (std::vector<std::string>{"19 Ann", "35 "}));
+}
+
 TEST_F(ProjectTest, TypedLookupsConvertAndCreate)
 {
     XPtr<CProject> project = MakeProject();
@@ -354,6 +372,64 @@ TEST_F(ProjectTest, TeardownSuspendsTracking)
     project = nullptr;
     // The tracking object outlived the teardown, which suspended it only meanwhile.
     EXPECT_FALSE(tracking->IsSuspended());
+}
+
+bool ReadNothing(XObj* storage, void* context)
+{
+    *static_cast<XObj**>(context) = storage;
+    return true;
+}
+
+bool ReadAndThrow(XObj*, void*)
+{
+    throw std::runtime_error("damaged");
+}
+
+TEST_F(ProjectTest, LoadResetKeepsOnlyTheDefaultContent)
+{
+    XPtr<CProject> project = MakeProject();
+    XPtr<CDataUnknown> criteria;
+    XPtr<CDataUnknown> group;
+    ASSERT_TRUE(project->FindObject(kTypeCriteria, 0, &criteria));
+    ASSERT_TRUE(project->FindObject(kTypeRefGroup, 0, &group));
+    for (int32_t type : {kTypeScenario, kTypeConstant, kTypeCriteria, kTypeRefGroup, kTypeFieldDef,
+                         kTypeIndex, kTypeProfile}) {
+        ASSERT_TRUE(Create(*project, type, 12)) << type;
+    }
+    ASSERT_TRUE(project->SetOption(1180, 0, XVariant::InitInt(1)));
+
+    XObj* storage = nullptr;
+    EXPECT_TRUE(project->LoadFrom(&ReadNothing, &storage));
+    EXPECT_NE(storage, nullptr);
+    EXPECT_EQ(project->GetLastError(), kResultOk);
+
+    const std::pair<int32_t, std::vector<int32_t>> expected[] = {
+        {kTypeScenario, {}},  {kTypeConstant, {kConstantIdToday}},
+        {kTypeCriteria, {0}}, {kTypeRefGroup, {0}},
+        {kTypeFieldDef, {}},  {kTypeIndex, {}},
+        {kTypeProfile, {}},
+    };
+    for (const auto& [type, ids] : expected) {
+        XPtr<XIterator> iterator;
+        GetObjectsOfType(project.Get(), type, &iterator);
+        EXPECT_EQ(Ids(iterator), ids) << type;
+    }
+    XPtr<CDataUnknown> found;
+    EXPECT_TRUE(project->FindObject(kTypeCriteria, 0, &found));
+    EXPECT_EQ(found.Get(), criteria.Get());
+    EXPECT_TRUE(project->FindObject(kTypeRefGroup, 0, &found));
+    EXPECT_EQ(found.Get(), group.Get());
+    for (int32_t id : {-1, -2, -3}) {
+        EXPECT_TRUE(project->FindObject(kTypeIndex, id)) << id;
+    }
+    EXPECT_TRUE(project->FindObject(kTypeTracking, 0));
+    EXPECT_TRUE(project->FindObject(kTypeDesignMap, kFieldCtgDefaultsId));
+    XVariant value;
+    EXPECT_FALSE(project->GetOption(1180, 0, value));
+
+    EXPECT_FALSE(project->LoadFrom(&ReadAndThrow, nullptr));
+    EXPECT_EQ(project->GetDoingDepth(), 0);
+    EXPECT_TRUE(project->FindObject(kTypeConstant, kConstantIdToday));
 }
 
 TEST(GuidBytesTest, StoredInWindowsByteOrder)
