@@ -201,6 +201,9 @@ void CProject::CreateDefaultContent()
 
 bool CProject::Attach()
 {
+    if (GetStateWord() & kStateAttachBegun) {
+        return IsInGoodState();
+    }
     XPtr<CDataUnknown> pin(this);
     BeginEdit();
     CDataFactory::Attach();
@@ -676,11 +679,13 @@ CDataUnknown* CProject::CreateObject(CDataUnknown* owner, int32_t typeCode, int3
                                      CDataUnknown* existing)
 {
     XPtr<CDataUnknown> parameter;
-    if (!existing && IsOptionTypeCode(typeCode) && owner &&
-        MakeParameter(owner, id, typeCode, parameter)) {
-        existing = parameter.Get();
+    if (existing || !IsOptionTypeCode(typeCode) || !owner ||
+        !MakeParameter(owner, id, typeCode, parameter)) {
+        return CDataFactory::CreateObject(owner, typeCode, id, existing);
     }
-    return CDataFactory::CreateObject(owner, typeCode, id, existing);
+    CDataUnknown* made = CDataFactory::CreateObject(owner, typeCode, id, parameter.Get());
+    // A refused option object dies with this function; it is not handed out.
+    return made && !made->IsDetached() ? made : nullptr;
 }
 
 template <class I>
@@ -1110,11 +1115,15 @@ int32_t CProject::GetPropIds(const int32_t** kinds)
 
 // ---- Options ----
 
+uint64_t CProject::StoredOptionKey(int32_t code, int32_t id)
+{
+    return (static_cast<uint64_t>(static_cast<uint32_t>(code)) << 32) |
+           static_cast<uint64_t>(static_cast<uint32_t>(id));
+}
+
 uint64_t CProject::OptionKey(int32_t code, int32_t index)
 {
-    const int32_t low = index < 0 ? 0 : index;
-    return (static_cast<uint64_t>(static_cast<uint32_t>(code)) << 32) |
-           static_cast<uint64_t>(static_cast<uint32_t>(low));
+    return StoredOptionKey(code, index < 0 ? 0 : index);
 }
 
 bool CProject::GetOption(int32_t code, int32_t index, XVariant& out)
@@ -1235,6 +1244,12 @@ bool CProject::RefuseTakenId()
     return false;
 }
 
+bool CProject::RefuseNotHere()
+{
+    CDataFactory::SetLastError(kErrNotHere, false);
+    return false;
+}
+
 bool CProject::AttachSingle(XPtr<CDataUnknown>& member, CDataUnknown* child)
 {
     // A filled place is kept: replacing would leave its object attached but unreachable.
@@ -1275,17 +1290,18 @@ bool CProject::AttachChild(CDataUnknown* child)
     }
     switch (type) {
         case kTypeClampingItem:
-            return id == kPendingClampingItemId && AttachSingle(m_pendingClampingItem, child);
+            if (id != kPendingClampingItemId) {
+                return RefuseNotHere();
+            }
+            return AttachSingle(m_pendingClampingItem, child);
         case kTypeDesignMap:
-            if (id == kFieldCtgDefaultsId) {
-                return dynamic_cast<XFieldCtgDefaults*>(child) &&
-                       AttachSingle(m_fieldCtgDefaults, child);
+            if (id == kFieldCtgDefaultsId && dynamic_cast<XFieldCtgDefaults*>(child)) {
+                return AttachSingle(m_fieldCtgDefaults, child);
             }
-            if (id == kDrawingDefaultsId) {
-                return dynamic_cast<XDrawingDefaults*>(child) &&
-                       AttachSingle(m_drawingDefaults, child);
+            if (id == kDrawingDefaultsId && dynamic_cast<XDrawingDefaults*>(child)) {
+                return AttachSingle(m_drawingDefaults, child);
             }
-            return false;
+            return RefuseNotHere();
         case kTypeFieldDef:
             // The order list and the map always hold the same definitions.
             if (m_fieldDefs.count(id) != 0 || m_fieldOrder.FindById(id)) {
@@ -1305,16 +1321,16 @@ bool CProject::AttachChild(CDataUnknown* child)
             break;
     }
     if (IsOptionTypeCode(type)) {
-        const uint64_t key = OptionKey(type, id);
-        if (id < 0 || m_options.count(key) != 0) {
-            // A negative index would share its key with index 0.
+        const uint64_t key = StoredOptionKey(type, id);
+        if (m_options.count(key) != 0) {
             return RefuseTakenId();
         }
         child->AddRef();
         m_options.emplace(key, child);
         return true;
     }
-    return false;
+    // A type code the project does not hold.
+    return RefuseNotHere();
 }
 
 void CProject::DetachChild(CDataUnknown* child)
@@ -1375,7 +1391,7 @@ void CProject::DetachChild(CDataUnknown* child)
             break;
     }
     if (IsOptionTypeCode(type)) {
-        auto it = m_options.find(OptionKey(type, child->GetId()));
+        auto it = m_options.find(StoredOptionKey(type, child->GetId()));
         if (it == m_options.end() || it->second != child) {
             return;
         }
@@ -1423,7 +1439,7 @@ bool CProject::FindObject(int32_t typeCode, int32_t id, XPtr<CDataUnknown>& out)
                 break;
             default:
                 if (IsOptionTypeCode(typeCode)) {
-                    auto it = m_options.find(OptionKey(typeCode, id));
+                    auto it = m_options.find(StoredOptionKey(typeCode, id));
                     found = it == m_options.end() ? nullptr : it->second;
                 }
                 break;

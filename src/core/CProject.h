@@ -189,7 +189,9 @@ public:
     CUpdateInfo& GetUpdateInfo() { return *m_updates; }
     bool IsCollectorClosed() const { return m_collectorClosed; }
 
-    // The key of an option in the options map; a negative index reads as 0.
+    // The key under which an option object is filed: its code high, its id low.
+    static uint64_t StoredOptionKey(int32_t code, int32_t id);
+    // The key the option operations look up; a negative index reads as 0.
     static uint64_t OptionKey(int32_t code, int32_t index);
 
 private:
@@ -204,7 +206,9 @@ private:
     void CreateDefaultContent();
     bool AttachSingle(XPtr<CDataUnknown>& member, CDataUnknown* child);
     void DetachSingle(XPtr<CDataUnknown>& member, CDataUnknown* child);
+    // Both refuse a child, leaving an error code with the factory.
     bool RefuseTakenId();
+    bool RefuseNotHere();
     CIdList<CDataUnknown>* ListOf(int32_t typeCode);
     CIdMap<CDataUnknown>* MapOf(int32_t typeCode);
     XPtr<CDataUnknown>* BuiltInIndex(int32_t id);

@@ -120,6 +120,7 @@ TEST_F(ProjectTest, PendingClampingItemTakesOnlyIdMinusOne)
 {
     XPtr<CProject> project = MakeProject();
     EXPECT_EQ(Create(*project, kTypeClampingItem, 5), nullptr);
+    EXPECT_EQ(project->GetLastError(), kErrNotHere);
     EXPECT_NE(Create(*project, kTypeClampingItem, -1), nullptr);
     EXPECT_FALSE(project->FindObject(kTypeClampingItem, -1));
 }
@@ -204,6 +205,13 @@ TEST_F(ProjectTest, OptionsAreKeyedByCodeAndIndex)
     project->RemoveOption(kTitleOption, -1);
     EXPECT_FALSE(project->GetOption(kTitleOption, 0, value));
     EXPECT_TRUE(project->GetOption(kTitleOption, 1, value));
+
+    // An option object filed with a negative id is found by its own key only.
+    ASSERT_NE(Create(*project, kTitleOption, -1), nullptr);
+    EXPECT_TRUE(project->FindObject(kTitleOption, -1));
+    EXPECT_FALSE(project->FindObject(kTitleOption, 0));
+    EXPECT_EQ(Create(*project, kTitleOption, -1), nullptr);
+    EXPECT_EQ(project->GetLastError(), kErrIdTaken);
 
     // A code outside the option ranges makes no option.
     EXPECT_FALSE(project->SetOption(kTypeTrackItem, 0, XVariant::InitInt(1)));
