@@ -719,6 +719,40 @@ bool CProject::FindFieldDef(int32_t id, XPtr<XChFieldDef>* out)
     return FindObjectOfType(this, kTypeFieldDef, id, out);
 }
 
+void CProject::FindFieldDef(int32_t id, XPtr<XChFieldDef>& out)
+{
+    out.ResetObjectPtr();
+    FindObjectOfType(this, kTypeFieldDef, id, &out);
+}
+
+void CProject::FindConstant(int32_t id, XPtr<XChConstant>& out)
+{
+    out.ResetObjectPtr();
+    FindObjectOfType(this, kTypeConstant, id, &out);
+}
+
+bool CProject::FindConstantByName(const QString& name, XVariant& value, XPtr<XChConstant>& constant)
+{
+    constant.ResetObjectPtr();
+    if (name.isEmpty()) {
+        return false;
+    }
+    for (const auto& [id, object] : m_constants) {
+        XPtr<XChConstant> candidate = XPtr<XChConstant>::Cast(static_cast<XObj*>(object));
+        if (!candidate) {
+            continue;
+        }
+        QString candidateName;
+        candidate->GetName(candidateName);
+        if (candidateName == name) {
+            candidate->GetValue(value);
+            constant = std::move(candidate);
+            return true;
+        }
+    }
+    return false;
+}
+
 int32_t CProject::CreateFieldDef(XPtr<XChFieldDef>* out, int32_t id)
 {
     return CreateTyped(kTypeFieldDef, out, id);

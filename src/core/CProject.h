@@ -10,7 +10,7 @@
 #include "core/CDataFactory.h"
 #include "core/CUpdateInfo.h"
 #include "core/ObjectContainers.h"
-#include "core/XChProject.h"
+#include "core/XProject.h"
 #include "core/XTrackedReplay.h"
 #include "core/XUpdateOwner.h"
 #include "core/XVersion.h"
@@ -26,7 +26,7 @@ class XSubChartKeeper;
 // update machinery. The project is itself a stored object (type -48, id 0); it is made
 // directly, never by type code, and filled by a loader or by the new-project code.
 class CProject final : public CDataFactory,
-                       public XChProject,
+                       public XProject,
                        public XVersion,
                        public XUpdateOwner,
                        public XTrackedReplay {
@@ -46,6 +46,12 @@ public:
     CProject& operator=(const CProject&) = delete;
 
     // XChProject
+    void FindFieldDef(int32_t id, XPtr<XChFieldDef>& out) override;
+    void FindConstant(int32_t id, XPtr<XChConstant>& out) override;
+    bool FindConstantByName(const QString& name, XVariant& value,
+                            XPtr<XChConstant>& constant) override;
+
+    // XProject
     void GetFieldDefs(XPtr<XIterator>* out) override;
     bool FindFieldDef(int32_t id, XPtr<XChFieldDef>* out) override;
     int32_t CreateFieldDef(XPtr<XChFieldDef>* out, int32_t id) override;
@@ -124,7 +130,7 @@ public:
     bool LoadFrom(LoadCallback reader, void* context) override;
     CDataUnknown* CreateObject(CDataUnknown* owner, int32_t typeCode, int32_t id,
                                CDataUnknown* existing) override;
-    XObj* GetOwnerInterface() override { return static_cast<XChProject*>(this); }
+    XObj* GetOwnerInterface() override { return static_cast<XProject*>(this); }
     bool IsQuiet() override;
     bool IsReplaying() override { return m_replaying; }
     bool IsRecordingOff() override { return m_recordingOff; }
@@ -158,7 +164,7 @@ public:
     int32_t GetPropIds(const int32_t** kinds) override;
 
     // XUpdateOwner
-    XObj* GetUpdateProject() override { return static_cast<XChProject*>(this); }
+    XObj* GetUpdateProject() override { return static_cast<XProject*>(this); }
     CDataFactory* GetUpdateFactory() override { return this; }
     void OnCollectorClosed() override { m_collectorClosed = true; }
     void BeforeUpdatesCleared() override {}

@@ -60,6 +60,8 @@ public:
     ~CFakeEntity() override { --LiveFakes(); }
 
     int32_t GetTypeCode() override { return m_typeCode; }
+    // Answers for the entity interface too, where it asks for the id.
+    int32_t GetId() override { return CDataUnknown::GetId(); }
     int64_t GetStorageKey() override { return m_storageKey; }
     bool HasName() override { return false; }
     void GetDisplayName(QString& out) override { out.clear(); }
@@ -84,6 +86,9 @@ class CFakeFieldDef final : public CFakeEntity<XChFieldDef> {
 public:
     using CFakeEntity::CFakeEntity;
     XChFieldDef* AsFieldDef() override { return this; }
+    uint32_t GetTypeWord() override { return 0; }
+    int32_t GetBaseType() override { return 0; }
+    int32_t GetKind() override { return kFieldDefKindPerson; }
     bool GetStyle(XProperty& property, uint8_t flag) override
     {
         auto* typed = dynamic_cast<XPropT<CFieldDefStyle>*>(&property);
@@ -230,7 +235,9 @@ protected:
         m_oldDesign = SetDesignDefaultsMaker(&MakeFakeDesignDefaults);
         m_oldParameter = SetParameterMaker(&MakeFakeParameter);
         const SBinding bindings[] = {
-            {kTypeConstant, &MakeFake<CFakeEntity<XChConstant>, kTypeConstant>, kCreateDefault},
+            // XChConstant's value getter clashes with the data objects' one, so the constant
+            // fake offers no entity interface.
+            {kTypeConstant, &MakeFake<CFakeEntity<XNoInterface>, kTypeConstant>, kCreateDefault},
             {kTypeCriteria, &MakeFake<CFakeEntity<XChCriteria>, kTypeCriteria>, kCreateDefault},
             {kTypeRefGroup, &MakeFake<CFakeEntity<XChExpGroup>, kTypeRefGroup>,
              kCreateUnderProject},

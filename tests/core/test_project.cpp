@@ -245,6 +245,13 @@ TEST_F(ProjectTest, FieldDefinitionsListInFieldOrder)
     EXPECT_TRUE(project->FindFieldDef(10, &field));
     EXPECT_FALSE(project->FindFieldDef(11, &field));
     EXPECT_TRUE(field.IsNull());
+    // The lookups that copying between projects uses.
+    XChProject* lookups = project.Get();
+    lookups->FindFieldDef(10, field);
+    EXPECT_EQ(field->GetId(), 10);
+    XPtr<XChConstant> constant;
+    XVariant value;
+    EXPECT_FALSE(lookups->FindConstantByName(QString(), value, constant));
 
     XPtr<CDataUnknown> last;
     project->FindObject(kTypeFieldDef, 20, &last);

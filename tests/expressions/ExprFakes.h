@@ -1,0 +1,252 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "app/XLocaleInfo.h"
+#include "core/XChProject.h"
+#include "core/XVariant.h"
+#include "definitions/XChConstant.h"
+#include "definitions/XChFieldDef.h"
+#include "expressions/CExpression.h"
+#include "expressions/ExprExceptions.h"
+#include "expressions/ExprFunctions.h"
+#include "expressions/ExprNodes.h"
+#include "expressions/IFieldDefHolder.h"
+#include "util/XAmountParser.h"
+
+namespace qvtest {
+
+using expression::XExprPtr;
+using ywx::XPtr;
+using ywx::XVariant;
+
+class CFakeFieldDef final : public ywx::CObj, public ywx::XChFieldDef {
+public:
+    CFakeFieldDef(int32_t id, uint32_t typeWord, QString name, int32_t kind = 1)
+        : m_id(id), m_typeWord(typeWord), m_kind(kind), m_name(std::move(name))
+    {
+    }
+    int32_t GetId() override { return m_id; }
+    uint32_t GetTypeWord() override { return m_typeWord; }
+    int32_t GetBaseType() override { return static_cast<int32_t>(m_typeWord & 0xFF); }
+    int32_t GetKind() override { return m_kind; }
+    bool HasName() override { return !m_name.isEmpty(); }
+    void GetDisplayName(QString& out) override { out = m_name; }
+
+    void SetTypeWord(uint32_t typeWord) { m_typeWord = typeWord; }
+
+private:
+    int32_t m_id;
+    uint32_t m_typeWord;
+    int32_t m_kind;
+    QString m_name;
+};
+
+class CFakeConstant final : public ywx::CObj, public ywx::XChConstant {
+public:
+    CFakeConstant(int32_t id, QString name, const XVariant& value)
+        : m_id(id), m_name(std::move(name)), m_value(value)
+    {
+    }
+    int32_t GetId() override { return m_id; }
+    void GetName(QString& out) override { out = m_name; }
+    uint32_t GetTypeWord() override { return static_cast<uint32_t>(m_value.Kind()); }
+    void GetValue(XVariant& out) override { out = m_value; }
+
+private:
+    int32_t m_id;
+    QString m_name;
+    XVariant m_value;
+};
+
+// A project with fields and constants, as the holder of stored expressions and as the target of
+// copies.
+class CFakeProject final : public ywx::CObj,
+                           public ywx::XChProject,
+                           public expression::IFieldDefHolder {
+public:
+    ywx::XChFieldDef* AddField(int32_t id, uint32_t typeWord, const QString& name)
+    {
+        m_fields[id] = XPtr<ywx::XChFieldDef>(new CFakeFieldDef(id, typeWord, name));
+        return m_fields[id].Get();
+    }
+    ywx::XChConstant* AddConstant(int32_t id, const QString& name, const XVariant& value)
+    {
+        m_constants[id] = XPtr<ywx::XChConstant>(new CFakeConstant(id, name, value));
+        return m_constants[id].Get();
+    }
+    void RemoveField(int32_t id) { m_fields.erase(id); }
+    void RemoveConstant(int32_t id) { m_constants.erase(id); }
+
+    void FindFieldDef(int32_t id, XPtr<ywx::XChFieldDef>& out) override
+    {
+        const auto it = m_fields.find(id);
+        out = it == m_fields.end() ? XPtr<ywx::XChFieldDef>() : it->second;
+    }
+    void FindConstant(int32_t id, XPtr<ywx::XChConstant>& out) override
+    {
+        const auto it = m_constants.find(id);
+        out = it == m_constants.end() ? XPtr<ywx::XChConstant>() : it->second;
+    }
+    bool FindConstantByName(const QString& name, XVariant& value,
+                            XPtr<ywx::XChConstant>& constant) override
+    {
+        for (auto& [id, c] : m_constants) {
+            QString n;
+            c->GetName(n);
+            if (!name.isEmpty() && n == name) {
+                c->GetValue(value);
+                constant = c;
+                return true;
+            }
+        }
+        return false;
+    }
+    void GetFieldDef(int32_t id, XPtr<ywx::XChFieldDef>& out) override { FindFieldDef(id, out); }
+    void GetConstant(int32_t id, XPtr<ywx::XChConstant>& out) override { FindConstant(id, out); }
+
+private:
+    std::map<int32_t, XPtr<ywx::XChFieldDef>> m_fields;
+    std::map<int32_t, XPtr<ywx::XChConstant>> m_constants;
+};
+
+// Reads numbers with "." as the decimal point, as the user's default locale would here.
+class CFakeAmountParser final : public ywx::XAmountParser {
+public:
+    uint32_t Parse(const QString& text, double& out) override
+    {
+        bool ok = false;
+        const double value = text.trimmed().toDouble(&ok);
+        if (!ok) {
+            return 0;
+        }
+        out = value;
+        return ywx::kAmountParsedNumber;
+    }
+};
+
+// Registers the amount parser for the lifetime of a test.
+class CAmountParserScope {
+public:
+    CAmountParserScope() { expression::RegisterAmountParser(&m_parser); }
+    ~CAmountParserScope() { expression::RegisterAmountParser(nullptr); }
+
+private:
+    CFakeAmountParser m_parser;
+};
+
+class CFakeLocale final : public ywx::CObj, public ywx::XLocaleInfo {
+public:
+    QString GetLocaleString(int) override { return QString(); }
+    double GetToday() override { return 0; }
+    void FormatCurrency(QString& out, uint32_t low, uint32_t high) override
+    {
+        out = QStringLiteral("C%1:%2").arg(low).arg(high);
+    }
+};
+
+// Builders.
+inline XExprPtr Const(const XVariant& value, bool asText = false)
+{
+    return XExprPtr(new expression::CExprConstNode(value, asText));
+}
+inline XExprPtr Text(const QString& text)
+{
+    return Const(XVariant::InitString(text));
+}
+inline XExprPtr Number(double value)
+{
+    return Const(XVariant::InitTypedDouble(value, ywx::kVarNumber));
+}
+inline XExprPtr Bool(bool value)
+{
+    return Const(XVariant::InitBool(value));
+}
+inline XExprPtr Field(ywx::XObj* field)
+{
+    return XExprPtr(new expression::CExprValueNode(field));
+}
+inline XExprPtr Bin(const XExprPtr& left, int32_t code, const XExprPtr& right)
+{
+    return XExprPtr(new expression::CExprBinaryNode(left.Get(), right.Get(), code));
+}
+inline XExprPtr And(const XExprPtr& left, const XExprPtr& right)
+{
+    return XExprPtr(new expression::CExprLogNode(left.Get(), right.Get(), 1));
+}
+inline XExprPtr Or(const XExprPtr& left, const XExprPtr& right)
+{
+    return XExprPtr(new expression::CExprLogNode(left.Get(), right.Get(), 0));
+}
+inline XExprPtr Not(const XExprPtr& operand)
+{
+    return XExprPtr(new expression::CExprNotNode(operand.Get()));
+}
+inline XExprPtr Level(const char* name)
+{
+    return XExprPtr(new expression::CExprVarNode(QString::fromLatin1(name)));
+}
+
+inline XPtr<ywx::CExpression> Expr(const XExprPtr& root)
+{
+    return XPtr<ywx::CExpression>(new ywx::CExpression(root.Get(), nullptr));
+}
+
+inline QString TextOf(const XExprPtr& node)
+{
+    QString text;
+    expression::WriteNodeText(node.Get(), text, nullptr, expression::kPrecOutermost);
+    return text;
+}
+
+inline QString TextOf(const XPtr<ywx::CExpression>& e)
+{
+    QString text;
+    e->ToText(text, nullptr);
+    return text;
+}
+
+inline std::vector<uint8_t> Store(const ywx::CExpression& e, int32_t format)
+{
+    const int32_t size =
+        format == expression::kFormat0 ? e.GetStoredSizeFormat0() : e.GetStoredSizeFormat1();
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    uint8_t* cursor = bytes.data();
+    if (format == expression::kFormat0) {
+        e.WriteFormat0(cursor);
+    } else {
+        e.WriteFormat1(cursor);
+    }
+    bytes.resize(static_cast<size_t>(cursor - bytes.data()));
+    return bytes;
+}
+
+struct CReadResult {
+    XPtr<ywx::CExpression> expression;
+    uint8_t ok = 0;
+    bool cursorAtEnd = false;
+};
+
+inline CReadResult Load(const std::vector<uint8_t>& bytes, expression::IFieldDefHolder* holder)
+{
+    CReadResult result;
+    const uint8_t* cursor = bytes.data();
+    const uint8_t* end = bytes.data() + bytes.size();
+    ywx::CExpression::ReadFromBuffer(result.expression, cursor, end, holder, &result.ok);
+    result.cursorAtEnd = cursor == end;
+    return result;
+}
+
+inline XExprPtr RootOf(const XPtr<ywx::CExpression>& e)
+{
+    XExprPtr root;
+    if (e) {
+        e->GetRoot(root);
+    }
+    return root;
+}
+
+}  // namespace qvtest
