@@ -24,10 +24,10 @@
 #include "reports/XChSummary.h"
 #include "storage/XSubChartKeeper.h"
 #include "styles/CFieldDefStyle.h"
+#include "styles/CParameter.h"
 #include "styles/CProfileStyle.h"
 #include "styles/CProjectStyle.h"
 #include "styles/EXProperty.h"
-#include "styles/ParameterMaker.h"
 #include "undo/XChTracking.h"
 
 namespace ywx {
@@ -680,7 +680,7 @@ CDataUnknown* CProject::CreateObject(CDataUnknown* owner, int32_t typeCode, int3
 {
     XPtr<CDataUnknown> parameter;
     if (existing || !IsOptionTypeCode(typeCode) || !owner ||
-        !MakeParameter(owner, id, typeCode, parameter)) {
+        !CParameter::Create(owner, typeCode, id, parameter)) {
         return CDataFactory::CreateObject(owner, typeCode, id, existing);
     }
     CDataUnknown* made = CDataFactory::CreateObject(owner, typeCode, id, parameter.Get());

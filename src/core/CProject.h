@@ -130,6 +130,7 @@ public:
     bool LoadFrom(LoadCallback reader, void* context) override;
     CDataUnknown* CreateObject(CDataUnknown* owner, int32_t typeCode, int32_t id,
                                CDataUnknown* existing) override;
+    XIFHolder* GetHostInterfaceHolder() override { return m_host.Get(); }
     XObj* GetOwnerInterface() override { return static_cast<XProject*>(this); }
     bool IsQuiet() override;
     bool IsReplaying() override { return m_replaying; }

@@ -26,7 +26,6 @@
 #include "storage/XAccessFilter.h"
 #include "styles/CFieldDefStyle.h"
 #include "styles/EXProperty.h"
-#include "styles/ParameterMaker.h"
 #include "styles/XPropT.h"
 #include "undo/CDataHolded.h"
 #include "undo/XChTracking.h"
@@ -124,19 +123,6 @@ public:
     int m_suspended = 0;
 };
 
-// An option object: keeps one value.
-class CFakeParameter final : public CFakeEntity<XNoInterface> {
-public:
-    using CFakeEntity::CFakeEntity;
-    bool GetName(XVariant& out) override
-    {
-        out = m_value;
-        return true;
-    }
-    void SetName(const XVariant& value) override { m_value = value; }
-    XVariant m_value;
-};
-
 template <class T, int32_t TypeCode>
 bool MakeFake(CDataUnknown* owner, int32_t id, XPtr<CDataUnknown>& out)
 {
@@ -152,13 +138,6 @@ inline bool MakeFakeDesignDefaults(CDataUnknown* project, int32_t id, XPtr<CData
         out = XPtr<CDataUnknown>(new CFakeEntity<XDrawingDefaults>(project, id, kTypeDesignMap));
     }
     return static_cast<bool>(out);
-}
-
-inline bool MakeFakeParameter(CDataUnknown* owner, int32_t id, int32_t code,
-                              XPtr<CDataUnknown>& out)
-{
-    out = XPtr<CDataUnknown>(new CFakeParameter(owner, id, code));
-    return true;
 }
 
 class CFakeFilter final : public CObj, public XAccessFilter {
@@ -233,7 +212,6 @@ protected:
         StartModel();
         m_oldFilter = SetAccessFilterMaker(&MakeFakeFilter);
         m_oldDesign = SetDesignDefaultsMaker(&MakeFakeDesignDefaults);
-        m_oldParameter = SetParameterMaker(&MakeFakeParameter);
         const SBinding bindings[] = {
             // XChConstant's value getter clashes with the data objects' one, so the constant
             // fake offers no entity interface.
@@ -269,7 +247,6 @@ protected:
         for (auto it = m_old.rbegin(); it != m_old.rend(); ++it) {
             BindCreateFunction(it->typeCode, it->function, it->variant);
         }
-        SetParameterMaker(m_oldParameter);
         SetDesignDefaultsMaker(m_oldDesign);
         SetAccessFilterMaker(m_oldFilter);
     }
@@ -305,7 +282,6 @@ private:
     std::vector<SBinding> m_old;
     AccessFilterMaker m_oldFilter = nullptr;
     DesignDefaultsMaker m_oldDesign = nullptr;
-    ParameterMaker m_oldParameter = nullptr;
 };
 
 }  // namespace qvtest

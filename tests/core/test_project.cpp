@@ -405,6 +405,8 @@ TEST_F(ProjectTest, LoadResetKeepsOnlyTheDefaultContent)
     XPtr<CProject> project = MakeProject();
     XPtr<CDataUnknown> criteria;
     XPtr<CDataUnknown> group;
+    XPtr<CDataUnknown> arrow;
+    ASSERT_TRUE(project->FindObject(kTypeArrowFmt, 0, &arrow));
     ASSERT_TRUE(project->FindObject(kTypeCriteria, 0, &criteria));
     ASSERT_TRUE(project->FindObject(kTypeRefGroup, 0, &group));
     for (int32_t type : {kTypeScenario, kTypeConstant, kTypeCriteria, kTypeRefGroup, kTypeFieldDef,
@@ -412,6 +414,9 @@ TEST_F(ProjectTest, LoadResetKeepsOnlyTheDefaultContent)
         ASSERT_TRUE(Create(*project, type, 12)) << type;
     }
     ASSERT_TRUE(project->SetOption(1180, 0, XVariant::InitInt(1)));
+    XPtr<CDataUnknown> record;
+    ASSERT_TRUE(project->CreateObjectOfType(kTypeArrowFmt, 3, &record));
+    ASSERT_TRUE(project->CreateObject(project.Get(), kTypeArrowFmt, 3, record.Get()));
 
     XObj* storage = nullptr;
     EXPECT_TRUE(project->LoadFrom(&ReadNothing, &storage));
@@ -439,6 +444,9 @@ TEST_F(ProjectTest, LoadResetKeepsOnlyTheDefaultContent)
     }
     EXPECT_TRUE(project->FindObject(kTypeTracking, 0));
     EXPECT_TRUE(project->FindObject(kTypeDesignMap, kFieldCtgDefaultsId));
+    EXPECT_TRUE(project->FindObject(kTypeArrowFmt, 0, &found));
+    EXPECT_EQ(found.Get(), arrow.Get());
+    EXPECT_FALSE(project->FindObject(kTypeArrowFmt, 3));
     XVariant value;
     EXPECT_FALSE(project->GetOption(1180, 0, value));
 
