@@ -679,7 +679,7 @@ CDataUnknown* CProject::CreateObject(CDataUnknown* owner, int32_t typeCode, int3
                                      CDataUnknown* existing)
 {
     XPtr<CDataUnknown> parameter;
-    if (existing || !IsOptionTypeCode(typeCode) || !owner ||
+    if (existing || !CParameter::IsParameterTypeCode(typeCode) || !owner ||
         !CParameter::Create(owner, typeCode, id, parameter)) {
         return CDataFactory::CreateObject(owner, typeCode, id, existing);
     }
@@ -1194,7 +1194,7 @@ bool CProject::FindOptionObject(int32_t code, int32_t index, XPtr<XObject>* out)
 bool CProject::SetOption(int32_t code, int32_t index, const XVariant& value)
 {
     const int32_t id = index < 0 ? 0 : index;
-    if (m_options.count(OptionKey(code, id)) == 0 && IsOptionTypeCode(code)) {
+    if (m_options.count(OptionKey(code, id)) == 0 && CParameter::IsParameterTypeCode(code)) {
         CDoingScope doing(this);
         CreateObject(this, code, id, nullptr);
     }
@@ -1354,7 +1354,7 @@ bool CProject::AttachChild(CDataUnknown* child)
         default:
             break;
     }
-    if (IsOptionTypeCode(type)) {
+    if (CParameter::IsParameterTypeCode(type)) {
         const uint64_t key = StoredOptionKey(type, id);
         if (m_options.count(key) != 0) {
             return RefuseTakenId();
@@ -1424,7 +1424,7 @@ void CProject::DetachChild(CDataUnknown* child)
         default:
             break;
     }
-    if (IsOptionTypeCode(type)) {
+    if (CParameter::IsParameterTypeCode(type)) {
         auto it = m_options.find(StoredOptionKey(type, child->GetId()));
         if (it == m_options.end() || it->second != child) {
             return;
@@ -1472,7 +1472,7 @@ bool CProject::FindObject(int32_t typeCode, int32_t id, XPtr<CDataUnknown>& out)
                 found = m_tracking.Get();
                 break;
             default:
-                if (IsOptionTypeCode(typeCode)) {
+                if (CParameter::IsParameterTypeCode(typeCode)) {
                     auto it = m_options.find(StoredOptionKey(typeCode, id));
                     found = it == m_options.end() ? nullptr : it->second;
                 }

@@ -85,15 +85,6 @@ enum ETypeCode : int32_t {
 constexpr int32_t kFirstBuiltinHighCode = 4001;
 constexpr int32_t kLastBuiltinHighCode = 9999;
 
-// The ranges of option codes.
-constexpr int32_t kLastOptionLowCode = 4000;
-constexpr int32_t kFirstOptionHighCode = 10000;
-
-constexpr bool IsOptionTypeCode(int32_t typeCode)
-{
-    return (typeCode >= 0 && typeCode <= kLastOptionLowCode) || typeCode >= kFirstOptionHighCode;
-}
-
 // Whether creations and deletions of objects of this type are announced to the watch paths.
 constexpr bool IsWatchedTypeCode(int32_t typeCode)
 {

@@ -15,6 +15,9 @@ namespace {
 
 using ProjectTest = CProjectTest;
 
+// Any change flag, for listing flagged objects.
+constexpr int32_t kUpdateChangedAny = -1;
+
 int32_t CountOf(XPtr<XIterator>& iterator)
 {
     return iterator ? iterator->GetCount() : -1;
@@ -330,6 +333,26 @@ TEST_F(ProjectTest, AuthorsGetTheNextIdAndTheirTexts)
     ASSERT_TRUE(project->FindObject(kTypeAuthor, 0, &first));
     EXPECT_EQ(dynamic_cast<CFakeEntity<XNoInterface>*>(first.Get())->m_properties,
               (std::vector<std::string>{"19 Ann", "35 "}));
+}
+
+TEST_F(ProjectTest, EditsFeedTheUpdateCollector)
+{
+    XPtr<CProject> project = MakeProject();
+    CUpdateInfo& updates = project->GetUpdateInfo();
+    project->BeginDoing(0, 0, true);
+    XPtr<XChProfile> profile;
+    const int32_t id = project->CreateProfile(&profile);
+    XPtr<XIterator> created;
+    ASSERT_TRUE(updates.Enumerate(kUpdateCreated, kTypeProfile, &created));
+    EXPECT_EQ(Ids(created), std::vector<int32_t>{id});
+    const QString path = QStringLiteral("a.qvx");
+    project->SetFilePath(&path);
+    EXPECT_EQ(updates.GetTypeWord(kTypeProject), CProject::kChangedFileInfo);
+    EXPECT_EQ(updates.GetFlags(project.Get()), 0u);
+    EXPECT_TRUE(updates.HasUpdates());
+    project->EndDoing(kResultOk, false);
+    EXPECT_EQ(project->GetDoingDepth(), 0);
+    EXPECT_FALSE(updates.Enumerate(kUpdateChangedAny, kTypeProfile, &created));
 }
 
 TEST_F(ProjectTest, TypedLookupsConvertAndCreate)
