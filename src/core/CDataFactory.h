@@ -139,6 +139,9 @@ protected:
 
     void RaiseSuspension() { ++m_suspension; }
     void LowerSuspension() { --m_suspension; }
+    int32_t GetSuspension() const { return m_suspension; }
+    void RaiseQuiet() { ++m_quiet; }
+    void LowerQuiet() { --m_quiet; }
 
 private:
     void Watch(EWatchRegistry registry, CDataUnknown* object);

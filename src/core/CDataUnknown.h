@@ -190,6 +190,12 @@ protected:
 
     // For the factory, whose own data object is its own factory.
     void SetOwnFactory(CDataFactory* factory) { m_factory = factory; }
+    // For a root object that has no owner to attach to: sets or clears bits of its life state
+    // (detached, attach begun, attached, final hook run).
+    void SetLifeBits(uint32_t bits, bool on)
+    {
+        m_state = on ? (m_state | bits) : (m_state & ~bits);
+    }
 
     void PinOwners();
     void UnpinOwners();
