@@ -487,9 +487,11 @@ void CExprBinaryNode::Evaluate(ICountContext* context, ywx::XVariant& out)
                 if (!IsOrderedComparison(m_code)) {
                     ThrowWrongKind();
                 }
-                // Only the day counts: dates that differ in their time of day are equal.
-                const double l = std::floor(left.GetDouble());
-                const double r = std::floor(right.GetDouble());
+                // Only the day counts: dates that differ in their time of day are equal. The
+                // whole part is the day also before 30 December 1899, where the time of day
+                // is subtracted from it.
+                const double l = std::trunc(left.GetDouble());
+                const double r = std::trunc(right.GetDouble());
                 out = ywx::XVariant::InitBool(CompareOrdered(m_code, SignOf(l, r)));
                 return;
             }

@@ -173,6 +173,8 @@ TEST_F(EvalTest, NumbersCurrencyAndDates)
     // Only the day of a date counts.
     EXPECT_TRUE(Matches(QStringLiteral("31.12.2004 13:45 = 12/31/2004")));
     EXPECT_TRUE(Matches(QStringLiteral("1.1.2004 < 2.1.2004 00:01")));
+    EXPECT_TRUE(Matches(QStringLiteral("29.12.1899 18:00 = 29.12.1899")));
+    EXPECT_TRUE(Matches(QStringLiteral("28.12.1899 18:00 < 29.12.1899")));
     m_context->values[m_hired] = XVariant::InitTypedDouble(38000.75, ywx::kVarDate);
     EXPECT_TRUE(Matches(QStringLiteral("[Hired] = 14.1.2004")));
     // A number is no date.
