@@ -4,6 +4,7 @@
 
 #include "core/DataCreators.h"
 #include "definitions/StyleDefaultsRegistry.h"
+#include "styles/FormatRecordTypes.h"
 #include "styles/StylePropertyKinds.h"
 
 namespace ywx {
@@ -15,6 +16,7 @@ void StartModel()
         RegisterStylePropertyKinds();
         RegisterDataCreators();
         RegisterStyleDefaults();
+        RegisterFormatRecordTypes();
     });
 }
 

@@ -23,23 +23,3 @@ protected:
 using CTypeChangeMap = std::map<ywx::XObj*, ywx::XPtr<ITypeChange>>;
 
 }  // namespace expression
-
-namespace ywx {
-
-class CTypeChange final : public CObj, public expression::ITypeChange {
-public:
-    CTypeChange(const XVariant& value, bool removed) : m_value(value), m_removed(removed) {}
-
-    bool IsRemoved() override { return m_removed; }
-    bool GetValue(XVariant& out) override
-    {
-        out = m_value;
-        return m_value.Kind() != kVarEmpty;
-    }
-
-private:
-    XVariant m_value;
-    bool m_removed;
-};
-
-}  // namespace ywx

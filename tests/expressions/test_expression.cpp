@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/CTypeChange.h"
 #include "expressions/CFieldTypesMap.h"
 #include "expressions/CStdMapIterator.h"
 #include "expressions/ExprFakes.h"
