@@ -27,6 +27,7 @@ namespace {
 
 // Grammar levels: the whole grammar is level 8; a smaller level binds tighter.
 enum EGrammarLevel : int32_t {
+    kLevelLowest = 0,  // also a primary term
     kLevelPrimary = 1,
     kLevelMember = 2,
     kLevelProduct = 3,
@@ -37,8 +38,13 @@ enum EGrammarLevel : int32_t {
     kLevelOr = 8,
 };
 
-// Operator table entries from this one on build IS tests; the test is the entry minus this.
-constexpr int32_t kFirstIsTestEntry = 13;
+// The AND flag of logical nodes.
+constexpr int32_t kLogicalOr = 0;
+constexpr int32_t kLogicalAnd = 1;
+
+// Operator table entries below this one are the binary operator codes; from it on they build IS
+// tests, the test being the entry minus this.
+constexpr int32_t kFirstIsTestEntry = kOpCount;
 
 struct COperatorEntry {
     const char* text;
@@ -67,6 +73,7 @@ constexpr COperatorEntry kOperators[] = {
     {"IS NOT EMPTY", kLevelComparison},
 };
 constexpr int32_t kOperatorCount = static_cast<int32_t>(std::size(kOperators));
+static_assert(kOperatorCount == kFirstIsTestEntry + kIsTestLast + 1);
 
 const char kOr[] = "OR";
 const char kAnd[] = "AND";
@@ -597,7 +604,7 @@ CParser::CParsed CParser::ParseLevel(int32_t level)
             return ParseBinaryLevel(level);
         case kLevelMember:
             return ParseDot();
-        case 0:
+        case kLevelLowest:
         case kLevelPrimary:
             return ParsePrimary();
         default:
@@ -636,7 +643,7 @@ CParser::CParsed CParser::ParseOr()
         RequireKind(left, kKindBoolean);
         RequireKind(right, kKindBoolean);
         const int32_t depth = DepthOf(left.depth, right.depth);
-        left.node = XExprPtr(new CExprLogNode(left.node.Get(), right.node.Get(), 0));
+        left.node = XExprPtr(new CExprLogNode(left.node.Get(), right.node.Get(), kLogicalOr));
         left.depth = depth;
     }
     return left;
@@ -651,7 +658,7 @@ CParser::CParsed CParser::ParseAnd()
         RequireKind(left, kKindBoolean);
         RequireKind(right, kKindBoolean);
         const int32_t depth = DepthOf(left.depth, right.depth);
-        left.node = XExprPtr(new CExprLogNode(left.node.Get(), right.node.Get(), 1));
+        left.node = XExprPtr(new CExprLogNode(left.node.Get(), right.node.Get(), kLogicalAnd));
         left.depth = depth;
     }
     return left;
