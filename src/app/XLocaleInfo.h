@@ -46,6 +46,12 @@ public:
             static_cast<int64_t>((static_cast<uint64_t>(high) << 32) | static_cast<uint64_t>(low));
         out = qvplatform::FormatCurrencyCount(QLocale::system(), count);
     }
+    // A person's name rebuilt in one of the name formats 1 to 62; any other format gives the text
+    // unchanged. Without a name formatter the text stays as it is.
+    virtual void FormatPersonName(QString& out, const QString& text, int /*format*/)
+    {
+        out = text;
+    }
 };
 
 class XUserInfo : public virtual XObj {

@@ -3,6 +3,7 @@
 #include <QString>
 #include <cstdint>
 
+#include "core/XIterator.h"
 #include "core/XPtr.h"
 
 namespace ywx {
@@ -22,6 +23,10 @@ public:
     // value; false for an empty or unknown name.
     virtual bool FindConstantByName(const QString& name, XVariant& value,
                                     XPtr<XChConstant>& constant) = 0;
+    // The project's field definitions and constants in their order; the out reference stays
+    // empty for a project that keeps none.
+    virtual void GetFieldDefs(XPtr<XIterator>& out) { out = nullptr; }
+    virtual void GetConstants(XPtr<XIterator>& out) { out = nullptr; }
 
 protected:
     ~XChProject() override = default;

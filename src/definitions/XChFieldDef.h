@@ -7,6 +7,8 @@
 
 namespace ywx {
 
+class CFormula6;
+
 // Field kinds of a definition.
 enum EFieldDefKind : int32_t {
     kFieldDefKindPerson = 1,
@@ -31,6 +33,9 @@ public:
     virtual int32_t GetKind() = 0;
     virtual bool HasName() = 0;
     virtual void GetDisplayName(QString& out) = 0;
+    // The formula record of the definition; false when it has none (the record is left as it
+    // was).
+    virtual bool GetFormula(CFormula6&) { return false; }
 
 protected:
     ~XChFieldDef() override = default;

@@ -10,6 +10,7 @@
 #include "expressions/ExprFunctions.h"
 #include "expressions/ExprNodes.h"
 #include "expressions/ExprSupport.h"
+#include "expressions/ICountContext.h"
 
 namespace ywx {
 
@@ -159,6 +160,30 @@ void CExpression::ToText(QString& out, XLocaleInfo* locale) const
 {
     out.clear();
     expression::WriteNodeText(m_root.Get(), out, locale, expression::kPrecOutermost);
+}
+
+bool CExpression::Evaluate(expression::ICountContext* context, XVariant& out) const
+{
+    if (context) {
+        context->SetOptions(m_matchCase, m_wholeWord);
+    }
+    if (!m_root) {
+        out.Clear();
+        return false;
+    }
+    try {
+        m_root->Evaluate(context, out);
+    } catch (...) {
+        // A criterion whose evaluation fails does not match; nothing leaves the expression.
+        return false;
+    }
+    return true;
+}
+
+bool CExpression::Matches(expression::ICountContext* context) const
+{
+    XVariant value;
+    return Evaluate(context, value) && value.Kind() == kVarBool && value.GetBool();
 }
 
 void CExpression::WalkNodes(NodeVisitor visitor, void* data)

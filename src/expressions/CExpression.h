@@ -10,6 +10,7 @@
 #include "expressions/ITypeChange.h"
 
 namespace expression {
+class ICountContext;
 class IFieldDefHolder;
 class ITypeHolder;
 }  // namespace expression
@@ -53,6 +54,12 @@ public:
     // The text form; raises expression::CExprGeneralError for a constant that has none.
     void ToText(QString& out, XLocaleInfo* locale) const;
     void GetText(QString& out, XLocaleInfo* locale) const { ToText(out, locale); }
+
+    // Evaluates the tree for the object the context stands for, with this expression's text
+    // options. False when the evaluation failed; the value is then whatever it left.
+    bool Evaluate(expression::ICountContext* context, XVariant& out) const;
+    // True only for an evaluation that succeeds with the truth value true.
+    bool Matches(expression::ICountContext* context) const;
 
     // Post-order walk through AND/OR, NOT, binary and member-access nodes.
     void WalkNodes(NodeVisitor visitor, void* data);

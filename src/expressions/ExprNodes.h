@@ -103,6 +103,7 @@ public:
     void Write(uint8_t*& cursor, int32_t format) override;
     bool Read(const uint8_t*& cursor, const uint8_t* end, IFieldDefHolder* holder, uint32_t header,
               uint8_t* ok) override;
+    void Evaluate(ICountContext* context, ywx::XVariant& out) override;
     int32_t GetNodeKind() const override { return kNodeLogical; }
     int32_t GetPrecedence() const override { return IsAnd() ? kPrecAnd : kPrecOr; }
     void Normalize(XExprPtr& out, bool negate) override;
@@ -125,6 +126,7 @@ public:
     void Write(uint8_t*& cursor, int32_t format) override;
     bool Read(const uint8_t*& cursor, const uint8_t* end, IFieldDefHolder* holder, uint32_t header,
               uint8_t* ok) override;
+    void Evaluate(ICountContext* context, ywx::XVariant& out) override;
     int32_t GetNodeKind() const override { return kNodeNot; }
     int32_t GetPrecedence() const override { return kPrecNot; }
     void Normalize(XExprPtr& out, bool negate) override;
@@ -157,6 +159,7 @@ public:
     void Write(uint8_t*& cursor, int32_t format) override;
     bool Read(const uint8_t*& cursor, const uint8_t* end, IFieldDefHolder* holder, uint32_t header,
               uint8_t* ok) override;
+    void Evaluate(ICountContext* context, ywx::XVariant& out) override;
     int32_t GetNodeKind() const override { return kNodeBinary; }
     int32_t GetPrecedence() const override { return PrecedenceOf(m_code); }
     void Normalize(XExprPtr& out, bool negate) override;
@@ -185,6 +188,7 @@ public:
     void Write(uint8_t*& cursor, int32_t format) override;
     bool Read(const uint8_t*& cursor, const uint8_t* end, IFieldDefHolder* holder, uint32_t header,
               uint8_t* ok) override;
+    void Evaluate(ICountContext* context, ywx::XVariant& out) override;
     int32_t GetNodeKind() const override { return kNodeField; }
     int32_t GetPrecedence() const override { return kPrecOperand; }
     void Clone(XExprPtr& out, ywx::XChProject* target, const CFieldIdMap* map) override;
@@ -214,6 +218,7 @@ public:
     void Write(uint8_t*& cursor, int32_t format) override;
     bool Read(const uint8_t*& cursor, const uint8_t* end, IFieldDefHolder* holder, uint32_t header,
               uint8_t* ok) override;
+    void Evaluate(ICountContext* context, ywx::XVariant& out) override;
     int32_t GetNodeKind() const override { return kNodeConstant; }
     int32_t GetPrecedence() const override { return kPrecOperand; }
     void Normalize(XExprPtr& out, bool negate) override;
@@ -250,6 +255,7 @@ public:
     void Write(uint8_t*& cursor, int32_t format) override;
     bool Read(const uint8_t*& cursor, const uint8_t* end, IFieldDefHolder* holder, uint32_t header,
               uint8_t* ok) override;
+    void Evaluate(ICountContext* context, ywx::XVariant& out) override;
     int32_t GetNodeKind() const override { return kNodeIsTest; }
     int32_t GetPrecedence() const override { return kPrecComparison; }
     void Normalize(XExprPtr& out, bool negate) override;
@@ -279,6 +285,7 @@ public:
     void Write(uint8_t*& cursor, int32_t format) override;
     bool Read(const uint8_t*& cursor, const uint8_t* end, IFieldDefHolder* holder, uint32_t header,
               uint8_t* ok) override;
+    void Evaluate(ICountContext* context, ywx::XVariant& out) override;
     int32_t GetNodeKind() const override { return kNodeVariable; }
     int32_t GetPrecedence() const override { return kPrecOperand; }
     void Normalize(XExprPtr& out, bool negate) override;
@@ -305,6 +312,7 @@ public:
     void Write(uint8_t*& cursor, int32_t format) override;
     bool Read(const uint8_t*& cursor, const uint8_t* end, IFieldDefHolder* holder, uint32_t header,
               uint8_t* ok) override;
+    void Evaluate(ICountContext* context, ywx::XVariant& out) override;
     int32_t GetNodeKind() const override { return kNodeMember; }
     int32_t GetPrecedence() const override { return kPrecMember; }
     void Normalize(XExprPtr& out, bool negate) override;
@@ -317,6 +325,7 @@ class CExprAnyFieldNode final : public CExprNode {
 public:
     CExprAnyFieldNode() = default;
     void ToText(QString& text, ywx::XLocaleInfo* locale) override;
+    void Evaluate(ICountContext* context, ywx::XVariant& out) override;
     int32_t GetNodeKind() const override { return kNodeAnyField; }
     int32_t GetPrecedence() const override { return kPrecOperand; }
     void Clone(XExprPtr& out, ywx::XChProject* target, const CFieldIdMap* map) override;
@@ -328,6 +337,7 @@ class CExprLevelNode final : public CExprNode {
 public:
     CExprLevelNode() = default;
     void ToText(QString& text, ywx::XLocaleInfo* locale) override;
+    void Evaluate(ICountContext* context, ywx::XVariant& out) override;
     int32_t GetNodeKind() const override { return kNodeLevel; }
     int32_t GetPrecedence() const override { return kPrecOperand; }
     void Clone(XExprPtr& out, ywx::XChProject* target, const CFieldIdMap* map) override;
@@ -349,6 +359,7 @@ public:
     void Write(uint8_t*& cursor, int32_t format) override;
     bool Read(const uint8_t*& cursor, const uint8_t* end, IFieldDefHolder* holder, uint32_t header,
               uint8_t* ok) override;
+    void Evaluate(ICountContext* context, ywx::XVariant& out) override;
     int32_t GetNodeKind() const override { return kNodeToText; }
     int32_t GetPrecedence() const override { return kPrecToText; }
     void Normalize(XExprPtr& out, bool negate) override;
@@ -380,6 +391,7 @@ public:
     CExprIsCountExcludedNode() = default;
     explicit CExprIsCountExcludedNode(ywx::XObj* field) : CExprExcludedNode(field) {}
     void ToText(QString& text, ywx::XLocaleInfo* locale) override;
+    void Evaluate(ICountContext* context, ywx::XVariant& out) override;
     int32_t GetNodeKind() const override { return kNodeIsCountExcluded; }
     void Clone(XExprPtr& out, ywx::XChProject* target, const CFieldIdMap* map) override;
 };
@@ -389,6 +401,7 @@ public:
     CExprIsCalculateExcludedNode() = default;
     explicit CExprIsCalculateExcludedNode(ywx::XObj* field) : CExprExcludedNode(field) {}
     void ToText(QString& text, ywx::XLocaleInfo* locale) override;
+    void Evaluate(ICountContext* context, ywx::XVariant& out) override;
     int32_t GetNodeKind() const override { return kNodeIsCalculateExcluded; }
     void Clone(XExprPtr& out, ywx::XChProject* target, const CFieldIdMap* map) override;
 };

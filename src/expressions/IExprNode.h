@@ -10,10 +10,12 @@
 namespace ywx {
 class XChProject;
 class XLocaleInfo;
+class XVariant;
 }  // namespace ywx
 
 namespace expression {
 
+class ICountContext;
 class IExprNode;
 class IFieldDefHolder;
 class ITypeHolder;
@@ -45,6 +47,9 @@ public:
     // Reads the node's fields after its tag; false when the node could not be read whole.
     virtual bool Read(const uint8_t*& cursor, const uint8_t* end, IFieldDefHolder* holder,
                       uint32_t header, uint8_t* ok) = 0;
+    // Writes the node's value for the object the context stands for; raises CExprExcept
+    // exceptions on values it cannot work with.
+    virtual void Evaluate(ICountContext* context, ywx::XVariant& out) = 0;
     virtual int32_t GetNodeKind() const = 0;
     virtual int32_t GetPrecedence() const = 0;
     // The subtree with a negation pushed into it when negate is set.

@@ -50,6 +50,25 @@ constexpr CResString kStrings[] = {
     {7029, QT_TRANSLATE_NOOP("StringTable", "Money")},
     {7030, QT_TRANSLATE_NOOP("StringTable", "Percentage")},
     {7031, QT_TRANSLATE_NOOP("StringTable", "Picture")},
+    // Errors of the expression parser.
+    {12114, QT_TRANSLATE_NOOP("StringTable", "Expected field name")},
+    {12115, QT_TRANSLATE_NOOP("StringTable", "Expected expression")},
+    {12116, QT_TRANSLATE_NOOP("StringTable", "Could not find a field with the given name")},
+    {12117, QT_TRANSLATE_NOOP("StringTable", "Expected a closing bracket")},
+    {12118, QT_TRANSLATE_NOOP("StringTable", "Unexpected symbol")},
+    {12148, QT_TRANSLATE_NOOP("StringTable",
+                              "The AnyField operator can be used only in sub-expressions like "
+                              "\"AnyField LIKE \"120 %\" and can not be used with mathematical "
+                              "operators.")},
+    {12149, QT_TRANSLATE_NOOP("StringTable", "Type mismatch")},
+    {12215, QT_TRANSLATE_NOOP("StringTable", "Can not use this formula field for groups")},
+    {12226, QT_TRANSLATE_NOOP("StringTable", "Wrong date format")},
+    {13061, QT_TRANSLATE_NOOP("StringTable",
+                              "Criteria content value is missing. Please add criteria content "
+                              "value in quotes.")},
+    {13062, QT_TRANSLATE_NOOP("StringTable", "Criteria comparison value is missing.")},
+    {13063, QT_TRANSLATE_NOOP("StringTable",
+                              "Criteria field name value is missing or incorrect.")},
 };
 
 const QHash<int, const char*>& StringIndex()

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <set>
 #include <vector>
 
 #include "app/XLocaleInfo.h"
@@ -11,10 +14,13 @@
 #include "definitions/XChConstant.h"
 #include "definitions/XChFieldDef.h"
 #include "expressions/CExpression.h"
+#include "expressions/ExprEvaluation.h"
 #include "expressions/ExprExceptions.h"
 #include "expressions/ExprFunctions.h"
 #include "expressions/ExprNodes.h"
+#include "expressions/ICountContext.h"
 #include "expressions/IFieldDefHolder.h"
+#include "styles/CFormula6.h"
 #include "util/XAmountParser.h"
 
 namespace qvtest {
@@ -36,13 +42,29 @@ public:
     bool HasName() override { return !m_name.isEmpty(); }
     void GetDisplayName(QString& out) override { out = m_name; }
 
+    bool GetFormula(ywx::CFormula6& out) override
+    {
+        if (!m_formula) {
+            return false;
+        }
+        out.CopyFrom(*m_formula);
+        return true;
+    }
+
     void SetTypeWord(uint32_t typeWord) { m_typeWord = typeWord; }
+    // Makes the definition a formula field with that formula.
+    void SetFormula(const ywx::CFormula6& formula)
+    {
+        m_kind = ywx::kFieldDefKindFormula;
+        m_formula = std::make_unique<ywx::CFormula6>(formula);
+    }
 
 private:
     int32_t m_id;
     uint32_t m_typeWord;
     int32_t m_kind;
     QString m_name;
+    std::unique_ptr<ywx::CFormula6> m_formula;
 };
 
 class CFakeConstant final : public ywx::CObj, public ywx::XChConstant {
@@ -105,6 +127,22 @@ public:
         }
         return false;
     }
+    void GetFieldDefs(XPtr<ywx::XIterator>& out) override
+    {
+        XPtr<ywx::CStdListIterator> list(new ywx::CStdListIterator());
+        for (auto& [id, field] : m_fields) {
+            list->Add(field.Get());
+        }
+        out = XPtr<ywx::XIterator>(list.Get());
+    }
+    void GetConstants(XPtr<ywx::XIterator>& out) override
+    {
+        XPtr<ywx::CStdListIterator> list(new ywx::CStdListIterator());
+        for (auto& [id, constant] : m_constants) {
+            list->Add(constant.Get());
+        }
+        out = XPtr<ywx::XIterator>(list.Get());
+    }
     void GetFieldDef(int32_t id, XPtr<ywx::XChFieldDef>& out) override { FindFieldDef(id, out); }
     void GetConstant(int32_t id, XPtr<ywx::XChConstant>& out) override { FindConstant(id, out); }
 
@@ -146,6 +184,89 @@ public:
     {
         out = QStringLiteral("C%1:%2").arg(low).arg(high);
     }
+    // "First Last" in the compared format becomes "Last, First"; a name with a comma is taken
+    // as written last name first.
+    void FormatPersonName(QString& out, const QString& text, int format) override
+    {
+        const QStringList words = text.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (format != expression::kCompareNameFormat || words.size() < 2 ||
+            text.contains(QLatin1Char(','))) {
+            out = text.simplified();
+            return;
+        }
+        out = words.last() + QStringLiteral(", ") +
+              words.mid(0, words.size() - 1).join(QLatin1Char(' '));
+    }
+};
+
+// The object an expression is evaluated for: values, hidden fields and levels set by the test.
+class CFakeContext final : public ywx::CObj, public expression::ICountContext {
+public:
+    ywx::XLocaleInfo* GetTextConverter() override { return m_locale; }
+    bool GetAnyFieldFields(XPtr<ywx::XIterator>& out) override
+    {
+        XPtr<ywx::CStdListIterator> list(new ywx::CStdListIterator());
+        for (ywx::XObj* field : anyFields) {
+            list->Add(field);
+        }
+        out = XPtr<ywx::XIterator>(list.Get());
+        return true;
+    }
+    bool IsFieldHidden(ywx::XObj* field) override { return hidden.count(field) != 0; }
+    bool IsCountExcluded() override { return countExcluded; }
+    bool IsCalculateExcluded(ywx::XObj* field) override { return calculateExcluded.count(field); }
+    bool IsFieldEmpty(ywx::XObj* field) override
+    {
+        const auto it = values.find(field);
+        return it == values.end() || it->second.Kind() == ywx::kVarEmpty ||
+               (it->second.Kind() == ywx::kVarText && it->second.Text().isEmpty());
+    }
+    bool GetFieldValue(ywx::XObj* field, XVariant& out, int32_t) override
+    {
+        ++fieldReads;
+        const auto it = values.find(field);
+        if (it == values.end()) {
+            return false;
+        }
+        out = it->second;
+        return true;
+    }
+    bool GetCheckedFieldValue(ywx::XObj* field, XVariant& out, int32_t) override
+    {
+        ++fieldReads;
+        const auto it = values.find(field);
+        if (it == values.end()) {
+            return false;
+        }
+        QString text;
+        expression::ValueToText(it->second, text, nullptr, false);
+        out = it->second.Kind() == ywx::kVarEmpty ? XVariant() : XVariant::InitString(text);
+        return true;
+    }
+    int32_t GetLevel() override { return level; }
+    bool GetVariable(const QString& name, XVariant& out) override
+    {
+        const auto it = variables.find(name.toUpper());
+        if (it == variables.end()) {
+            return false;
+        }
+        out = XVariant::InitTypedDouble(it->second, ywx::kVarNumber);
+        return true;
+    }
+
+    void SetLocale(ywx::XLocaleInfo* locale) { m_locale = locale; }
+
+    std::map<ywx::XObj*, XVariant> values;
+    std::set<ywx::XObj*> hidden;
+    std::set<ywx::XObj*> calculateExcluded;
+    std::vector<ywx::XObj*> anyFields;
+    std::map<QString, double> variables;
+    bool countExcluded = false;
+    int32_t level = 0;
+    int fieldReads = 0;
+
+private:
+    ywx::XLocaleInfo* m_locale = nullptr;
 };
 
 // Builders.
