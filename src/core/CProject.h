@@ -156,6 +156,8 @@ public:
     void DetachChild(CDataUnknown* child) override;
     bool FindObject(int32_t typeCode, int32_t id, XPtr<CDataUnknown>& out) override;
     void GetObjects(int32_t typeCode, XPtr<XIterator>& out) override;
+    using XProject::GetConstants;
+    using XProject::GetFieldDefs;
     using CDataUnknown::FindObject;
     using CDataUnknown::GetObjects;
     using CDataUnknown::GetValue;

@@ -35,6 +35,20 @@ class XProject : public XChProject {
 public:
     using XChProject::FindConstant;
     using XChProject::FindFieldDef;
+    using XChProject::GetConstants;
+    using XChProject::GetFieldDefs;
+
+    // The lookups that expressions use reach the project's own lists.
+    void GetFieldDefs(XPtr<XIterator>& out) final
+    {
+        out = nullptr;
+        GetFieldDefs(&out);
+    }
+    void GetConstants(XPtr<XIterator>& out) final
+    {
+        out = nullptr;
+        GetConstants(&out);
+    }
 
     virtual void GetFieldDefs(XPtr<XIterator>* out) = 0;
     virtual bool FindFieldDef(int32_t id, XPtr<XChFieldDef>* out) = 0;

@@ -31,6 +31,10 @@ TEST_F(ProjectTest, FreshProjectHoldsTheDefaultContent)
     XPtr<XIterator> constants;
     project->GetConstants(&constants);
     EXPECT_EQ(Ids(constants), std::vector<int32_t>{kConstantIdToday});
+    // Expressions see the same list through their own lookup.
+    XPtr<XIterator> forExpressions;
+    static_cast<XChProject&>(*project).GetConstants(forExpressions);
+    EXPECT_EQ(Ids(forExpressions), std::vector<int32_t>{kConstantIdToday});
     XPtr<XIterator> criteria;
     project->GetCriteria(&criteria);
     EXPECT_EQ(Ids(criteria), std::vector<int32_t>{0});
