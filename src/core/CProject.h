@@ -11,6 +11,7 @@
 #include "core/CUpdateInfo.h"
 #include "core/ObjectContainers.h"
 #include "core/XProject.h"
+#include "core/XSaveChoice.h"
 #include "core/XTrackedReplay.h"
 #include "core/XUpdateOwner.h"
 #include "core/XVersion.h"
@@ -27,6 +28,7 @@ class XSubChartKeeper;
 // directly, never by type code, and filled by a loader or by the new-project code.
 class CProject final : public CDataFactory,
                        public XProject,
+                       public XSaveChoice,
                        public XVersion,
                        public XUpdateOwner,
                        public XTrackedReplay {
@@ -104,6 +106,28 @@ public:
     int32_t GetLinkedFieldId(int32_t kind) override;
     bool GetProjectStyle(CProjectStyle& style) override;
     bool GetDefaultBoxLayout(XPtr<CDataCached>* out) override;
+    bool GetPictureStore(XPtr<ywxpu::IPUPicture>* out) override;
+
+    // XSaveChoice: a project is saved whole, with no selection.
+    bool IsInSavedPart(XObj*) override { return false; }
+    XObj* GetSavedRoot() override { return static_cast<XProject*>(this); }
+    int GetSavedPartKind() override { return 0; }
+    bool GetSavedSelection(XPtr<XObj>* out) override
+    {
+        if (out) {
+            *out = nullptr;
+        }
+        return true;
+    }
+    bool GetSavedAnchor(XPtr<XObj>* out) override
+    {
+        if (out) {
+            *out = nullptr;
+        }
+        return false;
+    }
+    bool IsSelectionSave() override { return false; }
+    bool IsWholeSave() override { return true; }
     int32_t GetSequenceCounter() override;
     void GetBlob(XVariant& out) override { out = m_blob; }
     bool GetOption(int32_t code, int32_t index, XVariant& out) override;

@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "styles/IPUPicture.h"
 #include "core/GuidBytes.h"
 #include "core/ProjectFixture.h"
 #include "core/TypedLookups.h"
@@ -493,3 +494,21 @@ TEST(GuidBytesTest, StoredInWindowsByteOrder)
 }
 
 }  // namespace
+
+TEST_F(ProjectTest, AProjectIsSavedWholeAndKeepsAPictureStore)
+{
+    XPtr<CProject> project = MakeProject();
+    XPtr<ywxpu::IPUPicture> store;
+    EXPECT_TRUE(project->GetPictureStore(&store));
+    EXPECT_FALSE(store.IsNull());
+
+    XSaveChoice& choice = *project;
+    EXPECT_TRUE(choice.IsWholeSave());
+    EXPECT_FALSE(choice.IsSelectionSave());
+    EXPECT_FALSE(choice.IsInSavedPart(project->GetSavedRoot()));
+    EXPECT_EQ(static_cast<XObj*>(static_cast<XProject*>(project.Get())), choice.GetSavedRoot());
+    XPtr<XObj> selection(project->GetSavedRoot());
+    EXPECT_TRUE(choice.GetSavedSelection(&selection));
+    EXPECT_TRUE(selection.IsNull());
+    EXPECT_FALSE(choice.GetSavedAnchor(&selection));
+}
