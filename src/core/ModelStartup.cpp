@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "core/DataCreators.h"
+#include "definitions/CFieldDef.h"
 #include "definitions/StyleDefaultsRegistry.h"
 #include "styles/FormatRecordTypes.h"
 #include "styles/StylePropertyKinds.h"
@@ -15,6 +16,7 @@ void StartModel()
     std::call_once(once, [] {
         RegisterStylePropertyKinds();
         RegisterDataCreators();
+        CFieldDef::BindCreator();
         RegisterStyleDefaults();
         RegisterFormatRecordTypes();
     });

@@ -4,10 +4,20 @@
 #include <cstdint>
 
 #include "core/XObj.h"
+#include "core/XPtr.h"
 
 namespace ywx {
 
+class CAmountStyle;
+class CDateTimeStyle;
+class CFieldDefStyle;
 class CFormula6;
+class CFormulaStyle;
+class CMoneyStyle;
+class CNameStyle;
+class CQvImageStyle;
+class CShadowStyle;
+class XVariant;
 
 // Field kinds of a definition.
 enum EFieldDefKind : int32_t {
@@ -36,6 +46,31 @@ public:
     // The formula record of the definition; false when it has none (the record is left as it
     // was).
     virtual bool GetFormula(CFormula6&) { return false; }
+
+    // The type-code word and its data type under the names the field definition uses.
+    virtual uint32_t GetFlags() { return GetTypeWord(); }
+    virtual int32_t GetDataType() { return GetBaseType(); }
+    // The empty value of the field's data type; true.
+    virtual bool GetEmptyValue(XVariant&) { return false; }
+    // Replaces a value of the field by its display text; true.
+    virtual bool FormatValue(XVariant&) { return false; }
+    // The style getters fill the record's fields named by its mask and answer true; a field
+    // definition that does not carry the kind clears the mask and answers false. These defaults
+    // leave the record as it was.
+    virtual bool GetFieldDefStyle(CFieldDefStyle&) { return false; }
+    virtual bool GetNameStyle(CNameStyle&) { return false; }
+    virtual bool GetMoneyStyle(CMoneyStyle&) { return false; }
+    virtual bool GetAmountStyle(CAmountStyle&) { return false; }
+    virtual bool GetFormulaStyle(CFormulaStyle&) { return false; }
+    virtual bool GetPictureShadow(CShadowStyle&) { return false; }
+    virtual bool GetImageStyle(CQvImageStyle&) { return false; }
+    virtual bool GetDateTimeStyle(CDateTimeStyle&) { return false; }
+    // The restriction set that carries the field definition's id, when the project holds one.
+    virtual bool GetRestriction(XPtr<XObj>& out)
+    {
+        out.ResetObjectPtr();
+        return false;
+    }
 
 protected:
     ~XChFieldDef() override = default;

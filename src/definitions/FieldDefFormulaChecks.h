@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+
+namespace ywx {
+
+class CFormula6;
+class XObj;
+
+// The formula checks that field definitions apply before they take a formula or a type word.
+// The formula vocabulary installs its functions at start-up; until it has, a formula is taken
+// as it is given.
+struct SFieldDefFormulaChecks {
+    // False when the formula's expression or arguments lead, also through other formulas, back
+    // to the stop object.
+    bool (*hasNoCircularReference)(const CFormula6& formula, XObj* stop) = nullptr;
+    // The type word that the formula gives a field whose current word is given.
+    uint32_t (*formulaResultType)(const CFormula6& formula, uint32_t currentType) = nullptr;
+};
+
+// Installs the checks; answers those installed before.
+SFieldDefFormulaChecks SetFieldDefFormulaChecks(const SFieldDefFormulaChecks& checks);
+const SFieldDefFormulaChecks& GetFieldDefFormulaChecks();
+
+}  // namespace ywx
