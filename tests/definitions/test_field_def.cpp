@@ -354,4 +354,41 @@ TEST_F(FormulaFieldTest, FormulasThatWouldReferToEachOtherAreRefused)
     EXPECT_EQ(d->FormulaRecord()->entries.size(), 1u);
 }
 
+TEST_F(FormulaFieldTest, LeavingTheProjectGivesReferencesBack)
+{
+    CFieldDef* a = MakeField();
+    CFieldDef* b = MakeField();
+    SetArgument(a, b);
+    ASSERT_EQ(b->GetDependentCount(), 1);
+    XPtr<CDataUnknown> held(a);
+    m_project->DeleteObject(a);
+    EXPECT_TRUE(a->IsDetached());
+    EXPECT_EQ(b->GetDependentCount(), 0);
+    XPtr<XChFieldDef> found;
+    EXPECT_FALSE(m_project->FindFieldDef(a->GetId(), &found));
+}
+
+TEST_F(FieldDefTest, FieldDefStyleGoesThroughTheProperties)
+{
+    CFieldDef* field = MakeField();
+    XPtr<XProperty> property;
+    ASSERT_TRUE(CreateProperty(&property, kPropFieldDefStyle));
+    auto& style = dynamic_cast<XPropT<CFieldDefStyle>&>(*property);
+    style.GetRecord().type = static_cast<int32_t>(kTypeWordNumber | kTypeWordFormulaBit);
+    style.GetRecord().fieldClass = kFieldDefKindFormula;
+    style.GetRecord().flags = CFieldDefStyle::kFlagLink | CFieldDefStyle::kFlag0800;
+    style.SetMask(CFieldDefStyle::kMaskType | CFieldDefStyle::kMaskFieldClass |
+                  CFieldDefStyle::kMaskFlagLink | CFieldDefStyle::kMaskFlag0800 |
+                  CFieldDefStyle::kMaskFlag0100);
+    m_changes.m_log.clear();
+    field->SetStyle(*property);
+    // The kind 3 of a style does not make a formula field, and the word loses the formula bit.
+    EXPECT_EQ(field->GetKind(), kFieldDefKindPerson);
+    EXPECT_EQ(field->GetTypeWord(), static_cast<uint32_t>(kTypeWordNumber));
+    EXPECT_EQ(field->GetOptions(), kFieldOptionLink | 0x800);
+    EXPECT_TRUE(m_changes.Has("value 20"));
+    EXPECT_TRUE(m_changes.Has("value 50"));
+    EXPECT_TRUE(m_changes.Has("value 370"));
+}
+
 }  // namespace
