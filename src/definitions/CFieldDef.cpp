@@ -626,6 +626,24 @@ void CFieldDef::DropFormula()
         factory->RecordValueBefore(this, kFormulaPropSwitch1, &formula->flagA, 0);
         factory->RecordValueBefore(this, kFormulaPropSwitch2, &formula->flagB, 0);
         factory->RecordValueBefore(this, kFormulaPropSwitch3, &formula->flagC, 0);
+        if (formula->expression && !formula->expression->IsEmpty()) {
+            // The flag byte, then the expression's stored form.
+            std::vector<uint8_t> stored(
+                1 + static_cast<size_t>(std::max(0, formula->expression->GetBufferSize())));
+            stored[0] = formula->exprKind;
+            uint8_t* cursor = stored.data() + 1;
+            formula->expression->WriteToBuffer(cursor);
+            factory->RecordValueBefore(this, kFormulaPropExpression, stored.data(),
+                                       static_cast<int32_t>(stored.size()));
+        }
+        if (const auto pack = GetFieldDefFormulaChecks().packFormulaArguments) {
+            std::vector<uint8_t> packed(static_cast<size_t>(std::max(0, pack(*formula, nullptr))));
+            if (!packed.empty()) {
+                pack(*formula, packed.data());
+                factory->RecordValueBefore(this, kFormulaPropArguments, packed.data(),
+                                           static_cast<int32_t>(packed.size()));
+            }
+        }
         const uint32_t pair = (static_cast<uint32_t>(static_cast<uint16_t>(formula->pairHigh))
                                << 16) |
                               static_cast<uint16_t>(formula->pairLow);
@@ -636,18 +654,30 @@ void CFieldDef::DropFormula()
     m_formula.ResetObjectPtr();
 }
 
-// References from the formula's arguments to other field definitions count on those fields.
+// References from the formula's arguments and expression to other field definitions count on
+// those fields.
 void CFieldDef::ChangeFormulaReferences(int32_t delta)
 {
     CFormula6* formula = FormulaRecord();
     if (!formula) {
         return;
     }
-    for (const CFormulaListEntry& entry : formula->entries) {
-        XObj* object = entry.value.GetObject();
+    auto count = [&](XObj* object) {
         auto* field = object ? dynamic_cast<CFieldDef*>(object) : nullptr;
         if (field && field != this) {
             field->AddDependents(delta);
+        }
+    };
+    for (const CFormulaListEntry& entry : formula->entries) {
+        count(entry.value.GetObject());
+    }
+    if (formula->expression && !formula->expression->IsEmpty()) {
+        XPtr<XIterator> fields;
+        formula->expression->GetReferencedFields(fields);
+        XPtr<XObj> next;
+        while (fields && fields->Next(next)) {
+            count(next.Get());
+            next.ResetObjectPtr();
         }
     }
 }
@@ -1692,11 +1722,26 @@ void CFieldDef::SetFormatStyle(XProperty& property, int32_t kind)
 void CFieldDef::WriteReferences(XAction& action)
 {
     const int32_t version = WrittenFormatVersion(action);
+    auto visit = [&](XObj* object) {
+        if (CDataUnknown* data = object ? object->AsDataObject() : nullptr) {
+            action.OnReference(data);
+        }
+    };
     if (const CFormula6* formula = FormulaRecord()) {
         for (const CFormulaListEntry& entry : formula->entries) {
-            XObj* object = entry.value.GetObject();
-            if (CDataUnknown* data = object ? object->AsDataObject() : nullptr) {
-                action.OnReference(data);
+            visit(entry.value.GetObject());
+        }
+        if (formula->expression && !formula->expression->IsEmpty()) {
+            XPtr<XIterator> fields;
+            XPtr<XIterator> constants;
+            formula->expression->GetReferencedFields(fields);
+            formula->expression->GetReferencedConstants(constants);
+            for (XIterator* objects : {fields.Get(), constants.Get()}) {
+                XPtr<XObj> next;
+                while (objects && objects->Next(next)) {
+                    visit(next.Get());
+                    next.ResetObjectPtr();
+                }
             }
         }
     }

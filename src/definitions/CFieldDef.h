@@ -44,6 +44,8 @@ enum EFormulaProperty : int32_t {
     kFormulaPropOption2 = 272,
     kFormulaPropBounds = 313,
     kFormulaPropPair = 324,
+    kFormulaPropExpression = 337,
+    kFormulaPropArguments = 289,
 };
 
 // Change flags that a field definition reports for itself.
