@@ -1,6 +1,8 @@
 #include "definitions/CFieldDef.h"
 
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "app/XLocaleFormats.h"
@@ -180,6 +182,64 @@ const SReferenceSlot* FindReferenceSlot(int32_t propertyId)
     return nullptr;
 }
 
+// The field definitions of each factory that hold an option that at most one field may hold,
+// so that giving the option to one field finds the others without walking every field.
+class COptionHolders {
+public:
+    static constexpr uint16_t kTrackedOptions = kFieldOptionExclusive | kFieldOptionPrimaryEmail;
+
+    static void Update(CFieldDef* field, CDataFactory* factory, uint16_t oldOptions,
+                       uint16_t newOptions)
+    {
+        if (!factory || ((oldOptions ^ newOptions) & kTrackedOptions) == 0) {
+            return;
+        }
+        for (const uint16_t bit : {kFieldOptionExclusive, kFieldOptionPrimaryEmail}) {
+            if ((oldOptions & bit) == (newOptions & bit)) {
+                continue;
+            }
+            auto& holders = Holders()[factory][bit];
+            if (newOptions & bit) {
+                holders.insert(field);
+            } else {
+                holders.erase(field);
+            }
+        }
+    }
+
+    // The attached holders of the option other than the given field, in id order.
+    static std::vector<XPtr<CDataUnknown>> Find(CDataFactory* factory, uint16_t bit,
+                                                CFieldDef* except)
+    {
+        std::vector<XPtr<CDataUnknown>> found;
+        auto perFactory = Holders().find(factory);
+        if (perFactory == Holders().end()) {
+            return found;
+        }
+        auto perBit = perFactory->second.find(bit);
+        if (perBit == perFactory->second.end()) {
+            return found;
+        }
+        for (CFieldDef* field : perBit->second) {
+            if (field != except && !field->IsNotAttached()) {
+                found.emplace_back(static_cast<CDataUnknown*>(field));
+            }
+        }
+        std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+            return a->GetId() < b->GetId();
+        });
+        return found;
+    }
+
+private:
+    using BitMap = std::unordered_map<uint16_t, std::unordered_set<CFieldDef*>>;
+    static std::unordered_map<CDataFactory*, BitMap>& Holders()
+    {
+        static std::unordered_map<CDataFactory*, BitMap> holders;
+        return holders;
+    }
+};
+
 SFieldDefFormulaChecks& FormulaChecks()
 {
     static SFieldDefFormulaChecks checks;
@@ -212,6 +272,7 @@ CFieldDef::CFieldDef(CDataUnknown* owner, int32_t id) : CDataTNamed(owner, id) {
 
 CFieldDef::~CFieldDef()
 {
+    COptionHolders::Update(this, GetDataFactory(), m_options, 0);
     m_formula.ResetObjectPtr();
     m_valueFormat.Clear();
     m_primaryFormat.ResetObjectPtr();
@@ -682,6 +743,12 @@ void CFieldDef::ChangeFormulaReferences(int32_t delta)
     }
 }
 
+void CFieldDef::StoreOptions(uint16_t options)
+{
+    COptionHolders::Update(this, GetDataFactory(), m_options, options);
+    m_options = options;
+}
+
 void CFieldDef::SetOptionsLow(uint16_t value)
 {
     const auto newBits = static_cast<uint16_t>(value & kFieldOptionsLowMask);
@@ -697,18 +764,8 @@ void CFieldDef::SetOptionsLow(uint16_t value)
     }
     if (!replaying && (changed & kFieldOptionExclusive) && (newBits & kFieldOptionExclusive) &&
         project) {
-        XPtr<XIterator> fields;
-        project->GetObjects(kTypeFieldDef, &fields);
-        std::vector<XPtr<CDataUnknown>> others;
-        XPtr<XObj> next;
-        while (fields && fields->Next(next)) {
-            CDataUnknown* object = next->AsDataObject();
-            auto* field = dynamic_cast<CFieldDef*>(object);
-            if (field && field != this && (field->m_options & kFieldOptionExclusive)) {
-                others.emplace_back(object);
-            }
-            next.ResetObjectPtr();
-        }
+        const std::vector<XPtr<CDataUnknown>> others =
+            COptionHolders::Find(GetDataFactory(), kFieldOptionExclusive, this);
         for (const XPtr<CDataUnknown>& other : others) {
             auto* field = static_cast<CFieldDef*>(other.Get());
             const auto cleared = static_cast<uint16_t>(field->m_options & kFieldOptionsLowMask &
@@ -719,7 +776,7 @@ void CFieldDef::SetOptionsLow(uint16_t value)
     if (CDataFactory* factory = GetDataFactory()) {
         factory->RecordValueChange(this, kFieldPropOptionsLow, &oldBits, &newBits, 0, 0);
     }
-    m_options = static_cast<uint16_t>((m_options & kFieldOptionsHighMask) | newBits);
+    StoreOptions(static_cast<uint16_t>((m_options & kFieldOptionsHighMask) | newBits));
     if ((changed & kFieldOptionLink) && !replaying && project) {
         project->OnFieldOptionChanged(this);
     }
@@ -748,19 +805,11 @@ void CFieldDef::SetOptionsHigh(uint16_t value)
     CDataUnknown* project = ProjectObject();
     if (!replaying && email && (changed & kFieldOptionPrimaryEmail) &&
         (newBits & kFieldOptionPrimaryEmail) && project) {
-        XPtr<XIterator> fields;
-        project->GetObjects(kTypeFieldDef, &fields);
-        std::vector<XPtr<CDataUnknown>> primaries;
-        XPtr<XObj> next;
-        while (fields && fields->Next(next)) {
-            CDataUnknown* object = next->AsDataObject();
-            auto* field = dynamic_cast<CFieldDef*>(object);
-            if (field && field != this && field->GetTypeGroup() == kFieldTypeEmail &&
-                (field->m_options & kFieldOptionPrimaryEmail)) {
-                primaries.emplace_back(object);
-            }
-            next.ResetObjectPtr();
-        }
+        std::vector<XPtr<CDataUnknown>> primaries =
+            COptionHolders::Find(GetDataFactory(), kFieldOptionPrimaryEmail, this);
+        std::erase_if(primaries, [](const XPtr<CDataUnknown>& other) {
+            return static_cast<CFieldDef*>(other.Get())->GetTypeGroup() != kFieldTypeEmail;
+        });
         for (const XPtr<CDataUnknown>& other : primaries) {
             auto* field = static_cast<CFieldDef*>(other.Get());
             const auto cleared = static_cast<uint16_t>(field->m_options & kFieldOptionsHighMask &
@@ -771,7 +820,7 @@ void CFieldDef::SetOptionsHigh(uint16_t value)
     if (CDataFactory* factory = GetDataFactory()) {
         factory->RecordValueChange(this, kFieldPropOptionsHigh, &oldBits, &newBits, 0, 0);
     }
-    m_options = static_cast<uint16_t>((m_options & kFieldOptionsLowMask) | newBits);
+    StoreOptions(static_cast<uint16_t>((m_options & kFieldOptionsLowMask) | newBits));
     Notify(kFieldChangedOptions);
     if (!replaying && email && (changed & kFieldOptionPrimaryEmail) &&
         (oldBits & kFieldOptionPrimaryEmail)) {
@@ -1051,16 +1100,17 @@ bool CFieldDef::Attach()
         if (!IsReplaying()) {
             m_flags = kTypeWordNewField;
             m_kind = kFieldDefKindPerson;
-            m_options = 0;
+            uint16_t options = 0;
             if (XFieldCtgStyles* defaults = CategoryDefaults()) {
                 XPtr<XProperty> style;
                 if (defaults->GetCategoryStyle(kFieldTypeGeneral, kPropFieldDefStyle, style) &&
                     style) {
                     if (auto* typed = Typed<CFieldDefStyle>(*style)) {
-                        m_options = static_cast<uint16_t>(typed->GetRecord().flags);
+                        options = static_cast<uint16_t>(typed->GetRecord().flags);
                     }
                 }
             }
+            StoreOptions(options);
             ApplyCategoryDefaults();
         }
     }
@@ -1568,7 +1618,8 @@ void CFieldDef::SetFieldDefStyle(XProperty& property)
             // A formula field takes only the type its formula yields.
             const CFormula6* formula = FormulaRecord();
             const auto resultType = GetFieldDefFormulaChecks().formulaResultType;
-            if (formula && resultType && word != resultType(*formula, m_flags)) {
+            if (formula && resultType &&
+                word != (resultType(*formula, m_flags) & ~kTypeWordFormulaBit)) {
                 return;
             }
             word |= kTypeWordFormulaBit;

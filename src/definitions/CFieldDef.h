@@ -172,6 +172,7 @@ private:
     void SetCleanedName(const char16_t* text, int32_t count);
     void SetTypeWord(uint32_t word);
     void SetKind(int16_t kind);
+    void StoreOptions(uint16_t options);
     void SetOptionsLow(uint16_t value);
     void SetOptionsHigh(uint16_t value);
     void SetDatePattern(const char16_t* text, int32_t count);
