@@ -354,6 +354,28 @@ TEST_F(FormulaFieldTest, FormulasThatWouldReferToEachOtherAreRefused)
     EXPECT_EQ(d->FormulaRecord()->entries.size(), 1u);
 }
 
+uint32_t NumberResult(const CFormula6&, uint32_t)
+{
+    return kTypeWordNumber;
+}
+
+TEST_F(FormulaFieldTest, FormulaFieldsTakeOnlyTheTypeTheirFormulaYields)
+{
+    SetFieldDefFormulaChecks({&WalkArguments, &NumberResult});
+    CFieldDef* field = MakeField();
+    SetArgument(field, MakeField());
+    ASSERT_EQ(field->GetKind(), kFieldDefKindFormula);
+    for (const uint32_t word : {kTypeWordGeneral, kTypeWordNumber}) {
+        XPtr<XProperty> property;
+        ASSERT_TRUE(CreateProperty(&property, kPropFieldDefStyle));
+        auto& style = dynamic_cast<XPropT<CFieldDefStyle>&>(*property);
+        style.GetRecord().type = static_cast<int32_t>(word);
+        style.SetMask(CFieldDefStyle::kMaskType);
+        field->SetStyle(*property);
+    }
+    EXPECT_EQ(field->GetTypeWord(), kTypeWordNumber | kTypeWordFormulaBit);
+}
+
 TEST_F(FormulaFieldTest, LeavingTheProjectGivesReferencesBack)
 {
     CFieldDef* a = MakeField();
