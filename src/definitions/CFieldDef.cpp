@@ -49,7 +49,7 @@ constexpr int32_t kKindsName[] = {kPropFieldDefStyle, kPropFormula6, kPropNameFo
                                   kPropTextStyle, kPropTextShadow};
 constexpr int32_t kKindsDate[] = {kPropFieldDefStyle, kPropFormula6, kPropDateTimeFormat,
                                   kPropTextStyle, kPropTextShadow};
-constexpr int32_t kKindsNumber[] = {kPropFieldDefStyle, kPropFormula6,  kPropAmountFormat,
+constexpr int32_t kKindsNumber[] = {kPropFieldDefStyle, kPropFormula6,   kPropAmountFormat,
                                     kPropTextStyle,     kPropTextShadow, kPropIncrementStyle};
 constexpr int32_t kKindsMoney[] = {kPropFieldDefStyle, kPropFormula6, kPropMoneyFormat,
                                    kPropTextStyle, kPropTextShadow};
@@ -94,7 +94,7 @@ constexpr int16_t kHighestNegativeOrder = 15;
 constexpr int16_t kOutOfRangeNegativeOrder = 5;
 constexpr int16_t kOutOfRangePositiveOrder = 1;
 constexpr int16_t kPositiveForNegative[kHighestNegativeOrder + 1] = {0, 0, 0, 0, 1, 1, 1, 1,
-                                                                      3, 2, 3, 2, 2, 3, 2, 3};
+                                                                     3, 2, 3, 2, 2, 3, 2, 3};
 
 // The project mode in which field changes choose the standing field references again.
 constexpr int32_t kModeChoosesStandingFields = 3;
@@ -167,8 +167,8 @@ struct SReferenceSlot {
 };
 
 constexpr SReferenceSlot kReferenceSlots[] = {
-    {kFieldPropFont, kTypeLogFont},    {kFieldPropTextFormat, kTypeTextFmt},
-    {kFieldPropShadow, kTypeShadow},   {kFieldPropBackground, kTypeBckFmt},
+    {kFieldPropFont, kTypeLogFont},     {kFieldPropTextFormat, kTypeTextFmt},
+    {kFieldPropShadow, kTypeShadow},    {kFieldPropBackground, kTypeBckFmt},
     {kFieldPropBoxFormat, kTypeBoxFmt}, {kFieldPropPictureShadow, kTypeShadow},
 };
 
@@ -225,9 +225,8 @@ public:
                 found.emplace_back(static_cast<CDataUnknown*>(field));
             }
         }
-        std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
-            return a->GetId() < b->GetId();
-        });
+        std::sort(found.begin(), found.end(),
+                  [](const auto& a, const auto& b) { return a->GetId() < b->GetId(); });
         return found;
     }
 
@@ -513,11 +512,10 @@ void CFieldDef::SetCleanedName(const char16_t* text, int32_t count)
             cleaned.push_back(u' ');
         }
     }
-    const int32_t flags =
-        cleaned.empty()
-            ? CDataTNamed::SetPropertyById(kPropIdName, nullptr, 0)
-            : CDataTNamed::SetPropertyById(kPropIdName, cleaned.data(),
-                                           static_cast<int32_t>(cleaned.size()));
+    const int32_t flags = cleaned.empty()
+                              ? CDataTNamed::SetPropertyById(kPropIdName, nullptr, 0)
+                              : CDataTNamed::SetPropertyById(kPropIdName, cleaned.data(),
+                                                             static_cast<int32_t>(cleaned.size()));
     if (flags != 0) {
         Notify(kFieldChangedName);
     }
@@ -705,9 +703,9 @@ void CFieldDef::DropFormula()
                                            static_cast<int32_t>(packed.size()));
             }
         }
-        const uint32_t pair = (static_cast<uint32_t>(static_cast<uint16_t>(formula->pairHigh))
-                               << 16) |
-                              static_cast<uint16_t>(formula->pairLow);
+        const uint32_t pair =
+            (static_cast<uint32_t>(static_cast<uint16_t>(formula->pairHigh)) << 16) |
+            static_cast<uint16_t>(formula->pairLow);
         factory->RecordValueBefore(this, kFormulaPropPair, &pair, 0);
         const double bounds[2] = {formula->range.first, formula->range.second};
         factory->RecordValueBefore(this, kFormulaPropBounds, bounds, 2);
@@ -911,12 +909,11 @@ void CFieldDef::SetFormatReference(int32_t propertyId, int32_t id)
     if (id != kNoId && !FindObjectTyped(slot->typeCode, id, found)) {
         return;
     }
-    XPtr<CDataCached>& member = (propertyId == kFieldPropFont || propertyId == kFieldPropBackground)
-                                    ? m_primaryFormat
-                                : (propertyId == kFieldPropTextFormat ||
-                                   propertyId == kFieldPropBoxFormat)
-                                    ? m_secondaryFormat
-                                    : m_shadowFormat;
+    XPtr<CDataCached>& member =
+        (propertyId == kFieldPropFont || propertyId == kFieldPropBackground) ? m_primaryFormat
+        : (propertyId == kFieldPropTextFormat || propertyId == kFieldPropBoxFormat)
+            ? m_secondaryFormat
+            : m_shadowFormat;
     CDataCached* record = AsRecord(found.Get());
     if (found && !record) {
         return;
@@ -1008,8 +1005,8 @@ void CFieldDef::ApplyCategoryDefaults()
                 break;
             case kPropAmountFormat:
             case kPropMoneyFormat: {
-                XPtr<CDataCached> record = intern(
-                    style.Get(), kind == kPropAmountFormat ? kTypeAmountFmt : kTypeMoneyFmt);
+                XPtr<CDataCached> record =
+                    intern(style.Get(), kind == kPropAmountFormat ? kTypeAmountFmt : kTypeMoneyFmt);
                 if (record) {
                     m_valueFormat.SetObject(record.Get());
                 } else {
@@ -1439,7 +1436,8 @@ bool CFieldDef::GetStyle(XProperty& property, uint8_t flag)
             return true;
         }
         default:
-            if (GroupCarriesKind(GetTypeGroup(), kind) && GetFormatStyle(property, kind, requested)) {
+            if (GroupCarriesKind(GetTypeGroup(), kind) &&
+                GetFormatStyle(property, kind, requested)) {
                 return true;
             }
             break;
@@ -1613,7 +1611,8 @@ void CFieldDef::SetFieldDefStyle(XProperty& property)
         SetProperty(kFieldPropKind, &kind, 0);
     }
     if (mask & CFieldDefStyle::kMaskType) {
-        uint32_t word = static_cast<uint32_t>(style.type) & ~static_cast<uint32_t>(kTypeWordFormulaBit);
+        uint32_t word =
+            static_cast<uint32_t>(style.type) & ~static_cast<uint32_t>(kTypeWordFormulaBit);
         if (m_kind == kFieldDefKindFormula) {
             // A formula field takes only the type its formula yields.
             const CFormula6* formula = FormulaRecord();

@@ -75,10 +75,10 @@ constexpr uint32_t kTypeWordNewField = 0x20101;  // the word of a new field defi
 enum EFieldDefOption : uint16_t {
     kFieldOption0002 = 0x2,
     kFieldOption0004 = 0x4,
-    kFieldOptionLink = 0x8,          // values are followed as links
-    kFieldOptionExclusive = 0x20,    // at most one field of the project has it
-    kFieldOptionPrimaryEmail = 0x40, // the primary e-mail field (E-mail group only)
-    kFieldOptionValueFormat = 0x80,  // a change also counts as a change of the value format
+    kFieldOptionLink = 0x8,           // values are followed as links
+    kFieldOptionExclusive = 0x20,     // at most one field of the project has it
+    kFieldOptionPrimaryEmail = 0x40,  // the primary e-mail field (E-mail group only)
+    kFieldOptionValueFormat = 0x80,   // a change also counts as a change of the value format
     kFieldOptionsLowMask = 0x3F,
     kFieldOptionsHighMask = 0xFFC0,
     kFieldOptionsClearedForFormula = kFieldOption0002 | kFieldOption0004,

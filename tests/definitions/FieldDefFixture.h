@@ -171,7 +171,10 @@ public:
         }
         (void)length;
     }
-    bool Wrote(int32_t id) const { return std::find(m_ids.begin(), m_ids.end(), id) != m_ids.end(); }
+    bool Wrote(int32_t id) const
+    {
+        return std::find(m_ids.begin(), m_ids.end(), id) != m_ids.end();
+    }
 
     int32_t m_version;
     std::vector<int32_t> m_ids;
@@ -210,10 +213,7 @@ protected:
         return field;
     }
 
-    uint32_t FlagsOf(CDataUnknown* object)
-    {
-        return m_project->GetUpdateInfo().GetFlags(object);
-    }
+    uint32_t FlagsOf(CDataUnknown* object) { return m_project->GetUpdateInfo().GetFlags(object); }
 
     XPtr<CFieldHost> m_fieldHost{new CFieldHost};
     XPtr<CProject> m_project;

@@ -345,10 +345,8 @@ TEST_F(FormulaFieldTest, FormulasThatWouldReferToEachOtherAreRefused)
     EXPECT_EQ(a->GetDependentCount(), 0);
 
     // Formulas that already refer to each other (as a file may hold them) end the walk too.
-    a->FormulaRecord()->entries.push_back(
-        {1, XVariant::InitObject(static_cast<XChFieldDef*>(c))});
-    c->FormulaRecord()->entries.push_back(
-        {0, XVariant::InitObject(static_cast<XChFieldDef*>(a))});
+    a->FormulaRecord()->entries.push_back({1, XVariant::InitObject(static_cast<XChFieldDef*>(c))});
+    c->FormulaRecord()->entries.push_back({0, XVariant::InitObject(static_cast<XChFieldDef*>(a))});
     CFieldDef* d = MakeField();
     SetArgument(d, a);
     EXPECT_EQ(d->FormulaRecord()->entries.size(), 1u);
