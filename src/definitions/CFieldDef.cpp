@@ -1092,24 +1092,23 @@ void CFieldDef::ReleaseCategoryDefaults()
 bool CFieldDef::Attach()
 {
     XPtr<CDataUnknown> self(this);
-    {
-        CStructureRecordOnExit onExit(this);
-        if (!IsReplaying()) {
-            m_flags = kTypeWordNewField;
-            m_kind = kFieldDefKindPerson;
-            uint16_t options = 0;
-            if (XFieldCtgStyles* defaults = CategoryDefaults()) {
-                XPtr<XProperty> style;
-                if (defaults->GetCategoryStyle(kFieldTypeGeneral, kPropFieldDefStyle, style) &&
-                    style) {
-                    if (auto* typed = Typed<CFieldDefStyle>(*style)) {
-                        options = static_cast<uint16_t>(typed->GetRecord().flags);
-                    }
+    CStructureRecordOnExit onExit(this);
+    if (!IsReplaying()) {
+        // A replayed attach keeps what the replay sets; any other starts as a General field.
+        m_flags = kTypeWordNewField;
+        m_kind = kFieldDefKindPerson;
+        m_formula.ResetObjectPtr();
+        uint16_t options = 0;
+        if (XFieldCtgStyles* defaults = CategoryDefaults()) {
+            XPtr<XProperty> style;
+            if (defaults->GetCategoryStyle(kFieldTypeGeneral, kPropFieldDefStyle, style) && style) {
+                if (auto* typed = Typed<CFieldDefStyle>(*style)) {
+                    options = static_cast<uint16_t>(typed->GetRecord().flags);
                 }
             }
-            StoreOptions(options);
-            ApplyCategoryDefaults();
         }
+        StoreOptions(options);
+        ApplyCategoryDefaults();
     }
     if (!CDataTNamed::Attach()) {
         return false;
