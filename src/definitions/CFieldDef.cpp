@@ -1617,7 +1617,9 @@ void CFieldDef::SetFieldDefStyle(XProperty& property)
             const CFormula6* formula = FormulaRecord();
             const auto resultType = GetFieldDefFormulaChecks().formulaResultType;
             if (formula && resultType &&
-                word != (resultType(*formula, m_flags) & ~kTypeWordFormulaBit)) {
+                word !=
+                    (static_cast<uint32_t>(resultType(*formula, static_cast<int32_t>(m_flags))) &
+                     ~kTypeWordFormulaBit)) {
                 return;
             }
             word |= kTypeWordFormulaBit;
@@ -1654,14 +1656,14 @@ void CFieldDef::SetFormulaStyle(XProperty& property)
             CFormula6 expressionOnly(style);
             expressionOnly.entries.clear();
             expressionOnly.listKind = 0;
-            if (!check(expressionOnly, static_cast<XChFieldDef*>(this))) {
+            if (!check(&expressionOnly, static_cast<XChFieldDef*>(this))) {
                 taken &= ~static_cast<uint32_t>(CFormula6::kMaskExpression);
             }
         }
         if (taken & CFormula6::kMaskList) {
             CFormula6 argumentsOnly(style);
             argumentsOnly.expression.ResetObjectPtr();
-            if (!check(argumentsOnly, static_cast<XChFieldDef*>(this))) {
+            if (!check(&argumentsOnly, static_cast<XChFieldDef*>(this))) {
                 taken &= ~static_cast<uint32_t>(CFormula6::kMaskList);
             }
         }

@@ -13,9 +13,9 @@ class XObj;
 struct SFieldDefFormulaChecks {
     // False when the formula's expression or arguments lead, also through other formulas, back
     // to the stop object.
-    bool (*hasNoCircularReference)(const CFormula6& formula, XObj* stop) = nullptr;
+    bool (*hasNoCircularReference)(const CFormula6* formula, XObj* stop) = nullptr;
     // The type word that the formula gives a field whose current word is given.
-    uint32_t (*formulaResultType)(const CFormula6& formula, uint32_t currentType) = nullptr;
+    int32_t (*formulaResultType)(const CFormula6& formula, int32_t currentType) = nullptr;
     // The stored form of the function, scope and arguments: writes it into the buffer (none:
     // only counts) and answers its byte count.
     int32_t (*packFormulaArguments)(const CFormula6& formula, uint8_t* buffer) = nullptr;

@@ -280,13 +280,16 @@ TEST_F(FieldDefTest, NegativeCurrencyFormatBringsItsPositiveFormat)
 
 // A formula check that walks the formulas that arguments lead to, remembering every field it
 // has seen so that formulas referring to each other end the walk.
-bool WalkArguments(const CFormula6& formula, XObj* stop)
+bool WalkArguments(const CFormula6* formula, XObj* stop)
 {
     std::set<XObj*> seen;
-    std::vector<const CFormula6*> pending{&formula};
+    std::vector<const CFormula6*> pending{formula};
     while (!pending.empty()) {
         const CFormula6* next = pending.back();
         pending.pop_back();
+        if (!next) {
+            continue;
+        }
         for (const CFormulaListEntry& entry : next->entries) {
             XObj* object = entry.value.GetObject();
             if (!object || !object->AsFieldDef()) {
@@ -352,7 +355,7 @@ TEST_F(FormulaFieldTest, FormulasThatWouldReferToEachOtherAreRefused)
     EXPECT_EQ(d->FormulaRecord()->entries.size(), 1u);
 }
 
-uint32_t NumberResult(const CFormula6&, uint32_t)
+int32_t NumberResult(const CFormula6&, int32_t)
 {
     return kTypeWordNumber;
 }
