@@ -184,6 +184,33 @@ TEST_F(FieldDefTest, OlderVersionsGetTheWordsTheyKnow)
     }
 }
 
+TEST_F(FieldDefTest, PropertiesAreWrittenInOrder)
+{
+    CFieldDef* date = MakeField(kTypeWordDate);
+    date->SetProperty(kFieldPropDatePattern, u"d.M.yyyy", 8);
+    date->SetProperty(kPropIdName, u"Start", 5);
+    CWriteLog current(0xB00F2);
+    date->AcceptAction(current);
+    EXPECT_EQ(current.m_ids,
+              (std::vector<int32_t>{kFieldPropTypeWord, kFieldPropKind, kFieldPropOptionsLow,
+                                    kFieldPropOptionsHigh, kFieldPropDatePattern, kFieldPropFont,
+                                    kFieldPropTextFormat, kFieldPropShadow, kPropIdName}));
+
+    // The field with id 5 writes its formats under the picture ids, and only from 0x700F2.
+    CFieldDef* picture = MakeField(kTypeWordPicture, 5);
+    ASSERT_EQ(picture->GetId(), 5);
+    CWriteLog old(0x600F2);
+    picture->AcceptAction(old);
+    CWriteLog now(0x700F2);
+    picture->AcceptAction(now);
+    for (const int32_t id : {kFieldPropFont, kFieldPropBackground}) {
+        EXPECT_FALSE(old.Wrote(id));
+    }
+    EXPECT_FALSE(now.Wrote(kFieldPropFont));
+    EXPECT_TRUE(now.Wrote(kFieldPropBackground));
+    EXPECT_TRUE(now.Wrote(kFieldPropPictureShadow));
+}
+
 TEST_F(FieldDefTest, FormatValueShowsValuesOfTheRightKindOnly)
 {
     struct SCase {
