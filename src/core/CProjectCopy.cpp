@@ -8,6 +8,7 @@
 #include "app/XProjectHost.h"
 #include "boxes/IL6RootCopy.h"
 #include "core/CProject.h"
+#include "core/HiddenReportKeys.h"
 #include "core/StructureValues.h"
 #include "core/TypedLookups.h"
 #include "core/XCommand.h"
@@ -45,8 +46,6 @@ constexpr uint32_t kFieldKeepsClamping = 0x40000;
 constexpr int32_t kValueKindPicture = 5;
 // The report property that shows or hides a report.
 constexpr int32_t kPropReportShown = 432;
-// Separator of the keys of the hidden reports.
-constexpr char16_t kReportKeySeparator = u';';
 
 // The built-in indexes a copy fills when they are empty.
 constexpr int32_t kIndexSecond = -2;
@@ -409,11 +408,7 @@ void CProject::HideListedReports()
     if (!style.hiddenReports.GetString(list) || list.isEmpty()) {
         return;
     }
-    // Every key counts, the one after the last separator too.
-    QSet<QString> keys;
-    for (const QString& key : list.split(QChar(kReportKeySeparator), Qt::SkipEmptyParts)) {
-        keys.insert(key);
-    }
+    const QSet<QString> keys = HiddenReportKeys(list);
     if (keys.isEmpty()) {
         return;
     }

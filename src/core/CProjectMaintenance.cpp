@@ -588,23 +588,29 @@ void CProject::SortFieldDefsByDependency()
         return;
     }
     // Formulas that refer to each other in a cycle cannot all stand after what they refer
-    // to: inside a cycle the field definitions keep their order, each after the one before.
+    // to: a cycle keeps its own order, each member after the one before, and as a whole
+    // follows what any of its members refers to outside it.
     const std::vector<size_t> component = Components(references);
     std::vector<std::vector<size_t>> dependants(n);
     std::vector<size_t> pending(n, 0);
-    std::map<size_t, size_t> lastOfComponent;
+    std::unordered_map<size_t, size_t> firstOfComponent;
+    std::unordered_map<size_t, size_t> lastOfComponent;
     for (size_t i = 0; i < n; ++i) {
-        for (size_t j : references[i]) {
-            if (component[j] != component[i]) {
-                dependants[j].push_back(i);
-                ++pending[i];
-            }
-        }
+        firstOfComponent.try_emplace(component[i], i);
         auto [it, first] = lastOfComponent.try_emplace(component[i], i);
         if (!first) {
             dependants[it->second].push_back(i);
             ++pending[i];
             it->second = i;
+        }
+    }
+    for (size_t i = 0; i < n; ++i) {
+        const size_t head = firstOfComponent[component[i]];
+        for (size_t j : references[i]) {
+            if (component[j] != component[i]) {
+                dependants[j].push_back(head);
+                ++pending[head];
+            }
         }
     }
     // Walk the order; a field definition that still waits for one it refers to is moved right

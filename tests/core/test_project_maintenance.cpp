@@ -1,0 +1,366 @@
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QString>
+#include <map>
+#include <vector>
+
+#include "core/IFontReplacer.h"
+#include "core/ProjectActionsFixture.h"
+#include "core/StructureValues.h"
+#include "core/XPictureFileReader.h"
+#include "styles/CAmountStyle.h"
+#include "styles/CDrawingStyle.h"
+#include "styles/CLogFont.h"
+#include "styles/CPictureUrl.h"
+#include "styles/CTextStyle.h"
+#include "styles/FormatRecordFixture.h"
+
+using namespace ywx;
+using namespace qvtest;
+
+namespace {
+
+// Answers the bytes of the files it knows and nothing for the others.
+class CFakeFileReader final : public XPictureFileReader {
+public:
+    bool ReadPictureFile(const QString& path, QByteArray& out) override
+    {
+        m_asked.push_back(path);
+        auto it = m_files.find(path);
+        if (it == m_files.end()) {
+            return false;
+        }
+        out = it->second;
+        return true;
+    }
+    std::map<QString, QByteArray> m_files;
+    std::vector<QString> m_asked;
+};
+
+class CLongFaces final : public IFontReplacer {
+public:
+    bool ReplaceFaceName(const QString&, QString& out) override
+    {
+        out = QString(40, QLatin1Char('W'));
+        return true;
+    }
+    bool ReplaceInText(const QString&, QString&) override { return false; }
+};
+
+// An object of any type that files children of any type, as the charts' trees do.
+class CTreeEntity : public CFakeEntity<XNoInterface> {
+public:
+    using CFakeEntity::CFakeEntity;
+    bool AttachChild(CDataUnknown* child) override
+    {
+        m_children.emplace_back(child);
+        return true;
+    }
+    void DetachChild(CDataUnknown* child) override
+    {
+        std::erase_if(m_children, [&](const XPtr<CDataUnknown>& c) { return c.Get() == child; });
+    }
+    void GetObjects(int32_t typeCode, XPtr<XIterator>& out) override
+    {
+        auto* list = new CStdListIterator;
+        for (const XPtr<CDataUnknown>& child : m_children) {
+            if (child->GetTypeCode() == typeCode) {
+                list->Add(child.Get());
+            }
+        }
+        out = XPtr<XIterator>(list);
+    }
+    void AcceptAction(XAction& action) override
+    {
+        for (const XPtr<CDataUnknown>& child : std::vector(m_children)) {
+            action.OnChild(child.Get());
+        }
+    }
+    void unComplete() override
+    {
+        m_children.clear();
+        CFakeEntity::unComplete();
+    }
+    int32_t m_drawingKind = 0;
+    bool GetStyle(XProperty& property, uint8_t flag) override
+    {
+        auto* style = dynamic_cast<XPropT<CDrawingStyle>*>(&property);
+        if (!style || GetTypeCode() != kTypeDrawing) {
+            return CFakeEntity::GetStyle(property, flag);
+        }
+        style->GetRecord().drawingKind = static_cast<int16_t>(m_drawingKind);
+        style->SetMask(CDrawingStyle::kMaskDrawingKind);
+        return true;
+    }
+
+    std::vector<XPtr<CDataUnknown>> m_children;
+};
+
+class ProjectMaintenanceTest : public CProjectActionsTest {
+protected:
+    ProjectMaintenanceTest()
+    {
+        m_oldScenario = BindCreateFunction(kTypeScenario, &MakeFake<CTreeEntity, kTypeScenario>);
+        m_oldMaker = SetImgMgrMaker(&MakeFakePictures);
+        m_project = MakeProject();
+        m_holder =
+            dynamic_cast<CHolderEntity<XChBoxDesign>*>(Create(*m_project, kTypeBoxDesign, 1));
+        m_other = dynamic_cast<CHolderEntity<XChBoxDesign>*>(Create(*m_project, kTypeBoxDesign, 2));
+    }
+    ~ProjectMaintenanceTest() override
+    {
+        m_project.ResetObjectPtr();
+        SetImgMgrMaker(m_oldMaker);
+        BindCreateFunction(kTypeScenario, m_oldScenario);
+    }
+
+    XPtr<CDataUnknown> Record(int32_t type, XProperty* value, bool distinct = false)
+    {
+        if (!distinct) {
+            return XPtr<CDataUnknown>(m_project->InternValue(value, type));
+        }
+        // A record of its own even when an equal one exists, as older files hold them.
+        XPtr<CDataUnknown> record;
+        m_project->CreateObjectOfType(type, kNextFreeId, &record);
+        record->SetNameFromValue(XVariant::InitObject(value));
+        m_project->CreateObject(m_project.Get(), type, record->GetId(), record.Get());
+        return record;
+    }
+
+    CPictureUrl& Pictures()
+    {
+        return dynamic_cast<CPictureUrl&>(*m_project->FindCachedRecord(kTypePictureUrl, 0));
+    }
+
+    XPtr<CProject> m_project;
+    CHolderEntity<XChBoxDesign>* m_holder = nullptr;
+    CHolderEntity<XChBoxDesign>* m_other = nullptr;
+    ImgMgrMaker m_oldMaker = nullptr;
+    CreateFunction m_oldScenario = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ProjectMaintenanceTest, EqualTextRecordsShareTheFirst)
+{
+    ASSERT_TRUE(m_holder && m_other);
+    auto text = MakeStyle<CTextStyle>(kPropTextStyle, 0x3BE);
+    text->logFont.lfHeight = -12;
+    text->logFont.lfWeight = 700;
+    XPtr<CDataUnknown> first = Record(kTypeTextFmt, text.Get());
+    XPtr<CDataUnknown> second = Record(kTypeTextFmt, text.Get(), true);
+    ASSERT_TRUE(first && second);
+    ASSERT_NE(first.Get(), second.Get());
+    m_holder->m_records = {first, second};
+    m_other->m_records = {second};
+
+    m_project->CacheAllFmt(0xB00F2);
+    EXPECT_EQ(m_holder->m_records[0].Get(), first.Get());
+    EXPECT_EQ(m_holder->m_records[1].Get(), first.Get());
+    EXPECT_EQ(m_other->m_records[0].Get(), first.Get());
+}
+
+TEST_F(ProjectMaintenanceTest, OlderVersionsNormaliseLeadingZeros)
+{
+    auto amount = MakeStyle<CAmountStyle>(kPropAmountFormat, 0x7F);
+    amount->leadingZero = 3;
+    amount->numDigits = 2;
+    XPtr<CDataUnknown> old = Record(kTypeAmountFmt, amount.Get());
+    ASSERT_TRUE(old);
+    m_holder->m_records = {old};
+
+    m_project->CacheAllFmt(0x600F2);
+    ASSERT_TRUE(m_holder->m_records[0]);
+    EXPECT_NE(m_holder->m_records[0].Get(), old.Get());
+    auto read = MakeStyle<CAmountStyle>(kPropAmountFormat, 0x7F);
+    XVariant value = XVariant::InitObject(read.Get());
+    ASSERT_TRUE(m_holder->m_records[0]->GetName(value));
+    EXPECT_EQ(read->leadingZero, -1);
+    EXPECT_EQ(read->numDigits, 2);
+}
+
+TEST_F(ProjectMaintenanceTest, LongFaceReplacementIsCutTo31Characters)
+{
+    auto font = MakeStyle<CTextStyle>(kPropTextStyle, 0x41);
+    font->SetFaceName(u"Arial");
+    XPtr<CDataUnknown> record = Record(kTypeLogFont, font.Get());
+    ASSERT_TRUE(record);
+    m_holder->m_records = {record};
+    CLongFaces replacer;
+    m_project->ReplaceToWebFonts(replacer);
+    EXPECT_EQ(m_holder->m_records[0].Get(), record.Get());
+    EXPECT_EQ(dynamic_cast<CLogFont&>(*record).faceName, QString(31, QLatin1Char('W')));
+}
+
+TEST_F(ProjectMaintenanceTest, LinkedPicturesAreEmbeddedOnceAndFailuresStayLinked)
+{
+    CFakeFileReader reader;
+    reader.m_files[QStringLiteral("/pics/ann.png")] = QByteArray("picture bytes");
+    XPictureFileReader* old = SetPictureFileReader(&reader);
+    XPtr<CPictureUrl> linked;
+    XPtr<CPictureUrl> missing;
+    XPtr<CPictureUrl> url;
+    XPtr<CPictureUrl> held;
+    ASSERT_TRUE(Pictures().CreateFromPath(&linked, QStringLiteral("/pics/ann.png"),
+                                          CPictureUrl::kKindPath));
+    ASSERT_TRUE(Pictures().CreateFromPath(&missing, QStringLiteral("/pics/gone.png"),
+                                          CPictureUrl::kKindPath));
+    ASSERT_TRUE(Pictures().CreateFromPath(&url, QStringLiteral("https://example.invalid/a.png"),
+                                          CPictureUrl::kKindUrl));
+    const QByteArray bytes("held bytes");
+    ASSERT_TRUE(Pictures().CreateEmbedded(&held, 2, static_cast<int32_t>(bytes.size()),
+                                          bytes.constData(), QStringLiteral("b.png")));
+    auto data = [](const XPtr<CPictureUrl>& p) {
+        return XPtr<CDataUnknown>(static_cast<CDataCached*>(p.Get()));
+    };
+    m_holder->m_records = {data(linked), data(missing), data(url), data(held)};
+    m_other->m_records = {data(linked)};
+
+    m_project->EmbedAllPictures();
+    SetPictureFileReader(old);
+    auto* embedded = dynamic_cast<CPictureUrl*>(m_holder->m_records[0].Get());
+    ASSERT_NE(embedded, nullptr);
+    EXPECT_NE(embedded, linked.Get());
+    EXPECT_EQ(embedded->GetKind(), CPictureUrl::kKindEmbedded);
+    EXPECT_EQ(m_other->m_records[0].Get(), m_holder->m_records[0].Get());
+    EXPECT_EQ(m_holder->m_records[1].Get(), data(missing).Get());
+    EXPECT_EQ(m_holder->m_records[2].Get(), data(url).Get());
+    EXPECT_EQ(m_holder->m_records[3].Get(), data(held).Get());
+    // Each file is read once, and the address on the network is never read.
+    EXPECT_EQ(reader.m_asked.size(), 2u);
+}
+
+TEST_F(ProjectMaintenanceTest, TheLocalReaderTakesOnlyRegularPictureFiles)
+{
+    QByteArray out;
+    EXPECT_FALSE(GetPictureFileReader().ReadPictureFile(QStringLiteral("/dev/zero"), out));
+    EXPECT_FALSE(GetPictureFileReader().ReadPictureFile(QStringLiteral("/"), out));
+    EXPECT_FALSE(GetPictureFileReader().ReadPictureFile(QString(), out));
+    EXPECT_TRUE(out.isEmpty());
+}
+
+TEST_F(ProjectMaintenanceTest, FormulaFieldsMoveBehindWhatTheyReferTo)
+{
+    CActionFieldDef* a = Field(*m_project, 1, kFieldDefKindFormula);
+    CActionFieldDef* b = Field(*m_project, 2);
+    CActionFieldDef* c = Field(*m_project, 3, kFieldDefKindFormula);
+    ASSERT_TRUE(a && b && c);
+    a->ReferTo({b});
+    CCountingRecorder recorder;
+    m_project->SetChangeRecorder(&recorder);
+    m_project->SortFieldDefsByDependency();
+    EXPECT_EQ(FieldOrder(*m_project), (std::vector<int32_t>{2, 1, 3}));
+    ASSERT_EQ(recorder.m_moves.size(), 1u);
+    EXPECT_EQ(recorder.m_moves[0].object, a);
+    EXPECT_EQ(recorder.m_moves[0].neighbour, b);
+    EXPECT_EQ(recorder.m_moves[0].code, -36);
+
+    // Sorted already: nothing moves.
+    m_project->SortFieldDefsByDependency();
+    EXPECT_EQ(recorder.m_moves.size(), 1u);
+
+    // A chain is sorted whole.
+    c->ReferTo({a});
+    SObjectPair front{c, nullptr};
+    m_project->SetProperty(-36, &front, kTypeFieldDef);
+    m_project->SortFieldDefsByDependency();
+    EXPECT_EQ(FieldOrder(*m_project), (std::vector<int32_t>{2, 1, 3}));
+    m_project->SetChangeRecorder(nullptr);
+}
+
+TEST_F(ProjectMaintenanceTest, FormulasInACycleKeepTheirOrder)
+{
+    CActionFieldDef* a = Field(*m_project, 1, kFieldDefKindFormula);
+    CActionFieldDef* b = Field(*m_project, 2, kFieldDefKindFormula);
+    CActionFieldDef* c = Field(*m_project, 3, kFieldDefKindFormula);
+    ASSERT_TRUE(a && b && c);
+    a->ReferTo({b});
+    b->ReferTo({a, c});
+    CCountingRecorder recorder;
+    m_project->SetChangeRecorder(&recorder);
+    m_project->SortFieldDefsByDependency();
+    // The cycle follows c, which it refers to, and keeps its own order.
+    EXPECT_EQ(FieldOrder(*m_project), (std::vector<int32_t>{3, 1, 2}));
+    m_project->SetChangeRecorder(nullptr);
+
+    a->ReferTo({a});
+    b->ReferTo({a});
+    c->ReferTo({});
+    m_project->SortFieldDefsByDependency();
+    EXPECT_EQ(FieldOrder(*m_project), (std::vector<int32_t>{3, 1, 2}));
+}
+
+TEST_F(ProjectMaintenanceTest, TwoFormulasReferringToEachOtherStayPut)
+{
+    CActionFieldDef* a = Field(*m_project, 1, kFieldDefKindFormula);
+    CActionFieldDef* b = Field(*m_project, 2, kFieldDefKindFormula);
+    ASSERT_TRUE(a && b);
+    a->ReferTo({b});
+    b->ReferTo({a});
+    CCountingRecorder recorder;
+    m_project->SetChangeRecorder(&recorder);
+    m_project->SortFieldDefsByDependency();
+    EXPECT_EQ(FieldOrder(*m_project), (std::vector<int32_t>{1, 2}));
+    EXPECT_TRUE(recorder.m_moves.empty());
+    m_project->SetChangeRecorder(nullptr);
+}
+
+TEST_F(ProjectMaintenanceTest, LinkedFieldsFollowRoleAndType)
+{
+    struct SCase {
+        std::vector<std::pair<int32_t, uint32_t>> fields;  // (kind, type) for ids 1, 2, ...
+        int32_t first;
+        int32_t second;
+    };
+    const SCase cases[] = {
+        {{{1, 0x0001}, {1, 0x0002}, {2, 0x0601}}, 2, 3},  // a name field wins
+        {{{1, 0x0003}, {1, 0x0001}, {2, 0x0001}, {2, 0x0603}}, 2, 4},
+        {{{1, 0x0003}, {1, 0x0004}}, 1, -1},  // no text: the first of the role; no role 2
+        {{{3, 0x0002}}, -1, -1},
+    };
+    for (const SCase& c : cases) {
+        XPtr<CProject> project = MakeProject();
+        int32_t id = 1;
+        for (auto [kind, type] : c.fields) {
+            ASSERT_TRUE(Field(*project, id++, kind, type));
+        }
+        project->SelectLinkedFieldDefs();
+        EXPECT_EQ(project->GetLinkedFieldId(CProject::kLinkedFirst), c.first);
+        EXPECT_EQ(project->GetLinkedFieldId(CProject::kLinkedSecond), c.second);
+    }
+}
+
+TEST_F(ProjectMaintenanceTest, UnmarkAllSetsTheBitOnEveryObject)
+{
+    CDataUnknown* field = Field(*m_project, 1);
+    ASSERT_TRUE(field);
+    field->UpdateAttachedBit(true);
+    m_project->UpdateAttachedBit(true);
+    EXPECT_TRUE(field->IsNotAttached());
+    m_project->UnmarkAll();
+    EXPECT_FALSE(field->IsNotAttached());
+    EXPECT_FALSE(m_project->IsNotAttached());
+}
+
+TEST_F(ProjectMaintenanceTest, DrawingsOfKind7AreDeletedInOneCommand)
+{
+    CDataUnknown* scenario = Create(*m_project, kTypeScenario, 1);
+    ASSERT_TRUE(scenario);
+    XPtr<CTreeEntity> hierarchy(new CTreeEntity(scenario, 1, kTypeHierarchy));
+    m_project->AddObject(hierarchy.Get());
+    XPtr<CTreeEntity> chart(new CTreeEntity(hierarchy.Get(), 1, kTypeChart));
+    m_project->AddObject(chart.Get());
+    std::vector<XPtr<CTreeEntity>> drawings;
+    for (int32_t kind : {7, 4, 7}) {
+        drawings.emplace_back(
+            new CTreeEntity(chart.Get(), static_cast<int32_t>(drawings.size()), kTypeDrawing));
+        drawings.back()->m_drawingKind = kind;
+        m_project->AddObject(drawings.back().Get());
+    }
+    m_project->DeleteDrawingsOfKind7();
+    EXPECT_TRUE(drawings[0]->IsDetached());
+    EXPECT_FALSE(drawings[1]->IsDetached());
+    EXPECT_TRUE(drawings[2]->IsDetached());
+    EXPECT_EQ(chart->m_children.size(), 1u);
+}
