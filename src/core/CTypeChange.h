@@ -15,10 +15,7 @@ public:
     CTypeChange() = default;
     CTypeChange(const XVariant& oldValue, uint8_t flag) : m_oldValue(oldValue), m_flag(flag) {}
     CTypeChange(const CTypeChange& other)
-        : XObj(),
-          CObj(),
-          expression::ITypeChange(),
-          m_oldValue(other.m_oldValue),
+        : XObj(), CObj(), expression::ITypeChange(), m_oldValue(other.m_oldValue),
           m_flag(other.m_flag)
     {
     }

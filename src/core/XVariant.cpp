@@ -36,25 +36,24 @@ void XVariant::MoveFrom(XVariant& other) noexcept
 {
     m_kind = other.m_kind;
     switch (m_kind) {
-        case kVarText:
-            new (&m_u.text) QString(std::move(other.m_u.text));
-            other.Release();
-            break;
-        case kVarBytes:
-            new (&m_u.bytes) QByteArray(std::move(other.m_u.bytes));
-            other.Release();
-            break;
-        case kVarDoubles:
-            new (&m_u.doubles) QList<double>(std::move(other.m_u.doubles));
-            other.Release();
-            break;
-        default:
-            // Plain words; an object reference changes hands without counting.
-            std::memcpy(static_cast<void*>(&m_u), static_cast<const void*>(&other.m_u),
-                        sizeof(m_u));
-            other.m_kind = kVarEmpty;
-            std::memset(static_cast<void*>(&other.m_u), 0, sizeof(other.m_u));
-            break;
+    case kVarText:
+        new (&m_u.text) QString(std::move(other.m_u.text));
+        other.Release();
+        break;
+    case kVarBytes:
+        new (&m_u.bytes) QByteArray(std::move(other.m_u.bytes));
+        other.Release();
+        break;
+    case kVarDoubles:
+        new (&m_u.doubles) QList<double>(std::move(other.m_u.doubles));
+        other.Release();
+        break;
+    default:
+        // Plain words; an object reference changes hands without counting.
+        std::memcpy(static_cast<void*>(&m_u), static_cast<const void*>(&other.m_u), sizeof(m_u));
+        other.m_kind = kVarEmpty;
+        std::memset(static_cast<void*>(&other.m_u), 0, sizeof(other.m_u));
+        break;
     }
 }
 
@@ -62,21 +61,21 @@ void XVariant::Release()
 {
     XObj* heldObject = nullptr;
     switch (m_kind) {
-        case kVarObject:
-        case kVarObjectWord:
-            heldObject = m_u.object.root;
-            break;
-        case kVarText:
-            m_u.text.~QString();
-            break;
-        case kVarBytes:
-            m_u.bytes.~QByteArray();
-            break;
-        case kVarDoubles:
-            m_u.doubles.~QList<double>();
-            break;
-        default:
-            break;
+    case kVarObject:
+    case kVarObjectWord:
+        heldObject = m_u.object.root;
+        break;
+    case kVarText:
+        m_u.text.~QString();
+        break;
+    case kVarBytes:
+        m_u.bytes.~QByteArray();
+        break;
+    case kVarDoubles:
+        m_u.doubles.~QList<double>();
+        break;
+    default:
+        break;
     }
     m_kind = kVarEmpty;
     std::memset(static_cast<void*>(&m_u), 0, sizeof(m_u));
@@ -91,17 +90,17 @@ void XVariant::Clear(int32_t newKind)
     Release();
     m_kind = newKind;
     switch (newKind) {
-        case kVarText:
-            new (&m_u.text) QString();
-            break;
-        case kVarBytes:
-            new (&m_u.bytes) QByteArray();
-            break;
-        case kVarDoubles:
-            new (&m_u.doubles) QList<double>();
-            break;
-        default:
-            break;
+    case kVarText:
+        new (&m_u.text) QString();
+        break;
+    case kVarBytes:
+        new (&m_u.bytes) QByteArray();
+        break;
+    case kVarDoubles:
+        new (&m_u.doubles) QList<double>();
+        break;
+    default:
+        break;
     }
 }
 
@@ -111,28 +110,27 @@ void XVariant::Assign(const XVariant& other)
         return;
     }
     switch (other.m_kind) {
-        case kVarObject:
-            SetObject(other.m_u.object.root);
-            break;
-        case kVarObjectWord:
-            SetObjectPair(other.m_u.object.root, other.m_u.object.word);
-            break;
-        case kVarText:
-            SetString(other.m_u.text);
-            break;
-        case kVarBytes:
-            Clear(kVarBytes);
-            m_u.bytes = other.m_u.bytes;
-            break;
-        case kVarDoubles:
-            Clear(kVarDoubles);
-            m_u.doubles = other.m_u.doubles;
-            break;
-        default:
-            Clear(other.m_kind);
-            std::memcpy(static_cast<void*>(&m_u), static_cast<const void*>(&other.m_u),
-                        sizeof(m_u));
-            break;
+    case kVarObject:
+        SetObject(other.m_u.object.root);
+        break;
+    case kVarObjectWord:
+        SetObjectPair(other.m_u.object.root, other.m_u.object.word);
+        break;
+    case kVarText:
+        SetString(other.m_u.text);
+        break;
+    case kVarBytes:
+        Clear(kVarBytes);
+        m_u.bytes = other.m_u.bytes;
+        break;
+    case kVarDoubles:
+        Clear(kVarDoubles);
+        m_u.doubles = other.m_u.doubles;
+        break;
+    default:
+        Clear(other.m_kind);
+        std::memcpy(static_cast<void*>(&m_u), static_cast<const void*>(&other.m_u), sizeof(m_u));
+        break;
     }
 }
 
@@ -172,8 +170,7 @@ void XVariant::SetBuffer(int32_t length, const void* source)
 {
     QByteArray copy;
     if (length > 0) {
-        copy = source ? QByteArray(static_cast<const char*>(source), length)
-                      : QByteArray(length, '\0');
+        copy = source ? QByteArray(static_cast<const char*>(source), length) : QByteArray(length, '\0');
     }
     Clear(kVarBytes);
     m_u.bytes = std::move(copy);
@@ -356,79 +353,75 @@ bool XVariant::IsEqual(const XVariant& other) const
         return false;
     }
     switch (m_kind) {
-        case kVarEmpty:
-            return true;
-        case kVarObject:
-            return m_u.object.root == other.m_u.object.root;
-        case kVarObjectWord:
-            return m_u.object.root == other.m_u.object.root &&
-                   m_u.object.word == other.m_u.object.word;
-        case kVarPair:
-        case kVarAmount:
-            return m_u.words.low == other.m_u.words.low && m_u.words.high == other.m_u.words.high;
-        case kVarText:
-            return m_u.text == other.m_u.text;
-        case kVarBool:
-            return m_u.b == other.m_u.b;
-        case kVarInt:
-            return m_u.i == other.m_u.i;
-        case kVarDate:
-        case kVarNumber:
-            return m_u.d == other.m_u.d;
-        case kVarIntDoubles:
-            return m_u.triple.i == other.m_u.triple.i &&
-                   std::fabs(m_u.triple.first - other.m_u.triple.first) < kDoubleTolerance &&
-                   std::fabs(m_u.triple.second - other.m_u.triple.second) < kDoubleTolerance;
-        case kVarBytes:
-            return m_u.bytes == other.m_u.bytes;
-        case kVarDoubles: {
-            if (m_u.doubles.size() != other.m_u.doubles.size()) {
-                return false;
-            }
-            for (qsizetype i = 0; i < m_u.doubles.size(); ++i) {
-                if (!(std::fabs(m_u.doubles[i] - other.m_u.doubles[i]) < kDoubleTolerance)) {
-                    return false;
-                }
-            }
-            return true;
-        }
-        case kVarRounded: {
-            if (m_u.triple.i != other.m_u.triple.i) {
-                return false;
-            }
-            if (m_u.triple.i != 0) {
-                return std::floor(m_u.triple.first + 0.5) ==
-                       std::floor(other.m_u.triple.first + 0.5);
-            }
-            const double a = m_u.triple.second;
-            const double b = other.m_u.triple.second;
-            const auto inRange = [](double d) {
-                return d >= -kDateLimitDays && d <= kDateLimitDays;
-            };
-            return a == b && inRange(a) && inRange(b);
-        }
-        default:
+    case kVarEmpty:
+        return true;
+    case kVarObject:
+        return m_u.object.root == other.m_u.object.root;
+    case kVarObjectWord:
+        return m_u.object.root == other.m_u.object.root && m_u.object.word == other.m_u.object.word;
+    case kVarPair:
+    case kVarAmount:
+        return m_u.words.low == other.m_u.words.low && m_u.words.high == other.m_u.words.high;
+    case kVarText:
+        return m_u.text == other.m_u.text;
+    case kVarBool:
+        return m_u.b == other.m_u.b;
+    case kVarInt:
+        return m_u.i == other.m_u.i;
+    case kVarDate:
+    case kVarNumber:
+        return m_u.d == other.m_u.d;
+    case kVarIntDoubles:
+        return m_u.triple.i == other.m_u.triple.i &&
+               std::fabs(m_u.triple.first - other.m_u.triple.first) < kDoubleTolerance &&
+               std::fabs(m_u.triple.second - other.m_u.triple.second) < kDoubleTolerance;
+    case kVarBytes:
+        return m_u.bytes == other.m_u.bytes;
+    case kVarDoubles: {
+        if (m_u.doubles.size() != other.m_u.doubles.size()) {
             return false;
+        }
+        for (qsizetype i = 0; i < m_u.doubles.size(); ++i) {
+            if (!(std::fabs(m_u.doubles[i] - other.m_u.doubles[i]) < kDoubleTolerance)) {
+                return false;
+            }
+        }
+        return true;
+    }
+    case kVarRounded: {
+        if (m_u.triple.i != other.m_u.triple.i) {
+            return false;
+        }
+        if (m_u.triple.i != 0) {
+            return std::floor(m_u.triple.first + 0.5) == std::floor(other.m_u.triple.first + 0.5);
+        }
+        const double a = m_u.triple.second;
+        const double b = other.m_u.triple.second;
+        const auto inRange = [](double d) { return d >= -kDateLimitDays && d <= kDateLimitDays; };
+        return a == b && inRange(a) && inRange(b);
+    }
+    default:
+        return false;
     }
 }
 
 int32_t FieldTypeToValueKind(int32_t fieldType)
 {
     switch (fieldType) {
-        case 0:
-        case 1:
-        case 2:
-            return kVarText;
-        case 3:
-            return kVarAmount;
-        case 4:
-            return kVarNumber;
-        case 5:
-            return kVarObject;
-        case 6:
-            return kVarDate;
-        default:
-            return kVarEmpty;
+    case 0:
+    case 1:
+    case 2:
+        return kVarText;
+    case 3:
+        return kVarAmount;
+    case 4:
+        return kVarNumber;
+    case 5:
+        return kVarObject;
+    case 6:
+        return kVarDate;
+    default:
+        return kVarEmpty;
     }
 }
 

@@ -12,12 +12,12 @@ namespace ywx {
 // Kinds of an XVariant. The numbers are stored in undo records and files.
 enum EVariantKind : int32_t {
     kVarEmpty = 0,
-    kVarObject = 1,  // counted object
-    kVarPair = 2,    // two 32-bit words: high = type code, low = id
+    kVarObject = 1,       // counted object
+    kVarPair = 2,         // two 32-bit words: high = type code, low = id
     kVarText = 3,
     kVarBool = 4,
     kVarInt = 5,
-    kVarAmount = 6,  // 64-bit as (low, high) words
+    kVarAmount = 6,       // 64-bit as (low, high) words
     // Number and date are 7 and 8 as field values, constants and criteria use them: a number
     // field gives 7, a date field 8.
     kVarNumber = 7,
@@ -26,7 +26,7 @@ enum EVariantKind : int32_t {
     kVarIntDoubles = 10,  // integer with two numbers
     kVarBytes = 11,
     kVarDoubles = 12,
-    kVarRounded = 13,  // selector with two numbers: a rounded number or a date
+    kVarRounded = 13,     // selector with two numbers: a rounded number or a date
 };
 
 // The tagged value of properties, names, field values and command parameters. A plain value
