@@ -1,5 +1,7 @@
 #include "core/CProject.h"
 
+#include "styles/IPUPicture.h"
+
 #include <array>
 #include <iterator>
 #include <utility>
@@ -989,6 +991,16 @@ bool CProject::GetDefaultBoxLayout(XPtr<CDataCached>* out)
         *out = XPtr<CDataCached>(record);
     }
     return record != nullptr;
+}
+
+bool CProject::GetPictureStore(XPtr<ywxpu::IPUPicture>* out)
+{
+    CDataCached* record = FindCachedRecord(kTypePictureUrl, 0);
+    auto* picture = dynamic_cast<ywxpu::IPUPicture*>(record);
+    if (out) {
+        *out = XPtr<ywxpu::IPUPicture>(picture);
+    }
+    return picture != nullptr;
 }
 
 int32_t CProject::GetSequenceCounter()

@@ -12,6 +12,7 @@
 #include "core/CUpdateInfo.h"
 #include "core/ObjectContainers.h"
 #include "core/XProject.h"
+#include "core/XSaveChoice.h"
 #include "core/XTrackedReplay.h"
 #include "core/XUpdateOwner.h"
 #include "core/XVersion.h"
@@ -31,6 +32,7 @@ class XSubChartKeeper;
 // directly, never by type code, and filled by a loader or by the new-project code.
 class CProject final : public CDataFactory,
                        public XProject,
+                       public XSaveChoice,
                        public XVersion,
                        public XUpdateOwner,
                        public XTrackedReplay {
@@ -108,6 +110,28 @@ public:
     int32_t GetLinkedFieldId(int32_t kind) override;
     bool GetProjectStyle(CProjectStyle& style) override;
     bool GetDefaultBoxLayout(XPtr<CDataCached>* out) override;
+    bool GetPictureStore(XPtr<ywxpu::IPUPicture>* out) override;
+
+    // XSaveChoice: a project is saved whole, with no selection.
+    bool IsInSavedPart(XObj*) override { return false; }
+    XObj* GetSavedRoot() override { return static_cast<XProject*>(this); }
+    int GetSavedPartKind() override { return 0; }
+    bool GetSavedSelection(XPtr<XObj>* out) override
+    {
+        if (out) {
+            *out = nullptr;
+        }
+        return true;
+    }
+    bool GetSavedAnchor(XPtr<XObj>* out) override
+    {
+        if (out) {
+            *out = nullptr;
+        }
+        return false;
+    }
+    bool IsSelectionSave() override { return false; }
+    bool IsWholeSave() override { return true; }
     int32_t GetSequenceCounter() override;
     void GetBlob(XVariant& out) override { out = m_blob; }
     bool GetOption(int32_t code, int32_t index, XVariant& out) override;
@@ -160,6 +184,8 @@ public:
     void DetachChild(CDataUnknown* child) override;
     bool FindObject(int32_t typeCode, int32_t id, XPtr<CDataUnknown>& out) override;
     void GetObjects(int32_t typeCode, XPtr<XIterator>& out) override;
+    using XProject::GetConstants;
+    using XProject::GetFieldDefs;
     using CDataUnknown::FindObject;
     using CDataUnknown::GetObjects;
     using CDataUnknown::GetValue;

@@ -6,6 +6,10 @@
 #include "core/XIterator.h"
 #include "core/XVariant.h"
 
+namespace ywxpu {
+class IPUPicture;
+}
+
 namespace ywx {
 
 class CDataCached;
@@ -35,6 +39,20 @@ class XProject : public XChProject {
 public:
     using XChProject::FindConstant;
     using XChProject::FindFieldDef;
+    using XChProject::GetConstants;
+    using XChProject::GetFieldDefs;
+
+    // The lookups that expressions use reach the project's own lists.
+    void GetFieldDefs(XPtr<XIterator>& out) final
+    {
+        out = nullptr;
+        GetFieldDefs(&out);
+    }
+    void GetConstants(XPtr<XIterator>& out) final
+    {
+        out = nullptr;
+        GetConstants(&out);
+    }
 
     virtual void GetFieldDefs(XPtr<XIterator>* out) = 0;
     virtual bool FindFieldDef(int32_t id, XPtr<XChFieldDef>* out) = 0;
@@ -95,6 +113,8 @@ public:
     // The project style (kind 23) for the fields of the record's mask.
     virtual bool GetProjectStyle(CProjectStyle& style) = 0;
     virtual bool GetDefaultBoxLayout(XPtr<CDataCached>* out) = 0;
+    // The project's picture store: the cached picture record with id 0.
+    virtual bool GetPictureStore(XPtr<ywxpu::IPUPicture>* out) = 0;
     virtual int32_t GetSequenceCounter() = 0;
     virtual void GetBlob(XVariant& out) = 0;
 

@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "styles/IPUPicture.h"
 #include "core/GuidBytes.h"
 #include "core/ProjectFixture.h"
 #include "core/TypedLookups.h"
@@ -31,6 +32,10 @@ TEST_F(ProjectTest, FreshProjectHoldsTheDefaultContent)
     XPtr<XIterator> constants;
     project->GetConstants(&constants);
     EXPECT_EQ(Ids(constants), std::vector<int32_t>{kConstantIdToday});
+    // Expressions see the same list through their own lookup.
+    XPtr<XIterator> forExpressions;
+    static_cast<XChProject&>(*project).GetConstants(forExpressions);
+    EXPECT_EQ(Ids(forExpressions), std::vector<int32_t>{kConstantIdToday});
     XPtr<XIterator> criteria;
     project->GetCriteria(&criteria);
     EXPECT_EQ(Ids(criteria), std::vector<int32_t>{0});
@@ -491,3 +496,21 @@ TEST(GuidBytesTest, StoredInWindowsByteOrder)
 }
 
 }  // namespace
+
+TEST_F(ProjectTest, AProjectIsSavedWholeAndKeepsAPictureStore)
+{
+    XPtr<CProject> project = MakeProject();
+    XPtr<ywxpu::IPUPicture> store;
+    EXPECT_TRUE(project->GetPictureStore(&store));
+    EXPECT_FALSE(store.IsNull());
+
+    XSaveChoice& choice = *project;
+    EXPECT_TRUE(choice.IsWholeSave());
+    EXPECT_FALSE(choice.IsSelectionSave());
+    EXPECT_FALSE(choice.IsInSavedPart(project->GetSavedRoot()));
+    EXPECT_EQ(static_cast<XObj*>(static_cast<XProject*>(project.Get())), choice.GetSavedRoot());
+    XPtr<XObj> selection(project->GetSavedRoot());
+    EXPECT_TRUE(choice.GetSavedSelection(&selection));
+    EXPECT_TRUE(selection.IsNull());
+    EXPECT_FALSE(choice.GetSavedAnchor(&selection));
+}
