@@ -9,6 +9,7 @@
 #include "core/XRecache.h"
 #include "expressions/CExpression.h"
 #include "expressions/ExprNodes.h"
+#include "styles/CExpGroupStyle.h"
 #include "styles/CFormula6.h"
 #include "undo/XChangeRecorder.h"
 
@@ -94,6 +95,42 @@ public:
 
     std::vector<XPtr<CDataUnknown>> m_records;
     std::string m_notices;
+};
+
+// An expression group with a test, a group flag and criteria.
+class CFlagGroup final : public CFakeEntity<XChExpGroup> {
+public:
+    using CFakeEntity::CFakeEntity;
+    bool TestExpression() override { return m_test; }
+    bool GetStyle(XProperty& property, uint8_t flag) override
+    {
+        auto* style = dynamic_cast<XPropT<CExpGroupStyle>*>(&property);
+        if (!style) {
+            return CFakeEntity::GetStyle(property, flag);
+        }
+        style->GetRecord().groupFlag = m_flag;
+        style->GetRecord().criteria = m_criteria;
+        style->SetMask(style->GetMask() &
+                       (CExpGroupStyle::kMaskGroupFlag | CExpGroupStyle::kMaskCriteria));
+        return true;
+    }
+    void SetStyle(XProperty& property) override
+    {
+        auto* style = dynamic_cast<XPropT<CExpGroupStyle>*>(&property);
+        if (style && (style->GetMask() & CExpGroupStyle::kMaskGroupFlag)) {
+            m_written.push_back(style->GetRecord().groupFlag);
+        }
+    }
+    void unComplete() override
+    {
+        m_criteria.ResetObjectPtr();
+        CFakeEntity::unComplete();
+    }
+
+    bool m_test = false;
+    uint8_t m_flag = 0;
+    XPtr<CExpression> m_criteria;
+    std::vector<uint8_t> m_written;
 };
 
 // Counts what the factory records.

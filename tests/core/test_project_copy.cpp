@@ -301,3 +301,38 @@ TEST_F(ProjectCopyTest, TrackingCopyModeIsBracketed)
     project->EndCopy(fake);
     EXPECT_EQ(fake->m_copyMode, (std::vector<bool>{true, false}));
 }
+
+TEST_F(ProjectCopyTest, FieldsOfOlderGenerationsAreMarked)
+{
+    // (format id, marked): template and object-stream ids count as the project id before them.
+    const std::pair<int32_t, bool> cases[] = {
+        {21, true}, {24, true}, {25, false}, {28, false}, {29, false}};
+    for (auto [formatId, marked] : cases) {
+        XPtr<CProject> project = MakeProject();
+        project->SetCodePair(formatId, 0);
+        CActionFieldDef* field = Field(*project, 1);
+        ASSERT_TRUE(field);
+        project->EndCopy(field);
+        if (!marked) {
+            EXPECT_TRUE(field->m_styles.empty()) << formatId;
+            continue;
+        }
+        ASSERT_EQ(field->m_styles.size(), 1u) << formatId;
+        EXPECT_EQ(field->m_styles[0].mask,
+                  CFieldDefStyle::kMaskFlag0400 | CFieldDefStyle::kMaskFlag0800);
+        EXPECT_EQ(field->m_styles[0].flags, CFieldDefStyle::kFlag0400 | CFieldDefStyle::kFlag0800);
+    }
+}
+
+TEST_F(ProjectCopyTest, CopiedGroupGoesToTheEndOfItsList)
+{
+    XPtr<CProject> project = MakeProject();
+    ASSERT_TRUE(Create(*project, kTypeCriteria, 7));
+    ASSERT_TRUE(Create(*project, kTypeCriteria, 8));
+    XPtr<CDataUnknown> group;
+    ASSERT_TRUE(project->FindObject(kTypeRefGroup, 7, &group));
+    project->EndCopy(group.Get());
+    XPtr<XIterator> groups;
+    project->GetObjects(kTypeRefGroup, groups);
+    EXPECT_EQ(Ids(groups), (std::vector<int32_t>{0, 8, 7}));
+}

@@ -82,7 +82,15 @@ public:
         m_children.clear();
         CFakeEntity::unComplete();
     }
+    bool GetName(XVariant& out) override
+    {
+        out = XVariant::InitString(m_name);
+        return true;
+    }
+    void SetName(const XVariant& value) override { value.GetString(m_name); }
+
     int32_t m_drawingKind = 0;
+    QString m_name;
     bool GetStyle(XProperty& property, uint8_t flag) override
     {
         auto* style = dynamic_cast<XPropT<CDrawingStyle>*>(&property);
@@ -363,4 +371,104 @@ TEST_F(ProjectMaintenanceTest, DrawingsOfKind7AreDeletedInOneCommand)
     EXPECT_FALSE(drawings[1]->IsDetached());
     EXPECT_TRUE(drawings[2]->IsDetached());
     EXPECT_EQ(chart->m_children.size(), 1u);
+}
+
+TEST_F(ProjectMaintenanceTest, GroupFlagsStayOnlyWhereTheTestFails)
+{
+    const CreateFunction old = BindCreateFunction(
+        kTypeRefGroup, &MakeFake<CFlagGroup, kTypeRefGroup>, kCreateUnderProject);
+    XPtr<CProject> project = MakeProject();
+    struct SCase {
+        bool test;
+        uint8_t flag;
+        uint8_t written;
+    };
+    const SCase cases[] = {{true, 1, 0}, {false, 1, 1}, {false, 0, 0}, {true, 0, 0}};
+    std::vector<CFlagGroup*> groups;
+    for (int32_t id = 1; id <= static_cast<int32_t>(std::size(cases)); ++id) {
+        ASSERT_TRUE(Create(*project, kTypeCriteria, id));
+        XPtr<CDataUnknown> group;
+        ASSERT_TRUE(project->FindObject(kTypeRefGroup, id, &group));
+        groups.push_back(dynamic_cast<CFlagGroup*>(group.Get()));
+        ASSERT_NE(groups.back(), nullptr);
+        groups.back()->m_test = cases[id - 1].test;
+        groups.back()->m_flag = cases[id - 1].flag;
+    }
+    project->RefreshGroupFlags();
+    for (size_t i = 0; i < groups.size(); ++i) {
+        EXPECT_EQ(groups[i]->m_written, (std::vector<uint8_t>{cases[i].written})) << i;
+    }
+    project.ResetObjectPtr();
+    BindCreateFunction(kTypeRefGroup, old, kCreateUnderProject);
+}
+
+TEST_F(ProjectMaintenanceTest, OldFilesLeaveOutGroupsOverTheFieldWithId3)
+{
+    const CreateFunction old = BindCreateFunction(
+        kTypeRefGroup, &MakeFake<CFlagGroup, kTypeRefGroup>, kCreateUnderProject);
+    XPtr<CProject> project = MakeProject();
+    CActionFieldDef* field3 = Field(*project, 3);
+    CActionFieldDef* field4 = Field(*project, 4);
+    ASSERT_TRUE(field3 && field4);
+    auto groupWith = [&](int32_t id, CDataUnknown* field) {
+        EXPECT_TRUE(Create(*project, kTypeCriteria, id));
+        XPtr<CDataUnknown> group;
+        EXPECT_TRUE(project->FindObject(kTypeRefGroup, id, &group));
+        auto* typed = dynamic_cast<CFlagGroup*>(group.Get());
+        if (typed && field) {
+            typed->m_criteria = XPtr<CExpression>(new CExpression(
+                XPtr<expression::IExprNode>(new expression::CExprValueNode(field)).Get(), nullptr));
+        }
+    };
+    groupWith(1, field3);
+    groupWith(2, field4);
+    groupWith(5, nullptr);
+
+    struct CGroups final : public XAction {
+        explicit CGroups(int32_t version) : m_version(version) {}
+        void OnChild(CDataUnknown* object) override
+        {
+            if (object && object->GetTypeCode() == kTypeRefGroup) {
+                m_ids.push_back(object->GetId());
+            }
+        }
+        const int32_t* GetFormatVersion() override { return &m_version; }
+        int32_t m_version;
+        std::vector<int32_t> m_ids;
+    };
+    CGroups older(0x600F2);
+    project->AcceptAction(older);
+    EXPECT_EQ(older.m_ids, (std::vector<int32_t>{0, 2, 5}));
+    CGroups current(0x700F2);
+    project->AcceptAction(current);
+    EXPECT_EQ(current.m_ids, (std::vector<int32_t>{0, 1, 2, 5}));
+    project.ResetObjectPtr();
+    BindCreateFunction(kTypeRefGroup, old, kCreateUnderProject);
+}
+
+TEST_F(ProjectMaintenanceTest, TextsOfTextDrawingsAreReplaced)
+{
+    class CTextReplacer final : public IFontReplacer {
+    public:
+        bool ReplaceFaceName(const QString&, QString&) override { return false; }
+        bool ReplaceInText(const QString& text, QString& out) override
+        {
+            out = text + QStringLiteral("!");
+            return true;
+        }
+    };
+    CDataUnknown* scenario = Create(*m_project, kTypeScenario, 1);
+    ASSERT_TRUE(scenario);
+    std::vector<XPtr<CTreeEntity>> drawings;
+    for (int32_t kind : {4, 5, 8}) {
+        drawings.emplace_back(new CTreeEntity(scenario, kind, kTypeDrawing));
+        drawings.back()->m_drawingKind = kind;
+        drawings.back()->m_name = QStringLiteral("t");
+        m_project->AddObject(drawings.back().Get());
+    }
+    CTextReplacer replacer;
+    m_project->ReplaceToWebFonts(replacer);
+    EXPECT_EQ(drawings[0]->m_name, QStringLiteral("t!"));
+    EXPECT_EQ(drawings[1]->m_name, QStringLiteral("t"));
+    EXPECT_EQ(drawings[2]->m_name, QStringLiteral("t!"));
 }
