@@ -303,8 +303,11 @@ void CProject::EndCopyOfProject()
             command.SetValue(XVariant::InitObject(property.Get()));
             ExecuteCommand(std::move(command));
         }
+        // Only an integer names a field definition.
         XPtr<CDataUnknown> named;
-        FindObject(kTypeFieldDef, option.GetInt(), &named);
+        if (option.Kind() == kVarInt) {
+            FindObject(kTypeFieldDef, option.GetInt(), &named);
+        }
         XChFieldDef* namedField = named ? named->AsFieldDef() : nullptr;
         const bool useNamed = namedField && namedField->GetKind() != kFieldDefKindFormula;
         XPtr<CDataUnknown> marked =
