@@ -1,0 +1,311 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/ProjectEditFixture.h"
+#include "core/XCommand.h"
+#include "storage/FileResult.h"
+#include "storage/XReadBytes.h"
+#include "storage/XSaveBytes.h"
+#include "storage/XSerializerRegistry.h"
+
+using namespace ywx;
+using namespace qvtest;
+
+namespace {
+
+// A filter that runs the operations it is handed.
+class CRunningFilter final : public CObj, public XAccessFilter {
+public:
+    int32_t RunPrimaryAccess(XAccessOperation& operation) override
+    {
+        return operation.FirstStep(*this);
+    }
+    int32_t RunSecondaryAccess(XAccessOperation& operation) override
+    {
+        return operation.FirstStep(*this);
+    }
+    void RequestLoad(CDataUnknown*, uint32_t) override {}
+    void GetSelector(XPtr<XObj>& out) override { out.ResetObjectPtr(); }
+};
+
+int32_t MakeRunningFilter(XPtr<XAccessFilter>& out, int32_t, CDataFactory*)
+{
+    out = XPtr<XAccessFilter>(new CRunningFilter);
+    return 0;
+}
+
+// A reader or writer that answers a fixed result.
+template <class I>
+class CFixedAccess final : public CObj, public I {
+public:
+    explicit CFixedAccess(int32_t result) : m_result(result) {}
+    int32_t FirstStep(XAccessFilter&) override
+    {
+        ++m_runs;
+        return m_result;
+    }
+    int32_t MiddleStep(XObj*) override { return 0; }
+    int32_t LastStep(CDataFactory&) override { return 0; }
+
+    int32_t m_result;
+    int m_runs = 0;
+};
+using CFixedReader = CFixedAccess<XDataReader>;
+using CFixedWriter = CFixedAccess<XDataWriter>;
+
+// A registry whose one reader answers a fixed result, run as the registry runs readers.
+class CFakeRegistry final : public XSerializerRegistry {
+public:
+    int32_t SerializerRead(CProject& project, XReadBytes&, int32_t, const QString*) override
+    {
+        project.BeginDoing(0, 0, true);
+        XPtr<CFixedReader> reader(new CFixedReader(m_readResult));
+        project.ExecuteCommand(XCommand::XCommandWithObject(kCmdRunReader, reader.Get(), nullptr));
+        project.EndDoing(m_readResult, false);
+        return project.GetLastError();
+    }
+    int32_t SerializerSave(CProject&, XSaveBytes&, int32_t, int32_t, const QString*) override
+    {
+        return kFileOk;
+    }
+    int32_t SaveProjectToFile(CProject&, const QString&, int32_t, bool) override
+    {
+        ++m_fileSaves;
+        return kFileOk;
+    }
+
+    int32_t m_readResult = kFileOk;
+    int m_fileSaves = 0;
+};
+
+class CEmptySource final : public XReadBytes {
+public:
+    int Read(int, void*) override { return 0; }
+    bool Close(int) override { return true; }
+    bool Rewind() override { return true; }
+};
+
+class ProjectCommandTest : public CProjectEditTest {
+protected:
+    ProjectCommandTest()
+        : m_oldFilter(SetAccessFilterMaker(&MakeRunningFilter)),
+          m_oldRegistry(SetSerializerRegistry(&m_registry))
+    {
+        m_project = MakeProject();
+        m_object = XPtr<CValueObject>(new CValueObject(m_project.Get(), 1));
+        CCountingKeeper::Count() = 0;
+    }
+    ~ProjectCommandTest() override
+    {
+        SetSerializerRegistry(m_oldRegistry);
+        SetAccessFilterMaker(m_oldFilter);
+    }
+
+    static XCommand WithTargets(int32_t kind, const std::vector<CDataUnknown*>& targets)
+    {
+        XPtr<CStdListIterator> list(new CStdListIterator);
+        for (CDataUnknown* target : targets) {
+            list->Add(target);
+        }
+        list->Reset();
+        XCommand command(kind);
+        command.SetTarget(list.Get());
+        return command;
+    }
+
+    CFakeRegistry m_registry;
+    AccessFilterMaker m_oldFilter;
+    XSerializerRegistry* m_oldRegistry;
+};
+
+TEST_F(ProjectCommandTest, EmptyAndUnknownKindsRunAnEmptyTransaction)
+{
+    for (int32_t kind : {static_cast<int32_t>(kCmdEmpty), 18, 99}) {
+        const int before = CCountingKeeper::Count();
+        m_project->ExecuteCommand(XCommand(kind));
+        EXPECT_EQ(CCountingKeeper::Count(), before + 1) << kind;
+        EXPECT_EQ(m_project->GetDoingDepth(), 0);
+        EXPECT_FALSE(m_project->IsCollectorClosed());
+    }
+}
+
+TEST_F(ProjectCommandTest, ReaderAndWriterResultsAreStored)
+{
+    struct SCase {
+        int32_t kind;
+        int32_t result;
+        int32_t stored;
+    };
+    const SCase cases[] = {
+        {kCmdRunReader, 7, kResultOk},
+        {kCmdRunReader, kFileOk, kResultOk},
+        {kCmdRunWriter, kFileOk, 1},
+        {kCmdRunWriter, 9, 1},
+        {kCmdRunReader, kFileNoReaderOrWriter, kFileNoReaderOrWriter},
+        {kCmdRunWriter, kFileWriteFailed, kFileWriteFailed},
+    };
+    for (const SCase& c : cases) {
+        m_project->SetLastError(kResultOk, true);
+        XPtr<XObj> access;
+        if (c.kind == kCmdRunReader) {
+            access = XPtr<XObj>(new CFixedReader(c.result));
+        } else {
+            access = XPtr<XObj>(new CFixedWriter(c.result));
+        }
+        m_project->ExecuteCommand(XCommand::XCommandWithObject(c.kind, access.Get(), nullptr));
+        EXPECT_EQ(m_project->GetLastError(), c.stored) << c.kind << " " << c.result;
+    }
+    // Without a reader or writer in the parameter there is no access.
+    for (int32_t kind : {kCmdRunReader, kCmdRunWriter}) {
+        m_project->SetLastError(kResultOk, true);
+        m_project->ExecuteCommand(XCommand::XCommandWithObject(kind, m_object.Get(), nullptr));
+        EXPECT_EQ(m_project->GetLastError(), kFileProtected);
+    }
+}
+
+TEST_F(ProjectCommandTest, AFailedReadBlocksLaterCommands)
+{
+    XPtr<CFixedReader> reader(new CFixedReader(kFileNoReaderOrWriter));
+    m_project->ExecuteCommand(XCommand::XCommandWithObject(kCmdRunReader, reader.Get(), nullptr));
+    ASSERT_EQ(m_project->GetLastError(), kFileNoReaderOrWriter);
+    XPtr<CFixedReader> second(new CFixedReader(kFileOk));
+    m_project->ExecuteCommand(XCommand::XCommandWithObject(kCmdRunReader, second.Get(), nullptr));
+    m_project->ExecuteCommand(XCommand(kCmdEmpty));
+    EXPECT_EQ(second->m_runs, 0);
+    EXPECT_EQ(CCountingKeeper::Count(), 0);
+    EXPECT_EQ(m_project->GetLastError(), kFileNoReaderOrWriter);
+}
+
+TEST_F(ProjectCommandTest, AClosedCollectorRefusesCommands)
+{
+    m_project->BeginDoing(0, 0, true);
+    CUpdateInfo* collector = m_project->CommitDoing();
+    ASSERT_NE(collector, nullptr);
+    m_project->ExecuteCommand(XCommand(kCmdEmpty));
+    EXPECT_EQ(m_project->GetLastError(), kErrRefused);
+    EXPECT_EQ(CCountingKeeper::Count(), 1);
+    collector->Reset();
+    EXPECT_EQ(m_project->GetLastError(), kResultOk);
+}
+
+TEST_F(ProjectCommandTest, TargetsMoveInTheirOrderBeforeTheAnchor)
+{
+    XPtr<CValueObject> owner(new CValueObject(m_project.Get(), 10));
+    std::vector<XPtr<CValueObject>> items;
+    for (int32_t id = 1; id <= 4; ++id) {
+        items.emplace_back(new CValueObject(owner.Get(), id));
+    }
+    CDataUnknown* t1 = items[0].Get();
+    CDataUnknown* t2 = items[1].Get();
+    CDataUnknown* t3 = items[2].Get();
+    CDataUnknown* anchor = items[3].Get();
+    owner->m_children = {anchor, t2, t3, t1};
+    XCommand command = WithTargets(kCmdMoveBeforeBack, {t1, t2, t3, anchor});
+    command.SetValue(XVariant::InitObject(anchor));
+    m_project->ExecuteCommand(command);
+    EXPECT_EQ(owner->m_children, (std::vector<CDataUnknown*>{t1, t2, t3, anchor}));
+    EXPECT_EQ(owner->m_lastExtra, kTypeProfileItem);
+    EXPECT_EQ(m_project->GetLastError(), kResultOk);
+
+    // An anchor under another owner is refused.
+    XPtr<CValueObject> stranger(new CValueObject(m_project.Get(), 11));
+    CProject::MoveBefore(t1, stranger.Get(), kStructureBefore);
+    EXPECT_EQ(m_project->GetLastError(), kErrValueRejected);
+    m_project->SetLastError(kResultOk, true);
+    // So is a type that has no order.
+    XPtr<CValueObject> fixed(new CValueObject(owner.Get(), 5, kTypeConstant));
+    CProject::MoveBefore(fixed.Get(), nullptr, kStructureBefore);
+    EXPECT_EQ(m_project->GetLastError(), kErrValueRejected);
+}
+
+TEST_F(ProjectCommandTest, DeletingConstantsSparesTheBuiltInOne)
+{
+    CDataUnknown* constant = Create(*m_project, kTypeConstant, 5);
+    ASSERT_NE(constant, nullptr);
+    XPtr<XChConstant> found;
+    XPtr<CDataUnknown> today;
+    ASSERT_TRUE(m_project->FindObject(kTypeConstant, kConstantIdToday, today));
+
+    m_project->ExecuteCommand(XCommand::InitKind4ForObject(today.Get()));
+    XPtr<CDataUnknown> check;
+    EXPECT_TRUE(m_project->FindObject(kTypeConstant, kConstantIdToday, check));
+    EXPECT_FALSE(today->IsDetached());
+
+    m_project->ExecuteCommand(XCommand::InitKind4ForObject(constant));
+    check.ResetObjectPtr();
+    EXPECT_FALSE(m_project->FindObject(kTypeConstant, 5, check));
+    EXPECT_EQ(m_project->GetLastError(), kResultOk);
+}
+
+TEST_F(ProjectCommandTest, CreationNeedsATargetAndAStorageKey)
+{
+    m_project->ExecuteCommand(
+        XCommand::InitKind3ForKey(m_project->GetOwnerInterface(), kTypeConstant, 7));
+    XPtr<CDataUnknown> made;
+    EXPECT_TRUE(m_project->FindObject(kTypeConstant, 7, made));
+    EXPECT_EQ(m_project->GetLastError(), kResultOk);
+
+    m_project->ExecuteCommand(XCommand(kCmdCreateObjects));
+    EXPECT_EQ(m_project->GetLastError(), 1);
+    m_project->SetLastError(kResultOk, true);
+
+    XCommand wrong = WithTargets(kCmdCreateObjects, {m_project.Get()});
+    wrong.SetValue(XVariant::InitInt(7));
+    m_project->ExecuteCommand(wrong);
+    // The edit failed and was rolled back; its code is answered and then cleared.
+    EXPECT_EQ(m_project->GetLastError(), kResultOk);
+    EXPECT_EQ(m_project->GetDoingDepth(), 0);
+}
+
+TEST_F(ProjectCommandTest, LinkedObjectParametersAreChecked)
+{
+    struct SCase {
+        XVariant value;
+        int32_t stored;
+    };
+    const SCase cases[] = {
+        {XVariant::InitInt(3), kResultOk},
+        {XVariant::InitBool(true), kErrValueRejected},
+        {XVariant::InitObject(nullptr), -5},
+    };
+    for (const SCase& c : cases) {
+        m_project->SetLastError(kResultOk, true);
+        XCommand command = WithTargets(kCmdSetLinkedObject, {m_object.Get()});
+        command.SetValue(c.value);
+        m_project->ExecuteCommand(command);
+        EXPECT_EQ(m_project->GetLastError(), c.stored);
+    }
+}
+
+TEST_F(ProjectCommandTest, ALoadIsOneUnrecordedEdit)
+{
+    Edit(1);
+    ASSERT_EQ(UndoCount(), 1u);
+    CEmptySource source;
+    EXPECT_EQ(m_project->Load(source, -1, nullptr), kFileOk);
+    EXPECT_EQ(UndoCount(), 0u);
+    EXPECT_EQ(m_project->GetDoingDepth(), 0);
+    EXPECT_EQ(m_project->GetLastError(), kResultOk);
+
+    m_registry.m_readResult = kFileNoReaderOrWriter;
+    EXPECT_EQ(m_project->Load(source, -1, nullptr), kFileNoReaderOrWriter);
+    EXPECT_EQ(m_project->GetLastError(), kFileNoReaderOrWriter);
+    const int commits = CCountingKeeper::Count();
+    m_project->ExecuteCommand(XCommand(kCmdEmpty));
+    EXPECT_EQ(CCountingKeeper::Count(), commits);
+}
+
+TEST_F(ProjectCommandTest, EmptyPathsAreRefusedBeforeAnythingIsTouched)
+{
+    const QString empty;
+    EXPECT_EQ(m_project->LoadFromFile(nullptr, -1), kFileEmptyPath);
+    EXPECT_EQ(m_project->LoadFromFile(&empty, -1), kFileEmptyPath);
+    EXPECT_EQ(m_project->SaveToFile(&empty, -1), kFileEmptyPath);
+    EXPECT_EQ(m_registry.m_fileSaves, 0);
+    EXPECT_EQ(CCountingKeeper::Count(), 0);
+    QString path;
+    EXPECT_FALSE(m_project->GetFilePath(path));
+}
+
+}  // namespace
