@@ -134,6 +134,8 @@ public:
     // Clears the project down to what every project has, then runs the reader inside one
     // edit in which nothing is recorded; a reader that throws counts as a failed load.
     bool LoadFrom(LoadCallback reader, void* context) override;
+    // Writes the project as an object stream into the storage.
+    bool SaveTo(XObj* storage) override;
     CDataUnknown* CreateObject(CDataUnknown* owner, int32_t typeCode, int32_t id,
                                CDataUnknown* existing) override;
     XIFHolder* GetHostInterfaceHolder() override { return m_host.Get(); }
@@ -238,6 +240,9 @@ public:
     bool HasOption(int32_t key, int32_t secondKey);
     static bool FindProjectObject(CProject* project, int32_t typeCode, int32_t id,
                                   XPtr<CDataUnknown>& out);
+    // New object serializers of the object stream; false when none can be made.
+    static bool MakeStreamWriterSerializer(XPtr<XObj>& out);
+    static bool MakeStreamReaderSerializer(XPtr<XObj>& out);
 
     // The key under which an option object is filed: its code high, its id low.
     static uint64_t StoredOptionKey(int32_t code, int32_t id);

@@ -102,6 +102,27 @@ int32_t CProject::SaveToFile(const QString* path, int32_t formatId)
     return registry->SaveProjectToFile(*this, *path, formatId, true);
 }
 
+bool CProject::SaveTo(XObj* storage)
+{
+    XSerializerRegistry* registry = SerializerRegistrySlot();
+    XPtr<CDataUnknown> pin(this);
+    return registry && storage && registry->SaveObjectStream(*this, storage);
+}
+
+bool CProject::MakeStreamWriterSerializer(XPtr<XObj>& out)
+{
+    out.ResetObjectPtr();
+    XSerializerRegistry* registry = SerializerRegistrySlot();
+    return registry && registry->MakeObjectSerializer(true, out) && out;
+}
+
+bool CProject::MakeStreamReaderSerializer(XPtr<XObj>& out)
+{
+    out.ResetObjectPtr();
+    XSerializerRegistry* registry = SerializerRegistrySlot();
+    return registry && registry->MakeObjectSerializer(false, out) && out;
+}
+
 bool CProject::ReadStringOption(int32_t key, QString& out, int32_t secondKey,
                                 const QString& defaultText)
 {

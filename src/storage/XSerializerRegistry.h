@@ -40,6 +40,11 @@ public:
     // 100 for an empty path, 105 when the file cannot be committed.
     virtual int32_t SaveProjectToFile(CProject& project, const QString& path, int32_t formatId,
                                       bool ownTransaction) = 0;
+    // Writes the project's objects as an object stream into the storage; true on success.
+    virtual bool SaveObjectStream(CProject& project, XObj* storage) = 0;
+    // A new object serializer of the object stream, for writing or for reading; false when
+    // none can be made.
+    virtual bool MakeObjectSerializer(bool forWriting, XPtr<XObj>& out) = 0;
 
 protected:
     ~XSerializerRegistry() = default;

@@ -75,6 +75,13 @@ public:
         return kFileOk;
     }
 
+    bool SaveObjectStream(CProject&, XObj*) override { return true; }
+    bool MakeObjectSerializer(bool, XPtr<XObj>& out) override
+    {
+        out.ResetObjectPtr();
+        return false;
+    }
+
     int32_t m_readResult = kFileOk;
     int m_fileSaves = 0;
 };
