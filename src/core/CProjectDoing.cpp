@@ -354,6 +354,8 @@ void CProject::CommitSteps()
 
 void CProject::ComputeUpdateFlags()
 {
+    // The charts' own fix-ups may open edits; they must not commit on their own.
+    ++m_doingDepth;
     const uint32_t projectWord = m_updates->GetTypeWord(kTypeProject);
     const bool full = (projectWord & kProjectRefreshAll) != 0;
     const uint32_t fieldWord = m_updates->GetTypeWord(kTypeFieldDef);
@@ -397,6 +399,7 @@ void CProject::ComputeUpdateFlags()
             }
         }
     }
+    --m_doingDepth;
 }
 
 uint32_t CProject::UpdateChart(CDataUnknown* chart, uint32_t projectWord, uint32_t fieldWord,

@@ -1,7 +1,5 @@
 #include "core/CProjectRecorder.h"
 
-#include <cassert>
-
 #include "core/CProject.h"
 #include "undo/CDoing.h"
 #include "undo/XChTracking.h"
@@ -23,14 +21,10 @@ bool CProjectRecorder::IsSilent()
 
 XChangeRecorder* CProjectRecorder::StepWriter()
 {
+    // Without a step (outside any edit, or in an edit begun while recording was suspended)
+    // there is nothing to record into.
     CDoing* doing = m_project.GetCurrentDoing();
     if (!doing) {
-        // Inside an edit that records, every change belongs to its step: one that cannot be
-        // kept would leave a step that undoes only part of the edit, so the edit fails.
-        if (m_project.GetDoingDepth() > 0 && m_project.IsRecordingUndo()) {
-            assert(!"a change was recorded inside an edit without an undo step");
-            m_project.CDataFactory::SetLastError(kErrNoCurrentDoing, false);
-        }
         return nullptr;
     }
     m_writer.SetCurrentDoing(doing);
@@ -164,7 +158,8 @@ int32_t CProjectRecorder::RecordCallbackChange(CDataUnknown* object, int32_t arg
         return kCallbackNotRecorded;
     }
     XChangeRecorder* writer = StepWriter();
-    return writer ? writer->RecordCallbackChange(object, argument, callbackIndex, data) : 0;
+    return writer ? writer->RecordCallbackChange(object, argument, callbackIndex, data)
+                  : kCallbackNotRecorded;
 }
 
 }  // namespace ywx

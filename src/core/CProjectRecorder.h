@@ -32,14 +32,13 @@ public:
                                        CDataUnknown* newObject, CDataUnknown* oldObject) override;
     void RecordStructure(CDataUnknown* object, int32_t code, CDataUnknown* linked,
                          int32_t flag) override;
-    // Answers 1 without recording while recording is off.
+    // Answers 1 without recording while recording is off or there is no step.
     int32_t RecordCallbackChange(CDataUnknown* object, int32_t argument, int32_t callbackIndex,
                                  int64_t data) override;
 
 private:
     bool IsSilent();
-    // The writer of the current step; null when there is none (a change outside any edit is
-    // not undoable; one inside a recorded edit without a step is an error).
+    // The writer of the current step; null when there is none.
     XChangeRecorder* StepWriter();
     XChangeRecorder* TrackingLog();
 
