@@ -4,10 +4,12 @@
 
 #include "core/ProjectEditFixture.h"
 #include "core/XCommand.h"
+#include "model/XChartUpdate.h"
 #include "storage/FileResult.h"
 #include "storage/XReadBytes.h"
 #include "storage/XSaveBytes.h"
 #include "storage/XSerializerRegistry.h"
+#include "undo/XTrackItemProcessor.h"
 
 using namespace ywx;
 using namespace qvtest;
@@ -313,6 +315,128 @@ TEST_F(ProjectCommandTest, EmptyPathsAreRefusedBeforeAnythingIsTouched)
     EXPECT_EQ(CCountingKeeper::Count(), 0);
     QString path;
     EXPECT_FALSE(m_project->GetFilePath(path));
+}
+
+// A position with a sort value whose subordinates are its ordered children.
+class CSortPosition final : public CDataHolded, public XPositionUpdate {
+public:
+    CSortPosition(CDataUnknown* owner, int32_t id, int32_t value)
+        : CDataHolded(owner, id), m_value(value)
+    {
+    }
+    int32_t GetTypeCode() override { return kTypePosition; }
+    bool HasName() override { return false; }
+    void GetDisplayName(QString& out) override { out.clear(); }
+    int32_t SetPropertyById(int32_t id, const void* value, int32_t) override
+    {
+        if (id == kStructureBefore && value) {
+            const auto* pair = static_cast<const SObjectPair*>(value);
+            std::erase(m_children, pair->object);
+            m_children.insert(std::find(m_children.begin(), m_children.end(), pair->reference),
+                              pair->object);
+        }
+        return 0;
+    }
+
+    void ArrangeDeferredA() override {}
+    void ArrangeDeferredB() override {}
+    CDataUnknown* FindOwningSubChart() override { return nullptr; }
+    bool IsDeletable() override { return false; }
+    void DeleteWithBranch() override {}
+    CDataUnknown* GetParentPosition() override { return GetOwner(); }
+    void GetSubordinates(std::vector<XPtr<CDataUnknown>>& out) override
+    {
+        out.assign(m_children.begin(), m_children.end());
+    }
+    CDataUnknown* GetSpecialSubordinate(int32_t which) override
+    {
+        return which == 0 ? m_special : nullptr;
+    }
+    bool HasSubPosition() override { return false; }
+
+    int32_t m_value;
+    CDataUnknown* m_special = nullptr;
+    std::vector<CDataUnknown*> m_children;
+};
+
+class CValueCompare final : public CObj, public XCompare {
+public:
+    int32_t GetComparedType() override { return kTypePosition; }
+    int32_t Compare(XObj* first, XObj* second) override
+    {
+        return dynamic_cast<CSortPosition*>(first)->m_value -
+               dynamic_cast<CSortPosition*>(second)->m_value;
+    }
+};
+
+TEST_F(ProjectCommandTest, SortingKeepsSpecialLinksFirstAndEqualItemsInOrder)
+{
+    XPtr<CSortPosition> parent(new CSortPosition(m_project.Get(), 1, 0));
+    std::vector<XPtr<CSortPosition>> children;
+    for (int32_t value : {0, 3, 2, 1, 2}) {
+        const auto id = static_cast<int32_t>(children.size()) + 2;
+        children.emplace_back(new CSortPosition(parent.Get(), id, value));
+        parent->m_children.push_back(children.back().Get());
+    }
+    parent->m_special = children[0].Get();
+    XCommand command(kCmdSortObjects);
+    command.SetTarget(parent.Get());
+    XPtr<CValueCompare> compare(new CValueCompare);
+    command.SetValue(XVariant::InitObject(compare.Get()));
+    m_project->ExecuteCommand(command);
+    EXPECT_EQ(parent->m_children,
+              (std::vector<CDataUnknown*>{children[0].Get(), children[3].Get(), children[2].Get(),
+                                          children[4].Get(), children[1].Get()}));
+
+    // Sorting some siblings through an iteration leaves the others in their places.
+    parent->m_children.clear();
+    for (const XPtr<CSortPosition>& child : children) {
+        parent->m_children.push_back(child.Get());
+    }
+    XCommand some = WithTargets(kCmdSortObjects, {children[1].Get(), children[3].Get()});
+    some.SetValue(XVariant::InitObject(compare.Get()));
+    m_project->ExecuteCommand(some);
+    EXPECT_EQ(parent->m_children,
+              (std::vector<CDataUnknown*>{children[0].Get(), children[3].Get(), children[2].Get(),
+                                          children[1].Get(), children[4].Get()}));
+    EXPECT_EQ(m_project->GetLastError(), kResultOk);
+}
+
+// A Track Changes object that notes the codes it processes.
+class CProcessingTracking final : public CFakeEntity<XChTracking>, public XTrackItemProcessor {
+public:
+    using CFakeEntity::CFakeEntity;
+    bool IsSuspended() override { return false; }
+    void Suspend(bool) override {}
+    void ProcessItems(int32_t code, XIterator& items) override
+    {
+        Seen().push_back(code * 100 + items.GetCount());
+    }
+    static std::vector<int32_t>& Seen()
+    {
+        static std::vector<int32_t> seen;
+        return seen;
+    }
+};
+
+TEST_F(ProjectCommandTest, TrackItemsAreProcessedWithTheIntegerCode)
+{
+    const CreateFunction old = BindCreateFunction(
+        kTypeTracking, &MakeFake<CProcessingTracking, kTypeTracking>, kCreateDefault);
+    {
+        XPtr<CProject> project = MakeProject();
+        CProcessingTracking::Seen().clear();
+        XCommand command = WithTargets(kCmdProcessTrackItems, {m_object.Get(), m_object.Get()});
+        command.SetValue(XVariant::InitInt(3));
+        project->ExecuteCommand(command);
+        command.SetValue(XVariant::InitBool(true));
+        project->ExecuteCommand(command);
+        XCommand empty = WithTargets(kCmdProcessTrackItems, {});
+        empty.SetValue(XVariant::InitInt(4));
+        project->ExecuteCommand(empty);
+        EXPECT_EQ(CProcessingTracking::Seen(), (std::vector<int32_t>{302}));
+    }
+    BindCreateFunction(kTypeTracking, old, kCreateDefault);
 }
 
 }  // namespace
