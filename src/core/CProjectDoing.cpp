@@ -32,7 +32,6 @@ constexpr uint32_t kProjectSubCharts = 0x100000;
 constexpr uint32_t kProjectLevels = 0x200000;
 
 // Update flags of the field definitions' type word.
-constexpr uint32_t kFieldLinkedChanged = 0x30013;
 constexpr uint32_t kFieldFormulaMarker = 0x80000;
 constexpr uint32_t kFieldRedrawBits[] = {0x4000, 0x10000, 0x8};
 
