@@ -580,19 +580,20 @@ void CProject::PushUndoStep(CDoing* doing)
 
 void CProject::ClearUndoSteps()
 {
-    while (!m_undoSteps.empty()) {
-        CDoing* doing = m_undoSteps.front();
-        m_undoSteps.erase(m_undoSteps.begin());
+    // The list is taken first, so a release that reaches back finds it empty.
+    std::vector<CDoing*> steps;
+    steps.swap(m_undoSteps);
+    for (CDoing* doing : steps) {
         DestroyDoing(doing);
     }
 }
 
 void CProject::ClearRedoSteps()
 {
-    while (!m_redoSteps.empty()) {
-        CDoing* doing = m_redoSteps.back();
-        m_redoSteps.pop_back();
-        DestroyDoing(doing);
+    std::vector<CDoing*> steps;
+    steps.swap(m_redoSteps);
+    for (auto it = steps.rbegin(); it != steps.rend(); ++it) {
+        DestroyDoing(*it);
     }
 }
 

@@ -7,6 +7,8 @@
 #include "core/ProjectEditFixture.h"
 #include "core/XTypeChangeSink.h"
 #include "model/XChartUpdate.h"
+#include "styles/CFieldDefStyle.h"
+#include "styles/XPropT.h"
 
 using namespace ywx;
 using namespace qvtest;
@@ -181,6 +183,68 @@ TEST_F(ProjectUpdateTest, TypeChangesKeepTheFirstOldValueAndAreAnnounced)
         project->EndDoing(kResultOk, false);
     }
     BindCreateFunction(kTypeConstant, old, kCreateDefault);
+}
+
+// A field definition with a field type and 16-bit flags.
+class CFlaggedFieldDef final : public CFakeEntity<XChFieldDef> {
+public:
+    using CFakeEntity::CFakeEntity;
+    uint32_t GetTypeWord() override { return static_cast<uint32_t>(m_type); }
+    int32_t GetBaseType() override { return m_type & 0xFF; }
+    int32_t GetKind() override { return kFieldDefKindPerson; }
+    bool GetStyle(XProperty& property, uint8_t flag) override
+    {
+        auto* typed = dynamic_cast<XPropT<CFieldDefStyle>*>(&property);
+        if (!typed) {
+            return CFakeEntity::GetStyle(property, flag);
+        }
+        typed->GetRecord().type = m_type;
+        typed->GetRecord().flags = m_flags;
+        return true;
+    }
+    int32_t SetPropertyById(int32_t id, const void* value, int32_t) override
+    {
+        if (id == kFieldFlagsProperty) {
+            m_flags = *static_cast<const uint16_t*>(value);
+            ++m_sets;
+        }
+        return 0;
+    }
+
+    static constexpr int32_t kFieldFlagsProperty = 370;
+    int32_t m_type = 0;
+    uint32_t m_flags = 0;
+    int m_sets = 0;
+};
+
+TEST_F(ProjectUpdateTest, TheFirstFormulaGroupFieldGetsTheMarkerOnce)
+{
+    constexpr int32_t kFormulaGroupType = 13 << 8;
+    constexpr uint32_t kMarker = 0x40;
+    constexpr uint32_t kMarkerPending = 0x80000;
+    const CreateFunction old = BindCreateFunction(
+        kTypeFieldDef, &MakeFake<CFlaggedFieldDef, kTypeFieldDef>, kCreateDefault);
+    {
+        XPtr<CProject> project = MakeProject();
+        std::vector<CFlaggedFieldDef*> fields;
+        for (int32_t id = 1; id <= 3; ++id) {
+            fields.push_back(dynamic_cast<CFlaggedFieldDef*>(Create(*project, kTypeFieldDef, id)));
+            ASSERT_NE(fields.back(), nullptr);
+        }
+        fields[1]->m_type = kFormulaGroupType | 1;
+        fields[1]->m_flags = 0x3;
+        fields[2]->m_type = kFormulaGroupType | 2;
+        for (int round = 0; round < 2; ++round) {
+            project->BeginDoing(0, 0, true);
+            project->CollectChanged(fields[0], kMarkerPending);
+            project->EndDoing(kResultOk, false);
+        }
+        EXPECT_EQ(fields[0]->m_sets, 0);
+        EXPECT_EQ(fields[1]->m_sets, 1);
+        EXPECT_EQ(fields[1]->m_flags, 0x3 | kMarker);
+        EXPECT_EQ(fields[2]->m_sets, 0);
+    }
+    BindCreateFunction(kTypeFieldDef, old, kCreateDefault);
 }
 
 }  // namespace
