@@ -10,6 +10,8 @@
 #include "storage/XSaveBytes.h"
 #include "storage/XSerializerRegistry.h"
 #include "undo/XTrackItemProcessor.h"
+#include "util/IQvImgMgr.h"
+#include "util/XPictureOptions.h"
 
 using namespace ywx;
 using namespace qvtest;
@@ -437,6 +439,61 @@ TEST_F(ProjectCommandTest, TrackItemsAreProcessedWithTheIntegerCode)
         EXPECT_EQ(CProcessingTracking::Seen(), (std::vector<int32_t>{302}));
     }
     BindCreateFunction(kTypeTracking, old, kCreateDefault);
+}
+
+// A picture manager that keeps the cosmetic settings it is given.
+class CSettingsManager final : public IQvImgMgr, public XPictureOptions {
+public:
+    IQvStreamMgr* GetStreamManager() override { return nullptr; }
+    IDwnldNotify* GetNotifySink() override { return nullptr; }
+    void SetNotifySink(IDwnldNotify*) override {}
+    void Delete() override { delete this; }
+    void SetDefaultPictures(const QByteArray& bytes) override { Last().pictures = bytes; }
+    void SetDisplaySetting(int32_t value) override { Last().setting = value; }
+    void SetDisplayLines(const QStringList& lines) override { Last().lines = lines; }
+
+    struct SSettings {
+        QByteArray pictures;
+        int32_t setting = 0;
+        QStringList lines;
+    };
+    static SSettings& Last()
+    {
+        static SSettings settings;
+        return settings;
+    }
+};
+
+IQvImgMgr* MakeSettingsManager(IQvStreamMgr*, int32_t, bool)
+{
+    return new CSettingsManager;
+}
+
+TEST_F(ProjectCommandTest, PictureOptionsReachThePictureManager)
+{
+    const ImgMgrMaker old = SetImgMgrMaker(&MakeSettingsManager);
+    {
+        CSettingsManager::Last() = {};
+        XPtr<CProject> project = MakeProject();
+        const QByteArray bytes("\x89PNG", 4);
+        project->SetOption(1265, 0, XVariant::InitBytes(4, bytes.constData()));
+        project->SetOption(1266, 0, XVariant::InitInt(12));
+        project->SetOption(1267, 0, XVariant::InitString(QStringLiteral("a\nb")));
+        project->ApplyPictureOptions();
+        EXPECT_EQ(CSettingsManager::Last().pictures, bytes);
+        EXPECT_EQ(CSettingsManager::Last().setting, 12);
+        EXPECT_EQ(CSettingsManager::Last().lines, (QStringList{"a", "b"}));
+
+        // Options of another kind are not read as settings.
+        CSettingsManager::Last() = {};
+        project->SetOption(1266, 0, XVariant::InitString(QStringLiteral("12")));
+        project->RemoveOption(1265, 0);
+        project->RemoveOption(1267, 0);
+        project->ApplyPictureOptions();
+        EXPECT_TRUE(CSettingsManager::Last().pictures.isEmpty());
+        EXPECT_EQ(CSettingsManager::Last().setting, 0);
+    }
+    SetImgMgrMaker(old);
 }
 
 }  // namespace
