@@ -537,10 +537,18 @@ void CProject::MoveTargetsBefore(const XCommand& command, int32_t code)
     // From the last target to the first, each goes directly before the one placed last, so
     // the targets end up in their given order before the anchor.
     CDataUnknown* previous = anchor;
-    for (auto it = targets.rbegin(); it != targets.rend(); ++it) {
+    if (anchor && !Belongs(anchor)) {
+        CDataFactory::SetLastError(kErrNotHere, false);
+    }
+    for (auto it = targets.rbegin(); it != targets.rend() && !IsFailureCode(GetLastError()); ++it) {
         CDataUnknown* object = DataOf(it->Get());
         if (!object || object == anchor) {
             continue;
+        }
+        // Objects of another project are not moved from here.
+        if (!Belongs(object)) {
+            CDataFactory::SetLastError(kErrNotHere, false);
+            break;
         }
         MoveBefore(object, previous, code);
         previous = object;
@@ -680,11 +688,18 @@ void CProject::LinkObjects(const XCommand& command, int32_t flag)
     BeginDoing(0, 0, true);
     for (const XPtr<XObj>& target : targets) {
         CDataUnknown* object = DataOf(target.Get());
-        if (!object) {
+        if (!object || IsFailureCode(GetLastError())) {
             continue;
         }
         for (const XPtr<XObj>& other : linked) {
             CDataUnknown* otherData = DataOf(other.Get());
+            // Links between projects would outlive either of them.
+            if (!Belongs(object) || (otherData && !Belongs(otherData))) {
+                CDataFactory::SetLastError(kErrNotHere, false);
+            }
+            if (IsFailureCode(GetLastError())) {
+                break;
+            }
             if (otherData) {
                 object->SetPropertyById(kStructureLink, otherData, flag);
             }
@@ -718,7 +733,10 @@ void CProject::SetLinkedObject(const XCommand& command)
         if (IsFailureCode(GetLastError())) {
             break;
         }
-        if (CDataUnknown* object = DataOf(target.Get())) {
+        CDataUnknown* object = DataOf(target.Get());
+        if (object && !Belongs(object)) {
+            CDataFactory::SetLastError(kErrNotHere, false);
+        } else if (object) {
             object->SetPropertyById(kStructureLinkObject, linked, linkedType);
         }
     }

@@ -230,6 +230,28 @@ TEST_F(ProjectCommandTest, TargetsMoveInTheirOrderBeforeTheAnchor)
     EXPECT_EQ(m_project->GetLastError(), kErrValueRejected);
 }
 
+TEST_F(ProjectCommandTest, ObjectsOfAnotherProjectAreNotMovedOrLinked)
+{
+    XPtr<CProject> other = MakeProject();
+    XPtr<CValueObject> owner(new CValueObject(other.Get(), 10));
+    XPtr<CValueObject> foreign(new CValueObject(owner.Get(), 1));
+    XPtr<CValueObject> anchor(new CValueObject(owner.Get(), 2));
+    owner->m_children = {anchor.Get(), foreign.Get()};
+    for (int32_t kind : {kCmdMoveBeforeBack, kCmdLinkObjects, kCmdSetLinkedObject}) {
+        m_project->BeginDoing(0, 0, true);
+        XCommand command = WithTargets(kind, {foreign.Get()});
+        command.SetValue(
+            XVariant::InitObject(kind == kCmdSetLinkedObject ? m_object.Get() : anchor.Get()));
+        m_project->ExecuteCommand(command);
+        if (kind != kCmdSetLinkedObject) {
+            EXPECT_EQ(m_project->GetLastError(), kErrNotHere) << kind;
+        }
+        m_project->EndDoing(kResultOk, false);
+    }
+    EXPECT_EQ(owner->m_children, (std::vector<CDataUnknown*>{anchor.Get(), foreign.Get()}));
+    EXPECT_EQ(other->GetLastError(), kResultOk);
+}
+
 TEST_F(ProjectCommandTest, DeletingConstantsSparesTheBuiltInOne)
 {
     CDataUnknown* constant = Create(*m_project, kTypeConstant, 5);
