@@ -329,6 +329,15 @@ TEST_F(ProjectCommandTest, ALoadIsOneUnrecordedEdit)
     EXPECT_EQ(CCountingKeeper::Count(), commits);
 }
 
+TEST_F(ProjectCommandTest, AFileThatCannotBeReadIsNoSuccess)
+{
+    const QString missing = QStringLiteral("/nonexistent-dir/missing.qvx");
+    EXPECT_EQ(m_project->LoadFromFile(&missing, -1), kFileNoData);
+    QString path;
+    EXPECT_FALSE(m_project->GetFilePath(path));
+    EXPECT_EQ(m_project->GetLastError(), kFileNoData);
+}
+
 TEST_F(ProjectCommandTest, EmptyPathsAreRefusedBeforeAnythingIsTouched)
 {
     const QString empty;
