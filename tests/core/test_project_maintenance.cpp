@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -9,6 +10,8 @@
 #include "core/ProjectActionsFixture.h"
 #include "core/StructureValues.h"
 #include "core/XPictureFileReader.h"
+#include "storage/XReadBytes.h"
+#include "storage/XSerializerRegistry.h"
 #include "styles/CAmountStyle.h"
 #include "styles/CDrawingStyle.h"
 #include "styles/CLogFont.h"
@@ -471,4 +474,59 @@ TEST_F(ProjectMaintenanceTest, TextsOfTextDrawingsAreReplaced)
     EXPECT_EQ(drawings[0]->m_name, QStringLiteral("t!"));
     EXPECT_EQ(drawings[1]->m_name, QStringLiteral("t"));
     EXPECT_EQ(drawings[2]->m_name, QStringLiteral("t!"));
+}
+
+namespace {
+
+// A registry whose reader runs a function on the project.
+class CFunctionRegistry final : public XSerializerRegistry {
+public:
+    int32_t SerializerRead(CProject& project, XReadBytes&, int32_t, const QString*) override
+    {
+        m_read(project);
+        return project.GetLastError();
+    }
+    int32_t SerializerSave(CProject&, XSaveBytes&, int32_t, int32_t, const QString*) override
+    {
+        return 0;
+    }
+    int32_t SaveProjectToFile(CProject&, const QString&, int32_t, bool) override { return 0; }
+    bool SaveObjectStream(CProject&, XObj*) override { return true; }
+    bool MakeObjectSerializer(bool, XPtr<XObj>& out) override
+    {
+        out.ResetObjectPtr();
+        return false;
+    }
+    std::function<void(CProject&)> m_read;
+};
+
+class CNoBytes final : public XReadBytes {
+public:
+    int Read(int, void*) override { return 0; }
+    bool Close(int) override { return true; }
+    bool Rewind() override { return true; }
+};
+
+}  // namespace
+
+TEST_F(ProjectMaintenanceTest, ALoadSharesEqualFormatRecords)
+{
+    CFunctionRegistry registry;
+    XSerializerRegistry* old = SetSerializerRegistry(&registry);
+    CHolderEntity<XChBoxDesign>* holder = nullptr;
+    registry.m_read = [&](CProject& project) {
+        holder = dynamic_cast<CHolderEntity<XChBoxDesign>*>(Create(project, kTypeBoxDesign, 9));
+        auto text = MakeStyle<CTextStyle>(kPropTextStyle, 0x3BE);
+        text->logFont.lfHeight = -10;
+        if (holder) {
+            holder->m_records = {Record(kTypeTextFmt, text.Get(), true),
+                                 Record(kTypeTextFmt, text.Get(), true)};
+        }
+    };
+    CNoBytes source;
+    m_project->Load(source, -1, nullptr);
+    SetSerializerRegistry(old);
+    ASSERT_NE(holder, nullptr);
+    ASSERT_EQ(holder->m_records.size(), 2u);
+    EXPECT_EQ(holder->m_records[0].Get(), holder->m_records[1].Get());
 }
