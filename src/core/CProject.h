@@ -3,9 +3,11 @@
 #include <QString>
 #include <QUuid>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "core/CDataFactory.h"
 #include "core/CUpdateInfo.h"
@@ -18,8 +20,15 @@
 
 namespace ywx {
 
+class CDoing;
+class CProjectRecorder;
+class CUndoBuf;
+class IFontReplacer;
+class XCommand;
 class XIFHolder;
 class XProjectHost;
+class XReadBytes;
+class XSaveBytes;
 class XSubChartKeeper;
 
 // The data of one open file: the factory that creates, owns and finds every stored object of
@@ -152,6 +161,8 @@ public:
     // Clears the project down to what every project has, then runs the reader inside one
     // edit in which nothing is recorded; a reader that throws counts as a failed load.
     bool LoadFrom(LoadCallback reader, void* context) override;
+    // Writes the project as an object stream into the storage.
+    bool SaveTo(XObj* storage) override;
     CDataUnknown* CreateObject(CDataUnknown* owner, int32_t typeCode, int32_t id,
                                CDataUnknown* existing) override;
     XIFHolder* GetHostInterfaceHolder() override { return m_host.Get(); }
@@ -165,8 +176,12 @@ public:
     int32_t NextSerialNumber() override;
     void RegisterStorageKey(XObject* object) override;
     void UnregisterStorageKey(XObject* object) override;
-    void BeginDoing(int32_t hint, int32_t scope, bool undoable) override;
-    void EndDoing(int32_t code, bool overwrite) override;
+    int32_t BeginDoing(int32_t hint, int32_t scope, bool undoable) override;
+    int32_t EndDoing(int32_t code, bool overwrite) override;
+    void DoFinalize(CDataUnknown* object, XVariant oldValue, int32_t flag) override;
+    bool RememberValueInLastStep(CDataUnknown* object, int32_t propertyId, double first,
+                                 double second, int32_t value) override;
+    XChangeRecorder* GetChangeRecorder() override;
     void CollectCreated(CDataUnknown* object) override;
     void CollectDeleted(CDataUnknown* object) override;
     void CollectChanged(CDataUnknown* object, uint32_t flags) override;
@@ -189,13 +204,46 @@ public:
     bool HasName() override { return false; }
     void GetDisplayName(QString& out) override;
     int32_t GetPropIds(const int32_t** kinds) override;
+    int32_t SetPropertyById(int32_t propertyId, const void* value, int32_t extra) override;
+    void OnObjectCreated(CDataUnknown* object) override;
+    void OnObjectDeleted(CDataUnknown* object) override;
+    void OnFieldWordChanging(XChFieldDef* fieldDef, uint32_t newWord) override;
+    void OnFieldWordChanged(XChFieldDef* fieldDef, uint32_t oldWord) override;
+    void OnFieldTypeChanging(XChFieldDef* fieldDef, int32_t newType) override;
+    void OnFieldTypeChanged(XChFieldDef* fieldDef, int32_t oldType) override;
+    void OnFieldFlagChanging(XChFieldDef* fieldDef) override;
+    void OnFieldFlagChanged(XChFieldDef* fieldDef) override;
+    void OnResurrect(int32_t value, std::shared_ptr<CUndoBuf> buffer) override;
+
+    // Project-wide maintenance: each walks the project and every object below it.
+    void UnmarkAll();
+    void EmbedAllPictures();
+    void DeleteDrawingsOfKind7();
+    void ReplaceToWebFonts(IFontReplacer& replacer);
+    // Makes the objects share one record per distinct text, font, money and amount value,
+    // normalised for the format version given.
+    void CacheAllFmt(int32_t version);
+    void SortFieldDefsByDependency();
+    void RefreshGroupFlags();
+    void SelectLinkedFieldDefs();
+
+    // The brackets of a copy into this project.
+    void BeginCopy(CDataUnknown* object) override;
+    void EndCopy(CDataUnknown* object) override;
+    // Record ids of a copy's source mapped to the persons they link to; the copy of records
+    // fills it and the end of a scenario's copy clears it.
+    std::map<int32_t, int32_t>& GetCopyIdMap() { return m_copyIdMap; }
+    // Set while a save of marked objects runs.
+    void SetSavingMarked(bool on) { m_markedSave = on; }
+    // The name of a build in the build table.
+    static QString BuildTextOf(int32_t build);
 
     // XUpdateOwner
     XObj* GetUpdateProject() override { return static_cast<XProject*>(this); }
     CDataFactory* GetUpdateFactory() override { return this; }
     void OnCollectorClosed() override { m_collectorClosed = true; }
     void BeforeUpdatesCleared() override {}
-    void AfterUpdatesCleared() override {}
+    void AfterUpdatesCleared() override;
 
     // XTrackedReplay
     bool IsTrackedReplay() override { return m_trackedReplay; }
@@ -221,6 +269,42 @@ public:
     int32_t GetHighestProjectId() const { return m_highestProjectId; }
     CUpdateInfo& GetUpdateInfo() { return *m_updates; }
     bool IsCollectorClosed() const { return m_collectorClosed; }
+
+    // Edit transactions. The outermost CommitDoing commits the step to the undo list or rolls
+    // it back, and answers the closed collector; nested ones answer null.
+    CUpdateInfo* CommitDoing();
+    bool SetDoingNames(const QString* name, const QString* secondName, bool force);
+    void SetUpdateScope(int32_t scope, bool force);
+    void PrepareEdit(bool clearUndo, bool clearRedo);
+    // With a null out, whether the list is not empty.
+    bool GetUndoSteps(XPtr<XIterator>* out);
+    bool GetRedoSteps(XPtr<XIterator>* out);
+    // Takes over the step and puts it at the front of the undo list.
+    void PushUndoStep(CDoing* doing);
+    void ClearUndoSteps();
+    void ClearRedoSteps();
+    // A negative count undoes up to that many steps, a positive one redoes them.
+    void UndoRedoCommand(int32_t count);
+    CDoing* GetCurrentDoing() const { return m_doing.get(); }
+    void ProcessFinishedDownloads();
+
+    // Loading, saving and commands.
+    void ExecuteCommand(XCommand command);
+    void ApplyPictureOptions();
+    int32_t LoadFromFile(const QString* path, int32_t formatId);
+    int32_t Load(XReadBytes& source, int32_t formatId, const QString* extension);
+    int32_t SaveToSink(XSaveBytes& sink, int32_t formatId, int32_t option,
+                       const QString* extension);
+    int32_t SaveToFile(const QString* path, int32_t formatId);
+    // Asks the object's owner to move it before the anchor (none: to the end).
+    static void MoveBefore(CDataUnknown* object, CDataUnknown* anchor, int32_t code);
+    bool ReadStringOption(int32_t key, QString& out, int32_t secondKey, const QString& defaultText);
+    bool HasOption(int32_t key, int32_t secondKey);
+    static bool FindProjectObject(CProject* project, int32_t typeCode, int32_t id,
+                                  XPtr<CDataUnknown>& out);
+    // New object serializers of the object stream; false when none can be made.
+    static bool MakeStreamWriterSerializer(XPtr<XObj>& out);
+    static bool MakeStreamReaderSerializer(XPtr<XObj>& out);
 
     // The key under which an option object is filed: its code high, its id low.
     static uint64_t StoredOptionKey(int32_t code, int32_t id);
@@ -257,7 +341,43 @@ private:
     void ReleaseAllContainers();
     // No field definition keeps the passing class 2 after an outermost edit.
     void SettleFieldClasses();
-    int32_t CloseDoing(int32_t code, bool overwrite);
+    // The end of an outermost edit.
+    void RunDeferredArrangements(uint32_t bit, bool second);
+    void MarkFirstFormulaField();
+    void RollBack(int32_t error);
+    void CommitSteps();
+    void ComputeUpdateFlags();
+    uint32_t UpdateChart(CDataUnknown* chart, uint32_t projectWord, uint32_t fieldWord, bool full);
+    void UpdateChangedPositions();
+    void DiscardCurrentDoing();
+    // Command handlers.
+    void RunEmptyCommand();
+    void RunReader(const XCommand& command);
+    void RunWriter(const XCommand& command);
+    void CreateObjects(const XCommand& command);
+    void DeleteObjects(const XCommand& command);
+    void SetNames(const XCommand& command);
+    void ApplyStyles(const XCommand& command);
+    void MoveTargetsBefore(const XCommand& command, int32_t code);
+    void SortObjects(const XCommand& command);
+    void ProcessTrackItems(const XCommand& command);
+    void LinkObjects(const XCommand& command, int32_t flag);
+    void SetLinkedObject(const XCommand& command);
+    bool Belongs(CDataUnknown* object);
+    // Places the object after (or before) the neighbour in the list of its type and records
+    // the move.
+    void MoveInFieldOrder(CDataUnknown* object, CDataUnknown* neighbour, int32_t code);
+    void MoveInList(CIdList<CDataUnknown>& list, CDataUnknown* object, CDataUnknown* neighbour,
+                    int32_t code);
+    void RecordMove(CDataUnknown* object, int32_t code, CDataUnknown* neighbour,
+                    CDataUnknown* previous);
+    void SetMainSubChart(CDataUnknown* subChart);
+    void RelayFieldNotice(bool toFieldDefs, bool toGroups, bool toReports,
+                          const std::function<void(CDataUnknown&)>& notice);
+    void EndCopyOfProject();
+    void DeleteEmptyItems(CDataUnknown* owner);
+    void RepairHierarchyLinks();
+    void HideListedReports();
     template <class I>
     int32_t CreateTyped(int32_t typeCode, XPtr<I>* out, int32_t id);
 
@@ -292,11 +412,16 @@ private:
     int32_t m_highestProjectId = 0;
     XPtr<CDataUnknown> m_pendingClampingItem;
     XVariant m_blob;
+    std::map<int32_t, int32_t> m_copyIdMap;
 
     // Edits and updates.
     bool m_doingRecords = true;
     int32_t m_doingDepth = 0;
-    int32_t m_doingStatus = kResultOk;
+    std::unique_ptr<CDoing> m_doing;
+    // Committed steps, newest first, and undone steps, the next to redo first.
+    std::vector<CDoing*> m_undoSteps;
+    std::vector<CDoing*> m_redoSteps;
+    std::unique_ptr<CProjectRecorder> m_recorder;
     bool m_undoable = false;
     bool m_replaying = false;
     bool m_closing = false;
