@@ -96,6 +96,9 @@ constexpr int16_t kOutOfRangePositiveOrder = 1;
 constexpr int16_t kPositiveForNegative[kHighestNegativeOrder + 1] = {0, 0, 0, 0, 1, 1, 1, 1,
                                                                      3, 2, 3, 2, 2, 3, 2, 3};
 
+// The project's property that names its designated field definition (-1 for none).
+constexpr int32_t kProjectPropDesignatedField = -86;
+
 // The project mode in which field changes choose the standing field references again.
 constexpr int32_t kModeChoosesStandingFields = 3;
 
@@ -158,6 +161,31 @@ int32_t ValueFormatType(int32_t dataType)
             return kTypePictureFmt;
         default:
             return kTypeNone;
+    }
+}
+
+// The fields of a style that a format record of the type holds.
+uint32_t RecordFieldsOf(int32_t typeCode)
+{
+    switch (typeCode) {
+        case kTypeLogFont:
+            return kFontFields;
+        case kTypeTextFmt:
+            return kTextFormatFields;
+        case kTypeShadow:
+            return kShadowFields;
+        case kTypePictureFmt:
+            return kPictureFormatFields;
+        case kTypeBckFmt:
+            return kBackgroundFields;
+        case kTypeBoxFmt:
+            return kBoxFormatFields;
+        case kTypeAmountFmt:
+            return kAmountFields;
+        case kTypeMoneyFmt:
+            return kMoneyFields;
+        default:
+            return 0;
     }
 }
 
@@ -298,6 +326,11 @@ CDataUnknown* CFieldDef::ProjectObject() const
     return factory ? factory->GetRootObject() : nullptr;
 }
 
+CProject* CFieldDef::OwningProject() const
+{
+    return dynamic_cast<CProject*>(ProjectObject());
+}
+
 XFieldDefServices* CFieldDef::Services() const
 {
     return dynamic_cast<XFieldDefServices*>(ProjectObject());
@@ -352,8 +385,8 @@ void CFieldDef::RecalculationNotice()
 
 bool CFieldDef::IsDesignated()
 {
-    XFieldDefServices* services = Services();
-    return services && services->GetDesignatedFieldId() == CDataUnknown::GetId();
+    auto* project = dynamic_cast<XProject*>(ProjectObject());
+    return project && project->GetLinkedFieldId(CProject::kLinkedThird) == CDataUnknown::GetId();
 }
 
 bool CFieldDef::IsStandingField()
@@ -536,7 +569,7 @@ void CFieldDef::SetTypeWord(uint32_t word)
     const bool replaying = IsReplaying();
     if (!replaying) {
         if (project) {
-            project->OnFieldFlagsChanging(this, word);
+            project->OnFieldWordChanging(this, word);
         }
         if (m_options & kFieldOptionPrimaryEmail) {
             SetOptionsHigh(static_cast<uint16_t>(m_options & kFieldOptionsHighMask &
@@ -551,7 +584,7 @@ void CFieldDef::SetTypeWord(uint32_t word)
     ApplyCategoryDefaults();
     if (!replaying) {
         if (project) {
-            project->OnFieldFlagsChanged(this, oldWord);
+            project->OnFieldWordChanged(this, oldWord);
         }
         if (GroupOf(word) == kFieldTypeEmail) {
             Notify(kFieldChangedEmail);
@@ -562,9 +595,9 @@ void CFieldDef::SetTypeWord(uint32_t word)
     }
     Notify(kFieldChangedTypeWord);
     auto* projectIf = dynamic_cast<XProject*>(project);
-    XFieldDefServices* services = Services();
-    if (projectIf && projectIf->GetMode() == kModeChoosesStandingFields && services) {
-        services->ChooseStandingFields();
+    CProject* owningProject = OwningProject();
+    if (projectIf && projectIf->GetMode() == kModeChoosesStandingFields && owningProject) {
+        owningProject->SelectLinkedFieldDefs();
     }
     const int32_t oldKind = GetFieldValueKind(oldWord);
     if (factory && oldKind != GetFieldValueKind(word)) {
@@ -573,8 +606,8 @@ void CFieldDef::SetTypeWord(uint32_t word)
         factory->Finalize(this, previous, 0);
     }
     if (!replaying) {
-        if (services) {
-            services->RefreshExpressionGroups();
+        if (owningProject) {
+            owningProject->RefreshGroupFlags();
         }
         if ((oldWord ^ word) & kTypeWordRestrictionBit) {
             UpdateRestrictionSet(oldWord);
@@ -612,7 +645,7 @@ void CFieldDef::SetKind(int16_t kind)
     const bool replaying = IsReplaying();
     if (!replaying) {
         if (project) {
-            project->OnFieldKindChanging(this, kind);
+            project->OnFieldTypeChanging(this, kind);
         }
         if (kind == kFieldDefKindFormula && (m_options & kFieldOptionsClearedForFormula)) {
             SetOptionsLow(static_cast<uint16_t>(m_options & kFieldOptionsLowMask &
@@ -620,12 +653,12 @@ void CFieldDef::SetKind(int16_t kind)
         }
     }
     const int16_t oldKind = m_kind;
-    XFieldDefServices* services = Services();
+    CProject* owningProject = OwningProject();
     if (oldKind == kFieldDefKindFormula) {
         DropFormula();
         RecalculationNotice();
-        if (!replaying && services) {
-            services->ReorderFormulaFields();
+        if (!replaying && owningProject) {
+            owningProject->SortFieldDefsByDependency();
         }
     }
     if (factory) {
@@ -635,8 +668,8 @@ void CFieldDef::SetKind(int16_t kind)
     if (kind == kFieldDefKindFormula) {
         MakeFormula();
         RecalculationNotice();
-        if (!replaying && services) {
-            services->ReorderFormulaFields();
+        if (!replaying && owningProject) {
+            owningProject->SortFieldDefsByDependency();
         }
     }
     if (m_kind == kFieldDefKindFormula) {
@@ -645,15 +678,15 @@ void CFieldDef::SetKind(int16_t kind)
         m_flags &= ~static_cast<uint32_t>(kTypeWordFormulaBit);
     }
     if (!replaying && project) {
-        project->OnFieldKindChanged(this, oldKind);
+        project->OnFieldTypeChanged(this, oldKind);
     }
     Notify(kFieldChangedKind);
     auto* projectIf = dynamic_cast<XProject*>(project);
-    if (projectIf && projectIf->GetMode() == kModeChoosesStandingFields && services) {
-        services->ChooseStandingFields();
+    if (projectIf && projectIf->GetMode() == kModeChoosesStandingFields && owningProject) {
+        owningProject->SelectLinkedFieldDefs();
     }
-    if (!replaying && services) {
-        services->RefreshExpressionGroups();
+    if (!replaying && owningProject) {
+        owningProject->RefreshGroupFlags();
     }
 }
 
@@ -758,7 +791,7 @@ void CFieldDef::SetOptionsLow(uint16_t value)
     const bool replaying = IsReplaying();
     CDataUnknown* project = ProjectObject();
     if ((changed & kFieldOptionLink) && !replaying && project) {
-        project->OnFieldOptionChanging(this);
+        project->OnFieldFlagChanging(this);
     }
     if (!replaying && (changed & kFieldOptionExclusive) && (newBits & kFieldOptionExclusive) &&
         project) {
@@ -776,12 +809,12 @@ void CFieldDef::SetOptionsLow(uint16_t value)
     }
     StoreOptions(static_cast<uint16_t>((m_options & kFieldOptionsHighMask) | newBits));
     if ((changed & kFieldOptionLink) && !replaying && project) {
-        project->OnFieldOptionChanged(this);
+        project->OnFieldFlagChanged(this);
     }
     Notify((changed & kFieldOptionLink) ? kFieldChangedLinkOption : kFieldChangedOptions);
     if (!replaying) {
-        if (XFieldDefServices* services = Services()) {
-            services->RefreshExpressionGroups();
+        if (CProject* owningProject = OwningProject()) {
+            owningProject->RefreshGroupFlags();
         }
     }
 }
@@ -828,8 +861,8 @@ void CFieldDef::SetOptionsHigh(uint16_t value)
         Notify(kFieldChangedValueFormat);
     }
     if (!replaying) {
-        if (XFieldDefServices* services = Services()) {
-            services->RefreshExpressionGroups();
+        if (CProject* owningProject = OwningProject()) {
+            owningProject->RefreshGroupFlags();
         }
     }
 }
@@ -939,7 +972,7 @@ void CFieldDef::SetDesignated(bool on)
         return;
     }
     const int32_t id = on ? CDataUnknown::GetId() : kNoId;
-    project->SetProperty(XFieldDefServices::kPropDesignatedField, &id, 0);
+    project->SetProperty(kProjectPropDesignatedField, &id, 0);
 }
 
 template <class T>
@@ -968,8 +1001,13 @@ void CFieldDef::ApplyCategoryDefaults()
     if (!defaults || !kinds) {
         return;
     }
+    // A record is made only from a default that gives all of its fields: records refuse a part.
     auto intern = [&](XProperty* property, int32_t typeCode) {
         XPtr<CDataCached> record;
+        const uint32_t fields = RecordFieldsOf(typeCode);
+        if ((property->GetMask() & fields) != fields) {
+            return record;
+        }
         return InternValue(property, typeCode, &record) == kNoId ? XPtr<CDataCached>() : record;
     };
     for (int32_t i = count - 1; i >= 0; --i) {
@@ -1676,9 +1714,9 @@ void CFieldDef::SetFormulaStyle(XProperty& property)
     ChangeFormulaReferences(1);
     RecalculationNotice();
     if (!IsReplaying()) {
-        if (XFieldDefServices* services = Services()) {
-            services->ReorderFormulaFields();
-            services->RefreshExpressionGroups();
+        if (CProject* owningProject = OwningProject()) {
+            owningProject->SortFieldDefsByDependency();
+            owningProject->RefreshGroupFlags();
         }
     }
 }

@@ -10,6 +10,7 @@
 namespace ywx {
 
 class CDataCached;
+class CProject;
 class XFieldDefServices;
 class XFieldCtgStyles;
 
@@ -158,6 +159,7 @@ public:
 
 private:
     CDataUnknown* ProjectObject() const;
+    CProject* OwningProject() const;
     XFieldDefServices* Services() const;
     XFieldCtgStyles* CategoryDefaults() const;
     bool IsReplaying() const;

@@ -49,8 +49,9 @@ public:
             style->SetMask(CNameStyle::kMaskNameFormat);
         }
         if (auto* style = dynamic_cast<XPropT<CTextStyle>*>(out.Get())) {
+            // The face alone: enough for a font record, too little for a text format.
             style->GetRecord().SetFaceName(u"Arial");
-            style->SetMask(CTextStyle::kMaskFaceName);
+            style->SetMask(CTextStyle::kMaskFaceName | CTextStyle::kMaskCharSet);
         }
         return true;
     }

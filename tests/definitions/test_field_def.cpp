@@ -442,3 +442,83 @@ TEST_F(FieldDefTest, FieldDefStyleGoesThroughTheProperties)
 }
 
 }  // namespace
+
+namespace {
+
+// Edits recorded by the project itself, so that they can be undone.
+class FieldDefUndoTest : public FieldDefTest {
+protected:
+    FieldDefUndoTest() { m_project->SetChangeRecorder(nullptr); }
+
+    template <class Edit>
+    void InDoing(Edit edit)
+    {
+        m_project->BeginDoing(0, 0, true);
+        edit();
+        m_project->EndDoing(kResultOk, false);
+    }
+};
+
+TEST_F(FieldDefUndoTest, UndoPutsMembersBack)
+{
+    CFieldDef* field = nullptr;
+    InDoing([&] { field = MakeField(); });
+    XPtr<CDataUnknown> held(field);
+    InDoing([&] { SetValue<int32_t>(field, kFieldPropIncrementValue2, 7); });
+    InDoing([&] {
+        SetValue<int32_t>(field, kFieldPropIncrementValue2, 9);
+        SetValue<uint32_t>(field, kFieldPropTypeWord, kTypeWordNumber);
+        SetValue<uint16_t>(field, kFieldPropOptionsLow, kFieldOptionLink);
+    });
+    EXPECT_EQ(field->GetTypeWord(), static_cast<uint32_t>(kTypeWordNumber));
+
+    m_project->UndoRedoCommand(-1);
+    CIncrementStyle increment(CIncrementStyle::kMaskStep);
+    XPtr<XProperty> property;
+    ASSERT_TRUE(CreateProperty(&property, kPropIncrementStyle));
+    ASSERT_TRUE(field->GetStyle(*property, 0));
+    EXPECT_EQ(dynamic_cast<XPropT<CIncrementStyle>&>(*property).GetRecord().incrementStep, 7);
+    EXPECT_EQ(field->GetTypeWord(), static_cast<uint32_t>(kTypeWordGeneral));
+    EXPECT_EQ(field->GetOptions() & kFieldOptionsLowMask, 0);
+    EXPECT_NE(field->GetPrimaryFormat(), nullptr);
+
+    m_project->UndoRedoCommand(1);
+    EXPECT_EQ(field->GetTypeWord(), static_cast<uint32_t>(kTypeWordNumber));
+    EXPECT_EQ(field->GetOptions() & kFieldOptionsLowMask, kFieldOptionLink);
+}
+
+TEST_F(FieldDefUndoTest, UndoOfAFormulaFieldGivesBackTheDataField)
+{
+    CFieldDef* field = nullptr;
+    InDoing([&] { field = MakeField(); });
+    XPtr<CDataUnknown> held(field);
+    InDoing([&] { SetValue<int16_t>(field, kFieldPropKind, kFieldDefKindFormula); });
+    ASSERT_NE(field->FormulaRecord(), nullptr);
+    m_project->UndoRedoCommand(-1);
+    EXPECT_EQ(field->GetKind(), kFieldDefKindPerson);
+    EXPECT_EQ(field->FormulaRecord(), nullptr);
+    EXPECT_EQ(field->GetTypeWord() & kTypeWordFormulaBit, 0u);
+    m_project->UndoRedoCommand(1);
+    EXPECT_EQ(field->GetKind(), kFieldDefKindFormula);
+    EXPECT_NE(field->FormulaRecord(), nullptr);
+}
+
+TEST_F(FieldDefUndoTest, AReplayedAttachKeepsWhatTheFieldHeld)
+{
+    CFieldDef* field = nullptr;
+    InDoing([&] {
+        field = MakeField(kTypeWordNewField);
+        // Set without a record: only the field itself keeps it.
+        const uint32_t word = kTypeWordNumber;
+        m_project->SetPropertyQuiet(field, kFieldPropTypeWord, &word, 0);
+    });
+    XPtr<CDataUnknown> held(field);
+    m_project->UndoRedoCommand(-1);
+    XPtr<XChFieldDef> found;
+    EXPECT_FALSE(m_project->FindFieldDef(field->GetId(), &found));
+    m_project->UndoRedoCommand(1);
+    ASSERT_TRUE(m_project->FindFieldDef(field->GetId(), &found));
+    EXPECT_EQ(field->GetTypeWord(), static_cast<uint32_t>(kTypeWordNumber));
+}
+
+}  // namespace
