@@ -521,4 +521,23 @@ TEST_F(FieldDefUndoTest, AReplayedAttachKeepsWhatTheFieldHeld)
     EXPECT_EQ(field->GetTypeWord(), static_cast<uint32_t>(kTypeWordNumber));
 }
 
+TEST_F(FieldDefUndoTest, UndoOfADeletionPutsTheFieldBackInItsPlace)
+{
+    std::vector<CFieldDef*> fields;
+    InDoing([&] {
+        for (int i = 0; i < 3; ++i) {
+            fields.push_back(MakeField());
+        }
+    });
+    XPtr<CDataUnknown> held(fields[1]);
+    InDoing([&] { m_project->DeleteObject(fields[1]); });
+    XPtr<XIterator> order;
+    m_project->GetFieldDefs(&order);
+    EXPECT_EQ(Ids(order), (std::vector<int32_t>{fields[0]->GetId(), fields[2]->GetId()}));
+    m_project->UndoRedoCommand(-1);
+    m_project->GetFieldDefs(&order);
+    EXPECT_EQ(Ids(order),
+              (std::vector<int32_t>{fields[0]->GetId(), fields[1]->GetId(), fields[2]->GetId()}));
+}
+
 }  // namespace
