@@ -64,6 +64,23 @@ TEST_F(FieldDefTest, OnlyReadersGiveOtherKindsThanDataAndFormula)
     EXPECT_EQ(field->GetKind(), 2);
 }
 
+TEST_F(FieldDefTest, PropertiesWithoutAValueChangeNothing)
+{
+    CFieldDef* field = MakeField(kTypeWordDate);
+    field->SetProperty(kFieldPropDatePattern, u"d", 1);
+    m_changes.m_log.clear();
+    for (const int32_t id :
+         {kFieldPropTypeWord, kFieldPropKind, kFieldPropOptionsLow, kFieldPropDatePattern,
+          kFieldPropValueFormat, kFieldPropFont, kFieldPropDesignated, kFieldPropOptionsHigh,
+          kFieldPropIncrementFlags, kFieldPropIncrementValue1}) {
+        m_project->SetPropertyQuiet(field, id, nullptr, 5);
+        field->SetProperty(id, nullptr, 5);
+    }
+    EXPECT_TRUE(m_changes.m_log.empty());
+    EXPECT_EQ(field->GetTypeWord(), static_cast<uint32_t>(kTypeWordDate));
+    EXPECT_EQ(field->GetValueFormat().Text(), QStringLiteral("d"));
+}
+
 TEST_F(FieldDefTest, KindThreeMakesAFormulaAndSetsTheFormulaBit)
 {
     CFieldDef* field = MakeField();
