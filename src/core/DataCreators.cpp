@@ -3,6 +3,7 @@
 #include <array>
 
 #include "core/CDataFactory.h"
+#include "entities/CFieldVal.h"
 
 namespace ywx {
 
@@ -177,6 +178,7 @@ void RegisterDataCreators()
         CDataHolder::RegisterCreator(creator);
         RegisterWatchPaths(creator.TypeCode());
     }
+    BindCreateFunction(kTypeFieldVal, &CFieldVal::Creator);
 }
 
 CreateFunction BindCreateFunction(int32_t typeCode, CreateFunction function, ECreateVariant variant)
