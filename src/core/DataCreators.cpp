@@ -4,6 +4,10 @@
 
 #include "core/CDataFactory.h"
 #include "entities/CFieldVal.h"
+#include "entities/CScenario.h"
+#include "model/CHierarchy.h"
+#include "model/CPerson.h"
+#include "model/CRecord.h"
 
 namespace ywx {
 
@@ -178,6 +182,10 @@ void RegisterDataCreators()
         CDataHolder::RegisterCreator(creator);
         RegisterWatchPaths(creator.TypeCode());
     }
+    BindCreateFunction(kTypeScenario, &CScenario::Creator);
+    BindCreateFunction(kTypePerson, &CPerson::Creator);
+    BindCreateFunction(kTypeHierarchy, &CHierarchy::Creator);
+    BindCreateFunction(kTypeRecord, &CRecord::Creator);
     BindCreateFunction(kTypeFieldVal, &CFieldVal::Creator);
 }
 

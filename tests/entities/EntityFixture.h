@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "../core/ProjectFixture.h"
+#include "entities/CScenario.h"
+#include "model/CPerson.h"
 #include "undo/XChangeRecorder.h"
 
 namespace qvtest {
@@ -31,8 +33,11 @@ public:
         return !out.isEmpty();
     }
 
-    uint32_t m_typeWord = 0x0101;
-    int32_t m_kind = kFieldDefKindPerson;
+    // What the next definition is made with, so that it is complete when it attaches.
+    static inline uint32_t s_nextTypeWord = 0x0101;
+    static inline int32_t s_nextKind = kFieldDefKindPerson;
+    uint32_t m_typeWord = s_nextTypeWord;
+    int32_t m_kind = s_nextKind;
 };
 
 // Writes every recorded change as a line: "Change 35", "Before 92", "After 72", "Ref 26".
@@ -88,14 +93,24 @@ public:
             m_links.push_back(*static_cast<const int64_t*>(value));
         }
     }
-    void OnChild(CDataUnknown* object) override { m_children.push_back(object); }
+    // Children are read while they are handed over: some live only for the write.
+    void OnChild(CDataUnknown* object) override
+    {
+        m_childTypes.push_back(object->GetTypeCode());
+        if (object->GetTypeCode() == kTypeOffice) {
+            CPropertyWriter props;
+            static_cast<CDataHolded*>(object)->WriteProperties(props);
+            m_officePersons.push_back(props.m_values.empty() ? 0 : props.m_values[0]);
+        }
+    }
     const int32_t* GetFormatVersion() override { return m_version ? &m_version : nullptr; }
 
     int32_t m_version = 0;
     std::vector<int32_t> m_ids;
     std::vector<int32_t> m_values;
     std::vector<int64_t> m_links;
-    std::vector<CDataUnknown*> m_children;
+    std::vector<int32_t> m_childTypes;
+    std::vector<int32_t> m_officePersons;
 };
 
 class EntityTest : public CProjectTest {
@@ -103,17 +118,34 @@ protected:
     EntityTest()
     {
         m_oldFieldDef = BindCreateFunction(kTypeFieldDef, &MakeFake<CTypedFieldDef, kTypeFieldDef>);
+        m_oldScenario = BindCreateFunction(kTypeScenario, &CScenario::Creator);
+        m_oldPerson = BindCreateFunction(kTypePerson, &CPerson::Creator);
         m_project = MakeProject();
     }
     ~EntityTest() override
     {
         m_project->SetChangeRecorder(nullptr);
         m_project.ResetObjectPtr();
+        BindCreateFunction(kTypePerson, m_oldPerson);
+        BindCreateFunction(kTypeScenario, m_oldScenario);
         BindCreateFunction(kTypeFieldDef, m_oldFieldDef);
+    }
+
+    CScenario* AddScenario(int32_t id = 1)
+    {
+        return dynamic_cast<CScenario*>(Create(*m_project, kTypeScenario, id));
+    }
+    static CPerson* AddPerson(CScenario& scenario)
+    {
+        XPtr<XChPerson> person;
+        scenario.CreatePerson(person);
+        return dynamic_cast<CPerson*>(person.Get());
     }
 
     CTypedFieldDef* AddFieldDef(int32_t id, uint32_t typeWord, int32_t kind = kFieldDefKindPerson)
     {
+        CTypedFieldDef::s_nextTypeWord = typeWord;
+        CTypedFieldDef::s_nextKind = kind;
         auto* def = dynamic_cast<CTypedFieldDef*>(Create(*m_project, kTypeFieldDef, id));
         if (def) {
             def->m_typeWord = typeWord;
@@ -127,6 +159,8 @@ protected:
 
 private:
     CreateFunction m_oldFieldDef = nullptr;
+    CreateFunction m_oldScenario = nullptr;
+    CreateFunction m_oldPerson = nullptr;
 };
 
 }  // namespace qvtest
