@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "app/XLocaleInfo.h"
 #include "definitions/XChFieldDef.h"
@@ -12,6 +13,8 @@
 #include "model/XChPerson.h"
 #include "model/XChPosition.h"
 #include "model/XChRecord.h"
+#include "styles/CFieldValStyle.h"
+#include "styles/XPropT.h"
 
 namespace ywx {
 
@@ -37,6 +40,10 @@ XLocaleInfo* LocaleOf(CDataUnknown* object)
     XIFHolder* host = project ? project->GetApplicationServices() : nullptr;
     return host ? host->GetLocaleInfoIf() : nullptr;
 }
+
+// The style kind of a field value's shown value.
+constexpr int32_t kFieldValStyleKind = 14;
+constexpr int32_t kFieldValStyleKinds[] = {kFieldValStyleKind};
 
 struct SMoneyWords {
     uint32_t low;
@@ -488,6 +495,51 @@ void CFieldVal::SetName(const XVariant& value)
         default:
             return;
     }
+}
+
+int32_t CFieldVal::GetPropIds(const int32_t** kinds)
+{
+    if (kinds) {
+        *kinds = kFieldValStyleKinds;
+    }
+    return static_cast<int32_t>(std::size(kFieldValStyleKinds));
+}
+
+bool CFieldVal::GetStyle(XProperty& property, uint8_t /*flag*/)
+{
+    auto* typed = dynamic_cast<XPropT<CFieldValStyle>*>(&property);
+    if (!typed) {
+        return false;
+    }
+    uint32_t asked = typed->GetMask();
+    if (asked == 0) {
+        asked = CFieldValStyle::kAllFieldsMask;
+    }
+    CFieldValStyle& record = typed->GetRecord();
+    record.flag = 0;
+    typed->SetMask(0);
+    if (!(asked & CFieldValStyle::kMaskValue)) {
+        return true;
+    }
+    record.value.Clear();
+    // The shown value of a link field is its link text, a value of its own.
+    if (IsLinkFieldValue()) {
+        record.value.SetString(m_linkText);
+        record.flag = 1;
+    }
+    typed->SetMask(CFieldValStyle::kMaskValue | CFieldValStyle::kMaskFlag);
+    return true;
+}
+
+void CFieldVal::SetStyle(XProperty& property)
+{
+    auto* typed = dynamic_cast<XPropT<CFieldValStyle>*>(&property);
+    if (!typed || !(typed->GetMask() & CFieldValStyle::kMaskValue) || !IsLinkFieldValue()) {
+        return;
+    }
+    const XVariant& value = typed->GetRecord().value;
+    const QString text = value.Kind() == kVarText ? value.Text() : QString();
+    SetPropertyById(kFieldValLinkText, text.utf16(), static_cast<int32_t>(text.size()));
 }
 
 bool CFieldVal::GetName(XVariant& out)

@@ -67,6 +67,9 @@ public:
 
     // Data object
     int32_t GetTypeCode() override { return kTypeFieldVal; }
+    bool GetStyle(XProperty& property, uint8_t flag) override;
+    void SetStyle(XProperty& property) override;
+    int32_t GetPropIds(const int32_t** kinds) override;
     bool GetName(XVariant& out) override;
     void SetName(const XVariant& value) override;
     int32_t SetPropertyById(int32_t propertyId, const void* value, int32_t extra) override;

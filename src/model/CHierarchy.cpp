@@ -128,6 +128,38 @@ bool CHierarchy::GetRecordPositions(int32_t recordId, XPtr<XIterator>& out)
     return false;
 }
 
+bool CHierarchy::FindChart(int32_t id, XPtr<XChart>& out)
+{
+    return LookupObjectById(m_charts, id, out);
+}
+
+int32_t CHierarchy::CreateChart(XPtr<XChart>& out)
+{
+    return CreateObjectTyped(kTypeChart, out, kNextFreeId);
+}
+
+int32_t CHierarchy::GetClamping(XPtr<CDataUnknown>& out)
+{
+    out = m_clamping;
+    return m_clamping ? m_clamping->GetId() : kTypeNone;
+}
+
+int32_t CHierarchy::CreateStagingAreaItem(XPtr<CDataUnknown>& out)
+{
+    return CreateObjectTyped(kTypeStagingAreaItem, out, kNextFreeId);
+}
+
+bool CHierarchy::FindStagingAreaItem(int32_t id, XPtr<CDataUnknown>& out)
+{
+    return LookupObjectById(m_stagingItems, id, out);
+}
+
+CDataUnknown* CHierarchy::ResolveAuxBox(XChPosition* context)
+{
+    CDataUnknown* record = context ? context->GetRecordObject() : nullptr;
+    return record ? record : this;
+}
+
 int32_t CHierarchy::RememberedPerson(int32_t recordId) const
 {
     auto it = m_personMemory.find(recordId);

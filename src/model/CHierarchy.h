@@ -10,6 +10,8 @@
 namespace ywx {
 
 class CRecord;
+class XChPosition;
+class XChart;
 
 // A reporting structure of a scenario: its records, the charts that show it, the formats of its
 // auxiliary lines, its staging-area items and its restriction set.
@@ -30,6 +32,16 @@ public:
     bool FindRecord(int32_t id, XPtr<XChRecord>& out) override;
     bool GetRecordPositions(int32_t recordId, XPtr<XIterator>& out) override;
     bool HasNoRecords() override { return m_records.empty(); }
+    bool FindChart(int32_t id, XPtr<XChart>& out);
+    int32_t CreateChart(XPtr<XChart>& out);
+    // The restriction set and its id; -1 and an empty out pointer when there is none.
+    int32_t GetClamping(XPtr<CDataUnknown>& out);
+    int32_t CreateStagingAreaItem(XPtr<CDataUnknown>& out);
+    bool FindStagingAreaItem(int32_t id, XPtr<CDataUnknown>& out);
+    void GetStagingAreaItems(XPtr<XIterator>& out) { GetChildList(kTypeStagingAreaItem, out); }
+    // An end of an auxiliary line given by a position: the position's record, or the
+    // hierarchy itself when the position stands for none.
+    CDataUnknown* ResolveAuxBox(XChPosition* context);
 
     // Data object
     int32_t GetTypeCode() override { return kTypeHierarchy; }

@@ -416,6 +416,27 @@ void CRecord::GetDisplayName(QString& out)
     m_person->GetDisplayName(out);
 }
 
+XChPosition* CRecord::GetPositionInChart(CDataUnknown* chart)
+{
+    return m_positions.empty() || !chart ? nullptr : m_positions.front()->GetTwinInChart(chart);
+}
+
+XChPosition* CRecord::GetPositionInSubChart(CDataUnknown* subChart)
+{
+    for (XChPosition* position : m_positions) {
+        if (position->GetSubChartObject() == subChart) {
+            return position;
+        }
+    }
+    return nullptr;
+}
+
+CDataUnknown* CRecord::ResolveAuxBox(XChPosition* context)
+{
+    CDataUnknown* record = context ? context->GetRecordObject() : nullptr;
+    return record ? record : GetOwner();
+}
+
 void CRecord::BindPosition(XChPosition* position)
 {
     if (!position) {

@@ -66,6 +66,14 @@ public:
     bool HasName() override { return m_person != nullptr; }
     void GetDisplayName(QString& out) override;
 
+    // The record's position in the chart (the twin of its first position); null for none.
+    XChPosition* GetPositionInChart(CDataUnknown* chart);
+    // The first position of the record in the sub-chart, no reference; null for none.
+    XChPosition* GetPositionInSubChart(CDataUnknown* subChart);
+    // An end of an auxiliary line given by a position: the position's record, or the
+    // record's hierarchy when the position stands for none.
+    CDataUnknown* ResolveAuxBox(XChPosition* context);
+
     // Called by positions as they bind to the record and unbind from it.
     void BindPosition(XChPosition* position);
     void UnbindPosition(XChPosition* position);

@@ -33,6 +33,8 @@ public:
         return !out.isEmpty();
     }
 
+    bool IsLinkField() override { return m_link; }
+    bool m_link = false;
     // What the next definition is made with, so that it is complete when it attaches.
     static inline uint32_t s_nextTypeWord = 0x0101;
     static inline int32_t s_nextKind = kFieldDefKindPerson;

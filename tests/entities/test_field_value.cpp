@@ -3,6 +3,8 @@
 #include "EntityFixture.h"
 #include "entities/CFieldVal.h"
 #include "entities/ValueMapping.h"
+#include "styles/CFieldValStyle.h"
+#include "styles/XPropT.h"
 
 namespace qvtest {
 namespace {
@@ -158,6 +160,34 @@ TEST_F(FieldValueTest, ReplaceValuesUsesTheFirstMatchingPairOnly)
     second->SetNewValue(XVariant::InitString(QStringLiteral("A")));
     value->ReplaceValues(def, swap);
     EXPECT_EQ(value->Value().Text(), QStringLiteral("B"));  // a swap does not chain back
+}
+
+TEST_F(FieldValueTest, LinkFieldsShowAndTakeTheirLinkTextAsStyle)
+{
+    CTypedFieldDef* def = AddFieldDef(4, kGeneralText);
+    XPtr<CFieldVal> value(new CFieldVal(m_project.Get(), 4));
+    XPropT<CFieldValStyle> style;
+    style.SetMask(CFieldValStyle::kMaskValue);
+    value->SetStyle(style);  // not a link field: the style is not taken
+    EXPECT_TRUE(value->LinkText().isEmpty());
+    def->m_link = true;
+    style.GetRecord().value.SetString(QStringLiteral("http://x"));
+    value->SetStyle(style);
+    EXPECT_EQ(value->LinkText(), QStringLiteral("http://x"));
+
+    XPropT<CFieldValStyle> shown;
+    shown.SetMask(CFieldValStyle::kMaskValue);
+    ASSERT_TRUE(value->GetStyle(shown, 0));
+    EXPECT_EQ(shown.GetRecord().value.Text(), QStringLiteral("http://x"));
+    EXPECT_EQ(shown.GetRecord().flag, 1);
+
+    CPropertyWriter writer;
+    value->WriteProperties(writer);
+    EXPECT_EQ(writer.m_ids, (std::vector<int32_t>{kFieldValLinkText}));
+    def->m_link = false;
+    CPropertyWriter plain;
+    value->WriteProperties(plain);
+    EXPECT_TRUE(plain.m_ids.empty());
 }
 
 }  // namespace

@@ -202,6 +202,12 @@ TEST_F(HierarchyTest, LookupsAndStructureCodes)
     EXPECT_FALSE(m_hierarchy->GetRecordPositions(600, positions));
     EXPECT_EQ(m_hierarchy->SetProperty(kStructureAfter, nullptr, kTypeIndex), 0);
     EXPECT_EQ(m_hierarchy->GetStorageKey() >> 32, kTypeProject);
+    EXPECT_EQ(m_hierarchy->ResolveAuxBox(nullptr), m_hierarchy);
+    CFakePosition* box = Box(3, 600);
+    CFakePosition loose(3, nullptr);
+    auto* record = dynamic_cast<CRecord*>(box->m_record);
+    EXPECT_EQ(record->ResolveAuxBox(box), record);
+    EXPECT_EQ(record->ResolveAuxBox(&loose), m_hierarchy);
 }
 
 TEST_F(HierarchyTest, LastPositionGoingRemovesTheRecord)
