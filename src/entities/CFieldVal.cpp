@@ -8,6 +8,7 @@
 
 #include "app/XLocaleInfo.h"
 #include "definitions/XChFieldDef.h"
+#include "definitions/XDesignDefaults.h"
 #include "entities/ValueMapping.h"
 #include "model/ModelSupport.h"
 #include "model/XChPerson.h"
@@ -93,6 +94,19 @@ int32_t CFieldVal::GetPersonId(XPtr<XChPerson>& out)
 {
     out = XPtr<XChPerson>::Cast(static_cast<XObj*>(GetOwner()));
     return out ? out->GetId() : -1;
+}
+
+bool CFieldVal::SetValueAtPosition(const XVariant& value, bool resetLayout)
+{
+    auto* position = dynamic_cast<XChPosition*>(GetOwner());
+    if (!position) {
+        return false;
+    }
+    if (resetLayout) {
+        position->ResetCachedLayout();
+    }
+    SetName(value);
+    return true;
 }
 
 bool CFieldVal::IsLinkFieldValue()
@@ -564,6 +578,15 @@ bool CFieldVal::Attach()
     CStructureRecordOnExit record(this);
     if (!IsReplayingAny(this)) {
         m_value.Clear();
+        // A new value starts with the link text that the defaults of all fields give.
+        XPtr<XFieldCtgDefaults> defaults;
+        XVariant text;
+        if (FindObjectTyped(kTypeDesignMap, kFieldCtgDefaultsId, defaults) &&
+            defaults->GetDefaultFieldValue(XFieldCtgDefaults::kAllFieldsKey, text) &&
+            text.Kind() == kVarText) {
+            SetPropertyById(kFieldValLinkText, text.Text().utf16(),
+                            static_cast<int32_t>(text.Text().size()));
+        }
     }
     return CDataHolded::Attach();
 }

@@ -64,6 +64,7 @@ public:
     int32_t GetBaseType() override;
     int32_t GetValueKind() override;
     int32_t GetPersonId(XPtr<XChPerson>& out) override;
+    bool SetValueAtPosition(const XVariant& value, bool resetLayout) override;
 
     // Data object
     int32_t GetTypeCode() override { return kTypeFieldVal; }

@@ -8,6 +8,7 @@
 namespace ywx {
 
 class XChFieldDef;
+class XVariant;
 class XChPerson;
 
 // The value of one field for one person or position.
@@ -19,6 +20,8 @@ public:
     virtual int32_t GetBaseType() = 0;
     virtual int32_t GetValueKind() = 0;
     virtual int32_t GetPersonId(XPtr<XChPerson>& out) = 0;
+    // Sets the value of a box-level value; false when the owner is no position.
+    virtual bool SetValueAtPosition(const XVariant& value, bool resetLayout) = 0;
 
 protected:
     ~XChFieldVal() override = default;

@@ -177,7 +177,7 @@ bool CPerson::IsAbsentFrom(CDataUnknown* chart)
     }
     for (XChRecord* record : m_records) {
         auto* data = dynamic_cast<CRecord*>(record);
-        if (data && data->GetOwner() == hierarchy) {
+        if (data && data->GetOwner() == hierarchy && !data->Positions().empty()) {
             return false;
         }
     }

@@ -115,6 +115,30 @@ public:
     std::vector<int32_t> m_officePersons;
 };
 
+// The field-category defaults with a default link text a test sets.
+class CFakeCtgDefaults final : public CFakeEntity<XFieldCtgDefaults> {
+public:
+    using CFakeEntity::CFakeEntity;
+    bool GetDefaultFieldValue(int32_t categoryKey, XVariant& out) override
+    {
+        if (categoryKey != kAllFieldsKey || s_linkText.isEmpty()) {
+            return false;
+        }
+        out.SetString(s_linkText);
+        return true;
+    }
+    static inline QString s_linkText;
+};
+
+inline bool MakeEntityDesignDefaults(CDataUnknown* project, int32_t id, XPtr<CDataUnknown>& out)
+{
+    if (id == kFieldCtgDefaultsId) {
+        out = XPtr<CDataUnknown>(new CFakeCtgDefaults(project, id, kTypeDesignMap));
+        return true;
+    }
+    return MakeFakeDesignDefaults(project, id, out);
+}
+
 class EntityTest : public CProjectTest {
 protected:
     EntityTest()
@@ -122,12 +146,15 @@ protected:
         m_oldFieldDef = BindCreateFunction(kTypeFieldDef, &MakeFake<CTypedFieldDef, kTypeFieldDef>);
         m_oldScenario = BindCreateFunction(kTypeScenario, &CScenario::Creator);
         m_oldPerson = BindCreateFunction(kTypePerson, &CPerson::Creator);
+        m_oldDefaults = SetDesignDefaultsMaker(&MakeEntityDesignDefaults);
+        CFakeCtgDefaults::s_linkText.clear();
         m_project = MakeProject();
     }
     ~EntityTest() override
     {
         m_project->SetChangeRecorder(nullptr);
         m_project.ResetObjectPtr();
+        SetDesignDefaultsMaker(m_oldDefaults);
         BindCreateFunction(kTypePerson, m_oldPerson);
         BindCreateFunction(kTypeScenario, m_oldScenario);
         BindCreateFunction(kTypeFieldDef, m_oldFieldDef);
@@ -163,6 +190,7 @@ private:
     CreateFunction m_oldFieldDef = nullptr;
     CreateFunction m_oldScenario = nullptr;
     CreateFunction m_oldPerson = nullptr;
+    DesignDefaultsMaker m_oldDefaults = nullptr;
 };
 
 }  // namespace qvtest

@@ -94,6 +94,9 @@ TEST_F(FieldValueTest, SetNameParsesTextForNumbers)
     EXPECT_EQ(value->Value().GetDouble(), 2.5);
     value->SetName(XVariant::InitString(QStringLiteral("abc")));
     EXPECT_EQ(value->Value().Kind(), kVarEmpty);
+    // A value whose owner is no position is not set through the box-level entry.
+    EXPECT_FALSE(value->SetValueAtPosition(XVariant::InitInt(9), true));
+    EXPECT_EQ(value->Value().Kind(), kVarEmpty);
 }
 
 TEST_F(FieldValueTest, LoadingRecordsNothingAndEmptyTextDisplaysEmpty)

@@ -71,6 +71,16 @@ TEST_F(ScenarioTest, NewPersonGetsOneValuePerPersonFieldAndTheNextStorageNumber)
     EXPECT_EQ(values->GetCount(), 3);
 }
 
+TEST_F(ScenarioTest, NewValuesTakeTheDefaultLinkText)
+{
+    AddFieldDef(11, kGeneralText);
+    CFakeCtgDefaults::s_linkText = QStringLiteral("mailto:");
+    CPerson* person = AddPerson(*AddScenario());
+    XPtr<CDataUnknown> value;
+    ASSERT_TRUE(person->FindObject(kTypeFieldVal, 11, &value));
+    EXPECT_EQ(static_cast<CFieldVal*>(value.Get())->LinkText(), QStringLiteral("mailto:"));
+}
+
 TEST_F(ScenarioTest, CreatedAndDeletedPersonFieldsReachThePersons)
 {
     CScenario* scenario = AddScenario();
