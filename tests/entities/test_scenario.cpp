@@ -249,3 +249,54 @@ TEST_F(ScenarioTest, DeletingAPersonUnlinksItsRecordsAndValues)
 
 }  // namespace
 }  // namespace qvtest
+
+namespace qvtest {
+namespace {
+
+TEST_F(ScenarioTest, EditsOfValuesAndLinksUndo)
+{
+    AddFieldDef(11, kGeneralText);
+    CScenario* scenario = AddScenario();
+    CPerson* person = AddPerson(*scenario);
+    XPtr<CDataUnknown> found;
+    ASSERT_TRUE(person->FindObject(kTypeFieldVal, 11, &found));
+    auto* value = static_cast<CFieldVal*>(found.Get());
+
+    m_project->BeginDoing(0, 0, true);
+    value->SetPropertyById(kFieldValText, u"first", 0);
+    m_project->EndDoing(kResultOk, false);
+    m_project->BeginDoing(0, 0, true);
+    value->SetPropertyById(kFieldValText, u"second", 0);
+    m_project->EndDoing(kResultOk, false);
+    m_project->UndoRedoCommand(-1);
+    EXPECT_EQ(value->Value().Text(), QStringLiteral("first"));
+    m_project->UndoRedoCommand(-1);
+    EXPECT_EQ(value->Value().Kind(), kVarEmpty);
+    m_project->UndoRedoCommand(2);
+    EXPECT_EQ(value->Value().Text(), QStringLiteral("second"));
+}
+
+TEST_F(ScenarioTest, LinkingARecordToAPersonUndoes)
+{
+    CScenario* scenario = AddScenario();
+    CPerson* person = AddPerson(*scenario);
+    XPtr<XChHierarchy> hierarchy;
+    scenario->CreateHierarchy(hierarchy);
+    auto* record = dynamic_cast<CRecord*>(
+        m_project->CreateObject(hierarchy->AsDataObject(), kTypeRecord, 500, nullptr));
+    ASSERT_NE(record, nullptr);
+    const int32_t id = person->GetId();
+    m_project->BeginDoing(0, 0, true);
+    record->SetProperty(kRecordPerson, &id, 0);
+    m_project->EndDoing(kResultOk, false);
+    ASSERT_EQ(record->Person(), person);
+    m_project->UndoRedoCommand(-1);
+    EXPECT_EQ(record->Person(), nullptr);
+    EXPECT_TRUE(person->Records().empty());
+    m_project->UndoRedoCommand(1);
+    EXPECT_EQ(record->Person(), person);
+    EXPECT_EQ(person->Records().size(), 1u);
+}
+
+}  // namespace
+}  // namespace qvtest

@@ -169,9 +169,13 @@ TEST_F(HierarchyTest, SetNameTakesPersonsOrNothing)
     CPerson* person = AddPerson(*m_scenario);
     record->SetName(XVariant::InitObject(static_cast<XChPerson*>(person)));
     EXPECT_EQ(record->Person(), person);
-    record->SetName(XVariant::InitInt(5));
+    {
+        // The error stays with the edit that is open; closing it rolls the edit back.
+        CDoingScope edit(m_project.Get());
+        record->SetName(XVariant::InitInt(5));
+        EXPECT_EQ(m_project->GetLastError(), kErrValueRejected);
+    }
     EXPECT_EQ(record->Person(), person);
-    EXPECT_EQ(m_project->GetLastError(), kErrValueRejected);
     record->SetName(XVariant());
     EXPECT_EQ(record->Person(), nullptr);
 }
