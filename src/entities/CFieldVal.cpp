@@ -591,6 +591,12 @@ bool CFieldVal::Attach()
     return CDataHolded::Attach();
 }
 
+void CFieldVal::unComplete()
+{
+    CStructureRecordOnEntry record(this);
+    CDataHolded::unComplete();
+}
+
 void CFieldVal::WriteReferences(XAction& action)
 {
     if (m_value.Kind() == kVarObject && m_value.GetObject()) {

@@ -75,6 +75,7 @@ public:
     void SetName(const XVariant& value) override;
     int32_t SetPropertyById(int32_t propertyId, const void* value, int32_t extra) override;
     bool Attach() override;
+    void unComplete() override;
     bool AttachChild(CDataUnknown* /*child*/) override { return false; }
     void WriteReferences(XAction& action) override;
     void WriteProperties(XAction& action) override;

@@ -300,3 +300,40 @@ TEST_F(ScenarioTest, LinkingARecordToAPersonUndoes)
 
 }  // namespace
 }  // namespace qvtest
+
+namespace qvtest {
+namespace {
+
+TEST_F(ScenarioTest, DeletingAPersonIsOneUndoStep)
+{
+    AddFieldDef(11, kGeneralText);
+    CScenario* scenario = AddScenario();
+    CPerson* person = AddPerson(*scenario);
+    const int32_t id = person->GetId();
+    XPtr<XChHierarchy> hierarchy;
+    scenario->CreateHierarchy(hierarchy);
+    auto* record = dynamic_cast<CRecord*>(
+        m_project->CreateObject(hierarchy->AsDataObject(), kTypeRecord, 500, nullptr));
+    record->SetProperty(kRecordPerson, &id, 0);
+    XPtr<CDataUnknown> value;
+    ASSERT_TRUE(person->FindObject(kTypeFieldVal, 11, &value));
+    value->SetProperty(kFieldValText, u"kept", 0);
+    m_project->BeginDoing(0, 0, true);
+    m_project->RemoveObject(person);
+    m_project->EndDoing(kResultOk, false);
+    XPtr<XChPerson> found;
+    EXPECT_FALSE(scenario->FindPerson(id, found));
+    EXPECT_EQ(record->Person(), nullptr);
+    m_project->UndoRedoCommand(-1);
+    ASSERT_TRUE(scenario->FindPerson(id, found));
+    EXPECT_EQ(record->Person(), found->AsDataObject());
+    XPtr<XIterator> values;
+    found->GetFieldValues(values);
+    EXPECT_EQ(Ids(values), (std::vector<int32_t>{11}));
+    XPtr<CDataUnknown> back;
+    ASSERT_TRUE(found->AsDataObject()->FindObject(kTypeFieldVal, 11, &back));
+    EXPECT_EQ(static_cast<CFieldVal*>(back.Get())->Value().Text(), QStringLiteral("kept"));
+}
+
+}  // namespace
+}  // namespace qvtest
