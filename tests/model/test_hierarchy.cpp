@@ -236,3 +236,28 @@ TEST_F(HierarchyTest, ManyChildrenLoadWithoutDuplicates)
 
 }  // namespace
 }  // namespace qvtest
+
+namespace qvtest {
+namespace {
+
+TEST_F(HierarchyTest, RedoingAHierarchyMakesNoSecondRestrictionSet)
+{
+    m_project->BeginDoing(0, 0, true);
+    XPtr<XChHierarchy> made;
+    const int32_t id = m_scenario->CreateHierarchy(made);
+    m_project->EndDoing(kResultOk, false);
+    made.ResetObjectPtr();
+    const int live = LiveFakes();
+    m_project->UndoRedoCommand(-1);
+    XPtr<XChHierarchy> found;
+    EXPECT_FALSE(m_scenario->FindHierarchy(id, found));
+    m_project->UndoRedoCommand(1);
+    ASSERT_TRUE(m_scenario->FindHierarchy(id, found));
+    auto* hierarchy = dynamic_cast<CHierarchy*>(found.Get());
+    ASSERT_NE(hierarchy, nullptr);
+    EXPECT_NE(hierarchy->Clamping(), nullptr);
+    EXPECT_EQ(LiveFakes(), live);
+}
+
+}  // namespace
+}  // namespace qvtest
