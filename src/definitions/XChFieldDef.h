@@ -8,6 +8,7 @@
 namespace ywx {
 
 class CFormula6;
+class XVariant;
 
 // Field kinds of a definition.
 enum EFieldDefKind : int32_t {
@@ -36,6 +37,17 @@ public:
     // The formula record of the definition; false when it has none (the record is left as it
     // was).
     virtual bool GetFormula(CFormula6&) { return false; }
+    // The text the definition displays for the value; false (and an empty text) when the value
+    // does not suit the definition's base type.
+    virtual bool FormatValueAsText(const XVariant& /*value*/, QString& out)
+    {
+        out.clear();
+        return false;
+    }
+    // Whether the definition's values carry a link text of their own.
+    virtual bool IsLinkField() { return false; }
+    // Whether other definitions depend on this one's values.
+    virtual bool HasDependents() { return false; }
 
 protected:
     ~XChFieldDef() override = default;
