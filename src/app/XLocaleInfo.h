@@ -52,6 +52,25 @@ public:
     {
         out = text;
     }
+    // Parsing of typed-in field values; each answers false when the text is no such value.
+    // Without a regional parser numbers are read in the C locale and the rest fail.
+    virtual bool ParseNumber(const QString& text, double& out)
+    {
+        bool ok = false;
+        out = QLocale::c().toDouble(text.trimmed(), &ok);
+        return ok;
+    }
+    // A currency as a signed 64-bit count of 1/10000, in its low and high words.
+    virtual bool ParseMoney(const QString& /*text*/, uint32_t& /*low*/, uint32_t& /*high*/)
+    {
+        return false;
+    }
+    virtual bool ParsePercentage(const QString& /*text*/, uint32_t& /*low*/, uint32_t& /*high*/)
+    {
+        return false;
+    }
+    // A date as days since 1899-12-30.
+    virtual bool ParseDate(const QString& /*text*/, double& /*out*/) { return false; }
 };
 
 class XUserInfo : public virtual XObj {

@@ -256,14 +256,15 @@ void CProject::EndCopy(CDataUnknown* object)
                             m_copyIdMap.empty() || m_copyIdMap.count(recordObject->GetId()) != 0;
                         if (!record->HasPerson() && !record->GetUnmappedFlag() && mapped &&
                             scenario) {
-                            const int32_t person = scenario->CreatePerson(nullptr);
+                            XPtr<XChPerson> created;
+                            const int32_t person = scenario->CreatePerson(created);
                             if (person != kNextFreeId) {
                                 recordObject->SetPropertyById(XChRecord::kPropPersonId, &person, 0);
                             }
                         }
                     } else if (!recording) {
                         XPtr<CDataUnknown> person;
-                        if (record->GetPerson(&person) && person) {
+                        if (record->GetPersonObject(&person) && person) {
                             XPtr<XChPerson> typed = XPtr<XChPerson>::Cast(person.Root());
                             if (typed && typed->IsEmptyPerson()) {
                                 RemoveObject(person.Get());

@@ -1236,6 +1236,18 @@ bool CFieldDef::GetEmptyValue(XVariant& out)
     }
 }
 
+bool CFieldDef::FormatValueAsText(const XVariant& value, QString& out)
+{
+    out.clear();
+    if (value.Kind() != GetFieldValueKind(m_flags)) {
+        return false;
+    }
+    XVariant shown = value;
+    FormatValue(shown);
+    shown.GetString(out);
+    return true;
+}
+
 bool CFieldDef::FormatValue(XVariant& value)
 {
     auto* project = dynamic_cast<XProject*>(ProjectObject());

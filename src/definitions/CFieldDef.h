@@ -110,6 +110,8 @@ public:
     bool GetFormula(CFormula6& record) override;
     bool GetEmptyValue(XVariant& out) override;
     bool FormatValue(XVariant& value) override;
+    bool FormatValueAsText(const XVariant& value, QString& out) override;
+    bool IsLinkField() override { return (m_options & kFieldOptionLink) != 0; }
     bool GetFieldDefStyle(CFieldDefStyle& record) override;
     bool GetNameStyle(CNameStyle& record) override;
     bool GetMoneyStyle(CMoneyStyle& record) override;
@@ -139,7 +141,7 @@ public:
     void WriteProperties(XAction& action) override;
 
     // Whether changing a value of this field makes formulas evaluate again.
-    bool HasDependents();
+    bool HasDependents() override;
     // References to this field from the project's formulas.
     int32_t GetDependentCount() const { return m_dependentCount; }
     void AddDependents(int32_t delta) { m_dependentCount += delta; }

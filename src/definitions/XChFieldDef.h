@@ -46,6 +46,17 @@ public:
     // The formula record of the definition; false when it has none (the record is left as it
     // was).
     virtual bool GetFormula(CFormula6&) { return false; }
+    // The text the definition displays for the value; false (and an empty text) when the value
+    // does not suit the definition's base type.
+    virtual bool FormatValueAsText(const XVariant& /*value*/, QString& out)
+    {
+        out.clear();
+        return false;
+    }
+    // Whether the definition's values carry a link text of their own.
+    virtual bool IsLinkField() { return false; }
+    // Whether other definitions depend on this one's values.
+    virtual bool HasDependents() { return false; }
 
     // The type-code word and its data type under the names the field definition uses.
     virtual uint32_t GetFlags() { return GetTypeWord(); }

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/XPtr.h"
+#include "core/XVariant.h"
 
 namespace ywx {
 
@@ -10,6 +11,14 @@ class CDataUnknown;
 
 // The design map of a project that holds the default properties per field category (id -48).
 class XFieldCtgDefaults : public virtual XObj {
+public:
+    // Key of the category that holds the defaults of every field.
+    static constexpr int32_t kAllFieldsKey = -1;
+
+    // The default shown value (value 1 of the field-value style) of a field category; false
+    // when the category sets none.
+    virtual bool GetDefaultFieldValue(int32_t /*categoryKey*/, XVariant& /*out*/) { return false; }
+
 protected:
     ~XFieldCtgDefaults() override = default;
 };

@@ -3,13 +3,46 @@
 #include <cstdint>
 
 #include "core/XIterator.h"
+#include "core/XObj.h"
 #include "core/XPtr.h"
 
 namespace ywx {
 
-// A box position, as the project's copy repairs use it.
+class CDataUnknown;
+
+// Kinds of positions as the backbone reads them.
+enum EPositionKind : int32_t {
+    kPositionKindGroupRecord = 1,  // the position of a group record
+    kPositionKindAssistant = 2,    // never among the backbone downs
+    kPositionKindGrouping = 6,     // a grouping position, whose children are its members
+};
+
+// What the hierarchy, its records and the field values need of a position (a box of a chart).
+// Positions hand out plain pointers that stay valid while their chart lives.
 class XChPosition : public virtual XObj {
 public:
+    virtual int32_t GetKind() { return 0; }
+    // The record the position stands for; null for none.
+    virtual CDataUnknown* GetRecordObject() { return nullptr; }
+    virtual CDataUnknown* GetChartObject() { return nullptr; }
+    virtual CDataUnknown* GetSubChartObject() { return nullptr; }
+    // Drops the cached content and layout of the box.
+    virtual void ResetCachedLayout() {}
+    virtual XChPosition* GetParentPosition() { return nullptr; }
+    // The number of children; memberCount receives the members of the group position.
+    virtual int32_t GetChildCount(int32_t& /*memberCount*/) { return 0; }
+    // The child at the index and its kind; null past the end.
+    virtual XChPosition* GetChildKind(int32_t /*index*/, int32_t& /*kind*/) { return nullptr; }
+    // The member at the index of the position's group; null past the end.
+    virtual XChPosition* GetGroupMember(int32_t /*index*/) { return nullptr; }
+    // The nearest ancestor of kind 1 to 4 and its kind; null for none.
+    virtual XChPosition* GetBackboneAncestor(int32_t& /*kind*/) { return nullptr; }
+    // The position of the same record in the chart; null for none.
+    virtual XChPosition* GetTwinInChart(CDataUnknown* /*chart*/) { return nullptr; }
+    // The box that shows the position: itself, or the multi-record box hosting it.
+    virtual XChPosition* GetDisplayedForm() { return nullptr; }
+
+    // As the project's copy repairs use it.
     // Kind of a position that only groups records.
     static constexpr int32_t kKindRecordGroup = 6;
     // Bits of the position's state word.

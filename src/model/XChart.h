@@ -7,6 +7,7 @@
 namespace ywx {
 
 class CDataUnknown;
+class XChPosition;
 
 // A chart, as the project's copy repairs and maintenance actions use it.
 class XChart : public virtual XObj {
@@ -28,6 +29,11 @@ public:
     {
         return false;
     }
+
+    // The root position of the chart's top sub-chart; null for none.
+    virtual XChPosition* GetRootPosition() { return nullptr; }
+    // The project-wide storage number the chart received when it was made.
+    virtual int32_t GetStorageNumber() { return 0; }
 
 protected:
     ~XChart() override = default;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "entities/XChScenario.h"
+#include "model/XChHierarchy.h"
+
 #include <QSet>
 #include <algorithm>
 #include <string>
@@ -109,6 +112,16 @@ class CCopyRecord final : public CFakeEntity<XChRecord> {
 public:
     using CFakeEntity::CFakeEntity;
     void SetUnmappedFlag(bool on) override { m_unmapped = on; }
+    bool GetHierarchy(XPtr<XChHierarchy>& out) override
+    {
+        out = nullptr;
+        return false;
+    }
+    bool GetScenario(XPtr<XChScenario>& out) override
+    {
+        out = nullptr;
+        return false;
+    }
     bool m_unmapped = false;
 };
 

@@ -256,6 +256,14 @@ TEST_F(FieldDefTest, FormatValueShowsValuesOfTheRightKindOnly)
         EXPECT_EQ(value.Kind(), kVarText);
         EXPECT_EQ(value.Text(), c.shown) << std::hex << c.word;
     }
+    // The text form for field values answers whether the value suits the field.
+    CFieldDef* money = MakeField(kTypeWordMoney);
+    QString text;
+    EXPECT_TRUE(money->FormatValueAsText(XVariant::InitAmount(7), text));
+    EXPECT_EQ(text, QStringLiteral("money:7:0"));
+    EXPECT_FALSE(money->FormatValueAsText(XVariant::InitString(QStringLiteral("7")), text));
+    EXPECT_TRUE(text.isEmpty());
+
     // A name format outside 1 to 62 leaves the name as it is.
     CFieldDef* name = MakeField(kTypeWordPersonName);
     SetValue<int32_t>(name, kFieldPropValueFormat, 63);
