@@ -3,6 +3,7 @@
 #include <array>
 
 #include "core/CDataFactory.h"
+#include "definitions/CConstant.h"
 
 namespace ywx {
 
@@ -177,6 +178,7 @@ void RegisterDataCreators()
         CDataHolder::RegisterCreator(creator);
         RegisterWatchPaths(creator.TypeCode());
     }
+    BindCreateFunction(kTypeConstant, &CConstant::Create);
 }
 
 CreateFunction BindCreateFunction(int32_t typeCode, CreateFunction function, ECreateVariant variant)

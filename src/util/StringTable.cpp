@@ -37,6 +37,8 @@ constexpr CResString kStrings[] = {
     {7018, QT_TRANSLATE_NOOP("StringTable", "Percentage")},
     {7019, QT_TRANSLATE_NOOP("StringTable", "Picture")},
     {7044, QT_TRANSLATE_NOOP("StringTable", "E-mail")},
+    // The name of the project's built-in date constant.
+    {7042, QT_TRANSLATE_NOOP("StringTable", "TODAY")},
     // Field types, short names.
     {7020, QT_TRANSLATE_NOOP("StringTable", "Text")},
     {7021, QT_TRANSLATE_NOOP("StringTable", "ZIP")},
