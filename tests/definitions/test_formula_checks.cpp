@@ -3,13 +3,13 @@
 #include <vector>
 
 #include "definitions/FormulaChecks.h"
-#include "expressions/ExprFakes.h"
+#include "definitions/FormulaFakes.h"
 #include "styles/CFormula6.h"
 #include "styles/CFormulaStyle.h"
 
 using namespace ywx;
-using qvtest::CFakeFieldDef;
-using qvtest::CFakeProject;
+using formulatest::CFieldFake;
+using formulatest::CProjectFake;
 
 namespace {
 
@@ -62,9 +62,9 @@ TEST(FormulaArguments, PackedSizesFollowTheEntries)
 
 TEST(FormulaArguments, RoundTripResolvesObjectsAndSortsByNumber)
 {
-    XPtr<CFakeProject> project(new CFakeProject);
-    ywx::XChFieldDef* field = project->AddField(7, kNumberField, QStringLiteral("Salary"));
-    ywx::XChConstant* rate = project->AddConstant(101, QStringLiteral("Rate"), Number(0.5));
+    XPtr<CProjectFake> project(new CProjectFake);
+    XObj* field = project->AddField(7, kNumberField);
+    XObj* rate = project->AddConstant(101, Number(0.5));
     CFormula6 source = MakeFormula(kFormulaSmd, kScopeSlf,
                                    {{6, Number(2)},
                                     {0, XVariant::InitObject(field)},
@@ -80,19 +80,19 @@ TEST(FormulaArguments, RoundTripResolvesObjectsAndSortsByNumber)
     EXPECT_EQ(read.listKind, kFormulaSmd);
     EXPECT_EQ(read.listCount, kScopeSlf);
     EXPECT_EQ(Keys(read), (std::vector<int32_t>{0, 1, 2, 5, 6}));
-    EXPECT_EQ(read.entries[0].value.GetObject(), static_cast<XObj*>(field));
+    EXPECT_EQ(read.entries[0].value.GetObject(), field);
     EXPECT_EQ(read.entries[1].value.Text(), QStringLiteral("xyz"));
     EXPECT_EQ(read.entries[2].value.GetSecond(), -3);
-    EXPECT_EQ(read.entries[3].value.GetObject(), static_cast<XObj*>(rate));
+    EXPECT_EQ(read.entries[3].value.GetObject(), rate);
     EXPECT_EQ(read.entries[4].value.GetDouble(), 2);
     EXPECT_EQ(PackFormulaArguments(read), bytes);
 }
 
 TEST(FormulaArguments, ReadingStopsAtAMissingObject)
 {
-    XPtr<CFakeProject> project(new CFakeProject);
-    XPtr<CFakeProject> other(new CFakeProject);
-    ywx::XChFieldDef* gone = other->AddField(9, kTextField, QStringLiteral("Gone"));
+    XPtr<CProjectFake> project(new CProjectFake);
+    XPtr<CProjectFake> other(new CProjectFake);
+    XObj* gone = other->AddField(9, kTextField);
     const QByteArray bytes = PackFormulaArguments(
         MakeFormula(kFormulaRef, kScopeMgr, {{0, Number(1)}, {1, XVariant::InitObject(gone)}}));
     CFormula6 read(0);
@@ -146,9 +146,9 @@ struct SValidateCase {
 
 TEST(ValidateFormula, ChecksAndRepairs)
 {
-    XPtr<CFakeProject> project(new CFakeProject);
-    XObj* textField = project->AddField(1, kTextField, QStringLiteral("T"));
-    XObj* moneyField = project->AddField(2, kMoneyField, QStringLiteral("M"));
+    XPtr<CProjectFake> project(new CProjectFake);
+    XObj* textField = project->AddField(1, kTextField);
+    XObj* moneyField = project->AddField(2, kMoneyField);
     const std::vector<SValidateCase> cases = {
         {"no function",
          MakeFormula(kFormulaNone, kScopeMgr, {{0, Number(1)}}),
@@ -302,8 +302,8 @@ TEST(ValidateFormula, ChecksAndRepairs)
 
 TEST(IsFormulaStorable, VersionGates)
 {
-    XPtr<CFakeProject> project(new CFakeProject);
-    XObj* field = project->AddField(1, kNumberField, QStringLiteral("N"));
+    XPtr<CProjectFake> project(new CProjectFake);
+    XObj* field = project->AddField(1, kNumberField);
     const CFormula6 map = MakeFormula(kFormulaMap, kScopeSlf, {{0, XVariant::InitObject(field)}});
     EXPECT_FALSE(IsFormulaStorable(map, 0x600F2));
     EXPECT_TRUE(IsFormulaStorable(map, 0x601F2));
@@ -321,9 +321,9 @@ TEST(IsFormulaStorable, VersionGates)
 
 TEST(FormulaResultType, FollowsTheFunction)
 {
-    XPtr<CFakeProject> project(new CFakeProject);
-    XObj* date = project->AddField(1, kDateField, QStringLiteral("D"));
-    XObj* name = project->AddField(2, 0x0702, QStringLiteral("P"));
+    XPtr<CProjectFake> project(new CProjectFake);
+    XObj* date = project->AddField(1, kDateField);
+    XObj* name = project->AddField(2, 0x0702);
     const int32_t money = kMoneyField | kFormulaFieldBit;
     EXPECT_EQ(FormulaResultType(MakeFormula(kFormulaUpr, kScopeSlf), money), kFormulaTypeText);
     EXPECT_EQ(FormulaResultType(MakeFormula(kFormulaSum, kScopeAll), money), kMoneyField);
@@ -343,19 +343,6 @@ TEST(FormulaResultType, FollowsTheFunction)
 // Formula fields whose formulas refer to each other through their arguments.
 class FormulaReferences : public ::testing::Test {
 protected:
-    FormulaReferences()
-    {
-        for (int32_t id = 1; id <= 4; ++id) {
-            m_fields.emplace_back(new CFakeFieldDef(id, kNumberField, QString::number(id)));
-        }
-    }
-    ~FormulaReferences() override
-    {
-        // The formulas hold their fields: drop them to break the cycles.
-        for (XPtr<CFakeFieldDef>& field : m_fields) {
-            field->SetFormula(CFormula6(0));
-        }
-    }
     void Refer(int from, std::vector<int> to)
     {
         std::vector<CFormulaListEntry> args;
@@ -363,9 +350,16 @@ protected:
         for (int target : to) {
             args.push_back({number++, XVariant::InitObject(Field(target))});
         }
-        m_fields[from - 1]->SetFormula(MakeFormula(kFormulaSum, kScopeAll, std::move(args)));
+        const CFormula6 formula = MakeFormula(kFormulaSum, kScopeAll, std::move(args));
+        Field(from)->SetFormula(&formula);
     }
-    CFakeFieldDef* Field(int id) { return m_fields[id - 1].Get(); }
+    CFieldFake* Field(int id)
+    {
+        XPtr<XChFieldDef> field;
+        m_project->FindFieldDef(id, field);
+        return field ? static_cast<CFieldFake*>(field.Get())
+                     : m_project->AddField(id, kNumberField);
+    }
     CFormula6 FormulaOf(int id)
     {
         CFormula6 formula(0);
@@ -373,7 +367,7 @@ protected:
         return formula;
     }
 
-    std::vector<XPtr<CFakeFieldDef>> m_fields;
+    XPtr<CProjectFake> m_project{new CProjectFake};
 };
 
 TEST_F(FormulaReferences, CyclesEndTheWalk)
@@ -399,8 +393,8 @@ TEST_F(FormulaReferences, CyclesEndTheWalk)
 
 TEST(CopyFormulaStyle, TakesTheSelectedFields)
 {
-    XPtr<CFakeProject> project(new CFakeProject);
-    XObj* field = project->AddField(1, kNumberField, QStringLiteral("N"));
+    XPtr<CProjectFake> project(new CProjectFake);
+    XObj* field = project->AddField(1, kNumberField);
     CFormulaStyle style(CFormulaStyle::kMaskOperation | CFormulaStyle::kMaskRange |
                         CFormulaStyle::kMaskSwitch1);
     style.operation = kFormulaEqs;
