@@ -8,6 +8,7 @@
 namespace ywx {
 
 class CFormula6;
+class XVariant;
 
 // Field kinds of a definition.
 enum EFieldDefKind : int32_t {
@@ -36,6 +37,9 @@ public:
     // The formula record of the definition; false when it has none (the record is left as it
     // was).
     virtual bool GetFormula(CFormula6&) { return false; }
+    // Turns the value into its display text under the definition's formats; false when the
+    // definition gives no formatting, and the value is left as it was.
+    virtual bool FormatValueAsText(XVariant& /*value*/) { return false; }
 
 protected:
     ~XChFieldDef() override = default;
