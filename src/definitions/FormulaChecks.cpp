@@ -406,6 +406,9 @@ private:
                 return;
             }
             ReduceToOne(IsText);
+            if (!m_args.empty() && !IsText(m_args.front())) {
+                m_args.clear();
+            }
         } else if (!IsText(m_args.front())) {
             wrong = true;
             if (!Misfit()) {
