@@ -141,19 +141,22 @@ bool ReadPlainValue(CPackedReader& in, int32_t tag, XVariant& out)
     }
 }
 
-void InsertArgument(CArguments& args, int32_t number, XVariant value)
+// Orders the arguments by number; of arguments with one number the last read is kept.
+void SortAndMerge(CArguments& args)
 {
-    auto it = std::lower_bound(
-        args.begin(), args.end(), number,
-        [](const CFormulaListEntry& entry, int32_t key) { return entry.key < key; });
-    if (it != args.end() && it->key == number) {
-        it->value = std::move(value);
-        return;
+    std::stable_sort(
+        args.begin(), args.end(),
+        [](const CFormulaListEntry& a, const CFormulaListEntry& b) { return a.key < b.key; });
+    CArguments merged;
+    merged.reserve(args.size());
+    for (CFormulaListEntry& entry : args) {
+        if (!merged.empty() && merged.back().key == entry.key) {
+            merged.back() = std::move(entry);
+        } else {
+            merged.push_back(std::move(entry));
+        }
     }
-    CFormulaListEntry entry;
-    entry.key = number;
-    entry.value = std::move(value);
-    args.insert(it, std::move(entry));
+    args = std::move(merged);
 }
 
 bool IsNumericType(int32_t type)
@@ -610,8 +613,12 @@ int32_t UnpackFormulaArguments(CFormula6& formula, const uint8_t* buffer, int32_
         } else {
             return kFormulaArgsDamaged;
         }
-        InsertArgument(args, number, std::move(value));
+        CFormulaListEntry entry;
+        entry.key = number;
+        entry.value = std::move(value);
+        args.push_back(std::move(entry));
     }
+    SortAndMerge(args);
     formula.listKind = function;
     formula.listCount = scope;
     formula.entries = std::move(args);

@@ -422,3 +422,32 @@ TEST(CopyFormulaStyle, TakesTheSelectedFields)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FormulaReferences, LongChainsNeedNoDeepStack)
+{
+    constexpr int kChain = 20000;
+    for (int id = 1; id < kChain; ++id) {
+        Refer(id, {id + 1});
+    }
+    const CFormula6 first = FormulaOf(1);
+    EXPECT_TRUE(HasNoCircularReference(&first, Field(1)));
+    EXPECT_FALSE(HasNoCircularReference(&first, Field(kChain)));
+    Refer(kChain, {1});
+    EXPECT_FALSE(HasNoCircularReference(&first, Field(1)));
+}
+
+TEST(FormulaArguments, RepeatedNumbersKeepTheLastRead)
+{
+    CFormula6 source = MakeFormula(kFormulaSum, kScopeAll, {{3, Number(1)}, {3, Number(2)}});
+    const QByteArray bytes = PackFormulaArguments(source);
+    CFormula6 read(0);
+    EXPECT_EQ(UnpackFormulaArguments(read, reinterpret_cast<const uint8_t*>(bytes.data()),
+                                     static_cast<int32_t>(bytes.size()), nullptr),
+              0);
+    ASSERT_EQ(Keys(read), std::vector<int32_t>{3});
+    EXPECT_EQ(read.entries[0].value.GetDouble(), 2);
+}
+
+}  // namespace
