@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <cstdint>
 
 namespace ywx {
@@ -70,5 +71,10 @@ enum EFormulaArgument : int32_t {
     kArgSliceStart = 5,  // "Left": the count; "Mid": the start
     kArgSliceCount = 6,  // "Right" and "Mid": the count
 };
+
+// The string-table id of a function's or scope's display name; 0 for an unknown tag.
+int FormulaTagNameId(int32_t tag);
+// The display name of a function or scope tag; empty for an unknown tag.
+QString FormulaTagDisplayName(int32_t tag);
 
 }  // namespace ywx

@@ -451,3 +451,18 @@ TEST(FormulaArguments, RepeatedNumbersKeepTheLastRead)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FormulaTags, PackLettersAndNameThemselves)
+{
+    EXPECT_EQ(kFormulaMap, 0x006D6170);
+    EXPECT_EQ(kFormulaSum, 0x0073756D);
+    EXPECT_EQ(kScopeSlf, 0x00736C66);
+    EXPECT_EQ(FormulaTagDisplayName(kFormulaMap), QStringLiteral("Map Field for"));
+    EXPECT_EQ(FormulaTagDisplayName(kScopeSib), QStringLiteral("Co-workers"));
+    EXPECT_EQ(FormulaTagNameId(kFormulaUlv), 3047);
+    EXPECT_EQ(FormulaTagDisplayName(MakeFormulaTag('x', 'y', 'z')), QString());
+}
+
+}  // namespace
