@@ -313,9 +313,16 @@ private:
 
     void NumberingRule()
     {
-        if (!m_args.empty() && m_args.front().key != kArgMain && Misfit()) {
-            m_args.front().key = kArgMain;
+        if (m_args.empty() || m_args.front().key == kArgMain || !Misfit()) {
+            return;
         }
+        m_args.front().key = kArgMain;
+        // Arguments numbered below the main one (only a damaged file has them) would now stand
+        // before it or share its number: they go.
+        m_args.erase(
+            std::remove_if(m_args.begin() + 1, m_args.end(),
+                           [](const CFormulaListEntry& entry) { return entry.key <= kArgMain; }),
+            m_args.end());
     }
 
     // No arguments at all: the formula falls back to counting.
