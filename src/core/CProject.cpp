@@ -10,6 +10,7 @@
 #include "app/XLocaleInfo.h"
 #include "app/XProjectHost.h"
 #include "core/CDataCached.h"
+#include "core/CProjectRecorder.h"
 #include "core/TypedLookups.h"
 #include "definitions/XChBoxDesign.h"
 #include "definitions/XChConstant.h"
@@ -30,6 +31,7 @@
 #include "styles/CProfileStyle.h"
 #include "styles/CProjectStyle.h"
 #include "styles/EXProperty.h"
+#include "undo/CDoing.h"
 #include "undo/XChTracking.h"
 
 namespace ywx {
@@ -153,6 +155,7 @@ CProject::CProject(XIFHolder* host) : CDataFactory(dynamic_cast<XDataSource*>(ho
     m_value1 = start;
     m_value2 = start;
     m_updates = std::make_unique<CUpdateInfo>(*this);
+    m_recorder = std::make_unique<CProjectRecorder>(*this);
     m_subChartKeeper = MakeSubChartKeeper(this);
     XHostCapability* capability = projectHost ? projectHost->GetCapabilityIf() : nullptr;
     m_mode = capability && capability->QueryInitialMode() != 0 ? 1 : 0;
@@ -161,6 +164,9 @@ CProject::CProject(XIFHolder* host) : CDataFactory(dynamic_cast<XDataSource*>(ho
 
 CProject::~CProject()
 {
+    ClearRedoSteps();
+    ClearUndoSteps();
+    m_doing.reset();
     ReleaseAllContainers();
     m_subChartKeeper.reset();
     m_updates.reset();
@@ -534,6 +540,10 @@ void CProject::ReleaseAllContainers()
 void CProject::BeginEdit()
 {
     RaiseQuiet();
+    if (GetSuspension() == 0) {
+        // Steps recorded before a bulk edit cannot be replayed over what it leaves.
+        PrepareEdit(true, true);
+    }
     RaiseSuspension();
     BeginDoing(0, 0, false);
     m_undoable = false;
@@ -544,7 +554,7 @@ int32_t CProject::EndEdit()
     if (GetSuspension() == 1) {
         SettleFieldClasses();
     }
-    const int32_t status = CloseDoing(kResultOk, false);
+    const int32_t status = EndDoing(kResultOk, false);
     LowerSuspension();
     if (GetSuspension() == 0) {
         SetLastError(status, IsFailureCode(status));
@@ -575,42 +585,6 @@ void CProject::SettleFieldClasses()
         typed->SetMask(CFieldDefStyle::kMaskFieldClass);
         field->SetStyle(*property);
     }
-}
-
-void CProject::BeginDoing(int32_t hint, int32_t scope, bool undoable)
-{
-    if (m_doingDepth == 0) {
-        m_updates->Start(hint, scope);
-        m_updates->SetNothingToReport(true);
-        m_undoable = undoable;
-        m_lastUndoCount = 0;
-        m_doingStatus = kResultOk;
-    } else {
-        m_updates->MergeScope(scope);
-    }
-    ++m_doingDepth;
-}
-
-void CProject::EndDoing(int32_t code, bool overwrite)
-{
-    CloseDoing(code, overwrite);
-}
-
-int32_t CProject::CloseDoing(int32_t code, bool overwrite)
-{
-    if (m_doingDepth <= 0) {
-        return kErrRefused;
-    }
-    if (overwrite || (IsFailureCode(code) && !IsFailureCode(m_doingStatus))) {
-        m_doingStatus = code;
-    }
-    const int32_t status = m_doingStatus;
-    if (--m_doingDepth == 0) {
-        // The outermost edit ends: what it collected is handed over and dropped.
-        m_updates->Reset();
-        m_collectorClosed = false;
-    }
-    return status;
 }
 
 void CProject::CollectCreated(CDataUnknown* object)

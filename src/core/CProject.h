@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "core/CDataFactory.h"
 #include "core/CUpdateInfo.h"
@@ -18,8 +19,13 @@
 
 namespace ywx {
 
+class CDoing;
+class CProjectRecorder;
+class XCommand;
 class XIFHolder;
 class XProjectHost;
+class XReadBytes;
+class XSaveBytes;
 class XSubChartKeeper;
 
 // The data of one open file: the factory that creates, owns and finds every stored object of
@@ -152,6 +158,8 @@ public:
     // Clears the project down to what every project has, then runs the reader inside one
     // edit in which nothing is recorded; a reader that throws counts as a failed load.
     bool LoadFrom(LoadCallback reader, void* context) override;
+    // Writes the project as an object stream into the storage.
+    bool SaveTo(XObj* storage) override;
     CDataUnknown* CreateObject(CDataUnknown* owner, int32_t typeCode, int32_t id,
                                CDataUnknown* existing) override;
     XIFHolder* GetHostInterfaceHolder() override { return m_host.Get(); }
@@ -165,8 +173,12 @@ public:
     int32_t NextSerialNumber() override;
     void RegisterStorageKey(XObject* object) override;
     void UnregisterStorageKey(XObject* object) override;
-    void BeginDoing(int32_t hint, int32_t scope, bool undoable) override;
-    void EndDoing(int32_t code, bool overwrite) override;
+    int32_t BeginDoing(int32_t hint, int32_t scope, bool undoable) override;
+    int32_t EndDoing(int32_t code, bool overwrite) override;
+    void DoFinalize(CDataUnknown* object, XVariant oldValue, int32_t flag) override;
+    bool RememberValueInLastStep(CDataUnknown* object, int32_t propertyId, double first,
+                                 double second, int32_t value) override;
+    XChangeRecorder* GetChangeRecorder() override;
     void CollectCreated(CDataUnknown* object) override;
     void CollectDeleted(CDataUnknown* object) override;
     void CollectChanged(CDataUnknown* object, uint32_t flags) override;
@@ -195,7 +207,7 @@ public:
     CDataFactory* GetUpdateFactory() override { return this; }
     void OnCollectorClosed() override { m_collectorClosed = true; }
     void BeforeUpdatesCleared() override {}
-    void AfterUpdatesCleared() override {}
+    void AfterUpdatesCleared() override;
 
     // XTrackedReplay
     bool IsTrackedReplay() override { return m_trackedReplay; }
@@ -221,6 +233,42 @@ public:
     int32_t GetHighestProjectId() const { return m_highestProjectId; }
     CUpdateInfo& GetUpdateInfo() { return *m_updates; }
     bool IsCollectorClosed() const { return m_collectorClosed; }
+
+    // Edit transactions. The outermost CommitDoing commits the step to the undo list or rolls
+    // it back, and answers the closed collector; nested ones answer null.
+    CUpdateInfo* CommitDoing();
+    bool SetDoingNames(const QString* name, const QString* secondName, bool force);
+    void SetUpdateScope(int32_t scope, bool force);
+    void PrepareEdit(bool clearUndo, bool clearRedo);
+    // With a null out, whether the list is not empty.
+    bool GetUndoSteps(XPtr<XIterator>* out);
+    bool GetRedoSteps(XPtr<XIterator>* out);
+    // Takes over the step and puts it at the front of the undo list.
+    void PushUndoStep(CDoing* doing);
+    void ClearUndoSteps();
+    void ClearRedoSteps();
+    // A negative count undoes up to that many steps, a positive one redoes them.
+    void UndoRedoCommand(int32_t count);
+    CDoing* GetCurrentDoing() const { return m_doing.get(); }
+    void ProcessFinishedDownloads();
+
+    // Loading, saving and commands.
+    void ExecuteCommand(XCommand command);
+    void ApplyPictureOptions();
+    int32_t LoadFromFile(const QString* path, int32_t formatId);
+    int32_t Load(XReadBytes& source, int32_t formatId, const QString* extension);
+    int32_t SaveToSink(XSaveBytes& sink, int32_t formatId, int32_t option,
+                       const QString* extension);
+    int32_t SaveToFile(const QString* path, int32_t formatId);
+    // Asks the object's owner to move it before the anchor (none: to the end).
+    static void MoveBefore(CDataUnknown* object, CDataUnknown* anchor, int32_t code);
+    bool ReadStringOption(int32_t key, QString& out, int32_t secondKey, const QString& defaultText);
+    bool HasOption(int32_t key, int32_t secondKey);
+    static bool FindProjectObject(CProject* project, int32_t typeCode, int32_t id,
+                                  XPtr<CDataUnknown>& out);
+    // New object serializers of the object stream; false when none can be made.
+    static bool MakeStreamWriterSerializer(XPtr<XObj>& out);
+    static bool MakeStreamReaderSerializer(XPtr<XObj>& out);
 
     // The key under which an option object is filed: its code high, its id low.
     static uint64_t StoredOptionKey(int32_t code, int32_t id);
@@ -257,7 +305,29 @@ private:
     void ReleaseAllContainers();
     // No field definition keeps the passing class 2 after an outermost edit.
     void SettleFieldClasses();
-    int32_t CloseDoing(int32_t code, bool overwrite);
+    // The end of an outermost edit.
+    void RunDeferredArrangements(uint32_t bit, bool second);
+    void MarkFirstFormulaField();
+    void RollBack(int32_t error);
+    void CommitSteps();
+    void ComputeUpdateFlags();
+    uint32_t UpdateChart(CDataUnknown* chart, uint32_t projectWord, uint32_t fieldWord, bool full);
+    void UpdateChangedPositions();
+    void DiscardCurrentDoing();
+    // Command handlers.
+    void RunEmptyCommand();
+    void RunReader(const XCommand& command);
+    void RunWriter(const XCommand& command);
+    void CreateObjects(const XCommand& command);
+    void DeleteObjects(const XCommand& command);
+    void SetNames(const XCommand& command);
+    void ApplyStyles(const XCommand& command);
+    void MoveTargetsBefore(const XCommand& command, int32_t code);
+    void SortObjects(const XCommand& command);
+    void ProcessTrackItems(const XCommand& command);
+    void LinkObjects(const XCommand& command, int32_t flag);
+    void SetLinkedObject(const XCommand& command);
+    bool Belongs(CDataUnknown* object);
     template <class I>
     int32_t CreateTyped(int32_t typeCode, XPtr<I>* out, int32_t id);
 
@@ -296,7 +366,11 @@ private:
     // Edits and updates.
     bool m_doingRecords = true;
     int32_t m_doingDepth = 0;
-    int32_t m_doingStatus = kResultOk;
+    std::unique_ptr<CDoing> m_doing;
+    // Committed steps, newest first, and undone steps, the next to redo first.
+    std::vector<CDoing*> m_undoSteps;
+    std::vector<CDoing*> m_redoSteps;
+    std::unique_ptr<CProjectRecorder> m_recorder;
     bool m_undoable = false;
     bool m_replaying = false;
     bool m_closing = false;

@@ -118,8 +118,16 @@ public:
     {
         Log("unregister " + Describe(dynamic_cast<CDataUnknown*>(object)));
     }
-    void BeginDoing(int32_t, int32_t, bool) override { Log("begin doing"); }
-    void EndDoing(int32_t, bool) override { Log("end doing"); }
+    int32_t BeginDoing(int32_t, int32_t, bool) override
+    {
+        Log("begin doing");
+        return 0;
+    }
+    int32_t EndDoing(int32_t, bool) override
+    {
+        Log("end doing");
+        return 0;
+    }
 
     bool m_refuseChildren = false;
 
