@@ -384,4 +384,77 @@ TEST_F(ProjectConstants, EveryProjectHasToday)
     EXPECT_EQ(value.Kind(), kVarDate);
 }
 
+// A host whose locale service tells the day.
+class CTodayHost final : public CObj,
+                         public XIFHolder,
+                         public XProjectHost,
+                         public XHostCapability,
+                         public XBacking,
+                         public XDataSource {
+public:
+    XLocaleInfo* GetLocaleInfoIf() override { return m_locale.Get(); }
+    XUserInfo* GetUserInfoIf() override { return nullptr; }
+    uint8_t GetVersionFlag() override { return 3; }
+    double GetDefaultValue() override { return 0; }
+    XHostCapability* GetCapabilityIf() override { return this; }
+    XBacking* GetBackingIf() override { return this; }
+    int32_t QueryInitialMode() override { return 1; }
+    int32_t GetHostCapability() override { return 1; }
+    bool IsChangeRecordingAvailable() override { return true; }
+    int32_t GetOptionKeys(int32_t, const SOptionKey** keys) override
+    {
+        *keys = nullptr;
+        return 0;
+    }
+    int32_t GetAccessHandle() override { return qvtest::CFakeHost::kAccessHandle; }
+    XPtr<CTodayLocale> m_locale{new CTodayLocale};
+};
+
+TEST_F(ProjectConstants, UndoRestoresTheValueOfTheOldKind)
+{
+    XPtr<CTodayHost> host(new CTodayHost);
+    XPtr<CProject> project(new CProject(host.Get()));
+    ASSERT_TRUE(project->Attach());
+    auto* constant =
+        static_cast<CConstant*>(project->CreateObject(project.Get(), kTypeConstant, 101, nullptr));
+    ASSERT_NE(constant, nullptr);
+    auto edit = [&](int32_t kind, const double* number) {
+        project->BeginDoing(0, 0, true);
+        constant->SetProperty(kPropIdConstantKind, &kind, 0);
+        if (number) {
+            constant->SetProperty(kPropIdConstantNumber, number, 0);
+        }
+        project->EndDoing(kResultOk, false);
+    };
+    auto value = [&] {
+        XVariant current;
+        constant->GetConstantValue(current);
+        return Describe(current);
+    };
+    const double five = 5;
+    edit(kVarNumber, &five);
+    ASSERT_EQ(value(), "number 5");
+    edit(kVarDate, nullptr);
+    EXPECT_EQ(value(), "date 46000.25");
+    edit(kVarNumber, nullptr);
+    EXPECT_EQ(value(), "number 0");
+
+    project->UndoRedoCommand(-1);
+    EXPECT_EQ(value(), "date 46000.25");
+    project->UndoRedoCommand(-1);
+    EXPECT_EQ(value(), "number 5");
+    project->UndoRedoCommand(2);
+    EXPECT_EQ(value(), "number 0");
+
+    // Text goes the same way.
+    project->BeginDoing(0, 0, true);
+    const int32_t text = kVarText;
+    constant->SetProperty(kPropIdConstantKind, &text, 0);
+    constant->SetProperty(kPropIdConstantText, u"Berlin", 0);
+    project->EndDoing(kResultOk, false);
+    edit(kVarNumber, &five);
+    project->UndoRedoCommand(-1);
+    EXPECT_EQ(value(), "text 'Berlin'");
+}
+
 }  // namespace
