@@ -11,7 +11,6 @@ namespace {
 
 constexpr int32_t kNumberType = 0x0904;
 constexpr int32_t kMoneyType = 0x0A03;
-constexpr int32_t kDateType = 0x0806;
 
 XVariant Text(const char* text)
 {
