@@ -37,6 +37,15 @@ protected:
     ~XBacking() override = default;
 };
 
+// Told of a project after a copy into it ended.
+class XCopyListener : public virtual XObj {
+public:
+    virtual void OnProjectCopied(XObj* project) = 0;
+
+protected:
+    ~XCopyListener() override = default;
+};
+
 // What a project uses of the host interface holder it is made with. Every part may be missing.
 class XProjectHost : public virtual XObj {
 public:
@@ -45,6 +54,8 @@ public:
     virtual double GetDefaultValue() = 0;
     virtual XHostCapability* GetCapabilityIf() = 0;
     virtual XBacking* GetBackingIf() = 0;
+    // The listener to tell of copies into a project, or null.
+    virtual XCopyListener* GetCopyListener() { return nullptr; }
 
 protected:
     ~XProjectHost() override = default;

@@ -1087,6 +1087,12 @@ void CProject::SetBuildText(const QString* text)
     m_buildText = row ? QString::fromLatin1(row->name) : FallbackBuildName(kBuildNumber);
 }
 
+QString CProject::BuildTextOf(int32_t build)
+{
+    const SBuildRow* row = FindBuildRow(build);
+    return row ? QString::fromLatin1(row->name) : FallbackBuildName(build);
+}
+
 bool CProject::GetFilePath(QString& out)
 {
     out = m_filePath;
@@ -1499,52 +1505,6 @@ void CProject::GetObjects(int32_t typeCode, XPtr<XIterator>& out)
         default:
             out.ResetObjectPtr();
             return;
-    }
-}
-
-void CProject::AcceptAction(XAction& action)
-{
-    // The children, container by container, as the teardown and the walks over the whole
-    // project need them.
-    std::vector<XPtr<CDataUnknown>> children;
-    auto addList = [&](const CIdList<CDataUnknown>& list) {
-        children.insert(children.end(), list.Items().begin(), list.Items().end());
-    };
-    auto addMap = [&](const CIdMap<CDataUnknown>& map) {
-        for (const auto& [id, child] : map) {
-            children.emplace_back(child);
-        }
-    };
-    auto addSingle = [&](const XPtr<CDataUnknown>& member) {
-        if (member) {
-            children.push_back(member);
-        }
-    };
-    addMap(m_constants);
-    addSingle(m_fieldCtgDefaults);
-    addSingle(m_drawingDefaults);
-    addList(m_fieldOrder);
-    addMap(m_criteria);
-    addList(m_groups);
-    addMap(m_clampings);
-    addList(m_easyDesigns);
-    addList(m_boxDesigns);
-    addList(m_profiles);
-    addList(m_reports);
-    for (const XPtr<CDataUnknown>& index : m_builtInIndexes) {
-        addSingle(index);
-    }
-    addList(m_indexes);
-    addList(m_summaries);
-    addList(m_scenarios);
-    addList(m_authors);
-    addSingle(m_tracking);
-    addSingle(m_pendingClampingItem);
-    for (const auto& [key, option] : m_options) {
-        children.emplace_back(option);
-    }
-    for (const XPtr<CDataUnknown>& child : children) {
-        action.OnChild(child.Get());
     }
 }
 

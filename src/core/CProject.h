@@ -3,6 +3,7 @@
 #include <QString>
 #include <QUuid>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -21,6 +22,8 @@ namespace ywx {
 
 class CDoing;
 class CProjectRecorder;
+class CUndoBuf;
+class IFontReplacer;
 class XCommand;
 class XIFHolder;
 class XProjectHost;
@@ -201,6 +204,39 @@ public:
     bool HasName() override { return false; }
     void GetDisplayName(QString& out) override;
     int32_t GetPropIds(const int32_t** kinds) override;
+    int32_t SetPropertyById(int32_t propertyId, const void* value, int32_t extra) override;
+    void OnObjectCreated(CDataUnknown* object) override;
+    void OnObjectDeleted(CDataUnknown* object) override;
+    void OnFieldWordChanging(XChFieldDef* fieldDef, uint32_t newWord) override;
+    void OnFieldWordChanged(XChFieldDef* fieldDef, uint32_t oldWord) override;
+    void OnFieldTypeChanging(XChFieldDef* fieldDef, int32_t newType) override;
+    void OnFieldTypeChanged(XChFieldDef* fieldDef, int32_t oldType) override;
+    void OnFieldFlagChanging(XChFieldDef* fieldDef) override;
+    void OnFieldFlagChanged(XChFieldDef* fieldDef) override;
+    void OnResurrect(int32_t value, std::shared_ptr<CUndoBuf> buffer) override;
+
+    // Project-wide maintenance: each walks the project and every object below it.
+    void UnmarkAll();
+    void EmbedAllPictures();
+    void DeleteDrawingsOfKind7();
+    void ReplaceToWebFonts(IFontReplacer& replacer);
+    // Makes the objects share one record per distinct text, font, money and amount value,
+    // normalised for the format version given.
+    void CacheAllFmt(int32_t version);
+    void SortFieldDefsByDependency();
+    void RefreshGroupFlags();
+    void SelectLinkedFieldDefs();
+
+    // The brackets of a copy into this project.
+    void BeginCopy(CDataUnknown* object) override;
+    void EndCopy(CDataUnknown* object) override;
+    // Record ids of a copy's source mapped to the persons they link to; the copy of records
+    // fills it and the end of a scenario's copy clears it.
+    std::map<int32_t, int32_t>& GetCopyIdMap() { return m_copyIdMap; }
+    // Set while a save of marked objects runs.
+    void SetSavingMarked(bool on) { m_markedSave = on; }
+    // The name of a build in the build table.
+    static QString BuildTextOf(int32_t build);
 
     // XUpdateOwner
     XObj* GetUpdateProject() override { return static_cast<XProject*>(this); }
@@ -328,6 +364,20 @@ private:
     void LinkObjects(const XCommand& command, int32_t flag);
     void SetLinkedObject(const XCommand& command);
     bool Belongs(CDataUnknown* object);
+    // Places the object after (or before) the neighbour in the list of its type and records
+    // the move.
+    void MoveInFieldOrder(CDataUnknown* object, CDataUnknown* neighbour, int32_t code);
+    void MoveInList(CIdList<CDataUnknown>& list, CDataUnknown* object, CDataUnknown* neighbour,
+                    int32_t code);
+    void RecordMove(CDataUnknown* object, int32_t code, CDataUnknown* neighbour,
+                    CDataUnknown* previous);
+    void SetMainSubChart(CDataUnknown* subChart);
+    void RelayFieldNotice(bool toFieldDefs, bool toGroups, bool toReports,
+                          const std::function<void(CDataUnknown&)>& notice);
+    void EndCopyOfProject();
+    void DeleteEmptyItems(CDataUnknown* owner);
+    void RepairHierarchyLinks();
+    void HideListedReports();
     template <class I>
     int32_t CreateTyped(int32_t typeCode, XPtr<I>* out, int32_t id);
 
@@ -362,6 +412,7 @@ private:
     int32_t m_highestProjectId = 0;
     XPtr<CDataUnknown> m_pendingClampingItem;
     XVariant m_blob;
+    std::map<int32_t, int32_t> m_copyIdMap;
 
     // Edits and updates.
     bool m_doingRecords = true;

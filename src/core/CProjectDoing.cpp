@@ -84,6 +84,8 @@ constexpr uint32_t kTypeGroupMask = 0xFF;
 constexpr uint32_t kFieldFlagFormulaMarker = 0x40;
 // The field definition's 16-bit flags as a property.
 constexpr int32_t kPropFieldFlags = 370;
+// Changes of field definitions after which the project chooses its linked fields again.
+constexpr uint32_t kFieldWordRelink = 0x30013;
 
 // Hands the type changes to every object of the project that listens for them.
 class CNotifyTypeChg final : public XDataAction {
@@ -358,6 +360,9 @@ void CProject::ComputeUpdateFlags()
     const uint32_t projectWord = m_updates->GetTypeWord(kTypeProject);
     const bool full = (projectWord & kProjectRefreshAll) != 0;
     const uint32_t fieldWord = m_updates->GetTypeWord(kTypeFieldDef);
+    if (full || (fieldWord & kFieldWordRelink) != 0) {
+        SelectLinkedFieldDefs();
+    }
     uint32_t result = 0;
 
     XPtr<XIterator> deleted;

@@ -6,6 +6,7 @@
 #include "storage/FileReadBytes.h"
 #include "storage/FileResult.h"
 #include "storage/XSerializerRegistry.h"
+#include "styles/FormatRecordSupport.h"
 #include "util/IQvImgMgr.h"
 #include "util/XPictureOptions.h"
 
@@ -54,6 +55,10 @@ int32_t CProject::Load(XReadBytes& source, int32_t formatId, const QString* exte
         registry->SerializerRead(*this, source, formatId, extension);
     } else {
         CDataFactory::SetLastError(kFileNoReaderOrWriter, false);
+    }
+    // Only the outermost load makes the records of equal values shared.
+    if (GetSuspension() == 1) {
+        CacheAllFmt(kFormatVersionCurrent);
     }
     ApplyPictureOptions();
     return EndEdit();

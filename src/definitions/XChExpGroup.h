@@ -6,6 +6,10 @@ namespace ywx {
 
 // A group of expressions kept by the project.
 class XChExpGroup : public virtual XObj {
+public:
+    // Parses the group's expression and answers its test.
+    virtual bool TestExpression() { return false; }
+
 protected:
     ~XChExpGroup() override = default;
 };

@@ -1,11 +1,15 @@
 #pragma once
 
-#include "core/XObj.h"
+#include "core/XPtr.h"
 
 namespace ywx {
 
 // A sub-chart of a chart.
 class XChSubChart : public virtual XObj {
+public:
+    // The chart that owns the sub-chart.
+    virtual bool GetChart(XPtr<XObj>* /*out*/) { return false; }
+
 protected:
     ~XChSubChart() override = default;
 };

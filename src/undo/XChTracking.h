@@ -11,6 +11,10 @@ public:
     virtual bool IsSuspended() = 0;
     // Raises (true) or lowers (false) its suspend counter.
     virtual void Suspend(bool on) = 0;
+    // The switch a copy of the tracking object turns on when it begins and off when it ends.
+    virtual void SetCopyMode(bool /*on*/) {}
+    // True while a scope inside the copy-mode switch runs.
+    virtual bool IsBusy() { return false; }
 
 protected:
     ~XChTracking() override = default;

@@ -437,10 +437,12 @@ TEST_F(ProjectTest, LoadResetKeepsOnlyTheDefaultContent)
     ASSERT_TRUE(project->FindObject(kTypeArrowFmt, 0, &arrow));
     ASSERT_TRUE(project->FindObject(kTypeCriteria, 0, &criteria));
     ASSERT_TRUE(project->FindObject(kTypeRefGroup, 0, &group));
-    for (int32_t type : {kTypeScenario, kTypeConstant, kTypeCriteria, kTypeRefGroup, kTypeFieldDef,
-                         kTypeIndex, kTypeProfile}) {
+    // The criteria brings its expression group of the same id with it.
+    for (int32_t type :
+         {kTypeScenario, kTypeConstant, kTypeCriteria, kTypeFieldDef, kTypeIndex, kTypeProfile}) {
         ASSERT_TRUE(Create(*project, type, 12)) << type;
     }
+    ASSERT_TRUE(project->FindObject(kTypeRefGroup, 12));
     ASSERT_TRUE(project->SetOption(1180, 0, XVariant::InitInt(1)));
     XPtr<CDataUnknown> record;
     ASSERT_TRUE(project->CreateObjectOfType(kTypeArrowFmt, 3, &record));

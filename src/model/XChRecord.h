@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/XPtr.h"
+
+namespace ywx {
+
+class CDataUnknown;
+
+// A backbone record of a hierarchy, as the project's copy repairs use it.
+class XChRecord : public virtual XObj {
+public:
+    // The record's property that holds the id of its person (-1 for none).
+    static constexpr int32_t kPropPersonId = 26;
+    // State bit of a record a copy marked; flag words given to such records.
+    static constexpr uint32_t kStateCopied = 0x4000;
+    static constexpr uint32_t kFlagBeforeFirstPlain = 0x20000;
+    static constexpr uint32_t kFlagAfterFirstPlain = 0x10000;
+    // Record kind whose links are never repaired.
+    static constexpr int32_t kKindNoLinks = 2;
+
+    virtual bool HasPerson() { return false; }
+    virtual bool GetPerson(XPtr<CDataUnknown>* /*out*/) { return false; }
+    // Flag bit 0: the record's id was not in the copy's id map.
+    virtual bool GetUnmappedFlag() { return false; }
+    virtual void SetUnmappedFlag(bool /*on*/) {}
+    // Raises the record's count to at least 1 and ORs the flags into its flag word.
+    virtual void MarkCopied(uint32_t /*flags*/) {}
+    virtual int32_t GetRecordKind() { return 0; }
+    // Makes the record's link list start with its own linked object when its link test
+    // succeeds; answers the object that was linked before, which the caller removes.
+    virtual bool RepairLinkList(XPtr<CDataUnknown>* /*replaced*/) { return false; }
+
+protected:
+    ~XChRecord() override = default;
+};
+
+}  // namespace ywx
