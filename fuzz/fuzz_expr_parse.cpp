@@ -20,6 +20,7 @@
 #include "expressions/ICountContext.h"
 #include "expressions/IExprNode.h"
 #include "expressions/IFieldDefHolder.h"
+#include "styles/CConstantStyle.h"
 
 namespace {
 constexpr size_t kMaxInput = 1 << 16;
@@ -65,7 +66,12 @@ public:
     int32_t GetId() override { return m_id; }
     void GetName(QString& out) override { out = m_name; }
     uint32_t GetTypeWord() override { return static_cast<uint32_t>(m_value.Kind()); }
-    void GetValue(ywx::XVariant& out) override { out = m_value; }
+    void GetConstantValue(ywx::XVariant& out) override { out = m_value; }
+    bool GetConstantStyle(ywx::CConstantStyle& record) override
+    {
+        record.mask = 0;
+        return false;
+    }
 
 private:
     int32_t m_id;

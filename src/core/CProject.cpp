@@ -721,7 +721,7 @@ bool CProject::FindConstantByName(const QString& name, XVariant& value, XPtr<XCh
         QString candidateName;
         candidate->GetName(candidateName);
         if (candidateName == name) {
-            candidate->GetValue(value);
+            candidate->GetConstantValue(value);
             constant = std::move(candidate);
             return true;
         }

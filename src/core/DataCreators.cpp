@@ -3,6 +3,7 @@
 #include <array>
 
 #include "core/CDataFactory.h"
+#include "definitions/CConstant.h"
 #include "entities/CFieldVal.h"
 #include "entities/CScenario.h"
 #include "model/CHierarchy.h"
@@ -187,6 +188,7 @@ void RegisterDataCreators()
     BindCreateFunction(kTypeHierarchy, &CHierarchy::Creator);
     BindCreateFunction(kTypeRecord, &CRecord::Creator);
     BindCreateFunction(kTypeFieldVal, &CFieldVal::Creator);
+    BindCreateFunction(kTypeConstant, &CConstant::Create);
 }
 
 CreateFunction BindCreateFunction(int32_t typeCode, CreateFunction function, ECreateVariant variant)

@@ -46,13 +46,9 @@ public:
     // The formula record of the definition; false when it has none (the record is left as it
     // was).
     virtual bool GetFormula(CFormula6&) { return false; }
-    // The text the definition displays for the value; false (and an empty text) when the value
-    // does not suit the definition's base type.
-    virtual bool FormatValueAsText(const XVariant& /*value*/, QString& out)
-    {
-        out.clear();
-        return false;
-    }
+    // Turns the value into its display text under the definition's formats; false when the
+    // definition gives no formatting, and the value is left as it was.
+    virtual bool FormatValueAsText(XVariant& /*value*/) { return false; }
     // Whether the definition's values carry a link text of their own.
     virtual bool IsLinkField() { return false; }
     // Whether other definitions depend on this one's values.

@@ -740,9 +740,10 @@ void CFieldVal::BeginFieldTypeChange(XChFieldDef* fieldDef, uint32_t newTypeWord
         }
         m_value.SetString(path);
     } else {
-        QString text;
-        fieldDef->FormatValueAsText(m_value, text);
-        m_value.SetString(text);
+        XVariant formatted = m_value;
+        const bool formattedAsText =
+            fieldDef->FormatValueAsText(formatted) && formatted.Kind() == kVarText;
+        m_value.SetString(formattedAsText ? formatted.Text() : QString());
     }
 }
 

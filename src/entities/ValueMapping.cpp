@@ -70,7 +70,10 @@ void CTypeFieldDefConverter::Convert(XVariant& value)
     const uint32_t typeWord = m_fieldDef->GetTypeWord();
     QString text;
     if (HasTextForm(m_fieldDef->GetBaseType()) && value.Kind() == ywx::GetFieldValueKind(typeWord)) {
-        m_fieldDef->FormatValueAsText(value, text);
+        XVariant formatted = value;
+        if (m_fieldDef->FormatValueAsText(formatted) && formatted.Kind() == ywx::kVarText) {
+            text = formatted.Text();
+        }
     }
     value.SetString(text);
 }

@@ -342,7 +342,7 @@ void CExprValueNode::Evaluate(ICountContext* context, ywx::XVariant& out)
 void CExprVarNode::Evaluate(ICountContext* context, ywx::XVariant& out)
 {
     if (m_constant) {
-        m_constant->GetValue(out);
+        m_constant->GetConstantValue(out);
         return;
     }
     out.Clear();

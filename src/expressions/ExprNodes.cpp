@@ -278,7 +278,7 @@ void CExprVarNode::Clone(XExprPtr& out, ywx::XChProject* target, const CFieldIdM
         return;
     }
     ywx::XVariant current;
-    m_constant->GetValue(current);
+    m_constant->GetConstantValue(current);
     out = XExprPtr(new CExprConstNode(current, false));
 }
 

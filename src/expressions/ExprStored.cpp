@@ -573,7 +573,7 @@ int32_t CExprVarNode::GetStoredSize(int32_t format)
     }
     ywx::XVariant value;
     if (m_constant) {
-        m_constant->GetValue(value);
+        m_constant->GetConstantValue(value);
     }
     return CExprConstNode::StoredSizeOf(value);
 }
@@ -593,7 +593,7 @@ void CExprVarNode::Write(uint8_t*& cursor, int32_t format)
     }
     ywx::XVariant value;
     if (m_constant) {
-        m_constant->GetValue(value);
+        m_constant->GetConstantValue(value);
     }
     CExprConstNode::WriteValue(cursor, value, false);
 }

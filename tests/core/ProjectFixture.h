@@ -213,8 +213,7 @@ protected:
         m_oldFilter = SetAccessFilterMaker(&MakeFakeFilter);
         m_oldDesign = SetDesignDefaultsMaker(&MakeFakeDesignDefaults);
         const SBinding bindings[] = {
-            // XChConstant's value getter clashes with the data objects' one, so the constant
-            // fake offers no entity interface.
+            // The project tests only count constants, so a plain data object stands in.
             {kTypeConstant, &MakeFake<CFakeEntity<XNoInterface>, kTypeConstant>, kCreateDefault},
             {kTypeCriteria, &MakeFake<CFakeEntity<XChCriteria>, kTypeCriteria>, kCreateDefault},
             {kTypeRefGroup, &MakeFake<CFakeEntity<XChExpGroup>, kTypeRefGroup>,

@@ -20,9 +20,9 @@ public:
     uint32_t GetTypeWord() override { return m_typeWord; }
     int32_t GetBaseType() override { return static_cast<int32_t>(m_typeWord & 0xFF); }
     int32_t GetKind() override { return m_kind; }
-    bool FormatValueAsText(const XVariant& value, QString& out) override
+    bool FormatValueAsText(XVariant& value) override
     {
-        out.clear();
+        QString out;
         if (value.Kind() == kVarNumber) {
             out = QString::number(value.GetDouble());
         } else if (value.Kind() == kVarAmount) {
@@ -30,7 +30,11 @@ public:
         } else if (value.Kind() == kVarText) {
             out = value.Text();
         }
-        return !out.isEmpty();
+        if (out.isEmpty()) {
+            return false;
+        }
+        value.SetString(out);
+        return true;
     }
 
     bool IsLinkField() override { return m_link; }

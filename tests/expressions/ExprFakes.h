@@ -20,6 +20,7 @@
 #include "expressions/ExprNodes.h"
 #include "expressions/ICountContext.h"
 #include "expressions/IFieldDefHolder.h"
+#include "styles/CConstantStyle.h"
 #include "styles/CFormula6.h"
 #include "util/XAmountParser.h"
 
@@ -76,7 +77,15 @@ public:
     int32_t GetId() override { return m_id; }
     void GetName(QString& out) override { out = m_name; }
     uint32_t GetTypeWord() override { return static_cast<uint32_t>(m_value.Kind()); }
-    void GetValue(XVariant& out) override { out = m_value; }
+    void GetConstantValue(XVariant& out) override { out = m_value; }
+    bool GetConstantStyle(ywx::CConstantStyle& record) override
+    {
+        const uint32_t asked = record.mask ? record.mask : ywx::CConstantStyle::kAllFieldsMask;
+        record.mask = asked & ywx::CConstantStyle::kAllFieldsMask;
+        record.constantName.SetString(m_name);
+        record.constantKind = static_cast<int32_t>(GetTypeWord());
+        return true;
+    }
 
 private:
     int32_t m_id;
@@ -120,7 +129,7 @@ public:
             QString n;
             c->GetName(n);
             if (!name.isEmpty() && n == name) {
-                c->GetValue(value);
+                c->GetConstantValue(value);
                 constant = c;
                 return true;
             }

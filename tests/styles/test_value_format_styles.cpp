@@ -18,8 +18,9 @@ namespace {
 
 // Stand-in for the value mappings: a clone or copy is a new object
 // with the same content.
-class CFakeMaps : public CMapsTo6, public CObj {
+class CFakeMaps : public CMapsTo6 {
 public:
+    CFakeMaps() : CMapsTo6(nullptr) {}
     XPtr<CMapsTo6> Copy() const override { return XPtr<CMapsTo6>(new CFakeMaps); }
 };
 
