@@ -15,6 +15,7 @@
 #include "core/XProject.h"
 #include "core/XStyleDefaultsSource.h"
 #include "definitions/FieldDefFormulaChecks.h"
+#include "definitions/FormulaChecks.h"
 #include "definitions/StyleDefaultsRegistry.h"
 #include "definitions/XDesignDefaults.h"
 #include "definitions/XFieldCtgStyles.h"
@@ -269,7 +270,8 @@ private:
 
 SFieldDefFormulaChecks& FormulaChecks()
 {
-    static SFieldDefFormulaChecks checks;
+    static SFieldDefFormulaChecks checks{&HasNoCircularReference, &FormulaResultType,
+                                         &PackFormulaArguments};
     return checks;
 }
 
@@ -1234,18 +1236,6 @@ bool CFieldDef::GetEmptyValue(XVariant& out)
             out.SetString(QString());
             return true;
     }
-}
-
-bool CFieldDef::FormatValueAsText(const XVariant& value, QString& out)
-{
-    out.clear();
-    if (value.Kind() != GetFieldValueKind(m_flags)) {
-        return false;
-    }
-    XVariant shown = value;
-    FormatValue(shown);
-    shown.GetString(out);
-    return true;
 }
 
 bool CFieldDef::FormatValue(XVariant& value)

@@ -110,7 +110,7 @@ public:
     bool GetFormula(CFormula6& record) override;
     bool GetEmptyValue(XVariant& out) override;
     bool FormatValue(XVariant& value) override;
-    bool FormatValueAsText(const XVariant& value, QString& out) override;
+    bool FormatValueAsText(XVariant& value) override { return FormatValue(value); }
     bool IsLinkField() override { return (m_options & kFieldOptionLink) != 0; }
     bool GetFieldDefStyle(CFieldDefStyle& record) override;
     bool GetNameStyle(CNameStyle& record) override;

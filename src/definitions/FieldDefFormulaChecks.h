@@ -7,9 +7,9 @@ namespace ywx {
 class CFormula6;
 class XObj;
 
-// The formula checks that field definitions apply before they take a formula or a type word.
-// The formula vocabulary installs its functions at start-up; until it has, a formula is taken
-// as it is given.
+// The formula checks that field definitions apply before they take a formula or a type word:
+// the formula vocabulary's own functions unless others are installed (tests install fakes). A
+// missing check takes the formula as it is given.
 struct SFieldDefFormulaChecks {
     // False when the formula's expression or arguments lead, also through other formulas, back
     // to the stop object.

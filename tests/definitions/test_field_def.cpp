@@ -256,13 +256,11 @@ TEST_F(FieldDefTest, FormatValueShowsValuesOfTheRightKindOnly)
         EXPECT_EQ(value.Kind(), kVarText);
         EXPECT_EQ(value.Text(), c.shown) << std::hex << c.word;
     }
-    // The text form for field values answers whether the value suits the field.
+    // The text form that field values ask for.
     CFieldDef* money = MakeField(kTypeWordMoney);
-    QString text;
-    EXPECT_TRUE(money->FormatValueAsText(XVariant::InitAmount(7), text));
-    EXPECT_EQ(text, QStringLiteral("money:7:0"));
-    EXPECT_FALSE(money->FormatValueAsText(XVariant::InitString(QStringLiteral("7")), text));
-    EXPECT_TRUE(text.isEmpty());
+    XVariant amount = XVariant::InitAmount(7);
+    EXPECT_TRUE(money->FormatValueAsText(amount));
+    EXPECT_EQ(amount.Text(), QStringLiteral("money:7:0"));
 
     // A name format outside 1 to 62 leaves the name as it is.
     CFieldDef* name = MakeField(kTypeWordPersonName);
@@ -361,6 +359,22 @@ bool WalkArguments(const CFormula6* formula, XObj* stop)
     return true;
 }
 
+// Gives the field a "ref" formula over the argument.
+void SetRefFormula(CFieldDef* field, CFieldDef* argument)
+{
+    XPtr<XProperty> property;
+    ASSERT_TRUE(CreateProperty(&property, kPropFormula6));
+    auto& formula = dynamic_cast<XPropT<CFormula6>&>(*property);
+    constexpr int32_t kRef = 0x726566;
+    constexpr int32_t kSelf = 0x736C66;
+    formula.GetRecord().listKind = kRef;
+    formula.GetRecord().listCount = kSelf;
+    formula.GetRecord().entries.push_back(
+        {0, XVariant::InitObject(static_cast<XChFieldDef*>(argument))});
+    formula.SetMask(CFormula6::kMaskList);
+    field->SetStyle(*property);
+}
+
 class FormulaFieldTest : public FieldDefTest {
 protected:
     FormulaFieldTest() { m_old = SetFieldDefFormulaChecks({&WalkArguments, nullptr}); }
@@ -368,15 +382,7 @@ protected:
 
     static void SetArgument(CFieldDef* field, CFieldDef* argument)
     {
-        XPtr<XProperty> property;
-        ASSERT_TRUE(CreateProperty(&property, kPropFormula6));
-        auto& formula = dynamic_cast<XPropT<CFormula6>&>(*property);
-        constexpr int32_t kRef = 0x726566;
-        formula.GetRecord().listKind = kRef;
-        formula.GetRecord().entries.push_back(
-            {0, XVariant::InitObject(static_cast<XChFieldDef*>(argument))});
-        formula.SetMask(CFormula6::kMaskList);
-        field->SetStyle(*property);
+        SetRefFormula(field, argument);
     }
 
     SFieldDefFormulaChecks m_old;
@@ -427,6 +433,17 @@ TEST_F(FormulaFieldTest, FormulaFieldsTakeOnlyTheTypeTheirFormulaYields)
         field->SetStyle(*property);
     }
     EXPECT_EQ(field->GetTypeWord(), kTypeWordNumber | kTypeWordFormulaBit);
+}
+
+TEST_F(FieldDefTest, TheFormulaVocabularysChecksRefuseACycle)
+{
+    CFieldDef* a = MakeField();
+    CFieldDef* b = MakeField();
+    SetRefFormula(a, b);
+    SetRefFormula(b, a);
+    ASSERT_NE(b->FormulaRecord(), nullptr);
+    EXPECT_TRUE(b->FormulaRecord()->entries.empty());
+    EXPECT_EQ(a->FormulaRecord()->entries.size(), 1u);
 }
 
 TEST_F(FormulaFieldTest, LeavingTheProjectGivesReferencesBack)
