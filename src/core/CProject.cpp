@@ -953,6 +953,23 @@ int32_t CProject::GetLinkedFieldId(int32_t kind)
     return field ? field->GetId() : kNextFreeId;
 }
 
+int32_t CProject::GetLinkedFieldDef(XPtr<XChFieldDef>* out, bool* flag)
+{
+    const XPtr<CDataUnknown>& field = m_linkedFieldDefs[kLinkedThird - kLinkedFirst];
+    if (flag) {
+        CProjectStyle style(CProjectStyle::kMaskLinkedFieldDef);
+        *flag = GetProjectStyle(style) && (style.mask & CProjectStyle::kMaskLinkedFieldDef) != 0 &&
+                style.linkedFieldDef != 0;
+    }
+    if (out) {
+        *out = nullptr;
+        if (field) {
+            XQueryFieldDef(field.Root(), out);
+        }
+    }
+    return field ? field->GetId() : kNextFreeId;
+}
+
 bool CProject::GetProjectStyle(CProjectStyle& style)
 {
     return GetTypedStyle(*this, style, kPropProjectStyle, 0);

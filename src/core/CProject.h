@@ -51,6 +51,8 @@ public:
     // Linked field definitions: the first two chosen among the stored fields, the third set
     // by the project's own property.
     enum ELinkedField : int32_t { kLinkedFirst = 1, kLinkedSecond = 2, kLinkedThird = 3 };
+    // The property that names the designated field definition (the third linked one).
+    static constexpr int32_t kPropLinkedFieldDef = -86;
 
     explicit CProject(XIFHolder* host);
     CProject(const CProject&) = delete;
@@ -113,6 +115,7 @@ public:
         CDataFactory::SetLastError(code, overwrite);
     }
     int32_t GetLinkedFieldId(int32_t kind) override;
+    int32_t GetLinkedFieldDef(XPtr<XChFieldDef>* out, bool* flag) override;
     bool GetProjectStyle(CProjectStyle& style) override;
     bool GetDefaultBoxLayout(XPtr<CDataCached>* out) override;
     bool GetPictureStore(XPtr<ywxpu::IPUPicture>* out) override;

@@ -33,7 +33,6 @@ enum EProjectProperty : int32_t {
     kPropSetFlags = 97,
     kPropBuildText = 99,
     kPropBlob = -111,
-    kPropLinkedFieldDef = -86,
     // Forwarded to every easy design, box design and scenario.
     kPropForwardToDesigns = kStructureLink,
 };

@@ -110,6 +110,9 @@ public:
     virtual void SetLastError(int32_t code, bool overwrite) = 0;
     // Kinds 1 and 2: the id of the first or second linked field definition; else -1.
     virtual int32_t GetLinkedFieldId(int32_t kind) = 0;
+    // The field definition the project designates (property -86) and its id, -1 for none; the
+    // flag receives the project style's linked-field switch.
+    virtual int32_t GetLinkedFieldDef(XPtr<XChFieldDef>* out, bool* flag) = 0;
     // The project style (kind 23) for the fields of the record's mask.
     virtual bool GetProjectStyle(CProjectStyle& style) = 0;
     virtual bool GetDefaultBoxLayout(XPtr<CDataCached>* out) = 0;

@@ -98,7 +98,6 @@ constexpr int16_t kPositiveForNegative[kHighestNegativeOrder + 1] = {0, 0, 0, 0,
                                                                      3, 2, 3, 2, 2, 3, 2, 3};
 
 // The project's property that names its designated field definition (-1 for none).
-constexpr int32_t kProjectPropDesignatedField = -86;
 
 // The project mode in which field changes choose the standing field references again.
 constexpr int32_t kModeChoosesStandingFields = 3;
@@ -388,7 +387,7 @@ void CFieldDef::RecalculationNotice()
 bool CFieldDef::IsDesignated()
 {
     auto* project = dynamic_cast<XProject*>(ProjectObject());
-    return project && project->GetLinkedFieldId(CProject::kLinkedThird) == CDataUnknown::GetId();
+    return project && project->GetLinkedFieldDef(nullptr, nullptr) == CDataUnknown::GetId();
 }
 
 bool CFieldDef::IsStandingField()
@@ -974,7 +973,7 @@ void CFieldDef::SetDesignated(bool on)
         return;
     }
     const int32_t id = on ? CDataUnknown::GetId() : kNoId;
-    project->SetProperty(kProjectPropDesignatedField, &id, 0);
+    project->SetProperty(CProject::kPropLinkedFieldDef, &id, 0);
 }
 
 template <class T>

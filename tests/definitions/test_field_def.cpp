@@ -583,3 +583,26 @@ TEST_F(FieldDefUndoTest, UndoOfADeletionPutsTheFieldBackInItsPlace)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FieldDefTest, TheProjectsDesignatedFieldKnowsItIs)
+{
+    CFieldDef* field = MakeField(kTypeWordNewField);
+    CFieldDef* other = MakeField(kTypeWordNewField);
+    const auto thirdLinked = [](CFieldDef* f) {
+        CFieldDefStyle style(CFieldDefStyle::kMaskFlagThirdLinked);
+        return f->GetFieldDefStyle(style) &&
+               (style.flags & CFieldDefStyle::kFlagThirdLinked) != 0;
+    };
+    EXPECT_FALSE(thirdLinked(field));
+    const int32_t id = field->CDataUnknown::GetId();
+    m_project->SetProperty(CProject::kPropLinkedFieldDef, &id, 0);
+    EXPECT_TRUE(thirdLinked(field));
+    EXPECT_FALSE(thirdLinked(other));
+    XPtr<XChFieldDef> designated;
+    EXPECT_EQ(id, m_project->GetLinkedFieldDef(&designated, nullptr));
+    EXPECT_EQ(designated.Get(), field->AsFieldDef());
+}
+
+}  // namespace
