@@ -1391,7 +1391,7 @@ void CProject::DetachChild(CDataUnknown* child)
         return;
     }
     if (CIdMap<CDataUnknown>* map = MapOf(type)) {
-        DetachFromMap(*map, child);
+        MapDetachChild(*map, child);
         return;
     }
     switch (type) {
@@ -1418,7 +1418,7 @@ void CProject::DetachChild(CDataUnknown* child)
                 m_fieldOrder.Remove(child);
                 child->Release();
             }
-            DetachFromMap(m_fieldDefs, child);
+            MapDetachChild(m_fieldDefs, child);
             return;
         case kTypeIndex:
             if (XPtr<CDataUnknown>* builtIn = BuiltInIndex(child->GetId())) {

@@ -8,13 +8,14 @@
 
 #include "core/CDataUnknown.h"
 #include "core/XIterator.h"
+#include "model/ObjectMap.h"
 #include "undo/XAction.h"
 
 namespace ywx {
 
 // Children kept by id in id order; the map holds one reference on every child.
 template <class T>
-using CIdMap = std::map<int, T*>;
+using CIdMap = CObjectMap<T>;
 
 // Children kept in attach order, each id at most once; the list holds one reference on every
 // child. The id index answers lookups without walking the list, so finding a child does not
@@ -92,23 +93,6 @@ bool AttachToMap(CIdMap<T>& map, CDataUnknown* child)
     return true;
 }
 
-// Erases the child's entry, then detaches it and drops the map's reference, so that the child
-// is out of the map when its detach work runs.
-template <class T>
-void DetachFromMap(CIdMap<T>& map, CDataUnknown* child)
-{
-    if (!child) {
-        return;
-    }
-    auto it = map.find(child->GetId());
-    if (it == map.end() || static_cast<CDataUnknown*>(it->second) != child) {
-        return;
-    }
-    T* held = it->second;
-    map.erase(it);
-    held->Detach();
-    held->Release();
-}
 
 template <class T>
 bool FindObjectInListById(const CIdList<T>& list, int32_t id, XPtr<CDataUnknown>* out)

@@ -101,10 +101,10 @@ TEST(ObjectMapTest, MapRefusesATakenIdAndDetachesOnlyItsOwn)
     XPtr<CDataUnknown> twin(new CFakeEntity<XNoInterface>(nullptr, 5, kTypeConstant));
     EXPECT_TRUE(AttachToMap(map, first.Get()));
     EXPECT_FALSE(AttachToMap(map, twin.Get()));
-    DetachFromMap(map, twin.Get());
+    MapDetachChild(map, twin.Get());
     ASSERT_EQ(map.size(), 1u);
     EXPECT_EQ(map.begin()->second, first.Get());
-    DetachFromMap(map, first.Get());
+    MapDetachChild(map, first.Get());
     EXPECT_TRUE(map.empty());
 }
 
