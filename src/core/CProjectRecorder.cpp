@@ -31,6 +31,20 @@ XChangeRecorder* CProjectRecorder::StepWriter()
     return &m_writer;
 }
 
+template <class... P, class... A>
+void CProjectRecorder::Forward(void (XChangeRecorder::*record)(P...), A... args)
+{
+    if (IsSilent()) {
+        return;
+    }
+    if (XChangeRecorder* writer = StepWriter()) {
+        (writer->*record)(args...);
+    }
+    if (XChangeRecorder* log = TrackingLog()) {
+        (log->*record)(args...);
+    }
+}
+
 XChangeRecorder* CProjectRecorder::TrackingLog()
 {
     XChTracking* tracking = m_project.GetTrackingObject();
@@ -41,114 +55,51 @@ void CProjectRecorder::RecordValueChange(CDataUnknown* object, int32_t propertyI
                                          const void* oldValue, const void* newValue,
                                          int32_t oldLength, int32_t newLength)
 {
-    if (IsSilent()) {
-        return;
-    }
-    if (XChangeRecorder* writer = StepWriter()) {
-        writer->RecordValueChange(object, propertyId, oldValue, newValue, oldLength, newLength);
-    }
-    if (XChangeRecorder* log = TrackingLog()) {
-        log->RecordValueChange(object, propertyId, oldValue, newValue, oldLength, newLength);
-    }
+    Forward(&XChangeRecorder::RecordValueChange, object, propertyId, oldValue, newValue, oldLength,
+            newLength);
 }
 
 void CProjectRecorder::RecordValueBefore(CDataUnknown* object, int32_t propertyId,
                                          const void* oldValue, int32_t oldLength)
 {
-    if (IsSilent()) {
-        return;
-    }
-    if (XChangeRecorder* writer = StepWriter()) {
-        writer->RecordValueBefore(object, propertyId, oldValue, oldLength);
-    }
-    if (XChangeRecorder* log = TrackingLog()) {
-        log->RecordValueBefore(object, propertyId, oldValue, oldLength);
-    }
+    Forward(&XChangeRecorder::RecordValueBefore, object, propertyId, oldValue, oldLength);
 }
 
 void CProjectRecorder::RecordValueAfter(CDataUnknown* object, int32_t propertyId,
                                         const void* newValue, int32_t length)
 {
-    if (IsSilent()) {
-        return;
-    }
-    if (XChangeRecorder* writer = StepWriter()) {
-        writer->RecordValueAfter(object, propertyId, newValue, length);
-    }
-    if (XChangeRecorder* log = TrackingLog()) {
-        log->RecordValueAfter(object, propertyId, newValue, length);
-    }
+    Forward(&XChangeRecorder::RecordValueAfter, object, propertyId, newValue, length);
 }
 
 void CProjectRecorder::RecordReferenceChange(CDataUnknown* object, int32_t propertyId,
                                              CDataUnknown* oldObject, CDataUnknown* newObject)
 {
-    if (IsSilent()) {
-        return;
-    }
-    if (XChangeRecorder* writer = StepWriter()) {
-        writer->RecordReferenceChange(object, propertyId, oldObject, newObject);
-    }
-    if (XChangeRecorder* log = TrackingLog()) {
-        log->RecordReferenceChange(object, propertyId, oldObject, newObject);
-    }
+    Forward(&XChangeRecorder::RecordReferenceChange, object, propertyId, oldObject, newObject);
 }
 
 void CProjectRecorder::RecordReferenceBefore(CDataUnknown* object, int32_t propertyId,
                                              CDataUnknown* oldObject)
 {
-    if (IsSilent()) {
-        return;
-    }
-    if (XChangeRecorder* writer = StepWriter()) {
-        writer->RecordReferenceBefore(object, propertyId, oldObject);
-    }
-    if (XChangeRecorder* log = TrackingLog()) {
-        log->RecordReferenceBefore(object, propertyId, oldObject);
-    }
+    Forward(&XChangeRecorder::RecordReferenceBefore, object, propertyId, oldObject);
 }
 
 void CProjectRecorder::RecordReferenceAfter(CDataUnknown* object, int32_t propertyId,
                                             CDataUnknown* newObject)
 {
-    if (IsSilent()) {
-        return;
-    }
-    if (XChangeRecorder* writer = StepWriter()) {
-        writer->RecordReferenceAfter(object, propertyId, newObject);
-    }
-    if (XChangeRecorder* log = TrackingLog()) {
-        log->RecordReferenceAfter(object, propertyId, newObject);
-    }
+    Forward(&XChangeRecorder::RecordReferenceAfter, object, propertyId, newObject);
 }
 
 void CProjectRecorder::RecordReferenceChangeNewFirst(CDataUnknown* object, int32_t propertyId,
                                                      CDataUnknown* newObject,
                                                      CDataUnknown* oldObject)
 {
-    if (IsSilent()) {
-        return;
-    }
-    if (XChangeRecorder* writer = StepWriter()) {
-        writer->RecordReferenceChange(object, propertyId, oldObject, newObject);
-    }
-    if (XChangeRecorder* log = TrackingLog()) {
-        log->RecordReferenceChange(object, propertyId, oldObject, newObject);
-    }
+    Forward(&XChangeRecorder::RecordReferenceChange, object, propertyId, oldObject, newObject);
 }
 
 void CProjectRecorder::RecordStructure(CDataUnknown* object, int32_t code, CDataUnknown* linked,
                                        int32_t flag)
 {
-    if (IsSilent()) {
-        return;
-    }
-    if (XChangeRecorder* writer = StepWriter()) {
-        writer->RecordStructure(object, code, linked, flag);
-    }
-    if (XChangeRecorder* log = TrackingLog()) {
-        log->RecordStructure(object, code, linked, flag);
-    }
+    Forward(&XChangeRecorder::RecordStructure, object, code, linked, flag);
 }
 
 int32_t CProjectRecorder::RecordCallbackChange(CDataUnknown* object, int32_t argument,

@@ -38,6 +38,9 @@ public:
 
 private:
     bool IsSilent();
+    // Hands one change to the current step and to the Track Changes log, unless silent.
+    template <class... P, class... A>
+    void Forward(void (XChangeRecorder::*record)(P...), A... args);
     // The writer of the current step; null when there is none.
     XChangeRecorder* StepWriter();
     XChangeRecorder* TrackingLog();
