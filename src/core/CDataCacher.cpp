@@ -349,6 +349,25 @@ bool CDataCacher::AttachCache()
     return MakeDefaultRecords();
 }
 
+bool CDataCacher::MakeDefaultRecords()
+{
+    XIFHolder* host = GetHostInterfaceHolder();
+    for (int i = 0; i < kDefaultRecordCount; ++i) {
+        auto typeIt = m_types.find(kDefaultRecordTypes[i]);
+        if (typeIt == m_types.end() || !typeIt->second.functions.createDefault) {
+            continue;
+        }
+        XPtr<CDataCached> record(typeIt->second.functions.createDefault(this, host));
+        if (!record || !record->Attach()) {
+            return false;
+        }
+        SCachedType& type = typeIt->second;
+        type.nextId = std::max(type.nextId, IdAfter(record->GetId()));
+        m_defaultRecords[i] = record;
+    }
+    return true;
+}
+
 void CDataCacher::ReleaseDefaultRecords()
 {
     for (XPtr<CDataCached>& record : m_defaultRecords) {

@@ -18,6 +18,8 @@ class IQvStreamMgr;
 
 namespace ywx {
 
+class XIFHolder;
+
 // How one cached value type makes its records and hashes values. Both hash functions must
 // give equal hashes for a record and a property whose values are equal; without them the
 // type's records are compared one by one.
@@ -26,6 +28,9 @@ struct SCachedTypeFunctions {
     CDataCached* (*create)(CDataUnknown* owner, int32_t id) = nullptr;
     uint64_t (*hashProperty)(XProperty& property) = nullptr;
     uint64_t (*hashRecord)(CDataCached& record) = nullptr;
+    // The type's default record (id 0), for the types a project has one of; it may take its
+    // values from the application's services.
+    CDataCached* (*createDefault)(CDataUnknown* owner, XIFHolder* host) = nullptr;
 };
 
 // The value cache: the innermost layer of every data factory. It keeps one id map per cached
@@ -39,6 +44,11 @@ public:
         kTypeShadow,     kTypeSubChartFmt, kTypeSpacingFmt, kTypeBoxLayout, kTypeL6Root,
     };
     static constexpr int kDefaultRecordCount = 7;
+    // The types of the default records, in the order they are made.
+    static constexpr int32_t kDefaultRecordTypes[kDefaultRecordCount] = {
+        kTypeSubChartFmt, kTypePictureUrl, kTypeBoxLayout, kTypeL6Root,
+        kTypeAmountFmt,   kTypeMoneyFmt,   kTypeArrowFmt,
+    };
     static constexpr int kSharedRecordCount = 9;
     // Downloads that may run at once for one project.
     static constexpr int32_t kProjectDownloadLimit = 50;
@@ -70,6 +80,13 @@ public:
     // Holders of the default records and of the shared records of box content layouts.
     XPtr<CDataCached>& DefaultRecord(int index) { return m_defaultRecords[index]; }
     XPtr<CDataCached>& SharedRecord(int index) { return m_sharedRecords[index]; }
+
+    // The application's services from which default records take their values; none in the
+    // bare cache.
+    virtual XIFHolder* GetHostInterfaceHolder() { return nullptr; }
+    // The format id of the file being read, 0 when unknown; records of older formats start
+    // some values differently.
+    virtual int32_t GetLoadFormatId() const { return 0; }
 
     // Download notices.
     void SetDownloadSink(IDwnldNotify* sink);
@@ -103,8 +120,9 @@ protected:
 
     // Makes the default records; false when one does not attach.
     bool AttachCache();
-    // The default records of the project; none in the bare cache.
-    virtual bool MakeDefaultRecords() { return true; }
+    // Makes and attaches the default records (id 0) in their order; false when one that is
+    // made does not attach. A type without a default maker installed has none.
+    virtual bool MakeDefaultRecords();
     // A record of the type with the id (or the type's next id for -1), not yet attached.
     bool CreateCachedRecord(int32_t typeCode, int32_t id, XPtr<CDataUnknown>* out);
 

@@ -54,9 +54,11 @@ public:
     virtual void CollectCreated(CDataUnknown* /*object*/) {}
     virtual void CollectDeleted(CDataUnknown* /*object*/) {}
     virtual void CollectChanged(CDataUnknown* /*object*/, uint32_t /*flags*/) {}
-    virtual void RememberValueInLastStep(CDataUnknown* /*object*/, int32_t /*propertyId*/,
-                                         int64_t /*value*/, int32_t /*extra*/)
+    // Keeps the value as the member's start value in the newest undo step.
+    virtual bool RememberValueInLastStep(CDataUnknown* /*object*/, int32_t /*propertyId*/,
+                                         double /*first*/, double /*second*/, int32_t /*value*/)
     {
+        return true;
     }
     virtual bool IsRecordingSuspended() { return m_suspension != 0; }
     virtual bool IsQuiet() { return m_quiet != 0; }
@@ -67,8 +69,9 @@ public:
     virtual void RegisterStorageKey(XObject* /*object*/) {}
     virtual void UnregisterStorageKey(XObject* /*object*/) {}
     // Brackets of one undoable edit; the project makes each bracket one undo step.
-    virtual void BeginDoing(int32_t /*hint*/, int32_t /*scope*/, bool /*undoable*/) {}
-    virtual void EndDoing(int32_t /*code*/, bool /*overwrite*/) {}
+    // BeginDoing answers the depth before the call, EndDoing the edit's status.
+    virtual int32_t BeginDoing(int32_t /*hint*/, int32_t /*scope*/, bool /*undoable*/) { return 0; }
+    virtual int32_t EndDoing(int32_t /*code*/, bool /*overwrite*/) { return kResultOk; }
     // Where recorded changes go; none in the bare factory.
     virtual XChangeRecorder* GetChangeRecorder() { return m_recorder; }
 
@@ -139,6 +142,9 @@ protected:
 
     void RaiseSuspension() { ++m_suspension; }
     void LowerSuspension() { --m_suspension; }
+    int32_t GetSuspension() const { return m_suspension; }
+    void RaiseQuiet() { ++m_quiet; }
+    void LowerQuiet() { --m_quiet; }
 
 private:
     void Watch(EWatchRegistry registry, CDataUnknown* object);

@@ -80,14 +80,16 @@ public:
     void unComplete() override;
     bool AttachChild(CDataUnknown* /*child*/) override { return false; }
     void DetachChild(CDataUnknown* /*child*/) override {}
+    void Recache(XRecache& /*recache*/) override {}
     void OnObjectDeleted(CDataUnknown* /*object*/) override {}
     void OnObjectCreated(CDataUnknown* /*object*/) override {}
-    void OnFieldFlagsChanging(XChFieldDef* /*fieldDef*/, uint32_t /*newWord*/) override {}
-    void OnFieldFlagsChanged(XChFieldDef* /*fieldDef*/, uint32_t /*oldWord*/) override {}
-    void OnFieldKindChanging(XChFieldDef* /*fieldDef*/, int32_t /*newKind*/) override {}
-    void OnFieldKindChanged(XChFieldDef* /*fieldDef*/, int32_t /*oldKind*/) override {}
-    void OnFieldOptionChanging(XChFieldDef* /*fieldDef*/) override {}
-    void OnFieldOptionChanged(XChFieldDef* /*fieldDef*/) override {}
+    void OnFieldWordChanging(XChFieldDef* /*fieldDef*/, uint32_t /*newWord*/) override {}
+    void OnFieldWordChanged(XChFieldDef* /*fieldDef*/, uint32_t /*oldWord*/) override {}
+    void OnFieldTypeChanging(XChFieldDef* /*fieldDef*/, int32_t /*newType*/) override {}
+    void OnFieldTypeChanged(XChFieldDef* /*fieldDef*/, int32_t /*oldType*/) override {}
+    void OnFieldFlagChanging(XChFieldDef* /*fieldDef*/) override {}
+    void OnFieldFlagChanged(XChFieldDef* /*fieldDef*/) override {}
+    void OnResurrect(int32_t /*value*/, std::shared_ptr<CUndoBuf> /*buffer*/) override {}
 
     // XProped
     bool GetObjectStyle(uint8_t flag, XProperty& property) override
@@ -190,6 +192,12 @@ protected:
 
     // For the factory, whose own data object is its own factory.
     void SetOwnFactory(CDataFactory* factory) { m_factory = factory; }
+    // For a root object that has no owner to attach to: sets or clears bits of its life state
+    // (detached, attach begun, attached, final hook run).
+    void SetLifeBits(uint32_t bits, bool on)
+    {
+        m_state = on ? (m_state | bits) : (m_state & ~bits);
+    }
 
     void PinOwners();
     void UnpinOwners();

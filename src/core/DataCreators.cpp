@@ -3,6 +3,12 @@
 #include <array>
 
 #include "core/CDataFactory.h"
+#include "definitions/CConstant.h"
+#include "entities/CFieldVal.h"
+#include "entities/CScenario.h"
+#include "model/CHierarchy.h"
+#include "model/CPerson.h"
+#include "model/CRecord.h"
 
 namespace ywx {
 
@@ -177,6 +183,12 @@ void RegisterDataCreators()
         CDataHolder::RegisterCreator(creator);
         RegisterWatchPaths(creator.TypeCode());
     }
+    BindCreateFunction(kTypeScenario, &CScenario::Creator);
+    BindCreateFunction(kTypePerson, &CPerson::Creator);
+    BindCreateFunction(kTypeHierarchy, &CHierarchy::Creator);
+    BindCreateFunction(kTypeRecord, &CRecord::Creator);
+    BindCreateFunction(kTypeFieldVal, &CFieldVal::Creator);
+    BindCreateFunction(kTypeConstant, &CConstant::Create);
 }
 
 CreateFunction BindCreateFunction(int32_t typeCode, CreateFunction function, ECreateVariant variant)

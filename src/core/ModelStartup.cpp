@@ -3,6 +3,9 @@
 #include <mutex>
 
 #include "core/DataCreators.h"
+#include "definitions/CFieldDef.h"
+#include "definitions/StyleDefaultsRegistry.h"
+#include "styles/FormatRecordTypes.h"
 #include "styles/StylePropertyKinds.h"
 
 namespace ywx {
@@ -13,6 +16,9 @@ void StartModel()
     std::call_once(once, [] {
         RegisterStylePropertyKinds();
         RegisterDataCreators();
+        CFieldDef::BindCreator();
+        RegisterStyleDefaults();
+        RegisterFormatRecordTypes();
     });
 }
 

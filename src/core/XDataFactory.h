@@ -29,6 +29,10 @@ public:
     virtual CDataCached* InternValue(XProperty* property, int32_t typeCode) = 0;
     virtual bool SaveTo(XObj* /*storage*/) { return false; }
     virtual bool LoadFrom(LoadCallback /*callback*/, void* /*context*/) { return false; }
+    // The brackets a copy puts around an object it writes; a factory repairs there what a
+    // raw property copy leaves wrong.
+    virtual void BeginCopy(CDataUnknown* /*object*/) {}
+    virtual void EndCopy(CDataUnknown* /*object*/) {}
 
 protected:
     ~XDataFactory() override = default;

@@ -11,7 +11,9 @@
 namespace ywx {
 
 class CDataUnknown;
+class CUndoBuf;
 class XAction;
+class XRecache;
 class XDataIterator;
 class IXPropSelector;
 
@@ -51,14 +53,20 @@ public:
     virtual bool AttachChild(CDataUnknown* child) = 0;
     virtual void DetachChild(CDataUnknown* child) = 0;
     virtual void AcceptAction(XAction& action) = 0;
+    // Hands every cached value record the object refers to to the recache and refers to the
+    // record answered from then on.
+    virtual void Recache(XRecache& recache) = 0;
     virtual void OnObjectDeleted(CDataUnknown* object) = 0;
     virtual void OnObjectCreated(CDataUnknown* object) = 0;
-    virtual void OnFieldFlagsChanging(XChFieldDef* fieldDef, uint32_t newWord) = 0;
-    virtual void OnFieldFlagsChanged(XChFieldDef* fieldDef, uint32_t oldWord) = 0;
-    virtual void OnFieldKindChanging(XChFieldDef* fieldDef, int32_t newKind) = 0;
-    virtual void OnFieldKindChanged(XChFieldDef* fieldDef, int32_t oldKind) = 0;
-    virtual void OnFieldOptionChanging(XChFieldDef* fieldDef) = 0;
-    virtual void OnFieldOptionChanged(XChFieldDef* fieldDef) = 0;
+    // Notices a field definition sends around a change of its word, its type and its flag:
+    // the first of a pair with the new value, the second with the previous one.
+    virtual void OnFieldWordChanging(XChFieldDef* fieldDef, uint32_t newWord) = 0;
+    virtual void OnFieldWordChanged(XChFieldDef* fieldDef, uint32_t oldWord) = 0;
+    virtual void OnFieldTypeChanging(XChFieldDef* fieldDef, int32_t newType) = 0;
+    virtual void OnFieldTypeChanged(XChFieldDef* fieldDef, int32_t oldType) = 0;
+    virtual void OnFieldFlagChanging(XChFieldDef* fieldDef) = 0;
+    virtual void OnFieldFlagChanged(XChFieldDef* fieldDef) = 0;
+    virtual void OnResurrect(int32_t value, std::shared_ptr<CUndoBuf> buffer) = 0;
 
 protected:
     ~XDataUnknown() override = default;

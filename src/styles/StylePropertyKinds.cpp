@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cassert>
+#include <utility>
 
 namespace ywx {
 
@@ -21,6 +22,14 @@ void RegisterPropertyCreator(int kind, PropertyCreator creator)
     // Two record classes must never claim one kind.
     assert(entry == nullptr || entry == creator);
     entry = creator;
+}
+
+PropertyCreator ReplacePropertyCreator(int kind, PropertyCreator creator)
+{
+    if (!IsCreatablePropertyKind(kind)) {
+        return nullptr;
+    }
+    return std::exchange(g_propertyCreators[static_cast<size_t>(kind)], creator);
 }
 
 bool XProperty::Clone(XPtr<XProperty>* out)

@@ -15,6 +15,11 @@ using PropertyCreator = XProperty* (*)();
 // refused). Only start-up registration calls this, before other threads exist.
 void RegisterPropertyCreator(int kind, PropertyCreator creator);
 
+// Puts a creator in place of the kind's creator and answers the one it replaced (null for a
+// kind that cannot be created): for tests that stand a record class in for another and put the
+// old creator back afterwards.
+PropertyCreator ReplacePropertyCreator(int kind, PropertyCreator creator);
+
 namespace detail {
 template <class P>
 XProperty* CreatePropertyOf()

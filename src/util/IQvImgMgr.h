@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QString>
 #include <cstdint>
 
 class IDwnldNotify;
+class IQvImage;
 class IQvStreamMgr;
 
 // The picture manager of one owner: the part of it that the data store uses.
@@ -13,6 +15,16 @@ public:
     virtual void SetNotifySink(IDwnldNotify* sink) = 0;
     // Destroys the manager.
     virtual void Delete() = 0;
+
+    // The image of a file path, of a URL, or of embedded bytes in the store; with create the
+    // manager makes the image when it has none (and decides itself when, and whether, it is
+    // opened or fetched). Null when there is none. A manager without pictures has none.
+    virtual IQvImage* GetPathImage(const QString& /*path*/, bool /*create*/) { return nullptr; }
+    virtual IQvImage* GetUrlImage(const QString& /*url*/, bool /*create*/) { return nullptr; }
+    virtual IQvImage* GetEmbeddedImage(int32_t /*number*/, int32_t /*formatCode*/, bool /*create*/)
+    {
+        return nullptr;
+    }
 
 protected:
     ~IQvImgMgr() = default;

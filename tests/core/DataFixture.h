@@ -118,8 +118,16 @@ public:
     {
         Log("unregister " + Describe(dynamic_cast<CDataUnknown*>(object)));
     }
-    void BeginDoing(int32_t, int32_t, bool) override { Log("begin doing"); }
-    void EndDoing(int32_t, bool) override { Log("end doing"); }
+    int32_t BeginDoing(int32_t, int32_t, bool) override
+    {
+        Log("begin doing");
+        return 0;
+    }
+    int32_t EndDoing(int32_t, bool) override
+    {
+        Log("end doing");
+        return 0;
+    }
 
     bool m_refuseChildren = false;
 
@@ -290,18 +298,28 @@ inline XPtr<CTestStyle> Value(int value)
     return style;
 }
 
-// Lets CreateProperty make test styles of the kind. The creator table lives as long as the
-// process; each kind keeps the same creator.
+// Lets CreateProperty make test styles of the kinds while it lives, and puts the kinds' own
+// creators back at its end.
 template <int Kind>
 XProperty* MakeTestStyle()
 {
     return new CTestStyle(Kind);
 }
 template <int... Kinds>
-void RegisterTestStyleKinds()
-{
-    (RegisterPropertyCreator(Kinds, &MakeTestStyle<Kinds>), ...);
-}
+class CTestStyleKinds {
+public:
+    CTestStyleKinds() : m_old{ReplacePropertyCreator(Kinds, &MakeTestStyle<Kinds>)...} {}
+    ~CTestStyleKinds()
+    {
+        size_t i = 0;
+        ((ReplacePropertyCreator(Kinds, m_old[i++])), ...);
+    }
+    CTestStyleKinds(const CTestStyleKinds&) = delete;
+    CTestStyleKinds& operator=(const CTestStyleKinds&) = delete;
+
+private:
+    PropertyCreator m_old[sizeof...(Kinds)];
+};
 
 // A value record of one integer.
 class CTestRecord final : public CDataCached {

@@ -283,7 +283,7 @@ XPtr<CTestStyle> Pair(uint32_t mask, int a, int b)
 
 TEST(InternedPropertyTest, MissingFieldsComeFromTheCurrentRecord)
 {
-    RegisterTestStyleKinds<kTestShadowKind>();
+    const CTestStyleKinds<kTestShadowKind> testKinds;
     const SCachedTypeFunctions oldType =
         CDataCacher::RegisterCachedType(kTypeShadow, {&MakePairRecord, nullptr, nullptr});
     {
@@ -386,7 +386,7 @@ public:
 
 TEST(EnumPropertiesTest, SelectorAndFilterNarrowWhatTheVisitorSees)
 {
-    RegisterTestStyleKinds<kPropBoxStyle, kPropBoxShadow, kPropTextStyle>();
+    const CTestStyleKinds<kPropBoxStyle, kPropBoxShadow, kPropTextStyle> testKinds;
     XPtr<CTestProject> project(new CTestProject);
     XPtr<CStyled> styled(new CStyled(project.Get(), 1, kTypePosition));
     struct SCase {
@@ -420,7 +420,7 @@ TEST(EnumPropertiesTest, SelectorAndFilterNarrowWhatTheVisitorSees)
 
 TEST(ValueCacheTypesTest, IdInFactoryOfAForeignRecordInternsItsPicture)
 {
-    RegisterTestStyleKinds<kPropPictureImage>();
+    const CTestStyleKinds<kPropPictureImage> testKinds;
     const SCachedTypeFunctions old = CDataCacher::RegisterCachedType(
         kTypePictureUrl, {&CreateTestRecord<kTypePictureUrl>, nullptr, nullptr});
     {

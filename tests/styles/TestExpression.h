@@ -2,34 +2,51 @@
 
 #include "core/XObj.h"
 #include "core/XPtr.h"
+#include "core/XVariant.h"
 #include "expressions/CExpression.h"
+#include "expressions/ExprNodes.h"
 
 namespace qvtest {
 
-// An expression that only knows its text and how often it was cloned.
-class CTestExpression : public ywx::CExpression, public ywx::CObj {
+// A constant node that counts how often it is copied.
+class CCountingConstNode final : public expression::CExprConstNode {
 public:
-    explicit CTestExpression(int text, int* clones = nullptr) : m_text(text), m_clones(clones) {}
+    CCountingConstNode(int text, int* clones)
+        : CExprConstNode(ywx::XVariant::InitInt(text), false), m_clones(clones)
+    {
+    }
 
-    ywx::XPtr<ywx::CExpression> Clone() const override
+    void Clone(expression::XExprPtr& out, ywx::XChProject*, const expression::CFieldIdMap*) override
     {
         if (m_clones) {
             ++*m_clones;
         }
-        return ywx::XPtr<ywx::CExpression>(new CTestExpression(m_text, m_clones));
-    }
-
-    int Text() const { return m_text; }
-
-    static int TextOf(const ywx::XPtr<ywx::CExpression>& e)
-    {
-        const auto* t = dynamic_cast<const CTestExpression*>(e.Get());
-        return t ? t->m_text : -1;
+        out = expression::XExprPtr(new CCountingConstNode(GetValue().GetInt(), m_clones));
     }
 
 private:
-    int m_text;
     int* m_clones;
+};
+
+// An expression whose root is a constant standing for its text; copies of it are counted.
+class CTestExpression : public ywx::CExpression {
+public:
+    explicit CTestExpression(int text, int* clones = nullptr)
+        : CExpression(ywx::XPtr<expression::IExprNode>(new CCountingConstNode(text, clones)).Get(),
+                      nullptr)
+    {
+    }
+
+    static int TextOf(const ywx::XPtr<ywx::CExpression>& e)
+    {
+        if (!e) {
+            return -1;
+        }
+        expression::XExprPtr root;
+        e->GetRoot(root);
+        const auto* constant = dynamic_cast<const expression::CExprConstNode*>(root.Get());
+        return constant ? constant->GetValue().GetInt() : -1;
+    }
 };
 
 }  // namespace qvtest

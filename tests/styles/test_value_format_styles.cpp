@@ -7,6 +7,7 @@
 #include "styles/CMoneyStyle.h"
 #include "styles/RecordCases.h"
 #include "styles/StyleValues.h"
+#include "styles/TestExpression.h"
 
 using namespace ywx;
 using qvtest::CheckRecordCases;
@@ -15,23 +16,11 @@ using qvtest::CRecordCase;
 
 namespace {
 
-// Stand-ins for the expression engine and the value mappings: a clone or copy is a new object
+// Stand-in for the value mappings: a clone or copy is a new object
 // with the same content.
-class CFakeExpression : public CExpression, public CObj {
+class CFakeMaps : public CMapsTo6 {
 public:
-    explicit CFakeExpression(int text) : m_text(text) {}
-    XPtr<CExpression> Clone() const override
-    {
-        return XPtr<CExpression>(new CFakeExpression(m_text));
-    }
-    int Text() const { return m_text; }
-
-private:
-    int m_text;
-};
-
-class CFakeMaps : public CMapsTo6, public CObj {
-public:
+    CFakeMaps() : CMapsTo6(nullptr) {}
     XPtr<CMapsTo6> Copy() const override { return XPtr<CMapsTo6>(new CFakeMaps); }
 };
 
@@ -226,7 +215,7 @@ TEST(Formula6Test, ValueOperations)
 TEST(Formula6Test, CopiesOwnTheirExpressionAndMapping)
 {
     CFormula6 src(CFormula6::kAllFieldsMask);
-    src.expression = XPtr<CExpression>(new CFakeExpression(42));
+    src.expression = XPtr<CExpression>(new qvtest::CTestExpression(42));
     src.maps = XPtr<CMapsTo6>(new CFakeMaps);
     src.mask |= 0x400;
 
@@ -235,7 +224,7 @@ TEST(Formula6Test, CopiesOwnTheirExpressionAndMapping)
     EXPECT_EQ(0x7FFu, a.mask);  // bits above the fields are kept
     ASSERT_FALSE(a.expression.IsNull());
     EXPECT_NE(src.expression.Root(), a.expression.Root());
-    EXPECT_EQ(42, dynamic_cast<CFakeExpression*>(a.expression.Get())->Text());
+    EXPECT_EQ(42, qvtest::CTestExpression::TextOf(a.expression));
     ASSERT_FALSE(a.maps.IsNull());
     EXPECT_NE(src.maps.Root(), a.maps.Root());
 

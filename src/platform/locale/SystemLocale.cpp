@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QTime>
 #include <cmath>
+#include <limits>
 
 namespace qvplatform {
 
@@ -43,57 +44,104 @@ QString DateOrder(const QLocale& locale)
     }
     return QStringLiteral("0");
 }
+// The shape of a formatted amount: the currency symbol becomes '$', the number 'N', any kind
+// of space ' ', so that it can be matched against the Windows pattern tables.
+QString AmountShape(const QLocale& locale, const QString& formatted, const QString& number)
+{
+    QString shape = formatted;
+    const QString symbol = locale.currencySymbol(QLocale::CurrencySymbol);
+    if (!symbol.isEmpty()) {
+        shape.replace(symbol, QStringLiteral("$"));
+    }
+    shape.replace(number, QStringLiteral("N"));
+    shape.replace(locale.negativeSign(), QStringLiteral("-"));
+    for (QChar& c : shape) {
+        if (c.isSpace()) {
+            c = QLatin1Char(' ');
+        }
+    }
+    return shape;
+}
+
+// The index of shape in patterns as text, else the fallback.
+QString PatternIndex(const QString& shape, std::initializer_list<const char*> patterns,
+                     const char* fallback)
+{
+    int index = 0;
+    for (const char* pattern : patterns) {
+        if (shape == QLatin1String(pattern)) {
+            return QString::number(index);
+        }
+        ++index;
+    }
+    return QLatin1String(fallback);
+}
 }  // namespace
 
 QString LocaleString(const QLocale& locale, int item)
 {
     switch (item) {
-    case kIMeasure:
-        return locale.measurementSystem() == QLocale::MetricSystem ? QStringLiteral("0")
-                                                                   : QStringLiteral("1");
-    case kSDecimal:
-    case kSMonDecimalSep:
-        return locale.decimalPoint();
-    case kSThousand:
-    case kSMonThousandSep:
-        return locale.groupSeparator();
-    case kSGrouping:
-    case kSMonGrouping:
-        return QStringLiteral("3;0");
-    case kIDigits:
-    case kICurrDigits:
-        return QStringLiteral("2");
-    case kILZero:
-        return QStringLiteral("1");
-    case kSCurrency:
-        return locale.currencySymbol(QLocale::CurrencySymbol);
-    case kICurrency: {
-        // 0 prefix, 1 suffix, 2 prefix with space, 3 suffix with space.
-        const QString sample = locale.toCurrencyString(1.0);
-        const QString symbol = locale.currencySymbol(QLocale::CurrencySymbol);
-        const bool prefix = sample.startsWith(symbol);
-        const bool spaced = prefix ? sample.mid(symbol.size(), 1).trimmed().isEmpty()
-                                   : sample.left(sample.size() - symbol.size()).endsWith(QLatin1Char(' '));
-        return QString::number((prefix ? 0 : 1) + (spaced ? 2 : 0));
-    }
-    case kINegCurr:
-        return QStringLiteral("1");  // -$1.1
-    case kINegNumber:
-        return QStringLiteral("1");  // -1.1
-    case kSShortDate:
-        return locale.dateFormat(QLocale::ShortFormat);
-    case kSLongDate:
-        return locale.dateFormat(QLocale::LongFormat);
-    case kIDate:
-        return DateOrder(locale);
-    default:
-        return QString();
+        case kIMeasure:
+            return locale.measurementSystem() == QLocale::MetricSystem ? QStringLiteral("0")
+                                                                       : QStringLiteral("1");
+        case kSDecimal:
+        case kSMonDecimalSep:
+            return locale.decimalPoint();
+        case kSThousand:
+        case kSMonThousandSep:
+            return locale.groupSeparator();
+        case kSGrouping:
+        case kSMonGrouping:
+            return QStringLiteral("3;0");
+        case kIDigits:
+        case kICurrDigits:
+            return QStringLiteral("2");
+        case kILZero:
+            return QStringLiteral("1");
+        case kSCurrency:
+            return locale.currencySymbol(QLocale::CurrencySymbol);
+        case kICurrency: {
+            const QString number = locale.toString(1.5, 'f', 1);
+            return PatternIndex(AmountShape(locale, locale.toCurrencyString(1.5, QString(), 1),
+                                            number),
+                                {"$N", "N$", "$ N", "N $"}, "0");
+        }
+        case kINegCurr: {
+            const QString number = locale.toString(1.5, 'f', 1);
+            return PatternIndex(AmountShape(locale, locale.toCurrencyString(-1.5, QString(), 1),
+                                            number),
+                                {"($N)", "-$N", "$-N", "$N-", "(N$)", "-N$", "N-$", "N$-", "-N $",
+                                 "-$ N", "N $-", "$ N-", "$ -N", "N- $", "($ N)", "(N $)"},
+                                "1");
+        }
+        case kINegNumber: {
+            const QString number = locale.toString(1.5, 'f', 1);
+            return PatternIndex(AmountShape(locale, locale.toString(-1.5, 'f', 1), number),
+                                {"(N)", "-N", "- N", "N-", "N -"}, "1");
+        }
+        case kSShortDate:
+            return locale.dateFormat(QLocale::ShortFormat);
+        case kSLongDate:
+            return locale.dateFormat(QLocale::LongFormat);
+        case kIDate:
+            return DateOrder(locale);
+        default:
+            return QString();
     }
 }
 
 QString SystemLocaleString(int item)
 {
     return LocaleString(QLocale::system(), item);
+}
+
+QString FormatCurrencyCount(const QLocale& locale, int64_t count)
+{
+    if (count == std::numeric_limits<int64_t>::min()) {
+        return QStringLiteral("#Overflow");
+    }
+    constexpr double kUnitsPerCurrency = 10000.0;
+    return locale.toCurrencyString(static_cast<double>(count) / kUnitsPerCurrency);
 }
 
 double ToOleDate(const QDateTime& when)

@@ -20,6 +20,17 @@ TEST(SystemLocaleTest, MeasureAndSeparatorsFollowTheLocale)
     EXPECT_TRUE(LocaleString(us, 0x7777).isEmpty());
 }
 
+TEST(SystemLocaleTest, CurrencyAndNegativeFormsFollowTheLocale)
+{
+    const QLocale german(QLocale::German, QLocale::Germany);
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    EXPECT_EQ(QStringLiteral("0"), LocaleString(us, ywx::kLocaleICurrency));      // $1.5
+    EXPECT_EQ(QStringLiteral("3"), LocaleString(german, ywx::kLocaleICurrency));  // 1,5 €
+    EXPECT_EQ(QStringLiteral("0"), LocaleString(us, ywx::kLocaleINegCurr));       // ($1.5)
+    EXPECT_EQ(QStringLiteral("8"), LocaleString(german, ywx::kLocaleINegCurr));   // -1,5 €
+    EXPECT_EQ(QStringLiteral("1"), LocaleString(us, ywx::kLocaleINegNumber));
+}
+
 TEST(SystemLocaleTest, OleDates)
 {
     EXPECT_DOUBLE_EQ(0.0, ToOleDate(QDateTime(QDate(1899, 12, 30), QTime(0, 0))));

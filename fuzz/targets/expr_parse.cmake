@@ -1,0 +1,1 @@
+qv_add_fuzz(expr_parse LIBS qv_model)

@@ -1,0 +1,1 @@
+qv_add_fuzz(formula_args LIBS qv_model)

@@ -1,0 +1,1 @@
+qv_add_fuzz(value_mapping LIBS qv_model)

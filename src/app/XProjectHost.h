@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/XObj.h"
+
+namespace ywx {
+
+// One option a host keeps as its own: the option code and its index.
+struct SOptionKey {
+    int32_t code;
+    int32_t index;
+};
+
+// The host's capabilities as a project asks them.
+class XHostCapability : public virtual XObj {
+public:
+    // Non-zero starts a new project in mode 1.
+    virtual int32_t QueryInitialMode() = 0;
+    virtual int32_t GetHostCapability() = 0;
+    // Whether changes can be recorded at all.
+    virtual bool IsChangeRecordingAvailable() = 0;
+
+protected:
+    ~XHostCapability() override = default;
+};
+
+// The host's table of option keys.
+class XBacking : public virtual XObj {
+public:
+    // Kind of the table of options that the application keeps as its own.
+    static constexpr int32_t kHostOptionKeys = 1;
+    // The table of a kind: its count, and the pairs in *keys; 0 and null for other kinds.
+    virtual int32_t GetOptionKeys(int32_t kind, const SOptionKey** keys) = 0;
+
+protected:
+    ~XBacking() override = default;
+};
+
+// Told of a project after a copy into it ended.
+class XCopyListener : public virtual XObj {
+public:
+    virtual void OnProjectCopied(XObj* project) = 0;
+
+protected:
+    ~XCopyListener() override = default;
+};
+
+// What a project uses of the host interface holder it is made with. Every part may be missing.
+class XProjectHost : public virtual XObj {
+public:
+    virtual uint8_t GetVersionFlag() = 0;
+    // The start value of a project's values, and the answer for value kinds it does not keep.
+    virtual double GetDefaultValue() = 0;
+    virtual XHostCapability* GetCapabilityIf() = 0;
+    virtual XBacking* GetBackingIf() = 0;
+    // The listener to tell of copies into a project, or null.
+    virtual XCopyListener* GetCopyListener() { return nullptr; }
+
+protected:
+    ~XProjectHost() override = default;
+};
+
+}  // namespace ywx

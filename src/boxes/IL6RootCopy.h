@@ -1,0 +1,17 @@
+#pragma once
+
+#include "core/XObj.h"
+
+namespace ywxl6 {
+
+// The copy-mode switch of a box content layout root, which a copy turns on when it begins to
+// write the root and off when it ends.
+class IL6RootCopy : public virtual ywx::XObj {
+public:
+    virtual void SetCopyMode(bool on) = 0;
+
+protected:
+    ~IL6RootCopy() override = default;
+};
+
+}  // namespace ywxl6

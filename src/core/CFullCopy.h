@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "core/XPtr.h"
+#include "undo/XAction.h"
+
+namespace ywx {
+
+class CDataUnknown;
+
+// The whole-object copy: the source presents its properties and children to the action, and
+// the action writes them into the target, child by child. Copies of the storage code derive
+// from it.
+class CFullCopy : public XAction {
+public:
+    // Property id of an object's id, written only into another factory.
+    static constexpr int32_t kPropObjectId = 10;
+
+    CFullCopy(CDataUnknown* target, uint8_t mode);
+    ~CFullCopy() override;
+    CFullCopy(const CFullCopy&) = delete;
+    CFullCopy& operator=(const CFullCopy&) = delete;
+
+    // Copies the source into the target, children included. Nested objects are copied from
+    // an explicit stack, so the depth of the data does not reach the call stack.
+    void Execute(CDataUnknown* source);
+
+    // XAction
+    void OnProperty(int32_t propertyId, const void* value, int32_t extra) override;
+    // Lets a shared value that writes itself on demand take part in the copy.
+    void OnPropertyOnDemand(XOnDmnd& value) override { value.WriteTo(*this); }
+    void OnChild(CDataUnknown* child) override;
+
+    // Places the target's child where the source's child stands; the base keeps the order in
+    // which children are made.
+    virtual void ReorderChild(CDataUnknown* /*targetChild*/, CDataUnknown* /*sourceChild*/) {}
+    // Copies one child; the base queues it for the copy of the nested objects.
+    virtual void CopyChild(CDataUnknown* targetChild, CDataUnknown* sourceChild);
+
+    CDataUnknown* GetTarget() const { return m_target.Get(); }
+    uint8_t GetMode() const { return m_mode; }
+    // Valid once Execute has begun: whether source and target live in different factories.
+    bool IsCross() const { return m_cross; }
+
+private:
+    using ChildPair = std::pair<XPtr<CDataUnknown>, XPtr<CDataUnknown>>;
+
+    // Brackets and presentation of one object; its children are queued in m_pending.
+    void Start(CDataUnknown* source);
+    void Finish(CDataUnknown* source);
+
+    XPtr<CDataUnknown> m_target;
+    uint8_t m_mode;
+    bool m_cross = false;
+    std::vector<ChildPair> m_pending;
+};
+
+}  // namespace ywx

@@ -1,0 +1,463 @@
+#pragma once
+
+#include <QString>
+#include <QUuid>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "core/CDataFactory.h"
+#include "core/CUpdateInfo.h"
+#include "core/ObjectContainers.h"
+#include "core/XProject.h"
+#include "core/XSaveChoice.h"
+#include "core/XTrackedReplay.h"
+#include "core/XUpdateOwner.h"
+#include "core/XVersion.h"
+
+namespace ywx {
+
+class CDoing;
+class CProjectRecorder;
+class CUndoBuf;
+class IFontReplacer;
+class XCommand;
+class XIFHolder;
+class XProjectHost;
+class XReadBytes;
+class XSaveBytes;
+class XSubChartKeeper;
+
+// The data of one open file: the factory that creates, owns and finds every stored object of
+// the file, the keeper of the per-type collections and options, and the owner of the edit and
+// update machinery. The project is itself a stored object (type -48, id 0); it is made
+// directly, never by type code, and filled by a loader or by the new-project code.
+class CProject final : public CDataFactory,
+                       public XProject,
+                       public XSaveChoice,
+                       public XVersion,
+                       public XUpdateOwner,
+                       public XTrackedReplay {
+public:
+    // The program's build number, whose row of the build table names the build.
+    static constexpr int32_t kBuildNumber = 721138;
+    // Change flag reported when the file path or the second text changes.
+    static constexpr uint32_t kChangedFileInfo = 0x100000;
+    // Value kinds of GetValue that the project keeps itself.
+    enum EValueKind : int32_t { kValueLoad = 0, kValueFirst = 1, kValueSecond = 2 };
+    // Linked field definitions: the first two chosen among the stored fields, the third set
+    // by the project's own property.
+    enum ELinkedField : int32_t { kLinkedFirst = 1, kLinkedSecond = 2, kLinkedThird = 3 };
+    // The property that names the designated field definition (the third linked one).
+    static constexpr int32_t kPropLinkedFieldDef = -86;
+
+    explicit CProject(XIFHolder* host);
+    CProject(const CProject&) = delete;
+    CProject& operator=(const CProject&) = delete;
+
+    // XChProject
+    void FindFieldDef(int32_t id, XPtr<XChFieldDef>& out) override;
+    void FindConstant(int32_t id, XPtr<XChConstant>& out) override;
+    bool FindConstantByName(const QString& name, XVariant& value,
+                            XPtr<XChConstant>& constant) override;
+
+    // XProject
+    void GetFieldDefs(XPtr<XIterator>* out) override;
+    bool FindFieldDef(int32_t id, XPtr<XChFieldDef>* out) override;
+    int32_t CreateFieldDef(XPtr<XChFieldDef>* out, int32_t id) override;
+    bool GetMainSubChart(XPtr<XChSubChart>* out) override;
+    void GetScenarios(XPtr<XIterator>* out) override;
+    bool FindScenario(int32_t id, XPtr<XChScenario>* out) override;
+    void GetEasyDesigns(XPtr<XIterator>* out) override;
+    bool FindEasyDesign(int32_t id, XPtr<XChEasyDesign>* out) override;
+    void GetBoxDesigns(XPtr<XIterator>* out) override;
+    bool FindBoxDesign(int32_t id, XPtr<XChBoxDesign>* out) override;
+    int32_t CreateBoxDesign(XPtr<XChBoxDesign>* out, int32_t id) override;
+    void GetCriteria(XPtr<XIterator>* out) override;
+    bool FindCriteria(int32_t id, XPtr<XChCriteria>* out) override;
+    int32_t CreateCriteria(XPtr<XChCriteria>* out, int32_t id) override;
+    void GetRefGroups(XPtr<XIterator>* out) override;
+    bool FindRefGroup(int32_t id, XPtr<XChExpGroup>* out) override;
+    void GetProfiles(XPtr<XIterator>* out) override;
+    bool FindProfile(int32_t id, XPtr<XChProfile>* out) override;
+    int32_t CreateProfile(XPtr<XChProfile>* out) override;
+    void GetReports(XPtr<XIterator>* out) override;
+    bool FindReport(int32_t id, XPtr<XChReport>* out) override;
+    int32_t CreateReport(XPtr<XChReport>* out) override;
+    bool GetBuiltInIndex1(XPtr<XChIndex>* out, bool includeEmpty) override;
+    bool GetBuiltInIndex2(XPtr<XChIndex>* out, bool includeEmpty) override;
+    bool GetBuiltInIndex3(XPtr<XChIndex>* out, bool includeEmpty) override;
+    bool GetTracking(XPtr<XChTracking>* out) override;
+    void GetSummaries(XPtr<XIterator>* out) override;
+    bool FindSummary(int32_t id, XPtr<XChSummary>* out) override;
+    int32_t CreateSummary(XPtr<XChSummary>* out) override;
+    void GetConstants(XPtr<XIterator>* out) override;
+    bool FindConstant(int32_t id, XPtr<XChConstant>* out) override;
+    void GetIndexes(XPtr<XIterator>* out) override;
+    bool FindIndex(int32_t id, XPtr<XChIndex>* out) override;
+    int32_t CreateIndex(XPtr<XChIndex>* out) override;
+    XIFHolder* GetApplicationServices() override { return m_host.Get(); }
+    uint8_t GetFlagA() override { return m_flagA; }
+    int32_t GetMode() override { return m_mode; }
+    bool IsRecordingUndo() override { return m_doingDepth == 0 || m_doingRecords; }
+    XObj* FindByStorageKey(int64_t key) override;
+    void ClearHostOptions() override;
+    bool GetValue(int32_t kind, double* out) override;
+    XVersion* GetVersion() override { return this; }
+    bool SetRecordingOff(bool off) override;
+    bool SetUndoEnabled(bool enabled) override;
+    int32_t GetDoingDepth() override { return m_doingDepth; }
+    void SetLastError(int32_t code, bool overwrite) override
+    {
+        CDataFactory::SetLastError(code, overwrite);
+    }
+    int32_t GetLinkedFieldId(int32_t kind) override;
+    int32_t GetLinkedFieldDef(XPtr<XChFieldDef>* out, bool* flag) override;
+    bool GetProjectStyle(CProjectStyle& style) override;
+    bool GetDefaultBoxLayout(XPtr<CDataCached>* out) override;
+    bool GetPictureStore(XPtr<ywxpu::IPUPicture>* out) override;
+
+    // XSaveChoice: a project is saved whole, with no selection.
+    bool IsInSavedPart(XObj*) override { return false; }
+    XObj* GetSavedRoot() override { return static_cast<XProject*>(this); }
+    int GetSavedPartKind() override { return 0; }
+    bool GetSavedSelection(XPtr<XObj>* out) override
+    {
+        if (out) {
+            *out = nullptr;
+        }
+        return true;
+    }
+    bool GetSavedAnchor(XPtr<XObj>* out) override
+    {
+        if (out) {
+            *out = nullptr;
+        }
+        return false;
+    }
+    bool IsSelectionSave() override { return false; }
+    bool IsWholeSave() override { return true; }
+    int32_t GetSequenceCounter() override;
+    void GetBlob(XVariant& out) override { out = m_blob; }
+    bool GetOption(int32_t code, int32_t index, XVariant& out) override;
+    bool FindOptionObject(int32_t code, int32_t index, XPtr<XObject>* out) override;
+    bool SetOption(int32_t code, int32_t index, const XVariant& value) override;
+    void RemoveOption(int32_t code, int32_t index) override;
+
+    // XVersion
+    uint8_t GetVersionFlag() override { return m_versionFlag; }
+    int32_t GetFormatId() override;
+    int32_t GetTemplateKind() override;
+    bool GetFilePath(QString& out) override;
+    void SetFilePath(const QString* path) override;
+    bool GetSecondText(QString& out) override;
+    void SetSecondText(const QString* text) override;
+    bool GetIdentity(QUuid& out) override;
+    void GetAuthors(XPtr<XIterator>* out) override;
+    void AddAuthor(const QString* name, const QString* text) override;
+
+    // XDataFactory and the factory's virtual operations
+    CDataUnknown* GetRootObject() override { return this; }
+    // Clears the project down to what every project has, then runs the reader inside one
+    // edit in which nothing is recorded; a reader that throws counts as a failed load.
+    bool LoadFrom(LoadCallback reader, void* context) override;
+    // Writes the project as an object stream into the storage.
+    bool SaveTo(XObj* storage) override;
+    CDataUnknown* CreateObject(CDataUnknown* owner, int32_t typeCode, int32_t id,
+                               CDataUnknown* existing) override;
+    XIFHolder* GetHostInterfaceHolder() override { return m_host.Get(); }
+    XObj* GetOwnerInterface() override { return static_cast<XProject*>(this); }
+    bool IsQuiet() override;
+    bool IsReplaying() override { return m_replaying; }
+    bool IsRecordingOff() override { return m_recordingOff; }
+    bool IsTrackingBusy() const { return m_trackingBusy; }
+    bool IsClosing() const { return m_closing; }
+    bool IsTrackingSuspended();
+    int32_t NextSerialNumber() override;
+    void RegisterStorageKey(XObject* object) override;
+    void UnregisterStorageKey(XObject* object) override;
+    int32_t BeginDoing(int32_t hint, int32_t scope, bool undoable) override;
+    int32_t EndDoing(int32_t code, bool overwrite) override;
+    void DoFinalize(CDataUnknown* object, XVariant oldValue, int32_t flag) override;
+    bool RememberValueInLastStep(CDataUnknown* object, int32_t propertyId, double first,
+                                 double second, int32_t value) override;
+    XChangeRecorder* GetChangeRecorder() override;
+    void CollectCreated(CDataUnknown* object) override;
+    void CollectDeleted(CDataUnknown* object) override;
+    void CollectChanged(CDataUnknown* object, uint32_t flags) override;
+
+    // XDataUnknown, XObject and XProped of the project's own data object
+    int32_t GetTypeCode() override { return kTypeProject; }
+    bool Attach() override;
+    void unComplete() override;
+    void OnFinalRelease() override;
+    bool AttachChild(CDataUnknown* child) override;
+    void DetachChild(CDataUnknown* child) override;
+    bool FindObject(int32_t typeCode, int32_t id, XPtr<CDataUnknown>& out) override;
+    void GetObjects(int32_t typeCode, XPtr<XIterator>& out) override;
+    using XProject::GetConstants;
+    using XProject::GetFieldDefs;
+    using CDataUnknown::FindObject;
+    using CDataUnknown::GetObjects;
+    using CDataUnknown::GetValue;
+    void AcceptAction(XAction& action) override;
+    bool HasName() override { return false; }
+    void GetDisplayName(QString& out) override;
+    int32_t GetPropIds(const int32_t** kinds) override;
+    int32_t SetPropertyById(int32_t propertyId, const void* value, int32_t extra) override;
+    void OnObjectCreated(CDataUnknown* object) override;
+    void OnObjectDeleted(CDataUnknown* object) override;
+    void OnFieldWordChanging(XChFieldDef* fieldDef, uint32_t newWord) override;
+    void OnFieldWordChanged(XChFieldDef* fieldDef, uint32_t oldWord) override;
+    void OnFieldTypeChanging(XChFieldDef* fieldDef, int32_t newType) override;
+    void OnFieldTypeChanged(XChFieldDef* fieldDef, int32_t oldType) override;
+    void OnFieldFlagChanging(XChFieldDef* fieldDef) override;
+    void OnFieldFlagChanged(XChFieldDef* fieldDef) override;
+    void OnResurrect(int32_t value, std::shared_ptr<CUndoBuf> buffer) override;
+
+    // Project-wide maintenance: each walks the project and every object below it.
+    void UnmarkAll();
+    void EmbedAllPictures();
+    void DeleteDrawingsOfKind7();
+    void ReplaceToWebFonts(IFontReplacer& replacer);
+    // Makes the objects share one record per distinct text, font, money and amount value,
+    // normalised for the format version given.
+    void CacheAllFmt(int32_t version);
+    void SortFieldDefsByDependency();
+    void RefreshGroupFlags();
+    void SelectLinkedFieldDefs();
+
+    // The brackets of a copy into this project.
+    void BeginCopy(CDataUnknown* object) override;
+    void EndCopy(CDataUnknown* object) override;
+    // Record ids of a copy's source mapped to the persons they link to; the copy of records
+    // fills it and the end of a scenario's copy clears it.
+    std::map<int32_t, int32_t>& GetCopyIdMap() { return m_copyIdMap; }
+    // Set while a save of marked objects runs.
+    void SetSavingMarked(bool on) { m_markedSave = on; }
+    // The name of a build in the build table.
+    static QString BuildTextOf(int32_t build);
+
+    // XUpdateOwner
+    XObj* GetUpdateProject() override { return static_cast<XProject*>(this); }
+    CDataFactory* GetUpdateFactory() override { return this; }
+    void OnCollectorClosed() override { m_collectorClosed = true; }
+    void BeforeUpdatesCleared() override {}
+    void AfterUpdatesCleared() override;
+
+    // XTrackedReplay
+    bool IsTrackedReplay() override { return m_trackedReplay; }
+    void SetTrackedReplay(bool on) override { m_trackedReplay = on; }
+
+    // The bracket of a bulk edit in which nothing is recorded (loading, attaching, resetting,
+    // copying). EndEdit answers the factory's stored status.
+    void BeginEdit();
+    int32_t EndEdit();
+
+    // GetOption, true only when the option holds bytes; else out becomes empty bytes.
+    bool GetOptionBytes(int32_t code, XVariant& out, int32_t index);
+    XChTracking* GetTrackingObject();
+    XSubChartKeeper* GetSubChartKeeper() const { return m_subChartKeeper.get(); }
+    int32_t GetHostCapability();
+    // The format word becomes the format id, with the template kind in its high half for a
+    // template generation; the given template kind is kept either way.
+    void SetCodePair(int32_t formatId, int32_t templateKind);
+    // Null puts back the build table's name of this build.
+    void SetBuildText(const QString* text);
+    const QString& GetBuildText() const { return m_buildText; }
+    int32_t GetGivenTemplateKind() const { return m_givenTemplateKind; }
+    int32_t GetHighestProjectId() const { return m_highestProjectId; }
+    CUpdateInfo& GetUpdateInfo() { return *m_updates; }
+    bool IsCollectorClosed() const { return m_collectorClosed; }
+
+    // Edit transactions. The outermost CommitDoing commits the step to the undo list or rolls
+    // it back, and answers the closed collector; nested ones answer null.
+    CUpdateInfo* CommitDoing();
+    bool SetDoingNames(const QString* name, const QString* secondName, bool force);
+    void SetUpdateScope(int32_t scope, bool force);
+    void PrepareEdit(bool clearUndo, bool clearRedo);
+    // With a null out, whether the list is not empty.
+    bool GetUndoSteps(XPtr<XIterator>* out);
+    bool GetRedoSteps(XPtr<XIterator>* out);
+    // Takes over the step and puts it at the front of the undo list.
+    void PushUndoStep(CDoing* doing);
+    void ClearUndoSteps();
+    void ClearRedoSteps();
+    // A negative count undoes up to that many steps, a positive one redoes them.
+    void UndoRedoCommand(int32_t count);
+    CDoing* GetCurrentDoing() const { return m_doing.get(); }
+    void ProcessFinishedDownloads();
+
+    // Loading, saving and commands.
+    void ExecuteCommand(XCommand command);
+    void ApplyPictureOptions();
+    int32_t LoadFromFile(const QString* path, int32_t formatId);
+    int32_t Load(XReadBytes& source, int32_t formatId, const QString* extension);
+    int32_t SaveToSink(XSaveBytes& sink, int32_t formatId, int32_t option,
+                       const QString* extension);
+    int32_t SaveToFile(const QString* path, int32_t formatId);
+    // Asks the object's owner to move it before the anchor (none: to the end).
+    static void MoveBefore(CDataUnknown* object, CDataUnknown* anchor, int32_t code);
+    bool ReadStringOption(int32_t key, QString& out, int32_t secondKey, const QString& defaultText);
+    bool HasOption(int32_t key, int32_t secondKey);
+    static bool FindProjectObject(CProject* project, int32_t typeCode, int32_t id,
+                                  XPtr<CDataUnknown>& out);
+    // New object serializers of the object stream; false when none can be made.
+    static bool MakeStreamWriterSerializer(XPtr<XObj>& out);
+    static bool MakeStreamReaderSerializer(XPtr<XObj>& out);
+
+    // The key under which an option object is filed: its code high, its id low.
+    static uint64_t StoredOptionKey(int32_t code, int32_t id);
+    // The key the option operations look up; a negative index reads as 0.
+    static uint64_t OptionKey(int32_t code, int32_t index);
+
+private:
+    ~CProject() override;
+
+    // The factory's status lies in 0 to 9.
+    bool IsInGoodState() const { return !IsFailureCode(GetLastError()); }
+    XProjectHost* Host() const;
+    // Creates and attaches one object of the default content; null when that fails.
+    CDataUnknown* CreateDefault(int32_t typeCode, int32_t id);
+    CDataUnknown* CreateDesignDefaults(int32_t id);
+    void CreateDefaultContent();
+    bool AttachSingle(XPtr<CDataUnknown>& member, CDataUnknown* child);
+    void DetachSingle(XPtr<CDataUnknown>& member, CDataUnknown* child);
+    // Both refuse a child, leaving an error code with the factory.
+    bool RefuseTakenId();
+    bool RefuseNotHere();
+    CIdList<CDataUnknown>* ListOf(int32_t typeCode);
+    CIdMap<CDataUnknown>* MapOf(int32_t typeCode);
+    XPtr<CDataUnknown>* BuiltInIndex(int32_t id);
+    bool GetBuiltInIndex(int32_t id, XPtr<XChIndex>* out, bool includeEmpty);
+    void DetachAllOptions();
+    void DetachAllCached(int32_t typeCode);
+    void DetachProfiles();
+    void RemoveAllFieldDefs();
+    // Detaches every record of a cached type except the one with id 0, which is put back
+    // from the cache's default record when it is missing.
+    void KeepOnlyDefaultRecord(int32_t typeCode);
+    void ResetForLoad();
+    void ReleaseAllContainers();
+    // No field definition keeps the passing class 2 after an outermost edit.
+    void SettleFieldClasses();
+    // The end of an outermost edit.
+    void RunDeferredArrangements(uint32_t bit, bool second);
+    void MarkFirstFormulaField();
+    void RollBack(int32_t error);
+    void CommitSteps();
+    void ComputeUpdateFlags();
+    uint32_t UpdateChart(CDataUnknown* chart, uint32_t projectWord, uint32_t fieldWord, bool full);
+    void UpdateChangedPositions();
+    void DiscardCurrentDoing();
+    // Command handlers.
+    void RunEmptyCommand();
+    void RunReader(const XCommand& command);
+    void RunWriter(const XCommand& command);
+    void CreateObjects(const XCommand& command);
+    void DeleteObjects(const XCommand& command);
+    void SetNames(const XCommand& command);
+    void ApplyStyles(const XCommand& command);
+    void MoveTargetsBefore(const XCommand& command, int32_t code);
+    void SortObjects(const XCommand& command);
+    void ProcessTrackItems(const XCommand& command);
+    void LinkObjects(const XCommand& command, int32_t flag);
+    void SetLinkedObject(const XCommand& command);
+    bool Belongs(CDataUnknown* object);
+    // Places the object after (or before) the neighbour in the list of its type and records
+    // the move.
+    void MoveInFieldOrder(CDataUnknown* object, CDataUnknown* neighbour, int32_t code);
+    void MoveInList(CIdList<CDataUnknown>& list, CDataUnknown* object, CDataUnknown* neighbour,
+                    int32_t code);
+    void RecordMove(CDataUnknown* object, int32_t code, CDataUnknown* neighbour,
+                    CDataUnknown* previous);
+    void SetMainSubChart(CDataUnknown* subChart);
+    void RelayFieldNotice(bool toFieldDefs, bool toGroups, bool toReports,
+                          const std::function<void(CDataUnknown&)>& notice);
+    void EndCopyOfProject();
+    void DeleteEmptyItems(CDataUnknown* owner);
+    void RepairHierarchyLinks();
+    void HideListedReports();
+    template <class I>
+    int32_t CreateTyped(int32_t typeCode, XPtr<I>* out, int32_t id);
+
+    // Owned parts and the identity of the file.
+    std::unique_ptr<XSubChartKeeper> m_subChartKeeper;
+    QString m_filePath;
+    QString m_secondText;
+    int32_t m_formatWord = 0;
+    int32_t m_givenTemplateKind = -1;
+    QString m_buildText;
+    uint8_t m_versionFlag = 0;
+    QUuid m_identity;
+    double m_value0 = 0;
+    double m_value1 = 0;
+    bool m_value1Set = false;
+    bool m_value2Set = false;
+    double m_value2 = 0;
+    uint8_t m_flagA = 1;
+    XPtr<CDataUnknown> m_mainSubChart;
+    int32_t m_mode = 0;
+    XPtr<CDataUnknown> m_fieldCtgDefaults;
+    XPtr<CDataUnknown> m_drawingDefaults;
+    XPtr<CDataUnknown> m_defaultCriteria;
+    XPtr<CDataUnknown> m_defaultExpGroup;
+    // Options by key; each holds the map's reference.
+    std::map<uint64_t, CDataUnknown*> m_options;
+    XPtr<CDataUnknown> m_currentHierarchy;
+    QString m_viewRecord;
+    // Objects by storage key; no references held, kept in step by the objects' attach and
+    // detach.
+    std::unordered_map<int64_t, XObject*> m_storageKeys;
+    int32_t m_highestProjectId = 0;
+    XPtr<CDataUnknown> m_pendingClampingItem;
+    XVariant m_blob;
+    std::map<int32_t, int32_t> m_copyIdMap;
+
+    // Edits and updates.
+    bool m_doingRecords = true;
+    int32_t m_doingDepth = 0;
+    std::unique_ptr<CDoing> m_doing;
+    // Committed steps, newest first, and undone steps, the next to redo first.
+    std::vector<CDoing*> m_undoSteps;
+    std::vector<CDoing*> m_redoSteps;
+    std::unique_ptr<CProjectRecorder> m_recorder;
+    bool m_undoable = false;
+    bool m_replaying = false;
+    bool m_closing = false;
+    bool m_recordingOff = false;
+    bool m_trackingBusy = false;
+    bool m_markedSave = false;
+    bool m_trackedReplay = false;
+    std::unique_ptr<CUpdateInfo> m_updates;
+    int32_t m_lastUndoCount = 0;
+    bool m_collectorClosed = false;
+    bool m_undoEnabled = true;
+
+    // The per-type collections.
+    CIdList<CDataUnknown> m_authors;
+    CIdList<CDataUnknown> m_scenarios;
+    CIdList<CDataUnknown> m_easyDesigns;
+    CIdList<CDataUnknown> m_boxDesigns;
+    CIdList<CDataUnknown> m_groups;
+    CIdList<CDataUnknown> m_profiles;
+    CIdList<CDataUnknown> m_reports;
+    CIdList<CDataUnknown> m_indexes;
+    CIdList<CDataUnknown> m_summaries;
+    CIdMap<CDataUnknown> m_constants;
+    CIdMap<CDataUnknown> m_clampings;
+    CIdMap<CDataUnknown> m_criteria;
+    CIdMap<CDataUnknown> m_fieldDefs;
+    // The field definitions in attach order (and as moved); the same objects as m_fieldDefs.
+    CIdList<CDataUnknown> m_fieldOrder;
+    XPtr<CDataUnknown> m_builtInIndexes[3];
+    XPtr<CDataUnknown> m_tracking;
+    XPtr<CDataUnknown> m_linkedFieldDefs[3];
+
+    XPtr<XIFHolder> m_host;
+};
+
+}  // namespace ywx

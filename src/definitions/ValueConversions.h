@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+namespace ywx {
+
+class XChFieldDef;
+class XVariant;
+
+// The largest number that money (a 64-bit count of ten-thousandths) holds.
+constexpr double kMaxMoneyNumber = 922337203685477.625;
+
+// Whole days of a date from day 0: the difference is moved half a second away from zero, then
+// truncated.
+int64_t WholeDaysOf(double date);
+
+// Conversions of a value for a field of another type. The format holder gives the display
+// formats (none: plain forms in the C locale). Each answers false and leaves the value cleared
+// when nothing fits.
+bool ValueToText(XVariant& value, XChFieldDef* format);
+bool ToMoney(XVariant& value, XChFieldDef* format);
+bool ToNumber(XVariant& value, XChFieldDef* format);
+// Only an object stays an object: there is no picture lookup by text yet.
+bool ToObject(XVariant& value, XChFieldDef* format);
+bool ToDate(XVariant& value, XChFieldDef* format);
+
+// The converter for a field's base type (1 text, 3 money, 4 number, 5 picture, 6 date); null for
+// any other.
+using ValueConverter = bool (*)(XVariant& value, XChFieldDef* format);
+ValueConverter ConverterForBaseType(int32_t baseType);
+
+}  // namespace ywx

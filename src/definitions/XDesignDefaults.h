@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/XPtr.h"
+#include "core/XVariant.h"
+
+namespace ywx {
+
+class CDataUnknown;
+
+// The design map of a project that holds the default properties per field category (id -48).
+class XFieldCtgDefaults : public virtual XObj {
+public:
+    // Key of the category that holds the defaults of every field.
+    static constexpr int32_t kAllFieldsKey = -1;
+
+    // The default shown value (value 1 of the field-value style) of a field category; false
+    // when the category sets none.
+    virtual bool GetDefaultFieldValue(int32_t /*categoryKey*/, XVariant& /*out*/) { return false; }
+
+protected:
+    ~XFieldCtgDefaults() override = default;
+};
+
+// The design map of a project that holds the default properties per drawing kind (id -36).
+class XDrawingDefaults : public virtual XObj {
+protected:
+    ~XDrawingDefaults() override = default;
+};
+
+// Ids of the two design maps that every project keeps.
+constexpr int32_t kFieldCtgDefaultsId = -48;
+constexpr int32_t kDrawingDefaultsId = -36;
+
+// Makes one of the project's design maps (ids above) under the project, not yet attached; on
+// success out holds the only reference.
+using DesignDefaultsMaker = bool (*)(CDataUnknown* project, int32_t id, XPtr<CDataUnknown>& out);
+
+inline DesignDefaultsMaker& DesignDefaultsMakerSlot()
+{
+    static DesignDefaultsMaker maker = nullptr;
+    return maker;
+}
+
+// Installed once at start-up by the design maps; answers the maker installed before.
+inline DesignDefaultsMaker SetDesignDefaultsMaker(DesignDefaultsMaker maker)
+{
+    const DesignDefaultsMaker old = DesignDefaultsMakerSlot();
+    DesignDefaultsMakerSlot() = maker;
+    return old;
+}
+
+inline bool MakeDesignDefaults(CDataUnknown* project, int32_t id, XPtr<CDataUnknown>& out)
+{
+    out.ResetObjectPtr();
+    const DesignDefaultsMaker maker = DesignDefaultsMakerSlot();
+    return maker && maker(project, id, out) && out;
+}
+
+}  // namespace ywx

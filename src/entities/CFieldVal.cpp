@@ -1,0 +1,819 @@
+#include "entities/CFieldVal.h"
+
+#include <QChar>
+#include <QLocale>
+#include <cmath>
+#include <cstring>
+#include <iterator>
+
+#include "app/XLocaleInfo.h"
+#include "definitions/XChFieldDef.h"
+#include "definitions/XDesignDefaults.h"
+#include "entities/ValueMapping.h"
+#include "model/ModelSupport.h"
+#include "model/XChPerson.h"
+#include "model/XChPosition.h"
+#include "model/XChRecord.h"
+#include "styles/CFieldValStyle.h"
+#include "styles/XPropT.h"
+
+namespace ywx {
+
+namespace {
+
+constexpr int kTabWidth = 8;
+// The largest magnitude a currency count of 1/10000 can hold.
+constexpr double kCurrencyLimit = 922337203685477.625;
+constexpr double kCurrencyScale = 10000.0;
+constexpr uint32_t kCurrencyOverflowHigh = 0x80000000;
+
+QString TextOf(const char16_t* text, int32_t length)
+{
+    if (!text) {
+        return QString();
+    }
+    return length > 0 ? QString::fromUtf16(text, length) : QString::fromUtf16(text);
+}
+
+XLocaleInfo* LocaleOf(CDataUnknown* object)
+{
+    XProject* project = ProjectOf(object);
+    XIFHolder* host = project ? project->GetApplicationServices() : nullptr;
+    return host ? host->GetLocaleInfoIf() : nullptr;
+}
+
+// The style kind of a field value's shown value.
+constexpr int32_t kFieldValStyleKind = 14;
+constexpr int32_t kFieldValStyleKinds[] = {kFieldValStyleKind};
+
+struct SMoneyWords {
+    uint32_t low;
+    uint32_t high;
+};
+
+}  // namespace
+
+bool CFieldVal::Creator(CDataUnknown* owner, int32_t id, XPtr<CDataUnknown>& out)
+{
+    out = XPtr<CDataUnknown>(new CFieldVal(owner, id));
+    return true;
+}
+
+XPtr<XChFieldDef> CFieldVal::FieldDef()
+{
+    XPtr<XChFieldDef> fieldDef;
+    if (XProject* project = ProjectOf(this)) {
+        project->FindFieldDef(GetId(), &fieldDef);
+    }
+    return fieldDef;
+}
+
+bool CFieldVal::GetFieldDef(XPtr<XChFieldDef>& out)
+{
+    out = FieldDef();
+    return !out.IsNull();
+}
+
+int32_t CFieldVal::GetFieldType()
+{
+    XPtr<XChFieldDef> fieldDef = FieldDef();
+    return fieldDef ? static_cast<int32_t>(fieldDef->GetTypeWord()) : 0;
+}
+
+int32_t CFieldVal::GetBaseType()
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(GetFieldType()) & kTypeWordBaseMask);
+}
+
+int32_t CFieldVal::GetValueKind()
+{
+    return GetFieldValueKind(static_cast<uint32_t>(GetFieldType()));
+}
+
+int32_t CFieldVal::GetPersonId(XPtr<XChPerson>& out)
+{
+    out = XPtr<XChPerson>::Cast(static_cast<XObj*>(GetOwner()));
+    return out ? out->GetId() : -1;
+}
+
+bool CFieldVal::SetValueAtPosition(const XVariant& value, bool resetLayout)
+{
+    auto* position = dynamic_cast<XChPosition*>(GetOwner());
+    if (!position) {
+        return false;
+    }
+    if (resetLayout) {
+        position->ResetCachedLayout();
+    }
+    SetName(value);
+    return true;
+}
+
+bool CFieldVal::IsLinkFieldValue()
+{
+    XPtr<XChFieldDef> fieldDef = FieldDef();
+    return fieldDef && fieldDef->IsLinkField();
+}
+
+bool CFieldVal::HasName()
+{
+    XPtr<XChFieldDef> fieldDef = FieldDef();
+    return fieldDef && fieldDef->HasName();
+}
+
+void CFieldVal::GetDisplayName(QString& out)
+{
+    out.clear();
+    if (XPtr<XChFieldDef> fieldDef = FieldDef()) {
+        fieldDef->GetDisplayName(out);
+    }
+}
+
+int32_t CFieldVal::SetLinkText(const char16_t* text, int32_t length)
+{
+    const QString newText = TextOf(text, length);
+    if (newText == m_linkText) {
+        return 0;
+    }
+    if (CDataFactory* factory = GetDataFactory()) {
+        factory->RecordValueChange(this, kFieldValLinkText, m_linkText.utf16(), newText.utf16(),
+                                   static_cast<int32_t>(m_linkText.size()),
+                                   static_cast<int32_t>(newText.size()));
+    }
+    m_linkText = newText.isEmpty() ? QString() : newText;
+    CDataUnknown* owner = GetOwner();
+    if (owner && owner->GetTypeCode() != kTypePosition) {
+        NotifyChanged(owner, kChangedLinkText);
+    }
+    return 0;
+}
+
+int32_t CFieldVal::SetPicture(int32_t pictureId)
+{
+    XPtr<CDataUnknown> picture;
+    FindObjectTyped(kTypePictureUrl, pictureId, picture);
+    CDataFactory* factory = GetDataFactory();
+    if (IsRecordingSuspended(this) && (!picture || pictureId == 0)) {
+        return Clear();
+    }
+    if (!picture) {
+        // An edit that names no picture leaves the value as it is.
+        return 0;
+    }
+    if (m_value.Kind() == kVarObject) {
+        auto* old = m_value.GetObject() ? m_value.GetObject()->AsDataObject() : nullptr;
+        if (old == picture.Get()) {
+            return 0;
+        }
+        if (factory) {
+            factory->RecordReferenceChange(this, kFieldValPicture, old, picture.Get());
+        }
+    } else if (factory) {
+        factory->RecordValueBefore(this, kFieldValClear, nullptr, 0);
+        factory->RecordReferenceAfter(this, kFieldValPicture, picture.Get());
+    }
+    m_value.SetObject(picture.Root());
+    return kChangedValue;
+}
+
+int32_t CFieldVal::SetText(const char16_t* text, int32_t length)
+{
+    QString newText = TextOf(text, length);
+    const int32_t baseType = GetBaseType();
+    if (baseType == kBaseTypeText || baseType == kBaseTypePersonName) {
+        if (newText.isEmpty()) {
+            return SetPropertyById(kFieldValClear, nullptr, 0);
+        }
+        QString rebuilt;
+        rebuilt.reserve(newText.size());
+        bool allWhite = true;
+        for (const QChar c : newText) {
+            if (c == QChar(u'\t')) {
+                rebuilt.append(QString(kTabWidth, QChar(u' ')));
+                continue;
+            }
+            allWhite = allWhite && c.isSpace();
+            rebuilt.append(c);
+        }
+        if (allWhite) {
+            return SetPropertyById(kFieldValClear, nullptr, 0);
+        }
+        newText = rebuilt;
+    }
+    CDataFactory* factory = GetDataFactory();
+    if (m_value.Kind() == kVarText) {
+        if (m_value.Text() == newText) {
+            return 0;
+        }
+        if (factory) {
+            const QString old = m_value.Text();
+            factory->RecordValueChange(this, kFieldValText, old.utf16(), newText.utf16(),
+                                       static_cast<int32_t>(old.size()),
+                                       static_cast<int32_t>(newText.size()));
+        }
+    } else if (factory) {
+        factory->RecordValueBefore(this, kFieldValClear, nullptr, 0);
+        factory->RecordValueAfter(this, kFieldValText, newText.utf16(),
+                                  static_cast<int32_t>(newText.size()));
+    }
+    m_value.SetString(newText);
+    return kChangedValue;
+}
+
+int32_t CFieldVal::Clear()
+{
+    CDataFactory* factory = GetDataFactory();
+    switch (m_value.Kind()) {
+        case kVarEmpty:
+            return 0;
+        case kVarObject:
+            if (factory) {
+                factory->RecordReferenceBefore(
+                    this, kFieldValPicture,
+                    m_value.GetObject() ? m_value.GetObject()->AsDataObject() : nullptr);
+            }
+            break;
+        case kVarText:
+            if (factory) {
+                factory->RecordValueBefore(this, kFieldValText, m_value.Text().utf16(),
+                                           static_cast<int32_t>(m_value.Text().size()));
+            }
+            break;
+        case kVarAmount: {
+            const SMoneyWords words{m_value.Low(), m_value.High()};
+            if (factory) {
+                factory->RecordValueBefore(this, kFieldValMoney, &words, 0);
+            }
+            break;
+        }
+        case kVarNumber:
+        case kVarDate: {
+            const double number = m_value.GetDouble();
+            if (factory) {
+                factory->RecordValueBefore(this, kFieldValNumber, &number, 0);
+            }
+            break;
+        }
+        default:
+            m_value.Clear();
+            return kChangedValue;
+    }
+    if (factory) {
+        factory->RecordValueAfter(this, kFieldValClear, nullptr, 0);
+    }
+    m_value.Clear();
+    return kChangedValue;
+}
+
+int32_t CFieldVal::SetPropertyById(int32_t propertyId, const void* value, int32_t extra)
+{
+    CDataFactory* factory = GetDataFactory();
+    uint32_t change = 0;
+    switch (propertyId) {
+        case kFieldValLinkText:
+            return SetLinkText(static_cast<const char16_t*>(value), extra);
+        case kFieldValPicture:
+            if (!value) {
+                return 0;
+            }
+            if (IsRecordingSuspended(this)) {
+                XPtr<CDataUnknown> picture;
+                const int32_t id = *static_cast<const int32_t*>(value);
+                if (id == 0 || !FindObjectTyped(kTypePictureUrl, id, picture)) {
+                    return SetPropertyById(kFieldValClear, nullptr, 0);
+                }
+            }
+            change = static_cast<uint32_t>(SetPicture(*static_cast<const int32_t*>(value)));
+            break;
+        case kFieldValText:
+            change = static_cast<uint32_t>(SetText(static_cast<const char16_t*>(value), extra));
+            break;
+        case kFieldValMoney: {
+            if (!value) {
+                return 0;
+            }
+            SMoneyWords words{};
+            std::memcpy(&words, value, sizeof words);
+            if (m_value.Kind() == kVarAmount) {
+                const SMoneyWords old{m_value.Low(), m_value.High()};
+                if (std::memcmp(&old, &words, sizeof words) == 0) {
+                    break;
+                }
+                if (factory) {
+                    factory->RecordValueChange(this, kFieldValMoney, &old, &words, 0, 0);
+                }
+            } else if (factory) {
+                factory->RecordValueBefore(this, kFieldValClear, nullptr, 0);
+                factory->RecordValueAfter(this, kFieldValMoney, &words, 0);
+            }
+            m_value.AssignAmount(words.low, words.high);
+            change = kChangedValue;
+            break;
+        }
+        case kFieldValNumber: {
+            if (!value) {
+                return 0;
+            }
+            double number = 0;
+            std::memcpy(&number, value, sizeof number);
+            if (m_value.Kind() == kVarNumber || m_value.Kind() == kVarDate) {
+                const double old = m_value.GetDouble();
+                // An unordered comparison (a NaN) counts as a change.
+                if (old == number) {
+                    break;
+                }
+                if (factory) {
+                    factory->RecordValueChange(this, kFieldValNumber, &old, &number, 0, 0);
+                }
+                m_value.SetTypedDouble(number, static_cast<EVariantKind>(m_value.Kind()));
+            } else {
+                if (factory) {
+                    factory->RecordValueBefore(this, kFieldValClear, nullptr, 0);
+                    factory->RecordValueAfter(this, kFieldValNumber, &number, 0);
+                }
+                const int32_t kind = GetValueKind() == kVarDate ? kVarDate : kVarNumber;
+                m_value.SetTypedDouble(number, static_cast<EVariantKind>(kind));
+            }
+            change = kChangedValue;
+            break;
+        }
+        case kFieldValClear:
+            change = static_cast<uint32_t>(Clear());
+            break;
+        default:
+            break;
+    }
+    if (change == 0 || IsRecordingSuspended(this)) {
+        const int32_t base = CDataHolded::SetPropertyById(propertyId, value, extra);
+        if (base != 0) {
+            NotifyChanged(this, static_cast<uint32_t>(base));
+        }
+        return 0;
+    }
+    PropagateChange(change);
+    return 0;
+}
+
+void CFieldVal::PropagateChange(uint32_t flags)
+{
+    CDataUnknown* owner = GetOwner();
+    if (!owner) {
+        return;
+    }
+    if (owner->GetTypeCode() != kTypePerson) {
+        NotifyChanged(owner, kChangedPosition);
+        return;
+    }
+    XPtr<XChPerson> person = XPtr<XChPerson>::Cast(static_cast<XObj*>(owner));
+    XIterHolder records;
+    if (person && person->GetRecords(records.Iterator())) {
+        while (records.NextObject()) {
+            XPtr<XChRecord> record = XPtr<XChRecord>::Cast(records.CurrentRoot());
+            XPtr<XIterator> positions;
+            if (!record || !record->GetPositions(positions) || !positions) {
+                continue;
+            }
+            XPtr<XObj> next;
+            while (positions->Next(next)) {
+                if (auto* position = dynamic_cast<XChPosition*>(next.Get())) {
+                    NotifyChanged(position->GetChartObject(), kChangedChartContent);
+                    NotifyChanged(next->AsDataObject(), kChangedPosition);
+                    NotifyChanged(position->GetSubChartObject(), kChangedSubChart);
+                    position->ResetCachedLayout();
+                }
+                next.ResetObjectPtr();
+            }
+        }
+    }
+    NotifyChanged(owner, flags);
+}
+
+void CFieldVal::ParseValueText(int32_t baseType, uint32_t typeWord, const XVariant& text,
+                               XVariant& out)
+{
+    XLocaleInfo* locale = LocaleOf(this);
+    const QString value = text.Kind() == kVarText ? text.Text() : QString();
+    switch (baseType) {
+        case kBaseTypeText:
+        case kBaseTypePersonName:
+            if (text.Kind() == kVarText && !value.isEmpty()) {
+                out = text;
+            } else {
+                out.Clear();
+            }
+            return;
+        case kBaseTypeMoney: {
+            uint32_t low = 0;
+            uint32_t high = 0;
+            const bool parsed =
+                locale && (typeWord == kTypeWordPercentage ? locale->ParsePercentage(value, low, high)
+                                                           : locale->ParseMoney(value, low, high));
+            if (parsed) {
+                out.AssignAmount(low, high);
+            } else {
+                out.Clear();
+            }
+            return;
+        }
+        case kBaseTypeNumber: {
+            double number = 0;
+            bool parsed = false;
+            if (locale) {
+                parsed = locale->ParseNumber(value, number);
+            } else {
+                // Without a locale service numbers read as the expression language writes them.
+                number = QLocale::c().toDouble(value.trimmed(), &parsed);
+            }
+            if (parsed) {
+                out.SetTypedDouble(number, kVarNumber);
+            } else {
+                out.Clear();
+            }
+            return;
+        }
+        case kBaseTypeDate: {
+            double date = 0;
+            if (locale && locale->ParseDate(value, date)) {
+                out.SetTypedDouble(date, kVarDate);
+            } else {
+                out.Clear();
+            }
+            return;
+        }
+        case kBaseTypePicture:
+            // Pictures named by text need the picture store's classification.
+            out.Clear();
+            return;
+        default:
+            return;
+    }
+}
+
+void CFieldVal::SetName(const XVariant& value)
+{
+    const auto typeWord = static_cast<uint32_t>(GetFieldType());
+    if (typeWord & kTypeWordRuleDerived) {
+        return;
+    }
+    const auto baseType = static_cast<int32_t>(typeWord & kTypeWordBaseMask);
+    switch (baseType) {
+        case kBaseTypeText:
+        case kBaseTypePersonName:
+            if (value.Kind() == kVarText && !value.Text().isEmpty()) {
+                SetPropertyById(kFieldValText, value.Text().utf16(),
+                                static_cast<int32_t>(value.Text().size()));
+            } else {
+                SetPropertyById(kFieldValClear, nullptr, 0);
+            }
+            return;
+        case kBaseTypeMoney:
+        case kBaseTypeNumber:
+        case kBaseTypeDate: {
+            XVariant parsed;
+            if (value.Kind() == kVarText) {
+                ParseValueText(baseType, typeWord, value, parsed);
+            } else if (baseType == kBaseTypeMoney && value.Kind() == kVarAmount) {
+                parsed = value;
+            } else if (baseType == kBaseTypeNumber &&
+                       (value.Kind() == kVarNumber || value.Kind() == kVarInt)) {
+                parsed.SetTypedDouble(
+                    value.Kind() == kVarInt ? value.GetInt() : value.GetDouble(), kVarNumber);
+            } else if (baseType == kBaseTypeDate && value.Kind() == kVarDate) {
+                parsed = value;
+            } else if (baseType == kBaseTypeDate && value.Kind() != kVarEmpty) {
+                // A date field keeps its value against a variant of another kind.
+                return;
+            }
+            if (parsed.Kind() == kVarAmount) {
+                const SMoneyWords words{parsed.Low(), parsed.High()};
+                SetPropertyById(kFieldValMoney, &words, 0);
+            } else if (parsed.Kind() == kVarNumber || parsed.Kind() == kVarDate) {
+                const double number = parsed.GetDouble();
+                SetPropertyById(kFieldValNumber, &number, 0);
+            } else {
+                SetPropertyById(kFieldValClear, nullptr, 0);
+            }
+            return;
+        }
+        case kBaseTypePicture: {
+            CDataUnknown* picture = value.GetObject() ? value.GetObject()->AsDataObject() : nullptr;
+            if (picture && picture->GetTypeCode() == kTypePictureUrl &&
+                picture->GetDataFactory() == GetDataFactory() && picture->GetId() != 0) {
+                const int32_t id = picture->GetId();
+                SetPropertyById(kFieldValPicture, &id, 0);
+            } else {
+                SetPropertyById(kFieldValClear, nullptr, 0);
+            }
+            return;
+        }
+        default:
+            return;
+    }
+}
+
+int32_t CFieldVal::GetPropIds(const int32_t** kinds)
+{
+    if (kinds) {
+        *kinds = kFieldValStyleKinds;
+    }
+    return static_cast<int32_t>(std::size(kFieldValStyleKinds));
+}
+
+bool CFieldVal::GetStyle(XProperty& property, uint8_t /*flag*/)
+{
+    auto* typed = dynamic_cast<XPropT<CFieldValStyle>*>(&property);
+    if (!typed) {
+        return false;
+    }
+    uint32_t asked = typed->GetMask();
+    if (asked == 0) {
+        asked = CFieldValStyle::kAllFieldsMask;
+    }
+    CFieldValStyle& record = typed->GetRecord();
+    record.flag = 0;
+    typed->SetMask(0);
+    if (!(asked & CFieldValStyle::kMaskValue)) {
+        return true;
+    }
+    record.value.Clear();
+    // The shown value of a link field is its link text, a value of its own.
+    if (IsLinkFieldValue()) {
+        record.value.SetString(m_linkText);
+        record.flag = 1;
+    }
+    typed->SetMask(CFieldValStyle::kMaskValue | CFieldValStyle::kMaskFlag);
+    return true;
+}
+
+void CFieldVal::SetStyle(XProperty& property)
+{
+    auto* typed = dynamic_cast<XPropT<CFieldValStyle>*>(&property);
+    if (!typed || !(typed->GetMask() & CFieldValStyle::kMaskValue) || !IsLinkFieldValue()) {
+        return;
+    }
+    const XVariant& value = typed->GetRecord().value;
+    const QString text = value.Kind() == kVarText ? value.Text() : QString();
+    SetPropertyById(kFieldValLinkText, text.utf16(), static_cast<int32_t>(text.size()));
+}
+
+bool CFieldVal::GetName(XVariant& out)
+{
+    out = m_value;
+    if (out.Kind() == kVarEmpty) {
+        const int32_t baseType = GetBaseType();
+        if (baseType == kBaseTypeText || baseType == kBaseTypePersonName) {
+            out.SetString(QString());
+        } else if (baseType == kBaseTypePicture) {
+            XPtr<CDataUnknown> empty;
+            if (FindObjectTyped(kTypePictureUrl, 0, empty)) {
+                out.SetObject(empty.Root());
+            }
+        }
+    }
+    return true;
+}
+
+bool CFieldVal::Attach()
+{
+    CStructureRecordOnExit record(this);
+    if (!IsReplayingAny(this)) {
+        m_value.Clear();
+        // A new value starts with the link text that the defaults of all fields give.
+        XPtr<XFieldCtgDefaults> defaults;
+        XVariant text;
+        if (FindObjectTyped(kTypeDesignMap, kFieldCtgDefaultsId, defaults) &&
+            defaults->GetDefaultFieldValue(XFieldCtgDefaults::kAllFieldsKey, text) &&
+            text.Kind() == kVarText) {
+            SetPropertyById(kFieldValLinkText, text.Text().utf16(),
+                            static_cast<int32_t>(text.Text().size()));
+        }
+    }
+    return CDataHolded::Attach();
+}
+
+void CFieldVal::unComplete()
+{
+    CStructureRecordOnEntry record(this);
+    CDataHolded::unComplete();
+}
+
+void CFieldVal::WriteReferences(XAction& action)
+{
+    if (m_value.Kind() == kVarObject && m_value.GetObject()) {
+        action.OnReference(m_value.GetObject()->AsDataObject());
+    }
+    CDataHolded::WriteReferences(action);
+}
+
+void CFieldVal::WriteProperties(XAction& action)
+{
+    switch (m_value.Kind()) {
+        case kVarObject: {
+            CDataUnknown* picture =
+                m_value.GetObject() ? m_value.GetObject()->AsDataObject() : nullptr;
+            if (picture) {
+                const int32_t id = picture->GetId();
+                action.OnProperty(kFieldValPicture, &id, 0);
+            }
+            break;
+        }
+        case kVarText:
+            action.OnProperty(kFieldValText, m_value.Text().utf16(),
+                              static_cast<int32_t>(m_value.Text().size()));
+            break;
+        case kVarAmount: {
+            const SMoneyWords words{m_value.Low(), m_value.High()};
+            action.OnProperty(kFieldValMoney, &words, 0);
+            break;
+        }
+        case kVarNumber:
+        case kVarDate: {
+            const double number = m_value.GetDouble();
+            action.OnProperty(kFieldValNumber, &number, 0);
+            break;
+        }
+        default:
+            break;
+    }
+    if (!m_linkText.isEmpty() && IsLinkFieldValue()) {
+        action.OnProperty(kFieldValLinkText, m_linkText.utf16(),
+                          static_cast<int32_t>(m_linkText.size()));
+    }
+    CDataHolded::WriteProperties(action);
+}
+
+void CFieldVal::RecordValueRemoved()
+{
+    CDataFactory* factory = GetDataFactory();
+    if (!factory) {
+        return;
+    }
+    switch (m_value.Kind()) {
+        case kVarObject:
+            factory->RecordReferenceBefore(
+                this, kFieldValPicture,
+                m_value.GetObject() ? m_value.GetObject()->AsDataObject() : nullptr);
+            break;
+        case kVarText:
+            factory->RecordValueBefore(this, kFieldValText, m_value.Text().utf16(),
+                                       static_cast<int32_t>(m_value.Text().size()));
+            break;
+        case kVarAmount: {
+            const SMoneyWords words{m_value.Low(), m_value.High()};
+            factory->RecordValueBefore(this, kFieldValMoney, &words, 0);
+            break;
+        }
+        case kVarNumber:
+        case kVarDate: {
+            const double number = m_value.GetDouble();
+            factory->RecordValueBefore(this, kFieldValNumber, &number, 0);
+            break;
+        }
+        default:
+            break;
+    }
+    factory->RecordValueBefore(this, kFieldValClear, nullptr, 0);
+}
+
+void CFieldVal::RecordValueAdded()
+{
+    CDataFactory* factory = GetDataFactory();
+    if (!factory) {
+        return;
+    }
+    factory->RecordValueAfter(this, kFieldValClear, nullptr, 0);
+    switch (m_value.Kind()) {
+        case kVarObject:
+            factory->RecordReferenceAfter(
+                this, kFieldValPicture,
+                m_value.GetObject() ? m_value.GetObject()->AsDataObject() : nullptr);
+            break;
+        case kVarText:
+            factory->RecordValueAfter(this, kFieldValText, m_value.Text().utf16(),
+                                      static_cast<int32_t>(m_value.Text().size()));
+            break;
+        case kVarAmount: {
+            const SMoneyWords words{m_value.Low(), m_value.High()};
+            factory->RecordValueAfter(this, kFieldValMoney, &words, 0);
+            break;
+        }
+        case kVarNumber:
+        case kVarDate: {
+            const double number = m_value.GetDouble();
+            factory->RecordValueAfter(this, kFieldValNumber, &number, 0);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void CFieldVal::BeginFieldTypeChange(XChFieldDef* fieldDef, uint32_t newTypeWord)
+{
+    if (!fieldDef) {
+        return;
+    }
+    const auto oldBase = static_cast<int32_t>(fieldDef->GetTypeWord() & kTypeWordBaseMask);
+    const auto newBase = static_cast<int32_t>(newTypeWord & kTypeWordBaseMask);
+    if (oldBase == newBase) {
+        return;
+    }
+    RecordValueRemoved();
+    if (m_value.Kind() == kVarEmpty) {
+        return;
+    }
+    if (m_value.Kind() == kVarNumber && newBase == kBaseTypeMoney) {
+        const double number = m_value.GetDouble();
+        if (!(std::fabs(number) <= kCurrencyLimit)) {
+            m_value.AssignAmount(0, kCurrencyOverflowHigh);
+        } else {
+            m_value = XVariant::InitAmount(static_cast<int64_t>(std::llround(number * kCurrencyScale)));
+        }
+    } else if (m_value.Kind() == kVarAmount && newBase == kBaseTypeNumber) {
+        m_value.SetTypedDouble(static_cast<double>(m_value.GetAmount()) / kCurrencyScale,
+                               kVarNumber);
+    } else if (m_value.Kind() == kVarObject) {
+        QString path;
+        if (CDataUnknown* picture =
+                m_value.GetObject() ? m_value.GetObject()->AsDataObject() : nullptr) {
+            picture->GetDisplayName(path);
+        }
+        m_value.SetString(path);
+    } else {
+        XVariant formatted = m_value;
+        const bool formattedAsText =
+            fieldDef->FormatValueAsText(formatted) && formatted.Kind() == kVarText;
+        m_value.SetString(formattedAsText ? formatted.Text() : QString());
+    }
+}
+
+void CFieldVal::EndFieldTypeChange(XChFieldDef* fieldDef, uint32_t oldTypeWord)
+{
+    XPtr<XChFieldDef> current = FieldDef();
+    XChFieldDef* definition = current ? current.Get() : fieldDef;
+    if (!definition) {
+        return;
+    }
+    const uint32_t typeWord = definition->GetTypeWord();
+    const auto newBase = static_cast<int32_t>(typeWord & kTypeWordBaseMask);
+    if (static_cast<int32_t>(oldTypeWord & kTypeWordBaseMask) == newBase) {
+        return;
+    }
+    if (m_value.Kind() != kVarEmpty) {
+        if (newBase == kBaseTypeMoney && m_value.Kind() == kVarAmount) {
+        } else if (newBase == kBaseTypeNumber && m_value.Kind() == kVarNumber) {
+        } else if (newBase == kBaseTypePicture) {
+            m_value.Clear();
+        } else {
+            const XVariant text = m_value;
+            ParseValueText(newBase, typeWord, text, m_value);
+        }
+    }
+    RecordValueAdded();
+}
+
+void CFieldVal::BeginLinkChange(XChFieldDef* /*fieldDef*/)
+{
+    if (!IsLinkFieldValue()) {
+        return;
+    }
+    if (CDataFactory* factory = GetDataFactory()) {
+        factory->RecordValueBefore(this, kFieldValLinkText, m_linkText.utf16(),
+                                   static_cast<int32_t>(m_linkText.size()));
+    }
+    if (GetBaseType() == kBaseTypeText &&
+        (m_value.Kind() != kVarText || m_value.Text().isEmpty()) && !m_linkText.isEmpty()) {
+        SetPropertyById(kFieldValText, m_linkText.utf16(), static_cast<int32_t>(m_linkText.size()));
+    }
+}
+
+void CFieldVal::EndLinkChange(XChFieldDef* /*fieldDef*/)
+{
+    if (!IsLinkFieldValue()) {
+        m_linkText.clear();
+        if (CDataFactory* factory = GetDataFactory()) {
+            factory->RecordValueAfter(this, kFieldValLinkText, nullptr, 0);
+        }
+        return;
+    }
+    if (GetBaseType() == kBaseTypeText && m_value.Kind() == kVarText && !m_value.Text().isEmpty()) {
+        const QString text = m_value.Text();
+        SetPropertyById(kFieldValLinkText, text.utf16(), static_cast<int32_t>(text.size()));
+    }
+}
+
+void CFieldVal::ReplaceValues(XChFieldDef* fieldDef, const nsField::Score& mapping)
+{
+    if (!fieldDef || fieldDef->GetId() != GetId()) {
+        return;
+    }
+    for (const nsField::ScoreItemPtr& item : mapping.Items()) {
+        XVariant oldValue;
+        if (item->GetOldValue(oldValue) && oldValue.IsEqual(m_value)) {
+            SetName(item->NewValue());
+            return;
+        }
+    }
+}
+
+}  // namespace ywx

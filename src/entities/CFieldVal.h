@@ -1,0 +1,120 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+#include "core/XVariant.h"
+#include "entities/XChFieldVal.h"
+#include "undo/CDataHolded.h"
+
+namespace nsField {
+class Score;
+}
+
+namespace ywx {
+
+// Property ids of a field value, stored in files and undo records.
+enum EFieldValProperty : int32_t {
+    kFieldValPicture = 26,
+    kFieldValText = 35,
+    kFieldValMoney = 54,
+    kFieldValNumber = 72,  // number or date
+    kFieldValClear = 92,   // no value; in change records the empty value
+    kFieldValLinkText = 99,
+};
+
+// Base types of a field definition's type word (its low byte).
+enum EFieldBaseType : int32_t {
+    kBaseTypeText = 1,
+    kBaseTypePersonName = 2,
+    kBaseTypeMoney = 3,
+    kBaseTypeNumber = 4,
+    kBaseTypePicture = 5,
+    kBaseTypeDate = 6,
+};
+
+// Type-word bits and whole type words the field value tests.
+constexpr uint32_t kTypeWordBaseMask = 0xFF;
+constexpr uint32_t kTypeWordRuleDerived = 0x40000;
+constexpr uint32_t kTypeWordPercentage = 0x20B03;
+
+// Change flags a field value reports.
+enum EFieldValChange : uint32_t {
+    kChangedValue = 4,
+    kChangedSubChart = 0x40,
+    kChangedPosition = 0x2000,
+    kChangedLinkText = 0x8000,
+    kChangedChartContent = 0x20000,
+    kChangedChartRefresh = 0x200000,
+};
+
+// The value of one field (its definition has the same id) for a person or a position. The
+// definition is looked up by id whenever it is used, so a removed definition leaves nothing
+// behind.
+class CFieldVal final : public XChFieldVal, public CDataHolded {
+public:
+    static bool Creator(CDataUnknown* owner, int32_t id, XPtr<CDataUnknown>& out);
+
+    CFieldVal(CDataUnknown* owner, int32_t id) : CDataHolded(owner, id) {}
+
+    // XChFieldVal
+    int32_t GetId() override { return CDataUnknown::GetId(); }
+    bool GetFieldDef(XPtr<XChFieldDef>& out) override;
+    int32_t GetFieldType() override;
+    int32_t GetBaseType() override;
+    int32_t GetValueKind() override;
+    int32_t GetPersonId(XPtr<XChPerson>& out) override;
+    bool SetValueAtPosition(const XVariant& value, bool resetLayout) override;
+
+    // Data object
+    int32_t GetTypeCode() override { return kTypeFieldVal; }
+    bool GetStyle(XProperty& property, uint8_t flag) override;
+    void SetStyle(XProperty& property) override;
+    int32_t GetPropIds(const int32_t** kinds) override;
+    bool GetName(XVariant& out) override;
+    void SetName(const XVariant& value) override;
+    int32_t SetPropertyById(int32_t propertyId, const void* value, int32_t extra) override;
+    bool Attach() override;
+    void unComplete() override;
+    bool AttachChild(CDataUnknown* /*child*/) override { return false; }
+    void WriteReferences(XAction& action) override;
+    void WriteProperties(XAction& action) override;
+    bool HasName() override;
+    void GetDisplayName(QString& out) override;
+    using CDataUnknown::FindObject;
+    using CDataUnknown::GetObjects;
+    using CDataUnknown::SetStyle;
+
+    // Driven by the definition around a change of its type word.
+    void BeginFieldTypeChange(XChFieldDef* fieldDef, uint32_t newTypeWord);
+    void EndFieldTypeChange(XChFieldDef* fieldDef, uint32_t oldTypeWord);
+    // Driven by the definition around a change of its link bit.
+    void BeginLinkChange(XChFieldDef* fieldDef);
+    void EndLinkChange(XChFieldDef* fieldDef);
+    // Replaces the value by the new value of the first listed pair whose old value equals it.
+    void ReplaceValues(XChFieldDef* fieldDef, const nsField::Score& mapping);
+
+    const XVariant& Value() const { return m_value; }
+    const QString& LinkText() const { return m_linkText; }
+
+    // Turns a typed-in text into a value of the base type; out is cleared when it fails.
+    void ParseValueText(int32_t baseType, uint32_t typeWord, const XVariant& text, XVariant& out);
+
+private:
+    ~CFieldVal() override = default;
+
+    XPtr<XChFieldDef> FieldDef();
+    bool IsLinkFieldValue();
+    int32_t SetText(const char16_t* text, int32_t length);
+    int32_t SetLinkText(const char16_t* text, int32_t length);
+    int32_t SetPicture(int32_t pictureId);
+    int32_t Clear();
+    void RecordValueRemoved();
+    void RecordValueAdded();
+    void PropagateChange(uint32_t flags);
+
+    XVariant m_value;
+    QString m_linkText;
+};
+
+}  // namespace ywx

@@ -1,0 +1,342 @@
+#include "entities/CScenario.h"
+
+#include <vector>
+
+#include "core/CDataUnknownTyped.h"
+#include "definitions/XChFieldDef.h"
+#include "entities/CChartCache.h"
+#include "entities/COffice.h"
+#include "model/CHierarchy.h"
+#include "model/CPerson.h"
+#include "model/CRecord.h"
+#include "model/ModelSupport.h"
+
+namespace ywx {
+
+namespace {
+
+constexpr int kKeyTypeShift = 32;
+// Formats before this one keep office records beside the hierarchies.
+constexpr int32_t kFirstVersionWithoutOffices = 0x000800F2;
+constexpr uint32_t kChangedChartOrder = 16;
+
+XChFieldDef* AsDef(CDataUnknown* object)
+{
+    return object ? object->AsFieldDef() : nullptr;
+}
+
+bool IsPersonField(XChFieldDef* def)
+{
+    return def && def->GetKind() == kFieldDefKindPerson;
+}
+
+bool IsHierarchyWatchedType(int32_t typeCode)
+{
+    return typeCode == kTypeProfile || typeCode == kTypeReport || typeCode == kTypeIndex ||
+           typeCode == kTypeSummary;
+}
+
+}  // namespace
+
+bool CScenario::Creator(CDataUnknown* owner, int32_t id, XPtr<CDataUnknown>& out)
+{
+    out = XPtr<CDataUnknown>(new CScenario(owner, id));
+    return true;
+}
+
+CScenario::CScenario(CDataUnknown* owner, int32_t id)
+    : CDataTNamed(owner, id), m_cache(new CChartCache(this))
+{
+}
+
+CScenario::~CScenario()
+{
+    MapReleaseAll(m_persons);
+    MapReleaseAll(m_hierarchies);
+}
+
+int64_t CScenario::GetStorageKey()
+{
+    return (static_cast<int64_t>(kTypeScenario) << kKeyTypeShift) |
+           static_cast<uint32_t>(GetId());
+}
+
+template <class F>
+void CScenario::ForPersons(F&& action)
+{
+    std::vector<XPtr<CDataUnknown>> persons;
+    for (const auto& [id, person] : m_persons) {
+        persons.emplace_back(person);
+    }
+    for (const XPtr<CDataUnknown>& person : persons) {
+        action(*static_cast<CPerson*>(person.Get()));
+    }
+}
+
+template <class F>
+void CScenario::ForHierarchies(F&& action)
+{
+    std::vector<XPtr<CDataUnknown>> hierarchies;
+    for (const auto& [id, hierarchy] : m_hierarchies) {
+        hierarchies.emplace_back(hierarchy);
+    }
+    for (const XPtr<CDataUnknown>& hierarchy : hierarchies) {
+        action(*static_cast<CHierarchy*>(hierarchy.Get()));
+    }
+}
+
+bool CScenario::FindHierarchy(int32_t id, XPtr<XChHierarchy>& out)
+{
+    return LookupObjectById(m_hierarchies, id, out);
+}
+
+bool CScenario::FindPerson(int32_t id, XPtr<XChPerson>& out)
+{
+    return LookupObjectById(m_persons, id, out);
+}
+
+int32_t CScenario::CreateHierarchy(XPtr<XChHierarchy>& out)
+{
+    return CreateObjectTyped(kTypeHierarchy, out, kNextFreeId);
+}
+
+int32_t CScenario::CreatePerson(XPtr<XChPerson>& out)
+{
+    return CreateObjectTyped(kTypePerson, out, kNextFreeId);
+}
+
+void CScenario::GetCharts(XPtr<XIterator>& out)
+{
+    XPtr<CStdListIterator> list(new CStdListIterator);
+    for (const XPtr<CDataUnknown>& chart : m_cache->Charts()) {
+        list->Add(chart.Root());
+    }
+    list->Reset();
+    out = XPtr<XIterator>::Cast(list.Root());
+}
+
+void CScenario::GetObjects(int32_t typeCode, XPtr<XIterator>& out)
+{
+    if (typeCode == kTypeHierarchy) {
+        MapGetObjects(m_hierarchies, static_cast<XChScenario*>(this), out);
+    } else if (typeCode == kTypePerson) {
+        MapGetObjects(m_persons, static_cast<XChScenario*>(this), out);
+    } else {
+        out.ResetObjectPtr();
+    }
+}
+
+bool CScenario::FindObject(int32_t typeCode, int32_t id, XPtr<CDataUnknown>& out)
+{
+    switch (typeCode) {
+        case kTypeHierarchy:
+            return LookupObjectById(m_hierarchies, id, out);
+        case kTypePerson:
+            return LookupObjectById(m_persons, id, out);
+        case kTypeChartCache:
+            out = XPtr<CDataUnknown>(m_cache.Get());
+            return true;
+        default:
+            // Office records (-9) exist only while old formats are written: a lookup finds none.
+            out.ResetObjectPtr();
+            return false;
+    }
+}
+
+int32_t CScenario::SetPropertyById(int32_t propertyId, const void* value, int32_t extra)
+{
+    if (propertyId == kStructureLink) {
+        ForHierarchies([&](CHierarchy& hierarchy) { hierarchy.SetPropertyById(propertyId, value, extra); });
+        return 0;
+    }
+    if (propertyId == kStructureAfter || propertyId == kStructureBefore) {
+        if (extra != kTypeChart || !value) {
+            return 0;
+        }
+        const auto* move = static_cast<const SChartMoveValue*>(value);
+        if (!move->chart) {
+            return 0;
+        }
+        CDataUnknown* preceding = m_cache->MoveChart(move->chart, move->next);
+        if (CDataFactory* factory = GetDataFactory()) {
+            factory->RecordReferenceChangeNewFirst(move->chart, propertyId, move->next, preceding);
+        }
+        NotifyChanged(move->chart, kChangedChartOrder);
+        return 0;
+    }
+    const int32_t flags = CDataTNamed::SetPropertyById(propertyId, value, extra);
+    if (flags != 0) {
+        NotifyChanged(this, static_cast<uint32_t>(flags));
+    }
+    return 0;
+}
+
+bool CScenario::Attach()
+{
+    CStructureRecordOnExit record(this);
+    return CDataTNamed::Attach();
+}
+
+void CScenario::unComplete()
+{
+    if (!IsReplayingUndo(this)) {
+        CDataFactory* factory = GetDataFactory();
+        while (factory && !m_hierarchies.empty()) {
+            const size_t before = m_hierarchies.size();
+            factory->RemoveObject(m_hierarchies.begin()->second);
+            if (m_hierarchies.size() == before) {
+                break;
+            }
+        }
+        while (factory && !m_persons.empty()) {
+            const size_t before = m_persons.size();
+            factory->RemoveObject(m_persons.begin()->second);
+            if (m_persons.size() == before) {
+                break;
+            }
+        }
+    }
+    CStructureRecordOnEntry record(this);
+    CDataTNamed::unComplete();
+}
+
+bool CScenario::AttachChild(CDataUnknown* child)
+{
+    if (!child) {
+        return false;
+    }
+    switch (child->GetTypeCode()) {
+        case kTypeHierarchy:
+            return MapAttachChild(m_hierarchies, child);
+        case kTypePerson:
+            return MapAttachChild(m_persons, child);
+        default:
+            return false;
+    }
+}
+
+void CScenario::DetachChild(CDataUnknown* child)
+{
+    if (!child) {
+        return;
+    }
+    if (child->GetTypeCode() == kTypeHierarchy) {
+        MapDetachChild(m_hierarchies, child);
+    } else if (child->GetTypeCode() == kTypePerson) {
+        MapDetachChild(m_persons, child);
+    }
+}
+
+void CScenario::OnObjectDeleted(CDataUnknown* object)
+{
+    if (!object) {
+        return;
+    }
+    const int32_t typeCode = object->GetTypeCode();
+    if (typeCode == kTypeFieldDef) {
+        ForHierarchies([&](CHierarchy& hierarchy) { hierarchy.OnObjectDeleted(object); });
+        if (IsPersonField(AsDef(object))) {
+            ForPersons([&](CPerson& person) { person.OnObjectDeleted(object); });
+        }
+    } else if (IsHierarchyWatchedType(typeCode)) {
+        ForHierarchies([&](CHierarchy& hierarchy) { hierarchy.OnObjectDeleted(object); });
+    }
+}
+
+void CScenario::OnObjectCreated(CDataUnknown* object)
+{
+    if (!object) {
+        return;
+    }
+    const int32_t typeCode = object->GetTypeCode();
+    if (typeCode == kTypeFieldDef) {
+        ForHierarchies([&](CHierarchy& hierarchy) { hierarchy.OnObjectCreated(object); });
+        if (IsPersonField(AsDef(object))) {
+            ForPersons([&](CPerson& person) { person.OnObjectCreated(object); });
+        }
+    } else if (IsHierarchyWatchedType(typeCode)) {
+        ForHierarchies([&](CHierarchy& hierarchy) { hierarchy.OnObjectCreated(object); });
+    }
+}
+
+void CScenario::OnFieldTypeChanging(XChFieldDef* fieldDef, int32_t newKind)
+{
+    if (newKind == kFieldDefKindPerson) {
+        ForPersons([&](CPerson& person) { person.OnFieldTypeChanging(fieldDef, newKind); });
+    } else if (newKind == kFieldDefKindFormula) {
+        ForHierarchies([&](CHierarchy& h) { h.OnFieldTypeChanging(fieldDef, newKind); });
+    }
+}
+
+void CScenario::OnFieldTypeChanged(XChFieldDef* fieldDef, int32_t oldKind)
+{
+    if (oldKind == kFieldDefKindPerson) {
+        ForPersons([&](CPerson& person) { person.OnFieldTypeChanged(fieldDef, oldKind); });
+    } else if (oldKind == kFieldDefKindFormula) {
+        ForHierarchies([&](CHierarchy& h) { h.OnFieldTypeChanged(fieldDef, oldKind); });
+    }
+}
+
+void CScenario::BeginFieldTypeChange(XChFieldDef* fieldDef, uint32_t newTypeWord)
+{
+    if (IsPersonField(fieldDef)) {
+        ForPersons([&](CPerson& person) { person.BeginFieldTypeChange(fieldDef, newTypeWord); });
+    }
+}
+
+void CScenario::EndFieldTypeChange(XChFieldDef* fieldDef, uint32_t oldTypeWord)
+{
+    if (IsPersonField(fieldDef)) {
+        ForPersons([&](CPerson& person) { person.EndFieldTypeChange(fieldDef, oldTypeWord); });
+    }
+}
+
+void CScenario::BeginLinkChange(XChFieldDef* fieldDef)
+{
+    if (IsPersonField(fieldDef)) {
+        ForPersons([&](CPerson& person) { person.BeginLinkChange(fieldDef); });
+    }
+}
+
+void CScenario::EndLinkChange(XChFieldDef* fieldDef)
+{
+    if (IsPersonField(fieldDef)) {
+        ForPersons([&](CPerson& person) { person.EndLinkChange(fieldDef); });
+    }
+}
+
+void CScenario::ReplaceValues(XChFieldDef* fieldDef, const nsField::Score& mapping)
+{
+    if (IsPersonField(fieldDef)) {
+        ForPersons([&](CPerson& person) { person.ReplaceValues(fieldDef, mapping); });
+    }
+}
+
+void CScenario::WriteChildren(XAction& action)
+{
+    const int32_t* given = action.GetFormatVersion();
+    const int32_t version = given ? *given : kCurrentFormatVersion;
+    EnumerateObjectMapToVisitor(m_persons, action);
+    if (version < kFirstVersionWithoutOffices) {
+        std::vector<XPtr<CDataUnknown>> offices;
+        for (const auto& [hid, hierarchy] : m_hierarchies) {
+            for (const auto& [rid, record] : hierarchy->Records()) {
+                if (record->GetFlags() & kRecordFlagNoOffice) {
+                    continue;
+                }
+                CPerson* person = record->Person();
+                offices.emplace_back(new COffice(this, rid, person ? person->GetId() : kTypeNone));
+            }
+        }
+        for (const XPtr<CDataUnknown>& office : offices) {
+            action.OnChild(office.Get());
+        }
+    }
+    EnumerateObjectMapToVisitor(m_hierarchies, action);
+    if (!m_cache->IsEmpty()) {
+        action.OnChild(m_cache.Get());
+    }
+    CDataTNamed::WriteChildren(action);
+}
+
+}  // namespace ywx

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "definitions/CDataTNamed.h"
+#include "entities/XChScenario.h"
+#include "model/ObjectMap.h"
+
+namespace nsField {
+class Score;
+}
+
+namespace ywx {
+
+class CChartCache;
+class CHierarchy;
+class CPerson;
+
+// The value of structure codes -36 and -20 for a chart of the scenario: the chart moves before
+// next (to the end when next is null or not listed).
+struct SChartMoveValue {
+    CDataUnknown* chart;
+    CDataUnknown* next;
+};
+
+// A data set of the project: its persons and hierarchies, and the chart cache with its chart
+// order and person links. It relays the field-definition hooks to the children they concern.
+class CScenario final : public XChScenario, public CDataTNamed {
+public:
+    static bool Creator(CDataUnknown* owner, int32_t id, XPtr<CDataUnknown>& out);
+
+    CScenario(CDataUnknown* owner, int32_t id);
+
+    // XChScenario
+    void GetHierarchies(XPtr<XIterator>& out) override { GetChildList(kTypeHierarchy, out); }
+    bool FindHierarchy(int32_t id, XPtr<XChHierarchy>& out) override;
+    int32_t CreateHierarchy(XPtr<XChHierarchy>& out) override;
+    void GetCharts(XPtr<XIterator>& out) override;
+    void GetPersons(XPtr<XIterator>& out) override { GetChildList(kTypePerson, out); }
+    bool FindPerson(int32_t id, XPtr<XChPerson>& out) override;
+    int32_t CreatePerson(XPtr<XChPerson>& out) override;
+
+    // Data object
+    int32_t GetTypeCode() override { return kTypeScenario; }
+    int64_t GetStorageKey() override;
+    void GetObjects(int32_t typeCode, XPtr<XIterator>& out) override;
+    bool FindObject(int32_t typeCode, int32_t id, XPtr<CDataUnknown>& out) override;
+    using CDataUnknown::FindObject;
+    using CDataUnknown::GetObjects;
+    int32_t SetPropertyById(int32_t propertyId, const void* value, int32_t extra) override;
+    bool Attach() override;
+    void unComplete() override;
+    bool AttachChild(CDataUnknown* child) override;
+    void DetachChild(CDataUnknown* child) override;
+    void OnObjectDeleted(CDataUnknown* object) override;
+    void OnObjectCreated(CDataUnknown* object) override;
+    void OnFieldTypeChanging(XChFieldDef* fieldDef, int32_t newKind) override;
+    void OnFieldTypeChanged(XChFieldDef* fieldDef, int32_t oldKind) override;
+    void WriteChildren(XAction& action) override;
+
+    void BeginFieldTypeChange(XChFieldDef* fieldDef, uint32_t newTypeWord);
+    void EndFieldTypeChange(XChFieldDef* fieldDef, uint32_t oldTypeWord);
+    void BeginLinkChange(XChFieldDef* fieldDef);
+    void EndLinkChange(XChFieldDef* fieldDef);
+    void ReplaceValues(XChFieldDef* fieldDef, const nsField::Score& mapping);
+
+    CChartCache& ChartCache() { return *m_cache; }
+    const CObjectMap<CPerson>& Persons() const { return m_persons; }
+    const CObjectMap<CHierarchy>& Hierarchies() const { return m_hierarchies; }
+
+private:
+    ~CScenario() override;
+
+    template <class F>
+    void ForPersons(F&& action);
+    template <class F>
+    void ForHierarchies(F&& action);
+
+    CObjectMap<CHierarchy> m_hierarchies;
+    CObjectMap<CPerson> m_persons;
+    XPtr<CChartCache> m_cache;
+};
+
+}  // namespace ywx

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <map>
+#include <vector>
+
+#include "definitions/CDataTNamed.h"
+#include "model/ObjectMap.h"
+#include "model/XChHierarchy.h"
+
+namespace ywx {
+
+class CRecord;
+class XChPosition;
+class XChart;
+
+// A reporting structure of a scenario: its records, the charts that show it, the formats of its
+// auxiliary lines, its staging-area items and its restriction set.
+class CHierarchy final : public XChHierarchy, public CDataTNamed {
+public:
+    static bool Creator(CDataUnknown* owner, int32_t id, XPtr<CDataUnknown>& out);
+
+    CHierarchy(CDataUnknown* owner, int32_t id);
+
+    // XChHierarchy
+    int32_t GetPeers(XPtr<XIterator>& out) override;
+    int32_t GetDowns(XPtr<XIterator>& out) override;
+    int64_t GetStorageKey() override;
+    int32_t GetId() override { return CDataUnknown::GetId(); }
+    int32_t GetScenario(XPtr<XChScenario>& out) override;
+    void GetCharts(XPtr<XIterator>& out) override { GetChildList(kTypeChart, out); }
+    void GetRecords(XPtr<XIterator>& out) override { GetChildList(kTypeRecord, out); }
+    bool FindRecord(int32_t id, XPtr<XChRecord>& out) override;
+    bool GetRecordPositions(int32_t recordId, XPtr<XIterator>& out) override;
+    bool HasNoRecords() override { return m_records.empty(); }
+    bool FindChart(int32_t id, XPtr<XChart>& out);
+    int32_t CreateChart(XPtr<XChart>& out);
+    // The restriction set and its id; -1 and an empty out pointer when there is none.
+    int32_t GetClamping(XPtr<CDataUnknown>& out);
+    int32_t CreateStagingAreaItem(XPtr<CDataUnknown>& out);
+    bool FindStagingAreaItem(int32_t id, XPtr<CDataUnknown>& out);
+    void GetStagingAreaItems(XPtr<XIterator>& out) { GetChildList(kTypeStagingAreaItem, out); }
+    // An end of an auxiliary line given by a position: the position's record, or the
+    // hierarchy itself when the position stands for none.
+    CDataUnknown* ResolveAuxBox(XChPosition* context);
+
+    // Data object
+    int32_t GetTypeCode() override { return kTypeHierarchy; }
+    void GetObjects(int32_t typeCode, XPtr<XIterator>& out) override;
+    bool FindObject(int32_t typeCode, int32_t id, XPtr<CDataUnknown>& out) override;
+    using CDataUnknown::FindObject;
+    using CDataUnknown::GetObjects;
+    int32_t SetPropertyById(int32_t propertyId, const void* value, int32_t extra) override;
+    void ChangeKey(int32_t key) override { ChangeStorageKey(key, &m_storageNumber); }
+    bool Attach() override;
+    void unComplete() override;
+    bool AttachChild(CDataUnknown* child) override;
+    void DetachChild(CDataUnknown* child) override;
+    void OnObjectDeleted(CDataUnknown* object) override;
+    void OnObjectCreated(CDataUnknown* object) override;
+    void OnFieldWordChanging(XChFieldDef* fieldDef, uint32_t newWord) override;
+    void OnFieldWordChanged(XChFieldDef* fieldDef, uint32_t oldWord) override;
+    void OnFieldTypeChanging(XChFieldDef* fieldDef, int32_t newKind) override;
+    void OnFieldTypeChanged(XChFieldDef* fieldDef, int32_t oldKind) override;
+    void OnFieldFlagChanging(XChFieldDef* fieldDef) override;
+    void OnFieldFlagChanged(XChFieldDef* fieldDef) override;
+    void WriteChildren(XAction& action) override;
+
+    // The person last linked to each record id; -1 when none.
+    int32_t RememberedPerson(int32_t recordId) const;
+    void RememberPerson(int32_t recordId, int32_t personId) { m_personMemory[recordId] = personId; }
+    void ForgetPerson(int32_t recordId) { m_personMemory.erase(recordId); }
+
+    const CObjectMap<CRecord>& Records() const { return m_records; }
+    CDataUnknown* Clamping() const { return m_clamping.Get(); }
+
+private:
+    ~CHierarchy() override;
+
+    template <class F>
+    void ForCharts(F&& action);
+
+    CObjectMap<CRecord> m_records;
+    CObjectMap<CDataUnknown> m_auxFormats;
+    CObjectMap<CDataUnknown> m_charts;
+    CObjectMap<CDataUnknown> m_stagingItems;
+    int32_t m_storageNumber = 0;
+    std::vector<XChRecord*> m_topRecords;
+    XPtr<CDataUnknown> m_clampingItem;
+    XPtr<CDataUnknown> m_clamping;
+    std::map<int32_t, int32_t> m_personMemory;
+};
+
+}  // namespace ywx

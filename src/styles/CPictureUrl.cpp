@@ -1,0 +1,467 @@
+#include "styles/CPictureUrl.h"
+
+#include <algorithm>
+
+#include "core/CDataFactory.h"
+#include "core/ResultCodes.h"
+#include "platform/io/MemoryByteStream.h"
+#include "storage/FileResult.h"
+#include "storage/XWriteFailure.h"
+#include "styles/CPictGetValue.h"
+#include "styles/CPictStream.h"
+#include "styles/CPictureImage.h"
+#include "styles/FormatRecordSupport.h"
+#include "util/IQvImage.h"
+#include "util/IQvImgMgr.h"
+#include "util/IQvStreamMgr.h"
+
+namespace ywx {
+
+namespace {
+
+using P = CPictureImage;
+
+XPropT<P>* PictureOf(XProperty* property)
+{
+    return KindPropertyOf<P, kPropPictureImage>(property);
+}
+
+// A stored text: count characters when positive, else up to its terminator; at most the cap.
+QString StoredText(const void* value, int32_t count)
+{
+    if (!value) {
+        return {};
+    }
+    const auto* text = static_cast<const char16_t*>(value);
+    qsizetype length = 0;
+    if (count > 0) {
+        length = std::min(count, CPictureUrl::kMaxTextLength);
+    } else {
+        while (length < CPictureUrl::kMaxTextLength && text[length] != u'\0') {
+            ++length;
+        }
+    }
+    return QString::fromUtf16(text, length);
+}
+
+uint64_t BytesDigest(const void* bytes, size_t size)
+{
+    return CValueHash().AddBytes(bytes, size).Value();
+}
+
+uint64_t HashPicture(int32_t kind, int32_t format, const QString& name, uint64_t digest)
+{
+    CValueHash hash;
+    hash.AddInt(kind);
+    if (kind == ywxpu::IPUPicture::kKindEmbedded) {
+        hash.AddInt(format).Add(digest);
+    } else if (kind != ywxpu::IPUPicture::kKindNone) {
+        hash.AddText(name);
+    }
+    return hash.Value();
+}
+
+QString NameOf(const P& picture)
+{
+    QString text;
+    picture.pictureUrl.GetString(text);
+    return text;
+}
+
+}  // namespace
+
+void CPictGetValue::OnProperty(int32_t propertyId, const void* value, int32_t length)
+{
+    if (!m_target || !value) {
+        return;
+    }
+    switch (propertyId) {
+        case CPictureUrl::kIdFormatCode:
+            m_target->pictureKind = CPictureUrl::kKindEmbedded;
+            m_target->pictureParam = LoadValue<uint8_t>(value);
+            break;
+        case CPictureUrl::kIdBytes:
+            m_target->pictureData = XVariant::InitBytes(length, value);
+            break;
+        case CPictureUrl::kIdName:
+        case CPictureUrl::kIdPath:
+            m_target->pictureUrl = XVariant::InitString(StoredText(value, length));
+            break;
+        case CPictureUrl::kIdKind:
+            m_target->pictureKind = LoadValue<uint8_t>(value);
+            m_target->pictureParam = 0;
+            break;
+        default:
+            break;
+    }
+}
+
+CPictureUrl::CPictureUrl(CDataUnknown* owner, int32_t id) : CDataCached(owner, id) {}
+
+CDataCached* CPictureUrl::Create(CDataUnknown* owner, int32_t id)
+{
+    return new CPictureUrl(owner, id);
+}
+
+IQvImgMgr* CPictureUrl::Manager() const
+{
+    CDataFactory* factory = GetDataFactory();
+    return factory ? factory->GetPictureManager() : nullptr;
+}
+
+IQvStreamMgr* CPictureUrl::Store() const
+{
+    IQvImgMgr* manager = Manager();
+    return manager ? manager->GetStreamManager() : nullptr;
+}
+
+void CPictureUrl::StoreBytes(const void* bytes, int32_t count)
+{
+    pictureNumber = 0;
+    byteLength = 0;
+    block.clear();
+    m_bytesDigest = 0;
+    IQvStreamMgr* store = Store();
+    std::unique_ptr<qvplatform::ByteStream> stream;
+    int32_t number = 0;
+    if (store && bytes && count > 0) {
+        stream = store->CreateEntry(&number, false);
+    }
+    const bool written = stream && stream->Write(bytes, count) == count;
+    stream.reset();
+    if (!written) {
+        // Bytes that no store keeps would be lost without a word when the project is saved.
+        if (store && number != 0) {
+            store->ReleaseEntry(number, false);
+        }
+        SetLastError(kErrBytesNotKept);
+        return;
+    }
+    pictureNumber = number;
+    byteLength = count;
+    block = QByteArray(static_cast<const char*>(bytes), std::min(count, kPrefixSize));
+    m_bytesDigest = BytesDigest(bytes, static_cast<size_t>(count));
+}
+
+void CPictureUrl::ReadProperty(int32_t propertyId, const void* value, int32_t extra)
+{
+    switch (propertyId) {
+        case kIdFormatCode:
+            if (value) {
+                kind = kKindEmbedded;
+                formatCode = LoadValue<uint8_t>(value);
+            }
+            break;
+        case kIdBytes:
+            StoreBytes(value, extra);
+            break;
+        case kIdName:
+            name = StoredText(value, extra);
+            break;
+        case kIdKind:
+            if (value) {
+                kind = LoadValue<uint8_t>(value);
+                formatCode = 0;
+            }
+            break;
+        case kIdPath: {
+            pictureNumber = 0;
+            name = StoredText(value, extra);
+            // The address is kept as written, letter case included.
+            block = QByteArray(reinterpret_cast<const char*>(name.utf16()),
+                               (name.size() + 1) * static_cast<qsizetype>(sizeof(char16_t)));
+            byteLength = static_cast<int32_t>(block.size());
+            if (IQvImgMgr* manager = Manager()) {
+                if (kind == kKindPath) {
+                    manager->GetPathImage(name, true);
+                } else if (kind == kKindUrl) {
+                    manager->GetUrlImage(name, true);
+                }
+            }
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+bool CPictureUrl::SetEmbedded(int32_t format, int32_t byteCount, const void* bytes,
+                              const QString& pictureName)
+{
+    if (kind != kKindNone) {
+        return false;
+    }
+    const uint8_t formatByte = static_cast<uint8_t>(format);
+    ReadProperty(kIdFormatCode, &formatByte, 0);
+    ReadProperty(kIdBytes, bytes, byteCount);
+    ReadProperty(kIdName, pictureName.utf16(), static_cast<int32_t>(pictureName.size()));
+    return true;
+}
+
+bool CPictureUrl::SetPath(int32_t pathKind, const QString& path)
+{
+    if (kind != kKindNone) {
+        return false;
+    }
+    const uint8_t kindByte = static_cast<uint8_t>(pathKind);
+    ReadProperty(kIdKind, &kindByte, 0);
+    ReadProperty(kIdPath, path.utf16(), static_cast<int32_t>(path.size()));
+    return true;
+}
+
+void CPictureUrl::SetName(const XVariant& value)
+{
+    XPropT<P>* property = KindPropertyOf<P, kPropPictureImage>(value);
+    if (!property || (property->GetMask() & kPictureBit) == 0) {
+        SetLastError(kErrRefused);
+        return;
+    }
+    if (kind != kKindNone) {
+        SetLastError(kErrAlreadySet);
+        return;
+    }
+    const P& picture = property->GetRecord();
+    if (picture.pictureKind == kKindEmbedded) {
+        const QByteArray& bytes = picture.pictureData.Bytes();
+        SetEmbedded(picture.pictureParam, static_cast<int32_t>(bytes.size()), bytes.constData(),
+                    NameOf(picture));
+    } else {
+        SetPath(picture.pictureKind, NameOf(picture));
+    }
+}
+
+bool CPictureUrl::GetName(XVariant& out)
+{
+    XPropT<P>* property = KindPropertyOf<P, kPropPictureImage>(out);
+    if (!property) {
+        return false;
+    }
+    if (property->GetMask() & kPictureBit) {
+        CPictGetValue getter(&property->GetRecord());
+        WriteProperties(getter);
+        property->SetMask(property->GetMask() | kPictureBit);
+    }
+    return true;
+}
+
+bool CPictureUrl::ReadBytes(QByteArray& out)
+{
+    out.clear();
+    IQvStreamMgr* store = Store();
+    if (kind != kKindEmbedded || pictureNumber == 0 || !store) {
+        return false;
+    }
+    std::unique_ptr<qvplatform::ByteStream> stream = store->OpenEntry(pictureNumber);
+    CPictStream bytes(kIdBytes, stream.get());
+    return bytes.Deliver([&](int32_t, const uint8_t* data, int64_t size) {
+        out = QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    });
+}
+
+bool CPictureUrl::IsEqualTo(XProperty* property)
+{
+    XPropT<P>* typed = PictureOf(property);
+    if (!typed) {
+        return false;
+    }
+    const P& picture = typed->GetRecord();
+    if (picture.pictureKind != kind) {
+        return false;
+    }
+    switch (kind) {
+        case kKindNone:
+            return true;
+        case kKindPath:
+        case kKindUrl:
+            return NameOf(picture) == name;
+        case kKindEmbedded: {
+            const QByteArray& bytes = picture.pictureData.Bytes();
+            if (picture.pictureParam != formatCode || bytes.size() != byteLength ||
+                !bytes.startsWith(block)) {
+                return false;
+            }
+            QByteArray stored;
+            return ReadBytes(stored) && stored == bytes;
+        }
+        default:
+            return false;
+    }
+}
+
+uint64_t CPictureUrl::HashProperty(XProperty& property)
+{
+    XPropT<P>* typed = PictureOf(&property);
+    if (!typed) {
+        return 0;
+    }
+    const P& picture = typed->GetRecord();
+    const QByteArray& bytes = picture.pictureData.Bytes();
+    const uint64_t digest = picture.pictureKind == kKindEmbedded
+                                ? BytesDigest(bytes.constData(), static_cast<size_t>(bytes.size()))
+                                : 0;
+    return HashPicture(picture.pictureKind, picture.pictureParam, NameOf(picture), digest);
+}
+
+uint64_t CPictureUrl::HashRecord(CDataCached& record)
+{
+    auto& r = static_cast<CPictureUrl&>(record);
+    return HashPicture(r.kind, r.formatCode, r.name, r.m_bytesDigest);
+}
+
+void CPictureUrl::WriteProperties(XAction& action)
+{
+    switch (kind) {
+        case kKindPath:
+        case kKindUrl:
+            action.OnProperty(kIdKind, &kind, 0);
+            action.OnProperty(kIdPath, name.utf16(), static_cast<int32_t>(name.size()));
+            break;
+        case kKindEmbedded: {
+            action.OnProperty(kIdFormatCode, &formatCode, 0);
+            IQvStreamMgr* store = Store();
+            std::unique_ptr<qvplatform::ByteStream> stream;
+            if (store && pictureNumber != 0) {
+                stream = store->OpenEntry(pictureNumber);
+            }
+            if (stream) {
+                CPictStream bytes(kIdBytes, stream.get());
+                action.OnPropertyOnDemand(bytes);
+            } else if (auto* failure = dynamic_cast<XWriteFailure*>(&action)) {
+                failure->OnWriteFailed(kFileNoData);
+            }
+            action.OnProperty(kIdName, name.utf16(), static_cast<int32_t>(name.size()));
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+IQvImage* CPictureUrl::GetImage()
+{
+    IQvImgMgr* manager = Manager();
+    if (!manager || block.isEmpty()) {
+        return nullptr;
+    }
+    switch (kind) {
+        case kKindPath:
+            return manager->GetPathImage(name, false);
+        case kKindUrl:
+            return manager->GetUrlImage(name, false);
+        case kKindEmbedded:
+            return manager->GetEmbeddedImage(pictureNumber, formatCode, false);
+        default:
+            return nullptr;
+    }
+}
+
+IQvImgMgr* CPictureUrl::GetPictureManager(bool refresh)
+{
+    CDataFactory* factory = GetDataFactory();
+    if (refresh && factory) {
+        XPtr<XIterator> pictures;
+        factory->GetCachedRecords(kTypePictureUrl, pictures);
+        XPtr<XObj> next;
+        while (pictures && pictures->Next(next)) {
+            if (auto* picture = dynamic_cast<CPictureUrl*>(next.Get())) {
+                picture->GetImage();
+            }
+            next.ResetObjectPtr();
+        }
+    }
+    return Manager();
+}
+
+bool CPictureUrl::FindEmbedded(XPtr<CPictureUrl>* out, int32_t number)
+{
+    CDataFactory* factory = GetDataFactory();
+    XPtr<XIterator> pictures;
+    if (factory && number != 0) {
+        factory->GetCachedRecords(kTypePictureUrl, pictures);
+    }
+    XPtr<XObj> next;
+    while (pictures && pictures->Next(next)) {
+        auto* picture = dynamic_cast<CPictureUrl*>(next.Get());
+        if (picture && picture->kind == kKindEmbedded && picture->pictureNumber == number) {
+            return XStoreAddRef(picture, out);
+        }
+        next.ResetObjectPtr();
+    }
+    return XQueryFail(out);
+}
+
+bool CPictureUrl::FindById(XPtr<CPictureUrl>* out, int32_t id)
+{
+    CDataFactory* factory = GetDataFactory();
+    CDataCached* record = factory ? factory->FindCachedRecord(kTypePictureUrl, id) : nullptr;
+    return CastAssign<CPictureUrl>(record, out);
+}
+
+bool CPictureUrl::InternPicture(XPtr<CPictureUrl>* out, XProperty* property)
+{
+    XPtr<CDataCached> record;
+    InternValue(property, kTypePictureUrl, &record);
+    return CastAssign<CPictureUrl>(record.Get(), out);
+}
+
+bool CPictureUrl::CreateFromPath(XPtr<CPictureUrl>* out, const QString& text, int32_t pathKind)
+{
+    XPtr<XProperty> property;
+    if (text.isEmpty() || !CreateProperty(&property, kPropPictureImage)) {
+        return XQueryFail(out);
+    }
+    P& picture = dynamic_cast<XPropT<P>&>(*property).GetRecord();
+    property->SetMask(kPictureBit);
+    picture.pictureKind = pathKind;
+    picture.pictureParam = 0;
+    picture.pictureUrl = XVariant::InitString(text);
+    return InternPicture(out, property.Get());
+}
+
+bool CPictureUrl::CreateFromStream(XPtr<CPictureUrl>* out, int32_t format,
+                                   qvplatform::ByteStream* stream, const QString& pictureName)
+{
+    if (!stream || format == 0) {
+        return XQueryFail(out);
+    }
+    QByteArray bytes;
+    CPictStream source(format, stream);
+    const bool read = source.Deliver([&](int32_t, const uint8_t* data, int64_t size) {
+        bytes = QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    });
+    if (!read) {
+        return XQueryFail(out);
+    }
+    return CreateEmbedded(out, format, static_cast<int32_t>(bytes.size()), bytes.constData(),
+                          pictureName);
+}
+
+bool CPictureUrl::CreateEmbedded(XPtr<CPictureUrl>* out, int32_t format, int32_t byteCount,
+                                 const void* bytes, const QString& pictureName)
+{
+    XPtr<XProperty> property;
+    if (!bytes || byteCount <= 0 || !CreateProperty(&property, kPropPictureImage)) {
+        return XQueryFail(out);
+    }
+    P& picture = dynamic_cast<XPropT<P>&>(*property).GetRecord();
+    property->SetMask(kPictureBit);
+    picture.pictureKind = kKindEmbedded;
+    picture.pictureParam = format;
+    picture.pictureData = XVariant::InitBytes(byteCount, bytes);
+    picture.pictureUrl = XVariant::InitString(pictureName);
+    return InternPicture(out, property.Get());
+}
+
+void CPictureUrl::DropStorageKey()
+{
+    if (IQvImage* image = GetImage()) {
+        image->ReleaseFromManager();
+    }
+    block.clear();
+    kind = kKindNone;
+    formatCode = 0;
+    pictureNumber = 0;
+    byteLength = 0;
+}
+
+}  // namespace ywx

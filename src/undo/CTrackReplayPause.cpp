@@ -1,0 +1,27 @@
+#include "undo/CTrackReplayPause.h"
+
+#include "core/CDataFactory.h"
+#include "core/XTrackedReplay.h"
+
+namespace ywx {
+
+CTrackReplayPause::CTrackReplayPause(CDataUnknown* object)
+{
+    CDataFactory* factory = object ? object->GetDataFactory() : nullptr;
+    m_flag = dynamic_cast<XTrackedReplay*>(factory);
+    if (!m_flag) {
+        return;
+    }
+    m_project = XPtr<CDataUnknown>(factory);
+    m_saved = m_flag->IsTrackedReplay();
+    m_flag->SetTrackedReplay(false);
+}
+
+CTrackReplayPause::~CTrackReplayPause()
+{
+    if (m_flag) {
+        m_flag->SetTrackedReplay(m_saved);
+    }
+}
+
+}  // namespace ywx

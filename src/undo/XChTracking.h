@@ -1,0 +1,45 @@
+#pragma once
+
+#include "core/XPtr.h"
+
+namespace ywx {
+
+// The project's Track Changes object, as far as the project asks it.
+class XChTracking : public virtual XObj {
+public:
+    // True while its recording of changes is suspended.
+    virtual bool IsSuspended() = 0;
+    // Raises (true) or lowers (false) its suspend counter.
+    virtual void Suspend(bool on) = 0;
+    // The switch a copy of the tracking object turns on when it begins and off when it ends.
+    virtual void SetCopyMode(bool /*on*/) {}
+    // True while a scope inside the copy-mode switch runs.
+    virtual bool IsBusy() { return false; }
+
+protected:
+    ~XChTracking() override = default;
+};
+
+// Suspends the tracking object's recording of changes for its lifetime.
+class CUndoLocker {
+public:
+    explicit CUndoLocker(XChTracking* tracking) : m_tracking(tracking)
+    {
+        if (m_tracking) {
+            m_tracking->Suspend(true);
+        }
+    }
+    ~CUndoLocker()
+    {
+        if (m_tracking) {
+            m_tracking->Suspend(false);
+        }
+    }
+    CUndoLocker(const CUndoLocker&) = delete;
+    CUndoLocker& operator=(const CUndoLocker&) = delete;
+
+private:
+    XPtr<XChTracking> m_tracking;
+};
+
+}  // namespace ywx
