@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 
 #include "styles/StyleFields.h"
 #include "styles/StylePropertyKinds.h"
@@ -157,6 +158,116 @@ void RegisterTextStyleKinds()
 {
     RegisterPropertyKinds<CTextStyle, kPropTextStyle, kPropTextStyle2, kPropReportTextStyle1,
                           kPropReportTextStyle2, kPropReportTextStyle3, kPropReportTextStyle4>();
+}
+
+namespace {
+constexpr int32_t kTwipsPerPoint = 20;
+// Horizontal alignment bits of the alignment code, and the vertical bits a style from rich text
+// always carries.
+constexpr uint8_t kAlignHorizontalBits = 0x06;
+constexpr uint8_t kAlignRightBits = 0x02;
+constexpr uint8_t kAlignCentreBits = 0x06;
+constexpr uint8_t kAlignVerticalBits = 0x18;
+}  // namespace
+
+void CTextStyle::ToRichEditFormats(qvplatform::ParaFormat& para,
+                                   qvplatform::CharFormat& chars) const
+{
+    using qvplatform::CharFormat;
+    using qvplatform::ParaFormat;
+    para = ParaFormat();
+    chars = CharFormat();
+    const auto setEffect = [&chars](uint32_t maskBit, uint32_t effect, bool on) {
+        chars.mask |= maskBit;
+        if (on) {
+            chars.effects |= effect;
+        }
+    };
+    if (mask & kMaskFaceName) {
+        chars.mask |= CharFormat::CFM_FACE;
+        chars.faceName = FaceName().left(CharFormat::kFaceSize - 1);
+    }
+    if (mask & kMaskCharSet) {
+        chars.mask |= CharFormat::CFM_CHARSET;
+        chars.charset = logFont.lfCharSet;
+    }
+    if (mask & kMaskHeight) {
+        // Widened first: the most negative height has no positive 32-bit counterpart.
+        const int64_t points = std::llabs(static_cast<int64_t>(logFont.lfHeight));
+        chars.mask |= CharFormat::CFM_SIZE;
+        chars.height = static_cast<int32_t>(
+            std::min<int64_t>(points * kTwipsPerPoint, std::numeric_limits<int32_t>::max()));
+    }
+    if (mask & kMaskWeight) {
+        setEffect(CharFormat::CFM_BOLD, CharFormat::CFE_BOLD, logFont.lfWeight >= kFontWeightBold);
+    }
+    if (mask & kMaskItalic) {
+        setEffect(CharFormat::CFM_ITALIC, CharFormat::CFE_ITALIC, logFont.lfItalic != 0);
+    }
+    if (mask & kMaskUnderline) {
+        setEffect(CharFormat::CFM_UNDERLINE, CharFormat::CFE_UNDERLINE, logFont.lfUnderline != 0);
+    }
+    if (mask & kMaskStrikeOut) {
+        setEffect(CharFormat::CFM_STRIKEOUT, CharFormat::CFE_STRIKEOUT, logFont.lfStrikeOut != 0);
+    }
+    if (mask & kMaskColor) {
+        chars.mask |= CharFormat::CFM_COLOR;
+        chars.color = color;
+    }
+    if (mask & kMaskAlign) {
+        para.mask |= ParaFormat::PFM_ALIGNMENT;
+        const uint8_t horizontal = align & kAlignHorizontalBits;
+        para.alignment = horizontal == kAlignRightBits    ? ParaFormat::PFA_RIGHT
+                         : horizontal == kAlignCentreBits ? ParaFormat::PFA_CENTER
+                                                          : ParaFormat::PFA_LEFT;
+    }
+}
+
+void CTextStyle::FromRichEditFormats(const qvplatform::ParaFormat& para,
+                                     const qvplatform::CharFormat& chars)
+{
+    using qvplatform::CharFormat;
+    using qvplatform::ParaFormat;
+    const uint32_t wanted = mask == 0 ? kAllFieldsMask : mask;
+    mask = 0;
+    const auto take = [&](uint32_t field, uint32_t charBit) {
+        if ((wanted & field) != 0 && chars.Has(charBit)) {
+            mask |= field;
+            return true;
+        }
+        return false;
+    };
+    if (take(kMaskFaceName, CharFormat::CFM_FACE)) {
+        SetFaceName(chars.faceName);
+    }
+    if (take(kMaskCharSet, CharFormat::CFM_CHARSET)) {
+        logFont.lfCharSet = chars.charset;
+    }
+    if (take(kMaskHeight, CharFormat::CFM_SIZE)) {
+        logFont.lfHeight = -std::abs(chars.height / kTwipsPerPoint);
+    }
+    if (take(kMaskWeight, CharFormat::CFM_BOLD)) {
+        logFont.lfWeight = chars.IsSet(CharFormat::CFE_BOLD) ? kFontWeightBold : kFontWeightNormal;
+    }
+    if (take(kMaskItalic, CharFormat::CFM_ITALIC)) {
+        logFont.lfItalic = chars.IsSet(CharFormat::CFE_ITALIC) ? 1 : 0;
+    }
+    if (take(kMaskUnderline, CharFormat::CFM_UNDERLINE)) {
+        logFont.lfUnderline = chars.IsSet(CharFormat::CFE_UNDERLINE) ? 1 : 0;
+    }
+    if (take(kMaskStrikeOut, CharFormat::CFM_STRIKEOUT)) {
+        logFont.lfStrikeOut = chars.IsSet(CharFormat::CFE_STRIKEOUT) ? 1 : 0;
+    }
+    if (take(kMaskColor, CharFormat::CFM_COLOR)) {
+        color = chars.color;
+    }
+    if ((wanted & kMaskAlign) != 0 && para.Has(ParaFormat::PFM_ALIGNMENT)) {
+        mask |= kMaskAlign;
+        const uint8_t horizontal = para.alignment == ParaFormat::PFA_LEFT    ? 0
+                                   : para.alignment == ParaFormat::PFA_RIGHT ? kAlignRightBits
+                                                                             : kAlignCentreBits;
+        align = static_cast<uint8_t>(horizontal | kAlignVerticalBits);
+    }
 }
 
 }  // namespace ywx

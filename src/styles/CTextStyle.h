@@ -4,6 +4,7 @@
 #include <QStringView>
 #include <cstdint>
 
+#include "platform/text/RichEditFormats.h"
 #include "styles/CStyle.h"
 #include "styles/Win32Values.h"
 
@@ -42,6 +43,15 @@ public:
 
     // The font description as files store it.
     void GetLogFont(LOGFONTW& out) const { out = logFont; }
+
+    // The rich edit formats of the set fields: the font, size, emphasis and colour as a
+    // character format, the horizontal alignment as a paragraph format. Word wrap has no
+    // counterpart. Both formats start empty.
+    void ToRichEditFormats(qvplatform::ParaFormat& para, qvplatform::CharFormat& chars) const;
+    // Rebuilds the mask from the formats: the fields considered are those of the mask on entry
+    // (all ten when it is empty), each taken when the format marks it valid.
+    void FromRichEditFormats(const qvplatform::ParaFormat& para,
+                             const qvplatform::CharFormat& chars);
 
     // The face name up to its terminator (all 32 characters when there is none).
     QString FaceName() const;

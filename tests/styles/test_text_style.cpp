@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 #include "core/XPtr.h"
 #include "styles/CShadowStyle.h"
@@ -179,4 +180,64 @@ TEST(TextStyleTest, FaceNamesStayTerminated)
     LOGFONTW out{};
     t.GetLogFont(out);
     EXPECT_EQ(u'W', out.lfFaceName[31]);
+}
+
+TEST(TextStyleFormatsTest, StylesAndRichEditFormatsConvertBothWays)
+{
+    using qvplatform::CharFormat;
+    using qvplatform::ParaFormat;
+    struct Case {
+        uint8_t align;
+        uint16_t expected;
+    };
+    const Case aligns[] = {{kTextAlignLeft, ParaFormat::PFA_LEFT},
+                           {kTextAlignRight, ParaFormat::PFA_RIGHT},
+                           {kTextAlignCenter, ParaFormat::PFA_CENTER},
+                           {0x02, ParaFormat::PFA_RIGHT},
+                           {0x04, ParaFormat::PFA_LEFT}};
+    for (const Case& c : aligns) {
+        CTextStyle style(CTextStyle::kMaskAlign);
+        style.align = c.align;
+        ParaFormat para;
+        CharFormat chars;
+        style.ToRichEditFormats(para, chars);
+        EXPECT_EQ(c.expected, para.alignment) << int(c.align);
+        EXPECT_EQ(0u, chars.mask);
+    }
+
+    CTextStyle style(CTextStyle::kAllFieldsMask);
+    style.SetFaceName(u"Arial");
+    style.logFont.lfHeight = -12;
+    style.logFont.lfWeight = 700;
+    style.logFont.lfItalic = 1;
+    style.color = 0x0000FF;
+    style.align = kTextAlignCenter;
+    style.wordWrap = 1;
+    ParaFormat para;
+    CharFormat chars;
+    style.ToRichEditFormats(para, chars);
+    EXPECT_EQ(240, chars.height);
+    EXPECT_TRUE(chars.IsSet(CharFormat::CFE_BOLD));
+    EXPECT_TRUE(chars.IsSet(CharFormat::CFE_ITALIC));
+    EXPECT_FALSE(chars.IsSet(CharFormat::CFE_UNDERLINE));
+    EXPECT_EQ(QStringLiteral("Arial"), chars.faceName);
+
+    CTextStyle back(0);
+    back.FromRichEditFormats(para, chars);
+    // Everything but the word wrap comes back; the alignment gains the vertical bits.
+    EXPECT_EQ(CTextStyle::kAllFieldsMask & ~CTextStyle::kMaskWordWrap, back.mask);
+    EXPECT_EQ(-12, back.logFont.lfHeight);
+    EXPECT_EQ(700, back.logFont.lfWeight);
+    EXPECT_EQ(QStringLiteral("Arial"), back.FaceName());
+    EXPECT_EQ(kTextAlignCenter, back.align);
+
+    // A mask on entry limits what is taken.
+    CTextStyle onlySize(CTextStyle::kMaskHeight);
+    onlySize.FromRichEditFormats(para, chars);
+    EXPECT_EQ(CTextStyle::kMaskHeight, onlySize.mask);
+
+    CTextStyle huge(CTextStyle::kMaskHeight);
+    huge.logFont.lfHeight = std::numeric_limits<int32_t>::min();
+    huge.ToRichEditFormats(para, chars);
+    EXPECT_EQ(std::numeric_limits<int32_t>::max(), chars.height);
 }

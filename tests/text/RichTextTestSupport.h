@@ -126,16 +126,6 @@ protected:
     }
 
     // True once the style record converts to and from rich edit formats.
-    static bool StylesConvert()
-    {
-        ywx::CTextStyle style(ywx::CTextStyle::kMaskWeight);
-        style.logFont.lfWeight = ywx::kFontWeightBold;
-        qvplatform::ParaFormat para;
-        qvplatform::CharFormat chars;
-        ywx::StyleToFormats(style, para, chars);
-        return chars.mask != 0;
-    }
-
     static ywx::CAuxRichEdit& Edit(bool wrap = false) { return *ywx::GetThreadAuxRichEdit(wrap); }
     static QString Text(bool wrap = false) { return Edit(wrap).GetTextRange(0, -1); }
 };

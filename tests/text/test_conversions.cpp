@@ -119,9 +119,6 @@ TEST_F(ConversionsTest, NormalisingKeepsOnlyTheChartsFormats)
 
 TEST_F(ConversionsTest, StyleAppliedToAText)
 {
-    if (!StylesConvert()) {
-        GTEST_SKIP() << "the style record does not convert to rich edit formats yet";
-    }
     CTextStyle style(CTextStyle::kMaskWeight | CTextStyle::kMaskAlign);
     style.logFont.lfWeight = kFontWeightBold;
     style.align = kTextAlignRight;

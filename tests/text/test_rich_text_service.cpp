@@ -131,9 +131,6 @@ TEST_F(RichTextServiceTest, FieldCodes)
 
 TEST_F(RichTextServiceTest, StylesGoInAndComeBack)
 {
-    if (!StylesConvert()) {
-        GTEST_SKIP() << "the style record does not convert to rich edit formats yet";
-    }
     CTextStyle style(CTextStyle::kAllFieldsMask);
     style.SetFaceName(u"Liberation Sans");
     style.logFont.lfHeight = -11;

@@ -99,9 +99,6 @@ TEST_F(RunsTest, SameFormatIgnoresOnlyTheOffset)
 
 TEST_F(RunsTest, RunStylesApplyOverTheBase)
 {
-    if (!StylesConvert()) {
-        GTEST_SKIP() << "the style record does not convert to rich edit formats yet";
-    }
     CTextStyle base(CTextStyle::kMaskItalic);
     base.logFont.lfItalic = 1;
     QString result;
