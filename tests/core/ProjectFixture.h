@@ -170,7 +170,7 @@ class CFakeHost final : public CObj,
 public:
     static constexpr int32_t kAccessHandle = 7;
 
-    XLocaleInfo* GetLocaleInfoIf() override { return nullptr; }
+    XLocaleInfo* GetLocaleInfoIf() override { return m_locale.Get(); }
     XUserInfo* GetUserInfoIf() override { return nullptr; }
     uint8_t GetVersionFlag() override { return m_versionFlag; }
     double GetDefaultValue() override { return m_defaultValue; }
@@ -195,6 +195,7 @@ public:
     int32_t m_initialMode = 1;
     bool m_recording = true;
     std::vector<SOptionKey> m_optionKeys;
+    XPtr<XLocaleInfo> m_locale;
 };
 
 // Binds fakes to every maker a project uses for the test's lifetime and restores what was

@@ -93,31 +93,17 @@ public:
     }
 };
 
-class CFieldHost final : public CObj,
-                         public XIFHolder,
-                         public XProjectHost,
-                         public XHostCapability,
-                         public XBacking,
-                         public XDataSource {
-public:
-    XLocaleInfo* GetLocaleInfoIf() override { return m_locale.Get(); }
-    XUserInfo* GetUserInfoIf() override { return nullptr; }
-    uint8_t GetVersionFlag() override { return 0; }
-    double GetDefaultValue() override { return 0; }
-    XHostCapability* GetCapabilityIf() override { return this; }
-    XBacking* GetBackingIf() override { return this; }
-    int32_t QueryInitialMode() override { return 0; }
-    int32_t GetHostCapability() override { return 0; }
-    bool IsChangeRecordingAvailable() override { return true; }
-    int32_t GetOptionKeys(int32_t, const SOptionKey** keys) override
-    {
-        *keys = nullptr;
-        return 0;
-    }
-    int32_t GetAccessHandle() override { return CFakeHost::kAccessHandle; }
-
-    XPtr<CFakeLocale> m_locale{new CFakeLocale};
-};
+// The host of the field tests: a locale service that formats, no version flag, no default
+// value, starting in mode 0.
+inline XPtr<CFakeHost> MakeFieldHost()
+{
+    XPtr<CFakeHost> host(new CFakeHost);
+    host->m_locale = XPtr<XLocaleInfo>(new CFakeLocale);
+    host->m_versionFlag = 0;
+    host->m_defaultValue = 0;
+    host->m_initialMode = 0;
+    return host;
+}
 
 // Every recorded change as a line "kind id".
 class CChangeLog final : public XChangeRecorder {
@@ -216,7 +202,7 @@ protected:
 
     uint32_t FlagsOf(CDataUnknown* object) { return m_project->GetUpdateInfo().GetFlags(object); }
 
-    XPtr<CFieldHost> m_fieldHost{new CFieldHost};
+    XPtr<CFakeHost> m_fieldHost = MakeFieldHost();
     XPtr<CProject> m_project;
     CChangeLog m_changes;
 

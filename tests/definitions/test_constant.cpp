@@ -384,35 +384,12 @@ TEST_F(ProjectConstants, EveryProjectHasToday)
     EXPECT_EQ(value.Kind(), kVarDate);
 }
 
-// A host whose locale service tells the day.
-class CTodayHost final : public CObj,
-                         public XIFHolder,
-                         public XProjectHost,
-                         public XHostCapability,
-                         public XBacking,
-                         public XDataSource {
-public:
-    XLocaleInfo* GetLocaleInfoIf() override { return m_locale.Get(); }
-    XUserInfo* GetUserInfoIf() override { return nullptr; }
-    uint8_t GetVersionFlag() override { return 3; }
-    double GetDefaultValue() override { return 0; }
-    XHostCapability* GetCapabilityIf() override { return this; }
-    XBacking* GetBackingIf() override { return this; }
-    int32_t QueryInitialMode() override { return 1; }
-    int32_t GetHostCapability() override { return 1; }
-    bool IsChangeRecordingAvailable() override { return true; }
-    int32_t GetOptionKeys(int32_t, const SOptionKey** keys) override
-    {
-        *keys = nullptr;
-        return 0;
-    }
-    int32_t GetAccessHandle() override { return qvtest::CFakeHost::kAccessHandle; }
-    XPtr<CTodayLocale> m_locale{new CTodayLocale};
-};
-
 TEST_F(ProjectConstants, UndoRestoresTheValueOfTheOldKind)
 {
-    XPtr<CTodayHost> host(new CTodayHost);
+    // A host whose locale service tells the day.
+    XPtr<qvtest::CFakeHost> host(new qvtest::CFakeHost);
+    host->m_locale = XPtr<XLocaleInfo>(new CTodayLocale);
+    host->m_defaultValue = 0;
     XPtr<CProject> project(new CProject(host.Get()));
     ASSERT_TRUE(project->Attach());
     auto* constant =
