@@ -52,6 +52,12 @@ class CExprUnaryNode : public CExprNode {
 public:
     XExprPtr& Operand() { return m_operand; }
 
+    // Stored as the node's kind byte followed by its operand.
+    int32_t GetStoredSize(int32_t format) override;
+    void Write(uint8_t*& cursor, int32_t format) override;
+    bool Read(const uint8_t*& cursor, const uint8_t* end, IFieldDefHolder* holder, uint32_t header,
+              uint8_t* ok) override;
+
 protected:
     CExprUnaryNode() = default;
     explicit CExprUnaryNode(IExprNode* operand) : m_operand(operand) {}
@@ -73,6 +79,10 @@ protected:
 
     // The stored id of the field; -1 when the object is no field definition.
     int32_t FieldId() const;
+    // A test over the field (IS …) yields a boolean and is valid while the field has a kind;
+    // without one it re-types to TRUE.
+    int32_t CheckFieldTest(ITypeHolder* holder, int32_t& kind);
+    void RetypeFieldTest(XExprPtr& out, ITypeHolder* holder);
     // Reads a field id and looks the field up; false when there is none.
     bool ReadField(const uint8_t*& cursor, const uint8_t* end, IFieldDefHolder* holder);
     // The field as a copy into a target project would see it; empty when it has none there.
@@ -122,10 +132,6 @@ public:
     int32_t CheckTypes(ITypeHolder* holder, int32_t& kind) override;
     void Retype(XExprPtr& out, ITypeHolder* holder) override;
     void ToText(QString& text, ywx::XLocaleInfo* locale) override;
-    int32_t GetStoredSize(int32_t format) override;
-    void Write(uint8_t*& cursor, int32_t format) override;
-    bool Read(const uint8_t*& cursor, const uint8_t* end, IFieldDefHolder* holder, uint32_t header,
-              uint8_t* ok) override;
     void Evaluate(ICountContext* context, ywx::XVariant& out) override;
     int32_t GetNodeKind() const override { return kNodeNot; }
     int32_t GetPrecedence() const override { return kPrecNot; }
@@ -355,10 +361,6 @@ public:
     int32_t CheckTypes(ITypeHolder* holder, int32_t& kind) override;
     void Retype(XExprPtr& out, ITypeHolder* holder) override;
     void ToText(QString& text, ywx::XLocaleInfo* locale) override;
-    int32_t GetStoredSize(int32_t format) override;
-    void Write(uint8_t*& cursor, int32_t format) override;
-    bool Read(const uint8_t*& cursor, const uint8_t* end, IFieldDefHolder* holder, uint32_t header,
-              uint8_t* ok) override;
     void Evaluate(ICountContext* context, ywx::XVariant& out) override;
     int32_t GetNodeKind() const override { return kNodeToText; }
     int32_t GetPrecedence() const override { return kPrecToText; }

@@ -279,47 +279,25 @@ bool CExprLogNode::Read(const uint8_t*& cursor, const uint8_t* end, IFieldDefHol
     return m_left && m_right;
 }
 
-// NOT and TEXT.
+// NOT and TEXT: the kind byte, then the operand.
 
-int32_t CExprNotNode::GetStoredSize(int32_t format)
+int32_t CExprUnaryNode::GetStoredSize(int32_t format)
 {
     const CDepthScope depth;
     depth.ThrowIfExceeded();
     return kTagSize + OperandSize(m_operand, format);
 }
 
-void CExprNotNode::Write(uint8_t*& cursor, int32_t format)
+void CExprUnaryNode::Write(uint8_t*& cursor, int32_t format)
 {
     const CDepthScope depth;
     depth.ThrowIfExceeded();
-    WriteByte(cursor, kNodeNot);
+    WriteByte(cursor, static_cast<uint8_t>(GetNodeKind()));
     WriteOperand(m_operand, cursor, format);
 }
 
-bool CExprNotNode::Read(const uint8_t*& cursor, const uint8_t* end, IFieldDefHolder* holder,
-                        uint32_t header, uint8_t* ok)
-{
-    ReadNode(m_operand, cursor, end, holder, header, ok);
-    return static_cast<bool>(m_operand);
-}
-
-int32_t CExprToTextNode::GetStoredSize(int32_t format)
-{
-    const CDepthScope depth;
-    depth.ThrowIfExceeded();
-    return kTagSize + OperandSize(m_operand, format);
-}
-
-void CExprToTextNode::Write(uint8_t*& cursor, int32_t format)
-{
-    const CDepthScope depth;
-    depth.ThrowIfExceeded();
-    WriteByte(cursor, kNodeToText);
-    WriteOperand(m_operand, cursor, format);
-}
-
-bool CExprToTextNode::Read(const uint8_t*& cursor, const uint8_t* end, IFieldDefHolder* holder,
-                           uint32_t header, uint8_t* ok)
+bool CExprUnaryNode::Read(const uint8_t*& cursor, const uint8_t* end, IFieldDefHolder* holder,
+                          uint32_t header, uint8_t* ok)
 {
     ReadNode(m_operand, cursor, end, holder, header, ok);
     return static_cast<bool>(m_operand);

@@ -180,17 +180,27 @@ void CExprValueNode::Retype(XExprPtr& out, ITypeHolder* holder)
 // IS tests. They yield booleans whatever the field's kind; a field without kind makes them
 // invalid.
 
-int32_t CExprIsHiddenNode::CheckTypes(ITypeHolder* holder, int32_t& kind)
+int32_t CExprFieldHolderNode::CheckFieldTest(ITypeHolder* holder, int32_t& kind)
 {
     kind = kKindBoolean;
     return GetObjectKind(holder, m_field.Get()) == kKindNone ? kTypesInvalid : kTypesValid;
 }
 
-void CExprIsHiddenNode::Retype(XExprPtr& out, ITypeHolder* holder)
+void CExprFieldHolderNode::RetypeFieldTest(XExprPtr& out, ITypeHolder* holder)
 {
     out = GetObjectKind(holder, m_field.Get()) != kKindNone
               ? XExprPtr(this)
               : MakeConstant(ywx::XVariant::InitBool(true));
+}
+
+int32_t CExprIsHiddenNode::CheckTypes(ITypeHolder* holder, int32_t& kind)
+{
+    return CheckFieldTest(holder, kind);
+}
+
+void CExprIsHiddenNode::Retype(XExprPtr& out, ITypeHolder* holder)
+{
+    RetypeFieldTest(out, holder);
 }
 
 void CExprIsHiddenNode::Normalize(XExprPtr& out, bool negate)
@@ -218,15 +228,12 @@ void CExprIsHiddenNode::Normalize(XExprPtr& out, bool negate)
 
 int32_t CExprExcludedNode::CheckTypes(ITypeHolder* holder, int32_t& kind)
 {
-    kind = kKindBoolean;
-    return GetObjectKind(holder, m_field.Get()) == kKindNone ? kTypesInvalid : kTypesValid;
+    return CheckFieldTest(holder, kind);
 }
 
 void CExprExcludedNode::Retype(XExprPtr& out, ITypeHolder* holder)
 {
-    out = GetObjectKind(holder, m_field.Get()) != kKindNone
-              ? XExprPtr(this)
-              : MakeConstant(ywx::XVariant::InitBool(true));
+    RetypeFieldTest(out, holder);
 }
 
 void CExprExcludedNode::Normalize(XExprPtr& out, bool negate)
