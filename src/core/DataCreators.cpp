@@ -8,6 +8,7 @@
 #include "entities/CScenario.h"
 #include "model/CHierarchy.h"
 #include "model/CPerson.h"
+#include "model/CPosition.h"
 #include "model/CRecord.h"
 
 namespace ywx {
@@ -189,6 +190,7 @@ void RegisterDataCreators()
     BindCreateFunction(kTypeRecord, &CRecord::Creator);
     BindCreateFunction(kTypeFieldVal, &CFieldVal::Creator);
     BindCreateFunction(kTypeConstant, &CConstant::Create);
+    BindCreateFunction(kTypePosition, &CPosition::Creator);
 }
 
 CreateFunction BindCreateFunction(int32_t typeCode, CreateFunction function, ECreateVariant variant)

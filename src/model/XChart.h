@@ -35,6 +35,37 @@ public:
     // The project-wide storage number the chart received when it was made.
     virtual int32_t GetStorageNumber() { return 0; }
 
+    // Declared ahead for the position entity; implemented by its owner.
+    // Whether the chart counts all boxes: recording is suspended or the split state is below 2.
+    virtual bool IsUnsplitOrSuspended() { return false; }
+    // The chart's split state (its visibility mode) and its setter; -1 when unknown.
+    virtual int32_t GetSplitState() { return -1; }
+    virtual void SetSplitState(int32_t /*state*/) {}
+    // Answers the span bit (0x2) and sets it to on.
+    virtual bool SetSpanSubCharts(bool /*on*/) { return false; }
+    virtual bool FindShownSubChart(int32_t /*id*/, XPtr<XObj>* out)
+    {
+        if (out) {
+            out->ResetObjectPtr();
+        }
+        return false;
+    }
+    virtual bool FindSubChart(int32_t /*id*/, XPtr<XObj>* out)
+    {
+        if (out) {
+            out->ResetObjectPtr();
+        }
+        return false;
+    }
+    // The restriction set and its id; -1 and an empty out pointer when there is none.
+    virtual int32_t GetClamping(XPtr<CDataUnknown>* out)
+    {
+        if (out) {
+            out->ResetObjectPtr();
+        }
+        return -1;
+    }
+
 protected:
     ~XChart() override = default;
 };

@@ -1,0 +1,570 @@
+#include <algorithm>
+
+#include "core/XProject.h"
+#include "definitions/XChFieldDef.h"
+#include "model/CPosition.h"
+#include "model/CRecord.h"
+#include "model/ModelSupport.h"
+#include "model/XChHierarchy.h"
+#include "model/XChart.h"
+#include "styles/CPosLayout.h"
+#include "styles/XPropT.h"
+#include "entities/XChDrawing.h"
+#include "undo/XChTracking.h"
+
+namespace ywx {
+
+namespace {
+
+// Doing-group tags of attaching and detaching a position.
+constexpr int32_t kTagAttach = 258;
+constexpr int32_t kTagDetach = 260;
+// The chart's property that takes a position out of its ring: (position id, position id).
+constexpr int32_t kChartPropLeaveRing = 150;
+// Change flag the hierarchy receives when boxes come and go.
+constexpr uint32_t kChangedHierarchyBoxes = 0x20000;
+
+// One doing group of the factory for its lifetime.
+class CPositionDoingGroup final : public IExternAction {
+public:
+    CPositionDoingGroup(CDataFactory* factory, int32_t tag) : m_factory(factory)
+    {
+        if (m_factory) {
+            m_factory->BeginDoing(tag, 0, true);
+        }
+    }
+    ~CPositionDoingGroup() override
+    {
+        if (m_factory) {
+            m_factory->EndDoing(0, false);
+        }
+    }
+    CPositionDoingGroup(const CPositionDoingGroup&) = delete;
+    CPositionDoingGroup& operator=(const CPositionDoingGroup&) = delete;
+
+private:
+    CDataFactory* m_factory;
+};
+
+XChTracking* TrackingOf(CDataUnknown* object, XPtr<XChTracking>& hold)
+{
+    XProject* project = ProjectOf(object);
+    if (!project || !project->GetTracking(&hold)) {
+        hold.ResetObjectPtr();
+    }
+    return hold.Get();
+}
+
+// Removes the first entry of a map through the factory until the map is empty; an entry that
+// did not leave is taken out here, so that the loop always ends.
+template <class Erase>
+void RemoveAll(CDataFactory* factory, std::map<int32_t, CDataUnknown*>& map, Erase&& erase)
+{
+    while (!map.empty()) {
+        CDataUnknown* first = map.begin()->second;
+        XPtr<CDataUnknown> hold(first);
+        factory->RemoveObject(first);
+        if (!map.empty() && map.begin()->second == first) {
+            erase(first);
+        }
+    }
+}
+
+}  // namespace
+
+// Brackets a position's detaching: takes its dependants out of the project first, so that undo
+// can bring them back, and unbinds it from its record at the end.
+class CPositionDetachAction final : public IExternAction {
+public:
+    explicit CPositionDetachAction(CPosition* position) : m_position(position)
+    {
+        if ((position->CDataUnknown::GetStateWord() & kStateAttachBegun) == 0) {
+            return;
+        }
+        m_done = true;
+        CDataFactory* factory = position->GetDataFactory();
+        const int32_t id = position->GetId();
+        const uint32_t state = position->GetState(false);
+        if ((state & kStateInRing) && !(state & kStateTwin) && position->m_chartObject) {
+            const int64_t pair = (static_cast<int64_t>(static_cast<uint32_t>(id)) << 32) |
+                                 static_cast<uint32_t>(id);
+            position->m_chartObject->SetProperty(kChartPropLeaveRing, &pair, 0);
+        }
+        CPosition* owner = position->GetOwnerPosition();
+        if (!position->IsReplayingAny() && owner && !IsAssistantsCode(position->m_branchArrangement) &&
+            !position->IsCoBox()) {
+            CDataUnknown* pair[2] = {position, nullptr};
+            owner->SetProperty(kPosPropPlaceBefore, pair, kTypePosition);
+        }
+        if ((position->m_stateBits & kStateBranchOnSubChart) && position->m_chartObject && factory) {
+            XPtr<CDataUnknown> subChart;
+            if (position->m_chartObject->FindObject(kTypeSubChart, id, &subChart) && subChart) {
+                factory->RemoveObject(subChart.Get());
+            }
+        }
+        while (factory && !position->m_children.empty()) {
+            CPosition* first = position->m_children.front();
+            XPtr<CDataUnknown> hold(static_cast<CDataUnknown*>(first));
+            factory->RemoveObject(first);
+            if (!position->m_children.empty() && position->m_children.front() == first) {
+                position->RemoveChild(first);
+            }
+        }
+        if (factory && position->m_coBox) {
+            XPtr<XChTracking> tracking;
+            CUndoLocker locker(TrackingOf(position, tracking));
+            XPtr<CPosition> coBox = position->m_coBox;
+            factory->RemoveObject(coBox.Get());
+            if (position->m_coBox == coBox) {
+                position->m_coBox.ResetObjectPtr();
+            }
+        }
+        m_group = std::make_unique<CPositionDoingGroup>(factory, kTagDetach);
+        while (factory && !position->BoundDrawings().empty()) {
+            const size_t before = position->BoundDrawings().size();
+            XChDrawing* drawing = position->BoundDrawings().front();
+            XPtr<CDataUnknown> data(drawing->AsDataObject());
+            if (data) {
+                factory->RemoveObject(data.Get());
+            }
+            // Drawings leave through their own detach, which unbinds them from the box.
+            if (position->BoundDrawings().size() == before) {
+                position->RemoveDrawing(position->BoundDrawings().front());
+            }
+        }
+        if (position->IsHierarchyBox() && !position->IsReplayingAny()) {
+            const int32_t none = kTypeNone;
+            position->SetProperty(kPosPropCustomBoxLayout, &none, 0);
+        }
+    }
+    ~CPositionDetachAction() override
+    {
+        m_group.reset();
+        if (m_done) {
+            m_position->UnbindFromRecord();
+            m_position->InvalidateLayoutCache();
+        }
+    }
+    CPositionDetachAction(const CPositionDetachAction&) = delete;
+    CPositionDetachAction& operator=(const CPositionDetachAction&) = delete;
+
+private:
+    XPtr<CPosition> m_position;
+    std::unique_ptr<CPositionDoingGroup> m_group;
+    bool m_done = false;
+};
+
+std::unique_ptr<IExternAction> CPosition::GetExternActionPtr(EExtAction code)
+{
+    if (code == kExtAttach) {
+        return std::make_unique<CPositionDoingGroup>(GetDataFactory(), kTagAttach);
+    }
+    if (code == kExtDetach) {
+        return std::make_unique<CPositionDetachAction>(this);
+    }
+    return nullptr;
+}
+
+void CPosition::BindToRecord()
+{
+    if (GetId() == kNextFreeId) {
+        m_linkKind = kLinkUnnumbered;
+        return;
+    }
+    XPtr<XChHierarchy> hierarchy;
+    XPtr<XChRecord> found;
+    if (!GetHierarchy(&hierarchy) || !hierarchy->FindRecord(GetId(), found)) {
+        m_linkKind = kLinkGroup;
+        return;
+    }
+    auto* record = dynamic_cast<CRecord*>(found.Get());
+    if (!record) {
+        m_linkKind = kLinkGroup;
+        return;
+    }
+    m_record = XPtr<CDataUnknown>(static_cast<CDataUnknown*>(record));
+    if (m_stateBits & kStateTwin) {
+        for (XChPosition* shown : record->Positions()) {
+            auto* other = dynamic_cast<CPosition*>(shown);
+            if (other && other != this && other->m_chartObject == m_chartObject) {
+                m_twin = other;
+                other->m_twin = this;
+                m_stateBits = (m_stateBits & ~kStateTwinCopiedBits) |
+                              (other->m_stateBits & kStateTwinCopiedBits);
+                break;
+            }
+        }
+    }
+    record->BindPosition(this);
+    m_linkKind = (record->GetFlags() & kRecordFlagGroup) ? kLinkCoBox : kLinkSubordinate;
+}
+
+void CPosition::UnbindFromRecord()
+{
+    auto* record = dynamic_cast<CRecord*>(m_record.Get());
+    if (!record) {
+        return;
+    }
+    if (m_stateBits & kStateTwin) {
+        if (m_twin && m_twin->m_twin == this) {
+            m_twin->m_twin = nullptr;
+        }
+        m_twin = nullptr;
+    }
+    XPtr<CDataUnknown> hold = m_record;
+    m_record.ResetObjectPtr();
+    record->UnbindPosition(this);
+}
+
+namespace {
+
+// Makes a dependant of the position through the registry; nothing when its class has no
+// creator yet.
+void CreateDependant(CDataUnknown* owner, int32_t typeCode, int32_t id)
+{
+    CDataFactory* factory = owner->GetDataFactory();
+    if (!factory) {
+        return;
+    }
+    XPtr<CDataUnknown> object;
+    factory->CreateFromRegistry(owner, typeCode, id, object);
+    if (object) {
+        factory->AddObject(object.Get());
+    }
+}
+
+}  // namespace
+
+bool CPosition::Attach()
+{
+    std::unique_ptr<IExternAction> action = GetExternActionPtr(kExtAttach);
+    {
+        CStructureRecordOnExit record(this);
+        BindToRecord();
+    }
+    if (!IsReplayingAny()) {
+        CPosition* owner = GetOwnerPosition();
+        if (m_linkKind == kLinkSubordinate && owner && IsGroupedCode(owner->m_branchArrangement)) {
+            m_groupIndex = 0;
+            if (!owner->m_children.empty() &&
+                owner->m_children.back()->m_linkKind == kLinkSubordinate) {
+                const int32_t last = owner->m_children.back()->m_groupIndex;
+                const size_t size = static_cast<size_t>(GroupSizeOf(owner->m_branchArrangement));
+                bool full = owner->m_children.size() >= size;
+                for (size_t i = 0; full && i < size; ++i) {
+                    const CPosition* child = owner->m_children[owner->m_children.size() - 1 - i];
+                    full = child->m_linkKind == kLinkSubordinate && child->m_groupIndex == last;
+                }
+                m_groupIndex = last + (full ? 1 : 0);
+            }
+        }
+        if (IsHierarchyBox()) {
+            if (XProject* project = ProjectOf(this)) {
+                XIterHolder defs;
+                project->GetFieldDefs(&defs.Iterator());
+                while (defs.NextObject()) {
+                    XChFieldDef* def = defs.CurrentRoot()->AsFieldDef();
+                    CDataUnknown* data = defs.Current();
+                    if (!def || !data) {
+                        continue;
+                    }
+                    if (def->GetKind() == kFieldDefKindFormula) {
+                        CreateDependant(this, kTypeFieldVal, data->GetId());
+                    }
+                    CreateDependant(this, kTypeFieldFmt, data->GetId());
+                }
+            }
+        }
+        for (int32_t id = 0; id < kConnectorCount; ++id) {
+            CreateDependant(this, kTypeConnector, id);
+        }
+        if ((m_stateBits & kStateTwin) && m_twin) {
+            CPosition* twin = m_twin;
+            SetProperty(kPosPropAssistantArrangement, &twin->m_assistantArrangement, 0);
+            SetProperty(kPosPropBranchArrangement, &twin->m_branchArrangement, 0);
+            SetProperty(kPosPropAssistantOffset, &twin->m_assistantOffset, kExtraFollowUp);
+            auto idOf = [](const XPtr<CDataCached>& format) {
+                return format ? format->GetId() : kTypeNone;
+            };
+            const std::pair<int32_t, const XPtr<CDataCached>*> formats[] = {
+                {kPosPropStartArrow, &twin->m_startArrowFmt},
+                {kPosPropEndArrow, &twin->m_endArrowFmt},
+                {kPosPropLineFmt, &twin->m_lineFmt},
+                {kPosPropLineShadow, &twin->m_lineShadowFmt}};
+            for (const auto& [id, format] : formats) {
+                const int32_t value = idOf(*format);
+                SetProperty(id, &value, 0);
+            }
+            const uint32_t state = twin->m_stateBits & ~static_cast<uint32_t>(kStateBit20);
+            SetProperty(kPosPropStateWord, &state, 0);
+            SetProperty(kPosPropBoxOffset, &twin->m_boxOffset, kExtraFollowUp);
+            SetProperty(kPosPropBoxOffsetExtra, &twin->m_boxOffsetExtra, 0);
+            const std::pair<int32_t, const XPtr<CDataCached>*> more[] = {
+                {kPosPropBoxShadow, &twin->m_boxShadowFmt},
+                {kPosPropBackground, &twin->m_backgroundFmt},
+                {kPosPropBoxFmt, &twin->m_boxFmt},
+                {kPosPropSpacing, &twin->m_spacingFmt},
+                {kPosPropBoxLayout, &twin->m_boxLayout}};
+            for (const auto& [id, format] : more) {
+                const int32_t value = idOf(*format);
+                SetProperty(id, &value, 0);
+            }
+            if (twin->m_customBoxLayout) {
+                const int32_t value = idOf(twin->m_customBoxLayout);
+                SetProperty(kPosPropCustomBoxLayout, &value, 0);
+            }
+        }
+    }
+    SetStateBits(~0U, false);
+    const bool attached = CDataHolded::Attach();
+    action.reset();
+    return attached;
+}
+
+void CPosition::unComplete()
+{
+    CStructureRecordOnEntry record(this);
+    CDataFactory* factory = GetDataFactory();
+    if (factory && !IsReplayingAny()) {
+        RemoveAll(factory, m_connectors, [this](CDataUnknown* object) { DetachChild(object); });
+        RemoveAll(factory, m_fieldFormats, [this](CDataUnknown* object) { DetachChild(object); });
+        RemoveAll(factory, m_fieldValues, [this](CDataUnknown* object) { DetachChild(object); });
+    }
+    CDataHolded::unComplete();
+}
+
+void CPosition::InsertChild(CPosition* child, bool front)
+{
+    if (child != m_coBox.Get()) {
+        child->AddRef();
+    }
+    if (front) {
+        m_children.push_front(child);
+    } else {
+        m_children.push_back(child);
+    }
+    m_childIds.emplace(child->GetId(), child);
+    ChildrenChanged();
+}
+
+bool CPosition::RemoveChild(CPosition* child)
+{
+    auto it = std::find(m_children.begin(), m_children.end(), child);
+    if (it == m_children.end()) {
+        return false;
+    }
+    m_children.erase(it);
+    auto indexed = m_childIds.find(child->GetId());
+    if (indexed != m_childIds.end() && indexed->second == child) {
+        m_childIds.erase(indexed);
+        // Another child with the same id stays findable.
+        for (CPosition* other : m_children) {
+            if (other->GetId() == child->GetId()) {
+                m_childIds.emplace(other->GetId(), other);
+                break;
+            }
+        }
+    }
+    ChildrenChanged();
+    if (child != m_coBox.Get()) {
+        child->Release();
+    }
+    return true;
+}
+
+bool CPosition::HasChildWithId(int32_t id) const
+{
+    return m_childIds.count(id) != 0;
+}
+
+void CPosition::NotifyTwin(uint32_t flags)
+{
+    NotifyChanged(this, flags);
+    if (m_twin) {
+        NotifyChanged(m_twin, flags);
+    }
+}
+
+bool CPosition::AttachChild(CDataUnknown* child)
+{
+    if (!child) {
+        return false;
+    }
+    auto intoMap = [child](std::map<int32_t, CDataUnknown*>& map) {
+        auto [it, inserted] = map.emplace(child->GetId(), child);
+        if (!inserted) {
+            return false;
+        }
+        child->AddRef();
+        return true;
+    };
+    switch (child->GetTypeCode()) {
+        case kTypeFieldVal:
+            return IsHierarchyBox() && intoMap(m_fieldValues);
+        case kTypeConnector:
+            return intoMap(m_connectors);
+        case kTypeFieldFmt:
+            return IsHierarchyBox() && intoMap(m_fieldFormats);
+        case kTypePosition:
+            break;
+        default:
+            return false;
+    }
+    auto* position = static_cast<CPosition*>(child);
+    const int32_t kind = position->m_linkKind;
+    if (kind == kLinkGroup && IsAssistantsCode(position->m_branchArrangement)) {
+        if (m_assistantGroup) {
+            return false;
+        }
+        m_assistantGroup = position;
+        InsertChild(position, true);
+    } else if (kind == kLinkGroup) {
+        if (HasChildWithId(position->GetId())) {
+            return false;
+        }
+        InsertChild(position, false);
+        m_stateBits |= kStateHasGroups;
+        if (m_twin) {
+            m_twin->m_stateBits |= kStateHasGroups;
+        }
+    } else if (kind == kLinkCoBox) {
+        if (m_coBox) {
+            return false;
+        }
+        m_coBox = XPtr<CPosition>(position);
+        if (OrdinaryCount() > 0) {
+            CPosition* group = m_assistantGroup;
+            if (group) {
+                m_children.pop_front();
+            }
+            for (CPosition* other : m_children) {
+                other->m_linkKind = kLinkCoManaged;
+            }
+            m_children.push_front(position);
+            m_childIds.emplace(position->GetId(), position);
+            if (group) {
+                m_children.push_front(group);
+            }
+            ChildrenChanged();
+        }
+    } else {
+        if (HasChildWithId(position->GetId())) {
+            return false;
+        }
+        if (m_coBox && m_children.size() == (m_assistantGroup ? 1U : 0U)) {
+            InsertChild(m_coBox.Get(), false);
+        }
+        position->m_linkKind = m_coBox                                   ? kLinkCoManaged
+                               : IsAssistantsCode(m_branchArrangement) ? kLinkAssistant
+                                                                         : kLinkSubordinate;
+        InsertChild(position, false);
+    }
+    const uint32_t flags = IsCoBox() || (IsCoManagersCode(m_branchArrangement) &&
+                                         (m_stateBits & kStateHasGroups) == 0)
+                               ? kChangedCoChildren
+                               : kChangedChildren;
+    NotifyTwin(flags);
+    XPtr<XChHierarchy> hierarchy;
+    if (GetHierarchy(&hierarchy)) {
+        NotifyChanged(hierarchy->AsDataObject(), kChangedHierarchyBoxes);
+    }
+    return true;
+}
+
+void CPosition::DetachChild(CDataUnknown* child)
+{
+    if (!child) {
+        return;
+    }
+    auto fromMap = [child](std::map<int32_t, CDataUnknown*>& map) {
+        auto it = map.find(child->GetId());
+        if (it != map.end() && it->second == child) {
+            map.erase(it);
+            child->Release();
+        }
+    };
+    switch (child->GetTypeCode()) {
+        case kTypeFieldVal:
+            fromMap(m_fieldValues);
+            return;
+        case kTypeConnector:
+            fromMap(m_connectors);
+            return;
+        case kTypeFieldFmt:
+            fromMap(m_fieldFormats);
+            return;
+        case kTypePosition:
+            break;
+        default:
+            return;
+    }
+    auto* position = static_cast<CPosition*>(child);
+    XPtr<CPosition> hold(position);
+    if (position == m_assistantGroup) {
+        m_assistantGroup = nullptr;
+        RemoveChild(position);
+    } else if (position == m_coBox.Get()) {
+        CPosition* group = m_assistantGroup;
+        if (group && !m_children.empty() && m_children.front() == group) {
+            m_children.pop_front();
+        }
+        if (!m_children.empty() && m_children.front() == position) {
+            m_children.pop_front();
+            auto indexed = m_childIds.find(position->GetId());
+            if (indexed != m_childIds.end() && indexed->second == position) {
+                m_childIds.erase(indexed);
+            }
+        }
+        for (CPosition* other : m_children) {
+            other->m_linkKind = kLinkSubordinate;
+        }
+        if (group) {
+            m_children.push_front(group);
+        }
+        m_coBox.ResetObjectPtr();
+        ChildrenChanged();
+    } else {
+        RemoveChild(position);
+        if (m_coBox && m_children.size() == (m_assistantGroup ? 2U : 1U) &&
+            m_children.back() == m_coBox.Get()) {
+            RemoveChild(m_coBox.Get());
+        }
+    }
+    if (OrdinaryCount() == 0) {
+        m_stateBits &= ~static_cast<uint32_t>(kStateHasGroups);
+        if (m_twin) {
+            m_twin->m_stateBits &= ~static_cast<uint32_t>(kStateHasGroups);
+        }
+    }
+    const uint32_t flags = IsCoBox() || (IsCoManagersCode(m_branchArrangement) &&
+                                         (m_stateBits & kStateHasGroups) == 0)
+                               ? kChangedCoChildren
+                               : kChangedChildren;
+    NotifyTwin(flags);
+    XPtr<XChHierarchy> hierarchy;
+    if (GetHierarchy(&hierarchy)) {
+        NotifyChanged(hierarchy->AsDataObject(), kChangedHierarchyBoxes);
+    }
+}
+
+void CPosition::DeletePosition(int32_t flags)
+{
+    constexpr int32_t kKeepPosition = 0x1;
+    if (!CanEditStructure()) {
+        return;
+    }
+    CDataFactory* factory = GetDataFactory();
+    CDoingScope doing(factory);
+    XPtr<CPosition> hold(this);
+    if (m_stateBits & kStateCombined) {
+        XPropAuto<CPropT<CPosLayout, kPropPositionLayout>> leave(CPosLayout::kMaskOrder);
+        leave.layoutFlags = 0;
+        leave.number = CPosLayout::kNoNumber;
+        SetStyle(leave);
+    }
+    if ((flags & kKeepPosition) == 0 && factory) {
+        factory->RemoveObject(this);
+    }
+}
+
+}  // namespace ywx
