@@ -192,6 +192,13 @@ public:
     const CPeerGroups& Grouping();
     void DropGrouping();
     void SetLinkKind(int32_t kind) { m_linkKind = kind; }
+    // Sets or clears stored state bits without recording: for the chart's own passes (marks,
+    // rings, key linking), whose changes are recorded by the chart.
+    void SetStoredStateBits(uint32_t mask, bool on)
+    {
+        m_stateBits = on ? (m_stateBits | mask) : (m_stateBits & ~mask);
+        ChildrenChanged();
+    }
 
 private:
     friend class CPositionDetachAction;

@@ -1,0 +1,416 @@
+#include <gtest/gtest.h>
+
+#include "PositionFixture.h"
+#include "styles/CBranchLayout.h"
+#include "styles/CGroupLayout.h"
+#include "styles/CPosLayout.h"
+#include "styles/EXProperty.h"
+#include "styles/XPropT.h"
+
+namespace qvtest {
+namespace {
+
+TEST_F(PositionTest, FreshPositionIsUnbound)
+{
+    XPtr<CPosition> fresh(new CPosition(m_root, 77));
+    EXPECT_EQ(fresh->GetLinkKind(), kLinkUnbound);
+    EXPECT_EQ(fresh->GetState(false), 0U);
+    EXPECT_EQ(fresh->GetGroupIndex(), -1);
+    EXPECT_EQ(fresh->GetCombineNumber(), -1);
+    int32_t assistants = 0;
+    EXPECT_EQ(fresh->GetChildCount(assistants), 0);
+}
+
+TEST_F(PositionTest, UnnumberedRootHasNoParent)
+{
+    ASSERT_NE(m_root, nullptr);
+    EXPECT_EQ(m_root->GetLinkKind(), kLinkUnnumbered);
+    XPtr<XChPosition> parent;
+    EXPECT_EQ(m_root->GetParent(&parent), -1);
+    EXPECT_TRUE(parent.IsNull());
+    EXPECT_EQ(m_chart->GetRootPosition(), static_cast<XChPosition*>(m_root));
+}
+
+TEST_F(PositionTest, GroupGetsConnectorsButNoFieldData)
+{
+    AddFieldDef(900, 0x0101, kFieldDefKindFormula);
+    AddFieldDef(901, 0x0101, kFieldDefKindPerson);
+    CPosition* group = Box(m_root, 40);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->GetLinkKind(), kLinkGroup);
+    XPtr<XIterator> connectors;
+    group->GetConnectors(connectors);
+    EXPECT_EQ(Ids(connectors), (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6}));
+    XPtr<XIterator> values;
+    group->GetObjects(kTypeFieldVal, &values);
+    EXPECT_EQ(values->GetCount(), 0);
+    XPtr<XIterator> formats;
+    group->GetFieldFormats(formats);
+    EXPECT_EQ(formats->GetCount(), 0);
+
+    // A box of a record gets a value for the formula field and a format for each field.
+    CPosition* box = Person(m_root, 10);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetLinkKind(), kLinkSubordinate);
+    box->GetObjects(kTypeFieldVal, &values);
+    EXPECT_EQ(Ids(values), (std::vector<int32_t>{900}));
+    box->GetFieldFormats(formats);
+    EXPECT_EQ(Ids(formats), (std::vector<int32_t>{900, 901}));
+    XPtr<XChConnector> connector;
+    EXPECT_TRUE(box->FindConnector(6, &connector));
+    EXPECT_FALSE(box->FindConnector(7, &connector));
+    EXPECT_TRUE(connector.IsNull());
+}
+
+TEST_F(PositionTest, CoBoxReordersAndRelinksTheChildren)
+{
+    CPosition* manager = Person(m_root, 10);
+    CPosition* first = Person(manager, 11);
+    CPosition* second = Person(manager, 12);
+    EXPECT_EQ(Kinds(*manager), (std::vector<int32_t>{kLinkSubordinate, kLinkSubordinate}));
+
+    AddRecord(13, kRecordFlagGroup);
+    CPosition* coBox = Box(manager, 13);
+    ASSERT_NE(coBox, nullptr);
+    EXPECT_EQ(coBox->GetLinkKind(), kLinkCoBox);
+    EXPECT_EQ(ChildIds(*manager), (std::vector<int32_t>{13, 11, 12}));
+    EXPECT_EQ(first->GetLinkKind(), kLinkCoManaged);
+    EXPECT_EQ(second->GetLinkKind(), kLinkCoManaged);
+    XPtr<XChPosition> found;
+    EXPECT_TRUE(first->GetOwnerCoBox(&found));
+    EXPECT_EQ(found.Get(), static_cast<XChPosition*>(coBox));
+
+    // The co-box reports its branch hidden exactly when every co-managed box is hidden.
+    Set(first, kPosPropStateWord, kStateHidden);
+    EXPECT_EQ(coBox->GetState(false) & kStateHidden, 0U);
+    Set(second, kPosPropStateWord, kStateHidden);
+    EXPECT_EQ(coBox->GetState(false) & kStateHidden, kStateHidden);
+
+    m_project->RemoveObject(coBox);
+    EXPECT_EQ(ChildIds(*manager), (std::vector<int32_t>{11, 12}));
+    EXPECT_EQ(Kinds(*manager), (std::vector<int32_t>{kLinkSubordinate, kLinkSubordinate}));
+}
+
+TEST_F(PositionTest, ListingFollowsTheChartsSplitState)
+{
+    CPosition* manager = Person(m_root, 10);
+    Person(manager, 11);
+    CPosition* excluded = Person(manager, 12);
+    Person(manager, 13);
+    excluded->SetStoredStateBits(kStateRefGroupExcluded, true);
+
+    int32_t assistants = 0;
+    EXPECT_EQ(manager->GetChildCount(assistants), 3);
+    m_chart->m_split = 2;
+    EXPECT_EQ(manager->GetChildCount(assistants), 2);
+    XPtr<XChPosition> child;
+    EXPECT_EQ(manager->GetChild(1, &child), kLinkSubordinate);
+    EXPECT_EQ(child->GetId(), 13);
+    EXPECT_EQ(manager->GetChild(2, &child), -1);
+    EXPECT_EQ(manager->GetChildCountUnsplit(assistants), 3);
+    EXPECT_EQ(m_chart->m_split, 2);
+
+    // A branch continued on a sub-chart lists nothing while the chart spans sub-charts.
+    m_chart->m_split = 0;
+    manager->SetStoredStateBits(kStateBranchOnSubChart, true);
+    m_chart->m_flags = 0x2;
+    EXPECT_EQ(manager->GetChildCount(assistants), 0);
+}
+
+TEST_F(PositionTest, ManagerPassesThroughGroups)
+{
+    CPosition* manager = Person(m_root, 10);
+    CPosition* group = Box(manager, 40);
+    CPosition* member = Person(group, 11);
+    XPtr<XChPosition> found;
+    EXPECT_EQ(member->GetParent(&found), kLinkGroup);
+    EXPECT_EQ(member->GetManager(&found), kLinkSubordinate);
+    EXPECT_EQ(found.Get(), static_cast<XChPosition*>(manager));
+    EXPECT_EQ(manager->GetManager(&found), -1);
+    EXPECT_TRUE(manager->GetState(false) & kStateHasGroups);
+}
+
+struct SValueCase {
+    int32_t id;
+    int32_t value;
+    bool group;
+    int32_t expected;
+};
+
+TEST_F(PositionTest, ArrangementsAndStateWordAreNormalised)
+{
+    CPosition* box = Person(m_root, 10);
+    CPosition* group = Box(m_root, 40);
+    const SValueCase cases[] = {
+        {kPosPropAssistantArrangement, 22, false, 53},
+        {kPosPropAssistantArrangement, 85, false, 85},
+        {kPosPropAssistantArrangement, 22, true, kArrangementAssistants},
+        {kPosPropBranchArrangement, 21, false, 0},
+        {kPosPropBranchArrangement, 6, false, 6},
+    };
+    for (const SValueCase& c : cases) {
+        CPosition* target = c.group ? group : box;
+        Set(target, c.id, c.value);
+        const int32_t stored = c.id == kPosPropAssistantArrangement
+                                   ? target->AssistantArrangement()
+                                   : target->BranchArrangement();
+        EXPECT_EQ(stored, c.expected) << c.id << " " << c.value;
+    }
+    Set(box, kPosPropState, 0x0F000200);
+    EXPECT_EQ(box->StoredState(), 0x200U);
+    Set(box, kPosPropStateWord, 0x03000200);
+    EXPECT_EQ(box->StoredState(), 0x03000200U);
+}
+
+TEST_F(PositionTest, UnchangedFormatsRecordNothing)
+{
+    CPosition* box = Person(m_root, 10);
+    m_project->SetChangeRecorder(&m_changes);
+    Set(box, kPosPropBoxShadow, -1);
+    Set(box, kPosPropBranchArrangement, box->BranchArrangement());
+    EXPECT_TRUE(m_changes.m_log.empty());
+    Set(box, kPosPropGroupIndex, 3);
+    EXPECT_EQ(m_changes.m_log, (std::vector<std::string>{"Change 260"}));
+}
+
+TEST_F(PositionTest, PlacingChildrenKeepsTheSpecialChildrenInFront)
+{
+    CPosition* manager = Person(m_root, 10);
+    Person(manager, 11);
+    Person(manager, 12);
+    CPosition* last = Person(manager, 14);
+    AddRecord(13, kRecordFlagGroup);
+    Box(manager, 13);
+    CPosition* assistants = Box(manager, 40);
+    Set(assistants, kPosPropBranchArrangement, kArrangementAssistants);
+    ASSERT_EQ(manager->AssistantGroupChild(), assistants);
+    EXPECT_EQ(ChildIds(*manager), (std::vector<int32_t>{40, 13, 11, 12, 14}));
+
+    Place(manager, kPosPropPlaceAfter, last, nullptr);
+    EXPECT_EQ(ChildIds(*manager), (std::vector<int32_t>{40, 13, 14, 11, 12}));
+    Place(manager, kPosPropPlaceBefore, last, nullptr);
+    EXPECT_EQ(ChildIds(*manager), (std::vector<int32_t>{40, 13, 11, 12, 14}));
+    // The special children never move.
+    Place(manager, kPosPropPlaceBefore, assistants, nullptr);
+    EXPECT_EQ(ChildIds(*manager), (std::vector<int32_t>{40, 13, 11, 12, 14}));
+}
+
+struct SWriteCase {
+    int32_t version;
+    std::vector<int32_t> present;
+    std::vector<int32_t> absent;
+};
+
+TEST_F(PositionTest, WritingFollowsTheFormatVersion)
+{
+    CPosition* box = Person(m_root, 10);
+    Set(box, kPosPropBranchArrangement, kArrangementOneColumnRightest);
+    Set(box, kPosPropStateWord, 0x03200200);
+    const SWriteCase cases[] = {
+        {0x000600F1, {kPosPropLegacyLayout, kPosPropState}, {kPosPropBoxLayout, kPosPropBoxOffsetExtra, kPosPropCombineNumber, kPosPropStateWord}},
+        {0x000710F2, {kPosPropBoxLayout, kPosPropBoxOffsetExtra, kPosPropStateWord}, {kPosPropCombineNumber, kPosPropLegacyLayout}},
+        {0x000820F2, {kPosPropBoxOffsetExtra, kPosPropCombineNumber}, {kPosPropLegacyLayout}},
+    };
+    for (const SWriteCase& c : cases) {
+        CPropertyWriter writer;
+        writer.m_version = c.version;
+        box->WriteProperties(writer);
+        auto has = [&writer](int32_t id) {
+            return std::find(writer.m_ids.begin(), writer.m_ids.end(), id) != writer.m_ids.end();
+        };
+        for (int32_t id : c.present) {
+            EXPECT_TRUE(has(id)) << std::hex << c.version << " " << std::dec << id;
+        }
+        for (int32_t id : c.absent) {
+            EXPECT_FALSE(has(id)) << std::hex << c.version << " " << std::dec << id;
+        }
+        const size_t at = static_cast<size_t>(
+            std::find(writer.m_ids.begin(), writer.m_ids.end(), kPosPropState) -
+            writer.m_ids.begin());
+        ASSERT_LT(at, writer.m_values.size());
+        const uint32_t mask = c.version < 0x000600F2 ? 0xFFFFU : 0xFFFFFFU;
+        EXPECT_EQ(static_cast<uint32_t>(writer.m_values[at]), 0x03200200U & mask);
+    }
+}
+
+TEST_F(PositionTest, LegacyWritingMapsTheExtraOneColumnArrangements)
+{
+    CPosition* box = Person(m_root, 10);
+    // The writer keeps values of id 20 only; read the arrangement through a writer of our own.
+    struct CArrangementWriter final : XAction {
+        void OnProperty(int32_t id, const void* value, int32_t) override
+        {
+            if (id == kPosPropBranchArrangement) {
+                std::memcpy(&m_arrangement, value, sizeof(m_arrangement));
+            }
+        }
+        const int32_t* GetFormatVersion() override { return &m_version; }
+        int32_t m_version = 0x000600F1;
+        int32_t m_arrangement = -1;
+    };
+    for (auto [code, legacy] : {std::pair{23, 10}, std::pair{24, 11}, std::pair{6, 6}}) {
+        Set(box, kPosPropBranchArrangement, code);
+        CArrangementWriter writer;
+        box->WriteProperties(writer);
+        EXPECT_EQ(writer.m_arrangement, legacy);
+        writer.m_version = 0x000600F2;
+        box->WriteProperties(writer);
+        EXPECT_EQ(writer.m_arrangement, code);
+    }
+}
+
+TEST_F(PositionTest, StyleKindsByLinkKind)
+{
+    CPosition* box = Person(m_root, 10);
+    CPosition* group = Box(m_root, 40);
+    const int32_t* kinds = nullptr;
+    ASSERT_EQ(group->GetPropIds(&kinds), 4);
+    EXPECT_EQ(std::vector<int32_t>(kinds, kinds + 4), (std::vector<int32_t>{16, 17, 2, 3}));
+    ASSERT_EQ(box->GetPropIds(&kinds), 9);
+    EXPECT_EQ(std::vector<int32_t>(kinds, kinds + 9),
+              (std::vector<int32_t>{16, 17, 2, 3, 18, 51, 0, 1, 60}));
+
+    for (int kind : {kPropGroupLayout, kPropTextStyle, kPropChartStyle}) {
+        XPtr<XProperty> property;
+        ASSERT_TRUE(CreateProperty(&property, kind));
+        property->SetMask(1);
+        EXPECT_FALSE(box->GetStyle(*property, 0)) << kind;
+        EXPECT_EQ(property->GetMask(), 0U) << kind;
+    }
+    for (int kind : {kPropBoxStyle, kPropBoxShadow}) {
+        XPtr<XProperty> property;
+        ASSERT_TRUE(CreateProperty(&property, kind));
+        EXPECT_FALSE(group->GetStyle(*property, 0)) << kind;
+        EXPECT_TRUE(box->GetStyle(*property, 0)) << kind;
+    }
+}
+
+TEST_F(PositionTest, BranchAndLayoutStylesReadAndApply)
+{
+    CPosition* box = Person(m_root, 10);
+    Set(box, kPosPropBranchArrangement, 6);
+    CBranchLayout branch(0);
+    ASSERT_TRUE(box->GetBranchStyle(branch, false));
+    EXPECT_EQ(branch.style, 6);
+    EXPECT_EQ(branch.assistantStyle, kArrangementAssistants);
+
+    XPropAuto<CPropT<CPosLayout, kPropPositionLayout>> hide(CPosLayout::kMaskFlag200);
+    hide.layoutFlags = kStateHidden;
+    box->SetStyle(hide);
+    EXPECT_EQ(box->StoredState() & kStateHidden, kStateHidden);
+    CPosLayout layout(CPosLayout::kMaskFlag200 | CPosLayout::kMaskOrdinal);
+    ASSERT_TRUE(box->GetPositionLayout(layout, false));
+    EXPECT_EQ(layout.layoutFlags & kStateHidden, kStateHidden);
+    EXPECT_EQ(layout.ordinal, kLinkSubordinate);
+
+    // A group's side comes from its group layout.
+    CPosition* group = Box(m_root, 40);
+    XPropAuto<CPropT<CGroupLayout, kPropGroupLayout>> side(CGroupLayout::kMaskArrangement);
+    side.arrangement = CGroupLayout::kArrangement3;
+    group->SetStyle(side);
+    EXPECT_EQ(group->StoredState() & kStateSideBits,
+              CGroupLayout::ArrangementFlags(CGroupLayout::kArrangement3));
+}
+
+TEST_F(PositionTest, TwinCopiesTheStateWordWithoutBit20)
+{
+    CPosition* primary = Person(m_root, 10);
+    Set(primary, kPosPropStateWord, kStateBit20 | kStateBit13);
+    CPosition* other = Person(m_root, 11);
+
+    XPtr<CPosition> twin(new CPosition(other, 10));
+    twin->SetStoredStateBits(kStateTwin, true);
+    m_project->AddObject(twin.Get());
+    ASSERT_FALSE(twin->IsDetached());
+    EXPECT_EQ(twin->Twin(), primary);
+    EXPECT_EQ(primary->Twin(), twin.Get());
+    EXPECT_EQ(twin->StoredState() & (kStateBit20 | kStateBit13), kStateBit13);
+    XPtr<XChPosition> found;
+    EXPECT_TRUE(twin->GetTwin(&found));
+    EXPECT_EQ(twin->GetEffectivePosition(), primary);
+    EXPECT_FALSE(twin->CanEditStructure());
+    EXPECT_TRUE(primary->CanEditStructure());
+
+    m_project->RemoveObject(twin.Get());
+    EXPECT_EQ(primary->Twin(), nullptr);
+}
+
+TEST_F(PositionTest, StateBit20ResetsTheLineConnector)
+{
+    CPosition* box = Person(m_root, 10);
+    XPtr<XChConnector> line;
+    ASSERT_TRUE(box->FindConnector(kLineConnectorId, &line));
+    auto* connector = dynamic_cast<CPosFakeConnector*>(line.Get());
+    Set(box, kPosPropStateWord, kStateBit20);
+    EXPECT_EQ(connector->m_routingSets, 1);
+    EXPECT_EQ(connector->m_routing, 0);
+    Set(box, kPosPropStateWord, 0);
+    EXPECT_EQ(connector->m_routingSets, 2);
+}
+
+TEST_F(PositionTest, GroupedArrangementNumbersChildrenAndJoinsNewOnes)
+{
+    CPosition* manager = Person(m_root, 10);
+    for (int32_t id = 11; id <= 15; ++id) {
+        Person(manager, id);
+    }
+    const int32_t grouped = MakeArrangementCode(kCompoundGrouped1, 2);
+    Set(manager, kPosPropBranchArrangement, grouped);
+    std::vector<int32_t> groups;
+    for (CPosition* child : manager->Children()) {
+        groups.push_back(child->GetGroupIndex());
+    }
+    EXPECT_EQ(groups, (std::vector<int32_t>{0, 0, 1, 1, 2}));
+    EXPECT_EQ(Person(manager, 16)->GetGroupIndex(), 2);
+    EXPECT_EQ(Person(manager, 17)->GetGroupIndex(), 3);
+
+    Set(manager, kPosPropBranchArrangement, 0);
+    for (CPosition* child : manager->Children()) {
+        EXPECT_EQ(child->GetGroupIndex(), -1);
+    }
+}
+
+TEST_F(PositionTest, CombinedBoxesShowThroughTheirHead)
+{
+    CPosition* manager = Person(m_root, 10);
+    CPosition* a = Person(manager, 11);
+    CPosition* b = Person(manager, 12);
+    Person(a, 21);
+    Person(b, 22);
+    for (CPosition* member : {a, b}) {
+        Set(member, kPosPropCombineNumber, 7);
+        Set(member, kPosPropStateWord, kStateCombined);
+    }
+    EXPECT_EQ(a->GetCombineNumber(), 7);
+    EXPECT_TRUE(a->IsCombineMaster());
+    EXPECT_FALSE(b->IsCombineMaster());
+    EXPECT_EQ(b->CombineMaster(), a);
+    XPtr<XIterator> partners;
+    EXPECT_EQ(a->GetCombinedPartners(&partners), 1);
+    EXPECT_EQ(Ids(partners), (std::vector<int32_t>{12}));
+
+    XPtr<XIterator> layout;
+    manager->GetLayoutChildren(layout);
+    EXPECT_EQ(Ids(layout), (std::vector<int32_t>{11}));
+    a->GetLayoutChildren(layout);
+    EXPECT_EQ(Ids(layout), (std::vector<int32_t>{21, 22}));
+}
+
+TEST_F(PositionTest, DetachingRemovesDependantsAndChildren)
+{
+    CPosition* manager = Person(m_root, 10);
+    Person(manager, 11);
+    Person(manager, 12);
+    XPtr<CPosition> hold(manager);
+    m_project->RemoveObject(manager);
+    EXPECT_TRUE(manager->Children().empty());
+    XPtr<XIterator> connectors;
+    manager->GetConnectors(connectors);
+    EXPECT_EQ(connectors->GetCount(), 0);
+    EXPECT_EQ(ChildIds(*m_root), std::vector<int32_t>{});
+    XPtr<XChRecord> record;
+    EXPECT_FALSE(manager->GetRecord(&record));
+}
+
+}  // namespace
+}  // namespace qvtest
