@@ -69,11 +69,23 @@ bool CPosition::Creator(CDataUnknown* owner, int32_t id, XPtr<CDataUnknown>& out
 
 CPosition::CPosition(CDataUnknown* owner, int32_t id) : CDataHolded(owner, id)
 {
-    for (CDataUnknown* up = owner; up; up = up->GetOwner()) {
-        if (up->GetTypeCode() == kTypeChart) {
-            m_chartObject = up;
-            m_chart = dynamic_cast<XChart*>(up);
-            break;
+    // The chart and the sub-chart come from the owner position when there is one, so that a
+    // deep branch is not walked again for every box.
+    if (owner && owner->GetTypeCode() == kTypePosition) {
+        auto* parent = static_cast<CPosition*>(owner);
+        m_chartObject = parent->m_chartObject;
+        m_chart = parent->m_chart;
+        m_owningSubChart = parent->m_owningSubChart;
+    } else {
+        if (owner && owner->GetTypeCode() == kTypeSubChart) {
+            m_owningSubChart = owner;
+        }
+        for (CDataUnknown* up = owner; up; up = up->GetOwner()) {
+            if (up->GetTypeCode() == kTypeChart) {
+                m_chartObject = up;
+                m_chart = dynamic_cast<XChart*>(up);
+                break;
+            }
         }
     }
     // A new box shows the project's default box content.
@@ -85,20 +97,83 @@ CPosition::CPosition(CDataUnknown* owner, int32_t id) : CDataHolded(owner, id)
     }
 }
 
+namespace {
+
+// Children that wait for their release while a position is destroyed. Only the outermost
+// destructor releases them, so a deep branch never nests destructors.
+thread_local std::vector<CPosition*>* t_pendingRelease = nullptr;
+
+}  // namespace
+
 CPosition::~CPosition()
 {
+    std::vector<CPosition*> local;
+    const bool outermost = t_pendingRelease == nullptr;
+    if (outermost) {
+        t_pendingRelease = &local;
+    }
     for (CPosition* child : m_children) {
         if (child != m_coBox.Get()) {
-            child->Release();
+            t_pendingRelease->push_back(child);
         }
     }
     m_children.clear();
+    if (m_coBox) {
+        t_pendingRelease->push_back(m_coBox.Detach());
+    }
     for (auto* map : {&m_fieldFormats, &m_fieldValues, &m_connectors}) {
         for (auto& entry : *map) {
             entry.second->Release();
         }
         map->clear();
     }
+    if (outermost) {
+        while (!local.empty()) {
+            CPosition* next = local.back();
+            local.pop_back();
+            next->Release();
+        }
+        t_pendingRelease = nullptr;
+    }
+}
+
+bool CPosition::ListsCoBox() const
+{
+    const CPosition* coBox = m_coBox.Get();
+    return coBox && ((!m_children.empty() && m_children[0] == coBox) ||
+                     (m_children.size() > 1 && m_children[1] == coBox));
+}
+
+std::vector<XPtr<CPosition>> CPosition::BranchPostOrder()
+{
+    struct SFrame {
+        CPosition* node;
+        size_t next;
+        bool coBoxDone;
+    };
+    std::vector<XPtr<CPosition>> order;
+    std::vector<SFrame> stack{{this, 0, false}};
+    while (!stack.empty()) {
+        SFrame& frame = stack.back();
+        CPosition* node = frame.node;
+        if (frame.next < node->m_children.size()) {
+            CPosition* child = node->m_children[frame.next++];
+            stack.push_back({child, 0, false});
+            continue;
+        }
+        if (!frame.coBoxDone) {
+            frame.coBoxDone = true;
+            if (node->m_coBox && !node->ListsCoBox()) {
+                stack.push_back({node->m_coBox.Get(), 0, false});
+                continue;
+            }
+        }
+        if (node != this) {
+            order.emplace_back(node);
+        }
+        stack.pop_back();
+    }
+    return order;
 }
 
 bool CPosition::IsReplaying() const
@@ -568,11 +643,7 @@ int32_t CPosition::GetCombinedPartners(XPtr<XIterator>* out)
 
 CDataUnknown* CPosition::FindOwningSubChart()
 {
-    CDataUnknown* current = this;
-    while (current && current->GetTypeCode() == kTypePosition) {
-        current = current->GetOwner();
-    }
-    return current && current->GetTypeCode() == kTypeSubChart ? current : nullptr;
+    return m_owningSubChart;
 }
 
 bool CPosition::GetHierarchy(XPtr<XChHierarchy>* out)
@@ -900,13 +971,19 @@ CPosition* CPosition::FindPositionInChart(CDataUnknown* chart)
         return mine == this && other ? dynamic_cast<CPosition*>(other->GetRootPosition()) : nullptr;
     }
     if (m_linkKind == kLinkGroup) {
-        CPosition* owner = GetOwnerPosition();
-        CPosition* counterpart = owner ? owner->FindPositionInChart(chart) : nullptr;
-        if (!counterpart) {
-            return nullptr;
+        // Groups nest; the ids are followed down again from the first box that is no group.
+        std::vector<int32_t> path;
+        CPosition* top = this;
+        while (top && top->m_linkKind == kLinkGroup) {
+            path.push_back(top->GetId());
+            top = top->GetOwnerPosition();
         }
-        auto it = counterpart->m_childIds.find(GetId());
-        return it == counterpart->m_childIds.end() ? nullptr : it->second;
+        CPosition* counterpart = top ? top->FindPositionInChart(chart) : nullptr;
+        for (auto id = path.rbegin(); counterpart && id != path.rend(); ++id) {
+            auto it = counterpart->m_childIds.find(*id);
+            counterpart = it == counterpart->m_childIds.end() ? nullptr : it->second;
+        }
+        return counterpart;
     }
     auto* record = dynamic_cast<CRecord*>(m_record.Get());
     if (!record) {

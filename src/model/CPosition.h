@@ -209,6 +209,10 @@ private:
 
     bool IsReplaying() const;
     bool IsReplayingAny() const;
+    // Every position below this one, each after its own children, a co-box that is not listed
+    // after the listed children.
+    std::vector<XPtr<CPosition>> BranchPostOrder();
+    bool ListsCoBox() const;
     // Listing helpers.
     bool ListingSuppressed();
     void ListedChildren(std::vector<CPosition*>& out);
@@ -249,8 +253,8 @@ private:
 
     std::map<int32_t, CDataUnknown*> m_connectors;
     PositionList m_children;
-    // Child id -> child, for the duplicate test of attaching.
-    std::unordered_map<int32_t, CPosition*> m_childIds;
+    // Child id -> child, for the duplicate test of attaching and lookups by id.
+    std::unordered_multimap<int32_t, CPosition*> m_childIds;
     XPtr<CDataUnknown> m_record;
     std::map<int32_t, CDataUnknown*> m_fieldValues;
     std::map<int32_t, CDataUnknown*> m_fieldFormats;
@@ -278,6 +282,8 @@ private:
     XPtr<CDataCached> m_lineShadowFmt;
     XChart* m_chart = nullptr;
     CDataUnknown* m_chartObject = nullptr;
+    // The sub-chart at the top of the owner chain; owners never change.
+    CDataUnknown* m_owningSubChart = nullptr;
     int32_t m_combineNumber = -1;
     XPtr<CDataCached> m_effectiveLayout;
     int32_t m_effectiveLayoutSource = -1;

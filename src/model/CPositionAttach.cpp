@@ -102,6 +102,15 @@ public:
                 factory->RemoveObject(subChart.Get());
             }
         }
+        // The branch leaves deepest first, each box after its children and a co-box after
+        // its siblings, as nested detaching would take it; the walk keeps the stack flat.
+        if (factory) {
+            for (const XPtr<CPosition>& below : position->BranchPostOrder()) {
+                if (!below->IsDetached()) {
+                    factory->RemoveObject(below.Get());
+                }
+            }
+        }
         while (factory && !position->m_children.empty()) {
             CPosition* first = position->m_children.front();
             XPtr<CDataUnknown> hold(static_cast<CDataUnknown*>(first));
@@ -349,20 +358,23 @@ void CPosition::InsertChild(CPosition* child, bool front)
 
 bool CPosition::RemoveChild(CPosition* child)
 {
-    auto it = std::find(m_children.begin(), m_children.end(), child);
-    if (it == m_children.end()) {
-        return false;
+    // Children mostly leave from either end of the list.
+    if (!m_children.empty() && m_children.back() == child) {
+        m_children.pop_back();
+    } else if (!m_children.empty() && m_children.front() == child) {
+        m_children.pop_front();
+    } else {
+        auto it = std::find(m_children.begin(), m_children.end(), child);
+        if (it == m_children.end()) {
+            return false;
+        }
+        m_children.erase(it);
     }
-    m_children.erase(it);
-    auto indexed = m_childIds.find(child->GetId());
-    if (indexed != m_childIds.end() && indexed->second == child) {
-        m_childIds.erase(indexed);
-        // Another child with the same id stays findable.
-        for (CPosition* other : m_children) {
-            if (other->GetId() == child->GetId()) {
-                m_childIds.emplace(other->GetId(), other);
-                break;
-            }
+    auto [first, last] = m_childIds.equal_range(child->GetId());
+    for (auto it = first; it != last; ++it) {
+        if (it->second == child) {
+            m_childIds.erase(it);
+            break;
         }
     }
     ChildrenChanged();
@@ -510,9 +522,12 @@ void CPosition::DetachChild(CDataUnknown* child)
         }
         if (!m_children.empty() && m_children.front() == position) {
             m_children.pop_front();
-            auto indexed = m_childIds.find(position->GetId());
-            if (indexed != m_childIds.end() && indexed->second == position) {
-                m_childIds.erase(indexed);
+            auto [first, last] = m_childIds.equal_range(position->GetId());
+            for (auto it = first; it != last; ++it) {
+                if (it->second == position) {
+                    m_childIds.erase(it);
+                    break;
+                }
             }
         }
         for (CPosition* other : m_children) {
