@@ -118,6 +118,13 @@ public:
     void GetChildrenUnsplit(XPtr<XIterator>& out) override;
     int32_t GetManagerUnsplit(XPtr<XChPosition>* out) override;
     bool GetOwnerCoBoxUnsplit(XPtr<XChPosition>* out) override;
+    bool CreateRelative(int32_t kind, XPtr<XChPosition>* out) override;
+    bool CreateSubChart(XPtr<XObj>* out, bool flag) override;
+    bool GetOrCreateAssistantGroup(XPtr<XChPosition>* out, bool existing) override;
+    bool InsertSubordinate(XPtr<XChPosition>* out, int32_t id, bool place) override;
+    bool PlaceInHierarchy(bool noChart) override;
+    bool GetBranchSubChartOfCoManaged(XPtr<XObj>* subChart, XPtr<XChPosition>* position) override;
+    bool GetBranchSubChartSpanning(XPtr<XObj>* subChart, XPtr<XChPosition>* root) override;
 
     // XPositionUpdate
     void ArrangeDeferredA() override {}
@@ -213,6 +220,9 @@ private:
     // after the listed children.
     std::vector<XPtr<CPosition>> BranchPostOrder();
     bool ListsCoBox() const;
+    // The root position of a sub-chart; null for none.
+    static CPosition* RootOfSubChart(XObj* subChart);
+    XChHierarchy* Hierarchy();
     // Listing helpers.
     bool ListingSuppressed();
     void ListedChildren(std::vector<CPosition*>& out);

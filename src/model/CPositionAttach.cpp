@@ -572,12 +572,45 @@ void CPosition::DeletePosition(int32_t flags)
     CDoingScope doing(factory);
     XPtr<CPosition> hold(this);
     if (m_stateBits & kStateCombined) {
+        CPosition* owner = GetOwnerPosition();
+        if (m_linkKind != kLinkCoManaged && owner && factory) {
+            const CPeerGroups& groups = owner->Grouping();
+            auto partners = groups.m_members.find(this);
+            if (partners != groups.m_members.end()) {
+                for (CPosition* partner : partners->second) {
+                    factory->CollectChanged(partner, 0);
+                }
+            }
+        }
         XPropAuto<CPropT<CPosLayout, kPropPositionLayout>> leave(CPosLayout::kMaskOrder);
         leave.layoutFlags = 0;
-        leave.number = CPosLayout::kNoNumber;
+        leave.order = -1;
         SetStyle(leave);
     }
-    if ((flags & kKeepPosition) == 0 && factory) {
+    XChHierarchy* hierarchy = Hierarchy();
+    CPosition* owner = GetOwnerPosition();
+    auto* self = static_cast<detail::CPositionChAdaptor*>(this);
+    if (hierarchy) {
+        if (m_linkKind == kLinkCoManaged && owner && owner->OrdinaryCount() == 1 &&
+            owner->ListsCoBox()) {
+            hierarchy->SetArrangement(static_cast<detail::CPositionChAdaptor*>(owner), 0,
+                                      kNextFreeId);
+        } else if (m_stateBits & kStateHasGroups) {
+            hierarchy->SetGroup(self, false, 0, kNextFreeId, 0);
+        } else if (IsCoManagersCode(m_branchArrangement)) {
+            XPtr<XChTracking> tracking;
+            CUndoLocker locker(TrackingOf(this, tracking));
+            hierarchy->SetArrangement(self, 0, kNextFreeId);
+        }
+    }
+    if (flags & kKeepPosition) {
+        return;
+    }
+    if (hierarchy) {
+        hierarchy->DeletePositionEverywhere(self);
+    }
+    // Without a hierarchy that mirrors the deletion the box at least leaves its own chart.
+    if (factory && !IsDetached()) {
         factory->RemoveObject(this);
     }
 }

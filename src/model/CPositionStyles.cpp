@@ -1,5 +1,6 @@
 #include "model/CPosition.h"
 #include "model/ModelSupport.h"
+#include "model/XChHierarchy.h"
 #include "model/XChart.h"
 #include "styles/CBoxStyle.h"
 #include "styles/CBranchLayout.h"
@@ -495,13 +496,42 @@ void CPosition::SetBranchStyle(XProperty& property)
     if ((mask & CBranchLayout::kMaskStyle) && style->style == kNoArrangementChange) {
         mask &= ~static_cast<uint32_t>(CBranchLayout::kMaskStyle);
     }
-    // The arrangement codes themselves change through the hierarchy in every chart; here the
-    // position applies them to itself.
-    if (mask & CBranchLayout::kMaskAssistantStyle) {
-        target->SetProperty(kPosPropAssistantArrangement, &style->assistantStyle, 0);
+    // The arrangement codes change through the hierarchy, in every chart that shows the box.
+    XChHierarchy* hierarchy = Hierarchy();
+    auto* targetInterface = static_cast<detail::CPositionChAdaptor*>(target);
+    if ((mask & CBranchLayout::kMaskAssistantStyle) && hierarchy) {
+        hierarchy->SetPositionValue84(targetInterface, style->assistantStyle);
     }
-    if (mask & CBranchLayout::kMaskStyle) {
-        target->SetProperty(kPosPropBranchArrangement, &style->style, 0);
+    if ((mask & CBranchLayout::kMaskStyle) && hierarchy) {
+        const int32_t code = style->style;
+        CPosition* owner = target->GetOwnerPosition();
+        if (IsAssistantsCode(code)) {
+            if (target->IsGroup() &&
+                (!owner || !owner->m_assistantGroup || owner->m_assistantGroup == target)) {
+                hierarchy->SetArrangement(targetInterface, code, kNextFreeId);
+            }
+        } else {
+            if (target->m_stateBits & kStateHasGroups) {
+                const bool combined = (target->m_stateBits & kStateCombined) != 0;
+                const int32_t number = target->m_combineNumber;
+                XPropAuto<CPropT<CPosLayout, kPropPositionLayout>> layout(CPosLayout::kMaskOrder);
+                if (combined) {
+                    layout.layoutFlags = 0;
+                    layout.order = -1;
+                    target->SetStyle(layout);
+                }
+                hierarchy->SetGroup(targetInterface, false, code, kNextFreeId, 0);
+                if (combined) {
+                    layout.layoutFlags = kStateCombined;
+                    layout.order = number;
+                    target->SetStyle(layout);
+                }
+            } else if (target->IsGroup() && owner && owner->m_assistantGroup == target) {
+                hierarchy->SetGroup(static_cast<detail::CPositionChAdaptor*>(owner), true,
+                                    kNoArrangementChange, kNextFreeId, 0);
+            }
+            hierarchy->SetArrangement(targetInterface, code, kNextFreeId);
+        }
     }
     if (mask & CBranchLayout::kMaskDisplacement) {
         target->SetProperty(kPosPropAssistantOffset, &style->displacement, kExtraFollowUp);
@@ -550,15 +580,13 @@ void CPosition::SetPosLayout(XProperty& property)
             GetOwnerPosition()->m_coBox->SetStyle(coBox);
         }
         if ((mask & CPosLayout::kMaskOrder) && (m_stateBits & kStateTwin) == 0) {
+            // Joining or leaving a combined box is the hierarchy's edit in every chart.
             const bool on = (style->layoutFlags & kStateCombined) != 0;
             const bool changes = on != ((m_stateBits & kStateCombined) != 0);
-            if (changes && (on ? style->order >= 0 : true)) {
-                if (on) {
-                    SetProperty(kPosPropCombineNumber, &style->order, 0);
-                }
-                const uint32_t combined = on ? (m_stateBits | kStateCombined)
-                                             : (m_stateBits & ~static_cast<uint32_t>(kStateCombined));
-                SetProperty(kPosPropStateWord, &combined, 0);
+            XChHierarchy* hierarchy = Hierarchy();
+            if (changes && (!on || style->order >= 0) && hierarchy) {
+                hierarchy->SetNumberedGroup(static_cast<detail::CPositionChAdaptor*>(this), on,
+                                            style->order);
             }
         }
         if (mask & CPosLayout::kMaskBoxSize) {

@@ -5,12 +5,6 @@
 #include "core/XIterator.h"
 #include "core/XObj.h"
 #include "core/XPtr.h"
-#include "entities/XChConnector.h"
-#include "entities/XChField.h"
-#include "entities/XChScenario.h"
-#include "model/XChHierarchy.h"
-#include "model/XChRecord.h"
-#include "model/XChart.h"
 
 namespace ywx {
 
@@ -103,10 +97,10 @@ public:
     virtual int32_t GetCombineNumber() { return -1; }
     virtual bool IsCombineMaster() { return false; }
     virtual XChPosition* GetCombineMaster() { return nullptr; }
-    virtual bool GetHierarchy(XPtr<XChHierarchy>* out) { return Fail(out); }
+    virtual bool GetHierarchy(XPtr<XChHierarchy>* out);
     virtual bool GetSubChart(XPtr<XObj>* out) { return Fail(out); }
-    virtual bool GetScenario(XPtr<XChScenario>* out) { return Fail(out); }
-    virtual bool GetChart(XPtr<XChart>* out) { return Fail(out); }
+    virtual bool GetScenario(XPtr<XChScenario>* out);
+    virtual bool GetChart(XPtr<XChart>* out);
     virtual bool GetTwin(XPtr<XChPosition>* out) { return Fail(out); }
     virtual bool GetBranchSubChart(XPtr<XObj>* subChart, XPtr<XChPosition>* root)
     {
@@ -114,11 +108,11 @@ public:
         return Fail(root);
     }
     virtual bool CanBreakIntoSubChart(bool /*quick*/) { return false; }
-    virtual bool GetRecord(XPtr<XChRecord>* out) { return Fail(out); }
+    virtual bool GetRecord(XPtr<XChRecord>* out);
     virtual void GetConnectors(XPtr<XIterator>& out) { out.ResetObjectPtr(); }
-    virtual bool FindConnector(int32_t /*id*/, XPtr<XChConnector>* out) { return Fail(out); }
+    virtual bool FindConnector(int32_t id, XPtr<XChConnector>* out);
     virtual void GetFieldFormats(XPtr<XIterator>& out) { out.ResetObjectPtr(); }
-    virtual bool FindFieldFormat(int32_t /*id*/, XPtr<XChField>* out) { return Fail(out); }
+    virtual bool FindFieldFormat(int32_t id, XPtr<XChField>* out);
     virtual void GetDrawings(XPtr<XIterator>& out) { out.ResetObjectPtr(); }
     virtual int32_t GetGroupIndex() { return -1; }
     virtual int32_t GetGroupSlot() { return -1; }
@@ -183,6 +177,30 @@ public:
         return -1;
     }
     virtual bool GetOwnerCoBoxUnsplit(XPtr<XChPosition>* out) { return Fail(out); }
+    // Structure edits through the hierarchy: a relative of kind 0 (after), 1 (before), 2
+    // (subordinate), 3 (group member) or 4 (manager); the sub-chart that continues the
+    // branch; the assistants group; a subordinate with a given record id.
+    virtual bool CreateRelative(int32_t /*kind*/, XPtr<XChPosition>* out) { return Fail(out); }
+    virtual bool CreateSubChart(XPtr<XObj>* out, bool /*flag*/) { return Fail(out); }
+    virtual bool GetOrCreateAssistantGroup(XPtr<XChPosition>* out, bool /*existing*/)
+    {
+        return Fail(out);
+    }
+    virtual bool InsertSubordinate(XPtr<XChPosition>* out, int32_t /*id*/, bool /*place*/)
+    {
+        return Fail(out);
+    }
+    virtual bool PlaceInHierarchy(bool /*noChart*/) { return false; }
+    virtual bool GetBranchSubChartOfCoManaged(XPtr<XObj>* subChart, XPtr<XChPosition>* position)
+    {
+        Fail(subChart);
+        return Fail(position);
+    }
+    virtual bool GetBranchSubChartSpanning(XPtr<XObj>* subChart, XPtr<XChPosition>* root)
+    {
+        Fail(subChart);
+        return Fail(root);
+    }
 
 protected:
     ~XChPosition() override = default;

@@ -58,7 +58,7 @@ public:
         return false;
     }
     // The restriction set and its id; -1 and an empty out pointer when there is none.
-    virtual int32_t GetClamping(XPtr<CDataUnknown>* out)
+    virtual int32_t GetClamping(XPtr<XObj>* out)
     {
         if (out) {
             out->ResetObjectPtr();
