@@ -562,6 +562,66 @@ void CPosition::DetachChild(CDataUnknown* child)
     }
 }
 
+void CPosition::Reparent(const void* value)
+{
+    constexpr int32_t kTagReparent = 259;
+    auto* target = static_cast<CDataUnknown*>(const_cast<void*>(value));
+    CDataUnknown* old = GetOwner();
+    CDataFactory* factory = GetDataFactory();
+    if (!target || target == old || target->GetTypeCode() != kTypePosition || !old ||
+        target->GetDataFactory() != factory) {
+        return;
+    }
+    // A box never moves below itself.
+    for (CDataUnknown* up = target; up; up = up->GetOwner()) {
+        if (up == this) {
+            return;
+        }
+    }
+    auto* newOwner = static_cast<CPosition*>(target);
+    CPosition* oldOwner = GetOwnerPosition();
+    XPtr<XChTracking> tracking;
+    if (!IsReplayingAny() && oldOwner) {
+        CUndoLocker locker(TrackingOf(this, tracking));
+        CDataUnknown* pair[2] = {this, nullptr};
+        oldOwner->SetProperty(kPosPropPlaceBefore, pair, kTypePosition);
+    }
+    {
+        CUndoLocker locker(TrackingOf(this, tracking));
+        XPtr<CPosition> hold(this);
+        XPtr<CDataUnknown> holdOld(old);
+        old->DetachChild(this);
+        UpdateAttachedBit(true);
+        ChangeOwner(newOwner);
+        newOwner->AttachChild(this);
+        UpdateAttachedBit(false);
+    }
+    // The branch may now lie on another sub-chart.
+    if (newOwner->m_owningSubChart != m_owningSubChart) {
+        CDataUnknown* subChart = newOwner->m_owningSubChart;
+        m_owningSubChart = subChart;
+        for (const XPtr<CPosition>& below : BranchPostOrder()) {
+            below->m_owningSubChart = subChart;
+        }
+    }
+    if (factory) {
+        factory->BeginDoing(kTagReparent, 0, true);
+        factory->RecordReferenceChange(this, kPosPropReparent, old, newOwner);
+        factory->EndDoing(0, false);
+    }
+    for (CPosition* owner : {oldOwner, newOwner}) {
+        if (!owner) {
+            continue;
+        }
+        const uint32_t flag = owner->IsCoBox() || (IsCoManagersCode(owner->m_branchArrangement) &&
+                                                   (owner->m_stateBits & kStateHasGroups) == 0)
+                                  ? kChangedCoChildren
+                                  : kChangedCombine;
+        owner->NotifyTwin(flag);
+    }
+    NotifyChanged(m_chartObject, kChangedPlaced);
+}
+
 void CPosition::DeletePosition(int32_t flags)
 {
     constexpr int32_t kKeepPosition = 0x1;

@@ -191,6 +191,9 @@ int32_t CPosition::SetPropertyById(int32_t propertyId, const void* value, int32_
             }
             return 0;
         }
+        case kPosPropReparent:
+            Reparent(value);
+            return 0;
         case kPosPropPlaceAfter:
         case kPosPropPlaceBefore:
             if (extra != kTypePosition) {

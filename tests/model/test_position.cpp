@@ -414,3 +414,34 @@ TEST_F(PositionTest, DetachingRemovesDependantsAndChildren)
 
 }  // namespace
 }  // namespace qvtest
+
+namespace qvtest {
+namespace {
+
+TEST_F(PositionTest, ReparentingMovesTheBoxWithItsBranch)
+{
+    CPosition* first = Person(m_root, 10);
+    CPosition* second = Person(m_root, 20);
+    CPosition* moved = Person(first, 11);
+    CPosition* below = Person(moved, 12);
+    m_project->SetChangeRecorder(&m_changes);
+    moved->SetProperty(kPosPropReparent, static_cast<CDataUnknown*>(second), 0);
+    EXPECT_EQ(moved->GetOwner(), second);
+    EXPECT_TRUE(first->Children().empty());
+    EXPECT_EQ(ChildIds(*second), (std::vector<int32_t>{11}));
+    EXPECT_EQ(ChildIds(*moved), (std::vector<int32_t>{12}));
+    EXPECT_FALSE(moved->IsDetached());
+    EXPECT_EQ(below->GetOwner(), moved);
+    EXPECT_NE(std::find(m_changes.m_log.begin(), m_changes.m_log.end(), "Ref -4"),
+              m_changes.m_log.end());
+
+    // A box never moves into its own branch, nor onto its owner.
+    m_changes.m_log.clear();
+    moved->SetProperty(kPosPropReparent, static_cast<CDataUnknown*>(below), 0);
+    moved->SetProperty(kPosPropReparent, static_cast<CDataUnknown*>(second), 0);
+    EXPECT_EQ(moved->GetOwner(), second);
+    EXPECT_TRUE(m_changes.m_log.empty());
+}
+
+}  // namespace
+}  // namespace qvtest
