@@ -88,13 +88,8 @@ CPosition::CPosition(CDataUnknown* owner, int32_t id) : CDataHolded(owner, id)
             }
         }
     }
-    // A new box shows the project's default box content.
-    if (XProject* project = ProjectOf(this)) {
-        XPtr<CDataCached> layout;
-        if (project->GetDefaultBoxLayout(&layout)) {
-            m_boxLayout = layout;
-        }
-    }
+    // A new box shows a copy of the project's default box content layout.
+    CopyDefaultLayout(&m_boxLayout);
 }
 
 namespace {

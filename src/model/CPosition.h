@@ -78,6 +78,7 @@ public:
     bool GetBoxShadow(CShadowStyle& style, bool clamped) override;
     bool GetClampedLineStyle(CLineStyle& style) override;
     bool GetL6PositionStyle(CL6PosStyle& style, bool clamped) override;
+    bool GetBoxLayout(XPtr<ywxl6::ILSBoxLayout>* out, bool clamped) override;
     int32_t GetLinkKind() override { return m_linkKind; }
     uint32_t GetState(bool effective) override;
     bool IsBranchOnSubChart() override;
@@ -223,6 +224,11 @@ private:
     // The root position of a sub-chart; null for none.
     static CPosition* RootOfSubChart(XObj* subChart);
     XChHierarchy* Hierarchy();
+    // Interns a layout as the box content layout record (field 1) or own layout record (field
+    // 2) of a position style; -1 when no record came back.
+    int32_t InternLayout(ywxl6::ILSBoxLayout* layout, uint32_t field, XPtr<CDataCached>* out);
+    // The id of an interned, normal copy of the project's default layout; -1 for none.
+    int32_t CopyDefaultLayout(XPtr<CDataCached>* out);
     // Listing helpers.
     bool ListingSuppressed();
     void ListedChildren(std::vector<CPosition*>& out);

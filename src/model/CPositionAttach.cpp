@@ -144,6 +144,10 @@ public:
         if (position->IsHierarchyBox() && !position->IsReplayingAny()) {
             const int32_t none = kTypeNone;
             position->SetProperty(kPosPropCustomBoxLayout, &none, 0);
+            const int32_t layoutId = position->CopyDefaultLayout(nullptr);
+            if (layoutId != kTypeNone) {
+                position->SetProperty(kPosPropBoxLayout, &layoutId, 0);
+            }
         }
     }
     ~CPositionDetachAction() override
@@ -266,6 +270,11 @@ bool CPosition::Attach()
                 }
                 m_groupIndex = last + (full ? 1 : 0);
             }
+        }
+        XPtr<CDataCached> layout;
+        const int32_t layoutId = CopyDefaultLayout(&layout);
+        if (layoutId != kTypeNone) {
+            SetProperty(kPosPropBoxLayout, &layoutId, 0);
         }
         if (IsHierarchyBox()) {
             if (XProject* project = ProjectOf(this)) {

@@ -1,6 +1,7 @@
 #include <cstring>
 #include <limits>
 
+#include "boxes/IL6BoxLayout.h"
 #include "core/XProject.h"
 #include "model/CPosition.h"
 #include "model/ModelSupport.h"
@@ -572,13 +573,26 @@ void CPosition::SetBoxLayout(int32_t id, XPtr<CDataCached>& field, const void* v
     if (layoutId != kTypeNone) {
         FindObjectTyped(kTypeL6Root, layoutId, found);
     }
-    if (id == kPosPropCustomBoxLayout && found) {
-        // A box's own layout that is the project's default is no layout of its own.
+    if (id == kPosPropCustomBoxLayout && found && !IsReplayingAny() &&
+        (m_stateBits & kStateCombined) == 0) {
+        // A box's own layout that equals the project's default is no layout of its own.
         XPtr<CDataCached> defaultLayout;
         XProject* project = ProjectOf(this);
-        if (project && project->GetDefaultBoxLayout(&defaultLayout) &&
-            defaultLayout.Get() == found.Get()) {
-            found.ResetObjectPtr();
+        if (project && project->GetDefaultBoxLayout(&defaultLayout)) {
+            bool same = defaultLayout.Get() == found.Get();
+            auto fromDefault = XPtr<ywxl6::ILSBoxLayout>::Cast(defaultLayout.Root());
+            auto fromFound = XPtr<ywxl6::ILSBoxLayout>::Cast(found.Root());
+            XPtr<ywxl6::ILSBoxLayout> first;
+            XPtr<ywxl6::ILSBoxLayout> second;
+            if (!same && fromDefault && fromFound && fromDefault->MakeInstance(&first) && first &&
+                fromFound->MakeInstance(&second) && second) {
+                first->Normalize();
+                second->Normalize();
+                same = first->IsEqual(second.Get());
+            }
+            if (same) {
+                found.ResetObjectPtr();
+            }
         }
     }
     if (found.Get() == field.Get()) {

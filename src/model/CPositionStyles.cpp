@@ -1,3 +1,5 @@
+#include "boxes/IBoxLayoutService.h"
+#include "core/XProject.h"
 #include "model/CPosition.h"
 #include "model/ModelSupport.h"
 #include "model/XChHierarchy.h"
@@ -119,6 +121,74 @@ bool CPosition::GetBoxShadow(CShadowStyle& style, bool clamped)
 bool CPosition::GetL6PositionStyle(CL6PosStyle& style, bool clamped)
 {
     return ReadStyle(*this, style, kPropL6PositionStyle, clamped);
+}
+
+int32_t CPosition::InternLayout(ywxl6::ILSBoxLayout* layout, uint32_t field,
+                                XPtr<CDataCached>* out)
+{
+    if (out) {
+        out->ResetObjectPtr();
+    }
+    if (!layout || !GetDataFactory()) {
+        return kTypeNone;
+    }
+    XPropAuto<CPropT<CL6PosStyle, kPropL6PositionStyle>> style(field);
+    if (field == CL6PosStyle::kMaskBoxLayout) {
+        style.boxLayout = XPtr<ywxl6::ILSBoxLayout>(layout);
+    } else {
+        style.ownBoxLayout = XPtr<ywxl6::ILSBoxLayout>(layout);
+    }
+    const int32_t id = InternValue(&style, kTypeL6Root, out);
+    style.boxLayout.ResetObjectPtr();
+    style.ownBoxLayout.ResetObjectPtr();
+    return id;
+}
+
+int32_t CPosition::CopyDefaultLayout(XPtr<CDataCached>* out)
+{
+    if (out) {
+        out->ResetObjectPtr();
+    }
+    XProject* project = ProjectOf(this);
+    XPtr<CDataCached> defaultLayout;
+    if (!project || !project->GetDefaultBoxLayout(&defaultLayout)) {
+        return kTypeNone;
+    }
+    auto layout = XPtr<ywxl6::ILSBoxLayout>::Cast(defaultLayout.Root());
+    XPtr<ywxl6::ILSBoxLayout> copy;
+    if (!layout || !layout->CopyLayout(&copy) || !copy) {
+        return kTypeNone;
+    }
+    copy->Normalize();
+    return InternLayout(copy.Get(), CL6PosStyle::kMaskBoxLayout, out);
+}
+
+bool CPosition::GetBoxLayout(XPtr<ywxl6::ILSBoxLayout>* out, bool clamped)
+{
+    if (out) {
+        out->ResetObjectPtr();
+    }
+    CL6PosStyle style(CL6PosStyle::kMaskBoxLayout);
+    if (!GetL6PositionStyle(style, clamped)) {
+        return false;
+    }
+    XProject* project = ProjectOf(this);
+    XPtr<CDataCached> defaultLayout;
+    if (!project || !project->GetDefaultBoxLayout(&defaultLayout)) {
+        return false;
+    }
+    auto layout = XPtr<ywxl6::ILSBoxLayout>::Cast(defaultLayout.Root());
+    XPtr<ywxl6::ILSBoxLayout> instance;
+    if (!layout || !layout->MakeInstance(&instance) || !instance) {
+        return false;
+    }
+    if (ywxl6::IBoxLayoutService* service = ywxl6::BoxLayoutServiceSlot()) {
+        service->ApplyLayout(instance.Get(), style.boxLayout.Get(), 0);
+    }
+    if (out) {
+        *out = instance;
+    }
+    return true;
 }
 
 bool CPosition::GetClampedLineStyle(CLineStyle& style)
@@ -470,6 +540,34 @@ void CPosition::SetStyle(XProperty& property)
         case kPropGroupLayout:
             SetGroupLayout(property);
             return;
+        case kPropL6PositionStyle: {
+            CL6PosStyle* style = RecordOf<CL6PosStyle>(property);
+            if (!style || !IsHierarchyBox()) {
+                return;
+            }
+            if ((mask & CL6PosStyle::kMaskBoxLayout) && style->boxLayout) {
+                XPtr<ywxl6::ILSBoxLayout> copy;
+                if (style->boxLayout->CopyLayout(&copy) && copy) {
+                    copy->Normalize();
+                    const int32_t id = InternLayout(copy.Get(), CL6PosStyle::kMaskBoxLayout, nullptr);
+                    if (id != kTypeNone) {
+                        SetProperty(kPosPropBoxLayout, &id, 0);
+                    }
+                }
+            }
+            if ((mask & CL6PosStyle::kMaskOwnBoxLayout) && style->ownBoxLayout) {
+                XPtr<ywxl6::ILSBoxLayout> instance;
+                if (style->ownBoxLayout->MakeInstance(&instance) && instance) {
+                    instance->Normalize();
+                    const int32_t id =
+                        InternLayout(instance.Get(), CL6PosStyle::kMaskOwnBoxLayout, nullptr);
+                    if (id != kTypeNone) {
+                        SetProperty(kPosPropCustomBoxLayout, &id, 0);
+                    }
+                }
+            }
+            return;
+        }
         default:
             return;
     }

@@ -1,5 +1,6 @@
 #include "model/XChPosition.h"
 
+#include "boxes/IL6BoxLayout.h"
 #include "entities/XChConnector.h"
 #include "entities/XChField.h"
 #include "entities/XChScenario.h"
@@ -21,6 +22,11 @@ bool XChPosition::GetScenario(XPtr<XChScenario>* out)
 }
 
 bool XChPosition::GetChart(XPtr<XChart>* out)
+{
+    return Fail(out);
+}
+
+bool XChPosition::GetBoxLayout(XPtr<ywxl6::ILSBoxLayout>* out, bool /*clamped*/)
 {
     return Fail(out);
 }

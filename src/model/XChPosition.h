@@ -6,6 +6,10 @@
 #include "core/XObj.h"
 #include "core/XPtr.h"
 
+namespace ywxl6 {
+class ILSBoxLayout;
+}
+
 namespace ywx {
 
 class CBoxStyle;
@@ -89,6 +93,8 @@ public:
     virtual bool GetBoxShadow(CShadowStyle& /*style*/, bool /*clamped*/) { return false; }
     virtual bool GetClampedLineStyle(CLineStyle& /*style*/) { return false; }
     virtual bool GetL6PositionStyle(CL6PosStyle& /*style*/, bool /*clamped*/) { return false; }
+    // The instance of the project's default box content layout that the box shows.
+    virtual bool GetBoxLayout(XPtr<ywxl6::ILSBoxLayout>* out, bool clamped);
     virtual int32_t GetLinkKind() { return -1; }
     // The state word as reported for the position's link kind; effective applies the
     // position-layout style.

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+
+#include "boxes/IL6BoxLayout.h"
+
+namespace ywxl6 {
+
+// The layout service that fits a box's instance of the default layout to the layout the box's
+// style names. The box layer registers it at start-up.
+class IBoxLayoutService {
+public:
+    virtual void ApplyLayout(ILSBoxLayout* instance, ILSBoxLayout* layout, int32_t flag) = 0;
+
+protected:
+    ~IBoxLayoutService() = default;
+};
+
+inline IBoxLayoutService*& BoxLayoutServiceSlot()
+{
+    static IBoxLayoutService* service = nullptr;
+    return service;
+}
+
+// Answers the service registered before.
+inline IBoxLayoutService* SetBoxLayoutService(IBoxLayoutService* service)
+{
+    IBoxLayoutService* old = BoxLayoutServiceSlot();
+    BoxLayoutServiceSlot() = service;
+    return old;
+}
+
+}  // namespace ywxl6
