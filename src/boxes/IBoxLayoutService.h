@@ -4,6 +4,10 @@
 
 #include "boxes/IL6BoxLayout.h"
 
+namespace ywx {
+class CDataCached;
+}
+
 namespace ywxl6 {
 
 // The layout service that fits a box's instance of the default layout to the layout the box's
@@ -11,6 +15,11 @@ namespace ywxl6 {
 class IBoxLayoutService {
 public:
     virtual void ApplyLayout(ILSBoxLayout* instance, ILSBoxLayout* layout, int32_t flag) = 0;
+    // The box content layout made from a legacy layout record (type -19); false when none.
+    virtual bool ConvertLegacyLayout(ywx::CDataCached* /*legacy*/, ywx::XPtr<ILSBoxLayout>* /*out*/)
+    {
+        return false;
+    }
 
 protected:
     ~IBoxLayoutService() = default;

@@ -249,6 +249,8 @@ private:
     void SetFormat(int32_t id, XPtr<CDataCached>& field, int32_t typeCode, const void* value);
     void SetBoxLayout(int32_t id, XPtr<CDataCached>& field, const void* value);
     void SetGroupIndex(int32_t id, int32_t value);
+    void SetGroupSpacing(int32_t recordId);
+    void SetLegacyLayout(int32_t recordId);
     void SetCombineNumber(int32_t value);
     void PlaceChild(int32_t id, const void* value, int32_t extra);
     void Reparent(const void* value);
@@ -260,12 +262,13 @@ private:
     bool GetShadowStyleOf(XProperty& property, uint32_t asked, bool clamped);
     bool GetLineStyleOf(XProperty& property, uint32_t asked, bool clamped);
     bool GetBranchStyleOf(XProperty& property, uint32_t asked);
-    bool GetSpacingStyleOf(XProperty& property, uint32_t asked);
+    bool GetSpacingStyleOf(XProperty& property, uint32_t asked, bool clamped);
     bool GetPosLayoutOf(XProperty& property, uint32_t asked);
     bool GetL6StyleOf(XProperty& property, uint32_t asked);
     void SetPosLayout(XProperty& property);
     void SetBranchStyle(XProperty& property);
     void SetGroupLayout(XProperty& property);
+    void PassToConnectors(XProperty& property, uint32_t fields);
 
     std::map<int32_t, CDataUnknown*> m_connectors;
     PositionList m_children;

@@ -331,6 +331,15 @@ bool CPosition::Attach()
                 const int32_t value = idOf(twin->m_customBoxLayout);
                 SetProperty(kPosPropCustomBoxLayout, &value, 0);
             }
+            // The secondary box shows the primary's own values.
+            for (const auto& [fieldId, source] : twin->m_fieldValues) {
+                auto target = m_fieldValues.find(fieldId);
+                if (target != m_fieldValues.end()) {
+                    XVariant value;
+                    source->GetValue(value);
+                    target->second->SetNameFromValue(value);
+                }
+            }
         }
     }
     SetStateBits(~0U, false);

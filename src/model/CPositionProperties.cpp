@@ -1,6 +1,7 @@
 #include <cstring>
 #include <limits>
 
+#include "boxes/IBoxLayoutService.h"
 #include "boxes/IL6BoxLayout.h"
 #include "core/XProject.h"
 #include "model/CPosition.h"
@@ -8,6 +9,10 @@
 #include "model/XChart.h"
 #include "styles/CBoxFmt.h"
 #include "styles/CBranchLayout.h"
+#include "styles/CL6PosStyle.h"
+#include "styles/CSpacingStyle.h"
+#include "styles/EXProperty.h"
+#include "styles/XPropT.h"
 
 namespace ywx {
 
@@ -116,7 +121,9 @@ int32_t CPosition::SetPropertyById(int32_t propertyId, const void* value, int32_
             }
             return 0;
         case kPosPropSpacing:
-            if (!IsGroup()) {
+            if (IsGroup()) {
+                SetGroupSpacing(ReadInt(value));
+            } else {
                 SetFormat(propertyId, m_spacingFmt, kTypeSpacingFmt, value);
             }
             return 0;
@@ -131,6 +138,11 @@ int32_t CPosition::SetPropertyById(int32_t propertyId, const void* value, int32_
             return 0;
         case kPosPropEndArrow:
             SetFormat(propertyId, m_endArrowFmt, kTypeArrowFmt, value);
+            return 0;
+        case kPosPropLegacyLayout:
+            if (IsRecordingSuspended(this) && IsHierarchyBox()) {
+                SetLegacyLayout(ReadInt(value));
+            }
             return 0;
         case kPosPropGroupIndex:
             if (IsHierarchyBox()) {
@@ -204,6 +216,48 @@ int32_t CPosition::SetPropertyById(int32_t propertyId, const void* value, int32_
             return 0;
         default:
             return CDataHolded::SetPropertyById(propertyId, value, extra);
+    }
+}
+
+void CPosition::SetLegacyLayout(int32_t recordId)
+{
+    XPtr<CDataCached> legacy;
+    ywxl6::IBoxLayoutService* service = ywxl6::BoxLayoutServiceSlot();
+    if (recordId == 0 || !service || !FindObjectTyped(kTypeBoxLayout, recordId, legacy)) {
+        return;
+    }
+    XPtr<ywxl6::ILSBoxLayout> converted;
+    XPtr<CDataCached> record;
+    if (!service->ConvertLegacyLayout(legacy.Get(), &converted) || !converted ||
+        InternLayout(converted.Get(), CL6PosStyle::kMaskBoxLayout, &record) == kTypeNone) {
+        return;
+    }
+    m_boxLayout = record;
+    NotifyChanged(m_chartObject, kChangedLayoutSource);
+    NotifyChanged(m_chartObject, kChangedStructure);
+    NotifyChanged(this, kChangedBoxContent);
+    InvalidateLayoutCache();
+}
+
+void CPosition::SetGroupSpacing(int32_t recordId)
+{
+    // A group keeps no spacing of its own: a format read for it fills the gap its owner's
+    // spacing leaves open.
+    CPosition* owner = GetOwnerPosition();
+    XPtr<CDataCached> format;
+    if (!owner || recordId == kTypeNone || !FindObjectTyped(kTypeSpacingFmt, recordId, format)) {
+        return;
+    }
+    XPropAuto<CPropT<CSpacingStyle, kPropBranchSpacing>> spacing(CSpacingStyle::kAllFieldsMask);
+    if (!owner->GetStyle(spacing, 0)) {
+        return;
+    }
+    const bool assistants = IsAssistantsCode(owner->m_branchArrangement);
+    if ((assistants && spacing.topSpacing == 0) || (!assistants && spacing.bottomSpacing == 0)) {
+        spacing.SetMask(CSpacingStyle::kAllFieldsMask);
+        XVariant target = XVariant::InitObject(&spacing);
+        format->GetName(target);
+        owner->SetStyle(spacing);
     }
 }
 

@@ -36,6 +36,8 @@ constexpr uint32_t kPosLayoutWordFields = 0xE10A;
 constexpr uint32_t kLinePenFields = 0x0F;
 constexpr uint32_t kShadowAllFields = 0x3F;
 constexpr uint32_t kPenSolidWord = 0x12000;
+// Fields of line and line-label styles that the connectors of a box take.
+constexpr uint32_t kConnectorLineFields = 0x41;
 // The co-box's background reports a following value of 0x80 for plain fills.
 constexpr uint32_t kBackgroundFlagPlain = 0x80;
 
@@ -227,7 +229,7 @@ bool CPosition::GetStyle(XProperty& property, uint8_t flag)
         case kPropBranchStyle:
             return GetBranchStyleOf(property, asked);
         case kPropBranchSpacing:
-            return GetSpacingStyleOf(property, asked);
+            return GetSpacingStyleOf(property, asked, clamped);
         case kPropPositionLayout:
             return GetPosLayoutOf(property, asked);
         case kPropL6PositionStyle:
@@ -380,7 +382,7 @@ bool CPosition::GetBranchStyleOf(XProperty& property, uint32_t asked)
     return true;
 }
 
-bool CPosition::GetSpacingStyleOf(XProperty& property, uint32_t asked)
+bool CPosition::GetSpacingStyleOf(XProperty& property, uint32_t asked, bool clamped)
 {
     CSpacingStyle* style = RecordOf<CSpacingStyle>(property);
     if (!style) {
@@ -393,6 +395,16 @@ bool CPosition::GetSpacingStyleOf(XProperty& property, uint32_t asked)
         source = GetOwnerPosition();
     }
     Export(source->m_spacingFmt.Get(), property, asked & CSpacingStyle::kAllFieldsMask);
+    if (clamped) {
+        // Boxes holding groups and assistant branches keep no gap on the side that has none.
+        if ((m_stateBits & (kStateHasGroups | kStateCombined)) &&
+            (asked & CSpacingStyle::kMaskBottomSpacing)) {
+            style->bottomSpacing = 0;
+        } else if (IsAssistantsCode(m_branchArrangement) &&
+                   (asked & CSpacingStyle::kMaskTopSpacing)) {
+            style->topSpacing = 0;
+        }
+    }
     SetDefined(property, kSpacingDefined);
     return true;
 }
@@ -514,6 +526,7 @@ void CPosition::SetStyle(XProperty& property)
             SetInternedProperty(&property, m_lineFmt.Get(), kPosPropLineFmt, kTypeLineFmt,
                                 fields & kLinePenFields);
             property.SetMask(mask);
+            PassToConnectors(property, mask & kConnectorLineFields);
             return;
         }
         case kPropLineShadow:
@@ -539,6 +552,9 @@ void CPosition::SetStyle(XProperty& property)
             return;
         case kPropGroupLayout:
             SetGroupLayout(property);
+            return;
+        case kPropLineLabelStyle:
+            PassToConnectors(property, mask & kConnectorLineFields);
             return;
         case kPropL6PositionStyle: {
             CL6PosStyle* style = RecordOf<CL6PosStyle>(property);
@@ -571,6 +587,19 @@ void CPosition::SetStyle(XProperty& property)
         default:
             return;
     }
+}
+
+void CPosition::PassToConnectors(XProperty& property, uint32_t fields)
+{
+    if (fields == 0) {
+        return;
+    }
+    const uint32_t mask = property.SetMask(fields);
+    for (auto& [id, connector] : m_connectors) {
+        connector->SetStyle(&property);
+        property.SetMask(fields);
+    }
+    property.SetMask(mask);
 }
 
 void CPosition::SetBranchStyle(XProperty& property)

@@ -78,8 +78,10 @@ public:
         }
         return 0;
     }
+    void SetStyle(XProperty& property) override { m_styles.push_back(property.GetPropId()); }
     int32_t m_routing = -1;
     int m_routingSets = 0;
+    std::vector<int> m_styles;
 };
 
 // A per-field format that counts the resets of its layouts.

@@ -3,6 +3,8 @@
 #include "PositionFixture.h"
 #include "styles/CBranchLayout.h"
 #include "styles/CGroupLayout.h"
+#include "styles/CLineStyle.h"
+#include "styles/CSpacingStyle.h"
 #include "styles/CPosLayout.h"
 #include "styles/EXProperty.h"
 #include "styles/XPropT.h"
@@ -441,6 +443,59 @@ TEST_F(PositionTest, ReparentingMovesTheBoxWithItsBranch)
     moved->SetProperty(kPosPropReparent, static_cast<CDataUnknown*>(second), 0);
     EXPECT_EQ(moved->GetOwner(), second);
     EXPECT_TRUE(m_changes.m_log.empty());
+}
+
+}  // namespace
+}  // namespace qvtest
+
+namespace qvtest {
+namespace {
+
+TEST_F(PositionTest, GroupSpacingFillsTheOwnersOpenGap)
+{
+    CPosition* manager = Person(m_root, 10);
+    CPosition* group = Box(manager, 40);
+    XPropAuto<CPropT<CSpacingStyle, kPropBranchSpacing>> wanted(CSpacingStyle::kAllFieldsMask);
+    wanted.topSpacing = 0.25;
+    wanted.bottomSpacing = 0.5;
+    wanted.horizSpacing = 0.125;
+    wanted.vertSpacing = 0.75;
+    CDataCached* record = m_project->InternValue(&wanted, kTypeSpacingFmt);
+    ASSERT_NE(record, nullptr);
+    const int32_t id = record->GetId();
+    Set(group, kPosPropSpacing, id);
+    CSpacingStyle spacing(CSpacingStyle::kMaskBottomSpacing | CSpacingStyle::kMaskHorizSpacing);
+    ASSERT_TRUE(manager->GetBranchSpacing(spacing, false));
+    EXPECT_EQ(spacing.bottomSpacing, 0.5);
+    EXPECT_EQ(spacing.horizSpacing, 0.125);
+    // A group reads the spacing of its owner.
+    CSpacingStyle fromGroup(CSpacingStyle::kMaskBottomSpacing);
+    ASSERT_TRUE(group->GetBranchSpacing(fromGroup, false));
+    EXPECT_EQ(fromGroup.bottomSpacing, 0.5);
+    // Boxes holding groups keep no gap below them when the restrictions apply.
+    ASSERT_TRUE(manager->GetBranchSpacing(spacing, true));
+    EXPECT_EQ(spacing.bottomSpacing, 0.0);
+}
+
+TEST_F(PositionTest, ConnectorsTakeTheLineRouting)
+{
+    CPosition* box = Person(m_root, 10);
+    XPropAuto<CPropT<CLineStyle, kPropLineStyle>> line(CLineStyle::kMaskStyle |
+                                                       CLineStyle::kMaskLineMode);
+    box->SetStyle(line);
+    XPtr<XIterator> connectors;
+    box->GetConnectors(connectors);
+    XPtr<XObj> next;
+    int reached = 0;
+    while (connectors->Next(next)) {
+        auto* connector = dynamic_cast<CPosFakeConnector*>(next.Get());
+        ASSERT_NE(connector, nullptr);
+        EXPECT_EQ(connector->m_styles, std::vector<int>{kPropLineStyle});
+        ++reached;
+        next.ResetObjectPtr();
+    }
+    EXPECT_EQ(reached, kConnectorCount);
+    EXPECT_EQ(line.GetMask(), CLineStyle::kMaskStyle | CLineStyle::kMaskLineMode);
 }
 
 }  // namespace
