@@ -15,6 +15,17 @@ namespace ywxl6 {
 class IBoxLayoutService {
 public:
     virtual void ApplyLayout(ILSBoxLayout* instance, ILSBoxLayout* layout, int32_t flag) = 0;
+    // Inserts into the layout (insert) or removes from it the items that show a field
+    // definition, profile or criteria object; answers whether the layout changed, and in
+    // index the position of the items concerned (-1 for none).
+    virtual bool FindLayoutItemPosition(ILSBoxLayout* /*layout*/, ywx::XObj* /*object*/,
+                                        bool /*insert*/, int32_t* index, int32_t* /*second*/)
+    {
+        if (index) {
+            *index = -1;
+        }
+        return false;
+    }
     // The box content layout made from a legacy layout record (type -19); false when none.
     virtual bool ConvertLegacyLayout(ywx::CDataCached* /*legacy*/, ywx::XPtr<ILSBoxLayout>* /*out*/)
     {

@@ -22,6 +22,9 @@ constexpr uint32_t kChartFlagSpan = 0x2;
 constexpr uint32_t kChartFlagCollapseDeep = 0x4000;
 // From this level on a chart that collapses deep levels reports its boxes collapsed.
 constexpr int32_t kCollapsedLevel = 4;
+// Walks up a chart end after this many steps: twins may lead sideways, and a damaged file
+// could make such a walk circle.
+constexpr int32_t kMaxWalkSteps = 1 << 24;
 
 const int32_t kGroupKinds[] = {16, 17, 2, 3};
 const int32_t kBoxKinds[] = {16, 17, 2, 3, 18, 51, 0, 1, 60};
@@ -222,7 +225,7 @@ int32_t CPosition::Level()
     // Each step goes to a distinct owner; the walk ends at the chart's top.
     int32_t level = 1;
     CPosition* current = this;
-    while (current) {
+    for (int32_t steps = 0; current && steps < kMaxWalkSteps; ++steps) {
         XPtr<XChPosition> parent;
         const int32_t kind = current->GetParent(&parent);
         if (kind < 0) {
@@ -423,7 +426,7 @@ int32_t CPosition::GetManager(XPtr<XChPosition>* out)
 {
     // Passes through groups and unnumbered positions; each step goes one owner up.
     CPosition* current = this;
-    while (current) {
+    for (int32_t steps = 0; current && steps < kMaxWalkSteps; ++steps) {
         XPtr<XChPosition> parent;
         const int32_t kind = current->GetParent(&parent);
         if (kind < 0) {

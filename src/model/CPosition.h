@@ -251,6 +251,9 @@ private:
     void SetGroupIndex(int32_t id, int32_t value);
     void SetGroupSpacing(int32_t recordId);
     void SetLegacyLayout(int32_t recordId);
+    // Takes a field definition, profile or criteria object out of the box content, or puts it
+    // back.
+    void ChangeMembership(CDataUnknown* object, bool remove);
     void SetCombineNumber(int32_t value);
     void PlaceChild(int32_t id, const void* value, int32_t extra);
     void Reparent(const void* value);

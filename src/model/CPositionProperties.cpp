@@ -191,7 +191,13 @@ int32_t CPosition::SetPropertyById(int32_t propertyId, const void* value, int32_
         case kPosPropMembership: {
             // A position leaving or coming back: its counterpart here ends a ring link.
             auto* object = static_cast<CDataUnknown*>(const_cast<void*>(value));
-            if (!IsHierarchyBox() || object->GetTypeCode() != kTypePosition || !m_chartObject) {
+            const int32_t type = object->GetTypeCode();
+            if (IsHierarchyBox() &&
+                (type == kTypeFieldDef || type == kTypeProfile || type == kTypeCriteria)) {
+                ChangeMembership(object, extra == 1);
+                return 0;
+            }
+            if (!IsHierarchyBox() || type != kTypePosition || !m_chartObject) {
                 return 0;
             }
             auto* other = static_cast<CPosition*>(object);
@@ -216,6 +222,44 @@ int32_t CPosition::SetPropertyById(int32_t propertyId, const void* value, int32_
             return 0;
         default:
             return CDataHolded::SetPropertyById(propertyId, value, extra);
+    }
+}
+
+void CPosition::ChangeMembership(CDataUnknown* object, bool remove)
+{
+    const bool combined = (m_stateBits & kStateCombined) != 0;
+    const uint32_t field = m_customBoxLayout || (!remove && combined)
+                               ? CL6PosStyle::kMaskOwnBoxLayout
+                               : CL6PosStyle::kMaskBoxLayout;
+    if (remove && combined && !m_customBoxLayout) {
+        SetProperty(kPosPropTouch, nullptr, 0);
+    }
+    CL6PosStyle current(field);
+    ywxl6::IBoxLayoutService* service = ywxl6::BoxLayoutServiceSlot();
+    if (!service || !GetL6PositionStyle(current, false)) {
+        return;
+    }
+    ywxl6::ILSBoxLayout* layout =
+        field == CL6PosStyle::kMaskBoxLayout ? current.boxLayout.Get() : current.ownBoxLayout.Get();
+    XPtr<ywxl6::ILSBoxLayout> copy;
+    if (!layout || !layout->CopyLayout(&copy) || !copy) {
+        return;
+    }
+    int32_t index = -1;
+    int32_t second = -1;
+    if (service->FindLayoutItemPosition(copy.Get(), object, !remove, &index, &second)) {
+        XPropAuto<CPropT<CL6PosStyle, kPropL6PositionStyle>> changed(field);
+        if (field == CL6PosStyle::kMaskBoxLayout) {
+            changed.boxLayout = copy;
+        } else {
+            changed.ownBoxLayout = copy;
+        }
+        SetStyle(changed);
+        changed.boxLayout.ResetObjectPtr();
+        changed.ownBoxLayout.ResetObjectPtr();
+    }
+    if (remove && !IsReplaying()) {
+        NotifyChanged(this, kChangedBoxContent);
     }
 }
 

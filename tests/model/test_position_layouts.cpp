@@ -99,6 +99,18 @@ public:
         m_flag = flag;
         ++m_calls;
     }
+    // Removing an object takes 10 off the layout's number, putting it back adds 10.
+    bool FindLayoutItemPosition(ywxl6::ILSBoxLayout* layout, XObj*, bool insert, int32_t* index,
+                                int32_t*) override
+    {
+        auto* number = dynamic_cast<CNumberLayout*>(layout);
+        *index = 0;
+        if (!number) {
+            return false;
+        }
+        number->m_content += insert ? 10 : -10;
+        return true;
+    }
     ywxl6::ILSBoxLayout* m_instance = nullptr;
     ywxl6::ILSBoxLayout* m_layout = nullptr;
     int32_t m_flag = -1;
@@ -132,6 +144,7 @@ protected:
         void TestBody() override {}
         using PositionTest::m_root;
         using PositionTest::Person;
+        using EntityTest::AddFieldDef;
     } m_fixture;
 };
 
@@ -182,6 +195,27 @@ TEST_F(PositionLayoutTest, AnOwnLayoutEqualToTheDefaultIsNone)
     ASSERT_NE(record, nullptr);
     EXPECT_NE(record, shown.boxLayout.Get());
     own.ownBoxLayout.ResetObjectPtr();
+}
+
+TEST_F(PositionLayoutTest, FieldsLeaveAndReturnToTheBoxContent)
+{
+    CPosition* box = m_fixture.Person(m_fixture.m_root, 10);
+    ASSERT_NE(box, nullptr);
+    CDataUnknown* field = m_fixture.AddFieldDef(900, 0x0101);
+    CLoggingLayoutService service;
+    ywxl6::IBoxLayoutService* old = ywxl6::SetBoxLayoutService(&service);
+    auto shown = [box] {
+        CL6PosStyle style(CL6PosStyle::kMaskBoxLayout);
+        box->GetL6PositionStyle(style, false);
+        auto* record = dynamic_cast<CLayoutRecord*>(style.boxLayout.Get());
+        auto* number = record ? dynamic_cast<CNumberLayout*>(record->m_layout.Get()) : nullptr;
+        return number ? number->m_content : -1;
+    };
+    box->SetProperty(kPosPropMembership, field, 1);
+    EXPECT_EQ(shown(), kDefaultContent - 10);
+    box->SetProperty(kPosPropMembership, field, 0);
+    EXPECT_EQ(shown(), kDefaultContent);
+    ywxl6::SetBoxLayoutService(old);
 }
 
 }  // namespace
