@@ -1011,6 +1011,8 @@ void CPosition::InvalidateLayoutCache()
     }
     m_effectiveLayout.ResetObjectPtr();
     m_effectiveLayoutSource = -1;
+    m_boxStyleValid = false;
+    m_boxShadowValid = false;
     ChildrenChanged();
 }
 

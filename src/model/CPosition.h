@@ -4,6 +4,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "boxes/IL6BoxLayout.h"
 #include "core/CDataCached.h"
 #include "model/CDrawingBind.h"
 #include "model/PositionCodes.h"
@@ -16,6 +17,7 @@
 namespace ywx {
 
 class CRecord;
+class XChClamping;
 class XChart;
 
 namespace detail {
@@ -266,12 +268,19 @@ private:
     bool GetLineStyleOf(XProperty& property, uint32_t asked, bool clamped);
     bool GetBranchStyleOf(XProperty& property, uint32_t asked);
     bool GetSpacingStyleOf(XProperty& property, uint32_t asked, bool clamped);
-    bool GetPosLayoutOf(XProperty& property, uint32_t asked);
-    bool GetL6StyleOf(XProperty& property, uint32_t asked);
+    bool GetPosLayoutOf(XProperty& property, uint32_t asked, bool clamped);
+    bool GetL6StyleOf(XProperty& property, uint32_t asked, bool clamped);
     void SetPosLayout(XProperty& property);
     void SetBranchStyle(XProperty& property);
     void SetGroupLayout(XProperty& property);
     void PassToConnectors(XProperty& property, uint32_t fields);
+    // The chart's restriction set when it holds rules; null otherwise.
+    XChClamping* ActiveClamping(XPtr<XObj>& hold);
+    // What the chart's restrictions make of the box content layout, the layout flags and the
+    // offset; kept until the layout cache is dropped.
+    void ComputeEffectiveLayout(XChClamping* clamping);
+    bool GetCachedStyle(XProperty& property, uint32_t asked, XPtr<XProperty>& cache, bool& valid,
+                        XChClamping* clamping);
 
     std::map<int32_t, CDataUnknown*> m_connectors;
     PositionList m_children;
@@ -307,8 +316,17 @@ private:
     // The sub-chart at the top of the owner chain; owners never change.
     CDataUnknown* m_owningSubChart = nullptr;
     int32_t m_combineNumber = -1;
-    XPtr<CDataCached> m_effectiveLayout;
+    XPtr<ywxl6::ILSBoxLayout> m_effectiveLayout;
     int32_t m_effectiveLayoutSource = -1;
+    uint32_t m_effectiveFlags = 0;
+    CPairD m_effectiveOffset;
+    double m_effectiveOffsetExtra = 0.0;
+    // Effective box style and shadow under the chart's restrictions, kept until the layout
+    // cache is dropped.
+    XPtr<XProperty> m_boxStyleCache;
+    XPtr<XProperty> m_boxShadowCache;
+    bool m_boxStyleValid = false;
+    bool m_boxShadowValid = false;
     std::unique_ptr<CPeerGroups> m_grouping;
     bool m_groupingWithHidden = false;
 };

@@ -1,5 +1,6 @@
 #include "boxes/IBoxLayoutService.h"
 #include "core/XProject.h"
+#include "definitions/XChClamping.h"
 #include "model/CPosition.h"
 #include "model/ModelSupport.h"
 #include "model/XChHierarchy.h"
@@ -195,9 +196,96 @@ bool CPosition::GetBoxLayout(XPtr<ywxl6::ILSBoxLayout>* out, bool clamped)
 
 bool CPosition::GetClampedLineStyle(CLineStyle& style)
 {
-    // Restriction rules reach a line style only through the chart's clamping; without rules
-    // the record stays as it is.
+    constexpr uint32_t kClampedLineFields = 0x31;
     style.mask = 0;
+    if ((GetState(false) & kStateRefGroupMark2) ||
+        (m_chart && (m_chart->GetChartFlags() & kChartFlagNoClamping)) || IsUnnumberedOrGroupKind()) {
+        return true;
+    }
+    XPtr<XObj> hold;
+    XChClamping* clamping = ActiveClamping(hold);
+    if (!clamping) {
+        return true;
+    }
+    XPropAuto<CPropT<CLineStyle, kPropLineStyle>> line(0);
+    clamping->UpdateDependentItems(line, this, -1);
+    style.CopyFrom(line.GetRecord());
+    style.mask = line.GetMask() & kClampedLineFields;
+    return true;
+}
+
+XChClamping* CPosition::ActiveClamping(XPtr<XObj>& hold)
+{
+    hold.ResetObjectPtr();
+    if (!m_chart || m_chart->GetClamping(&hold) < 0 || !hold) {
+        return nullptr;
+    }
+    auto* clamping = dynamic_cast<XChClamping*>(hold.Get());
+    return clamping && !clamping->IsEmptyClamping() ? clamping : nullptr;
+}
+
+void CPosition::ComputeEffectiveLayout(XChClamping* clamping)
+{
+    XPropAuto<CPropT<CL6PosStyle, kPropL6PositionStyle>> layout(0);
+    if (clamping) {
+        clamping->UpdateDependentItems(layout, this, -1);
+    }
+    if ((layout.GetMask() & CL6PosStyle::kMaskBoxLayout) && layout.boxLayout) {
+        m_effectiveLayout = layout.boxLayout;
+        m_effectiveLayoutSource = 1;
+    } else {
+        m_effectiveLayout = XPtr<ywxl6::ILSBoxLayout>::Cast(m_boxLayout.Root());
+        m_effectiveLayoutSource = 0;
+    }
+    layout.boxLayout.ResetObjectPtr();
+    layout.ownBoxLayout.ResetObjectPtr();
+
+    XPropAuto<CPropT<CPosLayout, kPropPositionLayout>> position(0);
+    if (clamping) {
+        clamping->UpdateDependentItems(position, this, -1);
+    }
+    const uint32_t state = GetState(false);
+    const uint32_t given = position.GetMask();
+    m_effectiveFlags = 0;
+    for (const SFieldBit& pair : kLayoutStateBits) {
+        m_effectiveFlags |= ((given & pair.field) ? position.layoutFlags : state) & pair.bit;
+    }
+    if (given & CPosLayout::kMaskBoxSize) {
+        m_effectiveOffset = position.boxSize;
+        m_effectiveOffsetExtra = position.boxExtra;
+    } else {
+        m_effectiveOffset = m_boxOffset;
+        m_effectiveOffsetExtra = m_boxOffsetExtra;
+    }
+}
+
+bool CPosition::GetCachedStyle(XProperty& property, uint32_t asked, XPtr<XProperty>& cache,
+                               bool& valid, XChClamping* clamping)
+{
+    const int kind = property.GetPropId();
+    const uint32_t all = kind == kPropBoxStyle ? CBoxStyle::kAllFieldsMask : kShadowAllFields;
+    if (!cache && !CreateProperty(&cache, kind)) {
+        return false;
+    }
+    if (!valid) {
+        cache->SetMask(0);
+        if (kind == kPropBoxStyle) {
+            Export(m_backgroundFmt.Get(), *cache, CBoxStyle::kMaskBackground);
+            Export(m_boxFmt.Get(), *cache, all & ~static_cast<uint32_t>(CBoxStyle::kMaskBackground));
+        } else {
+            Export(m_boxShadowFmt.Get(), *cache, all);
+        }
+        cache->SetMask(all);
+        clamping->UpdateDependentItems(*cache, this, -1);
+        valid = true;
+    }
+    const uint32_t fields = asked & all;
+    if (fields == all) {
+        property.Assign(cache.Get());
+    } else {
+        property.Merge(cache.Get(), fields);
+    }
+    SetDefined(property, all);
     return true;
 }
 
@@ -215,10 +303,27 @@ bool CPosition::GetStyle(XProperty& property, uint8_t flag)
          (m_chart && (m_chart->GetChartFlags() & kChartFlagNoClamping)))) {
         clamped = false;
     }
+    XPtr<XObj> hold;
+    XChClamping* clamping = nullptr;
+    if (clamped && IsHierarchyBox() && kind != kPropBranchSpacing) {
+        clamping = ActiveClamping(hold);
+        if (!clamping && m_effectiveLayoutSource < 0) {
+            ComputeEffectiveLayout(nullptr);
+        }
+        clamped = clamping != nullptr;
+    }
     switch (kind) {
         case kPropBoxStyle:
+            if (clamping) {
+                return GetCachedStyle(property, asked, m_boxStyleCache, m_boxStyleValid, clamping) &&
+                       GetBoxStyleOf(property, 0, false);
+            }
             return GetBoxStyleOf(property, asked, clamped);
         case kPropBoxShadow:
+            if (clamping) {
+                return GetCachedStyle(property, asked, m_boxShadowCache, m_boxShadowValid,
+                                      clamping);
+            }
             return GetShadowStyleOf(property, asked, clamped);
         case kPropLineStyle:
             return GetLineStyleOf(property, asked, clamped);
@@ -231,9 +336,9 @@ bool CPosition::GetStyle(XProperty& property, uint8_t flag)
         case kPropBranchSpacing:
             return GetSpacingStyleOf(property, asked, clamped);
         case kPropPositionLayout:
-            return GetPosLayoutOf(property, asked);
+            return GetPosLayoutOf(property, asked, clamping != nullptr);
         case kPropL6PositionStyle:
-            return GetL6StyleOf(property, asked);
+            return GetL6StyleOf(property, asked, clamping != nullptr);
         default:
             return false;
     }
@@ -246,7 +351,9 @@ bool CPosition::GetBoxStyleOf(XProperty& property, uint32_t asked, bool /*clampe
         return false;
     }
     const uint32_t fields = asked & CBoxStyle::kAllFieldsMask;
-    if (IsHierarchyBox()) {
+    if (IsHierarchyBox() && fields == 0) {
+        // The restricted style came from the cache; only the fill fix-up follows.
+    } else if (IsHierarchyBox()) {
         Export(m_backgroundFmt.Get(), property, fields & CBoxStyle::kMaskBackground);
         Export(m_boxFmt.Get(), property, fields & ~static_cast<uint32_t>(CBoxStyle::kMaskBackground));
         SetDefined(property, CBoxStyle::kAllFieldsMask);
@@ -409,7 +516,7 @@ bool CPosition::GetSpacingStyleOf(XProperty& property, uint32_t asked, bool clam
     return true;
 }
 
-bool CPosition::GetPosLayoutOf(XProperty& property, uint32_t asked)
+bool CPosition::GetPosLayoutOf(XProperty& property, uint32_t asked, bool clamped)
 {
     CPosLayout* style = RecordOf<CPosLayout>(property);
     if (!style) {
@@ -418,15 +525,21 @@ bool CPosition::GetPosLayoutOf(XProperty& property, uint32_t asked)
     uint32_t mask = 0;
     const uint32_t state = GetState(false);
     if (asked & kPosLayoutStateFields) {
+        if (clamped && m_effectiveLayoutSource < 0) {
+            XPtr<XObj> hold;
+            ComputeEffectiveLayout(ActiveClamping(hold));
+        }
+        const uint32_t flags = clamped ? m_effectiveFlags : state;
         for (const SFieldBit& pair : kLayoutStateBits) {
             if (asked & pair.field) {
-                style->layoutFlags = (style->layoutFlags & ~pair.bit) | (state & pair.bit);
+                style->layoutFlags = (style->layoutFlags & ~pair.bit) | (flags & pair.bit);
                 mask |= pair.field;
             }
         }
         if (asked & CPosLayout::kMaskBoxSize) {
-            style->boxSize = IsHierarchyBox() ? m_boxOffset : CPairD{};
-            style->boxExtra = IsHierarchyBox() ? m_boxOffsetExtra : 0.0;
+            const bool box = IsHierarchyBox();
+            style->boxSize = clamped ? m_effectiveOffset : box ? m_boxOffset : CPairD{};
+            style->boxExtra = clamped ? m_effectiveOffsetExtra : box ? m_boxOffsetExtra : 0.0;
             mask |= CPosLayout::kMaskBoxSize;
         }
     }
@@ -471,7 +584,7 @@ bool CPosition::GetPosLayoutOf(XProperty& property, uint32_t asked)
     return true;
 }
 
-bool CPosition::GetL6StyleOf(XProperty& property, uint32_t asked)
+bool CPosition::GetL6StyleOf(XProperty& property, uint32_t asked, bool clamped)
 {
     CL6PosStyle* style = RecordOf<CL6PosStyle>(property);
     if (!style) {
@@ -479,7 +592,15 @@ bool CPosition::GetL6StyleOf(XProperty& property, uint32_t asked)
     }
     uint32_t mask = 0;
     if (asked & CL6PosStyle::kMaskBoxLayout) {
-        style->boxLayout = XPtr<ywxl6::ILSBoxLayout>::Cast(m_boxLayout.Root());
+        if (clamped) {
+            if (m_effectiveLayoutSource < 0) {
+                XPtr<XObj> hold;
+                ComputeEffectiveLayout(ActiveClamping(hold));
+            }
+            style->boxLayout = m_effectiveLayout;
+        } else {
+            style->boxLayout = XPtr<ywxl6::ILSBoxLayout>::Cast(m_boxLayout.Root());
+        }
         mask |= CL6PosStyle::kMaskBoxLayout;
     }
     if (asked & CL6PosStyle::kMaskOwnBoxLayout) {

@@ -55,11 +55,24 @@ public:
         return 0;
     }
     XChPosition* GetRootPosition() override { return dynamic_cast<XChPosition*>(m_root.Get()); }
+    int32_t GetClamping(XPtr<XObj>* out) override
+    {
+        if (out) {
+            *out = m_clamping;
+        }
+        return m_clamping ? 0 : -1;
+    }
+    XPtr<XObj> m_clamping;
     uint32_t GetChartFlags() override { return m_flags; }
     bool IsUnsplitOrSuspended() override { return m_split < 2; }
     int32_t GetSplitState() override { return m_split; }
     void SetSplitState(int32_t state) override { m_split = state; }
 
+    void OnFinalRelease() override
+    {
+        m_clamping.ResetObjectPtr();
+        CFakeEntity::OnFinalRelease();
+    }
     XPtr<CDataUnknown> m_root;
     uint32_t m_flags = 0;
     int32_t m_split = 0;

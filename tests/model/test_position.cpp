@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "PositionFixture.h"
+#include "definitions/XChClamping.h"
+#include "styles/CBoxStyle.h"
 #include "styles/CBranchLayout.h"
 #include "styles/CGroupLayout.h"
 #include "styles/CLineStyle.h"
@@ -496,6 +498,69 @@ TEST_F(PositionTest, ConnectorsTakeTheLineRouting)
     }
     EXPECT_EQ(reached, kConnectorCount);
     EXPECT_EQ(line.GetMask(), CLineStyle::kMaskStyle | CLineStyle::kMaskLineMode);
+}
+
+}  // namespace
+}  // namespace qvtest
+
+
+namespace qvtest {
+namespace {
+
+// Restrictions that colour every frame and hide every box they see.
+class CColouringClamping final : public CObj, public XChClamping {
+public:
+    bool IsEmptyClamping() override { return m_empty; }
+    void UpdateDependentItems(XProperty& property, XChPosition*, int32_t index) override
+    {
+        EXPECT_EQ(index, -1);
+        ++m_updates;
+        if (auto* box = dynamic_cast<XPropT<CBoxStyle>*>(&property)) {
+            box->lineColor = kColour;
+            box->mask |= CBoxStyle::kMaskLineColor;
+        } else if (auto* layout = dynamic_cast<XPropT<CPosLayout>*>(&property)) {
+            layout->layoutFlags |= kStateHidden;
+            layout->mask |= CPosLayout::kMaskFlag200;
+        }
+    }
+    static constexpr COLORREF kColour = 0x00123456;
+    bool m_empty = false;
+    int m_updates = 0;
+};
+
+TEST_F(PositionTest, RestrictionsApplyToClampedStylesOnly)
+{
+    CPosition* box = Person(m_root, 10);
+    XPtr<CColouringClamping> clamping(new CColouringClamping);
+    m_chart->m_clamping = XPtr<XObj>(static_cast<XChClamping*>(clamping.Get()));
+
+    CBoxStyle style(CBoxStyle::kMaskLineColor);
+    ASSERT_TRUE(box->GetBoxStyle(style, true));
+    EXPECT_EQ(style.lineColor, CColouringClamping::kColour);
+    ASSERT_TRUE(box->GetBoxStyle(style, true));
+    EXPECT_EQ(clamping->m_updates, 1);  // kept until the layout cache goes
+    ASSERT_TRUE(box->GetBoxStyle(style, false));
+    EXPECT_NE(style.lineColor, CColouringClamping::kColour);
+
+    CPosLayout layout(CPosLayout::kMaskFlag200);
+    ASSERT_TRUE(box->GetPositionLayout(layout, true));
+    EXPECT_EQ(layout.layoutFlags & kStateHidden, kStateHidden);
+    EXPECT_EQ(box->GetState(true) & kStateHidden, kStateHidden);
+    EXPECT_EQ(box->GetState(false) & kStateHidden, 0U);
+
+    // The second mark of the reference-group pass keeps the box's own styles.
+    box->SetStoredStateBits(kStateRefGroupMark2, true);
+    box->InvalidateLayoutCache();
+    ASSERT_TRUE(box->GetBoxStyle(style, true));
+    EXPECT_NE(style.lineColor, CColouringClamping::kColour);
+    box->SetStoredStateBits(kStateRefGroupMark2, false);
+
+    // Empty restrictions change nothing.
+    clamping->m_empty = true;
+    box->InvalidateLayoutCache();
+    ASSERT_TRUE(box->GetBoxStyle(style, true));
+    EXPECT_NE(style.lineColor, CColouringClamping::kColour);
+    m_chart->m_clamping = nullptr;
 }
 
 }  // namespace
