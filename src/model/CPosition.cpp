@@ -768,6 +768,17 @@ bool CPosition::CanBreakIntoSubChart(bool quick)
     return n > 0;
 }
 
+bool CPosition::GetRingNext(XPtr<XChPosition>* next, XPtr<XChPosition>* twin)
+{
+    CPosition* successor = nullptr;
+    if ((GetState(false) & kStateInRing) && m_chart) {
+        XChPosition* self = static_cast<detail::CPositionChAdaptor*>(GetEffectivePosition());
+        successor = dynamic_cast<CPosition*>(m_chart->FindRingSuccessor(self));
+    }
+    AnswerPosition(successor ? successor->m_twin : nullptr, twin);
+    return AnswerPosition(successor, next);
+}
+
 bool CPosition::GetRecord(XPtr<XChRecord>* out)
 {
     XPtr<XChRecord> record = XPtr<XChRecord>::Cast(m_record.Root());

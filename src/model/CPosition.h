@@ -94,6 +94,7 @@ public:
     bool GetTwin(XPtr<XChPosition>* out) override;
     bool GetBranchSubChart(XPtr<XObj>* subChart, XPtr<XChPosition>* root) override;
     bool CanBreakIntoSubChart(bool quick) override;
+    bool GetRingNext(XPtr<XChPosition>* next, XPtr<XChPosition>* twin) override;
     bool GetRecord(XPtr<XChRecord>* out) override;
     void GetConnectors(XPtr<XIterator>& out) override;
     bool FindConnector(int32_t id, XPtr<XChConnector>* out) override;

@@ -114,6 +114,12 @@ public:
         return Fail(root);
     }
     virtual bool CanBreakIntoSubChart(bool /*quick*/) { return false; }
+    // The successor of the box in its ring of the chart, and that successor's twin.
+    virtual bool GetRingNext(XPtr<XChPosition>* next, XPtr<XChPosition>* twin)
+    {
+        Fail(twin);
+        return Fail(next);
+    }
     virtual bool GetRecord(XPtr<XChRecord>* out);
     virtual void GetConnectors(XPtr<XIterator>& out) { out.ResetObjectPtr(); }
     virtual bool FindConnector(int32_t id, XPtr<XChConnector>* out);

@@ -57,6 +57,8 @@ public:
         }
         return false;
     }
+    // The position after this one in its ring of the chart; null when it is in none.
+    virtual XChPosition* FindRingSuccessor(XChPosition* /*position*/) { return nullptr; }
     // The restriction set and its id; -1 and an empty out pointer when there is none.
     virtual int32_t GetClamping(XPtr<XObj>* out)
     {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -62,7 +63,13 @@ public:
         }
         return m_clamping ? 0 : -1;
     }
+    XChPosition* FindRingSuccessor(XChPosition* position) override
+    {
+        auto it = m_ring.find(position);
+        return it == m_ring.end() ? nullptr : it->second;
+    }
     XPtr<XObj> m_clamping;
+    std::map<XChPosition*, XChPosition*> m_ring;
     uint32_t GetChartFlags() override { return m_flags; }
     bool IsUnsplitOrSuspended() override { return m_split < 2; }
     int32_t GetSplitState() override { return m_split; }

@@ -565,3 +565,25 @@ TEST_F(PositionTest, RestrictionsApplyToClampedStylesOnly)
 
 }  // namespace
 }  // namespace qvtest
+
+namespace qvtest {
+namespace {
+
+TEST_F(PositionTest, RingSuccessorsComeFromTheChart)
+{
+    CPosition* first = Person(m_root, 10);
+    CPosition* second = Person(m_root, 11);
+    auto* a = static_cast<XChPosition*>(static_cast<detail::CPositionChAdaptor*>(first));
+    auto* b = static_cast<XChPosition*>(static_cast<detail::CPositionChAdaptor*>(second));
+    m_chart->m_ring = {{a, b}, {b, a}};
+    XPtr<XChPosition> next;
+    XPtr<XChPosition> twin;
+    EXPECT_FALSE(first->GetRingNext(&next, &twin));
+    first->SetStoredStateBits(kStateInRing, true);
+    EXPECT_TRUE(first->GetRingNext(&next, &twin));
+    EXPECT_EQ(next.Get(), b);
+    EXPECT_TRUE(twin.IsNull());
+}
+
+}  // namespace
+}  // namespace qvtest
