@@ -130,7 +130,9 @@ public:
     bool GetBranchSubChartOfCoManaged(XPtr<XObj>* subChart, XPtr<XChPosition>* position) override;
     bool GetBranchSubChartSpanning(XPtr<XObj>* subChart, XPtr<XChPosition>* root) override;
 
-    // XPositionUpdate
+    // XPositionUpdate. The commit's tidy-up passes over grouped children belong to the
+    // position's change reactions, which come later; until then they leave the children as
+    // they are.
     void ArrangeDeferredA() override {}
     void ArrangeDeferredB() override {}
     CDataUnknown* FindOwningSubChart() override;

@@ -408,13 +408,14 @@ bool CPosition::GetShadowStyleOf(XProperty& property, uint32_t asked, bool /*cla
         return true;
     }
     if (IsCoBox()) {
-        CShadowStyle defaults(0);
-        defaults.style = CShadowStyle::kShadowNone;
-        defaults.offsetX = 0;
-        defaults.offsetY = 0;
-        style->style = defaults.style;
+        // A co-box has no shadow of its own.
+        constexpr COLORREF kCoBoxHighlight = 0x00FFFFFF;
+        style->style = 0;
         style->offsetX = 0;
         style->offsetY = 0;
+        style->direction = 0;
+        style->shadowColor = 0;
+        style->hiliteColor = kCoBoxHighlight;
         style->mask = fields;
         SetDefined(property, 0);
         return true;

@@ -3,6 +3,7 @@
 #include "PositionFixture.h"
 #include "definitions/XChClamping.h"
 #include "styles/CBoxStyle.h"
+#include "styles/CShadowStyle.h"
 #include "styles/CBranchLayout.h"
 #include "styles/CGroupLayout.h"
 #include "styles/CLineStyle.h"
@@ -583,6 +584,33 @@ TEST_F(PositionTest, RingSuccessorsComeFromTheChart)
     EXPECT_TRUE(first->GetRingNext(&next, &twin));
     EXPECT_EQ(next.Get(), b);
     EXPECT_TRUE(twin.IsNull());
+}
+
+}  // namespace
+}  // namespace qvtest
+
+namespace qvtest {
+namespace {
+
+TEST_F(PositionTest, CoBoxDrawsAsAPlainFrame)
+{
+    CPosition* manager = Person(m_root, 10);
+    AddRecord(13, kRecordFlagGroup);
+    CPosition* coBox = Box(manager, 13);
+    ASSERT_EQ(coBox->GetLinkKind(), kLinkCoBox);
+    CBoxStyle box(CBoxStyle::kMaskShape | CBoxStyle::kMaskFrameStyle | CBoxStyle::kMaskLineStyle |
+                  CBoxStyle::kMaskBackground);
+    ASSERT_TRUE(coBox->GetBoxStyle(box, false));
+    EXPECT_EQ(box.shape, CBoxStyle::kShapeRect);
+    EXPECT_EQ(box.frameStyle, CBoxStyle::kFrameNone);
+    EXPECT_EQ(box.lineStyle, 0x12000U);
+    EXPECT_EQ(box.background.kind, CBackgroundValue::kNone);
+    EXPECT_EQ(box.mask, CBoxStyle::kMaskShape | CBoxStyle::kMaskFrameStyle |
+                            CBoxStyle::kMaskLineStyle | CBoxStyle::kMaskBackground);
+    CShadowStyle shadow(CShadowStyle::kAllFieldsMask);
+    ASSERT_TRUE(coBox->GetBoxShadow(shadow, false));
+    EXPECT_EQ(shadow.style, 0);
+    EXPECT_EQ(shadow.hiliteColor, 0x00FFFFFFU);
 }
 
 }  // namespace
