@@ -100,9 +100,8 @@ void BuildAndWalk(benchmark::State& state, bool chain)
             scenario ? project->CreateObject(scenario, kTypeHierarchy, 2, nullptr) : nullptr;
         CDataUnknown* chart =
             hierarchy ? project->CreateObject(hierarchy, kTypeChart, 3, nullptr) : nullptr;
-        CDataUnknown* root = chart ? project->CreateObject(chart, kTypePosition, kNextFreeId,
-                                                           nullptr)
-                                   : nullptr;
+        CDataUnknown* root =
+            chart ? project->CreateObject(chart, kTypePosition, kNextFreeId, nullptr) : nullptr;
         CDataUnknown* manager = root;
         CDataUnknown* last = root;
         for (int32_t i = 0; manager && i < count; ++i) {

@@ -647,7 +647,8 @@ CDataUnknown* CPosition::FindOwningSubChart()
 bool CPosition::GetHierarchy(XPtr<XChHierarchy>* out)
 {
     CDataUnknown* owner = m_chartObject ? m_chartObject->GetOwner() : nullptr;
-    XPtr<XChHierarchy> hierarchy = XPtr<XChHierarchy>::Cast(owner ? owner->AsDataObject() : nullptr);
+    XPtr<XChHierarchy> hierarchy =
+        XPtr<XChHierarchy>::Cast(owner ? owner->AsDataObject() : nullptr);
     if (out) {
         *out = hierarchy;
     }
@@ -790,8 +791,8 @@ bool CPosition::GetRecord(XPtr<XChRecord>* out)
 
 void CPosition::GetConnectors(XPtr<XIterator>& out)
 {
-    out = XPtr<XIterator>(new CMapIterator<CDataUnknown>(static_cast<XDataUnknown*>(this),
-                                                         &m_connectors));
+    out = XPtr<XIterator>(
+        new CMapIterator<CDataUnknown>(static_cast<XDataUnknown*>(this), &m_connectors));
 }
 
 bool CPosition::FindConnector(int32_t id, XPtr<XChConnector>* out)
@@ -807,8 +808,8 @@ bool CPosition::FindConnector(int32_t id, XPtr<XChConnector>* out)
 
 void CPosition::GetFieldFormats(XPtr<XIterator>& out)
 {
-    out = XPtr<XIterator>(new CMapIterator<CDataUnknown>(static_cast<XDataUnknown*>(this),
-                                                         &m_fieldFormats));
+    out = XPtr<XIterator>(
+        new CMapIterator<CDataUnknown>(static_cast<XDataUnknown*>(this), &m_fieldFormats));
 }
 
 bool CPosition::FindFieldFormat(int32_t id, XPtr<XChField>* out)
@@ -1002,7 +1003,7 @@ CPosition* CPosition::FindPositionInChart(CDataUnknown* chart)
         auto* position = dynamic_cast<CPosition*>(shown);
         if (position && position->m_chartObject == chart) {
             return (position->m_stateBits & kStateTwin) && position->m_twin ? position->m_twin
-                                                                           : position;
+                                                                            : position;
         }
     }
     return nullptr;

@@ -2,6 +2,7 @@
 
 #include "core/XProject.h"
 #include "definitions/XChFieldDef.h"
+#include "entities/XChDrawing.h"
 #include "model/CPosition.h"
 #include "model/CRecord.h"
 #include "model/ModelSupport.h"
@@ -9,7 +10,6 @@
 #include "model/XChart.h"
 #include "styles/CPosLayout.h"
 #include "styles/XPropT.h"
-#include "entities/XChDrawing.h"
 #include "undo/XChTracking.h"
 
 namespace ywx {
@@ -86,17 +86,18 @@ public:
         const int32_t id = position->GetId();
         const uint32_t state = position->GetState(false);
         if ((state & kStateInRing) && !(state & kStateTwin) && position->m_chartObject) {
-            const int64_t pair = (static_cast<int64_t>(static_cast<uint32_t>(id)) << 32) |
-                                 static_cast<uint32_t>(id);
+            const int64_t pair =
+                (static_cast<int64_t>(static_cast<uint32_t>(id)) << 32) | static_cast<uint32_t>(id);
             position->m_chartObject->SetProperty(kChartPropLeaveRing, &pair, 0);
         }
         CPosition* owner = position->GetOwnerPosition();
-        if (!position->IsReplayingAny() && owner && !IsAssistantsCode(position->m_branchArrangement) &&
-            !position->IsCoBox()) {
+        if (!position->IsReplayingAny() && owner &&
+            !IsAssistantsCode(position->m_branchArrangement) && !position->IsCoBox()) {
             CDataUnknown* pair[2] = {position, nullptr};
             owner->SetProperty(kPosPropPlaceBefore, pair, kTypePosition);
         }
-        if ((position->m_stateBits & kStateBranchOnSubChart) && position->m_chartObject && factory) {
+        if ((position->m_stateBits & kStateBranchOnSubChart) && position->m_chartObject &&
+            factory) {
             XPtr<CDataUnknown> subChart;
             if (position->m_chartObject->FindObject(kTypeSubChart, id, &subChart) && subChart) {
                 factory->RemoveObject(subChart.Get());
@@ -484,15 +485,15 @@ bool CPosition::AttachChild(CDataUnknown* child)
         if (m_coBox && m_children.size() == (m_assistantGroup ? 1U : 0U)) {
             InsertChild(m_coBox.Get(), false);
         }
-        position->m_linkKind = m_coBox                                   ? kLinkCoManaged
+        position->m_linkKind = m_coBox                                 ? kLinkCoManaged
                                : IsAssistantsCode(m_branchArrangement) ? kLinkAssistant
-                                                                         : kLinkSubordinate;
+                                                                       : kLinkSubordinate;
         InsertChild(position, false);
     }
-    const uint32_t flags = IsCoBox() || (IsCoManagersCode(m_branchArrangement) &&
-                                         (m_stateBits & kStateHasGroups) == 0)
-                               ? kChangedCoChildren
-                               : kChangedChildren;
+    const uint32_t flags =
+        IsCoBox() || (IsCoManagersCode(m_branchArrangement) && (m_stateBits & kStateHasGroups) == 0)
+            ? kChangedCoChildren
+            : kChangedChildren;
     NotifyTwin(flags);
     XPtr<XChHierarchy> hierarchy;
     if (GetHierarchy(&hierarchy)) {
@@ -569,10 +570,10 @@ void CPosition::DetachChild(CDataUnknown* child)
             m_twin->m_stateBits &= ~static_cast<uint32_t>(kStateHasGroups);
         }
     }
-    const uint32_t flags = IsCoBox() || (IsCoManagersCode(m_branchArrangement) &&
-                                         (m_stateBits & kStateHasGroups) == 0)
-                               ? kChangedCoChildren
-                               : kChangedChildren;
+    const uint32_t flags =
+        IsCoBox() || (IsCoManagersCode(m_branchArrangement) && (m_stateBits & kStateHasGroups) == 0)
+            ? kChangedCoChildren
+            : kChangedChildren;
     NotifyTwin(flags);
     XPtr<XChHierarchy> hierarchy;
     if (GetHierarchy(&hierarchy)) {

@@ -111,10 +111,10 @@ int32_t CPosition::SetPropertyById(int32_t propertyId, const void* value, int32_
         case kPosPropBackground:
         case kPosPropBoxFmt:
             if (IsHierarchyBox()) {
-                XPtr<CDataCached>& field = propertyId == kPosPropBoxShadow   ? m_boxShadowFmt
+                XPtr<CDataCached>& field = propertyId == kPosPropBoxShadow    ? m_boxShadowFmt
                                            : propertyId == kPosPropBackground ? m_backgroundFmt
                                                                               : m_boxFmt;
-                const int32_t type = propertyId == kPosPropBoxShadow   ? kTypeShadow
+                const int32_t type = propertyId == kPosPropBoxShadow    ? kTypeShadow
                                      : propertyId == kPosPropBackground ? kTypeBckFmt
                                                                         : kTypeBoxFmt;
                 SetFormat(propertyId, field, type, value);
@@ -203,9 +203,8 @@ int32_t CPosition::SetPropertyById(int32_t propertyId, const void* value, int32_
             auto* other = static_cast<CPosition*>(object);
             CPosition* counterpart = other->FindPositionInChart(m_chartObject);
             if (counterpart && counterpart->IsHierarchyBox()) {
-                const int64_t pair =
-                    (static_cast<int64_t>(static_cast<uint32_t>(GetId())) << 32) |
-                    static_cast<uint32_t>(other->GetId());
+                const int64_t pair = (static_cast<int64_t>(static_cast<uint32_t>(GetId())) << 32) |
+                                     static_cast<uint32_t>(other->GetId());
                 m_chartObject->SetProperty(kChartPropRingLink, &pair, 0);
             }
             return 0;
@@ -457,8 +456,8 @@ void CPosition::SetAssistantArrangement(int32_t value)
     if (IsGroup()) {
         return;
     }
-    const int32_t code = IsAssistantsCode(value) ? value
-                                                 : CBranchLayout::kBranchOneColumnLeftAssistants;
+    const int32_t code =
+        IsAssistantsCode(value) ? value : CBranchLayout::kBranchOneColumnLeftAssistants;
     if (code == m_assistantArrangement) {
         return;
     }
@@ -499,8 +498,8 @@ void CPosition::SetBranchArrangement(int32_t value, int32_t /*extra*/)
     SetProperty(kPosPropAssistantOffset, &offset, kExtraFollowUp);
     auto record = [&] {
         if (factory) {
-            factory->RecordValueChange(this, kPosPropBranchArrangement, &m_branchArrangement,
-                                       &code, 0, 0);
+            factory->RecordValueChange(this, kPosPropBranchArrangement, &m_branchArrangement, &code,
+                                       0, 0);
         }
     };
     if (IsGroup()) {
@@ -537,8 +536,8 @@ void CPosition::SetBranchArrangement(int32_t value, int32_t /*extra*/)
         }
         if (!IsReplaying() && IsCoBox()) {
             const int32_t passed = IsCoManagersCode(code) ? 0 : code;
-            for (CPosition* owner : {GetOwnerPosition(), m_twin ? m_twin->GetOwnerPosition()
-                                                                : nullptr}) {
+            for (CPosition* owner :
+                 {GetOwnerPosition(), m_twin ? m_twin->GetOwnerPosition() : nullptr}) {
                 if (!owner) {
                     continue;
                 }
@@ -596,8 +595,7 @@ void CPosition::SetBranchArrangement(int32_t value, int32_t /*extra*/)
     NotifyTwin(ResizesBoxes(old) || ResizesBoxes(code) ? kChangedBoxSize : kChangedBranch);
 }
 
-void CPosition::SetFormat(int32_t id, XPtr<CDataCached>& field, int32_t typeCode,
-                          const void* value)
+void CPosition::SetFormat(int32_t id, XPtr<CDataCached>& field, int32_t typeCode, const void* value)
 {
     const int32_t recordId = ReadInt(value);
     XPtr<CDataCached> found;
@@ -652,11 +650,10 @@ void CPosition::SetFormat(int32_t id, XPtr<CDataCached>& field, int32_t typeCode
             // Line formats: the twin draws the same line and follows unrecorded.
             NotifyChanged(this, kChangedLine);
             if (m_twin) {
-                XPtr<CDataCached>* twinField =
-                    id == kPosPropLineShadow  ? &m_twin->m_lineShadowFmt
-                    : id == kPosPropLineFmt   ? &m_twin->m_lineFmt
-                    : id == kPosPropStartArrow ? &m_twin->m_startArrowFmt
-                                               : &m_twin->m_endArrowFmt;
+                XPtr<CDataCached>* twinField = id == kPosPropLineShadow   ? &m_twin->m_lineShadowFmt
+                                               : id == kPosPropLineFmt    ? &m_twin->m_lineFmt
+                                               : id == kPosPropStartArrow ? &m_twin->m_startArrowFmt
+                                                                          : &m_twin->m_endArrowFmt;
                 *twinField = found;
                 NotifyChanged(m_twin, kChangedLine);
             }

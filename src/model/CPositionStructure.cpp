@@ -107,8 +107,8 @@ bool CPosition::CreateSubChart(XPtr<XObj>* out, bool /*flag*/)
         source = source->GetOwnerPosition()->m_coBox.Get();
     }
     CDoingScope doing(factory);
-    CDataUnknown* made = factory->CreateObject(m_chartObject, kTypeSubChart, source->GetId(),
-                                               nullptr);
+    CDataUnknown* made =
+        factory->CreateObject(m_chartObject, kTypeSubChart, source->GetId(), nullptr);
     if (out && made) {
         *out = XPtr<XObj>(static_cast<XObj*>(made));
     }
@@ -117,7 +117,8 @@ bool CPosition::CreateSubChart(XPtr<XObj>* out, bool /*flag*/)
 
 bool CPosition::GetOrCreateAssistantGroup(XPtr<XChPosition>* out, bool existing)
 {
-    const bool allowed = IsCoBox() ? ChartCountsAllBoxes() : CanCreateRelative(kRelativeSubordinate);
+    const bool allowed =
+        IsCoBox() ? ChartCountsAllBoxes() : CanCreateRelative(kRelativeSubordinate);
     CPosition* target = GetEffectivePosition();
     if (target->m_linkKind == kLinkCoManaged) {
         CPosition* owner = target->GetOwnerPosition();
@@ -145,7 +146,8 @@ bool CPosition::GetOrCreateAssistantGroup(XPtr<XChPosition>* out, bool existing)
 
 bool CPosition::InsertSubordinate(XPtr<XChPosition>* out, int32_t id, bool place)
 {
-    const bool allowed = IsGroup() ? ChartCountsAllBoxes() : CanCreateRelative(kRelativeSubordinate);
+    const bool allowed =
+        IsGroup() ? ChartCountsAllBoxes() : CanCreateRelative(kRelativeSubordinate);
     XChHierarchy* hierarchy = Hierarchy();
     if (!allowed || !hierarchy) {
         return Answer(nullptr, out);
@@ -182,9 +184,8 @@ bool CPosition::GetBranchSubChartOfCoManaged(XPtr<XObj>* subChart, XPtr<XChPosit
     if (!owner || !owner->m_coBox) {
         return GetBranchSubChart(subChart, position);
     }
-    CPosition* shown = (owner->m_stateBits & kStateBranchOnSubChart) && owner->m_twin
-                           ? owner->m_twin
-                           : owner;
+    CPosition* shown =
+        (owner->m_stateBits & kStateBranchOnSubChart) && owner->m_twin ? owner->m_twin : owner;
     const std::vector<CPosition*>& main = shown->Grouping().m_main;
     size_t at = 0;
     if (at < main.size() && main[at] == shown->m_assistantGroup) {
@@ -213,8 +214,8 @@ bool CPosition::GetBranchSubChartSpanning(XPtr<XObj>* subChart, XPtr<XChPosition
         CPosition* master = CombineMaster();
         if (master) {
             q = master;
-            continued = continued || (master != this &&
-                                      (master->m_stateBits & kStateBranchOnSubChart) != 0);
+            continued = continued ||
+                        (master != this && (master->m_stateBits & kStateBranchOnSubChart) != 0);
         }
     }
     XPtr<XObj> found;

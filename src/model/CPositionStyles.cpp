@@ -126,8 +126,7 @@ bool CPosition::GetL6PositionStyle(CL6PosStyle& style, bool clamped)
     return ReadStyle(*this, style, kPropL6PositionStyle, clamped);
 }
 
-int32_t CPosition::InternLayout(ywxl6::ILSBoxLayout* layout, uint32_t field,
-                                XPtr<CDataCached>* out)
+int32_t CPosition::InternLayout(ywxl6::ILSBoxLayout* layout, uint32_t field, XPtr<CDataCached>* out)
 {
     if (out) {
         out->ResetObjectPtr();
@@ -199,7 +198,8 @@ bool CPosition::GetClampedLineStyle(CLineStyle& style)
     constexpr uint32_t kClampedLineFields = 0x31;
     style.mask = 0;
     if ((GetState(false) & kStateRefGroupMark2) ||
-        (m_chart && (m_chart->GetChartFlags() & kChartFlagNoClamping)) || IsUnnumberedOrGroupKind()) {
+        (m_chart && (m_chart->GetChartFlags() & kChartFlagNoClamping)) ||
+        IsUnnumberedOrGroupKind()) {
         return true;
     }
     XPtr<XObj> hold;
@@ -271,7 +271,8 @@ bool CPosition::GetCachedStyle(XProperty& property, uint32_t asked, XPtr<XProper
         cache->SetMask(0);
         if (kind == kPropBoxStyle) {
             Export(m_backgroundFmt.Get(), *cache, CBoxStyle::kMaskBackground);
-            Export(m_boxFmt.Get(), *cache, all & ~static_cast<uint32_t>(CBoxStyle::kMaskBackground));
+            Export(m_boxFmt.Get(), *cache,
+                   all & ~static_cast<uint32_t>(CBoxStyle::kMaskBackground));
         } else {
             Export(m_boxShadowFmt.Get(), *cache, all);
         }
@@ -315,7 +316,8 @@ bool CPosition::GetStyle(XProperty& property, uint8_t flag)
     switch (kind) {
         case kPropBoxStyle:
             if (clamping) {
-                return GetCachedStyle(property, asked, m_boxStyleCache, m_boxStyleValid, clamping) &&
+                return GetCachedStyle(property, asked, m_boxStyleCache, m_boxStyleValid,
+                                      clamping) &&
                        GetBoxStyleOf(property, 0, false);
             }
             return GetBoxStyleOf(property, asked, clamped);
@@ -355,14 +357,15 @@ bool CPosition::GetBoxStyleOf(XProperty& property, uint32_t asked, bool /*clampe
         // The restricted style came from the cache; only the fill fix-up follows.
     } else if (IsHierarchyBox()) {
         Export(m_backgroundFmt.Get(), property, fields & CBoxStyle::kMaskBackground);
-        Export(m_boxFmt.Get(), property, fields & ~static_cast<uint32_t>(CBoxStyle::kMaskBackground));
+        Export(m_boxFmt.Get(), property,
+               fields & ~static_cast<uint32_t>(CBoxStyle::kMaskBackground));
         SetDefined(property, CBoxStyle::kAllFieldsMask);
     } else if (IsCoBox()) {
         // A co-box draws as a plain frame in the colour of its own box format.
         Export(m_boxFmt.Get(), property,
                fields & (CBoxStyle::kMaskPixelFrame | CBoxStyle::kMaskLineColor));
-        uint32_t mask = style->mask | (fields & (CBoxStyle::kMaskPixelFrame |
-                                                 CBoxStyle::kMaskLineColor));
+        uint32_t mask =
+            style->mask | (fields & (CBoxStyle::kMaskPixelFrame | CBoxStyle::kMaskLineColor));
         if (fields & CBoxStyle::kMaskShape) {
             style->shape = CBoxStyle::kShapeRect;
             mask |= CBoxStyle::kMaskShape;
@@ -434,7 +437,8 @@ bool CPosition::GetLineStyleOf(XProperty& property, uint32_t asked, bool clamped
         style->direction = 0;
         collected |= CLineStyle::kMaskDirection;
     }
-    const uint32_t pen = asked & kLinePenFields & ~static_cast<uint32_t>(CLineStyle::kMaskDirection);
+    const uint32_t pen =
+        asked & kLinePenFields & ~static_cast<uint32_t>(CLineStyle::kMaskDirection);
     if (pen) {
         Export(m_lineFmt.Get(), property, pen);
         collected |= style->mask & pen;
@@ -561,9 +565,8 @@ bool CPosition::GetPosLayoutOf(XProperty& property, uint32_t asked, bool clamped
             }
         }
         if (asked & CPosLayout::kMaskOrder) {
-            style->layoutFlags =
-                (style->layoutFlags & ~static_cast<uint32_t>(kStateCombined)) |
-                (state & kStateCombined);
+            style->layoutFlags = (style->layoutFlags & ~static_cast<uint32_t>(kStateCombined)) |
+                                 (state & kStateCombined);
             style->order = m_combineNumber;
             mask |= CPosLayout::kMaskOrder;
         }
@@ -632,8 +635,8 @@ void CPosition::SetStyle(XProperty& property)
             return;
         case kPropBoxShadow:
             if (IsHierarchyBox()) {
-                SetInternedProperty(&property, m_boxShadowFmt.Get(), kPosPropBoxShadow,
-                                    kTypeShadow, mask & kShadowAllFields);
+                SetInternedProperty(&property, m_boxShadowFmt.Get(), kPosPropBoxShadow, kTypeShadow,
+                                    mask & kShadowAllFields);
             }
             return;
         case kPropLineStyle: {
@@ -641,8 +644,8 @@ void CPosition::SetStyle(XProperty& property)
             if (IsGroup() && (fields & CLineStyle::kMaskWidth)) {
                 fields &= ~static_cast<uint32_t>(CLineStyle::kMaskWidth);
             }
-            SetInternedProperty(&property, m_startArrowFmt.Get(), kPosPropStartArrow,
-                                kTypeArrowFmt, fields & CLineStyle::kMaskStartArrow);
+            SetInternedProperty(&property, m_startArrowFmt.Get(), kPosPropStartArrow, kTypeArrowFmt,
+                                fields & CLineStyle::kMaskStartArrow);
             SetInternedProperty(&property, m_endArrowFmt.Get(), kPosPropEndArrow, kTypeArrowFmt,
                                 fields & CLineStyle::kMaskEndArrow);
             SetInternedProperty(&property, m_lineFmt.Get(), kPosPropLineFmt, kTypeLineFmt,
@@ -687,7 +690,8 @@ void CPosition::SetStyle(XProperty& property)
                 XPtr<ywxl6::ILSBoxLayout> copy;
                 if (style->boxLayout->CopyLayout(&copy) && copy) {
                     copy->Normalize();
-                    const int32_t id = InternLayout(copy.Get(), CL6PosStyle::kMaskBoxLayout, nullptr);
+                    const int32_t id =
+                        InternLayout(copy.Get(), CL6PosStyle::kMaskBoxLayout, nullptr);
                     if (id != kTypeNone) {
                         SetProperty(kPosPropBoxLayout, &id, 0);
                     }
@@ -810,8 +814,7 @@ void CPosition::SetPosLayout(XProperty& property)
             }
         }
         bool collapsed = (mask & CPosLayout::kMaskFlag100) != 0;
-        if ((mask & CPosLayout::kMaskFlag100000) &&
-            ((word ^ style->layoutFlags) & kStateBit20)) {
+        if ((mask & CPosLayout::kMaskFlag100000) && ((word ^ style->layoutFlags) & kStateBit20)) {
             word ^= kStateBit20;
             collapsed = true;
             const CPairD origin{};

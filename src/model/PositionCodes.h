@@ -7,12 +7,12 @@ namespace ywx {
 // How a position hangs in its chart's tree.
 enum ELinkKind : int32_t {
     kLinkUnbound = -1,
-    kLinkCoBox = 1,           // the co-manager box of its owner
-    kLinkCoManaged = 2,       // a subordinate of an owner that has a co-box
-    kLinkAssistant = 3,       // a child of an assistants arrangement
-    kLinkSubordinate = 4,     // any other child bound to a record
-    kLinkUnnumbered = 5,      // a position whose id is -1
-    kLinkGroup = 6,           // no record has the position's id
+    kLinkCoBox = 1,        // the co-manager box of its owner
+    kLinkCoManaged = 2,    // a subordinate of an owner that has a co-box
+    kLinkAssistant = 3,    // a child of an assistants arrangement
+    kLinkSubordinate = 4,  // any other child bound to a record
+    kLinkUnnumbered = 5,   // a position whose id is -1
+    kLinkGroup = 6,        // no record has the position's id
 };
 
 // Hierarchy boxes are the positions that show a record below a manager.

@@ -124,8 +124,7 @@ bool GetGroupMembers(const CPeerGroups& groups, CPosition* representative, XPtr<
     return members ? HandOut(*members, out) : Refuse(out);
 }
 
-bool CollectGroupPeersOf(const CPeerGroups& groups, CPosition* representative,
-                         XPtr<XIterator>* out)
+bool CollectGroupPeersOf(const CPeerGroups& groups, CPosition* representative, XPtr<XIterator>* out)
 {
     const std::vector<CPosition*>* members = MembersOf(groups, representative);
     if (!members) {

@@ -33,10 +33,22 @@ constexpr int kColumnShift = 15;
 // The smallest group a grouped arrangement makes; a stored code that reads below it is damage.
 constexpr int32_t kMinGroupSize = 2;
 
-constexpr int32_t ArrangementKind(int32_t code) { return code & kArrangementKindMask; }
-constexpr int32_t CompoundVariant(int32_t code) { return code & kCompoundVariantMask; }
-constexpr int32_t ArrangementSideFlags(int32_t code) { return code & kArrangementSideMask; }
-constexpr int32_t ColumnCount(int32_t code) { return (code >> kColumnShift) & ~1; }
+constexpr int32_t ArrangementKind(int32_t code)
+{
+    return code & kArrangementKindMask;
+}
+constexpr int32_t CompoundVariant(int32_t code)
+{
+    return code & kCompoundVariantMask;
+}
+constexpr int32_t ArrangementSideFlags(int32_t code)
+{
+    return code & kArrangementSideMask;
+}
+constexpr int32_t ColumnCount(int32_t code)
+{
+    return (code >> kColumnShift) & ~1;
+}
 constexpr int32_t MakeArrangementCode(int32_t code, int32_t columns)
 {
     return static_cast<int32_t>(static_cast<uint32_t>(code) |

@@ -63,8 +63,8 @@ public:
                                 int32_t /*preferredId*/)
     {
     }
-    virtual void SetGroup(XChPosition* /*position*/, bool /*on*/, int32_t /*code*/,
-                          int32_t /*id*/, int32_t /*flag*/)
+    virtual void SetGroup(XChPosition* /*position*/, bool /*on*/, int32_t /*code*/, int32_t /*id*/,
+                          int32_t /*flag*/)
     {
     }
     virtual void SetNumberedGroup(XChPosition* /*position*/, bool /*on*/, int32_t /*number*/) {}
@@ -79,7 +79,6 @@ private:
     }
 
 public:
-
 protected:
     ~XChHierarchy() override = default;
 };

@@ -142,8 +142,8 @@ protected:
 
     CRecord* AddRecord(int32_t id, uint8_t flags = 0)
     {
-        auto* record = dynamic_cast<CRecord*>(
-            m_project->CreateObject(m_hierarchy, kTypeRecord, id, nullptr));
+        auto* record =
+            dynamic_cast<CRecord*>(m_project->CreateObject(m_hierarchy, kTypeRecord, id, nullptr));
         if (record && flags) {
             record->SetProperty(kRecordFlags, &flags, 0);
         }

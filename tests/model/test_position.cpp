@@ -3,12 +3,12 @@
 #include "PositionFixture.h"
 #include "definitions/XChClamping.h"
 #include "styles/CBoxStyle.h"
-#include "styles/CShadowStyle.h"
 #include "styles/CBranchLayout.h"
 #include "styles/CGroupLayout.h"
 #include "styles/CLineStyle.h"
-#include "styles/CSpacingStyle.h"
 #include "styles/CPosLayout.h"
+#include "styles/CShadowStyle.h"
+#include "styles/CSpacingStyle.h"
 #include "styles/EXProperty.h"
 #include "styles/XPropT.h"
 
@@ -156,9 +156,8 @@ TEST_F(PositionTest, ArrangementsAndStateWordAreNormalised)
     for (const SValueCase& c : cases) {
         CPosition* target = c.group ? group : box;
         Set(target, c.id, c.value);
-        const int32_t stored = c.id == kPosPropAssistantArrangement
-                                   ? target->AssistantArrangement()
-                                   : target->BranchArrangement();
+        const int32_t stored = c.id == kPosPropAssistantArrangement ? target->AssistantArrangement()
+                                                                    : target->BranchArrangement();
         EXPECT_EQ(stored, c.expected) << c.id << " " << c.value;
     }
     Set(box, kPosPropState, 0x0F000200);
@@ -212,8 +211,12 @@ TEST_F(PositionTest, WritingFollowsTheFormatVersion)
     Set(box, kPosPropBranchArrangement, kArrangementOneColumnRightest);
     Set(box, kPosPropStateWord, 0x03200200);
     const SWriteCase cases[] = {
-        {0x000600F1, {kPosPropLegacyLayout, kPosPropState}, {kPosPropBoxLayout, kPosPropBoxOffsetExtra, kPosPropCombineNumber, kPosPropStateWord}},
-        {0x000710F2, {kPosPropBoxLayout, kPosPropBoxOffsetExtra, kPosPropStateWord}, {kPosPropCombineNumber, kPosPropLegacyLayout}},
+        {0x000600F1,
+         {kPosPropLegacyLayout, kPosPropState},
+         {kPosPropBoxLayout, kPosPropBoxOffsetExtra, kPosPropCombineNumber, kPosPropStateWord}},
+        {0x000710F2,
+         {kPosPropBoxLayout, kPosPropBoxOffsetExtra, kPosPropStateWord},
+         {kPosPropCombineNumber, kPosPropLegacyLayout}},
         {0x000820F2, {kPosPropBoxOffsetExtra, kPosPropCombineNumber}, {kPosPropLegacyLayout}},
     };
     for (const SWriteCase& c : cases) {
@@ -229,9 +232,9 @@ TEST_F(PositionTest, WritingFollowsTheFormatVersion)
         for (int32_t id : c.absent) {
             EXPECT_FALSE(has(id)) << std::hex << c.version << " " << std::dec << id;
         }
-        const size_t at = static_cast<size_t>(
-            std::find(writer.m_ids.begin(), writer.m_ids.end(), kPosPropState) -
-            writer.m_ids.begin());
+        const size_t at =
+            static_cast<size_t>(std::find(writer.m_ids.begin(), writer.m_ids.end(), kPosPropState) -
+                                writer.m_ids.begin());
         ASSERT_LT(at, writer.m_values.size());
         const uint32_t mask = c.version < 0x000600F2 ? 0xFFFFU : 0xFFFFFFU;
         EXPECT_EQ(static_cast<uint32_t>(writer.m_values[at]), 0x03200200U & mask);
@@ -503,7 +506,6 @@ TEST_F(PositionTest, ConnectorsTakeTheLineRouting)
 
 }  // namespace
 }  // namespace qvtest
-
 
 namespace qvtest {
 namespace {

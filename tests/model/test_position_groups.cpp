@@ -74,8 +74,9 @@ TEST_F(PeerTest, UnknownSidesRankLastAndKeepTheirOrder)
     std::vector<CPosition*> peers = {odd1, odd2, left};
     SortPeers(peers);
     EXPECT_EQ(IdsOf(peers), (std::vector<int32_t>{3, 1, 2}));
-    EXPECT_TRUE(PeerLess(static_cast<XChPosition*>(static_cast<detail::CPositionChAdaptor*>(left)),
-                         static_cast<XChPosition*>(static_cast<detail::CPositionChAdaptor*>(odd1))));
+    EXPECT_TRUE(
+        PeerLess(static_cast<XChPosition*>(static_cast<detail::CPositionChAdaptor*>(left)),
+                 static_cast<XChPosition*>(static_cast<detail::CPositionChAdaptor*>(odd1))));
 }
 
 TEST_F(PeerTest, MovingBeforeAndAfter)
@@ -90,15 +91,18 @@ TEST_F(PeerTest, MovingBeforeAndAfter)
     EXPECT_FALSE(MoveChildBefore(list, c, nullptr, &previous));
     EXPECT_TRUE(MoveChildBefore(list, a, c, &previous));
     EXPECT_EQ(previous, nullptr);
-    EXPECT_EQ((std::vector<CPosition*>(list.begin(), list.end())), (std::vector<CPosition*>{b, a, c}));
+    EXPECT_EQ((std::vector<CPosition*>(list.begin(), list.end())),
+              (std::vector<CPosition*>{b, a, c}));
 
     EXPECT_FALSE(MoveChildAfter(list, b, nullptr, &previous));
     EXPECT_FALSE(MoveChildAfter(list, a, b, &previous));
     EXPECT_TRUE(MoveChildAfter(list, c, nullptr, &previous));
     EXPECT_EQ(previous, a);
-    EXPECT_EQ((std::vector<CPosition*>(list.begin(), list.end())), (std::vector<CPosition*>{c, b, a}));
+    EXPECT_EQ((std::vector<CPosition*>(list.begin(), list.end())),
+              (std::vector<CPosition*>{c, b, a}));
     EXPECT_TRUE(MoveChildAfter(list, c, a, &previous));
-    EXPECT_EQ((std::vector<CPosition*>(list.begin(), list.end())), (std::vector<CPosition*>{b, a, c}));
+    EXPECT_EQ((std::vector<CPosition*>(list.begin(), list.end())),
+              (std::vector<CPosition*>{b, a, c}));
 
     CPosition* stranger = Make(9, kLinkSubordinate, 0);
     EXPECT_FALSE(MoveChildBefore(list, stranger, a, &previous));

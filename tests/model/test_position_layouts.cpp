@@ -58,7 +58,10 @@ public:
             m_layout = style->boxLayout ? style->boxLayout : style->ownBoxLayout;
         }
     }
-    bool IsEqual(ywxl6::ILSBoxLayout* other) override { return m_layout && m_layout->IsEqual(other); }
+    bool IsEqual(ywxl6::ILSBoxLayout* other) override
+    {
+        return m_layout && m_layout->IsEqual(other);
+    }
     bool CopyLayout(XPtr<ywxl6::ILSBoxLayout>* out) override
     {
         return m_layout && m_layout->CopyLayout(out);
@@ -142,9 +145,9 @@ protected:
     SLayoutTypes m_types;
     struct CFixture : PositionTest {
         void TestBody() override {}
+        using EntityTest::AddFieldDef;
         using PositionTest::m_root;
         using PositionTest::Person;
-        using EntityTest::AddFieldDef;
     } m_fixture;
 };
 

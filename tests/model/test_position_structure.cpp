@@ -246,8 +246,7 @@ TEST_F(PositionStructureTest, BranchStyleGoesThroughTheHierarchy)
     style.assistantStyle = 85;
     style.style = 6;
     box->SetStyle(style);
-    EXPECT_EQ(m_hierarchy->m_log,
-              (std::vector<std::string>{"Value84 85", "SetArrangement 10 6"}));
+    EXPECT_EQ(m_hierarchy->m_log, (std::vector<std::string>{"Value84 85", "SetArrangement 10 6"}));
 
     // Fields holding 256 ask for no change; a branch continued on a sub-chart takes nothing.
     m_hierarchy->m_log.clear();
