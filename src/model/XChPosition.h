@@ -63,6 +63,24 @@ public:
     // copied, refreshed from the position's box style and applied again.
     virtual void RenewBoxLayout(int32_t /*side*/) {}
 
+    // Declared ahead for the chart; implemented by its owner.
+    // The state word; effective answers the bits as the box shows them.
+    virtual uint32_t GetState(bool /*effective*/) { return 0; }
+    // The listed children in order.
+    virtual void GetChildren(XPtr<XIterator>& out) { out.ResetObjectPtr(); }
+    // The sub-chart at the top of the owner chain.
+    virtual bool FindOwningSubChart(XPtr<XObj>& out)
+    {
+        out.ResetObjectPtr();
+        return false;
+    }
+    // The other position of the same record in the same chart.
+    virtual bool GetTwin(XPtr<XChPosition>& out)
+    {
+        out.ResetObjectPtr();
+        return false;
+    }
+
 protected:
     ~XChPosition() override = default;
 };
