@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "core/CDataUnknown.h"
 #include "core/XPtr.h"
 #include "definitions/XChDesignItem.h"
 #include "definitions/XChDesignList.h"
@@ -27,5 +28,30 @@ public:
 protected:
     ~XChBoxDesign() override = default;
 };
+
+// Makes a chart's sub-chart design (type -49, id -41) under the chart, not yet attached; on
+// success out holds the only reference. The box designs install it once at start-up.
+using SubChartDesignMaker = bool (*)(CDataUnknown* chart, XPtr<CDataUnknown>& out);
+
+inline SubChartDesignMaker& SubChartDesignMakerSlot()
+{
+    static SubChartDesignMaker maker = nullptr;
+    return maker;
+}
+
+// Answers the maker installed before.
+inline SubChartDesignMaker SetSubChartDesignMaker(SubChartDesignMaker maker)
+{
+    const SubChartDesignMaker old = SubChartDesignMakerSlot();
+    SubChartDesignMakerSlot() = maker;
+    return old;
+}
+
+inline bool MakeSubChartDesign(CDataUnknown* chart, XPtr<CDataUnknown>& out)
+{
+    out.ResetObjectPtr();
+    const SubChartDesignMaker maker = SubChartDesignMakerSlot();
+    return maker && maker(chart, out) && out;
+}
 
 }  // namespace ywx

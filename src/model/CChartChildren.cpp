@@ -351,11 +351,12 @@ bool CChart::Attach()
     CDataFactory* factory = GetDataFactory();
     if (factory && !IsReplayingUndo(this)) {
         GiveDefaults();
-        for (int32_t typeCode : {static_cast<int32_t>(kTypeDesignMap), static_cast<int32_t>(kTypeClamping),
-                                 static_cast<int32_t>(kTypeSubChart)}) {
-            const int32_t id = typeCode == kTypeDesignMap ? kSubChartDesignId : GetId();
-            factory->CreateObject(this, typeCode, id, nullptr);
+        XPtr<CDataUnknown> design;
+        if (MakeSubChartDesign(this, design)) {
+            factory->AddObject(design.Get());
         }
+        factory->CreateObject(this, kTypeClamping, GetId(), nullptr);
+        factory->CreateObject(this, kTypeSubChart, GetId(), nullptr);
         // The spare sub-charts are attached directly: nobody hears of them as made.
         for (int spare = 0; spare < 2; ++spare) {
             XPtr<CDataUnknown> made;
