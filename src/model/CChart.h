@@ -214,6 +214,9 @@ public:
     static void AddToSubCharts(XChPosition* position, void* chart);
     static void AddToShownSubCharts(XChPosition* position, void* chart);
 
+    // The first chart of a new default project waits for its first showing.
+    void SetPendingFlag() { m_pendingFlag = 1; }
+
     // Read access for the chart's own tests and the passes that read its fields.
     int32_t SplitKind() const { return m_splitKind; }
     const XVariant& SplitValue() const { return m_splitValue; }

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "boxes/IL6BoxLayout.h"
+#include "boxes/IL6LayoutService.h"
+#include "core/CDataCached.h"
 #include "core/CProject.h"
 #include "core/XProjectMode.h"
 #include "definitions/XChBoxDesign.h"
@@ -17,6 +20,7 @@
 #include "model/XChPosition.h"
 #include "model/XChart.h"
 #include "styles/CExpGroupStyle.h"
+#include "styles/CL6PosStyle.h"
 #include "styles/CProfileStyle.h"
 #include "styles/XPropT.h"
 
@@ -393,6 +397,42 @@ void NotifyDesignList(XObj* designList, int32_t code, void* data)
         }
         next.ResetObjectPtr();
     }
+}
+
+bool ResetBoxLayout(CDataUnknown* position, XObj* source, bool direct, const BoxLayoutStore& store)
+{
+    CDataFactory* factory = position ? position->GetDataFactory() : nullptr;
+    ywxl6::IL6LayoutService* service = ywxl6::LayoutServiceSlot();
+    if (!factory || !service) {
+        return false;
+    }
+    XPtr<CDataCached> defaultLayout;
+    if (!source) {
+        if (auto* project = dynamic_cast<XProject*>(factory->GetOwnerInterface())) {
+            project->GetDefaultBoxLayout(&defaultLayout);
+        }
+        source = defaultLayout.Root();
+    }
+    XPtr<ywxl6::ILSBoxLayout> layout = service->MakeLayoutCopy(*factory, source);
+    if (!layout) {
+        return false;
+    }
+    XPropAuto<CPropT<CL6PosStyle, kPropL6PositionStyle>> style(CL6PosStyle::kMaskBoxLayout);
+    style.ClearFieldMask(style.GetMarkedMask());
+    style.OrFieldMask(CL6PosStyle::kMaskBoxLayout);
+    style.boxLayout = layout;
+    if (direct) {
+        XPtr<CDataCached> record;
+        position->InternValue(&style, kTypeL6Root, &record);
+        if (store) {
+            store(record.Get());
+        }
+    } else {
+        position->SetInternedProperty(&style, nullptr, kPositionPropBoxLayout, kTypeL6Root,
+                                      CL6PosStyle::kMaskBoxLayout);
+    }
+    style.boxLayout.ResetObjectPtr();
+    return true;
 }
 
 ProjectModeScope::ProjectModeScope(CDataUnknown* object, int32_t mode)

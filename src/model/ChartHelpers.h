@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
 #include <unordered_map>
@@ -14,6 +15,7 @@
 
 namespace ywx {
 
+class CDataCached;
 class CHierarchy;
 class CProject;
 class CScenario;
@@ -176,6 +178,15 @@ void RemoveChartFromScenario(CDataUnknown* scenario, CDataUnknown* chart);
 CScenario* FindOwningScenario(CDataUnknown* object);
 // Hands (code, data) to every design item of a design list.
 void NotifyDesignList(XObj* designList, int32_t code, void* data);
+
+// The position property that holds the position's box content layout.
+constexpr int32_t kPositionPropBoxLayout = 298;
+// Stores a shared layout record as a position's box layout without recording anything.
+using BoxLayoutStore = std::function<void(CDataCached* record)>;
+// Gives the position a fresh copy of the source box content layout (the project's default
+// layout when there is none): directly through the store, or as a recorded change of property
+// 298. False when no copy could be made.
+bool ResetBoxLayout(CDataUnknown* position, XObj* source, bool direct, const BoxLayoutStore& store);
 
 // Sets the project-wide mode for its lifetime and puts the former mode back.
 class ProjectModeScope {

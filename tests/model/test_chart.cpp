@@ -382,6 +382,9 @@ TEST_F(ChartTest, ThePendingFlagIsTakenOnce)
 {
     CChart* chart = MakeChart();
     EXPECT_FALSE(chart->TakePendingFlag());
+    chart->SetPendingFlag();
+    EXPECT_TRUE(chart->TakePendingFlag());
+    EXPECT_FALSE(chart->TakePendingFlag());
 }
 
 }  // namespace

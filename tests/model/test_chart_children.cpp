@@ -2,7 +2,9 @@
 
 #include "ChartFixture.h"
 #include "entities/CChartCache.h"
+#include "expressions/CExpression.h"
 #include "styles/CChartStyle.h"
+#include "styles/CSplitStyle.h"
 
 namespace qvtest {
 namespace {
@@ -338,6 +340,61 @@ TEST_F(ChartTest, TheSubChartVisitorsListBranchesThatAreShown)
     shown->m_secondCount = 1;
     CChart::AddToShownSubCharts(shown, chart);
     EXPECT_EQ(IdsOf(chart->ShownSubChartList()), std::vector<int32_t>{2});
+}
+
+}  // namespace
+}  // namespace qvtest
+
+namespace qvtest {
+namespace {
+
+TEST_F(ChartTest, AChartPutBackByUndoGetsNoNewDefaults)
+{
+    CChart* chart = MakeChart();
+    XPtr<CDataUnknown> hold(chart);
+    m_project->BeginDoing(0, 0, true);
+    m_project->RemoveObject(chart);
+    m_project->EndDoing(kResultOk, false);
+    ASSERT_TRUE(chart->IsDetached());
+    const int alive = LiveFakes();
+
+    m_project->UndoRedoCommand(-1);
+    EXPECT_FALSE(chart->IsDetached());
+    // The replayed records put the children back; the chart makes none of its own.
+    EXPECT_EQ(LiveFakes(), alive);
+}
+
+TEST_F(ChartTest, TheSplitExpressionIsKeptInItsStoredForm)
+{
+    CChart* chart = MakeChart();
+    const int32_t expressionKind = CSplitStyle::kSplitByExpression;
+    chart->SetPropertyById(kChartPropSplitKind, &expressionKind, 0);
+    XPtr<CExpression> expression = CExpression::CreateFromBoolean(false);
+    QByteArray bytes(expression->GetBufferSize(), '\0');
+    auto* cursor = reinterpret_cast<uint8_t*>(bytes.data());
+    expression->WriteToBuffer(cursor);
+
+    Watch(chart);
+    chart->SetPropertyById(kChartPropSplitExpression, bytes.constData(),
+                           static_cast<int32_t>(bytes.size()));
+    EXPECT_EQ(m_changes.m_log, std::vector<std::string>{"Change 241"});
+    EXPECT_EQ(Reported(chart), 0x8000u);
+    chart->SetPropertyById(kChartPropSplitExpression, bytes.constData(),
+                           static_cast<int32_t>(bytes.size()));
+    EXPECT_EQ(m_changes.m_log.size(), 1u);
+
+    XPropAuto<CPropT<CSplitStyle, kPropSplitStyle>> read(CSplitStyle::kMaskSplitValue);
+    ASSERT_TRUE(chart->GetStyle(read, 0));
+    auto* copy = dynamic_cast<CExpression*>(read.splitValue.GetObject());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, chart->SplitValue().GetObject());
+    read.splitValue.Clear();
+
+    // Damaged bytes give no expression, which clears the one held.
+    const char damaged[] = {0x7f, 0x01};
+    chart->SetPropertyById(kChartPropSplitExpression, damaged, 2);
+    EXPECT_EQ(m_changes.m_log.size(), 2u);
+    EXPECT_EQ(chart->SplitValue().GetObject(), nullptr);
 }
 
 }  // namespace

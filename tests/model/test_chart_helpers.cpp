@@ -141,3 +141,58 @@ TEST(ExternActionTest, StateBitsAreSetThroughTheStorageInterface)
 
 }  // namespace
 }  // namespace qvtest
+
+#include "boxes/IL6BoxLayout.h"
+#include "boxes/IL6LayoutService.h"
+#include "core/CDataCached.h"
+
+namespace qvtest {
+namespace {
+
+class CFakeLayout final : public CObj, public ywxl6::ILSBoxLayout {
+public:
+    bool IsEqual(ywxl6::ILSBoxLayout* other) override { return other == this; }
+};
+
+class CFakeLayoutService final : public ywxl6::IL6LayoutService {
+public:
+    XPtr<ywxl6::ILSBoxLayout> MakeLayoutCopy(CDataFactory&, XObj* source) override
+    {
+        m_sources.push_back(source);
+        return XPtr<ywxl6::ILSBoxLayout>(new CFakeLayout);
+    }
+    std::vector<XObj*> m_sources;
+};
+
+class BoxLayoutTest : public ChartTest {
+protected:
+    BoxLayoutTest() { m_old = ywxl6::SetLayoutService(&m_service); }
+    ~BoxLayoutTest() override { ywxl6::SetLayoutService(m_old); }
+
+    CFakeLayoutService m_service;
+    ywxl6::IL6LayoutService* m_old = nullptr;
+};
+
+TEST_F(BoxLayoutTest, ADirectResetIsStoredWithoutARecordAndAnOrdinaryOneIsAProperty)
+{
+    XPtr<CChartChildFake<XNoInterface>> position(
+        new CChartChildFake<XNoInterface>(m_project.Get(), 1, kTypePosition));
+    int stored = 0;
+    XPtr<CFakeLayout> source(new CFakeLayout);
+    EXPECT_TRUE(ResetBoxLayout(position.Get(), static_cast<ywxl6::ILSBoxLayout*>(source.Get()),
+                               true, [&stored](CDataCached*) { ++stored; }));
+    EXPECT_EQ(stored, 1);
+    EXPECT_TRUE(position->m_ids.empty());
+    ASSERT_EQ(m_service.m_sources.size(), 1u);
+    EXPECT_EQ(m_service.m_sources.front(), static_cast<XObj*>(source.Get()));
+
+    EXPECT_TRUE(ResetBoxLayout(position.Get(), nullptr, false, {}));
+    EXPECT_EQ(position->m_ids, std::vector<int32_t>{kPositionPropBoxLayout});
+    EXPECT_EQ(stored, 1);
+
+    ywxl6::SetLayoutService(nullptr);
+    EXPECT_FALSE(ResetBoxLayout(position.Get(), nullptr, false, {}));
+}
+
+}  // namespace
+}  // namespace qvtest
