@@ -75,8 +75,8 @@ CChart::CChart(CDataUnknown* owner, int32_t id) : CDataTNamed(owner, id)
     if (auto* project = dynamic_cast<XProject*>(factory->GetOwnerInterface())) {
         XPtr<XIterator> list;
         project->GetProfiles(&list);
-        m_profile = XPtr<CDataUnknown>(
-            FirstMatching(list, [](CDataUnknown* profile) { return !IsExcludedFromCharts(profile); }));
+        m_profile = XPtr<CDataUnknown>(FirstMatching(
+            list, [](CDataUnknown* profile) { return !IsExcludedFromCharts(profile); }));
         list.ResetObjectPtr();
         project->GetReports(&list);
         m_report = XPtr<CDataUnknown>(FirstMatching(list, [](CDataUnknown*) { return true; }));
@@ -193,8 +193,7 @@ bool CChart::FirstOf(const std::vector<CDataUnknown*>& list, XPtr<XIterator>& ou
         return false;
     }
     if (m_flags & kFlagDesignGuard) {
-        out = XPtr<XIterator>(
-            new CListIterator<CDataUnknown>(static_cast<XChart*>(this), &list));
+        out = XPtr<XIterator>(new CListIterator<CDataUnknown>(static_cast<XChart*>(this), &list));
     } else {
         out = XPtr<XIterator>(new CFakeIterator(static_cast<XObj*>(list.front())));
     }
@@ -335,8 +334,8 @@ void CChart::WalkPositions(PositionVisitor visitor, void* context, bool onlyKind
              (m_flags & kFlagDesignGuard) != 0);
 }
 
-void CChart::WalkFrom(XChPosition* root, PositionVisitor visitor, void* context,
-                      bool onlyKinds2to4, bool skipState10, bool span)
+void CChart::WalkFrom(XChPosition* root, PositionVisitor visitor, void* context, bool onlyKinds2to4,
+                      bool skipState10, bool span)
 {
     constexpr int32_t kFirstVisitedKind = 2;
     constexpr int32_t kLastVisitedKind = 4;

@@ -62,7 +62,8 @@ XDrawingDefaults* DrawingDefaultsOf(CDataUnknown* object)
 {
     CProject* project = GetOwningProject(object);
     XPtr<CDataUnknown> found;
-    if (!project || !project->CDataUnknown::FindObject(kTypeDesignMap, kDrawingDefaultsId, &found)) {
+    if (!project ||
+        !project->CDataUnknown::FindObject(kTypeDesignMap, kDrawingDefaultsId, &found)) {
         return nullptr;
     }
     return dynamic_cast<XDrawingDefaults*>(found.Get());
@@ -214,11 +215,10 @@ bool CChart::AttachSubChart(CDataUnknown* child)
     }
     // A sub-chart filed again under its id is listed once.
     const auto unlist = [child](std::vector<CDataUnknown*>& list) {
-        list.erase(std::remove_if(list.begin(), list.end(),
-                                  [child](CDataUnknown* item) {
-                                      return item->GetId() == child->GetId();
-                                  }),
-                   list.end());
+        list.erase(
+            std::remove_if(list.begin(), list.end(),
+                           [child](CDataUnknown* item) { return item->GetId() == child->GetId(); }),
+            list.end());
     };
     unlist(m_subCharts);
     unlist(m_shownSubCharts);
@@ -339,7 +339,10 @@ void CChart::Recache(XRecache& recache)
     for (XPtr<CDataUnknown>* record :
          {&m_textFont, &m_textFormat, &m_secondTextFont, &m_secondTextFormat}) {
         if (*record) {
-            *record = recache.Recache(record->Get());
+            // No replacement keeps the record the chart holds.
+            if (XPtr<CDataUnknown> replacement = recache.Recache(record->Get())) {
+                *record = replacement;
+            }
         }
     }
 }

@@ -162,7 +162,8 @@ int32_t CChart::SetReference(int32_t propertyId, int32_t id, int32_t typeCode, b
         return 0;
     }
     if (CDataFactory* factory = GetDataFactory()) {
-        factory->RecordReferenceChange(this, recordAsReplay ? kChartPropReferenceReplay : propertyId,
+        factory->RecordReferenceChange(this,
+                                       recordAsReplay ? kChartPropReferenceReplay : propertyId,
                                        member.Get(), next.Get());
     }
     if (propertyId == kChartPropProfile && next && IsRecordingSuspended(this) &&
@@ -220,8 +221,8 @@ int32_t CChart::SetSplitKind(int32_t kind)
                     break;
                 }
                 case CSplitStyle::kSplitByText: {
-                    const QString old = m_splitValue.Kind() == kVarText ? m_splitValue.Text()
-                                                                        : QString();
+                    const QString old =
+                        m_splitValue.Kind() == kVarText ? m_splitValue.Text() : QString();
                     factory->RecordValueBefore(this, kChartPropSplitText, old.utf16(),
                                                static_cast<int32_t>(old.size()));
                     break;
@@ -542,14 +543,15 @@ int32_t CChart::SetPropertyById(int32_t propertyId, const void* value, int32_t e
                 int32_t typeCode;
                 XPtr<CDataUnknown>* member;
             };
-            const SEntry entry =
-                propertyId == kChartPropSecondTextFont     ? SEntry{kTypeLogFont, &m_secondTextFont}
-                : propertyId == kChartPropSecondTextFormat ? SEntry{kTypeTextFmt, &m_secondTextFormat}
-                : propertyId == kChartPropSecondTextField1
-                    ? SEntry{kTypeFieldDef, &m_secondTextField1}
-                : propertyId == kChartPropSecondTextField2
-                    ? SEntry{kTypeFieldDef, &m_secondTextField2}
-                    : SEntry{kTypeShadow, &m_secondTextShadow};
+            const SEntry entry = propertyId == kChartPropSecondTextFont
+                                     ? SEntry{kTypeLogFont, &m_secondTextFont}
+                                 : propertyId == kChartPropSecondTextFormat
+                                     ? SEntry{kTypeTextFmt, &m_secondTextFormat}
+                                 : propertyId == kChartPropSecondTextField1
+                                     ? SEntry{kTypeFieldDef, &m_secondTextField1}
+                                 : propertyId == kChartPropSecondTextField2
+                                     ? SEntry{kTypeFieldDef, &m_secondTextField2}
+                                     : SEntry{kTypeShadow, &m_secondTextShadow};
             const XPtr<CDataUnknown> before = *entry.member;
             SetReference(propertyId, intValue(), entry.typeCode, false, *entry.member, 0);
             if (before != *entry.member) {
@@ -749,7 +751,8 @@ void CChart::WriteProperties(XAction& action)
     if (version >= kVersion900 && m_buffer577.Kind() == kVarBytes &&
         !m_buffer577.Bytes().isEmpty()) {
         const QByteArray& bytes = m_buffer577.Bytes();
-        action.OnProperty(kChartPropBuffer577, bytes.constData(), static_cast<int32_t>(bytes.size()));
+        action.OnProperty(kChartPropBuffer577, bytes.constData(),
+                          static_cast<int32_t>(bytes.size()));
     }
     CDataTNamed::WriteProperties(action);
 }
@@ -795,10 +798,9 @@ void CChart::WriteReferences(XAction& action)
         }
     }
     if (version >= kVersion700) {
-        for (CDataUnknown* object :
-             {m_textFont.Get(), m_textFormat.Get(), m_secondTextFont.Get(),
-              m_secondTextFormat.Get(), m_secondTextField1.Get(), m_secondTextField2.Get(),
-              m_secondTextShadow.Get()}) {
+        for (CDataUnknown* object : {m_textFont.Get(), m_textFormat.Get(), m_secondTextFont.Get(),
+                                     m_secondTextFormat.Get(), m_secondTextField1.Get(),
+                                     m_secondTextField2.Get(), m_secondTextShadow.Get()}) {
             if (object) {
                 action.OnReference(object);
             }

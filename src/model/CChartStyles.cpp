@@ -130,8 +130,8 @@ bool CChart::GetStyle(XProperty& property, uint8_t /*flag*/)
             if (!dynamic_cast<XPropT<CShadowStyle>*>(&property)) {
                 return false;
             }
-            const uint32_t fields = (asked ? asked : CShadowStyle::kAllFieldsMask) &
-                                    CShadow::kRecordBits;
+            const uint32_t fields =
+                (asked ? asked : CShadowStyle::kAllFieldsMask) & CShadow::kRecordBits;
             property.SetMask(FillFromRecord(m_secondTextShadow.Get(), property, fields));
             return true;
         }
@@ -183,7 +183,9 @@ bool CChart::GetChartStyleFields(XProperty& property, uint32_t requested)
             XPtr<XChSubChart> shown;
             if (GetFirstShownSubChart(shown)) {
                 // The shown sub-chart answers its own background outside the page modes.
-                { ProjectModeScope mode(this, kModeOwnValues); }
+                {
+                    ProjectModeScope mode(this, kModeOwnValues);
+                }
                 XPropAuto<CPropT<CBoxStyle, kPropBoxStyle>> box(CBoxStyle::kMaskBackground |
                                                                 CBoxStyle::kMaskLineColor);
                 CDataUnknown* data = shown->AsDataObject();
@@ -315,8 +317,9 @@ void CChart::SetChartStyleFields(XProperty& property)
     const CChartStyle& style = typed->GetRecord();
     const uint32_t mask = style.mask;
     if (mask & CChartStyle::kMaskChartFlag2) {
-        const int32_t flags = style.chartFlag2 ? (m_flags | static_cast<int32_t>(kFlagDesignGuard))
-                                               : (m_flags & ~static_cast<int32_t>(kFlagDesignGuard));
+        const int32_t flags = style.chartFlag2
+                                  ? (m_flags | static_cast<int32_t>(kFlagDesignGuard))
+                                  : (m_flags & ~static_cast<int32_t>(kFlagDesignGuard));
         if (SetPropertyById(kChartPropFlags, &flags, 0) != 0) {
             NotifySelf(kChartChangedFlags);
         }
@@ -380,8 +383,7 @@ void CChart::SetChartStyleFields(XProperty& property)
     }
     if (mask & CChartStyle::kMaskFlagsAndRatio) {
         const auto value = static_cast<uint8_t>((m_flags496 & ~(kBit0 | kBit1)) |
-                                                (style.flagA & kBit0) |
-                                                (style.flagB ? kBit1 : 0));
+                                                (style.flagA & kBit0) | (style.flagB ? kBit1 : 0));
         SetPropertyById(kChartPropFlags496, &value, 0);
         SetPropertyById(kChartPropValue520, &style.ratio, 0);
     }
@@ -466,7 +468,8 @@ void CChart::SetSplitStyleFields(XProperty& property)
 void CChart::ApplyDefaultSplitStyle()
 {
     XPtr<XProperty> split;
-    if (CreateProperty(&split, kPropSplitStyle) && ApplyStyleDefaults(split.Get(), DefaultsOf(this))) {
+    if (CreateProperty(&split, kPropSplitStyle) &&
+        ApplyStyleDefaults(split.Get(), DefaultsOf(this))) {
         SetStyle(*split);
     }
 }

@@ -224,7 +224,8 @@ bool MoveAfterInList(std::vector<CDataUnknown*>& list, CDataUnknown* element, CD
         *previous = XPtr<CDataUnknown>(before);
     }
     list.erase(at);
-    auto target = placeListed ? std::next(std::find(list.begin(), list.end(), place)) : list.begin();
+    auto target =
+        placeListed ? std::next(std::find(list.begin(), list.end(), place)) : list.begin();
     list.insert(target, element);
     return true;
 }
@@ -242,8 +243,7 @@ bool MakeDrawingIterator(XObj* owner, const std::vector<CDataUnknown*>& drawings
     return true;
 }
 
-bool MakeAuxLineIterator(XObj* owner, const std::vector<CDataUnknown*>& lines,
-                         XPtr<XIterator>& out)
+bool MakeAuxLineIterator(XObj* owner, const std::vector<CDataUnknown*>& lines, XPtr<XIterator>& out)
 {
     return MakeDrawingIterator(owner, lines, out);
 }
@@ -287,8 +287,7 @@ bool FindSubChartTyped(CDataUnknown* object, int32_t typeCode, int32_t id, XPtr<
     return object && object->CDataUnknown::FindObjectTyped(typeCode, id, out);
 }
 
-bool FindBoxDesignTyped(CDataUnknown* object, int32_t typeCode, int32_t id,
-                        XPtr<XChBoxDesign>& out)
+bool FindBoxDesignTyped(CDataUnknown* object, int32_t typeCode, int32_t id, XPtr<XChBoxDesign>& out)
 {
     out.ResetObjectPtr();
     return object && object->CDataUnknown::FindObjectTyped(typeCode, id, out);

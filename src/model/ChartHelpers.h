@@ -150,8 +150,7 @@ int32_t GetIdAsHierarchy(CDataUnknown* object, XPtr<XChHierarchy>& out);
 int32_t GetIdAsClamping(CDataUnknown* object, XPtr<XChClamping>& out);
 int32_t GroupIdIfExpGroup(CDataUnknown* object, XPtr<XChExpGroup>& out);
 int32_t GetIdAsDrawing(CDataUnknown* object, XPtr<XChDrawing>& out);
-bool FindSubChartTyped(CDataUnknown* object, int32_t typeCode, int32_t id,
-                       XPtr<XChSubChart>& out);
+bool FindSubChartTyped(CDataUnknown* object, int32_t typeCode, int32_t id, XPtr<XChSubChart>& out);
 bool FindBoxDesignTyped(CDataUnknown* object, int32_t typeCode, int32_t id,
                         XPtr<XChBoxDesign>& out);
 // Creates a child of the type under the object inside one undoable doing; -1 takes the type's

@@ -92,8 +92,8 @@ public:
     // Answers what the new drawing's set-up answered; -1 when no drawing was made.
     virtual int32_t CreateDrawing(const SDrawingRequest& /*request*/) { return -1; }
     virtual bool CreateHierarchyAuxLine(XPtr<XChAuxLine>& out);
-    virtual void WalkPositions(PositionVisitor /*visitor*/, void* /*context*/, bool /*onlyKinds2to4*/,
-                               bool /*skipState10*/)
+    virtual void WalkPositions(PositionVisitor /*visitor*/, void* /*context*/,
+                               bool /*onlyKinds2to4*/, bool /*skipState10*/)
     {
     }
     virtual int32_t GetMaxLevel() { return 0; }

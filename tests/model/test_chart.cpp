@@ -28,8 +28,7 @@ TEST_F(ChartTest, AChartMadeWhileAFileIsReadHasTheDefaultsAndTheReadersName)
     EXPECT_EQ(chart->Flags(), 0x8002);
     EXPECT_EQ(chart->GetStorageKey(),
               (int64_t{kTypeProject} << 32) | static_cast<uint32_t>(chart->GetStorageNumber()));
-    EXPECT_EQ(m_project->FindByStorageKey(chart->GetStorageKey()),
-              static_cast<XObject*>(chart));
+    EXPECT_EQ(m_project->FindByStorageKey(chart->GetStorageKey()), static_cast<XObject*>(chart));
 
     CChartStyle style(0);
     ASSERT_TRUE(chart->GetChartStyle(style));

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "ChartFixture.h"
+#include "core/XRecache.h"
 #include "entities/CChartCache.h"
 #include "expressions/CExpression.h"
 #include "styles/CChartStyle.h"
 #include "styles/CSplitStyle.h"
+#include "styles/CTextStyle.h"
 
 namespace qvtest {
 namespace {
@@ -223,7 +225,8 @@ TEST_F(ChartTest, MembershipChangesReachEveryDesignAndSubChart)
     XPtr<XChBoxDesign> design;
     ASSERT_TRUE(chart->GetLevelDesign(-1, design));
     chart->SetPropertyById(kStructureLink, nullptr, 1);
-    EXPECT_EQ(dynamic_cast<CFakeDesign*>(design.Get())->m_ids, std::vector<int32_t>{kStructureLink});
+    EXPECT_EQ(dynamic_cast<CFakeDesign*>(design.Get())->m_ids,
+              std::vector<int32_t>{kStructureLink});
     for (int spare : {0, 1}) {
         auto* subChart = dynamic_cast<CFakeSubChart*>(chart->SpareSubChart(spare));
         ASSERT_NE(subChart, nullptr);
@@ -243,8 +246,7 @@ TEST_F(ChartTest, ChildrenAreSavedInTheirOrderAndOldVersionsGetOldDrawingsOnly)
         CPropertyWriter writer;
         writer.m_version = version;
         chart->WriteChildren(writer);
-        std::vector<int32_t> expected{kTypeDesignMap, kTypeClamping, kTypeBoxDesign,
-                                      kTypeSubChart};
+        std::vector<int32_t> expected{kTypeDesignMap, kTypeClamping, kTypeBoxDesign, kTypeSubChart};
         expected.insert(expected.end(), static_cast<size_t>(drawings), kTypeDrawing);
         EXPECT_EQ(writer.m_childTypes, expected) << std::hex << version;
     }
@@ -342,12 +344,6 @@ TEST_F(ChartTest, TheSubChartVisitorsListBranchesThatAreShown)
     EXPECT_EQ(IdsOf(chart->ShownSubChartList()), std::vector<int32_t>{2});
 }
 
-}  // namespace
-}  // namespace qvtest
-
-namespace qvtest {
-namespace {
-
 TEST_F(ChartTest, AChartPutBackByUndoGetsNoNewDefaults)
 {
     CChart* chart = MakeChart();
@@ -395,6 +391,49 @@ TEST_F(ChartTest, TheSplitExpressionIsKeptInItsStoredForm)
     chart->SetPropertyById(kChartPropSplitExpression, damaged, 2);
     EXPECT_EQ(m_changes.m_log.size(), 2u);
     EXPECT_EQ(chart->SplitValue().GetObject(), nullptr);
+}
+
+class CSwapRecache final : public XRecache {
+public:
+    XPtr<CDataUnknown> Recache(CDataUnknown* record) override
+    {
+        m_seen.push_back(record);
+        return XPtr<CDataUnknown>(m_answer);
+    }
+    CDataUnknown* m_answer = nullptr;
+    std::vector<CDataUnknown*> m_seen;
+};
+
+TEST_F(ChartTest, SharedRecordsAreReplacedOnlyByAnAnswer)
+{
+    CChart* chart = MakeChart();
+    XPropAuto<CPropT<CTextStyle, kPropTextStyle>> before(0);
+    ASSERT_TRUE(chart->GetStyle(before, 0));
+    CSwapRecache none;
+    chart->Recache(none);
+    EXPECT_EQ(none.m_seen.size(), 4u);
+    XPropAuto<CPropT<CTextStyle, kPropTextStyle>> after(0);
+    ASSERT_TRUE(chart->GetStyle(after, 0));
+    EXPECT_EQ(after.mask, before.mask);
+    EXPECT_EQ(after.FaceName(), before.FaceName());
+}
+
+TEST_F(ChartTest, DrawingsAreListedFreeFirstThenAnchored)
+{
+    CChart* chart = MakeChart();
+    AddDrawing(chart, 4);
+    AddDrawing(chart, 2);
+    XPtr<XIterator> drawings;
+    chart->GetObjects(kTypeDrawing, drawings);
+    EXPECT_EQ(Ids(drawings), (std::vector<int32_t>{4, 2}));
+    XPtr<CDataUnknown> found;
+    EXPECT_TRUE(chart->FindObject(kTypeDrawing, 2, found));
+    EXPECT_TRUE(chart->FindObject(kTypeDesignMap, CChart::kSubChartDesignId, found));
+    EXPECT_FALSE(chart->FindObject(kTypeDesignMap, 3, found));
+    EXPECT_TRUE(chart->FindObject(kTypeClamping, 12345, found));
+    XPtr<XIterator> none;
+    chart->GetObjects(kTypePerson, none);
+    EXPECT_TRUE(none.IsNull());
 }
 
 }  // namespace

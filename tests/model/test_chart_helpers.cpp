@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "ChartFixture.h"
+#include "boxes/IL6BoxLayout.h"
+#include "boxes/IL6LayoutService.h"
+#include "core/CDataCached.h"
 #include "model/ChartHelpers.h"
 #include "model/ExternActions.h"
 
@@ -28,7 +31,10 @@ protected:
         }
         return list;
     }
-    CDataUnknown* Item(int32_t id) { return id ? m_items[static_cast<size_t>(id - 1)].Get() : nullptr; }
+    CDataUnknown* Item(int32_t id)
+    {
+        return id ? m_items[static_cast<size_t>(id - 1)].Get() : nullptr;
+    }
     static std::vector<int32_t> Ids(const std::vector<CDataUnknown*>& list)
     {
         std::vector<int32_t> ids;
@@ -53,24 +59,19 @@ struct SMoveCase {
 TEST_F(ListTest, MovesBeforeAndAfterAPlaceOrToAnEnd)
 {
     const SMoveCase cases[] = {
-        {true, 1, 3, true, {2, 1, 3}, 0},
-        {true, 1, 2, false, {1, 2, 3}, 0},
-        {true, 1, 0, true, {2, 3, 1}, 0},
-        {true, 3, 0, false, {1, 2, 3}, 0},
-        {true, 2, 2, false, {1, 2, 3}, 0},
-        {true, 4, 1, false, {1, 2, 3}, 0},
-        {true, 3, 4, false, {1, 2, 3}, 0},
-        {false, 3, 1, true, {1, 3, 2}, 2},
-        {false, 2, 1, false, {1, 2, 3}, 0},
-        {false, 3, 0, true, {3, 1, 2}, 2},
-        {false, 1, 0, false, {1, 2, 3}, 0},
-        {false, 2, 4, true, {2, 1, 3}, 1},
+        {true, 1, 3, true, {2, 1, 3}, 0},   {true, 1, 2, false, {1, 2, 3}, 0},
+        {true, 1, 0, true, {2, 3, 1}, 0},   {true, 3, 0, false, {1, 2, 3}, 0},
+        {true, 2, 2, false, {1, 2, 3}, 0},  {true, 4, 1, false, {1, 2, 3}, 0},
+        {true, 3, 4, false, {1, 2, 3}, 0},  {false, 3, 1, true, {1, 3, 2}, 2},
+        {false, 2, 1, false, {1, 2, 3}, 0}, {false, 3, 0, true, {3, 1, 2}, 2},
+        {false, 1, 0, false, {1, 2, 3}, 0}, {false, 2, 4, true, {2, 1, 3}, 1},
     };
     for (const SMoveCase& c : cases) {
         std::vector<CDataUnknown*> list = List({1, 2, 3});
         XPtr<CDataUnknown> previous;
-        const bool moved = c.before ? MoveBeforeInList(list, Item(c.element), Item(c.place), &previous)
-                                    : MoveAfterInList(list, Item(c.element), Item(c.place), &previous);
+        const bool moved = c.before
+                               ? MoveBeforeInList(list, Item(c.element), Item(c.place), &previous)
+                               : MoveAfterInList(list, Item(c.element), Item(c.place), &previous);
         const std::string name = (c.before ? "before " : "after ") + std::to_string(c.element) +
                                  "/" + std::to_string(c.place);
         EXPECT_EQ(moved, c.moved) << name;
@@ -138,16 +139,6 @@ TEST(ExternActionTest, StateBitsAreSetThroughTheStorageInterface)
     SetObjectStateBits(nullptr, 0x80, true);
     EXPECT_FALSE(IsAttaching(position.Get()));
 }
-
-}  // namespace
-}  // namespace qvtest
-
-#include "boxes/IL6BoxLayout.h"
-#include "boxes/IL6LayoutService.h"
-#include "core/CDataCached.h"
-
-namespace qvtest {
-namespace {
 
 class CFakeLayout final : public CObj, public ywxl6::ILSBoxLayout {
 public:
