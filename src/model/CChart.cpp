@@ -1,5 +1,7 @@
 #include "model/CChart.h"
 
+#include <unordered_set>
+
 #include "core/CProject.h"
 #include "definitions/XChBoxDesign.h"
 #include "definitions/XChClamping.h"
@@ -345,6 +347,9 @@ void CChart::WalkFrom(XChPosition* root, PositionVisitor visitor, void* context,
     // Depth first and pre-order, with an explicit stack: the depth of a chart is the file's.
     std::vector<XPtr<XChPosition>> stack;
     stack.emplace_back(root);
+    // A damaged file could lead a branch back into a sub-chart already walked; each sub-chart
+    // is entered once.
+    std::unordered_set<CDataUnknown*> entered;
     while (!stack.empty()) {
         XPtr<XChPosition> position = std::move(stack.back());
         stack.pop_back();
@@ -359,7 +364,7 @@ void CChart::WalkFrom(XChPosition* root, PositionVisitor visitor, void* context,
         if (span && (state & kPosStateBranchOnSubChart) != 0) {
             XPtr<XChSubChart> subChart;
             auto it = m_subChartsById.find(PositionId(position.Get()));
-            if (it != m_subChartsById.end()) {
+            if (it != m_subChartsById.end() && entered.insert(it->second).second) {
                 subChart = XPtr<XChSubChart>::Cast(static_cast<XObj*>(it->second));
             }
             if (subChart && subChart->GetRootPosition()) {

@@ -205,6 +205,9 @@ bool CChart::AttachSubChart(CDataUnknown* child)
         }
         return false;
     }
+    auto filed = m_subChartsById.find(child->GetId());
+    CDataUnknown* replaced =
+        filed != m_subChartsById.end() && filed->second != child ? filed->second : nullptr;
     if (!MapAttachChild(m_subChartsById, child)) {
         return false;
     }
@@ -213,15 +216,19 @@ bool CChart::AttachSubChart(CDataUnknown* child)
         m_mainSubChartRoot = typed ? typed->GetRootPosition() : nullptr;
         m_shownSubChartRoot = m_mainSubChartRoot;
     }
-    // A sub-chart filed again under its id is listed once.
-    const auto unlist = [child](std::vector<CDataUnknown*>& list) {
-        list.erase(
-            std::remove_if(list.begin(), list.end(),
-                           [child](CDataUnknown* item) { return item->GetId() == child->GetId(); }),
-            list.end());
-    };
-    unlist(m_subCharts);
-    unlist(m_shownSubCharts);
+    // A sub-chart filed under a taken id replaces the one there in the lists too, so that no
+    // list keeps a sub-chart the chart no longer holds.
+    const bool listed = filed != m_subChartsById.end();
+    for (std::vector<CDataUnknown*>* list : {&m_subCharts, &m_shownSubCharts}) {
+        if (!listed) {
+            break;
+        }
+        list->erase(std::remove_if(list->begin(), list->end(),
+                                   [child, replaced](CDataUnknown* item) {
+                                       return item == child || (replaced && item == replaced);
+                                   }),
+                    list->end());
+    }
     m_subCharts.push_back(child);
     m_shownSubCharts.push_back(child);
     return true;
@@ -282,17 +289,18 @@ void CChart::DetachSubChart(CDataUnknown* child)
         }
         return;
     }
-    auto shown = std::find(m_shownSubCharts.begin(), m_shownSubCharts.end(), child);
-    if (shown != m_shownSubCharts.end()) {
-        m_shownSubCharts.erase(shown);
+    // Sub-charts mostly leave from the back of the lists.
+    auto shown = std::find(m_shownSubCharts.rbegin(), m_shownSubCharts.rend(), child);
+    if (shown != m_shownSubCharts.rend()) {
+        m_shownSubCharts.erase(std::next(shown).base());
         if (m_shownSubCharts.empty()) {
             m_splitState = 0;
             m_shownSubChartRoot = nullptr;
         }
     }
-    auto listed = std::find(m_subCharts.begin(), m_subCharts.end(), child);
-    if (listed != m_subCharts.end()) {
-        m_subCharts.erase(listed);
+    auto listed = std::find(m_subCharts.rbegin(), m_subCharts.rend(), child);
+    if (listed != m_subCharts.rend()) {
+        m_subCharts.erase(std::next(listed).base());
         if (m_subCharts.empty()) {
             m_mainSubChartRoot = nullptr;
         }

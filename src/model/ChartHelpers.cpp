@@ -30,7 +30,7 @@ namespace ywx {
 
 bool CIdIndexedList::Insert(CDataUnknown* child)
 {
-    if (!child || !m_ids.insert(child->GetId()).second) {
+    if (!child || !m_byId.emplace(child->GetId(), child).second) {
         return false;
     }
     child->AddRef();
@@ -52,7 +52,7 @@ bool CIdIndexedList::Remove(CDataUnknown* child)
     }
     CDataUnknown* held = *it;
     m_items.erase(std::next(it).base());
-    m_ids.erase(id);
+    m_byId.erase(id);
     held->Detach();
     held->Release();
     return true;
@@ -60,12 +60,8 @@ bool CIdIndexedList::Remove(CDataUnknown* child)
 
 CDataUnknown* CIdIndexedList::FindById(int32_t id) const
 {
-    if (!ContainsId(id)) {
-        return nullptr;
-    }
-    auto it = std::find_if(m_items.begin(), m_items.end(),
-                           [id](CDataUnknown* item) { return item->GetId() == id; });
-    return it == m_items.end() ? nullptr : *it;
+    auto it = m_byId.find(id);
+    return it == m_byId.end() ? nullptr : it->second;
 }
 
 bool CIdIndexedList::Contains(CDataUnknown* child) const
@@ -77,7 +73,7 @@ void CIdIndexedList::ReleaseAll()
 {
     std::vector<CDataUnknown*> items;
     items.swap(m_items);
-    m_ids.clear();
+    m_byId.clear();
     for (auto it = items.rbegin(); it != items.rend(); ++it) {
         (*it)->Release();
     }

@@ -56,7 +56,7 @@ public:
     // When a child with the child's id is listed: takes it out, detaches it and drops the
     // list's reference. Answers whether one was.
     bool Remove(CDataUnknown* child);
-    bool ContainsId(int32_t id) const { return m_ids.count(id) != 0; }
+    bool ContainsId(int32_t id) const { return m_byId.count(id) != 0; }
     CDataUnknown* FindById(int32_t id) const;
     bool Contains(CDataUnknown* child) const;
     void ReleaseAll();
@@ -68,7 +68,7 @@ public:
 
 private:
     std::vector<CDataUnknown*> m_items;
-    std::unordered_set<int32_t> m_ids;
+    std::unordered_map<int32_t, CDataUnknown*> m_byId;
 };
 
 // The rings of grouped positions of a chart: each position's successor, and the rings read from

@@ -313,6 +313,25 @@ TEST_F(ChartTest, TheWalkGoesDepthFirstAndFollowsBranchesOnlyWhileSpanning)
     EXPECT_EQ(inPart.ids, (std::vector<int32_t>{1, 2, 3, 4, 5}));
 }
 
+TEST_F(ChartTest, ABranchLeadingBackIntoAWalkedSubChartEndsTheWalk)
+{
+    XPtr<CFakePosition> root(new CFakePosition(1, 0, 5));
+    root->Add(2, kPosStateBranchOnSubChart);
+    CFakeSubChart::s_nextRoot = root.Get();
+    CChart* chart = MakeChart();
+    XPtr<CFakePosition> branchRoot(new CFakePosition(20, 0, 5));
+    branchRoot->Add(2, kPosStateBranchOnSubChart);  // a damaged file's loop
+    CFakeSubChart::s_nextRoot = branchRoot.Get();
+    XPtr<CDataUnknown> branch;
+    m_project->CreateFromRegistry(chart, kTypeSubChart, 2, branch);
+    ASSERT_TRUE(branch->Attach());
+    CFakeSubChart::s_nextRoot = nullptr;
+
+    SWalk all;
+    chart->WalkPositions(&Visit, &all, false, false);
+    EXPECT_EQ(all.ids, (std::vector<int32_t>{1, 2, 20, 2}));
+}
+
 TEST_F(ChartTest, TheSubChartVisitorsListBranchesThatAreShown)
 {
     XPtr<CFakePosition> root(new CFakePosition(1, 0, 5));
