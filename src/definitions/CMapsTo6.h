@@ -14,6 +14,7 @@
 namespace ywx {
 
 class CDataUnknown;
+class XRefMapper;
 
 // One entry of a value mapping as it is stored and handed out: the source value, the result
 // and whether the source is the default key.
@@ -41,6 +42,11 @@ public:
     // A copy of the source field, the types, the default key and the case flag; with entries
     // also the entries.
     XPtr<CMapsTo6> Clone(bool withEntries) const;
+
+    // After a copy into another project: the mapping belongs to the new owner and every picture
+    // among its keys and results is replaced by the mapper's counterpart. Entries whose picture
+    // has no counterpart are left out.
+    void RemapObjects(XRefMapper& mapper, CDataUnknown* newOwner);
 
     void SetSourceField(XChFieldDef* field);
     XChFieldDef* GetSourceField() const { return m_sourceField.Get(); }

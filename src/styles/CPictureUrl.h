@@ -69,6 +69,11 @@ public:
     // The whole embedded bytes, read back from the store; false when they cannot be.
     bool ReadBytes(QByteArray& out);
 
+    // The shared picture of a file path or URL in the value cache of the holder's project; none
+    // for an empty text or a holder outside a project.
+    static bool InternAddress(CDataUnknown* holder, XPtr<CPictureUrl>* out, const QString& text,
+                              int32_t pathKind);
+
     static CDataCached* Create(CDataUnknown* owner, int32_t id);
     static uint64_t HashProperty(XProperty& property);
     static uint64_t HashRecord(CDataCached& record);

@@ -3,6 +3,8 @@
 #include <QString>
 #include <cstdint>
 
+#include "util/PictureAddress.h"
+
 class IDwnldNotify;
 class IQvImage;
 class IQvStreamMgr;
@@ -25,6 +27,10 @@ public:
     {
         return nullptr;
     }
+
+    // What a typed-in text names as a picture: IQvImage::kImagePath, IQvImage::kImageUrl, or 0
+    // for neither. The text alone decides; nothing is opened.
+    virtual int32_t ClassifyAddress(const QString& text) { return ClassifyPictureAddress(text); }
 
 protected:
     ~IQvImgMgr() = default;
