@@ -1,3 +1,4 @@
+#include "styles/PictureRefresh.h"
 #include "styles/FormatRecordTypes.h"
 
 #include "core/CDataCacher.h"
@@ -41,6 +42,7 @@ CDataCached* CreatePlainDefault(CDataUnknown* owner, XIFHolder* /*host*/)
 
 void RegisterFormatRecordTypes()
 {
+    InstallPictureRefresh();
     CDataCacher::RegisterCachedType(kTypePictureUrl,
                                     FunctionsOf<CPictureUrl>(&CreatePlainDefault<CPictureUrl>));
     CDataCacher::RegisterCachedType(kTypePictureFmt, FunctionsOf<CPictureFmt>());

@@ -5,6 +5,7 @@
 
 #include "util/PictureAddress.h"
 
+class CQvImg;
 class IDwnldNotify;
 class IQvImage;
 class IQvStreamMgr;
@@ -31,6 +32,10 @@ public:
     // What a typed-in text names as a picture: IQvImage::kImagePath, IQvImage::kImageUrl, or 0
     // for neither. The text alone decides; nothing is opened.
     virtual int32_t ClassifyAddress(const QString& text) { return ClassifyPictureAddress(text); }
+
+    // Runs the completion of a finished download that the owner took from its queue; answers
+    // the image it finished, or null.
+    virtual IQvImage* CompleteFinished(CQvImg* /*picture*/) { return nullptr; }
 
 protected:
     ~IQvImgMgr() = default;
