@@ -15,15 +15,13 @@
 #include "core/XProject.h"
 #include "core/XRefMapper.h"
 #include "core/XStyleDefaultsSource.h"
-#include "definitions/FieldDefFormulaChecks.h"
 #include "definitions/CMapsTo6.h"
+#include "definitions/FieldDefFormulaChecks.h"
 #include "definitions/FormulaChecks.h"
 #include "definitions/StyleDefaultsRegistry.h"
 #include "definitions/XDesignDefaults.h"
 #include "definitions/XFieldCtgStyles.h"
 #include "storage/XSaveInfo.h"
-#include "undo/ChangeCallbacks.h"
-#include "undo/ChangeRecordFormat.h"
 #include "styles/CAmountStyle.h"
 #include "styles/CDateTimeStyle.h"
 #include "styles/CFieldDefStyle.h"
@@ -37,6 +35,8 @@
 #include "styles/CTextStyle.h"
 #include "styles/FieldTypeWord.h"
 #include "styles/FormatRecordSupport.h"
+#include "undo/ChangeCallbacks.h"
+#include "undo/ChangeRecordFormat.h"
 
 namespace ywx {
 
@@ -146,6 +146,53 @@ SValueMapSnapshots& ValueMapSnapshots()
     static SValueMapSnapshots table;
     return table;
 }
+
+// The money or number format that a field had before its type changed: its mapped results
+// turn into texts the way the field showed them.
+class COldValueFormat final : public CObj, public XChFieldDef {
+public:
+    COldValueFormat(XLocaleFormats* formats, uint32_t word)
+        : m_formats(formats),
+          m_word(word),
+          m_money(CMoneyStyle::kAllFieldsMask),
+          m_amount(CAmountStyle::kAllFieldsMask)
+    {
+    }
+    int32_t GetId() override { return kNoId; }
+    uint32_t GetTypeWord() override { return m_word; }
+    int32_t GetBaseType() override { return static_cast<int32_t>(m_word & kTypeWordDataTypeMask); }
+    int32_t GetKind() override { return kFieldDefKindFormula; }
+    bool HasName() override { return false; }
+    void GetDisplayName(QString& out) override { out.clear(); }
+    bool FormatValueAsText(XVariant& value) override
+    {
+        QString text;
+        if (!m_formats) {
+            return false;
+        }
+        if (value.Kind() == kVarAmount && GetBaseType() == kValueKindMoney) {
+            m_formats->FormatMoney(text, value.GetAmount(), m_money);
+        } else if (value.Kind() == kVarNumber && GetBaseType() == kValueKindNumber) {
+            m_formats->FormatNumber(text, value.GetDouble(), m_amount);
+        } else {
+            return false;
+        }
+        value.SetString(text);
+        return true;
+    }
+
+    CMoneyStyle& Money() { return m_money; }
+    CAmountStyle& Amount() { return m_amount; }
+
+protected:
+    ~COldValueFormat() override = default;
+
+private:
+    XLocaleFormats* m_formats;
+    uint32_t m_word;
+    CMoneyStyle m_money;
+    CAmountStyle m_amount;
+};
 
 int32_t& ValueMapCallbackIndex()
 {
@@ -665,6 +712,7 @@ void CFieldDef::SetTypeWord(uint32_t word)
     const uint32_t oldWord = m_flags;
     const bool replaying = IsReplaying();
     XPtr<CMapsTo6> setAside;
+    XPtr<COldValueFormat> oldFormat;
     if (!replaying) {
         if (project) {
             project->OnFieldWordChanging(this, word);
@@ -675,6 +723,15 @@ void CFieldDef::SetTypeWord(uint32_t word)
             RecordValueMapChange(kValueMapOnUndo, XPtr<CMapsTo6>());
             setAside = map->Clone(true);
             FormulaRecord()->maps.ResetObjectPtr();
+            auto* projectIf = dynamic_cast<XProject*>(project);
+            XIFHolder* host = projectIf ? projectIf->GetApplicationServices() : nullptr;
+            oldFormat = XPtr<COldValueFormat>(new COldValueFormat(
+                dynamic_cast<XLocaleFormats*>(host ? host->GetLocaleInfoIf() : nullptr), oldWord));
+            if (GetBaseType() == kValueKindMoney) {
+                GetMoneyStyle(oldFormat->Money());
+            } else if (GetBaseType() == kValueKindNumber) {
+                GetAmountStyle(oldFormat->Amount());
+            }
         }
         if (m_options & kFieldOptionPrimaryEmail) {
             SetOptionsHigh(static_cast<uint16_t>(m_options & kFieldOptionsHighMask &
@@ -689,7 +746,7 @@ void CFieldDef::SetTypeWord(uint32_t word)
     ApplyCategoryDefaults();
     if (!replaying) {
         if (setAside && FormulaRecord()) {
-            setAside->SetResultType(static_cast<int32_t>(word));
+            setAside->SetResultType(static_cast<int32_t>(word), oldFormat.Get());
             RecordValueMapChange(kValueMapOnRedo, setAside);
             FormulaRecord()->maps = setAside;
         }

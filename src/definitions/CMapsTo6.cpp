@@ -328,7 +328,7 @@ bool CMapsTo6::SetKeyType(int32_t type)
     return true;
 }
 
-bool CMapsTo6::SetResultType(int32_t type)
+bool CMapsTo6::SetResultType(int32_t type, XChFieldDef* format)
 {
     if (BaseOf(type) == kBasePersonName) {
         type = kTypeWordText | (type & kFormulaBit);
@@ -338,7 +338,7 @@ bool CMapsTo6::SetResultType(int32_t type)
         return false;
     }
     for (auto& [key, slot] : m_entries) {
-        convert(slot.result, nullptr, m_owner);
+        convert(slot.result, format, m_owner);
     }
     m_resultType = type;
     return true;

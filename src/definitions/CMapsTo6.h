@@ -55,7 +55,8 @@ public:
     // Both convert the stored entries to the new type; false for a type whose values cannot be
     // keys or results (nothing changes then).
     bool SetKeyType(int32_t type);
-    bool SetResultType(int32_t type);
+    // The format holder, when given, shows the results as texts where the new type needs them.
+    bool SetResultType(int32_t type, XChFieldDef* format = nullptr);
 
     // Maps the source value to the result; false when a tag does not match its type or an
     // object belongs to another project.

@@ -204,7 +204,7 @@ bool ToMoney(XVariant& value, XChFieldDef* format, CDataUnknown* owner)
             }
             const QString text = value.Text();
             return ParseMoney(text, value, LocaleOf(ProjectObjectOf(format, owner))) ? true
-                                                                                    : Fail(value);
+                                                                                     : Fail(value);
         }
     }
 }

@@ -449,6 +449,10 @@ void CBckFmt::RemapReferences(XRefMapper& mapper)
     // that the target project does not hold.
     XPtr<CDataUnknown> placement = counterpart(secondValue);
     secondValue.SetObject(placement.Get());
+    // The fill hashes by its picture: the cache files it anew.
+    if (CDataFactory* factory = GetDataFactory()) {
+        factory->NoteRecordChanged(*this);
+    }
 }
 
 }  // namespace ywx

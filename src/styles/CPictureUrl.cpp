@@ -404,8 +404,8 @@ bool CPictureUrl::InternPicture(XPtr<CPictureUrl>* out, XProperty* property)
     return CastAssign<CPictureUrl>(record.Get(), out);
 }
 
-bool CPictureUrl::InternAddress(CDataUnknown* holder, XPtr<CPictureUrl>* out,
-                                const QString& text, int32_t pathKind)
+bool CPictureUrl::InternAddress(CDataUnknown* holder, XPtr<CPictureUrl>* out, const QString& text,
+                                int32_t pathKind)
 {
     XPtr<XProperty> property;
     if (!holder || text.isEmpty() || !CreateProperty(&property, kPropPictureImage)) {

@@ -1,5 +1,5 @@
-#include "styles/PictureRefresh.h"
 #include "styles/FormatRecordTypes.h"
+#include "styles/PictureRefresh.h"
 
 #include "core/CDataCacher.h"
 #include "styles/CAmountFmt.h"

@@ -83,8 +83,8 @@ void RefreshFieldFormat(CDataUnknown* fieldFormat, void* data)
             : nullptr;
     const int32_t scope = field ? field->GetKind() : 0;
     XPtr<CDataUnknown> person;
-    if ((scope == kFieldScopePerson || scope == kFieldScopeRecord) &&
-        services.getPositionPerson && services.getPositionPerson(position, person) && person) {
+    if ((scope == kFieldScopePerson || scope == kFieldScopeRecord) && services.getPositionPerson &&
+        services.getPositionPerson(position, person) && person) {
         factory.NotifyChanged(person.Get(), kPersonPictureArrived);
     }
 }

@@ -22,19 +22,18 @@ enum EFieldScope : int32_t {
 constexpr int32_t kFieldBasePicture = 5;
 
 // Paths of type codes from the project to the objects that show pictures.
-inline constexpr int32_t kDrawingPath[] = {kTypeScenario, kTypeHierarchy, kTypeChart,
-                                           kTypeDrawing};
+inline constexpr int32_t kDrawingPath[] = {kTypeScenario, kTypeHierarchy, kTypeChart, kTypeDrawing};
 inline constexpr int32_t kPersonValuePath[] = {kTypeScenario, kTypeHierarchy, kTypePerson,
                                                kTypeFieldVal};
 inline constexpr int32_t kRecordValuePath[] = {kTypeScenario, kTypeHierarchy, kTypeOffice,
                                                kTypeFieldVal};
 // Positions at any depth under the sub-charts.
-inline constexpr int32_t kPositionValuePath[] = {
-    kTypeScenario, kTypeHierarchy, kTypeChart, kTypeSubChart,
-    kWatchPathNested, kTypePosition, kTypePosition, kTypeFieldVal};
-inline constexpr int32_t kFieldFormatPath[] = {
-    kTypeScenario, kTypeHierarchy, kTypeChart, kTypeSubChart, kWatchPathNested,
-    kTypePosition, kTypePosition, kTypeFieldFmt};
+inline constexpr int32_t kPositionValuePath[] = {kTypeScenario, kTypeHierarchy,   kTypeChart,
+                                                 kTypeSubChart, kWatchPathNested, kTypePosition,
+                                                 kTypePosition, kTypeFieldVal};
+inline constexpr int32_t kFieldFormatPath[] = {kTypeScenario, kTypeHierarchy,   kTypeChart,
+                                               kTypeSubChart, kWatchPathNested, kTypePosition,
+                                               kTypePosition, kTypeFieldFmt};
 
 inline std::span<const int32_t> FieldValuePath(int32_t scope)
 {

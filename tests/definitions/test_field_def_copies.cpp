@@ -110,6 +110,19 @@ TEST_F(FieldDefMapTest, TypeChangeConvertsTheValueMapAndUndoPutsTheOldOneBack)
     EXPECT_EQ(ResultText(*field->GetValueMap(), "a"), QStringLiteral("12.5"));
 }
 
+TEST_F(FieldDefMapTest, NumbersBecomeTextsAsTheFieldShowedThem)
+{
+    CFieldDef* field = MappedField();
+    ASSERT_NE(field, nullptr);
+    const uint32_t number = kTypeWordNumber | kTypeWordFormulaBit;
+    InDoing([&] { SetValue<uint32_t>(field, kFieldPropTypeWord, number); });
+    ASSERT_NE(field->GetValueMap(), nullptr);
+    const uint32_t text = kTypeWordGeneral | kTypeWordFormulaBit;
+    InDoing([&] { SetValue<uint32_t>(field, kFieldPropTypeWord, text); });
+    ASSERT_NE(field->GetValueMap(), nullptr);
+    EXPECT_EQ(ResultText(*field->GetValueMap(), "a"), QStringLiteral("number:12.5"));
+}
+
 TEST_F(FieldDefMapTest, WritingEntersTheWrittenWordInTheSaveContext)
 {
     class CContextLog final : public XAction, public CSaveInfo {
@@ -169,8 +182,10 @@ TEST_F(FieldDefMapTest, RemappingReplacesFormatsAndThePicturesOfAClonedMap)
                                            CPictureUrl::kKindPath));
     XPtr<CMapsTo6> pictures(new CMapsTo6(m_project.Get()));
     ASSERT_TRUE(pictures->SetResultType(kTypeWordPicture));
-    ASSERT_TRUE(pictures->AddMapping(Text("a"), XVariant::InitObject(static_cast<CDataCached*>(photo.Get())), true));
-    ASSERT_TRUE(pictures->AddMapping(Text("gone"), XVariant::InitObject(static_cast<CDataCached*>(copy.Get())), false));
+    ASSERT_TRUE(pictures->AddMapping(
+        Text("a"), XVariant::InitObject(static_cast<CDataCached*>(photo.Get())), true));
+    ASSERT_TRUE(pictures->AddMapping(
+        Text("gone"), XVariant::InitObject(static_cast<CDataCached*>(copy.Get())), false));
     field->FormulaRecord()->maps = pictures;
 
     CTableMapper mapper;

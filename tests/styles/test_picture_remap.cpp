@@ -59,10 +59,10 @@ TEST_F(PictureRemapTest, PictureFillsTakeTheCounterpartsOfPictureAndPlacement)
 {
     XPtr<CPictureUrl> source = Path("/pictures/a.png");
     XPtr<CPictureUrl> target = Path("/pictures/b.png");
-    CBckFmt* fill = PictureFill(source.Get(), CBackgroundValue::kPicture,
-                                CBackgroundValue::kPlacementCenter);
-    CBckFmt* other = PictureFill(target.Get(), CBackgroundValue::kTexture,
-                                 CBackgroundValue::kPlacementTile);
+    CBckFmt* fill =
+        PictureFill(source.Get(), CBackgroundValue::kPicture, CBackgroundValue::kPlacementCenter);
+    CBckFmt* other =
+        PictureFill(target.Get(), CBackgroundValue::kTexture, CBackgroundValue::kPlacementTile);
     ASSERT_TRUE(fill && other);
     XObj* otherPlacement = other->secondValue.GetObject();
     ASSERT_NE(otherPlacement, fill->secondValue.GetObject());

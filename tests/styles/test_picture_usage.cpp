@@ -149,10 +149,10 @@ protected:
                                    kTypePosition, kTypeFieldVal,  kTypeFieldFmt};
         const CreateFunction makers[] = {
             &CreateShowing<kTypeScenario>, &CreateShowing<kTypeHierarchy>,
-            &CreateShowing<kTypePerson>,
-            &CreateShowing<kTypeChart>,    &CreateShowing<kTypeDrawing>,
-            &CreateShowing<kTypeSubChart>, &CreateShowing<kTypePosition>,
-            &CreateShowing<kTypeFieldVal>, &CreateShowing<kTypeFieldFmt>};
+            &CreateShowing<kTypePerson>,   &CreateShowing<kTypeChart>,
+            &CreateShowing<kTypeDrawing>,  &CreateShowing<kTypeSubChart>,
+            &CreateShowing<kTypePosition>, &CreateShowing<kTypeFieldVal>,
+            &CreateShowing<kTypeFieldFmt>};
         for (size_t i = 0; i < std::size(showing); ++i) {
             m_old.emplace_back(showing[i], BindCreateFunction(showing[i], makers[i]));
         }
@@ -274,7 +274,8 @@ TEST_F(PictureUsageTest, UsageCollectsTheImagesOfEachMode)
         std::vector<CPictureUrl*> used;
     };
     const SCase cases[] = {
-        {CPictureUrl::kUsageAll, 0,
+        {CPictureUrl::kUsageAll,
+         0,
          {m_texture, m_background, m_drawn, m_drawnPath, m_photo, m_recordPhoto, m_boxPhoto}},
         {CPictureUrl::kUsageField, CPictureUrl::kAllFields, {m_photo, m_recordPhoto, m_boxPhoto}},
         {CPictureUrl::kUsageField, kRecordField, {m_recordPhoto}},
@@ -283,15 +284,14 @@ TEST_F(PictureUsageTest, UsageCollectsTheImagesOfEachMode)
         {CPictureUrl::kUsageTextures, 0, {m_texture}},
         {CPictureUrl::kUsagePictures, 0, {m_background, m_drawn, m_drawnPath}},
     };
-    const std::vector<CPictureUrl*> all = {m_texture,   m_background, m_drawn,     m_drawnPath,
-                                           m_photo,     m_recordPhoto, m_boxPhoto};
+    const std::vector<CPictureUrl*> all = {m_texture, m_background,  m_drawn,   m_drawnPath,
+                                           m_photo,   m_recordPhoto, m_boxPhoto};
     for (const SCase& c : cases) {
         XPtr<CQvImgFilter> usage = Usage(c.mode, c.field);
         ASSERT_TRUE(usage);
         EXPECT_EQ(usage->Count(), c.used.size()) << c.mode << " " << c.field;
         for (CPictureUrl* picture : all) {
-            const bool expected =
-                std::find(c.used.begin(), c.used.end(), picture) != c.used.end();
+            const bool expected = std::find(c.used.begin(), c.used.end(), picture) != c.used.end();
             ASSERT_NE(ImageOf(picture), nullptr);
             EXPECT_EQ(usage->Contains(ImageOf(picture)), expected)
                 << c.mode << " " << c.field << " " << picture->name.toStdString();
