@@ -30,7 +30,8 @@ class ScenarioTest : public EntityTest {
 protected:
     void Link(CPerson& from, CPerson* to)
     {
-        from.SetProperty(kPersonLinkTarget, to ? static_cast<XObj*>(static_cast<XChPerson*>(to)) : nullptr, 0);
+        from.SetProperty(kPersonLinkTarget,
+                         to ? static_cast<XObj*>(static_cast<XChPerson*>(to)) : nullptr, 0);
     }
     static int32_t TargetOf(CPerson& person)
     {
@@ -193,9 +194,11 @@ TEST_F(ScenarioTest, OldFormatsGetOfficeRecordsBeforeTheHierarchies)
     XPtr<XChHierarchy> hierarchy;
     scenario->CreateHierarchy(hierarchy);
     CDataUnknown* owner = hierarchy->AsDataObject();
-    auto* linked = dynamic_cast<CRecord*>(m_project->CreateObject(owner, kTypeRecord, 500, nullptr));
+    auto* linked =
+        dynamic_cast<CRecord*>(m_project->CreateObject(owner, kTypeRecord, 500, nullptr));
     auto* plain = dynamic_cast<CRecord*>(m_project->CreateObject(owner, kTypeRecord, 501, nullptr));
-    auto* skipped = dynamic_cast<CRecord*>(m_project->CreateObject(owner, kTypeRecord, 502, nullptr));
+    auto* skipped =
+        dynamic_cast<CRecord*>(m_project->CreateObject(owner, kTypeRecord, 502, nullptr));
     ASSERT_TRUE(linked && plain && skipped);
     const int32_t id = person->GetId();
     linked->SetProperty(kRecordPerson, &id, 0);
@@ -205,7 +208,8 @@ TEST_F(ScenarioTest, OldFormatsGetOfficeRecordsBeforeTheHierarchies)
     CPropertyWriter old;
     old.m_version = 0x000800F1;
     scenario->WriteChildren(old);
-    EXPECT_EQ(old.m_childTypes, (std::vector<int32_t>{kTypePerson, kTypeOffice, kTypeOffice, kTypeHierarchy}));
+    EXPECT_EQ(old.m_childTypes,
+              (std::vector<int32_t>{kTypePerson, kTypeOffice, kTypeOffice, kTypeHierarchy}));
     EXPECT_EQ(old.m_officePersons, (std::vector<int32_t>{id, -1}));
 
     CPropertyWriter current;
@@ -333,6 +337,47 @@ TEST_F(ScenarioTest, DeletingAPersonIsOneUndoStep)
     XPtr<CDataUnknown> back;
     ASSERT_TRUE(found->AsDataObject()->FindObject(kTypeFieldVal, 11, &back));
     EXPECT_EQ(static_cast<CFieldVal*>(back.Get())->Value().Text(), QStringLiteral("kept"));
+}
+
+}  // namespace
+}  // namespace qvtest
+
+namespace qvtest {
+namespace {
+
+TEST_F(ScenarioTest, NewChartsComeEmptyInANewHierarchy)
+{
+    const CreateFunction old =
+        BindCreateFunction(kTypeChart, &MakeFake<CFakeEntity<XChart>, kTypeChart>);
+    CScenario* scenario = AddScenario();
+    XPtr<XChHierarchy> existing;
+    scenario->CreateHierarchy(existing);
+    XPtr<XIterator> before;
+    scenario->GetHierarchies(before);
+    const int32_t count = before->GetCount();
+    XPtr<XChart> chart;
+    ASSERT_TRUE(scenario->CreateChart(chart, nullptr, nullptr, QString(), false));
+    ASSERT_FALSE(chart.IsNull());
+    CDataUnknown* owner = chart->AsDataObject()->GetOwner();
+    ASSERT_NE(owner, nullptr);
+    EXPECT_EQ(owner->GetTypeCode(), kTypeHierarchy);
+    EXPECT_EQ(owner->GetOwner(), scenario);
+    XPtr<XIterator> after;
+    scenario->GetHierarchies(after);
+    EXPECT_EQ(after->GetCount(), count + 1);
+
+    // The whole making is one undo step.
+    chart.ResetObjectPtr();
+    m_project->UndoRedoCommand(-1);
+    XPtr<XIterator> undone;
+    scenario->GetHierarchies(undone);
+    EXPECT_EQ(undone->GetCount(), count);
+
+    // Copies of charts, sub-charts and branches are not made here.
+    XPtr<XChart> copy;
+    EXPECT_FALSE(scenario->CreateChart(copy, existing->AsDataObject(), nullptr, QString(), false));
+    EXPECT_TRUE(copy.IsNull());
+    BindCreateFunction(kTypeChart, old);
 }
 
 }  // namespace
