@@ -705,9 +705,14 @@ bool CFieldVal::GetStyle(XProperty& property, uint8_t /*flag*/)
                     record.flag = 1;
                 } else if (rule.sourceMode == kRuleSourceField &&
                            rule.sourceValue.Kind() == kVarInt) {
-                    XPtr<CFieldVal> other = FindReferencedValue(
-                        rule.sourceValue.GetInt(), dynamic_cast<XChPosition*>(position.Get()));
-                    record.value.SetString(other ? other->LinkText() : QString());
+                    // The link text the person keeps for the named field.
+                    XPtr<XChPerson> person;
+                    XPtr<XChFieldVal> other;
+                    if (GetPersonId(person) != -1) {
+                        person->FindFieldValue(rule.sourceValue.GetInt(), other);
+                    }
+                    auto* otherValue = dynamic_cast<CFieldVal*>(other.Get());
+                    record.value.SetString(otherValue ? otherValue->LinkText() : QString());
                     record.flag = 1;
                 }
             }

@@ -5,7 +5,9 @@
 #include "entities/CFieldVal.h"
 #include "model/CHierarchy.h"
 #include "model/CRecord.h"
+#include "model/XChPosition.h"
 #include "model/XChart.h"
+#include "styles/XProperty.h"
 
 namespace qvtest {
 namespace {
@@ -344,6 +346,50 @@ TEST_F(ScenarioTest, DeletingAPersonIsOneUndoStep)
 
 namespace qvtest {
 namespace {
+
+// A chart that notes the styles asked of it and applied to it as "kind:mask".
+class CStyledChart final : public CFakeEntity<XChart> {
+public:
+    using CFakeEntity::CFakeEntity;
+    bool GetStyle(XProperty& property, uint8_t) override
+    {
+        s_asked.push_back(Note(property));
+        return true;
+    }
+    void SetStyle(XProperty& property) override { s_applied.push_back(Note(property)); }
+    using CDataUnknown::SetStyle;
+    static std::string Note(const XProperty& property)
+    {
+        return std::to_string(property.GetPropId()) + ":" + std::to_string(property.GetMask());
+    }
+    static inline std::vector<std::string> s_asked;
+    static inline std::vector<std::string> s_applied;
+};
+
+// A box whose chart is the one a test gives.
+class CAnchorPosition final : public CFakeEntity<XChPosition> {
+public:
+    using CFakeEntity::CFakeEntity;
+    CDataUnknown* GetChartObject() override { return m_chart; }
+    CDataUnknown* m_chart = nullptr;
+};
+
+TEST_F(ScenarioTest, ChartsMadeBesideAPositionTakeTheLookOfItsChart)
+{
+    const CreateFunction old = BindCreateFunction(kTypeChart, &MakeFake<CStyledChart, kTypeChart>);
+    CStyledChart::s_asked.clear();
+    CStyledChart::s_applied.clear();
+    CScenario* scenario = AddScenario();
+    XPtr<CDataUnknown> anchorChart(new CStyledChart(m_project.Get(), 77, kTypeChart));
+    XPtr<CAnchorPosition> anchor(new CAnchorPosition(m_project.Get(), 78, kTypePosition));
+    anchor->m_chart = anchorChart.Get();
+    XPtr<XChart> chart;
+    ASSERT_TRUE(scenario->CreateChart(chart, nullptr, anchor.Get(), QString(), false));
+    const std::vector<std::string> looks{"41:13564", "4:1023"};
+    EXPECT_EQ(CStyledChart::s_asked, looks);
+    EXPECT_EQ(CStyledChart::s_applied, looks);
+    BindCreateFunction(kTypeChart, old);
+}
 
 TEST_F(ScenarioTest, NewChartsComeEmptyInANewHierarchy)
 {
