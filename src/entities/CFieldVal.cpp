@@ -630,26 +630,14 @@ void CFieldVal::SetNameInAction(const XVariant& value)
             CDataUnknown* picture = PictureOf(value);
             if (picture && picture->GetTypeCode() == kTypePictureUrl &&
                 picture->GetDataFactory() != GetDataFactory()) {
-                // A picture of another project is taken in by its path or address; its bytes
-                // belong to the other project's store.
-                auto* source = dynamic_cast<ywxpu::IPUPicture*>(picture);
-                QString text;
-                picture->GetDisplayName(text);
-                if (source && (source->GetKind() == ywxpu::IPUPicture::kKindPath ||
-                               source->GetKind() == ywxpu::IPUPicture::kKindUrl)) {
-                    XPtr<CDataUnknown> base;
-                    XPtr<CPictureUrl> copied;
-                    auto* store = FindObjectTyped(kTypePictureUrl, 0, base)
-                                      ? dynamic_cast<ywxpu::IPUPicture*>(base.Get())
-                                      : nullptr;
-                    if (store && store->CreateFromPath(&copied, text, source->GetKind()) &&
-                        copied && copied->GetId() != 0) {
-                        const int32_t id = copied->GetId();
-                        SetPropertyById(kFieldValPicture, &id, 0);
-                        return;
-                    }
+                // A picture of another project is taken into this project's store first.
+                XPtr<CDataCached> record = XPtr<CDataCached>::Cast(static_cast<XObj*>(picture));
+                const int32_t id = record ? IdInFactory(record, this) : 0;
+                if (id > 0) {
+                    SetPropertyById(kFieldValPicture, &id, 0);
+                } else {
+                    SetPropertyById(kFieldValClear, nullptr, 0);
                 }
-                SetPropertyById(kFieldValClear, nullptr, 0);
                 return;
             }
             if (picture && picture->GetTypeCode() == kTypePictureUrl && picture->GetId() != 0) {

@@ -352,6 +352,22 @@ TEST_F(FieldValueDisplayTest, PictureTextsBecomePicturesAndPicturesTheirText)
     text->EndFieldTypeChange(textDef, kGeneralText);
     ASSERT_EQ(text->Value().Kind(), kVarObject);
 
+    // A picture of another project is taken into this one.
+    XPtr<CProject> other = MakeProject();
+    XPtr<CDataUnknown> store;
+    ASSERT_TRUE(other->FindObject(kTypePictureUrl, 0, &store));
+    XPtr<CPictureUrl> foreign;
+    ASSERT_TRUE(dynamic_cast<CPictureUrl&>(*store).CreateFromPath(
+        &foreign, QStringLiteral("/pics/e.png"), CPictureUrl::kKindPath));
+    value->SetName(XVariant::InitObject(static_cast<XObj*>(foreign.Get())));
+    ASSERT_EQ(value->Value().Kind(), kVarObject);
+    CDataUnknown* taken = value->Value().GetObject()->AsDataObject();
+    EXPECT_EQ(taken->GetDataFactory(), static_cast<CDataFactory*>(m_project.Get()));
+    taken->GetDisplayName(path);
+    EXPECT_EQ(path, QStringLiteral("/pics/e.png"));
+    foreign.ResetObjectPtr();
+    store.ResetObjectPtr();
+
     // A picture field that becomes a link field keeps the picture's text as its link.
     value->SetName(XVariant::InitString(QStringLiteral("/pics/d.png")));
     def->m_link = true;
