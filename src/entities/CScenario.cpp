@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/CDataUnknownTyped.h"
+#include "core/CFullCopy.h"
 #include "definitions/XChFieldDef.h"
 #include "entities/CChartCache.h"
 #include "entities/COffice.h"
@@ -28,6 +29,37 @@ constexpr uint32_t kChangedChartOrder = 16;
 // chart.
 constexpr uint32_t kInheritedChartStyleFields = 0x34FC;
 constexpr uint32_t kInheritedTextStyleFields = 0x3FF;
+
+// Children of a type are copied into children of the same type and id of the target, made
+// there when it has none.
+void CopyChildrenOfType(CDataUnknown& from, CDataUnknown& to, int32_t typeCode)
+{
+    CDataFactory* factory = to.GetDataFactory();
+    XPtr<XIterator> children;
+    from.GetObjects(typeCode, &children);
+    if (!factory || !children) {
+        return;
+    }
+    std::vector<XPtr<CDataUnknown>> sources;
+    XPtr<XObj> next;
+    while (children->Next(next)) {
+        if (CDataUnknown* child = next->AsDataObject()) {
+            sources.emplace_back(child);
+        }
+        next.ResetObjectPtr();
+    }
+    for (const XPtr<CDataUnknown>& source : sources) {
+        XPtr<CDataUnknown> target;
+        if (!to.FindObject(typeCode, source->GetId(), &target) || !target) {
+            target =
+                XPtr<CDataUnknown>(factory->CreateObject(&to, typeCode, source->GetId(), nullptr));
+        }
+        if (target) {
+            CFullCopy copy(target.Get(), 0);
+            copy.Execute(source.Get());
+        }
+    }
+}
 
 // Copies the fields of one style kind from one object to another.
 void CopyStyle(CDataUnknown& from, CDataUnknown& to, int32_t kind, uint32_t fields)
@@ -168,6 +200,9 @@ bool CScenario::CreateChart(XPtr<XChart>& out, CDataUnknown* source, CDataUnknow
     if (anchorChart && newChart) {
         CopyStyle(*anchorChart, *newChart, kPropChartStyle, kInheritedChartStyleFields);
         CopyStyle(*anchorChart, *newChart, kPropTextStyle, kInheritedTextStyleFields);
+        // The level designs, one per level, and the drawings keep their ids in the new chart.
+        CopyChildrenOfType(*anchorChart, *newChart, kTypeBoxDesign);
+        CopyChildrenOfType(*anchorChart, *newChart, kTypeDrawing);
     }
     return true;
 }

@@ -357,13 +357,55 @@ public:
         return true;
     }
     void SetStyle(XProperty& property) override { s_applied.push_back(Note(property)); }
+    using CDataUnknown::FindObject;
+    using CDataUnknown::GetObjects;
     using CDataUnknown::SetStyle;
+    bool AttachChild(CDataUnknown* child) override
+    {
+        m_children.emplace_back(child);
+        return true;
+    }
+    void GetObjects(int32_t typeCode, XPtr<XIterator>& out) override
+    {
+        XPtr<CStdListIterator> list(new CStdListIterator);
+        for (const XPtr<CDataUnknown>& child : m_children) {
+            if (child->GetTypeCode() == typeCode) {
+                list->Add(child.Root());
+            }
+        }
+        list->Reset();
+        out = XPtr<XIterator>::Cast(list.Root());
+    }
+    bool FindObject(int32_t typeCode, int32_t id, XPtr<CDataUnknown>& out) override
+    {
+        for (const XPtr<CDataUnknown>& child : m_children) {
+            if (child->GetTypeCode() == typeCode && child->GetId() == id) {
+                out = child;
+                return true;
+            }
+        }
+        out.ResetObjectPtr();
+        return false;
+    }
+    std::vector<XPtr<CDataUnknown>> m_children;
     static std::string Note(const XProperty& property)
     {
         return std::to_string(property.GetPropId()) + ":" + std::to_string(property.GetMask());
     }
     static inline std::vector<std::string> s_asked;
     static inline std::vector<std::string> s_applied;
+};
+
+// A drawing whose one property is its text.
+class CTextDrawing final : public CFakeEntity<XNoInterface> {
+public:
+    using CFakeEntity::CFakeEntity;
+    void WriteProperties(XAction& action) override
+    {
+        action.OnProperty(kTextProperty, m_text.utf16(), static_cast<int32_t>(m_text.size()));
+    }
+    static constexpr int32_t kTextProperty = 3;
+    QString m_text;
 };
 
 // A box whose chart is the one a test gives.
@@ -377,17 +419,31 @@ public:
 TEST_F(ScenarioTest, ChartsMadeBesideAPositionTakeTheLookOfItsChart)
 {
     const CreateFunction old = BindCreateFunction(kTypeChart, &MakeFake<CStyledChart, kTypeChart>);
+    const CreateFunction oldDrawing =
+        BindCreateFunction(kTypeDrawing, &MakeFake<CTextDrawing, kTypeDrawing>);
     CStyledChart::s_asked.clear();
     CStyledChart::s_applied.clear();
     CScenario* scenario = AddScenario();
     XPtr<CDataUnknown> anchorChart(new CStyledChart(m_project.Get(), 77, kTypeChart));
     XPtr<CAnchorPosition> anchor(new CAnchorPosition(m_project.Get(), 78, kTypePosition));
     anchor->m_chart = anchorChart.Get();
+    auto* drawing = dynamic_cast<CTextDrawing*>(
+        m_project->CreateObject(anchorChart.Get(), kTypeDrawing, 15, nullptr));
+    ASSERT_NE(drawing, nullptr);
+    drawing->m_text = QStringLiteral("note");
     XPtr<XChart> chart;
     ASSERT_TRUE(scenario->CreateChart(chart, nullptr, anchor.Get(), QString(), false));
     const std::vector<std::string> looks{"41:13564", "4:1023"};
     EXPECT_EQ(CStyledChart::s_asked, looks);
     EXPECT_EQ(CStyledChart::s_applied, looks);
+    // The drawing comes along under its own id.
+    auto* made = dynamic_cast<CStyledChart*>(chart.Get());
+    ASSERT_NE(made, nullptr);
+    XPtr<CDataUnknown> copied;
+    ASSERT_TRUE(made->FindObject(kTypeDrawing, 15, &copied));
+    EXPECT_EQ(dynamic_cast<CTextDrawing&>(*copied).m_properties,
+              (std::vector<std::string>{"3 note"}));
+    BindCreateFunction(kTypeDrawing, oldDrawing);
     BindCreateFunction(kTypeChart, old);
 }
 
