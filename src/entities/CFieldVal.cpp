@@ -57,6 +57,8 @@ enum ERuleSource : int32_t {
     kRuleSourceField = 1,
     kRuleSourceAsIs = 2,
 };
+// Which link of a position the value follows: whichever it has.
+constexpr int32_t kLinkedPositionAny = 0;
 // Rules are read from every design list of their designs.
 constexpr int32_t kAllDesignLists = -1;
 // The version below which a rule-derived value is written as shown.
@@ -151,6 +153,19 @@ bool CFieldVal::SetValueAtPosition(const XVariant& value, bool resetLayout)
         position->ResetCachedLayout();
     }
     SetName(value);
+    // The linked box shows the same value.
+    XPtr<XObj> linked;
+    XPtr<XObj> twin;
+    if (position->GetLinkedPosition(kLinkedPositionAny, linked) && linked &&
+        linked.Get() != static_cast<XObj*>(position)) {
+        auto* other = dynamic_cast<XChPosition*>(linked.Get());
+        if (other && other->FindValue(GetId(), twin) && twin) {
+            if (auto* value2 = dynamic_cast<CFieldVal*>(twin.Get()); value2 && value2 != this) {
+                other->ResetCachedLayout();
+                value2->SetName(value);
+            }
+        }
+    }
     return true;
 }
 

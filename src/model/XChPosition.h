@@ -70,6 +70,12 @@ public:
         out.ResetObjectPtr();
         return false;
     }
+    // The position linked to this one; false without one.
+    virtual bool GetLinkedPosition(int32_t /*flag*/, XPtr<XObj>& out)
+    {
+        out.ResetObjectPtr();
+        return false;
+    }
 
 protected:
     ~XChPosition() override = default;

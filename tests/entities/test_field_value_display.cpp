@@ -375,5 +375,46 @@ TEST_F(FieldValueDisplayTest, PictureTextsBecomePicturesAndPicturesTheirText)
     EXPECT_EQ(value->LinkText(), QStringLiteral("/pics/d.png"));
 }
 
+// A box that keeps values of its own and may be linked to another box.
+class CValuePosition final : public CFakeEntity<XChPosition> {
+public:
+    using CFakeEntity::CFakeEntity;
+    void ResetCachedLayout() override { ++m_resets; }
+    bool FindValue(int32_t fieldId, XPtr<XObj>& out) override
+    {
+        out = m_value && m_value->GetId() == fieldId ? XPtr<XObj>(m_value.Root()) : XPtr<XObj>();
+        return !out.IsNull();
+    }
+    bool GetLinkedPosition(int32_t, XPtr<XObj>& out) override
+    {
+        out = m_linked ? XPtr<XObj>(m_linked.Root()) : XPtr<XObj>();
+        return !out.IsNull();
+    }
+    XPtr<CFieldVal> m_value;
+    XPtr<CValuePosition> m_linked;
+    int m_resets = 0;
+};
+
+TEST_F(FieldValueDisplayTest, BoxValuesReachTheLinkedBox)
+{
+    AddFieldDef(50, kNumberField, kFieldDefKindFormula);
+    XPtr<CValuePosition> first(new CValuePosition(m_project.Get(), 1, kTypePosition));
+    XPtr<CValuePosition> second(new CValuePosition(m_project.Get(), 2, kTypePosition));
+    first->m_value = XPtr<CFieldVal>(new CFieldVal(first.Get(), 50));
+    second->m_value = XPtr<CFieldVal>(new CFieldVal(second.Get(), 50));
+    first->m_linked = second;
+    ASSERT_TRUE(first->m_value->SetValueAtPosition(XVariant::InitTypedDouble(6, kVarNumber), true));
+    EXPECT_EQ(first->m_resets, 1);
+    EXPECT_EQ(second->m_resets, 1);
+    EXPECT_EQ(second->m_value->Value().GetDouble(), 6);
+    first->m_linked.ResetObjectPtr();
+
+    // A person's value is not a box value.
+    AddFieldDef(51, kNumberField);
+    CPerson* person = ShownPerson();
+    ASSERT_NE(ValueOf(*person, 51), nullptr);
+    EXPECT_FALSE(ValueOf(*person, 51)->SetValueAtPosition(XVariant(), false));
+}
+
 }  // namespace
 }  // namespace qvtest
