@@ -160,9 +160,10 @@ bool CFieldVal::SetValueAtPosition(const XVariant& value, bool resetLayout)
         linked.Get() != static_cast<XObj*>(position)) {
         auto* other = dynamic_cast<XChPosition*>(linked.Get());
         if (other && other->FindValue(GetId(), twin) && twin) {
-            if (auto* value2 = dynamic_cast<CFieldVal*>(twin.Get()); value2 && value2 != this) {
+            if (auto* linkedValue = dynamic_cast<CFieldVal*>(twin.Get());
+                linkedValue && linkedValue != this) {
                 other->ResetCachedLayout();
-                value2->SetName(value);
+                linkedValue->SetName(value);
             }
         }
     }
