@@ -242,15 +242,23 @@ bool ToObject(XVariant& value, XChFieldDef* format, CDataUnknown* owner)
     if (!ValueToText(value, format, owner)) {
         return false;
     }
-    const QString text = value.Text().trimmed();
     CDataUnknown* project = ProjectObjectOf(format, owner);
     CDataFactory* factory = project ? project->GetDataFactory() : nullptr;
     if (!factory) {
         return Fail(value);
     }
-    // The picture manager decides what a text names; only paths and URLs become pictures.
-    IQvImgMgr* manager = factory->GetPictureManager();
-    const int32_t kind = manager ? manager->ClassifyAddress(text) : ClassifyPictureAddress(text);
+    // The user's locale service says what a text names, as it does for typed-in field values;
+    // without one the picture manager judges the text alone. Only paths and URLs become
+    // pictures.
+    QString text;
+    int32_t kind = 0;
+    if (XLocaleInfo* locale = LocaleOf(project)) {
+        kind = locale->ClassifyPictureText(value.Text(), text);
+    } else {
+        text = value.Text().trimmed();
+        IQvImgMgr* manager = factory->GetPictureManager();
+        kind = manager ? manager->ClassifyAddress(text) : ClassifyPictureAddress(text);
+    }
     if (kind != IQvImage::kImagePath && kind != IQvImage::kImageUrl) {
         return Fail(value);
     }

@@ -24,7 +24,8 @@ int64_t WholeDaysOf(double date);
 bool ValueToText(XVariant& value, XChFieldDef* format, CDataUnknown* owner = nullptr);
 bool ToMoney(XVariant& value, XChFieldDef* format, CDataUnknown* owner = nullptr);
 bool ToNumber(XVariant& value, XChFieldDef* format, CDataUnknown* owner = nullptr);
-// A text that names a file path or an http(s) URL becomes the project's shared picture of it.
+// A text that the user's locale service (without one, the picture manager) takes for a file path
+// or a URL becomes the project's shared picture of it.
 bool ToObject(XVariant& value, XChFieldDef* format, CDataUnknown* owner = nullptr);
 bool ToDate(XVariant& value, XChFieldDef* format, CDataUnknown* owner = nullptr);
 

@@ -231,6 +231,16 @@ public:
         high = static_cast<uint32_t>(count >> 32);
         return true;
     }
+    // Texts "pic:NAME" name pictures at the example address; nothing else does.
+    int32_t ClassifyPictureText(const QString& text, QString& out) override
+    {
+        out.clear();
+        if (!text.startsWith(QStringLiteral("pic:"))) {
+            return 0;
+        }
+        out = QStringLiteral("https://example.com/") + text.mid(4);
+        return CPictureUrl::kKindUrl;
+    }
     bool ParseDate(const QString& text, double& out) override
     {
         const QDate date = QDate::fromString(text.trimmed(), QStringLiteral("dd.MM.yyyy"));
@@ -259,6 +269,15 @@ TEST_F(FieldDefTest, TypedInTextsAreReadInTheUsersLocale)
     XVariant plain = Text("1.5x");
     EXPECT_FALSE(ToNumber(plain, field));
     EXPECT_EQ(plain.Kind(), kVarEmpty);
+
+    // The locale service also says which texts name pictures.
+    XVariant picture = Text("pic:ann.jpg");
+    ASSERT_TRUE(ToObject(picture, field));
+    auto* shared = dynamic_cast<CPictureUrl*>(picture.GetObject());
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(shared->name, QStringLiteral("https://example.com/ann.jpg"));
+    XVariant path = Text("/photos/ann.png");
+    EXPECT_FALSE(ToObject(path, field)) << "the service does not take it for a picture";
 
     // Without a project, texts are read in the plain forms.
     XVariant c = Text("1.5");
