@@ -314,6 +314,27 @@ public:
     // The key the option operations look up; a negative index reads as 0.
     static uint64_t OptionKey(int32_t code, int32_t index);
 
+    // The record that a current hierarchy carries for the view that activated it; the project
+    // only keeps it.
+    struct SActivationContext {
+        int16_t number16 = 0;
+        int32_t number32 = 0;
+        double value1 = 0;
+        double value2 = 0;
+        QString text1;
+        QString text2;
+        uint32_t flags = 0;
+    };
+    // The current hierarchy; null for none.
+    CDataUnknown* GetCurrentHierarchy() const { return m_currentHierarchy.Get(); }
+    // Makes a hierarchy current (null: none) with its activation context (null: cleared).
+    void SetCurrentHierarchy(CDataUnknown* hierarchy, const SActivationContext* context)
+    {
+        m_currentHierarchy = XPtr<CDataUnknown>(hierarchy);
+        m_activationContext = context ? *context : SActivationContext{};
+    }
+    const SActivationContext& GetActivationContext() const { return m_activationContext; }
+
 private:
     ~CProject() override;
 
@@ -409,6 +430,8 @@ private:
     std::map<uint64_t, CDataUnknown*> m_options;
     XPtr<CDataUnknown> m_currentHierarchy;
     QString m_viewRecord;
+    // The view record of the current hierarchy, as it activated itself.
+    SActivationContext m_activationContext;
     // Objects by storage key; no references held, kept in step by the objects' attach and
     // detach.
     std::unordered_map<int64_t, XObject*> m_storageKeys;

@@ -63,6 +63,20 @@ public:
     // copied, refreshed from the position's box style and applied again.
     virtual void RenewBoxLayout(int32_t /*side*/) {}
 
+    // Declared ahead for the field value; implemented by its owner.
+    // The position's own value object for a field id; false without one.
+    virtual bool FindValue(int32_t /*fieldId*/, XPtr<XObj>& out)
+    {
+        out.ResetObjectPtr();
+        return false;
+    }
+    // The position linked to this one; false without one.
+    virtual bool GetLinkedPosition(int32_t /*flag*/, XPtr<XObj>& out)
+    {
+        out.ResetObjectPtr();
+        return false;
+    }
+
     // Declared ahead for the chart; implemented by its owner.
     // The state word; effective answers the bits as the box shows them.
     virtual uint32_t GetState(bool /*effective*/) { return 0; }
