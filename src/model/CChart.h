@@ -202,6 +202,7 @@ public:
     bool AttachChild(CDataUnknown* child) override;
     void DetachChild(CDataUnknown* child) override;
     void Recache(XRecache& recache) override;
+    void RemapReferences(XRefMapper& mapper) override;
     void WriteReferences(XAction& action) override;
     void WriteProperties(XAction& action) override;
     void WriteChildren(XAction& action) override;

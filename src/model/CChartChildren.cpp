@@ -4,6 +4,7 @@
 #include "core/XCommand.h"
 #include "core/XProjectMode.h"
 #include "core/XRecache.h"
+#include "core/XRefMapper.h"
 #include "definitions/XChBoxDesign.h"
 #include "definitions/XChClamping.h"
 #include "definitions/XChDesignItem.h"
@@ -351,6 +352,17 @@ void CChart::Recache(XRecache& recache)
             if (XPtr<CDataUnknown> replacement = recache.Recache(record->Get())) {
                 *record = replacement;
             }
+        }
+    }
+}
+
+void CChart::RemapReferences(XRefMapper& mapper)
+{
+    // After a copy into another project the chart refers to that project's records only.
+    for (XPtr<CDataUnknown>* record :
+         {&m_textFont, &m_textFormat, &m_secondTextFont, &m_secondTextFormat}) {
+        if (*record) {
+            *record = mapper.MapObject(record->Get());
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include "ChartFixture.h"
 #include "core/XRecache.h"
+#include "core/XRefMapper.h"
 #include "entities/CChartCache.h"
 #include "expressions/CExpression.h"
 #include "styles/CChartStyle.h"
@@ -435,6 +436,27 @@ TEST_F(ChartTest, SharedRecordsAreReplacedOnlyByAnAnswer)
     ASSERT_TRUE(chart->GetStyle(after, 0));
     EXPECT_EQ(after.mask, before.mask);
     EXPECT_EQ(after.FaceName(), before.FaceName());
+}
+
+class CNoCounterparts final : public XRefMapper {
+public:
+    XPtr<CDataUnknown> MapObject(CDataUnknown*) override
+    {
+        ++m_asked;
+        return {};
+    }
+    int m_asked = 0;
+};
+
+TEST_F(ChartTest, ACopiedChartKeepsNoRecordOfTheSourceProject)
+{
+    CChart* chart = MakeChart();
+    CNoCounterparts mapper;
+    chart->RemapReferences(mapper);
+    EXPECT_EQ(mapper.m_asked, 4);
+    XPropAuto<CPropT<CTextStyle, kPropTextStyle>> text(0);
+    ASSERT_TRUE(chart->GetStyle(text, 0));
+    EXPECT_EQ(text.mask, 0u);
 }
 
 TEST_F(ChartTest, DrawingsAreListedFreeFirstThenAnchored)
