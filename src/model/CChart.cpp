@@ -3,16 +3,21 @@
 #include <unordered_set>
 
 #include "core/CProject.h"
+#include "core/XCommand.h"
 #include "definitions/XChBoxDesign.h"
 #include "definitions/XChClamping.h"
 #include "definitions/XChExpGroup.h"
+#include "definitions/XChFieldDef.h"
 #include "definitions/XChIndex.h"
 #include "entities/XChAuxLine.h"
+#include "entities/XChFieldVal.h"
 #include "entities/XChScenario.h"
 #include "entities/XChSubChart.h"
 #include "model/CHierarchy.h"
 #include "model/ModelSupport.h"
+#include "model/XChPerson.h"
 #include "model/XChPosition.h"
+#include "model/XChRecord.h"
 #include "reports/XChProfile.h"
 #include "reports/XChReport.h"
 #include "reports/XChSummary.h"
@@ -307,12 +312,97 @@ int32_t CChart::GetMaxLevel()
     return GetFirstShownSubChart(subChart) ? subChart->GetDeepestLevel() : 0;
 }
 
+namespace {
+
+// One run of the key pass: the positions met so far under each key.
+struct SKeyPass {
+    CProject* project = nullptr;
+    XChFieldDef* field = nullptr;
+    int32_t fieldId = 0;
+    int32_t storage = 0;
+    std::map<int32_t, XPtr<XChPosition>> keysById;
+    std::map<QString, XPtr<XChPosition>> keysByText;
+};
+
+// The position's value of the key field: the person's for a person field, the box's own for a
+// formula field; false when it has none.
+bool ReadKeyValue(const SKeyPass& pass, XChPosition* position, XVariant& out)
+{
+    XPtr<CDataUnknown> holder;
+    if (pass.storage == kFieldDefKindPerson || pass.storage == kFieldDefKindPersonOther) {
+        auto* record = dynamic_cast<XChRecord*>(position->GetRecordObject());
+        XPtr<XChPerson> person;
+        XPtr<XChFieldVal> value;
+        if (!record || !record->GetPerson(person) || !person ||
+            !person->FindFieldValue(pass.fieldId, value) || !value) {
+            return false;
+        }
+        holder = XPtr<CDataUnknown>(value->AsDataObject());
+    } else if (pass.storage == kFieldDefKindFormula) {
+        XPtr<XObj> value;
+        if (!position->FindValue(pass.fieldId, value) || !value) {
+            return false;
+        }
+        holder = XPtr<CDataUnknown>(value->AsDataObject());
+    }
+    if (!holder) {
+        return false;
+    }
+    holder->GetName(out);
+    return true;
+}
+
+void VisitForKey(XChPosition* position, void* context)
+{
+    auto& pass = *static_cast<SKeyPass*>(context);
+    XVariant value;
+    if (!ReadKeyValue(pass, position, value)) {
+        return;
+    }
+    XPtr<XChPosition> found;
+    XPtr<XChPosition> current(position);
+    if (value.Kind() == kVarObject || value.Kind() == kVarObjectWord) {
+        XObj* object = value.GetObject();
+        CDataUnknown* data = object ? object->AsDataObject() : nullptr;
+        const int32_t id = data ? data->GetId() : 0;
+        if (id == 0) {
+            return;
+        }
+        XPtr<XChPosition>& slot = pass.keysById[id];
+        found = std::exchange(slot, current);
+    } else {
+        if (value.Kind() != kVarText) {
+            pass.field->FormatValueAsText(value);
+        }
+        const QString text = value.Kind() == kVarText ? value.Text() : QString();
+        if (text.isEmpty()) {
+            return;
+        }
+        XPtr<XChPosition>& slot = pass.keysByText[text];
+        found = std::exchange(slot, current);
+    }
+    if (found) {
+        pass.project->ExecuteCommand(
+            XCommand::XCommandWithObject(kCmdLinkObjects, current.Root(), found.Root()));
+    }
+}
+
+}  // namespace
+
 void CChart::LinkPositionsByKeyField()
 {
-    // The key pass that links repeated key values into rings runs with the project's key
-    // field services; until those exist only the rings are dissolved.
     ChartSpanScope span(this, false);
     DissolvePositionGroups();
+    SKeyPass pass;
+    pass.project = GetOwningProject(this);
+    XPtr<XChFieldDef> field;
+    if (!pass.project || pass.project->GetLinkedFieldDef(&field, nullptr) < 0 || !field) {
+        return;
+    }
+    pass.field = field.Get();
+    pass.fieldId = field->GetId();
+    pass.storage = field->GetKind();
+    WalkPositions(&VisitForKey, &pass, true, true);
 }
 
 void CChart::RecalculateFormulas()

@@ -37,9 +37,22 @@ public:
 // A box of a chart with the state, kind and children a test gives it.
 class CFakePosition final : public CDataHolded, public XChPosition {
 public:
-    explicit CFakePosition(int32_t id, uint32_t state = 0, int32_t kind = 2)
-        : CDataHolded(nullptr, id), m_state(state), m_kind(kind)
+    explicit CFakePosition(int32_t id, uint32_t state = 0, int32_t kind = 2,
+                           CDataUnknown* owner = nullptr)
+        : CDataHolded(owner, id), m_state(state), m_kind(kind)
     {
+    }
+    int32_t SetPropertyById(int32_t propertyId, const void* value, int32_t) override
+    {
+        const auto* other = static_cast<const CDataUnknown*>(value);
+        m_links.push_back(std::to_string(propertyId) + " " +
+                          std::to_string(other ? const_cast<CDataUnknown*>(other)->GetId() : 0));
+        return 0;
+    }
+    bool FindValue(int32_t, XPtr<XObj>& out) override
+    {
+        out = m_value;
+        return !out.IsNull();
     }
     bool HasName() override { return false; }
     void GetDisplayName(QString& out) override { out.clear(); }
@@ -71,7 +84,7 @@ public:
     }
     CFakePosition* Add(int32_t id, uint32_t state = 0, int32_t kind = 2)
     {
-        m_children.emplace_back(new CFakePosition(id, state, kind));
+        m_children.emplace_back(new CFakePosition(id, state, kind, GetOwner()));
         return m_children.back().Get();
     }
 
@@ -81,6 +94,23 @@ public:
     // The sub-chart whose root the position is; it keeps the position alive.
     XObj* m_subChart = nullptr;
     std::vector<XPtr<CFakePosition>> m_children;
+    // The position's own value of any field, and the links set on it.
+    XPtr<XObj> m_value;
+    std::vector<std::string> m_links;
+};
+
+// A value object that answers a fixed value.
+class CFakeValue final : public CChartChildFake<XNoInterface> {
+public:
+    CFakeValue(const XVariant& value) : CChartChildFake(nullptr, 1, kTypeFieldVal), m_value(value)
+    {
+    }
+    bool GetName(XVariant& out) override
+    {
+        out = m_value;
+        return true;
+    }
+    XVariant m_value;
 };
 
 class CFakeSubChart final : public CChartChildFake<XChSubChart> {

@@ -333,6 +333,40 @@ TEST_F(ChartTest, ABranchLeadingBackIntoAWalkedSubChartEndsTheWalk)
     EXPECT_EQ(all.ids, (std::vector<int32_t>{1, 2, 20, 2}));
 }
 
+TEST_F(ChartTest, RepeatedKeysAreLinkedToTheirPreviousPosition)
+{
+    XPtr<CFakePosition> root(new CFakePosition(1, 0, 5, m_project.Get()));
+    const struct {
+        int32_t id;
+        const char* key;
+    } boxes[] = {{2, "Smith"}, {3, "Jones"}, {4, "Smith"}, {5, ""}, {6, "Smith"}};
+    std::vector<CFakePosition*> made;
+    for (const auto& box : boxes) {
+        made.push_back(root->Add(box.id));
+        made.back()->m_value =
+            XPtr<XObj>(new CFakeValue(XVariant::InitString(QString::fromUtf8(box.key))));
+    }
+    XPtr<CFakePosition> hidden(root->Add(7, kPosStateRefGroupExcluded));
+    hidden->m_value = made.front()->m_value;
+    CFakeSubChart::s_nextRoot = root.Get();
+    CChart* chart = MakeChart();
+    CFakeSubChart::s_nextRoot = nullptr;
+
+    chart->LinkPositionsByKeyField();  // no key field: nothing
+    EXPECT_TRUE(made[0]->m_links.empty());
+
+    ASSERT_NE(AddFieldDef(9, 0x0101, kFieldDefKindFormula), nullptr);
+    const int32_t keyField = 9;
+    m_project->SetPropertyById(CProject::kPropLinkedFieldDef, &keyField, 0);
+    chart->LinkPositionsByKeyField();
+    EXPECT_EQ(made[0]->m_links, std::vector<std::string>{"-52 4"});
+    EXPECT_EQ(made[2]->m_links, std::vector<std::string>{"-52 6"});
+    EXPECT_TRUE(made[1]->m_links.empty());
+    EXPECT_TRUE(made[4]->m_links.empty());
+    EXPECT_TRUE(hidden->m_links.empty());
+    EXPECT_EQ(chart->Flags() & 0x2, 0x2);
+}
+
 TEST_F(ChartTest, TheSubChartVisitorsListBranchesThatAreShown)
 {
     XPtr<CFakePosition> root(new CFakePosition(1, 0, 5));
