@@ -63,7 +63,7 @@ enum EChartProperty : int32_t {
 
 // Change flags a chart reports for itself.
 enum EChartChange : uint32_t {
-    kChartChangedRing = 0x80,
+    kChartChangedEmptyBoxes = 0x80,
     kChartChangedFlags = 0x800,
     kChartChangedLook = 0x2000,
     kChartChangedSplit = 0x8000,

@@ -564,7 +564,7 @@ int32_t CChart::SetPropertyById(int32_t propertyId, const void* value, int32_t e
         case kChartPropValue466:
             return SetValue(propertyId, m_value466, value, kChartChangedLook);
         case kChartPropFlags480:
-            return SetValue(propertyId, m_flags480, value, kChartChangedRing);
+            return SetValue(propertyId, m_flags480, value, kChartChangedEmptyBoxes);
         case kChartPropFlags496:
             return SetValue(propertyId, m_flags496, value, kChartChangedLook);
         case kChartPropValue520:

@@ -367,6 +367,62 @@ TEST_F(ChartTest, RepeatedKeysAreLinkedToTheirPreviousPosition)
     EXPECT_EQ(chart->Flags() & 0x2, 0x2);
 }
 
+TEST_F(ChartTest, RingsAreWrittenHeadFirstAndDissolvedDirectlyWhileQuiet)
+{
+    CChart* chart = MakeChart();
+    XPtr<CFakePosition> a(new CFakePosition(11, kPosStateInRing));
+    XPtr<CFakePosition> b(new CFakePosition(12, kPosStateInRing | kPosStateRingHead));
+    XPtr<CFakePosition> c(new CFakePosition(13, kPosStateInRing));
+    auto& rings = const_cast<CPositionRings&>(chart->Rings());
+    rings.SetNext(a.Get(), b.Get());
+    rings.SetNext(b.Get(), c.Get());
+    rings.SetNext(c.Get(), a.Get());
+
+    class CRingWriter final : public XAction {
+    public:
+        void OnProperty(int32_t id, const void* value, int32_t) override
+        {
+            if (id == kChartPropRingStart || id == kChartPropRingMember) {
+                m_ring.emplace_back(id, *static_cast<const int32_t*>(value));
+            } else if (id == kChartPropRingEnd) {
+                m_ring.emplace_back(id, 0);
+            }
+        }
+        std::vector<std::pair<int32_t, int32_t>> m_ring;
+    } writer;
+    chart->WriteProperties(writer);
+    EXPECT_EQ(writer.m_ring, (std::vector<std::pair<int32_t, int32_t>>{
+                                 {164, 12}, {180, 13}, {180, 11}, {204, 0}}));
+
+    {
+        CDataFactory::CQuietScope quiet(*m_project);
+        chart->DissolvePositionGroups();
+    }
+    EXPECT_TRUE(chart->Rings().Empty());
+    for (CFakePosition* position : {a.Get(), b.Get(), c.Get()}) {
+        EXPECT_EQ(position->m_state & (kPosStateInRing | kPosStateRingHead), 0u);
+    }
+}
+
+TEST_F(ChartTest, RingsReadFromAFileWaitForTheEndOfTheCopy)
+{
+    CChart* chart = MakeChart();
+    const int32_t ids[] = {5, 6, 7};
+    chart->SetPropertyById(kChartPropRingStart, &ids[0], 0);
+    chart->SetPropertyById(kChartPropRingMember, &ids[1], 0);
+    chart->SetPropertyById(kChartPropRingEnd, nullptr, 0);
+    chart->SetPropertyById(kChartPropRingStart, &ids[2], 0);
+    chart->SetPropertyById(kChartPropRingEnd, nullptr, 0);  // one id: no ring
+    chart->SetPropertyById(kChartPropRingMember, &ids[2], 0);
+    auto& pending = const_cast<CPositionRings&>(chart->Rings()).Pending();
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_EQ(pending.begin()->second, (std::vector<int32_t>{5, 6, 7}));
+    // The positions are unknown here, so no ring comes of it.
+    chart->ResolvePendingReferences();
+    EXPECT_TRUE(pending.empty());
+    EXPECT_TRUE(chart->Rings().Empty());
+}
+
 TEST_F(ChartTest, TheSubChartVisitorsListBranchesThatAreShown)
 {
     XPtr<CFakePosition> root(new CFakePosition(1, 0, 5));
