@@ -246,11 +246,8 @@ namespace {
 bool OwningSubChart(XChPosition* root, XPtr<XChSubChart>& out)
 {
     out.ResetObjectPtr();
-    XPtr<XObj> found;
-    if (!root || !root->FindOwningSubChart(found)) {
-        return false;
-    }
-    out = XPtr<XChSubChart>::Cast(found.Get());
+    CDataUnknown* found = root ? root->GetSubChartObject() : nullptr;
+    out = XPtr<XChSubChart>::Cast(static_cast<XObj*>(found));
     return !out.IsNull();
 }
 }  // namespace

@@ -82,12 +82,6 @@ public:
     virtual uint32_t GetState(bool /*effective*/) { return 0; }
     // The listed children in order.
     virtual void GetChildren(XPtr<XIterator>& out) { out.ResetObjectPtr(); }
-    // The sub-chart at the top of the owner chain.
-    virtual bool FindOwningSubChart(XPtr<XObj>& out)
-    {
-        out.ResetObjectPtr();
-        return false;
-    }
     // The other position of the same record in the same chart.
     virtual bool GetTwin(XPtr<XChPosition>& out)
     {

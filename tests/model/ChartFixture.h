@@ -77,10 +77,9 @@ public:
         second = m_secondCount;
         return static_cast<int32_t>(m_children.size());
     }
-    bool FindOwningSubChart(XPtr<XObj>& out) override
+    CDataUnknown* GetSubChartObject() override
     {
-        out = XPtr<XObj>(m_subChart);
-        return !out.IsNull();
+        return m_subChart ? m_subChart->AsDataObject() : nullptr;
     }
     CFakePosition* Add(int32_t id, uint32_t state = 0, int32_t kind = 2)
     {
