@@ -286,6 +286,9 @@ private:
     bool FirstOf(const std::vector<CDataUnknown*>& list, XPtr<XIterator>& out);
     bool FindIn(const std::vector<CDataUnknown*>& list, int32_t id, XPtr<XChSubChart>& out);
     bool CreateLevelDesign(int32_t level);
+    // Makes a child of the type through the factory and adds it to the project; null when the
+    // type has no class.
+    CDataUnknown* MakeChild(int32_t typeCode, int32_t id);
     bool ApplyToItem(CDataUnknown* design, int32_t itemId, XProperty* property);
     void GiveDefaults();
 

@@ -367,6 +367,20 @@ void CChart::RemapReferences(XRefMapper& mapper)
     }
 }
 
+CDataUnknown* CChart::MakeChild(int32_t typeCode, int32_t id)
+{
+    CDataFactory* factory = GetDataFactory();
+    if (!factory) {
+        return nullptr;
+    }
+    // A class that is not there yet makes no child; that is no failure of the edit.
+    XPtr<CDataUnknown> made;
+    factory->CreateFromRegistry(this, typeCode, id, made);
+    CDataUnknown* child = made ? factory->CreateObject(this, typeCode, id, made.Get()) : nullptr;
+    // A refused child lives only as long as this function holds it.
+    return child && !child->IsDetached() ? child : nullptr;
+}
+
 // ---- Joining and leaving the project ----
 
 bool CChart::Attach()
@@ -378,8 +392,8 @@ bool CChart::Attach()
         if (MakeSubChartDesign(this, design)) {
             factory->AddObject(design.Get());
         }
-        factory->CreateObject(this, kTypeClamping, GetId(), nullptr);
-        factory->CreateObject(this, kTypeSubChart, GetId(), nullptr);
+        MakeChild(kTypeClamping, GetId());
+        MakeChild(kTypeSubChart, GetId());
         // The spare sub-charts are attached directly: nobody hears of them as made.
         for (int spare = 0; spare < 2; ++spare) {
             XPtr<CDataUnknown> made;
@@ -474,7 +488,8 @@ bool CChart::CreateLevelDesign(int32_t level)
         XPtr<XChBoxDesign> inherited;
         GetLevelDesign(parent, inherited);
     }
-    return factory->CreateObject(this, kTypeBoxDesign, level, nullptr) != nullptr;
+    CDataUnknown* made = MakeChild(kTypeBoxDesign, level);
+    return made && !made->IsDetached();
 }
 
 bool CChart::GetLevelDesign(int32_t level, XPtr<XChBoxDesign>& out)
@@ -499,7 +514,7 @@ void CChart::CreateClampingItem(XObj* source, XPtr<XChBoxDesign>& out)
     if (!factory) {
         return;
     }
-    CDataUnknown* made = factory->CreateObject(this, kTypeClampingItem, 0, nullptr);
+    CDataUnknown* made = MakeChild(kTypeClampingItem, 0);
     XPtr<XChClampingItem> item = XPtr<XChClampingItem>::Cast(static_cast<XObj*>(made));
     if (!item) {
         return;

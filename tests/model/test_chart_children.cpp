@@ -47,6 +47,20 @@ TEST_F(ChartTest, AttachingGivesTheChartItsChildrenAndJoinsItsScenario)
     EXPECT_EQ(chart->GetHierarchy(hierarchy), m_hierarchy->GetId());
 }
 
+TEST_F(ChartTest, AChartIsMadeEvenWhenItsChildrenHaveNoClassYet)
+{
+    const CreateFunction old = BindCreateFunction(kTypeSubChart, nullptr);
+    CChart* chart = MakeChart();
+    BindCreateFunction(kTypeSubChart, old);
+    ASSERT_NE(chart, nullptr);
+    EXPECT_FALSE(chart->IsDetached());
+    EXPECT_EQ(m_project->GetLastError(), 0);
+    EXPECT_TRUE(chart->SubChartList().empty());
+    EXPECT_EQ(chart->SpareSubChart(0), nullptr);
+    XPtr<XIterator> subCharts;
+    EXPECT_FALSE(chart->ListSubCharts(subCharts));
+}
+
 TEST_F(ChartTest, AThirdSpareSubChartIsRefused)
 {
     CChart* chart = MakeChart();
