@@ -6,6 +6,7 @@
 #include "definitions/CConstant.h"
 #include "entities/CFieldVal.h"
 #include "entities/CScenario.h"
+#include "model/CChart.h"
 #include "model/CHierarchy.h"
 #include "model/CPerson.h"
 #include "model/CRecord.h"
@@ -189,6 +190,7 @@ void RegisterDataCreators()
     BindCreateFunction(kTypeRecord, &CRecord::Creator);
     BindCreateFunction(kTypeFieldVal, &CFieldVal::Creator);
     BindCreateFunction(kTypeConstant, &CConstant::Create);
+    BindCreateFunction(kTypeChart, &CChart::Creator);
 }
 
 CreateFunction BindCreateFunction(int32_t typeCode, CreateFunction function, ECreateVariant variant)

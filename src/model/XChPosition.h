@@ -77,6 +77,18 @@ public:
         return false;
     }
 
+    // Declared ahead for the chart; implemented by its owner.
+    // The state word; effective answers the bits as the box shows them.
+    virtual uint32_t GetState(bool /*effective*/) { return 0; }
+    // The listed children in order.
+    virtual void GetChildren(XPtr<XIterator>& out) { out.ResetObjectPtr(); }
+    // The other position of the same record in the same chart.
+    virtual bool GetTwin(XPtr<XChPosition>& out)
+    {
+        out.ResetObjectPtr();
+        return false;
+    }
+
 protected:
     ~XChPosition() override = default;
 };

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "core/XIterator.h"
+#include "core/XPtr.h"
+#include "definitions/XChBoxDesign.h"
+
+namespace ywx {
+
+// A chart's restriction set (type -13): its rules, each a restriction item.
+class XChClamping : public virtual XObj {
+public:
+    // The set's restriction items in order.
+    virtual void GetItems(XPtr<XIterator>& out) { out = XPtr<XIterator>(new CFakeIterator); }
+
+protected:
+    ~XChClamping() override = default;
+};
+
+// One restriction item (type -52): a criteria group and the box design it applies.
+class XChClampingItem : public virtual XObj {
+public:
+    // Takes its settings from a source object once after it was made.
+    virtual void InitFrom(XObj* /*source*/) {}
+    // The item's box design; null for none.
+    virtual bool GetBoxDesign(XPtr<XChBoxDesign>& out)
+    {
+        out.ResetObjectPtr();
+        return false;
+    }
+
+protected:
+    ~XChClampingItem() override = default;
+};
+
+}  // namespace ywx
