@@ -13,6 +13,7 @@
 #include "core/CUpdateInfo.h"
 #include "core/ObjectContainers.h"
 #include "core/XProject.h"
+#include "core/XProjectMode.h"
 #include "core/XSaveChoice.h"
 #include "core/XTrackedReplay.h"
 #include "core/XUpdateOwner.h"
@@ -40,7 +41,8 @@ class CProject final : public CDataFactory,
                        public XSaveChoice,
                        public XVersion,
                        public XUpdateOwner,
-                       public XTrackedReplay {
+                       public XTrackedReplay,
+                       public XProjectMode {
 public:
     // The program's build number, whose row of the build table names the build.
     static constexpr int32_t kBuildNumber = 721138;
@@ -102,6 +104,14 @@ public:
     XIFHolder* GetApplicationServices() override { return m_host.Get(); }
     uint8_t GetFlagA() override { return m_flagA; }
     int32_t GetMode() override { return m_mode; }
+    // Switches the project-wide mode and answers the mode before. Entering mode 3 deletes every
+    // profile, index and report in one undo step; leaving it applies the designs to the main
+    // sub-chart again.
+    int32_t SetMode(int32_t mode);
+
+    // XProjectMode
+    int32_t GetProjectMode() override { return m_mode; }
+    int32_t SetProjectMode(int32_t mode) override { return SetMode(mode); }
     bool IsRecordingUndo() override { return m_doingDepth == 0 || m_doingRecords; }
     XObj* FindByStorageKey(int64_t key) override;
     void ClearHostOptions() override;
