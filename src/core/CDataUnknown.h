@@ -81,6 +81,7 @@ public:
     bool AttachChild(CDataUnknown* /*child*/) override { return false; }
     void DetachChild(CDataUnknown* /*child*/) override {}
     void Recache(XRecache& /*recache*/) override {}
+    void RemapReferences(XRefMapper& /*mapper*/) override {}
     void OnObjectDeleted(CDataUnknown* /*object*/) override {}
     void OnObjectCreated(CDataUnknown* /*object*/) override {}
     void OnFieldWordChanging(XChFieldDef* /*fieldDef*/, uint32_t /*newWord*/) override {}

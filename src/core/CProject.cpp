@@ -237,6 +237,8 @@ void CProject::unComplete()
     m_defaultCriteria.ResetObjectPtr();
     m_linkedFieldDefs[0].ResetObjectPtr();
     m_linkedFieldDefs[1].ResetObjectPtr();
+    // The current hierarchy is let go first so that no reference outlives the project.
+    SetCurrentHierarchy(nullptr, nullptr);
     {
         CUndoLocker locker(GetTrackingObject());
         DetachAllOptions();
@@ -1239,6 +1241,7 @@ void CProject::ClearHostOptions()
     }
     m_currentHierarchy.ResetObjectPtr();
     m_viewRecord.clear();
+    m_activationContext = SActivationContext{};
 }
 
 // ---- The object store ----

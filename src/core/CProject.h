@@ -13,6 +13,7 @@
 #include "core/CUpdateInfo.h"
 #include "core/ObjectContainers.h"
 #include "core/XProject.h"
+#include "core/XProjectMode.h"
 #include "core/XSaveChoice.h"
 #include "core/XTrackedReplay.h"
 #include "core/XUpdateOwner.h"
@@ -40,7 +41,8 @@ class CProject final : public CDataFactory,
                        public XSaveChoice,
                        public XVersion,
                        public XUpdateOwner,
-                       public XTrackedReplay {
+                       public XTrackedReplay,
+                       public XProjectMode {
 public:
     // The program's build number, whose row of the build table names the build.
     static constexpr int32_t kBuildNumber = 721138;
@@ -102,6 +104,14 @@ public:
     XIFHolder* GetApplicationServices() override { return m_host.Get(); }
     uint8_t GetFlagA() override { return m_flagA; }
     int32_t GetMode() override { return m_mode; }
+    // Switches the project-wide mode and answers the mode before. Entering mode 3 deletes every
+    // profile, index and report in one undo step; leaving it applies the designs to the main
+    // sub-chart again.
+    int32_t SetMode(int32_t mode);
+
+    // XProjectMode
+    int32_t GetProjectMode() override { return m_mode; }
+    int32_t SetProjectMode(int32_t mode) override { return SetMode(mode); }
     bool IsRecordingUndo() override { return m_doingDepth == 0 || m_doingRecords; }
     XObj* FindByStorageKey(int64_t key) override;
     void ClearHostOptions() override;
@@ -314,6 +324,27 @@ public:
     // The key the option operations look up; a negative index reads as 0.
     static uint64_t OptionKey(int32_t code, int32_t index);
 
+    // The record that a current hierarchy carries for the view that activated it; the project
+    // only keeps it.
+    struct SActivationContext {
+        int16_t number16 = 0;
+        int32_t number32 = 0;
+        double value1 = 0;
+        double value2 = 0;
+        QString text1;
+        QString text2;
+        uint32_t flags = 0;
+    };
+    // The current hierarchy; null for none.
+    CDataUnknown* GetCurrentHierarchy() const { return m_currentHierarchy.Get(); }
+    // Makes a hierarchy current (null: none) with its activation context (null: cleared).
+    void SetCurrentHierarchy(CDataUnknown* hierarchy, const SActivationContext* context)
+    {
+        m_currentHierarchy = XPtr<CDataUnknown>(hierarchy);
+        m_activationContext = context ? *context : SActivationContext{};
+    }
+    const SActivationContext& GetActivationContext() const { return m_activationContext; }
+
 private:
     ~CProject() override;
 
@@ -409,6 +440,8 @@ private:
     std::map<uint64_t, CDataUnknown*> m_options;
     XPtr<CDataUnknown> m_currentHierarchy;
     QString m_viewRecord;
+    // The view record of the current hierarchy, as it activated itself.
+    SActivationContext m_activationContext;
     // Objects by storage key; no references held, kept in step by the objects' attach and
     // detach.
     std::unordered_map<int64_t, XObject*> m_storageKeys;

@@ -10,8 +10,11 @@
 #include "core/CProject.h"
 #include "core/StructureValues.h"
 #include "core/TypedLookups.h"
+#include "core/XCommand.h"
 #include "definitions/XChFieldDef.h"
+#include "entities/XChSubChart.h"
 #include "expressions/CExpression.h"
+#include "model/XChart.h"
 #include "styles/CExpGroupStyle.h"
 #include "styles/CProfileStyle.h"
 #include "styles/EXProperty.h"
@@ -51,8 +54,10 @@ constexpr uint32_t kChangedPlace = 16;
 // The two set flags travel as two bytes.
 constexpr int32_t kSetFlagsLength = 2;
 
-// Mode in which a moved field definition makes the project choose its linked fields again.
+// Mode in which a moved field definition makes the project choose its linked fields again; the
+// project then keeps no profiles, indexes or reports.
 constexpr int32_t kModeRelinkOnMove = 3;
+constexpr int32_t kModeWithoutDefinitions = kModeRelinkOnMove;
 
 // A field definition with this id keeps a group out of files older than version 7.
 constexpr int32_t kOldVersionExcludedFieldId = 3;
@@ -301,6 +306,37 @@ void CProject::MoveInFieldOrder(CDataUnknown* object, CDataUnknown* neighbour, i
     if (m_mode == kModeRelinkOnMove) {
         SelectLinkedFieldDefs();
     }
+}
+
+int32_t CProject::SetMode(int32_t mode)
+{
+    const int32_t old = m_mode;
+    if (mode == old) {
+        return old;
+    }
+    if (mode == kModeWithoutDefinitions) {
+        CDoingScope doing(this);
+        for (void (CProject::*list)(XPtr<XIterator>*) :
+             {&CProject::GetProfiles, &CProject::GetIndexes, &CProject::GetReports}) {
+            XPtr<XIterator> all;
+            (this->*list)(&all);
+            if (all) {
+                ExecuteCommand(XCommand::InitKind4ForObject(all.Get()));
+            }
+        }
+    }
+    m_mode = mode;
+    XPtr<XChSubChart> mainSubChart;
+    if (old == kModeWithoutDefinitions && GetMainSubChart(&mainSubChart) && mainSubChart) {
+        XPtr<XObj> chartObject;
+        if (mainSubChart->GetChart(&chartObject)) {
+            if (XPtr<XChart> chart = XPtr<XChart>::Cast(chartObject.Get())) {
+                CDoingScope doing(this);
+                chart->ApplyDesignFromRoot();
+            }
+        }
+    }
+    return old;
 }
 
 void CProject::MoveInList(CIdList<CDataUnknown>& list, CDataUnknown* object,

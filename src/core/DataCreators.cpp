@@ -6,6 +6,7 @@
 #include "definitions/CConstant.h"
 #include "entities/CFieldVal.h"
 #include "entities/CScenario.h"
+#include "model/CChart.h"
 #include "model/CHierarchy.h"
 #include "model/CPerson.h"
 #include "model/CPosition.h"
@@ -190,6 +191,7 @@ void RegisterDataCreators()
     BindCreateFunction(kTypeRecord, &CRecord::Creator);
     BindCreateFunction(kTypeFieldVal, &CFieldVal::Creator);
     BindCreateFunction(kTypeConstant, &CConstant::Create);
+    BindCreateFunction(kTypeChart, &CChart::Creator);
     BindCreateFunction(kTypePosition, &CPosition::Creator);
 }
 

@@ -14,6 +14,7 @@ class CDataUnknown;
 class CUndoBuf;
 class XAction;
 class XRecache;
+class XRefMapper;
 class XDataIterator;
 class IXPropSelector;
 
@@ -56,6 +57,9 @@ public:
     // Hands every cached value record the object refers to to the recache and refers to the
     // record answered from then on.
     virtual void Recache(XRecache& recache) = 0;
+    // After a copy into another project: the object refers to the counterparts the mapper
+    // answers for the objects it refers to.
+    virtual void RemapReferences(XRefMapper& mapper) = 0;
     virtual void OnObjectDeleted(CDataUnknown* object) = 0;
     virtual void OnObjectCreated(CDataUnknown* object) = 0;
     // Notices a field definition sends around a change of its word, its type and its flag:

@@ -13,12 +13,15 @@
 #include "core/StructureValues.h"
 #include "core/XFieldDefServices.h"
 #include "core/XProject.h"
+#include "core/XRefMapper.h"
 #include "core/XStyleDefaultsSource.h"
+#include "definitions/CMapsTo6.h"
 #include "definitions/FieldDefFormulaChecks.h"
 #include "definitions/FormulaChecks.h"
 #include "definitions/StyleDefaultsRegistry.h"
 #include "definitions/XDesignDefaults.h"
 #include "definitions/XFieldCtgStyles.h"
+#include "storage/XSaveInfo.h"
 #include "styles/CAmountStyle.h"
 #include "styles/CDateTimeStyle.h"
 #include "styles/CFieldDefStyle.h"
@@ -32,6 +35,8 @@
 #include "styles/CTextStyle.h"
 #include "styles/FieldTypeWord.h"
 #include "styles/FormatRecordSupport.h"
+#include "undo/ChangeCallbacks.h"
+#include "undo/ChangeRecordFormat.h"
 
 namespace ywx {
 
@@ -122,6 +127,77 @@ template <class T>
 T ValueAt(const void* value)
 {
     return LoadValue<T>(value);
+}
+
+// The mappings that value-map undo entries put back, by the slot their record keeps. Recorded
+// steps name the slot, never an address.
+struct SValueMapSnapshot {
+    XPtr<CMapsTo6> oldMap;
+    XPtr<CMapsTo6> newMap;
+};
+struct SValueMapSnapshots {
+    std::unordered_map<int32_t, SValueMapSnapshot> bySlot;
+    XPtr<CMapsTo6> pending;
+    int32_t lastSlot = 0;
+};
+
+SValueMapSnapshots& ValueMapSnapshots()
+{
+    static SValueMapSnapshots table;
+    return table;
+}
+
+// The money or number format that a field had before its type changed: its mapped results
+// turn into texts the way the field showed them.
+class COldValueFormat final : public CObj, public XChFieldDef {
+public:
+    COldValueFormat(XLocaleFormats* formats, uint32_t word)
+        : m_formats(formats),
+          m_word(word),
+          m_money(CMoneyStyle::kAllFieldsMask),
+          m_amount(CAmountStyle::kAllFieldsMask)
+    {
+    }
+    int32_t GetId() override { return kNoId; }
+    uint32_t GetTypeWord() override { return m_word; }
+    int32_t GetBaseType() override { return static_cast<int32_t>(m_word & kTypeWordDataTypeMask); }
+    int32_t GetKind() override { return kFieldDefKindFormula; }
+    bool HasName() override { return false; }
+    void GetDisplayName(QString& out) override { out.clear(); }
+    bool FormatValueAsText(XVariant& value) override
+    {
+        QString text;
+        if (!m_formats) {
+            return false;
+        }
+        if (value.Kind() == kVarAmount && GetBaseType() == kValueKindMoney) {
+            m_formats->FormatMoney(text, value.GetAmount(), m_money);
+        } else if (value.Kind() == kVarNumber && GetBaseType() == kValueKindNumber) {
+            m_formats->FormatNumber(text, value.GetDouble(), m_amount);
+        } else {
+            return false;
+        }
+        value.SetString(text);
+        return true;
+    }
+
+    CMoneyStyle& Money() { return m_money; }
+    CAmountStyle& Amount() { return m_amount; }
+
+protected:
+    ~COldValueFormat() override = default;
+
+private:
+    XLocaleFormats* m_formats;
+    uint32_t m_word;
+    CMoneyStyle m_money;
+    CAmountStyle m_amount;
+};
+
+int32_t& ValueMapCallbackIndex()
+{
+    static int32_t index = -1;
+    return index;
 }
 
 CDataCached* AsRecord(CDataUnknown* object)
@@ -317,6 +393,73 @@ bool CFieldDef::Create(CDataUnknown* owner, int32_t id, XPtr<CDataUnknown>& out)
 void CFieldDef::BindCreator()
 {
     BindCreateFunction(kTypeFieldDef, &CFieldDef::Create);
+    ValueMapCallbackIndex() = RegisterChangeCallback(&CFieldDef::ValueMapUndoCallback);
+}
+
+// ---- Value-map undo entries ----
+
+CMapsTo6* CFieldDef::GetValueMap() const
+{
+    CFormula6* formula = FormulaRecord();
+    return formula ? formula->maps.Get() : nullptr;
+}
+
+void CFieldDef::PutValueMap(const XPtr<CMapsTo6>& map)
+{
+    CFormula6* formula = FormulaRecord();
+    if (!formula) {
+        return;
+    }
+    formula->maps = map;
+    RecalculationNotice();
+}
+
+void CFieldDef::RecordValueMapChange(int32_t sides, const XPtr<CMapsTo6>& newMap)
+{
+    CDataFactory* factory = GetDataFactory();
+    if (!factory) {
+        return;
+    }
+    // The entry's data word names a slot of the snapshot table; the new mapping waits in the
+    // pending slot until the entry is taken.
+    ValueMapSnapshots().pending = newMap;
+    factory->RecordCallbackChange(this, sides, ValueMapCallbackIndex(), 0);
+    ValueMapSnapshots().pending.ResetObjectPtr();
+}
+
+int32_t CFieldDef::ValueMapUndoCallback(int32_t operation, CDataUnknown* object, int32_t sides,
+                                        int64_t data)
+{
+    SValueMapSnapshots& table = ValueMapSnapshots();
+    auto* field = dynamic_cast<CFieldDef*>(object);
+    switch (operation) {
+        case kCallbackRecord: {
+            if (!field) {
+                return 0;
+            }
+            const int32_t slot = ++table.lastSlot;
+            table.bySlot[slot] = {XPtr<CMapsTo6>(field->GetValueMap()), table.pending};
+            return slot;
+        }
+        case kCallbackUndo:
+        case kCallbackRedo: {
+            const auto found = table.bySlot.find(static_cast<int32_t>(data));
+            if (!field || found == table.bySlot.end()) {
+                return 0;
+            }
+            if (operation == kCallbackUndo && (sides & kValueMapOnUndo)) {
+                field->PutValueMap(found->second.oldMap);
+            } else if (operation == kCallbackRedo && (sides & kValueMapOnRedo)) {
+                field->PutValueMap(found->second.newMap);
+            }
+            return 0;
+        }
+        case kCallbackRelease:
+            table.bySlot.erase(static_cast<int32_t>(data));
+            return 0;
+        default:
+            return 0;
+    }
 }
 
 // ---- Surroundings ----
@@ -568,9 +711,27 @@ void CFieldDef::SetTypeWord(uint32_t word)
     }
     const uint32_t oldWord = m_flags;
     const bool replaying = IsReplaying();
+    XPtr<CMapsTo6> setAside;
+    XPtr<COldValueFormat> oldFormat;
     if (!replaying) {
         if (project) {
             project->OnFieldWordChanging(this, word);
+        }
+        // The mapping's results are values of this field: they are taken out while the type
+        // changes and converted to the new type afterwards.
+        if (CMapsTo6* map = m_kind == kFieldDefKindFormula ? GetValueMap() : nullptr) {
+            RecordValueMapChange(kValueMapOnUndo, XPtr<CMapsTo6>());
+            setAside = map->Clone(true);
+            FormulaRecord()->maps.ResetObjectPtr();
+            auto* projectIf = dynamic_cast<XProject*>(project);
+            XIFHolder* host = projectIf ? projectIf->GetApplicationServices() : nullptr;
+            oldFormat = XPtr<COldValueFormat>(new COldValueFormat(
+                dynamic_cast<XLocaleFormats*>(host ? host->GetLocaleInfoIf() : nullptr), oldWord));
+            if (GetBaseType() == kValueKindMoney) {
+                GetMoneyStyle(oldFormat->Money());
+            } else if (GetBaseType() == kValueKindNumber) {
+                GetAmountStyle(oldFormat->Amount());
+            }
         }
         if (m_options & kFieldOptionPrimaryEmail) {
             SetOptionsHigh(static_cast<uint16_t>(m_options & kFieldOptionsHighMask &
@@ -584,6 +745,11 @@ void CFieldDef::SetTypeWord(uint32_t word)
     m_flags = word;
     ApplyCategoryDefaults();
     if (!replaying) {
+        if (setAside && FormulaRecord()) {
+            setAside->SetResultType(static_cast<int32_t>(word), oldFormat.Get());
+            RecordValueMapChange(kValueMapOnRedo, setAside);
+            FormulaRecord()->maps = setAside;
+        }
         if (project) {
             project->OnFieldWordChanged(this, oldWord);
         }
@@ -1849,6 +2015,33 @@ void CFieldDef::WriteReferences(XAction& action)
     CDataTNamed::WriteReferences(action);
 }
 
+void CFieldDef::RemapReferences(XRefMapper& mapper)
+{
+    auto counterpart = [&mapper](CDataUnknown* object) {
+        XPtr<CDataUnknown> mapped = object ? mapper.MapObject(object) : XPtr<CDataUnknown>();
+        return XPtr<CDataCached>::Cast(mapped.Root());
+    };
+    if (CDataCached* record = AsRecord(m_valueFormat)) {
+        XPtr<CDataCached> mapped = counterpart(record);
+        if (mapped) {
+            m_valueFormat.SetObject(mapped.Get());
+        } else {
+            m_valueFormat.Clear();
+        }
+    }
+    if (CDataUnknown::GetId() != kPictureFormatsFieldId) {
+        m_primaryFormat = counterpart(m_primaryFormat.Get());
+        m_secondaryFormat = counterpart(m_secondaryFormat.Get());
+    }
+    CFormula6* formula = FormulaRecord();
+    if (formula && formula->maps) {
+        // The copy's mapping is its own, so the source project's mapping stays as it is.
+        XPtr<CMapsTo6> clone = formula->maps->Clone(true);
+        clone->RemapObjects(mapper, ProjectObject());
+        formula->maps = clone;
+    }
+}
+
 void CFieldDef::WriteProperties(XAction& action)
 {
     const int32_t version = WrittenFormatVersion(action);
@@ -1861,6 +2054,9 @@ void CFieldDef::WriteProperties(XAction& action)
         word &= ~static_cast<uint32_t>(kTypeWordRestrictionBit);
     }
     action.OnProperty(kFieldPropTypeWord, &word, 0);
+    if (auto* saveInfo = dynamic_cast<XSaveInfo*>(&action)) {
+        saveInfo->SetWrittenFieldType(CDataUnknown::GetId(), word);
+    }
     action.OnProperty(kFieldPropKind, &m_kind, 0);
     const auto low = static_cast<uint16_t>(m_options & kFieldOptionsLowMask);
     action.OnProperty(kFieldPropOptionsLow, &low, 0);

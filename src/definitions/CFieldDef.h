@@ -10,6 +10,7 @@
 namespace ywx {
 
 class CDataCached;
+class CMapsTo6;
 class CProject;
 class XFieldDefServices;
 class XFieldCtgStyles;
@@ -132,6 +133,7 @@ public:
     void unComplete() override;
     bool AttachChild(CDataUnknown* /*child*/) override { return false; }
     void DetachChild(CDataUnknown* /*child*/) override {}
+    void RemapReferences(XRefMapper& mapper) override;
 
     // XProped
     int32_t GetPropIds(const int32_t** kinds) override;
@@ -154,6 +156,16 @@ public:
     CDataCached* GetShadowFormat() const { return m_shadowFormat.Get(); }
     // The formula record; null unless the field is a formula field.
     CFormula6* FormulaRecord() const;
+
+    // The formula's value mapping; null without one.
+    CMapsTo6* GetValueMap() const;
+
+    // Sides on which a value-map undo entry acts.
+    enum EValueMapUndoSide : int32_t {
+        kValueMapOnUndo = 1,
+        kValueMapOnRedo = 2,
+        kValueMapOnBoth = kValueMapOnUndo | kValueMapOnRedo,
+    };
 
     // The style kinds that fields of a type group carry, and their count.
     static int32_t StyleKindsOfGroup(int32_t group, const int32_t** kinds);
@@ -185,6 +197,13 @@ private:
     void SetDesignated(bool on);
     template <class T>
     void SetIncrement(int32_t propertyId, T& member, T value, uint32_t flags);
+
+    // Records an undo entry that, on the given sides, puts back the mapping the formula has now
+    // (undo) or the given one (redo).
+    void RecordValueMapChange(int32_t sides, const XPtr<CMapsTo6>& newMap);
+    void PutValueMap(const XPtr<CMapsTo6>& map);
+    static int32_t ValueMapUndoCallback(int32_t operation, CDataUnknown* object, int32_t sides,
+                                        int64_t data);
 
     void ApplyCategoryDefaults();
     void ReleaseCategoryDefaults();

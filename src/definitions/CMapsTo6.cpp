@@ -2,6 +2,7 @@
 
 #include "core/CDataFactory.h"
 #include "core/CDataUnknown.h"
+#include "core/XRefMapper.h"
 #include "definitions/PackedBytes.h"
 #include "definitions/ValueConversions.h"
 #include "definitions/XChFieldDef.h"
@@ -141,6 +142,32 @@ XPtr<CMapsTo6> CMapsTo6::Clone(bool withEntries) const
     return copy;
 }
 
+void CMapsTo6::RemapObjects(XRefMapper& mapper, CDataUnknown* newOwner)
+{
+    auto remap = [&mapper](XVariant& value) {
+        if (value.Kind() != kVarObject) {
+            return true;
+        }
+        CDataUnknown* data = DataObjectOf(value);
+        XPtr<CDataUnknown> counterpart = data ? mapper.MapObject(data) : XPtr<CDataUnknown>();
+        if (!counterpart) {
+            return false;
+        }
+        value.SetObject(counterpart.Get());
+        return true;
+    };
+    // Picture keys are made from the picture's id, so the table is built again under the new
+    // owner.
+    const std::vector<CValueMapEntry> entries = GetEntries();
+    Clear();
+    m_owner = newOwner;
+    for (CValueMapEntry entry : entries) {
+        if (remap(entry.source) && remap(entry.result)) {
+            AddMapping(entry.source, entry.result, entry.isDefault);
+        }
+    }
+}
+
 void CMapsTo6::SetSourceField(XChFieldDef* field)
 {
     m_sourceField = XPtr<XChFieldDef>(field);
@@ -161,7 +188,7 @@ bool CMapsTo6::MakeKey(const XVariant& source, QString& key) const
         return true;
     }
     XVariant text = source;
-    if (!ValueToText(text, m_sourceField.Get())) {
+    if (!ValueToText(text, m_sourceField.Get(), m_owner)) {
         return false;
     }
     key = text.Text();
@@ -288,7 +315,7 @@ bool CMapsTo6::SetKeyType(int32_t type)
     rebuilt->m_hasDefault = false;
     for (const auto& [key, slot] : m_entries) {
         XVariant source = slot.source;
-        if (!convert(source, m_sourceField.Get())) {
+        if (!convert(source, m_sourceField.Get(), m_owner)) {
             continue;
         }
         rebuilt->AddMapping(source, slot.result, m_hasDefault && SameKey(key, m_defaultKey));
@@ -301,7 +328,7 @@ bool CMapsTo6::SetKeyType(int32_t type)
     return true;
 }
 
-bool CMapsTo6::SetResultType(int32_t type)
+bool CMapsTo6::SetResultType(int32_t type, XChFieldDef* format)
 {
     if (BaseOf(type) == kBasePersonName) {
         type = kTypeWordText | (type & kFormulaBit);
@@ -311,7 +338,7 @@ bool CMapsTo6::SetResultType(int32_t type)
         return false;
     }
     for (auto& [key, slot] : m_entries) {
-        convert(slot.result, nullptr);
+        convert(slot.result, format, m_owner);
     }
     m_resultType = type;
     return true;

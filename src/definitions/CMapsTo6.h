@@ -14,6 +14,7 @@
 namespace ywx {
 
 class CDataUnknown;
+class XRefMapper;
 
 // One entry of a value mapping as it is stored and handed out: the source value, the result
 // and whether the source is the default key.
@@ -42,6 +43,11 @@ public:
     // also the entries.
     XPtr<CMapsTo6> Clone(bool withEntries) const;
 
+    // After a copy into another project: the mapping belongs to the new owner and every picture
+    // among its keys and results is replaced by the mapper's counterpart. Entries whose picture
+    // has no counterpart are left out.
+    void RemapObjects(XRefMapper& mapper, CDataUnknown* newOwner);
+
     void SetSourceField(XChFieldDef* field);
     XChFieldDef* GetSourceField() const { return m_sourceField.Get(); }
     int32_t GetKeyType() const { return m_keyType; }
@@ -49,7 +55,8 @@ public:
     // Both convert the stored entries to the new type; false for a type whose values cannot be
     // keys or results (nothing changes then).
     bool SetKeyType(int32_t type);
-    bool SetResultType(int32_t type);
+    // The format holder, when given, shows the results as texts where the new type needs them.
+    bool SetResultType(int32_t type, XChFieldDef* format = nullptr);
 
     // Maps the source value to the result; false when a tag does not match its type or an
     // object belongs to another project.

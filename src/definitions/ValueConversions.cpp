@@ -4,9 +4,15 @@
 #include <QLocale>
 #include <cmath>
 
+#include "app/XLocaleInfo.h"
+#include "core/CDataFactory.h"
 #include "core/CDataUnknown.h"
+#include "core/XProject.h"
 #include "core/XVariant.h"
 #include "definitions/XChFieldDef.h"
+#include "styles/CPictureUrl.h"
+#include "util/IQvImage.h"
+#include "util/IQvImgMgr.h"
 
 namespace ywx {
 
@@ -53,16 +59,35 @@ double DateToNumber(double date)
     return static_cast<double>(WholeDaysOf(date) - 1);
 }
 
-bool ParseNumber(const QString& text, double& out)
+// The project an owner or a format holder belongs to.
+CDataUnknown* ProjectObjectOf(XChFieldDef* format, CDataUnknown* owner)
+{
+    CDataUnknown* object = owner;
+    if (!object && format) {
+        object = format->AsDataObject();
+    }
+    CDataFactory* factory = object ? object->GetDataFactory() : nullptr;
+    return factory ? factory->GetRootObject() : nullptr;
+}
+
+XLocaleInfo* LocaleOf(CDataUnknown* project)
+{
+    auto* projectIf = dynamic_cast<XProject*>(project);
+    XIFHolder* host = projectIf ? projectIf->GetApplicationServices() : nullptr;
+    return host ? host->GetLocaleInfoIf() : nullptr;
+}
+
+// Without a locale service, texts are read in the plain forms this code writes them in.
+bool PlainNumber(const QString& text, double& out)
 {
     bool ok = false;
     out = QLocale::c().toDouble(text.trimmed(), &ok);
     return ok && std::isfinite(out);
 }
 
-// Dates as the expression language writes them: day.month.year or month/day/year, and the ISO
-// form.
-bool ParseDate(const QString& text, double& out)
+// Plain dates: the ISO form, and day.month.year or month/day/year as the expression language
+// writes them.
+bool PlainDate(const QString& text, double& out)
 {
     const QString trimmed = text.trimmed();
     for (const char* pattern : {"yyyy-MM-dd", "d.M.yyyy", "M/d/yyyy"}) {
@@ -73,6 +98,38 @@ bool ParseDate(const QString& text, double& out)
         }
     }
     return false;
+}
+
+bool ParseNumber(const QString& text, double& out, XLocaleInfo* locale)
+{
+    if (!locale) {
+        return PlainNumber(text, out);
+    }
+    return locale->ParseNumber(text, out) && std::isfinite(out);
+}
+
+bool ParseDate(const QString& text, double& out, XLocaleInfo* locale)
+{
+    if (!locale) {
+        return PlainDate(text, out);
+    }
+    return locale->ParseDate(text, out) && std::isfinite(out);
+}
+
+// Money typed in the user's currency format; without a locale service, a plain number.
+bool ParseMoney(const QString& text, XVariant& value, XLocaleInfo* locale)
+{
+    if (!locale) {
+        double number = 0;
+        return PlainNumber(text, number) && NumberToMoney(number, value);
+    }
+    uint32_t low = 0;
+    uint32_t high = 0;
+    if (!locale->ParseMoney(text, low, high)) {
+        return false;
+    }
+    value.AssignAmount(low, high);
+    return true;
 }
 
 QString PlainText(const XVariant& value)
@@ -107,7 +164,7 @@ int64_t WholeDaysOf(double date)
     return static_cast<int64_t>(std::trunc(std::fmax(-kLimit, std::fmin(kLimit, moved))));
 }
 
-bool ValueToText(XVariant& value, XChFieldDef* format)
+bool ValueToText(XVariant& value, XChFieldDef* format, CDataUnknown* /*owner*/)
 {
     const int32_t kind = value.Kind();
     if (kind == kVarObject || kind == kVarObjectWord) {
@@ -132,7 +189,7 @@ bool ValueToText(XVariant& value, XChFieldDef* format)
     return true;
 }
 
-bool ToMoney(XVariant& value, XChFieldDef* format)
+bool ToMoney(XVariant& value, XChFieldDef* format, CDataUnknown* owner)
 {
     switch (value.Kind()) {
         case kVarAmount:
@@ -142,16 +199,17 @@ bool ToMoney(XVariant& value, XChFieldDef* format)
         case kVarDate:
             return NumberToMoney(DateToNumber(value.GetDouble()), value);
         default: {
-            if (!ValueToText(value, format)) {
+            if (!ValueToText(value, format, owner)) {
                 return false;
             }
-            double number = 0;
-            return ParseNumber(value.Text(), number) ? NumberToMoney(number, value) : Fail(value);
+            const QString text = value.Text();
+            return ParseMoney(text, value, LocaleOf(ProjectObjectOf(format, owner))) ? true
+                                                                                     : Fail(value);
         }
     }
 }
 
-bool ToNumber(XVariant& value, XChFieldDef* format)
+bool ToNumber(XVariant& value, XChFieldDef* format, CDataUnknown* owner)
 {
     switch (value.Kind()) {
         case kVarAmount:
@@ -163,11 +221,11 @@ bool ToNumber(XVariant& value, XChFieldDef* format)
             value.SetTypedDouble(DateToNumber(value.GetDouble()), kVarNumber);
             return true;
         default: {
-            if (!ValueToText(value, format)) {
+            if (!ValueToText(value, format, owner)) {
                 return false;
             }
             double number = 0;
-            if (!ParseNumber(value.Text(), number)) {
+            if (!ParseNumber(value.Text(), number, LocaleOf(ProjectObjectOf(format, owner)))) {
                 return Fail(value);
             }
             value.SetTypedDouble(number, kVarNumber);
@@ -176,15 +234,43 @@ bool ToNumber(XVariant& value, XChFieldDef* format)
     }
 }
 
-bool ToObject(XVariant& value, XChFieldDef* /*format*/)
+bool ToObject(XVariant& value, XChFieldDef* format, CDataUnknown* owner)
 {
-    if (value.Kind() == kVarObject && value.GetObject()) {
-        return true;
+    if (value.Kind() == kVarObject) {
+        return value.GetObject() ? true : Fail(value);
     }
-    return Fail(value);
+    if (!ValueToText(value, format, owner)) {
+        return false;
+    }
+    CDataUnknown* project = ProjectObjectOf(format, owner);
+    CDataFactory* factory = project ? project->GetDataFactory() : nullptr;
+    if (!factory) {
+        return Fail(value);
+    }
+    // The user's locale service says what a text names, as it does for typed-in field values;
+    // without one the picture manager judges the text alone. Only paths and URLs become
+    // pictures.
+    QString text;
+    int32_t kind = 0;
+    if (XLocaleInfo* locale = LocaleOf(project)) {
+        kind = locale->ClassifyPictureText(value.Text(), text);
+    } else {
+        text = value.Text().trimmed();
+        IQvImgMgr* manager = factory->GetPictureManager();
+        kind = manager ? manager->ClassifyAddress(text) : ClassifyPictureAddress(text);
+    }
+    if (kind != IQvImage::kImagePath && kind != IQvImage::kImageUrl) {
+        return Fail(value);
+    }
+    XPtr<CPictureUrl> picture;
+    if (!CPictureUrl::InternAddress(project, &picture, text, kind) || !picture) {
+        return Fail(value);
+    }
+    value.SetObject(static_cast<CDataCached*>(picture.Get()));
+    return true;
 }
 
-bool ToDate(XVariant& value, XChFieldDef* format)
+bool ToDate(XVariant& value, XChFieldDef* format, CDataUnknown* owner)
 {
     switch (value.Kind()) {
         case kVarAmount:
@@ -197,11 +283,11 @@ bool ToDate(XVariant& value, XChFieldDef* format)
         case kVarDate:
             return true;
         default: {
-            if (!ValueToText(value, format)) {
+            if (!ValueToText(value, format, owner)) {
                 return false;
             }
             double date = 0;
-            if (!ParseDate(value.Text(), date)) {
+            if (!ParseDate(value.Text(), date, LocaleOf(ProjectObjectOf(format, owner)))) {
                 return Fail(value);
             }
             value.SetTypedDouble(date, kVarDate);

@@ -2,21 +2,26 @@
 
 #include <cstdint>
 
-#include "core/XObj.h"
+#include "core/XIterator.h"
+#include "core/XPtr.h"
+#include "definitions/XChBoxDesign.h"
 
 namespace ywx {
 
 class XChPosition;
 class XProperty;
 
-// A chart's restriction set (type -13) as positions use it: its rules, enabled and matching
-// the box, merge the fields of their design items into a style of the box.
+// A chart's restriction set (type -13): its rules, each a restriction item.
 class XChClamping : public virtual XObj {
 public:
+    // The set's restriction items in order.
+    virtual void GetItems(XPtr<XIterator>& out) { out = XPtr<XIterator>(new CFakeIterator); }
+
+    // Declared ahead for the position entity; implemented by its owner.
     // Whether the set holds no rules.
     virtual bool IsEmptyClamping() { return true; }
-    // Merges, rule by rule, the fields of the property's kind that the rules give for the
-    // position into the property; index -1 is the box as a whole.
+    // Merges, rule by rule, the fields of the property's kind that the enabled rules matching
+    // the position give into the property; index -1 is the box as a whole.
     virtual void UpdateDependentItems(XProperty& /*property*/, XChPosition* /*position*/,
                                       int32_t /*index*/)
     {
@@ -24,6 +29,22 @@ public:
 
 protected:
     ~XChClamping() override = default;
+};
+
+// One restriction item (type -52): a criteria group and the box design it applies.
+class XChClampingItem : public virtual XObj {
+public:
+    // Takes its settings from a source object once after it was made.
+    virtual void InitFrom(XObj* /*source*/) {}
+    // The item's box design; null for none.
+    virtual bool GetBoxDesign(XPtr<XChBoxDesign>& out)
+    {
+        out.ResetObjectPtr();
+        return false;
+    }
+
+protected:
+    ~XChClampingItem() override = default;
 };
 
 }  // namespace ywx

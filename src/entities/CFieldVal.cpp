@@ -10,12 +10,17 @@
 #include "definitions/XChFieldDef.h"
 #include "definitions/XDesignDefaults.h"
 #include "entities/ValueMapping.h"
+#include "entities/XChOffice.h"
 #include "model/ModelSupport.h"
 #include "model/XChPerson.h"
 #include "model/XChPosition.h"
 #include "model/XChRecord.h"
 #include "styles/CFieldValStyle.h"
+#include "styles/CPictureUrl.h"
+#include "styles/IPUPicture.h"
 #include "styles/XPropT.h"
+#include "undo/CUndoActionScope.h"
+#include "undo/DependentItems.h"
 
 namespace ywx {
 
@@ -45,6 +50,42 @@ XLocaleInfo* LocaleOf(CDataUnknown* object)
 // The style kind of a field value's shown value.
 constexpr int32_t kFieldValStyleKind = 14;
 constexpr int32_t kFieldValStyleKinds[] = {kFieldValStyleKind};
+
+// How a value rule gives the shown value: a text to read, another field, or the value as is.
+enum ERuleSource : int32_t {
+    kRuleSourceText = 0,
+    kRuleSourceField = 1,
+    kRuleSourceAsIs = 2,
+};
+// Which link of a position the value follows: whichever it has.
+constexpr int32_t kLinkedPositionAny = 0;
+// Rules are read from every design list of their designs.
+constexpr int32_t kAllDesignLists = -1;
+// The version below which a rule-derived value is written as shown.
+constexpr int32_t kVersionRuleValuesStored = 0x900F2;
+constexpr int32_t kVersionCurrent = 0xB00F2;
+
+// Answers of the locale's picture-text classification that name a picture.
+bool IsPictureText(int32_t classification)
+{
+    return classification == ywxpu::IPUPicture::kKindPath ||
+           classification == ywxpu::IPUPicture::kKindUrl;
+}
+
+XPtr<XChTracking> TrackingOf(CDataUnknown* object)
+{
+    XPtr<XChTracking> tracking;
+    if (XProject* project = ProjectOf(object)) {
+        project->GetTracking(&tracking);
+    }
+    return tracking;
+}
+
+CDataUnknown* PictureOf(const XVariant& value)
+{
+    return value.Kind() == kVarObject && value.GetObject() ? value.GetObject()->AsDataObject()
+                                                           : nullptr;
+}
 
 struct SMoneyWords {
     uint32_t low;
@@ -96,6 +137,12 @@ int32_t CFieldVal::GetPersonId(XPtr<XChPerson>& out)
     return out ? out->GetId() : -1;
 }
 
+int32_t CFieldVal::GetOfficeId(XPtr<XChOffice>& out)
+{
+    out = XPtr<XChOffice>::Cast(static_cast<XObj*>(GetOwner()));
+    return out ? out->GetId() : -1;
+}
+
 bool CFieldVal::SetValueAtPosition(const XVariant& value, bool resetLayout)
 {
     auto* position = dynamic_cast<XChPosition*>(GetOwner());
@@ -106,6 +153,20 @@ bool CFieldVal::SetValueAtPosition(const XVariant& value, bool resetLayout)
         position->ResetCachedLayout();
     }
     SetName(value);
+    // The linked box shows the same value.
+    XPtr<XObj> linked;
+    XPtr<XObj> twin;
+    if (position->GetLinkedPosition(kLinkedPositionAny, linked) && linked &&
+        linked.Get() != static_cast<XObj*>(position)) {
+        auto* other = dynamic_cast<XChPosition*>(linked.Get());
+        if (other && other->FindValue(GetId(), twin) && twin) {
+            if (auto* linkedValue = dynamic_cast<CFieldVal*>(twin.Get());
+                linkedValue && linkedValue != this) {
+                other->ResetCachedLayout();
+                linkedValue->SetName(value);
+            }
+        }
+    }
     return true;
 }
 
@@ -354,38 +415,68 @@ int32_t CFieldVal::SetPropertyById(int32_t propertyId, const void* value, int32_
     return 0;
 }
 
+void CFieldVal::ReportRecordPositions(XIterator* records, bool marked, bool refresh)
+{
+    if (!records) {
+        return;
+    }
+    uint32_t chartFlags = kChangedChartContent;
+    if (marked) {
+        chartFlags |= kChangedChartDesignated;
+    }
+    if (refresh) {
+        chartFlags |= kChangedChartRefresh;
+    }
+    XPtr<XObj> next;
+    while (records->Next(next)) {
+        XPtr<XChRecord> record = XPtr<XChRecord>::Cast(next.Get());
+        next.ResetObjectPtr();
+        XPtr<XIterator> positions;
+        if (!record || !record->GetPositions(positions) || !positions) {
+            continue;
+        }
+        XPtr<XObj> item;
+        while (positions->Next(item)) {
+            if (auto* position = dynamic_cast<XChPosition*>(item.Get())) {
+                NotifyChanged(position->GetChartObject(), chartFlags);
+                NotifyChanged(item->AsDataObject(), kChangedPosition);
+                NotifyChanged(position->GetSubChartObject(), kChangedSubChart);
+                position->ResetCachedLayout();
+            }
+            item.ResetObjectPtr();
+        }
+    }
+}
+
 void CFieldVal::PropagateChange(uint32_t flags)
 {
     CDataUnknown* owner = GetOwner();
     if (!owner) {
         return;
     }
-    if (owner->GetTypeCode() != kTypePerson) {
-        NotifyChanged(owner, kChangedPosition);
+    XProject* project = ProjectOf(this);
+    const bool marked = project && project->GetLinkedFieldDef(nullptr, nullptr) == GetId();
+    XPtr<XChFieldDef> fieldDef = FieldDef();
+    const bool refresh = fieldDef && fieldDef->IsChartRefreshField();
+    if (owner->GetTypeCode() == kTypePerson) {
+        XPtr<XChPerson> person = XPtr<XChPerson>::Cast(static_cast<XObj*>(owner));
+        XPtr<XIterator> records;
+        if (person && person->GetRecords(records)) {
+            ReportRecordPositions(records.Get(), marked, refresh);
+        }
+        NotifyChanged(owner, flags);
         return;
     }
-    XPtr<XChPerson> person = XPtr<XChPerson>::Cast(static_cast<XObj*>(owner));
-    XIterHolder records;
-    if (person && person->GetRecords(records.Iterator())) {
-        while (records.NextObject()) {
-            XPtr<XChRecord> record = XPtr<XChRecord>::Cast(records.CurrentRoot());
-            XPtr<XIterator> positions;
-            if (!record || !record->GetPositions(positions) || !positions) {
-                continue;
-            }
-            XPtr<XObj> next;
-            while (positions->Next(next)) {
-                if (auto* position = dynamic_cast<XChPosition*>(next.Get())) {
-                    NotifyChanged(position->GetChartObject(), kChangedChartContent);
-                    NotifyChanged(next->AsDataObject(), kChangedPosition);
-                    NotifyChanged(position->GetSubChartObject(), kChangedSubChart);
-                    position->ResetCachedLayout();
-                }
-                next.ResetObjectPtr();
-            }
+    XPtr<XChOffice> office;
+    if (owner->GetTypeCode() == kTypeOffice && GetOfficeId(office) != -1) {
+        XPtr<XIterator> records;
+        if (office->GetRecords(records)) {
+            ReportRecordPositions(records.Get(), marked, refresh);
         }
+        NotifyChanged(owner, flags);
+        return;
     }
-    NotifyChanged(owner, flags);
+    NotifyChanged(owner, kChangedPosition);
 }
 
 void CFieldVal::ParseValueText(int32_t baseType, uint32_t typeWord, const XVariant& text,
@@ -405,9 +496,9 @@ void CFieldVal::ParseValueText(int32_t baseType, uint32_t typeWord, const XVaria
         case kBaseTypeMoney: {
             uint32_t low = 0;
             uint32_t high = 0;
-            const bool parsed =
-                locale && (typeWord == kTypeWordPercentage ? locale->ParsePercentage(value, low, high)
-                                                           : locale->ParseMoney(value, low, high));
+            const bool parsed = locale && (typeWord == kTypeWordPercentage
+                                               ? locale->ParsePercentage(value, low, high)
+                                               : locale->ParseMoney(value, low, high));
             if (parsed) {
                 out.AssignAmount(low, high);
             } else {
@@ -440,10 +531,16 @@ void CFieldVal::ParseValueText(int32_t baseType, uint32_t typeWord, const XVaria
             }
             return;
         }
-        case kBaseTypePicture:
-            // Pictures named by text need the picture store's classification.
-            out.Clear();
+        case kBaseTypePicture: {
+            QString normalised;
+            if (locale && text.Kind() == kVarText &&
+                IsPictureText(locale->ClassifyPictureText(value, normalised))) {
+                out.SetString(normalised);
+            } else {
+                out.Clear();
+            }
             return;
+        }
         default:
             return;
     }
@@ -455,6 +552,52 @@ void CFieldVal::SetName(const XVariant& value)
     if (typeWord & kTypeWordRuleDerived) {
         return;
     }
+    // Picture edits are not listed by Track Changes.
+    if ((typeWord & kTypeWordBaseMask) == kBaseTypePicture) {
+        SetNameInAction(value);
+        return;
+    }
+    CUndoActionScope action(TrackingOf(this).Get(), kFieldValEditAction);
+    SetNameInAction(value);
+}
+
+XPtr<CPictureUrl> CFieldVal::PictureOfText(const QString& text)
+{
+    XLocaleInfo* locale = LocaleOf(this);
+    QString normalised;
+    const int32_t classification = locale ? locale->ClassifyPictureText(text, normalised) : 0;
+    XPtr<CDataUnknown> base;
+    XPtr<CPictureUrl> picture;
+    if (IsPictureText(classification) && FindObjectTyped(kTypePictureUrl, 0, base)) {
+        if (auto* store = dynamic_cast<ywxpu::IPUPicture*>(base.Get())) {
+            store->CreateFromPath(&picture, normalised, classification);
+        }
+    }
+    return picture;
+}
+
+void CFieldVal::TakePictureOfText(const QString& text)
+{
+    XPtr<CPictureUrl> picture = PictureOfText(text);
+    if (picture && picture->GetId() != 0) {
+        m_value.SetObject(picture.Root());
+    }
+}
+
+void CFieldVal::SetPictureFromText(const QString& text)
+{
+    XPtr<CPictureUrl> picture = PictureOfText(text);
+    const int32_t id = picture ? picture->GetId() : 0;
+    if (id != 0) {
+        SetPropertyById(kFieldValPicture, &id, 0);
+    } else {
+        SetPropertyById(kFieldValClear, nullptr, 0);
+    }
+}
+
+void CFieldVal::SetNameInAction(const XVariant& value)
+{
+    const auto typeWord = static_cast<uint32_t>(GetFieldType());
     const auto baseType = static_cast<int32_t>(typeWord & kTypeWordBaseMask);
     switch (baseType) {
         case kBaseTypeText:
@@ -476,8 +619,8 @@ void CFieldVal::SetName(const XVariant& value)
                 parsed = value;
             } else if (baseType == kBaseTypeNumber &&
                        (value.Kind() == kVarNumber || value.Kind() == kVarInt)) {
-                parsed.SetTypedDouble(
-                    value.Kind() == kVarInt ? value.GetInt() : value.GetDouble(), kVarNumber);
+                parsed.SetTypedDouble(value.Kind() == kVarInt ? value.GetInt() : value.GetDouble(),
+                                      kVarNumber);
             } else if (baseType == kBaseTypeDate && value.Kind() == kVarDate) {
                 parsed = value;
             } else if (baseType == kBaseTypeDate && value.Kind() != kVarEmpty) {
@@ -496,9 +639,24 @@ void CFieldVal::SetName(const XVariant& value)
             return;
         }
         case kBaseTypePicture: {
-            CDataUnknown* picture = value.GetObject() ? value.GetObject()->AsDataObject() : nullptr;
+            if (value.Kind() == kVarText) {
+                SetPictureFromText(value.Text());
+                return;
+            }
+            CDataUnknown* picture = PictureOf(value);
             if (picture && picture->GetTypeCode() == kTypePictureUrl &&
-                picture->GetDataFactory() == GetDataFactory() && picture->GetId() != 0) {
+                picture->GetDataFactory() != GetDataFactory()) {
+                // A picture of another project is taken into this project's store first.
+                XPtr<CDataCached> record = XPtr<CDataCached>::Cast(static_cast<XObj*>(picture));
+                const int32_t id = record ? IdInFactory(record, this) : 0;
+                if (id > 0) {
+                    SetPropertyById(kFieldValPicture, &id, 0);
+                } else {
+                    SetPropertyById(kFieldValClear, nullptr, 0);
+                }
+                return;
+            }
+            if (picture && picture->GetTypeCode() == kTypePictureUrl && picture->GetId() != 0) {
                 const int32_t id = picture->GetId();
                 SetPropertyById(kFieldValPicture, &id, 0);
             } else {
@@ -536,10 +694,36 @@ bool CFieldVal::GetStyle(XProperty& property, uint8_t /*flag*/)
         return true;
     }
     record.value.Clear();
-    // The shown value of a link field is its link text, a value of its own.
+    // The shown value of a link field is its link text, a value of its own; for a field whose
+    // values come from rules the rules give it.
     if (IsLinkFieldValue()) {
-        record.value.SetString(m_linkText);
-        record.flag = 1;
+        const auto typeWord = static_cast<uint32_t>(GetFieldType());
+        if (typeWord & kTypeWordRuleDerived) {
+            record.value.SetString(QString());
+            CFieldValStyle rule(0);
+            XPtr<XObj> position;
+            if (EvaluateValueRules(rule, position)) {
+                if (rule.sourceMode == kRuleSourceText) {
+                    ParseValueText(static_cast<int32_t>(typeWord & kTypeWordBaseMask), typeWord,
+                                   rule.sourceValue, record.value);
+                    record.flag = 1;
+                } else if (rule.sourceMode == kRuleSourceField &&
+                           rule.sourceValue.Kind() == kVarInt) {
+                    // The link text the person keeps for the named field.
+                    XPtr<XChPerson> person;
+                    XPtr<XChFieldVal> other;
+                    if (GetPersonId(person) != -1) {
+                        person->FindFieldValue(rule.sourceValue.GetInt(), other);
+                    }
+                    auto* otherValue = dynamic_cast<CFieldVal*>(other.Get());
+                    record.value.SetString(otherValue ? otherValue->LinkText() : QString());
+                    record.flag = 1;
+                }
+            }
+        } else {
+            record.value.SetString(m_linkText);
+            record.flag = 1;
+        }
     }
     typed->SetMask(CFieldValStyle::kMaskValue | CFieldValStyle::kMaskFlag);
     return true;
@@ -553,22 +737,153 @@ void CFieldVal::SetStyle(XProperty& property)
     }
     const XVariant& value = typed->GetRecord().value;
     const QString text = value.Kind() == kVarText ? value.Text() : QString();
+    const bool tracked = GetBaseType() != kBaseTypePicture;
+    CUndoActionScope action(tracked ? TrackingOf(this).Get() : nullptr, kFieldValEditAction);
     SetPropertyById(kFieldValLinkText, text.utf16(), static_cast<int32_t>(text.size()));
+}
+
+XChPosition* CFieldVal::GetFirstPositionOfPerson(XPtr<XObj>& hold)
+{
+    hold.ResetObjectPtr();
+    XPtr<XChPerson> person;
+    XPtr<XIterator> records;
+    if (GetPersonId(person) == -1 || !person->GetRecords(records) || !records) {
+        return nullptr;
+    }
+    XPtr<XObj> next;
+    if (!records->Next(next)) {
+        return nullptr;
+    }
+    XPtr<XChRecord> record = XPtr<XChRecord>::Cast(next.Get());
+    XPtr<XIterator> positions;
+    if (!record || !record->GetPositions(positions) || !positions || !positions->Next(hold)) {
+        hold.ResetObjectPtr();
+        return nullptr;
+    }
+    auto* position = dynamic_cast<XChPosition*>(hold.Get());
+    if (!position) {
+        hold.ResetObjectPtr();
+    }
+    return position;
+}
+
+bool CFieldVal::EvaluateValueRules(CFieldValStyle& result, XPtr<XObj>& position)
+{
+    XPtr<XChFieldDef> fieldDef = FieldDef();
+    XPtr<XObj> rules;
+    if (!fieldDef || !fieldDef->GetRestriction(rules) || !rules || !rules->AsDataObject()) {
+        return false;
+    }
+    XChPosition* target = GetFirstPositionOfPerson(position);
+    XPtr<XProperty> property;
+    if (!target || !CreateProperty(&property, kFieldValStyleKind) || !property) {
+        return false;
+    }
+    property->SetMask(0);
+    Utils::UpdateDependentItems(*property, target, rules->AsDataObject(), kAllDesignLists);
+    auto* typed = dynamic_cast<XPropT<CFieldValStyle>*>(property.Get());
+    constexpr uint32_t kSourceMask =
+        CFieldValStyle::kMaskSourceMode | CFieldValStyle::kMaskSourceValue;
+    if (!typed || (typed->GetMask() & kSourceMask) != kSourceMask) {
+        return false;
+    }
+    result = typed->GetRecord();
+    return true;
+}
+
+XPtr<CFieldVal> CFieldVal::FindReferencedValue(int32_t fieldId, XChPosition* position)
+{
+    XProject* project = ProjectOf(this);
+    XPtr<XChFieldDef> other;
+    if (project) {
+        project->FindFieldDef(fieldId, &other);
+    }
+    // A field whose values come from rules is never a source: rules cannot chain.
+    if (!other || (other->GetTypeWord() & kTypeWordRuleDerived)) {
+        return {};
+    }
+    if (other->GetKind() == kFieldDefKindFormula) {
+        XPtr<XObj> value;
+        if (position && position->FindValue(fieldId, value) && value) {
+            return XPtr<CFieldVal>::Cast(value.Get());
+        }
+        return {};
+    }
+    XPtr<XChPerson> person;
+    XPtr<XChFieldVal> value;
+    if (GetPersonId(person) != -1 && person->FindFieldValue(fieldId, value) && value) {
+        return XPtr<CFieldVal>::Cast(value.Get());
+    }
+    return {};
+}
+
+bool CFieldVal::GetRuleDerivedValue(XVariant& out)
+{
+    CFieldValStyle rule(0);
+    XPtr<XObj> position;
+    if (!EvaluateValueRules(rule, position)) {
+        return false;
+    }
+    const auto typeWord = static_cast<uint32_t>(GetFieldType());
+    const auto baseType = static_cast<int32_t>(typeWord & kTypeWordBaseMask);
+    switch (rule.sourceMode) {
+        case kRuleSourceText:
+            ParseValueText(baseType, typeWord, rule.sourceValue, out);
+            return true;
+        case kRuleSourceField: {
+            if (rule.sourceValue.Kind() != kVarInt) {
+                return false;
+            }
+            XPtr<CFieldVal> other = FindReferencedValue(rule.sourceValue.GetInt(),
+                                                        dynamic_cast<XChPosition*>(position.Get()));
+            if (!other) {
+                return false;
+            }
+            if (other->GetBaseType() == baseType) {
+                other->GetName(out);
+                return true;
+            }
+            XVariant text = other->Value();
+            XPtr<XChFieldDef> otherDef;
+            if (text.Kind() != kVarText &&
+                !(other->GetFieldDef(otherDef) && otherDef->FormatValueAsText(text))) {
+                text.Clear();
+            }
+            ParseValueText(baseType, typeWord, text, out);
+            return true;
+        }
+        case kRuleSourceAsIs:
+            out = rule.sourceValue;
+            return true;
+        default:
+            return false;
+    }
+}
+
+void CFieldVal::GetEmptyDisplayValue(XVariant& out)
+{
+    out.Clear();
+    const int32_t baseType = GetBaseType();
+    if (baseType == kBaseTypeText || baseType == kBaseTypePersonName) {
+        out.SetString(QString());
+    } else if (baseType == kBaseTypePicture) {
+        XPtr<CDataUnknown> empty;
+        if (FindObjectTyped(kTypePictureUrl, 0, empty)) {
+            out.SetObject(empty.Root());
+        }
+    }
 }
 
 bool CFieldVal::GetName(XVariant& out)
 {
-    out = m_value;
+    XVariant shown = m_value;
+    XVariant derived;
+    if (GetRuleDerivedValue(derived)) {
+        shown = derived;
+    }
+    out = shown;
     if (out.Kind() == kVarEmpty) {
-        const int32_t baseType = GetBaseType();
-        if (baseType == kBaseTypeText || baseType == kBaseTypePersonName) {
-            out.SetString(QString());
-        } else if (baseType == kBaseTypePicture) {
-            XPtr<CDataUnknown> empty;
-            if (FindObjectTyped(kTypePictureUrl, 0, empty)) {
-                out.SetObject(empty.Root());
-            }
-        }
+        GetEmptyDisplayValue(out);
     }
     return true;
 }
@@ -607,39 +922,60 @@ void CFieldVal::WriteReferences(XAction& action)
 
 void CFieldVal::WriteProperties(XAction& action)
 {
-    switch (m_value.Kind()) {
-        case kVarObject: {
-            CDataUnknown* picture =
-                m_value.GetObject() ? m_value.GetObject()->AsDataObject() : nullptr;
-            if (picture) {
+    const int32_t* versionWord = action.GetFormatVersion();
+    const int32_t version = versionWord ? *versionWord : kVersionCurrent;
+    uint32_t targetWord = 0;
+    // A project whose field of this id has another base type cannot take the value.
+    const bool sameType = !action.GetTargetFieldType(GetId(), targetWord) ||
+                          static_cast<int32_t>(targetWord & kTypeWordBaseMask) == GetBaseType();
+    XVariant value;
+    if (sameType) {
+        value = m_value;
+        if ((static_cast<uint32_t>(GetFieldType()) & kTypeWordRuleDerived) &&
+            version < kVersionRuleValuesStored) {
+            // Older readers know no rules: they get the value as shown.
+            GetName(value);
+            if (GetBaseType() == kBaseTypePicture && PictureOf(value) &&
+                PictureOf(value)->GetId() == 0) {
+                value.Clear();
+            }
+        }
+    }
+    WriteValue(action, value);
+    if (!m_linkText.isEmpty() && IsLinkFieldValue()) {
+        action.OnProperty(kFieldValLinkText, m_linkText.utf16(),
+                          static_cast<int32_t>(m_linkText.size()));
+    }
+    CDataHolded::WriteProperties(action);
+}
+
+void CFieldVal::WriteValue(XAction& action, const XVariant& value)
+{
+    switch (value.Kind()) {
+        case kVarObject:
+            if (CDataUnknown* picture = PictureOf(value)) {
                 const int32_t id = picture->GetId();
                 action.OnProperty(kFieldValPicture, &id, 0);
             }
             break;
-        }
         case kVarText:
-            action.OnProperty(kFieldValText, m_value.Text().utf16(),
-                              static_cast<int32_t>(m_value.Text().size()));
+            action.OnProperty(kFieldValText, value.Text().utf16(),
+                              static_cast<int32_t>(value.Text().size()));
             break;
         case kVarAmount: {
-            const SMoneyWords words{m_value.Low(), m_value.High()};
+            const SMoneyWords words{value.Low(), value.High()};
             action.OnProperty(kFieldValMoney, &words, 0);
             break;
         }
         case kVarNumber:
         case kVarDate: {
-            const double number = m_value.GetDouble();
+            const double number = value.GetDouble();
             action.OnProperty(kFieldValNumber, &number, 0);
             break;
         }
         default:
             break;
     }
-    if (!m_linkText.isEmpty() && IsLinkFieldValue()) {
-        action.OnProperty(kFieldValLinkText, m_linkText.utf16(),
-                          static_cast<int32_t>(m_linkText.size()));
-    }
-    CDataHolded::WriteProperties(action);
 }
 
 void CFieldVal::RecordValueRemoved()
@@ -727,7 +1063,8 @@ void CFieldVal::BeginFieldTypeChange(XChFieldDef* fieldDef, uint32_t newTypeWord
         if (!(std::fabs(number) <= kCurrencyLimit)) {
             m_value.AssignAmount(0, kCurrencyOverflowHigh);
         } else {
-            m_value = XVariant::InitAmount(static_cast<int64_t>(std::llround(number * kCurrencyScale)));
+            m_value =
+                XVariant::InitAmount(static_cast<int64_t>(std::llround(number * kCurrencyScale)));
         }
     } else if (m_value.Kind() == kVarAmount && newBase == kBaseTypeNumber) {
         m_value.SetTypedDouble(static_cast<double>(m_value.GetAmount()) / kCurrencyScale,
@@ -763,7 +1100,9 @@ void CFieldVal::EndFieldTypeChange(XChFieldDef* fieldDef, uint32_t oldTypeWord)
         if (newBase == kBaseTypeMoney && m_value.Kind() == kVarAmount) {
         } else if (newBase == kBaseTypeNumber && m_value.Kind() == kVarNumber) {
         } else if (newBase == kBaseTypePicture) {
+            const QString former = m_value.Kind() == kVarText ? m_value.Text() : QString();
             m_value.Clear();
+            TakePictureOfText(former);
         } else {
             const XVariant text = m_value;
             ParseValueText(newBase, typeWord, text, m_value);
@@ -781,9 +1120,15 @@ void CFieldVal::BeginLinkChange(XChFieldDef* /*fieldDef*/)
         factory->RecordValueBefore(this, kFieldValLinkText, m_linkText.utf16(),
                                    static_cast<int32_t>(m_linkText.size()));
     }
-    if (GetBaseType() == kBaseTypeText &&
-        (m_value.Kind() != kVarText || m_value.Text().isEmpty()) && !m_linkText.isEmpty()) {
+    const int32_t baseType = GetBaseType();
+    if (baseType == kBaseTypeText && (m_value.Kind() != kVarText || m_value.Text().isEmpty()) &&
+        !m_linkText.isEmpty()) {
         SetPropertyById(kFieldValText, m_linkText.utf16(), static_cast<int32_t>(m_linkText.size()));
+    } else if (baseType == kBaseTypePicture) {
+        auto* picture = dynamic_cast<ywxpu::IPUPicture*>(PictureOf(m_value));
+        if (!picture || picture->GetKind() == ywxpu::IPUPicture::kKindNone) {
+            SetName(XVariant::InitString(m_linkText));
+        }
     }
 }
 
@@ -799,6 +1144,14 @@ void CFieldVal::EndLinkChange(XChFieldDef* /*fieldDef*/)
     if (GetBaseType() == kBaseTypeText && m_value.Kind() == kVarText && !m_value.Text().isEmpty()) {
         const QString text = m_value.Text();
         SetPropertyById(kFieldValLinkText, text.utf16(), static_cast<int32_t>(text.size()));
+    } else if (GetBaseType() == kBaseTypePicture) {
+        QString text;
+        if (CDataUnknown* picture = PictureOf(m_value)) {
+            picture->GetDisplayName(text);
+        }
+        if (!text.isEmpty()) {
+            SetPropertyById(kFieldValLinkText, text.utf16(), static_cast<int32_t>(text.size()));
+        }
     }
 }
 

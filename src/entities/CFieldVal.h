@@ -46,11 +46,19 @@ enum EFieldValChange : uint32_t {
     kChangedLinkText = 0x8000,
     kChangedChartContent = 0x20000,
     kChangedChartRefresh = 0x200000,
+    kChangedChartDesignated = 0x4000000,
 };
+
+// The tracked user action that brackets an edit of a field value.
+constexpr int32_t kFieldValEditAction = 513;
 
 // The value of one field (its definition has the same id) for a person or a position. The
 // definition is looked up by id whenever it is used, so a removed definition leaves nothing
 // behind.
+class CFieldValStyle;
+class CPictureUrl;
+class XChPosition;
+
 class CFieldVal final : public XChFieldVal, public CDataHolded {
 public:
     static bool Creator(CDataUnknown* owner, int32_t id, XPtr<CDataUnknown>& out);
@@ -64,6 +72,7 @@ public:
     int32_t GetBaseType() override;
     int32_t GetValueKind() override;
     int32_t GetPersonId(XPtr<XChPerson>& out) override;
+    int32_t GetOfficeId(XPtr<XChOffice>& out) override;
     bool SetValueAtPosition(const XVariant& value, bool resetLayout) override;
 
     // Data object
@@ -112,6 +121,24 @@ private:
     void RecordValueRemoved();
     void RecordValueAdded();
     void PropagateChange(uint32_t flags);
+    void ReportRecordPositions(XIterator* records, bool marked, bool refresh);
+    void SetNameInAction(const XVariant& value);
+    void SetPictureFromText(const QString& text);
+    // The project's picture for a text that names one; empty for any other text.
+    XPtr<CPictureUrl> PictureOfText(const QString& text);
+    // Takes the picture a text names as the value, without recording.
+    void TakePictureOfText(const QString& text);
+    void WriteValue(XAction& action, const XVariant& value);
+    // The first position of the first record that shows the owning person; null for none.
+    XChPosition* GetFirstPositionOfPerson(XPtr<XObj>& hold);
+    // Fills the record from the definition's value rules for the first position of the person;
+    // false when no rule gives a source kind and a source value.
+    bool EvaluateValueRules(CFieldValStyle& result, XPtr<XObj>& position);
+    // The shown value that the rules give; false when they give none.
+    bool GetRuleDerivedValue(XVariant& out);
+    // The value of another field, for the same person, as the rules refer to it.
+    XPtr<CFieldVal> FindReferencedValue(int32_t fieldId, XChPosition* position);
+    void GetEmptyDisplayValue(XVariant& out);
 
     XVariant m_value;
     QString m_linkText;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/CDataUnknownTyped.h"
+#include "core/CFullCopy.h"
 #include "definitions/XChFieldDef.h"
 #include "entities/CChartCache.h"
 #include "entities/COffice.h"
@@ -10,6 +11,11 @@
 #include "model/CPerson.h"
 #include "model/CRecord.h"
 #include "model/ModelSupport.h"
+#include "model/XChPosition.h"
+#include "model/XChart.h"
+#include "styles/EXProperty.h"
+#include "styles/XProperty.h"
+#include "undo/XChTracking.h"
 
 namespace ywx {
 
@@ -19,6 +25,54 @@ constexpr int kKeyTypeShift = 32;
 // Formats before this one keep office records beside the hierarchies.
 constexpr int32_t kFirstVersionWithoutOffices = 0x000800F2;
 constexpr uint32_t kChangedChartOrder = 16;
+// The parts of a chart's look that a chart made beside a position takes from that position's
+// chart.
+constexpr uint32_t kInheritedChartStyleFields = 0x34FC;
+constexpr uint32_t kInheritedTextStyleFields = 0x3FF;
+
+// Children of a type are copied into children of the same type and id of the target, made
+// there when it has none.
+void CopyChildrenOfType(CDataUnknown& from, CDataUnknown& to, int32_t typeCode)
+{
+    CDataFactory* factory = to.GetDataFactory();
+    XPtr<XIterator> children;
+    from.GetObjects(typeCode, &children);
+    if (!factory || !children) {
+        return;
+    }
+    std::vector<XPtr<CDataUnknown>> sources;
+    XPtr<XObj> next;
+    while (children->Next(next)) {
+        if (CDataUnknown* child = next->AsDataObject()) {
+            sources.emplace_back(child);
+        }
+        next.ResetObjectPtr();
+    }
+    for (const XPtr<CDataUnknown>& source : sources) {
+        XPtr<CDataUnknown> target;
+        if (!to.FindObject(typeCode, source->GetId(), &target) || !target) {
+            target =
+                XPtr<CDataUnknown>(factory->CreateObject(&to, typeCode, source->GetId(), nullptr));
+        }
+        if (target) {
+            CFullCopy copy(target.Get(), 0);
+            copy.Execute(source.Get());
+        }
+    }
+}
+
+// Copies the fields of one style kind from one object to another.
+void CopyStyle(CDataUnknown& from, CDataUnknown& to, int32_t kind, uint32_t fields)
+{
+    XPtr<XProperty> style;
+    if (!CreateProperty(&style, kind) || !style) {
+        return;
+    }
+    style->SetMask(fields);
+    if (from.GetStyle(*style, 0) && style->GetMask() != 0) {
+        to.SetStyle(*style);
+    }
+}
 
 XChFieldDef* AsDef(CDataUnknown* object)
 {
@@ -57,8 +111,7 @@ CScenario::~CScenario()
 
 int64_t CScenario::GetStorageKey()
 {
-    return (static_cast<int64_t>(kTypeScenario) << kKeyTypeShift) |
-           static_cast<uint32_t>(GetId());
+    return (static_cast<int64_t>(kTypeScenario) << kKeyTypeShift) | static_cast<uint32_t>(GetId());
 }
 
 template <class F>
@@ -105,6 +158,55 @@ int32_t CScenario::CreatePerson(XPtr<XChPerson>& out)
     return CreateObjectTyped(kTypePerson, out, kNextFreeId);
 }
 
+bool CScenario::CreateChart(XPtr<XChart>& out, CDataUnknown* source, CDataUnknown* anchor,
+                            const QString& /*title*/, bool /*flag*/)
+{
+    out.ResetObjectPtr();
+    // Charts are made only from nothing here: copying a chart, a sub-chart or a branch into a
+    // new chart is the copy machinery's work.
+    if (source) {
+        return false;
+    }
+    CDataFactory* factory = GetDataFactory();
+    XProject* project = ProjectOf(this);
+    XPtr<XChTracking> tracking;
+    if (project) {
+        project->GetTracking(&tracking);
+    }
+    CDoingScope doing(factory);
+    CUndoLocker locker(tracking.Get());
+    XPtr<XChHierarchy> hierarchy;
+    if (CreateHierarchy(hierarchy) == kNextFreeId || !hierarchy) {
+        return false;
+    }
+    // The new hierarchy's own chart when it made one, else a chart made for it.
+    XPtr<XIterator> charts;
+    hierarchy->GetCharts(charts);
+    XPtr<XObj> first;
+    if (charts && charts->Next(first)) {
+        out = XPtr<XChart>::Cast(first.Get());
+    }
+    if (!out) {
+        if (auto* typed = dynamic_cast<CHierarchy*>(hierarchy.Get())) {
+            typed->CreateChart(out);
+        }
+    }
+    if (!out) {
+        return false;
+    }
+    auto* position = dynamic_cast<XChPosition*>(anchor);
+    CDataUnknown* anchorChart = position ? position->GetChartObject() : nullptr;
+    CDataUnknown* newChart = out->AsDataObject();
+    if (anchorChart && newChart) {
+        CopyStyle(*anchorChart, *newChart, kPropChartStyle, kInheritedChartStyleFields);
+        CopyStyle(*anchorChart, *newChart, kPropTextStyle, kInheritedTextStyleFields);
+        // The level designs, one per level, and the drawings keep their ids in the new chart.
+        CopyChildrenOfType(*anchorChart, *newChart, kTypeBoxDesign);
+        CopyChildrenOfType(*anchorChart, *newChart, kTypeDrawing);
+    }
+    return true;
+}
+
 void CScenario::GetCharts(XPtr<XIterator>& out)
 {
     XPtr<CStdListIterator> list(new CStdListIterator);
@@ -146,7 +248,8 @@ bool CScenario::FindObject(int32_t typeCode, int32_t id, XPtr<CDataUnknown>& out
 int32_t CScenario::SetPropertyById(int32_t propertyId, const void* value, int32_t extra)
 {
     if (propertyId == kStructureLink) {
-        ForHierarchies([&](CHierarchy& hierarchy) { hierarchy.SetPropertyById(propertyId, value, extra); });
+        ForHierarchies(
+            [&](CHierarchy& hierarchy) { hierarchy.SetPropertyById(propertyId, value, extra); });
         return 0;
     }
     if (propertyId == kStructureAfter || propertyId == kStructureBefore) {

@@ -37,6 +37,8 @@ public:
     void GetPersons(XPtr<XIterator>& out) override { GetChildList(kTypePerson, out); }
     bool FindPerson(int32_t id, XPtr<XChPerson>& out) override;
     int32_t CreatePerson(XPtr<XChPerson>& out) override;
+    bool CreateChart(XPtr<XChart>& out, CDataUnknown* source, CDataUnknown* anchor,
+                     const QString& title, bool flag) override;
 
     // Data object
     int32_t GetTypeCode() override { return kTypeScenario; }

@@ -9,6 +9,7 @@ namespace ywx {
 
 class XChFieldDef;
 class XVariant;
+class XChOffice;
 class XChPerson;
 
 // The value of one field for one person or position.
@@ -20,6 +21,8 @@ public:
     virtual int32_t GetBaseType() = 0;
     virtual int32_t GetValueKind() = 0;
     virtual int32_t GetPersonId(XPtr<XChPerson>& out) = 0;
+    // The owning office and its id; -1 and an empty out pointer when the owner is none.
+    virtual int32_t GetOfficeId(XPtr<XChOffice>& out) = 0;
     // Sets the value of a box-level value; false when the owner is no position.
     virtual bool SetValueAtPosition(const XVariant& value, bool resetLayout) = 0;
 

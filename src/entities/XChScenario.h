@@ -7,8 +7,13 @@
 #include "core/XPtr.h"
 #include "model/XChHierarchy.h"
 #include "model/XChPerson.h"
+#include "model/XChart.h"
+
+class QString;
 
 namespace ywx {
+
+class CDataUnknown;
 
 // A scenario: one set of charts, hierarchies and records of the project. The operations answer
 // nothing in a scenario that holds nothing.
@@ -36,6 +41,15 @@ public:
     {
         out.ResetObjectPtr();
         return -1;
+    }
+    // Builds a chart of the scenario from a source (none: an empty chart of a new hierarchy),
+    // taking its look from the chart of an anchor position; false and an empty out pointer when
+    // no chart was made.
+    virtual bool CreateChart(XPtr<XChart>& out, CDataUnknown* /*source*/, CDataUnknown* /*anchor*/,
+                             const QString& /*title*/, bool /*flag*/)
+    {
+        out.ResetObjectPtr();
+        return false;
     }
 
 protected:

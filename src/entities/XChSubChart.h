@@ -1,14 +1,22 @@
 #pragma once
 
+#include <cstdint>
+
 #include "core/XPtr.h"
 
 namespace ywx {
 
-// A sub-chart of a chart.
+class XChPosition;
+
+// A sub-chart of a chart: one part of the page with its own root position.
 class XChSubChart : public virtual XObj {
 public:
     // The chart that owns the sub-chart.
     virtual bool GetChart(XPtr<XObj>* /*out*/) { return false; }
+    // The sub-chart's root position; null while none is bound to it.
+    virtual XChPosition* GetRootPosition() { return nullptr; }
+    // The largest level of the sub-chart's positions; 0 when it has none.
+    virtual int32_t GetDeepestLevel() { return 0; }
 
 protected:
     ~XChSubChart() override = default;

@@ -1,11 +1,19 @@
 #include "model/CHierarchy.h"
 
 #include "core/CDataUnknownTyped.h"
+#include "core/XCommand.h"
 #include "entities/XChScenario.h"
 #include "model/CRecord.h"
 #include "model/ModelSupport.h"
 #include "model/XChPosition.h"
 #include "model/XChart.h"
+#include "styles/CProjectStyle.h"
+#include "styles/EXProperty.h"
+#include "styles/XProperty.h"
+#include "undo/ChangeCallbacks.h"
+#include "undo/ChangeRecordFormat.h"
+
+#include <unordered_map>
 
 namespace ywx {
 
@@ -33,7 +41,129 @@ void RemoveAll(CObjectMap<T>& map, CDataFactory* factory)
     }
 }
 
+// The project-style field whose notification tells views that the current hierarchy changes.
+constexpr uint32_t kProjectStyleHierarchyField = 0x80000;
+
+// Contexts saved by deactivation steps, by the handle that the step keeps.
+class CSavedContexts {
+public:
+    int32_t Save(const CProject::SActivationContext& context)
+    {
+        const int32_t handle = ++m_last;
+        m_saved.emplace(handle, context);
+        return handle;
+    }
+    const CProject::SActivationContext* Find(int32_t handle) const
+    {
+        const auto found = m_saved.find(handle);
+        return found == m_saved.end() ? nullptr : &found->second;
+    }
+    void Free(int32_t handle) { m_saved.erase(handle); }
+
+private:
+    int32_t m_last = 0;
+    std::unordered_map<int32_t, CProject::SActivationContext> m_saved;
+};
+
+CSavedContexts& SavedContexts()
+{
+    static CSavedContexts contexts;
+    return contexts;
+}
+
 }  // namespace
+
+CProject* CHierarchy::Project() const
+{
+    return dynamic_cast<CProject*>(GetDataFactory());
+}
+
+bool CHierarchy::IsActive()
+{
+    CProject* project = Project();
+    auto* current = project ? dynamic_cast<XChHierarchy*>(project->GetCurrentHierarchy()) : nullptr;
+    return current && current->GetStorageKey() == GetStorageKey();
+}
+
+bool CHierarchy::Activate(const CProject::SActivationContext* context)
+{
+    if (IsActive()) {
+        return true;
+    }
+    CProject* project = Project();
+    if (!project) {
+        return false;
+    }
+    XPtr<XProperty> notice;
+    if (CreateProperty(&notice, kPropProjectStyle) && notice) {
+        notice->SetMask(kProjectStyleHierarchyField);
+        project->ExecuteCommand(
+            XCommand::InitKind6WithObject(notice.Get(), static_cast<CDataUnknown*>(project)));
+    }
+    project->SetCurrentHierarchy(this, context);
+    return true;
+}
+
+bool CHierarchy::GetActiveContext(CProject::SActivationContext* out)
+{
+    CProject* project = Project();
+    if (!out || !project || !IsActive()) {
+        return false;
+    }
+    *out = project->GetActivationContext();
+    return true;
+}
+
+int32_t CHierarchy::DeactivationCallback(int32_t operation, CDataUnknown* object,
+                                         int32_t /*argument*/, int64_t data)
+{
+    auto* hierarchy = dynamic_cast<CHierarchy*>(object);
+    CProject* project = hierarchy ? hierarchy->Project() : nullptr;
+    const auto handle = static_cast<int32_t>(data);
+    switch (operation) {
+        case kCallbackRecord:
+            return project ? SavedContexts().Save(project->GetActivationContext()) : 0;
+        case kCallbackUndo:
+            if (hierarchy) {
+                hierarchy->Activate(SavedContexts().Find(handle));
+            }
+            return 0;
+        case kCallbackRedo:
+            if (project) {
+                project->SetCurrentHierarchy(nullptr, nullptr);
+            }
+            return 0;
+        case kCallbackRelease:
+            SavedContexts().Free(handle);
+            return 0;
+        default:
+            return 0;
+    }
+}
+
+void CHierarchy::RecordDeactivation()
+{
+    static const int32_t callbackIndex = RegisterChangeCallback(&DeactivationCallback);
+    if (CDataFactory* factory = GetDataFactory()) {
+        factory->RecordCallbackChange(this, 0, callbackIndex, 0);
+    }
+    DeactivationCallback(kCallbackRedo, this, 0, 0);
+}
+
+bool CHierarchy::CreateClampingItem(XPtr<CDataUnknown>& holder, XPtr<CDataUnknown>& designList)
+{
+    designList.ResetObjectPtr();
+    XPtr<CDataUnknown> item;
+    if (CreateObjectTyped(kTypeClampingItem, item, 0) == kNextFreeId || !item) {
+        holder.ResetObjectPtr();
+        return false;
+    }
+    holder = item;
+    // The item keeps its box-level design list under id -1.
+    constexpr int32_t kBoxLevelList = -1;
+    item->FindObject(kTypeDesignList, kBoxLevelList, &designList);
+    return true;
+}
 
 bool CHierarchy::Creator(CDataUnknown* owner, int32_t id, XPtr<CDataUnknown>& out)
 {
@@ -259,6 +389,9 @@ void CHierarchy::unComplete()
         RemoveAll(m_charts, factory);
         RemoveAll(m_records, factory);
         RemoveAll(m_stagingItems, factory);
+    }
+    if (IsActive()) {
+        RecordDeactivation();
     }
     CStructureRecordOnEntry record(this);
     if (!IsReplayingUndo(this) && factory && m_clamping) {

@@ -3,6 +3,7 @@
 #include <map>
 #include <vector>
 
+#include "core/CProject.h"
 #include "definitions/CDataTNamed.h"
 #include "model/ObjectMap.h"
 #include "model/XChHierarchy.h"
@@ -39,6 +40,15 @@ public:
     int32_t CreateStagingAreaItem(XPtr<CDataUnknown>& out);
     bool FindStagingAreaItem(int32_t id, XPtr<CDataUnknown>& out);
     void GetStagingAreaItems(XPtr<XIterator>& out) { GetChildList(kTypeStagingAreaItem, out); }
+    // Whether the hierarchy is the project's current one.
+    bool IsActive();
+    // Makes the hierarchy the project's current one with a copy of the context (null: none).
+    bool Activate(const CProject::SActivationContext* context);
+    // The project's activation context, when the hierarchy is current and out is given.
+    bool GetActiveContext(CProject::SActivationContext* out);
+    // Makes the restriction item of the hierarchy, hands it to the holder and gives out its
+    // design list (null when it has none).
+    bool CreateClampingItem(XPtr<CDataUnknown>& holder, XPtr<CDataUnknown>& designList);
     // An end of an auxiliary line given by a position: the position's record, or the
     // hierarchy itself when the position stands for none.
     CDataUnknown* ResolveAuxBox(XChPosition* context);
@@ -78,6 +88,11 @@ private:
 
     template <class F>
     void ForCharts(F&& action);
+    CProject* Project() const;
+    // Records the undo step that makes the hierarchy current again, then lets it go.
+    void RecordDeactivation();
+    static int32_t DeactivationCallback(int32_t operation, CDataUnknown* object, int32_t argument,
+                                        int64_t data);
 
     CObjectMap<CRecord> m_records;
     CObjectMap<CDataUnknown> m_auxFormats;

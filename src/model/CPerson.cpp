@@ -194,12 +194,25 @@ bool CPerson::IsInStagingArea(CDataUnknown* chart)
     if (!chart) {
         return m_records.empty() && !m_stagingItems.empty();
     }
-    CDataUnknown* hierarchy = chart->GetOwner();
+    XPtr<XChStagingAreaItem> item;
+    return FindStagingAreaItem(chart, item);
+}
+
+bool CPerson::FindStagingAreaItem(CDataUnknown* chart, XPtr<XChStagingAreaItem>& out)
+{
+    out.ResetObjectPtr();
+    CDataUnknown* hierarchy = chart ? chart->GetOwner() : nullptr;
     if (!hierarchy || hierarchy->GetOwner() != GetOwner()) {
         return false;
     }
-    return std::any_of(m_stagingItems.begin(), m_stagingItems.end(),
-                       [&](XChStagingAreaItem* item) { return item->GetItemHierarchy() == hierarchy; });
+    const auto found = std::find_if(
+        m_stagingItems.begin(), m_stagingItems.end(),
+        [&](XChStagingAreaItem* item) { return item->GetItemHierarchy() == hierarchy; });
+    if (found == m_stagingItems.end()) {
+        return false;
+    }
+    out = XPtr<XChStagingAreaItem>(*found);
+    return true;
 }
 
 int32_t CPerson::SetPropertyById(int32_t propertyId, const void* value, int32_t extra)
@@ -228,8 +241,7 @@ int32_t CPerson::SetLinkTarget(const void* value, int32_t /*extra*/)
     GetLinkTarget(oldTarget);
     XPtr<XChPerson> newTarget;
     if (value) {
-        newTarget = XPtr<XChPerson>::Cast(
-            const_cast<XObj*>(static_cast<const XObj*>(value)));
+        newTarget = XPtr<XChPerson>::Cast(const_cast<XObj*>(static_cast<const XObj*>(value)));
     }
     if (oldTarget.Root() == newTarget.Root()) {
         return 0;
@@ -473,8 +485,9 @@ bool CPerson::AddStagingAreaItem(XChStagingAreaItem* item)
         LeaveLinkChain();
     }
     CDataUnknown* hierarchy = item->GetItemHierarchy();
-    if (std::any_of(m_stagingItems.begin(), m_stagingItems.end(),
-                    [&](XChStagingAreaItem* other) { return other->GetItemHierarchy() == hierarchy; })) {
+    if (std::any_of(m_stagingItems.begin(), m_stagingItems.end(), [&](XChStagingAreaItem* other) {
+            return other->GetItemHierarchy() == hierarchy;
+        })) {
         return false;
     }
     m_stagingItems.push_back(item);
@@ -512,8 +525,8 @@ bool CPerson::IsBlank()
         const XVariant& stored = value->Value();
         switch (stored.Kind()) {
             case kVarObject: {
-                CDataUnknown* picture = stored.GetObject() ? stored.GetObject()->AsDataObject()
-                                                           : nullptr;
+                CDataUnknown* picture =
+                    stored.GetObject() ? stored.GetObject()->AsDataObject() : nullptr;
                 if (picture && picture->GetTypeCode() == kTypePictureUrl && picture->GetId() != 0) {
                     return false;
                 }
@@ -562,9 +575,20 @@ bool CPerson::HasName()
 void CPerson::GetDisplayName(QString& out)
 {
     out.clear();
-    if (CFieldVal* value = NamingValue()) {
-        value->Value().GetString(out);
+    CFieldVal* naming = NamingValue();
+    if (!naming) {
+        return;
     }
+    XVariant value = naming->Value();
+    // A name is shown as its field formats it (a person's name in the field's name format).
+    XPtr<XChFieldDef> fieldDef;
+    if (value.Kind() == kVarText && naming->GetFieldDef(fieldDef)) {
+        XVariant formatted = value;
+        if (fieldDef->FormatValueAsText(formatted) && formatted.Kind() == kVarText) {
+            value = formatted;
+        }
+    }
+    value.GetString(out);
 }
 
 }  // namespace ywx

@@ -45,6 +45,7 @@ public:
     bool GetLinkTarget(XPtr<XChPerson>& out) override;
     bool IsAbsentFrom(CDataUnknown* chart) override;
     bool IsInStagingArea(CDataUnknown* chart) override;
+    bool FindStagingAreaItem(CDataUnknown* chart, XPtr<XChStagingAreaItem>& out) override;
 
     // Data object
     int32_t GetTypeCode() override { return kTypePerson; }

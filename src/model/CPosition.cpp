@@ -6,6 +6,7 @@
 #include "entities/XChConnector.h"
 #include "entities/XChField.h"
 #include "entities/XChScenario.h"
+#include "entities/XChSubChart.h"
 #include "model/CRecord.h"
 #include "model/ModelSupport.h"
 #include "model/XChHierarchy.h"
@@ -689,8 +690,12 @@ bool CPosition::GetBranchSubChart(XPtr<XObj>* subChart, XPtr<XChPosition>* root)
         CPosition* master = CombineMaster();
         continued = master && master != this && (master->m_stateBits & kStateBranchOnSubChart);
     }
-    XPtr<XObj> found;
-    if (!continued || !m_chart || !m_chart->FindShownSubChart(GetId(), &found) || !found) {
+    XPtr<XChSubChart> shown;
+    if (continued && m_chart) {
+        m_chart->FindShownSubChart(GetId(), shown);
+    }
+    const XPtr<XObj> found(shown);
+    if (!found) {
         Answer<XObj>(nullptr, subChart);
         return AnswerPosition(nullptr, root);
     }
@@ -767,6 +772,13 @@ bool CPosition::CanBreakIntoSubChart(bool quick)
         --n;
     }
     return n > 0;
+}
+
+bool CPosition::FindValue(int32_t fieldId, XPtr<XObj>& out)
+{
+    auto it = m_fieldValues.find(fieldId);
+    out = it == m_fieldValues.end() ? XPtr<XObj>() : XPtr<XObj>(static_cast<XObj*>(it->second));
+    return !out.IsNull();
 }
 
 bool CPosition::GetRingNext(XPtr<XChPosition>* next, XPtr<XChPosition>* twin)

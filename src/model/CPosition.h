@@ -92,6 +92,8 @@ public:
     bool GetScenario(XPtr<XChScenario>* out) override;
     bool GetChart(XPtr<XChart>* out) override;
     bool GetTwin(XPtr<XChPosition>* out) override;
+    using detail::CPositionChAdaptor::GetTwin;
+    bool FindValue(int32_t fieldId, XPtr<XObj>& out) override;
     bool GetBranchSubChart(XPtr<XObj>* subChart, XPtr<XChPosition>* root) override;
     bool CanBreakIntoSubChart(bool quick) override;
     bool GetRingNext(XPtr<XChPosition>* next, XPtr<XChPosition>* twin) override;

@@ -1,4 +1,5 @@
 #include "core/XProject.h"
+#include "entities/XChSubChart.h"
 #include "model/CPosition.h"
 #include "model/ModelSupport.h"
 #include "model/XChHierarchy.h"
@@ -218,12 +219,13 @@ bool CPosition::GetBranchSubChartSpanning(XPtr<XObj>* subChart, XPtr<XChPosition
                         (master != this && (master->m_stateBits & kStateBranchOnSubChart) != 0);
         }
     }
-    XPtr<XObj> found;
+    XPtr<XChSubChart> spanning;
     if (continued && m_chart) {
         const bool spanned = m_chart->SetSpanSubCharts(true);
-        m_chart->FindSubChart(q->GetId(), &found);
+        m_chart->FindSubChart(q->GetId(), spanning);
         m_chart->SetSpanSubCharts(spanned);
     }
+    const XPtr<XObj> found(spanning);
     if (subChart) {
         *subChart = found;
     }

@@ -217,11 +217,13 @@ bool CPosition::GetClampedLineStyle(CLineStyle& style)
 XChClamping* CPosition::ActiveClamping(XPtr<XObj>& hold)
 {
     hold.ResetObjectPtr();
-    if (!m_chart || m_chart->GetClamping(&hold) < 0 || !hold) {
+    XPtr<XChClamping> clamping;
+    if (!m_chart || m_chart->GetClamping(clamping) < 0 || !clamping ||
+        clamping->IsEmptyClamping()) {
         return nullptr;
     }
-    auto* clamping = dynamic_cast<XChClamping*>(hold.Get());
-    return clamping && !clamping->IsEmptyClamping() ? clamping : nullptr;
+    hold = XPtr<XObj>(clamping);
+    return clamping.Get();
 }
 
 void CPosition::ComputeEffectiveLayout(XChClamping* clamping)

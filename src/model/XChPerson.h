@@ -11,6 +11,7 @@ namespace ywx {
 class CDataUnknown;
 class XChFieldVal;
 class XChScenario;
+class XChStagingAreaItem;
 
 // A person: one row of people data shown by records and staging-area items.
 class XChPerson : public virtual XObj {
@@ -27,6 +28,9 @@ public:
     // nothing shows it.
     virtual bool IsAbsentFrom(CDataUnknown* chart) = 0;
     virtual bool IsInStagingArea(CDataUnknown* chart) = 0;
+    // The person's staging-area item in the chart's hierarchy; false and an empty out pointer
+    // for none, for no chart and for a chart of another scenario.
+    virtual bool FindStagingAreaItem(CDataUnknown* chart, XPtr<XChStagingAreaItem>& out) = 0;
     // True when every value of the person is empty.
     virtual bool IsEmptyPerson() { return false; }
 

@@ -213,6 +213,22 @@ public:
         Fail(subChart);
         return Fail(root);
     }
+    // The other position of the same record in the same chart, as the chart asks for it.
+    virtual bool GetTwin(XPtr<XChPosition>& out) { return GetTwin(&out); }
+
+    // Declared ahead for the field value; implemented by its owner.
+    // The position's own value object for a field id; false without one.
+    virtual bool FindValue(int32_t /*fieldId*/, XPtr<XObj>& out)
+    {
+        out.ResetObjectPtr();
+        return false;
+    }
+    // The position linked to this one; false without one.
+    virtual bool GetLinkedPosition(int32_t /*flag*/, XPtr<XObj>& out)
+    {
+        out.ResetObjectPtr();
+        return false;
+    }
 
 protected:
     ~XChPosition() override = default;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/CDataFactory.h"
+#include "core/XRefMapper.h"
 #include "styles/CBackgroundValue.h"
 #include "styles/CBoxStyle.h"
 #include "styles/CPictureFmt.h"
@@ -425,6 +426,33 @@ void CBckFmt::AcceptAction(XAction& action)
         }
     }
     CDataCached::AcceptAction(action);
+}
+
+void CBckFmt::RemapReferences(XRefMapper& mapper)
+{
+    if (!HoldsPicture()) {
+        return;
+    }
+    auto counterpart = [&mapper](const XVariant& value) {
+        XObj* object = value.GetObject();
+        CDataUnknown* data = object ? object->AsDataObject() : nullptr;
+        return data ? mapper.MapObject(data) : XPtr<CDataUnknown>();
+    };
+    // A fill without a picture of its own shows its cache's default picture.
+    XPtr<CDataUnknown> picture = counterpart(firstValue);
+    if (picture) {
+        firstValue.SetObject(picture.Get());
+    } else {
+        firstValue.SetObject(DefaultPicture());
+    }
+    // The placement is a shared record too: left behind, the fill would be written with an id
+    // that the target project does not hold.
+    XPtr<CDataUnknown> placement = counterpart(secondValue);
+    secondValue.SetObject(placement.Get());
+    // The fill hashes by its picture: the cache files it anew.
+    if (CDataFactory* factory = GetDataFactory()) {
+        factory->NoteRecordChanged(*this);
+    }
 }
 
 }  // namespace ywx

@@ -48,6 +48,8 @@ public:
     void ReadProperty(int32_t propertyId, const void* value, int32_t extra) override;
     // The picture and the placement are visited before the fill itself.
     void AcceptAction(XAction& action) override;
+    // A texture or picture fill takes the target project's picture and placement.
+    void RemapReferences(XRefMapper& mapper) override;
 
     static CDataCached* Create(CDataUnknown* owner, int32_t id);
     static uint64_t HashProperty(XProperty& property);

@@ -404,10 +404,11 @@ bool CPictureUrl::InternPicture(XPtr<CPictureUrl>* out, XProperty* property)
     return CastAssign<CPictureUrl>(record.Get(), out);
 }
 
-bool CPictureUrl::CreateFromPath(XPtr<CPictureUrl>* out, const QString& text, int32_t pathKind)
+bool CPictureUrl::InternAddress(CDataUnknown* holder, XPtr<CPictureUrl>* out, const QString& text,
+                                int32_t pathKind)
 {
     XPtr<XProperty> property;
-    if (text.isEmpty() || !CreateProperty(&property, kPropPictureImage)) {
+    if (!holder || text.isEmpty() || !CreateProperty(&property, kPropPictureImage)) {
         return XQueryFail(out);
     }
     P& picture = dynamic_cast<XPropT<P>&>(*property).GetRecord();
@@ -415,7 +416,14 @@ bool CPictureUrl::CreateFromPath(XPtr<CPictureUrl>* out, const QString& text, in
     picture.pictureKind = pathKind;
     picture.pictureParam = 0;
     picture.pictureUrl = XVariant::InitString(text);
-    return InternPicture(out, property.Get());
+    XPtr<CDataCached> record;
+    holder->InternValue(property.Get(), kTypePictureUrl, &record);
+    return CastAssign<CPictureUrl>(record.Get(), out);
+}
+
+bool CPictureUrl::CreateFromPath(XPtr<CPictureUrl>* out, const QString& text, int32_t pathKind)
+{
+    return InternAddress(this, out, text, pathKind);
 }
 
 bool CPictureUrl::CreateFromStream(XPtr<CPictureUrl>* out, int32_t format,

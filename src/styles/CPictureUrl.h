@@ -12,6 +12,7 @@ class IQvStreamMgr;
 namespace ywx {
 
 class CPictureImage;
+class CQvImgFilter;
 
 // A shared picture: a file path, a URL, or picture bytes embedded in the project and kept in
 // the picture manager's store. Paths are kept and compared as written. Making or reading one
@@ -60,6 +61,17 @@ public:
     bool CreateEmbedded(XPtr<CPictureUrl>* out, int32_t format, int32_t byteCount,
                         const void* bytes, const QString& pictureName) override;
 
+    // What CollectUsage collects.
+    enum EUsageMode : int32_t {
+        kUsageAll = 0,       // textures, pictures of backgrounds and drawings, picture fields
+        kUsageField = 1,     // the values of one picture field, or of all of them (id -1)
+        kUsageTextures = 2,  // textures of backgrounds
+        kUsagePictures = 3,  // pictures of backgrounds and drawings
+    };
+    static constexpr int32_t kAllFields = -1;
+    // The images that the project's backgrounds, drawings and picture fields use.
+    XPtr<CQvImgFilter> CollectUsage(int32_t mode, int32_t fieldId);
+
     // Used by SetName; false when the picture already has a kind.
     bool SetEmbedded(int32_t format, int32_t byteCount, const void* bytes,
                      const QString& pictureName);
@@ -68,6 +80,11 @@ public:
     void DropStorageKey();
     // The whole embedded bytes, read back from the store; false when they cannot be.
     bool ReadBytes(QByteArray& out);
+
+    // The shared picture of a file path or URL in the value cache of the holder's project; none
+    // for an empty text or a holder outside a project.
+    static bool InternAddress(CDataUnknown* holder, XPtr<CPictureUrl>* out, const QString& text,
+                              int32_t pathKind);
 
     static CDataCached* Create(CDataUnknown* owner, int32_t id);
     static uint64_t HashProperty(XProperty& property);

@@ -1,4 +1,5 @@
 #include "styles/FormatRecordTypes.h"
+#include "styles/PictureRefresh.h"
 
 #include "core/CDataCacher.h"
 #include "styles/CAmountFmt.h"
@@ -41,6 +42,7 @@ CDataCached* CreatePlainDefault(CDataUnknown* owner, XIFHolder* /*host*/)
 
 void RegisterFormatRecordTypes()
 {
+    InstallPictureRefresh();
     CDataCacher::RegisterCachedType(kTypePictureUrl,
                                     FunctionsOf<CPictureUrl>(&CreatePlainDefault<CPictureUrl>));
     CDataCacher::RegisterCachedType(kTypePictureFmt, FunctionsOf<CPictureFmt>());

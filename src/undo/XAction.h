@@ -32,6 +32,10 @@ public:
     virtual void OnChild(CDataUnknown* /*object*/) {}
     // The version word of the format written; null for the current one.
     virtual const int32_t* GetFormatVersion() { return nullptr; }
+
+    // Declared ahead for the field value; implemented by its owner.
+    // The type word that the written project gives the field of this id; false without one.
+    virtual bool GetTargetFieldType(int32_t /*fieldId*/, uint32_t& /*typeWord*/) { return false; }
 };
 
 }  // namespace ywx

@@ -3,6 +3,9 @@
 #include <QString>
 #include <cstdint>
 
+#include "util/PictureAddress.h"
+
+class CQvImg;
 class IDwnldNotify;
 class IQvImage;
 class IQvStreamMgr;
@@ -25,6 +28,14 @@ public:
     {
         return nullptr;
     }
+
+    // What a typed-in text names as a picture: IQvImage::kImagePath, IQvImage::kImageUrl, or 0
+    // for neither. The text alone decides; nothing is opened.
+    virtual int32_t ClassifyAddress(const QString& text) { return ClassifyPictureAddress(text); }
+
+    // Runs the completion of a finished download that the owner took from its queue; answers
+    // the image it finished, or null.
+    virtual IQvImage* CompleteFinished(CQvImg* /*picture*/) { return nullptr; }
 
 protected:
     ~IQvImgMgr() = default;

@@ -295,3 +295,30 @@ TEST_F(ProjectPropertiesTest, FieldNoticesReachTheirListsOnly)
     EXPECT_EQ(report->m_notices, "wfF");
     EXPECT_EQ(easy->m_notices, "");
 }
+
+TEST_F(ProjectPropertiesTest, ModeThreeDropsProfilesIndexesAndReports)
+{
+    XPtr<CProject> project = MakeProject();
+    XPtr<XChProfile> profile;
+    project->CreateProfile(&profile);
+    project->CreateProfile(&profile);
+    XPtr<XChReport> report;
+    project->CreateReport(&report);
+    profile.ResetObjectPtr();
+    report.ResetObjectPtr();
+
+    const int32_t before = project->GetMode();
+    ASSERT_NE(before, 3);
+    EXPECT_EQ(project->SetProjectMode(3), before);
+    EXPECT_EQ(project->GetProjectMode(), 3);
+    XPtr<XIterator> left;
+    project->GetProfiles(&left);
+    EXPECT_EQ(left ? left->GetCount() : 0, 0);
+    project->GetReports(&left);
+    EXPECT_EQ(left ? left->GetCount() : 0, 0);
+
+    // The same mode again changes nothing; leaving it answers 3.
+    EXPECT_EQ(project->SetMode(3), 3);
+    EXPECT_EQ(project->SetMode(before), 3);
+    EXPECT_EQ(project->GetMode(), before);
+}

@@ -28,7 +28,7 @@ public:
         } else if (value.Kind() == kVarAmount) {
             out = QString::number(value.GetAmount());
         } else if (value.Kind() == kVarText) {
-            out = value.Text();
+            out = m_upperTexts ? value.Text().toUpper() : value.Text();
         }
         if (out.isEmpty()) {
             return false;
@@ -38,7 +38,16 @@ public:
     }
 
     bool IsLinkField() override { return m_link; }
+    bool IsChartRefreshField() override { return m_refresh; }
+    bool GetRestriction(XPtr<XObj>& out) override
+    {
+        out = m_rules;
+        return !out.IsNull();
+    }
     bool m_link = false;
+    bool m_refresh = false;
+    bool m_upperTexts = false;
+    XPtr<XObj> m_rules;
     // What the next definition is made with, so that it is complete when it attaches.
     static inline uint32_t s_nextTypeWord = 0x0101;
     static inline int32_t s_nextKind = kFieldDefKindPerson;

@@ -5,7 +5,9 @@
 #include "entities/CFieldVal.h"
 #include "model/CHierarchy.h"
 #include "model/CRecord.h"
+#include "model/XChPosition.h"
 #include "model/XChart.h"
+#include "styles/XProperty.h"
 
 namespace qvtest {
 namespace {
@@ -30,7 +32,8 @@ class ScenarioTest : public EntityTest {
 protected:
     void Link(CPerson& from, CPerson* to)
     {
-        from.SetProperty(kPersonLinkTarget, to ? static_cast<XObj*>(static_cast<XChPerson*>(to)) : nullptr, 0);
+        from.SetProperty(kPersonLinkTarget,
+                         to ? static_cast<XObj*>(static_cast<XChPerson*>(to)) : nullptr, 0);
     }
     static int32_t TargetOf(CPerson& person)
     {
@@ -193,9 +196,11 @@ TEST_F(ScenarioTest, OldFormatsGetOfficeRecordsBeforeTheHierarchies)
     XPtr<XChHierarchy> hierarchy;
     scenario->CreateHierarchy(hierarchy);
     CDataUnknown* owner = hierarchy->AsDataObject();
-    auto* linked = dynamic_cast<CRecord*>(m_project->CreateObject(owner, kTypeRecord, 500, nullptr));
+    auto* linked =
+        dynamic_cast<CRecord*>(m_project->CreateObject(owner, kTypeRecord, 500, nullptr));
     auto* plain = dynamic_cast<CRecord*>(m_project->CreateObject(owner, kTypeRecord, 501, nullptr));
-    auto* skipped = dynamic_cast<CRecord*>(m_project->CreateObject(owner, kTypeRecord, 502, nullptr));
+    auto* skipped =
+        dynamic_cast<CRecord*>(m_project->CreateObject(owner, kTypeRecord, 502, nullptr));
     ASSERT_TRUE(linked && plain && skipped);
     const int32_t id = person->GetId();
     linked->SetProperty(kRecordPerson, &id, 0);
@@ -205,7 +210,8 @@ TEST_F(ScenarioTest, OldFormatsGetOfficeRecordsBeforeTheHierarchies)
     CPropertyWriter old;
     old.m_version = 0x000800F1;
     scenario->WriteChildren(old);
-    EXPECT_EQ(old.m_childTypes, (std::vector<int32_t>{kTypePerson, kTypeOffice, kTypeOffice, kTypeHierarchy}));
+    EXPECT_EQ(old.m_childTypes,
+              (std::vector<int32_t>{kTypePerson, kTypeOffice, kTypeOffice, kTypeHierarchy}));
     EXPECT_EQ(old.m_officePersons, (std::vector<int32_t>{id, -1}));
 
     CPropertyWriter current;
@@ -333,6 +339,147 @@ TEST_F(ScenarioTest, DeletingAPersonIsOneUndoStep)
     XPtr<CDataUnknown> back;
     ASSERT_TRUE(found->AsDataObject()->FindObject(kTypeFieldVal, 11, &back));
     EXPECT_EQ(static_cast<CFieldVal*>(back.Get())->Value().Text(), QStringLiteral("kept"));
+}
+
+}  // namespace
+}  // namespace qvtest
+
+namespace qvtest {
+namespace {
+
+// A chart that notes the styles asked of it and applied to it as "kind:mask".
+class CStyledChart final : public CFakeEntity<XChart> {
+public:
+    using CFakeEntity::CFakeEntity;
+    bool GetStyle(XProperty& property, uint8_t) override
+    {
+        s_asked.push_back(Note(property));
+        return true;
+    }
+    void SetStyle(XProperty& property) override { s_applied.push_back(Note(property)); }
+    using CDataUnknown::FindObject;
+    using CDataUnknown::GetObjects;
+    using CDataUnknown::SetStyle;
+    bool AttachChild(CDataUnknown* child) override
+    {
+        m_children.emplace_back(child);
+        return true;
+    }
+    void GetObjects(int32_t typeCode, XPtr<XIterator>& out) override
+    {
+        XPtr<CStdListIterator> list(new CStdListIterator);
+        for (const XPtr<CDataUnknown>& child : m_children) {
+            if (child->GetTypeCode() == typeCode) {
+                list->Add(child.Root());
+            }
+        }
+        list->Reset();
+        out = XPtr<XIterator>::Cast(list.Root());
+    }
+    bool FindObject(int32_t typeCode, int32_t id, XPtr<CDataUnknown>& out) override
+    {
+        for (const XPtr<CDataUnknown>& child : m_children) {
+            if (child->GetTypeCode() == typeCode && child->GetId() == id) {
+                out = child;
+                return true;
+            }
+        }
+        out.ResetObjectPtr();
+        return false;
+    }
+    std::vector<XPtr<CDataUnknown>> m_children;
+    static std::string Note(const XProperty& property)
+    {
+        return std::to_string(property.GetPropId()) + ":" + std::to_string(property.GetMask());
+    }
+    static inline std::vector<std::string> s_asked;
+    static inline std::vector<std::string> s_applied;
+};
+
+// A drawing whose one property is its text.
+class CTextDrawing final : public CFakeEntity<XNoInterface> {
+public:
+    using CFakeEntity::CFakeEntity;
+    void WriteProperties(XAction& action) override
+    {
+        action.OnProperty(kTextProperty, m_text.utf16(), static_cast<int32_t>(m_text.size()));
+    }
+    static constexpr int32_t kTextProperty = 3;
+    QString m_text;
+};
+
+// A box whose chart is the one a test gives.
+class CAnchorPosition final : public CFakeEntity<XChPosition> {
+public:
+    using CFakeEntity::CFakeEntity;
+    CDataUnknown* GetChartObject() override { return m_chart; }
+    CDataUnknown* m_chart = nullptr;
+};
+
+TEST_F(ScenarioTest, ChartsMadeBesideAPositionTakeTheLookOfItsChart)
+{
+    const CreateFunction old = BindCreateFunction(kTypeChart, &MakeFake<CStyledChart, kTypeChart>);
+    const CreateFunction oldDrawing =
+        BindCreateFunction(kTypeDrawing, &MakeFake<CTextDrawing, kTypeDrawing>);
+    CStyledChart::s_asked.clear();
+    CStyledChart::s_applied.clear();
+    CScenario* scenario = AddScenario();
+    XPtr<CDataUnknown> anchorChart(new CStyledChart(m_project.Get(), 77, kTypeChart));
+    XPtr<CAnchorPosition> anchor(new CAnchorPosition(m_project.Get(), 78, kTypePosition));
+    anchor->m_chart = anchorChart.Get();
+    auto* drawing = dynamic_cast<CTextDrawing*>(
+        m_project->CreateObject(anchorChart.Get(), kTypeDrawing, 15, nullptr));
+    ASSERT_NE(drawing, nullptr);
+    drawing->m_text = QStringLiteral("note");
+    XPtr<XChart> chart;
+    ASSERT_TRUE(scenario->CreateChart(chart, nullptr, anchor.Get(), QString(), false));
+    const std::vector<std::string> looks{"41:13564", "4:1023"};
+    EXPECT_EQ(CStyledChart::s_asked, looks);
+    EXPECT_EQ(CStyledChart::s_applied, looks);
+    // The drawing comes along under its own id.
+    auto* made = dynamic_cast<CStyledChart*>(chart.Get());
+    ASSERT_NE(made, nullptr);
+    XPtr<CDataUnknown> copied;
+    ASSERT_TRUE(made->FindObject(kTypeDrawing, 15, &copied));
+    EXPECT_EQ(dynamic_cast<CTextDrawing&>(*copied).m_properties,
+              (std::vector<std::string>{"3 note"}));
+    BindCreateFunction(kTypeDrawing, oldDrawing);
+    BindCreateFunction(kTypeChart, old);
+}
+
+TEST_F(ScenarioTest, NewChartsComeEmptyInANewHierarchy)
+{
+    const CreateFunction old =
+        BindCreateFunction(kTypeChart, &MakeFake<CFakeEntity<XChart>, kTypeChart>);
+    CScenario* scenario = AddScenario();
+    XPtr<XChHierarchy> existing;
+    scenario->CreateHierarchy(existing);
+    XPtr<XIterator> before;
+    scenario->GetHierarchies(before);
+    const int32_t count = before->GetCount();
+    XPtr<XChart> chart;
+    ASSERT_TRUE(scenario->CreateChart(chart, nullptr, nullptr, QString(), false));
+    ASSERT_FALSE(chart.IsNull());
+    CDataUnknown* owner = chart->AsDataObject()->GetOwner();
+    ASSERT_NE(owner, nullptr);
+    EXPECT_EQ(owner->GetTypeCode(), kTypeHierarchy);
+    EXPECT_EQ(owner->GetOwner(), scenario);
+    XPtr<XIterator> after;
+    scenario->GetHierarchies(after);
+    EXPECT_EQ(after->GetCount(), count + 1);
+
+    // The whole making is one undo step.
+    chart.ResetObjectPtr();
+    m_project->UndoRedoCommand(-1);
+    XPtr<XIterator> undone;
+    scenario->GetHierarchies(undone);
+    EXPECT_EQ(undone->GetCount(), count);
+
+    // Copies of charts, sub-charts and branches are not made here.
+    XPtr<XChart> copy;
+    EXPECT_FALSE(scenario->CreateChart(copy, existing->AsDataObject(), nullptr, QString(), false));
+    EXPECT_TRUE(copy.IsNull());
+    BindCreateFunction(kTypeChart, old);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "definitions/XChClamping.h"
 #include "entities/CScenario.h"
 #include "entities/EntityFixture.h"
 #include "entities/XChConnector.h"
@@ -56,12 +57,10 @@ public:
         return 0;
     }
     XChPosition* GetRootPosition() override { return dynamic_cast<XChPosition*>(m_root.Get()); }
-    int32_t GetClamping(XPtr<XObj>* out) override
+    int32_t GetClamping(XPtr<XChClamping>& out) override
     {
-        if (out) {
-            *out = m_clamping;
-        }
-        return m_clamping ? 0 : -1;
+        out = XPtr<XChClamping>::Cast(m_clamping.Get());
+        return out ? 0 : -1;
     }
     XChPosition* FindRingSuccessor(XChPosition* position) override
     {

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "entities/CFieldVal.h"
 #include "entities/CScenario.h"
 #include "entities/EntityFixture.h"
 #include "model/CHierarchy.h"
 #include "model/CPerson.h"
 #include "model/CRecord.h"
 #include "model/XChPosition.h"
+#include "model/XChStagingAreaItem.h"
 #include "model/XChart.h"
 
 namespace qvtest {
@@ -78,7 +80,8 @@ protected:
 
     CRecord* AddRecord(int32_t id)
     {
-        return dynamic_cast<CRecord*>(m_project->CreateObject(m_hierarchy, kTypeRecord, id, nullptr));
+        return dynamic_cast<CRecord*>(
+            m_project->CreateObject(m_hierarchy, kTypeRecord, id, nullptr));
     }
     // A position of the kind bound to a new record.
     CFakePosition* Box(int32_t kind, int32_t recordId)
@@ -257,6 +260,141 @@ TEST_F(HierarchyTest, RedoingAHierarchyMakesNoSecondRestrictionSet)
     ASSERT_NE(hierarchy, nullptr);
     EXPECT_NE(hierarchy->Clamping(), nullptr);
     EXPECT_EQ(LiveFakes(), live);
+}
+
+}  // namespace
+}  // namespace qvtest
+
+namespace qvtest {
+namespace {
+
+CProject::SActivationContext Context(int32_t number, const QString& text)
+{
+    CProject::SActivationContext context;
+    context.number32 = number;
+    context.text1 = text;
+    context.value2 = 1.5;
+    return context;
+}
+
+TEST_F(HierarchyTest, ActivationMakesOneHierarchyCurrentWithItsContext)
+{
+    XPtr<XChHierarchy> made;
+    m_scenario->CreateHierarchy(made);
+    auto* other = dynamic_cast<CHierarchy*>(made.Get());
+    CProject::SActivationContext out;
+    EXPECT_FALSE(m_hierarchy->IsActive());
+    EXPECT_FALSE(m_hierarchy->GetActiveContext(&out));
+
+    const CProject::SActivationContext first = Context(4, QStringLiteral("view"));
+    EXPECT_TRUE(m_hierarchy->Activate(&first));
+    EXPECT_TRUE(m_hierarchy->IsActive());
+    ASSERT_TRUE(m_hierarchy->GetActiveContext(&out));
+    EXPECT_EQ(out.number32, 4);
+    EXPECT_EQ(out.text1, QStringLiteral("view"));
+    EXPECT_FALSE(m_hierarchy->GetActiveContext(nullptr));
+    // Activating the current hierarchy again keeps its context.
+    const CProject::SActivationContext second = Context(9, QString());
+    EXPECT_TRUE(m_hierarchy->Activate(&second));
+    m_hierarchy->GetActiveContext(&out);
+    EXPECT_EQ(out.number32, 4);
+
+    EXPECT_TRUE(other->Activate(nullptr));
+    EXPECT_FALSE(m_hierarchy->IsActive());
+    ASSERT_TRUE(other->GetActiveContext(&out));
+    EXPECT_EQ(out.number32, 0);
+    EXPECT_TRUE(out.text1.isEmpty());
+}
+
+TEST_F(HierarchyTest, DetachingTheCurrentHierarchyIsUndoneWithItsContext)
+{
+    const CProject::SActivationContext context = Context(7, QStringLiteral("saved"));
+    m_hierarchy->Activate(&context);
+    const int32_t id = m_hierarchy->GetId();
+    m_project->BeginDoing(0, 0, true);
+    m_project->RemoveObject(m_hierarchy);
+    m_project->EndDoing(kResultOk, false);
+    EXPECT_EQ(m_project->GetCurrentHierarchy(), nullptr);
+    EXPECT_EQ(m_project->GetActivationContext().number32, 0);
+
+    m_project->UndoRedoCommand(-1);
+    XPtr<XChHierarchy> found;
+    ASSERT_TRUE(m_scenario->FindHierarchy(id, found));
+    auto* restored = dynamic_cast<CHierarchy*>(found.Get());
+    ASSERT_NE(restored, nullptr);
+    EXPECT_TRUE(restored->IsActive());
+    CProject::SActivationContext out;
+    ASSERT_TRUE(restored->GetActiveContext(&out));
+    EXPECT_EQ(out.number32, 7);
+    EXPECT_EQ(out.text1, QStringLiteral("saved"));
+
+    m_project->UndoRedoCommand(1);
+    EXPECT_EQ(m_project->GetCurrentHierarchy(), nullptr);
+}
+
+TEST_F(HierarchyTest, ClampingItemGoesToTheHolder)
+{
+    XPtr<CDataUnknown> holder;
+    XPtr<CDataUnknown> designList;
+    ASSERT_TRUE(m_hierarchy->CreateClampingItem(holder, designList));
+    ASSERT_FALSE(holder.IsNull());
+    EXPECT_EQ(holder->GetTypeCode(), kTypeClampingItem);
+    EXPECT_EQ(holder->GetId(), 0);
+    EXPECT_EQ(holder->GetOwner(), m_hierarchy);
+    EXPECT_TRUE(designList.IsNull());  // the fake item has no design list
+}
+
+// A staging-area item parked beside a hierarchy.
+class CParkedItem final : public CObj, public XChStagingAreaItem {
+public:
+    explicit CParkedItem(CDataUnknown* hierarchy) : m_hierarchy(hierarchy) {}
+    CDataUnknown* GetItemHierarchy() override { return m_hierarchy; }
+    CDataUnknown* m_hierarchy;
+};
+
+TEST_F(HierarchyTest, StagingAreaItemsAreFoundByTheChartsHierarchy)
+{
+    auto* chart = new CFakeChart(m_hierarchy, 900);
+    XPtr<CDataUnknown> holdChart(chart);
+    CPerson* person = AddPerson(*m_scenario);
+    XPtr<XChStagingAreaItem> found;
+    EXPECT_FALSE(person->FindStagingAreaItem(nullptr, found));
+    EXPECT_FALSE(person->FindStagingAreaItem(chart, found));
+
+    XPtr<XChHierarchy> made;
+    m_scenario->CreateHierarchy(made);
+    XPtr<CParkedItem> elsewhere(new CParkedItem(made->AsDataObject()));
+    XPtr<CParkedItem> here(new CParkedItem(m_hierarchy));
+    ASSERT_TRUE(person->AddStagingAreaItem(elsewhere.Get()));
+    ASSERT_TRUE(person->AddStagingAreaItem(here.Get()));
+    ASSERT_TRUE(person->FindStagingAreaItem(chart, found));
+    EXPECT_EQ(found.Get(), static_cast<XChStagingAreaItem*>(here.Get()));
+    EXPECT_TRUE(person->IsInStagingArea(chart));
+
+    // A chart of another scenario shows nothing of the person.
+    CScenario* otherScenario = AddScenario(2);
+    XPtr<XChHierarchy> foreign;
+    otherScenario->CreateHierarchy(foreign);
+    XPtr<CDataUnknown> foreignChart(new CFakeChart(foreign->AsDataObject(), 901));
+    EXPECT_FALSE(person->FindStagingAreaItem(foreignChart.Get(), found));
+    EXPECT_TRUE(found.IsNull());
+    person->RemoveStagingAreaItem(here.Get());
+    person->RemoveStagingAreaItem(elsewhere.Get());
+}
+
+TEST_F(HierarchyTest, PersonsShowTheirNameAsTheNamingFieldFormatsIt)
+{
+    CTypedFieldDef* naming = AddFieldDef(40, 0x0702);
+    CPerson* person = AddPerson(*m_scenario);
+    QString name;
+    person->GetDisplayName(name);
+    EXPECT_TRUE(name.isEmpty());
+    XPtr<XChFieldVal> value;
+    ASSERT_TRUE(person->FindFieldValue(40, value));
+    dynamic_cast<CFieldVal&>(*value).SetName(XVariant::InitString(QStringLiteral("ann lee")));
+    naming->m_upperTexts = true;
+    person->GetDisplayName(name);
+    EXPECT_EQ(name, QStringLiteral("ANN LEE"));
 }
 
 }  // namespace

@@ -617,3 +617,20 @@ TEST_F(PositionTest, CoBoxDrawsAsAPlainFrame)
 
 }  // namespace
 }  // namespace qvtest
+
+namespace qvtest {
+namespace {
+
+TEST_F(PositionTest, FormulaValuesAreFoundById)
+{
+    AddFieldDef(900, 0x0101, kFieldDefKindFormula);
+    CPosition* box = Person(m_root, 10);
+    XPtr<XObj> value;
+    ASSERT_TRUE(box->FindValue(900, value));
+    EXPECT_EQ(value->AsDataObject()->GetTypeCode(), kTypeFieldVal);
+    EXPECT_FALSE(box->FindValue(901, value));
+    EXPECT_TRUE(value.IsNull());
+}
+
+}  // namespace
+}  // namespace qvtest

@@ -1,0 +1,217 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <map>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "core/CDataUnknown.h"
+#include "core/XIterator.h"
+#include "core/XPtr.h"
+#include "model/ObjectMap.h"
+
+namespace ywx {
+
+class CDataCached;
+class CHierarchy;
+class CProject;
+class CScenario;
+class XChBoxDesign;
+class XChClamping;
+class XChExpGroup;
+class XChHierarchy;
+class XChPosition;
+class XChSubChart;
+class XChart;
+class XChDrawing;
+
+// State bits of a position that the chart code reads.
+enum EChartPositionState : uint32_t {
+    kPosStateBranchOnSubChart = 0x1,
+    kPosStateRefGroupExcluded = 0x10,
+    kPosStateGroupBits = 0x70,
+    kPosStateInRing = 0x80,
+    kPosStateRingHead = 0x800000,
+};
+
+// Link kind of a co-managed subordinate.
+constexpr int32_t kLinkKindCoManaged = 2;
+// Drawing type of a comment; older file versions know only the types below it.
+constexpr int32_t kDrawingTypeComment = 7;
+
+// Children of one kind kept in their order, with an index of their ids so that a second child
+// with a taken id is refused without a walk. The list holds one reference on every child.
+class CIdIndexedList {
+public:
+    CIdIndexedList() = default;
+    CIdIndexedList(const CIdIndexedList&) = delete;
+    CIdIndexedList& operator=(const CIdIndexedList&) = delete;
+    ~CIdIndexedList() { ReleaseAll(); }
+
+    // Appends the child; false, changing nothing, when a child with its id is listed.
+    bool Insert(CDataUnknown* child);
+    // When a child with the child's id is listed: takes it out, detaches it and drops the
+    // list's reference. Answers whether one was.
+    bool Remove(CDataUnknown* child);
+    bool ContainsId(int32_t id) const { return m_byId.count(id) != 0; }
+    CDataUnknown* FindById(int32_t id) const;
+    bool Contains(CDataUnknown* child) const;
+    void ReleaseAll();
+
+    std::vector<CDataUnknown*>& Items() { return m_items; }
+    const std::vector<CDataUnknown*>& Items() const { return m_items; }
+    bool empty() const { return m_items.empty(); }
+    size_t size() const { return m_items.size(); }
+
+private:
+    std::vector<CDataUnknown*> m_items;
+    std::unordered_map<int32_t, CDataUnknown*> m_byId;
+};
+
+// The rings of grouped positions of a chart: each position's successor, and the rings read from
+// a file that wait for the end of the copy. Members keep the order in which they joined, so that
+// the rings are written in a stable order.
+class CPositionRings {
+public:
+    bool Contains(XChPosition* position) const { return m_next.count(position) != 0; }
+    XChPosition* Next(XChPosition* position) const;
+    void SetNext(XChPosition* position, XChPosition* next);
+    void Erase(XChPosition* position);
+    void Clear();
+    bool Empty() const { return m_next.empty(); }
+    // The first member that joined and is still in a ring; null when none is.
+    XChPosition* First() const { return m_order.empty() ? nullptr : m_order.front(); }
+    const std::list<XChPosition*>& Members() const { return m_order; }
+
+    // Rings read from a file, by their running number.
+    std::map<int32_t, std::vector<int32_t>>& Pending() { return m_pending; }
+
+private:
+    struct SEntry {
+        XChPosition* next;
+        std::list<XChPosition*>::iterator at;
+    };
+    std::unordered_map<XChPosition*, SEntry> m_next;
+    std::list<XChPosition*> m_order;
+    std::map<int32_t, std::vector<int32_t>> m_pending;
+};
+
+// ---- General routines ----
+
+// Stores the pointer with a reference when out is given; answers whether it is set.
+template <class T>
+bool AssignOut(T* pointer, XPtr<T>* out)
+{
+    if (out) {
+        *out = XPtr<T>(pointer);
+    }
+    return pointer != nullptr;
+}
+
+uint32_t PositionState(XChPosition* position);
+bool IsBranchOnSubChart(XChPosition* position);
+bool IsCoManagedSubordinate(XChPosition* position);
+// The position's data-object id; -1 for none.
+int32_t PositionId(XChPosition* position);
+// The position's state bits 0x70.
+uint32_t GroupStateBits(XChPosition* position);
+// Whether the profile is kept from being a chart's profile.
+bool IsExcludedFromCharts(CDataUnknown* profile);
+// Whether the profile is of profile kind 3.
+bool IsProfileKind3(CDataUnknown* profile);
+// Hands every object of the map to the action's OnChild, in key order.
+void EnumerateEntityMapToVisitor(const CObjectMap<CDataUnknown>& map, XAction& visitor);
+void DoNothing();
+
+// ---- Ordered lists of children ----
+
+// Moves element directly before place (to the back when place is null or not listed). Fails,
+// with previous emptied, when nothing would move; else previous receives the element's former
+// predecessor (null when it was first).
+bool MoveBeforeInList(std::vector<CDataUnknown*>& list, CDataUnknown* element, CDataUnknown* place,
+                      XPtr<CDataUnknown>* previous);
+// The mirror: directly after place (to the front when place is null or not listed).
+bool MoveAfterInList(std::vector<CDataUnknown*>& list, CDataUnknown* element, CDataUnknown* place,
+                     XPtr<CDataUnknown>* previous);
+
+bool MakeLevelDesignIterator(XObj* owner, const CObjectMap<CDataUnknown>& designs,
+                             XPtr<XIterator>& out);
+bool MakeDrawingIterator(XObj* owner, const std::vector<CDataUnknown*>& drawings,
+                         XPtr<XIterator>& out);
+bool MakeAuxLineIterator(XObj* owner, const std::vector<CDataUnknown*>& lines,
+                         XPtr<XIterator>& out);
+
+// ---- Typed look-ups and casts: -1 or false with an empty out on failure ----
+
+int32_t GetIdAsHierarchy(CDataUnknown* object, XPtr<XChHierarchy>& out);
+int32_t GetIdAsClamping(CDataUnknown* object, XPtr<XChClamping>& out);
+int32_t GroupIdIfExpGroup(CDataUnknown* object, XPtr<XChExpGroup>& out);
+int32_t GetIdAsDrawing(CDataUnknown* object, XPtr<XChDrawing>& out);
+bool FindSubChartTyped(CDataUnknown* object, int32_t typeCode, int32_t id, XPtr<XChSubChart>& out);
+bool FindBoxDesignTyped(CDataUnknown* object, int32_t typeCode, int32_t id,
+                        XPtr<XChBoxDesign>& out);
+// Creates a child of the type under the object inside one undoable doing; -1 takes the type's
+// next free id. Answers the new id, or -1 when nothing was made.
+int32_t CreateChildInDoing(CDataUnknown* object, int32_t typeCode, XPtr<CDataUnknown>& out,
+                           int32_t id);
+
+// ---- Routines shared by the chart code ----
+
+// The first object of the owner chain (the object itself first) that is a hierarchy.
+CHierarchy* FindOwningHierarchy(CDataUnknown* object);
+CProject* GetOwningProject(CDataUnknown* object);
+bool IsSpanSubCharts(XChart* chart);
+// The split or display mode of an expression group: field 0x2 of its group style, 0 when
+// unset.
+int32_t ReadExpGroupSplitMode(CDataUnknown* group);
+// 1 or 2 for the drawing's two kinds of special content, else 0.
+int32_t DrawingSpecialKind(XChDrawing* drawing);
+bool IsOldDrawingType(XChDrawing* drawing);
+bool IsOlderDrawing(XChDrawing* drawing);
+void AddChartToScenario(CDataUnknown* scenario, CDataUnknown* chart);
+void RemoveChartFromScenario(CDataUnknown* scenario, CDataUnknown* chart);
+// The scenario of the owner chain; null when there is none.
+CScenario* FindOwningScenario(CDataUnknown* object);
+// Hands (code, data) to every design item of a design list.
+void NotifyDesignList(XObj* designList, int32_t code, void* data);
+
+// The position property that holds the position's box content layout.
+constexpr int32_t kPositionPropBoxLayout = 298;
+// Stores a shared layout record as a position's box layout without recording anything.
+using BoxLayoutStore = std::function<void(CDataCached* record)>;
+// Gives the position a fresh copy of the source box content layout (the project's default
+// layout when there is none): directly through the store, or as a recorded change of property
+// 298. False when no copy could be made.
+bool ResetBoxLayout(CDataUnknown* position, XObj* source, bool direct, const BoxLayoutStore& store);
+
+// Sets the project-wide mode for its lifetime and puts the former mode back.
+class ProjectModeScope {
+public:
+    ProjectModeScope(CDataUnknown* object, int32_t mode);
+    ~ProjectModeScope();
+    ProjectModeScope(const ProjectModeScope&) = delete;
+    ProjectModeScope& operator=(const ProjectModeScope&) = delete;
+
+private:
+    XPtr<XObj> m_project;
+    int32_t m_former = 0;
+};
+
+// Sets the chart's span flag for its lifetime and puts the former value back; nothing is
+// recorded.
+class ChartSpanScope {
+public:
+    ChartSpanScope(XChart* chart, bool on);
+    ~ChartSpanScope();
+    ChartSpanScope(const ChartSpanScope&) = delete;
+    ChartSpanScope& operator=(const ChartSpanScope&) = delete;
+
+private:
+    XPtr<XChart> m_chart;
+    bool m_former = false;
+};
+
+}  // namespace ywx
