@@ -302,15 +302,15 @@ bool MoveChildAfter(PositionList& list, CPosition* child, CPosition* ref, CPosit
 CChartVisibilityOverride::CChartVisibilityOverride(XChart* chart) : m_chart(chart)
 {
     if (m_chart) {
-        m_saved = m_chart->GetSplitState();
-        m_chart->SetSplitState(0);
+        m_saved = m_chart->GetVisibilityMode();
+        m_chart->SetVisibilityMode(0);
     }
 }
 
 CChartVisibilityOverride::~CChartVisibilityOverride()
 {
     if (m_chart) {
-        m_chart->SetSplitState(m_saved);
+        m_chart->SetVisibilityMode(m_saved);
     }
 }
 

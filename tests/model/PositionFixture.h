@@ -71,8 +71,8 @@ public:
     std::map<XChPosition*, XChPosition*> m_ring;
     uint32_t GetChartFlags() override { return m_flags; }
     bool IsUnsplitOrSuspended() override { return m_split < 2; }
-    int32_t GetSplitState() override { return m_split; }
-    void SetSplitState(int32_t state) override { m_split = state; }
+    int32_t GetVisibilityMode() override { return m_split; }
+    void SetVisibilityMode(int32_t mode) override { m_split = mode; }
 
     void OnFinalRelease() override
     {
