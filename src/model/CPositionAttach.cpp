@@ -10,7 +10,10 @@
 #include "model/XChart.h"
 #include "styles/CPosLayout.h"
 #include "styles/XPropT.h"
+#include "model/ExternActions.h"
+#include "undo/CUndoActionScope.h"
 #include "undo/XChTracking.h"
+#include "undo/XDoingGroups.h"
 
 namespace ywx {
 
@@ -24,27 +27,11 @@ constexpr int32_t kChartPropLeaveRing = 150;
 // Change flag the hierarchy receives when boxes come and go.
 constexpr uint32_t kChangedHierarchyBoxes = 0x20000;
 
-// One doing group of the factory for its lifetime.
-class CPositionDoingGroup final : public IExternAction {
-public:
-    CPositionDoingGroup(CDataFactory* factory, int32_t tag) : m_factory(factory)
-    {
-        if (m_factory) {
-            m_factory->BeginDoing(tag, 0, true);
-        }
-    }
-    ~CPositionDoingGroup() override
-    {
-        if (m_factory) {
-            m_factory->EndDoing(0, false);
-        }
-    }
-    CPositionDoingGroup(const CPositionDoingGroup&) = delete;
-    CPositionDoingGroup& operator=(const CPositionDoingGroup&) = delete;
-
-private:
-    CDataFactory* m_factory;
-};
+XObj* ProjectObjectOf(CDataUnknown* object)
+{
+    CDataFactory* factory = object->GetDataFactory();
+    return factory ? factory->GetOwnerInterface() : nullptr;
+}
 
 XChTracking* TrackingOf(CDataUnknown* object, XPtr<XChTracking>& hold)
 {
@@ -129,7 +116,11 @@ public:
                 position->m_coBox.ResetObjectPtr();
             }
         }
-        m_group = std::make_unique<CPositionDoingGroup>(factory, kTagDetach);
+        if (position->IsHierarchyBox() && !(state & kStateTwin)) {
+            m_action = std::make_unique<CUndoActionScope>(TrackingOf(position, m_tracking),
+                                                          kTagDetach);
+        }
+        m_group = std::make_unique<CDoingGroupScope>(ProjectObjectOf(position), kTagDetach);
         while (factory && !position->BoundDrawings().empty()) {
             const size_t before = position->BoundDrawings().size();
             XChDrawing* drawing = position->BoundDrawings().front();
@@ -154,6 +145,7 @@ public:
     ~CPositionDetachAction() override
     {
         m_group.reset();
+        m_action.reset();
         if (m_done) {
             m_position->UnbindFromRecord();
             m_position->InvalidateLayoutCache();
@@ -164,14 +156,16 @@ public:
 
 private:
     XPtr<CPosition> m_position;
-    std::unique_ptr<CPositionDoingGroup> m_group;
+    XPtr<XChTracking> m_tracking;
+    std::unique_ptr<CUndoActionScope> m_action;
+    std::unique_ptr<CDoingGroupScope> m_group;
     bool m_done = false;
 };
 
 std::unique_ptr<IExternAction> CPosition::GetExternActionPtr(EExtAction code)
 {
     if (code == kExtAttach) {
-        return std::make_unique<CPositionDoingGroup>(GetDataFactory(), kTagAttach);
+        return std::make_unique<Utils::CSepAutoDel>(ProjectObjectOf(this), kTagAttach);
     }
     if (code == kExtDetach) {
         return std::make_unique<CPositionDetachAction>(this);
@@ -624,9 +618,8 @@ void CPosition::Reparent(const void* value)
         }
     }
     if (factory) {
-        factory->BeginDoing(kTagReparent, 0, true);
+        CDoingGroupScope group(ProjectObjectOf(this), kTagReparent);
         factory->RecordReferenceChange(this, kPosPropReparent, old, newOwner);
-        factory->EndDoing(0, false);
     }
     for (CPosition* owner : {oldOwner, newOwner}) {
         if (!owner) {
