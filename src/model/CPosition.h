@@ -257,6 +257,7 @@ private:
     void SetBoxLayout(int32_t id, XPtr<CDataCached>& field, const void* value);
     void SetGroupIndex(int32_t id, int32_t value);
     void SetGroupSpacing(int32_t recordId);
+    void TakeDesignDefaults();
     void SetLegacyLayout(int32_t recordId);
     // Takes a field definition, profile or criteria object out of the box content, or puts it
     // back.

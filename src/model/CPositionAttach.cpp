@@ -1,16 +1,19 @@
 #include <algorithm>
 
 #include "core/XProject.h"
+#include "definitions/XChBoxDesign.h"
 #include "definitions/XChFieldDef.h"
 #include "entities/XChDrawing.h"
 #include "model/CPosition.h"
 #include "model/CRecord.h"
+#include "model/ExternActions.h"
 #include "model/ModelSupport.h"
 #include "model/XChHierarchy.h"
 #include "model/XChart.h"
 #include "styles/CPosLayout.h"
+#include "styles/EXProperty.h"
 #include "styles/XPropT.h"
-#include "model/ExternActions.h"
+#include "styles/XProperty.h"
 #include "undo/CUndoActionScope.h"
 #include "undo/XChTracking.h"
 #include "undo/XDoingGroups.h"
@@ -117,8 +120,8 @@ public:
             }
         }
         if (position->IsHierarchyBox() && !(state & kStateTwin)) {
-            m_action = std::make_unique<CUndoActionScope>(TrackingOf(position, m_tracking),
-                                                          kTagDetach);
+            m_action =
+                std::make_unique<CUndoActionScope>(TrackingOf(position, m_tracking), kTagDetach);
         }
         m_group = std::make_unique<CDoingGroupScope>(ProjectObjectOf(position), kTagDetach);
         while (factory && !position->BoundDrawings().empty()) {
@@ -243,6 +246,58 @@ void CreateDependant(CDataUnknown* owner, int32_t typeCode, int32_t id)
 
 }  // namespace
 
+void CPosition::TakeDesignDefaults()
+{
+    // The chart's default design (level -1, its entry for the box as a whole) gives a new box
+    // its format records; they are the box's starting point, not a change.
+    XPtr<XChBoxDesign> design;
+    XPtr<XChDesignList> list;
+    CDataFactory* factory = GetDataFactory();
+    if (!factory || !m_chart || !m_chart->GetLevelDesign(kNextFreeId, design) || !design ||
+        !design->GetDesignList(kNextFreeId, list) || !list) {
+        return;
+    }
+    struct SDefault {
+        int kind;
+        uint32_t fields;
+        int32_t typeCode;
+        XPtr<CDataCached> CPosition::*member;
+        bool boxOnly;
+    };
+    static const SDefault kDefaults[] = {
+        {kPropLineStyle, 0x10, kTypeArrowFmt, &CPosition::m_startArrowFmt, false},
+        {kPropLineStyle, 0x20, kTypeArrowFmt, &CPosition::m_endArrowFmt, false},
+        {kPropLineStyle, 0x0F, kTypeLineFmt, &CPosition::m_lineFmt, false},
+        {kPropLineShadow, 0x3F, kTypeShadow, &CPosition::m_lineShadowFmt, false},
+        {kPropBoxStyle, 0x02, kTypeBckFmt, &CPosition::m_backgroundFmt, true},
+        {kPropBoxStyle, 0x3D, kTypeBoxFmt, &CPosition::m_boxFmt, true},
+        {kPropBoxShadow, 0x3F, kTypeShadow, &CPosition::m_boxShadowFmt, true},
+        {kPropBranchSpacing, 0x0F, kTypeSpacingFmt, &CPosition::m_spacingFmt, true},
+    };
+    for (const SDefault& entry : kDefaults) {
+        if (entry.boxOnly && IsGroup()) {
+            continue;
+        }
+        XPtr<XChDesignItem> item;
+        XPtr<XObj> holder;
+        XPtr<XProperty> style;
+        CDataUnknown* data = nullptr;
+        if (!list->FindDesignItem(entry.kind, item) || !item ||
+            !item->GetItemStyleObject(entry.kind, holder) || !holder ||
+            !(data = holder->AsDataObject()) || !CreateProperty(&style, entry.kind)) {
+            continue;
+        }
+        style->SetMask(entry.fields);
+        if (!data->GetStyle(*style, 0) || (style->GetMask() & entry.fields) == 0) {
+            continue;
+        }
+        style->SetMask(style->GetMask() & entry.fields);
+        if (CDataCached* record = factory->InternValue(style.Get(), entry.typeCode)) {
+            this->*entry.member = XPtr<CDataCached>(record);
+        }
+    }
+}
+
 bool CPosition::Attach()
 {
     std::unique_ptr<IExternAction> action = GetExternActionPtr(kExtAttach);
@@ -266,6 +321,7 @@ bool CPosition::Attach()
                 m_groupIndex = last + (full ? 1 : 0);
             }
         }
+        TakeDesignDefaults();
         XPtr<CDataCached> layout;
         const int32_t layoutId = CopyDefaultLayout(&layout);
         if (layoutId != kTypeNone) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "definitions/XChBoxDesign.h"
 #include "definitions/XChClamping.h"
 #include "entities/CScenario.h"
 #include "entities/EntityFixture.h"
@@ -67,6 +68,12 @@ public:
         auto it = m_ring.find(position);
         return it == m_ring.end() ? nullptr : it->second;
     }
+    bool GetLevelDesign(int32_t level, XPtr<XChBoxDesign>& out) override
+    {
+        out = level == -1 ? m_design : XPtr<XChBoxDesign>();
+        return !out.IsNull();
+    }
+    XPtr<XChBoxDesign> m_design;
     XPtr<XObj> m_clamping;
     std::map<XChPosition*, XChPosition*> m_ring;
     uint32_t GetChartFlags() override { return m_flags; }
@@ -77,6 +84,7 @@ public:
     void OnFinalRelease() override
     {
         m_clamping.ResetObjectPtr();
+        m_design.ResetObjectPtr();
         CFakeEntity::OnFinalRelease();
     }
     XPtr<CDataUnknown> m_root;

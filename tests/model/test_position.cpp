@@ -634,3 +634,73 @@ TEST_F(PositionTest, FormulaValuesAreFoundById)
 
 }  // namespace
 }  // namespace qvtest
+
+namespace qvtest {
+namespace {
+
+// The default design of a chart with one item: a red dashed line.
+class CLineSource final : public CFakeEntity<XNoInterface> {
+public:
+    using CFakeEntity::CFakeEntity;
+    bool GetStyle(XProperty& property, uint8_t) override
+    {
+        auto* line = dynamic_cast<XPropT<CLineStyle>*>(&property);
+        if (!line) {
+            return false;
+        }
+        line->style = kDashed;
+        line->color = kRed;
+        line->width = 0.5;
+        line->direction = 0;
+        line->mask &= CLineStyle::kMaskStyle | CLineStyle::kMaskDirection | CLineStyle::kMaskColor |
+                      CLineStyle::kMaskWidth;
+        return true;
+    }
+    static constexpr uint32_t kDashed = 0x12001;
+    static constexpr COLORREF kRed = 0x000000FF;
+};
+
+class CDefaultDesign final : public CObj,
+                             public XChBoxDesign,
+                             public XChDesignList,
+                             public XChDesignItem {
+public:
+    bool GetDesignList(int32_t id, XPtr<XChDesignList>& out) override
+    {
+        out = id == -1 ? XPtr<XChDesignList>(this) : XPtr<XChDesignList>();
+        return !out.IsNull();
+    }
+    bool FindDesignItem(int32_t id, XPtr<XChDesignItem>& out) override
+    {
+        out = id == kPropLineStyle ? XPtr<XChDesignItem>(this) : XPtr<XChDesignItem>();
+        return !out.IsNull();
+    }
+    bool GetItemStyleObject(int32_t kind, XPtr<XObj>& out) override
+    {
+        out = kind == kPropLineStyle ? m_source : XPtr<XObj>();
+        return !out.IsNull();
+    }
+    XPtr<XObj> m_source;
+};
+
+TEST_F(PositionTest, NewBoxesTakeTheChartsDefaultLine)
+{
+    XPtr<CDefaultDesign> design(new CDefaultDesign);
+    XPtr<CLineSource> source(new CLineSource(m_project.Get(), 1, kTypeConstant));
+    design->m_source = XPtr<XObj>(static_cast<CDataUnknown*>(source.Get()));
+    m_chart->m_design = XPtr<XChBoxDesign>(design.Get());
+    m_project->SetChangeRecorder(&m_changes);
+    CPosition* box = Person(m_root, 10);
+    m_chart->m_design = nullptr;
+    design->m_source = nullptr;
+    CLineStyle line(CLineStyle::kMaskStyle | CLineStyle::kMaskColor | CLineStyle::kMaskWidth);
+    ASSERT_TRUE(box->GetRecordStyle(line, kPropLineStyle, 0));
+    EXPECT_EQ(line.style, CLineSource::kDashed);
+    EXPECT_EQ(line.color, CLineSource::kRed);
+    EXPECT_EQ(line.width, 0.5);
+    // The defaults are the box's starting point, not a recorded change.
+    EXPECT_EQ(std::count(m_changes.m_log.begin(), m_changes.m_log.end(), "Ref 218"), 0);
+}
+
+}  // namespace
+}  // namespace qvtest
