@@ -280,6 +280,9 @@ private:
     void SetBranchStyle(XProperty& property);
     void SetGroupLayout(XProperty& property);
     void PassToConnectors(XProperty& property, uint32_t fields);
+    // An instance of the own layout that the chart's design of the box's level gives; null
+    // for none.
+    XPtr<ywxl6::ILSBoxLayout> LevelDesignLayout();
     // The chart's restriction set when it holds rules; null otherwise.
     XChClamping* ActiveClamping(XPtr<XObj>& hold);
     // What the chart's restrictions make of the box content layout, the layout flags and the

@@ -1,5 +1,6 @@
 #include "boxes/IBoxLayoutService.h"
 #include "core/XProject.h"
+#include "definitions/XChBoxDesign.h"
 #include "definitions/XChClamping.h"
 #include "model/CPosition.h"
 #include "model/ModelSupport.h"
@@ -92,6 +93,32 @@ template <class T>
 bool ReadStyle(CPosition& position, T& record, int kind, bool clamped)
 {
     return position.GetRecordStyle(record, kind, clamped ? 1 : 0);
+}
+
+// The object that holds the style of a kind in a design's entry for the box as a whole.
+CDataUnknown* DesignStyleSource(XChBoxDesign* design, int kind, XPtr<XObj>& hold)
+{
+    constexpr int32_t kWholeBox = -1;
+    hold.ResetObjectPtr();
+    XPtr<XChDesignList> list;
+    XPtr<XChDesignItem> item;
+    if (!design || !design->GetDesignList(kWholeBox, list) || !list ||
+        !list->FindDesignItem(kind, item) || !item || !item->GetItemStyleObject(kind, hold) ||
+        !hold) {
+        return nullptr;
+    }
+    return hold->AsDataObject();
+}
+
+// The chart's design of sub-chart boxes (type -49, id -41).
+XPtr<XChBoxDesign> SubChartDesignOf(CDataUnknown* chart)
+{
+    constexpr int32_t kSubChartDesignId = -41;
+    XPtr<CDataUnknown> found;
+    if (!chart || !chart->FindObject(kTypeDesignMap, kSubChartDesignId, &found) || !found) {
+        return XPtr<XChBoxDesign>();
+    }
+    return XPtr<XChBoxDesign>::Cast(found.Get());
 }
 
 }  // namespace
@@ -509,6 +536,18 @@ bool CPosition::GetSpacingStyleOf(XProperty& property, uint32_t asked, bool clam
         source = GetOwnerPosition();
     }
     Export(source->m_spacingFmt.Get(), property, asked & CSpacingStyle::kAllFieldsMask);
+    if (asked & CSpacingStyle::kMaskGrpDistance) {
+        XPtr<XObj> hold;
+        CDataUnknown* design =
+            DesignStyleSource(SubChartDesignOf(m_chartObject).Get(), kPropBranchSpacing, hold);
+        XPropAuto<CPropT<CSpacingStyle, kPropBranchSpacing>> fromDesign(
+            CSpacingStyle::kMaskGrpDistance);
+        if (design && design->GetStyle(fromDesign, 0) &&
+            (fromDesign.GetMask() & CSpacingStyle::kMaskGrpDistance)) {
+            style->grpDistance = fromDesign.grpDistance;
+            style->mask |= CSpacingStyle::kMaskGrpDistance;
+        }
+    }
     if (clamped) {
         // Boxes holding groups and assistant branches keep no gap on the side that has none.
         if ((m_stateBits & (kStateHasGroups | kStateCombined)) &&
@@ -610,8 +649,14 @@ bool CPosition::GetL6StyleOf(XProperty& property, uint32_t asked, bool clamped)
         mask |= CL6PosStyle::kMaskBoxLayout;
     }
     if (asked & CL6PosStyle::kMaskOwnBoxLayout) {
-        const XPtr<CDataCached>& own = m_customBoxLayout ? m_customBoxLayout : m_boxLayout;
-        style->ownBoxLayout = XPtr<ywxl6::ILSBoxLayout>::Cast(own.Root());
+        style->ownBoxLayout =
+            XPtr<ywxl6::ILSBoxLayout>::Cast(m_customBoxLayout ? m_customBoxLayout.Root() : nullptr);
+        if (!style->ownBoxLayout) {
+            style->ownBoxLayout = LevelDesignLayout();
+        }
+        if (!style->ownBoxLayout) {
+            style->ownBoxLayout = XPtr<ywxl6::ILSBoxLayout>::Cast(m_boxLayout.Root());
+        }
         mask |= CL6PosStyle::kMaskOwnBoxLayout;
     }
     style->mask = mask;
@@ -664,6 +709,16 @@ void CPosition::SetStyle(XProperty& property)
             SetBranchStyle(property);
             return;
         case kPropBranchSpacing:
+            if (mask & CSpacingStyle::kMaskGrpDistance) {
+                XPtr<XObj> hold;
+                CDataUnknown* design = DesignStyleSource(SubChartDesignOf(m_chartObject).Get(),
+                                                         kPropBranchSpacing, hold);
+                if (design) {
+                    property.SetMask(CSpacingStyle::kMaskGrpDistance);
+                    design->SetStyle(&property);
+                    property.SetMask(mask);
+                }
+            }
             if (!IsGroup()) {
                 CPosition* target = this;
                 if (m_linkKind == kLinkCoManaged && GetOwnerPosition() &&
@@ -715,6 +770,40 @@ void CPosition::SetStyle(XProperty& property)
         default:
             return;
     }
+}
+
+XPtr<ywxl6::ILSBoxLayout> CPosition::LevelDesignLayout()
+{
+    // Only a design the chart already has for the box's level counts; none is made here.
+    XPtr<XIterator> designs;
+    if (!m_chart) {
+        return XPtr<ywxl6::ILSBoxLayout>();
+    }
+    m_chart->GetLevelDesigns(designs);
+    const int32_t level = Level();
+    XPtr<XObj> next;
+    XPtr<XChBoxDesign> design;
+    while (designs && designs->Next(next)) {
+        CDataUnknown* data = next->AsDataObject();
+        if (data && data->GetId() == level) {
+            design = XPtr<XChBoxDesign>::Cast(next.Get());
+        }
+        next.ResetObjectPtr();
+        if (design) {
+            break;
+        }
+    }
+    XPtr<XObj> hold;
+    CDataUnknown* source = DesignStyleSource(design.Get(), kPropL6PositionStyle, hold);
+    XPropAuto<CPropT<CL6PosStyle, kPropL6PositionStyle>> item(CL6PosStyle::kMaskOwnBoxLayout);
+    XPtr<ywxl6::ILSBoxLayout> instance;
+    if (source && source->GetStyle(item, 0) && (item.GetMask() & CL6PosStyle::kMaskOwnBoxLayout) &&
+        item.ownBoxLayout) {
+        item.ownBoxLayout->MakeInstance(&instance);
+    }
+    item.boxLayout.ResetObjectPtr();
+    item.ownBoxLayout.ResetObjectPtr();
+    return instance;
 }
 
 void CPosition::PassToConnectors(XProperty& property, uint32_t fields)

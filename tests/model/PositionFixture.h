@@ -73,7 +73,15 @@ public:
         out = level == -1 ? m_design : XPtr<XChBoxDesign>();
         return !out.IsNull();
     }
+    bool FindObject(int32_t typeCode, int32_t id, XPtr<CDataUnknown>& out) override
+    {
+        const bool subChartDesign = typeCode == kTypeDesignMap && id == -41 && m_subChartDesign;
+        out = subChartDesign ? m_subChartDesign : XPtr<CDataUnknown>();
+        return subChartDesign;
+    }
+    using CDataUnknown::FindObject;
     XPtr<XChBoxDesign> m_design;
+    XPtr<CDataUnknown> m_subChartDesign;
     XPtr<XObj> m_clamping;
     std::map<XChPosition*, XChPosition*> m_ring;
     uint32_t GetChartFlags() override { return m_flags; }
@@ -85,6 +93,7 @@ public:
     {
         m_clamping.ResetObjectPtr();
         m_design.ResetObjectPtr();
+        m_subChartDesign.ResetObjectPtr();
         CFakeEntity::OnFinalRelease();
     }
     XPtr<CDataUnknown> m_root;

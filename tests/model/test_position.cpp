@@ -704,3 +704,68 @@ TEST_F(PositionTest, NewBoxesTakeTheChartsDefaultLine)
 
 }  // namespace
 }  // namespace qvtest
+
+namespace qvtest {
+namespace {
+
+// A sub-chart design whose spacing item keeps the distance between groups.
+class CSpacingDesign final : public CFakeEntity<XChBoxDesign>,
+                             public XChDesignList,
+                             public XChDesignItem {
+public:
+    explicit CSpacingDesign(CDataUnknown* owner) : CFakeEntity(owner, -41, kTypeDesignMap) {}
+    bool GetDesignList(int32_t id, XPtr<XChDesignList>& out) override
+    {
+        out = id == -1 ? XPtr<XChDesignList>(this) : XPtr<XChDesignList>();
+        return !out.IsNull();
+    }
+    bool FindDesignItem(int32_t id, XPtr<XChDesignItem>& out) override
+    {
+        out = id == kPropBranchSpacing ? XPtr<XChDesignItem>(this) : XPtr<XChDesignItem>();
+        return !out.IsNull();
+    }
+    bool GetItemStyleObject(int32_t kind, XPtr<XObj>& out) override
+    {
+        out = kind == kPropBranchSpacing ? XPtr<XObj>(static_cast<CDataUnknown*>(this))
+                                         : XPtr<XObj>();
+        return !out.IsNull();
+    }
+    bool GetStyle(XProperty& property, uint8_t) override
+    {
+        auto* spacing = dynamic_cast<XPropT<CSpacingStyle>*>(&property);
+        if (!spacing) {
+            return false;
+        }
+        spacing->grpDistance = m_distance;
+        spacing->mask &= CSpacingStyle::kMaskGrpDistance;
+        return true;
+    }
+    void SetStyle(XProperty& property) override
+    {
+        auto* spacing = dynamic_cast<XPropT<CSpacingStyle>*>(&property);
+        if (spacing && (spacing->mask & CSpacingStyle::kMaskGrpDistance)) {
+            m_distance = spacing->grpDistance;
+        }
+    }
+    double m_distance = 0.25;
+};
+
+TEST_F(PositionTest, GroupDistanceBelongsToTheSubChartDesign)
+{
+    CPosition* box = Person(m_root, 10);
+    XPtr<CSpacingDesign> design(new CSpacingDesign(m_project.Get()));
+    m_chart->m_subChartDesign = XPtr<CDataUnknown>(static_cast<CDataUnknown*>(design.Get()));
+    CSpacingStyle spacing(CSpacingStyle::kMaskGrpDistance);
+    ASSERT_TRUE(box->GetBranchSpacing(spacing, false));
+    EXPECT_EQ(spacing.mask & CSpacingStyle::kMaskGrpDistance, CSpacingStyle::kMaskGrpDistance);
+    EXPECT_EQ(spacing.grpDistance, 0.25);
+    XPropAuto<CPropT<CSpacingStyle, kPropBranchSpacing>> wider(CSpacingStyle::kMaskGrpDistance);
+    wider.grpDistance = 0.75;
+    box->SetStyle(wider);
+    EXPECT_EQ(design->m_distance, 0.75);
+    EXPECT_EQ(wider.GetMask(), CSpacingStyle::kMaskGrpDistance);
+    m_chart->m_subChartDesign = nullptr;
+}
+
+}  // namespace
+}  // namespace qvtest
