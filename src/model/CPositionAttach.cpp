@@ -36,6 +36,22 @@ XObj* ProjectObjectOf(CDataUnknown* object)
     return factory ? factory->GetOwnerInterface() : nullptr;
 }
 
+// Hands the arrangement properties a connector writes to another connector.
+class CArrangementForwarder final : public XAction {
+public:
+    explicit CArrangementForwarder(CDataUnknown* target) : m_target(target) {}
+    void OnProperty(int32_t propertyId, const void* value, int32_t length) override
+    {
+        if (value && (propertyId == kPosPropAssistantArrangement ||
+                      propertyId == kPosPropBranchArrangement)) {
+            m_target->SetProperty(propertyId, value, length);
+        }
+    }
+
+private:
+    CDataUnknown* m_target;
+};
+
 XChTracking* TrackingOf(CDataUnknown* object, XPtr<XChTracking>& hold)
 {
     XProject* project = ProjectOf(object);
@@ -381,6 +397,13 @@ bool CPosition::Attach()
             if (twin->m_customBoxLayout) {
                 const int32_t value = idOf(twin->m_customBoxLayout);
                 SetProperty(kPosPropCustomBoxLayout, &value, 0);
+            }
+            for (const auto& [connectorId, source] : twin->m_connectors) {
+                auto target = m_connectors.find(connectorId);
+                if (target != m_connectors.end()) {
+                    CArrangementForwarder forward(target->second);
+                    source->AcceptAction(forward);
+                }
             }
             // The secondary box shows the primary's own values.
             for (const auto& [fieldId, source] : twin->m_fieldValues) {

@@ -111,9 +111,20 @@ public:
         if (propertyId == kConnectorPropRouting && value) {
             std::memcpy(&m_routing, value, sizeof(m_routing));
             ++m_routingSets;
+        } else if (value) {
+            int32_t word = 0;
+            std::memcpy(&word, value, sizeof(word));
+            m_props[propertyId] = word;
         }
         return 0;
     }
+    void WriteProperties(XAction& action) override
+    {
+        for (const auto& [id, word] : m_props) {
+            action.OnProperty(id, &word, 0);
+        }
+    }
+    std::map<int32_t, int32_t> m_props;
     void SetStyle(XProperty& property) override { m_styles.push_back(property.GetPropId()); }
     int32_t m_routing = -1;
     int m_routingSets = 0;

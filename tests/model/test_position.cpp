@@ -326,6 +326,10 @@ TEST_F(PositionTest, TwinCopiesTheStateWordWithoutBit20)
     Set(primary, kPosPropStateWord, kStateBit20 | kStateBit13);
     CPosition* other = Person(m_root, 11);
 
+    XPtr<XChConnector> line;
+    ASSERT_TRUE(primary->FindConnector(kLineConnectorId, &line));
+    Set(dynamic_cast<CDataUnknown*>(line.Get()), kPosPropBranchArrangement, 6);
+
     XPtr<CPosition> twin(new CPosition(other, 10));
     twin->SetStoredStateBits(kStateTwin, true);
     m_project->AddObject(twin.Get());
@@ -333,6 +337,10 @@ TEST_F(PositionTest, TwinCopiesTheStateWordWithoutBit20)
     EXPECT_EQ(twin->Twin(), primary);
     EXPECT_EQ(primary->Twin(), twin.Get());
     EXPECT_EQ(twin->StoredState() & (kStateBit20 | kStateBit13), kStateBit13);
+    XPtr<XChConnector> twinLine;
+    ASSERT_TRUE(twin->FindConnector(kLineConnectorId, &twinLine));
+    EXPECT_EQ(dynamic_cast<CPosFakeConnector*>(twinLine.Get())->m_props[kPosPropBranchArrangement],
+              6);
     XPtr<XChPosition> found;
     EXPECT_TRUE(twin->GetTwin(&found));
     EXPECT_EQ(twin->GetEffectivePosition(), primary);
