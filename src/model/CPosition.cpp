@@ -699,15 +699,7 @@ bool CPosition::GetBranchSubChart(XPtr<XObj>* subChart, XPtr<XChPosition>* root)
         Answer<XObj>(nullptr, subChart);
         return AnswerPosition(nullptr, root);
     }
-    CPosition* rootPosition = nullptr;
-    if (CDataUnknown* data = found->AsDataObject()) {
-        XPtr<XIterator> positions;
-        data->GetObjects(kTypePosition, &positions);
-        XPtr<XObj> first;
-        if (positions && positions->Reset() && positions->Next(first)) {
-            rootPosition = dynamic_cast<CPosition*>(first.Get());
-        }
-    }
+    CPosition* rootPosition = RootOfSubChart(found.Get());
     if (subChart) {
         *subChart = found;
     }

@@ -4,6 +4,7 @@
 #include "definitions/XChBoxDesign.h"
 #include "definitions/XChFieldDef.h"
 #include "entities/XChDrawing.h"
+#include "entities/XChSubChart.h"
 #include "model/CPosition.h"
 #include "model/CRecord.h"
 #include "model/ExternActions.h"
@@ -222,6 +223,12 @@ void CPosition::BindToRecord()
             }
         }
     }
+    // The box whose id names its sub-chart is that sub-chart's root.
+    if (m_owningSubChart && m_owningSubChart->GetId() == GetId()) {
+        if (auto* subChart = dynamic_cast<XChSubChart*>(m_owningSubChart)) {
+            subChart->SetRootPosition(static_cast<detail::CPositionChAdaptor*>(this));
+        }
+    }
     record->BindPosition(this);
     m_linkKind = (record->GetFlags() & kRecordFlagGroup) ? kLinkCoBox : kLinkSubordinate;
 }
@@ -233,6 +240,13 @@ void CPosition::UnbindFromRecord()
         return;
     }
     if (m_stateBits & kStateTwin) {
+        // Only a root that is this very box is unbound; another box's binding stays.
+        XPtr<XChSubChart> subChart;
+        XChPosition* self = static_cast<detail::CPositionChAdaptor*>(this);
+        if (m_chart && m_chart->FindSubChart(GetId(), subChart) && subChart &&
+            subChart->GetRootPosition() == self) {
+            subChart->SetRootPosition(nullptr);
+        }
         if (m_twin && m_twin->m_twin == this) {
             m_twin->m_twin = nullptr;
         }

@@ -41,6 +41,11 @@ XChHierarchy* CPosition::Hierarchy()
 
 CPosition* CPosition::RootOfSubChart(XObj* subChart)
 {
+    if (auto* typed = dynamic_cast<XChSubChart*>(subChart)) {
+        if (auto* root = dynamic_cast<CPosition*>(typed->GetRootPosition())) {
+            return root;
+        }
+    }
     CDataUnknown* data = subChart ? subChart->AsDataObject() : nullptr;
     if (!data) {
         return nullptr;

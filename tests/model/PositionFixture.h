@@ -11,6 +11,7 @@
 #include "entities/EntityFixture.h"
 #include "entities/XChConnector.h"
 #include "entities/XChField.h"
+#include "entities/XChSubChart.h"
 #include "model/CHierarchy.h"
 #include "model/CPosition.h"
 #include "model/CRecord.h"
@@ -27,6 +28,10 @@ public:
     }
     bool AttachChild(CDataUnknown* child) override
     {
+        if (child->GetTypeCode() == kTypeSubChart) {
+            m_subCharts.emplace_back(child);
+            return true;
+        }
         if (child->GetTypeCode() != kTypePosition || m_root) {
             return false;
         }
@@ -42,6 +47,11 @@ public:
     // Like a chart, takes its positions out of the project when it leaves.
     void unComplete() override
     {
+        while (!m_subCharts.empty() && GetDataFactory()) {
+            XPtr<CDataUnknown> subChart = m_subCharts.back();
+            m_subCharts.pop_back();
+            GetDataFactory()->RemoveObject(subChart.Get());
+        }
         if (m_root && GetDataFactory()) {
             XPtr<CDataUnknown> root = m_root;
             GetDataFactory()->RemoveObject(root.Get());
@@ -80,6 +90,7 @@ public:
         return subChartDesign;
     }
     using CDataUnknown::FindObject;
+    std::vector<XPtr<CDataUnknown>> m_subCharts;
     XPtr<XChBoxDesign> m_design;
     XPtr<CDataUnknown> m_subChartDesign;
     XPtr<XObj> m_clamping;
@@ -100,6 +111,38 @@ public:
     uint32_t m_flags = 0;
     int32_t m_split = 0;
     std::vector<std::pair<int32_t, int64_t>> m_set;
+};
+
+// A sub-chart that holds one root position and remembers which position it was bound to.
+class CPosFakeSubChart final : public CFakeEntity<XChSubChart> {
+public:
+    using CFakeEntity::CFakeEntity;
+    bool AttachChild(CDataUnknown* child) override
+    {
+        if (child->GetTypeCode() != kTypePosition || m_held) {
+            return false;
+        }
+        m_held = XPtr<CDataUnknown>(child);
+        return true;
+    }
+    void DetachChild(CDataUnknown* child) override
+    {
+        if (m_held.Get() == child) {
+            m_held.ResetObjectPtr();
+        }
+    }
+    void unComplete() override
+    {
+        if (m_held && GetDataFactory()) {
+            XPtr<CDataUnknown> held = m_held;
+            GetDataFactory()->RemoveObject(held.Get());
+        }
+        CFakeEntity::unComplete();
+    }
+    XChPosition* GetRootPosition() override { return m_bound; }
+    void SetRootPosition(XChPosition* position) override { m_bound = position; }
+    XPtr<CDataUnknown> m_held;
+    XChPosition* m_bound = nullptr;
 };
 
 // A connector that keeps the routing words it receives.

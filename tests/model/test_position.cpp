@@ -777,3 +777,28 @@ TEST_F(PositionTest, GroupDistanceBelongsToTheSubChartDesign)
 
 }  // namespace
 }  // namespace qvtest
+
+namespace qvtest {
+namespace {
+
+TEST_F(PositionTest, TheBoxNamedBySubChartIsItsRoot)
+{
+    const CreateFunction old =
+        BindCreateFunction(kTypeSubChart, &MakeFake<CPosFakeSubChart, kTypeSubChart>);
+    auto* subChart = dynamic_cast<CPosFakeSubChart*>(
+        m_project->CreateObject(m_chart, kTypeSubChart, 30, nullptr));
+    BindCreateFunction(kTypeSubChart, old);
+    ASSERT_NE(subChart, nullptr);
+    CPosition* root = Person(subChart, 30);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->FindOwningSubChart(), subChart);
+    EXPECT_EQ(subChart->m_bound,
+              static_cast<XChPosition*>(static_cast<detail::CPositionChAdaptor*>(root)));
+    CPosition* below = Person(root, 31);
+    EXPECT_EQ(below->FindOwningSubChart(), subChart);
+    XPtr<XObj> found;
+    EXPECT_TRUE(below->GetSubChart(&found));
+}
+
+}  // namespace
+}  // namespace qvtest
