@@ -1,5 +1,7 @@
 #include <algorithm>
 
+#include "core/CProject.h"
+#include "core/XCommand.h"
 #include "core/XProject.h"
 #include "definitions/XChBoxDesign.h"
 #include "definitions/XChFieldDef.h"
@@ -766,6 +768,36 @@ void CPosition::DeletePosition(int32_t flags)
             XPtr<XChTracking> tracking;
             CUndoLocker locker(TrackingOf(this, tracking));
             hierarchy->SetArrangement(self, 0, kNextFreeId);
+        }
+    }
+    // The assistants go up beside the box's manager, the children beside the box itself.
+    if (auto* project = dynamic_cast<CProject*>(factory)) {
+        constexpr int32_t kMoveAfter = 0;
+        constexpr int32_t kMoveUnder = 2;
+        auto handOver = [project](CPosition* child, CPosition* reference, int32_t mode) {
+            XCommand command(kCmdSubtreeMove);
+            XVariant value;
+            value.SetObjectPair(reference, mode);
+            command.SetValue(value);
+            command.SetTarget(child);
+            project->ExecuteCommand(command);
+        };
+        CPosition* coBoxOwner = GetCoBoxOwner();
+        while (m_assistantGroup && !m_assistantGroup->m_children.empty()) {
+            CPosition* first = m_assistantGroup->m_children.front();
+            handOver(first, coBoxOwner, kMoveUnder);
+            // Nothing moved: no handler takes such commands yet.
+            if (m_assistantGroup && !m_assistantGroup->m_children.empty() &&
+                m_assistantGroup->m_children.front() == first) {
+                break;
+            }
+        }
+        while (!m_children.empty()) {
+            CPosition* first = m_children.front();
+            handOver(first, this, kMoveAfter);
+            if (!m_children.empty() && m_children.front() == first) {
+                break;
+            }
         }
     }
     if (flags & kKeepPosition) {

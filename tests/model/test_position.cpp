@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "PositionFixture.h"
+#include "core/XCommand.h"
 #include "definitions/XChClamping.h"
 #include "styles/CBoxStyle.h"
 #include "styles/CBranchLayout.h"
@@ -798,6 +799,45 @@ TEST_F(PositionTest, TheBoxNamedBySubChartIsItsRoot)
     EXPECT_EQ(below->FindOwningSubChart(), subChart);
     XPtr<XObj> found;
     EXPECT_TRUE(below->GetSubChart(&found));
+}
+
+}  // namespace
+}  // namespace qvtest
+
+namespace qvtest {
+namespace {
+
+// Moves a box as the chart model's subtree move would: mode 2 under the reference, other
+// modes beside it.
+void MoveSubtree(CProject&, const XCommand& command)
+{
+    auto* child = dynamic_cast<CPosition*>(command.Target());
+    auto* reference = dynamic_cast<CPosition*>(command.Value().GetObject());
+    if (!child || !reference || command.Kind() != kCmdSubtreeMove) {
+        return;
+    }
+    constexpr int32_t kUnder = 2;
+    CPosition* owner =
+        command.Value().GetObjectWord() == kUnder ? reference : reference->GetOwnerPosition();
+    child->SetProperty(kPosPropReparent, static_cast<CDataUnknown*>(owner), 0);
+}
+
+TEST_F(PositionTest, DeletingHandsTheChildrenUp)
+{
+    CPosition* manager = Person(m_root, 10);
+    CPosition* box = Person(manager, 11);
+    Person(box, 12);
+    Person(box, 13);
+    const ChartCommandHandler old = SetChartCommandHandler(&MoveSubtree);
+    XPtr<CPosition> hold(box);
+    box->DeletePosition(1);
+    EXPECT_TRUE(box->Children().empty());
+    EXPECT_FALSE(box->IsDetached());
+    EXPECT_EQ(ChildIds(*manager), (std::vector<int32_t>{11, 12, 13}));
+    box->DeletePosition(0);
+    SetChartCommandHandler(old);
+    EXPECT_TRUE(box->IsDetached());
+    EXPECT_EQ(ChildIds(*manager), (std::vector<int32_t>{12, 13}));
 }
 
 }  // namespace
