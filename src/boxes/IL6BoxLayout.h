@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstdint>
+
 #include "core/XObj.h"
+#include "core/XPtr.h"
 
 namespace ywxl6 {
 
@@ -10,6 +13,24 @@ class ILSBoxLayout : public virtual ywx::XObj {
 public:
     // Whether the other layout has the same content; false for null.
     virtual bool IsEqual(ILSBoxLayout* other) = 0;
+    // A copy of the layout, to be held by a style property; false when none can be made.
+    virtual bool CopyLayout(ywx::XPtr<ILSBoxLayout>* out)
+    {
+        if (out) {
+            out->ResetObjectPtr();
+        }
+        return false;
+    }
+    // A new instance of the layout, which a box shows; false when none can be made.
+    virtual bool MakeInstance(ywx::XPtr<ILSBoxLayout>* out)
+    {
+        if (out) {
+            out->ResetObjectPtr();
+        }
+        return false;
+    }
+    // Brings the layout into its normal form, so that equal layouts compare equal.
+    virtual void Normalize() {}
 
 protected:
     ~ILSBoxLayout() override = default;

@@ -202,6 +202,9 @@ protected:
 
     void PinOwners();
     void UnpinOwners();
+    // For an attached object that moves to another owner of the same factory between its
+    // owners' DetachChild and AttachChild.
+    void ChangeOwner(CDataUnknown* owner) { m_owner = owner; }
     void LoadOnDemand(uint32_t bit);
 
 private:

@@ -9,6 +9,7 @@
 #include "model/CChart.h"
 #include "model/CHierarchy.h"
 #include "model/CPerson.h"
+#include "model/CPosition.h"
 #include "model/CRecord.h"
 
 namespace ywx {
@@ -191,6 +192,7 @@ void RegisterDataCreators()
     BindCreateFunction(kTypeFieldVal, &CFieldVal::Creator);
     BindCreateFunction(kTypeConstant, &CConstant::Create);
     BindCreateFunction(kTypeChart, &CChart::Creator);
+    BindCreateFunction(kTypePosition, &CPosition::Creator);
 }
 
 CreateFunction BindCreateFunction(int32_t typeCode, CreateFunction function, ECreateVariant variant)

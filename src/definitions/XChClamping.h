@@ -1,16 +1,31 @@
 #pragma once
 
+#include <cstdint>
+
 #include "core/XIterator.h"
 #include "core/XPtr.h"
 #include "definitions/XChBoxDesign.h"
 
 namespace ywx {
 
+class XChPosition;
+class XProperty;
+
 // A chart's restriction set (type -13): its rules, each a restriction item.
 class XChClamping : public virtual XObj {
 public:
     // The set's restriction items in order.
     virtual void GetItems(XPtr<XIterator>& out) { out = XPtr<XIterator>(new CFakeIterator); }
+
+    // Declared ahead for the position entity; implemented by its owner.
+    // Whether the set holds no rules.
+    virtual bool IsEmptyClamping() { return true; }
+    // Merges, rule by rule, the fields of the property's kind that the enabled rules matching
+    // the position give into the property; index -1 is the box as a whole.
+    virtual void UpdateDependentItems(XProperty& /*property*/, XChPosition* /*position*/,
+                                      int32_t /*index*/)
+    {
+    }
 
 protected:
     ~XChClamping() override = default;

@@ -18,6 +18,10 @@ public:
     // The largest level of the sub-chart's positions; 0 when it has none.
     virtual int32_t GetDeepestLevel() { return 0; }
 
+    // Declared ahead for the position entity; implemented by its owner.
+    // Binds (or, with null, unbinds) the sub-chart's root position.
+    virtual void SetRootPosition(XChPosition* /*position*/) {}
+
 protected:
     ~XChSubChart() override = default;
 };

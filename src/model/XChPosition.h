@@ -6,9 +6,26 @@
 #include "core/XObj.h"
 #include "core/XPtr.h"
 
+namespace ywxl6 {
+class ILSBoxLayout;
+}
+
 namespace ywx {
 
+class CBoxStyle;
+class CBranchLayout;
 class CDataUnknown;
+class CL6PosStyle;
+class CLineStyle;
+class CPosLayout;
+class CShadowStyle;
+class CSpacingStyle;
+class XChConnector;
+class XChField;
+class XChHierarchy;
+class XChRecord;
+class XChScenario;
+class XChart;
 
 // Kinds of positions as the backbone reads them.
 enum EPositionKind : int32_t {
@@ -63,6 +80,142 @@ public:
     // copied, refreshed from the position's box style and applied again.
     virtual void RenewBoxLayout(int32_t /*side*/) {}
 
+    // The position entity's own operations. Out arguments are optional: without one an
+    // operation only answers whether the object exists; failures clear the out pointer and
+    // answer false, or -1 for numbers.
+    virtual int32_t GetId() { return -1; }
+    // Style records of the kinds 16, 17, 18, 0, 1, 51: the fields named by the record's mask
+    // (0 for all) are filled; false with mask 0 when the position has no such style.
+    virtual bool GetBranchStyle(CBranchLayout& /*style*/, bool /*clamped*/) { return false; }
+    virtual bool GetBranchSpacing(CSpacingStyle& /*style*/, bool /*clamped*/) { return false; }
+    virtual bool GetPositionLayout(CPosLayout& /*style*/, bool /*clamped*/) { return false; }
+    virtual bool GetBoxStyle(CBoxStyle& /*style*/, bool /*clamped*/) { return false; }
+    virtual bool GetBoxShadow(CShadowStyle& /*style*/, bool /*clamped*/) { return false; }
+    virtual bool GetClampedLineStyle(CLineStyle& /*style*/) { return false; }
+    virtual bool GetL6PositionStyle(CL6PosStyle& /*style*/, bool /*clamped*/) { return false; }
+    // The instance of the project's default box content layout that the box shows.
+    virtual bool GetBoxLayout(XPtr<ywxl6::ILSBoxLayout>* out, bool clamped);
+    virtual int32_t GetLinkKind() { return -1; }
+    // The state word as reported for the position's link kind; effective applies the
+    // position-layout style.
+    virtual uint32_t GetState(bool /*effective*/) { return 0; }
+    virtual bool IsBranchOnSubChart() { return false; }
+    virtual int32_t GetCombineNumber() { return -1; }
+    virtual bool IsCombineMaster() { return false; }
+    virtual XChPosition* GetCombineMaster() { return nullptr; }
+    virtual bool GetHierarchy(XPtr<XChHierarchy>* out);
+    virtual bool GetSubChart(XPtr<XObj>* out) { return Fail(out); }
+    virtual bool GetScenario(XPtr<XChScenario>* out);
+    virtual bool GetChart(XPtr<XChart>* out);
+    virtual bool GetTwin(XPtr<XChPosition>* out) { return Fail(out); }
+    virtual bool GetBranchSubChart(XPtr<XObj>* subChart, XPtr<XChPosition>* root)
+    {
+        Fail(subChart);
+        return Fail(root);
+    }
+    virtual bool CanBreakIntoSubChart(bool /*quick*/) { return false; }
+    // The successor of the box in its ring of the chart, and that successor's twin.
+    virtual bool GetRingNext(XPtr<XChPosition>* next, XPtr<XChPosition>* twin)
+    {
+        Fail(twin);
+        return Fail(next);
+    }
+    virtual bool GetRecord(XPtr<XChRecord>* out);
+    virtual void GetConnectors(XPtr<XIterator>& out) { out.ResetObjectPtr(); }
+    virtual bool FindConnector(int32_t id, XPtr<XChConnector>* out);
+    virtual void GetFieldFormats(XPtr<XIterator>& out) { out.ResetObjectPtr(); }
+    virtual bool FindFieldFormat(int32_t id, XPtr<XChField>* out);
+    virtual void GetDrawings(XPtr<XIterator>& out) { out.ResetObjectPtr(); }
+    virtual int32_t GetGroupIndex() { return -1; }
+    virtual int32_t GetGroupSlot() { return -1; }
+    virtual bool CanEditStructure() { return false; }
+    virtual bool CanCreateRelative(uint32_t /*kind*/) { return false; }
+    // The children as the layout places them.
+    virtual void GetLayoutChildren(XPtr<XIterator>& out) { out.ResetObjectPtr(); }
+    // The other members of the combined box this position heads, and their count.
+    virtual int32_t GetCombinedPartners(XPtr<XIterator>* out)
+    {
+        Fail(out);
+        return 0;
+    }
+    // The index-th listed child and its link kind; -1 when there is none.
+    virtual int32_t GetChild(int32_t /*index*/, XPtr<XChPosition>* out)
+    {
+        Fail(out);
+        return -1;
+    }
+    virtual bool GetAssistantGroup(XPtr<XChPosition>* out) { return Fail(out); }
+    virtual int32_t GetAssistant(int32_t /*index*/, XPtr<XChPosition>* out)
+    {
+        Fail(out);
+        return -1;
+    }
+    // The owner position and its link kind; -1 for none.
+    virtual int32_t GetParent(XPtr<XChPosition>* out)
+    {
+        Fail(out);
+        return -1;
+    }
+    virtual void GetChildren(XPtr<XIterator>& out) { out.ResetObjectPtr(); }
+    // The nearest ancestor of link kind 1 to 4 and its kind; -1 for none.
+    virtual int32_t GetManager(XPtr<XChPosition>* out)
+    {
+        Fail(out);
+        return -1;
+    }
+    virtual bool GetOwnerCoBox(XPtr<XChPosition>* out) { return Fail(out); }
+    // The same listings with the chart's split state at 0 for the call.
+    virtual int32_t GetChildCountUnsplit(int32_t& /*assistants*/) { return 0; }
+    virtual int32_t GetChildUnsplit(int32_t /*index*/, XPtr<XChPosition>* out)
+    {
+        Fail(out);
+        return -1;
+    }
+    virtual bool GetAssistantGroupUnsplit(XPtr<XChPosition>* out) { return Fail(out); }
+    virtual int32_t GetAssistantUnsplit(int32_t /*index*/, XPtr<XChPosition>* out)
+    {
+        Fail(out);
+        return -1;
+    }
+    virtual int32_t GetParentUnsplit(XPtr<XChPosition>* out)
+    {
+        Fail(out);
+        return -1;
+    }
+    virtual void GetChildrenUnsplit(XPtr<XIterator>& out) { out.ResetObjectPtr(); }
+    virtual int32_t GetManagerUnsplit(XPtr<XChPosition>* out)
+    {
+        Fail(out);
+        return -1;
+    }
+    virtual bool GetOwnerCoBoxUnsplit(XPtr<XChPosition>* out) { return Fail(out); }
+    // Structure edits through the hierarchy: a relative of kind 0 (after), 1 (before), 2
+    // (subordinate), 3 (group member) or 4 (manager); the sub-chart that continues the
+    // branch; the assistants group; a subordinate with a given record id.
+    virtual bool CreateRelative(int32_t /*kind*/, XPtr<XChPosition>* out) { return Fail(out); }
+    virtual bool CreateSubChart(XPtr<XObj>* out, bool /*flag*/) { return Fail(out); }
+    virtual bool GetOrCreateAssistantGroup(XPtr<XChPosition>* out, bool /*existing*/)
+    {
+        return Fail(out);
+    }
+    virtual bool InsertSubordinate(XPtr<XChPosition>* out, int32_t /*id*/, bool /*place*/)
+    {
+        return Fail(out);
+    }
+    virtual bool PlaceInHierarchy(bool /*noChart*/) { return false; }
+    virtual bool GetBranchSubChartOfCoManaged(XPtr<XObj>* subChart, XPtr<XChPosition>* position)
+    {
+        Fail(subChart);
+        return Fail(position);
+    }
+    virtual bool GetBranchSubChartSpanning(XPtr<XObj>* subChart, XPtr<XChPosition>* root)
+    {
+        Fail(subChart);
+        return Fail(root);
+    }
+    // The other position of the same record in the same chart, as the chart asks for it.
+    virtual bool GetTwin(XPtr<XChPosition>& out) { return GetTwin(&out); }
+
     // Declared ahead for the field value; implemented by its owner.
     // The position's own value object for a field id; false without one.
     virtual bool FindValue(int32_t /*fieldId*/, XPtr<XObj>& out)
@@ -77,20 +230,17 @@ public:
         return false;
     }
 
-    // Declared ahead for the chart; implemented by its owner.
-    // The state word; effective answers the bits as the box shows them.
-    virtual uint32_t GetState(bool /*effective*/) { return 0; }
-    // The listed children in order.
-    virtual void GetChildren(XPtr<XIterator>& out) { out.ResetObjectPtr(); }
-    // The other position of the same record in the same chart.
-    virtual bool GetTwin(XPtr<XChPosition>& out)
-    {
-        out.ResetObjectPtr();
-        return false;
-    }
-
 protected:
     ~XChPosition() override = default;
+
+    template <class T>
+    static bool Fail(XPtr<T>* out)
+    {
+        if (out) {
+            out->ResetObjectPtr();
+        }
+        return false;
+    }
 };
 
 }  // namespace ywx

@@ -123,6 +123,13 @@ public:
     // The project-wide storage number the chart received when it was made.
     virtual int32_t GetStorageNumber() { return 0; }
 
+    // Declared ahead for the position entity; implemented by its owner.
+    // The chart's visibility mode (its split state) and its setter; -1 when unknown.
+    virtual int32_t GetVisibilityMode() { return -1; }
+    virtual void SetVisibilityMode(int32_t /*mode*/) {}
+    // The position after this one in its ring of the chart; null when it is in none.
+    virtual XChPosition* FindRingSuccessor(XChPosition* /*position*/) { return nullptr; }
+
 protected:
     ~XChart() override = default;
 };

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+
+#include "boxes/IL6BoxLayout.h"
+
+namespace ywx {
+class CDataCached;
+}
+
+namespace ywxl6 {
+
+// The layout service that fits a box's instance of the default layout to the layout the box's
+// style names. The box layer registers it at start-up.
+class IBoxLayoutService {
+public:
+    virtual void ApplyLayout(ILSBoxLayout* instance, ILSBoxLayout* layout, int32_t flag) = 0;
+    // Inserts into the layout (insert) or removes from it the items that show a field
+    // definition, profile or criteria object; answers whether the layout changed, and in
+    // index the position of the items concerned (-1 for none).
+    virtual bool FindLayoutItemPosition(ILSBoxLayout* /*layout*/, ywx::XObj* /*object*/,
+                                        bool /*insert*/, int32_t* index, int32_t* /*second*/)
+    {
+        if (index) {
+            *index = -1;
+        }
+        return false;
+    }
+    // The box content layout made from a legacy layout record (type -19); false when none.
+    virtual bool ConvertLegacyLayout(ywx::CDataCached* /*legacy*/, ywx::XPtr<ILSBoxLayout>* /*out*/)
+    {
+        return false;
+    }
+
+protected:
+    ~IBoxLayoutService() = default;
+};
+
+inline IBoxLayoutService*& BoxLayoutServiceSlot()
+{
+    static IBoxLayoutService* service = nullptr;
+    return service;
+}
+
+// Answers the service registered before.
+inline IBoxLayoutService* SetBoxLayoutService(IBoxLayoutService* service)
+{
+    IBoxLayoutService* old = BoxLayoutServiceSlot();
+    BoxLayoutServiceSlot() = service;
+    return old;
+}
+
+}  // namespace ywxl6

@@ -1,0 +1,815 @@
+#include <algorithm>
+
+#include "core/CProject.h"
+#include "core/XCommand.h"
+#include "core/XProject.h"
+#include "definitions/XChBoxDesign.h"
+#include "definitions/XChFieldDef.h"
+#include "entities/XChDrawing.h"
+#include "entities/XChSubChart.h"
+#include "model/CPosition.h"
+#include "model/CRecord.h"
+#include "model/ExternActions.h"
+#include "model/ModelSupport.h"
+#include "model/XChHierarchy.h"
+#include "model/XChart.h"
+#include "styles/CPosLayout.h"
+#include "styles/EXProperty.h"
+#include "styles/XPropT.h"
+#include "styles/XProperty.h"
+#include "undo/CUndoActionScope.h"
+#include "undo/XChTracking.h"
+#include "undo/XDoingGroups.h"
+
+namespace ywx {
+
+namespace {
+
+// Doing-group tags of attaching and detaching a position.
+constexpr int32_t kTagAttach = 258;
+constexpr int32_t kTagDetach = 260;
+// The chart's property that takes a position out of its ring: (position id, position id).
+constexpr int32_t kChartPropLeaveRing = 150;
+// Change flag the hierarchy receives when boxes come and go.
+constexpr uint32_t kChangedHierarchyBoxes = 0x20000;
+
+XObj* ProjectObjectOf(CDataUnknown* object)
+{
+    CDataFactory* factory = object->GetDataFactory();
+    return factory ? factory->GetOwnerInterface() : nullptr;
+}
+
+// Hands the arrangement properties a connector writes to another connector.
+class CArrangementForwarder final : public XAction {
+public:
+    explicit CArrangementForwarder(CDataUnknown* target) : m_target(target) {}
+    void OnProperty(int32_t propertyId, const void* value, int32_t length) override
+    {
+        if (value && (propertyId == kPosPropAssistantArrangement ||
+                      propertyId == kPosPropBranchArrangement)) {
+            m_target->SetProperty(propertyId, value, length);
+        }
+    }
+
+private:
+    CDataUnknown* m_target;
+};
+
+XChTracking* TrackingOf(CDataUnknown* object, XPtr<XChTracking>& hold)
+{
+    XProject* project = ProjectOf(object);
+    if (!project || !project->GetTracking(&hold)) {
+        hold.ResetObjectPtr();
+    }
+    return hold.Get();
+}
+
+// Removes the first entry of a map through the factory until the map is empty; an entry that
+// did not leave is taken out here, so that the loop always ends.
+template <class Erase>
+void RemoveAll(CDataFactory* factory, std::map<int32_t, CDataUnknown*>& map, Erase&& erase)
+{
+    while (!map.empty()) {
+        CDataUnknown* first = map.begin()->second;
+        XPtr<CDataUnknown> hold(first);
+        factory->RemoveObject(first);
+        if (!map.empty() && map.begin()->second == first) {
+            erase(first);
+        }
+    }
+}
+
+}  // namespace
+
+// Brackets a position's detaching: takes its dependants out of the project first, so that undo
+// can bring them back, and unbinds it from its record at the end.
+class CPositionDetachAction final : public IExternAction {
+public:
+    explicit CPositionDetachAction(CPosition* position) : m_position(position)
+    {
+        if ((position->CDataUnknown::GetStateWord() & kStateAttachBegun) == 0) {
+            return;
+        }
+        m_done = true;
+        CDataFactory* factory = position->GetDataFactory();
+        const int32_t id = position->GetId();
+        const uint32_t state = position->GetState(false);
+        if ((state & kStateInRing) && !(state & kStateTwin) && position->m_chartObject) {
+            const int64_t pair =
+                (static_cast<int64_t>(static_cast<uint32_t>(id)) << 32) | static_cast<uint32_t>(id);
+            position->m_chartObject->SetProperty(kChartPropLeaveRing, &pair, 0);
+        }
+        CPosition* owner = position->GetOwnerPosition();
+        if (!position->IsReplayingAny() && owner &&
+            !IsAssistantsCode(position->m_branchArrangement) && !position->IsCoBox()) {
+            CDataUnknown* pair[2] = {position, nullptr};
+            owner->SetProperty(kPosPropPlaceBefore, pair, kTypePosition);
+        }
+        if ((position->m_stateBits & kStateBranchOnSubChart) && position->m_chartObject &&
+            factory) {
+            XPtr<CDataUnknown> subChart;
+            if (position->m_chartObject->FindObject(kTypeSubChart, id, &subChart) && subChart) {
+                factory->RemoveObject(subChart.Get());
+            }
+        }
+        // The branch leaves deepest first, each box after its children and a co-box after
+        // its siblings, as nested detaching would take it; the walk keeps the stack flat.
+        if (factory) {
+            for (const XPtr<CPosition>& below : position->BranchPostOrder()) {
+                if (!below->IsDetached()) {
+                    factory->RemoveObject(below.Get());
+                }
+            }
+        }
+        while (factory && !position->m_children.empty()) {
+            CPosition* first = position->m_children.front();
+            XPtr<CDataUnknown> hold(static_cast<CDataUnknown*>(first));
+            factory->RemoveObject(first);
+            if (!position->m_children.empty() && position->m_children.front() == first) {
+                position->RemoveChild(first);
+            }
+        }
+        if (factory && position->m_coBox) {
+            XPtr<XChTracking> tracking;
+            CUndoLocker locker(TrackingOf(position, tracking));
+            XPtr<CPosition> coBox = position->m_coBox;
+            factory->RemoveObject(coBox.Get());
+            if (position->m_coBox == coBox) {
+                position->m_coBox.ResetObjectPtr();
+            }
+        }
+        if (position->IsHierarchyBox() && !(state & kStateTwin)) {
+            m_action =
+                std::make_unique<CUndoActionScope>(TrackingOf(position, m_tracking), kTagDetach);
+        }
+        m_group = std::make_unique<CDoingGroupScope>(ProjectObjectOf(position), kTagDetach);
+        while (factory && !position->BoundDrawings().empty()) {
+            const size_t before = position->BoundDrawings().size();
+            XChDrawing* drawing = position->BoundDrawings().front();
+            XPtr<CDataUnknown> data(drawing->AsDataObject());
+            if (data) {
+                factory->RemoveObject(data.Get());
+            }
+            // Drawings leave through their own detach, which unbinds them from the box.
+            if (position->BoundDrawings().size() == before) {
+                position->RemoveDrawing(position->BoundDrawings().front());
+            }
+        }
+        if (position->IsHierarchyBox() && !position->IsReplayingAny()) {
+            const int32_t none = kTypeNone;
+            position->SetProperty(kPosPropCustomBoxLayout, &none, 0);
+            const int32_t layoutId = position->CopyDefaultLayout(nullptr);
+            if (layoutId != kTypeNone) {
+                position->SetProperty(kPosPropBoxLayout, &layoutId, 0);
+            }
+        }
+    }
+    ~CPositionDetachAction() override
+    {
+        m_group.reset();
+        m_action.reset();
+        if (m_done) {
+            m_position->UnbindFromRecord();
+            m_position->InvalidateLayoutCache();
+        }
+    }
+    CPositionDetachAction(const CPositionDetachAction&) = delete;
+    CPositionDetachAction& operator=(const CPositionDetachAction&) = delete;
+
+private:
+    XPtr<CPosition> m_position;
+    XPtr<XChTracking> m_tracking;
+    std::unique_ptr<CUndoActionScope> m_action;
+    std::unique_ptr<CDoingGroupScope> m_group;
+    bool m_done = false;
+};
+
+std::unique_ptr<IExternAction> CPosition::GetExternActionPtr(EExtAction code)
+{
+    if (code == kExtAttach) {
+        return std::make_unique<Utils::CSepAutoDel>(ProjectObjectOf(this), kTagAttach);
+    }
+    if (code == kExtDetach) {
+        return std::make_unique<CPositionDetachAction>(this);
+    }
+    return nullptr;
+}
+
+void CPosition::BindToRecord()
+{
+    if (GetId() == kNextFreeId) {
+        m_linkKind = kLinkUnnumbered;
+        return;
+    }
+    XPtr<XChHierarchy> hierarchy;
+    XPtr<XChRecord> found;
+    if (!GetHierarchy(&hierarchy) || !hierarchy->FindRecord(GetId(), found)) {
+        m_linkKind = kLinkGroup;
+        return;
+    }
+    auto* record = dynamic_cast<CRecord*>(found.Get());
+    if (!record) {
+        m_linkKind = kLinkGroup;
+        return;
+    }
+    m_record = XPtr<CDataUnknown>(static_cast<CDataUnknown*>(record));
+    if (m_stateBits & kStateTwin) {
+        for (XChPosition* shown : record->Positions()) {
+            auto* other = dynamic_cast<CPosition*>(shown);
+            if (other && other != this && other->m_chartObject == m_chartObject) {
+                m_twin = other;
+                other->m_twin = this;
+                m_stateBits = (m_stateBits & ~kStateTwinCopiedBits) |
+                              (other->m_stateBits & kStateTwinCopiedBits);
+                break;
+            }
+        }
+    }
+    // The box whose id names its sub-chart is that sub-chart's root.
+    if (m_owningSubChart && m_owningSubChart->GetId() == GetId()) {
+        if (auto* subChart = dynamic_cast<XChSubChart*>(m_owningSubChart)) {
+            subChart->SetRootPosition(static_cast<detail::CPositionChAdaptor*>(this));
+        }
+    }
+    record->BindPosition(this);
+    m_linkKind = (record->GetFlags() & kRecordFlagGroup) ? kLinkCoBox : kLinkSubordinate;
+}
+
+void CPosition::UnbindFromRecord()
+{
+    auto* record = dynamic_cast<CRecord*>(m_record.Get());
+    if (!record) {
+        return;
+    }
+    if (m_stateBits & kStateTwin) {
+        // Only a root that is this very box is unbound; another box's binding stays.
+        XPtr<XChSubChart> subChart;
+        XChPosition* self = static_cast<detail::CPositionChAdaptor*>(this);
+        if (m_chart && m_chart->FindSubChart(GetId(), subChart) && subChart &&
+            subChart->GetRootPosition() == self) {
+            subChart->SetRootPosition(nullptr);
+        }
+        if (m_twin && m_twin->m_twin == this) {
+            m_twin->m_twin = nullptr;
+        }
+        m_twin = nullptr;
+    }
+    XPtr<CDataUnknown> hold = m_record;
+    m_record.ResetObjectPtr();
+    record->UnbindPosition(this);
+}
+
+namespace {
+
+// Makes a dependant of the position through the registry; nothing when its class has no
+// creator yet.
+void CreateDependant(CDataUnknown* owner, int32_t typeCode, int32_t id)
+{
+    CDataFactory* factory = owner->GetDataFactory();
+    if (!factory) {
+        return;
+    }
+    XPtr<CDataUnknown> object;
+    factory->CreateFromRegistry(owner, typeCode, id, object);
+    if (object) {
+        factory->AddObject(object.Get());
+    }
+}
+
+}  // namespace
+
+void CPosition::TakeDesignDefaults()
+{
+    // The chart's default design (level -1, its entry for the box as a whole) gives a new box
+    // its format records; they are the box's starting point, not a change.
+    XPtr<XChBoxDesign> design;
+    XPtr<XChDesignList> list;
+    CDataFactory* factory = GetDataFactory();
+    if (!factory || !m_chart || !m_chart->GetLevelDesign(kNextFreeId, design) || !design ||
+        !design->GetDesignList(kNextFreeId, list) || !list) {
+        return;
+    }
+    struct SDefault {
+        int kind;
+        uint32_t fields;
+        int32_t typeCode;
+        XPtr<CDataCached> CPosition::*member;
+        bool boxOnly;
+    };
+    static const SDefault kDefaults[] = {
+        {kPropLineStyle, 0x10, kTypeArrowFmt, &CPosition::m_startArrowFmt, false},
+        {kPropLineStyle, 0x20, kTypeArrowFmt, &CPosition::m_endArrowFmt, false},
+        {kPropLineStyle, 0x0F, kTypeLineFmt, &CPosition::m_lineFmt, false},
+        {kPropLineShadow, 0x3F, kTypeShadow, &CPosition::m_lineShadowFmt, false},
+        {kPropBoxStyle, 0x02, kTypeBckFmt, &CPosition::m_backgroundFmt, true},
+        {kPropBoxStyle, 0x3D, kTypeBoxFmt, &CPosition::m_boxFmt, true},
+        {kPropBoxShadow, 0x3F, kTypeShadow, &CPosition::m_boxShadowFmt, true},
+        {kPropBranchSpacing, 0x0F, kTypeSpacingFmt, &CPosition::m_spacingFmt, true},
+    };
+    for (const SDefault& entry : kDefaults) {
+        if (entry.boxOnly && IsGroup()) {
+            continue;
+        }
+        XPtr<XChDesignItem> item;
+        XPtr<XObj> holder;
+        XPtr<XProperty> style;
+        CDataUnknown* data = nullptr;
+        if (!list->FindDesignItem(entry.kind, item) || !item ||
+            !item->GetItemStyleObject(entry.kind, holder) || !holder ||
+            !(data = holder->AsDataObject()) || !CreateProperty(&style, entry.kind)) {
+            continue;
+        }
+        style->SetMask(entry.fields);
+        if (!data->GetStyle(*style, 0) || (style->GetMask() & entry.fields) == 0) {
+            continue;
+        }
+        style->SetMask(style->GetMask() & entry.fields);
+        if (CDataCached* record = factory->InternValue(style.Get(), entry.typeCode)) {
+            this->*entry.member = XPtr<CDataCached>(record);
+        }
+    }
+}
+
+bool CPosition::Attach()
+{
+    std::unique_ptr<IExternAction> action = GetExternActionPtr(kExtAttach);
+    {
+        CStructureRecordOnExit record(this);
+        BindToRecord();
+    }
+    if (!IsReplayingAny()) {
+        CPosition* owner = GetOwnerPosition();
+        if (m_linkKind == kLinkSubordinate && owner && IsGroupedCode(owner->m_branchArrangement)) {
+            m_groupIndex = 0;
+            if (!owner->m_children.empty() &&
+                owner->m_children.back()->m_linkKind == kLinkSubordinate) {
+                const int32_t last = owner->m_children.back()->m_groupIndex;
+                const size_t size = static_cast<size_t>(GroupSizeOf(owner->m_branchArrangement));
+                bool full = owner->m_children.size() >= size;
+                for (size_t i = 0; full && i < size; ++i) {
+                    const CPosition* child = owner->m_children[owner->m_children.size() - 1 - i];
+                    full = child->m_linkKind == kLinkSubordinate && child->m_groupIndex == last;
+                }
+                m_groupIndex = last + (full ? 1 : 0);
+            }
+        }
+        TakeDesignDefaults();
+        XPtr<CDataCached> layout;
+        const int32_t layoutId = CopyDefaultLayout(&layout);
+        if (layoutId != kTypeNone) {
+            SetProperty(kPosPropBoxLayout, &layoutId, 0);
+        }
+        if (IsHierarchyBox()) {
+            if (XProject* project = ProjectOf(this)) {
+                XIterHolder defs;
+                project->GetFieldDefs(&defs.Iterator());
+                while (defs.NextObject()) {
+                    XChFieldDef* def = defs.CurrentRoot()->AsFieldDef();
+                    CDataUnknown* data = defs.Current();
+                    if (!def || !data) {
+                        continue;
+                    }
+                    if (def->GetKind() == kFieldDefKindFormula) {
+                        CreateDependant(this, kTypeFieldVal, data->GetId());
+                    }
+                    CreateDependant(this, kTypeFieldFmt, data->GetId());
+                }
+            }
+        }
+        for (int32_t id = 0; id < kConnectorCount; ++id) {
+            CreateDependant(this, kTypeConnector, id);
+        }
+        if ((m_stateBits & kStateTwin) && m_twin) {
+            CPosition* twin = m_twin;
+            SetProperty(kPosPropAssistantArrangement, &twin->m_assistantArrangement, 0);
+            SetProperty(kPosPropBranchArrangement, &twin->m_branchArrangement, 0);
+            SetProperty(kPosPropAssistantOffset, &twin->m_assistantOffset, kExtraFollowUp);
+            auto idOf = [](const XPtr<CDataCached>& format) {
+                return format ? format->GetId() : kTypeNone;
+            };
+            const std::pair<int32_t, const XPtr<CDataCached>*> formats[] = {
+                {kPosPropStartArrow, &twin->m_startArrowFmt},
+                {kPosPropEndArrow, &twin->m_endArrowFmt},
+                {kPosPropLineFmt, &twin->m_lineFmt},
+                {kPosPropLineShadow, &twin->m_lineShadowFmt}};
+            for (const auto& [id, format] : formats) {
+                const int32_t value = idOf(*format);
+                SetProperty(id, &value, 0);
+            }
+            const uint32_t state = twin->m_stateBits & ~static_cast<uint32_t>(kStateBit20);
+            SetProperty(kPosPropStateWord, &state, 0);
+            SetProperty(kPosPropBoxOffset, &twin->m_boxOffset, kExtraFollowUp);
+            SetProperty(kPosPropBoxOffsetExtra, &twin->m_boxOffsetExtra, 0);
+            const std::pair<int32_t, const XPtr<CDataCached>*> more[] = {
+                {kPosPropBoxShadow, &twin->m_boxShadowFmt},
+                {kPosPropBackground, &twin->m_backgroundFmt},
+                {kPosPropBoxFmt, &twin->m_boxFmt},
+                {kPosPropSpacing, &twin->m_spacingFmt},
+                {kPosPropBoxLayout, &twin->m_boxLayout}};
+            for (const auto& [id, format] : more) {
+                const int32_t value = idOf(*format);
+                SetProperty(id, &value, 0);
+            }
+            if (twin->m_customBoxLayout) {
+                const int32_t value = idOf(twin->m_customBoxLayout);
+                SetProperty(kPosPropCustomBoxLayout, &value, 0);
+            }
+            for (const auto& [connectorId, source] : twin->m_connectors) {
+                auto target = m_connectors.find(connectorId);
+                if (target != m_connectors.end()) {
+                    CArrangementForwarder forward(target->second);
+                    source->AcceptAction(forward);
+                }
+            }
+            // The secondary box shows the primary's own values.
+            for (const auto& [fieldId, source] : twin->m_fieldValues) {
+                auto target = m_fieldValues.find(fieldId);
+                if (target != m_fieldValues.end()) {
+                    XVariant value;
+                    source->GetValue(value);
+                    target->second->SetNameFromValue(value);
+                }
+            }
+        }
+    }
+    SetStateBits(~0U, false);
+    const bool attached = CDataHolded::Attach();
+    action.reset();
+    return attached;
+}
+
+void CPosition::unComplete()
+{
+    CStructureRecordOnEntry record(this);
+    CDataFactory* factory = GetDataFactory();
+    if (factory && !IsReplayingAny()) {
+        RemoveAll(factory, m_connectors, [this](CDataUnknown* object) { DetachChild(object); });
+        RemoveAll(factory, m_fieldFormats, [this](CDataUnknown* object) { DetachChild(object); });
+        RemoveAll(factory, m_fieldValues, [this](CDataUnknown* object) { DetachChild(object); });
+    }
+    CDataHolded::unComplete();
+}
+
+void CPosition::InsertChild(CPosition* child, bool front)
+{
+    if (child != m_coBox.Get()) {
+        child->AddRef();
+    }
+    if (front) {
+        m_children.push_front(child);
+    } else {
+        m_children.push_back(child);
+    }
+    m_childIds.emplace(child->GetId(), child);
+    ChildrenChanged();
+}
+
+bool CPosition::RemoveChild(CPosition* child)
+{
+    // Children mostly leave from either end of the list.
+    if (!m_children.empty() && m_children.back() == child) {
+        m_children.pop_back();
+    } else if (!m_children.empty() && m_children.front() == child) {
+        m_children.pop_front();
+    } else {
+        auto it = std::find(m_children.begin(), m_children.end(), child);
+        if (it == m_children.end()) {
+            return false;
+        }
+        m_children.erase(it);
+    }
+    auto [first, last] = m_childIds.equal_range(child->GetId());
+    for (auto it = first; it != last; ++it) {
+        if (it->second == child) {
+            m_childIds.erase(it);
+            break;
+        }
+    }
+    ChildrenChanged();
+    if (child != m_coBox.Get()) {
+        child->Release();
+    }
+    return true;
+}
+
+bool CPosition::HasChildWithId(int32_t id) const
+{
+    return m_childIds.count(id) != 0;
+}
+
+void CPosition::NotifyTwin(uint32_t flags)
+{
+    NotifyChanged(this, flags);
+    if (m_twin) {
+        NotifyChanged(m_twin, flags);
+    }
+}
+
+bool CPosition::AttachChild(CDataUnknown* child)
+{
+    if (!child) {
+        return false;
+    }
+    auto intoMap = [child](std::map<int32_t, CDataUnknown*>& map) {
+        auto [it, inserted] = map.emplace(child->GetId(), child);
+        if (!inserted) {
+            return false;
+        }
+        child->AddRef();
+        return true;
+    };
+    switch (child->GetTypeCode()) {
+        case kTypeFieldVal:
+            return IsHierarchyBox() && intoMap(m_fieldValues);
+        case kTypeConnector:
+            return intoMap(m_connectors);
+        case kTypeFieldFmt:
+            return IsHierarchyBox() && intoMap(m_fieldFormats);
+        case kTypePosition:
+            break;
+        default:
+            return false;
+    }
+    auto* position = static_cast<CPosition*>(child);
+    const int32_t kind = position->m_linkKind;
+    if (kind == kLinkGroup && IsAssistantsCode(position->m_branchArrangement)) {
+        if (m_assistantGroup) {
+            return false;
+        }
+        m_assistantGroup = position;
+        InsertChild(position, true);
+    } else if (kind == kLinkGroup) {
+        if (HasChildWithId(position->GetId())) {
+            return false;
+        }
+        InsertChild(position, false);
+        m_stateBits |= kStateHasGroups;
+        if (m_twin) {
+            m_twin->m_stateBits |= kStateHasGroups;
+        }
+    } else if (kind == kLinkCoBox) {
+        if (m_coBox) {
+            return false;
+        }
+        m_coBox = XPtr<CPosition>(position);
+        if (OrdinaryCount() > 0) {
+            CPosition* group = m_assistantGroup;
+            if (group) {
+                m_children.pop_front();
+            }
+            for (CPosition* other : m_children) {
+                other->m_linkKind = kLinkCoManaged;
+            }
+            m_children.push_front(position);
+            m_childIds.emplace(position->GetId(), position);
+            if (group) {
+                m_children.push_front(group);
+            }
+            ChildrenChanged();
+        }
+    } else {
+        if (HasChildWithId(position->GetId())) {
+            return false;
+        }
+        if (m_coBox && m_children.size() == (m_assistantGroup ? 1U : 0U)) {
+            InsertChild(m_coBox.Get(), false);
+        }
+        position->m_linkKind = m_coBox                                 ? kLinkCoManaged
+                               : IsAssistantsCode(m_branchArrangement) ? kLinkAssistant
+                                                                       : kLinkSubordinate;
+        InsertChild(position, false);
+    }
+    const uint32_t flags =
+        IsCoBox() || (IsCoManagersCode(m_branchArrangement) && (m_stateBits & kStateHasGroups) == 0)
+            ? kChangedCoChildren
+            : kChangedChildren;
+    NotifyTwin(flags);
+    XPtr<XChHierarchy> hierarchy;
+    if (GetHierarchy(&hierarchy)) {
+        NotifyChanged(hierarchy->AsDataObject(), kChangedHierarchyBoxes);
+    }
+    return true;
+}
+
+void CPosition::DetachChild(CDataUnknown* child)
+{
+    if (!child) {
+        return;
+    }
+    auto fromMap = [child](std::map<int32_t, CDataUnknown*>& map) {
+        auto it = map.find(child->GetId());
+        if (it != map.end() && it->second == child) {
+            map.erase(it);
+            child->Release();
+        }
+    };
+    switch (child->GetTypeCode()) {
+        case kTypeFieldVal:
+            fromMap(m_fieldValues);
+            return;
+        case kTypeConnector:
+            fromMap(m_connectors);
+            return;
+        case kTypeFieldFmt:
+            fromMap(m_fieldFormats);
+            return;
+        case kTypePosition:
+            break;
+        default:
+            return;
+    }
+    auto* position = static_cast<CPosition*>(child);
+    XPtr<CPosition> hold(position);
+    if (position == m_assistantGroup) {
+        m_assistantGroup = nullptr;
+        RemoveChild(position);
+    } else if (position == m_coBox.Get()) {
+        CPosition* group = m_assistantGroup;
+        if (group && !m_children.empty() && m_children.front() == group) {
+            m_children.pop_front();
+        }
+        if (!m_children.empty() && m_children.front() == position) {
+            m_children.pop_front();
+            auto [first, last] = m_childIds.equal_range(position->GetId());
+            for (auto it = first; it != last; ++it) {
+                if (it->second == position) {
+                    m_childIds.erase(it);
+                    break;
+                }
+            }
+        }
+        for (CPosition* other : m_children) {
+            other->m_linkKind = kLinkSubordinate;
+        }
+        if (group) {
+            m_children.push_front(group);
+        }
+        m_coBox.ResetObjectPtr();
+        ChildrenChanged();
+    } else {
+        RemoveChild(position);
+        if (m_coBox && m_children.size() == (m_assistantGroup ? 2U : 1U) &&
+            m_children.back() == m_coBox.Get()) {
+            RemoveChild(m_coBox.Get());
+        }
+    }
+    if (OrdinaryCount() == 0) {
+        m_stateBits &= ~static_cast<uint32_t>(kStateHasGroups);
+        if (m_twin) {
+            m_twin->m_stateBits &= ~static_cast<uint32_t>(kStateHasGroups);
+        }
+    }
+    const uint32_t flags =
+        IsCoBox() || (IsCoManagersCode(m_branchArrangement) && (m_stateBits & kStateHasGroups) == 0)
+            ? kChangedCoChildren
+            : kChangedChildren;
+    NotifyTwin(flags);
+    XPtr<XChHierarchy> hierarchy;
+    if (GetHierarchy(&hierarchy)) {
+        NotifyChanged(hierarchy->AsDataObject(), kChangedHierarchyBoxes);
+    }
+}
+
+void CPosition::Reparent(const void* value)
+{
+    constexpr int32_t kTagReparent = 259;
+    auto* target = static_cast<CDataUnknown*>(const_cast<void*>(value));
+    CDataUnknown* old = GetOwner();
+    CDataFactory* factory = GetDataFactory();
+    if (!target || target == old || target->GetTypeCode() != kTypePosition || !old ||
+        target->GetDataFactory() != factory) {
+        return;
+    }
+    // A box never moves below itself.
+    for (CDataUnknown* up = target; up; up = up->GetOwner()) {
+        if (up == this) {
+            return;
+        }
+    }
+    auto* newOwner = static_cast<CPosition*>(target);
+    CPosition* oldOwner = GetOwnerPosition();
+    XPtr<XChTracking> tracking;
+    if (!IsReplayingAny() && oldOwner) {
+        CUndoLocker locker(TrackingOf(this, tracking));
+        CDataUnknown* pair[2] = {this, nullptr};
+        oldOwner->SetProperty(kPosPropPlaceBefore, pair, kTypePosition);
+    }
+    {
+        CUndoLocker locker(TrackingOf(this, tracking));
+        XPtr<CPosition> hold(this);
+        XPtr<CDataUnknown> holdOld(old);
+        old->DetachChild(this);
+        UpdateAttachedBit(true);
+        ChangeOwner(newOwner);
+        newOwner->AttachChild(this);
+        UpdateAttachedBit(false);
+    }
+    // The branch may now lie on another sub-chart.
+    if (newOwner->m_owningSubChart != m_owningSubChart) {
+        CDataUnknown* subChart = newOwner->m_owningSubChart;
+        m_owningSubChart = subChart;
+        for (const XPtr<CPosition>& below : BranchPostOrder()) {
+            below->m_owningSubChart = subChart;
+        }
+    }
+    if (factory) {
+        CDoingGroupScope group(ProjectObjectOf(this), kTagReparent);
+        factory->RecordReferenceChange(this, kPosPropReparent, old, newOwner);
+    }
+    for (CPosition* owner : {oldOwner, newOwner}) {
+        if (!owner) {
+            continue;
+        }
+        const uint32_t flag = owner->IsCoBox() || (IsCoManagersCode(owner->m_branchArrangement) &&
+                                                   (owner->m_stateBits & kStateHasGroups) == 0)
+                                  ? kChangedCoChildren
+                                  : kChangedCombine;
+        owner->NotifyTwin(flag);
+    }
+    NotifyChanged(m_chartObject, kChangedPlaced);
+}
+
+void CPosition::DeletePosition(int32_t flags)
+{
+    constexpr int32_t kKeepPosition = 0x1;
+    if (!CanEditStructure()) {
+        return;
+    }
+    CDataFactory* factory = GetDataFactory();
+    CDoingScope doing(factory);
+    XPtr<CPosition> hold(this);
+    if (m_stateBits & kStateCombined) {
+        CPosition* owner = GetOwnerPosition();
+        if (m_linkKind != kLinkCoManaged && owner && factory) {
+            const CPeerGroups& groups = owner->Grouping();
+            auto partners = groups.m_members.find(this);
+            if (partners != groups.m_members.end()) {
+                for (CPosition* partner : partners->second) {
+                    factory->CollectChanged(partner, 0);
+                }
+            }
+        }
+        XPropAuto<CPropT<CPosLayout, kPropPositionLayout>> leave(CPosLayout::kMaskOrder);
+        leave.layoutFlags = 0;
+        leave.order = -1;
+        SetStyle(leave);
+    }
+    XChHierarchy* hierarchy = Hierarchy();
+    CPosition* owner = GetOwnerPosition();
+    auto* self = static_cast<detail::CPositionChAdaptor*>(this);
+    if (hierarchy) {
+        if (m_linkKind == kLinkCoManaged && owner && owner->OrdinaryCount() == 1 &&
+            owner->ListsCoBox()) {
+            hierarchy->SetArrangement(static_cast<detail::CPositionChAdaptor*>(owner), 0,
+                                      kNextFreeId);
+        } else if (m_stateBits & kStateHasGroups) {
+            hierarchy->SetGroup(self, false, 0, kNextFreeId, 0);
+        } else if (IsCoManagersCode(m_branchArrangement)) {
+            XPtr<XChTracking> tracking;
+            CUndoLocker locker(TrackingOf(this, tracking));
+            hierarchy->SetArrangement(self, 0, kNextFreeId);
+        }
+    }
+    // The assistants go up beside the box's manager, the children beside the box itself.
+    if (auto* project = dynamic_cast<CProject*>(factory)) {
+        constexpr int32_t kMoveAfter = 0;
+        constexpr int32_t kMoveUnder = 2;
+        auto handOver = [project](CPosition* child, CPosition* reference, int32_t mode) {
+            XCommand command(kCmdSubtreeMove);
+            XVariant value;
+            value.SetObjectPair(reference, mode);
+            command.SetValue(value);
+            command.SetTarget(child);
+            project->ExecuteCommand(command);
+        };
+        CPosition* coBoxOwner = GetCoBoxOwner();
+        while (m_assistantGroup && !m_assistantGroup->m_children.empty()) {
+            CPosition* first = m_assistantGroup->m_children.front();
+            handOver(first, coBoxOwner, kMoveUnder);
+            // Nothing moved: no handler takes such commands yet.
+            if (m_assistantGroup && !m_assistantGroup->m_children.empty() &&
+                m_assistantGroup->m_children.front() == first) {
+                break;
+            }
+        }
+        while (!m_children.empty()) {
+            CPosition* first = m_children.front();
+            handOver(first, this, kMoveAfter);
+            if (!m_children.empty() && m_children.front() == first) {
+                break;
+            }
+        }
+    }
+    if (flags & kKeepPosition) {
+        return;
+    }
+    if (hierarchy) {
+        hierarchy->DeletePositionEverywhere(self);
+    }
+    // Without a hierarchy that mirrors the deletion the box at least leaves its own chart.
+    if (factory && !IsDetached()) {
+        factory->RemoveObject(this);
+    }
+}
+
+}  // namespace ywx

@@ -1,0 +1,908 @@
+#include <cstring>
+#include <limits>
+
+#include "boxes/IBoxLayoutService.h"
+#include "boxes/IL6BoxLayout.h"
+#include "core/XProject.h"
+#include "model/CPosition.h"
+#include "model/ModelSupport.h"
+#include "model/XChart.h"
+#include "styles/CBoxFmt.h"
+#include "styles/CBranchLayout.h"
+#include "styles/CL6PosStyle.h"
+#include "styles/CSpacingStyle.h"
+#include "styles/EXProperty.h"
+#include "styles/XPropT.h"
+
+namespace ywx {
+
+namespace {
+
+// Chart properties a position sets: the ring link of two positions.
+constexpr int32_t kChartPropRingLink = 150;
+// Arrangement codes whose change resizes boxes rather than moving branches.
+constexpr int32_t kFirstBoxArrangement = 14;
+constexpr int32_t kLastBoxArrangement = 19;
+
+bool ResizesBoxes(int32_t code)
+{
+    return (code >= kFirstBoxArrangement && code <= kLastBoxArrangement) ||
+           code == CBranchLayout::kBranchSuperiorBoxAssistants ||
+           code == CBranchLayout::kBranchBoxAssistants;
+}
+
+int32_t ReadInt(const void* value)
+{
+    int32_t out = 0;
+    std::memcpy(&out, value, sizeof(out));
+    return out;
+}
+
+double ReadDouble(const void* value)
+{
+    double out = 0;
+    std::memcpy(&out, value, sizeof(out));
+    return out;
+}
+
+CPairD ReadPair(const void* value)
+{
+    double both[2] = {0, 0};
+    std::memcpy(both, value, sizeof(both));
+    return CPairD{both[0], both[1]};
+}
+
+bool SamePair(const CPairD& a, const CPairD& b)
+{
+    return a.first == b.first && a.second == b.second;
+}
+
+int32_t IdOf(const XPtr<CDataCached>& record)
+{
+    return record ? record->GetId() : kTypeNone;
+}
+
+}  // namespace
+
+int32_t CPosition::SetPropertyById(int32_t propertyId, const void* value, int32_t extra)
+{
+    if (!value && propertyId != kPosPropTouch) {
+        return 0;
+    }
+    CDataFactory* factory = GetDataFactory();
+    switch (propertyId) {
+        case kPosPropState:
+            SetState(static_cast<uint32_t>(ReadInt(value)) & kStateLow24Bits, extra);
+            return 0;
+        case kPosPropStateWord:
+            SetState(static_cast<uint32_t>(ReadInt(value)), extra);
+            return 0;
+        case kPosPropBoxOffset:
+            if (IsHierarchyBox()) {
+                SetPair(propertyId, m_boxOffset, value, kChangedBoxContent);
+            }
+            return 0;
+        case kPosPropBranchOffset:
+            SetPair(propertyId, m_branchOffset, value, kChangedBranch);
+            return 0;
+        case kPosPropAssistantOffset: {
+            const CPairD pair = ReadPair(value);
+            if (SamePair(pair, m_assistantOffset)) {
+                return 0;
+            }
+            SetPair(propertyId, m_assistantOffset, value, kChangedBranch);
+            CPosition* owner = GetOwnerPosition();
+            if (!IsReplaying() && IsCoBox() && owner) {
+                for (size_t i = owner->OrdinaryStart(); i < owner->m_children.size(); ++i) {
+                    if (owner->IsListed(owner->m_children[i])) {
+                        owner->m_children[i]->SetProperty(propertyId, &pair, kExtraFollowUp);
+                    }
+                }
+            }
+            return 0;
+        }
+        case kPosPropAssistantArrangement:
+            SetAssistantArrangement(ReadInt(value));
+            return 0;
+        case kPosPropBranchArrangement:
+            SetBranchArrangement(ReadInt(value), extra);
+            return 0;
+        case kPosPropBoxShadow:
+        case kPosPropBackground:
+        case kPosPropBoxFmt:
+            if (IsHierarchyBox()) {
+                XPtr<CDataCached>& field = propertyId == kPosPropBoxShadow    ? m_boxShadowFmt
+                                           : propertyId == kPosPropBackground ? m_backgroundFmt
+                                                                              : m_boxFmt;
+                const int32_t type = propertyId == kPosPropBoxShadow    ? kTypeShadow
+                                     : propertyId == kPosPropBackground ? kTypeBckFmt
+                                                                        : kTypeBoxFmt;
+                SetFormat(propertyId, field, type, value);
+            }
+            return 0;
+        case kPosPropSpacing:
+            if (IsGroup()) {
+                SetGroupSpacing(ReadInt(value));
+            } else {
+                SetFormat(propertyId, m_spacingFmt, kTypeSpacingFmt, value);
+            }
+            return 0;
+        case kPosPropLineShadow:
+            SetFormat(propertyId, m_lineShadowFmt, kTypeShadow, value);
+            return 0;
+        case kPosPropLineFmt:
+            SetFormat(propertyId, m_lineFmt, kTypeLineFmt, value);
+            return 0;
+        case kPosPropStartArrow:
+            SetFormat(propertyId, m_startArrowFmt, kTypeArrowFmt, value);
+            return 0;
+        case kPosPropEndArrow:
+            SetFormat(propertyId, m_endArrowFmt, kTypeArrowFmt, value);
+            return 0;
+        case kPosPropLegacyLayout:
+            if (IsRecordingSuspended(this) && IsHierarchyBox()) {
+                SetLegacyLayout(ReadInt(value));
+            }
+            return 0;
+        case kPosPropGroupIndex:
+            if (IsHierarchyBox()) {
+                SetGroupIndex(propertyId, ReadInt(value));
+            }
+            return 0;
+        case kPosPropGroupSlot:
+            if (IsGroup() && (GetState(false) & kStateGroupSlot)) {
+                SetGroupIndex(propertyId, ReadInt(value));
+            }
+            return 0;
+        case kPosPropBoxLayout:
+            if (IsHierarchyBox()) {
+                SetBoxLayout(propertyId, m_boxLayout, value);
+            }
+            return 0;
+        case kPosPropCustomBoxLayout:
+            if (IsHierarchyBox()) {
+                SetBoxLayout(propertyId, m_customBoxLayout, value);
+            }
+            return 0;
+        case kPosPropTouch:
+            if (factory) {
+                factory->RecordValueChange(this, propertyId, nullptr, nullptr, 0, 0);
+            }
+            NotifyChanged(this, kChangedBoxContent);
+            return 0;
+        case kPosPropBoxOffsetExtra: {
+            const double extraOffset = ReadDouble(value);
+            if (!IsHierarchyBox() || extraOffset == m_boxOffsetExtra) {
+                return 0;
+            }
+            if (factory) {
+                factory->RecordValueChange(this, propertyId, &m_boxOffsetExtra, &extraOffset, 0, 0);
+            }
+            m_boxOffsetExtra = extraOffset;
+            NotifyChanged(this, kChangedBoxContent);
+            InvalidateLayoutCache();
+            return 0;
+        }
+        case kPosPropCombineNumber:
+            if (IsHierarchyBox()) {
+                SetCombineNumber(ReadInt(value));
+            }
+            return 0;
+        case kPosPropMembership: {
+            // A position leaving or coming back: its counterpart here ends a ring link.
+            auto* object = static_cast<CDataUnknown*>(const_cast<void*>(value));
+            const int32_t type = object->GetTypeCode();
+            if (IsHierarchyBox() &&
+                (type == kTypeFieldDef || type == kTypeProfile || type == kTypeCriteria)) {
+                ChangeMembership(object, extra == 1);
+                return 0;
+            }
+            if (!IsHierarchyBox() || type != kTypePosition || !m_chartObject) {
+                return 0;
+            }
+            auto* other = static_cast<CPosition*>(object);
+            CPosition* counterpart = other->FindPositionInChart(m_chartObject);
+            if (counterpart && counterpart->IsHierarchyBox()) {
+                const int64_t pair = (static_cast<int64_t>(static_cast<uint32_t>(GetId())) << 32) |
+                                     static_cast<uint32_t>(other->GetId());
+                m_chartObject->SetProperty(kChartPropRingLink, &pair, 0);
+            }
+            return 0;
+        }
+        case kPosPropReparent:
+            Reparent(value);
+            return 0;
+        case kPosPropPlaceAfter:
+        case kPosPropPlaceBefore:
+            if (extra != kTypePosition) {
+                return CDataHolded::SetPropertyById(propertyId, value, extra);
+            }
+            PlaceChild(propertyId, value, extra);
+            return 0;
+        default:
+            return CDataHolded::SetPropertyById(propertyId, value, extra);
+    }
+}
+
+void CPosition::ChangeMembership(CDataUnknown* object, bool remove)
+{
+    const bool combined = (m_stateBits & kStateCombined) != 0;
+    const uint32_t field = m_customBoxLayout || (!remove && combined)
+                               ? CL6PosStyle::kMaskOwnBoxLayout
+                               : CL6PosStyle::kMaskBoxLayout;
+    if (remove && combined && !m_customBoxLayout) {
+        SetProperty(kPosPropTouch, nullptr, 0);
+    }
+    CL6PosStyle current(field);
+    ywxl6::IBoxLayoutService* service = ywxl6::BoxLayoutServiceSlot();
+    if (!service || !GetL6PositionStyle(current, false)) {
+        return;
+    }
+    ywxl6::ILSBoxLayout* layout =
+        field == CL6PosStyle::kMaskBoxLayout ? current.boxLayout.Get() : current.ownBoxLayout.Get();
+    XPtr<ywxl6::ILSBoxLayout> copy;
+    if (!layout || !layout->CopyLayout(&copy) || !copy) {
+        return;
+    }
+    int32_t index = -1;
+    int32_t second = -1;
+    if (service->FindLayoutItemPosition(copy.Get(), object, !remove, &index, &second)) {
+        XPropAuto<CPropT<CL6PosStyle, kPropL6PositionStyle>> changed(field);
+        if (field == CL6PosStyle::kMaskBoxLayout) {
+            changed.boxLayout = copy;
+        } else {
+            changed.ownBoxLayout = copy;
+        }
+        SetStyle(changed);
+        changed.boxLayout.ResetObjectPtr();
+        changed.ownBoxLayout.ResetObjectPtr();
+    }
+    if (remove && !IsReplaying()) {
+        NotifyChanged(this, kChangedBoxContent);
+    }
+}
+
+void CPosition::SetLegacyLayout(int32_t recordId)
+{
+    XPtr<CDataCached> legacy;
+    ywxl6::IBoxLayoutService* service = ywxl6::BoxLayoutServiceSlot();
+    if (recordId == 0 || !service || !FindObjectTyped(kTypeBoxLayout, recordId, legacy)) {
+        return;
+    }
+    XPtr<ywxl6::ILSBoxLayout> converted;
+    XPtr<CDataCached> record;
+    if (!service->ConvertLegacyLayout(legacy.Get(), &converted) || !converted ||
+        InternLayout(converted.Get(), CL6PosStyle::kMaskBoxLayout, &record) == kTypeNone) {
+        return;
+    }
+    m_boxLayout = record;
+    NotifyChanged(m_chartObject, kChangedLayoutSource);
+    NotifyChanged(m_chartObject, kChangedStructure);
+    NotifyChanged(this, kChangedBoxContent);
+    InvalidateLayoutCache();
+}
+
+void CPosition::SetGroupSpacing(int32_t recordId)
+{
+    // A group keeps no spacing of its own: a format read for it fills the gap its owner's
+    // spacing leaves open.
+    CPosition* owner = GetOwnerPosition();
+    XPtr<CDataCached> format;
+    if (!owner || recordId == kTypeNone || !FindObjectTyped(kTypeSpacingFmt, recordId, format)) {
+        return;
+    }
+    XPropAuto<CPropT<CSpacingStyle, kPropBranchSpacing>> spacing(CSpacingStyle::kAllFieldsMask);
+    if (!owner->GetStyle(spacing, 0)) {
+        return;
+    }
+    const bool assistants = IsAssistantsCode(owner->m_branchArrangement);
+    if ((assistants && spacing.topSpacing == 0) || (!assistants && spacing.bottomSpacing == 0)) {
+        spacing.SetMask(CSpacingStyle::kAllFieldsMask);
+        XVariant target = XVariant::InitObject(&spacing);
+        format->GetName(target);
+        owner->SetStyle(spacing);
+    }
+}
+
+void CPosition::SetPair(int32_t id, CPairD& field, const void* value, uint32_t change)
+{
+    const CPairD pair = ReadPair(value);
+    if (SamePair(pair, field)) {
+        return;
+    }
+    if (CDataFactory* factory = GetDataFactory()) {
+        factory->RecordValueChange(this, id, &field, &pair, kPairCount, kPairCount);
+    }
+    field = pair;
+    NotifyChanged(this, change);
+    if (id == kPosPropBoxOffset) {
+        InvalidateLayoutCache();
+    }
+}
+
+void CPosition::SetState(uint32_t value, int32_t /*extra*/)
+{
+    CDataFactory* factory = GetDataFactory();
+    if (IsHierarchyBox()) {
+        SetHierarchyState(value);
+        return;
+    }
+    if (IsCoBox()) {
+        const uint32_t bit = value & kStateCollapsed;
+        if ((m_stateBits & kStateCollapsed) == bit) {
+            return;
+        }
+        const uint32_t word = (m_stateBits & ~static_cast<uint32_t>(kStateCollapsed)) | bit;
+        if (factory) {
+            factory->RecordValueChange(this, kPosPropStateWord, &m_stateBits, &word, 0, 0);
+        }
+        m_stateBits = word;
+        NotifyChanged(this, kChangedCollapse);
+        if (CPosition* owner = GetOwnerPosition()) {
+            for (size_t i = owner->OrdinaryStart(); i < owner->m_children.size(); ++i) {
+                CPosition* child = owner->m_children[i];
+                if (owner->IsListed(child)) {
+                    const uint32_t childWord =
+                        (child->m_stateBits & ~static_cast<uint32_t>(kStateCollapsed)) | bit;
+                    child->SetProperty(kPosPropStateWord, &childWord, 0);
+                }
+            }
+        }
+        return;
+    }
+    if (IsGroup()) {
+        const uint32_t bits = value & kStateSideBits;
+        if ((m_stateBits & kStateSideBits) == bits) {
+            return;
+        }
+        if ((GetState(false) & kStateGroupSlot) && !IsReplaying() &&
+            ((m_stateBits ^ bits) & kStateGroupSlot)) {
+            const int32_t none = -1;
+            SetProperty(kPosPropGroupSlot, &none, 0);
+        }
+        const uint32_t word = (m_stateBits & kStateGroupKeep) | bits;
+        if (factory) {
+            factory->RecordValueChange(this, kPosPropStateWord, &m_stateBits, &word, 0, 0);
+        }
+        m_stateBits = word;
+        ChildrenChanged();
+        NotifyChanged(GetOwnerPosition(), kChangedGroupSides);
+        NotifyChanged(this, kChangedBoxSize);
+    }
+}
+
+void CPosition::SetHierarchyState(uint32_t value)
+{
+    const uint32_t bits = value & kStateHierarchyBits;
+    const uint32_t old = m_stateBits;
+    if ((old & kStateHierarchyBits) == bits) {
+        return;
+    }
+    const uint32_t word = (old & kStateHierarchyKeep) | bits;
+    if (CDataFactory* factory = GetDataFactory()) {
+        factory->RecordValueChange(this, kPosPropStateWord, &m_stateBits, &word, 0, 0);
+    }
+    const uint32_t d = (old ^ bits) & kStateHierarchyBits;
+    auto setTwinBit = [this, bits](uint32_t bit) {
+        if (m_twin) {
+            m_twin->m_stateBits = (m_twin->m_stateBits & ~bit) | (bits & bit);
+        }
+    };
+    const int32_t zero = 0;
+    auto resetLineConnector = [this, &zero] {
+        auto it = m_connectors.find(kLineConnectorId);
+        if (it != m_connectors.end()) {
+            it->second->SetProperty(kConnectorPropRouting, &zero, 0);
+        }
+    };
+    if (d & kStateHidden) {
+        NotifyChanged(m_chartObject, kChangedStructure);
+        NotifyChanged(this, kChangedBranch);
+        InvalidateLayoutCache();
+    }
+    if (d & kStateFixedSizeBits) {
+        NotifyChanged(this, kChangedBoxSize);
+        InvalidateLayoutCache();
+    }
+    if (d & kStatePictureHidden) {
+        NotifyChanged(this, kChangedBoxContent);
+        InvalidateLayoutCache();
+    }
+    if (d & kStateCollapsed) {
+        NotifyChanged(this, kChangedCollapse);
+        setTwinBit(kStateCollapsed);
+        NotifyChanged(m_twin, kChangedCollapse);
+    }
+    if (d & kStateBit13) {
+        NotifyChanged(m_chartObject, kChangedStructure);
+        setTwinBit(kStateBit13);
+    }
+    if ((d & kStateBit20) && (old & kStateBit20)) {
+        resetLineConnector();
+    }
+    if (d & kStateBit20) {
+        if ((m_stateBits & kStateCollapsed) == 0) {
+            NotifyChanged(this, kChangedCollapse);
+        }
+        NotifyChanged(this, kChangedBoxContent);
+    }
+    if (d & kStateCombined) {
+        setTwinBit(kStateCombined);
+        if (m_twin) {
+            NotifyChanged(m_twin->GetOwner(), kChangedCombine);
+        }
+        CPosition* owner = GetOwnerPosition();
+        NotifyChanged(GetOwner(), kChangedCombine);
+        if (owner && owner->m_twin) {
+            NotifyChanged(owner->m_twin, kChangedCombine);
+        }
+    }
+    m_stateBits = word;
+    ChildrenChanged();
+    if ((d & kStateBit20) && (word & kStateBit20)) {
+        resetLineConnector();
+    }
+    if ((d & kStateCombined) && !IsReplaying()) {
+        int32_t number = -1;
+        if (word & kStateCombined) {
+            number = m_combineNumber == -1 ? 0 : m_combineNumber;
+        }
+        SetProperty(kPosPropCombineNumber, &number, 0);
+    }
+}
+
+void CPosition::SetAssistantArrangement(int32_t value)
+{
+    if (IsGroup()) {
+        return;
+    }
+    const int32_t code =
+        IsAssistantsCode(value) ? value : CBranchLayout::kBranchOneColumnLeftAssistants;
+    if (code == m_assistantArrangement) {
+        return;
+    }
+    if (CDataFactory* factory = GetDataFactory()) {
+        factory->RecordValueChange(this, kPosPropAssistantArrangement, &m_assistantArrangement,
+                                   &code, 0, 0);
+    }
+    m_assistantArrangement = code;
+    if (m_twin) {
+        m_twin->m_assistantArrangement = code;
+    }
+    if (!IsReplayingAny()) {
+        if (m_assistantGroup) {
+            m_assistantGroup->SetProperty(kPosPropBranchArrangement, &code, 0);
+        }
+        CPosition* owner = IsCoBox() ? GetOwnerPosition() : nullptr;
+        if (owner) {
+            for (size_t i = owner->OrdinaryStart(); i < owner->m_children.size(); ++i) {
+                owner->m_children[i]->SetProperty(kPosPropAssistantArrangement, &code, 0);
+            }
+        }
+    }
+    NotifyTwin(kChangedBranch);
+}
+
+void CPosition::SetBranchArrangement(int32_t value, int32_t /*extra*/)
+{
+    int32_t code = value;
+    if (!IsGroup() && IsAssistantsCode(code)) {
+        code = 0;
+    }
+    const int32_t old = m_branchArrangement;
+    if (code == old) {
+        return;
+    }
+    CDataFactory* factory = GetDataFactory();
+    const CPairD offset{0, m_assistantOffset.second};
+    SetProperty(kPosPropAssistantOffset, &offset, kExtraFollowUp);
+    auto record = [&] {
+        if (factory) {
+            factory->RecordValueChange(this, kPosPropBranchArrangement, &m_branchArrangement, &code,
+                                       0, 0);
+        }
+    };
+    if (IsGroup()) {
+        const bool toAssistants = IsAssistantsCode(code);
+        const bool fromAssistants = IsAssistantsCode(old);
+        CPosition* owner = GetOwnerPosition();
+        XPtr<CPosition> hold(this);
+        CDataUnknown* toFront[2] = {this, nullptr};
+        if (toAssistants != fromAssistants && owner) {
+            if (!IsReplaying() && toAssistants) {
+                const uint32_t word = m_stateBits & ~kStateSideBits;
+                SetProperty(kPosPropStateWord, &word, 0);
+                owner->SetProperty(kPosPropPlaceAfter, toFront, kTypePosition);
+            }
+            owner->DetachChild(this);
+        }
+        record();
+        m_assistantArrangement = code;
+        m_branchArrangement = code;
+        if (toAssistants != fromAssistants && owner) {
+            owner->AttachChild(this);
+            if (!IsReplaying() && fromAssistants) {
+                owner->SetProperty(kPosPropPlaceAfter, toFront, kTypePosition);
+            }
+        }
+        if (!IsReplaying() && toAssistants && owner) {
+            owner->SetProperty(kPosPropAssistantArrangement, &code, 0);
+        }
+    } else {
+        record();
+        m_branchArrangement = code;
+        if (m_twin) {
+            m_twin->m_branchArrangement = code;
+        }
+        if (!IsReplaying() && IsCoBox()) {
+            const int32_t passed = IsCoManagersCode(code) ? 0 : code;
+            for (CPosition* owner :
+                 {GetOwnerPosition(), m_twin ? m_twin->GetOwnerPosition() : nullptr}) {
+                if (!owner) {
+                    continue;
+                }
+                for (size_t i = owner->OrdinaryStart(); i < owner->m_children.size(); ++i) {
+                    if (owner->IsListed(owner->m_children[i])) {
+                        owner->m_children[i]->SetProperty(kPosPropBranchArrangement, &passed, 0);
+                    }
+                }
+            }
+        }
+    }
+    if (!IsReplaying()) {
+        const bool intoAssistants = IsAssistantsCode(code) && !IsAssistantsCode(old);
+        const bool outOfSpecial = IsNotKind20Or21(code) && !IsNotKind20Or21(old);
+        for (size_t i = OrdinaryStart(); i < m_children.size(); ++i) {
+            CPosition* child = m_children[i];
+            if (child->m_linkKind == kLinkGroup || child->m_linkKind == kLinkCoBox) {
+                continue;
+            }
+            if (intoAssistants) {
+                child->m_linkKind = kLinkAssistant;
+            } else if (outOfSpecial) {
+                child->m_linkKind = kLinkSubordinate;
+            }
+        }
+        if (IsGroupedCode(code) && !m_children.empty()) {
+            const int32_t size = GroupSizeOf(code);
+            int32_t number = 0;
+            int32_t count = 0;
+            int32_t last = std::numeric_limits<int32_t>::min();
+            bool seen = false;
+            // The children are numbered in place; the list does not change meanwhile.
+            const std::vector<CPosition*> children(m_children.begin(), m_children.end());
+            for (CPosition* child : children) {
+                if (seen && child->m_groupIndex != last && count > 0) {
+                    ++number;
+                    count = 0;
+                }
+                seen = true;
+                last = child->m_groupIndex;
+                child->SetProperty(kPosPropGroupIndex, &number, 0);
+                if (++count == size) {
+                    ++number;
+                    count = 0;
+                }
+            }
+        } else if (IsGroupedCode(old)) {
+            const int32_t none = -1;
+            const std::vector<CPosition*> children(m_children.begin(), m_children.end());
+            for (CPosition* child : children) {
+                child->SetProperty(kPosPropGroupIndex, &none, 0);
+            }
+        }
+    }
+    NotifyTwin(ResizesBoxes(old) || ResizesBoxes(code) ? kChangedBoxSize : kChangedBranch);
+}
+
+void CPosition::SetFormat(int32_t id, XPtr<CDataCached>& field, int32_t typeCode, const void* value)
+{
+    const int32_t recordId = ReadInt(value);
+    XPtr<CDataCached> found;
+    if (recordId != kTypeNone) {
+        FindObjectTyped(typeCode, recordId, found);
+    }
+    if (found.Get() == field.Get()) {
+        return;
+    }
+    if (CDataFactory* factory = GetDataFactory()) {
+        factory->RecordReferenceChange(this, id, field.Get(), found.Get());
+    }
+    XPtr<CDataCached> old = field;
+    field = found;
+    switch (id) {
+        case kPosPropBoxShadow:
+        case kPosPropBackground:
+            NotifyChanged(this, kChangedBoxFormat);
+            InvalidateLayoutCache();
+            break;
+        case kPosPropBoxFmt: {
+            auto* before = dynamic_cast<CBoxFmt*>(old.Get());
+            auto* after = dynamic_cast<CBoxFmt*>(found.Get());
+            const bool agree =
+                before && after && before->shape == after->shape &&
+                before->frameStyle == after->frameStyle &&
+                ((before->boxFlags ^ after->boxFlags) & CBoxFmt::kBoxFlagPixelFrame) == 0;
+            NotifyChanged(this, agree ? kChangedBoxFormat : kChangedBoxSize);
+            InvalidateLayoutCache();
+            break;
+        }
+        case kPosPropSpacing: {
+            NotifyChanged(this, kChangedBranch);
+            if (IsReplaying()) {
+                break;
+            }
+            CPosition* owner = IsCoBox() ? GetOwnerPosition() : nullptr;
+            if (owner) {
+                for (size_t i = owner->OrdinaryStart(); i < owner->m_children.size(); ++i) {
+                    CPosition* child = owner->m_children[i];
+                    if (child->m_spacingFmt.Get() != field.Get()) {
+                        child->SetProperty(id, &recordId, 0);
+                    }
+                }
+            }
+            if (m_twin && m_twin->m_spacingFmt.Get() != field.Get()) {
+                m_twin->SetProperty(id, &recordId, 0);
+            }
+            break;
+        }
+        default:
+            // Line formats: the twin draws the same line and follows unrecorded.
+            NotifyChanged(this, kChangedLine);
+            if (m_twin) {
+                XPtr<CDataCached>* twinField = id == kPosPropLineShadow   ? &m_twin->m_lineShadowFmt
+                                               : id == kPosPropLineFmt    ? &m_twin->m_lineFmt
+                                               : id == kPosPropStartArrow ? &m_twin->m_startArrowFmt
+                                                                          : &m_twin->m_endArrowFmt;
+                *twinField = found;
+                NotifyChanged(m_twin, kChangedLine);
+            }
+            break;
+    }
+}
+
+void CPosition::SetBoxLayout(int32_t id, XPtr<CDataCached>& field, const void* value)
+{
+    const int32_t layoutId = ReadInt(value);
+    XPtr<CDataCached> found;
+    if (layoutId != kTypeNone) {
+        FindObjectTyped(kTypeL6Root, layoutId, found);
+    }
+    if (id == kPosPropCustomBoxLayout && found && !IsReplayingAny() &&
+        (m_stateBits & kStateCombined) == 0) {
+        // A box's own layout that equals the project's default is no layout of its own.
+        XPtr<CDataCached> defaultLayout;
+        XProject* project = ProjectOf(this);
+        if (project && project->GetDefaultBoxLayout(&defaultLayout)) {
+            bool same = defaultLayout.Get() == found.Get();
+            auto fromDefault = XPtr<ywxl6::ILSBoxLayout>::Cast(defaultLayout.Root());
+            auto fromFound = XPtr<ywxl6::ILSBoxLayout>::Cast(found.Root());
+            XPtr<ywxl6::ILSBoxLayout> first;
+            XPtr<ywxl6::ILSBoxLayout> second;
+            if (!same && fromDefault && fromFound && fromDefault->MakeInstance(&first) && first &&
+                fromFound->MakeInstance(&second) && second) {
+                first->Normalize();
+                second->Normalize();
+                same = first->IsEqual(second.Get());
+            }
+            if (same) {
+                found.ResetObjectPtr();
+            }
+        }
+    }
+    if (found.Get() == field.Get()) {
+        return;
+    }
+    if (CDataFactory* factory = GetDataFactory()) {
+        factory->RecordReferenceChange(this, id, field.Get(), found.Get());
+    }
+    field = found;
+    NotifyChanged(m_chartObject, kChangedLayoutSource);
+    NotifyChanged(m_chartObject, kChangedStructure);
+    NotifyChanged(this, kChangedBoxContent);
+    InvalidateLayoutCache();
+}
+
+void CPosition::SetGroupIndex(int32_t id, int32_t value)
+{
+    if (value == m_groupIndex) {
+        return;
+    }
+    if (CDataFactory* factory = GetDataFactory()) {
+        factory->RecordValueChange(this, id, &m_groupIndex, &value, 0, 0);
+    }
+    m_groupIndex = value;
+    ChildrenChanged();
+    if (id == kPosPropGroupIndex) {
+        NotifyChanged(GetOwner(), kChangedStructure);
+    }
+    NotifyChanged(this, kChangedBoxSize);
+}
+
+void CPosition::SetCombineNumber(int32_t value)
+{
+    if (value == m_combineNumber) {
+        return;
+    }
+    CDataFactory* factory = GetDataFactory();
+    if (factory) {
+        factory->RecordValueChange(this, kPosPropCombineNumber, &m_combineNumber, &value, 0, 0);
+        factory->RaiseCounter(kCombineCounter, value);
+    }
+    m_combineNumber = value;
+    ChildrenChanged();
+    NotifyChanged(GetOwner(), kChangedCombine);
+}
+
+void CPosition::PlaceChild(int32_t id, const void* value, int32_t /*extra*/)
+{
+    CDataUnknown* pair[2] = {nullptr, nullptr};
+    std::memcpy(pair, value, sizeof(pair));
+    auto* child = pair[0] && pair[0]->GetTypeCode() == kTypePosition
+                      ? static_cast<CPosition*>(pair[0])
+                      : nullptr;
+    auto* neighbour = pair[1] && pair[1]->GetTypeCode() == kTypePosition
+                          ? static_cast<CPosition*>(pair[1])
+                          : nullptr;
+    if (!child || child == m_assistantGroup || child == m_coBox.Get()) {
+        return;
+    }
+    CPosition* group = nullptr;
+    CPosition* coBox = nullptr;
+    if (!m_children.empty() && m_children.front() == m_assistantGroup) {
+        group = m_children.front();
+        m_children.pop_front();
+    }
+    if (!m_children.empty() && m_coBox && m_children.front() == m_coBox.Get()) {
+        coBox = m_children.front();
+        m_children.pop_front();
+    }
+    CPosition* previous = nullptr;
+    const bool moved = id == kPosPropPlaceAfter
+                           ? MoveChildAfter(m_children, child, neighbour, &previous)
+                           : MoveChildBefore(m_children, child, neighbour, &previous);
+    if (coBox) {
+        m_children.push_front(coBox);
+    }
+    if (group) {
+        m_children.push_front(group);
+    }
+    if (!moved) {
+        return;
+    }
+    ChildrenChanged();
+    if (CDataFactory* factory = GetDataFactory()) {
+        factory->RecordReferenceChangeNewFirst(child, id, neighbour, previous);
+    }
+    if (!IsReplayingAny()) {
+        if (IsGroupedCode(m_branchArrangement)) {
+            NotifyChanged(this, kChangedStructure);
+            const int32_t index = neighbour ? neighbour->m_groupIndex : -1;
+            child->SetProperty(kPosPropGroupIndex, &index, 0);
+        }
+        if (m_coBox && child->m_twin && child->m_twin->GetOwnerPosition()) {
+            CDataUnknown* twinPair[2] = {child->m_twin, neighbour ? neighbour->m_twin : nullptr};
+            child->m_twin->GetOwnerPosition()->SetProperty(id, twinPair, kTypePosition);
+            NotifyChanged(child->m_twin, kChangedMoved);
+        }
+    }
+    NotifyChanged(child, kChangedMoved);
+    NotifyChanged(m_chartObject, kChangedPlaced);
+    if (coBox) {
+        NotifyChanged(m_chartObject, kChangedStructure);
+    }
+}
+
+void CPosition::WriteReferences(XAction& action)
+{
+    if (m_record) {
+        action.OnReference(m_record.Get());
+    }
+    for (const XPtr<CDataCached>* format :
+         {&m_startArrowFmt, &m_endArrowFmt, &m_lineFmt, &m_lineShadowFmt}) {
+        if (*format) {
+            action.OnReference(format->Get());
+        }
+    }
+    if (!IsGroup()) {
+        for (const XPtr<CDataCached>* format :
+             {&m_backgroundFmt, &m_boxFmt, &m_boxShadowFmt, &m_spacingFmt}) {
+            if (*format) {
+                action.OnReference(format->Get());
+            }
+        }
+    }
+    const int32_t* given = action.GetFormatVersion();
+    const int32_t version = given ? *given : kCurrentFormatVersion;
+    if (version >= kVersionBoxContentLayouts) {
+        if (m_boxLayout) {
+            action.OnReference(m_boxLayout.Get());
+        }
+        if (m_customBoxLayout) {
+            action.OnReference(m_customBoxLayout.Get());
+        }
+    }
+    CDataHolded::WriteReferences(action);
+}
+
+void CPosition::WriteProperties(XAction& action)
+{
+    const int32_t* given = action.GetFormatVersion();
+    const int32_t version = given ? *given : kCurrentFormatVersion;
+    auto writeId = [&action](int32_t id, const XPtr<CDataCached>& record) {
+        const int32_t value = IdOf(record);
+        action.OnProperty(id, &value, 0);
+    };
+    writeId(kPosPropStartArrow, m_startArrowFmt);
+    writeId(kPosPropEndArrow, m_endArrowFmt);
+    writeId(kPosPropLineFmt, m_lineFmt);
+    writeId(kPosPropLineShadow, m_lineShadowFmt);
+    if (!IsGroup()) {
+        writeId(kPosPropBackground, m_backgroundFmt);
+        writeId(kPosPropBoxFmt, m_boxFmt);
+        writeId(kPosPropBoxShadow, m_boxShadowFmt);
+        writeId(kPosPropSpacing, m_spacingFmt);
+    }
+    const bool legacy = version < kVersionBoxContentLayouts;
+    if (legacy) {
+        // Old formats know the box layout only as a legacy layout; none is made here yet.
+        writeId(kPosPropLegacyLayout, XPtr<CDataCached>());
+    } else {
+        writeId(kPosPropBoxLayout, m_boxLayout);
+        if (m_customBoxLayout) {
+            writeId(kPosPropCustomBoxLayout, m_customBoxLayout);
+        }
+    }
+    int32_t arrangement = m_branchArrangement;
+    if (legacy && arrangement == kArrangementOneColumnRightest) {
+        arrangement = CBranchLayout::kBranchOneColumn;
+    } else if (legacy && arrangement == kArrangementOneColumnLeftest) {
+        arrangement = CBranchLayout::kBranchOneColumnLeft;
+    }
+    action.OnProperty(kPosPropBranchArrangement, &arrangement, 0);
+    if (!IsGroup()) {
+        action.OnProperty(kPosPropAssistantArrangement, &m_assistantArrangement, 0);
+    }
+    if (legacy) {
+        if (!IsUnnumberedOrGroupKind() || (GetState(false) & kStateGroupSlot)) {
+            const uint32_t low = m_stateBits & kStateLow16Bits;
+            action.OnProperty(kPosPropState, &low, 0);
+        }
+    } else {
+        const uint32_t low = m_stateBits & kStateLow24Bits;
+        action.OnProperty(kPosPropState, &low, 0);
+        if (low != m_stateBits) {
+            action.OnProperty(kPosPropStateWord, &m_stateBits, 0);
+        }
+        if (IsGroup()) {
+            action.OnProperty(kPosPropGroupSlot, &m_groupIndex, 0);
+        }
+    }
+    if (version >= kVersionCombineNumber) {
+        action.OnProperty(kPosPropCombineNumber, &m_combineNumber, 0);
+    }
+    if (IsHierarchyBox()) {
+        action.OnProperty(kPosPropGroupIndex, &m_groupIndex, 0);
+        action.OnProperty(kPosPropBoxOffset, &m_boxOffset, kPairCount);
+        if (version >= kVersionBoxOffsetExtra) {
+            action.OnProperty(kPosPropBoxOffsetExtra, &m_boxOffsetExtra, 0);
+        }
+        action.OnProperty(kPosPropBranchOffset, &m_branchOffset, kPairCount);
+    }
+    action.OnProperty(kPosPropAssistantOffset, &m_assistantOffset, kPairCount);
+    CDataHolded::WriteProperties(action);
+}
+
+void CPosition::WriteChildren(XAction& action)
+{
+    for (CPosition* child : m_children) {
+        action.OnChild(child);
+    }
+    if (m_coBox &&
+        std::find(m_children.begin(), m_children.end(), m_coBox.Get()) == m_children.end()) {
+        action.OnChild(m_coBox.Get());
+    }
+    CDataHolded::WriteChildren(action);
+}
+
+}  // namespace ywx

@@ -1,0 +1,968 @@
+#include "boxes/IBoxLayoutService.h"
+#include "core/XProject.h"
+#include "definitions/XChBoxDesign.h"
+#include "definitions/XChClamping.h"
+#include "model/CPosition.h"
+#include "model/ModelSupport.h"
+#include "model/XChHierarchy.h"
+#include "model/XChart.h"
+#include "styles/CBoxStyle.h"
+#include "styles/CBranchLayout.h"
+#include "styles/CGroupLayout.h"
+#include "styles/CL6PosStyle.h"
+#include "styles/CLineStyle.h"
+#include "styles/CPosLayout.h"
+#include "styles/CShadowStyle.h"
+#include "styles/CSpacingStyle.h"
+#include "styles/EXProperty.h"
+#include "styles/Win32Values.h"
+#include "styles/XPropT.h"
+
+namespace ywx {
+
+namespace {
+
+constexpr uint32_t kChartFlagNoClamping = 0x2000;
+// Placeholder of a branch style field that asks for no change.
+constexpr int32_t kNoArrangementChange = 256;
+// Flag word bit of a branch style whose branch holds groups.
+constexpr int32_t kArrangementHoldsGroups = 0x100;
+// Defined-fields words a position reports.
+constexpr uint32_t kBranchDefined = 0x7;
+constexpr uint32_t kSpacingDefined = 0x1F;
+constexpr uint32_t kLineDefined = 0x3D;
+constexpr uint32_t kPosLayoutDefinedBox = 0x3E7F8;
+constexpr uint32_t kPosLayoutDefinedOther = 0x400;
+constexpr uint32_t kPosLayoutStateFields = 0x302F0;
+constexpr uint32_t kPosLayoutWordFields = 0xE10A;
+constexpr uint32_t kLinePenFields = 0x0F;
+constexpr uint32_t kShadowAllFields = 0x3F;
+constexpr uint32_t kPenSolidWord = 0x12000;
+// Fields of line and line-label styles that the connectors of a box take.
+constexpr uint32_t kConnectorLineFields = 0x41;
+// The co-box's background reports a following value of 0x80 for plain fills.
+constexpr uint32_t kBackgroundFlagPlain = 0x80;
+
+// Style field -> state bit pairs of the position layout.
+struct SFieldBit {
+    uint32_t field;
+    uint32_t bit;
+};
+constexpr SFieldBit kLayoutStateBits[] = {
+    {CPosLayout::kMaskFlag1000, kStateFixedHeight},
+    {CPosLayout::kMaskFlag800, kStateFixedWidth},
+    {CPosLayout::kMaskFlag1000000, kStateLayoutBit24},
+    {CPosLayout::kMaskFlag2000000, kStateLayoutBit25},
+    {CPosLayout::kMaskFlag200, kStateHidden},
+    {CPosLayout::kMaskFlag400, kStatePictureHidden},
+};
+constexpr SFieldBit kLayoutWordBits[] = {
+    {CPosLayout::kMaskFlag100, kStateCollapsed},
+    {CPosLayout::kMaskFlag2000, kStateBit13},
+    {CPosLayout::kMaskFlag200000, kStateBit21},
+    {CPosLayout::kMaskFlag100000, kStateBit20},
+};
+
+void Export(CDataCached* record, XProperty& property, uint32_t fields)
+{
+    if (!record) {
+        return;
+    }
+    const uint32_t kept = property.GetMask();
+    property.SetMask(fields);
+    XVariant target = XVariant::InitObject(&property);
+    record->GetName(target);
+    property.SetMask(kept | (property.GetMask() & fields));
+}
+
+void SetDefined(XProperty& property, uint32_t fields)
+{
+    property.ClearFieldMask(~0U);
+    property.OrFieldMask(fields);
+}
+
+template <class T>
+T* RecordOf(XProperty& property)
+{
+    auto* typed = dynamic_cast<XPropT<T>*>(&property);
+    return typed ? &typed->GetRecord() : nullptr;
+}
+
+// Reads a style of the kind into a record through the position's own GetStyle.
+template <class T>
+bool ReadStyle(CPosition& position, T& record, int kind, bool clamped)
+{
+    return position.GetRecordStyle(record, kind, clamped ? 1 : 0);
+}
+
+// The object that holds the style of a kind in a design's entry for the box as a whole.
+CDataUnknown* DesignStyleSource(XChBoxDesign* design, int kind, XPtr<XObj>& hold)
+{
+    constexpr int32_t kWholeBox = -1;
+    hold.ResetObjectPtr();
+    XPtr<XChDesignList> list;
+    XPtr<XChDesignItem> item;
+    if (!design || !design->GetDesignList(kWholeBox, list) || !list ||
+        !list->FindDesignItem(kind, item) || !item || !item->GetItemStyleObject(kind, hold) ||
+        !hold) {
+        return nullptr;
+    }
+    return hold->AsDataObject();
+}
+
+// The chart's design of sub-chart boxes (type -49, id -41).
+XPtr<XChBoxDesign> SubChartDesignOf(CDataUnknown* chart)
+{
+    constexpr int32_t kSubChartDesignId = -41;
+    XPtr<CDataUnknown> found;
+    if (!chart || !chart->FindObject(kTypeDesignMap, kSubChartDesignId, &found) || !found) {
+        return XPtr<XChBoxDesign>();
+    }
+    return XPtr<XChBoxDesign>::Cast(found.Get());
+}
+
+}  // namespace
+
+bool CPosition::GetBranchStyle(CBranchLayout& style, bool clamped)
+{
+    return ReadStyle(*this, style, kPropBranchStyle, clamped);
+}
+
+bool CPosition::GetBranchSpacing(CSpacingStyle& style, bool clamped)
+{
+    return ReadStyle(*this, style, kPropBranchSpacing, clamped);
+}
+
+bool CPosition::GetPositionLayout(CPosLayout& style, bool clamped)
+{
+    return ReadStyle(*this, style, kPropPositionLayout, clamped);
+}
+
+bool CPosition::GetBoxStyle(CBoxStyle& style, bool clamped)
+{
+    return ReadStyle(*this, style, kPropBoxStyle, clamped);
+}
+
+bool CPosition::GetBoxShadow(CShadowStyle& style, bool clamped)
+{
+    return ReadStyle(*this, style, kPropBoxShadow, clamped);
+}
+
+bool CPosition::GetL6PositionStyle(CL6PosStyle& style, bool clamped)
+{
+    return ReadStyle(*this, style, kPropL6PositionStyle, clamped);
+}
+
+int32_t CPosition::InternLayout(ywxl6::ILSBoxLayout* layout, uint32_t field, XPtr<CDataCached>* out)
+{
+    if (out) {
+        out->ResetObjectPtr();
+    }
+    if (!layout || !GetDataFactory()) {
+        return kTypeNone;
+    }
+    XPropAuto<CPropT<CL6PosStyle, kPropL6PositionStyle>> style(field);
+    if (field == CL6PosStyle::kMaskBoxLayout) {
+        style.boxLayout = XPtr<ywxl6::ILSBoxLayout>(layout);
+    } else {
+        style.ownBoxLayout = XPtr<ywxl6::ILSBoxLayout>(layout);
+    }
+    const int32_t id = InternValue(&style, kTypeL6Root, out);
+    style.boxLayout.ResetObjectPtr();
+    style.ownBoxLayout.ResetObjectPtr();
+    return id;
+}
+
+int32_t CPosition::CopyDefaultLayout(XPtr<CDataCached>* out)
+{
+    if (out) {
+        out->ResetObjectPtr();
+    }
+    XProject* project = ProjectOf(this);
+    XPtr<CDataCached> defaultLayout;
+    if (!project || !project->GetDefaultBoxLayout(&defaultLayout)) {
+        return kTypeNone;
+    }
+    auto layout = XPtr<ywxl6::ILSBoxLayout>::Cast(defaultLayout.Root());
+    XPtr<ywxl6::ILSBoxLayout> copy;
+    if (!layout || !layout->CopyLayout(&copy) || !copy) {
+        return kTypeNone;
+    }
+    copy->Normalize();
+    return InternLayout(copy.Get(), CL6PosStyle::kMaskBoxLayout, out);
+}
+
+bool CPosition::GetBoxLayout(XPtr<ywxl6::ILSBoxLayout>* out, bool clamped)
+{
+    if (out) {
+        out->ResetObjectPtr();
+    }
+    CL6PosStyle style(CL6PosStyle::kMaskBoxLayout);
+    if (!GetL6PositionStyle(style, clamped)) {
+        return false;
+    }
+    XProject* project = ProjectOf(this);
+    XPtr<CDataCached> defaultLayout;
+    if (!project || !project->GetDefaultBoxLayout(&defaultLayout)) {
+        return false;
+    }
+    auto layout = XPtr<ywxl6::ILSBoxLayout>::Cast(defaultLayout.Root());
+    XPtr<ywxl6::ILSBoxLayout> instance;
+    if (!layout || !layout->MakeInstance(&instance) || !instance) {
+        return false;
+    }
+    if (ywxl6::IBoxLayoutService* service = ywxl6::BoxLayoutServiceSlot()) {
+        service->ApplyLayout(instance.Get(), style.boxLayout.Get(), 0);
+    }
+    if (out) {
+        *out = instance;
+    }
+    return true;
+}
+
+bool CPosition::GetClampedLineStyle(CLineStyle& style)
+{
+    constexpr uint32_t kClampedLineFields = 0x31;
+    style.mask = 0;
+    if ((GetState(false) & kStateRefGroupMark2) ||
+        (m_chart && (m_chart->GetChartFlags() & kChartFlagNoClamping)) ||
+        IsUnnumberedOrGroupKind()) {
+        return true;
+    }
+    XPtr<XObj> hold;
+    XChClamping* clamping = ActiveClamping(hold);
+    if (!clamping) {
+        return true;
+    }
+    XPropAuto<CPropT<CLineStyle, kPropLineStyle>> line(0);
+    clamping->UpdateDependentItems(line, this, -1);
+    style.CopyFrom(line.GetRecord());
+    style.mask = line.GetMask() & kClampedLineFields;
+    return true;
+}
+
+XChClamping* CPosition::ActiveClamping(XPtr<XObj>& hold)
+{
+    hold.ResetObjectPtr();
+    XPtr<XChClamping> clamping;
+    if (!m_chart || m_chart->GetClamping(clamping) < 0 || !clamping ||
+        clamping->IsEmptyClamping()) {
+        return nullptr;
+    }
+    hold = XPtr<XObj>(clamping);
+    return clamping.Get();
+}
+
+void CPosition::ComputeEffectiveLayout(XChClamping* clamping)
+{
+    XPropAuto<CPropT<CL6PosStyle, kPropL6PositionStyle>> layout(0);
+    if (clamping) {
+        clamping->UpdateDependentItems(layout, this, -1);
+    }
+    if ((layout.GetMask() & CL6PosStyle::kMaskBoxLayout) && layout.boxLayout) {
+        m_effectiveLayout = layout.boxLayout;
+        m_effectiveLayoutSource = 1;
+    } else {
+        m_effectiveLayout = XPtr<ywxl6::ILSBoxLayout>::Cast(m_boxLayout.Root());
+        m_effectiveLayoutSource = 0;
+    }
+    layout.boxLayout.ResetObjectPtr();
+    layout.ownBoxLayout.ResetObjectPtr();
+
+    XPropAuto<CPropT<CPosLayout, kPropPositionLayout>> position(0);
+    if (clamping) {
+        clamping->UpdateDependentItems(position, this, -1);
+    }
+    const uint32_t state = GetState(false);
+    const uint32_t given = position.GetMask();
+    m_effectiveFlags = 0;
+    for (const SFieldBit& pair : kLayoutStateBits) {
+        m_effectiveFlags |= ((given & pair.field) ? position.layoutFlags : state) & pair.bit;
+    }
+    if (given & CPosLayout::kMaskBoxSize) {
+        m_effectiveOffset = position.boxSize;
+        m_effectiveOffsetExtra = position.boxExtra;
+    } else {
+        m_effectiveOffset = m_boxOffset;
+        m_effectiveOffsetExtra = m_boxOffsetExtra;
+    }
+}
+
+bool CPosition::GetCachedStyle(XProperty& property, uint32_t asked, XPtr<XProperty>& cache,
+                               bool& valid, XChClamping* clamping)
+{
+    const int kind = property.GetPropId();
+    const uint32_t all = kind == kPropBoxStyle ? CBoxStyle::kAllFieldsMask : kShadowAllFields;
+    if (!cache && !CreateProperty(&cache, kind)) {
+        return false;
+    }
+    if (!valid) {
+        cache->SetMask(0);
+        if (kind == kPropBoxStyle) {
+            Export(m_backgroundFmt.Get(), *cache, CBoxStyle::kMaskBackground);
+            Export(m_boxFmt.Get(), *cache,
+                   all & ~static_cast<uint32_t>(CBoxStyle::kMaskBackground));
+        } else {
+            Export(m_boxShadowFmt.Get(), *cache, all);
+        }
+        cache->SetMask(all);
+        clamping->UpdateDependentItems(*cache, this, -1);
+        valid = true;
+    }
+    const uint32_t fields = asked & all;
+    if (fields == all) {
+        property.Assign(cache.Get());
+    } else {
+        property.Merge(cache.Get(), fields);
+    }
+    SetDefined(property, all);
+    return true;
+}
+
+bool CPosition::GetStyle(XProperty& property, uint8_t flag)
+{
+    const int kind = property.GetPropId();
+    uint32_t asked = property.GetMask();
+    if (asked == 0) {
+        asked = ~0U;
+    }
+    property.SetMask(0);
+    bool clamped = flag != 0;
+    if (kind != kPropBranchSpacing &&
+        ((GetState(false) & kStateRefGroupMark2) ||
+         (m_chart && (m_chart->GetChartFlags() & kChartFlagNoClamping)))) {
+        clamped = false;
+    }
+    XPtr<XObj> hold;
+    XChClamping* clamping = nullptr;
+    if (clamped && IsHierarchyBox() && kind != kPropBranchSpacing) {
+        clamping = ActiveClamping(hold);
+        if (!clamping && m_effectiveLayoutSource < 0) {
+            ComputeEffectiveLayout(nullptr);
+        }
+        clamped = clamping != nullptr;
+    }
+    switch (kind) {
+        case kPropBoxStyle:
+            if (clamping) {
+                return GetCachedStyle(property, asked, m_boxStyleCache, m_boxStyleValid,
+                                      clamping) &&
+                       GetBoxStyleOf(property, 0, false);
+            }
+            return GetBoxStyleOf(property, asked, clamped);
+        case kPropBoxShadow:
+            if (clamping) {
+                return GetCachedStyle(property, asked, m_boxShadowCache, m_boxShadowValid,
+                                      clamping);
+            }
+            return GetShadowStyleOf(property, asked, clamped);
+        case kPropLineStyle:
+            return GetLineStyleOf(property, asked, clamped);
+        case kPropLineShadow:
+            Export(m_lineShadowFmt.Get(), property, asked & kShadowAllFields);
+            SetDefined(property, kShadowAllFields);
+            return true;
+        case kPropBranchStyle:
+            return GetBranchStyleOf(property, asked);
+        case kPropBranchSpacing:
+            return GetSpacingStyleOf(property, asked, clamped);
+        case kPropPositionLayout:
+            return GetPosLayoutOf(property, asked, clamping != nullptr);
+        case kPropL6PositionStyle:
+            return GetL6StyleOf(property, asked, clamping != nullptr);
+        default:
+            return false;
+    }
+}
+
+bool CPosition::GetBoxStyleOf(XProperty& property, uint32_t asked, bool /*clamped*/)
+{
+    CBoxStyle* style = RecordOf<CBoxStyle>(property);
+    if (!style) {
+        return false;
+    }
+    const uint32_t fields = asked & CBoxStyle::kAllFieldsMask;
+    if (IsHierarchyBox() && fields == 0) {
+        // The restricted style came from the cache; only the fill fix-up follows.
+    } else if (IsHierarchyBox()) {
+        Export(m_backgroundFmt.Get(), property, fields & CBoxStyle::kMaskBackground);
+        Export(m_boxFmt.Get(), property,
+               fields & ~static_cast<uint32_t>(CBoxStyle::kMaskBackground));
+        SetDefined(property, CBoxStyle::kAllFieldsMask);
+    } else if (IsCoBox()) {
+        // A co-box draws as a plain frame in the colour of its own box format.
+        Export(m_boxFmt.Get(), property,
+               fields & (CBoxStyle::kMaskPixelFrame | CBoxStyle::kMaskLineColor));
+        uint32_t mask =
+            style->mask | (fields & (CBoxStyle::kMaskPixelFrame | CBoxStyle::kMaskLineColor));
+        if (fields & CBoxStyle::kMaskShape) {
+            style->shape = CBoxStyle::kShapeRect;
+            mask |= CBoxStyle::kMaskShape;
+        }
+        if (fields & CBoxStyle::kMaskFrameStyle) {
+            style->frameStyle = CBoxStyle::kFrameNone;
+            mask |= CBoxStyle::kMaskFrameStyle;
+        }
+        if (fields & CBoxStyle::kMaskLineStyle) {
+            style->lineStyle = kPenSolidWord;
+            mask |= CBoxStyle::kMaskLineStyle;
+        }
+        if (fields & CBoxStyle::kMaskBackground) {
+            style->background = CBackgroundValue();
+            mask |= CBoxStyle::kMaskBackground;
+        }
+        if (fields & CBoxStyle::kMaskPixelFrame) {
+            style->pixelFrame = 0;
+        }
+        style->mask = mask;
+        SetDefined(property, 0);
+    } else {
+        return false;
+    }
+    if ((style->mask & CBoxStyle::kMaskBackground) &&
+        (style->background.kind == CBackgroundValue::kNone ||
+         style->background.kind == CBackgroundValue::kSimpleColor)) {
+        style->background.flags = kBackgroundFlagPlain;
+    }
+    return true;
+}
+
+bool CPosition::GetShadowStyleOf(XProperty& property, uint32_t asked, bool /*clamped*/)
+{
+    CShadowStyle* style = RecordOf<CShadowStyle>(property);
+    if (!style) {
+        return false;
+    }
+    const uint32_t fields = asked & kShadowAllFields;
+    if (IsHierarchyBox()) {
+        Export(m_boxShadowFmt.Get(), property, fields);
+        SetDefined(property, kShadowAllFields);
+        return true;
+    }
+    if (IsCoBox()) {
+        // A co-box has no shadow of its own.
+        constexpr COLORREF kCoBoxHighlight = 0x00FFFFFF;
+        style->style = 0;
+        style->offsetX = 0;
+        style->offsetY = 0;
+        style->direction = 0;
+        style->shadowColor = 0;
+        style->hiliteColor = kCoBoxHighlight;
+        style->mask = fields;
+        SetDefined(property, 0);
+        return true;
+    }
+    return false;
+}
+
+bool CPosition::GetLineStyleOf(XProperty& property, uint32_t asked, bool clamped)
+{
+    CLineStyle* style = RecordOf<CLineStyle>(property);
+    if (!style) {
+        return false;
+    }
+    uint32_t collected = 0;
+    if (asked & CLineStyle::kMaskDirection) {
+        style->direction = 0;
+        collected |= CLineStyle::kMaskDirection;
+    }
+    const uint32_t pen =
+        asked & kLinePenFields & ~static_cast<uint32_t>(CLineStyle::kMaskDirection);
+    if (pen) {
+        Export(m_lineFmt.Get(), property, pen);
+        collected |= style->mask & pen;
+        CPosition* owner = GetOwnerPosition();
+        if (IsGroup() && (collected & CLineStyle::kMaskWidth) && owner) {
+            CLineStyle ownerStyle(CLineStyle::kMaskWidth);
+            if (owner->GetRecordStyle(ownerStyle, kPropLineStyle, clamped ? 1 : 0) &&
+                (ownerStyle.mask & CLineStyle::kMaskWidth)) {
+                style->width = ownerStyle.width;
+            }
+        }
+    }
+    if (asked & CLineStyle::kMaskStartArrow) {
+        Export(m_startArrowFmt.Get(), property, CLineStyle::kMaskStartArrow);
+        collected |= style->mask & CLineStyle::kMaskStartArrow;
+    }
+    if (asked & CLineStyle::kMaskEndArrow) {
+        Export(m_endArrowFmt.Get(), property, CLineStyle::kMaskEndArrow);
+        collected |= style->mask & CLineStyle::kMaskEndArrow;
+    }
+    style->mask = collected;
+    SetDefined(property, kLineDefined);
+    return true;
+}
+
+bool CPosition::GetBranchStyleOf(XProperty& property, uint32_t asked)
+{
+    CBranchLayout* style = RecordOf<CBranchLayout>(property);
+    if (!style) {
+        return false;
+    }
+    CPosition* source = this;
+    if (m_linkKind == kLinkCoManaged && GetOwnerPosition() && GetOwnerPosition()->m_coBox) {
+        source = GetOwnerPosition()->m_coBox.Get();
+    }
+    uint32_t mask = 0;
+    if ((asked & CBranchLayout::kMaskAssistantStyle) && !IsGroup()) {
+        style->assistantStyle = source->m_assistantArrangement;
+        mask |= CBranchLayout::kMaskAssistantStyle;
+    }
+    if (asked & CBranchLayout::kMaskStyle) {
+        style->style = (source->m_stateBits & (kStateHasGroups | kStateCombined))
+                           ? kArrangementHoldsGroups
+                           : source->m_branchArrangement;
+        mask |= CBranchLayout::kMaskStyle;
+    }
+    if (asked & CBranchLayout::kMaskDisplacement) {
+        style->displacement = source->m_assistantOffset;
+        mask |= CBranchLayout::kMaskDisplacement;
+    }
+    style->mask = mask;
+    SetDefined(property, kBranchDefined);
+    return true;
+}
+
+bool CPosition::GetSpacingStyleOf(XProperty& property, uint32_t asked, bool clamped)
+{
+    CSpacingStyle* style = RecordOf<CSpacingStyle>(property);
+    if (!style) {
+        return false;
+    }
+    CPosition* source = this;
+    if (m_linkKind == kLinkCoManaged && GetOwnerPosition() && GetOwnerPosition()->m_coBox) {
+        source = GetOwnerPosition()->m_coBox.Get();
+    } else if (IsGroup() && GetOwnerPosition()) {
+        source = GetOwnerPosition();
+    }
+    Export(source->m_spacingFmt.Get(), property, asked & CSpacingStyle::kAllFieldsMask);
+    if (asked & CSpacingStyle::kMaskGrpDistance) {
+        XPtr<XObj> hold;
+        CDataUnknown* design =
+            DesignStyleSource(SubChartDesignOf(m_chartObject).Get(), kPropBranchSpacing, hold);
+        XPropAuto<CPropT<CSpacingStyle, kPropBranchSpacing>> fromDesign(
+            CSpacingStyle::kMaskGrpDistance);
+        if (design && design->GetStyle(fromDesign, 0) &&
+            (fromDesign.GetMask() & CSpacingStyle::kMaskGrpDistance)) {
+            style->grpDistance = fromDesign.grpDistance;
+            style->mask |= CSpacingStyle::kMaskGrpDistance;
+        }
+    }
+    if (clamped) {
+        // Boxes holding groups and assistant branches keep no gap on the side that has none.
+        if ((m_stateBits & (kStateHasGroups | kStateCombined)) &&
+            (asked & CSpacingStyle::kMaskBottomSpacing)) {
+            style->bottomSpacing = 0;
+        } else if (IsAssistantsCode(m_branchArrangement) &&
+                   (asked & CSpacingStyle::kMaskTopSpacing)) {
+            style->topSpacing = 0;
+        }
+    }
+    SetDefined(property, kSpacingDefined);
+    return true;
+}
+
+bool CPosition::GetPosLayoutOf(XProperty& property, uint32_t asked, bool clamped)
+{
+    CPosLayout* style = RecordOf<CPosLayout>(property);
+    if (!style) {
+        return false;
+    }
+    uint32_t mask = 0;
+    const uint32_t state = GetState(false);
+    if (asked & kPosLayoutStateFields) {
+        if (clamped && m_effectiveLayoutSource < 0) {
+            XPtr<XObj> hold;
+            ComputeEffectiveLayout(ActiveClamping(hold));
+        }
+        const uint32_t flags = clamped ? m_effectiveFlags : state;
+        for (const SFieldBit& pair : kLayoutStateBits) {
+            if (asked & pair.field) {
+                style->layoutFlags = (style->layoutFlags & ~pair.bit) | (flags & pair.bit);
+                mask |= pair.field;
+            }
+        }
+        if (asked & CPosLayout::kMaskBoxSize) {
+            const bool box = IsHierarchyBox();
+            style->boxSize = clamped ? m_effectiveOffset : box ? m_boxOffset : CPairD{};
+            style->boxExtra = clamped ? m_effectiveOffsetExtra : box ? m_boxOffsetExtra : 0.0;
+            mask |= CPosLayout::kMaskBoxSize;
+        }
+    }
+    if (asked & CPosLayout::kMaskOrdinal) {
+        style->ordinal = m_linkKind;
+        mask |= CPosLayout::kMaskOrdinal;
+    }
+    if (asked & kPosLayoutWordFields) {
+        if (asked & CPosLayout::kMaskFlagsLowByte) {
+            constexpr uint32_t kLowBits = kStateCommonBits;
+            style->layoutFlags = (style->layoutFlags & ~kLowBits) | (state & kLowBits);
+            mask |= CPosLayout::kMaskFlagsLowByte;
+        }
+        for (const SFieldBit& pair : kLayoutWordBits) {
+            if (asked & pair.field) {
+                style->layoutFlags = (style->layoutFlags & ~pair.bit) | (state & pair.bit);
+                mask |= pair.field;
+            }
+        }
+        if (asked & CPosLayout::kMaskOrder) {
+            style->layoutFlags = (style->layoutFlags & ~static_cast<uint32_t>(kStateCombined)) |
+                                 (state & kStateCombined);
+            style->order = m_combineNumber;
+            mask |= CPosLayout::kMaskOrder;
+        }
+    }
+    if (asked & CPosLayout::kMaskOffset) {
+        style->offset = m_branchOffset;
+        mask |= CPosLayout::kMaskOffset;
+    }
+    if (asked & CPosLayout::kMaskNumber) {
+        style->number = m_groupIndex;
+        mask |= CPosLayout::kMaskNumber;
+    }
+    style->mask = mask;
+    uint32_t defined = IsHierarchyBox() ? kPosLayoutDefinedBox : kPosLayoutDefinedOther;
+    if (state & kStateTwin) {
+        defined &= ~static_cast<uint32_t>(CPosLayout::kMaskOrder);
+    }
+    SetDefined(property, defined);
+    return true;
+}
+
+bool CPosition::GetL6StyleOf(XProperty& property, uint32_t asked, bool clamped)
+{
+    CL6PosStyle* style = RecordOf<CL6PosStyle>(property);
+    if (!style) {
+        return false;
+    }
+    uint32_t mask = 0;
+    if (asked & CL6PosStyle::kMaskBoxLayout) {
+        if (clamped) {
+            if (m_effectiveLayoutSource < 0) {
+                XPtr<XObj> hold;
+                ComputeEffectiveLayout(ActiveClamping(hold));
+            }
+            style->boxLayout = m_effectiveLayout;
+        } else {
+            style->boxLayout = XPtr<ywxl6::ILSBoxLayout>::Cast(m_boxLayout.Root());
+        }
+        mask |= CL6PosStyle::kMaskBoxLayout;
+    }
+    if (asked & CL6PosStyle::kMaskOwnBoxLayout) {
+        style->ownBoxLayout =
+            XPtr<ywxl6::ILSBoxLayout>::Cast(m_customBoxLayout ? m_customBoxLayout.Root() : nullptr);
+        if (!style->ownBoxLayout) {
+            style->ownBoxLayout = LevelDesignLayout();
+        }
+        if (!style->ownBoxLayout) {
+            style->ownBoxLayout = XPtr<ywxl6::ILSBoxLayout>::Cast(m_boxLayout.Root());
+        }
+        mask |= CL6PosStyle::kMaskOwnBoxLayout;
+    }
+    style->mask = mask;
+    constexpr uint32_t kDefinedCombined = 2;
+    constexpr uint32_t kDefinedPlain = 1;
+    SetDefined(property, IsHierarchyBox()
+                             ? ((m_stateBits & kStateCombined) ? kDefinedCombined : kDefinedPlain)
+                             : 0);
+    return true;
+}
+
+void CPosition::SetStyle(XProperty& property)
+{
+    const uint32_t mask = property.GetMask();
+    switch (property.GetPropId()) {
+        case kPropBoxStyle:
+            if (IsHierarchyBox()) {
+                SetInternedProperty(&property, m_backgroundFmt.Get(), kPosPropBackground,
+                                    kTypeBckFmt, mask & CBoxStyle::kMaskBackground);
+                SetInternedProperty(&property, m_boxFmt.Get(), kPosPropBoxFmt, kTypeBoxFmt,
+                                    mask & 0x3D);
+            }
+            return;
+        case kPropBoxShadow:
+            if (IsHierarchyBox()) {
+                SetInternedProperty(&property, m_boxShadowFmt.Get(), kPosPropBoxShadow, kTypeShadow,
+                                    mask & kShadowAllFields);
+            }
+            return;
+        case kPropLineStyle: {
+            uint32_t fields = mask & ~static_cast<uint32_t>(CLineStyle::kMaskDirection);
+            if (IsGroup() && (fields & CLineStyle::kMaskWidth)) {
+                fields &= ~static_cast<uint32_t>(CLineStyle::kMaskWidth);
+            }
+            SetInternedProperty(&property, m_startArrowFmt.Get(), kPosPropStartArrow, kTypeArrowFmt,
+                                fields & CLineStyle::kMaskStartArrow);
+            SetInternedProperty(&property, m_endArrowFmt.Get(), kPosPropEndArrow, kTypeArrowFmt,
+                                fields & CLineStyle::kMaskEndArrow);
+            SetInternedProperty(&property, m_lineFmt.Get(), kPosPropLineFmt, kTypeLineFmt,
+                                fields & kLinePenFields);
+            property.SetMask(mask);
+            PassToConnectors(property, mask & kConnectorLineFields);
+            return;
+        }
+        case kPropLineShadow:
+            SetInternedProperty(&property, m_lineShadowFmt.Get(), kPosPropLineShadow, kTypeShadow,
+                                mask & kShadowAllFields);
+            return;
+        case kPropBranchStyle:
+            SetBranchStyle(property);
+            return;
+        case kPropBranchSpacing:
+            if (mask & CSpacingStyle::kMaskGrpDistance) {
+                XPtr<XObj> hold;
+                CDataUnknown* design = DesignStyleSource(SubChartDesignOf(m_chartObject).Get(),
+                                                         kPropBranchSpacing, hold);
+                if (design) {
+                    property.SetMask(CSpacingStyle::kMaskGrpDistance);
+                    design->SetStyle(&property);
+                    property.SetMask(mask);
+                }
+            }
+            if (!IsGroup()) {
+                CPosition* target = this;
+                if (m_linkKind == kLinkCoManaged && GetOwnerPosition() &&
+                    GetOwnerPosition()->m_coBox) {
+                    target = GetOwnerPosition()->m_coBox.Get();
+                }
+                target->SetInternedProperty(&property, m_spacingFmt.Get(), kPosPropSpacing,
+                                            kTypeSpacingFmt, mask & 0x0F);
+            }
+            return;
+        case kPropPositionLayout:
+            SetPosLayout(property);
+            return;
+        case kPropGroupLayout:
+            SetGroupLayout(property);
+            return;
+        case kPropLineLabelStyle:
+            PassToConnectors(property, mask & kConnectorLineFields);
+            return;
+        case kPropL6PositionStyle: {
+            CL6PosStyle* style = RecordOf<CL6PosStyle>(property);
+            if (!style || !IsHierarchyBox()) {
+                return;
+            }
+            if ((mask & CL6PosStyle::kMaskBoxLayout) && style->boxLayout) {
+                XPtr<ywxl6::ILSBoxLayout> copy;
+                if (style->boxLayout->CopyLayout(&copy) && copy) {
+                    copy->Normalize();
+                    const int32_t id =
+                        InternLayout(copy.Get(), CL6PosStyle::kMaskBoxLayout, nullptr);
+                    if (id != kTypeNone) {
+                        SetProperty(kPosPropBoxLayout, &id, 0);
+                    }
+                }
+            }
+            if ((mask & CL6PosStyle::kMaskOwnBoxLayout) && style->ownBoxLayout) {
+                XPtr<ywxl6::ILSBoxLayout> instance;
+                if (style->ownBoxLayout->MakeInstance(&instance) && instance) {
+                    instance->Normalize();
+                    const int32_t id =
+                        InternLayout(instance.Get(), CL6PosStyle::kMaskOwnBoxLayout, nullptr);
+                    if (id != kTypeNone) {
+                        SetProperty(kPosPropCustomBoxLayout, &id, 0);
+                    }
+                }
+            }
+            return;
+        }
+        default:
+            return;
+    }
+}
+
+XPtr<ywxl6::ILSBoxLayout> CPosition::LevelDesignLayout()
+{
+    // Only a design the chart already has for the box's level counts; none is made here.
+    XPtr<XIterator> designs;
+    if (!m_chart) {
+        return XPtr<ywxl6::ILSBoxLayout>();
+    }
+    m_chart->GetLevelDesigns(designs);
+    const int32_t level = Level();
+    XPtr<XObj> next;
+    XPtr<XChBoxDesign> design;
+    while (designs && designs->Next(next)) {
+        CDataUnknown* data = next->AsDataObject();
+        if (data && data->GetId() == level) {
+            design = XPtr<XChBoxDesign>::Cast(next.Get());
+        }
+        next.ResetObjectPtr();
+        if (design) {
+            break;
+        }
+    }
+    XPtr<XObj> hold;
+    CDataUnknown* source = DesignStyleSource(design.Get(), kPropL6PositionStyle, hold);
+    XPropAuto<CPropT<CL6PosStyle, kPropL6PositionStyle>> item(CL6PosStyle::kMaskOwnBoxLayout);
+    XPtr<ywxl6::ILSBoxLayout> instance;
+    if (source && source->GetStyle(item, 0) && (item.GetMask() & CL6PosStyle::kMaskOwnBoxLayout) &&
+        item.ownBoxLayout) {
+        item.ownBoxLayout->MakeInstance(&instance);
+    }
+    item.boxLayout.ResetObjectPtr();
+    item.ownBoxLayout.ResetObjectPtr();
+    return instance;
+}
+
+void CPosition::PassToConnectors(XProperty& property, uint32_t fields)
+{
+    if (fields == 0) {
+        return;
+    }
+    const uint32_t mask = property.SetMask(fields);
+    for (auto& [id, connector] : m_connectors) {
+        connector->SetStyle(&property);
+        property.SetMask(fields);
+    }
+    property.SetMask(mask);
+}
+
+void CPosition::SetBranchStyle(XProperty& property)
+{
+    CBranchLayout* style = RecordOf<CBranchLayout>(property);
+    if (!style) {
+        return;
+    }
+    CPosition* target = this;
+    if (m_linkKind == kLinkCoManaged && GetOwnerPosition() && GetOwnerPosition()->m_coBox) {
+        target = GetOwnerPosition()->m_coBox.Get();
+    }
+    if (target->m_stateBits & kStateBranchOnSubChart) {
+        return;
+    }
+    uint32_t mask = style->mask;
+    if ((mask & CBranchLayout::kMaskAssistantStyle) &&
+        (style->assistantStyle == kNoArrangementChange || IsGroup())) {
+        mask &= ~static_cast<uint32_t>(CBranchLayout::kMaskAssistantStyle);
+    }
+    if ((mask & CBranchLayout::kMaskStyle) && style->style == kNoArrangementChange) {
+        mask &= ~static_cast<uint32_t>(CBranchLayout::kMaskStyle);
+    }
+    // The arrangement codes change through the hierarchy, in every chart that shows the box.
+    XChHierarchy* hierarchy = Hierarchy();
+    auto* targetInterface = static_cast<detail::CPositionChAdaptor*>(target);
+    if ((mask & CBranchLayout::kMaskAssistantStyle) && hierarchy) {
+        hierarchy->SetPositionValue84(targetInterface, style->assistantStyle);
+    }
+    if ((mask & CBranchLayout::kMaskStyle) && hierarchy) {
+        const int32_t code = style->style;
+        CPosition* owner = target->GetOwnerPosition();
+        if (IsAssistantsCode(code)) {
+            if (target->IsGroup() &&
+                (!owner || !owner->m_assistantGroup || owner->m_assistantGroup == target)) {
+                hierarchy->SetArrangement(targetInterface, code, kNextFreeId);
+            }
+        } else {
+            if (target->m_stateBits & kStateHasGroups) {
+                const bool combined = (target->m_stateBits & kStateCombined) != 0;
+                const int32_t number = target->m_combineNumber;
+                XPropAuto<CPropT<CPosLayout, kPropPositionLayout>> layout(CPosLayout::kMaskOrder);
+                if (combined) {
+                    layout.layoutFlags = 0;
+                    layout.order = -1;
+                    target->SetStyle(layout);
+                }
+                hierarchy->SetGroup(targetInterface, false, code, kNextFreeId, 0);
+                if (combined) {
+                    layout.layoutFlags = kStateCombined;
+                    layout.order = number;
+                    target->SetStyle(layout);
+                }
+            } else if (target->IsGroup() && owner && owner->m_assistantGroup == target) {
+                hierarchy->SetGroup(static_cast<detail::CPositionChAdaptor*>(owner), true,
+                                    kNoArrangementChange, kNextFreeId, 0);
+            }
+            hierarchy->SetArrangement(targetInterface, code, kNextFreeId);
+        }
+    }
+    if (mask & CBranchLayout::kMaskDisplacement) {
+        target->SetProperty(kPosPropAssistantOffset, &style->displacement, kExtraFollowUp);
+    }
+}
+
+void CPosition::SetPosLayout(XProperty& property)
+{
+    CPosLayout* style = RecordOf<CPosLayout>(property);
+    if (!style) {
+        return;
+    }
+    const uint32_t mask = style->mask;
+    if (IsHierarchyBox()) {
+        uint32_t word = m_stateBits;
+        for (const SFieldBit& pair : kLayoutStateBits) {
+            if (mask & pair.field) {
+                word = (word & ~pair.bit) | (style->layoutFlags & pair.bit);
+            }
+        }
+        for (const SFieldBit& pair : kLayoutWordBits) {
+            if (pair.bit == kStateCollapsed || pair.bit == kStateBit20) {
+                continue;
+            }
+            if (mask & pair.field) {
+                word = (word & ~pair.bit) | (style->layoutFlags & pair.bit);
+            }
+        }
+        bool collapsed = (mask & CPosLayout::kMaskFlag100) != 0;
+        if ((mask & CPosLayout::kMaskFlag100000) && ((word ^ style->layoutFlags) & kStateBit20)) {
+            word ^= kStateBit20;
+            collapsed = true;
+            const CPairD origin{};
+            SetProperty(kPosPropBranchOffset, &origin, kExtraFollowUp);
+        }
+        if (collapsed && m_linkKind != kLinkCoManaged) {
+            word = (word & ~static_cast<uint32_t>(kStateCollapsed)) |
+                   (style->layoutFlags & kStateCollapsed);
+        }
+        SetProperty(kPosPropStateWord, &word, 0);
+        if ((mask & CPosLayout::kMaskFlag100) && m_linkKind == kLinkCoManaged &&
+            GetOwnerPosition() && GetOwnerPosition()->m_coBox) {
+            XPropAuto<CPropT<CPosLayout, kPropPositionLayout>> coBox(CPosLayout::kMaskFlag100);
+            coBox.layoutFlags = style->layoutFlags & kStateCollapsed;
+            GetOwnerPosition()->m_coBox->SetStyle(coBox);
+        }
+        if ((mask & CPosLayout::kMaskOrder) && (m_stateBits & kStateTwin) == 0) {
+            // Joining or leaving a combined box is the hierarchy's edit in every chart.
+            const bool on = (style->layoutFlags & kStateCombined) != 0;
+            const bool changes = on != ((m_stateBits & kStateCombined) != 0);
+            XChHierarchy* hierarchy = Hierarchy();
+            if (changes && (!on || style->order >= 0) && hierarchy) {
+                hierarchy->SetNumberedGroup(static_cast<detail::CPositionChAdaptor*>(this), on,
+                                            style->order);
+            }
+        }
+        if (mask & CPosLayout::kMaskBoxSize) {
+            SetProperty(kPosPropBoxOffset, &style->boxSize, kExtraFollowUp);
+            SetProperty(kPosPropBoxOffsetExtra, &style->boxExtra, 0);
+        }
+    }
+    if (mask & CPosLayout::kMaskOffset) {
+        SetProperty(kPosPropBranchOffset, &style->offset, kExtraFollowUp);
+    }
+    if (IsCoBox() && (mask & CPosLayout::kMaskFlag100)) {
+        const uint32_t word = (m_stateBits & ~static_cast<uint32_t>(kStateCollapsed)) |
+                              (style->layoutFlags & kStateCollapsed);
+        SetProperty(kPosPropStateWord, &word, 0);
+    }
+    if (mask & CPosLayout::kMaskNumber) {
+        SetProperty(kPosPropGroupIndex, &style->number, 0);
+    }
+}
+
+void CPosition::SetGroupLayout(XProperty& property)
+{
+    CGroupLayout* style = RecordOf<CGroupLayout>(property);
+    if (!style || !IsGroup()) {
+        return;
+    }
+    if (style->mask & CGroupLayout::kMaskArrangement) {
+        const uint32_t word = CGroupLayout::ApplyArrangement(m_stateBits, style->arrangement);
+        SetProperty(kPosPropStateWord, &word, 0);
+    }
+    if (style->mask & CGroupLayout::kMaskGroupSpacing) {
+        SetProperty(kPosPropGroupSlot, &style->groupSpacing, 0);
+    }
+}
+
+}  // namespace ywx

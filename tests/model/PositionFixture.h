@@ -1,0 +1,270 @@
+#pragma once
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "definitions/XChBoxDesign.h"
+#include "definitions/XChClamping.h"
+#include "entities/CScenario.h"
+#include "entities/EntityFixture.h"
+#include "entities/XChConnector.h"
+#include "entities/XChField.h"
+#include "entities/XChSubChart.h"
+#include "model/CHierarchy.h"
+#include "model/CPosition.h"
+#include "model/CRecord.h"
+#include "model/XChart.h"
+
+namespace qvtest {
+
+// A chart that holds one root position and answers the queries positions make.
+class CPosFakeChart final : public CFakeEntity<XChart> {
+public:
+    CPosFakeChart(CDataUnknown* owner, int32_t id, int32_t typeCode)
+        : CFakeEntity(owner, id, typeCode)
+    {
+    }
+    bool AttachChild(CDataUnknown* child) override
+    {
+        if (child->GetTypeCode() == kTypeSubChart) {
+            m_subCharts.emplace_back(child);
+            return true;
+        }
+        if (child->GetTypeCode() != kTypePosition || m_root) {
+            return false;
+        }
+        m_root = XPtr<CDataUnknown>(child);
+        return true;
+    }
+    void DetachChild(CDataUnknown* child) override
+    {
+        if (m_root.Get() == child) {
+            m_root.ResetObjectPtr();
+        }
+    }
+    // Like a chart, takes its positions out of the project when it leaves.
+    void unComplete() override
+    {
+        while (!m_subCharts.empty() && GetDataFactory()) {
+            XPtr<CDataUnknown> subChart = m_subCharts.back();
+            m_subCharts.pop_back();
+            GetDataFactory()->RemoveObject(subChart.Get());
+        }
+        if (m_root && GetDataFactory()) {
+            XPtr<CDataUnknown> root = m_root;
+            GetDataFactory()->RemoveObject(root.Get());
+        }
+        CFakeEntity::unComplete();
+    }
+    int32_t SetPropertyById(int32_t propertyId, const void* value, int32_t /*extra*/) override
+    {
+        int64_t pair = 0;
+        if (value) {
+            std::memcpy(&pair, value, sizeof(pair));
+        }
+        m_set.push_back({propertyId, pair});
+        return 0;
+    }
+    XChPosition* GetRootPosition() override { return dynamic_cast<XChPosition*>(m_root.Get()); }
+    int32_t GetClamping(XPtr<XChClamping>& out) override
+    {
+        out = XPtr<XChClamping>::Cast(m_clamping.Get());
+        return out ? 0 : -1;
+    }
+    XChPosition* FindRingSuccessor(XChPosition* position) override
+    {
+        auto it = m_ring.find(position);
+        return it == m_ring.end() ? nullptr : it->second;
+    }
+    bool GetLevelDesign(int32_t level, XPtr<XChBoxDesign>& out) override
+    {
+        out = level == -1 ? m_design : XPtr<XChBoxDesign>();
+        return !out.IsNull();
+    }
+    bool FindObject(int32_t typeCode, int32_t id, XPtr<CDataUnknown>& out) override
+    {
+        const bool subChartDesign = typeCode == kTypeDesignMap && id == -41 && m_subChartDesign;
+        out = subChartDesign ? m_subChartDesign : XPtr<CDataUnknown>();
+        return subChartDesign;
+    }
+    using CDataUnknown::FindObject;
+    std::vector<XPtr<CDataUnknown>> m_subCharts;
+    XPtr<XChBoxDesign> m_design;
+    XPtr<CDataUnknown> m_subChartDesign;
+    XPtr<XObj> m_clamping;
+    std::map<XChPosition*, XChPosition*> m_ring;
+    uint32_t GetChartFlags() override { return m_flags; }
+    bool IsUnsplitOrSuspended() override { return m_split < 2; }
+    int32_t GetVisibilityMode() override { return m_split; }
+    void SetVisibilityMode(int32_t mode) override { m_split = mode; }
+
+    void OnFinalRelease() override
+    {
+        m_clamping.ResetObjectPtr();
+        m_design.ResetObjectPtr();
+        m_subChartDesign.ResetObjectPtr();
+        CFakeEntity::OnFinalRelease();
+    }
+    XPtr<CDataUnknown> m_root;
+    uint32_t m_flags = 0;
+    int32_t m_split = 0;
+    std::vector<std::pair<int32_t, int64_t>> m_set;
+};
+
+// A sub-chart that holds one root position and remembers which position it was bound to.
+class CPosFakeSubChart final : public CFakeEntity<XChSubChart> {
+public:
+    using CFakeEntity::CFakeEntity;
+    bool AttachChild(CDataUnknown* child) override
+    {
+        if (child->GetTypeCode() != kTypePosition || m_held) {
+            return false;
+        }
+        m_held = XPtr<CDataUnknown>(child);
+        return true;
+    }
+    void DetachChild(CDataUnknown* child) override
+    {
+        if (m_held.Get() == child) {
+            m_held.ResetObjectPtr();
+        }
+    }
+    void unComplete() override
+    {
+        if (m_held && GetDataFactory()) {
+            XPtr<CDataUnknown> held = m_held;
+            GetDataFactory()->RemoveObject(held.Get());
+        }
+        CFakeEntity::unComplete();
+    }
+    XChPosition* GetRootPosition() override { return m_bound; }
+    void SetRootPosition(XChPosition* position) override { m_bound = position; }
+    XPtr<CDataUnknown> m_held;
+    XChPosition* m_bound = nullptr;
+};
+
+// A connector that keeps the routing words it receives.
+class CPosFakeConnector final : public CFakeEntity<XChConnector> {
+public:
+    using CFakeEntity::CFakeEntity;
+    int32_t SetPropertyById(int32_t propertyId, const void* value, int32_t /*extra*/) override
+    {
+        if (propertyId == kConnectorPropRouting && value) {
+            std::memcpy(&m_routing, value, sizeof(m_routing));
+            ++m_routingSets;
+        } else if (value) {
+            int32_t word = 0;
+            std::memcpy(&word, value, sizeof(word));
+            m_props[propertyId] = word;
+        }
+        return 0;
+    }
+    void WriteProperties(XAction& action) override
+    {
+        for (const auto& [id, word] : m_props) {
+            action.OnProperty(id, &word, 0);
+        }
+    }
+    std::map<int32_t, int32_t> m_props;
+    void SetStyle(XProperty& property) override { m_styles.push_back(property.GetPropId()); }
+    int32_t m_routing = -1;
+    int m_routingSets = 0;
+    std::vector<int> m_styles;
+};
+
+// A per-field format that counts the resets of its layouts.
+class CPosFakeFieldFmt final : public CFakeEntity<XChField> {
+public:
+    using CFakeEntity::CFakeEntity;
+    void ResetCachedLayouts() override { ++m_resets; }
+    int m_resets = 0;
+};
+
+class PositionTest : public EntityTest {
+protected:
+    PositionTest()
+    {
+        m_oldChart = BindCreateFunction(kTypeChart, &MakeFake<CPosFakeChart, kTypeChart>);
+        m_oldConnector =
+            BindCreateFunction(kTypeConnector, &MakeFake<CPosFakeConnector, kTypeConnector>);
+        m_oldFieldFmt =
+            BindCreateFunction(kTypeFieldFmt, &MakeFake<CPosFakeFieldFmt, kTypeFieldFmt>);
+        m_scenario = AddScenario();
+        XPtr<XChHierarchy> made;
+        m_scenario->CreateHierarchy(made);
+        m_hierarchy = dynamic_cast<CHierarchy*>(made.Get());
+        m_chart = dynamic_cast<CPosFakeChart*>(
+            m_project->CreateObject(m_hierarchy, kTypeChart, kChartId, nullptr));
+        m_root = Box(m_chart, kNextFreeId);
+    }
+    ~PositionTest() override
+    {
+        // The updates collected by the test are delivered while every position and its owners
+        // still live.
+        m_project->BeginEdit();
+        m_project->EndEdit();
+        BindCreateFunction(kTypeFieldFmt, m_oldFieldFmt);
+        BindCreateFunction(kTypeConnector, m_oldConnector);
+        BindCreateFunction(kTypeChart, m_oldChart);
+    }
+
+    CRecord* AddRecord(int32_t id, uint8_t flags = 0)
+    {
+        auto* record =
+            dynamic_cast<CRecord*>(m_project->CreateObject(m_hierarchy, kTypeRecord, id, nullptr));
+        if (record && flags) {
+            record->SetProperty(kRecordFlags, &flags, 0);
+        }
+        return record;
+    }
+    CPosition* Box(CDataUnknown* owner, int32_t id)
+    {
+        return dynamic_cast<CPosition*>(m_project->CreateObject(owner, kTypePosition, id, nullptr));
+    }
+    // A subordinate bound to a new record.
+    CPosition* Person(CDataUnknown* owner, int32_t id)
+    {
+        AddRecord(id);
+        return Box(owner, id);
+    }
+    static std::vector<int32_t> ChildIds(CPosition& position)
+    {
+        std::vector<int32_t> ids;
+        for (CPosition* child : position.Children()) {
+            ids.push_back(child->GetId());
+        }
+        return ids;
+    }
+    static std::vector<int32_t> Kinds(CPosition& position)
+    {
+        std::vector<int32_t> kinds;
+        for (CPosition* child : position.Children()) {
+            kinds.push_back(child->GetLinkKind());
+        }
+        return kinds;
+    }
+    static void Set(CDataUnknown* object, int32_t id, int32_t value)
+    {
+        object->SetProperty(id, &value, 0);
+    }
+    static void Place(CPosition* owner, int32_t id, CPosition* child, CPosition* neighbour)
+    {
+        CDataUnknown* pair[2] = {child, neighbour};
+        owner->SetProperty(id, pair, kTypePosition);
+    }
+
+    static constexpr int32_t kChartId = 500;
+    CScenario* m_scenario = nullptr;
+    CHierarchy* m_hierarchy = nullptr;
+    CPosFakeChart* m_chart = nullptr;
+    CPosition* m_root = nullptr;
+
+private:
+    CreateFunction m_oldChart = nullptr;
+    CreateFunction m_oldConnector = nullptr;
+    CreateFunction m_oldFieldFmt = nullptr;
+};
+
+}  // namespace qvtest
