@@ -108,6 +108,8 @@ public:
     // profile, index and report in one undo step; leaving it applies the designs to the main
     // sub-chart again.
     int32_t SetMode(int32_t mode);
+    // Whether a reference group can be written to a file version below 7.
+    bool IsRefGroupOldFormat(CDataUnknown* group);
 
     // XProjectMode
     int32_t GetProjectMode() override { return m_mode; }

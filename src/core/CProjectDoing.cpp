@@ -556,6 +556,11 @@ void CProject::UpdateChangedPositions()
                                    m_updates->GetTypeWord(kTypePosition) | kPositionRefresh);
             flags = (flags | kPositionRefresh) & ~kUpdateDeleted;
         }
+        // A detached position no longer keeps its owner alive, and a teardown deletes without
+        // flagging: such a position has nothing left to update.
+        if (position->IsDetached()) {
+            continue;
+        }
         CDataUnknown* owner = position->GetOwner();
         if ((flags & kUpdateDeleted) != 0 ||
             (owner && owner->GetTypeCode() == kTypeSubChart && owner->GetId() == kNextFreeId)) {

@@ -308,6 +308,12 @@ void CProject::MoveInFieldOrder(CDataUnknown* object, CDataUnknown* neighbour, i
     }
 }
 
+bool CProject::IsRefGroupOldFormat(CDataUnknown* group)
+{
+    return group &&
+           PassesOldVersionGroupTest(*group, m_fieldDefs.count(kOldVersionExcludedFieldId) != 0);
+}
+
 int32_t CProject::SetMode(int32_t mode)
 {
     const int32_t old = m_mode;

@@ -552,7 +552,9 @@ void CChart::DissolvePositionGroups()
             XPtr<XChPosition> twin;
             member->GetTwin(twin);
             for (XChPosition* position : {member, twin.Get()}) {
-                SetObjectStateBits(position, kPosStateInRing | kPosStateRingHead, false);
+                if (position) {
+                    position->SetStoredStateBits(kPosStateInRing | kPosStateRingHead, false);
+                }
             }
         }
         m_rings.Clear();

@@ -10,6 +10,7 @@
 #include "expressions/CExpression.h"
 #include "expressions/IFieldDefHolder.h"
 #include "model/CChart.h"
+#include "model/ChartHelpers.h"
 #include "model/ModelSupport.h"
 #include "styles/CDrawingStyle.h"
 #include "styles/CProfileStyle.h"
@@ -628,9 +629,8 @@ bool CChart::RefGroupWritable(int32_t version)
     if (version >= kVersion700) {
         return true;
     }
-    // Groups whose expression only older versions can hold; the test comes with the groups.
-    XPtr<XChExpGroup> group = XPtr<XChExpGroup>::Cast(m_refGroup.Root());
-    return group != nullptr;
+    CProject* project = GetOwningProject(this);
+    return project && project->IsRefGroupOldFormat(m_refGroup.Get());
 }
 
 void CChart::WriteProperties(XAction& action)

@@ -23,9 +23,9 @@ void SetRingBits(XChPosition* position, uint32_t bits, bool on)
     }
     XPtr<XChPosition> twin;
     position->GetTwin(twin);
-    SetObjectStateBits(position, bits, on);
+    position->SetStoredStateBits(bits, on);
     if (twin) {
-        SetObjectStateBits(twin.Get(), bits, on);
+        twin->SetStoredStateBits(bits, on);
     }
 }
 

@@ -209,7 +209,7 @@ public:
     void SetLinkKind(int32_t kind) { m_linkKind = kind; }
     // Sets or clears stored state bits without recording: for the chart's own passes (marks,
     // rings, key linking), whose changes are recorded by the chart.
-    void SetStoredStateBits(uint32_t mask, bool on)
+    void SetStoredStateBits(uint32_t mask, bool on) override
     {
         m_stateBits = on ? (m_stateBits | mask) : (m_stateBits & ~mask);
         ChildrenChanged();

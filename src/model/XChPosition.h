@@ -98,6 +98,9 @@ public:
     virtual int32_t GetLinkKind() { return -1; }
     // The state word as reported for the position's link kind; effective applies the
     // position-layout style.
+    // Sets or clears bits of the stored state word directly, without recording: the chart's
+    // ring passes keep ring membership in the words of the positions and their twins.
+    virtual void SetStoredStateBits(uint32_t /*mask*/, bool /*on*/) {}
     virtual uint32_t GetState(bool /*effective*/) { return 0; }
     virtual bool IsBranchOnSubChart() { return false; }
     virtual int32_t GetCombineNumber() { return -1; }

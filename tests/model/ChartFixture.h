@@ -59,7 +59,7 @@ public:
     int32_t GetTypeCode() override { return kTypePosition; }
     int32_t GetKindCode() override { return m_kind; }
     uint32_t GetState(bool) override { return m_state; }
-    void SetStateBits(uint32_t mask, bool on) override
+    void SetStoredStateBits(uint32_t mask, bool on) override
     {
         m_state = on ? (m_state | mask) : (m_state & ~mask);
     }

@@ -201,10 +201,6 @@ protected:
     }
     ~PositionTest() override
     {
-        // The updates collected by the test are delivered while every position and its owners
-        // still live.
-        m_project->BeginEdit();
-        m_project->EndEdit();
         BindCreateFunction(kTypeFieldFmt, m_oldFieldFmt);
         BindCreateFunction(kTypeConnector, m_oldConnector);
         BindCreateFunction(kTypeChart, m_oldChart);

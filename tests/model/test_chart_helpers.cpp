@@ -133,10 +133,13 @@ TEST(ExternActionTest, AnAttachRunsInsideOneTaggedGroup)
 TEST(ExternActionTest, StateBitsAreSetThroughTheStorageInterface)
 {
     XPtr<CFakePosition> position(new CFakePosition(1));
-    SetObjectStateBits(static_cast<XChPosition*>(position.Get()), 0x80, true);
+    SetObjectStateBits(static_cast<XChPosition*>(position.Get()), 0x100, true);
+    EXPECT_EQ(position->GetStateBits(), 0x100u);
+    SetObjectStateBits(nullptr, 0x100, true);
+    // Ring bits lie outside the storage interface's bits: they go to the stored word.
+    position->SetStoredStateBits(0x80, true);
     EXPECT_TRUE(IsStateBit7Set(position.Get()));
     EXPECT_FALSE(IsStateBit20Set(position.Get()));
-    SetObjectStateBits(nullptr, 0x80, true);
     EXPECT_FALSE(IsAttaching(position.Get()));
 }
 
