@@ -254,12 +254,12 @@ bool OwningSubChart(XChPosition* root, XPtr<XChSubChart>& out)
 
 bool CChart::GetMainSubChart(XPtr<XChSubChart>& out)
 {
-    return OwningSubChart(m_mainSubChartRoot, out);
+    return OwningSubChart(MainSubChartRoot(), out);
 }
 
 bool CChart::GetFirstShownSubChart(XPtr<XChSubChart>& out)
 {
-    return OwningSubChart(m_shownSubChartRoot, out);
+    return OwningSubChart(ShownSubChartRoot(), out);
 }
 
 bool CChart::GetFreeDrawings(XPtr<XIterator>& out)
@@ -409,9 +409,16 @@ void CChart::RecalculateFormulas()
     ChartSpanScope span(this, false);
 }
 
+XChPosition* CChart::RootOf(CDataUnknown* subChart)
+{
+    auto* typed = dynamic_cast<XChSubChart*>(subChart);
+    return typed ? typed->GetRootPosition() : nullptr;
+}
+
 CDataUnknown* CChart::GetChartRoot()
 {
-    return m_mainSubChartRoot ? m_mainSubChartRoot->AsDataObject() : nullptr;
+    XChPosition* root = MainSubChartRoot();
+    return root ? root->AsDataObject() : nullptr;
 }
 
 // ---- The position walk ----
@@ -419,7 +426,7 @@ CDataUnknown* CChart::GetChartRoot()
 void CChart::WalkPositions(PositionVisitor visitor, void* context, bool onlyKinds2to4,
                            bool skipState10)
 {
-    WalkFrom(m_mainSubChartRoot, visitor, context, onlyKinds2to4, skipState10,
+    WalkFrom(MainSubChartRoot(), visitor, context, onlyKinds2to4, skipState10,
              (m_flags & kFlagDesignGuard) != 0);
 }
 

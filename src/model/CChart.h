@@ -172,7 +172,8 @@ public:
     void ResolvePendingReferences() override { BuildPendingRings(); }
     void ApplyDesignFromRoot() override {}
     bool FindSubTitleItem(int32_t subTitleId, XPtr<CDataUnknown>* out) override;
-    XChPosition* GetRootPosition() override { return m_mainSubChartRoot; }
+    XChPosition* GetRootPosition() override { return MainSubChartRoot(); }
+    XChPosition* FindRingSuccessor(XChPosition* position) override;
     int32_t GetStorageNumber() override { return m_serialNumber; }
 
     // XChartUpdate: the least that the end of an edit needs until the chart's change passes
@@ -238,7 +239,8 @@ public:
     const CIdIndexedList& FreeDrawings() const { return m_freeDrawings; }
     const CIdIndexedList& AnchoredDrawings() const { return m_anchoredDrawings; }
     const CObjectMap<CDataUnknown>& LevelDesigns() const { return m_levelDesigns; }
-    XChPosition* ShownSubChartRoot() const { return m_shownSubChartRoot; }
+    XChPosition* MainSubChartRoot() const { return RootOf(m_mainSubChart); }
+    XChPosition* ShownSubChartRoot() const { return RootOf(m_shownSubChart); }
     const CPositionRings& Rings() const { return m_rings; }
 
 private:
@@ -279,6 +281,8 @@ private:
     void LinkRing(int32_t first, int32_t second);
     void BuildPendingRings();
 
+    static XChPosition* RootOf(CDataUnknown* subChart);
+
     // Children (CChartChildren.cpp).
     bool AttachSubChart(CDataUnknown* child);
     void DetachSubChart(CDataUnknown* child);
@@ -312,9 +316,12 @@ private:
     uint8_t m_pendingFlag = 0;
     int32_t m_serialNumber = 0;
     std::vector<CDataUnknown*> m_subCharts;
-    XChPosition* m_mainSubChartRoot = nullptr;
+    // The sub-charts whose roots are the chart's main and shown roots. The roots are asked for
+    // when needed: a sub-chart joins its chart before its root position joins it, and the root
+    // may leave while the sub-chart stays.
+    CDataUnknown* m_mainSubChart = nullptr;
     std::vector<CDataUnknown*> m_shownSubCharts;
-    XChPosition* m_shownSubChartRoot = nullptr;
+    CDataUnknown* m_shownSubChart = nullptr;
     CPositionRings m_rings;
     int32_t m_value116 = 0;
     int32_t m_value132 = 5;

@@ -213,9 +213,8 @@ bool CChart::AttachSubChart(CDataUnknown* child)
         return false;
     }
     if (child->GetId() == GetId()) {
-        XPtr<XChSubChart> typed = XPtr<XChSubChart>::Cast(static_cast<XObj*>(child));
-        m_mainSubChartRoot = typed ? typed->GetRootPosition() : nullptr;
-        m_shownSubChartRoot = m_mainSubChartRoot;
+        m_mainSubChart = child;
+        m_shownSubChart = child;
     }
     // A sub-chart filed under a taken id replaces the one there in the lists too, so that no
     // list keeps a sub-chart the chart no longer holds.
@@ -296,15 +295,22 @@ void CChart::DetachSubChart(CDataUnknown* child)
         m_shownSubCharts.erase(std::next(shown).base());
         if (m_shownSubCharts.empty()) {
             m_splitState = 0;
-            m_shownSubChartRoot = nullptr;
+            m_shownSubChart = nullptr;
         }
+    }
+    // No field keeps a sub-chart the chart no longer holds.
+    if (m_shownSubChart == child) {
+        m_shownSubChart = nullptr;
     }
     auto listed = std::find(m_subCharts.rbegin(), m_subCharts.rend(), child);
     if (listed != m_subCharts.rend()) {
         m_subCharts.erase(std::next(listed).base());
         if (m_subCharts.empty()) {
-            m_mainSubChartRoot = nullptr;
+            m_mainSubChart = nullptr;
         }
+    }
+    if (m_mainSubChart == child) {
+        m_mainSubChart = nullptr;
     }
     MapDetachChild(m_subChartsById, child);
 }
@@ -549,8 +555,7 @@ void CChart::DissolvePositionGroups()
     }
     if (!factory || factory->IsQuiet() || factory->IsReplaying()) {
         for (XChPosition* member : m_rings.Members()) {
-            XPtr<XChPosition> twin;
-            member->GetTwin(twin);
+            XPtr<XChPosition> twin(member->GetTwinLink());
             for (XChPosition* position : {member, twin.Get()}) {
                 if (position) {
                     position->SetStoredStateBits(kPosStateInRing | kPosStateRingHead, false);

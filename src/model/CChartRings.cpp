@@ -21,8 +21,7 @@ void SetRingBits(XChPosition* position, uint32_t bits, bool on)
     if (!position) {
         return;
     }
-    XPtr<XChPosition> twin;
-    position->GetTwin(twin);
+    XPtr<XChPosition> twin(position->GetTwinLink());
     position->SetStoredStateBits(bits, on);
     if (twin) {
         twin->SetStoredStateBits(bits, on);
@@ -43,15 +42,23 @@ XChPosition* CChart::FindPositionById(int32_t id)
     if (!hierarchy || !hierarchy->GetRecordPositions(id, positions)) {
         return nullptr;
     }
+    // The first position of the id stands for its record; the ring takes the box that shows
+    // that record in this chart, never its continuation on a sub-chart.
     XPtr<XObj> next;
     while (positions && positions->Next(next)) {
         auto* position = dynamic_cast<XChPosition*>(next.Get());
         next.ResetObjectPtr();
-        if (position && position->GetChartObject() == this) {
-            return position;
+        if (position) {
+            XChPosition* shown = position->GetTwinInChart(this);
+            return shown || position->GetChartObject() != this ? shown : position;
         }
     }
     return nullptr;
+}
+
+XChPosition* CChart::FindRingSuccessor(XChPosition* position)
+{
+    return position && m_rings.Contains(position) ? m_rings.Next(position) : nullptr;
 }
 
 int32_t CChart::SetRingProperty(int32_t propertyId, const void* value)
