@@ -384,6 +384,63 @@ TEST_F(ChartPositionTest, UndoAndRedoOfAPositionPropertyAndARingLink)
     EXPECT_EQ(RingBits(Box(12)), kStateInRing | kStateRingHead);
 }
 
+TEST_F(ChartPositionTest, UnlinkingTheHeadPassesItOnAndUndoGivesItBack)
+{
+    CChart* chart = ReadChart();
+    ASSERT_NE(chart, nullptr);
+    for (int64_t link : {Link(11, 12), Link(12, 13)}) {
+        chart->SetPropertyById(kChartPropRingLink, &link, 0);
+    }
+    const int32_t head = 13;
+    chart->SetPropertyById(kChartPropRingHead, &head, 0);
+    EXPECT_EQ(RingBits(Box(13)), kStateInRing | kStateRingHead);
+    EXPECT_EQ(RingBits(Box(11)), kStateInRing);
+
+    m_project->BeginDoing(0, 0, true);
+    const int64_t leave = Link(13, 13);
+    chart->SetPropertyById(kChartPropRingLink, &leave, 0);
+    m_project->EndDoing(kResultOk, false);
+    EXPECT_EQ(RingBits(Box(13)), 0u);
+    EXPECT_EQ(RingBits(Box(11)), kStateInRing | kStateRingHead);
+    EXPECT_EQ(chart->Rings().Members().size(), 2u);
+
+    m_project->UndoRedoCommand(-1);
+    EXPECT_EQ(RingBits(Box(13)), kStateInRing | kStateRingHead);
+    EXPECT_EQ(RingBits(Box(11)), kStateInRing);
+    XPtr<XChPosition> next;
+    ASSERT_TRUE(Box(12)->GetRingNext(&next, nullptr));
+    EXPECT_EQ(next->GetId(), 13);
+    ASSERT_TRUE(Box(13)->GetRingNext(&next, nullptr));
+    EXPECT_EQ(next->GetId(), 11);
+}
+
+// Undoing the removal of a box continued on a sub-chart puts its continuation back under a
+// sub-chart that the undo step did not keep: the sub-chart the position's detach removes is
+// freed when the edit ends, and the replayed continuation binds to freed memory. Kept off until
+// the position's detach keeps what it removes for undo.
+TEST_F(ChartPositionTest, DISABLED_ABranchOnASubChartLeavesItsRingWithItsContinuation)
+{
+    CChart* chart = ReadChart();
+    ASSERT_NE(chart, nullptr);
+    const int64_t link = Link(11, 15);
+    chart->SetPropertyById(kChartPropRingLink, &link, 0);
+    CPosition* fifteen = Box(15);
+    m_project->BeginDoing(0, 0, true);
+    m_project->RemoveObject(fifteen);
+    m_project->EndDoing(kResultOk, false);
+    EXPECT_TRUE(chart->Rings().Empty());
+    EXPECT_EQ(RingBits(Box(11)), 0u);
+    XPtr<XChSubChart> branch;
+    EXPECT_FALSE(chart->FindSubChart(15, branch));
+    EXPECT_EQ(chart->SubChartList().size(), 1u);
+
+    m_project->UndoRedoCommand(-1);
+    ASSERT_EQ(Box(15), fifteen);
+    EXPECT_EQ(RingBits(fifteen), kStateInRing);
+    EXPECT_EQ(RingBits(Box(11)), kStateInRing | kStateRingHead);
+    EXPECT_EQ(chart->Rings().Members().size(), 2u);
+}
+
 TEST_F(ChartPositionTest, PositionsAskTheRealChart)
 {
     CChart* chart = ReadChart();
