@@ -35,12 +35,20 @@ public:
             m_bound = nullptr;
         }
     }
+    // Records its own joining and leaving for undo, after its root has left, as a sub-chart
+    // does.
+    bool Attach() override
+    {
+        CStructureRecordOnExit record(this);
+        return CFakeEntity::Attach();
+    }
     void unComplete() override
     {
         if (m_held && GetDataFactory()) {
             XPtr<CDataUnknown> held = m_held;
             GetDataFactory()->RemoveObject(held.Get());
         }
+        CStructureRecordOnEntry record(this);
         CFakeEntity::unComplete();
     }
     XChPosition* GetRootPosition() override
@@ -414,11 +422,7 @@ TEST_F(ChartPositionTest, UnlinkingTheHeadPassesItOnAndUndoGivesItBack)
     EXPECT_EQ(next->GetId(), 11);
 }
 
-// Undoing the removal of a box continued on a sub-chart puts its continuation back under a
-// sub-chart that the undo step did not keep: the sub-chart the position's detach removes is
-// freed when the edit ends, and the replayed continuation binds to freed memory. Kept off until
-// the position's detach keeps what it removes for undo.
-TEST_F(ChartPositionTest, DISABLED_ABranchOnASubChartLeavesItsRingWithItsContinuation)
+TEST_F(ChartPositionTest, ABranchOnASubChartLeavesItsRingWithItsContinuation)
 {
     CChart* chart = ReadChart();
     ASSERT_NE(chart, nullptr);
