@@ -278,6 +278,8 @@ private:
     int32_t SetRingProperty(int32_t propertyId, const void* value);
     XChPosition* FindPositionById(int32_t id);
     void SetRingHead(int32_t id);
+    // Moves the head mark from the ring's head to another member, recorded as property 148.
+    void PassRingHead(XChPosition* head, XChPosition* position);
     void LinkRing(int32_t first, int32_t second);
     void BuildPendingRings();
 

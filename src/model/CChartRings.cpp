@@ -127,10 +127,16 @@ void CChart::SetRingHead(int32_t id)
     if (!head) {
         return;
     }
+    PassRingHead(head, position);
+}
+
+void CChart::PassRingHead(XChPosition* head, XChPosition* position)
+{
     SetRingBits(head, kPosStateRingHead, false);
     SetRingBits(position, kPosStateRingHead, true);
     if (CDataFactory* factory = GetDataFactory()) {
         const int32_t old = PositionId(head);
+        const int32_t id = PositionId(position);
         factory->RecordValueChange(this, kChartPropRingHead, &old, &id, 0, 0);
     }
 }
@@ -148,14 +154,16 @@ void CChart::LinkRing(int32_t first, int32_t second)
         }
         XChPosition* successor = m_rings.Next(a);
         if ((PositionState(a) & kPosStateRingHead) != 0 && successor != a) {
-            const int32_t successorId = PositionId(successor);
-            SetPropertyById(kChartPropRingHead, &successorId, 0);
+            PassRingHead(a, successor);
         }
-        XChPosition* before = successor;
-        // The ring is finite; a broken one ends the search at its size.
-        for (size_t steps = m_rings.Members().size(); before && m_rings.Next(before) != a && steps;
-             --steps) {
-            before = m_rings.Next(before);
+        XChPosition* before = m_rings.Prev(a);
+        if (!before || m_rings.Next(before) != a) {
+            // The ring is finite; a broken one ends the search at its size.
+            before = successor;
+            for (size_t steps = m_rings.Members().size();
+                 before && m_rings.Next(before) != a && steps; --steps) {
+                before = m_rings.Next(before);
+            }
         }
         if (factory) {
             const int64_t old = MakeRingLink(PositionId(before), first);

@@ -87,15 +87,26 @@ XChPosition* CPositionRings::Next(XChPosition* position) const
     return it == m_next.end() ? nullptr : it->second.next;
 }
 
+XChPosition* CPositionRings::Prev(XChPosition* position) const
+{
+    auto it = m_next.find(position);
+    return it == m_next.end() ? nullptr : it->second.prev;
+}
+
 void CPositionRings::SetNext(XChPosition* position, XChPosition* next)
 {
     auto it = m_next.find(position);
     if (it != m_next.end()) {
         it->second.next = next;
-        return;
+    } else {
+        m_order.push_back(position);
+        m_next.emplace(position, SEntry{next, std::prev(m_order.end())});
     }
-    m_order.push_back(position);
-    m_next.emplace(position, SEntry{next, std::prev(m_order.end())});
+    // Predecessors are kept so that leaving a ring does not walk it.
+    auto after = m_next.find(next);
+    if (after != m_next.end()) {
+        after->second.prev = position;
+    }
 }
 
 void CPositionRings::Erase(XChPosition* position)

@@ -78,6 +78,9 @@ class CPositionRings {
 public:
     bool Contains(XChPosition* position) const { return m_next.count(position) != 0; }
     XChPosition* Next(XChPosition* position) const;
+    // The member whose successor was last set to this one; null when none is known. Callers
+    // check it against Next, which stays the truth.
+    XChPosition* Prev(XChPosition* position) const;
     void SetNext(XChPosition* position, XChPosition* next);
     void Erase(XChPosition* position);
     void Clear();
@@ -93,6 +96,7 @@ private:
     struct SEntry {
         XChPosition* next;
         std::list<XChPosition*>::iterator at;
+        XChPosition* prev = nullptr;
     };
     std::unordered_map<XChPosition*, SEntry> m_next;
     std::list<XChPosition*> m_order;
