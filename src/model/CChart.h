@@ -174,6 +174,9 @@ public:
     bool FindSubTitleItem(int32_t subTitleId, XPtr<CDataUnknown>* out) override;
     XChPosition* GetRootPosition() override { return MainSubChartRoot(); }
     XChPosition* FindRingSuccessor(XChPosition* position) override;
+    // The split state, as the positions' unsplit listings switch it off for a call.
+    int32_t GetVisibilityMode() override { return m_splitState; }
+    void SetVisibilityMode(int32_t mode) override { m_splitState = mode; }
     int32_t GetStorageNumber() override { return m_serialNumber; }
 
     // XChartUpdate: the least that the end of an edit needs until the chart's change passes

@@ -445,6 +445,21 @@ TEST_F(ChartPositionTest, ABranchOnASubChartLeavesItsRingWithItsContinuation)
     EXPECT_EQ(chart->Rings().Members().size(), 2u);
 }
 
+TEST_F(ChartPositionTest, UnsplitListingsSwitchTheRealChartsSplitStateOff)
+{
+    CChart* chart = ReadChart();
+    ASSERT_NE(chart, nullptr);
+    CPosition* twelve = Box(12);
+    int32_t assistants = 0;
+    EXPECT_EQ(twelve->GetChildCount(assistants), 2);
+    chart->SetSplitState(2);
+    EXPECT_FALSE(chart->IsUnsplitOrSuspended());
+    // Split by groups, the excluded 14 is left out, except by the unsplit listings.
+    EXPECT_EQ(twelve->GetChildCount(assistants), 1);
+    EXPECT_EQ(twelve->GetChildCountUnsplit(assistants), 2);
+    EXPECT_EQ(chart->SplitState(), 2);
+}
+
 TEST_F(ChartPositionTest, PositionsAskTheRealChart)
 {
     CChart* chart = ReadChart();
@@ -461,6 +476,11 @@ TEST_F(ChartPositionTest, PositionsAskTheRealChart)
     ASSERT_TRUE(fifteen->GetBranchSubChart(&subChart, &root));
     EXPECT_EQ(root->GetId(), 15);
     EXPECT_EQ(dynamic_cast<CPosition*>(root.Get()), fifteen->Twin());
+    // Without span the branch is still found for the call, and span comes back afterwards.
+    EXPECT_TRUE(chart->SetSpanSubCharts(false));
+    ASSERT_TRUE(fifteen->GetBranchSubChartSpanning(&subChart, &root));
+    EXPECT_EQ(root->GetId(), 15);
+    EXPECT_FALSE(chart->SetSpanSubCharts(true));
     XPtr<XChart> owner;
     ASSERT_TRUE(fifteen->GetChart(&owner));
     EXPECT_EQ(owner.Get(), static_cast<XChart*>(chart));
