@@ -237,8 +237,14 @@ public:
     }
     CDataUnknown* ClampingObject() const { return m_clamping.Get(); }
     CDataUnknown* SubChartDesign() const { return m_subChartDesign.Get(); }
-    const std::vector<CDataUnknown*>& SubChartList() const { return m_subCharts; }
-    const std::vector<CDataUnknown*>& ShownSubChartList() const { return m_shownSubCharts; }
+    const std::vector<CDataUnknown*>& SubChartList() const { return m_subCharts.Items(); }
+    const std::vector<CDataUnknown*>& ShownSubChartList() const { return m_shownSubCharts.Items(); }
+    // Empties both sub-chart lists before the visitors fill them again.
+    void ClearSubChartLists()
+    {
+        m_subCharts.Clear();
+        m_shownSubCharts.Clear();
+    }
     const CIdIndexedList& FreeDrawings() const { return m_freeDrawings; }
     const CIdIndexedList& AnchoredDrawings() const { return m_anchoredDrawings; }
     const CObjectMap<CDataUnknown>& LevelDesigns() const { return m_levelDesigns; }
@@ -293,7 +299,7 @@ private:
     void DetachSubChart(CDataUnknown* child);
     void DropSingle(XPtr<CDataUnknown>& member, CDataUnknown* child);
     bool FirstOf(const std::vector<CDataUnknown*>& list, XPtr<XIterator>& out);
-    bool FindIn(const std::vector<CDataUnknown*>& list, int32_t id, XPtr<XChSubChart>& out);
+    bool FindIn(const CSubChartList& list, int32_t id, XPtr<XChSubChart>& out);
     bool CreateLevelDesign(int32_t level);
     // Makes a child of the type through the factory and adds it to the project; null when the
     // type has no class.
@@ -320,12 +326,12 @@ private:
     int32_t m_flags = 0x8002;
     uint8_t m_pendingFlag = 0;
     int32_t m_serialNumber = 0;
-    std::vector<CDataUnknown*> m_subCharts;
+    CSubChartList m_subCharts;
     // The sub-charts whose roots are the chart's main and shown roots. The roots are asked for
     // when needed: a sub-chart joins its chart before its root position joins it, and the root
     // may leave while the sub-chart stays.
     CDataUnknown* m_mainSubChart = nullptr;
-    std::vector<CDataUnknown*> m_shownSubCharts;
+    CSubChartList m_shownSubCharts;
     CDataUnknown* m_shownSubChart = nullptr;
     CPositionRings m_rings;
     int32_t m_value116 = 0;

@@ -87,6 +87,43 @@ XChPosition* CPositionRings::Next(XChPosition* position) const
     return it == m_next.end() ? nullptr : it->second.next;
 }
 
+void CSubChartList::PushBack(CDataUnknown* item)
+{
+    m_items.push_back(item);
+    ++m_counts[item];
+}
+
+bool CSubChartList::EraseLast(CDataUnknown* item)
+{
+    auto count = m_counts.find(item);
+    if (count == m_counts.end()) {
+        return false;
+    }
+    // Sub-charts mostly leave from the back of the list.
+    auto at = std::find(m_items.rbegin(), m_items.rend(), item);
+    if (at != m_items.rend()) {
+        m_items.erase(std::next(at).base());
+    }
+    if (--count->second == 0) {
+        m_counts.erase(count);
+    }
+    return true;
+}
+
+void CSubChartList::EraseAll(CDataUnknown* item)
+{
+    if (!item || m_counts.erase(item) == 0) {
+        return;
+    }
+    m_items.erase(std::remove(m_items.begin(), m_items.end(), item), m_items.end());
+}
+
+void CSubChartList::Clear()
+{
+    m_items.clear();
+    m_counts.clear();
+}
+
 XChPosition* CPositionRings::Prev(XChPosition* position) const
 {
     auto it = m_next.find(position);
