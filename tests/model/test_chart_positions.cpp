@@ -538,6 +538,15 @@ TEST_F(ChartPositionTest, DetachingRingMembersAndTheChartLeavesNothingBehind)
     EXPECT_TRUE(chart->Rings().Empty());
     EXPECT_EQ(chart->GetRootPosition(), nullptr);
     EXPECT_TRUE(VisitedIds(chart, false, false).empty());
+
+    // Undo puts the chart back with its sub-charts and boxes; the rings come back through
+    // their recorded links.
+    m_project->UndoRedoCommand(-1);
+    EXPECT_FALSE(chart->IsDetached());
+    EXPECT_EQ(dynamic_cast<CPosition*>(chart->GetRootPosition()), m_root);
+    EXPECT_EQ(VisitedIds(chart, true, true), (std::vector<int32_t>{11, 12, 13, 15, 15}));
+    EXPECT_EQ(chart->Rings().Members().size(), 4u);
+    EXPECT_EQ(RingBits(Box(11)), kStateInRing | kStateRingHead);
 }
 
 TEST_F(ChartPositionTest, TheProjectsTeardownTakesChartsWithRingsAlong)
@@ -638,6 +647,22 @@ TEST_F(ChartPositionTest, ADamagedFileNeitherCrashesNorHangs)
     EXPECT_TRUE(chart->Rings().Empty());
     chart->LinkPositionsByKeyField();
     chart->DissolvePositionGroups();
+
+    // A second box of 11 inside the branch of 12, without the twin mark: the ring takes the
+    // first box of the record, and both boxes leave cleanly.
+    CDataUnknown* again = nullptr;
+    {
+        CDataFactory::CQuietScope quiet(*m_project);
+        again = Read(Box(13), kTypePosition, 11);
+    }
+    ASSERT_NE(again, nullptr);
+    const int64_t link = Link(11, 13);
+    chart->SetPropertyById(kChartPropRingLink, &link, 0);
+    EXPECT_EQ(chart->Rings().Members().size(), 2u);
+    m_project->RemoveObject(Box(12));
+    EXPECT_TRUE(chart->Rings().Empty());
+    m_project->RemoveObject(Box(11));
+    EXPECT_TRUE(chart->Rings().Empty());
 }
 
 // A sub-chart rooted in a box whose own branch leads back into that sub-chart: detaching the box
