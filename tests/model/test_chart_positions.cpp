@@ -549,6 +549,26 @@ TEST_F(ChartPositionTest, DetachingRingMembersAndTheChartLeavesNothingBehind)
     EXPECT_EQ(RingBits(Box(11)), kStateInRing | kStateRingHead);
 }
 
+TEST_F(ChartPositionTest, RemovingARecordTakesItsBoxOutOfItsRing)
+{
+    CChart* chart = ReadChart();
+    ASSERT_NE(chart, nullptr);
+    for (int64_t link : {Link(11, 13), Link(11, 14)}) {
+        chart->SetPropertyById(kChartPropRingLink, &link, 0);
+    }
+    XPtr<CDataUnknown> record;
+    ASSERT_TRUE(m_hierarchy->FindObject(kTypeRecord, 13, record));
+    m_project->BeginDoing(0, 0, true);
+    m_project->RemoveObject(record.Get());
+    m_project->EndDoing(kResultOk, false);
+    // Whatever became of the box, the ring holds no box that left.
+    for (XChPosition* member : chart->Rings().Members()) {
+        EXPECT_FALSE(member->AsDataObject()->IsDetached()) << member->GetId();
+    }
+    chart->DissolvePositionGroups();
+    EXPECT_TRUE(chart->Rings().Empty());
+}
+
 TEST_F(ChartPositionTest, TheProjectsTeardownTakesChartsWithRingsAlong)
 {
     CChart* chart = ReadChart();
@@ -639,6 +659,15 @@ TEST_F(ChartPositionTest, ADamagedFileNeitherCrashesNorHangs)
     }
     EXPECT_TRUE(chart->Rings().Empty());
     EXPECT_EQ(VisitedIds(chart, true, false), (std::vector<int32_t>{11, 12, 15, 15}));
+    // The boxes below 12 still answer their relatives.
+    XPtr<XChPosition> up;
+    Box(13)->GetParent(&up);
+    Box(13)->GetManager(&up);
+    XPtr<XObj> subChart;
+    EXPECT_FALSE(Box(12)->GetBranchSubChart(&subChart, &up));
+    EXPECT_FALSE(Box(12)->GetBranchSubChartSpanning(&subChart, &up));
+    int32_t assistants = 0;
+    EXPECT_EQ(Box(12)->GetChildCount(assistants), 0);
     for (int64_t link : {Link(99, 11), Link(11, 99), Link(11, 11), Link(-1, 11)}) {
         chart->SetPropertyById(kChartPropRingLink, &link, 0);
     }
