@@ -280,6 +280,9 @@ TEST_F(ChartPositionTest, RingsReadFromAFileMarkTheRealPositionsAtTheCopysEnd)
     EXPECT_EQ(RingBits(Box(11)), kStateInRing);
     EXPECT_EQ(RingBits(Box(12)), kStateInRing);
     EXPECT_EQ(RingBits(Box(14)), 0u);
+    // The effective word reports the marks too.
+    EXPECT_EQ(Box(13)->GetState(true) & (kStateInRing | kStateRingHead),
+              kStateInRing | kStateRingHead);
     XPtr<XChPosition> next;
     ASSERT_TRUE(Box(13)->GetRingNext(&next, nullptr));
     EXPECT_EQ(next->GetId(), 11);
@@ -641,6 +644,25 @@ TEST_F(ChartPositionTest, AChartAndItsPositionsWriteForOldAndCurrentVersions)
     }
 }
 
+// A reader sets a box's state word by id before the box is added, while its link kind is still
+// -1; the setter takes no bits for that link kind, so every collapsed or hidden box (and the
+// twin mark that binding reads) comes out of a file without them. Kept off until the state
+// setter keeps the word of a box that is not bound yet.
+TEST_F(ChartPositionTest, DISABLED_AStateWordReadBeforeTheBoxIsAddedIsKept)
+{
+    CChart* chart = ReadChart();
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(Box(12)->GetState(false) & kStateCollapsed, kStateCollapsed);
+    CDataUnknown* hidden = nullptr;
+    {
+        CDataFactory::CQuietScope quiet(*m_project);
+        hidden = Read(Box(13), kTypePosition, 16,
+                      {{kPosPropStateWord, static_cast<int32_t>(kStateHidden)}});
+    }
+    ASSERT_NE(hidden, nullptr);
+    EXPECT_EQ(dynamic_cast<CPosition*>(hidden)->GetState(false) & kStateHidden, kStateHidden);
+}
+
 // ---- Damaged files ----
 
 TEST_F(ChartPositionTest, ADamagedFileNeitherCrashesNorHangs)
@@ -711,8 +733,15 @@ TEST_F(ChartPositionTest, DISABLED_ABranchThatLeadsBackIntoItsOwnSubChartCanBeRe
         m_project->EndCopy(chart);
     }
     ASSERT_NE(looping, nullptr);
-    const std::vector<int32_t> visited = VisitedIds(chart, true, false);
-    EXPECT_EQ(std::count(visited.begin(), visited.end(), 16), 1);
+    // A walk from the box enters its sub-chart once and ends.
+    std::vector<int32_t> visited;
+    chart->WalkFrom(
+        looping,
+        [](XChPosition* position, void* context) {
+            static_cast<std::vector<int32_t>*>(context)->push_back(position->GetId());
+        },
+        &visited, false, false, true);
+    EXPECT_LE(visited.size(), 2u);
     m_project->RemoveObject(looping);
     EXPECT_TRUE(looping->IsDetached());
 }
