@@ -290,6 +290,8 @@ private:
     // Moves the head mark from the ring's head to another member, recorded as property 148.
     void PassRingHead(XChPosition* head, XChPosition* position);
     void LinkRing(int32_t first, int32_t second);
+    // Takes the member out of its ring, recorded as property 150 with the member's id.
+    void UnlinkFromRing(XChPosition* position);
     void BuildPendingRings();
 
     static XChPosition* RootOf(CDataUnknown* subChart);

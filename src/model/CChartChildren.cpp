@@ -562,10 +562,15 @@ void CChart::DissolvePositionGroups()
     while (XChPosition* first = m_rings.First()) {
         const size_t before = m_rings.Members().size();
         const int32_t id = PositionId(first);
-        const int64_t link = MakeRingLink(id, id);
-        SetPropertyById(kChartPropRingLink, &link, 0);
+        if (FindPositionById(id) == first) {
+            const int64_t link = MakeRingLink(id, id);
+            SetPropertyById(kChartPropRingLink, &link, 0);
+        } else {
+            UnlinkFromRing(first);  // a member no id leads to still leaves
+        }
         if (m_rings.Members().size() == before) {
-            m_rings.Erase(first);  // a member no id leads to still leaves
+            first->SetStoredStateBits(kPosStateInRing | kPosStateRingHead, false);
+            m_rings.Erase(first);
         }
     }
 }

@@ -141,6 +141,48 @@ void CChart::PassRingHead(XChPosition* head, XChPosition* position)
     }
 }
 
+void CChart::UnlinkFromRing(XChPosition* a)
+{
+    if (!m_rings.Contains(a)) {
+        return;
+    }
+    CDataFactory* factory = GetDataFactory();
+    const int32_t first = PositionId(a);
+    XChPosition* successor = m_rings.Next(a);
+    if (!successor || !m_rings.Contains(successor)) {
+        successor = a;  // a broken ring ends at this member
+    }
+    if ((PositionState(a) & kPosStateRingHead) != 0 && successor != a) {
+        PassRingHead(a, successor);
+    }
+    XChPosition* before = m_rings.Prev(a);
+    if (!before || m_rings.Next(before) != a) {
+        // The ring is finite; a broken one ends the search at its size.
+        before = successor;
+        for (size_t steps = m_rings.Members().size(); before && m_rings.Next(before) != a && steps;
+             --steps) {
+            before = m_rings.Next(before);
+        }
+    }
+    if (factory) {
+        const int64_t old = MakeRingLink(PositionId(before), first);
+        const int64_t next = MakeRingLink(first, first);
+        factory->RecordValueChange(this, kChartPropRingLink, &old, &next, 0, 0);
+    }
+    if (before && before != a && m_rings.Next(before) == a) {
+        if (successor == before || successor == a) {
+            m_rings.Erase(before);
+            SetRingBits(before, kPosStateInRing | kPosStateRingHead, false);
+            NotifyPosition(before);
+        } else {
+            m_rings.SetNext(before, successor);
+        }
+    }
+    SetRingBits(a, kPosStateInRing | kPosStateRingHead, false);
+    m_rings.Erase(a);
+    NotifyPosition(a);
+}
+
 void CChart::LinkRing(int32_t first, int32_t second)
 {
     XChPosition* a = FindPositionById(first);
@@ -149,39 +191,7 @@ void CChart::LinkRing(int32_t first, int32_t second)
     }
     CDataFactory* factory = GetDataFactory();
     if (first == second) {
-        if (!m_rings.Contains(a)) {
-            return;
-        }
-        XChPosition* successor = m_rings.Next(a);
-        if ((PositionState(a) & kPosStateRingHead) != 0 && successor != a) {
-            PassRingHead(a, successor);
-        }
-        XChPosition* before = m_rings.Prev(a);
-        if (!before || m_rings.Next(before) != a) {
-            // The ring is finite; a broken one ends the search at its size.
-            before = successor;
-            for (size_t steps = m_rings.Members().size();
-                 before && m_rings.Next(before) != a && steps; --steps) {
-                before = m_rings.Next(before);
-            }
-        }
-        if (factory) {
-            const int64_t old = MakeRingLink(PositionId(before), first);
-            const int64_t next = MakeRingLink(first, first);
-            factory->RecordValueChange(this, kChartPropRingLink, &old, &next, 0, 0);
-        }
-        if (before && before != a && m_rings.Next(before) == a) {
-            if (successor == before) {
-                m_rings.Erase(before);
-                SetRingBits(before, kPosStateInRing | kPosStateRingHead, false);
-                NotifyPosition(before);
-            } else {
-                m_rings.SetNext(before, successor);
-            }
-        }
-        SetRingBits(a, kPosStateInRing | kPosStateRingHead, false);
-        m_rings.Erase(a);
-        NotifyPosition(a);
+        UnlinkFromRing(a);
         return;
     }
     XChPosition* b = FindPositionById(second);

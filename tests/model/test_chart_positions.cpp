@@ -572,6 +572,25 @@ TEST_F(ChartPositionTest, RemovingARecordTakesItsBoxOutOfItsRing)
     EXPECT_TRUE(chart->Rings().Empty());
 }
 
+TEST_F(ChartPositionTest, AMemberNoIdLeadsToStillLosesItsMarksWhenRingsDissolve)
+{
+    CChart* chart = ReadChart();
+    ASSERT_NE(chart, nullptr);
+    for (int64_t link : {Link(11, 12), Link(11, 13)}) {
+        chart->SetPropertyById(kChartPropRingLink, &link, 0);
+    }
+    CPosition* twelve = Box(12);
+    twelve->UnbindFromRecord();
+    m_project->BeginDoing(0, 0, true);
+    chart->DissolvePositionGroups();
+    m_project->EndDoing(kResultOk, false);
+    EXPECT_TRUE(chart->Rings().Empty());
+    for (CPosition* box : {Box(11), twelve, Box(13)}) {
+        EXPECT_EQ(RingBits(box), 0u) << box->GetId();
+    }
+    twelve->BindToRecord();
+}
+
 TEST_F(ChartPositionTest, TheProjectsTeardownTakesChartsWithRingsAlong)
 {
     CChart* chart = ReadChart();
