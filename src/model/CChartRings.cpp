@@ -191,7 +191,8 @@ void CChart::LinkRing(int32_t first, int32_t second)
     }
     CDataFactory* factory = GetDataFactory();
     if (first == second) {
-        UnlinkFromRing(a);
+        // The box the id leads to now may not be the one that joined under it.
+        UnlinkFromRing(m_rings.Contains(a) ? a : m_rings.FindMember(first));
         return;
     }
     XChPosition* b = FindPositionById(second);

@@ -138,6 +138,7 @@ void CPositionRings::SetNext(XChPosition* position, XChPosition* next)
     } else {
         m_order.push_back(position);
         m_next.emplace(position, SEntry{next, std::prev(m_order.end())});
+        m_byId.emplace(PositionId(position), position);
     }
     // Predecessors are kept so that leaving a ring does not walk it.
     auto after = m_next.find(next);
@@ -154,12 +155,26 @@ void CPositionRings::Erase(XChPosition* position)
     }
     m_order.erase(it->second.at);
     m_next.erase(it);
+    auto [first, last] = m_byId.equal_range(PositionId(position));
+    for (auto at = first; at != last; ++at) {
+        if (at->second == position) {
+            m_byId.erase(at);
+            break;
+        }
+    }
+}
+
+XChPosition* CPositionRings::FindMember(int32_t id) const
+{
+    auto at = m_byId.find(id);
+    return at == m_byId.end() ? nullptr : at->second;
 }
 
 void CPositionRings::Clear()
 {
     m_next.clear();
     m_order.clear();
+    m_byId.clear();
 }
 
 // ---- General routines ----

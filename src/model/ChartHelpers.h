@@ -102,6 +102,8 @@ public:
     // The member whose successor was last set to this one; null when none is known. Callers
     // check it against Next, which stays the truth.
     XChPosition* Prev(XChPosition* position) const;
+    // A member with the id; null when none is in a ring.
+    XChPosition* FindMember(int32_t id) const;
     void SetNext(XChPosition* position, XChPosition* next);
     void Erase(XChPosition* position);
     void Clear();
@@ -121,6 +123,9 @@ private:
     };
     std::unordered_map<XChPosition*, SEntry> m_next;
     std::list<XChPosition*> m_order;
+    // Members by the id they had when they joined, so that a box whose id leads elsewhere
+    // still finds its way out.
+    std::unordered_multimap<int32_t, XChPosition*> m_byId;
     std::map<int32_t, std::vector<int32_t>> m_pending;
 };
 

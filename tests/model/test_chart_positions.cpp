@@ -591,6 +591,26 @@ TEST_F(ChartPositionTest, AMemberNoIdLeadsToStillLosesItsMarksWhenRingsDissolve)
     twelve->BindToRecord();
 }
 
+TEST_F(ChartPositionTest, ABoxLeavesItsRingEvenWhenItsIdLeadsToAnotherBox)
+{
+    CChart* chart = ReadChart();
+    ASSERT_NE(chart, nullptr);
+    const int64_t link = Link(11, 13);
+    chart->SetPropertyById(kChartPropRingLink, &link, 0);
+    CPosition* thirteen = Box(13);
+    // A damaged file shows 13 a second time, unmarked, and the record lists that box first.
+    {
+        CDataFactory::CQuietScope quiet(*m_project);
+        ASSERT_NE(Read(Box(11), kTypePosition, 13), nullptr);
+    }
+    thirteen->UnbindFromRecord();
+    thirteen->BindToRecord();
+    m_project->RemoveObject(thirteen);
+    EXPECT_TRUE(chart->Rings().Empty());
+    EXPECT_EQ(RingBits(Box(11)), 0u);
+    chart->DissolvePositionGroups();
+}
+
 TEST_F(ChartPositionTest, TheProjectsTeardownTakesChartsWithRingsAlong)
 {
     CChart* chart = ReadChart();
