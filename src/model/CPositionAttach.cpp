@@ -8,6 +8,7 @@
 #include "entities/XChDrawing.h"
 #include "entities/XChSubChart.h"
 #include "model/CPosition.h"
+#include "model/CPropCopier.h"
 #include "model/CRecord.h"
 #include "model/ExternActions.h"
 #include "model/ModelSupport.h"
@@ -421,13 +422,21 @@ bool CPosition::Attach()
                     source->AcceptAction(forward);
                 }
             }
-            // The secondary box shows the primary's own values.
+            // The secondary box shows the primary's own values, styled alike.
+            CPropCopier copier(nullptr, nullptr);
             for (const auto& [fieldId, source] : twin->m_fieldValues) {
                 auto target = m_fieldValues.find(fieldId);
                 if (target != m_fieldValues.end()) {
                     XVariant value;
                     source->GetValue(value);
                     target->second->SetNameFromValue(value);
+                    copier.Copy(target->second, source, nullptr);
+                }
+            }
+            for (const auto& [fieldId, source] : twin->m_fieldFormats) {
+                auto target = m_fieldFormats.find(fieldId);
+                if (target != m_fieldFormats.end()) {
+                    copier.Copy(target->second, source, nullptr);
                 }
             }
         }
