@@ -47,10 +47,7 @@ public:
     // The id of the field that the layout item at the index shows; -1 for none.
     virtual int32_t GetFieldIdAt(ILSBoxLayout* /*layout*/, int32_t /*index*/) { return -1; }
     // How many items of the layout show the field definition, profile or criteria object.
-    virtual int32_t CountItemsShowing(ILSBoxLayout* /*layout*/, ywx::XObj* /*object*/)
-    {
-        return 0;
-    }
+    virtual int32_t CountItemsShowing(ILSBoxLayout* /*layout*/, ywx::XObj* /*object*/) { return 0; }
 
 protected:
     ~IBoxLayoutService() = default;

@@ -10,11 +10,11 @@
 #include "styles/CBoxFmt.h"
 #include "styles/CBranchLayout.h"
 #include "styles/CL5PosStyle.h"
+#include "styles/CL6PosStyle.h"
 #include "styles/CPictureImage.h"
 #include "styles/CShadowStyle.h"
-#include "styles/CTextStyle.h"
-#include "styles/CL6PosStyle.h"
 #include "styles/CSpacingStyle.h"
+#include "styles/CTextStyle.h"
 #include "styles/EXProperty.h"
 #include "styles/XPropT.h"
 

@@ -430,9 +430,8 @@ bool CPosition::GetBoxStyleOf(XProperty& property, uint32_t asked, bool /*clampe
     if (!style->background.picture) {
         // A box without a picture of its own shows the project's default picture.
         CDataFactory* factory = GetDataFactory();
-        style->background.picture =
-            XPtr<XObj>(factory ? factory->FindCachedRecord(kTypePictureUrl, kDefaultPictureId)
-                               : nullptr);
+        style->background.picture = XPtr<XObj>(
+            factory ? factory->FindCachedRecord(kTypePictureUrl, kDefaultPictureId) : nullptr);
     }
     return true;
 }

@@ -300,8 +300,8 @@ uint32_t CPropCopier::Adjust(XProperty& property, CDataFactory* target)
                     style->splitValue = XVariant::InitObject(cloneExpression(value).Get());
                 } else if (object) {
                     XPtr<XObj> counterpart = mapObject(value);
-                    style->splitValue = counterpart ? XVariant::InitObject(counterpart.Get())
-                                                    : XVariant();
+                    style->splitValue =
+                        counterpart ? XVariant::InitObject(counterpart.Get()) : XVariant();
                 }
             }
             if ((mask & CSplitStyle::kMaskSplitFieldDef) && style->splitFieldDef) {

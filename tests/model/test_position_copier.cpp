@@ -65,15 +65,17 @@ TEST_F(PositionCopierTest, BoxBoundFieldsStayBehindAndEmptyPropertiesAreNotAppli
     CPropCopier copier(nullptr, nullptr);
     copier.Copy(m_target, m_source, nullptr);
     EXPECT_EQ(m_target->m_applied, (std::vector<int>{kPropBranchStyle, kPropTextStyle}));
-    EXPECT_EQ(MaskOf(m_target, kPropBranchStyle),
-              CBranchLayout::kAllFieldsMask & ~static_cast<uint32_t>(CBranchLayout::kMaskDisplacement));
+    EXPECT_EQ(
+        MaskOf(m_target, kPropBranchStyle),
+        CBranchLayout::kAllFieldsMask & ~static_cast<uint32_t>(CBranchLayout::kMaskDisplacement));
     EXPECT_EQ(MaskOf(m_target, kPropTextStyle), CTextStyle::kAllFieldsMask);
 
     // Onto itself the box-bound fields are dropped too.
     m_source->m_applied.clear();
     copier.Copy(m_source, m_source, nullptr);
-    EXPECT_EQ(MaskOf(m_source, kPropBranchStyle),
-              CBranchLayout::kAllFieldsMask & ~static_cast<uint32_t>(CBranchLayout::kMaskDisplacement));
+    EXPECT_EQ(
+        MaskOf(m_source, kPropBranchStyle),
+        CBranchLayout::kAllFieldsMask & ~static_cast<uint32_t>(CBranchLayout::kMaskDisplacement));
 }
 
 TEST_F(PositionCopierTest, ASelectorLimitsTheKindsAndATargetOutsideAProjectGetsNothing)
