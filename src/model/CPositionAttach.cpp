@@ -415,13 +415,6 @@ bool CPosition::Attach()
                 const int32_t value = idOf(twin->m_customBoxLayout);
                 SetProperty(kPosPropCustomBoxLayout, &value, 0);
             }
-            for (const auto& [connectorId, source] : twin->m_connectors) {
-                auto target = m_connectors.find(connectorId);
-                if (target != m_connectors.end()) {
-                    CArrangementForwarder forward(target->second);
-                    source->AcceptAction(forward);
-                }
-            }
             // The secondary box shows the primary's own values, styled alike.
             CPropCopier copier(nullptr, nullptr);
             for (const auto& [fieldId, source] : twin->m_fieldValues) {
@@ -437,6 +430,13 @@ bool CPosition::Attach()
                 auto target = m_fieldFormats.find(fieldId);
                 if (target != m_fieldFormats.end()) {
                     copier.Copy(target->second, source, nullptr);
+                }
+            }
+            for (const auto& [connectorId, source] : twin->m_connectors) {
+                auto target = m_connectors.find(connectorId);
+                if (target != m_connectors.end()) {
+                    CArrangementForwarder forward(target->second);
+                    source->AcceptAction(forward);
                 }
             }
         }
