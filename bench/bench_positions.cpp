@@ -1,6 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include "app/XLocaleInfo.h"
+#include "BenchProject.h"
 #include "core/CProject.h"
 #include "core/DataCreators.h"
 #include "core/ModelStartup.h"
@@ -8,33 +8,11 @@
 #include "model/CHierarchy.h"
 #include "model/CPosition.h"
 #include "model/XChart.h"
-#include "storage/XAccessFilter.h"
 #include "undo/CDataHolded.h"
 
 using namespace ywx;
 
 namespace {
-
-class CPositionsFilter final : public CObj, public XAccessFilter {
-public:
-    int32_t RunPrimaryAccess(XAccessOperation&) override { return 0; }
-    int32_t RunSecondaryAccess(XAccessOperation&) override { return 0; }
-    void RequestLoad(CDataUnknown*, uint32_t) override {}
-    void GetSelector(XPtr<XObj>& out) override { out.ResetObjectPtr(); }
-};
-
-int32_t MakePositionsFilter(XPtr<XAccessFilter>& out, int32_t, CDataFactory*)
-{
-    out = XPtr<XAccessFilter>(new CPositionsFilter);
-    return 0;
-}
-
-class CPositionsHost final : public CObj, public XIFHolder, public XDataSource {
-public:
-    XLocaleInfo* GetLocaleInfoIf() override { return nullptr; }
-    XUserInfo* GetUserInfoIf() override { return nullptr; }
-    int32_t GetAccessHandle() override { return 1; }
-};
 
 // A chart that holds one root position, enough for positions to find their chart.
 class CBenchChart final : public CDataHolded, public XChart {
@@ -85,14 +63,12 @@ bool MakeBenchChart(CDataUnknown* owner, int32_t id, XPtr<CDataUnknown>& out)
 void BuildAndWalk(benchmark::State& state, bool chain)
 {
     StartModel();
-    const AccessFilterMaker oldFilter = SetAccessFilterMaker(&MakePositionsFilter);
+    qvbench::CBenchProjects projects;
     const CreateFunction oldChart = BindCreateFunction(kTypeChart, &MakeBenchChart);
-    XPtr<CPositionsHost> host(new CPositionsHost);
     const auto count = static_cast<int32_t>(state.range(0));
     constexpr int32_t kFirstId = 100;
     for (auto _ : state) {
-        XPtr<CProject> project(new CProject(host.Get()));
-        project->Attach();
+        XPtr<CProject> project = projects.Make();
         project->BeginEdit();
         auto* scenario = dynamic_cast<CScenario*>(
             project->CreateObject(project.Get(), kTypeScenario, 1, nullptr));
@@ -127,7 +103,6 @@ void BuildAndWalk(benchmark::State& state, bool chain)
     }
     state.SetItemsProcessed(state.iterations() * count);
     BindCreateFunction(kTypeChart, oldChart);
-    SetAccessFilterMaker(oldFilter);
 }
 
 void BM_PositionsUnderOneManager(benchmark::State& state)

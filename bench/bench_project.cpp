@@ -3,35 +3,13 @@
 #include <utility>
 #include <vector>
 
-#include "app/XLocaleInfo.h"
+#include "BenchProject.h"
 #include "core/CProject.h"
-#include "storage/XAccessFilter.h"
 #include "undo/CDataHolded.h"
 
 using namespace ywx;
 
 namespace {
-
-class CBenchFilter final : public CObj, public XAccessFilter {
-public:
-    int32_t RunPrimaryAccess(XAccessOperation&) override { return 0; }
-    int32_t RunSecondaryAccess(XAccessOperation&) override { return 0; }
-    void RequestLoad(CDataUnknown*, uint32_t) override {}
-    void GetSelector(XPtr<XObj>& out) override { out.ResetObjectPtr(); }
-};
-
-int32_t MakeBenchFilter(XPtr<XAccessFilter>& out, int32_t, CDataFactory*)
-{
-    out = XPtr<XAccessFilter>(new CBenchFilter);
-    return 0;
-}
-
-class CBenchHost final : public CObj, public XIFHolder, public XDataSource {
-public:
-    XLocaleInfo* GetLocaleInfoIf() override { return nullptr; }
-    XUserInfo* GetUserInfoIf() override { return nullptr; }
-    int32_t GetAccessHandle() override { return 1; }
-};
 
 class CBenchObject final : public CDataHolded {
 public:
@@ -57,10 +35,8 @@ constexpr int32_t kBenchTypes[] = {
 // id; the time per lookup should not grow with the count.
 void BM_ProjectFindObject(benchmark::State& state)
 {
-    const AccessFilterMaker old = SetAccessFilterMaker(&MakeBenchFilter);
-    XPtr<CBenchHost> host(new CBenchHost);
-    XPtr<CProject> project(new CProject(host.Get()));
-    project->Attach();
+    qvbench::CBenchProjects projects;
+    XPtr<CProject> project = projects.Make();
     const auto count = static_cast<int32_t>(state.range(0));
     std::vector<std::pair<int32_t, int32_t>> keys;
     keys.reserve(static_cast<size_t>(count));
@@ -81,19 +57,16 @@ void BM_ProjectFindObject(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * count);
     project = nullptr;
-    SetAccessFilterMaker(old);
 }
 BENCHMARK(BM_ProjectFindObject)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // Building and tearing down a project of count objects; linear in the count.
 void BM_ProjectBuildAndClose(benchmark::State& state)
 {
-    const AccessFilterMaker old = SetAccessFilterMaker(&MakeBenchFilter);
-    XPtr<CBenchHost> host(new CBenchHost);
+    qvbench::CBenchProjects projects;
     const auto count = static_cast<int32_t>(state.range(0));
     for (auto _ : state) {
-        XPtr<CProject> project(new CProject(host.Get()));
-        project->Attach();
+        XPtr<CProject> project = projects.Make();
         project->BeginEdit();
         for (int32_t i = 0; i < count; ++i) {
             const int32_t type = kBenchTypes[static_cast<size_t>(i) % std::size(kBenchTypes)];
@@ -103,7 +76,6 @@ void BM_ProjectBuildAndClose(benchmark::State& state)
         project->EndEdit();
     }
     state.SetItemsProcessed(state.iterations() * count);
-    SetAccessFilterMaker(old);
 }
 BENCHMARK(BM_ProjectBuildAndClose)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 

@@ -2,13 +2,12 @@
 
 #include <vector>
 
-#include "app/XLocaleInfo.h"
+#include "BenchProject.h"
 #include "core/CProject.h"
 #include "core/ModelStartup.h"
 #include "definitions/XChFieldDef.h"
 #include "expressions/CExpression.h"
 #include "expressions/ExprNodes.h"
-#include "storage/XAccessFilter.h"
 #include "styles/CFormula6.h"
 #include "styles/XPropT.h"
 #include "undo/CDataHolded.h"
@@ -16,27 +15,6 @@
 using namespace ywx;
 
 namespace {
-
-class CSortFilter final : public CObj, public XAccessFilter {
-public:
-    int32_t RunPrimaryAccess(XAccessOperation&) override { return 0; }
-    int32_t RunSecondaryAccess(XAccessOperation&) override { return 0; }
-    void RequestLoad(CDataUnknown*, uint32_t) override {}
-    void GetSelector(XPtr<XObj>& out) override { out.ResetObjectPtr(); }
-};
-
-int32_t MakeSortFilter(XPtr<XAccessFilter>& out, int32_t, CDataFactory*)
-{
-    out = XPtr<XAccessFilter>(new CSortFilter);
-    return 0;
-}
-
-class CSortHost final : public CObj, public XIFHolder, public XDataSource {
-public:
-    XLocaleInfo* GetLocaleInfoIf() override { return nullptr; }
-    XUserInfo* GetUserInfoIf() override { return nullptr; }
-    int32_t GetAccessHandle() override { return 1; }
-};
 
 // A formula field that refers to one other field.
 class CSortField final : public CDataHolded, public XChFieldDef {
@@ -72,13 +50,11 @@ public:
 void BM_SortFieldDefsByDependency(benchmark::State& state)
 {
     StartModel();
-    const AccessFilterMaker old = SetAccessFilterMaker(&MakeSortFilter);
-    XPtr<CSortHost> host(new CSortHost);
+    qvbench::CBenchProjects projects;
     const auto count = static_cast<int32_t>(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
-        XPtr<CProject> project(new CProject(host.Get()));
-        project->Attach();
+        XPtr<CProject> project = projects.Make();
         project->BeginEdit();
         std::vector<XPtr<CSortField>> fields;
         for (int32_t id = 1; id <= count; ++id) {
@@ -97,7 +73,6 @@ void BM_SortFieldDefsByDependency(benchmark::State& state)
         project.ResetObjectPtr();
         state.ResumeTiming();
     }
-    SetAccessFilterMaker(old);
 }
 BENCHMARK(BM_SortFieldDefsByDependency)->Arg(1000)->Arg(10000)->Arg(100000);
 

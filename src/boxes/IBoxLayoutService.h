@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "boxes/IL6BoxLayout.h"
+#include "boxes/ILSBoxLayout.h"
 
 namespace ywx {
 class CDataCached;
@@ -31,6 +32,22 @@ public:
     {
         return false;
     }
+
+    // Declared ahead for the position; implemented by its owner.
+    // The legacy layout (the older box layout) that shows what a box content layout shows, for
+    // files older than box content layouts; false when none can be made.
+    virtual bool ConvertToLegacyLayout(ILSBoxLayout* /*layout*/,
+                                       ywx::XPtr<ywxls::ILSBoxLayout>* out)
+    {
+        if (out) {
+            out->ResetObjectPtr();
+        }
+        return false;
+    }
+    // The id of the field that the layout item at the index shows; -1 for none.
+    virtual int32_t GetFieldIdAt(ILSBoxLayout* /*layout*/, int32_t /*index*/) { return -1; }
+    // How many items of the layout show the field definition, profile or criteria object.
+    virtual int32_t CountItemsShowing(ILSBoxLayout* /*layout*/, ywx::XObj* /*object*/) { return 0; }
 
 protected:
     ~IBoxLayoutService() = default;

@@ -16,6 +16,7 @@
 
 namespace ywx {
 
+class CL5PosStyle;
 class CRecord;
 class XChClamping;
 class XChart;
@@ -263,9 +264,16 @@ private:
     void SetGroupSpacing(int32_t recordId);
     void TakeDesignDefaults();
     void SetLegacyLayout(int32_t recordId);
+    // For files older than box content layouts: lists the legacy layout made from the box's
+    // layout, once per layout through the writer's map.
+    void WriteLegacyLayoutReference(XAction& action);
+    // The older position style (kind 24) that shows the box's layout; false when none.
+    bool GetLegacyPositionStyle(CL5PosStyle& style);
     // Takes a field definition, profile or criteria object out of the box content, or puts it
     // back.
     void ChangeMembership(CDataUnknown* object, bool remove);
+    // The field's format takes the text style and text shadow of the neighbour field's format.
+    void TakeNeighbourTextStyles(int32_t fieldId, int32_t neighbourId);
     void SetCombineNumber(int32_t value);
     void PlaceChild(int32_t id, const void* value, int32_t extra);
     void Reparent(const void* value);

@@ -8,6 +8,7 @@
 #include "entities/XChDrawing.h"
 #include "entities/XChSubChart.h"
 #include "model/CPosition.h"
+#include "model/CPropCopier.h"
 #include "model/CRecord.h"
 #include "model/ExternActions.h"
 #include "model/ModelSupport.h"
@@ -414,20 +415,28 @@ bool CPosition::Attach()
                 const int32_t value = idOf(twin->m_customBoxLayout);
                 SetProperty(kPosPropCustomBoxLayout, &value, 0);
             }
-            for (const auto& [connectorId, source] : twin->m_connectors) {
-                auto target = m_connectors.find(connectorId);
-                if (target != m_connectors.end()) {
-                    CArrangementForwarder forward(target->second);
-                    source->AcceptAction(forward);
-                }
-            }
-            // The secondary box shows the primary's own values.
+            // The secondary box shows the primary's own values, styled alike.
+            CPropCopier copier(nullptr, nullptr);
             for (const auto& [fieldId, source] : twin->m_fieldValues) {
                 auto target = m_fieldValues.find(fieldId);
                 if (target != m_fieldValues.end()) {
                     XVariant value;
                     source->GetValue(value);
                     target->second->SetNameFromValue(value);
+                    copier.Copy(target->second, source, nullptr);
+                }
+            }
+            for (const auto& [fieldId, source] : twin->m_fieldFormats) {
+                auto target = m_fieldFormats.find(fieldId);
+                if (target != m_fieldFormats.end()) {
+                    copier.Copy(target->second, source, nullptr);
+                }
+            }
+            for (const auto& [connectorId, source] : twin->m_connectors) {
+                auto target = m_connectors.find(connectorId);
+                if (target != m_connectors.end()) {
+                    CArrangementForwarder forward(target->second);
+                    source->AcceptAction(forward);
                 }
             }
         }

@@ -9,8 +9,12 @@
 #include "model/XChart.h"
 #include "styles/CBoxFmt.h"
 #include "styles/CBranchLayout.h"
+#include "styles/CL5PosStyle.h"
 #include "styles/CL6PosStyle.h"
+#include "styles/CPictureImage.h"
+#include "styles/CShadowStyle.h"
 #include "styles/CSpacingStyle.h"
+#include "styles/CTextStyle.h"
 #include "styles/EXProperty.h"
 #include "styles/XPropT.h"
 
@@ -230,11 +234,19 @@ void CPosition::ChangeMembership(CDataUnknown* object, bool remove)
     const uint32_t field = m_customBoxLayout || (!remove && combined)
                                ? CL6PosStyle::kMaskOwnBoxLayout
                                : CL6PosStyle::kMaskBoxLayout;
-    if (remove && combined && !m_customBoxLayout) {
-        SetProperty(kPosPropTouch, nullptr, 0);
+    ywxl6::IBoxLayoutService* service = ywxl6::BoxLayoutServiceSlot();
+    if (remove && combined && !m_customBoxLayout && service) {
+        // Each item of the combined box's own layout that shows the object leaves a mark, so
+        // that undo and the box's partners see one change per item.
+        CL6PosStyle own(CL6PosStyle::kMaskOwnBoxLayout);
+        const int32_t items = GetL6PositionStyle(own, false) && own.ownBoxLayout
+                                  ? service->CountItemsShowing(own.ownBoxLayout.Get(), object)
+                                  : 0;
+        for (int32_t i = 0; i < items; ++i) {
+            SetProperty(kPosPropTouch, nullptr, 0);
+        }
     }
     CL6PosStyle current(field);
-    ywxl6::IBoxLayoutService* service = ywxl6::BoxLayoutServiceSlot();
     if (!service || !GetL6PositionStyle(current, false)) {
         return;
     }
@@ -247,6 +259,12 @@ void CPosition::ChangeMembership(CDataUnknown* object, bool remove)
     int32_t index = -1;
     int32_t second = -1;
     if (service->FindLayoutItemPosition(copy.Get(), object, !remove, &index, &second)) {
+        if (index >= 0) {
+            const int32_t shownId = service->GetFieldIdAt(copy.Get(), index);
+            if (shownId != kTypeNone && shownId != object->GetId()) {
+                TakeNeighbourTextStyles(object->GetId(), shownId);
+            }
+        }
         XPropAuto<CPropT<CL6PosStyle, kPropL6PositionStyle>> changed(field);
         if (field == CL6PosStyle::kMaskBoxLayout) {
             changed.boxLayout = copy;
@@ -259,6 +277,36 @@ void CPosition::ChangeMembership(CDataUnknown* object, bool remove)
     }
     if (remove && !IsReplaying()) {
         NotifyChanged(this, kChangedBoxContent);
+    }
+}
+
+void CPosition::TakeNeighbourTextStyles(int32_t fieldId, int32_t neighbourId)
+{
+    auto target = m_fieldFormats.find(fieldId);
+    auto source = m_fieldFormats.find(neighbourId);
+    if (target == m_fieldFormats.end() || source == m_fieldFormats.end()) {
+        return;
+    }
+    auto holdsPicture = [](CDataUnknown* format) {
+        XPropAuto<CPropT<CPictureImage, kPropPictureImage>> picture(CPictureImage::kAllFieldsMask);
+        return format->GetStyle(picture, 0) && picture.GetMask() != 0;
+    };
+    // A picture field and a text field do not share the text's slant, underline and colour.
+    const bool oneIsPicture = holdsPicture(target->second) != holdsPicture(source->second);
+    XPropAuto<CPropT<CTextStyle, kPropTextStyle>> text(CTextStyle::kAllFieldsMask);
+    if (source->second->GetStyle(text, 0)) {
+        if (oneIsPicture) {
+            text.SetMask(text.GetMask() & ~static_cast<uint32_t>(CTextStyle::kMaskItalic |
+                                                                 CTextStyle::kMaskUnderline |
+                                                                 CTextStyle::kMaskColor));
+        }
+        if (text.GetMask() != 0) {
+            target->second->SetStyle(text);
+        }
+    }
+    XPropAuto<CPropT<CShadowStyle, kPropTextShadow>> shadow(CShadowStyle::kAllFieldsMask);
+    if (source->second->GetStyle(shadow, 0) && shadow.GetMask() != 0) {
+        target->second->SetStyle(shadow);
     }
 }
 
@@ -814,7 +862,9 @@ void CPosition::WriteReferences(XAction& action)
     }
     const int32_t* given = action.GetFormatVersion();
     const int32_t version = given ? *given : kCurrentFormatVersion;
-    if (version >= kVersionBoxContentLayouts) {
+    if (version < kVersionBoxContentLayouts) {
+        WriteLegacyLayoutReference(action);
+    } else {
         if (m_boxLayout) {
             action.OnReference(m_boxLayout.Get());
         }
@@ -823,6 +873,49 @@ void CPosition::WriteReferences(XAction& action)
         }
     }
     CDataHolded::WriteReferences(action);
+}
+
+void CPosition::WriteLegacyLayoutReference(XAction& action)
+{
+    if (!m_boxLayout) {
+        return;
+    }
+    const int32_t layoutId = m_boxLayout->GetId();
+    int32_t legacyId = kTypeNone;
+    XPtr<CDataCached> legacy;
+    if (action.FindLegacyLayout(layoutId, legacyId)) {
+        // One legacy layout serves every box of the same layout.
+        if (FindObjectTyped(kTypeBoxLayout, legacyId, legacy)) {
+            action.OnReference(legacy.Get());
+        }
+        return;
+    }
+    XPropAuto<CPropT<CL5PosStyle, kPropL5PositionStyle>> style(CL5PosStyle::kMaskBoxLayout);
+    if (!GetLegacyPositionStyle(style)) {
+        return;
+    }
+    legacyId = InternValue(&style, kTypeBoxLayout, &legacy);
+    style.boxLayout.ResetObjectPtr();
+    if (!legacy) {
+        return;
+    }
+    action.AddLegacyLayout(layoutId, legacyId);
+    action.OnReference(legacy.Get());
+}
+
+bool CPosition::GetLegacyPositionStyle(CL5PosStyle& style)
+{
+    style.mask = 0;
+    ywxl6::IBoxLayoutService* service = ywxl6::BoxLayoutServiceSlot();
+    auto layout = XPtr<ywxl6::ILSBoxLayout>::Cast(m_boxLayout ? m_boxLayout.Root() : nullptr);
+    XPtr<ywxls::ILSBoxLayout> converted;
+    if (!service || !layout || !service->ConvertToLegacyLayout(layout.Get(), &converted) ||
+        !converted) {
+        return false;
+    }
+    style.boxLayout = converted;
+    style.mask = CL5PosStyle::kMaskBoxLayout;
+    return true;
 }
 
 void CPosition::WriteProperties(XAction& action)
@@ -845,8 +938,12 @@ void CPosition::WriteProperties(XAction& action)
     }
     const bool legacy = version < kVersionBoxContentLayouts;
     if (legacy) {
-        // Old formats know the box layout only as a legacy layout; none is made here yet.
-        writeId(kPosPropLegacyLayout, XPtr<CDataCached>());
+        // Old formats know the box layout only as the legacy layout that the references made.
+        int32_t legacyId = kTypeNone;
+        if (!m_boxLayout || !action.FindLegacyLayout(m_boxLayout->GetId(), legacyId)) {
+            legacyId = kTypeNone;
+        }
+        action.OnProperty(kPosPropLegacyLayout, &legacyId, 0);
     } else {
         writeId(kPosPropBoxLayout, m_boxLayout);
         if (m_customBoxLayout) {

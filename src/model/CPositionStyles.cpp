@@ -42,6 +42,8 @@ constexpr uint32_t kPenSolidWord = 0x12000;
 constexpr uint32_t kConnectorLineFields = 0x41;
 // The co-box's background reports a following value of 0x80 for plain fills.
 constexpr uint32_t kBackgroundFlagPlain = 0x80;
+// The project's default picture is entry 0 of its picture records.
+constexpr int32_t kDefaultPictureId = 0;
 
 // Style field -> state bit pairs of the position layout.
 struct SFieldBit {
@@ -414,6 +416,7 @@ bool CPosition::GetBoxStyleOf(XProperty& property, uint32_t asked, bool /*clampe
         if (fields & CBoxStyle::kMaskPixelFrame) {
             style->pixelFrame = 0;
         }
+        style->background.picture.ResetObjectPtr();
         style->mask = mask;
         SetDefined(property, 0);
     } else {
@@ -423,6 +426,12 @@ bool CPosition::GetBoxStyleOf(XProperty& property, uint32_t asked, bool /*clampe
         (style->background.kind == CBackgroundValue::kNone ||
          style->background.kind == CBackgroundValue::kSimpleColor)) {
         style->background.flags = kBackgroundFlagPlain;
+    }
+    if (!style->background.picture) {
+        // A box without a picture of its own shows the project's default picture.
+        CDataFactory* factory = GetDataFactory();
+        style->background.picture = XPtr<XObj>(
+            factory ? factory->FindCachedRecord(kTypePictureUrl, kDefaultPictureId) : nullptr);
     }
     return true;
 }

@@ -32,6 +32,11 @@ public:
     virtual void OnChild(CDataUnknown* /*object*/) {}
     // The version word of the format written; null for the current one.
     virtual const int32_t* GetFormatVersion() { return nullptr; }
+    // Writers of formats older than box content layouts keep a legacy layout for each box
+    // content layout they meet: references store it under the layout's id, properties write
+    // the legacy layout's id in its place. A writer without the map answers false.
+    virtual bool FindLegacyLayout(int32_t /*layoutId*/, int32_t& /*legacyId*/) { return false; }
+    virtual void AddLegacyLayout(int32_t /*layoutId*/, int32_t /*legacyId*/) {}
 
     // Declared ahead for the field value; implemented by its owner.
     // The type word that the written project gives the field of this id; false without one.

@@ -174,12 +174,44 @@ public:
     std::vector<int> m_styles;
 };
 
-// A per-field format that counts the resets of its layouts.
+// A per-field format that counts the resets of its layouts and keeps the styles it is given,
+// one per kind; it carries the kinds a test lists.
 class CPosFakeFieldFmt final : public CFakeEntity<XChField> {
 public:
     using CFakeEntity::CFakeEntity;
     void ResetCachedLayouts() override { ++m_resets; }
+    bool GetStyle(XProperty& property, uint8_t /*flag*/) override
+    {
+        auto it = m_styles.find(property.GetPropId());
+        if (it == m_styles.end()) {
+            property.SetMask(0);
+            return false;
+        }
+        return property.Assign(it->second.Get());
+    }
+    void SetStyle(XProperty& property) override
+    {
+        XPtr<XProperty> copy;
+        if (property.Clone(&copy)) {
+            m_styles[property.GetPropId()] = copy;
+        }
+        m_applied.push_back(property.GetPropId());
+    }
+    using CFakeEntity::SetStyle;
+    int32_t GetPropIds(const int32_t** kinds) override
+    {
+        *kinds = m_kinds.empty() ? nullptr : m_kinds.data();
+        return static_cast<int32_t>(m_kinds.size());
+    }
+    void OnFinalRelease() override
+    {
+        m_styles.clear();
+        CFakeEntity::OnFinalRelease();
+    }
     int m_resets = 0;
+    std::map<int, XPtr<XProperty>> m_styles;
+    std::vector<int32_t> m_kinds;
+    std::vector<int> m_applied;
 };
 
 class PositionTest : public EntityTest {

@@ -618,6 +618,13 @@ TEST_F(PositionTest, CoBoxDrawsAsAPlainFrame)
     EXPECT_EQ(box.background.kind, CBackgroundValue::kNone);
     EXPECT_EQ(box.mask, CBoxStyle::kMaskShape | CBoxStyle::kMaskFrameStyle |
                             CBoxStyle::kMaskLineStyle | CBoxStyle::kMaskBackground);
+    // No picture of its own: the project's default picture, as for every box.
+    CDataCached* picture = m_project->FindCachedRecord(kTypePictureUrl, 0);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(box.background.picture.Get(), static_cast<XObj*>(picture));
+    CBoxStyle managerBox(CBoxStyle::kMaskShape);
+    ASSERT_TRUE(manager->GetBoxStyle(managerBox, false));
+    EXPECT_EQ(managerBox.background.picture.Get(), static_cast<XObj*>(picture));
     CShadowStyle shadow(CShadowStyle::kAllFieldsMask);
     ASSERT_TRUE(coBox->GetBoxShadow(shadow, false));
     EXPECT_EQ(shadow.style, 0);
