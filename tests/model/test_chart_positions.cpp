@@ -172,15 +172,25 @@ protected:
 
     // A chart read from a file: root -1 with the boxes 11, 12 (which has 13 and 14 below it)
     // and 15 (which continues on the sub-chart 15, whose root shows 15 again and has 16).
-    CChart* ReadChart(uint32_t given12 = 0)
+    // Rings given are read with the chart's properties, before its boxes.
+    CChart* ReadChart(uint32_t given12 = 0, std::initializer_list<int32_t> ring = {})
     {
         AddRecords({11, 12, 13, 14, 15, 16});
         CDataFactory::CQuietScope quiet(*m_project);
-        auto* chart = dynamic_cast<CChart*>(Read(m_hierarchy, kTypeChart, kChartId));
+        XPtr<CDataUnknown> made;
+        m_project->CreateFromRegistry(m_hierarchy, kTypeChart, kChartId, made);
+        auto* chart = dynamic_cast<CChart*>(made.Get());
         if (!chart) {
             return nullptr;
         }
         m_project->BeginCopy(chart);
+        if (ring.size() != 0) {
+            ReadRing(chart, ring);
+        }
+        m_project->AddObject(chart);
+        if (chart->IsDetached()) {
+            return nullptr;
+        }
         m_root = dynamic_cast<CPosition*>(Read(MainSubChart(chart), kTypePosition, kNextFreeId));
         Read(m_root, kTypePosition, 11);
         auto* twelve = Read(m_root, kTypePosition, 12, {{kPosPropState, kStateCollapsed}}, given12);
@@ -299,6 +309,22 @@ TEST_F(ChartPositionTest, RingsReadFromAFileMarkTheRealPositionsAtTheCopysEnd)
         }
     }
     EXPECT_EQ(ringIds, (std::vector<int32_t>{164, 180, 180, 204}));
+}
+
+TEST_F(ChartPositionTest, RingsReadBeforeTheBoxesAreBuiltWhenTheCopyEnds)
+{
+    CChart* chart = ReadChart(0, {12, 15, 11});
+    ASSERT_NE(chart, nullptr);
+    EXPECT_TRUE(chart->Rings().Empty());
+    m_project->EndCopy(chart);
+    EXPECT_EQ(RingBits(Box(12)), kStateInRing | kStateRingHead);
+    EXPECT_EQ(RingBits(Box(15)), kStateInRing);
+    EXPECT_EQ(RingBits(Box(15)->Twin()), kStateInRing);
+    XPtr<XChPosition> next;
+    XPtr<XChPosition> twin;
+    ASSERT_TRUE(Box(12)->GetRingNext(&next, &twin));
+    EXPECT_EQ(next.Get(), static_cast<XChPosition*>(Box(15)));
+    EXPECT_EQ(twin.Get(), static_cast<XChPosition*>(Box(15)->Twin()));
 }
 
 TEST_F(ChartPositionTest, RingsNameTheShownBoxNotItsContinuation)
