@@ -121,8 +121,7 @@ CChart::~CChart()
     m_freeDrawings.ReleaseAll();
     m_spareSubChart2.ResetObjectPtr();
     m_spareSubChart1.ResetObjectPtr();
-    m_subCharts.clear();
-    m_shownSubCharts.clear();
+    ClearSubChartLists();
     MapReleaseAll(m_subChartsById);
     m_clamping.ResetObjectPtr();
     m_clampingItem.ResetObjectPtr();
@@ -207,29 +206,30 @@ bool CChart::FirstOf(const std::vector<CDataUnknown*>& list, XPtr<XIterator>& ou
     return true;
 }
 
-bool CChart::FindIn(const std::vector<CDataUnknown*>& list, int32_t id, XPtr<XChSubChart>& out)
+bool CChart::FindIn(const CSubChartList& list, int32_t id, XPtr<XChSubChart>& out)
 {
     out.ResetObjectPtr();
     if ((m_flags & kFlagDesignGuard) == 0 && id != GetId()) {
         return false;
     }
-    for (CDataUnknown* subChart : list) {
-        if (subChart->GetId() == id) {
-            out = XPtr<XChSubChart>::Cast(static_cast<XObj*>(subChart));
-            return !out.IsNull();
-        }
+    // Every listed sub-chart is the one filed under its id, so the first listed one with the id
+    // is the filed one when it is listed; positions ask this for every box.
+    auto filed = m_subChartsById.find(id);
+    if (filed == m_subChartsById.end() || !list.Contains(filed->second)) {
+        return false;
     }
-    return false;
+    out = XPtr<XChSubChart>::Cast(static_cast<XObj*>(filed->second));
+    return !out.IsNull();
 }
 
 bool CChart::ListSubCharts(XPtr<XIterator>& out)
 {
-    return FirstOf(m_subCharts, out);
+    return FirstOf(m_subCharts.Items(), out);
 }
 
 bool CChart::GetShownSubCharts(XPtr<XIterator>& out)
 {
-    return FirstOf(m_shownSubCharts, out);
+    return FirstOf(m_shownSubCharts.Items(), out);
 }
 
 bool CChart::FindSubChart(int32_t id, XPtr<XChSubChart>& out)
@@ -254,12 +254,12 @@ bool OwningSubChart(XChPosition* root, XPtr<XChSubChart>& out)
 
 bool CChart::GetMainSubChart(XPtr<XChSubChart>& out)
 {
-    return OwningSubChart(m_mainSubChartRoot, out);
+    return OwningSubChart(MainSubChartRoot(), out);
 }
 
 bool CChart::GetFirstShownSubChart(XPtr<XChSubChart>& out)
 {
-    return OwningSubChart(m_shownSubChartRoot, out);
+    return OwningSubChart(ShownSubChartRoot(), out);
 }
 
 bool CChart::GetFreeDrawings(XPtr<XIterator>& out)
@@ -409,9 +409,16 @@ void CChart::RecalculateFormulas()
     ChartSpanScope span(this, false);
 }
 
+XChPosition* CChart::RootOf(CDataUnknown* subChart)
+{
+    auto* typed = dynamic_cast<XChSubChart*>(subChart);
+    return typed ? typed->GetRootPosition() : nullptr;
+}
+
 CDataUnknown* CChart::GetChartRoot()
 {
-    return m_mainSubChartRoot ? m_mainSubChartRoot->AsDataObject() : nullptr;
+    XChPosition* root = MainSubChartRoot();
+    return root ? root->AsDataObject() : nullptr;
 }
 
 // ---- The position walk ----
@@ -419,7 +426,7 @@ CDataUnknown* CChart::GetChartRoot()
 void CChart::WalkPositions(PositionVisitor visitor, void* context, bool onlyKinds2to4,
                            bool skipState10)
 {
-    WalkFrom(m_mainSubChartRoot, visitor, context, onlyKinds2to4, skipState10,
+    WalkFrom(MainSubChartRoot(), visitor, context, onlyKinds2to4, skipState10,
              (m_flags & kFlagDesignGuard) != 0);
 }
 
@@ -481,7 +488,7 @@ void CChart::AddToSubCharts(XChPosition* position, void* chart)
     }
     auto it = self->m_subChartsById.find(PositionId(position));
     if (it != self->m_subChartsById.end()) {
-        self->m_subCharts.push_back(it->second);
+        self->m_subCharts.PushBack(it->second);
     }
 }
 
@@ -502,7 +509,7 @@ void CChart::AddToShownSubCharts(XChPosition* position, void* chart)
     }
     auto it = self->m_subChartsById.find(PositionId(position));
     if (it != self->m_subChartsById.end()) {
-        self->m_shownSubCharts.push_back(it->second);
+        self->m_shownSubCharts.PushBack(it->second);
     }
 }
 

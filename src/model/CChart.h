@@ -172,7 +172,11 @@ public:
     void ResolvePendingReferences() override { BuildPendingRings(); }
     void ApplyDesignFromRoot() override {}
     bool FindSubTitleItem(int32_t subTitleId, XPtr<CDataUnknown>* out) override;
-    XChPosition* GetRootPosition() override { return m_mainSubChartRoot; }
+    XChPosition* GetRootPosition() override { return MainSubChartRoot(); }
+    XChPosition* FindRingSuccessor(XChPosition* position) override;
+    // The split state, as the positions' unsplit listings switch it off for a call.
+    int32_t GetVisibilityMode() override { return m_splitState; }
+    void SetVisibilityMode(int32_t mode) override { m_splitState = mode; }
     int32_t GetStorageNumber() override { return m_serialNumber; }
 
     // XChartUpdate: the least that the end of an edit needs until the chart's change passes
@@ -233,12 +237,19 @@ public:
     }
     CDataUnknown* ClampingObject() const { return m_clamping.Get(); }
     CDataUnknown* SubChartDesign() const { return m_subChartDesign.Get(); }
-    const std::vector<CDataUnknown*>& SubChartList() const { return m_subCharts; }
-    const std::vector<CDataUnknown*>& ShownSubChartList() const { return m_shownSubCharts; }
+    const std::vector<CDataUnknown*>& SubChartList() const { return m_subCharts.Items(); }
+    const std::vector<CDataUnknown*>& ShownSubChartList() const { return m_shownSubCharts.Items(); }
+    // Empties both sub-chart lists before the visitors fill them again.
+    void ClearSubChartLists()
+    {
+        m_subCharts.Clear();
+        m_shownSubCharts.Clear();
+    }
     const CIdIndexedList& FreeDrawings() const { return m_freeDrawings; }
     const CIdIndexedList& AnchoredDrawings() const { return m_anchoredDrawings; }
     const CObjectMap<CDataUnknown>& LevelDesigns() const { return m_levelDesigns; }
-    XChPosition* ShownSubChartRoot() const { return m_shownSubChartRoot; }
+    XChPosition* MainSubChartRoot() const { return RootOf(m_mainSubChart); }
+    XChPosition* ShownSubChartRoot() const { return RootOf(m_shownSubChart); }
     const CPositionRings& Rings() const { return m_rings; }
 
 private:
@@ -276,15 +287,21 @@ private:
     int32_t SetRingProperty(int32_t propertyId, const void* value);
     XChPosition* FindPositionById(int32_t id);
     void SetRingHead(int32_t id);
+    // Moves the head mark from the ring's head to another member, recorded as property 148.
+    void PassRingHead(XChPosition* head, XChPosition* position);
     void LinkRing(int32_t first, int32_t second);
+    // Takes the member out of its ring, recorded as property 150 with the member's id.
+    void UnlinkFromRing(XChPosition* position);
     void BuildPendingRings();
+
+    static XChPosition* RootOf(CDataUnknown* subChart);
 
     // Children (CChartChildren.cpp).
     bool AttachSubChart(CDataUnknown* child);
     void DetachSubChart(CDataUnknown* child);
     void DropSingle(XPtr<CDataUnknown>& member, CDataUnknown* child);
     bool FirstOf(const std::vector<CDataUnknown*>& list, XPtr<XIterator>& out);
-    bool FindIn(const std::vector<CDataUnknown*>& list, int32_t id, XPtr<XChSubChart>& out);
+    bool FindIn(const CSubChartList& list, int32_t id, XPtr<XChSubChart>& out);
     bool CreateLevelDesign(int32_t level);
     // Makes a child of the type through the factory and adds it to the project; null when the
     // type has no class.
@@ -311,10 +328,13 @@ private:
     int32_t m_flags = 0x8002;
     uint8_t m_pendingFlag = 0;
     int32_t m_serialNumber = 0;
-    std::vector<CDataUnknown*> m_subCharts;
-    XChPosition* m_mainSubChartRoot = nullptr;
-    std::vector<CDataUnknown*> m_shownSubCharts;
-    XChPosition* m_shownSubChartRoot = nullptr;
+    CSubChartList m_subCharts;
+    // The sub-charts whose roots are the chart's main and shown roots. The roots are asked for
+    // when needed: a sub-chart joins its chart before its root position joins it, and the root
+    // may leave while the sub-chart stays.
+    CDataUnknown* m_mainSubChart = nullptr;
+    CSubChartList m_shownSubCharts;
+    CDataUnknown* m_shownSubChart = nullptr;
     CPositionRings m_rings;
     int32_t m_value116 = 0;
     int32_t m_value132 = 5;

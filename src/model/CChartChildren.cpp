@@ -213,25 +213,21 @@ bool CChart::AttachSubChart(CDataUnknown* child)
         return false;
     }
     if (child->GetId() == GetId()) {
-        XPtr<XChSubChart> typed = XPtr<XChSubChart>::Cast(static_cast<XObj*>(child));
-        m_mainSubChartRoot = typed ? typed->GetRootPosition() : nullptr;
-        m_shownSubChartRoot = m_mainSubChartRoot;
+        m_mainSubChart = child;
+        m_shownSubChart = child;
     }
     // A sub-chart filed under a taken id replaces the one there in the lists too, so that no
     // list keeps a sub-chart the chart no longer holds.
     const bool listed = filed != m_subChartsById.end();
-    for (std::vector<CDataUnknown*>* list : {&m_subCharts, &m_shownSubCharts}) {
+    for (CSubChartList* list : {&m_subCharts, &m_shownSubCharts}) {
         if (!listed) {
             break;
         }
-        list->erase(std::remove_if(list->begin(), list->end(),
-                                   [child, replaced](CDataUnknown* item) {
-                                       return item == child || (replaced && item == replaced);
-                                   }),
-                    list->end());
+        list->EraseAll(child);
+        list->EraseAll(replaced);
     }
-    m_subCharts.push_back(child);
-    m_shownSubCharts.push_back(child);
+    m_subCharts.PushBack(child);
+    m_shownSubCharts.PushBack(child);
     return true;
 }
 
@@ -291,20 +287,23 @@ void CChart::DetachSubChart(CDataUnknown* child)
         return;
     }
     // Sub-charts mostly leave from the back of the lists.
-    auto shown = std::find(m_shownSubCharts.rbegin(), m_shownSubCharts.rend(), child);
-    if (shown != m_shownSubCharts.rend()) {
-        m_shownSubCharts.erase(std::next(shown).base());
-        if (m_shownSubCharts.empty()) {
+    if (m_shownSubCharts.EraseLast(child)) {
+        if (m_shownSubCharts.Empty()) {
             m_splitState = 0;
-            m_shownSubChartRoot = nullptr;
+            m_shownSubChart = nullptr;
         }
     }
-    auto listed = std::find(m_subCharts.rbegin(), m_subCharts.rend(), child);
-    if (listed != m_subCharts.rend()) {
-        m_subCharts.erase(std::next(listed).base());
-        if (m_subCharts.empty()) {
-            m_mainSubChartRoot = nullptr;
+    // No field keeps a sub-chart the chart no longer holds.
+    if (m_shownSubChart == child) {
+        m_shownSubChart = nullptr;
+    }
+    if (m_subCharts.EraseLast(child)) {
+        if (m_subCharts.Empty()) {
+            m_mainSubChart = nullptr;
         }
+    }
+    if (m_mainSubChart == child) {
+        m_mainSubChart = nullptr;
     }
     MapDetachChild(m_subChartsById, child);
 }
@@ -320,7 +319,7 @@ void CChart::WriteChildren(XAction& action)
     }
     EnumerateEntityMapToVisitor(m_levelDesigns, action);
     std::vector<XPtr<CDataUnknown>> children;
-    for (CDataUnknown* subChart : m_subCharts) {
+    for (CDataUnknown* subChart : m_subCharts.Items()) {
         children.emplace_back(subChart);
     }
     for (CDataUnknown* line : m_auxLines.Items()) {
@@ -530,10 +529,10 @@ void CChart::RemoveExtraSubCharts()
         return;
     }
     CDoingScope doing(factory);
-    while (m_subCharts.size() >= 2) {
-        const size_t before = m_subCharts.size();
-        factory->RemoveObject(m_subCharts.back());
-        if (m_subCharts.size() == before) {
+    while (m_subCharts.Size() >= 2) {
+        const size_t before = m_subCharts.Size();
+        factory->RemoveObject(m_subCharts.Back());
+        if (m_subCharts.Size() == before) {
             break;
         }
     }
@@ -549,8 +548,7 @@ void CChart::DissolvePositionGroups()
     }
     if (!factory || factory->IsQuiet() || factory->IsReplaying()) {
         for (XChPosition* member : m_rings.Members()) {
-            XPtr<XChPosition> twin;
-            member->GetTwin(twin);
+            XPtr<XChPosition> twin(member->GetTwinLink());
             for (XChPosition* position : {member, twin.Get()}) {
                 if (position) {
                     position->SetStoredStateBits(kPosStateInRing | kPosStateRingHead, false);
@@ -564,10 +562,15 @@ void CChart::DissolvePositionGroups()
     while (XChPosition* first = m_rings.First()) {
         const size_t before = m_rings.Members().size();
         const int32_t id = PositionId(first);
-        const int64_t link = MakeRingLink(id, id);
-        SetPropertyById(kChartPropRingLink, &link, 0);
+        if (FindPositionById(id) == first) {
+            const int64_t link = MakeRingLink(id, id);
+            SetPropertyById(kChartPropRingLink, &link, 0);
+        } else {
+            UnlinkFromRing(first);  // a member no id leads to still leaves
+        }
         if (m_rings.Members().size() == before) {
-            m_rings.Erase(first);  // a member no id leads to still leaves
+            first->SetStoredStateBits(kPosStateInRing | kPosStateRingHead, false);
+            m_rings.Erase(first);
         }
     }
 }

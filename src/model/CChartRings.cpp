@@ -21,8 +21,7 @@ void SetRingBits(XChPosition* position, uint32_t bits, bool on)
     if (!position) {
         return;
     }
-    XPtr<XChPosition> twin;
-    position->GetTwin(twin);
+    XPtr<XChPosition> twin(position->GetTwinLink());
     position->SetStoredStateBits(bits, on);
     if (twin) {
         twin->SetStoredStateBits(bits, on);
@@ -43,15 +42,23 @@ XChPosition* CChart::FindPositionById(int32_t id)
     if (!hierarchy || !hierarchy->GetRecordPositions(id, positions)) {
         return nullptr;
     }
+    // The first position of the id stands for its record; the ring takes the box that shows
+    // that record in this chart, never its continuation on a sub-chart.
     XPtr<XObj> next;
     while (positions && positions->Next(next)) {
         auto* position = dynamic_cast<XChPosition*>(next.Get());
         next.ResetObjectPtr();
-        if (position && position->GetChartObject() == this) {
-            return position;
+        if (position) {
+            XChPosition* shown = position->GetTwinInChart(this);
+            return shown || position->GetChartObject() != this ? shown : position;
         }
     }
     return nullptr;
+}
+
+XChPosition* CChart::FindRingSuccessor(XChPosition* position)
+{
+    return position && m_rings.Contains(position) ? m_rings.Next(position) : nullptr;
 }
 
 int32_t CChart::SetRingProperty(int32_t propertyId, const void* value)
@@ -120,12 +127,60 @@ void CChart::SetRingHead(int32_t id)
     if (!head) {
         return;
     }
+    PassRingHead(head, position);
+}
+
+void CChart::PassRingHead(XChPosition* head, XChPosition* position)
+{
     SetRingBits(head, kPosStateRingHead, false);
     SetRingBits(position, kPosStateRingHead, true);
     if (CDataFactory* factory = GetDataFactory()) {
         const int32_t old = PositionId(head);
+        const int32_t id = PositionId(position);
         factory->RecordValueChange(this, kChartPropRingHead, &old, &id, 0, 0);
     }
+}
+
+void CChart::UnlinkFromRing(XChPosition* a)
+{
+    if (!m_rings.Contains(a)) {
+        return;
+    }
+    CDataFactory* factory = GetDataFactory();
+    const int32_t first = PositionId(a);
+    XChPosition* successor = m_rings.Next(a);
+    if (!successor || !m_rings.Contains(successor)) {
+        successor = a;  // a broken ring ends at this member
+    }
+    if ((PositionState(a) & kPosStateRingHead) != 0 && successor != a) {
+        PassRingHead(a, successor);
+    }
+    XChPosition* before = m_rings.Prev(a);
+    if (!before || m_rings.Next(before) != a) {
+        // The ring is finite; a broken one ends the search at its size.
+        before = successor;
+        for (size_t steps = m_rings.Members().size(); before && m_rings.Next(before) != a && steps;
+             --steps) {
+            before = m_rings.Next(before);
+        }
+    }
+    if (factory) {
+        const int64_t old = MakeRingLink(PositionId(before), first);
+        const int64_t next = MakeRingLink(first, first);
+        factory->RecordValueChange(this, kChartPropRingLink, &old, &next, 0, 0);
+    }
+    if (before && before != a && m_rings.Next(before) == a) {
+        if (successor == before || successor == a) {
+            m_rings.Erase(before);
+            SetRingBits(before, kPosStateInRing | kPosStateRingHead, false);
+            NotifyPosition(before);
+        } else {
+            m_rings.SetNext(before, successor);
+        }
+    }
+    SetRingBits(a, kPosStateInRing | kPosStateRingHead, false);
+    m_rings.Erase(a);
+    NotifyPosition(a);
 }
 
 void CChart::LinkRing(int32_t first, int32_t second)
@@ -136,37 +191,8 @@ void CChart::LinkRing(int32_t first, int32_t second)
     }
     CDataFactory* factory = GetDataFactory();
     if (first == second) {
-        if (!m_rings.Contains(a)) {
-            return;
-        }
-        XChPosition* successor = m_rings.Next(a);
-        if ((PositionState(a) & kPosStateRingHead) != 0 && successor != a) {
-            const int32_t successorId = PositionId(successor);
-            SetPropertyById(kChartPropRingHead, &successorId, 0);
-        }
-        XChPosition* before = successor;
-        // The ring is finite; a broken one ends the search at its size.
-        for (size_t steps = m_rings.Members().size(); before && m_rings.Next(before) != a && steps;
-             --steps) {
-            before = m_rings.Next(before);
-        }
-        if (factory) {
-            const int64_t old = MakeRingLink(PositionId(before), first);
-            const int64_t next = MakeRingLink(first, first);
-            factory->RecordValueChange(this, kChartPropRingLink, &old, &next, 0, 0);
-        }
-        if (before && before != a && m_rings.Next(before) == a) {
-            if (successor == before) {
-                m_rings.Erase(before);
-                SetRingBits(before, kPosStateInRing | kPosStateRingHead, false);
-                NotifyPosition(before);
-            } else {
-                m_rings.SetNext(before, successor);
-            }
-        }
-        SetRingBits(a, kPosStateInRing | kPosStateRingHead, false);
-        m_rings.Erase(a);
-        NotifyPosition(a);
+        // The box the id leads to now may not be the one that joined under it.
+        UnlinkFromRing(m_rings.Contains(a) ? a : m_rings.FindMember(first));
         return;
     }
     XChPosition* b = FindPositionById(second);

@@ -208,6 +208,10 @@ public:
     const CPeerGroups& Grouping();
     void DropGrouping();
     void SetLinkKind(int32_t kind) { m_linkKind = kind; }
+    XChPosition* GetTwinLink() override
+    {
+        return m_twin ? static_cast<detail::CPositionChAdaptor*>(m_twin) : nullptr;
+    }
     // Sets or clears stored state bits without recording: for the chart's own passes (marks,
     // rings, key linking), whose changes are recorded by the chart.
     void SetStoredStateBits(uint32_t mask, bool on) override

@@ -87,15 +87,64 @@ XChPosition* CPositionRings::Next(XChPosition* position) const
     return it == m_next.end() ? nullptr : it->second.next;
 }
 
+void CSubChartList::PushBack(CDataUnknown* item)
+{
+    m_items.push_back(item);
+    ++m_counts[item];
+}
+
+bool CSubChartList::EraseLast(CDataUnknown* item)
+{
+    auto count = m_counts.find(item);
+    if (count == m_counts.end()) {
+        return false;
+    }
+    // Sub-charts mostly leave from the back of the list.
+    auto at = std::find(m_items.rbegin(), m_items.rend(), item);
+    if (at != m_items.rend()) {
+        m_items.erase(std::next(at).base());
+    }
+    if (--count->second == 0) {
+        m_counts.erase(count);
+    }
+    return true;
+}
+
+void CSubChartList::EraseAll(CDataUnknown* item)
+{
+    if (!item || m_counts.erase(item) == 0) {
+        return;
+    }
+    m_items.erase(std::remove(m_items.begin(), m_items.end(), item), m_items.end());
+}
+
+void CSubChartList::Clear()
+{
+    m_items.clear();
+    m_counts.clear();
+}
+
+XChPosition* CPositionRings::Prev(XChPosition* position) const
+{
+    auto it = m_next.find(position);
+    return it == m_next.end() ? nullptr : it->second.prev;
+}
+
 void CPositionRings::SetNext(XChPosition* position, XChPosition* next)
 {
     auto it = m_next.find(position);
     if (it != m_next.end()) {
         it->second.next = next;
-        return;
+    } else {
+        m_order.push_back(position);
+        m_next.emplace(position, SEntry{next, std::prev(m_order.end())});
+        m_byId.emplace(PositionId(position), position);
     }
-    m_order.push_back(position);
-    m_next.emplace(position, SEntry{next, std::prev(m_order.end())});
+    // Predecessors are kept so that leaving a ring does not walk it.
+    auto after = m_next.find(next);
+    if (after != m_next.end()) {
+        after->second.prev = position;
+    }
 }
 
 void CPositionRings::Erase(XChPosition* position)
@@ -106,12 +155,26 @@ void CPositionRings::Erase(XChPosition* position)
     }
     m_order.erase(it->second.at);
     m_next.erase(it);
+    auto [first, last] = m_byId.equal_range(PositionId(position));
+    for (auto at = first; at != last; ++at) {
+        if (at->second == position) {
+            m_byId.erase(at);
+            break;
+        }
+    }
+}
+
+XChPosition* CPositionRings::FindMember(int32_t id) const
+{
+    auto at = m_byId.find(id);
+    return at == m_byId.end() ? nullptr : at->second;
 }
 
 void CPositionRings::Clear()
 {
     m_next.clear();
     m_order.clear();
+    m_byId.clear();
 }
 
 // ---- General routines ----

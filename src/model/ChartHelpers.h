@@ -71,6 +71,27 @@ private:
     std::unordered_map<int32_t, CDataUnknown*> m_byId;
 };
 
+// Sub-charts of a chart in their order, with a count of each, so that asking whether one is
+// listed does not walk the list.
+class CSubChartList {
+public:
+    const std::vector<CDataUnknown*>& Items() const { return m_items; }
+    bool Empty() const { return m_items.empty(); }
+    size_t Size() const { return m_items.size(); }
+    CDataUnknown* Back() const { return m_items.empty() ? nullptr : m_items.back(); }
+    bool Contains(CDataUnknown* item) const { return m_counts.count(item) != 0; }
+    void PushBack(CDataUnknown* item);
+    // Takes out the last occurrence of the item; false when it is not listed.
+    bool EraseLast(CDataUnknown* item);
+    // Takes out every occurrence of the item.
+    void EraseAll(CDataUnknown* item);
+    void Clear();
+
+private:
+    std::vector<CDataUnknown*> m_items;
+    std::unordered_map<CDataUnknown*, size_t> m_counts;
+};
+
 // The rings of grouped positions of a chart: each position's successor, and the rings read from
 // a file that wait for the end of the copy. Members keep the order in which they joined, so that
 // the rings are written in a stable order.
@@ -78,6 +99,11 @@ class CPositionRings {
 public:
     bool Contains(XChPosition* position) const { return m_next.count(position) != 0; }
     XChPosition* Next(XChPosition* position) const;
+    // The member whose successor was last set to this one; null when none is known. Callers
+    // check it against Next, which stays the truth.
+    XChPosition* Prev(XChPosition* position) const;
+    // A member with the id; null when none is in a ring.
+    XChPosition* FindMember(int32_t id) const;
     void SetNext(XChPosition* position, XChPosition* next);
     void Erase(XChPosition* position);
     void Clear();
@@ -93,9 +119,13 @@ private:
     struct SEntry {
         XChPosition* next;
         std::list<XChPosition*>::iterator at;
+        XChPosition* prev = nullptr;
     };
     std::unordered_map<XChPosition*, SEntry> m_next;
     std::list<XChPosition*> m_order;
+    // Members by the id they had when they joined, so that a box whose id leads elsewhere
+    // still finds its way out.
+    std::unordered_multimap<int32_t, XChPosition*> m_byId;
     std::map<int32_t, std::vector<int32_t>> m_pending;
 };
 

@@ -218,6 +218,9 @@ public:
     }
     // The other position of the same record in the same chart, as the chart asks for it.
     virtual bool GetTwin(XPtr<XChPosition>& out) { return GetTwin(&out); }
+    // The other position of the same record in the same chart, from either side of the pair;
+    // null for none. The chart's ring passes keep the marks of both boxes in step.
+    virtual XChPosition* GetTwinLink() { return nullptr; }
 
     // Declared ahead for the field value; implemented by its owner.
     // The position's own value object for a field id; false without one.

@@ -450,15 +450,13 @@ TEST_F(ChartTest, TheSubChartVisitorsListBranchesThatAreShown)
         m_project->CreateFromRegistry(chart, kTypeSubChart, id, subChart);
         ASSERT_TRUE(subChart->Attach());
     }
-    auto& list = const_cast<std::vector<CDataUnknown*>&>(chart->SubChartList());
-    list.clear();
+    chart->ClearSubChartLists();
     CChart::AddToSubCharts(shown, chart);
     CChart::AddToSubCharts(excluded, chart);
     CChart::AddToSubCharts(root.Get(), chart);
     EXPECT_EQ(IdsOf(chart->SubChartList()), (std::vector<int32_t>{2, 3}));
 
-    auto& shownList = const_cast<std::vector<CDataUnknown*>&>(chart->ShownSubChartList());
-    shownList.clear();
+    EXPECT_TRUE(chart->ShownSubChartList().empty());
     chart->SetSplitState(2);
     CChart::AddToShownSubCharts(shown, chart);  // no children: left out while split
     CChart::AddToShownSubCharts(excluded, chart);

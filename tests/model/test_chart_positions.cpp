@@ -1,0 +1,815 @@
+// A real chart with real positions: the places where the two meet, on charts built as a file
+// reader builds them and as an edit builds them.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ChartFixture.h"
+#include "PositionFixture.h"
+#include "model/CChart.h"
+#include "model/CPosition.h"
+
+namespace qvtest {
+namespace {
+
+// A sub-chart that holds its root position: the first position attached under it, or the one
+// that binds itself as the root.
+class CHeldSubChart final : public CFakeEntity<XChSubChart> {
+public:
+    using CFakeEntity::CFakeEntity;
+    bool AttachChild(CDataUnknown* child) override
+    {
+        if (child->GetTypeCode() != kTypePosition || m_held) {
+            return false;
+        }
+        m_held = XPtr<CDataUnknown>(child);
+        return true;
+    }
+    void DetachChild(CDataUnknown* child) override
+    {
+        if (m_held.Get() == child) {
+            m_held.ResetObjectPtr();
+            m_bound = nullptr;
+        }
+    }
+    // Records its own joining and leaving for undo, after its root has left, as a sub-chart
+    // does.
+    bool Attach() override
+    {
+        CStructureRecordOnExit record(this);
+        return CFakeEntity::Attach();
+    }
+    void unComplete() override
+    {
+        if (m_held && GetDataFactory()) {
+            XPtr<CDataUnknown> held = m_held;
+            GetDataFactory()->RemoveObject(held.Get());
+        }
+        CStructureRecordOnEntry record(this);
+        CFakeEntity::unComplete();
+    }
+    XChPosition* GetRootPosition() override
+    {
+        if (m_bound) {
+            return m_bound;
+        }
+        return m_held ? dynamic_cast<XChPosition*>(m_held.Get()) : nullptr;
+    }
+    void SetRootPosition(XChPosition* position) override { m_bound = position; }
+
+    XPtr<CDataUnknown> m_held;
+    XChPosition* m_bound = nullptr;
+};
+
+// A field value under a position whose value the test gives before it is made.
+class CKeyValue final : public CFakeEntity<XNoInterface> {
+public:
+    using CFakeEntity::CFakeEntity;
+    bool GetName(XVariant& out) override
+    {
+        out = m_value;
+        return true;
+    }
+    static inline QString s_next;
+    XVariant m_value{XVariant::InitString(s_next)};
+};
+
+std::vector<int32_t> VisitedIds(CChart* chart, bool onlyKinds2to4, bool skipState10)
+{
+    std::vector<int32_t> ids;
+    chart->WalkPositions(
+        [](XChPosition* position, void* context) {
+            static_cast<std::vector<int32_t>*>(context)->push_back(position->GetId());
+        },
+        &ids, onlyKinds2to4, skipState10);
+    return ids;
+}
+
+class ChartPositionTest : public EntityTest {
+protected:
+    ChartPositionTest()
+    {
+        const std::pair<int32_t, CreateFunction> fakes[] = {
+            {kTypeSubChart, &MakeFake<CHeldSubChart, kTypeSubChart>},
+            {kTypeBoxDesign, &MakeFake<CFakeDesign, kTypeBoxDesign>},
+            {kTypeDrawing, &MakeFake<CFakeDrawing, kTypeDrawing>},
+            {kTypeAuxLine, &MakeFake<CChartChildFake<XChAuxLine>, kTypeAuxLine>},
+            {kTypeClamping, &MakeFake<CChartChildFake<XChClamping>, kTypeClamping>},
+            {kTypeConnector, &MakeFake<CPosFakeConnector, kTypeConnector>},
+            {kTypeFieldFmt, &MakeFake<CPosFakeFieldFmt, kTypeFieldFmt>},
+            {kTypeFieldVal, &MakeFake<CKeyValue, kTypeFieldVal>},
+            {kTypeChart, &CChart::Creator},
+            {kTypePosition, &CPosition::Creator},
+        };
+        for (const auto& [typeCode, function] : fakes) {
+            m_bound.emplace_back(typeCode, BindCreateFunction(typeCode, function));
+        }
+        m_oldDesignMaker = SetSubChartDesignMaker(&MakeSubChartDesign);
+        CScenario* scenario = AddScenario();
+        XPtr<XChHierarchy> made;
+        scenario->CreateHierarchy(made);
+        m_hierarchy = dynamic_cast<CHierarchy*>(made.Get());
+    }
+    ~ChartPositionTest() override
+    {
+        // The project goes first, while the creators of its children are still bound.
+        m_project->SetChangeRecorder(nullptr);
+        m_project = MakeProject();
+        SetSubChartDesignMaker(m_oldDesignMaker);
+        for (auto it = m_bound.rbegin(); it != m_bound.rend(); ++it) {
+            BindCreateFunction(it->first, it->second);
+        }
+    }
+
+    // Made as a reader makes an object: by type code, filled by id, then added. The state
+    // bits that the sub-chart and reference-group code give a position (branch, twin,
+    // excluded) are given directly.
+    CDataUnknown* Read(CDataUnknown* owner, int32_t typeCode, int32_t id,
+                       std::initializer_list<std::pair<int32_t, int32_t>> properties = {},
+                       uint32_t givenBits = 0)
+    {
+        XPtr<CDataUnknown> object;
+        m_project->CreateFromRegistry(owner, typeCode, id, object);
+        if (!object) {
+            return nullptr;
+        }
+        if (auto* position = dynamic_cast<CPosition*>(object.Get())) {
+            position->SetStoredStateBits(givenBits, true);
+        }
+        for (const auto& [propertyId, value] : properties) {
+            object->SetPropertyById(propertyId, &value, 0);
+        }
+        m_project->AddObject(object.Get());
+        return object->IsDetached() ? nullptr : object.Get();
+    }
+    void AddRecords(std::initializer_list<int32_t> ids)
+    {
+        for (int32_t id : ids) {
+            m_project->CreateObject(m_hierarchy, kTypeRecord, id, nullptr);
+        }
+    }
+    CDataUnknown* MainSubChart(CChart* chart)
+    {
+        XPtr<CDataUnknown> found;
+        chart->FindObject(kTypeSubChart, chart->GetId(), found);
+        return found.Get();
+    }
+    static CPosition* Position(int32_t id, CPosition* under)
+    {
+        if (!under) {
+            return nullptr;
+        }
+        for (CPosition* child : under->Children()) {
+            if (child->GetId() == id) {
+                return child;
+            }
+        }
+        return nullptr;
+    }
+
+    // A chart read from a file: root -1 with the boxes 11, 12 (which has 13 and 14 below it)
+    // and 15 (which continues on the sub-chart 15, whose root shows 15 again and has 16).
+    // Rings given are read with the chart's properties, before its boxes.
+    CChart* ReadChart(uint32_t given12 = 0, std::initializer_list<int32_t> ring = {})
+    {
+        AddRecords({11, 12, 13, 14, 15, 16});
+        CDataFactory::CQuietScope quiet(*m_project);
+        XPtr<CDataUnknown> made;
+        m_project->CreateFromRegistry(m_hierarchy, kTypeChart, kChartId, made);
+        auto* chart = dynamic_cast<CChart*>(made.Get());
+        if (!chart) {
+            return nullptr;
+        }
+        m_project->BeginCopy(chart);
+        if (ring.size() != 0) {
+            ReadRing(chart, ring);
+        }
+        m_project->AddObject(chart);
+        if (chart->IsDetached()) {
+            return nullptr;
+        }
+        m_root = dynamic_cast<CPosition*>(Read(MainSubChart(chart), kTypePosition, kNextFreeId));
+        Read(m_root, kTypePosition, 11);
+        auto* twelve = Read(m_root, kTypePosition, 12, {{kPosPropState, kStateCollapsed}}, given12);
+        Read(twelve, kTypePosition, 13);
+        Read(twelve, kTypePosition, 14, {}, kStateRefGroupExcluded);
+        Read(m_root, kTypePosition, 15, {}, kStateBranchOnSubChart);
+        CDataUnknown* branch = Read(chart, kTypeSubChart, 15);
+        auto* continued = Read(branch, kTypePosition, 15, {}, kStateTwin);
+        Read(continued, kTypePosition, 16);
+        return chart;
+    }
+    void ReadRing(CChart* chart, std::initializer_list<int32_t> ids)
+    {
+        auto it = ids.begin();
+        chart->SetPropertyById(kChartPropRingStart, &*it, 0);
+        for (++it; it != ids.end(); ++it) {
+            chart->SetPropertyById(kChartPropRingMember, &*it, 0);
+        }
+        chart->SetPropertyById(kChartPropRingEnd, nullptr, 0);
+    }
+    CPosition* Box(int32_t id)
+    {
+        for (CPosition* level1 : m_root->Children()) {
+            if (level1->GetId() == id) {
+                return level1;
+            }
+            if (CPosition* level2 = Position(id, level1)) {
+                return level2;
+            }
+        }
+        return nullptr;
+    }
+    static uint32_t RingBits(CPosition* position)
+    {
+        return position->GetState(false) & (kStateInRing | kStateRingHead);
+    }
+    static int64_t Link(int32_t first, int32_t second) { return MakeRingLink(first, second); }
+
+    static constexpr int32_t kChartId = 700;
+    CHierarchy* m_hierarchy = nullptr;
+    CPosition* m_root = nullptr;
+
+private:
+    static bool MakeSubChartDesign(CDataUnknown* chart, XPtr<CDataUnknown>& out)
+    {
+        out = XPtr<CDataUnknown>(new CFakeDesign(chart, CChart::kSubChartDesignId, kTypeDesignMap));
+        return true;
+    }
+    SubChartDesignMaker m_oldDesignMaker = nullptr;
+    std::vector<std::pair<int32_t, CreateFunction>> m_bound;
+};
+
+TEST_F(ChartPositionTest, AReadChartKnowsTheRootOfItsMainSubChart)
+{
+    CChart* chart = ReadChart();
+    ASSERT_NE(chart, nullptr);
+    ASSERT_NE(m_root, nullptr);
+    EXPECT_EQ(dynamic_cast<CPosition*>(chart->GetRootPosition()), m_root);
+    EXPECT_EQ(chart->GetChartRoot(), static_cast<CDataUnknown*>(m_root));
+    XPtr<XChSubChart> main;
+    ASSERT_TRUE(chart->GetMainSubChart(main));
+    EXPECT_EQ(main->AsDataObject(), MainSubChart(chart));
+    XPtr<XChSubChart> first;
+    ASSERT_TRUE(chart->GetFirstShownSubChart(first));
+    EXPECT_EQ(first.Get(), main.Get());
+    // The main root is the one unnumbered box that may have relatives.
+    EXPECT_EQ(m_root->GetLinkKind(), kLinkUnnumbered);
+    EXPECT_EQ(chart->SubChartList().size(), 2u);
+    EXPECT_EQ(chart->ShownSubChartList().size(), 2u);
+}
+
+TEST_F(ChartPositionTest, WalksCoverRealPositionsAndFollowBranchesOnlyWithSpan)
+{
+    CChart* chart = ReadChart();
+    ASSERT_NE(chart, nullptr);
+    // With span the walk goes on at the root of the branch's sub-chart.
+    EXPECT_EQ(VisitedIds(chart, false, false), (std::vector<int32_t>{-1, 11, 12, 13, 14, 15, 15}));
+    EXPECT_EQ(VisitedIds(chart, true, false), (std::vector<int32_t>{11, 12, 13, 14, 15, 15}));
+    EXPECT_EQ(VisitedIds(chart, true, true), (std::vector<int32_t>{11, 12, 13, 15, 15}));
+    EXPECT_TRUE(chart->SetSpanSubCharts(false));
+    EXPECT_EQ(VisitedIds(chart, false, false), (std::vector<int32_t>{-1, 11, 12, 13, 14, 15}));
+    EXPECT_FALSE(chart->SetSpanSubCharts(true));
+}
+
+TEST_F(ChartPositionTest, RingsReadFromAFileMarkTheRealPositionsAtTheCopysEnd)
+{
+    CChart* chart = ReadChart();
+    ASSERT_NE(chart, nullptr);
+    {
+        CDataFactory::CQuietScope quiet(*m_project);
+        ReadRing(chart, {13, 11, 99, 12});
+        ReadRing(chart, {98, 14});  // one id names a box: no ring
+        EXPECT_EQ(RingBits(Box(13)), 0u);
+        m_project->EndCopy(chart);
+    }
+    EXPECT_EQ(RingBits(Box(13)), kStateInRing | kStateRingHead);
+    EXPECT_EQ(RingBits(Box(11)), kStateInRing);
+    EXPECT_EQ(RingBits(Box(12)), kStateInRing);
+    EXPECT_EQ(RingBits(Box(14)), 0u);
+    // The effective word reports the marks too.
+    EXPECT_EQ(Box(13)->GetState(true) & (kStateInRing | kStateRingHead),
+              kStateInRing | kStateRingHead);
+    XPtr<XChPosition> next;
+    ASSERT_TRUE(Box(13)->GetRingNext(&next, nullptr));
+    EXPECT_EQ(next->GetId(), 11);
+    ASSERT_TRUE(Box(12)->GetRingNext(&next, nullptr));
+    EXPECT_EQ(next->GetId(), 13);
+    EXPECT_FALSE(Box(14)->GetRingNext(&next, nullptr));
+
+    CPropertyWriter writer;
+    chart->WriteProperties(writer);
+    std::vector<int32_t> ringIds;
+    for (int32_t id : writer.m_ids) {
+        if (id == kChartPropRingStart || id == kChartPropRingMember || id == kChartPropRingEnd) {
+            ringIds.push_back(id);
+        }
+    }
+    EXPECT_EQ(ringIds, (std::vector<int32_t>{164, 180, 180, 204}));
+}
+
+TEST_F(ChartPositionTest, RingsReadBeforeTheBoxesAreBuiltWhenTheCopyEnds)
+{
+    CChart* chart = ReadChart(0, {12, 15, 11});
+    ASSERT_NE(chart, nullptr);
+    EXPECT_TRUE(chart->Rings().Empty());
+    m_project->EndCopy(chart);
+    EXPECT_EQ(RingBits(Box(12)), kStateInRing | kStateRingHead);
+    EXPECT_EQ(RingBits(Box(15)), kStateInRing);
+    EXPECT_EQ(RingBits(Box(15)->Twin()), kStateInRing);
+    XPtr<XChPosition> next;
+    XPtr<XChPosition> twin;
+    ASSERT_TRUE(Box(12)->GetRingNext(&next, &twin));
+    EXPECT_EQ(next.Get(), static_cast<XChPosition*>(Box(15)));
+    EXPECT_EQ(twin.Get(), static_cast<XChPosition*>(Box(15)->Twin()));
+}
+
+TEST_F(ChartPositionTest, RingsNameTheShownBoxNotItsContinuation)
+{
+    CChart* chart = ReadChart();
+    ASSERT_NE(chart, nullptr);
+    const int64_t link = Link(11, 15);
+    chart->SetPropertyById(kChartPropRingLink, &link, 0);
+    CPosition* fifteen = Box(15);
+    ASSERT_NE(fifteen, nullptr);
+    EXPECT_EQ(RingBits(fifteen), kStateInRing);
+    // The continuation on the sub-chart is the twin: it carries the same ring bits.
+    ASSERT_NE(fifteen->Twin(), nullptr);
+    EXPECT_EQ(RingBits(fifteen->Twin()), kStateInRing);
+    XPtr<XChPosition> next;
+    ASSERT_TRUE(fifteen->GetRingNext(&next, nullptr));
+    EXPECT_EQ(next->GetId(), 11);
+}
+
+TEST_F(ChartPositionTest, DissolvingRingsFollowsTheProjectsState)
+{
+    CChart* chart = ReadChart();
+    ASSERT_NE(chart, nullptr);
+    auto linkAll = [&] {
+        for (int64_t link : {Link(11, 12), Link(11, 13)}) {
+            chart->SetPropertyById(kChartPropRingLink, &link, 0);
+        }
+    };
+
+    // Quiet: the bits go directly and nothing is recorded.
+    linkAll();
+    m_project->SetChangeRecorder(&m_changes);
+    m_changes.m_log.clear();
+    {
+        CDataFactory::CQuietScope quiet(*m_project);
+        chart->DissolvePositionGroups();
+    }
+    EXPECT_TRUE(chart->Rings().Empty());
+    EXPECT_TRUE(m_changes.m_log.empty());
+    // From here the project's own undo recording takes the changes.
+    m_project->SetChangeRecorder(nullptr);
+    for (int32_t id : {11, 12, 13}) {
+        EXPECT_EQ(RingBits(Box(id)), 0u) << id;
+    }
+
+    // In an edit: every member leaves through 150, and undo brings the ring back.
+    linkAll();
+    m_project->BeginDoing(0, 0, true);
+    chart->DissolvePositionGroups();
+    m_project->EndDoing(kResultOk, false);
+    EXPECT_TRUE(chart->Rings().Empty());
+    for (int32_t id : {11, 12, 13}) {
+        EXPECT_EQ(RingBits(Box(id)), 0u) << id;
+    }
+    m_project->UndoRedoCommand(-1);
+    EXPECT_EQ(RingBits(Box(11)), kStateInRing | kStateRingHead);
+    EXPECT_EQ(RingBits(Box(12)), kStateInRing);
+    EXPECT_EQ(RingBits(Box(13)), kStateInRing);
+    XPtr<XChPosition> next;
+    ASSERT_TRUE(Box(11)->GetRingNext(&next, nullptr));
+    EXPECT_EQ(next->GetId(), 13);
+
+    // Replaying: the redo dissolves as recorded, without a new doing of its own.
+    m_project->UndoRedoCommand(1);
+    EXPECT_TRUE(chart->Rings().Empty());
+    for (int32_t id : {11, 12, 13}) {
+        EXPECT_EQ(RingBits(Box(id)), 0u) << id;
+    }
+}
+
+TEST_F(ChartPositionTest, UndoAndRedoOfAPositionPropertyAndARingLink)
+{
+    CChart* chart = ReadChart();
+    ASSERT_NE(chart, nullptr);
+    CPosition* thirteen = Box(13);
+    const int32_t arrangement = 3;
+    m_project->BeginDoing(0, 0, true);
+    thirteen->SetPropertyById(kPosPropBranchArrangement, &arrangement, 0);
+    const int64_t link = Link(12, 13);
+    chart->SetPropertyById(kChartPropRingLink, &link, 0);
+    m_project->EndDoing(kResultOk, false);
+    EXPECT_EQ(thirteen->BranchArrangement(), arrangement);
+    EXPECT_EQ(RingBits(thirteen), kStateInRing);
+
+    m_project->UndoRedoCommand(-1);
+    EXPECT_EQ(thirteen->BranchArrangement(), 0);
+    EXPECT_EQ(RingBits(thirteen), 0u);
+    EXPECT_EQ(RingBits(Box(12)), 0u);
+    EXPECT_TRUE(chart->Rings().Empty());
+
+    m_project->UndoRedoCommand(1);
+    EXPECT_EQ(thirteen->BranchArrangement(), arrangement);
+    EXPECT_EQ(RingBits(thirteen), kStateInRing);
+    EXPECT_EQ(RingBits(Box(12)), kStateInRing | kStateRingHead);
+}
+
+TEST_F(ChartPositionTest, UnlinkingTheHeadPassesItOnAndUndoGivesItBack)
+{
+    CChart* chart = ReadChart();
+    ASSERT_NE(chart, nullptr);
+    for (int64_t link : {Link(11, 12), Link(12, 13)}) {
+        chart->SetPropertyById(kChartPropRingLink, &link, 0);
+    }
+    const int32_t head = 13;
+    chart->SetPropertyById(kChartPropRingHead, &head, 0);
+    EXPECT_EQ(RingBits(Box(13)), kStateInRing | kStateRingHead);
+    EXPECT_EQ(RingBits(Box(11)), kStateInRing);
+
+    m_project->BeginDoing(0, 0, true);
+    const int64_t leave = Link(13, 13);
+    chart->SetPropertyById(kChartPropRingLink, &leave, 0);
+    m_project->EndDoing(kResultOk, false);
+    EXPECT_EQ(RingBits(Box(13)), 0u);
+    EXPECT_EQ(RingBits(Box(11)), kStateInRing | kStateRingHead);
+    EXPECT_EQ(chart->Rings().Members().size(), 2u);
+
+    m_project->UndoRedoCommand(-1);
+    EXPECT_EQ(RingBits(Box(13)), kStateInRing | kStateRingHead);
+    EXPECT_EQ(RingBits(Box(11)), kStateInRing);
+    XPtr<XChPosition> next;
+    ASSERT_TRUE(Box(12)->GetRingNext(&next, nullptr));
+    EXPECT_EQ(next->GetId(), 13);
+    ASSERT_TRUE(Box(13)->GetRingNext(&next, nullptr));
+    EXPECT_EQ(next->GetId(), 11);
+}
+
+TEST_F(ChartPositionTest, ABranchOnASubChartLeavesItsRingWithItsContinuation)
+{
+    CChart* chart = ReadChart();
+    ASSERT_NE(chart, nullptr);
+    const int64_t link = Link(11, 15);
+    chart->SetPropertyById(kChartPropRingLink, &link, 0);
+    CPosition* fifteen = Box(15);
+    m_project->BeginDoing(0, 0, true);
+    m_project->RemoveObject(fifteen);
+    m_project->EndDoing(kResultOk, false);
+    EXPECT_TRUE(chart->Rings().Empty());
+    EXPECT_EQ(RingBits(Box(11)), 0u);
+    XPtr<XChSubChart> branch;
+    EXPECT_FALSE(chart->FindSubChart(15, branch));
+    EXPECT_EQ(chart->SubChartList().size(), 1u);
+
+    m_project->UndoRedoCommand(-1);
+    ASSERT_EQ(Box(15), fifteen);
+    EXPECT_EQ(RingBits(fifteen), kStateInRing);
+    EXPECT_EQ(RingBits(Box(11)), kStateInRing | kStateRingHead);
+    EXPECT_EQ(chart->Rings().Members().size(), 2u);
+}
+
+TEST_F(ChartPositionTest, UnsplitListingsSwitchTheRealChartsSplitStateOff)
+{
+    CChart* chart = ReadChart();
+    ASSERT_NE(chart, nullptr);
+    CPosition* twelve = Box(12);
+    int32_t assistants = 0;
+    EXPECT_EQ(twelve->GetChildCount(assistants), 2);
+    chart->SetSplitState(2);
+    EXPECT_FALSE(chart->IsUnsplitOrSuspended());
+    // Split by groups, the excluded 14 is left out, except by the unsplit listings.
+    EXPECT_EQ(twelve->GetChildCount(assistants), 1);
+    EXPECT_EQ(twelve->GetChildCountUnsplit(assistants), 2);
+    EXPECT_EQ(chart->SplitState(), 2);
+}
+
+TEST_F(ChartPositionTest, PositionsAskTheRealChart)
+{
+    CChart* chart = ReadChart();
+    ASSERT_NE(chart, nullptr);
+    EXPECT_TRUE(chart->IsUnsplitOrSuspended());
+    XPtr<XChSubChart> shown;
+    EXPECT_TRUE(chart->FindShownSubChart(15, shown));
+    // The root of the main sub-chart may have relatives; another unnumbered box may not.
+    EXPECT_EQ(m_root->CanCreateRelative(2), m_root->ChartCountsAllBoxes());
+    XPtr<XObj> subChart;
+    XPtr<XChPosition> root;
+    CPosition* fifteen = Box(15);
+    ASSERT_TRUE(fifteen->IsBranchOnSubChart());
+    ASSERT_TRUE(fifteen->GetBranchSubChart(&subChart, &root));
+    EXPECT_EQ(root->GetId(), 15);
+    EXPECT_EQ(dynamic_cast<CPosition*>(root.Get()), fifteen->Twin());
+    // Without span the branch is still found for the call, and span comes back afterwards.
+    EXPECT_TRUE(chart->SetSpanSubCharts(false));
+    ASSERT_TRUE(fifteen->GetBranchSubChartSpanning(&subChart, &root));
+    EXPECT_EQ(root->GetId(), 15);
+    EXPECT_FALSE(chart->SetSpanSubCharts(true));
+    XPtr<XChart> owner;
+    ASSERT_TRUE(fifteen->GetChart(&owner));
+    EXPECT_EQ(owner.Get(), static_cast<XChart*>(chart));
+}
+
+TEST_F(ChartPositionTest, TheKeyPassLinksRepeatedKeysIntoARing)
+{
+    CChart* chart = ReadChart();
+    ASSERT_NE(chart, nullptr);
+    ASSERT_NE(AddFieldDef(9, 0x0101, kFieldDefKindFormula), nullptr);
+    for (const auto& [id, key] : std::vector<std::pair<int32_t, QString>>{
+             {11, "a"}, {12, "b"}, {13, "a"}, {14, "a"}, {15, "a"}}) {
+        CKeyValue::s_next = key;
+        ASSERT_NE(m_project->CreateObject(Box(id), kTypeFieldVal, 9, nullptr), nullptr) << id;
+    }
+    const int32_t keyField = 9;
+    m_project->SetPropertyById(CProject::kPropLinkedFieldDef, &keyField, 0);
+    chart->LinkPositionsByKeyField();
+    // 14 is excluded; 11, 13 and 15 share "a", and 15 is met once more on its sub-chart.
+    EXPECT_EQ(RingBits(Box(11)) & kStateInRing, kStateInRing);
+    EXPECT_EQ(RingBits(Box(13)) & kStateInRing, kStateInRing);
+    EXPECT_EQ(RingBits(Box(12)), 0u);
+    EXPECT_EQ(RingBits(Box(14)), 0u);
+    EXPECT_EQ(RingBits(Box(15)) & kStateInRing, kStateInRing);
+    EXPECT_EQ(chart->Rings().Members().size(), 3u);
+    EXPECT_EQ(chart->Flags() & XChart::kFlagDesignGuard, XChart::kFlagDesignGuard);
+}
+
+TEST_F(ChartPositionTest, DetachingRingMembersAndTheChartLeavesNothingBehind)
+{
+    CChart* chart = ReadChart();
+    ASSERT_NE(chart, nullptr);
+    for (int64_t link : {Link(11, 12), Link(11, 13), Link(11, 16)}) {
+        chart->SetPropertyById(kChartPropRingLink, &link, 0);
+    }
+    // 13 leaves with its owner 12; the ring closes over it.
+    m_project->BeginDoing(0, 0, true);
+    m_project->RemoveObject(Box(12));
+    m_project->EndDoing(kResultOk, false);
+    EXPECT_EQ(chart->Rings().Members().size(), 2u);
+    XPtr<XChPosition> next;
+    ASSERT_TRUE(Box(11)->GetRingNext(&next, nullptr));
+    EXPECT_EQ(next->GetId(), 16);
+
+    m_project->UndoRedoCommand(-1);
+    ASSERT_NE(Box(13), nullptr);
+    EXPECT_EQ(chart->Rings().Members().size(), 4u);
+
+    // The chart leaves with its positions and rings.
+    XPtr<CDataUnknown> hold(chart);
+    m_project->BeginDoing(0, 0, true);
+    m_project->RemoveObject(chart);
+    m_project->EndDoing(kResultOk, false);
+    EXPECT_TRUE(chart->IsDetached());
+    EXPECT_TRUE(chart->Rings().Empty());
+    EXPECT_EQ(chart->GetRootPosition(), nullptr);
+    EXPECT_TRUE(VisitedIds(chart, false, false).empty());
+
+    // Undo puts the chart back with its sub-charts and boxes; the rings come back through
+    // their recorded links.
+    m_project->UndoRedoCommand(-1);
+    EXPECT_FALSE(chart->IsDetached());
+    EXPECT_EQ(dynamic_cast<CPosition*>(chart->GetRootPosition()), m_root);
+    EXPECT_EQ(VisitedIds(chart, true, true), (std::vector<int32_t>{11, 12, 13, 15, 15}));
+    EXPECT_EQ(chart->Rings().Members().size(), 4u);
+    EXPECT_EQ(RingBits(Box(11)), kStateInRing | kStateRingHead);
+}
+
+TEST_F(ChartPositionTest, RemovingARecordTakesItsBoxOutOfItsRing)
+{
+    CChart* chart = ReadChart();
+    ASSERT_NE(chart, nullptr);
+    for (int64_t link : {Link(11, 13), Link(11, 14)}) {
+        chart->SetPropertyById(kChartPropRingLink, &link, 0);
+    }
+    XPtr<CDataUnknown> record;
+    ASSERT_TRUE(m_hierarchy->FindObject(kTypeRecord, 13, record));
+    m_project->BeginDoing(0, 0, true);
+    m_project->RemoveObject(record.Get());
+    m_project->EndDoing(kResultOk, false);
+    // Whatever became of the box, the ring holds no box that left.
+    for (XChPosition* member : chart->Rings().Members()) {
+        EXPECT_FALSE(member->AsDataObject()->IsDetached()) << member->GetId();
+    }
+    chart->DissolvePositionGroups();
+    EXPECT_TRUE(chart->Rings().Empty());
+}
+
+TEST_F(ChartPositionTest, AMemberNoIdLeadsToStillLosesItsMarksWhenRingsDissolve)
+{
+    CChart* chart = ReadChart();
+    ASSERT_NE(chart, nullptr);
+    for (int64_t link : {Link(11, 12), Link(11, 13)}) {
+        chart->SetPropertyById(kChartPropRingLink, &link, 0);
+    }
+    CPosition* twelve = Box(12);
+    twelve->UnbindFromRecord();
+    m_project->BeginDoing(0, 0, true);
+    chart->DissolvePositionGroups();
+    m_project->EndDoing(kResultOk, false);
+    EXPECT_TRUE(chart->Rings().Empty());
+    for (CPosition* box : {Box(11), twelve, Box(13)}) {
+        EXPECT_EQ(RingBits(box), 0u) << box->GetId();
+    }
+    twelve->BindToRecord();
+}
+
+TEST_F(ChartPositionTest, ABoxLeavesItsRingEvenWhenItsIdLeadsToAnotherBox)
+{
+    CChart* chart = ReadChart();
+    ASSERT_NE(chart, nullptr);
+    const int64_t link = Link(11, 13);
+    chart->SetPropertyById(kChartPropRingLink, &link, 0);
+    CPosition* thirteen = Box(13);
+    // A damaged file shows 13 a second time, unmarked, and the record lists that box first.
+    {
+        CDataFactory::CQuietScope quiet(*m_project);
+        ASSERT_NE(Read(Box(11), kTypePosition, 13), nullptr);
+    }
+    thirteen->UnbindFromRecord();
+    thirteen->BindToRecord();
+    m_project->RemoveObject(thirteen);
+    EXPECT_TRUE(chart->Rings().Empty());
+    EXPECT_EQ(RingBits(Box(11)), 0u);
+    chart->DissolvePositionGroups();
+}
+
+TEST_F(ChartPositionTest, TheProjectsTeardownTakesChartsWithRingsAlong)
+{
+    CChart* chart = ReadChart();
+    ASSERT_NE(chart, nullptr);
+    for (int64_t link : {Link(11, 12), Link(13, 16)}) {
+        chart->SetPropertyById(kChartPropRingLink, &link, 0);
+    }
+    XPtr<CDataUnknown> hold(chart);
+    m_project.ResetObjectPtr();
+    EXPECT_TRUE(chart->Rings().Empty() || chart->IsDetached());
+    m_project = MakeProject();
+}
+
+TEST_F(ChartPositionTest, AnEditedChartGetsItsRootWhenTheRootComes)
+{
+    AddRecords({21, 22});
+    auto* chart =
+        dynamic_cast<CChart*>(m_project->CreateObject(m_hierarchy, kTypeChart, kChartId, nullptr));
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->GetRootPosition(), nullptr);
+    EXPECT_TRUE(VisitedIds(chart, false, false).empty());
+    auto* root = dynamic_cast<CPosition*>(
+        m_project->CreateObject(MainSubChart(chart), kTypePosition, kNextFreeId, nullptr));
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(dynamic_cast<CPosition*>(chart->GetRootPosition()), root);
+    m_project->CreateObject(root, kTypePosition, 21, nullptr);
+    m_project->CreateObject(root, kTypePosition, 22, nullptr);
+    EXPECT_EQ(VisitedIds(chart, true, true), (std::vector<int32_t>{21, 22}));
+
+    m_project->RemoveObject(root);
+    EXPECT_EQ(chart->GetRootPosition(), nullptr);
+    EXPECT_TRUE(VisitedIds(chart, false, false).empty());
+}
+
+TEST_F(ChartPositionTest, AChartAndItsPositionsWriteForOldAndCurrentVersions)
+{
+    CChart* chart = ReadChart();
+    ASSERT_NE(chart, nullptr);
+    const int64_t link = Link(11, 12);
+    chart->SetPropertyById(kChartPropRingLink, &link, 0);
+    for (int32_t version : {0x600F2, 0}) {
+        CPropertyWriter chartWriter;
+        chartWriter.m_version = version;
+        chart->WriteProperties(chartWriter);
+        EXPECT_NE(std::find(chartWriter.m_ids.begin(), chartWriter.m_ids.end(), 164),
+                  chartWriter.m_ids.end());
+        CPropertyWriter children;
+        children.m_version = version;
+        chart->WriteChildren(children);
+        EXPECT_EQ(
+            std::count(children.m_childTypes.begin(), children.m_childTypes.end(), kTypeSubChart),
+            2)
+            << version;
+
+        CPropertyWriter box;
+        box.m_version = version;
+        Box(11)->WriteProperties(box);
+        auto state = std::find(box.m_ids.begin(), box.m_ids.end(), kPosPropState);
+        ASSERT_NE(state, box.m_ids.end());
+        // The ring head bit lies above the low 16 bits old files keep.
+        const int32_t written = box.m_values[static_cast<size_t>(state - box.m_ids.begin())];
+        EXPECT_EQ(written & kStateInRing, static_cast<int32_t>(kStateInRing));
+        CPropertyWriter boxChildren;
+        boxChildren.m_version = version;
+        Box(12)->WriteChildren(boxChildren);
+        EXPECT_EQ(std::count(boxChildren.m_childTypes.begin(), boxChildren.m_childTypes.end(),
+                             kTypePosition),
+                  2)
+            << version;
+    }
+}
+
+// A reader sets a box's state word by id before the box is added, while its link kind is still
+// -1; the setter takes no bits for that link kind, so every collapsed or hidden box (and the
+// twin mark that binding reads) comes out of a file without them. Kept off until the state
+// setter keeps the word of a box that is not bound yet.
+TEST_F(ChartPositionTest, DISABLED_AStateWordReadBeforeTheBoxIsAddedIsKept)
+{
+    CChart* chart = ReadChart();
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(Box(12)->GetState(false) & kStateCollapsed, kStateCollapsed);
+    CDataUnknown* hidden = nullptr;
+    {
+        CDataFactory::CQuietScope quiet(*m_project);
+        hidden = Read(Box(13), kTypePosition, 16,
+                      {{kPosPropStateWord, static_cast<int32_t>(kStateHidden)}});
+    }
+    ASSERT_NE(hidden, nullptr);
+    EXPECT_EQ(dynamic_cast<CPosition*>(hidden)->GetState(false) & kStateHidden, kStateHidden);
+}
+
+// ---- Damaged files ----
+
+TEST_F(ChartPositionTest, ADamagedFileNeitherCrashesNorHangs)
+{
+    CChart* chart = ReadChart(kStateBranchOnSubChart);  // 12 claims a sub-chart it lacks
+    ASSERT_NE(chart, nullptr);
+    {
+        CDataFactory::CQuietScope quiet(*m_project);
+        ReadRing(chart, {97, 98, 99});
+        ReadRing(chart, {11, 11, 11});
+        chart->SetPropertyById(kChartPropRingMember, &kChartId, 0);  // no ring open
+        chart->SetPropertyById(kChartPropRingEnd, nullptr, 0);
+        // A position whose owner is no chart part is refused.
+        EXPECT_EQ(Read(m_hierarchy, kTypePosition, 12), nullptr);
+        m_project->EndCopy(chart);
+    }
+    EXPECT_TRUE(chart->Rings().Empty());
+    EXPECT_EQ(VisitedIds(chart, true, false), (std::vector<int32_t>{11, 12, 15, 15}));
+    // The boxes below 12 still answer their relatives.
+    XPtr<XChPosition> up;
+    Box(13)->GetParent(&up);
+    Box(13)->GetManager(&up);
+    XPtr<XObj> subChart;
+    EXPECT_FALSE(Box(12)->GetBranchSubChart(&subChart, &up));
+    EXPECT_FALSE(Box(12)->GetBranchSubChartSpanning(&subChart, &up));
+    int32_t assistants = 0;
+    EXPECT_EQ(Box(12)->GetChildCount(assistants), 0);
+    for (int64_t link : {Link(99, 11), Link(11, 99), Link(11, 11), Link(-1, 11)}) {
+        chart->SetPropertyById(kChartPropRingLink, &link, 0);
+    }
+    const int32_t missing = 99;
+    chart->SetPropertyById(kChartPropRingHead, &missing, 0);
+    EXPECT_TRUE(chart->Rings().Empty());
+    chart->LinkPositionsByKeyField();
+    chart->DissolvePositionGroups();
+
+    // A second box of 11 inside the branch of 12, without the twin mark: the ring takes the
+    // first box of the record, and both boxes leave cleanly.
+    CDataUnknown* again = nullptr;
+    {
+        CDataFactory::CQuietScope quiet(*m_project);
+        again = Read(Box(13), kTypePosition, 11);
+    }
+    ASSERT_NE(again, nullptr);
+    const int64_t link = Link(11, 13);
+    chart->SetPropertyById(kChartPropRingLink, &link, 0);
+    EXPECT_EQ(chart->Rings().Members().size(), 2u);
+    m_project->RemoveObject(Box(12));
+    EXPECT_TRUE(chart->Rings().Empty());
+    m_project->RemoveObject(Box(11));
+    EXPECT_TRUE(chart->Rings().Empty());
+}
+
+// A sub-chart rooted in a box whose own branch leads back into that sub-chart: detaching the box
+// removes the sub-chart, whose leaving removes its root, the box again, without end (the stack
+// overflows in the position's detach bracket). Kept off until the position's detach guards
+// against a sub-chart that holds the box itself.
+TEST_F(ChartPositionTest, DISABLED_ABranchThatLeadsBackIntoItsOwnSubChartCanBeRemoved)
+{
+    CChart* chart = ReadChart();
+    ASSERT_NE(chart, nullptr);
+    CPosition* looping = nullptr;
+    {
+        CDataFactory::CQuietScope quiet(*m_project);
+        CDataUnknown* loop = Read(chart, kTypeSubChart, 16);
+        looping = dynamic_cast<CPosition*>(
+            Read(loop, kTypePosition, 16, {}, kStateTwin | kStateBranchOnSubChart));
+        m_project->EndCopy(chart);
+    }
+    ASSERT_NE(looping, nullptr);
+    // A walk from the box enters its sub-chart once and ends.
+    std::vector<int32_t> visited;
+    chart->WalkFrom(
+        looping,
+        [](XChPosition* position, void* context) {
+            static_cast<std::vector<int32_t>*>(context)->push_back(position->GetId());
+        },
+        &visited, false, false, true);
+    EXPECT_LE(visited.size(), 2u);
+    m_project->RemoveObject(looping);
+    EXPECT_TRUE(looping->IsDetached());
+}
+
+}  // namespace
+}  // namespace qvtest
