@@ -82,6 +82,17 @@ void RemoveAll(CDataFactory* factory, std::map<int32_t, CDataUnknown*>& map, Era
 
 }  // namespace
 
+// Whether the object is among the owners of the position.
+bool StandsAbove(const CDataUnknown* object, const CDataUnknown* position)
+{
+    for (const CDataUnknown* up = position->GetOwner(); up; up = up->GetOwner()) {
+        if (up == object) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Brackets a position's detaching: takes its dependants out of the project first, so that undo
 // can bring them back, and unbinds it from its record at the end.
 class CPositionDetachAction final : public IExternAction {
@@ -109,7 +120,10 @@ public:
         if ((position->m_stateBits & kStateBranchOnSubChart) && position->m_chartObject &&
             factory) {
             XPtr<CDataUnknown> subChart;
-            if (position->m_chartObject->FindObject(kTypeSubChart, id, &subChart) && subChart) {
+            // A damaged file can root that sub-chart in this very box's own branch: removing it
+            // would remove the box again, without end.
+            if (position->m_chartObject->FindObject(kTypeSubChart, id, &subChart) && subChart &&
+                !StandsAbove(subChart.Get(), position)) {
                 factory->RemoveObject(subChart.Get());
             }
         }

@@ -371,6 +371,12 @@ void CPosition::SetPair(int32_t id, CPairD& field, const void* value, uint32_t c
 void CPosition::SetState(uint32_t value, int32_t /*extra*/)
 {
     CDataFactory* factory = GetDataFactory();
+    // A reader sets the word before the box is added and bound, while it has no link kind yet;
+    // binding reads the twin mark from it, so the word is kept as read.
+    if (m_linkKind == kLinkUnbound && IsNotAttached()) {
+        m_stateBits = value;
+        return;
+    }
     if (IsHierarchyBox()) {
         SetHierarchyState(value);
         return;
