@@ -71,6 +71,8 @@ public:
 private:
     ~CScenario() override;
 
+    // A chart in a new hierarchy of the scenario, taking the look of the anchor's chart.
+    bool CreateEmptyChart(XPtr<XChart>& out, CDataUnknown* anchor, const QString& title, bool flag);
     template <class F>
     void ForPersons(F&& action);
     template <class F>
