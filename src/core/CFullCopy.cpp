@@ -103,9 +103,7 @@ void CFullCopy::OnChild(CDataUnknown* child)
         }
     }
     XPtr<CDataUnknown> targetChild;
-    if (id != kNextFreeId) {
-        m_target->FindObject(typeCode, id, &targetChild);
-    }
+    m_target->FindObject(typeCode, id, &targetChild);
     if (!targetChild) {
         CDoingScope doing(factory);
         if (id == kNextFreeId) {
