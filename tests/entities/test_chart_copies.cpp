@@ -68,6 +68,8 @@ public:
         }
     }
     void SetName(const XVariant& value) override { m_name = value.Text(); }
+    void SetStyle(XProperty& property) override { m_styles.push_back(property.GetPropId()); }
+    using CDataUnknown::SetStyle;
     XChPosition* GetRootPosition() override { return dynamic_cast<XChPosition*>(m_root.Get()); }
     bool GetAnchoredDrawings(XPtr<XIterator>& out) override
     {
@@ -83,6 +85,7 @@ public:
     XPtr<CDataUnknown> m_root;
     std::vector<XPtr<CDataUnknown>> m_anchored;
     QString m_name;
+    std::vector<int> m_styles;
 };
 
 // An object whose one reported property is a text; copies note it as "3 text".
@@ -315,6 +318,23 @@ TEST_F(ChartCopyTest, ABranchBecomesTheTreeOfANewChart)
     EXPECT_EQ(Below(*Root(*source)), "(10(11 12(13)) 14)");
 }
 
+TEST_F(ChartCopyTest, MakingAChartFromABranchIsOneUndoStep)
+{
+    CChart* source = SourceChart();
+    ASSERT_NE(source, nullptr);
+    XPtr<CDataUnknown> ten;
+    ASSERT_TRUE(Root(*source)->FindObject(kTypePosition, 10, &ten));
+    const size_t before = Ids(*m_scenario, kTypeHierarchy).size();
+    {
+        XPtr<XChart> made;
+        ASSERT_TRUE(m_scenario->CreateChart(made, ten.Get(), nullptr, QString(), false));
+    }
+    EXPECT_EQ(Ids(*m_scenario, kTypeHierarchy).size(), before + 1);
+    m_project->UndoRedoCommand(-1);
+    EXPECT_EQ(Ids(*m_scenario, kTypeHierarchy).size(), before);
+    EXPECT_EQ(Below(*Root(*source)), "(10(11 12(13)) 14)");
+}
+
 TEST_F(ChartCopyTest, ABranchCopyAsChildPlacesTheSourceItself)
 {
     CChart* source = SourceChart();
@@ -472,6 +492,24 @@ TEST_F(ChartCopyTest, TheFlagNamesTheFirstSubChartThroughACommand)
     XPtr<XChSubChart> unnamed;
     ASSERT_TRUE(plain->GetMainSubChart(unnamed));
     EXPECT_TRUE(dynamic_cast<CCopySubChart&>(*unnamed).m_name.isEmpty());
+}
+
+TEST_F(ChartCopyTest, AChartBesideABoxTakesTheBoxLooksAndTheChartMembers)
+{
+    CChart* source = SourceChart();
+    ASSERT_NE(source, nullptr);
+    XPtr<CDataUnknown> box;
+    ASSERT_TRUE(Root(*source)->FindObject(kTypePosition, 10, &box));
+    XPtr<XChart> made;
+    ASSERT_TRUE(m_scenario->CreateChart(made, nullptr, box.Get(), QString(), false));
+    auto* chart = dynamic_cast<CChart*>(made.Get());
+    ASSERT_NE(chart, nullptr);
+    // Empty, but with the anchor chart's drawings and the box's looks on its title object.
+    EXPECT_TRUE(Below(*Root(*chart)).empty());
+    EXPECT_EQ(Ids(*chart, kTypeDrawing), (std::vector<int32_t>{15, 16}));
+    XPtr<XChSubChart> main;
+    ASSERT_TRUE(chart->GetMainSubChart(main));
+    EXPECT_FALSE(dynamic_cast<CCopySubChart&>(*main).m_styles.empty());
 }
 
 TEST_F(ChartCopyTest, UnknownSourcesMakeNoChart)
