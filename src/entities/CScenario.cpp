@@ -206,15 +206,27 @@ bool CScenario::CreateChart(XPtr<XChart>& out, CDataUnknown* source, CDataUnknow
     }
     CDoingScope doing(GetDataFactory());
     CUndoLocker locker(tracking.Get());
+    const bool made = FillChart(out, source, anchor, flag);
+    // The title names the chart last, so that no copied name replaces it.
+    if (made && out && !title.isEmpty()) {
+        XVariant name;
+        name.SetString(title);
+        out->AsDataObject()->SetNameFromValue(name);
+    }
+    return made;
+}
+
+bool CScenario::FillChart(XPtr<XChart>& out, CDataUnknown* source, CDataUnknown* anchor, bool flag)
+{
     if (!source) {
-        return CreateEmptyChart(out, anchor, title, flag);
+        return CreateEmptyChart(out, anchor, flag);
     }
     switch (source->GetTypeCode()) {
         case kTypeChart: {
             // The anchor lends its look only when it stands in the chart being copied.
             auto* position = dynamic_cast<XChPosition*>(anchor);
             CDataUnknown* anchorChart = position ? position->GetChartObject() : nullptr;
-            if (!CreateEmptyChart(out, anchorChart == source ? anchor : nullptr, title, flag)) {
+            if (!CreateEmptyChart(out, anchorChart == source ? anchor : nullptr, flag)) {
                 return false;
             }
             CChartCopy copy(out->AsDataObject());
@@ -229,8 +241,7 @@ bool CScenario::CreateChart(XPtr<XChart>& out, CDataUnknown* source, CDataUnknow
             CDataUnknown* look =
                 anchor ? anchor : (sourceRoot ? sourceRoot->AsDataObject() : nullptr);
             XPtr<XChSubChart> target;
-            if (!CreateEmptyChart(out, look, title, flag) || !out->GetMainSubChart(target) ||
-                !target) {
+            if (!CreateEmptyChart(out, look, flag) || !out->GetMainSubChart(target) || !target) {
                 return !out.IsNull();
             }
             CSubChartCopy copy(target->AsDataObject());
@@ -239,7 +250,7 @@ bool CScenario::CreateChart(XPtr<XChart>& out, CDataUnknown* source, CDataUnknow
         }
         case kTypePosition: {
             XPtr<XChSubChart> target;
-            if (!CreateEmptyChart(out, anchor ? anchor : source, title, flag) ||
+            if (!CreateEmptyChart(out, anchor ? anchor : source, flag) ||
                 !out->GetMainSubChart(target) || !target) {
                 return !out.IsNull();
             }
@@ -260,8 +271,7 @@ bool CScenario::CreateChart(XPtr<XChart>& out, CDataUnknown* source, CDataUnknow
     }
 }
 
-bool CScenario::CreateEmptyChart(XPtr<XChart>& out, CDataUnknown* anchor, const QString& title,
-                                 bool flag)
+bool CScenario::CreateEmptyChart(XPtr<XChart>& out, CDataUnknown* anchor, bool flag)
 {
     out.ResetObjectPtr();
     XPtr<XChHierarchy> hierarchy;
@@ -317,11 +327,6 @@ bool CScenario::CreateEmptyChart(XPtr<XChart>& out, CDataUnknown* anchor, const 
         } else {
             titleData->SetNameFromValue(value);
         }
-    }
-    if (!title.isEmpty() && newChart) {
-        XVariant name;
-        name.SetString(title);
-        newChart->SetNameFromValue(name);
     }
     return true;
 }

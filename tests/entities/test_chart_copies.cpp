@@ -395,11 +395,18 @@ TEST_F(ChartCopyTest, AChartCopiedIntoAnotherHierarchyBringsItsRecordsAndFormats
     if (clamping) {
         clamping->m_text = QStringLiteral("rules");
     }
+    XVariant sourceName;
+    sourceName.SetString(QStringLiteral("Sales"));
+    source->SetNameFromValue(sourceName);
     XPtr<XChart> made;
-    ASSERT_TRUE(m_scenario->CreateChart(made, source, nullptr, QString(), false));
+    ASSERT_TRUE(m_scenario->CreateChart(made, source, nullptr, QStringLiteral("Copy"), false));
     auto* chart = dynamic_cast<CChart*>(made.Get());
     ASSERT_NE(chart, nullptr);
     ASSERT_NE(chart->GetId(), source->GetId());
+    // The title names the copy, over the name copied from the source.
+    XVariant name;
+    ASSERT_TRUE(chart->GetName(name));
+    EXPECT_EQ(name.Text(), QStringLiteral("Copy"));
     CDataUnknown* hierarchy = chart->GetOwner();
     EXPECT_EQ(Ids(*hierarchy, kTypeRecord), (std::vector<int32_t>{10, 11, 12, 13, 14}));
     EXPECT_EQ(Ids(*hierarchy, kTypeAuxFmt), (std::vector<int32_t>{21, 22}));
