@@ -355,6 +355,38 @@ TEST_F(ChartCopyTest, ABranchCopyAsChildPlacesTheSourceItself)
     EXPECT_TRUE(Ids(*target->GetOwner(), kTypeAuxFmt).empty());
 }
 
+TEST_F(ChartCopyTest, FinishingABranchFillsTheLinesTheTargetChartHas)
+{
+    CChart* source = SourceChart();
+    ASSERT_NE(source, nullptr);
+    for (const auto& [id, text] : {std::pair<int32_t, const char*>{30, "dotted"}, {31, "other"}}) {
+        auto* line = dynamic_cast<CTextEntity<XChAuxLine>*>(
+            m_project->CreateObject(source, kTypeAuxLine, id, nullptr));
+        ASSERT_NE(line, nullptr);
+        line->m_text = QString::fromUtf8(text);
+    }
+    CChart* target = NewChart(*NewHierarchy(*m_scenario));
+    ASSERT_NE(target, nullptr);
+    auto* kept = dynamic_cast<CTextEntity<XChAuxLine>*>(
+        m_project->CreateObject(target, kTypeAuxLine, 30, nullptr));
+    auto* alone = dynamic_cast<CTextEntity<XChAuxLine>*>(
+        m_project->CreateObject(target, kTypeAuxLine, 32, nullptr));
+    ASSERT_NE(kept, nullptr);
+    ASSERT_NE(alone, nullptr);
+    XPtr<CDataUnknown> ten;
+    ASSERT_TRUE(Root(*source)->FindObject(kTypePosition, 10, &ten));
+    {
+        CBranchCopy copy(Root(*target));
+        copy.Run(ten.Get(), true, true);
+    }
+    // Only the target's own lines are filled, each from the source line of its id.
+    EXPECT_EQ(kept->m_properties, (std::vector<std::string>{"3 dotted"}));
+    EXPECT_TRUE(alone->m_properties.empty());
+    EXPECT_EQ(Ids(*target, kTypeAuxLine), (std::vector<int32_t>{30, 32}));
+    // Both ends of each format arrived with the source's top box among the copied records.
+    EXPECT_EQ(Ids(*target->GetOwner(), kTypeAuxFmt), (std::vector<int32_t>{21, 22}));
+}
+
 TEST_F(ChartCopyTest, ADeepChainIsCopiedWithoutDeepCalls)
 {
     CHierarchy* hierarchy = NewHierarchy(*m_scenario);
