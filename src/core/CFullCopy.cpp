@@ -1,6 +1,8 @@
 #include "core/CFullCopy.h"
 
 #include "core/CDataFactory.h"
+#include "definitions/XChBoxDesign.h"
+#include "model/XChart.h"
 
 namespace ywx {
 
@@ -87,11 +89,28 @@ void CFullCopy::OnChild(CDataUnknown* child)
     }
     XPtr<CDataUnknown> held(child);
     const int32_t typeCode = child->GetTypeCode();
+    int32_t id = child->GetId();
+    // A sub-chart that bears its holder's id is the holder's main sub-chart: it becomes the
+    // target's main sub-chart.
+    if (typeCode == kTypeSubChart && child->GetOwner() && id == child->GetOwner()->GetId()) {
+        id = m_target->GetId();
+    }
+    // Level designs build on one another; the chart makes the missing ones in that order.
+    if (typeCode == kTypeBoxDesign) {
+        if (auto* chart = dynamic_cast<XChart*>(m_target.Get())) {
+            XPtr<XChBoxDesign> ensured;
+            chart->GetLevelDesign(id, ensured);
+        }
+    }
     XPtr<CDataUnknown> targetChild;
-    m_target->FindObject(typeCode, child->GetId(), &targetChild);
+    m_target->FindObject(typeCode, id, &targetChild);
     if (!targetChild) {
-        targetChild = XPtr<CDataUnknown>(
-            factory->CreateObject(m_target.Get(), typeCode, child->GetId(), nullptr));
+        CDoingScope doing(factory);
+        if (id == kNextFreeId) {
+            id = factory->PeekNextId(typeCode);
+        }
+        targetChild =
+            XPtr<CDataUnknown>(factory->CreateObject(m_target.Get(), typeCode, id, nullptr));
     }
     if (!targetChild) {
         return;

@@ -4,11 +4,16 @@
 
 #include "core/CDataUnknownTyped.h"
 #include "core/CFullCopy.h"
+#include "core/CProject.h"
+#include "core/ChartCopies.h"
+#include "core/XCommand.h"
 #include "definitions/XChFieldDef.h"
 #include "entities/CChartCache.h"
 #include "entities/COffice.h"
+#include "entities/XChSubChart.h"
 #include "model/CHierarchy.h"
 #include "model/CPerson.h"
+#include "model/CPropCopier.h"
 #include "model/CRecord.h"
 #include "model/ModelSupport.h"
 #include "model/XChPosition.h"
@@ -16,6 +21,7 @@
 #include "styles/EXProperty.h"
 #include "styles/XProperty.h"
 #include "undo/XChTracking.h"
+#include "util/StringTable.h"
 
 namespace ywx {
 
@@ -29,6 +35,13 @@ constexpr uint32_t kChangedChartOrder = 16;
 // chart.
 constexpr uint32_t kInheritedChartStyleFields = 0x34FC;
 constexpr uint32_t kInheritedTextStyleFields = 0x3FF;
+// The project's style mode in which sub-chart and sub-title looks are chart-wide.
+constexpr int32_t kStyleModeChartWide = 2;
+// The sub-titles of a sub-chart.
+constexpr int32_t kFirstSubTitle = 0;
+constexpr int32_t kLastSubTitle = 6;
+// The name a chart's first sub-chart gets.
+constexpr int kStrFirstSubChartTitle = 7041;
 
 // Children of a type are copied into children of the same type and id of the target, made
 // there when it has none.
@@ -71,6 +84,28 @@ void CopyStyle(CDataUnknown& from, CDataUnknown& to, int32_t kind, uint32_t fiel
     style->SetMask(fields);
     if (from.GetStyle(*style, 0) && style->GetMask() != 0) {
         to.SetStyle(*style);
+    }
+}
+
+// Every sub-title of the title object starts from the default text style; the project's style
+// mode 2 makes that look chart-wide.
+void ResetTitleTextStyles(CDataUnknown& titleObject)
+{
+    auto* modes = dynamic_cast<CProject*>(titleObject.GetDataFactory());
+    const int32_t oldMode = modes ? modes->SetMode(kStyleModeChartWide) : 0;
+    for (int32_t id = kFirstSubTitle; id <= kLastSubTitle; ++id) {
+        XPtr<CDataUnknown> item;
+        if (!titleObject.FindObject(kTypeSubTitle, id, &item) || !item) {
+            continue;
+        }
+        XPtr<XProperty> style;
+        if (CreateProperty(&style, kPropTextStyle) && style) {
+            style->SetMask(0);
+            item->SetStyle(*style);
+        }
+    }
+    if (modes) {
+        modes->SetMode(oldMode);
     }
 }
 
@@ -159,22 +194,86 @@ int32_t CScenario::CreatePerson(XPtr<XChPerson>& out)
 }
 
 bool CScenario::CreateChart(XPtr<XChart>& out, CDataUnknown* source, CDataUnknown* anchor,
-                            const QString& /*title*/, bool /*flag*/)
+                            const QString& title, bool flag)
 {
     out.ResetObjectPtr();
-    // Charts are made only from nothing here: copying a chart, a sub-chart or a branch into a
-    // new chart is the copy machinery's work.
-    if (source) {
-        return false;
-    }
-    CDataFactory* factory = GetDataFactory();
+    XPtr<CDataUnknown> holdSource(source);
+    XPtr<CDataUnknown> holdAnchor(anchor);
     XProject* project = ProjectOf(this);
     XPtr<XChTracking> tracking;
     if (project) {
         project->GetTracking(&tracking);
     }
-    CDoingScope doing(factory);
+    CDoingScope doing(GetDataFactory());
     CUndoLocker locker(tracking.Get());
+    const bool made = FillChart(out, source, anchor, flag);
+    // The title names the chart last, so that no copied name replaces it.
+    if (made && out && !title.isEmpty()) {
+        XVariant name;
+        name.SetString(title);
+        out->AsDataObject()->SetNameFromValue(name);
+    }
+    return made;
+}
+
+bool CScenario::FillChart(XPtr<XChart>& out, CDataUnknown* source, CDataUnknown* anchor, bool flag)
+{
+    if (!source) {
+        return CreateEmptyChart(out, anchor, flag);
+    }
+    switch (source->GetTypeCode()) {
+        case kTypeChart: {
+            // The anchor lends its look only when it stands in the chart being copied.
+            auto* position = dynamic_cast<XChPosition*>(anchor);
+            CDataUnknown* anchorChart = position ? position->GetChartObject() : nullptr;
+            if (!CreateEmptyChart(out, anchorChart == source ? anchor : nullptr, flag)) {
+                return false;
+            }
+            CChartCopy copy(out->AsDataObject());
+            copy.Run(source);
+            return true;
+        }
+        case kTypeSubChart: {
+            // The new chart takes the look of the sub-chart's chart, then the sub-chart's
+            // branch and its anchored drawings.
+            auto* subChart = dynamic_cast<XChSubChart*>(source);
+            XChPosition* sourceRoot = subChart ? subChart->GetRootPosition() : nullptr;
+            CDataUnknown* look =
+                anchor ? anchor : (sourceRoot ? sourceRoot->AsDataObject() : nullptr);
+            XPtr<XChSubChart> target;
+            if (!CreateEmptyChart(out, look, flag) || !out->GetMainSubChart(target) || !target) {
+                return !out.IsNull();
+            }
+            CSubChartCopy copy(target->AsDataObject());
+            copy.Run(source);
+            return true;
+        }
+        case kTypePosition: {
+            XPtr<XChSubChart> target;
+            if (!CreateEmptyChart(out, anchor ? anchor : source, flag) ||
+                !out->GetMainSubChart(target) || !target) {
+                return !out.IsNull();
+            }
+            XChPosition* root = target->GetRootPosition();
+            CDataUnknown* rootObject = root ? root->AsDataObject() : nullptr;
+            if (!rootObject) {
+                return true;
+            }
+            XPtr<CDataUnknown> holdRoot(rootObject);
+            XPtr<CPropCopier> copier(new CPropCopier(nullptr, nullptr));
+            copier->Copy(rootObject, source, nullptr);
+            CBranchCopy copy(rootObject);
+            copy.Run(source, false, true);
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+bool CScenario::CreateEmptyChart(XPtr<XChart>& out, CDataUnknown* anchor, bool flag)
+{
+    out.ResetObjectPtr();
     XPtr<XChHierarchy> hierarchy;
     if (CreateHierarchy(hierarchy) == kNextFreeId || !hierarchy) {
         return false;
@@ -194,15 +293,40 @@ bool CScenario::CreateChart(XPtr<XChart>& out, CDataUnknown* source, CDataUnknow
     if (!out) {
         return false;
     }
+    CDataUnknown* newChart = out->AsDataObject();
+    XPtr<XChSubChart> titleObject;
+    out->GetMainSubChart(titleObject);
+    CDataUnknown* titleData = titleObject ? titleObject->AsDataObject() : nullptr;
     auto* position = dynamic_cast<XChPosition*>(anchor);
     CDataUnknown* anchorChart = position ? position->GetChartObject() : nullptr;
-    CDataUnknown* newChart = out->AsDataObject();
-    if (anchorChart && newChart) {
+    if (anchorChart && newChart && anchorChart != newChart) {
         CopyStyle(*anchorChart, *newChart, kPropChartStyle, kInheritedChartStyleFields);
         CopyStyle(*anchorChart, *newChart, kPropTextStyle, kInheritedTextStyleFields);
-        // The level designs, one per level, and the drawings keep their ids in the new chart.
+        // Its member records, the level designs (one per level) and the drawings keep their
+        // ids in the new chart.
+        CopyChildrenOfType(*anchorChart, *newChart, kTypeDesignMap);
+        CopyChildrenOfType(*anchorChart, *newChart, kTypeClamping);
         CopyChildrenOfType(*anchorChart, *newChart, kTypeBoxDesign);
         CopyChildrenOfType(*anchorChart, *newChart, kTypeDrawing);
+        if (titleData) {
+            XPtr<CPropCopier> copier(new CPropCopier(nullptr, nullptr));
+            copier->Copy(titleData, anchor, nullptr);
+            ResetTitleTextStyles(*titleData);
+        }
+    }
+    if (flag && titleData) {
+        QString text = LoadResString(kStrFirstSubChartTitle);
+        if (text.isEmpty()) {
+            text = QStringLiteral("Sub-chart1");
+        }
+        XVariant value;
+        value.SetString(text);
+        // The naming goes through the project's command entry, so it is recorded as a command.
+        if (auto* project = dynamic_cast<CProject*>(GetDataFactory())) {
+            project->ExecuteCommand(XCommand::InitKind5WithValue(value, titleObject.Get()));
+        } else {
+            titleData->SetNameFromValue(value);
+        }
     }
     return true;
 }

@@ -71,6 +71,10 @@ public:
 private:
     ~CScenario() override;
 
+    // Makes the chart from the source, without its title.
+    bool FillChart(XPtr<XChart>& out, CDataUnknown* source, CDataUnknown* anchor, bool flag);
+    // A chart in a new hierarchy of the scenario, taking the look of the anchor's chart.
+    bool CreateEmptyChart(XPtr<XChart>& out, CDataUnknown* anchor, bool flag);
     template <class F>
     void ForPersons(F&& action);
     template <class F>

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "core/XIterator.h"
 #include "core/XPtr.h"
 
 namespace ywx {
@@ -21,6 +22,14 @@ public:
     // Declared ahead for the position entity; implemented by its owner.
     // Binds (or, with null, unbinds) the sub-chart's root position.
     virtual void SetRootPosition(XChPosition* /*position*/) {}
+
+    // Declared ahead for the chart copies; implemented by its owner.
+    // The drawings anchored to the sub-chart itself or to a position inside it.
+    virtual bool GetAnchoredDrawings(XPtr<XIterator>& out)
+    {
+        out.ResetObjectPtr();
+        return false;
+    }
 
 protected:
     ~XChSubChart() override = default;

@@ -475,7 +475,7 @@ TEST_F(ScenarioTest, NewChartsComeEmptyInANewHierarchy)
     scenario->GetHierarchies(undone);
     EXPECT_EQ(undone->GetCount(), count);
 
-    // Copies of charts, sub-charts and branches are not made here.
+    // A source that is no chart, sub-chart or position makes no chart.
     XPtr<XChart> copy;
     EXPECT_FALSE(scenario->CreateChart(copy, existing->AsDataObject(), nullptr, QString(), false));
     EXPECT_TRUE(copy.IsNull());
