@@ -72,7 +72,6 @@ public:
     // A date as days since 1899-12-30.
     virtual bool ParseDate(const QString& /*text*/, double& /*out*/) { return false; }
 
-    // Declared ahead for the field value; implemented by its owner.
     // Classifies a text as naming a picture: 1 a file path, 2 an address, 0 neither; the
     // normalised text goes to out.
     virtual int32_t ClassifyPictureText(const QString& /*text*/, QString& out)

@@ -7,12 +7,14 @@
 
 namespace ywx {
 class CDataCached;
+class CDataFactory;
 }
 
 namespace ywxl6 {
 
-// The layout service that fits a box's instance of the default layout to the layout the box's
-// style names. The box layer registers it at start-up.
+// The project's box content layout service: it fits a box's instance of the default layout to
+// the layout the box's style names, copies layouts and converts them from and to the legacy
+// box layout. The box layer registers it at start-up.
 class IBoxLayoutService {
 public:
     virtual void ApplyLayout(ILSBoxLayout* instance, ILSBoxLayout* layout, int32_t flag) = 0;
@@ -32,8 +34,13 @@ public:
     {
         return false;
     }
-
-    // Declared ahead for the position; implemented by its owner.
+    // A normalised copy of a layout, made as a new layout object (type 4010) of the factory;
+    // null when no copy could be made.
+    virtual ywx::XPtr<ILSBoxLayout> MakeLayoutCopy(ywx::CDataFactory& /*factory*/,
+                                                   ywx::XObj* /*source*/)
+    {
+        return nullptr;
+    }
     // The legacy layout (the older box layout) that shows what a box content layout shows, for
     // files older than box content layouts; false when none can be made.
     virtual bool ConvertToLegacyLayout(ILSBoxLayout* /*layout*/,

@@ -17,7 +17,6 @@ public:
     // The set's restriction items in order.
     virtual void GetItems(XPtr<XIterator>& out) { out = XPtr<XIterator>(new CFakeIterator); }
 
-    // Declared ahead for the position entity; implemented by its owner.
     // Whether the set holds no rules.
     virtual bool IsEmptyClamping() { return true; }
     // Merges, rule by rule, the fields of the property's kind that the enabled rules matching

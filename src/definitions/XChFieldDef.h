@@ -79,7 +79,6 @@ public:
         return false;
     }
 
-    // Declared ahead for the field value; implemented by its owner.
     // Whether charts that show a changed value of the field refresh as a whole (flag 0x200000).
     virtual bool IsChartRefreshField() { return false; }
 

@@ -26,7 +26,6 @@ protected:
 // The design map of a project that holds the default properties per drawing kind (id -36).
 class XDrawingDefaults : public virtual XObj {
 public:
-    // Declared ahead for the chart; implemented by its owner.
     // The design list of a drawing kind and the item of a drawing kind.
     virtual bool GetDesignList(int32_t /*drawingKind*/, XPtr<XObj>& out)
     {

@@ -315,10 +315,7 @@ bool CScenario::CreateEmptyChart(XPtr<XChart>& out, CDataUnknown* anchor, bool f
         }
     }
     if (flag && titleData) {
-        QString text = LoadResString(kStrFirstSubChartTitle);
-        if (text.isEmpty()) {
-            text = QStringLiteral("Sub-chart1");
-        }
+        const QString text = LoadResString(kStrFirstSubChartTitle);
         XVariant value;
         value.SetString(text);
         // The naming goes through the project's command entry, so it is recorded as a command.

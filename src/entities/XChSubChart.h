@@ -19,11 +19,9 @@ public:
     // The largest level of the sub-chart's positions; 0 when it has none.
     virtual int32_t GetDeepestLevel() { return 0; }
 
-    // Declared ahead for the position entity; implemented by its owner.
     // Binds (or, with null, unbinds) the sub-chart's root position.
     virtual void SetRootPosition(XChPosition* /*position*/) {}
 
-    // Declared ahead for the chart copies; implemented by its owner.
     // The drawings anchored to the sub-chart itself or to a position inside it.
     virtual bool GetAnchoredDrawings(XPtr<XIterator>& out)
     {

@@ -37,8 +37,7 @@ constexpr int kStrDefaultChartName = 7034;
 
 QString DefaultChartName()
 {
-    QString name = LoadResString(kStrDefaultChartName);
-    return name.isEmpty() ? QStringLiteral("Chart1") : name;
+    return LoadResString(kStrDefaultChartName);
 }
 
 // The first object of a project list for which the test answers true; null when none does.

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "boxes/IL6BoxLayout.h"
-#include "boxes/IL6LayoutService.h"
+#include "boxes/IBoxLayoutService.h"
 #include "core/CDataCached.h"
 #include "core/CProject.h"
 #include "core/XProjectMode.h"
@@ -460,7 +460,7 @@ void NotifyDesignList(XObj* designList, int32_t code, void* data)
 bool ResetBoxLayout(CDataUnknown* position, XObj* source, bool direct, const BoxLayoutStore& store)
 {
     CDataFactory* factory = position ? position->GetDataFactory() : nullptr;
-    ywxl6::IL6LayoutService* service = ywxl6::LayoutServiceSlot();
+    ywxl6::IBoxLayoutService* service = ywxl6::BoxLayoutServiceSlot();
     if (!factory || !service) {
         return false;
     }

@@ -21,12 +21,10 @@ public:
     virtual bool GetRecordPositions(int32_t recordId, XPtr<XIterator>& out) = 0;
     virtual bool HasNoRecords() = 0;
 
-    // Declared ahead for the chart; implemented by its owner.
     // Makes an auxiliary line with the id (-1: the next free one) in every chart of the
     // hierarchy, inside one undoable doing; answers the id, -1 when none was made.
     virtual int32_t CreateAuxLine(int32_t /*id*/) { return -1; }
 
-    // Declared ahead for the position entity; implemented by its owner.
     // Structure edits made on a position of one chart and mirrored in every chart. Inserts
     // answer the record id used and the new position of the position's own chart; -1 and an
     // empty out pointer when nothing was made.

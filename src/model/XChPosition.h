@@ -222,7 +222,6 @@ public:
     // null for none. The chart's ring passes keep the marks of both boxes in step.
     virtual XChPosition* GetTwinLink() { return nullptr; }
 
-    // Declared ahead for the field value; implemented by its owner.
     // The position's own value object for a field id; false without one.
     virtual bool FindValue(int32_t /*fieldId*/, XPtr<XObj>& out)
     {

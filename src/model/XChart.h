@@ -123,7 +123,6 @@ public:
     // The project-wide storage number the chart received when it was made.
     virtual int32_t GetStorageNumber() { return 0; }
 
-    // Declared ahead for the position entity; implemented by its owner.
     // The chart's visibility mode (its split state) and its setter; -1 when unknown.
     virtual int32_t GetVisibilityMode() { return -1; }
     virtual void SetVisibilityMode(int32_t /*mode*/) {}

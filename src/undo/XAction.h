@@ -38,7 +38,6 @@ public:
     virtual bool FindLegacyLayout(int32_t /*layoutId*/, int32_t& /*legacyId*/) { return false; }
     virtual void AddLegacyLayout(int32_t /*layoutId*/, int32_t /*legacyId*/) {}
 
-    // Declared ahead for the field value; implemented by its owner.
     // The type word that the written project gives the field of this id; false without one.
     virtual bool GetTargetFieldType(int32_t /*fieldId*/, uint32_t& /*typeWord*/) { return false; }
 };

@@ -16,7 +16,6 @@ public:
     // True while a scope inside the copy-mode switch runs.
     virtual bool IsBusy() { return false; }
 
-    // Declared ahead for the field value; implemented by its owner.
     // Opens and closes one tracked user action; only the outermost open keeps its id.
     virtual void BeginAction(int32_t /*actionId*/) {}
     virtual void EndAction() {}

@@ -37,6 +37,9 @@ constexpr CResString kStrings[] = {
     {7018, QT_TRANSLATE_NOOP("StringTable", "Percentage")},
     {7019, QT_TRANSLATE_NOOP("StringTable", "Picture")},
     {7044, QT_TRANSLATE_NOOP("StringTable", "E-mail")},
+    // Names of a new chart and of its first sub-chart.
+    {7034, QT_TRANSLATE_NOOP("StringTable", "Chart1")},
+    {7041, QT_TRANSLATE_NOOP("StringTable", "Sub-chart1")},
     // Formula functions.
     {3050, QT_TRANSLATE_NOOP("StringTable", "Allocation")},
     {3290, QT_TRANSLATE_NOOP("StringTable", "Average")},

@@ -2,7 +2,7 @@
 
 #include "ChartFixture.h"
 #include "boxes/IL6BoxLayout.h"
-#include "boxes/IL6LayoutService.h"
+#include "boxes/IBoxLayoutService.h"
 #include "core/CDataCached.h"
 #include "model/ChartHelpers.h"
 #include "model/ExternActions.h"
@@ -148,8 +148,9 @@ public:
     bool IsEqual(ywxl6::ILSBoxLayout* other) override { return other == this; }
 };
 
-class CFakeLayoutService final : public ywxl6::IL6LayoutService {
+class CFakeLayoutService final : public ywxl6::IBoxLayoutService {
 public:
+    void ApplyLayout(ywxl6::ILSBoxLayout*, ywxl6::ILSBoxLayout*, int32_t) override {}
     XPtr<ywxl6::ILSBoxLayout> MakeLayoutCopy(CDataFactory&, XObj* source) override
     {
         m_sources.push_back(source);
@@ -160,11 +161,11 @@ public:
 
 class BoxLayoutTest : public ChartTest {
 protected:
-    BoxLayoutTest() { m_old = ywxl6::SetLayoutService(&m_service); }
-    ~BoxLayoutTest() override { ywxl6::SetLayoutService(m_old); }
+    BoxLayoutTest() { m_old = ywxl6::SetBoxLayoutService(&m_service); }
+    ~BoxLayoutTest() override { ywxl6::SetBoxLayoutService(m_old); }
 
     CFakeLayoutService m_service;
-    ywxl6::IL6LayoutService* m_old = nullptr;
+    ywxl6::IBoxLayoutService* m_old = nullptr;
 };
 
 TEST_F(BoxLayoutTest, ADirectResetIsStoredWithoutARecordAndAnOrdinaryOneIsAProperty)
@@ -184,7 +185,7 @@ TEST_F(BoxLayoutTest, ADirectResetIsStoredWithoutARecordAndAnOrdinaryOneIsAPrope
     EXPECT_EQ(position->m_ids, std::vector<int32_t>{kPositionPropBoxLayout});
     EXPECT_EQ(stored, 1);
 
-    ywxl6::SetLayoutService(nullptr);
+    ywxl6::SetBoxLayoutService(nullptr);
     EXPECT_FALSE(ResetBoxLayout(position.Get(), nullptr, false, {}));
 }
 
