@@ -18,6 +18,18 @@ namespace ywx {
 
 namespace {
 
+// The child kept under the id, as the interface asked for; false when there is none.
+template <class T>
+bool FindMapped(const std::map<int32_t, CDataUnknown*>& map, int32_t id, XPtr<T>* out)
+{
+    auto it = map.find(id);
+    XPtr<T> found = XPtr<T>::Cast(it == map.end() ? nullptr : it->second->AsDataObject());
+    if (out) {
+        *out = found;
+    }
+    return !found.IsNull();
+}
+
 // Bits of the chart's flag word a position reads.
 constexpr uint32_t kChartFlagSpan = 0x2;
 constexpr uint32_t kChartFlagCollapseDeep = 0x4000;
@@ -801,13 +813,7 @@ void CPosition::GetConnectors(XPtr<XIterator>& out)
 
 bool CPosition::FindConnector(int32_t id, XPtr<XChConnector>* out)
 {
-    auto it = m_connectors.find(id);
-    XPtr<XChConnector> found =
-        XPtr<XChConnector>::Cast(it == m_connectors.end() ? nullptr : it->second->AsDataObject());
-    if (out) {
-        *out = found;
-    }
-    return !found.IsNull();
+    return FindMapped(m_connectors, id, out);
 }
 
 void CPosition::GetFieldFormats(XPtr<XIterator>& out)
@@ -818,13 +824,7 @@ void CPosition::GetFieldFormats(XPtr<XIterator>& out)
 
 bool CPosition::FindFieldFormat(int32_t id, XPtr<XChField>* out)
 {
-    auto it = m_fieldFormats.find(id);
-    XPtr<XChField> found =
-        XPtr<XChField>::Cast(it == m_fieldFormats.end() ? nullptr : it->second->AsDataObject());
-    if (out) {
-        *out = found;
-    }
-    return !found.IsNull();
+    return FindMapped(m_fieldFormats, id, out);
 }
 
 int32_t CPosition::GetGroupIndex()
