@@ -458,6 +458,40 @@ TEST_F(ChartPositionTest, UnlinkingTheHeadPassesItOnAndUndoGivesItBack)
     EXPECT_EQ(next->GetId(), 11);
 }
 
+// The head is found without walking the ring; a head whose mark went another way than through
+// the ring is still found by the walk.
+TEST_F(ChartPositionTest, TheHeadGoesRoundTheRingWithOneHeadAtATime)
+{
+    CChart* chart = ReadChart();
+    ASSERT_NE(chart, nullptr);
+    for (int64_t link : {Link(11, 12), Link(12, 13)}) {
+        chart->SetPropertyById(kChartPropRingLink, &link, 0);
+    }
+    auto heads = [&] {
+        std::vector<int32_t> ids;
+        for (int32_t id : {11, 12, 13}) {
+            if (RingBits(Box(id)) == (kStateInRing | kStateRingHead)) {
+                ids.push_back(id);
+            }
+        }
+        return ids;
+    };
+    m_project->BeginDoing(0, 0, true);
+    for (int32_t id : {12, 13, 11, 12}) {
+        chart->SetPropertyById(kChartPropRingHead, &id, 0);
+        EXPECT_EQ(heads(), std::vector<int32_t>{id});
+    }
+    m_project->EndDoing(kResultOk, false);
+    m_project->UndoRedoCommand(-1);
+    EXPECT_EQ(heads(), std::vector<int32_t>{11});
+
+    Box(11)->SetStoredStateBits(kStateRingHead, false);
+    Box(13)->SetStoredStateBits(kStateRingHead, true);
+    const int32_t twelve = 12;
+    chart->SetPropertyById(kChartPropRingHead, &twelve, 0);
+    EXPECT_EQ(heads(), std::vector<int32_t>{12});
+}
+
 TEST_F(ChartPositionTest, ABranchOnASubChartLeavesItsRingWithItsContinuation)
 {
     CChart* chart = ReadChart();
