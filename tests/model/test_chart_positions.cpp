@@ -20,55 +20,6 @@
 namespace qvtest {
 namespace {
 
-// A sub-chart that holds its root position: the first position attached under it, or the one
-// that binds itself as the root.
-class CHeldSubChart final : public CFakeEntity<XChSubChart> {
-public:
-    using CFakeEntity::CFakeEntity;
-    bool AttachChild(CDataUnknown* child) override
-    {
-        if (child->GetTypeCode() != kTypePosition || m_held) {
-            return false;
-        }
-        m_held = XPtr<CDataUnknown>(child);
-        return true;
-    }
-    void DetachChild(CDataUnknown* child) override
-    {
-        if (m_held.Get() == child) {
-            m_held.ResetObjectPtr();
-            m_bound = nullptr;
-        }
-    }
-    // Records its own joining and leaving for undo, after its root has left, as a sub-chart
-    // does.
-    bool Attach() override
-    {
-        CStructureRecordOnExit record(this);
-        return CFakeEntity::Attach();
-    }
-    void unComplete() override
-    {
-        if (m_held && GetDataFactory()) {
-            XPtr<CDataUnknown> held = m_held;
-            GetDataFactory()->RemoveObject(held.Get());
-        }
-        CStructureRecordOnEntry record(this);
-        CFakeEntity::unComplete();
-    }
-    XChPosition* GetRootPosition() override
-    {
-        if (m_bound) {
-            return m_bound;
-        }
-        return m_held ? dynamic_cast<XChPosition*>(m_held.Get()) : nullptr;
-    }
-    void SetRootPosition(XChPosition* position) override { m_bound = position; }
-
-    XPtr<CDataUnknown> m_held;
-    XChPosition* m_bound = nullptr;
-};
-
 // A field value under a position whose value the test gives before it is made.
 class CKeyValue final : public CFakeEntity<XNoInterface> {
 public:
@@ -97,22 +48,6 @@ class ChartPositionTest : public EntityTest {
 protected:
     ChartPositionTest()
     {
-        const std::pair<int32_t, CreateFunction> fakes[] = {
-            {kTypeSubChart, &MakeFake<CHeldSubChart, kTypeSubChart>},
-            {kTypeBoxDesign, &MakeFake<CFakeDesign, kTypeBoxDesign>},
-            {kTypeDrawing, &MakeFake<CFakeDrawing, kTypeDrawing>},
-            {kTypeAuxLine, &MakeFake<CChartChildFake<XChAuxLine>, kTypeAuxLine>},
-            {kTypeClamping, &MakeFake<CChartChildFake<XChClamping>, kTypeClamping>},
-            {kTypeConnector, &MakeFake<CPosFakeConnector, kTypeConnector>},
-            {kTypeFieldFmt, &MakeFake<CPosFakeFieldFmt, kTypeFieldFmt>},
-            {kTypeFieldVal, &MakeFake<CKeyValue, kTypeFieldVal>},
-            {kTypeChart, &CChart::Creator},
-            {kTypePosition, &CPosition::Creator},
-        };
-        for (const auto& [typeCode, function] : fakes) {
-            m_bound.emplace_back(typeCode, BindCreateFunction(typeCode, function));
-        }
-        m_oldDesignMaker = SetSubChartDesignMaker(&MakeSubChartDesign);
         CKeyValue::s_next.clear();
         m_scenario = AddScenario();
         XPtr<XChHierarchy> made;
@@ -124,10 +59,6 @@ protected:
         // The project goes first, while the creators of its children are still bound.
         m_project->SetChangeRecorder(nullptr);
         m_project = MakeProject();
-        SetSubChartDesignMaker(m_oldDesignMaker);
-        for (auto it = m_bound.rbegin(); it != m_bound.rend(); ++it) {
-            BindCreateFunction(it->first, it->second);
-        }
     }
 
     // Made as a reader makes an object: by type code, filled by id, then added. The state
@@ -241,13 +172,19 @@ protected:
     CPosition* m_root = nullptr;
 
 private:
-    static bool MakeSubChartDesign(CDataUnknown* chart, XPtr<CDataUnknown>& out)
-    {
-        out = XPtr<CDataUnknown>(new CFakeDesign(chart, CChart::kSubChartDesignId, kTypeDesignMap));
-        return true;
-    }
-    SubChartDesignMaker m_oldDesignMaker = nullptr;
-    std::vector<std::pair<int32_t, CreateFunction>> m_bound;
+    CCreatorBindings m_fakes{
+        {kTypeSubChart, &MakeFake<CHeldSubChart, kTypeSubChart>},
+        {kTypeBoxDesign, &MakeFake<CFakeDesign, kTypeBoxDesign>},
+        {kTypeDrawing, &MakeFake<CFakeDrawing, kTypeDrawing>},
+        {kTypeAuxLine, &MakeFake<CChartChildFake<XChAuxLine>, kTypeAuxLine>},
+        {kTypeClamping, &MakeFake<CChartChildFake<XChClamping>, kTypeClamping>},
+        {kTypeConnector, &MakeFake<CPosFakeConnector, kTypeConnector>},
+        {kTypeFieldFmt, &MakeFake<CPosFakeFieldFmt, kTypeFieldFmt>},
+        {kTypeFieldVal, &MakeFake<CKeyValue, kTypeFieldVal>},
+        {kTypeChart, &CChart::Creator},
+        {kTypePosition, &CPosition::Creator},
+    };
+    CSubChartDesignBinding m_designs{&MakeFakeSubChartDesign};
 };
 
 TEST_F(ChartPositionTest, AReadChartKnowsTheRootOfItsMainSubChart)
