@@ -5,6 +5,7 @@
 #include "core/DataCreators.h"
 #include "definitions/CFieldDef.h"
 #include "definitions/StyleDefaultsRegistry.h"
+#include "model/CPosition.h"
 #include "styles/FormatRecordTypes.h"
 #include "styles/StylePropertyKinds.h"
 
@@ -19,6 +20,7 @@ void StartModel()
         CFieldDef::BindCreator();
         RegisterStyleDefaults();
         RegisterFormatRecordTypes();
+        CPosition::InstallServices();
     });
 }
 

@@ -10,8 +10,10 @@
 #include "model/CRecord.h"
 #include "model/ModelSupport.h"
 #include "model/XChHierarchy.h"
+#include "model/XChPerson.h"
 #include "model/XChart.h"
 #include "styles/CPosLayout.h"
+#include "styles/PictureRefresh.h"
 #include "styles/XPropT.h"
 
 namespace ywx {
@@ -1030,6 +1032,29 @@ void CPosition::InvalidateLayoutCache()
     m_boxStyleValid = false;
     m_boxShadowValid = false;
     ChildrenChanged();
+}
+
+bool CPosition::PersonOf(CDataUnknown* position, XPtr<CDataUnknown>& out)
+{
+    out.ResetObjectPtr();
+    auto* box = dynamic_cast<CPosition*>(position);
+    XPtr<XChRecord> record;
+    if (!box || !box->GetRecord(&record) || !record) {
+        return false;
+    }
+    XPtr<XChPerson> person;
+    if (!record->GetPerson(person) || !person) {
+        return false;
+    }
+    out = XPtr<CDataUnknown>(person->AsDataObject());
+    return !out.IsNull();
+}
+
+void CPosition::InstallServices()
+{
+    SPictureRefreshServices services = SetPictureRefreshServices({});
+    services.getPositionPerson = &CPosition::PersonOf;
+    SetPictureRefreshServices(services);
 }
 
 }  // namespace ywx

@@ -53,6 +53,11 @@ class CPosition final : public detail::CPositionChAdaptor,
                         public CDrawingBind {
 public:
     static bool Creator(CDataUnknown* owner, int32_t id, XPtr<CDataUnknown>& out);
+    // The person the position's record links; false without a record or person. The refresh
+    // after picture downloads asks it through the service installed by InstallServices.
+    static bool PersonOf(CDataUnknown* position, XPtr<CDataUnknown>& out);
+    // Gives the model's shared services what they need of positions; once at start-up.
+    static void InstallServices();
 
     CPosition(CDataUnknown* owner, int32_t id);
 
