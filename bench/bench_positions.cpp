@@ -1,108 +1,119 @@
 #include <benchmark/benchmark.h>
 
+#include "../tests/model/HeldSubChart.h"
 #include "BenchProject.h"
 #include "core/CProject.h"
 #include "core/DataCreators.h"
 #include "core/ModelStartup.h"
 #include "entities/CScenario.h"
+#include "model/CChart.h"
 #include "model/CHierarchy.h"
 #include "model/CPosition.h"
-#include "model/XChart.h"
-#include "undo/CDataHolded.h"
 
 using namespace ywx;
 
 namespace {
 
-// A chart that holds one root position, enough for positions to find their chart.
-class CBenchChart final : public CDataHolded, public XChart {
-public:
-    CBenchChart(CDataUnknown* owner, int32_t id) : CDataHolded(owner, id) {}
-    int32_t GetTypeCode() override { return kTypeChart; }
-    int64_t GetStorageKey() override { return kNoStorageKey; }
-    bool HasName() override { return false; }
-    void GetDisplayName(QString& out) override { out.clear(); }
-    bool AttachChild(CDataUnknown* child) override
-    {
-        if (m_root || child->GetTypeCode() != kTypePosition) {
-            return false;
-        }
-        m_root = XPtr<CDataUnknown>(child);
-        return true;
-    }
-    void DetachChild(CDataUnknown* child) override
-    {
-        if (m_root.Get() == child) {
-            m_root.ResetObjectPtr();
-        }
-    }
-    void unComplete() override
-    {
-        if (m_root && GetDataFactory()) {
-            XPtr<CDataUnknown> root = m_root;
-            GetDataFactory()->RemoveObject(root.Get());
-        }
-        CDataHolded::unComplete();
-    }
-    bool IsUnsplitOrSuspended() override { return true; }
-    XChPosition* GetRootPosition() override { return dynamic_cast<XChPosition*>(m_root.Get()); }
+using CBenchSubChart = qvtest::THeldSubChart<qvtest::CPlainSubChart>;
 
-private:
-    XPtr<CDataUnknown> m_root;
-};
-
-bool MakeBenchChart(CDataUnknown* owner, int32_t id, XPtr<CDataUnknown>& out)
+bool MakeBenchSubChart(CDataUnknown* owner, int32_t id, XPtr<CDataUnknown>& out)
 {
-    out = XPtr<CDataUnknown>(new CBenchChart(owner, id));
+    out = XPtr<CDataUnknown>(new CBenchSubChart(owner, id, kTypeSubChart));
     return true;
 }
 
-// Builds a chart of count boxes, each bound to a record: all under one manager, or each below
-// the previous one. Then lists the children or walks to the top from the deepest box, and
+constexpr int32_t kScenarioId = 1;
+constexpr int32_t kHierarchyId = 2;
+constexpr int32_t kChartId = 3;
+constexpr int32_t kFirstBoxId = 100;
+
+// A project with one real chart whose main sub-chart holds the root box, and count boxes bound
+// to records: all under the root, or each below the previous one.
+class CBenchChart {
+public:
+    CBenchChart(qvbench::CBenchProjects& projects, int32_t count, bool chain)
+        : m_project(projects.Make())
+    {
+        m_project->BeginEdit();
+        CDataUnknown* scenario =
+            m_project->CreateObject(m_project.Get(), kTypeScenario, kScenarioId, nullptr);
+        m_hierarchy = scenario
+                          ? m_project->CreateObject(scenario, kTypeHierarchy, kHierarchyId, nullptr)
+                          : nullptr;
+        m_chart = m_hierarchy ? dynamic_cast<CChart*>(m_project->CreateObject(
+                                    m_hierarchy, kTypeChart, kChartId, nullptr))
+                              : nullptr;
+        XPtr<CDataUnknown> main;
+        if (m_chart && m_chart->FindObject(kTypeSubChart, kChartId, main)) {
+            m_root = dynamic_cast<CPosition*>(
+                m_project->CreateObject(main.Get(), kTypePosition, kNextFreeId, nullptr));
+        }
+        m_last = m_root;
+        for (int32_t i = 0; m_root && m_last && i < count; ++i) {
+            const int32_t id = kFirstBoxId + i;
+            m_project->CreateObject(m_hierarchy, kTypeRecord, id, nullptr);
+            m_last = dynamic_cast<CPosition*>(m_project->CreateObject(
+                chain ? static_cast<CDataUnknown*>(m_last) : m_root, kTypePosition, id, nullptr));
+        }
+        m_project->EndEdit();
+    }
+    ~CBenchChart() { m_project.ResetObjectPtr(); }
+    CBenchChart(const CBenchChart&) = delete;
+    CBenchChart& operator=(const CBenchChart&) = delete;
+
+    CProject& Project() { return *m_project; }
+    CChart* Chart() const { return m_chart; }
+    CPosition* Root() const { return m_root; }
+    CPosition* Last() const { return m_last; }
+
+private:
+    XPtr<CProject> m_project;
+    CDataUnknown* m_hierarchy = nullptr;
+    CChart* m_chart = nullptr;
+    CPosition* m_root = nullptr;
+    CPosition* m_last = nullptr;
+};
+
+// The model with the sub-chart fake bound for one benchmark.
+class CBenchModel {
+public:
+    CBenchModel()
+    {
+        StartModel();
+        m_oldSubChart = BindCreateFunction(kTypeSubChart, &MakeBenchSubChart);
+    }
+    ~CBenchModel() { BindCreateFunction(kTypeSubChart, m_oldSubChart); }
+    CBenchModel(const CBenchModel&) = delete;
+    CBenchModel& operator=(const CBenchModel&) = delete;
+
+    qvbench::CBenchProjects& Projects() { return m_projects; }
+
+private:
+    CreateFunction m_oldSubChart = nullptr;
+    qvbench::CBenchProjects m_projects;
+};
+
+// Builds the chart, lists the root's children or walks to the top from the deepest box, and
 // lets the project take everything apart again; all of it linear in the count.
 void BuildAndWalk(benchmark::State& state, bool chain)
 {
-    StartModel();
-    qvbench::CBenchProjects projects;
-    const CreateFunction oldChart = BindCreateFunction(kTypeChart, &MakeBenchChart);
+    CBenchModel model;
     const auto count = static_cast<int32_t>(state.range(0));
-    constexpr int32_t kFirstId = 100;
     for (auto _ : state) {
-        XPtr<CProject> project = projects.Make();
-        project->BeginEdit();
-        auto* scenario = dynamic_cast<CScenario*>(
-            project->CreateObject(project.Get(), kTypeScenario, 1, nullptr));
-        CDataUnknown* hierarchy =
-            scenario ? project->CreateObject(scenario, kTypeHierarchy, 2, nullptr) : nullptr;
-        CDataUnknown* chart =
-            hierarchy ? project->CreateObject(hierarchy, kTypeChart, 3, nullptr) : nullptr;
-        CDataUnknown* root =
-            chart ? project->CreateObject(chart, kTypePosition, kNextFreeId, nullptr) : nullptr;
-        CDataUnknown* manager = root;
-        CDataUnknown* last = root;
-        for (int32_t i = 0; manager && i < count; ++i) {
-            const int32_t id = kFirstId + i;
-            project->CreateObject(hierarchy, kTypeRecord, id, nullptr);
-            last = project->CreateObject(chain ? last : manager, kTypePosition, id, nullptr);
-            if (!last) {
-                break;
-            }
-        }
-        project->EndEdit();
-        if (auto* top = dynamic_cast<CPosition*>(root)) {
+        CBenchChart chart(model.Projects(), count, chain);
+        if (CPosition* top = chart.Root()) {
             int32_t assistants = 0;
             benchmark::DoNotOptimize(top->GetChildCount(assistants));
             XPtr<XIterator> children;
             top->GetChildren(children);
             benchmark::DoNotOptimize(children->GetCount());
         }
-        if (auto* deepest = dynamic_cast<CPosition*>(last)) {
+        if (CPosition* deepest = chart.Last()) {
             XPtr<XChPosition> manager;
             benchmark::DoNotOptimize(deepest->GetManager(&manager));
         }
     }
     state.SetItemsProcessed(state.iterations() * count);
-    BindCreateFunction(kTypeChart, oldChart);
 }
 
 void BM_PositionsUnderOneManager(benchmark::State& state)
@@ -116,5 +127,88 @@ void BM_PositionsInADeepChain(benchmark::State& state)
     BuildAndWalk(state, true);
 }
 BENCHMARK(BM_PositionsInADeepChain)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// ---- Rings ----
+
+enum class ERingStep { kLink, kPassHead, kDissolve };
+
+// Every box joins one ring through property 150, each after the one before it.
+void LinkAll(CChart& chart, int32_t count)
+{
+    for (int32_t i = 1; i < count; ++i) {
+        const int64_t link = MakeRingLink(kFirstBoxId + i - 1, kFirstBoxId + i);
+        chart.SetPropertyById(kChartPropRingLink, &link, 0);
+    }
+}
+
+// The head goes round the ring once, from each member to its successor.
+void PassHeadAround(CChart& chart, int32_t count)
+{
+    for (int32_t i = 1; i <= count; ++i) {
+        const int32_t id = kFirstBoxId + i % count;
+        chart.SetPropertyById(kChartPropRingHead, &id, 0);
+    }
+}
+
+// Times one step on a chart of count boxes under one manager; the steps before it are set-up.
+// Each step runs as one undoable edit, as an edit of the user does.
+void RingStep(benchmark::State& state, ERingStep step)
+{
+    CBenchModel model;
+    const auto count = static_cast<int32_t>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            CBenchChart built(model.Projects(), count, false);
+            CChart* chart = built.Chart();
+            if (!chart) {
+                state.SkipWithError("no chart");
+                break;
+            }
+            CProject& project = built.Project();
+            if (step != ERingStep::kLink) {
+                project.BeginDoing(0, 0, true);
+                LinkAll(*chart, count);
+                project.EndDoing(kResultOk, false);
+            }
+            state.ResumeTiming();
+            project.BeginDoing(0, 0, true);
+            switch (step) {
+                case ERingStep::kLink:
+                    LinkAll(*chart, count);
+                    break;
+                case ERingStep::kPassHead:
+                    PassHeadAround(*chart, count);
+                    break;
+                case ERingStep::kDissolve:
+                    chart->DissolvePositionGroups();
+                    break;
+            }
+            project.EndDoing(kResultOk, false);
+            benchmark::DoNotOptimize(chart->Rings().Empty());
+            state.PauseTiming();
+        }
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
+void BM_RingLinkAll(benchmark::State& state)
+{
+    RingStep(state, ERingStep::kLink);
+}
+BENCHMARK(BM_RingLinkAll)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_RingPassHeadAround(benchmark::State& state)
+{
+    RingStep(state, ERingStep::kPassHead);
+}
+BENCHMARK(BM_RingPassHeadAround)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_RingDissolveAll(benchmark::State& state)
+{
+    RingStep(state, ERingStep::kDissolve);
+}
+BENCHMARK(BM_RingDissolveAll)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -367,9 +367,9 @@ void VisitForKey(XChPosition* position, void* context)
         XPtr<XChPosition>& slot = pass.keysById[id];
         found = std::exchange(slot, current);
     } else {
-        if (value.Kind() != kVarText) {
-            pass.field->FormatValueAsText(value);
-        }
+        // The key is the value as the field shows it: texts are formatted too, so that two
+        // spellings the field shows alike are one key.
+        pass.field->FormatValueAsText(value);
         const QString text = value.Kind() == kVarText ? value.Text() : QString();
         if (text.isEmpty()) {
             return;

@@ -120,9 +120,13 @@ void CChart::SetRingHead(int32_t id)
         (PositionState(position) & kPosStateRingHead) != 0) {
         return;
     }
-    XChPosition* head = m_rings.Next(position);
-    while (head && head != position && (PositionState(head) & kPosStateRingHead) == 0) {
-        head = m_rings.Next(head);
+    // The head noted for the ring, when it still carries the mark; else the ring is walked.
+    XChPosition* head = m_rings.HeadOf(position);
+    if (!head || head == position || (PositionState(head) & kPosStateRingHead) == 0) {
+        head = m_rings.Next(position);
+        while (head && head != position && (PositionState(head) & kPosStateRingHead) == 0) {
+            head = m_rings.Next(head);
+        }
     }
     if (!head) {
         return;
@@ -134,6 +138,7 @@ void CChart::PassRingHead(XChPosition* head, XChPosition* position)
 {
     SetRingBits(head, kPosStateRingHead, false);
     SetRingBits(position, kPosStateRingHead, true);
+    m_rings.SetHead(position);
     if (CDataFactory* factory = GetDataFactory()) {
         const int32_t old = PositionId(head);
         const int32_t id = PositionId(position);
@@ -206,6 +211,7 @@ void CChart::LinkRing(int32_t first, int32_t second)
     if (!m_rings.Contains(a)) {
         SetRingBits(a, kPosStateInRing | kPosStateRingHead, true);
         m_rings.SetNext(a, a);
+        m_rings.SetHead(a);
         NotifyPosition(a);
     }
     SetRingBits(b, kPosStateInRing, true);

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "boxes/IL6BoxLayout.h"
 #include "boxes/IBoxLayoutService.h"
+#include "boxes/IL6BoxLayout.h"
 #include "core/CDataCached.h"
 #include "core/CProject.h"
 #include "core/XProjectMode.h"
@@ -136,8 +136,11 @@ void CPositionRings::SetNext(XChPosition* position, XChPosition* next)
     if (it != m_next.end()) {
         it->second.next = next;
     } else {
+        auto joined = m_next.find(next);
+        const uint64_t ring =
+            next != position && joined != m_next.end() ? joined->second.ring : ++m_lastRing;
         m_order.push_back(position);
-        m_next.emplace(position, SEntry{next, std::prev(m_order.end())});
+        m_next.emplace(position, SEntry{next, std::prev(m_order.end()), nullptr, ring});
         m_byId.emplace(PositionId(position), position);
     }
     // Predecessors are kept so that leaving a ring does not walk it.
@@ -153,6 +156,10 @@ void CPositionRings::Erase(XChPosition* position)
     if (it == m_next.end()) {
         return;
     }
+    auto head = m_heads.find(it->second.ring);
+    if (head != m_heads.end() && head->second == position) {
+        m_heads.erase(head);
+    }
     m_order.erase(it->second.at);
     m_next.erase(it);
     auto [first, last] = m_byId.equal_range(PositionId(position));
@@ -162,6 +169,24 @@ void CPositionRings::Erase(XChPosition* position)
             break;
         }
     }
+}
+
+void CPositionRings::SetHead(XChPosition* position)
+{
+    auto it = m_next.find(position);
+    if (it != m_next.end()) {
+        m_heads[it->second.ring] = position;
+    }
+}
+
+XChPosition* CPositionRings::HeadOf(XChPosition* position) const
+{
+    auto it = m_next.find(position);
+    if (it == m_next.end()) {
+        return nullptr;
+    }
+    auto head = m_heads.find(it->second.ring);
+    return head == m_heads.end() ? nullptr : head->second;
 }
 
 XChPosition* CPositionRings::FindMember(int32_t id) const
@@ -175,6 +200,7 @@ void CPositionRings::Clear()
     m_next.clear();
     m_order.clear();
     m_byId.clear();
+    m_heads.clear();
 }
 
 // ---- General routines ----

@@ -105,6 +105,11 @@ public:
     // A member with the id; null when none is in a ring.
     XChPosition* FindMember(int32_t id) const;
     void SetNext(XChPosition* position, XChPosition* next);
+    // Notes the member as its ring's head, so that passing the head on does not walk the ring.
+    void SetHead(XChPosition* position);
+    // The head noted for the member's ring; null when none is noted. Callers check its head
+    // bit, which stays the truth.
+    XChPosition* HeadOf(XChPosition* position) const;
     void Erase(XChPosition* position);
     void Clear();
     bool Empty() const { return m_next.empty(); }
@@ -120,12 +125,16 @@ private:
         XChPosition* next;
         std::list<XChPosition*>::iterator at;
         XChPosition* prev = nullptr;
+        // The ring the member joined: the one of the member it was put before, or a new one.
+        uint64_t ring = 0;
     };
     std::unordered_map<XChPosition*, SEntry> m_next;
     std::list<XChPosition*> m_order;
     // Members by the id they had when they joined, so that a box whose id leads elsewhere
     // still finds its way out.
     std::unordered_multimap<int32_t, XChPosition*> m_byId;
+    std::unordered_map<uint64_t, XChPosition*> m_heads;
+    uint64_t m_lastRing = 0;
     std::map<int32_t, std::vector<int32_t>> m_pending;
 };
 

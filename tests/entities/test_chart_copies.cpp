@@ -15,62 +15,46 @@
 #include "model/CHierarchy.h"
 #include "model/CPosition.h"
 #include "model/CRecord.h"
+#include "model/ChartPartFakes.h"
 
 namespace qvtest {
 namespace {
 
-// A sub-chart that makes its own root position when it joins a chart, reports the root as its
-// child and lists the drawings a test anchors to it. Its root answers for every position id
-// asked of it, as the one position it holds.
-class CCopySubChart final : public CFakeEntity<XChSubChart> {
+// A sub-chart that holds its root position, makes it itself when it joins a chart, reports the
+// root as its child and lists the drawings a test anchors to it. Its root answers for every
+// position id asked of it, as the one position it holds.
+class CCopySubChart final : public CHeldSubChart {
 public:
-    using CFakeEntity::CFakeEntity;
+    using CHeldSubChart::CHeldSubChart;
     bool Attach() override
     {
-        if (GetId() != CChart::kSpareSubChartId && !m_root && GetDataFactory()) {
+        if (GetId() != CChart::kSpareSubChartId && !m_held && GetDataFactory()) {
             GetDataFactory()->CreateObject(this, kTypePosition, kNextFreeId, nullptr);
         }
-        return CFakeEntity::Attach();
+        return CHeldSubChart::Attach();
     }
     void unComplete() override
     {
-        if (m_root && GetDataFactory()) {
-            XPtr<CDataUnknown> root = m_root;
-            GetDataFactory()->RemoveObject(root.Get());
-        }
         m_anchored.clear();
-        CFakeEntity::unComplete();
-    }
-    bool AttachChild(CDataUnknown* child) override
-    {
-        if (child->GetTypeCode() != kTypePosition || m_root) {
-            return false;
-        }
-        m_root = XPtr<CDataUnknown>(child);
-        return true;
-    }
-    void DetachChild(CDataUnknown* child) override
-    {
-        if (m_root.Get() == child) {
-            m_root.ResetObjectPtr();
-        }
+        CHeldSubChart::unComplete();
     }
     bool FindObject(int32_t typeCode, int32_t, XPtr<CDataUnknown>& out) override
     {
-        out = typeCode == kTypePosition ? m_root : XPtr<CDataUnknown>();
+        out = typeCode == kTypePosition ? m_held : XPtr<CDataUnknown>();
         return !out.IsNull();
     }
     using CDataUnknown::FindObject;
     void WriteChildren(XAction& action) override
     {
-        if (m_root) {
-            action.OnChild(m_root.Get());
+        if (m_held) {
+            action.OnChild(m_held.Get());
         }
     }
     void SetName(const XVariant& value) override { m_name = value.Text(); }
     void SetStyle(XProperty& property) override { m_styles.push_back(property.GetPropId()); }
     using CDataUnknown::SetStyle;
-    XChPosition* GetRootPosition() override { return dynamic_cast<XChPosition*>(m_root.Get()); }
+    // The root is the box it made, also when a box of the sub-chart's id binds itself as root.
+    XChPosition* GetRootPosition() override { return dynamic_cast<XChPosition*>(m_held.Get()); }
     bool GetAnchoredDrawings(XPtr<XIterator>& out) override
     {
         XPtr<CStdListIterator> list(new CStdListIterator);
@@ -82,7 +66,6 @@ public:
         return true;
     }
 
-    XPtr<CDataUnknown> m_root;
     std::vector<XPtr<CDataUnknown>> m_anchored;
     QString m_name;
     std::vector<int> m_styles;
@@ -140,32 +123,7 @@ bool MakeCopyDesignMap(CDataUnknown* chart, XPtr<CDataUnknown>& out)
 
 class ChartCopyTest : public EntityTest {
 protected:
-    ChartCopyTest()
-    {
-        const std::pair<int32_t, CreateFunction> fakes[] = {
-            {kTypeSubChart, &MakeFake<CCopySubChart, kTypeSubChart>},
-            {kTypeBoxDesign, &MakeFake<CCopyDesign, kTypeBoxDesign>},
-            {kTypeDrawing, &MakeFake<CTextEntity<XChDrawing>, kTypeDrawing>},
-            {kTypeAuxLine, &MakeFake<CTextEntity<XChAuxLine>, kTypeAuxLine>},
-            {kTypeAuxFmt, &MakeFake<CCopyAuxFmt, kTypeAuxFmt>},
-            {kTypeClamping, &MakeFake<CTextEntity<XChClamping>, kTypeClamping>},
-            {kTypeConnector, &MakeFake<CFakeEntity<XNoInterface>, kTypeConnector>},
-            {kTypeFieldFmt, &MakeFake<CFakeEntity<XNoInterface>, kTypeFieldFmt>},
-            {kTypeSubTitle, &MakeFake<CFakeEntity<XNoInterface>, kTypeSubTitle>},
-        };
-        for (const auto& [typeCode, function] : fakes) {
-            m_bound.emplace_back(typeCode, BindCreateFunction(typeCode, function));
-        }
-        m_oldDesignMaker = SetSubChartDesignMaker(&MakeCopyDesignMap);
-        m_scenario = AddScenario();
-    }
-    ~ChartCopyTest() override
-    {
-        SetSubChartDesignMaker(m_oldDesignMaker);
-        for (auto it = m_bound.rbegin(); it != m_bound.rend(); ++it) {
-            BindCreateFunction(it->first, it->second);
-        }
-    }
+    ChartCopyTest() { m_scenario = AddScenario(); }
 
     CHierarchy* NewHierarchy(CScenario& scenario)
     {
@@ -277,8 +235,18 @@ protected:
     CHierarchy* m_source = nullptr;
 
 private:
-    SubChartDesignMaker m_oldDesignMaker = nullptr;
-    std::vector<std::pair<int32_t, CreateFunction>> m_bound;
+    CCreatorBindings m_fakes{
+        {kTypeSubChart, &MakeFake<CCopySubChart, kTypeSubChart>},
+        {kTypeBoxDesign, &MakeFake<CCopyDesign, kTypeBoxDesign>},
+        {kTypeDrawing, &MakeFake<CTextEntity<XChDrawing>, kTypeDrawing>},
+        {kTypeAuxLine, &MakeFake<CTextEntity<XChAuxLine>, kTypeAuxLine>},
+        {kTypeAuxFmt, &MakeFake<CCopyAuxFmt, kTypeAuxFmt>},
+        {kTypeClamping, &MakeFake<CTextEntity<XChClamping>, kTypeClamping>},
+        {kTypeConnector, &MakeFake<CPosFakeConnector, kTypeConnector>},
+        {kTypeFieldFmt, &MakeFake<CPosFakeFieldFmt, kTypeFieldFmt>},
+        {kTypeSubTitle, &MakeFake<CFakeEntity<XNoInterface>, kTypeSubTitle>},
+    };
+    CSubChartDesignBinding m_designs{&MakeCopyDesignMap};
 };
 
 TEST_F(ChartCopyTest, ABranchBecomesTheTreeOfANewChart)

@@ -13,6 +13,7 @@
 #include "entities/XChSubChart.h"
 #include "model/CChart.h"
 #include "model/CHierarchy.h"
+#include "model/ChartPartFakes.h"
 #include "model/XChPosition.h"
 #include "styles/CDrawingStyle.h"
 #include "styles/XPropT.h"
@@ -194,33 +195,22 @@ public:
     int m_rebinds = 0;
 };
 
+// Gives a chart a fake sub-chart design.
+inline bool MakeFakeSubChartDesign(CDataUnknown* chart, XPtr<CDataUnknown>& out)
+{
+    out = XPtr<CDataUnknown>(new CFakeDesign(chart, CChart::kSubChartDesignId, kTypeDesignMap));
+    return true;
+}
+
 // A project whose charts have fake sub-charts, designs, drawings, lines and restriction sets.
 class ChartTest : public EntityTest {
 protected:
-    ChartTest()
-    {
-        const std::pair<int32_t, CreateFunction> fakes[] = {
-            {kTypeSubChart, &MakeFake<CFakeSubChart, kTypeSubChart>},
-            {kTypeBoxDesign, &MakeFake<CFakeDesign, kTypeBoxDesign>},
-            {kTypeDrawing, &MakeFake<CFakeDrawing, kTypeDrawing>},
-            {kTypeAuxLine, &MakeFake<CChartChildFake<XChAuxLine>, kTypeAuxLine>},
-            {kTypeClamping, &MakeFake<CChartChildFake<XChClamping>, kTypeClamping>},
-        };
-        for (const auto& [typeCode, function] : fakes) {
-            m_bound.emplace_back(typeCode, BindCreateFunction(typeCode, function));
-        }
-        CFakeSubChart::s_nextRoot = nullptr;
-        m_oldDesignMaker = SetSubChartDesignMaker(&MakeSubChartDesignFake);
-    }
+    ChartTest() { CFakeSubChart::s_nextRoot = nullptr; }
     ~ChartTest() override
     {
-        SetSubChartDesignMaker(m_oldDesignMaker);
         CFakeSubChart::s_nextRoot = nullptr;
         m_project->SetChangeRecorder(nullptr);
         m_hierarchy = nullptr;
-        for (auto it = m_bound.rbegin(); it != m_bound.rend(); ++it) {
-            BindCreateFunction(it->first, it->second);
-        }
     }
 
     CChart* MakeChart()
@@ -254,13 +244,14 @@ protected:
     CHierarchy* m_hierarchy = nullptr;
 
 private:
-    static bool MakeSubChartDesignFake(CDataUnknown* chart, XPtr<CDataUnknown>& out)
-    {
-        out = XPtr<CDataUnknown>(new CFakeDesign(chart, CChart::kSubChartDesignId, kTypeDesignMap));
-        return true;
-    }
-    SubChartDesignMaker m_oldDesignMaker = nullptr;
-    std::vector<std::pair<int32_t, CreateFunction>> m_bound;
+    CCreatorBindings m_fakes{
+        {kTypeSubChart, &MakeFake<CFakeSubChart, kTypeSubChart>},
+        {kTypeBoxDesign, &MakeFake<CFakeDesign, kTypeBoxDesign>},
+        {kTypeDrawing, &MakeFake<CFakeDrawing, kTypeDrawing>},
+        {kTypeAuxLine, &MakeFake<CChartChildFake<XChAuxLine>, kTypeAuxLine>},
+        {kTypeClamping, &MakeFake<CChartChildFake<XChClamping>, kTypeClamping>},
+    };
+    CSubChartDesignBinding m_designs{&MakeFakeSubChartDesign};
 };
 
 }  // namespace qvtest

@@ -9,12 +9,11 @@
 #include "definitions/XChClamping.h"
 #include "entities/CScenario.h"
 #include "entities/EntityFixture.h"
-#include "entities/XChConnector.h"
-#include "entities/XChField.h"
 #include "entities/XChSubChart.h"
 #include "model/CHierarchy.h"
 #include "model/CPosition.h"
 #include "model/CRecord.h"
+#include "model/ChartPartFakes.h"
 #include "model/XChart.h"
 
 namespace qvtest {
@@ -113,116 +112,10 @@ public:
     std::vector<std::pair<int32_t, int64_t>> m_set;
 };
 
-// A sub-chart that holds one root position and remembers which position it was bound to.
-class CPosFakeSubChart final : public CFakeEntity<XChSubChart> {
-public:
-    using CFakeEntity::CFakeEntity;
-    bool AttachChild(CDataUnknown* child) override
-    {
-        if (child->GetTypeCode() != kTypePosition || m_held) {
-            return false;
-        }
-        m_held = XPtr<CDataUnknown>(child);
-        return true;
-    }
-    void DetachChild(CDataUnknown* child) override
-    {
-        if (m_held.Get() == child) {
-            m_held.ResetObjectPtr();
-        }
-    }
-    void unComplete() override
-    {
-        if (m_held && GetDataFactory()) {
-            XPtr<CDataUnknown> held = m_held;
-            GetDataFactory()->RemoveObject(held.Get());
-        }
-        CFakeEntity::unComplete();
-    }
-    XChPosition* GetRootPosition() override { return m_bound; }
-    void SetRootPosition(XChPosition* position) override { m_bound = position; }
-    XPtr<CDataUnknown> m_held;
-    XChPosition* m_bound = nullptr;
-};
-
-// A connector that keeps the routing words it receives.
-class CPosFakeConnector final : public CFakeEntity<XChConnector> {
-public:
-    using CFakeEntity::CFakeEntity;
-    int32_t SetPropertyById(int32_t propertyId, const void* value, int32_t /*extra*/) override
-    {
-        if (propertyId == kConnectorPropRouting && value) {
-            std::memcpy(&m_routing, value, sizeof(m_routing));
-            ++m_routingSets;
-        } else if (value) {
-            int32_t word = 0;
-            std::memcpy(&word, value, sizeof(word));
-            m_props[propertyId] = word;
-        }
-        return 0;
-    }
-    void WriteProperties(XAction& action) override
-    {
-        for (const auto& [id, word] : m_props) {
-            action.OnProperty(id, &word, 0);
-        }
-    }
-    std::map<int32_t, int32_t> m_props;
-    void SetStyle(XProperty& property) override { m_styles.push_back(property.GetPropId()); }
-    int32_t m_routing = -1;
-    int m_routingSets = 0;
-    std::vector<int> m_styles;
-};
-
-// A per-field format that counts the resets of its layouts and keeps the styles it is given,
-// one per kind; it carries the kinds a test lists.
-class CPosFakeFieldFmt final : public CFakeEntity<XChField> {
-public:
-    using CFakeEntity::CFakeEntity;
-    void ResetCachedLayouts() override { ++m_resets; }
-    bool GetStyle(XProperty& property, uint8_t /*flag*/) override
-    {
-        auto it = m_styles.find(property.GetPropId());
-        if (it == m_styles.end()) {
-            property.SetMask(0);
-            return false;
-        }
-        return property.Assign(it->second.Get());
-    }
-    void SetStyle(XProperty& property) override
-    {
-        XPtr<XProperty> copy;
-        if (property.Clone(&copy)) {
-            m_styles[property.GetPropId()] = copy;
-        }
-        m_applied.push_back(property.GetPropId());
-    }
-    using CFakeEntity::SetStyle;
-    int32_t GetPropIds(const int32_t** kinds) override
-    {
-        *kinds = m_kinds.empty() ? nullptr : m_kinds.data();
-        return static_cast<int32_t>(m_kinds.size());
-    }
-    void OnFinalRelease() override
-    {
-        m_styles.clear();
-        CFakeEntity::OnFinalRelease();
-    }
-    int m_resets = 0;
-    std::map<int, XPtr<XProperty>> m_styles;
-    std::vector<int32_t> m_kinds;
-    std::vector<int> m_applied;
-};
-
 class PositionTest : public EntityTest {
 protected:
     PositionTest()
     {
-        m_oldChart = BindCreateFunction(kTypeChart, &MakeFake<CPosFakeChart, kTypeChart>);
-        m_oldConnector =
-            BindCreateFunction(kTypeConnector, &MakeFake<CPosFakeConnector, kTypeConnector>);
-        m_oldFieldFmt =
-            BindCreateFunction(kTypeFieldFmt, &MakeFake<CPosFakeFieldFmt, kTypeFieldFmt>);
         m_scenario = AddScenario();
         XPtr<XChHierarchy> made;
         m_scenario->CreateHierarchy(made);
@@ -231,13 +124,6 @@ protected:
             m_project->CreateObject(m_hierarchy, kTypeChart, kChartId, nullptr));
         m_root = Box(m_chart, kNextFreeId);
     }
-    ~PositionTest() override
-    {
-        BindCreateFunction(kTypeFieldFmt, m_oldFieldFmt);
-        BindCreateFunction(kTypeConnector, m_oldConnector);
-        BindCreateFunction(kTypeChart, m_oldChart);
-    }
-
     CRecord* AddRecord(int32_t id, uint8_t flags = 0)
     {
         auto* record =
@@ -290,9 +176,9 @@ protected:
     CPosition* m_root = nullptr;
 
 private:
-    CreateFunction m_oldChart = nullptr;
-    CreateFunction m_oldConnector = nullptr;
-    CreateFunction m_oldFieldFmt = nullptr;
+    CCreatorBindings m_fakes{{kTypeChart, &MakeFake<CPosFakeChart, kTypeChart>},
+                             {kTypeConnector, &MakeFake<CPosFakeConnector, kTypeConnector>},
+                             {kTypeFieldFmt, &MakeFake<CPosFakeFieldFmt, kTypeFieldFmt>}};
 };
 
 }  // namespace qvtest

@@ -3,66 +3,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "ChartFixture.h"
 #include "PositionFixture.h"
+#include "entities/CFieldVal.h"
 #include "model/CChart.h"
+#include "model/CPerson.h"
 #include "model/CPosition.h"
+#include "model/CRecord.h"
+#include "styles/CPictureUrl.h"
 
 namespace qvtest {
 namespace {
-
-// A sub-chart that holds its root position: the first position attached under it, or the one
-// that binds itself as the root.
-class CHeldSubChart final : public CFakeEntity<XChSubChart> {
-public:
-    using CFakeEntity::CFakeEntity;
-    bool AttachChild(CDataUnknown* child) override
-    {
-        if (child->GetTypeCode() != kTypePosition || m_held) {
-            return false;
-        }
-        m_held = XPtr<CDataUnknown>(child);
-        return true;
-    }
-    void DetachChild(CDataUnknown* child) override
-    {
-        if (m_held.Get() == child) {
-            m_held.ResetObjectPtr();
-            m_bound = nullptr;
-        }
-    }
-    // Records its own joining and leaving for undo, after its root has left, as a sub-chart
-    // does.
-    bool Attach() override
-    {
-        CStructureRecordOnExit record(this);
-        return CFakeEntity::Attach();
-    }
-    void unComplete() override
-    {
-        if (m_held && GetDataFactory()) {
-            XPtr<CDataUnknown> held = m_held;
-            GetDataFactory()->RemoveObject(held.Get());
-        }
-        CStructureRecordOnEntry record(this);
-        CFakeEntity::unComplete();
-    }
-    XChPosition* GetRootPosition() override
-    {
-        if (m_bound) {
-            return m_bound;
-        }
-        return m_held ? dynamic_cast<XChPosition*>(m_held.Get()) : nullptr;
-    }
-    void SetRootPosition(XChPosition* position) override { m_bound = position; }
-
-    XPtr<CDataUnknown> m_held;
-    XChPosition* m_bound = nullptr;
-};
 
 // A field value under a position whose value the test gives before it is made.
 class CKeyValue final : public CFakeEntity<XNoInterface> {
@@ -92,25 +48,10 @@ class ChartPositionTest : public EntityTest {
 protected:
     ChartPositionTest()
     {
-        const std::pair<int32_t, CreateFunction> fakes[] = {
-            {kTypeSubChart, &MakeFake<CHeldSubChart, kTypeSubChart>},
-            {kTypeBoxDesign, &MakeFake<CFakeDesign, kTypeBoxDesign>},
-            {kTypeDrawing, &MakeFake<CFakeDrawing, kTypeDrawing>},
-            {kTypeAuxLine, &MakeFake<CChartChildFake<XChAuxLine>, kTypeAuxLine>},
-            {kTypeClamping, &MakeFake<CChartChildFake<XChClamping>, kTypeClamping>},
-            {kTypeConnector, &MakeFake<CPosFakeConnector, kTypeConnector>},
-            {kTypeFieldFmt, &MakeFake<CPosFakeFieldFmt, kTypeFieldFmt>},
-            {kTypeFieldVal, &MakeFake<CKeyValue, kTypeFieldVal>},
-            {kTypeChart, &CChart::Creator},
-            {kTypePosition, &CPosition::Creator},
-        };
-        for (const auto& [typeCode, function] : fakes) {
-            m_bound.emplace_back(typeCode, BindCreateFunction(typeCode, function));
-        }
-        m_oldDesignMaker = SetSubChartDesignMaker(&MakeSubChartDesign);
-        CScenario* scenario = AddScenario();
+        CKeyValue::s_next.clear();
+        m_scenario = AddScenario();
         XPtr<XChHierarchy> made;
-        scenario->CreateHierarchy(made);
+        m_scenario->CreateHierarchy(made);
         m_hierarchy = dynamic_cast<CHierarchy*>(made.Get());
     }
     ~ChartPositionTest() override
@@ -118,10 +59,6 @@ protected:
         // The project goes first, while the creators of its children are still bound.
         m_project->SetChangeRecorder(nullptr);
         m_project = MakeProject();
-        SetSubChartDesignMaker(m_oldDesignMaker);
-        for (auto it = m_bound.rbegin(); it != m_bound.rend(); ++it) {
-            BindCreateFunction(it->first, it->second);
-        }
     }
 
     // Made as a reader makes an object: by type code, filled by id, then added. The state
@@ -230,17 +167,24 @@ protected:
     static int64_t Link(int32_t first, int32_t second) { return MakeRingLink(first, second); }
 
     static constexpr int32_t kChartId = 700;
+    CScenario* m_scenario = nullptr;
     CHierarchy* m_hierarchy = nullptr;
     CPosition* m_root = nullptr;
 
 private:
-    static bool MakeSubChartDesign(CDataUnknown* chart, XPtr<CDataUnknown>& out)
-    {
-        out = XPtr<CDataUnknown>(new CFakeDesign(chart, CChart::kSubChartDesignId, kTypeDesignMap));
-        return true;
-    }
-    SubChartDesignMaker m_oldDesignMaker = nullptr;
-    std::vector<std::pair<int32_t, CreateFunction>> m_bound;
+    CCreatorBindings m_fakes{
+        {kTypeSubChart, &MakeFake<CHeldSubChart, kTypeSubChart>},
+        {kTypeBoxDesign, &MakeFake<CFakeDesign, kTypeBoxDesign>},
+        {kTypeDrawing, &MakeFake<CFakeDrawing, kTypeDrawing>},
+        {kTypeAuxLine, &MakeFake<CChartChildFake<XChAuxLine>, kTypeAuxLine>},
+        {kTypeClamping, &MakeFake<CChartChildFake<XChClamping>, kTypeClamping>},
+        {kTypeConnector, &MakeFake<CPosFakeConnector, kTypeConnector>},
+        {kTypeFieldFmt, &MakeFake<CPosFakeFieldFmt, kTypeFieldFmt>},
+        {kTypeFieldVal, &MakeFake<CKeyValue, kTypeFieldVal>},
+        {kTypeChart, &CChart::Creator},
+        {kTypePosition, &CPosition::Creator},
+    };
+    CSubChartDesignBinding m_designs{&MakeFakeSubChartDesign};
 };
 
 TEST_F(ChartPositionTest, AReadChartKnowsTheRootOfItsMainSubChart)
@@ -451,6 +395,40 @@ TEST_F(ChartPositionTest, UnlinkingTheHeadPassesItOnAndUndoGivesItBack)
     EXPECT_EQ(next->GetId(), 11);
 }
 
+// The head is found without walking the ring; a head whose mark went another way than through
+// the ring is still found by the walk.
+TEST_F(ChartPositionTest, TheHeadGoesRoundTheRingWithOneHeadAtATime)
+{
+    CChart* chart = ReadChart();
+    ASSERT_NE(chart, nullptr);
+    for (int64_t link : {Link(11, 12), Link(12, 13)}) {
+        chart->SetPropertyById(kChartPropRingLink, &link, 0);
+    }
+    auto heads = [&] {
+        std::vector<int32_t> ids;
+        for (int32_t id : {11, 12, 13}) {
+            if (RingBits(Box(id)) == (kStateInRing | kStateRingHead)) {
+                ids.push_back(id);
+            }
+        }
+        return ids;
+    };
+    m_project->BeginDoing(0, 0, true);
+    for (int32_t id : {12, 13, 11, 12}) {
+        chart->SetPropertyById(kChartPropRingHead, &id, 0);
+        EXPECT_EQ(heads(), std::vector<int32_t>{id});
+    }
+    m_project->EndDoing(kResultOk, false);
+    m_project->UndoRedoCommand(-1);
+    EXPECT_EQ(heads(), std::vector<int32_t>{11});
+
+    Box(11)->SetStoredStateBits(kStateRingHead, false);
+    Box(13)->SetStoredStateBits(kStateRingHead, true);
+    const int32_t twelve = 12;
+    chart->SetPropertyById(kChartPropRingHead, &twelve, 0);
+    EXPECT_EQ(heads(), std::vector<int32_t>{12});
+}
+
 TEST_F(ChartPositionTest, ABranchOnASubChartLeavesItsRingWithItsContinuation)
 {
     CChart* chart = ReadChart();
@@ -528,7 +506,7 @@ TEST_F(ChartPositionTest, TheKeyPassLinksRepeatedKeysIntoARing)
     const int32_t keyField = 9;
     m_project->SetPropertyById(CProject::kPropLinkedFieldDef, &keyField, 0);
     chart->LinkPositionsByKeyField();
-    // 14 is excluded; 11, 13 and 15 share "a", and 15 is met once more on its sub-chart.
+    // 14 is excluded; 11, 13 and 15 share "a"; the pass stays off the sub-chart of 15.
     EXPECT_EQ(RingBits(Box(11)) & kStateInRing, kStateInRing);
     EXPECT_EQ(RingBits(Box(13)) & kStateInRing, kStateInRing);
     EXPECT_EQ(RingBits(Box(12)), 0u);
@@ -724,6 +702,254 @@ TEST_F(ChartPositionTest, AStateWordReadBeforeTheBoxIsAddedIsKept)
     }
     ASSERT_NE(hidden, nullptr);
     EXPECT_EQ(dynamic_cast<CPosition*>(hidden)->GetState(false) & kStateHidden, kStateHidden);
+}
+
+// ---- The key pass over the values of persons ----
+
+constexpr int32_t kKeyField = 9;
+constexpr uint32_t kKeyText = 0x0101;
+constexpr uint32_t kKeyNumber = 0x0904;
+constexpr uint32_t kKeyPicture = 0xC05;
+
+// The chart read above, with 17 below the excluded 14; the records show persons whose values
+// of the key field give the keys.
+class ChartKeyTest : public ChartPositionTest {
+protected:
+    // Makes the key field with its storage kind, reads the chart and names the field as the
+    // project's key field.
+    CChart* ReadKeyedChart(int32_t storage, uint32_t typeWord = kKeyText)
+    {
+        m_field = AddFieldDef(kKeyField, typeWord, storage);
+        CChart* chart = ReadChart();
+        if (!m_field || !chart) {
+            return nullptr;
+        }
+        AddRecords({17});
+        {
+            CDataFactory::CQuietScope quiet(*m_project);
+            m_seventeen = dynamic_cast<CPosition*>(Read(Box(14), kTypePosition, 17));
+        }
+        m_project->SetPropertyById(CProject::kPropLinkedFieldDef, &kKeyField, 0);
+        return m_seventeen ? chart : nullptr;
+    }
+    CRecord* Record(int32_t id)
+    {
+        XPtr<CDataUnknown> found;
+        m_hierarchy->FindObject(kTypeRecord, id, found);
+        return dynamic_cast<CRecord*>(found.Get());
+    }
+    // The person the record shows, made when it shows none.
+    CPerson* PersonOf(int32_t recordId)
+    {
+        CRecord* record = Record(recordId);
+        if (!record) {
+            return nullptr;
+        }
+        if (!record->Person()) {
+            CPerson* person = AddPerson(*m_scenario);
+            const int32_t id = person ? person->GetId() : -1;
+            record->SetProperty(kRecordPerson, &id, 0);
+        }
+        return record->Person();
+    }
+    // The person's value of the key field; a person gets one of its own accord only for a field
+    // of storage kind 1, so it is made for the others.
+    CFieldVal* KeyValue(int32_t recordId)
+    {
+        CPerson* person = PersonOf(recordId);
+        if (!person) {
+            return nullptr;
+        }
+        XPtr<XChFieldVal> value;
+        if (!person->FindFieldValue(kKeyField, value)) {
+            XPtr<CDataUnknown> made(new CFieldVal(person, kKeyField));
+            m_project->AddObject(made.Get());
+            person->FindFieldValue(kKeyField, value);
+        }
+        return dynamic_cast<CFieldVal*>(value.Get());
+    }
+    void GiveTexts(std::initializer_list<std::pair<int32_t, const char16_t*>> texts)
+    {
+        for (const auto& [recordId, text] : texts) {
+            CFieldVal* value = KeyValue(recordId);
+            ASSERT_NE(value, nullptr) << recordId;
+            const QString given = QString::fromUtf16(text);
+            value->SetPropertyById(kFieldValText, given.utf16(),
+                                   static_cast<int32_t>(given.size()));
+        }
+    }
+    // The ids of the ring the box is in, in ascending order; empty when it is in none.
+    static std::vector<int32_t> RingOf(CPosition* box)
+    {
+        constexpr size_t kLongestRing = 16;
+        std::vector<int32_t> ids;
+        XPtr<XChPosition> current(static_cast<XChPosition*>(box));
+        XPtr<XChPosition> next;
+        while (ids.size() < kLongestRing && current->GetRingNext(&next, nullptr) && next) {
+            ids.push_back(next->GetId());
+            if (next.Get() == static_cast<XChPosition*>(box)) {
+                break;
+            }
+            current = next;
+        }
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    }
+    CPosition* Continued16()
+    {
+        CPosition* fifteen = Box(15);
+        return fifteen ? Position(16, fifteen->Twin()) : nullptr;
+    }
+
+    CTypedFieldDef* m_field = nullptr;
+    CPosition* m_seventeen = nullptr;
+};
+
+// Both kinds of field whose values the persons keep.
+class PersonKeyTest : public ChartKeyTest, public testing::WithParamInterface<int32_t> {};
+
+INSTANTIATE_TEST_SUITE_P(StorageKinds, PersonKeyTest,
+                         testing::Values(kFieldDefKindPerson, kFieldDefKindPersonOther));
+
+TEST_P(PersonKeyTest, BoxesWhosePersonsRepeatAKeyJoinOneRing)
+{
+    CChart* chart = ReadKeyedChart(GetParam());
+    ASSERT_NE(chart, nullptr);
+    // 14 is excluded but 17 below it is walked; 16 lies on the sub-chart the pass does not
+    // enter.
+    GiveTexts({{11, u"a"}, {12, u"b"}, {13, u"a"}, {14, u"a"}, {15, u"a"}, {16, u"a"}, {17, u"a"}});
+    chart->LinkPositionsByKeyField();
+    const std::vector<int32_t> ring{11, 13, 15, 17};
+    for (CPosition* box : {Box(11), Box(13), Box(15), m_seventeen}) {
+        EXPECT_EQ(RingOf(box), ring) << box->GetId();
+    }
+    EXPECT_EQ(chart->Rings().Members().size(), ring.size());
+    EXPECT_EQ(RingBits(Box(12)), 0u);
+    EXPECT_EQ(RingBits(Box(14)), 0u);
+    ASSERT_NE(Continued16(), nullptr);
+    EXPECT_EQ(RingBits(Continued16()), 0u);
+    EXPECT_EQ(chart->Flags() & XChart::kFlagDesignGuard, XChart::kFlagDesignGuard);
+
+    // A second run starts from the dissolved rings and gives the same ring.
+    GiveTexts({{13, u"b"}});
+    chart->LinkPositionsByKeyField();
+    EXPECT_EQ(RingOf(Box(11)), (std::vector<int32_t>{11, 15, 17}));
+    EXPECT_EQ(RingOf(Box(12)), (std::vector<int32_t>{12, 13}));
+}
+
+TEST_P(PersonKeyTest, EmptyTextsAndMissingValuesOrPersonsGiveNoKey)
+{
+    CChart* chart = ReadKeyedChart(GetParam());
+    ASSERT_NE(chart, nullptr);
+    GiveTexts({{11, u"x"}, {13, u"x"}});
+    GiveTexts({{11, u""}, {13, u"\t "}});  // cleared
+    // 12's person has no value of its own (or an empty one), 15's record shows no person.
+    ASSERT_NE(PersonOf(12), nullptr);
+    ASSERT_NE(PersonOf(15), nullptr);
+    Record(15)->SetName(XVariant());
+    ASSERT_EQ(Record(15)->Person(), nullptr);
+    chart->LinkPositionsByKeyField();
+    EXPECT_TRUE(chart->Rings().Empty());
+    for (int32_t id : {11, 12, 13, 15}) {
+        EXPECT_EQ(RingBits(Box(id)), 0u) << id;
+    }
+}
+
+TEST_P(PersonKeyTest, OnePersonShownInTwoBoxesLinksThem)
+{
+    CChart* chart = ReadKeyedChart(GetParam());
+    ASSERT_NE(chart, nullptr);
+    GiveTexts({{11, u"a"}, {12, u"b"}});
+    const int32_t shared = PersonOf(11)->GetId();
+    Record(13)->SetProperty(kRecordPerson, &shared, 0);
+    chart->LinkPositionsByKeyField();
+    EXPECT_EQ(RingOf(Box(11)), (std::vector<int32_t>{11, 13}));
+    EXPECT_EQ(RingBits(Box(12)), 0u);
+}
+
+TEST_P(PersonKeyTest, NumbersAreKeyedByTheirText)
+{
+    CChart* chart = ReadKeyedChart(GetParam(), kKeyNumber);
+    ASSERT_NE(chart, nullptr);
+    for (const auto& [recordId, number] :
+         std::vector<std::pair<int32_t, double>>{{11, 2.5}, {12, 4.0}, {13, 2.5}, {17, 0.0}}) {
+        CFieldVal* value = KeyValue(recordId);
+        ASSERT_NE(value, nullptr);
+        value->SetPropertyById(kFieldValNumber, &number, 0);
+    }
+    chart->LinkPositionsByKeyField();
+    EXPECT_EQ(RingOf(Box(11)), (std::vector<int32_t>{11, 13}));
+    EXPECT_EQ(RingBits(Box(12)), 0u);
+    EXPECT_EQ(RingBits(m_seventeen), 0u);
+}
+
+TEST_P(PersonKeyTest, PicturesAreKeyedByTheirIdAndTheEmptyPictureIsNone)
+{
+    CChart* chart = ReadKeyedChart(GetParam(), kKeyPicture);
+    ASSERT_NE(chart, nullptr);
+    XPtr<CPictureUrl> photo;
+    XPtr<CPictureUrl> other;
+    ASSERT_TRUE(CPictureUrl::InternAddress(m_project.Get(), &photo, QStringLiteral("/a.png"),
+                                           CPictureUrl::kKindPath));
+    ASSERT_TRUE(CPictureUrl::InternAddress(m_project.Get(), &other, QStringLiteral("/b.png"),
+                                           CPictureUrl::kKindPath));
+    ASSERT_NE(photo->GetId(), 0);
+    for (const auto& [recordId, pictureId] : std::vector<std::pair<int32_t, int32_t>>{
+             {11, photo->GetId()}, {12, other->GetId()}, {13, photo->GetId()}}) {
+        CFieldVal* value = KeyValue(recordId);
+        ASSERT_NE(value, nullptr);
+        value->SetPropertyById(kFieldValPicture, &pictureId, 0);
+    }
+    // 15 and 17 show the empty picture: no key, however many share it.
+    ASSERT_NE(KeyValue(15), nullptr);
+    ASSERT_NE(KeyValue(17), nullptr);
+    chart->LinkPositionsByKeyField();
+    EXPECT_EQ(RingOf(Box(11)), (std::vector<int32_t>{11, 13}));
+    EXPECT_EQ(chart->Rings().Members().size(), 2u);
+}
+
+TEST_P(PersonKeyTest, TextsAreKeyedAsTheFieldFormatsThem)
+{
+    CChart* chart = ReadKeyedChart(GetParam());
+    ASSERT_NE(chart, nullptr);
+    m_field->m_upperTexts = true;
+    GiveTexts({{11, u"smith"}, {12, u"Smyth"}, {13, u"SMITH"}});
+    chart->LinkPositionsByKeyField();
+    EXPECT_EQ(RingOf(Box(11)), (std::vector<int32_t>{11, 13}));
+    EXPECT_EQ(RingBits(Box(12)), 0u);
+}
+
+// Which values count is the field's storage kind: kept by the position for kind 3, by no one
+// for any other kind.
+TEST_F(ChartKeyTest, TheStorageKindChoosesWhereTheKeyIsRead)
+{
+    constexpr int32_t kNoStorage = 0;
+    constexpr int32_t kUnknownStorage = 4;
+    for (int32_t storage :
+         {static_cast<int32_t>(kFieldDefKindFormula), kNoStorage, kUnknownStorage}) {
+        SCOPED_TRACE(storage);
+        m_project = MakeProject();
+        m_scenario = AddScenario();
+        XPtr<XChHierarchy> made;
+        m_scenario->CreateHierarchy(made);
+        m_hierarchy = dynamic_cast<CHierarchy*>(made.Get());
+        CChart* chart = ReadKeyedChart(storage);
+        ASSERT_NE(chart, nullptr);
+        GiveTexts({{11, u"a"}, {13, u"a"}});
+        chart->LinkPositionsByKeyField();
+        EXPECT_TRUE(chart->Rings().Empty());
+    }
+    // The persons' values do not count for kind 3; the boxes' own do.
+    CKeyValue::s_next = QStringLiteral("a");
+    for (int32_t id : {12, 15}) {
+        ASSERT_NE(m_project->CreateObject(Box(id), kTypeFieldVal, kKeyField, nullptr), nullptr);
+    }
+    m_field->m_kind = kFieldDefKindFormula;
+    XPtr<XChart> chart;
+    ASSERT_TRUE(Box(12)->GetChart(&chart));
+    chart->LinkPositionsByKeyField();
+    EXPECT_EQ(RingOf(Box(12)), (std::vector<int32_t>{12, 15}));
+    EXPECT_EQ(RingBits(Box(11)), 0u);
 }
 
 // ---- Damaged files ----

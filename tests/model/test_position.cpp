@@ -792,9 +792,9 @@ namespace {
 TEST_F(PositionTest, TheBoxNamedBySubChartIsItsRoot)
 {
     const CreateFunction old =
-        BindCreateFunction(kTypeSubChart, &MakeFake<CPosFakeSubChart, kTypeSubChart>);
-    auto* subChart = dynamic_cast<CPosFakeSubChart*>(
-        m_project->CreateObject(m_chart, kTypeSubChart, 30, nullptr));
+        BindCreateFunction(kTypeSubChart, &MakeFake<CHeldSubChart, kTypeSubChart>);
+    auto* subChart =
+        dynamic_cast<CHeldSubChart*>(m_project->CreateObject(m_chart, kTypeSubChart, 30, nullptr));
     BindCreateFunction(kTypeSubChart, old);
     ASSERT_NE(subChart, nullptr);
     CPosition* root = Person(subChart, 30);
