@@ -283,6 +283,7 @@ private:
     void PlaceChild(int32_t id, const void* value, int32_t extra);
     void Reparent(const void* value);
     void NotifyTwin(uint32_t flags);
+    void NotifyChildrenChanged();
     void ChildrenChanged();
 
     // Styles.

@@ -528,6 +528,21 @@ void CPosition::NotifyTwin(uint32_t flags)
     }
 }
 
+// After a child joined or left: the box and its twin (co-managed children when the box is a
+// co-box or arranges co-managers without groups), then the hierarchy's boxes.
+void CPosition::NotifyChildrenChanged()
+{
+    const uint32_t flags =
+        IsCoBox() || (IsCoManagersCode(m_branchArrangement) && (m_stateBits & kStateHasGroups) == 0)
+            ? kChangedCoChildren
+            : kChangedChildren;
+    NotifyTwin(flags);
+    XPtr<XChHierarchy> hierarchy;
+    if (GetHierarchy(&hierarchy)) {
+        NotifyChanged(hierarchy->AsDataObject(), kChangedHierarchyBoxes);
+    }
+}
+
 bool CPosition::AttachChild(CDataUnknown* child)
 {
     if (!child) {
@@ -602,15 +617,7 @@ bool CPosition::AttachChild(CDataUnknown* child)
                                                                        : kLinkSubordinate;
         InsertChild(position, false);
     }
-    const uint32_t flags =
-        IsCoBox() || (IsCoManagersCode(m_branchArrangement) && (m_stateBits & kStateHasGroups) == 0)
-            ? kChangedCoChildren
-            : kChangedChildren;
-    NotifyTwin(flags);
-    XPtr<XChHierarchy> hierarchy;
-    if (GetHierarchy(&hierarchy)) {
-        NotifyChanged(hierarchy->AsDataObject(), kChangedHierarchyBoxes);
-    }
+    NotifyChildrenChanged();
     return true;
 }
 
@@ -682,15 +689,7 @@ void CPosition::DetachChild(CDataUnknown* child)
             m_twin->m_stateBits &= ~static_cast<uint32_t>(kStateHasGroups);
         }
     }
-    const uint32_t flags =
-        IsCoBox() || (IsCoManagersCode(m_branchArrangement) && (m_stateBits & kStateHasGroups) == 0)
-            ? kChangedCoChildren
-            : kChangedChildren;
-    NotifyTwin(flags);
-    XPtr<XChHierarchy> hierarchy;
-    if (GetHierarchy(&hierarchy)) {
-        NotifyChanged(hierarchy->AsDataObject(), kChangedHierarchyBoxes);
-    }
+    NotifyChildrenChanged();
 }
 
 void CPosition::Reparent(const void* value)
