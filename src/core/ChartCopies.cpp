@@ -138,6 +138,11 @@ CDataUnknown* ChartOfPosition(CDataUnknown* position)
 
 }  // namespace
 
+void CopyChildrenOfType(CDataUnknown* source, CDataUnknown* target, int32_t typeCode)
+{
+    CopyEachInto(target, ChildrenOfType(source, typeCode));
+}
+
 // ---- Chart copy ----
 
 void CChartCopy::Run(CDataUnknown* sourceChart)

@@ -6,6 +6,12 @@
 
 namespace ywx {
 
+class CDataUnknown;
+
+// Copies every child of the type that the source lists into the target's child of the same
+// type and id, made there when the target has none.
+void CopyChildrenOfType(CDataUnknown* source, CDataUnknown* target, int32_t typeCode);
+
 // Copies a chart into another chart of the same scenario. A target in another hierarchy first
 // receives that hierarchy's restriction set, records and line formats under their ids, so
 // that the copied positions find their records.

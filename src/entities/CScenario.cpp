@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "core/CDataUnknownTyped.h"
-#include "core/CFullCopy.h"
 #include "core/CProject.h"
 #include "core/ChartCopies.h"
 #include "core/XCommand.h"
@@ -42,37 +41,6 @@ constexpr int32_t kFirstSubTitle = 0;
 constexpr int32_t kLastSubTitle = 6;
 // The name a chart's first sub-chart gets.
 constexpr int kStrFirstSubChartTitle = 7041;
-
-// Children of a type are copied into children of the same type and id of the target, made
-// there when it has none.
-void CopyChildrenOfType(CDataUnknown& from, CDataUnknown& to, int32_t typeCode)
-{
-    CDataFactory* factory = to.GetDataFactory();
-    XPtr<XIterator> children;
-    from.GetObjects(typeCode, &children);
-    if (!factory || !children) {
-        return;
-    }
-    std::vector<XPtr<CDataUnknown>> sources;
-    XPtr<XObj> next;
-    while (children->Next(next)) {
-        if (CDataUnknown* child = next->AsDataObject()) {
-            sources.emplace_back(child);
-        }
-        next.ResetObjectPtr();
-    }
-    for (const XPtr<CDataUnknown>& source : sources) {
-        XPtr<CDataUnknown> target;
-        if (!to.FindObject(typeCode, source->GetId(), &target) || !target) {
-            target =
-                XPtr<CDataUnknown>(factory->CreateObject(&to, typeCode, source->GetId(), nullptr));
-        }
-        if (target) {
-            CFullCopy copy(target.Get(), 0);
-            copy.Execute(source.Get());
-        }
-    }
-}
 
 // Copies the fields of one style kind from one object to another.
 void CopyStyle(CDataUnknown& from, CDataUnknown& to, int32_t kind, uint32_t fields)
@@ -304,10 +272,10 @@ bool CScenario::CreateEmptyChart(XPtr<XChart>& out, CDataUnknown* anchor, bool f
         CopyStyle(*anchorChart, *newChart, kPropTextStyle, kInheritedTextStyleFields);
         // Its member records, the level designs (one per level) and the drawings keep their
         // ids in the new chart.
-        CopyChildrenOfType(*anchorChart, *newChart, kTypeDesignMap);
-        CopyChildrenOfType(*anchorChart, *newChart, kTypeClamping);
-        CopyChildrenOfType(*anchorChart, *newChart, kTypeBoxDesign);
-        CopyChildrenOfType(*anchorChart, *newChart, kTypeDrawing);
+        CopyChildrenOfType(anchorChart, newChart, kTypeDesignMap);
+        CopyChildrenOfType(anchorChart, newChart, kTypeClamping);
+        CopyChildrenOfType(anchorChart, newChart, kTypeBoxDesign);
+        CopyChildrenOfType(anchorChart, newChart, kTypeDrawing);
         if (titleData) {
             XPtr<CPropCopier> copier(new CPropCopier(nullptr, nullptr));
             copier->Copy(titleData, anchor, nullptr);
