@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/XLocaleInfo.h"
+#include "util/XLocaleInfo.h"
 #include "core/CProject.h"
 #include "storage/XAccessFilter.h"
 

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/XLocaleInfo.h"
-#include "app/XProjectHost.h"
+#include "util/XLocaleInfo.h"
+#include "core/XProjectHost.h"
 #include "core/CDataCached.h"
 #include "core/CProjectRecorder.h"
 #include "core/TypedLookups.h"

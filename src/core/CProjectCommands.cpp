@@ -3,8 +3,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "app/XLocaleInfo.h"
-#include "app/XNotify.h"
+#include "util/XLocaleInfo.h"
+#include "core/XNotify.h"
 #include "core/CProject.h"
 #include "core/StructureValues.h"
 #include "core/TypeCodes.h"

@@ -5,8 +5,8 @@
 #include <QStringList>
 #include <vector>
 
-#include "app/XProjectHost.h"
-#include "boxes/IL6RootCopy.h"
+#include "core/XProjectHost.h"
+#include "styles/IL6RootCopy.h"
 #include "core/CProject.h"
 #include "core/HiddenReportKeys.h"
 #include "core/StructureValues.h"

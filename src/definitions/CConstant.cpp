@@ -1,6 +1,6 @@
 #include "definitions/CConstant.h"
 
-#include "app/XLocaleInfo.h"
+#include "util/XLocaleInfo.h"
 #include "core/CDataFactory.h"
 #include "styles/CConstantStyle.h"
 #include "styles/EXProperty.h"

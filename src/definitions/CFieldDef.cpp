@@ -5,8 +5,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "app/XLocaleFormats.h"
-#include "app/XLocaleInfo.h"
+#include "util/XLocaleFormats.h"
+#include "util/XLocaleInfo.h"
 #include "core/CDataCached.h"
 #include "core/CProject.h"
 #include "core/DataCreators.h"

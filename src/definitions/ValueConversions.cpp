@@ -4,7 +4,7 @@
 #include <QLocale>
 #include <cmath>
 
-#include "app/XLocaleInfo.h"
+#include "util/XLocaleInfo.h"
 #include "core/CDataFactory.h"
 #include "core/CDataUnknown.h"
 #include "core/XProject.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "app/XLocaleInfo.h"
+#include "util/XLocaleInfo.h"
 #include "definitions/XChFieldDef.h"
 #include "definitions/XDesignDefaults.h"
 #include "entities/ValueMapping.h"

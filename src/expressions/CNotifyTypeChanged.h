@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/INotifyElement.h"
+#include "core/INotifyElement.h"
 #include "core/XPtr.h"
 #include "expressions/CExpression.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "app/XLocaleInfo.h"
+#include "util/XLocaleInfo.h"
 #include "core/XIterator.h"
 #include "definitions/XChConstant.h"
 #include "expressions/ExprEvaluation.h"

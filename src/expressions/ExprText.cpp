@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/XLocaleInfo.h"
+#include "util/XLocaleInfo.h"
 #include "core/XDataUnknown.h"
 #include "definitions/XChConstant.h"
 #include "definitions/XChFieldDef.h"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <unordered_map>
 
-#include "boxes/IL6BoxLayout.h"
+#include "styles/IL6BoxLayout.h"
 #include "core/CDataCached.h"
 #include "model/CDrawingBind.h"
 #include "model/PositionCodes.h"

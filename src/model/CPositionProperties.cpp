@@ -1,8 +1,8 @@
 #include <cstring>
 #include <limits>
 
-#include "boxes/IBoxLayoutService.h"
-#include "boxes/IL6BoxLayout.h"
+#include "styles/IBoxLayoutService.h"
+#include "styles/IL6BoxLayout.h"
 #include "core/XProject.h"
 #include "model/CPosition.h"
 #include "model/ModelSupport.h"

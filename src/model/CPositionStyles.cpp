@@ -1,4 +1,4 @@
-#include "boxes/IBoxLayoutService.h"
+#include "styles/IBoxLayoutService.h"
 #include "core/XProject.h"
 #include "definitions/XChBoxDesign.h"
 #include "definitions/XChClamping.h"

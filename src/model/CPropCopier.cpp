@@ -1,6 +1,6 @@
 #include "model/CPropCopier.h"
 
-#include "boxes/IL6BoxLayout.h"
+#include "styles/IL6BoxLayout.h"
 #include "core/CDataFactory.h"
 #include "core/CDataUnknown.h"
 #include "core/CProject.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "boxes/IBoxLayoutService.h"
-#include "boxes/IL6BoxLayout.h"
+#include "styles/IBoxLayoutService.h"
+#include "styles/IL6BoxLayout.h"
 #include "core/CDataCached.h"
 #include "core/CProject.h"
 #include "core/XProjectMode.h"

@@ -1,6 +1,6 @@
 #include "model/XChPosition.h"
 
-#include "boxes/IL6BoxLayout.h"
+#include "styles/IL6BoxLayout.h"
 #include "entities/XChConnector.h"
 #include "entities/XChField.h"
 #include "entities/XChScenario.h"

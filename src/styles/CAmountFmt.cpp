@@ -1,6 +1,6 @@
 #include "styles/CAmountFmt.h"
 
-#include "app/XLocaleInfo.h"
+#include "util/XLocaleInfo.h"
 #include "core/ResultCodes.h"
 #include "styles/CAmountStyle.h"
 #include "styles/StyleValues.h"

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "boxes/ILSBoxLayout.h"
+#include "styles/ILSBoxLayout.h"
 #include "core/XPtr.h"
 #include "styles/CStyle.h"
 

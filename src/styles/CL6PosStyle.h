@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "boxes/IL6BoxLayout.h"
+#include "styles/IL6BoxLayout.h"
 #include "core/XPtr.h"
 #include "styles/CStyle.h"
 

@@ -1,6 +1,6 @@
 #include "styles/CMoneyFmt.h"
 
-#include "app/XLocaleInfo.h"
+#include "util/XLocaleInfo.h"
 #include "core/ResultCodes.h"
 #include "styles/CMoneyStyle.h"
 #include "styles/StyleValues.h"

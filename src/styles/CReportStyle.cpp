@@ -1,6 +1,6 @@
 #include "styles/CReportStyle.h"
 
-#include "app/XLocaleInfo.h"
+#include "util/XLocaleInfo.h"
 #include "styles/StyleFields.h"
 #include "styles/StylePropertyKinds.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/XLocaleInfo.h"
+#include "util/XLocaleInfo.h"
 #include "core/CDataFactory.h"
 #include "core/ResultCodes.h"
 #include "styles/CSubChartStyle.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/XLocaleInfo.h"
-#include "app/XProjectHost.h"
+#include "util/XLocaleInfo.h"
+#include "core/XProjectHost.h"
 #include "core/CProject.h"
 #include "core/DataCreators.h"
 #include "core/ModelStartup.h"

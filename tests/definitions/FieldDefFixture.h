@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/XLocaleFormats.h"
+#include "util/XLocaleFormats.h"
 #include "core/ProjectFixture.h"
 #include "definitions/CFieldDef.h"
 #include "definitions/FieldDefFormulaChecks.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/XLocaleInfo.h"
+#include "util/XLocaleInfo.h"
 #include "core/CDataFactory.h"
 #include "core/CProject.h"
 #include "core/ModelStartup.h"

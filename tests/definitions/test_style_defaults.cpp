@@ -5,9 +5,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/XLocaleInfo.h"
-#include "boxes/IL6BoxLayout.h"
-#include "boxes/ILSBoxLayout.h"
+#include "util/XLocaleInfo.h"
+#include "styles/IL6BoxLayout.h"
+#include "styles/ILSBoxLayout.h"
 #include "core/ModelStartup.h"
 #include "core/XStyleDefaultsSource.h"
 #include "definitions/StyleDefaultsRegistry.h"

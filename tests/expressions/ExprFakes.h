@@ -8,7 +8,7 @@
 #include <set>
 #include <vector>
 
-#include "app/XLocaleInfo.h"
+#include "util/XLocaleInfo.h"
 #include "core/XChProject.h"
 #include "core/XVariant.h"
 #include "definitions/XChConstant.h"

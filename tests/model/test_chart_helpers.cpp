@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "ChartFixture.h"
-#include "boxes/IL6BoxLayout.h"
-#include "boxes/IBoxLayoutService.h"
+#include "styles/IL6BoxLayout.h"
+#include "styles/IBoxLayoutService.h"
 #include "core/CDataCached.h"
 #include "model/ChartHelpers.h"
 #include "model/ExternActions.h"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "PositionFixture.h"
-#include "boxes/IBoxLayoutService.h"
-#include "boxes/IL6BoxLayout.h"
+#include "styles/IBoxLayoutService.h"
+#include "styles/IL6BoxLayout.h"
 #include "core/CDataCacher.h"
 #include "model/CPropCopier.h"
 #include "styles/CL5PosStyle.h"

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/XLocaleInfo.h"
+#include "util/XLocaleInfo.h"
 #include "core/DataFixture.h"
 #include "platform/io/MemoryByteStream.h"
 #include "storage/XWriteFailure.h"

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "boxes/IL6BoxLayout.h"
+#include "styles/IL6BoxLayout.h"
 #include "core/TestObjects.h"
 #include "core/XPtr.h"
 #include "styles/CL6BoxLayoutStyle.h"

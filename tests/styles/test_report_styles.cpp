@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "TestExpression.h"
-#include "app/XLocaleInfo.h"
+#include "util/XLocaleInfo.h"
 #include "core/TestObjects.h"
 #include "core/XPtr.h"
 #include "styles/CIndexItemStyle.h"

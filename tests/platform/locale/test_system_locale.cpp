@@ -2,7 +2,7 @@
 
 #include <QDateTime>
 
-#include "app/XLocaleInfo.h"
+#include "util/XLocaleInfo.h"
 #include "platform/locale/SystemLocale.h"
 
 using namespace qvplatform;

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "boxes/IL6BoxLayout.h"
-#include "boxes/ILSBoxLayout.h"
+#include "styles/IL6BoxLayout.h"
+#include "styles/ILSBoxLayout.h"
 
 namespace ywx {
 class CDataCached;

@@ -1,0 +1,30 @@
+# Fails when a source of a lower layer includes a header of a higher one. Run as a build step
+# (cmake -DSRC=<src folder> -P LayerCheck.cmake) so that a wrong include breaks the build at once.
+set(_platform platform)
+set(_model core styles undo model definitions expressions entities reports storage util text)
+set(_chart scene boxes layout)
+set(_app view app ui panels find print)
+
+set(_bad "")
+# check(<folders of one layer> <folders of every layer above it>)
+function(_qv_check_layer lower higher)
+  string(REPLACE ";" "|" _re "${higher}")
+  foreach(_dir IN LISTS lower)
+    file(GLOB_RECURSE _files "${SRC}/${_dir}/*.h" "${SRC}/${_dir}/*.cpp")
+    foreach(_f IN LISTS _files)
+      file(STRINGS "${_f}" _hits REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](${_re})/")
+      foreach(_h IN LISTS _hits)
+        string(APPEND _bad "  ${_f}: ${_h}\n")
+      endforeach()
+    endforeach()
+  endforeach()
+  set(_bad "${_bad}" PARENT_SCOPE)
+endfunction()
+
+_qv_check_layer("${_platform}" "${_model};${_chart};${_app}")
+_qv_check_layer("${_model}" "${_chart};${_app}")
+_qv_check_layer("${_chart}" "${_app}")
+
+if(_bad)
+  message(FATAL_ERROR "A lower layer includes a header of a higher layer:\n${_bad}")
+endif()
