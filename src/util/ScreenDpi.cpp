@@ -15,20 +15,26 @@ std::atomic<double> g_fivePixels{0.0};
 
 }  // namespace
 
-SScreenDpi GetScreenDpi() {
-  std::call_once(g_once, [] {
-    const QScreen* screen = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr
-                                ? QGuiApplication::primaryScreen()
-                                : nullptr;
-    if (screen != nullptr && screen->logicalDotsPerInchX() > 0 && screen->logicalDotsPerInchY() > 0) {
-      g_dpi.x = screen->logicalDotsPerInchX();
-      g_dpi.y = screen->logicalDotsPerInchY();
-    }
-    g_fivePixels.store(5.0 / g_dpi.x);
-  });
-  return g_dpi;
+SScreenDpi GetScreenDpi()
+{
+    std::call_once(g_once, [] {
+        const QScreen* screen =
+            qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr
+                ? QGuiApplication::primaryScreen()
+                : nullptr;
+        if (screen != nullptr && screen->logicalDotsPerInchX() > 0 &&
+            screen->logicalDotsPerInchY() > 0) {
+            g_dpi.x = screen->logicalDotsPerInchX();
+            g_dpi.y = screen->logicalDotsPerInchY();
+        }
+        g_fivePixels.store(5.0 / g_dpi.x);
+    });
+    return g_dpi;
 }
 
-double GetFivePixelsInInches() { return g_fivePixels.load(); }
+double GetFivePixelsInInches()
+{
+    return g_fivePixels.load();
+}
 
 }  // namespace ywx

@@ -4,8 +4,8 @@ namespace ywx {
 
 // The screen's logical pixels per inch, horizontal and vertical.
 struct SScreenDpi {
-  double x = 96.0;
-  double y = 96.0;
+    double x = 96.0;
+    double y = 96.0;
 };
 
 // Read once from the primary screen (96 by 96 without one) and answered from a cache for the rest
