@@ -1,0 +1,151 @@
+#pragma once
+
+#include <QPainterPath>
+#include <QPoint>
+#include <QPointF>
+#include <QRectF>
+#include <QSize>
+#include <QTransform>
+#include <vector>
+
+class QPainter;
+
+namespace qvplatform {
+
+// Units of a drawing surface's page: what one world unit is on the device.
+enum EPageUnit : int {
+    kUnitPixel = 2,
+    kUnitPoint = 3,
+    kUnitInch = 4,
+};
+
+// How a new clip combines with the current one.
+enum EClipMode : int {
+    kClipReplace = 0,
+    kClipIntersect = 1,
+    kClipExclude = 4,
+};
+
+// Edge smoothing of lines and fills.
+enum ESmoothingMode : int {
+    kSmoothingDefault = 0,
+    kSmoothingHighSpeed = 1,
+    kSmoothingHighQuality = 2,
+    kSmoothingNone = 3,
+    kSmoothingAntiAlias = 4,
+};
+
+// The drawing surface of the chart, of pictures and of text: a painter seen through a page unit,
+// a page scale and a world transform, on a device of a known resolution. A world point p reaches
+// the device as page(world(p)); the world transform's offsets are therefore in page units.
+//
+// Device mode is the whole-pixel form of the same surface: logical integer coordinates map to
+// device pixels through window and viewport origins and extents, and the page unit and world
+// transform are left aside until the mode ends.
+class CGraphics {
+public:
+    // The resolution is the painter's device's logical resolution.
+    explicit CGraphics(QPainter& painter);
+    CGraphics(QPainter& painter, double dpiX, double dpiY);
+    CGraphics(const CGraphics&) = delete;
+    CGraphics& operator=(const CGraphics&) = delete;
+    ~CGraphics() = default;
+
+    QPainter& Painter() { return m_painter; }
+
+    // Device resolution, dots per inch.
+    double GetDpiX() const { return m_dpiX; }
+    double GetDpiY() const { return m_dpiY; }
+
+    int GetPageUnit() const { return m_state.unit; }
+    void SetPageUnit(int unit);
+    double GetPageScale() const { return m_state.pageScale; }
+    void SetPageScale(double scale);
+    // Device pixels per page unit (page scale included).
+    double PageToDeviceX() const;
+    double PageToDeviceY() const;
+
+    // World transform.
+    QTransform GetTransform() const { return m_state.world; }
+    void SetTransform(const QTransform& world);
+    void ResetTransform() { SetTransform(QTransform()); }
+    // Applied before the current transform, as world changes of a drawing are.
+    void TranslateTransform(double dx, double dy);
+    void ScaleTransform(double sx, double sy);
+    // World to device, page transform included (device mode: logical to device).
+    QTransform GetDeviceTransform() const;
+
+    // Clip, given in world units; the current transform places it on the device.
+    void SetClip(const QRectF& rect, EClipMode mode = kClipReplace);
+    void SetClip(const QPainterPath& path, EClipMode mode = kClipReplace);
+    void ResetClip();
+    bool IsClipped() const;
+    // Bounds of the visible clip in world units: the device's area when there is no clip.
+    QRectF GetClipBounds() const;
+    // Whether a world point or any part of a world rectangle lies inside the visible clip.
+    bool IsVisible(const QPointF& point) const;
+    bool IsVisible(const QRectF& rect) const;
+
+    int GetSmoothingMode() const { return m_state.smoothing; }
+    void SetSmoothingMode(int mode);
+
+    // State: painter, page unit and scale, world transform, clip, smoothing and device mode.
+    // Restore drops every state saved after the one it restores.
+    using State = size_t;
+    State Save();
+    void Restore(State state);
+
+    // Whole-pixel device mode.
+    void SetDeviceMode(bool on);
+    bool IsDeviceMode() const { return m_state.deviceMode; }
+    void SetWindowOrg(QPoint org);
+    void SetWindowExt(QSize ext);
+    void SetViewportOrg(QPoint org);
+    void SetViewportExt(QSize ext);
+    QPoint GetWindowOrg() const { return m_state.windowOrg; }
+    QSize GetWindowExt() const { return m_state.windowExt; }
+    QPoint GetViewportOrg() const { return m_state.viewportOrg; }
+    QSize GetViewportExt() const { return m_state.viewportExt; }
+    // Logical to device pixels and back through the origins and extents, rounded to whole pixels.
+    QPoint LogicalToDevice(QPoint p) const;
+    QPoint DeviceToLogical(QPoint p) const;
+
+private:
+    struct SState {
+        int unit = kUnitPixel;
+        double pageScale = 1.0;
+        QTransform world;
+        int smoothing = kSmoothingDefault;
+        bool deviceMode = false;
+        QPoint windowOrg{0, 0};
+        QSize windowExt{1, 1};
+        QPoint viewportOrg{0, 0};
+        QSize viewportExt{1, 1};
+    };
+
+    void Apply();
+    double UnitToDevice(double dpi) const;
+    QTransform MappingTransform() const;
+    QRectF DeviceAreaInWorld() const;
+
+    QPainter& m_painter;
+    double m_dpiX;
+    double m_dpiY;
+    SState m_state;
+    std::vector<SState> m_saved;
+};
+
+// Saves a surface's state and restores it when the scope ends.
+class CGraphicsStateScope {
+public:
+    explicit CGraphicsStateScope(CGraphics& g) : m_g(g), m_state(g.Save()) {}
+    ~CGraphicsStateScope() { m_g.Restore(m_state); }
+    CGraphicsStateScope(const CGraphicsStateScope&) = delete;
+    CGraphicsStateScope& operator=(const CGraphicsStateScope&) = delete;
+
+private:
+    CGraphics& m_g;
+    CGraphics::State m_state;
+};
+
+}  // namespace qvplatform
