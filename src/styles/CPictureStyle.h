@@ -60,6 +60,10 @@ public:
     void SetAutoSize(bool on) { SetOption(kOptionAutoSize, on); }
     uint8_t Align() const { return static_cast<uint8_t>(options & kOptionAlignMask); }
     void SetAlign(uint8_t align) { options = (options & ~kOptionAlignMask) | align; }
+    // The same three parts under the names the picture drawing reads them by.
+    uint8_t GetPlacement() const { return Align(); }
+    bool IsFlag256Set() const { return NoAspectRatio(); }
+    bool IsFlag512Set() const { return AutoSize(); }
     bool Option800() const { return (options & kOption800) != 0; }
     void SetOption800(bool on) { SetOption(kOption800, on); }
 

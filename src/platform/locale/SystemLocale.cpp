@@ -1,6 +1,7 @@
 #include "platform/locale/SystemLocale.h"
 
 #include <QDate>
+#include <QRegularExpression>
 #include <QTime>
 #include <cmath>
 #include <limits>
@@ -10,6 +11,7 @@ namespace qvplatform {
 namespace {
 // Windows locale query numbers; the same values as the model's locale items.
 enum : int {
+    kSList = 0x0C,
     kIMeasure = 0x0D,
     kSDecimal = 0x0E,
     kSThousand = 0x0F,
@@ -23,11 +25,44 @@ enum : int {
     kICurrDigits = 0x19,
     kICurrency = 0x1B,
     kINegCurr = 0x1C,
+    kSDate = 0x1D,
+    kSTime = 0x1E,
     kSShortDate = 0x1F,
     kSLongDate = 0x20,
     kIDate = 0x21,
+    kITime = 0x23,
+    kITLZero = 0x25,
+    kS1159 = 0x28,
+    kS2359 = 0x29,
+    kSTimeFormat = 0x1003,
+    kITimeMarkPosn = 0x1005,
     kINegNumber = 0x1010,
 };
+
+// The first character between two fields of a format, such as the "/" of "dd/MM/yyyy".
+QString FieldSeparator(const QString& format, const char* fieldLetters, const char* fallback)
+{
+    const QLatin1String letters(fieldLetters);
+    bool seenField = false;
+    for (const QChar c : format) {
+        if (letters.contains(c)) {
+            seenField = true;
+        } else if (seenField && c != QLatin1Char('\'') && !c.isSpace()) {
+            return QString(c);
+        }
+    }
+    return QLatin1String(fallback);
+}
+
+// Qt's time format in the Windows picture form: "AP" markers become "tt", zones are dropped.
+QString WindowsTimeFormat(const QLocale& locale)
+{
+    QString f = locale.timeFormat(QLocale::LongFormat);
+    f.remove(QLatin1Char('t'));
+    f.replace(QStringLiteral("AP"), QStringLiteral("tt"), Qt::CaseInsensitive);
+    f.replace(QRegularExpression(QStringLiteral("(?<!t)[Aa](?!t)")), QStringLiteral("tt"));
+    return f.trimmed();
+}
 
 // Windows short-date order: 0 month-day-year, 1 day-month-year, 2 year-month-day.
 QString DateOrder(const QLocale& locale)
@@ -125,6 +160,36 @@ QString LocaleString(const QLocale& locale, int item)
             return locale.dateFormat(QLocale::LongFormat);
         case kIDate:
             return DateOrder(locale);
+        case kSList:
+            return locale.decimalPoint() == QLatin1String(",") ? QStringLiteral(";")
+                                                               : QStringLiteral(",");
+        case kSDate:
+            return FieldSeparator(locale.dateFormat(QLocale::ShortFormat), "dMy", "/");
+        case kSTime:
+            return FieldSeparator(locale.timeFormat(QLocale::ShortFormat), "hHms", ":");
+        case kSTimeFormat:
+            return WindowsTimeFormat(locale);
+        case kITime:
+            return locale.timeFormat(QLocale::ShortFormat).contains(QLatin1Char('H'))
+                       ? QStringLiteral("1")
+                       : QStringLiteral("0");
+        case kITLZero: {
+            const QString f = locale.timeFormat(QLocale::ShortFormat);
+            return f.contains(QLatin1String("hh")) || f.contains(QLatin1String("HH"))
+                       ? QStringLiteral("1")
+                       : QStringLiteral("0");
+        }
+        case kS1159:
+            return locale.amText();
+        case kS2359:
+            return locale.pmText();
+        case kITimeMarkPosn: {
+            const QString f = WindowsTimeFormat(locale);
+            const qsizetype mark = f.indexOf(QLatin1String("tt"));
+            const qsizetype hour = f.indexOf(QRegularExpression(QStringLiteral("[hH]")));
+            return mark >= 0 && hour >= 0 && mark < hour ? QStringLiteral("1")
+                                                         : QStringLiteral("0");
+        }
         default:
             return QString();
     }
