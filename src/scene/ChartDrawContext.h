@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+#include <vector>
+
+#include "util/CDPoint.h"
+#include "util/CDRect.h"
+
+class QPaintDevice;
+
+namespace ywx {
+
+class CQVSelection;
+class IChartDrawView;
+class CPrintPage;
+
+// Passes of a walk over the box tree.
+enum EDrawPass : int {
+    kPassShadows = 0,
+    kPassLines = 1,
+    kPassFreeFormBoxes = 2,
+    kPassTreeBoxes = 3,
+    kPassAuxLineLabels = 4,
+    kPassAll = 5,
+};
+
+// What every drawing and hit test of the scene carries: for whom and how it draws, and what
+// the drawing code remembers on the way. Made on the stack by the code that starts a paint or
+// hit test; never shared between threads.
+struct ChartDrawContext {
+    CQVSelection* selection = nullptr;
+    IChartDrawView* view = nullptr;
+    const CPrintPage* page = nullptr;
+    QPaintDevice* referenceDC = nullptr;  // measures text when set
+    const CDRect* clipRect = nullptr;
+    const CDRect* clipRect2 = nullptr;  // the in-place edited element's area, left out of the clip
+    bool clipToGraphics = false;
+    std::vector<CDRect> lineRects;
+    std::vector<QRect> deviceRects;
+    int pass = kPassTreeBoxes;
+    int hitMode = 0;
+    double scale = 1.0;
+    double textScale = -1.0;  // counts only above 1e-6
+    bool overview = false;
+    bool offScreen = false;
+    bool forWindowsMetafile = false;
+    bool fixedDashes = false;
+    bool showBackground = true;
+    bool drawChildren = true;
+    bool hideSelection = false;
+    bool hideGuides = false;
+    bool dimmed = false;
+    bool pageFrameOnly = false;
+    bool designPreview = false;
+    bool drawingPage = false;
+    bool hairlines = false;
+    bool freeObjectsScaled = false;
+    bool useTargetRect = false;
+    bool showComments = true;
+    bool ignoreClipRect2 = false;
+    QPoint lastDevicePoint{0, 0};
+    CDPoint lastChartPoint{0.0, 0.0};
+    CDPoint styleScale{1.0, 1.0};
+    bool showFieldNames = false;
+
+    void InitFromView(IChartDrawView* view);
+    void InitFromScale(double scale, CQVSelection* selection);
+
+    // Whether a rectangle is too small on the device for its content to be drawn.
+    bool IsTooSmall(const CDRect& rect) const;
+    bool IsNegligible(const CDPoint& point, double a, double b) const;
+    bool IsSamePoint(const CDPoint& p, const CDPoint& q) const;
+    // A device point in chart units through the view, the last answer cached. Without a view
+    // the answer is (0, 0).
+    CDPoint DeviceToChart(int x, int y);
+
+    bool IsLinePass() const { return pass == kPassLines || pass == kPassAll; }
+    bool IsShadowPass() const { return pass == kPassShadows; }
+    bool IsFullWalk() const { return pass == kPassTreeBoxes || pass == kPassAll; }
+    // Output for a picture, bitmap or printer, with no interactive state.
+    bool IsOutput() const { return offScreen || hideSelection; }
+    // The text scale when it counts, else 1.
+    double EffectiveTextScale() const;
+};
+
+}  // namespace ywx

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "styles/CChartStyle.h"
+#include "util/CDRect.h"
+
+namespace ywx {
+
+class CShadowStyle;
+class CQVGroupBox;
+class XChDrawing;
+
+// The overlap of two rectangles with a positive area into result; rectangles that only touch
+// do not overlap and leave result unchanged.
+bool IntersectRects(CDRect& result, const CDRect& a, const CDRect& b);
+
+// Grows a rectangle by the extent of its shadow, or shrinks one that includes it; false, with
+// the rectangle unchanged, when there is no shadow.
+bool ExtendRectByShadow(CDRect& rect, const CShadowStyle& shadow);
+bool ShrinkRectByShadow(CDRect& rect, const CShadowStyle& shadow);
+
+// Whether a drawing's type is one that carries text.
+bool DrawingHasText(XChDrawing* drawing);
+
+// The platform always counts as the NT family.
+inline bool IsWindowsNT()
+{
+    return true;
+}
+
+// A line rectangle drawn over others, with its two colours.
+struct COverlappedRect {
+    CDRect rect;
+    uint32_t color1 = 0;
+    uint32_t color2 = 0;
+};
+
+// Work records of the page geometry: four values and a list.
+struct CPageRects {
+    double values[4] = {0, 0, 0, 0};
+    std::vector<CDRect> rects;
+};
+struct COverlappedRects {
+    double values[4] = {0, 0, 0, 0};
+    std::vector<COverlappedRect> rects;
+};
+
+// A chart style with per-group values that the layout optimisation keeps.
+class CExtChartStyle : public CChartStyle {
+public:
+    CExtChartStyle() : CChartStyle(0) {}
+
+    std::unordered_map<const CQVGroupBox*, int> groupValues;
+};
+
+}  // namespace ywx

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QPoint>
+#include <QSize>
+
+#include "util/CDPoint.h"
+#include "util/CDSize.h"
+
+namespace ywx {
+
+class CQVSelection;
+
+// What the scene reads of the chart view that it draws into. The view implements it; the scene
+// never sees the view's class.
+class IChartDrawView {
+public:
+    // Zoom mode of the overview (pan-over) window.
+    static constexpr int kZoomModePanOver = 1;
+
+    virtual ~IChartDrawView() = default;
+    virtual CQVSelection* GetSelection() = 0;
+    virtual int GetZoomMode() const = 0;
+    // Device units per chart unit.
+    virtual double GetZoomFactor() const = 0;
+    // The client area in pixels and the chart's page in inches, for the overview's fit.
+    virtual QSize GetClientSize() const = 0;
+    virtual CDSize GetPageSize() const = 0;
+    virtual bool ShowsPageFrameOnly() const = 0;
+    // A device point in chart units.
+    virtual CDPoint DevicePointToChart(QPoint device) = 0;
+};
+
+}  // namespace ywx

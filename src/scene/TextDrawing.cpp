@@ -1,0 +1,543 @@
+#include "scene/TextDrawing.h"
+
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
+#include <QTextLayout>
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/graphics/CGraphics.h"
+#include "platform/graphics/GraphicsUnits.h"
+#include "scene/ChartDrawContext.h"
+#include "styles/CShadowStyle.h"
+#include "styles/CTextStyle.h"
+#include "styles/ShadowOffset.h"
+#include "util/ScreenDpi.h"
+
+namespace ywx {
+
+namespace {
+
+using qvplatform::CGraphics;
+
+constexpr double kLayoutDpi = 72.0;
+constexpr double kPointsPerInch = 72.0;
+constexpr int kBoldWeight = 700;
+constexpr double kMeasureHeight = 10000.0;
+constexpr double kZeroMarginFactor = 0.4;
+constexpr double kRoundUp = 1.0 - 1e-6;
+constexpr double kMainTextExtraHeight = 1.0 / 144.0;
+constexpr int kMaxShadowCopies = 256;
+constexpr int kDimmedGrey = 170;
+constexpr int kDimmedAlpha = 32;
+constexpr size_t kFontCacheLimit = 512;
+constexpr uint8_t kSymbolCharset = 2;
+constexpr char16_t kSymbolPrivateBase = 0xF000;
+
+// Alignment byte: horizontal in bits 1-2, vertical in bits 3-4.
+constexpr uint8_t kAlignHorizontalMask = 0x06;
+constexpr uint8_t kAlignHorizontalCenter = 0x06;
+constexpr uint8_t kAlignHorizontalFar = 0x02;
+constexpr uint8_t kAlignVerticalMask = 0x18;
+constexpr uint8_t kAlignVerticalCenter = 0x18;
+constexpr uint8_t kAlignVerticalFar = 0x08;
+
+struct SLaidOut {
+    QRectF bounds;
+    int lines = 0;
+};
+
+// The font of a style and the size of "0" in it, kept per font and size.
+struct SFontEntry {
+    QFont font;
+    double zeroWidth = 0;
+    double zeroHeight = 0;
+};
+
+QString FontKey(const LOGFONTW& lf, double size)
+{
+    return QString::fromUtf16(
+               lf.lfFaceName,
+               std::find(lf.lfFaceName, lf.lfFaceName + kLogFontFaceSize, u'\0') - lf.lfFaceName) +
+           QStringLiteral("|%1|%2|%3|%4|%5")
+               .arg(lf.lfWeight)
+               .arg(lf.lfItalic)
+               .arg(lf.lfUnderline)
+               .arg(lf.lfStrikeOut)
+               .arg(size, 0, 'g', 10);
+}
+
+// Line breaks become line separators of the same length, so ranges keep their positions.
+QString PrepareText(QStringView text)
+{
+    QString s = text.toString();
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s[i];
+        if (c == u'\r' && i + 1 < s.size() && s[i + 1] == u'\n') {
+            s[i] = QChar::LineSeparator;
+            s[i + 1] = QChar(0x200B);  // zero width
+            ++i;
+        } else if (c == u'\r' || c == u'\n') {
+            s[i] = QChar::LineSeparator;
+        }
+    }
+    return s;
+}
+
+double PlacementOffset(int placement, double room, double used)
+{
+    switch (placement) {
+        case kPlaceCenter:
+            return (room - used) / 2;
+        case kPlaceFar:
+            return room - used;
+        default:
+            return 0;
+    }
+}
+
+// Lays a text out in a rectangle; a rectangle without width measures at its origin, on one line
+// per paragraph.
+SLaidOut LayOut(QTextLayout& tl, const QFont& font, const QString& prepared,
+                const STextFormat& format, const QRectF& rect)
+{
+    const bool wraps = !format.noWrap && rect.width() > 0;
+    QString text = prepared;
+    if (format.trimming == kTrimEllipsis && !wraps && rect.width() > 0 &&
+        !text.contains(QChar::LineSeparator)) {
+        text =
+            QFontMetricsF(font, TextLayoutDevice()).elidedText(text, Qt::ElideRight, rect.width());
+    }
+    tl.setText(text);
+    // The font is bound to the layout device, so its point size is its size in layout units.
+    tl.setFont(QFont(font, TextLayoutDevice()));
+    QTextOption option(Qt::AlignLeft);
+    option.setWrapMode(wraps ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    if (format.measureTrailingSpaces) {
+        option.setFlags(QTextOption::IncludeTrailingSpaces);
+    }
+    tl.setTextOption(option);
+    tl.setCacheEnabled(true);
+
+    struct SLine {
+        double width;
+        double height;
+    };
+    std::vector<SLine> lines;
+    tl.beginLayout();
+    double total = 0;
+    for (QTextLine line = tl.createLine(); line.isValid(); line = tl.createLine()) {
+        line.setLineWidth(wraps ? rect.width() : 1e9);
+        lines.push_back({line.naturalTextWidth(), line.height()});
+        total += line.height();
+    }
+    tl.endLayout();
+
+    SLaidOut out;
+    out.lines = static_cast<int>(lines.size());
+    double y = rect.top() + PlacementOffset(format.lineAlign, rect.height(), total);
+    for (int i = 0; i < tl.lineCount(); ++i) {
+        QTextLine line = tl.lineAt(i);
+        const double x = rect.left() + PlacementOffset(format.align, rect.width(), lines[i].width);
+        line.setPosition(QPointF(x, y));
+        const QRectF r(x, y, lines[i].width, lines[i].height);
+        out.bounds = i == 0 ? r : out.bounds.united(r);
+        y += lines[i].height;
+    }
+    return out;
+}
+
+SLaidOut Measure(const QFont& font, QStringView text, const STextFormat& format, const QRectF& rect)
+{
+    QTextLayout tl(QString(), font, TextLayoutDevice());
+    return LayOut(tl, font, PrepareText(text), format, rect);
+}
+
+const SFontEntry& FontEntry(const CTextStyle& style, double size)
+{
+    thread_local std::unordered_map<QString, SFontEntry> cache;
+    const QString key = FontKey(style.logFont, size);
+    auto it = cache.find(key);
+    if (it != cache.end()) {
+        return it->second;
+    }
+    if (cache.size() >= kFontCacheLimit) {
+        cache.clear();
+    }
+    SFontEntry entry;
+    entry.font = MakeStyleFont(style, size);
+    STextFormat plain;
+    const SLaidOut zero = Measure(entry.font, u"0", plain, QRectF());
+    entry.zeroWidth = zero.bounds.width();
+    entry.zeroHeight = zero.bounds.height();
+    return cache.emplace(key, entry).first->second;
+}
+
+double StylePoints(const CTextStyle& style)
+{
+    return std::fabs(static_cast<double>(style.logFont.lfHeight));
+}
+
+double DeviceDpiY(const QPaintDevice* dc)
+{
+    if (dc != nullptr && dc->logicalDpiY() > 0) {
+        return dc->logicalDpiY();
+    }
+    return GetScreenDpi().y;
+}
+
+int RoundUp(double v)
+{
+    return static_cast<int>(std::trunc(v + kRoundUp));
+}
+
+QColor FromColorref(COLORREF c)
+{
+    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+
+QColor Dim(QColor c, const ChartDrawContext* context)
+{
+    if (context == nullptr || !context->dimmed) {
+        return c;
+    }
+    if (context->offScreen || context->hideSelection) {
+        return QColor(kDimmedGrey, kDimmedGrey, kDimmedGrey);
+    }
+    c.setAlpha(kDimmedAlpha);
+    return c;
+}
+
+// Offsets of a shadow's copies, in inches: one at the full offset for a drop shadow, else a
+// trail one device pixel apart.
+std::vector<QPointF> ShadowTrail(const CGraphics& g, int kind, double dx, double dy, double scale)
+{
+    if (!std::isfinite(dx) || !std::isfinite(dy)) {
+        return {};
+    }
+    if (kind == CShadowStyle::kShadowDrop) {
+        return {QPointF(dx, dy)};
+    }
+    const double px = std::max(std::fabs(dx) * g.GetDpiX(), std::fabs(dy) * g.GetDpiY()) * scale;
+    if (!(px > 0) || !std::isfinite(px)) {
+        return {};
+    }
+    const double n = std::trunc(px + 0.5);
+    const QPointF step(dx / px, dy / px);
+    const int count = static_cast<int>(std::min(n, double(kMaxShadowCopies)));
+    const double spacing = count > 0 ? n / count : 0;
+    std::vector<QPointF> copies;
+    copies.reserve(count);
+    for (int k = 1; k <= count; ++k) {
+        copies.push_back(step * (k * spacing));
+    }
+    return copies;
+}
+
+}  // namespace
+
+QPaintDevice* TextLayoutDevice()
+{
+    thread_local QImage device = [] {
+        QImage image(1, 1, QImage::Format_ARGB32);
+        const int dotsPerMeter = static_cast<int>(std::lround(kLayoutDpi / 0.0254));
+        image.setDotsPerMeterX(dotsPerMeter);
+        image.setDotsPerMeterY(dotsPerMeter);
+        return image;
+    }();
+    return &device;
+}
+
+int FontStyleFromLogFont(const LOGFONTW& lf)
+{
+    int bits = kFontRegular;
+    if (lf.lfWeight >= kBoldWeight) bits |= kFontBold;
+    if (lf.lfItalic) bits |= kFontItalic;
+    if (lf.lfUnderline) bits |= kFontUnderline;
+    if (lf.lfStrikeOut) bits |= kFontStrikeout;
+
+    const QString family = QString::fromUtf16(
+        lf.lfFaceName,
+        std::find(lf.lfFaceName, lf.lfFaceName + kLogFontFaceSize, u'\0') - lf.lfFaceName);
+    const QStringList styles = QFontDatabase::styles(family);
+    if (styles.isEmpty()) {
+        return bits;
+    }
+    bool offered[4] = {false, false, false, false};
+    for (const QString& s : styles) {
+        const int b = (QFontDatabase::bold(family, s) ? kFontBold : 0) |
+                      (QFontDatabase::italic(family, s) ? kFontItalic : 0);
+        offered[b] = true;
+    }
+    if (offered[bits & (kFontBold | kFontItalic)]) {
+        return bits;
+    }
+    for (int b = 0; b < 4; ++b) {
+        if (offered[b]) return b;
+    }
+    return bits;
+}
+
+QFont MakeStyleFont(const CTextStyle& style, double size)
+{
+    const int bits = FontStyleFromLogFont(style.logFont);
+    QFont font(style.FaceName());
+    font.setPointSizeF(size > 0 ? size : 1.0);
+    font.setBold((bits & kFontBold) != 0);
+    font.setItalic((bits & kFontItalic) != 0);
+    font.setUnderline((bits & kFontUnderline) != 0);
+    font.setStrikeOut((bits & kFontStrikeout) != 0);
+    font.setKerning(false);
+    return font;
+}
+
+STextFormat MakeTextStringFormat(const CTextStyle& style, const ChartDrawContext* context,
+                                 bool allowWrap, int lineAlignment, bool ellipsis)
+{
+    STextFormat f;
+    const uint8_t h = style.align & kAlignHorizontalMask;
+    f.align = h == kAlignHorizontalCenter ? kPlaceCenter
+              : h == kAlignHorizontalFar  ? kPlaceFar
+                                          : kPlaceNear;
+    f.noClip = true;
+    f.measureTrailingSpaces = f.align != kPlaceFar && style.wordWrap == 0;
+    f.noWrap = !allowWrap && (context == nullptr || !context->offScreen);
+    if (lineAlignment == -1) {
+        const uint8_t v = style.align & kAlignVerticalMask;
+        f.lineAlign = v == kAlignVerticalCenter ? kPlaceCenter
+                      : v == kAlignVerticalFar  ? kPlaceFar
+                                                : kPlaceNear;
+    } else {
+        f.lineAlign = lineAlignment;
+    }
+    f.trimming = ellipsis ? kTrimEllipsis : kTrimWord;
+    return f;
+}
+
+void DrawStyledText(CGraphics& g, const ChartDrawContext* context, QStringView text,
+                    const QRectF& layout, const CTextStyle& style, const CShadowStyle* shadow,
+                    bool allowWrap, int lineAlignment, bool ellipsis, const STextRange* highlight)
+{
+    const bool offScreen = context != nullptr && context->offScreen;
+    const double scale = context != nullptr ? context->scale : 1.0;
+    const double textScale = context != nullptr ? context->EffectiveTextScale() : 1.0;
+
+    QString prepared = PrepareText(text);
+    if (offScreen && style.logFont.lfCharSet == kSymbolCharset) {
+        for (QChar& c : prepared) {
+            const char16_t u = c.unicode();
+            if ((u & 0xF0) != 0 && (u & 0xFF00) == 0) {
+                c = QChar(char16_t(kSymbolPrivateBase + u));
+            }
+        }
+    }
+    const QColor textColour = Dim(FromColorref(style.color), context);
+    const STextFormat format =
+        MakeTextStringFormat(style, context, allowWrap, lineAlignment, ellipsis);
+
+    CGraphics::State saved = g.Save();
+    const bool inches = g.GetPageUnit() == qvplatform::kUnitInch;
+    QRectF rect = layout;
+    if (inches) {
+        qvplatform::InchesToPointsRect(g, &rect);
+    }
+    // The shadow's inch offsets move the rectangle in the units it was given in.
+    const double offsetFactor = inches ? kPointsPerInch : 1.0;
+    const double fontSize = StylePoints(style) * textScale * (g.GetDpiY() / kPointsPerInch) *
+                            g.GetPageScale() / g.PageToDeviceY();
+    const QFont font = FontEntry(style, fontSize).font;
+
+    rect.setHeight(rect.height() + kMainTextExtraHeight);
+    QTextLayout tl(QString(), font, TextLayoutDevice());
+    const QRectF local(0, 0, rect.width(), rect.height());
+    LayOut(tl, font, prepared, format, local);
+    QPainter& painter = g.Painter();
+
+    if (shadow != nullptr && shadow->style != CShadowStyle::kShadowNone) {
+        const QColor first = Dim(FromColorref(shadow->shadowColor), context);
+        const QColor second = Dim(FromColorref(shadow->hiliteColor), context);
+        const int kind = shadow->style;
+        const CDPoint d = ShadowOffset(*shadow);
+        const std::vector<QPointF> trail = ShadowTrail(g, kind, d.x, d.y, scale);
+        const bool twoPasses =
+            kind == CShadowStyle::kShadowRaised || kind == CShadowStyle::kShadowSunken;
+        const QColor passColour[2] = {kind == CShadowStyle::kShadowDrop ||
+                                              kind == CShadowStyle::kShadowCont ||
+                                              kind == CShadowStyle::kShadowRaised
+                                          ? first
+                                          : second,
+                                      kind == CShadowStyle::kShadowSunken ? first : second};
+        for (int pass = 0; pass < (twoPasses ? 2 : 1); ++pass) {
+            painter.setPen(passColour[pass]);
+            const double sign = pass == 0 ? 1.0 : -1.0;
+            for (const QPointF& offset : trail) {
+                tl.draw(&painter, rect.topLeft() + offset * (sign * offsetFactor));
+            }
+        }
+    }
+
+    painter.setPen(textColour);
+    tl.draw(&painter, rect.topLeft());
+
+    if (highlight != nullptr && highlight->length > 0) {
+        const int first = highlight->first;
+        const int end = first + highlight->length;
+        for (int i = 0; i < tl.lineCount(); ++i) {
+            const QTextLine line = tl.lineAt(i);
+            const int from = std::max(first, line.textStart());
+            const int to = std::min(end, line.textStart() + line.textLength());
+            if (from >= to) {
+                continue;
+            }
+            const double x1 = line.cursorToX(from);
+            const double x2 = line.cursorToX(to);
+            painter.fillRect(QRectF(rect.left() + std::min(x1, x2), rect.top() + line.y(),
+                                    std::fabs(x2 - x1), line.height()),
+                             QColor(0, 255, 0, 80));
+        }
+    }
+    g.Restore(saved);
+}
+
+void DrawStyledTextOnDC(CGraphics& dc, const ChartDrawContext* context, QStringView text,
+                        const QRect& rect, const CTextStyle& style, const CShadowStyle* shadow,
+                        bool allowWrap, int lineAlignment, bool ellipsis)
+{
+    qvplatform::CGraphicsStateScope scope(dc);
+    QRectF layout(rect);
+    if (context != nullptr) {
+        DrawStyledText(dc, context, text, layout, style, shadow, allowWrap, lineAlignment,
+                       ellipsis);
+        return;
+    }
+    ChartDrawContext local;
+    local.InitFromScale(1.0, nullptr);
+    QPaintDevice* device = dc.Painter().device();
+    local.referenceDC = device;
+    if (device != nullptr && device->devType() == QInternal::Printer) {
+        local.hideSelection = true;
+        local.textScale = GetScreenDpi().y / dc.GetDpiY();
+        const QTransform t = dc.GetTransform();
+        dc.SetPageUnit(qvplatform::kUnitInch);
+        dc.SetTransform(QTransform(t.m11(), t.m12(), t.m21(), t.m22(), t.dx() / dc.GetDpiX(),
+                                   t.dy() / dc.GetDpiY()));
+        layout = QRectF(layout.x() / dc.GetDpiX(), layout.y() / dc.GetDpiY(),
+                        layout.width() / dc.GetDpiX(), layout.height() / dc.GetDpiY());
+    }
+    DrawStyledText(dc, &local, text, layout, style, shadow, allowWrap, lineAlignment, ellipsis);
+}
+
+double WidestWordWidth(const QFont& font, QStringView text, const STextFormat* format)
+{
+    STextFormat plain;
+    const STextFormat& f = format != nullptr ? *format : plain;
+    const auto isSeparator = [](QChar c) {
+        return c == u'\r' || c == u'\n' || c == u'\t' || c == u' ';
+    };
+    const auto isBreak = [](QChar c) { return c == u'\r' || c == u'\n' || c == u'\t'; };
+    double widest = 0;
+    qsizetype pos = 0;
+    const qsizetype size = text.size();
+    while (pos < size) {
+        qsizetype sep = pos;
+        while (sep < size && !isSeparator(text[sep])) ++sep;
+        const bool found = sep < size;
+        qsizetype end = sep;
+        while (end < size && text[end] == u' ') ++end;
+        const QStringView word = text.mid(pos, end - pos);
+        if (!word.isEmpty()) {
+            widest = std::max(widest, Measure(font, word, f, QRectF()).bounds.width());
+        }
+        if (!found) break;
+        while (end < size && isBreak(text[end])) ++end;
+        pos = end;
+    }
+    return widest;
+}
+
+QRect MeasureTextBounds(const QPaintDevice* dc, const QRect& layout, QStringView text,
+                        const CTextStyle& style)
+{
+    const SFontEntry& e = FontEntry(style, StylePoints(style) * DeviceDpiY(dc) / kPointsPerInch);
+    const STextFormat format = MakeTextStringFormat(style, nullptr, true, -1, false);
+    const QRectF b = Measure(e.font, text, format, QRectF(layout)).bounds;
+    const int left = static_cast<int>(std::trunc(b.x()));
+    const int top = static_cast<int>(std::trunc(b.y()));
+    const int right = RoundUp(b.x() + b.width());
+    const int bottom = RoundUp(b.y() + b.height());
+    const int height = std::max(bottom - top, static_cast<int>(std::trunc(e.zeroHeight)));
+    return QRect(left, top, right - left, height);
+}
+
+QSize MeasureTextSize(const QPaintDevice* dc, int minWidth, QStringView text,
+                      const CTextStyle& style)
+{
+    const SFontEntry& e = FontEntry(style, StylePoints(style) * DeviceDpiY(dc) / kPointsPerInch);
+    const STextFormat format = MakeTextStringFormat(style, nullptr, true, -1, false);
+    const double margin = kZeroMarginFactor * e.zeroWidth;
+    double width = 0;
+    double height = 0;
+    if (style.wordWrap != 0) {
+        double layoutWidth = WidestWordWidth(e.font, text, &format) + margin;
+        if (minWidth > 0) layoutWidth = std::max(layoutWidth, double(minWidth));
+        const QRectF b =
+            Measure(e.font, text, format, QRectF(0, 0, layoutWidth, kMeasureHeight)).bounds;
+        width = b.width();
+        height = b.height();
+    } else {
+        const QRectF b = Measure(e.font, text, format, QRectF()).bounds;
+        width = b.width() + margin;
+        height = b.height();
+    }
+    height = std::max(height, e.zeroHeight);
+    return {RoundUp(width), RoundUp(height)};
+}
+
+CDSize MeasureTextSizeInches(QStringView text, const CTextStyle& style, double width,
+                             int* lineCount)
+{
+    // Laid out in points, then turned into inches.
+    const SFontEntry& e = FontEntry(style, StylePoints(style));
+    const STextFormat format = MakeTextStringFormat(style, nullptr, true, -1, false);
+    const double margin = kZeroMarginFactor * e.zeroWidth;
+    const double minWidth = width > 1e-6 ? width * kPointsPerInch : 0.0;
+    double w = 0;
+    double h = 0;
+    int lines = 1;
+    if (style.wordWrap != 0) {
+        double layoutWidth = WidestWordWidth(e.font, text, &format) + margin;
+        if (minWidth > 0) layoutWidth = std::max(layoutWidth, minWidth);
+        const SLaidOut m = Measure(e.font, text, format, QRectF(0, 0, layoutWidth, kMeasureHeight));
+        w = m.bounds.width();
+        h = m.bounds.height();
+        lines = m.lines;
+    } else {
+        const QRectF b = Measure(e.font, text, format, QRectF()).bounds;
+        w = b.width() + margin;
+        h = b.height();
+    }
+    h = std::max(h, e.zeroHeight);
+    if (lineCount != nullptr) *lineCount = lines;
+    return {w / kPointsPerInch, h / kPointsPerInch};
+}
+
+int MeasureTextHeight(const QPaintDevice* dc, int wrapWidth, QStringView text,
+                      const CTextStyle& style)
+{
+    const SFontEntry& e = FontEntry(style, StylePoints(style) * DeviceDpiY(dc) / kPointsPerInch);
+    const STextFormat format = MakeTextStringFormat(style, nullptr, true, -1, false);
+    const QRectF rect = style.wordWrap != 0 ? QRectF(0, 0, wrapWidth, kMeasureHeight) : QRectF();
+    const double h = std::max(Measure(e.font, text, format, rect).bounds.height(), e.zeroHeight);
+    return static_cast<int>(std::trunc(h)) + 1;
+}
+
+bool IsBrightColour(COLORREF c)
+{
+    return int(c & 0xFF) + int((c >> 8) & 0xFF) + int((c >> 16) & 0xFF) > 600;
+}
+
+}  // namespace ywx

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <QFont>
+#include <QRect>
+#include <QRectF>
+#include <QSize>
+#include <QStringView>
+#include <cstdint>
+
+#include "styles/Win32Values.h"
+#include "util/CDSize.h"
+
+class QPaintDevice;
+
+namespace qvplatform {
+class CGraphics;
+}
+
+namespace ywx {
+
+class CTextStyle;
+class CShadowStyle;
+struct ChartDrawContext;
+
+// Placement of text along one direction.
+enum ETextPlacement : int {
+    kPlaceNear = 0,
+    kPlaceCenter = 1,
+    kPlaceFar = 2,
+};
+
+// How text is cut when it does not fit.
+enum ETextTrimming : int {
+    kTrimWord = 2,
+    kTrimEllipsis = 3,
+};
+
+// Font style bits.
+enum EFontStyleBits : int {
+    kFontRegular = 0,
+    kFontBold = 1,
+    kFontItalic = 2,
+    kFontUnderline = 4,
+    kFontStrikeout = 8,
+};
+
+// How a plain text is laid out in its rectangle.
+struct STextFormat {
+    int align = kPlaceNear;
+    int lineAlign = kPlaceNear;
+    bool measureTrailingSpaces = false;
+    bool noWrap = false;
+    bool noClip = true;
+    int trimming = kTrimWord;
+};
+
+// A range of characters of a text.
+struct STextRange {
+    int first = 0;
+    int length = 0;
+};
+
+// The style bits of a font description, as its face offers them.
+int FontStyleFromLogFont(const LOGFONTW& font);
+
+// The layout of a text in a style: alignment from the style's alignment byte, or the given line
+// alignment when it is not -1.
+STextFormat MakeTextStringFormat(const CTextStyle& style, const ChartDrawContext* context,
+                                 bool allowWrap, int lineAlignment, bool ellipsis);
+
+// Draws a plain text in one style into a rectangle in the surface's page units, after its
+// shadow when one is given; a highlight range is filled over it.
+void DrawStyledText(qvplatform::CGraphics& g, const ChartDrawContext* context, QStringView text,
+                    const QRectF& layout, const CTextStyle& style, const CShadowStyle* shadow,
+                    bool allowWrap, int lineAlignment, bool ellipsis,
+                    const STextRange* highlight = nullptr);
+
+// DrawStyledText on a surface in device pixels with an integer rectangle. Without a context it
+// draws as on screen at scale 1; on a printer it hides the selection and draws in inches, with
+// fonts scaled from the screen's resolution to the printer's.
+void DrawStyledTextOnDC(qvplatform::CGraphics& dc, const ChartDrawContext* context,
+                        QStringView text, const QRect& rect, const CTextStyle& style,
+                        const CShadowStyle* shadow, bool allowWrap, int lineAlignment,
+                        bool ellipsis);
+
+// Measuring in whole pixels of a device (the screen when null).
+QRect MeasureTextBounds(const QPaintDevice* dc, const QRect& layout, QStringView text,
+                        const CTextStyle& style);
+QSize MeasureTextSize(const QPaintDevice* dc, int minWidth, QStringView text,
+                      const CTextStyle& style);
+int MeasureTextHeight(const QPaintDevice* dc, int wrapWidth, QStringView text,
+                      const CTextStyle& style);
+// In inches on the screen; width counts only above 1e-6.
+CDSize MeasureTextSizeInches(QStringView text, const CTextStyle& style, double width,
+                             int* lineCount = nullptr);
+
+// The font of a style at a size in layout units (see TextLayoutDevice).
+QFont MakeStyleFont(const CTextStyle& style, double size);
+// The widest word of a text in a font of that kind, its trailing spaces included.
+double WidestWordWidth(const QFont& font, QStringView text, const STextFormat* format);
+
+// Whether a colour is bright enough for dark marks over it.
+bool IsBrightColour(COLORREF colour);
+
+// The device that text is laid out on: 72 dots per inch, so a font's point size is its size in
+// layout units whatever the target.
+QPaintDevice* TextLayoutDevice();
+
+}  // namespace ywx

@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "boxes/CQVGroupBox.h"
+#include "core/ProjectFixture.h"
+#include "scene/CByteBuffer.h"
+#include "scene/LayoutBranchCandidate.h"
+#include "scene/LayoutMakerRuns.h"
+
+using namespace ywx;
+
+namespace {
+
+class ByteBufferTest : public qvtest::CProjectTest {};
+
+constexpr int32_t kOption = 1277;
+
+}  // namespace
+
+TEST_F(ByteBufferTest, ReadsWholeValuesOfAByteOption)
+{
+    XPtr<CProject> project = MakeProject();
+    const char raw[10] = {1, 0, 0, 0, 2, 1, 0, 0, 7, 7};
+    ASSERT_TRUE(project->SetOption(kOption, -1, XVariant::InitBytes(10, raw)));
+    EXPECT_EQ(ReadInt32Option(project.Get(), kOption, -1), (std::vector<int32_t>{1, 0x102}));
+
+    CByteBuffer buffer;
+    EXPECT_EQ(buffer.GetCapacity(), CByteBuffer::kInitialCapacity);
+    ASSERT_TRUE(buffer.LoadOption(project.Get(), kOption, -1));
+    EXPECT_EQ(buffer.GetCapacity(), 10u);
+    int32_t v = 0;
+    EXPECT_FALSE(buffer.ReadInt32(v));  // before Rewind
+    buffer.Rewind();
+    EXPECT_TRUE(buffer.ReadInt32(v));
+    char rest[6];
+    EXPECT_FALSE(buffer.Read(rest, 7));
+    EXPECT_TRUE(buffer.Read(rest, 6));
+
+    ASSERT_TRUE(project->SetOption(kOption, -1, XVariant::InitInt(5)));
+    EXPECT_FALSE(buffer.LoadOption(project.Get(), kOption, -1));
+    EXPECT_EQ(buffer.GetLength(), 0u);
+    EXPECT_TRUE(ReadInt32Option(project.Get(), kOption, -1).empty());
+    EXPECT_FALSE(buffer.LoadOption(nullptr, kOption, -1));
+}
+
+namespace {
+
+int g_builds = 0;
+int g_notifies = 0;
+int g_destroyed = 0;
+
+class CStandInMaker : public nsLayout::ILayoutMakerRoot {
+public:
+    ~CStandInMaker() override { ++g_destroyed; }
+    void Notify() override { ++g_notifies; }
+};
+
+std::unique_ptr<nsLayout::ILayoutMakerRoot> BuildStandIn(CQVGroupBox*, CLayoutInfo*, bool)
+{
+    ++g_builds;
+    return std::make_unique<CStandInMaker>();
+}
+
+}  // namespace
+
+TEST(LayoutMakerRuns, RunAndDeferredFinish)
+{
+    nsLayout::RegisterLayoutMakerTreeBuilder(nullptr);
+    EXPECT_FALSE(nsLayout::RunLayoutMaker(nullptr, nullptr));
+    EXPECT_EQ(nsLayout::CreateDeferredLayoutMaker(nullptr, nullptr), nullptr);
+
+    nsLayout::RegisterLayoutMakerTreeBuilder(&BuildStandIn);
+    EXPECT_TRUE(nsLayout::RunLayoutMaker(nullptr, nullptr));
+    EXPECT_EQ(g_destroyed, 1);
+    std::unique_ptr<nsLayout::ILayoutMakerRoot> holder =
+        nsLayout::CreateDeferredLayoutMaker(nullptr, nullptr);
+    ASSERT_NE(holder, nullptr);
+    nsLayout::FinishDeferredLayoutMaker(holder);
+    EXPECT_EQ(holder, nullptr);
+    EXPECT_EQ(g_notifies, 1);
+    EXPECT_EQ(g_destroyed, 2);
+    EXPECT_EQ(g_builds, 2);
+    nsLayout::FinishDeferredLayoutMaker(holder);  // empty holder: nothing happens
+    nsLayout::RegisterLayoutMakerTreeBuilder(nullptr);
+}
+
+TEST(LayoutBranchCandidate, CellExtentOfArrangements)
+{
+    CQVGroupBox branch(nullptr);
+    std::vector<std::unique_ptr<CQVGroupBox>> leaves;
+    for (int i = 0; i < 3; ++i) {
+        leaves.push_back(std::make_unique<CQVGroupBox>(nullptr));
+        branch.AddChildGroup(leaves.back().get());
+    }
+    struct Case {
+        int arrangement;
+        std::pair<int, int> extent;
+    };
+    const Case cases[] = {{kArrangeSideBySide, {3, 1}},
+                          {kArrangeOneColumn, {1, 3}},
+                          {kArrangeTwoColumns, {2, 2}},
+                          {kArrangeFourColumns, {3, 1}}};
+    for (const Case& c : cases) {
+        LayoutBranchCandidate candidate{&branch, c.arrangement, false};
+        std::pair<int, int> extent;
+        candidate.GetCellExtent(extent);
+        EXPECT_EQ(extent, c.extent) << c.arrangement;
+    }
+
+    // Stored extents of children count: a child two wide and one deep.
+    leaves[0]->SetCellExtent({2, 1});
+    LayoutBranchCandidate sideBySide{&branch, kArrangeSideBySide, false};
+    std::pair<int, int> extent;
+    sideBySide.GetCellExtent(extent);
+    EXPECT_EQ(extent, std::make_pair(4, 2));
+
+    CQVGroupBox list(nullptr);
+    LayoutBranchCandidate listCandidate{&list, kArrangeSideBySide, true};
+    listCandidate.GetCellExtent(extent);
+    EXPECT_EQ(extent, std::make_pair(1, 0));
+    std::vector<std::unique_ptr<CQVGroupBox>> five;
+    for (int i = 0; i < 5; ++i) {
+        five.push_back(std::make_unique<CQVGroupBox>(nullptr));
+        list.AddChildGroup(five.back().get());
+        if (i == 0) {
+            listCandidate.GetCellExtent(extent);
+            EXPECT_EQ(extent, std::make_pair(1, 1));
+        }
+    }
+    listCandidate.GetCellExtent(extent);
+    EXPECT_EQ(extent, std::make_pair(2, 3));
+
+    branch.SetCollapsed(true);
+    LayoutBranchCandidate collapsed{&branch, kArrangeOneColumn, false};
+    collapsed.GetCellExtent(extent);
+    EXPECT_EQ(extent, std::make_pair(0, 0));
+}
