@@ -1,5 +1,7 @@
 #include "model/CChart.h"
 
+#include <algorithm>
+#include <limits>
 #include <unordered_set>
 
 #include "core/CProject.h"
@@ -14,7 +16,11 @@
 #include "entities/XChScenario.h"
 #include "entities/XChSubChart.h"
 #include "model/CHierarchy.h"
+#include "model/CPosition.h"
+#include "model/ChartFormulaEngine.h"
 #include "model/ModelSupport.h"
+#include "model/PositionCodes.h"
+#include "model/PositionLevel.h"
 #include "model/XChPerson.h"
 #include "model/XChPosition.h"
 #include "model/XChRecord.h"
@@ -403,9 +409,10 @@ void CChart::LinkPositionsByKeyField()
 
 void CChart::RecalculateFormulas()
 {
-    // The formula recalculation of the chart's positions belongs to the formula engine's
-    // chart entry, which is not there yet; the span scope is where it will run.
     ChartSpanScope span(this, false);
+    if (XChartFormulaEngine* engine = GetChartFormulaEngine()) {
+        engine->RecalculateChartFormulas(this);
+    }
 }
 
 XChPosition* CChart::RootOf(CDataUnknown* subChart)
@@ -422,6 +429,71 @@ CDataUnknown* CChart::GetChartRoot()
 
 // ---- The position walk ----
 
+namespace {
+
+// The level the child's own children build on (see CountedAncestorLevel), taken from its
+// parent's during a walk, so that measuring a branch is linear in it. Only a parent other than
+// the owner the walk came from (a twin standing in for an owner on another sub-chart) costs a
+// walk up.
+int32_t ChildLevelBase(XChPosition* child, XChPosition* walkedFrom, int32_t walkedFromBase)
+{
+    XPtr<XChPosition> parent;
+    const int32_t parentKind = PositionLevelStep(child, parent);
+    if (parentKind < 0) {
+        return 1;
+    }
+    if (parent.Get() != walkedFrom) {
+        return CountedAncestorLevel(child, std::numeric_limits<int32_t>::max());
+    }
+    if (parentKind == kLinkUnnumbered) {
+        // The walk up ends at an unnumbered position, which does not count.
+        return 1;
+    }
+    return walkedFromBase + (IsLevelLinkKind(parentKind) ? 1 : 0);
+}
+
+// The position's children in the order of its own child list: the assistant group, the
+// co-box, then the others, also those that the listings leave out (excluded by the reference
+// group, or below a branch continued on a sub-chart). Positions of other kinds give their
+// listed children.
+void ChildListOf(XChPosition* position, std::vector<XPtr<XChPosition>>& out)
+{
+    if (auto* real = dynamic_cast<CPosition*>(position)) {
+        for (CPosition* child : real->Children()) {
+            out.emplace_back(static_cast<XChPosition*>(child));
+        }
+        return;
+    }
+    XPtr<XIterator> children;
+    position->GetChildren(children);
+    XPtr<XObj> child;
+    while (children && children->Next(child)) {
+        if (XPtr<XChPosition> typed = XPtr<XChPosition>::Cast(child.Get())) {
+            out.push_back(std::move(typed));
+        }
+        child.ResetObjectPtr();
+    }
+}
+
+struct SPlainVisit {
+    PositionVisitor visitor;
+    void* context;
+};
+
+void VisitPlain(XChPosition* position, int32_t /*level*/, void* context)
+{
+    const auto& plain = *static_cast<SPlainVisit*>(context);
+    plain.visitor(position, plain.context);
+}
+
+}  // namespace
+
+void MaxLevelVisitor(XChPosition* /*position*/, int32_t level, void* context)
+{
+    int32_t& deepest = *static_cast<int32_t*>(context);
+    deepest = std::max(deepest, level);
+}
+
 void CChart::WalkPositions(PositionVisitor visitor, void* context, bool onlyKinds2to4,
                            bool skipState10)
 {
@@ -432,51 +504,87 @@ void CChart::WalkPositions(PositionVisitor visitor, void* context, bool onlyKind
 void CChart::WalkFrom(XChPosition* root, PositionVisitor visitor, void* context, bool onlyKinds2to4,
                       bool skipState10, bool span)
 {
-    constexpr int32_t kFirstVisitedKind = 2;
-    constexpr int32_t kLastVisitedKind = 4;
+    if (!visitor) {
+        return;
+    }
+    SPlainVisit plain{visitor, context};
+    WalkWithLevels(root, &VisitPlain, &plain, onlyKinds2to4, skipState10, span, false);
+}
+
+void CChart::WalkWithLevels(XChPosition* root, LevelVisitor visitor, void* context,
+                            bool onlyKinds2to4, bool skipState10, bool span, bool levels)
+{
     if (!root || !visitor) {
         return;
     }
+    struct SStep {
+        XPtr<XChPosition> position;
+        // The level the position's children build on; 0 when levels are not asked for.
+        int32_t base;
+    };
+    auto baseOf = [levels](XChPosition* position) {
+        return levels ? CountedAncestorLevel(position, std::numeric_limits<int32_t>::max()) : 0;
+    };
     // Depth first and pre-order, with an explicit stack: the depth of a chart is the file's.
-    std::vector<XPtr<XChPosition>> stack;
-    stack.emplace_back(root);
+    std::vector<SStep> stack;
+    stack.push_back({XPtr<XChPosition>(root), baseOf(root)});
     // A damaged file could lead a branch back into a sub-chart already walked; each sub-chart
     // is entered once.
     std::unordered_set<CDataUnknown*> entered;
+    std::vector<XPtr<XChPosition>> next;
     while (!stack.empty()) {
-        XPtr<XChPosition> position = std::move(stack.back());
+        SStep step = std::move(stack.back());
         stack.pop_back();
+        XChPosition* position = step.position.Get();
         const uint32_t state = position->GetState(false);
         if (!skipState10 || (state & kPosStateRefGroupExcluded) == 0) {
-            const int32_t kind = position->GetKindCode();
-            if (!onlyKinds2to4 || (kind >= kFirstVisitedKind && kind <= kLastVisitedKind)) {
-                visitor(position.Get(), context);
+            if (!onlyKinds2to4 || IsKindCode2To4(position)) {
+                const bool counted = IsLevelLinkKind(position->GetLinkKind());
+                visitor(position, levels && counted ? step.base : -1, context);
             }
         }
-        std::vector<XPtr<XChPosition>> next;
+        XPtr<XChPosition> subChartRoot;
         if (span && (state & kPosStateBranchOnSubChart) != 0) {
-            XPtr<XChSubChart> subChart;
-            auto it = m_subChartsById.find(PositionId(position.Get()));
+            auto it = m_subChartsById.find(PositionId(position));
             if (it != m_subChartsById.end() && entered.insert(it->second).second) {
-                subChart = XPtr<XChSubChart>::Cast(static_cast<XObj*>(it->second));
-            }
-            if (subChart && subChart->GetRootPosition()) {
-                next.emplace_back(subChart->GetRootPosition());
+                auto subChart = XPtr<XChSubChart>::Cast(static_cast<XObj*>(it->second));
+                if (subChart) {
+                    subChartRoot = XPtr<XChPosition>(subChart->GetRootPosition());
+                }
             }
         }
-        XPtr<XIterator> children;
-        position->GetChildren(children);
-        XPtr<XObj> child;
-        while (children && children->Next(child)) {
-            if (XPtr<XChPosition> typed = XPtr<XChPosition>::Cast(child.Get())) {
-                next.push_back(std::move(typed));
-            }
-            child.ResetObjectPtr();
-        }
+        next.clear();
+        ChildListOf(position, next);
+        // Pushed in reverse: the sub-chart's root is walked first, then the children in order.
         for (auto it = next.rbegin(); it != next.rend(); ++it) {
-            stack.push_back(std::move(*it));
+            const int32_t base = levels ? ChildLevelBase(it->Get(), position, step.base) : 0;
+            stack.push_back({std::move(*it), base});
+        }
+        if (subChartRoot) {
+            const int32_t base = baseOf(subChartRoot.Get());
+            stack.push_back({std::move(subChartRoot), base});
         }
     }
+}
+
+int32_t CChart::GetBranchDepth(XObj* object, bool includeExcluded)
+{
+    auto* top = dynamic_cast<XChPosition*>(object);
+    if (!top || !IsKindCode2To4(top) || top->GetChartObject() != static_cast<CDataUnknown*>(this)) {
+        return -1;
+    }
+    // The branch is measured within the part of the chart it is on, also when the chart
+    // spans its sub-charts.
+    CChartFlagGuard span(this, false);
+    XPtr<XChPosition> start(top);
+    if (top->GetLinkKind() == kLinkCoManaged) {
+        top->GetOwnerCoBox(&start);
+    }
+    const int32_t own = GetPositionLevel(top);
+    int32_t deepest = own;
+    WalkWithLevels(start.Get(), &MaxLevelVisitor, &deepest, true, !includeExcluded,
+                   (m_flags & kFlagDesignGuard) != 0, true);
+    return deepest - own;
 }
 
 void CChart::AddToSubCharts(XChPosition* position, void* chart)

@@ -212,9 +212,25 @@ public:
     void WriteChildren(XAction& action) override;
     int32_t GetPropIds(const int32_t** kinds) override;
 
+    // Every position, none left out.
+    void WalkPositionsPlain(PositionVisitor visitor, void* context)
+    {
+        WalkPositions(visitor, context, false, false);
+    }
     // The walk over the positions from a root, as the chart's walk makes it.
     void WalkFrom(XChPosition* root, PositionVisitor visitor, void* context, bool onlyKinds2to4,
                   bool skipState10, bool span);
+    // The same walk handing each visited position its level (GetPositionLevel), taken from
+    // its parent's on the way when levels is set (-1 otherwise), so that the levels of a whole
+    // branch cost one walk.
+    using LevelVisitor = void (*)(XChPosition* position, int32_t level, void* context);
+    void WalkWithLevels(XChPosition* root, LevelVisitor visitor, void* context, bool onlyKinds2to4,
+                        bool skipState10, bool span, bool levels);
+    // The number of levels of the position's branch below it (0 for a leaf), within the part
+    // of the chart it is on; excluded boxes count with includeExcluded (their children always
+    // do). -1 for a non-position, a position of link kind other than 2 to 4 or of another
+    // chart. A co-managed subordinate measures the branch under its owner's co-box.
+    int32_t GetBranchDepth(XObj* position, bool includeExcluded);
     // The visitors with which the chart's sub-chart lists are rebuilt.
     static void AddToSubCharts(XChPosition* position, void* chart);
     static void AddToShownSubCharts(XChPosition* position, void* chart);
@@ -369,5 +385,9 @@ public:
     // Both words of the background say "automatic".
     static constexpr uint64_t kAutomaticBackground = 0xFF000000FF000000ULL;
 };
+
+// A visitor of the level walk that keeps the largest level it is handed in the int32_t that
+// the context points to.
+void MaxLevelVisitor(XChPosition* position, int32_t level, void* context);
 
 }  // namespace ywx

@@ -1,6 +1,7 @@
 #include "model/CPosition.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "core/XProject.h"
 #include "entities/XChConnector.h"
@@ -9,6 +10,7 @@
 #include "entities/XChSubChart.h"
 #include "model/CRecord.h"
 #include "model/ModelSupport.h"
+#include "model/PositionLevel.h"
 #include "model/XChHierarchy.h"
 #include "model/XChPerson.h"
 #include "model/XChart.h"
@@ -222,7 +224,9 @@ CPosition* CPosition::GetCoBoxOwner() const
 
 CPosition* CPosition::GetEffectivePosition()
 {
-    return (GetState(false) & kStateTwin) && m_twin ? m_twin : this;
+    // The twin bit is reported for every link kind: the stored bit answers without the rest
+    // of the state word, whose deep-collapse test walks up the chart.
+    return (m_stateBits & kStateTwin) && m_twin ? m_twin : this;
 }
 
 bool CPosition::ChartCountsAllBoxes() const
@@ -237,28 +241,15 @@ bool CPosition::IsListed(const CPosition* child) const
 
 int32_t CPosition::Level()
 {
-    // Each step goes to a distinct owner; the walk ends at the chart's top.
-    int32_t level = 1;
-    CPosition* current = this;
-    for (int32_t steps = 0; current && steps < kMaxWalkSteps; ++steps) {
-        XPtr<XChPosition> parent;
-        const int32_t kind = current->GetParent(&parent);
-        if (kind < 0) {
-            break;
-        }
-        if (!IsUnnumberedOrGroup(kind)) {
-            ++level;
-        }
-        current = dynamic_cast<CPosition*>(parent.Get());
-    }
-    return level;
+    return CountedAncestorLevel(this, std::numeric_limits<int32_t>::max());
 }
 
 uint32_t CPosition::GetState(bool effective)
 {
     uint32_t state = m_stateBits & kStateCommonBits;
     if (m_chart && (m_chart->GetChartFlags() & kChartFlagCollapseDeep) &&
-        !IsUnnumberedOrGroup(m_linkKind) && Level() >= kCollapsedLevel) {
+        !IsUnnumberedOrGroup(m_linkKind) &&
+        CountedAncestorLevel(this, kCollapsedLevel) >= kCollapsedLevel) {
         state |= kStateCollapsed;
     }
     if (IsHierarchyBox()) {
@@ -694,7 +685,7 @@ bool CPosition::GetChart(XPtr<XChart>* out)
 
 bool CPosition::GetTwin(XPtr<XChPosition>* out)
 {
-    return AnswerPosition((GetState(false) & kStateTwin) ? m_twin : nullptr, out);
+    return AnswerPosition((m_stateBits & kStateTwin) ? m_twin : nullptr, out);
 }
 
 bool CPosition::GetBranchSubChart(XPtr<XObj>* subChart, XPtr<XChPosition>* root)
@@ -841,7 +832,7 @@ int32_t CPosition::GetGroupSlot()
 
 bool CPosition::CanEditStructure()
 {
-    return ChartCountsAllBoxes() && IsHierarchyBox() && (GetState(false) & kStateTwin) == 0;
+    return ChartCountsAllBoxes() && IsHierarchyBox() && (m_stateBits & kStateTwin) == 0;
 }
 
 bool CPosition::CanCreateRelative(uint32_t kind)

@@ -253,4 +253,7 @@ private:
     bool m_former = false;
 };
 
+// The guard that the measuring and formula code names: the same span scope.
+using CChartFlagGuard = ChartSpanScope;
+
 }  // namespace ywx

@@ -210,10 +210,11 @@ TEST_F(ChartPositionTest, WalksCoverRealPositionsAndFollowBranchesOnlyWithSpan)
 {
     CChart* chart = ReadChart();
     ASSERT_NE(chart, nullptr);
-    // With span the walk goes on at the root of the branch's sub-chart.
-    EXPECT_EQ(VisitedIds(chart, false, false), (std::vector<int32_t>{-1, 11, 12, 13, 14, 15, 15}));
-    EXPECT_EQ(VisitedIds(chart, true, false), (std::vector<int32_t>{11, 12, 13, 14, 15, 15}));
-    EXPECT_EQ(VisitedIds(chart, true, true), (std::vector<int32_t>{11, 12, 13, 15, 15}));
+    // With span the walk goes on at the root of the branch's sub-chart and below it.
+    EXPECT_EQ(VisitedIds(chart, false, false),
+              (std::vector<int32_t>{-1, 11, 12, 13, 14, 15, 15, 16}));
+    EXPECT_EQ(VisitedIds(chart, true, false), (std::vector<int32_t>{11, 12, 13, 14, 15, 15, 16}));
+    EXPECT_EQ(VisitedIds(chart, true, true), (std::vector<int32_t>{11, 12, 13, 15, 15, 16}));
     EXPECT_TRUE(chart->SetSpanSubCharts(false));
     EXPECT_EQ(VisitedIds(chart, false, false), (std::vector<int32_t>{-1, 11, 12, 13, 14, 15}));
     EXPECT_FALSE(chart->SetSpanSubCharts(true));
@@ -551,7 +552,7 @@ TEST_F(ChartPositionTest, DetachingRingMembersAndTheChartLeavesNothingBehind)
     m_project->UndoRedoCommand(-1);
     EXPECT_FALSE(chart->IsDetached());
     EXPECT_EQ(dynamic_cast<CPosition*>(chart->GetRootPosition()), m_root);
-    EXPECT_EQ(VisitedIds(chart, true, true), (std::vector<int32_t>{11, 12, 13, 15, 15}));
+    EXPECT_EQ(VisitedIds(chart, true, true), (std::vector<int32_t>{11, 12, 13, 15, 15, 16}));
     EXPECT_EQ(chart->Rings().Members().size(), 4u);
     EXPECT_EQ(RingBits(Box(11)), kStateInRing | kStateRingHead);
 }
@@ -969,7 +970,8 @@ TEST_F(ChartPositionTest, ADamagedFileNeitherCrashesNorHangs)
         m_project->EndCopy(chart);
     }
     EXPECT_TRUE(chart->Rings().Empty());
-    EXPECT_EQ(VisitedIds(chart, true, false), (std::vector<int32_t>{11, 12, 15, 15}));
+    // The walk goes on below 12 through its own children.
+    EXPECT_EQ(VisitedIds(chart, true, false), (std::vector<int32_t>{11, 12, 13, 14, 15, 15, 16}));
     // The boxes below 12 still answer their relatives.
     XPtr<XChPosition> up;
     Box(13)->GetParent(&up);
