@@ -158,4 +158,31 @@ BENCHMARK(BM_InternDistinctValues)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 
+// A file holds n records of one look (as older files do, one per box); reading them files them
+// all under one hash, and the purge that follows a load takes every one out again.
+void BM_ReadEqualRecordsThenPurge(benchmark::State& state)
+{
+    Setup();
+    const auto count = static_cast<int32_t>(state.range(0));
+    for (auto _ : state) {
+        XPtr<CBenchProject> project(new CBenchProject);
+        for (int32_t id = 1; id <= count; ++id) {
+            XPtr<CDataUnknown> record;
+            project->CreateObjectOfType(kTypeBoxFmt, id, &record);
+            project->AddObject(record.Get());
+            static_cast<CBenchRecord&>(*record).m_value = 7;
+        }
+        // The next intern hashes what was read and finds the first of the equal records.
+        XPtr<CBenchValue> look(new CBenchValue(7));
+        benchmark::DoNotOptimize(project->InternValue(look.Get(), kTypeBoxFmt));
+        project->PurgeUnreferenced();
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ReadEqualRecordsThenPurge)
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
 }  // namespace

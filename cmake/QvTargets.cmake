@@ -22,6 +22,7 @@ function(qv_area_tests area)
   target_link_libraries(${_name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${_name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(${_name} PRIVATE QV_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data")
+  qv_test_pch(${_name})
   gtest_discover_tests(${_name} DISCOVERY_MODE PRE_TEST
                        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()

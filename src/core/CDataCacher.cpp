@@ -37,10 +37,16 @@ constexpr int32_t kEmptyingOrder[] = {
     kTypeBoxFmt,      kTypeShadow,     kTypePictureUrl,
 };
 
-// The id after one that was used; ids never wrap.
-int32_t IdAfter(int32_t id)
+// Ids at or above the ceiling, as a file may name them, do not move the counter: one such id
+// would otherwise leave no new ids at all.
+constexpr int32_t kIdCeiling = 0x7FFF0000;
+
+// Moves the type's counter past an id that was used.
+void RaiseNextId(int32_t& nextId, int32_t used)
 {
-    return id < INT32_MAX ? id + 1 : id;
+    if (used >= 0 && used < kIdCeiling) {
+        nextId = std::max(nextId, used + 1);
+    }
 }
 
 }  // namespace
@@ -100,7 +106,7 @@ CDataUnknown* CDataCacher::GetRootObject()
 
 void CDataCacher::IndexRecord(SCachedType& type, int32_t id, uint64_t hash)
 {
-    type.idsByHash.emplace(hash, id);
+    type.idsByHash[hash].insert(id);
     type.hashOfId[id] = hash;
 }
 
@@ -111,11 +117,10 @@ void CDataCacher::UnindexRecord(SCachedType& type, int32_t id)
     if (it == type.hashOfId.end()) {
         return;
     }
-    auto [first, last] = type.idsByHash.equal_range(it->second);
-    for (auto entry = first; entry != last; ++entry) {
-        if (entry->second == id) {
-            type.idsByHash.erase(entry);
-            break;
+    if (auto ids = type.idsByHash.find(it->second); ids != type.idsByHash.end()) {
+        ids->second.erase(id);
+        if (ids->second.empty()) {
+            type.idsByHash.erase(ids);
         }
     }
     type.hashOfId.erase(it);
@@ -132,6 +137,20 @@ void CDataCacher::HashPending(SCachedType& type)
     type.unhashed.clear();
 }
 
+int32_t CDataCacher::TakeFreeId(SCachedType& type)
+{
+    // Ids are never reused: past the counter only ids at or above the ceiling can be taken, and
+    // those that are are stepped over.
+    int32_t id = type.nextId;
+    while (type.records.count(id) != 0) {
+        if (id == INT32_MAX) {
+            return kNoFreeId;
+        }
+        ++id;
+    }
+    return id;
+}
+
 CDataCached* CDataCacher::FindEqual(SCachedType& type, XProperty* property, uint64_t hash)
 {
     if (!type.Hashing()) {
@@ -145,13 +164,11 @@ CDataCached* CDataCacher::FindEqual(SCachedType& type, XProperty* property, uint
     // Equal values hash equally, so the first equal record in id order is among the records
     // of this hash; they are compared in id order.
     HashPending(type);
-    std::vector<int32_t> candidates;
-    auto [first, last] = type.idsByHash.equal_range(hash);
-    for (auto entry = first; entry != last; ++entry) {
-        candidates.push_back(entry->second);
+    const auto ids = type.idsByHash.find(hash);
+    if (ids == type.idsByHash.end()) {
+        return nullptr;
     }
-    std::sort(candidates.begin(), candidates.end());
-    for (int32_t id : candidates) {
+    for (const int32_t id : ids->second) {
         auto it = type.records.find(id);
         if (it != type.records.end() && it->second->IsEqualTo(property)) {
             return it->second;
@@ -174,12 +191,15 @@ CDataCached* CDataCacher::InternValue(XProperty* property, int32_t typeCode)
     if (!type.functions.create) {
         return nullptr;
     }
-    const int32_t id = type.nextId;
+    const int32_t id = TakeFreeId(type);
+    if (id == kNoFreeId) {
+        return nullptr;
+    }
     XPtr<CDataCached> record(type.functions.create(this, id));
     if (!record) {
         return nullptr;
     }
-    type.nextId = std::max(type.nextId, IdAfter(id));
+    RaiseNextId(type.nextId, id);
     record->SetNameFromValue(XVariant::InitObject(property));
     m_interning = record.Get();
     m_interningHash = hash;
@@ -202,12 +222,15 @@ bool CDataCacher::CreateCachedRecord(int32_t typeCode, int32_t id, XPtr<CDataUnk
     if (type.records.count(id) != 0) {
         return false;
     }
-    const int32_t used = id == kNextFreeId ? type.nextId : id;
+    const int32_t used = id == kNextFreeId ? TakeFreeId(type) : id;
+    if (used == kNoFreeId) {
+        return false;
+    }
     CDataCached* made = type.functions.create ? type.functions.create(this, used) : nullptr;
     if (!made) {
         return false;
     }
-    type.nextId = std::max(type.nextId, IdAfter(used));
+    RaiseNextId(type.nextId, used);
     XPtr<CDataUnknown> record(made);
     if (out) {
         *out = record;
@@ -362,7 +385,7 @@ bool CDataCacher::MakeDefaultRecords()
             return false;
         }
         SCachedType& type = typeIt->second;
-        type.nextId = std::max(type.nextId, IdAfter(record->GetId()));
+        RaiseNextId(type.nextId, record->GetId());
         m_defaultRecords[i] = record;
     }
     return true;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -131,13 +132,17 @@ private:
         SCachedTypeFunctions functions;
         int32_t nextId = 1;
         std::map<int32_t, CDataCached*> records;  // each holds the map's reference
-        // Hash index over the records whose hash is known.
-        std::unordered_multimap<uint64_t, int32_t> idsByHash;
+        // Hash index over the records whose hash is known; each hash's ids in id order, so
+        // that taking one out and finding the first equal one stay cheap in a crowded hash.
+        std::unordered_map<uint64_t, std::set<int32_t>> idsByHash;
         std::unordered_map<int32_t, uint64_t> hashOfId;
         std::unordered_set<int32_t> unhashed;
         bool Hashing() const { return functions.hashProperty && functions.hashRecord; }
     };
 
+    // The next id not in use, kNoFreeId when none is left.
+    static constexpr int32_t kNoFreeId = -1;
+    static int32_t TakeFreeId(SCachedType& type);
     void IndexRecord(SCachedType& type, int32_t id, uint64_t hash);
     void UnindexRecord(SCachedType& type, int32_t id);
     void HashPending(SCachedType& type);

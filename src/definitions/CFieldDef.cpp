@@ -147,6 +147,24 @@ SValueMapSnapshots& ValueMapSnapshots()
     return table;
 }
 
+// The formulas that dropped-formula undo entries put back, by the slot their record keeps.
+struct SFormulaSnapshots {
+    std::unordered_map<int32_t, XPtr<XProperty>> bySlot;
+    int32_t lastSlot = 0;
+};
+
+SFormulaSnapshots& FormulaSnapshots()
+{
+    static SFormulaSnapshots table;
+    return table;
+}
+
+int32_t& FormulaCallbackIndex()
+{
+    static int32_t index = -1;
+    return index;
+}
+
 // The money or number format that a field had before its type changed: its mapped results
 // turn into texts the way the field showed them.
 class COldValueFormat final : public CObj, public XChFieldDef {
@@ -394,6 +412,53 @@ void CFieldDef::BindCreator()
 {
     BindCreateFunction(kTypeFieldDef, &CFieldDef::Create);
     ValueMapCallbackIndex() = RegisterChangeCallback(&CFieldDef::ValueMapUndoCallback);
+    FormulaCallbackIndex() = RegisterChangeCallback(&CFieldDef::FormulaUndoCallback);
+}
+
+// ---- Dropped-formula undo entries ----
+
+int32_t CFieldDef::FormulaUndoCallback(int32_t operation, CDataUnknown* object, int32_t sides,
+                                       int64_t data)
+{
+    SFormulaSnapshots& table = FormulaSnapshots();
+    auto* field = dynamic_cast<CFieldDef*>(object);
+    switch (operation) {
+        case kCallbackRecord: {
+            XPtr<XProperty> copy;
+            if (!field || !field->m_formula || !field->m_formula->Clone(&copy) || !copy) {
+                return 0;
+            }
+            const int32_t slot = ++table.lastSlot;
+            table.bySlot[slot] = copy;
+            return slot;
+        }
+        case kCallbackUndo: {
+            const auto found = table.bySlot.find(static_cast<int32_t>(data));
+            if (field && found != table.bySlot.end() && (sides & kValueMapOnUndo)) {
+                field->PutFormula(*found->second);
+            }
+            return 0;
+        }
+        case kCallbackRelease:
+            table.bySlot.erase(static_cast<int32_t>(data));
+            return 0;
+        default:
+            return 0;
+    }
+}
+
+void CFieldDef::PutFormula(XProperty& snapshot)
+{
+    // Undoing the step has made the field a formula field again, with a fresh formula; the
+    // dropped one takes its place. The snapshot stays as it is for the next undo.
+    XPtr<XProperty> copy;
+    if (!FormulaRecord() || !snapshot.Clone(&copy) || !copy) {
+        return;
+    }
+    ChangeFormulaReferences(-1);
+    m_formula = copy;
+    ChangeFormulaReferences(1);
+    RecalculationNotice();
 }
 
 // ---- Value-map undo entries ----
@@ -876,39 +941,10 @@ void CFieldDef::DropFormula()
         return;
     }
     ChangeFormulaReferences(-1);
-    // The members that have a fixed size go into the step, so that undo can put them back.
-    if (CDataFactory* factory = GetDataFactory()) {
-        const auto option1 = static_cast<uint8_t>(formula->option1);
-        const auto option2 = static_cast<uint8_t>(formula->option2);
-        factory->RecordValueBefore(this, kFormulaPropOption1, &option1, 0);
-        factory->RecordValueBefore(this, kFormulaPropOption2, &option2, 0);
-        factory->RecordValueBefore(this, kFormulaPropSwitch1, &formula->flagA, 0);
-        factory->RecordValueBefore(this, kFormulaPropSwitch2, &formula->flagB, 0);
-        factory->RecordValueBefore(this, kFormulaPropSwitch3, &formula->flagC, 0);
-        if (formula->expression && !formula->expression->IsEmpty()) {
-            // The flag byte, then the expression's stored form.
-            std::vector<uint8_t> stored(
-                1 + static_cast<size_t>(std::max(0, formula->expression->GetBufferSize())));
-            stored[0] = formula->exprKind;
-            uint8_t* cursor = stored.data() + 1;
-            formula->expression->WriteToBuffer(cursor);
-            factory->RecordValueBefore(this, kFormulaPropExpression, stored.data(),
-                                       static_cast<int32_t>(stored.size()));
-        }
-        if (const auto pack = GetFieldDefFormulaChecks().packFormulaArguments) {
-            std::vector<uint8_t> packed(static_cast<size_t>(std::max(0, pack(*formula, nullptr))));
-            if (!packed.empty()) {
-                pack(*formula, packed.data());
-                factory->RecordValueBefore(this, kFormulaPropArguments, packed.data(),
-                                           static_cast<int32_t>(packed.size()));
-            }
-        }
-        const uint32_t pair =
-            (static_cast<uint32_t>(static_cast<uint16_t>(formula->pairHigh)) << 16) |
-            static_cast<uint16_t>(formula->pairLow);
-        factory->RecordValueBefore(this, kFormulaPropPair, &pair, 0);
-        const double bounds[2] = {formula->range.first, formula->range.second};
-        factory->RecordValueBefore(this, kFormulaPropBounds, bounds, 2);
+    // One entry keeps the whole formula (arguments, expression, value map and all), so that
+    // undo puts back what the field computed rather than a fresh formula.
+    if (CDataFactory* factory = GetDataFactory(); factory && !IsReplaying()) {
+        factory->RecordCallbackChange(this, kValueMapOnUndo, FormulaCallbackIndex(), 0);
     }
     m_formula.ResetObjectPtr();
 }
@@ -2042,6 +2078,28 @@ void CFieldDef::RemapReferences(XRefMapper& mapper)
     }
 }
 
+void CFieldDef::WriteFormulaProperties(XAction& action)
+{
+    CFormula6* formula = FormulaRecord();
+    if (!formula) {
+        return;
+    }
+    // The flag byte, then the expression's stored form when there is one.
+    const bool hasExpression = formula->expression && !formula->expression->IsEmpty();
+    std::vector<uint8_t> stored(
+        1 + (hasExpression ? static_cast<size_t>(std::max(0, formula->expression->GetBufferSize()))
+                           : 0));
+    stored[0] = formula->exprKind;
+    if (hasExpression) {
+        uint8_t* cursor = stored.data() + 1;
+        formula->expression->WriteToBuffer(cursor);
+    }
+    action.OnProperty(kFormulaPropExpression, stored.data(), static_cast<int32_t>(stored.size()));
+    const QByteArray packed = PackFormulaArguments(*formula);
+    action.OnProperty(kFormulaPropArguments, packed.constData(),
+                      static_cast<int32_t>(packed.size()));
+}
+
 void CFieldDef::WriteProperties(XAction& action)
 {
     const int32_t version = WrittenFormatVersion(action);
@@ -2058,6 +2116,9 @@ void CFieldDef::WriteProperties(XAction& action)
         saveInfo->SetWrittenFieldType(CDataUnknown::GetId(), word);
     }
     action.OnProperty(kFieldPropKind, &m_kind, 0);
+    if (version >= kFormatVersion6) {
+        WriteFormulaProperties(action);
+    }
     const auto low = static_cast<uint16_t>(m_options & kFieldOptionsLowMask);
     action.OnProperty(kFieldPropOptionsLow, &low, 0);
     if (version >= kFormatVersion7) {

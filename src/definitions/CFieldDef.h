@@ -204,6 +204,10 @@ private:
     void PutValueMap(const XPtr<CMapsTo6>& map);
     static int32_t ValueMapUndoCallback(int32_t operation, CDataUnknown* object, int32_t sides,
                                         int64_t data);
+    // The undo entry of a dropped formula: undo puts a copy of the formula back.
+    static int32_t FormulaUndoCallback(int32_t operation, CDataUnknown* object, int32_t sides,
+                                       int64_t data);
+    void PutFormula(XProperty& snapshot);
 
     void ApplyCategoryDefaults();
     void ReleaseCategoryDefaults();
@@ -211,6 +215,8 @@ private:
     void MakeFormula();
     void DropFormula();
     void ChangeFormulaReferences(int32_t delta);
+    // The formula's expression and its function, scope and arguments, as a file keeps them.
+    void WriteFormulaProperties(XAction& action);
 
     bool GetFormatStyle(XProperty& property, int32_t kind, uint32_t requested);
     void SetFormatStyle(XProperty& property, int32_t kind);

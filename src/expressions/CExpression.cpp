@@ -40,6 +40,7 @@ void ChildSlots(expression::IExprNode* node, XExprPtr*& first, XExprPtr*& second
             }
             break;
         case expression::kNodeNot:
+        case expression::kNodeToText:
             if (auto* unary = dynamic_cast<expression::CExprUnaryNode*>(node)) {
                 first = &unary->Operand();
             }
@@ -61,6 +62,8 @@ void CollectReferences(XExprPtr& node, void* data)
     switch (node->GetNodeKind()) {
         case expression::kNodeField:
         case expression::kNodeIsTest:
+        case expression::kNodeIsCountExcluded:
+        case expression::kNodeIsCalculateExcluded:
             if (collector.fields) {
                 auto* holder = dynamic_cast<expression::CExprFieldHolderNode*>(node.Get());
                 collector.fields->Add(holder ? holder->GetField() : nullptr);

@@ -79,12 +79,20 @@ uint64_t PictureKey(XObj* picture)
     return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(picture));
 }
 
+// A fill kind past the known ones is no fill, alike when a record takes it and when one is
+// compared with it, so that such values share one record.
+uint32_t NormalKind(uint32_t kind)
+{
+    return kind > BV::kPicture ? static_cast<uint32_t>(BV::kNone) : kind;
+}
+
 uint64_t HashFill(uint32_t kind, uint32_t flags, COLORREF color, int32_t first, int32_t second,
                   uint64_t pictureKey)
 {
+    kind = NormalKind(kind);
     CValueHash hash;
     hash.AddInt(kind);
-    if (kind == BV::kNone || kind > BV::kPicture) {
+    if (kind == BV::kNone) {
         return hash.Value();
     }
     hash.AddInt(StoredColor(kind, color));
@@ -152,13 +160,12 @@ void CBckFmt::SetName(const XVariant& value)
 {
     XProperty* property = PropertyIn(value);
     SFill fill = FillOf(property);
-    if (!fill.background || (property->GetMask() & fill.bit) == 0 ||
-        fill.background->kind > BV::kPicture) {
+    if (!fill.background || (property->GetMask() & fill.bit) == 0) {
         return;
     }
     const BV& b = *fill.background;
     const uint8_t flags = static_cast<uint8_t>(b.flags & kFlagsMask);
-    switch (b.kind) {
+    switch (NormalKind(b.kind)) {
         case BV::kNone:
             kindFlags = BV::kNone;
             color = kNoColor;
@@ -257,11 +264,12 @@ bool CBckFmt::IsEqualTo(XProperty* property)
         return false;
     }
     const BV& b = *fill.background;
-    if (Kind() != b.kind || b.kind > BV::kPicture) {
+    const uint32_t kind = NormalKind(b.kind);
+    if (Kind() != kind) {
         return false;
     }
     const uint32_t flags = b.flags & kFlagsMask;
-    switch (b.kind) {
+    switch (kind) {
         case BV::kNone:
             return true;
         case BV::kSimpleColor:

@@ -79,7 +79,7 @@ bool CLineFmt::IsEqualTo(XProperty* property)
     if (style == kPenNone) {
         return true;
     }
-    return line.color == color && IsNearlyEqual(line.width, width);
+    return line.color == color && SameStoredValue(line.width, width);
 }
 
 uint64_t CLineFmt::HashProperty(XProperty& property)

@@ -137,14 +137,20 @@ bool CPictureFmt::GetName(XVariant& out)
 
 bool CPictureFmt::MatchesImage(const I& image) const
 {
+    // A mode the record does not know is no mode, as SetName takes it: such values share one
+    // record rather than making one each.
     const uint16_t bits = ModeBits(image.sizeMode);
-    if (bits == 0 || (pictureFlags & kFlagModeBits) != bits) {
+    if ((pictureFlags & kFlagModeBits) != bits) {
         return false;
     }
-    if ((bits & kFlagMode0) && !StyleValueEqual(frame, image.frame)) {
+    if ((bits & kFlagMode0) && !(SameStoredValue(frame.left, image.frame.left) &&
+                                 SameStoredValue(frame.top, image.frame.top) &&
+                                 SameStoredValue(frame.right, image.frame.right) &&
+                                 SameStoredValue(frame.bottom, image.frame.bottom))) {
         return false;
     }
-    if ((bits & kFlagMode1) && !StyleValueEqual(scale, CPairD{image.scaleX, image.scaleY})) {
+    if ((bits & kFlagMode1) && !(SameStoredValue(scale.first, image.scaleX) &&
+                                 SameStoredValue(scale.second, image.scaleY))) {
         return false;
     }
     return (pictureFlags & kOptionBits) == OptionFlags(image);

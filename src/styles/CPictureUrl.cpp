@@ -188,7 +188,9 @@ void CPictureUrl::ReadProperty(int32_t propertyId, const void* value, int32_t ex
 bool CPictureUrl::SetEmbedded(int32_t format, int32_t byteCount, const void* bytes,
                               const QString& pictureName)
 {
-    if (kind != kKindNone) {
+    // The record keeps the format code in a byte: a code it cannot hold would be stored as
+    // another one and never compare equal to its own value again.
+    if (kind != kKindNone || format < kFirstFormatCode || format > kLastFormatCode) {
         return false;
     }
     const uint8_t formatByte = static_cast<uint8_t>(format);
@@ -223,8 +225,10 @@ void CPictureUrl::SetName(const XVariant& value)
     const P& picture = property->GetRecord();
     if (picture.pictureKind == kKindEmbedded) {
         const QByteArray& bytes = picture.pictureData.Bytes();
-        SetEmbedded(picture.pictureParam, static_cast<int32_t>(bytes.size()), bytes.constData(),
-                    NameOf(picture));
+        if (!SetEmbedded(picture.pictureParam, static_cast<int32_t>(bytes.size()),
+                         bytes.constData(), NameOf(picture))) {
+            SetLastError(kErrRefused);
+        }
     } else {
         SetPath(picture.pictureKind, NameOf(picture));
     }
@@ -448,7 +452,8 @@ bool CPictureUrl::CreateEmbedded(XPtr<CPictureUrl>* out, int32_t format, int32_t
                                  const void* bytes, const QString& pictureName)
 {
     XPtr<XProperty> property;
-    if (!bytes || byteCount <= 0 || !CreateProperty(&property, kPropPictureImage)) {
+    if (!bytes || byteCount <= 0 || format < kFirstFormatCode || format > kLastFormatCode ||
+        !CreateProperty(&property, kPropPictureImage)) {
         return XQueryFail(out);
     }
     P& picture = dynamic_cast<XPropT<P>&>(*property).GetRecord();

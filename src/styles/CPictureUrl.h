@@ -72,7 +72,12 @@ public:
     // The images that the project's backgrounds, drawings and picture fields use.
     XPtr<CQvImgFilter> CollectUsage(int32_t mode, int32_t fieldId);
 
-    // Used by SetName; false when the picture already has a kind.
+    // The format codes an embedded picture can take: those its byte holds. 0 stays: pictures
+    // embedded from linked files carry no format of their own.
+    static constexpr int32_t kFirstFormatCode = 0;
+    static constexpr int32_t kLastFormatCode = 255;
+    // Used by SetName; false when the picture already has a kind or the format code is outside
+    // kFirstFormatCode..kLastFormatCode.
     bool SetEmbedded(int32_t format, int32_t byteCount, const void* bytes,
                      const QString& pictureName);
     bool SetPath(int32_t pathKind, const QString& path);

@@ -24,6 +24,14 @@ bool IsShadowKind(int32_t kind)
     return kind >= S::kShadowNone && kind <= S::kShadowLine;
 }
 
+// The kind a record takes for a style's value: one outside the known kinds is no shadow, so that
+// such values intern into one record rather than one each.
+int8_t NormalKind(int32_t style)
+{
+    const int32_t kind = LowByteSigned(style);
+    return static_cast<int8_t>(IsShadowKind(kind) ? kind : S::kShadowNone);
+}
+
 }  // namespace
 
 CShadow::CShadow(CDataUnknown* owner, int32_t id) : CDataCached(owner, id) {}
@@ -50,7 +58,7 @@ void CShadow::SetName(const XVariant& value)
         return;
     }
     const S& style = property->GetRecord();
-    kind = static_cast<int8_t>(LowByteSigned(style.style));
+    kind = NormalKind(style.style);
     if (kind == S::kShadowNone) {
         ResetToNone();
         return;
@@ -101,14 +109,14 @@ bool CShadow::IsEqualTo(XProperty* property)
         return false;
     }
     const S& style = typed->GetRecord();
-    if (style.style != kind || !IsShadowKind(kind)) {
+    if (NormalKind(style.style) != kind) {
         return false;
     }
     if (kind == S::kShadowNone) {
         return true;
     }
     if (style.direction != direction || style.shadowColor != shadowColor ||
-        !IsNearlyEqual(style.offsetX, offsetX) || !IsNearlyEqual(style.offsetY, offsetY)) {
+        !SameStoredValue(style.offsetX, offsetX) || !SameStoredValue(style.offsetY, offsetY)) {
         return false;
     }
     return !HasHiliteColor(kind) || style.hiliteColor == hiliteColor;
@@ -121,12 +129,13 @@ uint64_t CShadow::HashProperty(XProperty& property)
         return 0;
     }
     const S& style = typed->GetRecord();
+    const int8_t kind = NormalKind(style.style);
     CValueHash hash;
-    hash.AddInt(style.style);
-    if (style.style != S::kShadowNone) {
+    hash.AddInt(kind);
+    if (kind != S::kShadowNone) {
         hash.AddInt(style.direction).AddInt(style.shadowColor);
         hash.AddLength(style.offsetX).AddLength(style.offsetY);
-        if (HasHiliteColor(style.style)) {
+        if (HasHiliteColor(kind)) {
             hash.AddInt(style.hiliteColor);
         }
     }

@@ -100,6 +100,13 @@ inline int32_t LowByteSigned(int32_t value)
 // hashed on a grid far coarser than the tolerance, so values that went through single precision
 // still land in the same bucket (except in the rare case where they straddle a grid line, which
 // only costs a second record).
+// Values read from a file may be NaN or infinite; a record must still equal the value it was
+// made from, so NaN equals NaN and a value itself before the usual tolerance.
+inline bool SameStoredValue(double a, double b)
+{
+    return a == b || (std::isnan(a) && std::isnan(b)) || IsNearlyEqual(a, b);
+}
+
 class CValueHash {
 public:
     CValueHash& Add(uint64_t value)
@@ -112,10 +119,14 @@ public:
         return *this;
     }
     CValueHash& AddInt(int64_t value) { return Add(static_cast<uint64_t>(value)); }
+    static constexpr uint64_t kNanKey = 0x7FF8000000000000ull;
     CValueHash& AddLength(double value)
     {
         constexpr double kGrid = 4096.0;
         constexpr double kLimit = 1e12;
+        if (std::isnan(value)) {
+            return Add(kNanKey);  // every NaN is one value, whatever its bits
+        }
         if (!std::isfinite(value) || std::fabs(value) > kLimit) {
             uint64_t bits = 0;
             std::memcpy(&bits, &value, sizeof bits);

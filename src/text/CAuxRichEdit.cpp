@@ -404,6 +404,31 @@ bool CAuxRichEdit::SetCharFormat(const CharFormat& format, uint32_t scope)
         m_insertFormat = f;
         return true;
     }
+    return SetCharFormatRanges(format, {{m_selStart, m_selEnd}});
+}
+
+bool CAuxRichEdit::SetCharFormatRanges(const CharFormat& format,
+                                       std::vector<std::pair<int, int>> ranges)
+{
+    if (!m_doc) {
+        return false;
+    }
+    // Sorted and joined, so that one walk forward meets each range once.
+    std::sort(ranges.begin(), ranges.end());
+    std::vector<std::pair<int, int>> joined;
+    for (const auto& [start, end] : ranges) {
+        if (start >= end) {
+            continue;
+        }
+        if (!joined.empty() && start <= joined.back().second) {
+            joined.back().second = std::max(joined.back().second, end);
+        } else {
+            joined.emplace_back(start, end);
+        }
+    }
+    if (joined.empty()) {
+        return true;
+    }
     // Format by fragment, so that fields the format clears are cleared. The pieces are found
     // first: changing formats invalidates the fragments.
     struct CPiece {
@@ -413,21 +438,61 @@ bool CAuxRichEdit::SetCharFormat(const CharFormat& format, uint32_t scope)
     };
     std::vector<CPiece> pieces;
     std::vector<int> marks;  // blocks whose paragraph mark is selected, or that are empty
-    for (QTextBlock b = m_doc->findBlock(m_selStart); b.isValid() && b.position() <= m_selEnd;
-         b = b.next()) {
-        for (auto it = b.begin(); !it.atEnd(); ++it) {
-            const QTextFragment frag = it.fragment();
-            const int start = std::max(frag.position(), m_selStart);
-            const int end = std::min(frag.position() + frag.length(), m_selEnd);
+    size_t r = 0;
+    const auto addPieces = [&](const QTextFragment& frag) {
+        const int fs = frag.position();
+        const int fe = fs + frag.length();
+        while (r < joined.size() && joined[r].second <= fs) {
+            ++r;
+        }
+        for (size_t k = r; k < joined.size() && joined[k].first < fe; ++k) {
+            const int start = std::max(fs, joined[k].first);
+            const int end = std::min(fe, joined[k].second);
             if (start < end) {
                 pieces.push_back(CPiece{start, end, frag.charFormat()});
             }
         }
-        const int markPos = b.position() + b.length() - 1;
-        if (markPos < m_selEnd || b.length() == 1) {
-            marks.push_back(b.position());
+    };
+    QTextBlock b = m_doc->findBlock(joined.front().first);
+    while (b.isValid() && r < joined.size()) {
+        const int blockStart = b.position();
+        const int markPos = blockStart + b.length() - 1;
+        const int firstInBlock = std::max(blockStart, joined[r].first);
+        if (joined.size() == 1 && joined[r].second <= markPos &&
+            firstInBlock - blockStart > markPos - joined[r].second) {
+            // A single range nearer the block's end, as when text is added at the end: walk
+            // the fragments back from there.
+            for (auto it = b.end(); it != b.begin();) {
+                --it;
+                const QTextFragment frag = it.fragment();
+                const int start = std::max(frag.position(), joined[r].first);
+                const int end = std::min(frag.position() + frag.length(), joined[r].second);
+                if (end <= joined[r].first) {
+                    break;
+                }
+                if (start < end) {
+                    pieces.push_back(CPiece{start, end, frag.charFormat()});
+                }
+            }
+        } else {
+            for (auto it = b.begin(); !it.atEnd(); ++it) {
+                addPieces(it.fragment());
+            }
         }
+        while (r < joined.size() && joined[r].second < markPos) {
+            ++r;
+        }
+        if (r < joined.size() && joined[r].first <= markPos &&
+            (markPos < joined[r].second || (b.length() == 1 && markPos <= joined[r].second))) {
+            marks.push_back(blockStart);
+        }
+        if (r >= joined.size()) {
+            break;
+        }
+        // Blocks that no range touches are stepped over.
+        b = joined[r].first > markPos + 1 ? m_doc->findBlock(joined[r].first) : b.next();
     }
+    BeginEditBlock();
     for (CPiece& piece : pieces) {
         qvplatform::MergeCharFormat(format, piece.format);
         QTextCursor c(m_doc.get());
@@ -442,7 +507,60 @@ bool CAuxRichEdit::SetCharFormat(const CharFormat& format, uint32_t scope)
         qvplatform::MergeCharFormat(format, f);
         c.setBlockCharFormat(f);
     }
+    EndEditBlock();
     return true;
+}
+
+void CAuxRichEdit::BeginEditBlock()
+{
+    if (!m_doc) {
+        return;
+    }
+    if (m_editDepth++ == 0) {
+        m_editCursor = QTextCursor(m_doc.get());
+        m_editCursor.beginEditBlock();
+    }
+}
+
+void CAuxRichEdit::EndEditBlock()
+{
+    if (m_editDepth == 0) {
+        return;
+    }
+    if (--m_editDepth == 0) {
+        m_editCursor.endEditBlock();
+        m_editCursor = QTextCursor();
+    }
+}
+
+void CAuxRichEdit::ForEachFormatStretch(
+    int start, int end,
+    const std::function<void(int, int, const CharFormat&, const ParaFormat&)>& visit)
+{
+    if (!m_doc) {
+        return;
+    }
+    end = std::min(end, GetTextLength());
+    if (start >= end) {
+        return;
+    }
+    for (QTextBlock b = m_doc->findBlock(start); b.isValid() && b.position() < end; b = b.next()) {
+        const ParaFormat para = qvplatform::ToParaFormat(b.blockFormat());
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment frag = it.fragment();
+            const int a = std::max(frag.position(), start);
+            const int z = std::min(frag.position() + frag.length(), end);
+            if (a < z) {
+                visit(a, z, qvplatform::ToCharFormat(frag.charFormat()), para);
+            }
+        }
+        const int markPos = b.position() + b.length() - 1;
+        if (markPos >= start && markPos < end) {
+            // A mark's format is what a selection of it answers.
+            SetSel(markPos, markPos + 1);
+            visit(markPos, markPos + 1, GetCharFormat(SCF_SELECTION), para);
+        }
+    }
 }
 
 CharFormat CAuxRichEdit::GetCharFormat(uint32_t scope) const
@@ -456,12 +574,25 @@ CharFormat CAuxRichEdit::GetCharFormat(uint32_t scope) const
     if (m_selStart == m_selEnd) {
         return qvplatform::ToCharFormat(InsertionFormat());
     }
+    if (m_selEnd == m_selStart + 1) {
+        // One character that is not a paragraph mark: its fragment's format, found without
+        // walking the paragraph.
+        const QTextBlock b = m_doc->findBlock(m_selStart);
+        if (m_selStart < b.position() + b.length() - 1) {
+            QTextCursor c(m_doc.get());
+            c.setPosition(m_selEnd);
+            return qvplatform::ToCharFormat(c.charFormat());
+        }
+    }
     std::optional<CharFormat> common;
     for (QTextBlock b = m_doc->findBlock(m_selStart); b.isValid() && b.position() < m_selEnd;
          b = b.next()) {
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment frag = it.fragment();
-            if (frag.position() >= m_selEnd || frag.position() + frag.length() <= m_selStart) {
+            if (frag.position() >= m_selEnd) {
+                break;
+            }
+            if (frag.position() + frag.length() <= m_selStart) {
                 continue;
             }
             const CharFormat f = qvplatform::ToCharFormat(frag.charFormat());
@@ -586,6 +717,27 @@ int CAuxRichEdit::LineFromChar(int pos)
         line += std::max(1, b.layout()->lineCount());
     }
     return line;
+}
+
+std::vector<int> CAuxRichEdit::GetLineStarts()
+{
+    std::vector<int> starts;
+    if (!m_doc) {
+        return starts;
+    }
+    Layout();
+    for (QTextBlock b = m_doc->begin(); b.isValid(); b = b.next()) {
+        const QTextLayout* layout = b.layout();
+        const int lines = layout->lineCount();
+        if (lines == 0) {
+            starts.push_back(b.position());
+            continue;
+        }
+        for (int i = 0; i < lines; ++i) {
+            starts.push_back(b.position() + layout->lineAt(i).textStart());
+        }
+    }
+    return starts;
 }
 
 }  // namespace ywx

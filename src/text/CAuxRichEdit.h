@@ -6,8 +6,11 @@
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "platform/text/RichEditFormats.h"
 #include "styles/Win32Values.h"
@@ -76,6 +79,20 @@ public:
     // The character at a position, up to and including the final paragraph mark.
     std::optional<QChar> GetStoryChar(int pos) const;
     bool SetCharFormat(const qvplatform::CharFormat& format, uint32_t scope);
+    // Sets a character format on each of several ranges (start, end) in one pass over the text,
+    // as SetCharFormat does on a selection of each; the ranges may come in any order.
+    bool SetCharFormatRanges(const qvplatform::CharFormat& format,
+                             std::vector<std::pair<int, int>> ranges);
+    // Calls visit(start, end, chars, para) for stretches of one character format from start to
+    // end, in order, in one pass over the text: what GetCharFormat and GetParaFormat give for a
+    // selection of any one character of the stretch. A paragraph mark is a stretch of its own.
+    void ForEachFormatStretch(int start, int end,
+                              const std::function<void(int, int, const qvplatform::CharFormat&,
+                                                       const qvplatform::ParaFormat&)>& visit);
+    // Groups edits: the text is laid out again once, when the outermost block ends, rather than
+    // after each edit.
+    void BeginEditBlock();
+    void EndEditBlock();
     qvplatform::CharFormat GetCharFormat(uint32_t scope) const;
     bool SetParaFormat(const qvplatform::ParaFormat& format);
     qvplatform::ParaFormat GetParaFormat() const;
@@ -89,6 +106,9 @@ public:
     void RequestResize();
     int GetLineCount();
     int LineFromChar(int pos);
+    // The first position of each laid-out line, in order: LineFromChar(pos) is the last line
+    // that starts at or before pos.
+    std::vector<int> GetLineStarts();
 
     // The document behind the control, for drawing.
     QTextDocument* Document() { return m_doc.get(); }
@@ -114,6 +134,8 @@ private:
     int m_selEnd = 0;
     QTextCharFormat m_defaultFormat;
     std::optional<QTextCharFormat> m_insertFormat;  // set for the caret since it last moved
+    QTextCursor m_editCursor;                       // holds the open edit block
+    int m_editDepth = 0;
     bool m_layoutValid = false;
     bool m_layoutWrap = false;
     int m_layoutWidth = 0;

@@ -103,31 +103,36 @@ bool HardenWrapBreaks(const CTextStyle& style, QString& text, int width, int hei
     int runStart = -1;
     int previousLine = 0;
     const int n = edit->GetTextLength();
+    const QString chars = edit->GetTextRange(0, n);
+    // The line of each position, from one walk over the laid-out lines in order.
+    const std::vector<int> lineStarts = edit->GetLineStarts();
+    size_t line = 0;
     for (int i = 0; i < n; ++i) {
-        const QString c = edit->GetTextRange(i, i + 1);
-        if (c.isEmpty()) {
-            continue;
+        while (line + 1 < lineStarts.size() && lineStarts[line + 1] <= i) {
+            ++line;
         }
-        const int line = edit->LineFromChar(i);
-        if (c[0] == kSpace) {
+        const QChar c = chars[i];
+        if (c == kSpace) {
             if (runStart < 0) {
                 runStart = i;
             }
         } else if (runStart >= 0) {
-            if (c[0] == QChar(kParagraphMark)) {
+            if (c == QChar(kParagraphMark)) {
                 records.push_back({runStart, i, false});
-            } else if (line != previousLine) {
+            } else if (static_cast<int>(line) != previousLine) {
                 records.push_back({runStart, i, true});
             }
             runStart = -1;
         }
-        previousLine = line;
+        previousLine = static_cast<int>(line);
     }
     // From the last to the first, so that earlier positions stay valid.
+    edit->BeginEditBlock();
     for (auto it = records.rbegin(); it != records.rend(); ++it) {
         edit->SetSel(it->start, it->end);
         edit->ReplaceSelPlainText(it->lineBreak ? QStringView(kLineBreakText) : QStringView());
     }
+    edit->EndEditBlock();
     edit->StreamOutRtf(text);
     return true;
 }
@@ -141,16 +146,7 @@ bool NormalizeRichText(QString& text, bool useAlignment, uint16_t alignment)
     edit->StreamInRtf(text);
 
     std::vector<std::pair<QString, CharFormat>> runs;
-    for (int pos = 0;; ++pos) {
-        const std::optional<QChar> c = edit->GetStoryChar(pos);
-        if (!c) {
-            break;
-        }
-        if (!IsKept(*c)) {
-            continue;
-        }
-        edit->SetSel(pos, pos + 1);
-        const CharFormat full = edit->GetCharFormat(SCF_SELECTION);
+    const auto take = [&](QStringView chars, const CharFormat& full) {
         CharFormat f;
         f.mask = CharFormat::CFM_SIZE | CharFormat::CFM_COLOR | CharFormat::CFM_FACE |
                  CharFormat::CFM_BOLD | CharFormat::CFM_ITALIC | CharFormat::CFM_UNDERLINE;
@@ -160,12 +156,26 @@ bool NormalizeRichText(QString& text, bool useAlignment, uint16_t alignment)
         f.faceName = full.faceName;
         // The exact size, so that half points survive.
         f.height = full.height;
-        if (runs.empty() || runs.back().second != f) {
-            runs.emplace_back(QString(*c), f);
-        } else {
-            runs.back().first += *c;
+        for (const QChar c : chars) {
+            if (!IsKept(c)) {
+                continue;
+            }
+            if (runs.empty() || runs.back().second != f) {
+                runs.emplace_back(QString(c), f);
+            } else {
+                runs.back().first += c;
+            }
         }
-    }
+    };
+    // One pass over the formats; the text of each stretch is read as a whole.
+    const int length = edit->GetTextLength();
+    edit->ForEachFormatStretch(0, length,
+                               [&](int a, int b, const CharFormat& full, const ParaFormat&) {
+                                   take(edit->GetTextRange(a, b), full);
+                               });
+    // The final paragraph mark, with the format a selection of it answers.
+    edit->SetSel(length, length + 1);
+    take(QStringView(u"\r"), edit->GetCharFormat(SCF_SELECTION));
     if (!runs.empty() && runs.back().first.endsWith(QChar(kParagraphMark))) {
         runs.back().first.chop(1);
         if (runs.back().first.isEmpty()) {
@@ -186,6 +196,9 @@ bool NormalizeRichText(QString& text, bool useAlignment, uint16_t alignment)
     CharFormat def;
     InitDefaultCharFormat(def);
     edit->SetCharFormat(def, SCF_DEFAULT);
+    // Every run is one insertion and one format: laying out after each would make the whole
+    // rebuild quadratic.
+    edit->BeginEditBlock();
     bool first = true;
     for (const auto& [runText, format] : runs) {
         if (first) {
@@ -201,6 +214,7 @@ bool NormalizeRichText(QString& text, bool useAlignment, uint16_t alignment)
         edit->SetSel(start, start + static_cast<int>(runText.size()));
         edit->SetCharFormat(format, SCF_SELECTION);
     }
+    edit->EndEditBlock();
     edit->SetSel(0, -1);
     ParaFormat pf;
     pf.mask = ParaFormat::PFM_ALIGNMENT;

@@ -1,6 +1,8 @@
 #include "text/RichTextRuns.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 #include "text/CAuxRichEdit.h"
 #include "text/TextStyleFormats.h"
@@ -40,8 +42,8 @@ CTextStyle StyleOf(const CFormats& f)
     return style;
 }
 
-// Walks the characters from start to end and calls close(runStart, runEnd, formats) for every
-// stretch of one format.
+// Calls close(runStart, runEnd, formats) for every stretch of one format from start to end, in
+// one pass over the text.
 template <class Close>
 void WalkFormatRuns(CAuxRichEdit& edit, int start, int end, Close close)
 {
@@ -49,16 +51,23 @@ void WalkFormatRuns(CAuxRichEdit& edit, int start, int end, Close close)
         return;
     }
     int runStart = start;
-    CFormats current = FormatsAt(edit, start);
-    for (int i = start + 1; i < end; ++i) {
-        CFormats next = FormatsAt(edit, i);
-        if (!next.SameAs(current)) {
-            close(runStart, i, current);
-            runStart = i;
-            current = std::move(next);
-        }
+    int runEnd = start;
+    std::optional<CFormats> current;
+    edit.ForEachFormatStretch(start, end,
+                              [&](int a, int b, const CharFormat& chars, const ParaFormat& para) {
+                                  CFormats next{chars, para};
+                                  if (current && !next.SameAs(*current)) {
+                                      close(runStart, a, *current);
+                                      runStart = a;
+                                      current = std::move(next);
+                                  } else if (!current) {
+                                      current = std::move(next);
+                                  }
+                                  runEnd = b;
+                              });
+    if (current) {
+        close(runStart, std::max(runEnd, end), *current);
     }
-    close(runStart, end, current);
 }
 
 std::vector<CFieldCodeOccurrence> CollectCodes(CAuxRichEdit& edit)
@@ -135,10 +144,11 @@ void SplitIntoProtectedRuns(QStringView text, std::vector<CProtectedRun>& runs)
     CharFormat protect;
     protect.mask = CharFormat::CFM_PROTECTED;
     protect.effects = CharFormat::CFE_PROTECTED;
+    std::vector<std::pair<int, int>> ranges;
     for (const CFieldCodeOccurrence& code : CollectCodes(*edit)) {
-        edit->SetSel(code.start, code.end);
-        edit->SetCharFormat(protect, SCF_SELECTION);
+        ranges.emplace_back(code.start, std::min(code.end, length));
     }
+    edit->SetCharFormatRanges(protect, std::move(ranges));
     WalkFormatRuns(*edit, 0, length, [&](int a, int b, const CFormats& f) {
         runs.push_back(CProtectedRun{StyleOf(f), a, b, f.chars.IsSet(CharFormat::CFE_PROTECTED)});
     });

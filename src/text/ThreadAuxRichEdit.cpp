@@ -2,6 +2,8 @@
 
 #include <array>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "styles/Win32Values.h"
 #include "text/CAuxRichEdit.h"
@@ -107,27 +109,30 @@ int GetWidestWordWidth()
     if (!edit) {
         return 0;
     }
-    const int n = edit->GetTextLength();
+    // Only spaces separate words; each run of them becomes one line break. The runs are found
+    // in one read of the text and replaced from the last, so that earlier positions hold, in one
+    // edit block, so that the text is laid out once.
+    const QString text = edit->GetTextRange(0, edit->GetTextLength());
+    std::vector<std::pair<int, int>> spaceRuns;
     int runStart = -1;
-    for (int i = 0; i < n; ++i) {
-        const QString c = edit->GetTextRange(i, i + 1);
-        if (c.isEmpty()) {
-            continue;
-        }
-        if (c[0] == u' ') {
+    for (int i = 0; i < static_cast<int>(text.size()); ++i) {
+        if (text[i] == u' ') {
             if (runStart < 0) {
                 runStart = i;
             }
             continue;
         }
         if (runStart >= 0) {
-            // Only spaces separate words; the run becomes one line break.
-            edit->SetSel(runStart, i);
-            edit->ReplaceSelPlainText(kWordBreak);
-            i -= (i - runStart) - 1;
+            spaceRuns.emplace_back(runStart, i);
             runStart = -1;
         }
     }
+    edit->BeginEditBlock();
+    for (auto it = spaceRuns.rbegin(); it != spaceRuns.rend(); ++it) {
+        edit->SetSel(it->first, it->second);
+        edit->ReplaceSelPlainText(kWordBreak);
+    }
+    edit->EndEditBlock();
     edit->MoveWindow(0, 0, 0, 0);
     edit->SetMargins(0, 0);
     edit->SetEventMask(ENM_REQUESTRESIZE);

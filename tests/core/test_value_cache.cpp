@@ -60,6 +60,34 @@ TEST_P(ValueCacheTest, RecordsReadFromAFileAreFoundByValue)
     EXPECT_EQ(fresh->GetId(), 6);
 }
 
+TEST_P(ValueCacheTest, IdsFromAFileNearTheTopLeaveNewIdsFree)
+{
+    // A file names ids at the very top of the range; new records still get ids of their own.
+    for (const int32_t stored : {0x7FFFFFFE, 0x7FFFFFFF, 0x7FFF0000}) {
+        XPtr<CDataUnknown> record;
+        ASSERT_TRUE(m_project->CreateObjectOfType(GetParam(), stored, &record));
+        m_project->AddObject(record.Get());
+        const int value = 100;
+        record->SetPropertyById(4, &value, 0);
+    }
+    CDataCached* first = Intern(1);
+    CDataCached* second = Intern(2);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(1, first->GetId());
+    EXPECT_EQ(2, second->GetId());
+    EXPECT_EQ(Intern(100)->GetId(), 0x7FFF0000);
+
+    // An id below the ceiling still moves the counter past it, and a new id is never one in use.
+    XPtr<CDataUnknown> low;
+    ASSERT_TRUE(m_project->CreateObjectOfType(GetParam(), 40, &low));
+    m_project->AddObject(low.Get());
+    EXPECT_EQ(41, Intern(3)->GetId());
+    XPtr<CDataUnknown> next;
+    ASSERT_TRUE(m_project->CreateObjectOfType(GetParam(), kNextFreeId, &next));
+    EXPECT_EQ(42, next->GetId());
+}
+
 INSTANTIATE_TEST_SUITE_P(HashedAndScanned, ValueCacheTest,
                          ::testing::Values(CTestRecordTypes::kHashed, CTestRecordTypes::kScanned));
 

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "definitions/FieldDefFixture.h"
+#include "definitions/FormulaChecks.h"
 #include "styles/CDateTimeStyle.h"
 #include "styles/CFormula6.h"
 #include "styles/CIncrementStyle.h"
@@ -95,7 +98,8 @@ TEST_F(FieldDefTest, KindThreeMakesAFormulaAndSetsTheFormulaBit)
     SetValue<int16_t>(field, kFieldPropKind, kFieldDefKindPerson);
     EXPECT_EQ(field->FormulaRecord(), nullptr);
     EXPECT_EQ(field->GetTypeWord() & kTypeWordFormulaBit, 0u);
-    EXPECT_TRUE(m_changes.Has("before 256"));
+    // The dropped formula goes into one callback entry (see the undo tests), not member by member.
+    EXPECT_FALSE(m_changes.Has("before 256"));
     EXPECT_TRUE(m_changes.Has("value 34"));
 
     // A reader's formula word makes the field a formula field before the word is stored.
@@ -435,6 +439,53 @@ TEST_F(FormulaFieldTest, FormulaFieldsTakeOnlyTheTypeTheirFormulaYields)
     EXPECT_EQ(field->GetTypeWord(), kTypeWordNumber | kTypeWordFormulaBit);
 }
 
+// Every property written, with its bytes.
+class CBytesLog final : public XAction {
+public:
+    explicit CBytesLog(int32_t version) : m_version(version) {}
+    const int32_t* GetFormatVersion() override { return &m_version; }
+    void OnProperty(int32_t id, const void* value, int32_t length) override
+    {
+        if (id == kEndOfProperties) {
+            return;
+        }
+        m_ids.push_back(id);
+        if (id == kFormulaPropArguments || id == kFormulaPropExpression) {
+            m_bytes[id] = QByteArray(static_cast<const char*>(value), length);
+        }
+    }
+    int32_t m_version;
+    std::vector<int32_t> m_ids;
+    std::map<int32_t, QByteArray> m_bytes;
+};
+
+TEST_F(FormulaFieldTest, AFormulaFieldWritesItsExpressionAndArguments)
+{
+    CFieldDef* field = MakeField();
+    SetArgument(field, MakeField());
+    ASSERT_NE(field->FormulaRecord(), nullptr);
+    CBytesLog log(0x700F2);
+    field->AcceptAction(log);
+    // Between the kind and the low options, expression first.
+    const auto kind = std::find(log.m_ids.begin(), log.m_ids.end(), kFieldPropKind);
+    ASSERT_NE(kind, log.m_ids.end());
+    ASSERT_GE(log.m_ids.end() - kind, 4);
+    EXPECT_EQ(kind[1], kFormulaPropExpression);
+    EXPECT_EQ(kind[2], kFormulaPropArguments);
+    EXPECT_EQ(kind[3], kFieldPropOptionsLow);
+    // No expression: the flag byte alone.
+    EXPECT_EQ(log.m_bytes[kFormulaPropExpression].size(), 1);
+    EXPECT_EQ(log.m_bytes[kFormulaPropArguments], PackFormulaArguments(*field->FormulaRecord()));
+
+    // Files before 0x600F2 keep formulas in their older form; a data field writes none.
+    CBytesLog old(0x500F2);
+    field->AcceptAction(old);
+    EXPECT_TRUE(old.m_bytes.empty());
+    CBytesLog data(0x700F2);
+    MakeField()->AcceptAction(data);
+    EXPECT_TRUE(data.m_bytes.empty());
+}
+
 TEST_F(FieldDefTest, TheFormulaVocabularysChecksRefuseACycle)
 {
     CFieldDef* a = MakeField();
@@ -545,6 +596,50 @@ TEST_F(FieldDefUndoTest, UndoOfAFormulaFieldGivesBackTheDataField)
     EXPECT_NE(field->FormulaRecord(), nullptr);
 }
 
+TEST_F(FieldDefUndoTest, UndoOfTurningAFormulaFieldIntoADataFieldBringsTheFormulaBack)
+{
+    CFieldDef::BindCreator();
+    const SFieldDefFormulaChecks old = SetFieldDefFormulaChecks({&WalkArguments, nullptr});
+    CFieldDef* field = nullptr;
+    CFieldDef* argument = nullptr;
+    InDoing([&] {
+        field = MakeField();
+        argument = MakeField();
+    });
+    XPtr<CDataUnknown> held(field);
+    XPtr<CDataUnknown> heldArgument(argument);
+    InDoing([&] { SetRefFormula(field, argument); });
+    ASSERT_NE(field->FormulaRecord(), nullptr);
+    field->FormulaRecord()->option1 = 3;
+    field->FormulaRecord()->flagB = 1;
+    field->FormulaRecord()->range = {1.5, 2.5};
+    ASSERT_EQ(argument->GetDependentCount(), 1);
+
+    InDoing([&] { SetValue<int16_t>(field, kFieldPropKind, kFieldDefKindPerson); });
+    ASSERT_EQ(field->FormulaRecord(), nullptr);
+    EXPECT_EQ(argument->GetDependentCount(), 0);
+
+    for (int round = 0; round < 2; ++round) {
+        m_project->UndoRedoCommand(-1);
+        ASSERT_EQ(field->GetKind(), kFieldDefKindFormula) << round;
+        const CFormula6* formula = field->FormulaRecord();
+        ASSERT_NE(formula, nullptr);
+        ASSERT_EQ(formula->entries.size(), 1u);
+        EXPECT_EQ(formula->entries[0].value.GetObject(), static_cast<XChFieldDef*>(argument));
+        EXPECT_EQ(formula->listKind, 0x726566);
+        EXPECT_EQ(formula->option1, 3);
+        EXPECT_EQ(formula->flagB, 1);
+        EXPECT_DOUBLE_EQ(formula->range.second, 2.5);
+        EXPECT_EQ(argument->GetDependentCount(), 1);
+
+        m_project->UndoRedoCommand(1);
+        EXPECT_EQ(field->GetKind(), kFieldDefKindPerson);
+        EXPECT_EQ(field->FormulaRecord(), nullptr);
+        EXPECT_EQ(argument->GetDependentCount(), 0);
+    }
+    SetFieldDefFormulaChecks(old);
+}
+
 TEST_F(FieldDefUndoTest, AReplayedAttachKeepsWhatTheFieldHeld)
 {
     CFieldDef* field = nullptr;
@@ -592,8 +687,7 @@ TEST_F(FieldDefTest, TheProjectsDesignatedFieldKnowsItIs)
     CFieldDef* other = MakeField(kTypeWordNewField);
     const auto thirdLinked = [](CFieldDef* f) {
         CFieldDefStyle style(CFieldDefStyle::kMaskFlagThirdLinked);
-        return f->GetFieldDefStyle(style) &&
-               (style.flags & CFieldDefStyle::kFlagThirdLinked) != 0;
+        return f->GetFieldDefStyle(style) && (style.flags & CFieldDefStyle::kFlagThirdLinked) != 0;
     };
     EXPECT_FALSE(thirdLinked(field));
     const int32_t id = field->CDataUnknown::GetId();

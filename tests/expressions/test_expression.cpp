@@ -155,4 +155,29 @@ TEST_F(ExpressionTest, ReferenceWalksCountUses)
     EXPECT_EQ(0, fields->GetCount());
 }
 
+TEST_F(ExpressionTest, ReferenceWalksSeeFieldsInsideTextAndExclusionTests)
+{
+    // TEXT([Salary]) = "5" AND [Name] IS EXCLUDED_FROM_COUNT OR [Salary] IS EXCLUDED_FROM_CALCULATE
+    XPtr<CExpression> e = Expr(Or(And(Bin(XExprPtr(new CExprToTextNode(Field(m_salary).Get())),
+                                          kOpEqual, Text(QStringLiteral("5"))),
+                                      XExprPtr(new CExprIsCountExcludedNode(m_name))),
+                                  XExprPtr(new CExprIsCalculateExcludedNode(m_salary))));
+    XPtr<ywx::XIterator> fields;
+    EXPECT_FALSE(e->GetReferencedFields(fields));
+    auto* map = dynamic_cast<ywx::CStdMapIterator*>(fields.Get());
+    ASSERT_NE(nullptr, map);
+    EXPECT_EQ(2, map->GetCount());
+    EXPECT_EQ(2, map->GetUseCount(m_salary));
+    EXPECT_EQ(1, map->GetUseCount(m_name));
+
+    // A constant inside TEXT() is found too.
+    XPtr<CExpression> c = Expr(Bin(XExprPtr(new CExprToTextNode(new CExprVarNode(m_rate))),
+                                   kOpEqual, Text(QStringLiteral("5"))));
+    XPtr<ywx::XIterator> constants;
+    c->GetReferencedConstants(constants);
+    auto* constantMap = dynamic_cast<ywx::CStdMapIterator*>(constants.Get());
+    ASSERT_NE(nullptr, constantMap);
+    EXPECT_EQ(1, constantMap->GetUseCount(m_rate));
+}
+
 }  // namespace

@@ -395,10 +395,11 @@ TEST_F(FormatRecordTest, PicturePlacementBySizeMode)
         loaded->SetPropertyById(CPictureFmt::kIdFlags, &flags, 0);
         EXPECT_EQ(dynamic_cast<CPictureFmt&>(*loaded).pictureFlags, 0x41E);
     }
-    // A sizing mode the record does not know never matches.
+    // A sizing mode the record does not know is no mode: such values share one record.
     auto* unknown = Intern<CPictureFmt>(Image(7).Get(), kTypePictureFmt);
     ASSERT_NE(unknown, nullptr);
-    EXPECT_NE(Intern<CPictureFmt>(Image(7).Get(), kTypePictureFmt), unknown);
+    EXPECT_EQ(Intern<CPictureFmt>(Image(7).Get(), kTypePictureFmt), unknown);
+    EXPECT_EQ(unknown->pictureFlags & CPictureFmt::kFlagModeBits, 0);
 }
 
 TEST_F(FormatRecordTest, ArrowTakesTheStartArrowFirst)

@@ -2,15 +2,25 @@
 
 #include <QByteArray>
 
+#include <algorithm>
+#include <climits>
+#include <functional>
+#include <limits>
+
 #include "FormatRecordFixture.h"
 #include "core/ResultCodes.h"
 #include "storage/FileResult.h"
 #include "styles/CBckFmt.h"
+#include "styles/CBoxFmt.h"
 #include "styles/CBoxStyle.h"
+#include "styles/CLineStyle.h"
 #include "styles/CPictureFmt.h"
 #include "styles/CPictureImage.h"
 #include "styles/CPictureUrl.h"
 #include "styles/CQvImageStyle.h"
+#include "styles/CShadowStyle.h"
+#include "styles/CTextFmt.h"
+#include "styles/CTextStyle.h"
 #include "styles/FormatRecordSupport.h"
 
 using namespace ywx;
@@ -72,6 +82,109 @@ TEST_F(PictureRecordTest, ColourFillOfNoColourIsStoredWhite)
     ASSERT_TRUE(record->GetName(target));
     EXPECT_EQ(back->background.kind, CBackgroundValue::kSimpleColor);
     EXPECT_EQ(back->background.picture.Root(), static_cast<XObj*>(&Pictures()));
+}
+
+TEST_F(PictureRecordTest, ValuesThatNeverCompareEqualShareOneRecord)
+{
+    // Each value, interned again, must find its record: a value that never equals its own
+    // record would add one record per intern.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    auto line = [&](double width) {
+        auto l = MakeStyle<CLineStyle>(kPropLineStyle, 0x0F);
+        l->style = kPenSolid;
+        l->width = width;
+        return l;
+    };
+    auto shadow = [](int32_t kind) {
+        auto s = MakeStyle<CShadowStyle>(kPropBoxShadow, CShadowStyle::kAllFieldsMask);
+        s->style = kind;
+        return s;
+    };
+    auto image = [](int32_t mode) {
+        auto i = MakeStyle<CQvImageStyle>(kPropImageStyle, CPictureFmt::kRecordBits);
+        i->sizeMode = mode;
+        return i;
+    };
+    const struct {
+        const char* what;
+        std::function<XPtr<XProperty>()> make;
+        int32_t type;
+    } cases[] = {
+        {"NaN width", [&] { return XPtr<XProperty>(line(nan).Get()); }, kTypeLineFmt},
+        {"infinite width",
+         [&] { return XPtr<XProperty>(line(std::numeric_limits<double>::infinity()).Get()); },
+         kTypeLineFmt},
+        {"shadow kind 20", [&] { return XPtr<XProperty>(shadow(20).Get()); }, kTypeShadow},
+        {"shadow kind -3", [&] { return XPtr<XProperty>(shadow(-3).Get()); }, kTypeShadow},
+        {"fill kind 9", [&] { return XPtr<XProperty>(Fill(9, 0x123456).Get()); }, kTypeBckFmt},
+        {"size mode 7", [&] { return XPtr<XProperty>(image(7).Get()); }, kTypePictureFmt},
+        {"size mode -1", [&] { return XPtr<XProperty>(image(-1).Get()); }, kTypePictureFmt},
+    };
+    for (const auto& c : cases) {
+        CDataCached* first = m_project->InternValue(c.make().Get(), c.type);
+        ASSERT_NE(first, nullptr) << c.what;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(m_project->InternValue(c.make().Get(), c.type), first) << c.what;
+        }
+    }
+    // Out-of-range kinds are no shadow and no fill.
+    EXPECT_EQ(m_project->InternValue(shadow(20).Get(), kTypeShadow),
+              m_project->InternValue(shadow(CShadowStyle::kShadowNone).Get(), kTypeShadow));
+    EXPECT_EQ(m_project->InternValue(Fill(9, 0).Get(), kTypeBckFmt),
+              m_project->InternValue(Fill(CBackgroundValue::kNone, 0).Get(), kTypeBckFmt));
+}
+
+TEST_F(PictureRecordTest, VersionGatesSitAtTheirVersions)
+{
+    XPtr<CPictureUrl> photo = Embedded(Bytes(10, 'a'));
+    ASSERT_TRUE(photo);
+    auto fill = Fill(CBackgroundValue::kPicture, 0x010203);
+    fill->background.picture = XPtr<XObj>(photo.Get());
+    auto* background = m_project->InternValue(fill.Get(), kTypeBckFmt);
+    auto text = MakeStyle<CTextStyle>(kPropTextStyle, CTextStyle::kAllFieldsMask);
+    text->SetFaceName(QStringLiteral("Arial"));
+    auto* textRecord = m_project->InternValue(text.Get(), kTypeTextFmt);
+    auto box = MakeStyle<CBoxStyle>(kPropBoxStyle, CBoxStyle::kAllFieldsMask);
+    auto* boxRecord = m_project->InternValue(box.Get(), kTypeBoxFmt);
+    ASSERT_NE(background, nullptr);
+    ASSERT_NE(textRecord, nullptr);
+    ASSERT_NE(boxRecord, nullptr);
+    const struct {
+        CDataCached* record;
+        int32_t gatedId;
+        int32_t version;
+        bool written;
+    } cases[] = {
+        {textRecord, CTextFmt::kIdWrap, 0x700F1, false},
+        {textRecord, CTextFmt::kIdWrap, 0x700F2, true},
+        {background, CBckFmt::kIdRectFlags, 0x710F1, false},
+        {background, CBckFmt::kIdRectFlags, 0x710F2, true},
+        {boxRecord, CBoxFmt::kIdBoxFlags, 0x820F1, false},
+        {boxRecord, CBoxFmt::kIdBoxFlags, 0x820F2, true},
+    };
+    for (const auto& c : cases) {
+        CPropertyLog log(c.version);
+        c.record->WriteProperties(log);
+        const std::vector<int32_t> ids = log.Ids();
+        EXPECT_EQ(std::find(ids.begin(), ids.end(), c.gatedId) != ids.end(), c.written)
+            << std::hex << c.gatedId << " at " << c.version;
+    }
+}
+
+TEST_F(PictureRecordTest, EmbeddedFormatCodesFitInAByte)
+{
+    const QByteArray bytes = Bytes(40, 'x');
+    for (const int32_t format : {-1, 256, 258, INT32_MIN}) {
+        XPtr<CPictureUrl> picture;
+        Pictures().CreateEmbedded(&picture, format, static_cast<int32_t>(bytes.size()),
+                                  bytes.constData(), QStringLiteral("a.png"));
+        EXPECT_TRUE(picture.IsNull()) << format;
+    }
+    XPtr<CPictureUrl> kept;
+    Pictures().CreateEmbedded(&kept, 255, static_cast<int32_t>(bytes.size()), bytes.constData(),
+                              QStringLiteral("a.png"));
+    ASSERT_FALSE(kept.IsNull());
+    EXPECT_EQ(255, kept->formatCode);
 }
 
 TEST_F(PictureRecordTest, GradientFillRoundTrip)

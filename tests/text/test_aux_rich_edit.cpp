@@ -126,4 +126,72 @@ TEST_F(AuxRichEditTest, SizeRequestsAreRecordedOnlyWhenAsked)
     EXPECT_GT(edit.requestedRect.bottom, 0);
 }
 
+// A text of several paragraphs, one of them empty, with runs of three formats.
+QString MixedRtf()
+{
+    return QStringLiteral(
+        "{\\rtf1 ab{\\b cd}ef{\\i gh}\\par\\par {\\b ij}kl mn{\\i op}\\par qr{\\b st}}");
+}
+
+TEST_F(AuxRichEditTest, OnePassWalksAnswerWhatSelectionsOfEachCharacterAnswer)
+{
+    CAuxRichEdit& edit = Edit();
+    edit.StreamInRtf(MixedRtf());
+    const int length = edit.GetTextLength();
+    std::vector<CharFormat> perCharacter;
+    std::vector<uint16_t> alignments;
+    for (int i = 0; i < length; ++i) {
+        edit.SetSel(i, i + 1);
+        perCharacter.push_back(edit.GetCharFormat(SCF_SELECTION));
+        alignments.push_back(edit.GetParaFormat().alignment);
+    }
+    int covered = 0;
+    edit.ForEachFormatStretch(1, length,
+                              [&](int a, int b, const CharFormat& chars, const ParaFormat& para) {
+                                  EXPECT_EQ(covered == 0 ? 1 : covered, a);
+                                  covered = b;
+                                  for (int i = a; i < b; ++i) {
+                                      EXPECT_EQ(perCharacter[i], chars) << i;
+                                      EXPECT_EQ(alignments[i], para.alignment) << i;
+                                  }
+                              });
+    EXPECT_EQ(length, covered);
+
+    // Several ranges at once format as one selection after another does.
+    const std::vector<std::pair<int, int>> ranges = {{9, 12}, {2, 5}, {4, 7}, {13, 14}, {20, 99}};
+    CharFormat underline;
+    underline.mask = CharFormat::CFM_UNDERLINE;
+    underline.effects = CharFormat::CFE_UNDERLINE;
+    for (const auto& [start, end] : ranges) {
+        edit.SetSel(start, end);
+        edit.SetCharFormat(underline, SCF_SELECTION);
+    }
+    QString oneByOne;
+    edit.StreamOutRtf(oneByOne);
+    edit.StreamInRtf(MixedRtf());
+    edit.SetCharFormatRanges(underline, ranges);
+    QString together;
+    edit.StreamOutRtf(together);
+    EXPECT_EQ(oneByOne, together);
+}
+
+TEST_F(AuxRichEditTest, LineStartsAgreeWithTheLineOfEachCharacter)
+{
+    CAuxRichEdit& edit = Edit(true);
+    edit.StreamInRtf(
+        QStringLiteral("{\\rtf1 alpha beta gamma delta epsilon zeta eta theta\\par\\par "
+                       "iota kappa lambda mu nu xi omicron pi rho sigma}"));
+    edit.MoveWindow(0, 0, 60, 0);
+    const std::vector<int> starts = edit.GetLineStarts();
+    ASSERT_EQ(static_cast<int>(starts.size()), edit.GetLineCount());
+    ASSERT_GT(starts.size(), 4u);
+    size_t line = 0;
+    for (int i = 0; i <= edit.GetTextLength(); ++i) {
+        while (line + 1 < starts.size() && starts[line + 1] <= i) {
+            ++line;
+        }
+        EXPECT_EQ(static_cast<int>(line), edit.LineFromChar(i)) << i;
+    }
+}
+
 }  // namespace

@@ -295,6 +295,12 @@ public:
 
 private:
     CState& Top() { return m_states.back(); }
+    // The fallback characters after a \u are skipped in text and in face names alike.
+    bool Skipping() const
+    {
+        return m_skip > 0 &&
+               (m_states.back().dest == EDest::kText || m_states.back().dest == EDest::kFontTable);
+    }
     void ControlWord(std::string_view name, bool hasParam, int32_t param);
     void ControlSymbol(char16_t c);
     void TextUnit(char16_t c);
@@ -330,7 +336,8 @@ private:
     QByteArray m_bytes;
     int m_bytesCodePage = 0;
     QTextCharFormat m_bytesFormat;
-    int m_skip = 0;  // fallback characters still to skip after \u
+    int m_skip = 0;      // fallback characters still to skip after \u
+    int m_runCount = 0;  // runs and paragraphs read, each costing memory of its own
 
     std::vector<CParagraph> m_paragraphs;
     QTextBlockFormat m_lastPara;
@@ -364,6 +371,7 @@ void CRtfReader::AppendText(const QString& text)
         p.runs.back().text += text;
     } else {
         p.runs.push_back(CRun{text, f});
+        ++m_runCount;
     }
     m_lastPara = Top().para;
     m_sawPara = true;
@@ -380,6 +388,7 @@ void CRtfReader::FlushBytes()
         p.runs.back().text += text;
     } else {
         p.runs.push_back(CRun{text, m_bytesFormat});
+        ++m_runCount;
     }
     m_lastPara = Top().para;
     m_sawPara = true;
@@ -498,6 +507,7 @@ void CRtfReader::ParagraphBreak()
     p.markFormat = RunFormat();
     p.closed = true;
     m_paragraphs.emplace_back();
+    ++m_runCount;
     m_lastPara = Top().para;
     m_sawPara = true;
 }
@@ -558,6 +568,11 @@ void CRtfReader::ControlWord(std::string_view name, bool hasParam, int32_t param
             }
         } else if (k->word == EWord::kU && hasParam) {
             AppendChar(static_cast<char16_t>(param < 0 ? param + kUnicodeWrap : param));
+            // The fallback after a \u stands in for the same character: without the skip every
+            // save and load would add it to the face name again.
+            m_skip = s.unicodeSkip;
+        } else if (k->word == EWord::kUc && hasParam) {
+            s.unicodeSkip = std::clamp(param, 0, kMaxUnicodeSkip);
         } else if (k->word == EWord::kSkipDestination) {
             s.dest = EDest::kSkip;
         }
@@ -758,6 +773,9 @@ ERtfReadResult CRtfReader::Run()
     }
     bool started = false;
     while (m_pos < n) {
+        if (m_runCount > kRtfMaxRuns) {
+            return ERtfReadResult::kTooLarge;
+        }
         const char16_t c = m_in[m_pos].unicode();
         if (c == u'{') {
             ++m_pos;
@@ -799,7 +817,7 @@ ERtfReadResult CRtfReader::Run()
         }
         if (c != u'\\') {
             ++m_pos;
-            if (m_skip > 0 && Top().dest == EDest::kText) {
+            if (Skipping()) {
                 --m_skip;
                 continue;
             }
@@ -824,7 +842,7 @@ ERtfReadResult CRtfReader::Run()
                         m_pos += 2;
                     }
                 }
-                if (m_skip > 0 && Top().dest == EDest::kText) {
+                if (Skipping()) {
                     --m_skip;
                     continue;
                 }
@@ -833,7 +851,7 @@ ERtfReadResult CRtfReader::Run()
                 }
                 continue;
             }
-            if (m_skip > 0 && Top().dest == EDest::kText) {
+            if (Skipping()) {
                 --m_skip;
                 continue;
             }
@@ -877,7 +895,7 @@ ERtfReadResult CRtfReader::Run()
             }
             continue;
         }
-        if (m_skip > 0 && Top().dest == EDest::kText) {
+        if (Skipping()) {
             --m_skip;
             continue;
         }
@@ -953,6 +971,9 @@ ERtfReadResult ReadRtf(QStringView rtf, QTextCursor& cursor, const QTextCharForm
 {
     if (!LooksLikeRtf(rtf)) {
         return ERtfReadResult::kNotRtf;
+    }
+    if (rtf.size() > kRtfMaxInputUnits) {
+        return ERtfReadResult::kTooLarge;
     }
     CRtfReader reader(rtf, base, cursor.blockFormat());
     const ERtfReadResult result = reader.Run();

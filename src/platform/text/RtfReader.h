@@ -12,10 +12,16 @@ enum class ERtfReadResult {
     kNotRtf,      // the text does not start an RTF document; nothing was read
     kTooDeep,     // groups nested deeper than the cap; the text up to there was kept
     kUnbalanced,  // the input ended inside a group; the text read was kept
+    kTooLarge,    // the input is longer than the cap (nothing was read) or holds more runs and
+                  // paragraphs than the cap (the text up to there was kept)
 };
 
 // Nesting cap of RTF groups; deeper input ends the read.
 inline constexpr int kRtfMaxGroupDepth = 256;
+// Caps that bound the memory a read takes: every run read holds a format of its own until it is
+// inserted, so the input's length alone does not bound it.
+inline constexpr qsizetype kRtfMaxInputUnits = qsizetype{16} * 1024 * 1024;
+inline constexpr int kRtfMaxRuns = 250000;
 
 // True when the text starts an RTF document ("{\rtf", leading white space allowed).
 bool LooksLikeRtf(QStringView text);

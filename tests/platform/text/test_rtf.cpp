@@ -235,4 +235,65 @@ TEST_F(RtfTest, InsertingIntoAParagraphKeepsItsOwnFormat)
     EXPECT_EQ(ParaFormat::PFA_CENTER, ToParaFormat(m_doc.lastBlock().blockFormat()).alignment);
 }
 
+TEST_F(RtfTest, FaceNamesSurviveRepeatedSaves)
+{
+    const struct {
+        const char16_t* face;
+        int charset;
+    } cases[] = {
+        {u"\uFF2D\uFF33 \u660E\u671D", 128},           // MS Mincho in full-width letters
+        {u"\u041A\u0443\u0440\u0441\u0438\u0432", 0},  // Cyrillic in a Western run
+        {u"Caf\u00E9 Fran\u00E7ais", 0},
+        {u"Liberation Sans", 0},
+    };
+    for (const auto& c : cases) {
+        const QString face = QString::fromUtf16(c.face);
+        QTextDocument doc;
+        QTextCursor cursor(&doc);
+        QTextCharFormat f = Base();
+        SetFace(f, face);
+        f.setProperty(kPropCharset, c.charset);
+        cursor.insertText(QStringLiteral("x"), f);
+        QString rtf = WriteRtf(doc);
+        for (int cycle = 0; cycle < 2; ++cycle) {
+            ASSERT_EQ(ERtfReadResult::kOk, Load(rtf));
+            EXPECT_EQ(face, FaceOf(QTextCursor(&m_doc).block().begin().fragment().charFormat()))
+                << "cycle " << cycle << " " << face.toStdString();
+            rtf = WriteRtf(m_doc);
+        }
+    }
+    // Another program's escapes: the fallback after \u is skipped, as \ucN says.
+    const struct {
+        const char* rtf;
+        const char16_t* face;
+    } foreign[] = {
+        {"{\\rtf1{\\fonttbl{\\f0 Caf\\u233?;}}\\f0 x}", u"Caf\u00E9"},
+        {"{\\rtf1{\\fonttbl{\\f0\\uc2 A\\u1046??B;}}\\f0 x}", u"A\u0416B"},
+        {"{\\rtf1{\\fonttbl{\\f0\\uc0 A\\u1046 B;}}\\f0 x}", u"A\u0416B"},
+    };
+    for (const auto& c : foreign) {
+        ASSERT_EQ(ERtfReadResult::kOk, Load(QString::fromLatin1(c.rtf)));
+        EXPECT_EQ(QString::fromUtf16(c.face), FaceOf(m_doc.begin().begin().fragment().charFormat()))
+            << c.rtf;
+    }
+}
+
+TEST_F(RtfTest, OversizedInputIsRefused)
+{
+    QString huge = QStringLiteral("{\\rtf1 ");
+    huge.resize(kRtfMaxInputUnits + 1, u'a');
+    EXPECT_EQ(ERtfReadResult::kTooLarge, Load(huge));
+    EXPECT_EQ(QString(), Text());
+
+    // Short runs each cost a format: past the run cap the read stops and keeps what it had.
+    QString runs = QStringLiteral("{\\rtf1 ");
+    for (int i = 0; i < kRtfMaxRuns + 10; ++i) {
+        runs += (i % 2) != 0 ? u"\\b x" : u"\\b0 y";
+    }
+    runs += u'}';
+    EXPECT_EQ(ERtfReadResult::kTooLarge, Load(runs));
+    EXPECT_GE(Text().size(), kRtfMaxRuns / 2);
+    EXPECT_LE(Text().size(), kRtfMaxRuns + 1);
+}
+
 }  // namespace
