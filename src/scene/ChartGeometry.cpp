@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/XDataUnknown.h"
 #include "entities/XChDrawing.h"
+#include "styles/CPosLayout.h"
 #include "styles/CShadowStyle.h"
+#include "styles/EXProperty.h"
 #include "styles/ShadowOffset.h"
+#include "styles/XPropT.h"
 
 namespace ywx {
 
@@ -92,6 +96,18 @@ bool ShrinkRectByShadow(CDRect& rect, const CShadowStyle& shadow)
         rect.Inflate(-std::fabs(d.x), -std::fabs(d.y));
     }
     return true;
+}
+
+std::pair<double, double> GetPosLayoutPair(XDataUnknown* object)
+{
+    // The offset read together with its companion switch.
+    constexpr uint32_t kOffsetFieldsMask = CPosLayout::kMaskOffset | CPosLayout::kMaskFlag100000;
+    if (object == nullptr) {
+        return {0.0, 0.0};
+    }
+    XPropAuto<CPropT<CPosLayout, kPropPositionLayout>> layout(kOffsetFieldsMask);
+    object->GetStyle(layout, 0);
+    return {layout.offset.first, layout.offset.second};
 }
 
 bool DrawingHasText(XChDrawing* drawing)

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "styles/CChartStyle.h"
@@ -12,6 +13,7 @@ namespace ywx {
 class CShadowStyle;
 class CQVGroupBox;
 class XChDrawing;
+class XDataUnknown;
 
 // The overlap of two rectangles with a positive area into result; rectangles that only touch
 // do not overlap and leave result unchanged.
@@ -21,6 +23,9 @@ bool IntersectRects(CDRect& result, const CDRect& a, const CDRect& b);
 // the rectangle unchanged, when there is no shadow.
 bool ExtendRectByShadow(CDRect& rect, const CShadowStyle& shadow);
 bool ShrinkRectByShadow(CDRect& rect, const CShadowStyle& shadow);
+
+// The offset pair of an object's position layout; (0, 0) without an object.
+std::pair<double, double> GetPosLayoutPair(XDataUnknown* object);
 
 // Whether a drawing's type is one that carries text.
 bool DrawingHasText(XChDrawing* drawing);

@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include "core/XObj.h"
+#include "entities/XChDrawing.h"
 #include "platform/graphics/CGraphics.h"
 #include "scene/CQVChart.h"
 #include "scene/ChartDrawContext.h"
@@ -245,4 +247,29 @@ TEST(ChartCoordinates, FoldingTakesOutThePageMargins)
     chart.SetSubChartPage(true);  // a sub-chart page ignores them
     chart.FoldShiftAndMargins();
     ExpectRect(chart.GetExtent(), 0, 0, 0, 0);
+}
+
+namespace {
+
+class CTypedDrawing : public CObj, public XChDrawing {
+public:
+    explicit CTypedDrawing(int32_t type) : m_type(type) {}
+    int32_t GetDrawingType() override { return m_type; }
+
+private:
+    int32_t m_type;
+};
+
+}  // namespace
+
+TEST(ChartGeometry, DrawingsThatCarryText)
+{
+    for (int32_t type = 0; type < 10; ++type) {
+        XPtr<CTypedDrawing> drawing(new CTypedDrawing(type));
+        const bool text = type == 3 || type == 4 || type == 5 || type == 8;
+        EXPECT_EQ(DrawingHasText(drawing.Get()), text) << type;
+    }
+    EXPECT_FALSE(DrawingHasText(nullptr));
+    EXPECT_EQ(GetPosLayoutPair(nullptr), std::make_pair(0.0, 0.0));
+    EXPECT_TRUE(IsWindowsNT());
 }
