@@ -5,6 +5,7 @@
 
 #include "core/ModelStartup.h"
 #include "platform/Version.h"
+#include "util/pictures/CQvImgMgr.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationVersion(qvplatform::ProgramVersion());
 
     ywx::StartModel();
+    ywx::StartPictures();
 
     const QStringList args = QCoreApplication::arguments().mid(1);
     for (const QString& arg : args) {

@@ -125,14 +125,14 @@ void CPictureUrl::StoreBytes(const void* bytes, int32_t count)
     std::unique_ptr<qvplatform::ByteStream> stream;
     int32_t number = 0;
     if (store && bytes && count > 0) {
-        stream = store->CreateEntry(&number, false);
+        stream = store->CreateStream(&number, false);
     }
     const bool written = stream && stream->Write(bytes, count) == count;
     stream.reset();
     if (!written) {
         // Bytes that no store keeps would be lost without a word when the project is saved.
         if (store && number != 0) {
-            store->ReleaseEntry(number, false);
+            store->DestroyStream(number, false);
         }
         SetLastError(kErrBytesNotKept);
         return;
@@ -173,9 +173,9 @@ void CPictureUrl::ReadProperty(int32_t propertyId, const void* value, int32_t ex
             byteLength = static_cast<int32_t>(block.size());
             if (IQvImgMgr* manager = Manager()) {
                 if (kind == kKindPath) {
-                    manager->GetPathImage(name, true);
+                    manager->GetFilePicture(name, true);
                 } else if (kind == kKindUrl) {
-                    manager->GetUrlImage(name, true);
+                    manager->GetUrlPicture(name, true);
                 }
             }
             break;
@@ -255,7 +255,7 @@ bool CPictureUrl::ReadBytes(QByteArray& out)
     if (kind != kKindEmbedded || pictureNumber == 0 || !store) {
         return false;
     }
-    std::unique_ptr<qvplatform::ByteStream> stream = store->OpenEntry(pictureNumber);
+    std::unique_ptr<qvplatform::ByteStream> stream = store->OpenStream(pictureNumber);
     CPictStream bytes(kIdBytes, stream.get());
     return bytes.Deliver([&](int32_t, const uint8_t* data, int64_t size) {
         out = QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
@@ -325,7 +325,7 @@ void CPictureUrl::WriteProperties(XAction& action)
             IQvStreamMgr* store = Store();
             std::unique_ptr<qvplatform::ByteStream> stream;
             if (store && pictureNumber != 0) {
-                stream = store->OpenEntry(pictureNumber);
+                stream = store->OpenStream(pictureNumber);
             }
             if (stream) {
                 CPictStream bytes(kIdBytes, stream.get());
@@ -349,11 +349,11 @@ IQvImage* CPictureUrl::GetImage()
     }
     switch (kind) {
         case kKindPath:
-            return manager->GetPathImage(name, false);
+            return manager->GetFilePicture(name, false);
         case kKindUrl:
-            return manager->GetUrlImage(name, false);
+            return manager->GetUrlPicture(name, false);
         case kKindEmbedded:
-            return manager->GetEmbeddedImage(pictureNumber, formatCode, false);
+            return manager->GetStoredPicture(pictureNumber, 0);
         default:
             return nullptr;
     }
@@ -468,7 +468,7 @@ bool CPictureUrl::CreateEmbedded(XPtr<CPictureUrl>* out, int32_t format, int32_t
 void CPictureUrl::DropStorageKey()
 {
     if (IQvImage* image = GetImage()) {
-        image->ReleaseFromManager();
+        image->Release();
     }
     block.clear();
     kind = kKindNone;

@@ -37,7 +37,7 @@ struct SRefresh {
 bool IsFinishedUrlPicture(CPictureUrl* picture, const SRefresh& refresh)
 {
     IQvImage* image = picture ? picture->GetImage() : nullptr;
-    return image && image->GetImageKind() == IQvImage::kImageUrl &&
+    return image && image->GetSourceKind() == IQvImage::kImageUrl &&
            refresh.finished->count(image) != 0;
 }
 

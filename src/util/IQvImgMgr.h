@@ -19,12 +19,12 @@ public:
     // Destroys the manager.
     virtual void Delete() = 0;
 
-    // The image of a file path, of a URL, or of embedded bytes in the store; with create the
-    // manager makes the image when it has none (and decides itself when, and whether, it is
-    // opened or fetched). Null when there is none. A manager without pictures has none.
-    virtual IQvImage* GetPathImage(const QString& /*path*/, bool /*create*/) { return nullptr; }
-    virtual IQvImage* GetUrlImage(const QString& /*url*/, bool /*create*/) { return nullptr; }
-    virtual IQvImage* GetEmbeddedImage(int32_t /*number*/, int32_t /*formatCode*/, bool /*create*/)
+    // The picture of a file path or of a web address, keyed by the text exactly as given; with
+    // create a new one is made when there is none. Null when there is none.
+    virtual IQvImage* GetFilePicture(const QString& /*path*/, bool /*create*/) { return nullptr; }
+    virtual IQvImage* GetUrlPicture(const QString& /*address*/, bool /*create*/) { return nullptr; }
+    // The picture of a stored stream; made when there is none and the format is not 0.
+    virtual IQvImage* GetStoredPicture(int32_t /*streamId*/, uint32_t /*format*/)
     {
         return nullptr;
     }
@@ -58,7 +58,8 @@ inline ImgMgrMaker SetImgMgrMaker(ImgMgrMaker maker)
     return old;
 }
 
-// A new picture manager, or null when none can be made.
+// A new picture manager, or null when none can be made. A manager given no store makes its own
+// and deletes it with itself.
 inline IQvImgMgr* CreateImgMgr(IQvStreamMgr* store, int32_t downloadLimit, bool ownsStore)
 {
     const ImgMgrMaker maker = ImgMgrMakerSlot();

@@ -50,12 +50,12 @@ public:
         qvplatform::CMemoryByteStream m_bytes;
     };
 
-    std::unique_ptr<qvplatform::ByteStream> CreateEntry(int32_t* number, bool) override
+    std::unique_ptr<qvplatform::ByteStream> CreateStream(int32_t* number, bool) override
     {
         *number = ++m_lastNumber;
         return std::make_unique<CEntryStream>(*this, *number);
     }
-    std::unique_ptr<qvplatform::ByteStream> OpenEntry(int32_t number) override
+    std::unique_ptr<qvplatform::ByteStream> OpenStream(int32_t number) override
     {
         auto it = m_entries.find(number);
         if (it == m_entries.end() || m_failOpens) {
@@ -63,11 +63,13 @@ public:
         }
         return std::make_unique<qvplatform::CMemoryByteStream>(it->second);
     }
-    void ReleaseEntry(int32_t number, bool) override
+    int32_t DestroyStream(int32_t number, bool) override
     {
-        m_entries.erase(number);
+        const bool found = m_entries.erase(number) != 0;
         m_released.push_back(number);
+        return found ? kStreamOk : kStreamNotFound;
     }
+    void DestroyStore() override {}
 
     std::map<int32_t, std::vector<uint8_t>> m_entries;
     std::vector<int32_t> m_released;
@@ -83,12 +85,12 @@ public:
     IDwnldNotify* GetNotifySink() override { return nullptr; }
     void SetNotifySink(IDwnldNotify*) override {}
     void Delete() override { delete this; }
-    IQvImage* GetPathImage(const QString& path, bool create) override
+    IQvImage* GetFilePicture(const QString& path, bool create) override
     {
         Log("path " + path.toStdString() + (create ? " create" : ""));
         return nullptr;
     }
-    IQvImage* GetUrlImage(const QString& url, bool create) override
+    IQvImage* GetUrlPicture(const QString& url, bool create) override
     {
         Log("url " + url.toStdString() + (create ? " create" : ""));
         return nullptr;

@@ -21,8 +21,8 @@ namespace {
 class CFakeImage final : public IQvImage {
 public:
     explicit CFakeImage(int32_t kind) : m_kind(kind) {}
-    int32_t GetImageKind() override { return m_kind; }
-    void ReleaseFromManager() override {}
+    int32_t GetSourceKind() override { return m_kind; }
+    void Release() override {}
 
 private:
     int32_t m_kind;
@@ -36,11 +36,11 @@ public:
     IDwnldNotify* GetNotifySink() override { return nullptr; }
     void SetNotifySink(IDwnldNotify*) override {}
     void Delete() override { delete this; }
-    IQvImage* GetPathImage(const QString& path, bool create) override
+    IQvImage* GetFilePicture(const QString& path, bool create) override
     {
         return Image(m_paths, path, create, IQvImage::kImagePath);
     }
-    IQvImage* GetUrlImage(const QString& url, bool create) override
+    IQvImage* GetUrlPicture(const QString& url, bool create) override
     {
         return Image(m_urls, url, create, IQvImage::kImageUrl);
     }

@@ -1,0 +1,1 @@
+qv_add_fuzz(picture_decode LIBS qv_model)
