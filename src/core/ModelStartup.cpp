@@ -4,6 +4,7 @@
 
 #include "core/DataCreators.h"
 #include "definitions/CFieldDef.h"
+#include "definitions/DesignItemKinds.h"
 #include "definitions/StyleDefaultsRegistry.h"
 #include "model/CPosition.h"
 #include "styles/FormatRecordTypes.h"
@@ -19,6 +20,7 @@ void StartModel()
         RegisterDataCreators();
         CFieldDef::BindCreator();
         RegisterStyleDefaults();
+        RegisterDesignItemKinds();
         RegisterFormatRecordTypes();
         CPosition::InstallServices();
     });

@@ -1,0 +1,479 @@
+#include "definitions/CDesignItem.h"
+
+#include <algorithm>
+
+#include "core/CDataFactory.h"
+#include "core/XRefMapper.h"
+#include "core/XStyleDefaultsSource.h"
+#include "definitions/DesignItemKinds.h"
+#include "definitions/StyleDefaultsRegistry.h"
+#include "model/CChart.h"
+#include "styles/CDesignItemStyle.h"
+#include "styles/EXProperty.h"
+
+namespace ywx {
+
+namespace {
+
+// The kinds whose styles have names; only these belong in an item the project owns.
+constexpr int32_t kNamedStyleKinds[] = {16, 17, 18, 2, 3, 4, 5, 0, 1, 6, 55};
+
+// Error recorded when an operation is refused.
+constexpr int32_t kErrorRefused = -4;
+
+// Who learns of a changed item, and what.
+enum EItemNotice : uint32_t {
+    kNoticeItem = 4,
+    kNoticeChartFieldList = 0x800000,
+    kNoticeChartSubChartFormat = 0x4000,
+    kNoticeChartSpacing = 0x1000000,
+    kNoticeChartBoxLevel = 0x100,
+    kNoticeChartOtherDesign = 0x8000,
+    kNoticeRestriction = 0x2000000,
+    kNoticeRestrictionAfter = 0x2000,
+    kNoticeDrawingDefaults = 0x2000,
+    kNoticeFieldCtgDefaults = 0x1000,
+};
+
+// Ids of the two project-level default maps and of the box-level list of a design.
+constexpr int32_t kDrawingDefaultsId = -36;
+constexpr int32_t kFieldCtgDefaultsId = -48;
+constexpr int32_t kBoxListId = -1;
+
+constexpr int32_t kRecordIds[CDesignItem::kRecordCount] = {
+    kItemPropFirstRecord, kItemPropSecondRecord, kItemPropThirdRecord};
+
+// No owner chain of a real project is this long; the bound keeps a damaged one finite.
+constexpr int kMaxOwnerSteps = 1 << 16;
+
+CDataUnknown* FindOwnerOfType(CDataUnknown* object, int32_t typeCode)
+{
+    for (int steps = 0; object && steps < kMaxOwnerSteps; ++steps) {
+        if (object->GetTypeCode() == typeCode) {
+            return object;
+        }
+        object = object->GetOwner();
+    }
+    return nullptr;
+}
+
+int32_t ReadInt(const void* value)
+{
+    return value ? *static_cast<const int32_t*>(value) : 0;
+}
+
+// The undo writer of an item: every property a kind writes becomes the old value of that
+// property.
+class CUndoAction final : public XAction {
+public:
+    explicit CUndoAction(CDesignItem& item) : m_item(item) {}
+    void OnProperty(int32_t propertyId, const void* value, int32_t length) override
+    {
+        if (propertyId == kEndOfProperties) {
+            return;
+        }
+        if (CDataFactory* factory = m_item.GetDataFactory()) {
+            factory->RecordValueBefore(&m_item, propertyId, value, length);
+        }
+    }
+
+private:
+    CDesignItem& m_item;
+};
+
+}  // namespace
+
+XPtr<CDesignItem> CDesignItem::Make(CDataUnknown* owner, int32_t id)
+{
+    return XPtr<CDesignItem>(new CDesignItem(owner, id));
+}
+
+CDesignItem::CDesignItem(CDataUnknown* owner, int32_t id) : CDataTNamed(owner, id) {}
+
+int32_t CDesignItem::Kind() const
+{
+    return m_held ? m_held->GetPropId() : kNoKind;
+}
+
+void CDesignItem::ReleaseRecords()
+{
+    for (XPtr<CDataCached>& record : m_records) {
+        record.ResetObjectPtr();
+    }
+}
+
+XStyleDefaultsSource* CDesignItem::DefaultsSource() const
+{
+    CDataFactory* factory = GetDataFactory();
+    return factory ? dynamic_cast<XStyleDefaultsSource*>(factory->GetOwnerInterface()) : nullptr;
+}
+
+CDataUnknown* CDesignItem::DesignMap() const
+{
+    CDataUnknown* list = GetOwner();
+    return list ? list->GetOwner() : nullptr;
+}
+
+bool CDesignItem::KeepsGivenFieldsOnly()
+{
+    CDataUnknown* list = GetOwner();
+    return !list || list->GetTypeCode() != kTypeDesignList || GetTypeCode() == kTypeEasyDesign;
+}
+
+bool CDesignItem::GetDesignItemStyle(CDesignItemStyle& style)
+{
+    const uint32_t wanted = style.mask ? style.mask : CDesignItemStyle::kAllFieldsMask;
+    style.mask = 0;
+    if (wanted & CDesignItemStyle::kMaskPropKind) {
+        style.propKind = Kind();
+        style.mask |= CDesignItemStyle::kMaskPropKind;
+    }
+    if (wanted & CDesignItemStyle::kMaskPropFields) {
+        style.propFields = m_held ? static_cast<int32_t>(m_held->GetMask()) : 0;
+        style.mask |= CDesignItemStyle::kMaskPropFields;
+    }
+    return true;
+}
+
+bool CDesignItem::GetItemStyleObject(int32_t kind, XPtr<XObj>& out)
+{
+    if (!m_held || Kind() != kind) {
+        out.ResetObjectPtr();
+        return false;
+    }
+    out = XPtr<XObj>(static_cast<XChDesignItem*>(this));
+    return true;
+}
+
+bool CDesignItem::GetStyle(XProperty& property, uint8_t /*flag*/)
+{
+    const uint32_t wanted = property.GetMask() ? property.GetMask() : ~0U;
+    property.ClearFieldMask(~0U);
+    property.SetMask(0);
+    if (property.GetPropId() == kPropDesignItemStyle) {
+        auto* typed = dynamic_cast<XPropT<CDesignItemStyle>*>(&property);
+        if (!typed) {
+            return false;
+        }
+        CDesignItemStyle& record = typed->GetRecord();
+        record.mask = wanted & CDesignItemStyle::kAllFieldsMask;
+        GetDesignItemStyle(record);
+        property.OrFieldMask(CDesignItemStyle::kAllFieldsMask);
+        return true;
+    }
+    if (!m_held || m_held->GetPropId() != property.GetPropId()) {
+        return false;
+    }
+    const uint32_t all = m_held->GetAllFieldsMask();
+    const uint32_t held = m_held->GetMask();
+    m_held->SetMask(all);
+    property.SetMask(all & ~wanted);
+    property.Merge(m_held.Get(), 0);
+    property.SetMask(wanted & held);
+    CDataUnknown* map = DesignMap();
+    property.OrFieldMask(map && map->GetTypeCode() == kTypeBoxDesign ? all : held);
+    m_held->SetMask(held);
+    return true;
+}
+
+void CDesignItem::SetStyle(XProperty& property)
+{
+    if (property.GetPropId() == kPropDesignItemStyle) {
+        auto* typed = dynamic_cast<XPropT<CDesignItemStyle>*>(&property);
+        if (!typed) {
+            return;
+        }
+        const CDesignItemStyle& record = typed->GetRecord();
+        if ((record.mask & CDesignItemStyle::kMaskPropKind) && record.propKind != Kind()) {
+            CDataUnknown* owner = GetOwner();
+            if (owner && owner->GetTypeCode() == kTypeProject &&
+                std::find(std::begin(kNamedStyleKinds), std::end(kNamedStyleKinds),
+                          record.propKind) == std::end(kNamedStyleKinds)) {
+                SetLastError(kErrorRefused);
+            }
+            SetProperty(kItemPropKind, &record.propKind, 0);
+        }
+        if ((record.mask & CDesignItemStyle::kMaskPropFields) && m_held) {
+            const int32_t fields =
+                record.propFields & static_cast<int32_t>(m_held->GetAllFieldsMask());
+            SetProperty(kItemPropFieldMask, &fields, 0);
+        }
+        return;
+    }
+    if (!m_held || m_held->GetPropId() != property.GetPropId()) {
+        return;
+    }
+    const uint32_t all = m_held->GetAllFieldsMask();
+    const uint32_t admitted = m_held->GetMask() & property.GetMask() & m_held->GetMarkedMask();
+    if (admitted == 0) {
+        return;
+    }
+    XPtr<XProperty> clone;
+    if (!m_held->Clone(&clone) || !clone) {
+        return;
+    }
+    clone->SetMask(all & ~admitted);
+    clone->Merge(&property, 0);
+    // Every field goes to the kind: those not admitted hold the item's own values.
+    clone->SetMask(all);
+    if (const DesignItemKindHandlers* handlers = FindDesignItemKindHandlers(Kind())) {
+        if (handlers->ApplyStyle) {
+            handlers->ApplyStyle(*this, *clone);
+        }
+    }
+}
+
+int32_t CDesignItem::SetPropertyById(int32_t propertyId, const void* value, int32_t extra)
+{
+    switch (propertyId) {
+        case kItemPropKind:
+            if (value) {
+                SetKind(ReadInt(value));
+            }
+            return 0;
+        case kItemPropFieldMask:
+            if (value && m_held) {
+                SetFieldMask(static_cast<uint32_t>(ReadInt(value)));
+            }
+            return 0;
+        case kPropIdName:
+        case kPropIdStorageNumber:
+            return CDataTNamed::SetPropertyById(propertyId, value, extra);
+        default:
+            break;
+    }
+    if (!m_held) {
+        return 0;
+    }
+    const int32_t kind = Kind();
+    const DesignItemKindHandlers* handlers = FindDesignItemKindHandlers(kind);
+    if (!handlers || !handlers->SetKindProperty) {
+        return 0;
+    }
+    if (handlers->SetKindProperty(*this, propertyId, value, extra) != 0) {
+        NotifyDesignItemChanged(kind);
+    }
+    return 0;
+}
+
+void CDesignItem::RecordAll()
+{
+    CDataFactory* factory = GetDataFactory();
+    if (!factory || !m_held) {
+        return;
+    }
+    CUndoAction action(*this);
+    if (const DesignItemKindHandlers* handlers = FindDesignItemKindHandlers(Kind())) {
+        if (handlers->WriteKindProperties) {
+            handlers->WriteKindProperties(*this, action);
+        }
+    }
+    for (int i = 0; i < kRecordCount; ++i) {
+        factory->RecordReferenceBefore(this, kRecordIds[i],
+                                       m_records[static_cast<size_t>(i)].Get());
+    }
+}
+
+void CDesignItem::SetKind(int32_t kind)
+{
+    const int32_t old = Kind();
+    if (kind == old) {
+        return;
+    }
+    CDataFactory* factory = GetDataFactory();
+    if (old != kNoKind && factory) {
+        RecordAll();
+        const int32_t mask = static_cast<int32_t>(m_held->GetMask());
+        factory->RecordValueBefore(this, kItemPropFieldMask, &mask, 0);
+    }
+    if (factory) {
+        factory->RecordValueChange(this, kItemPropKind, &old, &kind, 0, 0);
+    }
+    m_held.ResetObjectPtr();
+    ReleaseRecords();
+    if (kind != kNoKind) {
+        PrepareDesignItemKind(*this, kind);
+    }
+    NotifyDesignItemChanged(kind != kNoKind ? kind : old);
+}
+
+void CDesignItem::SetFieldMask(uint32_t value)
+{
+    const uint32_t all = m_held->GetAllFieldsMask();
+    uint32_t wanted = all;
+    if (KeepsGivenFieldsOnly()) {
+        wanted &= value;
+    }
+    const uint32_t old = m_held->GetMask();
+    if (wanted == old) {
+        return;
+    }
+    if (CDataFactory* factory = GetDataFactory()) {
+        RecordAll();
+        const auto oldValue = static_cast<int32_t>(old);
+        const auto newValue = static_cast<int32_t>(wanted);
+        factory->RecordValueChange(this, kItemPropFieldMask, &oldValue, &newValue, 0, 0);
+    }
+    // The fields that become set take their defaults; the others keep their values.
+    m_held->SetMask(all & (~wanted | old));
+    XPtr<XProperty> defaults;
+    if (CreateProperty(&defaults, m_held->GetPropId())) {
+        ApplyStyleDefaults(defaults.Get(), DefaultsSource());
+        m_held->Merge(defaults.Get(), 0);
+    }
+    const int32_t kind = Kind();
+    ReleaseRecords();
+    PrepareDesignItemKind(*this, kind);
+    if (m_held) {
+        m_held->SetMask(wanted);
+    }
+    NotifyDesignItemChanged(kind);
+}
+
+void CDesignItem::ReinitialiseFromKind()
+{
+    if (m_held) {
+        PrepareDesignItemKind(*this, Kind());
+    }
+}
+
+void CDesignItem::NotifyDesignItemChanged(int32_t kind)
+{
+    CDataFactory* factory = GetDataFactory();
+    if (!factory) {
+        return;
+    }
+    CDataUnknown* map = DesignMap();
+    CDataUnknown* list = GetOwner();
+    if (CChart* chart = FindOwningChart(this)) {
+        CDataUnknown* restriction = FindOwningClampingItem(this);
+        if (!restriction) {
+            uint32_t notice = kNoticeChartOtherDesign;
+            if (map && map->GetTypeCode() == kTypeDesignMap &&
+                map->GetOwner() == static_cast<CDataUnknown*>(chart)) {
+                if (list && list->GetId() != kBoxListId) {
+                    notice = kNoticeChartFieldList;
+                } else if (kind == kPropSubChartStyle) {
+                    notice = kNoticeChartSubChartFormat;
+                } else if (kind == kPropBranchSpacing) {
+                    notice = kNoticeChartSpacing;
+                } else {
+                    notice = kNoticeChartBoxLevel;
+                }
+            }
+            factory->NotifyChanged(chart, notice);
+            return;
+        }
+        CDataUnknown* set = restriction->GetOwner();
+        if (!set || set->GetTypeCode() != kTypeClamping) {
+            factory->NotifyChanged(chart, kNoticeRestriction);
+            factory->NotifyChanged(chart, kNoticeRestrictionAfter);
+        }
+        return;
+    }
+    // A restriction of the project reaches the charts once restrictions say whom they
+    // apply to; until then none applies to the whole project.
+    CDataUnknown* owner = GetOwner();
+    if (owner && owner->GetTypeCode() == kTypeProject) {
+        factory->NotifyChanged(this, kNoticeItem);
+        return;
+    }
+    if (!map) {
+        return;
+    }
+    CDataUnknown* mapOwner = map->GetOwner();
+    const bool underProject = mapOwner && mapOwner->GetTypeCode() == kTypeProject;
+    if (map->GetTypeCode() == kTypeDesignMap && underProject &&
+        map->GetId() == kDrawingDefaultsId) {
+        factory->NotifyChanged(mapOwner, kNoticeDrawingDefaults);
+    } else if (map->GetTypeCode() == kTypeDesignMap && underProject &&
+               map->GetId() == kFieldCtgDefaultsId) {
+        factory->NotifyChanged(mapOwner, kNoticeFieldCtgDefaults);
+    } else if (map->GetTypeCode() == kTypeBoxDesign) {
+        factory->NotifyChanged(map, kNoticeItem);
+    }
+}
+
+bool CDesignItem::Attach()
+{
+    CStructureRecordOnExit record(this);
+    return CDataTNamed::Attach();
+}
+
+void CDesignItem::unComplete()
+{
+    CDataFactory* factory = GetDataFactory();
+    const bool replaying = !factory || factory->IsReplaying() || factory->IsRecordingSuspended();
+    CDataUnknown* owner = GetOwner();
+    if (!replaying && owner && owner->GetTypeCode() == kTypeProject) {
+        // The project keeps the items it owns in a collection that they leave.
+        CDataUnknown* pair[2] = {this, nullptr};
+        owner->SetProperty(kStructureBefore, pair, kTypeDesignItem);
+    }
+    CStructureRecordOnEntry record(this);
+    CDataTNamed::unComplete();
+}
+
+void CDesignItem::RemapReferences(XRefMapper& mapper)
+{
+    for (XPtr<CDataCached>& record : m_records) {
+        if (!record) {
+            continue;
+        }
+        XPtr<CDataUnknown> mapped = mapper.MapObject(record.Get());
+        record = XPtr<CDataCached>::Cast(mapped.Root());
+    }
+    RemapDesignItemKindReferences(*this, mapper);
+}
+
+void CDesignItem::WriteReferences(XAction& action)
+{
+    for (const XPtr<CDataCached>& record : m_records) {
+        if (record) {
+            action.OnReference(record.Get());
+        }
+    }
+    WriteDesignItemKindReferences(*this, action);
+    CDataTNamed::WriteReferences(action);
+}
+
+void CDesignItem::WriteProperties(XAction& action)
+{
+    if (m_held) {
+        const int32_t kind = Kind();
+        const auto mask = static_cast<int32_t>(m_held->GetMask());
+        action.OnProperty(kItemPropKind, &kind, 0);
+        action.OnProperty(kItemPropFieldMask, &mask, 0);
+        if (const DesignItemKindHandlers* handlers = FindDesignItemKindHandlers(kind)) {
+            if (handlers->WriteKindProperties) {
+                handlers->WriteKindProperties(*this, action);
+            }
+        }
+    }
+    CDataTNamed::WriteProperties(action);
+}
+
+CChart* FindOwningChart(CDataUnknown* object, XPtr<CDataUnknown>* out)
+{
+    auto* chart = dynamic_cast<CChart*>(FindOwnerOfType(object, kTypeChart));
+    if (out) {
+        *out = XPtr<CDataUnknown>(chart);
+    }
+    return chart;
+}
+
+CDataUnknown* FindOwningClampingItem(CDataUnknown* object, XPtr<CDataUnknown>* out)
+{
+    CDataUnknown* item = FindOwnerOfType(object, kTypeClampingItem);
+    if (out) {
+        *out = XPtr<CDataUnknown>(item);
+    }
+    return item;
+}
+
+bool IsNotSingleChar(const QString& text, QChar ch)
+{
+    return text.size() != 1 || text.at(0) != ch;
+}
+
+}  // namespace ywx
