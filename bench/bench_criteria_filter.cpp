@@ -61,18 +61,21 @@ void RunFilter(benchmark::State& state, bool deep, int32_t options)
     StartModel();
     qvbench::CBenchProjects projects;
     XPtr<CProject> project = projects.Make();
+    project->BeginEdit();
     XPtr<XChFieldDef> field;
     project->CreateFieldDef(&field, -1);
-    const QString name = QStringLiteral("Name");
+    const QString name = QStringLiteral("Dept");
     field->AsDataObject()->SetProperty(kPropIdName, name.utf16(),
                                        static_cast<int32_t>(name.size()));
     expression::CParser parser(false, nullptr, false, true);
     XPtr<CExpression> expression =
-        parser.Parse(QStringLiteral("[Name] = \"x\" AND LEVEL > 2"), project.Get());
+        parser.Parse(QStringLiteral("[Dept] = \"x\" AND ABSLEVEL > 2"), project.Get());
     XPtr<XChCriteria> criteria;
     project->CreateCriteria(&criteria, -1);
     if (!criteria || !expression) {
-        state.SkipWithError("no criteria");
+        static std::string error;
+        error = (criteria ? parser.GetErrorText() : QStringLiteral("no criteria")).toStdString();
+        state.SkipWithError(error.c_str());
         return;
     }
     criteria->AsDataObject()->SetName(XVariant::InitObject(expression.Get()));
@@ -83,6 +86,7 @@ void RunFilter(benchmark::State& state, bool deep, int32_t options)
         return;
     }
     group->AsDataObject()->SetProperty(kGroupPropValue, &options, 0);
+    project->EndEdit();
     const auto count = static_cast<int32_t>(state.range(0));
     CFilterChart chart(count, deep, field->GetId());
     for (auto _ : state) {
