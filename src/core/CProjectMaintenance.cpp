@@ -687,7 +687,7 @@ void CProject::RefreshGroupFlags()
     std::vector<XPtr<CDataUnknown>> groups(m_groups.Items().begin(), m_groups.Items().end());
     for (const XPtr<CDataUnknown>& group : groups) {
         XPtr<XChExpGroup> typed = XPtr<XChExpGroup>::Cast(group.Root());
-        const bool passes = typed && typed->TestExpression();
+        const bool passes = typed && typed->DependsOnUnusableField();
         const bool flag = !passes && GetExpGroupStyleFlag(*group);
         XPtr<XProperty> property;
         auto* style = CreateProperty(&property, kPropExpGroupStyle)

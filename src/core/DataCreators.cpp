@@ -4,6 +4,8 @@
 
 #include "core/CDataFactory.h"
 #include "definitions/CConstant.h"
+#include "definitions/CCriteria.h"
+#include "definitions/CRefGroup.h"
 #include "entities/CFieldVal.h"
 #include "entities/CScenario.h"
 #include "model/CChart.h"
@@ -191,6 +193,9 @@ void RegisterDataCreators()
     BindCreateFunction(kTypeRecord, &CRecord::Creator);
     BindCreateFunction(kTypeFieldVal, &CFieldVal::Creator);
     BindCreateFunction(kTypeConstant, &CConstant::Create);
+    BindCreateFunction(kTypeCriteria, &CCriteria::Create);
+    BindCreateFunction(kTypeRefGroup, &CRefGroup::Create);
+    BindCreateFunction(kTypeRefGroup, &CRefGroup::CreateUnderProject, kCreateUnderProject);
     BindCreateFunction(kTypeChart, &CChart::Creator);
     BindCreateFunction(kTypePosition, &CPosition::Creator);
 }

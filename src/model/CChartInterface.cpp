@@ -6,6 +6,7 @@
 #include "entities/XChScenario.h"
 #include "entities/XChSubChart.h"
 #include "model/XChHierarchy.h"
+#include "model/XChPosition.h"
 #include "model/XChart.h"
 #include "reports/XChProfile.h"
 #include "reports/XChReport.h"
@@ -83,6 +84,12 @@ bool XChart::GetFirstShownSubChart(XPtr<XChSubChart>& out)
 {
     return NotFound(out);
 }
+bool XChart::BeginRefGroupPass(XPtr<XChPosition>& root)
+{
+    root.ResetObjectPtr();
+    return false;
+}
+
 int32_t XChart::GetRefGroup(XPtr<XChExpGroup>& out)
 {
     return NoId(out);

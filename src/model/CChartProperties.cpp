@@ -3,6 +3,7 @@
 
 #include "core/CProject.h"
 #include "core/XCommand.h"
+#include "definitions/CExpressionOnDemand.h"
 #include "definitions/XChConstant.h"
 #include "definitions/XChExpGroup.h"
 #include "definitions/XChFieldDef.h"
@@ -67,23 +68,6 @@ public:
 
 private:
     XProject* m_project;
-};
-
-// The expression of a split, written in its stored form only when the writer asks for it.
-class CExpressionOnDemand final : public XAction::XOnDmnd {
-public:
-    CExpressionOnDemand(int32_t propertyId, const QByteArray& bytes)
-        : m_propertyId(propertyId), m_bytes(bytes)
-    {
-    }
-    void WriteTo(XAction& action) override
-    {
-        action.OnProperty(m_propertyId, m_bytes.constData(), static_cast<int32_t>(m_bytes.size()));
-    }
-
-private:
-    int32_t m_propertyId;
-    const QByteArray& m_bytes;
 };
 
 void ExpressionBytes(const CExpression* expression, QByteArray& out)
@@ -648,7 +632,6 @@ void CChart::WriteProperties(XAction& action)
     action.OnProperty(kChartPropValue116, &m_value116, 1);
     action.OnProperty(kChartPropValue132, &m_value132, 1);
 
-    QByteArray expression;
     if (version >= kVersion600) {
         action.OnProperty(kChartPropValue212, &m_value212, 1);
         action.OnProperty(kChartPropBackground, &m_background, 1);
@@ -674,8 +657,10 @@ void CChart::WriteProperties(XAction& action)
                 break;
             }
             case CSplitStyle::kSplitByExpression: {
-                SplitExpressionBytes(expression);
-                CExpressionOnDemand onDemand(kChartPropSplitExpression, expression);
+                CExpression* split = SplitExpression();
+                CExpressionOnDemand onDemand(
+                    split && !split->IsEmpty() ? XPtr<CExpression>(split) : XPtr<CExpression>(),
+                    kChartPropSplitExpression);
                 action.OnPropertyOnDemand(onDemand);
                 break;
             }

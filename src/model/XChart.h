@@ -129,6 +129,14 @@ public:
     // The position after this one in its ring of the chart; null when it is in none.
     virtual XChPosition* FindRingSuccessor(XChPosition* /*position*/) { return nullptr; }
 
+    // The pass through which the chart's filter group marks its boxes: the pass begins (the
+    // chart's filter mode reset) and hands out the top box, false when there is none; each box
+    // gets its marks (bits 0x10, 0x20, 0x40 of its state word); the end sets the filter mode
+    // from the group's options.
+    virtual bool BeginRefGroupPass(XPtr<XChPosition>& root);
+    virtual void SetPositionMarks(XChPosition* /*position*/, uint32_t /*marks*/) {}
+    virtual void EndRefGroupPass() {}
+
 protected:
     ~XChart() override = default;
 };

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "core/XIterator.h"
 #include "core/XObj.h"
 #include "core/XPtr.h"
 
@@ -31,6 +32,24 @@ public:
     }
     // Brings the layout into its normal form, so that equal layouts compare equal.
     virtual void Normalize() {}
+    // The field definitions the layout shows; false with an empty out pointer when it shows
+    // none.
+    virtual bool GetFieldDefinitions(ywx::XPtr<ywx::XIterator>* out)
+    {
+        if (out) {
+            out->ResetObjectPtr();
+        }
+        return false;
+    }
+    // The item in the cell at (column, row); rows -4 to -1 are the header and footer bands.
+    // False with an empty out pointer for an empty cell.
+    virtual bool GetItemAt(int32_t /*column*/, int32_t /*row*/, ywx::XPtr<ywx::XObj>* out)
+    {
+        if (out) {
+            out->ResetObjectPtr();
+        }
+        return false;
+    }
 
 protected:
     ~ILSBoxLayout() override = default;

@@ -81,6 +81,8 @@ constexpr CResString kStrings[] = {
     {3286, QT_TRANSLATE_NOOP("StringTable", "Dir Subordinates")},
     {3285, QT_TRANSLATE_NOOP("StringTable", "Dir Sub and Mgr")},
     {3289, QT_TRANSLATE_NOOP("StringTable", "Top of Chart")},
+    // The name of the project's built-in criteria.
+    {7035, QT_TRANSLATE_NOOP("StringTable", "All Boxes")},
     // The name of the project's built-in date constant.
     {7042, QT_TRANSLATE_NOOP("StringTable", "TODAY")},
     // Field types, short names.

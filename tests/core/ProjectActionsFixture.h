@@ -101,7 +101,7 @@ public:
 class CFlagGroup final : public CFakeEntity<XChExpGroup> {
 public:
     using CFakeEntity::CFakeEntity;
-    bool TestExpression() override { return m_test; }
+    bool DependsOnUnusableField() override { return m_test; }
     bool GetStyle(XProperty& property, uint8_t flag) override
     {
         auto* style = dynamic_cast<XPropT<CExpGroupStyle>*>(&property);
