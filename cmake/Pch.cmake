@@ -2,8 +2,10 @@
 # once per kind of target instead of once per source. The layer libraries share one header built
 # with the first of them; the test programs share one built with the first test program (their
 # code model differs from the libraries', so they cannot reuse the libraries' header).
-# Configure with -DQV_PCH=OFF to check that every source still includes what it uses.
-option(QV_PCH "Use precompiled headers" ON)
+# Off by default: under the sanitizers the header is large enough that small sources compile
+# slower with it, and the compiler cache, which carries the checks from one clean clone to the
+# next, hits reliably only without it. Configure with -DQV_PCH=ON to try it.
+option(QV_PCH "Use precompiled headers" OFF)
 
 set(QV_PCH_HEADERS
     <algorithm> <array> <cmath> <cstddef> <cstdint> <cstring> <functional> <limits> <map>

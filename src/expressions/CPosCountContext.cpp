@@ -19,10 +19,7 @@
 #include "styles/XPropT.h"
 #include "util/XLocaleInfo.h"
 
-#if __has_include("model/PositionLevel.h")
 #include "model/PositionLevel.h"
-#define QV_HAS_POSITION_LEVEL 1
-#endif
 
 namespace ywxutils {
 
@@ -279,7 +276,6 @@ int32_t CPosCountContext::GetLevel()
     if (m_knownLevel != kUnknown) {
         return m_knownLevel;
     }
-#ifdef QV_HAS_POSITION_LEVEL
     // The level counted from the top is kept for every box passed on the way up, so a batch
     // over a chart steps up from each box only to the nearest box already counted.
     if (!IsLevelLinkKind(m_position->GetKind())) {
@@ -320,9 +316,6 @@ int32_t CPosCountContext::GetLevel()
     }
     m_knownLevel = m_countedLevels[m_position];
     return m_knownLevel;
-#else
-    return 0;
-#endif
 }
 
 bool CPosCountContext::GetRecordDepth(int32_t& out)

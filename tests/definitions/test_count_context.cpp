@@ -144,3 +144,34 @@ TEST_F(CountContextTest, AbsoluteLevelIsTheRecordDepthAndWalksEachRecordOnce)
 
 }  // namespace
 }  // namespace qvtest
+
+namespace qvtest {
+namespace {
+
+// RELLEVEL is the box's level in its chart, the same as the chart's own level routine gives,
+// also when an earlier box of the batch has already been counted and a group sits between.
+TEST_F(CountContextTest, RelativeLevelFollowsThePositionLevelThroughGroups)
+{
+    XPtr<CTreeBox> top(new CTreeBox(4));
+    XPtr<CTreeBox> group(new CTreeBox(6));
+    XPtr<CTreeBox> child(new CTreeBox(4));
+    XPtr<CTreeBox> grandchild(new CTreeBox(4));
+    group->m_parent = top.Get();
+    child->m_parent = group.Get();
+    grandchild->m_parent = child.Get();
+    XPtr<CPosCountContext> context(new CPosCountContext(m_project.Get(), false));
+    const auto relLevel = [&](CTreeBox* box) {
+        context->SetPosition(box, nullptr);
+        XVariant value;
+        EXPECT_TRUE(context->GetVariable(QStringLiteral("RelLevel"), value));
+        return value.GetDouble();
+    };
+    for (CTreeBox* box : {child.Get(), grandchild.Get(), top.Get(), group.Get()}) {
+        EXPECT_EQ(relLevel(box), ywx::GetPositionLevel(box)) << box->GetKind();
+    }
+    EXPECT_EQ(relLevel(grandchild.Get()), 3.0);
+    EXPECT_EQ(relLevel(group.Get()), -1.0);
+}
+
+}  // namespace
+}  // namespace qvtest
