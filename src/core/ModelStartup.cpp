@@ -6,6 +6,8 @@
 #include "definitions/CFieldDef.h"
 #include "definitions/StyleDefaultsRegistry.h"
 #include "model/CPosition.h"
+#include "storage/CSerializer.h"
+#include "storage/CollectUnusedFieldDefs.h"
 #include "styles/FormatRecordTypes.h"
 #include "styles/StylePropertyKinds.h"
 
@@ -21,6 +23,8 @@ void StartModel()
         RegisterStyleDefaults();
         RegisterFormatRecordTypes();
         CPosition::InstallServices();
+        StartStorage();
+        CCollectFDAction::RegisterBuiltInReferences();
     });
 }
 
