@@ -689,7 +689,7 @@ int32_t CProject::CreateTyped(int32_t typeCode, XPtr<I>* out, int32_t id)
 
 void CProject::GetFieldDefs(XPtr<XIterator>* out)
 {
-    GetObjectsOfType(this, kTypeFieldDef, out);
+    ywx::GetObjectsOfType(this, kTypeFieldDef, out);
 }
 
 bool CProject::FindFieldDef(int32_t id, XPtr<XChFieldDef>* out)
@@ -743,7 +743,7 @@ bool CProject::GetMainSubChart(XPtr<XChSubChart>* out)
 
 void CProject::GetScenarios(XPtr<XIterator>* out)
 {
-    GetObjectsOfType(this, kTypeScenario, out);
+    ywx::GetObjectsOfType(this, kTypeScenario, out);
 }
 
 bool CProject::FindScenario(int32_t id, XPtr<XChScenario>* out)
@@ -753,7 +753,7 @@ bool CProject::FindScenario(int32_t id, XPtr<XChScenario>* out)
 
 void CProject::GetEasyDesigns(XPtr<XIterator>* out)
 {
-    GetObjectsOfType(this, kTypeEasyDesign, out);
+    ywx::GetObjectsOfType(this, kTypeEasyDesign, out);
 }
 
 bool CProject::FindEasyDesign(int32_t id, XPtr<XChEasyDesign>* out)
@@ -763,7 +763,7 @@ bool CProject::FindEasyDesign(int32_t id, XPtr<XChEasyDesign>* out)
 
 void CProject::GetBoxDesigns(XPtr<XIterator>* out)
 {
-    GetObjectsOfType(this, kTypeBoxDesign, out);
+    ywx::GetObjectsOfType(this, kTypeBoxDesign, out);
 }
 
 bool CProject::FindBoxDesign(int32_t id, XPtr<XChBoxDesign>* out)
@@ -778,7 +778,7 @@ int32_t CProject::CreateBoxDesign(XPtr<XChBoxDesign>* out, int32_t id)
 
 void CProject::GetCriteria(XPtr<XIterator>* out)
 {
-    GetObjectsOfType(this, kTypeCriteria, out);
+    ywx::GetObjectsOfType(this, kTypeCriteria, out);
 }
 
 bool CProject::FindCriteria(int32_t id, XPtr<XChCriteria>* out)
@@ -793,7 +793,7 @@ int32_t CProject::CreateCriteria(XPtr<XChCriteria>* out, int32_t id)
 
 void CProject::GetRefGroups(XPtr<XIterator>* out)
 {
-    GetObjectsOfType(this, kTypeRefGroup, out);
+    ywx::GetObjectsOfType(this, kTypeRefGroup, out);
 }
 
 bool CProject::FindRefGroup(int32_t id, XPtr<XChExpGroup>* out)
@@ -803,7 +803,7 @@ bool CProject::FindRefGroup(int32_t id, XPtr<XChExpGroup>* out)
 
 void CProject::GetProfiles(XPtr<XIterator>* out)
 {
-    GetObjectsOfType(this, kTypeProfile, out);
+    ywx::GetObjectsOfType(this, kTypeProfile, out);
 }
 
 bool CProject::FindProfile(int32_t id, XPtr<XChProfile>* out)
@@ -818,7 +818,7 @@ int32_t CProject::CreateProfile(XPtr<XChProfile>* out)
 
 void CProject::GetReports(XPtr<XIterator>* out)
 {
-    GetObjectsOfType(this, kTypeReport, out);
+    ywx::GetObjectsOfType(this, kTypeReport, out);
 }
 
 bool CProject::FindReport(int32_t id, XPtr<XChReport>* out)
@@ -877,7 +877,7 @@ bool CProject::GetTracking(XPtr<XChTracking>* out)
 
 void CProject::GetSummaries(XPtr<XIterator>* out)
 {
-    GetObjectsOfType(this, kTypeSummary, out);
+    ywx::GetObjectsOfType(this, kTypeSummary, out);
 }
 
 bool CProject::FindSummary(int32_t id, XPtr<XChSummary>* out)
@@ -892,7 +892,7 @@ int32_t CProject::CreateSummary(XPtr<XChSummary>* out)
 
 void CProject::GetConstants(XPtr<XIterator>* out)
 {
-    GetObjectsOfType(this, kTypeConstant, out);
+    ywx::GetObjectsOfType(this, kTypeConstant, out);
 }
 
 bool CProject::FindConstant(int32_t id, XPtr<XChConstant>* out)
@@ -902,7 +902,7 @@ bool CProject::FindConstant(int32_t id, XPtr<XChConstant>* out)
 
 void CProject::GetIndexes(XPtr<XIterator>* out)
 {
-    GetObjectsOfType(this, kTypeIndex, out);
+    ywx::GetObjectsOfType(this, kTypeIndex, out);
 }
 
 bool CProject::FindIndex(int32_t id, XPtr<XChIndex>* out)
@@ -917,7 +917,7 @@ int32_t CProject::CreateIndex(XPtr<XChIndex>* out)
 
 void CProject::GetAuthors(XPtr<XIterator>* out)
 {
-    GetObjectsOfType(this, kTypeAuthor, out);
+    ywx::GetObjectsOfType(this, kTypeAuthor, out);
 }
 
 void CProject::AddAuthor(const QString* name, const QString* text)

@@ -132,26 +132,26 @@ public:
     bool GetDefaultBoxLayout(XPtr<CDataCached>* out) override;
     bool GetPictureStore(XPtr<ywxpu::IPUPicture>* out) override;
 
-    // XSaveChoice: a project is saved whole, with no selection.
-    bool IsInSavedPart(XObj*) override { return false; }
-    XObj* GetSavedRoot() override { return static_cast<XProject*>(this); }
-    int GetSavedPartKind() override { return 0; }
-    bool GetSavedSelection(XPtr<XObj>* out) override
+    // XSaveChoice: a project saves itself whole, every object of each type, with no options.
+    bool ConfirmLosses(XIterator*) override { return false; }
+    XObj* GetSaveObject() override { return static_cast<XProject*>(this); }
+    int32_t GetCopyMode() override { return 0; }
+    bool GetObjectsOfType(int32_t, XPtr<XIterator>* out) override
     {
         if (out) {
             *out = nullptr;
         }
         return true;
     }
-    bool GetSavedAnchor(XPtr<XObj>* out) override
+    bool GetExtraObjects(XPtr<XIterator>* out) override
     {
         if (out) {
             *out = nullptr;
         }
         return false;
     }
-    bool IsSelectionSave() override { return false; }
-    bool IsWholeSave() override { return true; }
+    bool GetSaveOptions(uint32_t*) override { return false; }
+    bool AcceptCopy(XObj*) override { return true; }
     int32_t GetSequenceCounter() override;
     void GetBlob(XVariant& out) override { out = m_blob; }
     bool GetOption(int32_t code, int32_t index, XVariant& out) override;
@@ -210,11 +210,11 @@ public:
     void DetachChild(CDataUnknown* child) override;
     bool FindObject(int32_t typeCode, int32_t id, XPtr<CDataUnknown>& out) override;
     void GetObjects(int32_t typeCode, XPtr<XIterator>& out) override;
-    using XProject::GetConstants;
-    using XProject::GetFieldDefs;
     using CDataUnknown::FindObject;
     using CDataUnknown::GetObjects;
     using CDataUnknown::GetValue;
+    using XProject::GetConstants;
+    using XProject::GetFieldDefs;
     void AcceptAction(XAction& action) override;
     bool HasName() override { return false; }
     void GetDisplayName(QString& out) override;

@@ -7,6 +7,8 @@
 #include "definitions/DesignItemKinds.h"
 #include "definitions/StyleDefaultsRegistry.h"
 #include "model/CPosition.h"
+#include "storage/CSerializer.h"
+#include "storage/CollectUnusedFieldDefs.h"
 #include "styles/FormatRecordTypes.h"
 #include "styles/StylePropertyKinds.h"
 
@@ -23,6 +25,8 @@ void StartModel()
         RegisterDesignItemKinds();
         RegisterFormatRecordTypes();
         CPosition::InstallServices();
+        StartStorage();
+        CCollectFDAction::RegisterBuiltInReferences();
     });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <cstdint>
 
 #include "core/XObj.h"
@@ -32,6 +33,11 @@ public:
     static constexpr int32_t kHostOptionKeys = 1;
     // The table of a kind: its count, and the pairs in *keys; 0 and null for other kinds.
     virtual int32_t GetOptionKeys(int32_t kind, const SOptionKey** keys) = 0;
+    // A text the application keeps by kind (the chart folders of kinds 0 to 3 among them);
+    // false when it has none.
+    virtual bool GetText(int32_t /*kind*/, QString& /*out*/, bool /*asPath*/) { return false; }
+    // Asked between the steps of long runs (loads, design application); true ends them.
+    virtual bool StopRequested() { return false; }
 
 protected:
     ~XBacking() override = default;

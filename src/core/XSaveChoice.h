@@ -1,26 +1,30 @@
 #pragma once
 
+#include <cstdint>
+
 #include "core/XObj.h"
 #include "core/XPtr.h"
 
 namespace ywx {
 
-// What the save code asks of the thing it saves: a part of a project (a selection, a branch)
-// or a whole project. A project answers that it is saved whole, with no selection.
+class XIterator;
+
+// What a save is asked to do: the object to save (a project, chart, sub-chart or selection),
+// the definitions to take along and the options. A project answers for its own saves: the
+// whole project, every object of each type, no options.
 class XSaveChoice : public virtual XObj {
 public:
-    // Whether the object belongs to the part being saved (a whole project names no part).
-    virtual bool IsInSavedPart(XObj* object) = 0;
-    // The object whose data is saved.
-    virtual XObj* GetSavedRoot() = 0;
-    // The kind of the saved part; 0 for a whole project.
-    virtual int GetSavedPartKind() = 0;
-    // The selection that is saved; a whole project clears the out pointer and answers true.
-    virtual bool GetSavedSelection(XPtr<XObj>* out) = 0;
-    // The anchor of the saved part; a whole project has none.
-    virtual bool GetSavedAnchor(XPtr<XObj>* out) = 0;
-    virtual bool IsSelectionSave() = 0;
-    virtual bool IsWholeSave() = 0;
+    // Given what the writer cannot keep, whether to go on.
+    virtual bool ConfirmLosses(XIterator* /*problems*/) { return false; }
+    virtual XObj* GetSaveObject() = 0;
+    virtual int32_t GetCopyMode() = 0;
+    // True with no iterator: every object of the type.
+    virtual bool GetObjectsOfType(int32_t typeCode, XPtr<XIterator>* out) = 0;
+    virtual bool GetExtraObjects(XPtr<XIterator>* /*out*/) { return false; }
+    // The option word; false when there is none.
+    virtual bool GetSaveOptions(uint32_t* /*out*/) { return false; }
+    // Asked about the project that a partial save copied; false drops it.
+    virtual bool AcceptCopy(XObj* /*project*/) { return true; }
 
 protected:
     ~XSaveChoice() override = default;

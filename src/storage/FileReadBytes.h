@@ -25,6 +25,7 @@ public:
     bool Rewind() override;
 
     int ErrorWord() const { return m_error; }
+    const QString& Path() const { return m_path; }
 
 private:
     void Open();

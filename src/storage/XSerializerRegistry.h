@@ -9,18 +9,50 @@
 namespace ywx {
 
 class CProject;
+class XIterator;
+struct CChartFileInfo;
 class XReadBytes;
 class XSaveBytes;
 
 // A format module's reader, handed to the project as the parameter of a read command; the
-// project's stream access filter runs it.
+// project's stream access filter runs it: the primary access configures it, then lets it read.
 class XDataReader : public virtual XObj, public XAccessOperation {
+public:
+    // The one setting of a reader; the readers of this family answer 0.
+    virtual int32_t Configure(int32_t /*value*/) { return 0; }
+    // Reads the whole file into the project; a file result code.
+    virtual int32_t Read(CProject& project) = 0;
+    // Fills the information of the file without loading a project.
+    virtual int32_t GetFileInfo(CChartFileInfo& /*info*/) { return kReaderNoFileInfo; }
+
+    int32_t FirstStep(XAccessFilter& filter) final;
+    int32_t MiddleStep(XObj* factory) final;
+    int32_t LastStep(CDataFactory& factory) final;
+
+    // What a reader answers that has no file information to give.
+    static constexpr int32_t kReaderNoFileInfo = 1;
+
 protected:
     ~XDataReader() override = default;
 };
 
-// A format module's writer, handed to the project as the parameter of a write command.
+// A format module's writer, handed to the project as the parameter of a write command; the
+// project's stream access filter runs it: the secondary access starts it, then lets it write.
 class XDataWriter : public virtual XObj, public XAccessOperation {
+public:
+    // True when the format cannot hold parts of the project; problems then lists them. The
+    // default has nothing to report.
+    virtual bool CheckLosses(CProject& project, XPtr<XIterator>& problems);
+    // Prepares the output; a file result code.
+    virtual int32_t Start(int32_t value) = 0;
+    virtual int32_t Write(CProject& project) = 0;
+    // The version code of the format written.
+    virtual int32_t GetTargetVersion() = 0;
+
+    int32_t FirstStep(XAccessFilter& filter) final;
+    int32_t MiddleStep(XObj* filter) final;
+    int32_t LastStep(CDataFactory& factory) final;
+
 protected:
     ~XDataWriter() override = default;
 };

@@ -3,11 +3,11 @@
 #include <stdexcept>
 #include <utility>
 
-#include "styles/IPUPicture.h"
 #include "core/GuidBytes.h"
 #include "core/ProjectFixture.h"
 #include "core/TypedLookups.h"
 #include "styles/CProjectStyle.h"
+#include "styles/IPUPicture.h"
 
 using namespace ywx;
 using namespace qvtest;
@@ -505,12 +505,14 @@ TEST_F(ProjectTest, AProjectIsSavedWholeAndKeepsAPictureStore)
     EXPECT_FALSE(store.IsNull());
 
     XSaveChoice& choice = *project;
-    EXPECT_TRUE(choice.IsWholeSave());
-    EXPECT_FALSE(choice.IsSelectionSave());
-    EXPECT_FALSE(choice.IsInSavedPart(project->GetSavedRoot()));
-    EXPECT_EQ(static_cast<XObj*>(static_cast<XProject*>(project.Get())), choice.GetSavedRoot());
-    XPtr<XObj> selection(project->GetSavedRoot());
-    EXPECT_TRUE(choice.GetSavedSelection(&selection));
-    EXPECT_TRUE(selection.IsNull());
-    EXPECT_FALSE(choice.GetSavedAnchor(&selection));
+    EXPECT_FALSE(choice.ConfirmLosses(nullptr));
+    EXPECT_EQ(static_cast<XObj*>(static_cast<XProject*>(project.Get())), choice.GetSaveObject());
+    EXPECT_EQ(0, choice.GetCopyMode());
+    XPtr<XIterator> objects(new CStdListIterator);
+    EXPECT_TRUE(choice.GetObjectsOfType(kTypeFieldDef, &objects));
+    EXPECT_TRUE(objects.IsNull());
+    EXPECT_FALSE(choice.GetExtraObjects(&objects));
+    uint32_t options = 0;
+    EXPECT_FALSE(choice.GetSaveOptions(&options));
+    EXPECT_TRUE(choice.AcceptCopy(project->GetSaveObject()));
 }

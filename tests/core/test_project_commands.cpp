@@ -18,45 +18,62 @@ using namespace qvtest;
 
 namespace {
 
-// A filter that runs the operations it is handed.
+// A filter that runs the operations it is handed, the way a factory's access filter does.
 class CRunningFilter final : public CObj, public XAccessFilter {
 public:
+    explicit CRunningFilter(CDataFactory* factory) : m_factory(factory) {}
     int32_t RunPrimaryAccess(XAccessOperation& operation) override
     {
-        return operation.FirstStep(*this);
+        const int32_t first = operation.FirstStep(*this);
+        return first != 0 ? first : operation.MiddleStep(static_cast<XObj*>(m_factory));
     }
     int32_t RunSecondaryAccess(XAccessOperation& operation) override
     {
-        return operation.FirstStep(*this);
+        const int32_t middle = operation.MiddleStep(this);
+        return middle != 0 ? middle : operation.LastStep(*m_factory);
     }
     void RequestLoad(CDataUnknown*, uint32_t) override {}
     void GetSelector(XPtr<XObj>& out) override { out.ResetObjectPtr(); }
+
+private:
+    CDataFactory* m_factory;
 };
 
-int32_t MakeRunningFilter(XPtr<XAccessFilter>& out, int32_t, CDataFactory*)
+int32_t MakeRunningFilter(XPtr<XAccessFilter>& out, int32_t, CDataFactory* factory)
 {
-    out = XPtr<XAccessFilter>(new CRunningFilter);
+    out = XPtr<XAccessFilter>(new CRunningFilter(factory));
     return 0;
 }
 
-// A reader or writer that answers a fixed result.
-template <class I>
-class CFixedAccess final : public CObj, public I {
+// A reader that answers a fixed result.
+class CFixedReader final : public CObj, public XDataReader {
 public:
-    explicit CFixedAccess(int32_t result) : m_result(result) {}
-    int32_t FirstStep(XAccessFilter&) override
+    explicit CFixedReader(int32_t result) : m_result(result) {}
+    int32_t Read(CProject&) override
     {
         ++m_runs;
         return m_result;
     }
-    int32_t MiddleStep(XObj*) override { return 0; }
-    int32_t LastStep(CDataFactory&) override { return 0; }
 
     int32_t m_result;
     int m_runs = 0;
 };
-using CFixedReader = CFixedAccess<XDataReader>;
-using CFixedWriter = CFixedAccess<XDataWriter>;
+
+// A writer that answers a fixed result.
+class CFixedWriter final : public CObj, public XDataWriter {
+public:
+    explicit CFixedWriter(int32_t result) : m_result(result) {}
+    int32_t Start(int32_t) override { return 0; }
+    int32_t Write(CProject&) override
+    {
+        ++m_runs;
+        return m_result;
+    }
+    int32_t GetTargetVersion() override { return 0; }
+
+    int32_t m_result;
+    int m_runs = 0;
+};
 
 // A registry whose one reader answers a fixed result, run as the registry runs readers.
 class CFakeRegistry final : public XSerializerRegistry {
