@@ -7,11 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "util/XLocaleInfo.h"
-#include "core/XProjectHost.h"
 #include "core/CDataCached.h"
 #include "core/CProjectRecorder.h"
 #include "core/TypedLookups.h"
+#include "core/XProjectHost.h"
 #include "definitions/XChBoxDesign.h"
 #include "definitions/XChConstant.h"
 #include "definitions/XChCriteria.h"
@@ -33,6 +32,7 @@
 #include "styles/EXProperty.h"
 #include "undo/CDoing.h"
 #include "undo/XChTracking.h"
+#include "util/XLocaleInfo.h"
 
 namespace ywx {
 
@@ -1021,6 +1021,12 @@ void CProject::RegisterStorageKey(XObject* object)
         m_highestProjectId = id;
     }
     m_storageKeys[key] = object;
+    CDataUnknown* data = object->AsDataObject();
+    if (data && data->GetTypeCode() == kTypeChart) {
+        m_chartKeys[key] = object;
+    } else {
+        m_chartKeys.erase(key);
+    }
 }
 
 void CProject::UnregisterStorageKey(XObject* object)
@@ -1030,6 +1036,7 @@ void CProject::UnregisterStorageKey(XObject* object)
     }
     auto it = m_storageKeys.find(object->GetStorageKey());
     if (it != m_storageKeys.end() && it->second == object) {
+        m_chartKeys.erase(it->first);
         m_storageKeys.erase(it);
     }
 }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QUuid>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -385,6 +386,8 @@ private:
     void ComputeUpdateFlags();
     uint32_t UpdateChart(CDataUnknown* chart, uint32_t projectWord, uint32_t fieldWord, bool full);
     void UpdateChangedPositions();
+    // New formula field definitions whose values map other fields reach the dependants hook.
+    void NotifyNewMappedFormulas();
     void DiscardCurrentDoing();
     // Command handlers.
     void RunEmptyCommand();
@@ -447,6 +450,8 @@ private:
     // Objects by storage key; no references held, kept in step by the objects' attach and
     // detach.
     std::unordered_map<int64_t, XObject*> m_storageKeys;
+    // The charts among them, in storage-key order: the end of an edit visits only these.
+    std::map<int64_t, XObject*> m_chartKeys;
     int32_t m_highestProjectId = 0;
     XPtr<CDataUnknown> m_pendingClampingItem;
     XVariant m_blob;
@@ -457,8 +462,10 @@ private:
     int32_t m_doingDepth = 0;
     std::unique_ptr<CDoing> m_doing;
     // Committed steps, newest first, and undone steps, the next to redo first.
-    std::vector<CDoing*> m_undoSteps;
-    std::vector<CDoing*> m_redoSteps;
+    // Both grow and shrink at the front on every edit, undo and redo.
+    using DoingList = std::deque<CDoing*>;
+    DoingList m_undoSteps;
+    DoingList m_redoSteps;
     std::unique_ptr<CProjectRecorder> m_recorder;
     bool m_undoable = false;
     bool m_replaying = false;

@@ -3,13 +3,12 @@
 #include <unordered_set>
 #include <vector>
 
-#include "util/XLocaleInfo.h"
-#include "core/XNotify.h"
 #include "core/CProject.h"
 #include "core/StructureValues.h"
 #include "core/TypeCodes.h"
 #include "core/TypedLookups.h"
 #include "core/XCommand.h"
+#include "core/XNotify.h"
 #include "definitions/XChFieldDef.h"
 #include "model/XChartUpdate.h"
 #include "storage/FileResult.h"
@@ -19,6 +18,7 @@
 #include "styles/EXProperty.h"
 #include "undo/XChTracking.h"
 #include "undo/XTrackItemProcessor.h"
+#include "util/XLocaleInfo.h"
 
 namespace ywx {
 
@@ -194,6 +194,9 @@ void CProject::ExecuteCommand(XCommand command)
         case kCmdSubtreeMove:
             if (const ChartCommandHandler handler = ChartCommandHandlerSlot()) {
                 handler(*this, command);
+            } else {
+                // Nobody performs these yet: saying nothing would read as done.
+                CDataFactory::SetLastError(kErrRefused, false);
             }
             return;
         case kCmdMoveBeforeFront:

@@ -1,3 +1,4 @@
+#include <deque>
 #include <utility>
 #include <vector>
 
@@ -7,9 +8,11 @@
 #include "core/TypeCodes.h"
 #include "core/TypedLookups.h"
 #include "core/XTypeChangeSink.h"
+#include "definitions/XChFieldDef.h"
 #include "model/XChartUpdate.h"
 #include "storage/XSubChartKeeper.h"
 #include "styles/CFieldDefStyle.h"
+#include "styles/CFormula6.h"
 #include "styles/CProjectStyle.h"
 #include "styles/EXProperty.h"
 #include "styles/XFinishedDownloads.h"
@@ -86,6 +89,8 @@ constexpr uint32_t kFieldFlagFormulaMarker = 0x40;
 constexpr int32_t kPropFieldFlags = 370;
 // Changes of field definitions after which the project chooses its linked fields again.
 constexpr uint32_t kFieldWordRelink = 0x30013;
+// The value list kind of a formula that maps values ("map").
+constexpr int32_t kFormulaListMap = 0x006D6170;
 
 // Hands the type changes to every object of the project that listens for them.
 class CNotifyTypeChg final : public XDataAction {
@@ -100,6 +105,39 @@ public:
 
 private:
     expression::CTypeChangeMap m_changes;
+};
+
+// The undo or redo list as an iterator from its front; it pins the project that owns the list
+// and sees later changes of it.
+class CDoingListIterator final : public CObj, public XIterator {
+public:
+    CDoingListIterator(XObj* owner, const std::deque<CDoing*>* list) : m_owner(owner), m_list(list)
+    {
+    }
+    bool Next(XPtr<XObj>& out) override
+    {
+        if (m_pos >= m_list->size()) {
+            out.AssignNoAddRef(nullptr);
+            return false;
+        }
+        XObj* root = detail::RootOf((*m_list)[m_pos++]);
+        out.AssignNoAddRef(root);
+        if (root) {
+            root->AddRef();
+        }
+        return true;
+    }
+    bool Reset() override
+    {
+        m_pos = 0;
+        return !m_list->empty();
+    }
+    int GetCount() override { return static_cast<int>(m_list->size()); }
+
+private:
+    XPtr<XObj> m_owner;
+    const std::deque<CDoing*>* m_list;
+    size_t m_pos = 0;
 };
 
 void DestroyDoing(CDoing* doing)
@@ -377,9 +415,9 @@ void CProject::ComputeUpdateFlags()
     }
 
     std::vector<XPtr<CDataUnknown>> charts;
-    for (const auto& [key, object] : m_storageKeys) {
-        CDataUnknown* data = object ? object->AsDataObject() : nullptr;
-        if (data && data->GetTypeCode() == kTypeChart) {
+    charts.reserve(m_chartKeys.size());
+    for (const auto& [key, object] : m_chartKeys) {
+        if (CDataUnknown* data = object ? object->AsDataObject() : nullptr) {
             charts.emplace_back(data);
         }
     }
@@ -505,6 +543,7 @@ uint32_t CProject::UpdateChart(CDataUnknown* chart, uint32_t projectWord, uint32
         if (update) {
             update->RecalculateFormulas();
         }
+        NotifyNewMappedFormulas();
         m_replaying = false;
         work = (work & ~kChartFormulas) | kChartLayout;
         m_updates->AddFlags(chart, kChartRefreshAll);
@@ -547,6 +586,29 @@ uint32_t CProject::UpdateChart(CDataUnknown* chart, uint32_t projectWord, uint32
     return work;
 }
 
+void CProject::NotifyNewMappedFormulas()
+{
+    XPtr<XIterator> created;
+    m_updates->Enumerate(kUpdateCreated, kTypeFieldDef, &created);
+    for (const XPtr<CDataUnknown>& field : Collect(created)) {
+        auto* definition = dynamic_cast<XChFieldDef*>(field.Get());
+        if (!definition || definition->GetKind() != kFieldDefKindFormula) {
+            continue;
+        }
+        CFieldDefStyle style(CFieldDefStyle::kMaskFlagLink);
+        if (!GetTypedStyle(*field, style, kPropFieldDefStyle, 0) ||
+            (style.flags & CFieldDefStyle::kFlagLink) == 0) {
+            continue;
+        }
+        CFormula6 formula(CFormula6::kMaskList);
+        if (GetTypedStyle(*field, formula, kPropFormula6, 0) &&
+            formula.listKind == kFormulaListMap) {
+            // New formulas that map other fields' values tell their dependants.
+            OnFieldFlagChanged(definition);
+        }
+    }
+}
+
 void CProject::UpdateChangedPositions()
 {
     for (auto& [position, stored] : m_updates->GetFlaggedObjects(kTypePosition)) {
@@ -584,14 +646,14 @@ void CProject::UpdateChangedPositions()
 void CProject::PushUndoStep(CDoing* doing)
 {
     if (doing) {
-        m_undoSteps.insert(m_undoSteps.begin(), doing);
+        m_undoSteps.push_front(doing);
     }
 }
 
 void CProject::ClearUndoSteps()
 {
     // The list is taken first, so a release that reaches back finds it empty.
-    std::vector<CDoing*> steps;
+    DoingList steps;
     steps.swap(m_undoSteps);
     for (CDoing* doing : steps) {
         DestroyDoing(doing);
@@ -600,7 +662,7 @@ void CProject::ClearUndoSteps()
 
 void CProject::ClearRedoSteps()
 {
-    std::vector<CDoing*> steps;
+    DoingList steps;
     steps.swap(m_redoSteps);
     for (auto it = steps.rbegin(); it != steps.rend(); ++it) {
         DestroyDoing(*it);
@@ -623,7 +685,7 @@ bool CProject::GetUndoSteps(XPtr<XIterator>* out)
     if (!out) {
         return !m_undoSteps.empty();
     }
-    *out = XPtr<XIterator>(new CListIterator<CDoing>(static_cast<XProject*>(this), &m_undoSteps));
+    *out = XPtr<XIterator>(new CDoingListIterator(static_cast<XProject*>(this), &m_undoSteps));
     return static_cast<bool>(*out);
 }
 
@@ -632,7 +694,7 @@ bool CProject::GetRedoSteps(XPtr<XIterator>* out)
     if (!out) {
         return !m_redoSteps.empty();
     }
-    *out = XPtr<XIterator>(new CListIterator<CDoing>(static_cast<XProject*>(this), &m_redoSteps));
+    *out = XPtr<XIterator>(new CDoingListIterator(static_cast<XProject*>(this), &m_redoSteps));
     return static_cast<bool>(*out);
 }
 
@@ -664,14 +726,14 @@ void CProject::UndoRedoCommand(int32_t count)
     for (int32_t left = count; left < 0 && !m_undoSteps.empty(); ++left) {
         CDoing* doing = m_undoSteps.front();
         doing->Replay(CDoing::kReplayUndo);
-        m_undoSteps.erase(m_undoSteps.begin());
-        m_redoSteps.insert(m_redoSteps.begin(), doing);
+        m_undoSteps.pop_front();
+        m_redoSteps.push_front(doing);
     }
     for (int32_t left = count; left > 0 && !m_redoSteps.empty(); --left) {
         CDoing* doing = m_redoSteps.front();
         doing->Replay(CDoing::kReplayRedo);
-        m_redoSteps.erase(m_redoSteps.begin());
-        m_undoSteps.insert(m_undoSteps.begin(), doing);
+        m_redoSteps.pop_front();
+        m_undoSteps.push_front(doing);
     }
     m_lastUndoCount = count;
     m_doing = std::make_unique<CDoing>(QString(), QString());

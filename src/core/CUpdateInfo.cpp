@@ -47,7 +47,9 @@ void CUpdateInfo::CObjectList::Clear()
 {
     Items removed;
     removed.swap(m_items);
-    m_index.clear();
+    // A new index: clear() keeps the buckets of the largest edit so far, and every later
+    // commit would walk them again.
+    Index().swap(m_index);
 }
 
 void CUpdateInfo::CObjectList::CopyTo(CStdListIterator& out) const

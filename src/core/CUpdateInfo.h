@@ -77,8 +77,9 @@ private:
 
     private:
         using Items = std::list<XPtr<CDataUnknown>>;
+        using Index = std::unordered_multimap<CDataUnknown*, Items::iterator>;
         Items m_items;
-        std::unordered_multimap<CDataUnknown*, Items::iterator> m_index;
+        Index m_index;
     };
     struct SFlagEntry {
         XPtr<CDataUnknown> object;

@@ -180,11 +180,11 @@ public:
     int32_t GetStorageNumber() override { return m_serialNumber; }
 
     // XChartUpdate: the least that the end of an edit needs until the chart's change passes
-    // exist.
+    // exist. The arrangement passes answer "not done" and change nothing.
     CDataUnknown* GetChartRoot() override;
     bool IsSecondRootEmpty() override { return false; }
-    bool RebuildArrangement() override { return true; }
-    bool RefreshArrangement(bool /*flag*/) override { return true; }
+    bool RebuildArrangement() override { return false; }
+    bool RefreshArrangement(bool /*flag*/) override { return false; }
     void FixLevels() override {}
     void RefreshConnections() override {}
     void RefreshBranchLists() override {}

@@ -333,20 +333,10 @@ int32_t CPosition::GetChildCount(int32_t& assistants)
         }
         return static_cast<int32_t>(p->m_children.size() - (group ? 1 : 0));
     }
-    int32_t count = 0;
-    for (CPosition* child : p->m_children) {
-        if (child != group && (child->m_stateBits & kStateRefGroupExcluded) == 0) {
-            ++count;
-        }
-    }
     if (group && (group->m_stateBits & kStateRefGroupExcluded) == 0) {
-        for (CPosition* child : group->m_children) {
-            if ((child->m_stateBits & kStateRefGroupExcluded) == 0) {
-                ++assistants;
-            }
-        }
+        assistants = static_cast<int32_t>(group->SplitListing().size());
     }
-    return count;
+    return static_cast<int32_t>(p->SplitListing().size());
 }
 
 int32_t CPosition::GetChild(int32_t index, XPtr<XChPosition>* out)
@@ -360,16 +350,9 @@ int32_t CPosition::GetChild(int32_t index, XPtr<XChPosition>* out)
                 found = p->m_children[at];
             }
         } else {
-            int32_t seen = 0;
-            for (CPosition* child : p->m_children) {
-                if (child == p->m_assistantGroup ||
-                    (child->m_stateBits & kStateRefGroupExcluded) != 0) {
-                    continue;
-                }
-                if (seen++ == index) {
-                    found = child;
-                    break;
-                }
+            const std::vector<CPosition*>& listed = p->SplitListing();
+            if (static_cast<size_t>(index) < listed.size()) {
+                found = listed[static_cast<size_t>(index)];
             }
         }
     }
@@ -559,6 +542,22 @@ const CPeerGroups& CPosition::Grouping()
 void CPosition::DropGrouping()
 {
     m_grouping.reset();
+    m_splitListingValid = false;
+    m_splitListing.clear();
+}
+
+const std::vector<CPosition*>& CPosition::SplitListing()
+{
+    if (!m_splitListingValid) {
+        m_splitListing.clear();
+        for (CPosition* child : m_children) {
+            if (child != m_assistantGroup && (child->m_stateBits & kStateRefGroupExcluded) == 0) {
+                m_splitListing.push_back(child);
+            }
+        }
+        m_splitListingValid = true;
+    }
+    return m_splitListing;
 }
 
 void CPosition::ChildrenChanged()

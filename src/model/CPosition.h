@@ -4,13 +4,13 @@
 #include <memory>
 #include <unordered_map>
 
-#include "styles/IL6BoxLayout.h"
 #include "core/CDataCached.h"
 #include "model/CDrawingBind.h"
 #include "model/PositionCodes.h"
 #include "model/PositionGroups.h"
 #include "model/XChPosition.h"
 #include "model/XChartUpdate.h"
+#include "styles/IL6BoxLayout.h"
 #include "styles/StyleValues.h"
 #include "undo/CDataHolded.h"
 
@@ -212,6 +212,7 @@ public:
     // The grouping of this position's children, kept until the layout cache is dropped.
     const CPeerGroups& Grouping();
     void DropGrouping();
+    const std::vector<CPosition*>& SplitListing();
     void SetLinkKind(int32_t kind) { m_linkKind = kind; }
     XChPosition* GetTwinLink() override
     {
@@ -356,6 +357,10 @@ private:
     bool m_boxShadowValid = false;
     std::unique_ptr<CPeerGroups> m_grouping;
     bool m_groupingWithHidden = false;
+    // The children listed while the chart is split (no assistant group, none excluded), kept
+    // until the children or their exclusion change, so that index access costs no scan.
+    std::vector<CPosition*> m_splitListing;
+    bool m_splitListingValid = false;
 };
 
 }  // namespace ywx

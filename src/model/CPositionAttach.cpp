@@ -14,6 +14,7 @@
 #include "model/ModelSupport.h"
 #include "model/XChHierarchy.h"
 #include "model/XChart.h"
+#include "model/XChartUpdate.h"
 #include "styles/CPosLayout.h"
 #include "styles/EXProperty.h"
 #include "styles/XPropT.h"
@@ -760,6 +761,17 @@ void CPosition::DeletePosition(int32_t flags)
     CDataFactory* factory = GetDataFactory();
     CDoingScope doing(factory);
     XPtr<CPosition> hold(this);
+    const bool hasDependants =
+        !m_children.empty() || (m_assistantGroup && !m_assistantGroup->m_children.empty());
+    auto* project = dynamic_cast<CProject*>(factory);
+    // The children and assistants must be handed up before the box goes; when nobody can move
+    // them the box stays, rather than taking its branch with it.
+    if (hasDependants && (!project || !ChartCommandHandlerSlot())) {
+        if (factory) {
+            factory->SetLastError(kErrRefused, false);
+        }
+        return;
+    }
     if (m_stateBits & kStateCombined) {
         CPosition* owner = GetOwnerPosition();
         if (m_linkKind != kLinkCoManaged && owner && factory) {
@@ -793,7 +805,7 @@ void CPosition::DeletePosition(int32_t flags)
         }
     }
     // The assistants go up beside the box's manager, the children beside the box itself.
-    if (auto* project = dynamic_cast<CProject*>(factory)) {
+    if (project) {
         constexpr int32_t kMoveAfter = 0;
         constexpr int32_t kMoveUnder = 2;
         auto handOver = [project](CPosition* child, CPosition* reference, int32_t mode) {
@@ -804,21 +816,29 @@ void CPosition::DeletePosition(int32_t flags)
             command.SetTarget(child);
             project->ExecuteCommand(command);
         };
+        // A hand-over that fails or moves nothing ends the deletion; the edit then rolls back
+        // what was changed so far.
+        auto refused = [project](bool moved) {
+            if (!moved && !IsFailureCode(project->GetLastError())) {
+                project->SetLastError(kErrRefused, false);
+            }
+            return IsFailureCode(project->GetLastError());
+        };
         CPosition* coBoxOwner = GetCoBoxOwner();
         while (m_assistantGroup && !m_assistantGroup->m_children.empty()) {
             CPosition* first = m_assistantGroup->m_children.front();
             handOver(first, coBoxOwner, kMoveUnder);
-            // Nothing moved: no handler takes such commands yet.
-            if (m_assistantGroup && !m_assistantGroup->m_children.empty() &&
-                m_assistantGroup->m_children.front() == first) {
-                break;
+            const bool moved = !m_assistantGroup || m_assistantGroup->m_children.empty() ||
+                               m_assistantGroup->m_children.front() != first;
+            if (refused(moved)) {
+                return;
             }
         }
         while (!m_children.empty()) {
             CPosition* first = m_children.front();
             handOver(first, this, kMoveAfter);
-            if (!m_children.empty() && m_children.front() == first) {
-                break;
+            if (refused(m_children.empty() || m_children.front() != first)) {
+                return;
             }
         }
     }

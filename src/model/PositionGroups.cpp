@@ -245,6 +245,30 @@ void SortPeers(std::vector<CPosition*>& list)
                      [](CPosition* a, CPosition* b) { return PeerLess(a, b); });
 }
 
+namespace {
+
+// Finds the entry by looking from both ends at once: the cost is its distance from the nearer
+// end, as the deque's own insert and erase there. Undo and redo put children back at the ends
+// of long lists, which a search from the front alone made quadratic.
+PositionList::iterator FindFromEnds(PositionList& list, CPosition* entry)
+{
+    size_t front = 0;
+    size_t back = list.size();
+    while (front < back) {
+        if (list[front] == entry) {
+            return list.begin() + static_cast<std::ptrdiff_t>(front);
+        }
+        --back;
+        if (list[back] == entry) {
+            return list.begin() + static_cast<std::ptrdiff_t>(back);
+        }
+        ++front;
+    }
+    return list.end();
+}
+
+}  // namespace
+
 bool MoveChildBefore(PositionList& list, CPosition* child, CPosition* ref, CPosition** previous)
 {
     if (previous) {
@@ -253,7 +277,7 @@ bool MoveChildBefore(PositionList& list, CPosition* child, CPosition* ref, CPosi
     if (!child || child == ref) {
         return false;
     }
-    auto at = std::find(list.begin(), list.end(), child);
+    auto at = FindFromEnds(list, child);
     if (at == list.end()) {
         return false;
     }
@@ -265,7 +289,7 @@ bool MoveChildBefore(PositionList& list, CPosition* child, CPosition* ref, CPosi
         *previous = at == list.begin() ? nullptr : *std::prev(at);
     }
     list.erase(at);
-    auto target = ref ? std::find(list.begin(), list.end(), ref) : list.end();
+    auto target = ref ? FindFromEnds(list, ref) : list.end();
     list.insert(target, child);
     return true;
 }
@@ -278,7 +302,7 @@ bool MoveChildAfter(PositionList& list, CPosition* child, CPosition* ref, CPosit
     if (!child || child == ref) {
         return false;
     }
-    auto at = std::find(list.begin(), list.end(), child);
+    auto at = FindFromEnds(list, child);
     if (at == list.end()) {
         return false;
     }
@@ -290,7 +314,7 @@ bool MoveChildAfter(PositionList& list, CPosition* child, CPosition* ref, CPosit
         *previous = before;
     }
     list.erase(at);
-    auto target = ref ? std::find(list.begin(), list.end(), ref) : list.end();
+    auto target = ref ? FindFromEnds(list, ref) : list.end();
     if (target == list.end()) {
         list.push_front(child);
     } else {

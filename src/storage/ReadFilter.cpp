@@ -25,7 +25,7 @@ int CReadFilter::ReadSource(void* buffer, int size)
 int CReadFilter::Peek(const uint8_t** bytes)
 {
     if (bytes) {
-        *bytes = m_buffer.data();
+        *bytes = m_buffer.data() + m_offset;
     }
     return m_count;
 }
@@ -36,10 +36,15 @@ int CReadFilter::Read(void* buffer, int size)
         return 0;
     }
     auto* out = static_cast<uint8_t*>(buffer);
+    // The buffered bytes are handed out from an offset: moving the rest of a large header to
+    // the front on every small read would cost its whole size each time.
     int copied = std::min(size, m_count);
-    std::memcpy(out, m_buffer.data(), static_cast<size_t>(copied));
-    std::memmove(m_buffer.data(), m_buffer.data() + copied, static_cast<size_t>(m_count - copied));
+    std::memcpy(out, m_buffer.data() + m_offset, static_cast<size_t>(copied));
+    m_offset += copied;
     m_count -= copied;
+    if (m_count == 0) {
+        m_offset = 0;
+    }
 
     const int rest = size - copied;
     if (rest >= kRefillSize && !m_exhausted) {
@@ -49,12 +54,16 @@ int CReadFilter::Read(void* buffer, int size)
         copied += got;
     }
     while (copied < size && !m_exhausted) {
+        // Only reached with the buffer empty.
         const int got = ReadSource(m_buffer.data(), kRefillSize);
         m_exhausted = got < kRefillSize;
         const int take = std::min(size - copied, got);
         std::memcpy(out + copied, m_buffer.data(), static_cast<size_t>(take));
-        std::memmove(m_buffer.data(), m_buffer.data() + take, static_cast<size_t>(got - take));
+        m_offset = take;
         m_count = got - take;
+        if (m_count == 0) {
+            m_offset = 0;
+        }
         copied += take;
     }
     return copied;

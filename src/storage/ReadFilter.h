@@ -29,6 +29,8 @@ private:
 
     XReadBytes* m_source;
     std::vector<uint8_t> m_buffer;
+    // The buffered bytes not handed out yet: m_count of them from m_offset on.
+    int m_offset = 0;
     int m_count = 0;
     bool m_exhausted = false;
 };

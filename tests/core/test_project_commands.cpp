@@ -158,6 +158,18 @@ TEST_F(ProjectCommandTest, EmptyAndUnknownKindsRunAnEmptyTransaction)
     }
 }
 
+TEST_F(ProjectCommandTest, ChartKindsWithoutTheirHandlerAreRefused)
+{
+    const ChartCommandHandler old = SetChartCommandHandler(nullptr);
+    for (int32_t kind : {kCmdReparent, kCmdChartOperation, kCmdSubtreeMove}) {
+        m_project->SetLastError(kResultOk, true);
+        m_project->ExecuteCommand(XCommand::XCommandWithObject(kind, m_object.Get(), nullptr));
+        EXPECT_EQ(m_project->GetLastError(), kErrRefused) << kind;
+    }
+    m_project->SetLastError(kResultOk, true);
+    SetChartCommandHandler(old);
+}
+
 TEST_F(ProjectCommandTest, ReaderAndWriterResultsAreStored)
 {
     struct SCase {

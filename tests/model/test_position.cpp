@@ -116,6 +116,18 @@ TEST_F(PositionTest, ListingFollowsTheChartsSplitState)
     EXPECT_EQ(manager->GetChildCountUnsplit(assistants), 3);
     EXPECT_EQ(m_chart->m_split, 2);
 
+    // The split listing follows later changes of the children and of their exclusion.
+    excluded->SetStoredStateBits(kStateRefGroupExcluded, false);
+    EXPECT_EQ(manager->GetChildCount(assistants), 3);
+    EXPECT_EQ(manager->GetChild(1, &child), kLinkSubordinate);
+    EXPECT_EQ(child->GetId(), 12);
+    Person(manager, 14)->SetStoredStateBits(kStateRefGroupExcluded, true);
+    Person(manager, 15);
+    EXPECT_EQ(manager->GetChildCount(assistants), 4);
+    EXPECT_EQ(manager->GetChild(3, &child), kLinkSubordinate);
+    EXPECT_EQ(child->GetId(), 15);
+    excluded->SetStoredStateBits(kStateRefGroupExcluded, true);
+
     // A branch continued on a sub-chart lists nothing while the chart spans sub-charts.
     m_chart->m_split = 0;
     manager->SetStoredStateBits(kStateBranchOnSubChart, true);
@@ -845,6 +857,33 @@ TEST_F(PositionTest, DeletingHandsTheChildrenUp)
     SetChartCommandHandler(old);
     EXPECT_TRUE(box->IsDetached());
     EXPECT_EQ(ChildIds(*manager), (std::vector<int32_t>{12, 13}));
+}
+
+// A subtree move that moves nothing and reports nothing.
+void MoveNothing(CProject&, const XCommand&) {}
+
+TEST_F(PositionTest, DeletingNeverDropsABranchThatCannotBeHandedUp)
+{
+    CPosition* manager = Person(m_root, 10);
+    CPosition* box = Person(manager, 11);
+    Person(box, 12);
+    Person(box, 13);
+    XPtr<CPosition> hold(box);
+    for (ChartCommandHandler handler : {static_cast<ChartCommandHandler>(nullptr), &MoveNothing}) {
+        const ChartCommandHandler old = SetChartCommandHandler(handler);
+        box->DeletePosition(0);
+        SetChartCommandHandler(old);
+        EXPECT_FALSE(box->IsDetached());
+        EXPECT_EQ(ChildIds(*manager), (std::vector<int32_t>{11}));
+        EXPECT_EQ(ChildIds(*box), (std::vector<int32_t>{12, 13}));
+    }
+    // A box without children needs no hand-over.
+    CPosition* leaf = Person(manager, 14);
+    XPtr<CPosition> holdLeaf(leaf);
+    const ChartCommandHandler old = SetChartCommandHandler(nullptr);
+    leaf->DeletePosition(0);
+    SetChartCommandHandler(old);
+    EXPECT_TRUE(leaf->IsDetached());
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <map>
 
 #include "PositionFixture.h"
+#include "core/XCommand.h"
+#include "model/XChartUpdate.h"
 #include "styles/CBranchLayout.h"
 #include "styles/EXProperty.h"
 #include "styles/XPropT.h"
@@ -260,6 +262,17 @@ TEST_F(PositionStructureTest, BranchStyleGoesThroughTheHierarchy)
     EXPECT_TRUE(m_hierarchy->m_log.empty());
 }
 
+// Hands a child up beside its reference, as the chart model's subtree move does.
+void MoveBeside(CProject&, const XCommand& command)
+{
+    auto* child = dynamic_cast<CPosition*>(command.Target());
+    auto* reference = dynamic_cast<CPosition*>(command.Value().GetObject());
+    if (child && reference) {
+        child->SetProperty(kPosPropReparent,
+                           static_cast<CDataUnknown*>(reference->GetOwnerPosition()), 0);
+    }
+}
+
 TEST_F(PositionStructureTest, DeletingDissolvesTheArrangementFirst)
 {
     CPosition* box = Person(m_root, 10);
@@ -267,16 +280,20 @@ TEST_F(PositionStructureTest, DeletingDissolvesTheArrangementFirst)
     const int32_t coManagers = kArrangementCoManagers;
     box->SetProperty(kPosPropBranchArrangement, &coManagers, 0);
     XPtr<CPosition> hold(box);
+    const ChartCommandHandler old = SetChartCommandHandler(&MoveBeside);
     box->DeletePosition(1);
     EXPECT_EQ(m_hierarchy->m_log, (std::vector<std::string>{"SetArrangement 10 0"}));
     EXPECT_FALSE(box->IsDetached());
 
     m_hierarchy->m_log.clear();
     box->DeletePosition(0);
+    SetChartCommandHandler(old);
     EXPECT_EQ(m_hierarchy->m_log,
               (std::vector<std::string>{"SetArrangement 10 0", "DeleteEverywhere 10"}));
     EXPECT_TRUE(box->IsDetached());
-    EXPECT_TRUE(m_root->Children().empty());
+    // The child was handed up to the root, not deleted with the box.
+    ASSERT_EQ(m_root->Children().size(), 1u);
+    EXPECT_EQ(m_root->Children().front()->GetId(), 11);
 }
 
 }  // namespace

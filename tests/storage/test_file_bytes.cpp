@@ -218,6 +218,30 @@ TEST(ReadFilterTest, LargeReadGoesStraightToTheSource)
     EXPECT_EQ(5000 % 251, head[0]);
 }
 
+TEST(ReadFilterTest, SmallReadsWalkALargeHeaderInOrder)
+{
+    constexpr int kHeader = 64 * 1024;
+    CCountingSource source(kHeader + 3000);
+    XPtr<CReadFilter> filter(new CReadFilter(&source, kHeader));
+    int offset = 0;
+    uint8_t buf[7];
+    while (offset < kHeader + 3000) {
+        const int got = filter->Read(buf, 7);
+        ASSERT_GT(got, 0) << offset;
+        for (int i = 0; i < got; ++i) {
+            ASSERT_EQ((offset + i) % 251, buf[i]) << offset + i;
+        }
+        offset += got;
+        const uint8_t* head = nullptr;
+        const int left = filter->Peek(&head);
+        if (left > 0) {
+            ASSERT_EQ(offset % 251, head[0]) << offset;
+        }
+    }
+    EXPECT_EQ(kHeader + 3000, offset);
+    EXPECT_EQ(0, filter->Read(buf, 7));
+}
+
 TEST(ThumbnailTest, AssignAndCopy)
 {
     CThumbnail t;

@@ -148,10 +148,16 @@ TEST(CryptStreamTest, KeyMustProveItself)
     EXPECT_EQ(enciphered, s.Bytes());
     EXPECT_EQ(0, s.Position());
 
-    // A short stream cannot hold the header: refused, not emptied.
-    CMemoryByteStream shortStream(ToBytes("12345"));
-    EXPECT_EQ(kFileProtected, CryptStream(shortStream, kFilterDecode, key.data(), 6));
-    EXPECT_EQ(ToBytes("12345"), shortStream.Bytes());
+    // A stream too short for the header is damaged, whatever the key: nothing deciphered, and
+    // nothing lost.
+    for (size_t size = 1; size < 10; ++size) {
+        const std::vector<uint8_t> bytes(enciphered.begin(),
+                                         enciphered.begin() + static_cast<std::ptrdiff_t>(size));
+        CMemoryByteStream shortStream(bytes);
+        EXPECT_EQ(-1, CryptStream(shortStream, kFilterDecode, key.data(), 6)) << size;
+        EXPECT_EQ(bytes, shortStream.Bytes()) << size;
+        EXPECT_EQ(0, shortStream.Position()) << size;
+    }
 
     CMemoryByteStream empty;
     EXPECT_EQ(kFileBadStreamSize, CryptStream(empty, kFilterEncode, key.data(), 6));

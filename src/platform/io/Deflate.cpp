@@ -3,7 +3,9 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
+#include <stdexcept>
 
 namespace qvplatform {
 
@@ -13,11 +15,20 @@ constexpr int kMemoryLevel = 8;
 // zlib counts in uInt; every call moves at most this much.
 constexpr size_t kStep = 32768;
 
-bool Grow(std::vector<uint8_t>& out, size_t extra)
+// Grows out by extra bytes without ever reserving more than limit: left to itself the vector
+// doubles its capacity, which near a large cap would reserve twice what may ever be kept.
+bool Grow(std::vector<uint8_t>& out, size_t extra, size_t limit = SIZE_MAX)
 {
     try {
-        out.resize(out.size() + extra);
+        const size_t wanted = out.size() + extra;
+        if (wanted > out.capacity()) {
+            const size_t doubled = out.capacity() > limit / 2 ? limit : out.capacity() * 2;
+            out.reserve(std::max(wanted, std::min(doubled, limit)));
+        }
+        out.resize(wanted);
     } catch (const std::bad_alloc&) {
+        return false;
+    } catch (const std::length_error&) {
         return false;
     }
     return true;
@@ -93,7 +104,8 @@ InflateStatus RawInflate(const uint8_t* data, size_t size, std::vector<uint8_t>&
             // One byte beyond the cap is enough to show that the output passes it.
             const size_t step = room >= kStep ? kStep : room + 1;
             const size_t before = out.size();
-            if (!Grow(out, step)) {
+            const size_t limit = outputCap == SIZE_MAX ? SIZE_MAX : outputCap + 1;
+            if (!Grow(out, step, limit)) {
                 status = InflateStatus::NoMemory;
                 done = true;
                 break;

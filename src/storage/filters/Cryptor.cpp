@@ -1,5 +1,6 @@
 #include "storage/filters/Cryptor.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/io/Md5.h"
@@ -14,6 +15,9 @@ namespace qvxcrypt {
 namespace {
 constexpr char kProjectSignature[] = "UOCF";
 constexpr size_t kProjectSignatureSize = 4;
+// A whole protected file is deciphered in chunks of this size; the first one proves the
+// password.
+constexpr size_t kFirstChunkSize = 1024;
 constexpr QChar kEntryEnd = u'\r';
 constexpr int kLinesPerEntry = 2;
 
@@ -108,19 +112,32 @@ bool CCryptor::DecryptBuffer()
         m_failure = ywx::EDecryptFailure::BadKey;
         return false;
     }
-    // Deciphered into a copy, so that the image stays untouched until the password has proved
-    // itself by the project signature at the start of the plain text.
-    std::vector<uint8_t> plain(image.begin() + ywx::kProtectedFileMagicSize, image.end());
-    if (!plain.empty()) {
-        rc4.Crypt(plain.data(), plain.size());
-        if (plain.size() < kProjectSignatureSize ||
-            std::memcmp(plain.data(), kProjectSignature, kProjectSignatureSize) != 0) {
-            qvplatform::WipeMemory(plain.data(), plain.size());
+    // The first chunk is deciphered on its own: a wrong password shows in its signature, and
+    // the image stays untouched until the password has proved itself.
+    const size_t total = image.size() - ywx::kProtectedFileMagicSize;
+    const size_t first = std::min(kFirstChunkSize, total);
+    std::vector<uint8_t> head(
+        image.begin() + ywx::kProtectedFileMagicSize,
+        image.begin() + static_cast<std::ptrdiff_t>(ywx::kProtectedFileMagicSize + first));
+    if (!head.empty()) {
+        rc4.Crypt(head.data(), head.size());
+        if (head.size() < kProjectSignatureSize ||
+            std::memcmp(head.data(), kProjectSignature, kProjectSignatureSize) != 0) {
+            qvplatform::WipeMemory(head.data(), head.size());
             m_failure = ywx::EDecryptFailure::InvalidPassword;
             return false;
         }
     }
-    image = std::move(plain);
+    // The key stream runs on: the rest is deciphered in place behind the first chunk.
+    std::memmove(image.data(), image.data() + ywx::kProtectedFileMagicSize, total);
+    if (!head.empty()) {
+        std::memcpy(image.data(), head.data(), head.size());
+        qvplatform::WipeMemory(head.data(), head.size());
+    }
+    if (total > first) {
+        rc4.Crypt(image.data() + first, total - first);
+    }
+    image.resize(total);
     return true;
 }
 

@@ -38,6 +38,8 @@ constexpr char kCryptMagic[] = "crypt.";
 constexpr size_t kCryptMagicSize = 6;
 constexpr char kProtectedMagic[] = "protected.";
 constexpr size_t kCryptHeaderSize = 10;
+// The deciphered stream is empty, or too short to hold even the header.
+constexpr int kCryptNothingDeciphered = -1;
 
 // Size of the stream for filtering; 0 when it is empty, too large or cannot seek.
 uint64_t FilterableSize(qvplatform::ByteStream& stream)
@@ -188,6 +190,11 @@ int Compress(qvplatform::ByteStream& stream, uint64_t size)
 
 int Decipher(qvplatform::ByteStream& stream, uint64_t size, const uint8_t* key, int32_t keyLength)
 {
+    // Too short for the header: damage, not a wrong key, and nothing is lost by saying so.
+    if (size < kCryptHeaderSize) {
+        stream.Seek(0, qvplatform::SeekOrigin::Begin);
+        return kCryptNothingDeciphered;
+    }
     std::vector<uint8_t> content;
     if (!ReadWhole(stream, size, content)) {
         return kFileNoData;
@@ -212,7 +219,7 @@ int Decipher(qvplatform::ByteStream& stream, uint64_t size, const uint8_t* key, 
     if (!WriteWhole(stream, plain.data(), plain.size())) {
         return kFileWriteFailed;
     }
-    return plain.empty() ? -1 : kFileOk;
+    return plain.empty() ? kCryptNothingDeciphered : kFileOk;
 }
 
 int Encipher(qvplatform::ByteStream& stream, uint64_t size, const uint8_t* key, int32_t keyLength)

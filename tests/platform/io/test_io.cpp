@@ -182,6 +182,20 @@ TEST(DeflateTest, SyncFlushedRoundTripAndLimits)
     EXPECT_EQ(0xCBF43926u, Crc32(0, "123456789", 9));
 }
 
+TEST(DeflateTest, ABombNeverReservesPastTheCap)
+{
+    const std::vector<uint8_t> zeros(8 << 20, 0);
+    std::vector<uint8_t> packed;
+    ASSERT_TRUE(RawDeflate(zeros.data(), zeros.size(), packed));
+    // Caps just past a power of two, where a doubling vector would reserve almost twice.
+    for (const size_t cap : {size_t{(1 << 20) + 1}, size_t{(3 << 20) + 5}, size_t{5 << 20}}) {
+        std::vector<uint8_t> out;
+        EXPECT_EQ(InflateStatus::TooLarge, RawInflate(packed.data(), packed.size(), out, cap));
+        EXPECT_EQ(cap, out.size());
+        EXPECT_LE(out.capacity(), cap + 1) << cap;
+    }
+}
+
 TEST(CompoundStorageTest, SignatureNeedsAllEightBytes)
 {
     EXPECT_TRUE(HasCompoundFileSignature(kCompoundFileSignature.data(), 8));

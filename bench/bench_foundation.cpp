@@ -1,0 +1,334 @@
+// The paths that turned quadratic at 100,000 objects: walks, undo and redo of a large edit,
+// index access in the split state, a small edit on a large project, and a project's build and
+// close once the creators are registered.
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+#include "../tests/model/HeldSubChart.h"
+#include "BenchProject.h"
+#include "core/CProject.h"
+#include "core/DataCreators.h"
+#include "core/ModelStartup.h"
+#include "core/XCommand.h"
+#include "model/CChart.h"
+#include "model/CPosition.h"
+#include "model/PositionCodes.h"
+#include "model/XChartUpdate.h"
+#include "undo/CDataHolded.h"
+
+using namespace ywx;
+
+namespace {
+
+using CBenchSubChart = qvtest::THeldSubChart<qvtest::CPlainSubChart>;
+
+bool MakeBenchSubChart(CDataUnknown* owner, int32_t id, XPtr<CDataUnknown>& out)
+{
+    out = XPtr<CDataUnknown>(new CBenchSubChart(owner, id, kTypeSubChart));
+    return true;
+}
+
+constexpr int32_t kScenarioId = 1;
+constexpr int32_t kHierarchyId = 2;
+constexpr int32_t kChartId = 3;
+constexpr int32_t kManagerId = 100;
+constexpr int32_t kFirstBoxId = 101;
+constexpr uint32_t kChartFlagCollapseDeep = 0x4000;
+constexpr int32_t kSplitByGroup = 2;
+
+// Moves a box as the chart model's subtree move would: mode 2 under the reference, other modes
+// beside it.
+void MoveSubtree(CProject&, const XCommand& command)
+{
+    auto* child = dynamic_cast<CPosition*>(command.Target());
+    auto* reference = dynamic_cast<CPosition*>(command.Value().GetObject());
+    if (!child || !reference) {
+        return;
+    }
+    constexpr int32_t kUnder = 2;
+    CPosition* owner =
+        command.Value().GetObjectWord() == kUnder ? reference : reference->GetOwnerPosition();
+    child->SetProperty(kPosPropReparent, static_cast<CDataUnknown*>(owner), 0);
+}
+
+// The model with the sub-chart fake and the subtree move bound for one benchmark.
+class CBenchModel {
+public:
+    CBenchModel()
+    {
+        StartModel();
+        m_oldSubChart = BindCreateFunction(kTypeSubChart, &MakeBenchSubChart);
+        m_oldHandler = SetChartCommandHandler(&MoveSubtree);
+    }
+    ~CBenchModel()
+    {
+        SetChartCommandHandler(m_oldHandler);
+        BindCreateFunction(kTypeSubChart, m_oldSubChart);
+    }
+    CBenchModel(const CBenchModel&) = delete;
+    CBenchModel& operator=(const CBenchModel&) = delete;
+
+    qvbench::CBenchProjects& Projects() { return m_projects; }
+
+private:
+    CreateFunction m_oldSubChart = nullptr;
+    ChartCommandHandler m_oldHandler = nullptr;
+    qvbench::CBenchProjects m_projects;
+};
+
+// A chart whose root holds one manager with count boxes: all under the manager, or each below
+// the previous one.
+class CBenchChart {
+public:
+    CBenchChart(qvbench::CBenchProjects& projects, int32_t count, bool chain)
+        : m_project(projects.Make())
+    {
+        m_project->BeginEdit();
+        CDataUnknown* scenario =
+            m_project->CreateObject(m_project.Get(), kTypeScenario, kScenarioId, nullptr);
+        CDataUnknown* hierarchy =
+            scenario ? m_project->CreateObject(scenario, kTypeHierarchy, kHierarchyId, nullptr)
+                     : nullptr;
+        m_chart = hierarchy ? dynamic_cast<CChart*>(
+                                  m_project->CreateObject(hierarchy, kTypeChart, kChartId, nullptr))
+                            : nullptr;
+        XPtr<CDataUnknown> main;
+        if (m_chart && m_chart->FindObject(kTypeSubChart, kChartId, main)) {
+            m_root = dynamic_cast<CPosition*>(
+                m_project->CreateObject(main.Get(), kTypePosition, kNextFreeId, nullptr));
+        }
+        if (m_root) {
+            m_project->CreateObject(hierarchy, kTypeRecord, kManagerId, nullptr);
+            m_manager = dynamic_cast<CPosition*>(
+                m_project->CreateObject(m_root, kTypePosition, kManagerId, nullptr));
+        }
+        CPosition* last = m_manager;
+        for (int32_t i = 0; last && i < count; ++i) {
+            const int32_t id = kFirstBoxId + i;
+            m_project->CreateObject(hierarchy, kTypeRecord, id, nullptr);
+            CPosition* box = dynamic_cast<CPosition*>(m_project->CreateObject(
+                chain ? static_cast<CDataUnknown*>(last) : m_manager, kTypePosition, id, nullptr));
+            last = chain ? box : m_manager;
+        }
+        m_project->EndEdit();
+    }
+    ~CBenchChart() { m_project.ResetObjectPtr(); }
+    CBenchChart(const CBenchChart&) = delete;
+    CBenchChart& operator=(const CBenchChart&) = delete;
+
+    CProject& Project() { return *m_project; }
+    CChart* Chart() const { return m_chart; }
+    CPosition* Root() const { return m_root; }
+    CPosition* Manager() const { return m_manager; }
+
+private:
+    XPtr<CProject> m_project;
+    CChart* m_chart = nullptr;
+    CPosition* m_root = nullptr;
+    CPosition* m_manager = nullptr;
+};
+
+// Visits every box from the root through the listing a view walks, with an explicit stack.
+int64_t WalkAll(CPosition* root)
+{
+    int64_t visited = 0;
+    std::vector<XPtr<XChPosition>> stack;
+    stack.emplace_back(static_cast<detail::CPositionChAdaptor*>(root));
+    while (!stack.empty()) {
+        XPtr<XChPosition> position = std::move(stack.back());
+        stack.pop_back();
+        ++visited;
+        auto* box = dynamic_cast<CPosition*>(position.Get());
+        if (!box) {
+            continue;
+        }
+        XPtr<XIterator> children;
+        box->GetChildren(children);
+        XPtr<XObj> next;
+        while (children && children->Next(next)) {
+            if (XPtr<XChPosition> child = XPtr<XChPosition>::Cast(next.Get())) {
+                stack.push_back(std::move(child));
+            }
+            next.ResetObjectPtr();
+        }
+    }
+    return visited;
+}
+
+void WalkCollapsedDeep(benchmark::State& state, bool chain)
+{
+    CBenchModel model;
+    const auto count = static_cast<int32_t>(state.range(0));
+    CBenchChart built(model.Projects(), count, chain);
+    if (!built.Chart() || !built.Root()) {
+        state.SkipWithError("no chart");
+        return;
+    }
+    built.Chart()->SetChartFlags(built.Chart()->GetChartFlags() | kChartFlagCollapseDeep);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(WalkAll(built.Root()));
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
+void BM_WalkCollapsedDeepChain(benchmark::State& state)
+{
+    WalkCollapsedDeep(state, true);
+}
+BENCHMARK(BM_WalkCollapsedDeepChain)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_WalkCollapsedDeepWide(benchmark::State& state)
+{
+    WalkCollapsedDeep(state, false);
+}
+BENCHMARK(BM_WalkCollapsedDeepWide)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
+
+// Deletes a manager of count boxes (they go up to the root), then undoes and redoes it.
+void BM_DeleteManagerUndoRedo(benchmark::State& state)
+{
+    CBenchModel model;
+    const auto count = static_cast<int32_t>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            CBenchChart built(model.Projects(), count, false);
+            CProject& project = built.Project();
+            CPosition* manager = built.Manager();
+            if (!manager) {
+                state.SkipWithError("no manager");
+                break;
+            }
+            state.ResumeTiming();
+            project.BeginDoing(0, 0, true);
+            manager->DeletePosition(0);
+            project.EndDoing(kResultOk, false);
+            project.UndoRedoCommand(-1);
+            project.UndoRedoCommand(1);
+            state.PauseTiming();
+            int32_t assistants = 0;
+            if (built.Root()->GetChildCount(assistants) != count) {
+                state.SkipWithError("the children were not handed up");
+            }
+        }
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_DeleteManagerUndoRedo)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
+
+// Reads every child of a manager by index while the chart is split.
+void BM_SplitIndexAccess(benchmark::State& state)
+{
+    CBenchModel model;
+    const auto count = static_cast<int32_t>(state.range(0));
+    CBenchChart built(model.Projects(), count, false);
+    if (!built.Chart() || !built.Manager()) {
+        state.SkipWithError("no chart");
+        return;
+    }
+    built.Chart()->SetVisibilityMode(kSplitByGroup);
+    CPosition* manager = built.Manager();
+    for (auto _ : state) {
+        XPtr<XChPosition> child;
+        for (int32_t i = 0; i < count; ++i) {
+            benchmark::DoNotOptimize(manager->GetChild(i, &child));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_SplitIndexAccess)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// A stored object with one recorded value, for edits that change one thing.
+class CEditedObject final : public CDataHolded {
+public:
+    CEditedObject(CDataUnknown* owner, int32_t id) : CDataHolded(owner, id) {}
+    int32_t GetTypeCode() override { return kTypeProfileItem; }
+    bool HasName() override { return false; }
+    void GetDisplayName(QString& out) override { out.clear(); }
+    void Change()
+    {
+        const int32_t old = m_value++;
+        GetDataFactory()->RecordValueChange(this, kValueProperty, &old, &m_value, 1, 1);
+        GetDataFactory()->NotifyChanged(this, kChangedFlag);
+    }
+
+private:
+    static constexpr int32_t kValueProperty = 0x14;
+    static constexpr uint32_t kChangedFlag = 0x10;
+    int32_t m_value = 0;
+};
+
+// One small edit on a project of count persons; the cost should not grow with the count.
+void BM_SmallEditAmongPersons(benchmark::State& state)
+{
+    StartModel();
+    qvbench::CBenchProjects projects;
+    const auto count = static_cast<int32_t>(state.range(0));
+    XPtr<CProject> project = projects.Make();
+    project->BeginEdit();
+    CDataUnknown* scenario = project->CreateObject(project.Get(), kTypeScenario, 1, nullptr);
+    for (int32_t i = 0; scenario && i < count; ++i) {
+        project->CreateObject(scenario, kTypePerson, 10 + i, nullptr);
+    }
+    project->EndEdit();
+    project->SetUndoEnabled(false);
+    XPtr<CEditedObject> object(new CEditedObject(project.Get(), 1));
+    for (auto _ : state) {
+        project->BeginDoing(0, 0, true);
+        object->Change();
+        benchmark::DoNotOptimize(project->EndDoing(kResultOk, false));
+    }
+    object.ResetObjectPtr();
+    project.ResetObjectPtr();
+}
+BENCHMARK(BM_SmallEditAmongPersons)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMicrosecond);
+
+// The project-level types a large file fills, made by their registered creators.
+constexpr int32_t kCreatedTypes[] = {
+    kTypeFieldDef, kTypeConstant,  kTypeCriteria,   kTypeScenario, kTypeProfile, kTypeReport,
+    kTypeSummary,  kTypeBoxDesign, kTypeEasyDesign, kTypeRefGroup, kTypeIndex,
+};
+
+// Builds a project of count objects through the registered creators and closes it.
+void BM_ProjectBuildAndCloseWithCreators(benchmark::State& state)
+{
+    StartModel();
+    qvbench::CBenchProjects projects;
+    const auto count = static_cast<int32_t>(state.range(0));
+    for (auto _ : state) {
+        XPtr<CProject> project = projects.Make();
+        project->BeginEdit();
+        for (int32_t i = 0; i < count; ++i) {
+            const int32_t type = kCreatedTypes[static_cast<size_t>(i) % std::size(kCreatedTypes)];
+            project->CreateObject(project.Get(), type, 1000 + i, nullptr);
+        }
+        project->EndEdit();
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_ProjectBuildAndCloseWithCreators)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
