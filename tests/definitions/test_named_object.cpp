@@ -41,7 +41,9 @@ public:
     {
         std::string line = std::to_string(id) + "/" + std::to_string(length);
         if (id == kPropIdStorageNumber) {
-            line += "=" + std::to_string(*static_cast<const int32_t*>(value));
+            // Appended in two steps: "=" + to_string(...) trips a false -Wrestrict at -O3.
+            line += '=';
+            line += std::to_string(*static_cast<const int32_t*>(value));
         }
         m_log.push_back(line);
     }

@@ -179,7 +179,9 @@ protected:
         out += "(";
         bool first = true;
         for (CPosition* child : position.Children()) {
-            out += (first ? "" : " ") + Tree(*child);
+            // Appended in two steps: a literal + string trips a false -Wrestrict at -O3.
+            out += first ? "" : " ";
+            out += Tree(*child);
             first = false;
         }
         return out + ")";

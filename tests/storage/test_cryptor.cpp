@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <vector>
 
 #include "FilterTestUtil.h"
@@ -124,8 +125,10 @@ TEST(DecryptProjectBufferTest, SignatureCheckOnFirstChunk)
     EXPECT_EQ(EDecryptFailure::EmptyPassword, cryptor.LastFailure());
 
     for (const size_t extra : {size_t{1}, size_t{2}, size_t{3}}) {
-        std::vector<uint8_t> tiny = ToBytes("protected.");
-        tiny.resize(10 + extra, 'U');
+        // Made at its full size: growing it trips a false overflow warning at -O3.
+        std::vector<uint8_t> tiny(10 + extra, 'U');
+        const std::vector<uint8_t> magic = ToBytes("protected.");
+        std::copy(magic.begin(), magic.end(), tiny.begin());
         const std::vector<uint8_t> before = tiny;
         DecryptProjectBuffer(nullptr, tiny, "pw");
         EXPECT_EQ(before, tiny) << extra;
