@@ -7,8 +7,7 @@
 
 #include <vector>
 
-#include "../tests/model/HeldSubChart.h"
-#include "BenchProject.h"
+#include "BenchChartModel.h"
 #include "core/CProject.h"
 #include "core/DataCreators.h"
 #include "core/ModelStartup.h"
@@ -18,14 +17,6 @@
 using namespace ywx;
 
 namespace {
-
-using CTraversalSubChart = qvtest::THeldSubChart<qvtest::CPlainSubChart>;
-
-bool MakeTraversalSubChart(CDataUnknown* owner, int32_t id, XPtr<CDataUnknown>& out)
-{
-    out = XPtr<CDataUnknown>(new CTraversalSubChart(owner, id, kTypeSubChart));
-    return true;
-}
 
 constexpr int32_t kScenarioId = 1;
 constexpr int32_t kHierarchyId = 2;
@@ -87,27 +78,9 @@ private:
     CPosition* m_top = nullptr;
 };
 
-class CTraversalModel {
-public:
-    CTraversalModel()
-    {
-        StartModel();
-        m_oldSubChart = BindCreateFunction(kTypeSubChart, &MakeTraversalSubChart);
-    }
-    ~CTraversalModel() { BindCreateFunction(kTypeSubChart, m_oldSubChart); }
-    CTraversalModel(const CTraversalModel&) = delete;
-    CTraversalModel& operator=(const CTraversalModel&) = delete;
-
-    qvbench::CBenchProjects& Projects() { return m_projects; }
-
-private:
-    CreateFunction m_oldSubChart = nullptr;
-    qvbench::CBenchProjects m_projects;
-};
-
 void BranchDepth(benchmark::State& state, bool chain)
 {
-    CTraversalModel model;
+    qvbench::CBenchChartModel model;
     const auto count = static_cast<int32_t>(state.range(0));
     CTraversalChart built(model.Projects(), count, chain);
     if (!built.Chart() || !built.Top()) {
@@ -142,7 +115,7 @@ void CountCollapsed(XChPosition* position, void* context)
 
 void WalkCollapsingDeepBoxes(benchmark::State& state, bool chain)
 {
-    CTraversalModel model;
+    qvbench::CBenchChartModel model;
     const auto count = static_cast<int32_t>(state.range(0));
     CTraversalChart built(model.Projects(), count, chain);
     CChart* chart = built.Chart();

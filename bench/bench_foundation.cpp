@@ -1,14 +1,13 @@
-// The paths that turned quadratic at 100,000 objects: walks, undo and redo of a large edit,
-// index access in the split state, a small edit on a large project, and a project's build and
-// close once the creators are registered.
+// The paths that turned quadratic at 100,000 objects: undo and redo of a large edit, index
+// access in the split state, a small edit on a large project, and a project's build and close
+// once the creators are registered (whole-chart walks are measured with the traversal).
 
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <vector>
 
-#include "../tests/model/HeldSubChart.h"
-#include "BenchProject.h"
+#include "BenchChartModel.h"
 #include "core/CProject.h"
 #include "core/DataCreators.h"
 #include "core/ModelStartup.h"
@@ -23,20 +22,11 @@ using namespace ywx;
 
 namespace {
 
-using CBenchSubChart = qvtest::THeldSubChart<qvtest::CPlainSubChart>;
-
-bool MakeBenchSubChart(CDataUnknown* owner, int32_t id, XPtr<CDataUnknown>& out)
-{
-    out = XPtr<CDataUnknown>(new CBenchSubChart(owner, id, kTypeSubChart));
-    return true;
-}
-
 constexpr int32_t kScenarioId = 1;
 constexpr int32_t kHierarchyId = 2;
 constexpr int32_t kChartId = 3;
 constexpr int32_t kManagerId = 100;
 constexpr int32_t kFirstBoxId = 101;
-constexpr uint32_t kChartFlagCollapseDeep = 0x4000;
 constexpr int32_t kSplitByGroup = 2;
 
 // Moves a box as the chart model's subtree move would: mode 2 under the reference, other modes
@@ -57,26 +47,16 @@ void MoveSubtree(CProject&, const XCommand& command)
 // The model with the sub-chart fake and the subtree move bound for one benchmark.
 class CBenchModel {
 public:
-    CBenchModel()
-    {
-        StartModel();
-        m_oldSubChart = BindCreateFunction(kTypeSubChart, &MakeBenchSubChart);
-        m_oldHandler = SetChartCommandHandler(&MoveSubtree);
-    }
-    ~CBenchModel()
-    {
-        SetChartCommandHandler(m_oldHandler);
-        BindCreateFunction(kTypeSubChart, m_oldSubChart);
-    }
+    CBenchModel() : m_oldHandler(SetChartCommandHandler(&MoveSubtree)) {}
+    ~CBenchModel() { SetChartCommandHandler(m_oldHandler); }
     CBenchModel(const CBenchModel&) = delete;
     CBenchModel& operator=(const CBenchModel&) = delete;
 
-    qvbench::CBenchProjects& Projects() { return m_projects; }
+    qvbench::CBenchProjects& Projects() { return m_model.Projects(); }
 
 private:
-    CreateFunction m_oldSubChart = nullptr;
+    qvbench::CBenchChartModel m_model;
     ChartCommandHandler m_oldHandler = nullptr;
-    qvbench::CBenchProjects m_projects;
 };
 
 // A chart whose root holds one manager with count boxes: all under the manager, or each below
@@ -130,69 +110,6 @@ private:
     CPosition* m_root = nullptr;
     CPosition* m_manager = nullptr;
 };
-
-// Visits every box from the root through the listing a view walks, with an explicit stack.
-int64_t WalkAll(CPosition* root)
-{
-    int64_t visited = 0;
-    std::vector<XPtr<XChPosition>> stack;
-    stack.emplace_back(static_cast<detail::CPositionChAdaptor*>(root));
-    while (!stack.empty()) {
-        XPtr<XChPosition> position = std::move(stack.back());
-        stack.pop_back();
-        ++visited;
-        auto* box = dynamic_cast<CPosition*>(position.Get());
-        if (!box) {
-            continue;
-        }
-        XPtr<XIterator> children;
-        box->GetChildren(children);
-        XPtr<XObj> next;
-        while (children && children->Next(next)) {
-            if (XPtr<XChPosition> child = XPtr<XChPosition>::Cast(next.Get())) {
-                stack.push_back(std::move(child));
-            }
-            next.ResetObjectPtr();
-        }
-    }
-    return visited;
-}
-
-void WalkCollapsedDeep(benchmark::State& state, bool chain)
-{
-    CBenchModel model;
-    const auto count = static_cast<int32_t>(state.range(0));
-    CBenchChart built(model.Projects(), count, chain);
-    if (!built.Chart() || !built.Root()) {
-        state.SkipWithError("no chart");
-        return;
-    }
-    built.Chart()->SetChartFlags(built.Chart()->GetChartFlags() | kChartFlagCollapseDeep);
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(WalkAll(built.Root()));
-    }
-    state.SetItemsProcessed(state.iterations() * count);
-}
-
-void BM_WalkCollapsedDeepChain(benchmark::State& state)
-{
-    WalkCollapsedDeep(state, true);
-}
-BENCHMARK(BM_WalkCollapsedDeepChain)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond);
-
-void BM_WalkCollapsedDeepWide(benchmark::State& state)
-{
-    WalkCollapsedDeep(state, false);
-}
-BENCHMARK(BM_WalkCollapsedDeepWide)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond);
 
 // Deletes a manager of count boxes (they go up to the root), then undoes and redoes it.
 void BM_DeleteManagerUndoRedo(benchmark::State& state)

@@ -1,7 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include "../tests/model/HeldSubChart.h"
-#include "BenchProject.h"
+#include "BenchChartModel.h"
 #include "core/CProject.h"
 #include "core/DataCreators.h"
 #include "core/ModelStartup.h"
@@ -13,14 +12,6 @@
 using namespace ywx;
 
 namespace {
-
-using CBenchSubChart = qvtest::THeldSubChart<qvtest::CPlainSubChart>;
-
-bool MakeBenchSubChart(CDataUnknown* owner, int32_t id, XPtr<CDataUnknown>& out)
-{
-    out = XPtr<CDataUnknown>(new CBenchSubChart(owner, id, kTypeSubChart));
-    return true;
-}
 
 constexpr int32_t kScenarioId = 1;
 constexpr int32_t kHierarchyId = 2;
@@ -74,30 +65,11 @@ private:
     CPosition* m_last = nullptr;
 };
 
-// The model with the sub-chart fake bound for one benchmark.
-class CBenchModel {
-public:
-    CBenchModel()
-    {
-        StartModel();
-        m_oldSubChart = BindCreateFunction(kTypeSubChart, &MakeBenchSubChart);
-    }
-    ~CBenchModel() { BindCreateFunction(kTypeSubChart, m_oldSubChart); }
-    CBenchModel(const CBenchModel&) = delete;
-    CBenchModel& operator=(const CBenchModel&) = delete;
-
-    qvbench::CBenchProjects& Projects() { return m_projects; }
-
-private:
-    CreateFunction m_oldSubChart = nullptr;
-    qvbench::CBenchProjects m_projects;
-};
-
 // Builds the chart, lists the root's children or walks to the top from the deepest box, and
 // lets the project take everything apart again; all of it linear in the count.
 void BuildAndWalk(benchmark::State& state, bool chain)
 {
-    CBenchModel model;
+    qvbench::CBenchChartModel model;
     const auto count = static_cast<int32_t>(state.range(0));
     for (auto _ : state) {
         CBenchChart chart(model.Projects(), count, chain);
@@ -154,7 +126,7 @@ void PassHeadAround(CChart& chart, int32_t count)
 // Each step runs as one undoable edit, as an edit of the user does.
 void RingStep(benchmark::State& state, ERingStep step)
 {
-    CBenchModel model;
+    qvbench::CBenchChartModel model;
     const auto count = static_cast<int32_t>(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();

@@ -107,39 +107,6 @@ private:
     expression::CTypeChangeMap m_changes;
 };
 
-// The undo or redo list as an iterator from its front; it pins the project that owns the list
-// and sees later changes of it.
-class CDoingListIterator final : public CObj, public XIterator {
-public:
-    CDoingListIterator(XObj* owner, const std::deque<CDoing*>* list) : m_owner(owner), m_list(list)
-    {
-    }
-    bool Next(XPtr<XObj>& out) override
-    {
-        if (m_pos >= m_list->size()) {
-            out.AssignNoAddRef(nullptr);
-            return false;
-        }
-        XObj* root = detail::RootOf((*m_list)[m_pos++]);
-        out.AssignNoAddRef(root);
-        if (root) {
-            root->AddRef();
-        }
-        return true;
-    }
-    bool Reset() override
-    {
-        m_pos = 0;
-        return !m_list->empty();
-    }
-    int GetCount() override { return static_cast<int>(m_list->size()); }
-
-private:
-    XPtr<XObj> m_owner;
-    const std::deque<CDoing*>* m_list;
-    size_t m_pos = 0;
-};
-
 void DestroyDoing(CDoing* doing)
 {
     doing->Replay(CDoing::kReplayRelease);
@@ -685,7 +652,8 @@ bool CProject::GetUndoSteps(XPtr<XIterator>* out)
     if (!out) {
         return !m_undoSteps.empty();
     }
-    *out = XPtr<XIterator>(new CDoingListIterator(static_cast<XProject*>(this), &m_undoSteps));
+    *out = XPtr<XIterator>(
+        new CListIterator<CDoing, std::deque<CDoing*>>(static_cast<XProject*>(this), &m_undoSteps));
     return static_cast<bool>(*out);
 }
 
@@ -694,7 +662,8 @@ bool CProject::GetRedoSteps(XPtr<XIterator>* out)
     if (!out) {
         return !m_redoSteps.empty();
     }
-    *out = XPtr<XIterator>(new CDoingListIterator(static_cast<XProject*>(this), &m_redoSteps));
+    *out = XPtr<XIterator>(
+        new CListIterator<CDoing, std::deque<CDoing*>>(static_cast<XProject*>(this), &m_redoSteps));
     return static_cast<bool>(*out);
 }
 

@@ -64,4 +64,22 @@ int XIterHolder::Count()
     return m_iter->Reset() ? m_iter->GetCount() : 0;
 }
 
+std::vector<XPtr<XObj>> ItemsOf(XIterator* iterator)
+{
+    std::vector<XPtr<XObj>> items;
+    if (!iterator) {
+        return items;
+    }
+    iterator->Reset();
+    XPtr<XObj> next;
+    while (iterator->Next(next)) {
+        // Next stores without releasing what the pointer held.
+        XPtr<XObj> current = std::move(next);
+        if (current) {
+            items.push_back(current);
+        }
+    }
+    return items;
+}
+
 }  // namespace ywx

@@ -36,11 +36,12 @@ public:
     int GetCount() override { return GetMapCount(); }
 };
 
-// Iterator over a list that belongs to the owner; it sees later changes of the list.
-template <class T>
+// Iterator over a list that belongs to the owner (a vector or a deque of T*); it sees later
+// changes of the list.
+template <class T, class List = std::vector<T*>>
 class CListIterator final : public CObj, public XIterator {
 public:
-    CListIterator(XObj* owner, const std::vector<T*>* list) : m_owner(owner), m_list(list)
+    CListIterator(XObj* owner, const List* list) : m_owner(owner), m_list(list)
     {
         CListIterator::Reset();
     }
@@ -67,7 +68,7 @@ public:
 
 private:
     XPtr<XObj> m_owner;
-    const std::vector<T*>* m_list;
+    const List* m_list;
     size_t m_pos = 0;
 };
 
@@ -191,5 +192,8 @@ private:
     XPtr<XIterator> m_iter;
     XPtr<XObj> m_current;
 };
+
+// Every object the iterator gives, from its start, nulls left out.
+std::vector<XPtr<XObj>> ItemsOf(XIterator* iterator);
 
 }  // namespace ywx

@@ -58,24 +58,6 @@ void WriteSavedDate(CProject& project, const SSavedDate& saved)
     project.SetPropertyById(kPropSavedDate, &date, 0);
 }
 
-std::vector<XPtr<XObj>> ItemsOf(XIterator* iterator)
-{
-    std::vector<XPtr<XObj>> items;
-    if (!iterator) {
-        return items;
-    }
-    iterator->Reset();
-    XPtr<XObj> next;
-    while (iterator->Next(next)) {
-        // Next stores without releasing what the pointer held.
-        XPtr<XObj> current = std::move(next);
-        if (current) {
-            items.push_back(current);
-        }
-    }
-    return items;
-}
-
 bool IsFieldKindSupported(XChFieldDef& field, int32_t version)
 {
     CFormula6 formula(CFormula6::kAllFieldsMask);

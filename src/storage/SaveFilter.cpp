@@ -60,24 +60,6 @@ int32_t TypeCodeOf(XObj* object)
     return data ? data->GetTypeCode() : 0;
 }
 
-std::vector<XPtr<XObj>> ItemsOf(XIterator* iterator)
-{
-    std::vector<XPtr<XObj>> items;
-    if (!iterator) {
-        return items;
-    }
-    iterator->Reset();
-    XPtr<XObj> next;
-    while (iterator->Next(next)) {
-        // Next stores without releasing what the pointer held.
-        XPtr<XObj> current = std::move(next);
-        if (current) {
-            items.push_back(current);
-        }
-    }
-    return items;
-}
-
 bool IsProjectStyleFlagClear(CProject& project)
 {
     CProjectStyle style(CProjectStyle::kMaskSetting40);

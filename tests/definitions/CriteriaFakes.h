@@ -122,6 +122,7 @@ public:
     {
     }
     int32_t GetKind() override { return m_kind; }
+    int32_t GetLinkKind() override { return m_kind; }
     int32_t GetParent(XPtr<XChPosition>* out) override
     {
         // A box of kind 5 ends the walk up.

@@ -4,6 +4,7 @@
 #include "definitions/FieldDefFixture.h"
 #include "expressions/CParser.h"
 #include "expressions/CPosCountContext.h"
+#include "model/PositionLevel.h"
 
 namespace qvtest {
 namespace {

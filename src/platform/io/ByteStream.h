@@ -6,6 +6,21 @@ namespace qvplatform {
 
 enum class SeekOrigin { Begin, Current, End };
 
+// The position a seek of a stream at position current and of the given size aims at; false when
+// it would be negative or overflow. For streams that keep their position themselves.
+inline bool SeekTarget(int64_t offset, SeekOrigin origin, int64_t current, int64_t size,
+                       int64_t& target)
+{
+    const int64_t base = origin == SeekOrigin::Current ? current
+                         : origin == SeekOrigin::End   ? size
+                                                       : 0;
+    if ((offset > 0 && base > INT64_MAX - offset) || base + offset < 0) {
+        return false;
+    }
+    target = base + offset;
+    return true;
+}
+
 // A seekable stream of bytes: the staging buffer of embedded streams, a file, or a stream of a
 // compound file. Sizes and positions are 64-bit; reads and writes report -1 on failure.
 class ByteStream {

@@ -17,24 +17,14 @@ CMemoryByteStream::CMemoryByteStream(const void* data, size_t size)
 
 bool CMemoryByteStream::Seek(int64_t offset, SeekOrigin origin, int64_t* newPosition)
 {
-    int64_t base = 0;
-    switch (origin) {
-        case SeekOrigin::Begin:
-            base = 0;
-            break;
-        case SeekOrigin::Current:
-            base = static_cast<int64_t>(m_position);
-            break;
-        case SeekOrigin::End:
-            base = static_cast<int64_t>(m_bytes.size());
-            break;
-    }
-    if ((offset > 0 && base > std::numeric_limits<int64_t>::max() - offset) || base + offset < 0) {
+    int64_t target = 0;
+    if (!SeekTarget(offset, origin, static_cast<int64_t>(m_position),
+                    static_cast<int64_t>(m_bytes.size()), target)) {
         return false;
     }
-    m_position = static_cast<size_t>(base + offset);
+    m_position = static_cast<size_t>(target);
     if (newPosition) {
-        *newPosition = static_cast<int64_t>(m_position);
+        *newPosition = target;
     }
     return true;
 }

@@ -126,14 +126,9 @@ public:
 
     bool Seek(int64_t offset, qvplatform::SeekOrigin origin, int64_t* newPosition) override
     {
-        int64_t base = 0;
-        if (origin == qvplatform::SeekOrigin::Current) {
-            base = m_pos;
-        } else if (origin == qvplatform::SeekOrigin::End) {
-            base = m_bytes.size();
-        }
-        const int64_t target = base + offset;
-        if (target < 0) {
+        int64_t target = 0;
+        if (!qvplatform::SeekTarget(offset, origin, m_pos, static_cast<int64_t>(m_bytes.size()),
+                                    target)) {
             return false;
         }
         m_pos = target;
@@ -197,14 +192,9 @@ public:
 
     bool Seek(int64_t offset, qvplatform::SeekOrigin origin, int64_t* newPosition) override
     {
-        int64_t base = 0;
-        if (origin == qvplatform::SeekOrigin::Current) {
-            base = m_pos;
-        } else if (origin == qvplatform::SeekOrigin::End) {
-            base = m_extent.length;
-        }
-        const int64_t target = base + offset;
-        if (target < 0) {
+        int64_t target = 0;
+        if (!qvplatform::SeekTarget(offset, origin, m_pos, static_cast<int64_t>(m_extent.length),
+                                    target)) {
             return false;
         }
         m_pos = target;
