@@ -1,8 +1,8 @@
 #pragma once
 
-#include "util/XLocaleInfo.h"
 #include "core/CProject.h"
 #include "storage/XAccessFilter.h"
+#include "util/XLocaleInfo.h"
 
 namespace qvbench {
 

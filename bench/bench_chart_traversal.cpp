@@ -18,9 +18,6 @@ using namespace ywx;
 
 namespace {
 
-constexpr int32_t kScenarioId = 1;
-constexpr int32_t kHierarchyId = 2;
-constexpr int32_t kChartId = 3;
 constexpr int32_t kFirstBoxId = 100;
 constexpr int32_t kFanOut = 8;
 constexpr uint32_t kChartFlagCollapseDeep = 0x4000;
@@ -34,29 +31,16 @@ public:
         : m_project(projects.Make())
     {
         m_project->BeginEdit();
-        CDataUnknown* scenario =
-            m_project->CreateObject(m_project.Get(), kTypeScenario, kScenarioId, nullptr);
-        CDataUnknown* hierarchy =
-            scenario ? m_project->CreateObject(scenario, kTypeHierarchy, kHierarchyId, nullptr)
-                     : nullptr;
-        m_chart = hierarchy ? dynamic_cast<CChart*>(
-                                  m_project->CreateObject(hierarchy, kTypeChart, kChartId, nullptr))
-                            : nullptr;
-        XPtr<CDataUnknown> main;
-        CDataUnknown* root = nullptr;
-        if (m_chart && m_chart->FindObject(kTypeSubChart, kChartId, main)) {
-            root = m_project->CreateObject(main.Get(), kTypePosition, kNextFreeId, nullptr);
-        }
+        const qvbench::SBenchChartFrame frame = qvbench::MakeBenchChartFrame(*m_project);
+        m_chart = frame.chart;
         std::vector<CDataUnknown*> boxes;
         boxes.reserve(static_cast<size_t>(count));
-        for (int32_t i = 0; root && hierarchy && i < count; ++i) {
-            const int32_t id = kFirstBoxId + i;
-            CDataUnknown* owner = root;
+        for (int32_t i = 0; frame.root && i < count; ++i) {
+            CDataUnknown* owner = frame.root;
             if (i > 0) {
                 owner = chain ? boxes.back() : boxes[static_cast<size_t>((i - 1) / kFanOut)];
             }
-            m_project->CreateObject(hierarchy, kTypeRecord, id, nullptr);
-            CDataUnknown* box = m_project->CreateObject(owner, kTypePosition, id, nullptr);
+            CDataUnknown* box = qvbench::AddBenchBox(*m_project, frame, owner, kFirstBoxId + i);
             if (!box) {
                 break;
             }

@@ -22,9 +22,6 @@ using namespace ywx;
 
 namespace {
 
-constexpr int32_t kScenarioId = 1;
-constexpr int32_t kHierarchyId = 2;
-constexpr int32_t kChartId = 3;
 constexpr int32_t kManagerId = 100;
 constexpr int32_t kFirstBoxId = 101;
 constexpr int32_t kSplitByGroup = 2;
@@ -67,30 +64,14 @@ public:
         : m_project(projects.Make())
     {
         m_project->BeginEdit();
-        CDataUnknown* scenario =
-            m_project->CreateObject(m_project.Get(), kTypeScenario, kScenarioId, nullptr);
-        CDataUnknown* hierarchy =
-            scenario ? m_project->CreateObject(scenario, kTypeHierarchy, kHierarchyId, nullptr)
-                     : nullptr;
-        m_chart = hierarchy ? dynamic_cast<CChart*>(
-                                  m_project->CreateObject(hierarchy, kTypeChart, kChartId, nullptr))
-                            : nullptr;
-        XPtr<CDataUnknown> main;
-        if (m_chart && m_chart->FindObject(kTypeSubChart, kChartId, main)) {
-            m_root = dynamic_cast<CPosition*>(
-                m_project->CreateObject(main.Get(), kTypePosition, kNextFreeId, nullptr));
-        }
-        if (m_root) {
-            m_project->CreateObject(hierarchy, kTypeRecord, kManagerId, nullptr);
-            m_manager = dynamic_cast<CPosition*>(
-                m_project->CreateObject(m_root, kTypePosition, kManagerId, nullptr));
-        }
+        const qvbench::SBenchChartFrame frame = qvbench::MakeBenchChartFrame(*m_project);
+        m_chart = frame.chart;
+        m_root = frame.root;
+        m_manager = qvbench::AddBenchBox(*m_project, frame, m_root, kManagerId);
         CPosition* last = m_manager;
         for (int32_t i = 0; last && i < count; ++i) {
-            const int32_t id = kFirstBoxId + i;
-            m_project->CreateObject(hierarchy, kTypeRecord, id, nullptr);
-            CPosition* box = dynamic_cast<CPosition*>(m_project->CreateObject(
-                chain ? static_cast<CDataUnknown*>(last) : m_manager, kTypePosition, id, nullptr));
+            CPosition* box =
+                qvbench::AddBenchBox(*m_project, frame, chain ? last : m_manager, kFirstBoxId + i);
             last = chain ? box : m_manager;
         }
         m_project->EndEdit();

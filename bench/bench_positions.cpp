@@ -13,9 +13,6 @@ using namespace ywx;
 
 namespace {
 
-constexpr int32_t kScenarioId = 1;
-constexpr int32_t kHierarchyId = 2;
-constexpr int32_t kChartId = 3;
 constexpr int32_t kFirstBoxId = 100;
 
 // A project with one real chart whose main sub-chart holds the root box, and count boxes bound
@@ -26,25 +23,13 @@ public:
         : m_project(projects.Make())
     {
         m_project->BeginEdit();
-        CDataUnknown* scenario =
-            m_project->CreateObject(m_project.Get(), kTypeScenario, kScenarioId, nullptr);
-        m_hierarchy = scenario
-                          ? m_project->CreateObject(scenario, kTypeHierarchy, kHierarchyId, nullptr)
-                          : nullptr;
-        m_chart = m_hierarchy ? dynamic_cast<CChart*>(m_project->CreateObject(
-                                    m_hierarchy, kTypeChart, kChartId, nullptr))
-                              : nullptr;
-        XPtr<CDataUnknown> main;
-        if (m_chart && m_chart->FindObject(kTypeSubChart, kChartId, main)) {
-            m_root = dynamic_cast<CPosition*>(
-                m_project->CreateObject(main.Get(), kTypePosition, kNextFreeId, nullptr));
-        }
+        const qvbench::SBenchChartFrame frame = qvbench::MakeBenchChartFrame(*m_project);
+        m_chart = frame.chart;
+        m_root = frame.root;
         m_last = m_root;
         for (int32_t i = 0; m_root && m_last && i < count; ++i) {
-            const int32_t id = kFirstBoxId + i;
-            m_project->CreateObject(m_hierarchy, kTypeRecord, id, nullptr);
-            m_last = dynamic_cast<CPosition*>(m_project->CreateObject(
-                chain ? static_cast<CDataUnknown*>(m_last) : m_root, kTypePosition, id, nullptr));
+            m_last =
+                qvbench::AddBenchBox(*m_project, frame, chain ? m_last : m_root, kFirstBoxId + i);
         }
         m_project->EndEdit();
     }
@@ -59,7 +44,6 @@ public:
 
 private:
     XPtr<CProject> m_project;
-    CDataUnknown* m_hierarchy = nullptr;
     CChart* m_chart = nullptr;
     CPosition* m_root = nullptr;
     CPosition* m_last = nullptr;

@@ -26,6 +26,7 @@
 #include "entities/XChSubChart.h"
 #include "expressions/CExpression.h"
 #include "model/XChart.h"
+#include "platform/io/BoundedFileRead.h"
 #include "styles/CAmountFmt.h"
 #include "styles/CAmountStyle.h"
 #include "styles/CDrawingStyle.h"
@@ -66,8 +67,9 @@ public:
             source.size() > kMaxPictureFileSize) {
             return false;
         }
-        QByteArray bytes = source.read(kMaxPictureFileSize + 1);
-        if (bytes.isEmpty() || bytes.size() > kMaxPictureFileSize) {
+        QByteArray bytes;
+        if (!qvplatform::ReadWholeFileWithin(source, kMaxPictureFileSize, bytes) ||
+            bytes.isEmpty()) {
             return false;
         }
         QBuffer buffer(&bytes);

@@ -9,6 +9,7 @@
 #include <QStringDecoder>
 #include <QUrl>
 
+#include "platform/io/BoundedFileRead.h"
 #include "platform/io/Deflate.h"
 #include "platform/io/Md5.h"
 #include "platform/io/SafeFileWriter.h"
@@ -116,8 +117,8 @@ bool ReadTextFileLines(const QString& path, CTextLines& out)
     if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxTextFileBytes) {
         return false;
     }
-    const QByteArray bytes = file.read(kMaxTextFileBytes + 1);
-    if (bytes.size() > kMaxTextFileBytes) {
+    QByteArray bytes;
+    if (!qvplatform::ReadWholeFileWithin(file, kMaxTextFileBytes, bytes)) {
         return false;
     }
     QString text;

@@ -9,6 +9,7 @@
 #include <QImageWriter>
 #include <QPainter>
 
+#include "platform/io/BoundedFileRead.h"
 #include "platform/io/ByteStream.h"
 #include "platform/io/SafeFileWriter.h"
 #include "util/pictures/PictureFormats.h"
@@ -179,9 +180,7 @@ bool ReadPictureFile(const QString& path, QByteArray& bytes, int32_t* status)
     if (!file.open(QIODevice::ReadOnly)) {
         return fail(kPictureFileNotFound);
     }
-    bytes = file.read(kMaxPictureBytes + 1);
-    if (bytes.size() > kMaxPictureBytes) {
-        bytes.clear();
+    if (!qvplatform::ReadWholeFileWithin(file, kMaxPictureBytes, bytes)) {
         return fail(kPictureOutOfMemory);
     }
     if (status != nullptr) {
