@@ -69,7 +69,7 @@ void RunFilter(benchmark::State& state, bool deep, int32_t options)
                                        static_cast<int32_t>(name.size()));
     expression::CParser parser(false, nullptr, false, true);
     XPtr<CExpression> expression =
-        parser.Parse(QStringLiteral("[Dept] = \"x\" AND ABSLEVEL > 2"), project.Get());
+        parser.Parse(QStringLiteral("[Dept] = \"x\" AND RELLEVEL > 2"), project.Get());
     XPtr<XChCriteria> criteria;
     project->CreateCriteria(&criteria, -1);
     if (!criteria || !expression) {
