@@ -906,42 +906,24 @@ void PreparePlain(CDesignItem& item, int32_t kind)
 
 void RegisterPlainFieldKinds()
 {
-    DesignItemKindHandlers plain;
-    plain.PrepareKind = &PreparePlain;
-    plain.ApplyStyle = &ApplyPlain;
-    plain.WriteKindProperties = &WritePlain;
-    plain.SetKindProperty = &SetPlain;
+    const DesignItemKindHandlers plain{&PreparePlain, &ApplyPlain, &WritePlain, &SetPlain};
     for (int32_t kind : {kPropSubTitleStyle, kPropDateTimeFormat, kPropNameFormat, kPropBranchStyle,
                          kPropGroupLayout, kPropAuxLineStyle, kPropLineLabelStyle}) {
         SetDesignItemKindHandlers(kind, plain);
     }
 
-    DesignItemKindHandlers project;
-    project.PrepareKind = &PreparePlain;
-    project.ApplyStyle = &ApplyProject;
-    project.WriteKindProperties = &WriteProject;
-    project.SetKindProperty = &SetProject;
+    const DesignItemKindHandlers project{&PreparePlain, &ApplyProject, &WriteProject, &SetProject};
     SetDesignItemKindHandlers(kPropProjectStyle, project);
 
-    DesignItemKindHandlers profile;
-    profile.PrepareKind = &PreparePlain;
-    profile.ApplyStyle = &ApplyProfile;
-    profile.WriteKindProperties = &WriteProfile;
-    profile.SetKindProperty = &SetProfile;
+    const DesignItemKindHandlers profile{&PreparePlain, &ApplyProfile, &WriteProfile, &SetProfile};
     SetDesignItemKindHandlers(kPropProfileStyle, profile);
 
-    DesignItemKindHandlers layoutItem;
-    layoutItem.PrepareKind = &PreparePlain;
-    layoutItem.ApplyStyle = &ApplyLayoutItem;
-    layoutItem.WriteKindProperties = &WriteLayoutItem;
-    layoutItem.SetKindProperty = &SetLayoutItem;
+    const DesignItemKindHandlers layoutItem{&PreparePlain, &ApplyLayoutItem, &WriteLayoutItem,
+                                            &SetLayoutItem};
     SetDesignItemKindHandlers(kPropL6ItemStyle, layoutItem);
 
-    DesignItemKindHandlers profileItem;
-    profileItem.PrepareKind = &PrepareProfileItem;
-    profileItem.ApplyStyle = &ApplyProfileItem;
-    profileItem.WriteKindProperties = &WriteProfileItem;
-    profileItem.SetKindProperty = &SetProfileItem;
+    const DesignItemKindHandlers profileItem{&PrepareProfileItem, &ApplyProfileItem,
+                                             &WriteProfileItem, &SetProfileItem};
     SetDesignItemKindHandlers(kPropProfileItemStyle, profileItem);
 
     RegisterTwoBackgrounds(kPropReportStyle,

@@ -302,11 +302,7 @@ int32_t SetShared(CDesignItem& item, int32_t id, const void* value, int32_t /*ex
 
 void RegisterSharedFormatKinds()
 {
-    DesignItemKindHandlers handlers;
-    handlers.PrepareKind = &PrepareShared;
-    handlers.ApplyStyle = &ApplyShared;
-    handlers.WriteKindProperties = &WriteShared;
-    handlers.SetKindProperty = &SetShared;
+    const DesignItemKindHandlers handlers{&PrepareShared, &ApplyShared, &WriteShared, &SetShared};
     for (const SSharedKind& entry : kSharedKinds) {
         SetDesignItemKindHandlers(entry.kind, handlers);
     }

@@ -352,11 +352,7 @@ int32_t SetValue(CDesignItem& item, int32_t id, const void* value, int32_t extra
 
 void RegisterFieldValueKind()
 {
-    DesignItemKindHandlers handlers;
-    handlers.PrepareKind = &PrepareValue;
-    handlers.ApplyStyle = &ApplyValue;
-    handlers.WriteKindProperties = &WriteValue;
-    handlers.SetKindProperty = &SetValue;
+    const DesignItemKindHandlers handlers{&PrepareValue, &ApplyValue, &WriteValue, &SetValue};
     SetDesignItemKindHandlers(kPropFieldValStyle, handlers);
 }
 
