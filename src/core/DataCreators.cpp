@@ -6,6 +6,7 @@
 #include "definitions/CConstant.h"
 #include "definitions/CCriteria.h"
 #include "definitions/CRefGroup.h"
+#include "entities/CDrawing.h"
 #include "entities/CFieldVal.h"
 #include "entities/CScenario.h"
 #include "model/CChart.h"
@@ -198,6 +199,7 @@ void RegisterDataCreators()
     BindCreateFunction(kTypeRefGroup, &CRefGroup::CreateUnderProject, kCreateUnderProject);
     BindCreateFunction(kTypeChart, &CChart::Creator);
     BindCreateFunction(kTypePosition, &CPosition::Creator);
+    BindCreateFunction(kTypeDrawing, &CDrawing::Creator);
 }
 
 CreateFunction BindCreateFunction(int32_t typeCode, CreateFunction function, ECreateVariant variant)

@@ -261,6 +261,9 @@ public:
         m_subCharts.Clear();
         m_shownSubCharts.Clear();
     }
+    // Moves a drawing from the end of one drawing list to the end of the other when it becomes
+    // bound (or free); false when it is not in the list it leaves.
+    bool SwitchDrawingList(CDataUnknown* drawing, bool bound);
     const CIdIndexedList& FreeDrawings() const { return m_freeDrawings; }
     const CIdIndexedList& AnchoredDrawings() const { return m_anchoredDrawings; }
     const CObjectMap<CDataUnknown>& LevelDesigns() const { return m_levelDesigns; }

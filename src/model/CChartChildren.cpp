@@ -43,6 +43,28 @@ constexpr int32_t kAllDrawingKinds = -1;
 // Property 322 of a drawing, set from a drawing request.
 constexpr int32_t kDrawingPropRequestValue = 322;
 
+// The bind kind of the drawing style that names an anchor object of its type; a request names
+// the object only.
+int32_t AnchorKindOf(XObj* anchor)
+{
+    CDataUnknown* object = anchor ? anchor->AsDataObject() : nullptr;
+    switch (object ? object->GetTypeCode() : kTypeNone) {
+        case kTypePosition:
+            return CDrawingStyle::kAnchorPosition;
+        case kTypeSubChart:
+            return CDrawingStyle::kAnchorClass256;
+        case kTypeAuxLine:
+            return CDrawingStyle::kAnchorClass8192;
+        case kTypeDrawing:
+            return CDrawingStyle::kAnchorClass4096;
+        case kTypeChart:
+        case kTypeDesignMap:
+            return CDrawingStyle::kAnchorClass0;
+        default:
+            return CDrawingStyle::kAnchorNone;
+    }
+}
+
 XChDrawing* DrawingOf(CDataUnknown* object)
 {
     return dynamic_cast<XChDrawing*>(object);
@@ -265,7 +287,10 @@ void CChart::DetachChild(CDataUnknown* child)
         case kTypeDrawing: {
             XChDrawing* drawing = DrawingOf(child);
             const bool bound = drawing && drawing->IsBoundToBox();
-            (bound ? m_anchoredDrawings : m_freeDrawings).Remove(child);
+            // The other list is asked too, so that no list keeps a drawing the chart let go.
+            if (!(bound ? m_anchoredDrawings : m_freeDrawings).Remove(child)) {
+                (bound ? m_freeDrawings : m_anchoredDrawings).Remove(child);
+            }
             return;
         }
         case kTypeSubChart:
@@ -426,7 +451,7 @@ void CChart::unComplete()
         for (CIdIndexedList* list : {&m_auxLines, &m_anchoredDrawings, &m_freeDrawings}) {
             while (!list->empty()) {
                 const size_t before = list->size();
-                factory->RemoveObject(list->Items().back());
+                factory->RemoveObject(list->Back());
                 if (list->size() == before) {
                     break;  // a child that will not go would otherwise hold the loop
                 }
@@ -709,6 +734,7 @@ int32_t CChart::CreateDrawing(const SDrawingRequest& request)
     XPropAuto<CPropT<CDrawingStyle, kPropDrawingStyle>> style(0);
     if (id != kTypeNone && anchor) {
         style.mask = CDrawingStyle::kMaskAnchor;
+        style.anchorKind = AnchorKindOf(anchor);
         style.anchor = XPtr<XObj>(anchor);
     }
     drawing->SetStyle(style);

@@ -159,16 +159,16 @@ public:
                 std::make_unique<CUndoActionScope>(TrackingOf(position, m_tracking), kTagDetach);
         }
         m_group = std::make_unique<CDoingGroupScope>(ProjectObjectOf(position), kTagDetach);
-        while (factory && !position->BoundDrawings().empty()) {
-            const size_t before = position->BoundDrawings().size();
-            XChDrawing* drawing = position->BoundDrawings().front();
+        while (factory && position->DrawingCount() != 0) {
+            const size_t before = position->DrawingCount();
+            XChDrawing* drawing = position->FirstDrawing();
             XPtr<CDataUnknown> data(drawing->AsDataObject());
             if (data) {
                 factory->RemoveObject(data.Get());
             }
             // Drawings leave through their own detach, which unbinds them from the box.
-            if (position->BoundDrawings().size() == before) {
-                position->RemoveDrawing(position->BoundDrawings().front());
+            if (position->DrawingCount() == before) {
+                position->RemoveDrawing(position->FirstDrawing());
             }
         }
         if (position->IsHierarchyBox() && !position->IsReplayingAny()) {
