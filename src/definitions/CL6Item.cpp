@@ -1,5 +1,7 @@
 #include "definitions/CL6Item.h"
 
+#include <utility>
+
 #include "core/CDataCacher.h"
 #include "core/CDataFactory.h"
 #include "core/XRefMapper.h"
@@ -62,6 +64,15 @@ constexpr uint32_t kBorderGroup = 0x3D;
 constexpr uint32_t kShadowGroup = 0x3F;
 constexpr uint32_t kFontGroup = 0x41;
 constexpr uint32_t kTextFmtGroup = 0x3BE;
+
+// The item options a CL6ItemStyle carries: its field bit and the item's flag bit.
+constexpr std::pair<uint32_t, uint32_t> kOptionFlags[] = {
+    {CL6ItemStyle::kMaskShowLabel, kL6ItemShowLabel},
+    {CL6ItemStyle::kMaskOption2000, kL6ItemPicture},
+    {CL6ItemStyle::kMaskOption1000, kL6ItemOption1000},
+    {CL6ItemStyle::kMaskOption8000, kL6ItemOption8000},
+    {CL6ItemStyle::kMaskOption10000, kL6ItemNoSeparator},
+};
 
 constexpr int32_t kBorderProperties[] = {kL6ItemPropBorder1, kL6ItemPropBorder2, kL6ItemPropBorder3,
                                          kL6ItemPropBorder4};
@@ -617,18 +628,16 @@ bool CL6Item::GetStyle(XProperty& property, uint8_t /*flag*/)
     };
     switch (kind) {
         case kPropBoxStyle:
+            // The shape and frame come from the project's default box format; the borders are
+            // read side by side.
             property.SetMask(allOf());
-            FillFrom(kRefBorder1, property);
-            FillFrom(kRefBackground, property);
-            // The borders are read side by side; this answer gives the default frame.
             if (CDataCacher* cacher = CacherOf(this)) {
                 if (CDataUnknown* box = cacher->SharedRecord(kDefaultBoxFmt).Get()) {
-                    const uint32_t mask = property.GetMask();
                     XVariant target = XVariant::InitObject(&property);
                     box->GetName(target);
-                    property.SetMask(mask | (property.GetMask() & kBorderGroup));
                 }
             }
+            FillFrom(kRefBackground, property);
             return true;
         case kPropBoxShadow:
             property.SetMask(allOf());
@@ -667,30 +676,14 @@ bool CL6Item::GetStyle(XProperty& property, uint8_t /*flag*/)
                 return false;
             }
             const uint32_t fields = CL6ItemStyle::kAllFieldsMask & wanted;
-            for (uint32_t bit : {CL6ItemStyle::kMaskShowLabel, CL6ItemStyle::kMaskOption2000,
-                                 CL6ItemStyle::kMaskOption1000, CL6ItemStyle::kMaskOption8000}) {
-                if (fields & bit) {
-                    style->SetOption(bit, false);
-                }
-            }
-            const uint32_t optionBits = kL6ItemShowLabel | kL6ItemPicture | kL6ItemOption1000 |
-                                        kL6ItemOption8000 | kL6ItemNoSeparator;
-            uint32_t taken = 0;
-            for (uint32_t bit : {CL6ItemStyle::kMaskShowLabel, CL6ItemStyle::kMaskOption2000,
-                                 CL6ItemStyle::kMaskOption1000, CL6ItemStyle::kMaskOption8000,
-                                 CL6ItemStyle::kMaskOption10000}) {
-                if (fields & bit) {
-                    taken |= bit;
-                }
-            }
-            // The record keeps the item's flag bits for the options asked for.
+            // The record's flag word carries the item's bits of the options asked for.
             uint32_t flagBits = 0;
-            if (taken & CL6ItemStyle::kMaskShowLabel) flagBits |= kL6ItemShowLabel;
-            if (taken & CL6ItemStyle::kMaskOption2000) flagBits |= kL6ItemPicture;
-            if (taken & CL6ItemStyle::kMaskOption1000) flagBits |= kL6ItemOption1000;
-            if (taken & CL6ItemStyle::kMaskOption8000) flagBits |= kL6ItemOption8000;
-            if (taken & CL6ItemStyle::kMaskOption10000) flagBits |= kL6ItemNoSeparator;
-            style->itemFlags = (style->itemFlags & ~flagBits) | (m_flags & flagBits & optionBits);
+            for (const auto& [field, flag] : kOptionFlags) {
+                if (fields & field) {
+                    flagBits |= flag;
+                }
+            }
+            style->itemFlags = m_flags & flagBits;
             if (fields & CL6ItemStyle::kMaskItemFormat) {
                 style->itemFormat = XPtr<XObj>(Ref(kRefPicture).Get());
             }
