@@ -103,6 +103,9 @@ private:
     // The layout's item with the id, or null.
     XPtr<ywxl6::ILSItem> FindLayoutItem(int32_t id);
     void Renumber();
+    // Takes the item at the position out without asking whether the cell is live: field items
+    // and nested layouts go back to the layout's catalogue, static items are dropped.
+    void RemoveAt(int32_t position);
     void RemoveAllItems();
     void PlaceStoredItems(const int32_t* ids, int32_t count);
 
