@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <utility>
 #include <vector>
 
 #include "core/CProject.h"
@@ -12,10 +13,13 @@
 #include "definitions/CL6Item.h"
 #include "definitions/L6LayoutFakes.h"
 #include "definitions/L6TestSupport.h"
+#include "styles/CBoxStyle.h"
 #include "styles/CL6CellStyle.h"
 #include "styles/CL6ItemStyle.h"
+#include "styles/CLineStyle.h"
 #include "styles/EXProperty.h"
 #include "styles/IFieldIdTranslator.h"
+#include "styles/Win32Values.h"
 #include "styles/XPropT.h"
 
 namespace qvtest {
@@ -354,6 +358,40 @@ TEST_F(L6ItemsTest, ASubBoxDoesNotNestInASubBox)
     EXPECT_EQ(nested->GetIndexInCell(), 0);
     ASSERT_TRUE(cell->RemoveItem(0));
     EXPECT_EQ(m_root->Palette(-2), nested.Get());
+}
+
+TEST_F(L6ItemsTest, ALegacySeparatorBecomesTheBottomBorderAndTheNextItemsTopBorder)
+{
+    CL6Cell* cell = m_root->AddCell(0, 0);
+    CL6Item* upper = Place(cell, CL6Item::kTextItemId, 0);
+    CL6Item* lower = Place(cell, CL6Item::kTextItemId, 1);
+    auto lineFormat = [&](uint32_t pen) {
+        XPtr<XProperty> line;
+        EXPECT_TRUE(CreateProperty(&line, kPropLineStyle));
+        dynamic_cast<XPropT<CLineStyle>&>(*line).GetRecord().style = pen;
+        line->SetMask(CLineStyle::kAllFieldsMask);
+        return static_cast<CDataUnknown&>(*m_project).InternValue(line.Get(), kTypeLineFmt);
+    };
+    const int32_t withoutSeparator = 0x9000 | kL6ItemNoSeparator;
+    upper->SetProperty(kL6ItemPropFlags, &withoutSeparator, 0);
+    lower->SetProperty(kL6ItemPropFlags, &withoutSeparator, 0);
+    const int32_t none = lineFormat(kPenNone);
+    upper->SetProperty(kL6ItemPropSeparator, &none, 0);
+    EXPECT_NE(upper->GetFlags() & kL6ItemNoSeparator, 0u);  // a separator that draws nothing
+
+    const int32_t solid = lineFormat(kPenSolid);
+    upper->SetProperty(kL6ItemPropSeparator, &solid, 0);
+    EXPECT_EQ(upper->GetFlags() & kL6ItemNoSeparator, 0u);
+    EXPECT_EQ(lower->GetFlags() & kL6ItemNoSeparator, 0u);
+    for (auto [item, side] : {std::pair{upper, 3}, std::pair{lower, 1}}) {
+        CBoxStyle border(0x3C);
+        item->GetBorder(side, border);
+        EXPECT_EQ(border.frameStyle, CBoxStyle::kFrameSingle) << side;
+        EXPECT_EQ(border.lineStyle, kPenSolid) << side;
+    }
+    CBoxStyle untouched(0x3C);
+    upper->GetBorder(1, untouched);
+    EXPECT_EQ(untouched.frameStyle, CBoxStyle::kFrameNone);
 }
 
 // Maps field 17 of the source to 30 of the target; the target has no field 18.
