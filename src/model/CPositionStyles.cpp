@@ -1,4 +1,3 @@
-#include "styles/IBoxLayoutService.h"
 #include "core/XProject.h"
 #include "definitions/XChBoxDesign.h"
 #include "definitions/XChClamping.h"
@@ -15,6 +14,7 @@
 #include "styles/CShadowStyle.h"
 #include "styles/CSpacingStyle.h"
 #include "styles/EXProperty.h"
+#include "styles/IBoxLayoutService.h"
 #include "styles/Win32Values.h"
 #include "styles/XPropT.h"
 
@@ -187,10 +187,10 @@ int32_t CPosition::CopyDefaultLayout(XPtr<CDataCached>* out)
     }
     auto layout = XPtr<ywxl6::ILSBoxLayout>::Cast(defaultLayout.Root());
     XPtr<ywxl6::ILSBoxLayout> copy;
-    if (!layout || !layout->CopyLayout(&copy) || !copy) {
+    if (!layout || !layout->Clone(&copy) || !copy) {
         return kTypeNone;
     }
-    copy->Normalize();
+    copy->RemoveEmptyRowsAndColumns();
     return InternLayout(copy.Get(), CL6PosStyle::kMaskBoxLayout, out);
 }
 
@@ -210,7 +210,7 @@ bool CPosition::GetBoxLayout(XPtr<ywxl6::ILSBoxLayout>* out, bool clamped)
     }
     auto layout = XPtr<ywxl6::ILSBoxLayout>::Cast(defaultLayout.Root());
     XPtr<ywxl6::ILSBoxLayout> instance;
-    if (!layout || !layout->MakeInstance(&instance) || !instance) {
+    if (!layout || !layout->CreateDerivedLayout(&instance, false) || !instance) {
         return false;
     }
     if (ywxl6::IBoxLayoutService* service = ywxl6::BoxLayoutServiceSlot()) {
@@ -754,8 +754,8 @@ void CPosition::SetStyle(XProperty& property)
             }
             if ((mask & CL6PosStyle::kMaskBoxLayout) && style->boxLayout) {
                 XPtr<ywxl6::ILSBoxLayout> copy;
-                if (style->boxLayout->CopyLayout(&copy) && copy) {
-                    copy->Normalize();
+                if (style->boxLayout->Clone(&copy) && copy) {
+                    copy->RemoveEmptyRowsAndColumns();
                     const int32_t id =
                         InternLayout(copy.Get(), CL6PosStyle::kMaskBoxLayout, nullptr);
                     if (id != kTypeNone) {
@@ -765,8 +765,8 @@ void CPosition::SetStyle(XProperty& property)
             }
             if ((mask & CL6PosStyle::kMaskOwnBoxLayout) && style->ownBoxLayout) {
                 XPtr<ywxl6::ILSBoxLayout> instance;
-                if (style->ownBoxLayout->MakeInstance(&instance) && instance) {
-                    instance->Normalize();
+                if (style->ownBoxLayout->CreateDerivedLayout(&instance, false) && instance) {
+                    instance->RemoveEmptyRowsAndColumns();
                     const int32_t id =
                         InternLayout(instance.Get(), CL6PosStyle::kMaskOwnBoxLayout, nullptr);
                     if (id != kTypeNone) {
@@ -808,7 +808,7 @@ XPtr<ywxl6::ILSBoxLayout> CPosition::LevelDesignLayout()
     XPtr<ywxl6::ILSBoxLayout> instance;
     if (source && source->GetStyle(item, 0) && (item.GetMask() & CL6PosStyle::kMaskOwnBoxLayout) &&
         item.ownBoxLayout) {
-        item.ownBoxLayout->MakeInstance(&instance);
+        item.ownBoxLayout->CreateDerivedLayout(&instance, false);
     }
     item.boxLayout.ResetObjectPtr();
     item.ownBoxLayout.ResetObjectPtr();
