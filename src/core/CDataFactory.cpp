@@ -1,5 +1,6 @@
 #include "core/CDataFactory.h"
 
+#include "core/XChildMaker.h"
 #include "storage/XAccessFilter.h"
 #include "undo/XChangeRecorder.h"
 
@@ -85,6 +86,11 @@ CDataUnknown* CDataFactory::CreateObject(CDataUnknown* owner, int32_t typeCode, 
         }
         if (!object) {
             CreateFromRegistry(owner, typeCode, id, object);
+        }
+        if (!object) {
+            if (auto* maker = dynamic_cast<XChildMaker*>(owner)) {
+                maker->MakeOwnChild(typeCode, id, object);
+            }
         }
     }
     if (object && object->GetDataFactory() == this) {

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "core/DataCreators.h"
+#include "definitions/CBoxDesign.h"
 #include "definitions/CFieldDef.h"
 #include "definitions/DesignItemKinds.h"
 #include "definitions/StyleDefaultsRegistry.h"
@@ -21,6 +22,7 @@ void StartModel()
         RegisterStylePropertyKinds();
         RegisterDataCreators();
         CFieldDef::BindCreator();
+        CBoxDesign::BindCreators();
         RegisterStyleDefaults();
         RegisterDesignItemKinds();
         RegisterFormatRecordTypes();

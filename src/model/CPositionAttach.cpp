@@ -302,7 +302,7 @@ void CPosition::TakeDesignDefaults()
     XPtr<XChDesignList> list;
     CDataFactory* factory = GetDataFactory();
     if (!factory || !m_chart || !m_chart->GetLevelDesign(kNextFreeId, design) || !design ||
-        !design->GetDesignList(kNextFreeId, list) || !list) {
+        !design->FindDesignList(kNextFreeId, list) || !list) {
         return;
     }
     struct SDefault {
@@ -327,12 +327,10 @@ void CPosition::TakeDesignDefaults()
             continue;
         }
         XPtr<XChDesignItem> item;
-        XPtr<XObj> holder;
         XPtr<XProperty> style;
         CDataUnknown* data = nullptr;
-        if (!list->FindDesignItem(entry.kind, item) || !item ||
-            !item->GetItemStyleObject(entry.kind, holder) || !holder ||
-            !(data = holder->AsDataObject()) || !CreateProperty(&style, entry.kind)) {
+        if (!list->FindItem(entry.kind, item) || !item || !(data = item->AsDataObject()) ||
+            !CreateProperty(&style, entry.kind)) {
             continue;
         }
         style->SetMask(entry.fields);

@@ -97,18 +97,18 @@ bool ReadStyle(CPosition& position, T& record, int kind, bool clamped)
     return position.GetRecordStyle(record, kind, clamped ? 1 : 0);
 }
 
-// The object that holds the style of a kind in a design's entry for the box as a whole.
+// The item that holds the style of a kind in a design's list for the box as a whole.
 CDataUnknown* DesignStyleSource(XChBoxDesign* design, int kind, XPtr<XObj>& hold)
 {
     constexpr int32_t kWholeBox = -1;
     hold.ResetObjectPtr();
     XPtr<XChDesignList> list;
     XPtr<XChDesignItem> item;
-    if (!design || !design->GetDesignList(kWholeBox, list) || !list ||
-        !list->FindDesignItem(kind, item) || !item || !item->GetItemStyleObject(kind, hold) ||
-        !hold) {
+    if (!design || !design->FindDesignList(kWholeBox, list) || !list ||
+        !list->FindItem(kind, item) || !item) {
         return nullptr;
     }
+    hold = XPtr<XObj>(item.Root());
     return hold->AsDataObject();
 }
 

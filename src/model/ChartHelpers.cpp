@@ -527,7 +527,7 @@ void NotifyDesignList(XObj* designList, int32_t code, void* data)
         return;
     }
     XPtr<XIterator> items;
-    list->GetDesignItems(items);
+    list->GetItems(items);
     XPtr<XObj> next;
     while (items && items->Next(next)) {
         if (XPtr<XChDesignItem> item = XPtr<XChDesignItem>::Cast(next.Get())) {
