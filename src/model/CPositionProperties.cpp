@@ -1,8 +1,6 @@
 #include <cstring>
 #include <limits>
 
-#include "styles/IBoxLayoutService.h"
-#include "styles/IL6BoxLayout.h"
 #include "core/XProject.h"
 #include "model/CPosition.h"
 #include "model/ModelSupport.h"
@@ -16,6 +14,8 @@
 #include "styles/CSpacingStyle.h"
 #include "styles/CTextStyle.h"
 #include "styles/EXProperty.h"
+#include "styles/IBoxLayoutService.h"
+#include "styles/IL6BoxLayout.h"
 #include "styles/XPropT.h"
 
 namespace ywx {
@@ -1001,8 +1001,7 @@ void CPosition::WriteChildren(XAction& action)
     for (CPosition* child : m_children) {
         action.OnChild(child);
     }
-    if (m_coBox &&
-        std::find(m_children.begin(), m_children.end(), m_coBox.Get()) == m_children.end()) {
+    if (m_coBox && m_children.find(m_coBox.Get()) == m_children.end()) {
         action.OnChild(m_coBox.Get());
     }
     CDataHolded::WriteChildren(action);
