@@ -13,6 +13,7 @@
 #include "core/CDataFactory.h"
 #include "core/CUpdateInfo.h"
 #include "core/ObjectContainers.h"
+#include "core/XFieldDefServices.h"
 #include "core/XProject.h"
 #include "core/XProjectMode.h"
 #include "core/XSaveChoice.h"
@@ -43,7 +44,8 @@ class CProject final : public CDataFactory,
                        public XVersion,
                        public XUpdateOwner,
                        public XTrackedReplay,
-                       public XProjectMode {
+                       public XProjectMode,
+                       public XFieldDefServices {
 public:
     // The program's build number, whose row of the build table names the build.
     static constexpr int32_t kBuildNumber = 721138;
@@ -243,6 +245,13 @@ public:
     void RefreshGroupFlags();
     void SelectLinkedFieldDefs();
 
+    // XFieldDefServices
+    int32_t GetAnyFieldFormulaCount() override { return m_anyFieldFormulas; }
+    void AddAnyFieldFormulas(int32_t delta) override { m_anyFieldFormulas += delta; }
+    // Work that a change leaves for the end of the outermost edit, run in the order given.
+    void AddPendingAction(std::function<void(CProject&)> action);
+    size_t GetPendingActionCount() const { return m_pendingActions.size(); }
+
     // The brackets of a copy into this project.
     void BeginCopy(CDataUnknown* object) override;
     void EndCopy(CDataUnknown* object) override;
@@ -380,6 +389,7 @@ private:
     void SettleFieldClasses();
     // The end of an outermost edit.
     void RunDeferredArrangements(uint32_t bit, bool second);
+    void RunPendingActions();
     void MarkFirstFormulaField();
     void RollBack(int32_t error);
     void CommitSteps();
@@ -454,6 +464,8 @@ private:
     std::map<int64_t, XObject*> m_chartKeys;
     int32_t m_highestProjectId = 0;
     XPtr<CDataUnknown> m_pendingClampingItem;
+    std::vector<std::function<void(CProject&)>> m_pendingActions;
+    int32_t m_anyFieldFormulas = 0;
     XVariant m_blob;
     std::map<int32_t, int32_t> m_copyIdMap;
 

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "core/CDataFactory.h"
+#include "core/WatcherRegistry.h"
 #include "definitions/CConstant.h"
 #include "definitions/CCriteria.h"
 #include "definitions/CRefGroup.h"
@@ -119,7 +120,10 @@ void RegisterWatchPaths(int32_t typeCode)
                                       {kDeleted, kTypeCriteria}});
             break;
         case kTypeFieldDef:
+            // Only formula fields follow the deletion of other fields; they register
+            // themselves, so deleting a field does not visit every field of the project.
             FilePath({kTypeFieldDef}, {{kDeleted, kTypeFieldDef}});
+            DeclareRegisteringWatcher(kTypeFieldDef);
             break;
         case kTypeEasyDesign:
             FilePath(

@@ -488,18 +488,11 @@ void CPosition::InsertChild(CPosition* child, bool front)
 
 bool CPosition::RemoveChild(CPosition* child)
 {
-    // Children mostly leave from either end of the list.
-    if (!m_children.empty() && m_children.back() == child) {
-        m_children.pop_back();
-    } else if (!m_children.empty() && m_children.front() == child) {
-        m_children.pop_front();
-    } else {
-        auto it = std::find(m_children.begin(), m_children.end(), child);
-        if (it == m_children.end()) {
-            return false;
-        }
-        m_children.erase(it);
+    auto listed = m_children.find(child);
+    if (listed == m_children.end()) {
+        return false;
     }
+    m_children.erase(listed);
     auto [first, last] = m_childIds.equal_range(child->GetId());
     for (auto it = first; it != last; ++it) {
         if (it->second == child) {

@@ -999,8 +999,7 @@ void CPosition::WriteChildren(XAction& action)
     for (CPosition* child : m_children) {
         action.OnChild(child);
     }
-    if (m_coBox &&
-        std::find(m_children.begin(), m_children.end(), m_coBox.Get()) == m_children.end()) {
+    if (m_coBox && m_children.find(m_coBox.Get()) == m_children.end()) {
         action.OnChild(m_coBox.Get());
     }
     CDataHolded::WriteChildren(action);
