@@ -11,6 +11,7 @@
 #include "storage/CollectUnusedFieldDefs.h"
 #include "styles/FormatRecordTypes.h"
 #include "styles/StylePropertyKinds.h"
+#include "util/NumberParsers.h"
 
 namespace ywx {
 
@@ -27,6 +28,7 @@ void StartModel()
         CPosition::InstallServices();
         StartStorage();
         CCollectFDAction::RegisterBuiltInReferences();
+        RegisterDefaultAmountParser();
     });
 }
 
