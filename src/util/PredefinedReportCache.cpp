@@ -87,10 +87,21 @@ bool ReadPredefinedReport(const QString& path, QString& xml, QString& name)
     if (!qvplatform::ReadWholeFileWithin(file, PredefinedReportCache::kMaxFileBytes, bytes)) {
         return false;
     }
-    // No network, no DTD loading and no entity substitution: a report file only holds data.
     const QByteArray url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded();
+    return ParsePredefinedReport(bytes, url, xml, name);
+}
+
+bool ParsePredefinedReport(const QByteArray& bytes, const QByteArray& baseUrl, QString& xml,
+                           QString& name)
+{
+    xml.clear();
+    name.clear();
+    if (bytes.size() > PredefinedReportCache::kMaxFileBytes) {
+        return false;
+    }
+    // No network, no DTD loading and no entity substitution: a report file only holds data.
     const DocPtr doc(xmlReadMemory(bytes.constData(), static_cast<int>(bytes.size()),
-                                   url.constData(), nullptr,
+                                   baseUrl.isEmpty() ? nullptr : baseUrl.constData(), nullptr,
                                    XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
     if (!doc) {
         return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <functional>
 #include <map>
@@ -54,6 +55,10 @@ private:
 // (".../My Charts/V11/Reports"), under that fixed name in every language.
 QString GetPredefinedReportsFolder();
 
+// Reads the bytes of one report file (baseUrl names where it came from): its XML text and its
+// name, as ReadPredefinedReport does.
+bool ParsePredefinedReport(const QByteArray& bytes, const QByteArray& baseUrl, QString& xml,
+                           QString& name);
 // Reads one report file: its XML text and its name. False when the file cannot be read or is
 // no well-formed document; the name stays empty when the root is not "report" or has no "name".
 bool ReadPredefinedReport(const QString& path, QString& xml, QString& name);
