@@ -12,6 +12,7 @@
 #include "storage/CollectUnusedFieldDefs.h"
 #include "styles/FormatRecordTypes.h"
 #include "styles/StylePropertyKinds.h"
+#include "util/NumberParsers.h"
 
 namespace ywx {
 
@@ -29,6 +30,7 @@ void StartModel()
         CPosition::InstallServices();
         StartStorage();
         CCollectFDAction::RegisterBuiltInReferences();
+        RegisterDefaultAmountParser();
     });
 }
 
