@@ -73,24 +73,23 @@ bool PlaceInBoxLayouts(XProperty& positionStyle, CDataUnknown* object, bool plac
         return false;
     }
     CL6PosStyle& record = style->GetRecord();
-    bool changed = false;
-    for (ywxl6::ILSBoxLayout* layout : {record.boxLayout.Get(), record.ownBoxLayout.Get()}) {
-        if (!layout) {
-            continue;
+    // The service replaces each layout it changes by a changed copy and answers their bits.
+    int32_t first = kNoCell;
+    int32_t second = kNoCell;
+    const int32_t changed =
+        service->FindLayoutItemPosition(&record, object, place, &first, &second);
+    if ((changed & CL6PosStyle::kMaskBoxLayout) && first != kNoCell) {
+        cell = first;
+        if (cellLayout) {
+            *cellLayout = record.boxLayout.Get();
         }
-        int32_t found = kNoCell;
-        int32_t second = kNoCell;
-        if (service->FindLayoutItemPosition(layout, object, place, &found, &second)) {
-            changed = true;
-            if (cell == kNoCell && found != kNoCell) {
-                cell = found;
-                if (cellLayout) {
-                    *cellLayout = layout;
-                }
-            }
+    } else if ((changed & CL6PosStyle::kMaskOwnBoxLayout) && second != kNoCell) {
+        cell = second;
+        if (cellLayout) {
+            *cellLayout = record.ownBoxLayout.Get();
         }
     }
-    return changed;
+    return changed != 0;
 }
 
 // ---- Box design ----

@@ -170,7 +170,7 @@ bool CDesignMap::GetBoxLayout(XPtr<ywxl6::ILSBoxLayout>* out, bool /*clamped*/)
     }
     auto layout = XPtr<ywxl6::ILSBoxLayout>::Cast(defaultLayout.Root());
     XPtr<ywxl6::ILSBoxLayout> instance;
-    if (!layout || !layout->MakeInstance(&instance) || !instance) {
+    if (!layout || !layout->CreateDerivedLayout(&instance, false) || !instance) {
         return false;
     }
     if (ywxl6::IBoxLayoutService* service = ywxl6::BoxLayoutServiceSlot()) {

@@ -133,7 +133,7 @@ CDesignItem* DefaultItem(CDataUnknown* object, int32_t drawingKind, int32_t styl
     XPtr<XChDesignList> typed;
     if (!defaults || !defaults->GetDesignList(drawingKind, list) ||
         !(typed = XPtr<XChDesignList>::Cast(list.Get())) ||
-        !typed->FindDesignItem(styleKind, item) || !item) {
+        !typed->FindItem(styleKind, item) || !item) {
         return nullptr;
     }
     hold = XPtr<XObj>(item.Root());

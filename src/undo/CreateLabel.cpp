@@ -80,14 +80,12 @@ void CollectDefaults(CDataUnknown* chart, CLabelSelector& selector)
     const int count = selector.GetPropIds(&kinds);
     for (int i = 0; i < count; ++i) {
         XPtr<XChDesignItem> item;
-        XPtr<XObj> holder;
         XPtr<XProperty> property;
-        if (!list->FindDesignItem(kinds[i], item) || !item ||
-            !item->GetItemStyleObject(kinds[i], holder) || !holder ||
-            !CreateProperty(&property, kinds[i])) {
+        if (!list->FindItem(kinds[i], item) || !item || !CreateProperty(&property, kinds[i])) {
             continue;
         }
-        CDataUnknown* data = holder->AsDataObject();
+        // The item holds its kind's style itself.
+        CDataUnknown* data = item->AsDataObject();
         if (data && data->GetStyle(*property, 0)) {
             selector.Accept(property.Get());
         }

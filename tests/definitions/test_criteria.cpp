@@ -271,7 +271,7 @@ TEST_F(CriteriaTest, AGroupOverAnUncomputedFormulaFieldCannotBeShown)
 // ---- Charts that use a criteria ----
 
 // A layout item's sub-item that names an object through its second item object.
-class CNamingSubItem final : public CFakeEntity<ywxl6::ILSItem> {
+class CNamingSubItem final : public CFakeEntity<CFakeLayoutOps> {
 public:
     CNamingSubItem(CDataUnknown* owner, XObj* named)
         : CFakeEntity(owner, -1, kTypeClampingItem), m_named(named)
@@ -293,7 +293,7 @@ private:
 };
 
 // A layout item with one sub-item.
-class COneItem final : public CFakeEntity<ywxl6::ILSItem> {
+class COneItem final : public CFakeEntity<CFakeLayoutOps> {
 public:
     COneItem(CDataUnknown* owner, XObj* named)
         : CFakeEntity(owner, -1, kTypeClampingItem), m_sub(new CNamingSubItem(owner, named))
@@ -312,13 +312,13 @@ private:
 };
 
 // A box content layout of one cell, whose item names the object given (or nothing).
-class COneCellLayout final : public CFakeEntity<ywxl6::ILSBoxLayout> {
+class COneCellLayout final : public CFakeEntity<CFakeLayoutOps> {
 public:
     COneCellLayout(CDataUnknown* owner, XObj* named)
         : CFakeEntity(owner, -1, kTypeClampingItem), m_item(new COneItem(owner, named))
     {
     }
-    bool IsEqual(ywxl6::ILSBoxLayout* other) override { return other == this; }
+    bool IsEqual(ywxl6::ILSInfo* other) override { return other == this; }
     bool GetStyle(XProperty& property, uint8_t) override
     {
         auto* typed = dynamic_cast<XPropT<CL6BoxLayoutStyle>*>(&property);

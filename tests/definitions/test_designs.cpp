@@ -51,12 +51,13 @@ class CPlacingService final : public ywxl6::IBoxLayoutService {
 public:
     static constexpr int32_t kCell = (1 << 16) | 0;
     void ApplyLayout(ywxl6::ILSBoxLayout*, ywxl6::ILSBoxLayout*, int32_t) override {}
-    bool FindLayoutItemPosition(ywxl6::ILSBoxLayout*, XObj*, bool insert, int32_t* index,
-                                int32_t*) override
+    int32_t FindLayoutItemPosition(CL6PosStyle* style, XObj*, bool insert, int32_t* first,
+                                   int32_t* second) override
     {
-        *index = insert ? kCell : -1;
         ++m_calls;
-        return true;
+        *first = insert ? kCell : -1;
+        *second = -1;
+        return style && style->boxLayout ? static_cast<int32_t>(CL6PosStyle::kMaskBoxLayout) : 0;
     }
     int32_t GetFieldIdAt(ywxl6::ILSBoxLayout*, int32_t index) override
     {

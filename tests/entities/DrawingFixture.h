@@ -63,7 +63,7 @@ public:
 // A design list of the drawing defaults: one real design item per style kind.
 class CDefaultsList final : public CObj, public XChDesignList {
 public:
-    bool FindDesignItem(int32_t id, XPtr<XChDesignItem>& out) override
+    bool FindItem(int32_t id, XPtr<XChDesignItem>& out) override
     {
         auto it = m_items.find(id);
         out = it == m_items.end() ? XPtr<XChDesignItem>() : XPtr<XChDesignItem>(it->second.Get());
