@@ -20,6 +20,7 @@
 #include "core/XTrackedReplay.h"
 #include "core/XUpdateOwner.h"
 #include "core/XVersion.h"
+#include "platform/io/SecretBytes.h"
 
 namespace ywx {
 
@@ -357,6 +358,11 @@ public:
     }
     const SActivationContext& GetActivationContext() const { return m_activationContext; }
 
+    // The text that protects the project's stream (a password-protected stream keeps it for
+    // saving again). Held in memory that is wiped, never in settings, logs or the clipboard.
+    const qvplatform::CSecretBytes& GetProtectionText() const { return m_protectionText; }
+    void SetProtectionText(qvplatform::CSecretBytes text) { m_protectionText = std::move(text); }
+
 private:
     ~CProject() override;
 
@@ -512,6 +518,7 @@ private:
     XPtr<CDataUnknown> m_linkedFieldDefs[3];
 
     XPtr<XIFHolder> m_host;
+    qvplatform::CSecretBytes m_protectionText;
 };
 
 }  // namespace ywx
