@@ -4,6 +4,7 @@
 #include "core/XProject.h"
 #include "core/XStyleDefaultsSource.h"
 #include "definitions/StyleDefaultsRegistry.h"
+#include "styles/BoxLayoutInstance.h"
 #include "styles/CBoxStyle.h"
 #include "styles/CBranchLayout.h"
 #include "styles/CL6PosStyle.h"
@@ -164,22 +165,7 @@ bool CDesignMap::GetBoxLayout(XPtr<ywxl6::ILSBoxLayout>* out, bool /*clamped*/)
     }
     CDataFactory* factory = GetDataFactory();
     auto* project = factory ? dynamic_cast<XProject*>(factory->GetOwnerInterface()) : nullptr;
-    XPtr<CDataCached> defaultLayout;
-    if (!project || !project->GetDefaultBoxLayout(&defaultLayout)) {
-        return false;
-    }
-    auto layout = XPtr<ywxl6::ILSBoxLayout>::Cast(defaultLayout.Root());
-    XPtr<ywxl6::ILSBoxLayout> instance;
-    if (!layout || !layout->CreateDerivedLayout(&instance, false) || !instance) {
-        return false;
-    }
-    if (ywxl6::IBoxLayoutService* service = ywxl6::BoxLayoutServiceSlot()) {
-        service->ApplyLayout(instance.Get(), style.boxLayout.Get(), 0);
-    }
-    if (out) {
-        *out = instance;
-    }
-    return true;
+    return MakeBoxLayoutInstance(project, style.boxLayout.Get(), out);
 }
 
 uint32_t CDesignMap::GetState(bool /*effective*/)

@@ -63,13 +63,6 @@ constexpr uint32_t kSystemSymbolFlags = 0x80 | 0x100;
 constexpr uint32_t kFieldFormatCodes[] = {0x101, 0x201, 0x301, 0x401,   0x501, 0x601, 0x702,
                                           0x806, 0x904, 0xA03, 0x20B03, 0xC05, 0xD01};
 
-template <class T>
-T* RecordOf(XProperty& property)
-{
-    auto* typed = dynamic_cast<XPropT<T>*>(&property);
-    return typed ? &typed->GetRecord() : nullptr;
-}
-
 bool IsOneOf(int32_t value, std::initializer_list<int32_t> values)
 {
     return std::find(values.begin(), values.end(), value) != values.end();

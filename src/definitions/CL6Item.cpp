@@ -129,13 +129,6 @@ void WriteText(XAction& action, int32_t id, const QString& text)
     action.OnProperty(id, text.utf16(), static_cast<int32_t>(text.size()));
 }
 
-template <class T>
-T* RecordOf(XProperty* property)
-{
-    auto* typed = dynamic_cast<XPropT<T>*>(property);
-    return typed ? &typed->GetRecord() : nullptr;
-}
-
 }  // namespace
 
 XPtr<CL6Item> CL6Item::Create(CDataUnknown* owner, int32_t id, XObj* fieldDef)

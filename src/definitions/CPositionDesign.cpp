@@ -39,13 +39,6 @@ constexpr int32_t kZeroValueTitles[] = {0, 2, 5};
 // Bit of a property's flag word that the sub-chart design clears on its frame and titles.
 constexpr uint32_t kFirstFlagBit = 0x1;
 
-template <class T>
-T* RecordOf(XProperty& property)
-{
-    auto* typed = dynamic_cast<XPropT<T>*>(&property);
-    return typed ? &typed->GetRecord() : nullptr;
-}
-
 void SetLinkLook(CTextStyle& style, bool link)
 {
     style.logFont.lfItalic = link ? 1 : 0;

@@ -54,13 +54,6 @@ constexpr uint32_t kLegacyMaskBit = 0x800;
 constexpr int32_t kEasyDesignKindShift = 16;
 constexpr int32_t kEasyDesignLowMask = 0xFFFF;
 
-template <class R>
-R* RecordOf(XProperty* property)
-{
-    auto* typed = dynamic_cast<XPropT<R>*>(property);
-    return typed ? &typed->GetRecord() : nullptr;
-}
-
 int32_t VersionOf(XAction& action)
 {
     const int32_t* version = action.GetFormatVersion();

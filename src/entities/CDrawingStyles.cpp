@@ -20,6 +20,7 @@
 #include "styles/CTextStyle.h"
 #include "styles/EXProperty.h"
 #include "styles/IPUPicture.h"
+#include "styles/PropertyFields.h"
 #include "styles/XPropT.h"
 #include "text/XRichText.h"
 #include "undo/CreateLabel.h"
@@ -57,32 +58,6 @@ constexpr int kFlag10Shift = 10;
 constexpr int kFlag11Shift = 11;
 constexpr double kPercent = 100.0;
 constexpr int32_t kLineLabelBinding = 4096;
-
-// Lets a format record fill the fields of the property, keeping what the property held.
-void Export(CDataUnknown* record, XProperty& property, uint32_t fields)
-{
-    if (!record || fields == 0) {
-        return;
-    }
-    const uint32_t kept = property.GetMask();
-    property.SetMask(fields);
-    XVariant target = XVariant::InitObject(&property);
-    record->GetName(target);
-    property.SetMask(kept | (property.GetMask() & fields));
-}
-
-void SetUsed(XProperty& property, uint32_t fields)
-{
-    property.ClearFieldMask(~0U);
-    property.OrFieldMask(fields);
-}
-
-template <class T>
-T* RecordOf(XProperty& property)
-{
-    auto* typed = dynamic_cast<XPropT<T>*>(&property);
-    return typed ? &typed->GetRecord() : nullptr;
-}
 
 bool InTextGroup(int32_t kind)
 {
@@ -162,8 +137,8 @@ bool CDrawing::GetStoredTextStyle(CTextStyle& style)
     }
     const uint32_t asked = style.mask ? style.mask : CTextStyle::kAllFieldsMask;
     XPropAuto<CPropT<CTextStyle, kPropTextStyle>> property(0);
-    Export(Slot(kSlotE), property, asked & kFontFields);
-    Export(Slot(kSlotF), property, asked & kTextFormatFields);
+    ExportRecordFields(Slot(kSlotE), property, asked & kFontFields);
+    ExportRecordFields(Slot(kSlotF), property, asked & kTextFormatFields);
     style.CopyFrom(property.GetRecord());
     return true;
 }
@@ -295,14 +270,14 @@ bool CDrawing::GetStyle(XProperty& property, uint8_t /*flag*/)
                 return false;
             }
             const uint32_t fields = asked & CBoxStyle::kAllFieldsMask;
-            Export(Slot(kSlotB), property, fields & CBoxStyle::kMaskBackground);
-            Export(Slot(kSlotC), property, fields & kBoxFormatFields);
+            ExportRecordFields(Slot(kSlotB), property, fields & CBoxStyle::kMaskBackground);
+            ExportRecordFields(Slot(kSlotC), property, fields & kBoxFormatFields);
             if ((style->mask & CBoxStyle::kMaskBackground) &&
                 (style->background.kind == CBackgroundValue::kNone ||
                  style->background.kind == CBackgroundValue::kSimpleColor)) {
                 style->background.flags = kPlainBackgroundFlags;
             }
-            SetUsed(property, CBoxStyle::kAllFieldsMask);
+            SetDefinedFields(property, CBoxStyle::kAllFieldsMask);
             if (m_kind == kDrawingComment) {
                 property.ClearFieldMask(CBoxStyle::kMaskShape);
             }
@@ -320,8 +295,8 @@ bool CDrawing::GetStyle(XProperty& property, uint8_t /*flag*/)
                 return false;
             }
             const bool slotD = kind == kPropLineShadow || kind == kPropTextShadow;
-            Export(Slot(slotD ? kSlotD : kSlotA), property, asked & kShadowFields);
-            SetUsed(property, kShadowFields);
+            ExportRecordFields(Slot(slotD ? kSlotD : kSlotA), property, asked & kShadowFields);
+            SetDefinedFields(property, kShadowFields);
             return true;
         }
         case kPropLineStyle: {
@@ -329,14 +304,14 @@ bool CDrawing::GetStyle(XProperty& property, uint8_t /*flag*/)
             if (!line || !style) {
                 return false;
             }
-            Export(Slot(kSlotA), property, asked & CLineStyle::kMaskStartArrow);
-            Export(Slot(kSlotB), property, asked & CLineStyle::kMaskEndArrow);
-            Export(Slot(kSlotC), property, asked & kLinePenFields);
+            ExportRecordFields(Slot(kSlotA), property, asked & CLineStyle::kMaskStartArrow);
+            ExportRecordFields(Slot(kSlotB), property, asked & CLineStyle::kMaskEndArrow);
+            ExportRecordFields(Slot(kSlotC), property, asked & kLinePenFields);
             if (asked & CLineStyle::kMaskLineMode) {
                 style->lineMode = 0;
             }
             style->mask = asked & CLineStyle::kAllFieldsMask;
-            SetUsed(property, kLineUsedFields);
+            SetDefinedFields(property, kLineUsedFields);
             return true;
         }
         case kPropTextStyle: {
@@ -346,9 +321,9 @@ bool CDrawing::GetStyle(XProperty& property, uint8_t /*flag*/)
             if (IsRichTextKind(m_kind)) {
                 return GetRichTextStyle(property, asked);
             }
-            Export(Slot(kSlotE), property, asked & kFontFields);
-            Export(Slot(kSlotF), property, asked & kTextFormatFields);
-            SetUsed(property, CTextStyle::kAllFieldsMask);
+            ExportRecordFields(Slot(kSlotE), property, asked & kFontFields);
+            ExportRecordFields(Slot(kSlotF), property, asked & kTextFormatFields);
+            SetDefinedFields(property, CTextStyle::kAllFieldsMask);
             return true;
         }
         case kPropImageStyle:
@@ -365,7 +340,7 @@ bool CDrawing::GetStyle(XProperty& property, uint8_t /*flag*/)
                 style->format.SetString(m_dateFormat);
                 style->mask |= CDateTimeStyle::kMaskFormat;
             }
-            SetUsed(property, CDateTimeStyle::kAllFieldsMask);
+            SetDefinedFields(property, CDateTimeStyle::kAllFieldsMask);
             return true;
         }
         case kPropLineLabelStyle:
@@ -401,7 +376,7 @@ bool CDrawing::GetRichTextStyle(XProperty& property, uint32_t asked)
         style->mask = (style->mask & ~static_cast<uint32_t>(CTextStyle::kMaskWordWrap)) |
                       (stored.mask & CTextStyle::kMaskWordWrap);
     }
-    SetUsed(property, CTextStyle::kAllFieldsMask);
+    SetDefinedFields(property, CTextStyle::kAllFieldsMask);
     return true;
 }
 
@@ -426,7 +401,7 @@ bool CDrawing::GetImageStyleFields(XProperty& property, uint32_t asked)
         copy(CQvImageStyle::kMaskBackground, CBoxStyle::kMaskBackground,
              [&] { style->background = box.background; });
     }
-    Export(Slot(kSlotF), property, asked & kImagePictureFields);
+    ExportRecordFields(Slot(kSlotF), property, asked & kImagePictureFields);
     if (asked & CQvImageStyle::kMaskPlacement) {
         style->sizeMode = kImageModeRect;
         style->frame = CQuadD{0, 0, m_bounds.right - m_bounds.left, m_bounds.bottom - m_bounds.top};
@@ -436,7 +411,7 @@ bool CDrawing::GetImageStyleFields(XProperty& property, uint32_t asked)
         style->align = kImageAlignCentered;
         style->mask |= CQvImageStyle::kMaskAlign;
     }
-    SetUsed(property, kImageUsedFields);
+    SetDefinedFields(property, kImageUsedFields);
     return true;
 }
 
@@ -474,7 +449,7 @@ bool CDrawing::GetDrawingStyleFields(XProperty& property, uint32_t asked)
         double w = 0;
         double h = 0;
         XPropAuto<CPropT<CQvImageStyle, kPropImageStyle>> image(0x6);
-        Export(Slot(kSlotF), image, 0x4);
+        ExportRecordFields(Slot(kSlotF), image, 0x4);
         // A picture that keeps its proportions keeps the drawing's area in the picture's shape.
         if (m_kind == kDrawingPicture && (image.mask & CQvImageStyle::kMaskImageSwitch1) &&
             image.imageSwitch1 && NaturalPictureSize(w, h) && w > 0 && h > 0) {
@@ -513,7 +488,7 @@ bool CDrawing::GetDrawingStyleFields(XProperty& property, uint32_t asked)
         mask |= CDrawingStyle::kMaskText2;
     }
     style->mask = mask;
-    SetUsed(property, CDrawingStyle::kAllFieldsMask);
+    SetDefinedFields(property, CDrawingStyle::kAllFieldsMask);
     return true;
 }
 
@@ -545,7 +520,7 @@ bool CDrawing::GetLineLabelFields(XProperty& property, uint32_t asked)
         }
         style->mask |= CLineLabelStyle::kMaskLabelText;
     }
-    SetUsed(property, kLabelUsedFields);
+    SetDefinedFields(property, kLabelUsedFields);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "model/ModelSupport.h"
 #include "model/XChHierarchy.h"
 #include "model/XChart.h"
+#include "styles/BoxLayoutInstance.h"
 #include "styles/CBoxStyle.h"
 #include "styles/CBranchLayout.h"
 #include "styles/CGroupLayout.h"
@@ -16,6 +17,7 @@
 #include "styles/EXProperty.h"
 #include "styles/IBoxLayoutService.h"
 #include "styles/Win32Values.h"
+#include "styles/PropertyFields.h"
 #include "styles/XPropT.h"
 
 namespace ywx {
@@ -64,31 +66,6 @@ constexpr SFieldBit kLayoutWordBits[] = {
     {CPosLayout::kMaskFlag200000, kStateBit21},
     {CPosLayout::kMaskFlag100000, kStateBit20},
 };
-
-void Export(CDataCached* record, XProperty& property, uint32_t fields)
-{
-    if (!record) {
-        return;
-    }
-    const uint32_t kept = property.GetMask();
-    property.SetMask(fields);
-    XVariant target = XVariant::InitObject(&property);
-    record->GetName(target);
-    property.SetMask(kept | (property.GetMask() & fields));
-}
-
-void SetDefined(XProperty& property, uint32_t fields)
-{
-    property.ClearFieldMask(~0U);
-    property.OrFieldMask(fields);
-}
-
-template <class T>
-T* RecordOf(XProperty& property)
-{
-    auto* typed = dynamic_cast<XPropT<T>*>(&property);
-    return typed ? &typed->GetRecord() : nullptr;
-}
 
 // Reads a style of the kind into a record through the position's own GetStyle.
 template <class T>
@@ -204,22 +181,7 @@ bool CPosition::GetBoxLayout(XPtr<ywxl6::ILSBoxLayout>* out, bool clamped)
         return false;
     }
     XProject* project = ProjectOf(this);
-    XPtr<CDataCached> defaultLayout;
-    if (!project || !project->GetDefaultBoxLayout(&defaultLayout)) {
-        return false;
-    }
-    auto layout = XPtr<ywxl6::ILSBoxLayout>::Cast(defaultLayout.Root());
-    XPtr<ywxl6::ILSBoxLayout> instance;
-    if (!layout || !layout->CreateDerivedLayout(&instance, false) || !instance) {
-        return false;
-    }
-    if (ywxl6::IBoxLayoutService* service = ywxl6::BoxLayoutServiceSlot()) {
-        service->ApplyLayout(instance.Get(), style.boxLayout.Get(), 0);
-    }
-    if (out) {
-        *out = instance;
-    }
-    return true;
+    return MakeBoxLayoutInstance(project, style.boxLayout.Get(), out);
 }
 
 bool CPosition::GetClampedLineStyle(CLineStyle& style)
@@ -301,11 +263,11 @@ bool CPosition::GetCachedStyle(XProperty& property, uint32_t asked, XPtr<XProper
     if (!valid) {
         cache->SetMask(0);
         if (kind == kPropBoxStyle) {
-            Export(m_backgroundFmt.Get(), *cache, CBoxStyle::kMaskBackground);
-            Export(m_boxFmt.Get(), *cache,
+            ExportRecordFields(m_backgroundFmt.Get(), *cache, CBoxStyle::kMaskBackground);
+            ExportRecordFields(m_boxFmt.Get(), *cache,
                    all & ~static_cast<uint32_t>(CBoxStyle::kMaskBackground));
         } else {
-            Export(m_boxShadowFmt.Get(), *cache, all);
+            ExportRecordFields(m_boxShadowFmt.Get(), *cache, all);
         }
         cache->SetMask(all);
         clamping->UpdateDependentItems(*cache, this, -1);
@@ -317,7 +279,7 @@ bool CPosition::GetCachedStyle(XProperty& property, uint32_t asked, XPtr<XProper
     } else {
         property.Merge(cache.Get(), fields);
     }
-    SetDefined(property, all);
+    SetDefinedFields(property, all);
     return true;
 }
 
@@ -361,8 +323,8 @@ bool CPosition::GetStyle(XProperty& property, uint8_t flag)
         case kPropLineStyle:
             return GetLineStyleOf(property, asked, clamped);
         case kPropLineShadow:
-            Export(m_lineShadowFmt.Get(), property, asked & kShadowAllFields);
-            SetDefined(property, kShadowAllFields);
+            ExportRecordFields(m_lineShadowFmt.Get(), property, asked & kShadowAllFields);
+            SetDefinedFields(property, kShadowAllFields);
             return true;
         case kPropBranchStyle:
             return GetBranchStyleOf(property, asked);
@@ -387,13 +349,13 @@ bool CPosition::GetBoxStyleOf(XProperty& property, uint32_t asked, bool /*clampe
     if (IsHierarchyBox() && fields == 0) {
         // The restricted style came from the cache; only the fill fix-up follows.
     } else if (IsHierarchyBox()) {
-        Export(m_backgroundFmt.Get(), property, fields & CBoxStyle::kMaskBackground);
-        Export(m_boxFmt.Get(), property,
+        ExportRecordFields(m_backgroundFmt.Get(), property, fields & CBoxStyle::kMaskBackground);
+        ExportRecordFields(m_boxFmt.Get(), property,
                fields & ~static_cast<uint32_t>(CBoxStyle::kMaskBackground));
-        SetDefined(property, CBoxStyle::kAllFieldsMask);
+        SetDefinedFields(property, CBoxStyle::kAllFieldsMask);
     } else if (IsCoBox()) {
         // A co-box draws as a plain frame in the colour of its own box format.
-        Export(m_boxFmt.Get(), property,
+        ExportRecordFields(m_boxFmt.Get(), property,
                fields & (CBoxStyle::kMaskPixelFrame | CBoxStyle::kMaskLineColor));
         uint32_t mask =
             style->mask | (fields & (CBoxStyle::kMaskPixelFrame | CBoxStyle::kMaskLineColor));
@@ -418,7 +380,7 @@ bool CPosition::GetBoxStyleOf(XProperty& property, uint32_t asked, bool /*clampe
         }
         style->background.picture.ResetObjectPtr();
         style->mask = mask;
-        SetDefined(property, 0);
+        SetDefinedFields(property, 0);
     } else {
         return false;
     }
@@ -444,8 +406,8 @@ bool CPosition::GetShadowStyleOf(XProperty& property, uint32_t asked, bool /*cla
     }
     const uint32_t fields = asked & kShadowAllFields;
     if (IsHierarchyBox()) {
-        Export(m_boxShadowFmt.Get(), property, fields);
-        SetDefined(property, kShadowAllFields);
+        ExportRecordFields(m_boxShadowFmt.Get(), property, fields);
+        SetDefinedFields(property, kShadowAllFields);
         return true;
     }
     if (IsCoBox()) {
@@ -458,7 +420,7 @@ bool CPosition::GetShadowStyleOf(XProperty& property, uint32_t asked, bool /*cla
         style->shadowColor = 0;
         style->hiliteColor = kCoBoxHighlight;
         style->mask = fields;
-        SetDefined(property, 0);
+        SetDefinedFields(property, 0);
         return true;
     }
     return false;
@@ -478,7 +440,7 @@ bool CPosition::GetLineStyleOf(XProperty& property, uint32_t asked, bool clamped
     const uint32_t pen =
         asked & kLinePenFields & ~static_cast<uint32_t>(CLineStyle::kMaskDirection);
     if (pen) {
-        Export(m_lineFmt.Get(), property, pen);
+        ExportRecordFields(m_lineFmt.Get(), property, pen);
         collected |= style->mask & pen;
         CPosition* owner = GetOwnerPosition();
         if (IsGroup() && (collected & CLineStyle::kMaskWidth) && owner) {
@@ -490,15 +452,15 @@ bool CPosition::GetLineStyleOf(XProperty& property, uint32_t asked, bool clamped
         }
     }
     if (asked & CLineStyle::kMaskStartArrow) {
-        Export(m_startArrowFmt.Get(), property, CLineStyle::kMaskStartArrow);
+        ExportRecordFields(m_startArrowFmt.Get(), property, CLineStyle::kMaskStartArrow);
         collected |= style->mask & CLineStyle::kMaskStartArrow;
     }
     if (asked & CLineStyle::kMaskEndArrow) {
-        Export(m_endArrowFmt.Get(), property, CLineStyle::kMaskEndArrow);
+        ExportRecordFields(m_endArrowFmt.Get(), property, CLineStyle::kMaskEndArrow);
         collected |= style->mask & CLineStyle::kMaskEndArrow;
     }
     style->mask = collected;
-    SetDefined(property, kLineDefined);
+    SetDefinedFields(property, kLineDefined);
     return true;
 }
 
@@ -528,7 +490,7 @@ bool CPosition::GetBranchStyleOf(XProperty& property, uint32_t asked)
         mask |= CBranchLayout::kMaskDisplacement;
     }
     style->mask = mask;
-    SetDefined(property, kBranchDefined);
+    SetDefinedFields(property, kBranchDefined);
     return true;
 }
 
@@ -544,7 +506,7 @@ bool CPosition::GetSpacingStyleOf(XProperty& property, uint32_t asked, bool clam
     } else if (IsGroup() && GetOwnerPosition()) {
         source = GetOwnerPosition();
     }
-    Export(source->m_spacingFmt.Get(), property, asked & CSpacingStyle::kAllFieldsMask);
+    ExportRecordFields(source->m_spacingFmt.Get(), property, asked & CSpacingStyle::kAllFieldsMask);
     if (asked & CSpacingStyle::kMaskGrpDistance) {
         XPtr<XObj> hold;
         CDataUnknown* design =
@@ -567,7 +529,7 @@ bool CPosition::GetSpacingStyleOf(XProperty& property, uint32_t asked, bool clam
             style->topSpacing = 0;
         }
     }
-    SetDefined(property, kSpacingDefined);
+    SetDefinedFields(property, kSpacingDefined);
     return true;
 }
 
@@ -634,7 +596,7 @@ bool CPosition::GetPosLayoutOf(XProperty& property, uint32_t asked, bool clamped
     if (state & kStateTwin) {
         defined &= ~static_cast<uint32_t>(CPosLayout::kMaskOrder);
     }
-    SetDefined(property, defined);
+    SetDefinedFields(property, defined);
     return true;
 }
 
@@ -671,7 +633,7 @@ bool CPosition::GetL6StyleOf(XProperty& property, uint32_t asked, bool clamped)
     style->mask = mask;
     constexpr uint32_t kDefinedCombined = 2;
     constexpr uint32_t kDefinedPlain = 1;
-    SetDefined(property, IsHierarchyBox()
+    SetDefinedFields(property, IsHierarchyBox()
                              ? ((m_stateBits & kStateCombined) ? kDefinedCombined : kDefinedPlain)
                              : 0);
     return true;
