@@ -1244,32 +1244,39 @@ bool CL6Root::BodyColumnIsEmpty(int32_t column) const
     return true;
 }
 
-bool CL6Root::InsertRow(int32_t index, int32_t code)
+bool CL6Root::RowBandOf(int32_t index, int32_t& code, bool inserting, int32_t*& count,
+                        std::vector<int32_t>& columns)
 {
     if (!IsEditable() || index < 0) {
         return false;
     }
+    // Both lines of a two-line band are edited through its first code.
     code = code == ywxl6::kBandHeaderSecond   ? ywxl6::kBandHeaderFirst
            : code == ywxl6::kBandFooterSecond ? ywxl6::kBandFooterFirst
                                               : code;
-    int32_t* count = nullptr;
-    std::vector<int32_t> columns;
     if (code == ywxl6::kBandHeaderFirst || code == ywxl6::kBandFooterFirst) {
-        const bool header = code == ywxl6::kBandHeaderFirst;
-        count = header ? &m_headerRows : &m_footerRows;
-        if (!IsTopLayout() || index > *count) {
+        if (!IsTopLayout()) {
             return false;
         }
+        count = code == ywxl6::kBandHeaderFirst ? &m_headerRows : &m_footerRows;
         columns = {code, code + 1};
     } else if (code == 0) {
         count = &m_bodyRows;
-        if (index > m_bodyRows) {
-            return false;
-        }
         for (int32_t c = 0; c < m_bodyColumns; ++c) {
             columns.push_back(c);
         }
     } else {
+        return false;
+    }
+    // A row may be inserted after the last one but only an existing row removed.
+    return inserting ? index <= *count : index < *count;
+}
+
+bool CL6Root::InsertRow(int32_t index, int32_t code)
+{
+    int32_t* count = nullptr;
+    std::vector<int32_t> columns;
+    if (!RowBandOf(index, code, true, count, columns)) {
         return false;
     }
     const int32_t old = (*count)++;
@@ -1285,29 +1292,9 @@ bool CL6Root::InsertRow(int32_t index, int32_t code)
 
 bool CL6Root::RemoveRow(int32_t index, int32_t code)
 {
-    if (!IsEditable() || index < 0) {
-        return false;
-    }
-    code = code == ywxl6::kBandHeaderSecond   ? ywxl6::kBandHeaderFirst
-           : code == ywxl6::kBandFooterSecond ? ywxl6::kBandFooterFirst
-                                              : code;
     int32_t* count = nullptr;
     std::vector<int32_t> columns;
-    if (code == ywxl6::kBandHeaderFirst || code == ywxl6::kBandFooterFirst) {
-        count = code == ywxl6::kBandHeaderFirst ? &m_headerRows : &m_footerRows;
-        if (!IsTopLayout() || index >= *count) {
-            return false;
-        }
-        columns = {code, code + 1};
-    } else if (code == 0) {
-        count = &m_bodyRows;
-        if (index >= m_bodyRows) {
-            return false;
-        }
-        for (int32_t c = 0; c < m_bodyColumns; ++c) {
-            columns.push_back(c);
-        }
-    } else {
+    if (!RowBandOf(index, code, false, count, columns)) {
         return false;
     }
     FixMergesForRemovedRow(index, code);

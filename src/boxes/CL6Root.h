@@ -206,6 +206,10 @@ private:
     bool CellIsEmpty(int32_t row, int32_t column) const;
     bool BodyRowIsEmpty(int32_t row) const;
     bool BodyColumnIsEmpty(int32_t column) const;
+    // The rows' count and the cell columns of the band a row edit at index touches; false when
+    // the layout cannot be edited there. Normalises code to the band's first line.
+    bool RowBandOf(int32_t index, int32_t& code, bool inserting, int32_t*& count,
+                   std::vector<int32_t>& columns);
     void RemoveEmptiedLines(int32_t row, int32_t column);
     // Spans as (column span, row span).
     void GetSpans(int32_t row, int32_t column, int32_t& columnSpan, int32_t& rowSpan) const;
