@@ -73,21 +73,16 @@ QString GetInterfaceObjectName(XObj* object)
 
 XPtr<XChart> ChartOf(XChSubChart& subChart)
 {
-    XPtr<XObj> chart;
+    XPtr<XChart> chart;
     subChart.GetChart(&chart);
-    return XPtr<XChart>::Cast(chart);
+    return chart;
 }
 
-// Sub-charts learn their parents and children with their linking; until then every sub-chart is
-// a top one without children.
-XPtr<XChSubChart> ParentOf(XChSubChart& /*subChart*/)
+XPtr<XChSubChart> ParentOf(XChSubChart& subChart)
 {
-    return {};
-}
-
-XPtr<XIterator> ChildrenOf(XChSubChart& /*subChart*/)
-{
-    return {};
+    XPtr<XChSubChart> parent;
+    subChart.GetParentSubChart(parent);
+    return parent;
 }
 
 XProject* ProjectOfContext(XChSubChart* context)
@@ -103,21 +98,32 @@ XLocaleInfo* LocaleOf(XProject* project)
 
 // ---- Positions of sub-charts ----
 
-struct SListIndex {
-    XPtr<XObj> owner;  // keeps the keys' owner alive while the index lives
-    std::unordered_map<const XObj*, int32_t> positions;  // 1-based
+// Where each sub-chart of a chart stands: its page in the chart's list and its place among the
+// children of its parent, which are listed in the order of that same list.
+struct SChartIndex {
+    XPtr<XObj> chart;  // keeps the keys' owner alive while the index lives
+    std::unordered_map<const XObj*, int32_t> pages;        // 1-based
+    std::unordered_map<const XObj*, int32_t> childPlaces;  // 1-based
     int32_t count = 0;
 };
 
-SListIndex BuildIndex(XObj* owner, XIterator* items)
+SChartIndex BuildIndex(XChart& chart)
 {
-    SListIndex index;
-    index.owner = XPtr<XObj>(owner);
+    SChartIndex index;
+    index.chart = XPtr<XObj>(&chart);
+    XPtr<XIterator> items;
+    chart.GetSubCharts(items);
+    std::unordered_map<const XObj*, int32_t> childCounts;  // by parent
     XPtr<XObj> item;
     while (items && items->Next(item)) {
         ++index.count;
         if (item) {
-            index.positions.emplace(item.Get(), index.count);
+            index.pages.emplace(item.Get(), index.count);
+            if (const XPtr<XChSubChart> subChart = XPtr<XChSubChart>::Cast(item)) {
+                if (const XPtr<XChSubChart> parent = ParentOf(*subChart)) {
+                    index.childPlaces.emplace(item.Get(), ++childCounts[parent.Get()]);
+                }
+            }
         }
         item.ResetObjectPtr();
     }
@@ -149,49 +155,52 @@ int32_t WalkForPosition(XIterator* items, const XObj* wanted, int32_t* count)
 }  // namespace
 
 struct CFieldCodeIndexScope::SIndexes {
-    std::unordered_map<const XObj*, SListIndex> pages;     // by chart
-    std::unordered_map<const XObj*, SListIndex> children;  // by parent sub-chart
+    std::unordered_map<const XObj*, SChartIndex> charts;
 };
 
 namespace {
 
+const SChartIndex& IndexOf(CFieldCodeIndexScope::SIndexes& indexes, XChart& chart)
+{
+    auto it = indexes.charts.find(&chart);
+    if (it == indexes.charts.end()) {
+        it = indexes.charts.emplace(&chart, BuildIndex(chart)).first;
+    }
+    return it->second;
+}
+
+int32_t Find(const std::unordered_map<const XObj*, int32_t>& places, const XObj* wanted)
+{
+    const auto found = places.find(wanted);
+    return found != places.end() ? found->second : 0;
+}
+
 // The 1-based page of a sub-chart in its chart's list (0 when not listed) and the list's count.
 int32_t PageOf(XChart& chart, XChSubChart& subChart, int32_t* count)
 {
-    const XObj* wanted = &subChart;
     if (CFieldCodeIndexScope::SIndexes* indexes = CurrentIndexes()) {
-        auto it = indexes->pages.find(&chart);
-        if (it == indexes->pages.end()) {
-            XPtr<XIterator> list;
-            chart.GetSubCharts(list);
-            it = indexes->pages.emplace(&chart, BuildIndex(&chart, list.Get())).first;
-        }
+        const SChartIndex& index = IndexOf(*indexes, chart);
         if (count) {
-            *count = it->second.count;
+            *count = index.count;
         }
-        const auto found = it->second.positions.find(wanted);
-        return found != it->second.positions.end() ? found->second : 0;
+        return Find(index.pages, &subChart);
     }
     XPtr<XIterator> list;
     chart.GetSubCharts(list);
-    return WalkForPosition(list.Get(), wanted, count);
+    return WalkForPosition(list.Get(), &subChart, count);
 }
 
 // The 1-based place of a sub-chart among its parent's children; 0 when it is not among them.
 int32_t ChildPlaceOf(XChSubChart& parent, XChSubChart& subChart)
 {
-    const XObj* wanted = &subChart;
-    if (CFieldCodeIndexScope::SIndexes* indexes = CurrentIndexes()) {
-        auto it = indexes->children.find(&parent);
-        if (it == indexes->children.end()) {
-            const XPtr<XIterator> list = ChildrenOf(parent);
-            it = indexes->children.emplace(&parent, BuildIndex(&parent, list.Get())).first;
-        }
-        const auto found = it->second.positions.find(wanted);
-        return found != it->second.positions.end() ? found->second : 0;
+    CFieldCodeIndexScope::SIndexes* indexes = CurrentIndexes();
+    const XPtr<XChart> chart = indexes ? ChartOf(subChart) : XPtr<XChart>();
+    if (chart) {
+        return Find(IndexOf(*indexes, *chart).childPlaces, &subChart);
     }
-    const XPtr<XIterator> list = ChildrenOf(parent);
-    return WalkForPosition(list.Get(), wanted, nullptr);
+    XPtr<XIterator> list;
+    parent.GetChildSubCharts(list);
+    return WalkForPosition(list.Get(), &subChart, nullptr);
 }
 
 // Calls visit for the context and each sub-chart above it, nearest first. A chain that comes

@@ -89,17 +89,40 @@ public:
     int m_listings = 0;
 };
 
+// A sub-chart of a fake chart, linked below another one or at the top.
 class CFakeSubChart final : public CNamedFake<XChSubChart> {
 public:
     CFakeSubChart(CDataUnknown* owner, QString name, CFakeChart* chart)
         : CNamedFake(owner, 0, kTypeSubChart, std::move(name)), m_chart(chart)
     {
     }
-    bool GetChart(XPtr<XObj>* out) override
+    bool GetChart(XPtr<XChart>* out) override
     {
-        *out = XPtr<XObj>(m_chart);
+        *out = XPtr<XChart>(m_chart);
         return m_chart != nullptr;
     }
+    bool GetParentSubChart(XPtr<XChSubChart>& parent, XPtr<XObj>* second) override
+    {
+        if (second) {
+            second->ResetObjectPtr();
+        }
+        parent = XPtr<XChSubChart>(m_parent);
+        return m_parent != nullptr;
+    }
+    // The chart's sub-charts whose parent is this one, in the chart's order.
+    bool GetChildSubCharts(XPtr<XIterator>& out) override
+    {
+        auto* list = new CStdListIterator;
+        out = XPtr<XIterator>(list);
+        for (const XPtr<XChSubChart>& subChart : m_chart->m_subCharts) {
+            if (static_cast<CFakeSubChart*>(subChart.Get())->m_parent == this) {
+                list->Add(subChart.Get());
+            }
+        }
+        return true;
+    }
+
+    XChSubChart* m_parent = nullptr;  // the chart's list keeps it alive
 
 private:
     CFakeChart* m_chart;
@@ -133,6 +156,14 @@ protected:
 
     static CHFTargetList& List() { return *GetHFTargetList(); }
     XChSubChart* SubChart(size_t index) { return m_chart->m_subCharts[index].Get(); }
+    // Adds a sub-chart to the chart, below a parent or at the top.
+    CFakeSubChart* AddSubChart(const QString& name, XChSubChart* parent)
+    {
+        auto* subChart = new CFakeSubChart(m_project.Get(), name, m_chart.Get());
+        subChart->m_parent = parent;
+        m_chart->m_subCharts.emplace_back(subChart);
+        return subChart;
+    }
     QString Value(int32_t type, uint16_t format, XChSubChart* context)
     {
         QString value;

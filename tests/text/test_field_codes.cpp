@@ -193,6 +193,47 @@ TEST_F(FieldCodeTest, SubChartValuesComeFromChartAndList)
     }
 }
 
+TEST_F(FieldCodeTest, SubChartNumbersAndPathsFollowTheParents)
+{
+    // Top, Sales and Support are top sub-charts; Sales gets four children, the third has one.
+    XChSubChart* sales = SubChart(1);
+    CFakeSubChart* children[4];
+    for (int i = 0; i < 4; ++i) {
+        children[i] = AddSubChart(QStringLiteral("Team%1").arg(i + 1), sales);
+    }
+    CFakeSubChart* grandChild = AddSubChart(QStringLiteral("Crew"), children[2]);
+    m_chart->m_start = 0;
+    m_chart->m_step = 10;
+    EXPECT_EQ(Value(kHFSubchartNum, 0, sales), QStringLiteral("0"));
+    EXPECT_EQ(Value(kHFSubchartNum, 0, children[2]), QStringLiteral("0.30"));
+    EXPECT_EQ(Value(kHFSubchartNum, 0, grandChild), QStringLiteral("0.30.10"));
+    EXPECT_EQ(Value(kHFSubchartPath, 0, grandChild), QStringLiteral("Sales/Team3/Crew"));
+    m_chart->m_start = 2;
+    m_chart->m_step = -5;
+    EXPECT_EQ(Value(kHFSubchartNum, 0, children[3]), QStringLiteral("2.4"));
+    {
+        CFieldCodeIndexScope scope;
+        EXPECT_EQ(Value(kHFSubchartNum, 0, grandChild), QStringLiteral("2.3.1"));
+        EXPECT_EQ(Value(kHFPageNumber, 0, grandChild), QStringLiteral("8"));
+    }
+
+    // A parent not listing its child adds no part for that level.
+    XPtr<XChSubChart> orphan(
+        new CFakeSubChart(m_project.Get(), QStringLiteral("Orphan"), m_chart.Get()));
+    static_cast<CFakeSubChart*>(orphan.Get())->m_parent = sales;
+    EXPECT_EQ(Value(kHFSubchartNum, 0, orphan.Get()), QStringLiteral("2"));
+
+    // Damaged links that loop end the walk instead of running forever.
+    auto* first = static_cast<CFakeSubChart*>(SubChart(0));
+    auto* third = static_cast<CFakeSubChart*>(SubChart(2));
+    first->m_parent = third;
+    third->m_parent = first;
+    EXPECT_EQ(Value(kHFSubchartPath, 0, first), QStringLiteral("Support/Top"));
+    EXPECT_FALSE(Value(kHFSubchartNum, 0, first).isEmpty());
+    first->m_parent = nullptr;
+    third->m_parent = nullptr;
+}
+
 TEST_F(FieldCodeTest, IndexScopeAnswersAsTheWalkAndListsOnce)
 {
     std::vector<QString> walked;
