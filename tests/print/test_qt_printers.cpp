@@ -58,6 +58,13 @@ TEST_F(QtPrintersTest, LayoutMetricsGivePrintableAreaInDots)
     EXPECT_EQ(m.printableWidth, 4800);
     EXPECT_EQ(m.printableHeight, 6300);
 
+    // Layouts in other units give the same dots.
+    const QPageLayout inPoints(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF(),
+                               QPageLayout::Point, QMarginsF(18, 18, 18, 18));
+    const SPrinterDeviceMetrics points = MetricsOfLayout(inPoints, 600);
+    EXPECT_EQ(points.offsetX, 150);
+    EXPECT_EQ(points.printableHeight, 6300);
+
     layout.setOrientation(QPageLayout::Landscape);
     const SPrinterDeviceMetrics turned = MetricsOfLayout(layout, 300);
     EXPECT_EQ(turned.physicalWidth, 3300);
