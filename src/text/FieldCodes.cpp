@@ -44,10 +44,9 @@ bool Expanded(bool found, CAuxRichEdit& edit, QString& text)
 
 }  // namespace
 
-void CollectFieldCodes(CAuxRichEdit& edit, const CHFTarget& target,
-                       std::vector<CFieldCodeOccurrence>& occurrences)
+void CollectFieldCodesInText(const QString& text, const CHFTarget& target,
+                             std::vector<CFieldCodeOccurrence>& occurrences)
 {
-    const QString text = edit.GetTextRange(0, -1);
     const QString& code = target.GetCode();
     const auto kind =
         static_cast<int16_t>((target.GetType() + 1) * CFieldCodeOccurrence::kKindStep);
@@ -65,6 +64,12 @@ void CollectFieldCodes(CAuxRichEdit& edit, const CHFTarget& target,
         occurrences.push_back(found);
         at = text.indexOf(code, found.end);
     }
+}
+
+void CollectFieldCodes(CAuxRichEdit& edit, const CHFTarget& target,
+                       std::vector<CFieldCodeOccurrence>& occurrences)
+{
+    CollectFieldCodesInText(edit.GetTextRange(0, -1), target, occurrences);
 }
 
 void ReplaceFieldCodes(CAuxRichEdit& edit, XChSubChart* context, CHFTargetList& list,
@@ -96,11 +101,12 @@ bool ExpandFieldCodes(CAuxRichEdit& edit, XChSubChart* context, CHFTargetList* l
     if (!list) {
         return false;
     }
+    const QString text = edit.GetTextRange(0, -1);
     std::vector<CFieldCodeOccurrence> found;
     for (int32_t type = 0; type < kHFTargetCount; ++type) {
         const CHFTarget* target = list->GetTarget(type);
         if (target && std::find(excluded.begin(), excluded.end(), type) == excluded.end()) {
-            CollectFieldCodes(edit, *target, found);
+            CollectFieldCodesInText(text, *target, found);
         }
     }
     if (found.empty()) {

@@ -29,6 +29,9 @@ inline constexpr int32_t kPageDependentFieldTypes[] = {0, 1, 11, 12, 14, 16};
 // Appends one occurrence per code of the target, with the suffix taken when it is valid.
 void CollectFieldCodes(CAuxRichEdit& edit, const CHFTarget& target,
                        std::vector<CFieldCodeOccurrence>& occurrences);
+// The same over the edit's text read once (GetTextRange), for callers that look for many targets.
+void CollectFieldCodesInText(const QString& text, const CHFTarget& target,
+                             std::vector<CFieldCodeOccurrence>& occurrences);
 // Replaces the codes of every type that has a target and is not excluded; false when there were
 // none.
 bool ExpandFieldCodes(CAuxRichEdit& edit, XChSubChart* context, CHFTargetList* list,

@@ -15,6 +15,7 @@
 #include "model/ModelSupport.h"
 #include "model/XChart.h"
 #include "styles/CChartStyle.h"
+#include "text/CAuxRichEdit.h"
 #include "text/DateTimeFormatTable.h"
 #include "text/FieldCodes.h"
 #include "util/StringTable.h"
@@ -793,8 +794,9 @@ bool CHFTargetList::ExpandFieldCodes(CAuxRichEdit& edit, XChSubChart* context)
 void CHFTargetList::CollectAllFieldCodes(CAuxRichEdit& edit,
                                          std::vector<CFieldCodeOccurrence>& occurrences)
 {
+    const QString text = edit.GetTextRange(0, -1);
     for (const CHFTarget* target : m_byType) {
-        CollectFieldCodes(edit, *target, occurrences);
+        CollectFieldCodesInText(text, *target, occurrences);
     }
 }
 
