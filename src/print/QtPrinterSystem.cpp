@@ -1,6 +1,7 @@
 #include "print/QtPrinterSystem.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QPageSetupDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -25,9 +26,19 @@ int32_t Dots(double inches, int dotsPerInch)
     return static_cast<int32_t>(std::lround(inches * dotsPerInch));
 }
 
+// Qt reaches the print system through the platform's plugin, which only a GUI application
+// loads; without one the machine reads as having no printers.
+bool CanReachPrinters()
+{
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
 QPrinterInfo InfoOf(const QString& printerName)
 {
-    return printerName.isEmpty() ? QPrinterInfo() : QPrinterInfo::printerInfo(printerName);
+    if (printerName.isEmpty() || !CanReachPrinters()) {
+        return {};
+    }
+    return QPrinterInfo::printerInfo(printerName);
 }
 
 }  // namespace
@@ -123,6 +134,9 @@ SPrinterDeviceMetrics MetricsOfLayout(const QPageLayout& layout, int dotsPerInch
 QStringList CQtPrinterSystem::ListPrinters()
 {
     QStringList names;
+    if (!CanReachPrinters()) {
+        return names;
+    }
     for (const QPrinterInfo& info : QPrinterInfo::availablePrinters()) {
         names.push_back(info.printerName());
     }
@@ -131,7 +145,7 @@ QStringList CQtPrinterSystem::ListPrinters()
 
 bool CQtPrinterSystem::GetDefaultPrinter(QString& name)
 {
-    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    const QPrinterInfo info = CanReachPrinters() ? QPrinterInfo::defaultPrinter() : QPrinterInfo();
     name = info.isNull() ? QString() : info.printerName();
     return !name.isEmpty();
 }
