@@ -85,6 +85,31 @@ TEST_F(FieldCodeTest, CodeTextsSuffixesAndTargetRange)
     EXPECT_FALSE(List().GetInsertText(kHFTargetCount, insert));
 }
 
+// The application's date format dialog, confirming a fixed word.
+class CChooser final : public XDateFormatChooser {
+public:
+    bool ChooseDateFormat(uint16_t& word) override
+    {
+        started = word;
+        word = 0x8005;
+        return true;
+    }
+    uint16_t started = 0;
+};
+
+TEST_F(FieldCodeTest, OnlyDateTargetsLetTheUserChooseAFormat)
+{
+    CChooser chooser;
+    uint16_t word = kDateWordLabel;
+    EXPECT_TRUE(GetFieldTarget(kHFModified)->ChooseFormat(word, &chooser));
+    EXPECT_EQ(chooser.started, kDateWordLabel);
+    EXPECT_EQ(word, 0x8005);
+    word = 3;
+    EXPECT_FALSE(GetFieldTarget(kHFModified)->ChooseFormat(word, nullptr));
+    EXPECT_FALSE(GetFieldTarget(kHFPath)->ChooseFormat(word, &chooser));
+    EXPECT_EQ(word, 3);
+}
+
 TEST_F(FieldCodeTest, FormatSuffixParsesOnlyExactShape)
 {
     struct SCase {
