@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPolygon>
+#include <QRegion>
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -49,15 +50,27 @@ constexpr double kArrowHeadHalfWidth = 2.5;
 constexpr double kArrowHeadLength = 5.0;
 constexpr int kMinArrowWidth = 2;
 
+// Device coordinates and widths beyond this are damage: they are held here instead of
+// overflowing.
+constexpr double kMaxDevice = 1 << 29;
+
+int ToInt(double v)
+{
+    if (!(v == v)) {
+        return 0;
+    }
+    return static_cast<int>(std::clamp(v, -kMaxDevice, kMaxDevice));
+}
+
 int Round(double v)
 {
-    return static_cast<int>(std::trunc(v + 0.5));
+    return ToInt(std::trunc(v + 0.5));
 }
 
 // Half away from zero, as arrow corners are rounded.
 int RoundAway(double v)
 {
-    return static_cast<int>(std::round(v));
+    return ToInt(std::round(v));
 }
 
 // Whole-pixel device mode, one logical unit per pixel.
@@ -96,11 +109,6 @@ QColor AverageColour(COLORREF a, COLORREF b)
         return static_cast<int>((((a >> shift) & 0xFF) + ((b >> shift) & 0xFF)) / 2);
     };
     return {channel(0), channel(8), channel(16)};
-}
-
-void ExcludeFromClip(CGraphics& g, const QRect& r)
-{
-    g.SetClip(QRectF(r), qvplatform::kClipExclude);
 }
 
 }  // namespace
@@ -217,12 +225,12 @@ void DrawPolylineGdi(CGraphics& g, ChartDrawContext* context, const CLineStyle& 
 
     const bool hairlines = context != nullptr && context->hairlines;
     const bool alt = alternate && !hairlines;
-    int n = std::max(1, static_cast<int>(std::trunc(width + 0.5)));
+    int n = std::max(1, Round(width));
     if (hairlines) {
         n = 1;
     }
     // Everything drawn (mitres and arrow heads included) stays within this of the points.
-    const double reach = 3.0 * std::max(n, kMinArrowWidth) + kExcludeGrowth + 1;
+    const double reach = 6.0 * std::max(n, kMinArrowWidth) + kExcludeGrowth + 1;
 
     QRect clip;
     if (hasClip) {
@@ -230,8 +238,7 @@ void DrawPolylineGdi(CGraphics& g, ChartDrawContext* context, const CLineStyle& 
         const double cy = (clipBounds.y() + dy) * k;
         const double cw = clipBounds.width() * k;
         const double ch = clipBounds.height() * k;
-        clip = MapRect(g, FromEdges(static_cast<int>(cx), static_cast<int>(cy),
-                                    static_cast<int>(cx + cw + 1), static_cast<int>(cy + ch + 1)));
+        clip = MapRect(g, FromEdges(ToInt(cx), ToInt(cy), ToInt(cx + cw + 1), ToInt(cy + ch + 1)));
     }
 
     // Rectangles to keep the line out of: only those near it can matter.
@@ -244,10 +251,10 @@ void DrawPolylineGdi(CGraphics& g, ChartDrawContext* context, const CLineStyle& 
                                      candidates);
         for (const int i : candidates) {
             const CDRect& r = context->lineRects[static_cast<size_t>(i)];
-            const int left = static_cast<int>(k * (rx * r.left + dx));
-            const int top = static_cast<int>(k * (ry * r.top + dy));
-            const int w = static_cast<int>(r.Width() * rx * k);
-            const int h = static_cast<int>(r.Height() * ry * k);
+            const int left = ToInt(k * (rx * r.left + dx));
+            const int top = ToInt(k * (ry * r.top + dy));
+            const int w = ToInt(r.Width() * rx * k);
+            const int h = ToInt(r.Height() * ry * k);
             excluded.push_back(MapRect(g, QRect(left, top, w, h)));
         }
     }
@@ -257,12 +264,28 @@ void DrawPolylineGdi(CGraphics& g, ChartDrawContext* context, const CLineStyle& 
         device[i] = g.LogicalToDevice(logical[i]);
     }
     EnterPixelMode(g);
+
+    // The clip is cut down only near the line, so it never grows with the number of
+    // rectangles and stays cheap to set: what lies beyond `reach` is never painted.
+    QRect area(device[0], device[0]);
+    for (const QPoint& p : device) {
+        area |= QRect(p, p);
+    }
+    const int margin = ToInt(reach);
+    area.adjust(-margin, -margin, margin, margin);
+    QRegion region(area);
+    bool restricted = false;
     if (hasClip) {
-        g.SetClip(QRectF(clip), qvplatform::kClipIntersect);
+        region &= QRegion(clip);
+        restricted = true;
     }
     for (const QRect& r : excluded) {
-        ExcludeFromClip(
-            g, r.adjusted(-kExcludeGrowth, -kExcludeGrowth, kExcludeGrowth, kExcludeGrowth));
+        const QRect grown =
+            r.adjusted(-kExcludeGrowth, -kExcludeGrowth, kExcludeGrowth, kExcludeGrowth);
+        if (grown.intersects(area)) {
+            region -= QRegion(grown);
+            restricted = true;
+        }
     }
 
     // Left out when every segment lies inside one of the rectangles.
@@ -289,25 +312,26 @@ void DrawPolylineGdi(CGraphics& g, ChartDrawContext* context, const CLineStyle& 
 
     QPainter& painter = g.Painter();
     if (alt && context != nullptr) {
+        // A line already drawn in this mode under the first two points leaves this one out.
         const QPoint a = device[0];
         const QPoint b = device[1];
-        QRect bounds(device[0], device[0]);
-        for (const QPoint& p : device) {
-            bounds |= QRect(p, p);
-        }
-        const int margin = static_cast<int>(reach);
-        bounds.adjust(-margin, -margin, margin, margin);
         context->deviceRectIndex.Sync(context->deviceRects);
-        context->deviceRectIndex.Query(bounds.x(), bounds.y(), bounds.x() + bounds.width(),
-                                       bounds.y() + bounds.height(), candidates);
+        context->deviceRectIndex.Query(area.x(), area.y(), area.x() + area.width(),
+                                       area.y() + area.height(), candidates);
         for (const int i : candidates) {
             const QRect& r = context->deviceRects[static_cast<size_t>(i)];
             if (Holds(r, a) && Holds(r, b)) {
                 drawn = false;
                 break;
             }
-            ExcludeFromClip(g, r);
+            if (r.intersects(area)) {
+                region -= QRegion(r);
+                restricted = true;
+            }
         }
+    }
+    if (restricted) {
+        painter.setClipRegion(region, painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
     }
     if (drawn) {
         painter.setPen(pen);
@@ -421,8 +445,7 @@ SDeviceShape PrepareDeviceShape(CGraphics& g, const QPen& pen, double x1, double
     } else if (pen.style() == Qt::DotLine) {
         style = kPenFlatDotted;
     }
-    shape.pen =
-        MakeDevicePen(style, std::max(1, static_cast<int>(std::trunc(pw + 0.5))), pen.color());
+    shape.pen = MakeDevicePen(style, std::max(1, Round(pw)), pen.color());
     return shape;
 }
 

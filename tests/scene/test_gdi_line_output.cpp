@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QPainter>
+#include <cmath>
 #include <functional>
 
 #include "RecordingPaintDevice.h"
@@ -113,8 +115,25 @@ TEST(GdiLineOutput, LineRectanglesKeepLinesOutButNotArrowHeads)
     EXPECT_EQ(p[0].kind, EPrimitive::Polygon);
     EXPECT_EQ(p[0].points[0], QPoint(150, 100));
     EXPECT_EQ(p[1].kind, EPrimitive::Polyline);
-    ASSERT_TRUE(p[1].clipped);
-    EXPECT_EQ(p[1].clipBounds, QRectF(0, 0, 800, 800));
+    EXPECT_TRUE(p[1].clipped);
+
+    // On pixels: the line stops two pixels before the rectangle and goes on after it.
+    QImage image(400, 200, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    image.setDotsPerMeterX(3937);
+    image.setDotsPerMeterY(3937);
+    {
+        QPainter painter(&image);
+        qvplatform::CGraphics g(painter);
+        ChartDrawContext one;
+        one.lineRects.push_back(CDRect(0.5, 0.5, 2, 1.5));
+        DrawLineGdi(g, &one, Style(kPenSolid), 3, {10, 100}, {300, 100}, false, 0);
+    }
+    EXPECT_EQ(QColor(image.pixel(20, 100)), QColor(255, 0, 0));
+    EXPECT_EQ(QColor(image.pixel(47, 100)), QColor(255, 0, 0));
+    EXPECT_EQ(QColor(image.pixel(48, 100)), QColor(Qt::white));
+    EXPECT_EQ(QColor(image.pixel(120, 100)), QColor(Qt::white));
+    EXPECT_EQ(QColor(image.pixel(210, 100)), QColor(255, 0, 0));
 }
 
 TEST(GdiLineOutput, ArrowHeadsAndSquareEnds)
@@ -163,4 +182,15 @@ TEST(GdiLineOutput, FewerThanTwoPointsDrawNothing)
         DrawPolylineGdi(g, nullptr, Style(kPenSolid), 1, nullptr, 5, false, 0);
     });
     EXPECT_TRUE(p.empty());
+}
+
+TEST(GdiLineOutput, DamagedGeometryIsHeldInRange)
+{
+    const double nan = std::nan("");
+    const auto p = Paint([&](auto& g) {
+        DrawLineGdi(g, nullptr, Style(kPenDashed, 0x0000FF, 1, 1), 1e12, {-1e15, nan}, {1e300, 5},
+                    false, 0);
+        DrawDeviceLine(g, QPen(Qt::red, 1e40), {nan, 0}, {1e20, 1e20}, nullptr);
+    });
+    EXPECT_EQ(p.size(), 4u);  // line, two heads, device line: no overflow on the way
 }

@@ -292,3 +292,14 @@ TEST(LinePainter, SegmentOnDeviceInPixels)
     EXPECT_EQ(p[0].points[1], QPointF(300, 100));
     EXPECT_NEAR(p[0].penWidth, 2, 1e-9);
 }
+
+TEST(LinePainter, HugeShadowOffsetsSpreadABoundedNumberOfCopies)
+{
+    const CShadowStyle raised = Shadow(CShadowStyle::kShadowRaised, 1e6, 0);
+    const auto p = Paint([&](auto& g) {
+        DrawLineSegment(g, nullptr, {1, 1}, {3, 1}, Style(kPenDashed, 0.02), &raised,
+                        kLineDrawShadow, false, false);
+    });
+    ASSERT_EQ(p.size(), 2u * 2048);
+    EXPECT_NEAR(p[2047].points[0].x(), 100 + 1e8, 1);  // the last copy at the offset
+}
