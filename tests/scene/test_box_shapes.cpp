@@ -119,6 +119,22 @@ TEST(BoxShapes, FivePixelRoundRectangleFollowsTheScreen)
     EXPECT_DOUBLE_EQ(shape.GetCornerRadius(), 5 / dpi.x);
 }
 
+TEST(BoxShapes, RoundRectangleWithoutRadiusIsTheRectangle)
+{
+    // The five-pixel shape before the screen's resolution is known.
+    class CNoRadius final : public CRoundRectShape {
+    public:
+        double GetCornerRadius() const override { return 0; }
+    } shape;
+    QPainterPath path;
+    shape.AddOutline(QRectF(0, 0, 2, 1), path, kUnitInch);
+    EXPECT_EQ(Figure(path), QPolygonF(QRectF(0, 0, 2, 1)));
+    double left = 0, right = 0;
+    shape.GetHorizontalSpan(CDRect(0, 0, 2, 1), 0, left, right);
+    EXPECT_DOUBLE_EQ(left, 0);
+    EXPECT_DOUBLE_EQ(right, 2);
+}
+
 TEST(BoxShapes, OctagonAndRhombusGeometry)
 {
     const CQVShape& octagon = GetShapeByKind(kShapeOctagon);

@@ -163,8 +163,13 @@ TEST(GdiLineOutput, DeviceLineAndRectangleClip)
         g.SetPageUnit(qvplatform::kUnitInch);
         DrawDeviceRectangle(g, QPen(Qt::red, 0.02), CDRect(1, 1, 5, 2), &clip);
         DrawDeviceLine(g, QPen(Qt::red, 0), {1, 1}, {2, 1}, nullptr);
+        g.SetDeviceMode(true);
+        DrawRectangleGdi(g, QRect(10, 20, 30, 40), 0x00FF00);
     });
-    ASSERT_EQ(p.size(), 3u);
+    ASSERT_EQ(p.size(), 4u);
+    EXPECT_EQ(p[3].bounds, QRectF(10, 20, 29, 39));
+    EXPECT_EQ(p[3].penColor, QColor(0, 255, 0));
+    EXPECT_EQ(p[3].brushStyle, Qt::NoBrush);
     EXPECT_EQ(p[0].points, QPolygonF({{0, 10}, {400, 10}}));
     EXPECT_EQ(p[0].penStyle, Qt::DashLine);
     EXPECT_EQ(p[0].penCap, Qt::FlatCap);
