@@ -111,6 +111,10 @@ std::vector<SLayer> Layers(const CLineStyle& style, const CShadowStyle* shadow, 
 double PenWidth(const CGraphics& g, const CLineStyle& style)
 {
     double w = style.style == kPenNone ? 0.0 : style.width;
+    // A damaged width draws the thinnest line.
+    if (!std::isfinite(w) || w < 0) {
+        w = 0;
+    }
     if (g.GetPageUnit() == qvplatform::kUnitPixel && w > kTiny) {
         w = std::max(w * g.GetDpiY(), kMinPixelWidth);
     }
@@ -339,6 +343,11 @@ void DrawPolylineCopy(CGraphics& g, ChartDrawContext* context, const std::vector
     DrawStroke(g, moved, colour, width, dashStyle, caps);
 }
 
+bool IsFinite(const CDPoint& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y);
+}
+
 QColor Dimmed(const ChartDrawContext* context, QColor colour)
 {
     if (context == nullptr || !context->dimmed) {
@@ -380,6 +389,10 @@ void DrawLineSegment(CGraphics& g, ChartDrawContext* context, const CDPoint& sta
 {
     if (context != nullptr && g.GetPageUnit() == qvplatform::kUnitInch &&
         context->IsSamePoint(start, end)) {
+        return;
+    }
+    // Damaged geometry has no place on the page.
+    if (!IsFinite(start) || !IsFinite(end)) {
         return;
     }
     const bool used = ShadowUsed(shadow, mode);
@@ -442,7 +455,7 @@ void DrawLineSegment(CGraphics& g, ChartDrawContext* context, const CDPoint& sta
 void DrawPolyline(CGraphics& g, ChartDrawContext* context, const std::vector<CDPoint>& points,
                   const CLineStyle& style, const CShadowStyle* shadow, int mode, uint8_t alpha)
 {
-    if (points.size() < 2) {
+    if (points.size() < 2 || !std::all_of(points.begin(), points.end(), IsFinite)) {
         return;
     }
     const bool used = ShadowUsed(shadow, mode);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <cmath>
 #include <functional>
 
 #include "RecordingPaintDevice.h"
@@ -302,4 +303,21 @@ TEST(LinePainter, HugeShadowOffsetsSpreadABoundedNumberOfCopies)
     });
     ASSERT_EQ(p.size(), 2u * 2048);
     EXPECT_NEAR(p[2047].points[0].x(), 100 + 1e8, 1);  // the last copy at the offset
+}
+
+TEST(LinePainter, DamagedWidthsAndPointsDrawNothingHarmful)
+{
+    const double nan = std::nan("");
+    const auto p = Paint([&](auto& g) {
+        DrawLineSegment(g, nullptr, {1, 1}, {3, 1}, Style(kPenSolid, nan, 0, 2), nullptr,
+                        kLineDrawAll, true, true);
+        DrawLineSegment(g, nullptr, {nan, 1}, {3, nan}, Style(kPenSolid, 0.02), nullptr,
+                        kLineDrawAll, false, false);
+        DrawPolyline(g, nullptr, {{1, 1}}, Style(kPenSolid, -1), nullptr, kLineDrawAll, 255);
+        DrawPolyline(g, nullptr, {{1, 1}, {nan, 2}}, Style(kPenSolid, 0.02), nullptr, kLineDrawAll,
+                     255);
+    });
+    ASSERT_EQ(p.size(), 2u);  // the first line, thinnest, with its square end
+    EXPECT_EQ(p[0].penWidth, 0);
+    EXPECT_EQ(p[1].kind, EPrimitive::Polygon);
 }
