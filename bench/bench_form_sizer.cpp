@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -26,6 +27,18 @@ constexpr int32_t kStripRows = 1;
 // row 0 are merged. Fields fill the body cells and the left halves of both strips.
 XPtr<CL6Root> MakeDesign(CProject& project)
 {
+    const std::pair<int32_t, int32_t> cells[] = {{0, 0}, {0, 2},  {1, 0}, {1, 1},
+                                                 {1, 2}, {0, -4}, {0, -2}};
+    // The layout offers the fields that exist when it is made.
+    std::vector<int32_t> ids;
+    for (size_t i = 0; i < std::size(cells); ++i) {
+        XPtr<XChFieldDef> field;
+        project.CreateFieldDef(&field, -1);
+        if (!field) {
+            return {};
+        }
+        ids.push_back(field->GetId());
+    }
     XPtr<CL6Root> layout;
     if (!CreateLayout(&project, layout)) {
         return {};
@@ -33,15 +46,11 @@ XPtr<CL6Root> MakeDesign(CProject& project)
     const int32_t counts[4] = {kStripRows, kStripRows, kRows, kColumns};
     layout->ReadProperty(CL6Root::kPropCounts, counts, 4);
     layout->AddMergeRect(0, 0, 2, 1);
-    const std::pair<int32_t, int32_t> cells[] = {{0, 0}, {0, 2},  {1, 0}, {1, 1},
-                                                 {1, 2}, {0, -4}, {0, -2}};
-    for (const auto& [row, column] : cells) {
-        XPtr<XChFieldDef> field;
-        project.CreateFieldDef(&field, -1);
+    for (size_t i = 0; i < std::size(cells); ++i) {
         XPtr<ywxl6::ILSItem> item;
         XPtr<ywxl6::ILSCell> target;
-        if (!field || !layout->FindItem(field->GetId(), &item) ||
-            !layout->GetCell(row, column, &target) || !target ||
+        if (!layout->FindItem(ids[i], &item) ||
+            !layout->GetCell(cells[i].first, cells[i].second, &target) || !target ||
             !target->InsertItem(0, item.Get(), nullptr)) {
             return {};
         }

@@ -347,7 +347,12 @@ TEST(FormSizerTest, DamagedCountsAndSpansAreClamped)
     form.Cell(0, 255).columns = 1000000;
     form.Cell(0, 255).rows = 1000000;
     form.Add(0, 255, 2, 0.5);
-    form.Cell(1, 0).reportedTerms = 1 << 30;
+    // Cells that claim more items than a cell holds; the last of them, past what the sizer
+    // keeps, still counts.
+    for (int32_t r = 1; r <= 20; ++r) {
+        form.Cell(r, 0).reportedTerms = 1 << 30;
+    }
+    form.Add(20, 0, 3, 0.5);
     CFakeBox box(form);
     box.columns.resize(256);
     box.rows.resize(256);
@@ -360,6 +365,7 @@ TEST(FormSizerTest, DamagedCountsAndSpansAreClamped)
     EXPECT_FALSE(form.widthsGiven);
     EXPECT_LT(form.cellRequests, 20L * 256 * 256);
     EXPECT_NEAR(box.columns[255], 2.0, kEps);
+    EXPECT_NEAR(box.columns[0], 3.0, kEps);
     EXPECT_NEAR(box.rows[0], 0.5, kEps);
 }
 

@@ -19,6 +19,13 @@ constexpr double kTolerance = 1e-6;
 // visited or allocated.
 constexpr int32_t kMaxLines = ywx::CL6Root::kMaxCount;
 
+// The most items one cell can hold; a cell that reports more is damaged.
+constexpr int32_t kMaxCellTerms = ywx::CL6Cell::kMaxStoredItems;
+
+// The most items kept for one arrangement; the items of further cells are asked of their cells
+// each time, so that a damaged form costs time, not memory.
+constexpr size_t kMaxKeptTerms = size_t{1} << 16;
+
 // Body band code of the form.
 constexpr int32_t kBodyBand = 0;
 
@@ -34,12 +41,6 @@ constexpr int32_t kJustifyFirst = 0x02;
 int32_t ClampCount(int32_t count)
 {
     return std::clamp(count, 0, kMaxLines);
-}
-
-// The items of a cell, within what a cell can hold.
-int32_t TermCount(ICell* cell)
-{
-    return cell ? std::clamp(cell->GetTermCount(), 0, ywx::CL6Cell::kMaxStoredItems) : 0;
 }
 
 }  // namespace
@@ -65,23 +66,34 @@ CFormSizer::CFormSizer(IForm* form, IBox* box, CLayoutInfo* info)
     m_widthMode0 = m_form->GetColumnWidths(fits ? m_presetWidths.data() : nullptr, &m_widthMode1);
     m_changed = m_box->IsChanged();
 
+    // Every cell is read once here: the passes visit cells several times each.
+    size_t cellCount = static_cast<size_t>(m_rows) * static_cast<size_t>(m_columns);
+    for (size_t b = 0; b < m_stripRows.size(); ++b) {
+        m_stripFirst[b] = cellCount;
+        cellCount += static_cast<size_t>(m_stripRows[b]);
+    }
+    m_cells.resize(cellCount);
+    m_terms.reserve(std::min(cellCount, kMaxKeptTerms));
     for (int32_t c = 0; c < m_columns; ++c) {
         for (int32_t r = 0; r < m_rows; ++r) {
-            ICell* cell = CellAt(r, c);
-            if (!cell) {
-                continue;
-            }
-            int32_t columnSpan = 0;
-            int32_t rowSpan = 0;
-            SpansOf(cell, columnSpan, rowSpan);
-            if (columnSpan > 1) {
+            SCellInfo& cell = m_cells[static_cast<size_t>(r) * static_cast<size_t>(m_columns) +
+                                      static_cast<size_t>(c)];
+            ReadCell(r, c, cell);
+            if (cell.columnSpan > 1) {
                 m_columnSpanning.push_back({c, r});
             }
-            if (rowSpan > 1) {
+            if (cell.rowSpan > 1) {
                 m_rowSpanning.push_back({c, r});
             }
         }
     }
+    for (int32_t band = kStrip1Left; band <= kStrip0Right; ++band) {
+        const size_t b = static_cast<size_t>(band - kStrip1Left);
+        for (int32_t k = 0; k < m_stripRows[b]; ++k) {
+            ReadCell(k, band, m_cells[m_stripFirst[b] + static_cast<size_t>(k)]);
+        }
+    }
+
     if (m_widthMode1) {
         m_box->SetPresetWidthsMode(true);
     }
@@ -103,6 +115,23 @@ void CFormSizer::SizeHeight(double height)
 
 // ---- form access
 
+void CFormSizer::ReadCell(int32_t row, int32_t band, SCellInfo& info)
+{
+    info.cell = m_form->GetCell(row, band);
+    if (!info.cell) {
+        return;
+    }
+    info.cell->GetSpan(&info.rowSpan, &info.columnSpan);
+    info.termCount = std::clamp(info.cell->GetTermCount(), 0, kMaxCellTerms);
+    info.vacant = info.cell->IsVacant();
+    if (m_terms.size() + static_cast<size_t>(info.termCount) <= kMaxKeptTerms) {
+        info.firstTerm = m_terms.size();
+        for (int32_t i = 0; i < info.termCount; ++i) {
+            m_terms.push_back(info.cell->GetTerm(i));
+        }
+    }
+}
+
 int32_t CFormSizer::RowsOf(int32_t band) const
 {
     if (band >= 0) {
@@ -114,18 +143,29 @@ int32_t CFormSizer::RowsOf(int32_t band) const
     return m_stripRows[static_cast<size_t>(band - kStrip1Left)];
 }
 
-ICell* CFormSizer::CellAt(int32_t row, int32_t column) const
+const CFormSizer::SCellInfo& CFormSizer::CellAt(int32_t row, int32_t band) const
 {
-    return m_form->GetCell(row, column);
+    static const SCellInfo none;
+    if (row < 0 || row >= RowsOf(band) || band >= m_columns) {
+        return none;
+    }
+    if (band >= 0) {
+        return m_cells[static_cast<size_t>(row) * static_cast<size_t>(m_columns) +
+                       static_cast<size_t>(band)];
+    }
+    return m_cells[m_stripFirst[static_cast<size_t>(band - kStrip1Left)] +
+                   static_cast<size_t>(row)];
 }
 
-void CFormSizer::SpansOf(ICell* cell, int32_t& columnSpan, int32_t& rowSpan)
+ITerm* CFormSizer::TermOf(const SCellInfo& cell, int32_t index) const
 {
-    columnSpan = 0;
-    rowSpan = 0;
-    if (cell) {
-        cell->GetSpan(&rowSpan, &columnSpan);
+    if (index < 0 || index >= cell.termCount) {
+        return nullptr;
     }
+    if (cell.firstTerm == kTermsNotKept) {
+        return cell.cell->GetTerm(index);
+    }
+    return m_terms[cell.firstTerm + static_cast<size_t>(index)];
 }
 
 int32_t CFormSizer::ClampSpan(int32_t span, int32_t first, int32_t count)
@@ -172,32 +212,27 @@ double CFormSizer::ItemWidth(ITerm* item, double available)
     return width;
 }
 
-double CFormSizer::CellWidth(ICell* cell, double available)
+double CFormSizer::CellWidth(const SCellInfo& cell, double available)
 {
-    const int32_t n = TermCount(cell);
-    if (n == 1) {
-        ITerm* item = cell->GetTerm(0);
+    if (cell.termCount == 1) {
+        ITerm* item = TermOf(cell, 0);
         return item ? ItemWidth(item, available) : 0.0;
     }
     // Items side by side each take their natural width.
     double sum = 0.0;
-    for (int32_t i = 0; i < n; ++i) {
-        if (ITerm* item = cell->GetTerm(i)) {
+    for (int32_t i = 0; i < cell.termCount; ++i) {
+        if (ITerm* item = TermOf(cell, i)) {
             sum += ItemWidth(item, 0.0);
         }
     }
     return sum;
 }
 
-double CFormSizer::CellHeight(ICell* cell) const
+double CFormSizer::CellHeight(const SCellInfo& cell) const
 {
     double height = 0.0;
-    if (!cell) {
-        return height;
-    }
-    const int32_t n = TermCount(cell);
-    for (int32_t i = 0; i < n; ++i) {
-        if (ITerm* item = cell->GetTerm(i)) {
+    for (int32_t i = 0; i < cell.termCount; ++i) {
+        if (ITerm* item = TermOf(cell, i)) {
             height = std::max(height, m_box->GetItemHeight(item));
         }
     }
@@ -209,14 +244,8 @@ double CFormSizer::SizeColumn(int32_t band, double minimum)
     double result = std::max(minimum, 0.0);
     const int32_t rows = RowsOf(band);
     for (int32_t i = 0; i < rows; ++i) {
-        ICell* cell = CellAt(i, band);
-        if (!cell) {
-            continue;
-        }
-        int32_t columnSpan = 0;
-        int32_t rowSpan = 0;
-        SpansOf(cell, columnSpan, rowSpan);
-        if (columnSpan == 1 && rowSpan >= 1) {
+        const SCellInfo& cell = CellAt(i, band);
+        if (cell.cell && cell.columnSpan == 1 && cell.rowSpan >= 1) {
             result = std::max(result, CellWidth(cell, result));
         }
     }
@@ -230,14 +259,8 @@ void CFormSizer::SizeRow(int32_t row)
 {
     double height = 0.0;
     for (int32_t c = 0; c < m_columns; ++c) {
-        ICell* cell = CellAt(row, c);
-        if (!cell) {
-            continue;
-        }
-        int32_t columnSpan = 0;
-        int32_t rowSpan = 0;
-        SpansOf(cell, columnSpan, rowSpan);
-        if (rowSpan == 1 && columnSpan >= 1) {
+        const SCellInfo& cell = CellAt(row, c);
+        if (cell.cell && cell.rowSpan == 1 && cell.columnSpan >= 1) {
             height = std::max(height, CellHeight(cell));
         }
     }
@@ -271,12 +294,9 @@ double CFormSizer::SpannedHeight(int32_t row, int32_t span) const
 void CFormSizer::WidenForColumnSpans()
 {
     for (const SCellAt& at : m_columnSpanning) {
-        ICell* cell = CellAt(at.row, at.column);
-        int32_t columnSpan = 0;
-        int32_t rowSpan = 0;
-        SpansOf(cell, columnSpan, rowSpan);
-        const int32_t span = ClampSpan(columnSpan, at.column, m_columns);
-        if (!cell || span < 1) {
+        const SCellInfo& cell = CellAt(at.row, at.column);
+        const int32_t span = ClampSpan(cell.columnSpan, at.column, m_columns);
+        if (span < 1) {
             continue;
         }
         double widths = 0.0;
@@ -302,12 +322,9 @@ void CFormSizer::WidenForColumnSpans()
 void CFormSizer::WidenForRowSpans()
 {
     for (const SCellAt& at : m_rowSpanning) {
-        ICell* cell = CellAt(at.row, at.column);
-        int32_t columnSpan = 0;
-        int32_t rowSpan = 0;
-        SpansOf(cell, columnSpan, rowSpan);
-        const int32_t span = ClampSpan(rowSpan, at.row, m_rows);
-        if (!cell || span < 1) {
+        const SCellInfo& cell = CellAt(at.row, at.column);
+        const int32_t span = ClampSpan(cell.rowSpan, at.row, m_rows);
+        if (span < 1) {
             continue;
         }
         double heights = 0.0;
@@ -437,13 +454,9 @@ void CFormSizer::FinishColumns(double width)
     }
 
     for (const SCellAt& at : m_columnSpanning) {
-        ICell* cell = CellAt(at.row, at.column);
-        int32_t columnSpan = 0;
-        int32_t rowSpan = 0;
-        SpansOf(cell, columnSpan, rowSpan);
-        if (cell) {
-            ArrangeCell(cell, SpannedWidth(at.column, ClampSpan(columnSpan, at.column, m_columns)));
-        }
+        const SCellInfo& cell = CellAt(at.row, at.column);
+        ArrangeCell(cell,
+                    SpannedWidth(at.column, ClampSpan(cell.columnSpan, at.column, m_columns)));
     }
 
     if (changedBefore) {
@@ -458,86 +471,87 @@ void CFormSizer::ArrangeBand(int32_t band, double width)
 {
     const int32_t rows = RowsOf(band);
     for (int32_t i = 0; i < rows; ++i) {
-        ICell* cell = CellAt(i, band);
-        int32_t columnSpan = 0;
-        int32_t rowSpan = 0;
-        SpansOf(cell, columnSpan, rowSpan);
-        if (cell && columnSpan == 1) {
+        const SCellInfo& cell = CellAt(i, band);
+        if (cell.cell && cell.columnSpan == 1) {
             ArrangeCell(cell, width);
         }
     }
 }
 
-void CFormSizer::ArrangeCell(ICell* cell, double width)
+void CFormSizer::ArrangeCell(const SCellInfo& cell, double width)
 {
-    const int32_t n = TermCount(cell);
+    const int32_t n = cell.termCount;
     if (n <= 0) {
         return;
     }
-    std::vector<ITerm*> items(static_cast<size_t>(n));
-    std::vector<double> widths(static_cast<size_t>(n), 0.0);
-    std::vector<bool> fixedItems(static_cast<size_t>(n), false);
+    const size_t count = static_cast<size_t>(n);
+    m_cellItems.assign(count, nullptr);
+    m_cellWidths.assign(count, 0.0);
+    m_cellFixed.assign(count, 0);
     double total = 0.0;
     double fixed = 0.0;
     int32_t fixedCount = 0;
-    for (size_t i = 0; i < items.size(); ++i) {
-        items[i] = cell->GetTerm(static_cast<int32_t>(i));
-        if (!items[i]) {
+    for (size_t i = 0; i < count; ++i) {
+        ITerm* item = TermOf(cell, static_cast<int32_t>(i));
+        m_cellItems[i] = item;
+        if (!item) {
             continue;
         }
-        widths[i] = m_box->GetItemWidth(items[i]);
-        total += widths[i];
-        if (m_box->IsItemFixedWidth(items[i])) {
-            fixedItems[i] = true;
-            fixed += widths[i];
+        m_cellWidths[i] = m_box->GetItemWidth(item);
+        total += m_cellWidths[i];
+        if (m_box->IsItemFixedWidth(item)) {
+            m_cellFixed[i] = 1;
+            fixed += m_cellWidths[i];
             ++fixedCount;
         }
     }
     const int32_t freeCount = n - fixedCount;
 
-    std::vector<double> placed(widths);
+    m_cellPlaced = m_cellWidths;
     if (total <= kTolerance) {
-        std::fill(placed.begin(), placed.end(), width / n);
+        std::fill(m_cellPlaced.begin(), m_cellPlaced.end(), width / n);
     } else if (m_box->IsJustified() && n >= 2) {
-        const int32_t alignment =
-            (items.front() ? m_box->GetItemAlignment(items.front()) : 0) & kJustifyMask;
+        ITerm* first = m_cellItems.front();
+        const int32_t alignment = (first ? m_box->GetItemAlignment(first) : 0) & kJustifyMask;
         const double slack = width - total;
         if (alignment == kJustifyLast) {
-            placed.back() += slack;
+            m_cellPlaced.back() += slack;
         } else if (alignment == kJustifyFirst) {
-            placed.front() += slack;
+            m_cellPlaced.front() += slack;
         } else {
-            placed.front() += slack / 2;
-            placed.back() += slack / 2;
+            m_cellPlaced.front() += slack / 2;
+            m_cellPlaced.back() += slack / 2;
         }
     } else if (n == 1 || fixedCount == 0 || freeCount == 0 || width <= total) {
-        for (double& w : placed) {
+        for (double& w : m_cellPlaced) {
             w = w * width / total;
         }
     } else {
         const double freeTotal = total - fixed;
-        for (size_t i = 0; i < placed.size(); ++i) {
-            if (fixedItems[i]) {
+        for (size_t i = 0; i < count; ++i) {
+            if (m_cellFixed[i]) {
                 continue;
             }
             // Free items too narrow to scale share what the fixed ones leave equally.
-            placed[i] = freeTotal <= kTolerance ? (width - fixed) / freeCount
-                                                : widths[i] * (width - fixed) / freeTotal;
+            m_cellPlaced[i] = freeTotal <= kTolerance
+                                  ? (width - fixed) / freeCount
+                                  : m_cellWidths[i] * (width - fixed) / freeTotal;
         }
     }
 
     double x = 0.0;
-    for (size_t i = 0; i < items.size(); ++i) {
-        if (items[i]) {
-            m_box->PlaceItem(items[i], placed[i], x, 0.0, m_info);
+    for (size_t i = 0; i < count; ++i) {
+        if (m_cellItems[i]) {
+            m_box->PlaceItem(m_cellItems[i], m_cellPlaced[i], x, 0.0, m_info);
         }
-        x += placed[i];
+        x += m_cellPlaced[i];
     }
 }
 
 // ---- rows
 
-double CFormSizer::SizeStripRow(int32_t row, bool strip1, ICell* left, ICell* right)
+double CFormSizer::SizeStripRow(int32_t row, bool strip1, const SCellInfo& left,
+                                const SCellInfo& right)
 {
     const double height = std::max(CellHeight(left), CellHeight(right));
     SetCellItemHeights(left, height);
@@ -558,12 +572,12 @@ void CFormSizer::RowPass(double height)
     bool leftRun = true;
     bool rightRun = true;
     for (int32_t k = 0; k < RowsOf(kStrip1Left); ++k) {
-        ICell* left = CellAt(k, kStrip1Left);
-        ICell* right = CellAt(k, kStrip1Right);
+        const SCellInfo& left = CellAt(k, kStrip1Left);
+        const SCellInfo& right = CellAt(k, kStrip1Right);
         const double h = SizeStripRow(k, true, left, right);
         total1 += h;
-        leftRun = leftRun && (!left || left->IsVacant());
-        rightRun = rightRun && (!right || right->IsVacant());
+        leftRun = leftRun && left.vacant;
+        rightRun = rightRun && right.vacant;
         extent1.left += leftRun ? h : 0.0;
         extent1.right += rightRun ? h : 0.0;
     }
@@ -582,12 +596,12 @@ void CFormSizer::RowPass(double height)
     double total0 = 0.0;
     SStripExtent extent0;
     for (int32_t k = 0; k < RowsOf(kStrip0Left); ++k) {
-        ICell* left = CellAt(k, kStrip0Left);
-        ICell* right = CellAt(k, kStrip0Right);
+        const SCellInfo& left = CellAt(k, kStrip0Left);
+        const SCellInfo& right = CellAt(k, kStrip0Right);
         const double h = SizeStripRow(k, false, left, right);
         total0 += h;
-        extent0.left = (!left || left->IsVacant()) ? extent0.left + h : 0.0;
-        extent0.right = (!right || right->IsVacant()) ? extent0.right + h : 0.0;
+        extent0.left = left.vacant ? extent0.left + h : 0.0;
+        extent0.right = right.vacant ? extent0.right + h : 0.0;
     }
 
     if (total0 > kTolerance) {
@@ -625,35 +639,23 @@ void CFormSizer::FinishRows(double height)
     for (int32_t r = 0; r < m_rows; ++r) {
         const double rowHeight = m_box->GetRowHeight(r);
         for (int32_t c = 0; c < m_columns; ++c) {
-            ICell* cell = CellAt(r, c);
-            int32_t columnSpan = 0;
-            int32_t rowSpan = 0;
-            SpansOf(cell, columnSpan, rowSpan);
-            if (cell && rowSpan == 1) {
+            const SCellInfo& cell = CellAt(r, c);
+            if (cell.cell && cell.rowSpan == 1) {
                 SetCellItemHeights(cell, rowHeight);
             }
         }
     }
 
     for (const SCellAt& at : m_rowSpanning) {
-        ICell* cell = CellAt(at.row, at.column);
-        int32_t columnSpan = 0;
-        int32_t rowSpan = 0;
-        SpansOf(cell, columnSpan, rowSpan);
-        if (cell) {
-            SetCellItemHeights(cell, SpannedHeight(at.row, ClampSpan(rowSpan, at.row, m_rows)));
-        }
+        const SCellInfo& cell = CellAt(at.row, at.column);
+        SetCellItemHeights(cell, SpannedHeight(at.row, ClampSpan(cell.rowSpan, at.row, m_rows)));
     }
 }
 
-void CFormSizer::SetCellItemHeights(ICell* cell, double height)
+void CFormSizer::SetCellItemHeights(const SCellInfo& cell, double height)
 {
-    if (!cell) {
-        return;
-    }
-    const int32_t n = TermCount(cell);
-    for (int32_t i = 0; i < n; ++i) {
-        if (ITerm* item = cell->GetTerm(i)) {
+    for (int32_t i = 0; i < cell.termCount; ++i) {
+        if (ITerm* item = TermOf(cell, i)) {
             m_box->SetItemHeight(item, height);
         }
     }

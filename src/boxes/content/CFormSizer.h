@@ -36,6 +36,19 @@ private:
         int32_t row;
     };
 
+    // Terms of a cell that are asked of the cell each time instead of being kept.
+    static constexpr size_t kTermsNotKept = static_cast<size_t>(-1);
+
+    // What the sizer reads of one cell, once per arrangement.
+    struct SCellInfo {
+        ICell* cell = nullptr;
+        int32_t columnSpan = 0;
+        int32_t rowSpan = 0;
+        int32_t termCount = 0;
+        size_t firstTerm = kTermsNotKept;
+        bool vacant = true;
+    };
+
     // Band codes of the strips' halves.
     enum EBand : int32_t {
         kStrip1Left = -4,
@@ -44,9 +57,11 @@ private:
         kStrip0Right = -1,
     };
 
+    void ReadCell(int32_t row, int32_t band, SCellInfo& info);
     int32_t RowsOf(int32_t band) const;
-    ICell* CellAt(int32_t row, int32_t column) const;
-    static void SpansOf(ICell* cell, int32_t& columnSpan, int32_t& rowSpan);
+    // An empty cell for a position outside the form.
+    const SCellInfo& CellAt(int32_t row, int32_t band) const;
+    ITerm* TermOf(const SCellInfo& cell, int32_t index) const;
     // A span clamped to the lines that remain from first on.
     static int32_t ClampSpan(int32_t span, int32_t first, int32_t count);
 
@@ -55,8 +70,8 @@ private:
     double TotalRowGaps();
 
     double ItemWidth(ITerm* item, double available);
-    double CellWidth(ICell* cell, double available);
-    double CellHeight(ICell* cell) const;
+    double CellWidth(const SCellInfo& cell, double available);
+    double CellHeight(const SCellInfo& cell) const;
     double SizeColumn(int32_t band, double minimum);
     void SizeRow(int32_t row);
     void WidenForColumnSpans();
@@ -67,13 +82,13 @@ private:
     void ColumnPass(double width);
     void FinishColumns(double width);
     void ArrangeBand(int32_t band, double width);
-    void ArrangeCell(ICell* cell, double width);
+    void ArrangeCell(const SCellInfo& cell, double width);
 
     void RowPass(double height);
     // Sizes row k of a strip to its taller half and gives both halves' items that height.
-    double SizeStripRow(int32_t row, bool strip1, ICell* left, ICell* right);
+    double SizeStripRow(int32_t row, bool strip1, const SCellInfo& left, const SCellInfo& right);
     void FinishRows(double height);
-    void SetCellItemHeights(ICell* cell, double height);
+    void SetCellItemHeights(const SCellInfo& cell, double height);
 
     CLayoutInfo* m_info;
     IForm* m_form;
@@ -82,6 +97,10 @@ private:
     int32_t m_rows = 0;
     // Rows of the strip halves, by band code + 4.
     std::array<int32_t, 4> m_stripRows{};
+    // The grid's cells row by row, then the rows of each strip half in band order.
+    std::vector<SCellInfo> m_cells;
+    std::array<size_t, 4> m_stripFirst{};
+    std::vector<ITerm*> m_terms;
     std::vector<SCellAt> m_columnSpanning;
     std::vector<SCellAt> m_rowSpanning;
     std::vector<double> m_presetWidths;
@@ -93,6 +112,11 @@ private:
     std::optional<double> m_strip0HalfGap;
     std::optional<double> m_totalColumnGaps;
     std::optional<double> m_totalRowGaps;
+    // Scratch space of ArrangeCell.
+    std::vector<ITerm*> m_cellItems;
+    std::vector<double> m_cellWidths;
+    std::vector<double> m_cellPlaced;
+    std::vector<char> m_cellFixed;
 };
 
 }  // namespace nsLayoutBox
