@@ -165,7 +165,8 @@ TEST_F(ChartTest, SecondTextReferencesReportOnlyWhileTheSecondTextIsOn)
     CChartStyle style(CChartStyle::kMaskObjectRefs);
     ASSERT_TRUE(chart->GetChartStyle(style));
     EXPECT_TRUE(style.objectRef1.IsNull());
-    EXPECT_EQ(style.objectRef2.Get(), static_cast<XObj*>(static_cast<XChFieldDef*>(field)));
+    XObj& expected = static_cast<XChFieldDef&>(*field);
+    EXPECT_EQ(style.objectRef2.Get(), &expected);
 }
 
 TEST_F(ChartTest, TheByteBufferRecordsButNeverReports)
