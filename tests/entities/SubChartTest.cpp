@@ -1,6 +1,7 @@
 #include "entities/SubChartFixture.h"
 #include "model/PositionCodes.h"
 #include "styles/CBoxStyle.h"
+#include "styles/CShadowStyle.h"
 #include "styles/CSubChartStyle.h"
 
 namespace qvtest {
@@ -288,6 +289,51 @@ TEST_F(SubChartTest, PageSettingsKeepTheirOwnFieldsWithoutADesignEntry)
     CSubChartStyle read(CSubChartStyle::kMaskCenterVertically);
     EXPECT_FALSE(m_main->GetSubChartStyle(read));
     EXPECT_EQ(read.mask, 0U);
+}
+
+TEST_F(SubChartTest, ChartWideShadowReachesTheDesignAndEverySubChart)
+{
+    AddBox(Root(m_main), 80);
+    CSubChart* sub = AddSubChart(80);
+    ASSERT_NE(sub, nullptr);
+    CDataUnknown* subShadow = sub->Shadow();
+    {
+        CSetUpScope setUp(*m_project);
+        m_project->SetProjectMode(kModeChartWideLooks);
+        XPropAuto<CPropT<CShadowStyle, kPropBoxShadow>> shadow(CShadowStyle::kMaskStyle |
+                                                               CShadowStyle::kMaskShadowColor);
+        shadow.style = CShadowStyle::kShadowDrop;
+        shadow.shadowColor = 0x0000FF;
+        m_main->SetStyle(shadow);
+        EXPECT_EQ(m_project->GetProjectMode(), kModeChartWideLooks);
+        // Read back from the design while the looks are chart-wide.
+        CShadowStyle read(CShadowStyle::kMaskShadowColor);
+        ASSERT_TRUE(sub->GetBoxShadowStyle(read));
+        EXPECT_EQ(read.shadowColor, 0x0000FFU);
+        m_project->SetProjectMode(0);
+    }
+    EXPECT_NE(sub->Shadow(), subShadow);
+    for (CSubChart* each : {m_main, sub}) {
+        CShadowStyle own(CShadowStyle::kMaskShadowColor);
+        ASSERT_TRUE(each->GetBoxShadowStyle(own));
+        EXPECT_EQ(own.shadowColor, 0x0000FFU);
+    }
+}
+
+TEST_F(SubChartTest, LevelsAndWalksCoverTheShownBoxes)
+{
+    CPosition* top = AddBox(Root(m_main), 90);
+    CPosition* middle = AddBox(top, 91);
+    AddBox(middle, 92);
+    EXPECT_EQ(m_main->GetMaxLevel(), 3);
+    std::vector<int32_t> visited;
+    m_main->ForEachPosition(
+        [](XChPosition* position, void* data) {
+            static_cast<std::vector<int32_t>*>(data)->push_back(position->GetId());
+        },
+        &visited, true, false);
+    EXPECT_EQ(visited, (std::vector<int32_t>{90, 91, 92}));
+    EXPECT_FALSE(m_main->IsEmpty());
 }
 
 }  // namespace
