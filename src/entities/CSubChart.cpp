@@ -552,6 +552,17 @@ void CSubChart::SetLinkProperty(CDataUnknown* object, int32_t extra)
         return;
     }
     if (extra == 0) {
+        // Only a box of this chart that shows a record anchors a sub-chart, and the chart's main
+        // and spare sub-charts keep their ids: a damaged file could otherwise file this one
+        // under the chart's own id or among the spares.
+        CChart* chart = GetOwningChart();
+        const int32_t target = object->GetId();
+        auto* position = AsXPosition(object);
+        if (!chart || !position || position->GetChartObject() != chart ||
+            target == CChart::kSpareSubChartId || target == chart->GetId() ||
+            GetId() == CChart::kSpareSubChartId || GetId() == chart->GetId()) {
+            return;
+        }
         // A second link replaces the first: the former anchor is let go properly first.
         if (m_anchor) {
             Unlink(m_anchor.Get());

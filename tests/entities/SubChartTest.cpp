@@ -125,6 +125,16 @@ TEST_F(SubChartTest, LinkingReKeysAndUnlinkingTwiceIsHarmless)
     EXPECT_EQ(sub->Anchor(), nullptr);
     EXPECT_FALSE(second->StoredState() & kStateBranchOnSubChart);
     EXPECT_TRUE(Root(sub)->Children().empty());
+    {
+        // Neither a root box nor the main sub-chart takes part in a link.
+        CSetUpScope setUp(*m_project);
+        sub->SetPropertyById(kSubChartPropLink, static_cast<CDataUnknown*>(Root(m_main)), 0);
+        m_main->SetPropertyById(kSubChartPropLink, static_cast<CDataUnknown*>(first), 0);
+    }
+    EXPECT_EQ(sub->Anchor(), nullptr);
+    EXPECT_EQ(m_main->Anchor(), nullptr);
+    EXPECT_EQ(Find(m_chart->GetId()), m_main);
+    EXPECT_EQ(Find(31), sub);
 }
 
 TEST_F(SubChartTest, FlagsAndOffsetRecordOnlyRealChanges)
