@@ -346,5 +346,48 @@ TEST_F(SubChartTest, LevelsAndWalksCoverTheShownBoxes)
     EXPECT_FALSE(m_main->IsEmpty());
 }
 
+TEST_F(SubChartTest, UndoAndRedoOfASubChartMadeForABox)
+{
+    CPosition* box = AddBox(Root(m_main), 95);
+    ASSERT_NE(box, nullptr);
+    m_project->BeginDoing(0, 0, true);
+    auto* sub =
+        dynamic_cast<CSubChart*>(m_project->CreateObject(m_chart, kTypeSubChart, 95, nullptr));
+    m_project->EndDoing(kResultOk, false);
+    ASSERT_NE(sub, nullptr);
+    ASSERT_TRUE(box->StoredState() & kStateBranchOnSubChart);
+
+    m_project->UndoRedoCommand(-1);
+    EXPECT_EQ(Find(95), nullptr);
+    EXPECT_FALSE(box->StoredState() & kStateBranchOnSubChart);
+
+    m_project->UndoRedoCommand(1);
+    CSubChart* again = Find(95);
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(box->StoredState() & kStateBranchOnSubChart);
+    EXPECT_EQ(again->Anchor(), box);
+    XPtr<XIterator> titles;
+    again->GetSubTitles(titles);
+    EXPECT_EQ(titles->GetCount(), 7);
+    ASSERT_NE(Root(again), nullptr);
+    EXPECT_EQ(Root(again)->Children().size(), 1U);
+}
+
+TEST_F(SubChartTest, MissingValuesChangeNothing)
+{
+    CSetUpScope setUp(*m_project);
+    CDataUnknown* shadow = m_main->Shadow();
+    for (int32_t propertyId :
+         std::initializer_list<int32_t>{kSubChartPropFlags, kSubChartPropOffset, kSubChartPropLink,
+                                        kSubChartPropShadow, kPropIdStorageNumber}) {
+        m_main->SetPropertyById(propertyId, nullptr, 0);
+        m_main->SetPropertyById(propertyId, nullptr, 1);
+    }
+    EXPECT_EQ(m_main->Flags(), 1);
+    EXPECT_EQ(m_main->Shadow(), shadow);
+    EXPECT_EQ(m_main->Anchor(), nullptr);
+    EXPECT_EQ(Find(m_chart->GetId()), m_main);
+}
+
 }  // namespace
 }  // namespace qvtest
