@@ -448,7 +448,8 @@ int32_t CSubChart::SetPropertyById(int32_t propertyId, const void* value, int32_
         case kSubChartPropFlags:
             return value ? SetFlagsProperty(*static_cast<const int32_t*>(value)) : 0;
         case kSubChartPropOffset: {
-            if (!value) {
+            // A pair of doubles; a shorter value (a damaged file) is no offset.
+            if (!value || (extra != 0 && extra < kPairCount)) {
                 return 0;
             }
             const auto* pair = static_cast<const double*>(value);

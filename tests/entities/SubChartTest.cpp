@@ -243,6 +243,19 @@ TEST_F(SubChartTest, BoundDrawingsFollowTheChartsDrawings)
     }
     ASSERT_TRUE(sub->GetBoundDrawings(mine));
     EXPECT_EQ(mine->GetCount(), 2);
+    {
+        // A drawing bound to a box on the sub-chart (the anchor's mirror) is the sub-chart's.
+        CSetUpScope setUp(*m_project);
+        SDrawingRequest onBox;
+        onBox.drawingKind = kDrawingShape;
+        onBox.anchor = static_cast<XChPosition*>(
+            static_cast<detail::CPositionChAdaptor*>(*Root(sub)->Children().begin()));
+        m_chart->CreateDrawing(onBox);
+    }
+    ASSERT_TRUE(sub->GetBoundDrawings(mine));
+    EXPECT_EQ(mine->GetCount(), 3);
+    ASSERT_TRUE(m_main->GetBoundDrawings(mains));
+    EXPECT_EQ(mains->GetCount(), 1);
 }
 
 TEST_F(SubChartTest, RemovingALinkedSubChartLetsItsAnchorGo)
