@@ -393,7 +393,13 @@ CSubChart::CSubChart(CDataUnknown* owner, int32_t id) : CDataTNamed(owner, id)
     }
 }
 
-CSubChart::~CSubChart() = default;
+CSubChart::~CSubChart()
+{
+    // A sub-chart that never left its project properly still gives its name back.
+    if (m_names && m_named) {
+        m_names->Remove(Name());
+    }
+}
 
 int64_t CSubChart::GetStorageKey()
 {
