@@ -1,11 +1,34 @@
 #include "core/CDataFactory.h"
 
+#include <atomic>
+
+#include "core/ChangeStamp.h"
 #include "core/WatcherRegistry.h"
 #include "core/XChildMaker.h"
 #include "storage/XAccessFilter.h"
 #include "undo/XChangeRecorder.h"
 
 namespace ywx {
+
+namespace {
+
+std::atomic<uint64_t>& ModelChanges()
+{
+    static std::atomic<uint64_t> changes{0};
+    return changes;
+}
+
+void TouchModel()
+{
+    ModelChanges().fetch_add(1, std::memory_order_relaxed);
+}
+
+}  // namespace
+
+uint64_t GetModelChangeStamp()
+{
+    return ModelChanges().load(std::memory_order_relaxed);
+}
 
 namespace {
 
@@ -134,6 +157,7 @@ void CDataFactory::SetLastError(int32_t code, bool overwrite)
 
 void CDataFactory::AddObject(CDataUnknown* object)
 {
+    TouchModel();
     if (!object) {
         return;
     }
@@ -146,6 +170,7 @@ void CDataFactory::AddObject(CDataUnknown* object)
 
 void CDataFactory::RemoveObject(CDataUnknown* object)
 {
+    TouchModel();
     if (!object) {
         return;
     }
@@ -158,6 +183,7 @@ void CDataFactory::RemoveObject(CDataUnknown* object)
 
 void CDataFactory::NotifyChanged(CDataUnknown* object, uint32_t flags)
 {
+    TouchModel();
     if (!object) {
         return;
     }
@@ -283,6 +309,7 @@ bool CDataFactory::Attach()
 void CDataFactory::RecordValueChange(CDataUnknown* object, int32_t propertyId, const void* oldValue,
                                      const void* newValue, int32_t oldLength, int32_t newLength)
 {
+    TouchModel();
     if (IsRecordingSuspended()) {
         return;
     }
@@ -294,6 +321,7 @@ void CDataFactory::RecordValueChange(CDataUnknown* object, int32_t propertyId, c
 void CDataFactory::RecordValueBefore(CDataUnknown* object, int32_t propertyId, const void* oldValue,
                                      int32_t oldLength)
 {
+    TouchModel();
     if (IsRecordingSuspended()) {
         return;
     }
@@ -305,6 +333,7 @@ void CDataFactory::RecordValueBefore(CDataUnknown* object, int32_t propertyId, c
 void CDataFactory::RecordValueAfter(CDataUnknown* object, int32_t propertyId, const void* newValue,
                                     int32_t length)
 {
+    TouchModel();
     if (IsRecordingSuspended()) {
         return;
     }
@@ -316,6 +345,7 @@ void CDataFactory::RecordValueAfter(CDataUnknown* object, int32_t propertyId, co
 void CDataFactory::RecordReferenceChange(CDataUnknown* object, int32_t propertyId,
                                          CDataUnknown* oldObject, CDataUnknown* newObject)
 {
+    TouchModel();
     if (IsRecordingSuspended()) {
         return;
     }
@@ -327,6 +357,7 @@ void CDataFactory::RecordReferenceChange(CDataUnknown* object, int32_t propertyI
 void CDataFactory::RecordReferenceBefore(CDataUnknown* object, int32_t propertyId,
                                          CDataUnknown* oldObject)
 {
+    TouchModel();
     if (IsRecordingSuspended()) {
         return;
     }
@@ -338,6 +369,7 @@ void CDataFactory::RecordReferenceBefore(CDataUnknown* object, int32_t propertyI
 void CDataFactory::RecordReferenceAfter(CDataUnknown* object, int32_t propertyId,
                                         CDataUnknown* newObject)
 {
+    TouchModel();
     if (IsRecordingSuspended()) {
         return;
     }
@@ -349,6 +381,7 @@ void CDataFactory::RecordReferenceAfter(CDataUnknown* object, int32_t propertyId
 void CDataFactory::RecordReferenceChangeNewFirst(CDataUnknown* object, int32_t propertyId,
                                                  CDataUnknown* newObject, CDataUnknown* oldObject)
 {
+    TouchModel();
     if (IsRecordingSuspended()) {
         return;
     }
@@ -359,6 +392,7 @@ void CDataFactory::RecordReferenceChangeNewFirst(CDataUnknown* object, int32_t p
 
 void CDataFactory::RecordStructureAfter(CDataUnknown* object)
 {
+    TouchModel();
     if (IsRecordingSuspended()) {
         return;
     }
@@ -369,6 +403,7 @@ void CDataFactory::RecordStructureAfter(CDataUnknown* object)
 
 void CDataFactory::RecordStructureBefore(CDataUnknown* object)
 {
+    TouchModel();
     if (IsRecordingSuspended()) {
         return;
     }
@@ -379,6 +414,7 @@ void CDataFactory::RecordStructureBefore(CDataUnknown* object)
 
 void CDataFactory::RecordLinkSet(CDataUnknown* object, CDataUnknown* linked)
 {
+    TouchModel();
     if (IsRecordingSuspended()) {
         return;
     }
@@ -389,6 +425,7 @@ void CDataFactory::RecordLinkSet(CDataUnknown* object, CDataUnknown* linked)
 
 void CDataFactory::RecordLinkCleared(CDataUnknown* object, CDataUnknown* linked)
 {
+    TouchModel();
     if (IsRecordingSuspended()) {
         return;
     }

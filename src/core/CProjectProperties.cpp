@@ -522,7 +522,10 @@ void CProject::OnObjectDeleted(CDataUnknown* object)
             CDataUnknown* next = nullptr;
             int64_t nextKey = 0;
             for (const auto& [key, registered] : m_storageKeys) {
-                if (static_cast<int32_t>(key >> 32) != kTypeSubChart) {
+                // Sub-charts carry project-wide storage numbers: their keys have the
+                // project's type in the high half.
+                const auto keyType = static_cast<int32_t>(key >> 32);
+                if (keyType != kTypeSubChart && keyType != kTypeProject) {
                     continue;
                 }
                 CDataUnknown* candidate = registered ? registered->AsDataObject() : nullptr;

@@ -10,6 +10,8 @@
 #include "entities/CDrawing.h"
 #include "entities/CFieldVal.h"
 #include "entities/CScenario.h"
+#include "entities/CSubChart.h"
+#include "entities/CSubTitle.h"
 #include "model/CChart.h"
 #include "model/CHierarchy.h"
 #include "model/CPerson.h"
@@ -204,6 +206,8 @@ void RegisterDataCreators()
     BindCreateFunction(kTypeChart, &CChart::Creator);
     BindCreateFunction(kTypePosition, &CPosition::Creator);
     BindCreateFunction(kTypeDrawing, &CDrawing::Creator);
+    BindCreateFunction(kTypeSubChart, &CSubChart::Creator);
+    BindCreateFunction(kTypeSubTitle, &CSubTitle::Creator);
 }
 
 CreateFunction BindCreateFunction(int32_t typeCode, CreateFunction function, ECreateVariant variant)

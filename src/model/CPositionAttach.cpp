@@ -456,6 +456,19 @@ bool CPosition::Attach()
     }
     SetStateBits(~0U, false);
     const bool attached = CDataHolded::Attach();
+    if (!attached) {
+        // A box its owner refuses (a damaged file) must not stay bound: its record, its twin and
+        // its dependants would keep pointers to it after it is gone.
+        CDataFactory* factory = GetDataFactory();
+        if (factory && !IsReplayingAny()) {
+            RemoveAll(factory, m_connectors, [this](CDataUnknown* object) { DetachChild(object); });
+            RemoveAll(factory, m_fieldFormats,
+                      [this](CDataUnknown* object) { DetachChild(object); });
+            RemoveAll(factory, m_fieldValues,
+                      [this](CDataUnknown* object) { DetachChild(object); });
+        }
+        UnbindFromRecord();
+    }
     action.reset();
     return attached;
 }

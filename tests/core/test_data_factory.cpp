@@ -182,8 +182,10 @@ TEST_F(DataFactoryTest, ObjectsOfOtherFactoriesAreRefused)
     EXPECT_EQ(m_project->GetLastError(), kResultOk);
 
     // No creator for the type: nothing is made.
+    const CreateFunction former = BindCreateFunction(kTypeSubTitle, nullptr);
     EXPECT_EQ(Create(kTypeSubTitle, 1), nullptr);
     EXPECT_EQ(m_project->GetLastError(), kErrNotHere);
+    BindCreateFunction(kTypeSubTitle, former);
 }
 
 TEST_F(DataFactoryTest, RefusedCreationHandsOutNothing)

@@ -11,6 +11,8 @@
 #include "ChartFixture.h"
 #include "PositionFixture.h"
 #include "entities/CFieldVal.h"
+#include "entities/CSubChart.h"
+#include "entities/CSubTitle.h"
 #include "model/CChart.h"
 #include "model/CPerson.h"
 #include "model/CPosition.h"
@@ -88,6 +90,11 @@ protected:
             m_project->CreateObject(m_hierarchy, kTypeRecord, id, nullptr);
         }
     }
+    static CPosition* RootOf(CDataUnknown* subChart)
+    {
+        auto* typed = dynamic_cast<XChSubChart*>(subChart);
+        return typed ? dynamic_cast<CPosition*>(typed->GetRootPosition()) : nullptr;
+    }
     CDataUnknown* MainSubChart(CChart* chart)
     {
         XPtr<CDataUnknown> found;
@@ -128,15 +135,15 @@ protected:
         if (chart->IsDetached()) {
             return nullptr;
         }
-        m_root = dynamic_cast<CPosition*>(Read(MainSubChart(chart), kTypePosition, kNextFreeId));
+        m_root = RootOf(MainSubChart(chart));
         Read(m_root, kTypePosition, 11);
         auto* twelve = Read(m_root, kTypePosition, 12, {{kPosPropState, kStateCollapsed}}, given12);
         Read(twelve, kTypePosition, 13);
         Read(twelve, kTypePosition, 14, {}, kStateRefGroupExcluded);
         Read(m_root, kTypePosition, 15, {}, kStateBranchOnSubChart);
+        // The sub-chart links itself to box 15 and shows it again below its own root.
         CDataUnknown* branch = Read(chart, kTypeSubChart, 15);
-        auto* continued = Read(branch, kTypePosition, 15, {}, kStateTwin);
-        Read(continued, kTypePosition, 16);
+        Read(Position(15, RootOf(branch)), kTypePosition, 16);
         return chart;
     }
     void ReadRing(CChart* chart, std::initializer_list<int32_t> ids)
@@ -173,7 +180,8 @@ protected:
 
 private:
     CCreatorBindings m_fakes{
-        {kTypeSubChart, &MakeFake<CHeldSubChart, kTypeSubChart>},
+        {kTypeSubChart, &CSubChart::Creator},
+        {kTypeSubTitle, &CSubTitle::Creator},
         {kTypeBoxDesign, &MakeFake<CFakeDesign, kTypeBoxDesign>},
         {kTypeDrawing, &MakeFake<CFakeDrawing, kTypeDrawing>},
         {kTypeAuxLine, &MakeFake<CChartChildFake<XChAuxLine>, kTypeAuxLine>},
@@ -212,7 +220,7 @@ TEST_F(ChartPositionTest, WalksCoverRealPositionsAndFollowBranchesOnlyWithSpan)
     ASSERT_NE(chart, nullptr);
     // With span the walk goes on at the root of the branch's sub-chart and below it.
     EXPECT_EQ(VisitedIds(chart, false, false),
-              (std::vector<int32_t>{-1, 11, 12, 13, 14, 15, 15, 16}));
+              (std::vector<int32_t>{-1, 11, 12, 13, 14, 15, -1, 15, 16}));
     EXPECT_EQ(VisitedIds(chart, true, false), (std::vector<int32_t>{11, 12, 13, 14, 15, 15, 16}));
     EXPECT_EQ(VisitedIds(chart, true, true), (std::vector<int32_t>{11, 12, 13, 15, 15, 16}));
     EXPECT_TRUE(chart->SetSpanSubCharts(false));
@@ -482,12 +490,13 @@ TEST_F(ChartPositionTest, PositionsAskTheRealChart)
     CPosition* fifteen = Box(15);
     ASSERT_TRUE(fifteen->IsBranchOnSubChart());
     ASSERT_TRUE(fifteen->GetBranchSubChart(&subChart, &root));
-    EXPECT_EQ(root->GetId(), 15);
-    EXPECT_EQ(dynamic_cast<CPosition*>(root.Get()), fifteen->Twin());
+    // The sub-chart's own root shows box 15 again below it.
+    EXPECT_EQ(root->GetId(), -1);
+    EXPECT_EQ(Position(15, dynamic_cast<CPosition*>(root.Get())), fifteen->Twin());
     // Without span the branch is still found for the call, and span comes back afterwards.
     EXPECT_TRUE(chart->SetSpanSubCharts(false));
     ASSERT_TRUE(fifteen->GetBranchSubChartSpanning(&subChart, &root));
-    EXPECT_EQ(root->GetId(), 15);
+    EXPECT_EQ(root->GetId(), -1);
     EXPECT_FALSE(chart->SetSpanSubCharts(true));
     XPtr<XChart> owner;
     ASSERT_TRUE(fifteen->GetChart(&owner));
@@ -629,18 +638,19 @@ TEST_F(ChartPositionTest, TheProjectsTeardownTakesChartsWithRingsAlong)
     m_project = MakeProject();
 }
 
-TEST_F(ChartPositionTest, AnEditedChartGetsItsRootWhenTheRootComes)
+TEST_F(ChartPositionTest, AnEditedChartGetsTheRootOfItsMainSubChart)
 {
     AddRecords({21, 22});
     auto* chart =
         dynamic_cast<CChart*>(m_project->CreateObject(m_hierarchy, kTypeChart, kChartId, nullptr));
     ASSERT_NE(chart, nullptr);
-    EXPECT_EQ(chart->GetRootPosition(), nullptr);
-    EXPECT_TRUE(VisitedIds(chart, false, false).empty());
-    auto* root = dynamic_cast<CPosition*>(
-        m_project->CreateObject(MainSubChart(chart), kTypePosition, kNextFreeId, nullptr));
+    // The main sub-chart comes with its own root; another box is no root.
+    CPosition* root = RootOf(MainSubChart(chart));
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(dynamic_cast<CPosition*>(chart->GetRootPosition()), root);
+    EXPECT_EQ(VisitedIds(chart, false, false), (std::vector<int32_t>{-1}));
+    EXPECT_EQ(m_project->CreateObject(MainSubChart(chart), kTypePosition, kNextFreeId, nullptr),
+              nullptr);
     m_project->CreateObject(root, kTypePosition, 21, nullptr);
     m_project->CreateObject(root, kTypePosition, 22, nullptr);
     EXPECT_EQ(VisitedIds(chart, true, true), (std::vector<int32_t>{21, 22}));
@@ -1018,8 +1028,13 @@ TEST_F(ChartPositionTest, ABranchThatLeadsBackIntoItsOwnSubChartCanBeRemoved)
     {
         CDataFactory::CQuietScope quiet(*m_project);
         CDataUnknown* loop = Read(chart, kTypeSubChart, 16);
-        looping = dynamic_cast<CPosition*>(
-            Read(loop, kTypePosition, 16, {}, kStateTwin | kStateBranchOnSubChart));
+        // A second root is refused and leaves nothing bound to its record.
+        EXPECT_EQ(Read(loop, kTypePosition, 16, {}, kStateTwin | kStateBranchOnSubChart), nullptr);
+        // The box that shows 16 on its own sub-chart leads back into that sub-chart.
+        looping = Position(16, RootOf(loop));
+        if (looping) {
+            looping->SetStoredStateBits(kStateBranchOnSubChart, true);
+        }
         m_project->EndCopy(chart);
     }
     ASSERT_NE(looping, nullptr);
@@ -1031,7 +1046,8 @@ TEST_F(ChartPositionTest, ABranchThatLeadsBackIntoItsOwnSubChartCanBeRemoved)
             static_cast<std::vector<int32_t>*>(context)->push_back(position->GetId());
         },
         &visited, false, false, true);
-    EXPECT_LE(visited.size(), 2u);
+    // The box, its sub-chart's root and the box again: the sub-chart is entered once.
+    EXPECT_LE(visited.size(), 3u);
     m_project->RemoveObject(looping);
     EXPECT_TRUE(looping->IsDetached());
 }

@@ -7,6 +7,8 @@
 
 #include "ChartFixture.h"
 #include "HeldSubChart.h"
+#include "entities/CSubChart.h"
+#include "entities/CSubTitle.h"
 #include "model/CChart.h"
 #include "model/CPosition.h"
 #include "model/CRecord.h"
@@ -48,7 +50,8 @@ protected:
         m_project->AddObject(chart);
         XPtr<CDataUnknown> main;
         chart->FindObject(kTypeSubChart, id, main);
-        root = dynamic_cast<CPosition*>(Read(main.Get(), kTypePosition, kNextFreeId));
+        auto* subChart = dynamic_cast<XChSubChart*>(main.Get());
+        root = subChart ? dynamic_cast<CPosition*>(subChart->GetRootPosition()) : nullptr;
         return chart;
     }
     // Made as a reader makes an object; state bits that other passes give are given directly.
@@ -95,7 +98,8 @@ protected:
 
 private:
     CCreatorBindings m_fakes{
-        {kTypeSubChart, &MakeFake<CHeldSubChart, kTypeSubChart>},
+        {kTypeSubChart, &CSubChart::Creator},
+        {kTypeSubTitle, &CSubTitle::Creator},
         {kTypeBoxDesign, &MakeFake<CFakeDesign, kTypeBoxDesign>},
         {kTypeClamping, &MakeFake<CChartChildFake<XChClamping>, kTypeClamping>},
         {kTypeConnector, &MakeFake<CPosFakeConnector, kTypeConnector>},
@@ -231,9 +235,13 @@ TEST_F(ChartTraversalTest, BranchDepthStaysOnItsPartOfASpanningChart)
     CPosition* top = Person(m_root, 10);
     CPosition* continued = Person(top, 15, kStateBranchOnSubChart);
     ASSERT_NE(continued, nullptr);
-    CDataUnknown* subChart = Read(m_chart, kTypeSubChart, 15);
-    auto* subRoot = dynamic_cast<CPosition*>(Read(subChart, kTypePosition, 15, kStateTwin));
+    // The sub-chart links itself to box 15 and shows it again below its own root.
+    auto* subChart = dynamic_cast<XChSubChart*>(Read(m_chart, kTypeSubChart, 15));
+    ASSERT_NE(subChart, nullptr);
+    auto* subRoot = dynamic_cast<CPosition*>(subChart->GetRootPosition());
     ASSERT_NE(subRoot, nullptr);
+    ASSERT_EQ(subRoot->Children().size(), 1u);
+    subRoot = *subRoot->Children().begin();
     ASSERT_NE(Person(Person(subRoot, 16), 17), nullptr);
     ASSERT_TRUE(m_chart->SetSpanSubCharts(true));
 
@@ -244,7 +252,7 @@ TEST_F(ChartTraversalTest, BranchDepthStaysOnItsPartOfASpanningChart)
             static_cast<std::vector<int32_t>*>(context)->push_back(position->GetId());
         },
         &ids);
-    EXPECT_EQ(ids, (std::vector<int32_t>{-1, 10, 15, 15, 16, 17}));
+    EXPECT_EQ(ids, (std::vector<int32_t>{-1, 10, 15, -1, 15, 16, 17}));
 
     EXPECT_EQ(Depth(top, false), 1);
     EXPECT_EQ(Depth(continued, false), 0);

@@ -106,8 +106,10 @@ TEST(ObjectMapTest, CreateObjectTypedTakesIdsFromTheSharedSpace)
 
     log.clear();
     XPtr<CTestProject> wrong;
+    const CreateFunction former = BindCreateFunction(kTypeSubTitle, nullptr);
     EXPECT_EQ(project->CreateObjectTyped(kTypeSubTitle, wrong, -1), -1);  // no creator
     EXPECT_EQ(log, (EventLog{"project begin doing", "project end doing"}));
+    BindCreateFunction(kTypeSubTitle, former);
 }
 
 }  // namespace
