@@ -8,6 +8,7 @@
 #include "definitions/CCriteria.h"
 #include "definitions/CRefGroup.h"
 #include "entities/CDrawing.h"
+#include "entities/COnnector.h"
 #include "entities/CFieldVal.h"
 #include "entities/CScenario.h"
 #include "model/CChart.h"
@@ -204,6 +205,7 @@ void RegisterDataCreators()
     BindCreateFunction(kTypeChart, &CChart::Creator);
     BindCreateFunction(kTypePosition, &CPosition::Creator);
     BindCreateFunction(kTypeDrawing, &CDrawing::Creator);
+    BindCreateFunction(kTypeConnector, &COnnector::Creator);
 }
 
 CreateFunction BindCreateFunction(int32_t typeCode, CreateFunction function, ECreateVariant variant)
