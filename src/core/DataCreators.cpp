@@ -8,6 +8,7 @@
 #include "definitions/CCriteria.h"
 #include "definitions/CRefGroup.h"
 #include "entities/CDrawing.h"
+#include "entities/CFieldFmt.h"
 #include "entities/COnnector.h"
 #include "entities/CFieldVal.h"
 #include "entities/CScenario.h"
@@ -206,6 +207,7 @@ void RegisterDataCreators()
     BindCreateFunction(kTypePosition, &CPosition::Creator);
     BindCreateFunction(kTypeDrawing, &CDrawing::Creator);
     BindCreateFunction(kTypeConnector, &COnnector::Creator);
+    BindCreateFunction(kTypeFieldFmt, &CFieldFmt::Creator);
 }
 
 CreateFunction BindCreateFunction(int32_t typeCode, CreateFunction function, ECreateVariant variant)
