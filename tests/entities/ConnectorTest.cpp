@@ -16,7 +16,7 @@ constexpr COLORREF kOwnerColor = 0x0000FF;
 constexpr COLORREF kBoxColor = 0x00FF00;
 constexpr double kOwnerWidth = 0.05;
 
-// Positions whose connectors are the real ones; the root keeps the fixture's fakes.
+// Boxes under the fixture's top box, with their real connectors.
 class ConnectorTest : public PositionTest {
 protected:
     ConnectorTest()
@@ -43,9 +43,6 @@ protected:
 
     CPosition* m_box = nullptr;
     CPosition* m_child = nullptr;
-
-private:
-    CCreatorBindings m_real{{kTypeConnector, &COnnector::Creator}};
 };
 
 TEST_F(ConnectorTest, ABoxMakesSevenConnectorsWithTheirDefaults)
@@ -202,15 +199,15 @@ TEST_F(ConnectorTest, LineStyleWritesGoWhereTheyAreRead)
 
 TEST_F(ConnectorTest, TopBoxHasNoSharedLook)
 {
-    // The fixture's top box has no box above it: connectors 1 to 5 have no source.
-    XPtr<COnnector> inner(new COnnector(m_root, 2));
+    // The top box has no box above it: connectors 1 to 5 have no source.
+    COnnector* inner = Connector(m_root, 2);
+    ASSERT_NE(inner, nullptr);
     XPropAuto<CPropT<CLineStyle, kPropLineStyle>> line(0);
     EXPECT_FALSE(inner->GetStyle(line, 0));
     EXPECT_EQ(line.GetMask(), 0U);
     XPropAuto<CPropT<CShadowStyle, kPropLineShadow>> shadow(0);
     EXPECT_FALSE(inner->GetStyle(shadow, 0));
-    XPtr<COnnector> own(new COnnector(m_root, 0));
-    EXPECT_TRUE(own->GetStyle(line, 0));
+    EXPECT_TRUE(Connector(m_root, 0)->GetStyle(line, 0));
 }
 
 TEST_F(ConnectorTest, OtherKindsAndLabelsOnOtherConnectorsAnswerFalse)

@@ -7,6 +7,7 @@
 
 #include "definitions/XChBoxDesign.h"
 #include "definitions/XChClamping.h"
+#include "entities/COnnector.h"
 #include "entities/CScenario.h"
 #include "entities/EntityFixture.h"
 #include "entities/XChSubChart.h"
@@ -183,7 +184,7 @@ protected:
 
 private:
     CCreatorBindings m_fakes{{kTypeChart, &MakeFake<CPosFakeChart, kTypeChart>},
-                             {kTypeConnector, &MakeFake<CPosFakeConnector, kTypeConnector>},
+                             {kTypeConnector, &COnnector::Creator},
                              {kTypeFieldFmt, &MakeFake<CPosFakeFieldFmt, kTypeFieldFmt>}};
 };
 

@@ -7,6 +7,8 @@
 
 #include "ChartFixture.h"
 #include "HeldSubChart.h"
+#include "entities/CFieldFmt.h"
+#include "entities/COnnector.h"
 #include "model/CChart.h"
 #include "model/CPosition.h"
 #include "model/CRecord.h"
@@ -98,8 +100,8 @@ private:
         {kTypeSubChart, &MakeFake<CHeldSubChart, kTypeSubChart>},
         {kTypeBoxDesign, &MakeFake<CFakeDesign, kTypeBoxDesign>},
         {kTypeClamping, &MakeFake<CChartChildFake<XChClamping>, kTypeClamping>},
-        {kTypeConnector, &MakeFake<CPosFakeConnector, kTypeConnector>},
-        {kTypeFieldFmt, &MakeFake<CPosFakeFieldFmt, kTypeFieldFmt>},
+        {kTypeConnector, &COnnector::Creator},
+        {kTypeFieldFmt, &CFieldFmt::Creator},
         {kTypeChart, &CChart::Creator},
         {kTypePosition, &CPosition::Creator},
     };
