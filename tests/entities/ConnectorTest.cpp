@@ -197,6 +197,48 @@ TEST_F(ConnectorTest, LineStyleWritesGoWhereTheyAreRead)
     EXPECT_EQ(owner.color, kOwnerColor);
 }
 
+// A restriction set whose one rule gives every line a pen of its own.
+class CPenRule final : public CObj, public XChClamping {
+public:
+    bool IsEmptyClamping() override { return false; }
+    void UpdateDependentItems(XProperty& property, XChPosition* /*position*/,
+                              int32_t /*index*/) override
+    {
+        if (auto* line = dynamic_cast<XPropT<CLineStyle>*>(&property)) {
+            line->style = kRulePen;
+            line->mask |= CLineStyle::kMaskStyle;
+        }
+    }
+    static constexpr uint32_t kRulePen = 0x12004;
+};
+
+TEST_F(ConnectorTest, RestrictionsOverrideTheLineConnectorsOwnFieldsOnly)
+{
+    XPtr<CPenRule> rule(new CPenRule);
+    m_chart->m_clamping = XPtr<XObj>(static_cast<XChClamping*>(rule.Get()));
+    struct SCase {
+        int32_t connector;
+        uint8_t flag;
+        uint32_t chartFlags;
+        uint32_t pen;
+    };
+    const SCase cases[] = {
+        {kLineConnectorId, 1, 0, CPenRule::kRulePen},
+        {kLineConnectorId, 0, 0, COnnector::kInitialLineValue},
+        {kLineConnectorId, 1, 0x2000, COnnector::kInitialLineValue},
+        {3, 1, 0, COnnector::kInitialLineValue},
+    };
+    for (const SCase& c : cases) {
+        m_chart->m_flags = c.chartFlags;
+        XPropAuto<CPropT<CLineStyle, kPropLineStyle>> line(CLineStyle::kMaskStyle);
+        ASSERT_TRUE(Connector(m_child, c.connector)->GetStyle(line, c.flag));
+        EXPECT_EQ(line.style, c.pen) << c.connector << " " << int(c.flag) << " " << c.chartFlags;
+        EXPECT_EQ(line.GetMask(), static_cast<uint32_t>(CLineStyle::kMaskStyle));
+    }
+    m_chart->m_flags = 0;
+    m_chart->m_clamping.ResetObjectPtr();
+}
+
 TEST_F(ConnectorTest, TopBoxHasNoSharedLook)
 {
     // The top box has no box above it: connectors 1 to 5 have no source.

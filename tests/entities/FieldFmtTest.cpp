@@ -415,3 +415,36 @@ TEST_F(FieldFmtTest, LevelDataChangeRestylesTheText)
 
 }  // namespace
 }  // namespace qvtest
+
+namespace qvtest {
+namespace {
+
+TEST_F(FieldFmtTest, ValuesComeFromTheBoxForFormulasAndFromThePersonOtherwise)
+{
+    constexpr int32_t kFormulaField = 9;
+    {
+        CSetUpScope setUp(*m_project);
+        AddFieldDef(kFormulaField, kTextWord, kFieldDefKindFormula);
+    }
+    m_box = Person(m_root, 20);
+    CFieldFmt* formula = Format(kFormulaField);
+    ASSERT_NE(formula, nullptr);
+    XPtr<XObj> value;
+    ASSERT_TRUE(formula->GetValue(value));
+    XPtr<CDataUnknown> own;
+    ASSERT_TRUE(m_box->FindObject(kTypeFieldVal, kFormulaField, &own));
+    EXPECT_EQ(value->AsDataObject(), own.Get());
+    EXPECT_EQ(formula->GetBaseType(), 1);
+    EXPECT_EQ(formula->GetTypeWord(), kTextWord);
+
+    // The fixture's records have no person: nothing to show.
+    CFieldFmt* personal = Format(kTextField);
+    value = XPtr<XObj>(static_cast<XObj*>(m_box));
+    EXPECT_FALSE(personal->GetValue(value));
+    EXPECT_TRUE(value.IsNull());
+    XVariant name;
+    EXPECT_FALSE(personal->GetName(name));
+}
+
+}  // namespace
+}  // namespace qvtest
