@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/XRefMapper.h"
 #include "definitions/CDesignItem.h"
 #include "entities/CFieldFmt.h"
 #include "model/PositionFixture.h"
@@ -444,6 +445,65 @@ TEST_F(FieldFmtTest, ValuesComeFromTheBoxForFormulasAndFromThePersonOtherwise)
     EXPECT_TRUE(value.IsNull());
     XVariant name;
     EXPECT_FALSE(personal->GetName(name));
+}
+
+}  // namespace
+}  // namespace qvtest
+
+namespace qvtest {
+namespace {
+
+TEST_F(FieldFmtTest, UndoPutsRecordsFlagsAndCachesBack)
+{
+    CFieldFmt* text = Format(kTextField);
+    // The project's own recorder keeps the undo steps.
+    m_project->SetChangeRecorder(nullptr);
+    {
+        CDoingScope step(m_project.Get());
+        SetId(text, kFieldFmtPropFont, m_otherFont->GetId());
+        const uint8_t flags = 1;
+        text->SetProperty(kFieldFmtPropDisplayFlags, &flags, 0);
+        text->SetProperty(kFieldFmtPropCaches, nullptr, 0);
+    }
+    EXPECT_FALSE(text->HasCaches());
+    m_project->UndoRedoCommand(-1);
+    EXPECT_EQ(text->Record(CFieldFmt::kSlot2), m_font.Get());
+    EXPECT_EQ(text->DisplayFlags(), 0);
+    EXPECT_TRUE(text->HasCaches());
+    m_project->UndoRedoCommand(1);
+    EXPECT_EQ(text->Record(CFieldFmt::kSlot2), m_otherFont.Get());
+    EXPECT_EQ(text->DisplayFlags(), 1);
+    EXPECT_FALSE(text->HasCaches());
+}
+
+}  // namespace
+}  // namespace qvtest
+
+namespace qvtest {
+namespace {
+
+TEST_F(FieldFmtTest, CopiesRemapOnlyTheTextRecords)
+{
+    class CToOtherFont final : public XRefMapper {
+    public:
+        explicit CToOtherFont(CDataCached* target) : m_target(target) {}
+        XPtr<CDataUnknown> MapObject(CDataUnknown* /*object*/) override
+        {
+            ++m_calls;
+            return XPtr<CDataUnknown>(m_target);
+        }
+        CDataCached* m_target;
+        int m_calls = 0;
+    };
+    CToOtherFont mapper(m_otherFont.Get());
+    CFieldFmt* text = Format(kTextField);
+    text->RemapReferences(mapper);
+    EXPECT_EQ(mapper.m_calls, 2);
+    EXPECT_EQ(text->Record(CFieldFmt::kSlot2), m_otherFont.Get());
+    EXPECT_EQ(text->Record(CFieldFmt::kSlot3), m_otherFont.Get());
+    EXPECT_EQ(text->Record(CFieldFmt::kSlot4), m_shadow.Get());
+    Format(kPictureField)->RemapReferences(mapper);
+    EXPECT_EQ(mapper.m_calls, 2);
 }
 
 }  // namespace
