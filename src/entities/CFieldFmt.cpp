@@ -671,7 +671,6 @@ void CFieldFmt::OnFieldWordChanged(XChFieldDef* fieldDef, uint32_t oldWord)
             }
         }
     }
-    NotifyChanged(Position(), kFieldFmtChangedBox);
 }
 
 void CFieldFmt::OnFieldFlagChanging(XChFieldDef* fieldDef)
