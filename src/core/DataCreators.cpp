@@ -8,7 +8,9 @@
 #include "definitions/CCriteria.h"
 #include "definitions/CRefGroup.h"
 #include "entities/CDrawing.h"
+#include "entities/CFieldFmt.h"
 #include "entities/CFieldVal.h"
+#include "entities/COnnector.h"
 #include "entities/CScenario.h"
 #include "entities/CSubChart.h"
 #include "entities/CSubTitle.h"
@@ -208,6 +210,8 @@ void RegisterDataCreators()
     BindCreateFunction(kTypeDrawing, &CDrawing::Creator);
     BindCreateFunction(kTypeSubChart, &CSubChart::Creator);
     BindCreateFunction(kTypeSubTitle, &CSubTitle::Creator);
+    BindCreateFunction(kTypeConnector, &COnnector::Creator);
+    BindCreateFunction(kTypeFieldFmt, &CFieldFmt::Creator);
 }
 
 CreateFunction BindCreateFunction(int32_t typeCode, CreateFunction function, ECreateVariant variant)

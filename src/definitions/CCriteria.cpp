@@ -212,7 +212,7 @@ void CCriteria::Refresh()
     int layoutUse = -1;
     auto usedByLayouts = [&]() {
         if (layoutUse < 0) {
-            layoutUse = FindLayoutReference(project, static_cast<XChCriteria*>(this)) ? 1 : 0;
+            layoutUse = FindLayoutReference(project, &static_cast<XChCriteria&>(*this)) ? 1 : 0;
         }
         return layoutUse == 1;
     };

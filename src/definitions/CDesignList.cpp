@@ -299,7 +299,7 @@ bool CDesignList::GetTextStyle(CTextStyle& style, uint8_t /*flag*/)
     return ItemStyle(style, kPropTextStyle);
 }
 
-bool CDesignList::GetOwnerPosition(XPtr<XChPosition>& out)
+bool CDesignList::GetPosition(XPtr<XChPosition>& out)
 {
     out.ResetObjectPtr();
     if (!InBoxDesign()) {

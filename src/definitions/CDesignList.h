@@ -45,7 +45,7 @@ public:
     bool GetPictureStyle(CQvImageStyle& style, uint8_t flag) override;
     bool GetTextShadowStyle(CShadowStyle& style, uint8_t flag) override;
     bool GetTextStyle(CTextStyle& style, uint8_t flag) override;
-    bool GetOwnerPosition(XPtr<XChPosition>& out) override;
+    bool GetPosition(XPtr<XChPosition>& out) override;
 
     // Data object
     int32_t GetTypeCode() override { return kTypeDesignList; }

@@ -14,7 +14,7 @@ bool XChField::GetFieldDef(XPtr<XChFieldDef>& out)
     return false;
 }
 
-bool XChField::GetOwnerPosition(XPtr<XChPosition>& out)
+bool XChField::GetPosition(XPtr<XChPosition>& out)
 {
     out.ResetObjectPtr();
     return false;

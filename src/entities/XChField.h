@@ -17,7 +17,7 @@ class XChPosition;
 // standing in for one. Failures clear the out argument (the record's field mask for styles).
 class XChField : public virtual XObj {
 public:
-    // Drops the two layout objects the format keeps for the box.
+    // Makes the two cached looks of the field stale, so that the next read computes them anew.
     virtual void ResetCachedLayouts() {}
 
     virtual bool GetFieldDef(XPtr<XChFieldDef>& out);
@@ -38,7 +38,7 @@ public:
     virtual bool GetTextShadowStyle(CShadowStyle& style, uint8_t flag);
     virtual bool GetTextStyle(CTextStyle& style, uint8_t flag);
     // The position (or the design standing in for one) that shows the field.
-    virtual bool GetOwnerPosition(XPtr<XChPosition>& out);
+    virtual bool GetPosition(XPtr<XChPosition>& out);
 
 protected:
     ~XChField() override = default;

@@ -666,8 +666,13 @@ void CPosition::SetStyle(XProperty& property)
                                 fields & CLineStyle::kMaskStartArrow);
             SetInternedProperty(&property, m_endArrowFmt.Get(), kPosPropEndArrow, kTypeArrowFmt,
                                 fields & CLineStyle::kMaskEndArrow);
-            SetInternedProperty(&property, m_lineFmt.Get(), kPosPropLineFmt, kTypeLineFmt,
-                                fields & kLinePenFields);
+            if (const uint32_t pen = fields & kLinePenFields) {
+                // The line record needs all its fields: the ones not given come from the
+                // current record, so a change of one field keeps the others.
+                property.SetMask(pen);
+                SetInternedProperty(&property, m_lineFmt.Get(), kPosPropLineFmt, kTypeLineFmt,
+                                    kLinePenFields);
+            }
             property.SetMask(mask);
             PassToConnectors(property, mask & kConnectorLineFields);
             return;

@@ -7,6 +7,7 @@
 
 #include "definitions/XChBoxDesign.h"
 #include "definitions/XChClamping.h"
+#include "entities/COnnector.h"
 #include "entities/CScenario.h"
 #include "entities/EntityFixture.h"
 #include "entities/XChSubChart.h"
@@ -79,7 +80,7 @@ public:
     }
     bool GetLevelDesign(int32_t level, XPtr<XChBoxDesign>& out) override
     {
-        out = level == -1 ? m_design : XPtr<XChBoxDesign>();
+        out = level == -1 ? m_design : m_levelDesign;
         return !out.IsNull();
     }
     bool FindObject(int32_t typeCode, int32_t id, XPtr<CDataUnknown>& out) override
@@ -91,6 +92,8 @@ public:
     using CDataUnknown::FindObject;
     std::vector<XPtr<CDataUnknown>> m_subCharts;
     XPtr<XChBoxDesign> m_design;
+    // The design of every level from 0 up.
+    XPtr<XChBoxDesign> m_levelDesign;
     XPtr<CDataUnknown> m_subChartDesign;
     XPtr<XObj> m_clamping;
     std::map<XChPosition*, XChPosition*> m_ring;
@@ -103,6 +106,7 @@ public:
     {
         m_clamping.ResetObjectPtr();
         m_design.ResetObjectPtr();
+        m_levelDesign.ResetObjectPtr();
         m_subChartDesign.ResetObjectPtr();
         CFakeEntity::OnFinalRelease();
     }
@@ -180,7 +184,7 @@ protected:
 
 private:
     CCreatorBindings m_fakes{{kTypeChart, &MakeFake<CPosFakeChart, kTypeChart>},
-                             {kTypeConnector, &MakeFake<CPosFakeConnector, kTypeConnector>},
+                             {kTypeConnector, &COnnector::Creator},
                              {kTypeFieldFmt, &MakeFake<CPosFakeFieldFmt, kTypeFieldFmt>}};
 };
 

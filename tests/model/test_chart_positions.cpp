@@ -10,9 +10,11 @@
 
 #include "ChartFixture.h"
 #include "PositionFixture.h"
+#include "entities/CFieldFmt.h"
 #include "entities/CFieldVal.h"
 #include "entities/CSubChart.h"
 #include "entities/CSubTitle.h"
+#include "entities/COnnector.h"
 #include "model/CChart.h"
 #include "model/CPerson.h"
 #include "model/CPosition.h"
@@ -186,8 +188,8 @@ private:
         {kTypeDrawing, &MakeFake<CFakeDrawing, kTypeDrawing>},
         {kTypeAuxLine, &MakeFake<CChartChildFake<XChAuxLine>, kTypeAuxLine>},
         {kTypeClamping, &MakeFake<CChartChildFake<XChClamping>, kTypeClamping>},
-        {kTypeConnector, &MakeFake<CPosFakeConnector, kTypeConnector>},
-        {kTypeFieldFmt, &MakeFake<CPosFakeFieldFmt, kTypeFieldFmt>},
+        {kTypeConnector, &COnnector::Creator},
+        {kTypeFieldFmt, &CFieldFmt::Creator},
         {kTypeFieldVal, &MakeFake<CKeyValue, kTypeFieldVal>},
         {kTypeChart, &CChart::Creator},
         {kTypePosition, &CPosition::Creator},

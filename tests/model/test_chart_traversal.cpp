@@ -7,6 +7,8 @@
 
 #include "ChartFixture.h"
 #include "HeldSubChart.h"
+#include "entities/CFieldFmt.h"
+#include "entities/COnnector.h"
 #include "entities/CSubChart.h"
 #include "entities/CSubTitle.h"
 #include "model/CChart.h"
@@ -102,8 +104,8 @@ private:
         {kTypeSubTitle, &CSubTitle::Creator},
         {kTypeBoxDesign, &MakeFake<CFakeDesign, kTypeBoxDesign>},
         {kTypeClamping, &MakeFake<CChartChildFake<XChClamping>, kTypeClamping>},
-        {kTypeConnector, &MakeFake<CPosFakeConnector, kTypeConnector>},
-        {kTypeFieldFmt, &MakeFake<CPosFakeFieldFmt, kTypeFieldFmt>},
+        {kTypeConnector, &COnnector::Creator},
+        {kTypeFieldFmt, &CFieldFmt::Creator},
         {kTypeChart, &CChart::Creator},
         {kTypePosition, &CPosition::Creator},
     };

@@ -341,7 +341,11 @@ TEST_F(PositionTest, TwinCopiesTheStateWordWithoutBit20)
 
     XPtr<XChConnector> line;
     ASSERT_TRUE(primary->FindConnector(kLineConnectorId, &line));
-    Set(dynamic_cast<CDataUnknown*>(line.Get()), kPosPropBranchArrangement, 6);
+    {
+        // The primary's connector carries a line value the twin's connector takes over.
+        CSetUpScope setUp(*m_project);
+        Set(dynamic_cast<CDataUnknown*>(line.Get()), kConnectorPropLineValue, 6);
+    }
 
     XPtr<CPosition> twin(new CPosition(other, 10));
     twin->SetStoredStateBits(kStateTwin, true);
@@ -352,8 +356,7 @@ TEST_F(PositionTest, TwinCopiesTheStateWordWithoutBit20)
     EXPECT_EQ(twin->StoredState() & (kStateBit20 | kStateBit13), kStateBit13);
     XPtr<XChConnector> twinLine;
     ASSERT_TRUE(twin->FindConnector(kLineConnectorId, &twinLine));
-    EXPECT_EQ(dynamic_cast<CPosFakeConnector*>(twinLine.Get())->m_props[kPosPropBranchArrangement],
-              6);
+    EXPECT_EQ(dynamic_cast<COnnector*>(twinLine.Get())->LineValue(), 6);
     XPtr<XChPosition> found;
     EXPECT_TRUE(twin->GetTwin(&found));
     EXPECT_EQ(twin->GetEffectivePosition(), primary);
@@ -369,12 +372,18 @@ TEST_F(PositionTest, StateBit20ResetsTheLineConnector)
     CPosition* box = Person(m_root, 10);
     XPtr<XChConnector> line;
     ASSERT_TRUE(box->FindConnector(kLineConnectorId, &line));
-    auto* connector = dynamic_cast<CPosFakeConnector*>(line.Get());
+    auto* connector = dynamic_cast<COnnector*>(line.Get());
+    ASSERT_NE(connector, nullptr);
+    CSetUpScope setUp(*m_project);
+    const uint32_t routing = 0x280;
+    // Only a box with bit 20 takes routing bits; switching the bit on or off clears them.
     Set(box, kPosPropStateWord, kStateBit20);
-    EXPECT_EQ(connector->m_routingSets, 1);
-    EXPECT_EQ(connector->m_routing, 0);
+    connector->SetProperty(kConnectorPropRoutingBits, &routing, 0);
+    EXPECT_EQ(connector->GetRoutingBits(), routing);
     Set(box, kPosPropStateWord, 0);
-    EXPECT_EQ(connector->m_routingSets, 2);
+    EXPECT_EQ(connector->GetRoutingBits(), 0U);
+    connector->SetProperty(kConnectorPropRoutingBits, &routing, 0);
+    EXPECT_EQ(connector->GetRoutingBits(), 0U);
 }
 
 TEST_F(PositionTest, GroupedArrangementNumbersChildrenAndJoinsNewOnes)
@@ -509,15 +518,21 @@ TEST_F(PositionTest, ConnectorsTakeTheLineRouting)
     CPosition* box = Person(m_root, 10);
     XPropAuto<CPropT<CLineStyle, kPropLineStyle>> line(CLineStyle::kMaskStyle |
                                                        CLineStyle::kMaskLineMode);
-    box->SetStyle(line);
+    line.style = 0x12001;
+    line.lineMode = 3;
+    {
+        CSetUpScope setUp(*m_project);
+        box->SetStyle(line);
+    }
     XPtr<XIterator> connectors;
     box->GetConnectors(connectors);
     XPtr<XObj> next;
     int reached = 0;
     while (connectors->Next(next)) {
-        auto* connector = dynamic_cast<CPosFakeConnector*>(next.Get());
+        auto* connector = dynamic_cast<COnnector*>(next.Get());
         ASSERT_NE(connector, nullptr);
-        EXPECT_EQ(connector->m_styles, std::vector<int>{kPropLineStyle});
+        EXPECT_EQ(connector->LineValue(), 0x12001);
+        EXPECT_EQ(connector->Flags() & kConnectorModeMask, 3U);
         ++reached;
         next.ResetObjectPtr();
     }

@@ -182,7 +182,10 @@ protected:
     }
     static XVariant Shows(CPictureUrl* picture)
     {
-        return XVariant::InitObject(static_cast<CDataCached*>(picture));
+        if (!picture) {
+            return XVariant::InitObject(nullptr);
+        }
+        return XVariant::InitObject(&static_cast<CDataCached&>(*picture));
     }
     void Fill(uint32_t kind, CPictureUrl* picture)
     {

@@ -1,0 +1,131 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+
+#include "core/CDataCached.h"
+#include "definitions/XChFieldDef.h"
+#include "entities/XChField.h"
+#include "undo/CDataHolded.h"
+
+namespace ywx {
+
+class CPosition;
+class XChDesignList;
+
+// Property ids of a field format. They are stored in files and undo records and never change.
+enum EFieldFmtProperty : int32_t {
+    kFieldFmtPropFont = 26,
+    kFieldFmtPropTextFmt = 42,
+    kFieldFmtPropTextShadow = 58,
+    kFieldFmtPropPicture = 74,
+    kFieldFmtPropDisplayFlags = 80,
+    kFieldFmtPropBackground = 106,
+    kFieldFmtPropBoxFmt = 122,
+    kFieldFmtPropPictureShadow = 138,
+    kFieldFmtPropCaches = 140,
+};
+
+// Change flags a field format reports.
+enum EFieldFmtChange : uint32_t {
+    kFieldFmtChangedBox = 0x2000,
+    kFieldFmtChangedChartRefresh = 0x200000,
+};
+
+// How one field of a box is shown (type -37, id the field definition's): the text look (font,
+// text format, text shadow) of a text field or the picture look (picture format, background, box
+// format, shadow) of a picture field, and the display flags. The look under the chart's
+// restriction set is computed into two caches on first use and kept until a record changes.
+class CFieldFmt final : public XChField, public CDataHolded {
+public:
+    static bool Creator(CDataUnknown* owner, int32_t id, XPtr<CDataUnknown>& out);
+
+    // The four record slots; text fields leave the first empty.
+    enum ESlot { kSlot1, kSlot2, kSlot3, kSlot4, kSlotCount };
+
+    CFieldFmt(CDataUnknown* owner, int32_t id);
+
+    // XChField
+    void ResetCachedLayouts() override;
+    bool GetFieldDef(XPtr<XChFieldDef>& out) override;
+    uint32_t GetTypeWord() override;
+    int32_t GetBaseType() override;
+    int32_t GetValueKind() override;
+    bool GetValue(XPtr<XObj>& out) override;
+    int32_t GetId() override { return CDataUnknown::GetId(); }
+    bool GetPictureShadowStyle(CShadowStyle& style, uint8_t flag) override;
+    bool GetPictureStyle(CQvImageStyle& style, uint8_t flag) override;
+    bool GetTextShadowStyle(CShadowStyle& style, uint8_t flag) override;
+    bool GetTextStyle(CTextStyle& style, uint8_t flag) override;
+    bool GetPosition(XPtr<XChPosition>& out) override;
+
+    // Object
+    bool HasName() override;
+    void GetDisplayName(QString& out) override;
+
+    // Data object
+    int32_t GetTypeCode() override { return kTypeFieldFmt; }
+    bool GetStyle(XProperty& property, uint8_t flag) override;
+    void SetStyle(XProperty& property) override;
+    using CDataUnknown::SetStyle;
+    int32_t GetPropIds(const int32_t** kinds) override;
+    bool GetName(XVariant& out) override;
+    void SetName(const XVariant& value) override;
+    int32_t SetPropertyById(int32_t propertyId, const void* value, int32_t extra) override;
+    bool Attach() override;
+    void unComplete() override;
+    bool AttachChild(CDataUnknown* /*child*/) override { return false; }
+    void WriteReferences(XAction& action) override;
+    void WriteProperties(XAction& action) override;
+    void RemapReferences(XRefMapper& mapper) override;
+    void OnFieldWordChanging(XChFieldDef* fieldDef, uint32_t newWord) override;
+    void OnFieldWordChanged(XChFieldDef* fieldDef, uint32_t oldWord) override;
+    void OnFieldFlagChanging(XChFieldDef* fieldDef) override;
+    using CDataUnknown::FindObject;
+    using CDataUnknown::GetObjects;
+
+    bool IsPictureField();
+    CDataCached* Record(ESlot slot) const { return m_records[slot].Get(); }
+    uint8_t DisplayFlags() const { return m_displayFlags; }
+    // Whether the caches are on, and the field mask each holds (0: stale or not yet made).
+    bool HasCaches() const { return m_cachesOn; }
+    uint32_t StyleCacheMask() const;
+    uint32_t ShadowCacheMask() const;
+
+private:
+    ~CFieldFmt() override = default;
+
+    CPosition* Position() const;
+    XChFieldDef* FieldDef();
+    // The level design's list for this field at the box's level; null when there is none.
+    XPtr<XChDesignList> LevelDesignList();
+    // Record i (0 to 2) of the level design's item of the kind; null when there is none.
+    static XPtr<CDataCached> ItemRecord(XChDesignList* list, int32_t kind, int index);
+    // The record the slot takes from the level design, as at attach.
+    XPtr<CDataCached> LevelRecord(ESlot slot, bool picture);
+    void TakeLevelRecords(bool picture);
+
+    int32_t SetRecord(int32_t propertyId, int32_t recordId);
+    int32_t SetDisplayFlags(uint8_t flags);
+    int32_t ToggleCaches();
+    void MakeStale(ESlot slot);
+
+    // Whether a read with the flag goes through the restriction set; clamping receives the set.
+    bool UsesRestrictions(uint8_t flag, XPtr<XObj>& clamping);
+    bool GetLookStyle(XProperty& property, uint32_t asked, uint8_t flag, bool shadow);
+    bool GetFieldValueStyle(XProperty& property, uint32_t asked);
+    void FillFromRecords(XProperty& property, bool shadow, uint32_t fields);
+    void EmptyRecords(std::initializer_list<ESlot> emptied, std::initializer_list<int32_t> ids);
+    void TakeRecords(XChDesignList* list, bool picture);
+
+    std::array<XPtr<CDataCached>, kSlotCount> m_records;
+    XPtr<XChFieldDef> m_fieldDef;
+    // Made on first use while the caches are on; null means stale.
+    XPtr<XProperty> m_styleCache;
+    XPtr<XProperty> m_shadowCache;
+    uint8_t m_displayFlags = 0;
+    bool m_cachesOn = false;
+};
+
+}  // namespace ywx
