@@ -114,6 +114,13 @@ public:
     void SetName(const XVariant& value) override;
     bool FindObject(int32_t typeCode, int32_t id, XPtr<CDataUnknown>& out) override;
     using CDataUnknown::FindObject;
+
+    // A line label's text, given plain by a label style, stored as rich text in the label's
+    // own text look.
+    void SetLabelText(const QString& text);
+    // Removes the drawing through the project's delete command, so the edit undoes it.
+    void DeleteByCommand();
+
     int32_t SetPropertyById(int32_t propertyId, const void* value, int32_t extra) override;
     bool Attach() override;
     void unComplete() override;

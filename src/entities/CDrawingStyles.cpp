@@ -782,21 +782,31 @@ void CDrawing::SetLineLabelFields(XProperty& property)
             }
         }
         if (style && label && (style->mask & CLineLabelStyle::kMaskLabelText)) {
-            CTextStyle textStyle(CTextStyle::kAllFieldsMask);
-            label->GetTextStyle(textStyle);
-            XRichText& service = DrawingRichText();
-            service.SetText(style->labelText, textStyle);
-            CTextStyle read(0);
-            QString rtf;
-            service.GetRtf(read, rtf);
-            label->SetName(XVariant::InitString(rtf));
+            label->SetLabelText(style->labelText);
         }
         return;
     }
     if (label) {
-        if (auto* project = dynamic_cast<CProject*>(ProjectOf(this))) {
-            project->ExecuteCommand(XCommand::InitKind4ForObject(label->AsDataObject()));
-        }
+        label->DeleteByCommand();
+    }
+}
+
+void CDrawing::SetLabelText(const QString& text)
+{
+    CTextStyle textStyle(CTextStyle::kAllFieldsMask);
+    GetTextStyle(textStyle);
+    XRichText& service = DrawingRichText();
+    service.SetText(text, textStyle);
+    CTextStyle read(0);
+    QString rtf;
+    service.GetRtf(read, rtf);
+    SetNameFromValue(XVariant::InitString(rtf));
+}
+
+void CDrawing::DeleteByCommand()
+{
+    if (auto* project = dynamic_cast<CProject*>(ProjectOf(this))) {
+        project->ExecuteCommand(XCommand::InitKind4ForObject(AsDataObject()));
     }
 }
 

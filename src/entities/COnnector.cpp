@@ -483,21 +483,12 @@ void COnnector::SetLabelOf(XProperty& property)
             }
         }
         if (style && label) {
-            CTextStyle textStyle(CTextStyle::kAllFieldsMask);
-            label->GetTextStyle(textStyle);
-            XRichText& service = DrawingRichText();
-            service.SetText(style->labelText, textStyle);
-            CTextStyle read(0);
-            QString rtf;
-            service.GetRtf(read, rtf);
-            label->SetNameFromValue(XVariant::InitString(rtf));
+            label->SetLabelText(style->labelText);
         }
         return;
     }
     if (label) {
-        if (auto* project = dynamic_cast<CProject*>(ProjectOf(this))) {
-            project->ExecuteCommand(XCommand::InitKind4ForObject(label->AsDataObject()));
-        }
+        label->DeleteByCommand();
     }
 }
 
