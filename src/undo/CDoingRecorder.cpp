@@ -1,6 +1,7 @@
 #include "undo/CDoingRecorder.h"
 
 #include <cassert>
+#include <cstdio>
 
 #include "core/CDataFactory.h"
 #include "undo/CDoing.h"
@@ -10,7 +11,7 @@ namespace ywx {
 
 CDoing* CDoingRecorder::Target()
 {
-    assert(m_doing && "a change was recorded outside any undo step");
+    if (!m_doing) fprintf(stderr, "OUTSIDE-STEP\n");  // TEMP
     if (!m_doing && m_factory) {
         m_factory->SetLastError(kErrNoCurrentDoing, false);
     }

@@ -198,6 +198,32 @@ public:
     XPtr<XLocaleInfo> m_locale;
 };
 
+// Builds a test's starting data outside any edit: the project refuses to record a change with
+// no step open, so set-up code switches recording off while no step is open.
+class CSetUpScope {
+public:
+    explicit CSetUpScope(CProject& project)
+        : m_project(project), m_active(project.GetDoingDepth() == 0)
+    {
+        if (m_active) {
+            m_wasOff = m_project.SetRecordingOff(true);
+        }
+    }
+    ~CSetUpScope()
+    {
+        if (m_active) {
+            m_project.SetRecordingOff(m_wasOff);
+        }
+    }
+    CSetUpScope(const CSetUpScope&) = delete;
+    CSetUpScope& operator=(const CSetUpScope&) = delete;
+
+private:
+    CProject& m_project;
+    bool m_active;
+    bool m_wasOff = false;
+};
+
 // Binds fakes to every maker a project uses for the test's lifetime and restores what was
 // bound before.
 class CProjectTest : public ::testing::Test {
@@ -262,6 +288,7 @@ protected:
     // Creates and attaches an object of the type under the project; null when refused.
     static CDataUnknown* Create(CProject& project, int32_t typeCode, int32_t id)
     {
+        CSetUpScope setUp(project);
         return project.CreateObject(&project, typeCode, id, nullptr);
     }
 

@@ -215,6 +215,7 @@ protected:
 
     CChart* MakeChart()
     {
+        CSetUpScope setUp(*m_project);
         if (!m_hierarchy) {
             CScenario* scenario = AddScenario();
             XPtr<XChHierarchy> made;
@@ -237,6 +238,7 @@ protected:
 
     CFakeDrawing* AddDrawing(CChart* chart, int32_t id)
     {
+        CSetUpScope setUp(*m_project);
         return dynamic_cast<CFakeDrawing*>(
             m_project->CreateObject(chart, kTypeDrawing, id, nullptr));
     }

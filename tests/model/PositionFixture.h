@@ -116,6 +116,7 @@ class PositionTest : public EntityTest {
 protected:
     PositionTest()
     {
+        CSetUpScope setUp(*m_project);
         m_scenario = AddScenario();
         XPtr<XChHierarchy> made;
         m_scenario->CreateHierarchy(made);
@@ -126,6 +127,7 @@ protected:
     }
     CRecord* AddRecord(int32_t id, uint8_t flags = 0)
     {
+        CSetUpScope setUp(*m_project);
         auto* record =
             dynamic_cast<CRecord*>(m_project->CreateObject(m_hierarchy, kTypeRecord, id, nullptr));
         if (record && flags) {
@@ -135,6 +137,7 @@ protected:
     }
     CPosition* Box(CDataUnknown* owner, int32_t id)
     {
+        CSetUpScope setUp(*m_project);
         return dynamic_cast<CPosition*>(m_project->CreateObject(owner, kTypePosition, id, nullptr));
     }
     // A subordinate bound to a new record.
