@@ -35,4 +35,38 @@ void BM_FieldDefsClaimExclusiveOption(benchmark::State& state)
 }
 BENCHMARK(BM_FieldDefsClaimExclusiveOption)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// Deletes count data fields one by one, as clearing a large project's fields does. Each
+// deletion is announced to the fields that follow deletions (formula fields), not to every
+// field of the project: linear in the count.
+void BM_DeleteFieldDefs(benchmark::State& state)
+{
+    StartModel();
+    qvbench::CBenchProjects projects;
+    const auto count = static_cast<int32_t>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        XPtr<CProject> project = projects.Make();
+        std::vector<XPtr<CDataUnknown>> fields;
+        project->BeginEdit();
+        for (int32_t i = 0; i < count; ++i) {
+            XPtr<XChFieldDef> field;
+            project->CreateFieldDef(&field, -1);
+            fields.emplace_back(field ? field->AsDataObject() : nullptr);
+        }
+        project->EndEdit();
+        state.ResumeTiming();
+        project->BeginEdit();
+        for (const XPtr<CDataUnknown>& field : fields) {
+            project->DeleteObject(field.Get());
+        }
+        project->EndEdit();
+        state.PauseTiming();
+        fields.clear();
+        project.ResetObjectPtr();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_DeleteFieldDefs)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -10,7 +10,9 @@ function(qv_layer_sources out)
   set(${out} ${_all} PARENT_SCOPE)
 endfunction()
 
-# One test program per area under tests/<area>, discovered into CTest.
+# One test program per area under tests/<area>. CTest runs each program once: a process per
+# test case costs far more in sanitizer and Qt start-up than the tests themselves.
+# QV_TEST_PER_CASE=ON lists every case in CTest instead (for `ctest -R` on one case).
 function(qv_area_tests area)
   cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
   file(GLOB _s CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${area}/*.cpp)
@@ -23,6 +25,11 @@ function(qv_area_tests area)
   target_include_directories(${_name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(${_name} PRIVATE QV_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data")
   qv_test_pch(${_name})
-  gtest_discover_tests(${_name} DISCOVERY_MODE PRE_TEST
-                       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  if(QV_TEST_PER_CASE)
+    gtest_discover_tests(${_name} DISCOVERY_MODE PRE_TEST
+                         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  else()
+    add_test(NAME ${_name} COMMAND ${_name})
+    set_tests_properties(${_name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  endif()
 endfunction()

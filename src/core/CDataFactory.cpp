@@ -1,5 +1,7 @@
 #include "core/CDataFactory.h"
 
+#include "core/WatcherRegistry.h"
+#include "core/XChildMaker.h"
 #include "storage/XAccessFilter.h"
 #include "undo/XChangeRecorder.h"
 
@@ -41,6 +43,7 @@ CDataFactory::CDataFactory(XDataSource* dataSource) : m_dataSource(dataSource)
 
 CDataFactory::~CDataFactory()
 {
+    DropWatcherIndex(*this);
     m_accessFilter.ResetObjectPtr();
 }
 
@@ -85,6 +88,11 @@ CDataUnknown* CDataFactory::CreateObject(CDataUnknown* owner, int32_t typeCode, 
         }
         if (!object) {
             CreateFromRegistry(owner, typeCode, id, object);
+        }
+        if (!object) {
+            if (auto* maker = dynamic_cast<XChildMaker*>(owner)) {
+                maker->MakeOwnChild(typeCode, id, object);
+            }
         }
     }
     if (object && object->GetDataFactory() == this) {
@@ -175,14 +183,20 @@ void CDataFactory::Watch(EWatchRegistry registry, CDataUnknown* object)
     }
     XPtr<CDataUnknown> changed(object);
     XPtr<CDataUnknown> heldRoot(root);
+    auto tell = [&](CDataUnknown* reached) {
+        if (registry == kWatchCreation) {
+            reached->OnObjectCreated(object);
+        } else {
+            reached->OnObjectDeleted(object);
+        }
+    };
     for (const WatchPath& path : *paths) {
-        WalkPath(root, path, [&](CDataUnknown* reached) {
-            if (registry == kWatchCreation) {
-                reached->OnObjectCreated(object);
-            } else {
-                reached->OnObjectDeleted(object);
-            }
-        });
+        // Watchers of a registering type are told from their own list, not found by walking.
+        if (!path.empty() && IsRegisteringWatcher(path.back())) {
+            ForRegisteredWatchers(*this, registry, typeCode, path.back(), tell);
+        } else {
+            WalkPath(root, path, tell);
+        }
     }
 }
 

@@ -283,6 +283,22 @@ void CDataUnknown::Detach()
     action.reset();
 }
 
+void CDataUnknown::MoveToOwner(CDataUnknown* newOwner)
+{
+    if (!newOwner || newOwner == m_owner || newOwner->m_factory != m_factory) {
+        return;
+    }
+    XPtr<CDataUnknown> self(this);
+    m_state &= ~static_cast<uint32_t>(kStateAttachBegun);
+    if (m_owner) {
+        m_owner->DetachChild(this);
+    }
+    m_owner = newOwner;
+    m_state &= ~static_cast<uint32_t>(kStateDetached);
+    m_state |= kStateAttachBegun;
+    newOwner->AttachChild(this);
+}
+
 uint32_t CDataUnknown::UpdateAttachedBit(bool clear)
 {
     const uint32_t previous = m_state;

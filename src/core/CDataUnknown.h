@@ -149,6 +149,14 @@ public:
     void ChangeStorageKey(int32_t newKey, int32_t* keyField);
     XAccessFilter* GetLoader() const;
 
+    // Moves an attached object to another owner of the same factory, keeping its registration
+    // in the project: the old owner lets it go, the new one takes it, nothing is attached or
+    // detached anew. The owners' own bookkeeping (ids, maps) is theirs.
+    void MoveToOwner(CDataUnknown* newOwner);
+    // Overwrites the id; the factory's maps are not told. For owners that key their children by
+    // position.
+    void SetObjectId(int32_t id) { m_id = id; }
+
     CDataUnknown* GetOwner() const { return m_owner; }
     CDataFactory* GetDataFactory() const { return m_factory; }
     uint32_t GetStateWord() const { return m_state; }

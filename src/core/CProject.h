@@ -13,12 +13,14 @@
 #include "core/CDataFactory.h"
 #include "core/CUpdateInfo.h"
 #include "core/ObjectContainers.h"
+#include "core/XFieldDefServices.h"
 #include "core/XProject.h"
 #include "core/XProjectMode.h"
 #include "core/XSaveChoice.h"
 #include "core/XTrackedReplay.h"
 #include "core/XUpdateOwner.h"
 #include "core/XVersion.h"
+#include "platform/io/SecretBytes.h"
 
 namespace ywx {
 
@@ -43,7 +45,8 @@ class CProject final : public CDataFactory,
                        public XVersion,
                        public XUpdateOwner,
                        public XTrackedReplay,
-                       public XProjectMode {
+                       public XProjectMode,
+                       public XFieldDefServices {
 public:
     // The program's build number, whose row of the build table names the build.
     static constexpr int32_t kBuildNumber = 721138;
@@ -243,6 +246,13 @@ public:
     void RefreshGroupFlags();
     void SelectLinkedFieldDefs();
 
+    // XFieldDefServices
+    int32_t GetAnyFieldFormulaCount() override { return m_anyFieldFormulas; }
+    void AddAnyFieldFormulas(int32_t delta) override { m_anyFieldFormulas += delta; }
+    // Work that a change leaves for the end of the outermost edit, run in the order given.
+    void AddPendingAction(std::function<void(CProject&)> action);
+    size_t GetPendingActionCount() const { return m_pendingActions.size(); }
+
     // The brackets of a copy into this project.
     void BeginCopy(CDataUnknown* object) override;
     void EndCopy(CDataUnknown* object) override;
@@ -348,6 +358,11 @@ public:
     }
     const SActivationContext& GetActivationContext() const { return m_activationContext; }
 
+    // The text that protects the project's stream (a password-protected stream keeps it for
+    // saving again). Held in memory that is wiped, never in settings, logs or the clipboard.
+    const qvplatform::CSecretBytes& GetProtectionText() const { return m_protectionText; }
+    void SetProtectionText(qvplatform::CSecretBytes text) { m_protectionText = std::move(text); }
+
 private:
     ~CProject() override;
 
@@ -380,6 +395,7 @@ private:
     void SettleFieldClasses();
     // The end of an outermost edit.
     void RunDeferredArrangements(uint32_t bit, bool second);
+    void RunPendingActions();
     void MarkFirstFormulaField();
     void RollBack(int32_t error);
     void CommitSteps();
@@ -454,6 +470,8 @@ private:
     std::map<int64_t, XObject*> m_chartKeys;
     int32_t m_highestProjectId = 0;
     XPtr<CDataUnknown> m_pendingClampingItem;
+    std::vector<std::function<void(CProject&)>> m_pendingActions;
+    int32_t m_anyFieldFormulas = 0;
     XVariant m_blob;
     std::map<int32_t, int32_t> m_copyIdMap;
 
@@ -500,6 +518,7 @@ private:
     XPtr<CDataUnknown> m_linkedFieldDefs[3];
 
     XPtr<XIFHolder> m_host;
+    qvplatform::CSecretBytes m_protectionText;
 };
 
 }  // namespace ywx

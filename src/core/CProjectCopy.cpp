@@ -5,13 +5,12 @@
 #include <QStringList>
 #include <vector>
 
-#include "core/XProjectHost.h"
-#include "styles/IL6RootCopy.h"
 #include "core/CProject.h"
 #include "core/HiddenReportKeys.h"
 #include "core/StructureValues.h"
 #include "core/TypedLookups.h"
 #include "core/XCommand.h"
+#include "core/XProjectHost.h"
 #include "definitions/XChFieldDef.h"
 #include "definitions/XChIndex.h"
 #include "entities/XChScenario.h"
@@ -19,10 +18,13 @@
 #include "model/XChPosition.h"
 #include "model/XChRecord.h"
 #include "model/XChart.h"
+#include "styles/CBoxStyle.h"
 #include "styles/CFieldDefStyle.h"
+#include "styles/CL6PosStyle.h"
 #include "styles/CProjectStyle.h"
 #include "styles/CReportStyle.h"
 #include "styles/EXProperty.h"
+#include "styles/IL6RootCopy.h"
 #include "styles/XPropT.h"
 #include "undo/XChTracking.h"
 
@@ -291,8 +293,38 @@ void CProject::EndCopy(CDataUnknown* object)
     }
 }
 
+namespace {
+
+// Layouts read from older files carry separators between their rows and columns; each box
+// design turns those of its layouts into borders in its own frame colour.
+void ConvertLayoutSeparators(CProject& project)
+{
+    XPtr<XIterator> designs;
+    project.GetBoxDesigns(&designs);
+    XPtr<XObj> next;
+    while (designs && designs->Next(next)) {
+        CDataUnknown* design = next->AsDataObject();
+        XPropAuto<CPropT<CBoxStyle, kPropBoxStyle>> frame(CBoxStyle::kMaskLineColor);
+        XPropAuto<CPropT<CL6PosStyle, kPropL6PositionStyle>> layouts(CL6PosStyle::kAllFieldsMask);
+        if (design && design->GetStyle(frame, 0) && design->GetStyle(layouts, 0)) {
+            for (XPtr<ywxl6::ILSBoxLayout>* layout : {&layouts.boxLayout, &layouts.ownBoxLayout}) {
+                if (XPtr<ywxl6::IL6RootCopy> root =
+                        XPtr<ywxl6::IL6RootCopy>::Cast(layout->Root())) {
+                    root->ConvertSeparatorsToBorders(&frame);
+                }
+            }
+        }
+        layouts.boxLayout.ResetObjectPtr();
+        layouts.ownBoxLayout.ResetObjectPtr();
+        next.ResetObjectPtr();
+    }
+}
+
+}  // namespace
+
 void CProject::EndCopyOfProject()
 {
+    ConvertLayoutSeparators(*this);
     XVariant option;
     if (GetOption(kOptionLinkedFieldDef, 0, option)) {
         CProjectStyle* projectStyle = nullptr;

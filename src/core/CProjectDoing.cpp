@@ -195,6 +195,23 @@ int32_t CProject::EndDoing(int32_t code, bool overwrite)
     return error;
 }
 
+void CProject::AddPendingAction(std::function<void(CProject&)> action)
+{
+    if (action) {
+        m_pendingActions.push_back(std::move(action));
+    }
+}
+
+void CProject::RunPendingActions()
+{
+    // An action may queue further ones; they run in the same pass, inside the edit.
+    for (size_t i = 0; i < m_pendingActions.size(); ++i) {
+        std::function<void(CProject&)> action = std::move(m_pendingActions[i]);
+        action(*this);
+    }
+    m_pendingActions.clear();
+}
+
 void CProject::AfterUpdatesCleared()
 {
     PurgeUnreferenced();
@@ -210,6 +227,9 @@ CUpdateInfo* CProject::CommitDoing()
     }
     if (m_doingDepth == 1 && !m_replaying && m_subChartKeeper) {
         m_subChartKeeper->Reconcile();
+    }
+    if (m_doingDepth == 1 && !m_replaying) {
+        RunPendingActions();
     }
     if (--m_doingDepth > 0) {
         return nullptr;

@@ -41,6 +41,7 @@
 #include "styles/EXProperty.h"
 #include "styles/FormatRecordSupport.h"
 #include "styles/XPropT.h"
+#include "util/pictures/PictureFormats.h"
 
 namespace ywx {
 
@@ -180,9 +181,14 @@ private:
         const QString extension = info.suffix().left(kMaxPathPartLength);
         const QString pictureName =
             extension.isEmpty() ? name : name + QLatin1Char('.') + extension;
+        // The file's extension names the format of the embedded bytes; a picture whose
+        // extension names none stays linked.
+        uint32_t format = kPictureUnknown;
+        GetPictureFormatOfPath(path, format);
         XPtr<CPictureUrl> embedded;
-        if (!picture.CreateEmbedded(&embedded, 0, static_cast<int32_t>(bytes.size()),
-                                    bytes.constData(), pictureName) ||
+        if (!picture.CreateEmbedded(&embedded, static_cast<int32_t>(format),
+                                    static_cast<int32_t>(bytes.size()), bytes.constData(),
+                                    pictureName) ||
             !embedded) {
             return {};
         }

@@ -3,11 +3,13 @@
 
 #include <QByteArray>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <iterator>
 #include <vector>
 
 #include "core/CProject.h"
+#include "core/ProjectDates.h"
 #include "core/StructureValues.h"
 #include "core/TypedLookups.h"
 #include "core/XCommand.h"
@@ -15,6 +17,7 @@
 #include "entities/XChSubChart.h"
 #include "expressions/CExpression.h"
 #include "model/XChart.h"
+#include "platform/locale/SystemLocale.h"
 #include "styles/CExpGroupStyle.h"
 #include "styles/CProfileStyle.h"
 #include "styles/EXProperty.h"
@@ -641,6 +644,17 @@ void CProject::OnResurrect(int32_t value, std::shared_ptr<CUndoBuf> buffer)
     for (const XPtr<CDataUnknown>& scenario : Snapshot(m_scenarios)) {
         scenario->OnResurrect(value, buffer);
     }
+}
+
+bool GetProjectDate(XProject& project, int32_t which, double& out)
+{
+    constexpr int32_t kCreated = 0;
+    constexpr int32_t kLastModified = 2;
+    if (which >= kCreated && which <= kLastModified) {
+        return project.GetValue(which, &out);
+    }
+    out = std::floor(qvplatform::CurrentOleDate());
+    return true;
 }
 
 }  // namespace ywx

@@ -3,9 +3,11 @@
 #include <array>
 
 #include "core/CDataFactory.h"
+#include "core/WatcherRegistry.h"
 #include "definitions/CConstant.h"
 #include "definitions/CCriteria.h"
 #include "definitions/CRefGroup.h"
+#include "entities/CDrawing.h"
 #include "entities/CFieldVal.h"
 #include "entities/CScenario.h"
 #include "model/CChart.h"
@@ -118,7 +120,10 @@ void RegisterWatchPaths(int32_t typeCode)
                                       {kDeleted, kTypeCriteria}});
             break;
         case kTypeFieldDef:
+            // Only formula fields follow the deletion of other fields; they register
+            // themselves, so deleting a field does not visit every field of the project.
             FilePath({kTypeFieldDef}, {{kDeleted, kTypeFieldDef}});
+            DeclareRegisteringWatcher(kTypeFieldDef);
             break;
         case kTypeEasyDesign:
             FilePath(
@@ -198,6 +203,7 @@ void RegisterDataCreators()
     BindCreateFunction(kTypeRefGroup, &CRefGroup::CreateUnderProject, kCreateUnderProject);
     BindCreateFunction(kTypeChart, &CChart::Creator);
     BindCreateFunction(kTypePosition, &CPosition::Creator);
+    BindCreateFunction(kTypeDrawing, &CDrawing::Creator);
 }
 
 CreateFunction BindCreateFunction(int32_t typeCode, CreateFunction function, ECreateVariant variant)

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "core/DataCreators.h"
+#include "definitions/CBoxDesign.h"
 #include "definitions/CFieldDef.h"
 #include "definitions/DesignItemKinds.h"
 #include "definitions/StyleDefaultsRegistry.h"
@@ -11,6 +12,7 @@
 #include "storage/CollectUnusedFieldDefs.h"
 #include "styles/FormatRecordTypes.h"
 #include "styles/StylePropertyKinds.h"
+#include "util/NumberParsers.h"
 
 namespace ywx {
 
@@ -21,12 +23,14 @@ void StartModel()
         RegisterStylePropertyKinds();
         RegisterDataCreators();
         CFieldDef::BindCreator();
+        CBoxDesign::BindCreators();
         RegisterStyleDefaults();
         RegisterDesignItemKinds();
         RegisterFormatRecordTypes();
         CPosition::InstallServices();
         StartStorage();
         CCollectFDAction::RegisterBuiltInReferences();
+        RegisterDefaultAmountParser();
     });
 }
 

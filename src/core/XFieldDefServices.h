@@ -12,6 +12,7 @@ class XFieldDefServices : public virtual XObj {
 public:
     // The number of formula expressions that use the any-field operand.
     virtual int32_t GetAnyFieldFormulaCount() = 0;
+    virtual void AddAnyFieldFormulas(int32_t delta) = 0;
 
 protected:
     ~XFieldDefServices() override = default;

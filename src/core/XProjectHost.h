@@ -38,6 +38,9 @@ public:
     virtual bool GetText(int32_t /*kind*/, QString& /*out*/, bool /*asPath*/) { return false; }
     // Asked between the steps of long runs (loads, design application); true ends them.
     virtual bool StopRequested() { return false; }
+    // Shows the user a message of a file read: a remark the reader collected, or why the file
+    // was refused. result is the read's result code.
+    virtual void ShowReadMessage(int32_t /*result*/, const QString& /*text*/) {}
 
 protected:
     ~XBacking() override = default;

@@ -135,16 +135,6 @@ bool CDesignItem::GetDesignItemStyle(CDesignItemStyle& style)
     return true;
 }
 
-bool CDesignItem::GetItemStyleObject(int32_t kind, XPtr<XObj>& out)
-{
-    if (!m_held || Kind() != kind) {
-        out.ResetObjectPtr();
-        return false;
-    }
-    out = XPtr<XObj>(static_cast<XChDesignItem*>(this));
-    return true;
-}
-
 bool CDesignItem::GetStyle(XProperty& property, uint8_t /*flag*/)
 {
     const uint32_t wanted = property.GetMask() ? property.GetMask() : ~0U;
@@ -408,7 +398,7 @@ void CDesignItem::unComplete()
     if (!replaying && owner && owner->GetTypeCode() == kTypeProject) {
         // The project keeps the items it owns in a collection that they leave.
         CDataUnknown* pair[2] = {this, nullptr};
-        owner->SetProperty(kStructureBefore, pair, kTypeDesignItem);
+        owner->SetProperty(kStructureBefore, pair, GetTypeCode());
     }
     CStructureRecordOnEntry record(this);
     CDataTNamed::unComplete();

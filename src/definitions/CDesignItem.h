@@ -40,12 +40,10 @@ public:
 
     CDesignItem(CDataUnknown* owner, int32_t id);
 
+    // XChDesignItem
     // The item's kind (-1 for none) and the field mask of its style (0 for none) as fields 0x1
     // and 0x2 of the record.
-    bool GetDesignItemStyle(CDesignItemStyle& style);
-    // XChDesignItem
-    // The item itself when it holds a style of the kind: the object whose GetStyle answers it.
-    bool GetItemStyleObject(int32_t kind, XPtr<XObj>& out) override;
+    bool GetDesignItemStyle(CDesignItemStyle& style) override;
 
     // Data object
     int32_t GetTypeCode() override { return kTypeDesignItem; }

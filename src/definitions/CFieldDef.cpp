@@ -5,12 +5,11 @@
 #include <unordered_set>
 #include <vector>
 
-#include "util/XLocaleFormats.h"
-#include "util/XLocaleInfo.h"
 #include "core/CDataCached.h"
 #include "core/CProject.h"
 #include "core/DataCreators.h"
 #include "core/StructureValues.h"
+#include "core/WatcherRegistry.h"
 #include "core/XFieldDefServices.h"
 #include "core/XProject.h"
 #include "core/XRefMapper.h"
@@ -37,6 +36,8 @@
 #include "styles/FormatRecordSupport.h"
 #include "undo/ChangeCallbacks.h"
 #include "undo/ChangeRecordFormat.h"
+#include "util/XLocaleFormats.h"
+#include "util/XLocaleInfo.h"
 
 namespace ywx {
 
@@ -394,6 +395,7 @@ CFieldDef::CFieldDef(CDataUnknown* owner, int32_t id) : CDataTNamed(owner, id) {
 
 CFieldDef::~CFieldDef()
 {
+    m_deletionWatch.reset();
     COptionHolders::Update(this, GetDataFactory(), m_options, 0);
     m_formula.ResetObjectPtr();
     m_valueFormat.Clear();
@@ -677,6 +679,9 @@ int32_t CFieldDef::SetPropertyById(int32_t propertyId, const void* value, int32_
         SetCleanedName(static_cast<const char16_t*>(value), extra);
         return 0;
     }
+    if (SetFormulaProperty(propertyId, value, extra)) {
+        return 0;
+    }
     if (!value) {
         // Every other property of a field definition has a value; none changes nothing.
         const int32_t flags = CDataTNamed::SetPropertyById(propertyId, value, extra);
@@ -931,6 +936,7 @@ void CFieldDef::MakeFormula()
     ApplyStyleDefaults(formula.Get(), dynamic_cast<XStyleDefaultsSource*>(ProjectObject()));
     m_formula = formula;
     ChangeFormulaReferences(1);
+    UpdateDeletionWatch();
 }
 
 void CFieldDef::DropFormula()
@@ -938,6 +944,7 @@ void CFieldDef::DropFormula()
     CFormula6* formula = FormulaRecord();
     if (!formula) {
         m_formula.ResetObjectPtr();
+        UpdateDeletionWatch();
         return;
     }
     ChangeFormulaReferences(-1);
@@ -947,34 +954,7 @@ void CFieldDef::DropFormula()
         factory->RecordCallbackChange(this, kValueMapOnUndo, FormulaCallbackIndex(), 0);
     }
     m_formula.ResetObjectPtr();
-}
-
-// References from the formula's arguments and expression to other field definitions count on
-// those fields.
-void CFieldDef::ChangeFormulaReferences(int32_t delta)
-{
-    CFormula6* formula = FormulaRecord();
-    if (!formula) {
-        return;
-    }
-    auto count = [&](XObj* object) {
-        auto* field = object ? dynamic_cast<CFieldDef*>(object) : nullptr;
-        if (field && field != this) {
-            field->AddDependents(delta);
-        }
-    };
-    for (const CFormulaListEntry& entry : formula->entries) {
-        count(entry.value.GetObject());
-    }
-    if (formula->expression && !formula->expression->IsEmpty()) {
-        XPtr<XIterator> fields;
-        formula->expression->GetReferencedFields(fields);
-        XPtr<XObj> next;
-        while (fields && fields->Next(next)) {
-            count(next.Get());
-            next.ResetObjectPtr();
-        }
-    }
+    UpdateDeletionWatch();
 }
 
 void CFieldDef::StoreOptions(uint16_t options)
@@ -1354,11 +1334,25 @@ bool CFieldDef::Attach()
     if (!CDataTNamed::Attach()) {
         return false;
     }
+    UpdateDeletionWatch();
     if (CDataFactory* factory = GetDataFactory()) {
         XVariant noKind;
         factory->Finalize(this, noKind, 0);
     }
     return true;
+}
+
+void CFieldDef::UpdateDeletionWatch()
+{
+    if (!m_formula || IsNotAttached() || IsDetached()) {
+        m_deletionWatch.reset();
+        return;
+    }
+    CDataFactory* factory = GetDataFactory();
+    if (!m_deletionWatch && factory) {
+        m_deletionWatch =
+            AddWatcher(*factory, CDataFactory::kWatchDeletion, kTypeFieldDef, kTypeFieldDef, this);
+    }
 }
 
 void CFieldDef::unComplete()
@@ -1394,6 +1388,7 @@ void CFieldDef::unComplete()
             owner->SetProperty(kStructureBefore, &leave, kTypeFieldDef);
         }
     }
+    m_deletionWatch.reset();
     CStructureRecordOnEntry onEntry(this);
     CDataTNamed::unComplete();
 }
@@ -1909,19 +1904,8 @@ void CFieldDef::SetFormulaStyle(XProperty& property)
             }
         }
     }
-    if (taken == 0) {
-        return;
-    }
-    ChangeFormulaReferences(-1);
-    m_formula->Merge(&property, taken);
-    ChangeFormulaReferences(1);
-    RecalculationNotice();
-    if (!IsReplaying()) {
-        if (CProject* owningProject = OwningProject()) {
-            owningProject->SortFieldDefsByDependency();
-            owningProject->RefreshGroupFlags();
-        }
-    }
+    // Each member goes through its property, so that it is recorded for undo and counted.
+    ApplyFormulaStyle(style, taken);
 }
 
 void CFieldDef::SetFormatStyle(XProperty& property, int32_t kind)
@@ -2078,28 +2062,6 @@ void CFieldDef::RemapReferences(XRefMapper& mapper)
     }
 }
 
-void CFieldDef::WriteFormulaProperties(XAction& action)
-{
-    CFormula6* formula = FormulaRecord();
-    if (!formula) {
-        return;
-    }
-    // The flag byte, then the expression's stored form when there is one.
-    const bool hasExpression = formula->expression && !formula->expression->IsEmpty();
-    std::vector<uint8_t> stored(
-        1 + (hasExpression ? static_cast<size_t>(std::max(0, formula->expression->GetBufferSize()))
-                           : 0));
-    stored[0] = formula->exprKind;
-    if (hasExpression) {
-        uint8_t* cursor = stored.data() + 1;
-        formula->expression->WriteToBuffer(cursor);
-    }
-    action.OnProperty(kFormulaPropExpression, stored.data(), static_cast<int32_t>(stored.size()));
-    const QByteArray packed = PackFormulaArguments(*formula);
-    action.OnProperty(kFormulaPropArguments, packed.constData(),
-                      static_cast<int32_t>(packed.size()));
-}
-
 void CFieldDef::WriteProperties(XAction& action)
 {
     const int32_t version = WrittenFormatVersion(action);
@@ -2116,9 +2078,7 @@ void CFieldDef::WriteProperties(XAction& action)
         saveInfo->SetWrittenFieldType(CDataUnknown::GetId(), word);
     }
     action.OnProperty(kFieldPropKind, &m_kind, 0);
-    if (version >= kFormatVersion6) {
-        WriteFormulaProperties(action);
-    }
+    WriteFormulaProperties(action);
     const auto low = static_cast<uint16_t>(m_options & kFieldOptionsLowMask);
     action.OnProperty(kFieldPropOptionsLow, &low, 0);
     if (version >= kFormatVersion7) {

@@ -2,6 +2,8 @@
 
 #include <QString>
 #include <cstdint>
+#include <map>
+#include <memory>
 
 #include "core/XVariant.h"
 #include "definitions/CDataTNamed.h"
@@ -10,8 +12,11 @@
 namespace ywx {
 
 class CDataCached;
+class CFormula6;
+class CFormulaStyle;
 class CMapsTo6;
 class CProject;
+class CWatchRegistration;
 class XFieldDefServices;
 class XFieldCtgStyles;
 
@@ -48,6 +53,14 @@ enum EFormulaProperty : int32_t {
     kFormulaPropPair = 324,
     kFormulaPropExpression = 337,
     kFormulaPropArguments = 289,
+    kFormulaPropMapFlag = 352,   // byte: the value map's own flag
+    kFormulaPropMapEntry = 353,  // bytes: one value-map entry
+    kFormulaPropValueMap = 364,  // the value map itself (no stored value)
+    // The forms in which files before 0x600F2 keep a formula; read only.
+    kFormulaPropOldFunction = 69,     // four 32-bit words: function, scope, 0, field id or -1
+    kFormulaPropOldEquals = 213,      // as 69, for "eqs" over a numeric field
+    kFormulaPropOldExpression = 161,  // the expression's stored form
+    kFormulaPropOldArgument = 201,    // four doubles: argument number and value, the two bounds
 };
 
 // Change flags that a field definition reports for itself.
@@ -134,6 +147,13 @@ public:
     bool AttachChild(CDataUnknown* /*child*/) override { return false; }
     void DetachChild(CDataUnknown* /*child*/) override {}
     void RemapReferences(XRefMapper& mapper) override;
+    // Formula fields follow the fields and constants their formula refers to.
+    void OnObjectDeleted(CDataUnknown* object) override;
+    void OnFieldWordChanged(XChFieldDef* fieldDef, uint32_t oldWord) override;
+    void OnFieldTypeChanged(XChFieldDef* fieldDef, int32_t oldKind) override;
+    // Objects are being replaced: each key by its value, a removed one by null. A formula
+    // that names one of them is brought up to date.
+    void OnReferencesReplaced(const std::map<CDataUnknown*, CDataUnknown*>& replaced);
 
     // XProped
     int32_t GetPropIds(const int32_t** kinds) override;
@@ -214,9 +234,31 @@ private:
     void UpdateRestrictionSet(uint32_t oldWord);
     void MakeFormula();
     void DropFormula();
+    // Registers for the deletion of fields exactly while attached with a formula.
+    void UpdateDeletionWatch();
     void ChangeFormulaReferences(int32_t delta);
-    // The formula's expression and its function, scope and arguments, as a file keeps them.
+    // Counts this formula's references on the fields its arguments (or its expression) name.
+    void ChangeArgumentReferences(int32_t delta);
+    void ChangeExpressionReferences(int32_t delta);
+    // The formula properties; false for another id.
+    bool SetFormulaProperty(int32_t propertyId, const void* value, int32_t count);
+    template <class T>
+    void SetFormulaMember(int32_t propertyId, T& member, T value);
+    void SetFormulaBounds(const double* values, int32_t count);
+    void SetFormulaPair(int32_t packed);
+    void SetFormulaExpression(const uint8_t* bytes, int32_t count);
+    void SetFormulaArguments(const uint8_t* bytes, int32_t count);
+    void SetValueMapProperty(CMapsTo6* map);
+    void SetOlderFormula(int32_t propertyId, const void* value, int32_t count);
+    void TakeConvertedFormula(const CFormulaStyle& style, uint32_t dropped);
+    void AfterFormulaChange(bool refreshGroups);
+    // A field or constant the formula may name changed (or went, when removed).
+    void FollowReference(CDataUnknown* object, bool removed);
+    void MakeValueMap();
+    void ApplyFormulaStyle(const CFormula6& style, uint32_t mask);
+    // The formula as a file keeps it, in the current or the older form.
     void WriteFormulaProperties(XAction& action);
+    void WriteOlderFormulaProperties(XAction& action);
 
     bool GetFormatStyle(XProperty& property, int32_t kind, uint32_t requested);
     void SetFormatStyle(XProperty& property, int32_t kind);
@@ -231,6 +273,8 @@ private:
     XPtr<CDataCached> m_secondaryFormat;
     XPtr<CDataCached> m_shadowFormat;
     XPtr<XProperty> m_formula;  // a kind-53 property, present exactly while the kind is 3
+    // While attached with a formula: told of the deletion of other fields.
+    std::unique_ptr<CWatchRegistration> m_deletionWatch;
     int32_t m_dependentCount = 0;
     uint16_t m_incrementFlags = 0;
     int32_t m_incrementValue1 = 0;

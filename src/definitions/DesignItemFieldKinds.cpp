@@ -34,13 +34,6 @@ namespace ywx {
 
 namespace {
 
-template <class R>
-R* RecordOf(XProperty* property)
-{
-    auto* typed = dynamic_cast<XPropT<R>*>(property);
-    return typed ? &typed->GetRecord() : nullptr;
-}
-
 QString CountedText(const void* value, int32_t extra)
 {
     if (!value) {

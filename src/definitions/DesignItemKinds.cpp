@@ -2,6 +2,7 @@
 
 #include "core/XRefMapper.h"
 #include "definitions/CDesignItem.h"
+#include "definitions/DesignItemLayoutKinds.h"
 #include "definitions/StyleDefaultsRegistry.h"
 #include "styles/CFieldValStyle.h"
 #include "styles/CProfileItemStyle.h"
@@ -76,6 +77,7 @@ void RegisterDesignItemKinds()
     RegisterSharedFormatKinds();
     RegisterPlainFieldKinds();
     RegisterFieldValueKind();
+    RegisterBoxLayoutKinds();
 }
 
 void EnsureHeldStyle(CDesignItem& item, int32_t kind)
@@ -112,6 +114,8 @@ void WriteDesignItemKindReferences(CDesignItem& item, XAction& action)
     };
     if (item.Kind() == kPropFieldValStyle) {
         writePicture(FieldValueObject(item));
+    } else if (item.Kind() == kPropPositionLayout || item.Kind() == kPropL6PositionStyle) {
+        WriteBoxLayoutKindReferences(item, action);
     } else if (item.Kind() == kPropProfileItemStyle) {
         if (auto* style = dynamic_cast<XPropT<CProfileItemStyle>*>(item.Held())) {
             writePicture(style->GetRecord().firstPicture.Get());

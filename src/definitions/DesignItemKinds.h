@@ -37,7 +37,7 @@ private:
 };
 
 // Registers the handlers of the kinds built on shared format records, plain fields and field
-// values. The box-layout kinds (18 and 51) come with the box content layout.
+// values, and the box-layout kinds (18 and 51).
 void RegisterDesignItemKinds();
 // Stores the handlers of one kind, replacing earlier ones.
 void SetDesignItemKindHandlers(int32_t kind, const DesignItemKindHandlers& handlers);

@@ -103,13 +103,6 @@ void LoadFromRecord(CDataCached* record, XProperty& held, uint32_t fields)
     held.OrFieldMask(flags);
 }
 
-template <class R>
-R* RecordOf(XProperty* property)
-{
-    auto* typed = dynamic_cast<XPropT<R>*>(property);
-    return typed ? &typed->GetRecord() : nullptr;
-}
-
 void PrepareShared(CDesignItem& item, int32_t kind)
 {
     EnsureHeldStyle(item, kind);

@@ -160,12 +160,6 @@ constexpr uint8_t kPictureAlignCenter = CPictureStyle::kAlignCenter | CPictureSt
 constexpr int32_t kDefaultIncrementStep = 1;
 constexpr int32_t kDefaultIncrementLimit = std::numeric_limits<int32_t>::max();
 
-template <class R>
-R* RecordOf(XProperty& property)
-{
-    return dynamic_cast<R*>(&property);
-}
-
 XPtr<XObj> DefaultPicture(XStyleDefaultsSource* project)
 {
     return project ? project->GetDefaultPicture() : XPtr<XObj>();

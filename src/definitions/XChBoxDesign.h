@@ -3,23 +3,31 @@
 #include <cstdint>
 
 #include "core/CDataUnknown.h"
+#include "core/XIterator.h"
 #include "core/XPtr.h"
 #include "definitions/XChDesignItem.h"
 #include "definitions/XChDesignList.h"
+#include "model/XChPosition.h"
 
 namespace ywx {
 
-// A box design: a chart's design of one level, its sub-chart design or a restriction's target.
+// A design map as its users see it (box designs, position designs, the sub-chart design and
+// the project's defaults): design lists keyed by the field they style, -1 for the box.
 class XChBoxDesign : public virtual XObj {
 public:
-    // The design item for a field id (-1: the box itself; for a sub-chart design the part).
-    virtual bool GetDesignItem(int32_t /*fieldId*/, XPtr<XChDesignItem>& out)
+    virtual int64_t GetStorageKey() { return -1; }
+    // -1 for designs that have no number of their own; box designs answer their id.
+    virtual int32_t GetId() { return -1; }
+    // The design as a position, so that a box can be drawn from it; only box designs answer.
+    virtual bool GetAsPosition(XPtr<XChPosition>& out)
     {
         out.ResetObjectPtr();
         return false;
     }
-    // The design's design list (child of type -50) with the id.
-    virtual bool GetDesignList(int32_t /*id*/, XPtr<XChDesignList>& out)
+    // The design lists in id order.
+    virtual void GetDesignLists(XPtr<XIterator>& out) { out = XPtr<XIterator>(new CFakeIterator); }
+    // The design list with the id (-1: the box itself; for a sub-chart design a title slot).
+    virtual bool FindDesignList(int32_t /*id*/, XPtr<XChDesignList>& out)
     {
         out.ResetObjectPtr();
         return false;

@@ -5,6 +5,7 @@
 #include "core/XIterator.h"
 #include "core/XPtr.h"
 #include "definitions/XChBoxDesign.h"
+#include "definitions/XChExpGroup.h"
 
 namespace ywx {
 
@@ -35,6 +36,13 @@ class XChClampingItem : public virtual XObj {
 public:
     // Takes its settings from a source object once after it was made.
     virtual void InitFrom(XObj* /*source*/) {}
+    // The expression group whose criteria the item applies; false with an empty out pointer
+    // for none.
+    virtual bool GetExpGroup(XPtr<XChExpGroup>& out)
+    {
+        out.ResetObjectPtr();
+        return false;
+    }
     // The item's box design; null for none.
     virtual bool GetBoxDesign(XPtr<XChBoxDesign>& out)
     {

@@ -2,19 +2,18 @@
 
 #include <cstdint>
 
-#include "core/XPtr.h"
+#include "core/XObj.h"
 
 namespace ywx {
 
-// One item of a design: the format records and style property a design gives one field.
+class CDesignItemStyle;
+
+// One item of a design: the style of one kind that a design gives a field or a box.
 class XChDesignItem : public virtual XObj {
 public:
-    // The object that holds the item's style of a property kind.
-    virtual bool GetItemStyleObject(int32_t /*kind*/, XPtr<XObj>& out)
-    {
-        out.ResetObjectPtr();
-        return false;
-    }
+    // The kind of the held style (-1 for none) and its field mask, as the fields of the record
+    // that its mask asks for (all for mask 0).
+    virtual bool GetDesignItemStyle(CDesignItemStyle& /*style*/) { return false; }
     // Hands a notification of its design list on to the item.
     virtual void Notify(int32_t /*code*/, void* /*data*/) {}
 

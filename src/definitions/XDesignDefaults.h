@@ -2,8 +2,10 @@
 
 #include <cstdint>
 
+#include "core/CDataCached.h"
 #include "core/XPtr.h"
 #include "core/XVariant.h"
+#include "definitions/XChDesignItem.h"
 
 namespace ywx {
 
@@ -33,6 +35,20 @@ public:
         return false;
     }
     virtual bool GetDesignItem(int32_t /*drawingKind*/, XPtr<XObj>& out)
+    {
+        out.ResetObjectPtr();
+        return false;
+    }
+    // The default item of a style kind for a drawing kind; false when the kind has none.
+    virtual bool GetDefaultItem(int32_t /*drawingKind*/, int32_t /*styleKind*/,
+                                XPtr<XChDesignItem>& out)
+    {
+        out.ResetObjectPtr();
+        return false;
+    }
+    // The format record of index 0, 1 or 2 of that item; false when it holds none.
+    virtual bool GetDefaultRecord(int32_t /*drawingKind*/, int32_t /*styleKind*/, int /*index*/,
+                                  XPtr<CDataCached>& out)
     {
         out.ResetObjectPtr();
         return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -203,6 +204,12 @@ public:
     void ChangeKey(int32_t key) override { ChangeStorageKey(key, &m_serialNumber); }
     bool Attach() override;
     void unComplete() override;
+    // The chart's level designs follow the field definitions.
+    void OnObjectCreated(CDataUnknown* object) override;
+    void OnObjectDeleted(CDataUnknown* object) override;
+    void OnFieldWordChanging(XChFieldDef* fieldDef, uint32_t newWord) override;
+    void OnFieldWordChanged(XChFieldDef* fieldDef, uint32_t oldWord) override;
+    void OnFieldFlagChanging(XChFieldDef* fieldDef) override;
     bool AttachChild(CDataUnknown* child) override;
     void DetachChild(CDataUnknown* child) override;
     void Recache(XRecache& recache) override;
@@ -261,6 +268,9 @@ public:
         m_subCharts.Clear();
         m_shownSubCharts.Clear();
     }
+    // Moves a drawing from the end of one drawing list to the end of the other when it becomes
+    // bound (or free); false when it is not in the list it leaves.
+    bool SwitchDrawingList(CDataUnknown* drawing, bool bound);
     const CIdIndexedList& FreeDrawings() const { return m_freeDrawings; }
     const CIdIndexedList& AnchoredDrawings() const { return m_anchoredDrawings; }
     const CObjectMap<CDataUnknown>& LevelDesigns() const { return m_levelDesigns; }
@@ -269,6 +279,7 @@ public:
     const CPositionRings& Rings() const { return m_rings; }
 
 private:
+    void ForLevelDesigns(const std::function<void(CDataUnknown&)>& notice);
     ~CChart() override;
 
     // Properties (CChartProperties.cpp).

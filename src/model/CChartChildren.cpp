@@ -43,6 +43,28 @@ constexpr int32_t kAllDrawingKinds = -1;
 // Property 322 of a drawing, set from a drawing request.
 constexpr int32_t kDrawingPropRequestValue = 322;
 
+// The bind kind of the drawing style that names an anchor object of its type; a request names
+// the object only.
+int32_t AnchorKindOf(XObj* anchor)
+{
+    CDataUnknown* object = anchor ? anchor->AsDataObject() : nullptr;
+    switch (object ? object->GetTypeCode() : kTypeNone) {
+        case kTypePosition:
+            return CDrawingStyle::kAnchorPosition;
+        case kTypeSubChart:
+            return CDrawingStyle::kAnchorClass256;
+        case kTypeAuxLine:
+            return CDrawingStyle::kAnchorClass8192;
+        case kTypeDrawing:
+            return CDrawingStyle::kAnchorClass4096;
+        case kTypeChart:
+        case kTypeDesignMap:
+            return CDrawingStyle::kAnchorClass0;
+        default:
+            return CDrawingStyle::kAnchorNone;
+    }
+}
+
 XChDrawing* DrawingOf(CDataUnknown* object)
 {
     return dynamic_cast<XChDrawing*>(object);
@@ -153,15 +175,16 @@ bool CChart::FindObject(int32_t typeCode, int32_t id, XPtr<CDataUnknown>& out)
 
 bool CChart::FindSubTitleItem(int32_t subTitleId, XPtr<CDataUnknown>* out)
 {
+    // A title's look is the sub-chart design's list for the title slot.
     XPtr<XChBoxDesign> design = XPtr<XChBoxDesign>::Cast(m_subChartDesign.Root());
-    XPtr<XChDesignItem> item;
-    if (!design || !design->GetDesignItem(subTitleId, item)) {
+    XPtr<XChDesignList> list;
+    if (!design || !design->FindDesignList(subTitleId, list)) {
         if (out) {
             out->ResetObjectPtr();
         }
         return false;
     }
-    return XObjGetObject(item.Root(), out);
+    return XObjGetObject(list.Root(), out);
 }
 
 bool CChart::AttachChild(CDataUnknown* child)
@@ -265,7 +288,10 @@ void CChart::DetachChild(CDataUnknown* child)
         case kTypeDrawing: {
             XChDrawing* drawing = DrawingOf(child);
             const bool bound = drawing && drawing->IsBoundToBox();
-            (bound ? m_anchoredDrawings : m_freeDrawings).Remove(child);
+            // The other list is asked too, so that no list keeps a drawing the chart let go.
+            if (!(bound ? m_anchoredDrawings : m_freeDrawings).Remove(child)) {
+                (bound ? m_freeDrawings : m_anchoredDrawings).Remove(child);
+            }
             return;
         }
         case kTypeSubChart:
@@ -426,7 +452,7 @@ void CChart::unComplete()
         for (CIdIndexedList* list : {&m_auxLines, &m_anchoredDrawings, &m_freeDrawings}) {
             while (!list->empty()) {
                 const size_t before = list->size();
-                factory->RemoveObject(list->Items().back());
+                factory->RemoveObject(list->Back());
                 if (list->size() == before) {
                     break;  // a child that will not go would otherwise hold the loop
                 }
@@ -473,6 +499,44 @@ void CChart::unComplete()
 }
 
 // ---- Level designs, sub-charts, rings ----
+
+void CChart::ForLevelDesigns(const std::function<void(CDataUnknown&)>& notice)
+{
+    // A design may leave or join the map while it hears the notice.
+    std::vector<XPtr<CDataUnknown>> designs;
+    designs.reserve(m_levelDesigns.size());
+    for (const auto& [level, design] : m_levelDesigns) {
+        designs.emplace_back(design);
+    }
+    for (const XPtr<CDataUnknown>& design : designs) {
+        notice(*design);
+    }
+}
+
+void CChart::OnObjectCreated(CDataUnknown* object)
+{
+    ForLevelDesigns([&](CDataUnknown& design) { design.OnObjectCreated(object); });
+}
+
+void CChart::OnObjectDeleted(CDataUnknown* object)
+{
+    ForLevelDesigns([&](CDataUnknown& design) { design.OnObjectDeleted(object); });
+}
+
+void CChart::OnFieldWordChanging(XChFieldDef* fieldDef, uint32_t newWord)
+{
+    ForLevelDesigns([&](CDataUnknown& design) { design.OnFieldWordChanging(fieldDef, newWord); });
+}
+
+void CChart::OnFieldWordChanged(XChFieldDef* fieldDef, uint32_t oldWord)
+{
+    ForLevelDesigns([&](CDataUnknown& design) { design.OnFieldWordChanged(fieldDef, oldWord); });
+}
+
+void CChart::OnFieldFlagChanging(XChFieldDef* fieldDef)
+{
+    ForLevelDesigns([&](CDataUnknown& design) { design.OnFieldFlagChanging(fieldDef); });
+}
 
 bool CChart::CreateLevelDesign(int32_t level)
 {
@@ -595,7 +659,7 @@ void CChart::NotifyLevelZeroItems(int32_t code, void* data)
 {
     XPtr<XChBoxDesign> design;
     XPtr<XChDesignList> list;
-    if (GetLevelDesign(0, design) && design->GetDesignList(0, list)) {
+    if (GetLevelDesign(0, design) && design->FindDesignList(0, list)) {
         NotifyDesignList(list.Get(), code, data);
     }
 }
@@ -603,14 +667,14 @@ void CChart::NotifyLevelZeroItems(int32_t code, void* data)
 bool CChart::ApplyToItem(CDataUnknown* design, int32_t itemId, XProperty* property)
 {
     XPtr<XChBoxDesign> typed = XPtr<XChBoxDesign>::Cast(static_cast<XObj*>(design));
+    XPtr<XChDesignList> list;
     XPtr<XChDesignItem> item;
-    XPtr<XObj> styleObject;
-    if (!typed || !typed->GetDesignItem(itemId, item) ||
-        !item->GetItemStyleObject(property->GetPropId(), styleObject)) {
+    if (!typed || !typed->FindDesignList(itemId, list) ||
+        !list->FindItem(property->GetPropId(), item)) {
         return false;
     }
     if (CProject* project = GetOwningProject(this)) {
-        project->ExecuteCommand(XCommand::InitKind6WithObject(property, styleObject.Get()));
+        project->ExecuteCommand(XCommand::InitKind6WithObject(property, item.Root()));
     }
     return true;
 }
@@ -671,14 +735,10 @@ bool CChart::ApplyToDrawingDefaults(int32_t drawingKind, XProperty* property)
         return false;
     }
     XDrawingDefaults* defaults = DrawingDefaultsOf(this);
-    XPtr<XObj> item;
-    XPtr<XChDesignItem> typed;
-    XPtr<XObj> styleObject;
-    if (defaults && defaults->GetDesignItem(drawingKind, item) &&
-        (typed = XPtr<XChDesignItem>::Cast(item.Get())) &&
-        typed->GetItemStyleObject(property->GetPropId(), styleObject)) {
+    XPtr<XChDesignItem> item;
+    if (defaults && defaults->GetDefaultItem(drawingKind, property->GetPropId(), item)) {
         if (CProject* project = GetOwningProject(this)) {
-            project->ExecuteCommand(XCommand::InitKind6WithObject(property, styleObject.Get()));
+            project->ExecuteCommand(XCommand::InitKind6WithObject(property, item.Root()));
         }
     }
     return true;
@@ -709,6 +769,7 @@ int32_t CChart::CreateDrawing(const SDrawingRequest& request)
     XPropAuto<CPropT<CDrawingStyle, kPropDrawingStyle>> style(0);
     if (id != kTypeNone && anchor) {
         style.mask = CDrawingStyle::kMaskAnchor;
+        style.anchorKind = AnchorKindOf(anchor);
         style.anchor = XPtr<XObj>(anchor);
     }
     drawing->SetStyle(style);

@@ -349,39 +349,34 @@ int32_t CChart::MoveDrawing(int32_t code, const void* value)
         return 0;
     }
     XPtr<CDataUnknown> drawing(move->drawing);
-    XPropAuto<CPropT<CDrawingStyle, kPropDrawingStyle>> style(CDrawingStyle::kMaskAnchor);
-    const bool anchored = drawing->GetStyle(style, 0) &&
-                          (style.mask & CDrawingStyle::kMaskAnchor) != 0 &&
-                          style.anchorKind != CDrawingStyle::kAnchorNone &&
-                          style.anchorKind != CDrawingStyle::kAnchorClass0;
+    XPtr<XChDrawing> typed = XPtr<XChDrawing>::Cast(static_cast<XObj*>(drawing.Get()));
+    const bool anchored = typed && typed->IsBoundToBox();
     CIdIndexedList& list = anchored ? m_anchoredDrawings : m_freeDrawings;
-    if (!list.Contains(drawing.Get())) {
-        return 0;
-    }
-    std::vector<CDataUnknown*>& items = list.Items();
+    // The recorded neighbour is the former successor of a move before, the former predecessor
+    // of a move after.
     XPtr<CDataUnknown> neighbour;
-    if (code == kStructureBefore) {
-        // The recorded neighbour is the former successor.
-        auto at = std::find(items.begin(), items.end(), drawing.Get());
-        CDataUnknown* successor = std::next(at) == items.end() ? nullptr : *std::next(at);
-        if (!MoveBeforeInList(items, drawing.Get(), move->place, nullptr)) {
-            return 0;
-        }
-        neighbour = XPtr<CDataUnknown>(successor);
-    } else if (!MoveAfterInList(items, drawing.Get(), move->place, &neighbour)) {
+    const bool moved = code == kStructureBefore
+                           ? list.MoveBefore(drawing.Get(), move->place, &neighbour)
+                           : list.MoveAfter(drawing.Get(), move->place, &neighbour);
+    if (!moved) {
         return 0;
     }
     if (CDataFactory* factory = GetDataFactory()) {
         factory->RecordReferenceChangeNewFirst(drawing.Get(), code, move->place, neighbour.Get());
     }
     if (anchored) {
-        if (XPtr<XChDrawing> typed = XPtr<XChDrawing>::Cast(static_cast<XObj*>(drawing.Get()))) {
-            typed->RebindToBox();
-        }
+        typed->RebindToBox();
     } else {
         NotifySelf(kChartChangedFreeDrawings);
     }
     return 0;
+}
+
+bool CChart::SwitchDrawingList(CDataUnknown* drawing, bool bound)
+{
+    CIdIndexedList& from = bound ? m_freeDrawings : m_anchoredDrawings;
+    CIdIndexedList& to = bound ? m_anchoredDrawings : m_freeDrawings;
+    return from.TransferTo(to, drawing);
 }
 
 int32_t CChart::SetPropertyById(int32_t propertyId, const void* value, int32_t extra)

@@ -1,7 +1,5 @@
 #include "model/CDrawingBind.h"
 
-#include <algorithm>
-
 #include "core/XIterator.h"
 #include "entities/XChDrawing.h"
 
@@ -10,18 +8,23 @@ namespace ywx {
 void CDrawingBind::AddDrawing(XChDrawing* drawing)
 {
     if (drawing) {
-        m_drawings.push_back(drawing);
+        m_drawings.PushBack(drawing);
     }
 }
 
 void CDrawingBind::RemoveDrawing(XChDrawing* drawing)
 {
-    m_drawings.erase(std::remove(m_drawings.begin(), m_drawings.end(), drawing), m_drawings.end());
+    m_drawings.Erase(drawing);
 }
 
 void CDrawingBind::GetDrawings(XPtr<XIterator>& out)
 {
-    out = XPtr<XIterator>(new CListIterator<XChDrawing>(static_cast<XObj*>(this), &m_drawings));
+    XPtr<CStdListIterator> list(new CStdListIterator);
+    for (XChDrawing* drawing : m_drawings.View()) {
+        list->Add(drawing);
+    }
+    list->Reset();
+    out = XPtr<XIterator>::Cast(list.Root());
 }
 
 }  // namespace ywx

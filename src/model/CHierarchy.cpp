@@ -2,6 +2,7 @@
 
 #include "core/CDataUnknownTyped.h"
 #include "core/XCommand.h"
+#include "definitions/XChClamping.h"
 #include "entities/XChScenario.h"
 #include "model/CRecord.h"
 #include "model/ModelSupport.h"
@@ -272,6 +273,18 @@ int32_t CHierarchy::GetClamping(XPtr<CDataUnknown>& out)
 {
     out = m_clamping;
     return m_clamping ? m_clamping->GetId() : kTypeNone;
+}
+
+bool XChHierarchy::GetRestrictionSet(XPtr<XChClamping>& out)
+{
+    out.ResetObjectPtr();
+    return false;
+}
+
+bool CHierarchy::GetRestrictionSet(XPtr<XChClamping>& out)
+{
+    out = XPtr<XChClamping>::Cast(m_clamping.Get());
+    return static_cast<bool>(out);
 }
 
 int32_t CHierarchy::CreateStagingAreaItem(XPtr<CDataUnknown>& out)

@@ -37,6 +37,7 @@ public:
     int32_t CreateChart(XPtr<XChart>& out);
     // The restriction set and its id; -1 and an empty out pointer when there is none.
     int32_t GetClamping(XPtr<CDataUnknown>& out);
+    bool GetRestrictionSet(XPtr<XChClamping>& out) override;
     int32_t CreateStagingAreaItem(XPtr<CDataUnknown>& out);
     bool FindStagingAreaItem(int32_t id, XPtr<CDataUnknown>& out);
     void GetStagingAreaItems(XPtr<XIterator>& out) { GetChildList(kTypeStagingAreaItem, out); }

@@ -888,8 +888,7 @@ void CPosition::GetObjects(int32_t typeCode, XPtr<XIterator>& out)
             for (CPosition* child : m_children) {
                 list->Add(static_cast<XDataUnknown*>(child));
             }
-            if (m_coBox && std::find(m_children.begin(), m_children.end(), m_coBox.Get()) ==
-                               m_children.end()) {
+            if (m_coBox && m_children.find(m_coBox.Get()) == m_children.end()) {
                 list->Add(static_cast<XDataUnknown*>(m_coBox.Get()));
             }
             list->Reset();

@@ -159,16 +159,16 @@ public:
                 std::make_unique<CUndoActionScope>(TrackingOf(position, m_tracking), kTagDetach);
         }
         m_group = std::make_unique<CDoingGroupScope>(ProjectObjectOf(position), kTagDetach);
-        while (factory && !position->BoundDrawings().empty()) {
-            const size_t before = position->BoundDrawings().size();
-            XChDrawing* drawing = position->BoundDrawings().front();
+        while (factory && position->DrawingCount() != 0) {
+            const size_t before = position->DrawingCount();
+            XChDrawing* drawing = position->FirstDrawing();
             XPtr<CDataUnknown> data(drawing->AsDataObject());
             if (data) {
                 factory->RemoveObject(data.Get());
             }
             // Drawings leave through their own detach, which unbinds them from the box.
-            if (position->BoundDrawings().size() == before) {
-                position->RemoveDrawing(position->BoundDrawings().front());
+            if (position->DrawingCount() == before) {
+                position->RemoveDrawing(position->FirstDrawing());
             }
         }
         if (position->IsHierarchyBox() && !position->IsReplayingAny()) {
@@ -302,7 +302,7 @@ void CPosition::TakeDesignDefaults()
     XPtr<XChDesignList> list;
     CDataFactory* factory = GetDataFactory();
     if (!factory || !m_chart || !m_chart->GetLevelDesign(kNextFreeId, design) || !design ||
-        !design->GetDesignList(kNextFreeId, list) || !list) {
+        !design->FindDesignList(kNextFreeId, list) || !list) {
         return;
     }
     struct SDefault {
@@ -327,12 +327,10 @@ void CPosition::TakeDesignDefaults()
             continue;
         }
         XPtr<XChDesignItem> item;
-        XPtr<XObj> holder;
         XPtr<XProperty> style;
         CDataUnknown* data = nullptr;
-        if (!list->FindDesignItem(entry.kind, item) || !item ||
-            !item->GetItemStyleObject(entry.kind, holder) || !holder ||
-            !(data = holder->AsDataObject()) || !CreateProperty(&style, entry.kind)) {
+        if (!list->FindItem(entry.kind, item) || !item || !(data = item->AsDataObject()) ||
+            !CreateProperty(&style, entry.kind)) {
             continue;
         }
         style->SetMask(entry.fields);
@@ -490,18 +488,11 @@ void CPosition::InsertChild(CPosition* child, bool front)
 
 bool CPosition::RemoveChild(CPosition* child)
 {
-    // Children mostly leave from either end of the list.
-    if (!m_children.empty() && m_children.back() == child) {
-        m_children.pop_back();
-    } else if (!m_children.empty() && m_children.front() == child) {
-        m_children.pop_front();
-    } else {
-        auto it = std::find(m_children.begin(), m_children.end(), child);
-        if (it == m_children.end()) {
-            return false;
-        }
-        m_children.erase(it);
+    auto listed = m_children.find(child);
+    if (listed == m_children.end()) {
+        return false;
     }
+    m_children.erase(listed);
     auto [first, last] = m_childIds.equal_range(child->GetId());
     for (auto it = first; it != last; ++it) {
         if (it->second == child) {

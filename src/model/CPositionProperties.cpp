@@ -1,8 +1,6 @@
 #include <cstring>
 #include <limits>
 
-#include "styles/IBoxLayoutService.h"
-#include "styles/IL6BoxLayout.h"
 #include "core/XProject.h"
 #include "model/CPosition.h"
 #include "model/ModelSupport.h"
@@ -16,6 +14,8 @@
 #include "styles/CSpacingStyle.h"
 #include "styles/CTextStyle.h"
 #include "styles/EXProperty.h"
+#include "styles/IBoxLayoutService.h"
+#include "styles/IL6BoxLayout.h"
 #include "styles/XPropT.h"
 
 namespace ywx {
@@ -246,35 +246,32 @@ void CPosition::ChangeMembership(CDataUnknown* object, bool remove)
             SetProperty(kPosPropTouch, nullptr, 0);
         }
     }
-    CL6PosStyle current(field);
-    if (!service || !GetL6PositionStyle(current, false)) {
+    XPropAuto<CPropT<CL6PosStyle, kPropL6PositionStyle>> changed(field);
+    if (!service || !GetL6PositionStyle(changed, false) || !(changed.mask & field)) {
+        changed.boxLayout.ResetObjectPtr();
+        changed.ownBoxLayout.ResetObjectPtr();
         return;
     }
-    ywxl6::ILSBoxLayout* layout =
-        field == CL6PosStyle::kMaskBoxLayout ? current.boxLayout.Get() : current.ownBoxLayout.Get();
-    XPtr<ywxl6::ILSBoxLayout> copy;
-    if (!layout || !layout->CopyLayout(&copy) || !copy) {
-        return;
-    }
-    int32_t index = -1;
-    int32_t second = -1;
-    if (service->FindLayoutItemPosition(copy.Get(), object, !remove, &index, &second)) {
-        if (index >= 0) {
-            const int32_t shownId = service->GetFieldIdAt(copy.Get(), index);
+    // The service replaces the style's layout by a changed copy; the other field stays out.
+    changed.mask = field;
+    int32_t firstKey = -1;
+    int32_t secondKey = -1;
+    const int32_t replaced =
+        service->FindLayoutItemPosition(&changed, object, !remove, &firstKey, &secondKey);
+    if (replaced & field) {
+        const bool first = field == CL6PosStyle::kMaskBoxLayout;
+        const int32_t key = first ? firstKey : secondKey;
+        ywxl6::ILSBoxLayout* layout = first ? changed.boxLayout.Get() : changed.ownBoxLayout.Get();
+        if (key != -1 && layout) {
+            const int32_t shownId = service->GetFieldIdAt(layout, key);
             if (shownId != kTypeNone && shownId != object->GetId()) {
                 TakeNeighbourTextStyles(object->GetId(), shownId);
             }
         }
-        XPropAuto<CPropT<CL6PosStyle, kPropL6PositionStyle>> changed(field);
-        if (field == CL6PosStyle::kMaskBoxLayout) {
-            changed.boxLayout = copy;
-        } else {
-            changed.ownBoxLayout = copy;
-        }
         SetStyle(changed);
-        changed.boxLayout.ResetObjectPtr();
-        changed.ownBoxLayout.ResetObjectPtr();
     }
+    changed.boxLayout.ResetObjectPtr();
+    changed.ownBoxLayout.ResetObjectPtr();
     if (remove && !IsReplaying()) {
         NotifyChanged(this, kChangedBoxContent);
     }
@@ -733,10 +730,11 @@ void CPosition::SetBoxLayout(int32_t id, XPtr<CDataCached>& field, const void* v
             auto fromFound = XPtr<ywxl6::ILSBoxLayout>::Cast(found.Root());
             XPtr<ywxl6::ILSBoxLayout> first;
             XPtr<ywxl6::ILSBoxLayout> second;
-            if (!same && fromDefault && fromFound && fromDefault->MakeInstance(&first) && first &&
-                fromFound->MakeInstance(&second) && second) {
-                first->Normalize();
-                second->Normalize();
+            if (!same && fromDefault && fromFound &&
+                fromDefault->CreateDerivedLayout(&first, false) && first &&
+                fromFound->CreateDerivedLayout(&second, false) && second) {
+                first->RemoveEmptyRowsAndColumns();
+                second->RemoveEmptyRowsAndColumns();
                 same = first->IsEqual(second.Get());
             }
             if (same) {
@@ -1001,8 +999,7 @@ void CPosition::WriteChildren(XAction& action)
     for (CPosition* child : m_children) {
         action.OnChild(child);
     }
-    if (m_coBox &&
-        std::find(m_children.begin(), m_children.end(), m_coBox.Get()) == m_children.end()) {
+    if (m_coBox && m_children.find(m_coBox.Get()) == m_children.end()) {
         action.OnChild(m_coBox.Get());
     }
     CDataHolded::WriteChildren(action);

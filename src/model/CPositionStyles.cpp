@@ -1,4 +1,3 @@
-#include "styles/IBoxLayoutService.h"
 #include "core/XProject.h"
 #include "definitions/XChBoxDesign.h"
 #include "definitions/XChClamping.h"
@@ -6,6 +5,7 @@
 #include "model/ModelSupport.h"
 #include "model/XChHierarchy.h"
 #include "model/XChart.h"
+#include "styles/BoxLayoutInstance.h"
 #include "styles/CBoxStyle.h"
 #include "styles/CBranchLayout.h"
 #include "styles/CGroupLayout.h"
@@ -15,7 +15,9 @@
 #include "styles/CShadowStyle.h"
 #include "styles/CSpacingStyle.h"
 #include "styles/EXProperty.h"
+#include "styles/IBoxLayoutService.h"
 #include "styles/Win32Values.h"
+#include "styles/PropertyFields.h"
 #include "styles/XPropT.h"
 
 namespace ywx {
@@ -65,31 +67,6 @@ constexpr SFieldBit kLayoutWordBits[] = {
     {CPosLayout::kMaskFlag100000, kStateBit20},
 };
 
-void Export(CDataCached* record, XProperty& property, uint32_t fields)
-{
-    if (!record) {
-        return;
-    }
-    const uint32_t kept = property.GetMask();
-    property.SetMask(fields);
-    XVariant target = XVariant::InitObject(&property);
-    record->GetName(target);
-    property.SetMask(kept | (property.GetMask() & fields));
-}
-
-void SetDefined(XProperty& property, uint32_t fields)
-{
-    property.ClearFieldMask(~0U);
-    property.OrFieldMask(fields);
-}
-
-template <class T>
-T* RecordOf(XProperty& property)
-{
-    auto* typed = dynamic_cast<XPropT<T>*>(&property);
-    return typed ? &typed->GetRecord() : nullptr;
-}
-
 // Reads a style of the kind into a record through the position's own GetStyle.
 template <class T>
 bool ReadStyle(CPosition& position, T& record, int kind, bool clamped)
@@ -97,18 +74,18 @@ bool ReadStyle(CPosition& position, T& record, int kind, bool clamped)
     return position.GetRecordStyle(record, kind, clamped ? 1 : 0);
 }
 
-// The object that holds the style of a kind in a design's entry for the box as a whole.
+// The item that holds the style of a kind in a design's list for the box as a whole.
 CDataUnknown* DesignStyleSource(XChBoxDesign* design, int kind, XPtr<XObj>& hold)
 {
     constexpr int32_t kWholeBox = -1;
     hold.ResetObjectPtr();
     XPtr<XChDesignList> list;
     XPtr<XChDesignItem> item;
-    if (!design || !design->GetDesignList(kWholeBox, list) || !list ||
-        !list->FindDesignItem(kind, item) || !item || !item->GetItemStyleObject(kind, hold) ||
-        !hold) {
+    if (!design || !design->FindDesignList(kWholeBox, list) || !list ||
+        !list->FindItem(kind, item) || !item) {
         return nullptr;
     }
+    hold = XPtr<XObj>(item.Root());
     return hold->AsDataObject();
 }
 
@@ -187,10 +164,10 @@ int32_t CPosition::CopyDefaultLayout(XPtr<CDataCached>* out)
     }
     auto layout = XPtr<ywxl6::ILSBoxLayout>::Cast(defaultLayout.Root());
     XPtr<ywxl6::ILSBoxLayout> copy;
-    if (!layout || !layout->CopyLayout(&copy) || !copy) {
+    if (!layout || !layout->Clone(&copy) || !copy) {
         return kTypeNone;
     }
-    copy->Normalize();
+    copy->RemoveEmptyRowsAndColumns();
     return InternLayout(copy.Get(), CL6PosStyle::kMaskBoxLayout, out);
 }
 
@@ -204,22 +181,7 @@ bool CPosition::GetBoxLayout(XPtr<ywxl6::ILSBoxLayout>* out, bool clamped)
         return false;
     }
     XProject* project = ProjectOf(this);
-    XPtr<CDataCached> defaultLayout;
-    if (!project || !project->GetDefaultBoxLayout(&defaultLayout)) {
-        return false;
-    }
-    auto layout = XPtr<ywxl6::ILSBoxLayout>::Cast(defaultLayout.Root());
-    XPtr<ywxl6::ILSBoxLayout> instance;
-    if (!layout || !layout->MakeInstance(&instance) || !instance) {
-        return false;
-    }
-    if (ywxl6::IBoxLayoutService* service = ywxl6::BoxLayoutServiceSlot()) {
-        service->ApplyLayout(instance.Get(), style.boxLayout.Get(), 0);
-    }
-    if (out) {
-        *out = instance;
-    }
-    return true;
+    return MakeBoxLayoutInstance(project, style.boxLayout.Get(), out);
 }
 
 bool CPosition::GetClampedLineStyle(CLineStyle& style)
@@ -301,11 +263,11 @@ bool CPosition::GetCachedStyle(XProperty& property, uint32_t asked, XPtr<XProper
     if (!valid) {
         cache->SetMask(0);
         if (kind == kPropBoxStyle) {
-            Export(m_backgroundFmt.Get(), *cache, CBoxStyle::kMaskBackground);
-            Export(m_boxFmt.Get(), *cache,
+            ExportRecordFields(m_backgroundFmt.Get(), *cache, CBoxStyle::kMaskBackground);
+            ExportRecordFields(m_boxFmt.Get(), *cache,
                    all & ~static_cast<uint32_t>(CBoxStyle::kMaskBackground));
         } else {
-            Export(m_boxShadowFmt.Get(), *cache, all);
+            ExportRecordFields(m_boxShadowFmt.Get(), *cache, all);
         }
         cache->SetMask(all);
         clamping->UpdateDependentItems(*cache, this, -1);
@@ -317,7 +279,7 @@ bool CPosition::GetCachedStyle(XProperty& property, uint32_t asked, XPtr<XProper
     } else {
         property.Merge(cache.Get(), fields);
     }
-    SetDefined(property, all);
+    SetDefinedFields(property, all);
     return true;
 }
 
@@ -361,8 +323,8 @@ bool CPosition::GetStyle(XProperty& property, uint8_t flag)
         case kPropLineStyle:
             return GetLineStyleOf(property, asked, clamped);
         case kPropLineShadow:
-            Export(m_lineShadowFmt.Get(), property, asked & kShadowAllFields);
-            SetDefined(property, kShadowAllFields);
+            ExportRecordFields(m_lineShadowFmt.Get(), property, asked & kShadowAllFields);
+            SetDefinedFields(property, kShadowAllFields);
             return true;
         case kPropBranchStyle:
             return GetBranchStyleOf(property, asked);
@@ -387,13 +349,13 @@ bool CPosition::GetBoxStyleOf(XProperty& property, uint32_t asked, bool /*clampe
     if (IsHierarchyBox() && fields == 0) {
         // The restricted style came from the cache; only the fill fix-up follows.
     } else if (IsHierarchyBox()) {
-        Export(m_backgroundFmt.Get(), property, fields & CBoxStyle::kMaskBackground);
-        Export(m_boxFmt.Get(), property,
+        ExportRecordFields(m_backgroundFmt.Get(), property, fields & CBoxStyle::kMaskBackground);
+        ExportRecordFields(m_boxFmt.Get(), property,
                fields & ~static_cast<uint32_t>(CBoxStyle::kMaskBackground));
-        SetDefined(property, CBoxStyle::kAllFieldsMask);
+        SetDefinedFields(property, CBoxStyle::kAllFieldsMask);
     } else if (IsCoBox()) {
         // A co-box draws as a plain frame in the colour of its own box format.
-        Export(m_boxFmt.Get(), property,
+        ExportRecordFields(m_boxFmt.Get(), property,
                fields & (CBoxStyle::kMaskPixelFrame | CBoxStyle::kMaskLineColor));
         uint32_t mask =
             style->mask | (fields & (CBoxStyle::kMaskPixelFrame | CBoxStyle::kMaskLineColor));
@@ -418,7 +380,7 @@ bool CPosition::GetBoxStyleOf(XProperty& property, uint32_t asked, bool /*clampe
         }
         style->background.picture.ResetObjectPtr();
         style->mask = mask;
-        SetDefined(property, 0);
+        SetDefinedFields(property, 0);
     } else {
         return false;
     }
@@ -444,8 +406,8 @@ bool CPosition::GetShadowStyleOf(XProperty& property, uint32_t asked, bool /*cla
     }
     const uint32_t fields = asked & kShadowAllFields;
     if (IsHierarchyBox()) {
-        Export(m_boxShadowFmt.Get(), property, fields);
-        SetDefined(property, kShadowAllFields);
+        ExportRecordFields(m_boxShadowFmt.Get(), property, fields);
+        SetDefinedFields(property, kShadowAllFields);
         return true;
     }
     if (IsCoBox()) {
@@ -458,7 +420,7 @@ bool CPosition::GetShadowStyleOf(XProperty& property, uint32_t asked, bool /*cla
         style->shadowColor = 0;
         style->hiliteColor = kCoBoxHighlight;
         style->mask = fields;
-        SetDefined(property, 0);
+        SetDefinedFields(property, 0);
         return true;
     }
     return false;
@@ -478,7 +440,7 @@ bool CPosition::GetLineStyleOf(XProperty& property, uint32_t asked, bool clamped
     const uint32_t pen =
         asked & kLinePenFields & ~static_cast<uint32_t>(CLineStyle::kMaskDirection);
     if (pen) {
-        Export(m_lineFmt.Get(), property, pen);
+        ExportRecordFields(m_lineFmt.Get(), property, pen);
         collected |= style->mask & pen;
         CPosition* owner = GetOwnerPosition();
         if (IsGroup() && (collected & CLineStyle::kMaskWidth) && owner) {
@@ -490,15 +452,15 @@ bool CPosition::GetLineStyleOf(XProperty& property, uint32_t asked, bool clamped
         }
     }
     if (asked & CLineStyle::kMaskStartArrow) {
-        Export(m_startArrowFmt.Get(), property, CLineStyle::kMaskStartArrow);
+        ExportRecordFields(m_startArrowFmt.Get(), property, CLineStyle::kMaskStartArrow);
         collected |= style->mask & CLineStyle::kMaskStartArrow;
     }
     if (asked & CLineStyle::kMaskEndArrow) {
-        Export(m_endArrowFmt.Get(), property, CLineStyle::kMaskEndArrow);
+        ExportRecordFields(m_endArrowFmt.Get(), property, CLineStyle::kMaskEndArrow);
         collected |= style->mask & CLineStyle::kMaskEndArrow;
     }
     style->mask = collected;
-    SetDefined(property, kLineDefined);
+    SetDefinedFields(property, kLineDefined);
     return true;
 }
 
@@ -528,7 +490,7 @@ bool CPosition::GetBranchStyleOf(XProperty& property, uint32_t asked)
         mask |= CBranchLayout::kMaskDisplacement;
     }
     style->mask = mask;
-    SetDefined(property, kBranchDefined);
+    SetDefinedFields(property, kBranchDefined);
     return true;
 }
 
@@ -544,7 +506,7 @@ bool CPosition::GetSpacingStyleOf(XProperty& property, uint32_t asked, bool clam
     } else if (IsGroup() && GetOwnerPosition()) {
         source = GetOwnerPosition();
     }
-    Export(source->m_spacingFmt.Get(), property, asked & CSpacingStyle::kAllFieldsMask);
+    ExportRecordFields(source->m_spacingFmt.Get(), property, asked & CSpacingStyle::kAllFieldsMask);
     if (asked & CSpacingStyle::kMaskGrpDistance) {
         XPtr<XObj> hold;
         CDataUnknown* design =
@@ -567,7 +529,7 @@ bool CPosition::GetSpacingStyleOf(XProperty& property, uint32_t asked, bool clam
             style->topSpacing = 0;
         }
     }
-    SetDefined(property, kSpacingDefined);
+    SetDefinedFields(property, kSpacingDefined);
     return true;
 }
 
@@ -634,7 +596,7 @@ bool CPosition::GetPosLayoutOf(XProperty& property, uint32_t asked, bool clamped
     if (state & kStateTwin) {
         defined &= ~static_cast<uint32_t>(CPosLayout::kMaskOrder);
     }
-    SetDefined(property, defined);
+    SetDefinedFields(property, defined);
     return true;
 }
 
@@ -671,7 +633,7 @@ bool CPosition::GetL6StyleOf(XProperty& property, uint32_t asked, bool clamped)
     style->mask = mask;
     constexpr uint32_t kDefinedCombined = 2;
     constexpr uint32_t kDefinedPlain = 1;
-    SetDefined(property, IsHierarchyBox()
+    SetDefinedFields(property, IsHierarchyBox()
                              ? ((m_stateBits & kStateCombined) ? kDefinedCombined : kDefinedPlain)
                              : 0);
     return true;
@@ -754,8 +716,8 @@ void CPosition::SetStyle(XProperty& property)
             }
             if ((mask & CL6PosStyle::kMaskBoxLayout) && style->boxLayout) {
                 XPtr<ywxl6::ILSBoxLayout> copy;
-                if (style->boxLayout->CopyLayout(&copy) && copy) {
-                    copy->Normalize();
+                if (style->boxLayout->Clone(&copy) && copy) {
+                    copy->RemoveEmptyRowsAndColumns();
                     const int32_t id =
                         InternLayout(copy.Get(), CL6PosStyle::kMaskBoxLayout, nullptr);
                     if (id != kTypeNone) {
@@ -765,8 +727,8 @@ void CPosition::SetStyle(XProperty& property)
             }
             if ((mask & CL6PosStyle::kMaskOwnBoxLayout) && style->ownBoxLayout) {
                 XPtr<ywxl6::ILSBoxLayout> instance;
-                if (style->ownBoxLayout->MakeInstance(&instance) && instance) {
-                    instance->Normalize();
+                if (style->ownBoxLayout->CreateDerivedLayout(&instance, false) && instance) {
+                    instance->RemoveEmptyRowsAndColumns();
                     const int32_t id =
                         InternLayout(instance.Get(), CL6PosStyle::kMaskOwnBoxLayout, nullptr);
                     if (id != kTypeNone) {
@@ -808,7 +770,7 @@ XPtr<ywxl6::ILSBoxLayout> CPosition::LevelDesignLayout()
     XPtr<ywxl6::ILSBoxLayout> instance;
     if (source && source->GetStyle(item, 0) && (item.GetMask() & CL6PosStyle::kMaskOwnBoxLayout) &&
         item.ownBoxLayout) {
-        item.ownBoxLayout->MakeInstance(&instance);
+        item.ownBoxLayout->CreateDerivedLayout(&instance, false);
     }
     item.boxLayout.ResetObjectPtr();
     item.ownBoxLayout.ResetObjectPtr();

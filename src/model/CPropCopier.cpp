@@ -1,5 +1,6 @@
 #include "model/CPropCopier.h"
 
+#include "styles/XPropT.h"
 #include "styles/IL6BoxLayout.h"
 #include "core/CDataFactory.h"
 #include "core/CDataUnknown.h"
@@ -61,12 +62,6 @@ bool IsSelfContainedFormula(int32_t tag)
         }
     }
     return false;
-}
-
-template <class R>
-R* RecordOf(XProperty& property)
-{
-    return dynamic_cast<R*>(&property);
 }
 
 }  // namespace

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "styles/IBoxLayoutService.h"
-#include "styles/IL6BoxLayout.h"
 #include "core/CDataCached.h"
 #include "core/CProject.h"
 #include "core/XProjectMode.h"
@@ -22,6 +20,8 @@
 #include "styles/CExpGroupStyle.h"
 #include "styles/CL6PosStyle.h"
 #include "styles/CProfileStyle.h"
+#include "styles/IBoxLayoutService.h"
+#include "styles/IL6BoxLayout.h"
 #include "styles/XPropT.h"
 
 namespace ywx {
@@ -34,27 +34,74 @@ bool CIdIndexedList::Insert(CDataUnknown* child)
         return false;
     }
     child->AddRef();
-    m_items.push_back(child);
+    m_items.PushBack(child);
     return true;
 }
 
 bool CIdIndexedList::Remove(CDataUnknown* child)
 {
-    if (!child || !ContainsId(child->GetId())) {
+    CDataUnknown* held = child ? FindById(child->GetId()) : nullptr;
+    if (!held) {
         return false;
     }
-    const int32_t id = child->GetId();
-    // Children usually leave from the back, so the search starts there.
-    auto it = std::find_if(m_items.rbegin(), m_items.rend(),
-                           [id](CDataUnknown* item) { return item->GetId() == id; });
-    if (it == m_items.rend()) {
-        return false;
-    }
-    CDataUnknown* held = *it;
-    m_items.erase(std::next(it).base());
-    m_byId.erase(id);
+    m_items.Erase(held);
+    m_byId.erase(held->GetId());
     held->Detach();
     held->Release();
+    return true;
+}
+
+bool CIdIndexedList::TransferTo(CIdIndexedList& other, CDataUnknown* child)
+{
+    if (!Contains(child) || other.ContainsId(child->GetId())) {
+        return false;
+    }
+    m_items.Erase(child);
+    m_byId.erase(child->GetId());
+    other.m_byId.emplace(child->GetId(), child);
+    other.m_items.PushBack(child);
+    return true;
+}
+
+bool CIdIndexedList::MoveBefore(CDataUnknown* child, CDataUnknown* place,
+                                XPtr<CDataUnknown>* oldNext)
+{
+    if (oldNext) {
+        oldNext->ResetObjectPtr();
+    }
+    if (!Contains(child) || child == place) {
+        return false;
+    }
+    CDataUnknown* next = m_items.Next(child);
+    if (m_items.Contains(place) ? next == place : next == nullptr) {
+        return false;
+    }
+    if (oldNext) {
+        *oldNext = XPtr<CDataUnknown>(next);
+    }
+    m_items.Erase(child);
+    m_items.InsertBefore(child, place);
+    return true;
+}
+
+bool CIdIndexedList::MoveAfter(CDataUnknown* child, CDataUnknown* place,
+                               XPtr<CDataUnknown>* oldPrev)
+{
+    if (oldPrev) {
+        oldPrev->ResetObjectPtr();
+    }
+    if (!Contains(child) || child == place) {
+        return false;
+    }
+    CDataUnknown* prev = m_items.Prev(child);
+    if (m_items.Contains(place) ? prev == place : prev == nullptr) {
+        return false;
+    }
+    if (oldPrev) {
+        *oldPrev = XPtr<CDataUnknown>(prev);
+    }
+    m_items.Erase(child);
+    m_items.InsertAfter(child, place);
     return true;
 }
 
@@ -71,8 +118,8 @@ bool CIdIndexedList::Contains(CDataUnknown* child) const
 
 void CIdIndexedList::ReleaseAll()
 {
-    std::vector<CDataUnknown*> items;
-    items.swap(m_items);
+    std::vector<CDataUnknown*> items = m_items.View();
+    m_items.Clear();
     m_byId.clear();
     for (auto it = items.rbegin(); it != items.rend(); ++it) {
         (*it)->Release();
@@ -321,10 +368,17 @@ bool MakeLevelDesignIterator(XObj* owner, const CObjectMap<CDataUnknown>& design
     return MapGetObjects(designs, owner, out);
 }
 
-bool MakeDrawingIterator(XObj* owner, const std::vector<CDataUnknown*>& drawings,
+bool MakeDrawingIterator(XObj* /*owner*/, const std::vector<CDataUnknown*>& drawings,
                          XPtr<XIterator>& out)
 {
-    out = XPtr<XIterator>(new CListIterator<CDataUnknown>(owner, &drawings));
+    // The iterator holds what it lists: the chart's lists are indexed and their ordered view
+    // is renewed after changes, so an iterator over the view could outlive its entries.
+    XPtr<CStdListIterator> list(new CStdListIterator);
+    for (CDataUnknown* drawing : drawings) {
+        list->Add(drawing);
+    }
+    list->Reset();
+    out = XPtr<XIterator>::Cast(list.Root());
     return true;
 }
 
@@ -473,7 +527,7 @@ void NotifyDesignList(XObj* designList, int32_t code, void* data)
         return;
     }
     XPtr<XIterator> items;
-    list->GetDesignItems(items);
+    list->GetItems(items);
     XPtr<XObj> next;
     while (items && items->Next(next)) {
         if (XPtr<XChDesignItem> item = XPtr<XChDesignItem>::Cast(next.Get())) {

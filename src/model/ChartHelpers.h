@@ -11,6 +11,7 @@
 #include "core/CDataUnknown.h"
 #include "core/XIterator.h"
 #include "core/XPtr.h"
+#include "model/CIndexedOrder.h"
 #include "model/ObjectMap.h"
 
 namespace ywx {
@@ -43,7 +44,8 @@ constexpr int32_t kLinkKindCoManaged = 2;
 constexpr int32_t kDrawingTypeComment = 7;
 
 // Children of one kind kept in their order, with an index of their ids so that a second child
-// with a taken id is refused without a walk. The list holds one reference on every child.
+// with a taken id is refused without a walk, and an index of their places so that moving or
+// taking out a child walks nothing. The list holds one reference on every child.
 class CIdIndexedList {
 public:
     CIdIndexedList() = default;
@@ -56,18 +58,28 @@ public:
     // When a child with the child's id is listed: takes it out, detaches it and drops the
     // list's reference. Answers whether one was.
     bool Remove(CDataUnknown* child);
+    // Hands a listed child, with the list's reference, to the end of the other list; false when
+    // it is not listed here or its id is taken there.
+    bool TransferTo(CIdIndexedList& other, CDataUnknown* child);
+    // Moves a listed child right before place (to the end when place is not listed); false,
+    // changing nothing, when it is not listed or already stands there. oldNext receives the
+    // child's former successor.
+    bool MoveBefore(CDataUnknown* child, CDataUnknown* place, XPtr<CDataUnknown>* oldNext);
+    // Moves a listed child right after place (to the front when place is not listed); false
+    // when it is not listed or already stands there. oldPrev receives its former predecessor.
+    bool MoveAfter(CDataUnknown* child, CDataUnknown* place, XPtr<CDataUnknown>* oldPrev);
     bool ContainsId(int32_t id) const { return m_byId.count(id) != 0; }
     CDataUnknown* FindById(int32_t id) const;
     bool Contains(CDataUnknown* child) const;
     void ReleaseAll();
 
-    std::vector<CDataUnknown*>& Items() { return m_items; }
-    const std::vector<CDataUnknown*>& Items() const { return m_items; }
-    bool empty() const { return m_items.empty(); }
-    size_t size() const { return m_items.size(); }
+    const std::vector<CDataUnknown*>& Items() const { return m_items.View(); }
+    CDataUnknown* Back() const { return m_items.Back(); }
+    bool empty() const { return m_items.Empty(); }
+    size_t size() const { return m_items.Size(); }
 
 private:
-    std::vector<CDataUnknown*> m_items;
+    CIndexedOrder<CDataUnknown> m_items;
     std::unordered_map<int32_t, CDataUnknown*> m_byId;
 };
 

@@ -245,30 +245,6 @@ void SortPeers(std::vector<CPosition*>& list)
                      [](CPosition* a, CPosition* b) { return PeerLess(a, b); });
 }
 
-namespace {
-
-// Finds the entry by looking from both ends at once: the cost is its distance from the nearer
-// end, as the deque's own insert and erase there. Undo and redo put children back at the ends
-// of long lists, which a search from the front alone made quadratic.
-PositionList::iterator FindFromEnds(PositionList& list, CPosition* entry)
-{
-    size_t front = 0;
-    size_t back = list.size();
-    while (front < back) {
-        if (list[front] == entry) {
-            return list.begin() + static_cast<std::ptrdiff_t>(front);
-        }
-        --back;
-        if (list[back] == entry) {
-            return list.begin() + static_cast<std::ptrdiff_t>(back);
-        }
-        ++front;
-    }
-    return list.end();
-}
-
-}  // namespace
-
 bool MoveChildBefore(PositionList& list, CPosition* child, CPosition* ref, CPosition** previous)
 {
     if (previous) {
@@ -277,7 +253,7 @@ bool MoveChildBefore(PositionList& list, CPosition* child, CPosition* ref, CPosi
     if (!child || child == ref) {
         return false;
     }
-    auto at = FindFromEnds(list, child);
+    auto at = list.find(child);
     if (at == list.end()) {
         return false;
     }
@@ -289,7 +265,7 @@ bool MoveChildBefore(PositionList& list, CPosition* child, CPosition* ref, CPosi
         *previous = at == list.begin() ? nullptr : *std::prev(at);
     }
     list.erase(at);
-    auto target = ref ? FindFromEnds(list, ref) : list.end();
+    auto target = ref ? list.find(ref) : list.end();
     list.insert(target, child);
     return true;
 }
@@ -302,7 +278,7 @@ bool MoveChildAfter(PositionList& list, CPosition* child, CPosition* ref, CPosit
     if (!child || child == ref) {
         return false;
     }
-    auto at = FindFromEnds(list, child);
+    auto at = list.find(child);
     if (at == list.end()) {
         return false;
     }
@@ -314,7 +290,7 @@ bool MoveChildAfter(PositionList& list, CPosition* child, CPosition* ref, CPosit
         *previous = before;
     }
     list.erase(at);
-    auto target = ref ? FindFromEnds(list, ref) : list.end();
+    auto target = ref ? list.find(ref) : list.end();
     if (target == list.end()) {
         list.push_front(child);
     } else {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/XPtr.h"
+#include "model/ChildSequence.h"
 
 namespace ywx {
 
@@ -80,8 +81,9 @@ constexpr int32_t GroupSizeOf(int32_t code)
 }
 
 // The ordered child list of a position. Entries are counted references that the owning
-// position holds (the co-box's entry excepted).
-using PositionList = std::deque<CPosition*>;
+// position holds (the co-box's entry excepted); found, indexed, inserted and erased in
+// O(log n).
+using PositionList = CChildSequence<CPosition*>;
 
 // The children of a parent in peer groups: the main list (the parent's assistant group and
 // co-box first when they count, then ungrouped children and one representative per combined

@@ -8,6 +8,7 @@
 namespace ywx {
 
 class XChart;
+class XChClamping;
 
 // One reporting structure of a scenario; its downs are the top records.
 class XChHierarchy : public XChBackBone {
@@ -20,6 +21,8 @@ public:
     virtual bool FindRecord(int32_t id, XPtr<XChRecord>& out) = 0;
     virtual bool GetRecordPositions(int32_t recordId, XPtr<XIterator>& out) = 0;
     virtual bool HasNoRecords() = 0;
+    // The hierarchy's restriction set; false with an empty out pointer when it has none.
+    virtual bool GetRestrictionSet(XPtr<XChClamping>& out);
 
     // Makes an auxiliary line with the id (-1: the next free one) in every chart of the
     // hierarchy, inside one undoable doing; answers the id, -1 when none was made.

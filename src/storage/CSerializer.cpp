@@ -14,6 +14,7 @@
 #include "storage/FormatIds.h"
 #include "storage/ProjectEntries.h"
 #include "storage/ReadFilter.h"
+#include "storage/xml/CSerializerModule.h"
 #include "styles/CFieldDefStyle.h"
 #include "styles/EXProperty.h"
 #include "styles/XPropT.h"
@@ -280,6 +281,7 @@ void StartStorage()
     std::call_once(once, [] {
         static CSerializer registry;
         registry.AddModule(&CreateBuiltInModule);
+        registry.AddModule(&QVML::CreateXmlModule);
         SetSerializerRegistry(&registry);
         SetAccessFilterMaker(&sm::CAccessFilter::Create);
     });

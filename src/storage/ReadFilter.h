@@ -23,6 +23,8 @@ public:
     int Read(void* buffer, int size) override;
 
     bool IsExhausted() const { return m_exhausted; }
+    // The byte source behind the filter.
+    XReadBytes* Source() const { return m_source; }
 
 private:
     int ReadSource(void* buffer, int size);

@@ -72,9 +72,9 @@ public:
     // The images that the project's backgrounds, drawings and picture fields use.
     XPtr<CQvImgFilter> CollectUsage(int32_t mode, int32_t fieldId);
 
-    // The format codes an embedded picture can take: those its byte holds. 0 stays: pictures
-    // embedded from linked files carry no format of their own.
-    static constexpr int32_t kFirstFormatCode = 0;
+    // The format codes an embedded picture can take: those its byte holds, 0 excepted (the
+    // picture manager makes no image for an embedded picture without a format).
+    static constexpr int32_t kFirstFormatCode = 1;
     static constexpr int32_t kLastFormatCode = 255;
     // Used by SetName; false when the picture already has a kind or the format code is outside
     // kFirstFormatCode..kLastFormatCode.

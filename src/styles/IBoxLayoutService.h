@@ -8,7 +8,8 @@
 namespace ywx {
 class CDataCached;
 class CDataFactory;
-}
+class CL6PosStyle;
+}  // namespace ywx
 
 namespace ywxl6 {
 
@@ -18,16 +19,20 @@ namespace ywxl6 {
 class IBoxLayoutService {
 public:
     virtual void ApplyLayout(ILSBoxLayout* instance, ILSBoxLayout* layout, int32_t flag) = 0;
-    // Inserts into the layout (insert) or removes from it the items that show a field
-    // definition, profile or criteria object; answers whether the layout changed, and in
-    // index the position of the items concerned (-1 for none).
-    virtual bool FindLayoutItemPosition(ILSBoxLayout* /*layout*/, ywx::XObj* /*object*/,
-                                        bool /*insert*/, int32_t* index, int32_t* /*second*/)
+    // Applies an added field (add) or a deleted field definition, profile or criteria object
+    // to the layouts that the position style names (field bits 1 and 2): each changed layout
+    // is replaced in the style by a changed copy. Answers the bits of the replaced layouts;
+    // firstKey and secondKey receive the cell keys where an added field went (-1 for none).
+    virtual int32_t FindLayoutItemPosition(ywx::CL6PosStyle* /*posStyle*/, ywx::XObj* /*object*/,
+                                           bool /*add*/, int32_t* firstKey, int32_t* secondKey)
     {
-        if (index) {
-            *index = -1;
+        if (firstKey) {
+            *firstKey = -1;
         }
-        return false;
+        if (secondKey) {
+            *secondKey = -1;
+        }
+        return 0;
     }
     // The box content layout made from a legacy layout record (type -19); false when none.
     virtual bool ConvertLegacyLayout(ywx::CDataCached* /*legacy*/, ywx::XPtr<ILSBoxLayout>* /*out*/)
@@ -51,8 +56,8 @@ public:
         }
         return false;
     }
-    // The id of the field that the layout item at the index shows; -1 for none.
-    virtual int32_t GetFieldIdAt(ILSBoxLayout* /*layout*/, int32_t /*index*/) { return -1; }
+    // The id of the nearest field shown above the cell of the key in its column; -1 for none.
+    virtual int32_t GetFieldIdAt(ILSBoxLayout* /*layout*/, int32_t /*cellKey*/) { return -1; }
     // How many items of the layout show the field definition, profile or criteria object.
     virtual int32_t CountItemsShowing(ILSBoxLayout* /*layout*/, ywx::XObj* /*object*/) { return 0; }
 

@@ -49,12 +49,6 @@ enum EReportOwner : int {
     kOwnerRepGroupItem = -58,
 };
 
-template <class R>
-R* RecordOf(XProperty* property)
-{
-    return dynamic_cast<R*>(property);
-}
-
 bool SetBoxDefaults(XProperty* property)
 {
     auto* box = RecordOf<CBoxStyle>(property);

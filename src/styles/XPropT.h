@@ -139,4 +139,17 @@ public:
     ~XPropAuto() override { assert(this->RefCount() == 1); }
 };
 
+// The record a property holds when it is a property of that record's type; null otherwise.
+template <class T>
+T* RecordOf(XProperty& property)
+{
+    auto* typed = dynamic_cast<XPropT<T>*>(&property);
+    return typed ? &typed->GetRecord() : nullptr;
+}
+template <class T>
+T* RecordOf(XProperty* property)
+{
+    return property ? RecordOf<T>(*property) : nullptr;
+}
+
 }  // namespace ywx

@@ -115,8 +115,7 @@ constexpr CResString kStrings[] = {
                               "Criteria content value is missing. Please add criteria content "
                               "value in quotes.")},
     {13062, QT_TRANSLATE_NOOP("StringTable", "Criteria comparison value is missing.")},
-    {13063, QT_TRANSLATE_NOOP("StringTable",
-                              "Criteria field name value is missing or incorrect.")},
+    {13063, QT_TRANSLATE_NOOP("StringTable", "Criteria field name value is missing or incorrect.")},
     // Picture status texts and the picture download status line.
     {8003, QT_TRANSLATE_NOOP("StringTable", "Okay")},
     {8004, QT_TRANSLATE_NOOP("StringTable", "Generic Error")},
@@ -143,6 +142,11 @@ constexpr CResString kStrings[] = {
     // Messages of number entry.
     {12057, QT_TRANSLATE_NOOP("StringTable", "This is not a valid measurement.")},
     {12058, QT_TRANSLATE_NOOP("StringTable", "The number must be between %d and %d.")},
+    // Names of the user's chart folders.
+    {12216, QT_TRANSLATE_NOOP("StringTable", "My Charts")},
+    {12217, QT_TRANSLATE_NOOP("StringTable", "Templates")},
+    {12466, QT_TRANSLATE_NOOP("StringTable", "Symbols")},
+    {61259, QT_TRANSLATE_NOOP("StringTable", "Reports")},
     // Display names of the named colours, in the order of the colour table.
     {12345, QT_TRANSLATE_NOOP("StringTable", "black")},
     {12346, QT_TRANSLATE_NOOP("StringTable", "brown")},

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/DataFixture.h"
+#include "core/WatcherRegistry.h"
 
 using namespace ywx;
 using namespace qvtest;
@@ -113,6 +114,12 @@ TEST_F(DataFactoryTest, CreationOfAFieldDefinitionNotifiesTheWatchPathsInOrder)
               (EventLog{"project collect+ -18:0", "project created -18:0", "-15:1 created -18:0",
                         "-15:2 created -18:0", "-17:1 created -18:0"}));
 
+    // Field definitions hear of a deletion only when they registered for it (as formula fields
+    // do); they are told at the place of their path.
+    CDataUnknown* other = Create(kTypeFieldDef, 1);
+    ASSERT_NE(other, nullptr);
+    const std::unique_ptr<CWatchRegistration> watch =
+        AddWatcher(*m_project, CDataFactory::kWatchDeletion, kTypeFieldDef, kTypeFieldDef, field);
     m_log.clear();
     m_project->DeleteObject(field);
     EXPECT_EQ(m_log, (EventLog{"project deleted -18:0", "-18:0 deleted -18:0",

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QByteArray>
+#include <QImage>
 #include <QString>
 #include <functional>
 #include <map>
@@ -18,6 +20,7 @@
 #include "styles/CPictureUrl.h"
 #include "styles/CTextStyle.h"
 #include "styles/FormatRecordFixture.h"
+#include "util/pictures/PictureFormats.h"
 
 using namespace ywx;
 using namespace qvtest;
@@ -207,7 +210,17 @@ TEST_F(ProjectMaintenanceTest, LongFaceReplacementIsCutTo31Characters)
 TEST_F(ProjectMaintenanceTest, LinkedPicturesAreEmbeddedOnceAndFailuresStayLinked)
 {
     CFakeFileReader reader;
-    reader.m_files[QStringLiteral("/pics/ann.png")] = QByteArray("picture bytes");
+    // A real picture: an embedded picture's format makes the picture manager read its bytes.
+    QByteArray png;
+    {
+        QImage image(2, 2, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(image.save(&buffer, "PNG"));
+    }
+    reader.m_files[QStringLiteral("/pics/ann.png")] = png;
+    reader.m_files[QStringLiteral("/pics/notes.txt")] = QByteArray("no picture format");
     XPictureFileReader* old = SetPictureFileReader(&reader);
     XPtr<CPictureUrl> linked;
     XPtr<CPictureUrl> missing;
@@ -219,13 +232,16 @@ TEST_F(ProjectMaintenanceTest, LinkedPicturesAreEmbeddedOnceAndFailuresStayLinke
                                           CPictureUrl::kKindPath));
     ASSERT_TRUE(Pictures().CreateFromPath(&url, QStringLiteral("https://example.invalid/a.png"),
                                           CPictureUrl::kKindUrl));
+    XPtr<CPictureUrl> unknown;
+    ASSERT_TRUE(Pictures().CreateFromPath(&unknown, QStringLiteral("/pics/notes.txt"),
+                                          CPictureUrl::kKindPath));
     const QByteArray bytes("held bytes");
     ASSERT_TRUE(Pictures().CreateEmbedded(&held, 2, static_cast<int32_t>(bytes.size()),
                                           bytes.constData(), QStringLiteral("b.png")));
     auto data = [](const XPtr<CPictureUrl>& p) {
         return XPtr<CDataUnknown>(static_cast<CDataCached*>(p.Get()));
     };
-    m_holder->m_records = {data(linked), data(missing), data(url), data(held)};
+    m_holder->m_records = {data(linked), data(missing), data(url), data(held), data(unknown)};
     m_other->m_records = {data(linked)};
 
     m_project->EmbedAllPictures();
@@ -234,12 +250,16 @@ TEST_F(ProjectMaintenanceTest, LinkedPicturesAreEmbeddedOnceAndFailuresStayLinke
     ASSERT_NE(embedded, nullptr);
     EXPECT_NE(embedded, linked.Get());
     EXPECT_EQ(embedded->GetKind(), CPictureUrl::kKindEmbedded);
+    // The extension names the format, which the picture manager needs to show the picture.
+    EXPECT_EQ(embedded->formatCode, kPicturePng);
     EXPECT_EQ(m_other->m_records[0].Get(), m_holder->m_records[0].Get());
+    // A file whose extension names no picture format stays linked.
+    EXPECT_EQ(m_holder->m_records[4].Get(), data(unknown).Get());
     EXPECT_EQ(m_holder->m_records[1].Get(), data(missing).Get());
     EXPECT_EQ(m_holder->m_records[2].Get(), data(url).Get());
     EXPECT_EQ(m_holder->m_records[3].Get(), data(held).Get());
     // Each file is read once, and the address on the network is never read.
-    EXPECT_EQ(reader.m_asked.size(), 2u);
+    EXPECT_EQ(reader.m_asked.size(), 3u);
 }
 
 TEST_F(ProjectMaintenanceTest, TheLocalReaderTakesOnlyRegularPictureFiles)

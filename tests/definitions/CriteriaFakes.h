@@ -16,15 +16,16 @@
 #include "styles/CPosLayout.h"
 #include "styles/FieldTypeWord.h"
 #include "styles/IL6BoxLayout.h"
+#include "../styles/FakeBoxLayout.h"
 
 namespace qvtest {
 
 using namespace ywx;
 
 // A box content layout that shows a fixed list of fields.
-class CListLayout final : public CObj, public ywxl6::ILSBoxLayout {
+class CListLayout final : public CObj, public qvtest::CFakeLayoutOps {
 public:
-    bool IsEqual(ywxl6::ILSBoxLayout* other) override { return other == this; }
+    bool IsEqual(ywxl6::ILSInfo* other) override { return other == this; }
     bool GetFieldDefinitions(XPtr<XIterator>* out) override
     {
         ++m_reads;

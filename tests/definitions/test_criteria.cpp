@@ -6,9 +6,14 @@
 #include "definitions/CriteriaFakes.h"
 #include "definitions/CriteriaMatching.h"
 #include "definitions/FieldDefFixture.h"
+#include "definitions/XChClamping.h"
+#include "entities/XChScenario.h"
 #include "expressions/CParser.h"
 #include "styles/CExpGroupStyle.h"
 #include "styles/CFormula6.h"
+#include "styles/CL6BoxLayoutStyle.h"
+#include "styles/CL6ItemStyle.h"
+#include "styles/ILSItem.h"
 
 namespace qvtest {
 namespace {
@@ -260,6 +265,171 @@ TEST_F(CriteriaTest, AGroupOverAnUncomputedFormulaFieldCannotBeShown)
         EXPECT_FALSE(group->DependsOnUnusableField());
         group->SetProperty(kGroupPropFlags, &shown, 0);
         EXPECT_NE(group->GetFlags() & kGroupShown, 0u);
+    }
+}
+
+// ---- Charts that use a criteria ----
+
+// A layout item's sub-item that names an object through its second item object.
+class CNamingSubItem final : public CFakeEntity<CFakeLayoutOps> {
+public:
+    CNamingSubItem(CDataUnknown* owner, XObj* named)
+        : CFakeEntity(owner, -1, kTypeClampingItem), m_named(named)
+    {
+    }
+    bool GetStyle(XProperty& property, uint8_t) override
+    {
+        auto* typed = dynamic_cast<XPropT<CL6ItemStyle>*>(&property);
+        if (!typed) {
+            return false;
+        }
+        typed->GetRecord().itemObject2 = XPtr<XObj>(m_named);
+        typed->SetMask(CL6ItemStyle::kMaskItemObject2);
+        return true;
+    }
+
+private:
+    XObj* m_named;
+};
+
+// A layout item with one sub-item.
+class COneItem final : public CFakeEntity<CFakeLayoutOps> {
+public:
+    COneItem(CDataUnknown* owner, XObj* named)
+        : CFakeEntity(owner, -1, kTypeClampingItem), m_sub(new CNamingSubItem(owner, named))
+    {
+    }
+    ywxl6::ILSItem* AsLayoutItem() override { return this; }
+    int32_t GetSubItemCount() override { return 1; }
+    bool GetSubItem(int32_t index, XPtr<XObj>* out) override
+    {
+        *out = index == 0 ? XPtr<XObj>(static_cast<ywxl6::ILSItem*>(m_sub.Get())) : XPtr<XObj>();
+        return index == 0;
+    }
+
+private:
+    XPtr<CNamingSubItem> m_sub;
+};
+
+// A box content layout of one cell, whose item names the object given (or nothing).
+class COneCellLayout final : public CFakeEntity<CFakeLayoutOps> {
+public:
+    COneCellLayout(CDataUnknown* owner, XObj* named)
+        : CFakeEntity(owner, -1, kTypeClampingItem), m_item(new COneItem(owner, named))
+    {
+    }
+    bool IsEqual(ywxl6::ILSInfo* other) override { return other == this; }
+    bool GetStyle(XProperty& property, uint8_t) override
+    {
+        auto* typed = dynamic_cast<XPropT<CL6BoxLayoutStyle>*>(&property);
+        if (!typed) {
+            return false;
+        }
+        typed->GetRecord().rowCount = 1;
+        typed->GetRecord().columnCount = 1;
+        typed->SetMask(CL6BoxLayoutStyle::kMaskRowCount | CL6BoxLayoutStyle::kMaskColumnCount);
+        return true;
+    }
+    bool GetItemAt(int32_t column, int32_t row, XPtr<XObj>* out) override
+    {
+        const bool there = column == 0 && row == 0;
+        *out = there ? XPtr<XObj>(static_cast<ywxl6::ILSItem*>(m_item.Get())) : XPtr<XObj>();
+        return there;
+    }
+
+private:
+    XPtr<COneItem> m_item;
+};
+
+// A restriction item that is off.
+class COffItem final : public CFakeEntity<XChClampingItem> {
+public:
+    using CFakeEntity::CFakeEntity;
+    bool GetValue(XVariant& out) override
+    {
+        out = XVariant::InitInt(0);
+        return true;
+    }
+};
+
+// A restriction set that holds one item.
+class COneItemSet final : public CFakeEntity<XChClamping> {
+public:
+    COneItemSet(CDataUnknown* owner, int32_t itemId)
+        : CFakeEntity(owner, -1, kTypeClamping),
+          m_item(new COffItem(owner, itemId, kTypeClampingItem))
+    {
+    }
+    bool FindObject(int32_t typeCode, int32_t id, XPtr<CDataUnknown>& out) override
+    {
+        out = typeCode == kTypeClampingItem && id == m_item->GetId()
+                  ? XPtr<CDataUnknown>(m_item.Get())
+                  : XPtr<CDataUnknown>();
+        return !out.IsNull();
+    }
+
+private:
+    XPtr<COffItem> m_item;
+};
+
+// A chart of one box of kind 2 with a layout, and a restriction set.
+class CSetChart final : public CFakeEntity<XChart> {
+public:
+    CSetChart(CDataUnknown* owner, int32_t id, XChClamping* set, ywxl6::ILSBoxLayout* layout)
+        : CFakeEntity(owner, id, kTypeChart), m_set(set), m_box(new CTreeBox(2, "box"))
+    {
+        m_box->m_layout = XPtr<ywxl6::ILSBoxLayout>(layout);
+    }
+    int32_t GetClamping(XPtr<XChClamping>& out) override
+    {
+        out = m_set;
+        return m_set ? 1 : 0;
+    }
+    void WalkPositions(PositionVisitor visitor, void* context, bool, bool) override
+    {
+        visitor(m_box.Get(), context);
+    }
+
+private:
+    XPtr<XChClamping> m_set;
+    XPtr<CTreeBox> m_box;
+};
+
+class CChartsScenario final : public CFakeEntity<XChScenario> {
+public:
+    using CFakeEntity::CFakeEntity;
+    void GetCharts(XPtr<XIterator>& out) override
+    {
+        XPtr<CStdListIterator> list(new CStdListIterator);
+        for (const XPtr<CSetChart>& chart : m_charts) {
+            list->Add(static_cast<XChart*>(chart.Get()));
+        }
+        out = XPtr<XIterator>(list.Get());
+    }
+    std::vector<XPtr<CSetChart>> m_charts;
+};
+
+TEST_F(CriteriaTest, AChartWhoseItemIsOffIsToldOnlyWhenADesignUsesTheCriteria)
+{
+    CCriteria* criteria = MakeCriteria(QStringLiteral("[Name] = \"Ann\""));
+    ASSERT_NE(criteria, nullptr);
+    for (const bool designsRefer : {false, true}) {
+        XPtr<CChartsScenario> scenario(new CChartsScenario(m_project.Get(), 1, kTypeScenario));
+        ASSERT_NE(m_project->CreateObject(m_project.Get(), kTypeScenario, 1, scenario.Get()),
+                  nullptr);
+        XPtr<COneItemSet> set(new COneItemSet(m_project.Get(), criteria->GetId()));
+        XPtr<COneCellLayout> layout(new COneCellLayout(
+            m_project.Get(), designsRefer ? static_cast<XChCriteria*>(criteria) : nullptr));
+        scenario->m_charts.emplace_back(new CSetChart(m_project.Get(), 7, set.Get(), layout.Get()));
+        CSetChart* chart = scenario->m_charts.back().Get();
+
+        // Inside an edit, as the criteria's own changes run it.
+        m_project->BeginDoing(0, 0, true);
+        criteria->SetProperty(kCriteriaPropRefresh, nullptr, 0);
+        const uint32_t told = FlagsOf(chart) & (kCriteriaChartChanged | kCriteriaChartRedraw);
+        m_project->EndDoing(kResultOk, false);
+        EXPECT_EQ(told, designsRefer ? kCriteriaChartChanged | kCriteriaChartRedraw : 0u);
+        m_project->DeleteObject(scenario.Get());
     }
 }
 

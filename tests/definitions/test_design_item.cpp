@@ -431,6 +431,43 @@ TEST_F(DesignItemTest, ProjectStyleWritesOldWordsAndReportsToTheProject)
     EXPECT_EQ(held.showSymbols, symbols);
 }
 
+TEST_F(DesignItemTest, ProjectSettingsReportToTheProjectAlone)
+{
+    constexpr int32_t kWordId = 516;
+    constexpr uint32_t kHiddenFieldsNotice = 0x10000;
+    constexpr uint32_t kHiddenBoxesNotice = 0x20000;
+    constexpr uint32_t kDisplayNotice = 0x40000;
+    constexpr uint32_t kSettingNotice = 0x800;
+    struct SCase {
+        uint32_t word;
+        uint32_t reported;
+        uint32_t notReported;
+    };
+    const SCase cases[] = {
+        // Hidden fields and hidden boxes turning together are reported as hidden fields.
+        {CProjectStyle::kMaskShowHiddenFields | CProjectStyle::kMaskShowHiddenBoxes,
+         kHiddenFieldsNotice, kHiddenBoxesNotice | kDisplayNotice | kSettingNotice},
+        {CProjectStyle::kMaskSetting10000, kSettingNotice,
+         kHiddenFieldsNotice | kHiddenBoxesNotice | kDisplayNotice},
+        {CProjectStyle::kMaskShowHiddenBoxes, kHiddenBoxesNotice,
+         kHiddenFieldsNotice | kSettingNotice},
+    };
+    CDesignItem* item = Item(kPropProjectStyle);
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.word);
+        const int32_t none = 0;
+        item->SetProperty(kWordId, &none, 0);
+        m_project->GetUpdateInfo().Reset();
+        const auto word = static_cast<int32_t>(c.word);
+        item->SetProperty(kWordId, &word, 0);
+        const uint32_t flags = m_project->GetUpdateInfo().GetTypeWord(kTypeProject);
+        EXPECT_EQ(flags & c.reported, c.reported);
+        EXPECT_EQ(flags & c.notReported, 0u);
+        // The setting is the project's: the design that holds the item hears nothing.
+        EXPECT_EQ(Reported(m_design), 0u);
+    }
+}
+
 TEST_F(DesignItemTest, PlainFieldsFollowTheirOwnRules)
 {
     CDesignItem* label = Item(kPropLineLabelStyle);

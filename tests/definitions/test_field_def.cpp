@@ -466,13 +466,13 @@ TEST_F(FormulaFieldTest, AFormulaFieldWritesItsExpressionAndArguments)
     ASSERT_NE(field->FormulaRecord(), nullptr);
     CBytesLog log(0x700F2);
     field->AcceptAction(log);
-    // Between the kind and the low options, expression first.
+    // Between the kind and the low options: the option bytes and switches, then the expression
+    // and the arguments.
     const auto kind = std::find(log.m_ids.begin(), log.m_ids.end(), kFieldPropKind);
     ASSERT_NE(kind, log.m_ids.end());
-    ASSERT_GE(log.m_ids.end() - kind, 4);
-    EXPECT_EQ(kind[1], kFormulaPropExpression);
-    EXPECT_EQ(kind[2], kFormulaPropArguments);
-    EXPECT_EQ(kind[3], kFieldPropOptionsLow);
+    ASSERT_GE(log.m_ids.end() - kind, 8);
+    EXPECT_EQ(kind[6], kFormulaPropExpression);
+    EXPECT_EQ(kind[7], kFormulaPropArguments);
     // No expression: the flag byte alone.
     EXPECT_EQ(log.m_bytes[kFormulaPropExpression].size(), 1);
     EXPECT_EQ(log.m_bytes[kFormulaPropArguments], PackFormulaArguments(*field->FormulaRecord()));
@@ -481,6 +481,8 @@ TEST_F(FormulaFieldTest, AFormulaFieldWritesItsExpressionAndArguments)
     CBytesLog old(0x500F2);
     field->AcceptAction(old);
     EXPECT_TRUE(old.m_bytes.empty());
+    EXPECT_NE(std::find(old.m_ids.begin(), old.m_ids.end(), kFormulaPropOldFunction),
+              old.m_ids.end());
     CBytesLog data(0x700F2);
     MakeField()->AcceptAction(data);
     EXPECT_TRUE(data.m_bytes.empty());

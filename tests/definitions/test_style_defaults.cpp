@@ -39,6 +39,7 @@
 #include "styles/EXProperty.h"
 #include "styles/XPropT.h"
 #include "styles/XProperty.h"
+#include "styles/FakeBoxLayout.h"
 
 using namespace ywx;
 
@@ -61,9 +62,9 @@ private:
 
 class CFakeLegacyLayout final : public CObj, public ywxls::ILSBoxLayout {};
 
-class CFakeLayout final : public CObj, public ywxl6::ILSBoxLayout {
+class CFakeLayout final : public CObj, public qvtest::CFakeLayoutOps {
 public:
-    bool IsEqual(ywxl6::ILSBoxLayout* other) override { return other == this; }
+    bool IsEqual(ywxl6::ILSInfo* other) override { return other == this; }
 };
 
 // The project as the defaults see it. Its table entries write recognisable values, and also

@@ -139,12 +139,13 @@ public:
     std::vector<int> m_styles;
 };
 
-class CFakeDesignItem final : public CObj, public XChDesignItem {
+// A design list that is its own only item: it records the kinds asked for.
+class CFakeDesignItem final : public CObj, public XChDesignList, public XChDesignItem {
 public:
-    bool GetItemStyleObject(int32_t kind, XPtr<XObj>& out) override
+    bool FindItem(int32_t kind, XPtr<XChDesignItem>& out) override
     {
         m_kinds.push_back(kind);
-        out = XPtr<XObj>(static_cast<XChDesignItem*>(this));
+        out = XPtr<XChDesignItem>(static_cast<XChDesignItem*>(this));
         return true;
     }
     void Notify(int32_t code, void*) override { m_codes.push_back(code); }
@@ -155,10 +156,10 @@ public:
 class CFakeDesign final : public CChartChildFake<XChBoxDesign> {
 public:
     using CChartChildFake::CChartChildFake;
-    bool GetDesignItem(int32_t fieldId, XPtr<XChDesignItem>& out) override
+    bool FindDesignList(int32_t fieldId, XPtr<XChDesignList>& out) override
     {
         m_itemIds.push_back(fieldId);
-        out = XPtr<XChDesignItem>(m_item.Get());
+        out = XPtr<XChDesignList>(m_item.Get());
         return true;
     }
     XPtr<CFakeDesignItem> m_item{new CFakeDesignItem};

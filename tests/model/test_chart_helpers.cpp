@@ -6,6 +6,7 @@
 #include "core/CDataCached.h"
 #include "model/ChartHelpers.h"
 #include "model/ExternActions.h"
+#include "styles/FakeBoxLayout.h"
 
 namespace qvtest {
 namespace {
@@ -143,9 +144,9 @@ TEST(ExternActionTest, StateBitsAreSetThroughTheStorageInterface)
     EXPECT_FALSE(IsAttaching(position.Get()));
 }
 
-class CFakeLayout final : public CObj, public ywxl6::ILSBoxLayout {
+class CFakeLayout final : public CObj, public qvtest::CFakeLayoutOps {
 public:
-    bool IsEqual(ywxl6::ILSBoxLayout* other) override { return other == this; }
+    bool IsEqual(ywxl6::ILSInfo* other) override { return other == this; }
 };
 
 class CFakeLayoutService final : public ywxl6::IBoxLayoutService {

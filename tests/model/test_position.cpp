@@ -667,7 +667,7 @@ namespace qvtest {
 namespace {
 
 // The default design of a chart with one item: a red dashed line.
-class CLineSource final : public CFakeEntity<XNoInterface> {
+class CLineSource final : public CFakeEntity<XChDesignItem> {
 public:
     using CFakeEntity::CFakeEntity;
     bool GetStyle(XProperty& property, uint8_t) override
@@ -688,24 +688,17 @@ public:
     static constexpr COLORREF kRed = 0x000000FF;
 };
 
-class CDefaultDesign final : public CObj,
-                             public XChBoxDesign,
-                             public XChDesignList,
-                             public XChDesignItem {
+class CDefaultDesign final : public CObj, public XChBoxDesign, public XChDesignList {
 public:
-    bool GetDesignList(int32_t id, XPtr<XChDesignList>& out) override
+    bool FindDesignList(int32_t id, XPtr<XChDesignList>& out) override
     {
         out = id == -1 ? XPtr<XChDesignList>(this) : XPtr<XChDesignList>();
         return !out.IsNull();
     }
-    bool FindDesignItem(int32_t id, XPtr<XChDesignItem>& out) override
+    bool FindItem(int32_t kind, XPtr<XChDesignItem>& out) override
     {
-        out = id == kPropLineStyle ? XPtr<XChDesignItem>(this) : XPtr<XChDesignItem>();
-        return !out.IsNull();
-    }
-    bool GetItemStyleObject(int32_t kind, XPtr<XObj>& out) override
-    {
-        out = kind == kPropLineStyle ? m_source : XPtr<XObj>();
+        out = kind == kPropLineStyle ? XPtr<XChDesignItem>::Cast(m_source.Get())
+                                     : XPtr<XChDesignItem>();
         return !out.IsNull();
     }
     XPtr<XObj> m_source;
@@ -742,20 +735,16 @@ class CSpacingDesign final : public CFakeEntity<XChBoxDesign>,
                              public XChDesignItem {
 public:
     explicit CSpacingDesign(CDataUnknown* owner) : CFakeEntity(owner, -41, kTypeDesignMap) {}
-    bool GetDesignList(int32_t id, XPtr<XChDesignList>& out) override
+    int32_t GetId() override { return CDataUnknown::GetId(); }
+    int64_t GetStorageKey() override { return CFakeEntity::GetStorageKey(); }
+    bool FindDesignList(int32_t id, XPtr<XChDesignList>& out) override
     {
         out = id == -1 ? XPtr<XChDesignList>(this) : XPtr<XChDesignList>();
         return !out.IsNull();
     }
-    bool FindDesignItem(int32_t id, XPtr<XChDesignItem>& out) override
+    bool FindItem(int32_t kind, XPtr<XChDesignItem>& out) override
     {
-        out = id == kPropBranchSpacing ? XPtr<XChDesignItem>(this) : XPtr<XChDesignItem>();
-        return !out.IsNull();
-    }
-    bool GetItemStyleObject(int32_t kind, XPtr<XObj>& out) override
-    {
-        out = kind == kPropBranchSpacing ? XPtr<XObj>(static_cast<CDataUnknown*>(this))
-                                         : XPtr<XObj>();
+        out = kind == kPropBranchSpacing ? XPtr<XChDesignItem>(this) : XPtr<XChDesignItem>();
         return !out.IsNull();
     }
     bool GetStyle(XProperty& property, uint8_t) override

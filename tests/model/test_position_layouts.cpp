@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "PositionFixture.h"
-#include "styles/IBoxLayoutService.h"
-#include "styles/IL6BoxLayout.h"
 #include "core/CDataCacher.h"
 #include "model/CPropCopier.h"
 #include "styles/CL5PosStyle.h"
@@ -11,34 +9,37 @@
 #include "styles/CShadowStyle.h"
 #include "styles/CTextStyle.h"
 #include "styles/EXProperty.h"
+#include "styles/FakeBoxLayout.h"
+#include "styles/IBoxLayoutService.h"
+#include "styles/IL6BoxLayout.h"
 #include "styles/XPropT.h"
 
 namespace qvtest {
 namespace {
 
 // A layout whose whole content is one number.
-class CNumberLayout final : public CObj, public ywxl6::ILSBoxLayout {
+class CNumberLayout final : public CObj, public qvtest::CFakeLayoutOps {
 public:
     explicit CNumberLayout(int content) : m_content(content) {}
-    bool IsEqual(ywxl6::ILSBoxLayout* other) override
+    bool IsEqual(ywxl6::ILSInfo* other) override
     {
         auto* layout = dynamic_cast<CNumberLayout*>(other);
         return layout && layout->m_content == m_content;
     }
-    bool CopyLayout(XPtr<ywxl6::ILSBoxLayout>* out) override
+    bool Clone(XPtr<ywxl6::ILSBoxLayout>* out) override
     {
         *out = XPtr<ywxl6::ILSBoxLayout>(new CNumberLayout(m_content));
         return true;
     }
-    bool MakeInstance(XPtr<ywxl6::ILSBoxLayout>* out) override { return CopyLayout(out); }
-    void Normalize() override { m_normal = true; }
+    bool CreateDerivedLayout(XPtr<ywxl6::ILSBoxLayout>* out, bool) override { return Clone(out); }
+    void RemoveEmptyRowsAndColumns() override { m_normal = true; }
     int m_content;
     bool m_normal = false;
 };
 
 // A cached layout record: the project's default (type -19) or an interned box content layout
 // (type 4010); both show their layout as their own.
-class CLayoutRecord final : public CDataCached, public ywxl6::ILSBoxLayout {
+class CLayoutRecord final : public CDataCached, public qvtest::CFakeLayoutOps {
 public:
     CLayoutRecord(CDataUnknown* owner, int32_t id, int32_t typeCode)
         : CDataCached(owner, id), m_typeCode(typeCode)
@@ -63,17 +64,11 @@ public:
             m_layout = style->boxLayout ? style->boxLayout : style->ownBoxLayout;
         }
     }
-    bool IsEqual(ywxl6::ILSBoxLayout* other) override
+    bool IsEqual(ywxl6::ILSInfo* other) override { return m_layout && m_layout->IsEqual(other); }
+    bool Clone(XPtr<ywxl6::ILSBoxLayout>* out) override { return m_layout && m_layout->Clone(out); }
+    bool CreateDerivedLayout(XPtr<ywxl6::ILSBoxLayout>* out, bool wrapBody) override
     {
-        return m_layout && m_layout->IsEqual(other);
-    }
-    bool CopyLayout(XPtr<ywxl6::ILSBoxLayout>* out) override
-    {
-        return m_layout && m_layout->CopyLayout(out);
-    }
-    bool MakeInstance(XPtr<ywxl6::ILSBoxLayout>* out) override
-    {
-        return m_layout && m_layout->MakeInstance(out);
+        return m_layout && m_layout->CreateDerivedLayout(out, wrapBody);
     }
 
     XPtr<ywxl6::ILSBoxLayout> m_layout;
@@ -145,17 +140,26 @@ public:
         m_flag = flag;
         ++m_calls;
     }
-    // Removing an object takes 10 off the layout's number, putting it back adds 10.
-    bool FindLayoutItemPosition(ywxl6::ILSBoxLayout* layout, XObj*, bool insert, int32_t* index,
-                                int32_t*) override
+    // Removing an object takes 10 off the number of a copy of the style's layout, putting it
+    // back adds 10.
+    int32_t FindLayoutItemPosition(CL6PosStyle* style, XObj*, bool insert, int32_t* firstKey,
+                                   int32_t* secondKey) override
     {
-        auto* number = dynamic_cast<CNumberLayout*>(layout);
-        *index = 0;
+        *firstKey = 0;
+        *secondKey = 0;
+        const bool first = (style->mask & CL6PosStyle::kMaskBoxLayout) != 0;
+        XPtr<ywxl6::ILSBoxLayout>& layout = first ? style->boxLayout : style->ownBoxLayout;
+        XPtr<ywxl6::ILSBoxLayout> copy;
+        if (!layout || !layout->Clone(&copy)) {
+            return 0;
+        }
+        auto* number = dynamic_cast<CNumberLayout*>(copy.Get());
         if (!number) {
-            return false;
+            return 0;
         }
         number->m_content += insert ? 10 : -10;
-        return true;
+        layout = copy;
+        return first ? CL6PosStyle::kMaskBoxLayout : CL6PosStyle::kMaskOwnBoxLayout;
     }
     bool ConvertToLegacyLayout(ywxl6::ILSBoxLayout* layout, XPtr<ywxls::ILSBoxLayout>* out) override
     {

@@ -10,6 +10,7 @@
 #include "styles/CL6ItemStyle.h"
 #include "styles/CL6PosStyle.h"
 #include "styles/XPropT.h"
+#include "styles/FakeBoxLayout.h"
 
 using namespace ywx;
 using qvtest::CCounted;
@@ -17,10 +18,10 @@ using qvtest::CCounted;
 namespace {
 
 // A layout that compares by a content number, as real layouts compare by value.
-class CFakeLayout : public CObj, public ywxl6::ILSBoxLayout {
+class CFakeLayout : public CObj, public qvtest::CFakeLayoutOps {
 public:
     explicit CFakeLayout(int content) : m_content(content) {}
-    bool IsEqual(ywxl6::ILSBoxLayout* other) override
+    bool IsEqual(ywxl6::ILSInfo* other) override
     {
         const auto* fake = dynamic_cast<CFakeLayout*>(other);
         return fake && fake->m_content == m_content;

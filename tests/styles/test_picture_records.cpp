@@ -171,10 +171,10 @@ TEST_F(PictureRecordTest, VersionGatesSitAtTheirVersions)
     }
 }
 
-TEST_F(PictureRecordTest, EmbeddedFormatCodesFitInAByte)
+TEST_F(PictureRecordTest, EmbeddedFormatCodesFitInAByteAndNameAFormat)
 {
     const QByteArray bytes = Bytes(40, 'x');
-    for (const int32_t format : {-1, 256, 258, INT32_MIN}) {
+    for (const int32_t format : {0, -1, 256, 258, INT32_MIN}) {
         XPtr<CPictureUrl> picture;
         Pictures().CreateEmbedded(&picture, format, static_cast<int32_t>(bytes.size()),
                                   bytes.constData(), QStringLiteral("a.png"));

@@ -1,0 +1,1 @@
+qv_add_fuzz(number_text LIBS qv_model)

@@ -1,0 +1,1 @@
+qv_add_fuzz(qvml_read LIBS qv_model)

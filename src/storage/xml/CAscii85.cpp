@@ -1,0 +1,92 @@
+#include "storage/xml/CAscii85.h"
+
+#include <array>
+
+namespace QV4 {
+
+namespace {
+
+constexpr int kGroupDigits = 5;
+constexpr int kGroupBytes = 4;
+constexpr uint32_t kBase = 85;
+constexpr char kFirstDigit = '!';
+constexpr char kZeroGroup = 'z';
+
+}  // namespace
+
+int64_t CAscii85::DecodedLength(std::string_view text)
+{
+    int64_t n = static_cast<int64_t>(text.size());
+    for (const char c : text) {
+        if (c == kZeroGroup) {
+            n += kGroupBytes;
+        }
+    }
+    const int64_t rest = n % kGroupDigits;
+    return (n / kGroupDigits) * kGroupBytes + (rest != 0 ? rest - 1 : 0);
+}
+
+QByteArray CAscii85::Decode(std::string_view text, int64_t* written)
+{
+    const int64_t length = DecodedLength(text);
+    QByteArray out(static_cast<qsizetype>(length), '\0');
+    int64_t count = 0;
+    auto put = [&](uint8_t byte) {
+        if (count < length) {
+            out[static_cast<qsizetype>(count)] = static_cast<char>(byte);
+        }
+        ++count;
+    };
+    size_t pos = 0;
+    while (pos < text.size()) {
+        const char first = text[pos++];
+        if (first == kZeroGroup) {
+            for (int i = 0; i < kGroupBytes; ++i) {
+                put(0);
+            }
+            continue;
+        }
+        std::array<uint32_t, kGroupDigits> digits{};
+        int taken = 0;
+        // The digits are not range-checked, and the value wraps in 32 bits, as writers never
+        // produce such groups.
+        digits[taken++] = static_cast<uint32_t>(static_cast<uint8_t>(first)) - kFirstDigit;
+        while (taken < kGroupDigits && pos < text.size()) {
+            digits[taken++] =
+                static_cast<uint32_t>(static_cast<uint8_t>(text[pos++])) - kFirstDigit;
+        }
+        if (taken == 1) {
+            break;
+        }
+        uint32_t value = 0;
+        for (int i = 0; i < taken; ++i) {
+            value = value * kBase + digits[i];
+        }
+        const int bytes = taken == kGroupDigits ? kGroupBytes : taken - 1;
+        for (int i = kGroupBytes - bytes; i < kGroupBytes; ++i) {
+            put(static_cast<uint8_t>(value >> (8 * (kGroupBytes - 1 - i))));
+        }
+        if (taken < kGroupDigits) {
+            break;
+        }
+    }
+    if (written) {
+        *written = count;
+    }
+    return out;
+}
+
+QByteArray CAscii85::Clean(QByteArray text)
+{
+    text.replace("] ] ", "]]");
+    QByteArray out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        if (c != '\r' && c != '\n' && c != '\t' && c != ' ') {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+}  // namespace QV4

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QByteArray>
+#include <cstdint>
+#include <string_view>
+
+namespace QV4 {
+
+// The Ascii85 form that chart documents keep bytes and filtered texts in. It differs from
+// standard Ascii85 in its last group: the remaining one to three bytes are written as their
+// base-85 number with one digit more than bytes, no filler digits assumed; there is no end
+// marker, and "z" at the start of a group stands for four zero bytes.
+class CAscii85 {
+public:
+    // The length the text decodes to, counting four characters more for every "z".
+    static int64_t DecodedLength(std::string_view text);
+    // Decodes into a zero-filled buffer of DecodedLength bytes; bytes beyond it are dropped.
+    // written, when given, receives the number of bytes the groups produced.
+    static QByteArray Decode(std::string_view text, int64_t* written = nullptr);
+    // Takes out the line breaks, tabs and spaces that writers put in and mends the "] ] " that
+    // keeps "]]>" out of character data.
+    static QByteArray Clean(QByteArray text);
+};
+
+}  // namespace QV4

@@ -1,0 +1,185 @@
+#include "storage/xml/CReader.h"
+
+#include <new>
+
+#include "core/CProject.h"
+#include "core/XProjectHost.h"
+#include "storage/ChartFileInfo.h"
+#include "storage/FileResult.h"
+#include "storage/XReadFilter.h"
+#include "storage/xml/ChartXmlParse.h"
+#include "util/XLocaleInfo.h"
+
+namespace QVML {
+
+namespace {
+
+// What a not-chart document gives: well-formed, but not of the chart schema.
+constexpr int32_t kResultNotChart = 154;
+constexpr int kCopyStep = 65536;
+constexpr char kProducer[] = "Quorvin 4SE(or previous)";
+
+ChartContentReader& ContentReaderSlot()
+{
+    static ChartContentReader reader = nullptr;
+    return reader;
+}
+
+ChartDesignSelector& DesignSelectorSlot()
+{
+    static ChartDesignSelector selector = nullptr;
+    return selector;
+}
+
+ywx::XBacking* BackingOf(ywx::CProject& project)
+{
+    auto* host = dynamic_cast<ywx::XProjectHost*>(project.GetHostInterfaceHolder());
+    return host ? host->GetBackingIf() : nullptr;
+}
+
+}  // namespace
+
+ChartContentReader SetChartContentReader(ChartContentReader reader)
+{
+    return std::exchange(ContentReaderSlot(), reader);
+}
+
+ChartDesignSelector SetChartDesignSelector(ChartDesignSelector selector)
+{
+    return std::exchange(DesignSelectorSlot(), selector);
+}
+
+CReader::CReader(ywx::XReadFilter& source, const QString& baseFolder) : m_baseFolder(baseFolder)
+{
+    // The whole source is kept, within the cap, so that the reader does not depend on the
+    // source after it was made.
+    QByteArray chunk(kCopyStep, Qt::Uninitialized);
+    for (;;) {
+        const int got = source.Read(chunk.data(), kCopyStep);
+        if (got <= 0) {
+            break;
+        }
+        if (m_source.size() + got > kMaxSourceSize) {
+            m_sourceFailed = true;
+            m_source.clear();
+            m_source.squeeze();
+            break;
+        }
+        m_source.append(chunk.constData(), got);
+    }
+}
+
+bool CReader::StopRequested()
+{
+    return m_backing && m_backing->StopRequested();
+}
+
+void CReader::AddMessage(int32_t kind, const QString& text)
+{
+    m_messages.emplace(kind, text);
+}
+
+void CReader::ShowMessages(int32_t result)
+{
+    if (!m_backing) {
+        return;
+    }
+    for (const auto& [kind, text] : m_messages) {
+        if ((kind & kMessageKindMask) == kMessageKindShown) {
+            m_backing->ShowReadMessage(result, text);
+        }
+    }
+}
+
+int32_t CReader::Read(ywx::CProject& project)
+{
+    if (m_used) {
+        return m_result;
+    }
+    m_used = true;
+    m_backing = BackingOf(project);
+    try {
+        m_result = ReadParsed(project);
+    } catch (const CReadCancelled&) {
+        m_result = ywx::kFileStopped;
+    } catch (...) {
+        // Memory exhaustion or any other failure while reading: the file is not read.
+        m_result = ywx::kFileNoReaderOrWriter;
+    }
+    ShowMessages(m_result);
+    m_backing = nullptr;
+    return m_result;
+}
+
+int32_t CReader::ReadParsed(ywx::CProject& project)
+{
+    if (m_sourceFailed || m_source.isEmpty()) {
+        return ywx::kFileNoData;
+    }
+    CXmlTree tree;
+    const SParseResult parsed = ParseChartXml(m_source, &tree);
+    // The tree holds everything that is read; the copy of the file can go.
+    m_source = QByteArray();
+    if (parsed.outcome != EParseOutcome::kChart) {
+        const int32_t result = parsed.outcome == EParseOutcome::kNotChart
+                                   ? kResultNotChart
+                                   : ywx::kFileNoReaderOrWriter;
+        if (m_backing) {
+            m_backing->ShowReadMessage(result, parsed.Describe());
+        }
+        return result;
+    }
+    if (StopRequested()) {
+        return ywx::kFileStopped;
+    }
+    CXmlReadContext context(tree, &project, this);
+    context.SetBaseFolder(m_baseFolder);
+    context.ReadStyleLists();
+    const ChartContentReader content = ContentReaderSlot();
+    // Without the content sections the chart would open empty: that is no success.
+    const int32_t result = content ? content(context) : ywx::kFileNoReaderOrWriter;
+    if (ywx::IsFileSuccess(result)) {
+        if (const ChartDesignSelector selector = DesignSelectorSlot()) {
+            try {
+                selector(project);
+            } catch (...) {
+                // The designs are applied again whenever the chart changes.
+            }
+        }
+    }
+    return result;
+}
+
+int32_t CReader::GetFileInfo(ywx::CChartFileInfo& info)
+{
+    if (m_used) {
+        return m_result;
+    }
+    m_used = true;
+    if (m_sourceFailed || m_source.isEmpty()) {
+        m_result = ywx::kFileNoData;
+        return m_result;
+    }
+    try {
+        const SParseResult parsed = ParseChartXml(m_source, nullptr);
+        m_result = parsed.outcome == EParseOutcome::kChart      ? ywx::kFileOk
+                   : parsed.outcome == EParseOutcome::kNotChart ? kResultNotChart
+                                                                : ywx::kFileNoReaderOrWriter;
+    } catch (...) {
+        m_result = ywx::kFileNoReaderOrWriter;
+    }
+    m_source = QByteArray();
+    if (m_result != ywx::kFileOk) {
+        return m_result;
+    }
+    info.kind = kFileInfoFormat;
+    info.version = kFileInfoVersion;
+    info.hierarchyId = -1;
+    info.hierarchyTypeCode = -1;
+    info.sixthWord = -1;
+    info.thumbnail.Clear();
+    info.producerName = QString::fromLatin1(kProducer);
+    return m_result;
+}
+
+}  // namespace QVML

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <set>
+#include <utility>
+
+#include "core/XObj.h"
+#include "storage/XSerializerRegistry.h"
+#include "storage/xml/CXmlReadContext.h"
+
+namespace ywx {
+class XBacking;
+class XReadFilter;
+}  // namespace ywx
+
+namespace QVML {
+
+// Reads the content sections of a chart (people, hierarchy, free objects, lines, parameters)
+// once the style lists are read; answers a file result code.
+using ChartContentReader = int32_t (*)(CXmlReadContext& context);
+// Installs the content reader; answers the one installed before. Without one a chart cannot
+// be read whole, and the read answers 106.
+ChartContentReader SetChartContentReader(ChartContentReader reader);
+// Lets the box designs take effect on the read project; failures there do not fail the read.
+using ChartDesignSelector = void (*)(ywx::CProject& project);
+ChartDesignSelector SetChartDesignSelector(ChartDesignSelector selector);
+
+// The reader of one .qvml file. It copies the source when made and then serves one Read or
+// one GetFileInfo; a second call answers the result of the first. The read runs on the
+// calling thread, which it asks between values whether to stop.
+class CReader final : public ywx::XDataReader, public ywx::CObj, public XReadMonitor {
+public:
+    // Larger sources are not read.
+    static constexpr int64_t kMaxSourceSize = int64_t{1} << 30;
+    // Messages of this kind (masked with kMessageKindMask) are shown after the read.
+    static constexpr int32_t kMessageKindMask = 0xFF0;
+    static constexpr int32_t kMessageKindShown = 16;
+    // What GetFileInfo reports of a chart document.
+    static constexpr int32_t kFileInfoFormat = 4;
+    static constexpr uint32_t kFileInfoVersion = 0x100F2;
+
+    // baseFolder: the chart's own folder, for pictures it names by relative paths.
+    CReader(ywx::XReadFilter& source, const QString& baseFolder);
+
+    int32_t Read(ywx::CProject& project) override;
+    int32_t GetFileInfo(ywx::CChartFileInfo& info) override;
+
+    // XReadMonitor
+    bool StopRequested() override;
+    void AddMessage(int32_t kind, const QString& text) override;
+
+    const std::set<std::pair<int32_t, QString>>& Messages() const { return m_messages; }
+
+private:
+    int32_t ReadParsed(ywx::CProject& project);
+    void ShowMessages(int32_t result);
+
+    QByteArray m_source;
+    QString m_baseFolder;
+    bool m_sourceFailed = false;
+    bool m_used = false;
+    int32_t m_result = 0;
+    ywx::XBacking* m_backing = nullptr;
+    std::set<std::pair<int32_t, QString>> m_messages;
+};
+
+}  // namespace QVML

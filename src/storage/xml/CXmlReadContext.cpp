@@ -1,0 +1,533 @@
+#include "storage/xml/CXmlReadContext.h"
+
+#include <QHash>
+#include <cmath>
+#include <map>
+
+#include "core/CProject.h"
+#include "entities/XChSubChart.h"
+#include "storage/xml/CAmt.h"
+#include "storage/xml/CArw.h"
+#include "storage/xml/CAscii85.h"
+#include "storage/xml/CBck.h"
+#include "storage/xml/CBox.h"
+#include "storage/xml/CBrn.h"
+#include "storage/xml/CFnt.h"
+#include "storage/xml/CLin.h"
+#include "storage/xml/CPht.h"
+#include "storage/xml/CShd.h"
+#include "storage/xml/CSpc.h"
+#include "storage/xml/CSub.h"
+#include "storage/xml/CTxt.h"
+#include "storage/xml/CUrl.h"
+#include "storage/xml/ChartXmlParse.h"
+#include "storage/xml/XmlValues.h"
+#include "styles/Win32Values.h"
+
+namespace QVML {
+
+namespace {
+
+constexpr std::string_view kElementPrefix = "qvml:";
+constexpr char kAttributePrefix = '@';
+constexpr int kColorComponentMax = 255;
+constexpr int kGreenShift = 8;
+constexpr int kBlueShift = 16;
+constexpr uint32_t kColorValueMask = 0x00FFFFFF;
+
+// A colour component as a fraction: floor(x * 255 + 0.5) within 0..255; 0 when absent or not a
+// number.
+uint32_t ColorComponent(CXmlReadContext& context, CXmlTree::NodeIndex node, std::string_view path)
+{
+    double value = 0;
+    if (!context.ReadNumber(node, path, value)) {
+        return 0;
+    }
+    const double scaled = std::floor(value * kColorComponentMax + 0.5);
+    if (!(scaled > 0)) {
+        return 0;
+    }
+    return scaled >= kColorComponentMax ? kColorComponentMax : static_cast<uint32_t>(scaled);
+}
+
+}  // namespace
+
+CXmlReadContext::CXmlReadContext(const CXmlTree& tree, ywx::CProject* project,
+                                 XReadMonitor* monitor)
+    : m_tree(tree),
+      m_project(project),
+      m_monitor(monitor),
+      m_filterName(tree.FindName("", "filter")),
+      m_idName(tree.FindName("", "id"))
+{
+    if (m_project) {
+        m_savedMode = m_project->GetMode();
+        m_project->GetMainSubChart(&m_rootSubChart);
+    }
+}
+
+CXmlReadContext::~CXmlReadContext() = default;
+
+bool CXmlReadContext::ResolvePath(std::string_view path, std::vector<SStep>& steps,
+                                  bool& absolute) const
+{
+    steps.clear();
+    absolute = !path.empty() && path.front() == '/';
+    if (absolute) {
+        path.remove_prefix(1);
+    }
+    while (!path.empty()) {
+        const size_t slash = path.find('/');
+        std::string_view step = path.substr(0, slash);
+        path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+        SStep resolved{CXmlTree::kNoName, false};
+        if (!step.empty() && step.front() == kAttributePrefix) {
+            resolved.attribute = true;
+            resolved.name = m_tree.FindName("", step.substr(1));
+        } else if (step.substr(0, kElementPrefix.size()) == kElementPrefix) {
+            resolved.name = m_tree.FindName(kChartNamespace, step.substr(kElementPrefix.size()));
+        }
+        if (resolved.name == CXmlTree::kNoName) {
+            return false;
+        }
+        steps.push_back(resolved);
+    }
+    return !steps.empty();
+}
+
+void CXmlReadContext::WalkSteps(Node context, const std::vector<SStep>& steps, size_t count,
+                                bool absolute, const std::function<bool(Node)>& visit)
+{
+    // The document element is the first step of an absolute path.
+    std::vector<Node> level;
+    size_t first = 0;
+    if (absolute) {
+        const Node root = m_tree.Root();
+        if (count == 0 || root == kNoNode || m_tree.NameOf(root) != steps[0].name) {
+            return;
+        }
+        level.push_back(root);
+        first = 1;
+    } else {
+        if (context == kNoNode) {
+            return;
+        }
+        level.push_back(context);
+    }
+    // Level by level: the parents of a level never nest, so each level is in document order.
+    // A path has a handful of steps, fixed by the code.
+    for (size_t s = first; s < count; ++s) {
+        std::vector<Node> next;
+        for (const Node parent : level) {
+            for (Node child = m_tree.FirstChildNamed(parent, steps[s].name); child != kNoNode;
+                 child = m_tree.NextSiblingNamed(child, steps[s].name)) {
+                next.push_back(child);
+            }
+        }
+        level.swap(next);
+    }
+    for (const Node node : level) {
+        if (!visit(node)) {
+            return;
+        }
+    }
+}
+
+void CXmlReadContext::ForEachNode(Node context, std::string_view path,
+                                  const std::function<void(Node)>& handler)
+{
+    std::vector<SStep> steps;
+    bool absolute = false;
+    if (!ResolvePath(path, steps, absolute) || steps.back().attribute) {
+        return;
+    }
+    WalkSteps(context, steps, steps.size(), absolute, [&handler](Node node) {
+        handler(node);
+        return true;
+    });
+}
+
+bool CXmlReadContext::SelectFirst(Node node, std::string_view path, Node& element,
+                                  CXmlTree::NameId& attribute)
+{
+    std::vector<SStep> steps;
+    bool absolute = false;
+    element = kNoNode;
+    attribute = CXmlTree::kNoName;
+    if (!ResolvePath(path, steps, absolute)) {
+        return false;
+    }
+    size_t count = steps.size();
+    if (steps.back().attribute) {
+        attribute = steps.back().name;
+        --count;
+    }
+    if (count == 0 && !absolute) {
+        element = node;
+        return node != kNoNode &&
+               (attribute == CXmlTree::kNoName || m_tree.HasAttribute(node, attribute));
+    }
+    // The first element in document order that has the attribute, when one is asked for.
+    WalkSteps(node, steps, count, absolute, [&](Node candidate) {
+        if (attribute == CXmlTree::kNoName || m_tree.HasAttribute(candidate, attribute)) {
+            element = candidate;
+            return false;
+        }
+        return true;
+    });
+    return element != kNoNode;
+}
+
+CXmlReadContext::Node CXmlReadContext::FirstNode(Node context, std::string_view path)
+{
+    Node element = kNoNode;
+    CXmlTree::NameId attribute = CXmlTree::kNoName;
+    if (!SelectFirst(context, path, element, attribute) || attribute != CXmlTree::kNoName) {
+        return kNoNode;
+    }
+    return element;
+}
+
+QString CXmlReadContext::ReadId(Node node, const CInfoHolder& table)
+{
+    QString id;
+    if (node == kNoNode || !m_tree.Attribute(node, m_idName, id) || id.isEmpty() ||
+        table.Contains(id)) {
+        return {};
+    }
+    return id;
+}
+
+QString CXmlReadContext::ReadText(Node node, int codePage)
+{
+    CheckCancel();
+    if (node == kNoNode) {
+        return {};
+    }
+    const QString text = m_tree.Text(node);
+    QString filter;
+    if (!m_tree.Attribute(node, m_filterName, filter) || filter.isEmpty()) {
+        return text;
+    }
+    return ApplyTextFilter(text, filter, codePage);
+}
+
+bool CXmlReadContext::ReadAttr(Node node, std::string_view path, QString& out, int codePage)
+{
+    Node element = kNoNode;
+    CXmlTree::NameId attribute = CXmlTree::kNoName;
+    if (path.empty() || !SelectFirst(node, path, element, attribute)) {
+        return false;
+    }
+    QString text;
+    if (attribute != CXmlTree::kNoName) {
+        CheckCancel();
+        m_tree.Attribute(element, attribute, text);
+    } else {
+        text = ReadText(element, codePage);
+    }
+    if (text.isEmpty()) {
+        return false;
+    }
+    out = text;
+    return true;
+}
+
+bool CXmlReadContext::ReadInt(Node node, std::string_view path, int32_t& out)
+{
+    QString text;
+    if (!ReadAttr(node, path, text)) {
+        return false;
+    }
+    const std::optional<int32_t> value = ParseXmlInt(text);
+    if (!value) {
+        return false;
+    }
+    out = *value;
+    return true;
+}
+
+bool CXmlReadContext::ReadHex(Node node, std::string_view path, uint32_t& out)
+{
+    QString text;
+    if (!ReadAttr(node, path, text)) {
+        return false;
+    }
+    const std::optional<uint32_t> value = ParseXmlHex(text);
+    if (!value) {
+        return false;
+    }
+    out = *value;
+    return true;
+}
+
+bool CXmlReadContext::ReadNumber(Node node, std::string_view path, double& out)
+{
+    QString text;
+    if (!ReadAttr(node, path, text)) {
+        return false;
+    }
+    const std::optional<double> value = ParseXmlNumber(text);
+    if (!value) {
+        return false;
+    }
+    out = *value;
+    return true;
+}
+
+bool CXmlReadContext::ReadColor(Node node, std::string_view path, uint32_t& out)
+{
+    const Node element = FirstNode(node, path);
+    if (element == kNoNode) {
+        return false;
+    }
+    const CXmlTree::NameId colorRef = m_tree.FindName("", "colorref");
+    if (m_tree.HasAttribute(element, colorRef)) {
+        uint32_t value = 0;
+        QString text;
+        if (ReadAttr(element, "@colorref", text)) {
+            value = ParseXmlHex(text).value_or(0);
+        }
+        out = value == ywx::kNoColor ? value : value & kColorValueMask;
+        return true;
+    }
+    const uint32_t red = ColorComponent(*this, element, "@red");
+    const uint32_t green = ColorComponent(*this, element, "@green");
+    const uint32_t blue = ColorComponent(*this, element, "@blue");
+    out = red | (green << kGreenShift) | (blue << kBlueShift);
+    return true;
+}
+
+bool CXmlReadContext::ReadBinary(Node node, QByteArray& out)
+{
+    CheckCancel();
+    if (node == kNoNode) {
+        return false;
+    }
+    // The first decoding happens in ReadText, the second here.
+    const QString once = ReadText(node, 0);
+    QString filter;
+    if (!m_tree.Attribute(node, m_filterName, filter) || filter != u"A85") {
+        return false;
+    }
+    const QByteArray cleaned = QV4::CAscii85::Clean(once.toLatin1());
+    if (cleaned.isEmpty()) {
+        out.clear();
+        return true;
+    }
+    int64_t written = 0;
+    QByteArray bytes = QV4::CAscii85::Decode(
+        std::string_view(cleaned.constData(), static_cast<size_t>(cleaned.size())), &written);
+    if (written != bytes.size()) {
+        return false;
+    }
+    out = std::move(bytes);
+    return true;
+}
+
+QByteArray CXmlReadContext::ReadAscii85Text(Node node)
+{
+    CheckCancel();
+    if (node == kNoNode) {
+        return {};
+    }
+    const QByteArray cleaned = QV4::CAscii85::Clean(m_tree.Text(node).toLatin1());
+    if (cleaned.isEmpty()) {
+        return {};
+    }
+    return QV4::CAscii85::Decode(
+        std::string_view(cleaned.constData(), static_cast<size_t>(cleaned.size())));
+}
+
+void CXmlReadContext::CheckCancel()
+{
+    if (m_monitor && m_monitor->StopRequested()) {
+        throw CReadCancelled{};
+    }
+}
+
+void CXmlReadContext::AddMessage(int32_t kind, const QString& text)
+{
+    if (m_monitor) {
+        m_monitor->AddMessage(kind, text);
+    }
+}
+
+CXmlReadContext::Node CXmlReadContext::FindPrintInfo(const QString& id)
+{
+    if (!m_printInfosIndexed) {
+        m_printInfosIndexed = true;
+        ForEachNode(kNoNode, "/qvml:chart/qvml:styles/qvml:prints/qvml:printInfo",
+                    [this](Node node) {
+                        QString key;
+                        if (m_tree.Attribute(node, m_idName, key)) {
+                            m_printInfos.emplace(key, node);
+                        }
+                    });
+    }
+    const auto it = m_printInfos.find(id);
+    return it == m_printInfos.end() ? kNoNode : it->second;
+}
+
+template <class Info>
+void CXmlReadContext::ReadList(EInfoTable table, std::string_view itemsPath,
+                               std::string_view defaultPath,
+                               const std::function<void(Info&)>& afterDefault)
+{
+    CInfoHolder& holder = m_tables[table];
+    ForEachNode(kNoNode, itemsPath, [&](Node node) {
+        const QString id = ReadId(node, holder);
+        if (!id.isEmpty()) {
+            holder.Insert(id, new Info(node));
+        }
+    });
+    ywx::XPtr<Info> defaultInfo;
+    if (!defaultPath.empty()) {
+        QString id;
+        ReadAttr(kNoNode, defaultPath, id);
+        defaultInfo = ywx::XPtr<Info>(dynamic_cast<Info*>(holder.Lookup(id, false)));
+        if (!defaultInfo) {
+            defaultInfo = ywx::XPtr<Info>(new Info(kNoNode));
+        }
+        // The default reads while the holder has no default yet, so it takes nothing from one.
+        defaultInfo->ReadInfo(*this);
+        if (afterDefault) {
+            afterDefault(*defaultInfo);
+        }
+    }
+    holder.SetDefault(defaultInfo.Get());
+    std::vector<QV4::CXml*> rest;
+    rest.reserve(holder.Size());
+    holder.ForEach([&](const QString&, QV4::CXml* info) {
+        if (info != static_cast<QV4::CXml*>(defaultInfo.Get())) {
+            rest.push_back(info);
+        }
+    });
+    for (QV4::CXml* info : rest) {
+        info->ReadInfo(*this);
+    }
+}
+
+void CXmlReadContext::ReadShadows()
+{
+    ReadList<QV4::CShd>(kTableShadows, "/qvml:chart/qvml:styles/qvml:shadows/qvml:shadowInfo",
+                        "/qvml:chart/qvml:styles/qvml:shadows/@defaultInfoRef");
+}
+
+void CXmlReadContext::ReadFonts()
+{
+    ReadList<QV4::CFnt>(kTableFonts, "/qvml:chart/qvml:styles/qvml:fonts/qvml:fontInfo",
+                        "/qvml:chart/qvml:styles/qvml:fonts/@defaultInfoRef");
+}
+
+void CXmlReadContext::ReadTexts()
+{
+    ReadList<QV4::CTxt>(kTableTexts, "/qvml:chart/qvml:styles/qvml:texts/qvml:textInfo",
+                        "/qvml:chart/qvml:styles/qvml:texts/@defaultInfoRef",
+                        [this](QV4::CTxt& text) {
+                            // The chart's one name format rides on the default text element.
+                            if (text.HasElement()) {
+                                text.ReadNameFormat(*this);
+                            }
+                        });
+}
+
+void CXmlReadContext::ReadFiles()
+{
+    ReadList<QV4::CUrl>(kTableFiles, "/qvml:chart/qvml:styles/qvml:files/qvml:fileInfo", {});
+}
+
+void CXmlReadContext::ReadPhotos()
+{
+    ReadList<QV4::CPht>(kTablePhotos, "/qvml:chart/qvml:styles/qvml:photos/qvml:photoInfo",
+                        "/qvml:chart/qvml:styles/qvml:photos/@defaultInfoRef");
+}
+
+void CXmlReadContext::ReadBackgrounds()
+{
+    ReadList<QV4::CBck>(kTableBackgrounds,
+                        "/qvml:chart/qvml:styles/qvml:backgrounds/qvml:backgroundInfo",
+                        "/qvml:chart/qvml:styles/qvml:backgrounds/@defaultInfoRef");
+}
+
+void CXmlReadContext::ReadArrows()
+{
+    ReadList<QV4::CArw>(kTableArrows, "/qvml:chart/qvml:styles/qvml:arrows/qvml:arrowInfo",
+                        "/qvml:chart/qvml:styles/qvml:arrows/@defaultInfoRef");
+}
+
+void CXmlReadContext::ReadLines()
+{
+    ReadList<QV4::CLin>(kTableLines, "/qvml:chart/qvml:styles/qvml:lines/qvml:lineInfo",
+                        "/qvml:chart/qvml:styles/qvml:lines/@defaultInfoRef");
+}
+
+void CXmlReadContext::ReadBoxes()
+{
+    ReadList<QV4::CBox>(kTableBoxes, "/qvml:chart/qvml:styles/qvml:boxes/qvml:boxInfo",
+                        "/qvml:chart/qvml:styles/qvml:boxes/@defaultInfoRef");
+}
+
+void CXmlReadContext::ReadAmounts()
+{
+    ReadList<QV4::CAmt>(kTableAmounts, "/qvml:chart/qvml:styles/qvml:amounts/qvml:amountInfo",
+                        "/qvml:chart/qvml:styles/qvml:amounts/@defaultInfoRef");
+}
+
+void CXmlReadContext::ReadBranches()
+{
+    ReadList<QV4::CBrn>(kTableBranches, "/qvml:chart/qvml:styles/qvml:branches/qvml:branchInfo",
+                        "/qvml:chart/qvml:styles/qvml:branches/@defaultInfoRef");
+}
+
+void CXmlReadContext::ReadSpaces()
+{
+    ReadList<QV4::CSpc>(kTableSpaces, "/qvml:chart/qvml:styles/qvml:spaces/qvml:spaceInfo",
+                        "/qvml:chart/qvml:styles/qvml:spaces/@defaultInfoRef");
+}
+
+void CXmlReadContext::ReadCharts()
+{
+    ReadList<QV4::CSub>(kTableCharts, "/qvml:chart/qvml:styles/qvml:charts/qvml:chartInfo",
+                        "/qvml:chart/qvml:styles/qvml:charts/@defaultInfoRef");
+}
+
+void CXmlReadContext::ReadStyleLists()
+{
+    ReadShadows();
+    ReadFonts();
+    ReadTexts();
+    ReadFiles();
+    ReadPhotos();
+    ReadBackgrounds();
+    ReadArrows();
+    ReadLines();
+    ReadBoxes();
+    ReadAmounts();
+    ReadBranches();
+    ReadSpaces();
+    ReadCharts();
+    ComputeDefaultCharset();
+}
+
+void CXmlReadContext::ComputeDefaultCharset()
+{
+    std::map<uint8_t, int> counts;
+    m_tables[kTableTexts].ForEach([&counts](const QString&, QV4::CXml* info) {
+        const auto* text = dynamic_cast<QV4::CTxt*>(info);
+        if (text && text->logFont.lfCharSet != 0) {
+            ++counts[text->logFont.lfCharSet];
+        }
+    });
+    m_defaultCharset = 0;
+    int best = 0;
+    // In ascending order, so that the smallest set wins a tie.
+    for (const auto& [charset, count] : counts) {
+        if (count > best) {
+            best = count;
+            m_defaultCharset = charset;
+        }
+    }
+}
+
+}  // namespace QVML

@@ -1,0 +1,174 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string_view>
+#include <vector>
+
+#include "core/XPtr.h"
+#include "storage/xml/CInfoHolder.h"
+#include "storage/xml/CXmlTree.h"
+
+namespace ywx {
+class CProject;
+class XChSubChart;
+}  // namespace ywx
+
+namespace QVML {
+
+// What a read asks of the reader that runs it: whether to stop, and where messages for the user
+// go.
+class XReadMonitor {
+public:
+    // True when the user asked to stop the read.
+    virtual bool StopRequested() = 0;
+    // Keeps the message once per distinct pair; those for the user are shown after the read.
+    virtual void AddMessage(int32_t kind, const QString& text) = 0;
+
+protected:
+    ~XReadMonitor() = default;
+};
+
+// Thrown at a cancel point when the user asked to stop; the read ends with 11.
+struct CReadCancelled {};
+
+// The lists of a read, in the order the context keeps them.
+enum EInfoTable : int {
+    kTableShadows,
+    kTableFonts,
+    kTableTexts,
+    kTableFiles,
+    kTablePhotos,
+    kTableBackgrounds,
+    kTableArrows,
+    kTableLines,
+    kTableBoxes,
+    kTableAmounts,
+    kTableBranches,
+    kTableSpaces,
+    kTableCharts,
+    kTableFieldDefs,
+    kTableLayouts,
+    kTableFreeObjects,
+    kTablePersons,
+    kTablePositions,
+    kTableCount,
+};
+
+// The state of one read of a chart document: the parsed tree, the lists of infos by id, the
+// project being filled and the value readers every section uses. Paths are written as the
+// documents name things: "qvml:name" for an element of the chart namespace, "@name" for an
+// attribute, steps joined by "/", and a leading "/" starting at the document element.
+class CXmlReadContext {
+public:
+    using Node = CXmlTree::NodeIndex;
+    static constexpr Node kNoNode = CXmlTree::kNoNode;
+
+    CXmlReadContext(const CXmlTree& tree, ywx::CProject* project, XReadMonitor* monitor);
+    ~CXmlReadContext();
+    CXmlReadContext(const CXmlReadContext&) = delete;
+    CXmlReadContext& operator=(const CXmlReadContext&) = delete;
+
+    const CXmlTree& Tree() const { return m_tree; }
+    ywx::CProject* Project() const { return m_project; }
+    CInfoHolder& Table(EInfoTable table) { return m_tables[table]; }
+    const CInfoHolder& Table(EInfoTable table) const { return m_tables[table]; }
+    // The project's mode when the read began; the sections that change it set it back.
+    int32_t SavedMode() const { return m_savedMode; }
+    ywx::XChSubChart* RootSubChart() const { return m_rootSubChart.Get(); }
+    // The folder relative picture paths are taken from; empty when the chart has none.
+    const QString& BaseFolder() const { return m_baseFolder; }
+    void SetBaseFolder(const QString& folder) { m_baseFolder = folder; }
+
+    // Calls the handler with every node the path selects from the context node, in document
+    // order. An absent context node selects nothing unless the path is absolute.
+    void ForEachNode(Node context, std::string_view path, const std::function<void(Node)>& handler);
+    // The first element the path selects; kNoNode for none.
+    Node FirstNode(Node context, std::string_view path);
+
+    // The element's "@id" when it is not empty and not yet in the table; empty otherwise, and
+    // the element is then skipped.
+    QString ReadId(Node node, const CInfoHolder& table);
+    // The element's text after its "@filter"; a cancel point.
+    QString ReadText(Node node, int codePage);
+    // The value the path selects: an attribute's text, or an element's filtered text. False,
+    // leaving out as it was, when nothing is selected or the text is empty.
+    bool ReadAttr(Node node, std::string_view path, QString& out, int codePage = 0);
+    // The same value parsed; false, leaving out as it was, when absent or not a number.
+    bool ReadInt(Node node, std::string_view path, int32_t& out);
+    bool ReadHex(Node node, std::string_view path, uint32_t& out);
+    bool ReadNumber(Node node, std::string_view path, double& out);
+    // A colour element: "@colorref" in hexadecimal, else "@red", "@green" and "@blue" as
+    // fractions. False, leaving out as it was, when there is no such element.
+    bool ReadColor(Node node, std::string_view path, uint32_t& out);
+    // Bytes kept under "@filter" "A85" as the Ascii85 text of their Ascii85 text.
+    bool ReadBinary(Node node, QByteArray& out);
+    // The element's raw text as Ascii85 bytes, without filter (pictures and printer settings).
+    QByteArray ReadAscii85Text(Node node);
+
+    // Raises the cancel when the user asked to stop.
+    void CheckCancel();
+    void AddMessage(int32_t kind, const QString& text);
+
+    // The style lists, each reading its whole list; ReadStyleLists reads them all in their
+    // order and then works out the default character set.
+    void ReadShadows();
+    void ReadFonts();
+    void ReadTexts();
+    void ReadFiles();
+    void ReadPhotos();
+    void ReadBackgrounds();
+    void ReadArrows();
+    void ReadLines();
+    void ReadBoxes();
+    void ReadAmounts();
+    void ReadBranches();
+    void ReadSpaces();
+    void ReadCharts();
+    void ReadStyleLists();
+
+    // The character set most text infos name (0 not counted, the smallest winning a tie).
+    void ComputeDefaultCharset();
+    uint8_t DefaultCharset() const { return m_defaultCharset; }
+
+    // The print settings element with the id (the first of an id); kNoNode for none.
+    Node FindPrintInfo(const QString& id);
+
+private:
+    struct SStep {
+        CXmlTree::NameId name;
+        bool attribute;
+    };
+    // Calls visit with the nodes that the first count steps select, until it answers false.
+    void WalkSteps(Node context, const std::vector<SStep>& steps, size_t count, bool absolute,
+                   const std::function<bool(Node)>& visit);
+    // Resolves the path's steps; false when a name never occurs in the document.
+    bool ResolvePath(std::string_view path, std::vector<SStep>& steps, bool& absolute) const;
+    // The node or attribute the path selects first: the element, and the attribute's name when
+    // the last step is one.
+    bool SelectFirst(Node node, std::string_view path, Node& element, CXmlTree::NameId& attribute);
+    // Reads one list: registers its elements, chooses and reads its default, then reads the
+    // rest. afterDefault runs once the default is read.
+    template <class Info>
+    void ReadList(EInfoTable table, std::string_view itemsPath, std::string_view defaultPath,
+                  const std::function<void(Info&)>& afterDefault = {});
+
+    const CXmlTree& m_tree;
+    ywx::CProject* m_project;
+    XReadMonitor* m_monitor;
+    std::array<CInfoHolder, kTableCount> m_tables;
+    ywx::XPtr<ywx::XChSubChart> m_rootSubChart;
+    int32_t m_savedMode = 0;
+    uint8_t m_defaultCharset = 0;
+    QString m_baseFolder;
+    CXmlTree::NameId m_filterName;
+    CXmlTree::NameId m_idName;
+    std::map<QString, Node> m_printInfos;
+    bool m_printInfosIndexed = false;
+};
+
+}  // namespace QVML

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace QVML {
+
+// A parsed document kept compactly for the section readers: elements, their attributes and the
+// text between them, with every name interned and every text in one UTF-8 arena. A DOM of the
+// XML library costs about ten times the file; this costs a fraction of it. Read-only once built.
+class CXmlTree {
+public:
+    using NodeIndex = uint32_t;
+    using NameId = uint32_t;
+    static constexpr NodeIndex kNoNode = UINT32_MAX;
+    static constexpr NameId kNoName = UINT32_MAX;
+
+    CXmlTree() = default;
+    CXmlTree(const CXmlTree&) = delete;
+    CXmlTree& operator=(const CXmlTree&) = delete;
+    CXmlTree(CXmlTree&&) = default;
+    CXmlTree& operator=(CXmlTree&&) = default;
+
+    // The document element; kNoNode for an empty tree.
+    NodeIndex Root() const { return m_nodes.empty() ? kNoNode : 0; }
+    // The id of a name (namespace URI, local name); kNoName when the document never uses it.
+    NameId FindName(std::string_view uri, std::string_view local) const;
+
+    bool IsElement(NodeIndex node) const { return m_nodes[node].name != kTextName; }
+    NameId NameOf(NodeIndex node) const { return m_nodes[node].name; }
+    NodeIndex FirstChild(NodeIndex node) const { return m_nodes[node].firstChild; }
+    NodeIndex NextSibling(NodeIndex node) const { return m_nodes[node].nextSibling; }
+    // The first element child with the name, or the next element sibling with it.
+    NodeIndex FirstChildNamed(NodeIndex node, NameId name) const;
+    NodeIndex NextSiblingNamed(NodeIndex node, NameId name) const;
+
+    // The attribute's value; false when the element has no such attribute.
+    bool Attribute(NodeIndex element, NameId name, QString& out) const;
+    bool HasAttribute(NodeIndex element, NameId name) const;
+    // The text of the node and of all its descendants, in document order.
+    QString Text(NodeIndex node) const;
+
+    size_t NodeCount() const { return m_nodes.size(); }
+    // Bytes held by the tree.
+    size_t MemoryBytes() const;
+
+    // Building, in document order; used by the parser.
+    class CBuilder;
+
+private:
+    static constexpr NameId kTextName = UINT32_MAX - 1;
+
+    // An element (first attribute and count) or a text (offset and length in the arena).
+    struct SNode {
+        NameId name;
+        NodeIndex firstChild;
+        NodeIndex nextSibling;
+        uint32_t first;
+        uint32_t count;
+    };
+    struct SAttribute {
+        NameId name;
+        uint32_t offset;
+        uint32_t length;
+    };
+
+    QString TextAt(uint32_t offset, uint32_t length) const;
+
+    std::vector<SNode> m_nodes;
+    std::vector<SAttribute> m_attributes;
+    std::string m_text;
+    std::unordered_map<std::string, NameId> m_names;
+};
+
+// Fills a tree element by element. Texts of only white space are not kept, as the documents
+// are read without insignificant white space.
+class CXmlTree::CBuilder {
+public:
+    explicit CBuilder(CXmlTree& tree, size_t expectedTextBytes);
+
+    void StartElement(std::string_view uri, std::string_view local);
+    void AddAttribute(std::string_view uri, std::string_view local, std::string_view value);
+    void EndElement();
+    void AddText(std::string_view text);
+    // The number of elements open now.
+    size_t Depth() const { return m_open.size(); }
+
+private:
+    NameId Intern(std::string_view uri, std::string_view local);
+    NodeIndex Append(const SNode& node);
+    void FlushText();
+
+    CXmlTree& m_tree;
+    // For each open element its index and its last child so far.
+    struct SOpen {
+        NodeIndex element;
+        NodeIndex lastChild;
+    };
+    std::vector<SOpen> m_open;
+    std::string m_pending;
+    std::string m_key;
+};
+
+}  // namespace QVML

@@ -1,0 +1,288 @@
+#include "storage/xml/ChartXmlParse.h"
+
+#include <libxml/SAX2.h>
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
+#include <libxml/xmlerror.h>
+#include <libxml/xmlschemas.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string_view>
+
+namespace QVML {
+
+namespace {
+
+// The chart schema. The section readers take any content below the root and skip what they do
+// not know, and XML Schema 1.0 cannot admit unknown elements beside known ones of one
+// namespace; so the schema names the root, `chart` in the chart namespace, and lets everything
+// below it and every attribute on it pass unchecked. Schema locations named by documents are
+// never followed.
+constexpr char kChartSchema[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<xs:schema xmlns:xs="http://www.w3.org/2001/XMLSchema"
+           targetNamespace="urn:yarrowmede:qvml"
+           xmlns="urn:yarrowmede:qvml"
+           elementFormDefault="qualified">
+  <xs:element name="chart">
+    <xs:complexType mixed="true">
+      <xs:sequence>
+        <xs:any namespace="##any" processContents="skip" minOccurs="0" maxOccurs="unbounded"/>
+      </xs:sequence>
+      <xs:anyAttribute namespace="##any" processContents="skip"/>
+    </xs:complexType>
+  </xs:element>
+</xs:schema>
+)";
+
+// The parser is fed in pieces of this size, so that it never holds a second copy of the file.
+constexpr size_t kChunkSize = 65536;
+// The push parser detects the encoding from the first four bytes.
+constexpr int kEncodingProbeSize = 4;
+
+constexpr int kParseOptions =
+    XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+
+xmlParserInputPtr RefuseExternalEntity(const char* /*url*/, const char* /*id*/,
+                                       xmlParserCtxtPtr /*ctxt*/)
+{
+    return nullptr;
+}
+
+void IgnoreSchemaError(void* /*data*/, xmlErrorPtr /*error*/) {}
+
+// Set up once for the whole program: the library, the loader that refuses every external
+// entity, and the compiled schema (read-only afterwards, so shared by all parses).
+xmlSchemaPtr ChartSchema()
+{
+    static const xmlSchemaPtr schema = [] {
+        xmlInitParser();
+        xmlSetExternalEntityLoader(&RefuseExternalEntity);
+        xmlSchemaParserCtxtPtr parser =
+            xmlSchemaNewMemParserCtxt(kChartSchema, static_cast<int>(sizeof(kChartSchema) - 1));
+        if (!parser) {
+            return xmlSchemaPtr{nullptr};
+        }
+        xmlSchemaSetParserStructuredErrors(parser, &IgnoreSchemaError, nullptr);
+        xmlSchemaPtr compiled = xmlSchemaParse(parser);
+        xmlSchemaFreeParserCtxt(parser);
+        return compiled;
+    }();
+    return schema;
+}
+
+struct SParseState {
+    xmlParserCtxtPtr ctxt = nullptr;
+    CXmlTree::CBuilder* builder = nullptr;
+    bool doctype = false;
+    bool invalid = false;
+    int invalidLine = 0;
+    QString invalidMessage;
+};
+
+std::string_view View(const xmlChar* text)
+{
+    return text ? std::string_view(reinterpret_cast<const char*>(text)) : std::string_view();
+}
+
+void OnStartElement(void* data, const xmlChar* localName, const xmlChar* /*prefix*/,
+                    const xmlChar* uri, int /*namespaceCount*/, const xmlChar** /*namespaces*/,
+                    int attributeCount, int /*defaultedCount*/, const xmlChar** attributes)
+{
+    auto* state = static_cast<SParseState*>(data);
+    if (!state->builder) {
+        return;
+    }
+    state->builder->StartElement(View(uri), View(localName));
+    // Five entries per attribute: local name, prefix, URI, value start, value end.
+    constexpr int kEntries = 5;
+    for (int i = 0; i < attributeCount; ++i) {
+        const xmlChar** entry = attributes + static_cast<ptrdiff_t>(i) * kEntries;
+        const auto* begin = reinterpret_cast<const char*>(entry[3]);
+        const auto* end = reinterpret_cast<const char*>(entry[4]);
+        state->builder->AddAttribute(View(entry[2]), View(entry[0]),
+                                     std::string_view(begin, static_cast<size_t>(end - begin)));
+    }
+}
+
+void OnEndElement(void* data, const xmlChar* /*localName*/, const xmlChar* /*prefix*/,
+                  const xmlChar* /*uri*/)
+{
+    auto* state = static_cast<SParseState*>(data);
+    if (state->builder) {
+        state->builder->EndElement();
+    }
+}
+
+void OnCharacters(void* data, const xmlChar* text, int length)
+{
+    auto* state = static_cast<SParseState*>(data);
+    if (state->builder && length > 0) {
+        state->builder->AddText(
+            std::string_view(reinterpret_cast<const char*>(text), static_cast<size_t>(length)));
+    }
+}
+
+// A document type declaration could bring entities and external subsets along: charts never
+// have one, so it ends the parse as damage.
+void OnInternalSubset(void* data, const xmlChar* /*name*/, const xmlChar* /*externalId*/,
+                      const xmlChar* /*systemId*/)
+{
+    auto* state = static_cast<SParseState*>(data);
+    state->doctype = true;
+    xmlStopParser(state->ctxt);
+}
+
+void OnValidationError(void* data, xmlErrorPtr error)
+{
+    auto* state = static_cast<SParseState*>(data);
+    if (state->invalid || !error) {
+        return;
+    }
+    state->invalid = true;
+    state->invalidLine = error->line > 0 ? error->line : xmlSAX2GetLineNumber(state->ctxt);
+    state->invalidMessage = QString::fromUtf8(error->message ? error->message : "").trimmed();
+    // Nothing of an invalid document is read; the tree need not grow further.
+    state->builder = nullptr;
+}
+
+xmlSAXHandler MakeHandler()
+{
+    xmlSAXHandler handler;
+    std::memset(&handler, 0, sizeof(handler));
+    handler.initialized = XML_SAX2_MAGIC;
+    handler.startElementNs = &OnStartElement;
+    handler.endElementNs = &OnEndElement;
+    handler.characters = &OnCharacters;
+    handler.ignorableWhitespace = &OnCharacters;
+    handler.cdataBlock = &OnCharacters;
+    handler.internalSubset = &OnInternalSubset;
+    return handler;
+}
+
+// Frees what one parse holds, in the order the library needs.
+struct SParseResources {
+    xmlSchemaValidCtxtPtr validator = nullptr;
+    xmlParserCtxtPtr ctxt = nullptr;
+    xmlSchemaSAXPlugPtr plug = nullptr;
+    ~SParseResources()
+    {
+        if (plug) {
+            xmlSchemaSAXUnplug(plug);
+        }
+        if (ctxt) {
+            xmlFreeParserCtxt(ctxt);
+        }
+        if (validator) {
+            xmlSchemaFreeValidCtxt(validator);
+        }
+    }
+};
+
+SParseResult Failure(EParseOutcome outcome, int line, const QString& message)
+{
+    SParseResult result;
+    result.outcome = outcome;
+    result.line = line;
+    result.message = message;
+    return result;
+}
+
+}  // namespace
+
+QString SParseResult::Describe() const
+{
+    if (line > 0) {
+        return QStringLiteral("Line %1: %2").arg(line).arg(message);
+    }
+    return message;
+}
+
+const char* ChartSchemaText()
+{
+    return kChartSchema;
+}
+
+SParseResult ParseChartXml(const QByteArray& bytes, CXmlTree* tree)
+{
+    const xmlSchemaPtr schema = ChartSchema();
+    SParseState state;
+    SParseResources resources;
+    if (schema) {
+        resources.validator = xmlSchemaNewValidCtxt(schema);
+        if (!resources.validator) {
+            return Failure(EParseOutcome::kNotWellFormed, 0,
+                           QStringLiteral("The XML validator cannot be created."));
+        }
+        xmlSchemaSetValidStructuredErrors(resources.validator, &OnValidationError, &state);
+    }
+
+    std::unique_ptr<CXmlTree::CBuilder> builder;
+    if (tree) {
+        *tree = CXmlTree();
+        builder = std::make_unique<CXmlTree::CBuilder>(*tree, static_cast<size_t>(bytes.size()));
+        state.builder = builder.get();
+    }
+
+    xmlSAXHandler handler = MakeHandler();
+    const int probe = static_cast<int>(std::min<qsizetype>(bytes.size(), kEncodingProbeSize));
+    resources.ctxt = xmlCreatePushParserCtxt(&handler, &state, bytes.constData(), probe, nullptr);
+    if (!resources.ctxt) {
+        return Failure(EParseOutcome::kNotWellFormed, 0,
+                       QStringLiteral("The XML parser cannot be created."));
+    }
+    state.ctxt = resources.ctxt;
+    xmlCtxtUseOptions(resources.ctxt, kParseOptions);
+    if (resources.validator) {
+        resources.plug =
+            xmlSchemaSAXPlug(resources.validator, &resources.ctxt->sax, &resources.ctxt->userData);
+        if (!resources.plug) {
+            return Failure(EParseOutcome::kNotWellFormed, 0,
+                           QStringLiteral("The XML validator cannot be attached."));
+        }
+    }
+
+    size_t offset = static_cast<size_t>(probe);
+    const size_t total = static_cast<size_t>(bytes.size());
+    bool stopped = false;
+    while (offset < total && !stopped) {
+        const size_t piece = std::min(kChunkSize, total - offset);
+        stopped = xmlParseChunk(resources.ctxt, bytes.constData() + offset, static_cast<int>(piece),
+                                0) != 0 ||
+                  state.doctype;
+        offset += piece;
+    }
+    if (!stopped) {
+        xmlParseChunk(resources.ctxt, nullptr, 0, 1);
+    }
+
+    if (state.doctype) {
+        return Failure(EParseOutcome::kNotWellFormed, xmlSAX2GetLineNumber(resources.ctxt),
+                       QStringLiteral("A document type declaration is not allowed in a chart."));
+    }
+    if (!resources.ctxt->wellFormed) {
+        const xmlError* error = xmlCtxtGetLastError(resources.ctxt);
+        const int line =
+            error && error->line > 0 ? error->line : xmlSAX2GetLineNumber(resources.ctxt);
+        const QString message = error && error->message
+                                    ? QString::fromUtf8(error->message).trimmed()
+                                    : QStringLiteral("The document is not well-formed XML.");
+        return Failure(EParseOutcome::kNotWellFormed, line, message);
+    }
+    if (!schema) {
+        return Failure(EParseOutcome::kNotChart, 0,
+                       QStringLiteral("The chart schema is not available."));
+    }
+    if (state.invalid || xmlSchemaIsValid(resources.validator) != 1) {
+        return Failure(EParseOutcome::kNotChart, state.invalidLine,
+                       state.invalidMessage.isEmpty()
+                           ? QStringLiteral("The document is not a chart.")
+                           : state.invalidMessage);
+    }
+    SParseResult result;
+    result.outcome = EParseOutcome::kChart;
+    return result;
+}
+
+}  // namespace QVML

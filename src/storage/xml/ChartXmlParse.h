@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+
+#include "storage/xml/CXmlTree.h"
+
+namespace QVML {
+
+// The namespace of chart documents.
+inline constexpr char kChartNamespace[] = "urn:yarrowmede:qvml";
+
+// What parsing a chart document gave.
+enum class EParseOutcome {
+    kChart,          // well-formed and valid against the chart schema
+    kNotWellFormed,  // not XML, cut short, or with a document type declaration
+    kNotChart,       // well-formed but not valid against the chart schema
+};
+
+struct SParseResult {
+    EParseOutcome outcome = EParseOutcome::kNotWellFormed;
+    // The first error: its line (0 when unknown) and the library's text of it.
+    int line = 0;
+    QString message;
+    // The first error as one line for the user.
+    QString Describe() const;
+};
+
+// Parses the bytes in one streaming pass, validating against the built-in chart schema as it
+// goes. With a tree, fills it with the document; without one only checks. Never touches the
+// network or the file system: the external-entity loader refuses everything, no DTD is loaded
+// and a document type declaration ends the parse.
+SParseResult ParseChartXml(const QByteArray& bytes, CXmlTree* tree);
+
+// The chart schema the program carries.
+const char* ChartSchemaText();
+
+}  // namespace QVML

@@ -1,0 +1,248 @@
+#include "storage/xml/XmlValues.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "platform/text/CodePages.h"
+#include "storage/xml/CAscii85.h"
+
+namespace QVML {
+
+namespace {
+
+bool IsCSpace(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == ' ' || u == '\t' || u == '\n' || u == '\v' || u == '\f' || u == '\r';
+}
+
+int DigitValue(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= '0' && u <= '9') {
+        return u - '0';
+    }
+    if (u >= 'a' && u <= 'f') {
+        return u - 'a' + 10;
+    }
+    if (u >= 'A' && u <= 'F') {
+        return u - 'A' + 10;
+    }
+    return -1;
+}
+
+// Reads digits of the base from pos; false when there is none or the value passes the limit.
+bool ReadDigits(QStringView text, qsizetype& pos, int base, uint64_t limit, uint64_t& value,
+                bool& any)
+{
+    while (pos < text.size()) {
+        const int digit = DigitValue(text[pos]);
+        if (digit < 0 || digit >= base) {
+            break;
+        }
+        value = value * static_cast<uint64_t>(base) + static_cast<uint64_t>(digit);
+        if (value > limit) {
+            return false;
+        }
+        any = true;
+        ++pos;
+    }
+    return true;
+}
+
+struct SCodePageRow {
+    int charset;
+    int codePage;
+};
+
+constexpr std::array<SCodePageRow, 13> kCodePages{{
+    {0, 1252},
+    {128, 932},
+    {129, 949},
+    {134, 936},
+    {136, 950},
+    {161, 1253},
+    {162, 1254},
+    {177, 1255},
+    {178, 1256},
+    {186, 1257},
+    {204, 1251},
+    {222, 874},
+    {238, 1250},
+}};
+
+struct SCharsetWord {
+    const char16_t* word;
+    uint8_t charset;
+};
+
+constexpr std::array<SCharsetWord, 20> kCharsetWords{{
+    {u"ansi", 0},         {u"default", 1},   {u"symbol", 2},       {u"shiftjis", 128},
+    {u"hangeul", 129},    {u"hangul", 129},  {u"gb2312", 134},     {u"chinesebig5", 136},
+    {u"oem", 255},        {u"johab", 130},   {u"hebrew", 177},     {u"arabic", 178},
+    {u"greek", 161},      {u"turkish", 162}, {u"vietnamese", 163}, {u"thai", 222},
+    {u"easteurope", 238}, {u"russian", 204}, {u"mac", 77},         {u"baltic", 186},
+}};
+
+QString DecodeA85Text(const QString& text, int codePage)
+{
+    if (codePage != 0 && !qvplatform::IsCodePageSupported(codePage)) {
+        codePage = 0;
+    }
+    const QByteArray cleaned = QV4::CAscii85::Clean(qvplatform::TextToBytes(text, codePage));
+    if (cleaned.isEmpty()) {
+        return text;
+    }
+    QByteArray bytes = QV4::CAscii85::Decode(
+        std::string_view(cleaned.constData(), static_cast<size_t>(cleaned.size())));
+    // The text ends at its first zero byte.
+    const qsizetype end = bytes.indexOf('\0');
+    if (end >= 0) {
+        bytes.truncate(end);
+    }
+    return qvplatform::BytesToText(bytes, codePage);
+}
+
+QString DecodeTabText(const QString& text)
+{
+    QString compact;
+    compact.reserve(text.size());
+    for (const QChar c : text) {
+        if (c != u'\r' && c != u'\n' && c != u'\t' && c != u' ') {
+            compact.append(c);
+        }
+    }
+    compact.replace(QStringLiteral("\\s"), QStringLiteral(" "));
+    compact.replace(QStringLiteral("\\t"), QStringLiteral("\t"));
+    compact.replace(QStringLiteral("\\r"), QStringLiteral("\r"));
+    compact.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+    compact.replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
+    return compact;
+}
+
+}  // namespace
+
+std::optional<int32_t> ParseXmlInt(QStringView text)
+{
+    qsizetype pos = 0;
+    while (pos < text.size() && IsCSpace(text[pos])) {
+        ++pos;
+    }
+    bool negative = false;
+    if (pos < text.size() && (text[pos] == u'+' || text[pos] == u'-')) {
+        negative = text[pos] == u'-';
+        ++pos;
+    }
+    int base = 10;
+    bool any = false;
+    if (pos < text.size() && text[pos] == u'0') {
+        any = true;  // the zero alone is a number
+        ++pos;
+        base = 8;
+        if (pos + 1 < text.size() && (text[pos] == u'x' || text[pos] == u'X') &&
+            DigitValue(text[pos + 1]) >= 0) {
+            base = 16;
+            ++pos;
+        }
+    }
+    // One more than the largest magnitude, which only a negative value may reach.
+    const uint64_t limit = static_cast<uint64_t>(std::numeric_limits<int32_t>::max()) + 1;
+    uint64_t value = 0;
+    if (!ReadDigits(text, pos, base, limit, value, any) || !any) {
+        return std::nullopt;
+    }
+    if (!negative && value == limit) {
+        return std::nullopt;
+    }
+    return negative ? static_cast<int32_t>(-static_cast<int64_t>(value))
+                    : static_cast<int32_t>(value);
+}
+
+std::optional<uint32_t> ParseXmlHex(QStringView text)
+{
+    qsizetype pos = 0;
+    while (pos < text.size() && IsCSpace(text[pos])) {
+        ++pos;
+    }
+    bool negative = false;
+    if (pos < text.size() && (text[pos] == u'+' || text[pos] == u'-')) {
+        negative = text[pos] == u'-';
+        ++pos;
+    }
+    if (pos + 2 < text.size() && text[pos] == u'0' &&
+        (text[pos + 1] == u'x' || text[pos + 1] == u'X') && DigitValue(text[pos + 2]) >= 0) {
+        pos += 2;
+    }
+    uint64_t value = 0;
+    bool any = false;
+    if (!ReadDigits(text, pos, 16, std::numeric_limits<uint32_t>::max(), value, any) || !any) {
+        return std::nullopt;
+    }
+    const auto word = static_cast<uint32_t>(value);
+    return negative ? static_cast<uint32_t>(0u - word) : word;
+}
+
+std::optional<double> ParseXmlNumber(QStringView text)
+{
+    qsizetype pos = 0;
+    while (pos < text.size() && IsCSpace(text[pos])) {
+        ++pos;
+    }
+    QByteArray ascii;
+    ascii.reserve(text.size() - pos);
+    for (; pos < text.size() && text[pos].unicode() < 0x80; ++pos) {
+        ascii.push_back(static_cast<char>(text[pos].unicode()));
+    }
+    const char* begin = ascii.constData();
+    const char* end = begin + ascii.size();
+    bool negative = false;
+    if (begin < end && (*begin == '+' || *begin == '-')) {
+        negative = *begin == '-';
+        ++begin;
+    }
+    // Only plain decimal forms count as numbers here, so "inf" and "nan" are refused below.
+    if (begin == end || !((*begin >= '0' && *begin <= '9') || *begin == '.')) {
+        return std::nullopt;
+    }
+    double value = 0;
+    const auto [next, error] = std::from_chars(begin, end, value, std::chars_format::general);
+    if (error != std::errc() || next == begin || !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return negative ? -value : value;
+}
+
+QString ApplyTextFilter(const QString& text, QStringView filter, int codePage)
+{
+    if (filter == u"A85") {
+        return DecodeA85Text(text, codePage);
+    }
+    if (filter == u"tab") {
+        return DecodeTabText(text);
+    }
+    return text;
+}
+
+int CodePageOfXmlCharset(int charset)
+{
+    for (const SCodePageRow& row : kCodePages) {
+        if (row.charset == charset) {
+            return row.codePage;
+        }
+    }
+    return 0;
+}
+
+uint8_t CharsetOfXmlWord(QStringView word)
+{
+    for (const SCharsetWord& row : kCharsetWords) {
+        if (word == QStringView(row.word)) {
+            return row.charset;
+        }
+    }
+    return 0;
+}
+
+}  // namespace QVML

@@ -1,0 +1,317 @@
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QString>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "../bench/ChartXmlGenerator.h"
+#include "XmlTestSupport.h"
+#include "core/CProject.h"
+#include "core/ProjectFixture.h"
+#include "core/XProjectHost.h"
+#include "storage/CSerializer.h"
+#include "storage/ChartFileInfo.h"
+#include "storage/FileResult.h"
+#include "storage/ReadFilter.h"
+#include "storage/StorageFakes.h"
+#include "storage/xml/CReader.h"
+#include "storage/xml/CSerializerModule.h"
+#include "storage/xml/CTxt.h"
+
+namespace {
+
+using namespace qvtest;
+using namespace QVML;
+
+std::vector<uint8_t> Bytes(const std::string& text)
+{
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+std::vector<uint8_t> Utf16(const std::string& text, bool bigEndian)
+{
+    std::vector<uint8_t> out =
+        bigEndian ? std::vector<uint8_t>{0xFE, 0xFF} : std::vector<uint8_t>{0xFF, 0xFE};
+    for (const char c : text) {
+        const uint8_t low = static_cast<uint8_t>(c);
+        if (bigEndian) {
+            out.push_back(0);
+            out.push_back(low);
+        } else {
+            out.push_back(low);
+            out.push_back(0);
+        }
+    }
+    return out;
+}
+
+TEST(XmlRecogniser, TakesXmlStartsOnly)
+{
+    const std::string utf16Text = "<?xml version=\"1.0\" encoding=\"UTF-16\"?><a/>";
+    struct SCase {
+        std::vector<uint8_t> bytes;
+        bool taken;
+    };
+    const SCase cases[] = {
+        {Bytes("<?xml"), true},
+        {Bytes("<?xm"), false},
+        {Utf16(utf16Text, false), true},
+        {Utf16(utf16Text, true), true},
+        {Bytes("\xEF\xBB\xBF<?xml version=\"1.0\"?>"), false},
+        {Bytes("UOCF and more"), false},
+    };
+    for (const SCase& c : cases) {
+        EXPECT_EQ(LooksLikeXmlChart(c.bytes.data(), static_cast<int>(c.bytes.size())), c.taken)
+            << c.bytes.size();
+    }
+}
+
+TEST(XmlRecogniser, RegistryOffersOnlyTheChartEntry)
+{
+    CSerializer registry;
+    registry.AddModule(&CreateXmlModule);
+    const QString extension = QStringLiteral("QVML");
+    for (const int32_t id : {kFormatAny, kFormatByExtension, 4, 8}) {
+        CMemorySource source(Bytes(ChartDocument("")));
+        XPtr<CReadFilter> filter(new CReadFilter(&source, registry.GetMaxHeaderSize()));
+        XPtr<XDataReader> reader;
+        int32_t formatId = id;
+        const bool made = registry.CreateReader(formatId, &extension, *filter, reader);
+        // The .qv5 entry has no factories: asking for its id finds nothing.
+        EXPECT_EQ(made, id != 8) << id;
+        if (made) {
+            EXPECT_EQ(formatId, 4);
+        }
+    }
+    EXPECT_EQ(registry.GetMaxHeaderSize(), QVML::CSerializerModule::kHeaderSize);
+}
+
+TEST(XmlParse, OutcomesOfDocuments)
+{
+    struct SCase {
+        std::string text;
+        EParseOutcome outcome;
+    };
+    const SCase cases[] = {
+        {ChartDocument("<unknownSection a='1'><x/></unknownSection>"), EParseOutcome::kChart},
+        {"<?xml version='1.0'?><other xmlns='urn:yarrowmede:qvml'/>", EParseOutcome::kNotChart},
+        {"<?xml version='1.0'?><chart/>", EParseOutcome::kNotChart},
+        {"<?xml version='1.0'?><chart xmlns='urn:yarrowmede:qvml'><styles>",
+         EParseOutcome::kNotWellFormed},
+        // Cut and invalid at once: the cut wins.
+        {"<?xml version='1.0'?><other><a>", EParseOutcome::kNotWellFormed},
+        {"<?xml version='1.0'?><!DOCTYPE chart [<!ENTITY e 'x'>]>"
+         "<chart xmlns='urn:yarrowmede:qvml'>&e;</chart>",
+         EParseOutcome::kNotWellFormed},
+        {"<?xml version='1.0'?><chart xmlns='urn:yarrowmede:qvml'>&undefined;</chart>",
+         EParseOutcome::kNotWellFormed},
+        {"", EParseOutcome::kNotWellFormed},
+    };
+    for (const SCase& c : cases) {
+        const SParseResult result = ParseChartXml(QByteArray::fromStdString(c.text), nullptr);
+        EXPECT_EQ(result.outcome, c.outcome) << c.text;
+    }
+}
+
+TEST(XmlParse, ErrorsNameTheirLine)
+{
+    const SParseResult cut = ParseChartXml(
+        QByteArray("<?xml version='1.0'?>\n<chart xmlns='urn:yarrowmede:qvml'>\n<a>\n</b>"),
+        nullptr);
+    EXPECT_EQ(cut.outcome, EParseOutcome::kNotWellFormed);
+    EXPECT_EQ(cut.line, 4);
+    const SParseResult invalid =
+        ParseChartXml(QByteArray("<?xml version='1.0'?>\n\n<other/>"), nullptr);
+    EXPECT_EQ(invalid.outcome, EParseOutcome::kNotChart);
+    EXPECT_EQ(invalid.line, 3);
+    EXPECT_TRUE(invalid.Describe().contains(QStringLiteral("other")))
+        << invalid.Describe().toStdString();
+}
+
+TEST(XmlParse, TreeKeepsNamesTextsAndEncodings)
+{
+    // UTF-16 with a byte-order mark, and a windows-1252 document.
+    std::vector<uint8_t> utf16 = Utf16(
+        "<?xml version=\"1.0\" encoding=\"UTF-16\"?><chart xmlns=\"urn:yarrowmede:qvml\">"
+        "<title>A<b>B</b>C</title></chart>",
+        false);
+    CXmlTree tree;
+    const SParseResult parsed = ParseChartXml(
+        QByteArray(reinterpret_cast<const char*>(utf16.data()), static_cast<int>(utf16.size())),
+        &tree);
+    ASSERT_EQ(parsed.outcome, EParseOutcome::kChart) << parsed.Describe().toStdString();
+    const CXmlTree::NameId title = tree.FindName(kChartNamespace, "title");
+    const CXmlTree::NodeIndex node = tree.FirstChildNamed(tree.Root(), title);
+    EXPECT_EQ(tree.Text(node), QStringLiteral("ABC"));
+
+    CXmlTree ansi;
+    ASSERT_EQ(ParseChartXml(QByteArray("<?xml version=\"1.0\" encoding=\"windows-1252\"?>"
+                                       "<chart xmlns=\"urn:yarrowmede:qvml\" a=\"\x80\"/>"),
+                            &ansi)
+                  .outcome,
+              EParseOutcome::kChart);
+    QString value;
+    EXPECT_TRUE(ansi.Attribute(ansi.Root(), ansi.FindName("", "a"), value));
+    EXPECT_EQ(value, QString(QChar(0x20AC)));
+}
+
+// The application as the reader sees it: stops when told, and keeps what it is shown.
+class CReadHost final : public CObj, public XIFHolder, public XProjectHost, public XBacking {
+public:
+    XLocaleInfo* GetLocaleInfoIf() override { return nullptr; }
+    XUserInfo* GetUserInfoIf() override { return nullptr; }
+    uint8_t GetVersionFlag() override { return 3; }
+    double GetDefaultValue() override { return 0; }
+    XHostCapability* GetCapabilityIf() override { return nullptr; }
+    XBacking* GetBackingIf() override { return this; }
+    int32_t GetOptionKeys(int32_t, const SOptionKey** keys) override
+    {
+        *keys = nullptr;
+        return 0;
+    }
+    bool StopRequested() override { return ++m_asked > m_stopAfter; }
+    void ShowReadMessage(int32_t result, const QString& text) override
+    {
+        m_shown.emplace_back(result, text);
+    }
+
+    int m_asked = 0;
+    int m_stopAfter = 1 << 30;
+    std::vector<std::pair<int32_t, QString>> m_shown;
+};
+
+// What the installed content reader saw.
+struct SContentSeen {
+    int calls = 0;
+    int32_t answer = kFileOk;
+    QString titleFace;
+};
+
+SContentSeen& Seen()
+{
+    static SContentSeen seen;
+    return seen;
+}
+
+int32_t RecordingContentReader(CXmlReadContext& context)
+{
+    ++Seen().calls;
+    if (auto* text = LookupInfo<QV4::CTxt>(context.Table(kTableTexts), QString(), true)) {
+        Seen().titleFace = text->FaceName();
+    }
+    context.AddMessage(16, QStringLiteral("shown"));
+    context.AddMessage(16, QStringLiteral("shown"));
+    context.AddMessage(32, QStringLiteral("kept"));
+    return Seen().answer;
+}
+
+class XmlReaderTest : public CProjectTest {
+protected:
+    XmlReaderTest()
+    {
+        Seen() = SContentSeen{};
+        m_oldContent = SetChartContentReader(&RecordingContentReader);
+        m_project = XPtr<CProject>(new CProject(m_readHost.Get()));
+        m_project->Attach();
+    }
+    ~XmlReaderTest() override { SetChartContentReader(m_oldContent); }
+
+    int32_t ReadText(const std::string& text)
+    {
+        CMemorySource source(Bytes(text));
+        XPtr<CReadFilter> filter(new CReadFilter(&source, QVML::CSerializerModule::kHeaderSize));
+        XPtr<XDataReader> reader;
+        CSerializer registry;
+        if (!CreateChartReader(*filter, reader, kFormatAny, registry)) {
+            return -1;
+        }
+        return reader->Read(*m_project);
+    }
+
+    XPtr<CReadHost> m_readHost{new CReadHost};
+    XPtr<CProject> m_project;
+    ChartContentReader m_oldContent = nullptr;
+};
+
+TEST_F(XmlReaderTest, ReadsStyleListsThenTheContent)
+{
+    const std::string text = ChartDocument(
+        "<styles><texts defaultInfoRef='t'><textInfo id='t' fontInfoRef='f'/></texts>"
+        "<fonts><fontInfo id='f' faceName='Tahoma'/></fonts></styles>");
+    EXPECT_EQ(ReadText(text), kFileOk);
+    EXPECT_EQ(Seen().calls, 1);
+    EXPECT_EQ(Seen().titleFace, QStringLiteral("Tahoma"));
+    // Messages for the user, once per distinct text, after the read.
+    ASSERT_EQ(m_readHost->m_shown.size(), 1u);
+    EXPECT_EQ(m_readHost->m_shown[0].second, QStringLiteral("shown"));
+}
+
+TEST_F(XmlReaderTest, FailuresGiveTheirCodes)
+{
+    EXPECT_EQ(ReadText("<?xml version='1.0'?>\n<other/>"), 154);
+    ASSERT_EQ(m_readHost->m_shown.size(), 1u);
+    EXPECT_EQ(m_readHost->m_shown[0].first, 154);
+    EXPECT_TRUE(m_readHost->m_shown[0].second.startsWith(QStringLiteral("Line 2:")));
+    EXPECT_EQ(ReadText("<?xml version='1.0'?><chart xmlns='urn:yarrowmede:qvml'>"),
+              kFileNoReaderOrWriter);
+    EXPECT_EQ(Seen().calls, 0);
+    // A content reader's failure is the read's.
+    Seen().answer = kFileNoData;
+    EXPECT_EQ(ReadText(ChartDocument("")), kFileNoData);
+    // Without content sections a chart is not read whole: no success.
+    SetChartContentReader(nullptr);
+    EXPECT_EQ(ReadText(ChartDocument("")), kFileNoReaderOrWriter);
+}
+
+TEST_F(XmlReaderTest, CancelStopsAtTheNextValue)
+{
+    m_readHost->m_stopAfter = 3;
+    const std::string text = qvbench::CChartXmlGenerator(7).Generate(20);
+    EXPECT_EQ(ReadText(text), kFileStopped);
+    EXPECT_EQ(Seen().calls, 0);
+}
+
+TEST_F(XmlReaderTest, ServesOneOperation)
+{
+    CMemorySource source(Bytes(ChartDocument("")));
+    XPtr<CReadFilter> filter(new CReadFilter(&source, QVML::CSerializerModule::kHeaderSize));
+    XPtr<XDataReader> reader;
+    CSerializer registry;
+    ASSERT_TRUE(CreateChartReader(*filter, reader, 4, registry));
+    CChartFileInfo info;
+    EXPECT_EQ(reader->GetFileInfo(info), kFileOk);
+    EXPECT_EQ(info.kind, 4);
+    EXPECT_EQ(info.version, 0x100F2u);
+    EXPECT_EQ(info.hierarchyId, -1);
+    EXPECT_EQ(info.hierarchyTypeCode, -1);
+    EXPECT_EQ(info.sixthWord, -1);
+    EXPECT_EQ(info.producerName, QStringLiteral("Quorvin 4SE(or previous)"));
+    // The second call answers the first's result and reads nothing.
+    EXPECT_EQ(reader->Read(*m_project), kFileOk);
+    EXPECT_EQ(Seen().calls, 0);
+}
+
+TEST_F(XmlReaderTest, FileInfoOfANonChart)
+{
+    CMemorySource source(Bytes("<?xml version='1.0'?><other/>"));
+    XPtr<CReadFilter> filter(new CReadFilter(&source, QVML::CSerializerModule::kHeaderSize));
+    XPtr<XDataReader> reader;
+    CSerializer registry;
+    ASSERT_TRUE(CreateChartReader(*filter, reader, kFormatAny, registry));
+    CChartFileInfo info;
+    info.producerName = QStringLiteral("untouched");
+    EXPECT_EQ(reader->GetFileInfo(info), 154);
+    EXPECT_EQ(info.producerName, QStringLiteral("untouched"));
+}
+
+TEST_F(XmlReaderTest, GeneratedChartsReadWhole)
+{
+    const std::string text = qvbench::CChartXmlGenerator(3).Generate(200);
+    EXPECT_EQ(ReadText(text), kFileOk);
+    EXPECT_EQ(Seen().calls, 1);
+}
+
+}  // namespace

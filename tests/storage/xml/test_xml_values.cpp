@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+#include <string>
+
+#include "storage/xml/CAscii85.h"
+#include "storage/xml/XmlValues.h"
+
+namespace {
+
+using QV4::CAscii85;
+
+QByteArray Decode(const std::string& text, int64_t* written = nullptr)
+{
+    return CAscii85::Decode(text, written);
+}
+
+TEST(XmlAscii85, DecodesGroupsOfTheProgramsOwnForm)
+{
+    // Four characters carry three bytes: one digit more than bytes, no filler digits.
+    EXPECT_EQ(Decode("+B>H"), QByteArray("abc"));
+    EXPECT_EQ(Decode("z"), QByteArray(4, '\0'));
+    EXPECT_EQ(CAscii85::DecodedLength("zz"), 8);
+    // Final groups of two, three and four characters give one, two and three bytes.
+    EXPECT_EQ(Decode("!!").size(), 1);
+    EXPECT_EQ(Decode("!!!").size(), 2);
+    EXPECT_EQ(Decode("!!!!").size(), 3);
+    // A full group and a partial one.
+    int64_t written = 0;
+    const QByteArray bytes = Decode("!!!!!+B>H", &written);
+    EXPECT_EQ(written, 7);
+    EXPECT_EQ(bytes, QByteArray("\0\0\0\0abc", 7));
+    // A single left-over digit gives nothing.
+    EXPECT_EQ(Decode("!").size(), 0);
+}
+
+TEST(XmlAscii85, CleanMendsBracketsAndDropsWhiteSpace)
+{
+    EXPECT_EQ(CAscii85::Clean(QByteArray("+B\r\n> H\t")), QByteArray("+B>H"));
+    EXPECT_EQ(CAscii85::Clean(QByteArray("a] ] b")), QByteArray("a]]b"));
+}
+
+TEST(XmlTextFilters, ApplyTheNamedFilterOnly)
+{
+    struct SCase {
+        const char16_t* text;
+        const char16_t* filter;
+        QString expected;
+    };
+    const SCase cases[] = {
+        {u"+B\n>H", u"A85", QStringLiteral("abc")},
+        // Only white space: the text stays as it is.
+        {u" \n ", u"A85", QStringLiteral(" \n ")},
+        // A zero byte ends the text: "a", three zero bytes, then "abc".
+        {u"@/p9-+B>H", u"A85", QStringLiteral("a")},
+        {u"a\\sb\\tc", u"tab", QStringLiteral("a b\tc")},
+        {u"a \n\\\\\\n", u"tab", QStringLiteral("a\\\n")},
+        {u"x y", u"other", QStringLiteral("x y")},
+        {u"x y", u"a85", QStringLiteral("x y")},
+    };
+    for (const SCase& c : cases) {
+        EXPECT_EQ(QVML::ApplyTextFilter(QString::fromUtf16(c.text), QStringView(c.filter), 0),
+                  c.expected)
+            << QString::fromUtf16(c.text).toStdString();
+    }
+}
+
+TEST(XmlNumbers, IntegersReadAsPercentI)
+{
+    struct SCase {
+        const char* text;
+        std::optional<int32_t> expected;
+    };
+    const SCase cases[] = {
+        {"12", 12},
+        {"  -7xyz", -7},
+        {"010", 8},
+        {"0x10", 16},
+        {"0", 0},
+        {"0x", 0},
+        {"+5", 5},
+        {"2147483647", 2147483647},
+        {"-2147483648", INT32_MIN},
+        // Outside 32 bits is no number rather than a wrapped one.
+        {"2147483648", std::nullopt},
+        {"0x100000000", std::nullopt},
+        {"", std::nullopt},
+        {"abc", std::nullopt},
+        {"-", std::nullopt},
+    };
+    for (const SCase& c : cases) {
+        EXPECT_EQ(QVML::ParseXmlInt(QString::fromLatin1(c.text)), c.expected) << c.text;
+    }
+}
+
+TEST(XmlNumbers, HexWordsKeepAllThirtyTwoBits)
+{
+    EXPECT_EQ(QVML::ParseXmlHex(u"ff000000"), 0xFF000000u);
+    EXPECT_EQ(QVML::ParseXmlHex(u"0x1F"), 0x1Fu);
+    EXPECT_EQ(QVML::ParseXmlHex(u"11"), 0x11u);
+    EXPECT_EQ(QVML::ParseXmlHex(u"1FFFFFFFF"), std::nullopt);
+    EXPECT_EQ(QVML::ParseXmlHex(u"zz"), std::nullopt);
+}
+
+TEST(XmlNumbers, NumbersReadInDoublePrecisionAndCLocale)
+{
+    // Money in single precision would read 1234567.875.
+    EXPECT_EQ(QVML::ParseXmlNumber(u"1234567.89"), 1234567.89);
+    EXPECT_EQ(QVML::ParseXmlNumber(u" 0.5cm"), 0.5);
+    EXPECT_EQ(QVML::ParseXmlNumber(u"-.25"), -0.25);
+    EXPECT_EQ(QVML::ParseXmlNumber(u"1,5"), 1.0);
+    EXPECT_EQ(QVML::ParseXmlNumber(u"nan"), std::nullopt);
+    EXPECT_EQ(QVML::ParseXmlNumber(u"inf"), std::nullopt);
+    EXPECT_EQ(QVML::ParseXmlNumber(u"1e999"), std::nullopt);
+    EXPECT_EQ(QVML::ParseXmlNumber(u""), std::nullopt);
+}
+
+TEST(XmlCharsets, TableOfCodePagesElseAnsi)
+{
+    EXPECT_EQ(QVML::CodePageOfXmlCharset(204), 1251);
+    EXPECT_EQ(QVML::CodePageOfXmlCharset(128), 932);
+    EXPECT_EQ(QVML::CodePageOfXmlCharset(0), 1252);
+    // Vietnamese has no row: the ANSI code page (windows-1252).
+    EXPECT_EQ(QVML::CodePageOfXmlCharset(163), 0);
+    EXPECT_EQ(QVML::CharsetOfXmlWord(u"russian"), 204);
+    EXPECT_EQ(QVML::CharsetOfXmlWord(u"Russian"), 0);
+}
+
+}  // namespace
