@@ -1,7 +1,6 @@
 #include "undo/CDoingRecorder.h"
 
 #include <cassert>
-#include <cstdio>
 
 #include "core/CDataFactory.h"
 #include "undo/CDoing.h"
@@ -11,7 +10,7 @@ namespace ywx {
 
 CDoing* CDoingRecorder::Target()
 {
-    if (!m_doing) fprintf(stderr, "OUTSIDE-STEP\n");  // TEMP
+    assert(m_doing && "a change was recorded outside any undo step");
     if (!m_doing && m_factory) {
         m_factory->SetLastError(kErrNoCurrentDoing, false);
     }
