@@ -1,5 +1,4 @@
 add_compile_options(-Wall -Wextra)
-if(CMAKE_BUILD_TYPE STREQUAL "Debug")
-  # Sanitized debug builds run the whole test suite; -O1 keeps them quick without losing checks.
-  add_compile_options(-O1)
-endif()
+# Debug builds stay unoptimised: the sanitizers check the same at -O0, and -O1 doubled the compile
+# time of every source, which a cold two-core CI build cannot afford. Speed is measured by the
+# benchmarks in a release build, never by the tests.

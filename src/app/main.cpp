@@ -5,6 +5,8 @@
 
 #include "core/ModelStartup.h"
 #include "platform/Version.h"
+#include "print/QtPrinterSystem.h"
+#include "text/HFTargets.h"
 #include "util/pictures/CQvImgMgr.h"
 
 namespace {
@@ -29,6 +31,8 @@ int main(int argc, char** argv)
 
     ywx::StartModel();
     ywx::StartPictures();
+    ywx::StartFieldCodes();
+    ywx::StartPrinting();
 
     const QStringList args = QCoreApplication::arguments().mid(1);
     for (const QString& arg : args) {

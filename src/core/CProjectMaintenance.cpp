@@ -262,13 +262,12 @@ private:
     {
         CDataUnknown* owner = subTitle.GetOwner();
         XPtr<XChSubChart> subChart = owner ? XPtr<XChSubChart>::Cast(owner) : XPtr<XChSubChart>();
-        XPtr<XObj> chartObject;
-        if (!subChart || !subChart->GetChart(&chartObject) || !chartObject) {
+        XPtr<XChart> chart;
+        if (!subChart || !subChart->GetChart(&chart) || !chart) {
             return {};
         }
-        XPtr<XChart> chart = XPtr<XChart>::Cast(chartObject.Get());
         XPtr<CDataUnknown> item;
-        if (!chart || !chart->FindSubTitleItem(subTitle.GetId(), &item)) {
+        if (!chart->FindSubTitleItem(subTitle.GetId(), &item)) {
             return {};
         }
         return item;

@@ -337,12 +337,10 @@ int32_t CProject::SetMode(int32_t mode)
     m_mode = mode;
     XPtr<XChSubChart> mainSubChart;
     if (old == kModeWithoutDefinitions && GetMainSubChart(&mainSubChart) && mainSubChart) {
-        XPtr<XObj> chartObject;
-        if (mainSubChart->GetChart(&chartObject)) {
-            if (XPtr<XChart> chart = XPtr<XChart>::Cast(chartObject.Get())) {
-                CDoingScope doing(this);
-                chart->ApplyDesignFromRoot();
-            }
+        XPtr<XChart> chart;
+        if (mainSubChart->GetChart(&chart) && chart) {
+            CDoingScope doing(this);
+            chart->ApplyDesignFromRoot();
         }
     }
     return old;

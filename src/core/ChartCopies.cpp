@@ -315,7 +315,7 @@ void CSubChartCopy::Run(CDataUnknown* sourceSubChart)
     Execute(sourceSubChart);
     auto* typed = dynamic_cast<XChSubChart*>(sourceSubChart);
     XPtr<XIterator> anchored;
-    if (!typed || !typed->GetAnchoredDrawings(anchored) || !anchored) {
+    if (!typed || !typed->GetBoundDrawings(anchored) || !anchored) {
         return;
     }
     CDataUnknown* chart = OwnerOfType(target, kTypeChart);

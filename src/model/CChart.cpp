@@ -311,7 +311,7 @@ int32_t CChart::GetMaxLevel()
 {
     ChartSpanScope span(this, false);
     XPtr<XChSubChart> subChart;
-    return GetFirstShownSubChart(subChart) ? subChart->GetDeepestLevel() : 0;
+    return GetFirstShownSubChart(subChart) ? subChart->GetMaxLevel() : 0;
 }
 
 namespace {

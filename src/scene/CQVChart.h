@@ -66,6 +66,9 @@ public:
     virtual bool GetPageMargins(CDRect& margins) const;
     bool IsSubChartPage() const { return m_subChartPage; }
     void SetSubChartPage(bool on) { m_subChartPage = on; }
+    // The project's option to draw hidden connecting lines, refreshed at each drawing.
+    bool ShowsHiddenLines() const { return m_showHiddenLines; }
+    void SetShowHiddenLines(bool on) { m_showHiddenLines = on; }
 
 private:
     CDRect FoldMargins() const;
@@ -76,6 +79,7 @@ private:
     bool m_shiftFolded = false;
     CDPoint m_zoom{1.0, 1.0};
     bool m_subChartPage = false;
+    bool m_showHiddenLines = false;
 };
 
 }  // namespace ywx

@@ -4,6 +4,7 @@
 #include <QRect>
 #include <vector>
 
+#include "scene/RectIndex.h"
 #include "util/CDPoint.h"
 #include "util/CDRect.h"
 
@@ -63,6 +64,12 @@ struct ChartDrawContext {
     CDPoint lastChartPoint{0.0, 0.0};
     CDPoint styleScale{1.0, 1.0};
     bool showFieldNames = false;
+    // Grids over lineRects (inches) and deviceRects (pixels) that the line output keeps, so a
+    // line consults only the rectangles near it.
+    CRectIndex lineRectIndex{kLineRectCell};
+    CRectIndex deviceRectIndex{kDeviceRectCell};
+    static constexpr double kLineRectCell = 0.5;
+    static constexpr double kDeviceRectCell = 128.0;
 
     void InitFromView(IChartDrawView* view);
     void InitFromScale(double scale, CQVSelection* selection);

@@ -68,6 +68,12 @@ constexpr CResString kStrings[] = {
     {3041, QT_TRANSLATE_NOOP("StringTable", "Upper")},
     {3299, QT_TRANSLATE_NOOP("StringTable", "Variance")},
     {3046, QT_TRANSLATE_NOOP("StringTable", "Year")},
+    // Labels of the date field codes of headers and footers (trailing spaces included).
+    {3003, QT_TRANSLATE_NOOP("StringTable", "Last Printed ")},
+    {3004, QT_TRANSLATE_NOOP("StringTable", "Creation Date ")},
+    {3005, QT_TRANSLATE_NOOP("StringTable", "Last Modified  ")},
+    {3006, QT_TRANSLATE_NOOP("StringTable", "Current Date ")},
+    {3038, QT_TRANSLATE_NOOP("StringTable", "Refreshed ")},
     // Formula scopes.
     {3287, QT_TRANSLATE_NOOP("StringTable", "Entire Chart")},
     {3279, QT_TRANSLATE_NOOP("StringTable", "All Mgrs Exclusive")},

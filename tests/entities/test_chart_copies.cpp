@@ -55,7 +55,7 @@ public:
     using CDataUnknown::SetStyle;
     // The root is the box it made, also when a box of the sub-chart's id binds itself as root.
     XChPosition* GetRootPosition() override { return dynamic_cast<XChPosition*>(m_held.Get()); }
-    bool GetAnchoredDrawings(XPtr<XIterator>& out) override
+    bool GetBoundDrawings(XPtr<XIterator>& out) override
     {
         XPtr<CStdListIterator> list(new CStdListIterator);
         for (const XPtr<CDataUnknown>& drawing : m_anchored) {

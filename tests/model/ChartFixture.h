@@ -130,7 +130,7 @@ public:
         }
     }
     XChPosition* GetRootPosition() override { return m_root.Get(); }
-    int32_t GetDeepestLevel() override { return 3; }
+    int32_t GetMaxLevel() override { return 3; }
     void SetStyle(XProperty& property) override { m_styles.push_back(property.GetPropId()); }
 
     // The root the next sub-chart made gets.

@@ -1,0 +1,1 @@
+qv_add_fuzz(field_codes LIBS qv_model)

@@ -1,0 +1,136 @@
+#include "scene/CQVConnector.h"
+
+#include "boxes/CQVGroupBox.h"
+#include "entities/XChConnector.h"
+#include "model/XChPosition.h"
+#include "scene/ChartDrawContext.h"
+#include "scene/LinePainter.h"
+#include "styles/CShadowStyle.h"
+
+namespace ywx {
+
+namespace {
+
+constexpr uint8_t kStyleReadFlag = 0;
+
+XChConnector* ConnectorOf(const CQVGroupBox* box, int key, XPtr<XChConnector>& holder)
+{
+    XChPosition* position = box != nullptr ? box->GetPosition() : nullptr;
+    if (position == nullptr || !position->FindConnector(key, &holder)) {
+        holder.ResetObjectPtr();
+    }
+    return holder.Get();
+}
+
+}  // namespace
+
+CQVConnector::~CQVConnector()
+{
+    DeleteAll();
+}
+
+XChConnector* CQVConnector::FindOwnerConnector(int key, XPtr<XChConnector>& holder) const
+{
+    return ConnectorOf(m_owner, key, holder);
+}
+
+nsLayout::ISegment* CQVConnector::CreateSegment(nsLayout::IContour* child, int key)
+{
+    const CQVGroupBox* box = child != nullptr ? dynamic_cast<CQVGroupBox*>(child) : m_owner;
+    XPtr<XChConnector> connector;
+    ConnectorOf(box, key, connector);
+    CQVChart* chart = m_owner != nullptr ? m_owner->GetChart() : nullptr;
+    m_segments.push_back(std::make_unique<CQVConnectorSegment>(chart, connector.Get()));
+    return m_segments.back().get();
+}
+
+nsLayout::ISegment* CQVConnector::GetSegment(int index) const
+{
+    return GetConnectorSegment(index);
+}
+
+CQVConnectorSegment* CQVConnector::GetConnectorSegment(int index) const
+{
+    if (index < 0 || index >= GetSegmentCount()) {
+        return nullptr;
+    }
+    return m_segments[static_cast<size_t>(index)].get();
+}
+
+void CQVConnector::SetStartArrow(int key, bool on)
+{
+    XPtr<XChConnector> holder;
+    if (XChConnector* connector = FindOwnerConnector(key, holder)) {
+        connector->SetFirstArrowShown(on);
+    }
+}
+
+void CQVConnector::SetEndArrow(int key, bool on)
+{
+    XPtr<XChConnector> holder;
+    if (XChConnector* connector = FindOwnerConnector(key, holder)) {
+        connector->SetSecondArrowShown(on);
+    }
+}
+
+void CQVConnector::GetBounds(CDRect& rect, bool includeAll) const
+{
+    rect = CDRect();
+    bool any = false;
+    for (const auto& segment : m_segments) {
+        if (!includeAll && (segment->GetFlags() & CQVConnectorSegment::kFlagOutOfBounds) != 0) {
+            continue;
+        }
+        CDRect bounds;
+        segment->GetRect(bounds);
+        if (any) {
+            rect.UnionWith(bounds);
+        } else {
+            rect = bounds;
+            any = true;
+        }
+    }
+}
+
+void CQVConnector::Offset(double dx, double dy)
+{
+    for (const auto& segment : m_segments) {
+        segment->Offset(dx, dy);
+    }
+}
+
+void CQVConnector::DeleteAll()
+{
+    m_segments.clear();
+}
+
+void CQVConnector::DrawSegments(qvplatform::CGraphics& g, ChartDrawContext* context)
+{
+    const auto drawable = [&](const CQVConnectorSegment& s) {
+        return context == nullptr || !context->IsSamePoint(s.GetStartPoint(), s.GetEndPoint());
+    };
+    // One shadow for the whole line, read from its first drawable segment.
+    CShadowStyle shadow(CShadowStyle::kAllFieldsMask);
+    const CShadowStyle* shared = nullptr;
+    bool read = false;
+    for (const auto& segment : m_segments) {
+        if (!drawable(*segment)) {
+            continue;
+        }
+        if (!read) {
+            read = true;
+            if (XChConnector* connector = segment->GetConnector()) {
+                if (!connector->GetLineShadowStyle(shadow, kStyleReadFlag)) {
+                    shadow.style = CShadowStyle::kShadowNone;
+                }
+                shared = &shadow;
+            }
+        }
+        segment->DrawSegment(g, context, kLineDrawShadow, shared);
+    }
+    for (const auto& segment : m_segments) {
+        segment->DrawSegment(g, context, kLineDrawLine, nullptr);
+    }
+}
+
+}  // namespace ywx

@@ -1,0 +1,274 @@
+#include "scene/CQVConnectorSegment.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "boxes/CQVGroupBox.h"
+#include "entities/XChConnector.h"
+#include "model/XChPosition.h"
+#include "scene/CQVChart.h"
+#include "scene/ChartDrawContext.h"
+#include "scene/LinePainter.h"
+#include "scene/SelectionMark.h"
+#include "styles/CShadowStyle.h"
+
+namespace ywx {
+
+namespace {
+
+constexpr double kDefaultLineWidth = 1.0 / 72;
+constexpr double kTiny = 1e-6;
+constexpr int kHitPixels = 3;
+// Handles answered by HitHandle.
+constexpr int kHandleStart = 1;
+constexpr int kHandleEnd = 5;
+// The flag the segment passes when it reads the connector's styles.
+constexpr uint8_t kStyleReadFlag = 0;
+
+}  // namespace
+
+CQVConnectorSegment::CQVConnectorSegment(CQVChart* chart, const CDPoint& start, const CDPoint& end)
+    : CQVElement(chart), m_start(start), m_end(end)
+{
+    UpdateBounds();
+}
+
+CQVConnectorSegment::CQVConnectorSegment(CQVChart* chart, XChConnector* connector)
+    : CQVElement(chart), m_connector(connector)
+{
+}
+
+CQVConnectorSegment::~CQVConnectorSegment() = default;
+
+XObj* CQVConnectorSegment::GetData() const
+{
+    return m_connector.Get();
+}
+
+CLineStyle CQVConnectorSegment::GetEffectiveLineStyle() const
+{
+    CLineStyle style(m_ownStyle);
+    XChConnector* connector = m_connector.Get();
+    int32_t arrows = 0;
+    if (connector != nullptr) {
+        CLineStyle stored(CLineStyle::kAllFieldsMask & ~m_ownStyle.mask);
+        if (stored.mask != 0 && connector->GetLineStyle(stored, kStyleReadFlag)) {
+            style.FillFrom(stored);
+        }
+        arrows = connector->GetArrowBits();
+    }
+    if ((arrows & kConnectorFirstArrow) == 0 || (m_flags & kFlagNoStartArrow) != 0) {
+        ClearArrowFormat(style.startArrow);
+    }
+    if ((arrows & kConnectorSecondArrow) == 0 || (m_flags & kFlagNoEndArrow) != 0) {
+        ClearArrowFormat(style.endArrow);
+    }
+    return style;
+}
+
+double CQVConnectorSegment::GetLineWidth() const
+{
+    if (m_connector.Get() == nullptr) {
+        return kDefaultLineWidth;
+    }
+    return GetEffectiveLineStyle().width;
+}
+
+void CQVConnectorSegment::UpdateBounds()
+{
+    const double half = GetLineWidth() / 2;
+    m_bounds = CDRect(m_start.x, m_start.y, m_end.x, m_end.y);
+    m_bounds.Normalize();
+    m_bounds.Inflate(half, half);
+}
+
+bool CQVConnectorSegment::GetSelectionMark(SelectionMark& mark) const
+{
+    const CLineStyle style = GetEffectiveLineStyle();
+    mark.kind = SelectionMark::kLine;
+    mark.rect = CDRect(m_start.x, m_start.y, m_end.x, m_end.y);
+    mark.lineWidth = m_connector.Get() != nullptr ? style.width : kDefaultLineWidth;
+    mark.lineColour = style.color;
+    return true;
+}
+
+double CQVConnectorSegment::HitTolerance(ChartDrawContext* context)
+{
+    return context != nullptr ? context->DeviceToChart(kHitPixels, kHitPixels).x : 0.0;
+}
+
+bool CQVConnectorSegment::ContainsPoint(const CDPoint& point, ChartDrawContext* context)
+{
+    if (std::fabs(m_end.x - m_start.x) < kTiny && std::fabs(m_end.y - m_start.y) < kTiny) {
+        return false;
+    }
+    const double grow = GetLineWidth() / 2 + HitTolerance(context);
+    CDRect area(m_start.x, m_start.y, m_end.x, m_end.y);
+    area.Normalize();
+    area.Inflate(grow, grow);
+    return area.PtInRect(point);
+}
+
+bool CQVConnectorSegment::IsInsideRect(const CDRect& rect, ChartDrawContext* /*context*/)
+{
+    return rect.PtInRect(m_start) && rect.PtInRect(m_end);
+}
+
+int CQVConnectorSegment::HitHandle(const CDPoint& point, ChartDrawContext* context)
+{
+    if (!m_selected || context == nullptr) {
+        return 0;
+    }
+    const double t = HitTolerance(context);
+    const auto near = [&](const CDPoint& handle) {
+        return std::fabs(point.x - handle.x) <= t && std::fabs(point.y - handle.y) <= t;
+    };
+    if (near(m_start)) {
+        return kHandleStart;
+    }
+    return near(m_end) ? kHandleEnd : 0;
+}
+
+std::unique_ptr<CElHitTestInfo> CQVConnectorSegment::HitTest(const CDPoint& /*point*/, int mode,
+                                                             ChartDrawContext* /*context*/)
+{
+    return std::make_unique<CElHitTestInfo>(mode);
+}
+
+CDRect& CQVConnectorSegment::GetRect(CDRect& rect) const
+{
+    rect = m_bounds;
+    return rect;
+}
+
+void CQVConnectorSegment::Offset(double dx, double dy)
+{
+    m_start = m_start.Add(dx, dy);
+    m_end = m_end.Add(dx, dy);
+    m_bounds.Offset(dx, dy);
+}
+
+nsLayout::ISegment* CQVConnectorSegment::GetLinked()
+{
+    return m_linked;
+}
+
+void CQVConnectorSegment::SetLinked(nsLayout::ISegment* segment)
+{
+    m_linked = dynamic_cast<CQVConnectorSegment*>(segment);
+}
+
+void CQVConnectorSegment::SetPoints(double x1, double y1, double x2, double y2)
+{
+    m_start = {x1, y1};
+    m_end = {x2, y2};
+    UpdateBounds();
+}
+
+void CQVConnectorSegment::GetStart(double& x, double& y)
+{
+    x = m_start.x;
+    y = m_start.y;
+}
+
+void CQVConnectorSegment::GetEnd(double& x, double& y)
+{
+    x = m_end.x;
+    y = m_end.y;
+}
+
+void CQVConnectorSegment::SetActive(bool on)
+{
+    SetFlag(kFlagActive, on);
+    if (XChConnector* connector = m_connector.Get()) {
+        // The connector takes the value only in the modes that may switch.
+        connector->SetModeBit(on);
+    }
+}
+
+void CQVConnectorSegment::SetStartArrow(bool on)
+{
+    if (XChConnector* connector = m_connector.Get()) {
+        connector->SetFirstArrowShown(on);
+    }
+}
+
+void CQVConnectorSegment::SetEndArrow(bool on)
+{
+    if (XChConnector* connector = m_connector.Get()) {
+        connector->SetSecondArrowShown(on);
+    }
+}
+
+void CQVConnectorSegment::SetFlag(int mask, bool on)
+{
+    m_flags = on ? m_flags | mask : m_flags & ~mask;
+}
+
+CLineStyle CQVConnectorSegment::ReferenceStyle(nsLayout::IContour* box,
+                                               nsLayout::ISegment* segment) const
+{
+    CLineStyle style(0);
+    if (box != nullptr) {
+        const auto* groupBox = dynamic_cast<CQVGroupBox*>(box);
+        XChPosition* position = groupBox != nullptr ? groupBox->GetPosition() : nullptr;
+        if (position != nullptr) {
+            style.mask = CLineStyle::kAllFieldsMask;
+            if (!position->GetClampedLineStyle(style)) {
+                style.mask = 0;
+            }
+        }
+        return style;
+    }
+    if (const auto* other = dynamic_cast<CQVConnectorSegment*>(segment)) {
+        style.CopyFrom(other->m_ownStyle);
+    }
+    return style;
+}
+
+void CQVConnectorSegment::TakeStyle(nsLayout::IContour* box, nsLayout::ISegment* segment)
+{
+    m_ownStyle.mask = 0;
+    if (box == nullptr && segment == nullptr) {
+        return;
+    }
+    m_ownStyle.CopyFrom(ReferenceStyle(box, segment));
+}
+
+void CQVConnectorSegment::ClearStyleIfDifferent(nsLayout::IContour* box,
+                                                nsLayout::ISegment* segment)
+{
+    const CLineStyle reference = ReferenceStyle(box, segment);
+    if (m_ownStyle.mask != reference.mask || !m_ownStyle.IsEqual(reference)) {
+        m_ownStyle.mask = 0;
+    }
+}
+
+void CQVConnectorSegment::DrawSegment(qvplatform::CGraphics& g, ChartDrawContext* context, int mode,
+                                      const CShadowStyle* shadow)
+{
+    XChConnector* connector = m_connector.Get();
+    if (connector == nullptr) {
+        return;
+    }
+    const CQVChart* chart = GetChart();
+    const bool showHidden = chart != nullptr && chart->ShowsHiddenLines();
+    if (!showHidden && connector->GetModeBit() != 0) {
+        return;
+    }
+    const CLineStyle style = GetEffectiveLineStyle();
+    if (style.style == kPenNone) {
+        return;
+    }
+    CShadowStyle own(CShadowStyle::kAllFieldsMask);
+    if (mode != kLineDrawLine && shadow == nullptr) {
+        if (!connector->GetLineShadowStyle(own, kStyleReadFlag)) {
+            own.style = CShadowStyle::kShadowNone;
+        }
+        shadow = &own;
+    }
+    DrawLineSegment(g, context, m_start, m_end, style, shadow, mode,
+                    m_startJoin == nsLayout::kJoinLine, m_endJoin == nsLayout::kJoinLine);
+}
+
+}  // namespace ywx

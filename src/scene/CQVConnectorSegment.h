@@ -1,0 +1,101 @@
+#pragma once
+
+#include "core/XPtr.h"
+#include "layout/ISegment.h"
+#include "scene/CQVElement.h"
+#include "styles/CLineStyle.h"
+
+namespace ywx {
+
+class CShadowStyle;
+class XChConnector;
+
+// One straight segment of a connecting line between boxes: a scene element that the tree
+// layout places through nsLayout::ISegment. It refers to the model's connector, which carries
+// the line's stored style, arrows and hidden state; margins and headers make segments without
+// one only to hit-test their guide lines.
+class CQVConnectorSegment : public CQVElement, public nsLayout::ISegment {
+public:
+    // Bits of the segment's flag word.
+    enum EFlags : int {
+        kFlagActive = 0x1,
+        kFlagOutOfBounds = 0x2,  // left out of the connector's bounds
+        kFlagNoEndArrow = 0x4,
+        kFlagNoStartArrow = 0x8,
+    };
+
+    // A segment without a connector between two points.
+    CQVConnectorSegment(CQVChart* chart, const CDPoint& start, const CDPoint& end);
+    // A segment of a connector's line; its points come from the layout.
+    CQVConnectorSegment(CQVChart* chart, XChConnector* connector);
+    ~CQVConnectorSegment() override;
+
+    // Element operations.
+    int GetKind() const override { return ekConnector; }
+    XObj* GetData() const override;
+    bool GetSelectionMark(SelectionMark& mark) const override;
+    bool ContainsPoint(const CDPoint& point, ChartDrawContext* context) override;
+    bool IsInsideRect(const CDRect& rect, ChartDrawContext* context) override;
+    int HitHandle(const CDPoint& point, ChartDrawContext* context) override;
+    std::unique_ptr<CElHitTestInfo> HitTest(const CDPoint& point, int mode,
+                                            ChartDrawContext* context) override;
+    // Segments are drawn by their connector.
+    void Draw(qvplatform::CGraphics& /*g*/, ChartDrawContext* /*context*/) override {}
+    CDRect& GetRect(CDRect& rect) const override;
+    void Offset(double dx, double dy);
+
+    // Layout operations.
+    nsLayout::ISegment* GetLinked() override;
+    void SetLinked(nsLayout::ISegment* segment) override;
+    void SetPoints(double x1, double y1, double x2, double y2) override;
+    void GetStart(double& x, double& y) override;
+    void GetEnd(double& x, double& y) override;
+    void SetStartJoin(int join) override { m_startJoin = join; }
+    void SetEndJoin(int join) override { m_endJoin = join; }
+    void SetActive(bool on) override;
+    bool IsActive() override { return (m_flags & kFlagActive) != 0; }
+    void SetStartArrow(bool on) override;
+    void SetEndArrow(bool on) override;
+    void SetFlag(int mask, bool on) override;
+    void TakeStyle(nsLayout::IContour* box, nsLayout::ISegment* segment) override;
+    void ClearStyleIfDifferent(nsLayout::IContour* box, nsLayout::ISegment* segment) override;
+
+    // The own style completed from the connector's line style, its arrows kept only where the
+    // connector shows them and the segment does not suppress them.
+    CLineStyle GetEffectiveLineStyle() const;
+    // The line width in inches: one point without a connector.
+    double GetLineWidth() const;
+    // Draws in a mode of the line painter; a null shadow is read from the connector unless the
+    // mode draws only the line.
+    void DrawSegment(qvplatform::CGraphics& g, ChartDrawContext* context, int mode,
+                     const CShadowStyle* shadow);
+
+    XChConnector* GetConnector() const { return m_connector.Get(); }
+    const CDPoint& GetStartPoint() const { return m_start; }
+    const CDPoint& GetEndPoint() const { return m_end; }
+    int GetStartJoin() const { return m_startJoin; }
+    int GetEndJoin() const { return m_endJoin; }
+    int GetFlags() const { return m_flags; }
+    const CLineStyle& GetOwnStyle() const { return m_ownStyle; }
+    CQVConnectorSegment* GetLinkedSegment() const { return m_linked; }
+
+private:
+    // The style TakeStyle would take from a box or segment; empty from neither.
+    CLineStyle ReferenceStyle(nsLayout::IContour* box, nsLayout::ISegment* segment) const;
+    void UpdateBounds();
+    // The hit tolerance: three device pixels in chart units, 0 without a context.
+    static double HitTolerance(ChartDrawContext* context);
+
+    CQVConnectorSegment* m_linked = nullptr;
+    // Counted, so that a rebuild that comes late never finds the connector gone.
+    XPtr<XChConnector> m_connector;
+    int m_startJoin = nsLayout::kJoinLine;
+    CDPoint m_start;
+    CDPoint m_end;
+    int m_endJoin = nsLayout::kJoinLine;
+    int m_flags = 0;
+    CDRect m_bounds;
+    CLineStyle m_ownStyle{0};
+};
+
+}  // namespace ywx

@@ -1,0 +1,508 @@
+#include "scene/GdiLineOutput.h"
+
+#include <QPainter>
+#include <QPolygon>
+#include <QRegion>
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "platform/graphics/CGraphics.h"
+#include "scene/ChartDrawContext.h"
+#include "styles/CLineStyle.h"
+
+namespace ywx {
+
+namespace {
+
+using qvplatform::CGraphics;
+using qvplatform::CGraphicsStateScope;
+
+constexpr uint32_t kPenKindMask = 0xF;
+constexpr uint32_t kPenCapMask = 0xF00;
+constexpr uint32_t kPenJoinMask = 0xF000;
+enum EPenKind : uint32_t {
+    kKindSolid = 0,
+    kKindDash = 1,
+    kKindDot = 2,
+    kKindDashDot = 3,
+    kKindDashDotDot = 4,
+    kKindNull = 5,
+    kKindUser = 7,
+};
+enum EPenCap : uint32_t {
+    kCapRound = 0,
+    kCapSquare = 0x100,
+    kCapFlat = 0x200,
+};
+enum EPenJoin : uint32_t {
+    kJoinRound = 0,
+    kJoinBevel = 0x1000,
+    kJoinMiter = 0x2000,
+};
+
+// The alternate pattern: dash 3, gap 1, dash 3, gap 1, dash 1, gap 1.
+const QVector<qreal> kAlternateDashes{3, 1, 3, 1, 1, 1};
+// Excluded rectangles are grown by this on every side before they leave the clip.
+constexpr int kExcludeGrowth = 2;
+constexpr double kArrowHeadHalfWidth = 2.5;
+constexpr double kArrowHeadLength = 5.0;
+constexpr int kMinArrowWidth = 2;
+
+// Device coordinates and widths beyond this are damage: they are held here instead of
+// overflowing.
+constexpr double kMaxDevice = 1 << 29;
+
+int ToInt(double v)
+{
+    if (!(v == v)) {
+        return 0;
+    }
+    return static_cast<int>(std::clamp(v, -kMaxDevice, kMaxDevice));
+}
+
+int Round(double v)
+{
+    return ToInt(std::trunc(v + 0.5));
+}
+
+// Half away from zero, as arrow corners are rounded.
+int RoundAway(double v)
+{
+    return ToInt(std::round(v));
+}
+
+// Whole-pixel device mode, one logical unit per pixel.
+void EnterPixelMode(CGraphics& g)
+{
+    g.SetDeviceMode(true);
+    g.SetWindowOrg({0, 0});
+    g.SetViewportOrg({0, 0});
+    g.SetWindowExt({1, 1});
+    g.SetViewportExt({1, 1});
+}
+
+// Half-open, as device rectangles hold points.
+bool Holds(const QRect& r, QPoint p)
+{
+    return r.x() <= p.x() && p.x() < r.x() + r.width() && r.y() <= p.y() &&
+           p.y() < r.y() + r.height();
+}
+
+QRect FromEdges(int left, int top, int right, int bottom)
+{
+    return {left, top, right - left, bottom - top};
+}
+
+QRect MapRect(const CGraphics& g, const QRect& r)
+{
+    const QPoint a = g.LogicalToDevice(r.topLeft());
+    const QPoint b = g.LogicalToDevice(QPoint(r.x() + r.width(), r.y() + r.height()));
+    return FromEdges(std::min(a.x(), b.x()), std::min(a.y(), b.y()), std::max(a.x(), b.x()),
+                     std::max(a.y(), b.y()));
+}
+
+QColor AverageColour(COLORREF a, COLORREF b)
+{
+    const auto channel = [&](int shift) {
+        return static_cast<int>((((a >> shift) & 0xFF) + ((b >> shift) & 0xFF)) / 2);
+    };
+    return {channel(0), channel(8), channel(16)};
+}
+
+}  // namespace
+
+QColor ColourFromRef(COLORREF colour)
+{
+    return {static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
+            static_cast<int>((colour >> 16) & 0xFF)};
+}
+
+COLORREF RefFromColour(const QColor& colour)
+{
+    return static_cast<COLORREF>(colour.red()) | (static_cast<COLORREF>(colour.green()) << 8) |
+           (static_cast<COLORREF>(colour.blue()) << 16);
+}
+
+QPen MakeDevicePen(uint32_t style, int width, const QColor& colour,
+                   const QVector<qreal>* userDashesInPixels)
+{
+    const uint32_t kind = style & kPenKindMask;
+    if (kind == kKindNull) {
+        return QPen(Qt::NoPen);
+    }
+    const bool geometric = (style & kPenGeometric) != 0 && width > 0;
+    QPen pen(colour);
+    pen.setWidth(geometric ? std::max(width, 1) : 0);
+    if (geometric) {
+        switch (style & kPenCapMask) {
+            case kCapSquare:
+                pen.setCapStyle(Qt::SquareCap);
+                break;
+            case kCapFlat:
+                pen.setCapStyle(Qt::FlatCap);
+                break;
+            default:
+                pen.setCapStyle(Qt::RoundCap);
+                break;
+        }
+        switch (style & kPenJoinMask) {
+            case kJoinBevel:
+                pen.setJoinStyle(Qt::BevelJoin);
+                break;
+            case kJoinMiter:
+                pen.setJoinStyle(Qt::MiterJoin);
+                break;
+            default:
+                pen.setJoinStyle(Qt::RoundJoin);
+                break;
+        }
+    } else {
+        pen.setCapStyle(Qt::FlatCap);
+    }
+    switch (kind) {
+        case kKindDash:
+            pen.setStyle(Qt::DashLine);
+            break;
+        case kKindDot:
+            pen.setStyle(Qt::DotLine);
+            break;
+        case kKindDashDot:
+            pen.setStyle(Qt::DashDotLine);
+            break;
+        case kKindDashDotDot:
+            pen.setStyle(Qt::DashDotDotLine);
+            break;
+        case kKindUser:
+            if (userDashesInPixels != nullptr && !userDashesInPixels->isEmpty()) {
+                // Qt measures dashes in pen widths.
+                const double unit = geometric ? std::max(width, 1) : 1;
+                QVector<qreal> dashes;
+                for (const qreal d : *userDashesInPixels) dashes << d / unit;
+                pen.setDashPattern(dashes);
+            }
+            break;
+        default:
+            pen.setStyle(Qt::SolidLine);
+            break;
+    }
+    return pen;
+}
+
+void DrawPolylineGdi(CGraphics& g, ChartDrawContext* context, const CLineStyle& style, double width,
+                     const QPointF* points, int count, bool alternate, COLORREF secondColour)
+{
+    if (points == nullptr || count < 2) {
+        return;
+    }
+    bool hasClip = false;
+    QRectF clipBounds;
+    if (context != nullptr && context->clipToGraphics) {
+        clipBounds = g.GetClipBounds();
+        hasClip = true;
+    }
+    CGraphicsStateScope scope(g);
+    const QTransform t = g.GetTransform();
+    const double dx = t.dx();
+    const double dy = t.dy();
+    const double k = g.GetPageScale();
+    const double rx = g.GetDpiX();
+    const double ry = g.GetDpiY();
+
+    // Logical whole-pixel points, and their bounds for finding nearby rectangles.
+    std::vector<QPoint> logical(static_cast<size_t>(count));
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+    for (int i = 0; i < count; ++i) {
+        const double x = (points[i].x() + dx) * k;
+        const double y = (points[i].y() + dy) * k;
+        logical[i] = QPoint(Round(x), Round(y));
+        minX = i == 0 ? x : std::min(minX, x);
+        minY = i == 0 ? y : std::min(minY, y);
+        maxX = i == 0 ? x : std::max(maxX, x);
+        maxY = i == 0 ? y : std::max(maxY, y);
+    }
+
+    const bool hairlines = context != nullptr && context->hairlines;
+    const bool alt = alternate && !hairlines;
+    int n = std::max(1, Round(width));
+    if (hairlines) {
+        n = 1;
+    }
+    // Everything drawn (mitres and arrow heads included) stays within this of the points.
+    const double reach = 6.0 * std::max(n, kMinArrowWidth) + kExcludeGrowth + 1;
+
+    QRect clip;
+    if (hasClip) {
+        const double cx = (clipBounds.x() + dx) * k;
+        const double cy = (clipBounds.y() + dy) * k;
+        const double cw = clipBounds.width() * k;
+        const double ch = clipBounds.height() * k;
+        clip = MapRect(g, FromEdges(ToInt(cx), ToInt(cy), ToInt(cx + cw + 1), ToInt(cy + ch + 1)));
+    }
+
+    // Rectangles to keep the line out of: only those near it can matter.
+    std::vector<QRect> excluded;
+    std::vector<int> candidates;
+    if (context != nullptr && !context->lineRects.empty() && k > 0 && rx > 0 && ry > 0) {
+        context->lineRectIndex.Sync(context->lineRects);
+        context->lineRectIndex.Query(((minX - reach) / k - dx) / rx, ((minY - reach) / k - dy) / ry,
+                                     ((maxX + reach) / k - dx) / rx, ((maxY + reach) / k - dy) / ry,
+                                     candidates);
+        for (const int i : candidates) {
+            const CDRect& r = context->lineRects[static_cast<size_t>(i)];
+            const int left = ToInt(k * (rx * r.left + dx));
+            const int top = ToInt(k * (ry * r.top + dy));
+            const int w = ToInt(r.Width() * rx * k);
+            const int h = ToInt(r.Height() * ry * k);
+            excluded.push_back(MapRect(g, QRect(left, top, w, h)));
+        }
+    }
+
+    std::vector<QPoint> device(logical.size());
+    for (size_t i = 0; i < logical.size(); ++i) {
+        device[i] = g.LogicalToDevice(logical[i]);
+    }
+    EnterPixelMode(g);
+
+    // The clip is cut down only near the line, so it never grows with the number of
+    // rectangles and stays cheap to set: what lies beyond `reach` is never painted.
+    QRect area(device[0], device[0]);
+    for (const QPoint& p : device) {
+        area |= QRect(p, p);
+    }
+    const int margin = ToInt(reach);
+    area.adjust(-margin, -margin, margin, margin);
+    QRegion region(area);
+    bool restricted = false;
+    if (hasClip) {
+        region &= QRegion(clip);
+        restricted = true;
+    }
+    for (const QRect& r : excluded) {
+        const QRect grown =
+            r.adjusted(-kExcludeGrowth, -kExcludeGrowth, kExcludeGrowth, kExcludeGrowth);
+        if (grown.intersects(area)) {
+            region -= QRegion(grown);
+            restricted = true;
+        }
+    }
+
+    // Left out when every segment lies inside one of the rectangles.
+    bool drawn = excluded.empty();
+    for (int i = 0; i + 1 < count && !drawn; ++i) {
+        const bool inside = std::any_of(excluded.begin(), excluded.end(), [&](const QRect& r) {
+            return Holds(r, device[i]) && Holds(r, device[i + 1]);
+        });
+        drawn = !inside;
+    }
+
+    const QColor colour =
+        alt ? AverageColour(style.color, secondColour) : ColourFromRef(style.color);
+    uint32_t penStyle = style.style;
+    QVector<qreal> dashes;
+    if (hairlines) {
+        penStyle &= ~uint32_t{kPenGeometric};
+    } else if (alt) {
+        penStyle = kPenUserDashes;
+        const double f = context != nullptr && !context->fixedDashes ? n : 1;
+        for (const qreal d : kAlternateDashes) dashes << d * f;
+    }
+    const QPen pen = MakeDevicePen(penStyle, n, colour, &dashes);
+
+    QPainter& painter = g.Painter();
+    if (alt && context != nullptr) {
+        // A line already drawn in this mode under the first two points leaves this one out.
+        const QPoint a = device[0];
+        const QPoint b = device[1];
+        context->deviceRectIndex.Sync(context->deviceRects);
+        context->deviceRectIndex.Query(area.x(), area.y(), area.x() + area.width(),
+                                       area.y() + area.height(), candidates);
+        for (const int i : candidates) {
+            const QRect& r = context->deviceRects[static_cast<size_t>(i)];
+            if (Holds(r, a) && Holds(r, b)) {
+                drawn = false;
+                break;
+            }
+            if (r.intersects(area)) {
+                region -= QRegion(r);
+                restricted = true;
+            }
+        }
+    }
+    if (restricted) {
+        painter.setClipRegion(region, painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+    }
+    if (drawn) {
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPolyline(device.data(), count);
+    }
+    if (alt && context != nullptr) {
+        const QPoint a = device[0];
+        const QPoint b = device[1];
+        const int grow = n / 2;
+        context->deviceRects.push_back(
+            FromEdges(std::min(a.x(), b.x()) - grow, std::min(a.y(), b.y()) - grow,
+                      std::max(a.x(), b.x()) + grow + 1, std::max(a.y(), b.y()) + grow + 1));
+    }
+    if (style.startArrow.kind != CArrowFormat::kArrowNone) {
+        DrawArrowHeadGdi(g, device[0], device[1], n, style.color,
+                         style.startArrow.kind == CArrowFormat::kArrowSquare ? kSquareEndAtFrom
+                                                                             : kArrowHeadAtFrom);
+    }
+    if (style.endArrow.kind != CArrowFormat::kArrowNone) {
+        DrawArrowHeadGdi(
+            g, device[count - 2], device[count - 1], n, style.color,
+            style.endArrow.kind == CArrowFormat::kArrowSquare ? kSquareEndAtTo : kArrowHeadAtTo);
+    }
+}
+
+void DrawLineGdi(CGraphics& g, ChartDrawContext* context, const CLineStyle& style, double width,
+                 const CDPoint& start, const CDPoint& end, bool alternate, COLORREF secondColour)
+{
+    const QPointF points[] = {{start.x, start.y}, {end.x, end.y}};
+    DrawPolylineGdi(g, context, style, width, points, 2, alternate, secondColour);
+}
+
+void DrawArrowHeadGdi(CGraphics& dc, QPoint from, QPoint to, int width, COLORREF colour, int flags)
+{
+    const double w = std::max(width, kMinArrowWidth);
+    double p = kArrowHeadHalfWidth * w;
+    double l = kArrowHeadLength * w;
+    if ((flags & (kSquareEndAtFrom | kSquareEndAtTo)) != 0) {
+        p = w;
+        l = std::sqrt(5.0) * w;
+    }
+    const double a = std::atan(p / l);
+    const double theta = std::atan2(to.y() - from.y(), from.x() - to.x());
+    const QPoint c1(RoundAway(l * std::cos(theta + a)), RoundAway(l * std::sin(theta + a)));
+    const QPoint c2(RoundAway(l * std::cos(theta - a)), RoundAway(l * std::sin(theta - a)));
+    const double quarter = std::numbers::pi / 2;
+    const QPoint s1(RoundAway(p * std::cos(theta + quarter)),
+                    RoundAway(p * std::sin(theta + quarter)));
+    const QPoint s2(RoundAway(p * std::cos(theta - quarter)),
+                    RoundAway(p * std::sin(theta - quarter)));
+
+    QPainter& painter = dc.Painter();
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(ColourFromRef(colour));
+    // Points beyond `from` mirror x, those beyond `to` mirror y, as the angle is measured.
+    const auto atFrom = [&](QPoint c) { return QPoint(from.x() - c.x(), from.y() + c.y()); };
+    const auto atTo = [&](QPoint c) { return QPoint(to.x() + c.x(), to.y() - c.y()); };
+    if ((flags & kArrowHeadAtFrom) != 0) {
+        painter.drawPolygon(QPolygon({from, atFrom(c1), atFrom(c2)}));
+    }
+    if ((flags & kArrowHeadAtTo) != 0) {
+        painter.drawPolygon(QPolygon({to, atTo(c1), atTo(c2)}));
+    }
+    if ((flags & kSquareEndAtFrom) != 0) {
+        painter.drawPolygon(QPolygon({atFrom(s1), atFrom(s2), atFrom(c2), atFrom(c1)}));
+    }
+    if ((flags & kSquareEndAtTo) != 0) {
+        painter.drawPolygon(QPolygon({atTo(s1), atTo(s2), atTo(c2), atTo(c1)}));
+    }
+    painter.restore();
+}
+
+namespace {
+
+// Geometry and pen of the whole-pixel shape painters: the points in device pixels.
+struct SDeviceShape {
+    QPoint a;
+    QPoint b;
+    QPen pen;
+};
+
+SDeviceShape PrepareDeviceShape(CGraphics& g, const QPen& pen, double x1, double y1, double x2,
+                                double y2, bool rectangle)
+{
+    const QTransform t = g.GetTransform();
+    double dx = t.dx();
+    double dy = t.dy();
+    double pw = pen.widthF();
+    if (g.GetPageUnit() == qvplatform::kUnitInch) {
+        const double rx = g.GetDpiX();
+        const double ry = g.GetDpiY();
+        g.SetPageUnit(qvplatform::kUnitPixel);
+        dx *= rx;
+        dy *= ry;
+        g.SetTransform(QTransform(t.m11(), t.m12(), t.m21(), t.m22(), dx, dy));
+        x1 *= rx;
+        x2 *= rx;
+        y1 *= ry;
+        y2 *= ry;
+        pw *= rx;
+    }
+    const double k = g.GetPageScale();
+    SDeviceShape shape;
+    shape.a = g.LogicalToDevice(QPoint(Round((x1 + dx) * k), Round((y1 + dy) * k)));
+    shape.b = g.LogicalToDevice(QPoint(Round((x2 + dx) * k), Round((y2 + dy) * k)));
+    uint32_t style = rectangle ? uint32_t{kPenSolid} : uint32_t{kPenFlatSolid};
+    if (pen.style() == Qt::DashLine) {
+        style = kPenFlatDashed;
+    } else if (pen.style() == Qt::DotLine) {
+        style = kPenFlatDotted;
+    }
+    shape.pen = MakeDevicePen(style, std::max(1, Round(pw)), pen.color());
+    return shape;
+}
+
+}  // namespace
+
+void DrawDeviceLine(CGraphics& g, const QPen& pen, const CDPoint& start, const CDPoint& end,
+                    const QRect* clip)
+{
+    CGraphicsStateScope scope(g);
+    SDeviceShape shape = PrepareDeviceShape(g, pen, start.x, start.y, end.x, end.y, false);
+    if (clip != nullptr) {
+        const auto clamp = [&](QPoint p) {
+            return QPoint(std::clamp(p.x(), clip->x(), clip->x() + clip->width()),
+                          std::clamp(p.y(), clip->y(), clip->y() + clip->height()));
+        };
+        shape.a = clamp(shape.a);
+        shape.b = clamp(shape.b);
+    }
+    EnterPixelMode(g);
+    QPainter& painter = g.Painter();
+    painter.setPen(shape.pen);
+    painter.drawLine(shape.a, shape.b);
+}
+
+void DrawDeviceRectangle(CGraphics& g, const QPen& pen, const CDRect& rect, const QRect* clip)
+{
+    CGraphicsStateScope scope(g);
+    const SDeviceShape shape =
+        PrepareDeviceShape(g, pen, rect.left, rect.top, rect.right, rect.bottom, true);
+    int left = std::min(shape.a.x(), shape.b.x());
+    int top = std::min(shape.a.y(), shape.b.y());
+    int right = std::max(shape.a.x(), shape.b.x());
+    int bottom = std::max(shape.a.y(), shape.b.y());
+    if (clip != nullptr) {
+        left = std::max(left, clip->x());
+        top = std::max(top, clip->y());
+        right = std::min(right, clip->x() + clip->width());
+        bottom = std::min(bottom, clip->y() + clip->height());
+        if (left >= right || top >= bottom) {
+            return;
+        }
+    }
+    EnterPixelMode(g);
+    QPainter& painter = g.Painter();
+    painter.setPen(shape.pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(left, top, right - left, bottom - top));
+}
+
+void DrawRectangleGdi(CGraphics& dc, const QRect& rect, COLORREF colour)
+{
+    QPainter& painter = dc.Painter();
+    painter.save();
+    painter.setPen(QPen(ColourFromRef(colour), 0));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(rect.x(), rect.y(), rect.width() - 1, rect.height() - 1));
+    painter.restore();
+}
+
+}  // namespace ywx

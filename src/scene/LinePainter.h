@@ -1,0 +1,63 @@
+#pragma once
+
+// The painter of every connecting, auxiliary and free line: up to three layers (two shadow
+// layers, then the line) with dashes, arrow or square ends, extruded or banded shadows, dimming,
+// and for dashed or capped lines off screen the whole-pixel device output.
+
+#include <cstdint>
+#include <vector>
+
+#include "util/CDPoint.h"
+
+namespace qvplatform {
+class CGraphics;
+}
+
+namespace ywx {
+
+class CLineStyle;
+class CShadowStyle;
+struct ChartDrawContext;
+
+// What a call paints.
+enum ELineDrawMode : int {
+    kLineDrawAll = 0,     // shadow layers and line
+    kLineDrawShadow = 1,  // only the shadow layers
+    kLineDrawLine = 2,    // only the line
+};
+
+// Dash styles of a line pen.
+enum EDashStyle : int {
+    kDashSolid = 0,
+    kDashDash = 1,
+    kDashDot = 2,
+    kDashCustom = 5,
+};
+
+// An arrow head's length along the line and width across it, in pen widths.
+struct SArrowCapSize {
+    double height = 0;
+    double width = 0;
+};
+
+// A long line's head is 4 pen widths long and 3 wide; a short one's three quarters of the line
+// (|dx| + |dy|), never narrower than 1.5 pen widths.
+SArrowCapSize ArrowCapSize(double length, double penWidth);
+int PenStyleToDashStyle(uint32_t penStyle);
+
+// One straight segment in the surface's page unit. An end asked to extend moves outward by half
+// the line width so consecutive segments meet without a notch.
+void DrawLineSegment(qvplatform::CGraphics& g, ChartDrawContext* context, const CDPoint& start,
+                     const CDPoint& end, const CLineStyle& style, const CShadowStyle* shadow,
+                     int mode, bool extendStart, bool extendEnd);
+// An open polyline; an alpha other than 255 fades every layer and draws it dashed.
+void DrawPolyline(qvplatform::CGraphics& g, ChartDrawContext* context,
+                  const std::vector<CDPoint>& points, const CLineStyle& style,
+                  const CShadowStyle* shadow, int mode, uint8_t alpha);
+// One segment on a device surface; with pointsInPixels the points are device pixels and the
+// segment is drawn in inches through a context of scale 1 when none is given.
+void DrawLineSegmentOnDC(qvplatform::CGraphics& dc, ChartDrawContext* context, const CDPoint& start,
+                         const CDPoint& end, const CLineStyle& style, const CShadowStyle* shadow,
+                         bool pointsInPixels);
+
+}  // namespace ywx

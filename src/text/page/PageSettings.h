@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+
+#include "util/CDRect.h"
+#include "util/CDSize.h"
+
+namespace ywx {
+
+// A4 in inches, the size of a new chart's paper (210 mm x 297 mm).
+constexpr double kA4WidthInches = 8.26771653543307;
+constexpr double kA4HeightInches = 11.69291338582677;
+// The Windows paper code of A4.
+constexpr int16_t kPaperCodeA4 = 9;
+
+// The page set-up of one chart as the user chose it, and what the printer says of the page.
+// All lengths are inches.
+struct PageSettings {
+    bool landscape = false;
+    bool fitToPages = false;  // false: adjust to scalePercent
+    bool overThenDown = true;
+    bool centreHorizontally = true;
+    bool centreVertically = true;
+    bool optionBit3 = false;
+    bool overlapPages = false;
+    bool uniformSubChartScaling = true;
+    bool uniformMasterElementScaling = true;
+    bool printComments = false;
+    CDSize paperSize{kA4WidthInches, kA4HeightInches};
+    CDRect margins;
+    int32_t pagesWide = 1;
+    int32_t pagesTall = 1;
+    int16_t paperCode = kPaperCodeA4;  // Windows paper code, 0 for a custom size
+    int16_t scalePercent = 100;
+    int16_t masterElementScalePercent = 100;
+    CDRect minimumMargins;  // what the printer cannot print on
+    // The printer's dots per inch, known once the printer was asked.
+    int32_t resolutionX = 0;
+    int32_t resolutionY = 0;
+
+    void CopyFrom(const PageSettings& other) { *this = other; }
+
+    // Keeps every margin at least as wide as the printer's unprintable margin and at most a
+    // third of the paper in its direction.
+    void ClampMargins();
+};
+
+}  // namespace ywx

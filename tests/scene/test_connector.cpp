@@ -1,0 +1,303 @@
+#include <gtest/gtest.h>
+
+#include <QPainter>
+#include <map>
+
+#include "RecordingPaintDevice.h"
+#include "boxes/CQVGroupBox.h"
+#include "entities/XChConnector.h"
+#include "model/XChPosition.h"
+#include "platform/graphics/CGraphics.h"
+#include "scene/CQVChart.h"
+#include "scene/CQVConnector.h"
+#include "scene/ChartDrawContext.h"
+#include "scene/SelectionMark.h"
+#include "styles/CShadowStyle.h"
+
+using namespace ywx;
+using qvtest::EPrimitive;
+
+namespace {
+
+CLineStyle StoredStyle()
+{
+    CLineStyle s(CLineStyle::kAllFieldsMask);
+    s.style = kPenSolid;
+    s.color = 0xFF0000;  // blue
+    s.width = 0.02;
+    s.startArrow.kind = CArrowFormat::kArrowHead;
+    s.endArrow.kind = CArrowFormat::kArrowHead;
+    return s;
+}
+
+// A connector entity that answers its stored look and records what it is asked.
+class CFakeConnector final : public CObj, public XChConnector {
+public:
+    int AddRef() override { return CObj::AddRef(); }
+    int Release() override { return CObj::Release(); }
+    int32_t GetModeBit() override { return static_cast<int32_t>(flags & kConnectorModeBit); }
+    int32_t GetArrowBits() override { return static_cast<int32_t>(flags & kConnectorArrowMask); }
+    void SetModeBit(bool on) override
+    {
+        modeCalls.push_back(on);
+        flags = on ? flags | kConnectorModeBit : flags & ~uint32_t{kConnectorModeBit};
+    }
+    uint32_t SetFirstArrowShown(bool shown) override { return Switch(kConnectorFirstArrow, shown); }
+    uint32_t SetSecondArrowShown(bool shown) override
+    {
+        return Switch(kConnectorSecondArrow, shown);
+    }
+    bool GetLineStyle(CLineStyle& out, uint8_t) override
+    {
+        requested = out.mask;
+        const uint32_t wanted = out.mask;
+        out.CopyFrom(style);
+        out.mask = style.mask & wanted;
+        return true;
+    }
+    bool GetLineShadowStyle(CShadowStyle& out, uint8_t) override
+    {
+        ++shadowReads;
+        out.CopyFrom(shadow);
+        return shadow.mask != 0;
+    }
+
+    uint32_t flags = kConnectorArrowMask;
+    CLineStyle style = StoredStyle();
+    CShadowStyle shadow{0};
+    uint32_t requested = 0;
+    int shadowReads = 0;
+    std::vector<bool> modeCalls;
+
+private:
+    uint32_t Switch(uint32_t bit, bool on)
+    {
+        const uint32_t old = flags;
+        flags = on ? flags | bit : flags & ~bit;
+        return old;
+    }
+};
+
+class CFakePosition final : public CObj, public XChPosition {
+public:
+    int AddRef() override { return CObj::AddRef(); }
+    int Release() override { return CObj::Release(); }
+    bool FindConnector(int32_t id, XPtr<XChConnector>* out) override
+    {
+        const auto it = connectors.find(id);
+        if (it == connectors.end()) {
+            if (out != nullptr) out->ResetObjectPtr();
+            return false;
+        }
+        if (out != nullptr) *out = it->second;
+        return true;
+    }
+    bool GetClampedLineStyle(CLineStyle& out) override
+    {
+        out.CopyFrom(lineStyle);
+        return true;
+    }
+
+    std::map<int, XPtr<CFakeConnector>> connectors;
+    CLineStyle lineStyle{CLineStyle::kMaskColor};
+};
+
+struct SFixture {
+    SFixture()
+    {
+        position = new CFakePosition;
+        connector = new CFakeConnector;
+        position->connectors[0] = connector;
+        box.SetPosition(position.Get());
+    }
+    CQVConnectorSegment* Segment(double x1, double y1, double x2, double y2, int key = 0)
+    {
+        auto* s =
+            dynamic_cast<CQVConnectorSegment*>(box.GetConnector().CreateSegment(nullptr, key));
+        s->SetPoints(x1, y1, x2, y2);
+        return s;
+    }
+
+    CQVChart chart;
+    CQVGroupBox box{&chart};
+    XPtr<CFakePosition> position;
+    XPtr<CFakeConnector> connector;
+};
+
+// A context whose three device pixels are 0.03 in.
+ChartDrawContext HitContext()
+{
+    ChartDrawContext context;
+    context.lastDevicePoint = QPoint(3, 3);
+    context.lastChartPoint = CDPoint(0.03, 0.03);
+    return context;
+}
+
+std::vector<qvtest::SRecordedPrimitive> Draw(CQVConnector& connector, ChartDrawContext* context)
+{
+    qvtest::CRecordingPaintDevice device(800, 800, 100);
+    {
+        QPainter painter(&device);
+        qvplatform::CGraphics g(painter);
+        g.SetPageUnit(qvplatform::kUnitInch);
+        connector.DrawSegments(g, context);
+    }
+    return device.Primitives();
+}
+
+}  // namespace
+
+TEST(Connector, EffectiveStyleTakesOwnFieldsAndShownArrows)
+{
+    SFixture f;
+    f.position->lineStyle.color = 0x0000FF;
+    CQVConnectorSegment* s = f.Segment(0, 0, 1, 0);
+    s->TakeStyle(&f.box, nullptr);
+    EXPECT_EQ(s->GetOwnStyle().mask, uint32_t{CLineStyle::kMaskColor});
+
+    f.connector->flags = kConnectorSecondArrow;
+    CLineStyle style = s->GetEffectiveLineStyle();
+    EXPECT_EQ(f.connector->requested, CLineStyle::kAllFieldsMask & ~CLineStyle::kMaskColor);
+    EXPECT_EQ(style.color, 0x0000FFu);
+    EXPECT_DOUBLE_EQ(style.width, 0.02);
+    EXPECT_EQ(style.startArrow.kind, CArrowFormat::kArrowNone);  // not shown by the entity
+    EXPECT_EQ(style.endArrow.kind, CArrowFormat::kArrowHead);
+    s->SetFlag(CQVConnectorSegment::kFlagNoEndArrow, true);
+    EXPECT_EQ(s->GetEffectiveLineStyle().endArrow.kind, CArrowFormat::kArrowNone);
+
+    // Another segment's own style is copied; a differing source clears it.
+    CQVConnectorSegment* t = f.Segment(1, 0, 2, 0);
+    t->TakeStyle(nullptr, s);
+    EXPECT_EQ(t->GetOwnStyle().color, 0x0000FFu);
+    t->ClearStyleIfDifferent(nullptr, s);
+    EXPECT_EQ(t->GetOwnStyle().mask, uint32_t{CLineStyle::kMaskColor});
+    f.position->lineStyle.color = 0x00FF00;
+    t->ClearStyleIfDifferent(&f.box, nullptr);
+    EXPECT_EQ(t->GetOwnStyle().mask, 0u);
+
+    CQVConnectorSegment bare(&f.chart, CDPoint(0, 0), CDPoint(1, 0));
+    EXPECT_DOUBLE_EQ(bare.GetLineWidth(), 1.0 / 72);
+    EXPECT_EQ(bare.GetData(), nullptr);
+}
+
+TEST(Connector, HitTestsWithTolerance)
+{
+    SFixture f;
+    f.connector->style.width = 1.0 / 72;
+    CQVConnectorSegment* s = f.Segment(1, 0, 1, 2);
+    ChartDrawContext context = HitContext();
+    EXPECT_TRUE(s->ContainsPoint({1.035, 1}, &context));
+    EXPECT_TRUE(s->ContainsPoint({0.964, 1}, &context));
+    EXPECT_FALSE(s->ContainsPoint({1.04, 1}, &context));
+    EXPECT_FALSE(s->ContainsPoint({1.035, 1}, nullptr));
+    CQVConnectorSegment* dot = f.Segment(3, 3, 3, 3);
+    EXPECT_FALSE(dot->ContainsPoint({3, 3}, &context));
+
+    EXPECT_EQ(s->HitHandle({1, 0}, &context), 0);  // not selected
+    s->SetSelected(true);
+    EXPECT_EQ(s->HitHandle({1.02, 0.01}, &context), 1);
+    EXPECT_EQ(s->HitHandle({1, 2}, &context), 5);
+    EXPECT_EQ(s->HitHandle({1, 1}, &context), 0);
+    EXPECT_EQ(s->HitHandle({1, 0}, nullptr), 0);
+    EXPECT_EQ(s->HitTest({1, 1}, 7, &context)->part, 7);
+    EXPECT_TRUE(s->IsInsideRect(CDRect(0, -1, 2, 3), nullptr));
+    EXPECT_FALSE(s->IsInsideRect(CDRect(0, 0.5, 2, 3), nullptr));
+
+    SelectionMark mark;
+    ASSERT_TRUE(s->GetSelectionMark(mark));
+    EXPECT_EQ(mark.kind, SelectionMark::kLine);
+    EXPECT_EQ(mark.rect, CDRect(1, 0, 1, 2));
+    EXPECT_DOUBLE_EQ(mark.lineWidth, 1.0 / 72);
+    EXPECT_EQ(mark.lineColour, 0xFF0000u);
+}
+
+TEST(Connector, SegmentsBoundsKeysAndLayoutOperations)
+{
+    SFixture f;
+    XPtr<CFakePosition> childPosition(new CFakePosition);
+    XPtr<CFakeConnector> childConnector(new CFakeConnector);
+    childPosition->connectors[1] = childConnector;
+    CQVGroupBox child(&f.chart);
+    child.SetPosition(childPosition.Get());
+
+    CQVConnector& c = f.box.GetConnector();
+    nsLayout::ISegment* a = c.CreateSegment(&child, 1);
+    nsLayout::ISegment* b = c.CreateSegment(nullptr, 5);  // no such connector
+    ASSERT_EQ(c.GetSegmentCount(), 2);
+    EXPECT_EQ(c.GetConnectorSegment(0)->GetConnector(), childConnector.Get());
+    EXPECT_EQ(c.GetConnectorSegment(1)->GetConnector(), nullptr);
+    EXPECT_EQ(c.GetSegment(2), nullptr);
+    EXPECT_EQ(c.GetSegment(-1), nullptr);
+    b->SetLinked(a);
+    EXPECT_EQ(b->GetLinked(), a);
+
+    a->SetPoints(0, 0, 1, 0);
+    b->SetPoints(1, 0, 1, 1);
+    a->SetActive(true);
+    EXPECT_TRUE(a->IsActive());
+    EXPECT_EQ(childConnector->modeCalls, std::vector<bool>{true});
+    a->SetStartArrow(false);
+    EXPECT_EQ(childConnector->flags & kConnectorArrowMask, uint32_t{kConnectorSecondArrow});
+    c.SetEndArrow(0, false);
+    EXPECT_EQ(f.connector->flags & kConnectorArrowMask, uint32_t{kConnectorFirstArrow});
+    c.SetStartArrow(9, true);  // no such key: nothing
+
+    CDRect bounds;
+    c.GetBounds(bounds, false);
+    EXPECT_NEAR(bounds.left, -0.01, 1e-12);            // half the stored 0.02 in line
+    EXPECT_NEAR(bounds.bottom, 1 + 1.0 / 144, 1e-12);  // one point without an entity
+    a->SetFlag(CQVConnectorSegment::kFlagOutOfBounds, true);
+    b->SetFlag(CQVConnectorSegment::kFlagOutOfBounds, true);
+    c.GetBounds(bounds, false);
+    EXPECT_TRUE(bounds.IsNull());
+    c.GetBounds(bounds, true);
+    EXPECT_FALSE(bounds.IsNull());
+
+    c.Offset(1, 1);
+    double x = 0, y = 0;
+    a->GetStart(x, y);
+    EXPECT_DOUBLE_EQ(x, 1);
+    EXPECT_DOUBLE_EQ(y, 1);
+    c.DeleteAll();
+    EXPECT_EQ(c.GetSegmentCount(), 0);
+}
+
+TEST(Connector, DrawsAllShadowsBeforeAllLines)
+{
+    SFixture f;
+    XPtr<CFakeConnector> second(new CFakeConnector);
+    f.position->connectors[1] = second;
+    f.connector->flags = 0;  // no arrows shown
+    second->flags = 0;
+    f.connector->shadow = CShadowStyle(CShadowStyle::kAllFieldsMask);
+    f.connector->shadow.style = CShadowStyle::kShadowDrop;
+    f.connector->shadow.offsetX = 0.05;
+    f.connector->shadow.shadowColor = 0x0000FF;
+    f.Segment(3, 3, 3, 3);  // zero length: no shadow
+    f.Segment(1, 1, 3, 1)->SetEndJoin(nsLayout::kJoinBox);
+    f.Segment(3, 1, 3, 2, 1);
+    ChartDrawContext context;
+    const auto p = Draw(f.box.GetConnector(), &context);
+    ASSERT_EQ(p.size(), 4u);
+    EXPECT_EQ(p[0].penColor, QColor(255, 0, 0));
+    EXPECT_EQ(p[1].penColor, QColor(255, 0, 0));  // the first line's shadow, shared
+    EXPECT_EQ(p[2].penColor, QColor(0, 0, 255));
+    EXPECT_EQ(p[3].penColor, QColor(0, 0, 255));
+    EXPECT_EQ(f.connector->shadowReads, 1);
+    EXPECT_EQ(second->shadowReads, 0);
+    // A line join extends its end by half the line; a box join stops at the box.
+    EXPECT_NEAR(p[2].points[0].x(), 99, 1e-9);
+    EXPECT_NEAR(p[2].points[1].x(), 300, 1e-9);
+
+    // A hidden line is drawn only when the chart shows hidden lines.
+    f.connector->flags |= kConnectorModeBit;
+    second->flags |= kConnectorModeBit;
+    EXPECT_TRUE(Draw(f.box.GetConnector(), &context).empty());
+    f.chart.SetShowHiddenLines(true);
+    EXPECT_EQ(Draw(f.box.GetConnector(), &context).size(), 4u);
+
+    // No line style: nothing at all.
+    f.connector->style.style = kPenNone;
+    second->style.style = kPenNone;
+    EXPECT_TRUE(Draw(f.box.GetConnector(), &context).empty());
+}

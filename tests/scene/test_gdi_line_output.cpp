@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+#include <cmath>
+#include <functional>
+
+#include "RecordingPaintDevice.h"
+#include "platform/graphics/CGraphics.h"
+#include "scene/ChartDrawContext.h"
+#include "scene/GdiLineOutput.h"
+#include "styles/CLineStyle.h"
+
+using namespace ywx;
+using qvtest::EPrimitive;
+using qvtest::SRecordedPrimitive;
+
+namespace {
+
+// Paints on a 100 dpi recording device in pixel units.
+std::vector<SRecordedPrimitive> Paint(const std::function<void(qvplatform::CGraphics&)>& f)
+{
+    qvtest::CRecordingPaintDevice device(800, 800, 100);
+    {
+        QPainter painter(&device);
+        qvplatform::CGraphics g(painter);
+        f(g);
+    }
+    return device.Primitives();
+}
+
+CLineStyle Style(uint32_t pen, COLORREF colour = 0x0000FF, int startKind = 0, int endKind = 0)
+{
+    CLineStyle style(CLineStyle::kAllFieldsMask);
+    style.style = pen;
+    style.color = colour;
+    style.startArrow.kind = startKind;
+    style.endArrow.kind = endKind;
+    return style;
+}
+
+QVector<qreal> DashesInPixels(const SRecordedPrimitive& p)
+{
+    QVector<qreal> out;
+    for (const qreal d : p.dashes) out << d * std::max(1.0, p.penWidth);
+    return out;
+}
+
+}  // namespace
+
+TEST(GdiLineOutput, DashedLineIsOneDeviceLine)
+{
+    const auto p = Paint([](auto& g) {
+        DrawLineGdi(g, nullptr, Style(kPenDashed), 2.6, {10, 10}, {100.4, 10}, false, 0);
+    });
+    ASSERT_EQ(p.size(), 1u);
+    EXPECT_EQ(p[0].kind, EPrimitive::Polyline);
+    EXPECT_EQ(p[0].penStyle, Qt::DashLine);
+    EXPECT_NEAR(p[0].penWidth, 3, 1e-9);
+    EXPECT_EQ(p[0].points[1], QPointF(100, 10));
+    EXPECT_EQ(p[0].penColor, QColor(255, 0, 0));
+}
+
+TEST(GdiLineOutput, AlternateModeColourDashesAndRepeats)
+{
+    ChartDrawContext context;
+    const auto draw = [&](auto& g) {
+        DrawLineGdi(g, &context, Style(kPenSolid), 3, {10, 10}, {100, 10}, true, 0xFFFFFF);
+    };
+    auto p = Paint([&](auto& g) {
+        draw(g);
+        draw(g);  // lies inside the rectangle of the first: left out
+    });
+    ASSERT_EQ(p.size(), 1u);
+    EXPECT_EQ(p[0].penColor, QColor(255, 127, 127));
+    EXPECT_EQ(p[0].penCap, Qt::FlatCap);
+    EXPECT_EQ(DashesInPixels(p[0]), (QVector<qreal>{9, 3, 9, 3, 3, 3}));
+    ASSERT_EQ(context.deviceRects.size(), 2u);
+    EXPECT_EQ(context.deviceRects[0], QRect(9, 9, 93, 3));
+
+    ChartDrawContext fixed;
+    fixed.fixedDashes = true;
+    p = Paint([&](auto& g) {
+        DrawLineGdi(g, &fixed, Style(kPenSolid), 3, {10, 10}, {100, 10}, true, 0xFFFFFF);
+    });
+    ASSERT_EQ(p.size(), 1u);
+    EXPECT_EQ(DashesInPixels(p[0]), (QVector<qreal>{3, 1, 3, 1, 1, 1}));
+
+    // Hairlines turn the alternate mode off and draw one cosmetic pixel.
+    ChartDrawContext hair;
+    hair.hairlines = true;
+    p = Paint([&](auto& g) {
+        DrawLineGdi(g, &hair, Style(kPenDashed), 3, {10, 10}, {100, 10}, true, 0xFFFFFF);
+    });
+    ASSERT_EQ(p.size(), 1u);
+    EXPECT_EQ(p[0].penColor, QColor(255, 0, 0));
+    EXPECT_EQ(p[0].penWidth, 0);
+    EXPECT_EQ(p[0].penStyle, Qt::DashLine);
+    EXPECT_TRUE(hair.deviceRects.empty());
+}
+
+TEST(GdiLineOutput, LineRectanglesKeepLinesOutButNotArrowHeads)
+{
+    ChartDrawContext context;
+    context.lineRects.push_back(CDRect(0.5, 0.5, 2, 1.5));  // 50..200 x 50..150 pixels
+    context.lineRects.push_back(CDRect(6, 6, 7, 7));        // far away: never consulted
+    const auto p = Paint([&](auto& g) {
+        // Wholly inside the first rectangle: no line, the arrow head still.
+        DrawLineGdi(g, &context, Style(kPenDashed, 0x0000FF, 0, 1), 1, {60, 100}, {150, 100}, false,
+                    0);
+        // Crossing it: drawn, with the rectangle grown by 2 cut from the clip.
+        DrawLineGdi(g, &context, Style(kPenDashed), 1, {10, 100}, {300, 100}, false, 0);
+    });
+    ASSERT_EQ(p.size(), 2u);
+    EXPECT_EQ(p[0].kind, EPrimitive::Polygon);
+    EXPECT_EQ(p[0].points[0], QPoint(150, 100));
+    EXPECT_EQ(p[1].kind, EPrimitive::Polyline);
+    EXPECT_TRUE(p[1].clipped);
+
+    // On pixels: the line stops two pixels before the rectangle and goes on after it.
+    QImage image(400, 200, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    image.setDotsPerMeterX(3937);
+    image.setDotsPerMeterY(3937);
+    {
+        QPainter painter(&image);
+        qvplatform::CGraphics g(painter);
+        ChartDrawContext one;
+        one.lineRects.push_back(CDRect(0.5, 0.5, 2, 1.5));
+        DrawLineGdi(g, &one, Style(kPenSolid), 3, {10, 100}, {300, 100}, false, 0);
+    }
+    EXPECT_EQ(QColor(image.pixel(20, 100)), QColor(255, 0, 0));
+    EXPECT_EQ(QColor(image.pixel(47, 100)), QColor(255, 0, 0));
+    EXPECT_EQ(QColor(image.pixel(48, 100)), QColor(Qt::white));
+    EXPECT_EQ(QColor(image.pixel(120, 100)), QColor(Qt::white));
+    EXPECT_EQ(QColor(image.pixel(210, 100)), QColor(255, 0, 0));
+}
+
+TEST(GdiLineOutput, ArrowHeadsAndSquareEnds)
+{
+    const auto p = Paint([](auto& g) {
+        g.SetDeviceMode(true);
+        DrawArrowHeadGdi(g, {0, 0}, {100, 0}, 1, 0x00FF00, kArrowHeadAtTo);
+        DrawArrowHeadGdi(g, {0, 0}, {100, 0}, 1, 0x00FF00, kSquareEndAtTo);
+        DrawArrowHeadGdi(g, {0, 0}, {0, 100}, 2, 0x00FF00, kArrowHeadAtFrom);
+    });
+    ASSERT_EQ(p.size(), 3u);
+    EXPECT_EQ(p[0].points, QPolygonF({{100, 0}, {91, 4}, {91, -4}}));
+    EXPECT_EQ(p[0].brushColor, QColor(0, 255, 0));
+    EXPECT_EQ(p[0].penStyle, Qt::NoPen);
+    EXPECT_EQ(p[1].points, QPolygonF({{100, 2}, {100, -2}, {96, -2}, {96, 2}}));
+    // A head at `from` points back at it, its base toward `to`.
+    EXPECT_EQ(p[2].points[0], QPointF(0, 0));
+    EXPECT_EQ(p[2].points[1].y(), 9);
+    EXPECT_EQ(p[2].points[2].y(), 9);
+}
+
+TEST(GdiLineOutput, DeviceLineAndRectangleClip)
+{
+    const QRect clip(0, 0, 400, 300);
+    const auto p = Paint([&](auto& g) {
+        DrawDeviceLine(g, QPen(Qt::blue, 2, Qt::DashLine), {-50, 10}, {500, 10}, &clip);
+        g.SetPageUnit(qvplatform::kUnitInch);
+        DrawDeviceRectangle(g, QPen(Qt::red, 0.02), CDRect(1, 1, 5, 2), &clip);
+        DrawDeviceLine(g, QPen(Qt::red, 0), {1, 1}, {2, 1}, nullptr);
+        g.SetDeviceMode(true);
+        DrawRectangleGdi(g, QRect(10, 20, 30, 40), 0x00FF00);
+    });
+    ASSERT_EQ(p.size(), 4u);
+    EXPECT_EQ(p[3].bounds, QRectF(10, 20, 29, 39));
+    EXPECT_EQ(p[3].penColor, QColor(0, 255, 0));
+    EXPECT_EQ(p[3].brushStyle, Qt::NoBrush);
+    EXPECT_EQ(p[0].points, QPolygonF({{0, 10}, {400, 10}}));
+    EXPECT_EQ(p[0].penStyle, Qt::DashLine);
+    EXPECT_EQ(p[0].penCap, Qt::FlatCap);
+    EXPECT_EQ(p[1].bounds, QRectF(100, 100, 300, 100));
+    EXPECT_NEAR(p[1].penWidth, 2, 1e-9);
+    EXPECT_EQ(p[2].points, QPolygonF({{100, 100}, {200, 100}}));
+    EXPECT_NEAR(p[2].penWidth, 1, 1e-9);
+}
+
+TEST(GdiLineOutput, FewerThanTwoPointsDrawNothing)
+{
+    const QPointF one(1, 1);
+    const auto p = Paint([&](auto& g) {
+        DrawPolylineGdi(g, nullptr, Style(kPenSolid, 0, 1, 1), 1, &one, 1, false, 0);
+        DrawPolylineGdi(g, nullptr, Style(kPenSolid), 1, nullptr, 5, false, 0);
+    });
+    EXPECT_TRUE(p.empty());
+}
+
+TEST(GdiLineOutput, DamagedGeometryIsHeldInRange)
+{
+    const double nan = std::nan("");
+    const auto p = Paint([&](auto& g) {
+        DrawLineGdi(g, nullptr, Style(kPenDashed, 0x0000FF, 1, 1), 1e12, {-1e15, nan}, {1e300, 5},
+                    false, 0);
+        DrawDeviceLine(g, QPen(Qt::red, 1e40), {nan, 0}, {1e20, 1e20}, nullptr);
+    });
+    EXPECT_EQ(p.size(), 4u);  // line, two heads, device line: no overflow on the way
+}
