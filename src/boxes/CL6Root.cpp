@@ -989,6 +989,9 @@ bool CL6Root::CreateDerivedLayout(XPtr<ywxl6::ILSBoxLayout>* out, bool wrapBody)
     if (!CreateLayout(this, made)) {
         return XQueryFail(out);
     }
+    // The layout is new and belongs to nobody until the caller stores it: building it edits
+    // nothing of the project, so nothing of it is recorded or reported, inside an edit or not.
+    CDataFactory::CQuietScope quiet(*made->GetDataFactory());
     auto placeSubBox = [](CL6Root& layout, int32_t row) -> CL6Root* {
         CL6Root* box = layout.FindSubBox();
         CL6Cell* cell =

@@ -21,12 +21,13 @@ bool CProjectRecorder::IsSilent()
 
 XChangeRecorder* CProjectRecorder::StepWriter()
 {
-    // Without a step (outside any edit, or in an edit begun while recording was suspended)
-    // there is nothing to record into.
     CDoing* doing = m_project.GetCurrentDoing();
-    if (!doing) {
+    if (!doing && (m_project.GetDoingDepth() > 0 || m_project.IsRecordingSuspended())) {
+        // A step opened while recording is suspended keeps nothing.
         return nullptr;
     }
+    // A change outside any step would be lost to undo: the writer reports it (an error code
+    // and, in debug builds, an assertion) instead of dropping it quietly.
     m_writer.SetCurrentDoing(doing);
     return &m_writer;
 }

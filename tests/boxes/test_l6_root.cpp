@@ -526,7 +526,11 @@ TEST_F(L6RootTest, SeparatorsBecomeBordersBesideVisibleLines)
 
     CBoxStyle frame(CBoxStyle::kMaskLineColor);
     frame.lineColor = 0x0000FF;
-    layout->ConvertSeparatorsToBorders(&frame);
+    {
+        // Older files are upgraded as they are read.
+        CDataFactory::CQuietScope reading(*m_project);
+        layout->ConvertSeparatorsToBorders(&frame);
+    }
     EXPECT_EQ(layout->RowSeparatorCount(), 0u);
     auto colourOf = [&](int32_t row, int32_t column, int32_t side) {
         XPtr<ywxl6::ILSItem> item;

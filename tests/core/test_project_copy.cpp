@@ -221,10 +221,14 @@ TEST_F(ProjectCopyTest, OptionMarksTheNamedFieldOrUnmarksTheLinkedOne)
     EXPECT_EQ(named->m_styles[0].mask, CFieldDefStyle::kMaskFlagThirdLinked);
     EXPECT_EQ(named->m_styles[0].flags, CFieldDefStyle::kFlagThirdLinked);
 
-    const int32_t linkedId = 5;
-    project->SetProperty(-86, &linkedId, 0);
-    ASSERT_TRUE(project->SetOption(1199, 0, XVariant::InitInt(6)));
-    project->EndCopy(project.Get());
+    {
+        // A copy ends inside the edit that makes it.
+        CDoingScope edit(project.Get());
+        const int32_t linkedId = 5;
+        project->SetProperty(-86, &linkedId, 0);
+        ASSERT_TRUE(project->SetOption(1199, 0, XVariant::InitInt(6)));
+        project->EndCopy(project.Get());
+    }
     EXPECT_TRUE(formula->m_styles.empty());
     ASSERT_EQ(linked->m_styles.size(), 1u);
     EXPECT_EQ(linked->m_styles[0].mask, CFieldDefStyle::kMaskFlagThirdLinked);
@@ -344,7 +348,10 @@ TEST_F(ProjectCopyTest, CopiedGroupGoesToTheEndOfItsList)
     ASSERT_TRUE(Create(*project, kTypeCriteria, 8));
     XPtr<CDataUnknown> group;
     ASSERT_TRUE(project->FindObject(kTypeRefGroup, 7, &group));
-    project->EndCopy(group.Get());
+    {
+        CDoingScope edit(project.Get());
+        project->EndCopy(group.Get());
+    }
     XPtr<XIterator> groups;
     project->GetObjects(kTypeRefGroup, groups);
     EXPECT_EQ(Ids(groups), (std::vector<int32_t>{0, 8, 7}));

@@ -170,10 +170,21 @@ TEST_F(ProjectDoingTest, NothingIsRecordedWhileRecordingIsOffOrSuspended)
     }
     EXPECT_EQ(UndoCount(), 0u);
 
-    // A change outside any edit is not part of any step and is no error.
-    m_object->Change(3);
-    EXPECT_EQ(m_project->GetLastError(), kResultOk);
+    // A change outside any edit would be lost to undo: it is reported, never dropped quietly.
+    // Debug builds stop at the assertion; others leave the error and go on.
+    EXPECT_DEBUG_DEATH(m_object->Change(3), "outside any undo step");
+#ifdef NDEBUG
+    EXPECT_EQ(m_project->GetLastError(), kErrNoCurrentDoing);
     EXPECT_EQ(UndoCount(), 0u);
+#endif
+    // The same change inside an edit is kept and undone.
+    const int32_t before = m_object->m_value;
+    m_project->BeginDoing(0, 0, true);
+    m_object->Change(4);
+    m_project->EndDoing(kResultOk, false);
+    EXPECT_EQ(m_project->GetLastError(), kResultOk);
+    m_project->UndoRedoCommand(-1);
+    EXPECT_EQ(m_object->m_value, before);
 }
 
 TEST_F(ProjectDoingTest, AStartValueGoesIntoTheNewestStepOnce)

@@ -251,6 +251,7 @@ TEST_F(ProjectPropertiesTest, CriteriaBringAndTakeTheirExpressionGroups)
 TEST_F(ProjectPropertiesTest, MainSubChartFallsBackToTheLowestStorageKey)
 {
     XPtr<CProject> project = MakeProject();
+    CDoingScope edit(project.Get());
     std::vector<XPtr<CFakeEntity<XChSubChart>>> charts;
     for (int32_t id : {9, 3, 6}) {
         charts.emplace_back(new CFakeEntity<XChSubChart>(project.Get(), id, kTypeSubChart));

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "util/XLocaleFormats.h"
 #include "core/ProjectFixture.h"
 #include "definitions/CFieldDef.h"
 #include "definitions/FieldDefFormulaChecks.h"
@@ -18,6 +17,7 @@
 #include "styles/FieldTypeWord.h"
 #include "undo/XAction.h"
 #include "undo/XChangeRecorder.h"
+#include "util/XLocaleFormats.h"
 
 namespace qvtest {
 
@@ -190,6 +190,7 @@ protected:
     // A new field definition of the type word, attached to the project.
     CFieldDef* MakeField(uint32_t word = kTypeWordGeneral, int32_t id = -1)
     {
+        CSetUpScope setUp(*m_project);
         XPtr<XChFieldDef> created;
         m_project->CreateFieldDef(&created, id);
         auto* field = dynamic_cast<CFieldDef*>(created.Get());

@@ -168,6 +168,7 @@ protected:
 
     CDesignItem* Item(int32_t kind, CDataUnknown* owner = nullptr)
     {
+        CSetUpScope setUp(*m_project);
         XPtr<CDesignItem> item = CDesignItem::Make(owner ? owner : m_list, m_nextId++);
         m_project->AddObject(item.Get());
         item->SetProperty(kItemPropKind, &kind, 0);
@@ -239,6 +240,7 @@ TEST_F(DesignItemTest, EveryKindRoundTripsThroughItsProperties)
 
 TEST_F(DesignItemTest, TheKindChangesOnlyWhenItDiffersAndEmptyingReportsTheOldKind)
 {
+    CDoingScope edit(m_project.Get());
     CDesignItem* item = Item(kPropBoxStyle);
     m_project->GetUpdateInfo().SetFlags(m_design, 0);
     const size_t before = m_project->GetUpdateInfo().GetFlags(m_design);
@@ -271,6 +273,7 @@ TEST_F(DesignItemTest, TheKindChangesOnlyWhenItDiffersAndEmptyingReportsTheOldKi
 
 TEST_F(DesignItemTest, TheFieldMaskKeepsAllFieldsInAListAndGivenOnesElsewhere)
 {
+    CDoingScope edit(m_project.Get());
     CDesignItem* listed = Item(kPropLineStyle);
     const int32_t some = CLineStyle::kMaskColor;
     listed->SetProperty(kItemPropFieldMask, &some, 0);
@@ -309,6 +312,7 @@ TEST_F(DesignItemTest, PreparingSetsTheFlagWordAndTheShadowRecord)
 
 TEST_F(DesignItemTest, EqualFormatsShareRecordsAndTheLineSplitsOverItsRecords)
 {
+    CDoingScope edit(m_project.Get());
     CDesignItem* first = Item(kPropBoxStyle);
     CDesignItem* second = Item(kPropBoxStyle);
     EXPECT_EQ(first->Record(0).Get(), second->Record(0).Get());
@@ -351,6 +355,7 @@ TEST_F(DesignItemTest, EqualFormatsShareRecordsAndTheLineSplitsOverItsRecords)
 
 TEST_F(DesignItemTest, OldMoneyCodesAreConvertedUnlessTheItemKnowsTheNewForm)
 {
+    CDoingScope edit(m_project.Get());
     for (bool knowsNewForm : {false, true}) {
         CDesignItem* item = Item(kPropMoneyFormat);
         if (!knowsNewForm) {
@@ -433,6 +438,7 @@ TEST_F(DesignItemTest, ProjectStyleWritesOldWordsAndReportsToTheProject)
 
 TEST_F(DesignItemTest, ProjectSettingsReportToTheProjectAlone)
 {
+    CDoingScope edit(m_project.Get());
     constexpr int32_t kWordId = 516;
     constexpr uint32_t kHiddenFieldsNotice = 0x10000;
     constexpr uint32_t kHiddenBoxesNotice = 0x20000;
@@ -470,6 +476,7 @@ TEST_F(DesignItemTest, ProjectSettingsReportToTheProjectAlone)
 
 TEST_F(DesignItemTest, PlainFieldsFollowTheirOwnRules)
 {
+    CDoingScope edit(m_project.Get());
     CDesignItem* label = Item(kPropLineLabelStyle);
     const QString a = QStringLiteral("A");
     label->SetProperty(771, a.utf16(), 1);
@@ -513,6 +520,7 @@ TEST_F(DesignItemTest, AnUndecidedValueKindFollowsTheFirstValueInOlderProjects)
 
 TEST_F(DesignItemTest, ChangingTheValueKindClearsTheOldValueFirst)
 {
+    CDoingScope edit(m_project.Get());
     CDataUnknown* field = Create(*m_project, kTypeFieldDef, 7);
     ASSERT_NE(field, nullptr);
     CDesignItem* item = Item(kPropFieldValStyle);

@@ -306,6 +306,7 @@ TEST_F(DesignsTest, FieldCategoriesCarryTheirTypeWordsAndFormats)
 
 TEST_F(DesignsTest, AProjectBoxDesignFollowsFieldsAddedRetypedAndDeleted)
 {
+    CDoingScope edit(m_project.Get());
     CTypedFieldDef* two = AddFieldDef(2, kTextWord);
     CTypedFieldDef* five = AddFieldDef(5, kTextWord);
     CBoxDesign* design = AddBoxDesign(1);
@@ -364,6 +365,7 @@ TEST_F(DesignsTest, ListsAcceptOnlyTheKindsOfWhatTheyStyle)
 
 TEST_F(DesignsTest, WritersOfOlderVersionsGetOnlyTheItemKindsTheyKnow)
 {
+    CDoingScope edit(m_project.Get());
     CBoxDesign* design = AddBoxDesign(1);
     ASSERT_NE(design, nullptr);
     CDesignList* list = design->List(-1);
@@ -386,6 +388,7 @@ TEST_F(DesignsTest, WritersOfOlderVersionsGetOnlyTheItemKindsTheyKnow)
 
 TEST_F(DesignsTest, ADesignStandsInForAPositionOnlyAsABoxDesign)
 {
+    CDoingScope edit(m_project.Get());
     CBoxDesign* design = AddBoxDesign(1);
     ASSERT_NE(design, nullptr);
     CBoxStyle box(CBoxStyle::kAllFieldsMask);
@@ -425,6 +428,7 @@ TEST_F(DesignsTest, ADesignStandsInForAPositionOnlyAsABoxDesign)
 
 TEST_F(DesignsTest, LinkingAFieldPassesTheTextLookOfTheFieldAbove)
 {
+    CDoingScope edit(m_project.Get());
     CPlacingService service;
     service.m_above = 4;
     UseService(&service);
@@ -490,6 +494,7 @@ TEST_F(DesignsTest, LinkingAFieldPassesTheTextLookOfTheFieldAbove)
 
 TEST_F(DesignsTest, AChartsLevelDesignsStartFromTheChartsLook)
 {
+    CDoingScope edit(m_project.Get());
     CTypedFieldDef* plain = AddFieldDef(4, kTextWord);
     CTypedFieldDef* link = AddFieldDef(9, kTextWord);
     link->m_link = true;
@@ -543,6 +548,7 @@ TEST_F(DesignsTest, AChartsLevelDesignsStartFromTheChartsLook)
 
 TEST_F(DesignsTest, AChartsLevelDesignsFollowFieldsAddedAndRetyped)
 {
+    CDoingScope edit(m_project.Get());
     CChart* chart = MakeChart();
     ASSERT_NE(chart, nullptr);
     CPositionDesign* whole = LevelDesign(*chart, -1);
@@ -561,6 +567,7 @@ TEST_F(DesignsTest, AChartsLevelDesignsFollowFieldsAddedAndRetyped)
 
 TEST_F(DesignsTest, DesignListsAndItemsAreMadeByTypeUnderTheirOwners)
 {
+    CDoingScope edit(m_project.Get());
     CBoxDesign* design = AddBoxDesign(1);
     ASSERT_NE(design, nullptr);
     CDataUnknown* list = m_project->CreateObject(design, kTypeDesignList, 40, nullptr);

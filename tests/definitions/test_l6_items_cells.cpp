@@ -97,6 +97,7 @@ protected:
 
 TEST_F(L6ItemsTest, NewItemsCarryTheirFlagWordsAndAFileSetsTheWordInTwoSteps)
 {
+    CSetUpScope setUp(*m_project);
     EXPECT_EQ(PaletteItem(kField)->GetFlags(), 0x9000u);
     EXPECT_EQ(PaletteItem(CL6Item::kTextItemId)->GetFlags(), 0x9000u);
     EXPECT_EQ(PaletteItem(CL6Item::kPictureItemId)->GetFlags(), 0x2000u);
@@ -147,6 +148,7 @@ TEST_F(L6ItemsTest, EveryFormatReferenceHoldsARecordAndUnknownIdsKeepTheDefault)
 
 TEST_F(L6ItemsTest, WritesThePictureFormatsAndTheCriteriaOnlyForVersionsThatKnowThem)
 {
+    CSetUpScope setUp(*m_project);
     Create(*m_project, kTypeCriteria, 5);
     CL6Item* item = PaletteItem(CL6Item::kPictureItemId);
     const int32_t criteria = 5;
@@ -175,6 +177,7 @@ TEST_F(L6ItemsTest, WritesThePictureFormatsAndTheCriteriaOnlyForVersionsThatKnow
 
 TEST_F(L6ItemsTest, LabelsAndCaptionsComeFromTheFieldDefinition)
 {
+    CSetUpScope setUp(*m_project);
     CL6Item* field = PaletteItem(kField);
     XVariant text;
     EXPECT_FALSE(field->GetLabelText(text));
@@ -199,6 +202,7 @@ TEST_F(L6ItemsTest, LabelsAndCaptionsComeFromTheFieldDefinition)
 
 TEST_F(L6ItemsTest, CustomLabelsKeepOnlyWhatDiffersFromTheDefault)
 {
+    CSetUpScope setUp(*m_project);
     CL6Cell* cell = m_root->AddCell(0, 0);
     CL6Item* field = Place(cell, kField, 0);
     ASSERT_TRUE(field && field->IsEditable());
@@ -362,6 +366,7 @@ TEST_F(L6ItemsTest, ASubBoxDoesNotNestInASubBox)
 
 TEST_F(L6ItemsTest, ALegacySeparatorBecomesTheBottomBorderAndTheNextItemsTopBorder)
 {
+    CSetUpScope setUp(*m_project);
     CL6Cell* cell = m_root->AddCell(0, 0);
     CL6Item* upper = Place(cell, CL6Item::kTextItemId, 0);
     CL6Item* lower = Place(cell, CL6Item::kTextItemId, 1);
@@ -402,6 +407,7 @@ public:
 
 TEST_F(L6ItemsTest, CopyingACellIntoAnotherProjectTranslatesFieldsAndKeepsTexts)
 {
+    CSetUpScope setUp(*m_project);
     CL6Cell* source = m_root->AddCell(0, 0);
     CL6Item* field = Place(source, kField, 0);
     const QString boss = QStringLiteral("Boss");
@@ -420,7 +426,10 @@ TEST_F(L6ItemsTest, CopyingACellIntoAnotherProjectTranslatesFieldsAndKeepsTexts)
     CL6Cell* copy = target->AddCell(0, 0);
     Place(copy, CL6Item::kTextItemId, 0);  // replaced by the copy
     CTranslator translator;
-    source->CopyCellContent(copy, &translator);
+    {
+        CSetUpScope setUpOther(*other);
+        source->CopyCellContent(copy, &translator);
+    }
 
     ASSERT_EQ(copy->ItemCount(), 3);
     int32_t rowSpan = 0;

@@ -152,6 +152,7 @@ protected:
 
     CDesignItem* NewItem(CListFake* list, int32_t kind)
     {
+        CSetUpScope setUp(*m_project);
         XPtr<CDesignItem> item = CDesignItem::Make(list, kind);
         item->SetProperty(kItemPropKind, &kind, 0);
         const auto all = static_cast<int32_t>(item->Held()->GetAllFieldsMask());
@@ -163,6 +164,7 @@ protected:
     // Gives a kind-51 item a copy of the layout as its first layout, as a design does.
     void GiveLayout(CDesignItem* item, ywxl6::ILSBoxLayout* layout)
     {
+        CSetUpScope setUp(*m_project);
         XPtr<XProperty> style;
         ASSERT_TRUE(CreateProperty(&style, kPropL6PositionStyle));
         auto& record = dynamic_cast<XPropT<CL6PosStyle>&>(*style).GetRecord();
@@ -187,6 +189,7 @@ protected:
 
 TEST_F(L6KindsTest, PositionLayoutKeepsOnlyItsSixFlagsAndWritesTheExtraFromItsVersion)
 {
+    CSetUpScope setUp(*m_project);
     CDesignItem* item = NewItem(NewDesignList(), kPropPositionLayout);
     const int32_t all = -1;
     item->SetProperty(kFlagsProperty, &all, 0);
@@ -201,6 +204,7 @@ TEST_F(L6KindsTest, PositionLayoutKeepsOnlyItsSixFlagsAndWritesTheExtraFromItsVe
 
 TEST_F(L6KindsTest, OlderFilesGetOneLegacyLayoutPerLayoutAndCurrentOnesTheLayouts)
 {
+    CSetUpScope setUp(*m_project);
     CListFake* firstList = NewDesignList();
     CDesignItem* position = NewItem(firstList, kPropPositionLayout);
     CDesignItem* layouts = NewItem(firstList, kPropL6PositionStyle);
@@ -282,6 +286,7 @@ TEST_F(L6KindsTest, ALegacyLayoutReadFromAnOlderFileMakesTheCompanionWithAConver
 
 TEST_F(L6KindsTest, AnEmptyFirstLayoutStaysButAnEmptySecondLayoutEmptiesTheSlot)
 {
+    CDoingScope edit(m_project.Get());
     CDesignItem* layouts = NewItem(NewDesignList(), kPropL6PositionStyle);
     GiveLayout(layouts, m_layout.Get());
     const int32_t firstId = Layouts(layouts).boxLayout->AsDataObject()->GetId();

@@ -32,6 +32,7 @@ protected:
     void MakeCriteria(const QString& name, const QString& text)
     {
         XPtr<XChCriteria> made;
+        CSetUpScope setUp(*m_project);
         m_project->CreateCriteria(&made, -1);
         auto* criteria = dynamic_cast<CCriteria*>(made.Get());
         ASSERT_NE(criteria, nullptr);

@@ -175,6 +175,7 @@ protected:
     // The chart with its root box; boxes are added under it.
     CChart* MakeChart()
     {
+        CSetUpScope setUp(*m_project);
         if (!m_hierarchy) {
             CScenario* scenario = AddScenario();
             XPtr<XChHierarchy> made;
@@ -200,6 +201,7 @@ protected:
     // A box of a record with the id under the parent; the record is made once.
     CPosition* AddBox(CDataUnknown* parent, int32_t id)
     {
+        CSetUpScope setUp(*m_project);
         XPtr<XChRecord> record;
         if (!m_hierarchy->FindRecord(id, record)) {
             m_project->CreateObject(m_hierarchy, kTypeRecord, id, nullptr);
@@ -209,6 +211,7 @@ protected:
     }
     CDrawing* AddDrawing(CChart* chart, int16_t kind, int32_t id = kNextFreeId)
     {
+        CSetUpScope setUp(*m_project);
         if (id == kNextFreeId) {
             id = m_project->PeekNextId(kTypeDrawing);
         }
@@ -219,8 +222,10 @@ protected:
         }
         return drawing;
     }
-    static void Set(CDrawing* drawing, int32_t propertyId, int32_t value)
+    // Outside an edit the value is set as starting data; inside one it is part of the edit.
+    void Set(CDrawing* drawing, int32_t propertyId, int32_t value)
     {
+        CSetUpScope setUp(*m_project);
         drawing->SetPropertyById(propertyId, &value, 0);
     }
     // A cached record of the type for a default item.

@@ -147,6 +147,7 @@ protected:
     }
     CPosition* Box(CHierarchy& hierarchy, CDataUnknown* owner, int32_t id)
     {
+        CSetUpScope setUp(*m_project);
         m_project->CreateObject(&hierarchy, kTypeRecord, id, nullptr);
         return dynamic_cast<CPosition*>(m_project->CreateObject(owner, kTypePosition, id, nullptr));
     }
@@ -399,7 +400,10 @@ TEST_F(ChartCopyTest, AChartCopiedIntoAnotherHierarchyBringsItsRecordsAndFormats
     }
     XVariant sourceName;
     sourceName.SetString(QStringLiteral("Sales"));
-    source->SetNameFromValue(sourceName);
+    {
+        CSetUpScope setUp(*m_project);
+        source->SetNameFromValue(sourceName);
+    }
     XPtr<XChart> made;
     ASSERT_TRUE(m_scenario->CreateChart(made, source, nullptr, QStringLiteral("Copy"), false));
     auto* chart = dynamic_cast<CChart*>(made.Get());
@@ -436,6 +440,8 @@ TEST_F(ChartCopyTest, AChartCopyStaysInsideItsScenarioAndItsHierarchy)
     CChart* sibling = NewChart(*m_source);
     ASSERT_NE(sibling, nullptr);
     {
+        // A copy runs inside the edit of the command that makes it.
+        CDoingScope edit(m_project.Get());
         CChartCopy copy(sibling);
         copy.Run(source);
     }
@@ -450,6 +456,7 @@ TEST_F(ChartCopyTest, AChartCopyStaysInsideItsScenarioAndItsHierarchy)
     CChart* stranger = NewChart(*foreign);
     ASSERT_NE(stranger, nullptr);
     {
+        CDoingScope edit(m_project.Get());
         CChartCopy copy(stranger);
         copy.Run(source);
     }

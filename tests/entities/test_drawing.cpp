@@ -53,6 +53,7 @@ void Replay(CDrawing* drawing, const CDrawingWriter& written)
 
 TEST_F(DrawingTest, ANewDrawingIsAFreeShapeWithTheShapeDefaults)
 {
+    CSetUpScope setUp(*m_project);
     AddDefaultItem(kDrawingShape, kPropBoxShadow)->Record(0) = Record(kTypeShadow);
     CDesignItem* box = AddDefaultItem(kDrawingShape, kPropBoxStyle);
     box->Record(0) = Record(kTypeBckFmt);
@@ -74,6 +75,7 @@ TEST_F(DrawingTest, ANewDrawingIsAFreeShapeWithTheShapeDefaults)
 
 TEST_F(DrawingTest, KindChangesGiveUpWhatTheNewKindLacksAndTakeItsDefaults)
 {
+    CSetUpScope setUp(*m_project);
     CDesignItem* line = AddDefaultItem(kDrawingLine, kPropLineStyle);
     line->Record(0) = Record(kTypeArrowFmt);
     line->Record(1) = Record(kTypeArrowFmt);
@@ -112,6 +114,7 @@ TEST_F(DrawingTest, KindChangesGiveUpWhatTheNewKindLacksAndTakeItsDefaults)
 
 TEST_F(DrawingTest, TheLabelFlagTurnsARichTextBoxIntoALabelOnlyWithANewLowByte)
 {
+    CSetUpScope setUp(*m_project);
     CChart* chart = MakeChart();
     struct SCase {
         uint16_t before;
@@ -137,6 +140,7 @@ TEST_F(DrawingTest, TheLabelFlagTurnsARichTextBoxIntoALabelOnlyWithANewLowByte)
 
 TEST_F(DrawingTest, ALineLabelIsWrittenAsARichTextBoxForOlderVersionsAndReadBack)
 {
+    CSetUpScope setUp(*m_project);
     CChart* chart = MakeChart();
     CDrawing* label = AddDrawing(chart, kDrawingLineLabel);
     const uint16_t flags = 0x21;
@@ -163,6 +167,7 @@ TEST_F(DrawingTest, ALineLabelIsWrittenAsARichTextBoxForOlderVersionsAndReadBack
 
 TEST_F(DrawingTest, WritingFollowsTheKindAndTheTargetVersion)
 {
+    CSetUpScope setUp(*m_project);
     CChart* chart = MakeChart();
     CDrawing* comment = AddDrawing(chart, kDrawingComment);
     comment->SetExtraText3("Third");
@@ -197,7 +202,10 @@ TEST_F(DrawingTest, SetBoundsAtANewPlaceRecordsOnlyThePlaceAndUndoPutsItBack)
     CChart* chart = MakeChart();
     CDrawing* drawing = AddDrawing(chart, kDrawingShape);
     const double start[] = {1, 1, 3, 2};
-    drawing->SetPropertyById(kDrawingPropBounds, start, 4);
+    {
+        CSetUpScope setUp(*m_project);
+        drawing->SetPropertyById(kDrawingPropBounds, start, 4);
+    }
     {
         CDoingScope doing(m_project.Get());
         drawing->SetBounds(CDRect(5, 6, 7, 7));
@@ -219,6 +227,7 @@ TEST_F(DrawingTest, SetBoundsAtANewPlaceRecordsOnlyThePlaceAndUndoPutsItBack)
 
 TEST_F(DrawingTest, APictureSizedByPercentKeepsItsCornerAndAZeroSizeKeepsItsRectangle)
 {
+    CSetUpScope setUp(*m_project);
     CChart* chart = MakeChart();
     CDrawing* picture = AddDrawing(chart, kDrawingPicture);
     struct SCase {
@@ -246,6 +255,7 @@ TEST_F(DrawingTest, APictureSizedByPercentKeepsItsCornerAndAZeroSizeKeepsItsRect
 
 TEST_F(DrawingTest, TextsComeOutByKind)
 {
+    CSetUpScope setUp(*m_project);
     CChart* chart = MakeChart();
     CDrawing* date = AddDrawing(chart, kDrawingDateBox);
     Set(date, kDrawingPropNumber, 1);
@@ -284,6 +294,7 @@ TEST_F(DrawingTest, TheProjectAnswersItsDatesOnlyOnceTheyAreSet)
 
 TEST_F(DrawingTest, SettingTheSameTextRecordsNothingButDerivesTheFormatsAgain)
 {
+    CSetUpScope setUp(*m_project);
     CDesignItem* font = AddDefaultItem(kDrawingTextBox, kPropTextStyle);
     font->Record(0) = Record(kTypeLogFont);
     font->Record(1) = Record(kTypeTextFmt);
@@ -305,6 +316,7 @@ TEST_F(DrawingTest, SettingTheSameTextRecordsNothingButDerivesTheFormatsAgain)
 
 TEST_F(DrawingTest, NamesOfTheWrongKindReportAnErrorAndEmptyTheContent)
 {
+    CSetUpScope setUp(*m_project);
     CChart* chart = MakeChart();
     CDrawing* date = AddDrawing(chart, kDrawingDateBox);
     Set(date, kDrawingPropNumber, 4);
@@ -318,6 +330,7 @@ TEST_F(DrawingTest, NamesOfTheWrongKindReportAnErrorAndEmptyTheContent)
 
 TEST_F(DrawingTest, HostingAskedOfAShapeMakesNothingUntilTheMakersAreInstalled)
 {
+    CSetUpScope setUp(*m_project);
     CChart* chart = MakeChart();
     CDrawing* shape = AddDrawing(chart, kDrawingShape);
     const int16_t table = kHostedTable;
@@ -329,6 +342,7 @@ TEST_F(DrawingTest, HostingAskedOfAShapeMakesNothingUntilTheMakersAreInstalled)
 
 TEST_F(DrawingTest, TheDrawingStyleReadsAndAppliesKindFlagsBoundsAndTexts)
 {
+    CSetUpScope setUp(*m_project);
     CChart* chart = MakeChart();
     CDrawing* drawing = AddDrawing(chart, kDrawingShape);
     XPropAuto<CPropT<CDrawingStyle, kPropDrawingStyle>> style(0);

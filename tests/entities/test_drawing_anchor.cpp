@@ -41,6 +41,7 @@ class DrawingAnchorTest : public DrawingTest {
 protected:
     DrawingAnchorTest()
     {
+        CSetUpScope setUp(*m_project);
         m_chart = MakeChart();
         m_main = SubChart(m_chart, m_chart->GetId());
         m_box = AddBox(m_root, kBoxId);
@@ -184,6 +185,7 @@ TEST_F(DrawingAnchorTest, ChangesAreReportedToWhatTheDrawingIsBoundTo)
     for (const SCase& c : {SCase{label, m_other, 0x200}, SCase{free, m_chart, 0x400000},
                            SCase{comment, m_box, 0x10000}}) {
         ClearReported(c.told);
+        CDoingScope edit(m_project.Get());
         const double bounds[] = {0, 0, 3, 3};
         c.drawing->SetPropertyById(kDrawingPropBounds, bounds, 4);
         EXPECT_TRUE(Reported(c.told) & c.flag) << c.drawing->GetDrawingType();
@@ -213,6 +215,7 @@ TEST_F(DrawingAnchorTest, DeletingALineDeletesItsLabelsAndDeletingABoxItsComment
 
 TEST_F(DrawingAnchorTest, AnAuxiliaryLineAnchorIsWrittenOnlyForLaterVersions)
 {
+    CSetUpScope setUp(*m_project);
     CDataUnknown* aux = m_project->CreateObject(m_chart, kTypeAuxLine, 3, nullptr);
     ASSERT_NE(aux, nullptr);
     CDrawing* drawing = AddDrawing(m_chart, kDrawingTextBox);
@@ -229,6 +232,7 @@ TEST_F(DrawingAnchorTest, AnAuxiliaryLineAnchorIsWrittenOnlyForLaterVersions)
 
 TEST_F(DrawingAnchorTest, TheAnchorStyleBindsAndNeverUnbinds)
 {
+    CSetUpScope setUp(*m_project);
     CDrawing* drawing = AddDrawing(m_chart, kDrawingComment);
     XPropAuto<CPropT<CDrawingStyle, kPropDrawingStyle>> style(CDrawingStyle::kMaskAnchor);
     style.anchorKind = CDrawingStyle::kAnchorPosition;
@@ -296,6 +300,7 @@ TEST_F(DrawingAnchorTest, ALabelIsMadeBoundToItsLineInOneUndoStep)
 
 TEST_F(DrawingAnchorTest, TheLineLabelStyleMakesReadsAndRemovesTheLabel)
 {
+    CDoingScope edit(m_project.Get());
     AddDefaultItem(kDrawingLineLabel, kPropDrawingStyle);
     CDrawing* line = AddDrawing(m_chart, kDrawingLine);
     XPropAuto<CPropT<CLineLabelStyle, kPropLineLabelStyle>> style(CLineLabelStyle::kMaskHasLabel |

@@ -23,12 +23,15 @@ protected:
         m_project->SetChangeRecorder(&m_changes);
         return value;
     }
-    static void SetText(CFieldVal& value, const char16_t* text)
+    // Starting values, set outside any edit.
+    void SetText(CFieldVal& value, const char16_t* text)
     {
+        CSetUpScope setUp(*m_project);
         value.SetPropertyById(kFieldValText, text, 0);
     }
-    static void SetNumber(CFieldVal& value, double number)
+    void SetNumber(CFieldVal& value, double number)
     {
+        CSetUpScope setUp(*m_project);
         value.SetPropertyById(kFieldValNumber, &number, 0);
     }
 };
@@ -69,8 +72,7 @@ TEST_F(FieldValueTest, SameValueRecordsNothing)
     value->SetPropertyById(kFieldValMoney, words, 0);
     value->SetPropertyById(kFieldValLinkText, u"link", 0);
     value->SetPropertyById(kFieldValLinkText, u"link", 0);
-    EXPECT_EQ(m_changes.m_log,
-              (std::vector<std::string>{"Before 92", "After 54", "Change 99"}));
+    EXPECT_EQ(m_changes.m_log, (std::vector<std::string>{"Before 92", "After 54", "Change 99"}));
     EXPECT_EQ(value->LinkText(), QStringLiteral("link"));
 }
 
@@ -161,6 +163,7 @@ TEST_F(FieldValueTest, ReplaceValuesUsesTheFirstMatchingPairOnly)
     auto second = swap.AddItem(1);
     *second = nsField::ScoreItem(XVariant::InitString(QStringLiteral("B")));
     second->SetNewValue(XVariant::InitString(QStringLiteral("A")));
+    CDoingScope edit(m_project.Get());
     value->ReplaceValues(def, swap);
     EXPECT_EQ(value->Value().Text(), QStringLiteral("B"));  // a swap does not chain back
 }
@@ -169,6 +172,7 @@ TEST_F(FieldValueTest, LinkFieldsShowAndTakeTheirLinkTextAsStyle)
 {
     CTypedFieldDef* def = AddFieldDef(4, kGeneralText);
     XPtr<CFieldVal> value(new CFieldVal(m_project.Get(), 4));
+    CDoingScope edit(m_project.Get());
     XPropT<CFieldValStyle> style;
     style.SetMask(CFieldValStyle::kMaskValue);
     value->SetStyle(style);  // not a link field: the style is not taken

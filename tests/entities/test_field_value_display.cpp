@@ -190,6 +190,7 @@ TEST_F(FieldValueDisplayTest, ValueChangeReportsChartsPositionsAndSubCharts)
     int32_t fieldId = 10;
     for (const SCase& c : cases) {
         SCOPED_TRACE(fieldId);
+        CDoingScope edit(m_project.Get());
         CTypedFieldDef* def = AddFieldDef(fieldId, kGeneralText);
         def->m_refresh = c.refresh;
         const int32_t designated = c.designated ? fieldId : 0;
@@ -208,6 +209,7 @@ TEST_F(FieldValueDisplayTest, ValueChangeReportsChartsPositionsAndSubCharts)
 
 TEST_F(FieldValueDisplayTest, EditsAreOneTrackedActionExceptForPictures)
 {
+    CDoingScope edit(m_project.Get());
     AddFieldDef(10, kGeneralText);
     AddFieldDef(11, kPictureField);
     CPerson* person = ShownPerson();
@@ -229,6 +231,7 @@ TEST_F(FieldValueDisplayTest, OfficeLookupAnswersOnlyForOffices)
 
 TEST_F(FieldValueDisplayTest, RulesGiveTheShownValueByTheirSourceKind)
 {
+    CDoingScope edit(m_project.Get());
     AddFieldDef(20, kGeneralText);
     AddRuleField(21, kRuleNumberField);
     CPerson* person = ShownPerson();
@@ -278,6 +281,7 @@ TEST_F(FieldValueDisplayTest, RulesNeverFollowAnotherRuleField)
 
 TEST_F(FieldValueDisplayTest, RuleFieldWithLinkShowsTheRulesText)
 {
+    CDoingScope edit(m_project.Get());
     CTypedFieldDef* source = AddFieldDef(20, kGeneralText);
     source->m_link = true;
     CTypedFieldDef* def = AddRuleField(21, kRuleTextField);
@@ -296,6 +300,7 @@ TEST_F(FieldValueDisplayTest, RuleFieldWithLinkShowsTheRulesText)
 
 TEST_F(FieldValueDisplayTest, WritingFollowsTheTargetFieldAndOlderFormatsGetRuleValues)
 {
+    CDoingScope edit(m_project.Get());
     AddFieldDef(20, kNumberField);
     AddRuleField(21, kRuleNumberField);
     CPerson* person = ShownPerson();
@@ -324,6 +329,7 @@ TEST_F(FieldValueDisplayTest, WritingFollowsTheTargetFieldAndOlderFormatsGetRule
 
 TEST_F(FieldValueDisplayTest, PictureTextsBecomePicturesAndPicturesTheirText)
 {
+    CDoingScope edit(m_project.Get());
     XPtr<CPictureLocale> locale(new CPictureLocale);
     m_host->m_locale = XPtr<XLocaleInfo>(locale.Get());
     CTypedFieldDef* def = AddFieldDef(30, kPictureField);
@@ -397,6 +403,7 @@ public:
 
 TEST_F(FieldValueDisplayTest, BoxValuesReachTheLinkedBox)
 {
+    CDoingScope edit(m_project.Get());
     AddFieldDef(50, kNumberField, kFieldDefKindFormula);
     XPtr<CValuePosition> first(new CValuePosition(m_project.Get(), 1, kTypePosition));
     XPtr<CValuePosition> second(new CValuePosition(m_project.Get(), 2, kTypePosition));

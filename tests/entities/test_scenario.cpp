@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "EntityFixture.h"
 #include "entities/CChartCache.h"
 #include "entities/CFieldVal.h"
@@ -32,6 +34,7 @@ class ScenarioTest : public EntityTest {
 protected:
     void Link(CPerson& from, CPerson* to)
     {
+        CSetUpScope setUp(*m_project);
         from.SetProperty(kPersonLinkTarget,
                          to ? static_cast<XObj*>(static_cast<XChPerson*>(to)) : nullptr, 0);
     }
@@ -44,6 +47,7 @@ protected:
 
 TEST_F(ScenarioTest, NewPersonGetsOneValuePerPersonFieldAndTheNextStorageNumber)
 {
+    CSetUpScope setUp(*m_project);
     for (int32_t id : {11, 12, 13}) {
         AddFieldDef(id, kGeneralText, kFieldDefKindPerson);
     }
@@ -86,6 +90,7 @@ TEST_F(ScenarioTest, NewValuesTakeTheDefaultLinkText)
 
 TEST_F(ScenarioTest, CreatedAndDeletedPersonFieldsReachThePersons)
 {
+    CDoingScope edit(m_project.Get());
     CScenario* scenario = AddScenario();
     CPerson* person = AddPerson(*scenario);
     AddFieldDef(30, kGeneralText, kFieldDefKindPerson);
@@ -102,6 +107,7 @@ TEST_F(ScenarioTest, CreatedAndDeletedPersonFieldsReachThePersons)
 
 TEST_F(ScenarioTest, LeavingTheChainJoinsItsNeighbours)
 {
+    CDoingScope edit(m_project.Get());
     CScenario* scenario = AddScenario();
     CPerson* a = AddPerson(*scenario);
     CPerson* b = AddPerson(*scenario);
@@ -166,6 +172,7 @@ TEST_F(ScenarioTest, ShownPersonsIgnoreLinkTargetsAndRecordsClearThem)
 
 TEST_F(ScenarioTest, ChartOrderReplaysInTheOrderRead)
 {
+    CDoingScope edit(m_project.Get());
     CScenario* scenario = AddScenario();
     CChartCache& cache = scenario->ChartCache();
     std::vector<XPtr<CDataUnknown>> charts;
@@ -191,6 +198,7 @@ TEST_F(ScenarioTest, ChartOrderReplaysInTheOrderRead)
 
 TEST_F(ScenarioTest, OldFormatsGetOfficeRecordsBeforeTheHierarchies)
 {
+    CSetUpScope setUp(*m_project);
     CScenario* scenario = AddScenario();
     CPerson* person = AddPerson(*scenario);
     XPtr<XChHierarchy> hierarchy;
@@ -312,6 +320,7 @@ namespace {
 
 TEST_F(ScenarioTest, DeletingAPersonIsOneUndoStep)
 {
+    std::optional<CSetUpScope> setUp(std::in_place, *m_project);
     AddFieldDef(11, kGeneralText);
     CScenario* scenario = AddScenario();
     CPerson* person = AddPerson(*scenario);
@@ -324,6 +333,7 @@ TEST_F(ScenarioTest, DeletingAPersonIsOneUndoStep)
     XPtr<CDataUnknown> value;
     ASSERT_TRUE(person->FindObject(kTypeFieldVal, 11, &value));
     value->SetProperty(kFieldValText, u"kept", 0);
+    setUp.reset();
     m_project->BeginDoing(0, 0, true);
     m_project->RemoveObject(person);
     m_project->EndDoing(kResultOk, false);

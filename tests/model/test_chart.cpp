@@ -122,6 +122,7 @@ TEST_F(ChartTest, TheSplitKindReportsEvenWhenItStaysAndResetsTheValueForANewKind
 TEST_F(ChartTest, ASplitKindOutsideTheKnownOnesMeansNoSplit)
 {
     CChart* chart = MakeChart();
+    CDoingScope edit(m_project.Get());
     const int32_t integer = CSplitStyle::kSplitByInteger;
     chart->SetPropertyById(kChartPropSplitKind, &integer, 0);
     const int32_t damaged = 5;
@@ -212,6 +213,7 @@ TEST_F(ChartTest, ReferencesAreRecordedUnderTheReplayIdAndReplayedByTypeCode)
 TEST_F(ChartTest, AnUnknownObjectIdClearsTheReference)
 {
     CChart* chart = MakeChart();
+    CDoingScope edit(m_project.Get());
     Create(*m_project, kTypeIndex, 2);
     const int32_t two = 2;
     const int32_t missing = 99;
@@ -234,6 +236,7 @@ std::vector<int32_t> WrittenIds(CChart* chart, int32_t version)
 TEST_F(ChartTest, OlderVersionsLeaveOutTheLaterProperties)
 {
     CChart* chart = MakeChart();
+    CDoingScope edit(m_project.Get());
     const std::vector<int32_t> old = WrittenIds(chart, 0x700F1);
     for (int32_t id : {288, 304, 330, 346, 352, 378, 394, 442, 410, 426, 450, 466, 480, 496, 520,
                        530, 554, 560, 577}) {
@@ -288,6 +291,7 @@ TEST_F(ChartTest, TheSecondTextStyleReportsItsFieldsWithoutWordWrap)
 TEST_F(ChartTest, SettingTheChartStyleKeepsTheOtherBitsOfAByte)
 {
     CChart* chart = MakeChart();
+    CDoingScope edit(m_project.Get());
     const uint8_t six = 0x06;
     chart->SetPropertyById(kChartPropFlags304, &six, 0);
     XPropAuto<CPropT<CChartStyle, kPropChartStyle>> style(CChartStyle::kMaskChartFlag3);
@@ -308,6 +312,7 @@ TEST_F(ChartTest, SettingTheChartStyleKeepsTheOtherBitsOfAByte)
 TEST_F(ChartTest, AValue116ThatStaysGivesTheSubChartsNoNewStyle)
 {
     CChart* chart = MakeChart();
+    CDoingScope edit(m_project.Get());
     auto* subChart = dynamic_cast<CFakeSubChart*>(chart->SubChartList().front());
     ASSERT_NE(subChart, nullptr);
     XPropAuto<CPropT<CChartStyle, kPropChartStyle>> style(CChartStyle::kMaskChartValue1);
@@ -322,6 +327,7 @@ TEST_F(ChartTest, AValue116ThatStaysGivesTheSubChartsNoNewStyle)
 TEST_F(ChartTest, ASplitValueOfAnotherFormThanTheKindSetsNothing)
 {
     CChart* chart = MakeChart();
+    CDoingScope edit(m_project.Get());
     const int32_t integer = CSplitStyle::kSplitByInteger;
     chart->SetPropertyById(kChartPropSplitKind, &integer, 0);
     Watch(chart);
@@ -343,6 +349,7 @@ TEST_F(ChartTest, ASplitValueOfAnotherFormThanTheKindSetsNothing)
 TEST_F(ChartTest, AFaceAloneMakesAFontWithTheCurrentCharacterSet)
 {
     CChart* chart = MakeChart();
+    CDoingScope edit(m_project.Get());
     XPropAuto<CPropT<CTextStyle, kPropTextStyle>> before(0);
     ASSERT_TRUE(chart->GetStyle(before, 0));
     CPropertyWriter formatBefore;

@@ -270,6 +270,7 @@ TEST_F(ChartTest, ChildrenAreSavedInTheirOrderAndOldVersionsGetOldDrawingsOnly)
 TEST_F(ChartTest, RemovingTheChartTakesItsChildrenAndLeavesTheScenario)
 {
     CChart* chart = MakeChart();
+    CDoingScope edit(m_project.Get());
     XPtr<CDataUnknown> hold(chart);
     AddDrawing(chart, 1);
     XPtr<XChBoxDesign> design;
@@ -364,6 +365,7 @@ TEST_F(ChartTest, RepeatedKeysAreLinkedToTheirPreviousPosition)
     hidden->m_value = made.front()->m_value;
     CFakeSubChart::s_nextRoot = root.Get();
     CChart* chart = MakeChart();
+    CDoingScope edit(m_project.Get());
     CFakeSubChart::s_nextRoot = nullptr;
 
     chart->LinkPositionsByKeyField();  // no key field: nothing
@@ -485,6 +487,7 @@ TEST_F(ChartTest, AChartPutBackByUndoGetsNoNewDefaults)
 TEST_F(ChartTest, TheSplitExpressionIsKeptInItsStoredForm)
 {
     CChart* chart = MakeChart();
+    CDoingScope edit(m_project.Get());
     const int32_t expressionKind = CSplitStyle::kSplitByExpression;
     chart->SetPropertyById(kChartPropSplitKind, &expressionKind, 0);
     XPtr<CExpression> expression = CExpression::CreateFromBoolean(false);

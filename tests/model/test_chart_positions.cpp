@@ -271,7 +271,11 @@ TEST_F(ChartPositionTest, RingsReadBeforeTheBoxesAreBuiltWhenTheCopyEnds)
     CChart* chart = ReadChart(0, {12, 15, 11});
     ASSERT_NE(chart, nullptr);
     EXPECT_TRUE(chart->Rings().Empty());
-    m_project->EndCopy(chart);
+    {
+        // The reader ends the copy as it reads: quietly.
+        CDataFactory::CQuietScope quiet(*m_project);
+        m_project->EndCopy(chart);
+    }
     EXPECT_EQ(RingBits(Box(12)), kStateInRing | kStateRingHead);
     EXPECT_EQ(RingBits(Box(15)), kStateInRing);
     EXPECT_EQ(RingBits(Box(15)->Twin()), kStateInRing);
@@ -286,6 +290,7 @@ TEST_F(ChartPositionTest, RingsNameTheShownBoxNotItsContinuation)
 {
     CChart* chart = ReadChart();
     ASSERT_NE(chart, nullptr);
+    CDoingScope edit(m_project.Get());
     const int64_t link = Link(11, 15);
     chart->SetPropertyById(kChartPropRingLink, &link, 0);
     CPosition* fifteen = Box(15);
@@ -304,6 +309,7 @@ TEST_F(ChartPositionTest, DissolvingRingsFollowsTheProjectsState)
     CChart* chart = ReadChart();
     ASSERT_NE(chart, nullptr);
     auto linkAll = [&] {
+        CSetUpScope setUp(*m_project);
         for (int64_t link : {Link(11, 12), Link(11, 13)}) {
             chart->SetPropertyById(kChartPropRingLink, &link, 0);
         }
@@ -380,11 +386,14 @@ TEST_F(ChartPositionTest, UnlinkingTheHeadPassesItOnAndUndoGivesItBack)
 {
     CChart* chart = ReadChart();
     ASSERT_NE(chart, nullptr);
-    for (int64_t link : {Link(11, 12), Link(12, 13)}) {
-        chart->SetPropertyById(kChartPropRingLink, &link, 0);
+    {
+        CSetUpScope setUp(*m_project);
+        for (int64_t link : {Link(11, 12), Link(12, 13)}) {
+            chart->SetPropertyById(kChartPropRingLink, &link, 0);
+        }
+        const int32_t head = 13;
+        chart->SetPropertyById(kChartPropRingHead, &head, 0);
     }
-    const int32_t head = 13;
-    chart->SetPropertyById(kChartPropRingHead, &head, 0);
     EXPECT_EQ(RingBits(Box(13)), kStateInRing | kStateRingHead);
     EXPECT_EQ(RingBits(Box(11)), kStateInRing);
 
@@ -412,8 +421,11 @@ TEST_F(ChartPositionTest, TheHeadGoesRoundTheRingWithOneHeadAtATime)
 {
     CChart* chart = ReadChart();
     ASSERT_NE(chart, nullptr);
-    for (int64_t link : {Link(11, 12), Link(12, 13)}) {
-        chart->SetPropertyById(kChartPropRingLink, &link, 0);
+    {
+        CSetUpScope setUp(*m_project);
+        for (int64_t link : {Link(11, 12), Link(12, 13)}) {
+            chart->SetPropertyById(kChartPropRingLink, &link, 0);
+        }
     }
     auto heads = [&] {
         std::vector<int32_t> ids;
@@ -433,6 +445,7 @@ TEST_F(ChartPositionTest, TheHeadGoesRoundTheRingWithOneHeadAtATime)
     m_project->UndoRedoCommand(-1);
     EXPECT_EQ(heads(), std::vector<int32_t>{11});
 
+    CDoingScope edit(m_project.Get());
     Box(11)->SetStoredStateBits(kStateRingHead, false);
     Box(13)->SetStoredStateBits(kStateRingHead, true);
     const int32_t twelve = 12;
@@ -445,7 +458,10 @@ TEST_F(ChartPositionTest, ABranchOnASubChartLeavesItsRingWithItsContinuation)
     CChart* chart = ReadChart();
     ASSERT_NE(chart, nullptr);
     const int64_t link = Link(11, 15);
-    chart->SetPropertyById(kChartPropRingLink, &link, 0);
+    {
+        CSetUpScope setUp(*m_project);
+        chart->SetPropertyById(kChartPropRingLink, &link, 0);
+    }
     CPosition* fifteen = Box(15);
     m_project->BeginDoing(0, 0, true);
     m_project->RemoveObject(fifteen);
@@ -515,6 +531,7 @@ TEST_F(ChartPositionTest, TheKeyPassLinksRepeatedKeysIntoARing)
         CKeyValue::s_next = key;
         ASSERT_NE(m_project->CreateObject(Box(id), kTypeFieldVal, 9, nullptr), nullptr) << id;
     }
+    CDoingScope edit(m_project.Get());
     const int32_t keyField = 9;
     m_project->SetPropertyById(CProject::kPropLinkedFieldDef, &keyField, 0);
     chart->LinkPositionsByKeyField();
@@ -532,8 +549,11 @@ TEST_F(ChartPositionTest, DetachingRingMembersAndTheChartLeavesNothingBehind)
 {
     CChart* chart = ReadChart();
     ASSERT_NE(chart, nullptr);
-    for (int64_t link : {Link(11, 12), Link(11, 13), Link(11, 16)}) {
-        chart->SetPropertyById(kChartPropRingLink, &link, 0);
+    {
+        CSetUpScope setUp(*m_project);
+        for (int64_t link : {Link(11, 12), Link(11, 13), Link(11, 16)}) {
+            chart->SetPropertyById(kChartPropRingLink, &link, 0);
+        }
     }
     // 13 leaves with its owner 12; the ring closes over it.
     m_project->BeginDoing(0, 0, true);
@@ -572,8 +592,11 @@ TEST_F(ChartPositionTest, RemovingARecordTakesItsBoxOutOfItsRing)
 {
     CChart* chart = ReadChart();
     ASSERT_NE(chart, nullptr);
-    for (int64_t link : {Link(11, 13), Link(11, 14)}) {
-        chart->SetPropertyById(kChartPropRingLink, &link, 0);
+    {
+        CSetUpScope setUp(*m_project);
+        for (int64_t link : {Link(11, 13), Link(11, 14)}) {
+            chart->SetPropertyById(kChartPropRingLink, &link, 0);
+        }
     }
     XPtr<CDataUnknown> record;
     ASSERT_TRUE(m_hierarchy->FindObject(kTypeRecord, 13, record));
@@ -592,11 +615,14 @@ TEST_F(ChartPositionTest, AMemberNoIdLeadsToStillLosesItsMarksWhenRingsDissolve)
 {
     CChart* chart = ReadChart();
     ASSERT_NE(chart, nullptr);
-    for (int64_t link : {Link(11, 12), Link(11, 13)}) {
-        chart->SetPropertyById(kChartPropRingLink, &link, 0);
-    }
     CPosition* twelve = Box(12);
-    twelve->UnbindFromRecord();
+    {
+        CSetUpScope setUp(*m_project);
+        for (int64_t link : {Link(11, 12), Link(11, 13)}) {
+            chart->SetPropertyById(kChartPropRingLink, &link, 0);
+        }
+        twelve->UnbindFromRecord();
+    }
     m_project->BeginDoing(0, 0, true);
     chart->DissolvePositionGroups();
     m_project->EndDoing(kResultOk, false);
@@ -604,11 +630,13 @@ TEST_F(ChartPositionTest, AMemberNoIdLeadsToStillLosesItsMarksWhenRingsDissolve)
     for (CPosition* box : {Box(11), twelve, Box(13)}) {
         EXPECT_EQ(RingBits(box), 0u) << box->GetId();
     }
+    CSetUpScope setUp(*m_project);
     twelve->BindToRecord();
 }
 
 TEST_F(ChartPositionTest, ABoxLeavesItsRingEvenWhenItsIdLeadsToAnotherBox)
 {
+    CSetUpScope setUp(*m_project);
     CChart* chart = ReadChart();
     ASSERT_NE(chart, nullptr);
     const int64_t link = Link(11, 13);
@@ -631,8 +659,11 @@ TEST_F(ChartPositionTest, TheProjectsTeardownTakesChartsWithRingsAlong)
 {
     CChart* chart = ReadChart();
     ASSERT_NE(chart, nullptr);
-    for (int64_t link : {Link(11, 12), Link(13, 16)}) {
-        chart->SetPropertyById(kChartPropRingLink, &link, 0);
+    {
+        CSetUpScope setUp(*m_project);
+        for (int64_t link : {Link(11, 12), Link(13, 16)}) {
+            chart->SetPropertyById(kChartPropRingLink, &link, 0);
+        }
     }
     XPtr<CDataUnknown> hold(chart);
     m_project.ResetObjectPtr();
@@ -642,6 +673,7 @@ TEST_F(ChartPositionTest, TheProjectsTeardownTakesChartsWithRingsAlong)
 
 TEST_F(ChartPositionTest, AnEditedChartGetsTheRootOfItsMainSubChart)
 {
+    CSetUpScope setUp(*m_project);
     AddRecords({21, 22});
     auto* chart =
         dynamic_cast<CChart*>(m_project->CreateObject(m_hierarchy, kTypeChart, kChartId, nullptr));
@@ -664,6 +696,7 @@ TEST_F(ChartPositionTest, AnEditedChartGetsTheRootOfItsMainSubChart)
 
 TEST_F(ChartPositionTest, AChartAndItsPositionsWriteForOldAndCurrentVersions)
 {
+    CSetUpScope setUp(*m_project);
     CChart* chart = ReadChart();
     ASSERT_NE(chart, nullptr);
     const int64_t link = Link(11, 12);
@@ -742,6 +775,7 @@ protected:
             CDataFactory::CQuietScope quiet(*m_project);
             m_seventeen = dynamic_cast<CPosition*>(Read(Box(14), kTypePosition, 17));
         }
+        CSetUpScope setUp(*m_project);
         m_project->SetPropertyById(CProject::kPropLinkedFieldDef, &kKeyField, 0);
         return m_seventeen ? chart : nullptr;
     }
@@ -754,6 +788,7 @@ protected:
     // The person the record shows, made when it shows none.
     CPerson* PersonOf(int32_t recordId)
     {
+        CSetUpScope setUp(*m_project);
         CRecord* record = Record(recordId);
         if (!record) {
             return nullptr;
@@ -769,6 +804,7 @@ protected:
     // of storage kind 1, so it is made for the others.
     CFieldVal* KeyValue(int32_t recordId)
     {
+        CSetUpScope setUp(*m_project);
         CPerson* person = PersonOf(recordId);
         if (!person) {
             return nullptr;
@@ -783,6 +819,7 @@ protected:
     }
     void GiveTexts(std::initializer_list<std::pair<int32_t, const char16_t*>> texts)
     {
+        CSetUpScope setUp(*m_project);
         for (const auto& [recordId, text] : texts) {
             CFieldVal* value = KeyValue(recordId);
             ASSERT_NE(value, nullptr) << recordId;
@@ -882,6 +919,7 @@ TEST_P(PersonKeyTest, OnePersonShownInTwoBoxesLinksThem)
 
 TEST_P(PersonKeyTest, NumbersAreKeyedByTheirText)
 {
+    CSetUpScope setUp(*m_project);
     CChart* chart = ReadKeyedChart(GetParam(), kKeyNumber);
     ASSERT_NE(chart, nullptr);
     for (const auto& [recordId, number] :
@@ -898,6 +936,7 @@ TEST_P(PersonKeyTest, NumbersAreKeyedByTheirText)
 
 TEST_P(PersonKeyTest, PicturesAreKeyedByTheirIdAndTheEmptyPictureIsNone)
 {
+    CSetUpScope setUp(*m_project);
     CChart* chart = ReadKeyedChart(GetParam(), kKeyPicture);
     ASSERT_NE(chart, nullptr);
     XPtr<CPictureUrl> photo;
@@ -969,6 +1008,7 @@ TEST_F(ChartKeyTest, TheStorageKindChoosesWhereTheKeyIsRead)
 
 TEST_F(ChartPositionTest, ADamagedFileNeitherCrashesNorHangs)
 {
+    CSetUpScope setUp(*m_project);
     CChart* chart = ReadChart(kStateBranchOnSubChart);  // 12 claims a sub-chart it lacks
     ASSERT_NE(chart, nullptr);
     {
@@ -1024,6 +1064,7 @@ TEST_F(ChartPositionTest, ADamagedFileNeitherCrashesNorHangs)
 // end.
 TEST_F(ChartPositionTest, ABranchThatLeadsBackIntoItsOwnSubChartCanBeRemoved)
 {
+    CSetUpScope setUp(*m_project);
     CChart* chart = ReadChart();
     ASSERT_NE(chart, nullptr);
     CPosition* looping = nullptr;

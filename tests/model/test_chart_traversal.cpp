@@ -62,6 +62,7 @@ protected:
         if (!owner) {
             return nullptr;
         }
+        CSetUpScope setUp(*m_project);
         XPtr<CDataUnknown> object;
         m_project->CreateFromRegistry(owner, typeCode, id, object);
         if (!object) {
@@ -76,6 +77,7 @@ protected:
     // A box bound to a new record (flags 1 makes a co-box).
     CPosition* Person(CDataUnknown* owner, int32_t id, uint32_t givenBits = 0, uint8_t flags = 0)
     {
+        CSetUpScope setUp(*m_project);
         auto* record =
             dynamic_cast<CRecord*>(m_project->CreateObject(m_hierarchy, kTypeRecord, id, nullptr));
         if (record && flags) {
@@ -208,6 +210,7 @@ TEST_F(ChartTraversalTest, ExcludedBoxesCountOnlyWhenAskedButTheirChildrenAlways
 
 TEST_F(ChartTraversalTest, AssistantsAndCoManagedBranchesAreMeasured)
 {
+    CSetUpScope setUp(*m_project);
     CPosition* top = Person(m_root, 10);
     CPosition* assistants = Group(top, 900);
     ASSERT_NE(assistants, nullptr);

@@ -384,6 +384,7 @@ TEST_F(HierarchyTest, StagingAreaItemsAreFoundByTheChartsHierarchy)
 
 TEST_F(HierarchyTest, PersonsShowTheirNameAsTheNamingFieldFormatsIt)
 {
+    CSetUpScope setUp(*m_project);
     CTypedFieldDef* naming = AddFieldDef(40, 0x0702);
     CPerson* person = AddPerson(*m_scenario);
     QString name;

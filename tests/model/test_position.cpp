@@ -70,6 +70,7 @@ TEST_F(PositionTest, GroupGetsConnectorsButNoFieldData)
 
 TEST_F(PositionTest, CoBoxReordersAndRelinksTheChildren)
 {
+    CSetUpScope setUp(*m_project);
     CPosition* manager = Person(m_root, 10);
     CPosition* first = Person(manager, 11);
     CPosition* second = Person(manager, 12);
@@ -157,6 +158,7 @@ struct SValueCase {
 
 TEST_F(PositionTest, ArrangementsAndStateWordAreNormalised)
 {
+    CSetUpScope setUp(*m_project);
     CPosition* box = Person(m_root, 10);
     CPosition* group = Box(m_root, 40);
     const SValueCase cases[] = {
@@ -192,6 +194,7 @@ TEST_F(PositionTest, UnchangedFormatsRecordNothing)
 
 TEST_F(PositionTest, PlacingChildrenKeepsTheSpecialChildrenInFront)
 {
+    CSetUpScope setUp(*m_project);
     CPosition* manager = Person(m_root, 10);
     Person(manager, 11);
     Person(manager, 12);
@@ -220,6 +223,7 @@ struct SWriteCase {
 
 TEST_F(PositionTest, WritingFollowsTheFormatVersion)
 {
+    CSetUpScope setUp(*m_project);
     CPosition* box = Person(m_root, 10);
     Set(box, kPosPropBranchArrangement, kArrangementOneColumnRightest);
     Set(box, kPosPropStateWord, 0x03200200);
@@ -256,6 +260,7 @@ TEST_F(PositionTest, WritingFollowsTheFormatVersion)
 
 TEST_F(PositionTest, LegacyWritingMapsTheExtraOneColumnArrangements)
 {
+    CSetUpScope setUp(*m_project);
     CPosition* box = Person(m_root, 10);
     // The writer keeps values of id 20 only; read the arrangement through a writer of our own.
     struct CArrangementWriter final : XAction {
@@ -308,6 +313,7 @@ TEST_F(PositionTest, StyleKindsByLinkKind)
 
 TEST_F(PositionTest, BranchAndLayoutStylesReadAndApply)
 {
+    CSetUpScope setUp(*m_project);
     CPosition* box = Person(m_root, 10);
     Set(box, kPosPropBranchArrangement, 6);
     CBranchLayout branch(0);
@@ -335,6 +341,7 @@ TEST_F(PositionTest, BranchAndLayoutStylesReadAndApply)
 
 TEST_F(PositionTest, TwinCopiesTheStateWordWithoutBit20)
 {
+    CSetUpScope setUp(*m_project);
     CPosition* primary = Person(m_root, 10);
     Set(primary, kPosPropStateWord, kStateBit20 | kStateBit13);
     CPosition* other = Person(m_root, 11);
@@ -369,6 +376,7 @@ TEST_F(PositionTest, TwinCopiesTheStateWordWithoutBit20)
 
 TEST_F(PositionTest, StateBit20ResetsTheLineConnector)
 {
+    CSetUpScope setUp(*m_project);
     CPosition* box = Person(m_root, 10);
     XPtr<XChConnector> line;
     ASSERT_TRUE(box->FindConnector(kLineConnectorId, &line));
@@ -388,6 +396,7 @@ TEST_F(PositionTest, StateBit20ResetsTheLineConnector)
 
 TEST_F(PositionTest, GroupedArrangementNumbersChildrenAndJoinsNewOnes)
 {
+    CSetUpScope setUp(*m_project);
     CPosition* manager = Person(m_root, 10);
     for (int32_t id = 11; id <= 15; ++id) {
         Person(manager, id);
@@ -410,6 +419,7 @@ TEST_F(PositionTest, GroupedArrangementNumbersChildrenAndJoinsNewOnes)
 
 TEST_F(PositionTest, CombinedBoxesShowThroughTheirHead)
 {
+    CSetUpScope setUp(*m_project);
     CPosition* manager = Person(m_root, 10);
     CPosition* a = Person(manager, 11);
     CPosition* b = Person(manager, 12);
@@ -436,6 +446,7 @@ TEST_F(PositionTest, CombinedBoxesShowThroughTheirHead)
 
 TEST_F(PositionTest, DetachingRemovesDependantsAndChildren)
 {
+    CSetUpScope setUp(*m_project);
     CPosition* manager = Person(m_root, 10);
     Person(manager, 11);
     Person(manager, 12);
@@ -489,6 +500,7 @@ namespace {
 
 TEST_F(PositionTest, GroupSpacingFillsTheOwnersOpenGap)
 {
+    CSetUpScope setUp(*m_project);
     CPosition* manager = Person(m_root, 10);
     CPosition* group = Box(manager, 40);
     XPropAuto<CPropT<CSpacingStyle, kPropBranchSpacing>> wanted(CSpacingStyle::kAllFieldsMask);
@@ -515,6 +527,7 @@ TEST_F(PositionTest, GroupSpacingFillsTheOwnersOpenGap)
 
 TEST_F(PositionTest, ConnectorsTakeTheLineRouting)
 {
+    CSetUpScope setUp(*m_project);
     CPosition* box = Person(m_root, 10);
     XPropAuto<CPropT<CLineStyle, kPropLineStyle>> line(CLineStyle::kMaskStyle |
                                                        CLineStyle::kMaskLineMode);
@@ -807,6 +820,7 @@ namespace {
 
 TEST_F(PositionTest, TheBoxNamedBySubChartIsItsRoot)
 {
+    CSetUpScope setUp(*m_project);
     const CreateFunction old =
         BindCreateFunction(kTypeSubChart, &MakeFake<CHeldSubChart, kTypeSubChart>);
     auto* subChart =

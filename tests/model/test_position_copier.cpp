@@ -108,6 +108,7 @@ TEST_F(PositionCopierTest, ASelectorLimitsTheKindsAndATargetOutsideAProjectGetsN
 
 TEST_F(PositionCopierTest, ATwinTakesTheStylesOfThePrimarysFieldFormats)
 {
+    CSetUpScope setUp(*m_project);
     AddFieldDef(900, 0x0101);
     CPosition* primary = Person(m_root, 10);
     CPosition* other = Person(m_root, 11);

@@ -113,6 +113,7 @@ class PeerGroupTest : public PositionTest {};
 
 TEST_F(PeerGroupTest, MainListPutsTheSpecialChildrenFirst)
 {
+    CSetUpScope setUp(*m_project);
     CPosition* manager = Person(m_root, 10);
     AddRecord(13, kRecordFlagGroup);
     Box(manager, 13);
@@ -126,6 +127,7 @@ TEST_F(PeerGroupTest, MainListPutsTheSpecialChildrenFirst)
 
 TEST_F(PeerGroupTest, CombinedChildrenFormOneGroup)
 {
+    CSetUpScope setUp(*m_project);
     CPosition* manager = Person(m_root, 10);
     std::vector<CPosition*> members;
     for (int32_t id : {11, 12, 13, 14}) {

@@ -249,6 +249,7 @@ TEST_F(PositionLayoutTest, BoxesShowACopyOfTheDefaultLayout)
 
 TEST_F(PositionLayoutTest, AnOwnLayoutEqualToTheDefaultIsNone)
 {
+    CSetUpScope setUp(*m_fixture.m_project);
     CPosition* box = m_fixture.Person(m_fixture.m_root, 10);
     ASSERT_NE(box, nullptr);
     XPropAuto<CPropT<CL6PosStyle, kPropL6PositionStyle>> own(CL6PosStyle::kMaskOwnBoxLayout);
@@ -272,6 +273,7 @@ TEST_F(PositionLayoutTest, AnOwnLayoutEqualToTheDefaultIsNone)
 
 TEST_F(PositionLayoutTest, FieldsLeaveAndReturnToTheBoxContent)
 {
+    CSetUpScope setUp(*m_fixture.m_project);
     CPosition* box = m_fixture.Person(m_fixture.m_root, 10);
     ASSERT_NE(box, nullptr);
     CDataUnknown* field = m_fixture.AddFieldDef(900, 0x0101);
@@ -381,6 +383,7 @@ struct SMembershipCase {
 
 TEST_F(PositionLayoutTest, ARemovedFieldTakesItsNeighboursTextStyles)
 {
+    CSetUpScope setUp(*m_fixture.m_project);
     const SMembershipCase cases[] = {
         {false, CTextStyle::kAllFieldsMask},
         // A picture field keeps its own slant, underline and colour.
@@ -458,6 +461,7 @@ TEST_F(PositionLayoutTest, ACombinedBoxMarksEachItemOfTheRemovedField)
 
 TEST_F(PositionLayoutTest, CopiedLayoutsStayInTheirProject)
 {
+    CSetUpScope setUp(*m_fixture.m_project);
     CPosition* source = m_fixture.Person(m_fixture.m_root, 10);
     CPosition* plain = m_fixture.Person(m_fixture.m_root, 11);
     CPosition* combined = m_fixture.Person(m_fixture.m_root, 12);

@@ -165,6 +165,7 @@ protected:
         m_oldChart = BindCreateFunction(kTypeChart, &MakeFake<CPosFakeChart, kTypeChart>);
         m_oldScenario =
             BindCreateFunction(kTypeScenario, &MakeFake<CHoldingScenario, kTypeScenario>);
+        CSetUpScope setUp(*m_project);
         CDataUnknown* scenario = Create(*m_project, kTypeScenario, 1);
         m_hierarchy = dynamic_cast<CLoggingHierarchy*>(
             m_project->CreateObject(scenario, kTypeHierarchy, 2, nullptr));
@@ -183,10 +184,12 @@ protected:
     }
     CPosition* Box(CDataUnknown* owner, int32_t id)
     {
+        CSetUpScope setUp(*m_project);
         return dynamic_cast<CPosition*>(m_project->CreateObject(owner, kTypePosition, id, nullptr));
     }
     CPosition* Person(CDataUnknown* owner, int32_t id)
     {
+        CSetUpScope setUp(*m_project);
         m_project->CreateObject(m_hierarchy, kTypeRecord, id, nullptr);
         return Box(owner, id);
     }
@@ -203,6 +206,7 @@ private:
 
 TEST_F(PositionStructureTest, RelativesAreMadeByTheHierarchy)
 {
+    CSetUpScope setUp(*m_project);
     ASSERT_NE(m_hierarchy, nullptr);
     ASSERT_NE(m_chart, nullptr);
     ASSERT_NE(m_root, nullptr);
@@ -242,6 +246,7 @@ TEST_F(PositionStructureTest, RelativesAreMadeByTheHierarchy)
 
 TEST_F(PositionStructureTest, BranchStyleGoesThroughTheHierarchy)
 {
+    CSetUpScope setUp(*m_project);
     CPosition* box = Person(m_root, 10);
     XPropAuto<CPropT<CBranchLayout, kPropBranchStyle>> style(CBranchLayout::kMaskAssistantStyle |
                                                              CBranchLayout::kMaskStyle);
@@ -275,6 +280,7 @@ void MoveBeside(CProject&, const XCommand& command)
 
 TEST_F(PositionStructureTest, DeletingDissolvesTheArrangementFirst)
 {
+    CSetUpScope setUp(*m_project);
     CPosition* box = Person(m_root, 10);
     Person(box, 11);
     const int32_t coManagers = kArrangementCoManagers;
