@@ -23,8 +23,9 @@ protected:
         XPtr<XChConnector> found;
         return m_box->FindConnector(id, &found) ? dynamic_cast<COnnector*>(found.Get()) : nullptr;
     }
-    static void Want(COnnector* connector, int32_t hasLabel, const char* text)
+    void Want(COnnector* connector, int32_t hasLabel, const char* text)
     {
+        CDoingScope step(m_project.Get());
         XPropAuto<CPropT<CLineLabelStyle, kPropLineLabelStyle>> style(
             CLineLabelStyle::kMaskHasLabel | CLineLabelStyle::kMaskLabelText);
         style.hasLabel = hasLabel;

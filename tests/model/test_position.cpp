@@ -382,7 +382,6 @@ TEST_F(PositionTest, StateBit20ResetsTheLineConnector)
     ASSERT_TRUE(box->FindConnector(kLineConnectorId, &line));
     auto* connector = dynamic_cast<COnnector*>(line.Get());
     ASSERT_NE(connector, nullptr);
-    CSetUpScope setUp(*m_project);
     const uint32_t routing = 0x280;
     // Only a box with bit 20 takes routing bits; switching the bit on or off clears them.
     Set(box, kPosPropStateWord, kStateBit20);
