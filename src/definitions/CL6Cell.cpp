@@ -385,26 +385,23 @@ ywxl6::ILSInfo* CL6Cell::GetCellPosition(int32_t* row, int32_t* column)
     return GetParent();
 }
 
+// The sizer asks these of every cell of every box: they answer from the cell's own members, the
+// same values its style record gives, without building a record per call.
 void CL6Cell::GetSpan(int32_t* rowSpan, int32_t* columnSpan)
 {
-    CL6CellStyle columns(CL6CellStyle::kMaskFirstExtent);
-    GetStyle(columns);
-    CL6CellStyle rows(CL6CellStyle::kMaskSecondExtent);
-    GetStyle(rows);
     if (rowSpan) {
-        *rowSpan = rows.secondExtent;
+        *rowSpan = m_rowSpan;
     }
     if (columnSpan) {
-        *columnSpan = columns.firstExtent;
+        *columnSpan = m_columnSpan;
     }
 }
 
 int32_t CL6Cell::GetTermCount()
 {
-    CL6CellStyle count(CL6CellStyle::kMaskItemCount);
-    GetStyle(count);
-    if (count.itemCount > 0) {
-        return count.itemCount;
+    const int32_t count = ItemCount();
+    if (count > 0) {
+        return count;
     }
     return IsEditable() ? 1 : 0;
 }
