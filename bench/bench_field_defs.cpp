@@ -5,6 +5,7 @@
 #include "BenchProject.h"
 #include "core/CProject.h"
 #include "core/ModelStartup.h"
+#include "core/ResultCodes.h"
 #include "definitions/CFieldDef.h"
 
 using namespace ywx;
@@ -68,5 +69,42 @@ void BM_DeleteFieldDefs(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_DeleteFieldDefs)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Deletes count data fields in one recorded edit, then undoes and redoes it: undo puts every
+// field back behind its former neighbour, which must not search the field order. Each recorded
+// deletion still tells every object of the project of the field's type change, so this grows
+// with the square of the count; 100,000 joins the arguments once that walk is gone.
+void BM_DeleteFieldDefsUndoRedo(benchmark::State& state)
+{
+    StartModel();
+    qvbench::CBenchProjects projects;
+    const auto count = static_cast<int32_t>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        XPtr<CProject> project = projects.Make();
+        std::vector<XPtr<CDataUnknown>> fields;
+        project->BeginEdit();
+        for (int32_t i = 0; i < count; ++i) {
+            XPtr<XChFieldDef> field;
+            project->CreateFieldDef(&field, -1);
+            fields.emplace_back(field ? field->AsDataObject() : nullptr);
+        }
+        project->EndEdit();
+        state.ResumeTiming();
+        project->BeginDoing(0, 0, true);
+        for (const XPtr<CDataUnknown>& field : fields) {
+            project->DeleteObject(field.Get());
+        }
+        project->EndDoing(kResultOk, false);
+        project->UndoRedoCommand(-1);
+        project->UndoRedoCommand(1);
+        state.PauseTiming();
+        fields.clear();
+        project.ResetObjectPtr();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_DeleteFieldDefsUndoRedo)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

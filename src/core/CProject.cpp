@@ -1424,8 +1424,7 @@ void CProject::DetachChild(CDataUnknown* child)
                     linked.ResetObjectPtr();
                 }
             }
-            if (m_fieldOrder.Contains(child)) {
-                m_fieldOrder.Remove(child);
+            if (m_fieldOrder.Contains(child) && m_fieldOrder.Remove(child)) {
                 child->Release();
             }
             MapDetachChild(m_fieldDefs, child);

@@ -17,6 +17,7 @@
 #include "core/XProject.h"
 #include "core/XProjectMode.h"
 #include "core/XSaveChoice.h"
+#include "core/XStyleDefaultsSource.h"
 #include "core/XTrackedReplay.h"
 #include "core/XUpdateOwner.h"
 #include "core/XVersion.h"
@@ -46,7 +47,8 @@ class CProject final : public CDataFactory,
                        public XUpdateOwner,
                        public XTrackedReplay,
                        public XProjectMode,
-                       public XFieldDefServices {
+                       public XFieldDefServices,
+                       public XStyleDefaultsSource {
 public:
     // The program's build number, whose row of the build table names the build.
     static constexpr int32_t kBuildNumber = 721138;
@@ -135,6 +137,14 @@ public:
     bool GetProjectStyle(CProjectStyle& style) override;
     bool GetDefaultBoxLayout(XPtr<CDataCached>* out) override;
     bool GetPictureStore(XPtr<ywxpu::IPUPicture>* out) override;
+
+    // XStyleDefaultsSource: the number formats come from the value cache's default records;
+    // the picture and the box-layout tables are not given yet, so their defaults stay unset.
+    XPtr<XObj> GetDefaultPicture() override;
+    bool FillFromDefaultTable(EValueTable table, XProperty* property) override;
+    XPtr<ywxls::ILSBoxLayout> GetDefaultLegacyBoxLayout() override;
+    XPtr<ywxl6::ILSBoxLayout> MakeDefaultPositionLayout() override;
+    XLocaleInfo* GetLocaleInfo() override;
 
     // XSaveChoice: a project saves itself whole, every object of each type, with no options.
     bool ConfirmLosses(XIterator*) override { return false; }

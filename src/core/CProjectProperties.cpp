@@ -104,41 +104,6 @@ bool IsCompositeProfile(CDataUnknown& profile)
            style.profileKind == CProfileStyle::kProfileComposite;
 }
 
-// MoveAfter and MoveBefore of a list: false, with no previous neighbour, when nothing moves.
-bool MoveInIdList(CIdList<CDataUnknown>& list, CDataUnknown* object, CDataUnknown* neighbour,
-                  bool after, XPtr<CDataUnknown>& previous)
-{
-    previous.ResetObjectPtr();
-    if (!object || object == neighbour) {
-        return false;
-    }
-    const std::ptrdiff_t pos = list.IndexOf(object);
-    if (pos < 0) {
-        return false;
-    }
-    const auto& items = list.Items();
-    CDataUnknown* before = pos > 0 ? items[static_cast<size_t>(pos) - 1] : nullptr;
-    if (after && before == neighbour) {
-        return false;
-    }
-    if (!after) {
-        const auto next = static_cast<size_t>(pos) + 1;
-        CDataUnknown* following = next < items.size() ? items[next] : nullptr;
-        if (following == neighbour) {
-            return false;
-        }
-    }
-    previous = XPtr<CDataUnknown>(before);
-    list.Remove(object);
-    const std::ptrdiff_t at = neighbour ? list.IndexOf(neighbour) : -1;
-    if (after) {
-        list.InsertAt(at >= 0 ? static_cast<size_t>(at) + 1 : 0, object);
-    } else {
-        list.InsertAt(at >= 0 ? static_cast<size_t>(at) : list.Size(), object);
-    }
-    return true;
-}
-
 // Groups whose expression refers to the field definition with id 3 stay out of old files; an
 // expression over the whole record refers to every field definition.
 bool PassesOldVersionGroupTest(CDataUnknown& group, bool projectHasExcludedField)
@@ -289,21 +254,20 @@ void CProject::RecordMove(CDataUnknown* object, int32_t code, CDataUnknown* neig
 
 void CProject::MoveInFieldOrder(CDataUnknown* object, CDataUnknown* neighbour, int32_t code)
 {
-    const std::ptrdiff_t pos = object ? m_fieldOrder.IndexOf(object) : -1;
-    if (pos < 0) {
+    if (!object || !m_fieldOrder.Holds(object)) {
         return;
     }
     XPtr<CDataUnknown> hold(object);
     // A field definition moves even when it already stands where asked.
-    XPtr<CDataUnknown> previous(pos > 0 ? m_fieldOrder.Items()[static_cast<size_t>(pos) - 1]
-                                        : nullptr);
+    XPtr<CDataUnknown> previous(m_fieldOrder.Prev(object));
     m_fieldOrder.Remove(object);
-    const std::ptrdiff_t at = neighbour ? m_fieldOrder.IndexOf(neighbour) : -1;
-    if (code == kStructureAfter) {
-        m_fieldOrder.InsertAt(
-            neighbour ? (at >= 0 ? static_cast<size_t>(at) + 1 : m_fieldOrder.Size()) : 0, object);
+    if (code != kStructureAfter) {
+        m_fieldOrder.InsertBefore(object, neighbour);
+    } else if (neighbour && !m_fieldOrder.Holds(neighbour)) {
+        // Behind a neighbour that is not listed means at the end.
+        m_fieldOrder.Append(object);
     } else {
-        m_fieldOrder.InsertAt(at >= 0 ? static_cast<size_t>(at) : m_fieldOrder.Size(), object);
+        m_fieldOrder.InsertAfter(object, neighbour);
     }
     RecordMove(object, code, neighbour, previous.Get());
     if (m_mode == kModeRelinkOnMove) {
@@ -351,7 +315,10 @@ void CProject::MoveInList(CIdList<CDataUnknown>& list, CDataUnknown* object,
 {
     XPtr<CDataUnknown> hold(object);
     XPtr<CDataUnknown> previous;
-    if (MoveInIdList(list, object, neighbour, code == kStructureAfter, previous)) {
+    const bool moved = code == kStructureAfter
+                           ? ywx::MoveAfter(list, object, neighbour, &previous)
+                           : ywx::MoveBefore(list, object, neighbour, &previous);
+    if (moved) {
         RecordMove(object, code, neighbour, previous.Get());
     }
 }

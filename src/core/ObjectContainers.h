@@ -8,6 +8,7 @@
 
 #include "core/CDataUnknown.h"
 #include "core/XIterator.h"
+#include "model/CIndexedOrder.h"
 #include "model/ObjectMap.h"
 #include "undo/XAction.h"
 
@@ -18,64 +19,77 @@ template <class T>
 using CIdMap = CObjectMap<T>;
 
 // Children kept in attach order, each id at most once; the list holds one reference on every
-// child. The id index answers lookups without walking the list, so finding a child does not
-// grow with the number of children.
+// child. The id index answers lookups, and the order is indexed as well, so that finding,
+// taking out or moving a child and asking for its neighbours walk nothing: a project may hold a
+// hundred thousand field definitions, deleted or moved one by one. The ordered view for readers
+// is made on demand and kept until the next change.
 template <class T>
 class CIdList {
 public:
-    const std::vector<T*>& Items() const { return m_items; }
-    size_t Size() const { return m_items.size(); }
-    bool Empty() const { return m_items.empty(); }
-    T* Front() const { return m_items.empty() ? nullptr : m_items.front(); }
+    // A copy would share nothing of the order's index; lists are moved, never copied.
+    CIdList() = default;
+    CIdList(const CIdList&) = delete;
+    CIdList& operator=(const CIdList&) = delete;
+    CIdList(CIdList&&) = default;
+    CIdList& operator=(CIdList&&) = default;
+
+    const std::vector<T*>& Items() const { return m_order.View(); }
+    size_t Size() const { return m_order.Size(); }
+    bool Empty() const { return m_order.Empty(); }
+    T* Front() const { return m_order.Front(); }
     T* FindById(int32_t id) const
     {
         auto it = m_byId.find(id);
         return it == m_byId.end() ? nullptr : it->second;
     }
     bool Contains(T* object) const { return object && FindById(object->GetId()) == object; }
+    // Whether the object stands in the list, whatever the id index says.
+    bool Holds(T* object) const { return object && m_order.Contains(object); }
+    // The neighbours of the object; null at either end or when it is not listed.
+    T* Prev(T* object) const { return m_order.Prev(object); }
+    T* Next(T* object) const { return m_order.Next(object); }
 
     // The list's own bookkeeping; references are the caller's business.
     void Append(T* object)
     {
-        m_items.push_back(object);
+        m_order.PushBack(object);
         m_byId.emplace(object->GetId(), object);
     }
-    void InsertAt(size_t pos, T* object)
+    // Puts the object right after place, or at the front when place is null or not listed.
+    void InsertAfter(T* object, T* place)
     {
-        m_items.insert(m_items.begin() + static_cast<std::ptrdiff_t>(pos), object);
+        m_order.InsertAfter(object, place);
         m_byId.emplace(object->GetId(), object);
     }
-    // Takes the object out; answers where it was, or -1.
-    std::ptrdiff_t Remove(T* object)
+    // Puts the object right before place, or at the end when place is null or not listed.
+    void InsertBefore(T* object, T* place)
     {
-        auto it = std::find(m_items.begin(), m_items.end(), object);
-        if (it == m_items.end()) {
-            return -1;
+        m_order.InsertBefore(object, place);
+        m_byId.emplace(object->GetId(), object);
+    }
+    // Takes the object out; false when it was not listed.
+    bool Remove(T* object)
+    {
+        if (!m_order.Erase(object)) {
+            return false;
         }
-        const std::ptrdiff_t pos = it - m_items.begin();
-        m_items.erase(it);
         auto indexed = m_byId.find(object->GetId());
         if (indexed != m_byId.end() && indexed->second == object) {
             m_byId.erase(indexed);
         }
-        return pos;
-    }
-    std::ptrdiff_t IndexOf(const T* object) const
-    {
-        auto it = std::find(m_items.begin(), m_items.end(), object);
-        return it == m_items.end() ? -1 : it - m_items.begin();
+        return true;
     }
     // Empties the list and hands its items, with their references, to the caller.
     std::vector<T*> TakeAll()
     {
-        std::vector<T*> items;
-        items.swap(m_items);
+        std::vector<T*> items = m_order.View();
+        m_order.Clear();
         m_byId.clear();
         return items;
     }
 
 private:
-    std::vector<T*> m_items;
+    CIndexedOrder<T> m_order;
     std::unordered_map<int32_t, T*> m_byId;
 };
 
@@ -92,7 +106,6 @@ bool AttachToMap(CIdMap<T>& map, CDataUnknown* child)
     map.emplace(child->GetId(), typed);
     return true;
 }
-
 
 template <class T>
 bool FindObjectInListById(const CIdList<T>& list, int32_t id, XPtr<CDataUnknown>* out)
@@ -153,10 +166,44 @@ void DetachAllInMap(CIdMap<T>& map)
     }
 }
 
+// Iterator over an id list that sees the list's later changes, as an iterator over a plain
+// vector would: it asks for the ordered view at every step, which is renewed after a change.
+template <class T>
+class CIdListIterator final : public CObj, public XIterator {
+public:
+    CIdListIterator(XObj* owner, const CIdList<T>* list) : m_owner(owner), m_list(list) {}
+
+    bool Next(XPtr<XObj>& out) override
+    {
+        const std::vector<T*>& items = m_list->Items();
+        if (m_pos >= items.size()) {
+            out.AssignNoAddRef(nullptr);
+            return false;
+        }
+        XObj* root = detail::RootOf(items[m_pos++]);
+        out.AssignNoAddRef(root);
+        if (root) {
+            root->AddRef();
+        }
+        return true;
+    }
+    bool Reset() override
+    {
+        m_pos = 0;
+        return !m_list->Empty();
+    }
+    int GetCount() override { return static_cast<int>(m_list->Size()); }
+
+private:
+    XPtr<XObj> m_owner;
+    const CIdList<T>* m_list;
+    size_t m_pos = 0;
+};
+
 template <class T>
 void MakeListIterator(XObj* owner, const CIdList<T>& list, XPtr<XIterator>& out)
 {
-    out = XPtr<XIterator>(new CListIterator<T>(owner, &list.Items()));
+    out = XPtr<XIterator>(new CIdListIterator<T>(owner, &list));
 }
 
 template <class T>
@@ -179,35 +226,19 @@ void ForEachInListIf(const CIdList<T>& list, XAction& action,
     }
 }
 
-namespace detail {
-// The position of the object and its previous neighbour, for the moves below; false when the
-// move is no move.
-template <class T>
-bool BeginMove(CIdList<T>& list, T* object, T* neighbour, XPtr<CDataUnknown>* previous,
-               std::ptrdiff_t& pos)
-{
-    if (previous) {
-        previous->ResetObjectPtr();
-    }
-    if (!object || object == neighbour) {
-        return false;
-    }
-    pos = list.IndexOf(object);
-    return pos >= 0;
-}
-}  // namespace detail
-
 // Moves the object right behind the neighbour, or to the front without one. previous receives
 // the element that stood before the object (null when it was first), which is what undoing
 // the move needs. False, with previous null, when nothing moves.
 template <class T>
 bool MoveAfter(CIdList<T>& list, T* object, T* neighbour, XPtr<CDataUnknown>* previous)
 {
-    std::ptrdiff_t pos = -1;
-    if (!detail::BeginMove(list, object, neighbour, previous, pos)) {
+    if (previous) {
+        previous->ResetObjectPtr();
+    }
+    if (!object || object == neighbour || !list.Holds(object)) {
         return false;
     }
-    T* before = pos > 0 ? list.Items()[static_cast<size_t>(pos - 1)] : nullptr;
+    T* before = list.Prev(object);
     if (before == neighbour) {
         return false;
     }
@@ -215,8 +246,7 @@ bool MoveAfter(CIdList<T>& list, T* object, T* neighbour, XPtr<CDataUnknown>* pr
         *previous = XPtr<CDataUnknown>(before);
     }
     list.Remove(object);
-    const std::ptrdiff_t at = neighbour ? list.IndexOf(neighbour) : -1;
-    list.InsertAt(at >= 0 ? static_cast<size_t>(at + 1) : 0, object);
+    list.InsertAfter(object, neighbour);
     return true;
 }
 
@@ -225,22 +255,20 @@ bool MoveAfter(CIdList<T>& list, T* object, T* neighbour, XPtr<CDataUnknown>* pr
 template <class T>
 bool MoveBefore(CIdList<T>& list, T* object, T* neighbour, XPtr<CDataUnknown>* previous)
 {
-    std::ptrdiff_t pos = -1;
-    if (!detail::BeginMove(list, object, neighbour, previous, pos)) {
-        return false;
-    }
-    const size_t next = static_cast<size_t>(pos + 1);
-    T* after = next < list.Size() ? list.Items()[next] : nullptr;
-    if (after == neighbour) {
-        return false;
-    }
-    T* before = pos > 0 ? list.Items()[static_cast<size_t>(pos - 1)] : nullptr;
     if (previous) {
-        *previous = XPtr<CDataUnknown>(before);
+        previous->ResetObjectPtr();
+    }
+    if (!object || object == neighbour || !list.Holds(object)) {
+        return false;
+    }
+    if (list.Next(object) == neighbour) {
+        return false;
+    }
+    if (previous) {
+        *previous = XPtr<CDataUnknown>(list.Prev(object));
     }
     list.Remove(object);
-    const std::ptrdiff_t at = neighbour ? list.IndexOf(neighbour) : -1;
-    list.InsertAt(at >= 0 ? static_cast<size_t>(at) : list.Size(), object);
+    list.InsertBefore(object, neighbour);
     return true;
 }
 

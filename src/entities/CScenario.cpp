@@ -469,32 +469,36 @@ void CScenario::OnFieldTypeChanged(XChFieldDef* fieldDef, int32_t oldKind)
     }
 }
 
-void CScenario::BeginFieldTypeChange(XChFieldDef* fieldDef, uint32_t newTypeWord)
+void CScenario::OnFieldWordChanging(XChFieldDef* fieldDef, uint32_t newWord)
 {
+    ForHierarchies([&](CHierarchy& h) { h.OnFieldWordChanging(fieldDef, newWord); });
     if (IsPersonField(fieldDef)) {
-        ForPersons([&](CPerson& person) { person.BeginFieldTypeChange(fieldDef, newTypeWord); });
+        ForPersons([&](CPerson& person) { person.BeginFieldTypeChange(fieldDef, newWord); });
     }
 }
 
-void CScenario::EndFieldTypeChange(XChFieldDef* fieldDef, uint32_t oldTypeWord)
+void CScenario::OnFieldWordChanged(XChFieldDef* fieldDef, uint32_t oldWord)
 {
+    ForHierarchies([&](CHierarchy& h) { h.OnFieldWordChanged(fieldDef, oldWord); });
     if (IsPersonField(fieldDef)) {
-        ForPersons([&](CPerson& person) { person.EndFieldTypeChange(fieldDef, oldTypeWord); });
+        ForPersons([&](CPerson& person) { person.EndFieldTypeChange(fieldDef, oldWord); });
     }
 }
 
-void CScenario::BeginLinkChange(XChFieldDef* fieldDef)
+void CScenario::OnFieldFlagChanging(XChFieldDef* fieldDef)
 {
     if (IsPersonField(fieldDef)) {
         ForPersons([&](CPerson& person) { person.BeginLinkChange(fieldDef); });
     }
+    ForHierarchies([&](CHierarchy& h) { h.OnFieldFlagChanging(fieldDef); });
 }
 
-void CScenario::EndLinkChange(XChFieldDef* fieldDef)
+void CScenario::OnFieldFlagChanged(XChFieldDef* fieldDef)
 {
     if (IsPersonField(fieldDef)) {
         ForPersons([&](CPerson& person) { person.EndLinkChange(fieldDef); });
     }
+    ForHierarchies([&](CHierarchy& h) { h.OnFieldFlagChanged(fieldDef); });
 }
 
 void CScenario::ReplaceValues(XChFieldDef* fieldDef, const nsField::Score& mapping)

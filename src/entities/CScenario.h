@@ -56,12 +56,14 @@ public:
     void OnObjectCreated(CDataUnknown* object) override;
     void OnFieldTypeChanging(XChFieldDef* fieldDef, int32_t newKind) override;
     void OnFieldTypeChanged(XChFieldDef* fieldDef, int32_t oldKind) override;
+    // A field's type word and its link option: the hierarchies always hear of them, the persons
+    // (and through them their field values) when the field is a person field.
+    void OnFieldWordChanging(XChFieldDef* fieldDef, uint32_t newWord) override;
+    void OnFieldWordChanged(XChFieldDef* fieldDef, uint32_t oldWord) override;
+    void OnFieldFlagChanging(XChFieldDef* fieldDef) override;
+    void OnFieldFlagChanged(XChFieldDef* fieldDef) override;
     void WriteChildren(XAction& action) override;
 
-    void BeginFieldTypeChange(XChFieldDef* fieldDef, uint32_t newTypeWord);
-    void EndFieldTypeChange(XChFieldDef* fieldDef, uint32_t oldTypeWord);
-    void BeginLinkChange(XChFieldDef* fieldDef);
-    void EndLinkChange(XChFieldDef* fieldDef);
     void ReplaceValues(XChFieldDef* fieldDef, const nsField::Score& mapping);
 
     CChartCache& ChartCache() { return *m_cache; }

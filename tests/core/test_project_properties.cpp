@@ -190,6 +190,16 @@ TEST_F(ProjectPropertiesTest, StructureOperationsMoveFieldDefinitionsAndListMemb
     EXPECT_EQ(Ids(scenarios), (std::vector<int32_t>{2, 1}));
     ASSERT_EQ(recorder.m_moves.size(), 4u);
     EXPECT_EQ(recorder.m_moves.back().code, -20);
+    // Behind or before a neighbour that is not listed means at the end.
+    XPtr<CDataUnknown> stranger(new CFakeEntity<XNoInterface>(nullptr, 9, kTypeFieldDef));
+    for (int32_t code : {-36, -20}) {
+        SObjectPair unlisted{b, stranger.Get()};
+        project->SetProperty(code, &unlisted, kTypeFieldDef);
+        EXPECT_EQ(FieldOrder(*project), (std::vector<int32_t>{1, 3, 2})) << code;
+        SObjectPair back{b, a};
+        project->SetProperty(-36, &back, kTypeFieldDef);
+    }
+    EXPECT_EQ(FieldOrder(*project), (std::vector<int32_t>{1, 2, 3}));
     project->SetChangeRecorder(nullptr);
 }
 

@@ -194,9 +194,11 @@ protected:
     void Retype(CTypedFieldDef* field, uint32_t word)
     {
         const uint32_t old = field->m_typeWord;
+        m_project->BeginDoing(0, 0, true);
         m_project->OnFieldWordChanging(field, word);
         field->m_typeWord = word;
         m_project->OnFieldWordChanged(field, old);
+        m_project->EndDoing(kResultOk, false);
     }
     void UseService(ywxl6::IBoxLayoutService* service)
     {
@@ -291,14 +293,14 @@ TEST_F(DesignsTest, FieldCategoriesCarryTheirTypeWordsAndFormats)
     EXPECT_EQ(GetFieldFormatCode(11), 0x20B03u);
     EXPECT_EQ(GetFieldFormatCode(7), 0x702u);
 
-    // Number formats come from the project's tables; a project without them gets no item that
-    // would hold a format it cannot give, and stays sound.
-    if (CDesignItem* percent = ItemOf(categories, 11, kPropMoneyFormat)) {
-        const auto format = Style<CMoneyStyle>(percent, kPropMoneyFormat);
-        EXPECT_EQ(format.positiveOrder, CMoneyStyle::kSymbolAfter);
-        EXPECT_EQ(format.negativeOrder, 5);
-        EXPECT_EQ(QString::fromUtf16(format.currency), QStringLiteral("%"));
-    }
+    // Number formats start from the project's default formats; percentages put "%" after the
+    // number.
+    CDesignItem* percent = ItemOf(categories, 11, kPropMoneyFormat);
+    ASSERT_NE(percent, nullptr);
+    const auto format = Style<CMoneyStyle>(percent, kPropMoneyFormat);
+    EXPECT_EQ(format.positiveOrder, CMoneyStyle::kSymbolAfter);
+    EXPECT_EQ(format.negativeOrder, 5);
+    EXPECT_EQ(QString::fromUtf16(format.currency), QStringLiteral("%"));
     EXPECT_EQ(m_project->GetLastError(), kResultOk);
 }
 
@@ -328,6 +330,44 @@ TEST_F(DesignsTest, AProjectBoxDesignFollowsFieldsAddedRetypedAndDeleted)
     }
     Retype(two, kPictureWord);
     EXPECT_EQ(Kinds(list), (std::vector<int32_t>{kPropFieldValStyle}));
+}
+
+// Undo brings a design back with the lists it had; its attach makes none of its own, not even
+// for a field that came while the design was gone.
+TEST_F(DesignsTest, AttachingDuringUndoOrRedoMakesNoLists)
+{
+    AddFieldDef(2, kTextWord);
+    AddFieldDef(5, kTextWord);
+    ASSERT_NE(AddBoxDesign(1), nullptr);
+    auto listsOf = [&](int32_t id) {
+        XPtr<XChBoxDesign> found;
+        auto* design =
+            m_project->FindBoxDesign(id, &found) ? dynamic_cast<CBoxDesign*>(found.Get()) : nullptr;
+        return design ? ListIds(*design) : std::vector<int32_t>{};
+    };
+    m_project->BeginDoing(0, 0, true);
+    XPtr<XChBoxDesign> first;
+    ASSERT_TRUE(m_project->FindBoxDesign(1, &first));
+    m_project->DeleteObject(first->AsDataObject());
+    first.ResetObjectPtr();
+    m_project->EndDoing(kResultOk, false);
+    EXPECT_TRUE(listsOf(1).empty());
+    AddFieldDef(7, kTextWord);
+    m_project->UndoRedoCommand(-1);
+    EXPECT_EQ(listsOf(1), (std::vector<int32_t>{-1, 2, 5}));
+
+    // Redoing the creation of a design replays the lists it was made with.
+    m_project->BeginDoing(0, 0, true);
+    XPtr<XChBoxDesign> made;
+    m_project->CreateBoxDesign(&made, 3);
+    made.ResetObjectPtr();
+    m_project->EndDoing(kResultOk, false);
+    EXPECT_EQ(listsOf(3), (std::vector<int32_t>{-1, 2, 5, 7}));
+    m_project->UndoRedoCommand(-1);
+    EXPECT_TRUE(listsOf(3).empty());
+    AddFieldDef(8, kTextWord);
+    m_project->UndoRedoCommand(1);
+    EXPECT_EQ(listsOf(3), (std::vector<int32_t>{-1, 2, 5, 7}));
 }
 
 TEST_F(DesignsTest, ListsAcceptOnlyTheKindsOfWhatTheyStyle)
@@ -541,8 +581,11 @@ TEST_F(DesignsTest, AChartsLevelDesignsStartFromTheChartsLook)
     EXPECT_EQ(linkText.logFont.lfItalic, 1);
     EXPECT_EQ(linkText.logFont.lfUnderline, 1);
 
-    // A plain field about to become a link field takes the link look.
-    m_hierarchy->OnFieldFlagChanging(plain);
+    // A plain field about to become a link field takes the link look. The project's notice
+    // reaches the chart through the scenario and the hierarchy.
+    m_project->BeginDoing(0, 0, true);
+    m_project->OnFieldFlagChanging(plain);
+    m_project->EndDoing(kResultOk, false);
     EXPECT_EQ(Style<CTextStyle>(ItemOf(whole, 4, kPropTextStyle), kPropTextStyle).color, 0xFF0000u);
 }
 
@@ -557,10 +600,9 @@ TEST_F(DesignsTest, AChartsLevelDesignsFollowFieldsAddedAndRetyped)
     EXPECT_EQ(Kinds(whole->List(6)), (std::vector<int32_t>{4, 5, 14}));
     // An item of a kind it has is kept, not made again.
     CDesignItem* kept = ItemOf(whole, 6, kPropFieldValStyle);
-    // The hierarchy passes a field's retyping on to its charts.
-    m_hierarchy->OnFieldWordChanging(field, kPictureWord);
-    field->m_typeWord = kPictureWord;
-    m_hierarchy->OnFieldWordChanged(field, kTextWord);
+    // The project's notices of a retyping reach the chart through the scenario and the
+    // hierarchy.
+    Retype(field, kPictureWord);
     EXPECT_EQ(Kinds(whole->List(6)), (std::vector<int32_t>{6, 14, 55}));
     EXPECT_EQ(ItemOf(whole, 6, kPropFieldValStyle), kept);
 }

@@ -105,6 +105,45 @@ TEST_F(ScenarioTest, CreatedAndDeletedPersonFieldsReachThePersons)
     EXPECT_EQ(values->GetCount(), 0);
 }
 
+// The project tells its scenarios of a retyped or relinked field as the field's setters do;
+// the scenario passes both on to the values of a person field.
+TEST_F(ScenarioTest, RetypedAndRelinkedPersonFieldsReachTheValues)
+{
+    constexpr uint32_t kNumberField = 0x0904;
+    constexpr uint32_t kMoneyField = 0x0A03;
+    CTypedFieldDef* number = AddFieldDef(8, kNumberField);
+    CTypedFieldDef* text = AddFieldDef(11, kGeneralText);
+    CPerson* person = AddPerson(*AddScenario());
+    ASSERT_NE(person, nullptr);
+    auto valueOf = [&](int32_t id) {
+        XPtr<CDataUnknown> found;
+        EXPECT_TRUE(person->FindObject(kTypeFieldVal, id, &found));
+        return static_cast<CFieldVal*>(found.Get());
+    };
+    CFieldVal* amount = valueOf(8);
+    CFieldVal* link = valueOf(11);
+    ASSERT_TRUE(amount && link);
+
+    m_project->BeginDoing(0, 0, true);
+    const double value = 1.5;
+    amount->SetPropertyById(kFieldValNumber, &value, 0);
+    link->SetPropertyById(kFieldValText, u"www.example.org", 0);
+    m_project->OnFieldWordChanging(number, kMoneyField);
+    number->m_typeWord = kMoneyField;
+    m_project->OnFieldWordChanged(number, kNumberField);
+    EXPECT_EQ(amount->Value().Kind(), kVarAmount);
+    EXPECT_EQ(amount->Value().GetAmount(), 15000);
+
+    // Turning the link option on makes the text the link; turning it off drops the link.
+    for (bool on : {true, false}) {
+        m_project->OnFieldFlagChanging(text);
+        text->m_link = on;
+        m_project->OnFieldFlagChanged(text);
+        EXPECT_EQ(link->LinkText(), on ? QStringLiteral("www.example.org") : QString()) << on;
+    }
+    m_project->EndDoing(kResultOk, false);
+}
+
 TEST_F(ScenarioTest, LeavingTheChainJoinsItsNeighbours)
 {
     CDoingScope edit(m_project.Get());
