@@ -3,7 +3,7 @@
 #include <QStringList>
 #include <cstdio>
 
-#include "core/ModelStartup.h"
+#include "boxes/ChartStartup.h"
 #include "platform/Version.h"
 #include "util/pictures/CQvImgMgr.h"
 
@@ -27,7 +27,7 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("quorvin-reader"));
     QCoreApplication::setApplicationVersion(qvplatform::ProgramVersion());
 
-    ywx::StartModel();
+    ywx::StartChartLayer();
     ywx::StartPictures();
 
     const QStringList args = QCoreApplication::arguments().mid(1);
