@@ -666,8 +666,10 @@ void CPosition::SetStyle(XProperty& property)
                                 fields & CLineStyle::kMaskStartArrow);
             SetInternedProperty(&property, m_endArrowFmt.Get(), kPosPropEndArrow, kTypeArrowFmt,
                                 fields & CLineStyle::kMaskEndArrow);
+            // A line format is stored whole: pen fields the style does not carry come from the
+            // box's current format (a partial record would be refused and set the factory's error).
             SetInternedProperty(&property, m_lineFmt.Get(), kPosPropLineFmt, kTypeLineFmt,
-                                fields & kLinePenFields);
+                                (fields & kLinePenFields) ? kLinePenFields : 0);
             property.SetMask(mask);
             PassToConnectors(property, mask & kConnectorLineFields);
             return;

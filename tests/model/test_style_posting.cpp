@@ -125,6 +125,15 @@ TEST_F(StylePostingTest, ALineStyleGoesToPositionsAndTheirConnectorsZeroAndSix)
         connectors.push_back(Connector(plain, key));
         ASSERT_NE(connectors.back(), nullptr) << key;
     }
+    // As read from the file, every box has a line format of its own.
+    for (CPosition* position : {m_root, plain, bound}) {
+        XPropAuto<CPropT<CLineStyle, kPropLineStyle>> own(CLineStyle::kAllFieldsMask);
+        own.style = kPenSolid;
+        own.color = 0x000080;
+        own.width = 1.0 / 72;
+        CDoingScope doing(m_project.Get());
+        position->CDataUnknown::SetStyle(&own);
+    }
     XPtr<CFakeDrawing> drawing(new CFakeDrawing(nullptr, 5, kTypeDrawing));
     bound->AddDrawing(drawing.Get());
     for (CLoggingConnector* connector : connectors) {
@@ -139,6 +148,11 @@ TEST_F(StylePostingTest, ALineStyleGoesToPositionsAndTheirConnectorsZeroAndSix)
     Apply(line);
 
     EXPECT_EQ(line.GetMask(), CLineStyle::kAllFieldsMask);
+    // Boxes take the pen fields but the pen style, which goes with the connector fields.
+    EXPECT_EQ(LineColour(plain), 0x00FF00u);
+    EXPECT_EQ(LineColour(m_root), 0x00FF00u);
+    EXPECT_EQ(LineColour(bound), 0x000080u);
+    EXPECT_EQ(m_project->GetLastError(), 0);
     // The connector fields go to connectors 0 and 6 alone.
     const std::vector<std::pair<int, uint32_t>> connectorFields{{kPropLineStyle, 0x41}};
     for (int32_t key = 0; key <= 6; ++key) {
