@@ -13,15 +13,22 @@ endfunction()
 # One test program per area under tests/<area>. CTest runs each program once: a process per
 # test case costs far more in sanitizer and Qt start-up than the tests themselves.
 # QV_TEST_PER_CASE=ON lists every case in CTest instead (for `ctest -R` on one case).
+# STARTUP: the test program runs the program's start-up (tests/TestMain.cpp) before its tests.
 function(qv_area_tests area)
-  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(T "STARTUP" "" "LIBS" ${ARGN})
   file(GLOB _s CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${area}/*.cpp)
   if(NOT _s)
     return()
   endif()
   string(REPLACE "/" "_" _name "test_${area}")
-  add_executable(${_name} ${_s} ${CMAKE_SOURCE_DIR}/tests/LeakSuppressions.cpp)
-  target_link_libraries(${_name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  if(T_STARTUP)
+    add_executable(${_name} ${_s} ${CMAKE_SOURCE_DIR}/tests/LeakSuppressions.cpp
+                   ${CMAKE_SOURCE_DIR}/tests/TestMain.cpp)
+    target_link_libraries(${_name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
+  else()
+    add_executable(${_name} ${_s} ${CMAKE_SOURCE_DIR}/tests/LeakSuppressions.cpp)
+    target_link_libraries(${_name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  endif()
   target_include_directories(${_name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(${_name} PRIVATE QV_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data")
   qv_test_pch(${_name})

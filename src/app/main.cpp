@@ -3,7 +3,7 @@
 #include <QStringList>
 #include <cstdio>
 
-#include "core/ModelStartup.h"
+#include "boxes/ChartStartup.h"
 #include "platform/Version.h"
 #include "print/QtPrinterSystem.h"
 #include "text/HFTargets.h"
@@ -29,7 +29,7 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("quorvin-reader"));
     QCoreApplication::setApplicationVersion(qvplatform::ProgramVersion());
 
-    ywx::StartModel();
+    ywx::StartChartLayer();
     ywx::StartPictures();
     ywx::StartFieldCodes();
     ywx::StartPrinting();

@@ -2,11 +2,13 @@
 
 #include <vector>
 
+#include "core/TypedLookups.h"
 #include "core/XIterator.h"
 #include "core/XProject.h"
 #include "core/XVariant.h"
 #include "definitions/BoxLayoutQueries.h"
 #include "model/ModelSupport.h"
+#include "styles/CDesignItemStyle.h"
 #include "styles/CL6BoxLayoutStyle.h"
 #include "styles/CL6ItemStyle.h"
 #include "styles/CProfileStyle.h"
@@ -107,6 +109,17 @@ XPtr<XObj> FindReplacementProfile(CDataUnknown* chart, XObj* excluded)
         next.ResetObjectPtr();
     }
     return nullptr;
+}
+
+uint32_t GetSetFieldsMask(XObj* object)
+{
+    CDataUnknown* data = object ? object->AsDataObject() : nullptr;
+    CDesignItemStyle style(CDesignItemStyle::kMaskPropFields);
+    if (!data || !GetTypedStyle(*data, style, kPropDesignItemStyle, 0) ||
+        !(style.mask & CDesignItemStyle::kMaskPropFields)) {
+        return 0;
+    }
+    return static_cast<uint32_t>(style.propFields);
 }
 
 }  // namespace ywx

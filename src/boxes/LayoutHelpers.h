@@ -30,6 +30,10 @@ bool TryGetStyleOfKind(XObj* object, CStyle* record, int32_t kind);
 // another class.
 bool SetL6BoxLayoutStyle(CDataUnknown* object, const CStyle* record, int32_t kind);
 
+// The fields that an object's design-item style marks as set (its field 0x2), as format merging
+// takes them; 0 when the object has no such style or the style does not carry that field.
+uint32_t GetSetFieldsMask(XObj* object);
+
 // The profile a chart turns to when its profile goes: the project's first profile that is
 // neither hidden from the panel nor the excluded one; null when there is none.
 XPtr<XObj> FindReplacementProfile(CDataUnknown* chart, XObj* excluded);

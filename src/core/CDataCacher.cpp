@@ -378,7 +378,14 @@ bool CDataCacher::MakeDefaultRecords()
     for (int i = 0; i < kDefaultRecordCount; ++i) {
         auto typeIt = m_types.find(kDefaultRecordTypes[i]);
         if (typeIt == m_types.end() || !typeIt->second.functions.createDefault) {
-            continue;
+            // A project without one of its default records is not whole: a layer left unstarted
+            // must show at once, not as missing formats later. The older box layout model has
+            // no maker at all, so its record stays out until one registers.
+            if (kDefaultRecordTypes[i] == kTypeBoxLayout && typeIt != m_types.end() &&
+                !typeIt->second.functions.create) {
+                continue;
+            }
+            return false;
         }
         XPtr<CDataCached> record(typeIt->second.functions.createDefault(this, host));
         if (!record || !record->Attach()) {

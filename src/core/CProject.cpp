@@ -979,7 +979,7 @@ bool CProject::GetProjectStyle(CProjectStyle& style)
 
 bool CProject::GetDefaultBoxLayout(XPtr<CDataCached>* out)
 {
-    CDataCached* record = FindCachedRecord(kTypeBoxLayout, 0);
+    CDataCached* record = FindCachedRecord(kTypeL6Root, 0);
     if (out) {
         *out = XPtr<CDataCached>(record);
     }

@@ -61,6 +61,9 @@ public:
     enum ELinkedField : int32_t { kLinkedFirst = 1, kLinkedSecond = 2, kLinkedThird = 3 };
     // The property that names the designated field definition (the third linked one).
     static constexpr int32_t kPropLinkedFieldDef = -86;
+    // The key bytes that encipher the project's embedded object stream: a byte array sets it,
+    // an empty value drops it. Never written to a file or recorded for undo.
+    static constexpr int32_t kPropProtectionKey = 1180;
 
     explicit CProject(XIFHolder* host);
     CProject(const CProject&) = delete;
@@ -372,6 +375,8 @@ public:
     // saving again). Held in memory that is wiped, never in settings, logs or the clipboard.
     const qvplatform::CSecretBytes& GetProtectionText() const { return m_protectionText; }
     void SetProtectionText(qvplatform::CSecretBytes text) { m_protectionText = std::move(text); }
+    // The key of kPropProtectionKey; empty when the project has none.
+    const qvplatform::CSecretBytes& GetProtectionKey() const { return m_protectionKey; }
 
 private:
     ~CProject() override;
@@ -529,6 +534,7 @@ private:
 
     XPtr<XIFHolder> m_host;
     qvplatform::CSecretBytes m_protectionText;
+    qvplatform::CSecretBytes m_protectionKey;
 };
 
 }  // namespace ywx

@@ -185,6 +185,14 @@ int32_t CProject::SetPropertyById(int32_t propertyId, const void* value, int32_t
             m_blob = XVariant::InitBytes(count, count > 0 ? value : nullptr);
             break;
         }
+        case kPropProtectionKey: {
+            // The key stays in wiped memory only, so it is neither recorded nor compared.
+            const auto* bytes = static_cast<const uint8_t*>(value);
+            m_protectionKey = qvplatform::CSecretBytes(
+                bytes && extra > 0 ? std::vector<uint8_t>(bytes, bytes + extra)
+                                   : std::vector<uint8_t>());
+            break;
+        }
         case kPropLinkedFieldDef: {
             XPtr<CDataUnknown> field;
             if (value) {

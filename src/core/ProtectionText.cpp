@@ -19,6 +19,7 @@ bool ResetProtectionText(XObj* project, int32_t kind, const char16_t* text)
     if (!target) {
         return false;
     }
+    target->SetProperty(CProject::kPropProtectionKey, nullptr, 0);
     std::vector<uint8_t> bytes;
     if (kind == kPasswordProtectedStream && text) {
         size_t length = 0;

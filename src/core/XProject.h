@@ -115,6 +115,7 @@ public:
     virtual int32_t GetLinkedFieldDef(XPtr<XChFieldDef>* out, bool* flag) = 0;
     // The project style (kind 23) for the fields of the record's mask.
     virtual bool GetProjectStyle(CProjectStyle& style) = 0;
+    // The box content layout (type 4010) with id 0 that new boxes start from.
     virtual bool GetDefaultBoxLayout(XPtr<CDataCached>* out) = 0;
     // The project's picture store: the cached picture record with id 0.
     virtual bool GetPictureStore(XPtr<ywxpu::IPUPicture>* out) = 0;

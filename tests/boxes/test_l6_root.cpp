@@ -7,6 +7,7 @@
 #include "boxes/LayoutHelpers.h"
 #include "core/ResultCodes.h"
 #include "styles/CBoxStyle.h"
+#include "styles/CDesignItemStyle.h"
 #include "styles/CL6BoxLayoutStyle.h"
 #include "styles/CL6ItemStyle.h"
 #include "styles/CL6PosStyle.h"
@@ -574,6 +575,39 @@ TEST_F(L6RootTest, TypedStyleHelpersAnswerOnlyTheirRecordClasses)
     InitValueArray(zeros, 2, nullptr);
     EXPECT_EQ(zeros.Doubles(), (QList<double>{0, 0}));
     EXPECT_TRUE(QueryLayoutInfo(layout));
+}
+
+// An object whose design-item style carries the fields of a mask.
+class CGoverningObject final : public CFakeEntity<XNoInterface> {
+public:
+    CGoverningObject(uint32_t mask) : CFakeEntity(nullptr, 1, kTypeDesignItem), m_mask(mask) {}
+    bool GetStyle(XProperty& property, uint8_t) override
+    {
+        auto* typed = dynamic_cast<XPropT<CDesignItemStyle>*>(&property);
+        if (!typed || m_mask == 0) {
+            return false;
+        }
+        typed->GetRecord().mask = m_mask;
+        typed->GetRecord().propKind = kPropTextStyle;
+        typed->GetRecord().propFields = 0x85;
+        return true;
+    }
+    uint32_t m_mask;
+};
+
+TEST(LayoutHelpersTest, TheSetFieldsMaskIsTheDesignItemStylesFieldsWhenItCarriesThem)
+{
+    struct SCase {
+        uint32_t styleMask;
+        uint32_t expected;
+    };
+    for (const SCase& c : {SCase{CDesignItemStyle::kAllFieldsMask, 0x85},
+                           SCase{CDesignItemStyle::kMaskPropFields, 0x85},
+                           SCase{CDesignItemStyle::kMaskPropKind, 0}, SCase{0, 0}}) {
+        XPtr<CGoverningObject> object(new CGoverningObject(c.styleMask));
+        EXPECT_EQ(GetSetFieldsMask(object.Get()), c.expected) << c.styleMask;
+    }
+    EXPECT_EQ(GetSetFieldsMask(nullptr), 0u);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "core/ProjectFixture.h"
 #include "core/ProtectionText.h"
@@ -28,6 +29,23 @@ TEST_F(ProtectionTextTest, OnlyAPasswordProtectedStreamKeepsItsText)
     EXPECT_TRUE(ResetProtectionText(project.Get(), 48, nullptr));
     EXPECT_TRUE(project->GetProtectionText().Empty());
     EXPECT_FALSE(ResetProtectionText(nullptr, 48, u"key"));
+}
+
+TEST_F(ProtectionTextTest, TheProtectionKeyIsKeptUntilAnEmptyValueOrAResetDropsIt)
+{
+    XPtr<CProject> project = MakeProject();
+    EXPECT_TRUE(project->GetProtectionKey().Empty());
+    const uint8_t key[] = {1, 2, 3, 0};
+    project->SetProperty(CProject::kPropProtectionKey, key, 4);
+    ASSERT_EQ(project->GetProtectionKey().Bytes(), std::vector<uint8_t>(key, key + 4));
+    // Neither a missing value nor a negative length is read as a key.
+    project->SetProperty(CProject::kPropProtectionKey, key, -3);
+    EXPECT_TRUE(project->GetProtectionKey().Empty());
+
+    project->SetProperty(CProject::kPropProtectionKey, key, 4);
+    ASSERT_TRUE(ResetProtectionText(project.Get(), 48, u"key"));
+    EXPECT_TRUE(project->GetProtectionKey().Empty());
+    EXPECT_EQ(project->GetProtectionText().Size(), 6u);
 }
 
 }  // namespace

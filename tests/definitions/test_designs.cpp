@@ -17,6 +17,7 @@
 #include "entities/CScenario.h"
 #include "model/CChart.h"
 #include "model/CHierarchy.h"
+#include "model/StylePosting.h"
 #include "styles/CBoxStyle.h"
 #include "styles/CBranchLayout.h"
 #include "styles/CDesignItemStyle.h"
@@ -622,6 +623,75 @@ TEST_F(DesignsTest, DesignListsAndItemsAreMadeByTypeUnderTheirOwners)
     EXPECT_EQ(item->GetTypeCode(), kTypeDesignItem);
     // Nothing else is made that way.
     EXPECT_EQ(m_project->CreateObject(design, kTypeDesignItem, 41, nullptr), nullptr);
+}
+
+// ---- Broadcasting one style ----
+
+TEST_F(DesignsTest, AStylePostedToTheProjectDefaultsReachesEveryItemOfItsKindAsOneUndoableStep)
+{
+    CDesignMap* drawing = Defaults(kDrawingDefaultsId);
+    ASSERT_NE(drawing, nullptr);
+    XPropAuto<CPropT<CLineStyle, kPropLineStyle>> line(CLineStyle::kMaskColor);
+    line.color = 0x0000FF;
+    {
+        CDoingScope doing(m_project.Get());
+        ApplyPropertyToProjectDefaults(m_project.Get(), &line);
+        // Anything else is no project.
+        ApplyPropertyToProjectDefaults(drawing, &line);
+        ApplyPropertyToProjectDefaults(nullptr, &line);
+    }
+    for (const int32_t list : {-1, 1}) {
+        const auto got = Style<CLineStyle>(ItemOf(drawing, list, kPropLineStyle), kPropLineStyle);
+        EXPECT_EQ(got.color, 0x0000FFu) << list;
+        // Only the fields the property names change.
+        EXPECT_DOUBLE_EQ(got.width, 1.0 / 72) << list;
+    }
+    EXPECT_EQ(line.GetMask(), CLineStyle::kMaskColor);
+    m_project->UndoRedoCommand(-1);
+    EXPECT_NE(Style<CLineStyle>(ItemOf(drawing, 1, kPropLineStyle), kPropLineStyle).color,
+              0x0000FFu);
+}
+
+TEST_F(DesignsTest, AStyleAppliedToAChartReachesItsLevelDesignsAndOnRequestItsSubChartDesign)
+{
+    CTypedFieldDef* field = AddFieldDef(4, kTextWord);
+    ASSERT_NE(field, nullptr);
+    CChart* chart = MakeChart();
+    ASSERT_NE(chart, nullptr);
+    CSubChartDesign* subChart = SubChartDesign(*chart);
+    CPositionDesign* whole = LevelDesign(*chart, -1);
+    CPositionDesign* first = LevelDesign(*chart, 0);
+    ASSERT_TRUE(subChart && whole && first);
+    auto face = [&](CDesignMap* map) {
+        return Style<CTextStyle>(ItemOf(map, map == subChart ? 0 : 4, kPropTextStyle),
+                                 kPropTextStyle)
+            .FaceName();
+    };
+    const QString titleFace = face(subChart);
+    XPropAuto<CPropT<CTextStyle, kPropTextStyle>> text(0);
+    text.SetFaceName(u"Courier New");
+
+    struct SCase {
+        uint32_t mask;
+        bool withLayoutDefaults;
+        bool designsChange;
+        bool subChartChanges;
+    };
+    for (const SCase& c :
+         {SCase{0, true, false, false}, SCase{CTextStyle::kMaskFaceName, false, true, false},
+          SCase{CTextStyle::kMaskFaceName, true, true, true}}) {
+        text.SetMask(c.mask);
+        {
+            CDoingScope doing(m_project.Get());
+            ApplyPropertyToChart(chart, &text, c.withLayoutDefaults);
+        }
+        EXPECT_EQ(text.GetMask(), c.mask);
+        for (CDesignMap* map : {static_cast<CDesignMap*>(whole), static_cast<CDesignMap*>(first)}) {
+            EXPECT_EQ(face(map) == u"Courier New", c.designsChange) << c.mask;
+        }
+        EXPECT_EQ(face(subChart) == u"Courier New", c.subChartChanges) << c.withLayoutDefaults;
+        EXPECT_EQ(face(subChart) == titleFace, !c.subChartChanges);
+    }
 }
 
 }  // namespace

@@ -119,9 +119,15 @@ protected:
     {
         SCachedTypeFunctions legacy;
         legacy.create = &MakeLegacyRecord;
+        legacy.createDefault = [](CDataUnknown* owner, XIFHolder*) {
+            return MakeLegacyRecord(owner, 0);
+        };
         m_oldLegacy = CDataCacher::RegisterCachedType(kTypeBoxLayout, legacy);
         SCachedTypeFunctions layouts;
         layouts.create = &MakeLayoutRecord;
+        layouts.createDefault = [](CDataUnknown* owner, XIFHolder*) {
+            return MakeLayoutRecord(owner, 0);
+        };
         m_oldLayouts = CDataCacher::RegisterCachedType(kTypeL6Root, layouts);
         m_oldService = ywxl6::SetBoxLayoutService(&m_converter);
         m_project = MakeProject();

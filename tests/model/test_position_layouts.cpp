@@ -117,6 +117,11 @@ CDataCached* MakeLegacy(CDataUnknown* owner, int32_t id)
     return new CLegacyRecord(owner, id);
 }
 
+CDataCached* MakeLegacyDefault(CDataUnknown* owner, XIFHolder*)
+{
+    return new CLegacyRecord(owner, 0);
+}
+
 CDataCached* MakeInterned(CDataUnknown* owner, int32_t id)
 {
     return new CLayoutRecord(owner, id, kTypeL6Root);
@@ -124,8 +129,12 @@ CDataCached* MakeInterned(CDataUnknown* owner, int32_t id)
 
 CDataCached* MakeDefaultLayout(CDataUnknown* owner, XIFHolder*)
 {
-    auto* record = new CLayoutRecord(owner, 0, kTypeBoxLayout);
-    record->m_layout = XPtr<ywxl6::ILSBoxLayout>(new CNumberLayout(kDefaultContent));
+    auto* record = new CLayoutRecord(owner, 0, kTypeL6Root);
+    auto* layout = new CNumberLayout(kDefaultContent);
+    // A project's default layout has no empty rows or columns: its normalised copy is equal to
+    // it and shares its record.
+    layout->m_normal = true;
+    record->m_layout = XPtr<ywxl6::ILSBoxLayout>(layout);
     return record;
 }
 
@@ -190,11 +199,12 @@ public:
 struct SLayoutTypes {
     SLayoutTypes()
     {
-        SCachedTypeFunctions defaults;
-        defaults.createDefault = &MakeDefaultLayout;
-        defaults.create = &MakeLegacy;
-        m_oldDefault = CDataCacher::RegisterCachedType(kTypeBoxLayout, defaults);
+        SCachedTypeFunctions legacy;
+        legacy.createDefault = &MakeLegacyDefault;
+        legacy.create = &MakeLegacy;
+        m_oldDefault = CDataCacher::RegisterCachedType(kTypeBoxLayout, legacy);
         SCachedTypeFunctions interned;
+        interned.createDefault = &MakeDefaultLayout;
         interned.create = &MakeInterned;
         m_oldInterned = CDataCacher::RegisterCachedType(kTypeL6Root, interned);
     }

@@ -88,4 +88,21 @@ TEST_F(ProtectedStreamTest, WithoutAPasswordTheStoredOneIsTriedBeforeAsking)
     }
 }
 
+TEST_F(ProtectedStreamTest, ACopyOpensInPlaceAsAPasswordProtectedStream)
+{
+    const std::vector<uint8_t> enciphered = Enciphered(QStringLiteral("pw"));
+    std::vector<uint8_t> data = enciphered;
+    EXPECT_EQ(OpenProtectedStreamForCopy(nullptr, data, "wrong"), kFileProtected);
+    EXPECT_EQ(data, enciphered);
+
+    CCountingPrompt prompt;
+    EXPECT_EQ(OpenProtectedStreamForCopy(&prompt, data, ""), kFileProtected);
+    EXPECT_EQ(prompt.m_asked, 1);
+    EXPECT_FALSE(prompt.m_userNameForm);
+    EXPECT_EQ(data, enciphered);
+
+    EXPECT_EQ(OpenProtectedStreamForCopy(nullptr, data, "pw"), kFileOk);
+    EXPECT_EQ(data, m_plain);
+}
+
 }  // namespace

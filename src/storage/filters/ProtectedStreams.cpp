@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 
+#include "platform/io/MemoryByteStream.h"
 #include "platform/io/SecretBytes.h"
 #include "platform/settings/RegistryStore.h"
 #include "storage/filters/Cryptor.h"
@@ -46,6 +47,16 @@ void OpenProtectedStream(XPasswordPrompt* prompt, qvplatform::ByteStream& stream
     if (result != 0 && prompt) {
         DecryptProjectStream(prompt, stream, &result, {}, kind, name);
     }
+}
+
+int OpenProtectedStreamForCopy(XPasswordPrompt* prompt, std::vector<uint8_t>& data,
+                               std::string_view password)
+{
+    qvplatform::CMemoryByteStream stream(std::move(data));
+    int result = 0;
+    OpenProtectedStream(prompt, stream, result, password, kProtectionPassword, QString());
+    data = stream.Take();
+    return result;
 }
 
 }  // namespace ywx

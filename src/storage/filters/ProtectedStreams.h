@@ -2,7 +2,9 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "platform/io/ByteStream.h"
 #include "storage/filters/XPasswordPrompt.h"
@@ -15,5 +17,11 @@ namespace ywx {
 // result: 0 when the stream opened, 200 when it stays protected.
 void OpenProtectedStream(XPasswordPrompt* prompt, qvplatform::ByteStream& stream, int& result,
                          std::string_view password, int keyLength, const QString& name);
+
+// Opens a protected project handed over as bytes (a copy) in place, as a password-protected
+// stream (kind 16) with no access list; without a password as OpenProtectedStream does. Answers
+// 0 when the bytes are plain now, 200 when they stay protected (unchanged).
+int OpenProtectedStreamForCopy(XPasswordPrompt* prompt, std::vector<uint8_t>& data,
+                               std::string_view password);
 
 }  // namespace ywx

@@ -1,0 +1,19 @@
+#include "boxes/ChartStartup.h"
+
+#include <mutex>
+
+#include "boxes/BoxLayoutBuilding.h"
+#include "core/ModelStartup.h"
+
+namespace ywx {
+
+void StartChartLayer()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        StartModel();
+        StartBoxLayer();
+    });
+}
+
+}  // namespace ywx
