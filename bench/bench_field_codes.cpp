@@ -4,6 +4,7 @@
 #include <QString>
 #include <vector>
 
+#include "BenchScales.h"
 #include "core/XIterator.h"
 #include "entities/XChSubChart.h"
 #include "model/XChart.h"
@@ -118,12 +119,7 @@ void BM_ExpandPageCodesPerSubChart(benchmark::State& state)
     }
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_ExpandPageCodesPerSubChart)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity();
+BENCHMARK(BM_ExpandPageCodesPerSubChart)->Apply(qvbench::ChartScales);
 
 // The same footer as rich text, each value in its code's format.
 void BM_ExpandPageCodesInRichText(benchmark::State& state)
@@ -151,11 +147,6 @@ void BM_ExpandPageCodesInRichText(benchmark::State& state)
     }
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_ExpandPageCodesInRichText)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity();
+BENCHMARK(BM_ExpandPageCodesInRichText)->Apply(qvbench::ChartScales);
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchChartModel.h"
+#include "BenchScales.h"
 #include "core/CProject.h"
 #include "entities/CFieldFmt.h"
 #include "model/CChart.h"
@@ -65,12 +66,7 @@ void BM_AttachBoxesWithFields(benchmark::State& state)
     }
     state.SetComplexityN(count);
 }
-BENCHMARK(BM_AttachBoxesWithFields)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity();
+BENCHMARK(BM_AttachBoxesWithFields)->Apply(qvbench::ChartScales);
 
 // Adding one field definition to a chart of count boxes: the definition and a field format
 // per box (what each box does when it hears of the new definition), undone and redone.
@@ -100,11 +96,6 @@ void BM_AddFieldDefinition(benchmark::State& state)
     }
     state.SetComplexityN(count);
 }
-BENCHMARK(BM_AddFieldDefinition)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity();
+BENCHMARK(BM_AddFieldDefinition)->Apply(qvbench::ChartScales);
 
 }  // namespace

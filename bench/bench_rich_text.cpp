@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "BenchScales.h"
 #include "styles/CTextStyle.h"
 #include "text/RichTextConversions.h"
 #include "text/RichTextRuns.h"
@@ -70,12 +71,7 @@ void BM_MeasureWrapped(benchmark::State& state)
     }
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_MeasureWrapped)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity();
+BENCHMARK(BM_MeasureWrapped)->Apply(qvbench::ChartScales);
 
 void BM_SplitIntoProtectedRuns(benchmark::State& state)
 {
@@ -88,12 +84,7 @@ void BM_SplitIntoProtectedRuns(benchmark::State& state)
     }
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_SplitIntoProtectedRuns)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity();
+BENCHMARK(BM_SplitIntoProtectedRuns)->Apply(qvbench::ChartScales);
 
 void BM_NormalizeRichText(benchmark::State& state)
 {
@@ -105,12 +96,7 @@ void BM_NormalizeRichText(benchmark::State& state)
     }
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_NormalizeRichText)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity();
+BENCHMARK(BM_NormalizeRichText)->Apply(qvbench::ChartScales);
 
 // Line breaking of one long paragraph laid out at a narrow width.
 void BM_HardenWrapBreaks(benchmark::State& state)
@@ -123,11 +109,6 @@ void BM_HardenWrapBreaks(benchmark::State& state)
     }
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_HardenWrapBreaks)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity();
+BENCHMARK(BM_HardenWrapBreaks)->Apply(qvbench::ChartScales);
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "BenchProject.h"
+#include "BenchScales.h"
 #include "core/CProject.h"
 #include "core/DataCreators.h"
 #include "core/ModelStartup.h"
@@ -105,12 +106,7 @@ void BM_ListEverySubChartsDrawings(benchmark::State& state)
     }
     state.SetComplexityN(count);
 }
-BENCHMARK(BM_ListEverySubChartsDrawings)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity();
+BENCHMARK(BM_ListEverySubChartsDrawings)->Apply(qvbench::ChartScales);
 
 // Sub-charts made while recording is suspended, as a reader makes them, each taking the first
 // free default name from the project's one name set.
@@ -128,11 +124,6 @@ void BM_DefaultNamesOnLoad(benchmark::State& state)
     }
     state.SetComplexityN(count);
 }
-BENCHMARK(BM_DefaultNamesOnLoad)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity();
+BENCHMARK(BM_DefaultNamesOnLoad)->Apply(qvbench::ChartScales);
 
 }  // namespace

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+namespace qvbench {
+
+// The chart sizes every scaling benchmark runs at, in milliseconds, with the growth fitted so a
+// quadratic path shows at a glance. Use as BENCHMARK(BM_Name)->Apply(qvbench::ChartScales).
+inline void ChartScales(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity();
+}
+
+}  // namespace qvbench
