@@ -7,6 +7,7 @@
 #include "core/XProject.h"
 #include "core/XVariant.h"
 #include "definitions/BoxLayoutQueries.h"
+#include "entities/XChDrawingLegendItem.h"
 #include "model/ModelSupport.h"
 #include "styles/CDesignItemStyle.h"
 #include "styles/CL6BoxLayoutStyle.h"
@@ -120,6 +121,12 @@ uint32_t GetSetFieldsMask(XObj* object)
         return 0;
     }
     return static_cast<uint32_t>(style.propFields);
+}
+
+bool GetLegendItem(XObj* held, XPtr<XChDrawingLegendItem>& out)
+{
+    out = XPtr<XChDrawingLegendItem>::Cast(held);
+    return static_cast<bool>(out);
 }
 
 }  // namespace ywx

@@ -12,6 +12,7 @@ namespace ywx {
 
 class CDataUnknown;
 class CStyle;
+class XChDrawingLegendItem;
 class XVariant;
 
 // The layout node of an object (an item, a cell's item or a layout); false when it is none.
@@ -33,6 +34,10 @@ bool SetL6BoxLayoutStyle(CDataUnknown* object, const CStyle* record, int32_t kin
 // The fields that an object's design-item style marks as set (its field 0x2), as format merging
 // takes them; 0 when the object has no such style or the style does not carry that field.
 uint32_t GetSetFieldsMask(XObj* object);
+
+// The legend entry a holder keeps (its held object seen as a legend item); false, with out
+// cleared, when nothing is held or the held object is no legend entry.
+bool GetLegendItem(XObj* held, XPtr<XChDrawingLegendItem>& out);
 
 // The profile a chart turns to when its profile goes: the project's first profile that is
 // neither hidden from the panel nor the excluded one; null when there is none.

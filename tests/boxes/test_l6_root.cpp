@@ -6,6 +6,7 @@
 #include "boxes/L6RootFixture.h"
 #include "boxes/LayoutHelpers.h"
 #include "core/ResultCodes.h"
+#include "entities/XChDrawingLegendItem.h"
 #include "styles/CBoxStyle.h"
 #include "styles/CDesignItemStyle.h"
 #include "styles/CL6BoxLayoutStyle.h"
@@ -608,6 +609,28 @@ TEST(LayoutHelpersTest, TheSetFieldsMaskIsTheDesignItemStylesFieldsWhenItCarries
         EXPECT_EQ(GetSetFieldsMask(object.Get()), c.expected) << c.styleMask;
     }
     EXPECT_EQ(GetSetFieldsMask(nullptr), 0u);
+}
+
+class CFakeLegendEntry final : public CFakeEntity<XChDrawingLegendItem> {
+public:
+    CFakeLegendEntry() : CFakeEntity(nullptr, 3, 4002) {}
+    bool GetItemStyle(CDrawingLegendItemStyle&) override { return false; }
+    void GetCaption(QString& out) override { out = QStringLiteral("Vacant"); }
+};
+
+TEST(LayoutHelpersTest, TheLegendItemIsTheHeldObjectOnlyWhenItIsALegendEntry)
+{
+    XPtr<CFakeLegendEntry> entry(new CFakeLegendEntry);
+    XPtr<XChDrawingLegendItem> out;
+    ASSERT_TRUE(GetLegendItem(entry.Get(), out));
+    EXPECT_EQ(out->GetId(), 3);
+
+    XPtr<CGoverningObject> other(new CGoverningObject(0));
+    EXPECT_FALSE(GetLegendItem(other.Get(), out));
+    EXPECT_FALSE(out);
+    ASSERT_TRUE(GetLegendItem(entry.Get(), out));
+    EXPECT_FALSE(GetLegendItem(nullptr, out));
+    EXPECT_FALSE(out);
 }
 
 }  // namespace
