@@ -303,6 +303,9 @@ void CDataUnknown::MoveToOwner(CDataUnknown* newOwner)
     m_state &= ~static_cast<uint32_t>(kStateDetached);
     m_state |= kStateAttachBegun;
     newOwner->AttachChild(this);
+    if (m_factory) {
+        m_factory->NoteAttached(this);
+    }
 }
 
 uint32_t CDataUnknown::UpdateAttachedBit(bool clear)
