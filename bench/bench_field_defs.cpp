@@ -71,9 +71,9 @@ void BM_DeleteFieldDefs(benchmark::State& state)
 BENCHMARK(BM_DeleteFieldDefs)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // Deletes count data fields in one recorded edit, then undoes and redoes it: undo puts every
-// field back behind its former neighbour, which must not search the field order. Each recorded
-// deletion still tells every object of the project of the field's type change, so this grows
-// with the square of the count; 100,000 joins the arguments once that walk is gone.
+// field back behind its former neighbour, which must not search the field order, and each
+// deletion's type change reaches only the objects that listen for type changes, not every
+// object of the project. Linear in the count.
 void BM_DeleteFieldDefsUndoRedo(benchmark::State& state)
 {
     StartModel();
@@ -105,6 +105,10 @@ void BM_DeleteFieldDefsUndoRedo(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * count);
 }
-BENCHMARK(BM_DeleteFieldDefsUndoRedo)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeleteFieldDefsUndoRedo)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -66,6 +66,10 @@ public:
     virtual bool IsRecordingOff() { return false; }
     virtual void SetLastError(int32_t code, bool overwrite);
     virtual int32_t NextSerialNumber() { return 0; }
+    // An object of this factory finished attaching, or is being detached; the factory may
+    // keep indexes of attached objects in step with these.
+    virtual void NoteAttached(CDataUnknown* /*object*/) {}
+    virtual void NoteDetached(CDataUnknown* /*object*/) {}
     virtual void RegisterStorageKey(XObject* /*object*/) {}
     virtual void UnregisterStorageKey(XObject* /*object*/) {}
     // Brackets of one undoable edit; the project makes each bracket one undo step.

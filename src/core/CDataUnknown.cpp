@@ -251,6 +251,9 @@ bool CDataUnknown::Attach()
         }
     }
     m_state |= kStateAttached;
+    if (m_factory) {
+        m_factory->NoteAttached(this);
+    }
     return true;
 }
 
@@ -277,6 +280,9 @@ void CDataUnknown::Detach()
         unComplete();
     }
     m_state |= kStateDetached;
+    if (m_factory) {
+        m_factory->NoteDetached(this);
+    }
     if (m_owner) {
         m_owner->DetachChild(this);
     }
@@ -297,6 +303,9 @@ void CDataUnknown::MoveToOwner(CDataUnknown* newOwner)
     m_state &= ~static_cast<uint32_t>(kStateDetached);
     m_state |= kStateAttachBegun;
     newOwner->AttachChild(this);
+    if (m_factory) {
+        m_factory->NoteAttached(this);
+    }
 }
 
 uint32_t CDataUnknown::UpdateAttachedBit(bool clear)

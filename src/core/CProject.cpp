@@ -164,6 +164,9 @@ CProject::CProject(XIFHolder* host) : CDataFactory(dynamic_cast<XDataSource*>(ho
 
 CProject::~CProject()
 {
+    m_sinksClosed = true;
+    m_typeChangeSinkTickets.clear();
+    m_typeChangeSinks.clear();
     ClearRedoSteps();
     ClearUndoSteps();
     m_doing.reset();

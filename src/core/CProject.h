@@ -206,6 +206,8 @@ public:
     bool IsClosing() const { return m_closing; }
     bool IsTrackingSuspended();
     int32_t NextSerialNumber() override;
+    void NoteAttached(CDataUnknown* object) override;
+    void NoteDetached(CDataUnknown* object) override;
     void RegisterStorageKey(XObject* object) override;
     void UnregisterStorageKey(XObject* object) override;
     int32_t BeginDoing(int32_t hint, int32_t scope, bool undoable) override;
@@ -450,6 +452,15 @@ private:
     void HideListedReports();
     template <class I>
     int32_t CreateTyped(int32_t typeCode, XPtr<I>* out, int32_t id);
+    // A listener for type changes that the project can reach through attached owners.
+    bool IsReachableSink(CDataUnknown* object) const;
+
+    // The attached objects that hear of type changes, in attach order (by ticket), each held.
+    // Declared first, so that it outlives every other member: their teardown may still detach.
+    std::map<uint64_t, XPtr<CDataUnknown>> m_typeChangeSinks;
+    std::unordered_map<CDataUnknown*, uint64_t> m_typeChangeSinkTickets;
+    uint64_t m_nextSinkTicket = 0;
+    bool m_sinksClosed = false;
 
     // Owned parts and the identity of the file.
     std::unique_ptr<XSubChartKeeper> m_subChartKeeper;

@@ -92,21 +92,6 @@ constexpr uint32_t kFieldWordRelink = 0x30013;
 // The value list kind of a formula that maps values ("map").
 constexpr int32_t kFormulaListMap = 0x006D6170;
 
-// Hands the type changes to every object of the project that listens for them.
-class CNotifyTypeChg final : public XDataAction {
-public:
-    explicit CNotifyTypeChg(expression::CTypeChangeMap changes) : m_changes(std::move(changes)) {}
-    void Apply(CDataUnknown& object) override
-    {
-        if (auto* sink = dynamic_cast<XTypeChangeSink*>(&object)) {
-            sink->OnTypeChanges(m_changes);
-        }
-    }
-
-private:
-    expression::CTypeChangeMap m_changes;
-};
-
 void DestroyDoing(CDoing* doing)
 {
     doing->Replay(CDoing::kReplayRelease);
@@ -740,26 +725,76 @@ XChangeRecorder* CProject::GetChangeRecorder()
     return m_recorder.get();
 }
 
+void CProject::NoteAttached(CDataUnknown* object)
+{
+    if (m_sinksClosed || !object || !dynamic_cast<XTypeChangeSink*>(object)) {
+        return;
+    }
+    if (m_typeChangeSinkTickets.try_emplace(object, m_nextSinkTicket).second) {
+        m_typeChangeSinks.emplace(m_nextSinkTicket++, XPtr<CDataUnknown>(object));
+    }
+}
+
+void CProject::NoteDetached(CDataUnknown* object)
+{
+    if (m_sinksClosed) {
+        return;
+    }
+    const auto ticket = m_typeChangeSinkTickets.find(object);
+    if (ticket == m_typeChangeSinkTickets.end()) {
+        return;
+    }
+    const uint64_t key = ticket->second;
+    m_typeChangeSinkTickets.erase(ticket);
+    // The reference goes last: releasing it may end the object.
+    auto held = m_typeChangeSinks.extract(key);
+}
+
+bool CProject::IsReachableSink(CDataUnknown* object) const
+{
+    // A sink hears only while it and every owner above it are attached to this project. The
+    // loop's length is the nesting depth, which a file decides: no recursion.
+    for (CDataUnknown* at = object; at; at = at->GetOwner()) {
+        if (at == static_cast<const CDataUnknown*>(this)) {
+            return true;
+        }
+        if (at->IsDetached() || at->GetDataFactory() != this) {
+            return false;
+        }
+    }
+    return false;
+}
+
 void CProject::DoFinalize(CDataUnknown* object, XVariant oldValue, int32_t flag)
 {
     if (!object) {
         return;
     }
     XPtr<CDataUnknown> hold(object);
-    m_updates->NoteTypeChange(object, oldValue, static_cast<uint8_t>(flag));
-    if (m_replaying) {
-        return;
-    }
-    TypeChangeMap all;
-    m_updates->GetTypeChanges(all);
-    auto entry = all.find(static_cast<XObj*>(object));
-    if (entry == all.end()) {
+    const CTypeChange* entry =
+        m_updates->NoteTypeChange(object, oldValue, static_cast<uint8_t>(flag));
+    if (m_replaying || !entry || m_typeChangeSinks.empty()) {
         return;
     }
     expression::CTypeChangeMap changes;
-    changes.emplace(entry->first, XPtr<expression::ITypeChange>(new CTypeChange(entry->second)));
-    CNotifyTypeChg notify(std::move(changes));
-    forAllData(notify);
+    changes.emplace(static_cast<XObj*>(object),
+                    XPtr<expression::ITypeChange>(new CTypeChange(*entry)));
+    // Only the objects that listen are told, not every object of the project: a change costs
+    // the listeners, so an edit of many type changes stays linear. The listeners are taken
+    // first, held, since one may attach or detach others while it hears.
+    std::vector<XPtr<CDataUnknown>> sinks;
+    sinks.reserve(m_typeChangeSinks.size());
+    for (const auto& [ticket, sink] : m_typeChangeSinks) {
+        sinks.push_back(sink);
+    }
+    for (const XPtr<CDataUnknown>& sink : sinks) {
+        if (!IsReachableSink(sink.Get())) {
+            continue;
+        }
+        if (auto* listener = dynamic_cast<XTypeChangeSink*>(sink.Get())) {
+            listener->OnTypeChanges(changes);
+        }
+    }
 }
 
 bool CProject::RememberValueInLastStep(CDataUnknown* object, int32_t propertyId, double first,

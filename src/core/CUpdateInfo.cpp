@@ -312,10 +312,11 @@ std::vector<std::pair<XPtr<CDataUnknown>, uint32_t>> CUpdateInfo::GetFlaggedObje
     return result;
 }
 
-void CUpdateInfo::NoteTypeChange(CDataUnknown* object, const XVariant& oldValue, uint8_t flag)
+const CTypeChange* CUpdateInfo::NoteTypeChange(CDataUnknown* object, const XVariant& oldValue,
+                                               uint8_t flag)
 {
     if (!object) {
-        return;
+        return nullptr;
     }
     auto it = m_typeChanges.find(object);
     if (it == m_typeChanges.end()) {
@@ -325,6 +326,7 @@ void CUpdateInfo::NoteTypeChange(CDataUnknown* object, const XVariant& oldValue,
                  .first;
     }
     it->second.change.SetFlag(flag);
+    return &it->second.change;
 }
 
 }  // namespace ywx

@@ -64,7 +64,8 @@ public:
     // The flagged objects of the type with their flags, as they stand now.
     std::vector<std::pair<XPtr<CDataUnknown>, uint32_t>> GetFlaggedObjects(int32_t typeCode) const;
     // Remembers the first old value of the object's type change in this edit and its latest flag.
-    void NoteTypeChange(CDataUnknown* object, const XVariant& oldValue, uint8_t flag);
+    // Answers the object's entry as it now stands (null for no object).
+    const CTypeChange* NoteTypeChange(CDataUnknown* object, const XVariant& oldValue, uint8_t flag);
 
 private:
     // Objects in the order they were reported; an object reported twice is listed twice.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/CTypeChange.h"
@@ -180,6 +181,64 @@ TEST_F(ProjectUpdateTest, TypeChangesKeepTheFirstOldValueAndAreAnnounced)
         EXPECT_EQ(CListeningConstant::Heard(), (std::vector<int32_t>{40, 41}));
         TypeChangeMap changes;
         EXPECT_TRUE(project->GetUpdateInfo().GetTypeChanges(changes));
+        project->EndDoing(kResultOk, false);
+    }
+    BindCreateFunction(kTypeConstant, old, kCreateDefault);
+}
+
+// A constant that logs its id when it hears of a type change, and may delete another constant
+// of the project as it hears.
+class CSinkConstant final : public CFakeEntity<XNoInterface>, public XTypeChangeSink {
+public:
+    using CFakeEntity::CFakeEntity;
+    void OnTypeChanges(const expression::CTypeChangeMap&) override
+    {
+        Heard().push_back(GetId());
+        if (m_deletes) {
+            XPtr<CDataUnknown> other(std::exchange(m_deletes, nullptr));
+            GetDataFactory()->DeleteObject(other.Get());
+        }
+    }
+    static std::vector<int32_t>& Heard()
+    {
+        static std::vector<int32_t> heard;
+        return heard;
+    }
+    CDataUnknown* m_deletes = nullptr;
+};
+
+TEST_F(ProjectUpdateTest, OnlyAttachedListenersHearTypeChanges)
+{
+    const CreateFunction old =
+        BindCreateFunction(kTypeConstant, &MakeFake<CSinkConstant, kTypeConstant>, kCreateDefault);
+    {
+        XPtr<CProject> project = MakeProject();
+        XPtr<CValueObject> object(new CValueObject(project.Get(), 1));
+        project->BeginDoing(0, 0, true);
+        auto* early = dynamic_cast<CSinkConstant*>(
+            project->CreateObject(project.Get(), kTypeConstant, 7, nullptr));
+        auto* late = dynamic_cast<CSinkConstant*>(
+            project->CreateObject(project.Get(), kTypeConstant, 8, nullptr));
+        ASSERT_NE(early, nullptr);
+        ASSERT_NE(late, nullptr);
+        const auto heardBy = [&](int32_t flag) {
+            CSinkConstant::Heard().clear();
+            XVariant value = XVariant::InitInt(1);
+            project->Finalize(object.Get(), value, flag);
+            std::vector<int32_t> heard;
+            for (int32_t id : CSinkConstant::Heard()) {
+                if (id == 7 || id == 8) {
+                    heard.push_back(id);
+                }
+            }
+            return heard;
+        };
+        // Listeners made within the edit hear at once, in the order they were attached.
+        EXPECT_EQ(heardBy(0), (std::vector<int32_t>{7, 8}));
+        // One that is deleted while another hears is not told any more, this time or later.
+        early->m_deletes = late;
+        EXPECT_EQ(heardBy(0), (std::vector<int32_t>{7}));
+        EXPECT_EQ(heardBy(1), (std::vector<int32_t>{7}));
         project->EndDoing(kResultOk, false);
     }
     BindCreateFunction(kTypeConstant, old, kCreateDefault);
