@@ -36,6 +36,20 @@ void BM_FieldDefsClaimExclusiveOption(benchmark::State& state)
 }
 BENCHMARK(BM_FieldDefsClaimExclusiveOption)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// Count new data fields of the project, made in one edit.
+std::vector<XPtr<CDataUnknown>> MakeFieldDefs(CProject& project, int32_t count)
+{
+    std::vector<XPtr<CDataUnknown>> fields;
+    project.BeginEdit();
+    for (int32_t i = 0; i < count; ++i) {
+        XPtr<XChFieldDef> field;
+        project.CreateFieldDef(&field, -1);
+        fields.emplace_back(field ? field->AsDataObject() : nullptr);
+    }
+    project.EndEdit();
+    return fields;
+}
+
 // Deletes count data fields one by one, as clearing a large project's fields does. Each
 // deletion is announced to the fields that follow deletions (formula fields), not to every
 // field of the project: linear in the count.
@@ -47,14 +61,7 @@ void BM_DeleteFieldDefs(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         XPtr<CProject> project = projects.Make();
-        std::vector<XPtr<CDataUnknown>> fields;
-        project->BeginEdit();
-        for (int32_t i = 0; i < count; ++i) {
-            XPtr<XChFieldDef> field;
-            project->CreateFieldDef(&field, -1);
-            fields.emplace_back(field ? field->AsDataObject() : nullptr);
-        }
-        project->EndEdit();
+        std::vector<XPtr<CDataUnknown>> fields = MakeFieldDefs(*project, count);
         state.ResumeTiming();
         project->BeginEdit();
         for (const XPtr<CDataUnknown>& field : fields) {
@@ -82,14 +89,7 @@ void BM_DeleteFieldDefsUndoRedo(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         XPtr<CProject> project = projects.Make();
-        std::vector<XPtr<CDataUnknown>> fields;
-        project->BeginEdit();
-        for (int32_t i = 0; i < count; ++i) {
-            XPtr<XChFieldDef> field;
-            project->CreateFieldDef(&field, -1);
-            fields.emplace_back(field ? field->AsDataObject() : nullptr);
-        }
-        project->EndEdit();
+        std::vector<XPtr<CDataUnknown>> fields = MakeFieldDefs(*project, count);
         state.ResumeTiming();
         project->BeginDoing(0, 0, true);
         for (const XPtr<CDataUnknown>& field : fields) {
