@@ -165,8 +165,11 @@ CProject::CProject(XIFHolder* host) : CDataFactory(dynamic_cast<XDataSource*>(ho
 CProject::~CProject()
 {
     m_sinksClosed = true;
-    m_typeChangeSinkTickets.clear();
-    m_typeChangeSinks.clear();
+    const std::vector<CDataUnknown*> sinks = m_typeChangeSinks.View();
+    m_typeChangeSinks.Clear();
+    for (CDataUnknown* sink : sinks) {
+        sink->Release();
+    }
     ClearRedoSteps();
     ClearUndoSteps();
     m_doing.reset();

@@ -21,6 +21,7 @@
 #include "core/XTrackedReplay.h"
 #include "core/XUpdateOwner.h"
 #include "core/XVersion.h"
+#include "model/CIndexedOrder.h"
 #include "platform/io/SecretBytes.h"
 
 namespace ywx {
@@ -455,11 +456,10 @@ private:
     // A listener for type changes that the project can reach through attached owners.
     bool IsReachableSink(CDataUnknown* object) const;
 
-    // The attached objects that hear of type changes, in attach order (by ticket), each held.
-    // Declared first, so that it outlives every other member: their teardown may still detach.
-    std::map<uint64_t, XPtr<CDataUnknown>> m_typeChangeSinks;
-    std::unordered_map<CDataUnknown*, uint64_t> m_typeChangeSinkTickets;
-    uint64_t m_nextSinkTicket = 0;
+    // The attached objects that hear of type changes, in attach order, each holding one
+    // reference of the project's. Declared first, so that it outlives every other member: their
+    // teardown may still detach.
+    CIndexedOrder<CDataUnknown> m_typeChangeSinks;
     bool m_sinksClosed = false;
 
     // Owned parts and the identity of the file.

@@ -730,8 +730,9 @@ void CProject::NoteAttached(CDataUnknown* object)
     if (m_sinksClosed || !object || !dynamic_cast<XTypeChangeSink*>(object)) {
         return;
     }
-    if (m_typeChangeSinkTickets.try_emplace(object, m_nextSinkTicket).second) {
-        m_typeChangeSinks.emplace(m_nextSinkTicket++, XPtr<CDataUnknown>(object));
+    if (!m_typeChangeSinks.Contains(object)) {
+        object->AddRef();
+        m_typeChangeSinks.PushBack(object);
     }
 }
 
@@ -740,14 +741,10 @@ void CProject::NoteDetached(CDataUnknown* object)
     if (m_sinksClosed) {
         return;
     }
-    const auto ticket = m_typeChangeSinkTickets.find(object);
-    if (ticket == m_typeChangeSinkTickets.end()) {
-        return;
-    }
-    const uint64_t key = ticket->second;
-    m_typeChangeSinkTickets.erase(ticket);
     // The reference goes last: releasing it may end the object.
-    auto held = m_typeChangeSinks.extract(key);
+    if (m_typeChangeSinks.Erase(object)) {
+        object->Release();
+    }
 }
 
 bool CProject::IsReachableSink(CDataUnknown* object) const
@@ -773,7 +770,7 @@ void CProject::DoFinalize(CDataUnknown* object, XVariant oldValue, int32_t flag)
     XPtr<CDataUnknown> hold(object);
     const CTypeChange* entry =
         m_updates->NoteTypeChange(object, oldValue, static_cast<uint8_t>(flag));
-    if (m_replaying || !entry || m_typeChangeSinks.empty()) {
+    if (m_replaying || !entry || m_typeChangeSinks.Empty()) {
         return;
     }
     expression::CTypeChangeMap changes;
@@ -782,11 +779,8 @@ void CProject::DoFinalize(CDataUnknown* object, XVariant oldValue, int32_t flag)
     // Only the objects that listen are told, not every object of the project: a change costs
     // the listeners, so an edit of many type changes stays linear. The listeners are taken
     // first, held, since one may attach or detach others while it hears.
-    std::vector<XPtr<CDataUnknown>> sinks;
-    sinks.reserve(m_typeChangeSinks.size());
-    for (const auto& [ticket, sink] : m_typeChangeSinks) {
-        sinks.push_back(sink);
-    }
+    const std::vector<CDataUnknown*>& listed = m_typeChangeSinks.View();
+    const std::vector<XPtr<CDataUnknown>> sinks(listed.begin(), listed.end());
     for (const XPtr<CDataUnknown>& sink : sinks) {
         if (!IsReachableSink(sink.Get())) {
             continue;
