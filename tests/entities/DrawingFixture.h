@@ -12,6 +12,7 @@
 #include "definitions/XChDesignList.h"
 #include "entities/CDrawing.h"
 #include "entities/EntityFixture.h"
+#include "entities/FakeRichText.h"
 #include "entities/XChAuxLine.h"
 #include "model/CChart.h"
 #include "model/CHierarchy.h"
@@ -104,51 +105,6 @@ inline bool MakeDrawDesign(CDataUnknown* chart, XPtr<CDataUnknown>& out)
     out = XPtr<CDataUnknown>(new CDrawDesign(chart, CChart::kSubChartDesignId, kTypeDesignMap));
     return true;
 }
-
-// A rich-text service that keeps the text it is given: its rich form is the text in braces.
-class CFakeRichText final : public XRichText {
-public:
-    void SetText(QStringView text, const CTextStyle&) override { m_text = text.toString(); }
-    void SetMultiByteText(const QByteArray&, const CTextStyle&) override {}
-    int AppendMultiByteText(const QByteArray&, const QString&, uint8_t) override { return 0; }
-    int AppendText(QStringView, const QString&) override { return 0; }
-    void SetSizeFrom(int, int32_t) override {}
-    void SetEffectsFrom(int, uint32_t) override {}
-    void SetColorFrom(int, COLORREF) override {}
-    void InsertFieldCode(int, int32_t) override {}
-    void Reserved() override {}
-    bool ExpandFieldCode(int32_t, XChSubChart*) override { return false; }
-    void SetFormattedText(const CTextStyle&, QStringView text, XChSubChart*) override
-    {
-        m_text = text.toString();
-    }
-    bool GetMultiByteCharAt(int, CTextStyle&, QByteArray&) override { return false; }
-    bool GetCharAt(int position, CTextStyle& style, QString& text) override
-    {
-        ++m_charReads;
-        if (position >= m_text.size()) {
-            style.mask = 0;
-            m_text.clear();
-            return false;
-        }
-        // The text's characters are bold.
-        style.mask = CTextStyle::kMaskWeight;
-        style.logFont.lfWeight = 700;
-        text = m_text.mid(position, 1);
-        return true;
-    }
-    void GetPlainText(QString& text) override { text = std::exchange(m_text, QString()); }
-    void GetCommonFormat(CTextStyle& style) override { style.mask = 0; }
-    void GetRtf(CTextStyle& style, QString& text) override
-    {
-        style.mask = 0;
-        text = "{" + std::exchange(m_text, QString()) + "}";
-    }
-    void ApplyStyle(const CTextStyle&) override {}
-
-    QString m_text;
-    int m_charReads = 0;
-};
 
 // A project with a real chart of real boxes, real drawings, and sub-charts, a design and
 // auxiliary lines that list their drawings.

@@ -1,5 +1,8 @@
+#include <algorithm>
 #include <utility>
+#include <vector>
 
+#include "entities/FakeRichText.h"
 #include "entities/SubChartFixture.h"
 #include "styles/CTextStyle.h"
 #include "text/XRichText.h"
@@ -7,55 +10,27 @@
 namespace qvtest {
 namespace {
 
-// A rich-text service that keeps its text, counts character reads and logs the field-code
-// kinds it is asked to expand; the codes of the kinds listed in m_present are found.
-class CTitleRichText final : public XRichText {
+// The rich-text fake, also logging the field-code kinds it is asked to expand and the
+// sub-charts it is given; the codes of the kinds listed in m_present are found.
+class CTitleRichText final : public CFakeRichText {
 public:
-    void SetText(QStringView text, const CTextStyle&) override { m_text = text.toString(); }
-    void SetMultiByteText(const QByteArray&, const CTextStyle&) override {}
-    int AppendMultiByteText(const QByteArray&, const QString&, uint8_t) override { return 0; }
-    int AppendText(QStringView, const QString&) override { return 0; }
-    void SetSizeFrom(int, int32_t) override {}
-    void SetEffectsFrom(int, uint32_t) override {}
-    void SetColorFrom(int, COLORREF) override {}
-    void InsertFieldCode(int, int32_t) override {}
-    void Reserved() override {}
     bool ExpandFieldCode(int32_t targetType, XChSubChart* context) override
     {
         m_expanded.push_back(targetType);
         m_contexts.push_back(context);
         return std::find(m_present.begin(), m_present.end(), targetType) != m_present.end();
     }
-    void SetFormattedText(const CTextStyle&, QStringView text, XChSubChart* context) override
+    void SetFormattedText(const CTextStyle& style, QStringView text, XChSubChart* context) override
     {
-        m_text = text.toString();
+        CFakeRichText::SetFormattedText(style, text, context);
         m_contexts.push_back(context);
     }
-    bool GetMultiByteCharAt(int, CTextStyle&, QByteArray&) override { return false; }
-    bool GetCharAt(int position, CTextStyle& style, QString& text) override
+    void GetPlainText(QString& text) override
     {
-        ++m_charReads;
-        if (position >= m_text.size()) {
-            style.mask = 0;
-            m_text.clear();
-            return false;
-        }
-        style.mask = CTextStyle::kMaskWeight;
-        style.logFont.lfWeight = 700;
-        text = m_text.mid(position, 1);
-        return true;
+        CFakeRichText::GetPlainText(text);
+        text.prepend("plain:");
     }
-    void GetPlainText(QString& text) override { text = "plain:" + std::exchange(m_text, {}); }
-    void GetCommonFormat(CTextStyle& style) override { style.mask = 0; }
-    void GetRtf(CTextStyle& style, QString& text) override
-    {
-        style.mask = 0;
-        text = "{" + std::exchange(m_text, {}) + "}";
-    }
-    void ApplyStyle(const CTextStyle&) override {}
 
-    QString m_text;
-    int m_charReads = 0;
     std::vector<int32_t> m_expanded;
     std::vector<int32_t> m_present;
     std::vector<XChSubChart*> m_contexts;
