@@ -23,6 +23,14 @@ void SetMessageSink(MessageSink sink)
     g_messageSink.store(sink);
 }
 
+void ShowMessageText(const QString& text)
+{
+    const MessageSink sink = g_messageSink.load();
+    if (sink != nullptr) {
+        sink(text);
+    }
+}
+
 bool ParseIntInRange(const QString& text, int minimum, int maximum, int& value, bool show,
                      QString* message)
 {
@@ -44,9 +52,8 @@ bool ParseIntInRange(const QString& text, int minimum, int maximum, int& value, 
     if (message != nullptr) {
         *message = reason;
     }
-    const MessageSink sink = g_messageSink.load();
-    if (show && sink != nullptr) {
-        sink(reason);
+    if (show) {
+        ShowMessageText(reason);
     }
     return false;
 }

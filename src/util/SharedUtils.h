@@ -12,6 +12,8 @@ namespace ywx {
 // one the text is not shown.
 using MessageSink = void (*)(const QString& text);
 void SetMessageSink(MessageSink sink);
+// Shows a text through the registered sink; without one it is not shown.
+void ShowMessageText(const QString& text);
 
 // Reads a whole, trimmed decimal integer within [minimum, maximum] (any integer when minimum >=
 // maximum). Otherwise the reason ("This is not a valid measurement." or "The number must be
