@@ -273,7 +273,8 @@ void CL6Root::unComplete()
 
 bool CL6Root::IsTopLayout() const
 {
-    return dynamic_cast<ywxl6::ILSInfo*>(GetOwner()) == nullptr;
+    CDataUnknown* owner = GetOwner();
+    return owner == nullptr || owner->AsLayoutInfo() == nullptr;
 }
 
 CL6Root* CL6Root::TopLayout()
@@ -440,7 +441,8 @@ bool CL6Root::IsEditable()
 
 ywxl6::ILSInfo* CL6Root::GetParent()
 {
-    return dynamic_cast<ywxl6::ILSInfo*>(GetOwner());
+    CDataUnknown* owner = GetOwner();
+    return owner ? owner->AsLayoutInfo() : nullptr;
 }
 
 int32_t CL6Root::GetItemKind()

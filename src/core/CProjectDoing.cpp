@@ -727,7 +727,7 @@ XChangeRecorder* CProject::GetChangeRecorder()
 
 void CProject::NoteAttached(CDataUnknown* object)
 {
-    if (m_sinksClosed || !object || !dynamic_cast<XTypeChangeSink*>(object)) {
+    if (m_sinksClosed || !object || !object->AsTypeChangeSink()) {
         return;
     }
     if (!m_typeChangeSinks.Contains(object)) {
@@ -785,7 +785,7 @@ void CProject::DoFinalize(CDataUnknown* object, XVariant oldValue, int32_t flag)
         if (!IsReachableSink(sink.Get())) {
             continue;
         }
-        if (auto* listener = dynamic_cast<XTypeChangeSink*>(sink.Get())) {
+        if (XTypeChangeSink* listener = sink->AsTypeChangeSink()) {
             listener->OnTypeChanges(changes);
         }
     }

@@ -3,8 +3,10 @@
 #include <atomic>
 
 namespace ywxl6 {
+class ILSBoxLayout;
+class ILSInfo;
 class ILSItem;
-}
+}  // namespace ywxl6
 
 namespace ywx {
 
@@ -12,12 +14,21 @@ class CDataUnknown;
 class XChFieldDef;
 class XProperty;
 class XIterator;
+class XProject;
+class XTypeChangeSink;
 
 // Root of every model interface. Every interface and implementation derives from it virtually,
 // so one object has exactly one XObj part; the address of that part is the object's identity.
 class XObj {
 public:
+    // Cheap casts for the hot walks of box layouts, which ask every owner whether it is a layout
+    // node: a cross cast through the virtual bases costs far more than a virtual call.
     virtual ywxl6::ILSItem* AsLayoutItem() { return nullptr; }
+    virtual ywxl6::ILSInfo* AsLayoutInfo() { return nullptr; }
+    virtual ywxl6::ILSBoxLayout* AsBoxLayout() { return nullptr; }
+    // Asked of every object attached to a project and of every owner on the way to it.
+    virtual XProject* AsProject() { return nullptr; }
+    virtual XTypeChangeSink* AsTypeChangeSink() { return nullptr; }
     virtual CDataUnknown* AsDataObject() { return nullptr; }
     virtual XChFieldDef* AsFieldDef() { return nullptr; }
     virtual XProperty* AsProperty() { return nullptr; }

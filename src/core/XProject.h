@@ -37,6 +37,7 @@ class XVersion;
 // given to a creation asks for the next free id of the type.
 class XProject : public XChProject {
 public:
+    XProject* AsProject() override { return this; }
     using XChProject::FindConstant;
     using XChProject::FindFieldDef;
     using XChProject::GetConstants;

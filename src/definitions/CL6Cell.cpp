@@ -118,7 +118,8 @@ int32_t CL6Cell::Column() const
 
 ywxl6::ILSBoxLayout* CL6Cell::Layout() const
 {
-    return dynamic_cast<ywxl6::ILSBoxLayout*>(GetOwner());
+    CDataUnknown* owner = GetOwner();
+    return owner ? owner->AsBoxLayout() : nullptr;
 }
 
 XPtr<ywxl6::ILSItem> CL6Cell::FindLayoutItem(int32_t id)
@@ -291,7 +292,8 @@ bool CL6Cell::SetStyle(const CStyle& style)
 
 ywxl6::ILSInfo* CL6Cell::GetParent()
 {
-    return dynamic_cast<ywxl6::ILSInfo*>(GetOwner());
+    CDataUnknown* owner = GetOwner();
+    return owner ? owner->AsLayoutInfo() : nullptr;
 }
 
 bool CL6Cell::GetItem(int32_t position, XPtr<ywxl6::ILSItem>* out)
@@ -325,7 +327,7 @@ bool CL6Cell::InsertItem(int32_t position, ywxl6::ILSItem* item, XPtr<ywxl6::ILS
     CDataUnknown* owner = data->GetOwner();
     if (owner == this) {
         placed = XPtr<ywxl6::ILSItem>(item);
-    } else if (dynamic_cast<CL6Cell*>(owner) || kind == CL6Item::kKindField ||
+    } else if ((owner && owner->GetTypeCode() == kTypeL6Cell) || kind == CL6Item::kKindField ||
                kind == kNestedLayoutKind) {
         if (kind == kNestedLayoutKind) {
             // Layouts nest one level: a sub-box inside a sub-box is a damaged file.
@@ -673,7 +675,7 @@ bool CL6Cell::AttachChild(CDataUnknown* child)
             }
             [[fallthrough]];
         case kTypeL6Root: {
-            auto* item = dynamic_cast<ywxl6::ILSItem*>(child);
+            ywxl6::ILSItem* item = child->AsLayoutItem();
             if (!item) {
                 return false;
             }

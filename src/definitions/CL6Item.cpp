@@ -413,7 +413,8 @@ bool CL6Item::SetStyle(const CStyle& style)
 
 ywxl6::ILSInfo* CL6Item::GetParent()
 {
-    return dynamic_cast<ywxl6::ILSInfo*>(GetOwner());
+    CDataUnknown* owner = GetOwner();
+    return owner ? owner->AsLayoutInfo() : nullptr;
 }
 
 int32_t CL6Item::GetFieldDef(XPtr<XChFieldDef>* out)

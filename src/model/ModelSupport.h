@@ -11,7 +11,8 @@ namespace ywx {
 inline XProject* ProjectOf(const CDataUnknown* object)
 {
     CDataFactory* factory = object ? object->GetDataFactory() : nullptr;
-    return factory ? dynamic_cast<XProject*>(factory->GetOwnerInterface()) : nullptr;
+    XObj* owner = factory ? factory->GetOwnerInterface() : nullptr;
+    return owner ? owner->AsProject() : nullptr;
 }
 
 // Whether an undo or redo step replays.

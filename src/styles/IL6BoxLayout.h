@@ -33,6 +33,7 @@ struct MergeRect {
 // the layout is not editable (a layout stored in the project is not).
 class ILSBoxLayout : public ILSItem {
 public:
+    ILSBoxLayout* AsBoxLayout() override { return this; }
     // Drops the header, footer and body rows and the columns whose cells are all empty, in the
     // layout and in its sub-box.
     virtual void RemoveEmptyRowsAndColumns() {}

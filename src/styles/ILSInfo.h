@@ -14,6 +14,7 @@ namespace ywxl6 {
 // reads and sets its options through style records of its own classes.
 class ILSInfo : public virtual ywx::XObj {
 public:
+    ILSInfo* AsLayoutInfo() override { return this; }
     // 0 for an item, 1 for a cell, 2 for a layout.
     virtual int32_t GetInfoKind() = 0;
     virtual bool IsEmpty() = 0;

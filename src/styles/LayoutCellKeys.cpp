@@ -50,7 +50,8 @@ ILSInfo* GetTopLayoutNode(ILSInfo* node)
 
 ILSBoxLayout* GetOwningBoxLayout(ILSInfo* node)
 {
-    return dynamic_cast<ILSBoxLayout*>(GetTopLayoutNode(node));
+    ILSInfo* top = GetTopLayoutNode(node);
+    return top ? top->AsBoxLayout() : nullptr;
 }
 
 bool ILSItem::GetParentCell(ywx::XPtr<ILSCell>* out)
