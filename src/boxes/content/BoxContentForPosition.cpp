@@ -19,6 +19,7 @@
 #include "definitions/XChFieldDef.h"
 #include "entities/CFieldVal.h"
 #include "entities/XChField.h"
+#include "expressions/CExpression.h"
 #include "model/ModelSupport.h"
 #include "model/PositionLevel.h"
 #include "model/XChPosition.h"
@@ -49,6 +50,14 @@ constexpr int32_t kHidingDisplayMode = 3;
 constexpr int32_t kFieldValStyleKind = 14;
 // A thread keeps at most this many prepared copies; past it the store starts afresh.
 constexpr size_t kPreparedLimit = 4096;
+
+// The next element of an iteration; the holder is emptied first, as the iterators store into it
+// without letting go of what it held.
+bool NextOf(XIterator* iterator, XPtr<XObj>& out)
+{
+    out.ResetObjectPtr();
+    return iterator->Next(out);
+}
 
 // Position kinds whose boxes show the design's layout unchanged.
 bool ShowsLayoutUnchanged(int32_t kind)
@@ -199,7 +208,7 @@ void RemoveZeroHidden(ywxl6::ILSBoxLayout* copy, const std::vector<int32_t>& ids
         return;
     }
     std::vector<XPtr<XObj>> remove;
-    for (XPtr<XObj> def; defs->Next(def);) {
+    for (XPtr<XObj> def; NextOf(defs.Get(), def);) {
         XChFieldDef* fieldDef = def ? def->AsFieldDef() : nullptr;
         if (fieldDef != nullptr && wanted.count(fieldDef->GetId()) != 0) {
             remove.push_back(def);
@@ -355,8 +364,17 @@ bool IsItemHiddenFor(ywxl6::ILSItem* item, XChPosition* position,
     CL6ItemStyle style(CL6ItemStyle::kMaskItemObject2);
     if (item->GetStyle(style) && (style.mask & CL6ItemStyle::kMaskItemObject2) != 0 &&
         style.itemObject2) {
-        auto* criteria = dynamic_cast<CCriteria*>(style.itemObject2->AsDataObject());
-        return criteria != nullptr && MatchesCriteria(position, criteria->Expression(), nullptr);
+        // A condition whose criteria are empty or cannot be read matches every position.
+        CDataUnknown* data = style.itemObject2->AsDataObject();
+        if (auto* criteria = dynamic_cast<CCriteria*>(data)) {
+            return MatchesCriteria(position, criteria->Expression(), nullptr);
+        }
+        XVariant value;
+        CExpression* expression = nullptr;
+        if (data != nullptr && data->GetName(value)) {
+            expression = dynamic_cast<CExpression*>(value.GetObject());
+        }
+        return MatchesCriteria(position, expression, nullptr);
     }
     for (const XPtr<XObj>& format : alternatives) {
         CFieldValStyle value(CFieldValStyle::kAllFieldsMask);
@@ -478,7 +496,7 @@ bool PrepareLayoutForPosition(XPtr<ywxl6::ILSBoxLayout>& out, ywxl6::ILSBoxLayou
             std::unordered_set<int32_t> shown;
             XPtr<XIterator> layoutDefs;
             if (layout->GetFieldDefinitions(&layoutDefs) && layoutDefs) {
-                for (XPtr<XObj> def; layoutDefs->Next(def);) {
+                for (XPtr<XObj> def; NextOf(layoutDefs.Get(), def);) {
                     if (XChFieldDef* fieldDef = def ? def->AsFieldDef() : nullptr) {
                         shown.insert(fieldDef->GetId());
                     }
@@ -489,7 +507,7 @@ bool PrepareLayoutForPosition(XPtr<ywxl6::ILSBoxLayout>& out, ywxl6::ILSBoxLayou
             XPtr<XIterator> projectDefs;
             project->GetFieldDefs(&projectDefs);
             if (projectDefs) {
-                for (XPtr<XObj> def; projectDefs->Next(def);) {
+                for (XPtr<XObj> def; NextOf(projectDefs.Get(), def);) {
                     XChFieldDef* fieldDef = def ? def->AsFieldDef() : nullptr;
                     if (fieldDef != nullptr && shown.count(fieldDef->GetId()) == 0) {
                         missing.push_back(def);
@@ -515,7 +533,7 @@ bool PrepareLayoutForPosition(XPtr<ywxl6::ILSBoxLayout>& out, ywxl6::ILSBoxLayou
             std::vector<int32_t> pictureIds;
             XPtr<XIterator> layoutDefs;
             if (layout->GetFieldDefinitions(&layoutDefs) && layoutDefs) {
-                for (XPtr<XObj> def; layoutDefs->Next(def);) {
+                for (XPtr<XObj> def; NextOf(layoutDefs.Get(), def);) {
                     XChFieldDef* fieldDef = def ? def->AsFieldDef() : nullptr;
                     if (fieldDef != nullptr && fieldDef->GetBaseType() == kPictureBaseType) {
                         pictures.push_back(def);
