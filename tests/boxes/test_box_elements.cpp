@@ -282,10 +282,12 @@ public:
         formula.CopyFrom(*m_formula);
         return true;
     }
+    bool IsLinkField() override { return m_link; }
     QString m_name;
     uint32_t m_word;
     int32_t m_kind;
     std::unique_ptr<CFormula6> m_formula;
+    bool m_link = false;
 };
 
 class CTestValue final : public CFakeEntity<XNoInterface> {
@@ -492,6 +494,35 @@ TEST_F(BoxFieldTest, FormulaFieldsDescribeWhatTheyCompute)
     CQVField none(nullptr, MakeItem({}, 3).Get(), nullptr);
     none.GetDescription(text);
     EXPECT_TRUE(text.isEmpty());
+}
+
+TEST_F(BoxFieldTest, LinkedFieldsDrawnOffScreenLeaveALinkRegion)
+{
+    SFieldSetup s(QStringLiteral("Web"));
+    s.def->m_link = true;
+    s.field->SetValue(QStringLiteral("https://example.org"));
+    CQVField field(&s.box, s.item.Get(), nullptr);
+    CDPoint size;
+    bool wraps = false;
+    field.Measure(size, wraps, 0, nullptr);
+    EXPECT_TRUE(s.box.m_links);
+    field.Place(CDRect(0, 0, size.x, size.y));
+    field.SetDrawPlacement(CDPoint(1, 2), {}, {});
+    QImage image(200, 200, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    qvplatform::CGraphics g(painter);
+    ChartDrawContext screen;
+    field.Draw(g, &screen);
+    EXPECT_TRUE(screen.linkRegions.empty());
+    ChartDrawContext output;
+    output.offScreen = true;
+    field.Draw(g, &output);
+    ASSERT_EQ(output.linkRegions.size(), 1u);
+    EXPECT_EQ(output.linkRegions[0].link, QStringLiteral("https://example.org"));
+    EXPECT_NEAR(output.linkRegions[0].pageRect.left(), 1.0, 1e-9);
+    EXPECT_NEAR(output.linkRegions[0].pageRect.top(), 2.0, 1e-9);
+    EXPECT_NEAR(output.linkRegions[0].pageRect.width(), size.x, 1e-9);
 }
 
 class CRecordingFactory final : public IFieldEditorFactory {

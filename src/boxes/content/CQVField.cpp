@@ -13,8 +13,10 @@
 #include "core/XVariant.h"
 #include "definitions/XChConstant.h"
 #include "definitions/XChFieldDef.h"
+#include "entities/CFieldVal.h"
 #include "entities/XChField.h"
 #include "model/XChPosition.h"
+#include "platform/graphics/CGraphics.h"
 #include "scene/ChartDrawContext.h"
 #include "scene/ChartGeometry.h"
 #include "scene/SelectionMark.h"
@@ -31,7 +33,7 @@ namespace ywx {
 namespace {
 
 constexpr int32_t kValueKindPicture = 5;
-constexpr int32_t kBaseTypePicture = 5;
+constexpr int32_t kPictureBaseType = 5;
 constexpr double kFitEpsilon = 0.000001;
 constexpr double kPlaceEpsilon = 0.000001;
 constexpr double kStandardWidth = 20.0 / 72;
@@ -397,7 +399,7 @@ bool CQVField::IsPicture()
     if (m_item) {
         XPtr<XChFieldDef> def;
         m_item->GetFieldDef(&def);
-        return def && def->GetBaseType() == kBaseTypePicture;
+        return def && def->GetBaseType() == kPictureBaseType;
     }
     return false;
 }
@@ -687,7 +689,34 @@ bool CQVField::DrawPictureContent(qvplatform::CGraphics& g, ChartDrawContext* co
                            innerSize.y);
         m_box->DrawPicture(g, context, rect, picture, imageStyle, shadow);
     }
+    AddLinkRegion(g, context, GetPictureRect());
     return true;
+}
+
+void CQVField::AddLinkRegion(qvplatform::CGraphics& g, ChartDrawContext* context,
+                             const CDRect& rect)
+{
+    if (context == nullptr || !context->offScreen || !m_field) {
+        return;
+    }
+    XPtr<XChFieldDef> def = DefinitionOf(m_field.Get());
+    if (!def || !def->IsLinkField()) {
+        return;
+    }
+    // The link is the value's own link text, else the value as text.
+    QString link;
+    XPtr<XObj> value;
+    if (m_field->GetValue(value) && value) {
+        if (auto* fieldValue = dynamic_cast<CFieldVal*>(value->AsDataObject())) {
+            link = fieldValue->LinkText();
+        }
+    }
+    if (link.isEmpty()) {
+        link = GetValueText(true, nullptr);
+    }
+    // The rectangle covers the caption too.
+    const QRectF pageRect = g.GetTransform().mapRect(rect.ToRectF());
+    context->linkRegions.push_back({pageRect, link, m_fieldId});
 }
 
 void CQVField::GetDescription(QString& out) const

@@ -71,6 +71,8 @@ protected:
     bool PrepareDrawText(SDrawText& out, CTextStyle& style, CShadowStyle& shadow,
                          ChartDrawContext* context) override;
     bool DrawPictureContent(qvplatform::CGraphics& g, ChartDrawContext* context) override;
+    void AddLinkRegion(qvplatform::CGraphics& g, ChartDrawContext* context,
+                       const CDRect& rect) override;
 
     // The value text, names in its place when the box or the drawing asks for them.
     QString GetValueText(bool singleLine, const ChartDrawContext* context) const;

@@ -610,8 +610,7 @@ void CQVLabel::DrawText(qvplatform::CGraphics& g, ChartDrawContext* context)
                            style.wordWrap != 0, -1, text.clip, highlight);
         }
     }
-    CDRect link = linkRect;
-    AddLinkRegion(g, context, link);
+    AddLinkRegion(g, context, linkRect);
 }
 
 }  // namespace ywx
