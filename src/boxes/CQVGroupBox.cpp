@@ -1,19 +1,512 @@
 #include "boxes/CQVGroupBox.h"
 
+#include <atomic>
+#include <unordered_map>
+
+#include "boxes/CQVBox.h"
+#include "boxes/CQVBoxCommands.h"
+#include "core/XIterator.h"
+#include "model/PositionCodes.h"
 #include "model/XChPosition.h"
+#include "styles/CBranchLayout.h"
 
 namespace ywx {
 
-CQVGroupBox::CQVGroupBox(CQVChart* chart)
-    : CQVElement(chart), m_connector(std::make_unique<CQVConnector>(this))
+namespace {
+
+// Boxes are numbered once per process; the first box made gets 1.
+int32_t NextSerialNumber()
 {
+    static std::atomic<int32_t> counter{0};
+    return ++counter;
 }
 
-CQVGroupBox::~CQVGroupBox() = default;
+constexpr int32_t kKeepField = 256;
+
+// One step of a branch walk: expand a box into its parts, or test the box itself.
+struct SWalkStep {
+    CQVGroupBox* box;
+    bool expand;
+};
+
+bool IsOrdinaryKind(int32_t kind)
+{
+    return kind >= kLinkCoManaged && kind <= kLinkSubordinate;
+}
+
+}  // namespace
+
+CQVGroupBox::CQVGroupBox(CQVChart* chart, CQVGroupBox* parent, XChPosition* position)
+    : CQVElement(chart),
+      m_position(position),
+      m_serial(NextSerialNumber()),
+      m_connector(std::make_unique<CQVConnector>(this))
+{
+    CQVGroupBox::SetRect(0, 0, 0, 0);
+    m_alternateRect = m_layoutRect;
+    CQVGroupBox::ResetLayout();
+    if (parent) {
+        parent->AddChild(this);
+    }
+}
+
+CQVGroupBox::~CQVGroupBox()
+{
+    DeleteBranchBelow();
+}
+
+void CQVGroupBox::DeleteBranchBelow()
+{
+    std::vector<CQVGroupBox*> children;
+    children.swap(m_children);
+    if (!m_ownsChildren) {
+        return;
+    }
+    // Each box's children are taken out before it is deleted, so no destructor recurses.
+    std::vector<CQVGroupBox*> pending(children.rbegin(), children.rend());
+    while (!pending.empty()) {
+        CQVGroupBox* box = pending.back();
+        pending.pop_back();
+        if (box->m_ownsChildren) {
+            pending.insert(pending.end(), box->m_children.rbegin(), box->m_children.rend());
+        }
+        box->m_children.clear();
+        delete box;
+    }
+}
+
+XObj* CQVGroupBox::GetData() const
+{
+    return m_position ? static_cast<XObj*>(m_position.Get()) : nullptr;
+}
+
+CDRect& CQVGroupBox::GetRect(CDRect& rect) const
+{
+    rect = CDRect();
+    return rect;
+}
 
 void CQVGroupBox::SetPosition(XChPosition* position)
 {
     m_position = position;
+}
+
+int32_t CQVGroupBox::GetPositionKind() const
+{
+    return m_position ? m_position->GetLinkKind() : kLinkUnbound;
+}
+
+uint32_t CQVGroupBox::GetPositionState(bool effective) const
+{
+    return m_position ? m_position->GetState(effective) : 0;
+}
+
+bool CQVGroupBox::IsCoBox() const
+{
+    return GetPositionKind() == kLinkCoBox;
+}
+
+bool CQVGroupBox::IsGhost() const
+{
+    return (GetPositionState(false) & kStateGhost) != 0;
+}
+
+// ---- Children ----
+
+void CQVGroupBox::AddChild(CQVGroupBox* child)
+{
+    if (!child) {
+        return;
+    }
+    child->m_parent = this;
+    child->m_indexInParent = m_children.size();
+    m_children.push_back(child);
+}
+
+void CQVGroupBox::DeleteAllChildren()
+{
+    DeleteBranchBelow();
+}
+
+void CQVGroupBox::Reindex(size_t from)
+{
+    for (size_t i = from; i < m_children.size(); ++i) {
+        m_children[i]->m_indexInParent = i;
+    }
+}
+
+bool CQVGroupBox::RemoveChild(CQVElement* element)
+{
+    if (!element) {
+        return false;
+    }
+    if (m_ownsChildren) {
+        auto* box = dynamic_cast<CQVGroupBox*>(element);
+        if (!box || box->m_parent != this || box->m_indexInParent >= m_children.size() ||
+            m_children[box->m_indexInParent] != box) {
+            return false;
+        }
+        const size_t at = box->m_indexInParent;
+        m_children.erase(m_children.begin() + static_cast<std::ptrdiff_t>(at));
+        Reindex(at);
+        box->m_parent = nullptr;
+        delete box;
+        return true;
+    }
+    const size_t before = m_children.size();
+    std::erase_if(m_children, [element](CQVGroupBox* c) { return c == element; });
+    if (m_children.size() != before) {
+        Reindex(0);
+    }
+    return false;
+}
+
+CQVGroupBox* CQVGroupBox::GetChildAt(int index) const
+{
+    if (index < 0 || index >= GetChildCount()) {
+        return nullptr;
+    }
+    return m_children[static_cast<size_t>(index)];
+}
+
+CQVGroupBox* CQVGroupBox::GetChildAfter(const CQVGroupBox* child) const
+{
+    if (!child) {
+        return m_children.empty() ? nullptr : m_children.front();
+    }
+    const size_t at = child->m_indexInParent;
+    if (child->m_parent != this || at >= m_children.size() || m_children[at] != child ||
+        at + 1 >= m_children.size()) {
+        return nullptr;
+    }
+    return m_children[at + 1];
+}
+
+CQVGroupBox* CQVGroupBox::GetChildBefore(const CQVGroupBox* child) const
+{
+    if (!child) {
+        return m_children.empty() ? nullptr : m_children.back();
+    }
+    const size_t at = child->m_indexInParent;
+    if (child->m_parent != this || at >= m_children.size() || m_children[at] != child || at == 0) {
+        return nullptr;
+    }
+    return m_children[at - 1];
+}
+
+void CQVGroupBox::SyncChildOrder()
+{
+    if (!m_position) {
+        return;
+    }
+    // Children by the position they show, first child first, so each child position takes the
+    // first child that shows it.
+    std::unordered_map<const XObj*, std::vector<size_t>> byPosition;
+    byPosition.reserve(m_children.size());
+    for (size_t i = m_children.size(); i-- > 0;) {
+        if (const XObj* shown = m_children[i]->GetData()) {
+            byPosition[shown].push_back(i);
+        }
+    }
+    std::vector<CQVGroupBox*> ordered;
+    ordered.reserve(m_children.size());
+    std::vector<bool> taken(m_children.size(), false);
+    XPtr<XIterator> it;
+    m_position->GetChildren(it);
+    if (it) {
+        // Next stores without releasing what the holder had: a fresh holder per element.
+        for (XPtr<XObj> item; it->Next(item) && item; item.ResetObjectPtr()) {
+            auto* child = XPtr<XChPosition>::Cast(item.Get()).Get();
+            const XObj* key = child ? static_cast<XObj*>(child) : item.Get();
+            auto found = byPosition.find(key);
+            if (found == byPosition.end() || found->second.empty()) {
+                continue;
+            }
+            const size_t at = found->second.back();
+            found->second.pop_back();
+            taken[at] = true;
+            ordered.push_back(m_children[at]);
+        }
+    }
+    for (size_t i = 0; i < m_children.size(); ++i) {
+        if (!taken[i]) {
+            ordered.push_back(m_children[i]);
+        }
+    }
+    m_children.swap(ordered);
+    Reindex(0);
+}
+
+int32_t CQVGroupBox::GetParentArrangement() const
+{
+    return m_parent ? m_parent->m_appliedArrangement : 0;
+}
+
+// ---- Walks ----
+
+void CQVGroupBox::ForEachBox(VisitFn visit, int flags, void* context)
+{
+    if (!visit) {
+        return;
+    }
+    std::vector<CQVGroupBox*> pending{this};
+    std::vector<CQVGroupBox*> held;
+    while (!pending.empty()) {
+        CQVGroupBox* box = pending.back();
+        pending.pop_back();
+        const bool shown = (flags & kWalkHidden) || !box->IsHidden();
+        const bool ghostSkipped = (flags & kWalkSkipGhosts) && box->IsGhost();
+        if (shown && !ghostSkipped) {
+            visit(box, context);
+        }
+        // Pushed in reverse: the last pushed is walked first.
+        if ((flags & kWalkCollapsed) || !box->IsCollapsed()) {
+            // Co-box children are held back and walked after their siblings, in order.
+            held.clear();
+            for (CQVGroupBox* child : box->m_children) {
+                if (child->IsCoBox()) {
+                    held.push_back(child);
+                }
+            }
+            pending.insert(pending.end(), held.rbegin(), held.rend());
+            for (auto it = box->m_children.rbegin(); it != box->m_children.rend(); ++it) {
+                if (!(*it)->IsCoBox()) {
+                    pending.push_back(*it);
+                }
+            }
+        }
+        if (flags & kWalkInner) {
+            if (const std::vector<CQVBox*>* inner = box->GetInnerBoxList()) {
+                pending.insert(pending.end(), inner->rbegin(), inner->rend());
+            }
+        }
+    }
+}
+
+CQVGroupBox* CQVGroupBox::FindFirstBox(TestFn test, int flags, void* context)
+{
+    if (!test) {
+        return nullptr;
+    }
+    std::vector<SWalkStep> pending{{this, true}};
+    while (!pending.empty()) {
+        const SWalkStep step = pending.back();
+        pending.pop_back();
+        CQVGroupBox* box = step.box;
+        if (!step.expand) {
+            if (((flags & kWalkHidden) || !box->IsHidden()) && test(box, context)) {
+                return box;
+            }
+            continue;
+        }
+        // Order: inner boxes, the box, its children; pushed in reverse.
+        if ((flags & kWalkCollapsed) || !box->IsCollapsed()) {
+            for (auto it = box->m_children.rbegin(); it != box->m_children.rend(); ++it) {
+                pending.push_back({*it, true});
+            }
+        }
+        pending.push_back({box, false});
+        if (flags & kWalkInner) {
+            if (const std::vector<CQVBox*>* inner = box->GetInnerBoxList()) {
+                for (auto it = inner->rbegin(); it != inner->rend(); ++it) {
+                    pending.push_back({*it, true});
+                }
+            }
+        }
+    }
+    return nullptr;
+}
+
+CQVGroupBox* CQVGroupBox::FindLastBox(TestFn test, int flags, void* context)
+{
+    if (!test) {
+        return nullptr;
+    }
+    std::vector<SWalkStep> pending{{this, true}};
+    while (!pending.empty()) {
+        const SWalkStep step = pending.back();
+        pending.pop_back();
+        CQVGroupBox* box = step.box;
+        if (!step.expand) {
+            if (((flags & kWalkHidden) || !box->IsHidden()) && test(box, context)) {
+                return box;
+            }
+            continue;
+        }
+        // As FindFirstBox with every list taken from its last entry.
+        if ((flags & kWalkCollapsed) || !box->IsCollapsed()) {
+            for (CQVGroupBox* child : box->m_children) {
+                pending.push_back({child, true});
+            }
+        }
+        pending.push_back({box, false});
+        if (flags & kWalkInner) {
+            if (const std::vector<CQVBox*>* inner = box->GetInnerBoxList()) {
+                for (CQVBox* innerBox : *inner) {
+                    pending.push_back({innerBox, true});
+                }
+            }
+        }
+    }
+    return nullptr;
+}
+
+CQVBox* CQVGroupBox::FindSuperiorBox(bool skipGhosts) const
+{
+    for (const CQVGroupBox* ancestor = m_parent; ancestor; ancestor = ancestor->m_parent) {
+        if (ancestor->IsGroup()) {
+            continue;
+        }
+        const CQVGroupBox* candidate = ancestor;
+        if (ancestor->IsCoBox()) {
+            candidate = ancestor->m_parent ? ancestor->m_parent->GetChildAfter(ancestor) : nullptr;
+        }
+        if (!candidate || !IsOrdinaryKind(candidate->GetPositionKind())) {
+            continue;
+        }
+        if (skipGhosts && candidate->IsGhost()) {
+            continue;
+        }
+        return dynamic_cast<CQVBox*>(const_cast<CQVGroupBox*>(candidate));
+    }
+    return nullptr;
+}
+
+bool CQVGroupBox::AreAncestorsExpanded() const
+{
+    for (const CQVGroupBox* parent = m_parent; parent; parent = parent->m_parent) {
+        if (parent->IsCollapsed()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CQVGroupBox::HasFreeFormRouting() const
+{
+    return (GetPositionState(false) & kStateFreeFormBranch) != 0;
+}
+
+bool CQVGroupBox::IsInFreeFormBranch() const
+{
+    if (m_freeFormKnown) {
+        return m_inFreeFormBranch;
+    }
+    for (const CQVGroupBox* box = this; box; box = box->m_parent) {
+        if (box->HasFreeFormRouting()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void CQVGroupBox::MarkFreeFormBranches()
+{
+    const bool above = m_parent && m_parent->IsInFreeFormBranch();
+    std::vector<std::pair<CQVGroupBox*, bool>> pending{{this, above}};
+    while (!pending.empty()) {
+        auto [box, inherited] = pending.back();
+        pending.pop_back();
+        box->m_inFreeFormBranch = inherited || box->HasFreeFormRouting();
+        box->m_freeFormKnown = true;
+        for (CQVGroupBox* child : box->m_children) {
+            pending.emplace_back(child, box->m_inFreeFormBranch);
+        }
+        if (const std::vector<CQVBox*>* inner = box->GetInnerBoxList()) {
+            for (CQVBox* innerBox : *inner) {
+                pending.emplace_back(innerBox, box->m_inFreeFormBranch);
+            }
+        }
+    }
+}
+
+// ---- Model changes ----
+
+void CQVGroupBox::SetBranchLayout(int32_t arrangement, int32_t value)
+{
+    CBranchLayout record(0);
+    if (arrangement != kKeepField) {
+        record.mask |= CBranchLayout::kMaskStyle;
+        record.style = arrangement;
+    }
+    if (value != kKeepField) {
+        record.mask |= CBranchLayout::kMaskAssistantStyle;
+        record.assistantStyle = value;
+    }
+    ApplyBranchLayoutToPosition(m_position.Get(), record);
+}
+
+bool CQVGroupBox::GetBranchLayoutValue(int32_t& value) const
+{
+    CBranchLayout record(CBranchLayout::kMaskAssistantStyle);
+    if (!m_position || !m_position->GetBranchStyle(record, true) ||
+        !(record.mask & CBranchLayout::kMaskAssistantStyle)) {
+        return false;
+    }
+    value = record.assistantStyle;
+    return true;
+}
+
+int32_t CQVGroupBox::GetLevel() const
+{
+    const CQVBox* superior = FindSuperiorBox(false);
+    return superior ? superior->GetLevel() : 0;
+}
+
+void CQVGroupBox::OffsetBy(double dx, double dy)
+{
+    std::vector<CQVGroupBox*> pending{this};
+    while (!pending.empty()) {
+        CQVGroupBox* box = pending.back();
+        pending.pop_back();
+        box->MoveOwnBy(dx, dy);
+        pending.insert(pending.end(), box->m_children.rbegin(), box->m_children.rend());
+    }
+}
+
+void CQVGroupBox::MoveOwnBy(double dx, double dy)
+{
+    m_layoutRect.Offset(dx, dy);
+    m_origin = m_origin.Add(dx, dy);
+    m_alternateRect.Offset(dx, dy);
+    m_groupFrameRect.Offset(dx, dy);
+    m_connector->Offset(dx, dy);
+}
+
+// ---- Outline state ----
+
+void CQVGroupBox::ResetLayout()
+{
+    m_appliedArrangement = 0;
+    m_groupFrameSource = kGroupFrameNone;
+    m_linkMode = 1;
+    m_layoutFlags = kLayoutShapeSwitch;
+    m_stemOffset = {};
+    m_levelCount = 0;
+    m_connector->DeleteAll();
+    m_freeFormKnown = false;
+}
+
+void CQVGroupBox::SetRect(double l, double t, double /*r*/, double /*b*/)
+{
+    m_origin = {l, t};
+    m_layoutRect = CDRect(l, t, l, t);
+}
+
+void CQVGroupBox::SetShapeSwitch(bool on)
+{
+    m_layoutFlags =
+        on ? (m_layoutFlags | kLayoutShapeSwitch) : (m_layoutFlags & ~kLayoutShapeSwitch);
+}
+
+void CQVGroupBox::MarkHorizontalPlaced()
+{
+    m_layoutFlags = (m_layoutFlags & ~kLayoutAutoWidth) | kLayoutWidthPlaced;
+}
+
+void CQVGroupBox::MarkVerticalPlaced()
+{
+    m_layoutFlags = (m_layoutFlags & ~kLayoutAutoHeight) | kLayoutHeightPlaced;
 }
 
 }  // namespace ywx

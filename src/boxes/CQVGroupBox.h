@@ -1,59 +1,231 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "core/XPtr.h"
 #include "layout/IContour.h"
+#include "model/PositionCodes.h"
 #include "scene/CQVConnector.h"
 #include "scene/CQVElement.h"
 #include "scene/ElementLists.h"
+#include "util/CDPoint.h"
+#include "util/CDRect.h"
+#include "util/CDSize.h"
 
 namespace ywx {
 
-// A branch of the box tree: a box with the group boxes of its children. This form holds what
-// the layout's branch measurements read; the box tree builds on it.
+class CBoxStyle;
+class CQVBox;
 class XChPosition;
 
+// Bits of the position state word that boxes test.
+enum EBoxStateBit : uint32_t {
+    kStateGhost = kStateRefGroupMark2,           // drawn faint, skipped by box navigation
+    kStateNoContent = kStateRefGroupMark3,       // no content drawn
+    kStateAlsoReportsTo = kStateInRing,          // reports to other positions too
+    kStateLevelShifted = kStateGroupSlot,        // one level further down
+    kStateFreeFormBranch = kStateBit20,          // the branch is routed free-form
+    kStateMultiRecordPosition = kStateCombined,  // one inner box per record
+    kStateExplicitSize = kStateLayoutBit24,      // the user set the box's size
+};
+
+// Flags of the branch walks.
+enum EBoxWalkFlag : int {
+    kWalkHidden = 0x1,      // hidden boxes count too
+    kWalkCollapsed = 0x2,   // go on below collapsed boxes
+    kWalkInner = 0x4,       // walk the inner boxes of multi-record boxes
+    kWalkSkipGhosts = 0x8,  // leave out ghost boxes (ForEachBox only)
+};
+
+// Layout flags of a box (reset value kLayoutShapeSwitch).
+enum EBoxLayoutFlag : uint32_t {
+    kLayoutRightSide = 0x1,
+    kLayoutLeftSide = 0x2,
+    kLayoutShapeSwitch = 0x4,
+    kLayoutAutoWidth = 0x10,
+    kLayoutAutoHeight = 0x20,
+    kLayoutWidthPlaced = 0x40,
+    kLayoutHeightPlaced = 0x80,
+};
+
+// Sources of the frame drawn around a group of boxes.
+enum EGroupFrameSource : int32_t {
+    kGroupFrameNone = 0,
+    kGroupFrameParent = 1,
+    kGroupFrameFirstChild = 2,
+};
+
+// A node of the box tree. A plain group box stands for a group position (a department, a set of
+// co-managers or assistants): it has no content and no size of its own. CQVBox derives from it.
+// A box owns its children, and deleting a box deletes its whole branch.
 class CQVGroupBox : public CQVElement, public nsLayout::IContour {
 public:
-    explicit CQVGroupBox(CQVChart* chart);
+    using VisitFn = void (*)(CQVGroupBox* box, void* context);
+    using TestFn = bool (*)(CQVGroupBox* box, void* context);
+
+    // Appends itself to the parent's children when a parent is given.
+    explicit CQVGroupBox(CQVChart* chart, CQVGroupBox* parent = nullptr,
+                         XChPosition* position = nullptr);
     ~CQVGroupBox() override;
 
+    // ---- Element operations ----
     int GetKind() const override { return ekGroupBox; }
-    CDRect& GetRect(CDRect& rect) const override
-    {
-        rect = m_rect;
-        return rect;
-    }
-    void SetRect(const CDRect& rect) { m_rect = rect; }
+    XObj* GetData() const override;
+    // A group box has no extent of its own: all zero.
+    CDRect& GetRect(CDRect& rect) const override;
 
-    bool IsCollapsed() const { return m_collapsed; }
-    void SetCollapsed(bool on) { m_collapsed = on; }
-
-    // The child group boxes in order; not owned here.
-    const CQVGroupBoxList& GetChildGroups() const { return m_children; }
-    void AddChildGroup(CQVGroupBox* child) { m_children.AddTail(child); }
-
-    // The branch's extent in box cells (columns, rows) that the layout stored.
-    std::pair<int, int> GetCellExtent() const { return m_cellExtent; }
-    void SetCellExtent(std::pair<int, int> extent) { m_cellExtent = extent; }
-
-    // The model position the box shows; null for none.
+    // ---- The position ----
     XChPosition* GetPosition() const { return m_position.Get(); }
     void SetPosition(XChPosition* position);
+    // The position's link kind; kLinkUnbound without a position.
+    int32_t GetPositionKind() const;
+    // The position's state word; 0 without a position.
+    uint32_t GetPositionState(bool effective) const;
+    bool IsCoBox() const;
+    bool IsGhost() const;
+    // Never reused within the process; the first box made gets 1.
+    int32_t GetSerialNumber() const { return m_serial; }
+
+    // ---- Children ----
+    CQVGroupBox* GetParent() const { return m_parent; }
+    // Sets the parent without joining its children (the inner boxes of a multi-record box).
+    void SetParentField(CQVGroupBox* parent) { m_parent = parent; }
+    void AddChild(CQVGroupBox* child);
+    // Deletes the children when the list owns them, then empties it.
+    void DeleteAllChildren();
+    // Takes the first entry equal to the element out and deletes it when the list owns its
+    // children (true). A list that does not own them removes every equal entry (false).
+    virtual bool RemoveChild(CQVElement* element);
+    bool OwnsChildren() const { return m_ownsChildren; }
+    void SetOwnsChildren(bool owning) { m_ownsChildren = owning; }
+    const std::vector<CQVGroupBox*>& GetChildren() const { return m_children; }
+    int GetChildCount() const { return static_cast<int>(m_children.size()); }
+    // Null out of range.
+    CQVGroupBox* GetChildAt(int index) const;
+    // The child after (before) the given one; the first (last) for null; null past the end or
+    // for a box that is no child.
+    CQVGroupBox* GetChildAfter(const CQVGroupBox* child) const;
+    CQVGroupBox* GetChildBefore(const CQVGroupBox* child) const;
+    bool HasSingleChild() const { return m_children.size() == 1; }
+    // Brings the children into the order of the position's child positions; children that show
+    // no child position follow in their old order.
+    void SyncChildOrder();
+    // The arrangement applied to the parent's branch; 0 without a parent.
+    int32_t GetParentArrangement() const;
+
+    // ---- Walks (explicit stacks: a branch may be as deep as the chart) ----
+    // Visits the branch in tree order: each box, its inner boxes (kWalkInner), then its
+    // children, co-box children after the others.
+    void ForEachBox(VisitFn visit, int flags, void* context);
+    // The first (last) box of the branch that passes the test.
+    CQVGroupBox* FindFirstBox(TestFn test, int flags, void* context);
+    CQVGroupBox* FindLastBox(TestFn test, int flags, void* context);
+    // The nearest ordinary box above, passing over groups and standing in the box after a
+    // co-box for it; with skipGhosts ghost boxes do not qualify.
+    CQVBox* FindSuperiorBox(bool skipGhosts) const;
+    bool AreAncestorsExpanded() const;
+    // Whether this box or an ancestor routes its branch free-form. Answered from the marks of
+    // MarkFreeFormBranches while they are current, else by walking up.
+    virtual bool IsInFreeFormBranch() const;
+    // One pass over the branch that marks every box's answer to IsInFreeFormBranch; ResetLayout
+    // drops the mark.
+    void MarkFreeFormBranches();
+
+    // ---- Model changes: undoable commands on the position ----
+    // 256 leaves its field out of the command, keeping the stored value.
+    void SetBranchLayout(int32_t arrangement, int32_t value);
+    virtual void SetCollapsed(bool /*collapsed*/) {}
+
+    // ---- Box operations with group behaviour ----
+    virtual bool GetBranchLayoutValue(int32_t& value) const;
+    virtual bool HasOwnBoxStyle() const { return false; }
+    virtual bool GetOwnBoxStyle(CBoxStyle& /*style*/) const { return false; }
+    virtual bool IsPositionLayoutFlagSet() const { return false; }
+    virtual int32_t GetLevel() const;
+    virtual CDPoint GetOrigin() const { return m_origin; }
+    virtual CDSize GetContentSize() const { return {}; }
+    // Moves the branch: every box's rectangles, origin and connector.
+    virtual void OffsetBy(double dx, double dy);
+    virtual void SetSize(const CDSize& /*size*/) {}
+    virtual CDSize GetSize() const { return {}; }
+    virtual bool HasAlsoReportsTo() const { return false; }
+    virtual bool IsAutoWidth() const { return false; }
+    virtual bool IsAutoHeight() const { return false; }
+
+    // ---- Outline state the box tree itself reads ----
+    virtual bool IsGroup() const { return true; }
+    virtual bool IsHidden() const { return false; }
+    virtual bool IsCollapsed() const { return false; }
+    // The position's free-form branch bit; false without a position.
+    bool HasFreeFormRouting() const;
+    virtual void ResetLayout();
+    // Origin and size; a group keeps no size.
+    virtual void SetRect(double l, double t, double r, double b);
+    const CDRect& GetLayoutRect() const { return m_layoutRect; }
+    const CDRect& GetAlternateRect() const { return m_alternateRect; }
+    void SetAlternateRect(const CDRect& rect) { m_alternateRect = rect; }
+    const CDRect& GetGroupFrameRect() const { return m_groupFrameRect; }
+    void SetOuterRect(const CDRect& rect) { m_groupFrameRect = rect; }
+    uint32_t GetLayoutFlags() const { return m_layoutFlags; }
+    void SetShapeSwitch(bool on);
+    void MarkHorizontalPlaced();
+    void MarkVerticalPlaced();
+    int32_t GetLinkMode() const { return m_linkMode; }
+    void SetLinkMode(int32_t mode) { m_linkMode = mode; }
+    int32_t GetGroupFrameSource() const { return m_groupFrameSource; }
+    void SetGroupFrameSource(int32_t source) { m_groupFrameSource = source; }
+    int32_t GetAppliedArrangement() const { return m_appliedArrangement; }
+    void SetLayoutOrder(int32_t code, int32_t /*index*/) { m_appliedArrangement = code; }
+    const CDPoint& GetStemOffset() const { return m_stemOffset; }
+    void SetStemOffset(double dx, double dy) { m_stemOffset = {dx, dy}; }
+    int32_t GetLevelCount() const { return m_levelCount; }
+    void SetLevelCount(int32_t n) { m_levelCount = n; }
+
+    // The branch's extent in box cells (columns, rows) that the automatic arrangement stored.
+    std::pair<int, int> GetCellExtent() const { return m_cellExtent; }
+    void SetCellExtent(std::pair<int, int> extent) { m_cellExtent = extent; }
 
     // The connecting-line segments of the branch.
     CQVConnector& GetConnector() { return *m_connector; }
     const CQVConnector& GetConnector() const { return *m_connector; }
 
+protected:
+    // Moves this box alone; OffsetBy calls it for every box of the branch.
+    virtual void MoveOwnBy(double dx, double dy);
+    // Inner boxes walked with the box; none for a group.
+    virtual const std::vector<CQVBox*>* GetInnerBoxList() const { return nullptr; }
+
+    CDPoint m_origin;
+    CDRect m_layoutRect;
+    uint32_t m_layoutFlags = kLayoutShapeSwitch;
+
 private:
-    CDRect m_rect;
-    bool m_collapsed = false;
-    CQVGroupBoxList m_children;
-    std::pair<int, int> m_cellExtent{0, 0};
+    // Deletes every box below this one without recursion.
+    void DeleteBranchBelow();
+    void Reindex(size_t from);
+
     XPtr<XChPosition> m_position;
+    int32_t m_serial;
+    CQVGroupBox* m_parent = nullptr;
+    std::vector<CQVGroupBox*> m_children;
+    // Where this box stands in its parent's children.
+    size_t m_indexInParent = 0;
+    bool m_ownsChildren = true;
     std::unique_ptr<CQVConnector> m_connector;
+    int32_t m_linkMode = 1;
+    int32_t m_groupFrameSource = kGroupFrameNone;
+    int32_t m_appliedArrangement = 0;
+    CDRect m_alternateRect;
+    CDRect m_groupFrameRect;
+    CDPoint m_stemOffset;
+    int32_t m_levelCount = 0;
+    std::pair<int, int> m_cellExtent{0, 0};
+    // Set by MarkFreeFormBranches, dropped by ResetLayout.
+    bool m_freeFormKnown = false;
+    bool m_inFreeFormBranch = false;
 };
 
 }  // namespace ywx

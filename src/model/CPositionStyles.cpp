@@ -53,8 +53,8 @@ struct SFieldBit {
     uint32_t bit;
 };
 constexpr SFieldBit kLayoutStateBits[] = {
-    {CPosLayout::kMaskFlag1000, kStateFixedHeight},
-    {CPosLayout::kMaskFlag800, kStateFixedWidth},
+    {CPosLayout::kMaskFlag1000, kStateAutoHeight},
+    {CPosLayout::kMaskFlag800, kStateAutoWidth},
     {CPosLayout::kMaskFlag1000000, kStateLayoutBit24},
     {CPosLayout::kMaskFlag2000000, kStateLayoutBit25},
     {CPosLayout::kMaskFlag200, kStateHidden},

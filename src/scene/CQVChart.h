@@ -1,6 +1,23 @@
 #pragma once
 
-#include "scene/CQVElement.h"
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "scene/CQVAuxLine.h"
+#include "scene/CQVChangeNotice.h"
+#include "scene/CQVChartAttr.h"
+#include "scene/CQVFreeObj.h"
+#include "scene/CQVHeader.h"
+#include "scene/CQVLineLabel.h"
+#include "scene/CQVMargins.h"
+#include "scene/CQVPrintElem.h"
+#include "scene/CQVTitle.h"
+#include "scene/ElementLists.h"
+#include "scene/SceneIndex.h"
 #include "util/CDPoint.h"
 #include "util/CDRect.h"
 #include "util/CDSize.h"
@@ -11,15 +28,201 @@ class CGraphics;
 
 namespace ywx {
 
-// The displayed chart. Chart coordinates are inches; a device point is the chart point moved by
-// the chart origin (the extent's left and top) and multiplied by the zoom factors. The forms
-// that take a surface go on through its whole-pixel mapping to device pixels.
-class CQVChart : public CQVElement {
+class CChartStyle;
+class CProject;
+class CQVBox;
+class CQVGroupBox;
+class CQVMRBInnerBox;
+class XChart;
+class XChPosition;
+class XProject;
+struct PageSettings;
+
+// The displayed chart: the scene of one model chart, built from its position tree (group
+// boxes, boxes and the inner boxes of multi-record boxes) and rebuilt when the model changes.
+// It owns the box tree, the free objects, auxiliary lines and line labels, the title, six
+// headers and footers and the page margin guides.
+//
+// Chart coordinates are inches; a device point is the chart point moved by the chart origin
+// (the extent's left and top) and multiplied by the zoom factors. The forms that take a surface
+// go on through its whole-pixel mapping to device pixels.
+class CQVChart : public CQVPrintElem {
 public:
-    CQVChart() : CQVElement(this) { SetZoomFromScreen(); }
+    // The number of header and footer elements.
+    static constexpr int kHeaderCount = 6;
+    // Project options the scene reads.
+    static constexpr int32_t kFitListOption = 1179;
+    static constexpr int32_t kMarkedIdsOption = 1277;
+    static constexpr int32_t kMarkedIdsScope = -1;
+
+    // A scene of the model chart (may be null; not owned) with its display options (the
+    // defaults when null) and, for a page of fixed size, its page rectangle.
+    explicit CQVChart(XChart* model = nullptr, const CQVChartAttr* attr = nullptr,
+                      const CDRect* pageRect = nullptr);
+    ~CQVChart() override;
 
     int GetKind() const override { return ekChart; }
+    XObj* GetData() const override;
     CDRect& GetRect(CDRect& rect) const override;
+    int GetPageCount(bool single) const override;
+    // The model chart's name on one line.
+    QString GetText() const override;
+
+    // ---- Model and rebuild ----
+    XChart* GetModelChart() const { return m_model; }
+    // The project that owns the model chart; null without one.
+    CProject* GetChartData() const;
+    // Clears the scene and builds it again from the model: the branch of root when given, else
+    // the whole chart; then the current box, the marked ids, free objects and auxiliary lines,
+    // the layout and the zoom.
+    virtual void Rebuild(XChPosition* root = nullptr, const PageSettings* pageSettings = nullptr);
+    // Applies a model change: positions incrementally, drawings alone, anything else by a
+    // rebuild; then the layout the notice asks for.
+    virtual void OnModelChange(CQVChangeNotice& notice);
+    // Shows another model chart and rebuilds.
+    void SetModelChart(XChart* model);
+    // Builds the element of one position under the parent (the root when null) and, with
+    // recurse, its whole branch. Answers the element made; null when none was.
+    CQVGroupBox* BuildBranch(XChPosition* position, CQVGroupBox* parent, int level, bool recurse);
+    // Applies added and removed positions without a rebuild; false when it cannot.
+    bool UpdateIncrementally(const CQVChangeNotice& notice);
+    // Deletes the box tree and the free objects and auxiliary lines.
+    void ClearScene();
+    int GetRebuildCount() const { return m_rebuildCount; }
+    bool IsBuilt() const { return m_built; }
+    bool IsBuiltForBranch() const { return m_builtForBranch; }
+    XChPosition* GetRootModelObject() const { return m_rootModelObject; }
+    // The deepest box level built; the root box has level 1.
+    int GetMaxDepth() const { return m_maxDepth; }
+
+    // Stand-ins until the layout driver lands: they leave the scene as it is.
+    virtual void Layout(const CLayoutInfo& info);
+    void BuildFreeObjects();
+    void BuildAuxLines();
+    void RebuildFreeObjects();
+    void RebuildAuxLines();
+
+    // ---- Box tree (walk flags are those of the box tree's walks) ----
+    CQVGroupBox* GetRootGroupBox() const { return m_rootGroupBox; }
+    CQVBox* GetCurrentBox() const { return m_currentBox; }
+    // The first box (or group box) that shows the position, as the walk with these flags would
+    // find it; null when none.
+    CQVGroupBox* FindBoxByPosition(const XObj* position, int walkFlags) const;
+    // The element that shows a model object: a box, a field, a connecting line, an auxiliary
+    // line, a free object, a line label, the title or a header; null when none.
+    virtual CQVElement* FindElement(const XObj* object, bool alsoMultiRecord) const;
+    // Appends every box of the tree (and the inner boxes when asked); answers whether the list
+    // is not empty afterwards.
+    bool CollectBoxes(CQVBoxList& list, bool withInnerBoxes) const;
+
+    // Draws one selection mark of an element; the page guides and marks come with the
+    // chart's painting.
+    virtual void DrawSelectionMark(qvplatform::CGraphics& g, ChartDrawContext* context,
+                                   CQVElement* element, const SelectionMark& mark);
+
+    // ---- Page text elements ----
+    // 0 the title, 1 to 6 the headers and footers; null for any other index.
+    CQVTitle* GetTitleElement(int index);
+    const CQVTitle* GetTitleElement(int index) const;
+    CQVMargins& GetMargins() { return m_margins; }
+
+    // ---- Free objects, lines and labels ----
+    CQVFreeObjList& GetChartFreeObjects() { return m_chartFreeObjects; }
+    CQVFreeObjList& GetPageFreeObjects() { return m_pageFreeObjects; }
+    CQVAuxLineList& GetAuxLines() { return m_auxLines; }
+    CQVLineLabelList& GetLineLabels() { return m_lineLabels; }
+
+    // ---- Spatial index ----
+    // Everything that paints or is hit, by the rectangle it may paint or be hit in.
+    const CSceneIndex& GetIndex() const { return m_index; }
+    // Loads the index from the scene as it stands: the boxes the full walk reaches, the group
+    // boxes, connecting-line segments, free objects, auxiliary lines and labels.
+    void RebuildIndex();
+    // Takes a moved element's new rectangle into the index.
+    void UpdateIndexEntry(CQVElement* element);
+
+    // ---- Page geometry (the layout driver fills it) ----
+    virtual void GetPageRect(CDRect& rect, int flag) const override;
+    virtual CDRect GetPageAreaRect(int flag) const;
+    const CDSize& GetPageSize() const { return m_pageSize; }
+    void SetPageSize(const CDSize& size) { m_pageSize = size; }
+    // The page layout, made from the chart's page settings with the page counts for the
+    // chart's page extent; cached until recompute is asked.
+    LayoutOptions* GetLayoutOptions(bool recompute) override;
+    // The chart's page settings; false when there are none.
+    bool GetPageSettings(PageSettings& out) const;
+    // The chart's own page settings; the chart keeps a copy.
+    void SetPageSettings(const PageSettings& settings);
+
+    // ---- Display options and project options ----
+    const CQVChartAttr& GetAttr() const { return m_attr; }
+    bool ShowsBoxMarkers() const { return m_attr.showBoxMarkers; }
+    void SetShowBoxMarkers(bool on) { m_attr.showBoxMarkers = on; }
+    bool IsNotSubChartPage() const { return !m_attr.subChartPage; }
+    void SetHighlight(const CQVElement* element);
+    const CDRect& GetHighlight() const { return m_highlight; }
+    bool IsOutlineSuspended() const { return m_outlineSuspended; }
+    void SetOutlineSuspended(bool on) { m_outlineSuspended = on; }
+    // Whether the scene can be drawn: a model chart whose project is reachable.
+    virtual bool IsReadyToDraw() const;
+    // The storage key of the model chart; false, key untouched, without one.
+    bool GetChartKey(int64_t& key) const;
+    // The length of the chart's style unit in inches.
+    double GetUnitSize() const;
+    // Whether hidden boxes are laid out like visible ones (the project's switch).
+    bool LaysOutHiddenBoxes() const;
+    // While set, no box answers that it is collapsed.
+    bool IsExpandAll() const { return m_expandAll; }
+    void SetExpandAll(bool on) { m_expandAll = on; }
+    // The element size of a drill-marked box; nothing until the layout driver sets it.
+    CDSize GetDrillMarkSize() const { return m_drillMarkSize; }
+    void SetDrillMarkSize(const CDSize& size) { m_drillMarkSize = size; }
+    // Whether label texts are enlarged; the chart's painting sets it.
+    bool IsEnlargedText() const { return m_enlargedText; }
+    void SetEnlargedText(bool on) { m_enlargedText = on; }
+    // The object header and footer field codes are resolved for: the model chart.
+    XObj* GetFieldCodeOwner() const { return GetData(); }
+    bool ShowsSymbols() const;
+    bool ShowsComments() const;
+    bool ShowsPageGuides() const;
+
+    // ---- Chart style and the outline the layout reads ----
+    int GetSpacingPreset() const;
+    void GetSpacingFactors(double& x, double& y) const;
+    bool GetStyleFlag4096() const;
+    bool GetStyleFlag4000() const;
+    int GetOrientation() const;
+    int GetAlignmentBits() const;
+    bool GetFixedValue(double& value) const
+    {
+        value = -1.0;
+        return false;
+    }
+    int GetLevelInfo(int& count) const
+    {
+        count = m_levelCount;
+        return -1;
+    }
+    void SetLevelCount(int count) { m_levelCount = count; }
+    int GetLevelValueA(int level) const { return LevelValue(m_levelValuesA, level); }
+    int GetLevelValueB(int level) const { return LevelValue(m_levelValuesB, level); }
+    void SetLevelValues(std::vector<int> a, std::vector<int> b)
+    {
+        m_levelValuesA = std::move(a);
+        m_levelValuesB = std::move(b);
+    }
+    double GetLevelFactor() const { return m_levelFactor; }
+    bool GetChartStyleFlag4096Off() const { return m_styleFlag4096Off; }
+    bool HasFreeBoxPictures() const { return m_freeBoxPictures; }
+    void SetHasFreeBoxPictures(bool on) { m_freeBoxPictures = on; }
+
+    // ---- Marked ids and the fit list ----
+    bool HasMarkedIds() const { return !m_markedIds.empty(); }
+    bool IsMarkedId(int32_t id) const { return m_markedIdSet.count(id) != 0; }
+    bool IsInFitList() const;
+    bool RemoveFromFitList();
+    static bool FitListContains(XProject* project, int64_t key);
+    static bool FitListRemove(XProject* project, int64_t key);
 
     // How far the content reaches beyond the page frame on each side; its left and top are the
     // chart origin.
@@ -64,21 +267,74 @@ public:
     // The page margins that folding takes out, in inches; false when the chart has no page
     // settings.
     virtual bool GetPageMargins(CDRect& margins) const;
-    bool IsSubChartPage() const { return m_subChartPage; }
-    void SetSubChartPage(bool on) { m_subChartPage = on; }
+    bool IsSubChartPage() const { return m_attr.subChartPage; }
+    void SetSubChartPage(bool on) { m_attr.subChartPage = on; }
     // The project's option to draw hidden connecting lines, refreshed at each drawing.
     bool ShowsHiddenLines() const { return m_showHiddenLines; }
     void SetShowHiddenLines(bool on) { m_showHiddenLines = on; }
 
+protected:
+    // The model chart's two current objects (its current position last); false when the model
+    // does not tell them.
+    virtual bool GetModelCurrentObjects(XObj*& first, XObj*& second) const;
+
 private:
     CDRect FoldMargins() const;
+    static int LevelValue(const std::vector<int>& values, int level);
+    bool ReadChartStyle(CChartStyle& style) const;
+    void FillMarkedIds();
+    void FindCurrentBox();
+    // Keeps the model-object maps in step with the tree.
+    void RegisterElement(CQVGroupBox* element);
+    void UnregisterBranch(CQVGroupBox* element);
+    CQVGroupBox* MakeGroupBox(XChPosition* position, CQVGroupBox* parent);
+    CQVBox* MakeBox(XChPosition* position, CQVGroupBox* parent, int level);
+    // Whether the walk with these flags reaches the element.
+    bool IsReachedBy(const CQVGroupBox* element, int walkFlags) const;
+
+    bool m_outlineSuspended = false;
+    bool m_expandAll = false;
+    bool m_enlargedText = false;
+    CDSize m_drillMarkSize;
+    CDRect m_highlight;
+    int m_rebuildCount = 0;
+    XChart* m_model = nullptr;
+    CQVGroupBox* m_rootGroupBox = nullptr;  // owned
+    XChPosition* m_rootModelObject = nullptr;
+    CQVBox* m_currentBox = nullptr;
+    CQVFreeObjList m_chartFreeObjects{true};
+    CQVFreeObjList m_pageFreeObjects{true};
+    CQVAuxLineList m_auxLines{true};
+    CQVLineLabelList m_lineLabels{true};
+    CQVTitle m_title;
+    std::array<CQVHeader, kHeaderCount> m_headers;
+    CQVMargins m_margins;
+    CDSize m_pageSize;
+    CDRect m_pageRect;
+    CDRect m_pageAreaRect;
+    CQVChartAttr m_attr;
+    bool m_builtForBranch = false;
+    int m_maxDepth = 0;
+    bool m_built = false;
+    std::unique_ptr<PageSettings> m_pageSettings;
+    bool m_styleFlag4096Off = false;
+    bool m_freeBoxPictures = false;
+    double m_levelFactor = 0.625;
+    int m_levelCount = 0;
+    std::vector<int> m_levelValuesA;
+    std::vector<int> m_levelValuesB;
+    std::vector<int32_t> m_markedIds;
+    std::unordered_set<int32_t> m_markedIdSet;
+    // Model object to the first element made for it; inner boxes apart.
+    std::unordered_map<const XObj*, CQVGroupBox*> m_elementsByObject;
+    std::unordered_map<const XObj*, CQVGroupBox*> m_innerBoxesByObject;
+    CSceneIndex m_index;
 
     CDRect m_extent;
     CDPoint m_shift;
     CDPoint m_savedShift;
     bool m_shiftFolded = false;
     CDPoint m_zoom{1.0, 1.0};
-    bool m_subChartPage = false;
     bool m_showHiddenLines = false;
 };
 

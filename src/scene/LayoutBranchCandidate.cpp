@@ -24,9 +24,9 @@ void LayoutBranchCandidate::GetCellExtent(std::pair<int, int>& extent) const
     if (branch == nullptr || branch->IsCollapsed()) {
         return;
     }
-    const CQVGroupBoxList& children = branch->GetChildGroups();
+    const std::vector<CQVGroupBox*>& children = branch->GetChildren();
     if (list) {
-        const int n = static_cast<int>(children.GetCount());
+        const int n = static_cast<int>(children.size());
         extent = {n < 2 ? 1 : 2, (n + 1) / 2};
         return;
     }

@@ -2,8 +2,9 @@
 
 #include <vector>
 
-#include "boxes/CQVGroupBox.h"
+#include "boxes/CQVBox.h"
 #include "core/ProjectFixture.h"
+#include "model/XChPosition.h"
 #include "scene/CByteBuffer.h"
 #include "scene/LayoutBranchCandidate.h"
 #include "scene/LayoutMakerRuns.h"
@@ -11,6 +12,14 @@
 using namespace ywx;
 
 namespace {
+
+// A position whose branch is collapsed.
+class CCollapsedPosition final : public CObj, public XChPosition {
+public:
+    int AddRef() override { return CObj::AddRef(); }
+    int Release() override { return CObj::Release(); }
+    uint32_t GetState(bool) override { return kStateCollapsed; }
+};
 
 class ByteBufferTest : public qvtest::CProjectTest {};
 
@@ -87,11 +96,11 @@ TEST(LayoutMakerRuns, RunAndDeferredFinish)
 
 TEST(LayoutBranchCandidate, CellExtentOfArrangements)
 {
-    CQVGroupBox branch(nullptr);
-    std::vector<std::unique_ptr<CQVGroupBox>> leaves;
+    XPtr<CCollapsedPosition> collapsed(new CCollapsedPosition);
+    CQVBox branch(nullptr, nullptr, nullptr, 1);
+    std::vector<CQVGroupBox*> leaves;
     for (int i = 0; i < 3; ++i) {
-        leaves.push_back(std::make_unique<CQVGroupBox>(nullptr));
-        branch.AddChildGroup(leaves.back().get());
+        leaves.push_back(new CQVGroupBox(nullptr, &branch));
     }
     struct Case {
         int arrangement;
@@ -119,10 +128,8 @@ TEST(LayoutBranchCandidate, CellExtentOfArrangements)
     LayoutBranchCandidate listCandidate{&list, kArrangeSideBySide, true};
     listCandidate.GetCellExtent(extent);
     EXPECT_EQ(extent, std::make_pair(1, 0));
-    std::vector<std::unique_ptr<CQVGroupBox>> five;
     for (int i = 0; i < 5; ++i) {
-        five.push_back(std::make_unique<CQVGroupBox>(nullptr));
-        list.AddChildGroup(five.back().get());
+        new CQVGroupBox(nullptr, &list);
         if (i == 0) {
             listCandidate.GetCellExtent(extent);
             EXPECT_EQ(extent, std::make_pair(1, 1));
@@ -131,8 +138,8 @@ TEST(LayoutBranchCandidate, CellExtentOfArrangements)
     listCandidate.GetCellExtent(extent);
     EXPECT_EQ(extent, std::make_pair(2, 3));
 
-    branch.SetCollapsed(true);
-    LayoutBranchCandidate collapsed{&branch, kArrangeOneColumn, false};
-    collapsed.GetCellExtent(extent);
+    branch.SetPosition(collapsed.Get());
+    LayoutBranchCandidate collapsedCandidate{&branch, kArrangeOneColumn, false};
+    collapsedCandidate.GetCellExtent(extent);
     EXPECT_EQ(extent, std::make_pair(0, 0));
 }

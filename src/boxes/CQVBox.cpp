@@ -1,0 +1,711 @@
+#include "boxes/CQVBox.h"
+
+#include <algorithm>
+
+#include "boxes/CQVBoxCommands.h"
+#include "boxes/CQVMRBInnerBox.h"
+#include "boxes/content/ILayoutManager.h"
+#include "boxes/style/CQVBoxStyle.h"
+#include "core/CDataUnknown.h"
+#include "definitions/BoxLayoutQueries.h"
+#include "model/XChPosition.h"
+#include "scene/CQVChart.h"
+#include "scene/CQVShape.h"
+#include "styles/CL6BoxLayoutStyle.h"
+#include "styles/CL6PosStyle.h"
+#include "styles/CPosLayout.h"
+#include "styles/EXProperty.h"
+#include "styles/IL6BoxLayout.h"
+
+namespace ywx {
+
+namespace {
+
+// Strip heights at or below this are no strips.
+constexpr double kStripTolerance = 1e-6;
+// The flag word of a position layout read for IsPositionLayoutFlagSet, and the bit it reports.
+constexpr uint32_t kPositionLayoutFlagsMask = 0x3e1fa;
+constexpr uint32_t kPositionLayoutReportedFlag = 0x200000;
+
+// Connection codes: the side in the low four bits, the place on it in 0x70.
+constexpr int kAttachSideMask = 0xf;
+constexpr int kAttachPlaceMask = 0x70;
+constexpr int kAttachQuarterForward = 0x20;
+constexpr int kAttachQuarterBack = 0x40;
+enum EAttachSide : int {
+    kAttachLeft = 1,
+    kAttachTop = 2,
+    kAttachRight = 3,
+    kAttachBottom = 4,
+    kAttachCentre = 5,
+};
+
+bool IsOrdinaryKind(int32_t kind)
+{
+    return kind >= kLinkCoManaged && kind <= kLinkSubordinate;
+}
+
+// The four margins of a box content layout object; false when it gives none.
+bool ReadLayoutMargins(XObj* layout, CDRect& margins)
+{
+    if (!layout) {
+        return false;
+    }
+    CL6BoxLayoutStyle style(CL6BoxLayoutStyle::kMaskLeftMargin | CL6BoxLayoutStyle::kMaskTopMargin |
+                            CL6BoxLayoutStyle::kMaskRightMargin |
+                            CL6BoxLayoutStyle::kMaskBottomMargin);
+    if (!XObjectGetStyle(layout, style, kPropL6BoxLayoutStyle)) {
+        return false;
+    }
+    margins = CDRect(style.leftMargin, style.topMargin, style.rightMargin, style.bottomMargin);
+    return true;
+}
+
+void RaiseToMinimum(CDRect& m)
+{
+    m.left = std::max(m.left, kMinimumMargin);
+    m.top = std::max(m.top, kMinimumMargin);
+    m.right = std::max(m.right, kMinimumMargin);
+    m.bottom = std::max(m.bottom, kMinimumMargin);
+}
+
+// The frame inset of a style in inches: doubled for shapes with an inner outline unless the
+// style keeps it single.
+double FrameInsetOfStyle(const CBoxStyle& style, const CQVShape& shape)
+{
+    double points = FrameInsetPointsOfType(style.frameStyle);
+    if (shape.HasInnerShape() && style.pixelFrame == 0) {
+        points *= 2;
+    }
+    return points / 72.0;
+}
+
+void VisitCollect(CQVGroupBox* box, void* context)
+{
+    if (auto* ordinary = dynamic_cast<CQVBox*>(box)) {
+        static_cast<CQVBoxList*>(context)->AddTail(ordinary);
+    }
+}
+
+// The chart's boxes in tree order, hidden and collapsed ones included: the walk of the tree
+// that holds the box.
+void CollectTreeBoxes(const CQVGroupBox& member, CQVBoxList& list, bool withInner)
+{
+    const CQVGroupBox* root = &member;
+    while (root->GetParent()) {
+        root = root->GetParent();
+    }
+    const int flags = kWalkHidden | kWalkCollapsed | (withInner ? kWalkInner : 0);
+    const_cast<CQVGroupBox*>(root)->ForEachBox(&VisitCollect, flags, &list);
+}
+
+}  // namespace
+
+CDRect& CQVBox::GetFrameInnerRect(CDRect& out, const CBoxStyle& style, const CDRect& frame)
+{
+    out = frame;
+    const CQVShape& shape = GetShapeByKind(style.shape);
+    const double d = FrameInsetOfStyle(style, shape);
+    out.OffsetBack(d, d);
+    shape.OuterToContent(out, style.pixelFrame != 0);
+    return out;
+}
+
+CDRect& CQVBox::GetFrameOuterRect(CDRect& out, const CBoxStyle& style, const CDRect& inner)
+{
+    out = inner;
+    const CQVShape& shape = GetShapeByKind(style.shape);
+    shape.ContentToOuter(out, style.pixelFrame != 0);
+    const double d = FrameInsetOfStyle(style, shape);
+    out.Inflate(d, d);
+    return out;
+}
+
+// ---- Construction ----
+
+CQVBox::CQVBox(CQVChart* chart, CQVGroupBox* parent, XChPosition* position, int32_t level)
+    : CQVGroupBox(chart, parent, position), m_level(level)
+{
+}
+
+CQVBox::~CQVBox()
+{
+    for (CQVBox* inner : m_innerBoxes) {
+        delete inner;
+    }
+    m_innerBoxes.clear();
+}
+
+CQVMRBInnerBox* CQVBox::AddInnerBox(CQVChart* chart, CQVGroupBox* parent, XChPosition* record,
+                                    int32_t level)
+{
+    auto* inner = new CQVMRBInnerBox(chart, nullptr, record, level);
+    inner->SetParentField(parent);
+    inner->SetOwnerBox(this);
+    m_innerBoxes.push_back(inner);
+    return inner;
+}
+
+void CQVBox::DeleteInnerBox(CQVMRBInnerBox* innerBox)
+{
+    const auto it = std::find(m_innerBoxes.begin(), m_innerBoxes.end(), innerBox);
+    if (it == m_innerBoxes.end()) {
+        return;
+    }
+    m_innerBoxes.erase(it);
+    delete innerBox;
+}
+
+// ---- Element operations ----
+
+bool CQVBox::ContainsPoint(const CDPoint& point, ChartDrawContext* /*context*/)
+{
+    CDRect r;
+    r.SetOriginSize(m_origin.x, m_origin.y, m_size.cx, m_size.cy);
+    if (!r.PtInRect(point)) {
+        return false;
+    }
+    // A co-box answers only through its expand button, which the decorations draw; without
+    // them nothing of a co-box is hit.
+    return !IsCoBox();
+}
+
+bool CQVBox::IsInsideRect(const CDRect& rect, ChartDrawContext* /*context*/)
+{
+    return rect.PtInRect(m_origin) && rect.PtInRect(m_origin.Add(m_size.cx, m_size.cy));
+}
+
+CDRect& CQVBox::GetRect(CDRect& rect) const
+{
+    rect.SetOriginSize(m_origin.x, m_origin.y, m_size.cx, m_size.cy);
+    const CQVBoxStyle style = CQVBoxStyle::ConstructForBox(*this, false);
+    style.AddShadowToBounds(rect);
+    if (!m_drillDown && !m_drillMarked) {
+        return rect;
+    }
+    const int orientation = m_chart ? m_chart->GetOrientation() : 0;
+    const CDSize mark = m_chart ? m_chart->GetDrillMarkSize() : CDSize();
+    if (orientation == 1 || orientation == 2) {
+        const double reach = std::max(m_drillMarkExtent, mark.cx);
+        const bool right = orientation == 1;
+        if (m_drillDown) {
+            (right ? rect.right : rect.left) += right ? reach : -reach;
+        }
+        if (m_drillMarked) {
+            (right ? rect.left : rect.right) += right ? -reach : reach;
+        }
+    } else {
+        const double reach = std::max(m_drillMarkExtent, mark.cy);
+        const bool down = orientation != 3;
+        if (m_drillDown) {
+            (down ? rect.bottom : rect.top) += down ? reach : -reach;
+        }
+        if (m_drillMarked) {
+            (down ? rect.top : rect.bottom) += down ? -reach : reach;
+        }
+    }
+    return rect;
+}
+
+QString CQVBox::GetText() const
+{
+    XChPosition* position = GetPosition();
+    CDataUnknown* data = position ? position->AsDataObject() : nullptr;
+    if (!data || IsCoBox()) {
+        return {};
+    }
+    QString text;
+    data->GetDisplayName(text);
+    return text;
+}
+
+bool CQVBox::IsSelectable() const
+{
+    return IsOrdinaryKind(GetPositionKind());
+}
+
+// ---- Box operations ----
+
+bool CQVBox::GetOwnBoxStyle(CBoxStyle& style) const
+{
+    XChPosition* position = GetPosition();
+    if (!position) {
+        style.mask = 0;
+        return false;
+    }
+    return position->GetBoxStyle(style, m_chart != nullptr);
+}
+
+bool CQVBox::IsPositionLayoutFlagSet() const
+{
+    XChPosition* position = GetPosition();
+    CPosLayout layout(kPositionLayoutFlagsMask);
+    if (!position || !position->GetPositionLayout(layout, true)) {
+        return false;
+    }
+    return (layout.layoutFlags & kPositionLayoutReportedFlag) != 0;
+}
+
+bool CQVBox::HasAlsoReportsTo() const
+{
+    XChPosition* position = GetPosition();
+    if (!position) {
+        return false;
+    }
+    const uint32_t state = position->GetState(false);
+    if ((state & kStateGhost) || !(state & kStateAlsoReportsTo)) {
+        return false;
+    }
+    XPtr<XObj> linked;
+    return position->GetLinkedPosition(0, linked) && linked;
+}
+
+void CQVBox::SetCollapsed(bool collapsed)
+{
+    if (!GetPosition()) {
+        return;
+    }
+    CPosLayout record(CPosLayout::kMaskFlag100);
+    record.layoutFlags = collapsed ? uint32_t{kStateCollapsed} : 0u;
+    ApplyPosLayoutToPosition(GetPosition(), record);
+}
+
+bool CQVBox::PositionAutoWidth(bool effective) const
+{
+    return (GetPositionState(effective) & kStateAutoWidth) != 0;
+}
+
+bool CQVBox::PositionAutoHeight(bool effective) const
+{
+    return (GetPositionState(effective) & kStateAutoHeight) != 0;
+}
+
+CDSize CQVBox::GetExplicitSize(bool effective) const
+{
+    XChPosition* position = GetPosition();
+    CPosLayout layout(CPosLayout::kMaskBoxSize);
+    if (!position || !position->GetPositionLayout(layout, effective) ||
+        !(layout.mask & CPosLayout::kMaskBoxSize)) {
+        return {};
+    }
+    CDSize size(layout.boxSize.first, layout.boxSize.second);
+    if (IsAutoWidth()) {
+        if (m_layoutFlags & kLayoutWidthPlaced) {
+            size.cx = 0;
+        }
+        if (m_layoutFlags & kLayoutHeightPlaced) {
+            size.cy = 0;
+        }
+    }
+    return size;
+}
+
+double CQVBox::GetExplicitWidth(bool effective) const
+{
+    XChPosition* position = GetPosition();
+    CPosLayout layout(CPosLayout::kMaskBoxSize);
+    if (!position || !position->GetPositionLayout(layout, effective) ||
+        !(layout.mask & CPosLayout::kMaskBoxSize)) {
+        return 0;
+    }
+    return layout.boxSize.first;
+}
+
+bool CQVBox::IsExplicitSizeFromPosition(bool effective) const
+{
+    return (GetPositionState(effective) & kStateExplicitSize) != 0;
+}
+
+CDRect& CQVBox::GetRect(CDRect& rect, bool onDevice) const
+{
+    const CDPoint origin = GetOrigin();
+    rect.SetOriginSize(origin.x, origin.y, m_size.cx, m_size.cy);
+    if (onDevice && m_chart) {
+        m_chart->ToDeviceRect(rect);
+    }
+    return rect;
+}
+
+void CQVBox::GetContentGeometry(CDPoint& origin, CDSize& size, CDPoint& contentOrigin,
+                                CDSize& contentSize) const
+{
+    origin = GetOrigin();
+    size = GetSize();
+    CDRect content;
+    GetContentRect(content);
+    contentOrigin = content.TopLeft();
+    contentSize = content.Size();
+}
+
+CDPoint CQVBox::GetOriginOnDevice() const
+{
+    CDPoint p = GetOrigin();
+    if (m_chart) {
+        m_chart->ToDevicePoint(p);
+    }
+    return p;
+}
+
+CDSize CQVBox::GetSizeOnDevice() const
+{
+    CDSize s = m_size;
+    if (m_chart) {
+        m_chart->ScaleToDevice(s);
+    }
+    return s;
+}
+
+// ---- Outline state ----
+
+bool CQVBox::IsHidden() const
+{
+    if (!(GetPositionState(true) & kStateHidden)) {
+        return false;
+    }
+    if (m_chart && m_chart->LaysOutHiddenBoxes()) {
+        return false;
+    }
+    return !IsEditing();
+}
+
+bool CQVBox::IsCollapsed() const
+{
+    if (m_chart && m_chart->IsExpandAll()) {
+        return false;
+    }
+    return (GetPositionState(false) & kStateCollapsed) != 0;
+}
+
+void CQVBox::ResetLayout()
+{
+    CQVGroupBox::ResetLayout();
+    const bool effective = m_chart != nullptr;
+    if (PositionAutoWidth(effective)) {
+        m_layoutFlags |= kLayoutAutoWidth;
+    }
+    if (PositionAutoHeight(effective)) {
+        m_layoutFlags |= kLayoutAutoHeight;
+    }
+}
+
+void CQVBox::SetRect(double l, double t, double r, double b)
+{
+    m_origin = {l, t};
+    SetSize(CDSize(r - l, b - t));
+    const CDPoint origin = GetOrigin();
+    const CDSize size = GetSize();
+    m_layoutRect.SetOriginSize(origin.x, origin.y, size.cx, size.cy);
+}
+
+// ---- Margins and frame geometry ----
+
+CDRect CQVBox::ReadMarginsFromModel() const
+{
+    CDRect margins = m_margins;
+    if (m_layoutManager) {
+        ReadLayoutMargins(m_layoutManager->GetLayoutObject(), margins);
+    }
+    XChPosition* position = GetPosition();
+    if (!position) {
+        return margins;
+    }
+    // A multi-record position refers to its second layout.
+    const bool multiRecord = (position->GetState(false) & kStateMultiRecordPosition) != 0;
+    CL6PosStyle style(multiRecord ? CL6PosStyle::kMaskOwnBoxLayout : CL6PosStyle::kMaskBoxLayout);
+    if (position->GetL6PositionStyle(style, m_chart != nullptr)) {
+        ywxl6::ILSBoxLayout* layout =
+            multiRecord ? style.ownBoxLayout.Get() : style.boxLayout.Get();
+        ReadLayoutMargins(layout, margins);
+    }
+    return margins;
+}
+
+const CDRect& CQVBox::ComputeMargins()
+{
+    if (!m_marginsComputed) {
+        m_margins = ReadMarginsFromModel();
+        m_marginsComputed = true;
+    }
+    return m_margins;
+}
+
+double CQVBox::GetMargin(int side)
+{
+    const CDRect& m = ComputeMargins();
+    switch (side) {
+        case kMarginLeft:
+            return m.left;
+        case kMarginTop:
+            return m.top;
+        case kMarginRight:
+            return m.right;
+        case kMarginBottom:
+            return m.bottom;
+        default:
+            return 0;
+    }
+}
+
+void CQVBox::SetMargin(int side, double value)
+{
+    ComputeMargins();
+    double* target = nullptr;
+    switch (side) {
+        case kMarginLeft:
+            target = &m_margins.left;
+            break;
+        case kMarginTop:
+            target = &m_margins.top;
+            break;
+        case kMarginRight:
+            target = &m_margins.right;
+            break;
+        case kMarginBottom:
+            target = &m_margins.bottom;
+            break;
+        default:
+            return;
+    }
+    *target = std::max(*target, value);
+}
+
+CDRect& CQVBox::GetLayoutFrameRect(CDRect& out, bool onDevice) const
+{
+    GetRect(out, onDevice);
+    if (!m_layoutManager) {
+        return out;
+    }
+    const double strip1 = m_layoutManager->GetStripTotal(true);
+    const double strip0 = m_layoutManager->GetStripTotal(false);
+    if (strip1 <= kStripTolerance && strip0 <= kStripTolerance) {
+        return out;
+    }
+    CDSize strips(strip1, strip0);
+    if (onDevice && m_chart) {
+        // Heights scale with the vertical zoom.
+        CDPoint scaled(0, strip1);
+        m_chart->ScaleToDevice(scaled);
+        strips.cx = scaled.y;
+        scaled = CDPoint(0, strip0);
+        m_chart->ScaleToDevice(scaled);
+        strips.cy = scaled.y;
+    }
+    out.top += strips.cx;
+    out.bottom -= strips.cy;
+    return out;
+}
+
+void CQVBox::ReadFrameStyle(CBoxStyle& style, bool forLayout) const
+{
+    style.mask = CBoxStyle::kMaskShape | CBoxStyle::kMaskFrameStyle | CBoxStyle::kMaskPixelFrame;
+    if (!GetOwnBoxStyle(style)) {
+        style.shape = 0;
+        style.frameStyle = CBoxStyle::kFrameNone;
+        style.pixelFrame = 0;
+    }
+    if (!(style.mask & CBoxStyle::kMaskShape)) {
+        style.shape = 0;
+    }
+    if (!(style.mask & CBoxStyle::kMaskFrameStyle)) {
+        style.frameStyle = CBoxStyle::kFrameNone;
+    }
+    if (!(style.mask & CBoxStyle::kMaskPixelFrame)) {
+        style.pixelFrame = 0;
+    }
+    if (!forLayout) {
+        return;
+    }
+    if (GetLinkMode() == 0) {
+        style.frameStyle = CBoxStyle::kFrameNone;
+    }
+    if (!(m_layoutFlags & kLayoutShapeSwitch)) {
+        style.shape = CBoxStyle::kShapeRect;
+    }
+}
+
+CDRect& CQVBox::GetContentAreaRect(CDRect& out, const CDRect* frame)
+{
+    CDRect f;
+    if (frame) {
+        f = *frame;
+    } else {
+        GetLayoutFrameRect(f, false);
+    }
+    if (IsInnerBox()) {
+        out = f;
+        return out;
+    }
+    CBoxStyle style(0);
+    ReadFrameStyle(style, true);
+    GetFrameInnerRect(out, style, f);
+    CDRect m = ComputeMargins();
+    RaiseToMinimum(m);
+    out.left += m.left;
+    out.top += m.top;
+    out.right -= m.right;
+    out.bottom -= m.bottom;
+    return out;
+}
+
+CDRect& CQVBox::GetContentRect(CDRect& out) const
+{
+    CDRect f;
+    GetLayoutFrameRect(f, false);
+    CBoxStyle style(0);
+    ReadFrameStyle(style, false);
+    GetFrameInnerRect(out, style, f);
+    CDRect m = m_margins;
+    RaiseToMinimum(m);
+    out.left += m.left;
+    out.top += m.top;
+    out.right -= m.right;
+    out.bottom -= m.bottom;
+    return out;
+}
+
+CDRect& CQVBox::GetFrameForContent(CDRect& out, const CDRect& content)
+{
+    CDRect m = ComputeMargins();
+    RaiseToMinimum(m);
+    CDRect r = content;
+    r.InflateRect(m.left, m.top, m.right, m.bottom);
+    CBoxStyle style(0);
+    ReadFrameStyle(style, true);
+    return GetFrameOuterRect(out, style, r);
+}
+
+// ---- Connection points ----
+
+void CQVBox::GetAttachPoint(int code, CDPoint& out) const
+{
+    CDRect r;
+    GetRect(r, false);
+    const double cx = (r.left + r.right) / 2;
+    const double cy = (r.top + r.bottom) / 2;
+    const int place = code & kAttachPlaceMask;
+    double factor = 0;
+    if (place == kAttachQuarterForward) {
+        factor = -0.25;
+    } else if (place == kAttachQuarterBack) {
+        factor = 0.25;
+    }
+    switch (code & kAttachSideMask) {
+        case kAttachLeft:
+            out = {r.left, cy - r.Height() * factor};
+            break;
+        case kAttachTop:
+            out = {cx - r.Width() * factor, r.top};
+            break;
+        case kAttachRight:
+            out = {r.right, cy + r.Height() * factor};
+            break;
+        case kAttachBottom:
+            out = {cx + r.Width() * factor, r.bottom};
+            break;
+        case kAttachCentre:
+            out = {cx, cy};
+            break;
+        default:
+            break;
+    }
+}
+
+// ---- Content lookup and navigation ----
+
+void CQVBox::CollectBoxes(CQVBoxList& list, int flags)
+{
+    list.RemoveAll();
+    CQVGroupBox* parent = GetParent();
+    if (GetPositionKind() == kLinkCoManaged && parent) {
+        for (CQVGroupBox* child : parent->GetChildren()) {
+            if (dynamic_cast<CQVBox*>(child)) {
+                child->ForEachBox(&VisitCollect, flags, &list);
+            }
+        }
+        return;
+    }
+    ForEachBox(&VisitCollect, flags, &list);
+}
+
+bool CQVBox::CollectVisibleBoxes(CQVBoxList& list)
+{
+    CQVGroupBox* parent = GetParent();
+    if (!parent) {
+        if (!IsGhost()) {
+            list.AddTail(this);
+        }
+        return !list.IsEmpty();
+    }
+    for (CQVGroupBox* child : parent->GetChildren()) {
+        auto* box = dynamic_cast<CQVBox*>(child);
+        if (box && !box->IsGhost()) {
+            list.AddTail(box);
+        }
+    }
+    return !list.IsEmpty();
+}
+
+namespace {
+
+// The chart's boxes in tree order and this box's place among them; walks the other way when
+// backwards. Null when no box qualifies.
+CQVBox* FindBoxInChart(CQVBox& from, bool skipGhosts, bool withInner, bool backwards)
+{
+    CQVChart* chart = from.GetChart();
+    if (!chart) {
+        return nullptr;
+    }
+    CQVBoxList boxes;
+    CollectTreeBoxes(from, boxes, withInner);
+    const CQVBox* start = &from;
+    if (from.IsInnerBox() && !withInner) {
+        start = static_cast<CQVMRBInnerBox&>(from).GetOwnerBox();
+    }
+    std::vector<CQVBox*> order(boxes.begin(), boxes.end());
+    if (backwards) {
+        std::reverse(order.begin(), order.end());
+    }
+    const auto at = std::find(order.begin(), order.end(), start);
+    const size_t n = order.size();
+    const size_t first = at == order.end() ? 0 : static_cast<size_t>(at - order.begin()) + 1;
+    // Once round, wrapping, so a box that is the only one qualifying finds itself.
+    for (size_t k = 0; k < n; ++k) {
+        CQVBox* box = order[(first + k) % n];
+        if (!IsOrdinaryKind(box->GetPositionKind())) {
+            continue;
+        }
+        if (skipGhosts && box->IsGhost()) {
+            continue;
+        }
+        return box;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+CQVBox* CQVBox::FindNextBoxInChart(bool skipGhosts, bool withInner)
+{
+    return FindBoxInChart(*this, skipGhosts, withInner, false);
+}
+
+CQVBox* CQVBox::FindPreviousBoxInChart(bool skipGhosts, bool withInner)
+{
+    return FindBoxInChart(*this, skipGhosts, withInner, true);
+}
+
+CQVGroupBox* CQVBox::FindFirstNonCoBox()
+{
+    CQVGroupBox* parent = GetParent();
+    if (!IsCoBox() || !parent) {
+        return this;
+    }
+    for (CQVGroupBox* child : parent->GetChildren()) {
+        if (!child->IsCoBox()) {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace ywx

@@ -1,0 +1,280 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "boxes/CQVGroupBox.h"
+#include "boxes/content/IContentBox.h"
+
+namespace ywx {
+
+class CQVBoxElement;
+class CQVField;
+class CQVLabel;
+class CQVMRBInnerBox;
+class ILayoutManager;
+class XChField;
+class XObj;
+
+// Sides of a box's margins.
+enum EBoxMarginSide : int {
+    kMarginLeft = 0,
+    kMarginTop = 1,
+    kMarginRight = 2,
+    kMarginBottom = 3,
+};
+
+// The smallest margin a box's content keeps from its frame, in inches.
+inline constexpr double kMinimumMargin = 1.0 / 72;
+
+// An ordinary box: it shows one position's content inside its frame. Its children are the boxes
+// of its branch; a multi-record box also owns one inner box per record. Its content elements see
+// it as their IContentBox.
+class CQVBox : public CQVGroupBox, public IContentBox {
+public:
+    CQVBox(CQVChart* chart, CQVGroupBox* parent, XChPosition* position, int32_t level);
+    ~CQVBox() override;
+
+    // Creates the inner box of one record: it is not among the parent's children but is owned
+    // by this box.
+    CQVMRBInnerBox* AddInnerBox(CQVChart* chart, CQVGroupBox* parent, XChPosition* record,
+                                int32_t level);
+    // Nothing happens for a box that is not held.
+    void DeleteInnerBox(CQVMRBInnerBox* innerBox);
+    const std::vector<CQVBox*>& GetInnerBoxes() const { return m_innerBoxes; }
+
+    // ---- Element operations ----
+    int GetKind() const override { return ekBox; }
+    bool ContainsPoint(const CDPoint& point, ChartDrawContext* context) override;
+    bool IsInsideRect(const CDRect& rect, ChartDrawContext* context) override;
+    // The whole extent for redrawing: the box, its shadow and its drill marks.
+    CDRect& GetRect(CDRect& rect) const override;
+    QString GetText() const override;
+    // Ordinary boxes only (link kinds 2 to 4).
+    bool IsSelectable() const override;
+    bool IsFreeForm() const override { return HasFreeFormRouting(); }
+
+    // ---- Box operations ----
+    bool GetOwnBoxStyle(CBoxStyle& style) const override;
+    bool IsPositionLayoutFlagSet() const override;
+    int32_t GetLevel() const override { return m_level; }
+    CDSize GetContentSize() const override { return m_contentSize; }
+    void SetContentSize(const CDSize& size) { m_contentSize = size; }
+    void SetSize(const CDSize& size) override { m_size = size; }
+    CDSize GetSize() const override { return m_size; }
+    bool HasAlsoReportsTo() const override;
+    bool IsAutoWidth() const override { return (m_layoutFlags & kLayoutAutoWidth) != 0; }
+    bool IsAutoHeight() const override { return (m_layoutFlags & kLayoutAutoHeight) != 0; }
+    void SetCollapsed(bool collapsed) override;
+    bool PositionAutoWidth(bool effective) const;
+    bool PositionAutoHeight(bool effective) const;
+    // The user-set size; a dimension the layout took over from an automatic one reports 0.
+    virtual CDSize GetExplicitSize(bool effective) const;
+    virtual double GetExplicitWidth(bool effective) const;
+    bool IsExplicitSizeFromPosition(bool effective) const;
+    // Origin and size, in device units when asked.
+    virtual CDRect& GetRect(CDRect& rect, bool onDevice) const;
+    CDRect& GetHitRect(CDRect& rect) const { return GetRect(rect, false); }
+    // The box's origin and size, and the origin and size of its content rectangle.
+    virtual void GetContentGeometry(CDPoint& origin, CDSize& size, CDPoint& contentOrigin,
+                                    CDSize& contentSize) const;
+    CDPoint GetOriginOnDevice() const;
+    CDSize GetSizeOnDevice() const;
+    virtual bool IsInnerBox() const { return false; }
+
+    // ---- Outline state ----
+    bool IsGroup() const override { return false; }
+    // The position's hidden bit, unless the chart lays hidden boxes out or the box is being
+    // edited.
+    bool IsHidden() const override;
+    // The position's collapsed bit, unless the chart expands everything.
+    bool IsCollapsed() const override;
+    void ResetLayout() override;
+    void SetRect(double l, double t, double r, double b) override;
+
+    // ---- Margins and frame geometry ----
+    // Computes the margins when they are not yet valid and answers them.
+    const CDRect& ComputeMargins();
+    double GetMargin(int side);
+    const CDRect& GetMargins() const { return m_margins; }
+    // Margins only grow; other sides are ignored.
+    void SetMargin(int side, double value);
+    void InvalidateMargins() { m_marginsComputed = false; }
+    // The element rectangle less the label strips the arranger keeps at top and bottom.
+    CDRect& GetLayoutFrameRect(CDRect& out, bool onDevice) const;
+    // The content area inside the frame and margins of a frame rectangle (the layout frame
+    // rectangle for null).
+    CDRect& GetContentAreaRect(CDRect& out, const CDRect* frame);
+    // The content area of the layout frame rectangle with the stored margins.
+    CDRect& GetContentRect(CDRect& out) const;
+    // The frame rectangle that holds a content area.
+    CDRect& GetFrameForContent(CDRect& out, const CDRect& content);
+    // Inside and outside the frame lines of a style.
+    static CDRect& GetFrameInnerRect(CDRect& out, const CBoxStyle& style, const CDRect& frame);
+    static CDRect& GetFrameOuterRect(CDRect& out, const CBoxStyle& style, const CDRect& inner);
+
+    // ---- Connection points ----
+    // The point of a connection code (side in the low four bits, place in 0x70); a code
+    // without a side leaves out unchanged.
+    void GetAttachPoint(int code, CDPoint& out) const;
+    void GetTopFieldPoint(CDPoint& out) const;
+    void GetBottomFieldPoint(CDPoint& out) const;
+
+    // ---- Multi-record boxes ----
+    // Where an inner box lies: on the owner's sub-box element; all zero without one.
+    CDRect& GetInnerBoxRect(CDRect& out, const CQVMRBInnerBox& inner) const;
+    // The rectangle of the first sub-box element; all zero without one.
+    CDRect& GetSubBoxRect(CDRect& out) const;
+
+    // ---- Content lookup ----
+    // The label's rectangle in chart units.
+    CDRect& GetElementRect(CDRect& out, const CQVLabel& label) const;
+    CQVLabel* HitTestContent(const CDPoint& point, CDRect* outRect, bool fieldsOnly,
+                             ILayoutManager* manager) const;
+    CQVField* HitTestField(const CDPoint& point, CDRect* outRect) const;
+    CQVField* FindFieldElement(const XChField* fieldDef, ILayoutManager* manager) const;
+    CQVLabel* FindLabelById(int32_t id, ILayoutManager* manager) const;
+    CQVField* FindFirstField(ILayoutManager* manager) const;
+    // The label after (before) current in Tab order; passed carries "current was met".
+    CQVLabel* FindNextLabel(const CQVLabel* current, bool withInner, ILayoutManager* manager,
+                            bool* passed, int pass, bool fieldsOnly) const;
+    CQVLabel* FindPreviousLabel(const CQVLabel* current, bool withInner, ILayoutManager* manager,
+                                bool* passed, int pass, bool fieldsOnly) const;
+    void CollectBoxes(CQVBoxList& list, int flags);
+    bool CollectVisibleBoxes(CQVBoxList& list);
+
+    // ---- Navigation ----
+    CQVBox* FindNextBoxInChart(bool skipGhosts, bool withInner);
+    CQVBox* FindPreviousBoxInChart(bool skipGhosts, bool withInner);
+    CQVBox* GetNextBox(bool skipGhosts) { return FindNextBoxInChart(skipGhosts, false); }
+    CQVBox* GetPreviousBox(bool skipGhosts) { return FindPreviousBoxInChart(skipGhosts, false); }
+    CQVGroupBox* FindFirstNonCoBox();
+
+    // ---- Content arrangement ----
+    // The arrangement used for drawing, hit tests and lookups; null before one is built.
+    ILayoutManager* GetLayoutManager() const { return m_layoutManager; }
+    void SetLayoutManager(ILayoutManager* manager) { m_layoutManager = manager; }
+
+    // The box the rebuild marked as the model's current one.
+    bool IsCurrent() const { return m_current; }
+    void SetCurrent(bool on) { m_current = on; }
+
+    // ---- The box as its content elements see it ----
+    CQVElement* AsElement() override { return this; }
+    XChPosition* GetContentPosition() override { return GetPosition(); }
+    // The options below belong to the box's drawing and decorations; until those are part of
+    // the box it shows values, draws no clip and heads no selection.
+    bool ShowsFieldNames() const override { return false; }
+    bool ClipsContent() const override { return false; }
+    bool DrawsNoFrame() const override { return IsInnerBox(); }
+    void SetHasWrappedText(bool on) override { m_hasWrappedText = on; }
+    void SetHasLinkFields(bool on) override { m_hasLinkFields = on; }
+    bool HasWrappedText() const { return m_hasWrappedText; }
+    bool HasLinkFields() const { return m_hasLinkFields; }
+    CDRect GetElementRect(const CQVElement& element) const override;
+    CDRect GetInnerRect() const override;
+    CDRect GetFrameRect() const override;
+    CDRect GetLayoutRect() const override;
+    double GetLineOffset() const override { return 0; }
+    XChSubChart* GetSubChartObject() const override;
+    uint32_t GetGroupFlags() const override { return 0; }
+    bool IsChartTextEnlarged() const override { return false; }
+    XChSubChart* GetFieldCodeOwner() const override { return nullptr; }
+    bool IsPrimarySelected(const ChartDrawContext* /*context*/) const override { return false; }
+    int GetSelectionMode(const ChartDrawContext* /*context*/) const override { return 0; }
+    // Drawing of cell backgrounds and pictures is the box rendering's; nothing is drawn here.
+    void DrawCellBackground(qvplatform::CGraphics& /*g*/, ChartDrawContext* /*context*/,
+                            ywxl6::ILSItem* /*styleSource*/, const CDRect& /*rect*/,
+                            bool /*clipToOutline*/) override
+    {
+    }
+    void DrawPicture(qvplatform::CGraphics& /*g*/, ChartDrawContext* /*context*/,
+                     const CDRect& /*rect*/, ywxpu::IPUPicture* /*picture*/,
+                     const CQvImageStyle& /*imageStyle*/, const CShadowStyle& /*shadow*/) override
+    {
+    }
+    double GetImageBorderWidth(const CQvImageStyle& imageStyle) const override;
+    // Picture placement is the picture rendering's; the room is answered unchanged.
+    CDRect PlacePicture(const CQvImageStyle& /*imageStyle*/, const CDPoint& /*naturalSize*/,
+                        const CDRect& room) const override
+    {
+        return room;
+    }
+    IContentArranger* GetArranger() override;
+    size_t GetRecordBoxCount() const override { return m_innerBoxes.size(); }
+    IContentBox* GetRecordBox(size_t index) override
+    {
+        return index < m_innerBoxes.size() ? m_innerBoxes[index] : nullptr;
+    }
+    void SetRecordOffset(const CDPoint& offset) override { m_origin = offset; }
+    bool IsDimmedRecord() const override { return IsGhost(); }
+    // Arranging the content is the content arranger's; until it is part of the box nothing is
+    // arranged and the size is empty.
+    CDPoint ArrangeContent(IElementLayoutContext* /*context*/, const CDPoint& /*available*/,
+                           const std::vector<double>& /*columnWidths*/) override
+    {
+        return {};
+    }
+
+    // ---- Flags the measuring and the arranger keep ----
+    uint8_t GetBoxFlag() const { return m_boxFlag; }
+    void SetBoxFlag(uint8_t flag) { m_boxFlag = flag; }
+    bool IsStandalone() const { return m_standalone; }
+    void SetStandalone(bool on) { m_standalone = on; }
+    bool IsDrillDown() const override { return m_drillDown; }
+    void SetDrillDown(bool on) { m_drillDown = on; }
+    bool IsDrillMarked() const { return m_drillMarked; }
+    void SetDrillMarked(bool on) { m_drillMarked = on; }
+    bool HasContentHit() const { return m_contentHit; }
+    void SetContentHit(bool on) { m_contentHit = on; }
+    bool HasExplicitSizeFlag() const { return m_explicitSize; }
+    void SetExplicitSizeFlag(bool on) { m_explicitSize = on; }
+    bool IsContentArranged() const { return m_contentArranged; }
+    void SetContentArranged(bool on) { m_contentArranged = on; }
+    bool HasCellBorders() const { return m_cellBorders; }
+    void SetCellBorders(bool on) { m_cellBorders = on; }
+    bool IsWidthCapped() const { return m_widthCapped; }
+    void SetWidthCapped(bool on) { m_widthCapped = on; }
+    double GetDrillMarkExtent() const { return m_drillMarkExtent; }
+    void SetDrillMarkExtent(double extent) { m_drillMarkExtent = extent; }
+    const CDSize& GetMeasuredSize() const { return m_measuredSize; }
+    void SetMeasuredSize(const CDSize& size) { m_measuredSize = size; }
+    const CDSize& GetAvailableSize() const { return m_availableSize; }
+    void SetAvailableSize(const CDSize& size) { m_availableSize = size; }
+    const CDSize& GetAlsoReportsToSize() const { return m_alsoReportsToSize; }
+    void SetAlsoReportsToSize(const CDSize& size) { m_alsoReportsToSize = size; }
+
+protected:
+    const std::vector<CQVBox*>* GetInnerBoxList() const override { return &m_innerBoxes; }
+    // The shape, frame type and single-inset switch the content area is measured with.
+    void ReadFrameStyle(CBoxStyle& style, bool forLayout) const;
+
+private:
+    CDRect ReadMarginsFromModel() const;
+
+    uint8_t m_boxFlag = 1;
+    bool m_standalone = false;
+    bool m_drillDown = false;
+    bool m_drillMarked = false;
+    bool m_contentHit = false;
+    bool m_explicitSize = false;
+    bool m_contentArranged = false;
+    bool m_marginsComputed = false;
+    bool m_cellBorders = false;
+    bool m_widthCapped = false;
+    bool m_current = false;
+    bool m_hasWrappedText = false;
+    bool m_hasLinkFields = false;
+    int32_t m_level;
+    CDSize m_size;
+    CDSize m_contentSize;
+    CDSize m_measuredSize;
+    ILayoutManager* m_layoutManager = nullptr;
+    CDSize m_availableSize;
+    std::vector<CQVBox*> m_innerBoxes;
+    CDRect m_margins;
+    double m_drillMarkExtent = 0.0;
+    CDSize m_alsoReportsToSize;
+};
+
+}  // namespace ywx

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "scene/CQVElement.h"
+
+namespace ywx {
+
+// A label on a connecting line. The label classes build on this base.
+class CQVLineLabel : public CQVElement {
+public:
+    using CQVElement::CQVElement;
+
+    int GetKind() const override { return ekLineLabel; }
+};
+
+}  // namespace ywx

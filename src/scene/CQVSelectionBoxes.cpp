@@ -1,0 +1,10 @@
+#include "scene/CQVSelection.h"
+
+namespace ywx {
+
+std::vector<CQVElement*> CQVSelection::InnerBoxesOf(CQVElement* /*element*/)
+{
+    return {};
+}
+
+}  // namespace ywx
