@@ -87,32 +87,9 @@ void VisitCollect(CQVGroupBox* box, void* context)
     }
 }
 
-// What the box asks of its chart. The chart's own switches are read once the scene offers them;
-// until then a chart has the default of each: top-down orientation, no drill-mark size, no
-// expand-all and hidden boxes laid out as hidden.
-int ChartOrientation(const CQVChart* /*chart*/)
-{
-    return 0;
-}
-
-CDSize ChartDrillMarkSize(const CQVChart* /*chart*/)
-{
-    return {};
-}
-
-bool ChartExpandsAll(const CQVChart* /*chart*/)
-{
-    return false;
-}
-
-bool ChartLaysOutHiddenBoxes(const CQVChart* /*chart*/)
-{
-    return false;
-}
-
-// The chart's boxes in tree order: the walk of the whole tree, hidden and collapsed boxes
-// included.
-void ChartCollectBoxes(const CQVGroupBox& member, CQVBoxList& list, bool withInner)
+// The chart's boxes in tree order, hidden and collapsed ones included: the walk of the tree
+// that holds the box.
+void CollectTreeBoxes(const CQVGroupBox& member, CQVBoxList& list, bool withInner)
 {
     const CQVGroupBox* root = &member;
     while (root->GetParent()) {
@@ -206,8 +183,8 @@ CDRect& CQVBox::GetRect(CDRect& rect) const
     if (!m_drillDown && !m_drillMarked) {
         return rect;
     }
-    const int orientation = ChartOrientation(m_chart);
-    const CDSize mark = ChartDrillMarkSize(m_chart);
+    const int orientation = m_chart ? m_chart->GetOrientation() : 0;
+    const CDSize mark = m_chart ? m_chart->GetDrillMarkSize() : CDSize();
     if (orientation == 1 || orientation == 2) {
         const double reach = std::max(m_drillMarkExtent, mark.cx);
         const bool right = orientation == 1;
@@ -385,7 +362,7 @@ bool CQVBox::IsHidden() const
     if (!(GetPositionState(true) & kStateHidden)) {
         return false;
     }
-    if (m_chart && ChartLaysOutHiddenBoxes(m_chart)) {
+    if (m_chart && m_chart->LaysOutHiddenBoxes()) {
         return false;
     }
     return !IsEditing();
@@ -393,7 +370,7 @@ bool CQVBox::IsHidden() const
 
 bool CQVBox::IsCollapsed() const
 {
-    if (m_chart && ChartExpandsAll(m_chart)) {
+    if (m_chart && m_chart->IsExpandAll()) {
         return false;
     }
     return (GetPositionState(false) & kStateCollapsed) != 0;
@@ -679,7 +656,7 @@ CQVBox* FindBoxInChart(CQVBox& from, bool skipGhosts, bool withInner, bool backw
         return nullptr;
     }
     CQVBoxList boxes;
-    ChartCollectBoxes(from, boxes, withInner);
+    CollectTreeBoxes(from, boxes, withInner);
     const CQVBox* start = &from;
     if (from.IsInnerBox() && !withInner) {
         start = static_cast<CQVMRBInnerBox&>(from).GetOwnerBox();

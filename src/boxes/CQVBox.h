@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "boxes/CQVGroupBox.h"
+#include "boxes/content/IContentBox.h"
 
 namespace ywx {
 
@@ -12,7 +13,7 @@ class CQVField;
 class CQVLabel;
 class CQVMRBInnerBox;
 class ILayoutManager;
-class XChFieldDef;
+class XChField;
 class XObj;
 
 // Sides of a box's margins.
@@ -27,8 +28,9 @@ enum EBoxMarginSide : int {
 inline constexpr double kMinimumMargin = 1.0 / 72;
 
 // An ordinary box: it shows one position's content inside its frame. Its children are the boxes
-// of its branch; a multi-record box also owns one inner box per record.
-class CQVBox : public CQVGroupBox {
+// of its branch; a multi-record box also owns one inner box per record. Its content elements see
+// it as their IContentBox.
+class CQVBox : public CQVGroupBox, public IContentBox {
 public:
     CQVBox(CQVChart* chart, CQVGroupBox* parent, XChPosition* position, int32_t level);
     ~CQVBox() override;
@@ -130,7 +132,7 @@ public:
     CQVLabel* HitTestContent(const CDPoint& point, CDRect* outRect, bool fieldsOnly,
                              ILayoutManager* manager) const;
     CQVField* HitTestField(const CDPoint& point, CDRect* outRect) const;
-    CQVField* FindFieldElement(const XChFieldDef* fieldDef, ILayoutManager* manager) const;
+    CQVField* FindFieldElement(const XChField* fieldDef, ILayoutManager* manager) const;
     CQVLabel* FindLabelById(int32_t id, ILayoutManager* manager) const;
     CQVField* FindFirstField(ILayoutManager* manager) const;
     // The label after (before) current in Tab order; passed carries "current was met".
@@ -153,12 +155,73 @@ public:
     ILayoutManager* GetLayoutManager() const { return m_layoutManager; }
     void SetLayoutManager(ILayoutManager* manager) { m_layoutManager = manager; }
 
+    // The box the rebuild marked as the model's current one.
+    bool IsCurrent() const { return m_current; }
+    void SetCurrent(bool on) { m_current = on; }
+
+    // ---- The box as its content elements see it ----
+    CQVElement* AsElement() override { return this; }
+    XChPosition* GetContentPosition() override { return GetPosition(); }
+    // The options below belong to the box's drawing and decorations; until those are part of
+    // the box it shows values, draws no clip and heads no selection.
+    bool ShowsFieldNames() const override { return false; }
+    bool ClipsContent() const override { return false; }
+    bool DrawsNoFrame() const override { return IsInnerBox(); }
+    void SetHasWrappedText(bool on) override { m_hasWrappedText = on; }
+    void SetHasLinkFields(bool on) override { m_hasLinkFields = on; }
+    bool HasWrappedText() const { return m_hasWrappedText; }
+    bool HasLinkFields() const { return m_hasLinkFields; }
+    CDRect GetElementRect(const CQVElement& element) const override;
+    CDRect GetInnerRect() const override;
+    CDRect GetFrameRect() const override;
+    CDRect GetLayoutRect() const override;
+    double GetLineOffset() const override { return 0; }
+    XChSubChart* GetSubChartObject() const override;
+    uint32_t GetGroupFlags() const override { return 0; }
+    bool IsChartTextEnlarged() const override { return false; }
+    XChSubChart* GetFieldCodeOwner() const override { return nullptr; }
+    bool IsPrimarySelected(const ChartDrawContext* /*context*/) const override { return false; }
+    int GetSelectionMode(const ChartDrawContext* /*context*/) const override { return 0; }
+    // Drawing of cell backgrounds and pictures is the box rendering's; nothing is drawn here.
+    void DrawCellBackground(qvplatform::CGraphics& /*g*/, ChartDrawContext* /*context*/,
+                            ywxl6::ILSItem* /*styleSource*/, const CDRect& /*rect*/,
+                            bool /*clipToOutline*/) override
+    {
+    }
+    void DrawPicture(qvplatform::CGraphics& /*g*/, ChartDrawContext* /*context*/,
+                     const CDRect& /*rect*/, ywxpu::IPUPicture* /*picture*/,
+                     const CQvImageStyle& /*imageStyle*/, const CShadowStyle& /*shadow*/) override
+    {
+    }
+    double GetImageBorderWidth(const CQvImageStyle& imageStyle) const override;
+    // Picture placement is the picture rendering's; the room is answered unchanged.
+    CDRect PlacePicture(const CQvImageStyle& /*imageStyle*/, const CDPoint& /*naturalSize*/,
+                        const CDRect& room) const override
+    {
+        return room;
+    }
+    IContentArranger* GetArranger() override;
+    size_t GetRecordBoxCount() const override { return m_innerBoxes.size(); }
+    IContentBox* GetRecordBox(size_t index) override
+    {
+        return index < m_innerBoxes.size() ? m_innerBoxes[index] : nullptr;
+    }
+    void SetRecordOffset(const CDPoint& offset) override { m_origin = offset; }
+    bool IsDimmedRecord() const override { return IsGhost(); }
+    // Arranging the content is the content arranger's; until it is part of the box nothing is
+    // arranged and the size is empty.
+    CDPoint ArrangeContent(IElementLayoutContext* /*context*/, const CDPoint& /*available*/,
+                           const std::vector<double>& /*columnWidths*/) override
+    {
+        return {};
+    }
+
     // ---- Flags the measuring and the arranger keep ----
     uint8_t GetBoxFlag() const { return m_boxFlag; }
     void SetBoxFlag(uint8_t flag) { m_boxFlag = flag; }
     bool IsStandalone() const { return m_standalone; }
     void SetStandalone(bool on) { m_standalone = on; }
-    bool IsDrillDown() const { return m_drillDown; }
+    bool IsDrillDown() const override { return m_drillDown; }
     void SetDrillDown(bool on) { m_drillDown = on; }
     bool IsDrillMarked() const { return m_drillMarked; }
     void SetDrillMarked(bool on) { m_drillMarked = on; }
@@ -199,6 +262,9 @@ private:
     bool m_marginsComputed = false;
     bool m_cellBorders = false;
     bool m_widthCapped = false;
+    bool m_current = false;
+    bool m_hasWrappedText = false;
+    bool m_hasLinkFields = false;
     int32_t m_level;
     CDSize m_size;
     CDSize m_contentSize;

@@ -2,6 +2,8 @@
 
 #include <QPoint>
 #include <QRect>
+#include <QRectF>
+#include <QString>
 #include <vector>
 
 #include "scene/RectIndex.h"
@@ -24,6 +26,14 @@ enum EDrawPass : int {
     kPassTreeBoxes = 3,
     kPassAuxLineLabels = 4,
     kPassAll = 5,
+};
+
+// A linked field drawn off screen: where it lies on the output's page (page units of the
+// surface) and the link it opens.
+struct SLinkRegion {
+    QRectF pageRect;
+    QString link;
+    int fieldId = -1;
 };
 
 // What every drawing and hit test of the scene carries: for whom and how it draws, and what
@@ -64,6 +74,8 @@ struct ChartDrawContext {
     CDPoint lastChartPoint{0.0, 0.0};
     CDPoint styleScale{1.0, 1.0};
     bool showFieldNames = false;
+    // Filled by linked fields while drawing off screen, for outputs that keep links.
+    std::vector<SLinkRegion> linkRegions;
     // Grids over lineRects (inches) and deviceRects (pixels) that the line output keeps, so a
     // line consults only the rectangles near it.
     CRectIndex lineRectIndex{kLineRectCell};

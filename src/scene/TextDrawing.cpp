@@ -535,6 +535,15 @@ int MeasureTextHeight(const QPaintDevice* dc, int wrapWidth, QStringView text,
     return static_cast<int>(std::trunc(h)) + 1;
 }
 
+QSizeF MeasureLaidOutText(const QFont& font, QStringView text, const STextFormat& format,
+                          double width, int* lines)
+{
+    const QRectF rect = width > 0 ? QRectF(0, 0, width, kMeasureHeight) : QRectF();
+    const SLaidOut m = Measure(font, text, format, rect);
+    if (lines != nullptr) *lines = m.lines;
+    return m.bounds.size();
+}
+
 bool IsBrightColour(COLORREF c)
 {
     return int(c & 0xFF) + int((c >> 8) & 0xFF) + int((c >> 16) & 0xFF) > 600;

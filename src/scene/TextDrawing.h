@@ -4,6 +4,7 @@
 #include <QRect>
 #include <QRectF>
 #include <QSize>
+#include <QSizeF>
 #include <QStringView>
 #include <cstdint>
 
@@ -98,6 +99,11 @@ CDSize MeasureTextSizeInches(QStringView text, const CTextStyle& style, double w
 QFont MakeStyleFont(const CTextStyle& style, double size);
 // The widest word of a text in a font of that kind, its trailing spaces included.
 double WidestWordWidth(const QFont& font, QStringView text, const STextFormat* format);
+
+// The size of a text laid out in a format, in layout units: wrapped at width when width > 0,
+// else one line per paragraph; lines receives the number of lines.
+QSizeF MeasureLaidOutText(const QFont& font, QStringView text, const STextFormat& format,
+                          double width, int* lines = nullptr);
 
 // Whether a colour is bright enough for dark marks over it.
 bool IsBrightColour(COLORREF colour);

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "core/XPtr.h"
+#include "scene/CQVElement.h"
+#include "scene/ElementLists.h"
+#include "util/CDPoint.h"
+
+namespace ywxl6 {
+class ILSItem;
+}
+
+namespace ywx {
+
+class IContentArranger;
+class IContentBox;
+class IElementLayoutContext;
+
+// One element of a box's content, made by the box's arranger from an item of the box content
+// layout and placed in a cell of its grid. Holds one reference to the item.
+class CQVBoxElement : public CQVElement {
+public:
+    CQVBoxElement(IContentBox* box, ywxl6::ILSItem* item, IContentArranger* arranger);
+    ~CQVBoxElement() override;
+
+    CDRect& GetRect(CDRect& rect) const override
+    {
+        rect = CDRect();
+        return rect;
+    }
+
+    virtual XObj* GetExtension() const { return nullptr; }
+    virtual int GetProfileId() const { return -1; }
+    virtual CDPoint& GetSize(CDPoint& out) const
+    {
+        out = CDPoint();
+        return out;
+    }
+    virtual bool GetMarkFlag() const { return false; }
+    virtual void SetMarkFlag(bool /*on*/) {}
+    virtual bool IsMeasured() const { return false; }
+    // The outer size for an available width; wraps tells whether the text took several lines.
+    virtual CDPoint& Measure(CDPoint& out, bool& wraps, double width,
+                             IElementLayoutContext* context);
+    virtual void Place(const CDRect& /*rect*/) {}
+    virtual void SetHeight(double /*height*/) {}
+    ywxl6::ILSItem* GetItem() const { return m_item.Get(); }
+    virtual XObj* GetStyleItem() const { return nullptr; }
+
+    bool IsInFooterBand() const { return column == -1 || column == -2; }
+    bool IsInHeaderBand() const { return column == -3 || column == -4; }
+    bool IsInBand() const { return IsInHeaderBand() || IsInFooterBand(); }
+
+    IContentBox* GetBox() const { return m_box; }
+    IContentArranger* GetArranger() const { return m_arranger; }
+
+    // Filled by the arranger after construction.
+    int row = 0;
+    int column = 0;
+    bool spansCells = false;
+    bool ownBackground = false;
+    bool lastInCell = false;
+    bool firstInCell = false;
+    bool reachBoxEdge = true;
+    float rightLineWidth = 0;
+    float leftLineWidth = 0;
+    float topLineWidth = 0;
+    float bottomLineWidth = 0;
+
+protected:
+    IContentBox* m_box;
+    IContentArranger* m_arranger;
+    XPtr<ywxl6::ILSItem> m_item;
+};
+
+using CQVBoxElementList = CQVPtrList<CQVBoxElement>;
+
+// Deletes every element of the list from head to tail, then empties it.
+void DeleteElements(CQVBoxElementList& list);
+
+}  // namespace ywx

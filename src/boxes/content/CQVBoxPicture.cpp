@@ -1,0 +1,138 @@
+#include "boxes/content/CQVBoxPicture.h"
+
+#include <algorithm>
+
+#include "boxes/content/IContentBox.h"
+#include "definitions/BoxLayoutQueries.h"
+#include "scene/ChartDrawContext.h"
+#include "scene/ChartGeometry.h"
+#include "styles/CL6ItemStyle.h"
+#include "styles/CQvImageStyle.h"
+#include "styles/CShadowStyle.h"
+#include "styles/ILSItem.h"
+#include "styles/IPUPicture.h"
+
+namespace ywx {
+
+namespace {
+constexpr double kPlaceEpsilon = 0.000001;
+constexpr double kStandardWidth = 20.0 / 72;
+constexpr double kStandardHeight = 25.0 / 72;
+
+double AlignOffset(uint8_t bits, uint8_t far, uint8_t centre, double extra)
+{
+    if (extra <= kPlaceEpsilon) return 0;
+    if (bits == centre) return extra / 2;
+    if (bits == far) return extra;
+    return 0;
+}
+}  // namespace
+
+CQVBoxPicture::CQVBoxPicture(IContentBox* box, ywxl6::ILSItem* item, IContentArranger* arranger)
+    : CQVLabel(box, item, arranger)
+{
+}
+
+ywxpu::IPUPicture* CQVBoxPicture::GetPicture() const
+{
+    if (!m_item) {
+        return nullptr;
+    }
+    CL6ItemStyle style(CL6ItemStyle::kMaskItemFormat);
+    if (!m_item->GetStyle(style) || (style.mask & CL6ItemStyle::kMaskItemFormat) == 0 ||
+        !style.itemFormat) {
+        return nullptr;
+    }
+    return dynamic_cast<ywxpu::IPUPicture*>(style.itemFormat.Get());
+}
+
+void CQVBoxPicture::GetImageStyle(CQvImageStyle& style) const
+{
+    if (m_item) {
+        m_item->GetImageStyle(style);
+    } else {
+        style.mask = 0;
+    }
+}
+
+void CQVBoxPicture::GetPictureShadow(CShadowStyle& style) const
+{
+    if (m_item) {
+        m_item->GetPictureShadow(style);
+    } else {
+        style.mask = 0;
+    }
+}
+
+CDPoint& CQVBoxPicture::Measure(CDPoint& out, bool& wraps, double /*width*/,
+                                IElementLayoutContext* /*context*/)
+{
+    wraps = false;
+    CQvImageStyle imageStyle(CQvImageStyle::kAllFieldsMask);
+    GetImageStyle(imageStyle);
+    CShadowStyle shadow(CShadowStyle::kAllFieldsMask);
+    GetPictureShadow(shadow);
+    CDPoint size;
+    if (!GetPictureNaturalSize(GetPicture(), size)) {
+        size = imageStyle.sizeMode == CQvImageStyle::kSizeStandard
+                   ? CDPoint(kStandardWidth, kStandardHeight)
+                   : CDPoint(imageStyle.frame.right - imageStyle.frame.left,
+                             imageStyle.frame.bottom - imageStyle.frame.top);
+    }
+    const double border = m_box != nullptr ? m_box->GetImageBorderWidth(imageStyle) : 0.0;
+    innerSize = CDPoint(size.x + 2 * border, size.y + 2 * border);
+    outerSize = innerSize;
+    shadowOutset = CDRect();
+    if (shadow.mask != 0 && shadow.style != CShadowStyle::kShadowNone) {
+        const CDRect rect(0, 0, innerSize.x, innerSize.y);
+        CDRect grown = rect;
+        if (ExtendRectByShadow(grown, shadow)) {
+            shadowOutset.left = std::min(0.0, grown.left);
+            shadowOutset.top = std::min(0.0, grown.top);
+            shadowOutset.right = std::max(0.0, grown.right - rect.right);
+            shadowOutset.bottom = std::max(0.0, grown.bottom - rect.bottom);
+            outerSize = CDPoint(std::max(rect.right, grown.right) - std::min(0.0, grown.left),
+                                std::max(rect.bottom, grown.bottom) - std::min(0.0, grown.top));
+        }
+    }
+    out = outerSize;
+    return out;
+}
+
+void CQVBoxPicture::Place(const CDRect& rect)
+{
+    const CDPoint natural = innerSize;
+    CQVLabel::Place(rect);
+    CQvImageStyle imageStyle(CQvImageStyle::kAllFieldsMask);
+    GetImageStyle(imageStyle);
+    AdjustImageAlignment(imageStyle);
+    textOrigin.x +=
+        AlignOffset(imageStyle.align & CQvImageStyle::kAlignAcrossMask, CQvImageStyle::kAlignRight,
+                    CQvImageStyle::kAlignCenterAcross, innerSize.x - natural.x);
+    textOrigin.y +=
+        AlignOffset(imageStyle.align & CQvImageStyle::kAlignDownMask, CQvImageStyle::kAlignBottom,
+                    CQvImageStyle::kAlignCenterDown, innerSize.y - natural.y);
+    innerSize = natural;
+}
+
+void CQVBoxPicture::Draw(qvplatform::CGraphics& g, ChartDrawContext* context)
+{
+    if (ownBackground) {
+        DrawCellBackground(g, context);
+    }
+    ywxpu::IPUPicture* picture = GetPicture();
+    if (picture == nullptr || m_box == nullptr) {
+        return;
+    }
+    CQvImageStyle imageStyle(CQvImageStyle::kAllFieldsMask);
+    GetImageStyle(imageStyle);
+    AdjustImageAlignment(imageStyle);
+    CShadowStyle shadow(CShadowStyle::kAllFieldsMask);
+    GetPictureShadow(shadow);
+    CDRect rect;
+    rect.SetOriginSize(textOrigin.x + drawOffset.x, textOrigin.y + drawOffset.y, innerSize.x,
+                       innerSize.y);
+    m_box->DrawPicture(g, context, rect, picture, imageStyle, shadow);
+}
+
+}  // namespace ywx

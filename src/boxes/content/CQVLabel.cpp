@@ -1,0 +1,616 @@
+#include "boxes/content/CQVLabel.h"
+
+#include <QByteArray>
+#include <QFont>
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include "boxes/content/IContentArranger.h"
+#include "boxes/content/IContentBox.h"
+#include "boxes/content/IFieldEditorFactory.h"
+#include "core/XVariant.h"
+#include "scene/ChartDrawContext.h"
+#include "scene/ChartGeometry.h"
+#include "scene/TextDrawing.h"
+#include "styles/CQvImageStyle.h"
+#include "styles/CShadowStyle.h"
+#include "styles/CTextStyle.h"
+#include "styles/ILSCell.h"
+#include "styles/ILSItem.h"
+#include "styles/LayoutCellKeys.h"
+#include "text/HFTargets.h"
+
+namespace ywx {
+
+namespace {
+
+constexpr double kPointsPerInch = 72.0;
+constexpr double kZeroPadFactor = 0.4;
+constexpr double kSearchTolerance = 0.001;  // inches
+constexpr int kNarrowingSteps = 5;
+constexpr float kNarrowingFactor = 0.9f;
+constexpr double kEnlargedTextFactor = 1.03;
+constexpr double kLineWidthEpsilon = 0.000001;
+constexpr double kCellOverlap = 1.0 / 288;
+constexpr size_t kFontCacheLimit = 512;
+
+// The thread's edited item: a drawing on another thread never sees the UI's editor.
+thread_local XPtr<ywxl6::ILSItem> t_editedItem;
+
+IFieldEditorFactory* g_editorFactory = nullptr;
+
+// The font of a text style at its point size and the size of "0" in it, in points.
+struct SStyleFont {
+    QFont font;
+    double zeroWidth = 0;
+    double zeroHeight = 0;
+};
+
+QByteArray StyleFontKey(const CTextStyle& style)
+{
+    const LOGFONTW& lf = style.logFont;
+    QByteArray key(reinterpret_cast<const char*>(lf.lfFaceName), sizeof(lf.lfFaceName));
+    key += QByteArray::number(lf.lfHeight) + '|' + QByteArray::number(lf.lfWeight) + '|' +
+           QByteArray::number(lf.lfItalic) + QByteArray::number(lf.lfUnderline) +
+           QByteArray::number(lf.lfStrikeOut);
+    return key;
+}
+
+const SStyleFont& StyleFont(const CTextStyle& style)
+{
+    thread_local std::unordered_map<QByteArray, SStyleFont> cache;
+    QByteArray key = StyleFontKey(style);
+    auto it = cache.find(key);
+    if (it != cache.end()) {
+        return it->second;
+    }
+    if (cache.size() >= kFontCacheLimit) {
+        cache.clear();
+    }
+    SStyleFont entry;
+    entry.font = MakeStyleFont(style, std::fabs(static_cast<double>(style.logFont.lfHeight)));
+    const QSizeF zero = MeasureLaidOutText(entry.font, u"0", STextFormat(), 0);
+    entry.zeroWidth = zero.width();
+    entry.zeroHeight = zero.height();
+    return cache.emplace(std::move(key), std::move(entry)).first->second;
+}
+
+// The tags of the field codes a label's text may hold, after "&[", in the order they are tried.
+struct SFieldTag {
+    const char16_t* tag;
+    int32_t code;
+};
+constexpr SFieldTag kFieldTags[] = {
+    {u"Page#]", kHFPageNumber},
+    {u"Pages]", kHFPages},
+    {u"Sub-chart#]", kHFSubchartNum},
+    {u"Current Time]", kHFCurrentTime},
+    {u"Today]", kHFToday},
+    {u"Created]", kHFCreated},
+    {u"Modified]", kHFModified},
+    {u"Last Printed]", kHFLastPrinted},
+    {u"Refreshed]", kHFRefreshed},
+    {u"Author]", kHFAuthor},
+    {u"Author E-mail]", kHFEMail},
+    {u"File Name]", kHFFile},
+    {u"Chart Name]", kHFChart},
+    {u"Sub-chart Name]", kHFSubchart},
+    {u"Group]", kHFGroup},
+    {u"Path]", kHFPath},
+    {u"Sub-chart Path]", kHFSubchartPath},
+};
+
+void SetHorizontal(uint8_t& align, uint8_t bits)
+{
+    align = static_cast<uint8_t>((align & ~CQVLabel::kAlignHorizontalMask) | bits);
+}
+
+}  // namespace
+
+void RegisterFieldEditorFactory(IFieldEditorFactory* factory)
+{
+    g_editorFactory = factory;
+}
+
+IFieldEditorFactory* GetFieldEditorFactory()
+{
+    return g_editorFactory;
+}
+
+CQVLabel::CQVLabel(IContentBox* box, ywxl6::ILSItem* item, IContentArranger* arranger)
+    : CQVBoxElement(box, item, arranger)
+{
+    if (box != nullptr && box->AsElement() != nullptr) {
+        m_chart = box->AsElement()->GetChart();
+    }
+}
+
+void CQVLabel::SetEditedItem(ywxl6::ILSItem* item)
+{
+    t_editedItem = item;
+}
+
+ywxl6::ILSItem* CQVLabel::GetEditedItem()
+{
+    return t_editedItem.Get();
+}
+
+CDRect& CQVLabel::GetRect(CDRect& rect) const
+{
+    if (m_box != nullptr) {
+        rect = m_box->GetElementRect(*this);
+        return rect;
+    }
+    rect.SetOriginSize(origin.x, origin.y, outerSize.x, outerSize.y);
+    return rect;
+}
+
+bool CQVLabel::GetEditRect(CDRect& rect) const
+{
+    GetRect(rect);
+    return true;
+}
+
+namespace {
+bool HalfOpenContains(const CDRect& r, const CDPoint& p)
+{
+    return r.left <= p.x && p.x < r.right && r.top <= p.y && p.y < r.bottom;
+}
+}  // namespace
+
+bool CQVLabel::ContainsPoint(const CDPoint& point, ChartDrawContext* /*context*/)
+{
+    CDRect r;
+    return HalfOpenContains(GetRect(r), point);
+}
+
+bool CQVLabel::IsInsideRect(const CDRect& rect, ChartDrawContext* /*context*/)
+{
+    CDRect r;
+    GetEditRect(r);
+    return HalfOpenContains(rect, r.TopLeft()) && HalfOpenContains(rect, r.BottomRight());
+}
+
+CQVEditor* CQVLabel::CreateEditor(CQVView* view)
+{
+    IFieldEditorFactory* factory = GetFieldEditorFactory();
+    return factory != nullptr ? factory->CreateFieldEditor(view, *this) : nullptr;
+}
+
+void CQVLabel::GetTextStyle(CTextStyle& style)
+{
+    if (m_item) {
+        style.mask = CTextStyle::kAllFieldsMask;
+        if (!m_item->GetStyle(style)) {
+            style.mask = 0;
+        }
+    }
+}
+
+void CQVLabel::GetShadowStyle(CShadowStyle& style)
+{
+    if (m_item) {
+        style.mask = CShadowStyle::kAllFieldsMask;
+        if (!m_item->GetStyle(style)) {
+            style.mask = 0;
+        }
+    }
+}
+
+void CQVLabel::AdjustTextAlignment(CTextStyle& style) const
+{
+    if (firstInCell == lastInCell || m_arranger == nullptr || !m_arranger->AlignsCellEnds()) {
+        return;
+    }
+    SetHorizontal(style.align, firstInCell ? kAlignRight : kAlignLeft);
+}
+
+void CQVLabel::AdjustImageAlignment(CQvImageStyle& style) const
+{
+    if (firstInCell == lastInCell || m_arranger == nullptr || !m_arranger->AlignsCellEnds()) {
+        return;
+    }
+    SetHorizontal(style.align, firstInCell ? kAlignRight : kAlignLeft);
+}
+
+void CQVLabel::SetDrawPlacement(const CDPoint& offset, const CDPoint& marginA,
+                                const CDPoint& marginB)
+{
+    drawOffset = offset;
+    drawMarginA = marginA;
+    drawMarginB = marginB;
+}
+
+void CQVLabel::SubstituteFieldCodes(QString& text) const
+{
+    static const QString kOpen = QStringLiteral("&[");
+    CHFTargetList* targets = GetHFTargetList();
+    qsizetype from = 0;
+    for (int n = 0; n < kMaxFieldCodes; ++n) {
+        const qsizetype at = text.indexOf(kOpen, from);
+        if (at < 0) {
+            return;
+        }
+        const QStringView rest = QStringView(text).mid(at + kOpen.size());
+        const SFieldTag* match = nullptr;
+        for (const SFieldTag& tag : kFieldTags) {
+            if (rest.startsWith(QStringView(tag.tag))) {
+                match = &tag;
+                break;
+            }
+        }
+        if (match == nullptr) {
+            // An unknown code loses its "&[" and stays as written.
+            text.remove(at, kOpen.size());
+            from = at;
+            continue;
+        }
+        XChSubChart* owner = m_box != nullptr ? m_box->GetFieldCodeOwner() : nullptr;
+        if (m_box != nullptr && (match->code == kHFSubchartNum || match->code == kHFSubchart) &&
+            m_box->IsDrillDown()) {
+            owner = m_box->GetSubChartObject();
+        }
+        const QString value =
+            targets != nullptr ? targets->ExpandFieldCodeValue(match->code, 0, owner) : QString();
+        const qsizetype tagLength = QStringView(match->tag).size();
+        text.replace(at, kOpen.size() + tagLength, value);
+        // The value is not searched again: a value holding "&[" stays as it is.
+        from = at + value.size();
+    }
+}
+
+CDPoint& CQVLabel::MeasureTextBlock(CDPoint& out, double width, const QString& text,
+                                    const QString& caption, const CTextStyle& style, int& lines)
+{
+    const SStyleFont& sf = StyleFont(style);
+    const STextFormat format = MakeTextStringFormat(style, nullptr, true, -1, false);
+    const double pad = kZeroPadFactor * sf.zeroWidth;
+    const double minHeight = sf.zeroHeight;
+
+    captionSize = CDPoint();
+    if (!caption.isEmpty()) {
+        const QSizeF c = MeasureLaidOutText(sf.font, caption + u' ', format, 0);
+        captionSize = CDPoint(c.width() / kPointsPerInch, c.height() / kPointsPerInch);
+    }
+    const QString trimmed = text.trimmed();
+
+    double w = 0;
+    double h = 0;
+    lines = 1;
+    if (style.wordWrap != 0) {
+        const double wordWidth = WidestWordWidth(sf.font, trimmed, &format) + pad;
+        const double room = (width - captionSize.x) * kPointsPerInch;
+        double layoutWidth = room > 0 ? std::max(wordWidth, room) : wordWidth;
+        QSizeF size = MeasureLaidOutText(sf.font, trimmed, format, layoutWidth, &lines);
+        const int maximum = style.wordWrap;
+        if (maximum > 1 && lines > maximum) {
+            // Search for a width at which the text takes the maximum number of lines; the
+            // answer is the narrowest measured width that takes no more.
+            const double tolerance = kSearchTolerance * kPointsPerInch;
+            double lower = layoutWidth;
+            double upper = lower * (lines / maximum + 1);
+            int upperLines = 0;
+            QSizeF upperSize = MeasureLaidOutText(sf.font, trimmed, format, upper, &upperLines);
+            int lowerLines = lines;
+            while (upperLines < maximum && lowerLines > maximum && upper - lower > tolerance) {
+                const double middle = (lower + upper) / 2;
+                int middleLines = 0;
+                const QSizeF middleSize =
+                    MeasureLaidOutText(sf.font, trimmed, format, middle, &middleLines);
+                if (middleLines > maximum) {
+                    lower = middle;
+                    lowerLines = middleLines;
+                } else {
+                    upper = middle;
+                    upperLines = middleLines;
+                    upperSize = middleSize;
+                    if (middleLines == maximum) {
+                        break;
+                    }
+                }
+            }
+            layoutWidth = upper;
+            size = upperSize;
+            lines = upperLines;
+            // Narrow while the text keeps to the maximum; a step that gives more lines is
+            // undone, its size with it.
+            for (int step = 0; step < kNarrowingSteps; ++step) {
+                const double narrower = layoutWidth * static_cast<double>(kNarrowingFactor);
+                int narrowLines = 0;
+                const QSizeF narrowSize =
+                    MeasureLaidOutText(sf.font, trimmed, format, narrower, &narrowLines);
+                if (narrowLines > maximum) {
+                    break;
+                }
+                layoutWidth = narrower;
+                size = narrowSize;
+                lines = narrowLines;
+            }
+        }
+        w = size.width();
+        h = size.height();
+    } else {
+        const QSizeF size = MeasureLaidOutText(sf.font, trimmed, format, 0);
+        w = pad + size.width();
+        h = size.height();
+        lines = 1;
+    }
+    w = w / kPointsPerInch + captionSize.x;
+    h /= kPointsPerInch;
+    if (m_box != nullptr && m_box->IsChartTextEnlarged()) {
+        w *= kEnlargedTextFactor;
+        h *= kEnlargedTextFactor;
+    }
+    h = std::max(h, minHeight / kPointsPerInch);
+    out = CDPoint(w, h);
+    return out;
+}
+
+void CQVLabel::FinishMeasure(double width)
+{
+    outerSize = innerSize;
+    shadowOutset = CDRect();
+    CShadowStyle shadow(CShadowStyle::kAllFieldsMask);
+    GetShadowStyle(shadow);
+    if (shadow.mask != 0 && shadow.style != CShadowStyle::kShadowNone) {
+        const CDRect text(0, 0, innerSize.x, innerSize.y);
+        CDRect grown = text;
+        if (ExtendRectByShadow(grown, shadow)) {
+            shadowOutset.left = std::min(0.0, grown.left);
+            shadowOutset.top = std::min(0.0, grown.top);
+            shadowOutset.right = std::max(0.0, grown.right - text.right);
+            shadowOutset.bottom = std::max(0.0, grown.bottom - text.bottom);
+            outerSize =
+                CDPoint(std::max(text.right, grown.right) - std::min(text.left, grown.left),
+                        std::max(text.bottom, grown.bottom) - std::min(text.top, grown.top));
+        }
+    }
+    if (rightLineWidth > kLineWidthEpsilon) {
+        outerSize.x += rightLineWidth / 2.0;
+    }
+    if (leftLineWidth > kLineWidthEpsilon) {
+        outerSize.x += leftLineWidth / 2.0;
+    }
+    if (width > outerSize.x) {
+        innerSize.x += width - outerSize.x;
+        outerSize.x = width;
+    }
+}
+
+namespace {
+QString ItemDisplayText(ywxl6::ILSItem* item)
+{
+    if (item == nullptr) {
+        return {};
+    }
+    XVariant value;
+    item->GetDisplayText(value);
+    QString text;
+    return value.GetString(text) ? text : QString();
+}
+}  // namespace
+
+CDPoint& CQVLabel::Measure(CDPoint& out, bool& wraps, double width,
+                           IElementLayoutContext* /*context*/)
+{
+    CTextStyle style(CTextStyle::kAllFieldsMask);
+    GetTextStyle(style);
+    if (style.wordWrap != 0 && m_box != nullptr) {
+        m_box->SetHasWrappedText(true);
+    }
+    QString text = ItemDisplayText(m_item.Get());
+    SubstituteFieldCodes(text);
+    if (text.isEmpty()) {
+        // An empty label keeps the height of one line.
+        text = QStringLiteral("|");
+    }
+    int lines = 1;
+    MeasureTextBlock(innerSize, width, text, QString(), style, lines);
+    FinishMeasure(width);
+    wraps = lines > 1;
+    out = outerSize;
+    return out;
+}
+
+void CQVLabel::MeasureText(double width, bool& wraps)
+{
+    CTextStyle style(CTextStyle::kAllFieldsMask);
+    GetTextStyle(style);
+    if (style.wordWrap != 0 && m_box != nullptr) {
+        m_box->SetHasWrappedText(true);
+    }
+    QString text = ItemDisplayText(m_item.Get());
+    SubstituteFieldCodes(text);
+    if (text.isEmpty()) {
+        text = QStringLiteral("|");
+    }
+    int lines = 1;
+    MeasureTextBlock(innerSize, width, text, QString(), style, lines);
+    outerSize = innerSize;
+    wraps = lines > 1;
+}
+
+void CQVLabel::Place(const CDRect& rect)
+{
+    outerSize = CDPoint(rect.Width(), rect.Height());
+    innerSize = CDPoint(outerSize.x - (shadowOutset.right - shadowOutset.left),
+                        outerSize.y - (shadowOutset.bottom - shadowOutset.top));
+    origin = rect.TopLeft();
+    textOrigin = CDPoint(origin.x - shadowOutset.left, origin.y - shadowOutset.top);
+}
+
+void CQVLabel::SetHeight(double height)
+{
+    outerSize.y = height;
+    innerSize.y = height - (shadowOutset.bottom - shadowOutset.top);
+}
+
+CDRect& CQVLabel::GetCellRect(CDRect& out, bool& touchesEdge, bool pad) const
+{
+    out.SetOriginSize(origin.x + drawOffset.x, origin.y + drawOffset.y, outerSize.x, outerSize.y);
+    touchesEdge = false;
+    if (m_arranger == nullptr || column < 0) {
+        return out;
+    }
+    int lastRow = row;
+    int lastColumn = column;
+    if (spansCells && m_item) {
+        XPtr<ywxl6::ILSCell> cell;
+        if (m_item->GetParentCell(&cell) && cell) {
+            const int columnSpan = ywxl6::GetCellSpanKind2(cell.Get());
+            const int rowSpan = ywxl6::GetCellSpanKind1(cell.Get());
+            if (columnSpan > 1) lastColumn += columnSpan - 1;
+            if (rowSpan > 1) lastRow += rowSpan - 1;
+        }
+    }
+    const bool reach = reachBoxEdge && !m_arranger->IsSubBoxArranger() &&
+                       (m_box == nullptr || !m_box->DrawsNoFrame());
+    CDRect boxInner;
+    if (m_box != nullptr) {
+        boxInner = m_box->GetInnerRect();
+        const double inset = m_box->GetLineOffset();
+        boxInner.Inflate(-inset, -inset);
+    }
+    const int rowCount = m_arranger->GetRowCount();
+    const int columnCount = m_arranger->GetColumnCount();
+    const double overlap = pad ? kCellOverlap : 0.0;
+
+    if (row > 0) {
+        out.top -= m_arranger->GetRowGap(row - 1) / 2 + overlap;
+    } else if (reach) {
+        out.top = boxInner.top;
+        touchesEdge = true;
+    } else {
+        out.top -= topLineWidth / 2.0;
+    }
+    if (lastRow < rowCount - 1) {
+        out.bottom += m_arranger->GetRowGap(lastRow) / 2 + overlap;
+    } else if (reach) {
+        out.bottom = boxInner.bottom;
+        touchesEdge = true;
+    } else {
+        out.bottom += bottomLineWidth / 2.0;
+    }
+    if (firstInCell) {
+        if (column > 0) {
+            out.left -= m_arranger->GetColumnGap(column - 1) / 2;
+        } else if (reach) {
+            out.left = boxInner.left;
+            touchesEdge = true;
+        } else {
+            out.left -= leftLineWidth / 2.0;
+        }
+    }
+    if (pad && (column > 0 || !firstInCell)) {
+        out.left -= kCellOverlap;
+    }
+    if (lastInCell) {
+        if (lastColumn < columnCount - 1) {
+            out.right += m_arranger->GetColumnGap(lastColumn) / 2;
+        } else if (reach) {
+            out.right = boxInner.right;
+            touchesEdge = true;
+        } else {
+            out.right += rightLineWidth / 2.0;
+        }
+    }
+    if (pad && (lastColumn < columnCount - 1 || !lastInCell)) {
+        out.right += kCellOverlap;
+    }
+    return out;
+}
+
+void CQVLabel::DrawCellBackground(qvplatform::CGraphics& g, ChartDrawContext* context)
+{
+    ywxl6::ILSItem* source = IsEditing() ? GetEditedItem() : m_item.Get();
+    if (source == nullptr || m_box == nullptr) {
+        return;
+    }
+    CDRect rect;
+    bool touchesEdge = false;
+    GetCellRect(rect, touchesEdge, true);
+    m_box->DrawCellBackground(g, context, source, rect, touchesEdge && !m_box->DrawsNoFrame());
+}
+
+bool CQVLabel::PrepareDrawText(SDrawText& out, CTextStyle& style, CShadowStyle& shadow,
+                               ChartDrawContext* /*context*/)
+{
+    if (!m_item) {
+        return false;
+    }
+    GetTextStyle(style);
+    AdjustTextAlignment(style);
+    GetShadowStyle(shadow);
+    out.value = ItemDisplayText(m_item.Get());
+    SubstituteFieldCodes(out.value);
+    return true;
+}
+
+void CQVLabel::Draw(qvplatform::CGraphics& g, ChartDrawContext* context)
+{
+    const bool hideSelection = context != nullptr && context->hideSelection;
+    if (IsEditing() && !hideSelection) {
+        if (ownBackground) {
+            DrawCellBackground(g, context);
+        }
+        return;
+    }
+    DrawText(g, context);
+}
+
+void CQVLabel::DrawText(qvplatform::CGraphics& g, ChartDrawContext* context)
+{
+    CDRect valueRect;
+    valueRect.SetOriginSize(textOrigin.x + drawOffset.x, textOrigin.y + drawOffset.y, innerSize.x,
+                            innerSize.y);
+    CTextStyle style(CTextStyle::kAllFieldsMask);
+    CShadowStyle shadow(CShadowStyle::kAllFieldsMask);
+    if (ownBackground) {
+        DrawCellBackground(g, context);
+    }
+    if (DrawPictureContent(g, context)) {
+        return;
+    }
+    SDrawText text;
+    if (!PrepareDrawText(text, style, shadow, context)) {
+        return;
+    }
+    const uint32_t groupFlags = m_box != nullptr ? m_box->GetGroupFlags() : 0;
+    if ((groupFlags & 0x2) != 0) {
+        if (lastOfGrid) SetHorizontal(style.align, kAlignRight);
+    } else if ((groupFlags & 0x1) != 0) {
+        if (firstOfGrid) SetHorizontal(style.align, kAlignLeft);
+    }
+    const CDRect linkRect = valueRect;
+    if (!text.caption.isEmpty()) {
+        const QRectF captionRect(valueRect.left, valueRect.top, captionSize.x, captionSize.y);
+        CTextStyle captionStyle = style;
+        SetHorizontal(captionStyle.align, kAlignLeft);
+        DrawStyledText(g, context, text.caption, captionRect, captionStyle, &shadow, false, -1,
+                       false);
+        valueRect.left += captionSize.x;
+    }
+    if (!text.value.isEmpty() && text.draw) {
+        bool drawValue = true;
+        if (text.clip && m_box != nullptr) {
+            const CDRect boxRect = IsInBand() ? m_box->GetLayoutRect() : m_box->GetFrameRect();
+            valueRect.right = std::min(valueRect.right, boxRect.right);
+            drawValue = valueRect.left <= valueRect.right;
+        }
+        if (drawValue) {
+            STextRange range;
+            const STextRange* highlight = nullptr;
+            if (text.foundStart >= 0 && text.foundLength > 0) {
+                range.first = text.foundStart;
+                range.length = text.foundLength;
+                highlight = &range;
+            }
+            DrawStyledText(g, context, text.value.trimmed(), valueRect.ToRectF(), style, &shadow,
+                           style.wordWrap != 0, -1, text.clip, highlight);
+        }
+    }
+    AddLinkRegion(g, context, linkRect);
+}
+
+}  // namespace ywx

@@ -1,0 +1,121 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+#include "boxes/content/CQVBoxElement.h"
+#include "util/CDRect.h"
+
+namespace qvplatform {
+class CGraphics;
+}
+
+namespace ywx {
+
+class CQvImageStyle;
+class CShadowStyle;
+class CTextStyle;
+
+// A text element of a box: the item's display text with header and footer field codes
+// expanded, measured and drawn in the item's text style. The base of fields and box pictures.
+class CQVLabel : public CQVBoxElement {
+public:
+    // Horizontal alignment bits of text and image styles.
+    static constexpr uint8_t kAlignHorizontalMask = 0x06;
+    static constexpr uint8_t kAlignRight = 0x02;
+    static constexpr uint8_t kAlignLeft = 0x00;
+    // At most this many field codes are expanded in one text.
+    static constexpr int kMaxFieldCodes = 10;
+
+    CQVLabel(IContentBox* box, ywxl6::ILSItem* item, IContentArranger* arranger);
+
+    int GetKind() const override { return ekLabel; }
+    bool ContainsPoint(const CDPoint& point, ChartDrawContext* context) override;
+    bool IsInsideRect(const CDRect& rect, ChartDrawContext* context) override;
+    void Draw(qvplatform::CGraphics& g, ChartDrawContext* context) override;
+    CDRect& GetRect(CDRect& rect) const override;
+    bool GetEditRect(CDRect& rect) const override;
+    CQVEditor* CreateEditor(CQVView* view) override;
+
+    int GetProfileId() const override { return profileId; }
+    CDPoint& GetSize(CDPoint& out) const override
+    {
+        out = outerSize;
+        return out;
+    }
+    bool GetMarkFlag() const override { return markFlag; }
+    void SetMarkFlag(bool on) override { markFlag = on; }
+    bool IsMeasured() const override { return true; }
+    CDPoint& Measure(CDPoint& out, bool& wraps, double width,
+                     IElementLayoutContext* context) override;
+    void Place(const CDRect& rect) override;
+    void SetHeight(double height) override;
+
+    // The item shared with the in-place editor of this thread; null when nothing is edited.
+    virtual void SetEditedItem(ywxl6::ILSItem* item);
+    static ywxl6::ILSItem* GetEditedItem();
+    // Measure without the shadow and line allowances.
+    virtual void MeasureText(double width, bool& wraps);
+    virtual void GetTextStyle(CTextStyle& style);
+    virtual void GetShadowStyle(CShadowStyle& style);
+    virtual bool IsPicture() { return false; }
+    virtual void AdjustTextAlignment(CTextStyle& style) const;
+    virtual void AdjustImageAlignment(CQvImageStyle& style) const;
+
+    void SetDrawPlacement(const CDPoint& offset, const CDPoint& marginA, const CDPoint& marginB);
+    CDRect& GetCellRect(CDRect& out, bool& touchesEdge, bool pad) const;
+    void DrawCellBackground(qvplatform::CGraphics& g, ChartDrawContext* context);
+    // Replaces the header and footer field codes of the text by their values.
+    void SubstituteFieldCodes(QString& text) const;
+    // The size of a text block in inches for an available width, with the caption in front;
+    // lines receives the number of lines of the text.
+    CDPoint& MeasureTextBlock(CDPoint& out, double width, const QString& text,
+                              const QString& caption, const CTextStyle& style, int& lines);
+
+    CDPoint origin;
+    CDPoint textOrigin;
+    CDPoint outerSize;
+    CDPoint innerSize;
+    CDPoint captionSize;
+    CDRect shadowOutset;
+    bool lastOfGrid = false;
+    bool firstOfGrid = false;
+    bool isEmpty = false;
+    bool markFlag = false;
+    bool highlighted = false;
+    int profileId = -1;
+    CDPoint drawOffset;
+    CDPoint drawMarginA;
+    CDPoint drawMarginB;
+    int16_t sequence = 0;
+
+protected:
+    // Shadow outsets, line allowances and widening to the width, after the text was measured
+    // into innerSize.
+    void FinishMeasure(double width);
+    // The shared text drawing of labels and fields.
+    void DrawText(qvplatform::CGraphics& g, ChartDrawContext* context);
+    // What a field supplies to the text drawing; a label draws its item's display text.
+    struct SDrawText {
+        QString value;
+        QString caption;
+        bool clip = false;
+        int foundStart = -1;
+        int foundLength = 0;
+        bool draw = true;
+    };
+    virtual bool PrepareDrawText(SDrawText& out, CTextStyle& style, CShadowStyle& shadow,
+                                 ChartDrawContext* context);
+    // Draws a picture element's picture and answers true; false for a text element.
+    virtual bool DrawPictureContent(qvplatform::CGraphics& /*g*/, ChartDrawContext* /*context*/)
+    {
+        return false;
+    }
+    // Link regions of the drawing; only fields have any.
+    virtual void AddLinkRegion(qvplatform::CGraphics& /*g*/, ChartDrawContext* /*context*/,
+                               const CDRect& /*rect*/)
+    {
+    }
+};
+
+}  // namespace ywx

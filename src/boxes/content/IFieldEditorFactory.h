@@ -1,0 +1,25 @@
+#pragma once
+
+namespace ywx {
+
+class CQVEditor;
+class CQVLabel;
+class CQVView;
+
+// Makes the in-place editors of labels and fields; the view layer registers it at start-up.
+class IFieldEditorFactory {
+public:
+    // A rich-text field editor for the element; null when it cannot be made.
+    virtual CQVEditor* CreateFieldEditor(CQVView* view, CQVLabel& element) = 0;
+    // The same editor with a validator that accepts every input.
+    virtual CQVEditor* CreateSmartEditor(CQVView* view, CQVLabel& element) = 0;
+
+protected:
+    ~IFieldEditorFactory() = default;
+};
+
+// Null unregisters; without a factory no editor is made.
+void RegisterFieldEditorFactory(IFieldEditorFactory* factory);
+IFieldEditorFactory* GetFieldEditorFactory();
+
+}  // namespace ywx
