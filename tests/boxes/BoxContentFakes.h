@@ -197,6 +197,15 @@ public:
 // An arranger with a fixed grid; as the arranger of a nested layout it measures a fixed size.
 class CFakeArranger final : public IContentArranger {
 public:
+    int GetElementCount() const override { return 0; }
+    CQVBoxElement* GetElement(int) const override { return nullptr; }
+    void GetElementOrigin(CDPoint& out, const CQVBoxElement*, const CDPoint&, const CDPoint&,
+                          const CDSize&) const override
+    {
+        out = CDPoint();
+    }
+    double GetStripTotal(bool) const override { return 0; }
+    XObj* GetLayoutObject() const override { return nullptr; }
     int GetRowCount() const override { return m_rows; }
     int GetColumnCount() const override { return m_columns; }
     double GetRowGap(int row) const override { return row < m_rows - 1 ? m_gap : 0; }

@@ -265,6 +265,23 @@ TEST_F(BoxContentTest, TheEditorLookupSkipsRowsAndColumnsThatLostTheirItems)
     EXPECT_FALSE(FindLayoutItemAt(found, 0, 0, -1, layout, position.Get()));
 }
 
+TEST_F(BoxContentTest, PositionsWithStateBit400ShowNoPictureFields)
+{
+    AddField(1);
+    AddField(2, 12, 0, 5);  // a picture field
+    CL6Root* layout = LayoutWith(0, 0, 2, 1);
+    ASSERT_TRUE(Place(layout, 1, 0, 0));
+    ASSERT_TRUE(Place(layout, 2, 1, 0));
+    XPtr<CContentPosition> plain = NewPosition(1);
+    XPtr<CContentPosition> flagged = NewPosition(2);
+    flagged->m_state = 0x400;
+    XPtr<ywxl6::ILSBoxLayout> out;
+    ASSERT_TRUE(PrepareLayoutForPosition(out, layout, plain.Get()));
+    EXPECT_EQ(out.Get(), static_cast<ywxl6::ILSBoxLayout*>(layout));
+    ASSERT_TRUE(PrepareLayoutForPosition(out, layout, flagged.Get()));
+    EXPECT_EQ(Walk(out.Get()), (std::vector<int32_t>{1}));
+}
+
 TEST_F(BoxContentTest, MissingOrForeignInputGivesNothing)
 {
     CL6Root* layout = ThreeFieldLayout();

@@ -249,6 +249,43 @@ TEST_F(BoxLabelTest, AnEditedLabelDrawsOnlyItsBackgroundInTheEditorsStyle)
     label.SetEditedItem(nullptr);
 }
 
+TEST_F(BoxLabelTest, ALabelDrawsItsBackgroundThenItsTextInItsRectangle)
+{
+    CFakeContentBox box;
+    XPtr<CFakeItem> item = MakeItem(QStringLiteral("MMMM"));
+    item->m_text = MakeTextStyle(24);
+    CQVLabel label(&box, item.Get(), nullptr);
+    label.ownBackground = true;
+    CDPoint size;
+    bool wraps = false;
+    label.Measure(size, wraps, 0, nullptr);
+    label.Place(CDRect(0, 0, size.x, size.y));
+    label.SetDrawPlacement(CDPoint(0.5, 0.5), {}, {});
+    QImage image(300, 300, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        qvplatform::CGraphics g(painter, 100, 100);
+        g.SetPageUnit(qvplatform::kUnitInch);
+        ChartDrawContext context;
+        label.Draw(g, &context);
+    }
+    ASSERT_EQ(box.m_backgrounds.size(), 1u);
+    EXPECT_EQ(box.m_backgrounds[0].source, item.Get());
+    // Dark pixels inside the text's rectangle (100 dots per inch) and none left of it.
+    int inside = 0;
+    int outside = 0;
+    for (int y = 0; y < 300; ++y) {
+        for (int x = 0; x < 300; ++x) {
+            if (qGray(image.pixel(x, y)) > 128) continue;
+            const bool in = x >= 48 && x <= 52 + size.x * 100 && y >= 48 && y <= 52 + size.y * 100;
+            ++(in ? inside : outside);
+        }
+    }
+    EXPECT_GT(inside, 20);
+    EXPECT_EQ(outside, 0);
+}
+
 TEST_F(BoxLabelTest, TheEditedItemIsKeptPerThread)
 {
     XPtr<CFakeItem> item = MakeItem();

@@ -170,6 +170,12 @@ bool Prepared(XPtr<ywxl6::ILSBoxLayout>& out, ywxl6::ILSBoxLayout* layout, SPrep
         // Finished copies are shared and never edited again.
         copy->ReleasePalette();
     }
+    // Copies of designs whose project has closed go, so that the store never keeps a closed
+    // project alive past the next new copy; a full store starts afresh.
+    std::erase_if(store, [](const auto& entry) {
+        CDataUnknown* design = entry.second.design->AsDataObject();
+        return design != nullptr && design->IsDetached();
+    });
     if (store.size() >= kPreparedLimit) {
         store.clear();
     }

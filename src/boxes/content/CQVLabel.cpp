@@ -263,6 +263,9 @@ void CQVLabel::SubstituteFieldCodes(QString& text) const
 CDPoint& CQVLabel::MeasureTextBlock(CDPoint& out, double width, const QString& text,
                                     const QString& caption, const CTextStyle& style, int& lines)
 {
+    if (!std::isfinite(width)) {
+        width = 0;  // an unusable width measures as none given
+    }
     const SStyleFont& sf = StyleFont(style);
     const STextFormat format = MakeTextStringFormat(style, nullptr, true, -1, false);
     const double pad = kZeroPadFactor * sf.zeroWidth;

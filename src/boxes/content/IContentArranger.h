@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "boxes/content/ILayoutManager.h"
 #include "util/CDPoint.h"
 
 namespace qvplatform {
@@ -20,11 +21,10 @@ class IElementLayoutContext;
 struct ChartDrawContext;
 
 // The arranger of a box's content as the elements it creates see it: the grid it placed them
-// in, its options, and for nested layouts the arrangement of the nested content.
-class IContentArranger {
+// in, its options, and for nested layouts the arrangement of the nested content. The box reads
+// the same arranger as its layout manager.
+class IContentArranger : public ILayoutManager {
 public:
-    virtual ~IContentArranger() = default;
-
     virtual int GetRowCount() const = 0;
     virtual int GetColumnCount() const = 0;
     // The separator after a row or column; 0 past the last gap.
