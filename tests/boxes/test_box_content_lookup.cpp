@@ -18,7 +18,7 @@ namespace {
 
 // An arrangement whose elements sit where the test puts them, relative to the content origin.
 // It owns its elements.
-class CPlacedArrangement final : public IContentArranger, public ILayoutManager {
+class CPlacedArrangement final : public IContentArranger {
 public:
     ~CPlacedArrangement() override
     {

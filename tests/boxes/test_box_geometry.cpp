@@ -306,7 +306,9 @@ TEST(BoxNavigation, NextAndPreviousWrapOverTheChart)
     CTreePosition* first = rootPosition->Add();
     rootPosition->Add(kLinkCoBox);
     CTreePosition* last = rootPosition->Add();
-    std::unique_ptr<CQVGroupBox> root(BuildBoxTree(&chart, rootPosition.Get()));
+    // The chart owns the tree it builds.
+    CQVGroupBox* root = chart.BuildBranch(rootPosition.Get(), nullptr, 0, true);
+    ASSERT_NE(root, nullptr);
     auto* a = dynamic_cast<CQVBox*>(root->GetChildAt(0));
     auto* co = dynamic_cast<CQVBox*>(root->GetChildAt(1));
     auto* b = dynamic_cast<CQVBox*>(root->GetChildAt(2));
