@@ -115,6 +115,11 @@ TEST(BoxTree, ForEachBoxFlags)
     EXPECT_EQ(Walk(*t.root, kWalkHidden),
               (std::vector<CQVGroupBox*>{t.root.get(), t.a, aChild, t.g, t.m, t.b}));
 
+    // A hidden box being edited in place counts as shown.
+    t.a->SetEditing(true);
+    EXPECT_EQ(Walk(*t.root, 0).size(), 6u);
+    t.a->SetEditing(false);
+
     // A collapsed box is visited, its children only with flag 2.
     t.rootPosition->state = kStateCollapsed;
     EXPECT_EQ(Walk(*t.root, 0), (std::vector<CQVGroupBox*>{t.root.get()}));
