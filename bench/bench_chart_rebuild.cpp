@@ -20,7 +20,7 @@ using namespace ywx;
 
 class CBenchPosition final : public CObj, public XChPosition {
 public:
-    int32_t GetKind() override { return 2; }
+    int32_t GetLinkKind() override { return 2; }
     void GetChildren(XPtr<XIterator>& out) override
     {
         XPtr<CStdListIterator> list(new CStdListIterator);

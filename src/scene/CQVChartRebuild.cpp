@@ -3,6 +3,7 @@
 #include "boxes/CQVBox.h"
 #include "boxes/CQVGroupBox.h"
 #include "boxes/CQVMRBInnerBox.h"
+#include "boxes/content/CQVField.h"
 #include "core/CDataUnknown.h"
 #include "entities/XChConnector.h"
 #include "entities/XChField.h"
@@ -214,7 +215,7 @@ CQVGroupBox* CQVChart::BuildBranch(XChPosition* position, CQVGroupBox* parent, i
         }
         CQVGroupBox* made = nullptr;
         int branchCount = 0;
-        if (IsGroupKind(frame.position->GetKind())) {
+        if (IsGroupKind(frame.position->GetLinkKind())) {
             made = MakeGroupBox(frame.position, frame.parent);
             if (frame.parent == nullptr && m_builtForBranch) {
                 m_rootModelObject = frame.position;
@@ -399,9 +400,12 @@ CQVElement* CQVChart::FindElement(const XObj* object, bool alsoMultiRecord) cons
         const int flags = kWalkHidden | kWalkCollapsed | (alsoMultiRecord ? kWalkInner : 0);
         return FindBoxByPosition(object, flags);
     }
-    if (dynamic_cast<XChField*>(mutableObject) != nullptr) {
-        // Field elements are found through the box content once it lands.
-        return nullptr;
+    if (auto* field = dynamic_cast<XChField*>(mutableObject)) {
+        // A field's value belongs to the position whose box shows it.
+        CDataUnknown* data = field->AsDataObject();
+        auto* owner = data != nullptr ? dynamic_cast<XChPosition*>(data->GetOwner()) : nullptr;
+        auto* box = dynamic_cast<CQVBox*>(FindBoxByPosition(owner, kWalkHidden | kWalkInner));
+        return box != nullptr ? box->FindFieldElement(field, box->GetLayoutManager()) : nullptr;
     }
     if (auto* connector = dynamic_cast<XChConnector*>(mutableObject)) {
         // The owner's line segments, and those of the box above, which holds its lines down.

@@ -32,8 +32,10 @@ public:
     // Modes the view sets.
     enum EMode : int {
         kModeElements = 0,
+        kModeOther1 = 1,  // behaves as an ordinary selection
         kModeEditingField = 2,
         kModeEditingPicture = 3,
+        kModeOther4 = 4,  // behaves as an ordinary selection
     };
     // Content bits of GetContentFlags.
     enum EContent : uint64_t {
@@ -113,6 +115,26 @@ public:
     // Appends the held elements of the kind; true when the list is not empty afterwards.
     bool CollectOfKind(CQVElementList& list, int kind) const;
 
+    // The held boxes in order; with content boxes also the box of each held label or field,
+    // once. True when the list is not empty afterwards.
+    bool GetSelectedBoxes(CQVBoxList& list, bool withContentBoxes) const;
+    // The positions of those boxes, without references.
+    bool GetSelectedPositions(std::vector<XObj*>& positions, bool withContentBoxes) const;
+    // By mode: the box of the edited field (2, 3) or the first element when it is a box (0, 1,
+    // 4); null otherwise.
+    CQVBox* GetFocusBox() const;
+    // The focus box, else the only held box; null for none or several.
+    CQVBox* GetSingleBox() const;
+    // The focus box, else the first held box.
+    CQVBox* GetAnyBox() const;
+    // Whether every visible box of the box's group is held and none is placed free-form.
+    bool IsGroupSelected(CQVBox* box) const;
+    // Appends the visible boxes of the box's group to the list, leaving their marks alone.
+    void AddGroup(CQVBox* box);
+    // The positions of the inner boxes of the held box that shows the object; false when no
+    // held element shows it.
+    bool CollectRecordObjects(const XObj* object, std::vector<XObj*>& records) const;
+
     // Whether a change notice touches the selection: a rebuild does; a layout does when a
     // connecting line or a field is held.
     bool IsAffectedBy(const CQVChangeNotice* notice) const;
@@ -131,6 +153,8 @@ private:
     };
 
     void Forget(std::unordered_map<const CQVElement*, SNode>::iterator node);
+    // Puts an element at the tail without marking it.
+    void Append(CQVElement* element);
 
     std::list<CQVElement*> m_order;
     std::unordered_map<const CQVElement*, SNode> m_nodes;

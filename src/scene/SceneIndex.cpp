@@ -74,6 +74,9 @@ void CSceneIndex::BulkLoad(const std::vector<SItem>& items)
         m_cellSize = std::max(kMinCellSize, *middle * kCellsPerElement);
     }
     m_entries.reserve(items.size());
+    m_stamps.reserve(items.size());
+    m_ids.reserve(items.size());
+    m_cells.reserve(items.size());
     uint64_t order = 0;
     for (const SItem& item : items) {
         if (item.element == nullptr || m_ids.count(item.element) != 0) {

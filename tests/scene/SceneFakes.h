@@ -21,7 +21,10 @@ public:
     }
 
     int32_t GetKind() override { return m_kind; }
+    int32_t GetKindCode() override { return m_kind; }
+    int32_t GetLinkKind() override { return m_kind; }
     XChPosition* GetParentPosition() override { return m_parent; }
+    uint32_t GetState(bool /*effective*/) override { return m_state; }
     void GetChildren(XPtr<XIterator>& out) override { out = List(m_children); }
     void GetRecords(XPtr<XIterator>& out) override { out = List(m_records); }
 
@@ -47,6 +50,7 @@ public:
     }
 
     int32_t m_kind;
+    uint32_t m_state = 0;
     CScenePosition* m_parent;
     std::vector<XPtr<CScenePosition>> m_children;
     std::vector<XPtr<CScenePosition>> m_records;

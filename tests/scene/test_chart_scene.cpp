@@ -4,9 +4,12 @@
 #include "boxes/CQVBox.h"
 #include "boxes/CQVGroupBox.h"
 #include "boxes/CQVMRBInnerBox.h"
+#include "boxes/content/CQVLabel.h"
 #include "core/ProjectFixture.h"
 #include "layout/LayoutOptions.h"
+#include "model/PositionCodes.h"
 #include "scene/CQVChart.h"
+#include "scene/CQVSelection.h"
 
 using namespace ywx;
 using scenetest::CSceneChart;
@@ -363,4 +366,58 @@ TEST_F(ChartFitListTest, KeysAreRemovedInPlace)
     EXPECT_TRUE(CQVChart::FitListContains(project.Get(), keys[2]));
     EXPECT_FALSE(CQVChart::FitListContains(nullptr, keys[0]));
     EXPECT_FALSE(CQVChart().IsInFitList());
+}
+
+TEST(ChartSelection, BoxesInnerBoxesAndContent)
+{
+    SChart model;
+    model.b->m_state = kStateCombined;  // a multi-record position
+    CScenePosition* record = model.b->AddRecord();
+    CQVChart chart(model.model.Get());
+    chart.Rebuild();
+    auto* a = dynamic_cast<CQVBox*>(chart.FindBoxByPosition(model.a, kWalkHidden));
+    auto* b = dynamic_cast<CQVBox*>(chart.FindBoxByPosition(model.b, kWalkHidden));
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    CQVBox* inner = b->GetInnerBoxes().at(0);
+
+    CQVSelection selection;
+    selection.Add(b, true);
+    EXPECT_TRUE(selection.Contains(inner));
+    EXPECT_TRUE(inner->IsSelected(nullptr));
+    std::vector<XObj*> records;
+    EXPECT_TRUE(selection.CollectRecordObjects(model.b, records));
+    EXPECT_EQ(records, (std::vector<XObj*>{record}));
+    EXPECT_TRUE(selection.Remove(b, true));
+    EXPECT_FALSE(selection.Contains(inner));
+    EXPECT_TRUE(selection.IsEmpty());
+
+    // A box and a label of it, then two labels of one box: the box is listed once.
+    CQVLabel label1(a, nullptr, nullptr), label2(a, nullptr, nullptr);
+    selection.Add(&label1);
+    selection.Add(a);
+    CQVBoxList boxes;
+    EXPECT_TRUE(selection.GetSelectedBoxes(boxes, true));
+    EXPECT_EQ(boxes.GetCount(), 1u);
+    selection.Clear();
+    selection.Add(&label1);
+    selection.Add(&label2);
+    boxes.RemoveAll();
+    EXPECT_TRUE(selection.GetSelectedBoxes(boxes, true));
+    EXPECT_EQ(boxes.GetCount(), 1u);
+    EXPECT_FALSE(selection.GetSelectedBoxes(*std::make_unique<CQVBoxList>(), false));
+
+    // Focus by mode.
+    selection.Clear();
+    selection.Add(a);
+    EXPECT_EQ(selection.GetFocusBox(), a);
+    selection.Add(b);
+    EXPECT_EQ(selection.GetSingleBox(), b);  // the focus: the head
+    selection.SetMode(CQVSelection::kModeEditingField);
+    EXPECT_EQ(selection.GetFocusBox(), nullptr);
+    EXPECT_EQ(selection.GetSingleBox(), nullptr);  // two boxes
+    EXPECT_EQ(selection.GetAnyBox(), b);
+    std::vector<XObj*> positions;
+    EXPECT_TRUE(selection.GetSelectedPositions(positions, false));
+    EXPECT_EQ(positions, (std::vector<XObj*>{model.b, model.a}));
 }
