@@ -11,6 +11,7 @@
 #include "boxes/content/CQVLabel.h"
 #include "boxes/content/CQVSubBox.h"
 #include "boxes/style/CQVBoxStyle.h"
+#include "scene/CQVChart.h"
 #include "styles/CBackgroundValue.h"
 #include "styles/CBoxStyle.h"
 #include "styles/CL6BoxLayoutStyle.h"
@@ -575,7 +576,8 @@ void CQVBoxLayoutInfo::DrawElements(qvplatform::CGraphics& g, ChartDrawContext* 
 // ---- the sizer's side ----
 
 void CQVBoxLayoutInfo::MeasureItem(double* width, double* height, nsLayoutBox::ITerm* item,
-                                   bool* /*changed*/, double availableWidth, CLayoutInfo* /*info*/)
+                                   bool* /*changed*/, double availableWidth,
+                                   ::CLayoutInfo* /*info*/)
 {
     CDPoint size;
     if (CQVBoxElement* element = ElementOf(item)) {
@@ -609,7 +611,7 @@ double CQVBoxLayoutInfo::GetItemHeight(nsLayoutBox::ITerm* item)
 }
 
 void CQVBoxLayoutInfo::PlaceItem(nsLayoutBox::ITerm* item, double width, double x, double y,
-                                 CLayoutInfo* /*info*/)
+                                 ::CLayoutInfo* /*info*/)
 {
     CQVBoxElement* element = ElementOf(item);
     if (element == nullptr) {
@@ -758,6 +760,17 @@ void CQVBoxLayoutInfo::GetDecorationSize(ywx::CDSize* size, double /*width*/, do
     if (extra != nullptr) {
         *extra = 0;
     }
+}
+
+bool CQVBoxLayoutInfo::IsDecorationHorizontal()
+{
+    CQVBox* box = Box();
+    const CQVChart* chart = box != nullptr ? box->GetChart() : nullptr;
+    if (chart == nullptr) {
+        return true;
+    }
+    const int orientation = chart->GetOrientation();
+    return orientation == 0 || orientation == 3;
 }
 
 void CQVBoxLayoutInfo::GetMinimumSize(ywx::CDSize* size)

@@ -147,7 +147,8 @@ public:
     bool IsScaleLocked() override { return false; }
     bool IsScaleForced() override { return false; }
     void GetDecorationSize(ywx::CDSize* size, double width, double* extra) override;
-    bool IsDecorationHorizontal() override { return true; }
+    // True without a chart, or for a chart drawn top down or bottom up.
+    bool IsDecorationHorizontal() override;
     void GetMinimumSize(ywx::CDSize* size) override;
     int32_t GetVerticalAlignment() override;
     bool IsJustified() override { return false; }
