@@ -88,18 +88,6 @@ void VisitCollect(CQVGroupBox* box, void* context)
     }
 }
 
-// The chart's boxes in tree order, hidden and collapsed ones included: the walk of the tree
-// that holds the box.
-void CollectTreeBoxes(const CQVGroupBox& member, CQVBoxList& list, bool withInner)
-{
-    const CQVGroupBox* root = &member;
-    while (root->GetParent()) {
-        root = root->GetParent();
-    }
-    const int flags = kWalkHidden | kWalkCollapsed | (withInner ? kWalkInner : 0);
-    const_cast<CQVGroupBox*>(root)->ForEachBox(&VisitCollect, flags, &list);
-}
-
 }  // namespace
 
 CDRect& CQVBox::GetFrameInnerRect(CDRect& out, const CBoxStyle& style, const CDRect& frame)
@@ -661,7 +649,7 @@ CQVBox* FindBoxInChart(CQVBox& from, bool skipGhosts, bool withInner, bool backw
         return nullptr;
     }
     CQVBoxList boxes;
-    CollectTreeBoxes(from, boxes, withInner);
+    chart->CollectBoxes(boxes, withInner);
     const CQVBox* start = &from;
     if (from.IsInnerBox() && !withInner) {
         start = static_cast<CQVMRBInnerBox&>(from).GetOwnerBox();

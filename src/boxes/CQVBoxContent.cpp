@@ -29,7 +29,7 @@ enum class EStep {
 
 ILayoutManager* ManagerOf(IContentArranger* arranger)
 {
-    return dynamic_cast<ILayoutManager*>(arranger);
+    return arranger;
 }
 
 ILayoutManager* SubManagerOf(CQVBoxElement* element)

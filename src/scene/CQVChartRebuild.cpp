@@ -1,9 +1,67 @@
+#include <algorithm>
+
+#include "boxes/CQVBox.h"
 #include "boxes/CQVGroupBox.h"
+#include "boxes/CQVMRBInnerBox.h"
+#include "core/CDataUnknown.h"
+#include "entities/XChConnector.h"
+#include "entities/XChField.h"
+#include "model/XChPosition.h"
+#include "model/XChart.h"
 #include "scene/CQVChart.h"
+#include "scene/CQVConnectorSegment.h"
 
 namespace ywx {
 
-// Stand-ins until the box tree lands: the scene stays empty and nothing is found.
+namespace {
+
+// Position kinds that are groups of boxes, not boxes.
+constexpr int32_t kPositionKindDepartment = 5;
+constexpr int32_t kPositionKindGroup = 6;
+// What a box may paint beyond its rectangle (shadows, drill marks, selection marks), inches.
+constexpr double kPaintOutset = 0.25;
+
+bool IsGroupKind(int32_t kind)
+{
+    return kind == kPositionKindDepartment || kind == kPositionKindGroup;
+}
+
+template <class T>
+std::vector<XPtr<T>> ListOf(const XPtr<XIterator>& iterator)
+{
+    std::vector<XPtr<T>> items;
+    if (!iterator || !iterator->Reset()) {
+        return items;
+    }
+    for (;;) {
+        // A fresh holder each time: Next hands over a reference without dropping the old one.
+        XPtr<XObj> object;
+        if (!iterator->Next(object)) {
+            break;
+        }
+        if (auto* item = dynamic_cast<T*>(object.Get())) {
+            items.emplace_back(item);
+        }
+    }
+    return items;
+}
+
+CDRect PaintRect(const CQVElement* element)
+{
+    CDRect rect;
+    element->GetRect(rect);
+    if (const auto* group = dynamic_cast<const CQVGroupBox*>(element)) {
+        if (rect.IsNull()) {
+            rect = group->GetGroupFrameRect();
+        }
+    }
+    if (!rect.IsNull()) {
+        rect.Inflate(kPaintOutset, kPaintOutset);
+    }
+    return rect;
+}
+
+}  // namespace
 
 void CQVChart::ClearScene()
 {
@@ -18,12 +76,51 @@ void CQVChart::ClearScene()
     m_index.Clear();
 }
 
-void CQVChart::Rebuild(XChPosition* /*root*/, const PageSettings* /*pageSettings*/)
+void CQVChart::Rebuild(XChPosition* root, const PageSettings* pageSettings)
 {
+    ++m_rebuildCount;
+    m_maxDepth = 0;
+    SetHighlight(nullptr);
     ClearScene();
+    m_builtForBranch = root != nullptr;
+    if (!m_builtForBranch) {
+        m_rootModelObject = nullptr;
+    }
+    // Each rebuild reads the marked ids afresh, so that they never pile up.
+    m_markedIds.clear();
+    m_markedIdSet.clear();
+    if (m_model != nullptr) {
+        m_styleFlag4096Off = !GetStyleFlag4096();
+        m_freeBoxPictures = false;
+        XChPosition* start = root != nullptr ? root : m_model->GetRootPosition();
+        if (start != nullptr) {
+            BuildBranch(start, nullptr, 0, true);
+        }
+        FindCurrentBox();
+        FillMarkedIds();
+        BuildFreeObjects();
+        BuildAuxLines();
+        m_margins.SetChart(this);
+        CLayoutInfo info;
+        info.SetPageSettings(pageSettings);
+        Layout(info);
+    }
+    SetZoomFromScreen();
+    m_built = true;
+    RebuildIndex();
 }
 
-void CQVChart::OnModelChange(CQVChangeNotice& /*notice*/) {}
+void CQVChart::FindCurrentBox()
+{
+    XObj* first = nullptr;
+    XObj* second = nullptr;
+    if (!GetModelCurrentObjects(first, second) || first == nullptr || second == nullptr) {
+        return;
+    }
+    if (auto* box = dynamic_cast<CQVBox*>(FindElement(second, true))) {
+        m_currentBox = box;
+    }
+}
 
 void CQVChart::SetModelChart(XChart* model)
 {
@@ -31,37 +128,407 @@ void CQVChart::SetModelChart(XChart* model)
     Rebuild();
 }
 
-CQVGroupBox* CQVChart::BuildBranch(XChPosition* /*position*/, CQVGroupBox* /*parent*/,
-                                   int /*level*/, bool /*recurse*/)
+void CQVChart::RegisterElement(CQVGroupBox* element)
 {
+    const XObj* object = element->GetData();
+    if (object == nullptr) {
+        return;
+    }
+    auto& map = dynamic_cast<CQVMRBInnerBox*>(element) != nullptr ? m_innerBoxesByObject
+                                                                  : m_elementsByObject;
+    map.emplace(object, element);
+}
+
+void CQVChart::UnregisterBranch(CQVGroupBox* element)
+{
+    const auto forget = [this](CQVGroupBox* box) {
+        m_index.Remove(box);
+        for (int i = 0; i < box->GetConnector().GetSegmentCount(); ++i) {
+            m_index.Remove(box->GetConnector().GetConnectorSegment(i));
+        }
+        if (box == m_currentBox) {
+            m_currentBox = nullptr;
+        }
+        const XObj* object = box->GetData();
+        for (auto* map : {&m_elementsByObject, &m_innerBoxesByObject}) {
+            const auto found = map->find(object);
+            if (found != map->end() && found->second == box) {
+                map->erase(found);
+            }
+        }
+    };
+    std::vector<CQVGroupBox*> pending{element};
+    while (!pending.empty()) {
+        CQVGroupBox* box = pending.back();
+        pending.pop_back();
+        forget(box);
+        if (auto* withRecords = dynamic_cast<CQVBox*>(box)) {
+            for (CQVBox* inner : withRecords->GetInnerBoxes()) {
+                forget(inner);
+            }
+        }
+        pending.insert(pending.end(), box->GetChildren().begin(), box->GetChildren().end());
+    }
+}
+
+CQVGroupBox* CQVChart::MakeGroupBox(XChPosition* position, CQVGroupBox* parent)
+{
+    auto* group = new CQVGroupBox(this, parent, position);
+    if (parent == nullptr) {
+        delete m_rootGroupBox;
+        m_rootGroupBox = group;
+    }
+    RegisterElement(group);
+    return group;
+}
+
+CQVBox* CQVChart::MakeBox(XChPosition* position, CQVGroupBox* parent, int level)
+{
+    auto* box = new CQVBox(this, parent, position, level);
+    if (parent == nullptr) {
+        delete m_rootGroupBox;
+        m_rootGroupBox = box;
+    }
+    RegisterElement(box);
+    m_maxDepth = std::max(m_maxDepth, level);
+    return box;
+}
+
+CQVGroupBox* CQVChart::BuildBranch(XChPosition* position, CQVGroupBox* parent, int level,
+                                   bool recurse)
+{
+    struct SFrame {
+        XChPosition* position;
+        CQVGroupBox* parent;
+        int level;
+    };
+    CQVGroupBox* first = nullptr;
+    // The branch may be as deep as the chart: an explicit stack, children pushed in reverse so
+    // that they are made in the model's order.
+    std::vector<SFrame> pending{{position, parent, level}};
+    while (!pending.empty()) {
+        const SFrame frame = pending.back();
+        pending.pop_back();
+        if (frame.position == nullptr) {
+            continue;
+        }
+        CQVGroupBox* made = nullptr;
+        int branchCount = 0;
+        if (IsGroupKind(frame.position->GetKind())) {
+            made = MakeGroupBox(frame.position, frame.parent);
+            if (frame.parent == nullptr && m_builtForBranch) {
+                m_rootModelObject = frame.position;
+            }
+        } else {
+            CQVGroupBox* under = frame.parent;
+            if (under == nullptr && m_builtForBranch && m_model != nullptr) {
+                // A branch of ordinary positions hangs below a group box of the chart's root.
+                under = MakeGroupBox(m_model->GetRootPosition(), nullptr);
+                m_rootModelObject = frame.position;
+            }
+            CQVBox* box = MakeBox(frame.position, under, frame.level + 1);
+            branchCount = 1;
+            XPtr<XIterator> records;
+            frame.position->GetRecords(records);
+            for (const XPtr<XChPosition>& record : ListOf<XChPosition>(records)) {
+                if (record.Get() == frame.position) {
+                    continue;
+                }
+                RegisterElement(box->AddInnerBox(this, under, record.Get(), frame.level + 1));
+            }
+            made = box;
+        }
+        if (first == nullptr) {
+            first = made;
+        }
+        if (!recurse) {
+            continue;
+        }
+        XPtr<XIterator> children;
+        frame.position->GetChildren(children);
+        const auto list = ListOf<XChPosition>(children);
+        for (auto it = list.rbegin(); it != list.rend(); ++it) {
+            pending.push_back({it->Get(), made, frame.level + branchCount});
+        }
+    }
+    return first;
+}
+
+bool CQVChart::UpdateIncrementally(const CQVChangeNotice& notice)
+{
+    for (XChPosition* position : notice.added) {
+        if (position == nullptr) {
+            continue;
+        }
+        XChPosition* parentPosition = position->GetParentPosition();
+        auto* parent = dynamic_cast<CQVGroupBox*>(FindElement(parentPosition, true));
+        // Without the parent's element the new box would replace the tree's root.
+        if (parent == nullptr || dynamic_cast<CQVMRBInnerBox*>(parent) != nullptr) {
+            return false;
+        }
+        // A group's children stand at the level of the box above the group.
+        CQVGroupBox* made = BuildBranch(position, parent, parent->GetLevel(), false);
+        parent->SyncChildOrder();
+        if (made == nullptr) {
+            continue;
+        }
+        // In walk order the new box follows the branch of the child before it, else the parent.
+        const CQVElement* before = parent;
+        if (CQVGroupBox* sibling = parent->GetChildBefore(made)) {
+            while (!sibling->GetChildren().empty()) {
+                sibling = sibling->GetChildren().back();
+            }
+            before = sibling;
+        }
+        m_index.InsertAfter(made, PaintRect(made), before);
+    }
+    for (XChPosition* position : notice.removed) {
+        auto* element = dynamic_cast<CQVGroupBox*>(FindElement(position, true));
+        if (element == nullptr) {
+            continue;
+        }
+        if (element->GetChildCount() > 0) {
+            return false;
+        }
+        auto* box = dynamic_cast<CQVBox*>(element);
+        if (box != nullptr && !box->GetInnerBoxes().empty()) {
+            return false;
+        }
+        if (auto* inner = dynamic_cast<CQVMRBInnerBox*>(element)) {
+            if (inner->GetOwnerBox() == nullptr) {
+                return false;
+            }
+            UnregisterBranch(inner);
+            inner->GetOwnerBox()->DeleteInnerBox(inner);
+            continue;
+        }
+        XChPosition* parentPosition = position->GetParentPosition();
+        if (parentPosition != nullptr) {
+            auto* parent = dynamic_cast<CQVGroupBox*>(FindElement(parentPosition, true));
+            // Only the element's own parent may delete it; anything else rebuilds.
+            if (parent == nullptr || element->GetParent() != parent) {
+                return false;
+            }
+            UnregisterBranch(element);
+            parent->RemoveChild(element);
+        } else if (element == m_rootGroupBox) {
+            UnregisterBranch(element);
+            delete m_rootGroupBox;
+            m_rootGroupBox = nullptr;
+        }
+    }
+    m_maxDepth = m_model != nullptr ? m_model->GetMaxLevel() : 0;
+    return true;
+}
+
+void CQVChart::OnModelChange(CQVChangeNotice& notice)
+{
+    if (notice.code == CQVChangeNotice::kChartChanged) {
+        // The view's model chart is the one the notice is about; show it anew.
+        SetModelChart(m_model);
+    }
+    if (notice.code == CQVChangeNotice::kPositionsChanged && UpdateIncrementally(notice)) {
+        notice.code = CQVChangeNotice::kHandled;
+        notice.layout.SetFlags(CLayoutInfo::kFlagFreeObjectsOnly);
+    }
+    if (notice.code == CQVChangeNotice::kDrawingsChanged) {
+        RebuildFreeObjects();
+        RebuildAuxLines();
+        notice.code = CQVChangeNotice::kHandled;
+        notice.layout.AddFlags(CLayoutInfo::kFlagDrawingsRebuilt);
+    }
+    if (notice.code != CQVChangeNotice::kHandled) {
+        Rebuild(m_builtForBranch ? m_rootModelObject : nullptr, nullptr);
+        return;
+    }
+    if (notice.layout.IsRequest()) {
+        if (notice.layout.IsPartialPurpose()) {
+            notice.layout.SetPass(false);
+        }
+        Layout(notice.layout);
+    }
+}
+
+bool CQVChart::IsReachedBy(const CQVGroupBox* element, int walkFlags) const
+{
+    const CQVGroupBox* box = element;
+    if (const auto* inner = dynamic_cast<const CQVMRBInnerBox*>(element)) {
+        if ((walkFlags & kWalkInner) == 0 || inner->GetOwnerBox() == nullptr) {
+            return false;
+        }
+        // An inner box is walked with its owner, before the owner's own visibility counts.
+        box = inner->GetOwnerBox();
+    } else if ((walkFlags & kWalkHidden) == 0 && element->IsHidden()) {
+        return false;
+    }
+    if ((walkFlags & kWalkCollapsed) == 0) {
+        for (const CQVGroupBox* up = box->GetParent(); up != nullptr; up = up->GetParent()) {
+            if (up->IsCollapsed()) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+CQVGroupBox* CQVChart::FindBoxByPosition(const XObj* position, int walkFlags) const
+{
+    if (position == nullptr) {
+        return nullptr;
+    }
+    const auto found = m_elementsByObject.find(position);
+    if (found != m_elementsByObject.end() && IsReachedBy(found->second, walkFlags)) {
+        return found->second;
+    }
+    if ((walkFlags & kWalkInner) != 0) {
+        const auto inner = m_innerBoxesByObject.find(position);
+        if (inner != m_innerBoxesByObject.end() && IsReachedBy(inner->second, walkFlags)) {
+            return inner->second;
+        }
+    }
     return nullptr;
 }
 
-bool CQVChart::UpdateIncrementally(const CQVChangeNotice& /*notice*/)
+CQVElement* CQVChart::FindElement(const XObj* object, bool alsoMultiRecord) const
 {
-    return false;
-}
-
-CQVGroupBox* CQVChart::FindBoxByPosition(const XObj* /*position*/, int /*walkFlags*/) const
-{
+    if (object == nullptr) {
+        return nullptr;
+    }
+    auto* mutableObject = const_cast<XObj*>(object);
+    if (dynamic_cast<XChPosition*>(mutableObject) != nullptr) {
+        const int flags = kWalkHidden | kWalkCollapsed | (alsoMultiRecord ? kWalkInner : 0);
+        return FindBoxByPosition(object, flags);
+    }
+    if (dynamic_cast<XChField*>(mutableObject) != nullptr) {
+        // Field elements are found through the box content once it lands.
+        return nullptr;
+    }
+    if (auto* connector = dynamic_cast<XChConnector*>(mutableObject)) {
+        // The owner's line segments, and those of the box above, which holds its lines down.
+        XPtr<XChPosition> owner;
+        connector->GetPosition(owner);
+        CQVGroupBox* box = FindBoxByPosition(owner.Get(), kWalkHidden);
+        for (int round = 0; round < 2 && box != nullptr; ++round, box = box->GetParent()) {
+            const CQVConnector& lines = box->GetConnector();
+            for (int i = 0; i < lines.GetSegmentCount(); ++i) {
+                CQVConnectorSegment* segment = lines.GetConnectorSegment(i);
+                if (segment != nullptr && segment->GetData() == object) {
+                    return segment;
+                }
+            }
+        }
+        return nullptr;
+    }
+    for (CQVAuxLine* line : m_auxLines) {
+        if (line->GetData() == object) {
+            return line;
+        }
+        CQVElement* label = line->GetLabel();
+        if (label != nullptr && label->GetData() == object) {
+            return label;
+        }
+    }
+    for (const CQVFreeObjList* list : {&m_pageFreeObjects, &m_chartFreeObjects}) {
+        for (CQVFreeObj* free : *list) {
+            if (free->GetData() == object) {
+                return free;
+            }
+            if (CQVElement* item = free->FindItemFor(object)) {
+                return item;
+            }
+            CQVElement* label = free->GetAttachedLabel();
+            if (label != nullptr && label->GetData() == object) {
+                return label;
+            }
+        }
+    }
+    for (CQVLineLabel* label : m_lineLabels) {
+        if (label->GetData() == object) {
+            return label;
+        }
+    }
+    for (int i = 0; i <= kHeaderCount; ++i) {
+        const CQVTitle* text = GetTitleElement(i);
+        if (text->GetData() == object) {
+            return const_cast<CQVTitle*>(text);
+        }
+    }
     return nullptr;
 }
 
-CQVElement* CQVChart::FindElement(const XObj* /*object*/, bool /*alsoMultiRecord*/) const
+bool CQVChart::CollectBoxes(CQVBoxList& list, bool withInnerBoxes) const
 {
-    return nullptr;
-}
-
-bool CQVChart::CollectBoxes(CQVBoxList& list, bool /*withInnerBoxes*/) const
-{
+    if (m_rootGroupBox != nullptr) {
+        const int flags = kWalkHidden | kWalkCollapsed | (withInnerBoxes ? kWalkInner : 0);
+        m_rootGroupBox->ForEachBox(
+            [](CQVGroupBox* box, void* context) {
+                if (auto* plain = dynamic_cast<CQVBox*>(box)) {
+                    static_cast<CQVBoxList*>(context)->AddTail(plain);
+                }
+            },
+            flags, &list);
+    }
     return !list.IsEmpty();
 }
 
 void CQVChart::RebuildIndex()
 {
-    m_index.Clear();
+    std::vector<CSceneIndex::SItem> items;
+    const auto add = [&items](CQVElement* element) {
+        const CDRect rect = PaintRect(element);
+        if (!rect.IsNull()) {
+            items.push_back({element, rect});
+        }
+    };
+    if (m_rootGroupBox != nullptr) {
+        struct SCollect {
+            decltype(add)* take;
+        } collect{&add};
+        // What the full walk reaches: no box below a collapsed one, inner boxes with theirs.
+        m_rootGroupBox->ForEachBox(
+            [](CQVGroupBox* box, void* context) {
+                auto& take = *static_cast<SCollect*>(context)->take;
+                take(box);
+                const CQVConnector& lines = box->GetConnector();
+                for (int i = 0; i < lines.GetSegmentCount(); ++i) {
+                    if (CQVConnectorSegment* segment = lines.GetConnectorSegment(i)) {
+                        take(segment);
+                    }
+                }
+            },
+            kWalkInner, &collect);
+    }
+    for (CQVFreeObj* free : m_pageFreeObjects) {
+        add(free);
+    }
+    for (CQVFreeObj* free : m_chartFreeObjects) {
+        add(free);
+    }
+    for (CQVAuxLine* line : m_auxLines) {
+        add(line);
+        if (CQVElement* label = line->GetLabel()) {
+            add(label);
+        }
+    }
+    for (CQVLineLabel* label : m_lineLabels) {
+        add(label);
+    }
+    m_index.BulkLoad(items);
 }
 
-void CQVChart::UpdateIndexEntry(CQVElement* /*element*/) {}
+void CQVChart::UpdateIndexEntry(CQVElement* element)
+{
+    if (element == nullptr) {
+        return;
+    }
+    const CDRect rect = PaintRect(element);
+    if (rect.IsNull()) {
+        m_index.Remove(element);
+        return;
+    }
+    if (!m_index.Update(element, rect)) {
+        m_index.Append(element, rect);
+    }
+}
 
 }  // namespace ywx

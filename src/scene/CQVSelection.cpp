@@ -179,8 +179,12 @@ bool CQVSelection::ContainsAllObjects(XIterator* objects) const
     if (objects == nullptr || !objects->Reset()) {
         return false;
     }
-    XPtr<XObj> object;
-    while (objects->Next(object)) {
+    for (;;) {
+        // A fresh holder each time: Next hands over a reference without dropping the old one.
+        XPtr<XObj> object;
+        if (!objects->Next(object)) {
+            break;
+        }
         if (!ContainsObject(object.Get())) {
             return false;
         }

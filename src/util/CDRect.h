@@ -53,12 +53,13 @@ struct CDRect {
     constexpr CDSize Size() const { return {Width(), Height()}; }
 
     void Inflate(double dx, double dy) { InflateRect(dx, dy, dx, dy); }
-    void InflateRect(double l, double t, double r, double b)
+    CDRect& InflateRect(double l, double t, double r, double b)
     {
         left -= l;
         top -= t;
         right += r;
         bottom += b;
+        return *this;
     }
     void Offset(double dx, double dy)
     {

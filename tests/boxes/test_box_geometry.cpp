@@ -6,6 +6,7 @@
 #include "boxes/style/CQVBoxStyle.h"
 #include "scene/CQVChart.h"
 #include "scene/CQVShape.h"
+#include "styles/CQvImageStyle.h"
 
 using namespace ywx;
 using qvtest::BuildBoxTree;
@@ -305,7 +306,9 @@ TEST(BoxNavigation, NextAndPreviousWrapOverTheChart)
     CTreePosition* first = rootPosition->Add();
     rootPosition->Add(kLinkCoBox);
     CTreePosition* last = rootPosition->Add();
-    std::unique_ptr<CQVGroupBox> root(BuildBoxTree(&chart, rootPosition.Get()));
+    // The chart owns the tree it builds.
+    CQVGroupBox* root = chart.BuildBranch(rootPosition.Get(), nullptr, 0, true);
+    ASSERT_NE(root, nullptr);
     auto* a = dynamic_cast<CQVBox*>(root->GetChildAt(0));
     auto* co = dynamic_cast<CQVBox*>(root->GetChildAt(1));
     auto* b = dynamic_cast<CQVBox*>(root->GetChildAt(2));
@@ -350,4 +353,34 @@ TEST(BoxNavigation, CollectingBoxes)
 
     EXPECT_EQ(co->FindFirstNonCoBox(), coManaged);
     EXPECT_EQ(coManaged->FindFirstNonCoBox(), coManaged);
+}
+
+TEST(BoxStyle, StylesOfOtherBoxLikeThings)
+{
+    CBoxStyle record(CBoxStyle::kAllFieldsMask);
+    record.shape = CBoxStyle::kShapeRoundRect;
+    record.frameStyle = CBoxStyle::kFrameDouble;
+    CQVBoxStyle inner = CQVBoxStyle::ConstructFromBoxStyle(record, nullptr);
+    EXPECT_EQ(inner.shape, CBoxStyle::kShapeRoundRect);
+    EXPECT_NEAR(inner.GetFrameThickness(), 2 * kPt, 1e-12);
+    EXPECT_EQ(inner.GetUsedFieldsMask(), 1u);  // no shadow
+
+    CQvImageStyle image(CQvImageStyle::kAllFieldsMask);
+    image.frameStyle = CBoxStyle::kFrameSingleSingle;
+    image.lineColor = 0x123456;
+    CShadowStyle shadow(CShadowStyle::kAllFieldsMask);
+    shadow.style = CShadowStyle::kShadowDrop;
+    CQVBoxStyle picture = CQVBoxStyle::ConstructFromImageStyle(image, &shadow, nullptr);
+    EXPECT_EQ(picture.shape, CBoxStyle::kShapeRect);
+    EXPECT_EQ(picture.lineColor, 0x123456u);
+    EXPECT_NEAR(picture.GetFrameThickness(), 4 * kPt, 1e-12);
+    EXPECT_EQ(picture.GetUsedFieldsMask(), 31u);
+    picture = CQVBoxStyle::ConstructFromImageStyle(image, nullptr, nullptr);
+    EXPECT_EQ(picture.CShadowStyle::style, CShadowStyle::kShadowNone);
+
+    // Nothing to read from: every part empty.
+    const CQVBoxStyle none = CQVBoxStyle::ConstructForObject(nullptr, nullptr);
+    EXPECT_EQ(none.CBoxStyle::mask, 0u);
+    EXPECT_EQ(none.CShadowStyle::mask, 0u);
+    EXPECT_EQ(CQVBoxStyle::ConstructFromData(nullptr).GetFrameThickness(), 0);
 }

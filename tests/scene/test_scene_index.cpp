@@ -34,10 +34,8 @@ TEST(SceneIndex, QueriesInWalkOrderByKind)
                     {&huge, {-1000, -1000, 1000, 1000}},
                     {&a, {50, 50, 51, 51}}});  // a repeat keeps the first
     EXPECT_EQ(index.GetCount(), 5u);
-    EXPECT_EQ(Query(index, {0.9, 0.2, 1.6, 0.55}),
-              (std::vector<CQVElement*>{&a, &b, &c, &huge}));
-    EXPECT_EQ(Query(index, {0.9, 0.2, 1.6, 0.55}, ekBox, true),
-              (std::vector<CQVElement*>{&c, &a}));
+    EXPECT_EQ(Query(index, {0.9, 0.2, 1.6, 0.55}), (std::vector<CQVElement*>{&a, &b, &c, &huge}));
+    EXPECT_EQ(Query(index, {0.9, 0.2, 1.6, 0.55}, ekBox, true), (std::vector<CQVElement*>{&c, &a}));
     // Edges count; a reversed area is the same area.
     EXPECT_EQ(Query(index, {2.5, 1, 2.5, 1}, ekBox), (std::vector<CQVElement*>{&c}));
     EXPECT_EQ(Query(index, {2.5, 1, 2.4, 0.9}, ekBox), (std::vector<CQVElement*>{&c}));
@@ -90,7 +88,8 @@ TEST(SceneIndex, UnusableRectanglesAreKeptApartNotLost)
     const double inf = std::numeric_limits<double>::infinity();
     CSceneElement odd(ekBox), farAway(ekBox), plain(ekBox);
     CSceneIndex index;
-    index.BulkLoad({{&odd, {nan, 0, 1, 1}}, {&farAway, {1e300, 0, inf, 1}}, {&plain, {0, 0, 1, 1}}});
+    index.BulkLoad(
+        {{&odd, {nan, 0, 1, 1}}, {&farAway, {1e300, 0, inf, 1}}, {&plain, {0, 0, 1, 1}}});
     EXPECT_EQ(index.GetCount(), 3u);
     // A rectangle that cannot meet anything is never found, and a bad area finds nothing.
     EXPECT_EQ(Query(index, {0, 0, 1, 1}), (std::vector<CQVElement*>{&plain}));

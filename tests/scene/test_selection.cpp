@@ -6,8 +6,8 @@
 #include "SceneFakes.h"
 #include "entities/XChDrawing.h"
 #include "platform/graphics/CGraphics.h"
-#include "scene/CQVChart.h"
 #include "scene/CQVChangeNotice.h"
+#include "scene/CQVChart.h"
 #include "scene/CQVSelection.h"
 #include "scene/ChartDrawContext.h"
 
@@ -116,12 +116,11 @@ TEST(Selection, ContentFlagsStopOnceTheMaskIsFound)
     EXPECT_EQ(selection.GetContentFlags(0),
               uint64_t{CQVSelection::kContentBox | CQVSelection::kContentComment});
 
-    for (CQVElement* e : std::initializer_list<CQVElement*>{&legend, &text, &note, &label, &plain,
-                                                            &title}) {
+    for (CQVElement* e :
+         std::initializer_list<CQVElement*>{&legend, &text, &note, &label, &plain, &title}) {
         selection.Add(e);
     }
-    EXPECT_EQ(selection.GetContentFlags(0),
-              uint64_t{0x1 | 0x2 | 0x8 | 0x40 | 0x400 | 0x40000000});
+    EXPECT_EQ(selection.GetContentFlags(0), uint64_t{0x1 | 0x2 | 0x8 | 0x40 | 0x400 | 0x40000000});
     EXPECT_TRUE(selection.ContainsBox());
     EXPECT_TRUE(selection.ContainsLegend());
     EXPECT_TRUE(selection.ContainsDrawing());

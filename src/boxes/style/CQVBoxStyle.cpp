@@ -6,6 +6,8 @@
 #include "core/CDataUnknown.h"
 #include "core/TypedLookups.h"
 #include "model/XChPosition.h"
+#include "model/XChart.h"
+#include "scene/CQVChart.h"
 #include "scene/ChartGeometry.h"
 #include "styles/CQvImageStyle.h"
 #include "styles/EXProperty.h"
@@ -179,6 +181,12 @@ CQVBoxStyle CQVBoxStyle::ConstructForBox(const CQVGroupBox& box, bool groupFrame
     }
     result.DeriveFrameMetrics();
     return result;
+}
+
+CQVBoxStyle CQVBoxStyle::ConstructFromData(CQVChart* chart)
+{
+    XChart* model = chart ? chart->GetModelChart() : nullptr;
+    return ConstructForObject(model, chart);
 }
 
 CQVBoxStyle CQVBoxStyle::ConstructForObject(XObj* object, CQVChart* chart)

@@ -52,6 +52,8 @@ public:
     // A box or group box; with groupFrame the style of the frame around its group, taken from
     // the source the layout chose, always a rectangle.
     static CQVBoxStyle ConstructForBox(const CQVGroupBox& box, bool groupFrame);
+    // The chart-wide style of the chart element's model chart.
+    static CQVBoxStyle ConstructFromData(CQVChart* chart);
     // Free boxes, comments, legends and titles: the model object's box style and shadow.
     static CQVBoxStyle ConstructForObject(XObj* object, CQVChart* chart);
     // The inner boxes of a multi-record box: a copy of the box style, no shadow.

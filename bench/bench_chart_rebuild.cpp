@@ -1,0 +1,147 @@
+// The chart scene at 1,000 to 100,000 boxes: a full rebuild from the position tree (with a
+// stand-in layout that places the boxes in a grid), the index query for a screen of
+// 1600 x 1000 pixels at 100% and a point hit test.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "BenchScales.h"
+#include "boxes/CQVBox.h"
+#include "core/XIterator.h"
+#include "model/XChPosition.h"
+#include "model/XChart.h"
+#include "scene/CQVChart.h"
+
+namespace {
+
+using namespace ywx;
+
+class CBenchPosition final : public CObj, public XChPosition {
+public:
+    int32_t GetKind() override { return 2; }
+    void GetChildren(XPtr<XIterator>& out) override
+    {
+        XPtr<CStdListIterator> list(new CStdListIterator);
+        for (const auto& child : m_children) {
+            list->Add(static_cast<XChPosition*>(child.Get()));
+        }
+        list->Reset();
+        out = XPtr<XIterator>::Cast(list.Root());
+    }
+    std::vector<XPtr<CBenchPosition>> m_children;
+};
+
+class CBenchChart final : public CObj, public XChart {
+public:
+    XChPosition* GetRootPosition() override { return m_root.Get(); }
+    XPtr<CBenchPosition> m_root;
+};
+
+// A tree of n positions, eight children to a box, breadth first.
+XPtr<CBenchChart> MakeModel(int64_t n)
+{
+    constexpr size_t kFanOut = 8;
+    XPtr<CBenchChart> model(new CBenchChart);
+    model->m_root = XPtr<CBenchPosition>(new CBenchPosition);
+    std::vector<CBenchPosition*> all{model->m_root.Get()};
+    for (size_t parent = 0; static_cast<int64_t>(all.size()) < n; ++parent) {
+        for (size_t k = 0; k < kFanOut && static_cast<int64_t>(all.size()) < n; ++k) {
+            all[parent]->m_children.emplace_back(new CBenchPosition);
+            all.push_back(all[parent]->m_children.back().Get());
+        }
+    }
+    return model;
+}
+
+// Lays the boxes out in a square grid until the layout driver does it properly.
+class CGridChart final : public CQVChart {
+public:
+    using CQVChart::CQVChart;
+
+    static constexpr double kWidth = 1.5;
+    static constexpr double kHeight = 0.75;
+    static constexpr double kGap = 0.25;
+
+    void Layout(const CLayoutInfo& /*info*/) override
+    {
+        CQVBoxList boxes;
+        CollectBoxes(boxes, false);
+        const auto columns = static_cast<size_t>(std::ceil(std::sqrt(double(boxes.GetCount()))));
+        size_t i = 0;
+        for (CQVBox* box : boxes) {
+            const double x = double(i % columns) * (kWidth + kGap);
+            const double y = double(i / columns) * (kHeight + kGap);
+            box->SetRect(x, y, x + kWidth, y + kHeight);
+            ++i;
+        }
+        m_columns = columns;
+    }
+    size_t m_columns = 0;
+};
+
+void BM_ChartRebuild(benchmark::State& state)
+{
+    const XPtr<CBenchChart> model = MakeModel(state.range(0));
+    CGridChart chart(model.Get());
+    for (auto _ : state) {
+        chart.Rebuild();
+        benchmark::DoNotOptimize(chart.GetIndex().GetCount());
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ChartRebuild)->Apply(qvbench::ChartScales);
+
+// A screen of 1600 x 1000 pixels at 96 pixels per inch, moved over the chart.
+void BM_ChartIndexViewQuery(benchmark::State& state)
+{
+    const XPtr<CBenchChart> model = MakeModel(state.range(0));
+    CGridChart chart(model.Get());
+    chart.Rebuild();
+    const double viewWidth = 1600.0 / 96.0;
+    const double viewHeight = 1000.0 / 96.0;
+    const double span = double(chart.m_columns) * (CGridChart::kWidth + CGridChart::kGap);
+    std::vector<CQVElement*> found;
+    double x = 0;
+    size_t total = 0;
+    for (auto _ : state) {
+        chart.GetIndex().Query(CDRect(x, x / 2, x + viewWidth, x / 2 + viewHeight), 0, false,
+                               found);
+        total += found.size();
+        x = std::fmod(x + 3.1, std::max(1.0, span - viewWidth));
+    }
+    state.counters["found"] = double(total) / double(state.iterations());
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ChartIndexViewQuery)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMicrosecond)
+    ->Complexity();
+
+// A hit test: the point grown by three pixels, boxes in reverse walk order.
+void BM_ChartIndexPointHit(benchmark::State& state)
+{
+    const XPtr<CBenchChart> model = MakeModel(state.range(0));
+    CGridChart chart(model.Get());
+    chart.Rebuild();
+    const double span = double(chart.m_columns) * (CGridChart::kWidth + CGridChart::kGap);
+    std::vector<CQVElement*> found;
+    double x = 0.3;
+    for (auto _ : state) {
+        chart.GetIndex().QueryPoint(CDPoint(x, x), 3.0 / 96.0, ekBox, true, found);
+        benchmark::DoNotOptimize(found.data());
+        x = std::fmod(x + 1.7, std::max(1.0, span - 1));
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ChartIndexPointHit)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMicrosecond)
+    ->Complexity();
+
+}  // namespace
