@@ -2,6 +2,7 @@
 
 #include "BoxArrangerFakes.h"
 #include "BoxContentFakes.h"
+#include "BoxTreeFakes.h"
 #include "boxes/CQVBox.h"
 #include "boxes/content/CQVBoxLayoutInfo.h"
 #include "boxes/content/CQVLabel.h"
@@ -302,6 +303,27 @@ TEST(BoxArranger, BoxArrangesItsOwnContent)
     EXPECT_NEAR(size.y, 0.3, 1e-9);
     ASSERT_NE(box.GetArranger(), nullptr);
     EXPECT_EQ(box.GetLayoutManager()->GetElementCount(), 2);
+    // Strips begin inside the box's frame line; the grid at the content origin.
+    CBlockForm stripped(1, 1, 1, 0);
+    CBlockItem* head = stripped.Add(0, -3, 0.5, 0.2);
+    CBlockItem* body = stripped.Add(0, 0, 0.5, 0.2);
+    XPtr<qvtest::CTreePosition> framed(new qvtest::CTreePosition());
+    framed->boxStyle.mask = CBoxStyle::kAllFieldsMask;
+    framed->boxStyle.frameStyle = CBoxStyle::kFrameSingleSingle;
+    CQVBox framedBox(nullptr, nullptr, framed.Get(), 1);
+    framedBox.SetRect(1, 2, 5, 4);
+    framedBox.ArrangeContentLayout(nullptr, &stripped, CDPoint(0, 0));
+    auto* arranger = dynamic_cast<CQVBoxLayoutInfo*>(framedBox.GetArranger());
+    ASSERT_NE(arranger, nullptr);
+    const CDPoint headAt = arranger->GetElementOffset(*arranger->FindElementByItem(head));
+    EXPECT_NEAR(headAt.x, 1 + 4 * kPt + 2, 1e-9);
+    EXPECT_NEAR(headAt.y, 2, 1e-9);
+    CDRect content;
+    framedBox.GetContentRect(content);
+    const CDPoint bodyAt = arranger->GetElementOffset(*arranger->FindElementByItem(body));
+    EXPECT_NEAR(bodyAt.x, content.left, 1e-9);
+    EXPECT_NEAR(bodyAt.y, content.top, 1e-9);
+
     // Arranging again reuses the layout and its elements.
     CQVBoxElement* first = box.GetLayoutManager()->GetElement(0);
     const CDPoint again = box.ArrangeContent(nullptr, CDPoint(3, 0), {});

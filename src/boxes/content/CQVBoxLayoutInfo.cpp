@@ -497,13 +497,19 @@ void CQVBoxLayoutInfo::GetElementOrigin(CDPoint& out, const CQVBoxElement* eleme
         return;
     }
     const int32_t band = element->column;
+    if (band < 0) {
+        // Strips begin inside the box's frame line.
+        const CQVBox* box = Box();
+        const double frame =
+            box != nullptr ? CQVBoxStyle::ConstructForBox(*box, false).GetFrameThickness() : 0.0;
+        const bool right = band == kStrip1Right || band == kStrip0Right;
+        out.x = boxOrigin.x + frame + (right ? boxSize.cx / 2 : 0.0);
+    }
     if (band == kStrip1Left || band == kStrip1Right) {
-        out.x = boxOrigin.x + (band == kStrip1Right ? boxSize.cx / 2 : 0.0);
         out.y = boxOrigin.y + Sum(m_strip1Heights, static_cast<size_t>(std::max(0, element->row)));
         return;
     }
     if (band == kStrip0Left || band == kStrip0Right) {
-        out.x = boxOrigin.x + (band == kStrip0Right ? boxSize.cx / 2 : 0.0);
         out.y = boxOrigin.y + boxSize.cy - m_strip0Total + kStrip0Padding +
                 Sum(m_strip0Heights, static_cast<size_t>(std::max(0, element->row)));
         return;
