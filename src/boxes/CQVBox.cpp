@@ -4,6 +4,7 @@
 
 #include "boxes/CQVBoxCommands.h"
 #include "boxes/CQVMRBInnerBox.h"
+#include "boxes/content/CQVBoxLayoutInfo.h"
 #include "boxes/content/ILayoutManager.h"
 #include "boxes/style/CQVBoxStyle.h"
 #include "core/CDataUnknown.h"
@@ -118,6 +119,10 @@ CQVBox::CQVBox(CQVChart* chart, CQVGroupBox* parent, XChPosition* position, int3
 
 CQVBox::~CQVBox()
 {
+    if (m_layoutManager == m_contentLayout.get()) {
+        m_layoutManager = nullptr;
+    }
+    m_contentLayout.reset();
     for (CQVBox* inner : m_innerBoxes) {
         delete inner;
     }

@@ -1,14 +1,20 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "boxes/CQVGroupBox.h"
 #include "boxes/content/IContentBox.h"
 
+namespace ywxl6 {
+class ILSBoxLayout;
+}
+
 namespace ywx {
 
 class CQVBoxElement;
+class CQVBoxLayoutInfo;
 class CQVField;
 class CQVLabel;
 class CQVMRBInnerBox;
@@ -208,13 +214,13 @@ public:
     }
     void SetRecordOffset(const CDPoint& offset) override { m_origin = offset; }
     bool IsDimmedRecord() const override { return IsGhost(); }
-    // Arranging the content is the content arranger's; until it is part of the box nothing is
-    // arranged and the size is empty.
-    CDPoint ArrangeContent(IElementLayoutContext* /*context*/, const CDPoint& /*available*/,
-                           const std::vector<double>& /*columnWidths*/) override
-    {
-        return {};
-    }
+    // Arranges the layout last given again with preset column widths (none when empty); the
+    // size is empty before a layout was given.
+    CDPoint ArrangeContent(IElementLayoutContext* context, const CDPoint& available,
+                           const std::vector<double>& columnWidths) override;
+    // Arranges a content layout in the box's own arranger, which becomes the layout manager.
+    CDPoint ArrangeContentLayout(IElementLayoutContext* context, ywxl6::ILSBoxLayout* layout,
+                                 const CDPoint& available);
 
     // ---- Flags the measuring and the arranger keep ----
     uint8_t GetBoxFlag() const { return m_boxFlag; }
@@ -270,6 +276,7 @@ private:
     CDSize m_contentSize;
     CDSize m_measuredSize;
     ILayoutManager* m_layoutManager = nullptr;
+    std::unique_ptr<CQVBoxLayoutInfo> m_contentLayout;
     CDSize m_availableSize;
     std::vector<CQVBox*> m_innerBoxes;
     CDRect m_margins;

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "boxes/BoxLayoutBuilding.h"
+#include "boxes/content/CQVBoxLayoutInfo.h"
 #include "core/ModelStartup.h"
 
 namespace ywx {
@@ -13,6 +14,7 @@ void StartChartLayer()
     std::call_once(once, [] {
         StartModel();
         StartBoxLayer();
+        RegisterContentArrangers();
     });
 }
 

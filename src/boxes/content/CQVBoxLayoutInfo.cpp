@@ -1,0 +1,853 @@
+#include "boxes/content/CQVBoxLayoutInfo.h"
+
+#include <algorithm>
+#include <memory>
+#include <numeric>
+
+#include "boxes/CQVBox.h"
+#include "boxes/content/CFormSizer.h"
+#include "boxes/content/CQVBoxPicture.h"
+#include "boxes/content/CQVField.h"
+#include "boxes/content/CQVLabel.h"
+#include "boxes/content/CQVSubBox.h"
+#include "boxes/style/CQVBoxStyle.h"
+#include "scene/CQVChart.h"
+#include "styles/CBackgroundValue.h"
+#include "styles/CBoxStyle.h"
+#include "styles/CL6BoxLayoutStyle.h"
+#include "styles/CL6ItemStyle.h"
+#include "styles/CQvImageStyle.h"
+#include "styles/CTextStyle.h"
+#include "styles/IL6BoxLayout.h"
+#include "styles/ILSItem.h"
+#include "styles/ILayoutCell.h"
+#include "styles/ILayoutTerm.h"
+#include "util/ScreenDpi.h"
+
+namespace ywx {
+
+namespace {
+
+constexpr double kTolerance = 1e-6;
+// Item kinds of a content layout.
+constexpr int32_t kKindField = 0;
+constexpr int32_t kKindLabel = -1;
+constexpr int32_t kKindSubBox = -2;
+constexpr int32_t kKindPicture = -3;
+// Band codes of the strips' halves, in the order their items come.
+constexpr int32_t kStrip1Left = -4;
+constexpr int32_t kStrip1Right = -3;
+constexpr int32_t kStrip0Left = -2;
+constexpr int32_t kStrip0Right = -1;
+// Sides of a cell border.
+constexpr int32_t kBorderLeft = 1;
+constexpr int32_t kBorderTop = 2;
+constexpr int32_t kBorderRight = 3;
+constexpr int32_t kBorderBottom = 4;
+// Widths of the expand button in device pixels (collapsed and expanded sizes).
+constexpr double kExpandButtonPixels[] = {9.0, 13.0};
+
+// Labels of a box and of its sub-boxes are numbered in one sequence; arranging runs on the
+// user-interface thread only.
+int16_t g_labelCounter = 0;
+
+int32_t ClampCount(int32_t count)
+{
+    return std::clamp(count, 0, CQVBoxLayoutInfo::kMaxCount);
+}
+
+bool IsPictureLabel(ywxl6::ILSItem& item)
+{
+    CL6ItemStyle style(CL6ItemStyle::kMaskOption2000);
+    return item.GetStyle(style) && (style.mask & CL6ItemStyle::kMaskOption2000) != 0 &&
+           style.GetOption2000();
+}
+
+double Sum(const std::vector<double>& values, size_t count)
+{
+    count = std::min(count, values.size());
+    return std::accumulate(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(count),
+                           0.0);
+}
+
+double At(const std::vector<double>& values, int32_t i)
+{
+    return i >= 0 && static_cast<size_t>(i) < values.size() ? values[static_cast<size_t>(i)] : 0.0;
+}
+
+void SetAt(std::vector<double>& values, int32_t i, double value)
+{
+    if (i >= 0 && static_cast<size_t>(i) < values.size()) {
+        values[static_cast<size_t>(i)] = value;
+    }
+}
+
+// Raises a gap when the wanted one is larger beyond the tolerance; true when it did.
+bool RaiseGap(std::vector<double>& gaps, int32_t i, double wanted)
+{
+    if (i < 0 || static_cast<size_t>(i) >= gaps.size()) {
+        return false;
+    }
+    double& gap = gaps[static_cast<size_t>(i)];
+    if (wanted > gap + kTolerance) {
+        gap = wanted;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+CQVBoxLayoutInfo::CQVBoxLayoutInfo() = default;
+
+CQVBoxLayoutInfo::~CQVBoxLayoutInfo()
+{
+    ReleaseArrays(true);
+}
+
+void CQVBoxLayoutInfo::ReleaseArrays(bool elements)
+{
+    m_columnWidths.clear();
+    m_rowHeights.clear();
+    m_strip1Heights.clear();
+    m_strip0Heights.clear();
+    m_columnGaps.clear();
+    m_rowGaps.clear();
+    if (elements) {
+        m_byItem.clear();
+        // The elements go last to first, as a list deletes them.
+        std::vector<CQVBoxElement*> doomed;
+        doomed.swap(m_elements);
+        for (CQVBoxElement* element : doomed) {
+            delete element;
+        }
+    }
+    m_built = false;
+}
+
+XObj* CQVBoxLayoutInfo::GetLayoutObject() const
+{
+    return m_root.Get();
+}
+
+CQVBox* CQVBoxLayoutInfo::Box() const
+{
+    return dynamic_cast<CQVBox*>(m_box);
+}
+
+// ---- building ----
+
+void CQVBoxLayoutInfo::ReadCounts(nsLayoutBox::IForm& form)
+{
+    m_rows = ClampCount(form.GetCount(0, true));
+    m_columns = ClampCount(form.GetCount(0, false));
+    m_strip1Rows = ClampCount(form.GetCount(kStrip1Left, true));
+    m_strip0Rows = ClampCount(form.GetCount(kStrip0Left, true));
+    m_layoutOption = CL6BoxLayoutStyle::kDefaultLayoutSetting2;
+    m_verticalAlignment = kCentreAlignment;
+    CL6BoxLayoutStyle style(CL6BoxLayoutStyle::kMaskLayoutSetting1 |
+                            CL6BoxLayoutStyle::kMaskLayoutSetting2);
+    if (m_root && m_root->GetStyle(style)) {
+        if ((style.mask & CL6BoxLayoutStyle::kMaskLayoutSetting2) != 0) {
+            m_layoutOption = style.layoutSetting2;
+        }
+        if ((style.mask & CL6BoxLayoutStyle::kMaskLayoutSetting1) != 0) {
+            m_verticalAlignment = style.layoutSetting1;
+        }
+    }
+    m_columnWidths.assign(static_cast<size_t>(m_columns), 0.0);
+    m_rowHeights.assign(static_cast<size_t>(m_rows), 0.0);
+    m_strip1Heights.assign(static_cast<size_t>(m_strip1Rows), 0.0);
+    m_strip0Heights.assign(static_cast<size_t>(m_strip0Rows), 0.0);
+    m_columnGaps.assign(static_cast<size_t>(std::max(0, m_columns - 1)), 0.0);
+    m_rowGaps.assign(static_cast<size_t>(std::max(0, m_rows - 1)), 0.0);
+}
+
+void CQVBoxLayoutInfo::AddElement(ywxl6::ILSItem* item, int32_t row, int32_t band, int32_t index,
+                                  int32_t count, bool spans)
+{
+    if (item == nullptr || m_byItem.count(item) != 0) {
+        return;
+    }
+    CQVBoxElement* element = nullptr;
+    bool numbered = false;
+    switch (item->GetItemKind()) {
+        case kKindField:
+            element = new CQVField(m_box, item, this);
+            break;
+        case kKindPicture:
+            element = new CQVBoxPicture(m_box, item, this);
+            numbered = true;
+            break;
+        case kKindSubBox:
+            element = new CQVSubBox(m_box, item, this);
+            break;
+        case kKindLabel:
+            if (IsPictureLabel(*item)) {
+                element = new CQVBoxPicture(m_box, item, this);
+            } else {
+                element = new CQVLabel(m_box, item, this);
+            }
+            numbered = true;
+            break;
+        default:
+            return;
+    }
+    auto* label = dynamic_cast<CQVLabel*>(element);
+    if (numbered && label != nullptr) {
+        label->sequence = g_labelCounter++;
+    }
+    element->row = row;
+    element->column = band;
+    if (spans) {
+        element->spansCells = true;
+        m_spansPresent = true;
+    }
+    element->firstInCell = index == 0;
+    element->lastInCell = index == count - 1;
+    if (auto* field = dynamic_cast<CQVField*>(element)) {
+        field->firstOfGrid = band == 0 && index == 0;
+        field->lastOfGrid = element->lastInCell && band == m_columns - 1;
+    }
+    m_byItem.emplace(item, element);
+    m_elements.push_back(element);
+}
+
+void CQVBoxLayoutInfo::CreateElements(nsLayoutBox::IForm& form)
+{
+    auto visitCell = [&](int32_t row, int32_t band) {
+        nsLayoutBox::ICell* cell = form.GetCell(row, band);
+        if (cell == nullptr || cell->IsVacant()) {
+            return;
+        }
+        int32_t rowSpan = 1;
+        int32_t columnSpan = 1;
+        cell->GetSpan(&rowSpan, &columnSpan);
+        const int32_t count = std::max(0, cell->GetTermCount());
+        for (int32_t i = 0; i < count; ++i) {
+            nsLayoutBox::ITerm* term = cell->GetTerm(i);
+            if (term == nullptr) {
+                // Past the items the cell really holds.
+                break;
+            }
+            AddElement(term->GetInfo(), row, band, i, count, rowSpan > 1 || columnSpan > 1);
+        }
+    };
+    for (int32_t band : {kStrip1Left, kStrip1Right}) {
+        for (int32_t r = 0; r < m_strip1Rows; ++r) {
+            visitCell(r, band);
+        }
+    }
+    for (int32_t band : {kStrip0Left, kStrip0Right}) {
+        for (int32_t r = 0; r < m_strip0Rows; ++r) {
+            visitCell(r, band);
+        }
+    }
+    for (int32_t c = 0; c < m_columns; ++c) {
+        for (int32_t r = 0; r < m_rows; ++r) {
+            visitCell(r, c);
+        }
+    }
+}
+
+void CQVBoxLayoutInfo::ResetMetrics()
+{
+    std::fill(m_columnWidths.begin(), m_columnWidths.end(), 0.0);
+    std::fill(m_rowHeights.begin(), m_rowHeights.end(), 0.0);
+    std::fill(m_strip1Heights.begin(), m_strip1Heights.end(), 0.0);
+    std::fill(m_strip0Heights.begin(), m_strip0Heights.end(), 0.0);
+    std::fill(m_columnGaps.begin(), m_columnGaps.end(), kDefaultColumnGap);
+    std::fill(m_rowGaps.begin(), m_rowGaps.end(), kDefaultRowGap);
+    m_gapsWidened = false;
+    m_strip1Total = 0;
+    m_strip0Total = 0;
+    m_strip0Extent = {};
+    m_strip1Extent = {};
+}
+
+void CQVBoxLayoutInfo::BuildArrangement(IElementLayoutContext* context, IContentBox* box,
+                                        ywxl6::ILSBoxLayout* layout, CDPoint& size)
+{
+    if (StartsLabelSequence()) {
+        g_labelCounter = 0;
+    }
+    m_context = context;
+    auto* form = dynamic_cast<nsLayoutBox::IForm*>(layout);
+    if (!m_root || m_root.Get() != layout || m_box != box) {
+        ReleaseArrays(true);
+        m_root = layout;
+        m_box = box;
+        m_spansPresent = false;
+        m_rows = m_columns = m_strip1Rows = m_strip0Rows = 0;
+        if (form != nullptr) {
+            ReadCounts(*form);
+        }
+    }
+    CQVBox* qvBox = Box();
+    if (m_elements.empty() && form != nullptr) {
+        if (qvBox != nullptr) {
+            qvBox->SetBoxFlag(1);
+        }
+        CreateElements(*form);
+    }
+    if (qvBox != nullptr && qvBox->GetBoxFlag() == 1) {
+        size.x = std::max(size.x, qvBox->GetExplicitSize(true).cx);
+    }
+    ResetMetrics();
+    ApplyCellBorders();
+    m_contentWidth = -1;
+    m_contentHeight = -1;
+    m_verticalOffset = 0;
+    m_requested = size;
+    if (form != nullptr) {
+        nsLayoutBox::CFormSizer sizer(form, this, nullptr);
+        double width = size.x;
+        for (double pixels : kExpandButtonPixels) {
+            width = std::max(width, 1.5 * pixels / GetScreenDpi().x);
+        }
+        sizer.SizeWidth(width);
+        sizer.SizeHeight(size.y);
+    }
+    if (m_contentWidth < 0) {
+        m_contentWidth = 0;
+    }
+    if (m_contentHeight < 0) {
+        m_contentHeight = 0;
+    }
+    m_built = true;
+}
+
+void CQVBoxLayoutInfo::Arrange(IElementLayoutContext* context, IContentBox* box,
+                               ywxl6::ILSBoxLayout* layout, const CDPoint& available)
+{
+    CDPoint size = available;
+    BuildArrangement(context, box, layout, size);
+}
+
+void CQVBoxLayoutInfo::ApplyCellBorders()
+{
+    CQVBox* qvBox = Box();
+    ywxl6::ILSItem* edited = CQVLabel::GetEditedItem();
+    for (CQVBoxElement* element : m_elements) {
+        ywxl6::ILSItem* item = element->GetItem();
+        if (edited != nullptr && element->IsEditing()) {
+            item = edited;
+        }
+        if (item == nullptr) {
+            continue;
+        }
+        CBackgroundValue background;
+        element->ownBackground = item->GetBackground(background) && background.kind != 0;
+        CL6ItemStyle itemStyle(CL6ItemStyle::kMaskOption10000);
+        element->reachBoxEdge = !item->GetStyle(itemStyle) ||
+                                (itemStyle.mask & CL6ItemStyle::kMaskOption10000) == 0 ||
+                                itemStyle.GetOption10000();
+        element->leftLineWidth = element->topLineWidth = 0;
+        element->rightLineWidth = element->bottomLineWidth = 0;
+        const int32_t column = element->column;
+        const int32_t row = element->row;
+        const bool grid = column >= 0;
+        int32_t endColumn = column + 1;
+        int32_t endRow = row + 1;
+        if (grid && element->spansCells) {
+            // Spans come from the cell again: the element keeps only the flag.
+            if (auto* form = dynamic_cast<nsLayoutBox::IForm*>(m_root.Get())) {
+                if (nsLayoutBox::ICell* cell = form->GetCell(row, column)) {
+                    int32_t rowSpan = 1;
+                    int32_t columnSpan = 1;
+                    cell->GetSpan(&rowSpan, &columnSpan);
+                    endColumn += std::max(1, columnSpan) - 1;
+                    endRow += std::max(1, rowSpan) - 1;
+                }
+            }
+        }
+        for (int32_t side = kBorderLeft; side <= kBorderBottom; ++side) {
+            CBoxStyle border(CBoxStyle::kAllFieldsMask);
+            border.frameStyle = CBoxStyle::kFrameNone;
+            item->GetBorder(side, border);
+            if ((border.mask & CBoxStyle::kMaskFrameStyle) == 0 ||
+                border.frameStyle == CBoxStyle::kFrameNone) {
+                continue;
+            }
+            if (qvBox != nullptr) {
+                qvBox->SetCellBorders(true);
+            }
+            if (!grid) {
+                continue;
+            }
+            const double e = FrameExtentOfType(border.frameStyle);
+            const double thickness = FrameThicknessOfType(border.frameStyle);
+            auto setMargin = [&](int marginSide) {
+                if (qvBox != nullptr) {
+                    qvBox->SetMargin(marginSide, thickness);
+                }
+            };
+            switch (side) {
+                case kBorderLeft:
+                    if (column > 0 && column < m_columns) {
+                        if (element->firstInCell) {
+                            m_gapsWidened |=
+                                RaiseGap(m_columnGaps, column - 1, e + kDefaultColumnGap);
+                        } else {
+                            element->leftLineWidth = static_cast<float>(e + kDefaultRowGap);
+                        }
+                    } else if (column == 0) {
+                        element->leftLineWidth = static_cast<float>(e);
+                        setMargin(kMarginLeft);
+                    }
+                    break;
+                case kBorderTop:
+                    if (row > 0 && row < m_rows) {
+                        m_gapsWidened |= RaiseGap(m_rowGaps, row - 1, e + kDefaultRowGap);
+                    } else if (row == 0) {
+                        element->topLineWidth = static_cast<float>(e);
+                        setMargin(kMarginTop);
+                    }
+                    break;
+                case kBorderRight:
+                    if (endColumn < m_columns) {
+                        if (element->lastInCell) {
+                            m_gapsWidened |=
+                                RaiseGap(m_columnGaps, endColumn - 1, e + kDefaultColumnGap);
+                        } else {
+                            element->rightLineWidth = static_cast<float>(e + kDefaultRowGap);
+                        }
+                    } else if (endColumn == m_columns) {
+                        element->rightLineWidth = static_cast<float>(e);
+                        setMargin(kMarginRight);
+                    }
+                    break;
+                default:
+                    if (endRow < m_rows) {
+                        m_gapsWidened |= RaiseGap(m_rowGaps, endRow - 1, e + kDefaultRowGap);
+                    } else if (endRow == m_rows) {
+                        element->bottomLineWidth = static_cast<float>(e);
+                        setMargin(kMarginBottom);
+                    }
+                    break;
+            }
+        }
+    }
+}
+
+// ---- lookups ----
+
+int CQVBoxLayoutInfo::GetElementCount() const
+{
+    return static_cast<int>(m_elements.size());
+}
+
+CQVBoxElement* CQVBoxLayoutInfo::GetElement(int index) const
+{
+    return index >= 0 && static_cast<size_t>(index) < m_elements.size()
+               ? m_elements[static_cast<size_t>(index)]
+               : nullptr;
+}
+
+CQVBoxElement* CQVBoxLayoutInfo::FindElementByItem(const ywxl6::ILSItem* item) const
+{
+    const auto it = m_byItem.find(item);
+    return it != m_byItem.end() ? it->second : nullptr;
+}
+
+CQVBoxElement* CQVBoxLayoutInfo::ElementOf(nsLayoutBox::ITerm* term) const
+{
+    return term != nullptr ? FindElementByItem(term->GetInfo()) : nullptr;
+}
+
+CQVSubBox* CQVBoxLayoutInfo::FindFirstSubBox() const
+{
+    for (CQVBoxElement* element : m_elements) {
+        if (auto* subBox = dynamic_cast<CQVSubBox*>(element)) {
+            return subBox;
+        }
+    }
+    return nullptr;
+}
+
+void CQVBoxLayoutInfo::ResetSubBoxes()
+{
+    for (CQVBoxElement* element : m_elements) {
+        if (auto* subBox = dynamic_cast<CQVSubBox*>(element)) {
+            if (IContentArranger* sub = subBox->GetSubArranger()) {
+                sub->SharedColumnWidths().clear();
+            }
+        }
+    }
+}
+
+// ---- geometry ----
+
+void CQVBoxLayoutInfo::GetGridCellOrigin(CDPoint& out, const CQVBoxElement& element) const
+{
+    const int32_t column = std::clamp(element.column, 0, m_columns);
+    const int32_t row = std::clamp(element.row, 0, m_rows);
+    out.x = Sum(m_columnWidths, static_cast<size_t>(column)) +
+            Sum(m_columnGaps, static_cast<size_t>(column));
+    out.y = Sum(m_rowHeights, static_cast<size_t>(row)) + Sum(m_rowGaps, static_cast<size_t>(row)) +
+            m_verticalOffset;
+}
+
+void CQVBoxLayoutInfo::GetElementOrigin(CDPoint& out, const CQVBoxElement* element,
+                                        const CDPoint& boxOrigin, const CDPoint& contentOffset,
+                                        const CDSize& boxSize) const
+{
+    out = CDPoint();
+    if (element == nullptr) {
+        return;
+    }
+    const int32_t band = element->column;
+    if (band < 0) {
+        // Strips begin inside the box's frame line.
+        const CQVBox* box = Box();
+        const double frame =
+            box != nullptr ? CQVBoxStyle::ConstructForBox(*box, false).GetFrameThickness() : 0.0;
+        const bool right = band == kStrip1Right || band == kStrip0Right;
+        out.x = boxOrigin.x + frame + (right ? boxSize.cx / 2 : 0.0);
+    }
+    if (band == kStrip1Left || band == kStrip1Right) {
+        out.y = boxOrigin.y + Sum(m_strip1Heights, static_cast<size_t>(std::max(0, element->row)));
+        return;
+    }
+    if (band == kStrip0Left || band == kStrip0Right) {
+        out.y = boxOrigin.y + boxSize.cy - m_strip0Total + kStrip0Padding +
+                Sum(m_strip0Heights, static_cast<size_t>(std::max(0, element->row)));
+        return;
+    }
+    GetGridCellOrigin(out, *element);
+    out.x += contentOffset.x;
+    out.y += contentOffset.y;
+}
+
+CDPoint CQVBoxLayoutInfo::GetElementOffset(const CQVBoxElement& element) const
+{
+    CDPoint out;
+    if (CQVBox* box = Box()) {
+        CDPoint origin;
+        CDSize size;
+        CDPoint contentOrigin;
+        CDSize contentSize;
+        box->GetContentGeometry(origin, size, contentOrigin, contentSize);
+        GetElementOrigin(out, &element, origin, contentOrigin, size);
+    } else {
+        GetElementOrigin(out, &element, CDPoint(), CDPoint(), CDSize());
+    }
+    return out;
+}
+
+void CQVBoxLayoutInfo::GetCellSize(CDPoint& out, const CQVBoxElement& element,
+                                   const CDSize& boxSize) const
+{
+    const int32_t band = element.column;
+    if (band < 0) {
+        const bool strip1 = band == kStrip1Left || band == kStrip1Right;
+        out = CDPoint(boxSize.cx / 2, GetStripRowHeight(element.row, strip1));
+        return;
+    }
+    int32_t columnSpan = 1;
+    int32_t rowSpan = 1;
+    if (element.spansCells) {
+        if (auto* form = dynamic_cast<nsLayoutBox::IForm*>(m_root.Get())) {
+            if (nsLayoutBox::ICell* cell = form->GetCell(element.row, element.column)) {
+                cell->GetSpan(&rowSpan, &columnSpan);
+            }
+        }
+    }
+    const int32_t lastColumn = std::min(m_columns, band + std::max(1, columnSpan));
+    const int32_t lastRow = std::min(m_rows, element.row + std::max(1, rowSpan));
+    out = CDPoint();
+    for (int32_t c = band; c < lastColumn; ++c) {
+        out.x += At(m_columnWidths, c);
+        if (c + 1 < lastColumn) {
+            out.x += At(m_columnGaps, c);
+        }
+    }
+    for (int32_t r = std::max(0, element.row); r < lastRow; ++r) {
+        out.y += At(m_rowHeights, r) + At(m_rowGaps, r);
+    }
+}
+
+double CQVBoxLayoutInfo::GetStripRowHeight(int32_t row, bool strip1) const
+{
+    return At(strip1 ? m_strip1Heights : m_strip0Heights, row);
+}
+
+void CQVBoxLayoutInfo::DrawElements(qvplatform::CGraphics& g, ChartDrawContext* context)
+{
+    for (CQVBoxElement* element : m_elements) {
+        element->Draw(g, context);
+    }
+}
+
+// ---- the sizer's side ----
+
+void CQVBoxLayoutInfo::MeasureItem(double* width, double* height, nsLayoutBox::ITerm* item,
+                                   bool* /*changed*/, double availableWidth,
+                                   ::CLayoutInfo* /*info*/)
+{
+    CDPoint size;
+    if (CQVBoxElement* element = ElementOf(item)) {
+        bool wraps = false;
+        element->Measure(size, wraps, availableWidth, m_context);
+    }
+    if (width != nullptr) {
+        *width = size.x;
+    }
+    if (height != nullptr) {
+        *height = size.y;
+    }
+}
+
+double CQVBoxLayoutInfo::GetItemWidth(nsLayoutBox::ITerm* item)
+{
+    CDPoint size;
+    if (CQVBoxElement* element = ElementOf(item)) {
+        element->GetSize(size);
+    }
+    return size.x;
+}
+
+double CQVBoxLayoutInfo::GetItemHeight(nsLayoutBox::ITerm* item)
+{
+    CDPoint size;
+    if (CQVBoxElement* element = ElementOf(item)) {
+        element->GetSize(size);
+    }
+    return size.y;
+}
+
+void CQVBoxLayoutInfo::PlaceItem(nsLayoutBox::ITerm* item, double width, double x, double y,
+                                 ::CLayoutInfo* /*info*/)
+{
+    CQVBoxElement* element = ElementOf(item);
+    if (element == nullptr) {
+        return;
+    }
+    CDPoint size;
+    element->GetSize(size);
+    auto* label = dynamic_cast<CQVLabel*>(element);
+    if (label != nullptr && !label->IsPicture()) {
+        // Text may flow into another number of lines at the width it gets.
+        bool wraps = false;
+        element->Measure(size, wraps, width, m_context);
+    }
+    CDRect rect;
+    rect.SetOriginSize(x, y, width, size.y);
+    element->Place(rect);
+}
+
+void CQVBoxLayoutInfo::SetItemHeight(nsLayoutBox::ITerm* item, double height)
+{
+    if (CQVBoxElement* element = ElementOf(item)) {
+        element->SetHeight(height);
+    }
+}
+
+bool CQVBoxLayoutInfo::IsItemFixedWidth(nsLayoutBox::ITerm* item)
+{
+    ywxl6::ILSItem* info = item != nullptr ? item->GetInfo() : nullptr;
+    if (info == nullptr) {
+        return false;
+    }
+    switch (info->GetItemKind()) {
+        case kKindPicture:
+            return true;
+        case kKindLabel:
+            return IsPictureLabel(*info);
+        case kKindField:
+            if (auto* field = dynamic_cast<CQVField*>(ElementOf(item))) {
+                return field->IsPicture();
+            }
+            return false;
+        default:
+            return false;
+    }
+}
+
+int32_t CQVBoxLayoutInfo::GetItemAlignment(nsLayoutBox::ITerm* item)
+{
+    auto* label = dynamic_cast<CQVLabel*>(ElementOf(item));
+    if (label == nullptr) {
+        return 0;
+    }
+    if (auto* field = dynamic_cast<CQVField*>(label)) {
+        if (field->IsPicture()) {
+            CQvImageStyle image(CQvImageStyle::kAllFieldsMask);
+            return field->GetImageStyle(image) ? image.align : 0;
+        }
+    } else if (label->IsPicture()) {
+        CQvImageStyle image(CQvImageStyle::kAllFieldsMask);
+        label->GetItem()->GetImageStyle(image);
+        return image.align;
+    }
+    CTextStyle text(CTextStyle::kAllFieldsMask);
+    label->GetTextStyle(text);
+    return text.align;
+}
+
+void CQVBoxLayoutInfo::SetColumnWidth(int32_t column, double width)
+{
+    SetAt(m_columnWidths, column, width);
+}
+
+double CQVBoxLayoutInfo::GetColumnWidth(int32_t column)
+{
+    return At(m_columnWidths, column);
+}
+
+void CQVBoxLayoutInfo::SetRowHeight(int32_t row, double height)
+{
+    SetAt(m_rowHeights, row, height);
+}
+
+double CQVBoxLayoutInfo::GetRowHeight(int32_t row)
+{
+    return At(m_rowHeights, row);
+}
+
+void CQVBoxLayoutInfo::SetStripRowHeight(int32_t row, bool strip1, double height)
+{
+    SetAt(strip1 ? m_strip1Heights : m_strip0Heights, row, height);
+}
+
+void CQVBoxLayoutInfo::SetStripExtents(double total1, double total0,
+                                       const nsLayoutBox::SStripExtent& strip1,
+                                       const nsLayoutBox::SStripExtent& strip0)
+{
+    m_strip1Total = total1;
+    m_strip0Total = total0;
+    m_strip1Extent = strip1;
+    m_strip0Extent = strip0;
+}
+
+double CQVBoxLayoutInfo::GetTotalColumnGaps()
+{
+    return Sum(m_columnGaps, m_columnGaps.size());
+}
+
+double CQVBoxLayoutInfo::GetTotalRowGaps()
+{
+    return Sum(m_rowGaps, m_rowGaps.size());
+}
+
+double CQVBoxLayoutInfo::GetColumnGap(int32_t column)
+{
+    return At(m_columnGaps, column);
+}
+
+double CQVBoxLayoutInfo::GetRowGap(int32_t row)
+{
+    return At(m_rowGaps, row);
+}
+
+double CQVBoxLayoutInfo::GetColumnGap(int column) const
+{
+    return At(m_columnGaps, column);
+}
+
+double CQVBoxLayoutInfo::GetRowGap(int row) const
+{
+    return At(m_rowGaps, row);
+}
+
+double CQVBoxLayoutInfo::GetPresetColumnWidth(int32_t column)
+{
+    return column >= 0 && static_cast<size_t>(column) < m_presetWidths.size()
+               ? m_presetWidths[static_cast<size_t>(column)]
+               : -1.0;
+}
+
+void CQVBoxLayoutInfo::GetDecorationSize(ywx::CDSize* size, double /*width*/, double* extra)
+{
+    // Drill-mark captions take no room of the content here.
+    if (size != nullptr) {
+        *size = CDSize();
+    }
+    if (extra != nullptr) {
+        *extra = 0;
+    }
+}
+
+bool CQVBoxLayoutInfo::IsDecorationHorizontal()
+{
+    CQVBox* box = Box();
+    const CQVChart* chart = box != nullptr ? box->GetChart() : nullptr;
+    if (chart == nullptr) {
+        return true;
+    }
+    const int orientation = chart->GetOrientation();
+    return orientation == 0 || orientation == 3;
+}
+
+void CQVBoxLayoutInfo::GetMinimumSize(ywx::CDSize* size)
+{
+    if (size == nullptr) {
+        return;
+    }
+    CQVBox* box = Box();
+    *size = box != nullptr ? box->GetAlsoReportsToSize() : CDSize();
+}
+
+int32_t CQVBoxLayoutInfo::GetVerticalAlignment()
+{
+    return m_root ? m_verticalAlignment : kCentreAlignment;
+}
+
+// ---- the box's own arranger ----
+
+CDPoint CQVBox::ArrangeContentLayout(IElementLayoutContext* context, ywxl6::ILSBoxLayout* layout,
+                                     const CDPoint& available)
+{
+    if (layout == nullptr) {
+        return {};
+    }
+    if (!m_contentLayout) {
+        m_contentLayout = std::make_unique<CQVBoxLayoutInfo>();
+    }
+    m_contentLayout->Arrange(context, this, layout, available);
+    m_layoutManager = m_contentLayout.get();
+    return m_contentLayout->GetMeasuredSize();
+}
+
+CDPoint CQVBox::ArrangeContent(IElementLayoutContext* context, const CDPoint& available,
+                               const std::vector<double>& columnWidths)
+{
+    auto* layout = m_contentLayout
+                       ? dynamic_cast<ywxl6::ILSBoxLayout*>(m_contentLayout->GetLayoutObject())
+                       : nullptr;
+    if (layout == nullptr) {
+        return {};
+    }
+    if (!columnWidths.empty()) {
+        m_contentLayout->SetPresetColumnWidths(columnWidths);
+    }
+    return ArrangeContentLayout(context, layout, available);
+}
+
+// ---- the sub-box arranger ----
+
+void CQVSubBoxLayoutInfo::GetElementOrigin(CDPoint& out, const CQVBoxElement* element,
+                                           const CDPoint& /*boxOrigin*/,
+                                           const CDPoint& /*contentOffset*/,
+                                           const CDSize& /*boxSize*/) const
+{
+    out = CDPoint();
+    if (element == nullptr) {
+        return;
+    }
+    GetGridCellOrigin(out, *element);
+    // Where the sub-box lies in its box.
+    CDRect rect;
+    m_subBox->GetEditRect(rect);
+    out.x += rect.left;
+    out.y += rect.top;
+}
+
+void RegisterContentArrangers()
+{
+    RegisterSubArrangerMaker([](CQVSubBox& owner) -> std::unique_ptr<IContentArranger> {
+        return std::make_unique<CQVSubBoxLayoutInfo>(owner);
+    });
+}
+
+}  // namespace ywx

@@ -1,0 +1,234 @@
+#pragma once
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "boxes/content/CQVBoxElement.h"
+#include "boxes/content/IBox.h"
+#include "boxes/content/IContentArranger.h"
+#include "core/XPtr.h"
+#include "util/CDPoint.h"
+#include "util/CDSize.h"
+
+namespace nsLayoutBox {
+class IForm;
+}
+
+namespace ywxl6 {
+class ILSBoxLayout;
+class ILSItem;
+}  // namespace ywxl6
+
+namespace ywx {
+
+class CQVBox;
+class CQVSubBox;
+
+// The arrangement of a box's content: one element per item of the box's content layout, the
+// grid metrics (column widths, row heights, the gaps between them, the rows of the two label
+// strips) and where each element's cell begins. The form sizer decides the sizes through the
+// IBox side; the box and the elements read the result through the IContentArranger side.
+class CQVBoxLayoutInfo : public IContentArranger, public nsLayoutBox::IBox {
+public:
+    // A form decides its own counts; more lines than this is damage.
+    static constexpr int32_t kMaxCount = 256;
+    static constexpr double kDefaultColumnGap = 4.0 / 72;
+    static constexpr double kDefaultRowGap = 2.0 / 72;
+    static constexpr double kStripHalfGap = 5.0 / 72;
+    static constexpr double kStrip0Padding = 4.0 / 72;
+    static constexpr double kStrip1Padding = 1.0 / 72;
+    // Vertical alignment without a layout: centred.
+    static constexpr int32_t kCentreAlignment = 24;
+
+    CQVBoxLayoutInfo();
+    ~CQVBoxLayoutInfo() override;
+    CQVBoxLayoutInfo(const CQVBoxLayoutInfo&) = delete;
+    CQVBoxLayoutInfo& operator=(const CQVBoxLayoutInfo&) = delete;
+
+    // Arranges the layout's content for a box in the requested size; size receives the
+    // requested size after the box's width rules. A different layout rebuilds the elements.
+    void BuildArrangement(IElementLayoutContext* context, IContentBox* box,
+                          ywxl6::ILSBoxLayout* layout, CDPoint& size);
+    // Widens gaps and sets insets and box margins for the cells' borders.
+    void ApplyCellBorders();
+    // The size of the element's cell (a strip half is half the box wide).
+    void GetCellSize(CDPoint& out, const CQVBoxElement& element, const CDSize& boxSize) const;
+    // The top-left corner of a grid element's cell inside the grid.
+    void GetGridCellOrigin(CDPoint& out, const CQVBoxElement& element) const;
+    // Null when no element shows the item.
+    CQVBoxElement* FindElementByItem(const ywxl6::ILSItem* item) const;
+    CQVSubBox* FindFirstSubBox() const;
+    // The sub-box elements will arrange their nested layouts afresh.
+    void ResetSubBoxes();
+    // The content size the last arrangement reached.
+    CDPoint GetArrangedSize() const { return CDPoint(m_contentWidth, m_contentHeight); }
+    // Frees the metrics and, when asked, the elements; the arrangement is no longer built.
+    void ReleaseArrays(bool elements);
+    bool IsBuilt() const { return m_built; }
+    const CDPoint& GetRequestedSize() const { return m_requested; }
+    int32_t GetLayoutOption() const { return m_layoutOption; }
+    bool HasSpans() const { return m_spansPresent; }
+    bool AreGapsWidened() const { return m_gapsWidened; }
+    double GetStripRowHeight(int32_t row, bool strip1) const;
+    int32_t GetStripRowCount(bool strip1) const { return strip1 ? m_strip1Rows : m_strip0Rows; }
+    nsLayoutBox::SStripExtent GetStripExtents(bool strip1) const
+    {
+        return strip1 ? m_strip1Extent : m_strip0Extent;
+    }
+    double GetVerticalOffset() const { return m_verticalOffset; }
+    // The arranger's own preset widths (-1 for a column without one).
+    void SetPresetColumnWidths(const std::vector<double>& widths) { m_presetWidths = widths; }
+    const std::vector<double>& GetPresetColumnWidths() const { return m_presetWidths; }
+
+    // ---- ILayoutManager ----
+    int GetElementCount() const override;
+    CQVBoxElement* GetElement(int index) const override;
+    void GetElementOrigin(CDPoint& out, const CQVBoxElement* element, const CDPoint& boxOrigin,
+                          const CDPoint& contentOffset, const CDSize& boxSize) const override;
+    double GetStripTotal(bool strip1) const override
+    {
+        return strip1 ? m_strip1Total : m_strip0Total;
+    }
+    XObj* GetLayoutObject() const override;
+
+    // ---- IContentArranger ----
+    int GetRowCount() const override { return m_rows; }
+    int GetColumnCount() const override { return m_columns; }
+    double GetRowGap(int row) const override;
+    double GetColumnGap(int column) const override;
+    bool IsSubBoxArranger() const override { return false; }
+    bool AlignsCellEnds() const override { return m_layoutOption != 0; }
+    int GetRecordColumns() const override { return 1; }
+    bool SharesColumns() const override { return false; }
+    CDPoint GetElementOffset(const CQVBoxElement& element) const override;
+    std::vector<double> GetColumnWidths() const override { return m_columnWidths; }
+    void SetColumnWidths(const std::vector<double>& widths) override { m_presetWidths = widths; }
+    CDPoint GetMeasuredSize() const override { return GetArrangedSize(); }
+    void Arrange(IElementLayoutContext* context, IContentBox* box, ywxl6::ILSBoxLayout* layout,
+                 const CDPoint& available) override;
+    void DrawElements(qvplatform::CGraphics& g, ChartDrawContext* context) override;
+    std::vector<double>& SharedColumnWidths() override { return m_sharedWidths; }
+    void SetSyncPass(bool /*on*/) override {}
+
+    // ---- nsLayoutBox::IBox ----
+    void MeasureItem(double* width, double* height, nsLayoutBox::ITerm* item, bool* changed,
+                     double availableWidth, CLayoutInfo* info) override;
+    double GetItemWidth(nsLayoutBox::ITerm* item) override;
+    double GetItemHeight(nsLayoutBox::ITerm* item) override;
+    void PlaceItem(nsLayoutBox::ITerm* item, double width, double x, double y,
+                   CLayoutInfo* info) override;
+    void SetItemHeight(nsLayoutBox::ITerm* item, double height) override;
+    bool IsItemFixedWidth(nsLayoutBox::ITerm* item) override;
+    double GetWidth() override { return m_contentWidth; }
+    void SetWidth(double width) override { m_contentWidth = width; }
+    double GetHeight() override { return m_contentHeight; }
+    void SetHeight(double height) override { m_contentHeight = height; }
+    void SetChanged(bool changed) override { m_changed = changed; }
+    bool IsChanged() override { return m_changed; }
+    void SetColumnWidth(int32_t column, double width) override;
+    double GetColumnWidth(int32_t column) override;
+    void SetRowHeight(int32_t row, double height) override;
+    double GetRowHeight(int32_t row) override;
+    void SetStripRowHeight(int32_t row, bool strip1, double height) override;
+    void SetStripExtents(double total1, double total0, const nsLayoutBox::SStripExtent& strip1,
+                         const nsLayoutBox::SStripExtent& strip0) override;
+    double GetStripHalfGap(bool /*strip1*/) override { return kStripHalfGap; }
+    void SetVerticalOffset(double offset) override { m_verticalOffset = offset; }
+    double GetStrip0Padding() override { return kStrip0Padding; }
+    double GetStrip1Padding() override { return kStrip1Padding; }
+    double GetTotalColumnGaps() override;
+    double GetTotalRowGaps() override;
+    double GetColumnGap(int32_t column) override;
+    double GetRowGap(int32_t row) override;
+    void SetPresetWidthsMode(bool on) override { m_presetWidthsMode = on; }
+    bool IsPresetWidthsMode() override { return m_presetWidthsMode; }
+    double GetPresetColumnWidth(int32_t column) override;
+    bool IsScaleLocked() override { return false; }
+    bool IsScaleForced() override { return false; }
+    void GetDecorationSize(ywx::CDSize* size, double width, double* extra) override;
+    // True without a chart, or for a chart drawn top down or bottom up.
+    bool IsDecorationHorizontal() override;
+    void GetMinimumSize(ywx::CDSize* size) override;
+    int32_t GetVerticalAlignment() override;
+    bool IsJustified() override { return false; }
+    int32_t GetItemAlignment(nsLayoutBox::ITerm* item) override;
+
+protected:
+    // The box arranger numbers the labels of a box and its sub-boxes in one sequence; a nested
+    // arranger goes on counting.
+    virtual bool StartsLabelSequence() const { return true; }
+
+    IContentBox* m_box = nullptr;
+
+private:
+    void CreateElements(nsLayoutBox::IForm& form);
+    void AddElement(ywxl6::ILSItem* item, int32_t row, int32_t band, int32_t index, int32_t count,
+                    bool spans);
+    CQVBoxElement* ElementOf(nsLayoutBox::ITerm* term) const;
+    CQVBox* Box() const;
+    // Reads the counts and allocates the metrics.
+    void ReadCounts(nsLayoutBox::IForm& form);
+    void ResetMetrics();
+
+    XPtr<ywxl6::ILSBoxLayout> m_root;
+    bool m_built = false;
+    CDPoint m_requested;
+    IElementLayoutContext* m_context = nullptr;
+    // Owned, in layout order.
+    std::vector<CQVBoxElement*> m_elements;
+    std::unordered_map<const ywxl6::ILSItem*, CQVBoxElement*> m_byItem;
+    int32_t m_rows = 0;
+    int32_t m_columns = 0;
+    int32_t m_strip1Rows = 0;
+    int32_t m_strip0Rows = 0;
+    int32_t m_layoutOption = 0;
+    int32_t m_verticalAlignment = kCentreAlignment;
+    std::vector<double> m_columnWidths;
+    std::vector<double> m_rowHeights;
+    std::vector<double> m_strip1Heights;
+    std::vector<double> m_strip0Heights;
+    std::vector<double> m_columnGaps;
+    std::vector<double> m_rowGaps;
+    double m_strip1Total = 0;
+    double m_strip0Total = 0;
+    double m_verticalOffset = 0;
+    nsLayoutBox::SStripExtent m_strip0Extent;
+    nsLayoutBox::SStripExtent m_strip1Extent;
+    double m_contentWidth = 0;
+    double m_contentHeight = 0;
+    bool m_changed = false;
+    bool m_spansPresent = false;
+    bool m_presetWidthsMode = false;
+    bool m_gapsWidened = false;
+    std::vector<double> m_presetWidths;
+    std::vector<double> m_sharedWidths;
+};
+
+// The arranger of a sub-box's nested layout: it goes on counting the box's labels, keeps its
+// scale, places its cells from the sub-box's origin and leaves the grid lines to the box.
+class CQVSubBoxLayoutInfo final : public CQVBoxLayoutInfo {
+public:
+    explicit CQVSubBoxLayoutInfo(CQVSubBox& subBox) : m_subBox(&subBox) {}
+
+    bool IsSubBoxArranger() const override { return true; }
+    bool IsScaleLocked() override { return true; }
+    bool IsScaleForced() override { return m_forceScale; }
+    void SetForceScale(bool on) { m_forceScale = on; }
+    void GetElementOrigin(CDPoint& out, const CQVBoxElement* element, const CDPoint& boxOrigin,
+                          const CDPoint& contentOffset, const CDSize& boxSize) const override;
+    CQVSubBox* GetSubBox() const { return m_subBox; }
+
+protected:
+    bool StartsLabelSequence() const override { return false; }
+
+private:
+    CQVSubBox* m_subBox;
+    bool m_forceScale = false;
+};
+
+// Makes the content arrangers known to the box elements: the sub-box elements make theirs
+// through it. Called once at start-up.
+void RegisterContentArrangers();
+
+}  // namespace ywx

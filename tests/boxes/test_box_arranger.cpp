@@ -1,0 +1,334 @@
+#include <gtest/gtest.h>
+
+#include "BoxArrangerFakes.h"
+#include "BoxContentFakes.h"
+#include "BoxTreeFakes.h"
+#include "boxes/CQVBox.h"
+#include "boxes/content/CQVBoxLayoutInfo.h"
+#include "boxes/content/CQVLabel.h"
+#include "boxes/content/CQVSubBox.h"
+#include "boxes/style/CQVBoxStyle.h"
+#include "platform/text/TestGuiApp.h"
+
+namespace {
+
+using namespace ywx;
+using qvtest::CBlockArrangers;
+using qvtest::CBlockForm;
+using qvtest::CBlockItem;
+
+constexpr double kPt = 1.0 / 72;
+
+// Arranges a form for a box of no size of its own at a requested width.
+void ArrangeForm(CQVBoxLayoutInfo& arranger, CBlockForm& form, double width = 0,
+                 IContentBox* box = nullptr)
+{
+    CDPoint size(width, 0);
+    arranger.BuildArrangement(nullptr, box, &form, size);
+}
+
+CDPoint OriginOf(const CQVBoxLayoutInfo& arranger, const CBlockItem* item, const CDPoint& origin,
+                 const CDPoint& content, const CDSize& boxSize)
+{
+    CDPoint out;
+    arranger.GetElementOrigin(out, arranger.FindElementByItem(item), origin, content, boxSize);
+    return out;
+}
+
+TEST(BoxArranger, MetricsBeforeAndWithoutGaps)
+{
+    CQVBoxLayoutInfo empty;
+    EXPECT_EQ(empty.GetVerticalAlignment(), 24);
+    EXPECT_EQ(empty.GetPresetColumnWidth(0), -1);
+    EXPECT_EQ(empty.GetStripHalfGap(true), 5 * kPt);
+    EXPECT_EQ(empty.GetStripHalfGap(false), 5 * kPt);
+    EXPECT_EQ(empty.GetStrip0Padding(), 4 * kPt);
+    EXPECT_EQ(empty.GetStrip1Padding(), 1 * kPt);
+    EXPECT_EQ(empty.GetElement(0), nullptr);
+    EXPECT_FALSE(empty.IsBuilt());
+
+    CBlockArrangers blocks;
+    CBlockForm oneColumn(2, 1);
+    oneColumn.Add(0, 0, 1, 0.2);
+    CQVBoxLayoutInfo arranger;
+    ArrangeForm(arranger, oneColumn);
+    EXPECT_TRUE(arranger.IsBuilt());
+    EXPECT_EQ(arranger.GetTotalColumnGaps(), 0);
+    EXPECT_EQ(arranger.GetColumnGap(0), 0);
+    EXPECT_DOUBLE_EQ(arranger.GetRowGap(0), 2 * kPt);
+    EXPECT_EQ(arranger.GetRowGap(1), 0);
+    // An index at the count is ignored.
+    arranger.SetColumnWidth(1, 5);
+    EXPECT_EQ(arranger.GetColumnWidth(1), 0);
+    arranger.SetRowHeight(2, 5);
+    EXPECT_EQ(arranger.GetRowHeight(2), 0);
+    arranger.SetPresetColumnWidths({0.5});
+    EXPECT_EQ(arranger.GetPresetColumnWidth(0), 0.5);
+    EXPECT_EQ(arranger.GetPresetColumnWidth(1), -1);
+
+    CBlockForm grid(2, 3);
+    CQVBoxLayoutInfo three;
+    ArrangeForm(three, grid);
+    EXPECT_DOUBLE_EQ(three.GetColumnGap(0), 4 * kPt);
+    EXPECT_DOUBLE_EQ(three.GetColumnGap(1), 4 * kPt);
+    EXPECT_EQ(three.GetColumnGap(2), 0);
+    EXPECT_DOUBLE_EQ(three.GetTotalColumnGaps(), 8 * kPt);
+    EXPECT_DOUBLE_EQ(three.GetTotalRowGaps(), 2 * kPt);
+}
+
+TEST(BoxArranger, ArrangesGridStripsAndSpanningCell)
+{
+    CBlockArrangers blocks;
+    CBlockForm form(2, 3, 1, 1);
+    CBlockItem* a = form.Add(0, 0, 1.0, 0.5);
+    CBlockItem* b = form.Add(0, 1, 0.5, 0.25);
+    CBlockItem* c = form.Add(0, 2, 0.75, 0.25);
+    CBlockItem* wide = form.Add(1, 0, 2.0, 0.4);
+    form.Cell(1, 0).columns = 2;
+    CBlockItem* d = form.Add(1, 2, 0.75, 0.3);
+    CBlockItem* top = form.Add(0, -4, 0.6, 0.2);
+    CBlockItem* bottom = form.Add(0, -1, 0.4, 0.1);
+
+    CQVBoxLayoutInfo arranger;
+    ArrangeForm(arranger, form);
+    ASSERT_EQ(arranger.GetElementCount(), 7);
+    // Strip items come first, then the grid column by column.
+    EXPECT_EQ(arranger.GetElement(0), arranger.FindElementByItem(top));
+    EXPECT_EQ(arranger.GetElement(1), arranger.FindElementByItem(bottom));
+    EXPECT_EQ(arranger.GetElement(2), arranger.FindElementByItem(a));
+    EXPECT_EQ(arranger.GetElement(3), arranger.FindElementByItem(wide));
+    EXPECT_TRUE(arranger.HasSpans());
+    EXPECT_TRUE(arranger.FindElementByItem(wide)->spansCells);
+    EXPECT_FALSE(arranger.FindElementByItem(a)->spansCells);
+
+    // The spanning cell widens the two columns it covers in proportion, to exactly its width.
+    const double c0 = arranger.GetColumnWidth(0);
+    const double c1 = arranger.GetColumnWidth(1);
+    EXPECT_NEAR(c0 + 4 * kPt + c1, 2.0, 1e-9);
+    EXPECT_NEAR(c0 / c1, 2.0, 1e-9);
+    EXPECT_DOUBLE_EQ(arranger.GetColumnWidth(2), 0.75);
+    EXPECT_DOUBLE_EQ(arranger.GetRowHeight(0), 0.5);
+    EXPECT_DOUBLE_EQ(arranger.GetRowHeight(1), 0.4);
+    EXPECT_DOUBLE_EQ(arranger.GetStripRowHeight(0, true), 0.2);
+    EXPECT_DOUBLE_EQ(arranger.GetStripRowHeight(0, false), 0.1);
+    EXPECT_NEAR(arranger.GetStripTotal(true), 0.2 + 1 * kPt, 1e-9);
+    EXPECT_NEAR(arranger.GetStripTotal(false), 0.1 + 4 * kPt, 1e-9);
+    const CDPoint size = arranger.GetArrangedSize();
+    EXPECT_NEAR(size.x, 2.0 + 4 * kPt + 0.75, 1e-9);
+    EXPECT_NEAR(size.y, 0.9 + 2 * kPt, 1e-9);
+
+    // Grid cells from the content origin; strips from the box's own edges.
+    const CDPoint origin(10, 20);
+    const CDPoint content(10.1, 20.3);
+    const CDSize boxSize(4, 2);
+    CDPoint p = OriginOf(arranger, a, origin, content, boxSize);
+    EXPECT_NEAR(p.x, 10.1, 1e-9);
+    EXPECT_NEAR(p.y, 20.3, 1e-9);
+    p = OriginOf(arranger, c, origin, content, boxSize);
+    EXPECT_NEAR(p.x, 10.1 + c0 + c1 + 8 * kPt, 1e-9);
+    p = OriginOf(arranger, d, origin, content, boxSize);
+    EXPECT_NEAR(p.x, 10.1 + c0 + c1 + 8 * kPt, 1e-9);
+    EXPECT_NEAR(p.y, 20.3 + 0.5 + 2 * kPt, 1e-9);
+    p = OriginOf(arranger, b, origin, content, boxSize);
+    EXPECT_NEAR(p.x, 10.1 + c0 + 4 * kPt, 1e-9);
+    p = OriginOf(arranger, top, origin, content, boxSize);
+    EXPECT_NEAR(p.x, 10, 1e-9);
+    EXPECT_NEAR(p.y, 20, 1e-9);
+    p = OriginOf(arranger, bottom, origin, content, boxSize);
+    EXPECT_NEAR(p.x, 12, 1e-9);
+    EXPECT_NEAR(p.y, 22 - arranger.GetStripTotal(false) + 4 * kPt, 1e-9);
+
+    // Cell sizes: a span covers its columns and the gap between them.
+    CDPoint cell;
+    arranger.GetCellSize(cell, *arranger.FindElementByItem(wide), boxSize);
+    EXPECT_NEAR(cell.x, 2.0, 1e-9);
+    EXPECT_NEAR(cell.y, 0.4, 1e-9);
+    arranger.GetCellSize(cell, *arranger.FindElementByItem(a), boxSize);
+    EXPECT_NEAR(cell.y, 0.5 + 2 * kPt, 1e-9);
+    arranger.GetCellSize(cell, *arranger.FindElementByItem(top), boxSize);
+    EXPECT_EQ(cell.x, 2);
+    EXPECT_EQ(cell.y, 0.2);
+
+    // A wider request spreads the spare width over the columns.
+    CDPoint wider(5, 0);
+    arranger.BuildArrangement(nullptr, nullptr, &form, wider);
+    EXPECT_NEAR(arranger.GetArrangedSize().x, 5, 1e-9);
+    EXPECT_EQ(arranger.GetElementCount(), 7);
+}
+
+TEST(BoxArranger, CellBordersWidenGapsOrSetInsetsAndMargins)
+{
+    CBlockArrangers blocks;
+    const int32_t doubleFrame = CBoxStyle::kFrameSingleSingle;
+    const double extent = FrameExtentOfType(doubleFrame);
+    EXPECT_NEAR(extent + 4 * kPt, 11 * kPt, 1e-9);
+
+    CBlockForm form(2, 2);
+    CBlockItem* first = form.Add(0, 0, 1, 0.2);
+    CBlockItem* right = form.Add(0, 1, 1, 0.2);
+    CBlockItem* second = form.Add(0, 1, 1, 0.2);
+    CBlockItem* lower = form.Add(1, 0, 1, 0.2);
+    first->borders[1] = doubleFrame;   // left edge of the grid
+    right->borders[1] = doubleFrame;   // between the columns, first in its cell
+    second->borders[1] = doubleFrame;  // between the columns, not first in its cell
+    lower->borders[2] = doubleFrame;   // between the rows
+
+    CQVBox box(nullptr, nullptr, nullptr, 1);
+    CQVBoxLayoutInfo arranger;
+    ArrangeForm(arranger, form, 0, &box);
+    EXPECT_NEAR(arranger.GetColumnGap(0), 11 * kPt, 1e-9);
+    EXPECT_NEAR(arranger.GetRowGap(0), extent + 2 * kPt, 1e-9);
+    EXPECT_TRUE(arranger.AreGapsWidened());
+    EXPECT_TRUE(box.HasCellBorders());
+    EXPECT_TRUE(arranger.FindElementByItem(first)->spansCells == false);
+    EXPECT_NEAR(arranger.FindElementByItem(first)->leftLineWidth, extent, 1e-6);
+    EXPECT_NEAR(arranger.FindElementByItem(second)->leftLineWidth, extent + 2 * kPt, 1e-6);
+    EXPECT_EQ(arranger.FindElementByItem(right)->leftLineWidth, 0);
+    EXPECT_NEAR(box.GetMargins().left, FrameThicknessOfType(doubleFrame), 1e-9);
+    EXPECT_NEAR(box.GetMargins().left, 4 * kPt, 1e-9);
+
+    // Only a column-0 border: no gap grows.
+    CBlockForm edge(1, 2);
+    edge.Add(0, 0, 1, 0.2)->borders[1] = doubleFrame;
+    edge.Add(0, 1, 1, 0.2);
+    CQVBoxLayoutInfo plain;
+    ArrangeForm(plain, edge);
+    EXPECT_DOUBLE_EQ(plain.GetColumnGap(0), 4 * kPt);
+    EXPECT_FALSE(plain.AreGapsWidened());
+}
+
+TEST(BoxArranger, HostileCountsAreClamped)
+{
+    CBlockArrangers blocks;
+    CBlockForm form(1'000'000, 1'000'000, 1'000'000, -5);
+    CQVBoxLayoutInfo arranger;
+    ArrangeForm(arranger, form);
+    EXPECT_EQ(arranger.GetColumnCount(), 256);
+    EXPECT_EQ(arranger.GetRowCount(), 256);
+    EXPECT_EQ(arranger.GetStripRowCount(true), 256);
+    EXPECT_EQ(arranger.GetStripRowCount(false), 0);
+    EXPECT_EQ(arranger.GetColumnWidths().size(), 256u);
+    EXPECT_EQ(arranger.GetColumnGap(255), 0);
+}
+
+TEST(BoxArranger, ItemsAreFoundThroughTheirElements)
+{
+    CBlockArrangers blocks;
+    CBlockForm form(200, 5);
+    for (int32_t r = 0; r < 200; ++r) {
+        for (int32_t c = 0; c < 5; ++c) {
+            form.Add(r, c, 0.1 * (c + 1), 0.1);
+        }
+    }
+    CQVBoxLayoutInfo arranger;
+    ArrangeForm(arranger, form);
+    ASSERT_EQ(arranger.GetElementCount(), 1000);
+    for (const auto& item : form.items) {
+        CQVBoxElement* element = arranger.FindElementByItem(item.get());
+        ASSERT_NE(element, nullptr);
+        EXPECT_EQ(element->GetItem(), item.get());
+    }
+    CBlockItem stranger(1, 1);
+    EXPECT_EQ(arranger.FindElementByItem(&stranger), nullptr);
+    EXPECT_EQ(arranger.GetItemWidth(&stranger), 0);
+    EXPECT_EQ(arranger.GetItemHeight(&stranger), 0);
+    EXPECT_EQ(arranger.GetItemAlignment(&stranger), 0);
+    double w = 7;
+    double h = 7;
+    bool changed = false;
+    arranger.MeasureItem(&w, &h, &stranger, &changed, 1, nullptr);
+    EXPECT_EQ(w, 0);
+    EXPECT_EQ(h, 0);
+    arranger.PlaceItem(&stranger, 1, 0, 0, nullptr);
+    EXPECT_DOUBLE_EQ(arranger.GetColumnWidth(4), 0.5);
+    EXPECT_NE(arranger.FindFirstSubBox(), nullptr);
+
+    arranger.ReleaseArrays(true);
+    EXPECT_EQ(arranger.GetElementCount(), 0);
+    EXPECT_FALSE(arranger.IsBuilt());
+}
+
+TEST(BoxArranger, SubBoxArrangerGoesOnNumberingLabels)
+{
+    // Labels measure their text.
+    qvtest::EnsureGuiApp();
+    CBlockArrangers blocks;
+    CBlockForm form(1, 2);
+    CBlockItem* label = form.Add(0, 0, 1, 0.2);
+    label->kind = -1;
+    form.Add(0, 1, 1, 0.2);  // a sub-box
+    qvtest::CFakeContentBox box;
+    CQVBoxLayoutInfo arranger;
+    ArrangeForm(arranger, form, 0, &box);
+    auto* subBox = arranger.FindFirstSubBox();
+    ASSERT_NE(subBox, nullptr);
+    EXPECT_EQ(dynamic_cast<CQVLabel*>(arranger.FindElementByItem(label))->sequence, 0);
+
+    CBlockForm nested(1, 1);
+    CBlockItem* inner = nested.Add(0, 0, 1, 0.2);
+    inner->kind = -1;
+    CQVSubBoxLayoutInfo sub(*subBox);
+    EXPECT_TRUE(sub.IsSubBoxArranger());
+    EXPECT_TRUE(sub.IsScaleLocked());
+    CDPoint size(0, 0);
+    sub.BuildArrangement(nullptr, &box, &nested, size);
+    EXPECT_EQ(dynamic_cast<CQVLabel*>(sub.FindElementByItem(inner))->sequence, 1);
+    // A new box arrangement starts again.
+    CQVBoxLayoutInfo again;
+    ArrangeForm(again, form, 0, &box);
+    EXPECT_EQ(dynamic_cast<CQVLabel*>(again.FindElementByItem(label))->sequence, 0);
+
+    // Nested cells lie where the sub-box lies in the box.
+    subBox->Place(CDRect(0.5, 0.25, 1.5, 0.45));
+    CDPoint p;
+    sub.GetElementOrigin(p, sub.FindElementByItem(inner), CDPoint(9, 9), CDPoint(9, 9),
+                         CDSize(1, 1));
+    CDRect where;
+    subBox->GetEditRect(where);
+    EXPECT_NEAR(p.x, where.left, 1e-9);
+    EXPECT_NEAR(p.y, where.top, 1e-9);
+}
+
+TEST(BoxArranger, BoxArrangesItsOwnContent)
+{
+    CBlockArrangers blocks;
+    CBlockForm form(1, 2);
+    form.Add(0, 0, 1, 0.2);
+    form.Add(0, 1, 0.5, 0.3);
+    CQVBox box(nullptr, nullptr, nullptr, 1);
+    // Without a layout given there is nothing to arrange again.
+    EXPECT_EQ(box.ArrangeContent(nullptr, CDPoint(1, 1), {}).x, 0);
+    const CDPoint size = box.ArrangeContentLayout(nullptr, &form, CDPoint(0, 0));
+    EXPECT_NEAR(size.x, 1.5 + 4 * kPt, 1e-9);
+    EXPECT_NEAR(size.y, 0.3, 1e-9);
+    ASSERT_NE(box.GetArranger(), nullptr);
+    EXPECT_EQ(box.GetLayoutManager()->GetElementCount(), 2);
+    // Strips begin inside the box's frame line; the grid at the content origin.
+    CBlockForm stripped(1, 1, 1, 0);
+    CBlockItem* head = stripped.Add(0, -3, 0.5, 0.2);
+    CBlockItem* body = stripped.Add(0, 0, 0.5, 0.2);
+    XPtr<qvtest::CTreePosition> framed(new qvtest::CTreePosition());
+    framed->boxStyle.mask = CBoxStyle::kAllFieldsMask;
+    framed->boxStyle.frameStyle = CBoxStyle::kFrameSingleSingle;
+    CQVBox framedBox(nullptr, nullptr, framed.Get(), 1);
+    framedBox.SetRect(1, 2, 5, 4);
+    framedBox.ArrangeContentLayout(nullptr, &stripped, CDPoint(0, 0));
+    auto* arranger = dynamic_cast<CQVBoxLayoutInfo*>(framedBox.GetArranger());
+    ASSERT_NE(arranger, nullptr);
+    const CDPoint headAt = arranger->GetElementOffset(*arranger->FindElementByItem(head));
+    EXPECT_NEAR(headAt.x, 1 + 4 * kPt + 2, 1e-9);
+    EXPECT_NEAR(headAt.y, 2, 1e-9);
+    CDRect content;
+    framedBox.GetContentRect(content);
+    const CDPoint bodyAt = arranger->GetElementOffset(*arranger->FindElementByItem(body));
+    EXPECT_NEAR(bodyAt.x, content.left, 1e-9);
+    EXPECT_NEAR(bodyAt.y, content.top, 1e-9);
+
+    // Arranging again reuses the layout and its elements.
+    CQVBoxElement* first = box.GetLayoutManager()->GetElement(0);
+    const CDPoint again = box.ArrangeContent(nullptr, CDPoint(3, 0), {});
+    EXPECT_NEAR(again.x, 3, 1e-9);
+    EXPECT_EQ(box.GetLayoutManager()->GetElement(0), first);
+}
+
+}  // namespace
