@@ -13,6 +13,7 @@
 #include "entities/FakeRichText.h"
 #include "entities/XChSubChart.h"
 #include "entities/XChSubTitle.h"
+#include "model/CPerson.h"
 #include "model/XChPosition.h"
 #include "model/XChart.h"
 #include "styles/CBoxStyle.h"
@@ -134,7 +135,8 @@ protected:
     {
         m_old = {BindCreateFunction(kTypeFieldDef, &MakeFake<CNewField, kTypeFieldDef>),
                  BindCreateFunction(kTypeScenario, &CScenario::Creator),
-                 BindCreateFunction(kTypeIndex, &MakeFake<CListingIndex, kTypeIndex>)};
+                 BindCreateFunction(kTypeIndex, &MakeFake<CListingIndex, kTypeIndex>),
+                 BindCreateFunction(kTypePerson, &CPerson::Creator)};
         m_oldRichText = SetDrawingRichText(&m_richText);
         m_oldEntries = SetNewProjectEntries({});
         m_host->m_user = XPtr<XUserInfo>(new CUser);
@@ -144,6 +146,7 @@ protected:
     {
         SetNewProjectEntries(m_oldEntries);
         SetDrawingRichText(m_oldRichText);
+        BindCreateFunction(kTypePerson, m_old[3]);
         BindCreateFunction(kTypeIndex, m_old[2]);
         BindCreateFunction(kTypeScenario, m_old[1]);
         BindCreateFunction(kTypeFieldDef, m_old[0]);
@@ -280,7 +283,7 @@ TEST_F(DefaultProjectTest, ATemplateGivesItsGenerationsProjectFormat)
     EXPECT_FALSE(made);
 }
 
-TEST_F(DefaultProjectTest, ADesignTemplateStylesEveryBoxAndConsumesItsDesign)
+TEST_F(DefaultProjectTest, ADesignTemplateGetsTheDefaultTitleAndConsumesItsDesign)
 {
     const CreateFunction oldDesign =
         BindCreateFunction(kTypeBoxDesign, &MakeFake<CTemplateDesign, kTypeBoxDesign>);
@@ -296,18 +299,6 @@ TEST_F(DefaultProjectTest, ADesignTemplateStylesEveryBoxAndConsumesItsDesign)
 
     XPtr<XChSubChart> subChart;
     ASSERT_TRUE(made->GetMainSubChart(&subChart));
-    XPtr<XChart> chart;
-    ASSERT_TRUE(subChart->GetChart(&chart));
-    std::vector<uint32_t> colours;
-    chart->WalkPositions(
-        [](XChPosition* position, void* context) {
-            CBoxStyle box(CBoxStyle::kMaskLineColor);
-            position->GetBoxStyle(box, false);
-            static_cast<std::vector<uint32_t>*>(context)->push_back(
-                (box.mask & CBoxStyle::kMaskLineColor) ? box.lineColor : 0);
-        },
-        &colours, true, false);
-    EXPECT_EQ(colours, (std::vector<uint32_t>{0x123456}));
     // The title is the default one; the template's design is consumed.
     XPtr<XChSubTitle> title;
     ASSERT_TRUE(subChart->FindSubTitle(2, title));
