@@ -15,6 +15,7 @@
 #include "definitions/CConstant.h"
 #include "entities/XChField.h"
 #include "model/PositionCodes.h"
+#include "model/XChHierarchy.h"
 #include "model/XChPosition.h"
 #include "model/XChart.h"
 #include "styles/CFieldValStyle.h"
@@ -54,6 +55,7 @@ public:
     using CNode::CNode;
     int32_t GetKindCode() override { return m_kind; }
     uint32_t GetState(bool) override { return m_state; }
+    uint32_t GetStateWord(int32_t) override { return m_state; }
     bool FindFieldFormat(int32_t id, XPtr<XChField>* out) override
     {
         auto it = m_formats.find(id);
@@ -278,6 +280,70 @@ TEST_F(ProjectContentTest, PositionWalksVisitDeeperPositionsFirst)
     int charts = 0;
     m_project->ForEachChart([](XChart*, void* count) { ++*static_cast<int*>(count); }, &charts);
     EXPECT_EQ(charts, 1);
+}
+
+class CCountedHierarchy final : public CFakeEntity<XChHierarchy> {
+public:
+    using CFakeEntity::CFakeEntity;
+    int32_t GetScenario(XPtr<XChScenario>& out) override
+    {
+        out.ResetObjectPtr();
+        return -1;
+    }
+    void GetCharts(XPtr<XIterator>& out) override { out = XPtr<XIterator>(new CFakeIterator); }
+    void GetRecords(XPtr<XIterator>& out) override { out = XPtr<XIterator>(new CFakeIterator); }
+    bool FindRecord(int32_t, XPtr<XChRecord>& out) override
+    {
+        out.ResetObjectPtr();
+        return false;
+    }
+    bool GetRecordPositions(int32_t, XPtr<XIterator>& out) override
+    {
+        out.ResetObjectPtr();
+        return false;
+    }
+    bool HasNoRecords() override { return true; }
+};
+
+// A chart of a hierarchy whose walk shows boxes, some of them twins.
+class CCountedChart final : public CNode<XChart> {
+public:
+    using CNode::CNode;
+    int32_t GetHierarchy(XPtr<XChHierarchy>& out) override
+    {
+        out = m_hierarchy;
+        return out ? 0 : -1;
+    }
+    void WalkPositions(PositionVisitor visitor, void* context, bool, bool) override
+    {
+        for (const XPtr<CDataUnknown>& box : m_boxes) {
+            visitor(dynamic_cast<XChPosition*>(box.Get()), context);
+        }
+    }
+    XPtr<XChHierarchy> m_hierarchy;
+    std::vector<XPtr<CDataUnknown>> m_boxes;
+};
+
+TEST_F(ProjectContentTest, BoxCountsTakeTheFirstChartOfEachHierarchy)
+{
+    XPtr<XChHierarchy> first(new CCountedHierarchy(m_project.Get(), 1, kTypeHierarchy));
+    XPtr<XChHierarchy> second(new CCountedHierarchy(m_project.Get(), 2, kTypeHierarchy));
+    auto* scenario = dynamic_cast<CNode<XChScenario>*>(Create(*m_project, kTypeScenario, 1));
+    ASSERT_NE(scenario, nullptr);
+    auto addChart = [&](int32_t id, XPtr<XChHierarchy>& hierarchy, int boxes, int twins) {
+        auto* chart = scenario->Add<CCountedChart>(kTypeChart, id);
+        chart->m_hierarchy = hierarchy;
+        for (int i = 0; i < boxes + twins; ++i) {
+            auto* box = new CBox(chart, i, kTypePosition);
+            box->m_state = i < boxes ? 0U : static_cast<uint32_t>(kStateTwin);
+            chart->m_boxes.emplace_back(box);
+        }
+    };
+    addChart(1, first, 3, 2);
+    addChart(2, first, 9, 0);  // a second chart of the same hierarchy is not counted
+    addChart(3, second, 5, 1);
+    EXPECT_EQ(m_project->CountHierarchyBoxes(nullptr), 5);
+    EXPECT_EQ(m_project->CountHierarchyBoxes(first->AsDataObject()), 3);
 }
 
 TEST(DibFileTest, ABitmapBecomesABitmapFileWithItsBitsAfterTheColourTable)
