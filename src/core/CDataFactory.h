@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "core/CDataHolder.h"
@@ -149,6 +150,8 @@ protected:
     int32_t GetSuspension() const { return m_suspension; }
     void RaiseQuiet() { ++m_quiet; }
     void LowerQuiet() { --m_quiet; }
+    // Stores a new quiet counter and answers the one before.
+    int32_t ExchangeQuiet(int32_t value) { return std::exchange(m_quiet, value); }
 
 private:
     void Watch(EWatchRegistry registry, CDataUnknown* object);

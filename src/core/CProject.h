@@ -23,13 +23,19 @@
 #include "core/XVersion.h"
 #include "model/CIndexedOrder.h"
 #include "platform/io/SecretBytes.h"
+#include "storage/ChartFileInfo.h"
+
+class QImage;
 
 namespace ywx {
 
 class CDoing;
+class CPictureUrl;
 class CProjectRecorder;
 class CUndoBuf;
 class IFontReplacer;
+class XChart;
+class XChPosition;
 class XCommand;
 class XIFHolder;
 class XProjectHost;
@@ -250,6 +256,55 @@ public:
     void OnFieldFlagChanged(XChFieldDef* fieldDef) override;
     void OnResurrect(int32_t value, std::shared_ptr<CUndoBuf> buffer) override;
 
+    // Content operations. Each that changes data is one undo step, its changes made through
+    // commands to this project. Create operations answer the new id, or -1 with out emptied.
+    int32_t GetFieldDefsOfCategory(int32_t category, XPtr<XIterator>* out);
+    bool CreateClampingItem(XPtr<CDataUnknown>& holder, XPtr<XChBoxDesign>* out);
+    int32_t CreateScenario(XPtr<XChScenario>* out, XChScenario* source);
+    // A scenario with a hierarchy, its chart and the chart's main sub-chart; a title text goes
+    // into sub-title 0 as rich text, and addPosition adds the top box. Answers 1, or -1.
+    int32_t CreateScenarioWithChart(XPtr<XChScenario>* out, const QString* title, bool addPosition);
+    int32_t CreateEasyDesign(XPtr<XChEasyDesign>* out, int32_t propertyKind, int32_t id);
+    int32_t CreateExpGroup(XPtr<XChExpGroup>* out);
+    // The constant of that name, made when there is none; -1 for an empty name.
+    int32_t GetOrCreateConstant(XPtr<XChConstant>* out, const QString& name);
+    using PositionVisitor = void (*)(XChPosition* position, void* context);
+    using ChartVisitor = void (*)(XChart* chart, void* context);
+    // Every position of every sub-chart of every chart; below each object the subtrees of its
+    // child positions come before the child positions themselves.
+    void ForEachPosition(PositionVisitor visitor, void* context);
+    // The same walk, visiting only positions whose kind code lies in 2 to 4.
+    void ForEachPositionOfKind2To4(PositionVisitor visitor, void* context);
+    void ForEachChart(ChartVisitor visitor, void* context);
+    // The defaults per field category (the field type's high byte; -1: the project's own) and
+    // per drawing kind. A missing default answers false with the property's mask 0.
+    bool GetFieldCategoryDefault(int32_t fieldType, XProperty* property);
+    void SetFieldCategoryDefault(int32_t fieldType, XProperty* property);
+    bool GetDrawingDefault(int32_t drawingKind, XProperty* property);
+    void SetDrawingDefault(int32_t drawingKind, XProperty* property);
+    // The boxes (elements without flag 0x4) of the first chart of the hierarchy, or the most of
+    // any hierarchy's first chart when none is given.
+    int32_t CountHierarchyBoxes(CDataUnknown* hierarchy);
+    // Shared pictures added to the project's picture store; each answers the picture's id or -1.
+    int32_t AddPictureFromBytes(XPtr<CPictureUrl>* out, int32_t kind, int32_t size,
+                                const void* bytes, int32_t option);
+    // The image as a bitmap file.
+    int32_t AddPictureFromHandle(XPtr<CPictureUrl>* out, const QImage& image, int32_t kind);
+    // A device-independent bitmap (its info header, colour table and bits, size bytes in all)
+    // made into a bitmap file; -1 for a header that does not fit or describes no valid bitmap.
+    int32_t AddPictureFromDib(XPtr<CPictureUrl>* out, int32_t size, const void* bitmap,
+                              int32_t option);
+    // Fills the information record of the project (format, build, current hierarchy, preview,
+    // view record, person count, design texts and title) as the flags ask.
+    void GetProjectInfo(CChartFileInfo& info, uint32_t flags);
+    // A title that, when not empty, the information record shows in place of the title option.
+    void SetExplicitTitle(const QString& title) { m_explicitTitle = title; }
+    const CThumbnail& GetThumbnail() const { return m_thumbnail; }
+    // The project's own styles, kept in the field-category defaults under key -1.
+    bool GetStyle(XProperty& property, uint8_t flag) override;
+    void SetStyle(XProperty& property) override;
+    using CDataUnknown::SetStyle;
+
     // Project-wide maintenance: each walks the project and every object below it.
     void UnmarkAll();
     void EmbedAllPictures();
@@ -291,6 +346,9 @@ public:
     bool IsTrackedReplay() override { return m_trackedReplay; }
     void SetTrackedReplay(bool on) override { m_trackedReplay = on; }
 
+    // Stores a new quiet counter (the one BeginEdit raises and EndEdit lowers) and answers the
+    // one before; the suspension counter stays as it is.
+    int32_t ExchangeQuietCounter(int32_t value) { return ExchangeQuiet(value); }
     // The bracket of a bulk edit in which nothing is recorded (loading, attaching, resetting,
     // copying). EndEdit answers the factory's stored status.
     void BeginEdit();
@@ -496,6 +554,10 @@ private:
     std::map<int64_t, XObject*> m_chartKeys;
     int32_t m_highestProjectId = 0;
     XPtr<CDataUnknown> m_pendingClampingItem;
+    // The preview that GetProjectInfo makes or drops, and the title that replaces the title
+    // option there.
+    CThumbnail m_thumbnail;
+    QString m_explicitTitle;
     std::vector<std::function<void(CProject&)>> m_pendingActions;
     int32_t m_anyFieldFormulas = 0;
     XVariant m_blob;

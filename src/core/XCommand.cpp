@@ -32,6 +32,11 @@ XCommand XCommand::InitKind5WithValue(const XVariant& value, XObj* target)
     return Make(kCmdSetNames, value, target);
 }
 
+XCommand XCommand::InitKind5WithText(const QString& text, XObj* target)
+{
+    return Make(kCmdSetNames, XVariant::InitString(text), target);
+}
+
 XCommand XCommand::InitKind6WithObject(XObj* object, XObj* target)
 {
     return Make(kCmdApplyStyles, XVariant::InitObject(object), target);

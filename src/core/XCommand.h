@@ -54,6 +54,8 @@ public:
         return InitKind4ForObject(detail::RootOf(iface));
     }
     static XCommand InitKind5WithValue(const XVariant& value, XObj* target);
+    // Renames the target: a kind-5 command carrying a copy of the text.
+    static XCommand InitKind5WithText(const QString& text, XObj* target);
     static XCommand InitKind6WithObject(XObj* object, XObj* target);
     static XCommand InitKind10Sort(XObj* object, XObj* target);
     static XCommand InitKind13WithInt(int32_t value, XObj* target);

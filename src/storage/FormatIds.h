@@ -33,6 +33,17 @@ constexpr int32_t kCurrentVersionCode = 0x000B00F2;
 // What a fresh file information record names as its version.
 constexpr uint32_t kDefaultInfoVersion = 0xF2;
 
+// The project format of a format's generation: 2, 3 and 4 give 1, 30 gives 29, 26 gives 25;
+// ids that are not positive come back unchanged.
+constexpr int32_t RoundDownToOneMod4(int32_t value)
+{
+    if (value <= 0) {
+        return value;
+    }
+    const int32_t remainder = value % kFormatContainers;
+    return remainder == 0 ? value - (kFormatContainers - 1) : value - (remainder - 1);
+}
+
 constexpr bool IsFormatOfContainer(int32_t formatId, int32_t container)
 {
     return formatId > 0 && formatId % kFormatContainers == container;

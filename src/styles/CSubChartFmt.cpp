@@ -2,11 +2,12 @@
 
 #include <algorithm>
 
-#include "util/XLocaleInfo.h"
 #include "core/CDataFactory.h"
 #include "core/ResultCodes.h"
+#include "storage/FormatIds.h"
 #include "styles/CSubChartStyle.h"
 #include "styles/FormatRecordSupport.h"
+#include "util/XLocaleInfo.h"
 
 namespace ywx {
 
@@ -28,12 +29,6 @@ constexpr CPairD kLetterLandscape{11.0, 8.5};
 XPropT<S>* SubChartOf(XProperty* property)
 {
     return KindPropertyOf<S, kPropSubChartStyle>(property);
-}
-
-// A format id rounded down to the nearest one of the project formats (1 modulo 4).
-int32_t RoundDownToOneMod4(int32_t n)
-{
-    return n > 0 ? n - (n - 1) % 4 : n;
 }
 
 uint64_t HashPage(uint16_t flags, int16_t orientation, int16_t paperCode, const CQuadD& margins,

@@ -18,6 +18,10 @@ struct CResString {
 
 // One row per text; ids are those that stored settings and callers use. Keep them unique.
 constexpr CResString kStrings[] = {
+    // The default content of a new chart.
+    {7001, QT_TRANSLATE_NOOP("StringTable", "<<Enter Your Chart Title Here>>")},
+    {7002, QT_TRANSLATE_NOOP("StringTable", "Name")},
+    {7003, QT_TRANSLATE_NOOP("StringTable", "Title")},
     // Names of the level groups of a chart.
     {7004, QT_TRANSLATE_NOOP("StringTable", "Groups")},
     {7005, QT_TRANSLATE_NOOP("StringTable", "Assistant Boxes")},

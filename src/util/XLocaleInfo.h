@@ -84,6 +84,8 @@ public:
 class XUserInfo : public virtual XObj {
 public:
     virtual void GetUserName(QString& out) = 0;
+    // The user's mail address; empty when none is set.
+    virtual void GetUserMailAddress(QString& out) { out.clear(); }
 };
 
 // The application's service holder; each service may be missing.

@@ -171,7 +171,7 @@ public:
     static constexpr int32_t kAccessHandle = 7;
 
     XLocaleInfo* GetLocaleInfoIf() override { return m_locale.Get(); }
-    XUserInfo* GetUserInfoIf() override { return nullptr; }
+    XUserInfo* GetUserInfoIf() override { return m_user.Get(); }
     uint8_t GetVersionFlag() override { return m_versionFlag; }
     double GetDefaultValue() override { return m_defaultValue; }
     XHostCapability* GetCapabilityIf() override { return this; }
@@ -196,6 +196,7 @@ public:
     bool m_recording = true;
     std::vector<SOptionKey> m_optionKeys;
     XPtr<XLocaleInfo> m_locale;
+    XPtr<XUserInfo> m_user;
 };
 
 // Builds a test's starting data outside any edit: the project refuses to record a change with

@@ -1,0 +1,1 @@
+qv_add_fuzz(dib_file LIBS qv_model)
