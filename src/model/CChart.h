@@ -185,11 +185,11 @@ public:
     // exist. The arrangement passes answer "not done" and change nothing.
     CDataUnknown* GetChartRoot() override;
     bool IsSecondRootEmpty() override { return false; }
-    bool RebuildArrangement() override { return false; }
-    bool RefreshArrangement(bool /*flag*/) override { return false; }
+    bool RefreshRefGroupMarks() override { return false; }
+    bool ApplyRefGroupHighlight(bool /*flag*/) override { return false; }
     void FixLevels() override {}
     void RefreshConnections() override {}
-    void RefreshBranchLists() override {}
+    void RebuildSubChartLists() override {}
     void ListSubChartsForUpdate(XPtr<XIterator>& out) override { ListSubCharts(out); }
 
     // Data object

@@ -141,8 +141,8 @@ public:
     // XPositionUpdate. The commit's tidy-up passes over grouped children belong to the
     // position's change reactions, which come later; until then they leave the children as
     // they are.
-    void ArrangeDeferredA() override {}
-    void ArrangeDeferredB() override {}
+    void NormalizeGroupedArrangement() override {}
+    void SortGroupChildren() override {}
     CDataUnknown* FindOwningSubChart() override;
     bool IsDeletable() override { return CanEditStructure(); }
     void DeleteWithBranch() override;
