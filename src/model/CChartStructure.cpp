@@ -101,7 +101,14 @@ void CChart::MoveChildren(CPosition* from, CPosition* to, bool front)
         CPosition* group = child.Get() == from->AssistantGroupChild() ? child.Get() : nullptr;
         if (group && to->AssistantGroupChild()) {
             // Only one assistants group fits: its members join the one already there.
-            MoveChildren(group, to->AssistantGroupChild(), true);
+            CPosition* into = to->AssistantGroupChild();
+            while (!group->Children().empty()) {
+                CPosition* member = group->Children().front();
+                ReparentPosition(member, into, true);
+                if (!group->Children().empty() && group->Children().front() == member) {
+                    break;
+                }
+            }
             if (group->Children().empty() && group->GetOwnerPosition() == from) {
                 RemovePosition(group);
             }
