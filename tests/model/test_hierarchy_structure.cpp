@@ -463,6 +463,36 @@ TEST_F(HierarchyStructureTest, GroupsComeAndGoInEveryChart)
     EXPECT_EQ(Both(), "?5[R4[X4 M4[g6[a13 a23] g6[c14 c24 c34]] Y4]]");
 }
 
+TEST_F(HierarchyStructureTest, ALastMemberLeavingAGroupTakesTheGroupOnlyWhenAsked)
+{
+    BuildManagerCase();
+    CChart* chart = m_charts[0];
+    CPosition* m = Box(chart, m_m);
+    CPosition* x = Box(chart, m_x);
+    std::map<std::string, int32_t> ids;
+    for (const auto& [id, name] : m_names) {
+        ids[name] = id;
+    }
+    CPosition* a1 = Box(chart, ids["a1"]);
+    CPosition* a2 = Box(chart, ids["a2"]);
+    ASSERT_NE(a1, nullptr);
+    ASSERT_NE(a2, nullptr);
+    Edit([&] {
+        chart->ReparentPosition(a1, x, false);
+        chart->ReparentPosition(a2, x, false);
+    });
+    EXPECT_EQ(Shape(Root(chart)), "?5[R4[X4[a14 a24] M4[g6 c14 c24 c34] Y4]]");
+    m_project->UndoRedoCommand(-1);
+    Edit([&] {
+        chart->ReparentPosition(a1, x, true);
+        chart->ReparentPosition(a2, x, true);
+    });
+    EXPECT_EQ(Shape(Root(chart)), "?5[R4[X4[a14 a24] M4[c14 c24 c34] Y4]]");
+    // Moving to the present owner changes nothing.
+    Edit([&] { chart->ReparentPosition(m, Box(chart, m_r), true); });
+    EXPECT_EQ(Shape(Root(chart)), "?5[R4[X4[a14 a24] M4[c14 c24 c34] Y4]]");
+}
+
 TEST_F(HierarchyStructureTest, ARootFindsTheOtherChartsRoot)
 {
     AddChart(700);
