@@ -256,9 +256,9 @@ void CProject::RunDeferredArrangements(uint32_t bit, bool second)
         }
         if (auto* update = dynamic_cast<XPositionUpdate*>(position.Get())) {
             if (second) {
-                update->ArrangeDeferredB();
+                update->SortGroupChildren();
             } else {
-                update->ArrangeDeferredA();
+                update->NormalizeGroupedArrangement();
             }
         }
     }
@@ -458,17 +458,17 @@ uint32_t CProject::UpdateChart(CDataUnknown* chart, uint32_t projectWord, uint32
         m_updates->AddFlags(chart, kChartRefreshAll);
         work |= kChartSubChartRedraw | kChartSubChartLayout | kChartRefreshAll;
         if (update) {
-            update->RebuildArrangement();
+            update->RefreshRefGroupMarks();
         }
         arranged = true;
     } else if (CDataUnknown* root = update ? update->GetChartRoot() : nullptr) {
         const uint32_t rootFlags = m_updates->GetFlags(root);
         if ((rootFlags & kChartRefreshAll) != 0 || (ownerFlags & kChartRebuildToo) != 0 ||
             (work & kChartRebuild) != 0 || (work & kChartRebuildToo) != 0) {
-            update->RebuildArrangement();
+            update->RefreshRefGroupMarks();
             arranged = true;
         } else if ((rootFlags & kChartRefresh) != 0) {
-            update->RefreshArrangement((rootFlags & kChartRefreshFlag) != 0);
+            update->ApplyRefGroupHighlight((rootFlags & kChartRefreshFlag) != 0);
             arranged = true;
         }
         if ((rootFlags & kChartRootChanged) != 0) {
@@ -520,7 +520,7 @@ uint32_t CProject::UpdateChart(CDataUnknown* chart, uint32_t projectWord, uint32
         work = (work & ~kChartFormulas) | kChartLayout;
         m_updates->AddFlags(chart, kChartRefreshAll);
         if (update) {
-            update->RebuildArrangement();
+            update->RefreshRefGroupMarks();
         }
     }
     if ((work & kChartConnections) != 0) {
@@ -533,7 +533,7 @@ uint32_t CProject::UpdateChart(CDataUnknown* chart, uint32_t projectWord, uint32
         work |= kChartRedraw;
     }
     if ((work & (kChartBranches | kChartBranchesToo)) != 0 && update) {
-        update->RefreshBranchLists();
+        update->RebuildSubChartLists();
     }
     if (update) {
         const std::pair<bool, uint32_t> passes[] = {

@@ -20,13 +20,16 @@ public:
     virtual CDataUnknown* GetChartRoot() = 0;
     // Whether the chart's second root object is empty (false when there is none).
     virtual bool IsSecondRootEmpty() = 0;
-    virtual bool RebuildArrangement() = 0;
-    virtual bool RefreshArrangement(bool flag) = 0;
+    // Marks the positions by the chart's reference group (or clears the marks without one).
+    virtual bool RefreshRefGroupMarks() = 0;
+    // Sets or clears the second-form mark of the positions the group marked; flag is unused.
+    virtual bool ApplyRefGroupHighlight(bool flag) = 0;
     virtual void FixLevels() = 0;
     virtual void RecalculateFormulas() = 0;
     // Lets every position from the chart's root refresh its derived connection state.
     virtual void RefreshConnections() = 0;
-    virtual void RefreshBranchLists() = 0;
+    // Rebuilds the chart's lists of sub-charts and of shown sub-charts.
+    virtual void RebuildSubChartLists() = 0;
     virtual void GetSubCharts(XPtr<XIterator>& out) = 0;
 
 protected:
@@ -36,9 +39,10 @@ protected:
 // What the end of an edit and the project's commands ask of a position (type -39).
 class XPositionUpdate : public virtual XObj {
 public:
-    // Renumber the grid indexes of the subordinates when the layout asks for it.
-    virtual void ArrangeDeferredA() = 0;
-    virtual void ArrangeDeferredB() = 0;
+    // Tidy-up passes of the commit over children arranged in groups: group numbers and size,
+    // then the order of left and right groups.
+    virtual void NormalizeGroupedArrangement() = 0;
+    virtual void SortGroupChildren() = 0;
     // The sub-chart at the top of the position's owners; null when the top is no sub-chart.
     virtual CDataUnknown* FindOwningSubChart() = 0;
     virtual bool IsDeletable() = 0;

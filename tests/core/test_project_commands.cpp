@@ -400,8 +400,8 @@ public:
         return 0;
     }
 
-    void ArrangeDeferredA() override {}
-    void ArrangeDeferredB() override {}
+    void NormalizeGroupedArrangement() override {}
+    void SortGroupChildren() override {}
     CDataUnknown* FindOwningSubChart() override { return nullptr; }
     bool IsDeletable() override { return false; }
     void DeleteWithBranch() override {}

@@ -36,13 +36,13 @@ public:
 
     CDataUnknown* GetChartRoot() override { return m_root.Get(); }
     bool IsSecondRootEmpty() override { return m_secondRootEmpty; }
-    bool RebuildArrangement() override
+    bool RefreshRefGroupMarks() override
     {
         m_log += "rebuild ";
         GetDataFactory()->CollectChanged(this, m_flagsOnArrange);
         return false;
     }
-    bool RefreshArrangement(bool flag) override
+    bool ApplyRefGroupHighlight(bool flag) override
     {
         m_log += flag ? "refresh(1) " : "refresh(0) ";
         GetDataFactory()->CollectChanged(this, m_flagsOnArrange);
@@ -51,7 +51,7 @@ public:
     void FixLevels() override { m_log += "levels "; }
     void RecalculateFormulas() override { m_log += "formulas "; }
     void RefreshConnections() override { m_log += "connections "; }
-    void RefreshBranchLists() override { m_log += "branches "; }
+    void RebuildSubChartLists() override { m_log += "branches "; }
     void GetSubCharts(XPtr<XIterator>& out) override
     {
         XPtr<CStdListIterator> list(new CStdListIterator);
@@ -176,8 +176,8 @@ public:
     int32_t GetTypeCode() override { return kTypePosition; }
     bool HasName() override { return false; }
     void GetDisplayName(QString& out) override { out.clear(); }
-    void ArrangeDeferredA() override {}
-    void ArrangeDeferredB() override {}
+    void NormalizeGroupedArrangement() override {}
+    void SortGroupChildren() override {}
     CDataUnknown* FindOwningSubChart() override { return m_subChart; }
     bool IsDeletable() override { return false; }
     void DeleteWithBranch() override {}

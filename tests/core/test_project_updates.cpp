@@ -35,12 +35,12 @@ public:
 
     CDataUnknown* GetChartRoot() override { return nullptr; }
     bool IsSecondRootEmpty() override { return false; }
-    bool RebuildArrangement() override
+    bool RefreshRefGroupMarks() override
     {
         m_log.push_back("rebuild");
         return true;
     }
-    bool RefreshArrangement(bool) override
+    bool ApplyRefGroupHighlight(bool) override
     {
         m_log.push_back("refresh");
         return true;
@@ -48,7 +48,7 @@ public:
     void FixLevels() override { m_log.push_back("levels"); }
     void RecalculateFormulas() override { m_log.push_back("formulas"); }
     void RefreshConnections() override { m_log.push_back("connections"); }
-    void RefreshBranchLists() override { m_log.push_back("branches"); }
+    void RebuildSubChartLists() override { m_log.push_back("branches"); }
     void GetSubCharts(XPtr<XIterator>& out) override
     {
         XPtr<CStdListIterator> list(new CStdListIterator);
@@ -71,8 +71,8 @@ public:
     bool HasName() override { return false; }
     void GetDisplayName(QString& out) override { out.clear(); }
 
-    void ArrangeDeferredA() override { ++m_first; }
-    void ArrangeDeferredB() override { ++m_second; }
+    void NormalizeGroupedArrangement() override { ++m_first; }
+    void SortGroupChildren() override { ++m_second; }
     CDataUnknown* FindOwningSubChart() override { return nullptr; }
     bool IsDeletable() override { return false; }
     void DeleteWithBranch() override {}
