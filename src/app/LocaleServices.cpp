@@ -271,7 +271,9 @@ QString SchemeOf(const QString& text)
 CLocaleServices::CLocaleServices(const QLocale& userLocale, const QString& programFolder)
     : m_locale(userLocale),
       m_programFolder(programFolder.isEmpty() ? GetModuleFolder() : programFolder),
-      m_collator(userLocale)
+      m_collator(userLocale),
+      m_numberFormat(qvplatform::DefaultNumberFormat(userLocale)),
+      m_currencyFormat(qvplatform::DefaultCurrencyFormat(userLocale))
 {
     m_collator.setCaseSensitivity(Qt::CaseSensitive);
 }
@@ -427,7 +429,7 @@ void CLocaleServices::FormatAmount(QString& out, double value, const CAmountStyl
         return;
     }
     const QString number = PlainNumberText(value);
-    const qvplatform::SNumberFormat defaults = qvplatform::DefaultNumberFormat(m_locale);
+    const qvplatform::SNumberFormat& defaults = m_numberFormat;
     qvplatform::SNumberFormat format = defaults;
     if (style) {
         ApplyNumberFields(*style, style->leadingZero, format);
@@ -457,7 +459,7 @@ void CLocaleServices::FormatMoney(QString& out, int64_t value, const CMoneyStyle
     }
     constexpr double kUnitsPerCurrency = 10000.0;
     const QString number = PlainNumberText(static_cast<double>(value) / kUnitsPerCurrency);
-    const qvplatform::SCurrencyFormat defaults = qvplatform::DefaultCurrencyFormat(m_locale);
+    const qvplatform::SCurrencyFormat& defaults = m_currencyFormat;
     qvplatform::SCurrencyFormat format = defaults;
     if (style) {
         ApplyNumberFields(*style, style->leadingZero, format);

@@ -9,6 +9,7 @@
 
 #include "core/XObj.h"
 #include "core/XProjectHost.h"
+#include "platform/locale/LocaleNumbers.h"
 #include "util/XLocaleInfo.h"
 
 namespace ywx {
@@ -70,6 +71,9 @@ private:
     QLocale m_locale;
     QString m_programFolder;
     QCollator m_collator;
+    // The user's own formats, read once: asking the locale for them costs more than a format.
+    qvplatform::SNumberFormat m_numberFormat;
+    qvplatform::SCurrencyFormat m_currencyFormat;
     std::vector<std::unique_ptr<CQVParser>> m_parsers;
 };
 
