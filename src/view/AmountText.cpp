@@ -94,14 +94,19 @@ QString ToUserSymbols(const QString& text, const QString& decimal, const QString
     }
     std::stable_sort(hits.begin(), hits.end(),
                      [](const SHit& a, const SHit& b) { return a.position < b.position; });
-    QString result = text;
-    for (auto it = hits.rbegin(); it != hits.rend(); ++it) {
-        // A hit inside one replaced already belongs to it.
-        if (it->position + it->entry->from.size() > result.size()) {
+    // One pass from the front; a hit inside one replaced already belongs to it.
+    QString result;
+    result.reserve(text.size());
+    qsizetype copied = 0;
+    for (const SHit& hit : hits) {
+        if (hit.position < copied) {
             continue;
         }
-        result.replace(it->position, it->entry->from.size(), it->entry->to);
+        result += QStringView(text).mid(copied, hit.position - copied);
+        result += hit.entry->to;
+        copied = hit.position + hit.entry->from.size();
     }
+    result += QStringView(text).mid(copied);
     return result;
 }
 

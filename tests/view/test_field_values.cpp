@@ -276,6 +276,10 @@ TEST_F(FieldValuesTest, TextsParseWithTheStylesSymbols)
     EXPECT_TRUE(ParseAmountText(QStringLiteral("1.234.5"), style, number, m_services.Get()));
     EXPECT_DOUBLE_EQ(number, 1234.5);
     EXPECT_FALSE(ParseAmountText(QStringLiteral("1.2x"), style, number, m_services.Get()));
+    SetChars(style.decimalSep, u",");
+    SetChars(style.thousandSep, u"'");
+    EXPECT_TRUE(ParseAmountText(QStringLiteral("-1'234'567,25"), style, number, m_services.Get()));
+    EXPECT_DOUBLE_EQ(number, -1234567.25);
 
     CMoneyStyle money(CMoneyStyle::kMaskDecimalSep | CMoneyStyle::kMaskThousandSep |
                       CMoneyStyle::kMaskCurrency);

@@ -1,7 +1,6 @@
 #include "platform/locale/LocaleNumbers.h"
 
 #include <QDate>
-#include <QStringList>
 #include <QTime>
 #include <cmath>
 #include <cstdlib>
@@ -92,19 +91,24 @@ std::optional<QString> NumberCore(const QString& number, const SNumberFormat& f,
         whole.clear();
     }
     if (f.grouping > 0 && whole.size() > 1) {
-        QString grouped;
-        const int first = f.grouping == kIndianGrouping ? 3 : f.grouping;
-        const int later = f.grouping == kIndianGrouping ? 2 : f.grouping;
-        qsizetype end = whole.size();
-        int size = first;
-        QStringList groups;
-        while (end > 0) {
-            const qsizetype start = std::max<qsizetype>(0, end - size);
-            groups.prepend(whole.mid(start, end - start));
-            end = start;
-            size = later;
+        // A separator goes before the first group from the right and then every later group.
+        const qsizetype first = f.grouping == kIndianGrouping ? 3 : f.grouping;
+        const qsizetype later = f.grouping == kIndianGrouping ? 2 : f.grouping;
+        const qsizetype lastBreak = whole.size() - first;
+        qsizetype nextBreak = lastBreak;
+        while (nextBreak - later > 0) {
+            nextBreak -= later;
         }
-        whole = groups.join(f.thousandSep);
+        QString grouped;
+        grouped.reserve(whole.size() * 2);
+        for (qsizetype i = 0; i < whole.size(); ++i) {
+            if (lastBreak > 0 && i == nextBreak && nextBreak <= lastBreak) {
+                grouped += f.thousandSep;
+                nextBreak += later;
+            }
+            grouped += whole.at(i);
+        }
+        whole = grouped;
     }
     return f.digits > 0 ? whole + f.decimalSep + fraction : whole;
 }
