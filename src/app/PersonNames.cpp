@@ -27,6 +27,10 @@ bool InList(const QString& upper, std::initializer_list<const char16_t*> list)
 
 int ParticleClass(const QString& word)
 {
+    constexpr qsizetype kLongestParticle = 6;  // VANDEN, VONDER …
+    if (word.size() > kLongestParticle) {
+        return kNoParticle;
+    }
     const QString upper = word.toUpper();
     if (InList(upper, {u"DE", u"VAN", u"VON"})) {
         return kFirstParticle;
