@@ -1248,7 +1248,7 @@ void CProject::ClearHostOptions()
     XProjectHost* host = Host();
     XBacking* backing = host ? host->GetBackingIf() : nullptr;
     const SOptionKey* keys = nullptr;
-    const int32_t count = backing ? backing->GetOptionKeys(XBacking::kHostOptionKeys, &keys) : 0;
+    const int32_t count = backing ? backing->GetIdTable(XBacking::kHostOptionKeys, &keys) : 0;
     for (int32_t i = 0; keys && i < count; ++i) {
         RemoveOption(keys[i].code, keys[i].index);
     }

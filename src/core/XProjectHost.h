@@ -31,8 +31,9 @@ class XBacking : public virtual XObj {
 public:
     // Kind of the table of options that the application keeps as its own.
     static constexpr int32_t kHostOptionKeys = 1;
-    // The table of a kind: its count, and the pairs in *keys; 0 and null for other kinds.
-    virtual int32_t GetOptionKeys(int32_t kind, const SOptionKey** keys) = 0;
+    // The fixed id table of a kind: its count, and the pairs in *keys; 0 and null for other
+    // kinds.
+    virtual int32_t GetIdTable(int32_t kind, const SOptionKey** keys) = 0;
     // A text the application keeps by kind (the chart folders of kinds 0 to 3 among them);
     // false when it has none.
     virtual bool GetText(int32_t /*kind*/, QString& /*out*/, bool /*asPath*/) { return false; }

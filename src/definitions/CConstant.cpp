@@ -1,11 +1,11 @@
 #include "definitions/CConstant.h"
 
-#include "util/XLocaleInfo.h"
 #include "core/CDataFactory.h"
 #include "styles/CConstantStyle.h"
 #include "styles/EXProperty.h"
 #include "styles/XPropT.h"
 #include "util/StringTable.h"
+#include "util/XLocaleInfo.h"
 
 namespace ywx {
 
@@ -61,7 +61,7 @@ double CConstant::Today() const
     CDataFactory* factory = GetDataFactory();
     XIFHolder* host = factory ? factory->GetHostInterfaceHolder() : nullptr;
     XLocaleInfo* locale = host ? host->GetLocaleInfoIf() : nullptr;
-    return locale ? locale->GetToday() : 0.0;
+    return locale ? locale->GetNow() : 0.0;
 }
 
 void CConstant::RefreshToday()

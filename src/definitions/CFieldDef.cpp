@@ -36,7 +36,6 @@
 #include "styles/FormatRecordSupport.h"
 #include "undo/ChangeCallbacks.h"
 #include "undo/ChangeRecordFormat.h"
-#include "util/XLocaleFormats.h"
 #include "util/XLocaleInfo.h"
 
 namespace ywx {
@@ -170,7 +169,7 @@ int32_t& FormulaCallbackIndex()
 // turn into texts the way the field showed them.
 class COldValueFormat final : public CObj, public XChFieldDef {
 public:
-    COldValueFormat(XLocaleFormats* formats, uint32_t word)
+    COldValueFormat(XLocaleInfo* formats, uint32_t word)
         : m_formats(formats),
           m_word(word),
           m_money(CMoneyStyle::kAllFieldsMask),
@@ -190,9 +189,9 @@ public:
             return false;
         }
         if (value.Kind() == kVarAmount && GetBaseType() == kValueKindMoney) {
-            m_formats->FormatMoney(text, value.GetAmount(), m_money);
+            m_formats->FormatMoney(text, value.GetAmount(), &m_money);
         } else if (value.Kind() == kVarNumber && GetBaseType() == kValueKindNumber) {
-            m_formats->FormatNumber(text, value.GetDouble(), m_amount);
+            m_formats->FormatAmount(text, value.GetDouble(), &m_amount);
         } else {
             return false;
         }
@@ -207,7 +206,7 @@ protected:
     ~COldValueFormat() override = default;
 
 private:
-    XLocaleFormats* m_formats;
+    XLocaleInfo* m_formats;
     uint32_t m_word;
     CMoneyStyle m_money;
     CAmountStyle m_amount;
@@ -795,8 +794,8 @@ void CFieldDef::SetTypeWord(uint32_t word)
             FormulaRecord()->maps.ResetObjectPtr();
             auto* projectIf = dynamic_cast<XProject*>(project);
             XIFHolder* host = projectIf ? projectIf->GetApplicationServices() : nullptr;
-            oldFormat = XPtr<COldValueFormat>(new COldValueFormat(
-                dynamic_cast<XLocaleFormats*>(host ? host->GetLocaleInfoIf() : nullptr), oldWord));
+            oldFormat = XPtr<COldValueFormat>(
+                new COldValueFormat(host ? host->GetLocaleInfoIf() : nullptr, oldWord));
             if (GetBaseType() == kValueKindMoney) {
                 GetMoneyStyle(oldFormat->Money());
             } else if (GetBaseType() == kValueKindNumber) {
@@ -1439,7 +1438,7 @@ bool CFieldDef::FormatValue(XVariant& value)
     auto* project = dynamic_cast<XProject*>(ProjectObject());
     XIFHolder* host = project ? project->GetApplicationServices() : nullptr;
     XLocaleInfo* locale = host ? host->GetLocaleInfoIf() : nullptr;
-    auto* formats = dynamic_cast<XLocaleFormats*>(locale);
+    XLocaleInfo* formats = locale;
     QString text;
     switch (GetBaseType()) {
         case kValueKindText: {
@@ -1447,9 +1446,9 @@ bool CFieldDef::FormatValue(XVariant& value)
                 break;
             }
             const int32_t group = GetTypeGroup();
-            if (formats && group >= XLocaleFormats::kMaskedZipCode &&
-                group <= XLocaleFormats::kMaskedSocialSecurity) {
-                formats->FormatMaskedText(text, value.Text(), group);
+            if (formats && group >= static_cast<int32_t>(kSpecialZipCode) &&
+                group <= static_cast<int32_t>(kSpecialSocialSecurity)) {
+                formats->FormatSpecialNumber(text, value.Text(), static_cast<uint32_t>(group));
                 value.SetString(text);
             }
             return true;
@@ -1470,14 +1469,14 @@ bool CFieldDef::FormatValue(XVariant& value)
             if (value.Kind() == kVarAmount && formats) {
                 CMoneyStyle style(CMoneyStyle::kAllFieldsMask);
                 GetMoneyStyle(style);
-                formats->FormatMoney(text, value.GetAmount(), style);
+                formats->FormatMoney(text, value.GetAmount(), &style);
             }
             break;
         case kValueKindNumber:
             if (value.Kind() == kVarNumber && formats) {
                 CAmountStyle style(CAmountStyle::kAllFieldsMask);
                 GetAmountStyle(style);
-                formats->FormatNumber(text, value.GetDouble(), style);
+                formats->FormatAmount(text, value.GetDouble(), &style);
             }
             break;
         case kValueKindDate:

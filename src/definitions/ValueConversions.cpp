@@ -4,7 +4,6 @@
 #include <QLocale>
 #include <cmath>
 
-#include "util/XLocaleInfo.h"
 #include "core/CDataFactory.h"
 #include "core/CDataUnknown.h"
 #include "core/XProject.h"
@@ -13,6 +12,7 @@
 #include "styles/CPictureUrl.h"
 #include "util/IQvImage.h"
 #include "util/IQvImgMgr.h"
+#include "util/XLocaleInfo.h"
 
 namespace ywx {
 
@@ -105,7 +105,7 @@ bool ParseNumber(const QString& text, double& out, XLocaleInfo* locale)
     if (!locale) {
         return PlainNumber(text, out);
     }
-    return locale->ParseNumber(text, out) && std::isfinite(out);
+    return locale->ParseAmount(text, out, nullptr) && std::isfinite(out);
 }
 
 bool ParseDate(const QString& text, double& out, XLocaleInfo* locale)
@@ -123,12 +123,11 @@ bool ParseMoney(const QString& text, XVariant& value, XLocaleInfo* locale)
         double number = 0;
         return PlainNumber(text, number) && NumberToMoney(number, value);
     }
-    uint32_t low = 0;
-    uint32_t high = 0;
-    if (!locale->ParseMoney(text, low, high)) {
+    int64_t amount = 0;
+    if (!locale->ParseMoneyWithStyle(text, amount, nullptr)) {
         return false;
     }
-    value.AssignAmount(low, high);
+    value = XVariant::InitAmount(amount);
     return true;
 }
 
@@ -253,7 +252,7 @@ bool ToObject(XVariant& value, XChFieldDef* format, CDataUnknown* owner)
     QString text;
     int32_t kind = 0;
     if (XLocaleInfo* locale = LocaleOf(project)) {
-        kind = locale->ClassifyPictureText(value.Text(), text);
+        kind = locale->ResolveLinkTarget(value.Text(), text);
     } else {
         text = value.Text().trimmed();
         IQvImgMgr* manager = factory->GetPictureManager();

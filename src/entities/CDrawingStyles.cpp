@@ -25,7 +25,6 @@
 #include "text/XRichText.h"
 #include "undo/CreateLabel.h"
 #include "util/IQvImage.h"
-#include "util/XLocaleFormats.h"
 #include "util/XLocaleInfo.h"
 
 namespace ywx {
@@ -195,8 +194,7 @@ bool CDrawing::TextOut(XVariant& out, int32_t /*option*/, bool rich)
                 format.format.GetString(pattern);
                 XProject* host = ProjectOf(this);
                 XIFHolder* services = host ? host->GetApplicationServices() : nullptr;
-                auto* formats =
-                    services ? dynamic_cast<XLocaleFormats*>(services->GetLocaleInfoIf()) : nullptr;
+                XLocaleInfo* formats = services ? services->GetLocaleInfoIf() : nullptr;
                 if (formats) {
                     formats->FormatDate(text, date, pattern);
                 }

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <iterator>
 
-#include "util/XLocaleInfo.h"
 #include "definitions/XChFieldDef.h"
 #include "definitions/XDesignDefaults.h"
 #include "entities/ValueMapping.h"
@@ -21,6 +20,7 @@
 #include "styles/XPropT.h"
 #include "undo/CUndoActionScope.h"
 #include "undo/DependentItems.h"
+#include "util/XLocaleInfo.h"
 
 namespace ywx {
 
@@ -494,13 +494,13 @@ void CFieldVal::ParseValueText(int32_t baseType, uint32_t typeWord, const XVaria
             }
             return;
         case kBaseTypeMoney: {
-            uint32_t low = 0;
-            uint32_t high = 0;
-            const bool parsed = locale && (typeWord == kTypeWordPercentage
-                                               ? locale->ParsePercentage(value, low, high)
-                                               : locale->ParseMoney(value, low, high));
+            int64_t amount = 0;
+            const bool parsed =
+                locale && (typeWord == kTypeWordPercentage
+                               ? locale->ParseMoney(value, amount)
+                               : locale->ParseMoneyWithStyle(value, amount, nullptr));
             if (parsed) {
-                out.AssignAmount(low, high);
+                out = XVariant::InitAmount(amount);
             } else {
                 out.Clear();
             }
@@ -510,7 +510,7 @@ void CFieldVal::ParseValueText(int32_t baseType, uint32_t typeWord, const XVaria
             double number = 0;
             bool parsed = false;
             if (locale) {
-                parsed = locale->ParseNumber(value, number);
+                parsed = locale->ParseAmount(value, number, nullptr);
             } else {
                 // Without a locale service numbers read as the expression language writes them.
                 number = QLocale::c().toDouble(value.trimmed(), &parsed);
@@ -534,7 +534,7 @@ void CFieldVal::ParseValueText(int32_t baseType, uint32_t typeWord, const XVaria
         case kBaseTypePicture: {
             QString normalised;
             if (locale && text.Kind() == kVarText &&
-                IsPictureText(locale->ClassifyPictureText(value, normalised))) {
+                IsPictureText(locale->ResolveLinkTarget(value, normalised))) {
                 out.SetString(normalised);
             } else {
                 out.Clear();
@@ -565,7 +565,7 @@ XPtr<CPictureUrl> CFieldVal::PictureOfText(const QString& text)
 {
     XLocaleInfo* locale = LocaleOf(this);
     QString normalised;
-    const int32_t classification = locale ? locale->ClassifyPictureText(text, normalised) : 0;
+    const int32_t classification = locale ? locale->ResolveLinkTarget(text, normalised) : 0;
     XPtr<CDataUnknown> base;
     XPtr<CPictureUrl> picture;
     if (IsPictureText(classification) && FindObjectTyped(kTypePictureUrl, 0, base)) {

@@ -4,13 +4,14 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "util/XLocaleInfo.h"
 #include "core/XDataUnknown.h"
 #include "definitions/XChConstant.h"
 #include "definitions/XChFieldDef.h"
 #include "expressions/ExprFunctions.h"
 #include "expressions/ExprNodes.h"
 #include "expressions/ExprSupport.h"
+#include "platform/locale/SystemLocale.h"
+#include "util/XLocaleInfo.h"
 
 namespace expression {
 
@@ -143,7 +144,7 @@ bool ValueToText(const ywx::XVariant& value, QString& out, ywx::XLocaleInfo* loc
             if (quoted) {
                 out = QStringLiteral("$ ") + AmountToText(value.GetAmount());
             } else if (locale) {
-                locale->FormatCurrency(out, value.Low(), value.High());
+                locale->FormatMoney(out, value.GetAmount(), nullptr);
             } else {
                 out = qvplatform::FormatCurrencyCount(QLocale::system(), value.GetAmount());
             }

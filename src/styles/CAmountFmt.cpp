@@ -1,9 +1,9 @@
 #include "styles/CAmountFmt.h"
 
-#include "util/XLocaleInfo.h"
 #include "core/ResultCodes.h"
 #include "styles/CAmountStyle.h"
 #include "styles/StyleValues.h"
+#include "util/XLocaleInfo.h"
 
 namespace ywx {
 
@@ -25,13 +25,13 @@ constexpr int16_t kDefaultLeadingZero = 0;
 
 QString LocaleText(XLocaleInfo* locale, int item, const QString& fallback)
 {
-    const QString text = locale ? locale->GetLocaleString(item) : QString();
+    const QString text = locale ? locale->GetLocaleText(item) : QString();
     return text.isEmpty() ? fallback : text;
 }
 
 int16_t LocaleNumber(XLocaleInfo* locale, int item, int16_t fallback)
 {
-    const QString text = locale ? locale->GetLocaleString(item).trimmed() : QString();
+    const QString text = locale ? locale->GetLocaleText(item).trimmed() : QString();
     qsizetype digits = 0;
     while (digits < text.size() && digits < 4 && text.at(digits).isDigit()) {
         ++digits;
@@ -46,7 +46,7 @@ int16_t LocaleNumber(XLocaleInfo* locale, int item, int16_t fallback)
 
 int16_t LocaleLeadingZero(XLocaleInfo* locale, int16_t fallback)
 {
-    const QString text = locale ? locale->GetLocaleString(kLocaleILZero).trimmed() : QString();
+    const QString text = locale ? locale->GetLocaleText(kLocaleILZero).trimmed() : QString();
     if (text.isEmpty()) {
         return fallback;
     }

@@ -19,7 +19,6 @@
 #include "text/DateTimeFormatTable.h"
 #include "text/FieldCodes.h"
 #include "util/StringTable.h"
-#include "util/XLocaleFormats.h"
 #include "util/XLocaleInfo.h"
 
 namespace ywx {
@@ -271,7 +270,7 @@ public:
         value.clear();
         XProject* project = ProjectOfContext(context);
         XLocaleInfo* locale = LocaleOf(project);
-        auto* formatter = dynamic_cast<XLocaleFormats*>(locale);
+        XLocaleInfo* formatter = locale;
         if (!formatter) {
             return;
         }
@@ -284,16 +283,15 @@ public:
 
 protected:
     // The date as text; false when the value stays empty.
-    virtual bool DateText(XProject& project, XLocaleInfo& locale, XLocaleFormats& formatter,
+    virtual bool DateText(XProject& project, XLocaleInfo& locale, XLocaleInfo& formatter,
                           uint16_t format, QString& text) const = 0;
 
-    static void Format(XLocaleFormats& formatter, double date, uint16_t format, QString& text)
+    static void Format(XLocaleInfo& formatter, double date, uint16_t format, QString& text)
     {
         formatter.FormatDate(text, date, GetDateTimeFormatTable().GetPatternOfFormatWord(format));
     }
     // A date of exactly 0 is no date.
-    static void FormatOrMissing(XLocaleFormats& formatter, double date, uint16_t format,
-                                QString& text)
+    static void FormatOrMissing(XLocaleInfo& formatter, double date, uint16_t format, QString& text)
     {
         if (date == 0.0) {
             text = QString::fromUtf16(kMissingDate);
@@ -311,10 +309,10 @@ public:
     CHFTodayTarget() : CHFDateTarget(kHFToday, u"Today", kLabelToday) {}
 
 protected:
-    bool DateText(XProject&, XLocaleInfo& locale, XLocaleFormats& formatter, uint16_t format,
+    bool DateText(XProject&, XLocaleInfo& locale, XLocaleInfo& formatter, uint16_t format,
                   QString& text) const override
     {
-        Format(formatter, locale.GetToday(), format, text);
+        Format(formatter, locale.GetNow(), format, text);
         return true;
     }
 };
@@ -324,7 +322,7 @@ public:
     CHFCreatedTarget() : CHFDateTarget(kHFCreated, u"Created", kLabelCreated) {}
 
 protected:
-    bool DateText(XProject& project, XLocaleInfo&, XLocaleFormats& formatter, uint16_t format,
+    bool DateText(XProject& project, XLocaleInfo&, XLocaleInfo& formatter, uint16_t format,
                   QString& text) const override
     {
         double date = 0;
@@ -341,7 +339,7 @@ public:
     CHFModifiedTarget() : CHFDateTarget(kHFModified, u"Modified", kLabelModified) {}
 
 protected:
-    bool DateText(XProject& project, XLocaleInfo&, XLocaleFormats& formatter, uint16_t format,
+    bool DateText(XProject& project, XLocaleInfo&, XLocaleInfo& formatter, uint16_t format,
                   QString& text) const override
     {
         // The stored date counts whether or not it is marked as set.
@@ -357,7 +355,7 @@ public:
     CHFLastPrintedTarget() : CHFDateTarget(kHFLastPrinted, u"Printed", kLabelLastPrinted) {}
 
 protected:
-    bool DateText(XProject& project, XLocaleInfo&, XLocaleFormats& formatter, uint16_t format,
+    bool DateText(XProject& project, XLocaleInfo&, XLocaleInfo& formatter, uint16_t format,
                   QString& text) const override
     {
         double date = 0;
@@ -375,7 +373,7 @@ public:
     CHFRefreshedTarget() : CHFDateTarget(kHFRefreshed, u"Refreshed", kLabelRefreshed) {}
 
 protected:
-    bool DateText(XProject&, XLocaleInfo&, XLocaleFormats& formatter, uint16_t format,
+    bool DateText(XProject&, XLocaleInfo&, XLocaleInfo& formatter, uint16_t format,
                   QString& text) const override
     {
         // The reader opens no data sources, so no chart has a refresh date.
@@ -391,13 +389,13 @@ public:
     {
         value.clear();
         XLocaleInfo* locale = LocaleOf(ProjectOfContext(context));
-        auto* formatter = dynamic_cast<XLocaleFormats*>(locale);
+        XLocaleInfo* formatter = locale;
         if (!formatter) {
             return;
         }
         // An empty date part before the line break leaves the time alone.
         const QString pattern = QLatin1Char('\n') + LocaleTimePattern(true);
-        formatter->FormatDate(value, locale->GetToday(), pattern);
+        formatter->FormatDate(value, locale->GetNow(), pattern);
     }
 };
 

@@ -1,13 +1,15 @@
 #pragma once
 
-#include <QLocale>
 #include <QString>
 #include <cstdint>
+#include <limits>
 
 #include "core/XObj.h"
-#include "platform/locale/SystemLocale.h"
 
 namespace ywx {
+
+class CAmountStyle;
+class CMoneyStyle;
 
 // Regional setting items that model code asks of the locale service. The numbers are those of
 // the Windows locale queries, which stored settings and callers use as keys.
@@ -32,52 +34,77 @@ enum ELocaleItem : int {
     kLocaleINegNumber = 0x1010,
 };
 
-// The application's locale service: the user's regional settings as texts, and today.
+// Kinds of identification numbers that FormatSpecialNumber lays out; they are the sub-kinds of
+// the text field type words. Any other kind leaves the text as it is.
+enum ESpecialNumberKind : uint32_t {
+    kSpecialZipCode = 2,         // 12345
+    kSpecialZipCode4 = 3,        // 12345-6789
+    kSpecialPhone = 4,           // (555)123-4567
+    kSpecialSocialSecurity = 5,  // 123-45-6789
+    kSpecialDigitsOnly = 13,     // the digits with blanks removed
+};
+
+// What ResolveLinkTarget found a link text to name.
+enum ELinkTargetKind : int32_t {
+    kLinkTargetNone = 0,
+    kLinkTargetFile = 1,
+    kLinkTargetWeb = 2,
+};
+
+// Money is a signed count of ten-thousandths; the smallest count is no valid amount.
+constexpr int64_t kInvalidMoney = std::numeric_limits<int64_t>::min();
+
+// Colour of web links and of visited ones until the services read the user's own.
+constexpr uint32_t kDefaultLinkColor = 0x00FF0000;
+constexpr uint32_t kDefaultVisitedLinkColor = 0x00800080;
+
+// The application's locale service: values to text and text to values the way the user's
+// regional settings want them. Dates are days since 1899-12-30 with the time as the fraction;
+// money is a count of ten-thousandths. A null style means the user's own format.
 class XLocaleInfo : public virtual XObj {
 public:
-    virtual QString GetLocaleString(int item) = 0;
-    // The current date and time, to the second, as days since 1899-12-30.
-    virtual double GetToday() = 0;
-    // A currency amount, a signed 64-bit count of 1/10000 given as its low and high words, in the
-    // user's currency format; the smallest 64-bit value gives "#Overflow".
-    virtual void FormatCurrency(QString& out, uint32_t low, uint32_t high)
-    {
-        const int64_t count =
-            static_cast<int64_t>((static_cast<uint64_t>(high) << 32) | static_cast<uint64_t>(low));
-        out = qvplatform::FormatCurrencyCount(QLocale::system(), count);
-    }
-    // A person's name rebuilt in one of the name formats 1 to 62; any other format gives the text
-    // unchanged. Without a name formatter the text stays as it is.
-    virtual void FormatPersonName(QString& out, const QString& text, int /*format*/)
-    {
-        out = text;
-    }
-    // Parsing of typed-in field values; each answers false when the text is no such value.
-    // Without a regional parser numbers are read in the C locale and the rest fail.
-    virtual bool ParseNumber(const QString& text, double& out)
-    {
-        bool ok = false;
-        out = QLocale::c().toDouble(text.trimmed(), &ok);
-        return ok;
-    }
-    // A currency as a signed 64-bit count of 1/10000, in its low and high words.
-    virtual bool ParseMoney(const QString& /*text*/, uint32_t& /*low*/, uint32_t& /*high*/)
-    {
-        return false;
-    }
-    virtual bool ParsePercentage(const QString& /*text*/, uint32_t& /*low*/, uint32_t& /*high*/)
-    {
-        return false;
-    }
-    // A date as days since 1899-12-30.
-    virtual bool ParseDate(const QString& /*text*/, double& /*out*/) { return false; }
+    virtual uint32_t GetLinkColor() = 0;
+    virtual uint32_t GetVisitedLinkColor() = 0;
+    // The user's setting of the item; true when it is not empty.
+    virtual bool GetLocaleString(QString& out, int item) = 0;
+    // A date in a date picture ("dd/MM/yy", a line feed before a time picture); an empty
+    // pattern or "%x" is the user's short date.
+    virtual void FormatDate(QString& out, double date, const QString& pattern) = 0;
+    virtual void FormatSpecialNumber(QString& out, const QString& text, uint32_t kind) = 0;
+    // A person's name rebuilt in one of the name formats 1 to 62; any other format gives the
+    // text unchanged.
+    virtual void FormatPersonName(QString& out, const QString& name, int32_t format) = 0;
+    virtual void FormatMoney(QString& out, int64_t value, const CMoneyStyle* style) = 0;
+    virtual void FormatAmount(QString& out, double value, const CAmountStyle* style) = 0;
+    // Orders two names by their "last, first" form: negative, 0 or positive.
+    virtual int ComparePersonNames(const QString& a, const QString& b) = 0;
+    // Money with the user's decimal separator and no digit grouping.
+    virtual void FormatMoneyPlain(QString& out, int64_t value, const CMoneyStyle* style) = 0;
+    // Whether a link text names a file or a web address (ELinkTargetKind); the path or address
+    // goes to out.
+    virtual int32_t ResolveLinkTarget(const QString& text, QString& out) = 0;
+    // Parsing of typed-in values; each answers false when the text is no such value. Money too
+    // large for the count fails.
+    virtual bool ParseMoney(const QString& text, int64_t& out) = 0;
+    virtual bool ParseAmount(const QString& text, double& out, const CAmountStyle* style) = 0;
+    virtual bool ParseMoneyWithStyle(const QString& text, int64_t& out,
+                                     const CMoneyStyle* style) = 0;
+    virtual bool ParseDate(const QString& text, double& out) = 0;
+    // The current local date and time.
+    virtual double GetNow() = 0;
+    // Kept for a text query that the reader never asks.
+    virtual void GetReservedText(QString& out) { out.clear(); }
+    // The process's shared services, counted: the first start starts them, the last end stops
+    // them. False when one of them did not start.
+    virtual bool StartServices(bool newerRichText) = 0;
+    virtual void EndServices() = 0;
 
-    // Classifies a text as naming a picture: 1 a file path, 2 an address, 0 neither; the
-    // normalised text goes to out.
-    virtual int32_t ClassifyPictureText(const QString& /*text*/, QString& out)
+    // The setting as a text, empty when there is none.
+    QString GetLocaleText(int item)
     {
-        out.clear();
-        return 0;
+        QString text;
+        GetLocaleString(text, item);
+        return text;
     }
 };
 
@@ -98,7 +125,7 @@ public:
 // Whether a locale service measures in metric units; without a service, not metric.
 inline bool IsMetricLocale(XLocaleInfo* locale)
 {
-    return locale && locale->GetLocaleString(kLocaleIMeasure).trimmed() == QLatin1String("0");
+    return locale && locale->GetLocaleText(kLocaleIMeasure).trimmed() == QLatin1String("0");
 }
 
 }  // namespace ywx

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "util/XLocaleInfo.h"
-#include "core/XProjectHost.h"
 #include "core/CProject.h"
 #include "core/DataCreators.h"
+#include "core/LocaleInfoStub.h"
 #include "core/ModelStartup.h"
+#include "core/XProjectHost.h"
 #include "definitions/XChBoxDesign.h"
 #include "definitions/XChConstant.h"
 #include "definitions/XChCriteria.h"
@@ -29,6 +29,7 @@
 #include "styles/XPropT.h"
 #include "undo/CDataHolded.h"
 #include "undo/XChTracking.h"
+#include "util/XLocaleInfo.h"
 
 namespace qvtest {
 
@@ -179,7 +180,7 @@ public:
     int32_t QueryInitialMode() override { return m_initialMode; }
     int32_t GetHostCapability() override { return m_initialMode; }
     bool IsChangeRecordingAvailable() override { return m_recording; }
-    int32_t GetOptionKeys(int32_t kind, const SOptionKey** keys) override
+    int32_t GetIdTable(int32_t kind, const SOptionKey** keys) override
     {
         if (kind != kHostOptionKeys) {
             *keys = nullptr;

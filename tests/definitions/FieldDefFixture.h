@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QLocale>
+
 #include <set>
 #include <string>
 #include <vector>
@@ -17,7 +19,6 @@
 #include "styles/FieldTypeWord.h"
 #include "undo/XAction.h"
 #include "undo/XChangeRecorder.h"
-#include "util/XLocaleFormats.h"
 
 namespace qvtest {
 
@@ -67,10 +68,8 @@ inline bool MakeCtgDefaults(CDataUnknown* project, int32_t id, XPtr<CDataUnknown
 }
 
 // The locale service with readable results.
-class CFakeLocale final : public CObj, public XLocaleInfo, public XLocaleFormats {
+class CFakeLocale final : public CObj, public qvtest::CLocaleInfoStub {
 public:
-    QString GetLocaleString(int) override { return {}; }
-    double GetToday() override { return 0; }
     void FormatPersonName(QString& out, const QString& text, int format) override
     {
         out = QStringLiteral("name%1:%2").arg(format).arg(text);
@@ -79,15 +78,22 @@ public:
     {
         out = QStringLiteral("date:%1:%2").arg(date).arg(pattern);
     }
-    void FormatMaskedText(QString& out, const QString& text, int32_t group) override
+    void FormatSpecialNumber(QString& out, const QString& text, uint32_t group) override
     {
         out = QStringLiteral("mask%1:%2").arg(group).arg(text);
     }
-    void FormatMoney(QString& out, int64_t amount, const CMoneyStyle& style) override
+    void FormatMoney(QString& out, int64_t amount, const CMoneyStyle* style) override
     {
-        out = QStringLiteral("money:%1:%2").arg(amount).arg(style.positiveOrder);
+        out = QStringLiteral("money:%1:%2").arg(amount).arg(style ? style->positiveOrder : -1);
     }
-    void FormatNumber(QString& out, double number, const CAmountStyle&) override
+    // Numbers read as the expression language writes them.
+    bool ParseAmount(const QString& text, double& out, const CAmountStyle*) override
+    {
+        bool ok = false;
+        out = QLocale::c().toDouble(text.trimmed(), &ok);
+        return ok;
+    }
+    void FormatAmount(QString& out, double number, const CAmountStyle*) override
     {
         out = QStringLiteral("number:%1").arg(number);
     }

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "util/XLocaleInfo.h"
 #include "core/CDataFactory.h"
 #include "core/CProject.h"
+#include "core/LocaleInfoStub.h"
 #include "core/ModelStartup.h"
 #include "core/ProjectFixture.h"
 #include "core/XChProject.h"
@@ -16,6 +16,7 @@
 #include "styles/EXProperty.h"
 #include "styles/XPropT.h"
 #include "undo/XChangeRecorder.h"
+#include "util/XLocaleInfo.h"
 
 using namespace ywx;
 
@@ -74,10 +75,9 @@ private:
     Log& m_log;
 };
 
-class CTodayLocale final : public CObj, public XLocaleInfo, public XIFHolder {
+class CTodayLocale final : public CObj, public qvtest::CLocaleInfoStub, public XIFHolder {
 public:
-    QString GetLocaleString(int) override { return QString(); }
-    double GetToday() override { return m_today; }
+    double GetNow() override { return m_today; }
     XLocaleInfo* GetLocaleInfoIf() override { return this; }
     XUserInfo* GetUserInfoIf() override { return nullptr; }
     double m_today = 46000.25;

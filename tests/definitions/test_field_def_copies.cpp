@@ -210,29 +210,25 @@ TEST_F(FieldDefMapTest, RemappingReplacesFormatsAndThePicturesOfAClonedMap)
 namespace {
 
 // A user locale that writes decimals with a comma and dates as day.month.year.
-class CCommaLocale final : public CObj, public XLocaleInfo {
+class CCommaLocale final : public CObj, public qvtest::CLocaleInfoStub {
 public:
-    QString GetLocaleString(int) override { return {}; }
-    double GetToday() override { return 0; }
-    bool ParseNumber(const QString& text, double& out) override
+    bool ParseAmount(const QString& text, double& out, const CAmountStyle*) override
     {
         bool ok = false;
         out = QLocale(QLocale::German).toDouble(text.trimmed(), &ok);
         return ok;
     }
-    bool ParseMoney(const QString& text, uint32_t& low, uint32_t& high) override
+    bool ParseMoneyWithStyle(const QString& text, int64_t& out, const CMoneyStyle*) override
     {
         double number = 0;
-        if (!ParseNumber(text, number)) {
+        if (!ParseAmount(text, number, nullptr)) {
             return false;
         }
-        const auto count = static_cast<uint64_t>(static_cast<int64_t>(number * 10000));
-        low = static_cast<uint32_t>(count);
-        high = static_cast<uint32_t>(count >> 32);
+        out = static_cast<int64_t>(number * 10000);
         return true;
     }
     // Texts "pic:NAME" name pictures at the example address; nothing else does.
-    int32_t ClassifyPictureText(const QString& text, QString& out) override
+    int32_t ResolveLinkTarget(const QString& text, QString& out) override
     {
         out.clear();
         if (!text.startsWith(QStringLiteral("pic:"))) {

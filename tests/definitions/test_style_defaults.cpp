@@ -5,9 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "util/XLocaleInfo.h"
-#include "styles/IL6BoxLayout.h"
-#include "styles/ILSBoxLayout.h"
+#include "core/LocaleInfoStub.h"
 #include "core/ModelStartup.h"
 #include "core/XStyleDefaultsSource.h"
 #include "definitions/StyleDefaultsRegistry.h"
@@ -37,9 +35,12 @@
 #include "styles/CTextStyle.h"
 #include "styles/CTrackingStyle.h"
 #include "styles/EXProperty.h"
+#include "styles/FakeBoxLayout.h"
+#include "styles/IL6BoxLayout.h"
+#include "styles/ILSBoxLayout.h"
 #include "styles/XPropT.h"
 #include "styles/XProperty.h"
-#include "styles/FakeBoxLayout.h"
+#include "util/XLocaleInfo.h"
 
 using namespace ywx;
 
@@ -47,14 +48,14 @@ namespace {
 
 class CFakePicture final : public CObj {};
 
-class CFakeLocale final : public CObj, public XLocaleInfo {
+class CFakeLocale final : public CObj, public qvtest::CLocaleInfoStub {
 public:
     explicit CFakeLocale(QString measure) : m_measure(std::move(measure)) {}
-    QString GetLocaleString(int item) override
+    bool GetLocaleString(QString& out, int item) override
     {
-        return item == kLocaleIMeasure ? m_measure : QString();
+        out = item == kLocaleIMeasure ? m_measure : QString();
+        return !out.isEmpty();
     }
-    double GetToday() override { return 0; }
 
 private:
     QString m_measure;

@@ -74,11 +74,9 @@ public:
 };
 
 // A locale that knows paths by their leading slash and addresses by their scheme.
-class CPictureLocale final : public CObj, public XLocaleInfo {
+class CPictureLocale final : public CObj, public qvtest::CLocaleInfoStub {
 public:
-    QString GetLocaleString(int) override { return {}; }
-    double GetToday() override { return 0; }
-    int32_t ClassifyPictureText(const QString& text, QString& out) override
+    int32_t ResolveLinkTarget(const QString& text, QString& out) override
     {
         out = text.trimmed();
         if (out.startsWith(u'/')) {

@@ -8,7 +8,7 @@
 #include <set>
 #include <vector>
 
-#include "util/XLocaleInfo.h"
+#include "core/LocaleInfoStub.h"
 #include "core/XChProject.h"
 #include "core/XVariant.h"
 #include "definitions/XChConstant.h"
@@ -23,6 +23,7 @@
 #include "styles/CConstantStyle.h"
 #include "styles/CFormula6.h"
 #include "util/XAmountParser.h"
+#include "util/XLocaleInfo.h"
 
 namespace qvtest {
 
@@ -185,12 +186,12 @@ private:
     CFakeAmountParser m_parser;
 };
 
-class CFakeLocale final : public ywx::CObj, public ywx::XLocaleInfo {
+class CFakeLocale final : public ywx::CObj, public qvtest::CLocaleInfoStub {
 public:
-    QString GetLocaleString(int) override { return QString(); }
-    double GetToday() override { return 0; }
-    void FormatCurrency(QString& out, uint32_t low, uint32_t high) override
+    void FormatMoney(QString& out, int64_t value, const ywx::CMoneyStyle*) override
     {
+        const auto low = static_cast<uint32_t>(static_cast<uint64_t>(value));
+        const auto high = static_cast<uint32_t>(static_cast<uint64_t>(value) >> 32);
         out = QStringLiteral("C%1:%2").arg(low).arg(high);
     }
     // "First Last" in the compared format becomes "Last, First"; a name with a comma is taken

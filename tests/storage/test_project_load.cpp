@@ -26,7 +26,7 @@ QString WriteFile(const QTemporaryDir& dir, const QString& name, const std::vect
 // The application's chart folders by kind.
 class CFolderBacking final : public CObj, public XBacking {
 public:
-    int32_t GetOptionKeys(int32_t, const SOptionKey** keys) override
+    int32_t GetIdTable(int32_t, const SOptionKey** keys) override
     {
         *keys = nullptr;
         return 0;

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "util/XLocaleInfo.h"
 #include "core/DataFixture.h"
+#include "core/LocaleInfoStub.h"
 #include "platform/io/MemoryByteStream.h"
 #include "storage/XWriteFailure.h"
 #include "styles/FormatRecordTypes.h"
@@ -20,6 +20,7 @@
 #include "util/IQvImage.h"
 #include "util/IQvImgMgr.h"
 #include "util/IQvStreamMgr.h"
+#include "util/XLocaleInfo.h"
 
 namespace qvtest {
 
@@ -188,15 +189,15 @@ private:
 };
 
 // Answers one measuring system and nothing else.
-class CFakeLocale final : public CObj, public XLocaleInfo, public XIFHolder {
+class CFakeLocale final : public CObj, public qvtest::CLocaleInfoStub, public XIFHolder {
 public:
     explicit CFakeLocale(std::map<int, QString> items) : m_items(std::move(items)) {}
-    QString GetLocaleString(int item) override
+    bool GetLocaleString(QString& out, int item) override
     {
         auto it = m_items.find(item);
-        return it == m_items.end() ? QString() : it->second;
+        out = it == m_items.end() ? QString() : it->second;
+        return !out.isEmpty();
     }
-    double GetToday() override { return 0; }
     XLocaleInfo* GetLocaleInfoIf() override { return this; }
     XUserInfo* GetUserInfoIf() override { return nullptr; }
 

@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "TestExpression.h"
-#include "util/XLocaleInfo.h"
+#include "core/LocaleInfoStub.h"
 #include "core/TestObjects.h"
 #include "core/XPtr.h"
 #include "styles/CIndexItemStyle.h"
@@ -11,6 +11,7 @@
 #include "styles/CRepGroupStyle.h"
 #include "styles/CReportStyle.h"
 #include "styles/XPropT.h"
+#include "util/XLocaleInfo.h"
 
 using namespace ywx;
 using qvtest::CTestExpression;
@@ -45,14 +46,14 @@ CReportStyle MakeReport(const XPtr<CExpression>& criteria)
     return s;
 }
 
-class CFakeLocale : public CObj, public XLocaleInfo {
+class CFakeLocale : public CObj, public qvtest::CLocaleInfoStub {
 public:
     explicit CFakeLocale(QString measure) : m_measure(std::move(measure)) {}
-    QString GetLocaleString(int item) override
+    bool GetLocaleString(QString& out, int item) override
     {
-        return item == kLocaleIMeasure ? m_measure : QString();
+        out = item == kLocaleIMeasure ? m_measure : QString();
+        return !out.isEmpty();
     }
-    double GetToday() override { return 0; }
 
 private:
     QString m_measure;

@@ -5,6 +5,7 @@
 #include <QString>
 #include <vector>
 
+#include "core/LocaleInfoStub.h"
 #include "core/ProjectFixture.h"
 #include "entities/XChSubChart.h"
 #include "model/XChart.h"
@@ -14,24 +15,19 @@
 #include "text/HFTargets.h"
 #include "text/RichTextStartup.h"
 #include "text/ThreadAuxRichEdit.h"
-#include "util/XLocaleFormats.h"
 
 namespace qvtest {
 
 // Dates come out as "date:<days>:<pattern>", so a test sees which date and pattern were used.
-class CDateLocale final : public CObj, public XLocaleInfo, public XLocaleFormats {
+class CDateLocale final : public CObj, public qvtest::CLocaleInfoStub {
 public:
     static constexpr double kToday = 46000.5;
 
-    QString GetLocaleString(int) override { return {}; }
-    double GetToday() override { return kToday; }
+    double GetNow() override { return kToday; }
     void FormatDate(QString& out, double date, const QString& pattern) override
     {
         out = QStringLiteral("date:%1:%2").arg(date).arg(pattern);
     }
-    void FormatMaskedText(QString& out, const QString& text, int32_t) override { out = text; }
-    void FormatMoney(QString& out, int64_t, const CMoneyStyle&) override { out.clear(); }
-    void FormatNumber(QString& out, double, const CAmountStyle&) override { out.clear(); }
 
     static QString Date(double date, uint16_t word)
     {

@@ -167,7 +167,7 @@ public:
     double GetDefaultValue() override { return 0; }
     XHostCapability* GetCapabilityIf() override { return nullptr; }
     XBacking* GetBackingIf() override { return this; }
-    int32_t GetOptionKeys(int32_t, const SOptionKey** keys) override
+    int32_t GetIdTable(int32_t, const SOptionKey** keys) override
     {
         *keys = nullptr;
         return 0;

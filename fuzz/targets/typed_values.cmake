@@ -1,0 +1,1 @@
+qv_add_fuzz(typed_values LIBS qv_platform)

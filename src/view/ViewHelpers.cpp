@@ -1,0 +1,16 @@
+#include "view/ViewHelpers.h"
+
+#include "core/CDataUnknown.h"
+
+namespace ywx {
+
+namespace {
+constexpr uint32_t kStateBit9 = 0x200;
+}
+
+bool TestStateBit9(const CDataUnknown* object)
+{
+    return object && (object->GetStateWord() & kStateBit9) != 0;
+}
+
+}  // namespace ywx

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+
+namespace ywx {
+
+class CDataUnknown;
+
+// The view invalidates rectangles inflated by twice this many pixels, so that selection marks
+// drawn around them go too.
+constexpr int ReturnThree()
+{
+    return 3;
+}
+
+// The smallest and largest zoom a view allows.
+class ZoomLimitPair {
+public:
+    ZoomLimitPair() = default;
+    ZoomLimitPair(float minimum, float maximum) : m_minimum(minimum), m_maximum(maximum) {}
+
+    float GetMinimum() const { return m_minimum; }
+    float GetMaximum() const { return m_maximum; }
+
+private:
+    float m_minimum = 0.0f;
+    float m_maximum = 0.0f;
+};
+
+// Bit 0x200 of an object's state word; false for no object.
+bool TestStateBit9(const CDataUnknown* object);
+
+}  // namespace ywx
