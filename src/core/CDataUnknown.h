@@ -90,6 +90,7 @@ public:
     void OnFieldTypeChanged(XChFieldDef* /*fieldDef*/, int32_t /*oldType*/) override {}
     void OnFieldFlagChanging(XChFieldDef* /*fieldDef*/) override {}
     void OnFieldFlagChanged(XChFieldDef* /*fieldDef*/) override {}
+    void RemoveReferences(const CReferenceMap& /*replacements*/) override {}
     void OnResurrect(int32_t /*value*/, std::shared_ptr<CUndoBuf> /*buffer*/) override {}
 
     // XProped

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/ReferenceMap.h"
 #include "core/XIterator.h"
 #include "core/XPtr.h"
 #include "core/XVariant.h"
@@ -70,6 +71,8 @@ public:
     virtual void OnFieldTypeChanged(XChFieldDef* fieldDef, int32_t oldType) = 0;
     virtual void OnFieldFlagChanging(XChFieldDef* fieldDef) = 0;
     virtual void OnFieldFlagChanged(XChFieldDef* fieldDef) = 0;
+    // Objects the data object may refer to are replaced by others or removed.
+    virtual void RemoveReferences(const CReferenceMap& replacements) = 0;
     virtual void OnResurrect(int32_t value, std::shared_ptr<CUndoBuf> buffer) = 0;
 
 protected:

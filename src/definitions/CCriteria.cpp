@@ -337,8 +337,9 @@ void CCriteria::unComplete()
     CDataTNamed::unComplete();
 }
 
-void CCriteria::RemoveReferences(XObj* removed)
+void CCriteria::RemoveReferences(const CReferenceMap& replacements)
 {
+    XObj* removed = replacements.empty() ? nullptr : replacements.front().first;
     if (IsReplaying() || !removed || !m_expression || GetId() == kAllBoxesCriteriaId) {
         return;
     }

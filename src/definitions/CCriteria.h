@@ -69,9 +69,9 @@ public:
     void WriteReferences(XAction& action) override;
     void WriteProperties(XAction& action) override;
 
-    // Takes references to the object out of the expression, for a constant or field definition
-    // that the project removes.
-    void RemoveReferences(XObj* removed);
+    // Takes references to the first object of the map out of the expression, for a constant or
+    // field definition that the project removes.
+    void RemoveReferences(const CReferenceMap& replacements) override;
 
     // Whether the object's value is a 32-bit integer with bit 0 set.
     static bool IsFlagValueSet(XObj* object);

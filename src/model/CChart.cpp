@@ -593,8 +593,9 @@ void CChart::AddToSubCharts(XChPosition* position, void* chart)
     if (!IsBranchOnSubChart(position)) {
         return;
     }
+    // A branch shown twice (its twin on the sub-chart's root) lists its sub-chart once.
     auto it = self->m_subChartsById.find(PositionId(position));
-    if (it != self->m_subChartsById.end()) {
+    if (it != self->m_subChartsById.end() && !self->m_subCharts.Contains(it->second)) {
         self->m_subCharts.PushBack(it->second);
     }
 }
@@ -615,7 +616,7 @@ void CChart::AddToShownSubCharts(XChPosition* position, void* chart)
         }
     }
     auto it = self->m_subChartsById.find(PositionId(position));
-    if (it != self->m_subChartsById.end()) {
+    if (it != self->m_subChartsById.end() && !self->m_shownSubCharts.Contains(it->second)) {
         self->m_shownSubCharts.PushBack(it->second);
     }
 }

@@ -181,16 +181,34 @@ public:
     void SetVisibilityMode(int32_t mode) override { m_splitState = mode; }
     int32_t GetStorageNumber() override { return m_serialNumber; }
 
-    // XChartUpdate: the least that the end of an edit needs until the chart's change passes
-    // exist. The arrangement passes answer "not done" and change nothing.
+    // XChartUpdate
     CDataUnknown* GetChartRoot() override;
     bool IsSecondRootEmpty() override { return false; }
-    bool RefreshRefGroupMarks() override { return false; }
-    bool ApplyRefGroupHighlight(bool /*flag*/) override { return false; }
     void FixLevels() override {}
     void RefreshConnections() override {}
-    void RebuildSubChartLists() override {}
     void ListSubChartsForUpdate(XPtr<XIterator>& out) override { ListSubCharts(out); }
+
+    // Change reactions (CChartReactions.cpp): how the chart follows the objects it refers to
+    // and keeps the reference-group marks and its sub-chart lists up to date.
+    void OnObjectCreated(CDataUnknown* object) override;
+    void OnObjectDeleted(CDataUnknown* object) override;
+    void OnFieldWordChanging(XChFieldDef* fieldDef, uint32_t newWord) override;
+    void OnFieldWordChanged(XChFieldDef* fieldDef, uint32_t oldWord) override;
+    void OnFieldTypeChanging(XChFieldDef* fieldDef, int32_t newType) override;
+    void OnFieldTypeChanged(XChFieldDef* fieldDef, int32_t oldType) override;
+    void OnFieldFlagChanging(XChFieldDef* fieldDef) override;
+    void OnFieldFlagChanged(XChFieldDef* fieldDef) override;
+    void RemoveReferences(const CReferenceMap& replacements) override;
+    // Hands the deletion to every dependant: level designs, restriction set, sub-charts.
+    void ForwardDeletion(CDataUnknown* object);
+    // Bit 0x2 of the profile's options is about to change (before) or has changed.
+    void OnProfileFlagChanged(CDataUnknown* profile, bool before);
+    bool RefreshRefGroupMarks() override;
+    bool ApplyRefGroupHighlight(bool flag) override;
+    void RebuildSubChartLists() override;
+    bool BeginRefGroupPass(XPtr<XChPosition>& root) override;
+    void SetPositionMarks(XChPosition* position, uint32_t marks) override;
+    void EndRefGroupPass() override;
 
     // Data object
     int32_t GetTypeCode() override { return kTypeChart; }
@@ -205,12 +223,6 @@ public:
     void ChangeKey(int32_t key) override { ChangeStorageKey(key, &m_serialNumber); }
     bool Attach() override;
     void unComplete() override;
-    // The chart's level designs follow the field definitions.
-    void OnObjectCreated(CDataUnknown* object) override;
-    void OnObjectDeleted(CDataUnknown* object) override;
-    void OnFieldWordChanging(XChFieldDef* fieldDef, uint32_t newWord) override;
-    void OnFieldWordChanged(XChFieldDef* fieldDef, uint32_t oldWord) override;
-    void OnFieldFlagChanging(XChFieldDef* fieldDef) override;
     bool AttachChild(CDataUnknown* child) override;
     void DetachChild(CDataUnknown* child) override;
     void Recache(XRecache& recache) override;
@@ -305,6 +317,17 @@ public:
 
 private:
     void ForLevelDesigns(const std::function<void(CDataUnknown&)>& notice);
+    // Which dependants a field notice reaches (CChartReactions.cpp).
+    enum EDependants : uint32_t {
+        kToLevelDesigns = 0x1,
+        kToClamping = 0x2,
+        kToSubCharts = 0x4,
+        kAllDependants = 0x7,
+    };
+    void ForDependants(uint32_t which, const std::function<void(CDataUnknown&)>& notice);
+    // Sets the reference property to the first object of the list that is not the one going
+    // (and not excluded from charts, for profiles), or to none.
+    void MoveToNextOf(int32_t propertyId, XIterator* list, CDataUnknown* going);
     ~CChart() override;
 
     // Properties (CChartProperties.cpp).

@@ -513,31 +513,6 @@ void CChart::ForLevelDesigns(const std::function<void(CDataUnknown&)>& notice)
     }
 }
 
-void CChart::OnObjectCreated(CDataUnknown* object)
-{
-    ForLevelDesigns([&](CDataUnknown& design) { design.OnObjectCreated(object); });
-}
-
-void CChart::OnObjectDeleted(CDataUnknown* object)
-{
-    ForLevelDesigns([&](CDataUnknown& design) { design.OnObjectDeleted(object); });
-}
-
-void CChart::OnFieldWordChanging(XChFieldDef* fieldDef, uint32_t newWord)
-{
-    ForLevelDesigns([&](CDataUnknown& design) { design.OnFieldWordChanging(fieldDef, newWord); });
-}
-
-void CChart::OnFieldWordChanged(XChFieldDef* fieldDef, uint32_t oldWord)
-{
-    ForLevelDesigns([&](CDataUnknown& design) { design.OnFieldWordChanged(fieldDef, oldWord); });
-}
-
-void CChart::OnFieldFlagChanging(XChFieldDef* fieldDef)
-{
-    ForLevelDesigns([&](CDataUnknown& design) { design.OnFieldFlagChanging(fieldDef); });
-}
-
 bool CChart::CreateLevelDesign(int32_t level)
 {
     CDataFactory* factory = GetDataFactory();

@@ -138,11 +138,9 @@ public:
     bool GetBranchSubChartOfCoManaged(XPtr<XObj>* subChart, XPtr<XChPosition>* position) override;
     bool GetBranchSubChartSpanning(XPtr<XObj>* subChart, XPtr<XChPosition>* root) override;
 
-    // XPositionUpdate. The commit's tidy-up passes over grouped children belong to the
-    // position's change reactions, which come later; until then they leave the children as
-    // they are.
-    void NormalizeGroupedArrangement() override {}
-    void SortGroupChildren() override {}
+    // XPositionUpdate
+    void NormalizeGroupedArrangement() override;
+    void SortGroupChildren() override;
     CDataUnknown* FindOwningSubChart() override;
     bool IsDeletable() override { return CanEditStructure(); }
     void DeleteWithBranch() override;
@@ -171,6 +169,18 @@ public:
     int32_t GetPropIds(const int32_t** kinds) override;
     bool HasName() override;
     void GetDisplayName(QString& out) override;
+
+    // Change reactions (CPositionReactions.cpp): hierarchy boxes keep a field value (formula
+    // fields) and a field format per field definition and take removed objects out of their
+    // content.
+    void OnObjectDeleted(CDataUnknown* object) override;
+    void OnObjectCreated(CDataUnknown* object) override;
+    void OnFieldWordChanging(XChFieldDef* fieldDef, uint32_t newWord) override;
+    void OnFieldWordChanged(XChFieldDef* fieldDef, uint32_t oldWord) override;
+    void OnFieldTypeChanging(XChFieldDef* fieldDef, int32_t newType) override;
+    void OnFieldTypeChanged(XChFieldDef* fieldDef, int32_t oldType) override;
+    void OnFieldFlagChanging(XChFieldDef* fieldDef) override;
+    void OnFieldFlagChanged(XChFieldDef* fieldDef) override;
 
     // Operations other parts of the model use.
     CPosition* GetOwnerPosition() const;
@@ -293,6 +303,15 @@ private:
     // The field's format takes the text style and text shadow of the neighbour field's format.
     void TakeNeighbourTextStyles(int32_t fieldId, int32_t neighbourId);
     void SetCombineNumber(int32_t value);
+    // Change reactions (CPositionReactions.cpp).
+    CDataUnknown* FieldValueOf(int32_t fieldId) const;
+    CDataUnknown* FieldFormatOf(int32_t fieldId) const;
+    void MakeFieldDependant(int32_t typeCode, int32_t fieldId);
+    void DropFieldDependant(int32_t typeCode, int32_t fieldId);
+    // The person's value of the field, through the record; null for none.
+    CDataUnknown* PersonValueOf(int32_t fieldId, XPtr<CDataUnknown>& hold);
+    // Whether the chart is the first chart of the record's scenario.
+    bool IsOnPrimaryChart();
     void PlaceChild(int32_t id, const void* value, int32_t extra);
     void Reparent(const void* value);
     void NotifyTwin(uint32_t flags);

@@ -9,7 +9,7 @@
 #include "styles/CBranchLayout.h"
 #include "styles/CL5PosStyle.h"
 #include "styles/CL6PosStyle.h"
-#include "styles/CPictureImage.h"
+#include "styles/CQvImageStyle.h"
 #include "styles/CShadowStyle.h"
 #include "styles/CSpacingStyle.h"
 #include "styles/CTextStyle.h"
@@ -284,9 +284,15 @@ void CPosition::TakeNeighbourTextStyles(int32_t fieldId, int32_t neighbourId)
     if (target == m_fieldFormats.end() || source == m_fieldFormats.end()) {
         return;
     }
+    // A field format answers the picture look (picture style and picture shadow) only for a
+    // picture field, and the text look only for a text field.
     auto holdsPicture = [](CDataUnknown* format) {
-        XPropAuto<CPropT<CPictureImage, kPropPictureImage>> picture(CPictureImage::kAllFieldsMask);
-        return format->GetStyle(picture, 0) && picture.GetMask() != 0;
+        XPropAuto<CPropT<CQvImageStyle, kPropImageStyle>> picture(CQvImageStyle::kAllFieldsMask);
+        if (format->GetStyle(picture, 0)) {
+            return true;
+        }
+        XPropAuto<CPropT<CShadowStyle, kPropPictureShadow>> shadow(CShadowStyle::kAllFieldsMask);
+        return format->GetStyle(shadow, 0);
     };
     // A picture field and a text field do not share the text's slant, underline and colour.
     const bool oneIsPicture = holdsPicture(target->second) != holdsPicture(source->second);

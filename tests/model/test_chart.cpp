@@ -191,6 +191,8 @@ TEST_F(ChartTest, TheByteBufferRecordsButNeverReports)
 TEST_F(ChartTest, ReferencesAreRecordedUnderTheReplayIdAndReplayedByTypeCode)
 {
     CChart* chart = MakeChart();
+    // The chart takes the first report made; the second is set by id.
+    Create(*m_project, kTypeReport, 3);
     CDataUnknown* report = Create(*m_project, kTypeReport, 4);
     ASSERT_NE(report, nullptr);
     Watch(chart);

@@ -5,7 +5,7 @@
 #include "model/CPropCopier.h"
 #include "styles/CL5PosStyle.h"
 #include "styles/CL6PosStyle.h"
-#include "styles/CPictureImage.h"
+#include "styles/CQvImageStyle.h"
 #include "styles/CShadowStyle.h"
 #include "styles/CTextStyle.h"
 #include "styles/EXProperty.h"
@@ -419,8 +419,9 @@ TEST_F(PositionLayoutTest, ARemovedFieldTakesItsNeighboursTextStyles)
         XPropAuto<CPropT<CShadowStyle, kPropTextShadow>> shadow(CShadowStyle::kAllFieldsMask);
         neighbour->SetStyle(shadow);
         if (c.targetIsPicture) {
-            XPropAuto<CPropT<CPictureImage, kPropPictureImage>> picture(
-                CPictureImage::kAllFieldsMask);
+            // A field format gives the picture look only for picture fields.
+            XPropAuto<CPropT<CQvImageStyle, kPropImageStyle>> picture(
+                CQvImageStyle::kAllFieldsMask);
             removed->SetStyle(picture);
         }
         removed->m_applied.clear();
