@@ -14,6 +14,7 @@ namespace ywx {
 
 class CChartStyle;
 class CExpression;
+class CPosition;
 class CSplitStyle;
 
 // Property ids of a chart. They are stored in files and undo records and never change.
@@ -242,6 +243,30 @@ public:
     static void AddToSubCharts(XChPosition* position, void* chart);
     static void AddToShownSubCharts(XChPosition* position, void* chart);
 
+    // Structure operations on the positions of this chart (CChartStructure.cpp). The
+    // hierarchy picks the position of each chart; these only place, move and delete them.
+    // A new position with the id beside the reference (before it, else after it).
+    CPosition* CreateSiblingPosition(CPosition* reference, bool before, int32_t id);
+    CPosition* CreateChildPosition(CPosition* owner, int32_t id);
+    // A new position with the id between the position and its owner.
+    CPosition* InsertPositionAbove(CPosition* position, int32_t id);
+    void ReparentPosition(CPosition* position, CPosition* newOwner, bool deleteEmptyGroup);
+    // Gives the position a co-box with the id, or dissolves its co-box into the child with
+    // the id; then gives it the arrangement.
+    void SetCoManagerStructure(CPosition* position, int32_t id, int32_t arrangement);
+    // Inserts a group level with the id below the position, or dissolves the level below it.
+    void ChangeGroupLevel(CPosition* position, int32_t id, bool insert, bool copyLineStyles);
+    void RemovePositionFromChart(CPosition* position);
+    void DeleteBranchSubChart(CPosition* position);
+    // A new position under the owner, registered inside a creation action; preset runs before
+    // it attaches. Null when the owner refuses it.
+    CPosition* NewPosition(CPosition* owner, int32_t id, bool twin,
+                           const std::function<void(CPosition&)>& preset);
+    // The sub-chart filed under the id; null for none.
+    CDataUnknown* SubChartWithId(int32_t id) const;
+    // Deletes an object of the chart through the project; nothing for null or a deleted one.
+    void RemovePosition(CDataUnknown* object);
+
     // The first chart of a new default project waits for its first showing.
     void SetPendingFlag() { m_pendingFlag = 1; }
 
@@ -322,6 +347,12 @@ private:
     void BuildPendingRings();
 
     static XChPosition* RootOf(CDataUnknown* subChart);
+
+    // Structure helpers (CChartStructure.cpp).
+    // The root of the first spare sub-chart, where conversions park positions; null for none.
+    CPosition* ParkingPosition() const;
+    // Moves every child of from under to, the front (or back) one each time.
+    void MoveChildren(CPosition* from, CPosition* to, bool front);
 
     // Children (CChartChildren.cpp).
     bool AttachSubChart(CDataUnknown* child);

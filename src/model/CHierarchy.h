@@ -10,7 +10,10 @@
 
 namespace ywx {
 
+class CChart;
+class CPosition;
 class CRecord;
+class XChTracking;
 class XChPosition;
 class XChart;
 
@@ -76,6 +79,34 @@ public:
     void OnFieldFlagChanged(XChFieldDef* fieldDef) override;
     void WriteChildren(XAction& action) override;
 
+    // Structure edits made in every chart of the hierarchy (CHierarchyStructure.cpp).
+    // Creates a record (group flag: its flag bit 0) when out is given and the id is -1; the id
+    // then holds the new record's id. False when no record was made.
+    bool EnsureRecord(XPtr<CRecord>* out, int32_t& id, bool group);
+    int32_t CreateAuxLine(int32_t id) override;
+    int32_t InsertPositionBeside(XPtr<XChPosition>* out, XChPosition* position, bool before,
+                                 int32_t recordId) override;
+    int32_t InsertSubordinate(XPtr<XChPosition>* out, XChPosition* position,
+                              int32_t recordId) override;
+    int32_t InsertGroupMember(XPtr<XChPosition>* out, XChPosition* position,
+                              int32_t recordId) override;
+    int32_t InsertManager(XPtr<XChPosition>* out, XChPosition* position, int32_t recordId) override;
+    int32_t CreateGroupPositions(XPtr<XChPosition>* out, XChPosition* position,
+                                 int32_t id) override;
+    int32_t CreateGroupAndChild(XPtr<XChPosition>* out, XChPosition* position, int32_t id) override;
+    bool CopyBranchStyle(XChPosition* position, XChart* chart) override;
+    bool ApplyLevelDefaults(XChPosition* position, XChart* chart) override;
+    void DeletePositionEverywhere(XChPosition* position) override;
+    void SetPositionValue84(XChPosition* position, int32_t value) override;
+    void SetArrangement(XChPosition* position, int32_t code, int32_t preferredId) override;
+    void SetGroup(XChPosition* position, bool on, int32_t code, int32_t id, int32_t flag) override;
+    void SetNumberedGroup(XChPosition* position, bool on, int32_t number) override;
+    void Relink(XChPosition* position, XChPosition* parent, bool cleanup) override;
+    void OrderAcrossCharts(XChPosition* position, int32_t code, XChPosition* reference) override;
+    void MovePositionGuarded(XChPosition* position, XChPosition* target, int32_t mode) override;
+    bool MovePosition(XChPosition* position, XChPosition* target, int32_t mode) override;
+    void MoveBranch(XChPosition* position, XChPosition* target, int32_t type) override;
+
     // The person last linked to each record id; -1 when none.
     int32_t RememberedPerson(int32_t recordId) const;
     void RememberPerson(int32_t recordId, int32_t personId) { m_personMemory[recordId] = personId; }
@@ -89,6 +120,17 @@ private:
 
     template <class F>
     void ForCharts(F&& action);
+    // Structure helpers (CHierarchyStructure.cpp).
+    // The charts, held, in ascending id.
+    std::vector<XPtr<CChart>> ChartsInOrder();
+    XChTracking* Tracking(XPtr<XChTracking>& hold);
+    // A record with the id; null when the id is taken or nothing was made.
+    CRecord* MakeRecord(int32_t id, bool group);
+    // The position's assistants group (flag 1) or a new group with a child (flag 0), made in
+    // every chart when missing.
+    void EnsureGroup(CPosition* position, XPtr<XChPosition>* out, int32_t flag);
+    // The co-box of a co-managers branch that has none yet, in every chart.
+    void EnsureCoBox(CPosition* position);
     CProject* Project() const;
     // Records the undo step that makes the hierarchy current again, then lets it go.
     void RecordDeactivation();

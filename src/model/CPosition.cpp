@@ -1004,6 +1004,40 @@ CPosition* CPosition::FindPositionInChart(CDataUnknown* chart)
     return nullptr;
 }
 
+CPosition* CPosition::FindContinuationInChart(CDataUnknown* chart)
+{
+    auto continued = [](CPosition* position) {
+        return position && (position->m_stateBits & kStateBranchOnSubChart) && position->m_twin
+                   ? position->m_twin
+                   : position;
+    };
+    if (!chart) {
+        return continued(this);
+    }
+    if (m_linkKind == kLinkUnnumbered && chart == m_chartObject) {
+        return this;
+    }
+    if (!m_chartObject || chart->GetOwner() != m_chartObject->GetOwner()) {
+        return nullptr;
+    }
+    // A root maps onto the other chart's root: handing out this chart's own root there would
+    // make every chart's edit land in this one.
+    if (m_linkKind == kLinkUnnumbered || m_linkKind == kLinkGroup) {
+        return continued(FindPositionInChart(chart));
+    }
+    auto* record = dynamic_cast<CRecord*>(m_record.Get());
+    if (!record) {
+        return nullptr;
+    }
+    for (XChPosition* shown : record->Positions()) {
+        auto* position = dynamic_cast<CPosition*>(shown);
+        if (position && position->m_chartObject == chart) {
+            return continued(position);
+        }
+    }
+    return nullptr;
+}
+
 XChPosition* CPosition::GetTwinInChart(CDataUnknown* chart)
 {
     return FindPositionInChart(chart);

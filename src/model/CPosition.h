@@ -180,6 +180,9 @@ public:
     CPosition* GetEffectivePosition();
     // The position that shows this position's record in the chart; null for none.
     CPosition* FindPositionInChart(CDataUnknown* chart);
+    // The same, followed onto the continuation of a branch: the twin of a position whose
+    // branch goes on on a sub-chart (state bit 0) instead of the primary form.
+    CPosition* FindContinuationInChart(CDataUnknown* chart);
     void InvalidateLayoutCache();
     CPosition* CombineMaster();
     void BindToRecord();
@@ -195,6 +198,15 @@ public:
     int32_t StoredGroupIndex() const { return m_groupIndex; }
     int32_t StoredCombineNumber() const { return m_combineNumber; }
     CPosition* Twin() const { return m_twin; }
+    CDataCached* SpacingFormat() const { return m_spacingFmt.Get(); }
+    const CPairD& AssistantOffset() const { return m_assistantOffset; }
+    // Gives a position that is not attached yet its two arrangement codes, unrecorded: the
+    // codes decide where its owner files it when it attaches.
+    void PresetArrangements(int32_t branch, int32_t assistants)
+    {
+        m_branchArrangement = branch;
+        m_assistantArrangement = assistants;
+    }
     CPosition* AssistantGroupChild() const { return m_assistantGroup; }
     CPosition* CoBoxChild() const { return m_coBox.Get(); }
     const PositionList& Children() const { return m_children; }

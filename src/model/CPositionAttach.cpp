@@ -838,10 +838,12 @@ void CPosition::DeletePosition(int32_t flags)
                 return;
             }
         }
+        // Each child goes right after the box, the last one first, so that they keep their
+        // order beside it.
         while (!m_children.empty()) {
-            CPosition* first = m_children.front();
-            handOver(first, this, kMoveAfter);
-            if (refused(m_children.empty() || m_children.front() != first)) {
+            CPosition* last = m_children.back();
+            handOver(last, this, kMoveAfter);
+            if (refused(m_children.empty() || m_children.back() != last)) {
                 return;
             }
         }

@@ -74,6 +74,28 @@ public:
     {
     }
     virtual void SetNumberedGroup(XChPosition* /*position*/, bool /*on*/, int32_t /*number*/) {}
+    // Moves a position with its branch under a new parent in every chart; cleanup dissolves
+    // an old group left with one member.
+    virtual void Relink(XChPosition* /*position*/, XChPosition* /*parent*/, bool /*cleanup*/) {}
+    // Orders the position after (-36) or before (-20) the reference (null: to the front or
+    // the back) in every chart.
+    virtual void OrderAcrossCharts(XChPosition* /*position*/, int32_t /*code*/,
+                                   XChPosition* /*reference*/)
+    {
+    }
+    // Moves a box after (mode 0), before (1) or under (2) a target in every chart; refused
+    // moves (into the own branch) change nothing.
+    virtual void MovePositionGuarded(XChPosition* /*position*/, XChPosition* /*target*/,
+                                     int32_t /*mode*/)
+    {
+    }
+    virtual bool MovePosition(XChPosition* /*position*/, XChPosition* /*target*/, int32_t /*mode*/)
+    {
+        return false;
+    }
+    // Moves every member of the position's branch (not the position) to a target: type 0 each
+    // after the target from the last, 1 from the first, 2 under the target.
+    virtual void MoveBranch(XChPosition* /*position*/, XChPosition* /*target*/, int32_t /*type*/) {}
 
 private:
     static int32_t NothingMade(XPtr<XChPosition>* out)
