@@ -299,6 +299,11 @@ int32_t CAuxLine::SetFormatRecord(int32_t propertyId, XPtr<CDataCached>& field, 
     if (recordId != kTypeNone) {
         FindObjectTyped(typeCode, recordId, found);
     }
+    // The writer and the styles need a record: one the project lacks comes from the drawing
+    // defaults, and stays out only when they have none either.
+    if (!found) {
+        found = DefaultRecord(propertyId);
+    }
     if (found.Get() == field.Get()) {
         return 0;
     }
@@ -378,25 +383,50 @@ int32_t CAuxLine::SetPropertyById(int32_t propertyId, const void* value, int32_t
 
 // ---- Life ----
 
-void CAuxLine::TakeDrawingDefaults()
+XDrawingDefaults* CAuxLine::DrawingDefaults(XPtr<CDataUnknown>& hold)
 {
     CDataFactory* factory = GetDataFactory();
     CDataUnknown* project = factory ? factory->GetRootObject() : nullptr;
-    XPtr<CDataUnknown> found;
-    auto* defaults = project && project->FindObject(kTypeDesignMap, kDrawingDefaultsId, &found)
-                         ? dynamic_cast<XDrawingDefaults*>(found.Get())
-                         : nullptr;
-    m_startArrow.ResetObjectPtr();
-    m_endArrow.ResetObjectPtr();
-    m_line.ResetObjectPtr();
-    m_shadow.ResetObjectPtr();
-    if (!defaults) {
-        return;
+    if (!project || !project->FindObject(kTypeDesignMap, kDrawingDefaultsId, &hold)) {
+        return nullptr;
     }
-    defaults->GetDefaultRecord(kAllDrawingKinds, kPropLineStyle, kDefaultStartArrow, m_startArrow);
-    defaults->GetDefaultRecord(kAllDrawingKinds, kPropLineStyle, kDefaultEndArrow, m_endArrow);
-    defaults->GetDefaultRecord(kAllDrawingKinds, kPropLineStyle, kDefaultLine, m_line);
-    defaults->GetDefaultRecord(kAllDrawingKinds, kPropLineShadow, kDefaultShadow, m_shadow);
+    return dynamic_cast<XDrawingDefaults*>(hold.Get());
+}
+
+XPtr<CDataCached> CAuxLine::DefaultRecord(int32_t propertyId)
+{
+    XPtr<CDataCached> record;
+    XPtr<CDataUnknown> hold;
+    XDrawingDefaults* defaults = DrawingDefaults(hold);
+    if (!defaults) {
+        return record;
+    }
+    switch (propertyId) {
+        case kAuxLinePropStartArrow:
+            defaults->GetDefaultRecord(kAllDrawingKinds, kPropLineStyle, kDefaultStartArrow,
+                                       record);
+            break;
+        case kAuxLinePropEndArrow:
+            defaults->GetDefaultRecord(kAllDrawingKinds, kPropLineStyle, kDefaultEndArrow, record);
+            break;
+        case kAuxLinePropLine:
+            defaults->GetDefaultRecord(kAllDrawingKinds, kPropLineStyle, kDefaultLine, record);
+            break;
+        case kAuxLinePropShadow:
+            defaults->GetDefaultRecord(kAllDrawingKinds, kPropLineShadow, kDefaultShadow, record);
+            break;
+        default:
+            break;
+    }
+    return record;
+}
+
+void CAuxLine::TakeDrawingDefaults()
+{
+    m_startArrow = DefaultRecord(kAuxLinePropStartArrow);
+    m_endArrow = DefaultRecord(kAuxLinePropEndArrow);
+    m_line = DefaultRecord(kAuxLinePropLine);
+    m_shadow = DefaultRecord(kAuxLinePropShadow);
 }
 
 bool CAuxLine::Attach()

@@ -11,6 +11,7 @@
 namespace ywx {
 
 class CAuxFmt;
+class XDrawingDefaults;
 
 // Property ids of an auxiliary line. They are stored in files and undo records.
 enum EAuxLineProperty : int32_t {
@@ -79,6 +80,9 @@ private:
     int32_t SetDisplacements(const void* value, int32_t count);
     // Takes the line look of the project's drawing defaults; a record they lack stays empty.
     void TakeDrawingDefaults();
+    XDrawingDefaults* DrawingDefaults(XPtr<CDataUnknown>& hold);
+    // The drawing defaults' record for a format property; empty when they have none.
+    XPtr<CDataCached> DefaultRecord(int32_t propertyId);
     void ReportChanged();
 
     bool GetLineStyleOf(XProperty& property, uint32_t wanted);

@@ -296,10 +296,22 @@ TEST_F(AuxLineTest, LinePropertiesRecordRealChangesAndRefuseDamage)
     }
     EXPECT_EQ(m_project->GetLastError(), kErrValueRejected);
 
-    // A record id the project does not hold empties the reference; it writes as -1 and its
-    // fields are left out.
+    // A record id the project does not hold takes the drawing defaults' record, and without
+    // one leaves the reference empty: it writes as -1 and its fields are left out.
+    XPropAuto<CPropT<CLineStyle, kPropLineStyle>> square(CLineStyle::kMaskStartArrow);
+    square.startArrow.kind = CArrowFormat::kArrowHead;
+    square.startArrow.length = 0.75;
+    const int32_t other = m_project->InternValue(&square, kTypeArrowFmt)->GetId();
+    m_lineA->SetPropertyById(kAuxLinePropStartArrow, &other, 0);
+    ASSERT_NE(m_lineA->StartArrow(), CLineDefaults::s_records[0].Get());
     const int32_t missing = 999;
     m_lineA->SetPropertyById(kAuxLinePropStartArrow, &missing, 0);
+    EXPECT_EQ(m_lineA->StartArrow(), CLineDefaults::s_records[0].Get());
+    m_lineA->SetPropertyById(kAuxLinePropStartArrow, &other, 0);
+    const XPtr<CDataCached> defaultArrow = CLineDefaults::s_records[0];
+    CLineDefaults::s_records[0].ResetObjectPtr();
+    m_lineA->SetPropertyById(kAuxLinePropStartArrow, &missing, 0);
+    CLineDefaults::s_records[0] = defaultArrow;
     EXPECT_EQ(m_lineA->StartArrow(), nullptr);
     CLineStyle line(0);
     ASSERT_TRUE(m_lineA->GetLineStyle(line));
