@@ -353,7 +353,8 @@ TEST_F(ChartCopyTest, FinishingABranchFillsTheLinesTheTargetChartHas)
     // Only the target's own lines are filled, each from the source line of its id.
     EXPECT_EQ(kept->m_properties, (std::vector<std::string>{"3 dotted"}));
     EXPECT_TRUE(alone->m_properties.empty());
-    EXPECT_EQ(Ids(*target, kTypeAuxLine), (std::vector<int32_t>{30, 32}));
+    // A copied format brings its line to every chart of the target hierarchy.
+    EXPECT_EQ(Ids(*target, kTypeAuxLine), (std::vector<int32_t>{30, 32, 21, 22}));
     // Both ends of each format arrived with the source's top box among the copied records.
     EXPECT_EQ(Ids(*target->GetOwner(), kTypeAuxFmt), (std::vector<int32_t>{21, 22}));
 }
