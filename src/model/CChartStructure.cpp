@@ -52,7 +52,7 @@ std::vector<XPtr<CPosition>> OrdinaryChildren(const CPosition& position)
 void SetCombined(CPosition* position, bool on, int32_t number)
 {
     XPropAuto<CPropT<CPosLayout, kPropPositionLayout>> layout(CPosLayout::kMaskOrder);
-    layout.layoutFlags = on ? kStateCombined : 0;
+    layout.layoutFlags = on ? static_cast<uint32_t>(kStateCombined) : 0U;
     layout.order = on ? number : -1;
     position->SetStyle(layout);
 }

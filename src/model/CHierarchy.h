@@ -123,6 +123,13 @@ private:
     // Structure helpers (CHierarchyStructure.cpp).
     // The charts, held, in ascending id.
     std::vector<XPtr<CChart>> ChartsInOrder();
+    struct SCounterpart {
+        XPtr<CChart> chart;
+        XPtr<CPosition> position;  // null when the chart shows none
+    };
+    // The position's counterpart in every chart, found before anything changes.
+    std::vector<SCounterpart> CounterpartsOf(CPosition* position);
+    static CPosition* InChartOf(CPosition* target, CPosition* position);
     XChTracking* Tracking(XPtr<XChTracking>& hold);
     // A record with the id; null when the id is taken or nothing was made.
     CRecord* MakeRecord(int32_t id, bool group);

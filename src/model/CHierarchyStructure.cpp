@@ -196,6 +196,25 @@ XPtr<XProperty> LevelStyle(XChBoxDesign* design, int32_t listId, int32_t kind)
 
 }  // namespace
 
+std::vector<CHierarchy::SCounterpart> CHierarchy::CounterpartsOf(CPosition* position)
+{
+    std::vector<SCounterpart> out;
+    for (const XPtr<CChart>& chart : ChartsInOrder()) {
+        out.push_back({chart, XPtr<CPosition>(position->FindContinuationInChart(chart.Get()))});
+    }
+    return out;
+}
+
+// A target named in another chart than the moved box stands for its counterpart in the box's
+// chart.
+CPosition* CHierarchy::InChartOf(CPosition* target, CPosition* position)
+{
+    if (!target || !position || target->GetChartObject() == position->GetChartObject()) {
+        return target;
+    }
+    return target->FindContinuationInChart(position->GetChartObject());
+}
+
 std::vector<XPtr<CChart>> CHierarchy::ChartsInOrder()
 {
     std::vector<XPtr<CChart>> charts;
@@ -666,16 +685,20 @@ void CHierarchy::Relink(XChPosition* position, XChPosition* parent, bool cleanup
         holdParent = XPtr<CPosition>(q);
     }
     EnsureCoBox(q);
-    for (const XPtr<CChart>& chart : ChartsInOrder()) {
-        CPosition* moved = p->FindContinuationInChart(chart.Get());
-        CPosition* target = q->FindContinuationInChart(chart.Get());
-        if (!moved || !target) {
+    // Both ends are found in every chart before any chart moves: a grouping box is found
+    // through its owners, which the first move may change.
+    const std::vector<SCounterpart> moved = CounterpartsOf(p);
+    const std::vector<SCounterpart> targets = CounterpartsOf(q);
+    for (size_t i = 0; i < moved.size() && i < targets.size(); ++i) {
+        CChart* chart = moved[i].chart.Get();
+        CPosition* box = moved[i].position.Get();
+        CPosition* target = targets[i].position.Get();
+        if (!box || !target) {
             continue;
         }
-        XPtr<CPosition> holdMoved(moved);
-        chart->ReparentPosition(moved, target, true);
-        if (q->CoBoxChild() && (moved->StoredState() & kStateBranchOnSubChart)) {
-            chart->RemovePosition(chart->SubChartWithId(moved->GetId()));
+        chart->ReparentPosition(box, target, true);
+        if (target->CoBoxChild() && (box->StoredState() & kStateBranchOnSubChart)) {
+            chart->RemovePosition(chart->SubChartWithId(box->GetId()));
         }
     }
     if (group && cleanup && !group->IsDetached() && GroupShouldDissolve(group.Get())) {
@@ -765,9 +788,9 @@ void CHierarchy::SetArrangement(XChPosition* position, int32_t code, int32_t pre
                 break;
             }
         }
-        for (const XPtr<CChart>& chart : ChartsInOrder()) {
-            if (CPosition* counterpart = p->FindContinuationInChart(chart.Get())) {
-                chart->SetCoManagerStructure(counterpart, keeperId, code);
+        for (const SCounterpart& each : CounterpartsOf(p)) {
+            if (each.position) {
+                each.chart->SetCoManagerStructure(each.position.Get(), keeperId, code);
             }
         }
         return;
@@ -791,9 +814,9 @@ void CHierarchy::SetArrangement(XChPosition* position, int32_t code, int32_t pre
     if (!MakeRecord(recordId, true)) {
         return;
     }
-    for (const XPtr<CChart>& chart : ChartsInOrder()) {
-        if (CPosition* counterpart = p->FindContinuationInChart(chart.Get())) {
-            chart->SetCoManagerStructure(counterpart, recordId, code);
+    for (const SCounterpart& each : CounterpartsOf(p)) {
+        if (each.position) {
+            each.chart->SetCoManagerStructure(each.position.Get(), recordId, code);
         }
     }
     CPosition* coBox = p->CoBoxChild();
@@ -844,9 +867,9 @@ void CHierarchy::SetGroup(XChPosition* position, bool on, int32_t code, int32_t 
             }
         }
     }
-    for (const XPtr<CChart>& chart : ChartsInOrder()) {
-        if (CPosition* counterpart = q->FindContinuationInChart(chart.Get())) {
-            chart->ChangeGroupLevel(counterpart, id, on, flag != 0);
+    for (const SCounterpart& each : CounterpartsOf(q)) {
+        if (each.position) {
+            each.chart->ChangeGroupLevel(each.position.Get(), id, on, flag != 0);
         }
     }
     if (code == kKeepArrangement) {
@@ -889,7 +912,8 @@ void CHierarchy::SetNumberedGroup(XChPosition* position, bool on, int32_t number
 void CHierarchy::MovePositionGuarded(XChPosition* position, XChPosition* target, int32_t mode)
 {
     CPosition* p = AsPosition(position);
-    CPosition* t = AsPosition(target);
+    CPosition* t = InChartOf(AsPosition(target), p);
+    target = AsInterface(t);
     CPosition* a = BranchParent(p);
     if (!p || !t || !a) {
         return;
@@ -920,7 +944,8 @@ void CHierarchy::MovePositionGuarded(XChPosition* position, XChPosition* target,
 bool CHierarchy::MovePosition(XChPosition* position, XChPosition* target, int32_t mode)
 {
     CPosition* p = AsPosition(position);
-    CPosition* t = AsPosition(target);
+    CPosition* t = InChartOf(AsPosition(target), p);
+    target = AsInterface(t);
     if (!p || !t) {
         return false;
     }
@@ -1079,7 +1104,7 @@ void CHierarchy::MoveBranch(XChPosition* position, XChPosition* target, int32_t 
 {
     CPosition* p = AsPosition(position);
     CPosition* q = Primary(p);
-    CPosition* t = AsPosition(target);
+    CPosition* t = InChartOf(AsPosition(target), q);
     if (!q || !t) {
         return;
     }

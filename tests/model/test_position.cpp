@@ -843,8 +843,8 @@ TEST_F(PositionTest, TheBoxNamedBySubChartIsItsRoot)
 namespace qvtest {
 namespace {
 
-// Moves a box as the chart model's subtree move would: mode 2 under the reference, other
-// modes beside it.
+// Moves a box as the chart model's subtree move would: mode 2 under the reference, mode 0
+// right after it, mode 1 right before it.
 void MoveSubtree(CProject&, const XCommand& command)
 {
     auto* child = dynamic_cast<CPosition*>(command.Target());
@@ -856,6 +856,13 @@ void MoveSubtree(CProject&, const XCommand& command)
     CPosition* owner =
         command.Value().GetObjectWord() == kUnder ? reference : reference->GetOwnerPosition();
     child->SetProperty(kPosPropReparent, static_cast<CDataUnknown*>(owner), 0);
+    if (command.Value().GetObjectWord() != kUnder && owner) {
+        constexpr int32_t kAfter = 0;
+        CDataUnknown* pair[2] = {child, reference};
+        owner->SetProperty(
+            command.Value().GetObjectWord() == kAfter ? kPosPropPlaceAfter : kPosPropPlaceBefore,
+            pair, kTypePosition);
+    }
 }
 
 TEST_F(PositionTest, DeletingHandsTheChildrenUp)
