@@ -413,7 +413,9 @@ TEST_F(HierarchyStructureTest, CoManagersShareTheirSubordinatesThroughTheCoBox)
     Edit([&] { m_hierarchy->SetArrangement(AsX(Box(m_charts[1], p)), 0, kNextFreeId); });
     EXPECT_EQ(Both(), "?5[P4[b14[g6[d14] g6[d24]] b24]]");
     for (CChart* chart : m_charts) {
-        CPosition* parking = chart->ParkingPosition();
+        auto* spare = dynamic_cast<XChSubChart*>(chart->SpareSubChart(0));
+        ASSERT_NE(spare, nullptr);
+        auto* parking = dynamic_cast<CPosition*>(spare->GetRootPosition());
         ASSERT_NE(parking, nullptr);
         EXPECT_TRUE(parking->Children().empty());
         EXPECT_EQ(parking->BranchArrangement(), 0);
