@@ -10,11 +10,12 @@
 #include "core/XCommand.h"
 #include "core/XNotify.h"
 #include "definitions/XChFieldDef.h"
+#include "model/CAuxFmt.h"
+#include "model/CAuxLine.h"
 #include "model/XChartUpdate.h"
 #include "storage/FileResult.h"
 #include "storage/XAccessFilter.h"
 #include "storage/XSerializerRegistry.h"
-#include "styles/CAuxLineStyle.h"
 #include "styles/EXProperty.h"
 #include "undo/XChTracking.h"
 #include "undo/XTrackItemProcessor.h"
@@ -340,11 +341,11 @@ void CProject::DeleteObjects(const XCommand& command)
                 break;
             }
             case kTypeAuxLine: {
-                CAuxLineStyle style(CAuxLineStyle::kMaskPositionOne);
-                if (GetTypedStyle(*object, style, kPropAuxLineStyle, 0) &&
-                    (style.mask & CAuxLineStyle::kMaskPositionOne) != 0) {
-                    deletions.Add(FindChild(DataOf(style.positionOne.Get()), kTypeAuxFmt, id));
-                }
+                // The shared format goes, and every chart's line with it; a line without one
+                // goes alone.
+                auto* line = dynamic_cast<CAuxLine*>(object);
+                CDataUnknown* format = line ? line->Format() : nullptr;
+                deletions.Add(format ? format : object);
                 break;
             }
             case kTypeChart: {

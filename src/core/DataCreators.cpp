@@ -14,6 +14,9 @@
 #include "entities/CScenario.h"
 #include "entities/CSubChart.h"
 #include "entities/CSubTitle.h"
+#include "model/CAuthor.h"
+#include "model/CAuxFmt.h"
+#include "model/CAuxLine.h"
 #include "model/CChart.h"
 #include "model/CHierarchy.h"
 #include "model/CPerson.h"
@@ -212,6 +215,9 @@ void RegisterDataCreators()
     BindCreateFunction(kTypeSubTitle, &CSubTitle::Creator);
     BindCreateFunction(kTypeConnector, &COnnector::Creator);
     BindCreateFunction(kTypeFieldFmt, &CFieldFmt::Creator);
+    BindCreateFunction(kTypeAuxLine, &CAuxLine::Creator);
+    BindCreateFunction(kTypeAuxFmt, &CAuxFmt::Creator);
+    BindCreateFunction(kTypeAuthor, &CAuthor::Creator);
 }
 
 CreateFunction BindCreateFunction(int32_t typeCode, CreateFunction function, ECreateVariant variant)

@@ -8,6 +8,7 @@
 #include "definitions/DesignItemKinds.h"
 #include "definitions/StyleDefaultsRegistry.h"
 #include "model/CPosition.h"
+#include "model/ChartCommands.h"
 #include "storage/CSerializer.h"
 #include "storage/CollectUnusedFieldDefs.h"
 #include "styles/FormatRecordTypes.h"
@@ -28,6 +29,7 @@ void StartModel()
         RegisterDesignItemKinds();
         RegisterFormatRecordTypes();
         CPosition::InstallServices();
+        InstallChartCommands();
         StartStorage();
         CCollectFDAction::RegisterBuiltInReferences();
         RegisterDefaultAmountParser();

@@ -52,4 +52,11 @@ XCommand XCommand::InitKind13WithInt(int32_t value, XObj* target)
     return Make(kCmdChartOperation, XVariant::InitInt(value), target);
 }
 
+XCommand XCommand::InitKind14ForObjects(XObj* first, int32_t second, XObj* target)
+{
+    XVariant pair;
+    pair.SetObjectPair(first, second);
+    return Make(kCmdSubtreeMove, pair, target);
+}
+
 }  // namespace ywx

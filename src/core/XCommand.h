@@ -59,6 +59,9 @@ public:
     static XCommand InitKind6WithObject(XObj* object, XObj* target);
     static XCommand InitKind10Sort(XObj* object, XObj* target);
     static XCommand InitKind13WithInt(int32_t value, XObj* target);
+    // Moves the target's positions onto the first object; the second value (the move mode)
+    // is kept as it stands.
+    static XCommand InitKind14ForObjects(XObj* first, int32_t second, XObj* target);
 
     int32_t Kind() const { return m_kind; }
     const XVariant& Value() const { return m_value; }

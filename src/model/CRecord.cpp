@@ -479,4 +479,13 @@ void CRecord::RemoveAuxFormat(CDataUnknown* format)
     }
 }
 
+void CRecord::RemoveAuxFormatEnd(CDataUnknown* format, bool secondEnd)
+{
+    std::vector<CDataUnknown*>& list = secondEnd ? m_auxSecond : m_auxFirst;
+    auto it = std::find(list.begin(), list.end(), format);
+    if (it != list.end()) {
+        list.erase(it);
+    }
+}
+
 }  // namespace ywx

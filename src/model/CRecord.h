@@ -80,6 +80,8 @@ public:
     // Auxiliary-line formats that end at the record.
     void AddAuxFormat(CDataUnknown* format, bool secondEnd);
     void RemoveAuxFormat(CDataUnknown* format);
+    // Takes one end of a format off; a format with both ends here keeps the other.
+    void RemoveAuxFormatEnd(CDataUnknown* format, bool secondEnd);
 
     uint8_t GetFlags() const { return m_flags; }
     CPerson* Person() const;

@@ -13,6 +13,7 @@
 #include "definitions/XChExpGroup.h"
 #include "entities/XChSubChart.h"
 #include "model/ModelSupport.h"
+#include "model/XAuthor.h"
 #include "model/XChart.h"
 #include "styles/CChartStyle.h"
 #include "text/CAuxRichEdit.h"
@@ -472,8 +473,13 @@ public:
 class CHFEMailTarget final : public CHFTarget {
 public:
     CHFEMailTarget() : CHFTarget(kHFEMail, u"E-Mail") {}
-    // Author records carry no readable address yet: the value stays empty.
-    void Expand(QString& value, uint16_t, XChSubChart*) const override { value.clear(); }
+    void Expand(QString& value, uint16_t, XChSubChart* context) const override
+    {
+        value.clear();
+        if (const XPtr<XAuthor> author = XPtr<XAuthor>::Cast(LastAuthor(context))) {
+            value = QString::fromUtf16(author->GetEmail());
+        }
+    }
 };
 
 class CHFSubchartTarget final : public CHFTarget {

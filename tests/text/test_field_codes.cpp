@@ -2,6 +2,8 @@
 #include <thread>
 
 #include "FieldCodeFixture.h"
+#include "core/DataCreators.h"
+#include "model/CAuthor.h"
 #include "text/CAuxRichEdit.h"
 #include "text/FieldCodes.h"
 #include "text/RichEditTypes.h"
@@ -178,6 +180,21 @@ TEST_F(FieldCodeTest, FileValuesSplitProjectPath)
     EXPECT_EQ(Value(kHFPath, 0, context), QStringLiteral("/home/ann/charts/"));
     EXPECT_EQ(Value(kHFFile, 0, context), QStringLiteral("org.qvx"));
     EXPECT_TRUE(Value(kHFPath, 0, nullptr).isEmpty());
+}
+
+TEST_F(FieldCodeTest, AuthorValuesComeFromTheLastAuthor)
+{
+    const CreateFunction former = BindCreateFunction(kTypeAuthor, &CAuthor::Creator);
+    XChSubChart* context = SubChart(0);
+    EXPECT_TRUE(Value(kHFEMail, 0, context).isEmpty());
+    const QString names[] = {QStringLiteral("Ann"), QStringLiteral("Bo")};
+    const QString mails[] = {QStringLiteral("ann@example.org"), QStringLiteral("bo@example.org")};
+    for (int i = 0; i < 2; ++i) {
+        m_project->AddAuthor(&names[i], &mails[i]);
+    }
+    EXPECT_EQ(Value(kHFAuthor, 0, context), names[1]);
+    EXPECT_EQ(Value(kHFEMail, 0, context), mails[1]);
+    BindCreateFunction(kTypeAuthor, former);
 }
 
 TEST_F(FieldCodeTest, SubChartValuesComeFromChartAndList)
