@@ -40,7 +40,7 @@ CAuthor::CAuthor(CDataUnknown* owner, int32_t id) : CDataHolded(owner, id)
     XIFHolder* host = factory ? factory->GetHostInterfaceHolder() : nullptr;
     XLocaleInfo* locale = host ? host->GetLocaleInfoIf() : nullptr;
     // Without a locale service the system clock tells the time.
-    m_time = locale ? locale->GetToday() : qvplatform::CurrentOleDate();
+    m_time = locale ? locale->GetNow() : qvplatform::CurrentOleDate();
 }
 
 int32_t CAuthor::GetProjectStyleInt2()

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "../core/LocaleInfoStub.h"
 #include "../core/ProjectFixture.h"
 #include "core/CUpdateInfo.h"
 #include "model/CAuthor.h"
@@ -10,11 +11,10 @@
 namespace qvtest {
 namespace {
 
-class CTodayLocale final : public CObj, public XLocaleInfo {
+class CTodayLocale final : public CObj, public CLocaleInfoStub {
 public:
     static constexpr double kToday = 46001.25;
-    QString GetLocaleString(int) override { return {}; }
-    double GetToday() override { return kToday; }
+    double GetNow() override { return kToday; }
 };
 
 // Collects what an author writes: ids, texts and the time's bytes.
