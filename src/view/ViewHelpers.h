@@ -5,6 +5,8 @@
 namespace ywx {
 
 class CDataUnknown;
+class CQVBox;
+class XChSubChart;
 
 // The view invalidates rectangles inflated by twice this many pixels, so that selection marks
 // drawn around them go too.
@@ -29,5 +31,12 @@ private:
 
 // Bit 0x200 of an object's state word; false for no object.
 bool TestStateBit9(const CDataUnknown* object);
+
+// The sub-chart the box's position continues on; null for no box or position.
+XChSubChart* GetBoxSubChart(const CQVBox* box);
+
+// Whether the user can select the box: an ordinary box of the hierarchy (not a co-box or a
+// group).
+bool IsSelectableBox(const CQVBox* box);
 
 }  // namespace ywx
