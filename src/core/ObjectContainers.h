@@ -177,14 +177,14 @@ public:
     {
         const std::vector<T*>& items = m_list->Items();
         if (m_pos >= items.size()) {
-            out.AssignNoAddRef(nullptr);
+            out.ResetObjectPtr();
             return false;
         }
         XObj* root = detail::RootOf(items[m_pos++]);
-        out.AssignNoAddRef(root);
         if (root) {
             root->AddRef();
         }
+        out.Attach(root);  // releases what the holder had
         return true;
     }
     bool Reset() override

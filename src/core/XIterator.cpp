@@ -5,12 +5,12 @@ namespace ywx {
 bool CStdListIterator::Next(XPtr<XObj>& out)
 {
     if (m_pos >= m_list.size() || !m_list[m_pos]) {
-        out.AssignNoAddRef(nullptr);
+        out.ResetObjectPtr();
         return false;
     }
     XObj* root = m_list[m_pos++].Get();
-    out.AssignNoAddRef(root);
     root->AddRef();
+    out.Attach(root);  // releases what the holder had
     return true;
 }
 
@@ -26,10 +26,10 @@ bool CXAnyObjList::Next(XPtr<XObj>& out)
         return false;
     }
     XObj* root = m_list[m_pos++];
-    out.AssignNoAddRef(root);
     if (root) {
         root->AddRef();
     }
+    out.Attach(root);  // releases what the holder had
     return true;
 }
 

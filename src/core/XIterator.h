@@ -49,14 +49,14 @@ public:
     bool Next(XPtr<XObj>& out) override
     {
         if (!m_list || m_pos >= m_list->size()) {
-            out.AssignNoAddRef(nullptr);
+            out.ResetObjectPtr();
             return false;
         }
         XObj* root = detail::RootOf((*m_list)[m_pos++]);
-        out.AssignNoAddRef(root);
         if (root) {
             root->AddRef();
         }
+        out.Attach(root);  // releases what the holder had
         return true;
     }
     bool Reset() override
@@ -88,17 +88,17 @@ public:
                         : typename std::map<int, T*>::const_iterator();
         if (!m_map || it == m_map->end()) {
             key = -1;
-            out.AssignNoAddRef(nullptr);
+            out.ResetObjectPtr();
             return false;
         }
         m_started = true;
         m_lastKey = it->first;
         key = it->first;
         XObj* root = detail::RootOf(it->second);
-        out.AssignNoAddRef(root);
         if (root) {
             root->AddRef();
         }
+        out.Attach(root);  // releases what the holder had
         return true;
     }
     bool Rewind() override

@@ -149,3 +149,32 @@ TEST(IterHolderTest, WalksDataObjectsAndCountRestarts)
     EXPECT_EQ(3, n);
     EXPECT_EQ(nullptr, holder.CurrentRoot());
 }
+
+TEST(IteratorTest, AHolderReusedAcrossNextReleasesWhatItHeld)
+{
+    // A holder reused for a whole walk must not keep what it was handed, or every item but the
+    // last would never go.
+    int destroyed = 0;
+    {
+        XPtr<CCounted> a(new CCounted(&destroyed));
+        XPtr<CCounted> b(new CCounted(&destroyed));
+        XPtr<XObj> owner(new CCounted);
+        std::vector<CCounted*> list{a.Get(), b.Get()};
+        XPtr<CStdListIterator> stdList(new CStdListIterator);
+        stdList->Add(a.Get());
+        stdList->Add(b.Get());
+        const XPtr<XIterator> iterators[] = {
+            XPtr<XIterator>(stdList.Get()),
+            XPtr<XIterator>(new CListIterator<CCounted>(owner.Get(), &list))};
+        for (const XPtr<XIterator>& it : iterators) {
+            XPtr<XObj> out;
+            int seen = 0;
+            while (it->Next(out)) {
+                ++seen;
+            }
+            EXPECT_EQ(2, seen);
+            EXPECT_TRUE(out.IsNull());
+        }
+    }
+    EXPECT_EQ(2, destroyed);
+}
