@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "BenchBoxDesign.h"
 #include "BenchProject.h"
 #include "boxes/CL6Root.h"
 #include "boxes/CQVBox.h"
@@ -31,40 +32,6 @@ void EnsureGuiApp()
     (void)app;
 }
 
-// A box design of 2 rows by 3 columns with a row in each strip; the first two cells of row 0
-// are merged. Fields fill the body cells and the left halves of both strips.
-XPtr<CL6Root> MakeDesign(CProject& project)
-{
-    const std::pair<int32_t, int32_t> cells[] = {{0, 0}, {0, 2},  {1, 0}, {1, 1},
-                                                 {1, 2}, {0, -4}, {0, -2}};
-    std::vector<int32_t> ids;
-    for (size_t i = 0; i < std::size(cells); ++i) {
-        XPtr<XChFieldDef> field;
-        project.CreateFieldDef(&field, -1);
-        if (!field) {
-            return {};
-        }
-        ids.push_back(field->GetId());
-    }
-    XPtr<CL6Root> layout;
-    if (!CreateLayout(&project, layout)) {
-        return {};
-    }
-    const int32_t counts[4] = {1, 1, 2, 3};
-    layout->ReadProperty(CL6Root::kPropCounts, counts, 4);
-    layout->AddMergeRect(0, 0, 2, 1);
-    for (size_t i = 0; i < std::size(cells); ++i) {
-        XPtr<ywxl6::ILSItem> item;
-        XPtr<ywxl6::ILSCell> target;
-        if (!layout->FindItem(ids[i], &item) ||
-            !layout->GetCell(cells[i].first, cells[i].second, &target) || !target ||
-            !target->InsertItem(0, item.Get(), nullptr)) {
-            return {};
-        }
-    }
-    return layout;
-}
-
 // Arranges the content of every box of a chart: elements made from the design, measured, sized
 // and placed, once per box. Near-linear in the boxes.
 void BM_BoxArrangerPerBox(benchmark::State& state)
@@ -72,7 +39,7 @@ void BM_BoxArrangerPerBox(benchmark::State& state)
     EnsureGuiApp();
     qvbench::CBenchProjects projects;
     XPtr<CProject> project = projects.Make();
-    XPtr<CL6Root> design = MakeDesign(*project);
+    XPtr<CL6Root> design = qvbench::MakeBoxDesign(*project);
     if (!design) {
         state.SkipWithError("no design");
         return;

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "BenchBoxDesign.h"
 #include "BenchProject.h"
 #include "boxes/BoxLayoutBuilding.h"
 #include "boxes/CL6Root.h"
@@ -19,44 +20,8 @@ using namespace ywx;
 
 namespace {
 
-constexpr int32_t kRows = 2;
-constexpr int32_t kColumns = 3;
-constexpr int32_t kStripRows = 1;
-
-// A box design of 2 rows by 3 columns with a header and a footer row; the first two cells of
-// row 0 are merged. Fields fill the body cells and the left halves of both strips.
-XPtr<CL6Root> MakeDesign(CProject& project)
-{
-    const std::pair<int32_t, int32_t> cells[] = {{0, 0}, {0, 2},  {1, 0}, {1, 1},
-                                                 {1, 2}, {0, -4}, {0, -2}};
-    // The layout offers the fields that exist when it is made.
-    std::vector<int32_t> ids;
-    for (size_t i = 0; i < std::size(cells); ++i) {
-        XPtr<XChFieldDef> field;
-        project.CreateFieldDef(&field, -1);
-        if (!field) {
-            return {};
-        }
-        ids.push_back(field->GetId());
-    }
-    XPtr<CL6Root> layout;
-    if (!CreateLayout(&project, layout)) {
-        return {};
-    }
-    const int32_t counts[4] = {kStripRows, kStripRows, kRows, kColumns};
-    layout->ReadProperty(CL6Root::kPropCounts, counts, 4);
-    layout->AddMergeRect(0, 0, 2, 1);
-    for (size_t i = 0; i < std::size(cells); ++i) {
-        XPtr<ywxl6::ILSItem> item;
-        XPtr<ywxl6::ILSCell> target;
-        if (!layout->FindItem(ids[i], &item) ||
-            !layout->GetCell(cells[i].first, cells[i].second, &target) || !target ||
-            !target->InsertItem(0, item.Get(), nullptr)) {
-            return {};
-        }
-    }
-    return layout;
-}
+constexpr int32_t kRows = qvbench::kDesignRows;
+constexpr int32_t kColumns = qvbench::kDesignColumns;
 
 // The sizes of one box's content, kept as the arranger keeps them; items are measured at a
 // width that depends on their order of first use and on the box.
@@ -190,7 +155,7 @@ void BM_FormSizerPerBox(benchmark::State& state)
     StartBoxLayer();
     qvbench::CBenchProjects projects;
     XPtr<CProject> project = projects.Make();
-    XPtr<CL6Root> design = MakeDesign(*project);
+    XPtr<CL6Root> design = qvbench::MakeBoxDesign(*project);
     if (!design) {
         state.SkipWithError("no design");
         return;

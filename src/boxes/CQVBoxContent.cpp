@@ -79,6 +79,26 @@ CQVBoxElement* WalkElements(ILayoutManager* top, bool backwards, Visit&& visit)
     return nullptr;
 }
 
+// The first element of the arrangement that matches, else the first match in the box's inner
+// boxes, each searched the same way from its own arrangement.
+template <class Match>
+CQVBoxElement* FindElementWithInner(const CQVBox& box, ILayoutManager* top, const Match& match)
+{
+    CQVBoxElement* found = WalkElements(top, false, [&match](CQVBoxElement* e, ILayoutManager*) {
+        return match(e) ? EStep::kStop : EStep::kEnter;
+    });
+    if (found) {
+        return found;
+    }
+    for (const CQVBox* inner : box.GetInnerBoxes()) {
+        if (CQVBoxElement* element =
+                FindElementWithInner(*inner, inner->GetLayoutManager(), match)) {
+            return element;
+        }
+    }
+    return nullptr;
+}
+
 // The box's content geometry as the arrangements take it.
 struct SGeometry {
     CDPoint origin;
@@ -268,44 +288,20 @@ CQVField* CQVBox::HitTestField(const CDPoint& point, CDRect* outRect) const
 CQVField* CQVBox::FindFieldElement(const XChField* fieldDef, ILayoutManager* manager) const
 {
     ILayoutManager* top = manager ? manager : m_layoutManager;
-    CQVBoxElement* found = WalkElements(top, false, [fieldDef](CQVBoxElement* e, ILayoutManager*) {
+    return static_cast<CQVField*>(FindElementWithInner(*this, top, [fieldDef](CQVBoxElement* e) {
         auto* field = dynamic_cast<CQVField*>(e);
-        if (field && field->GetFieldDef() == fieldDef) {
-            return EStep::kStop;
-        }
-        return EStep::kEnter;
-    });
-    if (found) {
-        return static_cast<CQVField*>(found);
-    }
-    for (const CQVBox* inner : m_innerBoxes) {
-        if (CQVField* field = inner->FindFieldElement(fieldDef, nullptr)) {
-            return field;
-        }
-    }
-    return nullptr;
+        return field && field->GetFieldDef() == fieldDef;
+    }));
 }
 
 CQVLabel* CQVBox::FindLabelById(int32_t id, ILayoutManager* manager) const
 {
     ILayoutManager* top = manager ? manager : m_layoutManager;
     const auto wanted = static_cast<int16_t>(id);
-    CQVBoxElement* found = WalkElements(top, false, [wanted](CQVBoxElement* e, ILayoutManager*) {
+    return static_cast<CQVLabel*>(FindElementWithInner(*this, top, [wanted](CQVBoxElement* e) {
         auto* label = e->GetKind() == ekLabel ? dynamic_cast<CQVLabel*>(e) : nullptr;
-        if (label && label->sequence == wanted) {
-            return EStep::kStop;
-        }
-        return EStep::kEnter;
-    });
-    if (found) {
-        return static_cast<CQVLabel*>(found);
-    }
-    for (const CQVBox* inner : m_innerBoxes) {
-        if (CQVLabel* label = inner->FindLabelById(id, nullptr)) {
-            return label;
-        }
-    }
-    return nullptr;
+        return label && label->sequence == wanted;
+    }));
 }
 
 CQVField* CQVBox::FindFirstField(ILayoutManager* manager) const

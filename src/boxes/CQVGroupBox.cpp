@@ -285,44 +285,33 @@ void CQVGroupBox::ForEachBox(VisitFn visit, int flags, void* context)
 
 CQVGroupBox* CQVGroupBox::FindFirstBox(TestFn test, int flags, void* context)
 {
-    if (!test) {
-        return nullptr;
-    }
-    std::vector<SWalkStep> pending{{this, true}};
-    while (!pending.empty()) {
-        const SWalkStep step = pending.back();
-        pending.pop_back();
-        CQVGroupBox* box = step.box;
-        if (!step.expand) {
-            if (((flags & kWalkHidden) || !box->IsHidden()) && test(box, context)) {
-                return box;
-            }
-            continue;
-        }
-        // Order: inner boxes, the box, its children; pushed in reverse.
-        if ((flags & kWalkCollapsed) || !box->IsCollapsed()) {
-            for (auto it = box->m_children.rbegin(); it != box->m_children.rend(); ++it) {
-                pending.push_back({*it, true});
-            }
-        }
-        pending.push_back({box, false});
-        if (flags & kWalkInner) {
-            if (const std::vector<CQVBox*>* inner = box->GetInnerBoxList()) {
-                for (auto it = inner->rbegin(); it != inner->rend(); ++it) {
-                    pending.push_back({*it, true});
-                }
-            }
-        }
-    }
-    return nullptr;
+    return FindBoxInOrder(test, flags, context, false);
 }
 
 CQVGroupBox* CQVGroupBox::FindLastBox(TestFn test, int flags, void* context)
+{
+    return FindBoxInOrder(test, flags, context, true);
+}
+
+CQVGroupBox* CQVGroupBox::FindBoxInOrder(TestFn test, int flags, void* context, bool fromLast)
 {
     if (!test) {
         return nullptr;
     }
     std::vector<SWalkStep> pending{{this, true}};
+    // The stack pops the last push first: a list is pushed in reverse to be walked from its
+    // first entry, as it stands to be walked from its last.
+    const auto pushAll = [&pending, fromLast](const auto& boxes) {
+        if (fromLast) {
+            for (auto* box : boxes) {
+                pending.push_back({box, true});
+            }
+        } else {
+            for (auto it = boxes.rbegin(); it != boxes.rend(); ++it) {
+                pending.push_back({*it, true});
+            }
+        }
+    };
     while (!pending.empty()) {
         const SWalkStep step = pending.back();
         pending.pop_back();
@@ -333,18 +322,14 @@ CQVGroupBox* CQVGroupBox::FindLastBox(TestFn test, int flags, void* context)
             }
             continue;
         }
-        // As FindFirstBox with every list taken from its last entry.
+        // Order: inner boxes, the box, its children; the parts are pushed in reverse.
         if ((flags & kWalkCollapsed) || !box->IsCollapsed()) {
-            for (CQVGroupBox* child : box->m_children) {
-                pending.push_back({child, true});
-            }
+            pushAll(box->m_children);
         }
         pending.push_back({box, false});
         if (flags & kWalkInner) {
             if (const std::vector<CQVBox*>* inner = box->GetInnerBoxList()) {
-                for (CQVBox* innerBox : *inner) {
-                    pending.push_back({innerBox, true});
-                }
+                pushAll(*inner);
             }
         }
     }

@@ -206,6 +206,8 @@ private:
     // Deletes every box below this one without recursion.
     void DeleteBranchBelow();
     void Reindex(size_t from);
+    // The first box passing the test in tree order, or with fromLast in the reverse order.
+    CQVGroupBox* FindBoxInOrder(TestFn test, int flags, void* context, bool fromLast);
 
     XPtr<XChPosition> m_position;
     int32_t m_serial;

@@ -16,8 +16,6 @@ namespace ywx {
 
 namespace {
 constexpr double kPlaceEpsilon = 0.000001;
-constexpr double kStandardWidth = 20.0 / 72;
-constexpr double kStandardHeight = 25.0 / 72;
 
 double AlignOffset(uint8_t bits, uint8_t far, uint8_t centre, double extra)
 {
@@ -72,29 +70,7 @@ CDPoint& CQVBoxPicture::Measure(CDPoint& out, bool& wraps, double /*width*/,
     GetImageStyle(imageStyle);
     CShadowStyle shadow(CShadowStyle::kAllFieldsMask);
     GetPictureShadow(shadow);
-    CDPoint size;
-    if (!GetPictureNaturalSize(GetPicture(), size)) {
-        size = imageStyle.sizeMode == CQvImageStyle::kSizeStandard
-                   ? CDPoint(kStandardWidth, kStandardHeight)
-                   : CDPoint(imageStyle.frame.right - imageStyle.frame.left,
-                             imageStyle.frame.bottom - imageStyle.frame.top);
-    }
-    const double border = m_box != nullptr ? m_box->GetImageBorderWidth(imageStyle) : 0.0;
-    innerSize = CDPoint(size.x + 2 * border, size.y + 2 * border);
-    outerSize = innerSize;
-    shadowOutset = CDRect();
-    if (shadow.mask != 0 && shadow.style != CShadowStyle::kShadowNone) {
-        const CDRect rect(0, 0, innerSize.x, innerSize.y);
-        CDRect grown = rect;
-        if (ExtendRectByShadow(grown, shadow)) {
-            shadowOutset.left = std::min(0.0, grown.left);
-            shadowOutset.top = std::min(0.0, grown.top);
-            shadowOutset.right = std::max(0.0, grown.right - rect.right);
-            shadowOutset.bottom = std::max(0.0, grown.bottom - rect.bottom);
-            outerSize = CDPoint(std::max(rect.right, grown.right) - std::min(0.0, grown.left),
-                                std::max(rect.bottom, grown.bottom) - std::min(0.0, grown.top));
-        }
-    }
+    MeasurePictureElement(*this, m_box, GetPicture(), imageStyle, shadow);
     out = outerSize;
     return out;
 }

@@ -279,6 +279,35 @@ bool GetPictureNaturalSize(ywxpu::IPUPicture* picture, CDPoint& size)
     return true;
 }
 
+void MeasurePictureElement(CQVLabel& element, IContentBox* box, ywxpu::IPUPicture* picture,
+                           const CQvImageStyle& imageStyle, const CShadowStyle& shadow)
+{
+    CDPoint size;
+    if (!GetPictureNaturalSize(picture, size)) {
+        size = imageStyle.sizeMode == CQvImageStyle::kSizeStandard
+                   ? CDPoint(kStandardWidth, kStandardHeight)
+                   : CDPoint(imageStyle.frame.right - imageStyle.frame.left,
+                             imageStyle.frame.bottom - imageStyle.frame.top);
+    }
+    const double border = box != nullptr ? box->GetImageBorderWidth(imageStyle) : 0.0;
+    element.innerSize = CDPoint(size.x + 2 * border, size.y + 2 * border);
+    element.outerSize = element.innerSize;
+    element.shadowOutset = CDRect();
+    if (shadow.mask != 0 && shadow.style != CShadowStyle::kShadowNone) {
+        const CDRect rect(0, 0, element.innerSize.x, element.innerSize.y);
+        CDRect grown = rect;
+        if (ExtendRectByShadow(grown, shadow)) {
+            element.shadowOutset.left = std::min(0.0, grown.left);
+            element.shadowOutset.top = std::min(0.0, grown.top);
+            element.shadowOutset.right = std::max(0.0, grown.right - rect.right);
+            element.shadowOutset.bottom = std::max(0.0, grown.bottom - rect.bottom);
+            element.outerSize =
+                CDPoint(std::max(rect.right, grown.right) - std::min(0.0, grown.left),
+                        std::max(rect.bottom, grown.bottom) - std::min(0.0, grown.top));
+        }
+    }
+}
+
 QString CQVField::MakePlaceholder(const QString& name, bool shortForm)
 {
     qsizetype length = name.size();
@@ -443,28 +472,7 @@ void CQVField::MeasurePicture(CDPoint& out, bool haveStyle, const CQvImageStyle&
         out = outerSize;
         return;
     }
-    CDPoint size;
-    if (!GetPictureNaturalSize(picture, size)) {
-        size = imageStyle.sizeMode == CQvImageStyle::kSizeStandard
-                   ? CDPoint(kStandardWidth, kStandardHeight)
-                   : CDPoint(imageStyle.frame.right - imageStyle.frame.left,
-                             imageStyle.frame.bottom - imageStyle.frame.top);
-    }
-    const double border = m_box != nullptr ? m_box->GetImageBorderWidth(imageStyle) : 0.0;
-    innerSize = CDPoint(size.x + 2 * border, size.y + 2 * border);
-    outerSize = innerSize;
-    if (shadow.mask != 0 && shadow.style != CShadowStyle::kShadowNone) {
-        const CDRect rect(0, 0, innerSize.x, innerSize.y);
-        CDRect grown = rect;
-        if (ExtendRectByShadow(grown, shadow)) {
-            shadowOutset.left = std::min(0.0, grown.left);
-            shadowOutset.top = std::min(0.0, grown.top);
-            shadowOutset.right = std::max(0.0, grown.right - rect.right);
-            shadowOutset.bottom = std::max(0.0, grown.bottom - rect.bottom);
-            outerSize = CDPoint(std::max(rect.right, grown.right) - std::min(0.0, grown.left),
-                                std::max(rect.bottom, grown.bottom) - std::min(0.0, grown.top));
-        }
-    }
+    MeasurePictureElement(*this, m_box, picture, imageStyle, shadow);
     out = outerSize;
 }
 

@@ -94,5 +94,10 @@ protected:
 
 // The picture's size in inches; false when it cannot say.
 bool GetPictureNaturalSize(ywxpu::IPUPicture* picture, CDPoint& size);
+// Sizes a picture element: the picture's own size (or the style's), the image border of the
+// box around it and the room its shadow takes; fills the element's inner and outer sizes and
+// shadow outsets. Fields and box pictures size their pictures alike.
+void MeasurePictureElement(CQVLabel& element, IContentBox* box, ywxpu::IPUPicture* picture,
+                           const CQvImageStyle& imageStyle, const CShadowStyle& shadow);
 
 }  // namespace ywx

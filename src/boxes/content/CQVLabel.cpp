@@ -394,8 +394,7 @@ QString ItemDisplayText(ywxl6::ILSItem* item)
 }
 }  // namespace
 
-CDPoint& CQVLabel::Measure(CDPoint& out, bool& wraps, double width,
-                           IElementLayoutContext* /*context*/)
+int CQVLabel::MeasureItemText(double width)
 {
     CTextStyle style(CTextStyle::kAllFieldsMask);
     GetTextStyle(style);
@@ -410,6 +409,13 @@ CDPoint& CQVLabel::Measure(CDPoint& out, bool& wraps, double width,
     }
     int lines = 1;
     MeasureTextBlock(innerSize, width, text, QString(), style, lines);
+    return lines;
+}
+
+CDPoint& CQVLabel::Measure(CDPoint& out, bool& wraps, double width,
+                           IElementLayoutContext* /*context*/)
+{
+    const int lines = MeasureItemText(width);
     FinishMeasure(width);
     wraps = lines > 1;
     out = outerSize;
@@ -418,18 +424,7 @@ CDPoint& CQVLabel::Measure(CDPoint& out, bool& wraps, double width,
 
 void CQVLabel::MeasureText(double width, bool& wraps)
 {
-    CTextStyle style(CTextStyle::kAllFieldsMask);
-    GetTextStyle(style);
-    if (style.wordWrap != 0 && m_box != nullptr) {
-        m_box->SetHasWrappedText(true);
-    }
-    QString text = ItemDisplayText(m_item.Get());
-    SubstituteFieldCodes(text);
-    if (text.isEmpty()) {
-        text = QStringLiteral("|");
-    }
-    int lines = 1;
-    MeasureTextBlock(innerSize, width, text, QString(), style, lines);
+    const int lines = MeasureItemText(width);
     outerSize = innerSize;
     wraps = lines > 1;
 }

@@ -93,6 +93,9 @@ protected:
     // Shadow outsets, line allowances and widening to the width, after the text was measured
     // into innerSize.
     void FinishMeasure(double width);
+    // Measures the item's display text, field codes expanded, into innerSize; answers the
+    // number of lines.
+    int MeasureItemText(double width);
     // The shared text drawing of labels and fields.
     void DrawText(qvplatform::CGraphics& g, ChartDrawContext* context);
     // What a field supplies to the text drawing; a label draws its item's display text.
