@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <new>
+#include <utility>
 
 #include "core/CProject.h"
 #include "core/NewProjectEntries.h"
@@ -305,9 +306,7 @@ SNewProjectEntries& NewProjectEntries()
 
 SNewProjectEntries SetNewProjectEntries(const SNewProjectEntries& entries)
 {
-    const SNewProjectEntries old = NewProjectEntries();
-    NewProjectEntries() = entries;
-    return old;
+    return std::exchange(NewProjectEntries(), entries);
 }
 
 int32_t CreateDefaultProject(XPtr<CProject>* out, XIFHolder* services, bool withContent,

@@ -2,6 +2,7 @@
 
 #include <set>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "core/CProject.h"
@@ -95,9 +96,7 @@ SSaveCopyServices& SaveCopyServicesSlot()
 
 SSaveCopyServices SetSaveCopyServices(const SSaveCopyServices& services)
 {
-    const SSaveCopyServices old = SaveCopyServicesSlot();
-    SaveCopyServicesSlot() = services;
-    return old;
+    return std::exchange(SaveCopyServicesSlot(), services);
 }
 
 CProject* OwningProjectOf(XObj* object)

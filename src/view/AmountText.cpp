@@ -110,6 +110,22 @@ QString ToUserSymbols(const QString& text, const QString& decimal, const QString
     return result;
 }
 
+// Amount and money styles carry the same separator fields under the same
+// mask bits; a field the style leaves unset falls back to the user's own.
+template <class Style>
+QString DecimalFor(const Style& style, XLocaleInfo* locale)
+{
+    return (style.mask & Style::kMaskDecimalSep) ? StyleText(style.decimalSep)
+                                                 : UserDecimal(locale);
+}
+
+template <class Style>
+QString GroupFor(const Style& style, const QLocale& user)
+{
+    return (style.mask & Style::kMaskThousandSep) ? StyleText(style.thousandSep)
+                                                  : user.groupSeparator();
+}
+
 }  // namespace
 
 QString DropSurplusZeros(const QString& text, int maxDecimals, int minDecimals)
@@ -181,12 +197,8 @@ bool ParseAmountText(const QString& text, const CAmountStyle& style, double& out
                      XLocaleInfo* locale)
 {
     const QLocale user;
-    const QString decimal = (style.mask & CAmountStyle::kMaskDecimalSep)
-                                ? StyleText(style.decimalSep)
-                                : UserDecimal(locale);
-    const QString group = (style.mask & CAmountStyle::kMaskThousandSep)
-                              ? StyleText(style.thousandSep)
-                              : user.groupSeparator();
+    const QString decimal = DecimalFor(style, locale);
+    const QString group = GroupFor(style, user);
     const QString plain = ToUserSymbols(text, decimal, group, QString(), locale);
     double value = 0;
     if (qvplatform::VarR8FromStr(plain, user, value) != qvplatform::kConversionOk) {
@@ -200,12 +212,8 @@ bool ParseMoneyText(const QString& text, const CMoneyStyle& style, int64_t& out,
                     XLocaleInfo* locale)
 {
     const QLocale user;
-    const QString decimal = (style.mask & CMoneyStyle::kMaskDecimalSep)
-                                ? StyleText(style.decimalSep)
-                                : UserDecimal(locale);
-    const QString group = (style.mask & CMoneyStyle::kMaskThousandSep)
-                              ? StyleText(style.thousandSep)
-                              : user.groupSeparator();
+    const QString decimal = DecimalFor(style, locale);
+    const QString group = GroupFor(style, user);
     const QString currency = (style.mask & CMoneyStyle::kMaskCurrency)
                                  ? StyleText(style.currency).left(kCurrencyLength)
                                  : QString();

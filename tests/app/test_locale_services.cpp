@@ -10,9 +10,11 @@
 #include "core/XPtr.h"
 #include "styles/CAmountStyle.h"
 #include "styles/CMoneyStyle.h"
+#include "styles/StyleChars.h"
 #include "text/RichTextStartup.h"
 
 using namespace ywx;
+using qvtest::SetChars;
 
 namespace {
 
@@ -21,16 +23,6 @@ const QString kProgramFolder = QStringLiteral("/opt/quorvin/");
 double Day(int y, int m, int d)
 {
     return static_cast<double>(QDate(1899, 12, 30).daysTo(QDate(y, m, d)));
-}
-
-template <size_t N>
-void SetChars(char16_t (&chars)[N], const char16_t* text)
-{
-    size_t i = 0;
-    for (; text[i] != 0 && i + 1 < N; ++i) {
-        chars[i] = text[i];
-    }
-    chars[i] = 0;
 }
 
 class LocaleServicesTest : public ::testing::Test {

@@ -12,6 +12,7 @@
 #include "styles/CDateTimeStyle.h"
 #include "styles/CMoneyStyle.h"
 #include "styles/FieldTypeWord.h"
+#include "styles/StyleChars.h"
 #include "view/AmountText.h"
 #include "view/EditValidators.h"
 #include "view/FieldValueCompare.h"
@@ -37,16 +38,6 @@ void EnsureWidgetApp()
 }
 
 class CEmbeddedPicture final : public CObj {};
-
-template <size_t N>
-void SetChars(char16_t (&chars)[N], const char16_t* text)
-{
-    size_t i = 0;
-    for (; text[i] != 0 && i + 1 < N; ++i) {
-        chars[i] = text[i];
-    }
-    chars[i] = 0;
-}
 
 // A definition with the styles a test gives it; it shows values as "shown:<text>".
 class CStyledDef final : public CObj, public XChFieldDef {
