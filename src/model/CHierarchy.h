@@ -138,16 +138,6 @@ private:
     void EnsureGroup(CPosition* position, XPtr<XChPosition>* out, int32_t flag);
     // The co-box of a co-managers branch that has none yet, in every chart.
     void EnsureCoBox(CPosition* position);
-    // Lets make(chart, counterpart) make a position beside the source's counterpart in every
-    // chart that shows one; the position made in the current chart is stored into out.
-    template <class Make>
-    void MakeInEveryChart(CPosition* source, CDataUnknown* current, XPtr<XChPosition>* out,
-                          Make make);
-    // The same, for a new position of a record with the id (made when missing); answers the
-    // id, or kNextFreeId when no record could be had.
-    template <class Make>
-    int32_t MakeForRecord(CPosition* source, CDataUnknown* current, int32_t recordId,
-                          XPtr<XChPosition>* out, Make make);
     CProject* Project() const;
     // Records the undo step that makes the hierarchy current again, then lets it go.
     void RecordDeactivation();

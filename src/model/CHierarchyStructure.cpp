@@ -119,14 +119,6 @@ CPosition* GroupRecordOfParent(CPosition* position)
     return parent ? parent->CoBoxChild() : nullptr;
 }
 
-// Where a new subordinate or assistant of the position goes: a co-manager's belong to the
-// co-box of its branch, not to the co-manager; null when that co-box is missing.
-CPosition* InsertionOwner(CPosition* position)
-{
-    return position->GetLinkKind() == kLinkCoManaged ? GroupRecordOfParent(Primary(position))
-                                                     : position;
-}
-
 // A group left with one member whose last child is not slotted, and which no numbered group
 // keeps, is dissolved.
 bool GroupShouldDissolve(const CPosition* position)
@@ -320,32 +312,6 @@ void CHierarchy::EnsureGroup(CPosition* position, XPtr<XChPosition>* out, int32_
     }
 }
 
-template <class Make>
-void CHierarchy::MakeInEveryChart(CPosition* source, CDataUnknown* current, XPtr<XChPosition>* out,
-                                  Make make)
-{
-    for (const XPtr<CChart>& chart : ChartsInOrder()) {
-        CPosition* counterpart = source->FindContinuationInChart(chart.Get());
-        CPosition* made = counterpart ? make(chart.Get(), counterpart) : nullptr;
-        if (made && out && chart.Get() == current) {
-            *out = XPtr<XChPosition>(AsInterface(made));
-        }
-    }
-}
-
-template <class Make>
-int32_t CHierarchy::MakeForRecord(CPosition* source, CDataUnknown* current, int32_t recordId,
-                                  XPtr<XChPosition>* out, Make make)
-{
-    XPtr<CRecord> record;
-    EnsureRecord(&record, recordId, false);
-    if (recordId == kNextFreeId) {
-        return kNextFreeId;
-    }
-    MakeInEveryChart(source, current, out, make);
-    return recordId;
-}
-
 // Makes the co-box record and its positions of a co-managers branch that has none yet.
 void CHierarchy::EnsureCoBox(CPosition* position)
 {
@@ -358,9 +324,11 @@ void CHierarchy::EnsureCoBox(CPosition* position)
     if (!MakeRecord(id, true)) {
         return;
     }
-    MakeInEveryChart(position, nullptr, nullptr, [id](CChart* chart, CPosition* counterpart) {
-        return chart->NewPosition(counterpart, id, false, nullptr);
-    });
+    for (const XPtr<CChart>& chart : ChartsInOrder()) {
+        if (CPosition* counterpart = position->FindContinuationInChart(chart.Get())) {
+            chart->NewPosition(counterpart, id, false, nullptr);
+        }
+    }
 }
 
 int32_t CHierarchy::InsertPositionBeside(XPtr<XChPosition>* out, XChPosition* position, bool before,
@@ -375,10 +343,21 @@ int32_t CHierarchy::InsertPositionBeside(XPtr<XChPosition>* out, XChPosition* po
     }
     CDoingScope doing(GetDataFactory());
     XPtr<CPosition> hold(p);
-    return MakeForRecord(p, p->GetChartObject(), recordId, out,
-                         [before, recordId](CChart* chart, CPosition* counterpart) {
-                             return chart->CreateSiblingPosition(counterpart, before, recordId);
-                         });
+    XPtr<CRecord> record;
+    EnsureRecord(&record, recordId, false);
+    if (recordId == kNextFreeId) {
+        return kNextFreeId;
+    }
+    CDataUnknown* current = p->GetChartObject();
+    for (const XPtr<CChart>& chart : ChartsInOrder()) {
+        CPosition* counterpart = p->FindContinuationInChart(chart.Get());
+        CPosition* made =
+            counterpart ? chart->CreateSiblingPosition(counterpart, before, recordId) : nullptr;
+        if (made && out && chart.Get() == current) {
+            *out = XPtr<XChPosition>(AsInterface(made));
+        }
+    }
+    return recordId;
 }
 
 int32_t CHierarchy::InsertSubordinate(XPtr<XChPosition>* out, XChPosition* position,
@@ -393,7 +372,9 @@ int32_t CHierarchy::InsertSubordinate(XPtr<XChPosition>* out, XChPosition* posit
     }
     CDoingScope doing(GetDataFactory());
     CDataUnknown* current = p->GetChartObject();
-    p = InsertionOwner(p);
+    if (p->GetLinkKind() == kLinkCoManaged) {
+        p = GroupRecordOfParent(Primary(p));
+    }
     if (!p) {
         return kNextFreeId;
     }
@@ -412,10 +393,19 @@ int32_t CHierarchy::InsertSubordinate(XPtr<XChPosition>* out, XChPosition* posit
     }
     XPtr<CPosition> hold(p);
     EnsureCoBox(p);
-    return MakeForRecord(p, current, recordId, out,
-                         [recordId](CChart* chart, CPosition* counterpart) {
-                             return chart->CreateChildPosition(counterpart, recordId);
-                         });
+    XPtr<CRecord> record;
+    EnsureRecord(&record, recordId, false);
+    if (recordId == kNextFreeId) {
+        return kNextFreeId;
+    }
+    for (const XPtr<CChart>& chart : ChartsInOrder()) {
+        CPosition* counterpart = p->FindContinuationInChart(chart.Get());
+        CPosition* made = counterpart ? chart->CreateChildPosition(counterpart, recordId) : nullptr;
+        if (made && out && chart.Get() == current) {
+            *out = XPtr<XChPosition>(AsInterface(made));
+        }
+    }
+    return recordId;
 }
 
 int32_t CHierarchy::InsertGroupMember(XPtr<XChPosition>* out, XChPosition* position,
@@ -430,8 +420,11 @@ int32_t CHierarchy::InsertGroupMember(XPtr<XChPosition>* out, XChPosition* posit
     }
     CDoingScope doing(GetDataFactory());
     CDataUnknown* current = p->GetChartObject();
-    // The assistants group is made where the new member goes.
-    p = InsertionOwner(p);
+    // A co-manager's assistants belong to its co-box: the group is made there, where the new
+    // member goes, not on the co-manager.
+    if (p->GetLinkKind() == kLinkCoManaged) {
+        p = GroupRecordOfParent(Primary(p));
+    }
     if (!p) {
         return kNextFreeId;
     }
@@ -441,11 +434,20 @@ int32_t CHierarchy::InsertGroupMember(XPtr<XChPosition>* out, XChPosition* posit
         CUndoLocker locker(Tracking(tracking));
         EnsureGroup(p->FindPositionInChart(nullptr), nullptr, kGroupOfAssistants);
     }
-    return MakeForRecord(p, current, recordId, out,
-                         [recordId](CChart* chart, CPosition* counterpart) {
-                             CPosition* group = counterpart->AssistantGroupChild();
-                             return group ? chart->CreateChildPosition(group, recordId) : nullptr;
-                         });
+    XPtr<CRecord> record;
+    EnsureRecord(&record, recordId, false);
+    if (recordId == kNextFreeId) {
+        return kNextFreeId;
+    }
+    for (const XPtr<CChart>& chart : ChartsInOrder()) {
+        CPosition* counterpart = p->FindContinuationInChart(chart.Get());
+        CPosition* group = counterpart ? counterpart->AssistantGroupChild() : nullptr;
+        CPosition* made = group ? chart->CreateChildPosition(group, recordId) : nullptr;
+        if (made && out && chart.Get() == current) {
+            *out = XPtr<XChPosition>(AsInterface(made));
+        }
+    }
+    return recordId;
 }
 
 int32_t CHierarchy::InsertManager(XPtr<XChPosition>* out, XChPosition* position, int32_t recordId)
@@ -466,9 +468,14 @@ int32_t CHierarchy::InsertManager(XPtr<XChPosition>* out, XChPosition* position,
         return kNextFreeId;
     }
     if (p->GetLinkKind() != kLinkCoManaged) {
-        MakeInEveryChart(p, current, out, [recordId](CChart* chart, CPosition* counterpart) {
-            return chart->InsertPositionAbove(counterpart, recordId);
-        });
+        for (const XPtr<CChart>& chart : ChartsInOrder()) {
+            CPosition* counterpart = p->FindContinuationInChart(chart.Get());
+            CPosition* made =
+                counterpart ? chart->InsertPositionAbove(counterpart, recordId) : nullptr;
+            if (made && out && chart.Get() == current) {
+                *out = XPtr<XChPosition>(AsInterface(made));
+            }
+        }
         return recordId;
     }
     // A new manager of co-managers: it takes their place, and they become its co-managers.
@@ -520,12 +527,20 @@ int32_t CHierarchy::CreateGroupPositions(XPtr<XChPosition>* out, XChPosition* po
     if (id == kNextFreeId) {
         id = factory->PeekNextId(kTypePosition);
     }
-    MakeInEveryChart(p, p->GetChartObject(), out, [id](CChart* chart, CPosition* counterpart) {
+    CDataUnknown* current = p->GetChartObject();
+    for (const XPtr<CChart>& chart : ChartsInOrder()) {
+        CPosition* counterpart = p->FindContinuationInChart(chart.Get());
+        if (!counterpart) {
+            continue;
+        }
         const int32_t assistants = counterpart->AssistantArrangement();
-        return chart->NewPosition(counterpart, id, false, [assistants](CPosition& g) {
+        CPosition* made = chart->NewPosition(counterpart, id, false, [assistants](CPosition& g) {
             g.PresetArrangements(assistants, assistants);
         });
-    });
+        if (made && out && chart.Get() == current) {
+            *out = XPtr<XChPosition>(AsInterface(made));
+        }
+    }
     return id;
 }
 
@@ -553,16 +568,23 @@ int32_t CHierarchy::CreateGroupAndChild(XPtr<XChPosition>* out, XChPosition* pos
     const bool hasLine = p->GetStyle(line, 0) && line.GetMask() != 0;
     XPropAuto<CPropT<CShadowStyle, kPropLineShadow>> shadow(CShadowStyle::kAllFieldsMask);
     const bool hasShadow = p->GetStyle(shadow, 0) && shadow.GetMask() != 0;
-    MakeInEveryChart(p, p->GetChartObject(), out, [&](CChart* chart, CPosition* counterpart) {
-        CPosition* made = chart->CreateChildPosition(counterpart, id);
-        if (made && hasLine) {
+    CDataUnknown* current = p->GetChartObject();
+    for (const XPtr<CChart>& chart : ChartsInOrder()) {
+        CPosition* counterpart = p->FindContinuationInChart(chart.Get());
+        CPosition* made = counterpart ? chart->CreateChildPosition(counterpart, id) : nullptr;
+        if (!made) {
+            continue;
+        }
+        if (hasLine) {
             made->SetStyle(line);
         }
-        if (made && hasShadow) {
+        if (hasShadow) {
             made->SetStyle(shadow);
         }
-        return made;
-    });
+        if (out && chart.Get() == current) {
+            *out = XPtr<XChPosition>(AsInterface(made));
+        }
+    }
     return id;
 }
 
