@@ -8,6 +8,7 @@
 #include "core/TypeCodes.h"
 #include "core/TypedLookups.h"
 #include "core/XCommand.h"
+#include "core/XIterator.h"
 #include "core/XNotify.h"
 #include "definitions/XChFieldDef.h"
 #include "model/CAuxFmt.h"
@@ -75,29 +76,6 @@ bool IsMovableType(int32_t typeCode)
 {
     return std::find(std::begin(kMovableTypes), std::end(kMovableTypes), typeCode) !=
            std::end(kMovableTypes);
-}
-
-// The objects a command names: the items of an iterator, or the one object.
-std::vector<XPtr<XObj>> Items(XObj* target)
-{
-    std::vector<XPtr<XObj>> items;
-    if (!target) {
-        return items;
-    }
-    XIterator* iterator = target->AsIterator();
-    if (!iterator) {
-        items.emplace_back(target);
-        return items;
-    }
-    iterator->Reset();
-    XPtr<XObj> next;
-    while (iterator->Next(next)) {
-        if (next) {
-            items.push_back(std::move(next));
-        }
-        next.ResetObjectPtr();
-    }
-    return items;
 }
 
 CDataUnknown* DataOf(XObj* object)
@@ -282,7 +260,7 @@ void CProject::RunWriter(const XCommand& command)
 
 void CProject::CreateObjects(const XCommand& command)
 {
-    const std::vector<XPtr<XObj>> targets = Items(command.Target());
+    const std::vector<XPtr<XObj>> targets = ItemsOrSelf(command.Target());
     if (targets.empty()) {
         if (!IsRecordingSuspended()) {
             CDataFactory::SetLastError(kResultNoTarget, false);
@@ -311,7 +289,7 @@ void CProject::DeleteObjects(const XCommand& command)
     BeginDoing(0, 0, true);
     CUniqueList deletions;
     CUniqueList positions;
-    for (const XPtr<XObj>& item : Items(command.Target())) {
+    for (const XPtr<XObj>& item : ItemsOrSelf(command.Target())) {
         CDataUnknown* object = DataOf(item.Get());
         if (!Belongs(object)) {
             continue;
@@ -400,7 +378,7 @@ void CProject::DeleteObjects(const XCommand& command)
                     object == BuiltInIndex(id)->Get()) {
                     XPtr<XIterator> items;
                     object->GetObjects(kTypeIndexItem, items);
-                    for (const XPtr<XObj>& indexItem : Items(items.Get())) {
+                    for (const XPtr<XObj>& indexItem : ItemsOrSelf(items.Get())) {
                         deletions.Add(DataOf(indexItem.Get()));
                     }
                 } else {
@@ -438,7 +416,7 @@ void CProject::DeleteObjects(const XCommand& command)
 
 void CProject::SetNames(const XCommand& command)
 {
-    const std::vector<XPtr<XObj>> targets = Items(command.Target());
+    const std::vector<XPtr<XObj>> targets = ItemsOrSelf(command.Target());
     if (targets.empty()) {
         return;
     }
@@ -466,13 +444,13 @@ void CProject::SetNames(const XCommand& command)
 
 void CProject::ApplyStyles(const XCommand& command)
 {
-    const std::vector<XPtr<XObj>> targets = Items(command.Target());
+    const std::vector<XPtr<XObj>> targets = ItemsOrSelf(command.Target());
     if (targets.empty()) {
         return;
     }
     std::vector<XPtr<XObj>> styles;
     if (command.Value().Kind() == kVarObject) {
-        styles = Items(command.Value().GetObject());
+        styles = ItemsOrSelf(command.Value().GetObject());
     }
     BeginDoing(0, 0, true);
     for (const XPtr<XObj>& target : targets) {
@@ -531,7 +509,7 @@ void CProject::MoveBefore(CDataUnknown* object, CDataUnknown* anchor, int32_t co
 
 void CProject::MoveTargetsBefore(const XCommand& command, int32_t code)
 {
-    const std::vector<XPtr<XObj>> targets = Items(command.Target());
+    const std::vector<XPtr<XObj>> targets = ItemsOrSelf(command.Target());
     if (targets.empty()) {
         return;
     }
@@ -573,7 +551,7 @@ void CProject::SortObjects(const XCommand& command)
     auto lessData = [&less](const XPtr<CDataUnknown>& first, const XPtr<CDataUnknown>& second) {
         return less(first->AsDataObject(), second->AsDataObject());
     };
-    const std::vector<XPtr<XObj>> targets = Items(command.Target());
+    const std::vector<XPtr<XObj>> targets = ItemsOrSelf(command.Target());
     const int32_t type = comparer->GetComparedType();
     if (type == kTypeDrawing) {
         if (!IsRecordingSuspended() || targets.empty()) {
@@ -684,11 +662,11 @@ void CProject::ProcessTrackItems(const XCommand& command)
 
 void CProject::LinkObjects(const XCommand& command, int32_t flag)
 {
-    const std::vector<XPtr<XObj>> targets = Items(command.Target());
+    const std::vector<XPtr<XObj>> targets = ItemsOrSelf(command.Target());
     if (targets.empty() || command.Value().Kind() != kVarObject || !command.Value().GetObject()) {
         return;
     }
-    const std::vector<XPtr<XObj>> linked = Items(command.Value().GetObject());
+    const std::vector<XPtr<XObj>> linked = ItemsOrSelf(command.Value().GetObject());
     BeginDoing(0, 0, true);
     for (const XPtr<XObj>& target : targets) {
         CDataUnknown* object = DataOf(target.Get());
@@ -727,7 +705,7 @@ void CProject::SetLinkedObject(const XCommand& command)
         CDataFactory::SetLastError(kErrMissingObject, false);
         return;
     }
-    const std::vector<XPtr<XObj>> targets = Items(command.Target());
+    const std::vector<XPtr<XObj>> targets = ItemsOrSelf(command.Target());
     if (targets.empty() || !Belongs(DataOf(targets.front().Get())) || !Belongs(linked)) {
         return;
     }

@@ -82,4 +82,17 @@ std::vector<XPtr<XObj>> ItemsOf(XIterator* iterator)
     return items;
 }
 
+std::vector<XPtr<XObj>> ItemsOrSelf(XObj* target)
+{
+    if (!target) {
+        return {};
+    }
+    if (XIterator* iterator = target->AsIterator()) {
+        return ItemsOf(iterator);
+    }
+    std::vector<XPtr<XObj>> items;
+    items.emplace_back(target);
+    return items;
+}
+
 }  // namespace ywx

@@ -196,4 +196,7 @@ private:
 // Every object the iterator gives, from its start, nulls left out.
 std::vector<XPtr<XObj>> ItemsOf(XIterator* iterator);
 
+// What a command or notice names: the items of an iterator, or else the one object itself.
+std::vector<XPtr<XObj>> ItemsOrSelf(XObj* target);
+
 }  // namespace ywx

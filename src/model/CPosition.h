@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "core/CDataCached.h"
 #include "model/CDrawingBind.h"
@@ -306,6 +307,13 @@ private:
     // Change reactions (CPositionReactions.cpp).
     CDataUnknown* FieldValueOf(int32_t fieldId) const;
     CDataUnknown* FieldFormatOf(int32_t fieldId) const;
+    // Hands a field definition's notice on to the box's dependants: first to the formula value,
+    // when the field is a formula, then to the field's format, each held while it reacts.
+    template <class OnValue, class OnFormat>
+    void PassFieldNotice(XChFieldDef* fieldDef, OnValue onValue, OnFormat onFormat);
+    // Numbers the children's groups from 0 in their order: a group ends where the stored group
+    // index changes or when it holds groupSize children.
+    static void RenumberGroups(const std::vector<CPosition*>& children, int32_t groupSize);
     void MakeFieldDependant(int32_t typeCode, int32_t fieldId);
     void DropFieldDependant(int32_t typeCode, int32_t fieldId);
     // The person's value of the field, through the record; null for none.

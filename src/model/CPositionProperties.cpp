@@ -1,5 +1,4 @@
 #include <cstring>
-#include <limits>
 
 #include "core/XProject.h"
 #include "model/CPosition.h"
@@ -621,26 +620,9 @@ void CPosition::SetBranchArrangement(int32_t value, int32_t /*extra*/)
             }
         }
         if (IsGroupedCode(code) && !m_children.empty()) {
-            const int32_t size = GroupSizeOf(code);
-            int32_t number = 0;
-            int32_t count = 0;
-            int32_t last = std::numeric_limits<int32_t>::min();
-            bool seen = false;
-            // The children are numbered in place; the list does not change meanwhile.
-            const std::vector<CPosition*> children(m_children.begin(), m_children.end());
-            for (CPosition* child : children) {
-                if (seen && child->m_groupIndex != last && count > 0) {
-                    ++number;
-                    count = 0;
-                }
-                seen = true;
-                last = child->m_groupIndex;
-                child->SetProperty(kPosPropGroupIndex, &number, 0);
-                if (++count == size) {
-                    ++number;
-                    count = 0;
-                }
-            }
+            // The children are numbered from a copy of the list, which does not change meanwhile.
+            RenumberGroups(std::vector<CPosition*>(m_children.begin(), m_children.end()),
+                           GroupSizeOf(code));
         } else if (IsGroupedCode(old)) {
             const int32_t none = -1;
             const std::vector<CPosition*> children(m_children.begin(), m_children.end());

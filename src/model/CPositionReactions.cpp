@@ -147,7 +147,8 @@ void CPosition::OnObjectDeleted(CDataUnknown* object)
 
 // ---- Field notices ----
 
-void CPosition::OnFieldWordChanging(XChFieldDef* fieldDef, uint32_t newWord)
+template <class OnValue, class OnFormat>
+void CPosition::PassFieldNotice(XChFieldDef* fieldDef, OnValue onValue, OnFormat onFormat)
 {
     if (!IsHierarchyBox() || !fieldDef) {
         return;
@@ -156,67 +157,41 @@ void CPosition::OnFieldWordChanging(XChFieldDef* fieldDef, uint32_t newWord)
     if (IsFormulaField(fieldDef)) {
         if (auto* value = dynamic_cast<CFieldVal*>(FieldValueOf(id))) {
             XPtr<CDataUnknown> hold(value);
-            value->BeginFieldTypeChange(fieldDef, newWord);
+            onValue(value);
         }
     }
     if (CDataUnknown* format = FieldFormatOf(id)) {
         XPtr<CDataUnknown> hold(format);
-        format->OnFieldWordChanging(fieldDef, newWord);
+        onFormat(format);
     }
+}
+
+void CPosition::OnFieldWordChanging(XChFieldDef* fieldDef, uint32_t newWord)
+{
+    PassFieldNotice(
+        fieldDef, [&](CFieldVal* value) { value->BeginFieldTypeChange(fieldDef, newWord); },
+        [&](CDataUnknown* format) { format->OnFieldWordChanging(fieldDef, newWord); });
 }
 
 void CPosition::OnFieldWordChanged(XChFieldDef* fieldDef, uint32_t oldWord)
 {
-    if (!IsHierarchyBox() || !fieldDef) {
-        return;
-    }
-    const int32_t id = fieldDef->GetId();
-    if (IsFormulaField(fieldDef)) {
-        if (auto* value = dynamic_cast<CFieldVal*>(FieldValueOf(id))) {
-            XPtr<CDataUnknown> hold(value);
-            value->EndFieldTypeChange(fieldDef, oldWord);
-        }
-    }
-    if (CDataUnknown* format = FieldFormatOf(id)) {
-        XPtr<CDataUnknown> hold(format);
-        format->OnFieldWordChanged(fieldDef, oldWord);
-    }
+    PassFieldNotice(
+        fieldDef, [&](CFieldVal* value) { value->EndFieldTypeChange(fieldDef, oldWord); },
+        [&](CDataUnknown* format) { format->OnFieldWordChanged(fieldDef, oldWord); });
 }
 
 void CPosition::OnFieldFlagChanging(XChFieldDef* fieldDef)
 {
-    if (!IsHierarchyBox() || !fieldDef) {
-        return;
-    }
-    const int32_t id = fieldDef->GetId();
-    if (IsFormulaField(fieldDef)) {
-        if (auto* value = dynamic_cast<CFieldVal*>(FieldValueOf(id))) {
-            XPtr<CDataUnknown> hold(value);
-            value->BeginLinkChange(fieldDef);
-        }
-    }
-    if (CDataUnknown* format = FieldFormatOf(id)) {
-        XPtr<CDataUnknown> hold(format);
-        format->OnFieldFlagChanging(fieldDef);
-    }
+    PassFieldNotice(
+        fieldDef, [&](CFieldVal* value) { value->BeginLinkChange(fieldDef); },
+        [&](CDataUnknown* format) { format->OnFieldFlagChanging(fieldDef); });
 }
 
 void CPosition::OnFieldFlagChanged(XChFieldDef* fieldDef)
 {
-    if (!IsHierarchyBox() || !fieldDef) {
-        return;
-    }
-    const int32_t id = fieldDef->GetId();
-    if (IsFormulaField(fieldDef)) {
-        if (auto* value = dynamic_cast<CFieldVal*>(FieldValueOf(id))) {
-            XPtr<CDataUnknown> hold(value);
-            value->EndLinkChange(fieldDef);
-        }
-    }
-    if (CDataUnknown* format = FieldFormatOf(id)) {
-        XPtr<CDataUnknown> hold(format);
-        format->OnFieldFlagChanged(fieldDef);
-    }
+    PassFieldNotice(
+        fieldDef, [&](CFieldVal* value) { value->EndLinkChange(fieldDef); },
+        [&](CDataUnknown* format) { format->OnFieldFlagChanged(fieldDef); });
 }
 
 // The field's value source moves between the persons (1; 2, read from old files, counts as
@@ -309,8 +284,13 @@ void CPosition::NormalizeGroupedArrangement()
         SetProperty(kPosPropBranchArrangement, &resized, 0);
         return;
     }
+    RenumberGroups(children, n);
+}
+
+void CPosition::RenumberGroups(const std::vector<CPosition*>& children, int32_t groupSize)
+{
     int32_t number = 0;
-    count = 0;
+    int32_t count = 0;
     int32_t last = 0;
     bool seen = false;
     for (CPosition* child : children) {
@@ -321,7 +301,7 @@ void CPosition::NormalizeGroupedArrangement()
         seen = true;
         last = child->m_groupIndex;
         child->SetProperty(kPosPropGroupIndex, &number, 0);
-        if (++count == n) {
+        if (++count == groupSize) {
             ++number;
             count = 0;
         }

@@ -5,6 +5,7 @@
 
 #include "core/CProject.h"
 #include "core/XCommand.h"
+#include "core/XIterator.h"
 #include "model/CPerson.h"
 #include "model/CPosition.h"
 #include "model/PositionCodes.h"
@@ -49,29 +50,6 @@ XChPosition* Face(CPosition* position)
 CPosition* PositionOf(XObj* object)
 {
     return dynamic_cast<CPosition*>(object ? object->AsDataObject() : nullptr);
-}
-
-// The objects a command names: the items of an iterator, or the one object.
-std::vector<XPtr<XObj>> Items(XObj* target)
-{
-    std::vector<XPtr<XObj>> items;
-    if (!target) {
-        return items;
-    }
-    XIterator* iterator = target->AsIterator();
-    if (!iterator) {
-        items.emplace_back(target);
-        return items;
-    }
-    iterator->Reset();
-    XPtr<XObj> next;
-    while (iterator->Next(next)) {
-        if (next) {
-            items.push_back(std::move(next));
-        }
-        next.ResetObjectPtr();
-    }
-    return items;
 }
 
 XPtr<XChHierarchy> HierarchyOf(CPosition* position)
@@ -441,7 +419,7 @@ void HandleArrangeCommand(CProject& project, const XCommand& command)
         return;
     }
     std::vector<CPosition*> boxes;
-    const std::vector<XPtr<XObj>> items = Items(command.Target());
+    const std::vector<XPtr<XObj>> items = ItemsOrSelf(command.Target());
     for (const XPtr<XObj>& item : items) {
         CPosition* box = PositionOf(item.Get());
         // Another project's boxes are not this command's to arrange.
@@ -468,7 +446,7 @@ void HandleMoveCommand(CProject& project, const XCommand& command)
     if (target && target->GetDataFactory() != &project) {
         return;
     }
-    MovePositions(project, target, command.Value().GetObjectWord(), Items(command.Target()));
+    MovePositions(project, target, command.Value().GetObjectWord(), ItemsOrSelf(command.Target()));
 }
 
 void HandleDropCommand(CProject& project, const XCommand& command)
@@ -482,7 +460,7 @@ void HandleDropCommand(CProject& project, const XCommand& command)
     if (type != kTypePerson && type != kTypePosition) {
         return;
     }
-    const std::vector<XPtr<XObj>> items = Items(command.Target());
+    const std::vector<XPtr<XObj>> items = ItemsOrSelf(command.Target());
     CDoingScope doing(&project);
     if (type == kTypePerson) {
         for (const XPtr<XObj>& item : items) {
