@@ -1,0 +1,147 @@
+#pragma once
+
+#include <list>
+#include <memory_resource>
+
+#include "layout/LayoutUnits.h"
+
+namespace nsLayout {
+
+// Lefter(a, b) is positive when a lies further left than b; Righter when a lies further right.
+constexpr LUnit Lefter(LUnit a, LUnit b)
+{
+    return b - a;
+}
+constexpr LUnit Righter(LUnit a, LUnit b)
+{
+    return a - b;
+}
+
+// The outline of a laid-out part of the tree as two step profiles: for every band of depth the
+// leftmost and the rightmost x the part occupies. Moving a contour costs nothing per segment:
+// each profile keeps its segments in a frame of its own and an offset to the layout frame.
+class CLayoutRects {
+public:
+    // One step of a profile: x over the band [top, bottom).
+    struct CBoundSegment {
+        LUnit x = 0;
+        LUnit top = 0;
+        LUnit bottom = 0;
+    };
+
+    template <LUnit (*Compare)(LUnit, LUnit)>
+    class CBound {
+    public:
+        using List = std::pmr::list<CBoundSegment>;
+        using Cursor = List::iterator;
+
+        explicit CBound(std::pmr::memory_resource* pool = std::pmr::get_default_resource())
+            : m_list(pool)
+        {
+        }
+
+        bool IsEmpty() const { return m_list.empty(); }
+        size_t Count() const { return m_list.size(); }
+        void Clear()
+        {
+            m_list.clear();
+            m_dx = 0;
+            m_dy = 0;
+        }
+        // Segments in layout coordinates, in order.
+        template <typename F>
+        void ForEach(F&& f) const
+        {
+            for (const CBoundSegment& s : m_list) {
+                f(CBoundSegment{s.x + m_dx, s.top + m_dy, s.bottom + m_dy});
+            }
+        }
+        CBoundSegment Front() const { return Actual(m_list.front()); }
+        CBoundSegment Back() const { return Actual(m_list.back()); }
+
+        void Offset(LUnit dx, LUnit dy)
+        {
+            m_dx += dx;
+            m_dy += dy;
+        }
+        // Adds one segment given in layout coordinates; the search starts at the cursor, which
+        // is left where the next segment further down may start.
+        void Insert(CBoundSegment s, Cursor& cursor);
+        // Adds everything of other moved by (dx, dy); with release other is emptied and its
+        // segments below this profile are taken over instead of copied.
+        void Merge(CBound& other, LUnit dx, LUnit dy, bool release);
+        // The dominating x over all segments.
+        LUnit Extreme() const;
+        // Moves the part above y into target.
+        void CutAbove(LUnit y, CBound& target);
+        // On a right profile: the least shift, not below start, that keeps other (a left
+        // profile) at least gap to the right in every band both occupy.
+        template <LUnit (*OtherCompare)(LUnit, LUnit)>
+        LUnit MaxGap(const CBound<OtherCompare>& other, LUnit start, LUnit gap) const;
+
+    private:
+        template <LUnit (*)(LUnit, LUnit)>
+        friend class CBound;
+        friend class CLayoutRects;
+
+        CBoundSegment Actual(const CBoundSegment& s) const
+        {
+            return {s.x + m_dx, s.top + m_dy, s.bottom + m_dy};
+        }
+        void Rebase(LUnit dx, LUnit dy);
+
+        List m_list;
+        LUnit m_dx = 0;
+        LUnit m_dy = 0;
+    };
+
+    using CLeftBound = CBound<&Lefter>;
+    using CRightBound = CBound<&Righter>;
+
+    CLayoutRects() = default;
+    virtual ~CLayoutRects() = default;
+    // While a scope lives, contours made on this thread take their segments from its pool, so
+    // that one layout run allocates in bulk; contours that exchange segments share one pool.
+    class CPoolScope {
+    public:
+        explicit CPoolScope(std::pmr::memory_resource* pool);
+        ~CPoolScope();
+        CPoolScope(const CPoolScope&) = delete;
+        CPoolScope& operator=(const CPoolScope&) = delete;
+
+    private:
+        std::pmr::memory_resource* m_previous;
+    };
+    CLayoutRects(const CLayoutRects&) = default;
+    CLayoutRects& operator=(const CLayoutRects&) = default;
+    CLayoutRects(CLayoutRects&&) = default;
+    CLayoutRects& operator=(CLayoutRects&&) = default;
+
+    void Reset();
+    void ResetTo(const CRect& r);
+    bool IsEmpty() const { return m_bEmpty; }
+    const CRect& GetRect() const { return m_rect; }
+    LUnit Height() const { return m_rect.Height(); }
+
+    void AddRect(const CRect& r);
+    void Absorb(CLayoutRects& other, bool release = false) { MergeShifted(other, 0, 0, release); }
+    // Adds everything of other moved by (dx, dy). With release other's segments move over and
+    // other keeps only its extent.
+    void MergeShifted(CLayoutRects& other, LUnit dx, LUnit dy, bool release = false);
+    void Offset(LUnit dx, LUnit dy);
+    bool Fit(const CLayoutRects& right, LUnit* x, LUnit gap) const;
+    void CutAbove(LUnit y, CLayoutRects* taken);
+
+    const CLeftBound& Left() const { return m_left; }
+    const CRightBound& Right() const { return m_right; }
+
+private:
+    CRect m_rect;
+    bool m_bEmpty = true;
+    CLeftBound m_left{CurrentPool()};
+    CRightBound m_right{CurrentPool()};
+
+    static std::pmr::memory_resource* CurrentPool();
+};
+
+}  // namespace nsLayout
