@@ -55,6 +55,8 @@ constexpr CResString kStrings[] = {
     {3044, QT_TRANSLATE_NOOP("StringTable", "Len")},
     {3042, QT_TRANSLATE_NOOP("StringTable", "Lower")},
     {3058, QT_TRANSLATE_NOOP("StringTable", "Map Field for")},
+    // The heading of a box's list of the other managers it reports to.
+    {3059, QT_TRANSLATE_NOOP("StringTable", "Also reports to:")},
     {3293, QT_TRANSLATE_NOOP("StringTable", "Maximum")},
     {3294, QT_TRANSLATE_NOOP("StringTable", "Minimum")},
     {3045, QT_TRANSLATE_NOOP("StringTable", "Month")},
@@ -153,8 +155,9 @@ constexpr CResString kStrings[] = {
     {12057, QT_TRANSLATE_NOOP("StringTable", "This is not a valid measurement.")},
     {12058, QT_TRANSLATE_NOOP("StringTable", "The number must be between %d and %d.")},
     // Messages of the command line.
-    {6742, QT_TRANSLATE_NOOP("StringTable", "When specifying position and reports to field, both "
-                                            "hpos and hrepto parameters must be used.")},
+    {6742, QT_TRANSLATE_NOOP("StringTable",
+                             "When specifying position and reports to field, both "
+                             "hpos and hrepto parameters must be used.")},
     // Names of the user's chart folders.
     {12216, QT_TRANSLATE_NOOP("StringTable", "My Charts")},
     {12217, QT_TRANSLATE_NOOP("StringTable", "Templates")},
