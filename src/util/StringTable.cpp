@@ -155,9 +155,8 @@ constexpr CResString kStrings[] = {
     {12057, QT_TRANSLATE_NOOP("StringTable", "This is not a valid measurement.")},
     {12058, QT_TRANSLATE_NOOP("StringTable", "The number must be between %d and %d.")},
     // Messages of the command line.
-    {6742, QT_TRANSLATE_NOOP("StringTable",
-                             "When specifying position and reports to field, both "
-                             "hpos and hrepto parameters must be used.")},
+    {6742, QT_TRANSLATE_NOOP("StringTable", "When specifying position and reports to field, both "
+                                            "hpos and hrepto parameters must be used.")},
     // Names of the user's chart folders.
     {12216, QT_TRANSLATE_NOOP("StringTable", "My Charts")},
     {12217, QT_TRANSLATE_NOOP("StringTable", "Templates")},
