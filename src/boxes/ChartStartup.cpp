@@ -5,6 +5,7 @@
 #include "boxes/BoxLayoutBuilding.h"
 #include "boxes/content/CQVBoxLayoutInfo.h"
 #include "core/ModelStartup.h"
+#include "layout/makers/CChartOutline.h"
 
 namespace ywx {
 
@@ -14,6 +15,7 @@ void StartChartLayer()
     std::call_once(once, [] {
         StartModel();
         StartBoxLayer();
+        nsLayout::StartLayoutMakers();
         RegisterContentArrangers();
     });
 }

@@ -1,0 +1,277 @@
+#pragma once
+
+#include <memory>
+#include <memory_resource>
+#include <vector>
+
+#include "layout/LayoutUnits.h"
+#include "layout/makers/CLayoutRects.h"
+#include "util/CDPoint.h"
+#include "util/CDRect.h"
+#include "util/CDSize.h"
+
+namespace ywx {
+class CLayoutInfo;
+}
+
+namespace nsLayout {
+
+class IContour;
+class IOutline;
+class ISegment;
+class CFreeFormMaker;
+class CLayoutMaker;
+
+// Codes of arrangements that the makers treat apart.
+enum EArrangementCode : int {
+    kCodeTree = 0,
+    kCodeTreeRight = 1,
+    kCodeTreeLeft = 2,
+    kCodeStagger = 3,
+    kCodeStaggerRight = 4,
+    kCodeStaggerLeft = 5,
+    kCodeBoxListCenter = 16,
+    kCodeBoxListSuperior = 19,
+    kCodeCoManagers = 20,
+    kCodeAssistants = 21,
+    kCodeAssistRightColumn = 53,
+    kCodeColumnFamily = 22,
+    kCodeNotSet = 256,
+    kCodeKindMask = 0x1F,
+};
+
+// Kinds of connector segments: the box's connector record each one belongs to.
+enum ESegmentKind : int {
+    kSegStem = 0,
+    kSegDrop = 1,
+    kSegBar = 2,
+    kSegLowerDrop = 4,
+    kSegLowerBar = 5,
+    kSegThrough = 6,
+};
+
+// What one layout run reads from the chart, shared by all makers of the run.
+struct CLayoutPassInfo {
+    int orientation = 0;
+    int alignment = 1;  // 1 near the parent, 2 centred, 3 far
+    ywx::CDSize drillMarkSize;
+    bool annotateOnly = false;
+    int autoLayout = -1;
+    int levelCount = 0;
+    std::vector<int> maxChildren;   // per level from 1
+    std::vector<int> leafChildren;  // per level from 1
+    int levelOffset = 0;
+    ywx::CLayoutInfo* layoutInfo = nullptr;  // handed to the arrange pass unchanged
+};
+
+// The alignment of a run from the chart's alignment flags and orientation.
+int AlignmentFromFlags(int orientation, int flags);
+
+// The maker of one branch: it arranges the direct children of its box. Makers mirror the box
+// tree; they compute in whole units of 1/144 inch in a frame where depth grows downwards and
+// turn the result into the chart's orientation when they place. Every walk over the maker tree
+// uses an explicit stack, so the depth of a chart never limits the layout.
+class CLayoutMaker {
+public:
+    CLayoutMaker(IContour* box, int code);
+    virtual ~CLayoutMaker();
+    CLayoutMaker(const CLayoutMaker&) = delete;
+    CLayoutMaker& operator=(const CLayoutMaker&) = delete;
+
+    // The passes of a full run, each over the whole subtree.
+    bool BuildBranch(CLayoutPassInfo* pass);
+    void ArrangePass(ywx::CLayoutInfo* info);
+    void ConnectPass();
+    void Place(int orientation, LUnit axis);
+    void ReleasePass();
+
+    virtual void ApplyOrder();
+    // Placement of this maker's own box; the walk places the subtree first.
+    virtual void PlaceTopDown();
+    virtual void PlaceLeftToRight();
+    virtual void PlaceRightToLeft();
+    virtual void PlaceBottomUp(LUnit axis);
+    virtual void OnTreeBuilt() {}
+    virtual bool AnnotateContour();
+    virtual void ReadSpacing();
+    virtual void Arrange() {}
+    virtual void ArrangeAsCompanion(ywx::CLayoutInfo* /*info*/) {}
+    virtual void ComputeConnectionPoints();
+    virtual void Connect() {}
+    virtual void ConnectAsCompanion() {}
+    virtual bool IsLeftSideBranch() const { return false; }
+    virtual bool IsRightSideBranch() const { return false; }
+    virtual CFreeFormMaker* AsFreeFormMaker() { return nullptr; }
+    virtual void GetExtraRect(ywx::CDRect* out) const { *out = ywx::CDRect(); }
+    virtual int HasExtraRect() const { return 0; }
+    virtual int GetLinkMode() const;
+    virtual bool GetLinkFlag() const;
+    virtual bool LinksChildren() const { return true; }
+    virtual bool FlagsChildren() const { return true; }
+    virtual bool IsCompanion() const { return false; }
+    virtual int GetCompanionSide() const { return 0; }
+    virtual bool IsLeaf() const { return false; }
+    virtual void SetAttachFromTop(LUnit d);
+    virtual void OnAttachFromTop(LUnit /*d*/) {}
+    virtual void SetAttachFromBottom(LUnit d);
+    virtual void OnAttachFromBottom(LUnit /*d*/) {}
+    virtual void ExtendStem(LUnit depth);
+    virtual void OnExtendStem(LUnit depth, LUnit delta);
+    virtual void InsertBelowBox(CLayoutRects* block, bool release);
+    virtual void MoveBy(LUnit dx, LUnit dy, bool recursive);
+    // The first maker met on each level of a depth-first walk, levels up to maxLevel.
+    void CollectLevel(int maxLevel, int level, std::vector<CLayoutMaker*>& out, bool grouped);
+    virtual LUnit GapToLevel(CLayoutMaker* ref, CLayoutMaker* root, bool last);
+    virtual int GetGroupSize() const { return 1; }
+
+    int AddChild(std::unique_ptr<CLayoutMaker> child);
+    int SetCompanion(std::unique_ptr<CLayoutMaker> companion);
+
+    // Pass accessors.
+    int GetOrientation() const;
+    int GetAlignment() const;
+    bool IsAnnotateOnly() const;
+    ywx::CDSize GetDrillMarkSize() const;
+    const CLayoutPassInfo* GetPass() const { return m_pPass; }
+
+    // Extents of the branch.
+    LUnit GetBranchTop(bool withLower) const;
+    LUnit GetBranchLeft(bool withLower) const;
+    LUnit GetBranchRight(bool withLower) const;
+    LUnit GetBranchBottom(bool withLower) const;
+    bool HasLowerBounds() const { return !m_branchBounds.IsEmpty(); }
+    void GetBranchExtent(ywx::CDRect* out) const;
+
+    // Packing of sibling branches along x.
+    void GapAfterUpper(CLayoutMaker* left, LUnit* gap);
+    void GapBeforeUpper(LUnit* gap, CLayoutMaker* right);
+    void GapAfterLower(CLayoutMaker* left, LUnit* gap);
+    void GapBeforeLower(LUnit* gap, CLayoutMaker* right);
+    void PackAgainst(CLayoutRects* acc, LUnit* gap, bool release);
+    void MergeInto(CLayoutRects* acc, LUnit dx, LUnit dy, bool release);
+    void AbsorbIntoLower(CLayoutMaker* child, bool release);
+    void AbsorbIntoUpper(CLayoutMaker* child, bool release);
+    void AppendToLower(CLayoutRects* rects, bool release);
+    void AppendToUpper(CLayoutRects* rects, bool release);
+    void AddRectToLower(const CRect& r) { m_branchBounds.AddRect(r); }
+    void AddRectToUpper(const CRect& r) { m_boxBounds.AddRect(r); }
+
+    // Connector segments.
+    ISegment* ExchangeSegment(ISegment* s);
+    ISegment* TakeSegment() { return ExchangeSegment(nullptr); }
+    bool HasLine() const { return m_lineMode == 0 || m_pSegment != nullptr; }
+    static ISegment* NewSegment(CLayoutMaker* owner, ISegment* previous, int kind,
+                                CLayoutMaker* target);
+    ISegment* AcquireSegment(int kind, CLayoutMaker* target);
+    ISegment* AcquireSegmentFor(CLayoutMaker* child, int kind);
+    static void ClearPendingMarks(ISegment* first);
+    static void ApplyLineStyle(CLayoutMaker* m, ISegment* s);
+    ISegment* ConnectToParent(const ywx::CDPoint& from, const ywx::CDPoint& to);
+    void FinishOwnLines(bool stub);
+    void SetSegmentFlagA(int index, bool on);
+    void SetSegmentFlagB(int index, bool on);
+
+    // Read access for the factory, the driver and tests.
+    IContour* GetContour() const { return m_pContour; }
+    int GetCode() const { return m_code; }
+    int GetIndex() const { return m_index; }
+    int GetLevel() const { return m_level; }
+    CLayoutMaker* GetParent() const { return m_pParent; }
+    CLayoutMaker* GetOwner() const { return m_pOwner; }
+    CLayoutMaker* GetCompanion() const { return m_pCompanion.get(); }
+    int GetChildCount() const { return int(m_children.size()); }
+    CLayoutMaker* GetChild(int i) const { return m_children[size_t(i)].get(); }
+    const CRect& GetBoxRect() const { return m_boxRect; }
+    const CPoint& GetAnchor() const { return m_anchor; }
+    const CPoint& GetStem() const { return m_stem; }
+    const CLayoutRects& GetBoxBounds() const { return m_boxBounds; }
+    const CLayoutRects& GetBranchBounds() const { return m_branchBounds; }
+    void SetRelations(CLayoutMaker* parent, CLayoutMaker* owner, int level);
+    void SetIndex(int index) { m_index = index; }
+    // Takes over a pass info that lives as long as the tree (the root of a run keeps it).
+    void KeepPass(std::unique_ptr<CLayoutPassInfo> pass);
+    void KeepPool(std::unique_ptr<std::pmr::unsynchronized_pool_resource> pool);
+
+    // One call of a collect walk: the maker is asked on the same level (kSame) or appended as
+    // the next level's first maker and then asked one level deeper (kChild).
+    struct CCollectStep {
+        enum EKind { kSame, kChild } kind;
+        CLayoutMaker* maker;
+    };
+    // A maker of a pass walk; subtreeOnly: the walk runs the maker's subtree only and leaves
+    // its own steps to the maker that holds it.
+    struct CPassItem {
+        CLayoutMaker* maker;
+        bool subtreeOnly;
+    };
+    enum EPass { kPassArrange, kPassConnect, kPassPlace, kPassRelease };
+
+    virtual void GetCollectSteps(bool grouped, std::vector<CCollectStep>& steps);
+    // The makers a pass walks below this one, in order. The base: companion, then children.
+    virtual void GetPassItems(EPass pass, std::vector<CPassItem>& items);
+    // Own arrange steps: Arrange, then the companion's.
+    void ArrangeOwn();
+    // Hands a pending move on to the makers below, so that their geometry is current.
+    void Flush();
+    // The move pending above this maker, up to (not including) the maker stop.
+    CPoint PendingFrom(const CLayoutMaker* stop) const;
+    // Holds an extra maker that a subclass owns beside its children.
+    void HoldExtra(std::unique_ptr<CLayoutMaker> maker) { m_extra = std::move(maker); }
+    CLayoutMaker* GetExtra() const { return m_extra.get(); }
+    std::unique_ptr<CLayoutMaker> ReleaseChildAt(int index);
+
+    CRect ToCanonical(double l, double t, double r, double b) const;
+    void MoveOwn(LUnit dx, LUnit dy);
+    void PlaceSegments(int orientation, LUnit axis);
+
+public:
+    IContour* m_pContour = nullptr;
+    std::vector<std::unique_ptr<CLayoutMaker>> m_children;
+    std::unique_ptr<CLayoutMaker> m_pCompanion;
+    CLayoutMaker* m_pParent = nullptr;
+    CLayoutMaker* m_pOwner = nullptr;
+    int m_lineMode = 0;
+    int m_index = 0;
+    int m_code = 0;
+    CRect m_boxRect;
+    CRect m_frameRect;
+    CPoint m_anchor;
+    LUnit m_stemLeft = 0;
+    LUnit m_stemRight = 0;
+    CPoint m_stem;
+    CLayoutRects m_boxBounds;
+    CLayoutRects m_branchBounds;
+    int m_markedChild = -1;
+    int m_rootInList = 0;
+    CPoint m_extraRoom;
+    CPoint m_displacement;
+    LUnit m_gapHoriz = 0;
+    LUnit m_gapVert = 0;
+    LUnit m_gapBottom = 0;
+    LUnit m_gapTop = 0;
+    LUnit m_gapGroup = 0;
+    bool m_pointsValid = false;
+    ywx::CDPoint m_ptTop;
+    ywx::CDPoint m_ptLeft;
+    ywx::CDPoint m_ptRight;
+    ywx::CDPoint m_ptBottom;
+    ywx::CDPoint m_ptCentre;
+    ISegment* m_pSegment = nullptr;
+    CLayoutPassInfo* m_pPass = nullptr;
+    int m_level = 0;
+
+private:
+    std::unique_ptr<CLayoutMaker> m_extra;
+    std::unique_ptr<CLayoutPassInfo> m_ownedPass;
+    // The pool of the contours of the tree, kept by the root.
+    std::unique_ptr<std::pmr::unsynchronized_pool_resource> m_pool;
+    // A move of everything below this maker not yet handed on.
+    CPoint m_pending;
+};
+
+// Builds the maker tree of the chart's root box and, in the full run, arranges, connects and
+// places it. The annotation run (full false) only builds the tree and annotates the boxes.
+// Null when the chart has no root box. The caller owns the tree.
+std::unique_ptr<CLayoutMaker> RunLayout(IOutline* outline, bool full, ywx::CLayoutInfo* info);
+
+}  // namespace nsLayout

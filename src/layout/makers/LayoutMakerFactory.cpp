@@ -1,0 +1,488 @@
+#include "layout/makers/LayoutMakerFactory.h"
+
+#include <algorithm>
+
+#include "layout/IContour.h"
+#include "layout/makers/CDrillMaker.h"
+#include "layout/makers/CEmptyMaker.h"
+#include "layout/makers/CLayoutMaker.h"
+#include "layout/makers/CVTreeCoManMaker.h"
+#include "layout/makers/CVTreeMaker.h"
+
+namespace nsLayout {
+
+namespace {
+
+// Codes the automatic layout and the assistant replacement choose.
+constexpr int kCodeMultiColumnTree4 = 9;
+constexpr int kCodeOneColumnRight = 10;
+constexpr int kCodeOneColumnLeft = 11;
+constexpr int kCodeOneColumnRightCenter = 12;
+constexpr int kCodeOneColumnLeftCenter = 13;
+constexpr int kCodeOneColumnRightList = 14;
+constexpr int kCodeOneColumnLeftList = 15;
+constexpr int kCodeBoxListRight = 17;
+constexpr int kCodeBoxListLeft = 18;
+constexpr int kCodeOneColumnRightest = 23;
+constexpr int kCodeOneColumnLeftest = 24;
+constexpr int kCodeMultiColumnLine6 = 6;
+constexpr int kCodeMultiColumnLine8 = 8;
+constexpr int kCodeMultiColumnTree7 = 7;
+// Members of the multi-column and banding family (code & kFamilyMask).
+constexpr int kFamilyMask = 0xFF16;
+constexpr int kFamilyMultiColumnLine = 0x16;
+constexpr int kFamilyMultiColumnTree = 0x116;
+constexpr int kFamilyBandingLine = 0x216;
+constexpr int kFamilyBandingTree = 0x316;
+constexpr int kColumnsShift = 16;
+// Assistant variants.
+constexpr int kAssistLeftColumn = 21;
+constexpr int kAssistRightColumn = 53;
+constexpr int kAssistTwoColumns = 85;
+constexpr int kAssistBoxList = 117;
+constexpr int kAssistLineRight = 149;
+constexpr int kAssistLineLeft = 181;
+constexpr int kAssistLineCenter = 213;
+constexpr int kAssistSuperiorList = 245;
+constexpr int kAssistVariantMask = 0xFF;
+// The widest row the automatic layout counts with.
+constexpr int kAutoRowLimit = 12;
+
+bool IsAssistantCode(int code)
+{
+    return (code & kCodeKindMask) == kCodeAssistants;
+}
+
+bool IsCoManagerCode(int code)
+{
+    return (code & kCodeKindMask) == kCodeCoManagers;
+}
+
+int MultiColumnTree(int count)
+{
+    return kFamilyMultiColumnTree + ((count <= 60 ? 3 : 4) << kColumnsShift);
+}
+
+int AutomaticCode(IContour* box, const CLayoutPassInfo& pass, int level, int count, int code)
+{
+    int maxPerRow = 0;
+    int leaves = 0;
+    if (level > 0 && size_t(level - 1) < pass.maxChildren.size()) {
+        maxPerRow = std::min(pass.maxChildren[size_t(level - 1)], kAutoRowLimit);
+        leaves = pass.leafChildren[size_t(level - 1)];
+    }
+    int fallback = kCodeOneColumnRight;
+    if (count > kAutoRowLimit) {
+        fallback = kCodeMultiColumnLine8;
+    } else if (maxPerRow >= 4 && count > 4 && count > maxPerRow / 2) {
+        fallback = kCodeMultiColumnLine6;
+    }
+    const int off = pass.levelOffset;
+    level -= off;
+    const int levels = pass.levelCount - off;
+    if (level < 1 || box->IsMultiRecord()) {
+        return kCodeTree;
+    }
+    switch (pass.autoLayout) {
+        case 1:
+        case 11:
+            if (levels <= 2) {
+                if (level != 1) {
+                    return kCodeOneColumnRight;
+                }
+                if (count <= 6) {
+                    return kCodeTree;
+                }
+                return count <= 24 ? kCodeMultiColumnTree4 : MultiColumnTree(count);
+            }
+            if (level == 1) {
+                return count > 6 && leaves != 0 ? kCodeStagger : kCodeTree;
+            }
+            return fallback;
+        case 2:
+        case 12:
+            return level <= 2 ? kCodeTree : fallback;
+        case 3:
+        case 13:
+            return level == 1 ? kCodeStagger : fallback;
+        case 4:
+        case 14:
+            if (level != 1) {
+                return fallback;
+            }
+            return count <= 24 ? kCodeMultiColumnTree4 : MultiColumnTree(count);
+        default:
+            return code;
+    }
+}
+
+int LevelOf(IContour* box, const CLayoutMaker* parent)
+{
+    if (parent == nullptr) {
+        return 0;
+    }
+    return parent->GetLevel() + (box->IsGroup() ? 0 : 1);
+}
+
+// The assistants' maker for the line variants, by where the manager stands among its siblings.
+EMakerClass LineAssistClass(int code, const CLayoutMaker* parent)
+{
+    auto byOwnCode = [code]() {
+        switch (code) {
+            case kAssistLineRight:
+                return EMakerClass::kOneColumnRightAssist;
+            case kAssistLineLeft:
+                return EMakerClass::kOneColumnLeftAssist;
+            default:
+                return EMakerClass::kTwoColumnAssist;
+        }
+    };
+    if (parent != nullptr && parent->GetCode() == kCodeBoxListSuperior) {
+        return byOwnCode();
+    }
+    const CLayoutMaker* p = parent;
+    if (p != nullptr && p->GetParent() == nullptr && p->GetOwner() != nullptr) {
+        p = p->GetOwner();
+    }
+    if (p != nullptr && p->GetParent() != nullptr) {
+        const int g = p->GetParent()->GetCode();
+        const bool even = p->GetIndex() % 2 == 0;
+        const EMakerClass byParity =
+            even ? EMakerClass::kLineLeftAssist : EMakerClass::kLineRightAssist;
+        if (IsAssistantCode(g)) {
+            switch (g & kAssistVariantMask) {
+                case kAssistLeftColumn:
+                    return EMakerClass::kLineLeftAssist;
+                case kAssistRightColumn:
+                    return EMakerClass::kLineRightAssist;
+                case kAssistTwoColumns:
+                    return byParity;
+                case kAssistLineRight:
+                case kAssistLineLeft:
+                case kAssistLineCenter:
+                    return byOwnCode();
+                default:
+                    break;
+            }
+        } else {
+            switch (g & kCodeKindMask) {
+                case kCodeMultiColumnLine6:
+                case kCodeMultiColumnLine8:
+                case kCodeColumnFamily:
+                    return byParity;
+                case kCodeOneColumnRight:
+                case kCodeOneColumnRightCenter:
+                case kCodeOneColumnRightList:
+                case kCodeOneColumnRightest:
+                    return EMakerClass::kLineRightAssist;
+                case kCodeOneColumnLeft:
+                case kCodeOneColumnLeftCenter:
+                case kCodeOneColumnLeftList:
+                case kCodeOneColumnLeftest:
+                    return EMakerClass::kLineLeftAssist;
+                case kCodeCoManagers:
+                    return byOwnCode();
+                default:
+                    break;
+            }
+        }
+    }
+    switch (code) {
+        case kAssistLineRight:
+            return EMakerClass::kLineRightAssist;
+        case kAssistLineLeft:
+            return EMakerClass::kLineLeftAssist;
+        default:
+            return EMakerClass::kLineCenterAssist;
+    }
+}
+
+// The code a class keeps; -1 for the classes that keep the chosen code.
+int FixedCode(EMakerClass c)
+{
+    switch (c) {
+        case EMakerClass::kEmpty:
+        case EMakerClass::kDrill:
+        case EMakerClass::kFreeForm:
+            return kCodeNotSet;
+        case EMakerClass::kOneColumnRight:
+            return kCodeOneColumnRight;
+        case EMakerClass::kOneColumnLeft:
+            return kCodeOneColumnLeft;
+        case EMakerClass::kOneColumnRightCenter:
+            return kCodeOneColumnRightCenter;
+        case EMakerClass::kOneColumnLeftCenter:
+            return kCodeOneColumnLeftCenter;
+        case EMakerClass::kOneColumnRightList:
+            return kCodeOneColumnRightList;
+        case EMakerClass::kOneColumnLeftList:
+            return kCodeOneColumnLeftList;
+        case EMakerClass::kOneColumnRightest:
+            return kCodeOneColumnRightest;
+        case EMakerClass::kOneColumnLeftest:
+            return kCodeOneColumnLeftest;
+        case EMakerClass::kBoxListCenter:
+            return kCodeBoxListCenter;
+        case EMakerClass::kBoxListRight:
+            return kCodeBoxListRight;
+        case EMakerClass::kBoxListLeft:
+            return kCodeBoxListLeft;
+        case EMakerClass::kBoxListSuperior:
+            return kCodeBoxListSuperior;
+        case EMakerClass::kCoManagers:
+            return kCodeCoManagers;
+        case EMakerClass::kOneColumnLeftAssist:
+            return kAssistLeftColumn;
+        case EMakerClass::kOneColumnRightAssist:
+            return kAssistRightColumn;
+        case EMakerClass::kTwoColumnAssist:
+            return kAssistTwoColumns;
+        case EMakerClass::kBoxListAssist:
+            return kAssistBoxList;
+        case EMakerClass::kLineRightAssist:
+            return kAssistLineRight;
+        case EMakerClass::kLineLeftAssist:
+            return kAssistLineLeft;
+        case EMakerClass::kLineCenterAssist:
+            return kAssistLineCenter;
+        case EMakerClass::kBoxListSuperiorAssist:
+            return kAssistSuperiorList;
+        default:
+            return -1;
+    }
+}
+
+}  // namespace
+
+int ChooseLayoutCode(IContour* box, const CLayoutMaker* parent, int hint)
+{
+    const int level = LevelOf(box, parent);
+    int count = 0;
+    int assistants = 0;
+    box->GetChildCounts(&count, &assistants);
+    int code = 0;
+    box->GetArrangementCode(&code);
+
+    const CLayoutPassInfo* pass = parent != nullptr ? parent->GetPass() : nullptr;
+    if (parent != nullptr && code != kCodeNotSet && !IsAssistantCode(code) &&
+        !IsCoManagerCode(code) && pass != nullptr && pass->autoLayout != -1) {
+        code = AutomaticCode(box, *pass, level, count, code);
+    }
+
+    if (hint != 0) {
+        // A right-hand code takes its left-hand twin when the first sibling group has it.
+        const int twins[][2] = {{kCodeOneColumnRight, kCodeOneColumnLeft},
+                                {kCodeOneColumnRightCenter, kCodeOneColumnLeftCenter},
+                                {kCodeOneColumnRightList, kCodeOneColumnLeftList},
+                                {kCodeBoxListRight, kCodeBoxListLeft},
+                                {kCodeOneColumnRightest, kCodeOneColumnLeftest}};
+        for (const auto& twin : twins) {
+            if (code == twin[0] && hint == twin[1]) {
+                code = twin[1];
+                break;
+            }
+        }
+    }
+
+    if (!box->IsGroup() && IsAssistantCode(code)) {
+        // Only the assistants' group keeps an assistant code.
+        switch (code) {
+            case kAssistRightColumn:
+                code = kCodeOneColumnRight;
+                break;
+            case kAssistTwoColumns:
+                code = kCodeMultiColumnLine6;
+                break;
+            case kAssistBoxList:
+                code = kCodeBoxListCenter;
+                break;
+            case kAssistLineRight:
+                code = kCodeTreeRight;
+                break;
+            case kAssistLineLeft:
+                code = kCodeTreeLeft;
+                break;
+            case kAssistLineCenter:
+                code = kCodeTree;
+                break;
+            case kAssistSuperiorList:
+                code = kCodeBoxListSuperior;
+                break;
+            default:
+                code = kCodeOneColumnLeft;
+                break;
+        }
+    }
+    return code;
+}
+
+CMakerDecision DecideLayoutMaker(IContour* box, const CLayoutMaker* parent,
+                                 const CLayoutMaker* owner, int hint)
+{
+    CMakerDecision d;
+    d.level = LevelOf(box, parent);
+    int count = 0;
+    box->GetChildCounts(&count, &d.assistants);
+    int code = ChooseLayoutCode(box, parent, hint);
+
+    auto decide = [&d](EMakerClass c, int chosen) {
+        d.makerClass = c;
+        const int fixed = FixedCode(c);
+        d.code = fixed >= 0 ? fixed : chosen;
+        return d;
+    };
+
+    int routing = 0;
+    if (owner == nullptr && box->GetFreeFormRouting(&routing)) {
+        d.routing = routing;
+        return decide(EMakerClass::kFreeForm, code);
+    }
+    if (box->IsDrillDown()) {
+        return decide(EMakerClass::kDrill, code);
+    }
+    if (box->IsCollapsed() || count == 0) {
+        return decide(EMakerClass::kEmpty, code);
+    }
+    if (!IsAssistantCode(code)) {
+        if (code == kCodeBoxListSuperior &&
+            (box->IsGroup() || (parent != nullptr && parent->GetCode() == kCodeCoManagers))) {
+            code = kCodeBoxListCenter;
+        }
+        if (code == kCodeNotSet) {
+            code = kCodeTree;
+        }
+        switch (code & kCodeKindMask) {
+            case kCodeTree:
+            case kCodeTreeRight:
+            case kCodeTreeLeft:
+            case kCodeStagger:
+            case kCodeStaggerRight:
+            case kCodeStaggerLeft:
+                return decide(EMakerClass::kVTree, code);
+            case kCodeMultiColumnLine6:
+            case kCodeMultiColumnLine8:
+                return decide(EMakerClass::kMultiColumnLine, code);
+            case kCodeMultiColumnTree7:
+            case kCodeMultiColumnTree4:
+                return decide(EMakerClass::kMultiColumnTree, code);
+            case kCodeOneColumnRight:
+                return decide(EMakerClass::kOneColumnRight, code);
+            case kCodeOneColumnLeft:
+                return decide(EMakerClass::kOneColumnLeft, code);
+            case kCodeOneColumnRightCenter:
+                return decide(EMakerClass::kOneColumnRightCenter, code);
+            case kCodeOneColumnLeftCenter:
+                return decide(EMakerClass::kOneColumnLeftCenter, code);
+            case kCodeOneColumnRightList:
+                return decide(EMakerClass::kOneColumnRightList, code);
+            case kCodeOneColumnLeftList:
+                return decide(EMakerClass::kOneColumnLeftList, code);
+            case kCodeBoxListCenter:
+                return decide(EMakerClass::kBoxListCenter, code);
+            case kCodeBoxListRight:
+                return decide(EMakerClass::kBoxListRight, code);
+            case kCodeBoxListLeft:
+                return decide(EMakerClass::kBoxListLeft, code);
+            case kCodeBoxListSuperior:
+                return decide(EMakerClass::kBoxListSuperior, code);
+            case kCodeCoManagers:
+                return decide(EMakerClass::kCoManagers, code);
+            case kCodeColumnFamily:
+                switch (code & kFamilyMask) {
+                    case kFamilyMultiColumnLine:
+                        return decide(EMakerClass::kMultiColumnLine, code);
+                    case kFamilyMultiColumnTree:
+                        return decide(EMakerClass::kMultiColumnTree, code);
+                    case kFamilyBandingLine:
+                        return decide(EMakerClass::kBandingLine, code);
+                    case kFamilyBandingTree:
+                        return decide(EMakerClass::kBandingTree, code);
+                    default:
+                        break;
+                }
+                break;
+            case kCodeOneColumnRightest:
+                return decide(EMakerClass::kOneColumnRightest, code);
+            case kCodeOneColumnLeftest:
+                return decide(EMakerClass::kOneColumnLeftest, code);
+            default:
+                break;
+        }
+        return decide(EMakerClass::kVTree, kCodeTree);
+    }
+    switch (code) {
+        case kAssistLeftColumn:
+            return decide(EMakerClass::kOneColumnLeftAssist, code);
+        case kAssistRightColumn:
+            return decide(EMakerClass::kOneColumnRightAssist, code);
+        case kAssistTwoColumns:
+            return decide(EMakerClass::kTwoColumnAssist, code);
+        case kAssistBoxList:
+            return decide(EMakerClass::kBoxListAssist, code);
+        case kAssistLineRight:
+        case kAssistLineLeft:
+        case kAssistLineCenter:
+            return decide(LineAssistClass(code, parent), code);
+        case kAssistSuperiorList: {
+            const bool inList =
+                parent != nullptr && (parent->GetContour()->IsGroup() ||
+                                      (parent->GetParent() != nullptr &&
+                                       parent->GetParent()->GetCode() == kCodeCoManagers));
+            return decide(
+                inList ? EMakerClass::kBoxListAssist : EMakerClass::kBoxListSuperiorAssist, code);
+        }
+        default:
+            return decide(EMakerClass::kOneColumnRightAssist, code);
+    }
+}
+
+bool IsMakerClassBuilt(EMakerClass makerClass)
+{
+    switch (makerClass) {
+        case EMakerClass::kEmpty:
+        case EMakerClass::kDrill:
+        case EMakerClass::kVTree:
+        case EMakerClass::kCoManagers:
+            return true;
+        default:
+            return false;
+    }
+}
+
+std::unique_ptr<CLayoutMaker> CreateLayoutMaker(IContour* box, CLayoutMaker* parent,
+                                                CLayoutMaker* owner, int hint)
+{
+    const CMakerDecision d = DecideLayoutMaker(box, parent, owner, hint);
+    std::unique_ptr<CLayoutMaker> maker;
+    switch (d.makerClass) {
+        case EMakerClass::kEmpty:
+            maker = std::make_unique<CEmptyMaker>(box, d.assistants);
+            break;
+        case EMakerClass::kDrill:
+            maker = std::make_unique<CDrillMaker>(box, true);
+            break;
+        case EMakerClass::kVTree:
+            maker = std::make_unique<CVTreeMaker>(box, d.code);
+            break;
+        case EMakerClass::kCoManagers:
+            maker = std::make_unique<CVTreeCoManMaker>(box);
+            break;
+        default: {
+            // Arrangements this build does not have yet show as the plain tree, so that the chart
+            // still shows every box; a branch with nothing to arrange stays empty.
+            int count = 0;
+            int assistants = 0;
+            box->GetChildCounts(&count, &assistants);
+            if (box->IsCollapsed() || count == 0) {
+                maker = std::make_unique<CEmptyMaker>(box, assistants);
+            } else {
+                maker = std::make_unique<CVTreeMaker>(box, kCodeTree);
+            }
+            break;
+        }
+    }
+    maker->SetRelations(parent, owner, d.level);
+    return maker;
+}
+
+}  // namespace nsLayout

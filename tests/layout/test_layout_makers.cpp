@@ -1,0 +1,511 @@
+// The tree layout over outlines built in code: the run and its passes, the vertical tree and
+// co-manager arrangements, the empty and drill-down makers, and the four orientations.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <random>
+
+#include "layout/FakeOutline.h"
+#include "layout/LayoutUnits.h"
+#include "layout/makers/CLayoutMaker.h"
+#include "layout/makers/CVTreeCoManMaker.h"
+#include "layout/makers/CVTreeMaker.h"
+
+using namespace nsLayout;
+using qvtest::CFakeContour;
+using qvtest::CFakeOutline;
+using qvtest::CFakeSegment;
+
+namespace {
+
+struct Rect4 {
+    double l, t, r, b;
+};
+
+Rect4 RectOf(const CFakeContour* c)
+{
+    return {c->rect[0], c->rect[1], c->rect[2], c->rect[3]};
+}
+
+void ExpectRect(const CFakeContour* c, Rect4 want)
+{
+    EXPECT_DOUBLE_EQ(c->rect[0], want.l);
+    EXPECT_DOUBLE_EQ(c->rect[1], want.t);
+    EXPECT_DOUBLE_EQ(c->rect[2], want.r);
+    EXPECT_DOUBLE_EQ(c->rect[3], want.b);
+}
+
+void ExpectSegment(const CFakeSegment* s, double x1, double y1, double x2, double y2)
+{
+    ASSERT_NE(s, nullptr);
+    EXPECT_DOUBLE_EQ(s->x1, x1);
+    EXPECT_DOUBLE_EQ(s->y1, y1);
+    EXPECT_DOUBLE_EQ(s->x2, x2);
+    EXPECT_DOUBLE_EQ(s->y2, y2);
+}
+
+BranchSpacing Spacing(double top, double bottom, double horiz, double vert = 0.0)
+{
+    BranchSpacing s;
+    s.topSpacing = top;
+    s.bottomSpacing = bottom;
+    s.horizSpacing = horiz;
+    s.vertSpacing = vert;
+    return s;
+}
+
+std::unique_ptr<CLayoutMaker> RunTree(CFakeContour& root, int orientation = 0, bool full = true,
+                                      int alignmentFlags = 0)
+{
+    CFakeOutline outline;
+    outline.root = &root;
+    outline.orientation = orientation;
+    outline.alignmentFlags = alignmentFlags;
+    return RunLayout(&outline, full, nullptr);
+}
+
+TEST(LayoutUnitsTest, RoundingAndAlignment)
+{
+    EXPECT_EQ(RoundTimes144(0.5), 72);
+    EXPECT_EQ(RoundTimes144(-1.0 / 288), 0);  // half rounds up
+    EXPECT_EQ(RoundTimes144(std::nan("")), 0);
+    EXPECT_EQ(RoundTimes144(1e300), kUnitLimit);
+    EXPECT_EQ(RoundTimes144(-1e300), -kUnitLimit);
+    EXPECT_EQ(FloorHalf(-3), -2);
+    EXPECT_EQ(FloorHalf(3), 1);
+
+    struct Case {
+        int orientation, flags, alignment;
+    };
+    const Case cases[] = {{0, 0, 1}, {0, 2, 2},  {0, 3, 3}, {1, 0, 1}, {1, 4, 1},
+                          {1, 8, 2}, {1, 12, 3}, {2, 0, 1}, {2, 4, 3}, {2, 12, 1},
+                          {3, 0, 1}, {3, 1, 3},  {3, 2, 2}, {3, 3, 1}, {0, 12, 1}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(AlignmentFromFlags(c.orientation, c.flags), c.alignment)
+            << c.orientation << " " << c.flags;
+    }
+}
+
+// A root of 1 x 0.5 over two boxes of the same size.
+struct CTwoChildren {
+    CFakeContour root{1.0, 0.5};
+    CFakeContour* a;
+    CFakeContour* b;
+    CTwoChildren()
+    {
+        root.spacing = Spacing(0.25, 0.25, 0.5);
+        a = root.Add();
+        b = root.Add();
+    }
+};
+
+TEST(LayoutMakerTest, TreeOverTwoChildrenTopDownAndLeftToRight)
+{
+    CTwoChildren t;
+    auto maker = RunTree(t.root);
+    ASSERT_NE(maker, nullptr);
+    ExpectRect(&t.root, {-0.5, 0, 0.5, 0.5});
+    ExpectRect(t.a, {-1.25, 1, -0.25, 1.5});
+    ExpectRect(t.b, {0.25, 1, 1.25, 1.5});
+    EXPECT_DOUBLE_EQ(t.root.alt[0], -1.25);
+    EXPECT_DOUBLE_EQ(t.root.alt[1], 0);
+    EXPECT_DOUBLE_EQ(t.root.alt[2], 1.25);
+    EXPECT_DOUBLE_EQ(t.root.alt[3], 1.5);
+    EXPECT_DOUBLE_EQ(t.root.stemOffset[0], 0.75);
+    EXPECT_DOUBLE_EQ(t.root.stemOffset[1], 0);
+    ExpectSegment(t.root.SegmentsOfKind(kSegStem).at(0), 0, 0.5, 0, 0.75);
+    const auto bars = t.root.SegmentsOfKind(kSegBar);
+    ASSERT_EQ(bars.size(), 2u);
+    ExpectSegment(bars[0], 0, 0.75, -0.75, 0.75);
+    ExpectSegment(bars[1], 0, 0.75, 0.75, 0.75);
+    const auto drops = t.root.SegmentsOfKind(kSegDrop);
+    ASSERT_EQ(drops.size(), 2u);
+    ExpectSegment(drops[0], -0.75, 0.75, -0.75, 1);
+    ExpectSegment(drops[1], 0.75, 0.75, 0.75, 1);
+    EXPECT_EQ(drops[0]->target, t.a);
+    // Every ordinary box closed its chain.
+    for (const auto& s : t.root.segments) {
+        EXPECT_FALSE(s->active);
+    }
+
+    CTwoChildren side;
+    maker = RunTree(side.root, IOutline::kLeftToRight);
+    ExpectRect(side.a, {1, -0.5, 2, 0});
+    ExpectRect(side.b, {1, 0.5, 2, 1});
+}
+
+TEST(LayoutMakerTest, SingleBoxAndAnnotationRun)
+{
+    CFakeContour single(2.0, 1.0);
+    single.code = 7;
+    auto maker = RunTree(single);
+    ExpectRect(&single, {-1, 0, 1, 1});
+    EXPECT_EQ(single.appliedCode, 256);  // nothing to arrange: the empty maker
+    EXPECT_EQ(maker->GetIndex(), 0);
+    EXPECT_EQ(maker->GetLevel(), 0);
+
+    CTwoChildren t;
+    t.root.spacing.displacement.x = 0.3;
+    maker = RunTree(t.root, 0, false);
+    ASSERT_NE(maker, nullptr);
+    // Annotated, placed at the origin only, no connectors and no stem offset.
+    EXPECT_EQ(t.root.resets, 1);
+    EXPECT_EQ(t.a->resets, 1);
+    EXPECT_EQ(t.root.appliedCode, 0);
+    EXPECT_EQ(t.a->linkMode, 1);
+    EXPECT_EQ(t.root.linkMode, 0);
+    ExpectRect(t.a, {-0.5, 0, 0.5, 0.5});
+    EXPECT_EQ(t.a->setRectCalls, 1);
+    EXPECT_TRUE(t.root.segments.empty());
+    EXPECT_DOUBLE_EQ(t.root.stemOffset[0], 0);
+
+    CFakeOutline none;
+    EXPECT_EQ(RunLayout(&none, true, nullptr), nullptr);
+    EXPECT_EQ(RunLayout(nullptr, true, nullptr), nullptr);
+}
+
+TEST(LayoutMakerTest, StemPositions)
+{
+    // One child: the stem runs to the child's anchor whatever the code; no stem offset.
+    CFakeContour one(1.0, 0.5);
+    one.code = 1;
+    one.spacing = Spacing(0.25, 0.25, 0.5);
+    one.Add(3.0, 0.5);
+    RunTree(one);
+    EXPECT_DOUBLE_EQ(one.stemOffset[0], 0);
+    ExpectRect(one.children[0].get(), {-1.5, 1, 1.5, 1.5});
+    ExpectSegment(one.SegmentsOfKind(kSegDrop).at(0), 0, 0.5, 0, 1);
+
+    // Children 20 units apart: the margin shrinks to 10 and the stem goes to the midpoint,
+    // whichever side the code asks for.
+    for (int code : {0, 1, 2}) {
+        CFakeContour root(1.0, 0.5);
+        root.code = code;
+        root.spacing = Spacing(0.25, 0.25, 10.0 / 144);
+        root.Add(10.0 / 144, 0.5);
+        root.Add(10.0 / 144, 0.5);
+        RunTree(root);
+        const double mid = (root.children[0]->rect[0] + root.children[1]->rect[2]) / 2;
+        EXPECT_DOUBLE_EQ(mid, 0.0) << code;
+    }
+
+    // Code 1 over three wide children: as far right as the last centre less 1/12 inch.
+    CFakeContour right(1.0, 0.5);
+    right.code = 1;
+    right.spacing = Spacing(0.25, 0.25, 0.5);
+    for (int i = 0; i < 3; ++i) {
+        right.Add(1.0, 0.5);
+    }
+    RunTree(right);
+    const double lastCentre = (right.children[2]->rect[0] + right.children[2]->rect[2]) / 2;
+    EXPECT_DOUBLE_EQ(lastCentre, 1.0 / 12);
+}
+
+TEST(LayoutMakerTest, StaggeredRowsAlternate)
+{
+    CFakeContour root(1.0, 0.5);
+    root.code = kCodeStagger;
+    root.spacing = Spacing(0.25, 0.25, 0.5, 0.25);
+    for (int i = 0; i < 5; ++i) {
+        root.Add(1.0, 0.5);
+    }
+    RunTree(root);
+    for (int i = 0; i < 5; ++i) {
+        // Rows: children 1, 3, 5 at the top, 2 and 4 one row and the vertical gap lower.
+        EXPECT_DOUBLE_EQ(root.children[size_t(i)]->rect[1], i % 2 == 0 ? 1.0 : 1.75) << i;
+    }
+    for (int i = 1; i < 5; ++i) {
+        EXPECT_LT(root.children[size_t(i - 1)]->rect[0], root.children[size_t(i)]->rect[0]);
+    }
+
+    CFakeContour lone(1.0, 0.5);
+    lone.code = kCodeStagger;
+    lone.Add();
+    auto maker = RunTree(lone);
+    EXPECT_EQ(static_cast<CVTreeMaker*>(maker.get())->GetRows(), 1);
+}
+
+TEST(LayoutMakerTest, CollapsedAndDrillDownBranchesLayOutNoChildren)
+{
+    CFakeContour root(1.0, 0.5);
+    root.spacing = Spacing(0.25, 0.25, 0.5);
+    CFakeContour* collapsed = root.Add();
+    collapsed->collapsed = true;
+    collapsed->Add();
+    CFakeContour* drill = root.Add();
+    drill->drillDown = true;
+    drill->Add();
+    auto maker = RunTree(root);
+    EXPECT_EQ(collapsed->children[0]->setRectCalls, 0);
+    EXPECT_EQ(drill->children[0]->setRectCalls, 0);
+    EXPECT_EQ(collapsed->appliedCode, 256);
+    EXPECT_EQ(drill->appliedCode, 256);
+    // The drill mark (0.25 square) hangs under the drill-down box in its branch extent.
+    EXPECT_DOUBLE_EQ(drill->alt[3] - drill->rect[3], 0.25);
+    EXPECT_DOUBLE_EQ(collapsed->alt[3], collapsed->rect[3]);
+}
+
+TEST(LayoutMakerTest, DrillMarkWithoutSizeStillMakesALowerContour)
+{
+    CFakeContour root(1.0, 0.5);
+    root.drillDown = true;
+    root.drillExtent = 0.5;
+    root.drillPlacement = 1;
+    CFakeOutline outline;
+    outline.root = &root;
+    outline.drillMark = ywx::CDSize(0, 0);
+    auto maker = RunLayout(&outline, true, nullptr);
+    EXPECT_TRUE(maker->HasLowerBounds());
+    // The room for drill texts covers the right half of the box only.
+    EXPECT_EQ(maker->GetBranchBounds().GetRect(), (CRect{0, 72, 72, 144}));
+}
+
+TEST(LayoutMakerTest, CoManagersShareTheFirstChildsBranch)
+{
+    CFakeContour root(1.0, 0.5);
+    root.code = kCodeCoManagers;
+    root.spacing = Spacing(0.25, 0.25, 0.5);
+    CFakeContour* shared = root.Add();
+    shared->group = true;
+    CFakeContour* below = shared->Add();
+    root.Add();
+    root.Add();
+    auto maker = RunTree(root);
+    auto* coman = static_cast<CVTreeCoManMaker*>(maker.get());
+    ASSERT_NE(coman->GetSharedBranch(), nullptr);
+    EXPECT_EQ(coman->GetChildCount(), 2);
+    const Rect4 c1 = RectOf(root.children[1].get());
+    const Rect4 c2 = RectOf(root.children[2].get());
+    // The stem stands halfway between the co-managers, and the shared branch hangs from the
+    // middle of their lower bar, below both.
+    EXPECT_DOUBLE_EQ((c1.l + c1.r) / 2 + (c2.l + c2.r) / 2, 0.0);
+    const Rect4 b = RectOf(below);
+    EXPECT_DOUBLE_EQ((b.l + b.r) / 2, 0.0);
+    EXPECT_GT(b.t, c1.b);
+    EXPECT_FALSE(root.SegmentsOfKind(kSegLowerBar).empty());
+
+    // Two children: a plain one-row tree with the stem halfway.
+    CFakeContour two(1.0, 0.5);
+    two.code = kCodeCoManagers;
+    two.Add(2.0, 0.5);
+    two.Add(1.0, 0.5);
+    maker = RunTree(two);
+    EXPECT_EQ(static_cast<CVTreeCoManMaker*>(maker.get())->GetSharedBranch(), nullptr);
+    const Rect4 x1 = RectOf(two.children[0].get());
+    const Rect4 x2 = RectOf(two.children[1].get());
+    EXPECT_DOUBLE_EQ((x1.l + x1.r) / 2 + (x2.l + x2.r) / 2, 0.0);
+}
+
+TEST(LayoutMakerTest, HiddenBoxesAreConnectedThroughTheirCentre)
+{
+    CFakeContour root(1.0, 0.5);
+    root.spacing = Spacing(0.25, 0.25, 0.5);
+    CFakeContour* hidden = root.Add();
+    hidden->hidden = true;
+    hidden->Add();
+    RunTree(root);
+    // The hidden box carries the line through itself: from its top to its centre, and from
+    // its centre down to its stem.
+    const auto through = hidden->SegmentsOfKind(kSegThrough);
+    ASSERT_EQ(through.size(), 2u);
+    const Rect4 h = RectOf(hidden);
+    const double cx = (h.l + h.r) / 2;
+    const double cy = (h.t + h.b) / 2;
+    ExpectSegment(through[0], cx, cy, cx, h.b);
+    ExpectSegment(through[1], cx, h.t, cx, cy);
+    EXPECT_EQ(through[1]->linked, through[0]);
+}
+
+TEST(LayoutMakerTest, BoxesThatMakeNoSegmentsAreSkipped)
+{
+    CTwoChildren t;
+    t.root.noSegments = true;
+    auto maker = RunTree(t.root);
+    ExpectRect(t.b, {0.25, 1, 1.25, 1.5});
+    EXPECT_TRUE(t.root.segments.empty());
+}
+
+// A deep chain is walked with explicit stacks: no pass, merge or destructor nests per level.
+TEST(LayoutMakerTest, HundredThousandDeepChain)
+{
+    CFakeContour root(1.0, 0.5);
+    CFakeContour* c = &root;
+    std::vector<CFakeContour*> all{&root};
+    for (int i = 1; i < 100000; ++i) {
+        c = c->Add(i % 2 == 0 ? 1.0 : 2.0, 0.5);
+        c->spacing = Spacing(0.1, 0.1, 0.2);
+        all.push_back(c);
+    }
+    for (int orientation : {0, 3}) {
+        auto maker = RunTree(root, orientation);
+        ASSERT_NE(maker, nullptr);
+        // Half an inch under the root, then 72 + 14 + 14 units a level.
+        const double depth = (72.0 + 99998.0 * 100) / 144;
+        EXPECT_DOUBLE_EQ(all.back()->rect[1] - all.front()->rect[1],
+                         orientation == 0 ? depth : -depth);
+        EXPECT_DOUBLE_EQ(all.back()->rect[0] + all.back()->rect[2], 0.0);
+        maker.reset();
+    }
+    // Free the chain from the bottom: the fake's own destructors nest.
+    for (size_t i = all.size() - 1; i > 0; --i) {
+        all[i - 1]->children.clear();
+    }
+}
+
+// ---- Random trees
+
+struct CRandomTree {
+    std::unique_ptr<CFakeContour> root;
+    std::vector<CFakeContour*> boxes;
+};
+
+CRandomTree MakeRandomTree(std::mt19937& rng, int count, int maxCode, bool keepTopSpacing)
+{
+    auto uni = [&rng](double lo, double hi) {
+        return std::uniform_real_distribution<double>(lo, hi)(rng);
+    };
+    auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    auto units = [&](double lo, double hi) { return std::round(uni(lo, hi) * 144) / 144; };
+    CRandomTree t;
+    t.root = std::make_unique<CFakeContour>(units(0.2, 2), units(0.2, 1));
+    t.boxes.push_back(t.root.get());
+    for (int i = 1; i < count; ++i) {
+        CFakeContour* parent = t.boxes[size_t(pick(0, int(t.boxes.size()) - 1))];
+        t.boxes.push_back(parent->Add(units(0.2, 2), units(0.2, 1)));
+    }
+    for (CFakeContour* b : t.boxes) {
+        b->code = pick(0, maxCode);
+        b->hidden = pick(0, 9) == 0;
+        b->spacing = Spacing(keepTopSpacing ? units(0.05, 0.4) : units(0, 0.4), units(0, 0.4),
+                             units(0, 0.5), units(0, 0.3));
+        b->spacing.grpDistance = units(0, 0.3);
+        b->spacing.extraRoom.x = pick(0, 3) == 0 ? units(0, 0.3) : 0.0;
+    }
+    return t;
+}
+
+LUnit U(double inches)
+{
+    return RoundTimes144(inches);
+}
+
+struct CURect {
+    LUnit l, t, r, b;
+};
+
+std::vector<CURect> Rects(const CRandomTree& t)
+{
+    std::vector<CURect> out;
+    for (const CFakeContour* b : t.boxes) {
+        out.push_back({U(b->rect[0]), U(b->rect[1]), U(b->rect[2]), U(b->rect[3])});
+    }
+    return out;
+}
+
+void ExpectNoOverlap(const std::vector<CURect>& rects)
+{
+    for (size_t i = 0; i < rects.size(); ++i) {
+        for (size_t j = i + 1; j < rects.size(); ++j) {
+            const CURect& a = rects[i];
+            const CURect& b = rects[j];
+            const bool overlap = a.l < b.r && b.l < a.r && a.t < b.b && b.t < a.b;
+            ASSERT_FALSE(overlap) << i << " and " << j;
+        }
+    }
+}
+
+TEST(LayoutMakerTest, RandomTreesKeepTheirSpacingAndMirror)
+{
+    std::mt19937 rng(5252);
+    for (int round = 0; round < 60; ++round) {
+        const bool plain = round % 2 == 0;  // codes 0 to 2 only
+        const bool keepTop = round % 4 != 3;
+        CRandomTree t = MakeRandomTree(rng, 2 + round % 40, plain ? 2 : 5, keepTop);
+        SCOPED_TRACE(round);
+
+        std::vector<CURect> byOrientation[4];
+        for (int o = 0; o < 4; ++o) {
+            RunTree(*t.root, o);
+            byOrientation[o] = Rects(t);
+            ExpectNoOverlap(byOrientation[o]);
+        }
+        // Right to left mirrors left to right; bottom up mirrors top down about the branch.
+        RunTree(*t.root, 0);
+        const LUnit bottom = U(t.root->alt[3]);
+        for (size_t i = 0; i < t.boxes.size(); ++i) {
+            const CURect& lr = byOrientation[1][i];
+            const CURect& rl = byOrientation[2][i];
+            EXPECT_EQ(rl.l, -lr.r);
+            EXPECT_EQ(rl.r, -lr.l);
+            EXPECT_EQ(rl.t, lr.t);
+            EXPECT_EQ(rl.b, lr.b);
+            const CURect& td = byOrientation[0][i];
+            const CURect& bu = byOrientation[3][i];
+            EXPECT_EQ(bu.l, td.l);
+            EXPECT_EQ(bu.r, td.r);
+            EXPECT_EQ(bu.t, bottom - td.b);
+            EXPECT_EQ(bu.b, bottom - td.t);
+        }
+        if (!plain) {
+            continue;
+        }
+        // Top down, codes 0 to 2 (layout still from the last run).
+        for (CFakeContour* p : t.boxes) {
+            if (p->children.empty()) {
+                continue;
+            }
+            const BranchSpacing& s = p->spacing;
+            // Children start below the tallest box of the parent's row.
+            LUnit rowBottom = U(p->rect[3]);
+            if (p->parent != nullptr) {
+                for (const auto& sib : p->parent->children) {
+                    rowBottom = std::max(rowBottom, U(p->rect[1]) + U(sib->height));
+                }
+            }
+            LUnit childTop = std::numeric_limits<LUnit>::max();
+            for (const auto& c : p->children) {
+                childTop = std::min(childTop, U(c->rect[1]));
+            }
+            EXPECT_EQ(childTop,
+                      rowBottom + U(s.topSpacing) + U(s.displacement.y) + U(s.bottomSpacing));
+            // Neighbouring leaves keep exactly the gap (at least it when a bar may touch).
+            for (size_t i = 1; i < p->children.size(); ++i) {
+                const CFakeContour* l = p->children[i - 1].get();
+                const CFakeContour* r = p->children[i].get();
+                if (!l->children.empty() || !r->children.empty()) {
+                    continue;
+                }
+                const LUnit gap = U(r->rect[0]) - U(l->rect[2]);
+                const LUnit want = U(s.horizSpacing) + U(r->spacing.extraRoom.x);
+                if (keepTop) {
+                    EXPECT_EQ(gap, want);
+                } else {
+                    EXPECT_GE(gap, want);
+                }
+            }
+            // A code-0 parent over two or more children is centred over their branches
+            // unless the 1/12-inch margin holds it.
+            if (p->code == 0 && p->children.size() >= 2) {
+                LUnit lo = std::numeric_limits<LUnit>::max();
+                LUnit hi = std::numeric_limits<LUnit>::min();
+                for (const auto& c : p->children) {
+                    lo = std::min(lo, U(c->alt[0]));
+                    hi = std::max(hi, U(c->alt[2]));
+                }
+                const LUnit centre = FloorHalf(U(p->rect[0]) + U(p->rect[2]));
+                const auto& first = p->children.front();
+                const auto& last = p->children.back();
+                const LUnit firstC = FloorHalf(U(first->rect[0]) + U(first->rect[2]));
+                const LUnit lastC = FloorHalf(U(last->rect[0]) + U(last->rect[2]));
+                const LUnit margin = std::min<LUnit>(12, (lastC - firstC) / 2);
+                const LUnit want = std::clamp(FloorHalf(lo + hi), firstC + margin, lastC - margin);
+                EXPECT_EQ(centre, want);
+            }
+        }
+    }
+}
+
+}  // namespace
