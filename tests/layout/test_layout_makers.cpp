@@ -67,6 +67,27 @@ std::unique_ptr<CLayoutMaker> RunTree(CFakeContour& root, int orientation = 0, b
     return RunLayout(&outline, full, nullptr);
 }
 
+LUnit U(double inches)
+{
+    return RoundTimes144(inches);
+}
+
+struct CURect {
+    LUnit l, t, r, b;
+};
+
+void ExpectNoOverlap(const std::vector<CURect>& rects)
+{
+    for (size_t i = 0; i < rects.size(); ++i) {
+        for (size_t j = i + 1; j < rects.size(); ++j) {
+            const CURect& a = rects[i];
+            const CURect& b = rects[j];
+            const bool overlap = a.l < b.r && b.l < a.r && a.t < b.b && b.t < a.b;
+            ASSERT_FALSE(overlap) << i << " and " << j;
+        }
+    }
+}
+
 TEST(LayoutUnitsTest, RoundingAndAlignment)
 {
     EXPECT_EQ(RoundTimes144(0.5), 72);
@@ -319,6 +340,57 @@ TEST(LayoutMakerTest, HiddenBoxesAreConnectedThroughTheirCentre)
     EXPECT_EQ(through[1]->linked, through[0]);
 }
 
+TEST(LayoutMakerTest, LevelShiftedChildrenStandBesideTheMiddleRun)
+{
+    // Leading and trailing shifted children around two middle branches two levels deep.
+    CFakeContour root(1.0, 0.5);
+    root.spacing = Spacing(0.25, 0.25, 0.5);
+    CFakeContour* lead = root.Add();
+    lead->levelShifted = true;
+    lead->offsetDepth = 2;
+    CFakeContour* mid = root.Add();
+    mid->Add()->Add();
+    root.Add()->Add();
+    CFakeContour* trail = root.Add();
+    trail->levelShifted = true;
+    trail->offsetDepth = 0;  // counts as 1
+    auto maker = RunTree(root, 0, false);
+    auto* tree = static_cast<CVTreeMaker*>(maker.get());
+    EXPECT_EQ(tree->GetFirstMiddle(), 1);
+    EXPECT_EQ(tree->GetMiddleEnd(), 3);
+    // Leading: the first makers of levels 0 to 2 are the lead, the middle child and its child;
+    // three makers are more than the depth, so the lead aligns to the middle child's level.
+    EXPECT_EQ(lead->levelCount, 2);
+    EXPECT_EQ(tree->GetSideMaker(maker->GetChild(0)), maker->GetChild(1)->GetChild(0));
+    // Trailing, walked from the last child: the trail itself, then the third child's child.
+    EXPECT_EQ(trail->levelCount, 1);
+    EXPECT_EQ(tree->GetSideMaker(maker->GetChild(3)), maker->GetChild(2));
+
+    maker = RunTree(root);
+    std::vector<CURect> rects;
+    std::vector<CFakeContour*> all{&root};
+    for (size_t i = 0; i < all.size(); ++i) {
+        for (const auto& c : all[i]->children) {
+            all.push_back(c.get());
+        }
+        rects.push_back(
+            {U(all[i]->rect[0]), U(all[i]->rect[1]), U(all[i]->rect[2]), U(all[i]->rect[3])});
+    }
+    ExpectNoOverlap(rects);
+    EXPECT_LT(lead->rect[2], mid->rect[0]);
+    EXPECT_LT(root.children[2]->rect[2], trail->rect[0]);
+
+    // Every child shifted: all are middle children, set half an inch further down.
+    CFakeContour all2(1.0, 0.5);
+    all2.spacing = Spacing(0.25, 0.25, 0.5);
+    all2.Add()->levelShifted = true;
+    all2.Add()->levelShifted = true;
+    RunTree(all2, 0, false);
+    EXPECT_EQ(all2.children[0]->levelCount, 1);
+    RunTree(all2);
+    EXPECT_DOUBLE_EQ(all2.children[0]->rect[1], 1.5);
+}
+
 TEST(LayoutMakerTest, BoxesThatMakeNoSegmentsAreSkipped)
 {
     CTwoChildren t;
@@ -387,15 +459,6 @@ CRandomTree MakeRandomTree(std::mt19937& rng, int count, int maxCode, bool keepT
     return t;
 }
 
-LUnit U(double inches)
-{
-    return RoundTimes144(inches);
-}
-
-struct CURect {
-    LUnit l, t, r, b;
-};
-
 std::vector<CURect> Rects(const CRandomTree& t)
 {
     std::vector<CURect> out;
@@ -403,18 +466,6 @@ std::vector<CURect> Rects(const CRandomTree& t)
         out.push_back({U(b->rect[0]), U(b->rect[1]), U(b->rect[2]), U(b->rect[3])});
     }
     return out;
-}
-
-void ExpectNoOverlap(const std::vector<CURect>& rects)
-{
-    for (size_t i = 0; i < rects.size(); ++i) {
-        for (size_t j = i + 1; j < rects.size(); ++j) {
-            const CURect& a = rects[i];
-            const CURect& b = rects[j];
-            const bool overlap = a.l < b.r && b.l < a.r && a.t < b.b && b.t < a.b;
-            ASSERT_FALSE(overlap) << i << " and " << j;
-        }
-    }
 }
 
 TEST(LayoutMakerTest, RandomTreesKeepTheirSpacingAndMirror)
