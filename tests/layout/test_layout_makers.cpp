@@ -225,6 +225,42 @@ TEST(LayoutMakerTest, StemPositions)
     EXPECT_DOUBLE_EQ(lastCentre, 1.0 / 12);
 }
 
+TEST(LayoutMakerTest, DisplacementAndRowAlignment)
+{
+    // A displacement overrides the code's stem but stays within the margin.
+    CFakeContour moved(1.0, 0.5);
+    moved.spacing = Spacing(0.25, 0.25, 0.5);
+    moved.spacing.displacement = {100.0, 0.5};
+    for (int i = 0; i < 3; ++i) {
+        moved.Add();
+    }
+    RunTree(moved);
+    const CFakeContour* last = moved.children[2].get();
+    EXPECT_DOUBLE_EQ((last->rect[0] + last->rect[2]) / 2, 1.0 / 12);
+    EXPECT_DOUBLE_EQ(moved.stemOffset[1], 0.5);
+    EXPECT_DOUBLE_EQ(moved.children[0]->rect[1], 1.5);  // the bar moved down by 0.5
+
+    // Boxes of one row share their top, centre or bottom by the chart's alignment.
+    for (int flags : {1, 2, 3}) {
+        CFakeContour root(1.0, 0.5);
+        root.spacing = Spacing(0.25, 0.25, 0.5);
+        root.Add(1.0, 0.5);
+        root.Add(1.0, 1.0);
+        RunTree(root, 0, true, flags);
+        const Rect4 a = RectOf(root.children[0].get());
+        const Rect4 b = RectOf(root.children[1].get());
+        if (flags == 1) {
+            EXPECT_DOUBLE_EQ(a.t, b.t);
+            EXPECT_DOUBLE_EQ(a.t, 1.0);
+        } else if (flags == 2) {
+            EXPECT_DOUBLE_EQ(a.t + a.b, b.t + b.b);
+        } else {
+            EXPECT_DOUBLE_EQ(a.b, b.b);
+        }
+        EXPECT_DOUBLE_EQ(b.t, 1.0);  // the tallest box starts the row
+    }
+}
+
 TEST(LayoutMakerTest, StaggeredRowsAlternate)
 {
     CFakeContour root(1.0, 0.5);
