@@ -205,6 +205,7 @@ bool CLayoutMaker::BuildBranch(CLayoutPassInfo* pass)
             return;
         }
         const int count = box->GetChildCount();
+        m->m_children.reserve(size_t(std::max(count, 0)));
         int hint = 0;
         for (int i = 0; i < count; ++i) {
             IContour* child = box->GetChild(i);
