@@ -514,13 +514,16 @@ TEST(LayoutMakerTest, RandomTreesKeepTheirSpacingAndMirror)
         SCOPED_TRACE(round);
 
         std::vector<CURect> byOrientation[4];
+        // Mixed rounds use one alignment in every orientation: its flags differ by orientation.
+        const int a = plain ? 1 : 1 + (round / 2) % 3;
+        const int flags[4] = {a, a << 2, (4 - a) << 2, 4 - a};
         for (int o = 0; o < 4; ++o) {
-            RunTree(*t.root, o);
+            RunTree(*t.root, o, true, flags[o]);
             byOrientation[o] = Rects(t);
             ExpectNoOverlap(byOrientation[o]);
         }
         // Right to left mirrors left to right; bottom up mirrors top down about the branch.
-        RunTree(*t.root, 0);
+        RunTree(*t.root, 0, true, flags[0]);
         const LUnit bottom = U(t.root->alt[3]);
         for (size_t i = 0; i < t.boxes.size(); ++i) {
             const CURect& lr = byOrientation[1][i];
