@@ -13,7 +13,7 @@ void RegisterLayoutMakerTreeBuilder(BuildLayoutMakerTreeFn builder)
     g_builder = builder;
 }
 
-bool RunLayoutMaker(ywx::CQVGroupBox* branch, CLayoutInfo* info)
+bool RunLayoutMaker(ywx::CQVGroupBox* branch, ywx::CLayoutInfo* info)
 {
     if (g_builder == nullptr) {
         return false;
@@ -23,7 +23,7 @@ bool RunLayoutMaker(ywx::CQVGroupBox* branch, CLayoutInfo* info)
 }
 
 std::unique_ptr<ILayoutMakerRoot> CreateDeferredLayoutMaker(ywx::CQVGroupBox* branch,
-                                                            CLayoutInfo* info)
+                                                            ywx::CLayoutInfo* info)
 {
     return g_builder != nullptr ? g_builder(branch, info, true) : nullptr;
 }

@@ -4,9 +4,8 @@
 
 namespace ywx {
 class CQVGroupBox;
-}
-
 class CLayoutInfo;
+}  // namespace ywx
 
 namespace nsLayout {
 
@@ -21,15 +20,15 @@ public:
 // Builds and, unless deferred, runs the maker tree of a branch. The layout registers it once at
 // start-up.
 using BuildLayoutMakerTreeFn = std::unique_ptr<ILayoutMakerRoot> (*)(ywx::CQVGroupBox* branch,
-                                                                     CLayoutInfo* info,
+                                                                     ywx::CLayoutInfo* info,
                                                                      bool deferred);
 void RegisterLayoutMakerTreeBuilder(BuildLayoutMakerTreeFn builder);
 
 // Arranges a branch now; false when no layout is registered.
-bool RunLayoutMaker(ywx::CQVGroupBox* branch, CLayoutInfo* info);
+bool RunLayoutMaker(ywx::CQVGroupBox* branch, ywx::CLayoutInfo* info);
 // Starts a branch whose arrangement finishes later; null when no layout is registered.
 std::unique_ptr<ILayoutMakerRoot> CreateDeferredLayoutMaker(ywx::CQVGroupBox* branch,
-                                                            CLayoutInfo* info);
+                                                            ywx::CLayoutInfo* info);
 // Takes the maker out of its holder, runs its notify phase and destroys it.
 void FinishDeferredLayoutMaker(std::unique_ptr<ILayoutMakerRoot>& holder);
 

@@ -78,11 +78,11 @@ private:
 };
 
 // The annotation run answers no tree; the full run is kept for the caller to finish.
-std::unique_ptr<ILayoutMakerRoot> BuildMakerTree(ywx::CQVGroupBox* branch, CLayoutInfo* /*info*/,
+std::unique_ptr<ILayoutMakerRoot> BuildMakerTree(ywx::CQVGroupBox* branch, ywx::CLayoutInfo* info,
                                                  bool full)
 {
     auto outline = std::make_unique<CChartOutline>(branch);
-    std::unique_ptr<CLayoutMaker> root = RunLayout(outline.get(), full, nullptr);
+    std::unique_ptr<CLayoutMaker> root = RunLayout(outline.get(), full, info);
     if (!full) {
         return nullptr;
     }
