@@ -1,13 +1,13 @@
-// quorvin-reader: the program's entry. For now it answers the switches it has and exits.
-#include <QCoreApplication>
+// quorvin-reader: the program's entry.
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMessageBox>
 #include <QStringList>
 #include <cstdio>
 
-#include "boxes/ChartStartup.h"
+#include "app/AppStartup.h"
+#include "app/CQuorvinReaderApp.h"
 #include "platform/Version.h"
-#include "print/QtPrinterSystem.h"
-#include "text/HFTargets.h"
-#include "util/pictures/CQvImgMgr.h"
 
 namespace {
 
@@ -21,21 +21,56 @@ void PrintHelp()
         "  --help      print this help and exit\n");
 }
 
+// A display a person looks at: not the off-screen or minimal platforms of scripts and tests.
+bool HasRealDisplay()
+{
+    const QString platform = QGuiApplication::platformName();
+    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
+
+// Whether a window could be shown before the Qt application exists.
+bool DisplayExpected()
+{
+    const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) {
+        return false;
+    }
+    return !qEnvironmentVariableIsEmpty("DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+void PrintStartMessage(const QString& text)
+{
+    std::fprintf(stderr, "quorvin-reader: %s\n", qPrintable(text));
+}
+
+void ShowStartMessage(const QString& text)
+{
+    PrintStartMessage(text);
+    if (QGuiApplication::instance() && HasRealDisplay()) {
+        QMessageBox::critical(nullptr, qvplatform::ProgramName(), text);
+    }
+}
+
+void ShowEntryMessage(const QString& text)
+{
+    if (HasRealDisplay()) {
+        QMessageBox::information(nullptr, qvplatform::ProgramName(), text);
+    } else {
+        std::fprintf(stderr, "quorvin-reader: %s\n", qPrintable(text));
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("quorvin-reader"));
-    QCoreApplication::setApplicationVersion(qvplatform::ProgramVersion());
-
-    ywx::StartChartLayer();
-    ywx::StartPictures();
-    ywx::StartFieldCodes();
-    ywx::StartPrinting();
-
-    const QStringList args = QCoreApplication::arguments().mid(1);
-    for (const QString& arg : args) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    }
+    // The answers that need nothing else come before any part of the program starts.
+    for (const QString& arg : arguments.mid(1)) {
         if (arg == QLatin1String("--version") || arg == QLatin1String("-v")) {
             std::printf("%s %s\n", qPrintable(qvplatform::ProgramName()),
                         qPrintable(qvplatform::ProgramVersion()));
@@ -45,11 +80,34 @@ int main(int argc, char** argv)
             PrintHelp();
             return 0;
         }
-        std::fprintf(stderr, "quorvin-reader: unknown switch or file '%s'; try --help\n",
-                     qPrintable(arg));
-        return 2;
     }
-    std::printf("%s %s: opening charts arrives with the file readers; try --help\n",
-                qPrintable(qvplatform::ProgramName()), qPrintable(qvplatform::ProgramVersion()));
-    return 0;
+
+    ywx::CQuorvinReaderApp app;
+    // The application object lives on the stack; the projects it serves count references.
+    app.AddRef();
+    // A command line the reader cannot serve ends here, before any window or setting.
+    app.SetMessageFunction(&PrintStartMessage);
+    if (!app.CheckCommandLine(arguments)) {
+        if (DisplayExpected()) {
+            QApplication qtApp(argc, argv);
+            QMessageBox::critical(nullptr, qvplatform::ProgramName(), app.GetStartError());
+        }
+        return 1;
+    }
+
+    QApplication qtApp(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("quorvin-reader"));
+    QCoreApplication::setApplicationVersion(qvplatform::ProgramVersion());
+    ywx::StartApplication(&ShowEntryMessage);
+    app.SetMessageFunction(&ShowStartMessage);
+    if (!app.InitInstance(arguments)) {
+        app.ExitInstance();
+        return 1;
+    }
+    int code = 0;
+    if (app.GetMainAppWindow()) {
+        code = QApplication::exec();
+    }
+    const int exitCode = app.ExitInstance();
+    return code != 0 ? code : exitCode;
 }

@@ -53,6 +53,8 @@ public:
     // Nothing happens for a box that is not held.
     void DeleteInnerBox(CQVMRBInnerBox* innerBox);
     const std::vector<CQVBox*>& GetInnerBoxes() const { return m_innerBoxes; }
+    // Whether a multi-record box holds any record.
+    bool HasMembers() const { return !m_innerBoxes.empty(); }
 
     // ---- Element operations ----
     int GetKind() const override { return ekBox; }
@@ -242,6 +244,8 @@ public:
     void SetExplicitSizeFlag(bool on) { m_explicitSize = on; }
     bool IsContentArranged() const { return m_contentArranged; }
     void SetContentArranged(bool on) { m_contentArranged = on; }
+    // What the box shows changed: its content is arranged again at the next layout.
+    void ClearHighlight() { m_contentArranged = false; }
     bool HasCellBorders() const { return m_cellBorders; }
     void SetCellBorders(bool on) { m_cellBorders = on; }
     bool IsWidthCapped() const { return m_widthCapped; }

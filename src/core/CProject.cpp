@@ -1245,8 +1245,7 @@ void CProject::RemoveOption(int32_t code, int32_t index)
 
 void CProject::ClearHostOptions()
 {
-    XProjectHost* host = Host();
-    XBacking* backing = host ? host->GetBackingIf() : nullptr;
+    XBacking* backing = m_host ? m_host->GetBackingIf() : nullptr;
     const SOptionKey* keys = nullptr;
     const int32_t count = backing ? backing->GetIdTable(XBacking::kHostOptionKeys, &keys) : 0;
     for (int32_t i = 0; keys && i < count; ++i) {

@@ -233,7 +233,7 @@ void CProject::RunReader(const XCommand& command)
 
 void CProject::RunWriter(const XCommand& command)
 {
-    auto* notify = m_host ? dynamic_cast<XNotify*>(m_host.Get()) : nullptr;
+    XNotify* notify = m_host ? m_host->GetNotifyIf() : nullptr;
     if (notify) {
         notify->OnWriteStage(XNotify::kWriteStarts);
     }

@@ -1,60 +1,40 @@
 #pragma once
 
-#include "core/XObj.h"
-#include "expressions/ITypeChange.h"
+#include <cstdint>
 
 namespace ywx {
 
-// One broadcast of the application's notifier.
-class XNotification {
-public:
-    virtual ~XNotification() = default;
-    // The project the broadcast is about (may be none).
-    virtual XObj* GetProject() = 0;
-    // Fills the map of type changes; false when the broadcast carries none.
-    virtual bool GetChanges(expression::CTypeChangeMap& out) = 0;
-};
+class XChartApp;
+class XObj;
+class XUpdator;
 
-class INotifyElement;
-
-// The application's notifier, to which sinks attach.
-class XNotifier {
-public:
-    virtual ~XNotifier() = default;
-    virtual void Attach(INotifyElement* sink) = 0;
-    virtual void Detach(INotifyElement* sink) = 0;
-};
-
-// A notification sink: told of every broadcast while it is attached.
+// A notification sink: a document, panel or service that hears of the changes of open
+// projects while it is attached to the application. Its destructor detaches it.
 class INotifyElement {
 public:
     INotifyElement() = default;
     INotifyElement(const INotifyElement&) = delete;
     INotifyElement& operator=(const INotifyElement&) = delete;
-    virtual ~INotifyElement() { DetachNotify(); }
+    virtual ~INotifyElement();
 
-    virtual void OnNotify(XNotification& notification) = 0;
+    // Stores the owner and joins its sinks, at the head of the list or at its tail. A sink
+    // attached elsewhere leaves that owner first.
+    virtual void Attach(XChartApp* owner, bool atHead);
+    // Leaves the owner's sinks and forgets it; null stands for the stored owner.
+    virtual void Detach(XChartApp* owner);
+    // Kept for a question the reader never asks.
+    virtual bool IsReservedSink() { return false; }
+    // One committed change of a project; the record answers its project.
+    virtual void OnChange(XUpdator& record) = 0;
+    virtual void OnNotify(int32_t first, int32_t second) = 0;
+    virtual void OnProjectOpened(XObj* project) = 0;
+    virtual void OnProjectClosing(XObj* project) = 0;
 
-    void AttachNotify(XNotifier* notifier)
-    {
-        DetachNotify();
-        m_notifier = notifier;
-        if (m_notifier) {
-            m_notifier->Attach(this);
-        }
-    }
-    void DetachNotify()
-    {
-        if (m_notifier) {
-            XNotifier* notifier = m_notifier;
-            m_notifier = nullptr;
-            notifier->Detach(this);
-        }
-    }
-    bool IsAttached() const { return m_notifier != nullptr; }
+    XChartApp* GetOwner() const { return m_owner; }
+    bool IsAttached() const { return m_owner != nullptr; }
 
 private:
-    XNotifier* m_notifier = nullptr;
+    XChartApp* m_owner = nullptr;
 };
 
 }  // namespace ywx

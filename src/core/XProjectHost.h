@@ -56,14 +56,14 @@ protected:
     ~XCopyListener() override = default;
 };
 
-// What a project uses of the host interface holder it is made with. Every part may be missing.
+// What a project uses of the host interface holder it is made with, beside the holder's own
+// services. Every part may be missing.
 class XProjectHost : public virtual XObj {
 public:
     virtual uint8_t GetVersionFlag() = 0;
     // The start value of a project's values, and the answer for value kinds it does not keep.
     virtual double GetDefaultValue() = 0;
     virtual XHostCapability* GetCapabilityIf() = 0;
-    virtual XBacking* GetBackingIf() = 0;
     // The listener to tell of copies into a project, or null.
     virtual XCopyListener* GetCopyListener() { return nullptr; }
 

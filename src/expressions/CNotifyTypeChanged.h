@@ -10,14 +10,14 @@ namespace expression {
 class IExpressionChangeOwner {
 public:
     virtual ~IExpressionChangeOwner() = default;
-    // The project whose broadcasts concern the edited expression.
+    // The project whose changes concern the edited expression.
     virtual ywx::XObj* GetOwnerProject() = 0;
     // The edited expression changed because fields or constants changed under it.
     virtual void OnExpressionChanged() = 0;
 };
 
-// Applies the type changes that the project reports to the expression an editor edits, and
-// tells the editor, once, when the sink ends, if anything changed.
+// Applies the type changes of the owner project's committed changes to the expression an
+// editor edits, and tells the editor, once, when the sink ends, if anything changed.
 class CNotifyTypeChanged final : public ywx::INotifyElement {
 public:
     CNotifyTypeChanged(IExpressionChangeOwner* owner, ywx::CExpression* expression)
@@ -26,7 +26,10 @@ public:
     }
     ~CNotifyTypeChanged() override;
 
-    void OnNotify(ywx::XNotification& notification) override;
+    void OnChange(ywx::XUpdator& record) override;
+    void OnNotify(int32_t /*first*/, int32_t /*second*/) override {}
+    void OnProjectOpened(ywx::XObj* /*project*/) override {}
+    void OnProjectClosing(ywx::XObj* /*project*/) override {}
     int ChangeCount() const { return m_changes; }
 
 private:

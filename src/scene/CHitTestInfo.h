@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "util/CDPoint.h"
@@ -91,6 +92,8 @@ public:
     }
     CQVElement* GetElement() const { return element; }
     CElHitTestInfo* GetElementResult() const { return elementResult.get(); }
+    // Set when the element hit asks the view to leave the click alone.
+    uint8_t GetStateFlagByte() const { return ignore ? 1 : 0; }
 
     CDPoint point;
     int request = kRequestElementResult;
@@ -98,6 +101,7 @@ public:
     CQVElement* element = nullptr;  // not owned
     std::unique_ptr<CElHitTestInfo> elementResult;
     bool specialHit = false;
+    bool ignore = false;
 };
 
 }  // namespace ywx

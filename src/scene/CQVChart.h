@@ -125,6 +125,11 @@ public:
     CQVTitle* GetTitleElement(int index);
     const CQVTitle* GetTitleElement(int index) const;
     CQVMargins& GetMargins() { return m_margins; }
+    // The title's band height on screen, or its second height when bottom is set.
+    double GetTitleHeight(bool bottom) const
+    {
+        return bottom ? m_title.GetSecondValue() : m_title.GetHeight();
+    }
 
     // ---- Free objects, lines and labels ----
     CQVFreeObjList& GetChartFreeObjects() { return m_chartFreeObjects; }
@@ -161,6 +166,8 @@ public:
     bool IsNotSubChartPage() const { return !m_attr.subChartPage; }
     void SetHighlight(const CQVElement* element);
     const CDRect& GetHighlight() const { return m_highlight; }
+    const CDRect& GetPrintArea() const { return m_printArea; }
+    void SetPrintArea(const CDRect& area) { m_printArea = area; }
     bool IsOutlineSuspended() const { return m_outlineSuspended; }
     void SetOutlineSuspended(bool on) { m_outlineSuspended = on; }
     // Whether the scene can be drawn: a model chart whose project is reachable.
@@ -229,6 +236,8 @@ public:
     const CDRect& GetExtent() const { return m_extent; }
     void SetExtent(const CDRect& extent) { m_extent = extent; }
     const CDPoint& GetShift() const { return m_shift; }
+    // The page frame sits this far inside the page extent on each side.
+    const CDPoint& GetPageOffset() const { return m_shift; }
     void SetShift(const CDPoint& shift) { m_shift = shift; }
     bool IsShiftFolded() const { return m_shiftFolded; }
     const CDPoint& GetZoom() const { return m_zoom; }
@@ -343,6 +352,7 @@ private:
     bool m_enlargedText = false;
     CDSize m_drillMarkSize;
     CDRect m_highlight;
+    CDRect m_printArea;
     int m_rebuildCount = 0;
     XChart* m_model = nullptr;
     CQVGroupBox* m_rootGroupBox = nullptr;  // owned

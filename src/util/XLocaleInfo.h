@@ -5,11 +5,16 @@
 #include <limits>
 
 #include "core/XObj.h"
+#include "storage/filters/IDecryptor.h"
 
 namespace ywx {
 
 class CAmountStyle;
 class CMoneyStyle;
+class XBacking;
+class XChartApp;
+class XNotify;
+class XRichText;
 
 // Regional setting items that model code asks of the locale service. The numbers are those of
 // the Windows locale queries, which stored settings and callers use as keys.
@@ -113,13 +118,31 @@ public:
     virtual void GetUserName(QString& out) = 0;
     // The user's mail address; empty when none is set.
     virtual void GetUserMailAddress(QString& out) { out.clear(); }
+    // The name the user wants to be known by from now on.
+    virtual void SetUserName(const QString& /*name*/) {}
 };
 
-// The application's service holder; each service may be missing.
+// The application's service holder, which every project is made with; each service may be
+// missing.
 class XIFHolder : public virtual XObj {
 public:
+    // The checker a password prompt hands each entry to.
+    using IDecryptor = ywx::IDecryptor;
+
+    // Kept for a service the reader never asks.
+    virtual XObj* GetReservedIf() { return nullptr; }
     virtual XLocaleInfo* GetLocaleInfoIf() = 0;
     virtual XUserInfo* GetUserInfoIf() = 0;
+    virtual XRichText* GetRichTextIf() { return nullptr; }
+    virtual XBacking* GetBackingIf() { return nullptr; }
+    virtual XNotify* GetNotifyIf() { return nullptr; }
+    // Every holder answers an empty text.
+    virtual void GetExtraText(QString& out) { out.clear(); }
+    // The application itself; null for a holder that is not the application.
+    virtual XChartApp* GetChartApp() { return nullptr; }
+    // Asks the user for a password (form 0) or a user name and a password (any other form)
+    // until the checker accepts one (true) or the user cancels (false).
+    virtual bool AskPassword(IDecryptor* /*checker*/, uint32_t /*form*/) { return false; }
 };
 
 // Whether a locale service measures in metric units; without a service, not metric.

@@ -5,10 +5,12 @@
 
 #include "core/CDataFactory.h"
 #include "core/CDataUnknown.h"
+#include "core/XIterator.h"
 #include "core/XProject.h"
 #include "core/XVariant.h"
 #include "definitions/XChFieldDef.h"
 #include "entities/XChField.h"
+#include "model/XChPosition.h"
 #include "styles/FieldTypeWord.h"
 #include "util/XLocaleInfo.h"
 
@@ -104,7 +106,45 @@ int CompareAsText(XChField* a, XChField* b, const XVariant& va, const XVariant& 
     return CompareTexts(ta, tb);
 }
 
+// The record's field whose definition has the name; null when none has.
+XPtr<XChField> FindFieldByName(XChPosition* record, const QString& name)
+{
+    XPtr<XIterator> fields;
+    record->GetFieldFormats(fields);
+    XPtr<XObj> next;
+    while (fields && fields->Next(next)) {
+        auto* field = dynamic_cast<XChField*>(next.Get());
+        XPtr<XChFieldDef> definition;
+        if (field && field->GetFieldDef(definition) && definition) {
+            QString fieldName;
+            definition->GetDisplayName(fieldName);
+            if (fieldName == name) {
+                return XPtr<XChField>(field);
+            }
+        }
+        next.ResetObjectPtr();
+    }
+    return {};
+}
+
 }  // namespace
+
+int CompareItemValues(XObj* a, XObj* b)
+{
+    auto* fa = dynamic_cast<XChField*>(a);
+    auto* fb = dynamic_cast<XChField*>(b);
+    return fa && fb ? CompareFieldValues(fa, fb, nullptr) : 0;
+}
+
+int CompareByFieldName(XChPosition* a, XChPosition* b, const QString& name)
+{
+    if (!a || !b || name.isEmpty()) {
+        return 0;
+    }
+    XPtr<XChField> fa = FindFieldByName(a, name);
+    XPtr<XChField> fb = fa ? FindFieldByName(b, name) : XPtr<XChField>();
+    return fa && fb ? CompareItemValues(fa.Get(), fb.Get()) : 0;
+}
 
 bool ReadFieldValue(XChField* object, XVariant& out)
 {

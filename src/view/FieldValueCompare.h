@@ -5,6 +5,8 @@
 namespace ywx {
 
 class XChField;
+class XChPosition;
+class XObj;
 class XVariant;
 
 // Answers in place of the field objects themselves, for grids that keep values of their own.
@@ -21,6 +23,12 @@ public:
 // (different field types or type words, no project). Empty values come first; numbers, money
 // and dates compare by value, names by their sort form, telephone-like texts digit by digit.
 int CompareFieldValues(XChField* a, XChField* b, IFieldValueSource* source);
+// Compares the field value objects two items stand for (an item that is a field value object
+// stands for itself); 0 when an item is missing or stands for none.
+int CompareItemValues(XObj* a, XObj* b);
+// Compares the fields of two records whose definition has exactly this name
+// (case-sensitive); 0 when a record is missing, the name is empty or a field is not found.
+int CompareByFieldName(XChPosition* a, XChPosition* b, const QString& name);
 // The plain text a value is sorted or matched by; true when it is not empty.
 bool FieldValueSortText(QString& out, XChField* object);
 // Whether the field has no value object or an empty value.

@@ -6,6 +6,8 @@ namespace ywx {
 
 class CDataUnknown;
 class CQVBox;
+class CQVConnectorSegment;
+class XChDrawing;
 class XChSubChart;
 
 // The view invalidates rectangles inflated by twice this many pixels, so that selection marks
@@ -29,8 +31,20 @@ private:
     float m_maximum = 0.0f;
 };
 
+// The zoom limits a view starts with: 0.0002 and 20.0 until start-up sets them.
+inline constexpr float kDefaultMinimumZoom = 0.0002f;
+inline constexpr float kDefaultMaximumZoom = 20.0f;
+ZoomLimitPair GetDefaultZoomLimits();
+void SetDefaultZoomLimits(const ZoomLimitPair& limits);
+
 // Bit 0x200 of an object's state word; false for no object.
 bool TestStateBit9(const CDataUnknown* object);
+
+// Whether the drawing is a picture.
+bool IsObjectKind6(XChDrawing* drawing);
+
+// Whether the segment's connecting line is hidden; false for a segment without a connector.
+bool IsConnectorHidden(const CQVConnectorSegment* segment);
 
 // The sub-chart the box's position continues on; null for no box or position.
 XChSubChart* GetBoxSubChart(const CQVBox* box);

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "core/CTypeChange.h"
+#include "core/XChartApp.h"
+#include "core/XUpdator.h"
 #include "expressions/CNotifyTypeChanged.h"
 #include "expressions/ExprFakes.h"
 
@@ -13,32 +15,48 @@ using ywx::CExpression;
 
 namespace {
 
-class CFakeNotifier final : public ywx::XNotifier {
+// The application's sink list alone.
+class CFakeApp final : public ywx::CObj, public ywx::XChartApp {
 public:
-    void Attach(ywx::INotifyElement* sink) override { sinks.push_back(sink); }
-    void Detach(ywx::INotifyElement* sink) override
+    ywx::XLocaleInfo* GetLocaleInfoIf() override { return nullptr; }
+    ywx::XUserInfo* GetUserInfoIf() override { return nullptr; }
+    void AddNotifySink(ywx::INotifyElement* sink, bool) override { sinks.push_back(sink); }
+    void RemoveNotifySink(ywx::INotifyElement* sink) override
     {
         sinks.erase(std::remove(sinks.begin(), sinks.end(), sink), sinks.end());
+    }
+    bool HasNotifySink(ywx::INotifyElement* sink) override
+    {
+        return std::find(sinks.begin(), sinks.end(), sink) != sinks.end();
     }
     std::vector<ywx::INotifyElement*> sinks;
 };
 
-class CFakeNotification final : public ywx::XNotification {
+// A committed change of a project with the type changes it recorded.
+class CFakeRecord final : public ywx::CObj, public ywx::XUpdator {
 public:
-    CFakeNotification(ywx::XObj* project, CTypeChangeMap changes, bool hasChanges)
+    CFakeRecord(ywx::XObj* project, ywx::TypeChangeMap changes, bool hasChanges)
         : m_project(project), m_changes(std::move(changes)), m_hasChanges(hasChanges)
     {
     }
+    uint32_t GetFlags(ywx::XObj*) override { return 0; }
+    bool Enumerate(int32_t, int32_t, ywx::XPtr<ywx::XIterator>*) override { return false; }
     ywx::XObj* GetProject() override { return m_project; }
-    bool GetChanges(CTypeChangeMap& out) override
+    bool HasUpdates() override { return true; }
+    bool GetTypeChanges(ywx::TypeChangeMap& out) override
     {
         out = m_changes;
         return m_hasChanges;
     }
+    int32_t GetScope() override { return 0; }
+    ywx::CDataFactory* GetDataFactory() override { return nullptr; }
+    int32_t GetHint() override { return 0; }
+    void GetUpdateRect(ywx::SUpdateRect& out) override { out = {}; }
+    void Reset() override {}
 
 private:
     ywx::XObj* m_project;
-    CTypeChangeMap m_changes;
+    ywx::TypeChangeMap m_changes;
     bool m_hasChanges;
 };
 
@@ -60,31 +78,31 @@ TEST(NotifyTypeChangedTest, AppliesOwnProjectsChangesAndTellsTheEditorOnceAtTheE
     CFakeProject project;
     ywx::XChFieldDef* salary = project.AddField(2, 0x0904, QStringLiteral("Salary"));
     XPtr<CExpression> e = Expr(Bin(Field(salary), kOpGreater, Number(2)));
-    CTypeChangeMap removal;
-    removal[salary] = XPtr<ITypeChange>(new ywx::CTypeChange(XVariant(), 1));
+    ywx::TypeChangeMap removal;
+    removal[salary] = ywx::CTypeChange(XVariant(), 1);
     CFakeProject otherProject;
 
     CFakeEditor editor(&project);
-    CFakeNotifier notifier;
+    ywx::XPtr<CFakeApp> app(new CFakeApp);
     {
         CNotifyTypeChanged sink(&editor, e.Get());
-        sink.AttachNotify(&notifier);
-        ASSERT_EQ(1u, notifier.sinks.size());
+        sink.Attach(app.Get(), false);
+        ASSERT_EQ(1u, app->sinks.size());
 
-        CFakeNotification elsewhere(&otherProject, removal, true);
-        sink.OnNotify(elsewhere);
-        CFakeNotification noMap(&project, removal, false);
-        sink.OnNotify(noMap);
+        CFakeRecord elsewhere(&otherProject, removal, true);
+        sink.OnChange(elsewhere);
+        CFakeRecord noMap(&project, removal, false);
+        sink.OnChange(noMap);
         EXPECT_EQ(0, sink.ChangeCount());
         EXPECT_EQ(QStringLiteral("[Salary] > 2"), TextOf(e));
 
-        CFakeNotification mine(&project, removal, true);
-        sink.OnNotify(mine);
+        CFakeRecord mine(&project, removal, true);
+        sink.OnChange(mine);
         EXPECT_EQ(1, sink.ChangeCount());
         EXPECT_EQ(QStringLiteral("FALSE"), TextOf(e));
         EXPECT_EQ(0, editor.told);
     }
-    EXPECT_TRUE(notifier.sinks.empty());
+    EXPECT_TRUE(app->sinks.empty());
     EXPECT_EQ(1, editor.told);
 
     // Nothing changed: the editor is not told.

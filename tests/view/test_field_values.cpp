@@ -3,11 +3,14 @@
 #include <QApplication>
 #include <QTextEdit>
 #include <memory>
+#include <tuple>
 
 #include "app/LocaleServices.h"
 #include "core/ProjectFixture.h"
+#include "core/XIterator.h"
 #include "definitions/XChFieldDef.h"
 #include "entities/XChField.h"
+#include "model/XChPosition.h"
 #include "styles/CAmountStyle.h"
 #include "styles/CDateTimeStyle.h"
 #include "styles/CMoneyStyle.h"
@@ -46,8 +49,8 @@ public:
     uint32_t GetTypeWord() override { return m_typeWord; }
     int32_t GetBaseType() override { return static_cast<int32_t>(m_typeWord & 0xFF); }
     int32_t GetKind() override { return m_kind; }
-    bool HasName() override { return false; }
-    void GetDisplayName(QString& out) override { out.clear(); }
+    bool HasName() override { return !m_name.isEmpty(); }
+    void GetDisplayName(QString& out) override { out = m_name; }
     bool FormatValue(XVariant& value) override
     {
         if (value.Kind() == kVarText) {
@@ -81,6 +84,7 @@ public:
     CAmountStyle m_amount{0};
     CMoneyStyle m_money{0};
     QString m_pattern = QStringLiteral("%x");
+    QString m_name;
 };
 
 class CFakeValue final : public CFakeEntity<XNoInterface> {
@@ -112,6 +116,23 @@ public:
     }
     XPtr<CStyledDef> m_def{new CStyledDef};
     XPtr<CFakeValue> m_value;
+};
+
+// A record listing its fields.
+class CFieldRecord final : public CObj, public XChPosition {
+public:
+    int AddRef() override { return CObj::AddRef(); }
+    int Release() override { return CObj::Release(); }
+    void GetFieldFormats(XPtr<XIterator>& out) override
+    {
+        XPtr<CStdListIterator> list(new CStdListIterator);
+        for (const XPtr<CFakeField>& field : fields) {
+            list->Add(static_cast<XChField*>(field.Get()));
+        }
+        list->Reset();
+        out = XPtr<XIterator>::Cast(list.Root());
+    }
+    std::vector<XPtr<CFakeField>> fields;
 };
 
 class FieldValuesTest : public CProjectTest {
@@ -187,6 +208,32 @@ TEST_F(FieldValuesTest, ValuesCompareByTheirKind)
     EXPECT_EQ(CompareFieldValues(phone.Get(), zip.Get(), nullptr), 0);
     EXPECT_EQ(CompareFieldValues(phone.Get(), number.Get(), nullptr), 0);
     EXPECT_EQ(CompareFieldValues(phone.Get(), nullptr, nullptr), 0);
+}
+
+TEST_F(FieldValuesTest, RecordsCompareByTheFieldOfAName)
+{
+    XPtr<CFieldRecord> a(new CFieldRecord);
+    XPtr<CFieldRecord> b(new CFieldRecord);
+    for (auto [record, salary, title] :
+         {std::tuple{a.Get(), 10.0, "Clerk"}, std::tuple{b.Get(), 20.0, "Boss"}}) {
+        XPtr<CFakeField> s = Field(kTypeWordNumber, Number(salary));
+        s->m_def->m_name = QStringLiteral("Salary");
+        XPtr<CFakeField> t = Field(kTypeWordGeneral, Text(title));
+        t->m_def->m_name = QStringLiteral("Title");
+        record->fields = {t, s};
+    }
+    EXPECT_LT(CompareByFieldName(a.Get(), b.Get(), QStringLiteral("Salary")), 0);
+    EXPECT_GT(CompareByFieldName(a.Get(), b.Get(), QStringLiteral("Title")), 0);
+    // The name matches exactly; a missing field, name or record compares equal.
+    EXPECT_EQ(CompareByFieldName(a.Get(), b.Get(), QStringLiteral("salary")), 0);
+    EXPECT_EQ(CompareByFieldName(a.Get(), b.Get(), QString()), 0);
+    EXPECT_EQ(CompareByFieldName(a.Get(), nullptr, QStringLiteral("Title")), 0);
+    b->fields.pop_back();
+    EXPECT_EQ(CompareByFieldName(a.Get(), b.Get(), QStringLiteral("Salary")), 0);
+
+    EXPECT_GT(CompareItemValues(a->fields[0].Get(), b->fields[0].Get()), 0);
+    EXPECT_EQ(CompareItemValues(a->fields[0].Get(), a.Get()), 0);  // no field value object
+    EXPECT_EQ(CompareItemValues(nullptr, b->fields[0].Get()), 0);
 }
 
 TEST_F(FieldValuesTest, SortTextsArePlain)

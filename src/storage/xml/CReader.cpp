@@ -33,7 +33,7 @@ ChartDesignSelector& DesignSelectorSlot()
 
 ywx::XBacking* BackingOf(ywx::CProject& project)
 {
-    auto* host = dynamic_cast<ywx::XProjectHost*>(project.GetHostInterfaceHolder());
+    ywx::XIFHolder* host = project.GetHostInterfaceHolder();
     return host ? host->GetBackingIf() : nullptr;
 }
 

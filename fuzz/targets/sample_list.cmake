@@ -1,0 +1,1 @@
+qv_add_fuzz(sample_list LIBS qv_app)

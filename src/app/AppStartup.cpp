@@ -1,0 +1,34 @@
+#include "app/AppStartup.h"
+
+#include <QGuiApplication>
+#include <mutex>
+
+#include "boxes/ChartStartup.h"
+#include "print/QtPrinterSystem.h"
+#include "text/HFTargets.h"
+#include "util/ScreenDpi.h"
+#include "util/pictures/CQvImgMgr.h"
+#include "view/ViewHelpers.h"
+
+namespace ywx {
+
+void StartApplication(MessageSink messageSink)
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        StartChartLayer();
+        StartPictures();
+        StartFieldCodes();
+        StartPrinting();
+        SetDefaultZoomLimits(ZoomLimitPair(kDefaultMinimumZoom, kDefaultMaximumZoom));
+        // The resolution is read once, from the screen, when there is one.
+        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+            GetScreenDpi();
+        }
+    });
+    if (messageSink) {
+        SetMessageSink(messageSink);
+    }
+}
+
+}  // namespace ywx

@@ -1,0 +1,321 @@
+#include "app/CQuorvinReaderApp.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QTranslator>
+#include <algorithm>
+#include <functional>
+
+#include "app/AppProfile.h"
+#include "app/SampleCharts.h"
+#include "ui/CAboutDlg.h"
+#include "ui/COptionsSheet.h"
+#include "ui/CQVRMainFrame.h"
+#include "ui/UiStrings.h"
+#include "ui/UiStyles.h"
+#include "util/AppDataSettings.h"
+#include "util/PathUtils.h"
+#include "util/PredefinedReportCache.h"
+#include "util/UserFolders.h"
+
+namespace ywx {
+
+namespace {
+
+const QString kOptions = QStringLiteral("Options");
+const QString kLastOpened = QStringLiteral("LastOpened");
+constexpr int kDefaultHandOverTimeout = 500;
+
+// Modes the reader cannot serve: printing from the command line, shell registration and DDE.
+bool IsRefusedMode(int mode)
+{
+    return mode == 5 || mode == 6 || (mode >= 10 && mode <= 12);
+}
+
+// The first switch of the arguments that, on its own, sets what the test looks for.
+QString FindSwitch(const QStringList& arguments, const std::function<bool(CParamParser&)>& test)
+{
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments.at(i);
+        if (!argument.startsWith(QLatin1Char('-'))) {
+            continue;
+        }
+        CParamParser probe;
+        if (probe.ParseSwitch(argument) == CParamParser::kParseOk && test(probe)) {
+            return argument;
+        }
+    }
+    return {};
+}
+
+bool IsReadableRegularFile(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() && info.isFile() && info.isReadable();
+}
+
+}  // namespace
+
+CQuorvinReaderApp::CQuorvinReaderApp(const QLocale& userLocale, const QString& programFolder)
+    : CChartAppImpl(userLocale, programFolder),
+      m_programFolder(programFolder.isEmpty() ? GetModuleFolder() : programFolder)
+{
+}
+
+CQuorvinReaderApp::~CQuorvinReaderApp()
+{
+    // The frame locks the broadcasts as it goes, before the sinks of its documents leave.
+    m_mainFrame.reset();
+    if (m_translator) {
+        QCoreApplication::removeTranslator(m_translator.get());
+    }
+}
+
+bool CQuorvinReaderApp::Fail(const QString& text)
+{
+    m_startError = text;
+    if (m_messageFunction && !text.isEmpty()) {
+        m_messageFunction(text);
+    }
+    return false;
+}
+
+bool CQuorvinReaderApp::CheckCommandLine(const QStringList& arguments)
+{
+    if (m_commandLineChecked) {
+        return true;
+    }
+    QString offending;
+    if (m_commandLine.Parse(arguments, true, &offending) != CParamParser::kParseOk) {
+        const QString named =
+            offending.isEmpty() ? arguments.mid(1).join(QLatin1Char(' ')) : offending;
+        QString text = UiString(kStrWrongCommandLine);
+        text.replace(QLatin1String("%s"), QLatin1Char('"') + named + QLatin1Char('"'));
+        return Fail(text);
+    }
+    if (m_commandLine.runEmbedded || m_commandLine.runAutomated) {
+        const QString named =
+            FindSwitch(arguments, [](CParamParser& p) { return p.runEmbedded || p.runAutomated; });
+        return Fail(QCoreApplication::translate("CQuorvinReaderApp",
+                                                "\"%1\": the reader does not run as an embedded "
+                                                "or automated server.")
+                        .arg(named));
+    }
+    if (IsRefusedMode(m_commandLine.m_mode)) {
+        const int mode = m_commandLine.m_mode;
+        const QString named =
+            FindSwitch(arguments, [mode](CParamParser& p) { return p.m_mode == mode; });
+        return Fail(QCoreApplication::translate("CQuorvinReaderApp",
+                                                "\"%1\": the reader cannot do this from the "
+                                                "command line.")
+                        .arg(named));
+    }
+    const QString& file = m_commandLine.fileName;
+    if (!file.isEmpty() && m_commandLine.shellCommand == EShellCommand::FileOpen &&
+        !IsReadableRegularFile(file)) {
+        return Fail(QCoreApplication::translate("CQuorvinReaderApp",
+                                                "\"%1\": no readable file of that name.")
+                        .arg(file));
+    }
+    m_commandLineChecked = true;
+    return true;
+}
+
+void CQuorvinReaderApp::LoadTranslation()
+{
+    m_language = GetUiLanguage();
+    if (m_language.isEmpty()) {
+        m_language = QStringLiteral("en");
+    }
+    if (!QCoreApplication::instance() || m_language == QLatin1String("en")) {
+        return;
+    }
+    auto translator = std::make_unique<QTranslator>();
+    const QString folder = CombinePath(m_programFolder, QStringLiteral("translations"));
+    if (translator->load(QStringLiteral("quorvin-reader_") + m_language, folder)) {
+        QCoreApplication::installTranslator(translator.get());
+        m_translator = std::move(translator);
+    }
+}
+
+bool CQuorvinReaderApp::InitInstance(const QStringList& arguments)
+{
+    m_startError.clear();
+    if (!CheckCommandLine(arguments)) {
+        return false;
+    }
+    LoadTranslation();
+    if (m_commandLine.m_handOver && HandOverToRunningInstance(m_commandLine)) {
+        m_handedOver = true;
+        return true;
+    }
+    Load();
+    m_optionsLoaded = true;
+    m_noReopen = !m_restoreLastDoc;
+    RegisterPrintDataHolder(&m_printData);
+    if (!InitServices()) {
+        return Fail(QString());
+    }
+    m_servicesStarted = true;
+    LoadRecentFileList();
+    m_previewPages = std::max(
+        0, AppProfile::GetInt(QStringLiteral("Settings"), QStringLiteral("PreviewPages"), 0));
+    if (m_createsWindows) {
+        ApplyUiStyle(m_uiStyle, false);
+    }
+    QString userName;
+    QString chartFolder;
+    if (!(userName = GetLoggedOnUserName()).isEmpty() && EnsureChartFolder(chartFolder)) {
+        PrepareUserChartFolder(userName, m_programFolder, chartFolder,
+                               AppProfile::GetInstallTimeStamp());
+    }
+    m_reports = std::make_unique<Report::PredefinedReportCache>();
+    if (m_createsWindows && qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        m_mainFrame = std::make_unique<CQVRMainFrame>(this);
+        m_mainFrame->SetCloseHook([this] { SaveLastOpened(m_mainFrame->GetActiveDocumentPath()); });
+    }
+    if (!StartSession()) {
+        return false;
+    }
+    return ProcessShellCommand();
+}
+
+bool CQuorvinReaderApp::StartSession()
+{
+    const bool wasNoReopen = m_noReopen;
+    const int mode = m_commandLine.m_mode;
+    if (mode >= 1 && mode <= 9) {
+        m_noReopen = true;
+    }
+    if (m_mainFrame) {
+        m_mainFrame->ApplyWindowPlacement();
+    }
+    bool ok = true;
+    if (!m_noReopen) {
+        // The stored path is only a hint: it opens when it still names a readable file.
+        const QString last = AppProfile::GetString(kOptions, kLastOpened);
+        if (!last.isEmpty() && IsReadableRegularFile(last)) {
+            OpenDocumentFile(last);
+        }
+    }
+    m_noReopen = wasNoReopen;
+    return ok;
+}
+
+bool CQuorvinReaderApp::ProcessShellCommand()
+{
+    bool ok = true;
+    switch (m_commandLine.shellCommand) {
+        case EShellCommand::FileNew:
+            ok = OnFileNew();
+            break;
+        case EShellCommand::FileOpen:
+            ok = OpenDocumentFile(m_commandLine.fileName);
+            break;
+        default:
+            break;
+    }
+    if (!ok) {
+        return Fail(m_startError);
+    }
+    if (m_mainFrame) {
+        m_mainFrame->show();
+    }
+    return true;
+}
+
+int CQuorvinReaderApp::ExitInstance()
+{
+    // A start that went no further than its command line leaves the settings as they were.
+    if (!m_handedOver && m_optionsLoaded) {
+        Save();
+        SaveRecentFileList();
+    }
+    if (m_servicesStarted) {
+        EndServices();
+        m_servicesStarted = false;
+    }
+    RegisterPrintDataHolder(nullptr);
+    // The window goes with the run, before the widget application does.
+    m_mainFrame.reset();
+    return 0;
+}
+
+bool CQuorvinReaderApp::OnFileNew()
+{
+    m_startError =
+        QCoreApplication::translate("CQuorvinReaderApp", "New charts cannot be made yet.");
+    return false;
+}
+
+bool CQuorvinReaderApp::OpenDocumentFile(const QString& path)
+{
+    m_startError =
+        QCoreApplication::translate("CQuorvinReaderApp", "\"%1\": charts cannot be opened yet.")
+            .arg(path);
+    return false;
+}
+
+bool CQuorvinReaderApp::HandOverToRunningInstance(const CParamParser& /*parsed*/)
+{
+    return false;
+}
+
+bool CQuorvinReaderApp::SaveLastOpened(const QString& path)
+{
+    return AppProfile::WriteString(kOptions, kLastOpened, path);
+}
+
+int CQuorvinReaderApp::GetHandOverTimeout()
+{
+    const QString text = GetAppDataValue(kAppDataNewInstanceTimeout).trimmed();
+    if (text == QLatin1String("0")) {
+        return 0;
+    }
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    return ok && value > 0 ? value : kDefaultHandOverTimeout;
+}
+
+void CQuorvinReaderApp::OnOptions()
+{
+    COptionsSheet sheet(this, nullptr);
+    if (sheet.exec() != QDialog::Accepted) {
+        return;
+    }
+    Save();
+    if (m_mainFrame) {
+        m_mainFrame->ReapplyUiStyle(m_uiStyle);
+    }
+}
+
+void CQuorvinReaderApp::ShowAboutBox()
+{
+    CAboutDlg about(m_language, m_programFolder, m_mainFrame.get());
+    about.exec();
+}
+
+void CQuorvinReaderApp::AddToRecentFileList(const QString& path)
+{
+    CReaderOptions::AddToRecentFileList(path);
+}
+
+void CQuorvinReaderApp::OnMiscEvent(int kind, const QString& argument)
+{
+    constexpr int kOpenDocument = 1;
+    if (kind == kOpenDocument && !argument.isEmpty()) {
+        OpenDocumentFile(argument);
+    }
+}
+
+QWidget* CQuorvinReaderApp::GetMainAppWindow()
+{
+    return m_mainFrame.get();
+}
+
+Report::IPredefinedReportCache* CQuorvinReaderApp::GetPredefinedReports()
+{
+    return m_reports.get();
+}
+
+}  // namespace ywx

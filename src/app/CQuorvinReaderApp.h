@@ -1,0 +1,109 @@
+#pragma once
+
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+#include "app/CParamParser.h"
+#include "app/CReaderOptions.h"
+#include "app/ChartAppImpl.h"
+#include "text/page/CPrintDataHolder.h"
+
+class QTranslator;
+
+namespace Report {
+class PredefinedReportCache;
+}
+
+namespace ywx {
+
+class CQVRMainFrame;
+
+// The reader application: starts the services, reads its command line and options, prepares
+// the user's samples and opens its main window; at the end it saves its options.
+class CQuorvinReaderApp : public CChartAppImpl, public CReaderOptions {
+public:
+    // Where start-up texts go; the program shows them on stderr and, on a display, in a box.
+    using MessageFunction = void (*)(const QString& text);
+
+    explicit CQuorvinReaderApp(const QLocale& userLocale = QLocale(),
+                               const QString& programFolder = QString());
+    ~CQuorvinReaderApp() override;
+
+    // The start-up sequence with the arguments as received (the program path first). False
+    // ends the program with a failure; GetStartError then tells why (empty when nothing was
+    // said). A wrong command line, a file that cannot be opened and a start the reader cannot
+    // serve fail before settings or windows are touched.
+    bool InitInstance(const QStringList& arguments);
+    // The command-line part of the start-up, which needs no Qt application: parses and checks
+    // the arguments once; InitInstance then goes on from what it found.
+    bool CheckCommandLine(const QStringList& arguments);
+    // Saves the options and the recent files unless the command line went to a running copy,
+    // then stops the services. Answers the exit code.
+    int ExitInstance();
+    const QString& GetStartError() const { return m_startError; }
+
+    // Without windows the start-up opens no main frame (tests, batch runs).
+    void SetCreatesWindows(bool on) { m_createsWindows = on; }
+    // What the start-up shows its texts with; null shows nothing.
+    void SetMessageFunction(MessageFunction function) { m_messageFunction = function; }
+
+    // The document hooks: a new chart and an open chart. They answer false until documents
+    // can be opened.
+    virtual bool OnFileNew();
+    virtual bool OpenDocumentFile(const QString& path);
+    // Hands the command line to a copy of the program that already runs; false when none took
+    // it.
+    virtual bool HandOverToRunningInstance(const CParamParser& parsed);
+
+    // Writes the document path the program reopens at its next start; true when written.
+    bool SaveLastOpened(const QString& path);
+    // The time to wait for a running copy's answer: the settings' "NewInstanceTimeout" when it
+    // is a positive number or "0" (no limit), else 500 milliseconds.
+    static int GetHandOverTimeout();
+    // Opens the Options sheet; on OK saves the options and re-applies the colour scheme.
+    void OnOptions();
+    void ShowAboutBox();
+    void AddToRecentFileList(const QString& path);
+    // What the Welcome page asks: kind 1 opens the document of the path; the Open and Help
+    // commands of kinds 3 and 7 need the frame's commands; other kinds do nothing.
+    void OnMiscEvent(int kind, const QString& argument);
+
+    const CParamParser& GetCommandLine() const { return m_commandLine; }
+    bool IsHandedOver() const { return m_handedOver; }
+    bool IsNoReopen() const { return m_noReopen; }
+    const QString& GetLanguage() const { return m_language; }
+    const QString& GetProgramFolder() const { return m_programFolder; }
+
+    // XChartApp
+    QWidget* GetMainAppWindow() override;
+    Report::IPredefinedReportCache* GetPredefinedReports() override;
+    IPrintDataHolder* GetPrintDataHolder() override { return &m_printData; }
+    CQVRMainFrame* GetMainFrame() const { return m_mainFrame.get(); }
+
+private:
+    bool Fail(const QString& text);
+    void LoadTranslation();
+    bool StartSession();
+    bool ProcessShellCommand();
+
+    QString m_programFolder;
+    QString m_language = QStringLiteral("en");
+    CParamParser m_commandLine;
+    CPrintDataHolder m_printData;
+    std::unique_ptr<Report::PredefinedReportCache> m_reports;
+    std::unique_ptr<CQVRMainFrame> m_mainFrame;
+    std::unique_ptr<QTranslator> m_translator;
+    MessageFunction m_messageFunction = nullptr;
+    QString m_startError;
+    bool m_createsWindows = true;
+    bool m_noReopen = false;
+    bool m_handedOver = false;
+    bool m_servicesStarted = false;
+    bool m_optionsLoaded = false;
+    bool m_commandLineChecked = false;
+    int m_previewPages = 0;
+};
+
+}  // namespace ywx

@@ -1,0 +1,260 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include "app/AppProfile.h"
+#include "app/CQuorvinReaderApp.h"
+#include "app/SampleCharts.h"
+#include "core/XPtr.h"
+#include "platform/settings/RegistryStore.h"
+#include "util/AppDataSettings.h"
+
+using namespace ywx;
+
+namespace {
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// The reader with the document hooks recorded.
+class CTestReaderApp final : public CQuorvinReaderApp {
+public:
+    using CQuorvinReaderApp::CQuorvinReaderApp;
+    bool OpenDocumentFile(const QString& path) override
+    {
+        opened.append(path);
+        return true;
+    }
+    bool OnFileNew() override
+    {
+        ++newCount;
+        return true;
+    }
+    QStringList opened;
+    int newCount = 0;
+};
+
+// A private home, settings file and program folder per test.
+class ReaderAppTest : public ::testing::Test {
+protected:
+    ReaderAppTest() : m_savedHome(qgetenv("HOME")), m_savedConfig(qgetenv("XDG_CONFIG_HOME"))
+    {
+        qputenv("HOME", m_dir.filePath("home").toUtf8());
+        qputenv("XDG_CONFIG_HOME", m_dir.filePath("home/config").toUtf8());
+        QDir().mkpath(m_dir.filePath("home"));
+        QDir().mkpath(Program());
+        qvplatform::SetSettingsFilePath(SettingsPath());
+        SetAppDataBaseFolder(Program());
+    }
+    ~ReaderAppTest() override
+    {
+        SetAppDataBaseFolder(QString());
+        qputenv("HOME", m_savedHome);
+        qputenv("XDG_CONFIG_HOME", m_savedConfig);
+    }
+
+    QString Program() const { return m_dir.filePath("program"); }
+    QString SettingsPath() const { return m_dir.filePath("settings.ini"); }
+
+    XPtr<CTestReaderApp> MakeApp()
+    {
+        XPtr<CTestReaderApp> app(new CTestReaderApp(QLocale::c(), Program()));
+        app->SetCreatesWindows(false);
+        app->SetMessageFunction(&Record);
+        return app;
+    }
+    static void Record(const QString& text) { Messages().append(text); }
+    static QStringList& Messages()
+    {
+        static QStringList messages;
+        return messages;
+    }
+    QString ChartFolder() const { return m_dir.filePath("home/Documents/My Charts/V11/"); }
+
+    QTemporaryDir m_dir;
+    QByteArray m_savedHome;
+    QByteArray m_savedConfig;
+};
+
+}  // namespace
+
+TEST_F(ReaderAppTest, StoredOptionsReadBackWithinTheirRanges)
+{
+    const struct {
+        const char* key;
+        const char* stored;
+        int recent;
+        bool restore;
+        int style;
+    } cases[] = {
+        {"RecentListCount", "12", 9, false, 0},  {"RecentListCount", "-4", 0, false, 0},
+        {"RecentListCount", "abc", 4, false, 0}, {"RestoreLastDoc", "2", 4, false, 0},
+        {"RestoreLastDoc", "1", 4, true, 0},     {"QVUIStyle", "7", 4, false, 0},
+        {"QVUIStyle", "3", 4, false, 3},         {"QVUIStyle", "-1", 4, false, 0},
+    };
+    for (const auto& c : cases) {
+        QFile::remove(SettingsPath());
+        AppProfile::WriteString(QStringLiteral("Options"), QString::fromLatin1(c.key),
+                                QString::fromLatin1(c.stored));
+        CReaderOptions options;
+        options.Load();
+        EXPECT_EQ(options.m_recentListCount, c.recent) << c.key << "=" << c.stored;
+        EXPECT_EQ(options.m_restoreLastDoc, c.restore) << c.key << "=" << c.stored;
+        EXPECT_EQ(options.m_uiStyle, c.style) << c.key << "=" << c.stored;
+    }
+}
+
+TEST_F(ReaderAppTest, RecentFilesKeepTenAndShowTheCount)
+{
+    CReaderOptions options;
+    for (int i = 0; i < 12; ++i) {
+        options.AddToRecentFileList(QStringLiteral("/charts/%1.qvx").arg(i));
+    }
+    options.AddToRecentFileList(QStringLiteral("/charts/5.qvx"));
+    ASSERT_EQ(options.GetRecentFiles().size(), 10);
+    EXPECT_EQ(options.GetRecentFile(0), QStringLiteral("/charts/5.qvx"));
+    EXPECT_EQ(options.GetRecentFile(1), QStringLiteral("/charts/11.qvx"));
+    options.SetRecentListCount(2);
+    EXPECT_TRUE(options.GetRecentFile(2).isEmpty());
+    EXPECT_TRUE(options.GetRecentFile(-1).isEmpty());
+    options.SaveRecentFileList();
+    CReaderOptions reread;
+    reread.SetRecentListCount(9);
+    reread.LoadRecentFileList();
+    EXPECT_EQ(reread.GetRecentFiles(), options.GetRecentFiles());
+}
+
+TEST_F(ReaderAppTest, StartsThatCannotBeServedEndBeforeSettingsAreTouched)
+{
+    const QString program = QStringLiteral("/opt/qv/quorvin-reader");
+    const QString directory = m_dir.filePath("home");
+    const struct {
+        QStringList arguments;
+        const char* named;
+    } cases[] = {
+        {{program, m_dir.filePath("missing.qvx")}, "missing.qvx"},
+        {{program, directory}, "home"},
+        {{program, QStringLiteral("-nosuchswitch")}, "-nosuchswitch"},
+        {{program, QStringLiteral("-Embedding")}, "-Embedding"},
+        {{program, QStringLiteral("-Regserver")}, "-Regserver"},
+        {{program, QStringLiteral("-p"), m_dir.filePath("a.qvx")}, "-p"},
+    };
+    for (const auto& c : cases) {
+        Messages().clear();
+        XPtr<CTestReaderApp> app = MakeApp();
+        EXPECT_FALSE(app->InitInstance(c.arguments)) << c.named;
+        EXPECT_TRUE(app->GetStartError().contains(QString::fromLatin1(c.named)))
+            << app->GetStartError().toStdString();
+        EXPECT_EQ(Messages().size(), 1);
+        app->ExitInstance();
+        EXPECT_TRUE(app->opened.isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(SettingsPath())) << c.named;
+    }
+}
+
+TEST_F(ReaderAppTest, AFileArgumentNeverReopensTheLastDocument)
+{
+    const QString last = m_dir.filePath("last.qvx");
+    const QString given = m_dir.filePath("given.qvx");
+    WriteFile(last, "x");
+    WriteFile(given, "y");
+    AppProfile::WriteInt(QStringLiteral("Options"), QStringLiteral("RestoreLastDoc"), 1);
+    AppProfile::WriteString(QStringLiteral("Options"), QStringLiteral("LastOpened"), last);
+
+    XPtr<CTestReaderApp> app = MakeApp();
+    ASSERT_TRUE(app->InitInstance({QStringLiteral("reader"), given}));
+    EXPECT_EQ(app->opened, QStringList{given});
+    app->ExitInstance();
+
+    XPtr<CTestReaderApp> plain = MakeApp();
+    ASSERT_TRUE(plain->InitInstance({QStringLiteral("reader")}));
+    EXPECT_EQ(plain->opened, QStringList{last});
+    plain->ExitInstance();
+
+    // A stored path that names no regular file is not opened.
+    AppProfile::WriteString(QStringLiteral("Options"), QStringLiteral("LastOpened"),
+                            m_dir.filePath("home"));
+    XPtr<CTestReaderApp> third = MakeApp();
+    ASSERT_TRUE(third->InitInstance({QStringLiteral("reader")}));
+    EXPECT_TRUE(third->opened.isEmpty());
+    third->ExitInstance();
+
+    // The Welcome page opens a document by its path; other requests open nothing.
+    third->OnMiscEvent(3, given);
+    third->OnMiscEvent(1, given);
+    EXPECT_EQ(third->opened, QStringList{given});
+}
+
+TEST_F(ReaderAppTest, TheFirstRunCopiesTheSamplesOnce)
+{
+    WriteFile(Program() + "/Data/filter.xml",
+              "<Samples><File>*.qvx</File><File>../secret.qvx</File><File>sub/b.qvx</File>"
+              "<File>notes.txt</File></Samples>");
+    WriteFile(Program() + "/Charts/a.qvx", "a");
+    WriteFile(Program() + "/Charts/b.qvx", "b");
+    WriteFile(Program() + "/Charts/notes.txt", "n");
+    WriteFile(Program() + "/Charts/sub/b.qvx", "s");
+    WriteFile(Program() + "/secret.qvx", "secret");
+    QFile::link(Program() + "/secret.qvx", Program() + "/Charts/link.qvx");
+    QFile(Program() + "/Charts/a.qvx").setPermissions(QFileDevice::ReadOwner);
+
+    XPtr<CTestReaderApp> app = MakeApp();
+    ASSERT_TRUE(app->InitInstance({QStringLiteral("reader")}));
+    app->ExitInstance();
+    const QDir charts(ChartFolder());
+    EXPECT_EQ(charts.entryList(QDir::Files, QDir::Name),
+              (QStringList{"a.qvx", "b.qvx", "notes.txt"}));
+    EXPECT_TRUE(QFileInfo(charts.filePath("a.qvx")).isWritable());
+    QString user;
+    app->GetUserName(user);
+    EXPECT_EQ(AppProfile::GetString(QStringLiteral("UsrProfiles"), user), QStringLiteral("2204"));
+
+    // A second start copies nothing: a removed sample stays removed.
+    QFile::remove(charts.filePath("b.qvx"));
+    XPtr<CTestReaderApp> again = MakeApp();
+    ASSERT_TRUE(again->InitInstance({QStringLiteral("reader")}));
+    again->ExitInstance();
+    EXPECT_FALSE(QFileInfo::exists(charts.filePath("b.qvx")));
+}
+
+TEST_F(ReaderAppTest, SampleListsOnlyNamePlainEntries)
+{
+    const struct {
+        const char* xml;
+        QStringList entries;
+    } cases[] = {
+        {"<Samples><File> a.qvx </File><File>*.qvt</File></Samples>", {"a.qvx", "*.qvt"}},
+        {"<Other><File>a.qvx</File></Other>", {}},
+        {"<!DOCTYPE Samples [<!ENTITY e \"a.qvx\">]><Samples><File>&e;</File></Samples>", {}},
+        {"<Samples><File>a.qvx</File>", {}},
+        {"<Samples><File>..</File><File>C:\\x</File><File/></Samples>", {}},
+    };
+    const QString path = m_dir.filePath("filter.xml");
+    for (const auto& c : cases) {
+        QFile::remove(path);
+        WriteFile(path, c.xml);
+        EXPECT_EQ(ReadSampleList(path), c.entries) << c.xml;
+    }
+    EXPECT_TRUE(ReadSampleList(m_dir.filePath("none.xml")).isEmpty());
+}
+
+TEST_F(ReaderAppTest, HandOverTimeoutComesFromTheSettings)
+{
+    const struct {
+        const char* value;
+        int timeout;
+    } cases[] = {{"0", 0}, {"250", 250}, {"-5", 500}, {"abc", 500}, {"", 500}};
+    for (const auto& c : cases) {
+        SetAppDataValue(kAppDataNewInstanceTimeout, QString::fromLatin1(c.value));
+        EXPECT_EQ(CQuorvinReaderApp::GetHandOverTimeout(), c.timeout) << c.value;
+    }
+}
