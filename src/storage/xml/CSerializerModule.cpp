@@ -7,6 +7,7 @@
 #include "storage/FormatIds.h"
 #include "storage/ReadFilter.h"
 #include "storage/xml/CReader.h"
+#include "storage/xml/ChartContent.h"
 
 namespace QVML {
 
@@ -80,6 +81,8 @@ bool CreateChartReader(ywx::XReadFilter& filter, ywx::XPtr<ywx::XDataReader>& ou
 
 std::unique_ptr<ywx::XSerializerModule> CreateXmlModule()
 {
+    // A chart read needs its content sections as well as the frame the module offers.
+    InstallChartContentReader();
     return std::make_unique<CSerializerModule>();
 }
 

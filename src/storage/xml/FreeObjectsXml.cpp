@@ -1,0 +1,12 @@
+#include "storage/FileResult.h"
+#include "storage/xml/ChartContent.h"
+
+namespace QVML {
+
+// Not read yet: a chart with free objects cannot be read whole, so the read fails.
+int32_t ReadFreeObjects(CXmlReadContext& /*context*/)
+{
+    return ywx::kFileNoReaderOrWriter;
+}
+
+}  // namespace QVML
