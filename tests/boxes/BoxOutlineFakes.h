@@ -7,7 +7,6 @@
 #include <QString>
 
 #include "BoxTreeFakes.h"
-#include "undo/CDataHolded.h"
 #include "core/XIterator.h"
 #include "core/XVariant.h"
 #include "model/XChPosition.h"
@@ -17,6 +16,7 @@
 #include "styles/CChartStyle.h"
 #include "styles/CSpacingStyle.h"
 #include "styles/CTextStyle.h"
+#include "undo/CDataHolded.h"
 
 namespace qvtest {
 
@@ -130,8 +130,8 @@ public:
 
     COutlinePosition* Add(int32_t linkKind = ywx::kLinkSubordinate, uint32_t stateWord = 0)
     {
-        children.emplace_back(
-            new COutlinePosition(linkKind, stateWord, id * 10 + static_cast<int32_t>(children.size())));
+        children.emplace_back(new COutlinePosition(
+            linkKind, stateWord, id * 10 + static_cast<int32_t>(children.size())));
         children.back()->parent = this;
         return children.back().Get();
     }

@@ -29,7 +29,7 @@ TEST(BoxDecorations, ButtonSizes)
         QSize pixels;
     };
     const SCase cases[] = {
-        {1.0, 0, {9, 9}},   {1.0, 1, {13, 9}}, {1.0, 2, {9, 9}},   {1.5, 0, {15, 15}},
+        {1.0, 0, {9, 9}},   {1.0, 1, {13, 9}},  {1.0, 2, {9, 9}}, {1.5, 0, {15, 15}},
         {1.5, 1, {21, 15}}, {2.0, 0, {19, 19}}, {0.0, 0, {1, 1}},
     };
     CQVBox box(nullptr, nullptr, nullptr, 1);
@@ -151,8 +151,7 @@ TEST(BoxDecorations, AlsoReportsToTexts)
         manager->values = c.values;
         COutlinePosition* group = manager->Add(kLinkGroup);
         COutlinePosition* member = group->Add();
-        XPtr<COutlinePosition> self(
-            new COutlinePosition(kLinkSubordinate, kStateAlsoReportsTo, 1));
+        XPtr<COutlinePosition> self(new COutlinePosition(kLinkSubordinate, kStateAlsoReportsTo, 1));
         self->ringNext = member;
         member->ringNext = self.Get();
         CQVBox box(&chart, nullptr, self.Get(), 1);
@@ -188,9 +187,9 @@ TEST(BoxDrillMarks, MarkRectanglesInEveryOrientation)
         CDRect expected;
     };
     const SCase cases[] = {
-        {0, 0, {1.875, 2, 2.125, 2.22}},   {0, 1, {1.875, 0.78, 2.125, 1}},
-        {1, 0, {3, 1.375, 3.22, 1.625}},   {1, 1, {0.78, 1.375, 1, 1.625}},
-        {2, 0, {0.78, 1.375, 1, 1.625}},   {3, 0, {1.875, 0.78, 2.125, 1}},
+        {0, 0, {1.875, 2, 2.125, 2.22}}, {0, 1, {1.875, 0.78, 2.125, 1}},
+        {1, 0, {3, 1.375, 3.22, 1.625}}, {1, 1, {0.78, 1.375, 1, 1.625}},
+        {2, 0, {0.78, 1.375, 1, 1.625}}, {3, 0, {1.875, 0.78, 2.125, 1}},
         {3, 1, {1.875, 2, 2.125, 2.22}},
     };
     for (const SCase& c : cases) {

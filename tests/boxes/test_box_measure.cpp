@@ -3,6 +3,7 @@
 #include "BoxArrangerFakes.h"
 #include "BoxOutlineFakes.h"
 #include "boxes/CQVBox.h"
+#include "boxes/IBoxRepaintView.h"
 #include "boxes/content/CQVBoxLayoutInfo.h"
 #include "layout/CLayoutInfo.h"
 #include "platform/text/TestGuiApp.h"
@@ -11,10 +12,10 @@
 namespace {
 
 using namespace ywx;
-using ywx::CLayoutInfo;
 using qvtest::CBlockArrangers;
 using qvtest::CBlockForm;
 using qvtest::COutlinePosition;
+using ywx::CLayoutInfo;
 
 // A box whose design is one block of the given natural width and 0.5 high.
 struct SMeasureFixture {
@@ -163,6 +164,37 @@ TEST(BoxMeasure, SetWidthRearrangesAndKeepsTheWidth)
     c.SetWidth(4.0, nullptr);
     EXPECT_DOUBLE_EQ(f.box.GetSize().cx, 4.0);
     EXPECT_NEAR(f.box.GetSize().cy, f.box.GetMeasuredSize().cy, 1e-12);
+}
+
+// Records the rectangles a re-measure repaints.
+class CRecordingView final : public IBoxRepaintView {
+public:
+    void InvalidateChartRect(const CDRect& rect) override { rects.push_back(rect); }
+    std::vector<CDRect> rects;
+};
+
+TEST(BoxMeasure, RemeasureAroundAnEdit)
+{
+    SMeasureFixture f(1.0);
+    f.box.Measure(nullptr);
+    f.box.SetRect(2, 3, 2 + f.box.GetSize().cx, 3 + f.box.GetSize().cy);
+    const CDSize before = f.box.GetSize();
+    // The content grows while it is edited: the first re-measure keeps the box centred.
+    f.form.items.front()->size = CDPoint(2.0, 0.5);
+    f.box.SetContentArranged(false);
+    CRecordingView view;
+    f.box.RemeasureAndRepaint(&view, true);
+    const double growth = f.box.GetSize().cx - before.cx;
+    EXPECT_GT(growth, 0.5);
+    EXPECT_NEAR(f.box.GetOrigin().x, 2 - growth / 2, 1e-9);
+    EXPECT_NEAR(f.box.GetOrigin().y, 3, 1e-12);
+    ASSERT_EQ(view.rects.size(), 2u);
+    EXPECT_NEAR(view.rects[0].left, 2, 1e-9);
+    EXPECT_NEAR(view.rects[1].left, 2 - growth / 2, 1e-9);
+    // The later re-measures of the edit go back to the remembered origin.
+    f.box.RemeasureAndRepaint(nullptr, false);
+    EXPECT_NEAR(f.box.GetOrigin().x, 2, 1e-12);
+    EXPECT_NEAR(f.box.GetOrigin().y, 3, 1e-12);
 }
 
 }  // namespace

@@ -32,8 +32,8 @@ TEST(LayoutInfo, FreshRequestAndReasons)
         bool partial;
         bool rescale;
     };
-    const SCase cases[] = {{0, false, false},  {1, true, false},   {8, true, false},
-                           {63, true, true},   {64, true, false},  {127, true, false},
+    const SCase cases[] = {{0, false, false},   {1, true, false},    {8, true, false},
+                           {63, true, true},    {64, true, false},   {127, true, false},
                            {128, false, false}, {255, false, false}, {-1, false, false}};
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.reason);
@@ -68,8 +68,7 @@ TEST(LayoutInfo, ResetLevels)
 // A box of a level and size whose position has the given state bits, reset for a layout.
 std::unique_ptr<CQVBox> MakeBox(int level, double width, double height, uint32_t state)
 {
-    XPtr<qvtest::COutlinePosition> position(
-        new qvtest::COutlinePosition(kLinkSubordinate, state));
+    XPtr<qvtest::COutlinePosition> position(new qvtest::COutlinePosition(kLinkSubordinate, state));
     auto box = std::make_unique<CQVBox>(nullptr, nullptr, position.Get(), level);
     box->ResetLayout();
     box->SetSize(CDSize(width, height));
