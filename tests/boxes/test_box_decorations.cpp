@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
 #include <QString>
+#include <cstdlib>
 #include <map>
 
 #include "BoxOutlineFakes.h"
@@ -8,6 +11,7 @@
 #include "boxes/CQVBox.h"
 #include "core/CDataUnknown.h"
 #include "core/XVariant.h"
+#include "platform/graphics/CGraphics.h"
 #include "platform/text/TestGuiApp.h"
 #include "scene/ChartDrawContext.h"
 #include "util/ScreenDpi.h"
@@ -265,6 +269,68 @@ TEST(BoxDrillMarks, StubLengths)
     EXPECT_EQ(box.GetDrillStubLength(2), stub);
     EXPECT_EQ(box.GetDrillStubLength(3), stub);
     EXPECT_EQ(box.GetDrillStubLength(0), 0);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace ywx;
+
+bool NearColour(QRgb pixel, QColor expected, int tolerance = 40)
+{
+    const QColor c = QColor::fromRgba(pixel);
+    return std::abs(c.red() - expected.red()) <= tolerance &&
+           std::abs(c.green() - expected.green()) <= tolerance &&
+           std::abs(c.blue() - expected.blue()) <= tolerance;
+}
+
+// Paints a drill-down box's marks at 100 pixels per inch.
+QImage PaintDrillMark(CQVBox& box, ChartDrawContext* context)
+{
+    QImage image(400, 300, QImage::Format_ARGB32);
+    const int dotsPerMeter = static_cast<int>(100 / 0.0254 + 0.5);
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    qvplatform::CGraphics g(painter);
+    g.SetPageUnit(qvplatform::kUnitInch);
+    box.DrawDrillMarks(g, context);
+    return image;
+}
+
+TEST(BoxDrillMarks, TriangleMarkPaintsInTheChartColours)
+{
+    qvtest::EnsureGuiApp();
+    XPtr<qvtest::COutlineChart> model(new qvtest::COutlineChart());
+    model->style.mask = boxchart::kMaskMarkKind | boxchart::kMaskMarkColours;
+    model->style.boxCode = 2;
+    model->style.noColors = 0;
+    model->style.color1 = 0xFF0000;  // fill: blue
+    model->style.color2 = 0x0000FF;  // line and symbol: red
+    CQVChart chart(model.Get());
+    chart.SetDrillMarkSize(CDSize(0.4, 0.11));
+    XPtr<qvtest::COutlinePosition> position(new qvtest::COutlinePosition());
+    CQVBox box(&chart, nullptr, position.Get(), 1);
+    box.SetRect(1, 1, 3, 2);
+    box.SetDrillDown(true);
+
+    ChartDrawContext screen;
+    QImage image = PaintDrillMark(box, &screen);
+    EXPECT_TRUE(NearColour(image.pixel(200, 204), Qt::red));    // the triangle
+    EXPECT_TRUE(NearColour(image.pixel(185, 205), Qt::blue));   // the fill beside it
+    EXPECT_TRUE(NearColour(image.pixel(200, 190), Qt::white));  // nothing on the box
+
+    // Printed output follows the chart's print switch.
+    ChartDrawContext output;
+    output.offScreen = true;
+    chart.SetPrintsDrillMarks(false);
+    image = PaintDrillMark(box, &output);
+    EXPECT_TRUE(NearColour(image.pixel(200, 204), Qt::white));
+    chart.SetPrintsDrillMarks(true);
+    image = PaintDrillMark(box, &output);
+    EXPECT_TRUE(NearColour(image.pixel(200, 204), Qt::red));
 }
 
 }  // namespace
