@@ -17,6 +17,7 @@ class ILSBoxLayout;
 namespace ywx {
 
 class CChartStyle;
+class IBoxRepaintView;
 class CQVBoxElement;
 class ILayoutInfo;
 class CQVBoxLayoutInfo;
@@ -292,6 +293,14 @@ public:
     bool UsesUniformChartSize() const;
     bool HasChartWidthLimit() const;
     double GetChartWidthLimit() const;
+    // Re-measures the box alone around an edit of its content and repaints it in the view
+    // (none: no repaint). The first call of an edit remembers the content size and origin that
+    // the later ones return to.
+    void RemeasureAndRepaint(IBoxRepaintView* view, bool first);
+    // The same for an in-place editor: the requester reports its rectangle and the box follows
+    // the editor's target rectangle.
+    void RemeasureInView(IBoxRepaintView* view, CQVElement* requester, const CDRect& target,
+                         bool first, ywxl6::ILSBoxLayout* record);
     // The two cached arrangements (slot 0 or 1); null when empty.
     CQVBoxLayoutInfo* GetCachedLayout(int slot) const;
     CQVBoxLayoutInfo* GetActiveLayout() const { return m_activeLayout; }
@@ -349,6 +358,8 @@ protected:
     // The arrangement used from now on; the layout manager follows it.
     void SetActiveLayout(CQVBoxLayoutInfo* layout);
     void ReleaseCachedLayouts();
+    // Moves the box so that its origin (as the element reports it) is at the point.
+    void MoveOriginTo(const CDPoint& origin);
     // Makes the cached arrangement of this width active; false when none was made for it.
     bool ReuseCachedLayout(double width);
     // The shape, frame type and single-inset switch the content area is measured with.

@@ -4,6 +4,7 @@
 #include "boxes/BoxLayoutContext.h"
 #include "boxes/CQVBox.h"
 #include "boxes/CQVMRBInnerBox.h"
+#include "boxes/IBoxRepaintView.h"
 #include "boxes/content/CQVBoxLayoutInfo.h"
 #include "layout/CLayoutInfo.h"
 #include "model/XChPosition.h"
@@ -440,6 +441,122 @@ CDPoint CQVBox::ArrangeContent(IElementLayoutContext* context, const CDPoint& av
     CDSize room(available.x, available.y);
     ArrangeContent(info, room, record, columnWidths.empty() ? nullptr : &columnWidths);
     return m_activeLayout ? m_activeLayout->GetMeasuredSize() : CDPoint();
+}
+
+}  // namespace ywx
+
+// ---- Re-measuring one box around an edit ----
+
+namespace ywx {
+
+namespace {
+
+// What the first re-measure of an edit found; the later ones return to it. Only the user
+// interface thread edits boxes.
+struct SRemembered {
+    CDSize contentSize;
+    CDPoint origin;
+};
+
+SRemembered& Remembered()
+{
+    static SRemembered remembered;
+    return remembered;
+}
+
+}  // namespace
+
+void CQVBox::MoveOriginTo(const CDPoint& origin)
+{
+    const CDPoint now = GetOrigin();
+    m_origin = m_origin.Add(origin.x - now.x, origin.y - now.y);
+    const CDPoint placed = GetOrigin();
+    m_layoutRect.SetOriginSize(placed.x, placed.y, m_size.cx, m_size.cy);
+}
+
+void CQVBox::RemeasureAndRepaint(IBoxRepaintView* view, bool first)
+{
+    CLayoutInfo info;
+    info.SetReason(CLayoutInfo::kReasonSingleBox);
+    info.SetRebuildContent(false);
+    info.SetSpareSuppressed(first);
+    SRemembered& remembered = Remembered();
+    if (first) {
+        CDPoint origin;
+        CDSize size;
+        CDPoint contentOrigin;
+        CDSize contentSize;
+        GetContentGeometry(origin, size, contentOrigin, contentSize);
+        remembered = {contentSize, GetOrigin()};
+    }
+    CDRect before;
+    GetRect(before);
+    const double oldWidth = m_size.cx;
+    CDSize available = remembered.contentSize;
+    const double availableWidth = available.cx;
+    ArrangeContent(&info, available, nullptr, nullptr);
+    if (!first) {
+        CapContentWidth(availableWidth, m_chart != nullptr);
+    }
+    UpdateMeasuredSize();
+    m_size = m_measuredSize;
+    if (first) {
+        const CDPoint origin = GetOrigin();
+        MoveOriginTo(CDPoint(origin.x - (m_size.cx - oldWidth) / 2, origin.y));
+    } else {
+        MoveOriginTo(remembered.origin);
+    }
+    if (view) {
+        CDRect after;
+        GetRect(after);
+        view->InvalidateChartRect(before);
+        view->InvalidateChartRect(after);
+    }
+}
+
+void CQVBox::RemeasureInView(IBoxRepaintView* view, CQVElement* requester, const CDRect& target,
+                             bool first, ywxl6::ILSBoxLayout* record)
+{
+    CDRect requesterRect;
+    if (requester) {
+        requester->GetRect(requesterRect);
+    }
+    CLayoutInfo info;
+    info.SetRebuildContent(false);
+    info.SetRequester(requester);
+    info.SetTargetRect(target);
+    if (!requester) {
+        info.SetReason(CLayoutInfo::kReasonSingleBox);
+    }
+    SRemembered& remembered = Remembered();
+    if (first) {
+        CDPoint origin;
+        CDSize size;
+        CDPoint contentOrigin;
+        CDSize contentSize;
+        GetContentGeometry(origin, size, contentOrigin, contentSize);
+        remembered = {contentSize, GetOrigin()};
+    }
+    CDRect before;
+    GetRect(before);
+    const double oldWidth = m_size.cx;
+    CDSize available = remembered.contentSize;
+    ArrangeContent(&info, available, record, nullptr);
+    UpdateMeasuredSize();
+    m_size = m_measuredSize;
+    const CDPoint origin = GetOrigin();
+    if (requester) {
+        MoveOriginTo(CDPoint(origin.x - (m_size.cx - oldWidth) / 2,
+                             origin.y - (requesterRect.top - target.top)));
+    } else if (!first) {
+        MoveOriginTo(remembered.origin);
+    }
+    if (view) {
+        CDRect after;
+        GetRect(after);
+        view->InvalidateChartRect(before);
+        view->InvalidateChartRect(after);
+    }
 }
 
 }  // namespace ywx

@@ -308,8 +308,7 @@ public:
     }
     // Both must be on for buttons and drill marks on screen; the first alone gates comments.
     bool GetDecorationSwitch1() const { return ShowsSymbols(); }
-    bool GetDecorationSwitch2() const { return m_decorationSwitch2; }
-    void SetDecorationSwitch2(bool on) { m_decorationSwitch2 = on; }
+    bool GetDecorationSwitch2() const { return ShowsBoxMarkers(); }
     // The "Also reports to:" lists: shown in display mode 2 when a list switch is on.
     bool GetListSwitch() const { return m_listSwitch; }
     void SetListSwitch(bool on) { m_listSwitch = on; }
@@ -402,7 +401,6 @@ private:
     bool m_uniformBoxSize = false;
     bool m_boxWidthLimitSet = false;
     double m_boxWidthLimit = -1.0;
-    bool m_decorationSwitch2 = true;
     bool m_listSwitch = false;
     bool m_listSwitch2 = false;
     int m_displayMode = 0;

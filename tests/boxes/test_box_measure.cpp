@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include "BoxArrangerFakes.h"
+#include "BoxOutlineFakes.h"
+#include "boxes/CQVBox.h"
+#include "boxes/IBoxRepaintView.h"
+#include "boxes/content/CQVBoxLayoutInfo.h"
+#include "layout/CLayoutInfo.h"
+#include "platform/text/TestGuiApp.h"
+#include "util/ScreenDpi.h"
+
+namespace {
+
+using namespace ywx;
+using qvtest::CBlockArrangers;
+using qvtest::CBlockForm;
+using qvtest::COutlinePosition;
+using ywx::CLayoutInfo;
+
+// A box whose design is one block of the given natural width and 0.5 high.
+struct SMeasureFixture {
+    explicit SMeasureFixture(double contentWidth, uint32_t state = 0)
+    {
+        qvtest::EnsureGuiApp();
+        form.Add(0, 0, contentWidth, 0.5);
+        position->state = state;
+        position->l6.mask = CL6PosStyle::kMaskBoxLayout;
+        position->l6.boxLayout = &form;
+    }
+    void SetExplicitSize(double width, double height)
+    {
+        position->posLayout.mask = CPosLayout::kMaskBoxSize;
+        position->posLayout.boxSize = {width, height};
+    }
+
+    CBlockArrangers arrangers;
+    CBlockForm form{1, 1};
+    XPtr<COutlinePosition> position{new COutlinePosition()};
+    CQVBox box{nullptr, nullptr, position.Get(), 1};
+};
+
+TEST(BoxMeasure, CapsContentToTheWidthLimit)
+{
+    struct SCase {
+        uint32_t state;
+        double explicitWidth;
+        double contentWidth;
+        bool capped;
+    };
+    const SCase cases[] = {
+        {0, 2.0, 2.0, true},
+        // Wider than the content by less than the tolerance: not cut.
+        {0, 3.0000005, 3.0, false},
+        // The explicit-size flag limits to at least 0.1 inch.
+        {kStateExplicitSize, 0.05, 0.1, true},
+        // An automatic-width position is not limited by its stored width.
+        {kStateAutoWidth, 2.0, 3.0, false},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "width " << c.explicitWidth);
+        SMeasureFixture f(3.0, c.state);
+        f.SetExplicitSize(c.explicitWidth, 1.0);
+        f.box.ResetLayout();
+        f.box.Measure(nullptr);
+        EXPECT_NEAR(f.box.GetContentSize().cx, c.contentWidth, 1e-6);
+        EXPECT_EQ(f.box.IsWidthCapped(), c.capped);
+        EXPECT_NEAR(f.box.GetSize().cx, f.box.GetMeasuredSize().cx, 1e-12);
+    }
+}
+
+TEST(BoxMeasure, EmptyBoxIsWideEnoughForItsButtons)
+{
+    qvtest::EnsureGuiApp();
+    XPtr<COutlinePosition> position(new COutlinePosition(kLinkSubordinate, kStateAutoWidth));
+    CQVBox box(nullptr, nullptr, position.Get(), 1);
+    box.ResetLayout();
+    box.Measure(nullptr);
+    EXPECT_NEAR(box.GetContentSize().cx, 2.5 * CQVBox::GetButtonUnit(), 1e-12);
+    EXPECT_NEAR(CQVBox::GetButtonUnit(), 9.0 / GetScreenDpi().y, 1e-12);
+    EXPECT_EQ(box.GetContentSize().cy, 0);
+}
+
+TEST(BoxMeasure, RescaleOnlyLeavesTheBox)
+{
+    SMeasureFixture f(1.0);
+    f.box.SetContentSize(CDSize(7, 8));
+    f.box.SetWidthCapped(true);
+    CLayoutInfo info;
+    info.SetReason(CLayoutInfo::kReasonRescale);
+    f.box.Measure(&info);
+    EXPECT_EQ(f.box.GetContentSize(), CDSize(7, 8));
+    EXPECT_TRUE(f.box.IsWidthCapped());
+    EXPECT_EQ(f.box.GetActiveLayout(), nullptr);
+}
+
+TEST(BoxMeasure, KeepsTwoArrangementsForTwoWidths)
+{
+    SMeasureFixture f(1.0);
+    CLayoutInfo info;
+    info.SetReason(CLayoutInfo::kReasonModelChange);
+    info.SetRebuildContent(false);
+    auto arrange = [&f, &info](double width) {
+        CDSize available(width, 0);
+        f.box.ArrangeContent(&info, available, nullptr, nullptr);
+        return f.box.GetActiveLayout();
+    };
+    CQVBoxLayoutInfo* atOne = arrange(1.5);
+    CQVBoxLayoutInfo* atTwo = arrange(2.5);
+    ASSERT_NE(atOne, nullptr);
+    ASSERT_NE(atTwo, nullptr);
+    EXPECT_NE(atOne, atTwo);
+    EXPECT_EQ(f.box.GetCachedLayout(0), atTwo);
+    EXPECT_EQ(f.box.GetCachedLayout(1), atOne);
+    // Alternating widths find their arrangements again.
+    EXPECT_EQ(arrange(1.5), atOne);
+    EXPECT_NEAR(f.box.GetContentSize().cx, 1.5, 1e-9);
+    EXPECT_EQ(arrange(2.5), atTwo);
+    EXPECT_EQ(arrange(1.5), atOne);
+    // A third width rebuilds the active one (the last used) and keeps the other.
+    EXPECT_EQ(arrange(3.5), atOne);
+    EXPECT_NEAR(f.box.GetContentSize().cx, 3.5, 1e-9);
+    EXPECT_EQ(arrange(2.5), atTwo);
+    EXPECT_EQ(f.box.GetLayoutManager(), atTwo);
+
+    // A full request rebuilds: both cached arrangements are replaced.
+    CLayoutInfo full;
+    f.box.SetContentArranged(false);
+    CDSize available(1.5, 0);
+    f.box.ArrangeContent(&full, available, nullptr, nullptr);
+    EXPECT_EQ(f.box.GetCachedLayout(1), nullptr);
+}
+
+TEST(BoxMeasure, LevelWidthWidensAutomaticWidthBoxes)
+{
+    SMeasureFixture f(1.0, kStateAutoWidth);
+    f.box.ResetLayout();
+    CLayoutInfo info;
+    info.ResetLevels(2);
+    f.box.Measure(&info);
+    const double own = f.box.GetSize().cx;
+    EXPECT_NEAR(info.GetLevelWidth(0), own, 1e-12);
+    // A wider box of the level makes this one as wide in the next pass.
+    CLayoutInfo wider;
+    wider.ResetLevels(2);
+    XPtr<COutlinePosition> other(new COutlinePosition(kLinkSubordinate, kStateAutoWidth));
+    CQVBox big(nullptr, nullptr, other.Get(), 1);
+    big.ResetLayout();
+    big.SetSize(CDSize(own + 1.0, 0.5));
+    wider.AccumulateBoxSize(&big);
+    wider.SetMeasurePass(2);
+    f.box.Measure(&wider);
+    EXPECT_NEAR(f.box.GetSize().cx, own + 1.0, 1e-9);
+    // The measure pass 1 keeps the box's own width.
+    wider.SetMeasurePass(1);
+    f.box.Measure(&wider);
+    EXPECT_NEAR(f.box.GetSize().cx, own, 1e-9);
+}
+
+TEST(BoxMeasure, SetWidthRearrangesAndKeepsTheWidth)
+{
+    SMeasureFixture f(1.0);
+    f.box.Measure(nullptr);
+    nsLayout::IContour& c = f.box;
+    c.SetWidth(4.0, nullptr);
+    EXPECT_DOUBLE_EQ(f.box.GetSize().cx, 4.0);
+    EXPECT_NEAR(f.box.GetSize().cy, f.box.GetMeasuredSize().cy, 1e-12);
+}
+
+// Records the rectangles a re-measure repaints.
+class CRecordingView final : public IBoxRepaintView {
+public:
+    void InvalidateChartRect(const CDRect& rect) override { rects.push_back(rect); }
+    std::vector<CDRect> rects;
+};
+
+TEST(BoxMeasure, RemeasureAroundAnEdit)
+{
+    SMeasureFixture f(1.0);
+    f.box.Measure(nullptr);
+    f.box.SetRect(2, 3, 2 + f.box.GetSize().cx, 3 + f.box.GetSize().cy);
+    const CDSize before = f.box.GetSize();
+    // The content grows while it is edited: the first re-measure keeps the box centred.
+    f.form.items.front()->size = CDPoint(2.0, 0.5);
+    f.box.SetContentArranged(false);
+    CRecordingView view;
+    f.box.RemeasureAndRepaint(&view, true);
+    const double growth = f.box.GetSize().cx - before.cx;
+    EXPECT_GT(growth, 0.5);
+    EXPECT_NEAR(f.box.GetOrigin().x, 2 - growth / 2, 1e-9);
+    EXPECT_NEAR(f.box.GetOrigin().y, 3, 1e-12);
+    ASSERT_EQ(view.rects.size(), 2u);
+    EXPECT_NEAR(view.rects[0].left, 2, 1e-9);
+    EXPECT_NEAR(view.rects[1].left, 2 - growth / 2, 1e-9);
+    // The later re-measures of the edit go back to the remembered origin.
+    f.box.RemeasureAndRepaint(nullptr, false);
+    EXPECT_NEAR(f.box.GetOrigin().x, 2, 1e-12);
+    EXPECT_NEAR(f.box.GetOrigin().y, 3, 1e-12);
+}
+
+}  // namespace
