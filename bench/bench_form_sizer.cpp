@@ -30,7 +30,7 @@ public:
     explicit CBenchBox(double scale) : m_scale(scale) {}
 
     void MeasureItem(double* w, double* h, nsLayoutBox::ITerm* item, bool*, double,
-                     CLayoutInfo*) override
+                     ywx::CLayoutInfo*) override
     {
         SItem& s = Item(item);
         s.width = (1.0 + 0.1 * s.order) * m_scale;
@@ -40,7 +40,7 @@ public:
     }
     double GetItemWidth(nsLayoutBox::ITerm* item) override { return Item(item).width; }
     double GetItemHeight(nsLayoutBox::ITerm* item) override { return Item(item).height; }
-    void PlaceItem(nsLayoutBox::ITerm* item, double w, double x, double, CLayoutInfo*) override
+    void PlaceItem(nsLayoutBox::ITerm* item, double w, double x, double, ywx::CLayoutInfo*) override
     {
         SItem& s = Item(item);
         s.width = w;

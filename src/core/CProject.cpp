@@ -1243,9 +1243,14 @@ void CProject::RemoveOption(int32_t code, int32_t index)
     DeleteObject(option.Get());
 }
 
+XBacking* CProject::GetBacking()
+{
+    return m_host ? m_host->GetBackingIf() : nullptr;
+}
+
 void CProject::ClearHostOptions()
 {
-    XBacking* backing = m_host ? m_host->GetBackingIf() : nullptr;
+    XBacking* backing = GetBacking();
     const SOptionKey* keys = nullptr;
     const int32_t count = backing ? backing->GetIdTable(XBacking::kHostOptionKeys, &keys) : 0;
     for (int32_t i = 0; keys && i < count; ++i) {

@@ -38,6 +38,7 @@ class XChart;
 class XChPosition;
 class XCommand;
 class XIFHolder;
+class XBacking;
 class XProjectHost;
 class XReadBytes;
 class XSaveBytes;
@@ -205,6 +206,8 @@ public:
     CDataUnknown* CreateObject(CDataUnknown* owner, int32_t typeCode, int32_t id,
                                CDataUnknown* existing) override;
     XIFHolder* GetHostInterfaceHolder() override { return m_host.Get(); }
+    // The application's backing services, null without a host.
+    XBacking* GetBacking();
     XObj* GetOwnerInterface() override { return static_cast<XProject*>(this); }
     bool IsQuiet() override;
     bool IsReplaying() override { return m_replaying; }

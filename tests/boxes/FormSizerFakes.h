@@ -159,7 +159,7 @@ public:
     }
 
     void MeasureItem(double* w, double* h, nsLayoutBox::ITerm* item, bool* changed, double,
-                     CLayoutInfo*) override
+                     ywx::CLayoutInfo*) override
     {
         ++measures;
         CFakeTerm* t = Term(item);
@@ -171,7 +171,7 @@ public:
     }
     double GetItemWidth(nsLayoutBox::ITerm* item) override { return Term(item)->width; }
     double GetItemHeight(nsLayoutBox::ITerm* item) override { return Term(item)->height; }
-    void PlaceItem(nsLayoutBox::ITerm* item, double w, double x, double, CLayoutInfo*) override
+    void PlaceItem(nsLayoutBox::ITerm* item, double w, double x, double, ywx::CLayoutInfo*) override
     {
         CFakeTerm* t = Term(item);
         t->width = w;

@@ -112,7 +112,7 @@ TEST(FormSizerTest, WidthMode1UsesTheBoxPresetsOnlyWithLayoutInformation)
         CFakeBox box(form);
         box.presetWidths = {2.0, 0.5};
         // The sizer only passes the layout information on; any non-null pointer does.
-        auto* info = reinterpret_cast<CLayoutInfo*>(&box);
+        auto* info = reinterpret_cast<ywx::CLayoutInfo*>(&box);
         CFormSizer sizer(&form, &box, info);
         sizer.SizeWidth(0.0);
         EXPECT_NEAR(box.columns[0], 2.0, kEps);

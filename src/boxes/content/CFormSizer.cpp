@@ -45,7 +45,7 @@ int32_t ClampCount(int32_t count)
 
 }  // namespace
 
-CFormSizer::CFormSizer(IForm* form, IBox* box, CLayoutInfo* info)
+CFormSizer::CFormSizer(IForm* form, IBox* box, ywx::CLayoutInfo* info)
     : m_info(info), m_form(form), m_box(box)
 {
     if (!m_form || !m_box) {

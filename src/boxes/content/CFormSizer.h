@@ -6,7 +6,9 @@
 #include <optional>
 #include <vector>
 
+namespace ywx {
 class CLayoutInfo;
+}
 
 namespace nsLayoutBox {
 
@@ -22,7 +24,7 @@ class ITerm;
 // arrangement (construct, SizeWidth, SizeHeight, discard).
 class CFormSizer {
 public:
-    CFormSizer(IForm* form, IBox* box, CLayoutInfo* info);
+    CFormSizer(IForm* form, IBox* box, ywx::CLayoutInfo* info);
     CFormSizer(const CFormSizer&) = delete;
     CFormSizer& operator=(const CFormSizer&) = delete;
 
@@ -91,7 +93,7 @@ private:
     void FinishRows(double height);
     void SetCellItemHeights(const SCellInfo& cell, double height);
 
-    CLayoutInfo* m_info;
+    ywx::CLayoutInfo* m_info;
     IForm* m_form;
     IBox* m_box;
     int32_t m_columns = 0;

@@ -583,7 +583,7 @@ void CQVBoxLayoutInfo::DrawElements(qvplatform::CGraphics& g, ChartDrawContext* 
 
 void CQVBoxLayoutInfo::MeasureItem(double* width, double* height, nsLayoutBox::ITerm* item,
                                    bool* /*changed*/, double availableWidth,
-                                   ::CLayoutInfo* /*info*/)
+                                   ywx::CLayoutInfo* /*info*/)
 {
     CDPoint size;
     if (CQVBoxElement* element = ElementOf(item)) {
@@ -617,7 +617,7 @@ double CQVBoxLayoutInfo::GetItemHeight(nsLayoutBox::ITerm* item)
 }
 
 void CQVBoxLayoutInfo::PlaceItem(nsLayoutBox::ITerm* item, double width, double x, double y,
-                                 ::CLayoutInfo* /*info*/)
+                                 ywx::CLayoutInfo* /*info*/)
 {
     CQVBoxElement* element = ElementOf(item);
     if (element == nullptr) {

@@ -113,11 +113,11 @@ public:
 
     // ---- nsLayoutBox::IBox ----
     void MeasureItem(double* width, double* height, nsLayoutBox::ITerm* item, bool* changed,
-                     double availableWidth, CLayoutInfo* info) override;
+                     double availableWidth, ywx::CLayoutInfo* info) override;
     double GetItemWidth(nsLayoutBox::ITerm* item) override;
     double GetItemHeight(nsLayoutBox::ITerm* item) override;
     void PlaceItem(nsLayoutBox::ITerm* item, double width, double x, double y,
-                   CLayoutInfo* info) override;
+                   ywx::CLayoutInfo* info) override;
     void SetItemHeight(nsLayoutBox::ITerm* item, double height) override;
     bool IsItemFixedWidth(nsLayoutBox::ITerm* item) override;
     double GetWidth() override { return m_contentWidth; }

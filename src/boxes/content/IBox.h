@@ -4,7 +4,9 @@
 
 #include "util/CDSize.h"
 
+namespace ywx {
 class CLayoutInfo;
+}
 
 namespace nsLayoutBox {
 
@@ -24,10 +26,11 @@ public:
     // Measures the item for the available width; changed is set when the measurement changed
     // what the item shows.
     virtual void MeasureItem(double* width, double* height, ITerm* item, bool* changed,
-                             double availableWidth, CLayoutInfo* info) = 0;
+                             double availableWidth, ywx::CLayoutInfo* info) = 0;
     virtual double GetItemWidth(ITerm* item) = 0;
     virtual double GetItemHeight(ITerm* item) = 0;
-    virtual void PlaceItem(ITerm* item, double width, double x, double y, CLayoutInfo* info) = 0;
+    virtual void PlaceItem(ITerm* item, double width, double x, double y,
+                           ywx::CLayoutInfo* info) = 0;
     virtual void SetItemHeight(ITerm* item, double height) = 0;
     virtual bool IsItemFixedWidth(ITerm* item) = 0;
 

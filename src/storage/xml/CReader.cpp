@@ -31,12 +31,6 @@ ChartDesignSelector& DesignSelectorSlot()
     return selector;
 }
 
-ywx::XBacking* BackingOf(ywx::CProject& project)
-{
-    ywx::XIFHolder* host = project.GetHostInterfaceHolder();
-    return host ? host->GetBackingIf() : nullptr;
-}
-
 }  // namespace
 
 ChartContentReader SetChartContentReader(ChartContentReader reader)
@@ -97,7 +91,7 @@ int32_t CReader::Read(ywx::CProject& project)
         return m_result;
     }
     m_used = true;
-    m_backing = BackingOf(project);
+    m_backing = project.GetBacking();
     try {
         m_result = ReadParsed(project);
     } catch (const CReadCancelled&) {

@@ -266,12 +266,6 @@ void ReadProfile(CXmlReadContext& context)
     ReadItemList(context, list, fields, kProfileFontId);
 }
 
-ywx::XBacking* BackingOf(ywx::CProject& project)
-{
-    auto* host = dynamic_cast<ywx::XProjectHost*>(project.GetHostInterfaceHolder());
-    return host ? host->GetBackingIf() : nullptr;
-}
-
 void ReadSettings(CXmlReadContext& context)
 {
     ywx::CProject* project = context.Project();
@@ -307,7 +301,7 @@ void ReadSettings(CXmlReadContext& context)
             } else if (id == kReportsId) {
                 QByteArray packed;
                 if (context.ReadBinary(node, packed)) {
-                    if (ywx::XBacking* backing = BackingOf(*project)) {
+                    if (ywx::XBacking* backing = project->GetBacking()) {
                         backing->UnpackReports(project, packed);
                     }
                 }
