@@ -188,24 +188,15 @@ public:
     XChSubChart* GetFieldCodeOwner() const override { return nullptr; }
     bool IsPrimarySelected(const ChartDrawContext* /*context*/) const override { return false; }
     int GetSelectionMode(const ChartDrawContext* /*context*/) const override { return 0; }
-    // Drawing of cell backgrounds and pictures is the box rendering's; nothing is drawn here.
-    void DrawCellBackground(qvplatform::CGraphics& /*g*/, ChartDrawContext* /*context*/,
-                            ywxl6::ILSItem* /*styleSource*/, const CDRect& /*rect*/,
-                            bool /*clipToOutline*/) override
-    {
-    }
-    void DrawPicture(qvplatform::CGraphics& /*g*/, ChartDrawContext* /*context*/,
-                     const CDRect& /*rect*/, ywxpu::IPUPicture* /*picture*/,
-                     const CQvImageStyle& /*imageStyle*/, const CShadowStyle& /*shadow*/) override
-    {
-    }
+    void DrawCellBackground(qvplatform::CGraphics& g, ChartDrawContext* context,
+                            ywxl6::ILSItem* styleSource, const CDRect& rect,
+                            bool clipToOutline) override;
+    void DrawPicture(qvplatform::CGraphics& g, ChartDrawContext* context, const CDRect& rect,
+                     ywxpu::IPUPicture* picture, const CQvImageStyle& imageStyle,
+                     const CShadowStyle& shadow) override;
     double GetImageBorderWidth(const CQvImageStyle& imageStyle) const override;
-    // Picture placement is the picture rendering's; the room is answered unchanged.
-    CDRect PlacePicture(const CQvImageStyle& /*imageStyle*/, const CDPoint& /*naturalSize*/,
-                        const CDRect& room) const override
-    {
-        return room;
-    }
+    CDRect PlacePicture(const CQvImageStyle& imageStyle, const CDPoint& naturalSize,
+                        const CDRect& room) const override;
     IContentArranger* GetArranger() override;
     size_t GetRecordBoxCount() const override { return m_innerBoxes.size(); }
     IContentBox* GetRecordBox(size_t index) override

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include <QRectF>
+
 #include "core/XPtr.h"
 #include "layout/IContour.h"
 #include "model/PositionCodes.h"
