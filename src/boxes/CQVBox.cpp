@@ -119,10 +119,12 @@ CQVBox::CQVBox(CQVChart* chart, CQVGroupBox* parent, XChPosition* position, int3
 
 CQVBox::~CQVBox()
 {
-    if (m_layoutManager == m_contentLayout.get()) {
+    if (m_layoutManager == m_activeLayout) {
         m_layoutManager = nullptr;
     }
-    m_contentLayout.reset();
+    m_activeLayout = nullptr;
+    m_cachedLayouts[0].reset();
+    m_cachedLayouts[1].reset();
     for (CQVBox* inner : m_innerBoxes) {
         delete inner;
     }
@@ -237,20 +239,6 @@ bool CQVBox::IsPositionLayoutFlagSet() const
         return false;
     }
     return (layout.layoutFlags & kPositionLayoutReportedFlag) != 0;
-}
-
-bool CQVBox::HasAlsoReportsTo() const
-{
-    XChPosition* position = GetPosition();
-    if (!position) {
-        return false;
-    }
-    const uint32_t state = position->GetState(false);
-    if ((state & kStateGhost) || !(state & kStateAlsoReportsTo)) {
-        return false;
-    }
-    XPtr<XObj> linked;
-    return position->GetLinkedPosition(0, linked) && linked;
 }
 
 void CQVBox::SetCollapsed(bool collapsed)

@@ -4,6 +4,9 @@
 #include <memory>
 #include <vector>
 
+#include <QSize>
+#include <QStringList>
+
 #include "boxes/CQVGroupBox.h"
 #include "boxes/content/IContentBox.h"
 
@@ -13,7 +16,9 @@ class ILSBoxLayout;
 
 namespace ywx {
 
+class CChartStyle;
 class CQVBoxElement;
+class ILayoutInfo;
 class CQVBoxLayoutInfo;
 class CQVField;
 class CQVLabel;
@@ -241,8 +246,98 @@ public:
     const CDSize& GetAlsoReportsToSize() const { return m_alsoReportsToSize; }
     void SetAlsoReportsToSize(const CDSize& size) { m_alsoReportsToSize = size; }
 
+    // ---- Outline and measuring ----
+    // Outline operations with box behaviour.
+    using CQVGroupBox::GetFrameRect;
+    using CQVGroupBox::GetRect;
+    using CQVGroupBox::GetSize;
+    void GetSize(double* width, double* height) const override;
+    bool GetDrillMarkSpace(double* extent, int* placement) const override;
+    void GetHorizontalSpan(double bandHeight, double y, double* left, double* right) const override;
+    void GetVerticalSpan(double bandWidth, double x, double* top, double* bottom) const override;
+    void GetFrameRect(double* l, double* t, double* r, double* b) const override;
+    void GetTopAttachOffset(double* out) const override;
+    void GetBottomAttachOffset(double* out) const override;
+    void SetWidth(double width, ILayoutInfo* context) override;
+    void SetHeight(double height, ILayoutInfo* context) override;
+    bool GetFreeFormRouting(int* routing) const override;
+    bool GetWidthAllowance(bool second, double* out) const override;
+    bool GetHeightAllowance(bool second, double* out) const override;
+    bool IsMultiRecord() const override;
+
+    // Measuring: the content is arranged for the room the box gets and the box's size derived
+    // from it. The last two arrangements (for two widths) are kept.
+    void Measure(ILayoutInfo* info);
+    // The available size is in/out; record gives the layout to fill the content from.
+    void ArrangeContent(ILayoutInfo* info, CDSize& available, ywxl6::ILSBoxLayout* record,
+                        const std::vector<double>* defaultColumnWidths);
+    void CapContentWidth(double width, bool inherit);
+    bool IsWidthLimited() const;
+    // Arranges the content again for the width or height the layout fixed.
+    void RearrangeForSize(ILayoutInfo* info);
+    // The chart gives every box one size, and limits the box width to this (-1 without).
+    bool UsesUniformChartSize() const;
+    bool HasChartWidthLimit() const;
+    double GetChartWidthLimit() const;
+    // The two cached arrangements (slot 0 or 1); null when empty.
+    CQVBoxLayoutInfo* GetCachedLayout(int slot) const;
+    CQVBoxLayoutInfo* GetActiveLayout() const { return m_activeLayout; }
+
+    // Decorations along the bottom edge: 0 the expand/collapse button, 1 the also-reports-to
+    // button, 2 a drill mark in a bottom corner.
+    enum EDecoration : int {
+        kDecorationExpand = 0,
+        kDecorationAlsoReportsTo = 1,
+        kDecorationDrill = 2
+    };
+    bool HasDecoration(int kind) const;
+    bool NeedsRoomBelow(bool buttonOnly) const;
+    // The button unit alone, or the room the decorations and the list take below the content.
+    double GetRoomBelow(bool unitOnly) const;
+    // The height of an expand button at zoom 1, in inches.
+    static double GetButtonUnit();
+    // Pixels for a drawing context (zoom 1 without one), and inches.
+    void GetButtonSizeOnDevice(QSize* out, const ChartDrawContext* context, int kind) const;
+    void GetButtonSize(CDPoint* out, int kind) const;
+    // The bottom-right corner of the decoration.
+    void GetDecorationPoint(CDPoint* out, bool onDevice, int kind) const;
+    void GetDecorationRect(CDRect* out, const ChartDrawContext* context, int kind) const;
+
+    // The also-reports-to list: the other members of the position's ring of linked positions.
+    // The n-th shown ring member (its partner when it lies in another chart); null past the end.
+    XPtr<XChPosition> GetLinkedPosition(int n) const;
+    int CountAlsoReportsTo() const;
+    // One text per entry, in ring order.
+    void BuildAlsoReportsToTexts(QStringList* out) const;
+    // The ring index of the i-th text in alphabetical order; i when not below the count.
+    int GetSortedAlsoReportsTo(int i) const;
+    void MeasureAlsoReportsTo();
+    // Heights of the list's heading and of each row, as measured.
+    double GetAlsoReportsToHeadingHeight() const { return m_alsoReportsToHeading; }
+    const std::vector<double>& GetAlsoReportsToRowHeights() const { return m_alsoReportsToRows; }
+
+    // Drill marks: side 0 is the drill-down mark, 1 the drill-marked mark.
+    CDRect& GetDrillMarkRect(CDRect& out, int side, const ChartDrawContext* context) const;
+    CDRect& GetDrillTextRect(CDRect& out, int side, const ChartDrawContext* context,
+                             const CChartStyle& style, bool second) const;
+    double GetDrillStubLength(int direction) const;
+    void GetDrillTexts(int side, const CChartStyle& style, QString& first, QString& second) const;
+    void DrawDrillTexts(qvplatform::CGraphics& g, ChartDrawContext* context,
+                        const CChartStyle& style, int side);
+    void DrawDrillMarks(qvplatform::CGraphics& g, ChartDrawContext* context);
+
+    // The sub-chart the position's branch continues on; null when none.
+    XPtr<XObj> GetDrillDownTarget() const;
+
 protected:
     const std::vector<CQVBox*>* GetInnerBoxList() const override { return &m_innerBoxes; }
+    // Measuring: the measured size from the content size and the strips.
+    void UpdateMeasuredSize();
+    // The arrangement used from now on; the layout manager follows it.
+    void SetActiveLayout(CQVBoxLayoutInfo* layout);
+    void ReleaseCachedLayouts();
+    // Makes the cached arrangement of this width active; false when none was made for it.
+    bool ReuseCachedLayout(double width);
     // The shape, frame type and single-inset switch the content area is measured with.
     void ReadFrameStyle(CBoxStyle& style, bool forLayout) const;
 
@@ -267,12 +362,18 @@ private:
     CDSize m_contentSize;
     CDSize m_measuredSize;
     ILayoutManager* m_layoutManager = nullptr;
-    std::unique_ptr<CQVBoxLayoutInfo> m_contentLayout;
     CDSize m_availableSize;
     std::vector<CQVBox*> m_innerBoxes;
     CDRect m_margins;
     double m_drillMarkExtent = 0.0;
     CDSize m_alsoReportsToSize;
+    // The two cached arrangements; the active one is one of them (or null).
+    std::unique_ptr<CQVBoxLayoutInfo> m_cachedLayouts[2];
+    CQVBoxLayoutInfo* m_activeLayout = nullptr;
+    // The available width each cached arrangement was made for.
+    double m_cachedWidths[2] = {-1.0, -1.0};
+    double m_alsoReportsToHeading = 0.0;
+    std::vector<double> m_alsoReportsToRows;
 };
 
 }  // namespace ywx

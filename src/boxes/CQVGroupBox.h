@@ -194,6 +194,45 @@ public:
     CQVConnector& GetConnector() { return *m_connector; }
     const CQVConnector& GetConnector() const { return *m_connector; }
 
+    // ---- Outline and measuring ----
+    // The outline operations not declared above; a plain group box has no size, frame or
+    // content and takes its spacing and arrangement from its position.
+    void GetSize(double* width, double* height) const override;
+    bool GetDrillMarkSpace(double* extent, int* placement) const override;
+    void GetHorizontalSpan(double bandHeight, double y, double* left, double* right) const override;
+    void GetVerticalSpan(double bandWidth, double x, double* top, double* bottom) const override;
+    void GetRect(double* l, double* t, double* r, double* b, bool alternate) const override;
+    void SetOuterRect(double l, double t, double r, double b) override;
+    void SetAlternateRect(double l, double t, double r, double b) override;
+    void GetFrameRect(double* l, double* t, double* r, double* b) const override;
+    void GetTopAttachOffset(double* out) const override;
+    void GetBottomAttachOffset(double* out) const override;
+    void SetWidth(double width, ILayoutInfo* context) override;
+    void SetHeight(double height, ILayoutInfo* context) override;
+    bool IsLevelShifted() const override;
+    bool IsDrillDown() const override { return false; }
+    bool IsDrillMarked() const override { return false; }
+    bool GetFreeFormRouting(int* routing) const override;
+    bool GetWidthAllowance(bool second, double* out) const override;
+    bool GetHeightAllowance(bool second, double* out) const override;
+    bool IsMultiRecord() const override { return false; }
+    int GetOffsetDepth() const override;
+    void GetChildCounts(int* regular, int* assistants) const override;
+    void GetArrangementCode(int* code) const override;
+    void GetBranchSpacing(nsLayout::BranchSpacing* out) const override;
+    int GetBandIndex(int* out) const override;
+    nsLayout::IContour* GetChild(int index) const override;
+    nsLayout::ISegment* AddSegment(nsLayout::IContour* target, int kind) override;
+    void SetSegmentFlagA(int kind, bool on) override;
+    void SetSegmentFlagB(int kind, bool on) override;
+    int GetSegmentCount() const override;
+    nsLayout::ISegment* GetSegment(int index) const override;
+    void SetLeftSide(bool on) override;
+    void SetRightSide(bool on) override;
+    void GetFrameThickness(double* out, bool groupFrame) const override;
+    void GetFrameType(int* out, bool groupFrame) const override;
+    void GetLineWidth(double* out) const override;
+
 protected:
     // Moves this box alone; OffsetBy calls it for every box of the branch.
     virtual void MoveOwnBy(double dx, double dy);

@@ -273,6 +273,52 @@ public:
     bool ShowsHiddenLines() const { return m_showHiddenLines; }
     void SetShowHiddenLines(bool on) { m_showHiddenLines = on; }
 
+    // ---- What boxes read for their outline, measuring and decorations ----
+    bool GetChartStyle(CChartStyle& style) const { return ReadChartStyle(style); }
+    // True once a line label (an auxiliary-line label) was created for the chart.
+    bool HasLineLabels() const { return m_hasLineLabels || !m_lineLabels.IsEmpty(); }
+    bool HasAuxLineLabels() const { return m_hasAuxLineLabels; }
+    void SetHasLineLabels(bool on) { m_hasLineLabels = on; }
+    // The first line label of the box's position, from an index by position; null when none.
+    CQVLineLabel* FindLineLabelForBox(const CQVGroupBox* box) const;
+    // The label list changed: the index is rebuilt on the next lookup.
+    void InvalidateLineLabelIndex() { m_lineLabelIndexValid = false; }
+    // The largest auxiliary-line label at a position, at the first (second) ends of lines.
+    bool LookupAuxLabelSize(bool secondEnd, int32_t positionId, CDPoint* size) const;
+    void NoteAuxLabelSize(bool secondEnd, int32_t positionId, const CDPoint& size);
+    void ClearAuxLabelSizes();
+    // Filled by the layout driver from the chart style at the start of each pass.
+    bool UsesUniformBoxSize() const { return m_uniformBoxSize; }
+    bool HasBoxWidthLimit() const { return m_boxWidthLimitSet; }
+    double GetBoxWidthLimit() const { return m_boxWidthLimit; }
+    void SetUniformBoxSize(bool uniform, bool limitSet, double limit)
+    {
+        m_uniformBoxSize = uniform;
+        m_boxWidthLimitSet = limitSet;
+        m_boxWidthLimit = limit;
+    }
+    // Both must be on for buttons and drill marks on screen; the first alone gates comments.
+    bool GetDecorationSwitch1() const { return ShowsSymbols(); }
+    bool GetDecorationSwitch2() const { return m_decorationSwitch2; }
+    void SetDecorationSwitch2(bool on) { m_decorationSwitch2 = on; }
+    // The "Also reports to:" lists: shown in display mode 2 when a list switch is on.
+    bool GetListSwitch() const { return m_listSwitch; }
+    void SetListSwitch(bool on) { m_listSwitch = on; }
+    bool GetListSwitch2() const { return m_listSwitch2; }
+    void SetListSwitch2(bool on) { m_listSwitch2 = on; }
+    int GetDisplayMode() const { return m_displayMode; }
+    void SetDisplayMode(int mode) { m_displayMode = mode; }
+    double GetListHeadingHeight() const { return m_listHeadingHeight; }
+    void SetListHeadingHeight(double height) { m_listHeadingHeight = height; }
+    // Room between a box's frame and its decorations.
+    double GetDecorationGap() const { return m_decorationGap; }
+    void SetDecorationGap(double gap) { m_decorationGap = gap; }
+    bool PrintsDrillMarks() const { return m_printsDrillMarks; }
+    void SetPrintsDrillMarks(bool on) { m_printsDrillMarks = on; }
+    // The chart this one is a drill-down chart of; null for a top chart. Not owned.
+    XObj* GetParentChart() const { return m_parentChart; }
+    void SetParentChart(XObj* chart) { m_parentChart = chart; }
+
 protected:
     // The model chart's two current objects (its current position last); false when the model
     // does not tell them.
@@ -336,6 +382,24 @@ private:
     bool m_shiftFolded = false;
     CDPoint m_zoom{1.0, 1.0};
     bool m_showHiddenLines = false;
+
+    bool m_hasLineLabels = false;
+    bool m_hasAuxLineLabels = false;
+    mutable bool m_lineLabelIndexValid = false;
+    mutable size_t m_lineLabelIndexCount = 0;
+    mutable std::unordered_map<const XObj*, CQVLineLabel*> m_lineLabelIndex;
+    std::unordered_map<int32_t, CDPoint> m_auxLabelSizes[2];
+    bool m_uniformBoxSize = false;
+    bool m_boxWidthLimitSet = false;
+    double m_boxWidthLimit = -1.0;
+    bool m_decorationSwitch2 = true;
+    bool m_listSwitch = false;
+    bool m_listSwitch2 = false;
+    int m_displayMode = 0;
+    double m_listHeadingHeight = 0.0;
+    double m_decorationGap = 1.0 / 72;
+    bool m_printsDrillMarks = true;
+    XObj* m_parentChart = nullptr;
 };
 
 }  // namespace ywx

@@ -793,37 +793,6 @@ int32_t CQVBoxLayoutInfo::GetVerticalAlignment()
     return m_root ? m_verticalAlignment : kCentreAlignment;
 }
 
-// ---- the box's own arranger ----
-
-CDPoint CQVBox::ArrangeContentLayout(IElementLayoutContext* context, ywxl6::ILSBoxLayout* layout,
-                                     const CDPoint& available)
-{
-    if (layout == nullptr) {
-        return {};
-    }
-    if (!m_contentLayout) {
-        m_contentLayout = std::make_unique<CQVBoxLayoutInfo>();
-    }
-    m_contentLayout->Arrange(context, this, layout, available);
-    m_layoutManager = m_contentLayout.get();
-    return m_contentLayout->GetMeasuredSize();
-}
-
-CDPoint CQVBox::ArrangeContent(IElementLayoutContext* context, const CDPoint& available,
-                               const std::vector<double>& columnWidths)
-{
-    auto* layout = m_contentLayout
-                       ? dynamic_cast<ywxl6::ILSBoxLayout*>(m_contentLayout->GetLayoutObject())
-                       : nullptr;
-    if (layout == nullptr) {
-        return {};
-    }
-    if (!columnWidths.empty()) {
-        m_contentLayout->SetPresetColumnWidths(columnWidths);
-    }
-    return ArrangeContentLayout(context, layout, available);
-}
-
 // ---- the sub-box arranger ----
 
 void CQVSubBoxLayoutInfo::GetElementOrigin(CDPoint& out, const CQVBoxElement* element,

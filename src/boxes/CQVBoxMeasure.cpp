@@ -1,0 +1,445 @@
+#include <algorithm>
+#include <cmath>
+
+#include "boxes/BoxLayoutContext.h"
+#include "boxes/CQVBox.h"
+#include "boxes/CQVMRBInnerBox.h"
+#include "boxes/content/CQVBoxLayoutInfo.h"
+#include "layout/CLayoutInfo.h"
+#include "model/XChPosition.h"
+#include "scene/CQVChart.h"
+#include "scene/CQVLineLabel.h"
+#include "styles/CL6PosStyle.h"
+#include "styles/IL6BoxLayout.h"
+
+namespace ywx {
+
+namespace {
+
+constexpr double kTolerance = 1e-6;
+// Boxes are at least this many button units wide, so their buttons fit.
+constexpr double kMinimumWidthInUnits = 2.5;
+// An explicit width limit is never narrower than this.
+constexpr double kMinimumLimit = 0.1;
+constexpr int32_t kKindMask = 0x1f;
+
+// Which dimension a line label widens: 0 the one along the flow of a horizontal chart (height),
+// 1 the other one, -1 none.
+int LineLabelRule(int32_t a)
+{
+    const int32_t kind = a & kKindMask;
+    switch (kind) {
+        case 0:
+        case 1:
+        case 2:
+        case 3:
+        case 4:
+        case 5:
+        case 7:
+        case 9:
+        case 16:
+        case 20:
+            return 0;
+        case 6:
+        case 8:
+        case 10:
+        case 11:
+        case 12:
+        case 13:
+        case 14:
+        case 15:
+        case 23:
+        case 24:
+            return 1;
+        case 21: {
+            const int32_t variant = a & 0xf5;
+            if (variant == 117) {
+                return 0;
+            }
+            if (variant == 21 || variant == 53 || variant == 85) {
+                return 1;
+            }
+            return -1;
+        }
+        case 22: {
+            const int32_t family = a & 0xff16;
+            if (family == 278) {
+                return 0;
+            }
+            if (family == 22) {
+                return 1;
+            }
+            return -1;
+        }
+        default:
+            return -1;
+    }
+}
+
+bool SameWidth(double a, double b)
+{
+    return std::fabs(a - b) <= kTolerance;
+}
+
+}  // namespace
+
+// ---- Chart settings the measuring reads ----
+
+bool CQVBox::UsesUniformChartSize() const
+{
+    return m_chart && m_chart->UsesUniformBoxSize();
+}
+
+bool CQVBox::HasChartWidthLimit() const
+{
+    return m_chart && m_chart->HasBoxWidthLimit();
+}
+
+double CQVBox::GetChartWidthLimit() const
+{
+    return m_chart ? m_chart->GetBoxWidthLimit() : -1.0;
+}
+
+bool CQVBox::IsWidthLimited() const
+{
+    return m_explicitSize || (UsesUniformChartSize() && HasChartWidthLimit());
+}
+
+CQVBoxLayoutInfo* CQVBox::GetCachedLayout(int slot) const
+{
+    return slot == 0 || slot == 1 ? m_cachedLayouts[slot].get() : nullptr;
+}
+
+// ---- Measure ----
+
+void CQVBox::Measure(ILayoutInfo* info)
+{
+    auto* request = dynamic_cast<CLayoutInfo*>(info);
+    if (info && info->IsRescaleOnly()) {
+        return;
+    }
+    m_widthCapped = false;
+    if (request && request->IsResetBoxes()) {
+        m_contentArranged = false;
+    }
+    m_marginsComputed = false;
+    MeasureAlsoReportsTo();
+
+    m_drillDown = GetDrillDownTarget() != nullptr;
+
+    m_layoutRect = CDRect();
+    const bool inherit = m_chart != nullptr;
+    m_explicitSize = IsExplicitSizeFromPosition(inherit);
+    const bool autoW = m_explicitSize ? false : IsAutoWidth();
+    const bool autoH = IsAutoHeight();
+    const bool uniform = UsesUniformChartSize();
+
+    CDSize s;
+    if (!uniform && (!autoW || !autoH || m_standalone)) {
+        s = GetExplicitSize(inherit);
+        if (autoW) {
+            s.cx = 0;
+        }
+        if (autoH) {
+            s.cy = 0;
+        }
+    }
+
+    CQVGroupBox* parent = GetParent();
+    if (m_chart && parent && m_chart->HasLineLabels()) {
+        if (CQVLineLabel* label = m_chart->FindLineLabelForBox(this)) {
+            CDRect l;
+            label->GetRect(l);
+            const int orientation = m_chart->GetOrientation();
+            const bool horizontal = orientation == 1 || orientation == 2;
+            const int rule = LineLabelRule(parent->GetAppliedArrangement());
+            if (rule >= 0) {
+                const bool widenHeight = (rule == 0) == horizontal;
+                if (widenHeight) {
+                    s.cy = std::max(s.cy, l.Height());
+                } else {
+                    s.cx = std::max(s.cx, l.Width());
+                }
+            }
+        }
+    }
+
+    if (info && info->GetMeasurePass() != 1 && (autoW || uniform)) {
+        double w = 0;
+        if (uniform) {
+            w = request ? request->GetUniformSize().cx : 0;
+        } else if (request) {
+            const int i = m_level + (parent ? parent->GetLevelCount() : 0);
+            if (i >= 1 && i <= request->GetLevelEntryCount()) {
+                w = request->GetLevelWidth(i - 1);
+            }
+        }
+        if (w >= kTolerance) {
+            CDRect frame(0, 0, w, w);
+            CDRect area;
+            GetContentAreaRect(area, &frame);
+            s.cx = std::max({s.cx, area.Width(), 0.0});
+        }
+    }
+
+    ArrangeContent(info, s, nullptr, nullptr);
+    CapContentWidth(s.cx, inherit);
+    UpdateMeasuredSize();
+    m_size = m_measuredSize;
+    if (request) {
+        request->AccumulateBoxSize(this);
+    }
+}
+
+void CQVBox::UpdateMeasuredSize()
+{
+    CDRect content;
+    content.SetOriginSize(0, 0, m_contentSize.cx, m_contentSize.cy);
+    CDRect frame;
+    GetFrameForContent(frame, content);
+    m_measuredSize = CDSize(frame.Width(), frame.Height());
+    if (m_activeLayout) {
+        m_measuredSize.cy +=
+            m_activeLayout->GetStripTotal(true) + m_activeLayout->GetStripTotal(false);
+    }
+}
+
+XPtr<XObj> CQVBox::GetDrillDownTarget() const
+{
+    XPtr<XObj> target;
+    if (XChPosition* position = GetPosition()) {
+        position->GetBranchSubChart(&target, nullptr);
+    }
+    return target;
+}
+
+// ---- Arranging the content ----
+
+void CQVBox::SetActiveLayout(CQVBoxLayoutInfo* layout)
+{
+    if (m_layoutManager == m_activeLayout) {
+        m_layoutManager = layout;
+    }
+    m_activeLayout = layout;
+    if (!m_layoutManager) {
+        m_layoutManager = layout;
+    }
+}
+
+void CQVBox::ReleaseCachedLayouts()
+{
+    if (m_layoutManager == m_cachedLayouts[0].get() ||
+        m_layoutManager == m_cachedLayouts[1].get()) {
+        m_layoutManager = nullptr;
+    }
+    m_activeLayout = nullptr;
+    m_cachedLayouts[0].reset();
+    m_cachedLayouts[1].reset();
+    m_cachedWidths[0] = m_cachedWidths[1] = -1.0;
+}
+
+bool CQVBox::ReuseCachedLayout(double width)
+{
+    for (int slot = 0; slot < 2; ++slot) {
+        if (m_cachedLayouts[slot] && SameWidth(m_cachedWidths[slot], width)) {
+            SetActiveLayout(m_cachedLayouts[slot].get());
+            return true;
+        }
+    }
+    return false;
+}
+
+void CQVBox::ArrangeContent(ILayoutInfo* info, CDSize& available, ywxl6::ILSBoxLayout* record,
+                            const std::vector<double>* defaultColumnWidths)
+{
+    const double r = GetRoomBelow(false);
+    available.cy -= r;
+    if (!(available.cy > 0)) {
+        available.cy = 0;
+    }
+
+    const bool multiRecord = IsMultiRecord();
+    if (!m_contentArranged || (multiRecord && (!info || info->IsRebuildContent()))) {
+        ReleaseCachedLayouts();
+        if (multiRecord) {
+            for (CQVBox* inner : m_innerBoxes) {
+                inner->m_contentArranged = false;
+            }
+        }
+    } else if (multiRecord) {
+        for (auto& cached : m_cachedLayouts) {
+            if (cached) {
+                cached->ResetSubBoxes();
+            }
+        }
+    }
+
+    if (m_contentArranged && info && info->IsPartialChange() && !info->GetRequester() &&
+        info->GetMeasurePass() != 1 && !info->IsRebuildContent()) {
+        CQVBoxLayoutInfo* before = m_activeLayout;
+        if (ReuseCachedLayout(available.cx)) {
+            bool all = true;
+            for (CQVBox* inner : m_innerBoxes) {
+                if (!inner->ReuseCachedLayout(available.cx)) {
+                    all = false;
+                    break;
+                }
+            }
+            if (all) {
+                const CDPoint arranged = m_activeLayout->GetArrangedSize();
+                m_contentSize = CDSize(arranged.x, arranged.y + r);
+                return;
+            }
+            SetActiveLayout(before);
+        }
+    } else if (info && info->GetRequester()) {
+        if (m_activeLayout && m_activeLayout == m_cachedLayouts[0].get()) {
+            m_cachedLayouts[1].reset();
+        } else {
+            if (m_layoutManager == m_cachedLayouts[0].get()) {
+                m_layoutManager = nullptr;
+            }
+            m_cachedLayouts[0] = std::move(m_cachedLayouts[1]);
+            m_cachedWidths[0] = m_cachedWidths[1];
+        }
+        m_cachedWidths[1] = -1.0;
+    }
+
+    m_contentSize = CDSize();
+
+    ywxl6::ILSBoxLayout* design = record;
+    XPtr<ywxl6::ILSBoxLayout> holder;
+    if (!design && info) {
+        design = info->GetRecordContext();
+    }
+    if (!design) {
+        if (XChPosition* position = GetPosition()) {
+            CL6PosStyle style(multiRecord ? CL6PosStyle::kMaskOwnBoxLayout
+                                          : CL6PosStyle::kMaskBoxLayout);
+            if (position->GetL6PositionStyle(style, m_chart != nullptr)) {
+                holder = multiRecord ? style.ownBoxLayout : style.boxLayout;
+                design = holder.Get();
+            }
+        }
+    }
+
+    if (design) {
+        if (!m_activeLayout) {
+            m_cachedLayouts[0] = std::make_unique<CQVBoxLayoutInfo>();
+            SetActiveLayout(m_cachedLayouts[0].get());
+        } else if (m_cachedLayouts[0] && !m_cachedLayouts[1] && info &&
+                   !info->UsesExtendedFields() && !info->GetRequester() &&
+                   info->GetMeasurePass() != 1 && !info->IsSpareSuppressed()) {
+            m_cachedLayouts[1] = std::move(m_cachedLayouts[0]);
+            m_cachedWidths[1] = m_cachedWidths[0];
+            m_cachedLayouts[0] = std::make_unique<CQVBoxLayoutInfo>();
+            const std::vector<double>& preset = m_cachedLayouts[1]->GetPresetColumnWidths();
+            if (!preset.empty()) {
+                m_cachedLayouts[0]->SetPresetColumnWidths(preset);
+            }
+            SetActiveLayout(m_cachedLayouts[0].get());
+        }
+        if (defaultColumnWidths && m_activeLayout->GetPresetColumnWidths().empty()) {
+            m_activeLayout->SetPresetColumnWidths(*defaultColumnWidths);
+        }
+        CBoxLayoutContext context(info);
+        CDPoint size(available.cx, available.cy);
+        m_activeLayout->BuildArrangement(info ? &context : nullptr, this, design, size);
+        const int slot = m_activeLayout == m_cachedLayouts[1].get() ? 1 : 0;
+        m_cachedWidths[slot] = available.cx;
+        const CDPoint arranged = m_activeLayout->GetArrangedSize();
+        m_contentSize = CDSize(arranged.x, arranged.y);
+        m_layoutManager = m_activeLayout;
+    }
+
+    m_availableSize = available;
+    m_contentSize.cy += r;
+    m_contentSize.cx = std::max(m_contentSize.cx, kMinimumWidthInUnits * GetRoomBelow(true));
+    m_contentSize.cx = std::max(m_contentSize.cx, m_alsoReportsToSize.cx);
+    m_contentArranged = true;
+}
+
+void CQVBox::CapContentWidth(double width, bool inherit)
+{
+    double limit = 0;
+    if (!IsWidthLimited()) {
+        if (PositionAutoWidth(inherit)) {
+            return;
+        }
+        limit = GetExplicitWidth(inherit);
+        if (!(limit > kTolerance) || limit < width) {
+            return;
+        }
+    } else if (UsesUniformChartSize()) {
+        const double l = GetChartWidthLimit();
+        CDRect frame(0, 0, l, l);
+        CDRect area;
+        GetContentAreaRect(area, &frame);
+        limit = area.Width();
+    } else {
+        limit = GetExplicitSize(inherit).cx;
+        if (!(limit > kMinimumLimit)) {
+            limit = kMinimumLimit;
+        }
+    }
+    if (limit + kTolerance <= m_contentSize.cx) {
+        m_contentSize.cx = limit;
+        m_widthCapped = true;
+    }
+}
+
+void CQVBox::RearrangeForSize(ILayoutInfo* info)
+{
+    CDRect area;
+    GetContentAreaRect(area, nullptr);
+    CDSize available(area.Width(), area.Height());
+    ArrangeContent(info, available, nullptr, nullptr);
+    UpdateMeasuredSize();
+    m_size.cy = m_measuredSize.cy;
+}
+
+// ---- The box as a record box of a multi-record box ----
+
+CDPoint CQVBox::ArrangeContentLayout(IElementLayoutContext* context, ywxl6::ILSBoxLayout* layout,
+                                     const CDPoint& available)
+{
+    if (layout == nullptr) {
+        return {};
+    }
+    if (!m_activeLayout) {
+        m_cachedLayouts[0] = std::make_unique<CQVBoxLayoutInfo>();
+        SetActiveLayout(m_cachedLayouts[0].get());
+    }
+    m_activeLayout->Arrange(context, this, layout, available);
+    const int slot = m_activeLayout == m_cachedLayouts[1].get() ? 1 : 0;
+    m_cachedWidths[slot] = available.x;
+    m_layoutManager = m_activeLayout;
+    return m_activeLayout->GetMeasuredSize();
+}
+
+CDPoint CQVBox::ArrangeContent(IElementLayoutContext* context, const CDPoint& available,
+                               const std::vector<double>& columnWidths)
+{
+    auto* boxContext = dynamic_cast<CBoxLayoutContext*>(context);
+    ILayoutInfo* info = boxContext ? boxContext->GetInfo() : nullptr;
+    ywxl6::ILSBoxLayout* record = info ? info->GetRecordContext() : nullptr;
+    if (!record && m_activeLayout) {
+        // Without a record layout the layout last given is arranged again.
+        record = dynamic_cast<ywxl6::ILSBoxLayout*>(m_activeLayout->GetLayoutObject());
+    }
+    if (!record) {
+        return {};
+    }
+    if (!info) {
+        // Without a request the arrangement is remade in place for the new room.
+        if (!columnWidths.empty()) {
+            m_activeLayout->SetPresetColumnWidths(columnWidths);
+        }
+        return ArrangeContentLayout(context, record, available);
+    }
+    CDSize room(available.x, available.y);
+    ArrangeContent(info, room, record, columnWidths.empty() ? nullptr : &columnWidths);
+    return m_activeLayout ? m_activeLayout->GetMeasuredSize() : CDPoint();
+}
+
+}  // namespace ywx
