@@ -37,6 +37,9 @@ enum EObjectStateBit : int {
     kObjectClosed = 0x200,
 };
 
+// The row of an "Also reports to:" list of n entries under a point; 0 for a list whose
+// rectangle has no height.
+int AlsoReportsToRow(double pointY, double top, double height, int n);
 // Sorts texts ascending and keeps in order, entry for entry, the position each text started at.
 void SortTextsWithIndex(QStringList& texts, std::vector<int>& order);
 // The state bits of a model object (its state word masked to the high byte); 0 for null or an

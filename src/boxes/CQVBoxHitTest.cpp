@@ -62,6 +62,19 @@ int HitHandles(const CDRect& r, const CDPoint& point, const CDPoint& size)
 
 }  // namespace
 
+int AlsoReportsToRow(double pointY, double top, double height, int n)
+{
+    // A list of no height would divide by nothing: its only row is the first.
+    if (!(height > kTolerance) || n <= 0) {
+        return 0;
+    }
+    const double row = std::trunc((pointY - top) * n / height);
+    if (!(row >= 0)) {
+        return 0;
+    }
+    return row >= n - 1 ? n - 1 : static_cast<int>(row);
+}
+
 std::unique_ptr<CElHitTestInfo> CQVBox::HitTest(const CDPoint& point, int part,
                                                 ChartDrawContext* context)
 {
@@ -89,14 +102,11 @@ std::unique_ptr<CElHitTestInfo> CQVBox::HitTest(const CDPoint& point, int part,
             GetDecorationRect(&r, context, kDecorationAlsoReportsTo);
             if (r.PtInRect(point)) {
                 record->part = kBoxHitAlsoReportsTo;
-                int row = 0;
-                // Rows only when the list is shown; a list with no height has none.
-                if (GetAlsoReportsToSize().cy > kTolerance && r.Height() > kTolerance) {
-                    const int n = CountAlsoReportsTo();
-                    row = static_cast<int>(std::trunc((point.y - r.top) * n / r.Height()));
-                    row = std::max(0, std::min(row, n - 1));
-                }
-                record->subValue = row;
+                // Rows only when the list is shown as a block.
+                record->subValue =
+                    GetAlsoReportsToSize().cy > kTolerance
+                        ? AlsoReportsToRow(point.y, r.top, r.Height(), CountAlsoReportsTo())
+                        : 0;
                 return record;
             }
         }

@@ -338,3 +338,18 @@ TEST(BoxDraw, SortsTextsKeepingTheirStartingPlaces)
     EXPECT_EQ(order, std::vector<int>({1, 3, 0, 2}));
     EXPECT_EQ(GetObjectStateBits(nullptr), 0);
 }
+
+TEST(BoxHit, AlsoReportsToRows)
+{
+    const struct {
+        double y, top, height;
+        int n, row;
+    } cases[] = {
+        {1.25, 1.0, 0.3, 3, 2}, {1.0, 1.0, 0.3, 3, 0},  {1.3, 1.0, 0.3, 3, 2},
+        {1.11, 1.0, 0.3, 3, 1}, {0.9, 1.0, 0.3, 3, 0},  {1.25, 1.0, 1e-7, 3, 0},
+        {1.25, 1.0, 0.0, 3, 0}, {1.25, 1.0, 0.3, 0, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(AlsoReportsToRow(c.y, c.top, c.height, c.n), c.row) << c.y << " " << c.height;
+    }
+}
