@@ -113,10 +113,12 @@ public:
     {
         return i >= 0 && i < GetElementCount() ? elements[static_cast<size_t>(i)] : nullptr;
     }
-    void GetElementOrigin(ywx::CDPoint& out, const ywx::CQVBoxElement*, const ywx::CDPoint& origin,
-                          const ywx::CDPoint&, const ywx::CDSize&) const override
+    void GetElementOrigin(ywx::CDPoint& out, const ywx::CQVBoxElement* element,
+                          const ywx::CDPoint& origin, const ywx::CDPoint&,
+                          const ywx::CDSize&) const override
     {
-        out = origin;
+        const auto it = cells.find(element);
+        out = it == cells.end() ? origin : origin.Add(it->second.x, it->second.y);
     }
     double GetStripTotal(bool strip1) const override { return strip1 ? strip1Total : 0; }
     ywx::XObj* GetLayoutObject() const override { return nullptr; }
@@ -141,6 +143,8 @@ public:
     void SetSyncPass(bool) override {}
 
     std::vector<ywx::CQVBoxElement*> elements;
+    // Where an element's cell begins, from the box origin; the origin itself when not given.
+    std::map<const ywx::CQVBoxElement*, ywx::CDPoint> cells;
     int rows = 1;
     int columns = 1;
     double gap = 0;

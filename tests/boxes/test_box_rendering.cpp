@@ -2,16 +2,20 @@
 
 #include <QPainter>
 
+#include "BoxContentFakes.h"
 #include "BoxTreeFakes.h"
 #include "RecordingPaintDevice.h"
 #include "RenderingFakes.h"
+#include "boxes/BoxDrawing.h"
 #include "boxes/content/BoxContentPainter.h"
+#include "boxes/content/CQVField.h"
 #include "boxes/content/CQVLabel.h"
 #include "boxes/content/PictureItemPainter.h"
 #include "boxes/style/BoxBodyPainter.h"
 #include "boxes/style/CQVBoxShadow.h"
 #include "boxes/style/CQVBoxStyle.h"
 #include "platform/graphics/CGraphics.h"
+#include "scene/CQVSelection.h"
 #include "scene/ChartDrawContext.h"
 #include "styles/CQvImageStyle.h"
 
@@ -386,5 +390,45 @@ TEST(CellBorders, EdgeSidesBecomeOnePieceOfTheOutline)
     EXPECT_DOUBLE_EQ(r.left, 0.2);
     EXPECT_NE(sides.sides[kCellLeft], nullptr);
     EXPECT_NE(sides.sides[kCellBottom], nullptr);
+    box.SetLayoutManager(nullptr);
+}
+
+TEST(BoxHit, ContentPartsBySelectionMode)
+{
+    XPtr<qvtest::CTreePosition> position(new qvtest::CTreePosition());
+    CQVBox box(nullptr, nullptr, position.Get(), 1);
+    box.SetRect(0, 0, 3, 1);
+    CGridArranger arranger;
+    box.SetLayoutManager(&arranger);
+    XPtr<qvtest::CFakeItem> labelItem(new qvtest::CFakeItem);
+    XPtr<qvtest::CFakeItem> fieldItem(new qvtest::CFakeItem);
+    fieldItem->m_fieldId = 3;
+    CQVLabel label(&box, labelItem.Get(), &arranger);
+    CQVField field(&box, fieldItem.Get(), &arranger);
+    arranger.elements = {&label, &field};
+    arranger.cells[&label] = CDPoint(0.1, 0.1);
+    arranger.cells[&field] = CDPoint(1.5, 0.1);
+    label.outerSize = CDPoint(1, 0.5);
+    field.outerSize = CDPoint(1, 0.5);
+
+    const struct {
+        CDPoint point;
+        int mode;
+        int part;
+        bool element;
+    } cases[] = {
+        {{0.5, 0.3}, 0, kBoxHitLabel, true},
+        {{2.0, 0.3}, 0, kBoxHitLabel, true},
+        // Inside boxes only pictures are picked; a text field gives nothing.
+        {{2.0, 0.3}, CQVSelection::kModeEditingPicture, kBoxHitNothing, false},
+        {{0.5, 0.3}, CQVSelection::kModeEditingPicture, kBoxHitLabel, true},
+        {{1.3, 0.3}, 0, kBoxHitNothing, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.point.x);
+        CBoxHitTestInfo record(nullptr);
+        EXPECT_EQ(box.HitContent(record, c.mode, c.point), c.part);
+        EXPECT_EQ(record.element != nullptr, c.element);
+    }
     box.SetLayoutManager(nullptr);
 }
