@@ -47,6 +47,41 @@ public:
     CQVBox(CQVChart* chart, CQVGroupBox* parent, XChPosition* position, int32_t level);
     ~CQVBox() override;
 
+    // ---- Drawing and hit testing ----
+    void DrawOwnPart(qvplatform::CGraphics& g, ChartDrawContext* context, const QRectF& visible,
+                     bool inFreeForm) override;
+    // A box enters its children with a context that asks for them, unless collapsed.
+    bool DrawsChildren(const ChartDrawContext* context) const override;
+    void DrawAfterChildren(qvplatform::CGraphics& g, ChartDrawContext* context,
+                           const QRectF& visible) override;
+    // Shadow, background and frame; a tiny box is one filled rectangle.
+    void DrawBody(qvplatform::CGraphics& g, ChartDrawContext* context, bool tiny);
+    // Whether a decoration (0 expand button, 1 "Also reports to:", 2 drill mark) shows for the
+    // context: the chart shows decorations, the box has it, and the box is large enough.
+    bool IsDecorationShown(const ChartDrawContext* context, int kind) const;
+    void DrawExpandButton(qvplatform::CGraphics& g, ChartDrawContext* context);
+    void DrawAlsoReportsTo(qvplatform::CGraphics& g, ChartDrawContext* context);
+    void DrawAlsoReportsToButton(qvplatform::CGraphics& g, ChartDrawContext* context);
+    void DrawCommentIndicator(qvplatform::CGraphics& g, ChartDrawContext* context);
+    // The rows of the "Also reports to:" list below its heading; the content area's sides go
+    // to the two out values.
+    CDRect& GetAlsoReportsToRect(CDRect& out, double* areaLeft, double* areaRight);
+    CDRect& GetCommentMarkRect(CDRect& out) const;
+    // The first drawing bound to the position is a comment.
+    bool HasComment() const;
+    std::unique_ptr<CElHitTestInfo> HitTest(const CDPoint& point, int part,
+                                            ChartDrawContext* context) override;
+    // The content element under the point into the record; answers the part code.
+    int HitContent(CBoxHitTestInfo& record, int selectionMode, const CDPoint& point) const;
+    // 1 to 8, the sizing handle under the point, clockwise from the top-left corner; 0 for none.
+    // A field's handle writes the field to element when given.
+    int HitTestSizingHandle(const CDPoint& point, ChartDrawContext* context,
+                            CQVElement** element) const;
+    int HitHandle(const CDPoint& point, ChartDrawContext* context) override
+    {
+        return HitTestSizingHandle(point, context, nullptr);
+    }
+
     // Creates the inner box of one record: it is not among the parent's children but is owned
     // by this box.
     CQVMRBInnerBox* AddInnerBox(CQVChart* chart, CQVGroupBox* parent, XChPosition* record,
@@ -196,24 +231,15 @@ public:
     XChSubChart* GetFieldCodeOwner() const override { return nullptr; }
     bool IsPrimarySelected(const ChartDrawContext* /*context*/) const override { return false; }
     int GetSelectionMode(const ChartDrawContext* /*context*/) const override { return 0; }
-    // Drawing of cell backgrounds and pictures is the box rendering's; nothing is drawn here.
-    void DrawCellBackground(qvplatform::CGraphics& /*g*/, ChartDrawContext* /*context*/,
-                            ywxl6::ILSItem* /*styleSource*/, const CDRect& /*rect*/,
-                            bool /*clipToOutline*/) override
-    {
-    }
-    void DrawPicture(qvplatform::CGraphics& /*g*/, ChartDrawContext* /*context*/,
-                     const CDRect& /*rect*/, ywxpu::IPUPicture* /*picture*/,
-                     const CQvImageStyle& /*imageStyle*/, const CShadowStyle& /*shadow*/) override
-    {
-    }
+    void DrawCellBackground(qvplatform::CGraphics& g, ChartDrawContext* context,
+                            ywxl6::ILSItem* styleSource, const CDRect& rect,
+                            bool clipToOutline) override;
+    void DrawPicture(qvplatform::CGraphics& g, ChartDrawContext* context, const CDRect& rect,
+                     ywxpu::IPUPicture* picture, const CQvImageStyle& imageStyle,
+                     const CShadowStyle& shadow) override;
     double GetImageBorderWidth(const CQvImageStyle& imageStyle) const override;
-    // Picture placement is the picture rendering's; the room is answered unchanged.
-    CDRect PlacePicture(const CQvImageStyle& /*imageStyle*/, const CDPoint& /*naturalSize*/,
-                        const CDRect& room) const override
-    {
-        return room;
-    }
+    CDRect PlacePicture(const CQvImageStyle& imageStyle, const CDPoint& naturalSize,
+                        const CDRect& room) const override;
     IContentArranger* GetArranger() override;
     size_t GetRecordBoxCount() const override { return m_innerBoxes.size(); }
     IContentBox* GetRecordBox(size_t index) override

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include <QRectF>
+
 #include "core/XPtr.h"
 #include "layout/IContour.h"
 #include "model/PositionCodes.h"
@@ -70,6 +72,23 @@ public:
     explicit CQVGroupBox(CQVChart* chart, CQVGroupBox* parent = nullptr,
                          XChPosition* position = nullptr);
     ~CQVGroupBox() override;
+
+    // ---- Drawing and hit testing ----
+    // Paints the branch for the context's pass: connectors, bodies, content and marks, the
+    // children, then group frames. The walk keeps its own stack, so a chain of any depth paints.
+    void Draw(qvplatform::CGraphics& g, ChartDrawContext* context) override;
+    // The chart's element of the first comment drawing bound to the position; null when none.
+    CQVElement* FindFirstCommentElement() const;
+    // What one box of the walk paints before its children (the visible area in world units;
+    // whether the box lies in a free-form branch, which the walk carries down), whether the walk
+    // enters its children, and what it paints after them.
+    virtual void DrawOwnPart(qvplatform::CGraphics& g, ChartDrawContext* context,
+                             const QRectF& visible, bool inFreeForm);
+    virtual bool DrawsChildren(const ChartDrawContext* /*context*/) const { return true; }
+    virtual void DrawAfterChildren(qvplatform::CGraphics& g, ChartDrawContext* context,
+                                   const QRectF& visible);
+    // The frame around the group, in its rectangle, when the rectangle is visible.
+    void DrawGroupFrame(qvplatform::CGraphics& g, ChartDrawContext* context, const QRectF& visible);
 
     // ---- Element operations ----
     int GetKind() const override { return ekGroupBox; }

@@ -10,6 +10,10 @@ namespace ywxl6 {
 class ILSItem;
 }
 
+namespace qvplatform {
+class CGraphics;
+}
+
 namespace ywx {
 
 class CQVChart;
@@ -17,6 +21,7 @@ class CQVElement;
 class CQVGroupBox;
 class CQvImageStyle;
 class XObj;
+struct ChartDrawContext;
 
 // Width in points of the outer and the inner line of a frame type; types outside the table
 // draw a single one-point line.
@@ -74,6 +79,15 @@ public:
 
     // Widens a box's bounds to take in its shadow as well; nothing without a shadow.
     void AddShadowToBounds(CDRect& rect) const;
+
+    // Paints fill, the shadows that lie between fill and frame, and frame into the rectangle;
+    // in the shadow pass the shadow alone. keepEmpty leaves a box without fill unfilled;
+    // keepOut keeps the shadow out of the box.
+    void Draw(qvplatform::CGraphics& g, ChartDrawContext* context, const CDRect& rect,
+              bool keepEmpty, bool keepOut) const;
+    // A box too small to see: one rectangle in the line or the background colour.
+    void FillTiny(qvplatform::CGraphics& g, const CDRect& rect, bool useLineColour) const;
+    const CShadowStyle* GetShadowPart() const { return this; }
 
     double GetFrameThickness() const { return m_frameThickness; }
     double GetOuterLineWidth() const { return m_outerLineWidth; }
