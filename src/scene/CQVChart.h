@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "scene/CEdgeIndex.h"
 #include "scene/CQVAuxLine.h"
 #include "scene/CQVChangeNotice.h"
 #include "scene/CQVChartAttr.h"
@@ -98,9 +99,21 @@ public:
     // Stand-ins until the layout driver lands: they leave the scene as it is.
     virtual void Layout(const CLayoutInfo& info);
     void BuildFreeObjects();
-    void BuildAuxLines();
     void RebuildFreeObjects();
     void RebuildAuxLines();
+    // The bounding rectangle of the chart's elements; the layout driver computes it, until
+    // then it is empty.
+    virtual CDRect GetContentBounds(bool withFreeObjects, bool includeFreeForm,
+                                    CDRect* withoutComments = nullptr) const;
+
+    // ---- Auxiliary lines ----
+    // One line element per auxiliary line of the model chart, in the model's order.
+    void BuildAuxLines();
+    // With the edge index built for the time of it: the ends of every line resolved, then
+    // every path rebuilt.
+    void RouteAuxLines();
+    // The obstacles of auxiliary-line routing; filled only while lines are routed.
+    CEdgeIndex& GetEdgeIndex() { return m_edgeIndex; }
 
     // ---- Box tree (walk flags are those of the box tree's walks) ----
     CQVGroupBox* GetRootGroupBox() const { return m_rootGroupBox; }
@@ -329,6 +342,7 @@ private:
     std::unordered_map<const XObj*, CQVGroupBox*> m_elementsByObject;
     std::unordered_map<const XObj*, CQVGroupBox*> m_innerBoxesByObject;
     CSceneIndex m_index;
+    CEdgeIndex m_edgeIndex;
 
     CDRect m_extent;
     CDPoint m_shift;
