@@ -170,7 +170,8 @@ void BM_EdgeIndexQueriesOnly(benchmark::State& state)
     std::uniform_real_distribution<double> ys(bounds.top, bounds.bottom);
     CEdgeIndex& index = chart.GetEdgeIndex();
     index.Build(&chart, true);
-    int64_t checksum = 0;
+    // The first read makes the query structure; the loop times the reads alone.
+    int64_t checksum = index.CrossingCost({0, 0}, {1, 0}, 0);
     for (auto _ : state) {
         for (int i = 0; i < 1000; ++i) {
             const CDPoint p(xs(random), ys(random));

@@ -445,6 +445,8 @@ void CQVChart::RouteAuxLines()
     }
     for (CQVAuxLine* line : m_auxLines) {
         line->RebuildPath();
+        // Painting and hit tests find the line where its new path lies.
+        UpdateIndexEntry(line);
     }
     m_edgeIndex.Clear();
 }

@@ -290,6 +290,10 @@ TEST(AuxLineRouting, ChartBuildsResolvesAndRoutesItsLines)
     EXPECT_EQ(line->GetRect(bounds), CDRect(0.5, -0.5, 3.5, 1.0));
     EXPECT_TRUE(line->HasValidEnds());
     EXPECT_FALSE(line->TouchesFreeFormBranch());
+    // The scene's index finds the line where it was routed.
+    std::vector<CQVElement*> found;
+    s.chart.GetIndex().Query(CDRect(1.9, -0.1, 2.1, 0.1), ekAuxLine, false, found);
+    EXPECT_NE(std::find(found.begin(), found.end(), line), found.end());
     // The index holds nothing once routing is over.
     EXPECT_FALSE(s.chart.GetEdgeIndex().IsBuilt());
     EXPECT_EQ(s.chart.GetEdgeIndex().GetOccupantCount(), 0u);
