@@ -157,6 +157,28 @@ BENCHMARK(BM_EdgeIndexBuildAndQueries)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond);
 
+// Build alone, to show it grows near-linearly with the boxes indexed.
+void BM_EdgeIndexBuildOnly(benchmark::State& state)
+{
+    const int64_t n = state.range(0);
+    XPtr<CEdgeModel> model = MakeModel(n);
+    CRowChart chart(model.Get());
+    chart.Rebuild();
+    CEdgeIndex& index = chart.GetEdgeIndex();
+    for (auto _ : state) {
+        index.Build(&chart, true);
+        // The first read makes the query structure.
+        benchmark::DoNotOptimize(index.CrossingCost({0, 0}, {1, 0}, 0));
+        index.Clear();
+    }
+}
+BENCHMARK(BM_EdgeIndexBuildOnly)
+    ->Arg(1000)
+    ->Arg(4999)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
+
 // The queries alone on a built index, to show they stay nearly flat as the chart grows.
 void BM_EdgeIndexQueriesOnly(benchmark::State& state)
 {

@@ -27,8 +27,15 @@ bool IsMoreVertical(const CDPoint& p, const CDPoint& q)
 //   wholly below or wholly above a band.
 class CEdgeIndex::CQuery {
 public:
-    explicit CQuery(const std::map<double, SpanSet>& keys)
+    // Lays the spans out anew. The buffers of the previous load are reused: building the index
+    // for every routing must not fetch fresh pages from the system each time.
+    void Load(const std::map<double, SpanSet>& keys)
     {
+        m_keys.clear();
+        m_keyStart.clear();
+        m_low.clear();
+        m_high.clear();
+        m_weight.clear();
         for (const auto& [key, spans] : keys) {
             m_keys.push_back(key);
             m_keyStart.push_back(m_low.size());
@@ -40,13 +47,14 @@ public:
         }
         m_keyStart.push_back(m_low.size());
         const size_t n = m_low.size();
-        m_weightPrefix.assign(n + 1, 0);
+        m_weightPrefix.resize(n + 1);
+        m_weightPrefix[0] = 0;
         for (size_t i = 0; i < n; ++i) {
             m_weightPrefix[i + 1] = m_weightPrefix[i] + m_weight[i];
         }
         BuildMaxTree();
-        BuildSortedLevels(m_low, m_weight, m_lowLevels);
-        BuildSortedLevels(m_high, m_weight, m_highLevels);
+        BuildSortedLevels(m_low, m_lowLevels);
+        BuildSortedLevels(m_high, m_highLevels);
     }
 
     size_t KeyCount() const { return m_keys.size(); }
@@ -96,22 +104,32 @@ private:
         std::vector<int64_t> prefix;
     };
 
+    // The number of levels over n spans: blocks of 1, 2, 4, ... until one block holds all.
+    static size_t LevelCount(size_t n)
+    {
+        size_t levels = n > 0 ? 1 : 0;
+        for (size_t width = 1; width < n; width *= 2) {
+            ++levels;
+        }
+        return levels;
+    }
+
     void BuildMaxTree()
     {
         const size_t n = m_high.size();
-        m_maxLevels.clear();
-        m_maxLevels.push_back(m_high);
-        while (m_maxLevels.back().size() > 1) {
-            const std::vector<double>& below = m_maxLevels.back();
-            std::vector<double> up((below.size() + 1) / 2);
+        m_maxLevels.resize(LevelCount(n));
+        if (n == 0) {
+            return;
+        }
+        m_maxLevels[0].assign(m_high.begin(), m_high.end());
+        for (size_t level = 1; level < m_maxLevels.size(); ++level) {
+            const std::vector<double>& below = m_maxLevels[level - 1];
+            std::vector<double>& up = m_maxLevels[level];
+            up.resize((below.size() + 1) / 2);
             for (size_t b = 0; b < up.size(); ++b) {
                 const size_t l = 2 * b;
                 up[b] = l + 1 < below.size() ? std::max(below[l], below[l + 1]) : below[l];
             }
-            m_maxLevels.push_back(std::move(up));
-        }
-        if (n == 0) {
-            m_maxLevels.clear();
         }
     }
 
@@ -163,43 +181,42 @@ private:
         return to;
     }
 
-    static void BuildSortedLevels(const std::vector<double>& values,
-                                  const std::vector<int>& weights, std::vector<SLevel>& levels)
+    void BuildSortedLevels(const std::vector<double>& values, std::vector<SLevel>& levels)
     {
-        using SItem = std::pair<double, int>;
         const size_t n = values.size();
-        levels.clear();
+        levels.resize(LevelCount(n));
         if (n == 0) {
             return;
         }
-        std::vector<SItem> items(n);
+        m_items.resize(n);
+        m_merged.resize(n);
         for (size_t i = 0; i < n; ++i) {
-            items[i] = {values[i], weights[i]};
+            m_items[i] = {values[i], m_weight[i]};
         }
-        const auto keep = [&levels, n](const std::vector<SItem>& level) {
-            SLevel& out = levels.emplace_back();
+        const auto keep = [n](const std::vector<SItem>& from, SLevel& out) {
             out.values.resize(n);
-            out.prefix.assign(n + 1, 0);
+            out.prefix.resize(n + 1);
+            out.prefix[0] = 0;
             for (size_t i = 0; i < n; ++i) {
-                out.values[i] = level[i].first;
-                out.prefix[i + 1] = out.prefix[i] + level[i].second;
+                out.values[i] = from[i].first;
+                out.prefix[i + 1] = out.prefix[i] + from[i].second;
             }
         };
-        keep(items);
-        std::vector<SItem> merged(n);
+        keep(m_items, levels[0]);
         const auto byValue = [](const SItem& a, const SItem& b) { return a.first < b.first; };
-        for (size_t width = 1; width < n; width *= 2) {
+        size_t level = 1;
+        for (size_t width = 1; width < n; width *= 2, ++level) {
             for (size_t start = 0; start < n; start += 2 * width) {
                 const size_t mid = std::min(start + width, n);
                 const size_t end = std::min(start + 2 * width, n);
-                std::merge(items.begin() + static_cast<std::ptrdiff_t>(start),
-                           items.begin() + static_cast<std::ptrdiff_t>(mid),
-                           items.begin() + static_cast<std::ptrdiff_t>(mid),
-                           items.begin() + static_cast<std::ptrdiff_t>(end),
-                           merged.begin() + static_cast<std::ptrdiff_t>(start), byValue);
+                std::merge(m_items.begin() + static_cast<std::ptrdiff_t>(start),
+                           m_items.begin() + static_cast<std::ptrdiff_t>(mid),
+                           m_items.begin() + static_cast<std::ptrdiff_t>(mid),
+                           m_items.begin() + static_cast<std::ptrdiff_t>(end),
+                           m_merged.begin() + static_cast<std::ptrdiff_t>(start), byValue);
             }
-            items.swap(merged);
-            keep(items);
+            m_items.swap(m_merged);
+            keep(m_items, levels[level]);
         }
     }
 
@@ -243,6 +260,10 @@ private:
     std::vector<std::vector<double>> m_maxLevels;
     std::vector<SLevel> m_lowLevels;
     std::vector<SLevel> m_highLevels;
+    // Scratch of the merges.
+    using SItem = std::pair<double, int>;
+    std::vector<SItem> m_items;
+    std::vector<SItem> m_merged;
 };
 
 // ---- Edge maps ----
@@ -250,7 +271,11 @@ private:
 const CEdgeIndex::CQuery& CEdgeIndex::SEdgeMap::Query() const
 {
     if (!query) {
-        query = std::make_unique<CQuery>(keys);
+        query = std::make_unique<CQuery>();
+    }
+    if (queryStale) {
+        query->Load(keys);
+        queryStale = false;
     }
     return *query;
 }
@@ -259,7 +284,7 @@ void CEdgeIndex::SEdgeMap::Clear()
 {
     keys.clear();
     count = 0;
-    query.reset();
+    queryStale = true;
 }
 
 CEdgeIndex::CEdgeIndex() = default;
@@ -308,7 +333,7 @@ void CEdgeIndex::AddEdge(const CDPoint& p, const CDPoint& q, int weight)
     // A multiset places an equal element after the ones already there.
     map.keys[key].insert(EdgeSpan{std::min(a, b), std::max(a, b), weight});
     ++map.count;
-    map.query.reset();
+    map.queryStale = true;
     m_built = true;
 }
 

@@ -119,7 +119,9 @@ private:
     struct SEdgeMap {
         std::map<double, SpanSet> keys;
         size_t count = 0;
-        mutable std::unique_ptr<CQuery> query;  // made on the first read after a change
+        // Loaded on the first read after a change; its buffers are kept for the next load.
+        mutable std::unique_ptr<CQuery> query;
+        mutable bool queryStale = true;
 
         const CQuery& Query() const;
         void Clear();

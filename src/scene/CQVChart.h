@@ -96,7 +96,8 @@ public:
     // The deepest box level built; the root box has level 1.
     int GetMaxDepth() const { return m_maxDepth; }
 
-    // Stand-ins until the layout driver lands: they leave the scene as it is.
+    // Stand-ins until the layout driver lands: they leave the scene as it is, but for the
+    // layout routing the auxiliary lines between the boxes where they stand.
     virtual void Layout(const CLayoutInfo& info);
     void BuildFreeObjects();
     void RebuildFreeObjects();

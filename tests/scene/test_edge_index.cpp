@@ -193,59 +193,64 @@ TEST(EdgeIndex, FindNextEdgeMovesJustPastTheNextLine)
     EXPECT_FALSE(index.FindNextEdge({NAN, 0}, CEdgeIndex::kDirectionRight, &b));
 }
 
-// The query structure against the long way, on edges crowded onto few keys with tied ends.
+// The query structure against the long way, on edges crowded onto few keys with tied ends;
+// a second, smaller round after Clear reuses the structure's buffers.
 TEST(EdgeIndex, QueriesAgreeWithAFullScan)
 {
     std::mt19937 random(49);
     std::uniform_int_distribution<int> coordinate(0, 40);
     std::uniform_int_distribution<int> weightOf(1, 300);
     CEdgeIndex index;
-    std::vector<SBruteEdge> edges;
-    for (int i = 0; i < 1500; ++i) {
-        const double key = coordinate(random) / 4.0;
-        const double a = coordinate(random) / 4.0;
-        const double b = a + 0.25 + coordinate(random) / 8.0;
-        const int weight = weightOf(random);
-        const bool vertical = i % 3 != 0;
-        if (vertical) {
-            index.AddEdge({key, a}, {key, b}, weight);
-        } else {
-            index.AddEdge({a, key}, {b, key}, weight);
-        }
-        edges.push_back({vertical, key, {a, b, weight}});
-    }
-    for (int i = 0; i < 2000; ++i) {
-        const CDPoint p(coordinate(random) / 4.0, coordinate(random) / 4.0);
-        CDPoint q = p;
-        (i % 2 == 0 ? q.x : q.y) = coordinate(random) / 4.0;
-        const double width = (i % 5) / 4.0;
-        ASSERT_EQ(index.CrossingCost(p, q, width), BruteCost(edges, p, q, width))
-            << p.x << "," << p.y << " " << q.x << "," << q.y << " w " << width;
-    }
-    // The next key, and the covering weight: the first span of the key in index order.
-    for (int i = 0; i < 500; ++i) {
-        const CDPoint a(coordinate(random) / 4.0 - 0.1, coordinate(random) / 4.0);
-        double key = 1e9;
-        for (const SBruteEdge& e : edges) {
-            if (e.vertical && e.key > a.x) {
-                key = std::min(key, e.key);
+    for (int edgeCount : {1500, 300}) {
+        SCOPED_TRACE(edgeCount);
+        index.Clear();
+        std::vector<SBruteEdge> edges;
+        for (int i = 0; i < edgeCount; ++i) {
+            const double key = coordinate(random) / 4.0;
+            const double a = coordinate(random) / 4.0;
+            const double b = a + 0.25 + coordinate(random) / 8.0;
+            const int weight = weightOf(random);
+            const bool vertical = i % 3 != 0;
+            if (vertical) {
+                index.AddEdge({key, a}, {key, b}, weight);
+            } else {
+                index.AddEdge({a, key}, {b, key}, weight);
             }
+            edges.push_back({vertical, key, {a, b, weight}});
         }
-        CDPoint b;
-        int weight = -1;
-        ASSERT_EQ(index.FindNextEdge(a, CEdgeIndex::kDirectionRight, &b, &weight), key < 1e9);
-        if (key == 1e9) {
-            continue;
+        for (int i = 0; i < 2000; ++i) {
+            const CDPoint p(coordinate(random) / 4.0, coordinate(random) / 4.0);
+            CDPoint q = p;
+            (i % 2 == 0 ? q.x : q.y) = coordinate(random) / 4.0;
+            const double width = (i % 5) / 4.0;
+            ASSERT_EQ(index.CrossingCost(p, q, width), BruteCost(edges, p, q, width))
+                << p.x << "," << p.y << " " << q.x << "," << q.y << " w " << width;
         }
-        ASSERT_EQ(b.x, key + CEdgeIndex::kEdgeStep);
-        int expected = 0;
-        for (const EdgeSpan& span : index.GetSpans(true, key)) {
-            if (span.low < b.y && b.y <= span.high) {
-                expected = span.weight;
-                break;
+        // The next key, and the covering weight: the first span of the key in index order.
+        for (int i = 0; i < 500; ++i) {
+            const CDPoint a(coordinate(random) / 4.0 - 0.1, coordinate(random) / 4.0);
+            double key = 1e9;
+            for (const SBruteEdge& e : edges) {
+                if (e.vertical && e.key > a.x) {
+                    key = std::min(key, e.key);
+                }
             }
+            CDPoint b;
+            int weight = -1;
+            ASSERT_EQ(index.FindNextEdge(a, CEdgeIndex::kDirectionRight, &b, &weight), key < 1e9);
+            if (key == 1e9) {
+                continue;
+            }
+            ASSERT_EQ(b.x, key + CEdgeIndex::kEdgeStep);
+            int expected = 0;
+            for (const EdgeSpan& span : index.GetSpans(true, key)) {
+                if (span.low < b.y && b.y <= span.high) {
+                    expected = span.weight;
+                    break;
+                }
+            }
+            ASSERT_EQ(weight, expected) << a.x << "," << a.y;
         }
-        ASSERT_EQ(weight, expected) << a.x << "," << a.y;
     }
 }
 
