@@ -1,18 +1,154 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/XPtr.h"
+#include "scene/CHitTestInfo.h"
 #include "scene/CQVElement.h"
 
 namespace ywx {
 
-// An auxiliary line of a chart, drawn between two boxes over the routing of the chart's edge
-// index. The line classes build on this base.
+class CLineStyle;
+class CQVBox;
+class XChAuxLine;
+
+// The six points of a routed auxiliary line, in chart units: the attach point on the first
+// box, four corners, the attach point on the second box.
+using AuxLinePath = std::array<CDPoint, 6>;
+
+// Side codes of an auxiliary line's ends: the side in the low four bits, and in bits 0x70 a
+// shift of the attach point a quarter of the side along it.
+enum EAuxLineSide : uint8_t {
+    kAuxSideLeft = 1,
+    kAuxSideTop = 2,
+    kAuxSideRight = 3,
+    kAuxSideBottom = 4,
+    kAuxSideAny = 5,  // the router chooses
+    kAuxSideMask = 0x0F,
+    kAuxSideShiftMask = 0x70,
+};
+
+// Routing kinds of an auxiliary line's style.
+enum EAuxLineRouting : int32_t {
+    kAuxRouteUnderBoxes = 1,
+    kAuxRouteCustom = 2,
+};
+
+// What a hit on an auxiliary line found: the part (the mode asked, the line itself for 0), the
+// segment or end point hit, and whether that segment turns away from the one before.
+class CAuxLineHitTestInfo : public CElHitTestInfo {
+public:
+    explicit CAuxLineHitTestInfo(int part) : CElHitTestInfo(part) {}
+
+    int pointIndex = -1;
+    bool inner = false;
+};
+
+// An auxiliary line of a chart: a user-drawn line between two boxes, routed as six orthogonal
+// points over the chart's edge index, drawn with its line and shadow styles and dimmed where it
+// crosses boxes or earlier lines.
 class CQVAuxLine : public CQVElement {
 public:
-    using CQVElement::CQVElement;
+    // The handles of the two ends.
+    static constexpr int kHandleStart = 21;
+    static constexpr int kHandleEnd = 22;
+    // The selection mark's kind.
+    static constexpr int kMarkKind = 5;
+    // How far the drawing bounds reach beyond the path.
+    static constexpr double kBoundsMargin = 0.5;
 
+    class CBaseBuilder;
+    class CAroundBoxBuilder;
+    class CUnderBoxBuilder;
+
+    // The chart's line for the model line, which it holds while it lives.
+    CQVAuxLine(XChAuxLine* model, CQVChart* chart);
+    ~CQVAuxLine() override;
+
+    // ---- Element operations ----
     int GetKind() const override { return ekAuxLine; }
+    XObj* GetData() const override;
+    bool GetSelectionMark(SelectionMark& mark) const override;
+    bool ContainsPoint(const CDPoint& point, ChartDrawContext* context) override;
+    bool IsInsideRect(const CDRect& rect, ChartDrawContext* context) override;
+    int HitHandle(const CDPoint& point, ChartDrawContext* context) override;
+    std::unique_ptr<CElHitTestInfo> HitTest(const CDPoint& point, int mode,
+                                            ChartDrawContext* context) override;
+    void Draw(qvplatform::CGraphics& g, ChartDrawContext* context) override;
+    CDRect& GetRect(CDRect& rect) const override;
+    // The neighbours in the chart's list of auxiliary lines, cyclic; null when the line is not
+    // in it.
+    CQVElement* GetPrevious() const override;
+    CQVElement* GetNext() const override;
+
+    // ---- Routing ----
+    // Finds the two end boxes in the chart and lets the router choose their sides.
+    void ResolveEnds();
+    // Routes the line anew between its end boxes; without both ends the old path stays.
+    virtual void RebuildPath();
+    // Moves the path, the label and the bounds.
+    void Offset(double dx, double dy);
+    // The segment from point index to index + 1, for an inner segment only (neither the first
+    // nor the last).
+    bool GetInnerSegment(int index, double& min, double& max, bool& horizontal, CDPoint& p1,
+                         CDPoint& p2) const;
+
+    // ---- State ----
+    // Both end boxes set and shown, and neither hidden.
+    bool HasValidEnds() const;
+    // Both end boxes set and at least one of them in a free-form branch.
+    bool TouchesFreeFormBranch() const;
+    double GetLineWidth() const;
+    bool GetLineStyle(CLineStyle& style) const;
+    // The path without repeated points; nothing unless the line is routed.
+    void CollectDrawPoints(std::vector<CDPoint>& points) const;
     // The line's label, null for none.
     virtual CQVElement* GetLabel() const { return nullptr; }
+
+    XChAuxLine* GetModel() const { return m_model.Get(); }
+    CQVBox* GetFromBox() const { return m_fromBox; }
+    CQVBox* GetToBox() const { return m_toBox; }
+    uint8_t GetFromSide() const { return m_fromSide; }
+    uint8_t GetToSide() const { return m_toSide; }
+    void SetSides(uint8_t fromSide, uint8_t toSide)
+    {
+        m_fromSide = fromSide;
+        m_toSide = toSide;
+    }
+    const std::vector<CDPoint>& GetPoints() const { return m_points; }
+    // Takes a routed path; the bounds follow it.
+    void SetPath(const AuxLinePath& path);
+    std::vector<CDRect>& GetCrossings() { return m_crossings; }
+    const std::vector<CDRect>& GetCrossings() const { return m_crossings; }
+    // Forgets the end boxes when the chart no longer holds them as the boxes of their
+    // positions, so that no box taken out of the tree is reached through the line.
+    void DropStaleEnds();
+
+private:
+    // The half width within which a point hits the line.
+    double HitHalfWidth() const;
+    // The box that shows an end object in the chart, shown and not collapsed away; null when
+    // none.
+    CQVBox* ResolveEndBox(XObj* end, const XObj*& position) const;
+    bool EndsShown() const;
+    // Runs a router of the routing kind on the path: ChooseSides, or Build when build is set.
+    bool RunBuilder(bool build, AuxLinePath& path, int32_t routing);
+
+    XPtr<XChAuxLine> m_model;
+    CDRect m_bounds;
+    CQVBox* m_fromBox = nullptr;
+    CQVBox* m_toBox = nullptr;
+    // The positions the end boxes showed when they were resolved: the keys the boxes are
+    // checked against, never read through.
+    const XObj* m_fromPosition = nullptr;
+    const XObj* m_toPosition = nullptr;
+    uint8_t m_fromSide = 0;
+    uint8_t m_toSide = 0;
+    std::vector<CDPoint> m_points;
+    std::vector<CDRect> m_crossings;
 };
 
 }  // namespace ywx

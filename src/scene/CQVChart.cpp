@@ -2,8 +2,10 @@
 
 #include "core/CDataUnknown.h"
 #include "core/CProject.h"
+#include "core/XIterator.h"
 #include "core/XProject.h"
 #include "core/XVariant.h"
+#include "entities/XChAuxLine.h"
 #include "model/ModelSupport.h"
 #include "model/XChart.h"
 #include "platform/graphics/CGraphics.h"
@@ -395,7 +397,19 @@ bool CQVChart::GetModelCurrentObjects(XObj*& first, XObj*& second) const
 
 void CQVChart::Layout(const CLayoutInfo& /*info*/)
 {
-    // The layout driver lays the scene out; until then boxes stay where they were placed.
+    // The layout driver lays the scene out; until then boxes stay where they were placed and
+    // only the auxiliary lines are routed between them.
+    RouteAuxLines();
+}
+
+CDRect CQVChart::GetContentBounds(bool /*withFreeObjects*/, bool /*includeFreeForm*/,
+                                  CDRect* withoutComments) const
+{
+    // Computed by the layout driver; until then there are no bounds to give.
+    if (withoutComments != nullptr) {
+        *withoutComments = CDRect();
+    }
+    return CDRect();
 }
 
 void CQVChart::BuildFreeObjects()
@@ -405,7 +419,36 @@ void CQVChart::BuildFreeObjects()
 
 void CQVChart::BuildAuxLines()
 {
-    // Made by the layout driver from the model's auxiliary lines.
+    m_auxLines.Clear();
+    XPtr<XIterator> lines;
+    if (m_model == nullptr || !m_model->GetAuxLines(lines) || lines.IsNull()) {
+        return;
+    }
+    lines->Reset();
+    XPtr<XObj> item;
+    while (lines->Next(item)) {
+        auto line = XPtr<XChAuxLine>::Cast(item.Get());
+        if (!line.IsNull()) {
+            m_auxLines.AddTail(new CQVAuxLine(line.Get(), this));
+        }
+    }
+}
+
+void CQVChart::RouteAuxLines()
+{
+    if (m_auxLines.IsEmpty()) {
+        return;
+    }
+    m_edgeIndex.Build(this, true);
+    for (CQVAuxLine* line : m_auxLines) {
+        line->ResolveEnds();
+    }
+    for (CQVAuxLine* line : m_auxLines) {
+        line->RebuildPath();
+        // Painting and hit tests find the line where its new path lies.
+        UpdateIndexEntry(line);
+    }
+    m_edgeIndex.Clear();
 }
 
 void CQVChart::RebuildFreeObjects()

@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "scene/CEdgeIndex.h"
 #include "scene/CQVAuxLine.h"
 #include "scene/CQVChangeNotice.h"
 #include "scene/CQVChartAttr.h"
@@ -95,12 +96,25 @@ public:
     // The deepest box level built; the root box has level 1.
     int GetMaxDepth() const { return m_maxDepth; }
 
-    // Stand-ins until the layout driver lands: they leave the scene as it is.
+    // Stand-ins until the layout driver lands: they leave the scene as it is, but for the
+    // layout routing the auxiliary lines between the boxes where they stand.
     virtual void Layout(const CLayoutInfo& info);
     void BuildFreeObjects();
-    void BuildAuxLines();
     void RebuildFreeObjects();
     void RebuildAuxLines();
+    // The bounding rectangle of the chart's elements; the layout driver computes it, until
+    // then it is empty.
+    virtual CDRect GetContentBounds(bool withFreeObjects, bool includeFreeForm,
+                                    CDRect* withoutComments = nullptr) const;
+
+    // ---- Auxiliary lines ----
+    // One line element per auxiliary line of the model chart, in the model's order.
+    void BuildAuxLines();
+    // With the edge index built for the time of it: the ends of every line resolved, then
+    // every path rebuilt.
+    void RouteAuxLines();
+    // The obstacles of auxiliary-line routing; filled only while lines are routed.
+    CEdgeIndex& GetEdgeIndex() { return m_edgeIndex; }
 
     // ---- Box tree (walk flags are those of the box tree's walks) ----
     CQVGroupBox* GetRootGroupBox() const { return m_rootGroupBox; }
@@ -384,6 +398,7 @@ private:
     std::unordered_map<const XObj*, CQVGroupBox*> m_elementsByObject;
     std::unordered_map<const XObj*, CQVGroupBox*> m_innerBoxesByObject;
     CSceneIndex m_index;
+    CEdgeIndex m_edgeIndex;
 
     CDRect m_extent;
     CDPoint m_shift;

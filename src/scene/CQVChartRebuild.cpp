@@ -319,6 +319,10 @@ bool CQVChart::UpdateIncrementally(const CQVChangeNotice& notice)
         }
     }
     m_maxDepth = m_model != nullptr ? m_model->GetMaxLevel() : 0;
+    // Lines must not reach boxes that left the tree.
+    for (CQVAuxLine* line : m_auxLines) {
+        line->DropStaleEnds();
+    }
     return true;
 }
 

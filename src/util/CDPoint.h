@@ -29,4 +29,11 @@ struct CDPoint {
     friend constexpr bool operator==(const CDPoint&, const CDPoint&) = default;
 };
 
+// Whether two points differ by more than 1e-6 in x or y.
+inline bool IsDifferentPoint(const CDPoint& a, const CDPoint& b)
+{
+    constexpr double kTolerance = 1e-6;
+    return std::fabs(a.x - b.x) > kTolerance || std::fabs(a.y - b.y) > kTolerance;
+}
+
 }  // namespace ywx

@@ -1,0 +1,487 @@
+#include "scene/CEdgeIndex.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "boxes/CQVBox.h"
+#include "entities/XChAuxLine.h"
+#include "scene/AuxLineRouting.h"
+#include "scene/CQVAuxLine.h"
+#include "scene/CQVChart.h"
+#include "scene/CQVConnector.h"
+#include "styles/CAuxLineStyle.h"
+
+namespace ywx {
+
+bool IsMoreVertical(const CDPoint& p, const CDPoint& q)
+{
+    return std::fabs(p.y - q.y) > std::fabs(p.x - q.x);
+}
+
+// The read side of one edge map. The spans are laid out flat, key after key in increasing key
+// order and, within a key, in index order. Over that sequence:
+// - a max tree of the high ends finds the first span of a key that covers a coordinate;
+// - a merge-sort tree (per level, each block of 2^level spans sorted by low and by high end,
+//   with prefix sums of the weights) gives the weight of the spans of a key range that lie
+//   wholly below or wholly above a band.
+class CEdgeIndex::CQuery {
+public:
+    // Lays the spans out anew. The buffers of the previous load are reused: building the index
+    // for every routing must not fetch fresh pages from the system each time.
+    void Load(const std::map<double, SpanSet>& keys)
+    {
+        m_keys.clear();
+        m_keyStart.clear();
+        m_low.clear();
+        m_high.clear();
+        m_weight.clear();
+        for (const auto& [key, spans] : keys) {
+            m_keys.push_back(key);
+            m_keyStart.push_back(m_low.size());
+            for (const EdgeSpan& span : spans) {
+                m_low.push_back(span.low);
+                m_high.push_back(span.high);
+                m_weight.push_back(span.weight);
+            }
+        }
+        m_keyStart.push_back(m_low.size());
+        const size_t n = m_low.size();
+        m_weightPrefix.resize(n + 1);
+        m_weightPrefix[0] = 0;
+        for (size_t i = 0; i < n; ++i) {
+            m_weightPrefix[i + 1] = m_weightPrefix[i] + m_weight[i];
+        }
+        BuildMaxTree();
+        BuildSortedLevels(m_low, m_lowLevels);
+        BuildSortedLevels(m_high, m_highLevels);
+    }
+
+    size_t KeyCount() const { return m_keys.size(); }
+    double Key(size_t k) const { return m_keys[k]; }
+    // The first key index whose key is greater than (or, with orEqual, not less than) v.
+    size_t KeyAfter(double v, bool orEqual) const
+    {
+        const auto it = orEqual ? std::lower_bound(m_keys.begin(), m_keys.end(), v)
+                                : std::upper_bound(m_keys.begin(), m_keys.end(), v);
+        return static_cast<size_t>(it - m_keys.begin());
+    }
+
+    // The weight of the first span of key k, in index order, with low < c <= high; 0 for none.
+    int CoveringWeight(size_t k, double c) const
+    {
+        const size_t begin = m_keyStart[k];
+        const size_t end = m_keyStart[k + 1];
+        // The lows decrease along a key: the spans with low < c are a tail of it.
+        const auto first = std::partition_point(m_low.begin() + static_cast<std::ptrdiff_t>(begin),
+                                                m_low.begin() + static_cast<std::ptrdiff_t>(end),
+                                                [c](double low) { return low >= c; });
+        const size_t from = static_cast<size_t>(first - m_low.begin());
+        const size_t found = FirstHighAtLeast(from, end, c);
+        return found < end ? m_weight[found] : 0;
+    }
+
+    // The weight of the spans of the keys [k0, k1) that meet the band [a, b): those not wholly
+    // below it (high < a) and not wholly above it (low >= b). a <= b.
+    int64_t BandWeight(size_t k0, size_t k1, double a, double b) const
+    {
+        const size_t i = m_keyStart[k0];
+        const size_t j = m_keyStart[k1];
+        if (i >= j) {
+            return 0;
+        }
+        int64_t total = m_weightPrefix[j] - m_weightPrefix[i];
+        total -= RangeWeight(m_highLevels, i, j, a, true);
+        total -= RangeWeight(m_lowLevels, i, j, b, false);
+        return total;
+    }
+
+private:
+    // One level of the merge-sort tree: blocks of 2^level spans, each sorted, with the prefix
+    // sums of their weights over the whole level.
+    struct SLevel {
+        std::vector<double> values;
+        std::vector<int64_t> prefix;
+    };
+
+    // The number of levels over n spans: blocks of 1, 2, 4, ... until one block holds all.
+    static size_t LevelCount(size_t n)
+    {
+        size_t levels = n > 0 ? 1 : 0;
+        for (size_t width = 1; width < n; width *= 2) {
+            ++levels;
+        }
+        return levels;
+    }
+
+    void BuildMaxTree()
+    {
+        const size_t n = m_high.size();
+        m_maxLevels.resize(LevelCount(n));
+        if (n == 0) {
+            return;
+        }
+        m_maxLevels[0].assign(m_high.begin(), m_high.end());
+        for (size_t level = 1; level < m_maxLevels.size(); ++level) {
+            const std::vector<double>& below = m_maxLevels[level - 1];
+            std::vector<double>& up = m_maxLevels[level];
+            up.resize((below.size() + 1) / 2);
+            for (size_t b = 0; b < up.size(); ++b) {
+                const size_t l = 2 * b;
+                up[b] = l + 1 < below.size() ? std::max(below[l], below[l + 1]) : below[l];
+            }
+        }
+    }
+
+    // The first index in [from, to) whose high is at least c; to when none.
+    size_t FirstHighAtLeast(size_t from, size_t to, double c) const
+    {
+        if (from >= to) {
+            return to;
+        }
+        // The canonical blocks of [from, to), left to right.
+        struct SBlock {
+            size_t level;
+            size_t index;
+        };
+        SBlock left[64];
+        SBlock right[64];
+        size_t leftCount = 0;
+        size_t rightCount = 0;
+        size_t l = from;
+        size_t r = to;
+        for (size_t level = 0; l < r; ++level) {
+            if (l & 1) {
+                left[leftCount++] = {level, l++};
+            }
+            if (r & 1) {
+                right[rightCount++] = {level, --r};
+            }
+            l >>= 1;
+            r >>= 1;
+        }
+        const auto descend = [&](SBlock block) {
+            while (block.level > 0) {
+                const size_t child = block.index * 2;
+                block.level -= 1;
+                block.index = m_maxLevels[block.level][child] >= c ? child : child + 1;
+            }
+            return block.index;
+        };
+        for (size_t k = 0; k < leftCount; ++k) {
+            if (m_maxLevels[left[k].level][left[k].index] >= c) {
+                return descend(left[k]);
+            }
+        }
+        for (size_t k = rightCount; k-- > 0;) {
+            if (m_maxLevels[right[k].level][right[k].index] >= c) {
+                return descend(right[k]);
+            }
+        }
+        return to;
+    }
+
+    void BuildSortedLevels(const std::vector<double>& values, std::vector<SLevel>& levels)
+    {
+        const size_t n = values.size();
+        levels.resize(LevelCount(n));
+        if (n == 0) {
+            return;
+        }
+        m_items.resize(n);
+        m_merged.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            m_items[i] = {values[i], m_weight[i]};
+        }
+        const auto keep = [n](const std::vector<SItem>& from, SLevel& out) {
+            out.values.resize(n);
+            out.prefix.resize(n + 1);
+            out.prefix[0] = 0;
+            for (size_t i = 0; i < n; ++i) {
+                out.values[i] = from[i].first;
+                out.prefix[i + 1] = out.prefix[i] + from[i].second;
+            }
+        };
+        keep(m_items, levels[0]);
+        const auto byValue = [](const SItem& a, const SItem& b) { return a.first < b.first; };
+        size_t level = 1;
+        for (size_t width = 1; width < n; width *= 2, ++level) {
+            for (size_t start = 0; start < n; start += 2 * width) {
+                const size_t mid = std::min(start + width, n);
+                const size_t end = std::min(start + 2 * width, n);
+                std::merge(m_items.begin() + static_cast<std::ptrdiff_t>(start),
+                           m_items.begin() + static_cast<std::ptrdiff_t>(mid),
+                           m_items.begin() + static_cast<std::ptrdiff_t>(mid),
+                           m_items.begin() + static_cast<std::ptrdiff_t>(end),
+                           m_merged.begin() + static_cast<std::ptrdiff_t>(start), byValue);
+            }
+            m_items.swap(m_merged);
+            keep(m_items, levels[level]);
+        }
+    }
+
+    // The weight of the spans of [i, j) whose value (low or high end, as the levels hold)
+    // lies below the bound, or with below false at or above it.
+    static int64_t RangeWeight(const std::vector<SLevel>& levels, size_t i, size_t j, double bound,
+                               bool below)
+    {
+        int64_t sum = 0;
+        const auto add = [&](size_t level, size_t block) {
+            const SLevel& lv = levels[level];
+            const size_t start = block << level;
+            const size_t end = std::min(start + (size_t{1} << level), lv.values.size());
+            const auto first = lv.values.begin() + static_cast<std::ptrdiff_t>(start);
+            const auto last = lv.values.begin() + static_cast<std::ptrdiff_t>(end);
+            const size_t cut =
+                static_cast<size_t>(std::lower_bound(first, last, bound) - lv.values.begin());
+            sum += below ? lv.prefix[cut] - lv.prefix[start] : lv.prefix[end] - lv.prefix[cut];
+        };
+        size_t l = i;
+        size_t r = j;
+        for (size_t level = 0; l < r; ++level) {
+            if (l & 1) {
+                add(level, l++);
+            }
+            if (r & 1) {
+                add(level, --r);
+            }
+            l >>= 1;
+            r >>= 1;
+        }
+        return sum;
+    }
+
+    std::vector<double> m_keys;
+    std::vector<size_t> m_keyStart;  // key index -> first span; one more entry at the end
+    std::vector<double> m_low;
+    std::vector<double> m_high;
+    std::vector<int> m_weight;
+    std::vector<int64_t> m_weightPrefix;
+    std::vector<std::vector<double>> m_maxLevels;
+    std::vector<SLevel> m_lowLevels;
+    std::vector<SLevel> m_highLevels;
+    // Scratch of the merges.
+    using SItem = std::pair<double, int>;
+    std::vector<SItem> m_items;
+    std::vector<SItem> m_merged;
+};
+
+// ---- Edge maps ----
+
+const CEdgeIndex::CQuery& CEdgeIndex::SEdgeMap::Query() const
+{
+    if (!query) {
+        query = std::make_unique<CQuery>();
+    }
+    if (queryStale) {
+        query->Load(keys);
+        queryStale = false;
+    }
+    return *query;
+}
+
+void CEdgeIndex::SEdgeMap::Clear()
+{
+    keys.clear();
+    count = 0;
+    queryStale = true;
+}
+
+CEdgeIndex::CEdgeIndex() = default;
+CEdgeIndex::~CEdgeIndex() = default;
+
+void CEdgeIndex::Clear()
+{
+    m_built = false;
+    m_verticalEdges.Clear();
+    m_horizontalEdges.Clear();
+    m_occupants.clear();
+}
+
+void CEdgeIndex::Build(CQVChart* chart, bool force)
+{
+    if (chart == nullptr || (m_built && !force)) {
+        return;
+    }
+    Clear();
+    AddAuxLineEnds(chart->GetAuxLines(), *chart);
+    CQVBoxList boxes;
+    chart->CollectBoxes(boxes, false);
+    if (boxes.IsEmpty() || boxes.GetCount() >= kMaxIndexedBoxes) {
+        AddRectSides(chart->GetContentBounds(true, true), kBoundsWeight);
+        return;
+    }
+    for (const CQVBox* box : boxes) {
+        if (!AddBoxEdges(box)) {
+            Clear();
+            return;
+        }
+    }
+}
+
+void CEdgeIndex::AddEdge(const CDPoint& p, const CDPoint& q, int weight)
+{
+    // A coordinate that is not finite has no place in an ordered map.
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(q.x) || !std::isfinite(q.y)) {
+        return;
+    }
+    const bool vertical = IsMoreVertical(p, q);
+    SEdgeMap& map = vertical ? m_verticalEdges : m_horizontalEdges;
+    const double key = vertical ? p.x : p.y;
+    const double a = vertical ? p.y : p.x;
+    const double b = vertical ? q.y : q.x;
+    // A multiset places an equal element after the ones already there.
+    map.keys[key].insert(EdgeSpan{std::min(a, b), std::max(a, b), weight});
+    ++map.count;
+    map.queryStale = true;
+    m_built = true;
+}
+
+void CEdgeIndex::AddRectSides(const CDRect& rect, int weight)
+{
+    if (rect.IsNull() || !(rect.Width() > 0.0) || !(rect.Height() > 0.0)) {
+        return;
+    }
+    AddEdge({rect.left, rect.top}, {rect.left, rect.bottom}, weight);
+    AddEdge({rect.left, rect.top}, {rect.right, rect.top}, weight);
+    AddEdge({rect.right, rect.top}, {rect.right, rect.bottom}, weight);
+    AddEdge({rect.left, rect.bottom}, {rect.right, rect.bottom}, weight);
+}
+
+bool CEdgeIndex::AddBoxEdges(const CQVElement* element)
+{
+    if (element == nullptr) {
+        return false;
+    }
+    const auto* box = dynamic_cast<const CQVBox*>(element);
+    if (box == nullptr) {
+        return true;
+    }
+    CDRect rect;
+    box->GetRect(rect, false);
+    AddRectSides(rect, kBoxSideWeight);
+    const CQVConnector& connector = box->GetConnector();
+    for (int i = 0; i < connector.GetSegmentCount(); ++i) {
+        if (const CQVConnectorSegment* segment = connector.GetConnectorSegment(i)) {
+            AddEdge(segment->GetStartPoint(), segment->GetEndPoint(), kConnectorWeight);
+        }
+    }
+    return true;
+}
+
+void CEdgeIndex::AddAuxLineEnds(const CQVAuxLineList& lines, const CQVChart& chart)
+{
+    for (const CQVAuxLine* element : lines) {
+        XChAuxLine* line = element != nullptr ? element->GetModel() : nullptr;
+        if (line == nullptr) {
+            continue;
+        }
+        CAuxLineStyle style(CAuxLineStyle::kMaskEdgeOne | CAuxLineStyle::kMaskPositionOne |
+                            CAuxLineStyle::kMaskEdgeTwo | CAuxLineStyle::kMaskPositionTwo);
+        if (!line->GetAuxLineStyle(style)) {
+            continue;
+        }
+        // An end that shows in no box of this chart has nothing to occupy.
+        if (const XChPosition* start = FindAuxEndPosition(chart, style.positionOne.Get())) {
+            AddOccupant(start, style.edgeOne, line);
+        }
+        if (const XChPosition* end = FindAuxEndPosition(chart, style.positionTwo.Get())) {
+            AddOccupant(end, style.edgeTwo, line);
+        }
+    }
+}
+
+bool CEdgeIndex::FindNextEdge(const CDPoint& a, int flags, CDPoint* b, int* weight) const
+{
+    if (b == nullptr) {
+        return false;
+    }
+    const bool alongY = (flags & kAlongY) != 0;
+    const bool towardSmaller = (flags & kTowardSmaller) != 0;
+    const double from = alongY ? a.y : a.x;
+    if (std::isnan(from)) {
+        return false;
+    }
+    const CQuery& query = (alongY ? m_horizontalEdges : m_verticalEdges).Query();
+    size_t k = 0;
+    if (towardSmaller) {
+        // The last key strictly smaller than the coordinate.
+        k = query.KeyAfter(from, true);
+        if (k == 0) {
+            return false;
+        }
+        --k;
+    } else {
+        k = query.KeyAfter(from, false);
+        if (k >= query.KeyCount()) {
+            return false;
+        }
+    }
+    const double key = query.Key(k);
+    *b = a;
+    double& moved = alongY ? b->y : b->x;
+    moved = towardSmaller ? key - kEdgeStep : key + kEdgeStep;
+    if (weight != nullptr) {
+        *weight = query.CoveringWeight(k, alongY ? b->x : b->y);
+    }
+    return true;
+}
+
+int CEdgeIndex::CrossingCost(const CDPoint& p, const CDPoint& q, double width) const
+{
+    if (!m_built) {
+        return 0;
+    }
+    const bool vertical = IsMoreVertical(p, q);
+    const double lo = vertical ? std::min(p.y, q.y) : std::min(p.x, q.x);
+    const double hi = vertical ? std::max(p.y, q.y) : std::max(p.x, q.x);
+    const double fixed = vertical ? p.x : p.y;
+    if (!(lo < hi) || !std::isfinite(fixed)) {
+        return 0;
+    }
+    // A width that is negative or not a number is taken as none: the band is a line.
+    const double half = width > 0.0 && std::isfinite(width) ? width / 2 : 0.0;
+    const CQuery& query = (vertical ? m_horizontalEdges : m_verticalEdges).Query();
+    const size_t k0 = query.KeyAfter(lo, true);
+    const size_t k1 = query.KeyAfter(hi, false);
+    if (k0 >= k1) {
+        return 0;
+    }
+    // A span counts when fixed - half <= high and fixed + half > low.
+    const int64_t cost = query.BandWeight(k0, k1, fixed - half, fixed + half);
+    return static_cast<int>(std::clamp<int64_t>(cost, INT_MIN, INT_MAX));
+}
+
+bool CEdgeIndex::AddOccupant(AnchorKey key, uint8_t side, XChAuxLine* line)
+{
+    // Equal keys keep the order they were added in.
+    m_occupants.emplace(key, SOccupant{line, side});
+    return true;
+}
+
+void CEdgeIndex::ForEachOccupant(AnchorKey key, IOccupantVisitor& visitor)
+{
+    const auto [first, last] = m_occupants.equal_range(key);
+    for (auto it = first; it != last; ++it) {
+        if (!visitor.Test(it->second.line, &it->second.side)) {
+            return;
+        }
+    }
+}
+
+size_t CEdgeIndex::GetEdgeCount(bool vertical) const
+{
+    return (vertical ? m_verticalEdges : m_horizontalEdges).count;
+}
+
+std::vector<EdgeSpan> CEdgeIndex::GetSpans(bool vertical, double key) const
+{
+    const SEdgeMap& map = vertical ? m_verticalEdges : m_horizontalEdges;
+    const auto found = map.keys.find(key);
+    if (found == map.keys.end()) {
+        return {};
+    }
+    return {found->second.begin(), found->second.end()};
+}
+
+}  // namespace ywx

@@ -1,0 +1,416 @@
+#include "scene/CQVAuxLine.h"
+
+#include <QPainterPath>
+#include <QRectF>
+#include <algorithm>
+#include <cmath>
+
+#include "boxes/CQVBox.h"
+#include "entities/XChAuxLine.h"
+#include "model/XChPosition.h"
+#include "platform/graphics/CGraphics.h"
+#include "scene/AuxLineRouting.h"
+#include "scene/CEdgeIndex.h"
+#include "scene/CQVChart.h"
+#include "scene/ChartDrawContext.h"
+#include "scene/LinePainter.h"
+#include "scene/SelectionMark.h"
+#include "styles/CAuxLineStyle.h"
+#include "styles/CLineStyle.h"
+#include "styles/CShadowStyle.h"
+
+namespace ywx {
+
+namespace {
+
+constexpr double kDefaultLineWidth = 1.0 / 72;
+// The thinnest a line is for hitting it.
+constexpr double kMinHitHalfWidth = 1.0 / 72;
+constexpr int kHandlePixels = 3;
+constexpr uint8_t kFullAlpha = 255;
+constexpr uint8_t kDimmedAlpha = 128;
+// Segment orientations of the hit test.
+constexpr int kOrientationHorizontal = 1;
+constexpr int kOrientationVertical = 2;
+// The box walk that finds an end's box: hidden, collapsed and inner boxes too.
+constexpr int kEndWalkFlags = kWalkHidden | kWalkCollapsed | kWalkInner;
+
+QRectF ToQRect(const CDRect& r)
+{
+    return QRectF(QPointF(r.left, r.top), QPointF(r.right, r.bottom));
+}
+
+// The normalized rectangle of two points grown by h.
+CDRect SegmentArea(const CDPoint& a, const CDPoint& b, double h)
+{
+    CDRect area(a.x, a.y, b.x, b.y);
+    area.Normalize();
+    area.Inflate(h, h);
+    return area;
+}
+
+}  // namespace
+
+CQVAuxLine::CQVAuxLine(XChAuxLine* model, CQVChart* chart) : CQVElement(chart), m_model(model) {}
+
+CQVAuxLine::~CQVAuxLine() = default;
+
+XObj* CQVAuxLine::GetData() const
+{
+    return m_model.Get();
+}
+
+// ---- Styles ----
+
+bool CQVAuxLine::GetLineStyle(CLineStyle& style) const
+{
+    if (m_model.IsNull()) {
+        style.mask = 0;
+        return false;
+    }
+    return m_model->GetLineStyle(style);
+}
+
+double CQVAuxLine::GetLineWidth() const
+{
+    if (m_model.IsNull()) {
+        return kDefaultLineWidth;
+    }
+    CLineStyle style(CLineStyle::kMaskWidth);
+    if (!m_model->GetLineStyle(style) || (style.mask & CLineStyle::kMaskWidth) == 0) {
+        return kDefaultLineWidth;
+    }
+    return style.width;
+}
+
+double CQVAuxLine::HitHalfWidth() const
+{
+    const double half = GetLineWidth() / 2;
+    // A width that is not a number would make every hit test fail.
+    return std::isfinite(half) ? std::max(half, kMinHitHalfWidth) : kMinHitHalfWidth;
+}
+
+// ---- Ends ----
+
+bool CQVAuxLine::EndsShown() const
+{
+    return m_fromBox != nullptr && m_toBox != nullptr && m_fromBox->AreAncestorsExpanded() &&
+           m_toBox->AreAncestorsExpanded();
+}
+
+bool CQVAuxLine::HasValidEnds() const
+{
+    return EndsShown() && !m_fromBox->IsHidden() && !m_toBox->IsHidden();
+}
+
+bool CQVAuxLine::TouchesFreeFormBranch() const
+{
+    return m_fromBox != nullptr && m_toBox != nullptr &&
+           (m_fromBox->IsInFreeFormBranch() || m_toBox->IsInFreeFormBranch());
+}
+
+CQVBox* CQVAuxLine::ResolveEndBox(XObj* end, const XObj*& position) const
+{
+    position = nullptr;
+    if (m_chart == nullptr) {
+        return nullptr;
+    }
+    XChPosition* found = FindAuxEndPosition(*m_chart, end);
+    if (found == nullptr) {
+        return nullptr;
+    }
+    auto* box = dynamic_cast<CQVBox*>(m_chart->FindBoxByPosition(found, kEndWalkFlags));
+    if (box == nullptr || !box->AreAncestorsExpanded()) {
+        return nullptr;
+    }
+    position = found;
+    return box;
+}
+
+void CQVAuxLine::DropStaleEnds()
+{
+    const auto stale = [this](CQVBox* box, const XObj* position) {
+        return box != nullptr &&
+               (m_chart == nullptr || m_chart->FindBoxByPosition(position, kEndWalkFlags) != box);
+    };
+    if (stale(m_fromBox, m_fromPosition) || stale(m_toBox, m_toPosition)) {
+        m_fromBox = nullptr;
+        m_toBox = nullptr;
+        m_fromPosition = nullptr;
+        m_toPosition = nullptr;
+    }
+}
+
+bool CQVAuxLine::RunBuilder(bool build, AuxLinePath& path, int32_t routing)
+{
+    if (routing == kAuxRouteUnderBoxes) {
+        CUnderBoxBuilder builder(*this, path);
+        return build ? builder.Build() : builder.ChooseSides();
+    }
+    CAroundBoxBuilder builder(*this, path);
+    return build ? builder.Build() : builder.ChooseSides();
+}
+
+void CQVAuxLine::ResolveEnds()
+{
+    if (m_model.IsNull()) {
+        return;
+    }
+    CAuxLineStyle style(CAuxLineStyle::kAllFieldsMask);
+    m_model->GetAuxLineStyle(style);
+    m_fromBox = ResolveEndBox(style.positionOne.Get(), m_fromPosition);
+    m_toBox = ResolveEndBox(style.positionTwo.Get(), m_toPosition);
+    if (m_fromBox == nullptr || m_toBox == nullptr) {
+        return;
+    }
+    m_fromSide = style.edgeOne;
+    m_toSide = style.edgeTwo;
+    AuxLinePath path{};
+    RunBuilder(false, path, style.auxMode);
+}
+
+void CQVAuxLine::RebuildPath()
+{
+    m_bounds = CDRect();
+    if (m_fromBox == nullptr || m_toBox == nullptr) {
+        return;
+    }
+    CAuxLineStyle style(CAuxLineStyle::kAllFieldsMask);
+    if (!m_model.IsNull()) {
+        m_model->GetAuxLineStyle(style);
+    }
+    AuxLinePath path{};
+    bool routed = false;
+    if (style.auxMode == kAuxRouteCustom) {
+        const QList<double>& stored = style.auxDisplacement.Doubles();
+        const std::vector<double> offsets(stored.begin(), stored.end());
+        routed = CustomRoute(m_fromBox, m_fromSide, m_toBox, m_toSide, &path, &offsets);
+    }
+    if (!routed) {
+        routed = RunBuilder(true, path, style.auxMode);
+    }
+    if (!routed) {
+        // No router found a path: the line shows none rather than a made-up one.
+        m_points.clear();
+        return;
+    }
+    SetPath(path);
+}
+
+void CQVAuxLine::SetPath(const AuxLinePath& path)
+{
+    m_points.assign(path.begin(), path.end());
+    CDRect bounds(path[0].x, path[0].y, path[0].x, path[0].y);
+    for (const CDPoint& p : path) {
+        bounds.UnionWith(CDRect(p.x, p.y, p.x, p.y));
+    }
+    bounds.Inflate(kBoundsMargin, kBoundsMargin);
+    m_bounds = bounds;
+}
+
+void CQVAuxLine::Offset(double dx, double dy)
+{
+    for (CDPoint& p : m_points) {
+        p.x += dx;
+        p.y += dy;
+    }
+    m_bounds.Offset(dx, dy);
+}
+
+bool CQVAuxLine::GetInnerSegment(int index, double& min, double& max, bool& horizontal, CDPoint& p1,
+                                 CDPoint& p2) const
+{
+    // The first and the last segment end on a box: they are not inner.
+    const int segments = static_cast<int>(m_points.size()) - 1;
+    if (index < 1 || index >= segments - 1) {
+        return false;
+    }
+    p1 = m_points[static_cast<size_t>(index)];
+    p2 = m_points[static_cast<size_t>(index) + 1];
+    min = -1e38;
+    max = 1e38;
+    horizontal = !IsMoreVertical(p1, p2);
+    return true;
+}
+
+void CQVAuxLine::CollectDrawPoints(std::vector<CDPoint>& points) const
+{
+    points.clear();
+    if (m_points.size() < std::tuple_size_v<AuxLinePath>) {
+        return;
+    }
+    points.push_back(m_points.front());
+    for (size_t i = 1; i < m_points.size(); ++i) {
+        if (IsDifferentPoint(m_points[i], m_points[i - 1])) {
+            points.push_back(m_points[i]);
+        }
+    }
+}
+
+// ---- Element operations ----
+
+bool CQVAuxLine::GetSelectionMark(SelectionMark& mark) const
+{
+    if (m_points.size() < 2) {
+        return false;
+    }
+    CLineStyle style(CLineStyle::kAllFieldsMask);
+    GetLineStyle(style);
+    mark.kind = kMarkKind;
+    mark.rect =
+        CDRect(m_points.front().x, m_points.front().y, m_points.back().x, m_points.back().y);
+    mark.lineWidth = style.width;
+    mark.lineColour = style.color;
+    return true;
+}
+
+bool CQVAuxLine::ContainsPoint(const CDPoint& point, ChartDrawContext* /*context*/)
+{
+    if (!EndsShown()) {
+        return false;
+    }
+    const double h = HitHalfWidth();
+    for (size_t i = 0; i + 1 < m_points.size(); ++i) {
+        if (SegmentArea(m_points[i], m_points[i + 1], h).PtInRect(point)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CQVAuxLine::IsInsideRect(const CDRect& rect, ChartDrawContext* /*context*/)
+{
+    if (!EndsShown()) {
+        return false;
+    }
+    return std::all_of(m_points.begin(), m_points.end(),
+                       [&rect](const CDPoint& p) { return rect.PtInRect(p); });
+}
+
+int CQVAuxLine::HitHandle(const CDPoint& point, ChartDrawContext* context)
+{
+    if (!EndsShown() || !m_selected || context == nullptr || context->view == nullptr ||
+        m_points.size() < 2) {
+        return 0;
+    }
+    const double t = context->DeviceToChart(kHandlePixels, kHandlePixels).x;
+    const auto near = [&](const CDPoint& handle) {
+        return std::fabs(point.x - handle.x) <= t && std::fabs(point.y - handle.y) <= t;
+    };
+    if (near(m_points.front())) {
+        return kHandleStart;
+    }
+    return near(m_points.back()) ? kHandleEnd : 0;
+}
+
+std::unique_ptr<CElHitTestInfo> CQVAuxLine::HitTest(const CDPoint& point, int mode,
+                                                    ChartDrawContext* /*context*/)
+{
+    auto info = std::make_unique<CAuxLineHitTestInfo>(mode == 0 ? kHitPartAuxLine : mode);
+    if (mode == kHandleStart) {
+        info->pointIndex = 0;
+        return info;
+    }
+    if (mode == kHandleEnd) {
+        info->pointIndex = static_cast<int>(m_points.size()) - 1;
+        return info;
+    }
+    const double h = HitHalfWidth();
+    const size_t segments = m_points.size() > 1 ? m_points.size() - 1 : 0;
+    int previous = 0;
+    for (size_t i = 0; i < segments; ++i) {
+        const CDPoint& a = m_points[i];
+        const CDPoint& b = m_points[i + 1];
+        const int orientation =
+            IsMoreVertical(a, b) ? kOrientationVertical : kOrientationHorizontal;
+        if (SegmentArea(a, b, h).PtInRect(point)) {
+            info->pointIndex = static_cast<int>(i);
+            info->inner = previous != orientation && i + 1 < segments;
+            return info;
+        }
+        previous = orientation;
+    }
+    return info;
+}
+
+void CQVAuxLine::Draw(qvplatform::CGraphics& g, ChartDrawContext* context)
+{
+    if (!HasValidEnds() || !g.IsVisible(ToQRect(m_bounds))) {
+        return;
+    }
+    if (context != nullptr && context->pass == kPassAuxLineLabels) {
+        if (CQVElement* label = GetLabel()) {
+            label->Draw(g, context);
+        }
+        return;
+    }
+    CShadowStyle shadow(CShadowStyle::kAllFieldsMask);
+    const bool hasShadow = !m_model.IsNull() && m_model->GetLineShadow(shadow);
+    CLineStyle style(CLineStyle::kAllFieldsMask);
+    GetLineStyle(style);
+    std::vector<CDPoint> points;
+    CollectDrawPoints(points);
+    if (points.empty()) {
+        return;
+    }
+    const CShadowStyle* shadowStyle = hasShadow ? &shadow : nullptr;
+    if (context != nullptr && context->pass == kPassShadows) {
+        DrawPolyline(g, context, points, style, shadowStyle, kLineDrawShadow, kFullAlpha);
+        return;
+    }
+    if (m_crossings.empty()) {
+        DrawPolyline(g, context, points, style, shadowStyle, kLineDrawLine, kFullAlpha);
+        return;
+    }
+    // The stretches inside crossings are drawn faded, the rest solid.
+    qvplatform::CGraphicsStateScope state(g);
+    {
+        qvplatform::CGraphicsStateScope clip(g);
+        QPainterPath crossings;
+        crossings.setFillRule(Qt::WindingFill);
+        for (const CDRect& r : m_crossings) {
+            crossings.addRect(ToQRect(r).normalized());
+        }
+        g.SetClip(crossings, qvplatform::kClipIntersect);
+        DrawPolyline(g, context, points, style, shadowStyle, kLineDrawLine, kDimmedAlpha);
+    }
+    for (const CDRect& r : m_crossings) {
+        g.SetClip(ToQRect(r).normalized(), qvplatform::kClipExclude);
+    }
+    DrawPolyline(g, context, points, style, shadowStyle, kLineDrawLine, kFullAlpha);
+}
+
+CDRect& CQVAuxLine::GetRect(CDRect& rect) const
+{
+    rect = m_bounds;
+    return rect;
+}
+
+CQVElement* CQVAuxLine::GetPrevious() const
+{
+    if (m_chart == nullptr) {
+        return nullptr;
+    }
+    CQVAuxLineList& lines = m_chart->GetAuxLines();
+    const auto it = std::find(lines.begin(), lines.end(), this);
+    if (it == lines.end()) {
+        return nullptr;
+    }
+    return it == lines.begin() ? lines.GetTail() : *std::prev(it);
+}
+
+CQVElement* CQVAuxLine::GetNext() const
+{
+    if (m_chart == nullptr) {
+        return nullptr;
+    }
+    CQVAuxLineList& lines = m_chart->GetAuxLines();
+    const auto it = std::find(lines.begin(), lines.end(), this);
+    if (it == lines.end()) {
+        return nullptr;
+    }
+    const auto next = std::next(it);
+    return next == lines.end() ? lines.GetHead() : *next;
+}
+
+}  // namespace ywx
