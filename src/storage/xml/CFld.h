@@ -17,6 +17,9 @@ class CFld final : public CXml, public ywx::CPropT<ywx::CFieldDefStyle, ywx::kPr
 public:
     explicit CFld(Node node) : CXml(node) {}
     void ReadInfo(QVML::CXmlReadContext& context) override;
+    // Reads the field definition; true when it is the chart's name field, the first field of
+    // type name (nameFieldTaken: one was met before).
+    bool Read(QVML::CXmlReadContext& context, bool nameFieldTaken);
 
     // Null until read, and for an element whose "@uid" the project did not grant.
     ywx::XPtr<ywx::XChFieldDef> fieldDef;

@@ -5,7 +5,9 @@
 #include <map>
 
 #include "core/CProject.h"
+#include "entities/XChScenario.h"
 #include "entities/XChSubChart.h"
+#include "model/XChart.h"
 #include "storage/xml/CAmt.h"
 #include "storage/xml/CArw.h"
 #include "storage/xml/CAscii85.h"
@@ -67,6 +69,29 @@ CXmlReadContext::CXmlReadContext(const CXmlTree& tree, ywx::CProject* project,
 }
 
 CXmlReadContext::~CXmlReadContext() = default;
+
+void CXmlReadContext::SetRootSubChart(ywx::XChSubChart* subChart)
+{
+    m_rootSubChart = ywx::XPtr<ywx::XChSubChart>(subChart);
+}
+
+bool CXmlReadContext::CreateReadScenario()
+{
+    if (!m_project) {
+        return false;
+    }
+    ywx::XPtr<ywx::XChScenario> scenario;
+    ywx::XPtr<ywx::XChart> chart;
+    ywx::XPtr<ywx::XChSubChart> subChart;
+    if (m_project->CreateScenario(&scenario, nullptr) < 0 || !scenario ||
+        !scenario->CreateChart(chart, nullptr, nullptr, QString(), false) || !chart ||
+        !chart->GetMainSubChart(subChart) || !subChart) {
+        return false;
+    }
+    m_scenario = scenario;
+    m_rootSubChart = subChart;
+    return true;
+}
 
 bool CXmlReadContext::ResolvePath(std::string_view path, std::vector<SStep>& steps,
                                   bool& absolute) const

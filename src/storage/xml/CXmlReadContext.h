@@ -15,6 +15,7 @@
 
 namespace ywx {
 class CProject;
+class XChScenario;
 class XChSubChart;
 }  // namespace ywx
 
@@ -80,6 +81,13 @@ public:
     // The project's mode when the read began; the sections that change it set it back.
     int32_t SavedMode() const { return m_savedMode; }
     ywx::XChSubChart* RootSubChart() const { return m_rootSubChart.Get(); }
+    // Creates the scenario the read fills, with the chart of a new hierarchy, whose main
+    // sub-chart becomes the root sub-chart; false when the project refuses any of them.
+    bool CreateReadScenario();
+    // The read's scenario; null before CreateReadScenario and when it failed.
+    ywx::XChScenario* Scenario() const { return m_scenario.Get(); }
+    // Lets a test stand a sub-chart of its own in for the root sub-chart.
+    void SetRootSubChart(ywx::XChSubChart* subChart);
     // The folder relative picture paths are taken from; empty when the chart has none.
     const QString& BaseFolder() const { return m_baseFolder; }
     void SetBaseFolder(const QString& folder) { m_baseFolder = folder; }
@@ -162,6 +170,7 @@ private:
     XReadMonitor* m_monitor;
     std::array<CInfoHolder, kTableCount> m_tables;
     ywx::XPtr<ywx::XChSubChart> m_rootSubChart;
+    ywx::XPtr<ywx::XChScenario> m_scenario;
     int32_t m_savedMode = 0;
     uint8_t m_defaultCharset = 0;
     QString m_baseFolder;

@@ -19,6 +19,10 @@ int32_t ReadChartContent(CXmlReadContext& context)
         &ReadFieldDefs,      &ReadLayouts,     &ReadTitles,   &ReadPeople,     &ReadHierarchyParse,
         &ReadHierarchyBuild, &ReadFreeObjects, &ReadAuxLines, &ReadParameters,
     };
+    // The people, the hierarchy and the free objects go into a scenario of their own.
+    if (!context.CreateReadScenario()) {
+        return ywx::kFileNoReaderOrWriter;
+    }
     for (const Section section : kSections) {
         const int32_t result = section(context);
         if (!ywx::IsFileSuccess(result)) {

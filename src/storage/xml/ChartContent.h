@@ -2,12 +2,20 @@
 
 #include <QString>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "storage/xml/CXmlReadContext.h"
 
 namespace ywx {
 class XChFieldDef;
-}
+class XObj;
+}  // namespace ywx
+
+namespace QV4 {
+class CSub;
+class CTxt;
+}  // namespace QV4
 
 namespace QVML {
 
@@ -35,5 +43,19 @@ void InstallChartContentReader();
 // The field definition that a document field id ("@fieldDefRef") names, as the field
 // definitions section made it; null when the id names none or its definition was not read.
 ywx::XChFieldDef* FieldDefOf(const CXmlReadContext& context, const QString& id);
+
+// A title's text without its field codes, and the codes with the positions they stand at.
+struct STitleText {
+    QString text;
+    std::vector<std::pair<int, int32_t>> fields;
+};
+// Line ends become line feeds, and the field codes ("&[PageNumber]" and the like) come out.
+STitleText SplitTitleFieldCodes(const QString& text);
+// Fills a title object (type -40): its width, the look of the text info, and the text as rich
+// text with its field codes.
+void SetTitle(CXmlReadContext& context, ywx::XObj* title, QV4::CTxt* text, const QString& value,
+              double width);
+// Reads a chart info's title, its text and its look, into a sub-chart's title object.
+void ReadChartTitle(CXmlReadContext& context, QV4::CSub& chart, ywx::XObj* title);
 
 }  // namespace QVML
