@@ -36,7 +36,10 @@ void PostStyle(CXmlReadContext& context, ywx::XObj* target, ywx::XProperty* prop
 
 ywx::XPtr<ywx::XChScenario> ReadScenario(CXmlReadContext& context)
 {
-    ywx::XPtr<ywx::XChScenario> scenario;
+    ywx::XPtr<ywx::XChScenario> scenario(context.Scenario());
+    if (scenario) {
+        return scenario;
+    }
     if (ywx::XChSubChart* root = context.RootSubChart()) {
         root->GetScenario(scenario);
     }

@@ -38,7 +38,7 @@ void PostShadow(CXmlReadContext& context, ywx::XObj* target, const QV4::CShd* sh
     PostStyle(context, target, &property);
 }
 
-// The scenario the read fills: the one of the read's main chart.
+// The scenario the read fills: the read's own, else the one of its main chart.
 ywx::XPtr<ywx::XChScenario> ReadScenario(CXmlReadContext& context);
 
 // Money as currency: ten-thousandths rounded half to even; a value whose currency does not fit

@@ -7,6 +7,7 @@
 #include "entities/XChConnector.h"
 #include "entities/XChField.h"
 #include "entities/XChSubChart.h"
+#include "entities/XChSubTitle.h"
 #include "model/CChart.h"
 #include "model/CPosition.h"
 #include "model/XChHierarchy.h"
@@ -74,6 +75,8 @@ constexpr int32_t kConnectorLastIn = 3;
 constexpr uint16_t kPictureType = 5;
 constexpr int32_t kAssistantCodeMask = 0x1F;
 constexpr int32_t kAssistantCode = ywx::CBranchLayout::kBranchOneColumnAssistants;
+// The title a sub-chart carries itself.
+constexpr int32_t kSubChartTitleId = 0;
 // The project parameter that lists the boxes selected when the chart was saved.
 constexpr int32_t kParamSelectedBoxes = 1273;
 constexpr char16_t kSelectionSeparator = u';';
@@ -312,6 +315,11 @@ void ApplyChartStyle(CXmlReadContext& context, QV4::CSub* chart, ywx::XObj* subC
                                 ywx::CSubChartStyle::kMaskCenterVertically);
     style.options = chart->options;
     PostStyle(context, subChart, &style);
+    ywx::XPtr<ywx::XChSubTitle> titleObject;
+    auto* typed = dynamic_cast<ywx::XChSubChart*>(subChart);
+    if (typed && typed->FindSubTitle(kSubChartTitleId, titleObject) && titleObject) {
+        ReadChartTitle(context, *chart, titleObject.Root());
+    }
     const QString title = chart->title.trimmed();
     if (!title.isEmpty()) {
         PostValue(context, subChart, ywx::XVariant::InitString(title));

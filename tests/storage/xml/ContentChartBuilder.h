@@ -136,7 +136,8 @@ private:
             }
             const int depth = static_cast<int>(open.size());
             const int box = written++;
-            const int group = parent >= 0 && depth < kMaxDepth ? Pick(12) : 0;
+            const int roll = parent >= 0 && depth < kMaxDepth ? Pick(12) : 0;
+            const int group = roll <= 2 ? roll : 0;
             std::string groupClose;
             if (group == 1) {
                 m_out += "<qvml:group id=\"Assist_" + std::to_string(box) +

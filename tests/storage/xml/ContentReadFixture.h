@@ -71,8 +71,8 @@ protected:
         return load.result;
     }
 
-    // The result of reading the hierarchy's sections alone (people, hierarchy, free objects,
-    // lines) after the style lists, into the project's new scenario.
+    // The result of reading the field definitions and the hierarchy's sections alone (people,
+    // hierarchy, free objects, lines) after the style lists, into the read's scenario.
     int32_t LoadSections(const std::string& text)
     {
         struct SLoad {
@@ -84,17 +84,18 @@ protected:
                 auto* load = static_cast<SLoad*>(context);
                 auto* typed = dynamic_cast<ywx::CProject*>(project);
                 QVML::CXmlTree tree;
-                if (!typed ||
-                    QVML::ParseChartXml(load->bytes, &tree).outcome !=
-                        QVML::EParseOutcome::kChart ||
-                    typed->CreateScenarioWithChart(nullptr, nullptr, false) == -1) {
+                if (!typed || QVML::ParseChartXml(load->bytes, &tree).outcome !=
+                                  QVML::EParseOutcome::kChart) {
                     return false;
                 }
                 QVML::CXmlReadContext read(tree, typed, nullptr);
+                if (!read.CreateReadScenario()) {
+                    return false;
+                }
                 read.ReadStyleLists();
                 for (auto* section :
-                     {&QVML::ReadPeople, &QVML::ReadHierarchyParse, &QVML::ReadHierarchyBuild,
-                      &QVML::ReadFreeObjects, &QVML::ReadAuxLines}) {
+                     {&QVML::ReadFieldDefs, &QVML::ReadPeople, &QVML::ReadHierarchyParse,
+                      &QVML::ReadHierarchyBuild, &QVML::ReadFreeObjects, &QVML::ReadAuxLines}) {
                     load->result = section(read);
                     if (load->result != 0) {
                         break;

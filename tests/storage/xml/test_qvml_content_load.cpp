@@ -51,25 +51,25 @@ std::vector<ywx::CPosition*> ChildrenOf(ywx::CPosition* position)
 
 class QvmlContentLoad : public ContentReadTest {};
 
-TEST_F(QvmlContentLoad, DISABLED_PeopleTakeTheirValuesByFieldType)
+TEST_F(QvmlContentLoad, PeopleTakeTheirValuesByFieldType)
 {
-    ASSERT_EQ(Load(Chart("<people>"
-                         "<person id='p'><fieldValues>"
-                         "<fieldTextValue fieldDefRef='n'>First</fieldTextValue>"
-                         "<fieldTextValue fieldDefRef='n'>Later</fieldTextValue>"
-                         "<fieldTextValue fieldDefRef='s' amount='1234567.89'/>"
-                         "<fieldTextValue fieldDefRef='w'>cap:  addr</fieldTextValue>"
-                         "<fieldPhotoValue fieldDefRef='x'>as text</fieldPhotoValue>"
-                         "<fieldTextValue fieldDefRef='nothing'>ignored</fieldTextValue>"
-                         "</fieldValues></person>"
-                         "<person id='q'><fieldValues>"
-                         "<fieldTextValue fieldDefRef='s' amount='922337203685477.625'/>"
-                         "<fieldTextValue fieldDefRef='w'>cap: </fieldTextValue>"
-                         "</fieldValues></person>"
-                         "<person id='p'/><person/>"
-                         "</people>"
-                         "<hierarchy><company><position id='a' personRef='p'/>"
-                         "<position id='b' personRef='q'/></company></hierarchy>")),
+    ASSERT_EQ(LoadSections(Chart("<people>"
+                                 "<person id='p'><fieldValues>"
+                                 "<fieldTextValue fieldDefRef='n'>First</fieldTextValue>"
+                                 "<fieldTextValue fieldDefRef='n'>Later</fieldTextValue>"
+                                 "<fieldTextValue fieldDefRef='s' amount='1234567.89'/>"
+                                 "<fieldTextValue fieldDefRef='w'>cap:  addr</fieldTextValue>"
+                                 "<fieldPhotoValue fieldDefRef='x'>as text</fieldPhotoValue>"
+                                 "<fieldTextValue fieldDefRef='nothing'>ignored</fieldTextValue>"
+                                 "</fieldValues></person>"
+                                 "<person id='q'><fieldValues>"
+                                 "<fieldTextValue fieldDefRef='s' amount='922337203685477.625'/>"
+                                 "<fieldTextValue fieldDefRef='w'>cap: </fieldTextValue>"
+                                 "</fieldValues></person>"
+                                 "<person id='p'/><person/>"
+                                 "</people>"
+                                 "<hierarchy><company><position id='a' personRef='p'/>"
+                                 "<position id='b' personRef='q'/></company></hierarchy>")),
               ywx::kFileOk);
     const std::vector<ywx::CPosition*> boxes = ChildrenOf(Root());
     ASSERT_EQ(boxes.size(), 2u);
@@ -249,11 +249,11 @@ TEST_F(QvmlContentLoad, FreeObjectsAreMadeInNumberOrder)
     EXPECT_EQ(m_project->GetMode(), mode);
 }
 
-TEST_F(QvmlContentLoad, DISABLED_AGeneratedChartIsReadWhole)
+TEST_F(QvmlContentLoad, AGeneratedChartIsReadWhole)
 {
     CContentChartBuilder builder(5);
     const std::string text = builder.Generate(300);
-    ASSERT_EQ(Load(text), ywx::kFileOk);
+    ASSERT_EQ(LoadSections(text), ywx::kFileOk);
     const CContentChartBuilder::SExpected& expected = builder.Expected();
     // Every box, in document order, shows its person with that person's values.
     std::vector<ywx::CPosition*> boxes;
