@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
 
@@ -42,6 +43,9 @@ public:
     // Shows the user a message of a file read: a remark the reader collected, or why the file
     // was refused. result is the read's result code.
     virtual void ShowReadMessage(int32_t /*result*/, const QString& /*text*/) {}
+    // Unpacks the packed report definitions a chart document carries into the project; false
+    // when they were not unpacked.
+    virtual bool UnpackReports(XObj* /*project*/, const QByteArray& /*packed*/) { return false; }
 
 protected:
     ~XBacking() override = default;

@@ -14,12 +14,14 @@
 #include "XmlTestSupport.h"
 #include "core/CProject.h"
 #include "core/ProjectFixture.h"
+#include "core/XProjectHost.h"
 #include "storage/xml/CXmlReadContext.h"
 #include "storage/xml/ChartContent.h"
 #include "styles/CFieldDefStyle.h"
 #include "styles/CFormulaStyle.h"
 #include "styles/CNameStyle.h"
 #include "styles/XProperty.h"
+#include "util/XLocaleInfo.h"
 
 namespace qvtest {
 
@@ -94,11 +96,10 @@ public:
     std::vector<SAppliedStyle> m_styles;
 };
 
-// Bytes in the documents' Ascii85 form (full groups, then one digit more than bytes), escaped
-// for XML character data.
-inline std::string Ascii85Text(const QByteArray& bytes)
+// Bytes in the documents' Ascii85 form: full groups, then one digit more than bytes.
+inline QByteArray Ascii85Bytes(const QByteArray& bytes)
 {
-    std::string out;
+    QByteArray out;
     const int size = static_cast<int>(bytes.size());
     for (int i = 0; i < size; i += 4) {
         const int n = std::min(4, size - i);
@@ -111,8 +112,15 @@ inline std::string Ascii85Text(const QByteArray& bytes)
             digits[d] = static_cast<char>('!' + value % 85);
             value /= 85;
         }
-        out.append(digits, static_cast<size_t>(n + 1));
+        out.append(digits, n + 1);
     }
+    return out;
+}
+
+// The same, escaped for XML character data.
+inline std::string Ascii85Text(const QByteArray& bytes)
+{
+    const QByteArray out = Ascii85Bytes(bytes);
     std::string escaped;
     for (const char c : out) {
         escaped += c == '<'   ? std::string("&lt;")
@@ -127,6 +135,34 @@ public:
     bool StopRequested() override { return false; }
     void AddMessage(int32_t kind, const QString& text) override { m_messages.emplace(kind, text); }
     std::set<std::pair<int32_t, QString>> m_messages;
+};
+
+// The host of the content tests' projects: no services, and report definitions it is handed
+// are kept.
+class CContentHost final : public CObj,
+                           public XIFHolder,
+                           public XProjectHost,
+                           public XBacking,
+                           public XDataSource {
+public:
+    int32_t GetAccessHandle() override { return CFakeHost::kAccessHandle; }
+    XLocaleInfo* GetLocaleInfoIf() override { return nullptr; }
+    XUserInfo* GetUserInfoIf() override { return nullptr; }
+    uint8_t GetVersionFlag() override { return 3; }
+    double GetDefaultValue() override { return 0; }
+    XHostCapability* GetCapabilityIf() override { return nullptr; }
+    XBacking* GetBackingIf() override { return this; }
+    int32_t GetIdTable(int32_t, const SOptionKey** keys) override
+    {
+        *keys = nullptr;
+        return 0;
+    }
+    bool UnpackReports(XObj* project, const QByteArray& packed) override
+    {
+        m_reports.push_back(packed);
+        return project != nullptr;
+    }
+    std::vector<QByteArray> m_reports;
 };
 
 // A project over fakes, and a chart document parsed with its style lists read, ready for the
@@ -144,6 +180,14 @@ protected:
         m_context.reset();
         m_project.ResetObjectPtr();
         BindCreateFunction(kTypeFieldDef, m_oldField, kCreateDefault);
+    }
+
+    // A project whose host keeps the report definitions handed to it, in place of the first.
+    void UseContentHost()
+    {
+        m_context.reset();
+        m_project = XPtr<CProject>(new CProject(m_contentHost.Get()));
+        m_project->Attach();
     }
 
     void Parse(const std::string& content)
@@ -172,6 +216,7 @@ protected:
             QVML::FieldDefOf(*m_context, QString::fromLatin1(xmlId)));
     }
 
+    XPtr<CContentHost> m_contentHost{new CContentHost};
     XPtr<CProject> m_project;
     CRecordingMonitor m_monitor;
     std::unique_ptr<QVML::CXmlTree> m_tree;
