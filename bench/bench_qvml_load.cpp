@@ -8,28 +8,31 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "../tests/storage/xml/ContentChartBuilder.h"
 #include "BenchProject.h"
 #include "BenchScales.h"
 #include "core/CProject.h"
+#include "storage/FileResult.h"
 
 namespace {
 
-// A generated chart of the size, written once to a temporary file.
-const QString& ChartFile(int persons)
+// A generated chart of the size (a deep chain of that depth), written once to a temporary file.
+const QString& ChartFile(int persons, bool chain = false)
 {
-    static std::map<int, QString> files;
-    auto it = files.find(persons);
+    static std::map<std::pair<int, bool>, QString> files;
+    auto it = files.find({persons, chain});
     if (it == files.end()) {
-        const std::string text = qvtest::CContentChartBuilder(42).Generate(persons);
-        const QString path =
-            QDir::temp().filePath(QStringLiteral("qv_bench_load_%1.qvml").arg(persons));
+        const std::string text = chain ? qvtest::CContentChartBuilder::DeepChain(persons)
+                                       : qvtest::CContentChartBuilder(42).Generate(persons);
+        const QString path = QDir::temp().filePath(
+            QStringLiteral("qv_bench_load_%1%2.qvml").arg(persons).arg(chain ? "_chain" : ""));
         QFile file(path);
         if (file.open(QIODevice::WriteOnly)) {
             file.write(text.data(), static_cast<qint64>(text.size()));
         }
-        it = files.emplace(persons, path).first;
+        it = files.emplace(std::make_pair(persons, chain), path).first;
     }
     return it->second;
 }
@@ -61,9 +64,9 @@ void ResetPeak()
 // Opening a generated .qvml chart from its file: parse, style lists, field definitions,
 // people, both hierarchy passes, free objects and lines into a new project. peak_MB is the
 // memory the open adds at its peak, the project included.
-static void BM_LoadProjectFromFile(benchmark::State& state)
+static void LoadProjectFromFile(benchmark::State& state, bool chain)
 {
-    const QString& path = ChartFile(static_cast<int>(state.range(0)));
+    const QString& path = ChartFile(static_cast<int>(state.range(0)), chain);
     qvbench::CBenchProjects projects;
     double peak = 0;
     for (auto _ : state) {
@@ -72,7 +75,7 @@ static void BM_LoadProjectFromFile(benchmark::State& state)
         const long before = StatusKilobytes("VmRSS:");
         const int32_t result = project->LoadFromFile(&path, 4);
         peak = static_cast<double>(StatusKilobytes("VmHWM:") - before) / 1024.0;
-        if (result != 0) {
+        if (!ywx::IsFileSuccess(result)) {
             state.SkipWithError("the chart did not load");
             break;
         }
@@ -83,4 +86,16 @@ static void BM_LoadProjectFromFile(benchmark::State& state)
     state.counters["peak_MB"] = peak;
     state.SetComplexityN(state.range(0));
 }
+
+static void BM_LoadProjectFromFile(benchmark::State& state)
+{
+    LoadProjectFromFile(state, false);
+}
 BENCHMARK(BM_LoadProjectFromFile)->Apply(qvbench::ChartScales)->Iterations(1);
+
+// The same open of a chain as deep as it is long: no pass may recurse per level.
+static void BM_LoadProjectFromFileChain(benchmark::State& state)
+{
+    LoadProjectFromFile(state, true);
+}
+BENCHMARK(BM_LoadProjectFromFileChain)->Apply(qvbench::ChartScales)->Iterations(1);

@@ -48,7 +48,9 @@ public:
             "Title</qvml:fieldDef>\n"
             "<qvml:fieldDef id=\"FieldDef_3\" uid=\"3\" type=\"phone\" valueInfoRef=\"TextInfo_2\">"
             "Phone</qvml:fieldDef>\n"
-            "</qvml:fieldDefs>\n";
+            "</qvml:fieldDefs>\n"
+            "<qvml:layouts defaultInfoRef=\"LayoutInfo_1\"><qvml:boxLayout id=\"LayoutInfo_1\"/>"
+            "<qvml:boxLayout id=\"LayoutInfo_2\" leftMargin=\"0.5\"/></qvml:layouts>\n";
         People(persons);
         m_out += "<qvml:hierarchy>\n<qvml:company>\n";
         Positions(persons);
@@ -60,6 +62,22 @@ public:
     }
 
     const SExpected& Expected() const { return m_expected; }
+
+    // A chain of boxes each the only report of the one before.
+    static std::string DeepChain(int depth)
+    {
+        std::string text =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "<qvml:chart xmlns:qvml=\"urn:yarrowmede:qvml\"><qvml:hierarchy><qvml:company>";
+        text.reserve(text.size() + static_cast<size_t>(depth) * 48);
+        for (int i = 0; i < depth; ++i) {
+            text += "<qvml:position id=\"p" + std::to_string(i) + "\">";
+        }
+        for (int i = 0; i < depth; ++i) {
+            text += "</qvml:position>";
+        }
+        return text + "</qvml:company></qvml:hierarchy></qvml:chart>\n";
+    }
 
     static std::string PersonName(int number) { return "Person " + std::to_string(number); }
 
@@ -138,22 +156,20 @@ private:
             const int box = written++;
             const int roll = parent >= 0 && depth < kMaxDepth ? Pick(12) : 0;
             const int group = roll <= 2 ? roll : 0;
-            std::string groupClose;
             if (group == 1) {
                 m_out += "<qvml:group id=\"Assist_" + std::to_string(box) +
                          "\" type=\"assistants\" branchInfoRef=\"BranchInfo_2\">";
                 ++m_expected.assistantsGroups;
-                groupClose = "</qvml:group>";
             } else if (group == 2) {
                 m_out += "<qvml:group id=\"Dept_" + std::to_string(box) + "\" type=\"department\">";
                 ++m_expected.departmentGroups;
-                groupClose = "</qvml:group>";
             }
             m_expected.persons.push_back(box + 1);
             m_expected.parents.push_back(parent);
             m_out += "<qvml:position id=\"Record_" + std::to_string(box + 1) +
                      "\" personRef=\"Person_" + std::to_string(box + 1) +
                      "\" branchInfoRef=\"BranchInfo_1\">" + "<qvml:boxView boxInfoRef=\"BoxInfo_" +
+                     std::to_string(1 + Pick(2)) + "\" boxLayoutRef=\"LayoutInfo_" +
                      std::to_string(1 + Pick(2)) + "\"/>";
             // An assistant or a department member has no reports of its own here.
             const int reports = group != 0 || depth >= kMaxDepth ? 0 : Pick(kMaxReports + 1);

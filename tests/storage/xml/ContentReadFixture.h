@@ -71,8 +71,8 @@ protected:
         return load.result;
     }
 
-    // The result of reading the field definitions and the hierarchy's sections alone (people,
-    // hierarchy, free objects, lines) after the style lists, into the read's scenario.
+    // The result of reading the field definitions, layouts and the hierarchy's sections alone
+    // (people, hierarchy, free objects, lines) after the style lists, into the read's scenario.
     int32_t LoadSections(const std::string& text)
     {
         struct SLoad {
@@ -93,9 +93,9 @@ protected:
                     return false;
                 }
                 read.ReadStyleLists();
-                for (auto* section :
-                     {&QVML::ReadFieldDefs, &QVML::ReadPeople, &QVML::ReadHierarchyParse,
-                      &QVML::ReadHierarchyBuild, &QVML::ReadFreeObjects, &QVML::ReadAuxLines}) {
+                for (auto* section : {&QVML::ReadFieldDefs, &QVML::ReadLayouts, &QVML::ReadPeople,
+                                      &QVML::ReadHierarchyParse, &QVML::ReadHierarchyBuild,
+                                      &QVML::ReadFreeObjects, &QVML::ReadAuxLines}) {
                     load->result = section(read);
                     if (load->result != 0) {
                         break;

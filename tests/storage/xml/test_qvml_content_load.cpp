@@ -13,6 +13,7 @@
 #include "styles/CAuxLineStyle.h"
 #include "styles/CDrawingStyle.h"
 #include "styles/CFieldValStyle.h"
+#include "styles/CL6PosStyle.h"
 
 namespace {
 
@@ -53,23 +54,23 @@ class QvmlContentLoad : public ContentReadTest {};
 
 TEST_F(QvmlContentLoad, PeopleTakeTheirValuesByFieldType)
 {
-    ASSERT_EQ(LoadSections(Chart("<people>"
-                                 "<person id='p'><fieldValues>"
-                                 "<fieldTextValue fieldDefRef='n'>First</fieldTextValue>"
-                                 "<fieldTextValue fieldDefRef='n'>Later</fieldTextValue>"
-                                 "<fieldTextValue fieldDefRef='s' amount='1234567.89'/>"
-                                 "<fieldTextValue fieldDefRef='w'>cap:  addr</fieldTextValue>"
-                                 "<fieldPhotoValue fieldDefRef='x'>as text</fieldPhotoValue>"
-                                 "<fieldTextValue fieldDefRef='nothing'>ignored</fieldTextValue>"
-                                 "</fieldValues></person>"
-                                 "<person id='q'><fieldValues>"
-                                 "<fieldTextValue fieldDefRef='s' amount='922337203685477.625'/>"
-                                 "<fieldTextValue fieldDefRef='w'>cap: </fieldTextValue>"
-                                 "</fieldValues></person>"
-                                 "<person id='p'/><person/>"
-                                 "</people>"
-                                 "<hierarchy><company><position id='a' personRef='p'/>"
-                                 "<position id='b' personRef='q'/></company></hierarchy>")),
+    ASSERT_EQ(Load(Chart("<people>"
+                         "<person id='p'><fieldValues>"
+                         "<fieldTextValue fieldDefRef='n'>First</fieldTextValue>"
+                         "<fieldTextValue fieldDefRef='n'>Later</fieldTextValue>"
+                         "<fieldTextValue fieldDefRef='s' amount='1234567.89'/>"
+                         "<fieldTextValue fieldDefRef='w'>cap:  addr</fieldTextValue>"
+                         "<fieldPhotoValue fieldDefRef='x'>as text</fieldPhotoValue>"
+                         "<fieldTextValue fieldDefRef='nothing'>ignored</fieldTextValue>"
+                         "</fieldValues></person>"
+                         "<person id='q'><fieldValues>"
+                         "<fieldTextValue fieldDefRef='s' amount='922337203685477.625'/>"
+                         "<fieldTextValue fieldDefRef='w'>cap: </fieldTextValue>"
+                         "</fieldValues></person>"
+                         "<person id='p'/><person/>"
+                         "</people>"
+                         "<hierarchy><company><position id='a' personRef='p'/>"
+                         "<position id='b' personRef='q'/></company></hierarchy>")),
               ywx::kFileOk);
     const std::vector<ywx::CPosition*> boxes = ChildrenOf(Root());
     ASSERT_EQ(boxes.size(), 2u);
@@ -156,6 +157,24 @@ TEST_F(QvmlContentLoad, CoManagersShareTheReportsOfTheirCoBox)
     EXPECT_EQ(merged.size(), 2u);
 }
 
+// The auxiliary lines of the main chart, in chart order.
+std::vector<ywx::XPtr<ywx::XChAuxLine>> AuxLines(ywx::CProject& project)
+{
+    std::vector<ywx::XPtr<ywx::XChAuxLine>> lines;
+    ywx::XPtr<ywx::XChSubChart> subChart;
+    ywx::XPtr<ywx::XChart> chart;
+    ywx::XPtr<ywx::XIterator> it;
+    if (!project.GetMainSubChart(&subChart) || !subChart->GetChart(&chart) ||
+        !chart->GetAuxLines(it)) {
+        return lines;
+    }
+    ywx::XPtr<ywx::XObj> item;
+    while (it && it->Next(item)) {
+        lines.push_back(ywx::XPtr<ywx::XChAuxLine>::Cast(item.Root()));
+    }
+    return lines;
+}
+
 TEST_F(QvmlContentLoad, AuxiliaryLinesJoinBoxesOfTheHierarchy)
 {
     ASSERT_EQ(LoadSections(
@@ -168,16 +187,7 @@ TEST_F(QvmlContentLoad, AuxiliaryLinesJoinBoxesOfTheHierarchy)
                         "<auxDisplacement d1='0.5' d3='2'/></auxLine>"
                         "</auxLines></hierarchy>")),
               ywx::kFileOk);
-    ywx::XPtr<ywx::XChSubChart> subChart;
-    ywx::XPtr<ywx::XChart> chart;
-    ASSERT_TRUE(m_project->GetMainSubChart(&subChart) && subChart->GetChart(&chart));
-    ywx::XPtr<ywx::XIterator> lines;
-    ASSERT_TRUE(chart->GetAuxLines(lines) && lines);
-    std::vector<ywx::XPtr<ywx::XChAuxLine>> made;
-    ywx::XPtr<ywx::XObj> item;
-    while (lines->Next(item)) {
-        made.push_back(ywx::XPtr<ywx::XChAuxLine>::Cast(item.Root()));
-    }
+    const std::vector<ywx::XPtr<ywx::XChAuxLine>> made = AuxLines(*m_project);
     ASSERT_EQ(made.size(), 2u);
     const std::vector<ywx::CPosition*> boxes = ChildrenOf(Root());
     ywx::XPropAuto<ywx::CPropT<ywx::CAuxLineStyle, ywx::kPropAuxLineStyle>> first(0);
@@ -253,33 +263,48 @@ TEST_F(QvmlContentLoad, AGeneratedChartIsReadWhole)
 {
     CContentChartBuilder builder(5);
     const std::string text = builder.Generate(300);
-    ASSERT_EQ(LoadSections(text), ywx::kFileOk);
+    ASSERT_EQ(Load(text), ywx::kFileOk);
     const CContentChartBuilder::SExpected& expected = builder.Expected();
-    // Every box, in document order, shows its person with that person's values.
-    std::vector<ywx::CPosition*> boxes;
+    // Every box shows its person, with that person's values, below the box of its manager.
     std::vector<ywx::CPosition*> pending{Root()};
+    std::vector<bool> seen(expected.persons.size(), false);
+    auto numberOf = [](ywx::CPosition* box) {
+        const ywx::XPtr<ywx::XChPerson> person = PersonOf(box);
+        const QString name = PersonValue(person.Get(), CContentChartBuilder::kFieldName);
+        return name.mid(name.indexOf(u' ') + 1).toInt();
+    };
+    size_t boxes = 0;
     while (!pending.empty()) {
-        ywx::CPosition* position = pending.back();
+        ywx::CPosition* box = pending.back();
         pending.pop_back();
-        if (position != Root() && position->GetKindCode() != 6) {
-            boxes.push_back(position);
+        const std::vector<ywx::CPosition*> children = ChildrenOf(box);
+        pending.insert(pending.end(), children.begin(), children.end());
+        if (box == Root() || box->GetKindCode() == 6) {
+            continue;
         }
-        const std::vector<ywx::CPosition*> children = ChildrenOf(position);
-        pending.insert(pending.end(), children.rbegin(), children.rend());
-    }
-    ASSERT_EQ(boxes.size(), expected.persons.size());
-    for (size_t i = 0; i < boxes.size(); ++i) {
-        const ywx::XPtr<ywx::XChPerson> person = PersonOf(boxes[i]);
-        ASSERT_TRUE(person) << i;
-        EXPECT_EQ(PersonValue(person.Get(), CContentChartBuilder::kFieldName),
-                  QString::fromStdString(CContentChartBuilder::PersonName(expected.persons[i])));
+        ++boxes;
+        const int number = numberOf(box);
+        ASSERT_GE(number, 1);
+        ASSERT_LE(number, static_cast<int>(seen.size()));
+        EXPECT_FALSE(seen[number - 1]);
+        seen[number - 1] = true;
+        const ywx::XPtr<ywx::XChPerson> person = PersonOf(box);
         EXPECT_EQ(PersonValue(person.Get(), CContentChartBuilder::kFieldTitle),
-                  QStringLiteral("Title ") + QString::number(expected.persons[i]));
-        // Each box takes a layout when it attaches.
-        ywx::XPtr<ywxl6::ILSBoxLayout> layout;
-        EXPECT_TRUE(boxes[i]->GetBoxLayout(&layout, false)) << i;
+                  QStringLiteral("Title ") + QString::number(number));
+        ywx::CPosition* manager = box->GetOwnerPosition();
+        while (manager && manager->GetKindCode() == 6) {
+            manager = manager->GetOwnerPosition();
+        }
+        const int parent = expected.parents[number - 1];
+        EXPECT_EQ(manager == Root() ? -1 : numberOf(manager) - 1, parent) << number;
+        // Each box shows the layout its view names, or the layouts' default.
+        ywx::XPropAuto<ywx::CPropT<ywx::CL6PosStyle, ywx::kPropL6PositionStyle>> layout(
+            ywx::CL6PosStyle::kMaskBoxLayout);
+        EXPECT_TRUE(box->GetL6PositionStyle(layout, false) && layout.boxLayout) << number;
     }
+    EXPECT_EQ(boxes, expected.persons.size());
     EXPECT_EQ(Drawings(*m_project).size(), static_cast<size_t>(expected.freeObjects));
+    EXPECT_EQ(AuxLines(*m_project).size(), static_cast<size_t>(expected.auxLines));
 }
 
 }  // namespace
