@@ -80,6 +80,7 @@ bool CXmlReadContext::CreateReadScenario()
     if (!m_project) {
         return false;
     }
+    const ywx::CDoingScope doing(m_project);
     ywx::XPtr<ywx::XChScenario> scenario;
     ywx::XPtr<ywx::XChart> chart;
     ywx::XPtr<ywx::XChSubChart> subChart;
