@@ -1,17 +1,587 @@
+#include <QString>
+#include <vector>
+
+#include "core/CProject.h"
+#include "core/TypeCodes.h"
+#include "core/XIterator.h"
+#include "entities/XChConnector.h"
+#include "entities/XChField.h"
+#include "entities/XChSubChart.h"
+#include "entities/XChSubTitle.h"
+#include "model/CChart.h"
+#include "model/CPosition.h"
+#include "model/XChHierarchy.h"
+#include "model/XChRecord.h"
 #include "storage/FileResult.h"
+#include "storage/xml/CPht.h"
+#include "storage/xml/CPos.h"
+#include "storage/xml/CTxt.h"
 #include "storage/xml/ChartContent.h"
+#include "storage/xml/ChartXmlParse.h"
+#include "storage/xml/ContentSupport.h"
+#include "storage/xml/InfoAccess.h"
+#include "styles/CBranchLayout.h"
+#include "styles/CLineStyle.h"
+#include "styles/CSubChartStyle.h"
+
+namespace QV4 {
+
+CPos::~CPos()
+{
+    std::vector<ywx::XPtr<CPos>> pending(children.begin(), children.end());
+    children.clear();
+    while (!pending.empty()) {
+        ywx::XPtr<CPos> item = std::move(pending.back());
+        pending.pop_back();
+        // Only a record that nothing else holds goes with this reference: its children are
+        // taken first, so that it has none left to release.
+        if (item->RefCount() == 1) {
+            for (ywx::XPtr<CPos>& child : item->children) {
+                pending.push_back(std::move(child));
+            }
+            item->children.clear();
+        }
+    }
+}
+
+}  // namespace QV4
 
 namespace QVML {
 
-// Not read yet: a chart with hierarchy cannot be read whole, so the read fails.
-int32_t ReadHierarchyParse(CXmlReadContext& /*context*/)
+namespace {
+
+using Node = CXmlReadContext::Node;
+using QV4::CPos;
+
+// The layout flags of a box as its element gives them.
+constexpr uint32_t kFlagCollapsed = 0x100;
+constexpr uint32_t kFlagHidden = 0x200;
+constexpr uint32_t kFlagPictureHidden = 0x400;
+constexpr uint32_t kFlagAutoWidth = 0x800;
+constexpr uint32_t kFlagAutoHeight = 0x1000;
+// The fields every box's layout sets, besides its flags: the displacement of its branch and
+// the smallest box size of its spacing.
+constexpr uint32_t kBoxLayoutFields = 0x3E1F8;
+
+// Kind codes of model positions as the build asks for them.
+constexpr int32_t kModelCoBox = 1;
+constexpr int32_t kModelRoot = 5;
+constexpr int32_t kModelGroup = 6;
+// A position with groups below it keeps its branch's own arrangement.
+constexpr uint32_t kStateHoldsGroups = 0x8;
+// Connectors by kind: the line out of the box, the lines into it, and the pipe.
+constexpr int32_t kConnectorOut = 0;
+constexpr int32_t kConnectorLastIn = 3;
+constexpr uint16_t kPictureType = 5;
+constexpr int32_t kAssistantCodeMask = 0x1F;
+constexpr int32_t kAssistantCode = ywx::CBranchLayout::kBranchOneColumnAssistants;
+// The title a sub-chart carries itself.
+constexpr int32_t kSubChartTitleId = 0;
+// The project parameter that lists the boxes selected when the chart was saved.
+constexpr int32_t kParamSelectedBoxes = 1273;
+constexpr char16_t kSelectionSeparator = u';';
+
+bool IsWord(CXmlReadContext& context, Node node, std::string_view path, const char* word)
 {
-    return ywx::kFileNoReaderOrWriter;
+    QString text;
+    return context.ReadAttr(node, path, text) && text == QLatin1String(word);
 }
 
-int32_t ReadHierarchyBuild(CXmlReadContext& /*context*/)
+// Steps 4 to 7 of one element: its kind, styles and flags.
+void ReadPositionElement(CXmlReadContext& context, CPos& record, Node node, const QString& parentId)
 {
-    return ywx::kFileNoReaderOrWriter;
+    record.parentId = parentId;
+    QString type;
+    if (context.ReadAttr(node, "@type", type)) {
+        record.typeWord = type;
+        if (type == u"department" || type == u"comanagers" || type == u"assistants") {
+            record.kind = CPos::kKindGroup;
+        } else if (type == u"cobox") {
+            record.kind = CPos::kKindCoBox;
+        }
+    }
+    QString ref;
+    context.ReadAttr(node, "@branchInfoRef", ref);
+    record.branch =
+        ywx::XPtr<QV4::CBrn>(LookupInfo<QV4::CBrn>(context.Table(kTableBranches), ref, true));
+    ref.clear();
+    context.ReadAttr(node, "@spaceInfoRef", ref);
+    record.space =
+        ywx::XPtr<QV4::CSpc>(LookupInfo<QV4::CSpc>(context.Table(kTableSpaces), ref, true));
+    record.layoutFlags = 0;
+    record.startsSubChart = false;
+    record.selected = false;
+    if (record.kind == CPos::kKindGroup) {
+        return;
+    }
+    if (IsWord(context, node, "qvml:boxView/@collapseAt", "true")) {
+        record.layoutFlags |= kFlagCollapsed;
+    }
+    record.startsSubChart = IsWord(context, node, "qvml:boxView/@breakAt", "true");
+    record.selected = IsWord(context, node, "qvml:boxView/@selected", "true");
+    if (record.kind == CPos::kKindBox) {
+        if (IsWord(context, node, "qvml:boxView/@hidden", "true")) {
+            record.layoutFlags |= kFlagHidden;
+        }
+        if (IsWord(context, node, "qvml:boxView/@pictureHidden", "true")) {
+            record.layoutFlags |= kFlagPictureHidden;
+        }
+        // Only the exact word turns automatic sizing off.
+        if (!IsWord(context, node, "qvml:boxView/@autoWidth", "false")) {
+            record.layoutFlags |= kFlagAutoWidth;
+        }
+        if (!IsWord(context, node, "qvml:boxView/@autoHeight", "false")) {
+            record.layoutFlags |= kFlagAutoHeight;
+        }
+        ref.clear();
+        context.ReadAttr(node, "qvml:boxView/@boxLayoutRef", ref);
+        record.layout =
+            ywx::XPtr<QV4::CLbl>(LookupInfo<QV4::CLbl>(context.Table(kTableLayouts), ref, true));
+        ref.clear();
+        if (context.ReadAttr(node, "@personRef", ref)) {
+            record.person = ywx::XPtr<QV4::CPrs>(
+                LookupInfo<QV4::CPrs>(context.Table(kTablePersons), ref, false));
+        }
+        ref.clear();
+        context.ReadAttr(node, "qvml:boxView/@boxInfoRef", ref);
+        record.box =
+            ywx::XPtr<QV4::CBox>(LookupInfo<QV4::CBox>(context.Table(kTableBoxes), ref, true));
+    }
+    if (record.startsSubChart) {
+        ref.clear();
+        context.ReadAttr(node, "qvml:boxView/@chartInfoRef", ref);
+        record.chart =
+            ywx::XPtr<QV4::CSub>(LookupInfo<QV4::CSub>(context.Table(kTableCharts), ref, true));
+    }
+}
+
+// Step 9: the record joins its parent once its own children are read.
+void Attach(CPos& parent, const ywx::XPtr<CPos>& child)
+{
+    switch (child->kind) {
+        case CPos::kKindCoBox:
+            // The co-box carries the reports its co-managers share: it goes to the group that
+            // precedes it, the parent's first child.
+            if (!parent.children.empty()) {
+                parent.children.front()->children.push_front(child);
+            }
+            return;
+        case CPos::kKindGroup:
+            if (child->children.empty()) {
+                return;
+            }
+            if (child->typeWord == u"assistants") {
+                parent.children.push_front(child);
+            } else {
+                parent.children.push_back(child);
+            }
+            return;
+        default:
+            parent.children.push_back(child);
+            return;
+    }
+}
+
+CPos* RootRecord(CXmlReadContext& context)
+{
+    return LookupInfo<CPos>(context.Table(kTablePositions), QString(), true);
+}
+
+}  // namespace
+
+int32_t ReadHierarchyParse(CXmlReadContext& context)
+{
+    CInfoHolder& positions = context.Table(kTablePositions);
+    ywx::XPtr<CPos> root(new CPos(CXmlReadContext::kNoNode));
+    root->branch =
+        ywx::XPtr<QV4::CBrn>(LookupInfo<QV4::CBrn>(context.Table(kTableBranches), {}, true));
+    root->space =
+        ywx::XPtr<QV4::CSpc>(LookupInfo<QV4::CSpc>(context.Table(kTableSpaces), {}, true));
+    positions.SetDefault(root.Get());
+
+    const Node company =
+        context.FirstNode(CXmlReadContext::kNoNode, "/qvml:chart/qvml:hierarchy/qvml:company");
+    if (company == CXmlReadContext::kNoNode) {
+        return ywx::kFileOk;
+    }
+    const CXmlTree& tree = context.Tree();
+    const CXmlTree::NameId groupName = tree.FindName(kChartNamespace, "group");
+    const CXmlTree::NameId positionName = tree.FindName(kChartNamespace, "position");
+    const CXmlTree::NameId idName = tree.FindName("", "id");
+    auto nextEntry = [&](Node node) {
+        while (node != CXmlReadContext::kNoNode &&
+               (!tree.IsElement(node) ||
+                (tree.NameOf(node) != groupName && tree.NameOf(node) != positionName))) {
+            node = tree.NextSibling(node);
+        }
+        return node;
+    };
+
+    // The open elements, each with the next child to read; nesting as deep as the file goes
+    // costs heap, not stack.
+    struct SOpen {
+        ywx::XPtr<CPos> record;
+        Node element;
+        Node next;
+    };
+    std::vector<SOpen> open;
+    open.push_back({root, company, nextEntry(tree.FirstChild(company))});
+    while (!open.empty()) {
+        SOpen& top = open.back();
+        if (top.next == CXmlReadContext::kNoNode) {
+            ywx::XPtr<CPos> done = std::move(top.record);
+            open.pop_back();
+            if (!open.empty()) {
+                Attach(*open.back().record, done);
+            }
+            continue;
+        }
+        const Node node = top.next;
+        top.next = nextEntry(tree.NextSibling(node));
+        const QString id = context.ReadId(node, positions);
+        if (id.isEmpty()) {
+            continue;
+        }
+        ywx::XPtr<CPos> record(new CPos(node));
+        positions.Insert(id, record.Get());
+        QString parentId;
+        tree.Attribute(top.element, idName, parentId);
+        ReadPositionElement(context, *record, node, parentId);
+        open.push_back({record, node, nextEntry(tree.FirstChild(node))});
+    }
+    return ywx::kFileOk;
+}
+
+namespace {
+
+ywx::CChart* ChartOf(ywx::CPosition* position)
+{
+    return position ? dynamic_cast<ywx::CChart*>(position->GetChartObject()) : nullptr;
+}
+
+// A new box with a record of its own, appended to the owner's children.
+ywx::XPtr<ywx::CPosition> MakeBox(CXmlReadContext& context, ywx::CPosition* owner)
+{
+    ywx::CProject* project = context.Project();
+    ywx::CChart* chart = ChartOf(owner);
+    ywx::XPtr<ywx::XChHierarchy> hierarchy;
+    if (!project || !chart || !owner->GetHierarchy(&hierarchy) || !hierarchy) {
+        return {};
+    }
+    const int32_t id = project->PeekNextId(ywx::kTypeRecord);
+    if (id == ywx::kNextFreeId ||
+        !project->CreateObject(hierarchy->AsDataObject(), ywx::kTypeRecord, id, nullptr)) {
+        return {};
+    }
+    return ywx::XPtr<ywx::CPosition>(chart->CreateChildPosition(owner, id));
+}
+
+// A group below the owner; all assistants groups of a position share one.
+ywx::XPtr<ywx::CPosition> MakeGroup(CXmlReadContext& context, ywx::CPosition* owner,
+                                    bool assistants)
+{
+    ywx::CProject* project = context.Project();
+    ywx::CChart* chart = ChartOf(owner);
+    if (!project || !chart) {
+        return {};
+    }
+    if (assistants) {
+        if (ywx::CPosition* existing = owner->AssistantGroupChild()) {
+            return ywx::XPtr<ywx::CPosition>(existing);
+        }
+        ywx::XPtr<ywx::XChHierarchy> hierarchy;
+        ywx::XPtr<ywx::XChPosition> made;
+        if (owner->GetHierarchy(&hierarchy) && hierarchy) {
+            hierarchy->CreateGroupPositions(&made, owner, ywx::kNextFreeId);
+        }
+        return ywx::XPtr<ywx::CPosition>(dynamic_cast<ywx::CPosition*>(made.Get()));
+    }
+    const int32_t id = project->PeekNextId(ywx::kTypePosition);
+    if (id == ywx::kNextFreeId) {
+        return {};
+    }
+    return ywx::XPtr<ywx::CPosition>(chart->NewPosition(owner, id, false, nullptr));
+}
+
+// The sub-chart style of a chart info: its two centring options, where it gives them.
+void ApplyChartStyle(CXmlReadContext& context, QV4::CSub* chart, ywx::XObj* subChart,
+                     ywx::XChPosition* root)
+{
+    if (!chart || !subChart) {
+        return;
+    }
+    ywx::XPropAuto<ywx::CPropT<ywx::CSubChartStyle, ywx::kPropSubChartStyle>> style(0);
+    style.mask = chart->mask & (ywx::CSubChartStyle::kMaskCenterHorizontally |
+                                ywx::CSubChartStyle::kMaskCenterVertically);
+    style.options = chart->options;
+    PostStyle(context, subChart, &style);
+    ywx::XPtr<ywx::XChSubTitle> titleObject;
+    auto* typed = dynamic_cast<ywx::XChSubChart*>(subChart);
+    if (typed && typed->FindSubTitle(kSubChartTitleId, titleObject) && titleObject) {
+        ReadChartTitle(context, *chart, titleObject.Root());
+    }
+    const QString title = chart->title.trimmed();
+    if (!title.isEmpty()) {
+        PostValue(context, subChart, ywx::XVariant::InitString(title));
+    }
+    if (chart->space && root) {
+        PostStyle(context, root, chart->space.Get());
+    }
+}
+
+// Hands the person's values and value styles to the box that shows it.
+void GivePersonToBox(CXmlReadContext& context, CPos& box, ywx::CPosition& position)
+{
+    const QV4::CPrs& person = *box.person;
+    ywx::XPtr<ywx::XChRecord> record;
+    if (position.GetRecord(&record) && record) {
+        PostValue(context, record.Root(), ywx::XVariant::InitObject(person.person.Root()));
+    }
+    for (const auto& [fieldId, text] : person.pendingValues) {
+        ywx::XPtr<ywx::XChField> format;
+        if (position.FindFieldFormat(fieldId, &format) && format) {
+            PostValue(context, format.Root(), ywx::XVariant::InitString(text));
+        }
+    }
+    for (const auto& [fieldId, ref] : person.valueStyles) {
+        ywx::XPtr<ywx::XChField> format;
+        if (!position.FindFieldFormat(fieldId, &format) || !format) {
+            continue;
+        }
+        if ((format->GetBaseType() & 0xFF) == kPictureType) {
+            PostStyle(context, format.Root(),
+                      LookupInfo<QV4::CPht>(context.Table(kTablePhotos), ref, true));
+            continue;
+        }
+        auto* text = LookupInfo<QV4::CTxt>(context.Table(kTableTexts), ref, true);
+        if (text) {
+            PostStyle(context, format.Root(), text);
+            PostShadow<ywx::kPropTextShadow>(context, format.Root(), text->shadow.Get());
+        }
+    }
+}
+
+// One frame of the build: a record whose position exists, and how far its build has come.
+struct SBuild {
+    enum EStage { kChildren, kAfterCoBox };
+    explicit SBuild(ywx::XPtr<CPos> built) : record(std::move(built)) {}
+    ywx::XPtr<CPos> record;
+    size_t next = 0;
+    EStage stage = kChildren;
+    ywx::XPtr<CPos> coBox;
+    // A co-managers group merged into its group position ends its parent's build.
+    bool endAfterChild = false;
+};
+
+// Steps 3 to 7 of a record, once its children and co-box are built.
+void FinishRecord(CXmlReadContext& context, CPos& record, bool hasCoBox, QString& selection)
+{
+    ywx::CPosition* position = record.model.Get();
+    QV4::CBrn* branch = record.branch.Get();
+    if (position->GetKindCode() != kModelCoBox && record.space) {
+        PostStyle(context, position, record.space.Get());
+    }
+    if (branch) {
+        ywx::XPtr<ywx::XIterator> connectors;
+        position->GetConnectors(connectors);
+        ywx::XPtr<ywx::XObj> item;
+        while (connectors && connectors->Next(item)) {
+            auto* connector = dynamic_cast<ywx::XChConnector*>(item.Get());
+            if (!connector) {
+                continue;
+            }
+            const int32_t kind = connector->GetId();
+            QV4::CLin* line = kind == kConnectorOut ? branch->outConnector.Get()
+                              : kind > kConnectorOut && kind <= kConnectorLastIn
+                                  ? branch->inConnector.Get()
+                                  : branch->pipeConnector.Get();
+            if (line) {
+                PostStyle(context, item.Get(), line);
+                PostShadow<ywx::kPropLineShadow>(context, item.Get(), line->shadow.Get());
+            }
+        }
+        if (record.kind != CPos::kKindGroup) {
+            ywx::XPropAuto<ywx::CPropT<ywx::CLineStyle, ywx::kPropLineStyle>> arrows(0);
+            arrows.mask = ywx::CLineStyle::kMaskStartArrow | ywx::CLineStyle::kMaskEndArrow;
+            if (branch->inConnector) {
+                arrows.startArrow = branch->inConnector->endArrow;
+            }
+            if (branch->outConnector) {
+                arrows.endArrow = branch->outConnector->startArrow;
+            }
+            PostStyle(context, position, &arrows);
+        }
+    }
+    if (record.startsSubChart && !hasCoBox) {
+        ywx::XPtr<ywx::XObj> subChart;
+        if (position->CreateSubChart(&subChart, false) && subChart) {
+            auto* typed = dynamic_cast<ywx::XChSubChart*>(subChart.Get());
+            ApplyChartStyle(context, record.chart.Get(), subChart.Get(),
+                            typed ? typed->GetRootPosition() : nullptr);
+        }
+    }
+    if (record.selected) {
+        if (!selection.isEmpty()) {
+            selection += kSelectionSeparator;
+        }
+        selection += QString::number(position->GetId());
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Makes the position of a box below the record's position and gives it its styles and person.
+// False when the file asks for a box the chart cannot have.
+bool BuildBox(CXmlReadContext& context, ywx::CPosition& owner, CPos& box, bool& failed)
+{
+    ywx::XPtr<ywx::CPosition> made;
+    if (owner.GetKindCode() == kModelCoBox) {
+        // The reports of co-managers need a first co-manager beside the co-box.
+        ywx::CPosition* group = owner.GetOwnerPosition();
+        if (!group || group->Children().size() < 2) {
+            failed = true;
+            return false;
+        }
+    }
+    made = MakeBox(context, &owner);
+    if (!made) {
+        return false;
+    }
+    box.mask |= kBoxLayoutFields;
+    if (box.branch) {
+        box.offset = box.branch->boxDisplacement;
+        box.mask |= ywx::CPosLayout::kMaskOffset;
+    }
+    if (box.space) {
+        box.boxSize = ywx::CPairD{box.space->boxMinWidth, box.space->boxMinHeight};
+        box.mask |= ywx::CPosLayout::kMaskBoxSize;
+    }
+    if (box.person && box.person->person) {
+        GivePersonToBox(context, box, *made);
+    }
+    ywx::XObj* target = made.Root();
+    PostStyle(context, target, &box);
+    if (box.box) {
+        PostStyle(context, target, box.box.Get());
+        PostShadow<ywx::kPropBoxShadow>(context, target, box.box->shadow.Get());
+    }
+    box.model = made;
+    if (box.layout) {
+        PostStyle(context, target, box.layout.Get());
+    }
+    return true;
+}
+
+// Step 2 of a record: the arrangement of its branch. Answers the co-box to build next, if any.
+ywx::XPtr<CPos> ArrangeBranch(CXmlReadContext& context, CPos& record, const ywx::XPtr<CPos>& coBox)
+{
+    ywx::CPosition* position = record.model.Get();
+    QV4::CBrn* branch = record.branch.Get();
+    if (branch && (branch->style & kAssistantCodeMask) == kAssistantCode) {
+        ywx::XPropAuto<ywx::CPropT<ywx::CBranchLayout, ywx::kPropBranchStyle>> layout(0);
+        layout.mask = ywx::CBranchLayout::kMaskAssistantStyle;
+        layout.assistantStyle = branch->style;
+        PostStyle(context, position->GetOwnerPosition(), &layout);
+        return {};
+    }
+    if (record.typeWord == u"comanagers") {
+        ywx::XPropAuto<ywx::CPropT<ywx::CBranchLayout, ywx::kPropBranchStyle>> layout(0);
+        layout.mask = ywx::CBranchLayout::kMaskStyle;
+        layout.style = ywx::CBranchLayout::kBranchComanagers;
+        PostStyle(context, position, &layout);
+        // The arrangement gave the group its co-box, which takes the shared reports.
+        if (coBox && position->CoBoxChild()) {
+            coBox->model = ywx::XPtr<ywx::CPosition>(position->CoBoxChild());
+            return coBox;
+        }
+        return {};
+    }
+    if (branch && (position->GetState(false) & kStateHoldsGroups) == 0) {
+        // Only the arrangement and the displacement of the branch reach the box; the info is
+        // shared, and keeps the change for the boxes after it.
+        branch->mask &= ~ywx::CBranchLayout::kMaskAssistantStyle;
+        PostStyle(context, position, branch);
+    }
+    return {};
+}
+
+}  // namespace
+
+int32_t ReadHierarchyBuild(CXmlReadContext& context)
+{
+    CPos* root = RootRecord(context);
+    ywx::XChSubChart* subChart = context.RootSubChart();
+    ywx::XChPosition* rootPosition = subChart ? subChart->GetRootPosition() : nullptr;
+    if (!root || !rootPosition) {
+        return ywx::kFileOk;
+    }
+    root->model = ywx::XPtr<ywx::CPosition>(dynamic_cast<ywx::CPosition*>(rootPosition));
+    if (!root->model) {
+        return ywx::kFileOk;
+    }
+    QString selection;
+    std::vector<SBuild> stack;
+    stack.emplace_back(ywx::XPtr<CPos>(root));
+    while (!stack.empty()) {
+        SBuild& frame = stack.back();
+        CPos& record = *frame.record;
+        ywx::CPosition* position = record.model.Get();
+        if (frame.stage == SBuild::kAfterCoBox) {
+            FinishRecord(context, record, !frame.coBox.IsNull(), selection);
+            stack.pop_back();
+            continue;
+        }
+        if (frame.endAfterChild) {
+            stack.pop_back();
+            continue;
+        }
+        if (frame.next < record.children.size()) {
+            const ywx::XPtr<CPos> child = record.children[frame.next++];
+            if (child->kind == CPos::kKindCoBox) {
+                frame.coBox = child;
+                continue;
+            }
+            if (child->kind == CPos::kKindGroup) {
+                const int32_t kind = position->GetKindCode();
+                if (child->typeWord == u"comanagers" &&
+                    (kind == kModelRoot || kind == kModelGroup)) {
+                    // Co-managers right below a group position become that group.
+                    child->space = record.space;
+                    child->model = record.model;
+                    frame.endAfterChild = true;
+                    stack.emplace_back(child);
+                    continue;
+                }
+                child->model = MakeGroup(context, position, child->typeWord == u"assistants");
+                if (child->model) {
+                    stack.emplace_back(child);
+                }
+                continue;
+            }
+            bool failed = false;
+            if (BuildBox(context, *position, *child, failed)) {
+                stack.emplace_back(child);
+            } else if (failed) {
+                return ywx::kFileNoReaderOrWriter;
+            }
+            continue;
+        }
+        frame.stage = SBuild::kAfterCoBox;
+        const ywx::XPtr<CPos> coBox = ArrangeBranch(context, record, frame.coBox);
+        if (coBox) {
+            stack.emplace_back(coBox);
+        }
+    }
+
+    // The chart's own style: the charts list's default.
+    auto* chartStyle = LookupInfo<QV4::CSub>(context.Table(kTableCharts), QString(), true);
+    ApplyChartStyle(context, chartStyle, subChart, rootPosition);
+    if (!selection.isEmpty() && context.Project()) {
+        context.Project()->SetOption(kParamSelectedBoxes, 0, ywx::XVariant::InitString(selection));
+    }
+    return ywx::kFileOk;
 }
 
 }  // namespace QVML

@@ -1,12 +1,135 @@
+#include <QString>
+
+#include "definitions/XChFieldDef.h"
+#include "entities/XChFieldVal.h"
+#include "entities/XChScenario.h"
 #include "storage/FileResult.h"
+#include "storage/xml/CPrs.h"
+#include "storage/xml/CTxt.h"
+#include "storage/xml/CUrl.h"
 #include "storage/xml/ChartContent.h"
+#include "storage/xml/ChartXmlParse.h"
+#include "storage/xml/ContentSupport.h"
+#include "storage/xml/InfoAccess.h"
+#include "styles/CFieldValStyle.h"
+#include "styles/EXProperty.h"
+#include "styles/XPropT.h"
 
 namespace QVML {
 
-// Not read yet: a chart with people cannot be read whole, so the read fails.
-int32_t ReadPeople(CXmlReadContext& /*context*/)
+namespace {
+
+using Node = CXmlReadContext::Node;
+
+// Data types of a field definition as the values are read.
+enum EValueType : int32_t {
+    kValuePersonName = 2,
+    kValueMoney = 3,
+    kValueNumber = 4,
+    kValuePicture = 5,
+};
+
+// One field value element of the person in progress.
+void ReadFieldValue(CXmlReadContext& context, QV4::CPrs& record, Node node)
 {
-    return ywx::kFileNoReaderOrWriter;
+    QString text;
+    context.ReadAttr(node, "@fieldDefRef", text);
+    ywx::XChFieldDef* fieldDef = FieldDefOf(context, text);
+    if (!fieldDef) {
+        return;
+    }
+    const int32_t fieldId = fieldDef->GetId();
+    QString styleRef;
+    context.ReadAttr(node, "@valueInfoRef", styleRef);
+    record.valueStyles[fieldId] = styleRef;
+    const auto* textInfo = LookupInfo<QV4::CTxt>(context.Table(kTableTexts), styleRef, false);
+    const int codePage = textInfo ? textInfo->CodePage() : 0;
+
+    // Values the box holds wait for the hierarchy, which gives them to the person's boxes.
+    if (fieldDef->GetKind() != ywx::kFieldDefKindPerson) {
+        record.pendingValues[fieldId] = context.ReadText(node, 0);
+        return;
+    }
+    ywx::XPtr<ywx::XChFieldVal> value;
+    if (!record.person || !record.person->FindFieldValue(fieldId, value) || !value) {
+        return;
+    }
+    ywx::XObj* target = value.Root();
+    switch (fieldDef->GetBaseType() & 0xFF) {
+        case kValuePersonName:
+            PostValue(context, target, ywx::XVariant::InitString(context.ReadText(node, codePage)));
+            return;
+        case kValueMoney: {
+            double amount = 0;
+            context.ReadNumber(node, "@amount", amount);
+            PostValue(context, target, ywx::XVariant::InitAmount(MoneyToCurrency(amount)));
+            return;
+        }
+        case kValueNumber: {
+            double amount = 0;
+            context.ReadNumber(node, "@amount", amount);
+            PostValue(context, target, ywx::XVariant::InitTypedDouble(amount, ywx::kVarNumber));
+            return;
+        }
+        case kValuePicture: {
+            QString fileRef;
+            context.ReadAttr(node, "@fileInfoRef", fileRef);
+            ywx::XPtr<ywx::XObj> picture;
+            QV4::CUrl::GetPicture(LookupInfo<QV4::CUrl>(context.Table(kTableFiles), fileRef, false),
+                                  picture, context);
+            PostValue(context, target, ywx::XVariant::InitObject(picture.Get()));
+            return;
+        }
+        default:
+            break;
+    }
+    const QString whole = context.ReadText(node, codePage);
+    if (!fieldDef->IsLinkField()) {
+        PostValue(context, target, ywx::XVariant::InitString(whole));
+        return;
+    }
+    const SLinkText link = SplitLinkText(whole);
+    if (!link.address.isEmpty()) {
+        ywx::XPropAuto<ywx::CPropT<ywx::CFieldValStyle, ywx::kPropFieldValStyle>> style(0);
+        style.mask = ywx::CFieldValStyle::kMaskValue;
+        style.value = ywx::XVariant::InitString(link.address);
+        PostStyle(context, target, &style);
+    }
+    PostValue(context, target, ywx::XVariant::InitString(link.shown));
+}
+
+}  // namespace
+
+int32_t ReadPeople(CXmlReadContext& context)
+{
+    const CXmlTree& tree = context.Tree();
+    const CXmlTree::NameId textValue = tree.FindName(kChartNamespace, "fieldTextValue");
+    const CXmlTree::NameId photoValue = tree.FindName(kChartNamespace, "fieldPhotoValue");
+    const ywx::XPtr<ywx::XChScenario> scenario = ReadScenario(context);
+    CInfoHolder& persons = context.Table(kTablePersons);
+    context.ForEachNode(
+        CXmlReadContext::kNoNode, "/qvml:chart/qvml:people/qvml:person", [&](Node node) {
+            const QString id = context.ReadId(node, persons);
+            if (id.isEmpty()) {
+                return;
+            }
+            ywx::XPtr<QV4::CPrs> record(new QV4::CPrs(node));
+            if (!scenario || scenario->CreatePerson(record->person) == -1 || !record->person) {
+                return;
+            }
+            // Both value elements are one selection, in document order.
+            context.ForEachNode(node, "qvml:fieldValues", [&](Node values) {
+                for (Node child = tree.FirstChild(values); child != CXmlReadContext::kNoNode;
+                     child = tree.NextSibling(child)) {
+                    if (tree.IsElement(child) &&
+                        (tree.NameOf(child) == textValue || tree.NameOf(child) == photoValue)) {
+                        ReadFieldValue(context, *record, child);
+                    }
+                }
+            });
+            persons.Insert(id, record.Get());
+        });
+    return ywx::kFileOk;
 }
 
 }  // namespace QVML

@@ -1,0 +1,80 @@
+#include "storage/xml/ContentSupport.h"
+
+#include <cfenv>
+#include <cmath>
+
+#include "core/CProject.h"
+#include "core/XCommand.h"
+#include "entities/XChScenario.h"
+#include "entities/XChSubChart.h"
+#include "styles/XProperty.h"
+
+namespace QVML {
+
+namespace {
+
+constexpr double kCurrencyScale = 10000.0;
+// 2^63: the first value beyond the 64-bit range, exact as a double.
+constexpr double kCurrencyLimit = 9223372036854775808.0;
+
+}  // namespace
+
+void PostValue(CXmlReadContext& context, ywx::XObj* target, const ywx::XVariant& value)
+{
+    if (target && context.Project()) {
+        context.Project()->ExecuteCommand(ywx::XCommand::InitKind5WithValue(value, target));
+    }
+}
+
+void PostStyle(CXmlReadContext& context, ywx::XObj* target, ywx::XProperty* property)
+{
+    if (target && property && context.Project()) {
+        context.Project()->ExecuteCommand(
+            ywx::XCommand::InitKind6WithObject(static_cast<ywx::XObj*>(property), target));
+    }
+}
+
+ywx::XPtr<ywx::XChScenario> ReadScenario(CXmlReadContext& context)
+{
+    ywx::XPtr<ywx::XChScenario> scenario(context.Scenario());
+    if (scenario) {
+        return scenario;
+    }
+    if (ywx::XChSubChart* root = context.RootSubChart()) {
+        root->GetScenario(scenario);
+    }
+    return scenario;
+}
+
+int64_t MoneyToCurrency(double amount)
+{
+    const double scaled = amount * kCurrencyScale;
+    if (!(scaled >= -kCurrencyLimit) || !(scaled < kCurrencyLimit)) {
+        return kCurrencyOutOfRange;
+    }
+    // Half to even, whatever rounding mode the process runs in.
+    const int saved = std::fegetround();
+    std::fesetround(FE_TONEAREST);
+    const double rounded = std::nearbyint(scaled);
+    std::fesetround(saved);
+    return static_cast<int64_t>(rounded);
+}
+
+SLinkText SplitLinkText(const QString& text)
+{
+    SLinkText result;
+    const qsizetype at = text.indexOf(QStringLiteral(": "));
+    if (at < 0) {
+        result.shown = text;
+        return result;
+    }
+    result.shown = text.left(at);
+    qsizetype start = at + 1;
+    while (start < text.size() && text.at(start).isSpace()) {
+        ++start;
+    }
+    result.address = text.mid(start);
+    return result;
+}
+
+}  // namespace QVML

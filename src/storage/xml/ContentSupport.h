@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <limits>
+
+#include "core/XObj.h"
+#include "core/XPtr.h"
+#include "core/XVariant.h"
+#include "storage/xml/CShd.h"
+#include "storage/xml/CXmlReadContext.h"
+#include "styles/CShadowStyle.h"
+#include "styles/EXProperty.h"
+#include "styles/XPropT.h"
+
+namespace ywx {
+class XChScenario;
+class XProperty;
+}  // namespace ywx
+
+namespace QVML {
+
+// What the content sections share: commands to the read's project and the read's scenario.
+
+// A value (kind 5) or a style property (kind 6) for the target; nothing without a target.
+void PostValue(CXmlReadContext& context, ywx::XObj* target, const ywx::XVariant& value);
+void PostStyle(CXmlReadContext& context, ywx::XObj* target, ywx::XProperty* property);
+
+// A shadow info applied as the shadow of the given kind (box, line or text shadow).
+template <int Kind>
+void PostShadow(CXmlReadContext& context, ywx::XObj* target, const QV4::CShd* shadow)
+{
+    if (!shadow) {
+        return;
+    }
+    ywx::XPropAuto<ywx::CPropT<ywx::CShadowStyle, Kind>> property(0);
+    static_cast<ywx::CShadowStyle&>(property) = static_cast<const ywx::CShadowStyle&>(*shadow);
+    PostStyle(context, target, &property);
+}
+
+// The scenario the read fills: the read's own, else the one of its main chart.
+ywx::XPtr<ywx::XChScenario> ReadScenario(CXmlReadContext& context);
+
+// Money as currency: ten-thousandths rounded half to even; a value whose currency does not fit
+// 64 bits (or is no number) becomes the smallest 64-bit value, the currency's "no value".
+inline constexpr int64_t kCurrencyOutOfRange = std::numeric_limits<int64_t>::min();
+int64_t MoneyToCurrency(double amount);
+
+// The text before the first ": " of a link field's value, and the address after it with the
+// white space after the colon skipped; the address is empty when there is no ": ".
+struct SLinkText {
+    QString shown;
+    QString address;
+};
+SLinkText SplitLinkText(const QString& text);
+
+}  // namespace QVML

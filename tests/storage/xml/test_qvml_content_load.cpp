@@ -1,0 +1,310 @@
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <string>
+#include <vector>
+
+#include "ContentChartBuilder.h"
+#include "ContentReadFixture.h"
+#include "entities/XChAuxLine.h"
+#include "entities/XChDrawing.h"
+#include "model/XChart.h"
+#include "storage/FileResult.h"
+#include "styles/CAuxLineStyle.h"
+#include "styles/CDrawingStyle.h"
+#include "styles/CFieldValStyle.h"
+#include "styles/CL6PosStyle.h"
+
+namespace {
+
+using namespace qvtest;
+
+constexpr char kStyles[] =
+    "<styles><amounts><amountInfo id='m' format='1'/></amounts>"
+    "<texts defaultInfoRef='t'><textInfo id='t'/></texts>"
+    "<lines defaultInfoRef='l'><lineInfo id='l'/><lineInfo id='l2'/></lines>"
+    "<boxes defaultInfoRef='b'><boxInfo id='b'/></boxes>"
+    "<branches><branchInfo id='as' style='one_column_assistants'/></branches></styles>";
+
+constexpr char kFields[] =
+    "<fieldDefs>"
+    "<fieldDef id='n' uid='1' type='name'>Name</fieldDef>"
+    "<fieldDef id='s' uid='2' type='amount' valueInfoRef='m'>Salary</fieldDef>"
+    "<fieldDef id='w' uid='3' type='link'>Web</fieldDef>"
+    "<fieldDef id='x' uid='4'>Note</fieldDef>"
+    "</fieldDefs>";
+
+std::string Chart(const std::string& content)
+{
+    return ChartDocument(std::string(kStyles) + kFields + content);
+}
+
+std::vector<ywx::CPosition*> ChildrenOf(ywx::CPosition* position)
+{
+    std::vector<ywx::CPosition*> children;
+    if (position) {
+        for (ywx::CPosition* child : position->Children()) {
+            children.push_back(child);
+        }
+    }
+    return children;
+}
+
+class QvmlContentLoad : public ContentReadTest {};
+
+TEST_F(QvmlContentLoad, PeopleTakeTheirValuesByFieldType)
+{
+    ASSERT_EQ(Load(Chart("<people>"
+                         "<person id='p'><fieldValues>"
+                         "<fieldTextValue fieldDefRef='n'>First</fieldTextValue>"
+                         "<fieldTextValue fieldDefRef='n'>Later</fieldTextValue>"
+                         "<fieldTextValue fieldDefRef='s' amount='1234567.89'/>"
+                         "<fieldTextValue fieldDefRef='w'>cap:  addr</fieldTextValue>"
+                         "<fieldPhotoValue fieldDefRef='x'>as text</fieldPhotoValue>"
+                         "<fieldTextValue fieldDefRef='nothing'>ignored</fieldTextValue>"
+                         "</fieldValues></person>"
+                         "<person id='q'><fieldValues>"
+                         "<fieldTextValue fieldDefRef='s' amount='922337203685477.625'/>"
+                         "<fieldTextValue fieldDefRef='w'>cap: </fieldTextValue>"
+                         "</fieldValues></person>"
+                         "<person id='p'/><person/>"
+                         "</people>"
+                         "<hierarchy><company><position id='a' personRef='p'/>"
+                         "<position id='b' personRef='q'/></company></hierarchy>")),
+              ywx::kFileOk);
+    const std::vector<ywx::CPosition*> boxes = ChildrenOf(Root());
+    ASSERT_EQ(boxes.size(), 2u);
+    const ywx::XPtr<ywx::XChPerson> p = PersonOf(boxes[0]);
+    const ywx::XPtr<ywx::XChPerson> q = PersonOf(boxes[1]);
+    ASSERT_TRUE(p && q);
+    EXPECT_EQ(PersonValue(p.Get(), 1), QStringLiteral("Later"));
+    EXPECT_EQ(PersonVariant(p.Get(), 2).GetAmount(), 12345678900);
+    EXPECT_EQ(PersonValue(p.Get(), 3), QStringLiteral("cap"));
+    EXPECT_EQ(PersonValue(p.Get(), 4), QStringLiteral("as text"));
+    EXPECT_EQ(PersonVariant(q.Get(), 2).GetAmount(), INT64_MIN);
+    EXPECT_EQ(PersonValue(q.Get(), 3), QStringLiteral("cap"));
+    // Only the first person of an id is read.
+    XPtr<XIterator> scenarios;
+    m_project->GetScenarios(&scenarios);
+    ASSERT_TRUE(scenarios);
+}
+
+TEST_F(QvmlContentLoad, BoxesGroupsAndSelection)
+{
+    ASSERT_EQ(
+        LoadSections(Chart("<hierarchy><company>"
+                           "<position id='a'><boxView selected='true'/>"
+                           "<group id='empty' type='department'/>"
+                           "<group id='as1' type='assistants' branchInfoRef='as'>"
+                           "<position id='x1'/></group>"
+                           "<group id='as2' type='assistants' branchInfoRef='as'>"
+                           "<position id='x2'/></group>"
+                           "<group id='d' type='department'><position id='d1'/></group>"
+                           "<position id='a1'><boxView selected='true' hidden='true'/></position>"
+                           "</position>"
+                           "</company></hierarchy>")),
+        ywx::kFileOk);
+    const std::vector<ywx::CPosition*> top = ChildrenOf(Root());
+    ASSERT_EQ(top.size(), 1u);
+    ywx::CPosition* a = top[0];
+    const std::vector<ywx::CPosition*> below = ChildrenOf(a);
+    // One shared assistants group in front, the department, then the box; no empty group.
+    ASSERT_EQ(below.size(), 3u);
+    EXPECT_EQ(below[0], a->AssistantGroupChild());
+    const std::vector<ywx::CPosition*> assistants = ChildrenOf(below[0]);
+    ASSERT_EQ(assistants.size(), 2u);
+    EXPECT_EQ(assistants[0]->GetKindCode(), 3);
+    EXPECT_LT(assistants[0]->GetId(), assistants[1]->GetId());
+    EXPECT_EQ(below[1]->GetKindCode(), 6);
+    EXPECT_EQ(below[2]->GetKindCode(), 4);
+    EXPECT_NE(below[2]->GetState(false) & 0x200u, 0u);
+    ywx::XVariant selection;
+    ASSERT_TRUE(m_project->GetOption(1273, 0, selection));
+    // A box's branch is finished before the box: the inner box comes first.
+    EXPECT_EQ(selection.Text(),
+              QString::number(below[2]->GetId()) + u';' + QString::number(a->GetId()));
+}
+
+TEST_F(QvmlContentLoad, CoManagersShareTheReportsOfTheirCoBox)
+{
+    ASSERT_EQ(LoadSections(Chart("<hierarchy><company><position id='m'>"
+                                 "<group id='co' type='comanagers'>"
+                                 "<position id='c1'/><position id='c2'/></group>"
+                                 "<position id='cb' type='cobox'><position id='r'/></position>"
+                                 "</position>"
+                                 "<group id='g' type='department'>"
+                                 "<group id='co2' type='comanagers'><position id='k1'/></group>"
+                                 "<position id='lost'/></group>"
+                                 "</company></hierarchy>")),
+              ywx::kFileOk);
+    const std::vector<ywx::CPosition*> top = ChildrenOf(Root());
+    ASSERT_EQ(top.size(), 2u);
+    const std::vector<ywx::CPosition*> below = ChildrenOf(top[0]);
+    ASSERT_EQ(below.size(), 1u);
+    ywx::CPosition* group = below[0];
+    EXPECT_EQ(group->GetKindCode(), 6);
+    ywx::CPosition* coBox = group->CoBoxChild();
+    ASSERT_NE(coBox, nullptr);
+    EXPECT_EQ(ChildrenOf(coBox).size(), 1u);
+    const std::vector<ywx::CPosition*> members = ChildrenOf(group);
+    ASSERT_EQ(members.size(), 3u);
+    EXPECT_EQ(members[1]->GetKindCode(), 2);
+    EXPECT_EQ(members[2]->GetKindCode(), 2);
+    // Co-managers right below a group become that group: its further children are not built.
+    const std::vector<ywx::CPosition*> merged = ChildrenOf(top[1]);
+    EXPECT_EQ(top[1]->GetKindCode(), 6);
+    EXPECT_NE(top[1]->CoBoxChild(), nullptr);
+    EXPECT_EQ(merged.size(), 2u);
+}
+
+// The auxiliary lines of the main chart, in chart order.
+std::vector<ywx::XPtr<ywx::XChAuxLine>> AuxLines(ywx::CProject& project)
+{
+    std::vector<ywx::XPtr<ywx::XChAuxLine>> lines;
+    ywx::XPtr<ywx::XChSubChart> subChart;
+    ywx::XPtr<ywx::XChart> chart;
+    ywx::XPtr<ywx::XIterator> it;
+    if (!project.GetMainSubChart(&subChart) || !subChart->GetChart(&chart) ||
+        !chart->GetAuxLines(it)) {
+        return lines;
+    }
+    ywx::XPtr<ywx::XObj> item;
+    while (it && it->Next(item)) {
+        lines.push_back(ywx::XPtr<ywx::XChAuxLine>::Cast(item.Root()));
+    }
+    return lines;
+}
+
+TEST_F(QvmlContentLoad, AuxiliaryLinesJoinBoxesOfTheHierarchy)
+{
+    ASSERT_EQ(LoadSections(
+                  Chart("<hierarchy><company><position id='a'/><position id='b'/></company>"
+                        "<auxLines>"
+                        "<auxLine positionOne='a' positionTwo='b' edgeOne='258' lineInfoRef='l2'/>"
+                        "<auxLine positionOne='a' positionTwo=''/>"
+                        "<auxLine positionOne='a' positionTwo='nowhere'/>"
+                        "<auxLine positionOne='b' positionTwo='a' edgeTwo='3'>"
+                        "<auxDisplacement d1='0.5' d3='2'/></auxLine>"
+                        "</auxLines></hierarchy>")),
+              ywx::kFileOk);
+    const std::vector<ywx::XPtr<ywx::XChAuxLine>> made = AuxLines(*m_project);
+    ASSERT_EQ(made.size(), 2u);
+    const std::vector<ywx::CPosition*> boxes = ChildrenOf(Root());
+    ywx::XPropAuto<ywx::CPropT<ywx::CAuxLineStyle, ywx::kPropAuxLineStyle>> first(0);
+    ASSERT_TRUE(made[0]->GetAuxLineStyle(first));
+    EXPECT_EQ(first.edgeOne, 2);
+    EXPECT_EQ(first.positionOne.Get(), static_cast<ywx::XObj*>(boxes[0]->GetRecordObject()));
+    EXPECT_EQ(first.positionTwo.Get(), static_cast<ywx::XObj*>(boxes[1]->GetRecordObject()));
+    ywx::XPropAuto<ywx::CPropT<ywx::CAuxLineStyle, ywx::kPropAuxLineStyle>> second(0);
+    ASSERT_TRUE(made[1]->GetAuxLineStyle(second));
+    EXPECT_EQ(second.edgeTwo, 3);
+    EXPECT_EQ(second.auxDisplacement.Doubles(), (QList<double>{0.5, 0, 2}));
+}
+
+// The drawings of the main chart in the order they were made.
+std::vector<ywx::CDataUnknown*> Drawings(ywx::CProject& project)
+{
+    std::vector<ywx::CDataUnknown*> drawings;
+    ywx::XPtr<ywx::XChSubChart> subChart;
+    ywx::XPtr<ywx::XChart> chart;
+    if (!project.GetMainSubChart(&subChart) || !subChart->GetChart(&chart)) {
+        return drawings;
+    }
+    ywx::XPtr<ywx::XIterator> it;
+    chart->AsDataObject()->GetObjects(ywx::kTypeDrawing, it);
+    ywx::XPtr<ywx::XObj> item;
+    while (it && it->Next(item)) {
+        drawings.push_back(item->AsDataObject());
+    }
+    std::sort(drawings.begin(), drawings.end(),
+              [](auto* a, auto* b) { return a->GetId() < b->GetId(); });
+    return drawings;
+}
+
+ywx::CDrawingStyle StyleOf(ywx::CDataUnknown* drawing)
+{
+    ywx::XPropAuto<ywx::CPropT<ywx::CDrawingStyle, ywx::kPropDrawingStyle>> style(
+        ywx::CDrawingStyle::kAllFieldsMask);
+    drawing->GetStyle(style, 0);
+    return style;
+}
+
+TEST_F(QvmlContentLoad, FreeObjectsAreMadeInNumberOrder)
+{
+    std::string objects;
+    for (int i = 12; i >= 1; --i) {
+        objects += "<freeObject id='FreeObj_" + std::to_string(i) + "'><rect left='" +
+                   std::to_string(i) + "' right='0.5'/></freeObject>";
+    }
+    const int32_t mode = m_project->GetMode();
+    ASSERT_EQ(LoadSections(Chart("<hierarchy><company><position id='a'/></company><freeObjects>" +
+                                 objects +
+                                 "<freeObject id='Named' type='text'><freeText>a&#13;&#10;b&#13;c"
+                                 "</freeText><anchor positionRef='a'/></freeObject>"
+                                 "<freeObject id='FreeObj_3' type='text'/>"
+                                 "</freeObjects></hierarchy>")),
+              ywx::kFileOk);
+    const std::vector<ywx::CDataUnknown*> drawings = Drawings(*m_project);
+    ASSERT_EQ(drawings.size(), 13u);
+    for (int i = 0; i < 12; ++i) {
+        const ywx::CDrawingStyle style = StyleOf(drawings[i]);
+        // Left and right swapped into order.
+        EXPECT_EQ(style.left, 0.5) << i;
+        EXPECT_EQ(style.right, i + 1.0) << i;
+        EXPECT_EQ(style.drawingKind, 2);
+    }
+    const ywx::CDrawingStyle text = StyleOf(drawings[12]);
+    EXPECT_EQ(text.drawingKind, 4);
+    EXPECT_EQ(text.anchorKind, ywx::CDrawingStyle::kAnchorPosition);
+    EXPECT_EQ(m_project->GetMode(), mode);
+}
+
+TEST_F(QvmlContentLoad, AGeneratedChartIsReadWhole)
+{
+    CContentChartBuilder builder(5);
+    const std::string text = builder.Generate(300);
+    ASSERT_EQ(Load(text), ywx::kFileOk);
+    const CContentChartBuilder::SExpected& expected = builder.Expected();
+    // Every box shows its person, with that person's values, below the box of its manager.
+    std::vector<ywx::CPosition*> pending{Root()};
+    std::vector<bool> seen(expected.persons.size(), false);
+    auto numberOf = [](ywx::CPosition* box) {
+        const ywx::XPtr<ywx::XChPerson> person = PersonOf(box);
+        const QString name = PersonValue(person.Get(), CContentChartBuilder::kFieldName);
+        return name.mid(name.indexOf(u' ') + 1).toInt();
+    };
+    size_t boxes = 0;
+    while (!pending.empty()) {
+        ywx::CPosition* box = pending.back();
+        pending.pop_back();
+        const std::vector<ywx::CPosition*> children = ChildrenOf(box);
+        pending.insert(pending.end(), children.begin(), children.end());
+        if (box == Root() || box->GetKindCode() == 6) {
+            continue;
+        }
+        ++boxes;
+        const int number = numberOf(box);
+        ASSERT_GE(number, 1);
+        ASSERT_LE(number, static_cast<int>(seen.size()));
+        EXPECT_FALSE(seen[number - 1]);
+        seen[number - 1] = true;
+        const ywx::XPtr<ywx::XChPerson> person = PersonOf(box);
+        EXPECT_EQ(PersonValue(person.Get(), CContentChartBuilder::kFieldTitle),
+                  QStringLiteral("Title ") + QString::number(number));
+        ywx::CPosition* manager = box->GetOwnerPosition();
+        while (manager && manager->GetKindCode() == 6) {
+            manager = manager->GetOwnerPosition();
+        }
+        const int parent = expected.parents[number - 1];
+        EXPECT_EQ(manager == Root() ? -1 : numberOf(manager) - 1, parent) << number;
+        // Each box shows the layout its view names, or the layouts' default.
+        ywx::XPropAuto<ywx::CPropT<ywx::CL6PosStyle, ywx::kPropL6PositionStyle>> layout(
+            ywx::CL6PosStyle::kMaskBoxLayout);
+        EXPECT_TRUE(box->GetL6PositionStyle(layout, false) && layout.boxLayout) << number;
+    }
+    EXPECT_EQ(boxes, expected.persons.size());
+    EXPECT_EQ(Drawings(*m_project).size(), static_cast<size_t>(expected.freeObjects));
+    EXPECT_EQ(AuxLines(*m_project).size(), static_cast<size_t>(expected.auxLines));
+}
+
+}  // namespace
