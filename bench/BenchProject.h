@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/CDataFactory.h"
 #include "core/CProject.h"
 #include "storage/XAccessFilter.h"
 #include "util/XLocaleInfo.h"
@@ -7,13 +8,29 @@
 namespace qvbench {
 
 // Benchmarks build projects in memory: the access filter loads nothing on demand and the host
-// offers no services.
+// offers no services. Readers and writers still run, in the steps the storage filter gives
+// them: a filter that answered success without running them would report a load or a save
+// that never happened.
 class CBenchFilter final : public ywx::CObj, public ywx::XAccessFilter {
 public:
-    int32_t RunPrimaryAccess(ywx::XAccessOperation&) override { return 0; }
-    int32_t RunSecondaryAccess(ywx::XAccessOperation&) override { return 0; }
+    // The factory owns the filter, so it is not held.
+    explicit CBenchFilter(ywx::CDataFactory* factory) : m_factory(factory) {}
+
+    int32_t RunPrimaryAccess(ywx::XAccessOperation& operation) override
+    {
+        const int32_t result = operation.FirstStep(*this);
+        return result != 0 ? result : operation.MiddleStep(static_cast<ywx::XObj*>(m_factory));
+    }
+    int32_t RunSecondaryAccess(ywx::XAccessOperation& operation) override
+    {
+        const int32_t result = operation.MiddleStep(this);
+        return result != 0 ? result : operation.LastStep(*m_factory);
+    }
     void RequestLoad(ywx::CDataUnknown*, uint32_t) override {}
     void GetSelector(ywx::XPtr<ywx::XObj>& out) override { out.ResetObjectPtr(); }
+
+private:
+    ywx::CDataFactory* m_factory;
 };
 
 class CBenchHost final : public ywx::CObj, public ywx::XIFHolder, public ywx::XDataSource {
@@ -43,9 +60,13 @@ public:
     }
 
 private:
-    static int32_t MakeFilter(ywx::XPtr<ywx::XAccessFilter>& out, int32_t, ywx::CDataFactory*)
+    static int32_t MakeFilter(ywx::XPtr<ywx::XAccessFilter>& out, int32_t,
+                              ywx::CDataFactory* factory)
     {
-        out = ywx::XPtr<ywx::XAccessFilter>(new CBenchFilter);
+        if (!factory) {
+            return ywx::kAccessFilterMissingInput;
+        }
+        out = ywx::XPtr<ywx::XAccessFilter>(new CBenchFilter(factory));
         return 0;
     }
 
