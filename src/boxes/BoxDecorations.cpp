@@ -42,7 +42,6 @@ constexpr int kHeadingWeight = 700;
 constexpr double kMinimumRowHeight = 0.1;
 constexpr double kListWidthPadding = 0.15;
 constexpr double kListHeightPadding = 0.05555555555555555;
-constexpr double kListBottomGap = 1.0 / 72;
 constexpr int kListDisplayMode = 2;
 constexpr int32_t kManagerNameFieldType = 1794;
 // A ring longer than this is damage.
@@ -355,18 +354,8 @@ void CQVBox::GetDecorationRect(CDRect* out, const ChartDrawContext* context, int
         return;
     }
     if (kind == kDecorationAlsoReportsTo && m_alsoReportsToSize.cy > kTolerance) {
-        // The list block: the content area's width, centred to the list's width.
-        CDRect area;
-        const_cast<CQVBox*>(this)->GetContentAreaRect(area, nullptr);
-        const double extra = area.Width() - m_alsoReportsToSize.cx;
-        if (extra > kTolerance) {
-            area.left += extra / 2;
-            area.right -= extra / 2;
-        }
-        CDPoint p;
-        GetDecorationPoint(&p, false, kDecorationExpand);
-        const double top = p.y - GetRoomBelow(false);
-        *out = CDRect(area.left, top, area.right, top + m_alsoReportsToSize.cy - kListBottomGap);
+        // The shown list: its rows under the heading, so that hits count entries only.
+        const_cast<CQVBox*>(this)->GetAlsoReportsToRect(*out, nullptr, nullptr);
         return;
     }
     CDPoint p;
