@@ -3,15 +3,13 @@
 #include <QDir>
 #include <QFile>
 #include <QString>
-#include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "../tests/storage/xml/ContentChartBuilder.h"
+#include "BenchMemory.h"
 #include "BenchProject.h"
 #include "BenchScales.h"
 #include "core/CProject.h"
@@ -95,28 +93,6 @@ const QString& ChartFile(int persons, bool chain = false)
     return it->second;
 }
 
-long StatusKilobytes(const char* key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const size_t length = std::strlen(key);
-    while (std::getline(status, line)) {
-        if (line.compare(0, length, key) == 0) {
-            return std::stol(line.substr(length + 1));
-        }
-    }
-    return 0;
-}
-
-// The kernel starts a new high-water mark at the current resident size.
-void ResetPeak()
-{
-    if (FILE* refs = std::fopen("/proc/self/clear_refs", "w")) {
-        std::fputs("5", refs);
-        std::fclose(refs);
-    }
-}
-
 }  // namespace
 
 // Opening a generated .qvml chart from its file: parse, style lists, field definitions,
@@ -130,10 +106,10 @@ static void LoadProjectFromFile(benchmark::State& state, bool chain)
     size_t boxes = 0;
     for (auto _ : state) {
         ywx::XPtr<ywx::CProject> project = projects.Make();
-        ResetPeak();
-        const long before = StatusKilobytes("VmRSS:");
+        qvbench::ResetPeak();
+        const long before = qvbench::StatusBytes("VmRSS:");
         const int32_t result = LoadFile(*project, path);
-        peak = static_cast<double>(StatusKilobytes("VmHWM:") - before) / 1024.0;
+        peak = static_cast<double>(qvbench::StatusBytes("VmHWM:") - before) / (1024.0 * 1024.0);
         if (!ywx::IsFileSuccess(result) || CountBoxes(*project) == 0) {
             state.SkipWithError("the chart did not load");
             break;

@@ -1,13 +1,11 @@
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
-#include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
 
+#include "BenchMemory.h"
 #include "ChartXmlGenerator.h"
 #include "storage/xml/CSerializerModule.h"
 #include "storage/xml/CXmlReadContext.h"
@@ -26,29 +24,6 @@ const std::string& Chart(int persons)
     return it->second;
 }
 
-// Resident and peak resident memory of the process in bytes, from the kernel's status file.
-long StatusBytes(const char* key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const size_t keyLength = std::strlen(key);
-    while (std::getline(status, line)) {
-        if (line.compare(0, keyLength, key) == 0) {
-            return std::stol(line.substr(keyLength + 1)) * 1024;
-        }
-    }
-    return 0;
-}
-
-// Starts a new peak: the kernel resets the high-water mark to the current resident size.
-void ResetPeak()
-{
-    if (FILE* refs = std::fopen("/proc/self/clear_refs", "w")) {
-        std::fputs("5", refs);
-        std::fclose(refs);
-    }
-}
-
 }  // namespace
 
 // The whole front of a .qvml read: recognise, copy the source, parse and validate in one
@@ -59,8 +34,8 @@ static void BM_QvmlReadStyleLists(benchmark::State& state)
     const std::string& text = Chart(static_cast<int>(state.range(0)));
     double peakRatio = 0;
     for (auto _ : state) {
-        ResetPeak();
-        const long before = StatusBytes("VmRSS:");
+        qvbench::ResetPeak();
+        const long before = qvbench::StatusBytes("VmRSS:");
         const auto* head = reinterpret_cast<const uint8_t*>(text.data());
         if (!QVML::LooksLikeXmlChart(head, static_cast<int>(text.size()))) {
             state.SkipWithError("not recognised");
@@ -77,7 +52,7 @@ static void BM_QvmlReadStyleLists(benchmark::State& state)
         QVML::CXmlReadContext context(tree, nullptr, nullptr);
         context.ReadStyleLists();
         benchmark::DoNotOptimize(context.DefaultCharset());
-        const long peak = StatusBytes("VmHWM:");
+        const long peak = qvbench::StatusBytes("VmHWM:");
         peakRatio = static_cast<double>(peak - before) / static_cast<double>(text.size());
     }
     state.counters["file_MB"] = static_cast<double>(text.size()) / (1024.0 * 1024.0);

@@ -109,6 +109,29 @@ public:
     int32_t m_fieldClass = CFieldDefStyle::kFieldClassStored;
 };
 
+// A field definition that keeps the type, class and name it is given; its base type is the
+// low byte of the type word.
+class CTypedFakeFieldDef : public CFakeEntity<XChFieldDef> {
+public:
+    using CFakeEntity::CFakeEntity;
+    XChFieldDef* AsFieldDef() override { return this; }
+    uint32_t GetTypeWord() override { return static_cast<uint32_t>(m_type); }
+    int32_t GetBaseType() override { return m_type & 0xFF; }
+    int32_t GetKind() override { return kFieldDefKindPerson; }
+    void SetStyle(XProperty& property) override
+    {
+        if (auto* typed = dynamic_cast<XPropT<CFieldDefStyle>*>(&property)) {
+            m_type = typed->type;
+            m_class = typed->fieldClass;
+        }
+    }
+    void SetName(const XVariant& value) override { m_name = value.Text(); }
+
+    int32_t m_type = 0;
+    int32_t m_class = 0;
+    QString m_name;
+};
+
 class CFakeIndex final : public CFakeEntity<XChIndex> {
 public:
     using CFakeEntity::CFakeEntity;
@@ -160,6 +183,23 @@ inline int32_t MakeFakeFilter(XPtr<XAccessFilter>& out, int32_t handle, CDataFac
     out = XPtr<XAccessFilter>(new CFakeFilter);
     return 0;
 }
+
+// The application with no services: no locale, user, capability or option keys, and the
+// backing of its projects itself. Tests add only the answers they watch.
+class CBareHost : public CObj, public XIFHolder, public XProjectHost, public XBacking {
+public:
+    XLocaleInfo* GetLocaleInfoIf() override { return nullptr; }
+    XUserInfo* GetUserInfoIf() override { return nullptr; }
+    uint8_t GetVersionFlag() override { return 3; }
+    double GetDefaultValue() override { return 0; }
+    XHostCapability* GetCapabilityIf() override { return nullptr; }
+    XBacking* GetBackingIf() override { return this; }
+    int32_t GetIdTable(int32_t, const SOptionKey** keys) override
+    {
+        *keys = nullptr;
+        return 0;
+    }
+};
 
 // The application as a project sees it.
 class CFakeHost final : public CObj,

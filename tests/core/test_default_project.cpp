@@ -24,27 +24,6 @@ using namespace qvtest;
 
 namespace {
 
-// A field definition that keeps the type, class and name it is given.
-class CNewField final : public CFakeEntity<XChFieldDef> {
-public:
-    using CFakeEntity::CFakeEntity;
-    XChFieldDef* AsFieldDef() override { return this; }
-    uint32_t GetTypeWord() override { return static_cast<uint32_t>(m_type); }
-    int32_t GetBaseType() override { return m_type & 0xFF; }
-    int32_t GetKind() override { return kFieldDefKindPerson; }
-    void SetStyle(XProperty& property) override
-    {
-        if (auto* typed = dynamic_cast<XPropT<CFieldDefStyle>*>(&property)) {
-            m_type = typed->type;
-            m_class = typed->fieldClass;
-        }
-    }
-    void SetName(const XVariant& value) override { m_name = value.Text(); }
-    int32_t m_type = 0;
-    int32_t m_class = 0;
-    QString m_name;
-};
-
 // An index that lists the field definitions it is given items for.
 class CListingIndex final : public CFakeEntity<XChIndex> {
 public:
@@ -133,7 +112,7 @@ class DefaultProjectTest : public CProjectTest {
 protected:
     DefaultProjectTest()
     {
-        m_old = {BindCreateFunction(kTypeFieldDef, &MakeFake<CNewField, kTypeFieldDef>),
+        m_old = {BindCreateFunction(kTypeFieldDef, &MakeFake<CTypedFakeFieldDef, kTypeFieldDef>),
                  BindCreateFunction(kTypeScenario, &CScenario::Creator),
                  BindCreateFunction(kTypeIndex, &MakeFake<CListingIndex, kTypeIndex>),
                  BindCreateFunction(kTypePerson, &CPerson::Creator)};
@@ -161,14 +140,14 @@ protected:
         return made;
     }
 
-    static std::vector<CNewField*> Fields(CProject& project)
+    static std::vector<CTypedFakeFieldDef*> Fields(CProject& project)
     {
         XPtr<XIterator> it;
         project.GetFieldDefs(&it);
-        std::vector<CNewField*> fields;
+        std::vector<CTypedFakeFieldDef*> fields;
         XPtr<XObj> next;
         while (it && it->Next(next)) {
-            fields.push_back(dynamic_cast<CNewField*>(next.Get()));
+            fields.push_back(dynamic_cast<CTypedFakeFieldDef*>(next.Get()));
             next.ResetObjectPtr();
         }
         return fields;
@@ -208,7 +187,7 @@ TEST_F(DefaultProjectTest, ANewChartHasItsFieldsTitleAuthorAndStamps)
     ASSERT_FALSE(IsFailureCode(status)) << status;
     ASSERT_TRUE(project);
 
-    const std::vector<CNewField*> fields = Fields(*project);
+    const std::vector<CTypedFakeFieldDef*> fields = Fields(*project);
     ASSERT_EQ(fields.size(), 2U);
     ASSERT_TRUE(fields[0] && fields[1]);
     EXPECT_EQ(fields[0]->m_name, QStringLiteral("Name"));

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "core/CProject.h"
-#include "core/XCommand.h"
 #include "entities/XChScenario.h"
 #include "entities/XChSubChart.h"
 #include "styles/XProperty.h"
@@ -19,18 +18,25 @@ constexpr double kCurrencyLimit = 9223372036854775808.0;
 
 }  // namespace
 
+void PostCommand(CXmlReadContext& context, const ywx::XCommand& command)
+{
+    if (ywx::CProject* project = context.Project()) {
+        project->ExecuteCommand(command);
+    }
+}
+
 void PostValue(CXmlReadContext& context, ywx::XObj* target, const ywx::XVariant& value)
 {
-    if (target && context.Project()) {
-        context.Project()->ExecuteCommand(ywx::XCommand::InitKind5WithValue(value, target));
+    if (target) {
+        PostCommand(context, ywx::XCommand::InitKind5WithValue(value, target));
     }
 }
 
 void PostStyle(CXmlReadContext& context, ywx::XObj* target, ywx::XProperty* property)
 {
-    if (target && property && context.Project()) {
-        context.Project()->ExecuteCommand(
-            ywx::XCommand::InitKind6WithObject(static_cast<ywx::XObj*>(property), target));
+    if (target && property) {
+        PostCommand(context,
+                    ywx::XCommand::InitKind6WithObject(static_cast<ywx::XObj*>(property), target));
     }
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "core/XCommand.h"
 #include "core/XObj.h"
 #include "core/XPtr.h"
 #include "core/XVariant.h"
@@ -22,11 +23,15 @@ namespace QVML {
 
 // What the content sections share: commands to the read's project and the read's scenario.
 
+// Any command to the read's project; nothing without a project.
+void PostCommand(CXmlReadContext& context, const ywx::XCommand& command);
+
 // A value (kind 5) or a style property (kind 6) for the target; nothing without a target.
 void PostValue(CXmlReadContext& context, ywx::XObj* target, const ywx::XVariant& value);
 void PostStyle(CXmlReadContext& context, ywx::XObj* target, ywx::XProperty* property);
 
-// A shadow info applied as the shadow of the given kind (box, line or text shadow).
+// A shadow info serves texts, lines and boxes alike: it is applied as the shadow of the given
+// kind (box, line or text shadow).
 template <int Kind>
 void PostShadow(CXmlReadContext& context, ywx::XObj* target, const QV4::CShd* shadow)
 {
@@ -53,5 +58,14 @@ struct SLinkText {
     QString address;
 };
 SLinkText SplitLinkText(const QString& text);
+
+// Messages of this kind are shown to the user after the read.
+inline constexpr int32_t kShownMessage = 16;
+
+// The message shown once after a read that met a field without a name.
+inline QString NamelessFieldMessage()
+{
+    return QStringLiteral("Your data contains a field without a name. All fields must be named.");
+}
 
 }  // namespace QVML

@@ -13,9 +13,9 @@
 #include "storage/xml/CPht.h"
 #include "storage/xml/CTxt.h"
 #include "storage/xml/ChartContent.h"
+#include "storage/xml/ContentSupport.h"
 #include "storage/xml/FieldTypeWords.h"
 #include "storage/xml/InfoAccess.h"
-#include "storage/xml/SectionSupport.h"
 #include "storage/xml/XmlValues.h"
 #include "storage/xml/infos/CFormulaBytes.h"
 #include "styles/CFormulaStyle.h"
@@ -120,20 +120,19 @@ bool CFld::Read(QVML::CXmlReadContext& context, bool nameFieldTaken)
     flags = typeWord.link ? uint32_t{CFieldDefStyle::kFlagLink} : 0u;
     mask =
         CFieldDefStyle::kMaskType | CFieldDefStyle::kMaskFieldClass | CFieldDefStyle::kMaskFlagLink;
-    QVML::ApplyStyle(context, this, created.Get());
+    QVML::PostStyle(context, created.Get(), this);
 
     if (text) {
-        QVML::ApplyStyle(context, QVML::ShadowAs<ywx::kPropTextShadow>(text->shadow.Get()).Get(),
-                         created.Get());
+        QVML::PostShadow<ywx::kPropTextShadow>(context, created.Get(), text->shadow.Get());
         if (typeWord.typeCode == static_cast<int32_t>(ywx::kTypeWordPersonName)) {
             ywx::XPtr<ywx::CPropT<ywx::CNameStyle, ywx::kPropNameFormat>> nameStyle(
                 new ywx::CPropT<ywx::CNameStyle, ywx::kPropNameFormat>);
             nameStyle->nameFormat = text->nameFormat;
             nameStyle->mask = ywx::CNameStyle::kMaskNameFormat;
-            QVML::ApplyStyle(context, nameStyle.Get(), created.Get());
+            QVML::PostStyle(context, created.Get(), nameStyle.Get());
         }
     }
-    QVML::ApplyStyle(context, valueStyle, created.Get());
+    QVML::PostStyle(context, created.Get(), valueStyle);
     return nameField;
 }
 
@@ -188,7 +187,7 @@ void ApplyFormulas(CXmlReadContext& context, const std::vector<QV4::CFld*>& info
         ready.pop();
         const SPendingFormula& entry = pending.at(id);
         if (entry.formula->operation != ywx::CFormulaStyle::kNoOperation) {
-            ApplyStyle(context, entry.formula.Get(), entry.fieldDef.Get());
+            PostStyle(context, entry.fieldDef.Get(), entry.formula.Get());
         }
         if (const auto waiting = dependants.find(id); waiting != dependants.end()) {
             for (const int32_t next : waiting->second) {

@@ -14,7 +14,7 @@
 #include "reports/XChProfile.h"
 #include "storage/FileResult.h"
 #include "storage/xml/ChartContent.h"
-#include "storage/xml/SectionSupport.h"
+#include "storage/xml/ContentSupport.h"
 #include "styles/CProfileItemStyle.h"
 #include "styles/CTextStyle.h"
 #include "styles/EXProperty.h"
@@ -210,15 +210,15 @@ void ReadItemList(CXmlReadContext& context, const SItemList& list, Node fieldsNo
             first->CopyFrom(font);
             ywx::XPtr<TextProp28> second(new TextProp28);
             second->CopyFrom(font);
-            ApplyStyle(context, first.Get(), item.Get());
-            ApplyStyle(context, second.Get(), item.Get());
+            PostStyle(context, item.Get(), first.Get());
+            PostStyle(context, item.Get(), second.Get());
         }
         if (picture) {
             using ItemProp = ywx::CPropT<ywx::CProfileItemStyle, ywx::kPropProfileItemStyle>;
             ywx::XPtr<ItemProp> style(new ItemProp);
             style->itemSwitch = 0;
             style->mask = ywx::CProfileItemStyle::kMaskItemSwitch;
-            ApplyStyle(context, style.Get(), item.Get());
+            PostStyle(context, item.Get(), style.Get());
         }
     }
     if (list.itemCount(list.object) == 0) {

@@ -13,8 +13,8 @@
 #include "storage/xml/CSub.h"
 #include "storage/xml/CTxt.h"
 #include "storage/xml/ChartContent.h"
+#include "storage/xml/ContentSupport.h"
 #include "storage/xml/InfoAccess.h"
-#include "storage/xml/SectionSupport.h"
 #include "styles/CSubTitleStyle.h"
 #include "styles/CTextStyle.h"
 #include "text/XRichText.h"
@@ -128,10 +128,10 @@ void SetTitle(CXmlReadContext& context, ywx::XObj* title, QV4::CTxt* text, const
         new ywx::CPropT<ywx::CSubTitleStyle, ywx::kPropSubTitleStyle>);
     titleStyle->mask = ywx::CSubTitleStyle::kMaskTitleValue;
     titleStyle->titleValue = width;
-    ApplyStyle(context, titleStyle.Get(), title);
+    PostStyle(context, title, titleStyle.Get());
     if (text) {
-        ApplyStyle(context, text, title);
-        ApplyStyle(context, ShadowAs<ywx::kPropTextShadow>(text->shadow.Get()).Get(), title);
+        PostStyle(context, title, text);
+        PostShadow<ywx::kPropTextShadow>(context, title, text->shadow.Get());
     }
     const STitleText split = SplitTitleFieldCodes(value);
     ywx::XPtr<ywx::CPropT<ywx::CTextStyle, ywx::kPropTextStyle>> style(
@@ -145,7 +145,7 @@ void SetTitle(CXmlReadContext& context, ywx::XObj* title, QV4::CTxt* text, const
     }
     QString formatted;
     rich.GetRtf(*style, formatted);
-    ApplyStyle(context, style.Get(), title);
+    PostStyle(context, title, style.Get());
     PostCommand(context, ywx::XCommand::InitKind5WithText(formatted, title));
 }
 
@@ -184,10 +184,10 @@ int32_t ReadTitles(CXmlReadContext& context)
     }
     if (chart) {
         if (auto* style = LookupInfo<QV4::CSub>(context.Table(kTableCharts), QString(), true)) {
-            ApplyStyle(context, style, chart);
+            PostStyle(context, chart, style);
             if (QV4::CBox* box = style->box.Get()) {
-                ApplyStyle(context, box, chart);
-                ApplyStyle(context, ShadowAs<ywx::kPropBoxShadow>(box->shadow.Get()).Get(), chart);
+                PostStyle(context, chart, box);
+                PostShadow<ywx::kPropBoxShadow>(context, chart, box->shadow.Get());
             }
         }
     }

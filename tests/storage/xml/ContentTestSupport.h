@@ -65,21 +65,14 @@ inline SAppliedStyle DescribeStyle(XProperty& property)
 }
 
 // A field definition that keeps what the reader gives it.
-class CRecordingFieldDef final : public CFakeEntity<XChFieldDef> {
+class CRecordingFieldDef final : public CTypedFakeFieldDef {
 public:
-    using CFakeEntity::CFakeEntity;
-    XChFieldDef* AsFieldDef() override { return this; }
-    uint32_t GetTypeWord() override { return static_cast<uint32_t>(m_type); }
-    int32_t GetBaseType() override { return m_type & 0xFF; }
-    int32_t GetKind() override { return kFieldDefKindPerson; }
+    using CTypedFakeFieldDef::CTypedFakeFieldDef;
     void SetStyle(XProperty& property) override
     {
         m_styles.push_back(DescribeStyle(property));
-        if (auto* typed = dynamic_cast<XPropT<CFieldDefStyle>*>(&property)) {
-            m_type = typed->type;
-        }
+        CTypedFakeFieldDef::SetStyle(property);
     }
-    void SetName(const XVariant& value) override { m_name = value.Text(); }
     // The last style of the kind; kind -1 when none was given.
     SAppliedStyle Style(int kind) const
     {
@@ -91,8 +84,6 @@ public:
         return {};
     }
 
-    int32_t m_type = 0;
-    QString m_name;
     std::vector<SAppliedStyle> m_styles;
 };
 
@@ -139,24 +130,9 @@ public:
 
 // The host of the content tests' projects: no services, and report definitions it is handed
 // are kept.
-class CContentHost final : public CObj,
-                           public XIFHolder,
-                           public XProjectHost,
-                           public XBacking,
-                           public XDataSource {
+class CContentHost final : public CBareHost, public XDataSource {
 public:
     int32_t GetAccessHandle() override { return CFakeHost::kAccessHandle; }
-    XLocaleInfo* GetLocaleInfoIf() override { return nullptr; }
-    XUserInfo* GetUserInfoIf() override { return nullptr; }
-    uint8_t GetVersionFlag() override { return 3; }
-    double GetDefaultValue() override { return 0; }
-    XHostCapability* GetCapabilityIf() override { return nullptr; }
-    XBacking* GetBackingIf() override { return this; }
-    int32_t GetIdTable(int32_t, const SOptionKey** keys) override
-    {
-        *keys = nullptr;
-        return 0;
-    }
     bool UnpackReports(XObj* project, const QByteArray& packed) override
     {
         m_reports.push_back(packed);

@@ -159,19 +159,8 @@ TEST(XmlParse, TreeKeepsNamesTextsAndEncodings)
 }
 
 // The application as the reader sees it: stops when told, and keeps what it is shown.
-class CReadHost final : public CObj, public XIFHolder, public XProjectHost, public XBacking {
+class CReadHost final : public CBareHost {
 public:
-    XLocaleInfo* GetLocaleInfoIf() override { return nullptr; }
-    XUserInfo* GetUserInfoIf() override { return nullptr; }
-    uint8_t GetVersionFlag() override { return 3; }
-    double GetDefaultValue() override { return 0; }
-    XHostCapability* GetCapabilityIf() override { return nullptr; }
-    XBacking* GetBackingIf() override { return this; }
-    int32_t GetIdTable(int32_t, const SOptionKey** keys) override
-    {
-        *keys = nullptr;
-        return 0;
-    }
     bool StopRequested() override { return ++m_asked > m_stopAfter; }
     void ShowReadMessage(int32_t result, const QString& text) override
     {
