@@ -7,6 +7,7 @@
 #include <QFontMetricsF>
 
 #include "boxes/BoxChartValues.h"
+#include "boxes/BoxPaintSupport.h"
 #include "boxes/CQVBox.h"
 #include "boxes/style/CQVBoxStyle.h"
 #include "core/CDataUnknown.h"
@@ -37,7 +38,6 @@ constexpr int kWideButtonPixels = 13;
 // Where one button sits left of the next, in button widths.
 constexpr double kExpandButtonStep = 1.3;
 constexpr double kListButtonStep = 1.207;
-constexpr int kHeadingStringId = 3059;
 constexpr int kHeadingWeight = 700;
 constexpr double kMinimumRowHeight = 0.1;
 constexpr double kListWidthPadding = 0.15;
@@ -479,7 +479,8 @@ void CQVBox::MeasureAlsoReportsTo()
     }
     CTextStyle heading = text;
     heading.logFont.lfWeight = kHeadingWeight;
-    const CDSize headingSize = MeasureTextSizeInches(LoadResString(kHeadingStringId), heading, 0);
+    const CDSize headingSize =
+        MeasureTextSizeInches(LoadResString(kAlsoReportsToHeadingId), heading, 0);
     const double headingHeight = std::max(headingSize.cy, kMinimumRowHeight);
     m_chart->SetListHeadingHeight(headingHeight);
     m_alsoReportsToHeading = headingHeight;

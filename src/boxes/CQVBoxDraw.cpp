@@ -5,6 +5,7 @@
 
 #include "boxes/BoxChartValues.h"
 #include "boxes/BoxDrawing.h"
+#include "boxes/BoxPaintSupport.h"
 #include "boxes/CQVBox.h"
 #include "boxes/content/BoxContentPainter.h"
 #include "boxes/style/CQVBoxStyle.h"
@@ -16,6 +17,7 @@
 #include "platform/graphics/CGraphics.h"
 #include "scene/CQVChart.h"
 #include "scene/ChartDrawContext.h"
+#include "scene/GdiLineOutput.h"
 #include "scene/IChartDrawView.h"
 #include "scene/TextDrawing.h"
 #include "styles/CChartStyle.h"
@@ -40,42 +42,15 @@ constexpr double kPoint = 1.0 / 72;
 constexpr double kListTopPadding = 3.0 / 72;
 constexpr double kListHeightPadding = 4.0 / 72;
 constexpr double kListIndent = 0.15;
-constexpr int32_t kHeadingStringId = 3059;
 constexpr float kCommentMark = 0.1f;
 constexpr double kTolerance = 1e-6;
 // The "Also reports to:" button: dots and arrow scale with its height.
 constexpr int kButtonDotDivisor = 9;
 
-QColor Opaque(COLORREF c)
-{
-    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
-                  static_cast<int>((c >> 16) & 0xFF));
-}
-
-bool IsOutput(const ChartDrawContext* context)
-{
-    return context != nullptr && (context->offScreen || context->hideSelection);
-}
-
 // Overview drawing shows no interactive marks.
 bool SuppressesMarks(const ChartDrawContext* context)
 {
     return context->overview;
-}
-
-bool ReadChartStyle(const CQVChart* chart, CChartStyle& style)
-{
-    style.mask = CChartStyle::kAllFieldsMask;
-    if (chart == nullptr || !chart->GetChartStyle(style)) {
-        style.mask = 0;
-        return false;
-    }
-    return true;
-}
-
-bool DecorationsOn(const CQVChart* chart)
-{
-    return chart != nullptr && chart->GetDecorationSwitch1() && chart->GetDecorationSwitch2();
 }
 
 bool Intersects(const QRectF& visible, const CDRect& r)
@@ -115,7 +90,15 @@ SButtonColours ButtonColours(const CQVBoxStyle& style)
     if (line == fill) {
         line = ~line & kColourBits;
     }
-    return {Opaque(fill), Opaque(line)};
+    return {ColourFromRef(fill), ColourFromRef(line)};
+}
+
+// The buttons show only on the screen, outside the overview, with the chart's decorations on.
+bool ButtonsShown(const ChartDrawContext* context, const CQVChart* chart)
+{
+    return context != nullptr && !SuppressesMarks(context) && !context->offScreen &&
+           !context->hideSelection && chart != nullptr && chart->GetModelChart() != nullptr &&
+           DecorationsOn(chart);
 }
 
 // Switches the surface to whole device pixels with the world transform reset.
@@ -125,6 +108,35 @@ void ToDevicePixels(CGraphics& g)
     g.SetPageScale(1);
     g.ResetTransform();
     g.Painter().setRenderHint(QPainter::Antialiasing, false);
+}
+
+// A decoration button of the kind in whole device pixels, its bottom-right corner on the box's
+// decoration point.
+QRect DeviceButtonRect(CGraphics& g, const CQVBox& box, const ChartDrawContext* context, int kind)
+{
+    CDPoint corner;
+    box.GetDecorationPoint(&corner, false, kind);
+    QSize size;
+    box.GetButtonSizeOnDevice(&size, context, kind);
+    const QPointF device = g.GetDeviceTransform().map(QPointF(corner.x, corner.y));
+    const int right = static_cast<int>(std::lround(device.x()));
+    const int bottom = static_cast<int>(std::lround(device.y()));
+    return {right - size.width(), bottom - size.height(), size.width(), size.height()};
+}
+
+// Switches the surface to device pixels and paints the framed face of a button in the box's
+// colours, which it returns for the symbol on the face. The caller keeps the surface's state.
+SButtonColours DrawButtonFace(CGraphics& g, const CQVBox& box, const QRect& button)
+{
+    const SButtonColours colours = ButtonColours(CQVBoxStyle::ConstructForBox(box, false));
+    ToDevicePixels(g);
+    QPainter& painter = g.Painter();
+    QPen pen(colours.line);
+    pen.setWidth(0);
+    painter.setPen(pen);
+    painter.setBrush(colours.fill);
+    painter.drawRect(button.adjusted(0, 0, -1, -1));
+    return colours;
 }
 
 // A line with a filled arrow head at its end.
@@ -340,7 +352,7 @@ void CQVBox::DrawBody(CGraphics& g, ChartDrawContext* context, bool tiny)
                                     : style.background.color;
         CDRect r;
         GetRect(r, false);
-        g.Painter().fillRect(r.ToRectF(), Opaque(colour));
+        g.Painter().fillRect(r.ToRectF(), ColourFromRef(colour));
         return;
     }
     CQVBoxStyle style = CQVBoxStyle::ConstructForBox(*this, false);
@@ -397,9 +409,7 @@ bool CQVBox::IsDecorationShown(const ChartDrawContext* context, int kind) const
 
 void CQVBox::DrawExpandButton(CGraphics& g, ChartDrawContext* context)
 {
-    if (context == nullptr || SuppressesMarks(context) || context->offScreen ||
-        context->hideSelection || m_chart == nullptr || m_chart->GetModelChart() == nullptr ||
-        !DecorationsOn(m_chart)) {
+    if (!ButtonsShown(context, m_chart)) {
         return;
     }
     CChartStyle chartStyle(0);
@@ -413,23 +423,10 @@ void CQVBox::DrawExpandButton(CGraphics& g, ChartDrawContext* context)
     if (chartRect.left < origin.x || chartRect.top < origin.y) {
         return;
     }
-    CDPoint corner;
-    GetDecorationPoint(&corner, false, kDecorationExpand);
-    QSize size;
-    GetButtonSizeOnDevice(&size, context, kDecorationExpand);
-    const QPointF device = g.GetDeviceTransform().map(QPointF(corner.x, corner.y));
-    const int right = static_cast<int>(std::lround(device.x()));
-    const int bottom = static_cast<int>(std::lround(device.y()));
-    const QRect button(right - size.width(), bottom - size.height(), size.width(), size.height());
-    const SButtonColours colours = ButtonColours(CQVBoxStyle::ConstructForBox(*this, false));
+    const QRect button = DeviceButtonRect(g, *this, context, kDecorationExpand);
     CGraphicsStateScope scope(g);
-    ToDevicePixels(g);
+    DrawButtonFace(g, *this, button);
     QPainter& painter = g.Painter();
-    QPen pen(colours.line);
-    pen.setWidth(0);
-    painter.setPen(pen);
-    painter.setBrush(colours.fill);
-    painter.drawRect(button.adjusted(0, 0, -1, -1));
     const int c = button.width() / 2;
     const int d = button.height() / 2;
     const int cx = button.left() + c;
@@ -509,12 +506,12 @@ void CQVBox::DrawAlsoReportsTo(CGraphics& g, ChartDrawContext* context)
     CTextStyle heading = text;
     heading.logFont.lfWeight = kFontWeightBold;
     heading.logFont.lfItalic = 0;
-    const QString headingText = LoadResString(kHeadingStringId);
+    const QString headingText = LoadResString(kAlsoReportsToHeadingId);
     DrawStyledText(g, context, headingText, QRectF(rows.left, top, rows.Width(), rowHeight),
                    heading, nullptr, false, -1, false);
     top += rowHeight;
     const double left = rows.left + kListIndent;
-    const QColor textColour = Opaque(text.color);
+    const QColor textColour = ColourFromRef(text.color);
     const bool printing = context != nullptr && context->offScreen;
     for (const QString& entry : texts) {
         const double middle = top + rowHeight / 2;
@@ -538,28 +535,13 @@ void CQVBox::DrawAlsoReportsTo(CGraphics& g, ChartDrawContext* context)
 
 void CQVBox::DrawAlsoReportsToButton(CGraphics& g, ChartDrawContext* context)
 {
-    if (context == nullptr || SuppressesMarks(context) || context->offScreen ||
-        context->hideSelection || m_chart == nullptr || m_chart->GetModelChart() == nullptr ||
-        !DecorationsOn(m_chart) || !IsDecorationShown(context, kShowAlsoReportsTo)) {
+    if (!ButtonsShown(context, m_chart) || !IsDecorationShown(context, kShowAlsoReportsTo)) {
         return;
     }
-    CDPoint corner;
-    GetDecorationPoint(&corner, false, kDecorationAlsoReportsTo);
-    QSize size;
-    GetButtonSizeOnDevice(&size, context, kDecorationAlsoReportsTo);
-    const QPointF device = g.GetDeviceTransform().map(QPointF(corner.x, corner.y));
-    const int right = static_cast<int>(std::lround(device.x()));
-    const int bottom = static_cast<int>(std::lround(device.y()));
-    const QRect button(right - size.width(), bottom - size.height(), size.width(), size.height());
-    const SButtonColours colours = ButtonColours(CQVBoxStyle::ConstructForBox(*this, false));
+    const QRect button = DeviceButtonRect(g, *this, context, kDecorationAlsoReportsTo);
     CGraphicsStateScope scope(g);
-    ToDevicePixels(g);
+    const SButtonColours colours = DrawButtonFace(g, *this, button);
     QPainter& painter = g.Painter();
-    QPen pen(colours.line);
-    pen.setWidth(0);
-    painter.setPen(pen);
-    painter.setBrush(colours.fill);
-    painter.drawRect(button.adjusted(0, 0, -1, -1));
     const int s = std::max(1, button.height() / kButtonDotDivisor);
     const QPoint centre = button.center();
     painter.setBrush(colours.line);

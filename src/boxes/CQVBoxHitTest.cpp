@@ -3,6 +3,7 @@
 
 #include "boxes/BoxChartValues.h"
 #include "boxes/BoxDrawing.h"
+#include "boxes/BoxPaintSupport.h"
 #include "boxes/CQVBox.h"
 #include "boxes/CQVMRBInnerBox.h"
 #include "boxes/content/CQVField.h"
@@ -25,21 +26,6 @@ constexpr double kTolerance = 1e-6;
 constexpr int kHandlePixels = 3;
 constexpr double kMinimumHandle = 1.0 / 36;
 constexpr int kHandleCount = 8;
-
-bool DecorationsOn(const CQVChart* chart)
-{
-    return chart != nullptr && chart->GetDecorationSwitch1() && chart->GetDecorationSwitch2();
-}
-
-bool ReadChartStyle(const CQVChart* chart, CChartStyle& style)
-{
-    style.mask = CChartStyle::kAllFieldsMask;
-    if (chart == nullptr || !chart->GetChartStyle(style)) {
-        style.mask = 0;
-        return false;
-    }
-    return true;
-}
 
 // Handles 1 to 8 clockwise from the top-left corner; 0 when none holds the point.
 int HitHandles(const CDRect& r, const CDPoint& point, const CDPoint& size)

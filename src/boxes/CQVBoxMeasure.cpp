@@ -464,6 +464,32 @@ SRemembered& Remembered()
     return remembered;
 }
 
+// What the edit remembers, taken from the box first.
+const SRemembered& RememberedFor(const CQVBox& box, bool first)
+{
+    SRemembered& remembered = Remembered();
+    if (first) {
+        CDPoint origin;
+        CDSize size;
+        CDPoint contentOrigin;
+        CDSize contentSize;
+        box.GetContentGeometry(origin, size, contentOrigin, contentSize);
+        remembered = {contentSize, box.GetOrigin()};
+    }
+    return remembered;
+}
+
+// Repaints the box where it was before the re-measure and where it is now.
+void RepaintMove(IBoxRepaintView* view, const CQVBox& box, const CDRect& before)
+{
+    if (view) {
+        CDRect after;
+        box.GetRect(after);
+        view->InvalidateChartRect(before);
+        view->InvalidateChartRect(after);
+    }
+}
+
 }  // namespace
 
 void CQVBox::MoveOriginTo(const CDPoint& origin)
@@ -480,15 +506,7 @@ void CQVBox::RemeasureAndRepaint(IBoxRepaintView* view, bool first)
     info.SetReason(CLayoutInfo::kReasonSingleBox);
     info.SetRebuildContent(false);
     info.SetSpareSuppressed(first);
-    SRemembered& remembered = Remembered();
-    if (first) {
-        CDPoint origin;
-        CDSize size;
-        CDPoint contentOrigin;
-        CDSize contentSize;
-        GetContentGeometry(origin, size, contentOrigin, contentSize);
-        remembered = {contentSize, GetOrigin()};
-    }
+    const SRemembered& remembered = RememberedFor(*this, first);
     CDRect before;
     GetRect(before);
     const double oldWidth = m_size.cx;
@@ -506,12 +524,7 @@ void CQVBox::RemeasureAndRepaint(IBoxRepaintView* view, bool first)
     } else {
         MoveOriginTo(remembered.origin);
     }
-    if (view) {
-        CDRect after;
-        GetRect(after);
-        view->InvalidateChartRect(before);
-        view->InvalidateChartRect(after);
-    }
+    RepaintMove(view, *this, before);
 }
 
 void CQVBox::RemeasureInView(IBoxRepaintView* view, CQVElement* requester, const CDRect& target,
@@ -528,15 +541,7 @@ void CQVBox::RemeasureInView(IBoxRepaintView* view, CQVElement* requester, const
     if (!requester) {
         info.SetReason(CLayoutInfo::kReasonSingleBox);
     }
-    SRemembered& remembered = Remembered();
-    if (first) {
-        CDPoint origin;
-        CDSize size;
-        CDPoint contentOrigin;
-        CDSize contentSize;
-        GetContentGeometry(origin, size, contentOrigin, contentSize);
-        remembered = {contentSize, GetOrigin()};
-    }
+    const SRemembered& remembered = RememberedFor(*this, first);
     CDRect before;
     GetRect(before);
     const double oldWidth = m_size.cx;
@@ -551,12 +556,7 @@ void CQVBox::RemeasureInView(IBoxRepaintView* view, CQVElement* requester, const
     } else if (!first) {
         MoveOriginTo(remembered.origin);
     }
-    if (view) {
-        CDRect after;
-        GetRect(after);
-        view->InvalidateChartRect(before);
-        view->InvalidateChartRect(after);
-    }
+    RepaintMove(view, *this, before);
 }
 
 }  // namespace ywx

@@ -15,6 +15,7 @@
 #include "platform/graphics/CGraphics.h"
 #include "scene/CQVChart.h"
 #include "scene/ChartDrawContext.h"
+#include "scene/GdiLineOutput.h"
 #include "scene/LinePainter.h"
 #include "scene/TextDrawing.h"
 #include "styles/CLineStyle.h"
@@ -53,12 +54,6 @@ enum EDirection : int { kBelow = 0, kRight = 1, kLeft = 2, kAbove = 3 };
 int Opposite(int direction)
 {
     return 3 - direction;
-}
-
-QColor ToColor(COLORREF c)
-{
-    return QColor(static_cast<int>(c & 0xff), static_cast<int>((c >> 8) & 0xff),
-                  static_cast<int>((c >> 16) & 0xff));
 }
 
 COLORREF Invert(COLORREF c)
@@ -145,11 +140,6 @@ QPointF Oriented(const CDPoint& anchor, double across, double along, int directi
         default:
             return {anchor.x - along, anchor.y + across};
     }
-}
-
-QRectF ToQ(const CDRect& r)
-{
-    return QRectF(QPointF(r.left, r.top), QPointF(r.right, r.bottom));
 }
 
 // A closed path round the rectangle whose two corners away from the box are rounded.
@@ -393,7 +383,7 @@ void CQVBox::DrawDrillTexts(qvplatform::CGraphics& g, ChartDrawContext* context,
         }
         CDRect r;
         GetDrillTextRect(r, side, context, style, i == 1);
-        DrawStyledText(g, context, *texts[i], ToQ(r), text, nullptr, true, -1, false);
+        DrawStyledText(g, context, *texts[i], r.ToRectF(), text, nullptr, true, -1, false);
     }
 }
 
@@ -414,8 +404,8 @@ void CQVBox::DrawDrillMarks(qvplatform::CGraphics& g, ChartDrawContext* context)
     m_chart->GetChartStyle(style);
     const int kind = boxchart::MarkKind(style);
     const SMarkColours colours = MarkColours(*this, style, kind);
-    const QColor a = ToColor(colours.a);
-    const QColor b = ToColor(colours.b);
+    const QColor a = ColourFromRef(colours.a);
+    const QColor b = ColourFromRef(colours.b);
     QPainter& p = g.Painter();
     const int orientation = m_chart->GetOrientation();
     CDRect box;
@@ -434,8 +424,8 @@ void CQVBox::DrawDrillMarks(qvplatform::CGraphics& g, ChartDrawContext* context)
         switch (kind) {
             case 0: {
                 const CDRect outer = OuterPart(m, d);
-                p.fillRect(ToQ(outer), a);
-                p.fillRect(ToQ(Shrink(outer, kArrowInset, kArrowInset)), b);
+                p.fillRect(outer.ToRectF(), a);
+                p.fillRect(Shrink(outer, kArrowInset, kArrowInset).ToRectF(), b);
                 static constexpr double kArrow[7][2] = {{-0.04, 0.01}, {0.04, 0.01}, {0.04, 0.08},
                                                         {0.07, 0.08},  {0, 0.16},    {-0.07, 0.08},
                                                         {-0.04, 0.08}};
@@ -452,8 +442,8 @@ void CQVBox::DrawDrillMarks(qvplatform::CGraphics& g, ChartDrawContext* context)
             }
             case 1: {
                 const CDRect outer = OuterPart(m, d);
-                p.fillRect(ToQ(outer), a);
-                p.fillRect(ToQ(Shrink(outer, kArrowInset, kArrowInset)), b);
+                p.fillRect(outer.ToRectF(), a);
+                p.fillRect(Shrink(outer, kArrowInset, kArrowInset).ToRectF(), b);
                 CLineStyle line(CLineStyle::kAllFieldsMask);
                 line.color = colours.a;
                 line.width = kLineArrowWidth;
@@ -467,7 +457,7 @@ void CQVBox::DrawDrillMarks(qvplatform::CGraphics& g, ChartDrawContext* context)
                 const CDRect frame = Shrink(m, kTriangleOutlineInset, kTriangleOutlineInset);
                 p.setPen(QPen(a, kArrowPen));
                 p.setBrush(b);
-                p.drawRect(ToQ(frame));
+                p.drawRect(frame.ToRectF());
                 p.setPen(Qt::NoPen);
                 p.setBrush(a);
                 p.drawPolygon(
@@ -481,11 +471,11 @@ void CQVBox::DrawDrillMarks(qvplatform::CGraphics& g, ChartDrawContext* context)
                     break;
                 }
                 if (colours.fill && !boxchart::MarkOwnColours(style)) {
-                    p.fillRect(ToQ(m), b);
+                    p.fillRect(m.ToRectF(), b);
                 }
                 p.setPen(QPen(a, kCornerPen));
                 p.setBrush(Qt::NoBrush);
-                p.drawRect(ToQ(m));
+                p.drawRect(m.ToRectF());
                 const double hq = m.Height() / 4;
                 const double w8 = m.Width() / 8;
                 const double cx = (m.left + m.right) / 2;
@@ -507,7 +497,7 @@ void CQVBox::DrawDrillMarks(qvplatform::CGraphics& g, ChartDrawContext* context)
             case 5: {
                 const CDRect tab = Shrink(m, kTabInset, kTabInset);
                 const QPainterPath path = TabPath(tab, d);
-                p.setPen(QPen(ToColor(kTabOutline), kTabPen));
+                p.setPen(QPen(ColourFromRef(kTabOutline), kTabPen));
                 p.setBrush(b);
                 p.drawPath(path);
                 p.setPen(Qt::NoPen);

@@ -35,11 +35,6 @@ constexpr int kOrientationVertical = 2;
 // The box walk that finds an end's box: hidden, collapsed and inner boxes too.
 constexpr int kEndWalkFlags = kWalkHidden | kWalkCollapsed | kWalkInner;
 
-QRectF ToQRect(const CDRect& r)
-{
-    return QRectF(QPointF(r.left, r.top), QPointF(r.right, r.bottom));
-}
-
 // The normalized rectangle of two points grown by h.
 CDRect SegmentArea(const CDPoint& a, const CDPoint& b, double h)
 {
@@ -47,6 +42,25 @@ CDRect SegmentArea(const CDPoint& a, const CDPoint& b, double h)
     area.Normalize();
     area.Inflate(h, h);
     return area;
+}
+
+// The line before or after this one in the chart's list, the list taken as a ring; null when the
+// line is not in it.
+CQVElement* CyclicNeighbour(CQVChart* chart, const CQVAuxLine* line, bool next)
+{
+    if (chart == nullptr) {
+        return nullptr;
+    }
+    CQVAuxLineList& lines = chart->GetAuxLines();
+    const auto it = std::find(lines.begin(), lines.end(), line);
+    if (it == lines.end()) {
+        return nullptr;
+    }
+    if (next) {
+        const auto after = std::next(it);
+        return after == lines.end() ? lines.GetHead() : *after;
+    }
+    return it == lines.begin() ? lines.GetTail() : *std::prev(it);
 }
 
 }  // namespace
@@ -335,7 +349,7 @@ std::unique_ptr<CElHitTestInfo> CQVAuxLine::HitTest(const CDPoint& point, int mo
 
 void CQVAuxLine::Draw(qvplatform::CGraphics& g, ChartDrawContext* context)
 {
-    if (!HasValidEnds() || !g.IsVisible(ToQRect(m_bounds))) {
+    if (!HasValidEnds() || !g.IsVisible(m_bounds.ToRectF())) {
         return;
     }
     if (context != nullptr && context->pass == kPassAuxLineLabels) {
@@ -369,13 +383,13 @@ void CQVAuxLine::Draw(qvplatform::CGraphics& g, ChartDrawContext* context)
         QPainterPath crossings;
         crossings.setFillRule(Qt::WindingFill);
         for (const CDRect& r : m_crossings) {
-            crossings.addRect(ToQRect(r).normalized());
+            crossings.addRect(r.ToRectF().normalized());
         }
         g.SetClip(crossings, qvplatform::kClipIntersect);
         DrawPolyline(g, context, points, style, shadowStyle, kLineDrawLine, kDimmedAlpha);
     }
     for (const CDRect& r : m_crossings) {
-        g.SetClip(ToQRect(r).normalized(), qvplatform::kClipExclude);
+        g.SetClip(r.ToRectF().normalized(), qvplatform::kClipExclude);
     }
     DrawPolyline(g, context, points, style, shadowStyle, kLineDrawLine, kFullAlpha);
 }
@@ -388,29 +402,12 @@ CDRect& CQVAuxLine::GetRect(CDRect& rect) const
 
 CQVElement* CQVAuxLine::GetPrevious() const
 {
-    if (m_chart == nullptr) {
-        return nullptr;
-    }
-    CQVAuxLineList& lines = m_chart->GetAuxLines();
-    const auto it = std::find(lines.begin(), lines.end(), this);
-    if (it == lines.end()) {
-        return nullptr;
-    }
-    return it == lines.begin() ? lines.GetTail() : *std::prev(it);
+    return CyclicNeighbour(m_chart, this, false);
 }
 
 CQVElement* CQVAuxLine::GetNext() const
 {
-    if (m_chart == nullptr) {
-        return nullptr;
-    }
-    CQVAuxLineList& lines = m_chart->GetAuxLines();
-    const auto it = std::find(lines.begin(), lines.end(), this);
-    if (it == lines.end()) {
-        return nullptr;
-    }
-    const auto next = std::next(it);
-    return next == lines.end() ? lines.GetHead() : *next;
+    return CyclicNeighbour(m_chart, this, true);
 }
 
 }  // namespace ywx

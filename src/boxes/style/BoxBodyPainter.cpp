@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "boxes/BoxPaintSupport.h"
 #include "boxes/CQVBox.h"
 #include "boxes/style/CQVBoxShadow.h"
 #include "boxes/style/CQVBoxStyle.h"
@@ -15,6 +16,7 @@
 #include "scene/CQVChart.h"
 #include "scene/CQVShape.h"
 #include "scene/ChartDrawContext.h"
+#include "scene/GdiLineOutput.h"
 #include "styles/CShadowStyle.h"
 #include "styles/IPUPicture.h"
 #include "styles/Win32Values.h"
@@ -37,17 +39,6 @@ constexpr double kIncompleteBorderPoints = 4.0;
 const QColor kIncompleteBorderBack(192, 192, 192);
 constexpr uint32_t kSideBorderFields =
     CBoxStyle::kMaskFrameStyle | CBoxStyle::kMaskLineColor | CBoxStyle::kMaskLineStyle;
-
-QColor Opaque(COLORREF c)
-{
-    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
-                  static_cast<int>((c >> 16) & 0xFF));
-}
-
-bool IsOutput(const ChartDrawContext* context)
-{
-    return context != nullptr && (context->offScreen || context->hideSelection);
-}
 
 bool IsPrinting(const ChartDrawContext* context)
 {
@@ -199,7 +190,7 @@ SFrameWidths FrameWidthsInPoints(int32_t frameType)
 
 QColor FramePenColour(COLORREF colour, const ChartDrawContext* context)
 {
-    QColor c = Opaque(colour);
+    QColor c = ColourFromRef(colour);
     if (context == nullptr || !context->dimmed) {
         return c;
     }
@@ -245,7 +236,7 @@ int CornerCutSize(int width, int height)
 void CQVBoxStyle::FillTiny(CGraphics& g, const CDRect& rect, bool useLineColour) const
 {
     const COLORREF colour = useLineColour ? lineColor : background.color;
-    g.Painter().fillRect(rect.ToRectF(), Opaque(colour));
+    g.Painter().fillRect(rect.ToRectF(), ColourFromRef(colour));
 }
 
 void CQVBoxStyle::Draw(CGraphics& g, ChartDrawContext* context, const CDRect& rect, bool keepEmpty,
@@ -373,7 +364,7 @@ void DrawFrameAlongPath(CGraphics& g, const CQVBoxStyle& style, const QPainterPa
         return;
     }
     const SFrameWidths w = FrameWidthsOf(style);
-    const QColor colour = Opaque(style.lineColor);
+    const QColor colour = ColourFromRef(style.lineColor);
     const int join = GetShapeByKind(style.shape).GetLineJoin();
     CGraphicsStateScope scope(g);
     g.SetSmoothingMode(qvplatform::kSmoothingHighQuality);

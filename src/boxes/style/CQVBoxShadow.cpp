@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "boxes/BoxPaintSupport.h"
 #include "boxes/style/CQVBoxStyle.h"
 #include "platform/graphics/CGraphics.h"
 #include "scene/CQVShape.h"
 #include "scene/ChartDrawContext.h"
+#include "scene/GdiLineOutput.h"
 #include "styles/CBoxStyle.h"
 #include "styles/CShadowStyle.h"
 #include "styles/ShadowOffset.h"
@@ -26,17 +28,6 @@ constexpr int kGhostAlpha = 32;
 constexpr int kGhostOutputGrey = 160;
 // How far inside the box corner the gradient kind starts.
 constexpr float kGradientInset = 0.1f;
-
-QColor Opaque(COLORREF c)
-{
-    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
-                  static_cast<int>((c >> 16) & 0xFF));
-}
-
-bool IsOutput(const ChartDrawContext* context)
-{
-    return context != nullptr && (context->offScreen || context->hideSelection);
-}
 
 QPainterPath Outline(int shape, const CDRect& rect, int unit)
 {
@@ -70,8 +61,8 @@ CQVBoxShadow::CQVBoxShadow(CGraphics& g, const ChartDrawContext* context, const 
     }
     m_boxRect = rect;
     const bool exchanged = m_type == kBoxShadowSLine || m_type == kBoxShadowSunken;
-    m_first = Opaque(exchanged ? shadow.hiliteColor : shadow.shadowColor);
-    m_second = Opaque(exchanged ? shadow.shadowColor : shadow.hiliteColor);
+    m_first = ColourFromRef(exchanged ? shadow.hiliteColor : shadow.shadowColor);
+    m_second = ColourFromRef(exchanged ? shadow.shadowColor : shadow.hiliteColor);
     if (context != nullptr && context->dimmed) {
         m_boxUnfilled = true;
         if (IsOutput(context)) {
