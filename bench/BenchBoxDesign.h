@@ -1,7 +1,8 @@
 #pragma once
 
+#include <QGuiApplication>
 #include <cstdint>
-#include <iterator>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -17,16 +18,29 @@ constexpr int32_t kDesignRows = 2;
 constexpr int32_t kDesignColumns = 3;
 constexpr int32_t kDesignStripRows = 1;
 
-// A box design of 2 rows by 3 columns with a header and a footer row; the first two cells of
-// row 0 are merged. Fields fill the body cells and the left halves of both strips. Null when
-// the design cannot be made.
-inline ywx::XPtr<ywx::CL6Root> MakeBoxDesign(ywx::CProject& project)
+// Fields measure their text, which needs a GUI application; made once, on first use.
+inline void EnsureGuiApp()
 {
-    const std::pair<int32_t, int32_t> cells[] = {{0, 0}, {0, 2},  {1, 0}, {1, 1},
-                                                 {1, 2}, {0, -4}, {0, -2}};
+    if (QGuiApplication::instance()) {
+        return;
+    }
+    static int argc = 1;
+    static char name[] = "qv-bench";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication* app = new QGuiApplication(argc, argv);
+    (void)app;
+}
+
+// A box design with the given counts (header rows, footer rows, rows, columns) and one new field
+// in each of the cells, given as (row, column); merge, when given, joins cells before the fields
+// go in. Null when the design cannot be made.
+inline ywx::XPtr<ywx::CL6Root> MakeFieldDesign(ywx::CProject& project, const int32_t (&counts)[4],
+                                               std::span<const std::pair<int32_t, int32_t>> cells,
+                                               void (*merge)(ywx::CL6Root&) = nullptr)
+{
     // The layout offers the fields that exist when it is made.
     std::vector<int32_t> ids;
-    for (size_t i = 0; i < std::size(cells); ++i) {
+    for (size_t i = 0; i < cells.size(); ++i) {
         ywx::XPtr<ywx::XChFieldDef> field;
         project.CreateFieldDef(&field, -1);
         if (!field) {
@@ -38,10 +52,11 @@ inline ywx::XPtr<ywx::CL6Root> MakeBoxDesign(ywx::CProject& project)
     if (!ywx::CreateLayout(&project, layout)) {
         return {};
     }
-    const int32_t counts[4] = {kDesignStripRows, kDesignStripRows, kDesignRows, kDesignColumns};
     layout->ReadProperty(ywx::CL6Root::kPropCounts, counts, 4);
-    layout->AddMergeRect(0, 0, 2, 1);
-    for (size_t i = 0; i < std::size(cells); ++i) {
+    if (merge) {
+        merge(*layout);
+    }
+    for (size_t i = 0; i < cells.size(); ++i) {
         ywx::XPtr<ywxl6::ILSItem> item;
         ywx::XPtr<ywxl6::ILSCell> target;
         if (!layout->FindItem(ids[i], &item) ||
@@ -51,6 +66,26 @@ inline ywx::XPtr<ywx::CL6Root> MakeBoxDesign(ywx::CProject& project)
         }
     }
     return layout;
+}
+
+// A box design of 2 rows by 3 columns with a header and a footer row; the first two cells of
+// row 0 are merged. Fields fill the body cells and the left halves of both strips. Null when
+// the design cannot be made.
+inline ywx::XPtr<ywx::CL6Root> MakeBoxDesign(ywx::CProject& project)
+{
+    static constexpr std::pair<int32_t, int32_t> kCells[] = {{0, 0}, {0, 2},  {1, 0}, {1, 1},
+                                                             {1, 2}, {0, -4}, {0, -2}};
+    const int32_t counts[4] = {kDesignStripRows, kDesignStripRows, kDesignRows, kDesignColumns};
+    return MakeFieldDesign(project, counts, kCells,
+                           [](ywx::CL6Root& layout) { layout.AddMergeRect(0, 0, 2, 1); });
+}
+
+// A box design of one row of two fields. Null when the design cannot be made.
+inline ywx::XPtr<ywx::CL6Root> MakeTwoFieldDesign(ywx::CProject& project)
+{
+    static constexpr std::pair<int32_t, int32_t> kCells[] = {{0, 0}, {0, 1}};
+    const int32_t counts[4] = {0, 0, 1, 2};
+    return MakeFieldDesign(project, counts, kCells);
 }
 
 }  // namespace qvbench

@@ -11,4 +11,12 @@ inline void ChartScales(benchmark::internal::Benchmark* benchmark)
     benchmark->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity();
 }
 
+// Reports the chart's boxes, state.range(0), as the size the growth is fitted to and as the
+// items each iteration processed.
+inline void ReportChartBoxes(benchmark::State& state)
+{
+    state.SetComplexityN(state.range(0));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 }  // namespace qvbench

@@ -1,13 +1,11 @@
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
-#include <iterator>
 #include <memory>
-#include <utility>
 #include <vector>
 
 #include "BenchBoxDesign.h"
 #include "BenchProject.h"
+#include "BenchScales.h"
 #include "boxes/CL6Root.h"
 #include "boxes/CQVBox.h"
 #include "boxes/content/CQVBoxLayoutInfo.h"
@@ -19,24 +17,11 @@ using namespace ywx;
 
 namespace {
 
-// Fields measure their text, which needs a GUI application.
-void EnsureGuiApp()
-{
-    if (QGuiApplication::instance()) {
-        return;
-    }
-    static int argc = 1;
-    static char name[] = "qv-bench";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication* app = new QGuiApplication(argc, argv);
-    (void)app;
-}
-
 // Arranges the content of every box of a chart: elements made from the design, measured, sized
 // and placed, once per box. Near-linear in the boxes.
 void BM_BoxArrangerPerBox(benchmark::State& state)
 {
-    EnsureGuiApp();
+    qvbench::EnsureGuiApp();
     qvbench::CBenchProjects projects;
     XPtr<CProject> project = projects.Make();
     XPtr<CL6Root> design = qvbench::MakeBoxDesign(*project);
@@ -63,14 +48,8 @@ void BM_BoxArrangerPerBox(benchmark::State& state)
         boxes.clear();
         state.ResumeTiming();
     }
-    state.SetComplexityN(state.range(0));
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    qvbench::ReportChartBoxes(state);
 }
-BENCHMARK(BM_BoxArrangerPerBox)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Complexity()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoxArrangerPerBox)->Apply(qvbench::ChartScales);
 
 }  // namespace

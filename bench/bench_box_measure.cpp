@@ -4,10 +4,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
+#include "BenchBoxDesign.h"
 #include "BenchProject.h"
 #include "BenchScales.h"
 #include "boxes/CL6Root.h"
@@ -25,48 +26,6 @@ using namespace ywx;
 using ywx::CLayoutInfo;
 
 namespace {
-
-void EnsureGuiApp()
-{
-    if (QGuiApplication::instance()) {
-        return;
-    }
-    static int argc = 1;
-    static char name[] = "qv-bench";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication* app = new QGuiApplication(argc, argv);
-    (void)app;
-}
-
-// A box design of one row of two fields.
-XPtr<CL6Root> MakeTwoFieldDesign(CProject& project)
-{
-    std::vector<int32_t> ids;
-    for (int i = 0; i < 2; ++i) {
-        XPtr<XChFieldDef> field;
-        project.CreateFieldDef(&field, -1);
-        if (!field) {
-            return {};
-        }
-        ids.push_back(field->GetId());
-    }
-    XPtr<CL6Root> layout;
-    if (!CreateLayout(&project, layout)) {
-        return {};
-    }
-    const int32_t counts[4] = {0, 0, 1, 2};
-    layout->ReadProperty(CL6Root::kPropCounts, counts, 4);
-    for (int i = 0; i < 2; ++i) {
-        XPtr<ywxl6::ILSItem> item;
-        XPtr<ywxl6::ILSCell> target;
-        if (!layout->FindItem(ids[static_cast<size_t>(i)], &item) ||
-            !layout->GetCell(0, i, &target) || !target ||
-            !target->InsertItem(0, item.Get(), nullptr)) {
-            return {};
-        }
-    }
-    return layout;
-}
 
 // A position with automatic width and height whose box shows the design.
 class CMeasuredPosition final : public CObj, public XChPosition {
@@ -119,34 +78,69 @@ SChart BuildChart(int count, int fanOut, XChPosition* position)
     return chart;
 }
 
-// Every box measured in the three passes of a layout, with the level widths of the pass.
-void BM_MeasureChart(benchmark::State& state)
+// Measures every box of the chart once with the layout request.
+void MeasureAll(const SChart& chart, CLayoutInfo& info)
 {
-    EnsureGuiApp();
-    qvbench::CBenchProjects projects;
-    XPtr<CProject> project = projects.Make();
-    XPtr<CL6Root> design = MakeTwoFieldDesign(*project);
-    if (!design) {
-        state.SkipWithError("no design");
+    for (CQVBox* box : chart.boxes) {
+        box->Measure(&info);
+    }
+}
+
+// The set-up of the measuring benchmarks: a chart of state.range(0) boxes, each with up to
+// fanOut children, whose positions show the two-field design. On failure the benchmark is
+// skipped and Ok() is false.
+class CMeasuredChart {
+public:
+    CMeasuredChart(benchmark::State& state, int fanOut)
+    {
+        qvbench::EnsureGuiApp();
+        m_project = m_projects.Make();
+        m_design = qvbench::MakeTwoFieldDesign(*m_project);
+        if (!m_design) {
+            state.SkipWithError("no design");
+            return;
+        }
+        m_position = XPtr<CMeasuredPosition>(new CMeasuredPosition(m_design.Get()));
+        m_chart = BuildChart(static_cast<int>(state.range(0)), fanOut, m_position.Get());
+    }
+    bool Ok() const { return m_design.Get() != nullptr; }
+    const SChart& Chart() const { return m_chart; }
+
+private:
+    // Declared in the order of making, so that the boxes go first and the project last.
+    qvbench::CBenchProjects m_projects;
+    XPtr<CProject> m_project;
+    XPtr<CL6Root> m_design;
+    XPtr<CMeasuredPosition> m_position;
+    SChart m_chart;
+};
+
+// Every box of a chart of state.range(0) boxes, each with up to fanOut children, measured in
+// the given passes of a layout with the level widths of each pass.
+void MeasureInPasses(benchmark::State& state, int fanOut, std::initializer_list<int> passes)
+{
+    CMeasuredChart setup(state, fanOut);
+    if (!setup.Ok()) {
         return;
     }
-    XPtr<CMeasuredPosition> position(new CMeasuredPosition(design.Get()));
-    const auto count = static_cast<int>(state.range(0));
-    SChart chart = BuildChart(count, 4, position.Get());
+    const SChart& chart = setup.Chart();
     for (auto _ : state) {
         CLayoutInfo info;
         info.SetResetBoxes(true);
         info.ResetLevels(chart.depth);
-        for (int pass = 0; pass < 3; ++pass) {
+        for (int pass : passes) {
             info.SetMeasurePass(pass);
-            for (CQVBox* box : chart.boxes) {
-                box->Measure(&info);
-            }
+            MeasureAll(chart, info);
         }
         benchmark::DoNotOptimize(info.GetLevelWidth(0));
     }
-    state.SetComplexityN(state.range(0));
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    qvbench::ReportChartBoxes(state);
+}
+
+// Every box measured in the three passes of a layout, with the level widths of the pass.
+void BM_MeasureChart(benchmark::State& state)
+{
+    MeasureInPasses(state, 4, {0, 1, 2});
 }
 BENCHMARK(BM_MeasureChart)->Apply(qvbench::ChartScales);
 
@@ -154,35 +148,25 @@ BENCHMARK(BM_MeasureChart)->Apply(qvbench::ChartScales);
 // cached arrangements serve.
 void BM_RemeasureChartPartial(benchmark::State& state)
 {
-    EnsureGuiApp();
-    qvbench::CBenchProjects projects;
-    XPtr<CProject> project = projects.Make();
-    XPtr<CL6Root> design = MakeTwoFieldDesign(*project);
-    if (!design) {
-        state.SkipWithError("no design");
+    CMeasuredChart setup(state, 4);
+    if (!setup.Ok()) {
         return;
     }
-    XPtr<CMeasuredPosition> position(new CMeasuredPosition(design.Get()));
-    SChart chart = BuildChart(static_cast<int>(state.range(0)), 4, position.Get());
+    const SChart& chart = setup.Chart();
     {
         CLayoutInfo full;
         full.ResetLevels(chart.depth);
-        for (CQVBox* box : chart.boxes) {
-            box->Measure(&full);
-        }
+        MeasureAll(chart, full);
     }
     for (auto _ : state) {
         CLayoutInfo info;
         info.SetReason(CLayoutInfo::kReasonModelChange);
         info.SetRebuildContent(false);
         info.ResetLevels(chart.depth);
-        for (CQVBox* box : chart.boxes) {
-            box->Measure(&info);
-        }
+        MeasureAll(chart, info);
         benchmark::DoNotOptimize(info.GetLevelWidth(0));
     }
-    state.SetComplexityN(state.range(0));
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    qvbench::ReportChartBoxes(state);
 }
 BENCHMARK(BM_RemeasureChartPartial)->Apply(qvbench::ChartScales);
 
@@ -208,38 +192,14 @@ void BM_AccumulateDeepChain(benchmark::State& state)
         }
         benchmark::DoNotOptimize(sum);
     }
-    state.SetComplexityN(state.range(0));
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    qvbench::ReportChartBoxes(state);
 }
 BENCHMARK(BM_AccumulateDeepChain)->Apply(qvbench::ChartScales);
 
 // Every box of the deep chain measured against the level widths, as the layout's last pass.
 void BM_MeasureDeepChain(benchmark::State& state)
 {
-    EnsureGuiApp();
-    qvbench::CBenchProjects projects;
-    XPtr<CProject> project = projects.Make();
-    XPtr<CL6Root> design = MakeTwoFieldDesign(*project);
-    if (!design) {
-        state.SkipWithError("no design");
-        return;
-    }
-    XPtr<CMeasuredPosition> position(new CMeasuredPosition(design.Get()));
-    SChart chart = BuildChart(static_cast<int>(state.range(0)), 1, position.Get());
-    for (auto _ : state) {
-        CLayoutInfo info;
-        info.SetResetBoxes(true);
-        info.ResetLevels(chart.depth);
-        for (int pass = 0; pass < 3; pass += 2) {
-            info.SetMeasurePass(pass);
-            for (CQVBox* box : chart.boxes) {
-                box->Measure(&info);
-            }
-        }
-        benchmark::DoNotOptimize(info.GetLevelWidth(0));
-    }
-    state.SetComplexityN(state.range(0));
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    MeasureInPasses(state, 1, {0, 2});
 }
 BENCHMARK(BM_MeasureDeepChain)->Apply(qvbench::ChartScales);
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "BenchScales.h"
+#include "BenchTreeModel.h"
 #include "boxes/CQVBox.h"
 #include "core/XIterator.h"
 #include "model/XChPosition.h"
@@ -17,43 +18,6 @@
 namespace {
 
 using namespace ywx;
-
-class CBenchPosition final : public CObj, public XChPosition {
-public:
-    int32_t GetLinkKind() override { return 2; }
-    void GetChildren(XPtr<XIterator>& out) override
-    {
-        XPtr<CStdListIterator> list(new CStdListIterator);
-        for (const auto& child : m_children) {
-            list->Add(static_cast<XChPosition*>(child.Get()));
-        }
-        list->Reset();
-        out = XPtr<XIterator>::Cast(list.Root());
-    }
-    std::vector<XPtr<CBenchPosition>> m_children;
-};
-
-class CBenchChart final : public CObj, public XChart {
-public:
-    XChPosition* GetRootPosition() override { return m_root.Get(); }
-    XPtr<CBenchPosition> m_root;
-};
-
-// A tree of n positions, eight children to a box, breadth first.
-XPtr<CBenchChart> MakeModel(int64_t n)
-{
-    constexpr size_t kFanOut = 8;
-    XPtr<CBenchChart> model(new CBenchChart);
-    model->m_root = XPtr<CBenchPosition>(new CBenchPosition);
-    std::vector<CBenchPosition*> all{model->m_root.Get()};
-    for (size_t parent = 0; static_cast<int64_t>(all.size()) < n; ++parent) {
-        for (size_t k = 0; k < kFanOut && static_cast<int64_t>(all.size()) < n; ++k) {
-            all[parent]->m_children.emplace_back(new CBenchPosition);
-            all.push_back(all[parent]->m_children.back().Get());
-        }
-    }
-    return model;
-}
 
 // Lays the boxes out in a square grid until the layout driver does it properly.
 class CGridChart final : public CQVChart {
@@ -83,7 +47,7 @@ public:
 
 void BM_ChartRebuild(benchmark::State& state)
 {
-    const XPtr<CBenchChart> model = MakeModel(state.range(0));
+    const XPtr<qvbench::CBenchTreeModel> model = qvbench::MakeTreeModel(state.range(0));
     CGridChart chart(model.Get());
     for (auto _ : state) {
         chart.Rebuild();
@@ -96,7 +60,7 @@ BENCHMARK(BM_ChartRebuild)->Apply(qvbench::ChartScales);
 // A screen of 1600 x 1000 pixels at 96 pixels per inch, moved over the chart.
 void BM_ChartIndexViewQuery(benchmark::State& state)
 {
-    const XPtr<CBenchChart> model = MakeModel(state.range(0));
+    const XPtr<qvbench::CBenchTreeModel> model = qvbench::MakeTreeModel(state.range(0));
     CGridChart chart(model.Get());
     chart.Rebuild();
     const double viewWidth = 1600.0 / 96.0;
@@ -124,7 +88,7 @@ BENCHMARK(BM_ChartIndexViewQuery)
 // A hit test: the point grown by three pixels, boxes in reverse walk order.
 void BM_ChartIndexPointHit(benchmark::State& state)
 {
-    const XPtr<CBenchChart> model = MakeModel(state.range(0));
+    const XPtr<qvbench::CBenchTreeModel> model = qvbench::MakeTreeModel(state.range(0));
     CGridChart chart(model.Get());
     chart.Rebuild();
     const double span = double(chart.m_columns) * (CGridChart::kWidth + CGridChart::kGap);

@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "BenchTreeModel.h"
 #include "boxes/CQVBox.h"
 #include "core/XIterator.h"
 #include "layout/ISegment.h"
@@ -22,46 +23,10 @@ namespace {
 
 using namespace ywx;
 
-class CEdgePosition final : public CObj, public XChPosition {
-public:
-    int32_t GetLinkKind() override { return 2; }
-    void GetChildren(XPtr<XIterator>& out) override
-    {
-        XPtr<CStdListIterator> list(new CStdListIterator);
-        for (const auto& child : m_children) {
-            list->Add(static_cast<XChPosition*>(child.Get()));
-        }
-        list->Reset();
-        out = XPtr<XIterator>::Cast(list.Root());
-    }
-    std::vector<XPtr<CEdgePosition>> m_children;
-};
-
-class CEdgeModel final : public CObj, public XChart {
-public:
-    XChPosition* GetRootPosition() override { return m_root.Get(); }
-    XPtr<CEdgePosition> m_root;
-};
-
-constexpr size_t kFanOut = 8;
 constexpr double kWidth = 1.5;
 constexpr double kHeight = 0.75;
 constexpr double kGapX = 0.25;
 constexpr double kGapY = 0.5;
-
-XPtr<CEdgeModel> MakeModel(int64_t n)
-{
-    XPtr<CEdgeModel> model(new CEdgeModel);
-    model->m_root = XPtr<CEdgePosition>(new CEdgePosition);
-    std::vector<CEdgePosition*> all{model->m_root.Get()};
-    for (size_t parent = 0; static_cast<int64_t>(all.size()) < n; ++parent) {
-        for (size_t k = 0; k < kFanOut && static_cast<int64_t>(all.size()) < n; ++k) {
-            all[parent]->m_children.emplace_back(new CEdgePosition);
-            all.push_back(all[parent]->m_children.back().Get());
-        }
-    }
-    return model;
-}
 
 // Places the boxes level by level in rows and joins each to its parent.
 class CRowChart final : public CQVChart {
@@ -110,7 +75,7 @@ public:
 void BM_EdgeIndexBuildAndQueries(benchmark::State& state)
 {
     const int64_t n = state.range(0);
-    XPtr<CEdgeModel> model = MakeModel(n);
+    XPtr<qvbench::CBenchTreeModel> model = qvbench::MakeTreeModel(n);
     CRowChart chart(model.Get());
     chart.Rebuild();
     const CDRect bounds = chart.m_bounds;
@@ -161,7 +126,7 @@ BENCHMARK(BM_EdgeIndexBuildAndQueries)
 void BM_EdgeIndexBuildOnly(benchmark::State& state)
 {
     const int64_t n = state.range(0);
-    XPtr<CEdgeModel> model = MakeModel(n);
+    XPtr<qvbench::CBenchTreeModel> model = qvbench::MakeTreeModel(n);
     CRowChart chart(model.Get());
     chart.Rebuild();
     CEdgeIndex& index = chart.GetEdgeIndex();
@@ -183,7 +148,7 @@ BENCHMARK(BM_EdgeIndexBuildOnly)
 void BM_EdgeIndexQueriesOnly(benchmark::State& state)
 {
     const int64_t n = state.range(0);
-    XPtr<CEdgeModel> model = MakeModel(n);
+    XPtr<qvbench::CBenchTreeModel> model = qvbench::MakeTreeModel(n);
     CRowChart chart(model.Get());
     chart.Rebuild();
     const CDRect bounds = chart.m_bounds;

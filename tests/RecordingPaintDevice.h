@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QPaintDevice>
 #include <QPaintEngine>
+#include <QPainter>
 #include <QPainterPath>
 #include <QPen>
 #include <QPolygonF>
@@ -17,7 +18,10 @@
 #include <QTextItem>
 #include <QTransform>
 #include <QVector>
+#include <functional>
 #include <vector>
+
+#include "platform/graphics/CGraphics.h"
 
 namespace qvtest {
 
@@ -232,5 +236,20 @@ private:
     int m_dpi;
     mutable CRecordingPaintEngine m_engine;
 };
+
+// What f paints in inches on an 800 x 800 device at 100 dots per inch, so that one device pixel
+// is 0.01 in.
+inline std::vector<SRecordedPrimitive> PaintInches(
+    const std::function<void(qvplatform::CGraphics&)>& f)
+{
+    CRecordingPaintDevice device(800, 800, 100);
+    {
+        QPainter painter(&device);
+        qvplatform::CGraphics g(painter);
+        g.SetPageUnit(qvplatform::kUnitInch);
+        f(g);
+    }
+    return device.Primitives();
+}
 
 }  // namespace qvtest

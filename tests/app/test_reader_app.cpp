@@ -6,6 +6,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include "TestFiles.h"
 #include "app/AppProfile.h"
 #include "app/CQuorvinReaderApp.h"
 #include "app/SampleCharts.h"
@@ -14,16 +15,9 @@
 #include "util/AppDataSettings.h"
 
 using namespace ywx;
+using qvtest::WriteFile;
 
 namespace {
-
-void WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 // The reader with the document hooks recorded.
 class CTestReaderApp final : public CQuorvinReaderApp {

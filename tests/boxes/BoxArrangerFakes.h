@@ -8,6 +8,7 @@
 
 #include "boxes/content/CQVBoxLayoutInfo.h"
 #include "boxes/content/CQVSubBox.h"
+#include "boxes/content/IContentArranger.h"
 #include "core/XObj.h"
 #include "core/XVariant.h"
 #include "definitions/XChFieldDef.h"
@@ -157,8 +158,27 @@ public:
     std::vector<std::unique_ptr<CBlockItem>> items;
 };
 
+// The answers of a content arranger that a test does not look at: one record column, no
+// shared or fixed column widths, no layout object, nothing drawn.
+class CQuietArranger : public ywx::IContentArranger {
+public:
+    ywx::XObj* GetLayoutObject() const override { return nullptr; }
+    bool AlignsCellEnds() const override { return false; }
+    int GetRecordColumns() const override { return 1; }
+    bool SharesColumns() const override { return false; }
+    ywx::CDPoint GetElementOffset(const ywx::CQVBoxElement&) const override { return {}; }
+    std::vector<double> GetColumnWidths() const override { return {}; }
+    void SetColumnWidths(const std::vector<double>&) override {}
+    void DrawElements(qvplatform::CGraphics&, ywx::ChartDrawContext*) override {}
+    std::vector<double>& SharedColumnWidths() override { return m_shared; }
+    void SetSyncPass(bool) override {}
+
+private:
+    std::vector<double> m_shared;
+};
+
 // The arranger of a block: it measures the block's natural size, widened to the room given.
-class CBlockArranger final : public ywx::IContentArranger {
+class CBlockArranger final : public CQuietArranger {
 public:
     explicit CBlockArranger(ywx::CDPoint natural) : m_natural(natural) {}
     int GetElementCount() const override { return 0; }
@@ -169,32 +189,21 @@ public:
         out = ywx::CDPoint();
     }
     double GetStripTotal(bool) const override { return 0; }
-    ywx::XObj* GetLayoutObject() const override { return nullptr; }
     int GetRowCount() const override { return 0; }
     int GetColumnCount() const override { return 0; }
     double GetRowGap(int) const override { return 0; }
     double GetColumnGap(int) const override { return 0; }
     bool IsSubBoxArranger() const override { return true; }
-    bool AlignsCellEnds() const override { return false; }
-    int GetRecordColumns() const override { return 1; }
-    bool SharesColumns() const override { return false; }
-    ywx::CDPoint GetElementOffset(const ywx::CQVBoxElement&) const override { return {}; }
-    std::vector<double> GetColumnWidths() const override { return {}; }
-    void SetColumnWidths(const std::vector<double>&) override {}
     ywx::CDPoint GetMeasuredSize() const override { return m_measured; }
     void Arrange(ywx::IElementLayoutContext*, ywx::IContentBox*, ywxl6::ILSBoxLayout*,
                  const ywx::CDPoint& available) override
     {
         m_measured = ywx::CDPoint(std::max(m_natural.x, available.x), m_natural.y);
     }
-    void DrawElements(qvplatform::CGraphics&, ywx::ChartDrawContext*) override {}
-    std::vector<double>& SharedColumnWidths() override { return m_shared; }
-    void SetSyncPass(bool) override {}
 
 private:
     ywx::CDPoint m_natural;
     ywx::CDPoint m_measured;
-    std::vector<double> m_shared;
 };
 
 // While it lives, sub-box elements of blocks measure the blocks' natural sizes.

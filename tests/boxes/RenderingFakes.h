@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "BoxArrangerFakes.h"
+#include "FakePicture.h"
 #include "boxes/content/CQVBoxElement.h"
 #include "boxes/content/IContentArranger.h"
 #include "core/XObj.h"
@@ -46,36 +47,6 @@ public:
     int draws = 0;
 };
 
-class CFakePicture final : public ywx::CObj, public ywxpu::IPUPicture {
-public:
-    explicit CFakePicture(IQvImage* image) : m_image(image) {}
-    int AddRef() override { return CObj::AddRef(); }
-    int Release() override { return CObj::Release(); }
-    int32_t GetId() override { return 1; }
-    int32_t GetKind() override { return kKindEmbedded; }
-    IQvImage* GetImage() override { return m_image; }
-    IQvImgMgr* GetPictureManager(bool) override { return nullptr; }
-    bool FindEmbedded(ywx::XPtr<ywx::CPictureUrl>*, int32_t) override { return false; }
-    bool FindById(ywx::XPtr<ywx::CPictureUrl>*, int32_t) override { return false; }
-    bool CreateFromPath(ywx::XPtr<ywx::CPictureUrl>*, const QString&, int32_t) override
-    {
-        return false;
-    }
-    bool CreateFromStream(ywx::XPtr<ywx::CPictureUrl>*, int32_t, qvplatform::ByteStream*,
-                          const QString&) override
-    {
-        return false;
-    }
-    bool CreateEmbedded(ywx::XPtr<ywx::CPictureUrl>*, int32_t, int32_t, const void*,
-                        const QString&) override
-    {
-        return false;
-    }
-
-private:
-    IQvImage* m_image;
-};
-
 // A label item with a full border style on any of its sides (1 left to 4 bottom).
 class CBorderItem final : public ywx::CAutoObj, public CQuietItem<ywxl6::ILSItem> {
 public:
@@ -106,7 +77,7 @@ inline ywx::CBoxStyle SolidBorder(int32_t frameType, ywx::COLORREF colour = 0)
 }
 
 // An arranger whose elements sit where their own origins put them, in a fixed grid.
-class CGridArranger final : public ywx::IContentArranger {
+class CGridArranger final : public CQuietArranger {
 public:
     int GetElementCount() const override { return static_cast<int>(elements.size()); }
     ywx::CQVBoxElement* GetElement(int i) const override
@@ -121,26 +92,16 @@ public:
         out = it == cells.end() ? origin : origin.Add(it->second.x, it->second.y);
     }
     double GetStripTotal(bool strip1) const override { return strip1 ? strip1Total : 0; }
-    ywx::XObj* GetLayoutObject() const override { return nullptr; }
     int GetRowCount() const override { return rows; }
     int GetColumnCount() const override { return columns; }
     double GetRowGap(int) const override { return gap; }
     double GetColumnGap(int) const override { return gap; }
     bool IsSubBoxArranger() const override { return false; }
-    bool AlignsCellEnds() const override { return false; }
-    int GetRecordColumns() const override { return 1; }
-    bool SharesColumns() const override { return false; }
-    ywx::CDPoint GetElementOffset(const ywx::CQVBoxElement&) const override { return {}; }
-    std::vector<double> GetColumnWidths() const override { return {}; }
-    void SetColumnWidths(const std::vector<double>&) override {}
     ywx::CDPoint GetMeasuredSize() const override { return {}; }
     void Arrange(ywx::IElementLayoutContext*, ywx::IContentBox*, ywxl6::ILSBoxLayout*,
                  const ywx::CDPoint&) override
     {
     }
-    void DrawElements(qvplatform::CGraphics&, ywx::ChartDrawContext*) override {}
-    std::vector<double>& SharedColumnWidths() override { return shared; }
-    void SetSyncPass(bool) override {}
 
     std::vector<ywx::CQVBoxElement*> elements;
     // Where an element's cell begins, from the box origin; the origin itself when not given.
@@ -149,7 +110,6 @@ public:
     int columns = 1;
     double gap = 0;
     double strip1Total = 0;
-    std::vector<double> shared;
 };
 
 // A white image at 96 dots per inch and a surface over it in inches.

@@ -176,15 +176,25 @@ TEST(BoxDecorations, AlsoReportsToTexts)
     EXPECT_EQ(texts, QStringList{"Report to Root"});
 }
 
+// A 2 x 1 inch box at (1, 1) on a chart whose drill marks have the given size.
+struct SDrillBox {
+    explicit SDrillBox(CDSize markSize)
+    {
+        chart.SetDrillMarkSize(markSize);
+        box.SetRect(1, 1, 3, 2);
+    }
+
+    XPtr<COutlineChart> model{new COutlineChart()};
+    CQVChart chart{model.Get()};
+    XPtr<COutlinePosition> position{new COutlinePosition()};
+    CQVBox box{&chart, nullptr, position.Get(), 1};
+};
+
 TEST(BoxDrillMarks, MarkRectanglesInEveryOrientation)
 {
     qvtest::EnsureGuiApp();
-    XPtr<COutlineChart> model(new COutlineChart());
-    CQVChart chart(model.Get());
-    chart.SetDrillMarkSize(CDSize(0.25, 0.22));
-    XPtr<COutlinePosition> position(new COutlinePosition());
-    CQVBox box(&chart, nullptr, position.Get(), 1);
-    box.SetRect(1, 1, 3, 2);
+    SDrillBox drill(CDSize(0.25, 0.22));
+    CQVBox& box = drill.box;
     struct SCase {
         int orientation;
         int side;
@@ -198,8 +208,8 @@ TEST(BoxDrillMarks, MarkRectanglesInEveryOrientation)
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "orientation " << c.orientation << " side " << c.side);
-        model->style.mask = CChartStyle::kMaskChartValue1;
-        model->style.chartValue1 = c.orientation;
+        drill.model->style.mask = CChartStyle::kMaskChartValue1;
+        drill.model->style.chartValue1 = c.orientation;
         CDRect r;
         box.GetDrillMarkRect(r, c.side, nullptr);
         EXPECT_NEAR(r.left, c.expected.left, 1e-12);
@@ -212,12 +222,8 @@ TEST(BoxDrillMarks, MarkRectanglesInEveryOrientation)
 TEST(BoxDrillMarks, TextRectangles)
 {
     qvtest::EnsureGuiApp();
-    XPtr<COutlineChart> model(new COutlineChart());
-    CQVChart chart(model.Get());
-    chart.SetDrillMarkSize(CDSize(0.25, 0.22));
-    XPtr<COutlinePosition> position(new COutlinePosition());
-    CQVBox box(&chart, nullptr, position.Get(), 1);
-    box.SetRect(1, 1, 3, 2);
+    SDrillBox drill(CDSize(0.25, 0.22));
+    CQVBox& box = drill.box;
     box.SetDrillMarkExtent(0.5);
     box.SetDrillDown(true);
     CChartStyle style(CChartStyle::kAllFieldsMask);
@@ -250,7 +256,7 @@ TEST(BoxDrillMarks, TextRectangles)
     box.GetDrillTextRect(first, 0, nullptr, style, false);
     EXPECT_EQ(first, CDRect(1, 2 + stub, 2, 2.5));
     // Without a chart there is no text rectangle.
-    CQVBox lone(nullptr, nullptr, position.Get(), 1);
+    CQVBox lone(nullptr, nullptr, drill.position.Get(), 1);
     lone.GetDrillTextRect(first, 0, nullptr, style, false);
     EXPECT_EQ(first, CDRect());
 }
@@ -303,17 +309,15 @@ QImage PaintDrillMark(CQVBox& box, ChartDrawContext* context)
 TEST(BoxDrillMarks, TriangleMarkPaintsInTheChartColours)
 {
     qvtest::EnsureGuiApp();
-    XPtr<qvtest::COutlineChart> model(new qvtest::COutlineChart());
-    model->style.mask = boxchart::kMaskMarkKind | boxchart::kMaskMarkColours;
-    model->style.boxCode = 2;
-    model->style.noColors = 0;
-    model->style.color1 = 0xFF0000;  // fill: blue
-    model->style.color2 = 0x0000FF;  // line and symbol: red
-    CQVChart chart(model.Get());
-    chart.SetDrillMarkSize(CDSize(0.4, 0.11));
-    XPtr<qvtest::COutlinePosition> position(new qvtest::COutlinePosition());
-    CQVBox box(&chart, nullptr, position.Get(), 1);
-    box.SetRect(1, 1, 3, 2);
+    SDrillBox drill(CDSize(0.4, 0.11));
+    CChartStyle& style = drill.model->style;
+    style.mask = boxchart::kMaskMarkKind | boxchart::kMaskMarkColours;
+    style.boxCode = 2;
+    style.noColors = 0;
+    style.color1 = 0xFF0000;  // fill: blue
+    style.color2 = 0x0000FF;  // line and symbol: red
+    CQVChart& chart = drill.chart;
+    CQVBox& box = drill.box;
     box.SetDrillDown(true);
 
     ChartDrawContext screen;

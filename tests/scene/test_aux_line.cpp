@@ -28,6 +28,7 @@
 
 using namespace ywx;
 using qvtest::EPrimitive;
+using qvtest::PaintInches;
 using qvtest::SRecordedPrimitive;
 
 namespace {
@@ -206,19 +207,6 @@ struct SAuxChart {
 const std::vector<CDPoint> kCustomPath{{1, 0.5},  {1.25, 0.5}, {1.25, 0},
                                        {2.75, 0}, {2.75, 0.5}, {3, 0.5}};
 
-// Paints on a 100 dpi recording device in inches.
-std::vector<SRecordedPrimitive> Paint(const std::function<void(qvplatform::CGraphics&)>& f)
-{
-    qvtest::CRecordingPaintDevice device(800, 800, 100);
-    {
-        QPainter painter(&device);
-        qvplatform::CGraphics g(painter);
-        g.SetPageUnit(qvplatform::kUnitInch);
-        f(g);
-    }
-    return device.Primitives();
-}
-
 }  // namespace
 
 TEST(AuxLineRouting, SideRulesAndDirectionCodes)
@@ -343,7 +331,7 @@ TEST(AuxLineRouting, LinesWithoutARouteOrEndsShowNoPath)
         EXPECT_TRUE(line->GetPoints().empty());
         CDRect bounds;
         EXPECT_TRUE(line->GetRect(bounds).IsNull());
-        const auto p = Paint([&](auto& g) { line->Draw(g, nullptr); });
+        const auto p = PaintInches([&](auto& g) { line->Draw(g, nullptr); });
         EXPECT_TRUE(p.empty());
     }
 
@@ -372,7 +360,7 @@ TEST(AuxLineRouting, AnEndUnderACollapsedBoxKeepsTheOldPathAndHides)
     EXPECT_EQ(line->GetPoints(), routed);  // not rebuilt
     EXPECT_FALSE(line->ContainsPoint(routed[0], nullptr));
     EXPECT_FALSE(line->IsInsideRect(CDRect(-9, -9, 9, 9), nullptr));
-    EXPECT_TRUE(Paint([&](auto& g) { line->Draw(g, nullptr); }).empty());
+    EXPECT_TRUE(PaintInches([&](auto& g) { line->Draw(g, nullptr); }).empty());
 
     // A hidden end box: still there, but the line is not drawn.
     s.a->m_state &= ~kStateCollapsed;
@@ -398,7 +386,7 @@ TEST(AuxLineRouting, RemovedEndBoxesAreDropped)
     EXPECT_EQ(line->GetToBox(), nullptr);
     EXPECT_FALSE(line->HasValidEnds());
     EXPECT_FALSE(line->ContainsPoint(kCustomPath[0], nullptr));
-    EXPECT_TRUE(Paint([&](auto& g) { line->Draw(g, nullptr); }).empty());
+    EXPECT_TRUE(PaintInches([&](auto& g) { line->Draw(g, nullptr); }).empty());
 }
 
 TEST(AuxLine, HitTestsItsSegments)
@@ -529,7 +517,7 @@ TEST(AuxLine, DrawsShadowThenLineDimmedOverCrossings)
     const QColor blue(0, 0, 255);
     const QColor red(255, 0, 0);
     const auto draw = [&](int pass) {
-        return Paint([&](auto& g) {
+        return PaintInches([&](auto& g) {
             ChartDrawContext context;
             context.pass = pass;
             line->Draw(g, pass < 0 ? nullptr : &context);
@@ -567,7 +555,7 @@ TEST(AuxLine, DrawsShadowThenLineDimmedOverCrossings)
         EXPECT_EQ(primitive.penColor.rgb(), red.rgb());
     }
     // The state is restored: what is drawn after the line is not clipped.
-    p = Paint([&](auto& g) {
+    p = PaintInches([&](auto& g) {
         line->Draw(g, nullptr);
         g.Painter().drawLine(QPointF(0, 0), QPointF(1, 1));
     });
@@ -575,7 +563,7 @@ TEST(AuxLine, DrawsShadowThenLineDimmedOverCrossings)
     EXPECT_FALSE(p[2].clipped);
 
     // Off the visible area nothing is drawn.
-    p = Paint([&](auto& g) {
+    p = PaintInches([&](auto& g) {
         g.SetClip(QRectF(5, 5, 1, 1));
         line->Draw(g, nullptr);
     });

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <functional>
 
+#include "FakePicture.h"
 #include "RecordingPaintDevice.h"
 #include "platform/graphics/CGraphics.h"
 #include "scene/BackgroundFill.h"
@@ -14,6 +15,7 @@
 #include "util/IQvImage.h"
 
 using namespace ywx;
+using qvtest::CFakePicture;
 using qvtest::EPrimitive;
 
 namespace {
@@ -95,36 +97,6 @@ public:
     uint32_t flags = 0;
     float transparency = -1;
     int margin = 0;
-};
-
-class CFakePicture final : public ywx::CObj, public ywxpu::IPUPicture {
-public:
-    explicit CFakePicture(IQvImage* image) : m_image(image) {}
-    int AddRef() override { return CObj::AddRef(); }
-    int Release() override { return CObj::Release(); }
-    int32_t GetId() override { return 1; }
-    int32_t GetKind() override { return kKindEmbedded; }
-    IQvImage* GetImage() override { return m_image; }
-    IQvImgMgr* GetPictureManager(bool) override { return nullptr; }
-    bool FindEmbedded(ywx::XPtr<ywx::CPictureUrl>*, int32_t) override { return false; }
-    bool FindById(ywx::XPtr<ywx::CPictureUrl>*, int32_t) override { return false; }
-    bool CreateFromPath(ywx::XPtr<ywx::CPictureUrl>*, const QString&, int32_t) override
-    {
-        return false;
-    }
-    bool CreateFromStream(ywx::XPtr<ywx::CPictureUrl>*, int32_t, qvplatform::ByteStream*,
-                          const QString&) override
-    {
-        return false;
-    }
-    bool CreateEmbedded(ywx::XPtr<ywx::CPictureUrl>*, int32_t, int32_t, const void*,
-                        const QString&) override
-    {
-        return false;
-    }
-
-private:
-    IQvImage* m_image;
 };
 
 }  // namespace

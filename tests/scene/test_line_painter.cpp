@@ -13,6 +13,7 @@
 
 using namespace ywx;
 using qvtest::EPrimitive;
+using qvtest::PaintInches;
 using qvtest::SRecordedPrimitive;
 
 namespace {
@@ -20,19 +21,6 @@ namespace {
 constexpr COLORREF kRed = 0x0000FF;
 constexpr COLORREF kGreen = 0x00FF00;
 constexpr COLORREF kBlue = 0xFF0000;
-
-// Paints on a 100 dpi recording device in inches; one device pixel is 0.01 in.
-std::vector<SRecordedPrimitive> Paint(const std::function<void(qvplatform::CGraphics&)>& f)
-{
-    qvtest::CRecordingPaintDevice device(800, 800, 100);
-    {
-        QPainter painter(&device);
-        qvplatform::CGraphics g(painter);
-        g.SetPageUnit(qvplatform::kUnitInch);
-        f(g);
-    }
-    return device.Primitives();
-}
 
 CLineStyle Style(uint32_t pen, double width, int startKind = 0, int endKind = 0)
 {
@@ -83,7 +71,7 @@ TEST(LinePainter, ArrowCapSizes)
 TEST(LinePainter, CapsAreFilledAfterTheStroke)
 {
     // An arrow head 4 x 3 pen widths, notched, tip on the end point.
-    auto p = Paint([](auto& g) {
+    auto p = PaintInches([](auto& g) {
         DrawLineSegment(g, nullptr, {1, 1}, {3, 1}, Style(kPenSolid, 0.05, 0, 1), nullptr,
                         kLineDrawAll, false, false);
     });
@@ -99,7 +87,7 @@ TEST(LinePainter, CapsAreFilledAfterTheStroke)
     EXPECT_EQ(p[1].brushColor, QColor(0, 0, 255));
 
     // One square end makes both ends square: 2 x 2 pen widths over the line's ends.
-    p = Paint([](auto& g) {
+    p = PaintInches([](auto& g) {
         DrawLineSegment(g, nullptr, {1, 1}, {3, 1}, Style(kPenSolid, 0.05, 2, 1), nullptr,
                         kLineDrawAll, false, false);
     });
@@ -130,7 +118,7 @@ TEST(LinePainter, ShadowLayersByType)
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.type);
         const CShadowStyle shadow = Shadow(c.type);
-        const auto p = Paint([&](auto& g) {
+        const auto p = PaintInches([&](auto& g) {
             DrawLineSegment(g, nullptr, {1, 2}, {3, 2}, Style(kPenSolid, 0.02), &shadow,
                             kLineDrawAll, false, false);
         });
@@ -151,7 +139,7 @@ TEST(LinePainter, ShadowLayersByType)
     }
     // The two-coloured extruded kinds draw a band: the line's rectangle swept to the offset.
     const CShadowStyle raised = Shadow(CShadowStyle::kShadowRaised);
-    const auto p = Paint([&](auto& g) {
+    const auto p = PaintInches([&](auto& g) {
         DrawLineSegment(g, nullptr, {1, 2}, {3, 2}, Style(kPenSolid, 0.02), &raised,
                         kLineDrawShadow, false, false);
     });
@@ -176,7 +164,7 @@ TEST(LinePainter, ModesAndMissingLines)
         {kPenSolid, &drop, kLineDrawAll, {red, blue}},
     };
     for (const SCase& c : cases) {
-        const auto p = Paint([&](auto& g) {
+        const auto p = PaintInches([&](auto& g) {
             DrawLineSegment(g, nullptr, {1, 1}, {3, 1}, Style(c.pen, 0.02), c.shadow, c.mode, false,
                             false);
         });
@@ -189,14 +177,14 @@ TEST(LinePainter, DimmingInViewsAndOutput)
 {
     ChartDrawContext context;
     context.dimmed = true;
-    auto p = Paint([&](auto& g) {
+    auto p = PaintInches([&](auto& g) {
         DrawLineSegment(g, &context, {1, 1}, {3, 1}, Style(kPenSolid, 0.02), nullptr, kLineDrawAll,
                         false, false);
     });
     ASSERT_EQ(p.size(), 1u);
     EXPECT_EQ(p[0].penColor, QColor(0, 0, 255, 32));
     context.offScreen = true;
-    p = Paint([&](auto& g) {
+    p = PaintInches([&](auto& g) {
         DrawLineSegment(g, &context, {1, 1}, {3, 1}, Style(kPenSolid, 0.02), nullptr, kLineDrawAll,
                         false, false);
     });
@@ -206,7 +194,7 @@ TEST(LinePainter, DimmingInViewsAndOutput)
 
 TEST(LinePainter, EndExtensionAndOffScreenDashes)
 {
-    auto p = Paint([](auto& g) {
+    auto p = PaintInches([](auto& g) {
         DrawLineSegment(g, nullptr, {1, 1}, {3, 1}, Style(kPenSolid, 0.1), nullptr, kLineDrawAll,
                         true, true);
         DrawLineSegment(g, nullptr, {1, 3}, {1, 1}, Style(kPenSolid, 0.1), nullptr, kLineDrawAll,
@@ -220,7 +208,7 @@ TEST(LinePainter, EndExtensionAndOffScreenDashes)
     // Off screen a dashed line goes to the device output, not extended.
     ChartDrawContext context;
     context.offScreen = true;
-    p = Paint([&](auto& g) {
+    p = PaintInches([&](auto& g) {
         DrawLineSegment(g, &context, {1, 1}, {3, 1}, Style(kPenDashed, 0.1), nullptr, kLineDrawAll,
                         true, true);
     });
@@ -234,7 +222,7 @@ TEST(LinePainter, EndExtensionAndOffScreenDashes)
 TEST(LinePainter, ExtrudedCopiesOnePixelApart)
 {
     const CShadowStyle raised = Shadow(CShadowStyle::kShadowRaised, 0.05, 0);
-    const auto p = Paint([&](auto& g) {
+    const auto p = PaintInches([&](auto& g) {
         DrawLineSegment(g, nullptr, {1, 1}, {3, 1}, Style(kPenDashed, 0.02), &raised, kLineDrawAll,
                         false, false);
     });
@@ -251,7 +239,7 @@ TEST(LinePainter, ExtrudedCopiesOnePixelApart)
 TEST(LinePainter, SkipsInvisibleAndCoincidentSegments)
 {
     ChartDrawContext context;
-    const auto p = Paint([&](auto& g) {
+    const auto p = PaintInches([&](auto& g) {
         g.SetClip(QRectF(0, 0, 1, 1));
         DrawLineSegment(g, &context, {5, 5}, {6, 5}, Style(kPenSolid, 0.02), nullptr, kLineDrawAll,
                         false, false);
@@ -264,7 +252,7 @@ TEST(LinePainter, SkipsInvisibleAndCoincidentSegments)
 TEST(LinePainter, PolylineFadesAndHandsDashesToTheDevice)
 {
     const std::vector<CDPoint> points{{1, 1}, {2, 1}, {2, 2}};
-    auto p = Paint([&](auto& g) {
+    auto p = PaintInches([&](auto& g) {
         DrawPolyline(g, nullptr, points, Style(kPenSolid, 0.02, 0, 1), nullptr, kLineDrawAll, 128);
     });
     ASSERT_EQ(p.size(), 2u);
@@ -275,7 +263,7 @@ TEST(LinePainter, PolylineFadesAndHandsDashesToTheDevice)
 
     ChartDrawContext context;
     context.offScreen = true;
-    p = Paint([&](auto& g) {
+    p = PaintInches([&](auto& g) {
         DrawPolyline(g, &context, points, Style(kPenDotted, 0.02), nullptr, kLineDrawAll, 255);
     });
     ASSERT_EQ(p.size(), 1u);
@@ -285,7 +273,7 @@ TEST(LinePainter, PolylineFadesAndHandsDashesToTheDevice)
 
 TEST(LinePainter, SegmentOnDeviceInPixels)
 {
-    const auto p = Paint([](auto& g) {
+    const auto p = PaintInches([](auto& g) {
         DrawLineSegmentOnDC(g, nullptr, {100, 100}, {300, 100}, Style(kPenSolid, 0.02), nullptr,
                             true);
     });
@@ -297,7 +285,7 @@ TEST(LinePainter, SegmentOnDeviceInPixels)
 TEST(LinePainter, HugeShadowOffsetsSpreadABoundedNumberOfCopies)
 {
     const CShadowStyle raised = Shadow(CShadowStyle::kShadowRaised, 1e6, 0);
-    const auto p = Paint([&](auto& g) {
+    const auto p = PaintInches([&](auto& g) {
         DrawLineSegment(g, nullptr, {1, 1}, {3, 1}, Style(kPenDashed, 0.02), &raised,
                         kLineDrawShadow, false, false);
     });
@@ -308,7 +296,7 @@ TEST(LinePainter, HugeShadowOffsetsSpreadABoundedNumberOfCopies)
 TEST(LinePainter, DamagedWidthsAndPointsDrawNothingHarmful)
 {
     const double nan = std::nan("");
-    const auto p = Paint([&](auto& g) {
+    const auto p = PaintInches([&](auto& g) {
         DrawLineSegment(g, nullptr, {1, 1}, {3, 1}, Style(kPenSolid, nan, 0, 2), nullptr,
                         kLineDrawAll, true, true);
         DrawLineSegment(g, nullptr, {nan, 1}, {3, nan}, Style(kPenSolid, 0.02), nullptr,

@@ -5,6 +5,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include "TestFiles.h"
 #include "platform/settings/RegistryStore.h"
 #include "util/AppDataSettings.h"
 #include "util/Archive.h"
@@ -13,17 +14,10 @@
 #include "util/RegSettings.h"
 
 using namespace ywx;
+using qvtest::WriteFile;
 using namespace qvplatform;
 
 namespace {
-
-void WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 // A private settings file and data folder for each test.
 class AppDataTest : public ::testing::Test {
