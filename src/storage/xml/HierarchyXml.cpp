@@ -1,9 +1,13 @@
 #include <QString>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "core/CProject.h"
 #include "core/TypeCodes.h"
 #include "core/XIterator.h"
+#include "definitions/XChFieldDef.h"
 #include "entities/XChConnector.h"
 #include "entities/XChField.h"
 #include "entities/XChSubChart.h"
@@ -21,8 +25,11 @@
 #include "storage/xml/ContentSupport.h"
 #include "storage/xml/InfoAccess.h"
 #include "styles/CBranchLayout.h"
+#include "styles/CL6ItemStyle.h"
 #include "styles/CLineStyle.h"
 #include "styles/CSubChartStyle.h"
+#include "styles/IL6BoxLayout.h"
+#include "styles/ILSCell.h"
 
 namespace QV4 {
 
@@ -361,6 +368,91 @@ void GivePersonToBox(CXmlReadContext& context, CPos& box, ywx::CPosition& positi
     }
 }
 
+// The items of box layouts that show their field's label because a box's value style asks for
+// it. Layouts are shared by many boxes: each layout's field items are gathered once, and an
+// item is written once however many boxes ask.
+class CLabelMarks {
+public:
+    void Mark(CXmlReadContext& context, const QV4::CPrs& person, ywxl6::ILSBoxLayout& layout)
+    {
+        for (const auto& [fieldId, item] : FieldItems(layout)) {
+            if (m_marked.count(item.Get()) != 0) {
+                continue;
+            }
+            const auto style = person.valueStyles.find(fieldId);
+            if (style == person.valueStyles.end()) {
+                continue;
+            }
+            const auto* text =
+                LookupInfo<QV4::CTxt>(context.Table(kTableTexts), style->second, true);
+            if (!text || !text->showLabel) {
+                continue;
+            }
+            ywx::XPropAuto<ywx::CPropT<ywx::CL6ItemStyle, ywx::kPropL6ItemStyle>> itemStyle(
+                ywx::CL6ItemStyle::kMaskShowLabel);
+            item->GetStyle(itemStyle);
+            itemStyle.itemFlags |= ywx::CL6ItemStyle::kFlagShowLabel;
+            itemStyle.mask |= ywx::CL6ItemStyle::kMaskShowLabel;
+            PostStyle(context, item.Get(), &itemStyle);
+            m_marked.insert(item.Get());
+        }
+    }
+
+private:
+    using SFieldItems = std::vector<std::pair<int32_t, ywx::XPtr<ywxl6::ILSItem>>>;
+
+    // The field items of the layout's body rows and header and footer bands, a nested layout's
+    // aside, by their field's id; picture fields show no label and are left out.
+    const SFieldItems& FieldItems(ywxl6::ILSBoxLayout& layout)
+    {
+        const auto [found, added] = m_layouts.try_emplace(&layout);
+        if (!added) {
+            return found->second;
+        }
+        SFieldItems& items = found->second;
+        auto* form = dynamic_cast<nsLayoutBox::IForm*>(&layout);
+        if (!form) {
+            return items;
+        }
+        auto takeCell = [&](int32_t row, int32_t column) {
+            ywx::XPtr<ywxl6::ILSCell> cell;
+            if (!layout.GetCell(row, column, &cell) || !cell) {
+                return;
+            }
+            ywx::XPtr<ywxl6::ILSItem> item;
+            for (int32_t index = 0; cell->GetItem(index, &item) && item; ++index) {
+                ywx::XPtr<ywx::XChFieldDef> field;
+                const int32_t fieldId =
+                    item->GetItemKind() == kItemField ? item->GetFieldDef(&field) : -1;
+                if (fieldId >= 0 && field && (field->GetBaseType() & 0xFF) != kPictureType) {
+                    items.emplace_back(fieldId, item);
+                }
+                item.ResetObjectPtr();
+            }
+        };
+        const int32_t rows = form->GetCount(kBodyBand, true);
+        const int32_t columns = form->GetCount(kBodyBand, false);
+        for (int32_t row = 0; row < rows; ++row) {
+            for (int32_t column = 0; column < columns; ++column) {
+                takeCell(row, column);
+            }
+        }
+        for (int32_t band = ywxl6::kBandHeaderFirst; band <= ywxl6::kBandFooterSecond; ++band) {
+            const int32_t bandRows = form->GetCount(band, true);
+            for (int32_t row = 0; row < bandRows; ++row) {
+                takeCell(row, band);
+            }
+        }
+        return items;
+    }
+
+    static constexpr int32_t kItemField = 0;
+    static constexpr int32_t kBodyBand = 0;
+
+    std::unordered_map<const ywxl6::ILSBoxLayout*, SFieldItems> m_layouts;
+    std::unordered_set<const ywxl6::ILSItem*> m_marked;
+};
+
 // One frame of the build: a record whose position exists, and how far its build has come.
 struct SBuild {
     enum EStage { kChildren, kAfterCoBox };
@@ -434,7 +526,8 @@ namespace {
 
 // Makes the position of a box below the record's position and gives it its styles and person.
 // False when the file asks for a box the chart cannot have.
-bool BuildBox(CXmlReadContext& context, ywx::CPosition& owner, CPos& box, bool& failed)
+bool BuildBox(CXmlReadContext& context, ywx::CPosition& owner, CPos& box, CLabelMarks& labels,
+              bool& failed)
 {
     ywx::XPtr<ywx::CPosition> made;
     if (owner.GetKindCode() == kModelCoBox) {
@@ -468,6 +561,9 @@ bool BuildBox(CXmlReadContext& context, ywx::CPosition& owner, CPos& box, bool& 
         PostShadow<ywx::kPropBoxShadow>(context, target, box.box->shadow.Get());
     }
     box.model = made;
+    if (box.person && box.person->person && box.layout && box.layout->boxLayout) {
+        labels.Mark(context, *box.person, *box.layout->boxLayout);
+    }
     if (box.layout) {
         PostStyle(context, target, box.layout.Get());
     }
@@ -522,6 +618,7 @@ int32_t ReadHierarchyBuild(CXmlReadContext& context)
         return ywx::kFileOk;
     }
     QString selection;
+    CLabelMarks labels;
     std::vector<SBuild> stack;
     stack.emplace_back(ywx::XPtr<CPos>(root));
     while (!stack.empty()) {
@@ -561,7 +658,7 @@ int32_t ReadHierarchyBuild(CXmlReadContext& context)
                 continue;
             }
             bool failed = false;
-            if (BuildBox(context, *position, *child, failed)) {
+            if (BuildBox(context, *position, *child, labels, failed)) {
                 stack.emplace_back(child);
             } else if (failed) {
                 return ywx::kFileNoReaderOrWriter;

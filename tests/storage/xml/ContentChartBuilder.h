@@ -50,7 +50,10 @@ public:
             "Phone</qvml:fieldDef>\n"
             "</qvml:fieldDefs>\n"
             "<qvml:layouts defaultInfoRef=\"LayoutInfo_1\"><qvml:boxLayout id=\"LayoutInfo_1\"/>"
-            "<qvml:boxLayout id=\"LayoutInfo_2\" leftMargin=\"0.5\"/></qvml:layouts>\n";
+            "<qvml:boxLayout id=\"LayoutInfo_2\" leftMargin=\"0.5\"><qvml:boxLabels>"
+            "<qvml:labelRow><qvml:labelCell fieldDefRef=\"FieldDef_1\"/></qvml:labelRow>"
+            "<qvml:labelRow><qvml:labelCell fieldDefRef=\"FieldDef_3\"/></qvml:labelRow>"
+            "</qvml:boxLabels></qvml:boxLayout></qvml:layouts>\n";
         People(persons);
         m_out += "<qvml:hierarchy>\n<qvml:company>\n";
         Positions(persons);

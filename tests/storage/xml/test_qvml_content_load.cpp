@@ -13,7 +13,9 @@
 #include "styles/CAuxLineStyle.h"
 #include "styles/CDrawingStyle.h"
 #include "styles/CFieldValStyle.h"
+#include "styles/CL6ItemStyle.h"
 #include "styles/CL6PosStyle.h"
+#include "styles/IL6BoxLayout.h"
 
 namespace {
 
@@ -259,6 +261,63 @@ TEST_F(QvmlContentLoad, FreeObjectsAreMadeInNumberOrder)
     EXPECT_EQ(m_project->GetMode(), mode);
 }
 
+// Whether the item of the field in the box's layout shows its label; false without one.
+bool ShowsLabel(ywx::CPosition* box, int32_t fieldId)
+{
+    ywx::XPropAuto<ywx::CPropT<ywx::CL6PosStyle, ywx::kPropL6PositionStyle>> layout(
+        ywx::CL6PosStyle::kMaskBoxLayout);
+    ywx::XPtr<ywxl6::ILSItem> item;
+    if (!box || !box->GetL6PositionStyle(layout, false) || !layout.boxLayout ||
+        !layout.boxLayout->FindItem(fieldId, &item) || !item) {
+        return false;
+    }
+    ywx::CL6ItemStyle style(ywx::CL6ItemStyle::kMaskShowLabel);
+    return item->GetStyle(style) && (style.itemFlags & ywx::CL6ItemStyle::kFlagShowLabel) != 0;
+}
+
+TEST_F(QvmlContentLoad, ValueStylesThatShowLabelsMarkTheLayoutItems)
+{
+    // Fields 1 to 4: a name, two texts and a photo; 5 stands in no row of the layout.
+    const std::string text = ChartDocument(
+        "<styles><texts defaultInfoRef='t'><textInfo id='t'/>"
+        "<textInfo id='label' showLabel='true'/></texts></styles>"
+        "<fieldDefs><fieldDef id='n' uid='1' type='name'>Name</fieldDef>"
+        "<fieldDef id='x' uid='2'>Note</fieldDef><fieldDef id='y' uid='3'>Room</fieldDef>"
+        "<fieldDef id='ph' uid='4' type='photo'>Photo</fieldDef>"
+        "<fieldDef id='z' uid='5'>Spare</fieldDef></fieldDefs>"
+        "<layouts defaultInfoRef='plain'><boxLayout id='plain'/><boxLayout id='L'>"
+        "<headerLabels><labelRow><labelCell fieldDefRef='y'/></labelRow></headerLabels>"
+        "<boxLabels><labelRow><labelCell fieldDefRef='n'/><labelCell fieldDefRef='x'/>"
+        "<labelCell fieldDefRef='ph'/></labelRow></boxLabels></boxLayout></layouts>"
+        "<people><person id='p'><fieldValues>"
+        "<fieldTextValue fieldDefRef='n' valueInfoRef='t'>Ann</fieldTextValue>"
+        "<fieldTextValue fieldDefRef='x' valueInfoRef='label'>a</fieldTextValue>"
+        "<fieldTextValue fieldDefRef='y' valueInfoRef='label'>b</fieldTextValue>"
+        "<fieldPhotoValue fieldDefRef='ph' valueInfoRef='label'/>"
+        "<fieldTextValue fieldDefRef='z' valueInfoRef='label'>c</fieldTextValue>"
+        "</fieldValues></person>"
+        "<person id='q'><fieldValues>"
+        "<fieldTextValue fieldDefRef='n' valueInfoRef='label'>Bob</fieldTextValue>"
+        "</fieldValues></person></people>"
+        "<hierarchy><company>"
+        "<position id='a' personRef='p'><boxView boxLayoutRef='L'/></position>"
+        "<position id='b' personRef='q'><boxView boxLayoutRef='plain'/></position>"
+        "<position id='c'><boxView boxLayoutRef='L'/></position>"
+        "</company></hierarchy>");
+    ASSERT_EQ(LoadSections(text), ywx::kFileOk);
+    const std::vector<ywx::CPosition*> boxes = ChildrenOf(Root());
+    ASSERT_EQ(boxes.size(), 3u);
+    // Body and header items whose value style shows labels; not the name, whose style does not
+    // (q's name style marks only the layout of q's own box), and not the photo.
+    EXPECT_FALSE(ShowsLabel(boxes[0], 1));
+    EXPECT_TRUE(ShowsLabel(boxes[0], 2));
+    EXPECT_TRUE(ShowsLabel(boxes[0], 3));
+    EXPECT_FALSE(ShowsLabel(boxes[0], 4));
+    EXPECT_FALSE(ShowsLabel(boxes[0], 5));
+    // A box without a person leaves its layout as the first box left it.
+    EXPECT_TRUE(ShowsLabel(boxes[2], 2));
+}
+
 TEST_F(QvmlContentLoad, AGeneratedChartIsReadWhole)
 {
     CContentChartBuilder builder(5);
@@ -274,6 +333,7 @@ TEST_F(QvmlContentLoad, AGeneratedChartIsReadWhole)
         return name.mid(name.indexOf(u' ') + 1).toInt();
     };
     size_t boxes = 0;
+    size_t labelled = 0;
     while (!pending.empty()) {
         ywx::CPosition* box = pending.back();
         pending.pop_back();
@@ -301,7 +361,11 @@ TEST_F(QvmlContentLoad, AGeneratedChartIsReadWhole)
         ywx::XPropAuto<ywx::CPropT<ywx::CL6PosStyle, ywx::kPropL6PositionStyle>> layout(
             ywx::CL6PosStyle::kMaskBoxLayout);
         EXPECT_TRUE(box->GetL6PositionStyle(layout, false) && layout.boxLayout) << number;
+        // The second layout places the name and the phone, whose value style shows labels.
+        EXPECT_FALSE(ShowsLabel(box, CContentChartBuilder::kFieldName)) << number;
+        labelled += ShowsLabel(box, CContentChartBuilder::kFieldPhone) ? 1 : 0;
     }
+    EXPECT_GT(labelled, 0u);
     EXPECT_EQ(boxes, expected.persons.size());
     EXPECT_EQ(Drawings(*m_project).size(), static_cast<size_t>(expected.freeObjects));
     EXPECT_EQ(AuxLines(*m_project).size(), static_cast<size_t>(expected.auxLines));
