@@ -2,6 +2,7 @@
 
 #include <QPainterPath>
 
+#include "boxes/BoxPaintSupport.h"
 #include "boxes/CQVBox.h"
 #include "boxes/content/CQVBoxElement.h"
 #include "boxes/content/CQVLabel.h"
@@ -27,11 +28,6 @@ namespace {
 constexpr double kNegligibleContent = 0.05;
 // Item border sides are numbered from 1, left first.
 constexpr int32_t kFirstItemSide = 1;
-
-bool IsOutput(const ChartDrawContext* context)
-{
-    return context != nullptr && (context->offScreen || context->hideSelection);
-}
 
 bool Counts(const CBoxStyle& style)
 {
