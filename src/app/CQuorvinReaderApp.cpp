@@ -174,13 +174,11 @@ bool CQuorvinReaderApp::InitInstance(const QStringList& arguments)
         m_mainFrame = std::make_unique<CQVRMainFrame>(this);
         m_mainFrame->SetCloseHook([this] { SaveLastOpened(m_mainFrame->GetActiveDocumentPath()); });
     }
-    if (!StartSession()) {
-        return false;
-    }
+    StartSession();
     return ProcessShellCommand();
 }
 
-bool CQuorvinReaderApp::StartSession()
+void CQuorvinReaderApp::StartSession()
 {
     const bool wasNoReopen = m_noReopen;
     const int mode = m_commandLine.m_mode;
@@ -190,7 +188,6 @@ bool CQuorvinReaderApp::StartSession()
     if (m_mainFrame) {
         m_mainFrame->ApplyWindowPlacement();
     }
-    bool ok = true;
     if (!m_noReopen) {
         // The stored path is only a hint: it opens when it still names a readable file.
         const QString last = AppProfile::GetString(kOptions, kLastOpened);
@@ -199,7 +196,6 @@ bool CQuorvinReaderApp::StartSession()
         }
     }
     m_noReopen = wasNoReopen;
-    return ok;
 }
 
 bool CQuorvinReaderApp::ProcessShellCommand()

@@ -85,7 +85,7 @@ public:
 private:
     bool Fail(const QString& text);
     void LoadTranslation();
-    bool StartSession();
+    void StartSession();
     bool ProcessShellCommand();
 
     QString m_programFolder;

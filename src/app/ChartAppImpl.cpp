@@ -234,7 +234,6 @@ void CChartAppImpl::GetUserName(QString& out)
     }
     const QString loggedOn = GetLoggedOnUserName();
     if (loggedOn.isEmpty()) {
-        m_userNameKnown = false;
         out.clear();
         return;
     }

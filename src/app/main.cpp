@@ -57,7 +57,7 @@ void ShowEntryMessage(const QString& text)
     if (HasRealDisplay()) {
         QMessageBox::information(nullptr, qvplatform::ProgramName(), text);
     } else {
-        std::fprintf(stderr, "quorvin-reader: %s\n", qPrintable(text));
+        PrintStartMessage(text);
     }
 }
 

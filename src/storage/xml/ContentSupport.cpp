@@ -10,6 +10,21 @@
 
 namespace QVML {
 
+CModeScope::CModeScope(ywx::CProject* project, int32_t mode, int32_t restore)
+    : m_project(project), m_restore(restore)
+{
+    if (m_project) {
+        m_project->SetMode(mode);
+    }
+}
+
+CModeScope::~CModeScope()
+{
+    if (m_project) {
+        m_project->SetMode(m_restore);
+    }
+}
+
 namespace {
 
 constexpr double kCurrencyScale = 10000.0;

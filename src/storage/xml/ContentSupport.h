@@ -15,6 +15,7 @@
 #include "styles/XPropT.h"
 
 namespace ywx {
+class CProject;
 class XChScenario;
 class XProperty;
 }  // namespace ywx
@@ -67,5 +68,18 @@ inline QString NamelessFieldMessage()
 {
     return QStringLiteral("Your data contains a field without a name. All fields must be named.");
 }
+
+// Sets the project's mode for a part of the read and back at its end, also when the read stops.
+class CModeScope {
+public:
+    CModeScope(ywx::CProject* project, int32_t mode, int32_t restore);
+    ~CModeScope();
+    CModeScope(const CModeScope&) = delete;
+    CModeScope& operator=(const CModeScope&) = delete;
+
+private:
+    ywx::CProject* m_project;
+    int32_t m_restore;
+};
 
 }  // namespace QVML

@@ -1,5 +1,6 @@
 #include <QString>
 #include <algorithm>
+#include <optional>
 #include <unordered_set>
 #include <vector>
 
@@ -223,10 +224,10 @@ void CDrw::ReadInfo(CXmlReadContext& context)
     mask = 0;
     ReadKind(context);
     ReadRect(context);
+    // An object without an anchor is made in the no-anchors mode, back to the read's own after it.
+    std::optional<QVML::CModeScope> mode;
     if (anchorId.isEmpty()) {
-        if (project) {
-            project->SetMode(QVML::kModeNoAnchors);
-        }
+        mode.emplace(project, QVML::kModeNoAnchors, context.SavedMode());
     } else if (auto* position =
                    LookupInfo<CPos>(context.Table(QVML::kTablePositions), anchorId, false)) {
         if (position->model) {
@@ -242,9 +243,6 @@ void CDrw::ReadInfo(CXmlReadContext& context)
     mask |= ywx::CDrawingStyle::kMaskFlagsLow | ywx::CDrawingStyle::kMaskFlagsHigh;
     if (MakeDrawing(context)) {
         PostStyles(context);
-    }
-    if (project) {
-        project->SetMode(context.SavedMode());
     }
 }
 

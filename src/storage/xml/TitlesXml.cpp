@@ -60,30 +60,6 @@ constexpr std::array<STitleElement, 6> kTitles{{
 
 constexpr int32_t kTitleMode = 2;
 
-// Sets the project's mode for the section and back at its end, also when the read stops.
-class CModeScope {
-public:
-    CModeScope(ywx::CProject* project, int32_t mode, int32_t restore)
-        : m_project(project), m_restore(restore)
-    {
-        if (m_project) {
-            m_project->SetMode(mode);
-        }
-    }
-    ~CModeScope()
-    {
-        if (m_project) {
-            m_project->SetMode(m_restore);
-        }
-    }
-    CModeScope(const CModeScope&) = delete;
-    CModeScope& operator=(const CModeScope&) = delete;
-
-private:
-    ywx::CProject* m_project;
-    int32_t m_restore;
-};
-
 }  // namespace
 
 STitleText SplitTitleFieldCodes(const QString& text)
