@@ -2,6 +2,7 @@
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QHashFunctions>
 #include <QImage>
 #include <QPainter>
 #include <QTextLayout>
@@ -151,10 +152,61 @@ SLaidOut LayOut(QTextLayout& tl, const QFont& font, const QString& prepared,
     return out;
 }
 
+// A chart measures the same texts again and again: captions and words repeat from box to box,
+// and every layout pass measures each box anew. Laying a text out costs far more than looking it
+// up, so measurements are kept, keyed by everything the layout depends on.
+struct SMeasureKey {
+    QFont font;
+    QString text;
+    QRectF rect;
+    int align = 0;
+    int lineAlign = 0;
+    int trimming = 0;
+    bool trailing = false;
+    bool noWrap = false;
+
+    bool operator==(const SMeasureKey& o) const
+    {
+        return rect == o.rect && align == o.align && lineAlign == o.lineAlign &&
+               trimming == o.trimming && trailing == o.trailing && noWrap == o.noWrap &&
+               text == o.text && font == o.font;
+    }
+};
+
+struct SMeasureKeyHash {
+    size_t operator()(const SMeasureKey& k) const
+    {
+        size_t seed = qHash(k.text);
+        seed = qHashMulti(seed, k.font, k.rect.x(), k.rect.y(), k.rect.width(), k.rect.height());
+        return qHashMulti(seed, k.align, k.lineAlign, k.trimming, k.trailing, k.noWrap);
+    }
+};
+
+// Bounded: emptied when full, so memory stays small whatever the chart.
+constexpr size_t kMeasureCacheLimit = 50000;
+
 SLaidOut Measure(const QFont& font, QStringView text, const STextFormat& format, const QRectF& rect)
 {
+    thread_local std::unordered_map<SMeasureKey, SLaidOut, SMeasureKeyHash> cache;
+    SMeasureKey key{font,
+                    text.toString(),
+                    rect,
+                    format.align,
+                    format.lineAlign,
+                    format.trimming,
+                    format.measureTrailingSpaces,
+                    format.noWrap};
+    auto it = cache.find(key);
+    if (it != cache.end()) {
+        return it->second;
+    }
     QTextLayout tl(QString(), font, TextLayoutDevice());
-    return LayOut(tl, font, PrepareText(text), format, rect);
+    const SLaidOut out = LayOut(tl, font, PrepareText(text), format, rect);
+    if (cache.size() >= kMeasureCacheLimit) {
+        cache.clear();
+    }
+    cache.emplace(std::move(key), out);
+    return out;
 }
 
 const SFontEntry& FontEntry(const CTextStyle& style, double size)

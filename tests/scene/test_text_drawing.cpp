@@ -302,6 +302,36 @@ TEST_F(TextDrawingTest, MeasuringRules)
     EXPECT_FALSE(IsBrightColour(0xC8C8C8));  // 600 exactly
 }
 
+// Measurements are remembered; each must still answer for its own font, width and format.
+TEST_F(TextDrawingTest, RememberedMeasurementsKeepTheirOwnFontWidthAndFormat)
+{
+    const QString text = QStringLiteral("alpha beta gamma delta");
+    QFont small(QStringLiteral("Liberation Sans"));
+    small.setPointSizeF(10);
+    QFont large = small;
+    large.setPointSizeF(20);
+    QFont bold = small;
+    bold.setBold(true);
+    STextFormat plain;
+    STextFormat centred;
+    centred.align = kPlaceCenter;
+
+    int lines = 0;
+    const QSizeF first = MeasureLaidOutText(small, text, plain, 0, &lines);
+    EXPECT_EQ(lines, 1);
+    const QSizeF big = MeasureLaidOutText(large, text, plain, 0);
+    EXPECT_GT(big.width(), first.width() * 1.5);
+    EXPECT_GT(MeasureLaidOutText(bold, text, plain, 0).width(), first.width());
+    const QSizeF wrapped = MeasureLaidOutText(small, text, plain, first.width() / 2, &lines);
+    EXPECT_GE(lines, 2);
+    EXPECT_GT(wrapped.height(), first.height());
+    EXPECT_EQ(MeasureLaidOutText(small, text, centred, 0), first);
+    EXPECT_LT(MeasureLaidOutText(small, u"alpha", plain, 0).width(), first.width());
+    // Asked again, the first answer is unchanged.
+    EXPECT_EQ(MeasureLaidOutText(small, text, plain, 0, &lines), first);
+    EXPECT_EQ(lines, 1);
+}
+
 TEST_F(TextDrawingTest, OnDeviceContextDrawsInPixels)
 {
     QImage image(200, 100, QImage::Format_ARGB32);

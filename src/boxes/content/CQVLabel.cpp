@@ -2,7 +2,9 @@
 
 #include <QByteArray>
 #include <QFont>
+#include <QHashFunctions>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <unordered_map>
 
@@ -47,20 +49,40 @@ struct SStyleFont {
     double zeroHeight = 0;
 };
 
-QByteArray StyleFontKey(const CTextStyle& style)
-{
-    const LOGFONTW& lf = style.logFont;
-    QByteArray key(reinterpret_cast<const char*>(lf.lfFaceName), sizeof(lf.lfFaceName));
-    key += QByteArray::number(lf.lfHeight) + '|' + QByteArray::number(lf.lfWeight) + '|' +
-           QByteArray::number(lf.lfItalic) + QByteArray::number(lf.lfUnderline) +
-           QByteArray::number(lf.lfStrikeOut);
-    return key;
-}
+// What of a font description the font is made from; compared and hashed without building a
+// string, since every measured text looks its font up.
+struct SStyleFontKey {
+    std::array<char16_t, kLogFontFaceSize> face{};
+    int32_t height = 0;
+    int32_t weight = 0;
+    uint8_t italic = 0;
+    uint8_t underline = 0;
+    uint8_t strikeOut = 0;
+
+    explicit SStyleFontKey(const LOGFONTW& lf)
+        : height(lf.lfHeight),
+          weight(lf.lfWeight),
+          italic(lf.lfItalic),
+          underline(lf.lfUnderline),
+          strikeOut(lf.lfStrikeOut)
+    {
+        std::copy(std::begin(lf.lfFaceName), std::end(lf.lfFaceName), face.begin());
+    }
+    bool operator==(const SStyleFontKey&) const = default;
+};
+
+struct SStyleFontKeyHash {
+    size_t operator()(const SStyleFontKey& k) const
+    {
+        const size_t seed = qHashBits(k.face.data(), sizeof(k.face));
+        return qHashMulti(seed, k.height, k.weight, k.italic, k.underline, k.strikeOut);
+    }
+};
 
 const SStyleFont& StyleFont(const CTextStyle& style)
 {
-    thread_local std::unordered_map<QByteArray, SStyleFont> cache;
-    QByteArray key = StyleFontKey(style);
+    thread_local std::unordered_map<SStyleFontKey, SStyleFont, SStyleFontKeyHash> cache;
+    SStyleFontKey key(style.logFont);
     auto it = cache.find(key);
     if (it != cache.end()) {
         return it->second;
