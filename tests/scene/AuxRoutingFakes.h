@@ -4,12 +4,13 @@
 // and hit tests (and their benchmarks): a root position with a flat row of child positions,
 // one record per position, lines joining records.
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "../model/HeldSubChart.h"
 #include "boxes/CQVBox.h"
-#include "core/ProjectFixture.h"
 #include "core/XIterator.h"
 #include "entities/XChAuxLine.h"
 #include "model/CRecord.h"
@@ -117,8 +118,17 @@ public:
         RouteAuxLines();
     }
     bool IsReadyToDraw() const override { return m_live; }
+    CDRect GetContentBounds(bool /*withFreeObjects*/, bool /*includeFreeForm*/,
+                            CDRect* withoutComments) const override
+    {
+        if (withoutComments != nullptr) {
+            *withoutComments = m_bounds;
+        }
+        return m_bounds;
+    }
 
     std::function<void()> m_place;
+    CDRect m_bounds;
     bool m_live = true;
 };
 
@@ -162,7 +172,13 @@ struct SRouteScene {
         if (CQVBox* root = BoxOf(model->m_root.Get())) {
             root->SetRect(-100, -100, -99, -99);
         }
+        chart.m_bounds = CDRect();
         for (size_t i = 0; i < rects.size(); ++i) {
+            chart.m_bounds = i == 0 ? rects[i]
+                                    : CDRect(std::min(chart.m_bounds.left, rects[i].left),
+                                             std::min(chart.m_bounds.top, rects[i].top),
+                                             std::max(chart.m_bounds.right, rects[i].right),
+                                             std::max(chart.m_bounds.bottom, rects[i].bottom));
             if (CQVBox* box = BoxOf(positions[i])) {
                 box->SetRect(rects[i].left, rects[i].top, rects[i].right, rects[i].bottom);
             }
@@ -186,7 +202,7 @@ struct SRouteScene {
         return *it;
     }
 
-    XPtr<CDataUnknown> subChart{new qvtest::CFakeEntity<qvtest::XNoInterface>(nullptr, 1, 0)};
+    XPtr<CDataUnknown> subChart{new qvtest::CPlainSubChart(nullptr, 1, kTypeSubChart)};
     XPtr<CRouteModel> model{new CRouteModel};
     std::vector<CRoutePosition*> positions;
     std::vector<XPtr<CRecord>> records;
