@@ -338,6 +338,21 @@ TEST(AuxRouteAround, StraightAcrossAndClearOfLabels)
     EXPECT_NEAR(bounds.right, 4.125, kEps);
     EXPECT_NEAR(label.left, 3 - 0.25, kEps);
     EXPECT_NEAR(label.top, 0.5, kEps);
+
+    // A lane in line with P1 and P4 costs nothing; a gap holding neither takes its middle and
+    // pays 60 on top of its four bends.
+    AuxLinePath lanes{};
+    builder.MakeEndPoints(lanes, kAuxSideRight, kAuxSideLeft, label, bounds);
+    CDPoint lane;
+    EXPECT_EQ(
+        builder.ChooseLane(lanes, {1.1, 1.0}, {2.9, 1.0}, false, 1.1, {1.1, 0.0}, CDRect(), lane),
+        0);
+    ExpectPoint(lane, {1.1, 0.5}, "lane in line");
+    EXPECT_EQ(
+        builder.ChooseLane(lanes, {1.1, 3.0}, {2.9, 3.0}, false, 3.5, {1.1, 2.0}, CDRect(), lane),
+        4 * 50 + 60);
+    ExpectPoint(lane, {1.1, 2.5}, "the middle");
+    ExpectPoint(lanes[2], {1.1, 3.0}, "P2 restored");
 }
 
 TEST(AuxRouteAround, SweepsPastBoxesInTheWay)
