@@ -443,3 +443,34 @@ TEST(AuxRouteUnder, BracketsStepsAndCorners)
     // The route touches each box where it leaves or enters it.
     EXPECT_GE(builder.TwoBoxCrossCost(points), 400);
 }
+
+TEST(AuxRouteBadInput, OddSidesAndCoordinatesRouteOrNotButNeverHang)
+{
+    // Side codes as a damaged file may hold them, and boxes placed at coordinates that are not
+    // numbers or lie far out: every pass ends, and a line either gets six points or none.
+    const uint8_t sides[] = {0, 5, 0x0F, 0x75, 0xFF, kAuxSideTop | 0x70};
+    for (const double far : {double{NAN}, double{INFINITY}, 1e300}) {
+        SCOPED_TRACE(far);
+        SRouteScene scene(4);
+        scene.Place(0, CDRect(0, 0, 1, 1));
+        scene.Place(1, CDRect(3, 0, 4, 1));
+        scene.Place(2, CDRect(far, 0, far, 1));
+        scene.Place(3, CDRect(5, far, 6, far));
+        int count = 0;
+        for (const uint8_t a : sides) {
+            for (const uint8_t b : sides) {
+                scene.AddLine(count % 4, (count + 1) % 4, a, b, count % 3 == 0 ? 1 : 0);
+                ++count;
+            }
+        }
+        scene.Rebuild();
+        scene.chart.RebuildLineOverlaps();
+        scene.chart.CollectAuxLineCrossings();
+        CHitTestInfo info;
+        scene.chart.HitTest({0.5, 0.5}, &info, nullptr);
+        for (CQVAuxLine* line : scene.chart.GetAuxLines()) {
+            const size_t n = line->GetPoints().size();
+            EXPECT_TRUE(n == 0 || n == 6) << n;
+        }
+    }
+}
