@@ -102,6 +102,9 @@ public:
     // Ordinary boxes only (link kinds 2 to 4).
     bool IsSelectable() const override;
     bool IsFreeForm() const override { return HasFreeFormRouting(); }
+    // The dimmed state of the position (its ghost bit): a see-through box that selections and
+    // clicks pass by.
+    bool BaseFlagBit5() const { return IsGhost(); }
 
     // ---- Box operations ----
     bool GetOwnBoxStyle(CBoxStyle& style) const override;

@@ -7,7 +7,6 @@
 #include "model/XChPosition.h"
 #include "model/XChart.h"
 #include "scene/CQVChart.h"
-#include "styles/CLineStyle.h"
 
 namespace ywx {
 
@@ -136,49 +135,6 @@ bool CustomRoute(const CQVBox* boxA, uint8_t sideA, const CQVBox* boxB, uint8_t 
     const CDPoint c = horizontalExits ? CDPoint(s.x, w.y) : CDPoint(w.x, s.y);
     *path = {pa, r, w, c, s, pb};
     return true;
-}
-
-// ---- Builders ----
-
-CQVAuxLine::CBaseBuilder::CBaseBuilder(CQVAuxLine& line, AuxLinePath& path)
-    : m_line(line),
-      m_fromBox(line.GetFromBox()),
-      m_toBox(line.GetToBox()),
-      m_fromSide(line.GetFromSide()),
-      m_toSide(line.GetToSide()),
-      m_chart(line.GetChart()),
-      m_path(path)
-{
-    CLineStyle style(CLineStyle::kMaskWidth);
-    if (line.GetLineStyle(style) && (style.mask & CLineStyle::kMaskWidth) != 0) {
-        m_lineWidth = style.width;
-    }
-}
-
-CQVAuxLine::CBaseBuilder::~CBaseBuilder() = default;
-
-// The routers come with the routing of the chart layout. Until then no side is chosen and no
-// path is built: a line that needs a router shows no path rather than a made-up one.
-bool CQVAuxLine::CBaseBuilder::ChooseSides()
-{
-    return false;
-}
-
-bool CQVAuxLine::CBaseBuilder::Build()
-{
-    return false;
-}
-
-int CQVAuxLine::CAroundBoxBuilder::Route(XChAuxLine* /*model*/, uint8_t /*fromSide*/,
-                                         uint8_t /*toSide*/)
-{
-    return kNoRoute;
-}
-
-int CQVAuxLine::CUnderBoxBuilder::Route(XChAuxLine* /*model*/, uint8_t /*fromSide*/,
-                                        uint8_t /*toSide*/)
-{
-    return kNoRoute;
 }
 
 }  // namespace ywx

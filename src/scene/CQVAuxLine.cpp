@@ -123,7 +123,7 @@ bool CQVAuxLine::TouchesFreeFormBranch() const
            (m_fromBox->IsInFreeFormBranch() || m_toBox->IsInFreeFormBranch());
 }
 
-CQVBox* CQVAuxLine::ResolveEndBox(XObj* end, const XObj*& position) const
+CQVBox* CQVAuxLine::ResolveEndBox(XObj* end, const XChPosition*& position) const
 {
     position = nullptr;
     if (m_chart == nullptr) {
@@ -143,7 +143,7 @@ CQVBox* CQVAuxLine::ResolveEndBox(XObj* end, const XObj*& position) const
 
 void CQVAuxLine::DropStaleEnds()
 {
-    const auto stale = [this](CQVBox* box, const XObj* position) {
+    const auto stale = [this](CQVBox* box, const XChPosition* position) {
         return box != nullptr &&
                (m_chart == nullptr || m_chart->FindBoxByPosition(position, kEndWalkFlags) != box);
     };
@@ -159,10 +159,10 @@ bool CQVAuxLine::RunBuilder(bool build, AuxLinePath& path, int32_t routing)
 {
     if (routing == kAuxRouteUnderBoxes) {
         CUnderBoxBuilder builder(*this, path);
-        return build ? builder.Build() : builder.ChooseSides();
+        return build ? builder.Build() : builder.SettleSides();
     }
     CAroundBoxBuilder builder(*this, path);
-    return build ? builder.Build() : builder.ChooseSides();
+    return build ? builder.Build() : builder.SettleSides();
 }
 
 void CQVAuxLine::ResolveEnds()

@@ -14,6 +14,7 @@ namespace ywx {
 class CLineStyle;
 class CQVBox;
 class XChAuxLine;
+class XChPosition;
 
 // The six points of a routed auxiliary line, in chart units: the attach point on the first
 // box, four corners, the attach point on the second box.
@@ -111,6 +112,9 @@ public:
     XChAuxLine* GetModel() const { return m_model.Get(); }
     CQVBox* GetFromBox() const { return m_fromBox; }
     CQVBox* GetToBox() const { return m_toBox; }
+    // The positions the end boxes were resolved for: the keys of the ends in the edge index.
+    const XChPosition* GetFromPosition() const { return m_fromPosition; }
+    const XChPosition* GetToPosition() const { return m_toPosition; }
     uint8_t GetFromSide() const { return m_fromSide; }
     uint8_t GetToSide() const { return m_toSide; }
     void SetSides(uint8_t fromSide, uint8_t toSide)
@@ -132,7 +136,7 @@ private:
     double HitHalfWidth() const;
     // The box that shows an end object in the chart, shown and not collapsed away; null when
     // none.
-    CQVBox* ResolveEndBox(XObj* end, const XObj*& position) const;
+    CQVBox* ResolveEndBox(XObj* end, const XChPosition*& position) const;
     bool EndsShown() const;
     // Runs a router of the routing kind on the path: ChooseSides, or Build when build is set.
     bool RunBuilder(bool build, AuxLinePath& path, int32_t routing);
@@ -143,8 +147,8 @@ private:
     CQVBox* m_toBox = nullptr;
     // The positions the end boxes showed when they were resolved: the keys the boxes are
     // checked against, never read through.
-    const XObj* m_fromPosition = nullptr;
-    const XObj* m_toPosition = nullptr;
+    const XChPosition* m_fromPosition = nullptr;
+    const XChPosition* m_toPosition = nullptr;
     uint8_t m_fromSide = 0;
     uint8_t m_toSide = 0;
     std::vector<CDPoint> m_points;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "scene/CEdgeIndex.h"
+#include "scene/CHitTestGroupInfo.h"
 #include "scene/CQVAuxLine.h"
 #include "scene/CQVChangeNotice.h"
 #include "scene/CQVChartAttr.h"
@@ -17,6 +18,7 @@
 #include "scene/CQVMargins.h"
 #include "scene/CQVPrintElem.h"
 #include "scene/CQVTitle.h"
+#include "scene/ChartGeometry.h"
 #include "scene/ElementLists.h"
 #include "scene/SceneIndex.h"
 #include "util/CDPoint.h"
@@ -115,6 +117,33 @@ public:
     void RouteAuxLines();
     // The obstacles of auxiliary-line routing; filled only while lines are routed.
     CEdgeIndex& GetEdgeIndex() { return m_edgeIndex; }
+
+    // ---- Hit test and overlap marks ----
+    // The element under a point, the layer drawn on top first: handles of the selected free
+    // objects, boxes, line labels, connecting lines, auxiliary lines, free objects, the page
+    // margins, the title and the header and footer areas. request, when given, holds the depth
+    // and the layer flags to use. False, info untouched, when the chart is not live.
+    bool HitTest(const CDPoint& point, CHitTestInfo* info, CHitTestContext* context,
+                 const int* request = nullptr);
+    // One selected element's handles; with anyPart every part of it counts.
+    bool HitTestHandles(CQVElement* element, const CDPoint& point, CHitTestInfo* info, bool anyPart,
+                        CHitTestContext* context);
+    // Collects the elements inside a rectangle, layer by layer; true when any was found.
+    bool HitTestRect(const CDRect& rect, CHitTestGroupInfo* group, CHitTestContext* context,
+                     const int* request = nullptr);
+    // The chart answers hit tests: its model is there, valid and open, and it is not suspended.
+    bool IsLive() const { return IsReadyToDraw(); }
+    // Whether a click can find the title and the header and footer areas (a view option).
+    bool ArePageTextsHitTestable() const { return m_pageTextsHitTestable; }
+    void SetPageTextsHitTestable(bool on) { m_pageTextsHitTestable = on; }
+    // Finds where auxiliary lines lie along connecting lines or earlier auxiliary lines, each
+    // stretch as one mark (colour1 the other line's colour, colour2 the auxiliary line's), in
+    // the order of the lines.
+    void RebuildLineOverlaps();
+    const std::vector<COverlappedRect>& GetLineOverlaps() const { return m_lineOverlaps; }
+    // Fills each routed line's crossings: where its path runs over boxes other than its two
+    // end boxes and over earlier lines.
+    void CollectAuxLineCrossings();
 
     // ---- Box tree (walk flags are those of the box tree's walks) ----
     CQVGroupBox* GetRootGroupBox() const { return m_rootGroupBox; }
@@ -398,6 +427,9 @@ private:
     std::unordered_map<const XObj*, CQVGroupBox*> m_elementsByObject;
     std::unordered_map<const XObj*, CQVGroupBox*> m_innerBoxesByObject;
     CSceneIndex m_index;
+    // ---- Hit test and overlap marks ----
+    std::vector<COverlappedRect> m_lineOverlaps;
+    bool m_pageTextsHitTestable = true;
     CEdgeIndex m_edgeIndex;
 
     CDRect m_extent;

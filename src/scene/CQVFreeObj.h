@@ -15,6 +15,9 @@ public:
     virtual CQVElement* GetAttachedLabel() const { return nullptr; }
     // An item of the object (a legend's items) that shows the model object; null for none.
     virtual CQVElement* FindItemFor(const XObj* /*object*/) const { return nullptr; }
+    // Whether a background object stands in front, so that clicks outside the background
+    // layer find it.
+    virtual bool IsInFront() const { return false; }
 };
 
 }  // namespace ywx

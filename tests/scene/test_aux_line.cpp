@@ -310,7 +310,7 @@ TEST(AuxLineRouting, LinesWithoutARouteOrEndsShowNoPath)
         const char* name;
         std::function<void(SAuxChart&)> change;
     } cases[] = {
-        // Without the routers there is no path around or under the boxes.
+        // Offsets that make no route leave the line to the router around the boxes.
         {"offsets all 0",
          [](SAuxChart& s) {
              s.line->m_offsets = {0, 0, 0};
@@ -328,11 +328,9 @@ TEST(AuxLineRouting, LinesWithoutARouteOrEndsShowNoPath)
         c.change(s);
         s.chart.RouteAuxLines();
         CQVAuxLine* line = s.Line();
-        EXPECT_TRUE(line->GetPoints().empty());
-        CDRect bounds;
-        EXPECT_TRUE(line->GetRect(bounds).IsNull());
-        const auto p = PaintInches([&](auto& g) { line->Draw(g, nullptr); });
-        EXPECT_TRUE(p.empty());
+        ASSERT_EQ(line->GetPoints().size(), 6u);
+        EXPECT_EQ(line->GetPoints().front(), CDPoint(1, 0.5));
+        EXPECT_EQ(line->GetPoints().back(), CDPoint(3, 0.5));
     }
 
     // A hierarchy end, or any end that is not a record, resolves to no box.

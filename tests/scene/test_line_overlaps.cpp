@@ -1,0 +1,261 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "AuxRoutingFakes.h"
+#include "layout/LineOverlaps.h"
+#include "model/PositionCodes.h"
+#include "scene/CQVConnectorSegment.h"
+
+using namespace ywx;
+using namespace auxtest;
+
+namespace {
+
+CQVConnectorSegment* AddSegment(CQVBox* box, const CDPoint& a, const CDPoint& b)
+{
+    auto* segment =
+        dynamic_cast<CQVConnectorSegment*>(box->GetConnector().CreateSegment(nullptr, 0));
+    segment->SetPoints(a.x, a.y, b.x, b.y);
+    return segment;
+}
+
+// The marks as the plain loops find them: every line against every connecting line of the
+// walk, then against every earlier line.
+std::vector<COverlappedRect> PlainOverlaps(CQVChart& chart)
+{
+    std::vector<COverlappedRect> marks;
+    std::vector<CQVAuxLine*> valid;
+    for (CQVAuxLine* line : chart.GetAuxLines()) {
+        if (line->HasValidEnds()) {
+            valid.push_back(line);
+        }
+    }
+    const auto meet = [](const CDRect& a, const CDRect& b) {
+        return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+    };
+    const auto styleOf = [](CQVAuxLine* line) {
+        CLineStyle style(CLineStyle::kAllFieldsMask);
+        line->GetLineStyle(style);
+        return style;
+    };
+    for (size_t i = 0; i < valid.size(); ++i) {
+        CQVAuxLine* a = valid[i];
+        const CLineStyle own = styleOf(a);
+        CDRect rectA;
+        a->GetRect(rectA);
+        const std::vector<CDPoint> polyA = SimplifyPolyline(a->GetPoints());
+        std::vector<CQVConnectorSegment*> segments;
+        chart.GetRootGroupBox()->ForEachBox(
+            [](CQVGroupBox* box, void* context) {
+                auto* out = static_cast<std::vector<CQVConnectorSegment*>*>(context);
+                for (int k = 0; k < box->GetConnector().GetSegmentCount(); ++k) {
+                    out->push_back(box->GetConnector().GetConnectorSegment(k));
+                }
+            },
+            kWalkHidden, &segments);
+        for (CQVConnectorSegment* t : segments) {
+            CDRect rect;
+            t->GetRect(rect);
+            if (!meet(rect, rectA) || t->IsEditing()) {
+                continue;
+            }
+            for (size_t k = 0; k + 1 < polyA.size(); ++k) {
+                CDRect area;
+                if (LineOverlapArea(polyA[k], polyA[k + 1], own.width / 2, t->GetStartPoint(),
+                                    t->GetEndPoint(), t->GetLineWidth() / 2, area)) {
+                    marks.push_back({area, t->GetEffectiveLineStyle().color, own.color});
+                }
+            }
+        }
+        for (size_t j = 0; j < i; ++j) {
+            CQVAuxLine* b = valid[j];
+            CDRect rectB;
+            b->GetRect(rectB);
+            if (!meet(rectA, rectB)) {
+                continue;
+            }
+            const CLineStyle other = styleOf(b);
+            const std::vector<CDPoint> polyB = SimplifyPolyline(b->GetPoints());
+            for (size_t k = 0; k + 1 < polyA.size(); ++k) {
+                for (size_t m = 0; m + 1 < polyB.size(); ++m) {
+                    CDRect area;
+                    if (LineOverlapArea(polyA[k], polyA[k + 1], own.width / 2, polyB[m],
+                                        polyB[m + 1], other.width / 2, area)) {
+                        marks.push_back({area, other.color, own.color});
+                    }
+                }
+            }
+        }
+    }
+    return marks;
+}
+
+void ExpectSameMarks(const std::vector<COverlappedRect>& actual,
+                     const std::vector<COverlappedRect>& expected)
+{
+    ASSERT_EQ(actual.size(), expected.size());
+    for (size_t i = 0; i < actual.size(); ++i) {
+        EXPECT_EQ(actual[i].rect, expected[i].rect) << i;
+        EXPECT_EQ(actual[i].color1, expected[i].color1) << i;
+        EXPECT_EQ(actual[i].color2, expected[i].color2) << i;
+    }
+}
+
+}  // namespace
+
+TEST(LineOverlaps, PairsThatShowAsMarks)
+{
+    struct SCase {
+        const char* name;
+        CDPoint s0, s1;
+        double h1;
+        CDPoint t0, t1;
+        double h2;
+        bool mark;
+        CDRect area;
+    } cases[] = {
+        {"along each other",
+         {0, 0},
+         {1, 0},
+         0.01,
+         {0, 0},
+         {1, 0},
+         0.01,
+         true,
+         CDRect(-0.01, -0.01, 1.01, 0.01)},
+        {"a plain crossing", {0, 0}, {1, 0}, 0.01, {0.5, -0.5}, {0.5, 0.5}, 0.01, false, {}},
+        {"ending on it, too short", {0, 0}, {1, 0}, 0.01, {0.5, -0.5}, {0.5, 0}, 0.01, false, {}},
+        {"ending on a wide line",
+         {0, 0},
+         {1, 0},
+         0.1,
+         {0.5, 1},
+         {0.5, 0},
+         0.01,
+         true,
+         CDRect(0.49, -0.01, 0.51, 0.1)},
+        {"0.04 x 0.01", {0, 0}, {1, 0}, 0.005, {0.97, 0}, {2, 0}, 0.005, false, {}},
+        {"long but not thin", {0, 0}, {1, 0}, 0.1, {0.9, 0}, {2, 0}, 0.1, false, {}},
+        {"apart", {0, 0}, {1, 0}, 0.01, {0, 0.5}, {1, 0.5}, 0.01, false, {}},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDRect area;
+        EXPECT_EQ(LineOverlapArea(c.s0, c.s1, c.h1, c.t0, c.t1, c.h2, area), c.mark);
+        if (c.mark) {
+            EXPECT_NEAR(area.left, c.area.left, 1e-12);
+            EXPECT_NEAR(area.top, c.area.top, 1e-12);
+            EXPECT_NEAR(area.right, c.area.right, 1e-12);
+            EXPECT_NEAR(area.bottom, c.area.bottom, 1e-12);
+        }
+    }
+
+    // Straight runs become one leg; repeated points lie flat.
+    EXPECT_EQ(SimplifyPolyline({{0, 0}, {1, 0}, {2, 0}, {3, 0}}),
+              (std::vector<CDPoint>{{0, 0}, {3, 0}}));
+    EXPECT_EQ(SimplifyPolyline({{0, 0}, {1, 0}, {1, 1}, {1, 2}, {1, 2}, {2, 2}}),
+              (std::vector<CDPoint>{{0, 0}, {1, 0}, {1, 2}, {2, 2}}));
+}
+
+TEST(LineOverlaps, LaterLinesAndConnectorsGetMarksInOrder)
+{
+    SRouteScene scene(2);
+    scene.Place(0, CDRect(0, 0, 1, 1));
+    scene.Place(1, CDRect(2, 0, 3, 1));
+    CRouteLine* first = scene.AddLine(0, 1, kAuxSideRight, kAuxSideLeft);
+    CRouteLine* second = scene.AddLine(0, 1, kAuxSideRight, kAuxSideLeft);
+    first->m_width = second->m_width = 0.02;
+    first->m_colour = 0x0000FF;
+    second->m_colour = 0x00FF00;
+    scene.Rebuild();
+    scene.chart.RebuildLineOverlaps();
+    const std::vector<COverlappedRect>& marks = scene.chart.GetLineOverlaps();
+    ASSERT_EQ(marks.size(), 1u);
+    EXPECT_NEAR(marks[0].rect.Width(), 1.02, 1e-9);
+    EXPECT_NEAR(marks[0].rect.Height(), 0.02, 1e-9);
+    EXPECT_EQ(marks[0].color1, 0x0000FFu);  // the earlier line lies below
+    EXPECT_EQ(marks[0].color2, 0x00FF00u);
+
+    // A connecting line along the stretch marks both lines first; one that crosses does not.
+    AddSegment(scene.Box(0), {1.2, 0.5}, {1.7, 0.5});
+    AddSegment(scene.Box(1), {1.5, 0}, {1.5, 1});
+    scene.chart.RebuildLineOverlaps();
+    ASSERT_EQ(marks.size(), 3u);
+    EXPECT_EQ(marks[0].color2, 0x0000FFu);
+    EXPECT_EQ(marks[1].color2, 0x00FF00u);
+    EXPECT_EQ(marks[2].color1, 0x0000FFu);
+    EXPECT_NEAR(marks[1].rect.left, 1.2 - 1.0 / 144, 1e-9);
+
+    // A segment being edited and a line whose end is hidden are left out.
+    scene.Box(0)->GetConnector().GetConnectorSegment(0)->SetEditing(true);
+    scene.positions[1]->m_state |= kStateHidden;
+    scene.chart.RebuildLineOverlaps();
+    EXPECT_TRUE(marks.empty());
+}
+
+TEST(LineOverlaps, IndexedSearchFindsWhatThePlainLoopsFind)
+{
+    std::mt19937 random(56);
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        constexpr int kBoxes = 40;
+        SRouteScene scene(kBoxes);
+        std::uniform_int_distribution<int> cell(0, 7);
+        std::uniform_int_distribution<int> pick(0, kBoxes - 1);
+        std::uniform_int_distribution<int> side(1, 5);
+        for (int i = 0; i < kBoxes; ++i) {
+            const double x = 2.0 * (i % 8) + 0.1 * cell(random);
+            const double y = 2.0 * (i / 8) + 0.1 * cell(random);
+            scene.Place(i, CDRect(x, y, x + 1, y + 0.8));
+        }
+        for (int i = 0; i < 25; ++i) {
+            const int from = pick(random);
+            int to = pick(random);
+            if (to == from) {
+                to = (to + 1) % kBoxes;
+            }
+            CRouteLine* line =
+                scene.AddLine(from, to, static_cast<uint8_t>(side(random)),
+                              static_cast<uint8_t>(side(random)), i % 3 == 0 ? 1 : 0);
+            line->m_colour = static_cast<uint32_t>(i);
+            line->m_width = 0.01 * (1 + i % 4);
+        }
+        scene.Rebuild();
+        // Connecting lines along the rows and columns between the boxes.
+        for (int i = 0; i < kBoxes; ++i) {
+            CDRect r = scene.rects[static_cast<size_t>(i)];
+            AddSegment(scene.Box(i), {r.right, r.top + 0.4}, {r.right + 1, r.top + 0.4});
+            AddSegment(scene.Box(i), {r.left + 0.5, r.bottom}, {r.left + 0.5, r.bottom + 1.2});
+        }
+        scene.chart.RebuildLineOverlaps();
+        const std::vector<COverlappedRect> expected = PlainOverlaps(scene.chart);
+        EXPECT_FALSE(expected.empty());
+        ExpectSameMarks(scene.chart.GetLineOverlaps(), expected);
+    }
+}
+
+TEST(LineOverlaps, CrossingsOfBoxesAndEarlierLines)
+{
+    SRouteScene scene(3);
+    scene.Place(0, CDRect(0, 0, 1, 1));
+    scene.Place(1, CDRect(4, 0, 5, 1));
+    scene.Place(2, CDRect(2, -2, 3, 3));  // taller than both: the line must cross it
+    scene.AddLine(0, 1, kAuxSideRight, kAuxSideLeft);
+    scene.AddLine(0, 1, kAuxSideRight, kAuxSideLeft);
+    scene.Rebuild();
+    scene.chart.CollectAuxLineCrossings();
+    const std::vector<CDRect>& first = scene.Line(0)->GetCrossings();
+    const std::vector<CDRect>& second = scene.Line(1)->GetCrossings();
+    ASSERT_FALSE(first.empty());
+    // The first crosses only the box in the way; its end boxes do not count.
+    for (const CDRect& r : first) {
+        EXPECT_GE(r.left, 2 - 1e-9);
+        EXPECT_LE(r.right, 3 + 1e-9);
+    }
+    // The second crosses that box and lies along the first.
+    EXPECT_GT(second.size(), first.size());
+    scene.positions[1]->m_state |= kStateHidden;
+    scene.chart.CollectAuxLineCrossings();
+    EXPECT_TRUE(scene.Line(0)->GetCrossings().empty());
+}
