@@ -21,7 +21,7 @@ public:
     const std::vector<LUnit>& GetLineX() const { return m_lineX; }
 
 protected:
-    void ConnectPair(int pair, double barY, ISegment** bar);
+    std::vector<CColumnPair> GetColumnPairs() const;
 
     int m_pairs = 1;
     std::vector<LUnit> m_lineX;

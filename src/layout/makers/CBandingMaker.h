@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "layout/makers/CLayoutMaker.h"
+#include "layout/makers/ColumnLayout.h"
 
 namespace nsLayout {
 
@@ -30,14 +31,22 @@ public:
     void ClearGrid();
 
 protected:
-    void GetCollectSteps(bool grouped, std::vector<CCollectStep>& steps) override;
+    // One row of the grid: its children are the consecutive run [first, first + count), standing
+    // in the columns from offset on; every other cell of the row is empty. Rows are kept this
+    // way so that the grid costs what its children cost, however wide it is.
+    struct CGridRow {
+        int offset = 0;
+        int first = 0;
+        int count = 0;
+    };
 
-    std::vector<CLayoutMaker*> m_grid;
+    void GetCollectSteps(bool grouped, std::vector<CCollectStep>& steps) override;
+    // The boxes of every column, from the top row down.
+    std::vector<std::vector<CColumnEntry>> GetColumnEntries() const;
+    std::vector<std::vector<CRowCell>> GetRowCells() const;
+
+    std::vector<CGridRow> m_grid;
     int m_columns = 0;
 };
-
-// Widens the two widths p and q by a: the narrower grows first, the rest is shared in halves
-// (an odd unit goes to p).
-void WidenPair(LUnit* p, LUnit* q, LUnit a);
 
 }  // namespace nsLayout

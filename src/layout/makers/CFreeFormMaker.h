@@ -78,6 +78,7 @@ protected:
 
 private:
     void RefreshLinkGeometry();
+    void ToChartFrame(int orientation);
     void PermuteSides(const int map[4]);
     void BuildRoute();
 

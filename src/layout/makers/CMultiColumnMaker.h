@@ -11,7 +11,6 @@ class CMultiColumnMaker : public CLayoutMaker {
 public:
     CMultiColumnMaker(IContour* box, int code);
 
-    void OnTreeBuilt() override;
     void Arrange() override;
     int GetGroupSize() const override { return GetColumnsPerRow(); }
 
