@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <iterator>
+
 #include "layout/MakerTestTools.h"
 #include "layout/makers/CFreeFormMaker.h"
 
@@ -241,6 +244,62 @@ TEST(FreeFormMakerTest, HiddenBoxPassesItsLineThroughTheEntryPoint)
     ASSERT_EQ(through.size(), 2u);
     EXPECT_DOUBLE_EQ(through.back()->x1, 0.25);
     EXPECT_DOUBLE_EQ(through.back()->y1, 2.0);
+}
+
+// Charts mixing every arrangement of this family with free-form, hidden, collapsed, drill-down
+// and group boxes lay out, connect and route in every orientation with finite coordinates.
+TEST(FreeFormMakerTest, MixedChartsLayOutInEveryOrientation)
+{
+    std::mt19937 rng(124);
+    auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    const int codes[] = {0,
+                         6,
+                         7,
+                         8,
+                         9,
+                         22 + (2 << 16),
+                         278 + (2 << 16) + 0x20,
+                         534,
+                         790,
+                         20,
+                         3,
+                         534 + (3 << 16) + 0x40,
+                         790 + (int(0xFFFFu) << 16)};
+    for (int round = 0; round < 30; ++round) {
+        SCOPED_TRACE(round);
+        auto root = std::make_unique<CFakeContour>(1.0, 0.5);
+        root->spacing = MakeSpacing(0.1, 0.1, 0.2, 0.1);
+        std::vector<CFakeContour*> boxes{root.get()};
+        const int count = pick(2, 120);
+        for (int i = 1; i < count; ++i) {
+            CFakeContour* parent = boxes[size_t(pick(0, int(boxes.size()) - 1))];
+            CFakeContour* c = parent->Add(0.3 + 0.1 * pick(0, 10), 0.2 + 0.1 * pick(0, 6));
+            c->band = pick(0, 3);
+            boxes.push_back(c);
+        }
+        for (CFakeContour* b : boxes) {
+            b->code = codes[size_t(pick(0, int(std::size(codes)) - 1))];
+            b->freeForm = pick(0, 7) == 0;
+            b->routing = pick(0, 3) == 0 ? pick(0, 0xFFF) : 0;
+            b->hidden = pick(0, 9) == 0;
+            b->collapsed = pick(0, 19) == 0;
+            b->drillDown = pick(0, 19) == 0;
+            b->group = b != root.get() && !b->children.empty() && pick(0, 9) == 0;
+        }
+        for (int o = 0; o < 4; ++o) {
+            auto maker = RunOutline(*root, o, true, pick(0, 15));
+            ASSERT_NE(maker, nullptr);
+            maker->ReleasePass();
+            for (const CFakeContour* b : boxes) {
+                for (const double v : b->rect) {
+                    ASSERT_TRUE(std::isfinite(v));
+                }
+                for (const auto& seg : b->segments) {
+                    ASSERT_TRUE(std::isfinite(seg->x1 + seg->y1 + seg->x2 + seg->y2));
+                }
+            }
+        }
+    }
 }
 
 TEST(FreeFormMakerTest, NestedFreeFormChainLaysOutWithoutRecursion)
