@@ -31,13 +31,14 @@ struct CFreeChart {
     CFakeContour* child;
     std::unique_ptr<CLayoutMaker> maker;
 
-    explicit CFreeChart(double h = 0.5, int routing = 0, int orientation = 0)
+    explicit CFreeChart(double h = 0.5, int routing = 0, bool drill = false)
     {
         root.spacing = MakeSpacing(0.25, 0.25, 0.5, 0.25);
         child = root.Add(1.0, h);
         child->freeForm = true;
         child->routing = routing;
-        maker = RunOutline(root, orientation);
+        child->drillDown = drill;
+        maker = RunOutline(root);
     }
     CFreeFormMaker* Free() const { return maker->GetChild(0)->AsFreeFormMaker(); }
     // Moves the child as the chart does when it puts a free-form box at its stored place, then
@@ -84,6 +85,7 @@ TEST(FreeFormMakerTest, RoutesAroundTheBox)
         int routing;
         double l, t;  // where the box is put before the route is built
         std::vector<CPoint2> route;
+        bool drill = false;
     };
     const Case cases[] = {
         // The drop leaves the root's bottom point (0, 0.5).
@@ -105,10 +107,19 @@ TEST(FreeFormMakerTest, RoutesAroundTheBox)
          {{0, 0.5}, {0, 1.875}, {-0.5, 1.875}, {-0.5, 2.25}, {-0.25, 2.25}}},
         // Reversed: the route leaves sideways first, stepping off the start by the stand-off.
         {"reversed", 0.5, 0x80, -0.25, 2, {{0, 0.5}, {0, 0.625}, {0.25, 0.625}, {0.25, 2}}},
+        // Below a drill-down box, whose bottom may not be entered: the route turns round (its
+        // exit upwards is not open), steps down off the start and enters from the left.
+        {"below a drill-down box",
+         0.5,
+         0,
+         -0.25,
+         -2,
+         {{0, 0.5}, {0, 0.625}, {-0.5, 0.625}, {-0.5, -1.75}, {-0.25, -1.75}},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CFreeChart chart(c.h, c.routing);
+        CFreeChart chart(c.h, c.routing, c.drill);
         ASSERT_NE(chart.Free(), nullptr);
         EXPECT_EQ(chart.Route(), (std::vector<CPoint2>{{0, 0.5}, {0, 1}}));
         chart.MoveAndRelease(c.l, c.t);
