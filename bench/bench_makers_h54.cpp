@@ -28,7 +28,7 @@ struct CBenchTree {
     }
 };
 
-enum EKind { kColumns, kBands, kFreeForm };
+enum EKind { kColumns, kBands, kFreeForm, kWholeBranch };
 
 // count boxes: the root's first child holds a tenth of them with the given code (in bands of
 // five for the banding codes); the others form a breadth-first tree of fan-out 4.
@@ -48,7 +48,7 @@ std::unique_ptr<CBenchTree> BuildTree(int count, int code, EKind kind)
     tree->boxes.push_back(branch);
     if (kind != kFreeForm) {
         branch->code = code;
-        const int members = count / 10;
+        const int members = kind == kWholeBranch ? count - 2 : count / 10;
         for (int i = 0; i < members; ++i) {
             CFakeContour* c = branch->Add(i % 3 == 0 ? 1.6 : 1.0, i % 2 == 0 ? 0.5 : 0.7);
             c->band = i / 5;
@@ -110,6 +110,16 @@ void BM_BandingBranch(benchmark::State& state)
     auto tree = BuildTree(int(state.range(0)), int(state.range(1)), kBands);
     Run(state, *tree);
 }
+// The whole chart in one branch: the arrangement's own growth, without the tree around it.
+void BM_WholeBranch(benchmark::State& state)
+{
+    auto tree = BuildTree(int(state.range(0)), int(state.range(1)), kWholeBranch);
+    Run(state, *tree);
+}
+BENCHMARK(BM_WholeBranch)
+    ->ArgsProduct({{1000, 10000, 100000}, {8, 9, 534 + (3 << 16), 790 + (3 << 16)}})
+    ->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_BandingBranch)
     ->ArgsProduct({{1000, 10000, 100000}, {534 + (3 << 16), 790 + (3 << 16)}})
     ->Unit(benchmark::kMillisecond);

@@ -191,15 +191,16 @@ void PlaceColumnPairs(CLayoutMaker& m, std::vector<CColumnPair>& pairs, bool use
         }
         CLayoutRects upper;
         CLayoutRects lower;
-        for (const CColumnEntry& e : pair.left) {
-            CLayoutMaker* c = e.maker;
-            const LUnit dx = -wL - c->m_boxBounds.GetRect().right;
-            upper.MergeShifted(c->m_boxBounds, dx, 0, true);
-            lower.MergeShifted(c->m_branchBounds, dx, 0, true);
-        }
-        for (const CColumnEntry& e : pair.right) {
-            CLayoutMaker* c = e.maker;
-            const LUnit dx = wR - c->m_boxBounds.GetRect().left;
+        // Row by row, so that every box joins the pair's contours at their bottom end.
+        size_t li = 0;
+        size_t ri = 0;
+        while (li < pair.left.size() || ri < pair.right.size()) {
+            const bool takeLeft =
+                ri == pair.right.size() ||
+                (li < pair.left.size() && pair.left[li].row <= pair.right[ri].row);
+            CLayoutMaker* c = (takeLeft ? pair.left[li++] : pair.right[ri++]).maker;
+            const LUnit dx = takeLeft ? -wL - c->m_boxBounds.GetRect().right
+                                      : wR - c->m_boxBounds.GetRect().left;
             upper.MergeShifted(c->m_boxBounds, dx, 0, true);
             lower.MergeShifted(c->m_branchBounds, dx, 0, true);
         }
