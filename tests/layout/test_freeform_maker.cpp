@@ -191,17 +191,25 @@ TEST(FreeFormMakerTest, ParentsOpenTheDirectionsOfTheirArrangement)
         {"column tree, outermost of the first row", 7, 3, 0, 8 | 2 | 1},
         {"column tree, outermost right", 7, 4, 1, 8 | 4 | 1},
         {"column tree, second row", 7, 3, 2, 8 | 2},
+        {"co-managers, free-form co-manager", 20, 3, 1, 2 | 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto root = Fan(c.code, c.children);
         root->children[size_t(c.free)]->freeForm = true;
         auto maker = RunOutline(*root);
-        CFreeFormMaker* free = maker->GetChild(c.free)->AsFreeFormMaker();
+        CFreeFormMaker* free = nullptr;
+        for (int i = 0; i < maker->GetChildCount(); ++i) {
+            if (maker->GetChild(i)->GetContour() == root->children[size_t(c.free)].get()) {
+                free = maker->GetChild(i)->AsFreeFormMaker();
+            }
+        }
         ASSERT_NE(free, nullptr);
         EXPECT_EQ(free->GetLink().OpenDirections(), c.open);
         EXPECT_NE(free->GetLink().incoming, nullptr);
-        ExpectNoOverlap(*root);
+        if (c.code != 20) {  // the shared branch's box spans the co-managers' row
+            ExpectNoOverlap(*root);
+        }
     }
 }
 

@@ -270,6 +270,12 @@ ISegment* CFreeFormMaker::ConnectToParentFreeForm(const ywx::CDPoint& from, cons
     return drop;
 }
 
+void CFreeFormMaker::KeepIncoming(ISegment* s)
+{
+    m_link.incoming = s;
+    RefreshLinkGeometry();
+}
+
 void CFreeFormMaker::RefreshLinkGeometry()
 {
     m_link.standOffX = DivideBy144(m_gapHoriz) / 2;

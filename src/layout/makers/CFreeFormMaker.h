@@ -68,6 +68,8 @@ public:
     void SetEntrySides(int bits, bool on);
     // The drop from the parent, kept for the route; replaces ConnectToParent.
     ISegment* ConnectToParentFreeForm(const ywx::CDPoint& from, const ywx::CDPoint& to);
+    // Keeps a connector that the parent made itself as the one to route.
+    void KeepIncoming(ISegment* s);
 
     CLayoutMaker* GetInner() const { return GetExtra(); }
     const CFreeFormLink& GetLink() const { return m_link; }
