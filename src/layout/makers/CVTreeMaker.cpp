@@ -1,6 +1,7 @@
 #include "layout/makers/CVTreeMaker.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 
 #include "layout/IContour.h"
@@ -341,7 +342,7 @@ void CVTreeMaker::Connect()
                         open |= kSideRight;
                         end = kSideRight;
                     }
-                    const LUnit away = std::abs(c->m_anchor.x - m_anchor.x);
+                    const LUnit away = std::llabs(c->m_anchor.x - m_anchor.x);
                     if (away > kFreeFormClearance && away > m_gapHoriz / 2) {
                         open |= kSideTop;
                     }
