@@ -4,6 +4,8 @@
 
 #include "layout/IContour.h"
 #include "layout/ISegment.h"
+#include "layout/makers/CFreeFormMaker.h"
+#include "layout/makers/ColumnLayout.h"
 
 namespace nsLayout {
 
@@ -91,6 +93,7 @@ void CVTreeCoManMaker::Connect()
         CVTreeMaker::Connect();
         return;
     }
+    CloseOwnerBottom(*this);
     // The shared branch has been connected by the pass already.
     const size_t n = m_children.size();
     const double upper = DivideBy144(m_stem.y + m_gapTop + m_displacement.y);
@@ -115,10 +118,23 @@ void CVTreeCoManMaker::Connect()
             const double nextX =
                 nextToStem ? m_ptCentre.x : m_children[side == 0 ? i + 1 : i - 1]->m_ptCentre.x;
             const bool outermost = k == 0;
-            const bool keep = outermost || c->m_lineMode != 1;
+            CFreeFormMaker* free = c->AsFreeFormMaker();
+            const bool keep = outermost || c->m_lineMode != 1 || (side == 0 && free != nullptr);
             const bool hidden = c->m_lineMode == 1;
-            if (hidden) {
-                if (ISegment* s = AcquireSegment(kSegThrough, c)) {
+            if (free != nullptr) {
+                // A free-form co-manager keeps a connector from its centre up to its top.
+                free->SetOpenDirections(kSideLeft | kSideRight, true);
+                free->SetLineEnds(side == 0 ? kSideLeft : kSideRight, kSideTop);
+                if (ISegment* s = AcquireSegment(kSegDrop, c)) {
+                    s->SetPoints(c->m_ptCentre.x, c->m_ptCentre.y, c->m_ptTop.x, c->m_ptTop.y);
+                    s->SetStartJoin(kJoinBox);
+                    s->SetEndJoin(kJoinBox);
+                    s->TakeStyle(c->m_pContour, nullptr);
+                    free->KeepIncoming(s);
+                }
+            }
+            if (hidden || free != nullptr) {
+                if (ISegment* s = AcquireSegment(free != nullptr ? kSegDrop : kSegThrough, c)) {
                     s->SetPoints(c->m_ptTop.x, c->m_ptTop.y, c->m_ptCentre.x, c->m_ptCentre.y);
                     s->SetStartJoin(kJoinBox);
                     s->SetEndJoin(kJoinBox);
@@ -146,8 +162,9 @@ void CVTreeCoManMaker::Connect()
                 lastUpper[side] = bar;
             }
             hide(TakeSegment());
-            if (hidden) {
-                if (ISegment* s = AcquireSegment(kSegThrough, c)) {
+            if (hidden || free != nullptr) {
+                if (ISegment* s =
+                        AcquireSegment(free != nullptr ? kSegLowerDrop : kSegThrough, c)) {
                     s->SetPoints(c->m_ptCentre.x, c->m_ptCentre.y, c->m_ptBottom.x,
                                  c->m_ptBottom.y);
                     s->TakeStyle(c->m_pContour, nullptr);

@@ -3,9 +3,14 @@
 #include <algorithm>
 
 #include "layout/IContour.h"
+#include "layout/makers/CBandingLineMaker.h"
+#include "layout/makers/CBandingTreeMaker.h"
 #include "layout/makers/CDrillMaker.h"
 #include "layout/makers/CEmptyMaker.h"
+#include "layout/makers/CFreeFormMaker.h"
 #include "layout/makers/CLayoutMaker.h"
+#include "layout/makers/CMultiColumnLineMaker.h"
+#include "layout/makers/CMultiColumnTreeMaker.h"
 #include "layout/makers/CVTreeCoManMaker.h"
 #include "layout/makers/CVTreeMaker.h"
 
@@ -443,6 +448,11 @@ bool IsMakerClassBuilt(EMakerClass makerClass)
         case EMakerClass::kDrill:
         case EMakerClass::kVTree:
         case EMakerClass::kCoManagers:
+        case EMakerClass::kFreeForm:
+        case EMakerClass::kMultiColumnLine:
+        case EMakerClass::kMultiColumnTree:
+        case EMakerClass::kBandingLine:
+        case EMakerClass::kBandingTree:
             return true;
         default:
             return false;
@@ -466,6 +476,21 @@ std::unique_ptr<CLayoutMaker> CreateLayoutMaker(IContour* box, CLayoutMaker* par
             break;
         case EMakerClass::kCoManagers:
             maker = std::make_unique<CVTreeCoManMaker>(box);
+            break;
+        case EMakerClass::kFreeForm:
+            maker = std::make_unique<CFreeFormMaker>(box, d.routing);
+            break;
+        case EMakerClass::kMultiColumnLine:
+            maker = std::make_unique<CMultiColumnLineMaker>(box, d.code);
+            break;
+        case EMakerClass::kMultiColumnTree:
+            maker = std::make_unique<CMultiColumnTreeMaker>(box, d.code);
+            break;
+        case EMakerClass::kBandingLine:
+            maker = std::make_unique<CBandingLineMaker>(box, d.code);
+            break;
+        case EMakerClass::kBandingTree:
+            maker = std::make_unique<CBandingTreeMaker>(box, d.code);
             break;
         default: {
             // Arrangements this build does not have yet show as the plain tree, so that the chart
