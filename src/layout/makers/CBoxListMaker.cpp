@@ -250,8 +250,9 @@ void CBoxListSuperiorMaker::Arrange()
 {
     ArrangeColumn();
     if (!m_branchBounds.IsEmpty()) {
-        m_listHeight = m_branchBounds.Height();
-        m_branchBounds.ResetTo(m_branchBounds.GetRect());
+        const CRect extent = m_branchBounds.GetRect();
+        m_listHeight = extent.Height();
+        m_branchBounds.ResetTo(extent);
     }
     if (!m_pCompanion) {
         FinishArrange();
@@ -378,10 +379,17 @@ void CBoxListAssistMaker::ConnectAsCompanion()
         return;
     }
     ResumeOwnerLine();
+    // The owner's own line to its children, which the list's connector continues.
+    ISegment* ownerLine = owner->m_pSegment;
     ConnectList();
     SetSegmentFlagA(0, owner->m_lineMode != 2);
-    const bool line = HasLine();
+    bool line = HasLine();
     owner->m_pSegment = TakeSegment();
+    if (!line && ownerLine != nullptr) {
+        // A list without a drawn frame drops its connector, but the owner's children keep theirs.
+        owner->m_pSegment = ownerLine;
+        line = true;
+    }
     owner->FinishOwnLines(line);
 }
 
