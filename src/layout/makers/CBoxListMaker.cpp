@@ -119,6 +119,7 @@ void CBoxListMaker::ArrangeList()
     m_indent = frame.Width();
     m_listHeight = frame.Height();
     m_listLeft = frame.left - m_stem.x;
+    m_listTop = frame.top - m_stem.y;
     if (!IsCentred()) {
         // The connector enters the frame's side at half its height.
         AddSpan(m_branchBounds, m_stem.x, frame.top, IsLeftColumn() ? frame.right : frame.left,
@@ -129,9 +130,12 @@ void CBoxListMaker::ArrangeList()
 
 void CBoxListMaker::GetExtraRect(ywx::CDRect* out) const
 {
+    // The frame keeps its place below the stem. The bottom of the lower contour would serve only
+    // while the list is the lowest part of the branch: assistants beside the box may add deeper
+    // subtrees to it.
     const LUnit left = m_stem.x + m_listLeft;
-    const LUnit bottom = m_branchBounds.GetRect().bottom;
-    *out = Inches(left, bottom - m_listHeight, left + m_indent, bottom);
+    const LUnit top = m_stem.y + m_listTop;
+    *out = Inches(left, top, left + m_indent, top + m_listHeight);
 }
 
 void CBoxListMaker::PlaceLeftToRight()

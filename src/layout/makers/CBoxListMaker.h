@@ -41,6 +41,8 @@ protected:
     LUnit m_listHeight = 0;
     LUnit m_listLeft = 0;
     LUnit m_listGap = 0;
+    // The frame's top below the stem point, which moves with the branch.
+    LUnit m_listTop = 0;
 };
 
 class CBoxListCenterMaker : public CBoxListMaker {
