@@ -48,9 +48,11 @@ public:
     std::size_t LiveCount() const { return m_live; }
     // Bytes held in blocks.
     std::size_t ReservedBytes() const { return m_reserved; }
+    // Pools alive in the process.
+    static std::size_t LivePools();
 
 private:
-    CMakerPool() = default;
+    CMakerPool();
     ~CMakerPool() override;
 
     void* do_allocate(std::size_t bytes, std::size_t alignment) override;
@@ -72,6 +74,7 @@ private:
     };
     std::array<CFree*, kClassCount> m_free{};
     std::vector<void*> m_blocks;
+    std::vector<std::size_t> m_blockSizes;
     char* m_next = nullptr;
     char* m_end = nullptr;
     std::size_t m_nextBlockSize = 0;
