@@ -131,8 +131,13 @@ TEST(MakerPoolTest, RepeatedRunsAndADetachedBranch)
         }
     }
     EXPECT_EQ(CMakerPool::LivePools(), before);
+    // The blocks of the finished runs wait for the next one, which takes them.
+    const size_t spare = CMakerPool::SpareBytes();
+    EXPECT_GT(spare, 0u);
+    EXPECT_LE(spare, CMakerPool::kSpareLimit);
 
     auto maker = LayOut(root);
+    EXPECT_LT(CMakerPool::SpareBytes(), spare);
     std::unique_ptr<CLayoutMaker> branch = maker->ReleaseChildAt(0);
     const CRect box = branch->GetBoxRect();
     maker.reset();
@@ -142,6 +147,7 @@ TEST(MakerPoolTest, RepeatedRunsAndADetachedBranch)
     EXPECT_FALSE(branch->GetChild(0)->GetBoxBounds().IsEmpty());
     branch.reset();
     EXPECT_EQ(CMakerPool::LivePools(), before);
+    EXPECT_EQ(CMakerPool::SpareBytes(), spare);
 }
 
 }  // namespace

@@ -40,7 +40,63 @@ struct alignas(16) CObjectHeader {
 };
 static_assert(sizeof(CObjectHeader) == 16);
 
+// Blocks of finished pools, kept for the next run on the same thread so that a layout after
+// another one works in memory it has touched before instead of faulting in fresh pages. Bounded
+// in count and bytes; freed when the thread ends.
+constexpr std::size_t kSpareSlots = 32;
+
+struct CSpareBlock {
+    char* block;
+    std::size_t size;
+};
+thread_local CSpareBlock t_spare[kSpareSlots];
+thread_local std::size_t t_spareCount = 0;
+thread_local std::size_t t_spareBytes = 0;
+thread_local bool t_spareClosed = false;
+
+struct CSpareGuard {
+    bool armed = false;
+    ~CSpareGuard()
+    {
+        t_spareClosed = true;
+        while (t_spareCount > 0) {
+            const CSpareBlock b = t_spare[--t_spareCount];
+            QV_UNPOISON(b.block, b.size);
+            ::operator delete(b.block);
+        }
+        t_spareBytes = 0;
+    }
+};
+thread_local CSpareGuard t_spareGuard;
+
+bool KeepSpare(char* block, std::size_t size)
+{
+    if (t_spareClosed || t_spareCount == kSpareSlots ||
+        size > CMakerPool::kSpareLimit - t_spareBytes) {
+        return false;
+    }
+    t_spareGuard.armed = true;  // registers the clean-up at thread end
+    t_spare[t_spareCount++] = CSpareBlock{block, size};
+    t_spareBytes += size;
+    return true;
+}
+
+bool TakeSpare(CSpareBlock* out)
+{
+    if (t_spareCount == 0) {
+        return false;
+    }
+    *out = t_spare[--t_spareCount];
+    t_spareBytes -= out->size;
+    return true;
+}
+
 }  // namespace
+
+std::size_t CMakerPool::SpareBytes()
+{
+    return t_spareBytes;
+}
 
 CMakerPool* CMakerPool::Current()
 {
@@ -70,9 +126,14 @@ CMakerPool::CScope::~CScope()
 
 CMakerPool::~CMakerPool()
 {
-    for (size_t i = 0; i < m_blocks.size(); ++i) {
-        QV_UNPOISON(m_blocks[i], m_blockSizes[i]);
-        ::operator delete(m_blocks[i]);
+    // The largest blocks come last; they are the first kept.
+    for (size_t i = m_blocks.size(); i-- > 0;) {
+        char* block = static_cast<char*>(m_blocks[i]);
+        QV_POISON(block, m_blockSizes[i]);
+        if (!KeepSpare(block, m_blockSizes[i])) {
+            QV_UNPOISON(block, m_blockSizes[i]);
+            ::operator delete(block);
+        }
     }
     g_livePools.fetch_sub(1, std::memory_order_relaxed);
 }
@@ -90,11 +151,20 @@ void* CMakerPool::Carve(std::size_t size)
     if (std::size_t(m_end - m_next) < size) {
         // The rest of the current block is left unused; blocks grow so that a run of any size
         // takes few of them.
-        m_nextBlockSize = std::clamp(m_nextBlockSize * 2, kFirstBlock, kLargestBlock);
-        const std::size_t blockSize = std::max(m_nextBlockSize, size);
         m_blocks.reserve(m_blocks.size() + 1);
         m_blockSizes.reserve(m_blocks.size() + 1);
-        char* block = static_cast<char*>(::operator new(blockSize));
+        char* block = nullptr;
+        std::size_t blockSize = 0;
+        CSpareBlock spare{};
+        if (TakeSpare(&spare)) {
+            block = spare.block;
+            blockSize = spare.size;
+            m_nextBlockSize = std::max(m_nextBlockSize, blockSize);
+        } else {
+            m_nextBlockSize = std::clamp(m_nextBlockSize * 2, kFirstBlock, kLargestBlock);
+            blockSize = std::max(m_nextBlockSize, size);
+            block = static_cast<char*>(::operator new(blockSize));
+        }
         m_blocks.push_back(block);
         m_blockSizes.push_back(blockSize);
         m_reserved += blockSize;
@@ -149,6 +219,11 @@ void* CMakerPool::AllocateObject(std::size_t bytes)
         pool != nullptr ? pool->allocate(total, alignof(CObjectHeader)) : ::operator new(total);
     auto* header = ::new (base) CObjectHeader{pool, total};
     return header + 1;
+}
+
+CMakerPool* CMakerPool::OwnerOf(const void* p)
+{
+    return p != nullptr ? (static_cast<const CObjectHeader*>(p) - 1)->pool : nullptr;
 }
 
 void CMakerPool::FreeObject(void* p) noexcept

@@ -15,7 +15,8 @@ namespace nsLayout {
 // The pool lives as long as anything taken from it: the run holds one reference while it is
 // open and every live allocation holds one more, so a maker tree that outlives its run (or is
 // taken apart piece by piece) keeps its memory, and the last piece given back frees all of it.
-// A pool and everything taken from it are used by one thread at a time.
+// A pool and everything taken from it are used by one thread at a time. When a pool goes, its
+// blocks (up to kSpareLimit bytes a thread) wait for the next run on that thread.
 class CMakerPool final : public std::pmr::memory_resource {
 public:
     CMakerPool(const CMakerPool&) = delete;
@@ -43,6 +44,8 @@ public:
     // general heap outside a run. Free answers the memory to wherever it came from.
     static void* AllocateObject(std::size_t bytes);
     static void FreeObject(void* p) noexcept;
+    // The pool an object from AllocateObject lives in; null for the general heap.
+    static CMakerPool* OwnerOf(const void* p);
 
     // Allocations not yet given back (the open run counts as one).
     std::size_t LiveCount() const { return m_live; }
@@ -50,6 +53,9 @@ public:
     std::size_t ReservedBytes() const { return m_reserved; }
     // Pools alive in the process.
     static std::size_t LivePools();
+    // Bytes of finished pools kept on this thread for the next run.
+    static std::size_t SpareBytes();
+    static constexpr std::size_t kSpareLimit = std::size_t(64) << 20;
 
 private:
     CMakerPool();
