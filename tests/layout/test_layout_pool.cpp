@@ -79,8 +79,8 @@ TEST(MakerPoolTest, AllocationsOfEverySizeAndAlignment)
         size_t alignment;
     };
     std::vector<CPiece> pieces;
-    for (size_t bytes : {size_t(0), size_t(1), size_t(16), size_t(17), size_t(48), size_t(2048),
-                         size_t(2049), size_t(100000)}) {
+    for (size_t bytes : {size_t(0), size_t(1), size_t(16), size_t(17), size_t(48), size_t(1024),
+                         size_t(1025), size_t(100000)}) {
         for (size_t alignment : {size_t(1), size_t(8), size_t(16), size_t(64)}) {
             for (int copy = 0; copy < 3; ++copy) {
                 void* p = pool->allocate(bytes, alignment);

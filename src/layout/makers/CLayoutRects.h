@@ -105,7 +105,7 @@ public:
     using CRightBound = CBound<&Righter>;
 
     CLayoutRects() = default;
-    virtual ~CLayoutRects() = default;
+    ~CLayoutRects() = default;
     // While a scope lives, contours made on this thread take their segments from its pool, so
     // that one layout run allocates in bulk; contours that exchange segments share one pool.
     class CPoolScope {

@@ -72,7 +72,9 @@ private:
     void* Carve(std::size_t size);
 
     static constexpr std::size_t kGrain = 16;
-    static constexpr std::size_t kMaxPooled = 2048;  // larger requests go to the general heap
+    // Larger requests go to the general heap. Every maker fits; the pool object itself stays
+    // small enough for the heap's quick small-object paths.
+    static constexpr std::size_t kMaxPooled = 1024;
     static constexpr std::size_t kClassCount = kMaxPooled / kGrain;
 
     struct CFree {
