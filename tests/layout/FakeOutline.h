@@ -145,7 +145,7 @@ public:
         if (!freeForm) {
             return false;
         }
-        *r = 0;
+        *r = routing;
         return true;
     }
     bool GetWidthAllowance(bool, double* out) const override
@@ -180,8 +180,8 @@ public:
     void GetBranchSpacing(nsLayout::BranchSpacing* out) const override { *out = spacing; }
     int GetBandIndex(int* out) const override
     {
-        *out = -1;
-        return -1;
+        *out = band;
+        return band;
     }
     int GetChildCount() const override { return int(children.size()); }
     nsLayout::IContour* GetChild(int i) const override
@@ -256,6 +256,8 @@ public:
     bool noSegments = false;
     int code = 0;
     int offsetDepth = -1;
+    int band = -1;
+    int routing = 0;
     double drillExtent = -1;
     int drillPlacement = 2;
     nsLayout::BranchSpacing spacing;

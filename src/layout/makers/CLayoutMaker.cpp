@@ -234,6 +234,7 @@ bool CLayoutMaker::BuildBranch(CLayoutPassInfo* pass)
     struct CFrame {
         CLayoutMaker* maker;
         size_t next;  // 0: the companion's turn; then 1 + the index of the next child
+        bool extraDone = false;
     };
     std::vector<CFrame> stack;
     stack.push_back(CFrame{this, 0});
@@ -250,6 +251,10 @@ bool CLayoutMaker::BuildBranch(CLayoutPassInfo* pass)
         if (next == nullptr && frame.next - 1 < m->m_children.size()) {
             next = m->m_children[frame.next - 1].get();
             ++frame.next;
+        }
+        if (next == nullptr && !frame.extraDone) {
+            frame.extraDone = true;
+            next = m->m_extra.get();
         }
         if (next != nullptr) {
             stack.push_back(CFrame{next, 0});
@@ -438,7 +443,10 @@ void CLayoutMaker::Place(int orientation, LUnit axis)
     WalkPass(
         this,
         [](CLayoutMaker* m, std::vector<CPassItem>& out) { m->GetPassItems(kPassPlace, out); },
-        [](CLayoutMaker* m, bool) { m->Flush(); },
+        [orientation, axis](CLayoutMaker* m, bool) {
+            m->Flush();
+            m->OnEnterPlace(orientation, axis);
+        },
         [orientation, axis](CLayoutMaker* m, bool) {
             switch (orientation) {
                 case IOutline::kLeftToRight:
@@ -459,11 +467,11 @@ void CLayoutMaker::Place(int orientation, LUnit axis)
 
 void CLayoutMaker::ReleasePass()
 {
-    // No maker keeps anything for this phase; the walk only visits the tree in its order.
+    // Work left for after the layout (free-form routes) runs as the walk enters each maker.
     WalkPass(
         this,
         [](CLayoutMaker* m, std::vector<CPassItem>& out) { m->GetPassItems(kPassRelease, out); },
-        [](CLayoutMaker*, bool) {}, [](CLayoutMaker*, bool) {});
+        [](CLayoutMaker* m, bool) { m->OnEnterRelease(); }, [](CLayoutMaker*, bool) {});
 }
 
 // ---- Spacing and geometry

@@ -127,6 +127,9 @@ public:
     void CollectLevel(int maxLevel, int level, std::vector<CLayoutMaker*>& out, bool grouped);
     virtual LUnit GapToLevel(CLayoutMaker* ref, CLayoutMaker* root, bool last);
     virtual int GetGroupSize() const { return 1; }
+    // Run when the placement (release) walk enters the maker, before the makers below it.
+    virtual void OnEnterPlace(int /*orientation*/, LUnit /*axis*/) {}
+    virtual void OnEnterRelease() {}
 
     int AddChild(std::unique_ptr<CLayoutMaker> child);
     int SetCompanion(std::unique_ptr<CLayoutMaker> companion);
@@ -218,7 +221,8 @@ public:
     void Flush();
     // The move pending above this maker, up to (not including) the maker stop.
     CPoint PendingFrom(const CLayoutMaker* stop) const;
-    // Holds an extra maker that a subclass owns beside its children.
+    // Holds an extra maker that a subclass owns beside its children. One held before the tree
+    // is built has its branch built after the children's.
     void HoldExtra(std::unique_ptr<CLayoutMaker> maker) { m_extra = std::move(maker); }
     CLayoutMaker* GetExtra() const { return m_extra.get(); }
     std::unique_ptr<CLayoutMaker> ReleaseChildAt(int index);

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <limits>
 #include <vector>
 
 #include "layout/IContour.h"
 #include "layout/ISegment.h"
+#include "layout/makers/CFreeFormMaker.h"
+#include "layout/makers/ColumnLayout.h"
 
 namespace nsLayout {
 
@@ -16,6 +19,9 @@ namespace {
 constexpr LUnit kAllShiftedExtra = 72;
 // Least distance of the stem from the outer children's centres: 1/12 inch.
 constexpr LUnit kStemMargin = 12;
+// Least distance of a free-form child's anchor from this box's before its route may also leave
+// upwards.
+constexpr LUnit kFreeFormClearance = 7;
 
 int RowsForCode(int code)
 {
@@ -292,6 +298,7 @@ void CVTreeMaker::Arrange()
 
 void CVTreeMaker::Connect()
 {
+    CloseOwnerBottom(*this);
     const size_t n = m_children.size();
     bool anyLine = false;
     for (const std::unique_ptr<CLayoutMaker>& child : m_children) {
@@ -299,7 +306,16 @@ void CVTreeMaker::Connect()
     }
     if (n == 1) {
         CLayoutMaker* c = m_children.front().get();
-        m_pSegment = c->ConnectToParent(m_ptBottom, c->m_ptTop);
+        if (CFreeFormMaker* free = c->AsFreeFormMaker()) {
+            free->SetOpenDirections(kSideBottom, true);
+            if (m_pCompanion) {
+                free->SetOpenDirections(m_pCompanion->GetCompanionSide(), true);
+            }
+            free->SetLineEnds(kSideBottom, kSideTop);
+            m_pSegment = free->ConnectToParentFreeForm(m_ptBottom, c->m_ptTop);
+        } else {
+            m_pSegment = c->ConnectToParent(m_ptBottom, c->m_ptTop);
+        }
         if (m_pSegment != nullptr) {
             m_pSegment->SetStartArrow(false);
         }
@@ -322,7 +338,30 @@ void CVTreeMaker::Connect()
                 const size_t towards = side == 0 ? i + 1 : i - 1;
                 const double nextX = nextToStem ? m_ptBottom.x : m_children[towards]->m_ptTop.x;
                 const bool cHasLine = c->HasLine();
-                ISegment* drop = c->ConnectToParent(ywx::CDPoint(c->m_ptTop.x, bar), c->m_ptTop);
+                const ywx::CDPoint from(c->m_ptTop.x, bar);
+                ISegment* drop = nullptr;
+                if (CFreeFormMaker* free = c->AsFreeFormMaker()) {
+                    // The route may also leave sideways at the ends of the bar, and upwards
+                    // where the box stands clear of the stem.
+                    int open = kSideBottom;
+                    int end = kSideBottom;
+                    if (i == 0) {
+                        open |= kSideLeft;
+                        end = kSideLeft;
+                    } else if (i == n - 1) {
+                        open |= kSideRight;
+                        end = kSideRight;
+                    }
+                    const LUnit away = std::llabs(c->m_anchor.x - m_anchor.x);
+                    if (away > kFreeFormClearance && away > m_gapHoriz / 2) {
+                        open |= kSideTop;
+                    }
+                    free->SetOpenDirections(open, true);
+                    free->SetLineEnds(end, kSideTop);
+                    drop = free->ConnectToParentFreeForm(from, c->m_ptTop);
+                } else {
+                    drop = c->ConnectToParent(from, c->m_ptTop);
+                }
                 if (drop != nullptr) {
                     drop->SetStartArrow(false);
                 }

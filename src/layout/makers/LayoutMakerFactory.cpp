@@ -3,11 +3,16 @@
 #include <algorithm>
 
 #include "layout/IContour.h"
+#include "layout/makers/CBandingLineMaker.h"
+#include "layout/makers/CBandingTreeMaker.h"
 #include "layout/makers/CBoxListMaker.h"
 #include "layout/makers/CDrillMaker.h"
 #include "layout/makers/CEmptyMaker.h"
+#include "layout/makers/CFreeFormMaker.h"
 #include "layout/makers/CLayoutMaker.h"
 #include "layout/makers/CLineAssistMaker.h"
+#include "layout/makers/CMultiColumnLineMaker.h"
+#include "layout/makers/CMultiColumnTreeMaker.h"
 #include "layout/makers/COneColumnMaker.h"
 #include "layout/makers/CVTreeCoManMaker.h"
 #include "layout/makers/CVTreeMaker.h"
@@ -446,6 +451,11 @@ bool IsMakerClassBuilt(EMakerClass makerClass)
         case EMakerClass::kDrill:
         case EMakerClass::kVTree:
         case EMakerClass::kCoManagers:
+        case EMakerClass::kFreeForm:
+        case EMakerClass::kMultiColumnLine:
+        case EMakerClass::kMultiColumnTree:
+        case EMakerClass::kBandingLine:
+        case EMakerClass::kBandingTree:
         case EMakerClass::kOneColumnRight:
         case EMakerClass::kOneColumnLeft:
         case EMakerClass::kOneColumnRightCenter:
@@ -488,6 +498,21 @@ std::unique_ptr<CLayoutMaker> CreateLayoutMaker(IContour* box, CLayoutMaker* par
             break;
         case EMakerClass::kCoManagers:
             maker = std::make_unique<CVTreeCoManMaker>(box);
+            break;
+        case EMakerClass::kFreeForm:
+            maker = std::make_unique<CFreeFormMaker>(box, d.routing);
+            break;
+        case EMakerClass::kMultiColumnLine:
+            maker = std::make_unique<CMultiColumnLineMaker>(box, d.code);
+            break;
+        case EMakerClass::kMultiColumnTree:
+            maker = std::make_unique<CMultiColumnTreeMaker>(box, d.code);
+            break;
+        case EMakerClass::kBandingLine:
+            maker = std::make_unique<CBandingLineMaker>(box, d.code);
+            break;
+        case EMakerClass::kBandingTree:
+            maker = std::make_unique<CBandingTreeMaker>(box, d.code);
             break;
         case EMakerClass::kOneColumnRight:
             maker = std::make_unique<COneColumnRightMaker>(box);

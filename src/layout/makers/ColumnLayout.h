@@ -1,0 +1,71 @@
+#pragma once
+
+// Shared steps of the arrangements in rows and columns (multi-column and banding makers): rows
+// stacked below the box, pairs of columns around connector lines, and halves of columns left and
+// right of a central trunk.
+
+#include <functional>
+#include <vector>
+
+#include "layout/makers/CLayoutMaker.h"
+
+namespace nsLayout {
+
+// One box of a column with the row it stands in. alone: no partner beside it on its line (or in
+// its row); lowest: it stands in the last row of its pair of columns.
+struct CColumnEntry {
+    CLayoutMaker* maker = nullptr;
+    int row = 0;
+    bool alone = false;
+    bool lowest = false;
+};
+
+// The boxes of one pair of columns, each column from the top row down.
+struct CColumnPair {
+    std::vector<CColumnEntry> left;
+    std::vector<CColumnEntry> right;
+    CLayoutMaker* barTarget = nullptr;  // the target of the pair's bar piece
+};
+
+// Stacks the rows (each the row's boxes in order, none null) below the box of m. centreByUpper:
+// centred alignment centres each box's upper contour in the row, else its box. noteRow is told
+// each row's top offset below the stem point.
+void StackRows(CLayoutMaker& m, const std::vector<std::vector<CLayoutMaker*>>& rows, LUnit rowGap,
+               bool centreByUpper, const std::function<void(LUnit)>& noteRow);
+
+// Places the pairs of columns around their lines, side by side, and centres them under the stem;
+// lineX receives each pair's line x relative to the stem x.
+void PlaceColumnPairs(CLayoutMaker& m, std::vector<CColumnPair>& pairs, bool usesAllRows,
+                      std::vector<LUnit>& lineX);
+
+// Connects the pairs: a line per pair with a drop to each box, bars along the junction between
+// the lines and the stem. ownStart: the first row's piece starts at the box (a companion that
+// hangs its rows right under its owner) and no stem is made.
+void ConnectColumnPairs(CLayoutMaker& m, const std::vector<CColumnPair>& pairs,
+                        const std::vector<LUnit>& lineX, bool takeParentChain, bool ownStart);
+
+// The columns of a tree arrangement: columns[c] holds the boxes of column c from the top; the
+// first half of the columns stand left of the trunk. rowTops: each row's top below the stem.
+void PlaceTreeHalves(CLayoutMaker& m, const std::vector<std::vector<CColumnEntry>>& columns,
+                     int half, int lastRow, const std::vector<LUnit>& rowTops);
+
+// One occupied cell of a row.
+struct CRowCell {
+    int column = 0;
+    CLayoutMaker* maker = nullptr;
+};
+
+// Connects the rows of a tree arrangement, each rows[r] its occupied cells from left to right;
+// the columns below half stand left of the trunk.
+void ConnectTreeRows(CLayoutMaker& m, const std::vector<std::vector<CRowCell>>& rows, int half,
+                     const std::vector<LUnit>& rowTops);
+
+// Widens the two widths p and q by a: the narrower grows first; once both are equal the rest is
+// shared in halves, an odd unit going to p.
+void WidenPair(LUnit* p, LUnit* q, LUnit a);
+
+// The free-form maker of a box's own maker, told that the box's children leave through its
+// bottom.
+void CloseOwnerBottom(CLayoutMaker& m);
+
+}  // namespace nsLayout
