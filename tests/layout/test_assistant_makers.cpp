@@ -116,11 +116,38 @@ TEST(LineAssistMakerTest, HiddenOwnerWithoutAssistantLinesPassesThrough)
     ExpectSegmentAt(through[0], 0.0, 0.25, 0.0, 0.5);
 }
 
+TEST(TwoColumnAssistMakerTest, AssistantsAroundOneLineThenTheOwnersStem)
+{
+    COwner t(85, {0.5, 0.5, 0.5});
+    auto maker = RunMakers(t.root);
+    ASSERT_NE(maker->GetCompanion(), nullptr);
+    EXPECT_EQ(t.group->appliedCode, 85);
+    // Two per row around the owner's centre line, the third alone in the left column.
+    const CBox a0 = BoxOf(t.assistants[0]);
+    const CBox a1 = BoxOf(t.assistants[1]);
+    const CBox a2 = BoxOf(t.assistants[2]);
+    EXPECT_LT(a0.r, 0.0);
+    EXPECT_GT(a1.l, 0.0);
+    EXPECT_DOUBLE_EQ(a0.t, a1.t);
+    EXPECT_DOUBLE_EQ(a0.r, -a1.l);
+    EXPECT_LT(a2.r, 0.0);
+    EXPECT_GT(a2.t, a0.b);
+    // The owner's own stem starts at the last assistant's centre and its child hangs below.
+    const auto stems = t.root.SegmentsOfKind(kSegStem);
+    const auto drops = t.root.SegmentsOfKind(kSegDrop);
+    ASSERT_EQ(stems.size() + drops.size(), 1u);
+    const auto* ownerLine = stems.empty() ? drops[0] : stems[0];
+    EXPECT_DOUBLE_EQ(ownerLine->y1, (a2.t + a2.b) / 2);
+    EXPECT_DOUBLE_EQ(ownerLine->x1, 0.0);
+    EXPECT_GT(BoxOf(t.child).t, a2.b);
+    EXPECT_TRUE(qvtest::Overlaps(t.root).empty());
+}
+
 // Random branches over every arrangement of this family, in the four orientations.
 TEST(LineAssistMakerTest, GeneratedBranchesKeepOrderGapsAndFrames)
 {
     const int codes[] = {0, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 23, 24};
-    const int assistantCodes[] = {21, 53, 117, 149, 181, 213, 245};
+    const int assistantCodes[] = {21, 53, 85, 117, 149, 181, 213, 245};
     std::mt19937 rng(55);
     auto pick = [&rng](int n) { return int(rng() % unsigned(n)); };
     for (int round = 0; round < 400; ++round) {
@@ -141,7 +168,7 @@ TEST(LineAssistMakerTest, GeneratedBranchesKeepOrderGapsAndFrames)
             if (!box->group && pick(3) == 0) {
                 CFakeContour* group = box->Add(0, 0);
                 group->group = true;
-                group->code = assistantCodes[pick(7)];
+                group->code = assistantCodes[pick(8)];
                 for (int i = 1 + pick(3); i > 0; --i) {
                     CFakeContour* a = group->Add(0.5 + 0.25 * pick(4), 0.25 + 0.25 * pick(2));
                     a->groupFrameThickness = 4.0 / 144;

@@ -272,10 +272,9 @@ TEST(LayoutMakerFactoryTest, AssistantGroupsByVariantAndPlacement)
         group->group = true;
         group->code = c.code;
         EXPECT_EQ(DecideLayoutMaker(group, &parent.maker, nullptr, 0).makerClass, c.cls);
-        // Every built assistant maker is its owner's companion; the two-column one is pending.
-        const bool built = c.cls != E::kTwoColumnAssist;
-        EXPECT_EQ(IsMakerClassBuilt(c.cls), built);
-        EXPECT_EQ(CreateLayoutMaker(group, &parent.maker, nullptr, 0)->IsCompanion(), built);
+        // Every assistant maker is its owner's companion.
+        EXPECT_TRUE(IsMakerClassBuilt(c.cls));
+        EXPECT_TRUE(CreateLayoutMaker(group, &parent.maker, nullptr, 0)->IsCompanion());
     }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "layout/MakerTestSupport.h"
+#include "layout/makers/CFreeFormMaker.h"
 #include "layout/makers/COneColumnMaker.h"
 
 using namespace nsLayout;
@@ -268,6 +269,33 @@ TEST(OneColumnMakerTest, AssistantsWithoutStemAndWithTheLastSubtree)
     EXPECT_DOUBLE_EQ(BoxOf(t.assistants[0]).t, 1.25);
     EXPECT_DOUBLE_EQ(BoxOf(t.assistants[0]).l, 1.125 + 0.125);
     EXPECT_TRUE(qvtest::Overlaps(t.root).empty());
+}
+
+TEST(OneColumnMakerTest, FreeFormChildrenOpenTheirRouteBeside)
+{
+    for (const int code : {10, 11, 16}) {
+        SCOPED_TRACE(code);
+        CColumn t(code);
+        t.a->freeForm = true;
+        t.b->freeForm = true;
+        auto maker = RunMakers(t.root);
+        for (int i = 0; i < 2; ++i) {
+            CFreeFormMaker* free = maker->GetChild(i)->AsFreeFormMaker();
+            ASSERT_NE(free, nullptr);
+            const CFreeFormLink& link = free->GetLink();
+            ASSERT_NE(link.incoming, nullptr);
+            const bool last = i == 1;
+            if (code == 16) {
+                // A list's children keep only a piece from their centre to their top.
+                EXPECT_EQ(link.OpenDirections(), kSideLeft | kSideRight);
+                EXPECT_EQ(link.LineEndA(), kSideLeft);
+                EXPECT_FALSE(static_cast<CFakeSegment*>(link.incoming)->active);
+                continue;
+            }
+            EXPECT_EQ(link.OpenDirections(), kSideLeft | kSideRight | (last ? kSideBottom : 0));
+            EXPECT_EQ(link.LineEndA(), last ? kSideBottom : (code == 11 ? kSideLeft : kSideRight));
+        }
+    }
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include "layout/IContour.h"
 #include "layout/IOutline.h"
 #include "layout/ISegment.h"
+#include "layout/makers/CFreeFormMaker.h"
+#include "layout/makers/ColumnLayout.h"
 
 namespace nsLayout {
 
@@ -31,6 +33,22 @@ void DrawRule(ISegment* rule, const IContour* styleBox, LUnit left, LUnit right,
     rule->SetStartJoin(kJoinBox);
     rule->SetPoints(DivideBy144(left), y, DivideBy144(right), y);
     rule->SetEndJoin(kJoinBox);
+}
+
+// Free-form children of a list get no drop of their own: the frame is connected as a whole.
+// Each keeps an incoming piece from its centre to its top for its route.
+void ConnectFreeFormChildren(CLayoutMaker& list, bool leftList)
+{
+    for (size_t k = size_t(list.GetChildCount()); k-- > 0;) {
+        CLayoutMaker* c = list.GetChild(int(k));
+        CFreeFormMaker* free = c->AsFreeFormMaker();
+        if (free == nullptr) {
+            continue;
+        }
+        free->SetOpenDirections(kSideLeft | kSideRight, true);
+        free->SetLineEnds(leftList ? kSideRight : kSideLeft, kSideTop);
+        CLayoutMaker::ClearPendingMarks(KeepIncoming(*c, c->m_ptCentre, c->m_ptTop));
+    }
 }
 
 }  // namespace
@@ -155,6 +173,7 @@ void CBoxListMaker::ConnectList()
     if (m_children.empty()) {
         return;
     }
+    CloseOwnerBottom(*this);
     const double junction = DivideBy144(m_stem.y + m_gapTop - m_listGap + m_displacement.y);
     const double frameTop = DivideBy144(m_stem.y + m_gapTop + m_displacement.y);
     if (IsCompanion()) {
@@ -198,6 +217,7 @@ void CBoxListMaker::ConnectList()
     int frameType = 0;
     m_pContour->GetFrameType(&frameType, true);
     FinishOwnLines(frameType != 0);
+    ConnectFreeFormChildren(*this, !IsCentred() && IsLeftColumn());
 }
 
 LUnit CBoxListMaker::WidenHead(CLayoutMaker* head, const CRect& wide)
@@ -306,6 +326,7 @@ void CBoxListSuperiorMaker::GetExtraRect(ywx::CDRect* out) const
 
 void CBoxListSuperiorMaker::Connect()
 {
+    CloseOwnerBottom(*this);
     const LUnit half = m_gapTop / 2;
     const CRect frame = m_branchBounds.GetRect();
     const LUnit m = m_indent;
@@ -331,6 +352,7 @@ void CBoxListSuperiorMaker::Connect()
             stemToRule(kSegThrough);
         }
         FinishOwnLines(true);
+        ConnectFreeFormChildren(*this, false);
         return;
     }
     // A companion connects for this maker: its line mode holds this box's.
@@ -348,6 +370,7 @@ void CBoxListSuperiorMaker::Connect()
         stemToRule(kSegStem);
         FinishOwnLines(true);
     }
+    ConnectFreeFormChildren(*this, false);
 }
 
 // ---- Assistants as a box list
@@ -364,7 +387,7 @@ void CBoxListAssistMaker::ArrangeAsCompanion(ywx::CLayoutInfo* /*info*/)
 {
     Flush();
     ArrangeList();
-    HangUnderOwner();
+    HangUnderOwner(*this);
     FinishOwnerAfterCompanion(m_pParent);
 }
 
@@ -372,7 +395,7 @@ void CBoxListAssistMaker::Connect()
 {
     if (!m_branchBounds.IsEmpty()) {
         // The owner's line continues below the assistants' frame.
-        SuspendOwnerLine(DivideBy144(m_branchBounds.GetRect().bottom));
+        SuspendOwnerLine(*this, DivideBy144(m_branchBounds.GetRect().bottom));
     }
 }
 
@@ -382,7 +405,7 @@ void CBoxListAssistMaker::ConnectAsCompanion()
     if (owner == nullptr || m_branchBounds.IsEmpty()) {
         return;
     }
-    ResumeOwnerLine();
+    ResumeOwnerLine(*this);
     // The owner's own line to its children, which the list's connector continues.
     ISegment* ownerLine = owner->m_pSegment;
     ConnectList();
@@ -503,6 +526,7 @@ void CBoxListSuperiorAssistMaker::ConnectAsCompanion()
     if (frameType != 0) {
         ClearPendingMarks(owner->TakeSegment());
         owner->m_lineMode = 0;
+        ConnectFreeFormChildren(*this, false);
         return;
     }
     if (owner->m_rootInList == 1 && owner->m_pSegment != nullptr) {
@@ -522,6 +546,7 @@ void CBoxListSuperiorAssistMaker::ConnectAsCompanion()
         owner->m_lineMode = 0;
         ClearPendingMarks(owner->TakeSegment());
     }
+    ConnectFreeFormChildren(*this, false);
 }
 
 }  // namespace nsLayout

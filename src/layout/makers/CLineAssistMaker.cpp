@@ -4,6 +4,8 @@
 
 #include "layout/IContour.h"
 #include "layout/ISegment.h"
+#include "layout/makers/CFreeFormMaker.h"
+#include "layout/makers/COneColumnMaker.h"
 
 namespace nsLayout {
 
@@ -187,9 +189,23 @@ void CLineAssistMaker::ArrangeAsCompanion(ywx::CLayoutInfo* /*info*/)
 
 void CLineAssistMaker::Connect()
 {
-    if (m_pParent != nullptr) {
-        m_pParent->m_pointsValid = false;
+    CLayoutMaker* owner = m_pParent;
+    if (owner == nullptr) {
+        return;
     }
+    // A free-form owner's route may not enter the sides the assistants' lines leave from.
+    CFreeFormMaker* free =
+        owner->m_pOwner != nullptr ? owner->m_pOwner->AsFreeFormMaker() : nullptr;
+    const int n = int(m_children.size());
+    if (free != nullptr && n > 0) {
+        if (IsLeftAssistant(0)) {
+            free->SetEntrySides(kSideLeft, false);
+        }
+        if (!IsLeftAssistant(n - 1)) {
+            free->SetEntrySides(kSideRight, false);
+        }
+    }
+    owner->m_pointsValid = false;
 }
 
 void CLineAssistMaker::ConnectAsCompanion()
@@ -227,15 +243,22 @@ void CLineAssistMaker::ConnectAsCompanion()
                 }
                 had[side] = true;
             }
-            if (a->m_lineMode == 1) {
-                Through(AcquireSegment(kSegThrough, a), a->m_pContour, aSide, a->m_ptCentre);
+            CFreeFormMaker* free = a->AsFreeFormMaker();
+            if (free != nullptr) {
+                free->SetOpenDirections(kSideTop | kSideBottom, true);
+                free->SetLineEnds(kSideBottom, kSideTop);
+                KeepIncoming(*a, a->m_ptCentre, a->m_ptTop);
+            }
+            if (free != nullptr || a->m_lineMode == 1) {
+                Through(AcquireSegment(free != nullptr ? kSegDrop : kSegThrough, a), a->m_pContour,
+                        aSide, a->m_ptCentre);
             }
             ISegment* link = AcquireSegment(kSegDrop, a);
             Through(link, a->m_pContour, nSide, aSide);
             if (link != nullptr) {
                 link->SetEndArrow(true);
             }
-            if (next->m_lineMode == 1) {
+            if (next->m_lineMode == 1 || (next != owner && next->AsFreeFormMaker() != nullptr)) {
                 Through(AcquireSegment(kSegBar, a), a->m_pContour, next->m_ptCentre, nSide);
             }
         }

@@ -4,6 +4,8 @@
 
 #include "layout/IContour.h"
 #include "layout/ISegment.h"
+#include "layout/makers/CFreeFormMaker.h"
+#include "layout/makers/ColumnLayout.h"
 
 namespace nsLayout {
 
@@ -145,7 +147,22 @@ void COneColumnMaker::ConnectColumn()
         const double prev = i > 0 ? m_children[i - 1]->m_ptCentre.y : start;
         const ywx::CDPoint end = left ? c->m_ptRight : c->m_ptLeft;
         const bool cHasLine = c->HasLine();
-        ISegment* drop = c->ConnectToParent(ywx::CDPoint(pathX, end.y), end);
+        const ywx::CDPoint from(pathX, end.y);
+        ISegment* drop = nullptr;
+        if (CFreeFormMaker* free = c->AsFreeFormMaker()) {
+            free->SetOpenDirections(kSideLeft | kSideRight, true);
+            if (i + 1 == n && !IsCompanion()) {
+                free->SetOpenDirections(kSideBottom, true);
+                free->SetLineEnds(kSideBottom, kSideTop);
+            } else if (left) {
+                free->SetLineEnds(kSideLeft, kSideRight);
+            } else {
+                free->SetLineEnds(kSideRight, kSideLeft);
+            }
+            drop = free->ConnectToParentFreeForm(from, end);
+        } else {
+            drop = c->ConnectToParent(from, end);
+        }
         if (cHasLine) {
             if (hadLine) {
                 ClearPendingMarks(m_pSegment);
@@ -196,40 +213,68 @@ void COneColumnMaker::ConnectColumn()
     FinishOwnLines(hadLine);
 }
 
-void COneColumnMaker::HangUnderOwner()
+void HangUnderOwner(CLayoutMaker& companion)
 {
-    CLayoutMaker* owner = m_pParent;
+    CLayoutMaker* owner = companion.m_pParent;
     if (owner == nullptr) {
         return;
     }
-    MoveBy(owner->m_anchor.x - m_boxRect.left, owner->m_boxBounds.GetRect().bottom - m_boxRect.top,
-           true);
-    owner->InsertBelowBox(&m_branchBounds, true);
+    companion.MoveBy(owner->m_anchor.x - companion.m_boxRect.left,
+                     owner->m_boxBounds.GetRect().bottom - companion.m_boxRect.top, true);
+    owner->InsertBelowBox(&companion.m_branchBounds, true);
 }
 
-void COneColumnMaker::SuspendOwnerLine(double ownerBottomY)
+void SuspendOwnerLine(CLayoutMaker& companion, double ownerBottomY)
 {
-    CLayoutMaker* owner = m_pParent;
+    CLayoutMaker* owner = companion.m_pParent;
     if (owner == nullptr) {
         return;
     }
-    m_ptBottom = owner->m_ptBottom;
-    m_lineMode = owner->m_lineMode;
+    CloseOwnerBottom(*owner);
+    companion.m_ptBottom = owner->m_ptBottom;
+    companion.m_lineMode = owner->m_lineMode;
     owner->m_lineMode = 2;
     owner->m_pointsValid = false;
     owner->m_ptBottom.y = ownerBottomY;
 }
 
-void COneColumnMaker::ResumeOwnerLine()
+void ResumeOwnerLine(CLayoutMaker& companion)
 {
-    CLayoutMaker* owner = m_pParent;
+    CLayoutMaker* owner = companion.m_pParent;
     if (owner == nullptr) {
         return;
     }
-    owner->m_lineMode = m_lineMode;
-    owner->m_ptBottom = m_ptBottom;
+    owner->m_lineMode = companion.m_lineMode;
+    owner->m_ptBottom = companion.m_ptBottom;
     owner->m_pointsValid = true;
-    m_lineMode = 2;
+    companion.m_lineMode = 2;
+}
+
+ISegment* KeepIncoming(CLayoutMaker& child, const ywx::CDPoint& from, const ywx::CDPoint& to)
+{
+    CFreeFormMaker* free = child.AsFreeFormMaker();
+    if (free == nullptr) {
+        return nullptr;
+    }
+    ISegment* own = child.TakeSegment();
+    ISegment* drop = free->ConnectToParentFreeForm(from, to);
+    child.m_pSegment = own;
+    return drop;
+}
+
+void HandLineToOwner(CLayoutMaker& companion, bool clearFlag)
+{
+    CLayoutMaker* owner = companion.m_pParent;
+    if (owner == nullptr) {
+        return;
+    }
+    companion.SetSegmentFlagA(0, owner->m_lineMode != 2);
+    const bool line = companion.HasLine();
+    owner->m_pSegment = companion.TakeSegment();
+    owner->FinishOwnLines(line);
+    if (clearFlag) {
+        owner->SetSegmentFlagA(0, false);
+    }
 }
 
 // ---- Lists
@@ -311,7 +356,7 @@ void COneColumnAssistMaker::ArrangeAsCompanion(ywx::CLayoutInfo* /*info*/)
 {
     Flush();
     ArrangeColumn();
-    HangUnderOwner();
+    HangUnderOwner(*this);
     FinishOwnerAfterCompanion(m_pParent);
 }
 
@@ -320,7 +365,7 @@ void COneColumnAssistMaker::Connect()
     if (m_children.empty()) {
         return;
     }
-    SuspendOwnerLine(m_children.back()->m_ptCentre.y);
+    SuspendOwnerLine(*this, m_children.back()->m_ptCentre.y);
 }
 
 void COneColumnAssistMaker::ConnectAsCompanion()
@@ -329,13 +374,9 @@ void COneColumnAssistMaker::ConnectAsCompanion()
     if (owner == nullptr || m_children.empty()) {
         return;
     }
-    ResumeOwnerLine();
+    ResumeOwnerLine(*this);
     ConnectColumn();
-    SetSegmentFlagA(0, owner->m_lineMode != 2);
-    const bool line = HasLine();
-    owner->m_pSegment = TakeSegment();
-    owner->FinishOwnLines(line);
-    owner->SetSegmentFlagA(0, false);
+    HandLineToOwner(*this, true);
 }
 
 }  // namespace nsLayout

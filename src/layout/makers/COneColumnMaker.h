@@ -34,13 +34,6 @@ protected:
     void ArrangeColumn();
     // The path, the side drops and the stem of the column.
     void ConnectColumn();
-    // Moves the arranged column (this maker is a companion) under its owner's box, hanging from
-    // the owner's centre line, and makes room for it between the owner's box and its children.
-    void HangUnderOwner();
-    // The companion's connect steps around its owner's: the owner's line starts below the
-    // assistants (at ownerBottomY), and is given back once the assistants are connected.
-    void SuspendOwnerLine(double ownerBottomY);
-    void ResumeOwnerLine();
     // Where the path of a centred column runs.
     LUnit PathX() const;
 
@@ -150,8 +143,22 @@ public:
     int GetCompanionSide() const override { return 2; }
 };
 
+// Steps that the companions hanging their assistants under the owner's box share.
+// Moves the arranged block of the companion under its owner's box, hanging from the owner's
+// centre line, and makes room for it between the owner's box and its children.
+void HangUnderOwner(CLayoutMaker& companion);
 // Called by a companion once it has arranged its block under its owner: an owner whose own
 // arrangement depends on the block (the superior box list) finishes it then.
 void FinishOwnerAfterCompanion(CLayoutMaker* owner);
+// Around the owner's connect step: the owner's line starts below the assistants (at
+// ownerBottomY) while the companion keeps the owner's line mode and bottom point, which it gives
+// back before it connects the assistants.
+void SuspendOwnerLine(CLayoutMaker& companion, double ownerBottomY);
+void ResumeOwnerLine(CLayoutMaker& companion);
+// The end of the companion's connect step: the assistants' line becomes the owner's.
+void HandLineToOwner(CLayoutMaker& companion, bool clearFlag);
+// A free-form child's incoming segment from its parent's box, from one of its points to
+// another: the child keeps it for its route, apart from the chain of its own lines.
+ISegment* KeepIncoming(CLayoutMaker& child, const ywx::CDPoint& from, const ywx::CDPoint& to);
 
 }  // namespace nsLayout

@@ -14,6 +14,7 @@
 #include "layout/makers/CMultiColumnLineMaker.h"
 #include "layout/makers/CMultiColumnTreeMaker.h"
 #include "layout/makers/COneColumnMaker.h"
+#include "layout/makers/CTwoColumnAssistMaker.h"
 #include "layout/makers/CVTreeCoManMaker.h"
 #include "layout/makers/CVTreeMaker.h"
 
@@ -470,6 +471,7 @@ bool IsMakerClassBuilt(EMakerClass makerClass)
         case EMakerClass::kBoxListSuperior:
         case EMakerClass::kOneColumnLeftAssist:
         case EMakerClass::kOneColumnRightAssist:
+        case EMakerClass::kTwoColumnAssist:
         case EMakerClass::kBoxListAssist:
         case EMakerClass::kBoxListSuperiorAssist:
         case EMakerClass::kLineRightAssist:
@@ -555,6 +557,9 @@ std::unique_ptr<CLayoutMaker> CreateLayoutMaker(IContour* box, CLayoutMaker* par
             break;
         case EMakerClass::kOneColumnRightAssist:
             maker = std::make_unique<COneColumnRightAssistMaker>(box);
+            break;
+        case EMakerClass::kTwoColumnAssist:
+            maker = std::make_unique<CTwoColumnAssistMaker>(box);
             break;
         case EMakerClass::kBoxListAssist:
             maker = std::make_unique<CBoxListAssistMaker>(box);
