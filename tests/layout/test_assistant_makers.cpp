@@ -143,8 +143,29 @@ TEST(TwoColumnAssistMakerTest, AssistantsAroundOneLineThenTheOwnersStem)
     EXPECT_TRUE(qvtest::Overlaps(t.root).empty());
 }
 
+TEST(ColumnArrangementsTest, DeepChainStaysIterative)
+{
+    // Every arrangement of this family down a chain far deeper than any call stack would allow
+    // to recurse through.
+    const int codes[] = {10, 16, 19, 23, 14, 12, 17};
+    CFakeContour root(1.0, 0.5);
+    root.spacing = MakerSpacing(0.125, 0.125, 0.125, 0.125);
+    std::vector<CFakeContour*> chain{&root};
+    for (int i = 0; i < 20000; ++i) {
+        chain.back()->code = codes[i % 7];
+        chain.push_back(chain.back()->Add(1.0, 0.5));
+    }
+    auto maker = RunMakers(root);
+    EXPECT_GT(BoxOf(chain.back()).t, BoxOf(chain[chain.size() - 2]).b);
+    maker.reset();
+    // Take the outline apart from the bottom: its own destructors would nest along the chain.
+    for (size_t i = chain.size(); i-- > 1;) {
+        chain[i - 1]->children.clear();
+    }
+}
+
 // Random branches over every arrangement of this family, in the four orientations.
-TEST(LineAssistMakerTest, GeneratedBranchesKeepOrderGapsAndFrames)
+TEST(ColumnArrangementsTest, GeneratedBranchesKeepOrderGapsAndFrames)
 {
     const int codes[] = {0, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 23, 24};
     const int assistantCodes[] = {21, 53, 85, 117, 149, 181, 213, 245};
