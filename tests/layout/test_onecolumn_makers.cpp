@@ -197,6 +197,23 @@ TEST(OneColumnMakerTest, ListsAttachAtTheTextLineAndMarkTheirBoxes)
     }
 }
 
+TEST(OneColumnMakerTest, SidewaysListsLeadTheirChildrensLinesFromTheTextLine)
+{
+    for (const int orientation : {1, 2}) {
+        SCOPED_TRACE(orientation);
+        CColumn t(14);
+        t.a->topAttach = 0.125;
+        CFakeContour* grandchild = t.a->Add(1.0, 0.5);
+        auto maker = RunMakers(t.root, orientation);
+        // Sideways the chart's vertical runs along the canonical x: the child's own line leaves
+        // at its first text line, not its centre.
+        const auto drops = t.a->SegmentsOfKind(kSegDrop);
+        ASSERT_EQ(drops.size(), 1u);
+        EXPECT_EQ(drops[0]->target, grandchild);
+        EXPECT_DOUBLE_EQ(drops[0]->y1, BoxOf(t.a).t + 0.125);
+    }
+}
+
 // An owner of 2 x 1 (plain tree) with an assistants' group of two assistants and two regular
 // children, every box with the spacing of CColumn.
 struct COwner {
