@@ -10,6 +10,7 @@
 
 #include "../tests/layout/FakeOutline.h"
 #include "layout/makers/CLayoutMaker.h"
+#include "layout/makers/MakerPool.h"
 
 using qvtest::CFakeContour;
 using qvtest::CFakeOutline;
@@ -58,10 +59,14 @@ void Run(benchmark::State& state, CBenchTree& tree, int orientation)
     CFakeOutline outline;
     outline.root = tree.root.get();
     outline.orientation = orientation;
+    double poolBytes = 0;
     for (auto _ : state) {
         std::unique_ptr<nsLayout::CLayoutMaker> maker =
             nsLayout::RunLayout(&outline, true, nullptr);
         benchmark::DoNotOptimize(maker.get());
+        state.PauseTiming();
+        poolBytes = double(nsLayout::CMakerPool::OwnerOf(maker.get())->ReservedBytes());
+        state.ResumeTiming();
         maker->ReleasePass();
         maker.reset();
         state.PauseTiming();
@@ -71,6 +76,7 @@ void Run(benchmark::State& state, CBenchTree& tree, int orientation)
         state.ResumeTiming();
     }
     state.SetComplexityN(int64_t(tree.boxes.size()));
+    state.counters["poolMB"] = poolBytes / (1 << 20);
 }
 
 // Arguments: boxes, fan-out, arrangement code, orientation.

@@ -15,19 +15,22 @@ constexpr LUnit kUnitLimit = LUnit{1} << 30;
 
 // Inches to units, half up. NaN counts as 0 and values beyond the limit saturate, so a damaged
 // style value can only make a branch large, never wrap.
+// Every box converts a few dozen values per run, so the floor is taken by truncation and a
+// correction rather than by a library call.
 inline LUnit RoundTimes144(double inches)
 {
-    if (std::isnan(inches)) {
+    const double units = inches * double(kUnitsPerInch) + 0.5;
+    if (std::isnan(units)) {
         return 0;
     }
-    const double units = std::floor(inches * double(kUnitsPerInch) + 0.5);
     if (units >= double(kUnitLimit)) {
         return kUnitLimit;
     }
-    if (units <= -double(kUnitLimit)) {
+    if (units < double(1 - kUnitLimit)) {  // floors to -kUnitLimit or below
         return -kUnitLimit;
     }
-    return static_cast<LUnit>(units);
+    const LUnit truncated = static_cast<LUnit>(units);
+    return double(truncated) > units ? truncated - 1 : truncated;
 }
 
 inline double DivideBy144(LUnit units)

@@ -103,7 +103,13 @@ public:
         *r = v[2];
         *b = v[3];
     }
-    void SetOuterRect(double, double, double, double) override {}
+    void SetOuterRect(double l, double t, double r, double b) override
+    {
+        outer[0] = l;
+        outer[1] = t;
+        outer[2] = r;
+        outer[3] = b;
+    }
     void SetAlternateRect(double l, double t, double r, double b) override
     {
         alt[0] = l;
@@ -115,10 +121,19 @@ public:
     {
         GetRect(l, t, r, b, false);
     }
-    void GetTopAttachOffset(double* out) const override { *out = 0; }
-    void GetBottomAttachOffset(double* out) const override { *out = 0; }
-    void SetWidth(double, ywx::ILayoutInfo*) override {}
-    void SetHeight(double, ywx::ILayoutInfo*) override {}
+    void GetTopAttachOffset(double* out) const override { *out = topAttach; }
+    void GetBottomAttachOffset(double* out) const override { *out = bottomAttach; }
+    // A widened box re-measures to heightWhenWidened when that is set.
+    void SetWidth(double w, ywx::ILayoutInfo*) override
+    {
+        width = w;
+        height = heightWhenWidened > 0 ? heightWhenWidened : height;
+    }
+    void SetHeight(double h, ywx::ILayoutInfo*) override
+    {
+        height = h;
+        width = heightWhenWidened > 0 ? heightWhenWidened : width;
+    }
     bool IsGroup() const override { return group; }
     bool IsLevelShifted() const override { return levelShifted; }
     bool IsCollapsed() const override { return collapsed; }
@@ -202,11 +217,14 @@ public:
     void SetLinkMode(int32_t m) override { linkMode = m; }
     void SetShapeSwitch(bool on) override { shapeSwitch = on; }
     void SetGroupFrameSource(int32_t s) override { frameSource = s; }
-    void GetFrameThickness(double* out, bool) const override { *out = 0; }
-    void GetFrameType(int* out, bool) const override { *out = 0; }
-    void GetLineWidth(double* out) const override { *out = 0; }
-    void MarkHorizontalPlaced() override {}
-    void MarkVerticalPlaced() override {}
+    void GetFrameThickness(double* out, bool group) const override
+    {
+        *out = group ? groupFrameThickness : frameThickness;
+    }
+    void GetFrameType(int* out, bool group) const override { *out = group ? groupFrameType : 0; }
+    void GetLineWidth(double* out) const override { *out = lineWidth; }
+    void MarkHorizontalPlaced() override { placedMarks |= 1; }
+    void MarkVerticalPlaced() override { placedMarks |= 2; }
     void SetStemOffset(double dx, double dy) override
     {
         stemOffset[0] = dx;
@@ -243,12 +261,21 @@ public:
     double drillExtent = -1;
     int drillPlacement = 2;
     nsLayout::BranchSpacing spacing;
+    double frameThickness = 0;       // of the box's own frame
+    double groupFrameThickness = 0;  // of a frame drawn around a group of boxes
+    int groupFrameType = 0;
+    double lineWidth = 0;
+    double topAttach = 0;
+    double bottomAttach = 0;
+    double heightWhenWidened = 0;
     CFakeContour* parent = nullptr;
     std::vector<std::unique_ptr<CFakeContour>> children;
     std::vector<std::unique_ptr<CFakeSegment>> segments;
 
     double rect[4] = {0, 0, 0, 0};
     double alt[4] = {0, 0, 0, 0};
+    double outer[4] = {0, 0, 0, 0};
+    int placedMarks = 0;
     double stemOffset[2] = {0, 0};
     int appliedCode = -1;
     int levelCount = 0;

@@ -155,24 +155,24 @@ TEST(LayoutMakerFactoryTest, EveryCodeHasItsClass)
         {"multi-column tree 7", 7, E::kMultiColumnTree, 7, true},
         {"multi-column line 8", 8, E::kMultiColumnLine, 8, true},
         {"multi-column tree 9", 9, E::kMultiColumnTree, 9, true},
-        {"one column right", 10, E::kOneColumnRight, 10, false},
-        {"one column left", 11, E::kOneColumnLeft, 11, false},
-        {"one column right centre", 12, E::kOneColumnRightCenter, 12, false},
-        {"one column left centre", 13, E::kOneColumnLeftCenter, 13, false},
-        {"one column right list", 14, E::kOneColumnRightList, 14, false},
-        {"one column left list", 15, E::kOneColumnLeftList, 15, false},
-        {"box list centre", 16, E::kBoxListCenter, 16, false},
-        {"box list right", 17, E::kBoxListRight, 17, false},
-        {"box list left", 18, E::kBoxListLeft, 18, false},
-        {"box list superior", 19, E::kBoxListSuperior, 19, false},
+        {"one column right", 10, E::kOneColumnRight, 10, true},
+        {"one column left", 11, E::kOneColumnLeft, 11, true},
+        {"one column right centre", 12, E::kOneColumnRightCenter, 12, true},
+        {"one column left centre", 13, E::kOneColumnLeftCenter, 13, true},
+        {"one column right list", 14, E::kOneColumnRightList, 14, true},
+        {"one column left list", 15, E::kOneColumnLeftList, 15, true},
+        {"box list centre", 16, E::kBoxListCenter, 16, true},
+        {"box list right", 17, E::kBoxListRight, 17, true},
+        {"box list left", 18, E::kBoxListLeft, 18, true},
+        {"box list superior", 19, E::kBoxListSuperior, 19, true},
         {"co-managers", 20, E::kCoManagers, 20, true},
         {"family line", 22 + (2 << 16), E::kMultiColumnLine, 22 + (2 << 16), true},
         {"family tree", 278, E::kMultiColumnTree, 278, true},
         {"banding line", 534, E::kBandingLine, 534, true},
         {"banding tree", 790, E::kBandingTree, 790, true},
         {"family member 4", 22 + (4 << 8), E::kVTree, 0, true},
-        {"rightest", 23, E::kOneColumnRightest, 23, false},
-        {"leftest", 24, E::kOneColumnLeftest, 24, false},
+        {"rightest", 23, E::kOneColumnRightest, 23, true},
+        {"leftest", 24, E::kOneColumnLeftest, 24, true},
         {"kind 25", 25, E::kVTree, 0, true},
         {"kind 31", 31, E::kVTree, 0, true},
     };
@@ -272,6 +272,9 @@ TEST(LayoutMakerFactoryTest, AssistantGroupsByVariantAndPlacement)
         group->group = true;
         group->code = c.code;
         EXPECT_EQ(DecideLayoutMaker(group, &parent.maker, nullptr, 0).makerClass, c.cls);
+        // Every assistant maker is its owner's companion.
+        EXPECT_TRUE(IsMakerClassBuilt(c.cls));
+        EXPECT_TRUE(CreateLayoutMaker(group, &parent.maker, nullptr, 0)->IsCompanion());
     }
 }
 

@@ -7,6 +7,7 @@
 #include "layout/IOutline.h"
 #include "layout/ISegment.h"
 #include "layout/makers/LayoutMakerFactory.h"
+#include "layout/makers/MakerPool.h"
 
 namespace nsLayout {
 
@@ -74,14 +75,16 @@ CLayoutMaker::~CLayoutMaker()
         stack.pop_back();
         detach(*m);
     }
-    // The own contours give their segments back while the pool still lives.
-    m_boxBounds.Reset();
-    m_branchBounds.Reset();
 }
 
-void CLayoutMaker::KeepPool(std::unique_ptr<std::pmr::unsynchronized_pool_resource> pool)
+void* CLayoutMaker::operator new(std::size_t bytes)
 {
-    m_pool = std::move(pool);
+    return CMakerPool::AllocateObject(bytes);
+}
+
+void CLayoutMaker::operator delete(void* p) noexcept
+{
+    CMakerPool::FreeObject(p);
 }
 
 void CLayoutMaker::SetRelations(CLayoutMaker* parent, CLayoutMaker* owner, int level)
@@ -1130,10 +1133,11 @@ std::unique_ptr<CLayoutMaker> RunLayout(IOutline* outline, bool full, ywx::CLayo
         }
     }
     pass->layoutInfo = info;
-    auto pool = std::make_unique<std::pmr::unsynchronized_pool_resource>();
-    const CLayoutRects::CPoolScope poolScope(pool.get());
+    // The tree and its contours take their memory from one pool, which lasts as long as they
+    // do (the caller may keep the tree).
+    const CMakerPool::CScope poolScope;
+    const CLayoutRects::CPoolScope rectsScope(poolScope.Get());
     std::unique_ptr<CLayoutMaker> root = CreateLayoutMaker(rootBox, nullptr, nullptr, 0);
-    root->KeepPool(std::move(pool));
     CLayoutPassInfo* p = pass.get();
     root->KeepPass(std::move(pass));
     if (root->BuildBranch(p)) {

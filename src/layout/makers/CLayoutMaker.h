@@ -1,7 +1,7 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
-#include <memory_resource>
 #include <vector>
 
 #include "layout/LayoutUnits.h"
@@ -77,6 +77,10 @@ public:
     virtual ~CLayoutMaker();
     CLayoutMaker(const CLayoutMaker&) = delete;
     CLayoutMaker& operator=(const CLayoutMaker&) = delete;
+    // Makers made during a run come from the run's pool (every subclass included); others from
+    // the general heap.
+    static void* operator new(std::size_t bytes);
+    static void operator delete(void* p) noexcept;
 
     // The passes of a full run, each over the whole subtree.
     bool BuildBranch(CLayoutPassInfo* pass);
@@ -193,7 +197,6 @@ public:
     void SetIndex(int index) { m_index = index; }
     // Takes over a pass info that lives as long as the tree (the root of a run keeps it).
     void KeepPass(std::unique_ptr<CLayoutPassInfo> pass);
-    void KeepPool(std::unique_ptr<std::pmr::unsynchronized_pool_resource> pool);
 
     // One call of a collect walk: the maker is asked on the same level (kSame) or appended as
     // the next level's first maker and then asked one level deeper (kChild).
@@ -267,8 +270,6 @@ public:
 private:
     std::unique_ptr<CLayoutMaker> m_extra;
     std::unique_ptr<CLayoutPassInfo> m_ownedPass;
-    // The pool of the contours of the tree, kept by the root.
-    std::unique_ptr<std::pmr::unsynchronized_pool_resource> m_pool;
     // A move of everything below this maker not yet handed on.
     CPoint m_pending;
 };

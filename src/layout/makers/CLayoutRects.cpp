@@ -80,6 +80,28 @@ void CLayoutRects::CBound<Compare>::Insert(CBoundSegment s, Cursor& cursor)
 }
 
 template <LUnit (*Compare)(LUnit, LUnit)>
+template <typename It>
+It CLayoutRects::CBound<Compare>::Seek(It first, It last, LUnit y)
+{
+    // Bottoms grow down the profile; the answer always lies in [first, last].
+    while (first != last) {
+        if (first->bottom >= y) {
+            return first;
+        }
+        ++first;
+        if (first == last) {
+            break;
+        }
+        const It before = std::prev(last);
+        if (before->bottom < y) {
+            return last;
+        }
+        last = before;
+    }
+    return first;
+}
+
+template <LUnit (*Compare)(LUnit, LUnit)>
 void CLayoutRects::CBound<Compare>::Rebase(LUnit dx, LUnit dy)
 {
     const LUnit mx = m_dx - dx;
@@ -119,7 +141,7 @@ void CLayoutRects::CBound<Compare>::Merge(CBound& other, LUnit dx, LUnit dy, boo
     // Segments that share depth with this profile are inserted one by one; those starting
     // below its last band would only be appended, so they move over as one piece.
     const LUnit lastBottom = m_list.back().bottom + m_dy;
-    Cursor cursor = m_list.begin();
+    Cursor cursor = SeekFrom(other.m_list.front().top + ody);
     auto it = other.m_list.begin();
     for (; it != other.m_list.end(); ++it) {
         const CBoundSegment s{it->x + odx, it->top + ody, it->bottom + ody};
@@ -193,7 +215,10 @@ LUnit CLayoutRects::CBound<Compare>::MaxGap(const CBound<OtherCompare>& other, L
                                             LUnit gap) const
 {
     LUnit a = start;
-    auto p = m_list.begin();
+    if (other.m_list.empty()) {
+        return a;
+    }
+    auto p = Seek(m_list.begin(), m_list.end(), other.m_list.front().top + other.m_dy - m_dy);
     for (const CBoundSegment& stored : other.m_list) {
         if (p == m_list.end()) {
             break;  // nothing of this profile lies at or below the rest of other
@@ -265,9 +290,9 @@ void CLayoutRects::AddRect(const CRect& r)
         return;
     }
     m_rect.Union(r);
-    CLeftBound::Cursor left = m_left.m_list.begin();
+    CLeftBound::Cursor left = m_left.SeekFrom(r.top);
     m_left.Insert(CBoundSegment{r.left, r.top, r.bottom}, left);
-    CRightBound::Cursor right = m_right.m_list.begin();
+    CRightBound::Cursor right = m_right.SeekFrom(r.top);
     m_right.Insert(CBoundSegment{r.right, r.top, r.bottom}, right);
 }
 

@@ -89,6 +89,12 @@ public:
             return {s.x + m_dx, s.top + m_dy, s.bottom + m_dy};
         }
         void Rebase(LUnit dx, LUnit dy);
+        // The first segment whose band ends at or below y (layout coordinates), or the end:
+        // where an insertion at y starts. Walked to from both ends at once, so it costs the
+        // distance from the nearer end.
+        template <typename It>
+        static It Seek(It first, It last, LUnit y);
+        Cursor SeekFrom(LUnit y) { return Seek(m_list.begin(), m_list.end(), y - m_dy); }
 
         List m_list;
         LUnit m_dx = 0;
@@ -99,7 +105,7 @@ public:
     using CRightBound = CBound<&Righter>;
 
     CLayoutRects() = default;
-    virtual ~CLayoutRects() = default;
+    ~CLayoutRects() = default;
     // While a scope lives, contours made on this thread take their segments from its pool, so
     // that one layout run allocates in bulk; contours that exchange segments share one pool.
     class CPoolScope {

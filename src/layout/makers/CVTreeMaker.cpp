@@ -1,8 +1,10 @@
 #include "layout/makers/CVTreeMaker.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <limits>
+#include <vector>
 
 #include "layout/IContour.h"
 #include "layout/ISegment.h"
@@ -155,8 +157,16 @@ void CVTreeMaker::Arrange()
         return;
     }
     const int rows = std::max(m_rows, 0);
-    std::vector<LUnit> rowHeight(size_t(rows), 0);
-    std::vector<LUnit> rowAnchor(size_t(rows), 0);
+    // One or two rows in practice: their figures stay off the heap.
+    constexpr int kInlineRows = 4;
+    std::array<LUnit, 2 * kInlineRows> inlineRows{};
+    std::vector<LUnit> manyRows;
+    LUnit* rowHeight = inlineRows.data();
+    if (rows > kInlineRows) {
+        manyRows.assign(2 * size_t(rows), 0);
+        rowHeight = manyRows.data();
+    }
+    LUnit* rowAnchor = rowHeight + rows;
     LUnit total = 0;
     LUnit tallest = 0;
     const int alignment = GetAlignment();

@@ -5,12 +5,16 @@
 #include "layout/IContour.h"
 #include "layout/makers/CBandingLineMaker.h"
 #include "layout/makers/CBandingTreeMaker.h"
+#include "layout/makers/CBoxListMaker.h"
 #include "layout/makers/CDrillMaker.h"
 #include "layout/makers/CEmptyMaker.h"
 #include "layout/makers/CFreeFormMaker.h"
 #include "layout/makers/CLayoutMaker.h"
+#include "layout/makers/CLineAssistMaker.h"
 #include "layout/makers/CMultiColumnLineMaker.h"
 #include "layout/makers/CMultiColumnTreeMaker.h"
+#include "layout/makers/COneColumnMaker.h"
+#include "layout/makers/CTwoColumnAssistMaker.h"
 #include "layout/makers/CVTreeCoManMaker.h"
 #include "layout/makers/CVTreeMaker.h"
 
@@ -453,6 +457,26 @@ bool IsMakerClassBuilt(EMakerClass makerClass)
         case EMakerClass::kMultiColumnTree:
         case EMakerClass::kBandingLine:
         case EMakerClass::kBandingTree:
+        case EMakerClass::kOneColumnRight:
+        case EMakerClass::kOneColumnLeft:
+        case EMakerClass::kOneColumnRightCenter:
+        case EMakerClass::kOneColumnLeftCenter:
+        case EMakerClass::kOneColumnRightList:
+        case EMakerClass::kOneColumnLeftList:
+        case EMakerClass::kOneColumnRightest:
+        case EMakerClass::kOneColumnLeftest:
+        case EMakerClass::kBoxListCenter:
+        case EMakerClass::kBoxListRight:
+        case EMakerClass::kBoxListLeft:
+        case EMakerClass::kBoxListSuperior:
+        case EMakerClass::kOneColumnLeftAssist:
+        case EMakerClass::kOneColumnRightAssist:
+        case EMakerClass::kTwoColumnAssist:
+        case EMakerClass::kBoxListAssist:
+        case EMakerClass::kBoxListSuperiorAssist:
+        case EMakerClass::kLineRightAssist:
+        case EMakerClass::kLineLeftAssist:
+        case EMakerClass::kLineCenterAssist:
             return true;
         default:
             return false;
@@ -491,6 +515,66 @@ std::unique_ptr<CLayoutMaker> CreateLayoutMaker(IContour* box, CLayoutMaker* par
             break;
         case EMakerClass::kBandingTree:
             maker = std::make_unique<CBandingTreeMaker>(box, d.code);
+            break;
+        case EMakerClass::kOneColumnRight:
+            maker = std::make_unique<COneColumnRightMaker>(box);
+            break;
+        case EMakerClass::kOneColumnLeft:
+            maker = std::make_unique<COneColumnLeftMaker>(box);
+            break;
+        case EMakerClass::kOneColumnRightCenter:
+            maker = std::make_unique<COneColumnRightCenterMaker>(box);
+            break;
+        case EMakerClass::kOneColumnLeftCenter:
+            maker = std::make_unique<COneColumnLeftCenterMaker>(box);
+            break;
+        case EMakerClass::kOneColumnRightList:
+            maker = std::make_unique<COneColumnRightListMaker>(box);
+            break;
+        case EMakerClass::kOneColumnLeftList:
+            maker = std::make_unique<COneColumnLeftListMaker>(box);
+            break;
+        case EMakerClass::kOneColumnRightest:
+            maker = std::make_unique<COneColumnRightestMaker>(box);
+            break;
+        case EMakerClass::kOneColumnLeftest:
+            maker = std::make_unique<COneColumnLeftestMaker>(box);
+            break;
+        case EMakerClass::kBoxListCenter:
+            maker = std::make_unique<CBoxListCenterMaker>(box);
+            break;
+        case EMakerClass::kBoxListRight:
+            maker = std::make_unique<CBoxListRightMaker>(box);
+            break;
+        case EMakerClass::kBoxListLeft:
+            maker = std::make_unique<CBoxListLeftMaker>(box);
+            break;
+        case EMakerClass::kBoxListSuperior:
+            maker = std::make_unique<CBoxListSuperiorMaker>(box);
+            break;
+        case EMakerClass::kOneColumnLeftAssist:
+            maker = std::make_unique<COneColumnLeftAssistMaker>(box);
+            break;
+        case EMakerClass::kOneColumnRightAssist:
+            maker = std::make_unique<COneColumnRightAssistMaker>(box);
+            break;
+        case EMakerClass::kTwoColumnAssist:
+            maker = std::make_unique<CTwoColumnAssistMaker>(box);
+            break;
+        case EMakerClass::kBoxListAssist:
+            maker = std::make_unique<CBoxListAssistMaker>(box);
+            break;
+        case EMakerClass::kBoxListSuperiorAssist:
+            maker = std::make_unique<CBoxListSuperiorAssistMaker>(box);
+            break;
+        case EMakerClass::kLineRightAssist:
+            maker = std::make_unique<CLineRightAssistMaker>(box);
+            break;
+        case EMakerClass::kLineLeftAssist:
+            maker = std::make_unique<CLineLeftAssistMaker>(box);
+            break;
+        case EMakerClass::kLineCenterAssist:
+            maker = std::make_unique<CLineCenterAssistMaker>(box);
             break;
         default: {
             // Arrangements this build does not have yet show as the plain tree, so that the chart

@@ -1,0 +1,244 @@
+#include "layout/makers/MakerPool.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cassert>
+#include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QV_POOL_POISON 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QV_POOL_POISON 1
+#endif
+#endif
+
+#ifdef QV_POOL_POISON
+#include <sanitizer/asan_interface.h>
+#define QV_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
+#define QV_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))
+#else
+#define QV_POISON(p, n) ((void)(p), (void)(n))
+#define QV_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
+namespace nsLayout {
+
+namespace {
+
+thread_local CMakerPool* t_current = nullptr;
+std::atomic<std::size_t> g_livePools{0};
+
+constexpr std::size_t kFirstBlock = std::size_t(64) << 10;
+constexpr std::size_t kLargestBlock = std::size_t(4) << 20;
+
+// What an object taken through AllocateObject carries in front of it: its pool (null for the
+// general heap) and its full size.
+struct alignas(16) CObjectHeader {
+    CMakerPool* pool;
+    std::size_t bytes;
+};
+static_assert(sizeof(CObjectHeader) == 16);
+
+// Blocks of finished pools, kept for the next run on the same thread so that a layout after
+// another one works in memory it has touched before instead of faulting in fresh pages. Bounded
+// in count and bytes; freed when the thread ends.
+constexpr std::size_t kSpareSlots = 32;
+
+struct CSpareBlock {
+    char* block;
+    std::size_t size;
+};
+thread_local CSpareBlock t_spare[kSpareSlots];
+thread_local std::size_t t_spareCount = 0;
+thread_local std::size_t t_spareBytes = 0;
+thread_local bool t_spareClosed = false;
+
+struct CSpareGuard {
+    bool armed = false;
+    ~CSpareGuard()
+    {
+        t_spareClosed = true;
+        while (t_spareCount > 0) {
+            const CSpareBlock b = t_spare[--t_spareCount];
+            QV_UNPOISON(b.block, b.size);
+            ::operator delete(b.block);
+        }
+        t_spareBytes = 0;
+    }
+};
+thread_local CSpareGuard t_spareGuard;
+
+bool KeepSpare(char* block, std::size_t size)
+{
+    if (t_spareClosed || t_spareCount == kSpareSlots ||
+        size > CMakerPool::kSpareLimit - t_spareBytes) {
+        return false;
+    }
+    t_spareGuard.armed = true;  // registers the clean-up at thread end
+    t_spare[t_spareCount++] = CSpareBlock{block, size};
+    t_spareBytes += size;
+    return true;
+}
+
+bool TakeSpare(CSpareBlock* out)
+{
+    if (t_spareCount == 0) {
+        return false;
+    }
+    *out = t_spare[--t_spareCount];
+    t_spareBytes -= out->size;
+    return true;
+}
+
+}  // namespace
+
+std::size_t CMakerPool::SpareBytes()
+{
+    return t_spareBytes;
+}
+
+CMakerPool* CMakerPool::Current()
+{
+    return t_current;
+}
+
+std::size_t CMakerPool::LivePools()
+{
+    return g_livePools.load(std::memory_order_relaxed);
+}
+
+CMakerPool::CMakerPool()
+{
+    g_livePools.fetch_add(1, std::memory_order_relaxed);
+}
+
+CMakerPool::CScope::CScope() : m_pool(new CMakerPool()), m_previous(t_current)
+{
+    t_current = m_pool;
+}
+
+CMakerPool::CScope::~CScope()
+{
+    t_current = m_previous;
+    m_pool->Release();
+}
+
+CMakerPool::~CMakerPool()
+{
+    // The largest blocks come last; they are the first kept.
+    for (size_t i = m_blocks.size(); i-- > 0;) {
+        char* block = static_cast<char*>(m_blocks[i]);
+        QV_POISON(block, m_blockSizes[i]);
+        if (!KeepSpare(block, m_blockSizes[i])) {
+            QV_UNPOISON(block, m_blockSizes[i]);
+            ::operator delete(block);
+        }
+    }
+    g_livePools.fetch_sub(1, std::memory_order_relaxed);
+}
+
+void CMakerPool::Release() noexcept
+{
+    assert(m_live > 0);
+    if (--m_live == 0) {
+        delete this;
+    }
+}
+
+void* CMakerPool::Carve(std::size_t size)
+{
+    if (std::size_t(m_end - m_next) < size) {
+        // The rest of the current block is left unused; blocks grow so that a run of any size
+        // takes few of them.
+        m_blocks.reserve(m_blocks.size() + 1);
+        m_blockSizes.reserve(m_blocks.size() + 1);
+        char* block = nullptr;
+        std::size_t blockSize = 0;
+        CSpareBlock spare{};
+        if (TakeSpare(&spare)) {
+            block = spare.block;
+            blockSize = spare.size;
+            m_nextBlockSize = std::max(m_nextBlockSize, blockSize);
+        } else {
+            m_nextBlockSize = std::clamp(m_nextBlockSize * 2, kFirstBlock, kLargestBlock);
+            blockSize = std::max(m_nextBlockSize, size);
+            block = static_cast<char*>(::operator new(blockSize));
+        }
+        m_blocks.push_back(block);
+        m_blockSizes.push_back(blockSize);
+        m_reserved += blockSize;
+        m_next = block;
+        m_end = block + blockSize;
+        // Under the address sanitizer memory not handed out counts as unaddressable.
+        QV_POISON(block, blockSize);
+    }
+    void* p = m_next;
+    m_next += size;
+    QV_UNPOISON(p, size);
+    return p;
+}
+
+void* CMakerPool::do_allocate(std::size_t bytes, std::size_t alignment)
+{
+    void* p = nullptr;
+    if (bytes > kMaxPooled || alignment > kGrain) {
+        p = ::operator new(bytes, std::align_val_t(alignment));
+    } else {
+        const std::size_t cls = bytes == 0 ? 0 : (bytes - 1) / kGrain;
+        CFree* head = m_free[cls];
+        if (head != nullptr) {
+            QV_UNPOISON(head, (cls + 1) * kGrain);
+            m_free[cls] = head->next;
+            p = head;
+        } else {
+            p = Carve((cls + 1) * kGrain);
+        }
+    }
+    ++m_live;
+    return p;
+}
+
+void CMakerPool::do_deallocate(void* p, std::size_t bytes, std::size_t alignment)
+{
+    if (bytes > kMaxPooled || alignment > kGrain) {
+        ::operator delete(p, std::align_val_t(alignment));
+    } else {
+        const std::size_t cls = bytes == 0 ? 0 : (bytes - 1) / kGrain;
+        m_free[cls] = ::new (p) CFree{m_free[cls]};
+        QV_POISON(p, (cls + 1) * kGrain);
+    }
+    Release();
+}
+
+void* CMakerPool::AllocateObject(std::size_t bytes)
+{
+    const std::size_t total = bytes + sizeof(CObjectHeader);
+    CMakerPool* pool = t_current;
+    void* base =
+        pool != nullptr ? pool->allocate(total, alignof(CObjectHeader)) : ::operator new(total);
+    auto* header = ::new (base) CObjectHeader{pool, total};
+    return header + 1;
+}
+
+CMakerPool* CMakerPool::OwnerOf(const void* p)
+{
+    return p != nullptr ? (static_cast<const CObjectHeader*>(p) - 1)->pool : nullptr;
+}
+
+void CMakerPool::FreeObject(void* p) noexcept
+{
+    if (p == nullptr) {
+        return;
+    }
+    CObjectHeader* header = static_cast<CObjectHeader*>(p) - 1;
+    CMakerPool* pool = header->pool;
+    const std::size_t total = header->bytes;
+    if (pool != nullptr) {
+        pool->deallocate(header, total, alignof(CObjectHeader));
+    } else {
+        ::operator delete(header);
+    }
+}
+
+}  // namespace nsLayout

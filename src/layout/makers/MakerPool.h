@@ -1,0 +1,93 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <memory_resource>
+#include <vector>
+
+namespace nsLayout {
+
+// The memory of one layout run: its makers and the segments of their contours. A run makes and
+// frees hundreds of thousands of small objects of a few sizes; taking them from large blocks
+// with a free list per size keeps the general heap out of the hot paths and keeps a tree's
+// objects close together.
+//
+// The pool lives as long as anything taken from it: the run holds one reference while it is
+// open and every live allocation holds one more, so a maker tree that outlives its run (or is
+// taken apart piece by piece) keeps its memory, and the last piece given back frees all of it.
+// A pool and everything taken from it are used by one thread at a time. When a pool goes, its
+// blocks (up to kSpareLimit bytes a thread) wait for the next run on that thread.
+class CMakerPool final : public std::pmr::memory_resource {
+public:
+    CMakerPool(const CMakerPool&) = delete;
+    CMakerPool& operator=(const CMakerPool&) = delete;
+
+    // The pool of the run open on this thread; null outside a run.
+    static CMakerPool* Current();
+
+    // Opens a run: a new pool is current on this thread until the scope ends (the scope that
+    // was current before comes back then). The pool itself goes when its last object does.
+    class CScope {
+    public:
+        CScope();
+        ~CScope();
+        CScope(const CScope&) = delete;
+        CScope& operator=(const CScope&) = delete;
+        CMakerPool* Get() const { return m_pool; }
+
+    private:
+        CMakerPool* m_pool;
+        CMakerPool* m_previous;
+    };
+
+    // Objects that carry their pool with them (the makers): from the current pool, or from the
+    // general heap outside a run. Free answers the memory to wherever it came from.
+    static void* AllocateObject(std::size_t bytes);
+    static void FreeObject(void* p) noexcept;
+    // The pool an object from AllocateObject lives in; null for the general heap.
+    static CMakerPool* OwnerOf(const void* p);
+
+    // Allocations not yet given back (the open run counts as one).
+    std::size_t LiveCount() const { return m_live; }
+    // Bytes held in blocks.
+    std::size_t ReservedBytes() const { return m_reserved; }
+    // Pools alive in the process.
+    static std::size_t LivePools();
+    // Bytes of finished pools kept on this thread for the next run.
+    static std::size_t SpareBytes();
+    static constexpr std::size_t kSpareLimit = std::size_t(64) << 20;
+
+private:
+    CMakerPool();
+    ~CMakerPool() override;
+
+    void* do_allocate(std::size_t bytes, std::size_t alignment) override;
+    void do_deallocate(void* p, std::size_t bytes, std::size_t alignment) override;
+    bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override
+    {
+        return this == &other;
+    }
+
+    void Release() noexcept;
+    void* Carve(std::size_t size);
+
+    static constexpr std::size_t kGrain = 16;
+    // Larger requests go to the general heap. Every maker fits; the pool object itself stays
+    // small enough for the heap's quick small-object paths.
+    static constexpr std::size_t kMaxPooled = 1024;
+    static constexpr std::size_t kClassCount = kMaxPooled / kGrain;
+
+    struct CFree {
+        CFree* next;
+    };
+    std::array<CFree*, kClassCount> m_free{};
+    std::vector<void*> m_blocks;
+    std::vector<std::size_t> m_blockSizes;
+    char* m_next = nullptr;
+    char* m_end = nullptr;
+    std::size_t m_nextBlockSize = 0;
+    std::size_t m_reserved = 0;
+    std::size_t m_live = 1;  // the open run
+};
+
+}  // namespace nsLayout

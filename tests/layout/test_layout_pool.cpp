@@ -1,0 +1,153 @@
+// The memory of a layout run: makers and contour segments come from one pool that lasts as long
+// as anything taken from it, reuses freed pieces within the run and is gone with the last one.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "layout/FakeOutline.h"
+#include "layout/makers/CLayoutMaker.h"
+#include "layout/makers/CVTreeMaker.h"
+#include "layout/makers/MakerPool.h"
+
+using namespace nsLayout;
+using qvtest::CFakeContour;
+using qvtest::CFakeOutline;
+
+namespace {
+
+std::unique_ptr<CLayoutMaker> LayOut(CFakeContour& root)
+{
+    CFakeOutline outline;
+    outline.root = &root;
+    return RunLayout(&outline, true, nullptr);
+}
+
+TEST(MakerPoolTest, PoolOutlivesItsRunUntilTheLastObjectGoes)
+{
+    const size_t before = CMakerPool::LivePools();
+    CFakeContour box;
+    // A maker made outside any run lives on the general heap and can join a pooled tree.
+    auto outsider = std::make_unique<CVTreeMaker>(&box, 0);
+    std::unique_ptr<CLayoutMaker> kept;
+    {
+        const CMakerPool::CScope scope;
+        CMakerPool* pool = scope.Get();
+        EXPECT_EQ(CMakerPool::Current(), pool);
+        EXPECT_EQ(CMakerPool::LivePools(), before + 1);
+        kept = std::make_unique<CVTreeMaker>(&box, 0);
+        auto dropped = std::make_unique<CVTreeMaker>(&box, 0);
+        EXPECT_EQ(pool->LiveCount(), 3u);  // the open run and two makers
+        const void* freed = dropped.get();
+        dropped.reset();
+        // The freed piece is the next one of its size.
+        auto again = std::make_unique<CVTreeMaker>(&box, 0);
+        EXPECT_EQ(static_cast<const void*>(again.get()), freed);
+        kept->AddChild(std::move(outsider));
+        kept->AddChild(std::move(again));
+    }
+    EXPECT_EQ(CMakerPool::Current(), nullptr);
+    // The run is closed; the tree it made still holds its pool.
+    EXPECT_EQ(CMakerPool::LivePools(), before + 1);
+    kept.reset();
+    EXPECT_EQ(CMakerPool::LivePools(), before);
+}
+
+TEST(MakerPoolTest, ScopesNest)
+{
+    const CMakerPool::CScope outer;
+    {
+        const CMakerPool::CScope inner;
+        EXPECT_EQ(CMakerPool::Current(), inner.Get());
+        EXPECT_NE(inner.Get(), outer.Get());
+    }
+    EXPECT_EQ(CMakerPool::Current(), outer.Get());
+}
+
+// Every size and alignment a container may ask for: pieces are aligned, distinct and fully
+// usable, whether they come from the blocks or, when large or over-aligned, from the heap.
+TEST(MakerPoolTest, AllocationsOfEverySizeAndAlignment)
+{
+    const CMakerPool::CScope scope;
+    std::pmr::memory_resource* pool = scope.Get();
+    struct CPiece {
+        void* p;
+        size_t bytes;
+        size_t alignment;
+    };
+    std::vector<CPiece> pieces;
+    for (size_t bytes : {size_t(0), size_t(1), size_t(16), size_t(17), size_t(48), size_t(1024),
+                         size_t(1025), size_t(100000)}) {
+        for (size_t alignment : {size_t(1), size_t(8), size_t(16), size_t(64)}) {
+            for (int copy = 0; copy < 3; ++copy) {
+                void* p = pool->allocate(bytes, alignment);
+                ASSERT_NE(p, nullptr);
+                EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % alignment, 0u);
+                std::memset(p, int(pieces.size() & 0xFF), bytes);
+                pieces.push_back({p, bytes, alignment});
+            }
+        }
+    }
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const auto* bytes = static_cast<const unsigned char*>(pieces[i].p);
+        for (size_t k = 0; k < pieces[i].bytes; ++k) {
+            ASSERT_EQ(bytes[k], i & 0xFF) << "piece " << i << " overwritten";
+        }
+    }
+    EXPECT_EQ(scope.Get()->LiveCount(), pieces.size() + 1);
+    for (const CPiece& piece : pieces) {
+        pool->deallocate(piece.p, piece.bytes, piece.alignment);
+    }
+    EXPECT_EQ(scope.Get()->LiveCount(), 1u);
+}
+
+// Runs one after another reuse nothing stale: each tree has its own pool, gone with the tree,
+// and a branch taken out of a tree keeps its memory after the rest is destroyed.
+TEST(MakerPoolTest, RepeatedRunsAndADetachedBranch)
+{
+    const size_t before = CMakerPool::LivePools();
+    CFakeContour root(1.0, 0.5);
+    root.spacing.horizSpacing = 0.5;
+    root.Add()->Add();
+    root.Add();
+    std::vector<double> first;
+    for (int run = 0; run < 3; ++run) {
+        auto maker = LayOut(root);
+        ASSERT_NE(maker, nullptr);
+        EXPECT_EQ(CMakerPool::LivePools(), before + 1);
+        std::vector<double> rects;
+        for (const auto& child : root.children) {
+            rects.insert(rects.end(), child->rect, child->rect + 4);
+        }
+        if (run == 0) {
+            first = rects;
+        }
+        EXPECT_EQ(rects, first);
+        for (CFakeContour* b : {&root, root.children[0].get(), root.children[1].get()}) {
+            b->segments.clear();
+        }
+    }
+    EXPECT_EQ(CMakerPool::LivePools(), before);
+    // The blocks of the finished runs wait for the next one, which takes them.
+    const size_t spare = CMakerPool::SpareBytes();
+    EXPECT_GT(spare, 0u);
+    EXPECT_LE(spare, CMakerPool::kSpareLimit);
+
+    auto maker = LayOut(root);
+    EXPECT_LT(CMakerPool::SpareBytes(), spare);
+    std::unique_ptr<CLayoutMaker> branch = maker->ReleaseChildAt(0);
+    const CRect box = branch->GetBoxRect();
+    maker.reset();
+    EXPECT_EQ(CMakerPool::LivePools(), before + 1);
+    EXPECT_EQ(branch->GetBoxRect(), box);
+    EXPECT_EQ(branch->GetChildCount(), 1);
+    EXPECT_FALSE(branch->GetChild(0)->GetBoxBounds().IsEmpty());
+    branch.reset();
+    EXPECT_EQ(CMakerPool::LivePools(), before);
+    EXPECT_EQ(CMakerPool::SpareBytes(), spare);
+}
+
+}  // namespace
