@@ -636,13 +636,3 @@ void CQVChart::UnfoldShiftAndMargins()
 }
 
 }  // namespace ywx
-
-namespace ywx {
-
-void CQVChart::DrawSelectionMark(qvplatform::CGraphics& /*g*/, ChartDrawContext* /*context*/,
-                                 CQVElement* /*element*/, const SelectionMark& /*mark*/)
-{
-    // Selection marks are painted with the chart's page guides and grid.
-}
-
-}  // namespace ywx

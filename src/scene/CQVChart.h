@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPicture>
+#include <QRectF>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -25,6 +27,9 @@
 #include "util/CDRect.h"
 #include "util/CDSize.h"
 
+class QPaintDevice;
+class QString;
+
 namespace qvplatform {
 class CGraphics;
 }
@@ -36,6 +41,7 @@ class CProject;
 class CQVBox;
 class CQVGroupBox;
 class CQVMRBInnerBox;
+class IChartDrawView;
 class XChart;
 class XChPosition;
 class XProject;
@@ -162,6 +168,88 @@ public:
     // chart's painting.
     virtual void DrawSelectionMark(qvplatform::CGraphics& g, ChartDrawContext* context,
                                    CQVElement* element, const SelectionMark& mark);
+
+    // ---- Painting and picture output ----
+    // Paints the whole chart in its fixed order: page background and shadow, free objects, page
+    // elements, the box tree in its passes with lines and labels, comments, selection marks and
+    // page guides. Never throws; the surface's state is restored whatever happens. A null
+    // context paints no background, box tree, marks or guides.
+    void Draw(qvplatform::CGraphics& g, ChartDrawContext* context) override;
+    void DrawPageBackground(qvplatform::CGraphics& g, ChartDrawContext* context);
+    void DrawFreeObjects(qvplatform::CGraphics& g, ChartDrawContext* context);
+    void DrawPageElements(qvplatform::CGraphics& g, ChartDrawContext* context, bool skipHeaders);
+    void DrawLineLabels(qvplatform::CGraphics& g, ChartDrawContext* context);
+    // The selected comment (the first with its own flag set) is painted last.
+    void DrawComments(qvplatform::CGraphics& g, ChartDrawContext* context);
+    // Every auxiliary line in list order with the context's current pass.
+    void DrawAuxLines(qvplatform::CGraphics& g, ChartDrawContext* context);
+    // Keep connecting and auxiliary lines out of transparent labels and of the stretches
+    // painted as overlapped: the rectangles go to the context's line rectangles, which each
+    // line consults near itself, so the cost never grows with their number.
+    void ExcludeLabelAreas(qvplatform::CGraphics& g, ChartDrawContext* context);
+    void ExcludeOverlappedSegments(qvplatform::CGraphics& g, ChartDrawContext* context);
+    void DrawOverlappedSegments(qvplatform::CGraphics& g, ChartDrawContext* context);
+    bool HasOverlappedSegments() const { return !GetLineOverlaps().empty(); }
+    // Whether a free object's drawing is bound to nothing (its anchor unset): a page free
+    // object.
+    static bool IsUnboundDrawing(XObj* drawing);
+    // Reads the project's switch for hidden connecting lines; off without project data.
+    void RefreshShowHiddenLines();
+    // Whether the chart's page background style has a fill.
+    bool HasPageBackgroundFill();
+    // Some box lies in a free-form branch; the rebuild keeps it.
+    bool HasFreeFormBranches() const { return m_hasFreeFormBranches; }
+    void SetHasFreeFormBranches(bool on) { m_hasFreeFormBranches = on; }
+    // A rectangle tinted green over the chart; all zero for none.
+    void SetHighlightRect(const CDRect& rect) { m_highlight = rect; }
+    // The inflation of the page-area background beyond the page size on every side, inches.
+    double GetPageBackgroundInflation() const { return m_pageBackgroundInflation; }
+    void SetPageBackgroundInflation(double inches) { m_pageBackgroundInflation = inches; }
+    // The print scale of the page free objects; the layout sets it.
+    void SetFreeObjectPrintScale(bool on, bool forbidden, double scale)
+    {
+        m_freeObjectScaling = on;
+        m_freeObjectScalingForbidden = forbidden;
+        m_freeObjectScale = scale;
+    }
+    // Chart classes that paint a background grid answer true; none of this program's do.
+    virtual bool WantsGrid() const { return false; }
+
+    // Dotted guides of the page area, the title and header bands and the printed sheets; only
+    // on screen.
+    void DrawPageGuides(qvplatform::CGraphics& g, ChartDrawContext* context);
+    // The area of the chart a tiled printout covers; empty without layout options.
+    CDRect GetTilingRect();
+    // The background grid: 1/8 in (5 mm in metric) refined or coarsened with the zoom.
+    void DrawGrid(qvplatform::CGraphics& g, ChartDrawContext* context);
+
+    // Puts a surface into chart units: inches, translated by the chart origin, smoothed; for a
+    // printed or previewed page (a device and the context's page given) also the sheet's
+    // translation, scale and clip.
+    virtual void PrepareGraphics(qvplatform::CGraphics& g, const QPaintDevice* device,
+                                 ChartDrawContext* context);
+    qvplatform::CGraphics& CallPrepareGraphics(qvplatform::CGraphics& g, const QPaintDevice* device,
+                                               ChartDrawContext* context)
+    {
+        PrepareGraphics(g, device, context);
+        return g;
+    }
+    // Called by the view before PrepareGraphics in one of its paths; draws nothing.
+    virtual void DrawPageOptionsBackground(qvplatform::CGraphics& /*g*/,
+                                           ChartDrawContext* /*context*/)
+    {
+    }
+    // The page frame of picture outputs: the scroll origin and the page extent, inches.
+    QRectF GetOutputPageFrame() const;
+    // The chart recorded as a picture of its whole page; the caller owns it.
+    std::unique_ptr<QPicture> RenderEnhMetafile(bool showBackground, bool halfScale);
+    // No Windows metafile writer exists: always null and false.
+    std::unique_ptr<QPicture> RenderWindowsMetafile(bool /*showBackground*/) { return nullptr; }
+    bool SaveWindowsMetafile(const QString& /*path*/, bool /*showBackground*/) { return false; }
+    // Writes the chart as SVG or PDF by the path's extension; false for any other extension or
+    // when the file cannot be written.
+    virtual bool SaveEnhancedMetafile(const QString& path, bool showBackground, bool fixedDashes,
+                                      IChartDrawView* view);
 
     // ---- Page text elements ----
     // 0 the title, 1 to 6 the headers and footers; null for any other index.
@@ -431,6 +519,24 @@ private:
     std::vector<COverlappedRect> m_lineOverlaps;
     bool m_pageTextsHitTestable = true;
     CEdgeIndex m_edgeIndex;
+
+    // ---- Painting and picture output ----
+    void DrawSteps(qvplatform::CGraphics& g, ChartDrawContext* context);
+    void DrawBoxTree(qvplatform::CGraphics& g, ChartDrawContext& context);
+    // One pass over what of the box tree meets the visible area, in the full walk's order.
+    void DrawBoxTreePass(qvplatform::CGraphics& g, ChartDrawContext& context);
+    // Draws one free object with its label kept clear of it.
+    void DrawFreeObjectClipped(qvplatform::CGraphics& g, ChartDrawContext* context,
+                               CQVFreeObj* object);
+    // The sizes the sheet set-up and the guides divide: the inner page size and the content
+    // area size.
+    CDSize GetSheetContentSize() const;
+    CDSize GetTilingContentSize() const;
+    bool m_hasFreeFormBranches = false;
+    double m_pageBackgroundInflation = 0.0;
+    bool m_freeObjectScaling = false;
+    bool m_freeObjectScalingForbidden = false;
+    double m_freeObjectScale = 1.0;
 
     CDRect m_extent;
     CDPoint m_shift;
