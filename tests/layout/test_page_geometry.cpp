@@ -6,8 +6,11 @@
 #include <climits>
 #include <vector>
 
+#include "boxes/CQVBox.h"
 #include "layout/LayoutOptions.h"
+#include "model/PositionCodes.h"
 #include "scene/CQVChart.h"
+#include "scene/SceneFakes.h"
 #include "styles/CSubChartStyle.h"
 #include "text/page/IPrintDataHolder.h"
 #include "text/page/PageSettings.h"
@@ -276,6 +279,33 @@ TEST_F(PageGeometryTest, PageSettingsAreCachedUntilReloaded)
     EXPECT_FALSE(m_chart.LoadPageSettings(loaded));
     EXPECT_EQ(loaded.pagesWide, 9);
     EXPECT_EQ(m_chart.GetPageSettings(true, nullptr)->pagesWide, 1);
+}
+
+TEST_F(PageGeometryTest, WidestAndTallestBoxLeaveCollapsedBranchesOut)
+{
+    XPtr<scenetest::CSceneChart> model(new scenetest::CSceneChart);
+    model->m_root = XPtr<scenetest::CScenePosition>(new scenetest::CScenePosition);
+    scenetest::CScenePosition* a = model->m_root->Add();
+    scenetest::CScenePosition* b = model->m_root->Add();
+    scenetest::CScenePosition* a1 = a->Add();
+    b->m_state = kStateHidden;  // hidden boxes count
+    CQVChart chart(model.Get());
+    chart.Rebuild();
+    struct SSize {
+        scenetest::CScenePosition* position;
+        double width, height;
+    } const sizes[] = {{model->m_root.Get(), 1, 0.5}, {a, 2, 0.4}, {b, 0.5, 3}, {a1, 5, 6}};
+    for (const SSize& size : sizes) {
+        CQVGroupBox* box = chart.FindBoxByPosition(size.position, kWalkHidden | kWalkCollapsed);
+        ASSERT_NE(box, nullptr);
+        box->SetRect(0, 0, size.width, size.height);
+    }
+    EXPECT_EQ(chart.GetMaxBoxSize(), (CDSize{5, 6}));
+    chart.SetContentSize({20, 1});
+    EXPECT_DOUBLE_EQ(chart.GetBoxToPageRatio(), 0.25);
+
+    a->m_state = kStateCollapsed;
+    EXPECT_EQ(chart.GetMaxBoxSize(), (CDSize{2, 3}));
 }
 
 // A chart fitted to one page of 8 x 10 printable inches: content 16 x 10 prints at half size.
