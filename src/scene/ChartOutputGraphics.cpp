@@ -32,12 +32,12 @@ double BandTotal(const CQVPrintElem::SPageBand& band)
 
 CDSize CQVChart::GetSheetContentSize() const
 {
-    return m_pageSize;
+    return GetInnerPageSize();
 }
 
 CDSize CQVChart::GetTilingContentSize() const
 {
-    return m_pageSize;
+    return GetPrintablePageSize();
 }
 
 void CQVChart::PrepareGraphics(CGraphics& g, const QPaintDevice* device, ChartDrawContext* context)
@@ -87,7 +87,7 @@ void CQVChart::PrepareGraphics(CGraphics& g, const QPaintDevice* device, ChartDr
     const int rows = std::max(options->rows, 1);
     const STileFit fit = TileFitOf(*options, content);
     double t = fit.scale;
-    const double gap = options->gap;
+    const double gap = options->overlap;
     const CDPoint step{(sheet.cx - gap) / t, (sheet.cy - gap) / t};
     double cx = fit.centreHorizontally
                     ? std::max(0.0, (columns * sheet.cx - t * content.cx - (columns - 1) * gap) / 2)

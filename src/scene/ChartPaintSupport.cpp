@@ -93,8 +93,8 @@ STileFit TileFitOf(const LayoutOptions& options, const CDSize& content)
     const auto factor = [](double room, double length) {
         return length > 0.0 ? room / length : std::numeric_limits<double>::infinity();
     };
-    const double across = factor(columns * sheet.cx - (columns - 1) * options.gap, content.cx);
-    const double down = factor(rows * sheet.cy - (rows - 1) * options.gap, content.cy);
+    const double across = factor(columns * sheet.cx - (columns - 1) * options.overlap, content.cx);
+    const double down = factor(rows * sheet.cy - (rows - 1) * options.overlap, content.cy);
     if (across < down) {
         fit.scale = across;
         fit.centreHorizontally = false;
@@ -108,15 +108,17 @@ STileFit TileFitOf(const LayoutOptions& options, const CDSize& content)
     return fit;
 }
 
-CDPoint DeviceMarginsOf(const LayoutOptions& /*options*/)
+CDPoint DeviceMarginsOf(const LayoutOptions& options)
 {
-    return {0.0, 0.0};
+    return {options.minimumMargins.left, options.minimumMargins.top};
 }
 
-CDPoint DeviceResolutionOf(const LayoutOptions& /*options*/)
+CDPoint DeviceResolutionOf(const LayoutOptions& options)
 {
-    constexpr double kPrinterDpi = 600.0;
-    return {kPrinterDpi, kPrinterDpi};
+    const auto usable = [](int32_t dpi) {
+        return dpi > 0 ? static_cast<double>(dpi) : LayoutOptions::kDefaultResolution;
+    };
+    return {usable(options.resolutionX), usable(options.resolutionY)};
 }
 
 SGridSpacing GridSpacingOf(bool inches, double zoom)

@@ -160,7 +160,8 @@ SRasterSize RasterSizeOfFrame(const QSizeF& frameInches)
 QRectF CQVChart::GetOutputPageFrame() const
 {
     const CDPoint origin = GetScrollOrigin();
-    return {origin.x, origin.y, m_pageSize.cx, m_pageSize.cy};
+    const CDSize extent = GetPageExtent();
+    return {origin.x, origin.y, extent.cx, extent.cy};
 }
 
 std::unique_ptr<QPicture> CQVChart::RenderEnhMetafile(bool showBackground, bool halfScale)

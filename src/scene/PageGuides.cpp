@@ -162,7 +162,7 @@ void CQVChart::DrawPageGuides(CGraphics& g, ChartDrawContext* context)
     const int rows = std::max(options->rows, 1);
     const CDSize sheet = options->GetPrintableSize();
     const CDSize content = GetTilingContentSize();
-    const double gap = options->gap;
+    const double gap = options->overlap;
     const STileFit fit = TileFitOf(*options, content);
     const double scale = fit.scale;
     const double cx =
