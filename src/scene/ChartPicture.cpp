@@ -184,7 +184,10 @@ std::unique_ptr<QPicture> CQVChart::RenderEnhMetafile(bool showBackground, bool 
     painter.drawRect(QRectF(frame.right() - kCornerMarkSide, frame.bottom() - kCornerMarkSide,
                             kCornerMarkSide, kCornerMarkSide));
     Draw(g, &context);
+    // The picture's extent is its page, whatever was drawn.
+    const QRect extent = g.GetDeviceTransform().mapRect(frame).toAlignedRect();
     painter.end();
+    picture->setBoundingRect(extent);
     return picture;
 }
 
@@ -254,13 +257,18 @@ bool SaveChartPicture(const QString& path, XChart* model, int fileType, bool sho
         return false;
     }
     CWaitCursorScope wait;
+    CQVChart chart(model);
+    chart.Rebuild();
+    return WriteChartPicture(chart, path, fileType, showBackground);
+}
+
+bool WriteChartPicture(CQVChart& chart, const QString& path, int fileType, bool showBackground)
+{
     // Only the requested format is ever written: without its writer the save fails.
     SPictureEncoder encoder;
     if (!GetEncoderClsidOfMime(GetMimeOfPictureFormat(PictureKindOfFileType(fileType)), encoder)) {
         return false;
     }
-    CQVChart chart(model);
-    chart.Rebuild();
     QImage image;
     {
         COutputBracket bracket(chart);

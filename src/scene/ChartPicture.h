@@ -7,6 +7,7 @@
 
 namespace ywx {
 
+class CQVChart;
 class XChart;
 
 // File types the document's save passes for pictures of a chart.
@@ -41,5 +42,7 @@ SRasterSize RasterSizeOfFrame(const QSizeF& frameInches);
 // format, through a chart scene built for it. False when the chart cannot be drawn, the
 // format has no writer here, or the file cannot be written; the file is then left as it was.
 bool SaveChartPicture(const QString& path, XChart* model, int fileType, bool showBackground);
+// The same for a chart scene as it stands.
+bool WriteChartPicture(CQVChart& chart, const QString& path, int fileType, bool showBackground);
 
 }  // namespace ywx

@@ -115,7 +115,12 @@ bool RecordBoxDesign(XChBoxDesign& design, QPicture& picture)
     box.Draw(g, &context);
     context.pass = kPassTreeBoxes;
     box.Draw(g, &context);
-    return painter.end();
+    const QRect extent = g.GetDeviceTransform().mapRect(r).toAlignedRect();
+    if (!painter.end()) {
+        return false;
+    }
+    picture.setBoundingRect(extent);
+    return true;
 }
 
 // A picture of a sub-chart's chart at half scale.
@@ -238,6 +243,15 @@ int MakePreviewPicture(QByteArray& buffer, int32_t& size, int32_t& width, int32_
         recorded = RecordSubChart(*subChart, picture);
     }
     if (!recorded) {
+        return kPreviewNone;
+    }
+    return MakePreviewFromPicture(picture, buffer, size, width, height);
+}
+
+int MakePreviewFromPicture(const QPicture& picture, QByteArray& buffer, int32_t& size,
+                           int32_t& width, int32_t& height)
+{
+    if (size < 0) {
         return kPreviewNone;
     }
     const QRect extent = picture.boundingRect();

@@ -5,6 +5,8 @@
 #include <QSize>
 #include <cstdint>
 
+class QPicture;
+
 namespace ywx {
 
 class XObj;
@@ -35,5 +37,8 @@ QByteArray MakePreviewBmp(const QImage& image);
 // kind made: none for another object, an empty picture, or a picture that does not fit.
 int MakePreviewPicture(QByteArray& buffer, int32_t& size, int32_t& width, int32_t& height,
                        XObj* object);
+// The same for a picture already recorded; its extent in pixels is the picture's size.
+int MakePreviewFromPicture(const QPicture& picture, QByteArray& buffer, int32_t& size,
+                           int32_t& width, int32_t& height);
 
 }  // namespace ywx
