@@ -16,6 +16,7 @@
 #include "scene/CQVFreeObj.h"
 #include "scene/CQVLineLabel.h"
 #include "scene/ChartDrawContext.h"
+#include "scene/IChartDrawView.h"
 
 namespace painttest {
 
@@ -125,6 +126,28 @@ public:
 private:
     CDRect m_rect;
     bool m_hidden;
+};
+
+// A view at 100% with an editing flag, a page index and a unit system.
+class CPaintView final : public IChartDrawView {
+public:
+    CQVSelection* GetSelection() override { return nullptr; }
+    int GetZoomMode() const override { return 0; }
+    double GetZoomFactor() const override { return 1.0; }
+    QSize GetClientSize() const override { return {800, 600}; }
+    CDSize GetPageSize() const override { return {8.5, 11}; }
+    bool ShowsPageFrameOnly() const override { return false; }
+    CDPoint DevicePointToChart(QPoint device) override
+    {
+        return {device.x() / 100.0, device.y() / 100.0};
+    }
+    int GetInPlaceEditingFlag() const override { return editingFlag; }
+    int GetCurrentPageIndex() const override { return pageIndex; }
+    bool MeasuresInInches() const override { return inches; }
+
+    int editingFlag = 0;
+    int pageIndex = 0;
+    bool inches = true;
 };
 
 }  // namespace painttest

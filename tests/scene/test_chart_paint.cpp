@@ -13,6 +13,7 @@
 using namespace ywx;
 using painttest::CLogFreeObj;
 using painttest::CPaintChart;
+using painttest::CPaintView;
 using painttest::CPassAuxLine;
 using painttest::CPassBox;
 using painttest::CRectLineLabel;
@@ -273,4 +274,44 @@ TEST(ChartPaint, OverlappedStretchesKeepLinesAway)
         [&](qvplatform::CGraphics& g) { ExcludeOverlappedRects(g, &context, segments); });
     EXPECT_EQ(context.lineRects[0],
               CDRect(1 - 1.0 / 72, 1 - 1.0 / 72, 3 + 1.0 / 72, 1.02 + 1.0 / 72));
+}
+
+TEST(ChartPaint, AnElementEditedInPlaceIsLeftAlone)
+{
+    struct SCase {
+        int flag;
+        bool ignore;
+        bool background;  // the page background paints the edited area
+        bool chart;       // the rest of the chart does
+    };
+    for (const SCase& c : {SCase{0, false, true, true}, SCase{1, false, false, true},
+                           SCase{2, false, false, false}, SCase{2, true, true, true}}) {
+        SPaintScene scene;
+        scene.chart.SetHighlightRect(CDRect(0, 0, 3, 3));
+        CPaintView view;
+        view.editingFlag = c.flag;
+        const CDRect clip(0, 0, 4, 4);
+        const CDRect edited(0.5, 0.5, 2.5, 2.5);
+        scene.context.view = &view;
+        scene.context.clipRect = &clip;
+        scene.context.clipRect2 = &edited;
+        scene.context.ignoreClipRect2 = c.ignore;
+        QImage image(400, 400, QImage::Format_RGB32);
+        image.fill(QColor(128, 128, 128));
+        image.setDotsPerMeterX(3937);
+        image.setDotsPerMeterY(3937);
+        {
+            QPainter painter(&image);
+            qvplatform::CGraphics g(painter);
+            scene.chart.PrepareGraphics(g, nullptr, nullptr);
+            scene.chart.Draw(g, &scene.context);
+        }
+        const QColor inside = image.pixelColor(150, 150);
+        const QColor outside = image.pixelColor(275, 275);
+        EXPECT_GT(outside.green(), outside.red()) << c.flag;
+        // Grey where nothing painted, white under the page background, green-tinted by the
+        // highlight.
+        EXPECT_EQ(inside.red() > 128, c.background) << c.flag;
+        EXPECT_EQ(inside.green() > inside.red(), c.chart) << c.flag;
+    }
 }
