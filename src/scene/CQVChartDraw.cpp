@@ -413,6 +413,10 @@ void CQVChart::DrawFreeObjectClipped(CGraphics& g, ChartDrawContext* context, CQ
     if (saved) {
         g.Restore(*saved);
     }
+    if (offScreen) {
+        // The label keeps only its own object's line out, not the lines painted later.
+        ForgetLineRects(*context);
+    }
 }
 
 void CQVChart::DrawFreeObjects(CGraphics& g, ChartDrawContext* context)
