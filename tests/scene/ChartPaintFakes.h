@@ -11,6 +11,7 @@
 #include "SceneFakes.h"
 #include "boxes/CQVBox.h"
 #include "layout/LayoutOptions.h"
+#include "platform/graphics/CGraphics.h"
 #include "scene/CQVAuxLine.h"
 #include "scene/CQVChart.h"
 #include "scene/CQVFreeObj.h"
@@ -92,16 +93,20 @@ public:
         rect = CDRect(0, 0, 1, 1);
         return rect;
     }
-    void Draw(qvplatform::CGraphics& /*g*/, ChartDrawContext* /*context*/) override
+    CQVElement* GetAttachedLabel() const override { return label; }
+    void Draw(qvplatform::CGraphics& g, ChartDrawContext* /*context*/) override
     {
         if (throws) {
             throw std::runtime_error("damaged");
         }
         m_log->push_back(m_name);
+        clippedWhenDrawn.push_back(g.IsClipped());
     }
 
     XObj* data = nullptr;
     bool throws = false;
+    CQVElement* label = nullptr;
+    std::vector<bool> clippedWhenDrawn;
 
 private:
     std::string m_name;

@@ -315,3 +315,21 @@ TEST(ChartPaint, AnElementEditedInPlaceIsLeftAlone)
         EXPECT_EQ(inside.green() > inside.red(), c.chart) << c.flag;
     }
 }
+
+TEST(ChartPaint, ALabelledFreeObjectIsDrawnAroundItsLabelThenAgainForTheLabel)
+{
+    std::vector<std::string> log;
+    CScenePosition data;
+    SPaintScene scene;
+    CRectLineLabel label(&scene.chart, CDRect(1, 1, 2, 1.5), false);
+    auto* line = new CLogFreeObj(&scene.chart, "line", &log);
+    line->data = &data;
+    line->label = &label;
+    scene.chart.GetChartFreeObjects().AddTail(line);
+    scene.context.offScreen = true;
+    scene.Paint();
+    EXPECT_EQ(log, (std::vector<std::string>{"line", "line"}));
+    // First with the transparent label cut out of the clip, then plainly for the label pass.
+    EXPECT_EQ(line->clippedWhenDrawn, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(scene.context.lineRects.empty());
+}
