@@ -230,3 +230,24 @@ TEST(ChartOutputSetup, TiledPageGuidesShowBothEdgesOfTheOverlap)
                     chart.DrawPageGuides(g, &context);
                 }).empty());
 }
+
+TEST(ChartOutputSetup, LargePagesAreOutlinedInChartUnitsOthersClampedToTheView)
+{
+    for (const double width : {11.0, 120.0}) {
+        CPaintChart chart;
+        chart.pageArea = CDRect(0, 0, width, 8);
+        painttest::CPaintView view;
+        ChartDrawContext context;
+        context.InitFromScale(1.0, nullptr);
+        context.view = &view;
+        context.pageFrameOnly = true;
+        const auto painted = qvtest::PaintInches(
+            [&](qvplatform::CGraphics& g) { chart.DrawPageGuides(g, &context); });
+        double widest = 0;
+        for (const SRecordedPrimitive& p : painted) {
+            widest = std::max(widest, p.bounds.width());
+        }
+        // From the page's left edge to the view's right edge (800 pixels) grown by 2.
+        EXPECT_EQ(widest, width > 100 ? width * 100 : 802) << width;
+    }
+}
