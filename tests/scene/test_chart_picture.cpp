@@ -9,8 +9,11 @@
 #include <QTemporaryDir>
 
 #include "ChartPaintFakes.h"
+#include "definitions/XChBoxDesign.h"
 #include "scene/ChartPicture.h"
 #include "scene/PreviewPicture.h"
+#include "styles/CBoxStyle.h"
+#include "styles/CPosLayout.h"
 #include "util/ScreenDpi.h"
 #include "util/pictures/PictureFormats.h"
 
@@ -44,6 +47,36 @@ QPicture Recorded(int w, int h)
     painter.end();
     return picture;
 }
+
+// A box design whose box is 2 by 1 inches and filled red.
+class CRedPosition final : public CObj, public XChPosition {
+public:
+    int32_t GetLinkKind() override { return 2; }
+    bool GetPositionLayout(CPosLayout& style, bool /*clamped*/) override
+    {
+        style.mask = CPosLayout::kMaskBoxSize;
+        style.boxSize = {2.0, 1.0};
+        return true;
+    }
+    bool GetBoxStyle(CBoxStyle& out, bool) override
+    {
+        out.mask = CBoxStyle::kAllFieldsMask;
+        out.shape = CBoxStyle::kShapeRect;
+        out.background.kind = CBackgroundValue::kSimpleColor;
+        out.background.color = 0x0000FF;
+        out.frameStyle = CBoxStyle::kFrameNone;
+        return true;
+    }
+};
+
+class CRedDesign final : public CObj, public XChBoxDesign {
+public:
+    bool GetAsPosition(XPtr<XChPosition>& out) override
+    {
+        out = XPtr<XChPosition>(new CRedPosition);
+        return true;
+    }
+};
 
 }  // namespace
 
@@ -235,4 +268,23 @@ TEST(ChartPreview, BufferRulesAndObjectsWithoutPreview)
     position.AddRef();
     EXPECT_EQ(MakePreviewPicture(buffer, size, width, height, &position), kPreviewNone);
     EXPECT_EQ(MakePreviewPicture(buffer, size, width, height, nullptr), kPreviewNone);
+}
+
+TEST(ChartPreview, BoxDesignPreviewShowsItsBox)
+{
+    XPtr<CRedDesign> design(new CRedDesign);
+    QByteArray buffer(65535, '\0');
+    int32_t size = 65535;
+    int32_t width = 176;
+    int32_t height = 176;
+    ASSERT_EQ(MakePreviewPicture(buffer, size, width, height, design.Get()), kPreviewBmp);
+    ASSERT_GT(width, 0);
+    ASSERT_GT(height, 0);
+    EXPECT_LE(width, 176);
+    EXPECT_LE(height, 176);
+    const int rowSize = (width + 3) / 4 * 4;
+    EXPECT_EQ(size, 1078 + rowSize * height);
+    EXPECT_TRUE(buffer.startsWith("BM"));
+    // Red in the middle: the cube's pure red.
+    EXPECT_EQ(static_cast<uint8_t>(buffer[1078 + height / 2 * rowSize + width / 2]), 180);
 }
