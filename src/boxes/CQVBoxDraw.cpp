@@ -226,7 +226,8 @@ void CQVGroupBox::Draw(CGraphics& g, ChartDrawContext* context)
 void CQVGroupBox::DrawOwnPart(CGraphics& g, ChartDrawContext* context, const QRectF& /*visible*/,
                               bool /*inFreeForm*/)
 {
-    if (context != nullptr && context->IsLinePass() && GetConnector().GetSegmentCount() > 0) {
+    if (context != nullptr && context->IsLinePass() && !context->skipConnectors &&
+        GetConnector().GetSegmentCount() > 0) {
         GetConnector().DrawSegments(g, context);
     }
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QPicture>
+#include <QRectF>
+#include <QSize>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -25,6 +28,9 @@
 #include "util/CDRect.h"
 #include "util/CDSize.h"
 
+class QPaintDevice;
+class QString;
+
 namespace qvplatform {
 class CGraphics;
 }
@@ -36,6 +42,8 @@ class CProject;
 class CQVBox;
 class CQVGroupBox;
 class CQVMRBInnerBox;
+class CSubChartStyle;
+class IChartDrawView;
 class XChart;
 class XChPosition;
 class XProject;
@@ -163,6 +171,88 @@ public:
     virtual void DrawSelectionMark(qvplatform::CGraphics& g, ChartDrawContext* context,
                                    CQVElement* element, const SelectionMark& mark);
 
+    // ---- Painting and picture output ----
+    // Paints the whole chart in its fixed order: page background and shadow, free objects, page
+    // elements, the box tree in its passes with lines and labels, comments, selection marks and
+    // page guides. Never throws; the surface's state is restored whatever happens. A null
+    // context paints no background, box tree, marks or guides.
+    void Draw(qvplatform::CGraphics& g, ChartDrawContext* context) override;
+    void DrawPageBackground(qvplatform::CGraphics& g, ChartDrawContext* context);
+    void DrawFreeObjects(qvplatform::CGraphics& g, ChartDrawContext* context);
+    void DrawPageElements(qvplatform::CGraphics& g, ChartDrawContext* context, bool skipHeaders);
+    void DrawLineLabels(qvplatform::CGraphics& g, ChartDrawContext* context);
+    // The selected comment (the first with its own flag set) is painted last.
+    void DrawComments(qvplatform::CGraphics& g, ChartDrawContext* context);
+    // Every auxiliary line in list order with the context's current pass.
+    void DrawAuxLines(qvplatform::CGraphics& g, ChartDrawContext* context);
+    // Keep connecting and auxiliary lines out of transparent labels and of the stretches
+    // painted as overlapped: the rectangles go to the context's line rectangles, which each
+    // line consults near itself, so the cost never grows with their number.
+    void ExcludeLabelAreas(qvplatform::CGraphics& g, ChartDrawContext* context);
+    void ExcludeOverlappedSegments(qvplatform::CGraphics& g, ChartDrawContext* context);
+    void DrawOverlappedSegments(qvplatform::CGraphics& g, ChartDrawContext* context);
+    bool HasOverlappedSegments() const { return !GetLineOverlaps().empty(); }
+    // Whether a free object's drawing is bound to nothing (its anchor unset): a page free
+    // object.
+    static bool IsUnboundDrawing(XObj* drawing);
+    // Reads the project's switch for hidden connecting lines; off without project data.
+    void RefreshShowHiddenLines();
+    // Whether the chart's page background style has a fill.
+    bool HasPageBackgroundFill();
+    // Some box lies in a free-form branch; the rebuild keeps it.
+    bool HasFreeFormBranches() const { return m_hasFreeFormBranches; }
+    void SetHasFreeFormBranches(bool on) { m_hasFreeFormBranches = on; }
+    // A rectangle tinted green over the chart; all zero for none.
+    void SetHighlightRect(const CDRect& rect) { m_highlight = rect; }
+    // The inflation of the page-area background beyond the page size on every side, inches.
+    double GetPageBackgroundInflation() const { return m_pageBackgroundInflation; }
+    void SetPageBackgroundInflation(double inches) { m_pageBackgroundInflation = inches; }
+    // The print scale of the page free objects; the layout sets it.
+    void SetFreeObjectPrintScale(bool on, bool forbidden, double scale)
+    {
+        m_freeObjectScaling = on;
+        m_freeObjectScalingForbidden = forbidden;
+        m_freeObjectScale = scale;
+    }
+    // Chart classes that paint a background grid answer true; none of this program's do.
+    virtual bool WantsGrid() const { return false; }
+
+    // Dotted guides of the page area, the title and header bands and the printed sheets; only
+    // on screen.
+    void DrawPageGuides(qvplatform::CGraphics& g, ChartDrawContext* context);
+    // The area of the chart a tiled printout covers; empty without layout options.
+    CDRect GetTilingRect();
+    // The background grid: 1/8 in (5 mm in metric) refined or coarsened with the zoom.
+    void DrawGrid(qvplatform::CGraphics& g, ChartDrawContext* context);
+
+    // Puts a surface into chart units: inches, translated by the chart origin, smoothed; for a
+    // printed or previewed page (a device and the context's page given) also the sheet's
+    // translation, scale and clip.
+    virtual void PrepareGraphics(qvplatform::CGraphics& g, const QPaintDevice* device,
+                                 ChartDrawContext* context);
+    qvplatform::CGraphics& CallPrepareGraphics(qvplatform::CGraphics& g, const QPaintDevice* device,
+                                               ChartDrawContext* context)
+    {
+        PrepareGraphics(g, device, context);
+        return g;
+    }
+    // Called by the view before PrepareGraphics in one of its paths; draws nothing.
+    virtual void DrawPageOptionsBackground(qvplatform::CGraphics& /*g*/,
+                                           ChartDrawContext* /*context*/)
+    {
+    }
+    // The page frame of picture outputs: the scroll origin and the page extent, inches.
+    QRectF GetOutputPageFrame() const;
+    // The chart recorded as a picture of its whole page; the caller owns it.
+    std::unique_ptr<QPicture> RenderEnhMetafile(bool showBackground, bool halfScale);
+    // No Windows metafile writer exists: always null and false.
+    std::unique_ptr<QPicture> RenderWindowsMetafile(bool /*showBackground*/) { return nullptr; }
+    bool SaveWindowsMetafile(const QString& /*path*/, bool /*showBackground*/) { return false; }
+    // Writes the chart as SVG or PDF by the path's extension; false for any other extension or
+    // when the file cannot be written.
+    virtual bool SaveEnhancedMetafile(const QString& path, bool showBackground, bool fixedDashes,
+                                      IChartDrawView* view);
+
     // ---- Page text elements ----
     // 0 the title, 1 to 6 the headers and footers; null for any other index.
     CQVTitle* GetTitleElement(int index);
@@ -190,17 +280,84 @@ public:
     void UpdateIndexEntry(CQVElement* element);
 
     // ---- Page geometry (the layout driver fills it) ----
+    // The page less the outer gap, in chart coordinates; a non-zero flag gives device units.
     virtual void GetPageRect(CDRect& rect, int flag) const override;
+    // The page rectangle less the page settings' margins (kept for a sub-chart page or a chart
+    // without page settings); a non-zero flag gives device units.
     virtual CDRect GetPageAreaRect(int flag) const;
     const CDSize& GetPageSize() const { return m_pageSize; }
     void SetPageSize(const CDSize& size) { m_pageSize = size; }
+    // The content area (0, 0, W, H) that the tree, free objects and lines live in.
+    const CDSize& GetContentSize() const { return m_contentSize; }
+    void SetContentSize(const CDSize& size) { m_contentSize = size; }
+    CDRect GetContentRect(bool toDevice) const;
+    // The content size plus the page margins.
+    CDSize GetPageExtent() const;
+    // The page extent less twice the outer gap.
+    CDSize GetInnerPageSize() const;
+    // The inner page size less the page settings' margins, unless minimum margins are used.
+    CDSize GetPrintablePageSize() const;
+    // The page rectangle's size in hundredths of a millimetre, truncated.
+    QSize GetPageSizeHimetric() const;
+    // The chart origin negated, plus the outer gap.
+    CDPoint GetGapOrigin(bool toDevice) const;
+    // The largest box width and height over the boxes outside collapsed branches.
+    CDSize GetMaxBoxSize() const;
+    // The widest box over the page extent's width; 1 for an empty page.
+    double GetBoxToPageRatio() const;
+    // The tallest header (areas 1 to 3) or footer (areas 4 to 6) band, on screen or in print.
+    double GetMaxHeaderHeight(bool print) const;
+    double GetMaxFooterHeight(bool print) const;
+    // Measures the title and the six areas (two sweeps unless drawing or printing); answers how
+    // much the content width grew.
+    double LayoutPageTexts(bool isDrawingChart, bool forPrint);
+    // Places the title and the six areas on the page: their layout and hit rectangles.
+    void SetPageAreaRects(bool isDrawingChart);
+    // Places them for printing at the print scale.
+    void SetPrintAreaRects();
+    // The content width the title and the areas lay out in: the content size.
+    CDSize GetTitleAreaSize() const { return m_contentSize; }
+    void SetTitleAreaSize(const CDSize& size) { m_contentSize = size; }
+
+    // ---- Page settings, page layout and print scale ----
+    // The chart's cached page settings: dropped first on reload; made when missing, from given
+    // when given, else loaded from the page style. Owned by the chart.
+    PageSettings* GetPageSettings(bool reload, const PageSettings* given);
+    // Fills settings from the chart's page style; false when the style cannot be read.
+    virtual bool LoadPageSettings(PageSettings& settings);
+    // The page style of the sub-chart the chart shows; false without one.
+    virtual bool GetSubChartStyle(CSubChartStyle& style) const;
+    // Fills a page layout from the page settings: paper, margins, scale and the page counts
+    // for the content size.
+    void FillPrintLayout(LayoutOptions& layout, const PageSettings& settings) const;
     // The page layout, made from the chart's page settings with the page counts for the
-    // chart's page extent; cached until recompute is asked.
+    // chart's content size; cached until recompute is asked.
     LayoutOptions* GetLayoutOptions(bool recompute) override;
     // The chart's page settings; false when there are none.
     bool GetPageSettings(PageSettings& out) const;
     // The chart's own page settings; the chart keeps a copy.
     void SetPageSettings(const PageSettings& settings);
+    // One scale for the title, headers and footers when printed fit to pages.
+    void UpdatePrintScale();
+    bool IsPrintScaled() const { return m_printScaled; }
+    void SetPrintScaled(bool on) { m_printScaled = on; }
+    double GetPrintScale() const { return m_printScale; }
+    void SetPrintScale(double scale) { m_printScale = scale; }
+    // A free drawing rather than an organisation tree; the layout driver sets it.
+    bool IsDrawingChart() const { return m_isDrawingChart; }
+    void SetDrawingChart(bool on) { m_isDrawingChart = on; }
+    // Page options of the view that the layout and the page geometry read.
+    struct SPageViewOptions {
+        bool useMinimumMargins = false;
+        bool addOuterGap = true;
+        bool omitHeaders = false;
+        bool omitTitle = false;
+        bool ignoreBackgroundObjects = false;
+        bool paginate = true;
+        bool showsSingleBranch = false;
+    };
+    const SPageViewOptions& GetPageViewOptions() const { return m_pageViewOptions; }
+    SPageViewOptions& PageViewOptions() { return m_pageViewOptions; }
 
     // ---- Display options and project options ----
     const CQVChartAttr& GetAttr() const { return m_attr; }
@@ -374,6 +531,9 @@ protected:
     // The model chart's two current objects (its current position last); false when the model
     // does not tell them.
     virtual bool GetModelCurrentObjects(XObj*& first, XObj*& second) const;
+    // Measures one page text element for LayoutPageTexts.
+    virtual void MeasurePageText(CQVTitle& element, double& leftExtent, double& rightExtent,
+                                 bool simple, int pass);
 
 private:
     CDRect FoldMargins() const;
@@ -410,6 +570,12 @@ private:
     CDSize m_pageSize;
     CDRect m_pageRect;
     CDRect m_pageAreaRect;
+    // Page geometry, page settings and print scale.
+    CDSize m_contentSize;
+    double m_printScale = 1.0;
+    bool m_printScaled = false;
+    bool m_isDrawingChart = false;
+    SPageViewOptions m_pageViewOptions;
     CQVChartAttr m_attr;
     bool m_builtForBranch = false;
     int m_maxDepth = 0;
@@ -431,6 +597,24 @@ private:
     std::vector<COverlappedRect> m_lineOverlaps;
     bool m_pageTextsHitTestable = true;
     CEdgeIndex m_edgeIndex;
+
+    // ---- Painting and picture output ----
+    void DrawSteps(qvplatform::CGraphics& g, ChartDrawContext* context);
+    void DrawBoxTree(qvplatform::CGraphics& g, ChartDrawContext& context);
+    // One pass over what of the box tree meets the visible area, in the full walk's order.
+    void DrawBoxTreePass(qvplatform::CGraphics& g, ChartDrawContext& context);
+    // Draws one free object with its label kept clear of it.
+    void DrawFreeObjectClipped(qvplatform::CGraphics& g, ChartDrawContext* context,
+                               CQVFreeObj* object);
+    // The sizes the sheet set-up and the guides divide: the inner page size and the content
+    // area size.
+    CDSize GetSheetContentSize() const;
+    CDSize GetTilingContentSize() const;
+    bool m_hasFreeFormBranches = false;
+    double m_pageBackgroundInflation = 0.0;
+    bool m_freeObjectScaling = false;
+    bool m_freeObjectScalingForbidden = false;
+    double m_freeObjectScale = 1.0;
 
     CDRect m_extent;
     CDPoint m_shift;

@@ -75,6 +75,7 @@ void CQVChart::ClearScene()
     m_pageFreeObjects.Clear();
     m_auxLines.Clear();
     m_index.Clear();
+    m_hasFreeFormBranches = false;
 }
 
 void CQVChart::Rebuild(XChPosition* root, const PageSettings* pageSettings)
@@ -131,6 +132,9 @@ void CQVChart::SetModelChart(XChart* model)
 
 void CQVChart::RegisterElement(CQVGroupBox* element)
 {
+    if (element->HasFreeFormRouting()) {
+        m_hasFreeFormBranches = true;
+    }
     const XObj* object = element->GetData();
     if (object == nullptr) {
         return;

@@ -10,6 +10,8 @@ public:
     using CQVElement::CQVElement;
 
     int GetKind() const override { return ekLineLabel; }
+    // A hidden label is not drawn and keeps no line out of its area.
+    virtual bool IsHidden() const { return false; }
 };
 
 }  // namespace ywx

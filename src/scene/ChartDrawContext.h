@@ -70,6 +70,9 @@ struct ChartDrawContext {
     bool useTargetRect = false;
     bool showComments = true;
     bool ignoreClipRect2 = false;
+    // Set while the chart paints connecting lines segment by segment from its index: a box then
+    // leaves its own connector alone.
+    bool skipConnectors = false;
     QPoint lastDevicePoint{0, 0};
     CDPoint lastChartPoint{0.0, 0.0};
     CDPoint styleScale{1.0, 1.0};

@@ -28,6 +28,13 @@ public:
     virtual bool ShowsPageFrameOnly() const = 0;
     // A device point in chart units.
     virtual CDPoint DevicePointToChart(QPoint device) = 0;
+    // 0 when nothing is edited in place; 1 or 2 while an element is, 2 when the chart must
+    // leave the edited area alone entirely.
+    virtual int GetInPlaceEditingFlag() const { return 0; }
+    // The page shown or printed, counted from 0 in the view's page list.
+    virtual int GetCurrentPageIndex() const { return 0; }
+    // Whether lengths are shown in inches (the user's locale uses U.S. units).
+    virtual bool MeasuresInInches() const { return true; }
 };
 
 }  // namespace ywx

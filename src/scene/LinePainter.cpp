@@ -1,6 +1,7 @@
 #include "scene/LinePainter.h"
 
 #include <QPainter>
+#include <QPainterPath>
 #include <QPolygonF>
 #include <algorithm>
 #include <cmath>
@@ -298,12 +299,51 @@ bool UsesDeviceOutput(const ChartDrawContext* context, const CLineStyle& style, 
     return context != nullptr && context->offScreen && (IsDashed(style) || caps.Any());
 }
 
+// Keeps a copy out of the rectangles listed for this paint (transparent labels, stretches painted
+// as overlapped). Only those near the copy are cut out, so a line costs the same however many
+// there are. Answers the state to restore when the clip was changed.
+std::optional<CGraphics::State> ExcludeNearLineRects(CGraphics& g, ChartDrawContext* context,
+                                                     QRectF bounds, double width)
+{
+    if (context == nullptr || context->lineRects.empty() ||
+        g.GetPageUnit() != qvplatform::kUnitInch) {
+        return std::nullopt;
+    }
+    // Room for the pen's joins and caps beyond its half width.
+    constexpr double kCapRoom = 1.0 / 36;
+    const double grow = width + kCapRoom;
+    bounds = bounds.normalized().adjusted(-grow, -grow, grow, grow);
+    context->lineRectIndex.Sync(context->lineRects);
+    std::vector<int> near;
+    context->lineRectIndex.Query(bounds.left(), bounds.top(), bounds.right(), bounds.bottom(),
+                                 near);
+    QPainterPath cut;
+    cut.setFillRule(Qt::WindingFill);
+    for (const int i : near) {
+        const QRectF r = context->lineRects[static_cast<size_t>(i)].ToRectF().normalized();
+        if (r.intersects(bounds)) {
+            cut.addRect(r);
+        }
+    }
+    if (cut.isEmpty()) {
+        return std::nullopt;
+    }
+    const CGraphics::State saved = g.Save();
+    g.SetClip(cut.simplified(), qvplatform::kClipExclude);
+    return saved;
+}
+
 void DrawSegmentCopy(CGraphics& g, ChartDrawContext* context, const CDPoint& a, const CDPoint& b,
                      const CLineStyle& style, const QColor& colour, double width, const SCaps& caps,
                      int dashStyle)
 {
     QPointF pa(a.x, a.y);
     QPointF pb(b.x, b.y);
+    const std::optional<CGraphics::State> excluded =
+        ExcludeNearLineRects(g, context, QRectF(pa, pb), width);
+    const auto restoreExcluded = [&] {
+        if (excluded) g.Restore(*excluded);
+    };
     std::optional<CGraphics::State> saved;
     if (UsesDeviceOutput(context, style, caps)) {
         if (g.GetPageUnit() == qvplatform::kUnitInch) {
@@ -316,11 +356,13 @@ void DrawSegmentCopy(CGraphics& g, ChartDrawContext* context, const CDPoint& a, 
             DrawLineGdi(g, context, layerStyle, width, {pa.x(), pa.y()}, {pb.x(), pb.y()}, false,
                         0);
             if (saved) g.Restore(*saved);
+            restoreExcluded();
             return;
         }
     }
     DrawStroke(g, QPolygonF({pa, pb}), colour, width, dashStyle, caps);
     if (saved) g.Restore(*saved);
+    restoreExcluded();
 }
 
 void DrawPolylineCopy(CGraphics& g, ChartDrawContext* context, const std::vector<CDPoint>& points,
@@ -330,6 +372,8 @@ void DrawPolylineCopy(CGraphics& g, ChartDrawContext* context, const std::vector
     QPolygonF moved;
     moved.reserve(static_cast<qsizetype>(points.size()));
     for (const CDPoint& p : points) moved << QPointF(p.x + offset.x, p.y + offset.y);
+    const std::optional<CGraphics::State> excluded =
+        ExcludeNearLineRects(g, context, moved.boundingRect(), width);
     if (UsesDeviceOutput(context, style, caps) && g.GetPageUnit() == qvplatform::kUnitInch) {
         const CGraphics::State saved = g.Save();
         qvplatform::InchesToPixelsPolyline(g, moved.data(), static_cast<int>(moved.size()), &width);
@@ -338,9 +382,10 @@ void DrawPolylineCopy(CGraphics& g, ChartDrawContext* context, const std::vector
         DrawPolylineGdi(g, context, layerStyle, width, moved.constData(),
                         static_cast<int>(moved.size()), false, 0);
         g.Restore(saved);
-        return;
+    } else {
+        DrawStroke(g, moved, colour, width, dashStyle, caps);
     }
-    DrawStroke(g, moved, colour, width, dashStyle, caps);
+    if (excluded) g.Restore(*excluded);
 }
 
 bool IsFinite(const CDPoint& p)

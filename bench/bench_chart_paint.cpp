@@ -1,0 +1,160 @@
+// The chart's whole paint at 1,000 to 100,000 boxes: a 1600 x 1000 pixel view at 100% panned
+// over the chart (it should stay nearly flat: the index finds what is in sight), and a PNG of the
+// whole chart (linear: every box is drawn once into a picture of at most 2048 pixels).
+#include <benchmark/benchmark.h>
+
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <cmath>
+#include <vector>
+
+#include "BenchScales.h"
+#include "boxes/CQVBox.h"
+#include "core/XIterator.h"
+#include "model/XChPosition.h"
+#include "model/XChart.h"
+#include "platform/graphics/CGraphics.h"
+#include "scene/CQVChart.h"
+#include "scene/ChartDrawContext.h"
+#include "scene/ChartPicture.h"
+#include "styles/CBoxStyle.h"
+#include "styles/CShadowStyle.h"
+
+namespace {
+
+using namespace ywx;
+
+constexpr int kViewWidth = 1600;
+constexpr int kViewHeight = 1000;
+constexpr double kDpi = 96.0;
+
+// Every box looks the same: a filled, framed rectangle with a drop shadow.
+class CStyledPosition final : public CObj, public XChPosition {
+public:
+    int32_t GetLinkKind() override { return 2; }
+    void GetChildren(XPtr<XIterator>& out) override
+    {
+        XPtr<CStdListIterator> list(new CStdListIterator);
+        for (const auto& child : m_children) {
+            list->Add(static_cast<XChPosition*>(child.Get()));
+        }
+        list->Reset();
+        out = XPtr<XIterator>::Cast(list.Root());
+    }
+    bool GetBoxStyle(CBoxStyle& out, bool) override
+    {
+        out.mask = CBoxStyle::kAllFieldsMask;
+        out.shape = CBoxStyle::kShapeRect;
+        out.background.kind = CBackgroundValue::kSimpleColor;
+        out.background.color = 0xE0F0FF;
+        out.frameStyle = CBoxStyle::kFrameSingle;
+        out.lineColor = 0x402000;
+        out.lineStyle = kPenSolid;
+        return true;
+    }
+    bool GetBoxShadow(CShadowStyle& out, bool) override
+    {
+        out.mask = CShadowStyle::kAllFieldsMask;
+        out.style = CShadowStyle::kShadowDrop;
+        out.offsetX = out.offsetY = 0.05;
+        out.shadowColor = 0x808080;
+        return true;
+    }
+    std::vector<XPtr<CStyledPosition>> m_children;
+};
+
+class CStyledModel final : public CObj, public XChart {
+public:
+    XChPosition* GetRootPosition() override { return m_root.Get(); }
+    XPtr<CStyledPosition> m_root;
+};
+
+// A tree of n positions, eight children to a box, breadth first.
+XPtr<CStyledModel> MakeStyledModel(int64_t n)
+{
+    constexpr size_t kFanOut = 8;
+    XPtr<CStyledModel> model(new CStyledModel);
+    model->m_root = XPtr<CStyledPosition>(new CStyledPosition);
+    std::vector<CStyledPosition*> all{model->m_root.Get()};
+    for (size_t parent = 0; static_cast<int64_t>(all.size()) < n; ++parent) {
+        for (size_t k = 0; k < kFanOut && static_cast<int64_t>(all.size()) < n; ++k) {
+            all[parent]->m_children.emplace_back(new CStyledPosition);
+            all.push_back(all[parent]->m_children.back().Get());
+        }
+    }
+    return model;
+}
+
+// Boxes in a square grid until the layout driver places them; drawable without a project.
+class CPaintedChart final : public CQVChart {
+public:
+    using CQVChart::CQVChart;
+
+    static constexpr double kWidth = 1.5;
+    static constexpr double kHeight = 0.75;
+    static constexpr double kGap = 0.25;
+
+    bool IsReadyToDraw() const override { return true; }
+    void Layout(const CLayoutInfo& /*info*/) override
+    {
+        CQVBoxList boxes;
+        CollectBoxes(boxes, false);
+        const auto columns = static_cast<size_t>(std::ceil(std::sqrt(double(boxes.GetCount()))));
+        size_t i = 0;
+        for (CQVBox* box : boxes) {
+            const double x = double(i % columns) * (kWidth + kGap);
+            const double y = double(i / columns) * (kHeight + kGap);
+            box->SetRect(x, y, x + kWidth, y + kHeight);
+            ++i;
+        }
+        const double rows = std::ceil(double(boxes.GetCount()) / double(columns));
+        m_span = {double(columns) * (kWidth + kGap), rows * (kHeight + kGap)};
+        SetContentSize(m_span);
+    }
+    CDSize m_span;
+};
+
+void BM_ChartPaintView(benchmark::State& state)
+{
+    const XPtr<CStyledModel> model = MakeStyledModel(state.range(0));
+    CPaintedChart chart(model.Get());
+    chart.Rebuild();
+    QImage image(kViewWidth, kViewHeight, QImage::Format_RGB32);
+    const double viewWidth = kViewWidth / kDpi;
+    const double viewHeight = kViewHeight / kDpi;
+    double x = 0;
+    for (auto _ : state) {
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        qvplatform::CGraphics g(painter, kDpi, kDpi);
+        chart.PrepareGraphics(g, nullptr, nullptr);
+        // The view shows the chart from (x, x / 2) on.
+        g.TranslateTransform(-x, -x / 2);
+        ChartDrawContext context;
+        context.InitFromScale(1.0, nullptr);
+        chart.Draw(g, &context);
+        painter.end();
+        benchmark::DoNotOptimize(image.constBits());
+        x = std::fmod(x + 3.1, std::max(1.0, std::min(chart.m_span.cx - viewWidth,
+                                                      2 * (chart.m_span.cy - viewHeight))));
+    }
+    qvbench::ReportChartBoxes(state);
+}
+BENCHMARK(BM_ChartPaintView)->Apply(qvbench::ChartScales);
+
+void BM_ChartSavePng(benchmark::State& state)
+{
+    const XPtr<CStyledModel> model = MakeStyledModel(state.range(0));
+    CPaintedChart chart(model.Get());
+    chart.Rebuild();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("chart.png");
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(WriteChartPicture(chart, path, kPictureFilePng, true));
+    }
+    qvbench::ReportChartBoxes(state);
+}
+BENCHMARK(BM_ChartSavePng)->Apply(qvbench::ChartScales);
+
+}  // namespace

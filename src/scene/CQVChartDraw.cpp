@@ -1,0 +1,590 @@
+// The chart's painting: the fixed order of page background, free objects, page elements, the box
+// tree in its passes with lines and labels, comments, marks and guides.
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPen>
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "boxes/CQVBox.h"
+#include "boxes/CQVGroupBox.h"
+#include "boxes/style/CQVBoxStyle.h"
+#include "core/CDataUnknown.h"
+#include "core/CProject.h"
+#include "core/XProjectMode.h"
+#include "entities/CSubChart.h"
+#include "entities/XChConnector.h"
+#include "entities/XChDrawing.h"
+#include "model/ModelSupport.h"
+#include "platform/graphics/CGraphics.h"
+#include "platform/graphics/GraphicsUnits.h"
+#include "scene/CQVChart.h"
+#include "scene/CQVConnectorSegment.h"
+#include "scene/CQVSelection.h"
+#include "scene/CQVShape.h"
+#include "scene/ChartDrawContext.h"
+#include "scene/ChartPaintSupport.h"
+#include "scene/GdiLineOutput.h"
+#include "scene/IChartDrawView.h"
+#include "scene/LinePainter.h"
+#include "styles/CDrawingStyle.h"
+#include "styles/CLineStyle.h"
+#include "styles/CProjectStyle.h"
+#include "styles/CShadowStyle.h"
+
+namespace ywx {
+
+using qvplatform::CGraphics;
+
+namespace {
+
+// The view's editing flag at which nothing of the chart may paint over the edited element.
+constexpr int kEditingExcludesChart = 2;
+// A highlight whose coordinates sum to less than this is none.
+constexpr double kHighlightNone = 1e-6;
+constexpr QRgb kHighlightColour = qRgba(0, 255, 0, 80);
+constexpr QRgb kPageShadowColour = qRgba(64, 64, 64, 255);
+// The page shadow lies this share of the page's shorter side away.
+constexpr double kPageShadowShare = 0.01;
+// Scales this close to 1 (or to 0) leave page free objects unscaled.
+constexpr double kScaleTolerance = 1e-6;
+// Label shapes a line label keeps lines out of by their own outline.
+constexpr int32_t kOutlineLabelShapes[] = {CBoxStyle::kShapeTriangle,
+                                           CBoxStyle::kShapeCircleInTriangle};
+
+bool ProjectSwitch(CProject* project, uint32_t mask, uint8_t CProjectStyle::*field)
+{
+    if (project == nullptr) {
+        return false;
+    }
+    CProjectStyle style(mask);
+    return project->GetProjectStyle(style) && style.*field != 0;
+}
+
+void ForgetLineRects(ChartDrawContext& context)
+{
+    context.lineRects.clear();
+    context.lineRectIndex.Clear();
+}
+
+CDRect ToCDRect(const QRectF& r)
+{
+    return {r.left(), r.top(), r.right(), r.bottom()};
+}
+
+bool MeetsArea(const CDRect& rect, const QRectF& area)
+{
+    const QRectF r = rect.ToRectF().normalized();
+    return r.right() >= area.left() && r.left() <= area.right() && r.bottom() >= area.top() &&
+           r.top() <= area.bottom();
+}
+
+bool IsOutlineLabelShape(int32_t shape)
+{
+    return std::find(std::begin(kOutlineLabelShapes), std::end(kOutlineLabelShapes), shape) !=
+           std::end(kOutlineLabelShapes);
+}
+
+QPainterPath ShapeOutline(int32_t shape, const CDRect& rect)
+{
+    QPainterPath path;
+    AddShapeOutlineByKind(shape, rect.ToRectF().normalized(), path, qvplatform::kUnitInch);
+    return path;
+}
+
+// The segments of connecting lines met in a paint, drawn as their connector draws them: every
+// shadow first, then every line above them.
+void DrawSegmentRun(CGraphics& g, ChartDrawContext& context, const std::vector<CQVElement*>& found,
+                    size_t from, size_t to)
+{
+    for (size_t i = from; i < to; ++i) {
+        auto* segment = static_cast<CQVConnectorSegment*>(found[i]);
+        if (!context.IsSamePoint(segment->GetStartPoint(), segment->GetEndPoint())) {
+            segment->DrawSegment(g, &context, kLineDrawShadow, nullptr);
+        }
+    }
+    for (size_t i = from; i < to; ++i) {
+        static_cast<CQVConnectorSegment*>(found[i])->DrawSegment(g, &context, kLineDrawLine,
+                                                                 nullptr);
+    }
+}
+
+size_t EndOfSegmentRun(const std::vector<CQVElement*>& found, size_t from)
+{
+    size_t end = from;
+    while (end < found.size() && found[end]->GetKind() == ekConnector &&
+           dynamic_cast<CQVConnectorSegment*>(found[end]) != nullptr) {
+        ++end;
+    }
+    return end;
+}
+
+}  // namespace
+
+bool CQVChart::IsUnboundDrawing(XObj* drawing)
+{
+    auto* entity = dynamic_cast<XChDrawing*>(drawing);
+    if (entity == nullptr) {
+        return true;
+    }
+    CDrawingStyle style(CDrawingStyle::kMaskAnchor);
+    return !entity->GetDrawingStyle(style) || (style.mask & CDrawingStyle::kMaskAnchor) == 0 ||
+           style.anchor.IsNull();
+}
+
+void CQVChart::RefreshShowHiddenLines()
+{
+    m_showHiddenLines = ProjectSwitch(GetChartData(), CProjectStyle::kMaskShowHiddenLines,
+                                      &CProjectStyle::showHiddenLines);
+}
+
+bool CQVChart::HasPageBackgroundFill()
+{
+    return CQVBoxStyle::ConstructFromData(this).background.kind != CBackgroundValue::kNone;
+}
+
+void CQVChart::Draw(CGraphics& g, ChartDrawContext* context)
+{
+    if (!IsReadyToDraw()) {
+        return;
+    }
+    RefreshShowHiddenLines();
+    const CGraphics::State state = g.Save();
+    const int pass = context != nullptr ? context->pass : kPassTreeBoxes;
+    try {
+        DrawSteps(g, context);
+    } catch (...) {
+        // A paint never fails its caller: the rest of this paint is left out.
+    }
+    if (context != nullptr) {
+        context->pass = pass;
+        context->drawingPage = false;
+        context->freeObjectsScaled = false;
+        context->skipConnectors = false;
+        ForgetLineRects(*context);
+    }
+    g.Restore(state);
+}
+
+void CQVChart::DrawSteps(CGraphics& g, ChartDrawContext* context)
+{
+    if (context != nullptr && context->clipRect != nullptr && !context->overview) {
+        g.SetClip(context->clipRect->ToRectF().normalized(), qvplatform::kClipReplace);
+        if (context->clipRect2 != nullptr && !context->ignoreClipRect2 &&
+            context->view != nullptr &&
+            context->view->GetInPlaceEditingFlag() == kEditingExcludesChart) {
+            // The view paints the edited element itself, after the chart.
+            g.SetClip(context->clipRect2->ToRectF().normalized(), qvplatform::kClipExclude);
+        }
+    }
+    if (context != nullptr && context->showBackground) {
+        DrawPageBackground(g, context);
+    }
+    if (m_attr.backgroundOnly) {
+        return;
+    }
+    const bool guides = context != nullptr && !context->hideGuides && !context->overview;
+    if (WantsGrid() && guides) {
+        DrawGrid(g, context);
+    }
+    DrawFreeObjects(g, context);
+    DrawPageElements(g, context, false);
+    if (context != nullptr && m_rootGroupBox != nullptr && !context->pageFrameOnly) {
+        DrawBoxTree(g, *context);
+    }
+    DrawComments(g, context);
+    if (context != nullptr && context->selection != nullptr) {
+        context->selection->DrawMarks(g, context, this);
+    }
+    if (guides) {
+        DrawPageGuides(g, context);
+    }
+}
+
+void CQVChart::DrawBoxTree(CGraphics& g, ChartDrawContext& context)
+{
+    const int pass = context.pass;
+    context.pass = kPassShadows;
+    DrawBoxTreePass(g, context);
+    if (!m_hasFreeFormBranches && !HasLineLabels() && m_auxLines.IsEmpty()) {
+        // The common chart: lines and boxes in one walk.
+        context.pass = kPassAll;
+        DrawBoxTreePass(g, context);
+    } else {
+        ForgetLineRects(context);
+        std::optional<CGraphics::State> saved;
+        if (HasLineLabels() || m_hasAuxLineLabels) {
+            saved = g.Save();
+            ExcludeLabelAreas(g, &context);
+        }
+        if (HasOverlappedSegments()) {
+            DrawOverlappedSegments(g, &context);
+            if (!saved) {
+                saved = g.Save();
+            }
+            ExcludeOverlappedSegments(g, &context);
+        }
+        // Still pass 0: the auxiliary lines draw their shadows.
+        DrawAuxLines(g, &context);
+        context.pass = kPassLines;
+        DrawBoxTreePass(g, context);
+        DrawAuxLines(g, &context);
+        if (saved) {
+            g.Restore(*saved);
+        }
+        // The rectangles keep lines out for as long as the clip would have.
+        ForgetLineRects(context);
+        if (m_hasAuxLineLabels) {
+            context.pass = kPassAuxLineLabels;
+            DrawAuxLines(g, &context);
+            context.pass = kPassLines;
+        }
+        if (HasLineLabels()) {
+            DrawLineLabels(g, &context);
+        }
+        context.pass = kPassFreeFormBoxes;
+        DrawBoxTreePass(g, context);
+        context.pass = kPassTreeBoxes;
+        DrawBoxTreePass(g, context);
+    }
+    const CDRect& h = m_highlight;
+    if (std::fabs(h.left) + std::fabs(h.top) + std::fabs(h.right) + std::fabs(h.bottom) >=
+        kHighlightNone) {
+        g.Painter().fillRect(h.ToRectF().normalized(), QColor::fromRgba(kHighlightColour));
+    }
+    context.pass = pass;
+}
+
+void CQVChart::DrawBoxTreePass(CGraphics& g, ChartDrawContext& context)
+{
+    if (m_index.GetCount() == 0) {
+        // Nothing indexed yet: the whole walk.
+        m_rootGroupBox->Draw(g, &context);
+        return;
+    }
+    const QRectF visible = g.GetClipBounds();
+    std::vector<CQVElement*> found;
+    m_index.Query(ToCDRect(visible), ekBox | ekGroupBox | ekConnector, false, found);
+    const bool lines = context.IsLinePass();
+    const bool skipped = context.skipConnectors;
+    // Connecting lines come from the index segment by segment, so a box with many children
+    // costs only what of its line is in sight.
+    context.skipConnectors = true;
+    size_t i = 0;
+    while (i < found.size()) {
+        const size_t runEnd = EndOfSegmentRun(found, i);
+        if (runEnd > i) {
+            if (lines) {
+                DrawSegmentRun(g, context, found, i, runEnd);
+            }
+            i = runEnd;
+            continue;
+        }
+        auto* box = dynamic_cast<CQVGroupBox*>(found[i]);
+        ++i;
+        if (box == nullptr) {
+            continue;
+        }
+        auto* plain = dynamic_cast<CQVBox*>(box);
+        if (plain != nullptr && plain->IsInnerBox()) {
+            // The walk reaches inner boxes only through their owner.
+            continue;
+        }
+        // The box's own line lies under it, as in the walk.
+        const size_t ownEnd = EndOfSegmentRun(found, i);
+        if (lines && ownEnd > i) {
+            DrawSegmentRun(g, context, found, i, ownEnd);
+        }
+        i = ownEnd;
+        const bool inFreeForm = m_hasFreeFormBranches && box->IsInFreeFormBranch();
+        box->DrawOwnPart(g, &context, visible, inFreeForm);
+        box->DrawAfterChildren(g, &context, visible);
+    }
+    context.skipConnectors = skipped;
+}
+
+void CQVChart::DrawPageBackground(CGraphics& g, ChartDrawContext* context)
+{
+    if (m_model == nullptr) {
+        return;
+    }
+    if (context != nullptr) {
+        context->drawingPage = true;
+    }
+    CDRect page;
+    GetPageRect(page, 0);
+    CQVBoxStyle style = CQVBoxStyle::ConstructFromData(this);
+    const bool frameOnly = context != nullptr && context->pageFrameOnly;
+    if (!frameOnly && style.background.kind == CBackgroundValue::kNone) {
+        // Without a fill of its own the page takes the chart-wide look's.
+        CProject* project = GetChartData();
+        if (auto* modes = dynamic_cast<XProjectMode*>(project)) {
+            const int32_t previous = modes->SetProjectMode(kModeChartWideLooks);
+            const CQVBoxStyle wide = CQVBoxStyle::ConstructFromData(this);
+            style.background = wide.background;
+            modes->SetProjectMode(previous);
+        }
+    }
+    std::optional<CGraphics::State> editing;
+    if (context != nullptr && context->clipRect2 != nullptr && !context->ignoreClipRect2 &&
+        context->view != nullptr && context->view->GetInPlaceEditingFlag() != 0) {
+        editing = g.Save();
+        g.SetClip(context->clipRect2->ToRectF().normalized(), qvplatform::kClipExclude);
+    }
+    const bool interactive = context == nullptr ||
+                             (!context->hideSelection && !context->overview && !context->offScreen);
+    if (m_attr.showPageShadow != 0 && interactive) {
+        const double d = std::min(page.Width(), page.Height()) * kPageShadowShare;
+        qvplatform::CGraphicsStateScope shadow(g);
+        const QRectF p = page.ToRectF().normalized();
+        g.SetClip(p, qvplatform::kClipExclude);
+        g.Painter().fillRect(p.translated(d, d), QColor::fromRgba(kPageShadowColour));
+    }
+    if (m_attr.drawPageBackground) {
+        style.parts = kPartsFillOnly;
+        const int32_t shadowType = style.CShadowStyle::style;
+        style.CShadowStyle::style = CShadowStyle::kShadowNone;
+        style.Draw(g, context, page, false, false);
+        style.CShadowStyle::style = shadowType;
+    }
+    if (m_attr.drawPageAreaBackground) {
+        CDRect area(0, 0, m_pageSize.cx, m_pageSize.cy);
+        area.Inflate(m_pageBackgroundInflation, m_pageBackgroundInflation);
+        if (style.frameStyle != CBoxStyle::kFrameNone) {
+            if (context != nullptr) {
+                const int pass = context->pass;
+                context->pass = kPassShadows;
+                style.Draw(g, context, area, false, true);
+                context->pass = pass;
+            }
+            style.parts = kPartsFrameOnly;
+            style.Draw(g, context, area, true, false);
+        }
+    }
+    if (editing) {
+        g.Restore(*editing);
+    }
+    if (context != nullptr) {
+        context->drawingPage = false;
+    }
+}
+
+void CQVChart::DrawPageElements(CGraphics& g, ChartDrawContext* context, bool skipHeaders)
+{
+    if (m_model == nullptr) {
+        return;
+    }
+    m_title.Draw(g, context);
+    if (skipHeaders) {
+        return;
+    }
+    for (CQVHeader& header : m_headers) {
+        header.Draw(g, context);
+    }
+}
+
+void CQVChart::DrawFreeObjectClipped(CGraphics& g, ChartDrawContext* context, CQVFreeObj* object)
+{
+    const bool offScreen = context != nullptr && context->offScreen;
+    if (offScreen) {
+        ForgetLineRects(*context);
+    }
+    std::optional<CGraphics::State> saved;
+    if (CQVElement* label = object->GetAttachedLabel()) {
+        const CQVBoxStyle style = CQVBoxStyle::ConstructForObject(label->GetData(), this);
+        if (style.background.kind == CBackgroundValue::kNone) {
+            // A line never shows through a transparent label that sits on it.
+            saved = g.Save();
+            CDRect r;
+            label->GetRect(r);
+            if (style.shape == CBoxStyle::kShapeRect) {
+                g.SetClip(r.ToRectF().normalized(), qvplatform::kClipExclude);
+            } else {
+                g.SetClip(ShapeOutline(style.shape, r), qvplatform::kClipExclude);
+            }
+            if (offScreen) {
+                context->lineRects.push_back(r);
+            }
+        }
+    }
+    object->Draw(g, context);
+    if (saved) {
+        g.Restore(*saved);
+    }
+    if (offScreen) {
+        // The label keeps only its own object's line out, not the lines painted later.
+        ForgetLineRects(*context);
+    }
+}
+
+void CQVChart::DrawFreeObjects(CGraphics& g, ChartDrawContext* context)
+{
+    if (!m_attr.hidePageObjects && !m_pageFreeObjects.IsEmpty()) {
+        const CGraphics::State state = g.Save();
+        g.SetClip(GetPageAreaRect(0).ToRectF().normalized(), qvplatform::kClipIntersect);
+        const double s = m_freeObjectScale;
+        if (m_freeObjectScaling && !m_freeObjectScalingForbidden && s > kScaleTolerance &&
+            std::fabs(s - 1.0) > kScaleTolerance) {
+            const QTransform world = g.GetTransform();
+            const double ox = world.dx();
+            const double oy = world.dy();
+            const double k = g.GetPageScale();
+            g.TranslateTransform(ox / s - ox, oy / s - oy);
+            g.SetPageScale(s * k);
+            if (context != nullptr) {
+                context->freeObjectsScaled = true;
+            }
+        }
+        for (CQVFreeObj* object : m_pageFreeObjects) {
+            if (object->GetData() != nullptr) {
+                DrawFreeObjectClipped(g, context, object);
+            }
+        }
+        if (context != nullptr) {
+            const int pass = context->pass;
+            context->pass = kPassAuxLineLabels;
+            for (CQVFreeObj* object : m_pageFreeObjects) {
+                if (object->GetAttachedLabel() != nullptr && object->GetData() != nullptr) {
+                    object->Draw(g, context);
+                }
+            }
+            context->pass = pass;
+            context->freeObjectsScaled = false;
+        }
+        g.Restore(state);
+    }
+    if (context != nullptr && context->pageFrameOnly) {
+        return;
+    }
+    const auto drawn = [](const CQVFreeObj* object) {
+        return object->GetKind() != ekComment && object->GetData() != nullptr;
+    };
+    for (CQVFreeObj* object : m_chartFreeObjects) {
+        if (drawn(object)) {
+            DrawFreeObjectClipped(g, context, object);
+        }
+    }
+    if (context != nullptr) {
+        const int pass = context->pass;
+        context->pass = kPassAuxLineLabels;
+        for (CQVFreeObj* object : m_chartFreeObjects) {
+            if (drawn(object) && object->GetAttachedLabel() != nullptr) {
+                object->Draw(g, context);
+            }
+        }
+        context->pass = pass;
+    }
+}
+
+void CQVChart::DrawComments(CGraphics& g, ChartDrawContext* context)
+{
+    if (context != nullptr && context->pageFrameOnly) {
+        return;
+    }
+    CQVFreeObj* selected = nullptr;
+    for (CQVFreeObj* object : m_chartFreeObjects) {
+        if (object->GetKind() != ekComment) {
+            continue;
+        }
+        if (selected == nullptr && object->IsSelected(nullptr)) {
+            // Held back, so that it lies above the other comments.
+            selected = object;
+            continue;
+        }
+        object->Draw(g, context);
+    }
+    if (selected != nullptr) {
+        selected->Draw(g, context);
+    }
+}
+
+void CQVChart::DrawLineLabels(CGraphics& g, ChartDrawContext* context)
+{
+    if (context != nullptr && context->pageFrameOnly) {
+        return;
+    }
+    for (CQVLineLabel* label : m_lineLabels) {
+        label->Draw(g, context);
+    }
+}
+
+void CQVChart::DrawAuxLines(CGraphics& g, ChartDrawContext* context)
+{
+    const QRectF visible = g.GetClipBounds();
+    for (CQVAuxLine* line : m_auxLines) {
+        if (line == nullptr) {
+            continue;
+        }
+        // A cheap test first: most lines of a large chart lie out of sight.
+        CDRect bounds;
+        line->GetRect(bounds);
+        if (!bounds.IsNull() && !MeetsArea(bounds, visible)) {
+            continue;
+        }
+        line->Draw(g, context);
+    }
+}
+
+void CQVChart::ExcludeLabelAreas(CGraphics& g, ChartDrawContext* context)
+{
+    if (context != nullptr && context->pageFrameOnly) {
+        return;
+    }
+    const QRectF visible = g.GetClipBounds();
+    const auto exclude = [&](CQVElement* label) {
+        if (label == nullptr) {
+            return;
+        }
+        if (auto* lineLabel = dynamic_cast<CQVLineLabel*>(label);
+            lineLabel != nullptr && lineLabel->IsHidden()) {
+            return;
+        }
+        CDRect r;
+        label->GetRect(r);
+        if (!MeetsArea(r, visible)) {
+            return;
+        }
+        const CQVBoxStyle style = CQVBoxStyle::ConstructForObject(label->GetData(), this);
+        if (style.background.kind != CBackgroundValue::kNone) {
+            return;
+        }
+        if (IsOutlineLabelShape(style.shape)) {
+            g.SetClip(ShapeOutline(style.shape, r), qvplatform::kClipExclude);
+            if (context != nullptr && context->offScreen) {
+                context->lineRects.push_back(r);
+            }
+            return;
+        }
+        if (context != nullptr) {
+            context->lineRects.push_back(r);
+        } else {
+            g.SetClip(r.ToRectF().normalized(), qvplatform::kClipExclude);
+        }
+    };
+    if (HasLineLabels()) {
+        for (CQVLineLabel* label : m_lineLabels) {
+            exclude(label);
+        }
+    }
+    if (m_hasAuxLineLabels) {
+        for (CQVAuxLine* line : m_auxLines) {
+            if (line != nullptr) {
+                exclude(line->GetLabel());
+            }
+        }
+    }
+}
+
+void CQVChart::ExcludeOverlappedSegments(CGraphics& g, ChartDrawContext* context)
+{
+    ExcludeOverlappedRects(g, context, GetLineOverlaps());
+}
+
+void CQVChart::DrawOverlappedSegments(CGraphics& g, ChartDrawContext* context)
+{
+    PaintOverlappedSegments(g, context, GetLineOverlaps());
+}
+
+}  // namespace ywx
