@@ -200,9 +200,8 @@ TEST(ChartObjectRebuild, SingleBranchKeepsOnlyShownBoxBoundForegroundObjects)
     CFakeDrawing* hidden = model->Foreground(kDrawingShape, child);
     hidden->m_shown = false;
     CFakeDrawing* back = model->Background(kDrawingTextBox);
-    CQVChartAttr attr;
-    attr.showsSingleBranch = true;
-    CQVChart chart(model.Get(), &attr);
+    CQVChart chart(model.Get());
+    chart.PageViewOptions().showsSingleBranch = true;
     chart.Rebuild();
     EXPECT_EQ(factory.m_made.size(), 4u);
     EXPECT_EQ(DataOf(chart.GetChartFreeObjects()), std::vector<XObj*>{Obj(bound)});

@@ -102,13 +102,6 @@ struct SWalkChart {
     CQVChart chart{model.Get()};
 };
 
-CQVChartAttr IgnoringBackground()
-{
-    CQVChartAttr attr;
-    attr.ignoreBackgroundObjects = true;
-    return attr;
-}
-
 }  // namespace
 
 TEST(ChartWalks, ContentBoundsCoverBoxesAndShownBoxBoundObjectsCommentsApart)
@@ -219,9 +212,8 @@ TEST(ChartWalks, MovesTakeTheSelectedObjects)
     for (const SCase& k : cases) {
         SCOPED_TRACE(k.selection * 10 + k.ignoreBackground);
         XPtr<CWalkModel> model(new CWalkModel);
-        CQVChartAttr attr;
-        attr.ignoreBackgroundObjects = k.ignoreBackground;
-        CQVChart chart(model.Get(), &attr);
+        CQVChart chart(model.Get());
+        chart.PageViewOptions().ignoreBackgroundObjects = k.ignoreBackground;
         auto* attached = new CFakeFreeObj(&chart, {}, true);
         auto* page = new CFakeFreeObj(&chart, {}, false);
         auto* background = new CFakeFreeObj(&chart, {}, false);
@@ -294,13 +286,13 @@ TEST(ChartWalks, FitFreeObjectsGrowsThePageForEachAnchor)
     for (const SCase& k : cases) {
         SCOPED_TRACE(k.horizontal * 100 + k.vertical);
         SWalkChart c;
-        c.chart.SetPageSize({1, 1});
+        c.chart.SetContentSize({1, 1});
         CFakeFreeObj* object = c.AddForeground(k.stored, false);
         object->m_horizontal = k.horizontal;
         object->m_vertical = k.vertical;
         object->m_origins[k.vertical] = {100, 100};  // placement would move it far away
         c.chart.FitFreeObjects(k.across, false);
-        const CDSize size = c.chart.GetPageSize();
+        const CDSize size = c.chart.GetContentSize();
         EXPECT_DOUBLE_EQ(k.across ? size.cx : size.cy, k.expected);
         EXPECT_DOUBLE_EQ(k.across ? size.cy : size.cx, 1.0);
         EXPECT_EQ(object->m_recalcPlaced, std::vector<bool>{false});
@@ -310,9 +302,9 @@ TEST(ChartWalks, FitFreeObjectsGrowsThePageForEachAnchor)
 
 TEST(ChartWalks, FitFreeObjectsSkipsBoxBoundIgnoredAndDrawingChartObjects)
 {
-    const CQVChartAttr ignoring = IgnoringBackground();
     XPtr<CWalkModel> model(new CWalkModel);
-    CQVChart chart(model.Get(), &ignoring);
+    CQVChart chart(model.Get());
+    chart.PageViewOptions().ignoreBackgroundObjects = true;
     auto* bound = new CFakeFreeObj(&chart, {0, 0, 5, 1}, true);
     auto* background = new CFakeFreeObj(&chart, {0, 0, 6, 1}, false);
     auto* page = new CFakeFreeObj(&chart, {0, 0, 2, 1}, false);
@@ -320,16 +312,16 @@ TEST(ChartWalks, FitFreeObjectsSkipsBoxBoundIgnoredAndDrawingChartObjects)
     chart.GetChartFreeObjects().AddTail(page);
     chart.GetPageFreeObjects().AddTail(background);
     chart.FitFreeObjects(true, true);
-    EXPECT_DOUBLE_EQ(chart.GetPageSize().cx, 0.0);
+    EXPECT_DOUBLE_EQ(chart.GetContentSize().cx, 0.0);
     chart.FitFreeObjects(true, false);
-    EXPECT_DOUBLE_EQ(chart.GetPageSize().cx, 2.0);
+    EXPECT_DOUBLE_EQ(chart.GetContentSize().cx, 2.0);
     EXPECT_EQ(bound->m_recalcs + background->m_recalcs, 0);
 }
 
 TEST(ChartWalks, ShiftFreeObjectsIntoViewMovesPageObjectsOntoThePage)
 {
     SWalkChart c;
-    c.chart.SetPageSize({4, 4});
+    c.chart.SetContentSize({4, 4});
     CFakeFreeObj* left = c.AddForeground({-0.5, 1, 0.5, 2}, false);
     CFakeFreeObj* high = c.AddBackground({1, -0.2, 4.5, 0.3});
     CFakeFreeObj* bound = c.AddForeground({-3, -3, -2, -2}, true);
@@ -338,14 +330,14 @@ TEST(ChartWalks, ShiftFreeObjectsIntoViewMovesPageObjectsOntoThePage)
     ExpectRect(left->GetRect(r), 0, 1.2, 1, 2.2);
     ExpectRect(high->GetRect(r), 1.5, 0, 5, 0.5);
     EXPECT_EQ(bound->m_moved, CDPoint());
-    EXPECT_DOUBLE_EQ(c.chart.GetPageSize().cx, 5.0);
-    EXPECT_DOUBLE_EQ(c.chart.GetPageSize().cy, 4.0);
+    EXPECT_DOUBLE_EQ(c.chart.GetContentSize().cx, 5.0);
+    EXPECT_DOUBLE_EQ(c.chart.GetContentSize().cy, 4.0);
     // The page grew, so a second sweep placed and checked them again.
     EXPECT_EQ(left->m_recalcs, 2);
 
     // Objects on the page already: one sweep, nothing moves.
     SWalkChart inside;
-    inside.chart.SetPageSize({4, 4});
+    inside.chart.SetContentSize({4, 4});
     CFakeFreeObj* calm = inside.AddBackground({1, 1, 2, 2});
     inside.chart.ShiftFreeObjectsIntoView(false);
     EXPECT_EQ(calm->m_recalcs, 1);
