@@ -44,11 +44,8 @@ class CQVConnectorSegment;
 class CQVGroupBox;
 class CQVMRBInnerBox;
 class CSubChartStyle;
-<<<<<<< HEAD
 class IChartDrawView;
-=======
 class IFreeObjectFactory;
->>>>>>> h53p
 class XChart;
 class XChDrawing;
 class XChPosition;

@@ -17,11 +17,9 @@ public:
     virtual CQVElement* GetAttachedLabel() const { return nullptr; }
     // An item of the object (a legend's items) that shows the model object; null for none.
     virtual CQVElement* FindItemFor(const XObj* /*object*/) const { return nullptr; }
-<<<<<<< HEAD
     // Whether a background object stands in front, so that clicks outside the background
     // layer find it.
     virtual bool IsInFront() const { return false; }
-=======
 
     // ---- What the chart's layout asks of a free object; the kinds answer ----
     // The model drawing shown; null for none.
@@ -68,7 +66,6 @@ public:
 
 private:
     bool m_placementSuppressed = false;
->>>>>>> h53p
 };
 
 }  // namespace ywx
