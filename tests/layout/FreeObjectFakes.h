@@ -8,12 +8,20 @@
 #include "core/XIterator.h"
 #include "entities/XChDrawing.h"
 #include "layout/IFreeObjectFactory.h"
+#include "scene/CQVChart.h"
 #include "scene/CQVFreeObj.h"
 #include "scene/CQVLineLabel.h"
 #include "styles/CDrawingStyle.h"
 #include "styles/IPUPicture.h"
 
 namespace qvtest {
+
+// A chart whose rebuild leaves the boxes where the test puts them: its layout does nothing.
+class CUnlaidChart final : public ywx::CQVChart {
+public:
+    using CQVChart::CQVChart;
+    void Layout(const ywx::CLayoutInfo& /*info*/) override {}
+};
 
 // A free object whose geometry is a stored rectangle relative to its anchor origin: Recalc puts
 // it at the origin of its vertical anchor code unless placement is suppressed.

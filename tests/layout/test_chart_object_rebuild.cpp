@@ -147,7 +147,7 @@ TEST(ChartObjectRebuild, DrawingKindsMakeTheirElementsInTheirLists)
     model->Foreground(0);
     (void)backLabel;
 
-    CQVChart chart(model.Get());
+    qvtest::CUnlaidChart chart(model.Get());
     chart.Rebuild();
     EXPECT_EQ(factory.m_made,
               (std::vector<std::string>{"box B", "line B", "legend B", "comment", "label", "box"}));
@@ -185,7 +185,7 @@ TEST(ChartObjectRebuild, WithoutAFactoryNothingIsMade)
 {
     XPtr<CDrawingModel> model(new CDrawingModel);
     model->Background(kDrawingShape);
-    CQVChart chart(model.Get());
+    qvtest::CUnlaidChart chart(model.Get());
     chart.Rebuild();
     EXPECT_TRUE(chart.GetPageFreeObjects().IsEmpty());
 }
@@ -200,7 +200,7 @@ TEST(ChartObjectRebuild, SingleBranchKeepsOnlyShownBoxBoundForegroundObjects)
     CFakeDrawing* hidden = model->Foreground(kDrawingShape, child);
     hidden->m_shown = false;
     CFakeDrawing* back = model->Background(kDrawingTextBox);
-    CQVChart chart(model.Get());
+    qvtest::CUnlaidChart chart(model.Get());
     chart.PageViewOptions().showsSingleBranch = true;
     chart.Rebuild();
     EXPECT_EQ(factory.m_made.size(), 4u);
@@ -234,7 +234,7 @@ TEST(ChartObjectRebuild, LineLabelsFollowTheParentsArrangement)
         CLabelPosition* second = model->m_root->Add();
         model->Foreground(kDrawingLineLabel, first);
         model->Foreground(kDrawingLineLabel, second);
-        CQVChart chart(model.Get());
+        qvtest::CUnlaidChart chart(model.Get());
         chart.Rebuild();
         std::vector<XObj*> expected;
         for (const CQVLineLabel* label : chart.GetLineLabels()) {
@@ -263,7 +263,7 @@ TEST(ChartObjectRebuild, LineLabelsNeedAShownBoxWithAParent)
     model->Foreground(kDrawingLineLabel, record);               // an inner box
     model->Foreground(kDrawingLineLabel, stranger.Get());       // no box at all
     model->Foreground(kDrawingLineLabel);                       // no anchor
-    CQVChart chart(model.Get());
+    qvtest::CUnlaidChart chart(model.Get());
     chart.Rebuild();
     ASSERT_NE(chart.FindBoxByPosition(record, 7), nullptr);
     EXPECT_TRUE(chart.GetLineLabels().IsEmpty());
@@ -294,7 +294,7 @@ TEST(ChartObjectRebuild, OutsidePicturesMarkTheChart)
             drawing->m_picture =
                 XPtr<XObj>(static_cast<XObj*>(new qvtest::CFakeSharedPicture(k.pictureKind)));
         }
-        CQVChart chart(model.Get());
+        qvtest::CUnlaidChart chart(model.Get());
         chart.Rebuild();
         EXPECT_EQ(chart.HasFreeBoxPictures(), k.marked);
     }
@@ -305,7 +305,7 @@ TEST(ChartObjectRebuild, AuxLinesAreMadeAnewWithEmptyLabelMaps)
     XPtr<CDrawingModel> model(new CDrawingModel);
     model->m_lines.emplace_back(new CNoAuxLine);
     model->m_lines.emplace_back(new CNoAuxLine);
-    CQVChart chart(model.Get());
+    qvtest::CUnlaidChart chart(model.Get());
     chart.Rebuild();
     ASSERT_EQ(chart.GetAuxLines().GetCount(), 2u);
     chart.NoteAuxLabelSize(false, 7, {1, 1});

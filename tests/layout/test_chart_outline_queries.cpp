@@ -130,7 +130,7 @@ TEST(ChartOutlineQueries, LevelCountsAnswerOneOutsideTheLevels)
 {
     XPtr<scenetest::CSceneChart> model(new scenetest::CSceneChart);
     model->m_root = XPtr<scenetest::CScenePosition>(new scenetest::CScenePosition);
-    CQVChart chart(model.Get());
+    qvtest::CUnlaidChart chart(model.Get());
     chart.Rebuild();
     chart.SetLevelValues({3, 5}, {2, 0});
     nsLayout::CChartOutline outline(chart.GetRootGroupBox());

@@ -99,7 +99,7 @@ struct SWalkChart {
     XPtr<CWalkModel> model{new CWalkModel};
     CWalkPosition* a;
     CWalkPosition* b;
-    CQVChart chart{model.Get()};
+    qvtest::CUnlaidChart chart{model.Get()};
 };
 
 }  // namespace
@@ -212,7 +212,7 @@ TEST(ChartWalks, MovesTakeTheSelectedObjects)
     for (const SCase& k : cases) {
         SCOPED_TRACE(k.selection * 10 + k.ignoreBackground);
         XPtr<CWalkModel> model(new CWalkModel);
-        CQVChart chart(model.Get());
+        qvtest::CUnlaidChart chart(model.Get());
         chart.PageViewOptions().ignoreBackgroundObjects = k.ignoreBackground;
         auto* attached = new CFakeFreeObj(&chart, {}, true);
         auto* page = new CFakeFreeObj(&chart, {}, false);
@@ -303,7 +303,7 @@ TEST(ChartWalks, FitFreeObjectsGrowsThePageForEachAnchor)
 TEST(ChartWalks, FitFreeObjectsSkipsBoxBoundIgnoredAndDrawingChartObjects)
 {
     XPtr<CWalkModel> model(new CWalkModel);
-    CQVChart chart(model.Get());
+    qvtest::CUnlaidChart chart(model.Get());
     chart.PageViewOptions().ignoreBackgroundObjects = true;
     auto* bound = new CFakeFreeObj(&chart, {0, 0, 5, 1}, true);
     auto* background = new CFakeFreeObj(&chart, {0, 0, 6, 1}, false);
