@@ -346,22 +346,10 @@ public:
     // The pass that Layout runs, on a request it may write to (the measure pass, the per-level
     // sizes). Layout hands it a copy of the caller's request.
     void RunLayoutPass(CLayoutInfo* info);
-    // The content area: the box tree, the free objects and the lines lie in (0, 0, W, H). The
-    // page margins (GetExtent) and the outer gap (GetShift) lie around it.
-    const CDSize& GetContentSize() const { return m_contentSize; }
-    void SetContentSize(const CDSize& size) { m_contentSize = size; }
     // The part of the content area, at each side, that the pass keeps for the chart's frame and
     // the minimum gaps.
     const CDRect& GetFrameMargins() const { return m_frameMargins; }
     double GetFrameThickness() const { return m_frameThickness; }
-    // A free drawing rather than an organisation tree (from the data's document kind).
-    bool IsDrawingChart() const { return m_isDrawingChart; }
-    void SetDrawingChart(bool on) { m_isDrawingChart = on; }
-    // The master page elements share one print scale (set by the print-scale step).
-    bool IsPrintScaled() const { return m_printScaled; }
-    void SetPrintScaled(bool on) { m_printScaled = on; }
-    double GetPrintScale() const { return m_printScale; }
-    void SetPrintScale(double scale) { m_printScale = scale; }
     // Some box of the tree is in free-form arrangement; some box holds several records.
     bool HasFreeFormBoxes() const { return m_hasFreeFormBoxes; }
     bool HasMultiRecordBoxes() const { return m_hasMultiRecordBoxes; }
@@ -377,8 +365,6 @@ public:
     void ClearLaidOut() { m_laidOut = false; }
     bool ShowsWaitCursor() const { return m_showWaitCursor; }
     void SetShowWaitCursor(bool on) { m_showWaitCursor = on; }
-    // The layout's display options (useMinimumMargins, addOuterGap, ...) live in the attributes.
-    CQVChartAttr& GetLayoutAttr() { return m_attr; }
     // The chart style's orientation value as the last pass read it.
     int GetOrientationValue() const { return m_orientationValue; }
     void ReadChartStyleValue();
@@ -476,12 +462,8 @@ private:
     XObj* m_parentChart = nullptr;
 
     // ---- Layout driver ----
-    CDSize m_contentSize;
     CDRect m_frameMargins;
     double m_frameThickness = 0.0;
-    bool m_isDrawingChart = false;
-    bool m_printScaled = false;
-    double m_printScale = 1.0;
     bool m_hasFreeFormBoxes = false;
     bool m_hasMultiRecordBoxes = false;
     CDPoint m_deviceScale;

@@ -35,16 +35,6 @@ struct CQVChartAttr {
     // What free boxes show in page fields outside a print job.
     int printPageCount = 0;
     int printPageNumber = -1;
-    // What the layout pass reads: the page margins are the page settings' minimum ones; an outer
-    // gap of 2 % goes around the content; the title and the headers and footers are left out;
-    // background objects are ignored; one branch is shown; pages are counted for the view.
-    bool useMinimumMargins = false;
-    bool addOuterGap = true;
-    bool omitHeaders = false;
-    bool omitTitle = false;
-    bool ignoreBackgroundObjects = false;
-    bool showsSingleBranch = false;
-    bool paginate = true;
 };
 
 }  // namespace ywx
