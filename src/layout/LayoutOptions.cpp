@@ -1,5 +1,6 @@
 #include "layout/LayoutOptions.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ywx {
@@ -9,35 +10,53 @@ namespace {
 // Ceilings of page counts are taken just below the exact quotient, so that a chart that fills
 // its pages exactly does not start a further one.
 constexpr double kCountSlack = 1e-6;
-// More pages than anyone prints; keeps a degenerate chart size from overflowing a count.
-constexpr double kMaxPages = 10000.0;
+constexpr double kEps = 1e-6;
+// The most pages a page count holds.
+constexpr double kMaxPages = 32767.0;
+constexpr double kPageOverlap = 1.0 / 6.0;
+constexpr double kPercent = 100.0;
 
-int PagesFor(double length, double printable, double overlap)
+int32_t ClampPages(int32_t pages)
+{
+    return std::clamp<int32_t>(pages, 1, static_cast<int32_t>(kMaxPages));
+}
+
+// Pages for a length at the printable length, the overlap counted once less than the pages.
+int32_t PagesFor(double length, double printable, double overlap)
 {
     const double step = printable - overlap;
-    if (!(step > 0.0) || !std::isfinite(length)) {
+    if (!(step > kEps) || !std::isfinite(length)) {
         return 1;
     }
     const double pages = std::ceil((length - overlap) / step - kCountSlack);
     if (!(pages >= 1.0)) {
         return 1;
     }
-    return static_cast<int>(std::min(pages, kMaxPages));
+    return static_cast<int32_t>(std::min(pages, kMaxPages));
 }
 
 }  // namespace
 
-void LayoutOptions::TakePageSettings(const PageSettings& settings)
+LayoutOptions& ToLayoutOptions(const PageSettings& settings, LayoutOptions& out)
 {
-    paperSize = settings.paperSize;
-    margins = settings.margins;
-    fitToPages = settings.fitToPages;
-    columns = settings.pagesWide;
-    rows = settings.pagesTall;
-    scale = settings.scalePercent / 100.0;
-    acrossFirst = settings.overThenDown;
-    centreHorizontally = settings.centreHorizontally;
-    centreVertically = settings.centreVertically;
+    out.landscape = settings.landscape;
+    out.kind = settings.fitToPages ? LayoutOptions::kTiledToFit : LayoutOptions::kTiledAtScale;
+    out.paperSize = settings.paperSize;
+    out.minimumMargins = settings.minimumMargins;
+    // A record whose printer was never asked keeps the usual resolution.
+    if (settings.resolutionX > 0 && settings.resolutionY > 0) {
+        out.resolutionX = settings.resolutionX;
+        out.resolutionY = settings.resolutionY;
+    }
+    out.margins = settings.margins;
+    out.columns = settings.pagesWide;
+    out.rows = settings.pagesTall;
+    out.scale = settings.fitToPages ? 1.0 : settings.scalePercent / kPercent;
+    out.acrossFirst = settings.overThenDown;
+    out.centreHorizontally = settings.centreHorizontally;
+    out.centreVertically = settings.centreVertically;
+    out.overlap = settings.overlapPages ? kPageOverlap : 0.0;
+    return out;
 }
 
 CDSize LayoutOptions::GetPrintableSize() const
@@ -49,26 +68,28 @@ CDSize LayoutOptions::GetPrintableSize() const
 void LayoutOptions::ComputePages()
 {
     const CDSize printable = GetPrintableSize();
-    if (!fitToPages) {
-        kind = kTiledAtScale;
-        const double width = chartSize.cx * scale;
-        const double height = chartSize.cy * scale;
-        columns = PagesFor(width, printable.cx, overlap);
-        rows = PagesFor(height, printable.cy, overlap);
+    columns = ClampPages(columns);
+    rows = ClampPages(rows);
+    if (kind == kOnePage) {
+        columns = 1;
+        rows = 1;
         return;
     }
-    kind = kTiledToFit;
-    if (columns < 1) {
-        columns = 1;
+    if (kind != kTiledToFit) {
+        kind = kTiledAtScale;
+        columns = PagesFor(chartSize.cx * scale, printable.cx, overlap);
+        rows = PagesFor(chartSize.cy * scale, printable.cy, overlap);
+        return;
     }
-    if (rows < 1) {
-        rows = 1;
-    }
-    if (!(chartSize.cx > 0.0) || !(chartSize.cy > 0.0)) {
+    if (!(chartSize.cx > kEps) || !(chartSize.cy > kEps)) {
         return;
     }
     const double fx = (columns * printable.cx - overlap * (columns - 1)) / chartSize.cx;
     const double fy = (rows * printable.cy - overlap * (rows - 1)) / chartSize.cy;
+    if (!(fx > kEps) || !(fy > kEps)) {
+        return;
+    }
+    scale = std::min(fx, fy);
     if (fy > fx) {
         rows = PagesFor(fx * chartSize.cy, printable.cy, overlap);
     } else if (fy < fx) {

@@ -1,41 +1,56 @@
 #pragma once
 
+#include <cstdint>
+
 #include "text/page/PageSettings.h"
+#include "util/CDRect.h"
 #include "util/CDSize.h"
 
 namespace ywx {
 
-// How a chart is spread over printed pages: the page settings it was made from and the page
-// counts that follow from the chart's size. All lengths are inches.
+// The printed-page description a chart hands printing, print preview and the layout: paper,
+// margins, resolution, scale, pages across and down, page order and the content size it was
+// counted for. All lengths are inches.
 struct LayoutOptions {
-    // Kinds of page spreading.
-    enum EKind : int {
-        kOnePage = 0,
-        kTiledAtScale = 1,
-        kTiledToFit = 2,
+    // Scaling modes.
+    enum EKind : int32_t {
+        kOnePage = 0,       // one page, as publishing gave it
+        kTiledAtScale = 1,  // adjusted to a percentage
+        kTiledToFit = 2,    // fitted to pages across and down
     };
+    static constexpr int32_t kDefaultResolution = 600;
 
-    int kind = kOnePage;
-    int columns = 1;  // pages across
-    int rows = 1;     // pages down
+    int32_t kind = kTiledAtScale;
+    bool landscape = false;
+    CDSize paperSize;
+    CDRect minimumMargins;
+    int32_t resolutionX = kDefaultResolution;
+    int32_t resolutionY = kDefaultResolution;
+    CDRect margins;
+    int32_t columns = 1;  // pages across
+    int32_t rows = 1;     // pages down
+    // Applied to the chart: the percentage over 100 at a scale, the fitted scale when fitting.
     double scale = 1.0;
-    bool acrossFirst = true;
+    bool acrossFirst = true;  // page order: over, then down
     bool centreHorizontally = true;
     bool centreVertically = true;
-    double gap = 0.0;
-    double overlap = 0.0;
-    CDSize paperSize;
-    CDRect margins;
+    // The chart's content size at scale 1.
     CDSize chartSize;
-    bool fitToPages = false;
+    // Between consecutive pages: a sixth of an inch when pages overlap.
+    double overlap = 0.0;
+    double gap = 0.0;
 
-    // Takes over what the page settings say of paper, margins, scale and fitting.
-    void TakePageSettings(const PageSettings& settings);
     // The paper less the left and right, top and bottom margins.
     CDSize GetPrintableSize() const;
-    // Counts the pages for the chart size: fitted to the requested pages, or tiled at the
-    // scale. A printable size at or below the overlap leaves the counts at 1.
+    // Counts the pages for the content size: fitted to the pages asked for (the scale becomes
+    // the fitted one and the direction with room to spare is recounted), or tiled at the
+    // scale. Counts stay between 1 and 32,767; a printable side at or below the overlap, or
+    // an empty content size, leaves the counts as they are.
     void ComputePages();
 };
+
+// Takes over what the page settings say of orientation, paper, margins, resolution, scaling,
+// pages, order, centring and overlap; the content size is left as it was.
+LayoutOptions& ToLayoutOptions(const PageSettings& settings, LayoutOptions& out);
 
 }  // namespace ywx

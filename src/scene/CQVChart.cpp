@@ -303,47 +303,6 @@ int CQVChart::LevelValue(const std::vector<int>& values, int level)
     return values[static_cast<size_t>(level - 1)];
 }
 
-void CQVChart::GetPageRect(CDRect& rect, int /*flag*/) const
-{
-    rect = m_pageRect;
-}
-
-CDRect CQVChart::GetPageAreaRect(int /*flag*/) const
-{
-    return m_pageAreaRect;
-}
-
-bool CQVChart::GetPageSettings(PageSettings& out) const
-{
-    if (!m_pageSettings) {
-        return false;
-    }
-    out = *m_pageSettings;
-    return true;
-}
-
-void CQVChart::SetPageSettings(const PageSettings& settings)
-{
-    m_pageSettings = std::make_unique<PageSettings>(settings);
-}
-
-LayoutOptions* CQVChart::GetLayoutOptions(bool recompute)
-{
-    if (recompute) {
-        ResetPageLayout();
-    }
-    if (LayoutOptions* cached = CQVPrintElem::GetLayoutOptions(false)) {
-        return cached;
-    }
-    auto layout = std::make_unique<LayoutOptions>();
-    if (m_pageSettings) {
-        layout->TakePageSettings(*m_pageSettings);
-    }
-    layout->chartSize = m_pageSize;
-    layout->ComputePages();
-    return CachePageLayout(std::move(layout));
-}
-
 void CQVChart::FillMarkedIds()
 {
     for (int32_t id : ReadInt32Option(GetChartData(), kMarkedIdsOption, kMarkedIdsScope)) {
@@ -575,11 +534,6 @@ void CQVChart::SetZoomInches()
 void CQVChart::SetZoomHimetric()
 {
     m_zoom = {kHimetricPerInch, kHimetricPerInch};
-}
-
-bool CQVChart::GetPageMargins(CDRect& /*margins*/) const
-{
-    return false;
 }
 
 CDRect CQVChart::FoldMargins() const

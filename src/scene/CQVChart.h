@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -34,6 +35,7 @@ class CProject;
 class CQVBox;
 class CQVGroupBox;
 class CQVMRBInnerBox;
+class CSubChartStyle;
 class IChartPageTarget;
 class XChart;
 class XChPosition;
@@ -162,17 +164,84 @@ public:
     void UpdateIndexEntry(CQVElement* element);
 
     // ---- Page geometry (the layout driver fills it) ----
+    // The page less the outer gap, in chart coordinates; a non-zero flag gives device units.
     virtual void GetPageRect(CDRect& rect, int flag) const override;
+    // The page rectangle less the page settings' margins (kept for a sub-chart page or a chart
+    // without page settings); a non-zero flag gives device units.
     virtual CDRect GetPageAreaRect(int flag) const;
     const CDSize& GetPageSize() const { return m_pageSize; }
     void SetPageSize(const CDSize& size) { m_pageSize = size; }
+    // The content area (0, 0, W, H) that the tree, free objects and lines live in.
+    const CDSize& GetContentSize() const { return m_contentSize; }
+    void SetContentSize(const CDSize& size) { m_contentSize = size; }
+    CDRect GetContentRect(bool toDevice) const;
+    // The content size plus the page margins.
+    CDSize GetPageExtent() const;
+    // The page extent less twice the outer gap.
+    CDSize GetInnerPageSize() const;
+    // The inner page size less the page settings' margins, unless minimum margins are used.
+    CDSize GetPrintablePageSize() const;
+    // The page rectangle's size in hundredths of a millimetre, truncated.
+    QSize GetPageSizeHimetric() const;
+    // The chart origin negated, plus the outer gap.
+    CDPoint GetGapOrigin(bool toDevice) const;
+    // The largest box width and height over the boxes outside collapsed branches.
+    CDSize GetMaxBoxSize() const;
+    // The widest box over the page extent's width; 1 for an empty page.
+    double GetBoxToPageRatio() const;
+    // The tallest header (areas 1 to 3) or footer (areas 4 to 6) band, on screen or in print.
+    double GetMaxHeaderHeight(bool print) const;
+    double GetMaxFooterHeight(bool print) const;
+    // Measures the title and the six areas (two sweeps unless drawing or printing); answers how
+    // much the content width grew.
+    double LayoutPageTexts(bool isDrawingChart, bool forPrint);
+    // Places the title and the six areas on the page: their layout and hit rectangles.
+    void SetPageAreaRects(bool isDrawingChart);
+    // Places them for printing at the print scale.
+    void SetPrintAreaRects();
+    // The content width the title and the areas lay out in: the content size.
+    CDSize GetTitleAreaSize() const { return m_contentSize; }
+    void SetTitleAreaSize(const CDSize& size) { m_contentSize = size; }
+
+    // ---- Page settings, page layout and print scale ----
+    // The chart's cached page settings: dropped first on reload; made when missing, from given
+    // when given, else loaded from the page style. Owned by the chart.
+    PageSettings* GetPageSettings(bool reload, const PageSettings* given);
+    // Fills settings from the chart's page style; false when the style cannot be read.
+    virtual bool LoadPageSettings(PageSettings& settings);
+    // The page style of the sub-chart the chart shows; false without one.
+    virtual bool GetSubChartStyle(CSubChartStyle& style) const;
+    // Fills a page layout from the page settings: paper, margins, scale and the page counts
+    // for the content size.
+    void FillPrintLayout(LayoutOptions& layout, const PageSettings& settings) const;
     // The page layout, made from the chart's page settings with the page counts for the
-    // chart's page extent; cached until recompute is asked.
+    // chart's content size; cached until recompute is asked.
     LayoutOptions* GetLayoutOptions(bool recompute) override;
     // The chart's page settings; false when there are none.
     bool GetPageSettings(PageSettings& out) const;
     // The chart's own page settings; the chart keeps a copy.
     void SetPageSettings(const PageSettings& settings);
+    // One scale for the title, headers and footers when printed fit to pages.
+    void UpdatePrintScale();
+    bool IsPrintScaled() const { return m_printScaled; }
+    void SetPrintScaled(bool on) { m_printScaled = on; }
+    double GetPrintScale() const { return m_printScale; }
+    void SetPrintScale(double scale) { m_printScale = scale; }
+    // A free drawing rather than an organisation tree; the layout driver sets it.
+    bool IsDrawingChart() const { return m_isDrawingChart; }
+    void SetDrawingChart(bool on) { m_isDrawingChart = on; }
+    // Page options of the view that the layout and the page geometry read.
+    struct SPageViewOptions {
+        bool useMinimumMargins = false;
+        bool addOuterGap = true;
+        bool omitHeaders = false;
+        bool omitTitle = false;
+        bool ignoreBackgroundObjects = false;
+        bool paginate = true;
+        bool showsSingleBranch = false;
+    };
+    const SPageViewOptions& GetPageViewOptions() const { return m_pageViewOptions; }
+    SPageViewOptions& PageViewOptions() { return m_pageViewOptions; }
 
     // ---- Display options and project options ----
     const CQVChartAttr& GetAttr() const { return m_attr; }
@@ -382,6 +451,9 @@ protected:
     // The model chart's two current objects (its current position last); false when the model
     // does not tell them.
     virtual bool GetModelCurrentObjects(XObj*& first, XObj*& second) const;
+    // Measures one page text element for LayoutPageTexts.
+    virtual void MeasurePageText(CQVTitle& element, double& leftExtent, double& rightExtent,
+                                 bool simple, int pass);
 
 private:
     CDRect FoldMargins() const;
@@ -418,6 +490,12 @@ private:
     CDSize m_pageSize;
     CDRect m_pageRect;
     CDRect m_pageAreaRect;
+    // Page geometry, page settings and print scale.
+    CDSize m_contentSize;
+    double m_printScale = 1.0;
+    bool m_printScaled = false;
+    bool m_isDrawingChart = false;
+    SPageViewOptions m_pageViewOptions;
     CQVChartAttr m_attr;
     bool m_builtForBranch = false;
     int m_maxDepth = 0;

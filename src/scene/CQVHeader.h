@@ -22,6 +22,8 @@ public:
 
     void SetIndex(int index) { m_index = index; }
     double GetValue() const { return m_value; }
+    // The element's width as laid out.
+    double GetWidth() const { return m_value; }
 
 private:
     double m_value = 0.0;

@@ -44,6 +44,13 @@ void CQVTitle::GetTextRect(CDRect& rect) const
     rect = sum >= kEmptyRectSum ? m_altRect : m_rect;
 }
 
+void CQVTitle::Measure(CQVChart* /*chart*/, double& /*leftExtent*/, double& /*rightExtent*/,
+                       bool /*simple*/, int /*pass*/)
+{
+    // Measuring page texts comes with their rich text; until then the element keeps the sizes
+    // it was given.
+}
+
 bool GetValueTextInMode(XObj* object, int mode, QString& out)
 {
     CDataUnknown* data = object != nullptr ? object->AsDataObject() : nullptr;

@@ -56,6 +56,28 @@ public:
     double GetThirdValue() const { return m_third; }
     double GetFourthValue() const { return m_fourth; }
 
+    // ---- Page placement and measuring ----
+    // Sizes the element from its text for the chart: the running widths of the left and right
+    // element of its row, the simple switch of drawing charts and the sweep 0 or 1.
+    virtual void Measure(CQVChart* chart, double& leftExtent, double& rightExtent, bool simple,
+                         int pass);
+    // The place on the page (the element's rectangle).
+    const CDRect& GetLayoutRect() const { return m_rect; }
+    // Where the element answers hit tests: never thinner than a tenth of an inch.
+    const CDRect& GetHitRect() const { return m_hitRect; }
+    void SetHitRect(const CDRect& rect) { m_hitRect = rect; }
+    // The print rectangle is the alternative rectangle.
+    const CDRect& GetPrintRect() const { return m_altRect; }
+    void SetPrintRect(const CDRect& rect) { m_altRect = rect; }
+    // The narrowest width at which the text keeps its height.
+    double GetMinWidth() const { return m_minWidth; }
+    void SetMinWidth(double width) { m_minWidth = width; }
+    // The size of the first measuring sweep: the band printed.
+    double GetNaturalHeight() const { return m_naturalHeight; }
+    void SetNaturalHeight(double height) { m_naturalHeight = height; }
+    double GetNaturalWidth() const { return m_naturalWidth; }
+    void SetNaturalWidth(double width) { m_naturalWidth = width; }
+
 private:
     XPtr<XObj> m_object;
     CDRect m_rect;
@@ -65,6 +87,10 @@ private:
     double m_second = 0.0;
     double m_third = 0.0;
     double m_fourth = 0.0;
+    CDRect m_hitRect;
+    double m_minWidth = 0.0;
+    double m_naturalHeight = 0.0;
+    double m_naturalWidth = 0.0;
 };
 
 // The text of the object's value with the object's project switched to a mode for the time

@@ -322,7 +322,7 @@ TEST(ChartScene, PageCounts)
         settings.pagesTall = c.tall;
         CQVChart chart;
         chart.SetPageSettings(settings);
-        chart.SetPageSize(CDSize(c.width, c.height));
+        chart.SetContentSize(CDSize(c.width, c.height));
         LayoutOptions* layout = chart.GetLayoutOptions(false);
         ASSERT_NE(layout, nullptr);
         if (c.overlap > 0) {

@@ -7,6 +7,8 @@
 
 namespace ywx {
 
+class CSubChartStyle;
+
 // A4 in inches, the size of a new chart's paper (210 mm x 297 mm).
 constexpr double kA4WidthInches = 8.26771653543307;
 constexpr double kA4HeightInches = 11.69291338582677;
@@ -43,6 +45,15 @@ struct PageSettings {
     // Keeps every margin at least as wide as the printer's unprintable margin and at most a
     // third of the paper in its direction.
     void ClampMargins();
+
+    // Reads the page fields of a page style (a field the style's mask lacks keeps its value),
+    // then the printer's metrics: those of publishing, when given, else of the application's
+    // printer (told this record's orientation and paper first when applyToPrinter), else the
+    // paper code's size. Answers whether printer metrics were obtained.
+    bool LoadFromPageStyle(const CSubChartStyle& style, bool applyToPrinter,
+                           const PageSettings* publishing);
+    // Writes the record into the page fields of the style and marks them in its mask.
+    void SaveToPageStyle(CSubChartStyle& style) const;
 };
 
 }  // namespace ywx
