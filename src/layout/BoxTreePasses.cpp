@@ -56,9 +56,9 @@ void WalkChildren(CQVGroupBox* root, Visit&& visit)
     }
 }
 
-// The content offset that places content of height h in a box of height t by the arranger's
-// vertical alignment, corrected for shapes whose inner area is smaller than the box.
-double ContentOffset(CQVBox& box, int32_t alignment, double t, double h)
+}  // namespace
+
+double LevelContentOffset(int32_t alignment, int32_t shape, bool shapeSwitch, double t, double h)
 {
     double d = 0.0;
     if (alignment == kAlignTop) {
@@ -71,28 +71,18 @@ double ContentOffset(CQVBox& box, int32_t alignment, double t, double h)
     if (d <= kEps) {
         return d;
     }
-    const CQVBoxStyle style = CQVBoxStyle::ConstructForBox(box, false);
-    const bool shapeSwitch = style.pixelFrame != 0;
-    switch (style.shape) {
+    switch (shape) {
         case CBoxStyle::kShapeTriangle:
-            d /= 2;
-            break;
+            return d / 2;
         case CBoxStyle::kShapeTriangleInRectangle:
         case CBoxStyle::kShapeInvTriangleInRectangle:
-            if (!shapeSwitch) {
-                d /= 2;
-            }
-            break;
+            return shapeSwitch ? d : d / 2;
         case CBoxStyle::kShapeCircleInTriangle:
-            d = shapeSwitch ? d / 2 : d / kTwoRootTwo;
-            break;
+            return shapeSwitch ? d / 2 : d / kTwoRootTwo;
         default:
-            break;
+            return d;
     }
-    return d;
 }
-
-}  // namespace
 
 // ---- Shared column widths ----
 
@@ -155,9 +145,10 @@ std::vector<double> ArrangerColumns(IContentArranger* arranger)
         return {};
     }
     std::vector<double> widths = arranger->GetColumnWidths();
-    widths.resize(std::min(widths.size(),
-                           static_cast<size_t>(std::max(arranger->GetColumnCount(), 0))));
-    std::replace_if(widths.begin(), widths.end(), [](double w) { return w != w; }, 0.0);
+    widths.resize(
+        std::min(widths.size(), static_cast<size_t>(std::max(arranger->GetColumnCount(), 0))));
+    std::replace_if(
+        widths.begin(), widths.end(), [](double w) { return w != w; }, 0.0);
     return widths;
 }
 
@@ -313,13 +304,15 @@ void CQVGroupBox::EqualiseLevelSizes(CLayoutInfo* info, int pass)
                 if (arranger != nullptr) {
                     // Boxes of a level with decorations below keep their content clear of
                     // the decorations' room even when they have none themselves.
-                    const bool roomBelow = info->HasLevelFlags() ? info->GetLevelFlag(level)
-                                                                 : level + 1 < levelCount;
+                    const bool roomBelow =
+                        info->HasLevelFlags() ? info->GetLevelFlag(level) : level + 1 < levelCount;
                     if (!box->NeedsRoomBelow(false) && roomBelow) {
                         h += box->GetRoomBelow(true);
                     }
-                    arranger->SetVerticalOffset(
-                        ContentOffset(*box, arranger->GetVerticalAlignment(), t, h));
+                    const CQVBoxStyle style = CQVBoxStyle::ConstructForBox(*box, false);
+                    arranger->SetVerticalOffset(LevelContentOffset(arranger->GetVerticalAlignment(),
+                                                                   style.shape,
+                                                                   style.pixelFrame != 0, t, h));
                 }
                 box->SetSize(CDSize(size.cx, t));
             } else if (arranger != nullptr) {

@@ -540,6 +540,12 @@ private:
     XObj* m_parentChart = nullptr;
 
     // ---- Layout driver ----
+    // Moves the tree, the auxiliary lines and the selected free objects together.
+    void MoveContent(const CDPoint& delta, int selection);
+    // The title's and the tallest header's height; the tallest footer's into footer.
+    double GetPageTextBands(double* footer) const;
+    // Tells the model where the tree's origin lies; only inside an open edit.
+    void ReportRootOrigin();
     CDRect m_frameMargins;
     double m_frameThickness = 0.0;
     bool m_hasFreeFormBoxes = false;
