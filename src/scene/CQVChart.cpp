@@ -361,21 +361,6 @@ void CQVChart::Layout(const CLayoutInfo& /*info*/)
     RouteAuxLines();
 }
 
-CDRect CQVChart::GetContentBounds(bool /*withFreeObjects*/, bool /*includeFreeForm*/,
-                                  CDRect* withoutComments) const
-{
-    // Computed by the layout driver; until then there are no bounds to give.
-    if (withoutComments != nullptr) {
-        *withoutComments = CDRect();
-    }
-    return CDRect();
-}
-
-void CQVChart::BuildFreeObjects()
-{
-    // Made by the layout driver from the model's drawings.
-}
-
 void CQVChart::BuildAuxLines()
 {
     m_auxLines.Clear();
@@ -391,33 +376,6 @@ void CQVChart::BuildAuxLines()
             m_auxLines.AddTail(new CQVAuxLine(line.Get(), this));
         }
     }
-}
-
-void CQVChart::RouteAuxLines()
-{
-    if (m_auxLines.IsEmpty()) {
-        return;
-    }
-    m_edgeIndex.Build(this, true);
-    for (CQVAuxLine* line : m_auxLines) {
-        line->ResolveEnds();
-    }
-    for (CQVAuxLine* line : m_auxLines) {
-        line->RebuildPath();
-        // Painting and hit tests find the line where its new path lies.
-        UpdateIndexEntry(line);
-    }
-    m_edgeIndex.Clear();
-}
-
-void CQVChart::RebuildFreeObjects()
-{
-    BuildFreeObjects();
-}
-
-void CQVChart::RebuildAuxLines()
-{
-    BuildAuxLines();
 }
 
 // ---- Coordinates and zoom ----

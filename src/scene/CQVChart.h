@@ -33,11 +33,14 @@ namespace ywx {
 class CChartStyle;
 class CProject;
 class CQVBox;
+class CQVConnectorSegment;
 class CQVGroupBox;
 class CQVMRBInnerBox;
 class CSubChartStyle;
 class IChartPageTarget;
+class IFreeObjectFactory;
 class XChart;
+class XChDrawing;
 class XChPosition;
 class XProject;
 struct PageSettings;
@@ -102,19 +105,12 @@ public:
     // Stand-ins until the layout driver lands: they leave the scene as it is, but for the
     // layout routing the auxiliary lines between the boxes where they stand.
     virtual void Layout(const CLayoutInfo& info);
-    void BuildFreeObjects();
-    void RebuildFreeObjects();
-    void RebuildAuxLines();
-    // The bounding rectangle of the chart's elements; the layout driver computes it, until
-    // then it is empty.
-    virtual CDRect GetContentBounds(bool withFreeObjects, bool includeFreeForm,
-                                    CDRect* withoutComments = nullptr) const;
 
     // ---- Auxiliary lines ----
     // One line element per auxiliary line of the model chart, in the model's order.
     void BuildAuxLines();
-    // With the edge index built for the time of it: the ends of every line resolved, then
-    // every path rebuilt.
+    // The routing pass, with a progress text in the status line: the edge index built, the
+    // ends of every line resolved, then every path rebuilt; the index is cleared at the end.
     void RouteAuxLines();
     // The obstacles of auxiliary-line routing; filled only while lines are routed.
     CEdgeIndex& GetEdgeIndex() { return m_edgeIndex; }
@@ -153,6 +149,87 @@ public:
     CQVFreeObjList& GetPageFreeObjects() { return m_pageFreeObjects; }
     CQVAuxLineList& GetAuxLines() { return m_auxLines; }
     CQVLineLabelList& GetLineLabels() { return m_lineLabels; }
+
+    // ---- Element walks and outline queries ----
+    // Which free objects a move takes: all, those bound to boxes (with the line labels), or
+    // those on the page (foreground page objects and the background objects).
+    enum EFreeObjectSelection : int {
+        kFreeObjectsAll = 0,
+        kFreeObjectsAttached = 1,
+        kFreeObjectsPage = 2,
+    };
+    // Empties the free-object lists and the line labels and makes them anew from the model
+    // chart's background and foreground drawings.
+    void RebuildFreeObjects();
+    // Empties the auxiliary lines and their label sizes and makes one line per auxiliary line
+    // of the model chart.
+    void RebuildAuxLines();
+    // Unions of element rectangles; all zero when nothing counts. Objects, lines and boxes in
+    // free-form branches are left out unless includeFreeForm is set or the chart has no
+    // free-form boxes. The content bounds cover the shown boxes with their connecting lines and
+    // drill marks and, withFreeObjects, the shown box-bound foreground objects and the auxiliary
+    // lines; withoutComments receives the same without the comments.
+    virtual CDRect GetContentBounds(bool withFreeObjects, bool includeFreeForm,
+                                    CDRect* withoutComments = nullptr) const;
+    CDRect GetAttachedObjectBounds(bool includeFreeForm) const;
+    // The page-bound foreground objects (not for a drawing chart) and the background objects
+    // (unless they are ignored).
+    CDRect GetPageObjectBounds(bool isDrawingChart) const;
+    // The shown auxiliary lines: both end boxes present, expanded and not hidden.
+    CDRect GetAuxLineBounds(bool includeFreeForm) const;
+    CDRect GetConnectorBounds(bool includeFreeForm) const;
+    // Moves free objects (an EFreeObjectSelection) and line labels, or the auxiliary lines.
+    void MoveFreeObjects(const CDPoint& delta, int selection);
+    void MoveAuxLines(const CDPoint& delta);
+    // Recomputes the shown box-bound foreground objects and line labels.
+    void RecalcAttachedObjects();
+    // Recomputes the background objects (unless ignored) and, not for a drawing chart, the
+    // page-bound foreground objects.
+    void PlacePageObjects(bool isDrawingChart);
+    // Grows the page size (across: the width, else the height) so that every page-bound object
+    // fits at its anchor.
+    void FitFreeObjects(bool across, bool isDrawingChart);
+    // Moves page-bound objects that reach into negative coordinates onto the page and grows
+    // the page size to hold them.
+    void ShiftFreeObjectsIntoView(bool isDrawingChart);
+    // Tells the background objects (unless ignored) and, not for a drawing chart, the
+    // foreground objects that the layout has placed them.
+    void NotifyObjectsPlaced(bool isDrawingChart);
+    // Rewrites background objects anchored below the title and headers to a top anchor at the
+    // same place, in the model, as an undoable change.
+    void StorePageAnchoredRects();
+    // Gives every connector its box as owner and its segments the box's chart.
+    void RefreshBoxLinks();
+    // Appends every connecting-line segment of the tree; true when the list is not empty.
+    bool CollectConnectorSegments(std::vector<CQVConnectorSegment*>& list) const;
+    // Some box of the tree is arranged free-form; the layout driver keeps it.
+    bool HasFreeFormBoxes() const { return m_hasFreeFormBoxes; }
+    void SetHasFreeFormBoxes(bool on) { m_hasFreeFormBoxes = on; }
+    // Free objects on the page behind the chart are left out of placement and moves.
+    bool IgnoresBackgroundObjects() const { return m_attr.ignoreBackgroundObjects; }
+    // The view shows one branch: only shown box-bound foreground objects are kept.
+    bool ShowsSingleBranch() const { return m_attr.showsSingleBranch; }
+    // With a publishing source: whether the chart is printed on pages of the source's own.
+    virtual bool IsPaged() const;
+    // Measures the header and footer texts of the publishing source into the published bands.
+    virtual void MeasurePublishedHeaderFooter();
+    // Recomputes the background objects with placement suppressed; without force only when
+    // the chart is paged by a publishing source.
+    virtual void RecalcBackgroundObjects(bool force);
+    // What MeasurePublishedHeaderFooter found, inches.
+    struct SPublishedBands {
+        double fullBand = 0.0;
+        double topBand = 0.0;
+        double bottomBand = 0.0;
+        double fullBandOffset = 0.0;
+        double topTextOffset = 0.0;
+        double bottomTextOffset = 0.0;
+        double leftTextInset = 0.0;
+        double rightTextInset = 0.0;
+        bool centreHeaderFullWidth = false;
+        bool centreFooterFullWidth = false;
+    };
+    const SPublishedBands& GetPublishedBands() const { return m_publishedBands; }
 
     // ---- Spatial index ----
     // Everything that paints or is hit, by the rectangle it may paint or be hit in.
@@ -419,8 +496,7 @@ public:
     // the minimum gaps.
     const CDRect& GetFrameMargins() const { return m_frameMargins; }
     double GetFrameThickness() const { return m_frameThickness; }
-    // Some box of the tree is in free-form arrangement; some box holds several records.
-    bool HasFreeFormBoxes() const { return m_hasFreeFormBoxes; }
+    // Some box of the tree holds several records (HasFreeFormBoxes: some box is free-form).
     bool HasMultiRecordBoxes() const { return m_hasMultiRecordBoxes; }
     // Per level from 1: the most children of a box of the level, and the childless boxes
     // directly below the boxes of the level.
@@ -522,6 +598,15 @@ private:
     CDPoint m_zoom{1.0, 1.0};
     bool m_showHiddenLines = false;
 
+    // Element walks and outline queries.
+    // Whether the walks leave free-form parts out; marks the tree's free-form branches when so.
+    bool SkipsFreeFormParts(bool includeFreeForm) const;
+    // The line label of a label drawing when the box it is bound to takes one; null otherwise.
+    CQVLineLabel* MakeLineLabel(IFreeObjectFactory& factory, XChDrawing& drawing);
+    void ForgetIndexed(const CQVElement* element);
+    bool m_hasFreeFormBoxes = false;
+    SPublishedBands m_publishedBands;
+
     bool m_hasLineLabels = false;
     bool m_hasAuxLineLabels = false;
     mutable bool m_lineLabelIndexValid = false;
@@ -548,7 +633,6 @@ private:
     void ReportRootOrigin();
     CDRect m_frameMargins;
     double m_frameThickness = 0.0;
-    bool m_hasFreeFormBoxes = false;
     bool m_hasMultiRecordBoxes = false;
     CDPoint m_deviceScale;
     bool m_laidOut = false;

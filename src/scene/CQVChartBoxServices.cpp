@@ -18,7 +18,7 @@ CQVLineLabel* CQVChart::FindLineLabelForBox(const CQVGroupBox* box) const
         // One pass; the first label of each position wins, as a walk of the list would find.
         m_lineLabelIndex.clear();
         for (CQVLineLabel* label : m_lineLabels) {
-            if (const XObj* object = label ? label->GetData() : nullptr) {
+            if (const XObj* object = label ? label->GetAnchorObject() : nullptr) {
                 m_lineLabelIndex.emplace(object, label);
             }
         }

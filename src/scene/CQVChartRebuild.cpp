@@ -73,6 +73,8 @@ void CQVChart::ClearScene()
     m_innerBoxesByObject.clear();
     m_chartFreeObjects.Clear();
     m_pageFreeObjects.Clear();
+    m_lineLabels.Clear();
+    InvalidateLineLabelIndex();
     m_auxLines.Clear();
     m_index.Clear();
 }
@@ -99,8 +101,8 @@ void CQVChart::Rebuild(XChPosition* root, const PageSettings* pageSettings)
         }
         FindCurrentBox();
         FillMarkedIds();
-        BuildFreeObjects();
-        BuildAuxLines();
+        RebuildFreeObjects();
+        RebuildAuxLines();
         m_margins.SetChart(this);
         CLayoutInfo info;
         info.SetPageSettings(pageSettings);

@@ -92,6 +92,15 @@ void CQVConnector::GetBounds(CDRect& rect, bool includeAll) const
     }
 }
 
+void CQVConnector::Relink(CQVGroupBox* owner)
+{
+    m_owner = owner;
+    CQVChart* chart = owner != nullptr ? owner->GetChart() : nullptr;
+    for (const auto& segment : m_segments) {
+        segment->SetChart(chart);
+    }
+}
+
 void CQVConnector::Offset(double dx, double dy)
 {
     for (const auto& segment : m_segments) {

@@ -29,6 +29,8 @@ public:
     CQVConnector& operator=(const CQVConnector&) = delete;
 
     CQVGroupBox* GetOwner() const { return m_owner; }
+    // Makes the box the owner and its chart the chart of every segment.
+    void Relink(CQVGroupBox* owner);
 
     // A new segment on the connector with this key of the child's position (the owner's
     // without a child); the lookup may find none.

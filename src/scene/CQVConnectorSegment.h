@@ -29,6 +29,8 @@ public:
     // A segment of a connector's line; its points come from the layout.
     CQVConnectorSegment(CQVChart* chart, XChConnector* connector);
     ~CQVConnectorSegment() override;
+    // The chart the segment draws in.
+    void SetChart(CQVChart* chart) { m_chart = chart; }
 
     // Element operations.
     int GetKind() const override { return ekConnector; }

@@ -3,18 +3,21 @@
 #include <memory>
 #include <optional>
 
+#include "layout/IPublishingData.h"
 #include "layout/LayoutOptions.h"
 #include "scene/CQVElement.h"
 
 namespace ywx {
 
-// The holder of a publishing data source that printable pages would read their texts,
-// styles and backgrounds from. Nothing in the program fills it, so every publishing branch
-// stays inactive.
+// The holder of a publishing data source that printable pages read their texts, styles and
+// page records from; it may hold none, and then every publishing branch stays inactive.
 struct PublishingDataHolder {
-    bool IsEmpty() const { return true; }
+    std::shared_ptr<IPublishingData> data;
+
+    bool IsEmpty() const { return !data; }
+    IPublishingData* Get() const { return data.get(); }
     // The output kind the source asks for; 0 without a source.
-    int GetOutputKind() const { return 0; }
+    int GetOutputKind() const { return data ? data->GetPageSourceKind() : 0; }
 };
 
 // A printable page: its page rectangle, its page count, the page layout of its paper and the
@@ -58,6 +61,9 @@ public:
     void ResetPageLayout() { m_pageLayout.reset(); }
     const LayoutOptions* GetCachedLayoutOptions() const { return m_pageLayout.get(); }
     const PublishingDataHolder& GetPublishing() const { return m_publishing; }
+    // The publishing source of the page; null when it has none.
+    IPublishingData* GetPublishingData() const { return m_publishing.Get(); }
+    void SetPublishing(const PublishingDataHolder& holder) { m_publishing = holder; }
 
     // The page rectangle in output units: its corners through the graphics' world transform,
     // times its page scale (divided by the output zoom when that is set).

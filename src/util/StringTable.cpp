@@ -55,6 +55,8 @@ constexpr CResString kStrings[] = {
     {3044, QT_TRANSLATE_NOOP("StringTable", "Len")},
     {3042, QT_TRANSLATE_NOOP("StringTable", "Lower")},
     {3058, QT_TRANSLATE_NOOP("StringTable", "Map Field for")},
+    // The status line while auxiliary lines are routed.
+    {3039, QT_TRANSLATE_NOOP("StringTable", "Auxline building...")},
     // The heading of a box's list of the other managers it reports to.
     {3059, QT_TRANSLATE_NOOP("StringTable", "Also reports to:")},
     {3293, QT_TRANSLATE_NOOP("StringTable", "Maximum")},

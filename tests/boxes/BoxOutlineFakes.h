@@ -157,7 +157,7 @@ public:
         : CQVLineLabel(nullptr), m_position(position), m_rect(0, 0, width, height)
     {
     }
-    ywx::XObj* GetData() const override { return m_position; }
+    ywx::XObj* GetAnchorObject() const override { return m_position; }
     ywx::CDRect& GetRect(ywx::CDRect& rect) const override
     {
         rect = m_rect;
