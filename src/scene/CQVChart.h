@@ -102,8 +102,8 @@ public:
     // The deepest box level built; the root box has level 1.
     int GetMaxDepth() const { return m_maxDepth; }
 
-    // Stand-ins until the layout driver lands: they leave the scene as it is, but for the
-    // layout routing the auxiliary lines between the boxes where they stand.
+    // Lays the chart out: every box gets its size and place, the free objects and lines are
+    // placed, and the content size, page margins and frame margins are set.
     virtual void Layout(const CLayoutInfo& info);
 
     // ---- Auxiliary lines ----
@@ -519,6 +519,8 @@ public:
     CDRect GetBoxShadowBounds(bool allBoxes) const;
     // Places the free-form boxes at their stored locations; true when the content grew.
     bool FitFreeFormBranches();
+    // The chart's own frame: answers its thickness in inches and fills its shadow.
+    virtual double ReadFrameStyle(class CShadowStyle& shadow);
     // The view that shows the chart's pages; null for none. Not owned.
     IChartPageTarget* GetPageTarget() const { return m_pageTarget; }
     void SetPageTarget(IChartPageTarget* target) { m_pageTarget = target; }
