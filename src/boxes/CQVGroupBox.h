@@ -261,6 +261,12 @@ public:
     void ShareColumnWidths(CLayoutInfo* info);
     // Pass 0 gives boxes their level's (or the uniform) width, pass 1 its height.
     void EqualiseLevelSizes(CLayoutInfo* info, int pass);
+    // Moves each box to which place() gives a target origin there, its branch with it, in one
+    // walk: the same as moving each such branch in tree order. place() sees every box that the
+    // walk of kWalkHidden reaches, with the origin it has by then.
+    using PlaceFn = bool (*)(CQVGroupBox* box, const CDPoint& origin, CDPoint& target,
+                             void* context);
+    void MoveBoxesTo(PlaceFn place, void* context);
 
 protected:
     // Moves this box alone; OffsetBy calls it for every box of the branch.

@@ -323,6 +323,34 @@ void CQVGroupBox::EqualiseLevelSizes(CLayoutInfo* info, int pass)
     });
 }
 
+void CQVGroupBox::MoveBoxesTo(PlaceFn place, void* context)
+{
+    struct SFrame {
+        CQVGroupBox* box;
+        CDPoint move;  // what the boxes above moved it by
+        bool belowCollapsed;
+    };
+    std::vector<SFrame> pending{{this, CDPoint(), false}};
+    while (!pending.empty()) {
+        const SFrame frame = pending.back();
+        pending.pop_back();
+        CQVGroupBox* box = frame.box;
+        CDPoint move = frame.move;
+        const CDPoint origin = box->GetOrigin().Add(move.x, move.y);
+        CDPoint target;
+        if (!frame.belowCollapsed && place(box, origin, target, context)) {
+            move = move.Add(target.x - origin.x, target.y - origin.y);
+        }
+        if (move.x != 0.0 || move.y != 0.0) {
+            box->MoveOwnBy(move.x, move.y);
+        }
+        const bool collapsed = frame.belowCollapsed || box->IsCollapsed();
+        for (auto child = box->m_children.rbegin(); child != box->m_children.rend(); ++child) {
+            pending.push_back({*child, move, collapsed});
+        }
+    }
+}
+
 void CQVBox::UpdateDrillFlags()
 {
     if (m_chart == nullptr || !m_chart->HasMarkedIds()) {

@@ -16,10 +16,11 @@
 #include "layout/CLayoutInfo.h"
 #include "layout/ContourRect.h"
 #include "layout/IChartPageTarget.h"
+#include "layout/IPublishingData.h"
+#include "layout/LayoutOptions.h"
 #include "layout/PageTiling.h"
 #include "model/XChart.h"
 #include "scene/CQVChart.h"
-#include "scene/CQVHeader.h"
 #include "scene/ChartGeometry.h"
 #include "scene/LayoutMakerRuns.h"
 #include "styles/CChartStyle.h"
@@ -117,6 +118,10 @@ double CQVChart::ReadFrameStyle(CShadowStyle& shadow)
 
 void CQVChart::MoveContent(const CDPoint& delta, int selection)
 {
+    // Each move walks the whole tree: none without a distance.
+    if (delta.x == 0.0 && delta.y == 0.0) {
+        return;
+    }
     if (m_rootGroupBox != nullptr) {
         m_rootGroupBox->OffsetBy(delta.x, delta.y);
     }
@@ -467,11 +472,12 @@ void CQVChart::RunLayoutPass(CLayoutInfo* info)
         c.Inflate(q, q);
         double footer = 0.0;
         const double top = GetPageTextBands(&footer);
+        // The content stays as wide as the page texts need.
         double textWidth = 0.0;
         if (!options.omitHeaders) {
             for (int area = kFirstArea; area <= kLastArea; ++area) {
-                if (const auto* header = static_cast<const CQVHeader*>(GetTitleElement(area))) {
-                    textWidth = std::max(textWidth, header->GetWidth());
+                if (const CQVTitle* header = GetTitleElement(area)) {
+                    textWidth = std::max(textWidth, header->GetMinWidth());
                 }
             }
         }
@@ -512,16 +518,30 @@ void CQVChart::RunLayoutPass(CLayoutInfo* info)
     }
     UpdatePrintScale();
 
-    // Pages for the view that shows them.
+    // Pages for the view that shows them. A publishing component that fills the page records
+    // itself gives the page count and the printable page.
     if (m_pageTarget != nullptr && options.paginate) {
+        IPublishingData* publishing = GetPublishingData();
+        const bool fromComponent = publishing != nullptr && publishing->GetPageSourceKind() ==
+                                                                IPublishingData::kSourceComponent;
+        int pageCount = -1;
         if (IsPaged()) {
             FoldShiftAndMargins();
             MeasurePublishedHeaderFooter();
             RecalcBackgroundObjects(false);
             UnfoldShiftAndMargins();
+        } else if (fromComponent) {
+            LayoutOptions pages;
+            if (publishing->FillLayoutOptions(pages)) {
+                pageCount = pages.columns * pages.rows;
+            }
         }
         FoldShift();
-        m_pageTarget->SetPages(GetPageCount(false), GetInnerPageSize(), GetBoxToPageRatio());
+        if (pageCount < 0) {
+            pageCount = GetPageCount(false);
+        }
+        const CDSize pageSize = fromComponent ? GetPrintablePageSize() : GetInnerPageSize();
+        m_pageTarget->SetPages(pageCount, pageSize, GetBoxToPageRatio());
     }
 
     // The tree's origin goes back to the model, inside the caller's edit only.

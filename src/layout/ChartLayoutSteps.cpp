@@ -121,21 +121,20 @@ bool CQVChart::FitFreeFormBranches()
     if (!m_hasFreeFormBoxes || m_rootGroupBox == nullptr) {
         return false;
     }
-    auto place = [](CQVGroupBox* box, void*) {
+    // Each free-form box goes to its stored location with its branch.
+    auto place = [](CQVGroupBox* box, const CDPoint& /*origin*/, CDPoint& target, void*) {
         XChPosition* position = box->GetPosition();
         if (position == nullptr || !box->GetFreeFormRouting(nullptr)) {
-            return;
+            return false;
         }
         CPosLayout layout(kFreeFormLocationMask);
         if (!position->GetPositionLayout(layout, box->GetChart() != nullptr)) {
             layout.offset = CPairD{0.0, 0.0};
         }
-        const double x = std::max(layout.offset.first, 0.0);
-        const double y = std::max(layout.offset.second, 0.0);
-        const CDPoint origin = box->GetOrigin();
-        box->OffsetBy(x - origin.x, y - origin.y);
+        target = CDPoint(std::max(layout.offset.first, 0.0), std::max(layout.offset.second, 0.0));
+        return true;
     };
-    m_rootGroupBox->ForEachBox(place, kWalkHidden, nullptr);
+    m_rootGroupBox->MoveBoxesTo(place, nullptr);
 
     RouteAuxLines();
     const CDRect lines = GetAuxLineBounds(true);

@@ -367,6 +367,10 @@ TEST(ChartLayoutTest, FreeFormBoxesGoToTheirStoredPlaceAndTheContentGrows)
     qvtest::CTreePosition* free = top->Add(kLinkSubordinate, kStateFreeFormBranch);
     free->posLayout.mask = CPosLayout::kMaskOffset | CPosLayout::kMaskFlag100000;
     free->posLayout.offset = CPairD{-1.0, 2.0};
+    // A free-form box inside a free-form branch goes to its own place.
+    qvtest::CTreePosition* nested = free->Add(kLinkSubordinate, kStateFreeFormBranch);
+    nested->posLayout.mask = CPosLayout::kMaskOffset | CPosLayout::kMaskFlag100000;
+    nested->posLayout.offset = CPairD{3.0, 8.0};
     qvtest::CTreePosition* far = top->Add(kLinkSubordinate, kStateFreeFormBranch);
     far->posLayout.mask = CPosLayout::kMaskOffset | CPosLayout::kMaskFlag100000;
     far->posLayout.offset = CPairD{40.0, 30.0};
@@ -380,6 +384,9 @@ TEST(ChartLayoutTest, FreeFormBoxesGoToTheirStoredPlaceAndTheContentGrows)
     const CDPoint placed = topBox->GetChildAt(1)->GetOrigin();
     EXPECT_NEAR(placed.x, 0.0, kTol);
     EXPECT_NEAR(placed.y, 2.0, kTol);
+    const CDPoint inner = topBox->GetChildAt(1)->GetChildAt(0)->GetOrigin();
+    EXPECT_NEAR(inner.x, 3.0, kTol);
+    EXPECT_NEAR(inner.y, 8.0, kTol);
     const CQVGroupBox* farBox = topBox->GetChildAt(2);
     EXPECT_NEAR(farBox->GetOrigin().x, 40.0, kTol);
     EXPECT_GE(chart.GetContentSize().cx, 40.0 + farBox->GetSize().cx - 1e-9);
