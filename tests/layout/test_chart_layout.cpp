@@ -236,6 +236,29 @@ TEST(ChartLayoutTest, OuterGapIsTwoPercentAroundTheContent)
     EXPECT_NEAR(chart.GetExtent().left, 5.0, kTol);
 }
 
+TEST(ChartLayoutTest, MinimumMarginsModeHugsTheContent)
+{
+    SModel model;
+    CScenePosition* top = model.Root()->Add(kLinkSubordinate);
+    top->Add(kLinkSubordinate);
+    top->Add(kLinkSubordinate);
+    CFramedChart chart(model.chart.Get());
+    chart.Rebuild();
+    PageSettings settings = NoSheet(5.0);
+    settings.minimumMargins = CDRect(0.2, 0.3, 0.4, 0.5);
+    chart.PageViewOptions().useMinimumMargins = true;
+    chart.m_frame = 0.25;
+    LayOut(chart, settings);
+    // The printer's margins and the frame; no outer gap.
+    const CDRect& margins = chart.GetExtent();
+    EXPECT_NEAR(margins.left, 0.2 + 0.275, kTol);
+    EXPECT_NEAR(margins.top, 0.3 + 0.275, kTol);
+    EXPECT_NEAR(margins.right, 0.4 + 0.275, kTol);
+    EXPECT_NEAR(margins.bottom, 0.5 + 0.275, kTol);
+    EXPECT_EQ(chart.GetShift().x, 0.0);
+    ExpectContentInside(chart);
+}
+
 int g_annotationRuns = 0;
 int g_fullRuns = 0;
 
