@@ -393,7 +393,7 @@ void FitToAnchor(const CQVFreeObj& object, const CDRect& r, bool across, CDSize&
 
 void CQVChart::FitFreeObjects(bool across, bool isDrawingChart)
 {
-    CDSize size = m_pageSize;
+    CDSize size = m_contentSize;
     const auto fit = [&](CQVFreeObjList& list) {
         for (CQVFreeObj* object : list) {
             if (!IsPageObject(*object)) {
@@ -409,7 +409,7 @@ void CQVChart::FitFreeObjects(bool across, bool isDrawingChart)
     if (!isDrawingChart) {
         fit(m_chartFreeObjects);
     }
-    m_pageSize = size;
+    m_contentSize = size;
 }
 
 void CQVChart::ShiftFreeObjectsIntoView(bool isDrawingChart)
@@ -427,12 +427,12 @@ void CQVChart::ShiftFreeObjectsIntoView(bool isDrawingChart)
             b.Offset(dx, dy);
         }
         bool grew = false;
-        if (m_pageSize.cx < b.right) {
-            m_pageSize.cx = b.right;
+        if (m_contentSize.cx < b.right) {
+            m_contentSize.cx = b.right;
             grew = true;
         }
-        if (m_pageSize.cy < b.bottom) {
-            m_pageSize.cy = b.bottom;
+        if (m_contentSize.cy < b.bottom) {
+            m_contentSize.cy = b.bottom;
             grew = true;
         }
         if (!grew) {

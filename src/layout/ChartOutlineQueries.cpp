@@ -107,7 +107,8 @@ void CQVChart::MeasurePublishedHeaderFooter()
                 m_publishedBands.centreFooterFullWidth = true;
             }
         }
-        const int available = static_cast<int>(dpi.x * width * share);
+        // Margins wider than the page leave no width rather than a negative one.
+        const int available = std::max(0, static_cast<int>(dpi.x * width * share));
         CTextStyle style(CTextStyle::kMaskWordWrap);
         publishing->GetHeaderFooterTextStyle(style);
         // A text wider than its share takes its own width rather than breaking inside words.

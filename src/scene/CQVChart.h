@@ -186,11 +186,11 @@ public:
     // Recomputes the background objects (unless ignored) and, not for a drawing chart, the
     // page-bound foreground objects.
     void PlacePageObjects(bool isDrawingChart);
-    // Grows the page size (across: the width, else the height) so that every page-bound object
-    // fits at its anchor.
+    // Grows the content size (across: the width, else the height) so that every page-bound
+    // object fits at its anchor.
     void FitFreeObjects(bool across, bool isDrawingChart);
     // Moves page-bound objects that reach into negative coordinates onto the page and grows
-    // the page size to hold them.
+    // the content size to hold them.
     void ShiftFreeObjectsIntoView(bool isDrawingChart);
     // Tells the background objects (unless ignored) and, not for a drawing chart, the
     // foreground objects that the layout has placed them.
@@ -206,9 +206,9 @@ public:
     bool HasFreeFormBoxes() const { return m_hasFreeFormBoxes; }
     void SetHasFreeFormBoxes(bool on) { m_hasFreeFormBoxes = on; }
     // Free objects on the page behind the chart are left out of placement and moves.
-    bool IgnoresBackgroundObjects() const { return m_attr.ignoreBackgroundObjects; }
+    bool IgnoresBackgroundObjects() const { return m_pageViewOptions.ignoreBackgroundObjects; }
     // The view shows one branch: only shown box-bound foreground objects are kept.
-    bool ShowsSingleBranch() const { return m_attr.showsSingleBranch; }
+    bool ShowsSingleBranch() const { return m_pageViewOptions.showsSingleBranch; }
     // With a publishing source: whether the chart is printed on pages of the source's own.
     virtual bool IsPaged() const;
     // Measures the header and footer texts of the publishing source into the published bands.

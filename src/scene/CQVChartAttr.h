@@ -24,10 +24,6 @@ struct CQVChartAttr {
     bool option16 = false;
     // The outline's spacing factors are (0, 0).
     bool zeroSpacing = false;
-    // The layout leaves the background free objects alone.
-    bool ignoreBackgroundObjects = false;
-    // The view shows a single branch.
-    bool showsSingleBranch = false;
     // The rebuild lays the chart out again when the project has pending picture work.
     bool secondLayoutPass = false;
     bool hairlineOutput = false;

@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 
+#include "styles/CSubChartStyle.h"
 #include "text/page/CPrintDataCopy.h"
 #include "text/page/CPrintDataHolder.h"
 #include "text/page/PageSettings.h"
@@ -218,6 +219,36 @@ TEST_F(PageSetupTest, ExplicitDescriptionIsCopiedAndClamped)
     EXPECT_TRUE(page.landscape);
     EXPECT_EQ(page.paperCode, 0);
     EXPECT_EQ(page.margins, (CDRect{0.5, 3, 0.5, 0.5}));
+}
+
+TEST_F(PageSetupTest, PageStyleIsReadThenMeasuredOnACopyOfTheApplicationsPrinter)
+{
+    m_printers.defaultPrinter = QStringLiteral("office");
+    m_printers.opening = {{QStringLiteral("office"), 1}};
+    CPrintDataCopy app;
+    app.LoadFromApp();  // the application's printer: letter, portrait
+    CSubChartStyle style(0x1ff00);
+    style.orientation = CSubChartStyle::kOrientationLandscape;
+    style.paperSize = kPaperCodeA4;
+    style.pageMargins = {0.1, 1, 5, 1};
+
+    PageSettings page;
+    ASSERT_TRUE(page.LoadFromPageStyle(style, true, nullptr));
+    EXPECT_EQ(page.resolutionX, 600);
+    EXPECT_EQ(page.paperSize, (CDSize{8.5, 11}));
+    EXPECT_EQ(page.margins, (CDRect{0.25, 1, 8.5 / 3, 1}));  // clamped to the printer
+    // Only a copy was told the page's paper and orientation.
+    EXPECT_EQ(m_holder.GetPrintData()->paperCode, 1);
+    EXPECT_EQ(m_holder.GetPrintData()->orientation, CPrinterSettings::kPortrait);
+
+    // Publishing metrics win over the printer.
+    PageSettings metrics;
+    metrics.paperSize = {6, 9};
+    metrics.resolutionX = 300;
+    PageSettings published;
+    ASSERT_TRUE(published.LoadFromPageStyle(style, true, &metrics));
+    EXPECT_EQ(published.paperSize, (CDSize{6, 9}));
+    EXPECT_EQ(published.resolutionX, 300);
 }
 
 TEST_F(PageSetupTest, LookupTakesFirstPrinterThatOpensAndRunsOnce)
