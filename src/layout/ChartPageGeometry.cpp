@@ -7,6 +7,7 @@
 
 #include "boxes/CQVGroupBox.h"
 #include "entities/XChSubChart.h"
+#include "layout/IPublishingData.h"
 #include "layout/LayoutOptions.h"
 #include "model/XChart.h"
 #include "scene/CQVChart.h"
@@ -338,8 +339,11 @@ bool CQVChart::LoadPageSettings(PageSettings& settings)
     if (!GetSubChartStyle(style)) {
         return false;
     }
-    // No publishing component fills page metrics: the printer's or the paper's count.
-    settings.LoadFromPageStyle(style, true, nullptr);
+    // A publishing component that knows the page's metrics stands in for the printer.
+    PageSettings metrics;
+    IPublishingData* publishing = GetPublishingData();
+    const bool published = publishing != nullptr && publishing->GetPageMetrics(metrics);
+    settings.LoadFromPageStyle(style, true, published ? &metrics : nullptr);
     return true;
 }
 
@@ -375,6 +379,12 @@ void CQVChart::SetPageSettings(const PageSettings& settings)
 
 void CQVChart::FillPrintLayout(LayoutOptions& layout, const PageSettings& settings) const
 {
+    IPublishingData* publishing = GetPublishingData();
+    if (publishing != nullptr &&
+        publishing->GetPageSourceKind() != IPublishingData::kSourceComponent) {
+        layout.FillFromPublishingContext(*publishing);
+        return;
+    }
     ToLayoutOptions(settings, layout);
     layout.chartSize = m_contentSize;
     layout.ComputePages();
@@ -388,6 +398,13 @@ LayoutOptions* CQVChart::GetLayoutOptions(bool recompute)
     if (LayoutOptions* cached = CQVPrintElem::GetLayoutOptions(false)) {
         return cached;
     }
+    // A publishing component that gives the page alone, or allows no scaling, describes it.
+    IPublishingData* publishing = GetPublishingData();
+    if (publishing != nullptr &&
+        (publishing->GetPageSourceKind() == IPublishingData::kSourceChart ||
+         !publishing->IsScalingAllowed())) {
+        return CachePageLayout(std::make_unique<LayoutOptions>(*publishing));
+    }
     auto layout = std::make_unique<LayoutOptions>();
     FillPrintLayout(*layout, *GetPageSettings(false, nullptr));
     return CachePageLayout(std::move(layout));
@@ -396,7 +413,7 @@ LayoutOptions* CQVChart::GetLayoutOptions(bool recompute)
 void CQVChart::UpdatePrintScale()
 {
     const LayoutOptions* layout = GetCachedLayoutOptions();
-    if (m_isDrawingChart || !GetPublishing().IsEmpty() ||
+    if (m_isDrawingChart || GetPublishingData() != nullptr ||
         m_pageViewOptions.ignoreBackgroundObjects || layout == nullptr) {
         return;
     }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "layout/IPublishingData.h"
+
 namespace ywx {
 
 namespace {
@@ -57,6 +59,33 @@ LayoutOptions& ToLayoutOptions(const PageSettings& settings, LayoutOptions& out)
     out.centreVertically = settings.centreVertically;
     out.overlap = settings.overlapPages ? kPageOverlap : 0.0;
     return out;
+}
+
+void LayoutOptions::FillFromPublishingContext(IPublishingData& context)
+{
+    constexpr CDSize kLetter{8.5, 11};
+    kind = kOnePage;
+    landscape = context.IsLandscape();
+    switch (context.GetPageSourceKind()) {
+        case IPublishingData::kSourcePagedA:
+        case IPublishingData::kSourcePagedB:
+            paperSize = landscape ? CDSize{kLetter.cy, kLetter.cx} : kLetter;
+            margins = CDRect();
+            break;
+        case IPublishingData::kSourcePrinter:
+            context.GetPaperSize(paperSize);
+            context.GetMargins(margins);
+            break;
+        case IPublishingData::kSourceComponent:
+            context.FillLayoutOptions(*this);
+            break;
+        default:
+            break;
+    }
+    if (kind == kOnePage) {
+        columns = 1;
+        rows = 1;
+    }
 }
 
 CDSize LayoutOptions::GetPrintableSize() const

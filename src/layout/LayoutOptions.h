@@ -8,6 +8,8 @@
 
 namespace ywx {
 
+class IPublishingData;
+
 // The printed-page description a chart hands printing, print preview and the layout: paper,
 // margins, resolution, scale, pages across and down, page order and the content size it was
 // counted for. All lengths are inches.
@@ -40,6 +42,13 @@ struct LayoutOptions {
     double overlap = 0.0;
     double gap = 0.0;
 
+    LayoutOptions() = default;
+    // The defaults, then what the publishing component says of the page.
+    explicit LayoutOptions(IPublishingData& context) { FillFromPublishingContext(context); }
+
+    // One page as publishing gives it: its orientation, and by its page source the letter
+    // page, the component's paper and margins, or the whole record from the component.
+    void FillFromPublishingContext(IPublishingData& context);
     // The paper less the left and right, top and bottom margins.
     CDSize GetPrintableSize() const;
     // Counts the pages for the content size: fitted to the pages asked for (the scale becomes

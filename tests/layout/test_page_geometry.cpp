@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <memory>
 #include <vector>
 
 #include "boxes/CQVBox.h"
+#include "layout/IPublishingData.h"
 #include "layout/LayoutOptions.h"
 #include "model/PositionCodes.h"
 #include "scene/CQVChart.h"
@@ -75,6 +77,43 @@ protected:
             SetContentSize(size);
         }
     }
+};
+
+// A publishing component with a page source, an orientation, its paper and margins, a layout
+// it fills itself and page metrics.
+class CFakePublishing final : public IPublishingData {
+public:
+    bool IsLandscape() override { return landscape; }
+    int GetPageSourceKind() override { return kind; }
+    bool GetPaperSize(CDSize& size) override
+    {
+        size = {5, 7};
+        return true;
+    }
+    bool GetMargins(CDRect& margins) override
+    {
+        margins = {0.1, 0.2, 0.3, 0.4};
+        return true;
+    }
+    bool FillLayoutOptions(LayoutOptions& options) override
+    {
+        options.kind = LayoutOptions::kTiledToFit;
+        options.columns = 3;
+        options.rows = 2;
+        return true;
+    }
+    bool IsScalingAllowed() override { return scaling; }
+    bool GetPageMetrics(PageSettings& settings) override
+    {
+        settings.paperSize = {4, 6};
+        settings.resolutionX = 72;
+        return metrics;
+    }
+
+    int kind = kSourceChart;
+    bool landscape = false;
+    bool scaling = true;
+    bool metrics = false;
 };
 
 // No printer: page settings read from a style take the paper of their code.
@@ -306,6 +345,81 @@ TEST_F(PageGeometryTest, WidestAndTallestBoxLeaveCollapsedBranchesOut)
 
     a->m_state = kStateCollapsed;
     EXPECT_EQ(chart.GetMaxBoxSize(), (CDSize{2, 3}));
+}
+
+TEST_F(PageGeometryTest, PublishingDescribesItsOwnPages)
+{
+    struct SCase {
+        int kind;
+        bool landscape;
+        int expectKind;
+        CDSize paper;
+        CDRect margins;
+        int columns;
+        int rows;
+    } const cases[] = {
+        {IPublishingData::kSourcePagedA, false, 0, {8.5, 11}, {}, 1, 1},
+        {IPublishingData::kSourcePagedB, true, 0, {11, 8.5}, {}, 1, 1},
+        {IPublishingData::kSourcePrinter, false, 0, {5, 7}, {0.1, 0.2, 0.3, 0.4}, 1, 1},
+        {IPublishingData::kSourceComponent, false, 2, {9, 9}, {1, 1, 1, 1}, 3, 2},
+        {IPublishingData::kSourceUnpagedA, true, 0, {9, 9}, {1, 1, 1, 1}, 1, 1},
+    };
+    for (const SCase& c : cases) {
+        CFakePublishing publishing;
+        publishing.kind = c.kind;
+        publishing.landscape = c.landscape;
+        LayoutOptions layout;
+        layout.paperSize = {9, 9};
+        layout.margins = {1, 1, 1, 1};
+        layout.columns = 4;
+        layout.FillFromPublishingContext(publishing);
+        EXPECT_EQ(layout.kind, c.expectKind) << c.kind;
+        EXPECT_EQ(layout.landscape, c.landscape) << c.kind;
+        EXPECT_EQ(layout.paperSize, c.paper) << c.kind;
+        EXPECT_EQ(layout.margins, c.margins) << c.kind;
+        EXPECT_EQ(layout.columns, c.columns) << c.kind;
+        EXPECT_EQ(layout.rows, c.rows) << c.kind;
+    }
+
+    // The chart's page layout: from the component when it gives the page alone or allows no
+    // scaling, else from the page settings unless the component fills the record itself.
+    auto publishing = std::make_shared<CFakePublishing>();
+    PublishingDataHolder holder;
+    holder.data = publishing;
+    m_chart.SetPublishing(holder);
+    PageSettings settings;
+    settings.paperSize = {8.5, 11};
+    settings.margins = {0.25, 0.5, 0.25, 0.5};
+    m_chart.SetPageSettings(settings);
+    m_chart.SetContentSize({12, 10});
+    struct SChartCase {
+        int kind;
+        bool scaling;
+        int expectKind;
+        int columns;
+    } const chartCases[] = {
+        {IPublishingData::kSourceChart, true, 0, 1},
+        {IPublishingData::kSourcePrinter, false, 0, 1},
+        {IPublishingData::kSourcePrinter, true, 0, 1},
+        {IPublishingData::kSourceComponent, true, 1, 2},  // 12 inches on 8-inch pages
+    };
+    for (const SChartCase& c : chartCases) {
+        publishing->kind = c.kind;
+        publishing->scaling = c.scaling;
+        const LayoutOptions* layout = m_chart.GetLayoutOptions(true);
+        ASSERT_NE(layout, nullptr);
+        EXPECT_EQ(layout->kind, c.expectKind) << c.kind << c.scaling;
+        EXPECT_EQ(layout->columns, c.columns) << c.kind << c.scaling;
+    }
+
+    // Its metrics stand in for the printer's; no print scale is kept with it.
+    publishing->metrics = true;
+    PageSettings* loaded = m_chart.GetPageSettings(true, nullptr);
+    EXPECT_EQ(loaded->paperSize, (CDSize{4, 6}));
+    EXPECT_EQ(loaded->resolutionX, 72);
+    m_chart.style.options = S::kPageUniformMasterElements;
+    m_chart.UpdatePrintScale();
+    EXPECT_FALSE(m_chart.IsPrintScaled());
 }
 
 // A chart fitted to one page of 8 x 10 printable inches: content 16 x 10 prints at half size.
