@@ -340,7 +340,9 @@ TEST_F(PageGeometryTest, WidestAndTallestBoxLeaveCollapsedBranchesOut)
         box->SetRect(0, 0, size.width, size.height);
     }
     EXPECT_EQ(chart.GetMaxBoxSize(), (CDSize{5, 6}));
+    // A page 20 inches wide, whatever the rebuild's layout made of it.
     chart.SetContentSize({20, 1});
+    chart.SetExtent(CDRect());
     EXPECT_DOUBLE_EQ(chart.GetBoxToPageRatio(), 0.25);
 
     a->m_state = kStateCollapsed;
