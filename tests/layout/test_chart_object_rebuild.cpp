@@ -63,6 +63,13 @@ private:
     }
 };
 
+// Free objects and boxes stay where the tests put them: no layout moves them.
+class CUnlaidChart final : public CQVChart {
+public:
+    using CQVChart::CQVChart;
+    void Layout(const CLayoutInfo& /*info*/) override {}
+};
+
 class CNoAuxLine final : public CObj, public XChAuxLine {};
 
 class CDrawingModel final : public CObj, public XChart {
@@ -147,7 +154,7 @@ TEST(ChartObjectRebuild, DrawingKindsMakeTheirElementsInTheirLists)
     model->Foreground(0);
     (void)backLabel;
 
-    CQVChart chart(model.Get());
+    CUnlaidChart chart(model.Get());
     chart.Rebuild();
     EXPECT_EQ(factory.m_made,
               (std::vector<std::string>{"box B", "line B", "legend B", "comment", "label", "box"}));

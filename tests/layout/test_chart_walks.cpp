@@ -63,6 +63,13 @@ public:
 };
 
 // A chart of a root with two children a and b, the boxes placed by hand.
+// The boxes stay where the tests put them, without the connecting lines a layout makes.
+class CUnlaidChart final : public CQVChart {
+public:
+    using CQVChart::CQVChart;
+    void Layout(const CLayoutInfo& /*info*/) override {}
+};
+
 struct SWalkChart {
     SWalkChart()
     {
@@ -99,7 +106,7 @@ struct SWalkChart {
     XPtr<CWalkModel> model{new CWalkModel};
     CWalkPosition* a;
     CWalkPosition* b;
-    CQVChart chart{model.Get()};
+    CUnlaidChart chart{model.Get()};
 };
 
 }  // namespace
