@@ -377,6 +377,10 @@ public:
                         const CChartStyle& style, int side);
     void DrawDrillMarks(qvplatform::CGraphics& g, ChartDrawContext* context);
 
+    // Marks a box whose position the chart lists among its drill positions: drill-down under a
+    // superior box, drill-marked at the top. Never clears a flag.
+    void UpdateDrillFlags();
+
     // The sub-chart the position's branch continues on; null when none.
     XPtr<XObj> GetDrillDownTarget() const;
 

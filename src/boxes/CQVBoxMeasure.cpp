@@ -127,6 +127,7 @@ void CQVBox::Measure(ILayoutInfo* info)
     MeasureAlsoReportsTo();
 
     m_drillDown = GetDrillDownTarget() != nullptr;
+    UpdateDrillFlags();
 
     m_layoutRect = CDRect();
     const bool inherit = m_chart != nullptr;

@@ -20,6 +20,7 @@
 namespace ywx {
 
 class CBoxStyle;
+class CLayoutInfo;
 class CQVBox;
 class XChPosition;
 
@@ -249,6 +250,23 @@ public:
     void GetFrameThickness(double* out, bool groupFrame) const override;
     void GetFrameType(int* out, bool groupFrame) const override;
     void GetLineWidth(double* out) const override;
+
+    // ---- Box tree passes of the layout (explicit stacks, collapsed branches not entered) ----
+    // Counts the boxes below this one into the chart's per-level child counts; maximum takes
+    // the deepest box level met. Answers the number of boxes counted.
+    int CountLevels(int& maximum, bool skipCollapsed, int level);
+    void MeasureTree(CLayoutInfo* info);
+    // Boxes whose content shares column widths with their siblings take the widest of each
+    // column and are measured again.
+    void ShareColumnWidths(CLayoutInfo* info);
+    // Pass 0 gives boxes their level's (or the uniform) width, pass 1 its height.
+    void EqualiseLevelSizes(CLayoutInfo* info, int pass);
+    // Moves each box to which place() gives a target origin there, its branch with it, in one
+    // walk: the same as moving each such branch in tree order. place() sees every box that the
+    // walk of kWalkHidden reaches, with the origin it has by then.
+    using PlaceFn = bool (*)(CQVGroupBox* box, const CDPoint& origin, CDPoint& target,
+                             void* context);
+    void MoveBoxesTo(PlaceFn place, void* context);
 
 protected:
     // Moves this box alone; OffsetBy calls it for every box of the branch.

@@ -79,6 +79,20 @@ bool CLayoutInfo::GetLevelFlag(int index) const
            m_levelFlags[static_cast<size_t>(index)];
 }
 
+void CLayoutInfo::RaiseUniformHeight(double height)
+{
+    m_uniformSize.cy = std::max(m_uniformSize.cy, height);
+}
+
+void CLayoutInfo::RaiseLevelHeight(int index, double height)
+{
+    if (index < 0 || static_cast<size_t>(index) >= m_levelHeights.size()) {
+        return;
+    }
+    double& stored = m_levelHeights[static_cast<size_t>(index)];
+    stored = std::max(stored, height);
+}
+
 void CLayoutInfo::AccumulateBoxSize(CQVBox* box)
 {
     if (!box) {

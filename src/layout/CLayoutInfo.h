@@ -116,6 +116,12 @@ public:
     const CDSize& GetUniformSize() const { return m_uniformSize; }
     // Takes a measured box's size into its level (or the uniform size).
     void AccumulateBoxSize(CQVBox* box);
+    // Raise the uniform height and the height of a level (ignored out of range); levels are
+    // given the height of their tallest box.
+    void RaiseUniformHeight(double height);
+    void RaiseLevelHeight(int index, double height);
+    // Whether the level arrays were sized at all.
+    bool HasLevelFlags() const { return !m_levelFlags.empty(); }
 
 private:
     void RaiseLevelWidth(int index, double width);

@@ -354,13 +354,6 @@ bool CQVChart::GetModelCurrentObjects(XObj*& first, XObj*& second) const
     return false;
 }
 
-void CQVChart::Layout(const CLayoutInfo& /*info*/)
-{
-    // The layout driver lays the scene out; until then boxes stay where they were placed and
-    // only the auxiliary lines are routed between them.
-    RouteAuxLines();
-}
-
 void CQVChart::BuildAuxLines()
 {
     m_auxLines.Clear();

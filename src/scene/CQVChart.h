@@ -45,6 +45,7 @@ class CQVGroupBox;
 class CQVMRBInnerBox;
 class CSubChartStyle;
 class IChartDrawView;
+class IChartPageTarget;
 class IFreeObjectFactory;
 class XChart;
 class XChDrawing;
@@ -109,8 +110,8 @@ public:
     // The deepest box level built; the root box has level 1.
     int GetMaxDepth() const { return m_maxDepth; }
 
-    // Stand-ins until the layout driver lands: they leave the scene as it is, but for the
-    // layout routing the auxiliary lines between the boxes where they stand.
+    // Lays the chart out: every box gets its size and place, the free objects and lines are
+    // placed, and the content size, page margins and frame margins are set.
     virtual void Layout(const CLayoutInfo& info);
 
     // ---- Auxiliary lines ----
@@ -604,6 +605,43 @@ public:
     XObj* GetParentChart() const { return m_parentChart; }
     void SetParentChart(XObj* chart) { m_parentChart = chart; }
 
+    // ---- Layout driver ----
+    // The pass that Layout runs, on a request it may write to (the measure pass, the per-level
+    // sizes). Layout hands it a copy of the caller's request.
+    void RunLayoutPass(CLayoutInfo* info);
+    // The part of the content area, at each side, that the pass keeps for the chart's frame and
+    // the minimum gaps.
+    const CDRect& GetFrameMargins() const { return m_frameMargins; }
+    double GetFrameThickness() const { return m_frameThickness; }
+    // Some box of the tree holds several records (HasFreeFormBoxes: some box is free-form).
+    bool HasMultiRecordBoxes() const { return m_hasMultiRecordBoxes; }
+    // Per level from 1: the most children of a box of the level, and the childless boxes
+    // directly below the boxes of the level.
+    const std::vector<int>& GetLevelMaxChildren() const { return m_levelValuesA; }
+    const std::vector<int>& GetLevelLeafCounts() const { return m_levelValuesB; }
+    int GetLevelCount() const { return m_levelCount; }
+    // Screen pixels per inch, as the last pass read them.
+    const CDPoint& GetDeviceScale() const { return m_deviceScale; }
+    // Set at the end of every pass until the chart clears it.
+    bool IsLaidOut() const { return m_laidOut; }
+    void ClearLaidOut() { m_laidOut = false; }
+    bool ShowsWaitCursor() const { return m_showWaitCursor; }
+    void SetShowWaitCursor(bool on) { m_showWaitCursor = on; }
+    // The chart style's orientation value as the last pass read it.
+    int GetOrientationValue() const { return m_orientationValue; }
+    void ReadChartStyleValue();
+    void UpdateBoxKindFlags();
+    void RecalcLineLabels();
+    // The shadows of the boxes; with allBoxes false the boxes of free-form branches stay out.
+    CDRect GetBoxShadowBounds(bool allBoxes) const;
+    // Places the free-form boxes at their stored locations; true when the content grew.
+    bool FitFreeFormBranches();
+    // The chart's own frame: answers its thickness in inches and fills its shadow.
+    virtual double ReadFrameStyle(class CShadowStyle& shadow);
+    // The view that shows the chart's pages; null for none. Not owned.
+    IChartPageTarget* GetPageTarget() const { return m_pageTarget; }
+    void SetPageTarget(IChartPageTarget* target) { m_pageTarget = target; }
+
 protected:
     // The model chart's two current objects (its current position last); false when the model
     // does not tell them.
@@ -725,6 +763,22 @@ private:
     double m_decorationGap = 1.0 / 72;
     bool m_printsDrillMarks = true;
     XObj* m_parentChart = nullptr;
+
+    // ---- Layout driver ----
+    // Moves the tree, the auxiliary lines and the selected free objects together.
+    void MoveContent(const CDPoint& delta, int selection);
+    // The title's and the tallest header's height; the tallest footer's into footer.
+    double GetPageTextBands(double* footer) const;
+    // Tells the model where the tree's origin lies; only inside an open edit.
+    void ReportRootOrigin();
+    CDRect m_frameMargins;
+    double m_frameThickness = 0.0;
+    bool m_hasMultiRecordBoxes = false;
+    CDPoint m_deviceScale;
+    bool m_laidOut = false;
+    bool m_showWaitCursor = true;
+    int m_orientationValue = 5;
+    IChartPageTarget* m_pageTarget = nullptr;
 };
 
 }  // namespace ywx

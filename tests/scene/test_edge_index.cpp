@@ -23,6 +23,8 @@ class CBoundedChart final : public CQVChart {
 public:
     using CQVChart::CQVChart;
     CDRect GetContentBounds(bool, bool, CDRect*) const override { return m_bounds; }
+    // The boxes stay where the tests put them, without the connecting lines a layout makes.
+    void Layout(const CLayoutInfo& /*info*/) override {}
     CDRect m_bounds;
 };
 

@@ -1,0 +1,371 @@
+#include "layout/BoxTreePasses.h"
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+
+#include "boxes/CQVBox.h"
+#include "boxes/CQVGroupBox.h"
+#include "boxes/content/CQVBoxLayoutInfo.h"
+#include "boxes/content/IContentArranger.h"
+#include "boxes/style/CQVBoxStyle.h"
+#include "core/CDataUnknown.h"
+#include "layout/CLayoutInfo.h"
+#include "model/XChPosition.h"
+#include "scene/CQVChart.h"
+
+namespace ywx {
+
+namespace {
+
+constexpr double kEps = 1e-6;
+// How the vertical alignment code places content in a taller box.
+constexpr int32_t kAlignTop = 0;
+constexpr int32_t kAlignBottom = 8;
+// Shapes whose content sits lower in the outline than the box's centre.
+constexpr double kTwoRootTwo = 2.8284271247461903;
+
+CQVBox* AsBox(CQVGroupBox* element)
+{
+    return element != nullptr && !element->IsGroup() ? static_cast<CQVBox*>(element) : nullptr;
+}
+
+// Visits the children of every group box of the branch below root in tree order: each child
+// before its own children. visit(group, child) answers whether the walk enters the child. The
+// walk keeps its own stack, so a chain of any depth is walked.
+template <class Visit>
+void WalkChildren(CQVGroupBox* root, Visit&& visit)
+{
+    struct SFrame {
+        CQVGroupBox* group;
+        size_t next;
+    };
+    std::vector<SFrame> stack{{root, 0}};
+    while (!stack.empty()) {
+        SFrame& top = stack.back();
+        const std::vector<CQVGroupBox*>& children = top.group->GetChildren();
+        if (top.next >= children.size()) {
+            stack.pop_back();
+            continue;
+        }
+        CQVGroupBox* group = top.group;
+        CQVGroupBox* child = children[top.next++];
+        if (visit(group, child)) {
+            stack.push_back({child, 0});
+        }
+    }
+}
+
+}  // namespace
+
+double LevelContentOffset(int32_t alignment, int32_t shape, bool shapeSwitch, double t, double h)
+{
+    double d = 0.0;
+    if (alignment == kAlignTop) {
+        d = 0.0;
+    } else if (alignment == kAlignBottom) {
+        d = std::max(t - h, 0.0);
+    } else {
+        d = std::max((t - h) / 2, 0.0);
+    }
+    if (d <= kEps) {
+        return d;
+    }
+    switch (shape) {
+        case CBoxStyle::kShapeTriangle:
+            return d / 2;
+        case CBoxStyle::kShapeTriangleInRectangle:
+        case CBoxStyle::kShapeInvTriangleInRectangle:
+            return shapeSwitch ? d : d / 2;
+        case CBoxStyle::kShapeCircleInTriangle:
+            return shapeSwitch ? d / 2 : d / kTwoRootTwo;
+        default:
+            return d;
+    }
+}
+
+// ---- Shared column widths ----
+
+void MergeColumnWidths(IContentArranger& target, const IContentArranger& source)
+{
+    std::vector<double>& shared = target.SharedColumnWidths();
+    const std::vector<double> widths = source.GetColumnWidths();
+    const size_t count =
+        std::min(widths.size(), static_cast<size_t>(std::max(source.GetColumnCount(), 0)));
+    for (size_t i = 0; i < count; ++i) {
+        if (i < shared.size()) {
+            shared[i] = std::max(shared[i], widths[i]);
+        } else {
+            shared.push_back(widths[i]);
+        }
+    }
+}
+
+CColumnWidthIndex::CColumnWidthIndex(size_t siblings) : m_widths(siblings) {}
+
+void CColumnWidthIndex::Set(size_t sibling, const std::vector<double>& widths)
+{
+    if (sibling >= m_widths.size()) {
+        return;
+    }
+    std::vector<double>& old = m_widths[sibling];
+    for (size_t i = 0; i < old.size(); ++i) {
+        std::multiset<double>& column = m_columns[i];
+        column.erase(column.find(old[i]));
+    }
+    old = widths;
+    if (m_columns.size() < widths.size()) {
+        m_columns.resize(widths.size());
+    }
+    for (size_t i = 0; i < widths.size(); ++i) {
+        m_columns[i].insert(widths[i]);
+    }
+}
+
+std::vector<double> CColumnWidthIndex::Widest() const
+{
+    size_t count = m_columns.size();
+    while (count > 0 && m_columns[count - 1].empty()) {
+        --count;
+    }
+    std::vector<double> widest(count);
+    for (size_t i = 0; i < count; ++i) {
+        // A sibling with column i has every column below it, so no column here is empty.
+        widest[i] = *m_columns[i].rbegin();
+    }
+    return widest;
+}
+
+namespace {
+
+// The column widths an arranger reports for its columns.
+std::vector<double> ArrangerColumns(IContentArranger* arranger)
+{
+    if (arranger == nullptr) {
+        return {};
+    }
+    std::vector<double> widths = arranger->GetColumnWidths();
+    widths.resize(
+        std::min(widths.size(), static_cast<size_t>(std::max(arranger->GetColumnCount(), 0))));
+    std::replace_if(
+        widths.begin(), widths.end(), [](double w) { return w != w; }, 0.0);
+    return widths;
+}
+
+}  // namespace
+
+// ---- The passes ----
+
+int CQVGroupBox::CountLevels(int& maximum, bool skipCollapsed, int level)
+{
+    CQVChart* chart = GetChart();
+    std::vector<int> maxChildren;
+    std::vector<int> leafCounts;
+    if (chart != nullptr) {
+        maxChildren = chart->GetLevelMaxChildren();
+        leafCounts = chart->GetLevelLeafCounts();
+    }
+    auto note = [&](CQVGroupBox* box, int boxLevel) {
+        if (chart == nullptr || boxLevel < 1) {
+            return;
+        }
+        const int c = box->GetChildCount();
+        while (static_cast<int>(maxChildren.size()) < boxLevel) {
+            maxChildren.push_back(0);
+            leafCounts.push_back(0);
+        }
+        int& most = maxChildren[static_cast<size_t>(boxLevel - 1)];
+        most = std::max(most, c);
+        if (c == 0 && boxLevel > 1) {
+            ++leafCounts[static_cast<size_t>(boxLevel - 2)];
+        }
+    };
+
+    struct SFrame {
+        CQVGroupBox* group;
+        int level;
+        size_t next;
+    };
+    int counted = 0;
+    note(this, level);
+    std::vector<SFrame> stack{{this, level, 0}};
+    while (!stack.empty()) {
+        SFrame& top = stack.back();
+        const std::vector<CQVGroupBox*>& children = top.group->GetChildren();
+        if (top.next >= children.size()) {
+            stack.pop_back();
+            continue;
+        }
+        CQVGroupBox* child = children[top.next++];
+        int childLevel = top.level;
+        if (!child->IsGroup()) {
+            ++counted;
+            childLevel = top.level + 1;
+            maximum = std::max(maximum, childLevel);
+        }
+        if (skipCollapsed && child->IsCollapsed()) {
+            continue;
+        }
+        note(child, childLevel);
+        stack.push_back({child, childLevel, 0});
+    }
+    if (chart != nullptr) {
+        chart->SetLevelValues(std::move(maxChildren), std::move(leafCounts));
+    }
+    return counted;
+}
+
+void CQVGroupBox::MeasureTree(CLayoutInfo* info)
+{
+    WalkChildren(this, [info](CQVGroupBox*, CQVGroupBox* child) {
+        if (CQVBox* box = AsBox(child)) {
+            box->Measure(info);
+        }
+        return !child->IsCollapsed();
+    });
+}
+
+void CQVGroupBox::ShareColumnWidths(CLayoutInfo* info)
+{
+    // Each group on the walk's path keeps the column index of its children, made when its
+    // first sharing child is met and kept up to date as its children are measured again.
+    struct SFrame {
+        CQVGroupBox* group;
+        size_t next;
+        std::unique_ptr<CColumnWidthIndex> index;
+    };
+    std::vector<SFrame> stack;
+    stack.push_back({this, 0, nullptr});
+    while (!stack.empty()) {
+        SFrame& top = stack.back();
+        const std::vector<CQVGroupBox*>& children = top.group->GetChildren();
+        if (top.next >= children.size()) {
+            stack.pop_back();
+            continue;
+        }
+        const size_t slot = top.next++;
+        CQVGroupBox* child = children[slot];
+        CQVBox* box = AsBox(child);
+        IContentArranger* arranger = box != nullptr ? box->GetArranger() : nullptr;
+        if (arranger != nullptr && arranger->SharesColumns()) {
+            if (top.group->GetParent() != nullptr) {
+                if (!top.index) {
+                    top.index = std::make_unique<CColumnWidthIndex>(children.size());
+                    for (size_t i = 0; i < children.size(); ++i) {
+                        if (CQVBox* sibling = AsBox(children[i])) {
+                            top.index->Set(i, ArrangerColumns(sibling->GetArranger()));
+                        }
+                    }
+                }
+                arranger->SharedColumnWidths() = top.index->Widest();
+                box->Measure(info);
+                top.index->Set(slot, ArrangerColumns(box->GetArranger()));
+            } else {
+                box->Measure(info);
+            }
+        }
+        if (!child->IsCollapsed()) {
+            stack.push_back({child, 0, nullptr});
+        }
+    }
+}
+
+void CQVGroupBox::EqualiseLevelSizes(CLayoutInfo* info, int pass)
+{
+    CQVChart* chart = GetChart();
+    const int levelCount = chart != nullptr ? chart->GetLevelCount() : 0;
+    WalkChildren(this, [&](CQVGroupBox* group, CQVGroupBox* child) {
+        CQVBox* box = AsBox(child);
+        if (box == nullptr || info == nullptr) {
+            return !child->IsCollapsed();
+        }
+        const int n = box->GetParent() != nullptr ? group->GetLevelCount() : 0;
+        const int level = box->GetLevel() + n - 1;
+        const bool uniform = box->GetChart() != nullptr && box->GetChart()->UsesUniformBoxSize();
+        CDSize size = box->GetSize();
+        if (pass == 0) {
+            if (box->IsAutoWidth() || uniform) {
+                const double t = uniform ? info->GetUniformSize().cx : info->GetLevelWidth(level);
+                if (t > size.cx + kEps) {
+                    box->SetWidth(t, info);
+                    size = box->GetSize();
+                }
+            }
+            if (uniform) {
+                info->RaiseUniformHeight(size.cy);
+            } else if (box->IsAutoHeight() && !box->IsMultiRecord()) {
+                info->RaiseLevelHeight(level, size.cy);
+            }
+        } else if (box->IsAutoHeight() || uniform) {
+            const double t = uniform ? info->GetUniformSize().cy : info->GetLevelHeight(level);
+            double h = size.cy;
+            CQVBoxLayoutInfo* arranger = box->GetActiveLayout();
+            if (h + kEps < t) {
+                if (arranger != nullptr) {
+                    // Boxes of a level with decorations below keep their content clear of
+                    // the decorations' room even when they have none themselves.
+                    const bool roomBelow =
+                        info->HasLevelFlags() ? info->GetLevelFlag(level) : level + 1 < levelCount;
+                    if (!box->NeedsRoomBelow(false) && roomBelow) {
+                        h += box->GetRoomBelow(true);
+                    }
+                    const CQVBoxStyle style = CQVBoxStyle::ConstructForBox(*box, false);
+                    arranger->SetVerticalOffset(LevelContentOffset(arranger->GetVerticalAlignment(),
+                                                                   style.shape,
+                                                                   style.pixelFrame != 0, t, h));
+                }
+                box->SetSize(CDSize(size.cx, t));
+            } else if (arranger != nullptr) {
+                arranger->SetVerticalOffset(0.0);
+            }
+        }
+        return !child->IsCollapsed();
+    });
+}
+
+void CQVGroupBox::MoveBoxesTo(PlaceFn place, void* context)
+{
+    struct SFrame {
+        CQVGroupBox* box;
+        CDPoint move;  // what the boxes above moved it by
+        bool belowCollapsed;
+    };
+    std::vector<SFrame> pending{{this, CDPoint(), false}};
+    while (!pending.empty()) {
+        const SFrame frame = pending.back();
+        pending.pop_back();
+        CQVGroupBox* box = frame.box;
+        CDPoint move = frame.move;
+        const CDPoint origin = box->GetOrigin().Add(move.x, move.y);
+        CDPoint target;
+        if (!frame.belowCollapsed && place(box, origin, target, context)) {
+            move = move.Add(target.x - origin.x, target.y - origin.y);
+        }
+        if (move.x != 0.0 || move.y != 0.0) {
+            box->MoveOwnBy(move.x, move.y);
+        }
+        const bool collapsed = frame.belowCollapsed || box->IsCollapsed();
+        for (auto child = box->m_children.rbegin(); child != box->m_children.rend(); ++child) {
+            pending.push_back({*child, move, collapsed});
+        }
+    }
+}
+
+void CQVBox::UpdateDrillFlags()
+{
+    if (m_chart == nullptr || !m_chart->HasMarkedIds()) {
+        return;
+    }
+    XChPosition* position = GetPosition();
+    CDataUnknown* data = position != nullptr ? position->AsDataObject() : nullptr;
+    if (data == nullptr || !m_chart->IsMarkedId(data->GetId())) {
+        return;
+    }
+    if (FindSuperiorBox(false) != nullptr) {
+        m_drillDown = true;
+    } else {
+        m_drillMarked = true;
+    }
+}
+
+}  // namespace ywx

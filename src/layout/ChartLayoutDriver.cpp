@@ -1,0 +1,571 @@
+// The chart layout pass: measures and arranges the box tree, places the free objects and lines,
+// and sets the content size, the page margins and the frame margins that drawing, printing and
+// hit testing work from.
+
+#include <algorithm>
+#include <memory>
+
+#include <QCursor>
+#include <QGuiApplication>
+
+#include "boxes/CQVBox.h"
+#include "boxes/CQVGroupBox.h"
+#include "boxes/style/CQVBoxStyle.h"
+#include "core/CProject.h"
+#include "entities/XChSubChart.h"
+#include "layout/CLayoutInfo.h"
+#include "layout/ContourRect.h"
+#include "layout/IChartPageTarget.h"
+#include "layout/IPublishingData.h"
+#include "layout/LayoutOptions.h"
+#include "layout/PageTiling.h"
+#include "model/XChart.h"
+#include "scene/CQVChart.h"
+#include "scene/ChartGeometry.h"
+#include "scene/LayoutMakerRuns.h"
+#include "styles/CChartStyle.h"
+#include "styles/CShadowStyle.h"
+#include "styles/CSubChartStyle.h"
+#include "text/page/PageSettings.h"
+#include "util/ScreenDpi.h"
+
+namespace ywx {
+
+namespace {
+
+constexpr double kEps = 1e-6;
+// The chart frame takes this multiple of its thickness at each side.
+constexpr double kFrameAllowance = 1.1;
+// The smallest margin at the left, right and bottom, as a share of the content size.
+constexpr double kMinimumMarginRatio = 0.03;
+// The outer gap around the content, and the gap around the content in minimum-margins mode.
+constexpr double kOuterGapRatio = 0.02;
+constexpr int kFirstArea = 1;
+constexpr int kLastArea = CQVChart::kHeaderCount;
+
+// Margins are four widths, not a rectangle: each grows outwards by its own amount.
+void AddToMargins(CDRect& margins, double left, double top, double right, double bottom)
+{
+    margins.left += left;
+    margins.top += top;
+    margins.right += right;
+    margins.bottom += bottom;
+}
+
+// The application's wait cursor for the time of a pass, taken away again however it ends.
+class CWaitCursorScope {
+public:
+    explicit CWaitCursorScope(bool show) : m_shown(show && qGuiApp != nullptr)
+    {
+        if (m_shown) {
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        }
+    }
+    ~CWaitCursorScope()
+    {
+        if (m_shown && qGuiApp != nullptr) {
+            QGuiApplication::restoreOverrideCursor();
+        }
+    }
+    CWaitCursorScope(const CWaitCursorScope&) = delete;
+    CWaitCursorScope& operator=(const CWaitCursorScope&) = delete;
+
+private:
+    bool m_shown;
+};
+
+// The omitted-title and omitted-headers options are cleared for the middle of the pass, so that
+// the page texts are laid out, and given back afterwards, also when the pass ends early.
+class COmitScope {
+public:
+    explicit COmitScope(CQVChart::SPageViewOptions& options)
+        : m_options(options), m_headers(options.omitHeaders), m_title(options.omitTitle)
+    {
+        options.omitHeaders = false;
+        options.omitTitle = false;
+    }
+    ~COmitScope() { Restore(); }
+    COmitScope(const COmitScope&) = delete;
+    COmitScope& operator=(const COmitScope&) = delete;
+    void Restore()
+    {
+        m_options.omitHeaders = m_headers;
+        m_options.omitTitle = m_title;
+    }
+    bool Any() const { return m_headers || m_title; }
+
+private:
+    CQVChart::SPageViewOptions& m_options;
+    bool m_headers;
+    bool m_title;
+};
+
+}  // namespace
+
+void CQVChart::Layout(const CLayoutInfo& info)
+{
+    // The pass writes its measure pass and level sizes into the request; the caller's stays.
+    CLayoutInfo pass(info);
+    RunLayoutPass(&pass);
+}
+
+double CQVChart::ReadFrameStyle(CShadowStyle& shadow)
+{
+    const CQVBoxStyle style = CQVBoxStyle::ConstructFromData(this);
+    shadow = *style.GetShadowPart();
+    return style.GetFrameThickness();
+}
+
+void CQVChart::MoveContent(const CDPoint& delta, int selection)
+{
+    // Each move walks the whole tree: none without a distance.
+    if (delta.x == 0.0 && delta.y == 0.0) {
+        return;
+    }
+    if (m_rootGroupBox != nullptr) {
+        m_rootGroupBox->OffsetBy(delta.x, delta.y);
+    }
+    MoveAuxLines(delta);
+    MoveFreeObjects(delta, selection);
+}
+
+double CQVChart::GetPageTextBands(double* footer) const
+{
+    const CQVTitle* title = GetTitleElement(0);
+    const double top = (title != nullptr ? title->GetHeight() : 0.0) + GetMaxHeaderHeight(false);
+    if (footer != nullptr) {
+        *footer = GetMaxFooterHeight(false);
+    }
+    return top;
+}
+
+void CQVChart::RunLayoutPass(CLayoutInfo* info)
+{
+    CWaitCursorScope wait(m_showWaitCursor);
+    SPageViewOptions& options = PageViewOptions();
+
+    // Chart-wide values.
+    ReadChartStyleValue();
+    // The reader opens organisation charts only: no data it reads is a drawing document.
+    SetDrawingChart(false);
+    SetPrintScaled(false);
+    const bool drawing = IsDrawingChart();
+    {
+        CChartStyle sizing(CChartStyle::kMaskFlagsAndRatio);
+        if (ReadChartStyle(sizing)) {
+            SetUniformBoxSize(sizing.flagA != 0, sizing.flagB != 0, sizing.ratio);
+        }
+    }
+    const bool reload = (info->GetReason() & CLayoutInfo::kReasonPageSettings) != 0;
+    PageSettings* page = GetPageSettings(reload, info->GetPageSettings());
+    const bool hasFreeObjects = !m_pageFreeObjects.IsEmpty() || !m_chartFreeObjects.IsEmpty();
+    UpdateBoxKindFlags();
+
+    CDRect minimumMargins;
+    if (page != nullptr) {
+        m_extent = page->margins;
+        minimumMargins = page->minimumMargins;
+    }
+    m_frameMargins = CDRect();
+    RecalcLineLabels();
+
+    // The box tree.
+    CQVGroupBox* root = m_rootGroupBox;
+    std::unique_ptr<nsLayout::ILayoutMakerRoot> maker;
+    if (root != nullptr) {
+        if (info->GetReason() != CLayoutInfo::kReasonShiftOnly || m_hasMultiRecordBoxes ||
+            m_hasFreeFormBoxes) {
+            m_levelValuesA.clear();
+            m_levelValuesB.clear();
+            int levels = 0;
+            root->CountLevels(levels, true, 0);
+            m_levelCount = levels;
+            info->ResetLevels(levels);
+            nsLayout::RunLayoutMaker(root, info);
+            info->SetMeasurePass(0);
+            root->MeasureTree(info);
+            info->SetMeasurePass(1);
+            root->ShareColumnWidths(info);
+            info->SetMeasurePass(2);
+            root->EqualiseLevelSizes(info, 0);
+            root->EqualiseLevelSizes(info, 1);
+            maker = nsLayout::CreateDeferredLayoutMaker(root, info);
+        } else {
+            const CDPoint origin = root->GetOrigin();
+            root->OffsetBy(-origin.x, -origin.y);
+        }
+        // The makers dropped the free-form marks; the walks below ask them once per box.
+        if (m_hasFreeFormBoxes) {
+            root->MarkFreeFormBranches();
+        }
+    }
+
+    // The content size from the tree.
+    double w = 0.0;
+    double h = 0.0;
+    if (root != nullptr) {
+        const CDRect bounds = GetContourRect(*root, true);
+        w = bounds.Width();
+        h = bounds.Height();
+        root->OffsetBy(-bounds.left, -bounds.top);
+    }
+    if (drawing) {
+        w = 0.0;
+        h = 0.0;
+    }
+
+    // Lines, connectors, shadows and box-bound objects reaching left of or above the tree.
+    CDPoint shift;
+    if (!drawing) {
+        RefreshBoxLinks();
+        RouteAuxLines();
+        RecalcAttachedObjects();
+        CDRect u = GetAuxLineBounds(false);
+        u.UnionWith(GetConnectorBounds(false));
+        u.UnionWith(GetBoxShadowBounds(false));
+        u.UnionWith(GetAttachedObjectBounds(false));
+        if (u.left < 0) {
+            shift.x -= u.left;
+            w -= u.left;
+        }
+        if (u.top < 0) {
+            shift.y -= u.top;
+            h -= u.top;
+        }
+        w = std::max(w, u.Width());
+        h = std::max(h, u.Height());
+    }
+
+    // The chart's frame.
+    double reserveRight = 0.0;
+    double reserveBottom = 0.0;
+    CShadowStyle frameShadow(CShadowStyle::kAllFieldsMask);
+    m_frameThickness = ReadFrameStyle(frameShadow);
+    if (m_frameThickness > kEps) {
+        const double k = kFrameAllowance * m_frameThickness;
+        AddToMargins(m_extent, k, k, k, k);
+        if (!IsPaged() && frameShadow.style != CShadowStyle::kShadowNone) {
+            CDRect shadowed(0, 0, w, h);
+            ExtendRectByShadow(shadowed, frameShadow);
+            if (shadowed.left < -kEps) {
+                m_extent.left -= shadowed.left;
+            }
+            if (shadowed.right > w + kEps) {
+                m_extent.right += shadowed.right - w;
+            }
+            if (shadowed.top < -kEps) {
+                m_extent.top -= shadowed.top;
+            }
+            if (shadowed.bottom > h + kEps) {
+                m_extent.bottom += shadowed.bottom - h;
+            }
+        }
+        w += 2 * k;
+        h += 2 * k;
+        reserveRight += k;
+        reserveBottom += k;
+        m_frameMargins = CDRect(k, k, k, k);
+        shift.x += k;
+        shift.y += k;
+    }
+
+    // Minimum margins at the left, right and bottom; an empty side has none.
+    if (!drawing) {
+        auto gap = [](double margin, double size) {
+            return size > 0 && margin / size < kMinimumMarginRatio
+                       ? kMinimumMarginRatio * size - margin
+                       : 0.0;
+        };
+        const double a = gap(m_extent.left, w);
+        const double c = gap(m_extent.right, w);
+        const double b = 0.0;
+        const double d = gap(m_extent.bottom, h);
+        w += a + c;
+        h += b + d;
+        reserveRight += c;
+        reserveBottom += d;
+        AddToMargins(m_frameMargins, a, b, c, d);
+        if (b > kEps || a > kEps) {
+            shift.x += a;
+            shift.y += b;
+        }
+    }
+    MoveContent(shift, kFreeObjectsAttached);
+    shift = CDPoint();
+
+    // The smallest page.
+    CDSize minimum = page != nullptr ? page->paperSize : CDSize();
+    if (info->HasMinimumSize()) {
+        minimum.cx = std::max(minimum.cx, info->GetMinimumSize().cx);
+        minimum.cy = std::max(minimum.cy, info->GetMinimumSize().cy);
+    }
+    SetContentSize(CDSize(w, h));
+    if (minimum.cx > GetPageExtent().cx) {
+        w += minimum.cx - GetPageExtent().cx;
+        SetContentSize(CDSize(w, h));
+    }
+
+    // Free objects across, then the title and the headers and footers.
+    COmitScope omit(options);
+    if (hasFreeObjects) {
+        FitFreeObjects(true, drawing);
+    }
+    CSubChartStyle placement(CSubChartStyle::kMaskCenterHorizontally |
+                             CSubChartStyle::kMaskCenterVertically |
+                             CSubChartStyle::kMaskSubChartPair);
+    if (!GetSubChartStyle(placement)) {
+        placement = CSubChartStyle(0);
+    }
+
+    const double grown = LayoutPageTexts(drawing, false);
+    double bandBottom = 0.0;
+    const double bandTop = GetPageTextBands(&bandBottom);
+    if (grown > kEps && !hasFreeObjects && root != nullptr) {
+        shift.x += grown / 2;
+    }
+    {
+        CDSize size = GetContentSize();
+        size.cy += bandTop + bandBottom;
+        SetContentSize(size);
+    }
+    reserveBottom += bandBottom;
+    FitFreeObjects(false, drawing);
+    if (root != nullptr) {
+        shift.y += bandTop;
+    }
+    if (minimum.cy > GetPageExtent().cy) {
+        CDSize size = GetContentSize();
+        size.cy += minimum.cy - GetPageExtent().cy;
+        SetContentSize(size);
+    }
+    MoveContent(shift, kFreeObjectsAttached);
+    shift = CDPoint();
+    if (hasFreeObjects) {
+        ShiftFreeObjectsIntoView(drawing);
+    }
+
+    // Placement on the page.
+    if (root != nullptr) {
+        const bool single = options.showsSingleBranch;
+        const bool centreAcross = single || placement.CenterHorizontally();
+        const bool centreDown = single || placement.CenterVertically();
+        bool changed = false;
+        const CDPoint origin = root->GetOrigin();
+        CDRect withoutComments;
+        CDRect all = GetContentBounds(true, false, &withoutComments);
+        if (centreAcross) {
+            all.left -= all.Width() - withoutComments.Width();
+        }
+        if (centreDown) {
+            all.bottom += all.Height() - withoutComments.Height();
+        }
+        auto growToCover = [&](bool marks) {
+            CDSize size = GetContentSize();
+            if (size.cy - reserveBottom < all.bottom) {
+                size.cy = all.bottom + reserveBottom;
+                changed = changed || marks;
+            }
+            if (size.cx - reserveRight < all.right) {
+                size.cx = all.right + reserveRight;
+                changed = changed || marks;
+            }
+            SetContentSize(size);
+        };
+        if (!drawing) {
+            const CPairD& at = placement.subChartPair;
+            if (at.first > kEps && !centreAcross) {
+                shift.x = std::max(at.first - origin.x, 0.0);
+            }
+            if (at.second > kEps && !centreDown) {
+                shift.y = std::max(at.second - origin.y, 0.0);
+            }
+            if (std::abs(shift.x) > kEps || std::abs(shift.y) > kEps) {
+                MoveContent(shift, kFreeObjectsAttached);
+                all.Offset(shift.x, shift.y);
+                shift = CDPoint();
+            }
+        }
+        growToCover(false);
+
+        if (page != nullptr) {
+            CDSize size = GetContentSize();
+            if (TilePages(*page, m_extent, size)) {
+                SetContentSize(size);
+                changed = true;
+            }
+        }
+
+        if (!drawing && (centreAcross || centreDown)) {
+            double footer = 0.0;
+            const double top = GetPageTextBands(&footer);
+            const CDSize size = GetContentSize();
+            shift.x =
+                centreAcross ? (size.cx - withoutComments.Width()) / 2 - withoutComments.left : 0.0;
+            shift.y = centreDown ? top + (size.cy - top - footer - withoutComments.Height()) / 2 -
+                                       withoutComments.top
+                                 : 0.0;
+            if (std::abs(shift.x) > kEps || std::abs(shift.y) > kEps) {
+                MoveContent(shift, kFreeObjectsAttached);
+                all.Offset(shift.x, shift.y);
+            }
+            shift = CDPoint();
+            growToCover(true);
+        }
+        if (changed) {
+            PlacePageObjects(drawing);
+        }
+    }
+
+    // After placement.
+    NotifyObjectsPlaced(drawing);
+    if (m_hasFreeFormBoxes && FitFreeFormBranches()) {
+        PlacePageObjects(drawing);
+    }
+    nsLayout::FinishDeferredLayoutMaker(maker);
+
+    // Omitted title and headers: their room goes again as far as nothing lies in it.
+    omit.Restore();
+    const bool omitted = omit.Any();
+    if (omitted) {
+        LayoutPageTexts(drawing, false);
+        double spareTop = bandTop;
+        double spareBottom = bandBottom;
+        const double height = GetContentSize().cy;
+        for (const CDRect& r : {GetAttachedObjectBounds(true), GetPageObjectBounds(drawing)}) {
+            if (!r.IsNull()) {
+                spareTop = std::min(spareTop, r.top);
+                spareBottom = std::min(spareBottom, height - r.bottom);
+            }
+        }
+        spareTop = std::max(spareTop, 0.0);
+        spareBottom = std::max(spareBottom, 0.0);
+        if (spareTop > kEps) {
+            MoveContent(CDPoint(0, -spareTop), kFreeObjectsAll);
+        }
+        SetContentSize(CDSize(GetContentSize().cx, height - spareTop - spareBottom));
+    }
+
+    // The outer gap; without it no gap is left from an earlier pass.
+    const CDSize content = GetContentSize();
+    if (!options.useMinimumMargins && options.addOuterGap) {
+        const double gx = kOuterGapRatio * content.cx;
+        const double gy = kOuterGapRatio * content.cy;
+        m_shift = CDPoint(gx, gy);
+        AddToMargins(m_extent, gx, gy, gx, gy);
+    } else {
+        m_shift = CDPoint();
+    }
+
+    // Minimum-margins mode: the page hugs the content.
+    if (options.useMinimumMargins && !drawing) {
+        m_extent = minimumMargins;
+        if (m_frameThickness > kEps) {
+            const double k = kFrameAllowance * m_frameThickness;
+            AddToMargins(m_extent, k, k, k, k);
+        }
+        CDRect c = GetContentBounds(true, true);
+        const CDRect pageObjects = GetPageObjectBounds(drawing);
+        if (!pageObjects.IsNull()) {
+            c.UnionWith(pageObjects);
+        }
+        const double q = kOuterGapRatio * c.Width();
+        c.Inflate(q, q);
+        double footer = 0.0;
+        const double top = GetPageTextBands(&footer);
+        // The content stays as wide as the page texts need.
+        double textWidth = 0.0;
+        if (!options.omitHeaders) {
+            for (int area = kFirstArea; area <= kLastArea; ++area) {
+                if (const CQVTitle* header = GetTitleElement(area)) {
+                    textWidth = std::max(textWidth, header->GetMinWidth());
+                }
+            }
+        }
+        if (!options.omitTitle) {
+            if (const CQVTitle* title = GetTitleElement(0)) {
+                textWidth = std::max(textWidth, title->GetMinWidth());
+            }
+        }
+        if (c.Width() < textWidth) {
+            c.left -= textWidth / 2;
+            c.right += textWidth / 2;
+        }
+        CDSize size = GetContentSize();
+        bool moved = false;
+        if (c.left > 0 && size.cx > c.right) {
+            const double m = std::min(c.left, size.cx - c.right);
+            shift.x = -m;
+            size.cx -= 2 * m;
+            moved = true;
+        }
+        if (c.Height() + top + footer < size.cy) {
+            shift.y = -(c.top - top);
+            size.cy = c.Height() + top + footer;
+            moved = true;
+        }
+        SetContentSize(size);
+        if (moved) {
+            MoveContent(shift, kFreeObjectsAll);
+        }
+        shift = CDPoint();
+    }
+
+    SetPageAreaRects(drawing);
+    const SScreenDpi dpi = GetScreenDpi();
+    m_deviceScale = CDPoint(dpi.x, dpi.y);
+    if (page != nullptr) {
+        GetLayoutOptions(true);
+    }
+    UpdatePrintScale();
+
+    // Pages for the view that shows them. A publishing component that fills the page records
+    // itself gives the page count and the printable page.
+    if (m_pageTarget != nullptr && options.paginate) {
+        IPublishingData* publishing = GetPublishingData();
+        const bool fromComponent = publishing != nullptr && publishing->GetPageSourceKind() ==
+                                                                IPublishingData::kSourceComponent;
+        int pageCount = -1;
+        if (IsPaged()) {
+            FoldShiftAndMargins();
+            MeasurePublishedHeaderFooter();
+            RecalcBackgroundObjects(false);
+            UnfoldShiftAndMargins();
+        } else if (fromComponent) {
+            LayoutOptions pages;
+            if (publishing->FillLayoutOptions(pages)) {
+                pageCount = pages.columns * pages.rows;
+            }
+        }
+        FoldShift();
+        if (pageCount < 0) {
+            pageCount = GetPageCount(false);
+        }
+        const CDSize pageSize = fromComponent ? GetPrintablePageSize() : GetInnerPageSize();
+        m_pageTarget->SetPages(pageCount, pageSize, GetBoxToPageRatio());
+    }
+
+    // The tree's origin goes back to the model, inside the caller's edit only.
+    if (!omitted && !drawing && !options.showsSingleBranch) {
+        ReportRootOrigin();
+    }
+    StorePageAnchoredRects();
+    // Painting and hit tests find every element where the pass left it.
+    RebuildIndex();
+    m_laidOut = true;
+}
+
+void CQVChart::ReportRootOrigin()
+{
+    XPtr<XChSubChart> holder;
+    if (m_model == nullptr || !m_model->GetMainSubChart(holder) || holder.IsNull()) {
+        return;
+    }
+    CProject* project = GetChartData();
+    if (project == nullptr || project->GetCurrentDoing() == nullptr) {
+        return;
+    }
+    const CDPoint origin = m_rootGroupBox != nullptr ? m_rootGroupBox->GetOrigin() : CDPoint();
+    holder->SetOffset(CPairD{origin.x, origin.y});
+}
+
+}  // namespace ywx
