@@ -549,8 +549,11 @@ void CQVChart::RunLayoutPass(CLayoutInfo* info)
         ReportRootOrigin();
     }
     StorePageAnchoredRects();
-    // Painting and hit tests find every element where the pass left it.
+    // Painting and hit tests find every element where the pass left it; the overlap marks
+    // and line crossings are found through the same index.
     RebuildIndex();
+    RebuildLineOverlaps();
+    CollectAuxLineCrossings();
     m_laidOut = true;
 }
 
