@@ -10,6 +10,7 @@
 
 #include "layout/FakeOutline.h"
 #include "layout/makers/CLayoutMaker.h"
+#include "layout/makers/CLayoutRects.h"
 #include "layout/makers/CVTreeMaker.h"
 #include "layout/makers/MakerPool.h"
 
@@ -39,10 +40,12 @@ TEST(MakerPoolTest, PoolOutlivesItsRunUntilTheLastObjectGoes)
         EXPECT_EQ(CMakerPool::Current(), pool);
         EXPECT_EQ(CMakerPool::LivePools(), before + 1);
         kept = std::make_unique<CVTreeMaker>(&box, 0);
+        const size_t withKept = pool->LiveCount();
         auto dropped = std::make_unique<CVTreeMaker>(&box, 0);
-        EXPECT_EQ(pool->LiveCount(), 3u);  // the open run and two makers
+        EXPECT_GT(pool->LiveCount(), withKept);
         const void* freed = dropped.get();
         dropped.reset();
+        EXPECT_EQ(pool->LiveCount(), withKept);
         // The freed piece is the next one of its size.
         auto again = std::make_unique<CVTreeMaker>(&box, 0);
         EXPECT_EQ(static_cast<const void*>(again.get()), freed);
@@ -65,6 +68,35 @@ TEST(MakerPoolTest, ScopesNest)
         EXPECT_NE(inner.Get(), outer.Get());
     }
     EXPECT_EQ(CMakerPool::Current(), outer.Get());
+}
+
+// A contour made during a run keeps the run's pool, even empty and after every maker is gone;
+// a copy lives on the default resource.
+TEST(MakerPoolTest, ContoursHoldTheirPool)
+{
+    const size_t before = CMakerPool::LivePools();
+    std::unique_ptr<CLayoutRects> empty;
+    std::unique_ptr<CLayoutRects> filled;
+    {
+        const CMakerPool::CScope scope;
+        empty = std::make_unique<CLayoutRects>();
+        filled = std::make_unique<CLayoutRects>();
+        filled->AddRect(CRect{0, 0, 10, 10});
+    }
+    EXPECT_EQ(CMakerPool::LivePools(), before + 1);
+    const CLayoutRects copy(*filled);
+    CLayoutRects moved(std::move(*filled));
+    filled.reset();
+    empty->AddRect(CRect{0, 0, 5, 5});
+    empty->AddRect(CRect{0, 5, 8, 20});
+    moved.MergeShifted(*empty, 20, 0, true);
+    empty.reset();
+    EXPECT_EQ(CMakerPool::LivePools(), before + 1);
+    EXPECT_EQ(moved.GetRect(), (CRect{0, 0, 28, 20}));
+    EXPECT_EQ(copy.GetRect(), (CRect{0, 0, 10, 10}));
+    moved = CLayoutRects();
+    moved.Reset();
+    EXPECT_EQ(CMakerPool::LivePools(), before + 1);  // moved still holds it
 }
 
 // Every size and alignment a container may ask for: pieces are aligned, distinct and fully

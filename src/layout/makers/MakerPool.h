@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <memory_resource>
+#include <utility>
 #include <vector>
 
 namespace nsLayout {
@@ -38,6 +39,43 @@ public:
     private:
         CMakerPool* m_pool;
         CMakerPool* m_previous;
+    };
+
+    // A hold on a pool, or on none: the pool lasts at least as long as the hold. Containers
+    // that were handed the pool keep one, so that they may still allocate after every maker of
+    // their run is gone.
+    class CRef {
+    public:
+        CRef() = default;
+        explicit CRef(CMakerPool* pool) : m_pool(pool)
+        {
+            if (m_pool != nullptr) {
+                ++m_pool->m_live;
+            }
+        }
+        CRef(const CRef& other) : CRef(other.m_pool) {}
+        CRef& operator=(const CRef& other)
+        {
+            CRef held(other);
+            std::swap(m_pool, held.m_pool);
+            return *this;
+        }
+        ~CRef()
+        {
+            if (m_pool != nullptr) {
+                m_pool->Release();
+            }
+        }
+        CMakerPool* Get() const { return m_pool; }
+        // The pool, or the default resource when there is none.
+        std::pmr::memory_resource* Resource() const
+        {
+            return m_pool != nullptr ? static_cast<std::pmr::memory_resource*>(m_pool)
+                                     : std::pmr::get_default_resource();
+        }
+
+    private:
+        CMakerPool* m_pool = nullptr;
     };
 
     // Objects that carry their pool with them (the makers): from the current pool, or from the
