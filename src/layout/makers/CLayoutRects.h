@@ -98,9 +98,10 @@ public:
         static It Seek(It first, It last, LUnit y);
         Cursor SeekFrom(LUnit y) { return Seek(m_list.begin(), m_list.end(), y - m_dy); }
 
-        List m_list;
+        // The offset first: moving a contour touches it alone.
         LUnit m_dx = 0;
         LUnit m_dy = 0;
+        List m_list;
     };
 
     using CLeftBound = CBound<&Lefter>;
