@@ -177,9 +177,11 @@ TEST(MakerPoolTest, RepeatedRunsAndADetachedBranch)
     EXPECT_EQ(branch->GetBoxRect(), box);
     EXPECT_EQ(branch->GetChildCount(), 1);
     EXPECT_FALSE(branch->GetChild(0)->GetBoxBounds().IsEmpty());
+    // The last pool to go leaves exactly its own blocks.
+    const size_t used = CMakerPool::OwnerOf(branch.get())->ReservedBytes();
     branch.reset();
     EXPECT_EQ(CMakerPool::LivePools(), before);
-    EXPECT_EQ(CMakerPool::SpareBytes(), spare);
+    EXPECT_EQ(CMakerPool::SpareBytes(), used);
 }
 
 }  // namespace

@@ -17,7 +17,8 @@ namespace nsLayout {
 // open and every live allocation holds one more, so a maker tree that outlives its run (or is
 // taken apart piece by piece) keeps its memory, and the last piece given back frees all of it.
 // A pool and everything taken from it are used by one thread at a time. When a pool goes, its
-// blocks (up to kSpareLimit bytes a thread) wait for the next run on that thread.
+// blocks (up to kSpareLimit bytes a thread) wait for the next run on that thread in place of
+// any older spares.
 class CMakerPool final : public std::pmr::memory_resource {
 public:
     CMakerPool(const CMakerPool&) = delete;
@@ -93,7 +94,7 @@ public:
     static std::size_t LivePools();
     // Bytes of finished pools kept on this thread for the next run.
     static std::size_t SpareBytes();
-    static constexpr std::size_t kSpareLimit = std::size_t(64) << 20;
+    static constexpr std::size_t kSpareLimit = std::size_t(128) << 20;
 
 private:
     CMakerPool();
