@@ -1,5 +1,5 @@
 // The memory of a layout run: makers and contour segments come from one pool that lasts as long
-// as anything taken from it, reuses freed pieces within the run and is gone with the last one.
+// as anything taken from it, reuses freed chunks within the run and is gone with the last one.
 
 #include <gtest/gtest.h>
 
@@ -46,7 +46,7 @@ TEST(MakerPoolTest, PoolOutlivesItsRunUntilTheLastObjectGoes)
         const void* freed = dropped.get();
         dropped.reset();
         EXPECT_EQ(pool->LiveCount(), withKept);
-        // The freed piece is the next one of its size.
+        // The freed chunk is the next one of its size.
         auto again = std::make_unique<CVTreeMaker>(&box, 0);
         EXPECT_EQ(static_cast<const void*>(again.get()), freed);
         kept->AddChild(std::move(outsider));
@@ -99,18 +99,18 @@ TEST(MakerPoolTest, ContoursHoldTheirPool)
     EXPECT_EQ(CMakerPool::LivePools(), before + 1);  // moved still holds it
 }
 
-// Every size and alignment a container may ask for: pieces are aligned, distinct and fully
+// Every size and alignment a container may ask for: chunks are aligned, distinct and fully
 // usable, whether they come from the blocks or, when large or over-aligned, from the heap.
 TEST(MakerPoolTest, AllocationsOfEverySizeAndAlignment)
 {
     const CMakerPool::CScope scope;
     std::pmr::memory_resource* pool = scope.Get();
-    struct CPiece {
+    struct CChunk {
         void* p;
         size_t bytes;
         size_t alignment;
     };
-    std::vector<CPiece> pieces;
+    std::vector<CChunk> chunks;
     for (size_t bytes : {size_t(0), size_t(1), size_t(16), size_t(17), size_t(48), size_t(1024),
                          size_t(1025), size_t(100000)}) {
         for (size_t alignment : {size_t(1), size_t(8), size_t(16), size_t(64)}) {
@@ -118,20 +118,20 @@ TEST(MakerPoolTest, AllocationsOfEverySizeAndAlignment)
                 void* p = pool->allocate(bytes, alignment);
                 ASSERT_NE(p, nullptr);
                 EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % alignment, 0u);
-                std::memset(p, int(pieces.size() & 0xFF), bytes);
-                pieces.push_back({p, bytes, alignment});
+                std::memset(p, int(chunks.size() & 0xFF), bytes);
+                chunks.push_back({p, bytes, alignment});
             }
         }
     }
-    for (size_t i = 0; i < pieces.size(); ++i) {
-        const auto* bytes = static_cast<const unsigned char*>(pieces[i].p);
-        for (size_t k = 0; k < pieces[i].bytes; ++k) {
-            ASSERT_EQ(bytes[k], i & 0xFF) << "piece " << i << " overwritten";
+    for (size_t i = 0; i < chunks.size(); ++i) {
+        const auto* bytes = static_cast<const unsigned char*>(chunks[i].p);
+        for (size_t k = 0; k < chunks[i].bytes; ++k) {
+            ASSERT_EQ(bytes[k], i & 0xFF) << "chunk " << i << " overwritten";
         }
     }
-    EXPECT_EQ(scope.Get()->LiveCount(), pieces.size() + 1);
-    for (const CPiece& piece : pieces) {
-        pool->deallocate(piece.p, piece.bytes, piece.alignment);
+    EXPECT_EQ(scope.Get()->LiveCount(), chunks.size() + 1);
+    for (const CChunk& chunk : chunks) {
+        pool->deallocate(chunk.p, chunk.bytes, chunk.alignment);
     }
     EXPECT_EQ(scope.Get()->LiveCount(), 1u);
 }

@@ -15,7 +15,7 @@ namespace nsLayout {
 //
 // The pool lives as long as anything taken from it: the run holds one reference while it is
 // open and every live allocation holds one more, so a maker tree that outlives its run (or is
-// taken apart piece by piece) keeps its memory, and the last piece given back frees all of it.
+// taken apart bit by bit) keeps its memory, and the last chunk given back frees all of it.
 // A pool and everything taken from it are used by one thread at a time. When a pool goes, its
 // blocks (up to kSpareLimit bytes a thread) wait for the next run on that thread in place of
 // any older spares.
