@@ -1,7 +1,7 @@
 // The tree layout end to end on generated outlines: build the maker tree, arrange, connect,
 // place and free it, at 1,000 to 100,000 boxes for fan-outs 1 (one deep chain) to 8, the tree,
 // the staggered tree and co-managers, top down and left to right; and a 100,000-deep chain of
-// alternating widths.
+// alternating widths. poolMB is the memory of the makers and contours of one run.
 
 #include <benchmark/benchmark.h>
 
@@ -59,20 +59,29 @@ void Run(benchmark::State& state, CBenchTree& tree, int orientation)
     CFakeOutline outline;
     outline.root = tree.root.get();
     outline.orientation = orientation;
+    auto clearSegments = [&tree] {
+        for (CFakeContour* b : tree.boxes) {
+            b->segments.clear();
+        }
+    };
+    // One run first, untimed: the figures are those of a chart laid out again, not of the
+    // process's first touch of its memory (page faults cost more than the layout on some hosts).
     double poolBytes = 0;
+    {
+        std::unique_ptr<nsLayout::CLayoutMaker> maker =
+            nsLayout::RunLayout(&outline, true, nullptr);
+        poolBytes = double(nsLayout::CMakerPool::OwnerOf(maker.get())->ReservedBytes());
+        maker.reset();
+        clearSegments();
+    }
     for (auto _ : state) {
         std::unique_ptr<nsLayout::CLayoutMaker> maker =
             nsLayout::RunLayout(&outline, true, nullptr);
         benchmark::DoNotOptimize(maker.get());
-        state.PauseTiming();
-        poolBytes = double(nsLayout::CMakerPool::OwnerOf(maker.get())->ReservedBytes());
-        state.ResumeTiming();
         maker->ReleasePass();
         maker.reset();
         state.PauseTiming();
-        for (CFakeContour* b : tree.boxes) {
-            b->segments.clear();
-        }
+        clearSegments();
         state.ResumeTiming();
     }
     state.SetComplexityN(int64_t(tree.boxes.size()));

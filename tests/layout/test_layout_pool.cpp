@@ -1,5 +1,5 @@
 // The memory of a layout run: makers and contour segments come from one pool that lasts as long
-// as anything taken from it, reuses freed pieces within the run and is gone with the last one.
+// as anything taken from it, reuses freed chunks within the run and is gone with the last one.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 
 #include "layout/FakeOutline.h"
 #include "layout/makers/CLayoutMaker.h"
+#include "layout/makers/CLayoutRects.h"
 #include "layout/makers/CVTreeMaker.h"
 #include "layout/makers/MakerPool.h"
 
@@ -39,11 +40,13 @@ TEST(MakerPoolTest, PoolOutlivesItsRunUntilTheLastObjectGoes)
         EXPECT_EQ(CMakerPool::Current(), pool);
         EXPECT_EQ(CMakerPool::LivePools(), before + 1);
         kept = std::make_unique<CVTreeMaker>(&box, 0);
+        const size_t withKept = pool->LiveCount();
         auto dropped = std::make_unique<CVTreeMaker>(&box, 0);
-        EXPECT_EQ(pool->LiveCount(), 3u);  // the open run and two makers
+        EXPECT_GT(pool->LiveCount(), withKept);
         const void* freed = dropped.get();
         dropped.reset();
-        // The freed piece is the next one of its size.
+        EXPECT_EQ(pool->LiveCount(), withKept);
+        // The freed chunk is the next one of its size.
         auto again = std::make_unique<CVTreeMaker>(&box, 0);
         EXPECT_EQ(static_cast<const void*>(again.get()), freed);
         kept->AddChild(std::move(outsider));
@@ -67,18 +70,47 @@ TEST(MakerPoolTest, ScopesNest)
     EXPECT_EQ(CMakerPool::Current(), outer.Get());
 }
 
-// Every size and alignment a container may ask for: pieces are aligned, distinct and fully
+// A contour made during a run keeps the run's pool, even empty and after every maker is gone;
+// a copy lives on the default resource.
+TEST(MakerPoolTest, ContoursHoldTheirPool)
+{
+    const size_t before = CMakerPool::LivePools();
+    std::unique_ptr<CLayoutRects> empty;
+    std::unique_ptr<CLayoutRects> filled;
+    {
+        const CMakerPool::CScope scope;
+        empty = std::make_unique<CLayoutRects>();
+        filled = std::make_unique<CLayoutRects>();
+        filled->AddRect(CRect{0, 0, 10, 10});
+    }
+    EXPECT_EQ(CMakerPool::LivePools(), before + 1);
+    const CLayoutRects copy(*filled);
+    CLayoutRects moved(std::move(*filled));
+    filled.reset();
+    empty->AddRect(CRect{0, 0, 5, 5});
+    empty->AddRect(CRect{0, 5, 8, 20});
+    moved.MergeShifted(*empty, 20, 0, true);
+    empty.reset();
+    EXPECT_EQ(CMakerPool::LivePools(), before + 1);
+    EXPECT_EQ(moved.GetRect(), (CRect{0, 0, 28, 20}));
+    EXPECT_EQ(copy.GetRect(), (CRect{0, 0, 10, 10}));
+    moved = CLayoutRects();
+    moved.Reset();
+    EXPECT_EQ(CMakerPool::LivePools(), before + 1);  // moved still holds it
+}
+
+// Every size and alignment a container may ask for: chunks are aligned, distinct and fully
 // usable, whether they come from the blocks or, when large or over-aligned, from the heap.
 TEST(MakerPoolTest, AllocationsOfEverySizeAndAlignment)
 {
     const CMakerPool::CScope scope;
     std::pmr::memory_resource* pool = scope.Get();
-    struct CPiece {
+    struct CChunk {
         void* p;
         size_t bytes;
         size_t alignment;
     };
-    std::vector<CPiece> pieces;
+    std::vector<CChunk> chunks;
     for (size_t bytes : {size_t(0), size_t(1), size_t(16), size_t(17), size_t(48), size_t(1024),
                          size_t(1025), size_t(100000)}) {
         for (size_t alignment : {size_t(1), size_t(8), size_t(16), size_t(64)}) {
@@ -86,20 +118,20 @@ TEST(MakerPoolTest, AllocationsOfEverySizeAndAlignment)
                 void* p = pool->allocate(bytes, alignment);
                 ASSERT_NE(p, nullptr);
                 EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % alignment, 0u);
-                std::memset(p, int(pieces.size() & 0xFF), bytes);
-                pieces.push_back({p, bytes, alignment});
+                std::memset(p, int(chunks.size() & 0xFF), bytes);
+                chunks.push_back({p, bytes, alignment});
             }
         }
     }
-    for (size_t i = 0; i < pieces.size(); ++i) {
-        const auto* bytes = static_cast<const unsigned char*>(pieces[i].p);
-        for (size_t k = 0; k < pieces[i].bytes; ++k) {
-            ASSERT_EQ(bytes[k], i & 0xFF) << "piece " << i << " overwritten";
+    for (size_t i = 0; i < chunks.size(); ++i) {
+        const auto* bytes = static_cast<const unsigned char*>(chunks[i].p);
+        for (size_t k = 0; k < chunks[i].bytes; ++k) {
+            ASSERT_EQ(bytes[k], i & 0xFF) << "chunk " << i << " overwritten";
         }
     }
-    EXPECT_EQ(scope.Get()->LiveCount(), pieces.size() + 1);
-    for (const CPiece& piece : pieces) {
-        pool->deallocate(piece.p, piece.bytes, piece.alignment);
+    EXPECT_EQ(scope.Get()->LiveCount(), chunks.size() + 1);
+    for (const CChunk& chunk : chunks) {
+        pool->deallocate(chunk.p, chunk.bytes, chunk.alignment);
     }
     EXPECT_EQ(scope.Get()->LiveCount(), 1u);
 }
@@ -145,9 +177,11 @@ TEST(MakerPoolTest, RepeatedRunsAndADetachedBranch)
     EXPECT_EQ(branch->GetBoxRect(), box);
     EXPECT_EQ(branch->GetChildCount(), 1);
     EXPECT_FALSE(branch->GetChild(0)->GetBoxBounds().IsEmpty());
+    // The last pool to go leaves exactly its own blocks.
+    const size_t used = CMakerPool::OwnerOf(branch.get())->ReservedBytes();
     branch.reset();
     EXPECT_EQ(CMakerPool::LivePools(), before);
-    EXPECT_EQ(CMakerPool::SpareBytes(), spare);
+    EXPECT_EQ(CMakerPool::SpareBytes(), used);
 }
 
 }  // namespace

@@ -1136,7 +1136,6 @@ std::unique_ptr<CLayoutMaker> RunLayout(IOutline* outline, bool full, ywx::CLayo
     // The tree and its contours take their memory from one pool, which lasts as long as they
     // do (the caller may keep the tree).
     const CMakerPool::CScope poolScope;
-    const CLayoutRects::CPoolScope rectsScope(poolScope.Get());
     std::unique_ptr<CLayoutMaker> root = CreateLayoutMaker(rootBox, nullptr, nullptr, 0);
     CLayoutPassInfo* p = pass.get();
     root->KeepPass(std::move(pass));

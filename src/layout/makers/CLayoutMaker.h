@@ -232,9 +232,18 @@ public:
     void PlaceSegments(int orientation, LUnit axis);
 
 public:
+    // The members each pass reads for every maker come first, so that a walk touches few cache
+    // lines of each.
     IContour* m_pContour = nullptr;
     std::vector<std::unique_ptr<CLayoutMaker>> m_children;
     std::unique_ptr<CLayoutMaker> m_pCompanion;
+
+private:
+    // A move of everything below this maker not yet handed on.
+    CPoint m_pending;
+    std::unique_ptr<CLayoutMaker> m_extra;
+
+public:
     CLayoutMaker* m_pParent = nullptr;
     CLayoutMaker* m_pOwner = nullptr;
     int m_lineMode = 0;
@@ -268,10 +277,7 @@ public:
     int m_level = 0;
 
 private:
-    std::unique_ptr<CLayoutMaker> m_extra;
     std::unique_ptr<CLayoutPassInfo> m_ownedPass;
-    // A move of everything below this maker not yet handed on.
-    CPoint m_pending;
 };
 
 // Builds the maker tree of the chart's root box and, in the full run, arranges, connects and

@@ -239,27 +239,6 @@ LUnit CLayoutRects::CBound<Compare>::MaxGap(const CBound<OtherCompare>& other, L
     return a;
 }
 
-namespace {
-
-thread_local std::pmr::memory_resource* t_pool = nullptr;
-
-}  // namespace
-
-CLayoutRects::CPoolScope::CPoolScope(std::pmr::memory_resource* pool) : m_previous(t_pool)
-{
-    t_pool = pool;
-}
-
-CLayoutRects::CPoolScope::~CPoolScope()
-{
-    t_pool = m_previous;
-}
-
-std::pmr::memory_resource* CLayoutRects::CurrentPool()
-{
-    return t_pool != nullptr ? t_pool : std::pmr::get_default_resource();
-}
-
 template class CLayoutRects::CBound<&Lefter>;
 template class CLayoutRects::CBound<&Righter>;
 

@@ -2,8 +2,10 @@
 
 #include <list>
 #include <memory_resource>
+#include <utility>
 
 #include "layout/LayoutUnits.h"
+#include "layout/makers/MakerPool.h"
 
 namespace nsLayout {
 
@@ -96,32 +98,52 @@ public:
         static It Seek(It first, It last, LUnit y);
         Cursor SeekFrom(LUnit y) { return Seek(m_list.begin(), m_list.end(), y - m_dy); }
 
-        List m_list;
+        // The offset first: moving a contour touches it alone.
         LUnit m_dx = 0;
         LUnit m_dy = 0;
+        List m_list;
     };
 
     using CLeftBound = CBound<&Lefter>;
     using CRightBound = CBound<&Righter>;
 
+    // A contour takes its segments from the pool of the run it is made in (the default
+    // resource outside a run) and keeps that pool alive; a copy starts on the default resource,
+    // a moved contour keeps its pool.
     CLayoutRects() = default;
     ~CLayoutRects() = default;
-    // While a scope lives, contours made on this thread take their segments from its pool, so
-    // that one layout run allocates in bulk; contours that exchange segments share one pool.
-    class CPoolScope {
-    public:
-        explicit CPoolScope(std::pmr::memory_resource* pool);
-        ~CPoolScope();
-        CPoolScope(const CPoolScope&) = delete;
-        CPoolScope& operator=(const CPoolScope&) = delete;
-
-    private:
-        std::pmr::memory_resource* m_previous;
-    };
-    CLayoutRects(const CLayoutRects&) = default;
-    CLayoutRects& operator=(const CLayoutRects&) = default;
-    CLayoutRects(CLayoutRects&&) = default;
-    CLayoutRects& operator=(CLayoutRects&&) = default;
+    CLayoutRects(const CLayoutRects& other)
+        : m_pool(),
+          m_rect(other.m_rect),
+          m_bEmpty(other.m_bEmpty),
+          m_left(other.m_left),
+          m_right(other.m_right)
+    {
+    }
+    CLayoutRects(CLayoutRects&& other) noexcept
+        : m_pool(other.m_pool),
+          m_rect(other.m_rect),
+          m_bEmpty(other.m_bEmpty),
+          m_left(std::move(other.m_left)),
+          m_right(std::move(other.m_right))
+    {
+    }
+    CLayoutRects& operator=(const CLayoutRects& other)
+    {
+        m_rect = other.m_rect;
+        m_bEmpty = other.m_bEmpty;
+        m_left = other.m_left;
+        m_right = other.m_right;
+        return *this;
+    }
+    CLayoutRects& operator=(CLayoutRects&& other)
+    {
+        m_rect = other.m_rect;
+        m_bEmpty = other.m_bEmpty;
+        m_left = std::move(other.m_left);
+        m_right = std::move(other.m_right);
+        return *this;
+    }
 
     void Reset();
     void ResetTo(const CRect& r);
@@ -142,12 +164,11 @@ public:
     const CRightBound& Right() const { return m_right; }
 
 private:
+    CMakerPool::CRef m_pool{CMakerPool::Current()};  // first: it outlives the profiles
     CRect m_rect;
     bool m_bEmpty = true;
-    CLeftBound m_left{CurrentPool()};
-    CRightBound m_right{CurrentPool()};
-
-    static std::pmr::memory_resource* CurrentPool();
+    CLeftBound m_left{m_pool.Resource()};
+    CRightBound m_right{m_pool.Resource()};
 };
 
 }  // namespace nsLayout

@@ -43,7 +43,7 @@ static_assert(sizeof(CObjectHeader) == 16);
 // Blocks of finished pools, kept for the next run on the same thread so that a layout after
 // another one works in memory it has touched before instead of faulting in fresh pages. Bounded
 // in count and bytes; freed when the thread ends.
-constexpr std::size_t kSpareSlots = 32;
+constexpr std::size_t kSpareSlots = 64;
 
 struct CSpareBlock {
     char* block;
@@ -54,17 +54,22 @@ thread_local std::size_t t_spareCount = 0;
 thread_local std::size_t t_spareBytes = 0;
 thread_local bool t_spareClosed = false;
 
+void FreeSpares()
+{
+    while (t_spareCount > 0) {
+        const CSpareBlock b = t_spare[--t_spareCount];
+        QV_UNPOISON(b.block, b.size);
+        ::operator delete(b.block);
+    }
+    t_spareBytes = 0;
+}
+
 struct CSpareGuard {
     bool armed = false;
     ~CSpareGuard()
     {
         t_spareClosed = true;
-        while (t_spareCount > 0) {
-            const CSpareBlock b = t_spare[--t_spareCount];
-            QV_UNPOISON(b.block, b.size);
-            ::operator delete(b.block);
-        }
-        t_spareBytes = 0;
+        FreeSpares();
     }
 };
 thread_local CSpareGuard t_spareGuard;
@@ -126,6 +131,9 @@ CMakerPool::CScope::~CScope()
 
 CMakerPool::~CMakerPool()
 {
+    // Spares that no run took were not needed: what waits for the next run is what this one
+    // used, so a small chart after a large one gives the large one's memory back.
+    FreeSpares();
     // The largest blocks come last; they are the first kept.
     for (size_t i = m_blocks.size(); i-- > 0;) {
         char* block = static_cast<char*>(m_blocks[i]);

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <memory_resource>
+#include <utility>
 #include <vector>
 
 namespace nsLayout {
@@ -14,9 +15,10 @@ namespace nsLayout {
 //
 // The pool lives as long as anything taken from it: the run holds one reference while it is
 // open and every live allocation holds one more, so a maker tree that outlives its run (or is
-// taken apart piece by piece) keeps its memory, and the last piece given back frees all of it.
+// taken apart bit by bit) keeps its memory, and the last chunk given back frees all of it.
 // A pool and everything taken from it are used by one thread at a time. When a pool goes, its
-// blocks (up to kSpareLimit bytes a thread) wait for the next run on that thread.
+// blocks (up to kSpareLimit bytes a thread) wait for the next run on that thread in place of
+// any older spares.
 class CMakerPool final : public std::pmr::memory_resource {
 public:
     CMakerPool(const CMakerPool&) = delete;
@@ -40,6 +42,43 @@ public:
         CMakerPool* m_previous;
     };
 
+    // A hold on a pool, or on none: the pool lasts at least as long as the hold. Containers
+    // that were handed the pool keep one, so that they may still allocate after every maker of
+    // their run is gone.
+    class CRef {
+    public:
+        CRef() = default;
+        explicit CRef(CMakerPool* pool) : m_pool(pool)
+        {
+            if (m_pool != nullptr) {
+                ++m_pool->m_live;
+            }
+        }
+        CRef(const CRef& other) : CRef(other.m_pool) {}
+        CRef& operator=(const CRef& other)
+        {
+            CRef held(other);
+            std::swap(m_pool, held.m_pool);
+            return *this;
+        }
+        ~CRef()
+        {
+            if (m_pool != nullptr) {
+                m_pool->Release();
+            }
+        }
+        CMakerPool* Get() const { return m_pool; }
+        // The pool, or the default resource when there is none.
+        std::pmr::memory_resource* Resource() const
+        {
+            return m_pool != nullptr ? static_cast<std::pmr::memory_resource*>(m_pool)
+                                     : std::pmr::get_default_resource();
+        }
+
+    private:
+        CMakerPool* m_pool = nullptr;
+    };
+
     // Objects that carry their pool with them (the makers): from the current pool, or from the
     // general heap outside a run. Free answers the memory to wherever it came from.
     static void* AllocateObject(std::size_t bytes);
@@ -55,7 +94,7 @@ public:
     static std::size_t LivePools();
     // Bytes of finished pools kept on this thread for the next run.
     static std::size_t SpareBytes();
-    static constexpr std::size_t kSpareLimit = std::size_t(64) << 20;
+    static constexpr std::size_t kSpareLimit = std::size_t(128) << 20;
 
 private:
     CMakerPool();
