@@ -31,6 +31,8 @@ public:
     {
     }
     bool IsReadyToDraw() const override { return true; }
+    // The tests place boxes and the page themselves; no layout moves them.
+    void Layout(const CLayoutInfo& /*info*/) override {}
     void GetPageRect(CDRect& rect, int /*flag*/) const override { rect = page; }
     CDRect GetPageAreaRect(int /*flag*/) const override { return pageArea; }
     LayoutOptions* GetLayoutOptions(bool /*recompute*/) override
