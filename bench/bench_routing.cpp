@@ -2,7 +2,9 @@
 // per 20 boxes (the whole pass: edge index, sides, routes) at 1,000, 4,900 (every box indexed,
 // just under the fallback to the content bounds), 10,000 and 100,000 boxes; and 10,000 hit
 // tests at random points at 1,000, 10,000 and 100,000 boxes, with the overlap marks of the
-// routed lines.
+// routed lines. The second argument 1 adds lines between boxes far apart (every 200th box to
+// its mirror in the grid) and gives every fourth line a label beside its first box, the cases
+// where a line's own rectangle covers much of the chart.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -21,10 +23,14 @@ constexpr double kPitchX = 1.5;
 constexpr double kPitchY = 1.2;
 constexpr int kBoxesPerLine = 20;
 
+constexpr int kBoxesPerDistantLine = 200;
+constexpr int kLinesPerLabel = 4;
+
 // n boxes in rows of 100; every 20th box joined to the box below and to the right of it,
-// automatic sides, around and under the boxes in turn.
+// automatic sides, around and under the boxes in turn; with far, also distant and labelled
+// lines.
 struct SGridChart {
-    explicit SGridChart(int n) : scene(n)
+    explicit SGridChart(int n, bool far = false) : scene(n)
     {
         for (int i = 0; i < n; ++i) {
             const double x = (i % kColumns) * kPitchX;
@@ -35,7 +41,43 @@ struct SGridChart {
             scene.AddLine(i, i + kColumns + 1, kAuxSideAny, kAuxSideAny,
                           (i / kBoxesPerLine) % 2 == 0 ? 0 : kAuxRouteUnderBoxes);
         }
+        if (far) {
+            for (int i = 0; i < n / 2; i += kBoxesPerDistantLine) {
+                scene.AddLine(i, n - 1 - i, kAuxSideAny, kAuxSideAny);
+            }
+        }
         scene.Rebuild();
+        if (far) {
+            Label();
+        }
+    }
+    // Every fourth line becomes one with a label just right of its first box.
+    void Label()
+    {
+        CQVChart& chart = scene.chart;
+        std::vector<XChAuxLine*> models;
+        std::vector<CDRect> starts;
+        for (CQVAuxLine* line : chart.GetAuxLines()) {
+            models.push_back(line->GetModel());
+            CDRect r;
+            if (line->GetFromBox() != nullptr) {
+                line->GetFromBox()->GetRect(r, false);
+            }
+            starts.push_back(r);
+        }
+        chart.GetAuxLines().Clear();
+        for (size_t i = 0; i < models.size(); ++i) {
+            const CDRect& r = starts[i];
+            chart.GetAuxLines().AddTail(
+                i % kLinesPerLabel == 0
+                    ? new CLabelledLine(models[i], &chart,
+                                        CDRect(r.right, r.top, r.right + 0.4, r.top + 0.2),
+                                        ekLineLabel)
+                    : new CQVAuxLine(models[i], &chart));
+        }
+        chart.NoteAuxLabelSize(false, 0, CDPoint(0.4, 0.2));
+        chart.RouteAuxLines();
+        chart.RebuildIndex();
     }
     CDRect Bounds() const
     {
@@ -48,7 +90,7 @@ struct SGridChart {
 
 void BM_RouteAuxLines(benchmark::State& state)
 {
-    SGridChart grid(static_cast<int>(state.range(0)));
+    SGridChart grid(static_cast<int>(state.range(0)), state.range(1) != 0);
     for (auto _ : state) {
         grid.scene.chart.RouteAuxLines();
         grid.scene.chart.RebuildLineOverlaps();
@@ -59,16 +101,17 @@ void BM_RouteAuxLines(benchmark::State& state)
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_RouteAuxLines)
-    ->Arg(1000)
-    ->Arg(4900)
-    ->Arg(10000)
-    ->Arg(100000)
+    ->ArgsProduct({{1000, 4900, 10000, 100000}, {0}})
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+BENCHMARK(BM_RouteAuxLines)
+    ->ArgsProduct({{1000, 4900, 10000, 100000}, {1}})
     ->Unit(benchmark::kMillisecond)
     ->Complexity();
 
 void BM_HitTest(benchmark::State& state)
 {
-    SGridChart grid(static_cast<int>(state.range(0)));
+    SGridChart grid(static_cast<int>(state.range(0)), state.range(1) != 0);
     const CDRect bounds = grid.Bounds();
     std::mt19937 random(15);
     std::uniform_real_distribution<double> x(bounds.left, bounds.right);
@@ -88,9 +131,11 @@ void BM_HitTest(benchmark::State& state)
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_HitTest)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
+    ->ArgsProduct({{1000, 10000, 100000}, {0}})
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+BENCHMARK(BM_HitTest)
+    ->ArgsProduct({{1000, 10000, 100000}, {1}})
     ->Unit(benchmark::kMillisecond)
     ->Complexity();
 

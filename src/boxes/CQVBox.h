@@ -81,6 +81,9 @@ public:
     {
         return HitTestSizingHandle(point, context, nullptr);
     }
+    // Half the size of a sizing handle in chart units along x and y: 3 pixels of the context's
+    // view, never less than 1/36 inch; the least size without a view.
+    static CDPoint SizingHandleSize(ChartDrawContext* context);
 
     // Creates the inner box of one record: it is not among the parent's children but is owned
     // by this box.
@@ -371,6 +374,9 @@ public:
     CDRect& GetDrillMarkRect(CDRect& out, int side, const ChartDrawContext* context) const;
     CDRect& GetDrillTextRect(CDRect& out, int side, const ChartDrawContext* context,
                              const CChartStyle& style, bool second) const;
+    // Whether the point lies on the drill mark of the side or, with texts, on its texts.
+    bool HitsDrillSide(const CDPoint& point, int side, const ChartDrawContext* context,
+                       const CChartStyle& style, bool texts) const;
     double GetDrillStubLength(int direction) const;
     void GetDrillTexts(int side, const CChartStyle& style, QString& first, QString& second) const;
     void DrawDrillTexts(qvplatform::CGraphics& g, ChartDrawContext* context,

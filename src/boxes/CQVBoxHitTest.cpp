@@ -97,26 +97,11 @@ std::unique_ptr<CElHitTestInfo> CQVBox::HitTest(const CDPoint& point, int part,
             }
         }
         const bool texts = boxchart::DrillTextMode(chartStyle) != boxchart::kNoDrillTexts;
-        const auto hitsSide = [&](int side) {
-            GetDrillMarkRect(r, side, context);
-            if (r.PtInRect(point)) {
-                return true;
-            }
-            if (!texts) {
-                return false;
-            }
-            GetDrillTextRect(r, side, context, chartStyle, false);
-            if (r.PtInRect(point)) {
-                return true;
-            }
-            GetDrillTextRect(r, side, context, chartStyle, true);
-            return r.PtInRect(point);
-        };
-        if (IsDrillDown() && hitsSide(0)) {
+        if (IsDrillDown() && HitsDrillSide(point, 0, context, chartStyle, texts)) {
             record->part = kBoxHitDrillDown;
             return record;
         }
-        if (IsDrillMarked() && hitsSide(1)) {
+        if (IsDrillMarked() && HitsDrillSide(point, 1, context, chartStyle, texts)) {
             record->part = kBoxHitDrillMarked;
             return record;
         }
@@ -188,16 +173,38 @@ int CQVBox::HitContent(CBoxHitTestInfo& record, int selectionMode, const CDPoint
     return label->GetKind() == ekLabel ? kBoxHitLabel : kBoxHitNothing;
 }
 
+CDPoint CQVBox::SizingHandleSize(ChartDrawContext* context)
+{
+    if (context == nullptr || context->view == nullptr) {
+        return {kMinimumHandle, kMinimumHandle};
+    }
+    const CDPoint o = context->DeviceToChart(0, 0);
+    const CDPoint p = context->DeviceToChart(kHandlePixels, kHandlePixels);
+    return {std::max(std::fabs(p.x - o.x), kMinimumHandle),
+            std::max(std::fabs(p.y - o.y), kMinimumHandle)};
+}
+
+bool CQVBox::HitsDrillSide(const CDPoint& point, int side, const ChartDrawContext* context,
+                           const CChartStyle& style, bool texts) const
+{
+    CDRect r;
+    if (GetDrillMarkRect(r, side, context).PtInRect(point)) {
+        return true;
+    }
+    if (!texts) {
+        return false;
+    }
+    return GetDrillTextRect(r, side, context, style, false).PtInRect(point) ||
+           GetDrillTextRect(r, side, context, style, true).PtInRect(point);
+}
+
 int CQVBox::HitTestSizingHandle(const CDPoint& point, ChartDrawContext* context,
                                 CQVElement** element) const
 {
     if (context == nullptr || context->view == nullptr) {
         return 0;
     }
-    const CDPoint o = context->DeviceToChart(0, 0);
-    const CDPoint p = context->DeviceToChart(kHandlePixels, kHandlePixels);
-    const CDPoint size(std::max(std::fabs(p.x - o.x), kMinimumHandle),
-                       std::max(std::fabs(p.y - o.y), kMinimumHandle));
+    const CDPoint size = SizingHandleSize(context);
     CQVSelection* selection = context->selection;
     if (selection != nullptr && selection->GetMode() == CQVSelection::kModeEditingPicture) {
         // Only the selected sizable fields have handles, those of sub-boxes included.

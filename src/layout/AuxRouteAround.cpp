@@ -10,19 +10,11 @@ namespace ywx {
 
 namespace {
 
-// The clearance between a box and the first bend, with and without a label.
-constexpr double kLabelStep = 7.0 / 72 + 1.0 / 36;
-constexpr double kPlainStep = 0.1;
 // A narrow gap costs up to this much.
 constexpr int kNarrowGapCost = 25;
 // A gap where the lane can only sit in the middle.
 constexpr int kMiddleOnlyCost = 60;
 constexpr double kMoveTolerance = 1e-6;
-
-bool IsSideways(int side)
-{
-    return side == kAuxSideLeft || side == kAuxSideRight;
-}
 
 // The coordinate the sweep moves along: x for a vertical channel, y for a horizontal one.
 double& Along(CDPoint& p, bool vertical)

@@ -9,15 +9,8 @@ namespace ywx {
 
 namespace {
 
-constexpr double kLabelStep = 7.0 / 72 + 1.0 / 36;
-constexpr double kPlainStep = 0.1;
 // What a shape costs that the displaced route cannot make.
 constexpr int kNoShapeCost = 1000;
-
-bool IsSideways(int side)
-{
-    return side == kAuxSideLeft || side == kAuxSideRight;
-}
 
 }  // namespace
 

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
-#include <unordered_set>
+#include <type_traits>
 #include <vector>
 
 #include "boxes/BoxDrawing.h"
@@ -41,20 +41,13 @@ constexpr int kInnerSelectionMode = CQVSelection::kModeEditingPicture;
 constexpr int kTitlePart = kHitPartBody;
 // Header and footer areas in the order they are tested.
 constexpr int kHeaderOrder[] = {1, 3, 2, 4, 6, 5};
-// How far a hit can lie outside the rectangle an element is indexed by: the sizing handles, 3
-// pixels, never less than 1/36 inch.
-constexpr int kHandlePixels = 3;
-constexpr double kMinimumHandleReach = 1.0 / 36;
-
+// How far a hit can lie outside the rectangle an element is indexed by: the sizing handles.
 double HandleReach(ChartDrawContext* context)
 {
-    if (context == nullptr || context->view == nullptr) {
-        return kMinimumHandleReach;
-    }
-    const CDPoint o = context->DeviceToChart(0, 0);
-    const CDPoint p = context->DeviceToChart(kHandlePixels, kHandlePixels);
-    const double reach = std::max(std::fabs(p.x - o.x), std::fabs(p.y - o.y));
-    return std::isfinite(reach) ? std::max(reach, kMinimumHandleReach) : kMinimumHandleReach;
+    const CDPoint least = CQVBox::SizingHandleSize(nullptr);
+    const CDPoint size = CQVBox::SizingHandleSize(context);
+    const double reach = std::max(size.x, size.y);
+    return std::isfinite(reach) ? reach : least.x;
 }
 
 bool IsHandlePart(int part)
@@ -70,23 +63,120 @@ bool HitsSeeThrough(int part)
            part == kBoxHitDrillMarked || part == kBoxHitComment;
 }
 
-// Puts candidates found by the index into the order of their list (last first with reverse).
-// Several candidates at one place are rare, so the list is walked only then.
+// Builds the places of a list's elements anew when the index's elements have changed since,
+// the list's length or ends differ, or force asks it. Labels of auxiliary lines map to their lines.
 template <class T>
-void OrderByList(std::vector<CQVElement*>& candidates, const CQVPtrList<T>& list, bool reverse)
+void RefreshPlaces(SElementPlaces& places, const CQVPtrList<T>& list, uint64_t generation,
+                   bool force)
+{
+    if (!force && places.generation == generation && places.count == list.GetCount() &&
+        places.head == list.GetHead() && places.tail == list.GetTail()) {
+        return;
+    }
+    places.generation = generation;
+    places.count = list.GetCount();
+    places.head = list.GetHead();
+    places.tail = list.GetTail();
+    places.place.clear();
+    places.items.clear();
+    places.labelPlace.clear();
+    places.labelKinds = 0;
+    places.kindlessLabels = false;
+    for (T* element : list) {
+        if (element == nullptr || !places.place.emplace(element, places.items.size()).second) {
+            continue;
+        }
+        if constexpr (std::is_base_of_v<CQVAuxLine, T>) {
+            if (CQVElement* label = element->GetLabel()) {
+                places.labelPlace.emplace(label, places.items.size());
+                places.labelKinds |= label->GetKind();
+                places.kindlessLabels = places.kindlessLabels || label->GetKind() == ekNone;
+            }
+        }
+        places.items.push_back(element);
+    }
+}
+
+// Puts candidates found by the index into the order of their list (last first with reverse),
+// dropping those the list does not hold. Only the candidates are sorted.
+template <class T>
+void OrderByList(std::vector<CQVElement*>& candidates, const CQVPtrList<T>& list,
+                 SElementPlaces& places, uint64_t generation, bool reverse)
 {
     if (candidates.size() < 2) {
         return;
     }
-    const std::unordered_set<const CQVElement*> wanted(candidates.begin(), candidates.end());
-    candidates.clear();
-    for (T* element : list) {
-        if (wanted.count(element) != 0) {
-            candidates.push_back(element);
+    RefreshPlaces(places, list, generation, false);
+    std::vector<size_t> at;
+    at.reserve(candidates.size());
+    bool refreshed = false;
+    for (CQVElement* element : candidates) {
+        auto it = places.place.find(element);
+        if (it == places.place.end() && !refreshed) {
+            // Something changed the list behind the index's back.
+            RefreshPlaces(places, list, generation, true);
+            refreshed = true;
+            it = places.place.find(element);
+        }
+        if (it != places.place.end()) {
+            at.push_back(it->second);
         }
     }
+    std::sort(at.begin(), at.end());
+    at.erase(std::unique(at.begin(), at.end()), at.end());
     if (reverse) {
-        std::reverse(candidates.begin(), candidates.end());
+        std::reverse(at.begin(), at.end());
+    }
+    candidates.clear();
+    for (const size_t i : at) {
+        candidates.push_back(places.items[i]);
+    }
+}
+
+// The auxiliary lines whose paths or labels lie near the point, the last first.
+void AuxLinesNear(const CSceneIndex& index, const CQVAuxLineList& lines, SElementPlaces& places,
+                  const CDPoint& point, double reach, std::vector<CQVElement*>& out)
+{
+    RefreshPlaces(places, lines, index.GetGeneration(), false);
+    bool refreshed = false;
+    std::vector<size_t> at;
+    for (int round = 0; round < 2; ++round) {
+        const int kinds = places.kindlessLabels ? 0 : ekAuxLine | places.labelKinds;
+        index.QueryPoint(point, reach, kinds, true, out);
+        at.clear();
+        bool stale = false;
+        for (CQVElement* element : out) {
+            if (element->GetKind() == ekAuxLine) {
+                const auto it = places.place.find(element);
+                if (it != places.place.end()) {
+                    at.push_back(it->second);
+                } else {
+                    stale = true;
+                }
+                continue;
+            }
+            const auto it = places.labelPlace.find(element);
+            if (it == places.labelPlace.end()) {
+                continue;  // a label of a connecting line
+            }
+            if (static_cast<CQVAuxLine*>(places.items[it->second])->GetLabel() == element) {
+                at.push_back(it->second);
+            } else {
+                stale = true;
+            }
+        }
+        if (!stale || refreshed) {
+            break;
+        }
+        // A line or label changed without the index noticing: take the list as it stands.
+        RefreshPlaces(places, lines, index.GetGeneration(), true);
+        refreshed = true;
+    }
+    std::sort(at.begin(), at.end());
+    at.erase(std::unique(at.begin(), at.end()), at.end());
+    out.clear();
+    for (auto i = at.rbegin(); i != at.rend(); ++i) {
+        out.push_back(places.items[*i]);
     }
 }
 
@@ -99,20 +189,12 @@ bool TestBox(CQVBox* box, const CDPoint& point, int depth, ChartDrawContext* con
     part = depth < CHitTestInfo::kRequestElementResult
                ? kBoxHitNothing
                : box->HitTestSizingHandle(point, context, &reported);
-    const auto hitsMarks = [&](int side) {
-        CDRect r;
-        if (box->GetDrillMarkRect(r, side, context).PtInRect(point)) {
-            return true;
-        }
-        if (box->GetDrillTextRect(r, side, context, style, false).PtInRect(point)) {
-            return true;
-        }
-        return box->GetDrillTextRect(r, side, context, style, true).PtInRect(point);
-    };
-    if (part == kBoxHitNothing && box->IsDrillDown() && hitsMarks(0)) {
+    if (part == kBoxHitNothing && box->IsDrillDown() &&
+        box->HitsDrillSide(point, 0, context, style, true)) {
         part = kBoxHitDrillDown;
     }
-    if (part == kBoxHitNothing && box->IsDrillMarked() && hitsMarks(1)) {
+    if (part == kBoxHitNothing && box->IsDrillMarked() &&
+        box->HitsDrillSide(point, 1, context, style, true)) {
         part = kBoxHitDrillMarked;
     }
     return part != kBoxHitNothing || box->ContainsPoint(point, context);
@@ -218,7 +300,7 @@ bool CQVChart::HitTest(const CDPoint& point, CHitTestInfo* info, CHitTestContext
     // 3. Labels of connecting lines.
     if ((flags & kLayerFreeObjects) != 0) {
         m_index.QueryPoint(point, reach, ekLineLabel, true, found);
-        OrderByList(found, m_lineLabels, true);
+        OrderByList(found, m_lineLabels, m_lineLabelPlaces, m_index.GetGeneration(), true);
         for (CQVElement* label : found) {
             if (label->GetData() == nullptr || !label->ContainsPoint(point, context)) {
                 continue;
@@ -249,14 +331,13 @@ bool CQVChart::HitTest(const CDPoint& point, CHitTestInfo* info, CHitTestContext
     }
 
     // 5. Auxiliary lines and their labels, the last first. A label may lie away from its
-    // line's path, so with labels every line is asked.
+    // line's path, so a line is asked when either lies near the point.
     if ((flags & kLayerAuxLines) != 0 && !background) {
         if (HasAuxLineLabels()) {
-            found.assign(m_auxLines.begin(), m_auxLines.end());
-            std::reverse(found.begin(), found.end());
+            AuxLinesNear(m_index, m_auxLines, m_auxLinePlaces, point, reach, found);
         } else {
             m_index.QueryPoint(point, reach, ekAuxLine, true, found);
-            OrderByList(found, m_auxLines, true);
+            OrderByList(found, m_auxLines, m_auxLinePlaces, m_index.GetGeneration(), true);
         }
         for (CQVElement* element : found) {
             auto* line = static_cast<CQVAuxLine*>(element);
@@ -383,9 +464,6 @@ bool CQVChart::HitTestRect(const CDRect& rect, CHitTestGroupInfo* group, CHitTes
     const auto flags = static_cast<unsigned>(group->flags);
     const bool background = context != nullptr && context->backgroundLayer;
     std::vector<CQVElement*> found;
-    const auto meets = [](const CDRect& a, const CDRect& b) {
-        return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
-    };
 
     if ((flags & (kLayerFields | kLayerBoxes)) != 0) {
         m_index.Query(rect, ekBox, false, found);
@@ -397,7 +475,7 @@ bool CQVChart::HitTestRect(const CDRect& rect, CHitTestGroupInfo* group, CHitTes
             CDRect boxRect;
             box->GetRect(boxRect);
             ILayoutManager* content = box->GetLayoutManager();
-            if (!meets(boxRect, rect) || content == nullptr) {
+            if (!boxRect.Meets(rect) || content == nullptr) {
                 continue;
             }
             for (int i = 0; i < content->GetElementCount(); ++i) {
@@ -437,7 +515,7 @@ bool CQVChart::HitTestRect(const CDRect& rect, CHitTestGroupInfo* group, CHitTes
     // 5. Auxiliary lines, first to last.
     if ((flags & kLayerAuxLines) != 0) {
         m_index.Query(rect, ekAuxLine, false, found);
-        OrderByList(found, m_auxLines, false);
+        OrderByList(found, m_auxLines, m_auxLinePlaces, m_index.GetGeneration(), false);
         for (CQVElement* line : found) {
             if (line->IsInsideRect(rect, context)) {
                 group->Add(line);

@@ -30,12 +30,6 @@ bool IsFlat(const CDPoint& a, const CDPoint& b)
     return std::fabs(a.y - b.y) < kFlatTolerance;
 }
 
-// Rectangles that meet, edges touching included.
-bool Meet(const CDRect& a, const CDRect& b)
-{
-    return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
-}
-
 CDRect Widened(const CDPoint& a, const CDPoint& b, double half)
 {
     return CDRect(std::min(a.x, b.x) - half, std::min(a.y, b.y) - half, std::max(a.x, b.x) + half,
@@ -116,7 +110,7 @@ struct SLineSet {
         for (CQVElement* element : found) {
             const auto it = ordinal.find(element);
             if (it != ordinal.end() && it->second < at &&
-                Meet(work[it->second].rect, work[at].rect)) {
+                work[it->second].rect.Meets(work[at].rect)) {
                 out.push_back(it->second);
             }
         }
@@ -125,38 +119,87 @@ struct SLineSet {
 };
 
 // The elements that a box walk reaches, in walk order, by their rectangles.
-void IndexWalk(CQVGroupBox* root, int flags, bool segments, CSceneIndex& index)
+std::vector<CSceneIndex::SItem> WalkItems(CQVGroupBox* root, int flags, bool segments)
 {
     std::vector<CSceneIndex::SItem> items;
-    if (root != nullptr) {
-        struct SCollect {
-            std::vector<CSceneIndex::SItem>* items;
-            bool segments;
-        } collect{&items, segments};
-        root->ForEachBox(
-            [](CQVGroupBox* box, void* context) {
-                auto& c = *static_cast<SCollect*>(context);
-                if (!c.segments) {
-                    if (auto* plain = dynamic_cast<CQVBox*>(box)) {
-                        CDRect rect;
-                        plain->GetRect(rect, false);
-                        c.items->push_back({plain, rect});
-                    }
-                    return;
-                }
-                const CQVConnector& connector = box->GetConnector();
-                for (int i = 0; i < connector.GetSegmentCount(); ++i) {
-                    if (CQVConnectorSegment* segment = connector.GetConnectorSegment(i)) {
-                        CDRect rect;
-                        segment->GetRect(rect);
-                        c.items->push_back({segment, rect});
-                    }
-                }
-            },
-            flags, &collect);
+    if (root == nullptr) {
+        return items;
     }
-    index.BulkLoad(items);
+    struct SCollect {
+        std::vector<CSceneIndex::SItem>* items;
+        bool segments;
+    } collect{&items, segments};
+    root->ForEachBox(
+        [](CQVGroupBox* box, void* context) {
+            auto& c = *static_cast<SCollect*>(context);
+            if (!c.segments) {
+                if (auto* plain = dynamic_cast<CQVBox*>(box)) {
+                    CDRect rect;
+                    plain->GetRect(rect, false);
+                    c.items->push_back({plain, rect});
+                }
+                return;
+            }
+            const CQVConnector& connector = box->GetConnector();
+            for (int i = 0; i < connector.GetSegmentCount(); ++i) {
+                if (CQVConnectorSegment* segment = connector.GetConnectorSegment(i)) {
+                    CDRect rect;
+                    segment->GetRect(rect);
+                    c.items->push_back({segment, rect});
+                }
+            }
+        },
+        flags, &collect);
+    return items;
 }
+
+double HalfWidth(const CQVConnectorSegment* segment)
+{
+    const double width = segment->GetLineWidth();
+    return std::isfinite(width) ? width * 0.5 : 0.0;
+}
+
+// The connecting lines a walk reaches, indexed, with their places in walk order and the
+// largest half width among them, so that a leg finds what may lie on it by its own area.
+struct SSegmentSet {
+    CSceneIndex index;
+    std::unordered_map<const CQVElement*, size_t> ordinal;
+    double maxHalf = 0.0;
+
+    explicit SSegmentSet(CQVGroupBox* root)
+    {
+        const std::vector<CSceneIndex::SItem> items = WalkItems(root, kWalkHidden, true);
+        ordinal.reserve(items.size());
+        for (const CSceneIndex::SItem& item : items) {
+            ordinal.emplace(item.element, ordinal.size());
+            maxHalf =
+                std::max(maxHalf, HalfWidth(static_cast<const CQVConnectorSegment*>(item.element)));
+        }
+        index.BulkLoad(items);
+    }
+
+    // The segments near any of the legs, once each, in walk order.
+    void Near(const std::vector<SSegment>& legs, double half, std::vector<CQVElement*>& out) const
+    {
+        std::vector<std::pair<size_t, CQVElement*>> keyed;
+        std::vector<CQVElement*> found;
+        for (const SSegment& leg : legs) {
+            index.Query(Widened(leg.a, leg.b, half + maxHalf), 0, false, found);
+            for (CQVElement* element : found) {
+                const auto it = ordinal.find(element);
+                if (it != ordinal.end()) {
+                    keyed.emplace_back(it->second, element);
+                }
+            }
+        }
+        std::sort(keyed.begin(), keyed.end());
+        keyed.erase(std::unique(keyed.begin(), keyed.end()), keyed.end());
+        out.clear();
+        for (const auto& [at, element] : keyed) {
+            out.push_back(element);
+        }
+    }
+};
 
 }  // namespace
 
@@ -181,11 +224,11 @@ bool LineOverlapArea(const CDPoint& s0, const CDPoint& s1, double h1, const CDPo
     const CDRect wt = Widened(t0, t1, h2);
     bool overlaps = false;
     if (IsFlat(s0, s1) == IsFlat(t0, t1)) {
-        overlaps = Meet(ws, wt);
+        overlaps = ws.Meets(wt);
     } else {
         // Corners and T-junctions, not plain crossings.
-        overlaps = Meet(Square(t0, h2), ws) || Meet(Square(t1, h2), ws) ||
-                   Meet(Square(s0, h1), wt) || Meet(Square(s1, h1), wt);
+        overlaps = Square(t0, h2).Meets(ws) || Square(t1, h2).Meets(ws) ||
+                   Square(s0, h1).Meets(wt) || Square(s1, h1).Meets(wt);
     }
     if (!overlaps) {
         return false;
@@ -211,8 +254,7 @@ void CQVChart::RebuildLineOverlaps()
         return;
     }
     // The connecting lines of every box the walk reaches, hidden ones included, in walk order.
-    CSceneIndex segments;
-    IndexWalk(m_rootGroupBox, kWalkHidden, true, segments);
+    const SSegmentSet segments(m_rootGroupBox);
     std::vector<CQVElement*> found;
     std::vector<size_t> earlier;
     std::vector<COverlappedRect> marks;
@@ -220,17 +262,16 @@ void CQVChart::RebuildLineOverlaps()
         const SLineWork& a = lines.work[at];
         marks.clear();
         if (!a.segments.empty()) {
-            segments.Query(a.rect, 0, false, found);
+            segments.Near(a.segments, a.half, found);
             for (CQVElement* element : found) {
                 auto* segment = static_cast<CQVConnectorSegment*>(element);
                 CDRect rect;
                 segment->GetRect(rect);
-                if (!Meet(rect, a.rect) || segment->IsEditing()) {
+                if (!rect.Meets(a.rect) || segment->IsEditing()) {
                     continue;
                 }
                 const CLineStyle style = segment->GetEffectiveLineStyle();
-                const double width = segment->GetLineWidth();
-                const double half = std::isfinite(width) ? width * 0.5 : 0.0;
+                const double half = HalfWidth(segment);
                 const SSegment t{segment->GetStartPoint(), segment->GetEndPoint()};
                 for (const SSegment& s : a.segments) {
                     TestPair(s, a.half, t, half, style.color, a.colour, marks);
@@ -256,14 +297,16 @@ void CQVChart::RebuildLineOverlaps()
 void CQVChart::CollectAuxLineCrossings()
 {
     for (CQVAuxLine* line : m_auxLines) {
-        line->GetCrossings().clear();
+        if (line != nullptr) {
+            line->GetCrossings().clear();
+        }
     }
     SLineSet lines(m_auxLines);
     if (lines.work.empty()) {
         return;
     }
     CSceneIndex boxes;
-    IndexWalk(m_rootGroupBox, kWalkInner, false, boxes);
+    boxes.BulkLoad(WalkItems(m_rootGroupBox, kWalkInner, false));
     const auto isEnd = [](const CQVAuxLine* line, const CQVElement* box) {
         for (const CQVBox* end : {line->GetFromBox(), line->GetToBox()}) {
             if (end == box) {

@@ -89,11 +89,6 @@ namespace {
 
 constexpr size_t kCustomOffsetCount = 3;
 
-bool IsSideways(int side)
-{
-    return side == kAuxSideLeft || side == kAuxSideRight;
-}
-
 // Moves a point out of its side by d: along x for a left or right side, else along y.
 CDPoint MoveOut(CDPoint point, int side, double d)
 {

@@ -23,6 +23,16 @@ enum EAuxDirection : int {
     kAuxDirectionBack = 0x200,
 };
 
+// The clearance between a box and the first bend of a route, with and without a label.
+constexpr double kLabelStep = 7.0 / 72 + 1.0 / 36;
+constexpr double kPlainStep = 0.1;
+
+// A left or right side: a route leaves it along x.
+constexpr bool IsSideways(int side)
+{
+    return side == kAuxSideLeft || side == kAuxSideRight;
+}
+
 // The position that shows an auxiliary line's end object in the chart: the end's record asked
 // for its position in the sub-chart the chart shows. A hierarchy end, or anything else that is
 // no record, answers null.

@@ -53,6 +53,23 @@ class XChPosition;
 class XProject;
 struct PageSettings;
 
+// The places of a list's elements, so that the few a query finds can be put into list order
+// without walking the list. Built anew when the scene index's set of elements, or the list's
+// length or ends, have changed.
+struct SElementPlaces {
+    uint64_t generation = UINT64_MAX;
+    size_t count = SIZE_MAX;
+    const void* head = nullptr;
+    const void* tail = nullptr;
+    std::unordered_map<const CQVElement*, size_t> place;
+    std::vector<CQVElement*> items;
+    // Auxiliary lines only: each label to the place of its line, the kinds of the labels, and
+    // whether a label has no kind (the index then finds it only by asking for every kind).
+    std::unordered_map<const CQVElement*, size_t> labelPlace;
+    int labelKinds = 0;
+    bool kindlessLabels = false;
+};
+
 // The displayed chart: the scene of one model chart, built from its position tree (group
 // boxes, boxes and the inner boxes of multi-record boxes) and rebuilt when the model changes.
 // It owns the box tree, the free objects, auxiliary lines and line labels, the title, six
@@ -711,6 +728,8 @@ private:
     // ---- Hit test and overlap marks ----
     std::vector<COverlappedRect> m_lineOverlaps;
     bool m_pageTextsHitTestable = true;
+    SElementPlaces m_auxLinePlaces;
+    SElementPlaces m_lineLabelPlaces;
     CEdgeIndex m_edgeIndex;
 
     // ---- Painting and picture output ----

@@ -25,11 +25,6 @@ bool IsUsable(const CDRect& r)
            std::isfinite(r.bottom);
 }
 
-bool Meets(const CDRect& a, const CDRect& b)
-{
-    return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
-}
-
 CDRect Normalized(CDRect r)
 {
     r.Normalize();
@@ -53,6 +48,7 @@ void CSceneIndex::Clear()
     m_wide.clear();
     m_stamps.clear();
     m_stamp = 0;
+    ++m_generation;
 }
 
 void CSceneIndex::BulkLoad(const std::vector<SItem>& items)
@@ -107,6 +103,7 @@ uint32_t CSceneIndex::NewEntry(CQVElement* element, const CDRect& rect, uint64_t
     m_ids.emplace(element, id);
     m_byOrder.emplace(order, id);
     Place(id);
+    ++m_generation;
     return id;
 }
 
@@ -238,6 +235,7 @@ bool CSceneIndex::Remove(const CQVElement* element)
     m_ids.erase(found);
     m_entries[id] = SEntry();
     m_free.push_back(id);
+    ++m_generation;
     return true;
 }
 
@@ -289,7 +287,7 @@ void CSceneIndex::Query(const CDRect& area, int kindMask, bool reverse,
         }
         m_stamps[id] = m_stamp;
         const SEntry& entry = m_entries[id];
-        if ((kindMask == 0 || (entry.kind & kindMask) != 0) && Meets(entry.rect, probe)) {
+        if ((kindMask == 0 || (entry.kind & kindMask) != 0) && entry.rect.Meets(probe)) {
             found.emplace_back(entry.order, entry.element);
         }
     };

@@ -55,6 +55,9 @@ public:
                     std::vector<CQVElement*>& out) const;
 
     double GetCellSize() const { return m_cellSize; }
+    // Changes whenever an element comes in or goes out (not when one only moves), so that
+    // what is derived from the set of indexed elements can tell when to build itself anew.
+    uint64_t GetGeneration() const { return m_generation; }
 
 private:
     struct SEntry {
@@ -87,6 +90,7 @@ private:
     // Marks of the last query, so that an element met in several cells is taken once.
     mutable std::vector<uint32_t> m_stamps;
     mutable uint32_t m_stamp = 0;
+    uint64_t m_generation = 0;
 };
 
 }  // namespace ywx

@@ -91,6 +91,11 @@ struct CDRect {
         return left <= x && x < right && top <= y && y < bottom;
     }
     bool PtInRect(const CDPoint& p) const { return PtInRect(p.x, p.y); }
+    // Whether the two rectangles meet, touching edges included.
+    constexpr bool Meets(const CDRect& o) const
+    {
+        return left <= o.right && o.left <= right && top <= o.bottom && o.top <= bottom;
+    }
 
     bool operator!=(const CDRect& o) const
     {

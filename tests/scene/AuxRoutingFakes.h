@@ -213,19 +213,24 @@ struct SRouteScene {
 // A line element that carries a label of a given rectangle.
 class CLabelElement final : public CQVElement {
 public:
-    explicit CLabelElement(const CDRect& rect) : CQVElement(nullptr), m_rect(rect) {}
+    explicit CLabelElement(const CDRect& rect, int kind = ekNone)
+        : CQVElement(nullptr), m_rect(rect), m_kind(kind)
+    {
+    }
+    int GetKind() const override { return m_kind; }
     CDRect& GetRect(CDRect& rect) const override
     {
         rect = m_rect;
         return rect;
     }
     CDRect m_rect;
+    int m_kind;
 };
 
 class CLabelledLine final : public CQVAuxLine {
 public:
-    CLabelledLine(XChAuxLine* model, CQVChart* chart, const CDRect& label)
-        : CQVAuxLine(model, chart), m_label(label)
+    CLabelledLine(XChAuxLine* model, CQVChart* chart, const CDRect& label, int kind = ekNone)
+        : CQVAuxLine(model, chart), m_label(label, kind)
     {
     }
     CQVElement* GetLabel() const override { return const_cast<CLabelElement*>(&m_label); }

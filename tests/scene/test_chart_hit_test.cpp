@@ -246,3 +246,164 @@ TEST(ChartHitTest, IndexedSearchFindsWhatThePlainWalkFinds)
     EXPECT_GT(onLines, 100);
     EXPECT_GT(onBoxes, 100);
 }
+
+namespace {
+
+// A label of a line that takes hits inside its rectangle, of the kind given.
+class CHitLabel final : public CQVElement {
+public:
+    CHitLabel(const CDRect& rect, int kind) : CQVElement(nullptr), m_rect(rect), m_kind(kind) {}
+    int GetKind() const override { return m_kind; }
+    CDRect& GetRect(CDRect& rect) const override
+    {
+        rect = m_rect;
+        return rect;
+    }
+    bool ContainsPoint(const CDPoint& point, ChartDrawContext* /*context*/) override
+    {
+        return m_rect.PtInRect(point);
+    }
+    CDRect m_rect;
+    int m_kind;
+};
+
+class CHitLabelledLine final : public CQVAuxLine {
+public:
+    CHitLabelledLine(XChAuxLine* model, CQVChart* chart, const CDRect& label, int kind)
+        : CQVAuxLine(model, chart), m_label(label, kind)
+    {
+    }
+    CQVElement* GetLabel() const override { return const_cast<CHitLabel*>(&m_label); }
+    CHitLabel m_label;
+};
+
+// Replaces the chart's lines by labelled ones with labels away from the paths, as given.
+void LabelLines(SRouteScene& scene, const std::vector<CDRect>& labels, int kind)
+{
+    std::vector<XChAuxLine*> models;
+    for (CQVAuxLine* line : scene.chart.GetAuxLines()) {
+        models.push_back(line->GetModel());
+    }
+    scene.chart.GetAuxLines().Clear();
+    for (size_t i = 0; i < models.size(); ++i) {
+        scene.chart.GetAuxLines().AddTail(
+            new CHitLabelledLine(models[i], &scene.chart, labels[i % labels.size()], kind));
+    }
+    scene.chart.NoteAuxLabelSize(false, 0, CDPoint(0.1, 0.1));
+    scene.chart.RouteAuxLines();
+    scene.chart.RebuildIndex();
+}
+
+CQVElement* HitLines(CQVChart& chart, const CDPoint& p)
+{
+    CHitTestInfo info;
+    const int request[2] = {0, 0x10};
+    return chart.HitTest(p, &info, nullptr, &request[0]) ? info.element : nullptr;
+}
+
+}  // namespace
+
+// With labels the index is asked for lines and labels near the point; the answer must match
+// asking every line from the last, its label before its path, whatever kind the labels have.
+TEST(ChartHitTest, LabelledLinesFoundThroughTheIndex)
+{
+    for (const int kind : {static_cast<int>(ekLineLabel), static_cast<int>(ekNone)}) {
+        SCOPED_TRACE(kind);
+        std::mt19937 random(57);
+        constexpr int kBoxes = 30;
+        SRouteScene scene(kBoxes);
+        std::uniform_int_distribution<int> pick(0, kBoxes - 1);
+        for (int i = 0; i < kBoxes; ++i) {
+            const double x = 2.0 * (i % 6);
+            const double y = 2.0 * (i / 6);
+            scene.Place(i, CDRect(x, y, x + 1, y + 0.8));
+        }
+        for (int i = 0; i < 12; ++i) {
+            scene.AddLine(pick(random), pick(random), kAuxSideAny, kAuxSideAny, i % 2);
+        }
+        scene.Rebuild();
+        // Labels far from most paths, some on top of each other.
+        const std::vector<CDRect> labels{CDRect(20, 0, 21, 0.5), CDRect(20.5, 0.2, 22, 1),
+                                         CDRect(-3, 5, -2, 6), CDRect(4.1, 1.0, 5.5, 1.6)};
+        LabelLines(scene, labels, kind);
+        CQVChart& chart = scene.chart;
+        const auto plain = [&](const CDPoint& p) -> CQVElement* {
+            std::vector<CQVAuxLine*> lines(chart.GetAuxLines().begin(), chart.GetAuxLines().end());
+            for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
+                if ((*it)->GetLabel()->ContainsPoint(p, nullptr)) {
+                    return (*it)->GetLabel();
+                }
+                if ((*it)->ContainsPoint(p, nullptr)) {
+                    return *it;
+                }
+            }
+            return nullptr;
+        };
+        std::uniform_real_distribution<double> x(-4, 23);
+        std::uniform_real_distribution<double> y(-1, 11);
+        int onLabels = 0;
+        int onLines = 0;
+        for (int i = 0; i < 3000; ++i) {
+            CDPoint p(x(random), y(random));
+            if (i % 3 == 1) {
+                // In or just around a label.
+                const CDRect& r = labels[static_cast<size_t>(i / 3 % 4)];
+                std::uniform_real_distribution<double> u(-0.1, 1.1);
+                p = CDPoint(r.left + u(random) * r.Width(), r.top + u(random) * r.Height());
+            } else if (i % 3 == 0) {
+                const std::vector<CDPoint>& points = scene.Line(i % 12)->GetPoints();
+                if (points.size() == 6) {
+                    const CDPoint& a = points[static_cast<size_t>(i % 5)];
+                    const CDPoint& b = points[static_cast<size_t>(i % 5 + 1)];
+                    p = CDPoint((a.x + b.x) / 2, (a.y + b.y) / 2);
+                }
+            }
+            CQVElement* expected = plain(p);
+            ASSERT_EQ(HitLines(chart, p), expected) << p.x << "," << p.y;
+            onLabels += expected != nullptr && expected->GetKind() != ekAuxLine;
+            onLines += expected != nullptr && expected->GetKind() == ekAuxLine;
+        }
+        EXPECT_GT(onLabels, 50);
+        EXPECT_GT(onLines, 50);
+    }
+}
+
+// The order of the list decides between lines at one place, also after the list is put in
+// another order without the index hearing of it.
+TEST(ChartHitTest, ListOrderFollowsTheList)
+{
+    SRouteScene scene(2);
+    scene.Place(0, CDRect(0, 0, 1, 1));
+    scene.Place(1, CDRect(4, 0, 5, 1));
+    scene.AddLine(0, 1, kAuxSideRight, kAuxSideLeft);
+    scene.AddLine(0, 1, kAuxSideRight, kAuxSideLeft);
+    scene.AddLine(0, 1, kAuxSideRight, kAuxSideLeft);
+    scene.Rebuild();
+    CQVAuxLineList& lines = scene.chart.GetAuxLines();
+    std::vector<CQVAuxLine*> order(lines.begin(), lines.end());
+    const std::vector<CDPoint>& points = order[0]->GetPoints();
+    ASSERT_EQ(points.size(), 6u);
+    const CDPoint p((points[2].x + points[3].x) / 2, (points[2].y + points[3].y) / 2);
+    ASSERT_TRUE(order[1]->ContainsPoint(p, nullptr));
+    EXPECT_EQ(HitLines(scene.chart, p), order[2]);
+    // The rectangle test lists them first to last.
+    const auto inRect = [&] {
+        CHitTestGroupInfo group;
+        const int request[2] = {0, 0x10};
+        scene.chart.HitTestRect(CDRect(-1, -3, 6, 4), &group, nullptr, &request[0]);
+        return group.elements;
+    };
+    EXPECT_EQ(inRect(), std::vector<CQVElement*>(order.begin(), order.end()));
+
+    lines.RemoveAll();
+    for (CQVAuxLine* line : {order[2], order[0], order[1]}) {
+        lines.AddTail(line);
+    }
+    EXPECT_EQ(HitLines(scene.chart, p), order[1]);
+    EXPECT_EQ(inRect(), (std::vector<CQVElement*>{order[2], order[0], order[1]}));
+    lines.RemoveAll();
+    for (CQVAuxLine* line : {order[1], order[2], order[0]}) {
+        lines.AddTail(line);
+    }
+    EXPECT_EQ(HitLines(scene.chart, p), order[0]);
+}

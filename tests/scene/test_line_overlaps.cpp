@@ -259,3 +259,23 @@ TEST(LineOverlaps, CrossingsOfBoxesAndEarlierLines)
     scene.chart.CollectAuxLineCrossings();
     EXPECT_TRUE(scene.Line(0)->GetCrossings().empty());
 }
+
+// An empty entry in the list of lines is passed over by both passes.
+TEST(LineOverlaps, EmptyListEntriesArePassedOver)
+{
+    SRouteScene scene(3);
+    scene.Place(0, CDRect(0, 0, 1, 1));
+    scene.Place(1, CDRect(4, 0, 5, 1));
+    scene.Place(2, CDRect(2, -2, 3, 3));
+    scene.AddLine(0, 1, kAuxSideRight, kAuxSideLeft);
+    scene.AddLine(0, 1, kAuxSideRight, kAuxSideLeft);
+    scene.Rebuild();
+    CQVAuxLineList& lines = scene.chart.GetAuxLines();
+    lines.InsertBefore(std::next(lines.begin()), nullptr);
+    scene.chart.CollectAuxLineCrossings();
+    scene.chart.RebuildLineOverlaps();
+    EXPECT_FALSE(scene.Line(0)->GetCrossings().empty());
+    EXPECT_GT(scene.Line(2)->GetCrossings().size(), scene.Line(0)->GetCrossings().size());
+    EXPECT_FALSE(scene.chart.GetLineOverlaps().empty());
+    lines.Remove(nullptr);
+}
