@@ -6,6 +6,7 @@
 #include <random>
 
 #include "layout/MakerTestSupport.h"
+#include "layout/makers/CFreeFormMaker.h"
 #include "layout/makers/CLineAssistMaker.h"
 
 using namespace nsLayout;
@@ -114,6 +115,60 @@ TEST(LineAssistMakerTest, HiddenOwnerWithoutAssistantLinesPassesThrough)
     const auto through = t.root.SegmentsOfKind(kSegThrough);
     ASSERT_EQ(through.size(), 1u);
     ExpectSegmentAt(through[0], 0.0, 0.25, 0.0, 0.5);
+}
+
+// The maker that serves a box (companions included), found without recursion.
+CLayoutMaker* MakerOf(CLayoutMaker* root, const IContour* box)
+{
+    std::vector<CLayoutMaker*> open{root};
+    while (!open.empty()) {
+        CLayoutMaker* m = open.back();
+        open.pop_back();
+        if (m->GetContour() == box) {
+            return m;
+        }
+        for (int i = 0; i < m->GetChildCount(); ++i) {
+            open.push_back(m->GetChild(i));
+        }
+        if (m->GetCompanion() != nullptr) {
+            open.push_back(m->GetCompanion());
+        }
+    }
+    return nullptr;
+}
+
+// A free-form box in a list or beside its owner keeps, for its route, a plain drop from its centre
+// up to its top made by its parent's box: ends on boxes at both ends, no arrow, and no through
+// piece of its own even when hidden.
+TEST(LineAssistMakerTest, FreeFormChildrenKeepAPlainDropForTheirRoute)
+{
+    for (const int code : {149, 117, 16}) {
+        for (const bool hidden : {false, true}) {
+            SCOPED_TRACE(testing::Message() << code << (hidden ? " hidden" : ""));
+            // Assistants in a group beside the owner, or (16) a box list straight under it.
+            COwner t(code == 16 ? 149 : code, {0.5, 0.5});
+            CFakeContour* box = t.assistants[0];
+            if (code == 16) {
+                t.root.code = code;
+                box = t.child;
+            }
+            box->freeForm = true;
+            box->hidden = hidden;
+            auto maker = RunMakers(t.root);
+            CLayoutMaker* m = MakerOf(maker.get(), box);
+            ASSERT_NE(m, nullptr);
+            CFreeFormMaker* free = m->AsFreeFormMaker();
+            ASSERT_NE(free, nullptr);
+            const auto* drop = static_cast<const qvtest::CFakeSegment*>(free->GetLink().incoming);
+            ASSERT_NE(drop, nullptr);
+            EXPECT_EQ(drop->kind, kSegDrop);
+            EXPECT_EQ(drop->target, box);
+            EXPECT_EQ(drop->startJoin, kJoinBox);
+            EXPECT_EQ(drop->endJoin, kJoinBox);
+            EXPECT_FALSE(drop->endArrow);
+            EXPECT_EQ(free->GetLink().through, nullptr);
+        }
+    }
 }
 
 TEST(TwoColumnAssistMakerTest, AssistantsAroundOneLineThenTheOwnersStem)

@@ -47,7 +47,7 @@ void ConnectFreeFormChildren(CLayoutMaker& list, bool leftList)
         }
         free->SetOpenDirections(kSideLeft | kSideRight, true);
         free->SetLineEnds(leftList ? kSideRight : kSideLeft, kSideTop);
-        CLayoutMaker::ClearPendingMarks(KeepIncoming(*c, c->m_ptCentre, c->m_ptTop));
+        CLayoutMaker::ClearPendingMarks(KeepFreeFormDrop(list, *c, *free));
     }
 }
 

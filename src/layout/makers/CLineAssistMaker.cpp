@@ -6,6 +6,7 @@
 #include "layout/ISegment.h"
 #include "layout/makers/CFreeFormMaker.h"
 #include "layout/makers/COneColumnMaker.h"
+#include "layout/makers/ColumnLayout.h"
 
 namespace nsLayout {
 
@@ -247,7 +248,7 @@ void CLineAssistMaker::ConnectAsCompanion()
             if (free != nullptr) {
                 free->SetOpenDirections(kSideTop | kSideBottom, true);
                 free->SetLineEnds(kSideBottom, kSideTop);
-                KeepIncoming(*a, a->m_ptCentre, a->m_ptTop);
+                KeepFreeFormDrop(*this, *a, *free);
             }
             if (free != nullptr || a->m_lineMode == 1) {
                 Through(AcquireSegment(free != nullptr ? kSegDrop : kSegThrough, a), a->m_pContour,

@@ -250,18 +250,6 @@ void ResumeOwnerLine(CLayoutMaker& companion)
     companion.m_lineMode = 2;
 }
 
-ISegment* KeepIncoming(CLayoutMaker& child, const ywx::CDPoint& from, const ywx::CDPoint& to)
-{
-    CFreeFormMaker* free = child.AsFreeFormMaker();
-    if (free == nullptr) {
-        return nullptr;
-    }
-    ISegment* own = child.TakeSegment();
-    ISegment* drop = free->ConnectToParentFreeForm(from, to);
-    child.m_pSegment = own;
-    return drop;
-}
-
 void HandLineToOwner(CLayoutMaker& companion, bool clearFlag)
 {
     CLayoutMaker* owner = companion.m_pParent;

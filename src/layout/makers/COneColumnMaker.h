@@ -157,8 +157,5 @@ void SuspendOwnerLine(CLayoutMaker& companion, double ownerBottomY);
 void ResumeOwnerLine(CLayoutMaker& companion);
 // The end of the companion's connect step: the assistants' line becomes the owner's.
 void HandLineToOwner(CLayoutMaker& companion, bool clearFlag);
-// A free-form child's incoming segment from its parent's box, from one of its points to
-// another: the child keeps it for its route, apart from the chain of its own lines.
-ISegment* KeepIncoming(CLayoutMaker& child, const ywx::CDPoint& from, const ywx::CDPoint& to);
 
 }  // namespace nsLayout

@@ -86,6 +86,20 @@ void CloseOwnerBottom(CLayoutMaker& m)
     }
 }
 
+ISegment* KeepFreeFormDrop(CLayoutMaker& parent, CLayoutMaker& child, CFreeFormMaker& free)
+{
+    ISegment* s = parent.AcquireSegment(kSegDrop, &child);
+    if (s == nullptr) {
+        return nullptr;
+    }
+    s->SetPoints(child.m_ptCentre.x, child.m_ptCentre.y, child.m_ptTop.x, child.m_ptTop.y);
+    s->SetStartJoin(kJoinBox);
+    s->SetEndJoin(kJoinBox);
+    s->TakeStyle(child.m_pContour, nullptr);
+    free.KeepIncoming(s);
+    return s;
+}
+
 void StackRows(CLayoutMaker& m, const std::vector<std::vector<CLayoutMaker*>>& rows, LUnit rowGap,
                bool centreByUpper, const std::function<void(LUnit)>& noteRow)
 {

@@ -11,6 +11,8 @@
 
 namespace nsLayout {
 
+class CFreeFormMaker;
+
 // One box of a column with the row it stands in. alone: no partner beside it on its line (or in
 // its row); lowest: it stands in the last row of its pair of columns.
 struct CColumnEntry {
@@ -67,5 +69,9 @@ void WidenPair(LUnit* p, LUnit* q, LUnit a);
 // The free-form maker of a box's own maker, told that the box's children leave through its
 // bottom.
 void CloseOwnerBottom(CLayoutMaker& m);
+
+// A free-form child keeps, for its route, a drop that parent's box makes from the child's centre
+// up to its top, styled from the child's box. Answers the drop, or null when none was made.
+ISegment* KeepFreeFormDrop(CLayoutMaker& parent, CLayoutMaker& child, CFreeFormMaker& free);
 
 }  // namespace nsLayout
