@@ -233,17 +233,7 @@ void CLineAssistMaker::ConnectAsCompanion()
             const ywx::CDPoint aSide = leftSide ? a->m_ptRight : a->m_ptLeft;
             const ywx::CDPoint nSide = leftSide ? next->m_ptLeft : next->m_ptRight;
             const bool aHasLine = a->HasLine();
-            ISegment* taken = a->TakeSegment();
-            if (aHasLine) {
-                if (had[side]) {
-                    ClearPendingMarks(m_pSegment);
-                    ClearPendingMarks(taken);
-                    m_pSegment = nullptr;
-                } else {
-                    m_pSegment = taken;
-                }
-                had[side] = true;
-            }
+            TakeLine(*this, aHasLine, a->TakeSegment(), &had[side]);
             CFreeFormMaker* free = a->AsFreeFormMaker();
             if (free != nullptr) {
                 free->SetOpenDirections(kSideTop | kSideBottom, true);

@@ -145,7 +145,9 @@ public:
 
 // Steps that the companions hanging their assistants under the owner's box share.
 // Moves the arranged block of the companion under its owner's box, hanging from the owner's
-// centre line, and makes room for it between the owner's box and its children.
+// centre line.
+void MoveUnderOwner(CLayoutMaker& companion);
+// MoveUnderOwner, then makes room for the block between the owner's box and its children.
 void HangUnderOwner(CLayoutMaker& companion);
 // Called by a companion once it has arranged its block under its owner: an owner whose own
 // arrangement depends on the block (the superior box list) finishes it then.
