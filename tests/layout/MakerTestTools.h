@@ -1,7 +1,7 @@
 #pragma once
 
-// Helpers of the arrangement tests: running the layout over a fake outline, reading box
-// rectangles in layout units, and the checks every generated branch must pass.
+// Helpers of the arrangement tests: running the layout over outlines built in code, reading box
+// rectangles and segments, and the checks every generated branch must pass.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "layout/FakeOutline.h"
@@ -17,24 +18,57 @@
 
 namespace qvtest {
 
-inline nsLayout::BranchSpacing MakeSpacing(double top, double bottom, double horiz, double vert)
+inline nsLayout::BranchSpacing MakeSpacing(double top, double bottom, double horiz, double vert,
+                                           double group = 0.0)
 {
     nsLayout::BranchSpacing s;
     s.topSpacing = top;
     s.bottomSpacing = bottom;
     s.horizSpacing = horiz;
     s.vertSpacing = vert;
+    s.grpDistance = group;
     return s;
 }
 
+// One run of the layout (full: the arranging run, else the annotation run alone).
 inline std::unique_ptr<nsLayout::CLayoutMaker> RunOutline(CFakeContour& root, int orientation = 0,
-                                                          bool full = true, int alignment = 0)
+                                                          bool full = true, int alignment = 0,
+                                                          ywx::CDSize drillMark = {0.25, 0.25})
 {
     CFakeOutline outline;
     outline.root = &root;
     outline.orientation = orientation;
     outline.alignmentFlags = alignment;
+    outline.drillMark = drillMark;
     return nsLayout::RunLayout(&outline, full, nullptr);
+}
+
+// The annotation run first, as the driver does (the boxes learn their link values), then the
+// arranging run.
+inline std::unique_ptr<nsLayout::CLayoutMaker> RunMakers(CFakeContour& root, int orientation = 0,
+                                                         int alignment = 0,
+                                                         ywx::CDSize drillMark = {0.25, 0.25})
+{
+    RunOutline(root, orientation, false, alignment, drillMark);
+    return RunOutline(root, orientation, true, alignment, drillMark);
+}
+
+struct CBox {
+    double l, t, r, b;
+};
+
+inline CBox BoxOf(const CFakeContour* c)
+{
+    return {c->rect[0], c->rect[1], c->rect[2], c->rect[3]};
+}
+
+inline void ExpectSegmentAt(const CFakeSegment* s, double x1, double y1, double x2, double y2)
+{
+    ASSERT_NE(s, nullptr);
+    EXPECT_NEAR(s->x1, x1, 1e-9);
+    EXPECT_NEAR(s->y1, y1, 1e-9);
+    EXPECT_NEAR(s->x2, x2, 1e-9);
+    EXPECT_NEAR(s->y2, y2, 1e-9);
 }
 
 struct CUnitRect {
@@ -48,35 +82,46 @@ inline CUnitRect UnitRect(const CFakeContour* c)
             RoundTimes144(c->rect[3])};
 }
 
-// Every box of the tree, parents before children.
+// Every box of the tree (groups left out), parents before children.
 inline std::vector<CFakeContour*> AllBoxes(CFakeContour& root)
 {
-    std::vector<CFakeContour*> out{&root};
-    for (size_t i = 0; i < out.size(); ++i) {
-        for (const auto& c : out[i]->children) {
-            out.push_back(c.get());
+    std::vector<CFakeContour*> all{&root};
+    for (size_t i = 0; i < all.size(); ++i) {
+        for (const auto& c : all[i]->children) {
+            all.push_back(c.get());
+        }
+    }
+    std::erase_if(all, [](const CFakeContour* c) { return c->group; });
+    return all;
+}
+
+// Boxes that overlap by more than rounding; empty when none do. Sorted by left edge, each box is
+// compared only with those that start before it ends along x.
+inline std::vector<std::pair<CFakeContour*, CFakeContour*>> Overlaps(CFakeContour& root)
+{
+    std::vector<CFakeContour*> boxes = AllBoxes(root);
+    std::sort(boxes.begin(), boxes.end(),
+              [](const CFakeContour* a, const CFakeContour* b) { return a->rect[0] < b->rect[0]; });
+    std::vector<std::pair<CFakeContour*, CFakeContour*>> out;
+    const double eps = 1e-6;
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        const CBox a = BoxOf(boxes[i]);
+        for (size_t j = i + 1; j < boxes.size() && boxes[j]->rect[0] < a.r - eps; ++j) {
+            const CBox b = BoxOf(boxes[j]);
+            if (b.l < a.r - eps && a.l < b.r - eps && a.t < b.b - eps && b.t < a.b - eps) {
+                out.emplace_back(boxes[i], boxes[j]);
+            }
         }
     }
     return out;
 }
 
-// No two boxes overlap; sorted by left edge so that only neighbours along x are compared.
 inline void ExpectNoOverlap(CFakeContour& root)
 {
-    std::vector<CUnitRect> rects;
-    for (const CFakeContour* b : AllBoxes(root)) {
-        rects.push_back(UnitRect(b));
-    }
-    std::sort(rects.begin(), rects.end(),
-              [](const CUnitRect& a, const CUnitRect& b) { return a.l < b.l; });
-    for (size_t i = 0; i < rects.size(); ++i) {
-        for (size_t j = i + 1; j < rects.size() && rects[j].l < rects[i].r; ++j) {
-            const CUnitRect& a = rects[i];
-            const CUnitRect& b = rects[j];
-            const bool overlap = a.t < b.b && b.t < a.b && a.l < b.r && b.l < a.r;
-            ASSERT_FALSE(overlap) << "boxes at (" << a.l << ", " << a.t << ") and (" << b.l << ", "
-                                  << b.t << ")";
-        }
+    const auto overlaps = Overlaps(root);
+    for (const auto& [a, b] : overlaps) {
+        ADD_FAILURE() << "boxes at (" << a->rect[0] << ", " << a->rect[1] << ") and (" << b->rect[0]
+                      << ", " << b->rect[1] << ") overlap";
     }
 }
 

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
-#include "layout/MakerTestSupport.h"
+#include "layout/MakerTestTools.h"
+#include "layout/makers/CFreeFormMaker.h"
 #include "layout/makers/CLineAssistMaker.h"
 
 using namespace nsLayout;
@@ -13,7 +15,7 @@ using qvtest::BoxOf;
 using qvtest::CBox;
 using qvtest::CFakeContour;
 using qvtest::ExpectSegmentAt;
-using qvtest::MakerSpacing;
+using qvtest::MakeSpacing;
 using qvtest::RunMakers;
 
 namespace {
@@ -26,7 +28,7 @@ struct COwner {
     CFakeContour* child;
     COwner(int code, const std::vector<double>& heights)
     {
-        root.spacing = MakerSpacing(0.25, 0.25, 0.125, 0.125, 0.25);
+        root.spacing = MakeSpacing(0.25, 0.25, 0.125, 0.125, 0.25);
         group = root.Add(0, 0);
         group->group = true;
         group->code = code;
@@ -116,6 +118,60 @@ TEST(LineAssistMakerTest, HiddenOwnerWithoutAssistantLinesPassesThrough)
     ExpectSegmentAt(through[0], 0.0, 0.25, 0.0, 0.5);
 }
 
+// The maker that serves a box (companions included), found without recursion.
+CLayoutMaker* MakerOf(CLayoutMaker* root, const IContour* box)
+{
+    std::vector<CLayoutMaker*> open{root};
+    while (!open.empty()) {
+        CLayoutMaker* m = open.back();
+        open.pop_back();
+        if (m->GetContour() == box) {
+            return m;
+        }
+        for (int i = 0; i < m->GetChildCount(); ++i) {
+            open.push_back(m->GetChild(i));
+        }
+        if (m->GetCompanion() != nullptr) {
+            open.push_back(m->GetCompanion());
+        }
+    }
+    return nullptr;
+}
+
+// A free-form box in a list or beside its owner keeps, for its route, a plain drop from its centre
+// up to its top made by its parent's box: ends on boxes at both ends, no arrow, and no through
+// piece of its own even when hidden.
+TEST(LineAssistMakerTest, FreeFormChildrenKeepAPlainDropForTheirRoute)
+{
+    for (const int code : {149, 117, 16}) {
+        for (const bool hidden : {false, true}) {
+            SCOPED_TRACE(testing::Message() << code << (hidden ? " hidden" : ""));
+            // Assistants in a group beside the owner, or (16) a box list straight under it.
+            COwner t(code == 16 ? 149 : code, {0.5, 0.5});
+            CFakeContour* box = t.assistants[0];
+            if (code == 16) {
+                t.root.code = code;
+                box = t.child;
+            }
+            box->freeForm = true;
+            box->hidden = hidden;
+            auto maker = RunMakers(t.root);
+            CLayoutMaker* m = MakerOf(maker.get(), box);
+            ASSERT_NE(m, nullptr);
+            CFreeFormMaker* free = m->AsFreeFormMaker();
+            ASSERT_NE(free, nullptr);
+            const auto* drop = static_cast<const qvtest::CFakeSegment*>(free->GetLink().incoming);
+            ASSERT_NE(drop, nullptr);
+            EXPECT_EQ(drop->kind, kSegDrop);
+            EXPECT_EQ(drop->target, box);
+            EXPECT_EQ(drop->startJoin, kJoinBox);
+            EXPECT_EQ(drop->endJoin, kJoinBox);
+            EXPECT_FALSE(drop->endArrow);
+            EXPECT_EQ(free->GetLink().through, nullptr);
+        }
+    }
+}
+
 TEST(TwoColumnAssistMakerTest, AssistantsAroundOneLineThenTheOwnersStem)
 {
     COwner t(85, {0.5, 0.5, 0.5});
@@ -149,7 +205,7 @@ TEST(ColumnArrangementsTest, DeepChainStaysIterative)
     // to recurse through.
     const int codes[] = {10, 16, 19, 23, 14, 12, 17};
     CFakeContour root(1.0, 0.5);
-    root.spacing = MakerSpacing(0.125, 0.125, 0.125, 0.125);
+    root.spacing = MakeSpacing(0.125, 0.125, 0.125, 0.125);
     std::vector<CFakeContour*> chain{&root};
     for (int i = 0; i < 20000; ++i) {
         chain.back()->code = codes[i % 7];
@@ -164,6 +220,21 @@ TEST(ColumnArrangementsTest, DeepChainStaysIterative)
     }
 }
 
+// A box's extent along the depth of a chart of the given orientation: (start, end).
+std::pair<double, double> Depth(int orientation, const CBox& b)
+{
+    switch (orientation) {
+        case 0:
+            return {b.t, b.b};
+        case 1:
+            return {b.l, b.r};
+        case 2:
+            return {-b.r, -b.l};
+        default:
+            return {-b.b, -b.t};
+    }
+}
+
 // Random branches over every arrangement of this family, in the four orientations.
 TEST(ColumnArrangementsTest, GeneratedBranchesKeepOrderGapsAndFrames)
 {
@@ -175,7 +246,7 @@ TEST(ColumnArrangementsTest, GeneratedBranchesKeepOrderGapsAndFrames)
         const int orientation = round % 4;
         SCOPED_TRACE(testing::Message() << "round " << round);
         CFakeContour root(1.0 + 0.25 * pick(4), 0.5);
-        root.spacing = MakerSpacing(0.125 * pick(3), 0.125 * (1 + pick(2)), 0.125, 0.125, 0.25);
+        root.spacing = MakeSpacing(0.125 * pick(3), 0.125 * (1 + pick(2)), 0.125, 0.125, 0.25);
         root.frameThickness = 4.0 / 144;
         root.groupFrameThickness = 4.0 / 144;
         std::vector<std::pair<CFakeContour*, int>> open{{&root, 0}};
@@ -206,9 +277,7 @@ TEST(ColumnArrangementsTest, GeneratedBranchesKeepOrderGapsAndFrames)
         const auto overlaps = qvtest::Overlaps(root);
         EXPECT_TRUE(overlaps.empty());
         // Children of a column stand in child order along the depth of the chart.
-        std::vector<CFakeContour*> boxes;
-        qvtest::CollectBoxes(&root, boxes);
-        for (const CFakeContour* parent : boxes) {
+        for (const CFakeContour* parent : qvtest::AllBoxes(root)) {
             const int kind = parent->appliedCode & 0x1F;
             if (!((kind >= 10 && kind <= 19) || kind == 23 || kind == 24)) {
                 continue;
@@ -219,6 +288,19 @@ TEST(ColumnArrangementsTest, GeneratedBranchesKeepOrderGapsAndFrames)
                     continue;
                 }
                 if (prev != nullptr) {
+                    // The next child stands vertSpacing below the one before, or grpDistance
+                    // below the whole branch of one with regular children. A box whose only
+                    // subordinates are assistants is followed at vertSpacing below them.
+                    const bool branch = std::any_of(prev->children.begin(), prev->children.end(),
+                                                    [](const auto& d) { return !d->group; });
+                    const double need = branch ? 0.25 : 0.125;
+                    double end = Depth(orientation, BoxOf(prev)).second;
+                    for (const CFakeContour* d :
+                         qvtest::AllBoxes(*const_cast<CFakeContour*>(prev))) {
+                        end = std::max(end, Depth(orientation, BoxOf(d)).second);
+                    }
+                    const double gap = Depth(orientation, BoxOf(c.get())).first - end;
+                    EXPECT_GE(gap, need - 1e-6) << "code " << kind;
                     const CBox a = BoxOf(prev);
                     const CBox b = BoxOf(c.get());
                     const double eps = 1e-9;

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "layout/MakerTestSupport.h"
+#include "layout/MakerTestTools.h"
 #include "layout/makers/CBoxListMaker.h"
 
 using namespace nsLayout;
@@ -11,7 +11,7 @@ using qvtest::BoxOf;
 using qvtest::CBox;
 using qvtest::CFakeContour;
 using qvtest::ExpectSegmentAt;
-using qvtest::MakerSpacing;
+using qvtest::MakeSpacing;
 using qvtest::RunMakers;
 
 namespace {
@@ -60,7 +60,7 @@ TEST(BoxListMakerTest, FrameAroundOneChildAndItsConnector)
         SCOPED_TRACE(c.code);
         CFakeContour root(2.0, 1.0);
         root.code = c.code;
-        root.spacing = MakerSpacing(0.25, 0.25, 0.125, 0.125);
+        root.spacing = MakeSpacing(0.25, 0.25, 0.125, 0.125);
         root.groupFrameThickness = kFrame;
         root.groupFrameType = 1;
         CFakeContour* child = root.Add(1.0, 0.5);
@@ -102,7 +102,7 @@ TEST(BoxListMakerTest, ListedChildrenStayInTheFrameInEveryOrientation)
             SCOPED_TRACE(testing::Message() << "orientation " << orientation << " code " << code);
             CFakeContour root(1.5, 0.75);
             root.code = code;
-            root.spacing = MakerSpacing(0.25, 0.125, 0.125, 0.0625, 0.25);
+            root.spacing = MakeSpacing(0.25, 0.125, 0.125, 0.0625, 0.25);
             root.groupFrameThickness = kFrame;
             root.frameThickness = kFrame;
             std::vector<CFakeContour*> listed;
@@ -127,7 +127,7 @@ TEST(BoxListMakerTest, SuperiorBoxIsWidenedToItsListAndRuledOff)
 {
     CFakeContour root(1.0, 0.5);
     root.code = 19;
-    root.spacing = MakerSpacing(0.25, 0.25, 0.125, 0.125);
+    root.spacing = MakeSpacing(0.25, 0.25, 0.125, 0.125);
     root.frameThickness = kFrame;
     root.heightWhenWidened = 0.25;  // the wider box needs fewer text lines
     CFakeContour* a = root.Add(1.5, 0.5);
@@ -158,7 +158,7 @@ struct COwner {
     CFakeContour* child;
     COwner(int code, double ownerWidth, double assistantWidth) : root(ownerWidth, 0.5)
     {
-        root.spacing = MakerSpacing(0.25, 0.25, 0.125, 0.125);
+        root.spacing = MakeSpacing(0.25, 0.25, 0.125, 0.125);
         root.frameThickness = kFrame;
         group = root.Add(0, 0);
         group->group = true;

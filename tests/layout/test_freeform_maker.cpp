@@ -172,6 +172,28 @@ TEST(FreeFormMakerTest, SidesFollowTheChartOrientation)
     }
 }
 
+// The keep-out region around the box: half the horizontal spacing at the sides and the bottom,
+// half the vertical at the top, also once a bottom-up chart has turned it upside down.
+TEST(FreeFormMakerTest, KeepOutRegionKeepsItsStandOffsWhenTurned)
+{
+    for (const int orientation : {0, 3}) {
+        SCOPED_TRACE(orientation);
+        CFakeContour root(1.0, 0.5);
+        root.spacing = MakeSpacing(0.25, 0.25, 0.5, 0.25);
+        CFakeContour* child = root.Add(1.0, 0.5);
+        child->spacing = root.spacing;
+        child->freeForm = true;
+        auto maker = RunOutline(root, orientation);
+        const CFreeFormLink& link = maker->GetChild(0)->AsFreeFormMaker()->GetLink();
+        EXPECT_DOUBLE_EQ(link.standOffX, 0.25);
+        EXPECT_DOUBLE_EQ(link.standOffY, 0.125);
+        EXPECT_DOUBLE_EQ(link.region.left, -0.25);
+        EXPECT_DOUBLE_EQ(link.region.right, 1.25);
+        EXPECT_DOUBLE_EQ(link.region.top, -0.125);
+        EXPECT_DOUBLE_EQ(link.region.bottom, 0.75);
+    }
+}
+
 TEST(FreeFormMakerTest, ParentsOpenTheDirectionsOfTheirArrangement)
 {
     struct Case {

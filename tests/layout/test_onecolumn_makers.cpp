@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "layout/MakerTestSupport.h"
+#include "layout/MakerTestTools.h"
 #include "layout/makers/CFreeFormMaker.h"
 #include "layout/makers/COneColumnMaker.h"
 
@@ -12,7 +12,7 @@ using qvtest::BoxOf;
 using qvtest::CFakeContour;
 using qvtest::CFakeSegment;
 using qvtest::ExpectSegmentAt;
-using qvtest::MakerSpacing;
+using qvtest::MakeSpacing;
 using qvtest::RunMakers;
 
 namespace {
@@ -25,7 +25,7 @@ struct CColumn {
     explicit CColumn(int code)
     {
         root.code = code;
-        root.spacing = MakerSpacing(0.25, 0.25, 0.125, 0.125);
+        root.spacing = MakeSpacing(0.25, 0.25, 0.125, 0.125);
         a = root.Add(1.0, 0.5);
         b = root.Add(1.0, 0.5);
     }
@@ -134,7 +134,7 @@ TEST(OneColumnMakerTest, IndentAndGapsFollowTheSubtrees)
         SCOPED_TRACE("the last child's subtree stays out of the indent");
         CFakeContour root(2.0, 1.0);
         root.code = 10;
-        root.spacing = MakerSpacing(0.25, 0.25, 0.125, 0.125, 0.5);
+        root.spacing = MakeSpacing(0.25, 0.25, 0.125, 0.125, 0.5);
         CFakeContour* leaf = root.Add(1.0, 0.5);
         CFakeContour* wide = wideChild(root);
         auto maker = RunMakers(root);
@@ -145,7 +145,7 @@ TEST(OneColumnMakerTest, IndentAndGapsFollowTheSubtrees)
         SCOPED_TRACE("an earlier child's subtree widens it; grpDistance below the subtree");
         CFakeContour root(2.0, 1.0);
         root.code = 10;
-        root.spacing = MakerSpacing(0.25, 0.25, 0.125, 0.125, 0.5);
+        root.spacing = MakeSpacing(0.25, 0.25, 0.125, 0.125, 0.5);
         CFakeContour* wide = wideChild(root);
         CFakeContour* leaf = root.Add(1.0, 0.5);
         auto maker = RunMakers(root);
@@ -162,7 +162,7 @@ TEST(OneColumnMakerTest, IndentAndGapsFollowTheSubtrees)
         SCOPED_TRACE("a drill-marked child keeps the mark's height above it");
         CFakeContour root(2.0, 1.0);
         root.code = 10;
-        root.spacing = MakerSpacing(0.25, 0.25, 0.125, 0.125);
+        root.spacing = MakeSpacing(0.25, 0.25, 0.125, 0.125);
         CFakeContour* first = root.Add(1.0, 0.5);
         CFakeContour* second = root.Add(1.0, 0.5);
         (marked == 0 ? first : second)->drillMarked = true;
@@ -224,7 +224,7 @@ struct COwner {
     explicit COwner(int assistantCode, int rootCode = 0)
     {
         root.code = rootCode;
-        root.spacing = MakerSpacing(0.25, 0.25, 0.125, 0.125);
+        root.spacing = MakeSpacing(0.25, 0.25, 0.125, 0.125);
         group = root.Add(0, 0);
         group->group = true;
         group->code = assistantCode;

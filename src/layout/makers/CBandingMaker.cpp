@@ -5,29 +5,14 @@
 #include "layout/IContour.h"
 #include "layout/makers/CBandingLineMaker.h"
 #include "layout/makers/CBandingTreeMaker.h"
+#include "layout/makers/ColumnLayout.h"
 
 namespace nsLayout {
 
 namespace {
 
-constexpr int kFamilyMask = 0xFF16;
 constexpr int kFamilyBandingLine = 0x216;
 constexpr int kFamilyBandingTree = 0x316;
-constexpr int kCountShift = 16;
-// Where a short row stands in the grid.
-constexpr int kPlacementMask = 0x60;
-constexpr int kPlacementCentred = 0x20;
-constexpr int kPlacementFar = 0x40;
-
-bool IsFamily(int code, int member)
-{
-    return (code & kCodeKindMask) == kCodeColumnFamily && (code & kFamilyMask) == member;
-}
-
-int RoundUpEven(int n)
-{
-    return n + (n & 1);
-}
 
 }  // namespace
 

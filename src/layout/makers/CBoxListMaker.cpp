@@ -13,11 +13,6 @@ namespace nsLayout {
 
 namespace {
 
-void AddSpan(CLayoutRects& rects, LUnit x1, LUnit y1, LUnit x2, LUnit y2)
-{
-    rects.AddRect(CRect{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)});
-}
-
 ywx::CDRect Inches(LUnit l, LUnit t, LUnit r, LUnit b)
 {
     return ywx::CDRect(DivideBy144(l), DivideBy144(t), DivideBy144(r), DivideBy144(b));
@@ -47,7 +42,7 @@ void ConnectFreeFormChildren(CLayoutMaker& list, bool leftList)
         }
         free->SetOpenDirections(kSideLeft | kSideRight, true);
         free->SetLineEnds(leftList ? kSideRight : kSideLeft, kSideTop);
-        CLayoutMaker::ClearPendingMarks(KeepIncoming(*c, c->m_ptCentre, c->m_ptTop));
+        CLayoutMaker::ClearPendingMarks(KeepFreeFormDrop(list, *c, *free));
     }
 }
 
@@ -377,9 +372,7 @@ void CBoxListSuperiorMaker::Connect()
 
 void CBoxListAssistMaker::ReadSpacing()
 {
-    if (m_pParent != nullptr) {
-        m_pParent->m_stem.x = m_pParent->m_anchor.x;
-    }
+    CentreOwnerStem(*this);
     CBoxListMaker::ReadSpacing();
 }
 
@@ -452,8 +445,7 @@ void CBoxListSuperiorAssistMaker::ArrangeAsCompanion(ywx::CLayoutInfo* /*info*/)
     m_pContour->SetGroupFrameSource(1);
     ArrangeList();
     m_pContour->SetGroupFrameSource(HasExtraRect());
-    MoveBy(owner->m_anchor.x - m_boxRect.left, owner->m_boxBounds.GetRect().bottom - m_boxRect.top,
-           true);
+    MoveUnderOwner(*this);
     const LUnit m = FrameThickness(owner->m_pContour, false);
     m_indent = m;
     if (owner->m_rootInList == 1 && !m_branchBounds.IsEmpty()) {

@@ -336,6 +336,13 @@ void CFreeFormMaker::ToChartFrame(int orientation)
     const ywx::CDRect region = ToChart(orientation, m_link.region);
     m_link.region = ywx::CDRect(region.left - turned.left, region.top - turned.top,
                                 region.right - turned.left, region.bottom - turned.top);
+    if (orientation == IOutline::kBottomUp) {
+        // Turning upside down swaps the stand-offs of the top and the bottom; the region's bottom
+        // keeps half the horizontal spacing and its top half the vertical in every orientation.
+        const double shift = m_link.standOffX - m_link.standOffY;
+        m_link.region.top += shift;
+        m_link.region.bottom += shift;
+    }
 }
 
 void CFreeFormMaker::PermuteSides(const int map[4])

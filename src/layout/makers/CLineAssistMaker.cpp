@@ -6,6 +6,7 @@
 #include "layout/ISegment.h"
 #include "layout/makers/CFreeFormMaker.h"
 #include "layout/makers/COneColumnMaker.h"
+#include "layout/makers/ColumnLayout.h"
 
 namespace nsLayout {
 
@@ -232,22 +233,12 @@ void CLineAssistMaker::ConnectAsCompanion()
             const ywx::CDPoint aSide = leftSide ? a->m_ptRight : a->m_ptLeft;
             const ywx::CDPoint nSide = leftSide ? next->m_ptLeft : next->m_ptRight;
             const bool aHasLine = a->HasLine();
-            ISegment* taken = a->TakeSegment();
-            if (aHasLine) {
-                if (had[side]) {
-                    ClearPendingMarks(m_pSegment);
-                    ClearPendingMarks(taken);
-                    m_pSegment = nullptr;
-                } else {
-                    m_pSegment = taken;
-                }
-                had[side] = true;
-            }
+            TakeLine(*this, aHasLine, a->TakeSegment(), &had[side]);
             CFreeFormMaker* free = a->AsFreeFormMaker();
             if (free != nullptr) {
                 free->SetOpenDirections(kSideTop | kSideBottom, true);
                 free->SetLineEnds(kSideBottom, kSideTop);
-                KeepIncoming(*a, a->m_ptCentre, a->m_ptTop);
+                KeepFreeFormDrop(*this, *a, *free);
             }
             if (free != nullptr || a->m_lineMode == 1) {
                 Through(AcquireSegment(free != nullptr ? kSegDrop : kSegThrough, a), a->m_pContour,

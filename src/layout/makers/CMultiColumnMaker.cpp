@@ -12,19 +12,8 @@ namespace {
 
 constexpr int kCodeLineFour = 8;
 constexpr int kCodeTreeFour = 9;
-constexpr int kFamilyMask = 0xFF16;
 constexpr int kFamilyLine = 0x16;
 constexpr int kFamilyTree = 0x116;
-constexpr int kCountShift = 16;
-// Where the banded codes put the empty places of an incomplete last row.
-constexpr int kBandingMask = 0x60;
-constexpr int kBandingCentred = 0x20;
-constexpr int kBandingFar = 0x40;
-
-bool IsFamily(int code, int member)
-{
-    return (code & kCodeKindMask) == kCodeColumnFamily && (code & kFamilyMask) == member;
-}
 
 // Columns per side of each line. A count of 0 or below from a file would leave rows without
 // columns: it counts as one.
@@ -53,11 +42,6 @@ int TreeColumns(int code)
     }
 }
 
-int RoundUpEven(int n)
-{
-    return n + (n & 1);
-}
-
 }  // namespace
 
 CMultiColumnMaker::CMultiColumnMaker(IContour* box, int code) : CLayoutMaker(box, code) {}
@@ -71,10 +55,10 @@ int CMultiColumnMaker::GetBandingOffset() const
     const int n = GetChildCount();
     // The free places of the last row: the remainder taken non-negative.
     const int free = ((c - n) % c + c) % c;
-    switch (m_code & kBandingMask) {
-        case kBandingCentred:
+    switch (m_code & kPlacementMask) {
+        case kPlacementCentred:
             return free / 2;
-        case kBandingFar:
+        case kPlacementFar:
             return free;
         default:
             return 0;

@@ -14,13 +14,6 @@ namespace {
 // The piece that joins a centred column's path to the stem.
 constexpr int kSegJoin = 3;
 
-// Adds the rectangle between two corners, whichever way round they come: spacing values of a
-// damaged chart may be negative.
-void AddSpan(CLayoutRects& rects, LUnit x1, LUnit y1, LUnit x2, LUnit y2)
-{
-    rects.AddRect(CRect{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)});
-}
-
 }  // namespace
 
 void COneColumnMaker::OnTreeBuilt()
@@ -163,16 +156,7 @@ void COneColumnMaker::ConnectColumn()
         } else {
             drop = c->ConnectToParent(from, end);
         }
-        if (cHasLine) {
-            if (hadLine) {
-                ClearPendingMarks(m_pSegment);
-                ClearPendingMarks(drop);
-                m_pSegment = nullptr;
-            } else {
-                m_pSegment = drop;
-            }
-            hadLine = true;
-        }
+        TakeLine(*this, cHasLine, drop, &hadLine);
         if (i == 0 && noStem) {
             start = c->m_ptCentre.y;
             continue;
@@ -180,14 +164,7 @@ void COneColumnMaker::ConnectColumn()
         ISegment* piece = AcquireSegment(kSegBar, c);
         if (piece != nullptr) {
             piece->SetPoints(pathX, prev, pathX, c->m_ptCentre.y);
-            if (drop != nullptr) {
-                piece->TakeStyle(nullptr, drop);
-                if (lastPiece != nullptr) {
-                    piece->ClearStyleIfDifferent(nullptr, lastPiece);
-                }
-            } else if (lastPiece != nullptr) {
-                piece->TakeStyle(nullptr, lastPiece);
-            }
+            StyleFrom(piece, drop != nullptr ? drop : lastPiece, lastPiece);
             lastPiece = piece;
         }
     }
@@ -213,7 +190,7 @@ void COneColumnMaker::ConnectColumn()
     FinishOwnLines(hadLine);
 }
 
-void HangUnderOwner(CLayoutMaker& companion)
+void MoveUnderOwner(CLayoutMaker& companion)
 {
     CLayoutMaker* owner = companion.m_pParent;
     if (owner == nullptr) {
@@ -221,6 +198,15 @@ void HangUnderOwner(CLayoutMaker& companion)
     }
     companion.MoveBy(owner->m_anchor.x - companion.m_boxRect.left,
                      owner->m_boxBounds.GetRect().bottom - companion.m_boxRect.top, true);
+}
+
+void HangUnderOwner(CLayoutMaker& companion)
+{
+    CLayoutMaker* owner = companion.m_pParent;
+    if (owner == nullptr) {
+        return;
+    }
+    MoveUnderOwner(companion);
     owner->InsertBelowBox(&companion.m_branchBounds, true);
 }
 
@@ -248,18 +234,6 @@ void ResumeOwnerLine(CLayoutMaker& companion)
     owner->m_ptBottom = companion.m_ptBottom;
     owner->m_pointsValid = true;
     companion.m_lineMode = 2;
-}
-
-ISegment* KeepIncoming(CLayoutMaker& child, const ywx::CDPoint& from, const ywx::CDPoint& to)
-{
-    CFreeFormMaker* free = child.AsFreeFormMaker();
-    if (free == nullptr) {
-        return nullptr;
-    }
-    ISegment* own = child.TakeSegment();
-    ISegment* drop = free->ConnectToParentFreeForm(from, to);
-    child.m_pSegment = own;
-    return drop;
 }
 
 void HandLineToOwner(CLayoutMaker& companion, bool clearFlag)
@@ -345,10 +319,7 @@ void COneColumnListMaker::Arrange()
 
 void COneColumnAssistMaker::ReadSpacing()
 {
-    if (m_pParent != nullptr) {
-        // The owner's line runs straight down its centre through the assistants.
-        m_pParent->m_stem.x = m_pParent->m_anchor.x;
-    }
+    CentreOwnerStem(*this);
     CLayoutMaker::ReadSpacing();
 }
 

@@ -145,7 +145,9 @@ public:
 
 // Steps that the companions hanging their assistants under the owner's box share.
 // Moves the arranged block of the companion under its owner's box, hanging from the owner's
-// centre line, and makes room for it between the owner's box and its children.
+// centre line.
+void MoveUnderOwner(CLayoutMaker& companion);
+// MoveUnderOwner, then makes room for the block between the owner's box and its children.
 void HangUnderOwner(CLayoutMaker& companion);
 // Called by a companion once it has arranged its block under its owner: an owner whose own
 // arrangement depends on the block (the superior box list) finishes it then.
@@ -157,8 +159,5 @@ void SuspendOwnerLine(CLayoutMaker& companion, double ownerBottomY);
 void ResumeOwnerLine(CLayoutMaker& companion);
 // The end of the companion's connect step: the assistants' line becomes the owner's.
 void HandLineToOwner(CLayoutMaker& companion, bool clearFlag);
-// A free-form child's incoming segment from its parent's box, from one of its points to
-// another: the child keeps it for its route, apart from the chain of its own lines.
-ISegment* KeepIncoming(CLayoutMaker& child, const ywx::CDPoint& from, const ywx::CDPoint& to);
 
 }  // namespace nsLayout

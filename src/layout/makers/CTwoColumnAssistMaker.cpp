@@ -1,15 +1,13 @@
 #include "layout/makers/CTwoColumnAssistMaker.h"
 
 #include "layout/makers/COneColumnMaker.h"
+#include "layout/makers/ColumnLayout.h"
 
 namespace nsLayout {
 
 void CTwoColumnAssistMaker::ReadSpacing()
 {
-    if (m_pParent != nullptr) {
-        // The owner's line runs straight down its centre, the assistants' line.
-        m_pParent->m_stem.x = m_pParent->m_anchor.x;
-    }
+    CentreOwnerStem(*this);
     CMultiColumnLineMaker::ReadSpacing();
 }
 

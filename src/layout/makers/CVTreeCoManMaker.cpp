@@ -125,13 +125,7 @@ void CVTreeCoManMaker::Connect()
                 // A free-form co-manager keeps a connector from its centre up to its top.
                 free->SetOpenDirections(kSideLeft | kSideRight, true);
                 free->SetLineEnds(side == 0 ? kSideLeft : kSideRight, kSideTop);
-                if (ISegment* s = AcquireSegment(kSegDrop, c)) {
-                    s->SetPoints(c->m_ptCentre.x, c->m_ptCentre.y, c->m_ptTop.x, c->m_ptTop.y);
-                    s->SetStartJoin(kJoinBox);
-                    s->SetEndJoin(kJoinBox);
-                    s->TakeStyle(c->m_pContour, nullptr);
-                    free->KeepIncoming(s);
-                }
+                KeepFreeFormDrop(*this, *c, *free);
             }
             if (hidden || free != nullptr) {
                 if (ISegment* s = AcquireSegment(free != nullptr ? kSegDrop : kSegThrough, c)) {

@@ -19,9 +19,6 @@ namespace {
 constexpr LUnit kAllShiftedExtra = 72;
 // Least distance of the stem from the outer children's centres: 1/12 inch.
 constexpr LUnit kStemMargin = 12;
-// Least distance of a free-form child's anchor from this box's before its route may also leave
-// upwards.
-constexpr LUnit kFreeFormClearance = 7;
 
 int RowsForCode(int code)
 {
@@ -352,8 +349,7 @@ void CVTreeMaker::Connect()
                         open |= kSideRight;
                         end = kSideRight;
                     }
-                    const LUnit away = std::llabs(c->m_anchor.x - m_anchor.x);
-                    if (away > kFreeFormClearance && away > m_gapHoriz / 2) {
+                    if (ClearOfParentStem(*this, *c)) {
                         open |= kSideTop;
                     }
                     free->SetOpenDirections(open, true);

@@ -13,17 +13,22 @@ namespace {
 
 // A piece of a line between the lines of pairs, or of the trunk between two rows.
 constexpr int kSegJoin = 3;
-// Least distance of a free-form child's anchor from the trunk before it may also be left
+// Least distance of a free-form child's anchor from its parent's before its route may also leave
 // upwards: 1/18 inch.
-constexpr LUnit kTrunkClearance = 7;
+constexpr LUnit kFreeFormClearance = 7;
 
 CRect ExtentOrNone(const CLayoutRects& r)
 {
     return r.IsEmpty() ? CRect{} : r.GetRect();
 }
 
-// The usual rule for children with a line: the first child with a line keeps its drop as the
-// chain; a second hides both.
+}  // namespace
+
+void AddSpan(CLayoutRects& rects, LUnit x1, LUnit y1, LUnit x2, LUnit y2)
+{
+    rects.AddRect(CRect{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)});
+}
+
 void TakeLine(CLayoutMaker& m, bool childHasLine, ISegment* drop, bool* hadLine)
 {
     if (!childHasLine) {
@@ -52,7 +57,18 @@ void StyleFrom(ISegment* s, ISegment* source, ISegment* compared)
     }
 }
 
-}  // namespace
+bool ClearOfParentStem(const CLayoutMaker& parent, const CLayoutMaker& child)
+{
+    const LUnit away = std::llabs(child.m_anchor.x - parent.m_anchor.x);
+    return away > kFreeFormClearance && away > parent.m_gapHoriz / 2;
+}
+
+void CentreOwnerStem(CLayoutMaker& companion)
+{
+    if (companion.m_pParent != nullptr) {
+        companion.m_pParent->m_stem.x = companion.m_pParent->m_anchor.x;
+    }
+}
 
 void WidenPair(LUnit* p, LUnit* q, LUnit a)
 {
@@ -84,6 +100,20 @@ void CloseOwnerBottom(CLayoutMaker& m)
     if (CFreeFormMaker* owner = m.m_pOwner->AsFreeFormMaker()) {
         owner->SetEntrySides(kSideBottom, false);
     }
+}
+
+ISegment* KeepFreeFormDrop(CLayoutMaker& parent, CLayoutMaker& child, CFreeFormMaker& free)
+{
+    ISegment* s = parent.AcquireSegment(kSegDrop, &child);
+    if (s == nullptr) {
+        return nullptr;
+    }
+    s->SetPoints(child.m_ptCentre.x, child.m_ptCentre.y, child.m_ptTop.x, child.m_ptTop.y);
+    s->SetStartJoin(kJoinBox);
+    s->SetEndJoin(kJoinBox);
+    s->TakeStyle(child.m_pContour, nullptr);
+    free.KeepIncoming(s);
+    return s;
 }
 
 void StackRows(CLayoutMaker& m, const std::vector<std::vector<CLayoutMaker*>>& rows, LUnit rowGap,
@@ -568,8 +598,7 @@ void ConnectTreeRows(CLayoutMaker& m, const std::vector<std::vector<CRowCell>>& 
                     if (k == 0) {
                         open |= side == 0 ? kSideLeft : kSideRight;
                     }
-                    const LUnit away = std::llabs(c->m_anchor.x - m.m_anchor.x);
-                    if (r == 0 && away > kTrunkClearance && away > m.m_gapHoriz / 2) {
+                    if (r == 0 && ClearOfParentStem(m, *c)) {
                         open |= kSideTop;
                     }
                     free->SetOpenDirections(open, true);

@@ -11,6 +11,46 @@
 
 namespace nsLayout {
 
+class CFreeFormMaker;
+
+// The column family codes: the family in the low bits, the count of columns or pairs from bit 16.
+constexpr int kFamilyMask = 0xFF16;
+constexpr int kCountShift = 16;
+// Where the empty places of a short (last) row stand: at the start, centred or at the far end.
+constexpr int kPlacementMask = 0x60;
+constexpr int kPlacementCentred = 0x20;
+constexpr int kPlacementFar = 0x40;
+
+// Whether the code is the given member (kFamilyMask bits) of the column family.
+inline bool IsFamily(int code, int member)
+{
+    return (code & kCodeKindMask) == kCodeColumnFamily && (code & kFamilyMask) == member;
+}
+
+inline int RoundUpEven(int n)
+{
+    return n + (n & 1);
+}
+
+// Adds the rectangle between two corners, whichever way round they come: spacing values of a
+// damaged chart may be negative.
+void AddSpan(CLayoutRects& rects, LUnit x1, LUnit y1, LUnit x2, LUnit y2);
+
+// The usual rule for children with a line: the first child with a line keeps its drop as m's
+// chain; a second hides both.
+void TakeLine(CLayoutMaker& m, bool childHasLine, ISegment* drop, bool* hadLine);
+
+// A piece takes the style of source (when given) and drops the attributes in which it differs
+// from compared (when given and not the source).
+void StyleFrom(ISegment* s, ISegment* source, ISegment* compared);
+
+// Whether a free-form child's anchor stands far enough from its parent's that its route may also
+// leave upwards: more than 1/18 inch and more than half the horizontal spacing.
+bool ClearOfParentStem(const CLayoutMaker& parent, const CLayoutMaker& child);
+
+// Assistants beside or under the owner: the owner's line runs straight down its centre.
+void CentreOwnerStem(CLayoutMaker& companion);
+
 // One box of a column with the row it stands in. alone: no partner beside it on its line (or in
 // its row); lowest: it stands in the last row of its pair of columns.
 struct CColumnEntry {
@@ -67,5 +107,9 @@ void WidenPair(LUnit* p, LUnit* q, LUnit a);
 // The free-form maker of a box's own maker, told that the box's children leave through its
 // bottom.
 void CloseOwnerBottom(CLayoutMaker& m);
+
+// A free-form child keeps, for its route, a drop that parent's box makes from the child's centre
+// up to its top, styled from the child's box. Answers the drop, or null when none was made.
+ISegment* KeepFreeFormDrop(CLayoutMaker& parent, CLayoutMaker& child, CFreeFormMaker& free);
 
 }  // namespace nsLayout

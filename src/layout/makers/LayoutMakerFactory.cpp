@@ -17,6 +17,7 @@
 #include "layout/makers/CTwoColumnAssistMaker.h"
 #include "layout/makers/CVTreeCoManMaker.h"
 #include "layout/makers/CVTreeMaker.h"
+#include "layout/makers/ColumnLayout.h"
 
 namespace nsLayout {
 
@@ -38,7 +39,6 @@ constexpr int kCodeMultiColumnLine6 = 6;
 constexpr int kCodeMultiColumnLine8 = 8;
 constexpr int kCodeMultiColumnTree7 = 7;
 // Members of the multi-column and banding family (code & kFamilyMask).
-constexpr int kFamilyMask = 0xFF16;
 constexpr int kFamilyMultiColumnLine = 0x16;
 constexpr int kFamilyMultiColumnTree = 0x116;
 constexpr int kFamilyBandingLine = 0x216;
