@@ -63,6 +63,23 @@ bool ProjectSwitch(CProject* project, uint32_t mask, uint8_t CProjectStyle::*fie
     return project->GetProjectStyle(style) && style.*field != 0;
 }
 
+// Switches the project's mode for a scope and puts the previous one back however the scope
+// ends, so that a failed style read leaves the project as it was.
+class ProjectModeScope {
+public:
+    ProjectModeScope(XProjectMode& modes, int32_t mode)
+        : m_modes(modes), m_previous(modes.SetProjectMode(mode))
+    {
+    }
+    ~ProjectModeScope() { m_modes.SetProjectMode(m_previous); }
+    ProjectModeScope(const ProjectModeScope&) = delete;
+    ProjectModeScope& operator=(const ProjectModeScope&) = delete;
+
+private:
+    XProjectMode& m_modes;
+    int32_t m_previous;
+};
+
 void ForgetLineRects(ChartDrawContext& context)
 {
     context.lineRects.clear();
@@ -150,10 +167,10 @@ void CQVChart::Draw(CGraphics& g, ChartDrawContext* context)
     if (!IsReadyToDraw()) {
         return;
     }
-    RefreshShowHiddenLines();
     const CGraphics::State state = g.Save();
     const int pass = context != nullptr ? context->pass : kPassTreeBoxes;
     try {
+        RefreshShowHiddenLines();
         DrawSteps(g, context);
     } catch (...) {
         // A paint never fails its caller: the rest of this paint is left out.
@@ -321,10 +338,8 @@ void CQVChart::DrawPageBackground(CGraphics& g, ChartDrawContext* context)
         // Without a fill of its own the page takes the chart-wide look's.
         CProject* project = GetChartData();
         if (auto* modes = dynamic_cast<XProjectMode*>(project)) {
-            const int32_t previous = modes->SetProjectMode(kModeChartWideLooks);
-            const CQVBoxStyle wide = CQVBoxStyle::ConstructFromData(this);
-            style.background = wide.background;
-            modes->SetProjectMode(previous);
+            ProjectModeScope wideLooks(*modes, kModeChartWideLooks);
+            style.background = CQVBoxStyle::ConstructFromData(this).background;
         }
     }
     std::optional<CGraphics::State> editing;

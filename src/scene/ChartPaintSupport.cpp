@@ -223,6 +223,15 @@ void PaintOverlappedSegments(CGraphics& g, ChartDrawContext* context,
             for (const int k : near) {
                 cut.addRect(keptClear[static_cast<size_t>(k)].ToRectF());
             }
+            // Labels over the lines (transparent ones included) and other exclusions keep the
+            // dashes out as they keep every other line out.
+            if (context != nullptr && !context->lineRects.empty()) {
+                context->lineRectIndex.Sync(context->lineRects);
+                context->lineRectIndex.Query(r.left, r.top, r.right, r.bottom, near);
+                for (const int k : near) {
+                    cut.addRect(context->lineRects[static_cast<size_t>(k)].ToRectF());
+                }
+            }
             if (!cut.isEmpty()) {
                 g.SetClip(cut.simplified(), qvplatform::kClipExclude);
             }

@@ -55,6 +55,12 @@ int MulDiv(int a, int b, int c)
     return static_cast<int>(q);
 }
 
+// Bytes of one pixel row: one a pixel, padded to a multiple of four.
+int PreviewRowBytes(int width)
+{
+    return (width + 3) / 4 * 4;
+}
+
 void PutU16(QByteArray& out, int at, uint32_t v)
 {
     out[at] = static_cast<char>(v & 0xFF);
@@ -182,7 +188,7 @@ QByteArray MakePreviewBmp(const QImage& image)
     const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
     const int width = rgb.width();
     const int height = rgb.height();
-    const int rowSize = (width + 3) / 4 * 4;
+    const int rowSize = PreviewRowBytes(width);
     const int imageSize = rowSize * height;
     const int total = kPreviewPixelOffset + imageSize;
     QByteArray out(total, '\0');
@@ -258,6 +264,14 @@ int MakePreviewFromPicture(const QPicture& picture, QByteArray& buffer, int32_t&
     const QSize reduced = PreviewBitmapSize(extent.width(), extent.height(), width, height);
     if (reduced.isEmpty()) {
         return kPreviewNone;
+    }
+    if (size != 0) {
+        // A picture that cannot fit the caller's buffer is not worth rendering.
+        const int64_t needed =
+            kPreviewPixelOffset + int64_t{PreviewRowBytes(reduced.width())} * reduced.height();
+        if (needed > size || needed > buffer.size()) {
+            return kPreviewNone;
+        }
     }
     QImage image(reduced, QImage::Format_RGB32);
     if (image.isNull()) {

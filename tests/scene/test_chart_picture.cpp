@@ -259,6 +259,15 @@ TEST(ChartPreview, BufferRulesAndObjectsWithoutPreview)
     // A buffer shorter than the size it claims is never written past.
     size = 65535;
     EXPECT_EQ(MakePreviewFromPicture(picture, small, size, width, height), kPreviewNone);
+    // The room needed is the headers, the palette and the padded rows: exactly that is enough.
+    for (const int room : {31830, 31829}) {
+        QByteArray exact(room, 'x');
+        size = room;
+        width = height = 176;
+        EXPECT_EQ(MakePreviewFromPicture(picture, exact, size, width, height),
+                  room == 31830 ? kPreviewBmp : kPreviewNone)
+            << room;
+    }
 
     // An empty picture and objects that are neither designs nor sub-charts.
     QPicture empty;
