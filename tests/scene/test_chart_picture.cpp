@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
@@ -14,6 +16,7 @@
 #include "scene/PreviewPicture.h"
 #include "styles/CBoxStyle.h"
 #include "styles/CPosLayout.h"
+#include "util/CSysInfo.h"
 #include "util/ScreenDpi.h"
 #include "util/pictures/PictureFormats.h"
 
@@ -277,6 +280,19 @@ TEST(ChartPreview, BufferRulesAndObjectsWithoutPreview)
     position.AddRef();
     EXPECT_EQ(MakePreviewPicture(buffer, size, width, height, &position), kPreviewNone);
     EXPECT_EQ(MakePreviewPicture(buffer, size, width, height, nullptr), kPreviewNone);
+}
+
+TEST(ChartPreview, MulDivRoundsHalvesAwayFromZeroAndRefusesWhatDoesNotFit)
+{
+    struct SCase {
+        int32_t a, b, c, expected;
+    };
+    for (const SCase& c :
+         {SCase{7, 3, 2, 11}, SCase{-7, 3, 2, -11}, SCase{5, 2, -4, -3}, SCase{1440, 8, 96, 120},
+          SCase{1, 1, 0, -1}, SCase{std::numeric_limits<int32_t>::max(), 2, 1, -1},
+          SCase{std::numeric_limits<int32_t>::max(), 3, 3, std::numeric_limits<int32_t>::max()}}) {
+        EXPECT_EQ(MulDiv(c.a, c.b, c.c), c.expected) << c.a << " " << c.b << " " << c.c;
+    }
 }
 
 TEST(ChartPreview, BoxDesignPreviewShowsItsBox)
