@@ -98,6 +98,21 @@ bool MeetsArea(const CDRect& rect, const QRectF& area)
            r.top() <= area.bottom();
 }
 
+// The elements of the kinds in sight, in walk order, which is the order of their lists. False
+// when the list is not in the index (nothing indexed yet, or filled since): the caller walks the
+// whole list.
+template <class List>
+bool FindInSight(const CSceneIndex& index, const List& list, const QRectF& visible, int kinds,
+                 std::vector<CQVElement*>& found)
+{
+    found.clear();
+    if (list.IsEmpty() || !index.Contains(list.GetHead()) || !index.Contains(list.GetTail())) {
+        return false;
+    }
+    index.Query(ToCDRect(visible), kinds, false, found);
+    return true;
+}
+
 bool IsOutlineLabelShape(int32_t shape)
 {
     return std::find(std::begin(kOutlineLabelShapes), std::end(kOutlineLabelShapes), shape) !=
@@ -476,16 +491,31 @@ void CQVChart::DrawFreeObjects(CGraphics& g, ChartDrawContext* context)
     const auto drawn = [](const CQVFreeObj* object) {
         return object->GetKind() != ekComment && object->GetData() != nullptr;
     };
-    for (CQVFreeObj* object : m_chartFreeObjects) {
-        if (drawn(object)) {
-            DrawFreeObjectClipped(g, context, object);
+    // Only the objects in sight: a repaint costs what it shows.
+    std::vector<CQVFreeObj*> objects;
+    std::vector<CQVElement*> found;
+    if (FindInSight(m_index, m_chartFreeObjects, g.GetClipBounds(), ekFreeObject, found)) {
+        for (CQVElement* element : found) {
+            auto* object = dynamic_cast<CQVFreeObj*>(element);
+            if (object != nullptr && drawn(object) && !IsPageFreeObject(object)) {
+                objects.push_back(object);
+            }
         }
+    } else {
+        for (CQVFreeObj* object : m_chartFreeObjects) {
+            if (drawn(object)) {
+                objects.push_back(object);
+            }
+        }
+    }
+    for (CQVFreeObj* object : objects) {
+        DrawFreeObjectClipped(g, context, object);
     }
     if (context != nullptr) {
         const int pass = context->pass;
         context->pass = kPassAuxLineLabels;
-        for (CQVFreeObj* object : m_chartFreeObjects) {
-            if (drawn(object) && object->GetAttachedLabel() != nullptr) {
+        for (CQVFreeObj* object : objects) {
+            if (object->GetAttachedLabel() != nullptr) {
                 object->Draw(g, context);
             }
         }
@@ -493,16 +523,35 @@ void CQVChart::DrawFreeObjects(CGraphics& g, ChartDrawContext* context)
     }
 }
 
+bool CQVChart::IsPageFreeObject(const CQVFreeObj* object) const
+{
+    // Page objects are few (what every printed page repeats).
+    return !m_pageFreeObjects.IsEmpty() && m_pageFreeObjects.Contains(object);
+}
+
 void CQVChart::DrawComments(CGraphics& g, ChartDrawContext* context)
 {
     if (context != nullptr && context->pageFrameOnly) {
         return;
     }
-    CQVFreeObj* selected = nullptr;
-    for (CQVFreeObj* object : m_chartFreeObjects) {
-        if (object->GetKind() != ekComment) {
-            continue;
+    std::vector<CQVFreeObj*> comments;
+    std::vector<CQVElement*> found;
+    if (FindInSight(m_index, m_chartFreeObjects, g.GetClipBounds(), ekComment, found)) {
+        for (CQVElement* element : found) {
+            auto* object = dynamic_cast<CQVFreeObj*>(element);
+            if (object != nullptr && !IsPageFreeObject(object)) {
+                comments.push_back(object);
+            }
         }
+    } else {
+        for (CQVFreeObj* object : m_chartFreeObjects) {
+            if (object->GetKind() == ekComment) {
+                comments.push_back(object);
+            }
+        }
+    }
+    CQVFreeObj* selected = nullptr;
+    for (CQVFreeObj* object : comments) {
         if (selected == nullptr && object->IsSelected(nullptr)) {
             // Held back, so that it lies above the other comments.
             selected = object;
@@ -528,6 +577,15 @@ void CQVChart::DrawLineLabels(CGraphics& g, ChartDrawContext* context)
 void CQVChart::DrawAuxLines(CGraphics& g, ChartDrawContext* context)
 {
     const QRectF visible = g.GetClipBounds();
+    std::vector<CQVElement*> found;
+    if (FindInSight(m_index, m_auxLines, visible, ekAuxLine, found)) {
+        for (CQVElement* element : found) {
+            if (auto* line = dynamic_cast<CQVAuxLine*>(element)) {
+                line->Draw(g, context);
+            }
+        }
+        return;
+    }
     for (CQVAuxLine* line : m_auxLines) {
         if (line == nullptr) {
             continue;

@@ -418,3 +418,48 @@ TEST(ChartPaint, ABoxIsFoundAnywhereOnItsGroupFrame)
     EXPECT_FALSE(scene.near->passes.empty());
     EXPECT_TRUE(scene.far->passes.empty());
 }
+
+TEST(ChartPaint, ARepaintDrawsOnlyTheFreeObjectsCommentsAndAuxiliaryLinesInSight)
+{
+    std::vector<std::string> log;
+    CScenePosition data;
+    SPaintScene scene;
+    const CDRect near(1, 1, 2, 2);
+    const CDRect far(9, 9, 10, 10);
+    struct SObject {
+        std::string name;
+        int kind;
+        CDRect area;
+        bool selected;
+    };
+    for (const SObject& o : {SObject{"free 1", ekFreeObject, near, false},
+                             SObject{"free far", ekFreeObject, far, false},
+                             SObject{"free 2", ekFreeObject, near, false},
+                             SObject{"comment selected", ekComment, near, true},
+                             SObject{"comment far", ekComment, far, false},
+                             SObject{"comment 2", ekComment, near, false}}) {
+        auto* object = new CLogFreeObj(&scene.chart, o.name, &log, o.kind);
+        object->data = &data;
+        object->area = o.area;
+        object->SetSelected(o.selected);
+        scene.chart.GetChartFreeObjects().AddTail(object);
+    }
+    auto* nearLine = new CPassAuxLine(&scene.chart, nullptr);
+    nearLine->area = CDRect(1, 3, 4, 3.1);
+    auto* farLine = new CPassAuxLine(&scene.chart, nullptr);
+    farLine->area = CDRect(6, 9, 9, 9.1);
+    scene.chart.GetAuxLines().AddTail(nearLine);
+    scene.chart.GetAuxLines().AddTail(farLine);
+    scene.chart.RebuildIndex();
+    const CDRect clip(0, 0, 5, 5);
+    scene.Paint(&clip);
+    // In list order, the selected comment last.
+    EXPECT_EQ(log, (std::vector<std::string>{"free 1", "free 2", "comment 2", "comment selected"}));
+    EXPECT_EQ(nearLine->passes, (std::vector<int>{kPassShadows, kPassLines}));
+    EXPECT_TRUE(farLine->passes.empty());
+    // Unclipped, the whole device area (12 in square) shows every one.
+    log.clear();
+    scene.Paint();
+    EXPECT_EQ(log.size(), 6u);
+    EXPECT_EQ(farLine->passes.size(), 2u);
+}
