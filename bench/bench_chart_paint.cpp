@@ -1,6 +1,8 @@
 // The chart's whole paint at 1,000 to 100,000 boxes: a 1600 x 1000 pixel view at 100% panned
 // over the chart (it should stay nearly flat: the index finds what is in sight), and a PNG of the
-// whole chart (linear: every box is drawn once into a picture of at most 2048 pixels).
+// whole chart (linear: every box is drawn once into a picture of at most 2048 pixels). The view
+// paint again with a free object, a comment and an auxiliary line beside every box: it should stay
+// as flat, since only those in sight are visited.
 #include <benchmark/benchmark.h>
 
 #include <QImage>
@@ -15,7 +17,9 @@
 #include "model/XChPosition.h"
 #include "model/XChart.h"
 #include "platform/graphics/CGraphics.h"
+#include "scene/CQVAuxLine.h"
 #include "scene/CQVChart.h"
+#include "scene/CQVFreeObj.h"
 #include "scene/ChartDrawContext.h"
 #include "scene/ChartPicture.h"
 #include "styles/CBoxStyle.h"
@@ -115,11 +119,77 @@ public:
     CDSize m_span;
 };
 
-void BM_ChartPaintView(benchmark::State& state)
+// A free object or comment that fills its small rectangle.
+class CFilledFreeObj final : public CQVFreeObj {
+public:
+    CFilledFreeObj(CQVChart* chart, XObj* data, const CDRect& area, int kind)
+        : CQVFreeObj(chart), m_data(data), m_area(area), m_kind(kind)
+    {
+    }
+    int GetKind() const override { return m_kind; }
+    XObj* GetData() const override { return m_data; }
+    CDRect& GetRect(CDRect& rect) const override
+    {
+        rect = m_area;
+        return rect;
+    }
+    void Draw(qvplatform::CGraphics& g, ChartDrawContext* /*context*/) override
+    {
+        g.Painter().fillRect(m_area.ToRectF(), Qt::yellow);
+    }
+
+private:
+    XObj* m_data;
+    CDRect m_area;
+    int m_kind;
+};
+
+// An auxiliary line drawn as a plain stroke along its rectangle's top.
+class CStrokeAuxLine final : public CQVAuxLine {
+public:
+    CStrokeAuxLine(CQVChart* chart, const CDRect& area) : CQVAuxLine(nullptr, chart), m_area(area)
+    {
+    }
+    CDRect& GetRect(CDRect& rect) const override
+    {
+        rect = m_area;
+        return rect;
+    }
+    void Draw(qvplatform::CGraphics& g, ChartDrawContext* /*context*/) override
+    {
+        g.Painter().drawLine(QPointF(m_area.left, m_area.top), QPointF(m_area.right, m_area.top));
+    }
+
+private:
+    CDRect m_area;
+};
+
+// Beside every box a free object and a comment below it, and a line along its gap.
+void AddObjectsBesideBoxes(CPaintedChart& chart, XObj* data)
+{
+    CQVBoxList boxes;
+    chart.CollectBoxes(boxes, false);
+    for (CQVBox* box : boxes) {
+        CDRect r;
+        box->GetRect(r);
+        const double y = r.bottom + CPaintedChart::kGap / 4;
+        chart.GetChartFreeObjects().AddTail(new CFilledFreeObj(
+            &chart, data, CDRect(r.left, y, r.left + 0.1, y + 0.1), ekFreeObject));
+        chart.GetChartFreeObjects().AddTail(new CFilledFreeObj(
+            &chart, data, CDRect(r.right - 0.1, y, r.right, y + 0.1), ekComment));
+        chart.GetAuxLines().AddTail(new CStrokeAuxLine(&chart, CDRect(r.left, y, r.right, y)));
+    }
+    chart.RebuildIndex();
+}
+
+void PaintView(benchmark::State& state, bool withObjects)
 {
     const XPtr<CStyledModel> model = MakeStyledModel(state.range(0));
     CPaintedChart chart(model.Get());
     chart.Rebuild();
+    if (withObjects) {
+        AddObjectsBesideBoxes(chart, model.Get());
+    }
     QImage image(kViewWidth, kViewHeight, QImage::Format_RGB32);
     const double viewWidth = kViewWidth / kDpi;
     const double viewHeight = kViewHeight / kDpi;
@@ -141,7 +211,18 @@ void BM_ChartPaintView(benchmark::State& state)
     }
     qvbench::ReportChartBoxes(state);
 }
+
+void BM_ChartPaintView(benchmark::State& state)
+{
+    PaintView(state, false);
+}
 BENCHMARK(BM_ChartPaintView)->Apply(qvbench::ChartScales);
+
+void BM_ChartPaintViewWithObjects(benchmark::State& state)
+{
+    PaintView(state, true);
+}
+BENCHMARK(BM_ChartPaintViewWithObjects)->Apply(qvbench::ChartScales);
 
 void BM_ChartSavePng(benchmark::State& state)
 {

@@ -63,6 +63,23 @@ bool ProjectSwitch(CProject* project, uint32_t mask, uint8_t CProjectStyle::*fie
     return project->GetProjectStyle(style) && style.*field != 0;
 }
 
+// Switches the project's mode for a scope and puts the previous one back however the scope
+// ends, so that a failed style read leaves the project as it was.
+class ProjectModeScope {
+public:
+    ProjectModeScope(XProjectMode& modes, int32_t mode)
+        : m_modes(modes), m_previous(modes.SetProjectMode(mode))
+    {
+    }
+    ~ProjectModeScope() { m_modes.SetProjectMode(m_previous); }
+    ProjectModeScope(const ProjectModeScope&) = delete;
+    ProjectModeScope& operator=(const ProjectModeScope&) = delete;
+
+private:
+    XProjectMode& m_modes;
+    int32_t m_previous;
+};
+
 void ForgetLineRects(ChartDrawContext& context)
 {
     context.lineRects.clear();
@@ -79,6 +96,21 @@ bool MeetsArea(const CDRect& rect, const QRectF& area)
     const QRectF r = rect.ToRectF().normalized();
     return r.right() >= area.left() && r.left() <= area.right() && r.bottom() >= area.top() &&
            r.top() <= area.bottom();
+}
+
+// The elements of the kinds in sight, in walk order, which is the order of their lists. False
+// when the list is not in the index (nothing indexed yet, or filled since): the caller walks the
+// whole list.
+template <class List>
+bool FindInSight(const CSceneIndex& index, const List& list, const QRectF& visible, int kinds,
+                 std::vector<CQVElement*>& found)
+{
+    found.clear();
+    if (list.IsEmpty() || !index.Contains(list.GetHead()) || !index.Contains(list.GetTail())) {
+        return false;
+    }
+    index.Query(ToCDRect(visible), kinds, false, found);
+    return true;
 }
 
 bool IsOutlineLabelShape(int32_t shape)
@@ -150,10 +182,10 @@ void CQVChart::Draw(CGraphics& g, ChartDrawContext* context)
     if (!IsReadyToDraw()) {
         return;
     }
-    RefreshShowHiddenLines();
     const CGraphics::State state = g.Save();
     const int pass = context != nullptr ? context->pass : kPassTreeBoxes;
     try {
+        RefreshShowHiddenLines();
         DrawSteps(g, context);
     } catch (...) {
         // A paint never fails its caller: the rest of this paint is left out.
@@ -321,10 +353,8 @@ void CQVChart::DrawPageBackground(CGraphics& g, ChartDrawContext* context)
         // Without a fill of its own the page takes the chart-wide look's.
         CProject* project = GetChartData();
         if (auto* modes = dynamic_cast<XProjectMode*>(project)) {
-            const int32_t previous = modes->SetProjectMode(kModeChartWideLooks);
-            const CQVBoxStyle wide = CQVBoxStyle::ConstructFromData(this);
-            style.background = wide.background;
-            modes->SetProjectMode(previous);
+            ProjectModeScope wideLooks(*modes, kModeChartWideLooks);
+            style.background = CQVBoxStyle::ConstructFromData(this).background;
         }
     }
     std::optional<CGraphics::State> editing;
@@ -461,16 +491,31 @@ void CQVChart::DrawFreeObjects(CGraphics& g, ChartDrawContext* context)
     const auto drawn = [](const CQVFreeObj* object) {
         return object->GetKind() != ekComment && object->GetData() != nullptr;
     };
-    for (CQVFreeObj* object : m_chartFreeObjects) {
-        if (drawn(object)) {
-            DrawFreeObjectClipped(g, context, object);
+    // Only the objects in sight: a repaint costs what it shows.
+    std::vector<CQVFreeObj*> objects;
+    std::vector<CQVElement*> found;
+    if (FindInSight(m_index, m_chartFreeObjects, g.GetClipBounds(), ekFreeObject, found)) {
+        for (CQVElement* element : found) {
+            auto* object = dynamic_cast<CQVFreeObj*>(element);
+            if (object != nullptr && drawn(object) && !IsPageFreeObject(object)) {
+                objects.push_back(object);
+            }
         }
+    } else {
+        for (CQVFreeObj* object : m_chartFreeObjects) {
+            if (drawn(object)) {
+                objects.push_back(object);
+            }
+        }
+    }
+    for (CQVFreeObj* object : objects) {
+        DrawFreeObjectClipped(g, context, object);
     }
     if (context != nullptr) {
         const int pass = context->pass;
         context->pass = kPassAuxLineLabels;
-        for (CQVFreeObj* object : m_chartFreeObjects) {
-            if (drawn(object) && object->GetAttachedLabel() != nullptr) {
+        for (CQVFreeObj* object : objects) {
+            if (object->GetAttachedLabel() != nullptr) {
                 object->Draw(g, context);
             }
         }
@@ -478,16 +523,35 @@ void CQVChart::DrawFreeObjects(CGraphics& g, ChartDrawContext* context)
     }
 }
 
+bool CQVChart::IsPageFreeObject(const CQVFreeObj* object) const
+{
+    // Page objects are few (what every printed page repeats).
+    return !m_pageFreeObjects.IsEmpty() && m_pageFreeObjects.Contains(object);
+}
+
 void CQVChart::DrawComments(CGraphics& g, ChartDrawContext* context)
 {
     if (context != nullptr && context->pageFrameOnly) {
         return;
     }
-    CQVFreeObj* selected = nullptr;
-    for (CQVFreeObj* object : m_chartFreeObjects) {
-        if (object->GetKind() != ekComment) {
-            continue;
+    std::vector<CQVFreeObj*> comments;
+    std::vector<CQVElement*> found;
+    if (FindInSight(m_index, m_chartFreeObjects, g.GetClipBounds(), ekComment, found)) {
+        for (CQVElement* element : found) {
+            auto* object = dynamic_cast<CQVFreeObj*>(element);
+            if (object != nullptr && !IsPageFreeObject(object)) {
+                comments.push_back(object);
+            }
         }
+    } else {
+        for (CQVFreeObj* object : m_chartFreeObjects) {
+            if (object->GetKind() == ekComment) {
+                comments.push_back(object);
+            }
+        }
+    }
+    CQVFreeObj* selected = nullptr;
+    for (CQVFreeObj* object : comments) {
         if (selected == nullptr && object->IsSelected(nullptr)) {
             // Held back, so that it lies above the other comments.
             selected = object;
@@ -513,6 +577,15 @@ void CQVChart::DrawLineLabels(CGraphics& g, ChartDrawContext* context)
 void CQVChart::DrawAuxLines(CGraphics& g, ChartDrawContext* context)
 {
     const QRectF visible = g.GetClipBounds();
+    std::vector<CQVElement*> found;
+    if (FindInSight(m_index, m_auxLines, visible, ekAuxLine, found)) {
+        for (CQVElement* element : found) {
+            if (auto* line = dynamic_cast<CQVAuxLine*>(element)) {
+                line->Draw(g, context);
+            }
+        }
+        return;
+    }
     for (CQVAuxLine* line : m_auxLines) {
         if (line == nullptr) {
             continue;

@@ -54,6 +54,15 @@ CDRect PaintRect(const CQVElement* element)
     if (const auto* group = dynamic_cast<const CQVGroupBox*>(element)) {
         if (rect.IsNull()) {
             rect = group->GetGroupFrameRect();
+        } else if (group->GetGroupFrameSource() != kGroupFrameNone) {
+            // The frame round the branch is drawn with the box: a repaint of any part of it
+            // must find the box.
+            CDRect frame = group->GetGroupFrameRect();
+            if (!frame.IsNull()) {
+                frame.Normalize();
+                rect.Normalize();
+                rect.UnionWith(frame);
+            }
         }
     }
     if (!rect.IsNull()) {

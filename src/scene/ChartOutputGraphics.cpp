@@ -83,18 +83,13 @@ void CQVChart::PrepareGraphics(CGraphics& g, const QPaintDevice* device, ChartDr
         return;
     }
 
-    const int columns = std::max(options->columns, 1);
-    const int rows = std::max(options->rows, 1);
     const STileFit fit = TileFitOf(*options, content);
     double t = fit.scale;
     const double gap = options->overlap;
     const CDPoint step{(sheet.cx - gap) / t, (sheet.cy - gap) / t};
-    double cx = fit.centreHorizontally
-                    ? std::max(0.0, (columns * sheet.cx - t * content.cx - (columns - 1) * gap) / 2)
-                    : 0.0;
-    double cy = fit.centreVertically
-                    ? std::max(0.0, (rows * sheet.cy - t * content.cy - (rows - 1) * gap) / 2)
-                    : 0.0;
+    const CDPoint centring = TileCentringOf(*options, fit, sheet, content);
+    double cx = centring.x;
+    double cy = centring.y;
     cx += d.x;
     cy += d.y;
     double f = 1.0;

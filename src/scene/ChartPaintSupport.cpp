@@ -108,6 +108,21 @@ STileFit TileFitOf(const LayoutOptions& options, const CDSize& content)
     return fit;
 }
 
+CDPoint TileCentringOf(const LayoutOptions& options, const STileFit& fit, const CDSize& sheet,
+                       const CDSize& content)
+{
+    const int columns = std::max(options.columns, 1);
+    const int rows = std::max(options.rows, 1);
+    const double gap = options.overlap;
+    const double t = fit.scale;
+    return {fit.centreHorizontally
+                ? std::max(0.0, (columns * sheet.cx - t * content.cx - (columns - 1) * gap) / 2)
+                : 0.0,
+            fit.centreVertically
+                ? std::max(0.0, (rows * sheet.cy - t * content.cy - (rows - 1) * gap) / 2)
+                : 0.0};
+}
+
 CDPoint DeviceMarginsOf(const LayoutOptions& options)
 {
     return {options.minimumMargins.left, options.minimumMargins.top};
@@ -143,10 +158,17 @@ void ExcludeOverlappedRects(CGraphics& g, ChartDrawContext* context,
                             const std::vector<COverlappedRect>& segments)
 {
     const bool offScreen = context != nullptr && context->offScreen;
+    // Stretches out of sight keep nothing out: only those in the clip are listed.
+    const QRectF visible = g.GetClipBounds();
     for (const COverlappedRect& segment : segments) {
         CDRect r = segment.rect;
         r.Normalize();
         const bool horizontal = r.Height() < r.Width();
+        CDRect reach = r;
+        reach.Inflate(kOverlapMarginOffScreen, kOverlapMarginOffScreen);
+        if (!MeetsArea(reach, visible)) {
+            continue;
+        }
         if (offScreen) {
             r.Inflate(kOverlapMarginOffScreen, kOverlapMarginOffScreen);
         } else if (horizontal) {
@@ -222,6 +244,15 @@ void PaintOverlappedSegments(CGraphics& g, ChartDrawContext* context,
             cut.setFillRule(Qt::WindingFill);
             for (const int k : near) {
                 cut.addRect(keptClear[static_cast<size_t>(k)].ToRectF());
+            }
+            // Labels over the lines (transparent ones included) and other exclusions keep the
+            // dashes out as they keep every other line out.
+            if (context != nullptr && !context->lineRects.empty()) {
+                context->lineRectIndex.Sync(context->lineRects);
+                context->lineRectIndex.Query(r.left, r.top, r.right, r.bottom, near);
+                for (const int k : near) {
+                    cut.addRect(context->lineRects[static_cast<size_t>(k)].ToRectF());
+                }
             }
             if (!cut.isEmpty()) {
                 g.SetClip(cut.simplified(), qvplatform::kClipExclude);

@@ -36,6 +36,10 @@ struct STileFit {
     bool centreVertically = true;
 };
 STileFit TileFitOf(const LayoutOptions& options, const CDSize& content);
+// How far the tiled chart lies from the first sheet's corner to centre it on the sheets (never
+// negative; 0 along an axis the fit gives up centring on).
+CDPoint TileCentringOf(const LayoutOptions& options, const STileFit& fit, const CDSize& sheet,
+                       const CDSize& content);
 
 // The printer's unprintable margins at the sheet's left and top, and its resolution.
 CDPoint DeviceMarginsOf(const LayoutOptions& options);

@@ -493,7 +493,14 @@ void DrawLineSegment(CGraphics& g, ChartDrawContext* context, const CDPoint& sta
             }
             continue;
         }
+        // The band keeps out of labels and overlapped stretches as the line itself does.
+        const QRectF line = QRectF(QPointF(a.x, a.y), QPointF(b.x, b.y)).normalized();
+        const QRectF band = line.united(line.translated(layer.offset.x, layer.offset.y));
+        const std::optional<CGraphics::State> excluded = ExcludeNearLineRects(g, context, band, w);
         FillShadowBand(g, a, b, layer.offset, half, colour);
+        if (excluded) {
+            g.Restore(*excluded);
+        }
     }
 }
 

@@ -165,14 +165,9 @@ void CQVChart::DrawPageGuides(CGraphics& g, ChartDrawContext* context)
     const double gap = options->overlap;
     const STileFit fit = TileFitOf(*options, content);
     const double scale = fit.scale;
-    const double cx =
-        fit.centreHorizontally
-            ? std::max(0.0, (columns * sheet.cx - scale * content.cx - (columns - 1) * gap) / 2)
-            : 0.0;
-    const double cy =
-        fit.centreVertically
-            ? std::max(0.0, (rows * sheet.cy - scale * content.cy - (rows - 1) * gap) / 2)
-            : 0.0;
+    const CDPoint centring = TileCentringOf(*options, fit, sheet, content);
+    const double cx = centring.x;
+    const double cy = centring.y;
     const CDRect tiling = GetTilingRect();
     rect(tiling);
     double x = tiling.left - cx / scale;

@@ -19,6 +19,8 @@
 #include "platform/graphics/CGraphics.h"
 #include "scene/CQVChart.h"
 #include "scene/ChartDrawContext.h"
+#include "storage/qvx/Framing.h"
+#include "util/CSysInfo.h"
 #include "util/ScreenDpi.h"
 
 namespace ywx {
@@ -38,33 +40,10 @@ constexpr int kMaxPreviewWidth = 300;
 constexpr int kMaxPreviewSide = 4096;
 constexpr double kCornerMarkSide = 0.001;
 
-// a × b / c rounded to the nearest integer, as Windows' MulDiv; -1 when c is 0 or the result
-// does not fit.
-int MulDiv(int a, int b, int c)
+// Bytes of one pixel row: one a pixel, padded to a multiple of four.
+int PreviewRowBytes(int width)
 {
-    if (c == 0) {
-        return -1;
-    }
-    const int64_t product = static_cast<int64_t>(a) * b;
-    const int64_t half = std::abs(static_cast<int64_t>(c)) / 2;
-    int64_t q = (product >= 0) == (c > 0) ? (std::abs(product) + half) / std::abs(c)
-                                          : -((std::abs(product) + half) / std::abs(c));
-    if (q > std::numeric_limits<int>::max() || q < std::numeric_limits<int>::min()) {
-        return -1;
-    }
-    return static_cast<int>(q);
-}
-
-void PutU16(QByteArray& out, int at, uint32_t v)
-{
-    out[at] = static_cast<char>(v & 0xFF);
-    out[at + 1] = static_cast<char>((v >> 8) & 0xFF);
-}
-
-void PutU32(QByteArray& out, int at, uint32_t v)
-{
-    PutU16(out, at, v & 0xFFFF);
-    PutU16(out, at + 2, v >> 16);
+    return (width + 3) / 4 * 4;
 }
 
 // The palette entry nearest to a colour: the nearest point of the colour cube (each channel on
@@ -182,26 +161,27 @@ QByteArray MakePreviewBmp(const QImage& image)
     const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
     const int width = rgb.width();
     const int height = rgb.height();
-    const int rowSize = (width + 3) / 4 * 4;
+    const int rowSize = PreviewRowBytes(width);
     const int imageSize = rowSize * height;
     const int total = kPreviewPixelOffset + imageSize;
     QByteArray out(total, '\0');
+    auto* bytes = reinterpret_cast<uint8_t*>(out.data());
     out[0] = 'B';
     out[1] = 'M';
-    PutU32(out, 2, static_cast<uint32_t>(total));
-    PutU32(out, 10, kPreviewPixelOffset);
+    QVX::PutU32(bytes + 2, static_cast<uint32_t>(total));
+    QVX::PutU32(bytes + 10, kPreviewPixelOffset);
     int at = kFileHeaderBytes;
-    PutU32(out, at, kInfoHeaderBytes);
-    PutU32(out, at + 4, static_cast<uint32_t>(width));
-    PutU32(out, at + 8, static_cast<uint32_t>(height));
-    PutU16(out, at + 12, 1);
-    PutU16(out, at + 14, kBitsPerPixel);
-    PutU32(out, at + 16, 0);
-    PutU32(out, at + 20, static_cast<uint32_t>(imageSize));
-    PutU32(out, at + 24, 0);
-    PutU32(out, at + 28, 0);
-    PutU32(out, at + 32, kPaletteEntries);
-    PutU32(out, at + 36, kPaletteEntries);
+    QVX::PutU32(bytes + at, kInfoHeaderBytes);
+    QVX::PutU32(bytes + at + 4, static_cast<uint32_t>(width));
+    QVX::PutU32(bytes + at + 8, static_cast<uint32_t>(height));
+    QVX::PutU16(bytes + at + 12, 1);
+    QVX::PutU16(bytes + at + 14, kBitsPerPixel);
+    QVX::PutU32(bytes + at + 16, 0);
+    QVX::PutU32(bytes + at + 20, static_cast<uint32_t>(imageSize));
+    QVX::PutU32(bytes + at + 24, 0);
+    QVX::PutU32(bytes + at + 28, 0);
+    QVX::PutU32(bytes + at + 32, kPaletteEntries);
+    QVX::PutU32(bytes + at + 36, kPaletteEntries);
     at += kInfoHeaderBytes;
     for (int n = 0; n < kPaletteEntries; ++n) {
         int red = n;
@@ -258,6 +238,14 @@ int MakePreviewFromPicture(const QPicture& picture, QByteArray& buffer, int32_t&
     const QSize reduced = PreviewBitmapSize(extent.width(), extent.height(), width, height);
     if (reduced.isEmpty()) {
         return kPreviewNone;
+    }
+    if (size != 0) {
+        // A picture that cannot fit the caller's buffer is not worth rendering.
+        const int64_t needed =
+            kPreviewPixelOffset + int64_t{PreviewRowBytes(reduced.width())} * reduced.height();
+        if (needed > size || needed > buffer.size()) {
+            return kPreviewNone;
+        }
     }
     QImage image(reduced, QImage::Format_RGB32);
     if (image.isNull()) {

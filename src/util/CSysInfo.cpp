@@ -5,6 +5,8 @@
 #include <QScreen>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
+#include <limits>
 
 #include "util/ScreenDpi.h"
 
@@ -25,16 +27,23 @@ bool HasGuiApplication()
     return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
 }
 
-// a * b / c rounded to the nearest, as the platform's MulDiv.
+}  // namespace
+
 int32_t MulDiv(int32_t a, int32_t b, int32_t c)
 {
     if (c == 0) {
         return -1;
     }
-    return static_cast<int32_t>(std::lround(static_cast<double>(a) * b / c));
+    // Exact in 64 bits; halves round away from zero.
+    const int64_t product = static_cast<int64_t>(a) * b;
+    const int64_t divisor = std::abs(static_cast<int64_t>(c));
+    const int64_t magnitude = (std::abs(product) + divisor / 2) / divisor;
+    const int64_t q = (product >= 0) == (c > 0) ? magnitude : -magnitude;
+    if (q > std::numeric_limits<int32_t>::max() || q < std::numeric_limits<int32_t>::min()) {
+        return -1;
+    }
+    return static_cast<int32_t>(q);
 }
-
-}  // namespace
 
 void SetSysInfoProbe(XSysInfoProbe* probe)
 {

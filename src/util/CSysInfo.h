@@ -5,6 +5,10 @@
 
 namespace ywx {
 
+// a * b / c rounded to the nearest integer (halves away from zero), as the platform's MulDiv;
+// -1 when c is 0 or the result does not fit.
+int32_t MulDiv(int32_t a, int32_t b, int32_t c);
+
 // Window metrics in pixels and the default printer, which only the application layer (Widgets,
 // PrintSupport) can read; it registers a probe at start-up.
 struct SWindowMetrics {

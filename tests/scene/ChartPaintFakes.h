@@ -71,8 +71,14 @@ public:
         passes.push_back(context != nullptr ? context->pass : -1);
     }
     CQVElement* GetLabel() const override { return m_label; }
+    CDRect& GetRect(CDRect& rect) const override
+    {
+        rect = area;
+        return rect;
+    }
 
     std::vector<int> passes;
+    CDRect area;
 
 private:
     CQVElement* m_label;
@@ -92,7 +98,7 @@ public:
     XObj* GetData() const override { return data; }
     CDRect& GetRect(CDRect& rect) const override
     {
-        rect = CDRect(0, 0, 1, 1);
+        rect = area;
         return rect;
     }
     CQVElement* GetAttachedLabel() const override { return label; }
@@ -106,6 +112,7 @@ public:
     }
 
     XObj* data = nullptr;
+    CDRect area{0, 0, 1, 1};
     bool throws = false;
     CQVElement* label = nullptr;
     std::vector<bool> clippedWhenDrawn;

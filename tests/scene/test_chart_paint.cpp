@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <functional>
 
 #include "ChartPaintFakes.h"
 #include "RecordingPaintDevice.h"
@@ -9,6 +10,7 @@
 #include "scene/ChartPaintSupport.h"
 #include "scene/LinePainter.h"
 #include "styles/CLineStyle.h"
+#include "styles/CShadowStyle.h"
 
 using namespace ywx;
 using painttest::CLogFreeObj;
@@ -332,4 +334,132 @@ TEST(ChartPaint, ALabelledFreeObjectIsDrawnAroundItsLabelThenAgainForTheLabel)
     // First with the transparent label cut out of the clip, then plainly for the label pass.
     EXPECT_EQ(line->clippedWhenDrawn, (std::vector<bool>{true, false}));
     EXPECT_TRUE(scene.context.lineRects.empty());
+}
+
+namespace {
+
+// A white image at 100 dots per inch, painted in inches.
+QImage PaintOnImage(const std::function<void(qvplatform::CGraphics&)>& paint)
+{
+    QImage image(400, 300, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    image.setDotsPerMeterX(3937);
+    image.setDotsPerMeterY(3937);
+    QPainter painter(&image);
+    qvplatform::CGraphics g(painter);
+    g.SetPageUnit(qvplatform::kUnitInch);
+    paint(g);
+    return image;
+}
+
+// How many pixels of row y from x0 to x1 (inclusive) are not white.
+int PaintedAlong(const QImage& image, int y, int x0, int x1)
+{
+    int painted = 0;
+    for (int x = x0; x <= x1; ++x) {
+        painted += image.pixelColor(x, y) != QColor(Qt::white) ? 1 : 0;
+    }
+    return painted;
+}
+
+}  // namespace
+
+TEST(ChartPaint, OverlapDashesAndExtrudedShadowsKeepOutOfTransparentLabels)
+{
+    // A transparent label from 1.5 to 2.5 in across a line at y = 1 in.
+    const CDRect label(1.5, 0.5, 2.5, 1.5);
+    {
+        ChartDrawContext context;
+        context.lineRects.push_back(label);
+        const QImage image = PaintOnImage([&](qvplatform::CGraphics& g) {
+            PaintOverlappedSegments(g, &context, {{CDRect(0.5, 0.98, 3.5, 1.02), 0, 0}});
+        });
+        EXPECT_EQ(PaintedAlong(image, 100, 155, 245), 0);
+        EXPECT_GT(PaintedAlong(image, 100, 50, 145), 0);
+        EXPECT_GT(PaintedAlong(image, 100, 255, 345), 0);
+    }
+    // The extruded shadow of a solid line fills the band below it, except under the label.
+    CShadowStyle shadow(CShadowStyle::kAllFieldsMask);
+    shadow.style = CShadowStyle::kShadowCont;
+    shadow.offsetX = 0.1;
+    shadow.offsetY = 0.1;
+    shadow.shadowColor = 0x0000FF;
+    CLineStyle style(CLineStyle::kAllFieldsMask);
+    style.width = 0.05;
+    for (const bool labelled : {false, true}) {
+        SCOPED_TRACE(labelled);
+        ChartDrawContext context;
+        if (labelled) {
+            context.lineRects.push_back(label);
+        }
+        const QImage image = PaintOnImage([&](qvplatform::CGraphics& g) {
+            DrawLineSegment(g, &context, {0.5, 1}, {3.5, 1}, style, &shadow, kLineDrawShadow, false,
+                            false);
+        });
+        EXPECT_EQ(PaintedAlong(image, 108, 155, 245) == 0, labelled);
+        EXPECT_EQ(PaintedAlong(image, 108, 70, 145), 76);
+    }
+}
+
+TEST(ChartPaint, ABoxIsFoundAnywhereOnItsGroupFrame)
+{
+    SPaintScene scene;
+    // A frame round the near box's branch reaching well beyond the box.
+    scene.near->SetOuterRect(CDRect(0.5, 0.5, 6, 6));
+    scene.near->SetGroupFrameSource(kGroupFrameParent);
+    scene.chart.RebuildIndex();
+    CDRect indexed;
+    ASSERT_TRUE(scene.chart.GetIndex().GetRect(scene.near, indexed));
+    EXPECT_GE(indexed.right, 6);
+    EXPECT_GE(indexed.bottom, 6);
+    // A repaint of only the frame's far corner still draws the box (and so its frame).
+    const CDRect corner(5, 5, 5.5, 5.5);
+    scene.Paint(&corner);
+    EXPECT_FALSE(scene.near->passes.empty());
+    EXPECT_TRUE(scene.far->passes.empty());
+}
+
+TEST(ChartPaint, ARepaintDrawsOnlyTheFreeObjectsCommentsAndAuxiliaryLinesInSight)
+{
+    std::vector<std::string> log;
+    CScenePosition data;
+    SPaintScene scene;
+    const CDRect near(1, 1, 2, 2);
+    const CDRect far(9, 9, 10, 10);
+    struct SObject {
+        std::string name;
+        int kind;
+        CDRect area;
+        bool selected;
+    };
+    for (const SObject& o : {SObject{"free 1", ekFreeObject, near, false},
+                             SObject{"free far", ekFreeObject, far, false},
+                             SObject{"free 2", ekFreeObject, near, false},
+                             SObject{"comment selected", ekComment, near, true},
+                             SObject{"comment far", ekComment, far, false},
+                             SObject{"comment 2", ekComment, near, false}}) {
+        auto* object = new CLogFreeObj(&scene.chart, o.name, &log, o.kind);
+        object->data = &data;
+        object->area = o.area;
+        object->SetSelected(o.selected);
+        scene.chart.GetChartFreeObjects().AddTail(object);
+    }
+    auto* nearLine = new CPassAuxLine(&scene.chart, nullptr);
+    nearLine->area = CDRect(1, 3, 4, 3.1);
+    auto* farLine = new CPassAuxLine(&scene.chart, nullptr);
+    farLine->area = CDRect(6, 9, 9, 9.1);
+    scene.chart.GetAuxLines().AddTail(nearLine);
+    scene.chart.GetAuxLines().AddTail(farLine);
+    scene.chart.RebuildIndex();
+    const CDRect clip(0, 0, 5, 5);
+    scene.Paint(&clip);
+    // In list order, the selected comment last.
+    EXPECT_EQ(log, (std::vector<std::string>{"free 1", "free 2", "comment 2", "comment selected"}));
+    EXPECT_EQ(nearLine->passes, (std::vector<int>{kPassShadows, kPassLines}));
+    EXPECT_TRUE(farLine->passes.empty());
+    // Unclipped, the whole device area (12 in square) shows every one.
+    log.clear();
+    scene.Paint();
+    EXPECT_EQ(log.size(), 6u);
+    EXPECT_EQ(farLine->passes.size(), 2u);
 }

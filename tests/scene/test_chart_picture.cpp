@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
@@ -14,6 +16,7 @@
 #include "scene/PreviewPicture.h"
 #include "styles/CBoxStyle.h"
 #include "styles/CPosLayout.h"
+#include "util/CSysInfo.h"
 #include "util/ScreenDpi.h"
 #include "util/pictures/PictureFormats.h"
 
@@ -259,6 +262,15 @@ TEST(ChartPreview, BufferRulesAndObjectsWithoutPreview)
     // A buffer shorter than the size it claims is never written past.
     size = 65535;
     EXPECT_EQ(MakePreviewFromPicture(picture, small, size, width, height), kPreviewNone);
+    // The room needed is the headers, the palette and the padded rows: exactly that is enough.
+    for (const int room : {31830, 31829}) {
+        QByteArray exact(room, 'x');
+        size = room;
+        width = height = 176;
+        EXPECT_EQ(MakePreviewFromPicture(picture, exact, size, width, height),
+                  room == 31830 ? kPreviewBmp : kPreviewNone)
+            << room;
+    }
 
     // An empty picture and objects that are neither designs nor sub-charts.
     QPicture empty;
@@ -268,6 +280,19 @@ TEST(ChartPreview, BufferRulesAndObjectsWithoutPreview)
     position.AddRef();
     EXPECT_EQ(MakePreviewPicture(buffer, size, width, height, &position), kPreviewNone);
     EXPECT_EQ(MakePreviewPicture(buffer, size, width, height, nullptr), kPreviewNone);
+}
+
+TEST(ChartPreview, MulDivRoundsHalvesAwayFromZeroAndRefusesWhatDoesNotFit)
+{
+    struct SCase {
+        int32_t a, b, c, expected;
+    };
+    for (const SCase& c :
+         {SCase{7, 3, 2, 11}, SCase{-7, 3, 2, -11}, SCase{5, 2, -4, -3}, SCase{1440, 8, 96, 120},
+          SCase{1, 1, 0, -1}, SCase{std::numeric_limits<int32_t>::max(), 2, 1, -1},
+          SCase{std::numeric_limits<int32_t>::max(), 3, 3, std::numeric_limits<int32_t>::max()}}) {
+        EXPECT_EQ(MulDiv(c.a, c.b, c.c), c.expected) << c.a << " " << c.b << " " << c.c;
+    }
 }
 
 TEST(ChartPreview, BoxDesignPreviewShowsItsBox)
