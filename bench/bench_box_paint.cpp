@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "BenchBoxLook.h"
 #include "BenchScales.h"
 #include "boxes/CQVBox.h"
 #include "model/PositionCodes.h"
@@ -41,21 +42,12 @@ public:
     int32_t GetLinkKind() override { return kLinkSubordinate; }
     bool GetBoxStyle(CBoxStyle& out, bool) override
     {
-        out.mask = CBoxStyle::kAllFieldsMask;
-        out.shape = CBoxStyle::kShapeRect;
-        out.background.kind = CBackgroundValue::kSimpleColor;
-        out.background.color = 0xE0F0FF;
-        out.frameStyle = CBoxStyle::kFrameSingle;
-        out.lineColor = 0x402000;
-        out.lineStyle = kPenSolid;
+        qvbench::FillBoxStyle(out);
         return true;
     }
     bool GetBoxShadow(CShadowStyle& out, bool) override
     {
-        out.mask = CShadowStyle::kAllFieldsMask;
-        out.style = CShadowStyle::kShadowDrop;
-        out.offsetX = out.offsetY = 0.05;
-        out.shadowColor = 0x808080;
+        qvbench::FillBoxShadow(out);
         return true;
     }
 };

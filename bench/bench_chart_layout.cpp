@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "../tests/ListIterators.h"
 #include "BenchScales.h"
 #include "core/XIterator.h"
 #include "layout/CLayoutInfo.h"
@@ -32,12 +33,7 @@ public:
     uint32_t GetState(bool /*effective*/) override { return m_state; }
     void GetChildren(XPtr<XIterator>& out) override
     {
-        XPtr<CStdListIterator> list(new CStdListIterator);
-        for (const auto& child : m_children) {
-            list->Add(static_cast<XChPosition*>(child.Get()));
-        }
-        list->Reset();
-        out = XPtr<XIterator>::Cast(list.Root());
+        out = qvtest::ListOf<XChPosition>(m_children);
     }
     bool GetBranchStyle(CBranchLayout& out, bool /*clamped*/) override
     {

@@ -11,6 +11,9 @@
 #include <cmath>
 #include <vector>
 
+#include "../tests/ListIterators.h"
+#include "BenchBoxLook.h"
+#include "BenchGridChart.h"
 #include "BenchScales.h"
 #include "boxes/CQVBox.h"
 #include "core/XIterator.h"
@@ -39,30 +42,16 @@ public:
     int32_t GetLinkKind() override { return 2; }
     void GetChildren(XPtr<XIterator>& out) override
     {
-        XPtr<CStdListIterator> list(new CStdListIterator);
-        for (const auto& child : m_children) {
-            list->Add(static_cast<XChPosition*>(child.Get()));
-        }
-        list->Reset();
-        out = XPtr<XIterator>::Cast(list.Root());
+        out = qvtest::ListOf<XChPosition>(m_children);
     }
     bool GetBoxStyle(CBoxStyle& out, bool) override
     {
-        out.mask = CBoxStyle::kAllFieldsMask;
-        out.shape = CBoxStyle::kShapeRect;
-        out.background.kind = CBackgroundValue::kSimpleColor;
-        out.background.color = 0xE0F0FF;
-        out.frameStyle = CBoxStyle::kFrameSingle;
-        out.lineColor = 0x402000;
-        out.lineStyle = kPenSolid;
+        qvbench::FillBoxStyle(out);
         return true;
     }
     bool GetBoxShadow(CShadowStyle& out, bool) override
     {
-        out.mask = CShadowStyle::kAllFieldsMask;
-        out.style = CShadowStyle::kShadowDrop;
-        out.offsetX = out.offsetY = 0.05;
-        out.shadowColor = 0x808080;
+        qvbench::FillBoxShadow(out);
         return true;
     }
     std::vector<XPtr<CStyledPosition>> m_children;
@@ -91,29 +80,16 @@ XPtr<CStyledModel> MakeStyledModel(int64_t n)
 }
 
 // Boxes in a square grid until the layout driver places them; drawable without a project.
-class CPaintedChart final : public CQVChart {
+class CPaintedChart final : public qvbench::CBenchGridChart {
 public:
-    using CQVChart::CQVChart;
-
-    static constexpr double kWidth = 1.5;
-    static constexpr double kHeight = 0.75;
-    static constexpr double kGap = 0.25;
+    using CBenchGridChart::CBenchGridChart;
 
     bool IsReadyToDraw() const override { return true; }
-    void Layout(const CLayoutInfo& /*info*/) override
+    void Layout(const CLayoutInfo& info) override
     {
-        CQVBoxList boxes;
-        CollectBoxes(boxes, false);
-        const auto columns = static_cast<size_t>(std::ceil(std::sqrt(double(boxes.GetCount()))));
-        size_t i = 0;
-        for (CQVBox* box : boxes) {
-            const double x = double(i % columns) * (kWidth + kGap);
-            const double y = double(i / columns) * (kHeight + kGap);
-            box->SetRect(x, y, x + kWidth, y + kHeight);
-            ++i;
-        }
-        const double rows = std::ceil(double(boxes.GetCount()) / double(columns));
-        m_span = {double(columns) * (kWidth + kGap), rows * (kHeight + kGap)};
+        CBenchGridChart::Layout(info);
+        const double rows = std::ceil(m_boxCount / double(m_columns));
+        m_span = {double(m_columns) * (kWidth + kGap), rows * (kHeight + kGap)};
         SetContentSize(m_span);
     }
     CDSize m_span;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "BenchGridChart.h"
 #include "BenchScales.h"
 #include "BenchTreeModel.h"
 #include "boxes/CQVBox.h"
@@ -20,30 +21,7 @@ namespace {
 using namespace ywx;
 
 // Lays the boxes out in a square grid until the layout driver does it properly.
-class CGridChart final : public CQVChart {
-public:
-    using CQVChart::CQVChart;
-
-    static constexpr double kWidth = 1.5;
-    static constexpr double kHeight = 0.75;
-    static constexpr double kGap = 0.25;
-
-    void Layout(const CLayoutInfo& /*info*/) override
-    {
-        CQVBoxList boxes;
-        CollectBoxes(boxes, false);
-        const auto columns = static_cast<size_t>(std::ceil(std::sqrt(double(boxes.GetCount()))));
-        size_t i = 0;
-        for (CQVBox* box : boxes) {
-            const double x = double(i % columns) * (kWidth + kGap);
-            const double y = double(i / columns) * (kHeight + kGap);
-            box->SetRect(x, y, x + kWidth, y + kHeight);
-            ++i;
-        }
-        m_columns = columns;
-    }
-    size_t m_columns = 0;
-};
+using CGridChart = qvbench::CBenchGridChart;
 
 void BM_ChartRebuild(benchmark::State& state)
 {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "../tests/ListIterators.h"
 #include "../tests/layout/FreeObjectFakes.h"
 #include "BenchScales.h"
 #include "boxes/CQVBox.h"
@@ -25,12 +26,7 @@ public:
     uint32_t GetState(bool /*effective*/) override { return m_state; }
     void GetChildren(XPtr<XIterator>& out) override
     {
-        XPtr<CStdListIterator> list(new CStdListIterator);
-        for (const auto& child : m_children) {
-            list->Add(static_cast<XChPosition*>(child.Get()));
-        }
-        list->Reset();
-        out = XPtr<XIterator>::Cast(list.Root());
+        out = qvtest::ListOf<XChPosition>(m_children);
     }
     uint32_t m_state = 0;
     std::vector<XPtr<CWalkPosition>> m_children;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../tests/layout/FakeOutline.h"
+#include "BenchContourTree.h"
 #include "layout/makers/CLayoutMaker.h"
 #include "layout/makers/MakerPool.h"
 
@@ -17,18 +18,7 @@ using qvtest::CFakeOutline;
 
 namespace {
 
-struct CBenchTree {
-    std::unique_ptr<CFakeContour> root;
-    std::vector<CFakeContour*> boxes;
-
-    ~CBenchTree()
-    {
-        // Children first: the outline's own destructors would nest along a chain.
-        for (size_t i = boxes.size(); i-- > 1;) {
-            boxes[i]->children.clear();
-        }
-    }
-};
+using CBenchTree = qvbench::CBenchContourTree;
 
 // count boxes, breadth first, each with up to fanOut children; widths alternate.
 std::unique_ptr<CBenchTree> BuildTree(int count, int fanOut, int code)
@@ -59,11 +49,6 @@ void Run(benchmark::State& state, CBenchTree& tree, int orientation)
     CFakeOutline outline;
     outline.root = tree.root.get();
     outline.orientation = orientation;
-    auto clearSegments = [&tree] {
-        for (CFakeContour* b : tree.boxes) {
-            b->segments.clear();
-        }
-    };
     // One run first, untimed: the figures are those of a chart laid out again, not of the
     // process's first touch of its memory (page faults cost more than the layout on some hosts).
     double poolBytes = 0;
@@ -72,19 +57,9 @@ void Run(benchmark::State& state, CBenchTree& tree, int orientation)
             nsLayout::RunLayout(&outline, true, nullptr);
         poolBytes = double(nsLayout::CMakerPool::OwnerOf(maker.get())->ReservedBytes());
         maker.reset();
-        clearSegments();
+        tree.ClearSegments();
     }
-    for (auto _ : state) {
-        std::unique_ptr<nsLayout::CLayoutMaker> maker =
-            nsLayout::RunLayout(&outline, true, nullptr);
-        benchmark::DoNotOptimize(maker.get());
-        maker->ReleasePass();
-        maker.reset();
-        state.PauseTiming();
-        clearSegments();
-        state.ResumeTiming();
-    }
-    state.SetComplexityN(int64_t(tree.boxes.size()));
+    tree.TimeLayouts(state, outline);
     state.counters["poolMB"] = poolBytes / (1 << 20);
 }
 

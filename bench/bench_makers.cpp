@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "../tests/layout/FakeOutline.h"
+#include "BenchContourTree.h"
 #include "layout/makers/CLayoutMaker.h"
 
 using qvtest::CFakeContour;
@@ -20,42 +21,16 @@ using qvtest::CFakeOutline;
 
 namespace {
 
-struct CBenchTree {
-    std::unique_ptr<CFakeContour> root;
-    std::vector<CFakeContour*> boxes;
-
-    // Taken apart from the bottom: the boxes' own destructors would nest as deep as the tree.
-    ~CBenchTree()
-    {
-        for (size_t i = boxes.size(); i-- > 1;) {
-            boxes[i]->children.clear();
-        }
-    }
-};
+using CBenchTree = qvbench::CBenchContourTree;
 
 void Run(benchmark::State& state, CBenchTree& tree)
 {
     CFakeOutline outline;
     outline.root = tree.root.get();
-    auto clearSegments = [&tree] {
-        for (CFakeContour* b : tree.boxes) {
-            b->segments.clear();
-        }
-    };
     // One run before timing: the first run of a size pays the page faults of its pool.
     nsLayout::RunLayout(&outline, true, nullptr).reset();
-    clearSegments();
-    for (auto _ : state) {
-        std::unique_ptr<nsLayout::CLayoutMaker> maker =
-            nsLayout::RunLayout(&outline, true, nullptr);
-        benchmark::DoNotOptimize(maker.get());
-        maker->ReleasePass();
-        maker.reset();
-        state.PauseTiming();
-        clearSegments();
-        state.ResumeTiming();
-    }
-    state.SetComplexityN(int64_t(tree.boxes.size()));
+    tree.ClearSegments();
+    tree.TimeLayouts(state, outline);
 }
 
 enum EKind { kColumns, kBands, kFreeForm, kWholeBranch };

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "boxes/CQVBox.h"
 #include "boxes/CQVGroupBox.h"
@@ -31,16 +33,21 @@ CQVBox* AsBox(CQVGroupBox* element)
 }
 
 // Visits the children of every group box of the branch below root in tree order: each child
-// before its own children. visit(group, child) answers whether the walk enters the child. The
-// walk keeps its own stack, so a chain of any depth is walked.
-template <class Visit>
-void WalkChildren(CQVGroupBox* root, Visit&& visit)
+// before its own children. Each group on the walk's path carries a state of its own, rootState
+// for root. visit(group, state, slot, child) is given the state of the child's group (to read
+// or update) and the child's index among its siblings; it answers the child's own state, and
+// the walk enters the child only when there is one. The walk keeps its own stack, so a chain
+// of any depth is walked.
+template <class State, class Visit>
+void WalkChildrenWith(CQVGroupBox* root, State rootState, Visit&& visit)
 {
     struct SFrame {
         CQVGroupBox* group;
         size_t next;
+        State state;
     };
-    std::vector<SFrame> stack{{root, 0}};
+    std::vector<SFrame> stack;
+    stack.push_back({root, 0, std::move(rootState)});
     while (!stack.empty()) {
         SFrame& top = stack.back();
         const std::vector<CQVGroupBox*>& children = top.group->GetChildren();
@@ -48,12 +55,29 @@ void WalkChildren(CQVGroupBox* root, Visit&& visit)
             stack.pop_back();
             continue;
         }
-        CQVGroupBox* group = top.group;
-        CQVGroupBox* child = children[top.next++];
-        if (visit(group, child)) {
-            stack.push_back({child, 0});
+        const size_t slot = top.next++;
+        CQVGroupBox* child = children[slot];
+        std::optional<State> childState = visit(top.group, top.state, slot, child);
+        if (childState.has_value()) {
+            stack.push_back({child, 0, std::move(*childState)});
         }
     }
+}
+
+// The same walk without a state: visit(group, child) answers whether the walk enters the
+// child.
+template <class Visit>
+void WalkChildren(CQVGroupBox* root, Visit&& visit)
+{
+    struct SNone {};
+    WalkChildrenWith(
+        root, SNone{},
+        [&visit](CQVGroupBox* group, SNone&, size_t, CQVGroupBox* child) -> std::optional<SNone> {
+            if (visit(group, child)) {
+                return SNone{};
+            }
+            return std::nullopt;
+        });
 }
 
 }  // namespace
@@ -181,34 +205,23 @@ int CQVGroupBox::CountLevels(int& maximum, bool skipCollapsed, int level)
         }
     };
 
-    struct SFrame {
-        CQVGroupBox* group;
-        int level;
-        size_t next;
-    };
     int counted = 0;
     note(this, level);
-    std::vector<SFrame> stack{{this, level, 0}};
-    while (!stack.empty()) {
-        SFrame& top = stack.back();
-        const std::vector<CQVGroupBox*>& children = top.group->GetChildren();
-        if (top.next >= children.size()) {
-            stack.pop_back();
-            continue;
-        }
-        CQVGroupBox* child = children[top.next++];
-        int childLevel = top.level;
-        if (!child->IsGroup()) {
-            ++counted;
-            childLevel = top.level + 1;
-            maximum = std::max(maximum, childLevel);
-        }
-        if (skipCollapsed && child->IsCollapsed()) {
-            continue;
-        }
-        note(child, childLevel);
-        stack.push_back({child, childLevel, 0});
-    }
+    WalkChildrenWith(
+        this, level,
+        [&](CQVGroupBox*, int& groupLevel, size_t, CQVGroupBox* child) -> std::optional<int> {
+            int childLevel = groupLevel;
+            if (!child->IsGroup()) {
+                ++counted;
+                childLevel = groupLevel + 1;
+                maximum = std::max(maximum, childLevel);
+            }
+            if (skipCollapsed && child->IsCollapsed()) {
+                return std::nullopt;
+            }
+            note(child, childLevel);
+            return childLevel;
+        });
     if (chart != nullptr) {
         chart->SetLevelValues(std::move(maxChildren), std::move(leafCounts));
     }
@@ -229,45 +242,35 @@ void CQVGroupBox::ShareColumnWidths(CLayoutInfo* info)
 {
     // Each group on the walk's path keeps the column index of its children, made when its
     // first sharing child is met and kept up to date as its children are measured again.
-    struct SFrame {
-        CQVGroupBox* group;
-        size_t next;
-        std::unique_ptr<CColumnWidthIndex> index;
-    };
-    std::vector<SFrame> stack;
-    stack.push_back({this, 0, nullptr});
-    while (!stack.empty()) {
-        SFrame& top = stack.back();
-        const std::vector<CQVGroupBox*>& children = top.group->GetChildren();
-        if (top.next >= children.size()) {
-            stack.pop_back();
-            continue;
-        }
-        const size_t slot = top.next++;
-        CQVGroupBox* child = children[slot];
-        CQVBox* box = AsBox(child);
-        IContentArranger* arranger = box != nullptr ? box->GetArranger() : nullptr;
-        if (arranger != nullptr && arranger->SharesColumns()) {
-            if (top.group->GetParent() != nullptr) {
-                if (!top.index) {
-                    top.index = std::make_unique<CColumnWidthIndex>(children.size());
-                    for (size_t i = 0; i < children.size(); ++i) {
-                        if (CQVBox* sibling = AsBox(children[i])) {
-                            top.index->Set(i, ArrangerColumns(sibling->GetArranger()));
-                        }
-                    }
-                }
-                arranger->SharedColumnWidths() = top.index->Widest();
-                box->Measure(info);
-                top.index->Set(slot, ArrangerColumns(box->GetArranger()));
-            } else {
-                box->Measure(info);
-            }
-        }
-        if (!child->IsCollapsed()) {
-            stack.push_back({child, 0, nullptr});
-        }
-    }
+    using IndexPtr = std::unique_ptr<CColumnWidthIndex>;
+    WalkChildrenWith(this, IndexPtr(),
+                     [info](CQVGroupBox* group, IndexPtr& index, size_t slot,
+                            CQVGroupBox* child) -> std::optional<IndexPtr> {
+                         const std::vector<CQVGroupBox*>& children = group->GetChildren();
+                         CQVBox* box = AsBox(child);
+                         IContentArranger* arranger = box != nullptr ? box->GetArranger() : nullptr;
+                         if (arranger != nullptr && arranger->SharesColumns()) {
+                             if (group->GetParent() != nullptr) {
+                                 if (!index) {
+                                     index = std::make_unique<CColumnWidthIndex>(children.size());
+                                     for (size_t i = 0; i < children.size(); ++i) {
+                                         if (CQVBox* sibling = AsBox(children[i])) {
+                                             index->Set(i, ArrangerColumns(sibling->GetArranger()));
+                                         }
+                                     }
+                                 }
+                                 arranger->SharedColumnWidths() = index->Widest();
+                                 box->Measure(info);
+                                 index->Set(slot, ArrangerColumns(box->GetArranger()));
+                             } else {
+                                 box->Measure(info);
+                             }
+                         }
+                         if (child->IsCollapsed()) {
+                             return std::nullopt;
+                         }
+                         return IndexPtr();
+                     });
 }
 
 void CQVGroupBox::EqualiseLevelSizes(CLayoutInfo* info, int pass)

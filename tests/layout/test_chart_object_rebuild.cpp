@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "FreeObjectFakes.h"
+#include "ListIterators.h"
 #include "boxes/CQVBox.h"
 #include "boxes/CQVGroupBox.h"
 #include "core/XIterator.h"
@@ -80,12 +81,7 @@ public:
     }
     bool GetAuxLines(XPtr<XIterator>& out) override
     {
-        XPtr<CStdListIterator> list(new CStdListIterator);
-        for (const auto& line : m_lines) {
-            list->Add(static_cast<XChAuxLine*>(line.Get()));
-        }
-        list->Reset();
-        out = XPtr<XIterator>::Cast(list.Root());
+        out = qvtest::ListOf<XChAuxLine>(m_lines);
         return true;
     }
     CFakeDrawing* Background(int32_t type)

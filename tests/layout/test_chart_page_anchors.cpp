@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "FreeObjectFakes.h"
+#include "ListIterators.h"
 #include "core/DataCreators.h"
 #include "core/ProjectFixture.h"
 #include "entities/XChAuxLine.h"
@@ -26,12 +27,7 @@ public:
     using CFakeEntity::CFakeEntity;
     bool GetAuxLines(XPtr<XIterator>& out) override
     {
-        XPtr<CStdListIterator> list(new CStdListIterator);
-        for (const auto& line : m_lines) {
-            list->Add(static_cast<XChAuxLine*>(line.Get()));
-        }
-        list->Reset();
-        out = XPtr<XIterator>::Cast(list.Root());
+        out = qvtest::ListOf<XChAuxLine>(m_lines);
         return true;
     }
     std::vector<XPtr<CUnroutedLine>> m_lines;

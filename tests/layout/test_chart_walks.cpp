@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "FreeObjectFakes.h"
+#include "ListIterators.h"
 #include "boxes/CQVBox.h"
 #include "boxes/CQVGroupBox.h"
 #include "layout/ChartElementWalks.h"
@@ -38,12 +39,7 @@ public:
     uint32_t GetState(bool /*effective*/) override { return m_state; }
     void GetChildren(XPtr<XIterator>& out) override
     {
-        XPtr<CStdListIterator> list(new CStdListIterator);
-        for (const auto& child : m_children) {
-            list->Add(static_cast<XChPosition*>(child.Get()));
-        }
-        list->Reset();
-        out = XPtr<XIterator>::Cast(list.Root());
+        out = qvtest::ListOf<XChPosition>(m_children);
     }
     CWalkPosition* Add()
     {

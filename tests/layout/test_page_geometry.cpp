@@ -14,6 +14,7 @@
 #include "scene/CQVChart.h"
 #include "scene/SceneFakes.h"
 #include "styles/CSubChartStyle.h"
+#include "text/NoPrinterTest.h"
 #include "text/page/IPrintDataHolder.h"
 #include "text/page/PageSettings.h"
 
@@ -117,16 +118,8 @@ public:
 };
 
 // No printer: page settings read from a style take the paper of their code.
-class PageGeometryTest : public ::testing::Test {
+class PageGeometryTest : public qvtest::NoPrinterTest {
 protected:
-    void SetUp() override
-    {
-        m_savedHolder = GetPrintDataHolder();
-        RegisterPrintDataHolder(nullptr);
-    }
-    void TearDown() override { RegisterPrintDataHolder(m_savedHolder); }
-
-    IPrintDataHolder* m_savedHolder = nullptr;
     CPageChart m_chart;
 };
 

@@ -10,6 +10,7 @@
 #include "layout/PageTiling.h"
 #include "layout/PrintRange.h"
 #include "styles/CSubChartStyle.h"
+#include "text/NoPrinterTest.h"
 #include "text/page/IPrintDataHolder.h"
 #include "text/page/PageSettings.h"
 
@@ -22,17 +23,7 @@ constexpr double kSixth = 1.0 / 6.0;
 constexpr uint32_t kPageFields = 0x1ff00;
 
 // Page settings read with no printer: the paper's size comes from its code.
-class PageStyleTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        m_savedHolder = GetPrintDataHolder();
-        RegisterPrintDataHolder(nullptr);
-    }
-    void TearDown() override { RegisterPrintDataHolder(m_savedHolder); }
-
-    IPrintDataHolder* m_savedHolder = nullptr;
-};
+class PageStyleTest : public qvtest::NoPrinterTest {};
 
 TEST(PageSettingsTest, DefaultIsPortraitA4AtFullSizeOnOnePageCentred)
 {

@@ -62,7 +62,7 @@ public:
     std::vector<XPtr<CRoutePosition>> m_children;
 };
 
-class CRouteLine final : public CObj, public XChAuxLine {
+class CRouteLine : public CObj, public XChAuxLine {
 public:
     bool GetAuxLineStyle(CAuxLineStyle& style) override
     {

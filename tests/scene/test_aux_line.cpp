@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "AuxRoutingFakes.h"
 #include "RecordingPaintDevice.h"
 #include "boxes/CQVBox.h"
 #include "boxes/CQVGroupBox.h"
@@ -33,63 +34,17 @@ using qvtest::SRecordedPrimitive;
 
 namespace {
 
-template <class T>
-XPtr<XIterator> ListOf(const std::vector<XPtr<T>>& items)
-{
-    XPtr<CStdListIterator> list(new CStdListIterator);
-    for (const auto& item : items) {
-        list->Add(static_cast<XObj*>(item.Get()));
-    }
-    list->Reset();
-    return XPtr<XIterator>::Cast(list.Root());
-}
-
+using auxtest::ListOf;
 // A position of a chart on one sub-chart.
-class CAuxPosition final : public CObj, public XChPosition {
-public:
-    CAuxPosition(CDataUnknown* subChart, CAuxPosition* parent)
-        : m_subChart(subChart), m_parent(parent)
-    {
-    }
-    int32_t GetKind() override { return 2; }
-    int32_t GetKindCode() override { return 2; }
-    int32_t GetLinkKind() override { return 2; }
-    XChPosition* GetParentPosition() override { return m_parent; }
-    uint32_t GetState(bool /*effective*/) override { return m_state; }
-    void GetChildren(XPtr<XIterator>& out) override { out = ListOf(m_children); }
-    CDataUnknown* GetSubChartObject() override { return m_subChart; }
-    CAuxPosition* Add()
-    {
-        m_children.emplace_back(new CAuxPosition(m_subChart, this));
-        return m_children.back().Get();
-    }
-
-    CDataUnknown* m_subChart;
-    CAuxPosition* m_parent;
-    uint32_t m_state = 0;
-    std::vector<XPtr<CAuxPosition>> m_children;
-};
+using CAuxPosition = auxtest::CRoutePosition;
 
 // An auxiliary line with the ends, routing and styles a test gives it.
-class CFakeAuxLine final : public CObj, public XChAuxLine {
+class CFakeAuxLine final : public auxtest::CRouteLine {
 public:
-    bool GetAuxLineStyle(CAuxLineStyle& style) override
+    CFakeAuxLine()
     {
-        style.edgeOne = m_edgeOne;
-        style.positionOne = m_one;
-        style.edgeTwo = m_edgeTwo;
-        style.positionTwo = m_two;
-        style.auxMode = m_mode;
-        style.auxDisplacement.SetDoubleArray(static_cast<int32_t>(m_offsets.size()),
-                                             m_offsets.data());
-        return true;
-    }
-    bool GetLineStyle(CLineStyle& style) override
-    {
-        style.style = kPenSolid;
-        style.width = m_width;
-        style.color = 0xFF0000;  // blue
-        return true;
+        m_mode = kAuxRouteCustom;
+        m_offsets = {0.25, 0.5, -0.25};
     }
     bool GetLineShadow(CShadowStyle& style) override
     {
@@ -104,13 +59,6 @@ public:
         return true;
     }
 
-    XPtr<XObj> m_one;
-    XPtr<XObj> m_two;
-    uint8_t m_edgeOne = kAuxSideRight;
-    uint8_t m_edgeTwo = kAuxSideLeft;
-    int32_t m_mode = kAuxRouteCustom;
-    std::vector<double> m_offsets{0.25, 0.5, -0.25};
-    double m_width = 1.0 / 72;
     bool m_shadow = false;
 };
 
@@ -141,15 +89,6 @@ public:
     }
 };
 
-XPtr<CRecord> MakeRecord(int32_t id, XChPosition* position)
-{
-    XPtr<CDataUnknown> made;
-    CRecord::Creator(nullptr, id, made);
-    XPtr<CRecord> record(dynamic_cast<CRecord*>(made.Get()));
-    record->BindPosition(position);
-    return record;
-}
-
 // A chart of a root with three boxes a, b and c in a row, a1 below a, and one line from the
 // right side of a to the left side of b. The records bind to positions on the chart's one
 // sub-chart, and to one on another sub-chart that must not be taken.
@@ -162,10 +101,10 @@ struct SAuxChart {
         c = model->m_root->Add();
         a1 = a->Add();
         elsewhere = XPtr<CAuxPosition>(new CAuxPosition(otherSubChart.Get(), nullptr));
-        recordA = MakeRecord(11, a);
-        recordB = MakeRecord(12, elsewhere.Get());
+        recordA = auxtest::MakeRouteRecord(11, a);
+        recordB = auxtest::MakeRouteRecord(12, elsewhere.Get());
         recordB->BindPosition(b);
-        recordA1 = MakeRecord(13, a1);
+        recordA1 = auxtest::MakeRouteRecord(13, a1);
         line = XPtr<CFakeAuxLine>(new CFakeAuxLine);
         line->m_one = XPtr<XObj>(static_cast<XObj*>(recordA.Get()));
         line->m_two = XPtr<XObj>(static_cast<XObj*>(recordB.Get()));

@@ -88,22 +88,13 @@ void CBoxListMaker::AddChildPath(CLayoutMaker* c, LUnit* y)
     if (!IsCentred()) {
         x += IsLeftColumn() ? -m_gapHoriz : m_gapHoriz;
     }
-    const bool marked = c->m_index == m_markedChild;
-    const LUnit markHeight = RoundTimes144(GetDrillMarkSize().cy);
+    const LUnit g = GapAbove(c);
     LUnit top = 0;
     if (c->m_index == 0) {
         const LUnit y0 = m_stem.y + m_gapTop + m_displacement.y;
-        const LUnit g = marked ? std::max(m_gapBottom, markHeight) : m_gapBottom;
         AddSpan(m_branchBounds, x, y0, x, y0 + g);
         top = y0 + g;
     } else {
-        LUnit g = m_gapVert + c->m_extraRoom.y;
-        if (m_children[size_t(c->m_index - 1)]->HasLowerBounds()) {
-            g = std::max(g, m_gapGroup);
-        }
-        if (marked) {
-            g = std::max(g, markHeight);
-        }
         const LUnit bottom = m_branchBounds.GetRect().bottom;
         top = bottom + g;
         AddSpan(m_branchBounds, x, bottom, x, top);

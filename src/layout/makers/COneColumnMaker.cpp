@@ -42,27 +42,35 @@ LUnit COneColumnMaker::PathX() const
     return IsLeftColumn() ? m_stem.x + m_indent : m_stem.x - m_indent;
 }
 
+LUnit COneColumnMaker::GapAbove(const CLayoutMaker* c) const
+{
+    const bool marked = c->m_index == m_markedChild;
+    const LUnit markHeight = RoundTimes144(GetDrillMarkSize().cy);
+    if (c->m_index == 0) {
+        return marked ? std::max(m_gapBottom, markHeight) : m_gapBottom;
+    }
+    LUnit g = m_gapVert + c->m_extraRoom.y;
+    if (m_children[size_t(c->m_index - 1)]->HasLowerBounds()) {
+        g = std::max(g, m_gapGroup);
+    }
+    if (marked) {
+        g = std::max(g, markHeight);
+    }
+    return g;
+}
+
 void COneColumnMaker::AddChildPath(CLayoutMaker* c, LUnit* y)
 {
     const LUnit xp = PathX();
-    const bool marked = c->m_index == m_markedChild;
-    const LUnit markHeight = RoundTimes144(GetDrillMarkSize().cy);
+    const LUnit g = GapAbove(c);
     LUnit top = 0;
     if (c->m_index == 0) {
         const LUnit y0 = m_stem.y + m_gapTop + m_displacement.y;
         AddSpan(m_branchBounds, m_stem.x, m_stem.y, m_stem.x, y0);
-        const LUnit g = marked ? std::max(m_gapBottom, markHeight) : m_gapBottom;
         AddSpan(m_branchBounds, m_stem.x, y0, m_stem.x, y0 + g);
         AddSpan(m_branchBounds, xp, y0, xp, y0 + g);
         top = y0 + g;
     } else {
-        LUnit g = m_gapVert + c->m_extraRoom.y;
-        if (m_children[size_t(c->m_index - 1)]->HasLowerBounds()) {
-            g = std::max(g, m_gapGroup);
-        }
-        if (marked) {
-            g = std::max(g, markHeight);
-        }
         top = m_branchBounds.GetRect().bottom + g;
         AddSpan(m_branchBounds, xp, *y, xp, top);
     }

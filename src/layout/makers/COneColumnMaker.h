@@ -36,6 +36,9 @@ protected:
     void ConnectColumn();
     // Where the path of a centred column runs.
     LUnit PathX() const;
+    // The room the path leaves above a child: below the box for the first child, else below
+    // the child before; a marked child keeps room for its drill mark either way.
+    LUnit GapAbove(const CLayoutMaker* child) const;
 
     LUnit m_indent = 0;
 };
