@@ -11,17 +11,8 @@ namespace {
 
 // Ceilings of page counts are taken just below the exact quotient, so that a chart that fills
 // its pages exactly does not start a further one.
-constexpr double kCountSlack = 1e-6;
 constexpr double kEps = 1e-6;
-// The most pages a page count holds.
-constexpr double kMaxPages = 32767.0;
-constexpr double kPageOverlap = 1.0 / 6.0;
 constexpr double kPercent = 100.0;
-
-int32_t ClampPages(int32_t pages)
-{
-    return std::clamp<int32_t>(pages, 1, static_cast<int32_t>(kMaxPages));
-}
 
 // Pages for a length at the printable length, the overlap counted once less than the pages.
 int32_t PagesFor(double length, double printable, double overlap)
@@ -30,11 +21,7 @@ int32_t PagesFor(double length, double printable, double overlap)
     if (!(step > kEps) || !std::isfinite(length)) {
         return 1;
     }
-    const double pages = std::ceil((length - overlap) / step - kCountSlack);
-    if (!(pages >= 1.0)) {
-        return 1;
-    }
-    return static_cast<int32_t>(std::min(pages, kMaxPages));
+    return PageCountOf((length - overlap) / step);
 }
 
 }  // namespace

@@ -10,23 +10,15 @@ namespace ywx {
 namespace {
 
 constexpr double kEps = 1e-6;
-// Consecutive sheets overlap by a sixth of an inch when the settings ask for it.
-constexpr double kPageOverlap = 1.0 / 6.0;
-constexpr double kMaxPages = 32767.0;
-
-// ceil(value - eps) as a page count between 1 and the most pages a setting holds.
+// A page count as the tiling computes with it.
 double PageCount(double value)
 {
-    const double count = std::ceil(value - kEps);
-    if (!(count >= 1.0)) {
-        return 1.0;
-    }
-    return std::min(count, kMaxPages);
+    return PageCountOf(value);
 }
 
 double ClampCount(int32_t count)
 {
-    return std::clamp(static_cast<double>(count), 1.0, kMaxPages);
+    return ClampPages(count);
 }
 
 }  // namespace

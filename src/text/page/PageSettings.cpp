@@ -1,6 +1,7 @@
 #include "text/page/PageSettings.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "styles/CSubChartStyle.h"
@@ -29,9 +30,6 @@ namespace {
 using S = CSubChartStyle;
 
 constexpr double kEps = 1e-6;
-// Consecutive pages overlap by a sixth of an inch.
-constexpr double kPageOverlap = 1.0 / 6.0;
-constexpr int32_t kMaxPages = 32767;
 constexpr int16_t kFullScale = 100;
 // Paper codes from this one on are the printer's own and mean nothing on another printer.
 constexpr int32_t kFirstPrinterPaperCode = 256;
@@ -52,11 +50,6 @@ constexpr SFlag kFlags[] = {
     {S::kPageUniformMasterElements, &PageSettings::uniformMasterElementScaling, true},
     {S::kPagePrintComments, &PageSettings::printComments, true},
 };
-
-int32_t ClampPages(int32_t pages)
-{
-    return std::clamp<int32_t>(pages, 1, kMaxPages);
-}
 
 // A percentage below 1 means the full size; one beyond the record's range is cut.
 int16_t ClampPercent(int32_t percent)
@@ -151,6 +144,20 @@ void PageSettings::SaveToPageStyle(CSubChartStyle& style) const
     style.mask |= S::kMaskPageOptions | S::kMaskOrientation | S::kMaskPaper | S::kMaskPageMargins |
                   S::kMaskPageOverlap | S::kMaskPageAcross | S::kMaskPageDown | S::kMaskScale1 |
                   S::kMaskScale2;
+}
+
+int32_t ClampPages(int32_t pages)
+{
+    return std::clamp<int32_t>(pages, 1, kMaxPages);
+}
+
+int32_t PageCountOf(double value)
+{
+    const double count = std::ceil(value - kEps);
+    if (!(count >= 1.0)) {
+        return 1;
+    }
+    return static_cast<int32_t>(std::min(count, static_cast<double>(kMaxPages)));
 }
 
 }  // namespace ywx

@@ -56,4 +56,13 @@ struct PageSettings {
     void SaveToPageStyle(CSubChartStyle& style) const;
 };
 
+// Consecutive sheets overlap by a sixth of an inch when the settings ask for it.
+inline constexpr double kPageOverlap = 1.0 / 6.0;
+// The most pages a page count holds.
+inline constexpr int32_t kMaxPages = 32767;
+// A page count brought into 1..kMaxPages.
+int32_t ClampPages(int32_t pages);
+// ceil(value - 1e-6) as a page count in 1..kMaxPages; 1 for what is not a number.
+int32_t PageCountOf(double value);
+
 }  // namespace ywx
