@@ -8,14 +8,18 @@
 
 namespace qvtest {
 
-// An embedded picture that hands out the image it was given and creates nothing.
+// A picture (embedded unless another kind is given) that hands out the image it was given and
+// creates nothing.
 class CFakePicture final : public ywx::CObj, public ywxpu::IPUPicture {
 public:
-    explicit CFakePicture(IQvImage* image) : m_image(image) {}
+    explicit CFakePicture(IQvImage* image, int32_t kind = kKindEmbedded)
+        : m_image(image), m_kind(kind)
+    {
+    }
     int AddRef() override { return CObj::AddRef(); }
     int Release() override { return CObj::Release(); }
     int32_t GetId() override { return 1; }
-    int32_t GetKind() override { return kKindEmbedded; }
+    int32_t GetKind() override { return m_kind; }
     IQvImage* GetImage() override { return m_image; }
     IQvImgMgr* GetPictureManager(bool) override { return nullptr; }
     bool FindEmbedded(ywx::XPtr<ywx::CPictureUrl>*, int32_t) override { return false; }
@@ -37,6 +41,7 @@ public:
 
 private:
     IQvImage* m_image;
+    int32_t m_kind;
 };
 
 }  // namespace qvtest

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "../FakePicture.h"
 #include "core/XIterator.h"
 #include "entities/XChDrawing.h"
 #include "layout/IFreeObjectFactory.h"
@@ -107,35 +108,6 @@ public:
 
 using CFakeFreeObj = CFakeFree<ywx::CQVFreeObj>;
 using CFakeLineLabelObj = CFakeFree<ywx::CQVLineLabel>;
-
-// A picture of a kind.
-class CFakeSharedPicture final : public ywx::CObj, public ywxpu::IPUPicture {
-public:
-    explicit CFakeSharedPicture(int32_t kind) : m_kind(kind) {}
-    int32_t GetId() override { return 1; }
-    int32_t GetKind() override { return m_kind; }
-    IQvImage* GetImage() override { return nullptr; }
-    IQvImgMgr* GetPictureManager(bool) override { return nullptr; }
-    bool FindEmbedded(ywx::XPtr<ywx::CPictureUrl>*, int32_t) override { return false; }
-    bool FindById(ywx::XPtr<ywx::CPictureUrl>*, int32_t) override { return false; }
-    bool CreateFromPath(ywx::XPtr<ywx::CPictureUrl>*, const QString&, int32_t) override
-    {
-        return false;
-    }
-    bool CreateFromStream(ywx::XPtr<ywx::CPictureUrl>*, int32_t, qvplatform::ByteStream*,
-                          const QString&) override
-    {
-        return false;
-    }
-    bool CreateEmbedded(ywx::XPtr<ywx::CPictureUrl>*, int32_t, int32_t, const void*,
-                        const QString&) override
-    {
-        return false;
-    }
-
-private:
-    int32_t m_kind;
-};
 
 // A model drawing of a kind, bound to a position or free, perhaps a legend or a picture.
 class CFakeDrawing final : public ywx::CObj, public ywx::XChDrawing {

@@ -288,7 +288,7 @@ TEST(ChartObjectRebuild, OutsidePicturesMarkTheChart)
         CFakeDrawing* drawing = model->Background(k.type);
         if (k.pictureKind != 0) {
             drawing->m_picture =
-                XPtr<XObj>(static_cast<XObj*>(new qvtest::CFakeSharedPicture(k.pictureKind)));
+                XPtr<XObj>(static_cast<XObj*>(new qvtest::CFakePicture(nullptr, k.pictureKind)));
         }
         qvtest::CUnlaidChart chart(model.Get());
         chart.Rebuild();
