@@ -306,11 +306,7 @@ void CollectLevelEntries(CQVGroupBox* box, ChartLayoutInfo& info)
 
 // ---- The chart's run ----
 
-namespace {
-
-// Fits one level: narrows the top level while it is too wide for its height, or deepens the
-// columns of a lower level while it is too tall for its width.
-void FitLevel(ChartLayoutInfo& info)
+void FitLevelColumns(ChartLayoutInfo& info)
 {
     int width = 0;
     int height = 0;
@@ -348,6 +344,8 @@ void FitLevel(ChartLayoutInfo& info)
         candidate = info.Evaluate(width, height);
     }
 }
+
+namespace {
 
 // Stores each entry's extent in its box and gives the box the code of its columns.
 void StoreLevel(ChartLayoutInfo& info)
@@ -466,7 +464,7 @@ bool CQVChart::AutoArrange(const CChartStyle* style)
         for (size_t i = start[static_cast<size_t>(s - 1)]; i < start[static_cast<size_t>(s)]; ++i) {
             CollectLevelEntries(byLevel[i], info);
         }
-        FitLevel(info);
+        FitLevelColumns(info);
         StoreLevel(info);
     }
     return true;

@@ -91,6 +91,11 @@ private:
     bool m_built = false;
 };
 
+// Fits one level's columns: narrows the top level while it is too wide for its height (side by
+// side, then four, two and one column), or deepens the columns of a lower level while it is too
+// tall for its width (one, two, then four columns), one candidate at a time.
+void FitLevelColumns(ChartLayoutInfo& info);
+
 // Adds the entries of one box to the level's collection: an entry for each of its group
 // children, and one for the box itself unless a group child that is no assistants' group
 // stands for it.
