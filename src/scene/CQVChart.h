@@ -518,6 +518,15 @@ public:
     bool HasFreeBoxPictures() const { return m_freeBoxPictures; }
     void SetHasFreeBoxPictures(bool on) { m_freeBoxPictures = on; }
 
+    // ---- Automatic arrangement ----
+    // Gives every branch of the laid-out tree an arrangement code in the model, by the mode of
+    // the style's automatic-arrangement setting (the model chart's style when null): a fixed
+    // rule per box, or, in the fit-to-paper mode, columns chosen level by level from the
+    // bottom up so that the chart takes the shape of its paper. The whole run is one undoable
+    // edit. False only when the fit-to-paper mode finds the shape acceptable and changes
+    // nothing.
+    bool AutoArrange(const CChartStyle* style);
+
     // ---- Marked ids and the fit list ----
     bool HasMarkedIds() const { return !m_markedIds.empty(); }
     bool IsMarkedId(int32_t id) const { return m_markedIdSet.count(id) != 0; }

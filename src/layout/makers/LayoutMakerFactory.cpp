@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "layout/AutoArrange.h"
 #include "layout/IContour.h"
 #include "layout/makers/CBandingLineMaker.h"
 #include "layout/makers/CBandingTreeMaker.h"
@@ -43,7 +44,6 @@ constexpr int kFamilyMultiColumnLine = 0x16;
 constexpr int kFamilyMultiColumnTree = 0x116;
 constexpr int kFamilyBandingLine = 0x216;
 constexpr int kFamilyBandingTree = 0x316;
-constexpr int kColumnsShift = 16;
 // Assistant variants.
 constexpr int kAssistLeftColumn = 21;
 constexpr int kAssistRightColumn = 53;
@@ -54,8 +54,6 @@ constexpr int kAssistLineLeft = 181;
 constexpr int kAssistLineCenter = 213;
 constexpr int kAssistSuperiorList = 245;
 constexpr int kAssistVariantMask = 0xFF;
-// The widest row the automatic layout counts with.
-constexpr int kAutoRowLimit = 12;
 
 bool IsAssistantCode(int code)
 {
@@ -67,62 +65,43 @@ bool IsCoManagerCode(int code)
     return (code & kCodeKindMask) == kCodeCoManagers;
 }
 
-int MultiColumnTree(int count)
+// The fixed rule of the layout's automatic modes, shared with the stored automatic
+// arrangement: modes 1 to 4 (and 11 to 14) are its rules 0 to 3.
+int RuleModeOf(int autoLayout)
 {
-    return kFamilyMultiColumnTree + ((count <= 60 ? 3 : 4) << kColumnsShift);
+    switch (autoLayout) {
+        case 1:
+        case 11:
+            return 0;
+        case 2:
+        case 12:
+            return 1;
+        case 3:
+        case 13:
+            return 2;
+        case 4:
+        case 14:
+            return 3;
+        default:
+            return -1;
+    }
 }
 
 int AutomaticCode(IContour* box, const CLayoutPassInfo& pass, int level, int count, int code)
 {
-    int maxPerRow = 0;
-    int leaves = 0;
+    ywx::ArrangementRuleInput in;
+    // The level statistics go by the box's own level, before the offset of a branch layout.
     if (level > 0 && size_t(level - 1) < pass.maxChildren.size()) {
-        maxPerRow = std::min(pass.maxChildren[size_t(level - 1)], kAutoRowLimit);
-        leaves = pass.leafChildren[size_t(level - 1)];
+        in.maxChildren = pass.maxChildren[size_t(level - 1)];
+        in.leaves = pass.leafChildren[size_t(level - 1)];
     }
-    int fallback = kCodeOneColumnRight;
-    if (count > kAutoRowLimit) {
-        fallback = kCodeMultiColumnLine8;
-    } else if (maxPerRow >= 4 && count > 4 && count > maxPerRow / 2) {
-        fallback = kCodeMultiColumnLine6;
-    }
-    const int off = pass.levelOffset;
-    level -= off;
-    const int levels = pass.levelCount - off;
-    if (level < 1 || box->IsMultiRecord()) {
-        return kCodeTree;
-    }
-    switch (pass.autoLayout) {
-        case 1:
-        case 11:
-            if (levels <= 2) {
-                if (level != 1) {
-                    return kCodeOneColumnRight;
-                }
-                if (count <= 6) {
-                    return kCodeTree;
-                }
-                return count <= 24 ? kCodeMultiColumnTree4 : MultiColumnTree(count);
-            }
-            if (level == 1) {
-                return count > 6 && leaves != 0 ? kCodeStagger : kCodeTree;
-            }
-            return fallback;
-        case 2:
-        case 12:
-            return level <= 2 ? kCodeTree : fallback;
-        case 3:
-        case 13:
-            return level == 1 ? kCodeStagger : fallback;
-        case 4:
-        case 14:
-            if (level != 1) {
-                return fallback;
-            }
-            return count <= 24 ? kCodeMultiColumnTree4 : MultiColumnTree(count);
-        default:
-            return code;
-    }
+    in.mode = RuleModeOf(pass.autoLayout);
+    in.level = level - pass.levelOffset;
+    in.levels = pass.levelCount - pass.levelOffset;
+    in.count = count;
+    in.code = code;
+    in.multiRecord = box->IsMultiRecord();
+    return ywx::ArrangementRuleCode(in);
 }
 
 int LevelOf(IContour* box, const CLayoutMaker* parent)
