@@ -304,6 +304,16 @@ void QVSECPanView::LeaveOverviewMapping()
     SetZoomMode(m_savedZoomMode);
 }
 
+bool QVSECPanView::HasOverview() const
+{
+    return !m_overview.isNull();
+}
+
+QVSECPanWnd* QVSECPanView::GetOverview() const
+{
+    return m_overview.data();
+}
+
 void QVSECPanView::DetachOverview()
 {
     m_overview = nullptr;
