@@ -71,6 +71,57 @@ TEST_F(PanViewTest, BarsTakeTheZoomedSize)
     EXPECT_EQ(m_view.GetDeviceScrollPosition(), QPoint(600, 500));
 }
 
+// Shows a bar only while the content needs it, as a chart view that manages its bars does.
+class CManagedBarsView final : public CTestPanView {
+public:
+    int QueryScrollBar(Qt::Orientation bar, int request) override
+    {
+        const bool needed = (request & kScrollBarRequestMask) == kScrollBarNeeded;
+        ShowScrollBarCtrl(bar, needed);
+        return needed ? kScrollBarSetRange : 0;
+    }
+};
+
+TEST_F(PanViewTest, BarsShownAndHiddenByTheViewSettle)
+{
+    CManagedBarsView view;
+    view.SetZoomScrollSizes(kMapText, QSize(300, 200));
+    view.SetZoomMode(kZoomFree);
+    view.resize(400, 300);
+    view.show();
+    QApplication::processEvents();
+    // Nothing to scroll: no bar, the whole area is the client.
+    EXPECT_FALSE(view.horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(view.verticalScrollBar()->isVisible());
+    EXPECT_EQ(view.GetClientRect().size(), QSize(400, 300));
+
+    // Only wider: the horizontal bar comes and takes its height from the client.
+    view.SetZoomScrollSizes(kMapText, QSize(1000, 200));
+    QApplication::processEvents();
+    EXPECT_TRUE(view.horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(view.verticalScrollBar()->isVisible());
+    const QSize client = view.GetClientRect().size();
+    EXPECT_EQ(client.width(), 400);
+    EXPECT_LT(client.height(), 300);
+    EXPECT_EQ(view.horizontalScrollBar()->maximum(), 1000 - 400);
+    EXPECT_FALSE(view.ScrollByDevice(0, 50, true));
+
+    // Taller too: both bars, and the ranges follow the smaller client.
+    view.SetZoomScrollSizes(kMapText, QSize(1000, 1000));
+    QApplication::processEvents();
+    EXPECT_TRUE(view.verticalScrollBar()->isVisible());
+    const QSize both = view.GetClientRect().size();
+    EXPECT_EQ(view.horizontalScrollBar()->maximum(), 1000 - both.width());
+    EXPECT_EQ(view.verticalScrollBar()->maximum(), 1000 - both.height());
+
+    // Back to small: both go again.
+    view.SetZoomScrollSizes(kMapText, QSize(100, 100));
+    QApplication::processEvents();
+    EXPECT_FALSE(view.horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(view.verticalScrollBar()->isVisible());
+    EXPECT_EQ(view.GetDeviceScrollPosition(), QPoint(0, 0));
+}
+
 TEST_F(PanViewTest, ScrollByDeviceStopsAtTheLimits)
 {
     Show(QSize(1000, 800));
