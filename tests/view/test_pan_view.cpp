@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <limits>
 
 #include "util/StringTable.h"
 #include "view/PanViewTestKit.h"
@@ -207,6 +208,33 @@ TEST_F(PanViewTest, PanToolFollowsTheCursorOnlyWhenEnabled)
         // Either way the release leaves the grabbed point under the cursor.
         EXPECT_EQ(view.GetDeviceScrollPosition(), start + QPoint(60, 80)) << enabled;
         EXPECT_EQ(logical(QPoint(40, 20)), grabbed) << enabled;
+    }
+}
+
+TEST_F(PanViewTest, ExtremeSizesAndFactorsStayWithinRange)
+{
+    // The largest content at a factor that leaves it a pixel wide, then at a huge factor: every
+    // conversion, scroll and overview step stays within range.
+    Show(QSize(std::numeric_limits<int>::max(), 1 << 30));
+    for (const float factor : {1e-9f, 1e6f}) {
+        m_view.SetZoomFactor(factor);
+        m_view.ApplyZoom(std::nullopt);
+        m_view.ApplyZoom(QPoint(std::numeric_limits<int>::max(), std::numeric_limits<int>::min()));
+        const QPoint centre = m_view.GetClientCentreLogical();
+        m_view.BeginPan(centre, kPanCursorView);
+        m_view.EnablePan(1);
+        m_view.ContinuePan(QPoint(-(1 << 30), 1 << 30));
+        m_view.EndPan(QPoint(1 << 30, -(1 << 30)));
+        m_view.CentreOnChartPoint(QPoint(std::numeric_limits<int>::max(), 0));
+        ASSERT_TRUE(m_view.ShowOverview(QRect(100, 100, 200, 200), 1.0));
+        m_view.GetOverview()->grab();
+        const QPoint position = m_view.GetDeviceScrollPosition();
+        const QPoint limit = m_view.GetDeviceScrollLimit();
+        EXPECT_GE(position.x(), 0);
+        EXPECT_LE(position.x(), limit.x());
+        EXPECT_LE(limit.x(), int(SECZoomView::kMaxDeviceExtent));
+        m_view.Grab();
+        m_view.HideOverview();
     }
 }
 
