@@ -43,16 +43,6 @@ constexpr double kShapeTolerance = 1e-6;
 
 constexpr int64_t kNoFloor = INT64_MIN / 4;
 
-bool IsAssistantCode(int code)
-{
-    return (code & kCodeKindMask) == B::kBranchOneColumnAssistants;
-}
-
-bool IsCoManagerCode(int code)
-{
-    return (code & kCodeKindMask) == B::kBranchComanagers;
-}
-
 int ColumnFamilyTree(int count)
 {
     const int half = count <= kSixColumnsMostChildren ? kSixColumnsHalf : kEightColumnsHalf;
@@ -137,7 +127,7 @@ void ApplyArrangementRule(CQVGroupBox* box, const CChartStyle& style)
     }
     int code = kKeepValue;
     box->GetArrangementCode(&code);
-    if (code == kKeepValue || IsAssistantCode(code) || IsCoManagerCode(code)) {
+    if (code == kKeepValue || B::IsAssistantCode(code) || B::IsCoManagerCode(code)) {
         return;
     }
     const int setting = static_cast<uint16_t>(style.chartValue5);

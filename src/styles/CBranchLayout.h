@@ -55,6 +55,18 @@ public:
         kBranchBoxAssistants = 245,
     };
 
+    // The low five bits of a code name its kind; every assistant variant is of the assistants'
+    // kind.
+    static constexpr int kKindMask = 0x1F;
+    static constexpr bool IsAssistantCode(int code)
+    {
+        return (code & kKindMask) == kBranchOneColumnAssistants;
+    }
+    static constexpr bool IsCoManagerCode(int code)
+    {
+        return (code & kKindMask) == kBranchComanagers;
+    }
+
     explicit CBranchLayout(uint32_t initialMask);
     CBranchLayout(const CBranchLayout&) = default;
     CBranchLayout& operator=(const CBranchLayout&) = default;

@@ -645,9 +645,14 @@ TEST_F(AutoArrangeTest, FitToPaperCodesByColumns)
         CQVChart chart(c.model);
         chart.Rebuild();
         ASSERT_EQ(chart.GetLevelCount(), 3);
+        const int32_t middleBefore = Code(middle);
         EXPECT_TRUE(Arrange(chart, ywx::kAutoArrangeFitToPaper));
         EXPECT_EQ(Code(middle), expected) << leaves;
         EXPECT_EQ(Code(c.top), B::kBranchTree) << leaves;
+        // One undo step gives back every code the run set.
+        m_project->UndoRedoCommand(-1);
+        EXPECT_EQ(Code(middle), middleBefore) << leaves;
+        EXPECT_EQ(Code(c.top), B::kBranchBoxCenter) << leaves;
     }
 
     // Twelve leaves under the top box: too wide side by side, four columns fit.

@@ -19,6 +19,7 @@
 #include "layout/makers/CVTreeCoManMaker.h"
 #include "layout/makers/CVTreeMaker.h"
 #include "layout/makers/ColumnLayout.h"
+#include "styles/CBranchLayout.h"
 
 namespace nsLayout {
 
@@ -55,15 +56,9 @@ constexpr int kAssistLineCenter = 213;
 constexpr int kAssistSuperiorList = 245;
 constexpr int kAssistVariantMask = 0xFF;
 
-bool IsAssistantCode(int code)
-{
-    return (code & kCodeKindMask) == kCodeAssistants;
-}
-
-bool IsCoManagerCode(int code)
-{
-    return (code & kCodeKindMask) == kCodeCoManagers;
-}
+using ywx::CBranchLayout;
+constexpr auto IsAssistantCode = CBranchLayout::IsAssistantCode;
+constexpr auto IsCoManagerCode = CBranchLayout::IsCoManagerCode;
 
 // The fixed rule of the layout's automatic modes, shared with the stored automatic
 // arrangement: modes 1 to 4 (and 11 to 14) are its rules 0 to 3.
