@@ -168,7 +168,32 @@ public:
 class CFreeModel final : public CObj, public XChart {
 public:
     XChPosition* GetRootPosition() override { return m_root.Get(); }
+    bool GetFreeDrawings(XPtr<XIterator>& out) override
+    {
+        out = List(m_free);
+        return true;
+    }
+    bool GetAnchoredDrawings(XPtr<XIterator>& out) override
+    {
+        out = List(m_anchored);
+        return true;
+    }
+
     XPtr<CFreePosition> m_root{new CFreePosition};
+    // The page's drawings and those bound to positions.
+    std::vector<XPtr<CFreeDrawing>> m_free;
+    std::vector<XPtr<CFreeDrawing>> m_anchored;
+
+private:
+    static XPtr<XIterator> List(const std::vector<XPtr<CFreeDrawing>>& items)
+    {
+        XPtr<CStdListIterator> list(new CStdListIterator);
+        for (const auto& item : items) {
+            list->Add(static_cast<XChDrawing*>(item.Get()));
+        }
+        list->Reset();
+        return XPtr<XIterator>::Cast(list.Root());
+    }
 };
 
 // A chart whose layout leaves the boxes where a test puts them.

@@ -17,6 +17,7 @@
 #include "platform/text/TestGuiApp.h"
 #include "scene/CQVFreeObjBox.h"
 #include "scene/ChartDrawContext.h"
+#include "scene/FreeObjectFactory.h"
 #include "scene/SelectionMark.h"
 #include "text/HFTargets.h"
 #include "text/RichTextStartup.h"
@@ -419,4 +420,39 @@ TEST_F(FreeBoxPageFieldsTest, PageFieldsShowThePrintedPageAndComeBackAfterwards)
     EXPECT_EQ(DrawnPageTexts(chart, &context),
               std::make_pair(QStringLiteral("3"), QStringLiteral("5")));
     pageNumber->SetFixedText(QString());
+}
+
+TEST(FreeBoxes, TheFactoryMakesFreeBoxesForShapesTextsAndPictures)
+{
+    SBoxes s;
+    CFreeObjectFactory factory;
+    const int32_t boxTypes[] = {kDrawingShape, kDrawingTextBox, kDrawingRichTextBox,
+                                kDrawingDateBox, kDrawingPicture};
+    for (const int32_t type : boxTypes) {
+        SCOPED_TRACE(type);
+        XPtr<CFreeDrawing> drawing = MakeDrawing(type, {1, 1, 2, 2});
+        for (const bool page : {true, false}) {
+            std::unique_ptr<CQVFreeObj> made(factory.MakeFreeBox(drawing.Get(), &s.c.chart, page));
+            auto* box = dynamic_cast<CQVFreeObjBox*>(made.get());
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->IsPageObject(), page);
+            EXPECT_EQ(box->GetData(), static_cast<XObj*>(drawing.Get()));
+            // Made ready: recomputed from its drawing.
+            ExpectRect(Content(*box), {1, 1, 2, 2});
+        }
+    }
+    EXPECT_EQ(factory.MakeFreeBox(nullptr, &s.c.chart, true), nullptr);
+
+    // The chart's rebuild makes them through the registered factory, page and bound apart.
+    s.c.model->m_free.push_back(MakeDrawing(kDrawingShape, {1, 1, 2, 2}));
+    s.c.model->m_anchored.push_back(MakeDrawing(kDrawingTextBox, {0, 0, 1, 1}));
+    s.c.model->m_anchored.back()->BindTo(s.c.a);
+    s.c.chart.Rebuild();
+    ASSERT_EQ(s.c.chart.GetPageFreeObjects().GetCount(), 1u);
+    ASSERT_EQ(s.c.chart.GetChartFreeObjects().GetCount(), 1u);
+    EXPECT_TRUE(s.c.chart.GetPageFreeObjects().GetHead()->IsPageObject());
+    auto* bound = dynamic_cast<CQVFreeObjBox*>(s.c.chart.GetChartFreeObjects().GetHead());
+    ASSERT_NE(bound, nullptr);
+    EXPECT_FALSE(bound->IsPageObject());
+    EXPECT_TRUE(bound->FreeObjectIsKind512());
 }
