@@ -92,6 +92,11 @@ public:
         out.SetString(m_text);
         return true;
     }
+    bool GetPicture(XPtr<XObj>& out) override
+    {
+        out = m_picture;
+        return !out.IsNull();
+    }
 
     // Binds the drawing to the box of a position.
     void BindTo(XObj* position)
@@ -111,6 +116,7 @@ public:
     QString m_text;
     CTextStyle m_textStyle = DefaultTextStyle();
     std::function<void()> m_onRead;
+    XPtr<XObj> m_picture;
     std::vector<CDPoint> m_sizes;
     std::vector<CDRect> m_bounds;
     // Per write: whether the data factory would have recorded it.

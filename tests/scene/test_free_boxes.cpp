@@ -7,6 +7,7 @@
 #include <limits>
 #include <vector>
 
+#include "../FakePicture.h"
 #include "ChartPaintFakes.h"
 #include "FreeObjFakes.h"
 #include "boxes/CQVBox.h"
@@ -455,4 +456,55 @@ TEST(FreeBoxes, TheFactoryMakesFreeBoxesForShapesTextsAndPictures)
     ASSERT_NE(bound, nullptr);
     EXPECT_FALSE(bound->IsPageObject());
     EXPECT_TRUE(bound->FreeObjectIsKind512());
+}
+
+namespace {
+
+// An image that notes where it is drawn.
+class CPlacedImage final : public IQvImage {
+public:
+    int32_t GetSourceKind() override { return 0; }
+    void Release() override {}
+    bool DrawOnGraphics(QPainter& /*painter*/, const CImgDrawRequest& request) override
+    {
+        targets.push_back(request.rectF);
+        return true;
+    }
+    std::vector<QRectF> targets;
+};
+
+}  // namespace
+
+TEST(FreeBoxes, DrawingShowsThePictureInTheContentAndSkipsWhatIsNotShown)
+{
+    SBoxes s;
+    QImage image(800, 600, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    qvplatform::CGraphics g(painter);
+    ChartDrawContext context;
+
+    CPlacedImage placed;
+    CQVFreeObjBox& picture = s.Make(kDrawingPicture, {10, 20, 110, 70});
+    s.Drawing().m_picture = XPtr<XObj>(new qvtest::CFakePicture(&placed));
+    picture.RecalcUnplaced();
+    picture.Draw(g, &context);
+    ASSERT_EQ(placed.targets.size(), 1u);
+    EXPECT_EQ(placed.targets[0], QRectF(10, 20, 100, 50));
+    EXPECT_EQ(context.pass, kPassTreeBoxes);
+    // Bound to a position the chart does not show: nothing is drawn.
+    s.Drawing().BindTo(s.c.model->m_root->Add());
+    picture.Draw(g, &context);
+    EXPECT_EQ(placed.targets.size(), 1u);
+
+    // The text is read for drawing unless the box is edited in place.
+    CQVFreeObjBox& text = s.Make(kDrawingTextBox, {10, 100, 200, 150}, true, QStringLiteral("A"));
+    text.RecalcUnplaced();
+    int reads = 0;
+    s.Drawing().m_onRead = [&reads] { ++reads; };
+    text.Draw(g, &context);
+    EXPECT_EQ(reads, 1);
+    text.SetEditing(true);
+    text.Draw(g, &context);
+    EXPECT_EQ(reads, 1);
 }
