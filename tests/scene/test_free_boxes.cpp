@@ -492,10 +492,20 @@ TEST(FreeBoxes, DrawingShowsThePictureInTheContentAndSkipsWhatIsNotShown)
     ASSERT_EQ(placed.targets.size(), 1u);
     EXPECT_EQ(placed.targets[0], QRectF(10, 20, 100, 50));
     EXPECT_EQ(context.pass, kPassTreeBoxes);
+    // Printed at half scale, a centred page object is drawn 5 inches further right on the
+    // 10 inch page, and then moves back.
+    s.Drawing().m_horizontal = CQVFreeObj::kHorizontalCentre;
+    s.c.chart.SetFreeObjectPrintScale(true, false, 0.5);
+    context.freeObjectsScaled = true;
+    picture.Draw(g, &context);
+    ASSERT_EQ(placed.targets.size(), 2u);
+    EXPECT_EQ(placed.targets[1], QRectF(15, 20, 100, 50));
+    ExpectRect(Content(picture), {10, 20, 110, 70});
+    context.freeObjectsScaled = false;
     // Bound to a position the chart does not show: nothing is drawn.
     s.Drawing().BindTo(s.c.model->m_root->Add());
     picture.Draw(g, &context);
-    EXPECT_EQ(placed.targets.size(), 1u);
+    EXPECT_EQ(placed.targets.size(), 2u);
 
     // The text is read for drawing unless the box is edited in place.
     CQVFreeObjBox& text = s.Make(kDrawingTextBox, {10, 100, 200, 150}, true, QStringLiteral("A"));
@@ -507,4 +517,29 @@ TEST(FreeBoxes, DrawingShowsThePictureInTheContentAndSkipsWhatIsNotShown)
     text.SetEditing(true);
     text.Draw(g, &context);
     EXPECT_EQ(reads, 1);
+}
+
+TEST(FreeBoxes, OnlyRichTextBoxesWithFileFieldsContainThem)
+{
+    SBoxes s;
+    StartFieldCodes();
+    QString path;
+    GetHFTargetList()->GetCode(kHFPath, path);
+    QString page;
+    GetHFTargetList()->GetCode(kHFPageNumber, page);
+    struct SCase {
+        int32_t type;
+        QString text;
+        bool contains;
+    };
+    const SCase cases[] = {
+        {kDrawingRichTextBox, QStringLiteral("Saved in ") + path, true},
+        {kDrawingRichTextBox, QStringLiteral("Page ") + page, false},
+        {kDrawingTextBox, QStringLiteral("Saved in ") + path, false},
+        {kDrawingRichTextBox, QString(), false},
+    };
+    for (const SCase& k : cases) {
+        SCOPED_TRACE(k.text.toStdString());
+        EXPECT_EQ(s.Make(k.type, {0, 0, 1, 1}, true, k.text).ContainsFileField(), k.contains);
+    }
 }
