@@ -99,7 +99,11 @@ bool COffscreenDC::RenderClient(QPainter& target, const QSize& client, const QRe
     }
     const QRectF source(area.x() * ratio, area.y() * ratio, area.width() * ratio,
                         area.height() * ratio);
+    // The copy goes to the same device pixels, whatever mapping the target is in.
+    target.save();
+    target.resetTransform();
     target.drawImage(QRectF(area), m_image, source);
+    target.restore();
     return true;
 }
 

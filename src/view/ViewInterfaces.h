@@ -82,4 +82,18 @@ public:
     virtual TreeData* GetTreeData(TreeData** out) = 0;
 };
 
+// The application's selection listener: told once, when the outermost redraw suspension of
+// its current view ends, that the view's selection may have changed.
+class ISelectionListener {
+public:
+    virtual ~ISelectionListener() = default;
+    // The view whose selection the side panels show; null for none.
+    virtual CQVView* GetCurrentView() = 0;
+    virtual void OnSelectionChanged(ISelectionChange* change, CQVView* view) = 0;
+};
+
+// The program's one selection listener, set by the application at start-up (null: none).
+void SetSelectionListener(ISelectionListener* listener);
+ISelectionListener* GetSelectionListener();
+
 }  // namespace ywx
