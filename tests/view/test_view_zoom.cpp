@@ -5,6 +5,7 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
+#include <cmath>
 
 #include "ChartViewFakes.h"
 #include "app/CReaderOptions.h"
@@ -214,6 +215,50 @@ TEST_F(ViewZoomTest, EnsureRectVisibleScrollsByWhatLiesOutsideTheMargin)
     EXPECT_EQ(m_view.GetDeviceScrollPosition(), QPoint(100 + 25, 100));
     m_view.EnsureRectVisible(QRect(2, -20, 10, 10), std::nullopt);  // the left edge wins
     EXPECT_EQ(m_view.GetDeviceScrollPosition(), QPoint(125 - 3, 100 - 25));
+}
+
+TEST_F(ViewZoomTest, ScrollToBoxCentresTheBox)
+{
+    Show({20.0, 20.0});
+    m_view.ShowExposed();
+    CQVBoxList boxes;
+    m_view.Scene()->CollectBoxes(boxes, false);
+    ASSERT_GE(boxes.GetCount(), 2u);
+    CQVBox* box = boxes.GetTail();
+    m_view.ScrollToBox(box, false, false);
+    CDRect rect;
+    box->GetRect(rect);
+    const QPoint centre = Device({(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2});
+    const QRect client = m_view.GetClientRect();
+    // Centred where the scroll range allows it: the box lies near the top-left of the chart.
+    EXPECT_TRUE(client.contains(centre));
+    EXPECT_FLOAT_EQ(m_view.GetScale(), 1.0f);
+}
+
+TEST_F(ViewZoomTest, ADamagedExtentCountsAsNothing)
+{
+    Show({std::nan(""), -5.0});
+    m_view.ShowExposed();
+    EXPECT_EQ(m_view.GetTotalSize(), QSize(1, 1));
+    float minimum = 0;
+    float maximum = 0;
+    m_view.GetZoomLimits(minimum, maximum);
+    EXPECT_FLOAT_EQ(maximum, CQVView::kDefaultMaxZoom);
+    m_view.ZoomIn();
+    m_view.FitToWindow();
+    m_view.viewport()->repaint();
+    EXPECT_GT(m_view.m_paints, 0);
+}
+
+TEST_F(ViewZoomTest, TheThumbnailTogglesAtTheDesktopsTopRight)
+{
+    Show({8.0, 4.0});
+    m_view.ShowExposed();
+    EXPECT_FALSE(m_view.HasOverview());
+    m_view.ToggleThumbnail();
+    ASSERT_TRUE(m_view.HasOverview());
+    m_view.ToggleThumbnail();
+    EXPECT_FALSE(m_view.HasOverview());
 }
 
 // ---- Real events ----
