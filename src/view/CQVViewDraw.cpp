@@ -27,8 +27,10 @@ constexpr int kPaperInset = 3;
 
 void CQVView::OnDraw(CViewDC& dc)
 {
-    const QRect clip = dc.GetDeviceClip().isEmpty() ? viewport()->rect() : dc.GetDeviceClip();
-    m_pendingUpdate -= clip;
+    if (GetZoomMode() != kZoomOverview) {
+        // What the overview draws is not this window's update.
+        m_pendingUpdate -= dc.GetDeviceClip().isEmpty() ? viewport()->rect() : dc.GetDeviceClip();
+    }
     if (GetPrintElement(-1) == nullptr) {
         m_fastRepaint = false;
         EraseBackground(dc);
@@ -138,8 +140,9 @@ void CQVView::EraseBackground(CViewDC& dc)
     if (painter == nullptr) {
         return;
     }
-    QRegion grey(viewport()->rect().adjusted(-kVisibleInflation, -kVisibleInflation,
-                                             kVisibleInflation, kVisibleInflation));
+    const QRect area = dc.GetDeviceClip().isEmpty() ? viewport()->rect() : dc.GetDeviceClip();
+    QRegion grey(area.adjusted(-kVisibleInflation, -kVisibleInflation, kVisibleInflation,
+                               kVisibleInflation));
     if (!dc.IsPrinting() && !IsPageMode() && GetChart() != nullptr &&
         GetZoomMode() != kZoomOverview) {
         const QRect paper = GetPaperDeviceRect();

@@ -257,6 +257,10 @@ TEST_F(ViewZoomTest, TheThumbnailTogglesAtTheDesktopsTopRight)
     EXPECT_FALSE(m_view.HasOverview());
     m_view.ToggleThumbnail();
     ASSERT_TRUE(m_view.HasOverview());
+    // The overview shows the chart's white page inside its grey.
+    QWidget* overview = m_view.GetOverview();
+    const QImage picture = overview->grab().toImage();
+    EXPECT_EQ(picture.pixel(picture.width() / 2, picture.height() / 2), qRgb(255, 255, 255));
     m_view.ToggleThumbnail();
     EXPECT_FALSE(m_view.HasOverview());
 }
