@@ -126,6 +126,9 @@ protected:
 // The zoom of a run: 0 fits the chart into the view.
 void SetZoom(CBenchView& view, float zoom)
 {
+    // The view caps the zoom so the page stays within 32000 pixels; the paint at 4.0 is measured
+    // on the large charts as well.
+    view.SetZoomLimits(CQVView::kDefaultMinZoom, CQVView::kDefaultMaxZoom);
     if (zoom <= 0) {
         view.FitToWindow();
         return;

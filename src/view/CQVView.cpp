@@ -30,6 +30,9 @@ constexpr int kIndexPageKind = 6;
 // A project in this mode is a drawing rather than a chart.
 constexpr int32_t kDrawingProjectMode = 2;
 
+// The pending update is kept as a region of at most this many rectangles.
+constexpr int kMaxPendingRects = 32;
+
 int g_viewInitCount = 0;
 ISelectionListener* g_selectionListener = nullptr;
 
@@ -436,6 +439,10 @@ void CQVView::InvalidateDeviceRect(const QRect& rect)
         return;
     }
     m_pendingUpdate += area;
+    if (m_pendingUpdate.rectCount() > kMaxPendingRects) {
+        // Many small rectangles (a large selection) cost more to keep than to paint over.
+        m_pendingUpdate = QRegion(m_pendingUpdate.boundingRect());
+    }
     viewport()->update(area);
 }
 

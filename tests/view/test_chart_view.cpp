@@ -143,6 +143,13 @@ TEST(ChartViewTest, UpdateNowPaintsOnlyWhatWasInvalidated)
     EXPECT_FALSE(view.IsFastRepaint());
     view.UpdateNow();
     EXPECT_EQ(view.m_paints, before + 1);
+
+    // Many small rectangles make one repaint of what they cover.
+    for (int i = 0; i < 1000; ++i) {
+        view.InvalidateDeviceRect(QRect((i * 7) % 380, (i * 13) % 280, 3, 3));
+    }
+    view.UpdateNow();
+    EXPECT_EQ(view.m_paints, before + 2);
 }
 
 TEST(ChartViewTest, TheFastRepaintMatchesTheDirectOne)
