@@ -9,6 +9,7 @@
 #include "core/CProject.h"
 #include "entities/XChScenario.h"
 #include "model/XChHierarchy.h"
+#include "model/XChPosition.h"
 #include "model/XChart.h"
 #include "scene/CQVChart.h"
 #include "scene/CQVChartAttr.h"
@@ -193,7 +194,18 @@ void CQVView::BuildScene(XChart* chart, XChPosition* root, const CQVChartAttr* o
 
 void CQVView::ShowChartOf(XObj* object)
 {
-    XChart* chart = object != nullptr ? dynamic_cast<XChart*>(object) : nullptr;
+    if (object == nullptr) {
+        return;
+    }
+    // A chart is its own chart; a position knows the chart it belongs to.
+    XPtr<XChart> owner;
+    XChart* chart = dynamic_cast<XChart*>(object);
+    if (chart == nullptr) {
+        if (auto* position = dynamic_cast<XChPosition*>(object);
+            position != nullptr && position->GetChart(&owner)) {
+            chart = owner.Get();
+        }
+    }
     if (chart == nullptr) {
         return;
     }

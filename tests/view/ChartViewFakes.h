@@ -30,7 +30,13 @@ public:
     {
         out = qvtest::ListOf<XChPosition>(m_children);
     }
+    bool GetChart(XPtr<XChart>* out) override
+    {
+        *out = XPtr<XChart>(m_chart);
+        return m_chart != nullptr;
+    }
     std::vector<XPtr<CViewPosition>> m_children;
+    XChart* m_chart = nullptr;
 };
 
 // A model chart of a root with count - 1 children, whose page is the size a test gives.

@@ -68,6 +68,21 @@ TEST(ChartViewTest, ShowChartBuildsTheSceneAndItsScrollSize)
     EXPECT_EQ(view.GetTotalSize(), QSize(CQVView::kEmptyScrollSize, CQVView::kEmptyScrollSize));
 }
 
+TEST(ChartViewTest, ShowChartOfAPositionShowsItsChart)
+{
+    CTestView view;
+    view.OnInitialUpdate();
+    XPtr<CViewModel> model(new CViewModel(2));
+    model->m_root->m_chart = model.Get();
+    view.ShowChartOf(model->m_root.Get());
+    EXPECT_EQ(view.GetChartObject(), model.Get());
+    XPtr<CViewModel> other(new CViewModel(2));
+    view.ShowChartOf(other.Get());
+    EXPECT_EQ(view.GetChartObject(), other.Get());
+    view.ShowChartOf(other->m_root.Get());  // a position without a chart changes nothing
+    EXPECT_EQ(view.GetChartObject(), other.Get());
+}
+
 TEST(ChartViewTest, AStartRequestSelectsTheRootBoxOnActivation)
 {
     CTestView view;
