@@ -3,20 +3,21 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace ywx {
 
 namespace {
+
+// Converted coordinates stay within this bound, so that the sum or difference of two of them
+// still fits an int.
+constexpr double kCoordLimit = double((1 << 30) - 1);
 
 int ToInt(double value)
 {
     if (!std::isfinite(value)) {
         return 0;
     }
-    const double rounded = std::round(value);
-    return static_cast<int>(std::clamp(rounded, double(std::numeric_limits<int>::min()),
-                                       double(std::numeric_limits<int>::max())));
+    return static_cast<int>(std::clamp(std::round(value), -kCoordLimit, kCoordLimit));
 }
 
 QSize AtLeastOne(QSize ext)
@@ -90,14 +91,18 @@ QRect CViewDC::LPtoDP(const QRect& r) const
 {
     // Corners as the platform keeps them: right and bottom are exclusive.
     const QPoint a = LPtoDP(r.topLeft());
-    const QPoint b = LPtoDP(QPoint(r.x() + r.width(), r.y() + r.height()));
+    const QPointF end(double(r.x()) + r.width(), double(r.y()) + r.height());
+    const QPointF d = LPtoDPF(end);
+    const QPoint b(ToInt(d.x()), ToInt(d.y()));
     return QRect(a, QSize(b.x() - a.x(), b.y() - a.y()));
 }
 
 QRect CViewDC::DPtoLP(const QRect& r) const
 {
     const QPoint a = DPtoLP(r.topLeft());
-    const QPoint b = DPtoLP(QPoint(r.x() + r.width(), r.y() + r.height()));
+    const QPointF end(double(r.x()) + r.width(), double(r.y()) + r.height());
+    const QPointF l = DPtoLPF(end);
+    const QPoint b(ToInt(l.x()), ToInt(l.y()));
     return QRect(a, QSize(b.x() - a.x(), b.y() - a.y()));
 }
 

@@ -53,7 +53,8 @@ public:
     // The same in logical units (normalised), or an empty rectangle when there is no clip.
     QRect GetClipBox() const;
 
-    // Logical to device pixels and back, rounded to the nearest pixel and held within int.
+    // Logical to device pixels and back, rounded to the nearest pixel and held within
+    // +-(2^30 - 1), so that sums and differences of two results fit an int.
     QPoint LPtoDP(QPoint p) const;
     QPoint DPtoLP(QPoint p) const;
     QRect LPtoDP(const QRect& r) const;

@@ -173,10 +173,14 @@ bool QVSECPanView::ScrollByDevice(int dx, int dy, bool scroll)
 
 void QVSECPanView::PanScroll(QPoint logical, bool sign)
 {
-    const QPoint delta = sign ? logical - m_panAnchor : m_panAnchor - logical;
+    const auto difference = [sign](int point, int anchor) {
+        const int64_t d = sign ? int64_t{point} - anchor : int64_t{anchor} - point;
+        return ClampInt(d, -int(kMaxDeviceExtent), int(kMaxDeviceExtent));
+    };
     CViewDC dc;
     OnPrepareDC(dc);
-    const QSize device = dc.LPtoDP(QSize(delta.x(), delta.y()));
+    const QSize device = dc.LPtoDP(
+        QSize(difference(logical.x(), m_panAnchor.x()), difference(logical.y(), m_panAnchor.y())));
     ScrollByDevice(device.width(), device.height(), true);
 }
 
@@ -302,6 +306,16 @@ void QVSECPanView::LeaveOverviewMapping()
     SetTotalDeviceSize(m_savedTotalDev);
     SetCenter(m_savedCenter);
     SetZoomMode(m_savedZoomMode);
+}
+
+bool QVSECPanView::HasOverview() const
+{
+    return !m_overview.isNull();
+}
+
+QVSECPanWnd* QVSECPanView::GetOverview() const
+{
+    return m_overview.data();
 }
 
 void QVSECPanView::DetachOverview()

@@ -116,8 +116,8 @@ public:
     void LeaveOverviewMapping();
     QSize GetOverviewMargin() const { return m_overviewMargin; }
     void DetachOverview();
-    bool HasOverview() const { return !m_overview.isNull(); }
-    QVSECPanWnd* GetOverview() const { return m_overview.data(); }
+    bool HasOverview() const;
+    QVSECPanWnd* GetOverview() const;
     // Centres the view on the logical point.
     void CentreOnChartPoint(QPoint logical);
 

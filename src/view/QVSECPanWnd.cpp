@@ -39,6 +39,14 @@ private:
     QVSECPanView* m_owner;
 };
 
+// Frames stay within this bound so that their corners and sizes fit an int.
+constexpr int64_t kFrameLimit = (int64_t{1} << 30) - 1;
+
+int ClampFrame(int64_t value)
+{
+    return static_cast<int>(std::clamp(value, -kFrameLimit, kFrameLimit));
+}
+
 }  // namespace
 
 QVSECPanWnd::QVSECPanWnd(QVSECPanView* owner)
@@ -95,7 +103,9 @@ QPoint QVSECPanWnd::LogicalToDevice(QPoint logical) const
 
 void QVSECPanWnd::SetVisibleRect(int left, int top, int right, int bottom)
 {
-    m_visibleRect = QRect(QPoint(left, top), QSize(right - left, bottom - top));
+    m_visibleRect =
+        QRect(QPoint(ClampFrame(left), ClampFrame(top)),
+              QSize(ClampFrame(int64_t{right} - left), ClampFrame(int64_t{bottom} - top)));
     if (m_owner) {
         CViewDC dc;
         {
@@ -247,6 +257,14 @@ QPoint QVSECPanWnd::ClampToDrag(QPoint client) const
                   std::clamp(client.y(), m_dragMin.y(), m_dragMax.y()));
 }
 
+void QVSECPanWnd::MoveFrameTo(QPoint logical)
+{
+    const int left = ClampFrame(int64_t{logical.x()} - m_grabOffset.x());
+    const int top = ClampFrame(int64_t{logical.y()} - m_grabOffset.y());
+    SetVisibleRect(left, top, ClampFrame(int64_t{left} + m_visibleRect.width()),
+                   ClampFrame(int64_t{top} + m_visibleRect.height()));
+}
+
 void QVSECPanWnd::EndDrag()
 {
     m_dragging = false;
@@ -287,9 +305,7 @@ void QVSECPanWnd::mouseMoveEvent(QMouseEvent* event)
         return;
     }
     const QPoint logical = DeviceToLogical(ClampToDrag(point));
-    const QPoint topLeft = logical - m_grabOffset;
-    SetVisibleRect(topLeft.x(), topLeft.y(), topLeft.x() + m_visibleRect.width(),
-                   topLeft.y() + m_visibleRect.height());
+    MoveFrameTo(logical);
     if (m_owner->GetPanEnabled() == 1) {
         m_owner->PanFromOverview(logical);
         m_owner->SetPanAnchor(logical);
@@ -313,9 +329,7 @@ void QVSECPanWnd::mouseReleaseEvent(QMouseEvent* event)
     }
     const QPoint logical = DeviceToLogical(ClampToDrag(event->position().toPoint()));
     EndDrag();
-    const QPoint topLeft = logical - m_grabOffset;
-    SetVisibleRect(topLeft.x(), topLeft.y(), topLeft.x() + m_visibleRect.width(),
-                   topLeft.y() + m_visibleRect.height());
+    MoveFrameTo(logical);
     m_owner->PanFromOverview(logical);
 }
 

@@ -70,6 +70,8 @@ private:
     void ClipToThumbnail();
     // The point held within the drag range.
     QPoint ClampToDrag(QPoint client) const;
+    // Moves the frame, same size, so that the grabbed point lies at the logical point.
+    void MoveFrameTo(QPoint logical);
     void EndDrag();
     void ShowHelp();
     void RenderPicture();

@@ -251,7 +251,8 @@ QRect SECZoomView::GetClientRect() const
 
 QSize SECZoomView::GetTrueClientSize() const
 {
-    return contentsRect().marginsRemoved(viewportMargins()).size().expandedTo(QSize(0, 0));
+    // The bars are the view's own and stay where they are: what they leave is the client area.
+    return viewport()->size();
 }
 
 QPoint SECZoomView::GetDeviceScrollPosition() const

@@ -21,8 +21,8 @@ enum EZoomMode : int {
 
 // The zooming layer of a chart view: the chart's size at zoom 1, a zoom factor with optional
 // limits and a zoom mode, turned into a mapping from logical units (pixels at zoom 1) to device
-// pixels. Scroll bars work in device pixels; the true client size is the viewport as it would
-// be without scroll bars.
+// pixels. Scroll bars work in device pixels; the true client size is the viewport, the area
+// the bars leave.
 class SECZoomView : public QAbstractScrollArea {
 public:
     // No limits: both at this value.
@@ -94,8 +94,8 @@ public:
     // the margin, which is left alone when the aspects already agree.
     static void FitSizeToAspect(QSize reference, QSize& size, QSize& margin);
 
-    // The viewport's rectangle (client area without scroll bars) and the area as it would be
-    // without any scroll bar.
+    // The viewport's rectangle (client area without scroll bars) and the size a fit fills: the
+    // viewport, since the bars that are shown stay shown.
     QRect GetClientRect() const;
     QSize GetTrueClientSize() const;
     // Scroll position and the largest one, in device pixels.
