@@ -9,6 +9,7 @@
 
 #include "ChartViewFakes.h"
 #include "app/CReaderOptions.h"
+#include "layout/CLayoutInfo.h"
 
 namespace {
 
@@ -263,6 +264,21 @@ TEST_F(ViewZoomTest, TheThumbnailTogglesAtTheDesktopsTopRight)
     EXPECT_EQ(picture.pixel(picture.width() / 2, picture.height() / 2), qRgb(255, 255, 255));
     m_view.ToggleThumbnail();
     EXPECT_FALSE(m_view.HasOverview());
+}
+
+TEST_F(ViewZoomTest, ARelayoutKeepsTheCentreWhereItWas)
+{
+    Show({20.0, 20.0});
+    m_view.ShowExposed();
+    m_view.ScrollToPosition(300, 200);
+    const QPoint centre = m_view.GetClientCentreLogical();
+    m_model->m_page = {30.0, 25.0};
+    m_view.Scene()->Layout(CLayoutInfo());
+    m_view.RefreshScrollSizes(false);
+    EXPECT_EQ(m_view.GetTotalSize(), QSize(qRound(30.0 * PerInch()), qRound(25.0 * PerInch())));
+    const QPoint after = m_view.GetClientCentreLogical();
+    EXPECT_NEAR(after.x(), centre.x(), 1);
+    EXPECT_NEAR(after.y(), centre.y(), 1);
 }
 
 // ---- Real events ----
