@@ -4,6 +4,7 @@ namespace ywx {
 
 class CQVEditor;
 class CQVLabel;
+class CQVTitle;
 class CQVView;
 
 // Makes the in-place editors of labels and fields; the view layer registers it at start-up.
@@ -13,6 +14,11 @@ public:
     virtual CQVEditor* CreateFieldEditor(CQVView* view, CQVLabel& element) = 0;
     // The same editor with a validator that accepts every input.
     virtual CQVEditor* CreateSmartEditor(CQVView* view, CQVLabel& element) = 0;
+    // The rich-text editor of a title, header or footer; null when the factory makes none.
+    virtual CQVEditor* CreateTitleEditor(CQVView* /*view*/, CQVTitle& /*element*/)
+    {
+        return nullptr;
+    }
 
 protected:
     ~IFieldEditorFactory() = default;
