@@ -77,7 +77,7 @@ public:
 };
 
 // A publishing source with settable texts, styles, background and paper.
-class CFakePublishing final : public ywx::IPublishingData {
+class CFakePublishing : public ywx::IPublishingData {
 public:
     int GetPageSourceKind() override { return outputKind; }
     bool GetPaperSize(ywx::CDSize& size) override
