@@ -7,6 +7,7 @@
 #include "RecordingPaintDevice.h"
 #include "core/XObj.h"
 #include "core/XVariant.h"
+#include "entities/SubChartFixture.h"
 #include "entities/XChSubChart.h"
 #include "entities/XChSubTitle.h"
 #include "platform/graphics/CGraphics.h"
@@ -18,6 +19,7 @@
 #include "styles/CShadowStyle.h"
 #include "styles/CSubTitleStyle.h"
 #include "styles/CTextStyle.h"
+#include "text/CRichTextImpl.h"
 #include "text/RichTextTestSupport.h"
 #include "util/ScreenDpi.h"
 
@@ -391,3 +393,61 @@ TEST_F(PageTextTest, DrawScaledKeepsTheAnchor)
     // A scale of 0 moves nothing.
     EXPECT_NEAR(firstText(0).x(), plain.x(), 1.0);
 }
+
+namespace qvtest {
+namespace {
+
+// The page texts of a real chart: the shown sub-chart's subtitles, read with the project's value
+// mode switched only for the time of the read.
+class PageTextModelTest : public SubChartTest {};
+
+TEST_F(PageTextModelTest, ReadsTheChartWideTextThenItsOwnAndGivesTheModeBack)
+{
+    EnsureGuiApp();
+    RichTextStartup(true);
+    CRichTextImpl rich;
+    XRichText* former = SetDrawingRichText(&rich);
+    XPtr<CDataUnknown> found;
+    m_main->FindObject(kTypeSubTitle, 0, &found);
+    auto* subTitle = dynamic_cast<CSubTitle*>(found.Get());
+    ASSERT_NE(subTitle, nullptr);
+    {
+        CSetUpScope setUp(*m_project);
+        const QString text = QStringLiteral("Sales");
+        subTitle->SetPropertyById(kSubTitlePropText, text.utf16(),
+                                  static_cast<int32_t>(text.size()));
+    }
+    CQVChart chart(m_chart);
+    chart.SetTitleAreaSize({7, 1});
+    const int32_t before = m_project->GetProjectMode();
+    double left = 0;
+    double right = 0;
+    CQVTitle& title = *chart.GetTitleElement(0);
+    // Pass 0 reads the chart-wide text (value mode 2), empty here; pass 1 the sub-chart's own.
+    title.Measure(&chart, left, right, false, 0);
+    EXPECT_EQ(title.GetData(), static_cast<XObj*>(static_cast<XChSubTitle*>(subTitle)));
+    EXPECT_EQ(title.GetHeight(), 0);
+    EXPECT_EQ(m_project->GetProjectMode(), before);
+    title.Measure(&chart, left, right, false, 1);
+    EXPECT_GT(title.GetHeight(), 0);
+    EXPECT_EQ(m_project->GetProjectMode(), before);
+    QString text;
+    title.GetText(text, false, true);
+    EXPECT_TRUE(text.contains(QStringLiteral("Sales")));
+    title.GetText(text, true, true);
+    EXPECT_FALSE(text.contains(QStringLiteral("Sales")));
+
+    qvtest::CRecordingPaintDevice device(800, 400, 96);
+    QPainter painter(&device);
+    CGraphics g(painter);
+    g.SetPageUnit(qvplatform::kUnitInch);
+    title.SetRect(CDRect(0, 0, 7, title.GetHeight()));
+    title.Draw(g, nullptr);
+    EXPECT_FALSE(DrawnTexts(device).empty());
+    EXPECT_EQ(m_project->GetProjectMode(), before);
+    SetDrawingRichText(former);
+    FreeThreadAuxRichEdits();
+}
+
+}  // namespace
+}  // namespace qvtest
