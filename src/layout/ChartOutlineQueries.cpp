@@ -21,6 +21,8 @@ constexpr int kHeaderRight = 3;
 constexpr int kFooterLeft = 4;
 constexpr int kFooterCentre = 5;
 constexpr int kFooterRight = 6;
+// Texts are measured as if on page 100 of 100, wide enough for the numbers of any page.
+constexpr int kMeasuredPageNumber = 100;
 
 }  // namespace
 
@@ -81,8 +83,9 @@ void CQVChart::MeasurePublishedHeaderFooter()
     std::array<bool, IPublishingData::kTextPositionCount> hasText{};
     for (int p = 0; p < IPublishingData::kTextPositionCount; ++p) {
         auto& pair = texts[static_cast<size_t>(p)];
-        pair[0] = publishing->GetPositionText(p, key);
-        pair[1] = publishing->GetChartPositionText(key, p);
+        pair[0] = publishing->GetPositionText(p, key, kMeasuredPageNumber, kMeasuredPageNumber);
+        pair[1] =
+            publishing->GetChartPositionText(key, p, kMeasuredPageNumber, kMeasuredPageNumber);
         hasText[static_cast<size_t>(p)] = !pair[0].isEmpty() || !pair[1].isEmpty();
     }
     const auto has = [&hasText](int p) { return hasText[static_cast<size_t>(p)]; };

@@ -395,7 +395,7 @@ LayoutOptions* CQVChart::GetLayoutOptions(bool recompute)
     if (recompute) {
         ResetPageLayout();
     }
-    if (LayoutOptions* cached = CQVPrintElem::GetLayoutOptions(false)) {
+    if (LayoutOptions* cached = GetCachedPageLayout()) {
         return cached;
     }
     // A publishing component that gives the page alone, or allows no scaling, describes it.

@@ -50,6 +50,7 @@ class IFreeObjectFactory;
 class XChart;
 class XChDrawing;
 class XChPosition;
+class XChSubChart;
 class XProject;
 struct PageSettings;
 
@@ -277,6 +278,19 @@ public:
     {
         return bottom ? m_title.GetSecondValue() : m_title.GetHeight();
     }
+
+    // ---- Page text ----
+    // The sub-chart the scene shows (the chart's first shown sub-chart, else its main one): the
+    // subtitles the page texts show and the context of their field codes. False without one.
+    virtual bool GetSubChart(XPtr<XChSubChart>& out) const;
+    // Whether the chart hides its title, and its headers and footers.
+    bool IsTitleHidden() const { return m_pageViewOptions.omitTitle; }
+    bool AreHeadersHidden() const { return m_pageViewOptions.omitHeaders; }
+    // Whether the title, headers and footers are drawn at the print scale, and that scale.
+    bool ScalesTitles() const { return m_printScaled; }
+    double GetTitleScale() const { return m_printScale; }
+    // Whether the page texts find the narrowest width that keeps their height.
+    bool WantsMinimumWidths() const { return m_pageViewOptions.useMinimumMargins; }
 
     // ---- Free objects, lines and labels ----
     CQVFreeObjList& GetChartFreeObjects() { return m_chartFreeObjects; }

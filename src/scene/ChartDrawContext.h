@@ -4,6 +4,7 @@
 #include <QRect>
 #include <QRectF>
 #include <QString>
+#include <cstdint>
 #include <vector>
 
 #include "scene/RectIndex.h"
@@ -17,6 +18,7 @@ namespace ywx {
 class CQVSelection;
 class IChartDrawView;
 class CPrintPage;
+class ChartPrintJob;
 
 // Passes of a walk over the box tree.
 enum EDrawPass : int {
@@ -83,6 +85,18 @@ struct ChartDrawContext {
     // line consults only the rectangles near it.
     CRectIndex lineRectIndex{kLineRectCell};
     CRectIndex deviceRectIndex{kDeviceRectCell};
+    // ---- Printable pages ----
+    // The job whose page is being printed; null when not printing. Not owned.
+    ChartPrintJob* printJob = nullptr;
+    // Set while a page is recorded into a picture file that keeps links.
+    bool linkOutput = false;
+    // Page texts draw once, skipping their second pass.
+    bool singlePass = false;
+    // Set by elements that changed the surface's transform and gave it back.
+    bool transformChanged = false;
+    // The two output options a page recording is asked for, passed on unchanged.
+    uint8_t outputOption1 = 0;
+    uint8_t outputOption2 = 0;
     static constexpr double kLineRectCell = 0.5;
     static constexpr double kDeviceRectCell = 128.0;
 
@@ -104,6 +118,9 @@ struct ChartDrawContext {
     bool IsOutput() const { return offScreen || hideSelection; }
     // The text scale when it counts, else 1.
     double EffectiveTextScale() const;
+    // Formatted text is laid out exactly (at screen resolution, then scaled) for pictures,
+    // printers and recordings that keep links.
+    bool WantsExactText() const { return offScreen || hideSelection || linkOutput; }
 };
 
 }  // namespace ywx

@@ -13,6 +13,7 @@
 #include <QSaveFile>
 #include <QSvgGenerator>
 #include <cmath>
+#include <functional>
 
 #include "platform/graphics/CGraphics.h"
 #include "scene/CQVChart.h"
@@ -191,8 +192,8 @@ std::unique_ptr<QPicture> CQVChart::RenderEnhMetafile(bool showBackground, bool 
     return picture;
 }
 
-bool CQVChart::SaveEnhancedMetafile(const QString& path, bool showBackground, bool fixedDashes,
-                                    IChartDrawView* view)
+bool WriteVectorPicture(const QString& path, const QRectF& frame,
+                        const std::function<void(QPainter&)>& paint)
 {
     const QString suffix = QFileInfo(path).suffix().toLower();
     const bool svg = suffix == QLatin1String("svg");
@@ -200,8 +201,6 @@ bool CQVChart::SaveEnhancedMetafile(const QString& path, bool showBackground, bo
     if (!svg && !pdf) {
         return false;
     }
-    COutputBracket bracket(*this);
-    const QRectF frame = GetOutputPageFrame();
     if (!IsUsableFrame(frame)) {
         return false;
     }
@@ -232,7 +231,25 @@ bool CQVChart::SaveEnhancedMetafile(const QString& path, bool showBackground, bo
             return false;
         }
     }
-    {
+    paint(painter);
+    if (!painter.end()) {
+        file.cancelWriting();
+        return false;
+    }
+    writer.reset();
+    return file.commit();
+}
+
+bool CQVChart::SaveEnhancedMetafile(const QString& path, bool showBackground, bool fixedDashes,
+                                    IChartDrawView* view)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix != QLatin1String("svg") && suffix != QLatin1String("pdf")) {
+        return false;
+    }
+    COutputBracket bracket(*this);
+    const QRectF frame = GetOutputPageFrame();
+    return WriteVectorPicture(path, frame, [&](QPainter& painter) {
         CGraphics g(painter);
         ChartDrawContext context = OutputContext(showBackground, m_attr.hairlineOutput);
         context.view = view;
@@ -242,13 +259,7 @@ bool CQVChart::SaveEnhancedMetafile(const QString& path, bool showBackground, bo
         g.SetClip(frame, qvplatform::kClipIntersect);
         Draw(g, &context);
         FillCornerMarks(painter, frame, frame.width() * kVectorCornerShare);
-    }
-    if (!painter.end()) {
-        file.cancelWriting();
-        return false;
-    }
-    writer.reset();
-    return file.commit();
+    });
 }
 
 bool SaveChartPicture(const QString& path, XChart* model, int fileType, bool showBackground)

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <QRectF>
 #include <QSize>
 #include <QSizeF>
 #include <QString>
 #include <cstdint>
+#include <functional>
+
+class QPainter;
 
 namespace ywx {
 
@@ -25,6 +29,12 @@ enum EPictureFileType : int {
 // side.
 constexpr double kPictureDpi = 96.0;
 constexpr int kMaxPictureSideForSave = 2048;
+
+// Writes a vector picture of a frame (inches), SVG or PDF by the path's extension, painted by
+// the callback; false for any other extension, an empty or non-finite frame, or when the file
+// cannot be written (the file on disk is then left as it was).
+bool WriteVectorPicture(const QString& path, const QRectF& frame,
+                        const std::function<void(QPainter&)>& paint);
 
 // The picture kind of a raster file type: 261 BMP, 262 GIF, 263 TIFF, 264 PNG, anything else
 // JPEG.

@@ -25,12 +25,13 @@ public:
     CFakePublishing(int kind, bool scaling) : m_kind(kind), m_scaling(scaling) {}
     int GetPageSourceKind() override { return m_kind; }
     bool IsScalingAllowed() override { return m_scaling; }
-    QString GetPositionText(int position, int64_t key) override
+    QString GetPositionText(int position, int64_t key, int /*page*/, int /*pages*/) override
     {
         m_keys.push_back(key);
         return m_first[static_cast<size_t>(position)];
     }
-    QString GetChartPositionText(int64_t /*key*/, int position) override
+    QString GetChartPositionText(int64_t /*key*/, int position, int /*page*/,
+                                 int /*pages*/) override
     {
         return m_second[static_cast<size_t>(position)];
     }

@@ -33,11 +33,11 @@ TEST(PageTextElements, TextAndEditRectangles)
     title.SetRect(CDRect(1, 2, 3, 4));
     CDRect rect;
     title.GetTextRect(rect);
-    EXPECT_EQ(rect, CDRect(1, 2, 3, 4));  // no alternative rectangle
-    title.SetAltRect(CDRect(0, 0, 0, 5e-7));
+    EXPECT_EQ(rect, CDRect(1, 2, 3, 4));  // no override rectangle
+    title.SetPrintRect(CDRect(0, 0, 0, 5e-7));
     title.GetTextRect(rect);
     EXPECT_EQ(rect, CDRect(1, 2, 3, 4));  // below the threshold: still none
-    title.SetAltRect(CDRect(0, 0, 0, 2e-6));
+    title.SetPrintRect(CDRect(0, 0, 0, 2e-6));
     title.GetTextRect(rect);
     EXPECT_EQ(rect.bottom, 2e-6);
     EXPECT_TRUE(title.GetEditRect(rect));
@@ -51,7 +51,7 @@ TEST(PageTextElements, TextAndEditRectangles)
     header.GetTextRect(rect);
     EXPECT_EQ(rect, CDRect());  // a header's own rectangle, even empty
     header.SetHeight(0.5, 0.75);
-    EXPECT_EQ(header.GetValue(), 0.5);
+    EXPECT_EQ(header.GetWidth(), 0.5);
     EXPECT_EQ(header.GetHeight(), 0.75);
     EXPECT_EQ(header.GetIndex(), 1);
     EXPECT_EQ(header.GetKind(), ekHeader);

@@ -7,6 +7,7 @@ class CQVEditor;
 class CQVFreeObjBox;
 class CQVLegendItem;
 class CQVLabel;
+class CQVTitle;
 class CQVView;
 
 // Makes the in-place editors of labels and fields; the view layer registers it at start-up.
@@ -27,6 +28,11 @@ public:
         return nullptr;
     }
     virtual CQVEditor* CreateLegendItemEditor(CQVView* /*view*/, CQVLegendItem& /*element*/)
+    {
+        return nullptr;
+    }
+    // The rich-text editor of a title, header or footer; null when the factory makes none.
+    virtual CQVEditor* CreateTitleEditor(CQVView* /*view*/, CQVTitle& /*element*/)
     {
         return nullptr;
     }
