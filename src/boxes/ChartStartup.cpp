@@ -6,6 +6,7 @@
 #include "boxes/content/CQVBoxLayoutInfo.h"
 #include "core/ModelStartup.h"
 #include "layout/makers/CChartOutline.h"
+#include "scene/FreeObjectFactory.h"
 
 namespace ywx {
 
@@ -17,6 +18,7 @@ void StartChartLayer()
         StartBoxLayer();
         nsLayout::StartLayoutMakers();
         RegisterContentArrangers();
+        StartFreeObjects();
     });
 }
 

@@ -142,6 +142,7 @@ double CQVChart::GetPageTextBands(double* footer) const
 void CQVChart::RunLayoutPass(CLayoutInfo* info)
 {
     CWaitCursorScope wait(m_showWaitCursor);
+    ForgetExpandedAncestors();
     SPageViewOptions& options = PageViewOptions();
 
     // Chart-wide values.

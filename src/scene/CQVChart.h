@@ -800,6 +800,35 @@ private:
     bool m_showWaitCursor = true;
     int m_orientationValue = 5;
     IChartPageTarget* m_pageTarget = nullptr;
+
+    // ---- Free objects ----
+public:
+    // The page-geometry pair whose first value shifts page objects kept on the page by half of
+    // it; (0, 0) until the layout sets it.
+    const CDPoint& GetPageInset() const { return m_pageInset; }
+    void SetPageInset(const CDPoint& inset) { m_pageInset = inset; }
+    // The free-object print scale when it is on and not forbidden; false otherwise.
+    bool GetFreeObjectPrintScale(double& scale) const
+    {
+        scale = m_freeObjectScale;
+        return m_freeObjectScaling && !m_freeObjectScalingForbidden;
+    }
+    // Free boxes fill page fields with page numbers while they draw.
+    bool HasPageNumbering() const { return m_pageNumbering; }
+    void SetPageNumbering(bool on) { m_pageNumbering = on; }
+    // What page fields show outside a print job: the number (-1 none) and the count.
+    int GetPrintPageNumber() const { return m_attr.printPageNumber; }
+    int GetPrintPageCount() const { return m_attr.printPageCount; }
+    // Whether no ancestor of the box is collapsed; one walk per box and layout pass, so that
+    // asking for every box of a deep chain stays linear.
+    bool AreAncestorsExpandedCached(const CQVGroupBox* box) const;
+    // Drops what AreAncestorsExpandedCached knows; each layout pass starts with it.
+    void ForgetExpandedAncestors() const { m_expandedAncestors.clear(); }
+
+private:
+    CDPoint m_pageInset;
+    bool m_pageNumbering = false;
+    mutable std::unordered_map<const CQVGroupBox*, bool> m_expandedAncestors;
 };
 
 }  // namespace ywx

@@ -80,6 +80,7 @@ void CQVChart::ClearScene()
     m_currentBox = nullptr;
     m_elementsByObject.clear();
     m_innerBoxesByObject.clear();
+    ForgetExpandedAncestors();
     m_chartFreeObjects.Clear();
     m_pageFreeObjects.Clear();
     m_lineLabels.Clear();
@@ -157,6 +158,7 @@ void CQVChart::RegisterElement(CQVGroupBox* element)
 
 void CQVChart::UnregisterBranch(CQVGroupBox* element)
 {
+    ForgetExpandedAncestors();
     const auto forget = [this](CQVGroupBox* box) {
         m_index.Remove(box);
         for (int i = 0; i < box->GetConnector().GetSegmentCount(); ++i) {

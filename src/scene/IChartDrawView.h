@@ -2,6 +2,7 @@
 
 #include <QPoint>
 #include <QSize>
+#include <cstdint>
 
 #include "util/CDPoint.h"
 #include "util/CDSize.h"
@@ -35,6 +36,13 @@ public:
     virtual int GetCurrentPageIndex() const { return 0; }
     // Whether lengths are shown in inches (the user's locale uses U.S. units).
     virtual bool MeasuresInInches() const { return true; }
+    // For page fields: the page number of the chart with the storage key in the view's print
+    // list (1 plus the pages listed before it) and the pages of the whole list; false when the
+    // view keeps no print list.
+    virtual bool GetPrintPageNumbers(int64_t /*chartKey*/, int& /*number*/, int& /*count*/)
+    {
+        return false;
+    }
 };
 
 }  // namespace ywx

@@ -3,6 +3,7 @@
 namespace ywx {
 
 class CQVEditor;
+class CQVFreeObjBox;
 class CQVLabel;
 class CQVView;
 
@@ -13,6 +14,11 @@ public:
     virtual CQVEditor* CreateFieldEditor(CQVView* view, CQVLabel& element) = 0;
     // The same editor with a validator that accepts every input.
     virtual CQVEditor* CreateSmartEditor(CQVView* view, CQVLabel& element) = 0;
+    // The in-place editor of a free text box; null when it cannot be made.
+    virtual CQVEditor* CreateFreeTextEditor(CQVView* /*view*/, CQVFreeObjBox& /*element*/)
+    {
+        return nullptr;
+    }
 
 protected:
     ~IFieldEditorFactory() = default;

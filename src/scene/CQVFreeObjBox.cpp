@@ -1,0 +1,606 @@
+#include "scene/CQVFreeObjBox.h"
+
+#include <QObject>
+#include <algorithm>
+#include <cmath>
+
+#include "boxes/CQVBox.h"
+#include "boxes/IBoxRepaintView.h"
+#include "boxes/content/IFieldEditorFactory.h"
+#include "boxes/style/CQVBoxStyle.h"
+#include "core/XVariant.h"
+#include "entities/XChDrawing.h"
+#include "entities/XChDrawingLegendItem.h"
+#include "platform/graphics/CGraphics.h"
+#include "scene/CQVChart.h"
+#include "scene/ChartDrawContext.h"
+#include "scene/IChartDrawView.h"
+#include "scene/SelectionMark.h"
+#include "scene/TextDrawing.h"
+#include "styles/CDrawingStyle.h"
+#include "styles/CShadowStyle.h"
+#include "styles/IPUPicture.h"
+#include "text/HFTargets.h"
+#include "text/RichTextDrawing.h"
+#include "text/ThreadAuxRichEdit.h"
+#include "util/IQvImage.h"
+#include "util/ScreenDpi.h"
+
+namespace ywx {
+
+namespace {
+
+// Alignment bits of a text style's alignment byte.
+constexpr int kHorizontalAlignMask = 0x6;
+constexpr int kAlignCentre = 0x6;
+constexpr int kAlignRight = 0x2;
+constexpr int kVerticalAlignMask = 0x18;
+constexpr int kVerticalCentre = 0x18;
+constexpr int kVerticalTop = 0x0;
+constexpr int kVerticalBottom = 0x8;
+// No box is measured larger than this many pixels a side, whatever its drawing claims.
+constexpr double kMaxMeasurePixels = 1 << 20;
+
+bool IsFinite(const CDRect& r)
+{
+    return std::isfinite(r.left) && std::isfinite(r.top) && std::isfinite(r.right) &&
+           std::isfinite(r.bottom);
+}
+
+int ToPixels(double inches, double dpi)
+{
+    const double pixels = std::round(inches * dpi);
+    return static_cast<int>(std::clamp(pixels, 0.0, kMaxMeasurePixels));
+}
+
+bool ContainsHalfOpen(const CDRect& r, const CDPoint& p)
+{
+    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+}
+
+CDRect Inflated(const CDRect& r, double dx, double dy)
+{
+    return {r.left - dx, r.top - dy, r.right + dx, r.bottom + dy};
+}
+
+// The drawing's rectangle; a rectangle that is not finite counts as empty.
+CDRect ReadDrawingRect(XChDrawing* drawing)
+{
+    if (drawing == nullptr) {
+        return {};
+    }
+    CDrawingStyle style(CDrawingStyle::kMaskTop | CDrawingStyle::kMaskLeft |
+                        CDrawingStyle::kMaskRight | CDrawingStyle::kMaskBottom);
+    const uint32_t wanted = style.mask;
+    if (!drawing->GetDrawingStyle(style) || (style.mask & wanted) != wanted) {
+        return {};
+    }
+    const CDRect rect(style.left, style.top, style.right, style.bottom);
+    return IsFinite(rect) ? rect : CDRect();
+}
+
+bool IsNoWrap(XChDrawing* drawing)
+{
+    CDrawingStyle style(CDrawingStyle::kMaskFlag11);
+    return drawing != nullptr && drawing->GetDrawingStyle(style) &&
+           (style.mask & CDrawingStyle::kMaskFlag11) != 0 && style.flag11 == 1;
+}
+
+bool IsOffsetAlignment(int align)
+{
+    const int vertical = align & kVerticalAlignMask;
+    return vertical == kVerticalCentre || vertical == kVerticalBottom;
+}
+
+// Sets the Page# and Pages targets for one text and puts their former texts back when it ends,
+// however it ends.
+class CPageFieldScope {
+public:
+    CPageFieldScope() = default;
+    CPageFieldScope(const CPageFieldScope&) = delete;
+    CPageFieldScope& operator=(const CPageFieldScope&) = delete;
+    ~CPageFieldScope()
+    {
+        if (m_set) {
+            m_pages->SetFixedText(m_savedPages);
+            m_number->SetFixedText(m_savedNumber);
+        }
+    }
+    void Set(int number, int count)
+    {
+        CHFTargetList* list = GetHFTargetList();
+        m_number = list != nullptr ? list->GetTarget(kHFPageNumber) : nullptr;
+        m_pages = list != nullptr ? list->GetTarget(kHFPages) : nullptr;
+        if (m_number == nullptr || m_pages == nullptr) {
+            return;
+        }
+        m_number->GetFixedText(m_savedNumber);
+        m_pages->GetFixedText(m_savedPages);
+        m_set = true;
+        m_pages->SetFixedText(QString::asprintf("%d", count));
+        m_number->SetFixedText(QString::asprintf("%d", number));
+    }
+
+private:
+    CHFTarget* m_number = nullptr;
+    CHFTarget* m_pages = nullptr;
+    QString m_savedNumber;
+    QString m_savedPages;
+    bool m_set = false;
+};
+
+}  // namespace
+
+CQVFreeObjBox::CQVFreeObjBox(XChDrawing* drawing, CQVChart* chart, bool pageObject)
+    : CQVFreeObj(drawing, chart, pageObject)
+{
+}
+
+// ---- Element ----
+
+bool CQVFreeObjBox::GetSelectionMark(SelectionMark& mark) const
+{
+    mark.rect = m_outerRect;
+    return true;
+}
+
+bool CQVFreeObjBox::ContainsPoint(const CDPoint& point, ChartDrawContext* /*context*/)
+{
+    CDRect r = m_outerRect;
+    double scale = 1.0;
+    if (GetPageScale(scale)) {
+        CDPoint offset;
+        PageScaleOffset(offset, scale);
+        r.Offset(offset.x, offset.y);
+        r = {r.left * scale, r.top * scale, r.right * scale, r.bottom * scale};
+    }
+    return ContainsHalfOpen(r, point);
+}
+
+bool CQVFreeObjBox::IsInsideRect(const CDRect& rect, ChartDrawContext* /*context*/)
+{
+    return ContainsHalfOpen(rect, m_outerRect.TopLeft()) &&
+           ContainsHalfOpen(rect, m_outerRect.BottomRight());
+}
+
+int CQVFreeObjBox::HitHandle(const CDPoint& point, ChartDrawContext* context)
+{
+    if (!m_selected || context == nullptr || context->view == nullptr) {
+        return 0;
+    }
+    const CDPoint half = context->view->DevicePointToChart(QPoint(kHandlePixels, kHandlePixels));
+    for (int handle = 1; handle <= 8; ++handle) {
+        if (ContainsHalfOpen(GetHandleRect(m_outerRect, half, handle), point)) {
+            return handle;
+        }
+    }
+    return 0;
+}
+
+std::unique_ptr<CElHitTestInfo> CQVFreeObjBox::HitTest(const CDPoint& point, int mode,
+                                                       ChartDrawContext* context)
+{
+    auto info = std::make_unique<CRectHitTestInfo>();
+    if (mode != 0) {
+        info->part = mode;
+        return info;
+    }
+    CDPoint handle;
+    if (context != nullptr) {
+        handle = context->DeviceToChart(kHandlePixels, kHandlePixels);
+    }
+    const CDRect inner = Inflated(m_outerRect, -handle.x / 2, -handle.y / 2);
+    if (!ContainsHalfOpen(inner, point)) {
+        info->part = kHitPartFrame;
+    } else if (IsTextDrawing()) {
+        info->part = ContainsHalfOpen(m_textRect, point) ? kHitPartBody : kHitPartFrame;
+    }
+    return info;
+}
+
+void CQVFreeObjBox::Draw(qvplatform::CGraphics& g, ChartDrawContext* context)
+{
+    CQVFreeObj& mover = GetPageScaleTarget();
+    CDPoint moved;
+    double scale = 1.0;
+    if (context != nullptr && context->freeObjectsScaled && FollowsPageScale() &&
+        m_chart != nullptr && m_chart->GetFreeObjectPrintScale(scale)) {
+        mover.PageScaleOffset(moved, scale);
+        mover.OffsetBy(moved);
+    }
+    // The move is undone even when drawing fails half-way.
+    struct SMoveBack {
+        CQVFreeObj& mover;
+        const CDPoint& moved;
+        ~SMoveBack()
+        {
+            if (moved.x != 0.0 || moved.y != 0.0) {
+                mover.OffsetBy({-moved.x, -moved.y});
+            }
+        }
+    } moveBack{mover, moved};
+
+    if (!IsAnchorBoxShown() || !g.IsVisible(m_bounds.ToRectF())) {
+        return;
+    }
+    const int savedPass = context != nullptr ? context->pass : kPassTreeBoxes;
+    CQVBoxStyle style = CQVBoxStyle::ConstructForObject(GetDrawing(), m_chart);
+    const CDRect& r = m_outerRect;
+    if (IsPicture()) {
+        if (context != nullptr) {
+            context->pass = kPassShadows;
+            style.shadowWithoutFill = 1;
+            style.Draw(g, context, r, true, true);
+            context->pass = kPassTreeBoxes;
+        }
+        style.parts = kPartsFillOnly;
+        style.Draw(g, context, r, true, false);
+        XPtr<XObj> held;
+        if (GetDrawing()->GetPicture(held)) {
+            auto* picture = dynamic_cast<ywxpu::IPUPicture*>(held.Get());
+            if (IQvImage* image = picture != nullptr ? picture->GetImage() : nullptr) {
+                CImgDrawRequest request(m_contentRect.ToRectF());
+                image->DrawOnGraphics(g.Painter(), request);
+            }
+        }
+        style.parts = kPartsFrameOnly;
+        style.Draw(g, context, r, true, false);
+    } else {
+        if (context != nullptr) {
+            context->pass = kPassShadows;
+            style.Draw(g, context, r, true, false);
+            context->pass = kPassTreeBoxes;
+        }
+        style.Draw(g, context, r, true, false);
+        if (IsTextDrawing() && !IsEditing()) {
+            DrawText(g, context);
+        }
+    }
+    if (context != nullptr) {
+        context->pass = savedPass;
+    }
+}
+
+void CQVFreeObjBox::DrawText(qvplatform::CGraphics& g, ChartDrawContext* context)
+{
+    CPageFieldScope pageFields;
+    if (m_chart != nullptr && context != nullptr && m_chart->GetChartData() != nullptr &&
+        (m_chart->GetPublishingData() != nullptr || m_chart->HasPageNumbering())) {
+        int number = m_chart->GetPrintPageNumber();
+        int count = m_chart->GetPrintPageCount();
+        int64_t key = 0;
+        if (context->view != nullptr) {
+            int viewNumber = -1;
+            int viewCount = -1;
+            if (m_chart->GetChartKey(key) &&
+                context->view->GetPrintPageNumbers(key, viewNumber, viewCount)) {
+                number = viewNumber;
+                count = viewCount;
+            }
+        }
+        if (number >= 0 && count >= 0) {
+            pageFields.Set(number, count);
+        }
+    }
+    const QString text = GetText();
+    if (text.isEmpty()) {
+        return;
+    }
+    XChDrawing* drawing = GetDrawing();
+    CDRect area;
+    GetTextArea(area);
+    CTextStyle textStyle(CTextStyle::kAllFieldsMask);
+    drawing->GetTextStyle(textStyle);
+    CShadowStyle shadow(CShadowStyle::kAllFieldsMask);
+    const bool hasShadow = drawing->GetTextShadowStyle(shadow);
+    if (IsOffsetAlignment(textStyle.align)) {
+        area.top += m_textOffset;
+    }
+    if (dynamic_cast<XChDrawingLegendItem*>(drawing) != nullptr) {
+        DrawStyledText(g, context, text, area.ToRectF(), textStyle, hasShadow ? &shadow : nullptr,
+                       textStyle.wordWrap != 0, -1, false);
+        return;
+    }
+    if (IsNoWrap(drawing)) {
+        textStyle.wordWrap = 0;
+    }
+    const bool output = context != nullptr && (context->offScreen || context->hideSelection ||
+                                               context->hideGuides || context->freeObjectsScaled);
+    DrawRichTextScaled(&g, textStyle, text, area, context != nullptr ? context->scale : 1.0, output,
+                       hasShadow ? &shadow : nullptr, false);
+}
+
+QString CQVFreeObjBox::GetText() const
+{
+    XChDrawing* drawing = GetDrawing();
+    if (drawing == nullptr) {
+        return {};
+    }
+    XVariant value;
+    QString text;
+    if (!drawing->GetRichText(value, 0) || !value.GetString(text)) {
+        return {};
+    }
+    return text;
+}
+
+bool CQVFreeObjBox::GetEditRect(CDRect& rect) const
+{
+    GetTextArea(rect);
+    return true;
+}
+
+void CQVFreeObjBox::ApplyEditRect(QObject* window, const CDRect& rect, int /*flags*/)
+{
+    const CDRect before = m_bounds;
+    m_contentRect = IsFinite(rect) ? rect : CDRect();
+    m_textRect = m_contentRect;
+    UpdateOuterRect(CQVBoxStyle::ConstructForObject(GetDrawing(), m_chart));
+    Repaint(window, before);
+}
+
+CQVEditor* CQVFreeObjBox::CreateEditor(CQVView* view)
+{
+    IFieldEditorFactory* factory = GetFieldEditorFactory();
+    return factory != nullptr ? factory->CreateFreeTextEditor(view, *this) : nullptr;
+}
+
+CQVElement* CQVFreeObjBox::GetPrevious() const
+{
+    return Neighbour(false, [](const CQVElement* element) {
+        return dynamic_cast<const CQVFreeObjBox*>(element) != nullptr;
+    });
+}
+
+CQVElement* CQVFreeObjBox::GetNext() const
+{
+    return Neighbour(true, [](const CQVElement* element) {
+        return dynamic_cast<const CQVFreeObjBox*>(element) != nullptr;
+    });
+}
+
+// ---- Free object ----
+
+void CQVFreeObjBox::OffsetBy(const CDPoint& delta)
+{
+    m_outerRect.Offset(delta.x, delta.y);
+    m_contentRect.Offset(delta.x, delta.y);
+    m_bounds.Offset(delta.x, delta.y);
+    m_textRect.Offset(delta.x, delta.y);
+}
+
+void CQVFreeObjBox::Recalc()
+{
+    XChDrawing* drawing = GetDrawing();
+    if (drawing == nullptr) {
+        return;
+    }
+    const CQVBoxStyle style = CQVBoxStyle::ConstructForObject(drawing, m_chart);
+    m_contentRect = ReadDrawingRect(drawing);
+    const QString text = IsTextDrawing() ? GetText() : QString();
+    if (!text.isEmpty()) {
+        CTextStyle textStyle(CTextStyle::kAllFieldsMask);
+        GetDrawingTextStyle(textStyle);
+        const SScreenDpi dpi = GetScreenDpi();
+        const double width = m_contentRect.Width();
+        const double height = m_contentRect.Height();
+        QSize measured;
+        if (MeasureText(text, textStyle, ToPixels(width, dpi.x), ToPixels(height, dpi.y),
+                        measured)) {
+            const double measuredWidth = measured.width() / dpi.x;
+            const double measuredHeight = measured.height() / dpi.y;
+            const bool wider = width + kEps < measuredWidth;
+            const bool taller = height + kEps < measuredHeight;
+            if (wider || taller) {
+                const CDPoint size(wider ? measuredWidth : width, taller ? measuredHeight : height);
+                m_contentRect.right = m_contentRect.left + size.x;
+                m_contentRect.bottom = m_contentRect.top + size.y;
+                StoreDrawingSize(drawing, size);
+            }
+        }
+        LayoutTextOf(text);
+        m_textOffset = 0.0;
+        if (IsOffsetAlignment(textStyle.align)) {
+            CDRect area;
+            GetTextArea(area);
+            QSize textSize;
+            if (MeasureText(text, textStyle, ToPixels(area.Width(), dpi.x),
+                            ToPixels(area.Height(), dpi.y), textSize)) {
+                const double room = area.Height() - textSize.height() / dpi.y;
+                if (room > kEps) {
+                    const bool centred = (textStyle.align & kVerticalAlignMask) == kVerticalCentre;
+                    m_textOffset = centred ? room / 2 : room;
+                }
+            }
+        }
+    }
+    UpdateOuterRect(style);
+    if (!IsPlacementEnabled()) {
+        return;
+    }
+    OffsetBy(GetAnchorOrigin());
+    if (!FreeObjectIsKind512()) {
+        const CDPoint delta = GetOffPageDelta();
+        if (std::fabs(delta.x) > kEps || std::fabs(delta.y) > kEps) {
+            OffsetBy(delta);
+        }
+    }
+}
+
+// ---- Free box ----
+
+CDRect& CQVFreeObjBox::GetOuterRect(CDRect& rect) const
+{
+    rect = m_outerRect;
+    return rect;
+}
+
+CDRect& CQVFreeObjBox::GetContentRect(CDRect& rect) const
+{
+    rect = m_contentRect;
+    return rect;
+}
+
+CDRect& CQVFreeObjBox::GetTextArea(CDRect& rect) const
+{
+    return GetContentRect(rect);
+}
+
+CDRect& CQVFreeObjBox::GetTextRect(CDRect& rect) const
+{
+    rect = m_textRect;
+    return rect;
+}
+
+void CQVFreeObjBox::LayoutText()
+{
+    LayoutTextOf(GetText());
+}
+
+void CQVFreeObjBox::LayoutTextOf(const QString& text)
+{
+    if (text.isEmpty()) {
+        m_textRect = CDRect();
+        return;
+    }
+    CDRect area;
+    GetTextArea(area);
+    CTextStyle textStyle(CTextStyle::kAllFieldsMask);
+    GetDrawingTextStyle(textStyle);
+    const SScreenDpi dpi = GetScreenDpi();
+    QSize measured;
+    if (!MeasureText(text, textStyle, ToPixels(area.Width(), dpi.x), ToPixels(area.Height(), dpi.y),
+                     measured)) {
+        m_textRect = area;
+        return;
+    }
+    const double dw = area.Width() - measured.width() / dpi.x;
+    const double dh = area.Height() - measured.height() / dpi.y;
+    CDRect r = area;
+    if (dw > kEps) {
+        switch (textStyle.align & kHorizontalAlignMask) {
+            case kAlignCentre:
+                r.left += dw / 2;
+                r.right -= dw / 2;
+                break;
+            case kAlignRight:
+                r.left += dw;
+                break;
+            default:
+                r.right -= dw;
+                break;
+        }
+    }
+    if (dh > kEps) {
+        switch (textStyle.align & kVerticalAlignMask) {
+            case kVerticalCentre:
+                r.top += dh / 2;
+                r.bottom -= dh / 2;
+                break;
+            case kVerticalTop:
+                r.bottom -= dh;
+                break;
+            default:
+                r.top += dh;
+                break;
+        }
+    }
+    m_textRect = r;
+}
+
+CDRect& CQVFreeObjBox::DeflateForText(CDRect& out, const CDRect& rect) const
+{
+    out = IsTextDrawing() ? Inflated(rect, -kTextInset, -kTextInset) : rect;
+    return out;
+}
+
+void CQVFreeObjBox::RecalcAndInvalidate(QObject* window)
+{
+    const CDRect before = m_bounds;
+    Recalc();
+    Repaint(window, before);
+}
+
+bool CQVFreeObjBox::ContainsFileField() const
+{
+    XChDrawing* drawing = GetDrawing();
+    CHFTargetList* targets = GetHFTargetList();
+    if (drawing == nullptr || targets == nullptr || GetDrawingType() != kDrawingRichTextBox) {
+        return false;
+    }
+    XVariant value;
+    QString text;
+    if (!drawing->GetPlainText(value, 0) || !value.GetString(text)) {
+        return false;
+    }
+    for (const int32_t type : {kHFModified, kHFPath, kHFFile}) {
+        QString code;
+        targets->GetCode(type, code);
+        if (!code.isEmpty() && text.contains(code)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---- Helpers ----
+
+void CQVFreeObjBox::UpdateOuterRect(const CQVBoxStyle& style)
+{
+    const CDRect inner =
+        IsTextDrawing() ? Inflated(m_contentRect, kTextInset, kTextInset) : m_contentRect;
+    CQVBox::GetFrameOuterRect(m_outerRect, style, inner);
+    m_bounds = m_outerRect;
+    style.AddShadowToBounds(m_bounds);
+}
+
+bool CQVFreeObjBox::GetDrawingTextStyle(CTextStyle& style) const
+{
+    XChDrawing* drawing = GetDrawing();
+    if (drawing == nullptr || !drawing->GetTextStyle(style)) {
+        return false;
+    }
+    if (IsNoWrap(drawing)) {
+        style.wordWrap = 0;
+    }
+    return true;
+}
+
+bool CQVFreeObjBox::MeasureText(const QString& text, const CTextStyle& style, int width, int height,
+                                QSize& size) const
+{
+    for (SMeasureCache* cache : {&m_measured, &m_measuredOther}) {
+        if (cache->width == width && cache->height == height && cache->text == text &&
+            cache->style && cache->style->IsEqual(style)) {
+            size = cache->size;
+            return true;
+        }
+    }
+    if (!MeasureRichText(style, text, width, height, size)) {
+        return false;
+    }
+    // The older entry makes room; the two cover the measures of one recalculation.
+    m_measuredOther = std::move(m_measured);
+    m_measured.text = text;
+    m_measured.style.emplace(style);
+    m_measured.width = width;
+    m_measured.height = height;
+    m_measured.size = size;
+    return true;
+}
+
+void CQVFreeObjBox::Repaint(QObject* window, const CDRect& before) const
+{
+    auto* view = dynamic_cast<IBoxRepaintView*>(window);
+    if (view == nullptr) {
+        return;
+    }
+    CDSize margin(kRepaintMarginPixels, kRepaintMarginPixels);
+    if (m_chart != nullptr) {
+        m_chart->ScaleToChart(margin);
+    }
+    view->InvalidateChartRect(Inflated(m_bounds, margin.cx, margin.cy));
+    view->InvalidateChartRect(Inflated(before, margin.cx, margin.cy));
+}
+
+}  // namespace ywx
