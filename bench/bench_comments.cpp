@@ -1,5 +1,5 @@
-// Comments on every box at 1,000 to 100,000 boxes: making and recomputing one comment per box
-// as a rebuild and a layout pass do (linear: each finds its box through the chart's position
+// Comments on every box at 1,000 to 100,000 boxes: making one comment per box as a rebuild does,
+// recomputing them as a layout pass does (linear: each finds its box through the chart's position
 // map and measures its author once per name), and painting a 1600 x 1000 pixel view with them
 // (nearly flat: only the comments in sight are visited).
 #include <benchmark/benchmark.h>
@@ -139,7 +139,8 @@ void StartText()
     RichTextStartup(true);
 }
 
-void BM_CommentsBuildAndRecalc(benchmark::State& state)
+// As a rebuild makes them: one comment per box, made and recomputed.
+void BM_CommentsBuild(benchmark::State& state)
 {
     StartText();
     const XPtr<CNoteModel> model = MakeModel(state.range(0));
@@ -149,14 +150,28 @@ void BM_CommentsBuildAndRecalc(benchmark::State& state)
     for (auto _ : state) {
         chart.GetChartFreeObjects().Clear();
         AddComments(chart, drawings);
-        // A layout pass recomputes them once more.
+    }
+    qvbench::ReportChartBoxes(state);
+}
+BENCHMARK(BM_CommentsBuild)->Apply(qvbench::ChartScales);
+
+// As a layout pass recomputes them.
+void BM_CommentsRecalc(benchmark::State& state)
+{
+    StartText();
+    const XPtr<CNoteModel> model = MakeModel(state.range(0));
+    const std::vector<XPtr<CNoteDrawing>> drawings = MakeDrawings(*model);
+    CNoteChart chart(model.Get());
+    chart.Rebuild();
+    AddComments(chart, drawings);
+    for (auto _ : state) {
         for (CQVFreeObj* object : chart.GetChartFreeObjects()) {
             object->Recalc();
         }
     }
     qvbench::ReportChartBoxes(state);
 }
-BENCHMARK(BM_CommentsBuildAndRecalc)->Apply(qvbench::ChartScales);
+BENCHMARK(BM_CommentsRecalc)->Apply(qvbench::ChartScales);
 
 void BM_CommentsPaintView(benchmark::State& state)
 {
