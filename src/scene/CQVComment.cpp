@@ -105,10 +105,11 @@ const CQVBox* BoundBox(const CQVChart* chart, XChDrawing* drawing)
 }
 
 // The author's size in the header font on one line, inches. Authors repeat over the comments
-// of a chart and the font and screen never change during a run, so sizes are kept by text.
+// of a chart and the font and screen never change during a run, so sizes are kept by text, per
+// thread (a preview may lay a chart out on a worker).
 CDSize AuthorSize(const QString& author, const CTextStyle& font)
 {
-    static std::unordered_map<QString, CDSize> cache;
+    thread_local std::unordered_map<QString, CDSize> cache;
     const auto found = cache.find(author);
     if (found != cache.end()) {
         return found->second;

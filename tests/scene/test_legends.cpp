@@ -101,6 +101,7 @@ public:
     bool GetDrawingStyle(CDrawingStyle& style) override
     {
         style.drawingKind = kDrawingShape;
+        style.flagsLow = m_horizontal;
         style.anchorKind = CDrawingStyle::kAnchorNone;
         style.left = m_rect.left;
         style.top = m_rect.top;
@@ -112,6 +113,7 @@ public:
     XChDrawingLegend* GetLegend() override { return m_list.Get(); }
 
     CDRect m_rect;
+    int32_t m_horizontal = 0;
     bool m_hidden = false;
     XPtr<CLegendList> m_list{new CLegendList};
 };
@@ -427,4 +429,39 @@ TEST_F(LegendTest, EntryEditWidensTheLegendOnlyWithAWindow)
     s.legend.GetOuterRect(outer);
     ASSERT_EQ(window.rects.size(), 1u);
     EXPECT_EQ(window.rects[0], outer);
+}
+
+TEST_F(LegendTest, ScaledPrintMovesTheLegendWhileAnEntryDraws)
+{
+    // Centred on the 20 inch page, placed at (1, 1).
+    SLegend s({-9, 1, -7.5, 2});
+    s.drawing->m_horizontal = 1;
+    s.drawing->m_list->Add(1.0, 0.2);
+    s.legend.Recalc();
+    s.chart.SetFreeObjectPrintScale(true, false, 0.5);
+    CDRect before;
+    s.legend.GetContentRect(before);
+    ASSERT_NEAR(before.left, 1, kTol);
+    const auto textLeft = [&](bool scaled) {
+        qvtest::CRecordingPaintDevice device(3000, 3000);
+        QPainter painter(&device);
+        qvplatform::CGraphics g(painter, 96, 96);
+        g.SetPageUnit(qvplatform::kUnitInch);
+        ChartDrawContext context;
+        context.freeObjectsScaled = scaled;
+        s.legend.GetItems()[0]->Draw(g, &context);
+        painter.end();
+        for (const auto& p : device.Primitives()) {
+            if (p.text.contains(QStringLiteral("Entry"))) {
+                return p.bounds.left();
+            }
+        }
+        return -1.0;
+    };
+    const double plain = textLeft(false);
+    ASSERT_GE(plain, 0.0);
+    // The centre anchor keeps its place on a page drawn at half size: 10 x (1 / 0.5 - 1) inches.
+    EXPECT_NEAR(textLeft(true) - plain, 10 * 96, 1.0);
+    CDRect after;
+    EXPECT_EQ(s.legend.GetContentRect(after), before);
 }
