@@ -10,8 +10,10 @@
 #include "boxes/CQVBox.h"
 #include "boxes/IBoxRepaintView.h"
 #include "boxes/style/CQVBoxStyle.h"
+#include "core/DataCreators.h"
 #include "core/ProjectFixture.h"
 #include "core/XVariant.h"
+#include "definitions/XDesignDefaults.h"
 #include "entities/XChDrawing.h"
 #include "layout/FreeObjectFakes.h"
 #include "platform/graphics/CGraphics.h"
@@ -22,6 +24,7 @@
 #include "scene/IChartDrawView.h"
 #include "scene/TextDrawing.h"
 #include "styles/CDrawingStyle.h"
+#include "styles/CProjectStyle.h"
 #include "styles/CTextStyle.h"
 #include "text/RichTextStartup.h"
 #include "text/ThreadAuxRichEdit.h"
@@ -396,4 +399,131 @@ TEST_F(CommentTest, DrawsHeaderBetweenFillAndFrameAndNoBodyWhileEdited)
     ChartDrawContext noComments;
     noComments.showComments = false;
     EXPECT_TRUE(draw(noComments).empty());
+}
+
+namespace {
+
+// The project's own styles, as its field-category defaults keep them: comments hidden. It
+// stands for both the design list and its item.
+class CHidingStyles final : public qvtest::CFakeEntity<qvtest::XNoInterface> {
+public:
+    using CFakeEntity::CFakeEntity;
+    bool FindObject(int32_t /*typeCode*/, int32_t /*id*/, XPtr<CDataUnknown>& out) override
+    {
+        out = XPtr<CDataUnknown>(this);
+        return true;
+    }
+    bool GetStyle(XProperty& property, uint8_t /*flag*/) override
+    {
+        auto* style = dynamic_cast<CProjectStyle*>(&property);
+        if (style == nullptr) {
+            return false;
+        }
+        style->showComments = 1;  // the hide-comments option
+        style->mask |= CProjectStyle::kMaskShowComments;
+        return true;
+    }
+};
+
+// A design map whose every list holds the styles above.
+class CHidingDefaults final : public qvtest::CFakeEntity<XFieldCtgDefaults> {
+public:
+    using CFakeEntity::CFakeEntity;
+    bool FindObject(int32_t /*typeCode*/, int32_t /*id*/, XPtr<CDataUnknown>& out) override
+    {
+        out = m_styles;
+        return true;
+    }
+    XPtr<CDataUnknown> m_styles{new CHidingStyles(nullptr, 1, kTypeDesignItem)};
+};
+
+bool MakeHidingDefaults(CDataUnknown* project, int32_t id, XPtr<CDataUnknown>& out)
+{
+    if (id == kFieldCtgDefaultsId) {
+        out = XPtr<CDataUnknown>(new CHidingDefaults(project, id, kTypeDesignMap));
+        return true;
+    }
+    return qvtest::MakeFakeDesignDefaults(project, id, out);
+}
+
+// A chart of the project with the scene positions of a test.
+class CProjectChart final : public qvtest::CFakeEntity<XChart> {
+public:
+    using CFakeEntity::CFakeEntity;
+    XChPosition* GetRootPosition() override { return m_root.Get(); }
+    XPtr<CScenePosition> m_root{new CScenePosition};
+};
+
+class CommentProjectTest : public qvtest::CProjectTest {
+protected:
+    static constexpr int32_t kChartType = kTypeProfile;
+
+    CommentProjectTest()
+    {
+        qvtest::EnsureGuiApp();
+        RichTextStartup(true);
+        SetDesignDefaultsMaker(&MakeHidingDefaults);
+        m_oldChart = BindCreateFunction(kChartType, &qvtest::MakeFake<CProjectChart, kChartType>,
+                                        kCreateDefault);
+        m_project = MakeProject();
+        m_model = dynamic_cast<CProjectChart*>(Create(*m_project, kChartType, 1));
+    }
+    ~CommentProjectTest() override
+    {
+        BindCreateFunction(kChartType, m_oldChart, kCreateDefault);
+        FreeThreadAuxRichEdits();
+    }
+
+    CreateFunction m_oldChart = nullptr;
+    XPtr<CProject> m_project;
+    CProjectChart* m_model = nullptr;
+};
+
+}  // namespace
+
+TEST_F(CommentProjectTest, HiddenCommentsShowOnlyWhenOpenOrSelected)
+{
+    ASSERT_NE(m_model, nullptr);
+    CScenePosition* a = m_model->m_root->Add();
+    qvtest::CUnlaidChart chart(m_model);
+    chart.Rebuild();
+    auto* box = dynamic_cast<CQVBox*>(chart.FindBoxByPosition(a, 7));
+    ASSERT_NE(box, nullptr);
+    box->SetRect(1, 1, 3, 2);
+    ASSERT_NE(chart.GetChartData(), nullptr);
+    ASSERT_FALSE(chart.ShowsComments());
+
+    XPtr<CCommentDrawing> drawing(new CCommentDrawing(a));
+    CQVComment c(drawing.Get(), &chart);
+    c.Recalc();
+    const auto drawsAnything = [&] {
+        qvtest::CRecordingPaintDevice device(2000, 2000);
+        QPainter painter(&device);
+        qvplatform::CGraphics g(painter, 96, 96);
+        g.SetPageUnit(qvplatform::kUnitInch);
+        ChartDrawContext context;
+        c.Draw(g, &context);
+        painter.end();
+        return !device.Primitives().empty();
+    };
+    struct SCase {
+        const char* name;
+        uint32_t state;
+        bool selected;
+        bool shown;
+    };
+    const SCase cases[] = {
+        {"plain", 0, false, false},
+        {"open", CQVComment::kStateOpen, false, true},
+        {"closed", CQVComment::kStateClosed, false, false},
+        {"closed and selected", CQVComment::kStateClosed, true, true},
+    };
+    for (const SCase& k : cases) {
+        SCOPED_TRACE(k.name);
+        drawing->SetStateBits(CQVComment::kStateOpen | CQVComment::kStateClosed, false);
+        drawing->SetStateBits(k.state, true);
+        c.SetSelected(k.selected);
+        EXPECT_EQ(c.IsShown(nullptr), k.shown);
+        EXPECT_EQ(drawsAnything(), k.shown);
+    }
 }
