@@ -3,6 +3,8 @@
 #include <QObject>
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
+#include <vector>
 
 #include "boxes/CQVBox.h"
 #include "boxes/IBoxRepaintView.h"
@@ -40,6 +42,55 @@ constexpr int kVerticalTop = 0x0;
 constexpr int kVerticalBottom = 0x8;
 // No box is measured larger than this many pixels a side, whatever its drawing claims.
 constexpr double kMaxMeasurePixels = 1 << 20;
+
+// Measurements shared by the free boxes of the thread: charts repeat their notes and labels, and a
+// measure through the hidden rich edit costs far more than a look-up. Bounded: emptied when full.
+class CSharedMeasures {
+public:
+    static constexpr size_t kMaxEntries = 8192;
+
+    const QSize* Find(const QString& text, const CTextStyle& style, int width, int height) const
+    {
+        const auto found = m_entries.find(Key(text, width, height));
+        if (found == m_entries.end()) {
+            return nullptr;
+        }
+        for (const SEntry& entry : found->second) {
+            if (entry.style.IsEqual(style)) {
+                return &entry.size;
+            }
+        }
+        return nullptr;
+    }
+    void Add(const QString& text, const CTextStyle& style, int width, int height, const QSize& size)
+    {
+        if (m_count >= kMaxEntries) {
+            m_entries.clear();
+            m_count = 0;
+        }
+        m_entries[Key(text, width, height)].push_back({style, size});
+        ++m_count;
+    }
+
+private:
+    struct SEntry {
+        CTextStyle style;
+        QSize size;
+    };
+    static QString Key(const QString& text, int width, int height)
+    {
+        return QString::number(width) + u'x' + QString::number(height) + u':' + text;
+    }
+
+    std::unordered_map<QString, std::vector<SEntry>> m_entries;
+    size_t m_count = 0;
+};
+
+CSharedMeasures& SharedMeasures()
+{
+    thread_local CSharedMeasures measures;
+    return measures;
+}
 
 bool IsFinite(const CDRect& r)
 {
@@ -582,7 +633,11 @@ bool CQVFreeObjBox::MeasureText(const QString& text, const CTextStyle& style, in
             return true;
         }
     }
-    if (!MeasureRichText(style, text, width, height, size)) {
+    if (const QSize* shared = SharedMeasures().Find(text, style, width, height)) {
+        size = *shared;
+    } else if (MeasureRichText(style, text, width, height, size)) {
+        SharedMeasures().Add(text, style, width, height, size);
+    } else {
         return false;
     }
     // The older entry makes room; the two cover the measures of one recalculation.
