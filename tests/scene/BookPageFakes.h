@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "PrintFakes.h"
 #include "RecordingPaintDevice.h"
 #include "layout/IPublishingData.h"
 #include "layout/LayoutOptions.h"
@@ -142,6 +143,28 @@ private:
         static const SContentsEntry none;
         return entry >= 0 && entry < int(contents.size()) ? contents[size_t(entry)] : none;
     }
+};
+
+// A print job that answers as the fake one and keeps the page-count flags it is asked with.
+class CFlagJob final : public ywx::ChartPrintJob {
+public:
+    int GetCurrentPageIndex() const override { return job.GetCurrentPageIndex(); }
+    int GetTotalPageCount() const override { return job.GetTotalPageCount(); }
+    int GetElementCount() const override { return job.GetElementCount(); }
+    int GetPageInElement() const override { return job.GetPageInElement(); }
+    int GetChartStartPage(int64_t chartKey, bool pageCountFlag) const override
+    {
+        flags.push_back(pageCountFlag);
+        return job.GetChartStartPage(chartKey, pageCountFlag);
+    }
+    int GetFirstPageOfKind(int kind, bool pageCountFlag) const override
+    {
+        flags.push_back(pageCountFlag);
+        return job.GetFirstPageOfKind(kind, pageCountFlag);
+    }
+
+    printtest::CFakePrintJob job;
+    mutable std::vector<bool> flags;
 };
 
 // The texts drawn, in order, with their device positions.

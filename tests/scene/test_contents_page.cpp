@@ -217,3 +217,22 @@ TEST_F(ContentsPage, Links)
     EXPECT_NEAR(first.right(), 8 - 8 / 20.0, 1e-9);
     EXPECT_NEAR(first.height(), contents.GetRowHeight(), 1e-9);
 }
+
+// Output kind 2 counts pages without the page-count flag; every other kind with it.
+TEST_F(ContentsPage, PageCountFlagByOutputKind)
+{
+    for (const int kind : {IPublishingData::kSourceComponent, IPublishingData::kSourcePrinter,
+                           IPublishingData::kSourceChart}) {
+        SCOPED_TRACE(kind);
+        auto source = std::make_shared<CFakeBookSource>();
+        source->outputKind = kind;
+        source->contents = {{IPublishingData::kEntrySubChart, QStringLiteral("Sales"), 0, {7}},
+                            {IPublishingData::kEntryIndex, QStringLiteral("Index"), 0, {}}};
+        CQVContent contents(printtest::Holding(source), &kPage);
+        booktest::CFlagJob job;
+        job.job = Book();
+        Paint(contents, &job);
+        const bool expected = kind != IPublishingData::kSourceComponent;
+        EXPECT_EQ(job.flags, (std::vector<bool>{expected, expected}));
+    }
+}
