@@ -78,6 +78,11 @@ constexpr CResString kStrings[] = {
     {3041, QT_TRANSLATE_NOOP("StringTable", "Upper")},
     {3299, QT_TRANSLATE_NOOP("StringTable", "Variance")},
     {3046, QT_TRANSLATE_NOOP("StringTable", "Year")},
+    // Names and heading suffix of the book pages of a printed chart.
+    {3002, QT_TRANSLATE_NOOP("StringTable", "Continued")},
+    {3010, QT_TRANSLATE_NOOP("StringTable", "Index")},
+    {3011, QT_TRANSLATE_NOOP("StringTable", "Cover")},
+    {3012, QT_TRANSLATE_NOOP("StringTable", "Content")},
     // Labels of the date field codes of headers and footers (trailing spaces included).
     {3003, QT_TRANSLATE_NOOP("StringTable", "Last Printed ")},
     {3004, QT_TRANSLATE_NOOP("StringTable", "Creation Date ")},
