@@ -1,18 +1,35 @@
 #include "scene/FreeObjectFactory.h"
 
+#include "scene/CQVComment.h"
 #include "scene/CQVFreeObjBox.h"
+#include "scene/CQVLegend.h"
 
 namespace ywx {
 
-CQVFreeObj* CFreeObjectFactory::MakeLegend(XChDrawing* /*drawing*/, CQVChart* /*chart*/,
-                                           bool /*background*/)
+namespace {
+
+// A new element of the drawing, its geometry computed; none without a drawing.
+template <class Element, class... Args>
+Element* MakeRecalced(XChDrawing* drawing, CQVChart* chart, Args... args)
 {
-    return nullptr;  // made once the class exists
+    if (drawing == nullptr) {
+        return nullptr;
+    }
+    auto* element = new Element(drawing, chart, args...);
+    element->Recalc();
+    return element;
 }
 
-CQVFreeObj* CFreeObjectFactory::MakeComment(XChDrawing* /*drawing*/, CQVChart* /*chart*/)
+}  // namespace
+
+CQVFreeObj* CFreeObjectFactory::MakeLegend(XChDrawing* drawing, CQVChart* chart, bool background)
 {
-    return nullptr;  // made once the class exists
+    return MakeRecalced<CQVLegend>(drawing, chart, background);
+}
+
+CQVFreeObj* CFreeObjectFactory::MakeComment(XChDrawing* drawing, CQVChart* chart)
+{
+    return MakeRecalced<CQVComment>(drawing, chart);
 }
 
 CQVFreeObj* CFreeObjectFactory::MakeFreeLine(XChDrawing* /*drawing*/, CQVChart* /*chart*/,
@@ -23,12 +40,7 @@ CQVFreeObj* CFreeObjectFactory::MakeFreeLine(XChDrawing* /*drawing*/, CQVChart* 
 
 CQVFreeObj* CFreeObjectFactory::MakeFreeBox(XChDrawing* drawing, CQVChart* chart, bool background)
 {
-    if (drawing == nullptr) {
-        return nullptr;
-    }
-    auto* box = new CQVFreeObjBox(drawing, chart, background);
-    box->Recalc();
-    return box;
+    return MakeRecalced<CQVFreeObjBox>(drawing, chart, background);
 }
 
 CQVLineLabel* CFreeObjectFactory::MakeLineLabel(XChDrawing* /*drawing*/, CQVChart* /*chart*/)
