@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "../RecordingPaintDevice.h"
 #include "../text/RichTextTestSupport.h"
 #include "AuxRoutingFakes.h"
@@ -231,6 +233,12 @@ TEST(LineLabels, AuxLineLabelSitsOnTheLastStraightRun)
     // The line moves its label.
     line.Offset(1, 2);
     ExpectPoint(CentreOf(*label), 5 - outer.Width() / 2 - kGap, 7);
+
+    // A route that is no number (offsets from a damaged file) leaves the label at the origin.
+    const double nan = std::nan("");
+    line.SetPath(Path({{0, 0}, {1, 0}, {1, 1}, {2, 1}, {2, 2}, {nan, 3}}));
+    label->Recalc();
+    ExpectPoint(CentreOf(*label), 0, 0);
 }
 
 TEST(LineLabels, AuxLineLabelSizeIsNotedAtTheSecondEnd)
