@@ -229,16 +229,14 @@ int CQVFreeObjLine::HitHandle(const CDPoint& point, ChartDrawContext* context)
     if (!m_selected || context == nullptr) {
         return 0;
     }
-    const CDPoint t = Tolerance(context);
-    const auto near = [&](const CDPoint& handle) {
-        CDRect r(handle.x, handle.y, handle.x, handle.y);
-        r.Inflate(t.x, t.y);
-        return r.PtInRect(point);
-    };
-    if (near(m_start)) {
+    // The handles of the rectangle the ends span as they lie: the first at the start, the
+    // fifth at the end.
+    const CDPoint half = Tolerance(context);
+    const CDRect ends(m_start.x, m_start.y, m_end.x, m_end.y);
+    if (GetHandleRect(ends, half, kHandleStart).PtInRect(point)) {
         return kHandleStart;
     }
-    return near(m_end) ? kHandleEnd : 0;
+    return GetHandleRect(ends, half, kHandleEnd).PtInRect(point) ? kHandleEnd : 0;
 }
 
 std::unique_ptr<CElHitTestInfo> CQVFreeObjLine::HitTest(const CDPoint& /*point*/, int mode,
