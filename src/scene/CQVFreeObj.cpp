@@ -144,9 +144,13 @@ CQVElement* CQVFreeObj::Neighbour(bool next, bool (*accept)(const CQVElement*)) 
     if (m_chart == nullptr) {
         return nullptr;
     }
-    const CQVFreeObjList& list = CQVChart::IsUnboundDrawing(GetDrawing())
-                                     ? m_chart->GetPageFreeObjects()
-                                     : m_chart->GetChartFreeObjects();
+    // A drawing without a binding (kind 0 or none) belongs to the page list.
+    CDrawingStyle style(CDrawingStyle::kMaskAnchor);
+    const bool unbound = !ReadStyle(GetDrawing(), CDrawingStyle::kMaskAnchor, style) ||
+                         style.anchorKind == CDrawingStyle::kAnchorNone ||
+                         style.anchorKind == CDrawingStyle::kAnchorClass0;
+    const CQVFreeObjList& list =
+        unbound ? m_chart->GetPageFreeObjects() : m_chart->GetChartFreeObjects();
     // One pass: the first and last accepted elements, and those just before and after this
     // one, give the answer with wrap-around.
     CQVElement* first = nullptr;

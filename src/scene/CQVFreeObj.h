@@ -108,7 +108,7 @@ public:
     // scaling on and not forbidden, the scale neither zero nor one); false otherwise.
     bool GetPageScale(double& scale) const;
     // The drawing's type (EDrawingKind); 0 without a drawing.
-    int GetDrawingType() const;
+    virtual int GetDrawingType() const;
     // Drawing types that carry text: text boxes, rich-text boxes, date boxes and labels.
     static bool IsTextDrawingType(int type);
     bool IsTextDrawing() const { return IsTextDrawingType(GetDrawingType()); }

@@ -220,12 +220,16 @@ void CQVFreeObjBox::Draw(qvplatform::CGraphics& g, ChartDrawContext* context)
         }
     } moveBack{mover, moved};
 
-    if (!IsAnchorBoxShown() || !g.IsVisible(m_bounds.ToRectF())) {
+    // Through the getters: legend items keep their rectangles relative to their legend.
+    CDRect bounds;
+    GetRect(bounds);
+    if (!IsAnchorBoxShown() || !g.IsVisible(bounds.ToRectF())) {
         return;
     }
     const int savedPass = context != nullptr ? context->pass : kPassTreeBoxes;
     CQVBoxStyle style = CQVBoxStyle::ConstructForObject(GetDrawing(), m_chart);
-    const CDRect& r = m_outerRect;
+    CDRect r;
+    GetOuterRect(r);
     if (IsPicture()) {
         if (context != nullptr) {
             context->pass = kPassShadows;
@@ -239,7 +243,9 @@ void CQVFreeObjBox::Draw(qvplatform::CGraphics& g, ChartDrawContext* context)
         if (GetDrawing()->GetPicture(held)) {
             auto* picture = dynamic_cast<ywxpu::IPUPicture*>(held.Get());
             if (IQvImage* image = picture != nullptr ? picture->GetImage() : nullptr) {
-                CImgDrawRequest request(m_contentRect.ToRectF());
+                CDRect content;
+                GetContentRect(content);
+                CImgDrawRequest request(content.ToRectF());
                 image->DrawOnGraphics(g.Painter(), request);
             }
         }

@@ -2,8 +2,10 @@
 
 namespace ywx {
 
+class CQVComment;
 class CQVEditor;
 class CQVFreeObjBox;
+class CQVLegendItem;
 class CQVLabel;
 class CQVView;
 
@@ -16,6 +18,15 @@ public:
     virtual CQVEditor* CreateSmartEditor(CQVView* view, CQVLabel& element) = 0;
     // The in-place editor of a free text box; null when it cannot be made.
     virtual CQVEditor* CreateFreeTextEditor(CQVView* /*view*/, CQVFreeObjBox& /*element*/)
+    {
+        return nullptr;
+    }
+    // The in-place editors of a comment and of a legend item; null when they cannot be made.
+    virtual CQVEditor* CreateCommentEditor(CQVView* /*view*/, CQVComment& /*element*/)
+    {
+        return nullptr;
+    }
+    virtual CQVEditor* CreateLegendItemEditor(CQVView* /*view*/, CQVLegendItem& /*element*/)
     {
         return nullptr;
     }
