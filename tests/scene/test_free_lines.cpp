@@ -292,3 +292,38 @@ TEST(FreeLines, LabelPassDrawsOnlyTheLabelAndNothingWithoutOne)
         EXPECT_GT(p.bounds.left(), 150) << static_cast<int>(p.kind);
     }
 }
+
+TEST(FreeLines, PrintScaleMovesLineAndLabelWhileDrawnOnly)
+{
+    SLabelChart c(0);
+    c.chart.SetContentSize(CDSize(4, 3));
+    c.chart.SetFreeObjectPrintScale(true, false, 0.5);
+    // A page line anchored at the page's centre: (1/s - 1) * W / 2 = 2 in to the right.
+    XPtr<CLabelDrawing> drawing = LineDrawing({0, 1, 1, 2}, 3, 0.02);
+    drawing->m_horizontal = CQVFreeObj::kHorizontalCentre;
+    drawing->AddLabel();
+    CQVFreeObjLine line(drawing.Get(), &c.chart, true);
+    line.Recalc();
+    ExpectPoint(line.GetStart(), 2, 1);
+    CDRect label;
+    line.GetLineLabel()->GetOuterRect(label);
+
+    ChartDrawContext context;
+    context.freeObjectsScaled = true;
+    const auto drawn = PaintInches([&](qvplatform::CGraphics& g) { line.Draw(g, &context); });
+    ASSERT_FALSE(drawn.empty());
+    // From (4, 1) to (5, 1) at 100 pixels per inch, and back in place afterwards.
+    EXPECT_NEAR(drawn.back().bounds.left(), 400, 3);
+    EXPECT_NEAR(drawn.back().bounds.right(), 500, 3);
+    ExpectPoint(line.GetStart(), 2, 1);
+
+    // The label moves by its line's anchors in the label pass, and back.
+    const CDPoint labelCentre = Centre(label);
+    CDPoint offset;
+    line.GetLineLabel()->PageScaleOffset(offset, 0.5);
+    ExpectPoint(offset, 2, 0);
+    context.pass = kPassAuxLineLabels;
+    PaintInches([&](qvplatform::CGraphics& g) { line.Draw(g, &context); });
+    line.GetLineLabel()->GetOuterRect(label);
+    ExpectPoint(Centre(label), labelCentre.x, labelCentre.y);
+}
