@@ -6,12 +6,15 @@
 #include <cmath>
 
 #include "boxes/CQVBox.h"
+#include "core/XIterator.h"
 #include "entities/XChAuxLine.h"
+#include "entities/XChDrawing.h"
 #include "model/XChPosition.h"
 #include "platform/graphics/CGraphics.h"
 #include "scene/AuxLineRouting.h"
 #include "scene/CEdgeIndex.h"
 #include "scene/CQVChart.h"
+#include "scene/CQVLineLabel.h"
 #include "scene/ChartDrawContext.h"
 #include "scene/LinePainter.h"
 #include "scene/SelectionMark.h"
@@ -65,7 +68,10 @@ CQVElement* CyclicNeighbour(CQVChart* chart, const CQVAuxLine* line, bool next)
 
 }  // namespace
 
-CQVAuxLine::CQVAuxLine(XChAuxLine* model, CQVChart* chart) : CQVElement(chart), m_model(model) {}
+CQVAuxLine::CQVAuxLine(XChAuxLine* model, CQVChart* chart) : CQVElement(chart), m_model(model)
+{
+    MakeLabel();
+}
 
 CQVAuxLine::~CQVAuxLine() = default;
 
@@ -177,6 +183,7 @@ void CQVAuxLine::ResolveEnds()
     if (m_fromBox == nullptr || m_toBox == nullptr) {
         return;
     }
+    MeasureLabel();
     m_fromSide = style.edgeOne;
     m_toSide = style.edgeTwo;
     AuxLinePath path{};
@@ -193,6 +200,7 @@ void CQVAuxLine::RebuildPath()
     if (!m_model.IsNull()) {
         m_model->GetAuxLineStyle(style);
     }
+    MeasureLabel();
     AuxLinePath path{};
     bool routed = false;
     if (style.auxMode == kAuxRouteCustom) {
@@ -209,6 +217,7 @@ void CQVAuxLine::RebuildPath()
         return;
     }
     SetPath(path);
+    PlaceLabel();
 }
 
 void CQVAuxLine::SetPath(const AuxLinePath& path)
@@ -227,6 +236,9 @@ void CQVAuxLine::Offset(double dx, double dy)
     for (CDPoint& p : m_points) {
         p.x += dx;
         p.y += dy;
+    }
+    if (m_label != nullptr) {
+        m_label->OffsetBy(CDPoint(dx, dy));
     }
     m_bounds.Offset(dx, dy);
 }
@@ -408,6 +420,75 @@ CQVElement* CQVAuxLine::GetPrevious() const
 CQVElement* CQVAuxLine::GetNext() const
 {
     return CyclicNeighbour(m_chart, this, true);
+}
+
+// ---- Label ----
+
+CQVElement* CQVAuxLine::GetLabel() const
+{
+    return m_label.get();
+}
+
+void CQVAuxLine::MakeLabel()
+{
+    if (m_model.IsNull()) {
+        return;
+    }
+    XPtr<XIterator> drawings;
+    m_model->GetDrawings(drawings);
+    if (drawings.IsNull()) {
+        return;
+    }
+    drawings->Reset();
+    XPtr<XObj> item;
+    XChDrawing* found = nullptr;
+    while (found == nullptr && drawings->Next(item)) {
+        auto* drawing = dynamic_cast<XChDrawing*>(item.Get());
+        if (drawing != nullptr && drawing->GetDrawingType() == kDrawingLineLabel) {
+            found = drawing;
+        }
+    }
+    if (found == nullptr) {
+        return;
+    }
+    m_label = std::make_unique<CQVAuxLineLabel>(found, this, m_chart);
+    if (m_chart == nullptr) {
+        return;
+    }
+    m_chart->SetHasAuxLineLabels(true);
+    m_label->Measure();
+    CDRect outer;
+    m_label->GetOuterRect(outer);
+    const CDPoint size(outer.Width(), outer.Height());
+    CAuxLineStyle style(CAuxLineStyle::kAllFieldsMask);
+    if (!m_model->GetAuxLineStyle(style)) {
+        return;
+    }
+    XChPosition* position = FindAuxEndPosition(*m_chart, style.positionTwo.Get());
+    if (position == nullptr) {
+        return;
+    }
+    m_chart->NoteAuxLabelSize(false, position->GetId(), size);
+    XPtr<XObj> linked;
+    if (position->GetLinkedPosition(0, linked) && !linked.IsNull()) {
+        if (auto* other = dynamic_cast<XChPosition*>(linked.Get())) {
+            m_chart->NoteAuxLabelSize(true, other->GetId(), size);
+        }
+    }
+}
+
+void CQVAuxLine::MeasureLabel()
+{
+    if (m_label != nullptr) {
+        m_label->Measure();
+    }
+}
+
+void CQVAuxLine::PlaceLabel()
+{
+    if (m_label != nullptr) {
+        m_label->Recalc();
+    }
 }
 
 }  // namespace ywx

@@ -12,6 +12,7 @@
 namespace ywx {
 
 class CLineStyle;
+class CQVAuxLineLabel;
 class CQVBox;
 class XChAuxLine;
 class XChPosition;
@@ -107,7 +108,7 @@ public:
     // The path without repeated points; nothing unless the line is routed.
     void CollectDrawPoints(std::vector<CDPoint>& points) const;
     // The line's label, null for none.
-    virtual CQVElement* GetLabel() const { return nullptr; }
+    virtual CQVElement* GetLabel() const;
 
     XChAuxLine* GetModel() const { return m_model.Get(); }
     CQVBox* GetFromBox() const { return m_fromBox; }
@@ -153,6 +154,22 @@ private:
     uint8_t m_toSide = 0;
     std::vector<CDPoint> m_points;
     std::vector<CDRect> m_crossings;
+
+    // ---- Label ----
+public:
+    // The label element, null for none.
+    CQVAuxLineLabel* GetLineLabel() const { return m_label.get(); }
+
+private:
+    // Makes the label of the line's first bound label drawing, tells the chart, and notes the
+    // label's size at the position of the line's second end (and at its linked position), where
+    // the layout makes room for it.
+    void MakeLabel();
+    void MeasureLabel();
+    // Puts the label on the routed path.
+    void PlaceLabel();
+
+    std::unique_ptr<CQVAuxLineLabel> m_label;
 };
 
 }  // namespace ywx

@@ -852,6 +852,16 @@ private:
     CDPoint m_pageInset;
     bool m_pageNumbering = false;
     mutable std::unordered_map<const CQVGroupBox*, bool> m_expandedAncestors;
+
+    // ---- Line labels and free lines ----
+public:
+    // Set when a free line of the chart made its label, and when an auxiliary line did.
+    void SetHasFreeLineLabels(bool on) { m_hasFreeLineLabels = on; }
+    bool HasFreeLineLabels() const { return m_hasFreeLineLabels; }
+    void SetHasAuxLineLabels(bool on) { m_hasAuxLineLabels = on; }
+
+private:
+    bool m_hasFreeLineLabels = false;
 };
 
 }  // namespace ywx

@@ -12,6 +12,9 @@ namespace ywx {
 namespace {
 
 constexpr uint8_t kStyleReadFlag = 0;
+// The connectors of a box's incoming line, which carry its line label.
+constexpr int32_t kLabelConnectorA = 1;
+constexpr int32_t kLabelConnectorB = 4;
 
 XChConnector* ConnectorOf(const CQVGroupBox* box, int key, XPtr<XChConnector>& holder)
 {
@@ -41,6 +44,7 @@ nsLayout::ISegment* CQVConnector::CreateSegment(nsLayout::IContour* child, int k
     ConnectorOf(box, key, connector);
     CQVChart* chart = m_owner != nullptr ? m_owner->GetChart() : nullptr;
     m_segments.push_back(std::make_unique<CQVConnectorSegment>(chart, connector.Get()));
+    m_labelSegmentsValid = false;
     return m_segments.back().get();
 }
 
@@ -111,6 +115,34 @@ void CQVConnector::Offset(double dx, double dy)
 void CQVConnector::DeleteAll()
 {
     m_segments.clear();
+    m_labelSegments.clear();
+    m_labelSegmentsValid = false;
+}
+
+CQVConnectorSegment* CQVConnector::FindLabelSegment(const XChPosition* position) const
+{
+    if (position == nullptr) {
+        return nullptr;
+    }
+    if (!m_labelSegmentsValid) {
+        m_labelSegments.clear();
+        for (size_t i = 0; i < m_segments.size(); ++i) {
+            XChConnector* connector = m_segments[i]->GetConnector();
+            if (connector == nullptr) {
+                continue;
+            }
+            const int32_t id = connector->GetId();
+            XPtr<XChPosition> owner;
+            if ((id == kLabelConnectorA || id == kLabelConnectorB) &&
+                connector->GetPosition(owner) && !owner.IsNull()) {
+                // The first segment of each position wins.
+                m_labelSegments.emplace(owner.Get(), static_cast<int>(i));
+            }
+        }
+        m_labelSegmentsValid = true;
+    }
+    const auto it = m_labelSegments.find(position);
+    return it == m_labelSegments.end() ? nullptr : GetConnectorSegment(it->second);
 }
 
 void CQVConnector::DrawSegments(qvplatform::CGraphics& g, ChartDrawContext* context)

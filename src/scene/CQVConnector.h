@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "scene/CQVConnectorSegment.h"
@@ -17,6 +18,7 @@ class CGraphics;
 namespace ywx {
 
 class CQVGroupBox;
+class XChPosition;
 struct ChartDrawContext;
 
 // The connecting-line segments of one group box, in the order the layout made them. The group
@@ -38,6 +40,10 @@ public:
     nsLayout::ISegment* GetSegment(int index) const;
     int GetSegmentCount() const { return static_cast<int>(m_segments.size()); }
     CQVConnectorSegment* GetConnectorSegment(int index) const;
+    // The segment a line label of the position sits on: the first whose connector (the line
+    // into a box, id 1 or 4) the position owns; null when none. Indexed on first use after a
+    // change of the segments, so that a group of many labelled children costs no scan each.
+    CQVConnectorSegment* FindLabelSegment(const XChPosition* position) const;
 
     // Shows or hides an arrow of the owner's connector with this key.
     void SetStartArrow(int key, bool on);
@@ -56,6 +62,9 @@ private:
 
     CQVGroupBox* m_owner;
     std::vector<std::unique_ptr<CQVConnectorSegment>> m_segments;
+    // Position to the index of its label segment; valid until the segments change.
+    mutable std::unordered_map<const XChPosition*, int> m_labelSegments;
+    mutable bool m_labelSegmentsValid = false;
 };
 
 }  // namespace ywx

@@ -50,6 +50,12 @@ public:
     uint32_t GetState(bool /*effective*/) override { return m_state; }
     void GetChildren(XPtr<XIterator>& out) override { out = ListOf(m_children); }
     CDataUnknown* GetSubChartObject() override { return m_subChart; }
+    int32_t GetId() override { return m_id; }
+    bool GetLinkedPosition(int32_t /*flag*/, XPtr<XObj>& out) override
+    {
+        out = XPtr<XObj>(static_cast<XChPosition*>(m_linked));
+        return m_linked != nullptr;
+    }
     CRoutePosition* Add()
     {
         m_children.emplace_back(new CRoutePosition(m_subChart, this));
@@ -59,6 +65,8 @@ public:
     CDataUnknown* m_subChart;
     CRoutePosition* m_parent;
     uint32_t m_state = 0;
+    int32_t m_id = -1;
+    CRoutePosition* m_linked = nullptr;
     std::vector<XPtr<CRoutePosition>> m_children;
 };
 
