@@ -54,12 +54,6 @@ constexpr double kMaxMeasurePixels = 1 << 20;
 // Authors whose header size is kept; the cache starts afresh beyond it.
 constexpr size_t kMaxCachedAuthors = 4096;
 
-bool IsFinite(const CDRect& r)
-{
-    return std::isfinite(r.left) && std::isfinite(r.top) && std::isfinite(r.right) &&
-           std::isfinite(r.bottom);
-}
-
 int ToPixels(double inches, double dpi)
 {
     const double pixels = std::round(inches * dpi);
@@ -75,19 +69,6 @@ bool IsOffsetAlignment(int align)
 {
     const int vertical = align & kVerticalAlignMask;
     return vertical == kVerticalCentre || vertical == kVerticalBottom;
-}
-
-// The drawing's rectangle; a rectangle that is not finite counts as empty.
-CDRect ReadDrawingRect(XChDrawing* drawing)
-{
-    CDrawingStyle style(CDrawingStyle::kMaskTop | CDrawingStyle::kMaskLeft |
-                        CDrawingStyle::kMaskRight | CDrawingStyle::kMaskBottom);
-    const uint32_t wanted = style.mask;
-    if (drawing == nullptr || !drawing->GetDrawingStyle(style) || (style.mask & wanted) != wanted) {
-        return {};
-    }
-    const CDRect rect(style.left, style.top, style.right, style.bottom);
-    return IsFinite(rect) ? rect : CDRect();
 }
 
 // The box of the position the drawing is bound to; null when it has none in the chart.
@@ -120,18 +101,6 @@ CDSize AuthorSize(const QString& author, const CTextStyle& font)
     }
     cache.emplace(author, size);
     return size;
-}
-
-// The half size of a handle, and the frame band of hit tests: pixels of the context's view in
-// chart units; (0, 0) without a view.
-CDPoint PixelsToChart(ChartDrawContext* context, int pixels)
-{
-    if (context == nullptr || context->view == nullptr) {
-        return {};
-    }
-    const CDPoint origin = context->DeviceToChart(0, 0);
-    const CDPoint p = context->DeviceToChart(pixels, pixels);
-    return {std::fabs(p.x - origin.x), std::fabs(p.y - origin.y)};
 }
 
 }  // namespace
@@ -167,7 +136,7 @@ int CQVComment::HitHandle(const CDPoint& point, ChartDrawContext* context)
     if (!m_selected || !m_hasBox || context == nullptr || context->view == nullptr) {
         return 0;
     }
-    const CDPoint half = PixelsToChart(context, kHandlePixels);
+    const CDPoint half = CQVFreeObj::PixelsToChart(context, kHandlePixels);
     for (int handle = 1; handle <= 8; ++handle) {
         if (GetHandleRect(m_outerRect, half, handle).PtInRect(point)) {
             return handle;
@@ -187,7 +156,7 @@ std::unique_ptr<CElHitTestInfo> CQVComment::HitTest(const CDPoint& point, int mo
         info->part = mode;
         return info;
     }
-    const CDPoint band = PixelsToChart(context, kHandlePixels);
+    const CDPoint band = CQVFreeObj::PixelsToChart(context, kHandlePixels);
     const CDRect inner = Inflated(m_outerRect, -band.x / 2, -band.y / 2);
     info->part = inner.PtInRect(point) && m_bodyRect.PtInRect(point) ? kHitPartBody : kHitPartFrame;
     return info;
@@ -249,7 +218,7 @@ bool CQVComment::GetEditRect(CDRect& rect) const
 void CQVComment::ApplyEditRect(QObject* window, const CDRect& rect, int /*flags*/)
 {
     const CDRect before = m_bounds;
-    m_bodyRect = IsFinite(rect) ? rect : CDRect();
+    m_bodyRect = CQVFreeObj::IsFiniteRect(rect) ? rect : CDRect();
     BuildFrame(CQVBoxStyle::ConstructForObject(GetDrawing(), m_chart));
     Repaint(window, before);
 }
@@ -277,7 +246,7 @@ void CQVComment::Recalc()
         return;
     }
     const CQVBoxStyle style = CQVBoxStyle::ConstructForObject(drawing, m_chart);
-    const CDRect stored = ReadDrawingRect(drawing);
+    const CDRect stored = CQVFreeObj::ReadDrawingRect(drawing);
     CDRect r(0.0, 0.0, stored.Width(), stored.Height());
 
     // The card sits to the right of its box's frame, its corner raised above the middle of the

@@ -13,6 +13,7 @@
 #include "model/XChPosition.h"
 #include "scene/CQVChart.h"
 #include "scene/CQVLineLabel.h"
+#include "scene/ChartDrawContext.h"
 #include "styles/CDrawingStyle.h"
 
 namespace ywx {
@@ -131,6 +132,34 @@ CQVFreeObj::CQVFreeObj(XChDrawing* drawing, CQVChart* chart, bool pageObject)
 XObj* CQVFreeObj::GetData() const
 {
     return GetDrawing();
+}
+
+bool CQVFreeObj::IsFiniteRect(const CDRect& r)
+{
+    return std::isfinite(r.left) && std::isfinite(r.top) && std::isfinite(r.right) &&
+           std::isfinite(r.bottom);
+}
+
+CDRect CQVFreeObj::ReadDrawingRect(XChDrawing* drawing)
+{
+    CDrawingStyle style(CDrawingStyle::kMaskTop | CDrawingStyle::kMaskLeft |
+                        CDrawingStyle::kMaskRight | CDrawingStyle::kMaskBottom);
+    const uint32_t wanted = style.mask;
+    if (drawing == nullptr || !drawing->GetDrawingStyle(style) || (style.mask & wanted) != wanted) {
+        return {};
+    }
+    const CDRect rect(style.left, style.top, style.right, style.bottom);
+    return IsFiniteRect(rect) ? rect : CDRect();
+}
+
+CDPoint CQVFreeObj::PixelsToChart(ChartDrawContext* context, int pixels)
+{
+    if (context == nullptr || context->view == nullptr) {
+        return {};
+    }
+    const CDPoint origin = context->DeviceToChart(0, 0);
+    const CDPoint p = context->DeviceToChart(pixels, pixels);
+    return {std::fabs(p.x - origin.x), std::fabs(p.y - origin.y)};
 }
 
 CDRect& CQVFreeObj::GetRect(CDRect& rect) const

@@ -113,6 +113,12 @@ public:
     static bool IsTextDrawingType(int type);
     bool IsTextDrawing() const { return IsTextDrawingType(GetDrawingType()); }
 
+    // The drawing's stored rectangle; empty when a side is missing or not finite.
+    static CDRect ReadDrawingRect(XChDrawing* drawing);
+    static bool IsFiniteRect(const CDRect& r);
+    // A run of pixels of the context's view in chart units, per axis; (0, 0) without a view.
+    static CDPoint PixelsToChart(ChartDrawContext* context, int pixels);
+
 protected:
     // How far the bounds stick out of the page (content area), per axis; (0, 0) when they lie
     // within it or without a chart.

@@ -92,12 +92,6 @@ CSharedMeasures& SharedMeasures()
     return measures;
 }
 
-bool IsFinite(const CDRect& r)
-{
-    return std::isfinite(r.left) && std::isfinite(r.top) && std::isfinite(r.right) &&
-           std::isfinite(r.bottom);
-}
-
 int ToPixels(double inches, double dpi)
 {
     const double pixels = std::round(inches * dpi);
@@ -112,22 +106,6 @@ bool ContainsHalfOpen(const CDRect& r, const CDPoint& p)
 CDRect Inflated(const CDRect& r, double dx, double dy)
 {
     return {r.left - dx, r.top - dy, r.right + dx, r.bottom + dy};
-}
-
-// The drawing's rectangle; a rectangle that is not finite counts as empty.
-CDRect ReadDrawingRect(XChDrawing* drawing)
-{
-    if (drawing == nullptr) {
-        return {};
-    }
-    CDrawingStyle style(CDrawingStyle::kMaskTop | CDrawingStyle::kMaskLeft |
-                        CDrawingStyle::kMaskRight | CDrawingStyle::kMaskBottom);
-    const uint32_t wanted = style.mask;
-    if (!drawing->GetDrawingStyle(style) || (style.mask & wanted) != wanted) {
-        return {};
-    }
-    const CDRect rect(style.left, style.top, style.right, style.bottom);
-    return IsFinite(rect) ? rect : CDRect();
 }
 
 bool IsNoWrap(XChDrawing* drawing)
@@ -390,7 +368,7 @@ bool CQVFreeObjBox::GetEditRect(CDRect& rect) const
 void CQVFreeObjBox::ApplyEditRect(QObject* window, const CDRect& rect, int /*flags*/)
 {
     const CDRect before = m_bounds;
-    m_contentRect = IsFinite(rect) ? rect : CDRect();
+    m_contentRect = CQVFreeObj::IsFiniteRect(rect) ? rect : CDRect();
     m_textRect = m_contentRect;
     UpdateOuterRect(CQVBoxStyle::ConstructForObject(GetDrawing(), m_chart));
     Repaint(window, before);
@@ -433,7 +411,7 @@ void CQVFreeObjBox::Recalc()
         return;
     }
     const CQVBoxStyle style = CQVBoxStyle::ConstructForObject(drawing, m_chart);
-    m_contentRect = ReadDrawingRect(drawing);
+    m_contentRect = CQVFreeObj::ReadDrawingRect(drawing);
     const QString text = IsTextDrawing() ? GetText() : QString();
     if (!text.isEmpty()) {
         CTextStyle textStyle(CTextStyle::kAllFieldsMask);

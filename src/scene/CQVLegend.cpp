@@ -28,12 +28,6 @@ namespace {
 constexpr double kEps = 1e-6;
 constexpr int kHandlePixels = 3;
 
-bool IsFinite(const CDRect& r)
-{
-    return std::isfinite(r.left) && std::isfinite(r.top) && std::isfinite(r.right) &&
-           std::isfinite(r.bottom);
-}
-
 CDRect Moved(CDRect r, const CDPoint& by)
 {
     r.Offset(by.x, by.y);
@@ -43,30 +37,6 @@ CDRect Moved(CDRect r, const CDPoint& by)
 CDRect Inflated(const CDRect& r, double dx, double dy)
 {
     return {r.left - dx, r.top - dy, r.right + dx, r.bottom + dy};
-}
-
-// The drawing's rectangle; a rectangle that is not finite counts as empty.
-CDRect ReadDrawingRect(XChDrawing* drawing)
-{
-    CDrawingStyle style(CDrawingStyle::kMaskTop | CDrawingStyle::kMaskLeft |
-                        CDrawingStyle::kMaskRight | CDrawingStyle::kMaskBottom);
-    const uint32_t wanted = style.mask;
-    if (drawing == nullptr || !drawing->GetDrawingStyle(style) || (style.mask & wanted) != wanted) {
-        return {};
-    }
-    const CDRect rect(style.left, style.top, style.right, style.bottom);
-    return IsFinite(rect) ? rect : CDRect();
-}
-
-// Pixels of the context's view in chart units; (0, 0) without a view.
-CDPoint PixelsToChart(ChartDrawContext* context, int pixels)
-{
-    if (context == nullptr || context->view == nullptr) {
-        return {};
-    }
-    const CDPoint origin = context->DeviceToChart(0, 0);
-    const CDPoint p = context->DeviceToChart(pixels, pixels);
-    return {std::fabs(p.x - origin.x), std::fabs(p.y - origin.y)};
 }
 
 }  // namespace
@@ -138,7 +108,7 @@ int CQVLegendItem::HitHandle(const CDPoint& point, ChartDrawContext* context)
     if (!m_selected || context == nullptr || context->view == nullptr) {
         return 0;
     }
-    const CDPoint half = PixelsToChart(context, kHandlePixels);
+    const CDPoint half = CQVFreeObj::PixelsToChart(context, kHandlePixels);
     CDRect swatch;
     GetOuterRect(swatch);
     for (int handle = 1; handle <= 8; ++handle) {
@@ -287,7 +257,7 @@ std::unique_ptr<CElHitTestInfo> CQVLegend::HitTest(const CDPoint& point, int mod
         info->part = mode;
         return info;
     }
-    const CDPoint band = PixelsToChart(context, kHandlePixels);
+    const CDPoint band = CQVFreeObj::PixelsToChart(context, kHandlePixels);
     if (!Inflated(m_outerRect, -band.x / 2, -band.y / 2).PtInRect(point)) {
         info->part = kHitPartFrame;
         return info;
@@ -376,7 +346,7 @@ void CQVLegend::Recalc()
     }
 
     m_itemWrapWidth = -1.0;
-    CDRect area = ReadDrawingRect(drawing);
+    CDRect area = CQVFreeObj::ReadDrawingRect(drawing);
     // The items place themselves against the content rectangle while they are measured.
     m_contentRect = area;
 
@@ -463,7 +433,7 @@ void CQVLegend::Recalc()
 
 void CQVLegend::GrowToItemEdit(QObject* window, const CDRect& rect, int /*flags*/)
 {
-    if (window == nullptr || !IsFinite(rect) || rect.right <= m_contentRect.right) {
+    if (window == nullptr || !CQVFreeObj::IsFiniteRect(rect) || rect.right <= m_contentRect.right) {
         return;
     }
     m_contentRect.right = rect.right;

@@ -2,7 +2,9 @@
 
 #include "scene/CQVComment.h"
 #include "scene/CQVFreeObjBox.h"
+#include "scene/CQVFreeObjLine.h"
 #include "scene/CQVLegend.h"
+#include "scene/CQVLineLabel.h"
 
 namespace ywx {
 
@@ -32,10 +34,9 @@ CQVFreeObj* CFreeObjectFactory::MakeComment(XChDrawing* drawing, CQVChart* chart
     return MakeRecalced<CQVComment>(drawing, chart);
 }
 
-CQVFreeObj* CFreeObjectFactory::MakeFreeLine(XChDrawing* /*drawing*/, CQVChart* /*chart*/,
-                                             bool /*background*/)
+CQVFreeObj* CFreeObjectFactory::MakeFreeLine(XChDrawing* drawing, CQVChart* chart, bool background)
 {
-    return nullptr;  // made once the class exists
+    return MakeRecalced<CQVFreeObjLine>(drawing, chart, background);
 }
 
 CQVFreeObj* CFreeObjectFactory::MakeFreeBox(XChDrawing* drawing, CQVChart* chart, bool background)
@@ -43,9 +44,9 @@ CQVFreeObj* CFreeObjectFactory::MakeFreeBox(XChDrawing* drawing, CQVChart* chart
     return MakeRecalced<CQVFreeObjBox>(drawing, chart, background);
 }
 
-CQVLineLabel* CFreeObjectFactory::MakeLineLabel(XChDrawing* /*drawing*/, CQVChart* /*chart*/)
+CQVLineLabel* CFreeObjectFactory::MakeLineLabel(XChDrawing* drawing, CQVChart* chart)
 {
-    return nullptr;  // made once the class exists
+    return MakeRecalced<CQVLineLabel>(drawing, chart);
 }
 
 void StartFreeObjects()
