@@ -252,3 +252,33 @@ TEST_F(ReaderAppTest, HandOverTimeoutComesFromTheSettings)
         EXPECT_EQ(CQuorvinReaderApp::GetHandOverTimeout(), c.timeout) << c.value;
     }
 }
+
+TEST_F(ReaderAppTest, ACommandLineChartOpensAndABrokenOneEndsTheStartWithOneMessage)
+{
+    const QString broken = m_dir.filePath("broken.qvml");
+    WriteFile(broken, "<?xml version=\"1.0\"?>\n<qvml:chart xmlns:qvml=\"urn:yarrowmede:qvml\">");
+    const QString sample =
+        QDir::cleanPath(QStringLiteral(QV_TEST_DATA "/../../samples/sample.qvml"));
+
+    XPtr<CQuorvinReaderApp> good(new CQuorvinReaderApp(QLocale::c(), Program()));
+    good->SetCreatesWindows(false);
+    good->SetMessageFunction(&Record);
+    Messages().clear();
+    ASSERT_TRUE(good->InitInstance({QStringLiteral("reader"), sample}))
+        << good->GetStartError().toStdString();
+    EXPECT_EQ(good->GetOpenPath(), sample);
+    EXPECT_NE(good->GetOpenChart(), nullptr);
+    EXPECT_TRUE(Messages().isEmpty());
+    good->ExitInstance();
+    EXPECT_EQ(good->GetOpenProject(), nullptr);
+
+    XPtr<CQuorvinReaderApp> bad(new CQuorvinReaderApp(QLocale::c(), Program()));
+    bad->SetCreatesWindows(false);
+    bad->SetMessageFunction(&Record);
+    Messages().clear();
+    EXPECT_FALSE(bad->InitInstance({QStringLiteral("reader"), broken}));
+    EXPECT_TRUE(bad->GetStartError().contains(broken)) << bad->GetStartError().toStdString();
+    EXPECT_EQ(Messages(), QStringList{bad->GetStartError()});
+    EXPECT_EQ(bad->GetOpenProject(), nullptr);
+    bad->ExitInstance();
+}
