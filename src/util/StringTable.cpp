@@ -57,6 +57,8 @@ constexpr CResString kStrings[] = {
     {3058, QT_TRANSLATE_NOOP("StringTable", "Map Field for")},
     // The status line while auxiliary lines are routed.
     {3039, QT_TRANSLATE_NOOP("StringTable", "Auxline building...")},
+    // The caption of a chart view's overview window when the document has no title.
+    {3001, QT_TRANSLATE_NOOP("StringTable", "Thumbnail Window")},
     // The heading of a box's list of the other managers it reports to.
     {3059, QT_TRANSLATE_NOOP("StringTable", "Also reports to:")},
     {3293, QT_TRANSLATE_NOOP("StringTable", "Maximum")},

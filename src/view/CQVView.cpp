@@ -1,27 +1,642 @@
 #include "view/CQVView.h"
 
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <algorithm>
+#include <cmath>
+
+#include "boxes/CQVBox.h"
+#include "core/CProject.h"
+#include "entities/XChScenario.h"
+#include "model/XChHierarchy.h"
+#include "model/XChPosition.h"
+#include "model/XChart.h"
 #include "scene/CQVChart.h"
+#include "scene/CQVChartAttr.h"
+#include "scene/CQVElement.h"
+#include "scene/CQVSelection.h"
+#include "util/XLocaleInfo.h"
+#include "view/ConstantConversion.h"
+#include "view/QVSECPanWnd.h"
+#include "view/ViewGuards.h"
 
 namespace ywx {
 
-CQVView::CQVView(QWidget* parent) : QAbstractScrollArea(parent) {}
+namespace {
 
-CQVView::~CQVView() = default;
+// Page kinds of the elements the page counting looks for.
+constexpr int kCoverPageKind = 4;
+constexpr int kContentsPageKind = 5;
+constexpr int kIndexPageKind = 6;
+// A project in this mode is a drawing rather than a chart.
+constexpr int32_t kDrawingProjectMode = 2;
 
-bool CQVView::ShowChart(XChart* /*chart*/, XChPosition* /*root*/, const CQVChartAttr* /*options*/)
+// The pending update is kept as a region of at most this many rectangles.
+constexpr int kMaxPendingRects = 32;
+
+int g_viewInitCount = 0;
+ISelectionListener* g_selectionListener = nullptr;
+
+}  // namespace
+
+void SetSelectionListener(ISelectionListener* listener)
 {
-    // Not done yet: no scene is built.
-    return false;
+    g_selectionListener = listener;
+}
+
+ISelectionListener* GetSelectionListener()
+{
+    return g_selectionListener;
+}
+
+// ---- Guards ----
+
+ScopedRedrawOff::ScopedRedrawOff(CQVView* view, bool keep) : m_view(view), m_keep(keep)
+{
+    if (m_view != nullptr && !m_keep) {
+        ++m_view->m_redrawSuspension;
+    }
+}
+
+ScopedRedrawOff::~ScopedRedrawOff()
+{
+    if (m_view == nullptr || m_keep || m_view->m_redrawSuspension < 1) {
+        return;
+    }
+    --m_view->m_redrawSuspension;
+    m_view->OnRedrawResumed();
+}
+
+ViewRefreshGuard::ViewRefreshGuard(CQVView* view) : m_view(nullptr)
+{
+    if (view == nullptr || view->m_refreshBatchActive) {
+        return;
+    }
+    m_view = view;
+    view->m_refreshBatchActive = true;
+    view->m_refreshGuard = this;
+}
+
+ViewRefreshGuard::~ViewRefreshGuard()
+{
+    if (m_view == nullptr) {
+        return;
+    }
+    CQVView* view = m_view;
+    view->m_refreshBatchActive = false;
+    if (!m_skip) {
+        view->UpdateNow();
+    }
+    view->m_refreshGuard = nullptr;
+}
+
+SizeChangeGuard::SizeChangeGuard(CQVView* view) : m_view(nullptr)
+{
+    if (view == nullptr || view->m_sizeChangeActive) {
+        return;
+    }
+    m_view = view;
+    view->m_sizeChangeActive = true;
+    view->SuspendContainerScrollBars();
+}
+
+SizeChangeGuard::~SizeChangeGuard()
+{
+    if (m_view == nullptr) {
+        return;
+    }
+    m_view->ResumeContainerScrollBars();
+    m_view->m_sizeChangeActive = false;
+}
+
+ViewInitGuard::ViewInitGuard()
+{
+    ++g_viewInitCount;
+}
+
+ViewInitGuard::~ViewInitGuard()
+{
+    --g_viewInitCount;
+}
+
+int CQVView::GetViewInitCount()
+{
+    return g_viewInitCount;
+}
+
+// ---- Creation ----
+
+CQVView::CQVView(QWidget* parent) : QVSECPanView(parent)
+{
+    SetZoomScrollSizes(kMapAnisotropic, QSize(0, 0));
+    SetZoomMode(kZoomFree);
+}
+
+CQVView::~CQVView()
+{
+    ReleaseScene();
+    if (m_refreshGuard != nullptr) {
+        m_refreshGuard->Detach();
+        m_refreshGuard = nullptr;
+    }
+}
+
+void CQVView::OnInitialUpdate()
+{
+    SetZoomLimits(kDefaultMinZoom, kDefaultMaxZoom);
+    EnablePan(1);
+    if (m_selection == nullptr) {
+        m_selection = CreateSelection();
+    }
+    ShowChart(nullptr, nullptr, nullptr);
+}
+
+CQVSelection* CQVView::CreateSelection()
+{
+    return new CQVSelection();
+}
+
+CQVChart* CQVView::CreateScene(XChart* chart, const CQVChartAttr* options)
+{
+    return new CQVChart(chart, options, nullptr);
+}
+
+// ---- The scene ----
+
+bool CQVView::ShowChart(XChart* chart, XChPosition* root, const CQVChartAttr* options)
+{
+    ClearSelection(false, false, true);
+    ReleaseElements();
+    if (chart == nullptr) {
+        chart = GetChartToShow();
+    }
+    if (chart != nullptr) {
+        BuildScene(chart, root, options);
+    }
+    RecalcLayout();
+    return GetChart() != nullptr;
+}
+
+void CQVView::BuildScene(XChart* chart, XChPosition* root, const CQVChartAttr* options)
+{
+    CQVChart* scene = CreateScene(chart, options);
+    ClearSelection(true, false, true);
+    ReleaseElements();
+    if (scene == nullptr) {
+        return;
+    }
+    scene->Rebuild(root);
+    m_printElements.AddTail(scene);
+    m_currentPage = 0;
+    m_ownsElements = true;
+    m_printElements.SetOwning(true);
+}
+
+void CQVView::ShowChartOf(XObj* object)
+{
+    if (object == nullptr) {
+        return;
+    }
+    // A chart is its own chart; a position knows the chart it belongs to.
+    XPtr<XChart> owner;
+    XChart* chart = dynamic_cast<XChart*>(object);
+    if (chart == nullptr) {
+        if (auto* position = dynamic_cast<XChPosition*>(object);
+            position != nullptr && position->GetChart(&owner)) {
+            chart = owner.Get();
+        }
+    }
+    if (chart == nullptr) {
+        return;
+    }
+    ScopedRedrawOff redrawOff(this);
+    BuildScene(chart, nullptr, nullptr);
+    RecalcLayout();
+}
+
+QSize CQVView::SceneTotalSize() const
+{
+    const CQVChart* scene = GetChart();
+    if (scene == nullptr) {
+        return QSize(kEmptyScrollSize, kEmptyScrollSize);
+    }
+    const CDSize extent = scene->GetPageExtent();
+    const CDPoint scale = scene->GetZoom();
+    // A damaged or empty extent counts as nothing; the zoom base makes it at least 1.
+    const auto side = [](double inches, double perInch) {
+        const double v = inches * perInch;
+        if (!std::isfinite(v) || v <= 0) {
+            return 0;
+        }
+        return static_cast<int>(
+            std::min<double>(std::trunc(v + 0.5), double(SECZoomView::kMaxDeviceExtent)));
+    };
+    return QSize(side(extent.cx, scale.x), side(extent.cy, scale.y));
+}
+
+CDPoint CQVView::SceneScale() const
+{
+    const CQVChart* scene = GetChart();
+    return scene != nullptr ? scene->GetZoom() : CDPoint(1.0, 1.0);
+}
+
+void CQVView::RecalcLayout()
+{
+    if (GetZoomMode() != kZoomFree) {
+        SetZoomMode(kZoomFree);
+    }
+    SetZoomFactor(1.0f);
+    CQVChart* scene = GetChart();
+    if (scene != nullptr) {
+        SizeChangeGuard sizeChange(this);
+        SetZoomScrollSizes(kMapAnisotropic, SceneTotalSize());
+        float minimum = 0;
+        float maximum = 0;
+        GetZoomLimits(minimum, maximum);
+        SetZoomLimits(minimum, maximum);
+        XChart* model = scene->GetModelChart();
+        m_rootRevealRequested = model != nullptr && model->TakePendingFlag();
+        if (IsActivePage() && !m_rootRevealRequested) {
+            ShowStartBox();
+        } else {
+            m_showStartPending = true;
+        }
+    } else {
+        SetZoomScrollSizes(kMapAnisotropic, QSize(kEmptyScrollSize, kEmptyScrollSize));
+        ApplyZoom(std::nullopt);
+    }
+    if (HasOverview()) {
+        UpdateOverviewRect();
+        OnRefreshOverview(GetOverview());
+    }
+}
+
+void CQVView::ShowStartBox()
+{
+    if (!m_rootRevealRequested) {
+        FitToWindow();
+        return;
+    }
+    CQVChart* scene = GetChart();
+    if (scene != nullptr && scene->GetRootGroupBox() != nullptr) {
+        CQVBox* root = dynamic_cast<CQVBox*>(scene->GetRootGroupBox());
+        if (root == nullptr) {
+            CQVBoxList boxes;
+            scene->CollectBoxes(boxes, false);
+            root = boxes.GetHead();
+        }
+        if (root != nullptr) {
+            if (m_selection != nullptr) {
+                m_selection->Add(root);
+            }
+            ScrollToBox(root, false, false);
+        }
+    }
+    m_rootRevealRequested = false;
+}
+
+void CQVView::RefreshScrollSizes(bool refreshOverview)
+{
+    const QSize total = SceneTotalSize();
+    if (total != GetTotalSize()) {
+        QPoint centre(viewport()->width() / 2, viewport()->height() / 2);
+        DeviceToLogicalPoint(centre);
+        SetZoomScrollSizes(kMapAnisotropic, total);
+        if (GetZoomMode() == kZoomFit) {
+            ZoomToFit();
+        } else {
+            ApplyZoom(centre);
+        }
+    } else {
+        viewport()->update();
+        m_pendingUpdate = QRegion(viewport()->rect());
+        UpdateNow();
+    }
+    if (refreshOverview && HasOverview()) {
+        UpdateOverviewRect();
+        OnRefreshOverview(GetOverview());
+    }
+}
+
+CQVBox* CQVView::GetCurrentBox() const
+{
+    return m_selection != nullptr ? m_selection->GetFocusBox() : nullptr;
+}
+
+CQVBox* CQVView::GetSingleBox() const
+{
+    return m_selection != nullptr ? m_selection->GetSingleBox() : nullptr;
 }
 
 CQVChart* CQVView::GetChart() const
 {
+    CQVPrintElem* first = m_printElements.GetHead();
+    return first != nullptr && first->GetKind() == ekChart ? static_cast<CQVChart*>(first)
+                                                           : nullptr;
+}
+
+XChart* CQVView::GetChartObject()
+{
+    const CQVChart* scene = GetChart();
+    return scene != nullptr ? scene->GetModelChart() : nullptr;
+}
+
+XObj* CQVView::GetChartDataObject()
+{
+    const CQVChart* scene = GetChart();
+    return scene != nullptr ? scene->GetData() : nullptr;
+}
+
+bool CQVView::IsDrawingProject() const
+{
+    const CQVChart* scene = GetChart();
+    CProject* project = scene != nullptr ? scene->GetChartData() : nullptr;
+    return project != nullptr && project->GetProjectMode() == kDrawingProjectMode;
+}
+
+void CQVView::OnProjectNotify(XObj* project)
+{
+    CProject* shown = GetChartProject();
+    if (shown != nullptr && project != nullptr && project == static_cast<XObj*>(shown)) {
+        ReleaseScene();
+    }
+}
+
+void CQVView::OnActivated(CQVView* previous)
+{
+    ResetToolTipPoint();
+    CQVView* other = previous != nullptr ? previous : FindThumbnailView();
+    if (other != nullptr && other != this && other->HasOverview()) {
+        const QRect old = other->GetOverview()->frameGeometry();
+        other->HideOverview();
+        ShowThumbnailAt(old.right() + 1, old.top());
+    }
+    if (m_showStartPending) {
+        ShowStartBox();
+        m_showStartPending = false;
+    }
+}
+
+bool CQVView::CreateLinkOpenerHelper(XObj** out)
+{
+    if (out != nullptr) {
+        *out = nullptr;
+    }
+    return false;
+}
+
+void CQVView::ReleaseElements()
+{
+    if (!m_ownsElements) {
+        m_printElements.SetOwning(false);
+    }
+    m_printElements.Clear();
+    m_printElements.SetOwning(true);
+    m_clickMode = 0;
+    m_anchorBox = nullptr;
+    if (m_selection != nullptr) {
+        m_selection->SetMode(CQVSelection::kModeElements);
+    }
+    m_editedElement = nullptr;
+    m_editedKind = 0;
+}
+
+void CQVView::ReleaseScene()
+{
+    if (m_selection != nullptr) {
+        m_selection->ForgetAll();
+    }
+    delete m_selection;
+    m_selection = nullptr;
+    ReleaseElements();
+}
+
+void CQVView::SetEditedElement(CQVElement* element, int kind)
+{
+    m_editedElement = element;
+    m_editedKind = kind;
+}
+
+void CQVView::OnRedrawResumed()
+{
+    if (m_redrawSuspension != 0 || g_viewInitCount > 0 || GetChart() == nullptr) {
+        return;
+    }
+    ISelectionListener* listener = g_selectionListener;
+    if (listener != nullptr && listener->GetCurrentView() == this) {
+        listener->OnSelectionChanged(this, this);
+    }
+}
+
+void CQVView::ClearSelection(bool redraw, bool invalidate, bool focus)
+{
+    if (m_selection == nullptr || m_selection->IsEmpty()) {
+        return;
+    }
+    ScopedRedrawOff redrawOff(this, !redraw);
+    ViewRefreshGuard refresh(this);
+    m_selection->Clear();
+    if (invalidate) {
+        InvalidateDeviceRect(viewport()->rect());
+    }
+    if (focus) {
+        setFocus();
+    }
+}
+
+void CQVView::InvalidateDeviceRect(const QRect& rect)
+{
+    const QRect area = rect.normalized().intersected(viewport()->rect());
+    if (area.isEmpty()) {
+        return;
+    }
+    m_pendingUpdate += area;
+    if (m_pendingUpdate.rectCount() > kMaxPendingRects) {
+        // Many small rectangles (a large selection) cost more to keep than to paint over.
+        m_pendingUpdate = QRegion(m_pendingUpdate.boundingRect());
+    }
+    viewport()->update(area);
+}
+
+void CQVView::ScrollBarTo(bool horizontal, int position)
+{
+    QScrollBar* bar = horizontal ? horizontalScrollBar() : verticalScrollBar();
+    if (bar == nullptr || !HasScrollRange(horizontal ? Qt::Horizontal : Qt::Vertical)) {
+        return;
+    }
+    bar->setSliderPosition(std::clamp(position, bar->minimum(), bar->maximum()));
+    UpdateOverviewRect();
+}
+
+// ---- Print elements and pages ----
+
+CQVPrintElem* CQVView::GetPrintElement(int index) const
+{
+    if (index < 0) {
+        index = m_currentPage;
+    }
+    if (index == 0) {
+        return m_printElements.GetHead();
+    }
+    int start = 0;
+    for (CQVPrintElem* element : m_printElements) {
+        const int count = std::max(0, element->GetPageCount(false));
+        if (index >= start && index < start + count) {
+            return element;
+        }
+        start += count;
+    }
     return nullptr;
 }
 
-XChart* CQVView::GetChartObject() const
+int CQVView::GetFirstPageOfKind(int /*kind*/, bool flag) const
 {
-    return nullptr;
+    int page = 1;
+    for (CQVPrintElem* element : m_printElements) {
+        const int kind = element->GetPageType();
+        if (kind == kCoverPageKind || kind == kContentsPageKind || kind == kIndexPageKind) {
+            break;
+        }
+        page += element->GetPageCount(flag);
+    }
+    return page;
+}
+
+int CQVView::GetChartStartPage(int32_t chartId, bool flag) const
+{
+    int page = 1;
+    for (CQVPrintElem* element : m_printElements) {
+        if (element->GetKind() == ekChart) {
+            XChart* model = static_cast<CQVChart*>(element)->GetModelChart();
+            if (model != nullptr && model->GetId() == chartId) {
+                break;
+            }
+        }
+        page += element->GetPageCount(flag);
+    }
+    return page;
+}
+
+int CQVView::GetPageInElement() const
+{
+    int start = 0;
+    for (CQVPrintElem* element : m_printElements) {
+        const int count = std::max(0, element->GetPageCount(false));
+        if (m_currentPage >= start && m_currentPage < start + count) {
+            return m_currentPage - start;
+        }
+        start += count;
+    }
+    return 0;
+}
+
+int CQVView::GetTotalPageCount() const
+{
+    int total = 0;
+    for (CQVPrintElem* element : m_printElements) {
+        total += element->GetPageCount(false);
+    }
+    return total;
+}
+
+// ---- Interfaces ----
+
+QSize CQVView::GetClientSize() const
+{
+    if (SECZoomView::GetZoomMode() == kZoomOverview && HasOverview()) {
+        return GetOverview()->size();
+    }
+    return viewport()->size();
+}
+
+CDSize CQVView::GetPageSize() const
+{
+    const CQVChart* scene = GetChart();
+    return scene != nullptr ? scene->GetInnerPageSize() : CDSize();
+}
+
+int CQVView::GetInPlaceEditingFlag() const
+{
+    return m_editedElement == nullptr ? 0 : (m_editedKind == kEditorLabel ? 2 : 1);
+}
+
+CProject* CQVView::GetChartProject()
+{
+    const CQVChart* scene = GetChart();
+    return scene != nullptr ? scene->GetChartData() : nullptr;
+}
+
+XChScenario* CQVView::GetScenario(XPtr<XChScenario>& out)
+{
+    out = XPtr<XChScenario>();
+    XChart* chart = GetChartObject();
+    if (chart != nullptr) {
+        chart->GetScenario(out);
+    }
+    return out.Get();
+}
+
+XChHierarchy* CQVView::GetHierarchy(XPtr<XChHierarchy>& out)
+{
+    out = XPtr<XChHierarchy>();
+    XChart* chart = GetChartObject();
+    if (chart != nullptr) {
+        chart->GetHierarchy(out);
+    }
+    return out.Get();
+}
+
+bool CQVView::ConvertConstant(XVariant& value, int targetKind, int fieldKind)
+{
+    CProject* project = GetChartProject();
+    XIFHolder* holder = project != nullptr ? project->GetApplicationServices() : nullptr;
+    XLocaleInfo* locale = holder != nullptr ? holder->GetLocaleInfoIf() : nullptr;
+    if (locale == nullptr) {
+        if (value.Kind() == targetKind) {
+            return true;
+        }
+        value.Clear();
+        return false;
+    }
+    return ConvertConstantValue(*locale, value, targetKind, fieldKind);
+}
+
+bool CQVView::GetConstants(XPtr<XIterator>& out)
+{
+    CProject* project = GetChartProject();
+    if (project == nullptr) {
+        out = XPtr<XIterator>();
+        return false;
+    }
+    project->GetConstants(&out);
+    return true;
+}
+
+ITreeDataHolder::TreeData* CQVView::GetTreeData(TreeData** out)
+{
+    if (out != nullptr) {
+        *out = &m_treeData;
+    }
+    return &m_treeData;
+}
+
+XChartApp* CQVView::GetChartApp() const
+{
+    const CQVChart* scene = GetChart();
+    CProject* project = scene != nullptr ? scene->GetChartData() : nullptr;
+    XIFHolder* holder = project != nullptr ? project->GetApplicationServices() : nullptr;
+    return holder != nullptr ? holder->GetChartApp() : nullptr;
+}
+
+// ---- Events ----
+
+void CQVView::resizeEvent(QResizeEvent* event)
+{
+    {
+        SizeChangeGuard sizeChange(this);
+        QVSECPanView::resizeEvent(event);
+    }
+    UpdateNow();
 }
 
 }  // namespace ywx

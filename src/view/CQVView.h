@@ -1,36 +1,337 @@
 #pragma once
 
-#include <QAbstractScrollArea>
+#include <QPoint>
+#include <QRect>
+#include <QRegion>
+#include <QSize>
+#include <optional>
 
 #include "scene/ElementLists.h"
+#include "scene/IChartDrawView.h"
+#include "util/CDPoint.h"
+#include "util/CDRect.h"
+#include "util/CDSize.h"
+#include "view/QVSECPanView.h"
+#include "view/QVSECPanWnd.h"
+#include "view/ViewInterfaces.h"
+
+class QPainter;
+class QWheelEvent;
 
 namespace ywx {
 
+class CHitTestInfo;
+class CQVBox;
 class CQVChart;
+class CQVElement;
+class CQVPrintElem;
 class CQVSelection;
+class CXObjList;
+class CProject;
 class XChart;
 class XChPosition;
+class XChProject;
+class XChartApp;
 struct CQVChartAttr;
+struct ChartDrawContext;
+class ViewRefreshGuard;
 
 // The window that shows one chart: it owns the chart scene built from a model chart, the
-// selection of scene elements and the mapping between chart inches and device pixels.
-class CQVView : public QAbstractScrollArea {
+// selection of scene elements and the mapping between chart inches, logical units (screen
+// pixels at zoom 1) and device pixels. Zoom and scrolling come from its bases; the scene paints
+// only what its index finds in the paint rectangle.
+class CQVView : public QVSECPanView,
+                public IChartDrawView,
+                public IScaleProvider,
+                public ISelectAction,
+                public ISelectionChange,
+                public IConstantEdit,
+                public ITreeDataHolder {
 public:
+    // The zoom factors the zoom commands step through, ascending.
+    static constexpr float kZoomSteps[] = {0.1f, 0.25f, 0.5f, 0.75f, 1.0f,  1.25f, 1.5f,
+                                           2.0f, 4.0f,  8.0f, 10.0f, 16.0f, 20.0f};
+    // Zoom factors closer than this count as equal.
+    static constexpr double kZoomTolerance = 1e-6;
+    // The default zoom limits of every view.
+    static constexpr float kDefaultMinZoom = 0.0002f;
+    static constexpr float kDefaultMaxZoom = 20.0f;
+    // The largest page side, in device pixels, that the maximum zoom allows.
+    static constexpr double kMaxPageDevice = 32000.0;
+    // Without a scene the view scrolls over this many logical units.
+    static constexpr int kEmptyScrollSize = 4096;
+    // The grey around the paper.
+    static constexpr QRgb kBackgroundColour = 0xFFA0A0A0;
+    // Editor kinds of SetEditedElement.
+    static constexpr int kEditorLabel = 2;
+
     explicit CQVView(QWidget* parent = nullptr);
     ~CQVView() override;
 
-    // Shows a chart: the scene is built for the model chart (the chart to show when null) from
+    // Sets the zoom limits, enables panning, makes the selection and shows the chart; the
+    // window that creates the view calls it once.
+    virtual void OnInitialUpdate();
+
+    // ---- The scene ----
+    // Shows a chart: the scene is built for the model chart (GetChartToShow when null) from
     // root (the whole chart when null) with the display options (the defaults when null), then
     // laid out. True when a scene is shown afterwards.
     virtual bool ShowChart(XChart* chart, XChPosition* root, const CQVChartAttr* options);
-
+    // Sets the scroll sizes, zoom limits and start position after the scene changed.
+    virtual void RecalcLayout();
+    virtual void ShowChartOf(XObj* object);
+    virtual void ShowStartBox();
+    virtual void BuildScene(XChart* chart, XChPosition* root, const CQVChartAttr* options);
+    // After a relayout: new scroll sizes keep the client centre where it was.
+    virtual void RefreshScrollSizes(bool refreshOverview);
+    virtual bool KeepsAnchorOnRelayout() const { return m_keepAnchor; }
+    virtual void SetKeepAnchor(bool keep) { m_keepAnchor = keep; }
+    virtual void SuspendContainerScrollBars() {}
+    virtual void ResumeContainerScrollBars() {}
+    virtual void SetScrollBarsManaged(bool flag) { m_scrollBarsManaged = !flag; }
+    virtual CQVBox* GetCurrentBox() const;
+    virtual CQVBox* GetSingleBox() const;
+    virtual CQVView* FindThumbnailView() { return nullptr; }
     // The scene shown; null without one.
-    CQVChart* GetChart() const;
+    virtual CQVChart* GetChart() const;
     // The model chart the scene was built for; null without a scene.
-    XChart* GetChartObject() const;
+    XChart* GetChartObject() override;
+    XObj* GetChartDataObject() override;
+    virtual bool IsDrawingProject() const;
+    CQVSelection* GetSelection() override { return m_selection; }
+    virtual CQVSelection* CreateSelection();
+    virtual bool IsActivePage() const { return true; }
+    virtual void OnModelChange(XObj* /*change*/) {}
+    virtual void OnSelectionNotify(int /*a*/, int /*b*/) {}
+    virtual void OnProjectNotify(XObj* project);
+    virtual CQVView* HasChart() { return GetChart() != nullptr ? this : nullptr; }
+    virtual void OnActivated(CQVView* previous);
+    void ResetToolTipPoint() { m_lastToolTipPoint = QPoint(-1, -1); }
+    virtual int PageSetup(bool /*flag*/) { return 2; }
+    virtual void ApplyPageDefaults() {}
+    virtual bool ShowBoxTip(const CHitTestInfo& /*hit*/) { return false; }
+    virtual bool ShowCommentTip(CQVBox* /*box*/) { return false; }
+    virtual bool CreateLinkOpenerHelper(XObj** out);
+    virtual XChart* GetChartToShow() { return GetChartObject(); }
+    // Empties the element list (deleting the elements it owns) and resets the click mode.
+    virtual void ReleaseElements();
+    // The outermost redraw suspension ended: the selection listener hears of the view once.
+    virtual void OnRedrawResumed();
+    // Deletes the anchor record and the selection, then the elements.
+    void ReleaseScene();
+    void SetEditedElement(CQVElement* element, int kind);
+    CQVElement* GetEditedElement() const { return m_editedElement; }
+
+    // ---- Selection, interaction and model changes built by their own parts ----
+    virtual void ShowElements(CQVElementList& /*elements*/) {}
+    virtual void ScrollToElement(CQVElement* /*element*/, bool /*keepZoom*/) {}
+    virtual void OnModelChanging(int /*hint*/) {}
+    virtual void OnModelChanged(int /*hint*/) {}
+    virtual void RememberViewAnchor(int /*hint*/) {}
+    virtual void RestoreViewAnchor(int /*hint*/) {}
+    virtual void ExpandAncestorsOfAll(CQVElementList& /*elements*/) {}
+    virtual void ExpandAncestorsOf(CQVElement* /*element*/) {}
+    virtual void SelectPositions(XIterator* /*positions*/) {}
+    virtual void GoToObject(XObj* /*object*/, bool /*keepZoom*/, bool /*announce*/) {}
+    virtual void GoToRecord(XObj* /*record*/) {}
+    virtual void SelectAndAnnounce(CQVElement* /*element*/) {}
+    virtual void SelectByKind(int /*kind*/) {}
+    virtual void OnChartClick(Qt::KeyboardModifiers /*flags*/, QPoint /*point*/) {}
+    virtual bool OnRecordClick(Qt::KeyboardModifiers /*flags*/, QPoint /*point*/) { return false; }
+    virtual void ToggleBoxCollapsed(CQVBox* /*box*/, QPoint /*point*/) {}
+    virtual bool CanToggleBranch() { return false; }
+    virtual void ToggleBranch() {}
+    // Clears the selection and repaints what it covered; with focus the view takes the focus.
+    virtual void ClearSelection(bool redraw, bool invalidate, bool focus);
+    virtual void InvalidateSelection() {}
+    virtual void InvalidateElements(CQVElementList& /*elements*/) {}
+    virtual void InvalidateElement(CQVElement* /*element*/) {}
+    // Marks a device rectangle for repainting; UpdateNow paints what was marked.
+    virtual void InvalidateDeviceRect(const QRect& rect);
+    virtual bool SelectElement(CQVElement* /*element*/, bool /*exclusive*/, bool /*a*/, bool /*b*/,
+                               bool /*c*/)
+    {
+        return false;
+    }
+    virtual bool DeselectElement(CQVElement* /*element*/, bool /*redraw*/) { return false; }
+    virtual void ScrollByKey(int /*key*/) {}
+    virtual void OpenSubChart(XObj* /*chart*/, XObj* /*position*/) {}
+    virtual void SaveSelection() {}
+    virtual void RestoreSelection() {}
+    // Scrolls one bar to a device position as a dragged thumb would.
+    virtual void ScrollBarTo(bool horizontal, int position);
+
+    // ---- Drawing ----
+    void OnDraw(CViewDC& dc) override;
+    // The chart painting proper; printing code passes the page number.
+    virtual void DrawChart(CViewDC& dc, int page);
+    // Paints at once what this view invalidated, from the off-screen copy when it can.
+    virtual void UpdateNow();
+    // Draws an element at scale 1 on a prepared surface (the chart previews of file dialogs).
+    void DrawSceneToDC(CViewDC& dc, CQVPrintElem* element);
+    // The paper grey around the page, leaving the page's rectangle to the chart.
+    void EraseBackground(CViewDC& dc);
+    // Whether the next paint may come from the off-screen copy.
+    bool IsFastRepaint() const { return m_fastRepaint; }
+
+    // ---- Print elements and pages ----
+    // index < 0: the current page's element; 0: the first; else the element whose pages hold
+    // the index; null when none does.
+    CQVPrintElem* GetPrintElement(int index) const;
+    CQVPrintElementList& GetPrintElements() { return m_printElements; }
+    // The page object of the first element that carries one; the reader's scenes carry none.
+    XObj* GetPageObject() const { return nullptr; }
+    bool IsPageMode() const { return GetPageObject() != nullptr; }
+    int GetCurrentPage() const { return m_currentPage; }
+    void SetCurrentPage(int page) { m_currentPage = page; }
+    int GetFirstPageOfKind(int kind, bool flag) const;
+    int GetChartStartPage(int32_t chartId, bool flag) const;
+    int GetPageInElement() const;
+    int GetTotalPageCount() const;
+
+    // ---- Conversions (CQVViewZoom.cpp) ----
+    virtual void DeviceToLogicalSize(QSize& size);
+    virtual void DeviceToLogicalRect(QRect& rect);
+    virtual void DeviceToLogicalPoint(QPoint& point);
+    virtual void LogicalToDeviceSize(QSize& size);
+    virtual void LogicalToDeviceRect(QRect& rect);
+    virtual void LogicalToDevicePoint(QPoint& point);
+    void ChartRectToDevice(CDRect& rect);
+    void ChartPointToDevice(CDPoint& point);
+    void ChartSizeToDevice(CDSize& size);
+    void DevicePointToChart(CDPoint& point);
+    void DeviceRectToChart(CDRect& rect);
+    void DeviceSizeToChart(CDSize& size);
+    void LogicalPointToChart(CDPoint& point) const;
+    void LogicalRectToChart(CDRect& rect) const;
+    void LogicalSizeToChart(CDSize& size) const;
+    void ChartRectToLogical(CDRect& rect) const;
+    void ChartSizeToLogical(CDSize& size) const;
+    void ChartPointToLogical(CDPoint& point) const;
+
+    // ---- Zoom (CQVViewZoom.cpp) ----
+    // The next step of the zoom table above (up) or below the current factor.
+    float ZoomToStep(bool up) const;
+    void ZoomInBy(std::optional<QPoint> centre, float factor) override;
+    void ZoomOutBy(std::optional<QPoint> centre, float factor) override;
+    void ZoomToRect(QRect logical) override;
+    void ZoomToFit() override;
+    void ZoomIn();
+    void ZoomOut();
+    void FitToWindow();
+    void FitPageWidth();
+    void ZoomToFactor(float factor, std::optional<QPoint> point);
+    void ZoomToFactorAtCentre(float factor);
+    void ZoomActualSize() { ZoomToFactorAtCentre(1.0f); }
+    virtual void ZoomToContent();
+    // The limits in force: the stored pair (the default where unset), the maximum lowered so
+    // the page stays within the largest device size, but never below 1.
+    void GetZoomLimits(float& minimum, float& maximum) const;
+    bool IsZoomInRange(float factor) const;
+    // The wheel over the chart: one zoom step at the point, which stays under the mouse.
+    bool ZoomWithWheel(Qt::KeyboardModifiers flags, int delta, QPoint screenPoint) override;
+
+    // ---- Scrolling (CQVViewZoom.cpp) ----
+    // Scrolls so the device position is the top-left corner (clamped per axis; negative: 0).
+    void ScrollToPosition(int x, int y);
+    void EnsureRectVisible(const QRect& rect, std::optional<QPoint> point);
+    void EnsurePointVisible(int x, int y);
+    int QueryScrollBar(Qt::Orientation bar, int request) override;
+    // Centres the logical rectangle; keepTop centres on its top edge; zoomSmall zooms a
+    // rectangle under 150 pixels up to that size.
+    void CenterOnRect(const QRect& logical, bool keepTop, bool zoomSmall);
+    void ScrollToBox(CQVBox* box, bool keepTop, bool zoomSmall);
+    void ToggleThumbnail();
+    void ShowThumbnailAt(int right, int top);
+
+    // ---- IChartDrawView ----
+    int GetZoomMode() const override { return SECZoomView::GetZoomMode(); }
+    double GetZoomFactor() const override { return SECZoomView::GetZoomFactor(); }
+    QSize GetClientSize() const override;
+    CDSize GetPageSize() const override;
+    bool ShowsPageFrameOnly() const override { return false; }
+    CDPoint DevicePointToChart(QPoint device) override;
+    int GetInPlaceEditingFlag() const override;
+    int GetCurrentPageIndex() const override { return m_currentPage; }
+
+    // ---- IScaleProvider ----
+    double GetFitScale() override;
+    double GetFitWidthScale() override;
+    double GetMinScale() override;
+    double GetMaxScale() override;
+    double GetScale() override { return SECZoomView::GetZoomFactor(); }
+
+    // ---- ISelectAction ----
+    void GoTo(XObj* object) override { GoToObject(object, false, false); }
+    XObj* GetReserved() override { return nullptr; }
+
+    // ---- ISelectionChange ----
+    CProject* GetChartProject() override;
+    XChScenario* GetScenario(XPtr<XChScenario>& out) override;
+    XChHierarchy* GetHierarchy(XPtr<XChHierarchy>& out) override;
+    XObj* GetReservedObject() override { return nullptr; }
+    IConstantEdit* GetConstantEdit() override { return this; }
+
+    // ---- IConstantEdit ----
+    bool ConvertConstant(XVariant& value, int targetKind, int fieldKind) override;
+    bool GetConstants(XPtr<XIterator>& out) override;
+
+    // ---- ITreeDataHolder ----
+    TreeData* GetTreeData(TreeData** out) override;
+
+    // ---- What the overview asks ----
+    XChartApp* GetChartApp() const override;
+
+    // ---- Redraw control ----
+    int GetRedrawSuspension() const { return m_redrawSuspension; }
+    // The program-wide count of views being created and initially updated.
+    static int GetViewInitCount();
+
+protected:
+    // Makes the scene of a model chart; derived views make their own scene classes.
+    virtual CQVChart* CreateScene(XChart* chart, const CQVChartAttr* options);
+    void wheelEvent(QWheelEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    friend class ScopedRedrawOff;
+    friend class ViewRefreshGuard;
+    friend class SizeChangeGuard;
+    friend class ViewInitGuard;
+
+    // The scene drawn on a prepared surface, with the visible rectangle in the context.
+    void PaintScene(QPainter& painter, const CViewDC& dc, CQVPrintElem* element,
+                    ChartDrawContext& context);
+    // The page's rectangle in device pixels (deflated by 3), which the grey leaves alone.
+    QRect GetPaperDeviceRect();
+    // A client surface prepared with the view's mapping, for conversions.
+    CViewDC PreparedDC();
+    // The scene's page extent in logical units, bounded.
+    QSize SceneTotalSize() const;
+    CDPoint SceneScale() const;
+
+    bool m_ownsElements = true;
     CQVPrintElementList m_printElements{true};
+    int m_currentPage = 0;
+    CQVSelection* m_selection = nullptr;  // owned
+    bool m_keepAnchor = true;
+    bool m_scrollBarsManaged = true;
+    CQVBox* m_anchorBox = nullptr;
+    QPoint m_lastToolTipPoint{-1, -1};
+    int m_lastToolTipResult = -1;
+    int m_clickMode = 0;
+    int m_redrawSuspension = 0;
+    bool m_showStartPending = false;
+    bool m_fastRepaint = false;
+    TreeData m_treeData;
+    CQVElement* m_editedElement = nullptr;
+    int m_editedKind = 0;
+    ViewRefreshGuard* m_refreshGuard = nullptr;
+    bool m_refreshBatchActive = false;
+    bool m_sizeChangeActive = false;
+    bool m_rootRevealRequested = false;
+    // What this view invalidated since its last paint; UpdateNow paints it.
+    QRegion m_pendingUpdate;
 };
 
 }  // namespace ywx

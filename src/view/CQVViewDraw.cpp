@@ -1,0 +1,186 @@
+// The chart view's painting: the grey around the paper, the scene clipped to the paint
+// rectangle, and the synchronous repaint from the off-screen copy.
+
+#include <QPainter>
+#include <QRegion>
+#include <algorithm>
+#include <cmath>
+
+#include "platform/graphics/CGraphics.h"
+#include "scene/CQVChart.h"
+#include "scene/ChartDrawContext.h"
+#include "view/COffscreenDC.h"
+#include "view/CQVView.h"
+
+namespace ywx {
+
+namespace {
+
+// The visible chart area reaches this far beyond the paint rectangle, in logical units.
+constexpr int kVisibleInflation = 2;
+// The editor's area reaches this far beyond the edited element, inches.
+constexpr double kEditorInflation = 1.0 / 72;
+// The grey stops this far inside the page's edge, in device pixels.
+constexpr int kPaperInset = 3;
+
+}  // namespace
+
+void CQVView::OnDraw(CViewDC& dc)
+{
+    if (GetZoomMode() != kZoomOverview) {
+        // What the overview draws is not this window's update.
+        m_pendingUpdate -= dc.GetDeviceClip().isEmpty() ? viewport()->rect() : dc.GetDeviceClip();
+    }
+    if (GetPrintElement(-1) == nullptr) {
+        m_fastRepaint = false;
+        EraseBackground(dc);
+        return;
+    }
+    DrawChart(dc, 0);
+}
+
+void CQVView::DrawChart(CViewDC& dc, int page)
+{
+    CQVPrintElem* element = GetPrintElement(-1);
+    QPainter* painter = dc.GetPainter();
+    if (element == nullptr || painter == nullptr) {
+        return;
+    }
+    ChartDrawContext context;
+    context.InitFromView(this);
+    CQVChart* scene = GetChart();
+    CDRect visible;
+    CDRect editorRect;
+    const bool overview = GetZoomMode() == kZoomOverview;
+    if (dc.IsPrinting()) {
+        context.scale = 1.0;
+        (void)page;
+    } else if (scene != nullptr && !overview) {
+        QRect area = dc.GetDeviceClip().isEmpty() ? viewport()->rect() : dc.GetDeviceClip();
+        area = dc.DPtoLP(area).normalized().adjusted(-kVisibleInflation, -kVisibleInflation,
+                                                     kVisibleInflation, kVisibleInflation);
+        visible =
+            CDRect(area.left(), area.top(), area.left() + area.width(), area.top() + area.height());
+        scene->ToChartRect(visible);
+        context.clipRect = &visible;
+        if (m_editedElement != nullptr) {
+            m_editedElement->GetRect(editorRect);
+            editorRect.Inflate(kEditorInflation, kEditorInflation);
+            context.clipRect2 = &editorRect;
+        }
+    }
+    if (m_fastRepaint && !dc.IsPrinting() && scene != nullptr && !overview) {
+        const QRect paintRect =
+            dc.GetDeviceClip().isEmpty() ? viewport()->rect() : dc.GetDeviceClip();
+        const bool done = COffscreenDC::Shared().RenderClient(
+            *painter, viewport()->size(), paintRect, QColor::fromRgb(kBackgroundColour),
+            [&](QPainter& offscreen) { PaintScene(offscreen, dc, element, context); });
+        if (done) {
+            return;
+        }
+    }
+    m_fastRepaint = false;
+    EraseBackground(dc);
+    PaintScene(*painter, dc, element, context);
+}
+
+void CQVView::PaintScene(QPainter& painter, const CViewDC& dc, CQVPrintElem* element,
+                         ChartDrawContext& context)
+{
+    const QTransform mapping = dc.GetTransform();
+    painter.save();
+    const CDPoint perInch = SceneScale();
+    const double dpiX = perInch.x * mapping.m11();
+    const double dpiY = perInch.y * mapping.m22();
+    if (dpiX > 0 && dpiY > 0 && std::isfinite(dpiX) && std::isfinite(dpiY)) {
+        qvplatform::CGraphics g(painter, dpiX, dpiY);
+        if (CQVChart* scene = GetChart(); scene != nullptr && element == scene) {
+            scene->PrepareGraphics(g, nullptr, nullptr);
+        } else {
+            g.SetPageUnit(qvplatform::kUnitInch);
+        }
+        // The view's scroll position and centring, in the inches of this surface.
+        g.TranslateTransform(mapping.dx() / dpiX, mapping.dy() / dpiY);
+        element->Draw(g, &context);
+        if (m_editedElement != nullptr && context.clipRect2 != nullptr) {
+            // The edited element is drawn again on top of the chart.
+            context.clipRect = nullptr;
+            m_editedElement->Draw(g, &context);
+        }
+    }
+    painter.restore();
+}
+
+QRect CQVView::GetPaperDeviceRect()
+{
+    const CQVChart* scene = GetChart();
+    if (scene == nullptr) {
+        return {};
+    }
+    const CDPoint offset = scene->GetPageOffset();
+    const CDPoint perInch = scene->GetZoom();
+    const QSize total = GetTotalSize();
+    const double ox = offset.x * perInch.x;
+    const double oy = offset.y * perInch.y;
+    const auto whole = [](double v) {
+        return static_cast<int>(std::clamp(std::trunc(v + 0.5), -1e9, 1e9));
+    };
+    QRect logical(whole(ox), whole(oy), whole(total.width() - 2 * ox),
+                  whole(total.height() - 2 * oy));
+    LogicalToDeviceRect(logical);
+    return logical.normalized().adjusted(kPaperInset, kPaperInset, -kPaperInset, -kPaperInset);
+}
+
+void CQVView::EraseBackground(CViewDC& dc)
+{
+    if (m_fastRepaint && !IsPageMode()) {
+        return;
+    }
+    QPainter* painter = dc.GetPainter();
+    if (painter == nullptr) {
+        return;
+    }
+    const QRect area = dc.GetDeviceClip().isEmpty() ? viewport()->rect() : dc.GetDeviceClip();
+    QRegion grey(area.adjusted(-kVisibleInflation, -kVisibleInflation, kVisibleInflation,
+                               kVisibleInflation));
+    if (!dc.IsPrinting() && !IsPageMode() && GetChart() != nullptr &&
+        GetZoomMode() != kZoomOverview) {
+        const QRect paper = GetPaperDeviceRect();
+        if (paper.isValid()) {
+            grey -= paper;
+        }
+    }
+    painter->save();
+    painter->resetTransform();
+    painter->setClipRegion(grey, Qt::IntersectClip);
+    painter->fillRect(grey.boundingRect(), QColor::fromRgb(kBackgroundColour));
+    painter->restore();
+}
+
+void CQVView::DrawSceneToDC(CViewDC& dc, CQVPrintElem* element)
+{
+    QPainter* painter = dc.GetPainter();
+    if (painter == nullptr || element == nullptr) {
+        return;
+    }
+    ChartDrawContext context;
+    const QSize window = dc.GetWindowExt();
+    const double zoom =
+        window.width() != 0 ? double(dc.GetViewportExt().width()) / window.width() : 1.0;
+    context.InitFromScale(zoom, nullptr);
+    PaintScene(*painter, dc, element, context);
+}
+
+void CQVView::UpdateNow()
+{
+    if (m_pendingUpdate.isEmpty()) {
+        return;
+    }
+    const QRegion region = m_pendingUpdate;
+    m_fastRepaint = true;
+    viewport()->repaint(region);
+    m_fastRepaint = false;
+    m_pendingUpdate = QRegion();
+}
+
+}  // namespace ywx

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <map>
+
+#include <QString>
+
+#include "core/XPtr.h"
+#include "core/XVariant.h"
+
+namespace ywx {
+
+class CProject;
+class CQVSelection;
+class CQVView;
+class XChart;
+class XChHierarchy;
+class XChScenario;
+class XIterator;
+class XObj;
+
+// What the scale dialog reads of a chart view: the fits, the limits and the current factor.
+class IScaleProvider {
+public:
+    virtual ~IScaleProvider() = default;
+    virtual double GetFitScale() = 0;
+    virtual double GetFitWidthScale() = 0;
+    virtual double GetMinScale() = 0;
+    virtual double GetMaxScale() = 0;
+    virtual double GetScale() = 0;
+};
+
+// Lets other windows show a data object in a chart view.
+class ISelectAction {
+public:
+    virtual ~ISelectAction() = default;
+    virtual void GoTo(XObj* object) = 0;
+    // Reserved; answers null.
+    virtual XObj* GetReserved() = 0;
+};
+
+class IConstantEdit;
+
+// What the application's selection listener reads of the view whose selection changed.
+class ISelectionChange {
+public:
+    virtual ~ISelectionChange() = default;
+    // The project that owns the scene's data; null without a scene.
+    virtual CProject* GetChartProject() = 0;
+    // out is emptied, then filled with the chart's scenario (hierarchy); the object or null.
+    virtual XChScenario* GetScenario(XPtr<XChScenario>& out) = 0;
+    virtual XChHierarchy* GetHierarchy(XPtr<XChHierarchy>& out) = 0;
+    virtual XObj* GetChartDataObject() = 0;
+    virtual XChart* GetChartObject() = 0;
+    virtual CQVSelection* GetSelection() = 0;
+    // Reserved; answers null.
+    virtual XObj* GetReservedObject() = 0;
+    virtual IConstantEdit* GetConstantEdit() = 0;
+};
+
+// Typed constants of the shown project, converted with the user's locale.
+class IConstantEdit {
+public:
+    // Value kinds a constant is converted to (the variant kinds of the same values).
+    static constexpr int kKindText = kVarText;
+    static constexpr int kKindNumber = kVarNumber;
+    static constexpr int kKindDate = kVarDate;
+
+    virtual ~IConstantEdit() = default;
+    // Converts the value in place to the target kind, reading it as the field kind suggests;
+    // false, with the value emptied, when it cannot.
+    virtual bool ConvertConstant(XVariant& value, int targetKind, int fieldKind) = 0;
+    // The project's constants; true when the application's backing service is of kind 0.
+    virtual bool GetConstants(XPtr<XIterator>& out) = 0;
+};
+
+// The view's tree data, a map that tree panels keep per view.
+class ITreeDataHolder {
+public:
+    using TreeData = std::map<QString, XVariant>;
+    virtual ~ITreeDataHolder() = default;
+    // Stores the map's address in out and answers it.
+    virtual TreeData* GetTreeData(TreeData** out) = 0;
+};
+
+// The application's selection listener: told once, when the outermost redraw suspension of
+// its current view ends, that the view's selection may have changed.
+class ISelectionListener {
+public:
+    virtual ~ISelectionListener() = default;
+    // The view whose selection the side panels show; null for none.
+    virtual CQVView* GetCurrentView() = 0;
+    virtual void OnSelectionChanged(ISelectionChange* change, CQVView* view) = 0;
+};
+
+// The program's one selection listener, set by the application at start-up (null: none).
+void SetSelectionListener(ISelectionListener* listener);
+ISelectionListener* GetSelectionListener();
+
+}  // namespace ywx
