@@ -323,6 +323,9 @@ bool CQuorvinReaderApp::OpenDocumentFile(const QString& path)
                                                         "\"%1\": the chart cannot be shown.")
                                 .arg(path));
         }
+        // No child frame activates the view: it is told here, so that it reveals the box
+        // the chart starts at.
+        view->OnActivated(nullptr);
         m_mainFrame->SetActiveDocumentPath(path);
     }
     XPtr<CProject> previous = std::move(m_openProject);

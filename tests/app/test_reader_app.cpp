@@ -6,13 +6,16 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include "FirstLightSupport.h"
 #include "TestFiles.h"
 #include "app/AppProfile.h"
 #include "app/CQuorvinReaderApp.h"
 #include "app/SampleCharts.h"
 #include "core/XPtr.h"
 #include "platform/settings/RegistryStore.h"
+#include "ui/CQVRMainFrame.h"
 #include "util/AppDataSettings.h"
+#include "view/CQVView.h"
 
 using namespace ywx;
 using qvtest::WriteFile;
@@ -281,4 +284,36 @@ TEST_F(ReaderAppTest, ACommandLineChartOpensAndABrokenOneEndsTheStartWithOneMess
     EXPECT_EQ(Messages(), QStringList{bad->GetStartError()});
     EXPECT_EQ(bad->GetOpenProject(), nullptr);
     bad->ExitInstance();
+}
+
+TEST_F(ReaderAppTest, TheMainWindowShowsTheOpenedChartAndKeepsItThroughABadFile)
+{
+    qvtest::EnsureReaderStarted();
+    const QString sample = qvtest::SampleChartPath();
+    const QString copy = m_dir.filePath("copy.qvml");
+    QFile::copy(sample, copy);
+    const QString broken = m_dir.filePath("broken.qvml");
+    WriteFile(broken, "not a chart");
+
+    XPtr<CQuorvinReaderApp> app(new CQuorvinReaderApp(QLocale::c(), Program()));
+    app->SetMessageFunction(&Record);
+    Messages().clear();
+    ASSERT_TRUE(app->InitInstance({QStringLiteral("reader"), sample}))
+        << app->GetStartError().toStdString();
+    ASSERT_NE(app->GetMainFrame(), nullptr);
+    CQVView* view = app->GetActiveChartView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->GetChart(), nullptr);
+    EXPECT_EQ(view->GetChartObject(), app->GetOpenChart());
+    EXPECT_EQ(app->GetMainFrame()->GetActiveDocumentPath(), sample);
+
+    EXPECT_FALSE(app->OpenDocumentFile(broken));
+    EXPECT_EQ(view->GetChartObject(), app->GetOpenChart());
+    EXPECT_EQ(app->GetOpenPath(), sample);
+    EXPECT_EQ(Messages().size(), 1);
+
+    ASSERT_TRUE(app->OpenDocumentFile(copy));
+    EXPECT_EQ(view->GetChartObject(), app->GetOpenChart());
+    EXPECT_EQ(app->GetMainFrame()->GetActiveDocumentPath(), copy);
+    app->ExitInstance();
 }
