@@ -8,6 +8,12 @@
 
 #include "app/AppProfile.h"
 #include "app/SampleCharts.h"
+#include "core/CProject.h"
+#include "core/CurrentChart.h"
+#include "model/XChart.h"
+#include "storage/FileResult.h"
+#include "storage/FormatIds.h"
+#include "storage/ProjectEntries.h"
 #include "ui/CAboutDlg.h"
 #include "ui/COptionsSheet.h"
 #include "ui/CQVRMainFrame.h"
@@ -17,6 +23,7 @@
 #include "util/PathUtils.h"
 #include "util/PredefinedReportCache.h"
 #include "util/UserFolders.h"
+#include "view/CQVView.h"
 
 namespace ywx {
 
@@ -25,6 +32,9 @@ namespace {
 const QString kOptions = QStringLiteral("Options");
 const QString kLastOpened = QStringLiteral("LastOpened");
 constexpr int kDefaultHandOverTimeout = 500;
+// What the chart reader answers for a well-formed document that is not a chart.
+constexpr int32_t kResultNotChart = 154;
+constexpr int32_t kAnyTemplateKind = -1;
 
 // Modes the reader cannot serve: printing from the command line, shell registration and DDE.
 bool IsRefusedMode(int mode)
@@ -54,6 +64,35 @@ bool IsReadableRegularFile(const QString& path)
     return info.exists() && info.isFile() && info.isReadable();
 }
 
+// The user's words for a failed read of the file.
+QString OpenFailureText(const QString& path, int32_t code)
+{
+    const char* const context = "CQuorvinReaderApp";
+    switch (code) {
+        case kFileEmptyPath:
+        case kFileNoData:
+            return QCoreApplication::translate(context, "\"%1\": the file cannot be read.")
+                .arg(path);
+        case kFileNoReaderOrWriter:
+        case kResultNotChart:
+            // A chart cut short no longer parses, so it cannot be told from a file of another
+            // kind.
+            return QCoreApplication::translate(
+                       context, "\"%1\" is not a chart the reader can open, or it is damaged.")
+                .arg(path);
+        case kFileStopped:
+            return QCoreApplication::translate(context, "Opening \"%1\" was stopped.").arg(path);
+        case kFileProtected:
+            return QCoreApplication::translate(context, "\"%1\" is protected and cannot be opened.")
+                .arg(path);
+        default:
+            return QCoreApplication::translate(
+                       context, "\"%1\" is damaged or incomplete and cannot be opened (error %2).")
+                .arg(path)
+                .arg(code);
+    }
+}
+
 }  // namespace
 
 CQuorvinReaderApp::CQuorvinReaderApp(const QLocale& userLocale, const QString& programFolder)
@@ -65,7 +104,7 @@ CQuorvinReaderApp::CQuorvinReaderApp(const QLocale& userLocale, const QString& p
 CQuorvinReaderApp::~CQuorvinReaderApp()
 {
     // The frame locks the broadcasts as it goes, before the sinks of its documents leave.
-    m_mainFrame.reset();
+    CloseWindowsAndDocument();
     if (m_translator) {
         QCoreApplication::removeTranslator(m_translator.get());
     }
@@ -206,7 +245,9 @@ bool CQuorvinReaderApp::ProcessShellCommand()
             ok = OnFileNew();
             break;
         case EShellCommand::FileOpen:
+            m_quietOpenErrors = true;
             ok = OpenDocumentFile(m_commandLine.fileName);
+            m_quietOpenErrors = false;
             break;
         default:
             break;
@@ -233,7 +274,7 @@ int CQuorvinReaderApp::ExitInstance()
     }
     RegisterPrintDataHolder(nullptr);
     // The window goes with the run, before the widget application does.
-    m_mainFrame.reset();
+    CloseWindowsAndDocument();
     return 0;
 }
 
@@ -244,12 +285,64 @@ bool CQuorvinReaderApp::OnFileNew()
     return false;
 }
 
+bool CQuorvinReaderApp::FailOpen(const QString& text)
+{
+    m_startError = text;
+    if (!m_quietOpenErrors && m_messageFunction) {
+        m_messageFunction(text);
+    }
+    return false;
+}
+
 bool CQuorvinReaderApp::OpenDocumentFile(const QString& path)
 {
-    m_startError =
-        QCoreApplication::translate("CQuorvinReaderApp", "\"%1\": charts cannot be opened yet.")
-            .arg(path);
-    return false;
+    m_startError.clear();
+    if (!IsReadableRegularFile(path)) {
+        return FailOpen(QCoreApplication::translate("CQuorvinReaderApp",
+                                                    "\"%1\": no readable file of that name.")
+                            .arg(path));
+    }
+    // The new project is read whole before anything that is open is touched.
+    XPtr<CProject> project;
+    const int32_t code = LoadProjectFromFile(&project, this, &path, kFormatAny, kAnyTemplateKind);
+    if (IsFailureCode(code) || !project) {
+        return FailOpen(OpenFailureText(path, code));
+    }
+    XPtr<XChart> chart;
+    if (!GetCurrentChart(*project, &chart) || !chart) {
+        return FailOpen(
+            QCoreApplication::translate("CQuorvinReaderApp", "\"%1\" holds no chart to show.")
+                .arg(path));
+    }
+    if (m_mainFrame) {
+        CQVView* view = m_mainFrame->GetActiveChartView();
+        // The view lets go of the scene it showed when it takes the new chart; the project of
+        // that scene is closed only afterwards.
+        if (!view || !view->ShowChart(chart.Get(), nullptr, nullptr)) {
+            return FailOpen(QCoreApplication::translate("CQuorvinReaderApp",
+                                                        "\"%1\": the chart cannot be shown.")
+                                .arg(path));
+        }
+        // No child frame activates the view: it is told here, so that it reveals the box
+        // the chart starts at.
+        view->OnActivated(nullptr);
+        m_mainFrame->SetActiveDocumentPath(path);
+    }
+    XPtr<CProject> previous = std::move(m_openProject);
+    m_openChart = std::move(chart);
+    m_openProject = std::move(project);
+    m_openPath = path;
+    previous = nullptr;
+    AddToRecentFileList(path);
+    return true;
+}
+
+void CQuorvinReaderApp::CloseWindowsAndDocument()
+{
+    m_mainFrame.reset();
+    m_openChart = nullptr;
+    m_openProject = nullptr;
+    m_openPath.clear();
 }
 
 bool CQuorvinReaderApp::HandOverToRunningInstance(const CParamParser& /*parsed*/)
@@ -307,6 +400,11 @@ void CQuorvinReaderApp::OnMiscEvent(int kind, const QString& argument)
 QWidget* CQuorvinReaderApp::GetMainAppWindow()
 {
     return m_mainFrame.get();
+}
+
+CQVView* CQuorvinReaderApp::GetActiveChartView()
+{
+    return m_mainFrame ? m_mainFrame->GetActiveChartView() : nullptr;
 }
 
 Report::IPredefinedReportCache* CQuorvinReaderApp::GetPredefinedReports()

@@ -8,6 +8,7 @@
 #include "app/CParamParser.h"
 #include "app/CReaderOptions.h"
 #include "app/ChartAppImpl.h"
+#include "core/XPtr.h"
 #include "text/page/CPrintDataHolder.h"
 
 class QTranslator;
@@ -18,7 +19,9 @@ class PredefinedReportCache;
 
 namespace ywx {
 
+class CProject;
 class CQVRMainFrame;
+class XChart;
 
 // The reader application: starts the services, reads its command line and options, prepares
 // the user's samples and opens its main window; at the end it saves its options.
@@ -49,10 +52,17 @@ public:
     // What the start-up shows its texts with; null shows nothing.
     void SetMessageFunction(MessageFunction function) { m_messageFunction = function; }
 
-    // The document hooks: a new chart and an open chart. They answer false until documents
-    // can be opened.
+    // The document hooks. A new chart answers false until documents can be made.
     virtual bool OnFileNew();
+    // Reads the chart file into a project and shows its current chart in the main frame's
+    // view; the project shown before is closed once the new one is on screen. One chart is
+    // open at a time. A file that cannot be opened leaves what was open as it was and answers
+    // false, with the reason in GetStartError (and, outside the start-up, in a message).
     virtual bool OpenDocumentFile(const QString& path);
+    // The open chart's project, chart and path; empty when nothing is open.
+    CProject* GetOpenProject() const { return m_openProject.Get(); }
+    XChart* GetOpenChart() const { return m_openChart.Get(); }
+    const QString& GetOpenPath() const { return m_openPath; }
     // Hands the command line to a copy of the program that already runs; false when none took
     // it.
     virtual bool HandOverToRunningInstance(const CParamParser& parsed);
@@ -78,6 +88,7 @@ public:
 
     // XChartApp
     QWidget* GetMainAppWindow() override;
+    CQVView* GetActiveChartView() override;
     Report::IPredefinedReportCache* GetPredefinedReports() override;
     IPrintDataHolder* GetPrintDataHolder() override { return &m_printData; }
     CQVRMainFrame* GetMainFrame() const { return m_mainFrame.get(); }
@@ -87,6 +98,9 @@ private:
     void LoadTranslation();
     void StartSession();
     bool ProcessShellCommand();
+    bool FailOpen(const QString& text);
+    // Ends the run's windows, then closes the open project: no scene outlives its model.
+    void CloseWindowsAndDocument();
 
     QString m_programFolder;
     QString m_language = QStringLiteral("en");
@@ -95,6 +109,11 @@ private:
     std::unique_ptr<Report::PredefinedReportCache> m_reports;
     std::unique_ptr<CQVRMainFrame> m_mainFrame;
     std::unique_ptr<QTranslator> m_translator;
+    XPtr<CProject> m_openProject;
+    XPtr<XChart> m_openChart;
+    QString m_openPath;
+    // While the command line's file opens, its failure is told by the start-up itself.
+    bool m_quietOpenErrors = false;
     MessageFunction m_messageFunction = nullptr;
     QString m_startError;
     bool m_createsWindows = true;

@@ -6,13 +6,16 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include "FirstLightSupport.h"
 #include "TestFiles.h"
 #include "app/AppProfile.h"
 #include "app/CQuorvinReaderApp.h"
 #include "app/SampleCharts.h"
 #include "core/XPtr.h"
 #include "platform/settings/RegistryStore.h"
+#include "ui/CQVRMainFrame.h"
 #include "util/AppDataSettings.h"
+#include "view/CQVView.h"
 
 using namespace ywx;
 using qvtest::WriteFile;
@@ -251,4 +254,66 @@ TEST_F(ReaderAppTest, HandOverTimeoutComesFromTheSettings)
         SetAppDataValue(kAppDataNewInstanceTimeout, QString::fromLatin1(c.value));
         EXPECT_EQ(CQuorvinReaderApp::GetHandOverTimeout(), c.timeout) << c.value;
     }
+}
+
+TEST_F(ReaderAppTest, ACommandLineChartOpensAndABrokenOneEndsTheStartWithOneMessage)
+{
+    const QString broken = m_dir.filePath("broken.qvml");
+    WriteFile(broken, "<?xml version=\"1.0\"?>\n<qvml:chart xmlns:qvml=\"urn:yarrowmede:qvml\">");
+    const QString sample =
+        QDir::cleanPath(QStringLiteral(QV_TEST_DATA "/../../samples/sample.qvml"));
+
+    XPtr<CQuorvinReaderApp> good(new CQuorvinReaderApp(QLocale::c(), Program()));
+    good->SetCreatesWindows(false);
+    good->SetMessageFunction(&Record);
+    Messages().clear();
+    ASSERT_TRUE(good->InitInstance({QStringLiteral("reader"), sample}))
+        << good->GetStartError().toStdString();
+    EXPECT_EQ(good->GetOpenPath(), sample);
+    EXPECT_NE(good->GetOpenChart(), nullptr);
+    EXPECT_TRUE(Messages().isEmpty());
+    good->ExitInstance();
+    EXPECT_EQ(good->GetOpenProject(), nullptr);
+
+    XPtr<CQuorvinReaderApp> bad(new CQuorvinReaderApp(QLocale::c(), Program()));
+    bad->SetCreatesWindows(false);
+    bad->SetMessageFunction(&Record);
+    Messages().clear();
+    EXPECT_FALSE(bad->InitInstance({QStringLiteral("reader"), broken}));
+    EXPECT_TRUE(bad->GetStartError().contains(broken)) << bad->GetStartError().toStdString();
+    EXPECT_EQ(Messages(), QStringList{bad->GetStartError()});
+    EXPECT_EQ(bad->GetOpenProject(), nullptr);
+    bad->ExitInstance();
+}
+
+TEST_F(ReaderAppTest, TheMainWindowShowsTheOpenedChartAndKeepsItThroughABadFile)
+{
+    qvtest::EnsureReaderStarted();
+    const QString sample = qvtest::SampleChartPath();
+    const QString copy = m_dir.filePath("copy.qvml");
+    QFile::copy(sample, copy);
+    const QString broken = m_dir.filePath("broken.qvml");
+    WriteFile(broken, "not a chart");
+
+    XPtr<CQuorvinReaderApp> app(new CQuorvinReaderApp(QLocale::c(), Program()));
+    app->SetMessageFunction(&Record);
+    Messages().clear();
+    ASSERT_TRUE(app->InitInstance({QStringLiteral("reader"), sample}))
+        << app->GetStartError().toStdString();
+    ASSERT_NE(app->GetMainFrame(), nullptr);
+    CQVView* view = app->GetActiveChartView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->GetChart(), nullptr);
+    EXPECT_EQ(view->GetChartObject(), app->GetOpenChart());
+    EXPECT_EQ(app->GetMainFrame()->GetActiveDocumentPath(), sample);
+
+    EXPECT_FALSE(app->OpenDocumentFile(broken));
+    EXPECT_EQ(view->GetChartObject(), app->GetOpenChart());
+    EXPECT_EQ(app->GetOpenPath(), sample);
+    EXPECT_EQ(Messages().size(), 1);
+
+    ASSERT_TRUE(app->OpenDocumentFile(copy));
+    EXPECT_EQ(view->GetChartObject(), app->GetOpenChart());
+    EXPECT_EQ(app->GetMainFrame()->GetActiveDocumentPath(), copy);
+    app->ExitInstance();
 }

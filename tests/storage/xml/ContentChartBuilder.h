@@ -23,9 +23,15 @@ public:
         int departmentGroups = 0;
         int freeObjects = 0;
         int auxLines = 0;
+        int subCharts = 0;
     };
 
     explicit CContentChartBuilder(uint32_t seed) : m_random(seed) {}
+
+    // Charts as people make them: branches in every arrangement of the tree (tree, staggered,
+    // one and two columns), and now and then a manager whose branch continues on a sub-chart.
+    // Off by default.
+    void SetMixedArrangements(bool on) { m_mixed = on; }
 
     static constexpr int kFieldName = 1;
     static constexpr int kFieldTitle = 2;
@@ -89,6 +95,8 @@ private:
     static constexpr size_t kFixedBytes = 8192;
     static constexpr int kMaxReports = 5;
     static constexpr int kMaxDepth = 8;
+    // With mixed arrangements, about one manager near the top in this many starts a sub-chart.
+    static constexpr int kSubChartOneIn = 40;
 
     int Pick(int count) { return static_cast<int>(m_random() % static_cast<uint32_t>(count)); }
 
@@ -108,7 +116,14 @@ private:
             "<qvml:boxInfo id=\"BoxInfo_2\"/></qvml:boxes>\n"
             "<qvml:branches defaultInfoRef=\"BranchInfo_1\">"
             "<qvml:branchInfo id=\"BranchInfo_1\" style=\"tree\"/>"
-            "<qvml:branchInfo id=\"BranchInfo_2\" style=\"one_column_assistants\"/>"
+            "<qvml:branchInfo id=\"BranchInfo_2\" style=\"one_column_assistants\"/>";
+        if (m_mixed) {
+            m_out +=
+                "<qvml:branchInfo id=\"BranchInfo_3\" style=\"stagger_tree\"/>"
+                "<qvml:branchInfo id=\"BranchInfo_4\" style=\"one_column\"/>"
+                "<qvml:branchInfo id=\"BranchInfo_5\" style=\"two_columns\"/>";
+        }
+        m_out +=
             "</qvml:branches>\n"
             "<qvml:spaces defaultInfoRef=\"SpaceInfo_1\"><qvml:spaceInfo id=\"SpaceInfo_1\"/>"
             "</qvml:spaces>\n"
@@ -169,13 +184,24 @@ private:
             }
             m_expected.persons.push_back(box + 1);
             m_expected.parents.push_back(parent);
-            m_out += "<qvml:position id=\"Record_" + std::to_string(box + 1) +
-                     "\" personRef=\"Person_" + std::to_string(box + 1) +
-                     "\" branchInfoRef=\"BranchInfo_1\">" + "<qvml:boxView boxInfoRef=\"BoxInfo_" +
-                     std::to_string(1 + Pick(2)) + "\" boxLayoutRef=\"LayoutInfo_" +
-                     std::to_string(1 + Pick(2)) + "\"/>";
             // An assistant or a department member has no reports of its own here.
             const int reports = group != 0 || depth >= kMaxDepth ? 0 : Pick(kMaxReports + 1);
+            std::string branch = "BranchInfo_1";
+            std::string breakAt;
+            if (m_mixed) {
+                static const char* const kBranches[] = {"BranchInfo_1", "BranchInfo_3",
+                                                        "BranchInfo_4", "BranchInfo_5"};
+                branch = kBranches[Pick(4)];
+                if (reports > 0 && depth >= 1 && depth <= 2 && Pick(kSubChartOneIn) == 0) {
+                    breakAt = " breakAt=\"true\"";
+                    ++m_expected.subCharts;
+                }
+            }
+            m_out += "<qvml:position id=\"Record_" + std::to_string(box + 1) +
+                     "\" personRef=\"Person_" + std::to_string(box + 1) + "\" branchInfoRef=\"" +
+                     branch + "\">" + "<qvml:boxView boxInfoRef=\"BoxInfo_" +
+                     std::to_string(1 + Pick(2)) + "\" boxLayoutRef=\"LayoutInfo_" +
+                     std::to_string(1 + Pick(2)) + "\"" + breakAt + "/>";
             open.push_back({box, reports,
                             group != 0 ? "</qvml:position></qvml:group>\n" : "</qvml:position>\n"});
         }
@@ -224,6 +250,7 @@ private:
     std::mt19937 m_random;
     std::string m_out;
     SExpected m_expected;
+    bool m_mixed = false;
 };
 
 }  // namespace qvtest

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+namespace qvbench {
+
+// The chart file named on the command line with --chart FILE (or --chart=FILE); empty when none.
+inline QString& ChartFileArgument()
+{
+    static QString path;
+    return path;
+}
+
+// Takes --chart FILE out of the arguments before the benchmark library reads them.
+inline void TakeChartArgument(int& argc, char** argv)
+{
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        const QString argument = QString::fromLocal8Bit(argv[i]);
+        if (argument == QLatin1String("--chart") && i + 1 < argc) {
+            ChartFileArgument() = QString::fromLocal8Bit(argv[++i]);
+            continue;
+        }
+        if (argument.startsWith(QLatin1String("--chart="))) {
+            ChartFileArgument() = argument.mid(8);
+            continue;
+        }
+        argv[kept++] = argv[i];
+    }
+    argc = kept;
+}
+
+// Registers the benchmarks that run on the chart file of the command line; defined by the
+// end-to-end benchmark.
+void RegisterChartFileBenchmarks();
+
+}  // namespace qvbench

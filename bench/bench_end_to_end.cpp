@@ -1,0 +1,206 @@
+// From a chart file to the first picture on screen, stage by stage: read the file's bytes,
+// build the project from them, build the chart's scene (with its first layout), lay it out
+// again, and paint the first window-sized view (1600 x 1000 pixels) at zoom to fit and at 100 %.
+// Each stage reports its time in milliseconds and the peak resident memory while it ran (MB);
+// total_ms is the whole road. Generated charts of 1,000, 10,000 and 100,000 persons (mixed
+// arrangements, fields, groups, sub-charts, free objects and auxiliary lines, fixed seed), and
+// the chart of --chart FILE when one is given.
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "../tests/storage/xml/ContentChartBuilder.h"
+#include "BenchArguments.h"
+#include "BenchMemory.h"
+#include "app/AppStartup.h"
+#include "app/CQuorvinReaderApp.h"
+#include "boxes/CQVBox.h"
+#include "core/CProject.h"
+#include "core/CurrentChart.h"
+#include "layout/CLayoutInfo.h"
+#include "model/XChart.h"
+#include "platform/graphics/CGraphics.h"
+#include "scene/CQVChart.h"
+#include "scene/ChartDrawContext.h"
+#include "storage/FileResult.h"
+#include "storage/FormatIds.h"
+#include "storage/ProjectEntries.h"
+
+namespace {
+
+using namespace ywx;
+
+constexpr int kViewWidth = 1600;
+constexpr int kViewHeight = 1000;
+constexpr double kDpi = 96.0;
+constexpr uint32_t kSeed = 42;
+
+// Fonts and pictures need the program's start-up with a GUI application.
+void EnsureStarted()
+{
+    if (!QGuiApplication::instance()) {
+        static int argc = 1;
+        static char name[] = "qv_bench";
+        static char* argv[] = {name, nullptr};
+        static QGuiApplication* app = new QGuiApplication(argc, argv);
+        (void)app;
+    }
+    StartApplication(nullptr);
+}
+
+const QString& GeneratedChart(int persons)
+{
+    static QTemporaryDir dir;
+    static std::map<int, QString> files;
+    auto it = files.find(persons);
+    if (it == files.end()) {
+        qvtest::CContentChartBuilder builder(kSeed);
+        builder.SetMixedArrangements(true);
+        const std::string text = builder.Generate(persons);
+        const QString path = dir.filePath(QStringLiteral("chart_%1.qvml").arg(persons));
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(text.data(), static_cast<qint64>(text.size()));
+        }
+        it = files.emplace(persons, path).first;
+    }
+    return it->second;
+}
+
+// Times one stage and records its peak resident memory.
+class CStage {
+public:
+    CStage(benchmark::State& state, const char* name) : m_state(state), m_name(name)
+    {
+        qvbench::ResetPeak();
+        m_timer.start();
+    }
+    ~CStage()
+    {
+        const double ms = static_cast<double>(m_timer.nsecsElapsed()) / 1e6;
+        m_state.counters[m_name + "_ms"] = ms;
+        m_state.counters[m_name + "_MB"] =
+            static_cast<double>(qvbench::StatusBytes("VmHWM:")) / (1024.0 * 1024.0);
+    }
+    CStage(const CStage&) = delete;
+    CStage& operator=(const CStage&) = delete;
+
+private:
+    benchmark::State& m_state;
+    std::string m_name;
+    QElapsedTimer m_timer;
+};
+
+// Paints the view of the chart: its page from the top left at the given zoom, only what the
+// 1600 x 1000 pixels show.
+void PaintView(CQVChart& chart, QImage& image, double zoom)
+{
+    image.fill(Qt::white);
+    const QRectF frame = chart.GetOutputPageFrame();
+    const CDRect visible(frame.left(), frame.top(), frame.left() + kViewWidth / (kDpi * zoom),
+                         frame.top() + kViewHeight / (kDpi * zoom));
+    QPainter painter(&image);
+    qvplatform::CGraphics g(painter, kDpi, kDpi);
+    chart.PrepareGraphics(g, nullptr, nullptr);
+    g.SetPageScale(zoom);
+    ChartDrawContext context;
+    context.InitFromScale(1.0, nullptr);
+    context.offScreen = true;
+    context.clipRect = &visible;
+    chart.Draw(g, &context);
+}
+
+void RunEndToEnd(benchmark::State& state, const QString& path)
+{
+    EnsureStarted();
+    XPtr<CQuorvinReaderApp> app(new CQuorvinReaderApp(QLocale::c(), QDir::tempPath()));
+    size_t boxes = 0;
+    for (auto _ : state) {
+        QElapsedTimer total;
+        total.start();
+        {
+            CStage stage(state, "read");
+            QFile file(path);
+            QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+            benchmark::DoNotOptimize(bytes.constData());
+        }
+        XPtr<CProject> project;
+        int32_t code = kFileNoData;
+        {
+            CStage stage(state, "project");
+            code = LoadProjectFromFile(&project, app.Get(), &path, kFormatAny, -1);
+        }
+        XPtr<XChart> model;
+        if (IsFailureCode(code) || !project || !GetCurrentChart(*project, &model)) {
+            state.SkipWithError("the chart did not open");
+            break;
+        }
+        auto chart = std::make_unique<CQVChart>(model.Get());
+        {
+            CStage stage(state, "scene");
+            chart->Rebuild();
+        }
+        {
+            CStage stage(state, "layout");
+            CLayoutInfo info;
+            chart->Layout(info);
+        }
+        QImage image(kViewWidth, kViewHeight, QImage::Format_RGB32);
+        {
+            CStage stage(state, "paint_fit");
+            const QRectF frame = chart->GetOutputPageFrame();
+            const double fit = std::min(kViewWidth / (frame.width() * kDpi),
+                                        kViewHeight / (frame.height() * kDpi));
+            PaintView(*chart, image, std::min(1.0, fit));
+        }
+        {
+            CStage stage(state, "paint_100");
+            PaintView(*chart, image, 1.0);
+        }
+        state.counters["total_ms"] = static_cast<double>(total.nsecsElapsed()) / 1e6;
+        state.PauseTiming();
+        CQVBoxList list;
+        chart->CollectBoxes(list, false);
+        boxes = list.GetCount();
+        chart.reset();
+        project = nullptr;
+        state.ResumeTiming();
+    }
+    state.counters["boxes"] = static_cast<double>(boxes);
+}
+
+void BM_EndToEnd(benchmark::State& state)
+{
+    RunEndToEnd(state, GeneratedChart(static_cast<int>(state.range(0))));
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_EndToEnd)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+void qvbench::RegisterChartFileBenchmarks()
+{
+    const QString path = ChartFileArgument();
+    if (path.isEmpty()) {
+        return;
+    }
+    benchmark::RegisterBenchmark("BM_EndToEndFile",
+                                 [path](benchmark::State& state) { RunEndToEnd(state, path); })
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+}
