@@ -2,6 +2,7 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <algorithm>
@@ -19,6 +20,20 @@ int ClampExtent(double value)
         return 0;
     }
     return static_cast<int>(std::min(std::trunc(value), double(SECZoomView::kMaxDeviceExtent)));
+}
+
+// Above this many rectangles an exposed region is drawn once over its bounds.
+constexpr int kMaxPaintRects = 8;
+
+// Whether the region's rectangles cover at least half of its bounding rectangle.
+bool CoversMostOfItsBounds(const QRegion& region)
+{
+    const QRect bounds = region.boundingRect();
+    qint64 covered = 0;
+    for (const QRect& rect : region) {
+        covered += qint64(rect.width()) * rect.height();
+    }
+    return 2 * covered >= qint64(bounds.width()) * bounds.height();
 }
 
 }  // namespace
@@ -283,12 +298,30 @@ void SECZoomView::resizeEvent(QResizeEvent* event)
 void SECZoomView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(viewport());
-    painter.setClipRect(event->rect());
-    CViewDC dc(&painter);
-    OnPrepareDC(dc);
-    dc.SetDeviceClip(event->rect());
-    dc.Apply();
-    OnDraw(dc);
+    CViewDC prepared(&painter);
+    OnPrepareDC(prepared);
+    // A diagonal scroll exposes two strips whose bounding rectangle is the whole window: each
+    // rectangle of the exposed region is drawn on its own. A region split into many pieces, or
+    // one that covers most of its bounds anyway, is drawn once over its bounds, clipped to the
+    // region, which costs less than many passes.
+    const QRegion& region = event->region();
+    painter.setClipRegion(region);
+    const auto draw = [&](const QRect& rect) {
+        painter.save();
+        painter.setClipRect(rect, Qt::IntersectClip);
+        CViewDC dc = prepared;
+        dc.SetDeviceClip(rect);
+        dc.Apply();
+        OnDraw(dc);
+        painter.restore();
+    };
+    if (region.rectCount() > kMaxPaintRects || CoversMostOfItsBounds(region)) {
+        draw(region.boundingRect());
+        return;
+    }
+    for (const QRect& rect : region) {
+        draw(rect);
+    }
 }
 
 void SECZoomView::scrollContentsBy(int dx, int dy)

@@ -251,4 +251,36 @@ TEST_F(ZoomViewTest, PaintsThroughTheMapping)
     EXPECT_EQ(image.pixelColor(110, 50), qvtest::kChartColour);
 }
 
+TEST_F(ZoomViewTest, PaintsEachExposedRectangleOnItsOwn)
+{
+    Show(QSize(2000, 2000));
+    m_view.SetZoomMode(kZoomFree);
+    QApplication::processEvents();
+    // An L-shaped exposure, as a diagonal scroll leaves: the two strips, never the whole window.
+    const QRegion exposed = QRegion(0, 0, 30, 300) + QRegion(0, 280, 400, 20);
+    m_view.clips.clear();
+    m_view.viewport()->repaint(exposed);
+    ASSERT_FALSE(m_view.clips.empty());
+    QRegion drawn;
+    for (const QRect& clip : m_view.clips) {
+        EXPECT_TRUE(exposed.contains(clip))
+            << clip.x() << "," << clip.y() << " " << clip.width() << "x" << clip.height();
+        drawn += clip;
+    }
+    EXPECT_EQ(drawn, exposed);
+
+    // A real diagonal scroll draws the strips it exposes and still shows the right picture.
+    m_view.clips.clear();
+    m_view.ScrollToDevicePosition(QPoint(40, 30));
+    QApplication::processEvents();
+    qint64 area = 0;
+    for (const QRect& clip : m_view.clips) {
+        area += qint64(clip.width()) * clip.height();
+    }
+    EXPECT_LT(area, qint64(400) * 300 / 2);
+    const QImage image = m_view.viewport()->grab().toImage();
+    EXPECT_EQ(image.pixelColor(50, 50), qvtest::kMarkColour);
+    EXPECT_EQ(image.pixelColor(70, 50), qvtest::kChartColour);
+}
+
 }  // namespace
