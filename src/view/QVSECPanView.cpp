@@ -1,5 +1,6 @@
 #include "view/QVSECPanView.h"
 
+#include <QFocusEvent>
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -452,6 +453,10 @@ void QVSECPanView::mousePressEvent(QMouseEvent* event)
 
 void QVSECPanView::mouseMoveEvent(QMouseEvent* event)
 {
+    if (m_middleDrag && !(event->buttons() & Qt::MiddleButton)) {
+        // The release went elsewhere (a popup, another window's grab): the drag is over.
+        EndMiddleDrag();
+    }
     if (!m_middleDrag) {
         event->ignore();
         return;
@@ -472,12 +477,26 @@ void QVSECPanView::mouseReleaseEvent(QMouseEvent* event)
         event->ignore();
         return;
     }
+    EndMiddleDrag();
+    event->accept();
+}
+
+void QVSECPanView::focusOutEvent(QFocusEvent* event)
+{
+    EndMiddleDrag();
+    SECZoomView::focusOutEvent(event);
+}
+
+void QVSECPanView::EndMiddleDrag()
+{
+    if (!m_middleDrag) {
+        return;
+    }
     m_middleDrag = false;
     if (m_savedCursor && !m_panning) {
         viewport()->setCursor(*m_savedCursor);
         m_savedCursor.reset();
     }
-    event->accept();
 }
 
 }  // namespace ywx

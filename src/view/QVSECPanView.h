@@ -10,6 +10,7 @@
 
 #include "view/SECZoomView.h"
 
+class QFocusEvent;
 class QMouseEvent;
 class QWheelEvent;
 
@@ -128,11 +129,15 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
     // The wheel scrolls an axis only when it has a range; false when nothing handled it.
     bool WheelScroll(QWheelEvent* event);
 
 private:
+    // Ends a middle-button drag and brings back the cursor it replaced.
+    void EndMiddleDrag();
+
     uint8_t m_keepScrollPos = 0;
     int m_panCursorId = 0;
     int m_panEnabled = 0;

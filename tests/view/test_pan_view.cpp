@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFocusEvent>
 #include <QPointer>
+#include <functional>
 #include <limits>
 
 #include "util/StringTable.h"
@@ -174,6 +176,43 @@ TEST_F(PanViewTest, MiddleButtonDragKeepsTheGrabbedPointUnderTheCursor)
                       Qt::NoButton);
     qvtest::SendMouse(port, QEvent::MouseMove, QPoint(100, 60), Qt::NoButton, Qt::NoButton);
     EXPECT_EQ(m_view.GetDeviceScrollPosition(), QPoint(0, 0));
+}
+
+TEST_F(PanViewTest, MiddleButtonDragEndsWhenTheReleaseGoesElsewhere)
+{
+    Show(QSize(1000, 800));
+    QWidget* port = m_view.viewport();
+    const auto press = [&] {
+        qvtest::SendMouse(port, QEvent::MouseButtonPress, QPoint(200, 100), Qt::MiddleButton,
+                          Qt::MiddleButton);
+        ASSERT_EQ(port->cursor().shape(), Qt::ClosedHandCursor);
+    };
+    const struct {
+        const char* name;
+        std::function<void()> lose;
+    } cases[] = {
+        // A move without the middle button: its release went to another window.
+        {"move",
+         [&] {
+             qvtest::SendMouse(port, QEvent::MouseMove, QPoint(190, 90), Qt::NoButton,
+                               Qt::LeftButton);
+         }},
+        {"focus out",
+         [&] {
+             QFocusEvent event(QEvent::FocusOut, Qt::PopupFocusReason);
+             QApplication::sendEvent(&m_view, &event);
+         }},
+    };
+    for (const auto& c : cases) {
+        m_view.ScrollToDevicePosition(QPoint(100, 100));
+        press();
+        c.lose();
+        EXPECT_EQ(port->cursor().shape(), Qt::ArrowCursor) << c.name;
+        // A later drag with the left button does not pan.
+        qvtest::SendMouse(port, QEvent::MouseMove, QPoint(100, 20), Qt::NoButton, Qt::LeftButton);
+        qvtest::SendMouse(port, QEvent::MouseMove, QPoint(50, 10), Qt::NoButton, Qt::MiddleButton);
+        EXPECT_EQ(m_view.GetDeviceScrollPosition(), QPoint(100, 100)) << c.name;
+    }
 }
 
 TEST_F(PanViewTest, PanToolFollowsTheCursorOnlyWhenEnabled)
