@@ -62,6 +62,33 @@ QVSECPanView::QVSECPanView(QWidget* parent) : SECZoomView(parent)
     // The bars stay in place; an axis without a range keeps a bar that cannot move.
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // The bars' page step is the client size, which sizes the thumb; a trough click or a page
+    // key moves by the view's own page step instead.
+    for (const Qt::Orientation orientation : {Qt::Horizontal, Qt::Vertical}) {
+        QScrollBar* bar = BarOf(*this, orientation);
+        QObject::connect(
+            bar, &QAbstractSlider::actionTriggered, this,
+            [this, bar, orientation](int action) { PageStepBar(bar, orientation, action); });
+    }
+}
+
+void QVSECPanView::PageStepBar(QScrollBar* bar, Qt::Orientation orientation, int action)
+{
+    if (action != QAbstractSlider::SliderPageStepAdd &&
+        action != QAbstractSlider::SliderPageStepSub) {
+        return;
+    }
+    const QSize page = GetPageDeviceSize();
+    const int step = orientation == Qt::Horizontal ? page.width() : page.height();
+    if (step <= 0) {
+        // Content too small for a page of its own: the bar's step stands.
+        return;
+    }
+    // The position has moved by the bar's step already; the value is still the one before.
+    const int64_t target = action == QAbstractSlider::SliderPageStepAdd
+                               ? int64_t{bar->value()} + step
+                               : int64_t{bar->value()} - step;
+    bar->setSliderPosition(ClampInt(target, bar->minimum(), bar->maximum()));
 }
 
 QVSECPanView::~QVSECPanView()

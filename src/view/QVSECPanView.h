@@ -12,6 +12,7 @@
 
 class QFocusEvent;
 class QMouseEvent;
+class QScrollBar;
 class QWheelEvent;
 
 namespace ywx {
@@ -135,6 +136,8 @@ protected:
     bool WheelScroll(QWheelEvent* event);
 
 private:
+    // Moves a bar by the view's page step on a page action.
+    void PageStepBar(QScrollBar* bar, Qt::Orientation orientation, int action);
     // Ends a middle-button drag and brings back the cursor it replaced.
     void EndMiddleDrag();
 

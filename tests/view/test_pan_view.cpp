@@ -125,6 +125,28 @@ TEST_F(PanViewTest, BarsShownAndHiddenByTheViewSettle)
     EXPECT_EQ(view.GetDeviceScrollPosition(), QPoint(0, 0));
 }
 
+TEST_F(PanViewTest, PageStepsMoveByTheComputedPage)
+{
+    // 1000 x 500: pages of a tenth, 100 x 50; the thumbs keep the client size.
+    Show(QSize(1000, 500));
+    QScrollBar* h = m_view.horizontalScrollBar();
+    QScrollBar* v = m_view.verticalScrollBar();
+    EXPECT_EQ(h->pageStep(), 400);
+    EXPECT_EQ(v->pageStep(), 300);
+    h->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(m_view.GetDeviceScrollPosition(), QPoint(100, 0));
+    qvtest::SendKey(&m_view, Qt::Key_PageDown);
+    EXPECT_EQ(m_view.GetDeviceScrollPosition(), QPoint(100, 50));
+    h->triggerAction(QAbstractSlider::SliderPageStepSub);
+    qvtest::SendKey(&m_view, Qt::Key_PageUp);
+    EXPECT_EQ(m_view.GetDeviceScrollPosition(), QPoint(0, 0));
+    // A page step stops at the end of the range.
+    m_view.ScrollToDevicePosition(QPoint(560, 190));
+    h->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    v->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(m_view.GetDeviceScrollPosition(), QPoint(600, 200));
+}
+
 TEST_F(PanViewTest, ScrollByDeviceStopsAtTheLimits)
 {
     Show(QSize(1000, 800));
