@@ -111,8 +111,11 @@ void QVSECPanView::UpdateScrollBars()
         return;
     }
     CFlagScope inside(m_insideUpdate);
-    const QSize total = GetTotalDeviceSize();
     for (int pass = 0; pass < kMaxBarPasses; ++pass) {
+        // Read afresh each pass: a bar shown or hidden resizes the client at once, and a fit
+        // made then changes the sizes.
+        const QSize total = GetTotalDeviceSize();
+        const QSize line = GetLineDeviceSize();
         const QSize client = GetClientRect().size();
         if (client.width() <= 0 || client.height() <= 0) {
             return;
@@ -128,9 +131,8 @@ void QVSECPanView::UpdateScrollBars()
             int clientExtent;
             int totalExtent;
             int line;
-        } bars[] = {
-            {Qt::Horizontal, needH, client.width(), total.width(), GetLineDeviceSize().width()},
-            {Qt::Vertical, needV, client.height(), total.height(), GetLineDeviceSize().height()}};
+        } bars[] = {{Qt::Horizontal, needH, client.width(), total.width(), line.width()},
+                    {Qt::Vertical, needV, client.height(), total.height(), line.height()}};
         for (const auto& b : bars) {
             const int answer =
                 QueryScrollBar(b.bar, b.needed ? kScrollBarNeeded : kScrollBarNotNeeded);

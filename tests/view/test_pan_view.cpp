@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <functional>
 #include <limits>
+#include <optional>
 
 #include "util/StringTable.h"
 #include "view/PanViewTestKit.h"
@@ -145,6 +146,36 @@ TEST_F(PanViewTest, PageStepsMoveByTheComputedPage)
     h->triggerAction(QAbstractSlider::SliderPageStepAdd);
     v->triggerAction(QAbstractSlider::SliderPageStepAdd);
     EXPECT_EQ(m_view.GetDeviceScrollPosition(), QPoint(600, 200));
+}
+
+// Hides its vertical bar once and, as a refit inside that bar change would, changes the total
+// size while the bar update runs.
+class CResizingBarsView final : public CTestPanView {
+public:
+    int QueryScrollBar(Qt::Orientation bar, int request) override
+    {
+        if (bar == Qt::Vertical && newTotal) {
+            SetTotalDeviceSize(*newTotal);
+            newTotal.reset();
+            ShowScrollBarCtrl(Qt::Vertical, false);
+        }
+        return CTestPanView::QueryScrollBar(bar, request);
+    }
+    std::optional<QSize> newTotal;
+};
+
+TEST_F(PanViewTest, BarUpdateTakesSizesChangedWhileItRuns)
+{
+    CResizingBarsView view;
+    view.SetZoomScrollSizes(kMapText, QSize(1000, 800));
+    view.SetZoomMode(kZoomFree);
+    view.ShowWithViewport(QSize(400, 300));
+    view.newTotal = QSize(3000, 200);
+    view.UpdateScrollBars();
+    const QSize client = view.GetClientRect().size();
+    EXPECT_EQ(client, QSize(400 + view.verticalScrollBar()->sizeHint().width(), 300));
+    EXPECT_EQ(view.horizontalScrollBar()->maximum(), 3000 - client.width());
+    EXPECT_FALSE(view.HasScrollRange(Qt::Vertical));
 }
 
 TEST_F(PanViewTest, ScrollByDeviceStopsAtTheLimits)
