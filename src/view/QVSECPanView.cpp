@@ -20,11 +20,6 @@ QScrollBar* BarOf(const QAbstractScrollArea& area, Qt::Orientation bar)
     return bar == Qt::Horizontal ? area.horizontalScrollBar() : area.verticalScrollBar();
 }
 
-int ClampInt(int64_t value, int low, int high)
-{
-    return static_cast<int>(std::clamp<int64_t>(value, low, std::max(low, high)));
-}
-
 // Clears a flag when the scope ends, whatever the way out.
 class CFlagScope {
 public:
@@ -88,7 +83,7 @@ void QVSECPanView::PageStepBar(QScrollBar* bar, Qt::Orientation orientation, int
     const int64_t target = action == QAbstractSlider::SliderPageStepAdd
                                ? int64_t{bar->value()} + step
                                : int64_t{bar->value()} - step;
-    bar->setSliderPosition(ClampInt(target, bar->minimum(), bar->maximum()));
+    bar->setSliderPosition(ClampDevice(double(target), bar->minimum(), bar->maximum()));
 }
 
 QVSECPanView::~QVSECPanView()
@@ -188,8 +183,8 @@ bool QVSECPanView::ScrollByDevice(int dx, int dy, bool scroll)
     }
     const QPoint old = GetDeviceScrollPosition();
     const QPoint limit = GetDeviceScrollLimit();
-    const QPoint now(ClampInt(int64_t{old.x()} + dx, 0, limit.x()),
-                     ClampInt(int64_t{old.y()} + dy, 0, limit.y()));
+    const QPoint now(ClampDevice(double(int64_t{old.x()} + dx), 0, limit.x()),
+                     ClampDevice(double(int64_t{old.y()} + dy), 0, limit.y()));
     if (now == old) {
         return false;
     }
@@ -205,7 +200,7 @@ void QVSECPanView::PanScroll(QPoint logical, bool sign)
 {
     const auto difference = [sign](int point, int anchor) {
         const int64_t d = sign ? int64_t{point} - anchor : int64_t{anchor} - point;
-        return ClampInt(d, -int(kMaxDeviceExtent), int(kMaxDeviceExtent));
+        return ClampDevice(double(d));
     };
     CViewDC dc;
     OnPrepareDC(dc);
@@ -416,14 +411,11 @@ void QVSECPanView::CentreOnChartPoint(QPoint logical)
 {
     const double zoom = GetZoomFactor();
     const QRect client = GetClientRect();
-    const auto device = [zoom](int v) {
-        const double d = std::trunc(double(v) * zoom + 0.5);
-        return static_cast<int64_t>(
-            std::clamp(d, -double(kMaxDeviceExtent), double(kMaxDeviceExtent)));
-    };
+    const auto device = [zoom](int v) { return int64_t{RoundToDevice(double(v) * zoom)}; };
     const QPoint limit = GetDeviceScrollLimit();
-    const QPoint target(ClampInt(device(logical.x()) - client.width() / 2, 0, limit.x()),
-                        ClampInt(device(logical.y()) - client.height() / 2, 0, limit.y()));
+    const QPoint target(
+        ClampDevice(double(device(logical.x()) - client.width() / 2), 0, limit.x()),
+        ClampDevice(double(device(logical.y()) - client.height() / 2), 0, limit.y()));
     ScrollToDevicePosition(target);
     UpdateOverviewRect();
     viewport()->update();

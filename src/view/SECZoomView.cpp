@@ -12,14 +12,11 @@ namespace ywx {
 
 namespace {
 
-// A size in device pixels from a 64-bit or floating computation: non-finite or negative counts
+// A size in device pixels from a 64-bit or floating computation: not a number or negative counts
 // as 0, and nothing exceeds the largest extent.
 int ClampExtent(double value)
 {
-    if (!std::isfinite(value) || value <= 0.0) {
-        return 0;
-    }
-    return static_cast<int>(std::min(std::trunc(value), double(SECZoomView::kMaxDeviceExtent)));
+    return ClampDevice(value, 0, kMaxDeviceExtent);
 }
 
 // Above this many rectangles an exposed region is drawn once over its bounds.

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QResizeEvent>
+#include <tuple>
+
 #include <cmath>
 #include <limits>
+#include "platform/graphics/CGraphics.h"
 
 #include "view/PanViewTestKit.h"
 
@@ -31,6 +34,58 @@ protected:
 
     CTestPanView m_view;
 };
+
+TEST(ViewDCTest, ClampDeviceHoldsValuesWithinTheBounds)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double value;
+        int64_t low;
+        int64_t high;
+        int result;
+    } cases[] = {
+        {-2.7, -kMaxDeviceCoord, kMaxDeviceCoord, -2},
+        {1e20, -kMaxDeviceCoord, kMaxDeviceCoord, int(kMaxDeviceCoord)},
+        {-1e20, -kMaxDeviceCoord, kMaxDeviceCoord, -int(kMaxDeviceCoord)},
+        {std::numeric_limits<double>::quiet_NaN(), -kMaxDeviceCoord, kMaxDeviceCoord, 0},
+        {inf, 0, kMaxDeviceExtent, 0},
+        {-5.0, 0, kMaxDeviceExtent, 0},
+        // A range whose top is below its bottom is the bottom alone.
+        {7.0, 10, 3, 10},
+        {std::numeric_limits<double>::quiet_NaN(), 10, 20, 10},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ClampDevice(c.value, c.low, c.high), c.result) << c.value;
+    }
+}
+
+TEST(ViewDCTest, ConvertsAsTheDrawingSurfaceRounds)
+{
+    // Half a device pixel per logical unit, shifted: every odd point lands on a half pixel, on
+    // both sides of zero.
+    QImage image(8, 8, QImage::Format_ARGB32);
+    QPainter painter(&image);
+    qvplatform::CGraphics g(painter);
+    g.SetDeviceMode(true);
+    CViewDC dc;
+    dc.SetMapMode(kMapAnisotropic);
+    for (const auto& [windowExt, viewportExt, org] :
+         {std::tuple{QSize(2, 2), QSize(1, 1), QPoint(0, 0)},
+          std::tuple{QSize(2, -2), QSize(1, 1), QPoint(-3, 7)},
+          std::tuple{QSize(4, 4), QSize(6, 2), QPoint(11, -5)}}) {
+        g.SetWindowExt(windowExt);
+        g.SetViewportExt(viewportExt);
+        g.SetViewportOrg(org);
+        dc.SetWindowExt(windowExt);
+        dc.SetViewportExt(viewportExt);
+        dc.SetViewportOrg(org);
+        for (int v = -7; v <= 7; ++v) {
+            const QPoint p(v, -v);
+            EXPECT_EQ(dc.LPtoDP(p), g.LogicalToDevice(p)) << v;
+            EXPECT_EQ(dc.DPtoLP(p), g.DeviceToLogical(p)) << v;
+        }
+    }
+}
 
 TEST_F(ZoomViewTest, FactorFollowsLimitsAndMode)
 {
