@@ -185,9 +185,13 @@ TEST_F(PanViewTest, ScrollByDeviceStopsAtTheLimits)
     EXPECT_EQ(m_view.GetDeviceScrollPosition(), QPoint(600, 100));
     ASSERT_EQ(m_view.scrolledBy.size(), 1u);
     EXPECT_EQ(m_view.scrolledBy[0], QPoint(-600, -100));
-    // Clamped to nothing: false, and no scroll is reported.
+    // Clamped to nothing: false, no scroll is reported and nothing is painted.
+    QApplication::processEvents();
+    const int draws = m_view.draws;
     EXPECT_FALSE(m_view.ScrollByDevice(10, 0, true));
+    QApplication::processEvents();
     EXPECT_EQ(m_view.scrolledBy.size(), 1u);
+    EXPECT_EQ(m_view.draws, draws);
     // With scrolling off the answer tells what would happen and nothing moves.
     EXPECT_TRUE(m_view.ScrollByDevice(-10, 0, false));
     EXPECT_EQ(m_view.GetDeviceScrollPosition(), QPoint(600, 100));

@@ -244,6 +244,33 @@ TEST_F(ZoomViewTest, FitModeFitsAndRefitsOnResize)
     EXPECT_FLOAT_EQ(m_view.GetZoomFactor(), factor);
 }
 
+TEST_F(ZoomViewTest, FitBeyondTheLimitsTakesTheNearestLimit)
+{
+    const struct {
+        QSize total;
+        float factor;
+        QSize device;
+        bool underflow;
+    } cases[] = {
+        // Fitting would need 8.0 and 0.05.
+        {{50, 25}, 4.0f, {200, 100}, false},
+        {{8000, 4000}, 0.5f, {4000, 2000}, true},
+    };
+    for (const auto& c : cases) {
+        CTestPanView view;
+        view.SetZoomScrollSizes(kMapText, c.total);
+        view.ShowWithViewport(QSize(400, 400));
+        view.SetZoomLimits(0.5f, 4.0f);
+        view.SetZoomMode(kZoomFit);
+        view.ZoomToFit();
+        EXPECT_FLOAT_EQ(view.GetZoomFactor(), c.factor) << c.total.width();
+        EXPECT_EQ(view.GetTotalDeviceSize(), c.device) << c.total.width();
+        ASSERT_FALSE(view.outOfRange.empty()) << c.total.width();
+        EXPECT_EQ(view.outOfRange.back().underflow, c.underflow) << c.total.width();
+        EXPECT_EQ(view.HasScrollRange(Qt::Horizontal), c.underflow) << c.total.width();
+    }
+}
+
 TEST_F(ZoomViewTest, SmallContentIsCentredPerAxis)
 {
     Show(QSize(200, 100));
