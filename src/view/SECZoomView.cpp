@@ -298,7 +298,7 @@ void SECZoomView::paintEvent(QPaintEvent* event)
     CViewDC prepared(&painter);
     OnPrepareDC(prepared);
     // A diagonal scroll exposes two strips whose bounding rectangle is the whole window: each
-    // rectangle of the exposed region is drawn on its own. A region split into many pieces, or
+    // rectangle of the exposed region is drawn on its own. A region split into many fragments, or
     // one that covers most of its bounds anyway, is drawn once over its bounds, clipped to the
     // region, which costs less than many passes.
     const QRegion& region = event->region();
