@@ -4,21 +4,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/graphics/CGraphics.h"
+
 namespace ywx {
 
 namespace {
-
-// Converted coordinates stay within this bound, so that the sum or difference of two of them
-// still fits an int.
-constexpr double kCoordLimit = double((1 << 30) - 1);
-
-int ToInt(double value)
-{
-    if (!std::isfinite(value)) {
-        return 0;
-    }
-    return static_cast<int>(std::clamp(std::round(value), -kCoordLimit, kCoordLimit));
-}
 
 QSize AtLeastOne(QSize ext)
 {
@@ -26,6 +16,18 @@ QSize AtLeastOne(QSize ext)
 }
 
 }  // namespace
+
+int ClampDevice(double value, int64_t low, int64_t high)
+{
+    high = std::max(low, high);
+    const double v = std::isfinite(value) ? std::trunc(value) : 0.0;
+    return static_cast<int>(std::clamp(v, double(low), double(high)));
+}
+
+int RoundToDevice(double value)
+{
+    return ClampDevice(qvplatform::RoundToPixel(value));
+}
 
 void CViewDC::SetWindowExt(QSize ext)
 {
@@ -78,13 +80,13 @@ QPointF CViewDC::DPtoLPF(QPointF p) const
 QPoint CViewDC::LPtoDP(QPoint p) const
 {
     const QPointF d = LPtoDPF(QPointF(p));
-    return QPoint(ToInt(d.x()), ToInt(d.y()));
+    return QPoint(RoundToDevice(d.x()), RoundToDevice(d.y()));
 }
 
 QPoint CViewDC::DPtoLP(QPoint p) const
 {
     const QPointF l = DPtoLPF(QPointF(p));
-    return QPoint(ToInt(l.x()), ToInt(l.y()));
+    return QPoint(RoundToDevice(l.x()), RoundToDevice(l.y()));
 }
 
 QRect CViewDC::LPtoDP(const QRect& r) const
@@ -93,7 +95,7 @@ QRect CViewDC::LPtoDP(const QRect& r) const
     const QPoint a = LPtoDP(r.topLeft());
     const QPointF end(double(r.x()) + r.width(), double(r.y()) + r.height());
     const QPointF d = LPtoDPF(end);
-    const QPoint b(ToInt(d.x()), ToInt(d.y()));
+    const QPoint b(RoundToDevice(d.x()), RoundToDevice(d.y()));
     return QRect(a, QSize(b.x() - a.x(), b.y() - a.y()));
 }
 
@@ -102,7 +104,7 @@ QRect CViewDC::DPtoLP(const QRect& r) const
     const QPoint a = DPtoLP(r.topLeft());
     const QPointF end(double(r.x()) + r.width(), double(r.y()) + r.height());
     const QPointF l = DPtoLPF(end);
-    const QPoint b(ToInt(l.x()), ToInt(l.y()));
+    const QPoint b(RoundToDevice(l.x()), RoundToDevice(l.y()));
     return QRect(a, QSize(b.x() - a.x(), b.y() - a.y()));
 }
 
@@ -122,12 +124,12 @@ void CViewDC::DPtoLP(std::span<QPoint> points) const
 
 QSize CViewDC::LPtoDP(QSize s) const
 {
-    return QSize(ToInt(s.width() * ScaleX()), ToInt(s.height() * ScaleY()));
+    return QSize(RoundToDevice(s.width() * ScaleX()), RoundToDevice(s.height() * ScaleY()));
 }
 
 QSize CViewDC::DPtoLP(QSize s) const
 {
-    return QSize(ToInt(s.width() / ScaleX()), ToInt(s.height() / ScaleY()));
+    return QSize(RoundToDevice(s.width() / ScaleX()), RoundToDevice(s.height() / ScaleY()));
 }
 
 QRect CViewDC::GetClipBox() const

@@ -4,11 +4,24 @@
 #include <QRect>
 #include <QSize>
 #include <QTransform>
+#include <cstdint>
 #include <span>
 
 class QPainter;
 
 namespace ywx {
+
+// Device sizes never exceed this many pixels per axis, and device and logical coordinates stay
+// within one less, so that the sum or difference of two of them still fits an int.
+inline constexpr int64_t kMaxDeviceExtent = int64_t{1} << 30;
+inline constexpr int64_t kMaxDeviceCoord = kMaxDeviceExtent - 1;
+
+// The whole part of a value (toward zero) held within [low, high] (high below low counts as
+// low); not a number or an infinity gives 0, held within the same bounds.
+int ClampDevice(double value, int64_t low = -kMaxDeviceCoord, int64_t high = kMaxDeviceCoord);
+// A mapped coordinate rounded to a whole pixel as every drawing surface rounds it, held within
+// +-kMaxDeviceCoord.
+int RoundToDevice(double value);
 
 // Mapping modes a view's surface is prepared with.
 enum EMapMode : int {
@@ -53,8 +66,7 @@ public:
     // The same in logical units (normalised), or an empty rectangle when there is no clip.
     QRect GetClipBox() const;
 
-    // Logical to device pixels and back, rounded to the nearest pixel and held within
-    // +-(2^30 - 1), so that sums and differences of two results fit an int.
+    // Logical to device pixels and back, rounded as RoundToDevice rounds.
     QPoint LPtoDP(QPoint p) const;
     QPoint DPtoLP(QPoint p) const;
     QRect LPtoDP(const QRect& r) const;

@@ -1,5 +1,6 @@
 #include "view/QVSECPanView.h"
 
+#include <QFocusEvent>
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -17,11 +18,6 @@ namespace {
 QScrollBar* BarOf(const QAbstractScrollArea& area, Qt::Orientation bar)
 {
     return bar == Qt::Horizontal ? area.horizontalScrollBar() : area.verticalScrollBar();
-}
-
-int ClampInt(int64_t value, int low, int high)
-{
-    return static_cast<int>(std::clamp<int64_t>(value, low, std::max(low, high)));
 }
 
 // Clears a flag when the scope ends, whatever the way out.
@@ -61,6 +57,33 @@ QVSECPanView::QVSECPanView(QWidget* parent) : SECZoomView(parent)
     // The bars stay in place; an axis without a range keeps a bar that cannot move.
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // The bars' page step is the client size, which sizes the thumb; a trough click or a page
+    // key moves by the view's own page step instead.
+    for (const Qt::Orientation orientation : {Qt::Horizontal, Qt::Vertical}) {
+        QScrollBar* bar = BarOf(*this, orientation);
+        QObject::connect(
+            bar, &QAbstractSlider::actionTriggered, this,
+            [this, bar, orientation](int action) { PageStepBar(bar, orientation, action); });
+    }
+}
+
+void QVSECPanView::PageStepBar(QScrollBar* bar, Qt::Orientation orientation, int action)
+{
+    if (action != QAbstractSlider::SliderPageStepAdd &&
+        action != QAbstractSlider::SliderPageStepSub) {
+        return;
+    }
+    const QSize page = GetPageDeviceSize();
+    const int step = orientation == Qt::Horizontal ? page.width() : page.height();
+    if (step <= 0) {
+        // Content too small for a page of its own: the bar's step stands.
+        return;
+    }
+    // The position has moved by the bar's step already; the value is still the one before.
+    const int64_t target = action == QAbstractSlider::SliderPageStepAdd
+                               ? int64_t{bar->value()} + step
+                               : int64_t{bar->value()} - step;
+    bar->setSliderPosition(ClampDevice(double(target), bar->minimum(), bar->maximum()));
 }
 
 QVSECPanView::~QVSECPanView()
@@ -83,8 +106,11 @@ void QVSECPanView::UpdateScrollBars()
         return;
     }
     CFlagScope inside(m_insideUpdate);
-    const QSize total = GetTotalDeviceSize();
     for (int pass = 0; pass < kMaxBarPasses; ++pass) {
+        // Read afresh each pass: a bar shown or hidden resizes the client at once, and a fit
+        // made then changes the sizes.
+        const QSize total = GetTotalDeviceSize();
+        const QSize line = GetLineDeviceSize();
         const QSize client = GetClientRect().size();
         if (client.width() <= 0 || client.height() <= 0) {
             return;
@@ -100,9 +126,8 @@ void QVSECPanView::UpdateScrollBars()
             int clientExtent;
             int totalExtent;
             int line;
-        } bars[] = {
-            {Qt::Horizontal, needH, client.width(), total.width(), GetLineDeviceSize().width()},
-            {Qt::Vertical, needV, client.height(), total.height(), GetLineDeviceSize().height()}};
+        } bars[] = {{Qt::Horizontal, needH, client.width(), total.width(), line.width()},
+                    {Qt::Vertical, needV, client.height(), total.height(), line.height()}};
         for (const auto& b : bars) {
             const int answer =
                 QueryScrollBar(b.bar, b.needed ? kScrollBarNeeded : kScrollBarNotNeeded);
@@ -158,8 +183,8 @@ bool QVSECPanView::ScrollByDevice(int dx, int dy, bool scroll)
     }
     const QPoint old = GetDeviceScrollPosition();
     const QPoint limit = GetDeviceScrollLimit();
-    const QPoint now(ClampInt(int64_t{old.x()} + dx, 0, limit.x()),
-                     ClampInt(int64_t{old.y()} + dy, 0, limit.y()));
+    const QPoint now(ClampDevice(double(int64_t{old.x()} + dx), 0, limit.x()),
+                     ClampDevice(double(int64_t{old.y()} + dy), 0, limit.y()));
     if (now == old) {
         return false;
     }
@@ -175,7 +200,7 @@ void QVSECPanView::PanScroll(QPoint logical, bool sign)
 {
     const auto difference = [sign](int point, int anchor) {
         const int64_t d = sign ? int64_t{point} - anchor : int64_t{anchor} - point;
-        return ClampInt(d, -int(kMaxDeviceExtent), int(kMaxDeviceExtent));
+        return ClampDevice(double(d));
     };
     CViewDC dc;
     OnPrepareDC(dc);
@@ -386,14 +411,11 @@ void QVSECPanView::CentreOnChartPoint(QPoint logical)
 {
     const double zoom = GetZoomFactor();
     const QRect client = GetClientRect();
-    const auto device = [zoom](int v) {
-        const double d = std::trunc(double(v) * zoom + 0.5);
-        return static_cast<int64_t>(
-            std::clamp(d, -double(kMaxDeviceExtent), double(kMaxDeviceExtent)));
-    };
+    const auto device = [zoom](int v) { return int64_t{RoundToDevice(double(v) * zoom)}; };
     const QPoint limit = GetDeviceScrollLimit();
-    const QPoint target(ClampInt(device(logical.x()) - client.width() / 2, 0, limit.x()),
-                        ClampInt(device(logical.y()) - client.height() / 2, 0, limit.y()));
+    const QPoint target(
+        ClampDevice(double(device(logical.x()) - client.width() / 2), 0, limit.x()),
+        ClampDevice(double(device(logical.y()) - client.height() / 2), 0, limit.y()));
     ScrollToDevicePosition(target);
     UpdateOverviewRect();
     viewport()->update();
@@ -452,6 +474,10 @@ void QVSECPanView::mousePressEvent(QMouseEvent* event)
 
 void QVSECPanView::mouseMoveEvent(QMouseEvent* event)
 {
+    if (m_middleDrag && !(event->buttons() & Qt::MiddleButton)) {
+        // The release went elsewhere (a popup, another window's grab): the drag is over.
+        EndMiddleDrag();
+    }
     if (!m_middleDrag) {
         event->ignore();
         return;
@@ -472,12 +498,26 @@ void QVSECPanView::mouseReleaseEvent(QMouseEvent* event)
         event->ignore();
         return;
     }
+    EndMiddleDrag();
+    event->accept();
+}
+
+void QVSECPanView::focusOutEvent(QFocusEvent* event)
+{
+    EndMiddleDrag();
+    SECZoomView::focusOutEvent(event);
+}
+
+void QVSECPanView::EndMiddleDrag()
+{
+    if (!m_middleDrag) {
+        return;
+    }
     m_middleDrag = false;
     if (m_savedCursor && !m_panning) {
         viewport()->setCursor(*m_savedCursor);
         m_savedCursor.reset();
     }
-    event->accept();
 }
 
 }  // namespace ywx

@@ -10,7 +10,9 @@
 
 #include "view/SECZoomView.h"
 
+class QFocusEvent;
 class QMouseEvent;
+class QScrollBar;
 class QWheelEvent;
 
 namespace ywx {
@@ -128,11 +130,17 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
     // The wheel scrolls an axis only when it has a range; false when nothing handled it.
     bool WheelScroll(QWheelEvent* event);
 
 private:
+    // Moves a bar by the view's page step on a page action.
+    void PageStepBar(QScrollBar* bar, Qt::Orientation orientation, int action);
+    // Ends a middle-button drag and brings back the cursor it replaced.
+    void EndMiddleDrag();
+
     uint8_t m_keepScrollPos = 0;
     int m_panCursorId = 0;
     int m_panEnabled = 0;

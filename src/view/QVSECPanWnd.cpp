@@ -39,12 +39,10 @@ private:
     QVSECPanView* m_owner;
 };
 
-// Frames stay within this bound so that their corners and sizes fit an int.
-constexpr int64_t kFrameLimit = (int64_t{1} << 30) - 1;
-
+// Frames stay within the device bounds so that their corners and sizes fit an int.
 int ClampFrame(int64_t value)
 {
-    return static_cast<int>(std::clamp(value, -kFrameLimit, kFrameLimit));
+    return ClampDevice(double(value));
 }
 
 }  // namespace

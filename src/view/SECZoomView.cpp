@@ -2,6 +2,7 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <algorithm>
@@ -11,14 +12,25 @@ namespace ywx {
 
 namespace {
 
-// A size in device pixels from a 64-bit or floating computation: non-finite or negative counts
+// A size in device pixels from a 64-bit or floating computation: not a number or negative counts
 // as 0, and nothing exceeds the largest extent.
 int ClampExtent(double value)
 {
-    if (!std::isfinite(value) || value <= 0.0) {
-        return 0;
+    return ClampDevice(value, 0, kMaxDeviceExtent);
+}
+
+// Above this many rectangles an exposed region is drawn once over its bounds.
+constexpr int kMaxPaintRects = 8;
+
+// Whether the region's rectangles cover at least half of its bounding rectangle.
+bool CoversMostOfItsBounds(const QRegion& region)
+{
+    const QRect bounds = region.boundingRect();
+    qint64 covered = 0;
+    for (const QRect& rect : region) {
+        covered += qint64(rect.width()) * rect.height();
     }
-    return static_cast<int>(std::min(std::trunc(value), double(SECZoomView::kMaxDeviceExtent)));
+    return 2 * covered >= qint64(bounds.width()) * bounds.height();
 }
 
 }  // namespace
@@ -283,12 +295,30 @@ void SECZoomView::resizeEvent(QResizeEvent* event)
 void SECZoomView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(viewport());
-    painter.setClipRect(event->rect());
-    CViewDC dc(&painter);
-    OnPrepareDC(dc);
-    dc.SetDeviceClip(event->rect());
-    dc.Apply();
-    OnDraw(dc);
+    CViewDC prepared(&painter);
+    OnPrepareDC(prepared);
+    // A diagonal scroll exposes two strips whose bounding rectangle is the whole window: each
+    // rectangle of the exposed region is drawn on its own. A region split into many fragments, or
+    // one that covers most of its bounds anyway, is drawn once over its bounds, clipped to the
+    // region, which costs less than many passes.
+    const QRegion& region = event->region();
+    painter.setClipRegion(region);
+    const auto draw = [&](const QRect& rect) {
+        painter.save();
+        painter.setClipRect(rect, Qt::IntersectClip);
+        CViewDC dc = prepared;
+        dc.SetDeviceClip(rect);
+        dc.Apply();
+        OnDraw(dc);
+        painter.restore();
+    };
+    if (region.rectCount() > kMaxPaintRects || CoversMostOfItsBounds(region)) {
+        draw(region.boundingRect());
+        return;
+    }
+    for (const QRect& rect : region) {
+        draw(rect);
+    }
 }
 
 void SECZoomView::scrollContentsBy(int dx, int dy)

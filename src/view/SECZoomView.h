@@ -28,7 +28,7 @@ public:
     // No limits: both at this value.
     static constexpr float kNoZoomLimit = -1.0f;
     // Scroll sizes never exceed this many device pixels per axis.
-    static constexpr int64_t kMaxDeviceExtent = int64_t{1} << 30;
+    static constexpr int64_t kMaxDeviceExtent = ywx::kMaxDeviceExtent;
 
     explicit SECZoomView(QWidget* parent = nullptr);
     ~SECZoomView() override;

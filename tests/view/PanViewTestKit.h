@@ -42,6 +42,7 @@ public:
     void OnDraw(ywx::CViewDC& dc) override
     {
         ++draws;
+        clips.push_back(dc.GetDeviceClip());
         if (GetZoomMode() == ywx::kZoomOverview) {
             ++overviewDraws;
         }
@@ -90,6 +91,8 @@ public:
         QPoint screen;
     };
     int draws = 0;
+    // The device clip of every draw.
+    std::vector<QRect> clips;
     int overviewDraws = 0;
     std::vector<SOutOfRange> outOfRange;
     std::vector<QPoint> scrolledBy;

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFocusEvent>
 #include <QPointer>
+#include <functional>
 #include <limits>
+#include <optional>
 
 #include "util/StringTable.h"
 #include "view/PanViewTestKit.h"
@@ -123,6 +126,58 @@ TEST_F(PanViewTest, BarsShownAndHiddenByTheViewSettle)
     EXPECT_EQ(view.GetDeviceScrollPosition(), QPoint(0, 0));
 }
 
+TEST_F(PanViewTest, PageStepsMoveByTheComputedPage)
+{
+    // 1000 x 500: pages of a tenth, 100 x 50; the thumbs keep the client size.
+    Show(QSize(1000, 500));
+    QScrollBar* h = m_view.horizontalScrollBar();
+    QScrollBar* v = m_view.verticalScrollBar();
+    EXPECT_EQ(h->pageStep(), 400);
+    EXPECT_EQ(v->pageStep(), 300);
+    h->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(m_view.GetDeviceScrollPosition(), QPoint(100, 0));
+    qvtest::SendKey(&m_view, Qt::Key_PageDown);
+    EXPECT_EQ(m_view.GetDeviceScrollPosition(), QPoint(100, 50));
+    h->triggerAction(QAbstractSlider::SliderPageStepSub);
+    qvtest::SendKey(&m_view, Qt::Key_PageUp);
+    EXPECT_EQ(m_view.GetDeviceScrollPosition(), QPoint(0, 0));
+    // A page step stops at the end of the range.
+    m_view.ScrollToDevicePosition(QPoint(560, 190));
+    h->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    v->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(m_view.GetDeviceScrollPosition(), QPoint(600, 200));
+}
+
+// Hides its vertical bar once and, as a refit inside that bar change would, changes the total
+// size while the bar update runs.
+class CResizingBarsView final : public CTestPanView {
+public:
+    int QueryScrollBar(Qt::Orientation bar, int request) override
+    {
+        if (bar == Qt::Vertical && newTotal) {
+            SetTotalDeviceSize(*newTotal);
+            newTotal.reset();
+            ShowScrollBarCtrl(Qt::Vertical, false);
+        }
+        return CTestPanView::QueryScrollBar(bar, request);
+    }
+    std::optional<QSize> newTotal;
+};
+
+TEST_F(PanViewTest, BarUpdateTakesSizesChangedWhileItRuns)
+{
+    CResizingBarsView view;
+    view.SetZoomScrollSizes(kMapText, QSize(1000, 800));
+    view.SetZoomMode(kZoomFree);
+    view.ShowWithViewport(QSize(400, 300));
+    view.newTotal = QSize(3000, 200);
+    view.UpdateScrollBars();
+    const QSize client = view.GetClientRect().size();
+    EXPECT_EQ(client, QSize(400 + view.verticalScrollBar()->sizeHint().width(), 300));
+    EXPECT_EQ(view.horizontalScrollBar()->maximum(), 3000 - client.width());
+    EXPECT_FALSE(view.HasScrollRange(Qt::Vertical));
+}
+
 TEST_F(PanViewTest, ScrollByDeviceStopsAtTheLimits)
 {
     Show(QSize(1000, 800));
@@ -130,9 +185,13 @@ TEST_F(PanViewTest, ScrollByDeviceStopsAtTheLimits)
     EXPECT_EQ(m_view.GetDeviceScrollPosition(), QPoint(600, 100));
     ASSERT_EQ(m_view.scrolledBy.size(), 1u);
     EXPECT_EQ(m_view.scrolledBy[0], QPoint(-600, -100));
-    // Clamped to nothing: false, and no scroll is reported.
+    // Clamped to nothing: false, no scroll is reported and nothing is painted.
+    QApplication::processEvents();
+    const int draws = m_view.draws;
     EXPECT_FALSE(m_view.ScrollByDevice(10, 0, true));
+    QApplication::processEvents();
     EXPECT_EQ(m_view.scrolledBy.size(), 1u);
+    EXPECT_EQ(m_view.draws, draws);
     // With scrolling off the answer tells what would happen and nothing moves.
     EXPECT_TRUE(m_view.ScrollByDevice(-10, 0, false));
     EXPECT_EQ(m_view.GetDeviceScrollPosition(), QPoint(600, 100));
@@ -174,6 +233,43 @@ TEST_F(PanViewTest, MiddleButtonDragKeepsTheGrabbedPointUnderTheCursor)
                       Qt::NoButton);
     qvtest::SendMouse(port, QEvent::MouseMove, QPoint(100, 60), Qt::NoButton, Qt::NoButton);
     EXPECT_EQ(m_view.GetDeviceScrollPosition(), QPoint(0, 0));
+}
+
+TEST_F(PanViewTest, MiddleButtonDragEndsWhenTheReleaseGoesElsewhere)
+{
+    Show(QSize(1000, 800));
+    QWidget* port = m_view.viewport();
+    const auto press = [&] {
+        qvtest::SendMouse(port, QEvent::MouseButtonPress, QPoint(200, 100), Qt::MiddleButton,
+                          Qt::MiddleButton);
+        ASSERT_EQ(port->cursor().shape(), Qt::ClosedHandCursor);
+    };
+    const struct {
+        const char* name;
+        std::function<void()> lose;
+    } cases[] = {
+        // A move without the middle button: its release went to another window.
+        {"move",
+         [&] {
+             qvtest::SendMouse(port, QEvent::MouseMove, QPoint(190, 90), Qt::NoButton,
+                               Qt::LeftButton);
+         }},
+        {"focus out",
+         [&] {
+             QFocusEvent event(QEvent::FocusOut, Qt::PopupFocusReason);
+             QApplication::sendEvent(&m_view, &event);
+         }},
+    };
+    for (const auto& c : cases) {
+        m_view.ScrollToDevicePosition(QPoint(100, 100));
+        press();
+        c.lose();
+        EXPECT_EQ(port->cursor().shape(), Qt::ArrowCursor) << c.name;
+        // A later drag with the left button does not pan.
+        qvtest::SendMouse(port, QEvent::MouseMove, QPoint(100, 20), Qt::NoButton, Qt::LeftButton);
+        qvtest::SendMouse(port, QEvent::MouseMove, QPoint(50, 10), Qt::NoButton, Qt::MiddleButton);
+        EXPECT_EQ(m_view.GetDeviceScrollPosition(), QPoint(100, 100)) << c.name;
+    }
 }
 
 TEST_F(PanViewTest, PanToolFollowsTheCursorOnlyWhenEnabled)

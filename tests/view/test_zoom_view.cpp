@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QResizeEvent>
+#include <tuple>
+
 #include <cmath>
 #include <limits>
+#include "platform/graphics/CGraphics.h"
 
 #include "view/PanViewTestKit.h"
 
@@ -31,6 +34,58 @@ protected:
 
     CTestPanView m_view;
 };
+
+TEST(ViewDCTest, ClampDeviceHoldsValuesWithinTheBounds)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double value;
+        int64_t low;
+        int64_t high;
+        int result;
+    } cases[] = {
+        {-2.7, -kMaxDeviceCoord, kMaxDeviceCoord, -2},
+        {1e20, -kMaxDeviceCoord, kMaxDeviceCoord, int(kMaxDeviceCoord)},
+        {-1e20, -kMaxDeviceCoord, kMaxDeviceCoord, -int(kMaxDeviceCoord)},
+        {std::numeric_limits<double>::quiet_NaN(), -kMaxDeviceCoord, kMaxDeviceCoord, 0},
+        {inf, 0, kMaxDeviceExtent, 0},
+        {-5.0, 0, kMaxDeviceExtent, 0},
+        // A range whose top is below its bottom is the bottom alone.
+        {7.0, 10, 3, 10},
+        {std::numeric_limits<double>::quiet_NaN(), 10, 20, 10},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ClampDevice(c.value, c.low, c.high), c.result) << c.value;
+    }
+}
+
+TEST(ViewDCTest, ConvertsAsTheDrawingSurfaceRounds)
+{
+    // Half a device pixel per logical unit, shifted: every odd point lands on a half pixel, on
+    // both sides of zero.
+    QImage image(8, 8, QImage::Format_ARGB32);
+    QPainter painter(&image);
+    qvplatform::CGraphics g(painter);
+    g.SetDeviceMode(true);
+    CViewDC dc;
+    dc.SetMapMode(kMapAnisotropic);
+    for (const auto& [windowExt, viewportExt, org] :
+         {std::tuple{QSize(2, 2), QSize(1, 1), QPoint(0, 0)},
+          std::tuple{QSize(2, -2), QSize(1, 1), QPoint(-3, 7)},
+          std::tuple{QSize(4, 4), QSize(6, 2), QPoint(11, -5)}}) {
+        g.SetWindowExt(windowExt);
+        g.SetViewportExt(viewportExt);
+        g.SetViewportOrg(org);
+        dc.SetWindowExt(windowExt);
+        dc.SetViewportExt(viewportExt);
+        dc.SetViewportOrg(org);
+        for (int v = -7; v <= 7; ++v) {
+            const QPoint p(v, -v);
+            EXPECT_EQ(dc.LPtoDP(p), g.LogicalToDevice(p)) << v;
+            EXPECT_EQ(dc.DPtoLP(p), g.DeviceToLogical(p)) << v;
+        }
+    }
+}
 
 TEST_F(ZoomViewTest, FactorFollowsLimitsAndMode)
 {
@@ -189,6 +244,33 @@ TEST_F(ZoomViewTest, FitModeFitsAndRefitsOnResize)
     EXPECT_FLOAT_EQ(m_view.GetZoomFactor(), factor);
 }
 
+TEST_F(ZoomViewTest, FitBeyondTheLimitsTakesTheNearestLimit)
+{
+    const struct {
+        QSize total;
+        float factor;
+        QSize device;
+        bool underflow;
+    } cases[] = {
+        // Fitting would need 8.0 and 0.05.
+        {{50, 25}, 4.0f, {200, 100}, false},
+        {{8000, 4000}, 0.5f, {4000, 2000}, true},
+    };
+    for (const auto& c : cases) {
+        CTestPanView view;
+        view.SetZoomScrollSizes(kMapText, c.total);
+        view.ShowWithViewport(QSize(400, 400));
+        view.SetZoomLimits(0.5f, 4.0f);
+        view.SetZoomMode(kZoomFit);
+        view.ZoomToFit();
+        EXPECT_FLOAT_EQ(view.GetZoomFactor(), c.factor) << c.total.width();
+        EXPECT_EQ(view.GetTotalDeviceSize(), c.device) << c.total.width();
+        ASSERT_FALSE(view.outOfRange.empty()) << c.total.width();
+        EXPECT_EQ(view.outOfRange.back().underflow, c.underflow) << c.total.width();
+        EXPECT_EQ(view.HasScrollRange(Qt::Horizontal), c.underflow) << c.total.width();
+    }
+}
+
 TEST_F(ZoomViewTest, SmallContentIsCentredPerAxis)
 {
     Show(QSize(200, 100));
@@ -249,6 +331,38 @@ TEST_F(ZoomViewTest, PaintsThroughTheMapping)
     image = m_view.Grab();
     EXPECT_EQ(image.pixelColor(90, 50), qvtest::kMarkColour);
     EXPECT_EQ(image.pixelColor(110, 50), qvtest::kChartColour);
+}
+
+TEST_F(ZoomViewTest, PaintsEachExposedRectangleOnItsOwn)
+{
+    Show(QSize(2000, 2000));
+    m_view.SetZoomMode(kZoomFree);
+    QApplication::processEvents();
+    // An L-shaped exposure, as a diagonal scroll leaves: the two strips, never the whole window.
+    const QRegion exposed = QRegion(0, 0, 30, 300) + QRegion(0, 280, 400, 20);
+    m_view.clips.clear();
+    m_view.viewport()->repaint(exposed);
+    ASSERT_FALSE(m_view.clips.empty());
+    QRegion drawn;
+    for (const QRect& clip : m_view.clips) {
+        EXPECT_TRUE(exposed.contains(clip))
+            << clip.x() << "," << clip.y() << " " << clip.width() << "x" << clip.height();
+        drawn += clip;
+    }
+    EXPECT_EQ(drawn, exposed);
+
+    // A real diagonal scroll draws the strips it exposes and still shows the right picture.
+    m_view.clips.clear();
+    m_view.ScrollToDevicePosition(QPoint(40, 30));
+    QApplication::processEvents();
+    qint64 area = 0;
+    for (const QRect& clip : m_view.clips) {
+        area += qint64(clip.width()) * clip.height();
+    }
+    EXPECT_LT(area, qint64(400) * 300 / 2);
+    const QImage image = m_view.viewport()->grab().toImage();
+    EXPECT_EQ(image.pixelColor(50, 50), qvtest::kMarkColour);
+    EXPECT_EQ(image.pixelColor(70, 50), qvtest::kChartColour);
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include <QPaintDevice>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace qvplatform {
 
@@ -26,13 +28,17 @@ bool SmoothingAntialiases(int mode)
     return mode == kSmoothingHighQuality || mode == kSmoothingAntiAlias;
 }
 
-// Whole-pixel rounding of a mapped coordinate.
+}  // namespace
+
 int RoundToPixel(double v)
 {
-    return static_cast<int>(std::floor(v + 0.5));
+    if (std::isnan(v)) {
+        return 0;
+    }
+    constexpr double kLowest = double(std::numeric_limits<int>::min());
+    constexpr double kHighest = double(std::numeric_limits<int>::max());
+    return static_cast<int>(std::clamp(std::floor(v + 0.5), kLowest, kHighest));
 }
-
-}  // namespace
 
 CGraphics::CGraphics(QPainter& painter)
     : CGraphics(painter, DeviceDpi(painter, true), DeviceDpi(painter, false))

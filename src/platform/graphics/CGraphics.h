@@ -12,6 +12,10 @@ class QPainter;
 
 namespace qvplatform {
 
+// Whole-pixel rounding of a mapped coordinate, the one rule of every surface: halves go up
+// (toward positive infinity). Not a number gives 0; the result is held within int's range.
+int RoundToPixel(double v);
+
 // Units of a drawing surface's page: what one world unit is on the device.
 enum EPageUnit : int {
     kUnitPixel = 2,

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <limits>
 
 using namespace qvplatform;
 
@@ -119,6 +120,27 @@ TEST(CGraphics, ClipFollowsTheWorldUnits)
     painter.end();
     EXPECT_TRUE(IsBlack(image, 100, 100));
     EXPECT_FALSE(IsBlack(image, 40, 100));
+}
+
+TEST(CGraphics, RoundToPixelTakesHalvesUpAndStaysAnInt)
+{
+    const struct {
+        double value;
+        int pixel;
+    } cases[] = {
+        {0.5, 1},
+        {-0.5, 0},
+        {-1.5, -1},
+        {2.4999, 2},
+        {-2.6, -3},
+        {1e300, std::numeric_limits<int>::max()},
+        {-1e300, std::numeric_limits<int>::min()},
+        {std::numeric_limits<double>::infinity(), std::numeric_limits<int>::max()},
+        {std::numeric_limits<double>::quiet_NaN(), 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(RoundToPixel(c.value), c.pixel) << c.value;
+    }
 }
 
 TEST(CGraphics, DeviceModeMapsWholePixels)
