@@ -182,6 +182,10 @@ void CQVView::BuildScene(XChart* chart, XChPosition* root, const CQVChartAttr* o
     CQVChart* scene = CreateScene(chart, options);
     ClearSelection(true, false, true);
     ReleaseElements();
+    // A released scene took the selection with it; the next chart needs one again.
+    if (m_selection == nullptr) {
+        m_selection = CreateSelection();
+    }
     if (scene == nullptr) {
         return;
     }

@@ -210,6 +210,23 @@ TEST(ChartViewTest, ClearSelectionEmptiesAndRepaintsOnce)
     EXPECT_EQ(view.m_paints, before + 1);
 }
 
+TEST(ChartViewTest, AChartShownAfterAReleasedSceneHasASelection)
+{
+    CTestView view;
+    view.OnInitialUpdate();
+    XPtr<CViewModel> model(new CViewModel(2));
+    ASSERT_TRUE(view.ShowChart(model.Get(), nullptr, nullptr));
+    view.ReleaseScene();
+    EXPECT_EQ(view.GetSelection(), nullptr);
+    ASSERT_TRUE(view.ShowChart(model.Get(), nullptr, nullptr));
+    ASSERT_NE(view.GetSelection(), nullptr);
+    CQVBoxList boxes;
+    view.Scene()->CollectBoxes(boxes, false);
+    ASSERT_FALSE(boxes.IsEmpty());
+    view.GetSelection()->Add(boxes.GetHead());
+    EXPECT_FALSE(view.GetSelection()->IsEmpty());
+}
+
 TEST(ChartViewTest, PrintElementsByPage)
 {
     CTestView view;
