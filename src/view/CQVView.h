@@ -62,6 +62,8 @@ public:
     static constexpr int kEmptyScrollSize = 4096;
     // The grey around the paper.
     static constexpr QRgb kBackgroundColour = 0xFFA0A0A0;
+    // The wheel delta of one notch; a zoom step needs this much.
+    static constexpr int kWheelNotch = 120;
     // Editor kinds of SetEditedElement.
     static constexpr int kEditorLabel = 2;
 
@@ -228,7 +230,8 @@ public:
     // the page stays within the largest device size, but never below 1.
     void GetZoomLimits(float& minimum, float& maximum) const;
     bool IsZoomInRange(float factor) const;
-    // The wheel over the chart: one zoom step at the point, which stays under the mouse.
+    // The wheel over the chart: one zoom step per notch (smaller deltas add up) at the point,
+    // which stays under the mouse; a zero delta does nothing.
     bool ZoomWithWheel(Qt::KeyboardModifiers flags, int delta, QPoint screenPoint) override;
 
     // ---- Scrolling (CQVViewZoom.cpp) ----
@@ -321,6 +324,8 @@ private:
     int m_lastToolTipResult = -1;
     int m_clickMode = 0;
     int m_redrawSuspension = 0;
+    // The wheel delta not yet used for a zoom step.
+    int m_wheelDelta = 0;
     bool m_showStartPending = false;
     bool m_fastRepaint = false;
     TreeData m_treeData;

@@ -385,6 +385,20 @@ bool CQVView::IsZoomInRange(float factor) const
 bool CQVView::ZoomWithWheel(Qt::KeyboardModifiers /*flags*/, int delta, QPoint screenPoint)
 {
     static bool s_wheelZooming = false;
+    // Touchpads send phase events without a delta, and fine wheels send parts of a notch: the
+    // parts add up to one notch before a step, and a turn the other way starts over.
+    if (delta == 0) {
+        return true;
+    }
+    if ((delta > 0) != (m_wheelDelta > 0)) {
+        m_wheelDelta = 0;
+    }
+    m_wheelDelta = std::clamp(m_wheelDelta + delta, -kWheelNotch * 2, kWheelNotch * 2);
+    if (std::abs(m_wheelDelta) < kWheelNotch) {
+        return true;
+    }
+    const bool up = m_wheelDelta > 0;
+    m_wheelDelta %= kWheelNotch;
     if (GetZoomMode() != kZoomFree) {
         SetZoomMode(kZoomFree);
     }
@@ -398,7 +412,7 @@ bool CQVView::ZoomWithWheel(Qt::KeyboardModifiers /*flags*/, int delta, QPoint s
         QPoint logical = client;
         DeviceToLogicalPoint(logical);
         const double z0 = SECZoomView::GetZoomFactor();
-        const float target = ZoomToStep(delta > 0);
+        const float target = ZoomToStep(up);
         if (!SameZoom(target, z0) && IsZoomInRange(target)) {
             SizeChangeGuard sizeChange(this);
             SetZoomFactor(target);

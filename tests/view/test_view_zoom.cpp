@@ -307,6 +307,27 @@ TEST_F(ViewZoomTest, CtrlWheelZoomsAroundTheCursor)
     EXPECT_FLOAT_EQ(m_view.GetScale(), 0.75f);
 }
 
+TEST_F(ViewZoomTest, SmallWheelDeltasAddUpToOneStepAndZeroDoesNothing)
+{
+    Show({20.0, 20.0});
+    m_view.ShowExposed();
+    m_view.ZoomToFactorAtCentre(1.0f);
+    const QPoint at(120, 90);
+    SendWheel(m_view.viewport(), at, 0, Qt::ControlModifier);
+    EXPECT_FLOAT_EQ(m_view.GetScale(), 1.0f);
+    for (int i = 0; i < 7; ++i) {
+        SendWheel(m_view.viewport(), at, 15, Qt::ControlModifier);
+    }
+    EXPECT_FLOAT_EQ(m_view.GetScale(), 1.0f);
+    SendWheel(m_view.viewport(), at, 15, Qt::ControlModifier);
+    EXPECT_FLOAT_EQ(m_view.GetScale(), 1.25f);
+    // A turn the other way drops what was left of the other direction.
+    SendWheel(m_view.viewport(), at, 60, Qt::ControlModifier);
+    SendWheel(m_view.viewport(), at, -60, Qt::ControlModifier);
+    SendWheel(m_view.viewport(), at, -60, Qt::ControlModifier);
+    EXPECT_FLOAT_EQ(m_view.GetScale(), 1.0f);
+}
+
 TEST_F(ViewZoomTest, WithoutTheWheelOptionThePlainWheelScrolls)
 {
     Show({20.0, 20.0});
