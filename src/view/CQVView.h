@@ -305,6 +305,9 @@ private:
     // The scene drawn on a prepared surface, with the visible rectangle in the context.
     void PaintScene(QPainter& painter, const CViewDC& dc, CQVPrintElem* element,
                     ChartDrawContext& context);
+    // Fills the device area grey except the paper, which keeps what is under it; the direct
+    // and the off-screen paints share it.
+    void FillAroundPaper(QPainter& painter, const QRect& area, bool printing);
     // The page's rectangle in device pixels (deflated by 3), which the grey leaves alone.
     QRect GetPaperDeviceRect();
     // A client surface prepared with the view's mapping, for conversions.

@@ -72,9 +72,14 @@ void CQVView::DrawChart(CViewDC& dc, int page)
     if (m_fastRepaint && !dc.IsPrinting() && scene != nullptr && !overview) {
         const QRect paintRect =
             dc.GetDeviceClip().isEmpty() ? viewport()->rect() : dc.GetDeviceClip();
+        // The copy starts as the window would be before painting: the paper in the viewport's
+        // own background, which the chart draws on, and the grey around it.
+        const QColor paper = viewport()->palette().color(viewport()->backgroundRole());
         const bool done = COffscreenDC::Shared().RenderClient(
-            *painter, viewport()->size(), paintRect, QColor::fromRgb(kBackgroundColour),
-            [&](QPainter& offscreen) { PaintScene(offscreen, dc, element, context); });
+            *painter, viewport()->size(), paintRect, paper, [&](QPainter& offscreen) {
+                FillAroundPaper(offscreen, paintRect, false);
+                PaintScene(offscreen, dc, element, context);
+            });
         if (done) {
             return;
         }
@@ -141,20 +146,24 @@ void CQVView::EraseBackground(CViewDC& dc)
         return;
     }
     const QRect area = dc.GetDeviceClip().isEmpty() ? viewport()->rect() : dc.GetDeviceClip();
+    FillAroundPaper(*painter, area, dc.IsPrinting());
+}
+
+void CQVView::FillAroundPaper(QPainter& painter, const QRect& area, bool printing)
+{
     QRegion grey(area.adjusted(-kVisibleInflation, -kVisibleInflation, kVisibleInflation,
                                kVisibleInflation));
-    if (!dc.IsPrinting() && !IsPageMode() && GetChart() != nullptr &&
-        GetZoomMode() != kZoomOverview) {
+    if (!printing && !IsPageMode() && GetChart() != nullptr && GetZoomMode() != kZoomOverview) {
         const QRect paper = GetPaperDeviceRect();
         if (paper.isValid()) {
             grey -= paper;
         }
     }
-    painter->save();
-    painter->resetTransform();
-    painter->setClipRegion(grey, Qt::IntersectClip);
-    painter->fillRect(grey.boundingRect(), QColor::fromRgb(kBackgroundColour));
-    painter->restore();
+    painter.save();
+    painter.resetTransform();
+    painter.setClipRegion(grey, Qt::IntersectClip);
+    painter.fillRect(grey.boundingRect(), QColor::fromRgb(kBackgroundColour));
+    painter.restore();
 }
 
 void CQVView::DrawSceneToDC(CViewDC& dc, CQVPrintElem* element)

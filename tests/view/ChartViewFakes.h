@@ -83,8 +83,6 @@ public:
         m_lastVisible = context != nullptr && context->clipRect != nullptr
                             ? std::optional<CDRect>(*context->clipRect)
                             : std::nullopt;
-        // The page in white, so a test sees where the chart was drawn.
-        g.Painter().fillRect(QRectF(0, 0, GetContentSize().cx, GetContentSize().cy), Qt::white);
         CQVChart::Draw(g, context);
     }
 

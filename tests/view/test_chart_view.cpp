@@ -4,6 +4,7 @@
 #include <QPixmap>
 
 #include "ChartViewFakes.h"
+#include "scene/CQVChartAttr.h"
 #include "scene/CQVPrintElem.h"
 #include "scene/CQVSelection.h"
 #include "view/ViewGuards.h"
@@ -172,7 +173,11 @@ TEST(ChartViewTest, TheFastRepaintMatchesTheDirectOne)
     CTestView view;
     view.OnInitialUpdate();
     XPtr<CViewModel> model(new CViewModel(2, {1.0, 1.0}));
-    ASSERT_TRUE(view.ShowChart(model.Get(), nullptr, nullptr));
+    // A page without a fill of its own: the paper is what the window shows under the chart.
+    CQVChartAttr noFill;
+    noFill.drawPageBackground = false;
+    noFill.drawPageAreaBackground = false;
+    ASSERT_TRUE(view.ShowChart(model.Get(), nullptr, &noFill));
     view.ZoomToFactorAtCentre(1.0f);
     view.ShowExposed();
     const QImage direct = Grab(view);
@@ -183,8 +188,14 @@ TEST(ChartViewTest, TheFastRepaintMatchesTheDirectOne)
     ASSERT_TRUE(view.m_lastPaintFast);
     const QImage& fast = view.m_captured;
     ASSERT_EQ(fast.size(), direct.size());
+    // The paper beside the box, where the chart paints nothing, shows the window's own
+    // background in both paints.
+    CDPoint paper(0.1, 0.1);
+    view.ChartPointToDevice(paper);
+    const QPoint onPaper(static_cast<int>(paper.x), static_cast<int>(paper.y));
+    EXPECT_EQ(direct.pixel(onPaper), qRgb(255, 255, 255));
     for (const QPoint p : {QPoint(2, 2), QPoint(fast.width() / 2, fast.height() / 2),
-                           QPoint(fast.width() - 3, fast.height() - 3)}) {
+                           QPoint(fast.width() - 3, fast.height() - 3), onPaper}) {
         EXPECT_EQ(fast.pixel(p), direct.pixel(p)) << p.x() << "," << p.y();
     }
 }
