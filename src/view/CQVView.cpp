@@ -7,6 +7,7 @@
 
 #include "boxes/CQVBox.h"
 #include "core/CProject.h"
+#include "core/XProjectHost.h"
 #include "entities/XChScenario.h"
 #include "model/XChHierarchy.h"
 #include "model/XChPosition.h"
@@ -35,19 +36,8 @@ constexpr int32_t kDrawingProjectMode = 2;
 constexpr int kMaxPendingRects = 32;
 
 int g_viewInitCount = 0;
-ISelectionListener* g_selectionListener = nullptr;
 
 }  // namespace
-
-void SetSelectionListener(ISelectionListener* listener)
-{
-    g_selectionListener = listener;
-}
-
-ISelectionListener* GetSelectionListener()
-{
-    return g_selectionListener;
-}
 
 // ---- Guards ----
 
@@ -426,7 +416,11 @@ void CQVView::OnRedrawResumed()
     if (m_redrawSuspension != 0 || g_viewInitCount > 0 || GetChart() == nullptr) {
         return;
     }
-    ISelectionListener* listener = g_selectionListener;
+    // The application's service holder is the listener when it has side panels to tell; it
+    // outlives every project made with it.
+    CProject* project = GetChartProject();
+    XIFHolder* holder = project != nullptr ? project->GetApplicationServices() : nullptr;
+    auto* listener = dynamic_cast<ISelectionListener*>(holder);
     if (listener != nullptr && listener->GetCurrentView() == this) {
         listener->OnSelectionChanged(this, this);
     }
@@ -613,7 +607,10 @@ bool CQVView::GetConstants(XPtr<XIterator>& out)
         return false;
     }
     project->GetConstants(&out);
-    return true;
+    // Constants are edited only where the application has editing services.
+    XIFHolder* holder = project->GetApplicationServices();
+    XBacking* backing = holder != nullptr ? holder->GetBackingIf() : nullptr;
+    return backing != nullptr && backing->GetBackingKind() == XBacking::kEditingBackingKind;
 }
 
 ITreeDataHolder::TreeData* CQVView::GetTreeData(TreeData** out)

@@ -51,8 +51,11 @@ public:
     }
     XChPosition* GetRootPosition() override { return m_root.Get(); }
     bool TakePendingFlag() override { return std::exchange(m_pending, false); }
+    // The stored object that places the chart in a project; none by default.
+    CDataUnknown* AsDataObject() override { return m_data; }
 
     XPtr<CViewPosition> m_root;
+    CDataUnknown* m_data = nullptr;
     CDSize m_page;
     bool m_pending = false;
 };

@@ -4,9 +4,12 @@
 #include <QPixmap>
 
 #include "ChartViewFakes.h"
+#include "core/CProject.h"
+#include "core/XProjectHost.h"
 #include "scene/CQVChartAttr.h"
 #include "scene/CQVPrintElem.h"
 #include "scene/CQVSelection.h"
+#include "util/XLocaleInfo.h"
 #include "view/ViewGuards.h"
 
 namespace {
@@ -264,9 +267,22 @@ TEST(ChartViewTest, PrintElementsByPage)
     EXPECT_EQ(empty.GetPrintElement(1), nullptr);
 }
 
-// Counts the notices the selection listener gets while a view is its current one.
-class CListener final : public ISelectionListener {
+// The application's services as a project sees them: a backing of a chosen kind, and the
+// selection listener, which counts the notices it gets while a view is its current one.
+class CListeningHost final : public CObj,
+                             public XIFHolder,
+                             public XBacking,
+                             public ISelectionListener {
 public:
+    XLocaleInfo* GetLocaleInfoIf() override { return nullptr; }
+    XUserInfo* GetUserInfoIf() override { return nullptr; }
+    XBacking* GetBackingIf() override { return this; }
+    int32_t GetIdTable(int32_t /*kind*/, const SOptionKey** keys) override
+    {
+        *keys = nullptr;
+        return 0;
+    }
+    int32_t GetBackingKind() override { return m_backingKind; }
     CQVView* GetCurrentView() override { return m_current; }
     void OnSelectionChanged(ISelectionChange* change, CQVView* view) override
     {
@@ -274,21 +290,34 @@ public:
         m_lastChange = change;
         m_lastView = view;
     }
+    int32_t m_backingKind = XBacking::kReaderBackingKind;
     CQVView* m_current = nullptr;
     int m_notices = 0;
     ISelectionChange* m_lastChange = nullptr;
     CQVView* m_lastView = nullptr;
 };
 
+// A view showing a chart of a project made with the host above.
+struct SProjectView {
+    SProjectView()
+    {
+        model->m_data = project.Get();
+        view.OnInitialUpdate();
+        EXPECT_TRUE(view.ShowChart(model.Get(), nullptr, nullptr));
+    }
+    XPtr<CListeningHost> host{new CListeningHost};
+    XPtr<CProject> project{new CProject(host.Get())};
+    XPtr<CViewModel> model{new CViewModel(2)};
+    CTestView view;
+};
+
 TEST(ChartViewTest, TheListenerHearsOnceWhenTheOutermostSuspensionEnds)
 {
-    CTestView view;
-    view.OnInitialUpdate();
-    XPtr<CViewModel> model(new CViewModel(2));
-    ASSERT_TRUE(view.ShowChart(model.Get(), nullptr, nullptr));
-    CListener listener;
+    SProjectView shown;
+    CTestView& view = shown.view;
+    CListeningHost& listener = *shown.host;
+    ASSERT_EQ(view.GetChartProject(), shown.project.Get());
     listener.m_current = &view;
-    SetSelectionListener(&listener);
     {
         ScopedRedrawOff outer(&view);
         {
@@ -313,7 +342,33 @@ TEST(ChartViewTest, TheListenerHearsOnceWhenTheOutermostSuspensionEnds)
         ScopedRedrawOff off(&view);
     }
     EXPECT_EQ(listener.m_notices, 1);  // not the listener's view
-    SetSelectionListener(nullptr);
+
+    // A chart outside any project has no application to tell.
+    listener.m_current = &view;
+    XPtr<CViewModel> loose(new CViewModel(2));
+    ASSERT_TRUE(view.ShowChart(loose.Get(), nullptr, nullptr));
+    {
+        ScopedRedrawOff off(&view);
+    }
+    EXPECT_EQ(listener.m_notices, 1);
+}
+
+TEST(ChartViewTest, ConstantsAreEditableOnlyWithTheApplicationsEditingBacking)
+{
+    SProjectView shown;
+    const struct {
+        int32_t kind;
+        bool editable;
+    } cases[] = {
+        {XBacking::kEditingBackingKind, true}, {XBacking::kReaderBackingKind, false}, {2, false}};
+    for (const auto& c : cases) {
+        shown.host->m_backingKind = c.kind;
+        XPtr<XIterator> constants;
+        EXPECT_EQ(shown.view.GetConstants(constants), c.editable) << c.kind;
+    }
+    CTestView empty;
+    XPtr<XIterator> none;
+    EXPECT_FALSE(empty.GetConstants(none));
 }
 
 TEST(ChartViewTest, RefreshGuardsNestAndTheOuterOneRepaints)
