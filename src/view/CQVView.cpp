@@ -16,6 +16,7 @@
 #include "scene/CQVChartAttr.h"
 #include "scene/CQVElement.h"
 #include "scene/CQVSelection.h"
+#include "util/ClampedRound.h"
 #include "util/XLocaleInfo.h"
 #include "view/ConstantConversion.h"
 #include "view/QVSECPanWnd.h"
@@ -34,6 +35,8 @@ constexpr int32_t kDrawingProjectMode = 2;
 
 // The pending update is kept as a region of at most this many rectangles.
 constexpr int kMaxPendingRects = 32;
+// An element's marks reach this far beyond it, in device pixels.
+constexpr int kMarkInflation = 2;
 
 int g_viewInitCount = 0;
 
@@ -218,12 +221,8 @@ QSize CQVView::SceneTotalSize() const
     const CDPoint scale = scene->GetZoom();
     // A damaged or empty extent counts as nothing; the zoom base makes it at least 1.
     const auto side = [](double inches, double perInch) {
-        const double v = inches * perInch;
-        if (!std::isfinite(v) || v <= 0) {
-            return 0;
-        }
-        return static_cast<int>(
-            std::min<double>(std::trunc(v + 0.5), double(SECZoomView::kMaxDeviceExtent)));
+        return std::clamp(RoundClamped(inches * perInch), 0,
+                          static_cast<int>(SECZoomView::kMaxDeviceExtent));
     };
     return QSize(side(extent.cx, scale.x), side(extent.cy, scale.y));
 }
@@ -409,6 +408,19 @@ void CQVView::SetEditedElement(CQVElement* element, int kind)
 {
     m_editedElement = element;
     m_editedKind = kind;
+}
+
+void CQVView::SetElementMarks(CQVElement* element, int /*a*/, int /*b*/)
+{
+    if (element == nullptr) {
+        return;
+    }
+    CDRect rect;
+    element->GetRect(rect);
+    ChartRectToDevice(rect);
+    const QRect device = RoundRectClamped(rect).normalized();
+    InvalidateDeviceRect(
+        device.adjusted(-kMarkInflation, -kMarkInflation, kMarkInflation, kMarkInflation));
 }
 
 void CQVView::OnRedrawResumed()

@@ -112,6 +112,13 @@ public:
     virtual int PageSetup(bool /*flag*/) { return 2; }
     virtual void ApplyPageDefaults() {}
     virtual bool ShowBoxTip(const CHitTestInfo& /*hit*/) { return false; }
+    // The chart view keeps the cursor of its click mode; nothing to refresh.
+    virtual void RefreshCursor() {}
+    virtual bool UsesFormMouseActivation() { return false; }
+    // The person of a box that a callout lets the user choose; the chart view chooses none (0).
+    virtual int GetPersonIndexAt(CQVBox* /*box*/) { return 0; }
+    // Repaints the element's area, grown by 2 pixels for the marks around it.
+    virtual void SetElementMarks(CQVElement* element, int a, int b);
     virtual bool ShowCommentTip(CQVBox* /*box*/) { return false; }
     virtual bool CreateLinkOpenerHelper(XObj** out);
     virtual XChart* GetChartToShow() { return GetChartObject(); }
@@ -305,6 +312,8 @@ private:
     // The scene drawn on a prepared surface, with the visible rectangle in the context.
     void PaintScene(QPainter& painter, const CViewDC& dc, CQVPrintElem* element,
                     ChartDrawContext& context);
+    // The box to draw again over the chart while a label of it is edited; null otherwise.
+    CQVBox* GetEditedLabelBox() const;
     // Fills the device area grey except the paper, which keeps what is under it; the direct
     // and the off-screen paints share it.
     void FillAroundPaper(QPainter& painter, const QRect& area, bool printing);

@@ -107,6 +107,7 @@ public:
     {
         ++m_paints;
         m_lastPaintFast = IsFastRepaint();
+        m_lastPaintRect = dc.GetDeviceClip();
         if (m_capture) {
             // The same paint once more into an image the test can read.
             m_captured = QImage(viewport()->size(), QImage::Format_RGB32);
@@ -134,6 +135,7 @@ public:
 
     int m_paints = 0;
     bool m_lastPaintFast = false;
+    QRect m_lastPaintRect;
     bool m_capture = false;
     QImage m_captured;
 

@@ -9,6 +9,7 @@
 #include "scene/CQVChartAttr.h"
 #include "scene/CQVPrintElem.h"
 #include "scene/CQVSelection.h"
+#include "util/ClampedRound.h"
 #include "util/XLocaleInfo.h"
 #include "view/ViewGuards.h"
 
@@ -239,6 +240,35 @@ TEST(ChartViewTest, AChartShownAfterAReleasedSceneHasASelection)
     ASSERT_FALSE(boxes.IsEmpty());
     view.GetSelection()->Add(boxes.GetHead());
     EXPECT_FALSE(view.GetSelection()->IsEmpty());
+}
+
+TEST(ChartViewTest, ElementMarksRepaintTheElementAndTheirMargin)
+{
+    CTestView view;
+    view.OnInitialUpdate();
+    XPtr<CViewModel> model(new CViewModel(2, {20.0, 20.0}));
+    ASSERT_TRUE(view.ShowChart(model.Get(), nullptr, nullptr));
+    view.ZoomToFactorAtCentre(1.0f);
+    view.ScrollToPosition(0, 0);
+    view.ShowExposed();
+    view.viewport()->repaint();
+    CQVBoxList boxes;
+    view.Scene()->CollectBoxes(boxes, false);
+    ASSERT_FALSE(boxes.IsEmpty());
+    const int before = view.m_paints;
+    view.SetElementMarks(nullptr, 1, 2);
+    view.UpdateNow();
+    EXPECT_EQ(view.m_paints, before);
+
+    view.SetElementMarks(boxes.GetHead(), 1, 2);
+    view.UpdateNow();
+    EXPECT_EQ(view.m_paints, before + 1);
+    // The box is (0.25, 0.25)-(1.25, 1) inches; its repaint reaches 2 pixels around it.
+    CDRect box;
+    boxes.GetHead()->GetRect(box);
+    view.ChartRectToDevice(box);
+    const QRect expected = RoundRectClamped(box).adjusted(-2, -2, 2, 2);
+    EXPECT_EQ(view.m_lastPaintRect, expected);
 }
 
 TEST(ChartViewTest, PrintElementsByPage)

@@ -178,6 +178,9 @@ TEST_F(ViewZoomTest, ZoomToRectFitsAndCentresWithinTheMaximum)
     m_view.ZoomToRect(QRect(100, 100, client.width() / 2, client.height() / 2));
     EXPECT_NEAR(m_view.GetScale(), 2.0, 0.02);
     EXPECT_EQ(m_view.GetZoomMode(), kZoomFree);
+    // The client's right and bottom edges count: one more than the client is zoom 1.
+    m_view.ZoomToRect(QRect(0, 0, client.width() + 1, client.height() + 1));
+    EXPECT_FLOAT_EQ(m_view.GetScale(), 1.0f);
     float minimum = 0;
     float maximum = 0;
     m_view.GetZoomLimits(minimum, maximum);
