@@ -32,13 +32,6 @@ class XBacking : public virtual XObj {
 public:
     // Kind of the table of options that the application keeps as its own.
     static constexpr int32_t kHostOptionKeys = 1;
-    // The backing kind of an application with editing services; the reader has none.
-    static constexpr int32_t kEditingBackingKind = 0;
-    static constexpr int32_t kReaderBackingKind = 3;
-
-    // What services the application offers around its projects: kEditingBackingKind for
-    // editing, other kinds for none.
-    virtual int32_t GetBackingKind() { return kReaderBackingKind; }
     // The fixed id table of a kind: its count, and the pairs in *keys; 0 and null for other
     // kinds.
     virtual int32_t GetIdTable(int32_t kind, const SOptionKey** keys) = 0;

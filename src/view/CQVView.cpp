@@ -7,6 +7,7 @@
 
 #include "boxes/CQVBox.h"
 #include "core/CProject.h"
+#include "core/XBackingKind.h"
 #include "core/XProjectHost.h"
 #include "entities/XChScenario.h"
 #include "model/XChHierarchy.h"
@@ -622,7 +623,8 @@ bool CQVView::GetConstants(XPtr<XIterator>& out)
     // Constants are edited only where the application has editing services.
     XIFHolder* holder = project->GetApplicationServices();
     XBacking* backing = holder != nullptr ? holder->GetBackingIf() : nullptr;
-    return backing != nullptr && backing->GetBackingKind() == XBacking::kEditingBackingKind;
+    auto* kind = dynamic_cast<XBackingKind*>(backing);
+    return kind != nullptr && kind->GetBackingKind() == XBackingKind::kEditing;
 }
 
 ITreeDataHolder::TreeData* CQVView::GetTreeData(TreeData** out)

@@ -4,8 +4,11 @@
 #include <QPixmap>
 
 #include "ChartViewFakes.h"
+#include "app/LocaleServices.h"
 #include "core/CProject.h"
+#include "core/XBackingKind.h"
 #include "core/XProjectHost.h"
+#include "core/XVariant.h"
 #include "scene/CQVChartAttr.h"
 #include "scene/CQVPrintElem.h"
 #include "scene/CQVSelection.h"
@@ -302,9 +305,10 @@ TEST(ChartViewTest, PrintElementsByPage)
 class CListeningHost final : public CObj,
                              public XIFHolder,
                              public XBacking,
+                             public XBackingKind,
                              public ISelectionListener {
 public:
-    XLocaleInfo* GetLocaleInfoIf() override { return nullptr; }
+    XLocaleInfo* GetLocaleInfoIf() override { return m_locale.Get(); }
     XUserInfo* GetUserInfoIf() override { return nullptr; }
     XBacking* GetBackingIf() override { return this; }
     int32_t GetIdTable(int32_t /*kind*/, const SOptionKey** keys) override
@@ -320,7 +324,8 @@ public:
         m_lastChange = change;
         m_lastView = view;
     }
-    int32_t m_backingKind = XBacking::kReaderBackingKind;
+    int32_t m_backingKind = XBackingKind::kReader;
+    XPtr<XLocaleInfo> m_locale;
     CQVView* m_current = nullptr;
     int m_notices = 0;
     ISelectionChange* m_lastChange = nullptr;
@@ -389,8 +394,7 @@ TEST(ChartViewTest, ConstantsAreEditableOnlyWithTheApplicationsEditingBacking)
     const struct {
         int32_t kind;
         bool editable;
-    } cases[] = {
-        {XBacking::kEditingBackingKind, true}, {XBacking::kReaderBackingKind, false}, {2, false}};
+    } cases[] = {{XBackingKind::kEditing, true}, {XBackingKind::kReader, false}, {2, false}};
     for (const auto& c : cases) {
         shown.host->m_backingKind = c.kind;
         XPtr<XIterator> constants;
@@ -399,6 +403,26 @@ TEST(ChartViewTest, ConstantsAreEditableOnlyWithTheApplicationsEditingBacking)
     CTestView empty;
     XPtr<XIterator> none;
     EXPECT_FALSE(empty.GetConstants(none));
+}
+
+TEST(ChartViewTest, ConstantsConvertWithTheApplicationsLocaleAndKeepTheirKindWithout)
+{
+    SProjectView shown;
+    IConstantEdit& edit = shown.view;
+    // Without a locale service only a value of the wanted kind passes, unchanged.
+    XVariant same = XVariant::InitString(QStringLiteral("2.5"));
+    EXPECT_TRUE(edit.ConvertConstant(same, kVarText, kVarText));
+    EXPECT_EQ(same.Text(), QStringLiteral("2.5"));
+    XVariant other = XVariant::InitString(QStringLiteral("2.5"));
+    EXPECT_FALSE(edit.ConvertConstant(other, kVarNumber, kVarText));
+    EXPECT_EQ(other.Kind(), kVarEmpty);
+
+    shown.host->m_locale =
+        XPtr<XLocaleInfo>(new CLocaleServices(QLocale(QLocale::English, QLocale::UnitedStates)));
+    XVariant text = XVariant::InitString(QStringLiteral("2.5"));
+    ASSERT_TRUE(edit.ConvertConstant(text, kVarNumber, kVarText));
+    EXPECT_EQ(text.Kind(), kVarNumber);
+    EXPECT_DOUBLE_EQ(text.GetDouble(), 2.5);
 }
 
 TEST(ChartViewTest, RefreshGuardsNestAndTheOuterOneRepaints)

@@ -329,6 +329,9 @@ TEST_F(ViewZoomTest, SmallWheelDeltasAddUpToOneStepAndZeroDoesNothing)
     SendWheel(m_view.viewport(), at, -60, Qt::ControlModifier);
     SendWheel(m_view.viewport(), at, -60, Qt::ControlModifier);
     EXPECT_FLOAT_EQ(m_view.GetScale(), 1.0f);
+    // One notch back from 1 is the step below it.
+    SendWheel(m_view.viewport(), at, -120, Qt::ControlModifier);
+    EXPECT_FLOAT_EQ(m_view.GetScale(), 0.75f);
 }
 
 TEST_F(ViewZoomTest, WithoutTheWheelOptionThePlainWheelScrolls)
