@@ -7,6 +7,8 @@
 
 #include "boxes/CQVBox.h"
 #include "core/CProject.h"
+#include "core/XBackingKind.h"
+#include "core/XProjectHost.h"
 #include "entities/XChScenario.h"
 #include "model/XChHierarchy.h"
 #include "model/XChPosition.h"
@@ -15,6 +17,7 @@
 #include "scene/CQVChartAttr.h"
 #include "scene/CQVElement.h"
 #include "scene/CQVSelection.h"
+#include "util/ClampedRound.h"
 #include "util/XLocaleInfo.h"
 #include "view/ConstantConversion.h"
 #include "view/QVSECPanWnd.h"
@@ -33,21 +36,12 @@ constexpr int32_t kDrawingProjectMode = 2;
 
 // The pending update is kept as a region of at most this many rectangles.
 constexpr int kMaxPendingRects = 32;
+// An element's marks reach this far beyond it, in device pixels.
+constexpr int kMarkInflation = 2;
 
 int g_viewInitCount = 0;
-ISelectionListener* g_selectionListener = nullptr;
 
 }  // namespace
-
-void SetSelectionListener(ISelectionListener* listener)
-{
-    g_selectionListener = listener;
-}
-
-ISelectionListener* GetSelectionListener()
-{
-    return g_selectionListener;
-}
 
 // ---- Guards ----
 
@@ -182,6 +176,10 @@ void CQVView::BuildScene(XChart* chart, XChPosition* root, const CQVChartAttr* o
     CQVChart* scene = CreateScene(chart, options);
     ClearSelection(true, false, true);
     ReleaseElements();
+    // A released scene took the selection with it; the next chart needs one again.
+    if (m_selection == nullptr) {
+        m_selection = CreateSelection();
+    }
     if (scene == nullptr) {
         return;
     }
@@ -224,12 +222,8 @@ QSize CQVView::SceneTotalSize() const
     const CDPoint scale = scene->GetZoom();
     // A damaged or empty extent counts as nothing; the zoom base makes it at least 1.
     const auto side = [](double inches, double perInch) {
-        const double v = inches * perInch;
-        if (!std::isfinite(v) || v <= 0) {
-            return 0;
-        }
-        return static_cast<int>(
-            std::min<double>(std::trunc(v + 0.5), double(SECZoomView::kMaxDeviceExtent)));
+        return std::clamp(RoundClamped(inches * perInch), 0,
+                          static_cast<int>(SECZoomView::kMaxDeviceExtent));
     };
     return QSize(side(extent.cx, scale.x), side(extent.cy, scale.y));
 }
@@ -417,12 +411,29 @@ void CQVView::SetEditedElement(CQVElement* element, int kind)
     m_editedKind = kind;
 }
 
+void CQVView::SetElementMarks(CQVElement* element, int /*a*/, int /*b*/)
+{
+    if (element == nullptr) {
+        return;
+    }
+    CDRect rect;
+    element->GetRect(rect);
+    ChartRectToDevice(rect);
+    const QRect device = RoundRectClamped(rect).normalized();
+    InvalidateDeviceRect(
+        device.adjusted(-kMarkInflation, -kMarkInflation, kMarkInflation, kMarkInflation));
+}
+
 void CQVView::OnRedrawResumed()
 {
     if (m_redrawSuspension != 0 || g_viewInitCount > 0 || GetChart() == nullptr) {
         return;
     }
-    ISelectionListener* listener = g_selectionListener;
+    // The application's service holder is the listener when it has side panels to tell; it
+    // outlives every project made with it.
+    CProject* project = GetChartProject();
+    XIFHolder* holder = project != nullptr ? project->GetApplicationServices() : nullptr;
+    auto* listener = dynamic_cast<ISelectionListener*>(holder);
     if (listener != nullptr && listener->GetCurrentView() == this) {
         listener->OnSelectionChanged(this, this);
     }
@@ -609,7 +620,11 @@ bool CQVView::GetConstants(XPtr<XIterator>& out)
         return false;
     }
     project->GetConstants(&out);
-    return true;
+    // Constants are edited only where the application has editing services.
+    XIFHolder* holder = project->GetApplicationServices();
+    XBacking* backing = holder != nullptr ? holder->GetBackingIf() : nullptr;
+    auto* kind = dynamic_cast<XBackingKind*>(backing);
+    return kind != nullptr && kind->GetBackingKind() == XBackingKind::kEditing;
 }
 
 ITreeDataHolder::TreeData* CQVView::GetTreeData(TreeData** out)

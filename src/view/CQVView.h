@@ -62,6 +62,8 @@ public:
     static constexpr int kEmptyScrollSize = 4096;
     // The grey around the paper.
     static constexpr QRgb kBackgroundColour = 0xFFA0A0A0;
+    // The wheel delta of one notch; a zoom step needs this much.
+    static constexpr int kWheelNotch = 120;
     // Editor kinds of SetEditedElement.
     static constexpr int kEditorLabel = 2;
 
@@ -110,6 +112,13 @@ public:
     virtual int PageSetup(bool /*flag*/) { return 2; }
     virtual void ApplyPageDefaults() {}
     virtual bool ShowBoxTip(const CHitTestInfo& /*hit*/) { return false; }
+    // The chart view keeps the cursor of its click mode; nothing to refresh.
+    virtual void RefreshCursor() {}
+    virtual bool UsesFormMouseActivation() { return false; }
+    // The person of a box that a callout lets the user choose; the chart view chooses none (0).
+    virtual int GetPersonIndexAt(CQVBox* /*box*/) { return 0; }
+    // Repaints the element's area, grown by 2 pixels for the marks around it.
+    virtual void SetElementMarks(CQVElement* element, int a, int b);
     virtual bool ShowCommentTip(CQVBox* /*box*/) { return false; }
     virtual bool CreateLinkOpenerHelper(XObj** out);
     virtual XChart* GetChartToShow() { return GetChartObject(); }
@@ -228,7 +237,8 @@ public:
     // the page stays within the largest device size, but never below 1.
     void GetZoomLimits(float& minimum, float& maximum) const;
     bool IsZoomInRange(float factor) const;
-    // The wheel over the chart: one zoom step at the point, which stays under the mouse.
+    // The wheel over the chart: one zoom step per notch (smaller deltas add up) at the point,
+    // which stays under the mouse; a zero delta does nothing.
     bool ZoomWithWheel(Qt::KeyboardModifiers flags, int delta, QPoint screenPoint) override;
 
     // ---- Scrolling (CQVViewZoom.cpp) ----
@@ -302,6 +312,11 @@ private:
     // The scene drawn on a prepared surface, with the visible rectangle in the context.
     void PaintScene(QPainter& painter, const CViewDC& dc, CQVPrintElem* element,
                     ChartDrawContext& context);
+    // The box to draw again over the chart while a label of it is edited; null otherwise.
+    CQVBox* GetEditedLabelBox() const;
+    // Fills the device area grey except the paper, which keeps what is under it; the direct
+    // and the off-screen paints share it.
+    void FillAroundPaper(QPainter& painter, const QRect& area, bool printing);
     // The page's rectangle in device pixels (deflated by 3), which the grey leaves alone.
     QRect GetPaperDeviceRect();
     // A client surface prepared with the view's mapping, for conversions.
@@ -321,6 +336,8 @@ private:
     int m_lastToolTipResult = -1;
     int m_clickMode = 0;
     int m_redrawSuspension = 0;
+    // The wheel delta not yet used for a zoom step.
+    int m_wheelDelta = 0;
     bool m_showStartPending = false;
     bool m_fastRepaint = false;
     TreeData m_treeData;

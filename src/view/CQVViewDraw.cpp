@@ -6,9 +6,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "boxes/CQVBox.h"
+#include "boxes/CQVMRBInnerBox.h"
+#include "boxes/content/CQVLabel.h"
 #include "platform/graphics/CGraphics.h"
 #include "scene/CQVChart.h"
 #include "scene/ChartDrawContext.h"
+#include "util/ClampedRound.h"
 #include "view/COffscreenDC.h"
 #include "view/CQVView.h"
 
@@ -72,9 +76,14 @@ void CQVView::DrawChart(CViewDC& dc, int page)
     if (m_fastRepaint && !dc.IsPrinting() && scene != nullptr && !overview) {
         const QRect paintRect =
             dc.GetDeviceClip().isEmpty() ? viewport()->rect() : dc.GetDeviceClip();
+        // The copy starts as the window would be before painting: the paper in the viewport's
+        // own background, which the chart draws on, and the grey around it.
+        const QColor paper = viewport()->palette().color(viewport()->backgroundRole());
         const bool done = COffscreenDC::Shared().RenderClient(
-            *painter, viewport()->size(), paintRect, QColor::fromRgb(kBackgroundColour),
-            [&](QPainter& offscreen) { PaintScene(offscreen, dc, element, context); });
+            *painter, viewport()->size(), paintRect, paper, [&](QPainter& offscreen) {
+                FillAroundPaper(offscreen, paintRect, false);
+                PaintScene(offscreen, dc, element, context);
+            });
         if (done) {
             return;
         }
@@ -101,14 +110,41 @@ void CQVView::PaintScene(QPainter& painter, const CViewDC& dc, CQVPrintElem* ele
         }
         // The view's scroll position and centring, in the inches of this surface.
         g.TranslateTransform(mapping.dx() / dpiX, mapping.dy() / dpiY);
+        {
+            // The background pass sets up the surface its own way; the scene draws on the
+            // mapping above.
+            const qvplatform::CGraphics::State state = g.Save();
+            element->DrawBackground(g, &context);
+            g.Restore(state);
+        }
         element->Draw(g, &context);
         if (m_editedElement != nullptr && context.clipRect2 != nullptr) {
-            // The edited element is drawn again on top of the chart.
+            // The edited element is drawn again on top of the chart; a label is drawn with the
+            // whole box that holds it, in the pass of the box's kind of layout.
             context.clipRect = nullptr;
-            m_editedElement->Draw(g, &context);
+            if (CQVBox* holder = GetEditedLabelBox(); holder != nullptr) {
+                const int pass = context.pass;
+                context.pass = holder->IsInFreeFormBranch() ? kPassFreeFormBoxes : kPassTreeBoxes;
+                holder->Draw(g, &context);
+                context.pass = pass;
+            } else {
+                m_editedElement->Draw(g, &context);
+            }
         }
     }
     painter.restore();
+}
+
+CQVBox* CQVView::GetEditedLabelBox() const
+{
+    auto* label = m_editedKind == kEditorLabel ? dynamic_cast<CQVLabel*>(m_editedElement) : nullptr;
+    IContentBox* content = label != nullptr ? label->GetBox() : nullptr;
+    auto* box = content != nullptr ? dynamic_cast<CQVBox*>(content->AsElement()) : nullptr;
+    // A record of a multi-record box is drawn by the box that owns it.
+    if (auto* inner = dynamic_cast<CQVMRBInnerBox*>(box); inner != nullptr) {
+        box = inner->GetOwnerBox();
+    }
+    return box;
 }
 
 QRect CQVView::GetPaperDeviceRect()
@@ -122,11 +158,8 @@ QRect CQVView::GetPaperDeviceRect()
     const QSize total = GetTotalSize();
     const double ox = offset.x * perInch.x;
     const double oy = offset.y * perInch.y;
-    const auto whole = [](double v) {
-        return static_cast<int>(std::clamp(std::trunc(v + 0.5), -1e9, 1e9));
-    };
-    QRect logical(whole(ox), whole(oy), whole(total.width() - 2 * ox),
-                  whole(total.height() - 2 * oy));
+    QRect logical(RoundClamped(ox), RoundClamped(oy), RoundClamped(total.width() - 2 * ox),
+                  RoundClamped(total.height() - 2 * oy));
     LogicalToDeviceRect(logical);
     return logical.normalized().adjusted(kPaperInset, kPaperInset, -kPaperInset, -kPaperInset);
 }
@@ -141,20 +174,24 @@ void CQVView::EraseBackground(CViewDC& dc)
         return;
     }
     const QRect area = dc.GetDeviceClip().isEmpty() ? viewport()->rect() : dc.GetDeviceClip();
+    FillAroundPaper(*painter, area, dc.IsPrinting());
+}
+
+void CQVView::FillAroundPaper(QPainter& painter, const QRect& area, bool printing)
+{
     QRegion grey(area.adjusted(-kVisibleInflation, -kVisibleInflation, kVisibleInflation,
                                kVisibleInflation));
-    if (!dc.IsPrinting() && !IsPageMode() && GetChart() != nullptr &&
-        GetZoomMode() != kZoomOverview) {
+    if (!printing && !IsPageMode() && GetChart() != nullptr && GetZoomMode() != kZoomOverview) {
         const QRect paper = GetPaperDeviceRect();
         if (paper.isValid()) {
             grey -= paper;
         }
     }
-    painter->save();
-    painter->resetTransform();
-    painter->setClipRegion(grey, Qt::IntersectClip);
-    painter->fillRect(grey.boundingRect(), QColor::fromRgb(kBackgroundColour));
-    painter->restore();
+    painter.save();
+    painter.resetTransform();
+    painter.setClipRegion(grey, Qt::IntersectClip);
+    painter.fillRect(grey.boundingRect(), QColor::fromRgb(kBackgroundColour));
+    painter.restore();
 }
 
 void CQVView::DrawSceneToDC(CViewDC& dc, CQVPrintElem* element)

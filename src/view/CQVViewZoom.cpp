@@ -12,6 +12,7 @@
 #include "app/CReaderOptions.h"
 #include "boxes/CQVBox.h"
 #include "scene/CQVChart.h"
+#include "util/ClampedRound.h"
 #include "view/CQVView.h"
 #include "view/QVSECPanWnd.h"
 #include "view/ViewGuards.h"
@@ -30,23 +31,6 @@ constexpr double kContentMargin = 0.03;
 constexpr double kBandTolerance = 1e-6;
 // FitPageWidth's rectangle is this low, so that only the width decides.
 constexpr int kFitWidthHeight = 5;
-// Whole units as the platform rounds coordinates (half up), kept within int.
-int Whole(double v)
-{
-    if (!std::isfinite(v)) {
-        return 0;
-    }
-    constexpr double kLimit = 1e9;
-    return static_cast<int>(std::trunc(std::clamp(v, -kLimit, kLimit) + 0.5));
-}
-
-QRect WholeRect(const CDRect& r)
-{
-    const int left = Whole(r.left);
-    const int top = Whole(r.top);
-    return QRect(left, top, Whole(r.right) - left, Whole(r.bottom) - top);
-}
-
 CDRect FromRect(const QRect& r)
 {
     return CDRect(r.x(), r.y(), double(r.x()) + r.width(), double(r.y()) + r.height());
@@ -105,7 +89,7 @@ void CQVView::ChartRectToDevice(CDRect& rect)
         return;
     }
     scene->ToDeviceRect(rect);
-    rect = FromRect(PreparedDC().LPtoDP(WholeRect(rect)));
+    rect = FromRect(PreparedDC().LPtoDP(RoundRectClamped(rect)));
 }
 
 void CQVView::ChartPointToDevice(CDPoint& point)
@@ -115,7 +99,7 @@ void CQVView::ChartPointToDevice(CDPoint& point)
         return;
     }
     scene->ToDevicePoint(point);
-    const QPoint p = PreparedDC().LPtoDP(QPoint(Whole(point.x), Whole(point.y)));
+    const QPoint p = PreparedDC().LPtoDP(QPoint(RoundClamped(point.x), RoundClamped(point.y)));
     point = CDPoint(p.x(), p.y());
 }
 
@@ -126,7 +110,7 @@ void CQVView::ChartSizeToDevice(CDSize& size)
         return;
     }
     scene->ScaleToDevice(size);
-    const QSize s = PreparedDC().LPtoDP(QSize(Whole(size.cx), Whole(size.cy)));
+    const QSize s = PreparedDC().LPtoDP(QSize(RoundClamped(size.cx), RoundClamped(size.cy)));
     size = CDSize(s.width(), s.height());
 }
 
@@ -136,7 +120,7 @@ void CQVView::DevicePointToChart(CDPoint& point)
     if (scene == nullptr) {
         return;
     }
-    const QPoint p = PreparedDC().DPtoLP(QPoint(Whole(point.x), Whole(point.y)));
+    const QPoint p = PreparedDC().DPtoLP(QPoint(RoundClamped(point.x), RoundClamped(point.y)));
     point = CDPoint(p.x(), p.y());
     scene->ToChartPoint(point);
 }
@@ -154,7 +138,7 @@ void CQVView::DeviceRectToChart(CDRect& rect)
     if (scene == nullptr) {
         return;
     }
-    rect = FromRect(PreparedDC().DPtoLP(WholeRect(rect)));
+    rect = FromRect(PreparedDC().DPtoLP(RoundRectClamped(rect)));
     scene->ToChartRect(rect);
 }
 
@@ -290,8 +274,9 @@ void CQVView::ZoomToRect(QRect logical)
     // An empty rectangle asks for the largest zoom.
     float factor = maximum;
     if (logical.width() > 0 && logical.height() > 0) {
-        const double fx = double(client.width()) / logical.width();
-        const double fy = double(client.height()) / logical.height();
+        // The client's right and bottom edges count inclusively, as the fits have always done.
+        const double fx = (double(client.width()) + 1) / logical.width();
+        const double fy = (double(client.height()) + 1) / logical.height();
         factor = static_cast<float>(std::min({fx, fy, double(maximum)}));
     }
     SetZoomFactor(factor);
@@ -353,7 +338,7 @@ void CQVView::ZoomToContent()
     }
     scene->ToDeviceRect(bounds);
     bounds.Inflate(bounds.Width() * kContentMargin, bounds.Height() * kContentMargin);
-    ZoomToRect(WholeRect(bounds));
+    ZoomToRect(RoundRectClamped(bounds));
     viewport()->update();
 }
 
@@ -385,6 +370,20 @@ bool CQVView::IsZoomInRange(float factor) const
 bool CQVView::ZoomWithWheel(Qt::KeyboardModifiers /*flags*/, int delta, QPoint screenPoint)
 {
     static bool s_wheelZooming = false;
+    // Touchpads send phase events without a delta, and fine wheels send parts of a notch: the
+    // parts add up to one notch before a step, and a turn the other way starts over.
+    if (delta == 0) {
+        return true;
+    }
+    if ((delta > 0) != (m_wheelDelta > 0)) {
+        m_wheelDelta = 0;
+    }
+    m_wheelDelta = std::clamp(m_wheelDelta + delta, -kWheelNotch * 2, kWheelNotch * 2);
+    if (std::abs(m_wheelDelta) < kWheelNotch) {
+        return true;
+    }
+    const bool up = m_wheelDelta > 0;
+    m_wheelDelta %= kWheelNotch;
     if (GetZoomMode() != kZoomFree) {
         SetZoomMode(kZoomFree);
     }
@@ -398,15 +397,15 @@ bool CQVView::ZoomWithWheel(Qt::KeyboardModifiers /*flags*/, int delta, QPoint s
         QPoint logical = client;
         DeviceToLogicalPoint(logical);
         const double z0 = SECZoomView::GetZoomFactor();
-        const float target = ZoomToStep(delta > 0);
+        const float target = ZoomToStep(up);
         if (!SameZoom(target, z0) && IsZoomInRange(target)) {
             SizeChangeGuard sizeChange(this);
             SetZoomFactor(target);
             const double z1 = SECZoomView::GetZoomFactor();
             ApplyZoom(std::nullopt);
             // The chart point under the mouse stays under it.
-            ScrollToPosition(Whole(logical.x() * z1 - client.x()),
-                             Whole(logical.y() * z1 - client.y()));
+            ScrollToPosition(RoundClamped(logical.x() * z1 - client.x()),
+                             RoundClamped(logical.y() * z1 - client.y()));
         }
     }
     s_wheelZooming = false;
@@ -444,7 +443,7 @@ double CQVView::GetFitWidthScale()
     if (GetChart() == nullptr || GetTotalSize().width() <= 0) {
         return 0.0;
     }
-    return double(GetClientRect().width()) / GetTotalSize().width();
+    return (double(GetClientRect().width()) + 1) / GetTotalSize().width();
 }
 
 double CQVView::GetMinScale()
@@ -587,7 +586,7 @@ void CQVView::ScrollToBox(CQVBox* box, bool keepTop, bool zoomSmall)
     }
     CDRect rect;
     box->GetRect(rect, true);
-    CenterOnRect(WholeRect(rect), keepTop, zoomSmall);
+    CenterOnRect(RoundRectClamped(rect), keepTop, zoomSmall);
 }
 
 // ---- The overview window ----

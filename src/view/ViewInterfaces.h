@@ -83,7 +83,8 @@ public:
 };
 
 // The application's selection listener: told once, when the outermost redraw suspension of
-// its current view ends, that the view's selection may have changed.
+// its current view ends, that the view's selection may have changed. The application's service
+// holder (the one its projects are made with) is the listener when it implements this.
 class ISelectionListener {
 public:
     virtual ~ISelectionListener() = default;
@@ -91,9 +92,5 @@ public:
     virtual CQVView* GetCurrentView() = 0;
     virtual void OnSelectionChanged(ISelectionChange* change, CQVView* view) = 0;
 };
-
-// The program's one selection listener, set by the application at start-up (null: none).
-void SetSelectionListener(ISelectionListener* listener);
-ISelectionListener* GetSelectionListener();
 
 }  // namespace ywx

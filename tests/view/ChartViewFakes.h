@@ -51,8 +51,11 @@ public:
     }
     XChPosition* GetRootPosition() override { return m_root.Get(); }
     bool TakePendingFlag() override { return std::exchange(m_pending, false); }
+    // The stored object that places the chart in a project; none by default.
+    CDataUnknown* AsDataObject() override { return m_data; }
 
     XPtr<CViewPosition> m_root;
+    CDataUnknown* m_data = nullptr;
     CDSize m_page;
     bool m_pending = false;
 };
@@ -83,8 +86,6 @@ public:
         m_lastVisible = context != nullptr && context->clipRect != nullptr
                             ? std::optional<CDRect>(*context->clipRect)
                             : std::nullopt;
-        // The page in white, so a test sees where the chart was drawn.
-        g.Painter().fillRect(QRectF(0, 0, GetContentSize().cx, GetContentSize().cy), Qt::white);
         CQVChart::Draw(g, context);
     }
 
@@ -106,6 +107,7 @@ public:
     {
         ++m_paints;
         m_lastPaintFast = IsFastRepaint();
+        m_lastPaintRect = dc.GetDeviceClip();
         if (m_capture) {
             // The same paint once more into an image the test can read.
             m_captured = QImage(viewport()->size(), QImage::Format_RGB32);
@@ -133,6 +135,7 @@ public:
 
     int m_paints = 0;
     bool m_lastPaintFast = false;
+    QRect m_lastPaintRect;
     bool m_capture = false;
     QImage m_captured;
 

@@ -4,8 +4,16 @@
 #include <QPixmap>
 
 #include "ChartViewFakes.h"
+#include "app/LocaleServices.h"
+#include "core/CProject.h"
+#include "core/XBackingKind.h"
+#include "core/XProjectHost.h"
+#include "core/XVariant.h"
+#include "scene/CQVChartAttr.h"
 #include "scene/CQVPrintElem.h"
 #include "scene/CQVSelection.h"
+#include "util/ClampedRound.h"
+#include "util/XLocaleInfo.h"
 #include "view/ViewGuards.h"
 
 namespace {
@@ -172,7 +180,11 @@ TEST(ChartViewTest, TheFastRepaintMatchesTheDirectOne)
     CTestView view;
     view.OnInitialUpdate();
     XPtr<CViewModel> model(new CViewModel(2, {1.0, 1.0}));
-    ASSERT_TRUE(view.ShowChart(model.Get(), nullptr, nullptr));
+    // A page without a fill of its own: the paper is what the window shows under the chart.
+    CQVChartAttr noFill;
+    noFill.drawPageBackground = false;
+    noFill.drawPageAreaBackground = false;
+    ASSERT_TRUE(view.ShowChart(model.Get(), nullptr, &noFill));
     view.ZoomToFactorAtCentre(1.0f);
     view.ShowExposed();
     const QImage direct = Grab(view);
@@ -183,8 +195,14 @@ TEST(ChartViewTest, TheFastRepaintMatchesTheDirectOne)
     ASSERT_TRUE(view.m_lastPaintFast);
     const QImage& fast = view.m_captured;
     ASSERT_EQ(fast.size(), direct.size());
+    // The paper beside the box, where the chart paints nothing, shows the window's own
+    // background in both paints.
+    CDPoint paper(0.1, 0.1);
+    view.ChartPointToDevice(paper);
+    const QPoint onPaper(static_cast<int>(paper.x), static_cast<int>(paper.y));
+    EXPECT_EQ(direct.pixel(onPaper), qRgb(255, 255, 255));
     for (const QPoint p : {QPoint(2, 2), QPoint(fast.width() / 2, fast.height() / 2),
-                           QPoint(fast.width() - 3, fast.height() - 3)}) {
+                           QPoint(fast.width() - 3, fast.height() - 3), onPaper}) {
         EXPECT_EQ(fast.pixel(p), direct.pixel(p)) << p.x() << "," << p.y();
     }
 }
@@ -208,6 +226,52 @@ TEST(ChartViewTest, ClearSelectionEmptiesAndRepaintsOnce)
     view.ClearSelection(true, true, false);
     EXPECT_TRUE(view.GetSelection()->IsEmpty());
     EXPECT_EQ(view.m_paints, before + 1);
+}
+
+TEST(ChartViewTest, AChartShownAfterAReleasedSceneHasASelection)
+{
+    CTestView view;
+    view.OnInitialUpdate();
+    XPtr<CViewModel> model(new CViewModel(2));
+    ASSERT_TRUE(view.ShowChart(model.Get(), nullptr, nullptr));
+    view.ReleaseScene();
+    EXPECT_EQ(view.GetSelection(), nullptr);
+    ASSERT_TRUE(view.ShowChart(model.Get(), nullptr, nullptr));
+    ASSERT_NE(view.GetSelection(), nullptr);
+    CQVBoxList boxes;
+    view.Scene()->CollectBoxes(boxes, false);
+    ASSERT_FALSE(boxes.IsEmpty());
+    view.GetSelection()->Add(boxes.GetHead());
+    EXPECT_FALSE(view.GetSelection()->IsEmpty());
+}
+
+TEST(ChartViewTest, ElementMarksRepaintTheElementAndTheirMargin)
+{
+    CTestView view;
+    view.OnInitialUpdate();
+    XPtr<CViewModel> model(new CViewModel(2, {20.0, 20.0}));
+    ASSERT_TRUE(view.ShowChart(model.Get(), nullptr, nullptr));
+    view.ZoomToFactorAtCentre(1.0f);
+    view.ScrollToPosition(0, 0);
+    view.ShowExposed();
+    view.viewport()->repaint();
+    CQVBoxList boxes;
+    view.Scene()->CollectBoxes(boxes, false);
+    ASSERT_FALSE(boxes.IsEmpty());
+    const int before = view.m_paints;
+    view.SetElementMarks(nullptr, 1, 2);
+    view.UpdateNow();
+    EXPECT_EQ(view.m_paints, before);
+
+    view.SetElementMarks(boxes.GetHead(), 1, 2);
+    view.UpdateNow();
+    EXPECT_EQ(view.m_paints, before + 1);
+    // The box is (0.25, 0.25)-(1.25, 1) inches; its repaint reaches 2 pixels around it.
+    CDRect box;
+    boxes.GetHead()->GetRect(box);
+    view.ChartRectToDevice(box);
+    const QRect expected = RoundRectClamped(box).adjusted(-2, -2, 2, 2);
+    EXPECT_EQ(view.m_lastPaintRect, expected);
 }
 
 TEST(ChartViewTest, PrintElementsByPage)
@@ -236,9 +300,23 @@ TEST(ChartViewTest, PrintElementsByPage)
     EXPECT_EQ(empty.GetPrintElement(1), nullptr);
 }
 
-// Counts the notices the selection listener gets while a view is its current one.
-class CListener final : public ISelectionListener {
+// The application's services as a project sees them: a backing of a chosen kind, and the
+// selection listener, which counts the notices it gets while a view is its current one.
+class CListeningHost final : public CObj,
+                             public XIFHolder,
+                             public XBacking,
+                             public XBackingKind,
+                             public ISelectionListener {
 public:
+    XLocaleInfo* GetLocaleInfoIf() override { return m_locale.Get(); }
+    XUserInfo* GetUserInfoIf() override { return nullptr; }
+    XBacking* GetBackingIf() override { return this; }
+    int32_t GetIdTable(int32_t /*kind*/, const SOptionKey** keys) override
+    {
+        *keys = nullptr;
+        return 0;
+    }
+    int32_t GetBackingKind() override { return m_backingKind; }
     CQVView* GetCurrentView() override { return m_current; }
     void OnSelectionChanged(ISelectionChange* change, CQVView* view) override
     {
@@ -246,21 +324,35 @@ public:
         m_lastChange = change;
         m_lastView = view;
     }
+    int32_t m_backingKind = XBackingKind::kReader;
+    XPtr<XLocaleInfo> m_locale;
     CQVView* m_current = nullptr;
     int m_notices = 0;
     ISelectionChange* m_lastChange = nullptr;
     CQVView* m_lastView = nullptr;
 };
 
+// A view showing a chart of a project made with the host above.
+struct SProjectView {
+    SProjectView()
+    {
+        model->m_data = project.Get();
+        view.OnInitialUpdate();
+        EXPECT_TRUE(view.ShowChart(model.Get(), nullptr, nullptr));
+    }
+    XPtr<CListeningHost> host{new CListeningHost};
+    XPtr<CProject> project{new CProject(host.Get())};
+    XPtr<CViewModel> model{new CViewModel(2)};
+    CTestView view;
+};
+
 TEST(ChartViewTest, TheListenerHearsOnceWhenTheOutermostSuspensionEnds)
 {
-    CTestView view;
-    view.OnInitialUpdate();
-    XPtr<CViewModel> model(new CViewModel(2));
-    ASSERT_TRUE(view.ShowChart(model.Get(), nullptr, nullptr));
-    CListener listener;
+    SProjectView shown;
+    CTestView& view = shown.view;
+    CListeningHost& listener = *shown.host;
+    ASSERT_EQ(view.GetChartProject(), shown.project.Get());
     listener.m_current = &view;
-    SetSelectionListener(&listener);
     {
         ScopedRedrawOff outer(&view);
         {
@@ -285,7 +377,52 @@ TEST(ChartViewTest, TheListenerHearsOnceWhenTheOutermostSuspensionEnds)
         ScopedRedrawOff off(&view);
     }
     EXPECT_EQ(listener.m_notices, 1);  // not the listener's view
-    SetSelectionListener(nullptr);
+
+    // A chart outside any project has no application to tell.
+    listener.m_current = &view;
+    XPtr<CViewModel> loose(new CViewModel(2));
+    ASSERT_TRUE(view.ShowChart(loose.Get(), nullptr, nullptr));
+    {
+        ScopedRedrawOff off(&view);
+    }
+    EXPECT_EQ(listener.m_notices, 1);
+}
+
+TEST(ChartViewTest, ConstantsAreEditableOnlyWithTheApplicationsEditingBacking)
+{
+    SProjectView shown;
+    const struct {
+        int32_t kind;
+        bool editable;
+    } cases[] = {{XBackingKind::kEditing, true}, {XBackingKind::kReader, false}, {2, false}};
+    for (const auto& c : cases) {
+        shown.host->m_backingKind = c.kind;
+        XPtr<XIterator> constants;
+        EXPECT_EQ(shown.view.GetConstants(constants), c.editable) << c.kind;
+    }
+    CTestView empty;
+    XPtr<XIterator> none;
+    EXPECT_FALSE(empty.GetConstants(none));
+}
+
+TEST(ChartViewTest, ConstantsConvertWithTheApplicationsLocaleAndKeepTheirKindWithout)
+{
+    SProjectView shown;
+    IConstantEdit& edit = shown.view;
+    // Without a locale service only a value of the wanted kind passes, unchanged.
+    XVariant same = XVariant::InitString(QStringLiteral("2.5"));
+    EXPECT_TRUE(edit.ConvertConstant(same, kVarText, kVarText));
+    EXPECT_EQ(same.Text(), QStringLiteral("2.5"));
+    XVariant other = XVariant::InitString(QStringLiteral("2.5"));
+    EXPECT_FALSE(edit.ConvertConstant(other, kVarNumber, kVarText));
+    EXPECT_EQ(other.Kind(), kVarEmpty);
+
+    shown.host->m_locale =
+        XPtr<XLocaleInfo>(new CLocaleServices(QLocale(QLocale::English, QLocale::UnitedStates)));
+    XVariant text = XVariant::InitString(QStringLiteral("2.5"));
+    ASSERT_TRUE(edit.ConvertConstant(text, kVarNumber, kVarText));
+    EXPECT_EQ(text.Kind(), kVarNumber);
+    EXPECT_DOUBLE_EQ(text.GetDouble(), 2.5);
 }
 
 TEST(ChartViewTest, RefreshGuardsNestAndTheOuterOneRepaints)

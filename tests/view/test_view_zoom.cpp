@@ -178,6 +178,9 @@ TEST_F(ViewZoomTest, ZoomToRectFitsAndCentresWithinTheMaximum)
     m_view.ZoomToRect(QRect(100, 100, client.width() / 2, client.height() / 2));
     EXPECT_NEAR(m_view.GetScale(), 2.0, 0.02);
     EXPECT_EQ(m_view.GetZoomMode(), kZoomFree);
+    // The client's right and bottom edges count: one more than the client is zoom 1.
+    m_view.ZoomToRect(QRect(0, 0, client.width() + 1, client.height() + 1));
+    EXPECT_FLOAT_EQ(m_view.GetScale(), 1.0f);
     float minimum = 0;
     float maximum = 0;
     m_view.GetZoomLimits(minimum, maximum);
@@ -303,6 +306,30 @@ TEST_F(ViewZoomTest, CtrlWheelZoomsAroundTheCursor)
     EXPECT_NEAR(after.x(), at.x(), 2);
     EXPECT_NEAR(after.y(), at.y(), 2);
     SendWheel(m_view.viewport(), at, -120, Qt::ControlModifier);
+    SendWheel(m_view.viewport(), at, -120, Qt::ControlModifier);
+    EXPECT_FLOAT_EQ(m_view.GetScale(), 0.75f);
+}
+
+TEST_F(ViewZoomTest, SmallWheelDeltasAddUpToOneStepAndZeroDoesNothing)
+{
+    Show({20.0, 20.0});
+    m_view.ShowExposed();
+    m_view.ZoomToFactorAtCentre(1.0f);
+    const QPoint at(120, 90);
+    SendWheel(m_view.viewport(), at, 0, Qt::ControlModifier);
+    EXPECT_FLOAT_EQ(m_view.GetScale(), 1.0f);
+    for (int i = 0; i < 7; ++i) {
+        SendWheel(m_view.viewport(), at, 15, Qt::ControlModifier);
+    }
+    EXPECT_FLOAT_EQ(m_view.GetScale(), 1.0f);
+    SendWheel(m_view.viewport(), at, 15, Qt::ControlModifier);
+    EXPECT_FLOAT_EQ(m_view.GetScale(), 1.25f);
+    // A turn the other way drops what was left of the other direction.
+    SendWheel(m_view.viewport(), at, 60, Qt::ControlModifier);
+    SendWheel(m_view.viewport(), at, -60, Qt::ControlModifier);
+    SendWheel(m_view.viewport(), at, -60, Qt::ControlModifier);
+    EXPECT_FLOAT_EQ(m_view.GetScale(), 1.0f);
+    // One notch back from 1 is the step below it.
     SendWheel(m_view.viewport(), at, -120, Qt::ControlModifier);
     EXPECT_FLOAT_EQ(m_view.GetScale(), 0.75f);
 }
