@@ -76,7 +76,9 @@ TEST_F(ContentsPage, LayoutAndIdentity)
     CQVContent contents(printtest::Holding(source), &kPage);
     EXPECT_EQ(contents.GetKind(), ekContents);
     EXPECT_EQ(contents.GetPageType(), CQVPrintElem::kPageContents);
-    EXPECT_EQ(contents.GetText(), QStringLiteral("Content"));
+    EXPECT_EQ(contents.GetName(), QStringLiteral("Content"));
+    // The element's name slot answers the same.
+    EXPECT_EQ(static_cast<const CQVElement&>(contents).GetText(), contents.GetName());
     // The row is the taller of the entry and sub-entry lines.
     EXPECT_GT(contents.GetEntryRowHeight(), contents.GetSubEntryRowHeight());
     EXPECT_EQ(contents.GetRowHeight(), contents.GetEntryRowHeight());
