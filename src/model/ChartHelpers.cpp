@@ -584,6 +584,14 @@ ProjectModeScope::ProjectModeScope(CDataUnknown* object, int32_t mode)
     }
 }
 
+ProjectModeScope::ProjectModeScope(XProjectMode* project, int32_t mode)
+{
+    if (project != nullptr) {
+        m_former = project->SetProjectMode(mode);
+        m_project = XPtr<XObj>(project);
+    }
+}
+
 ProjectModeScope::~ProjectModeScope()
 {
     if (XPtr<XProjectMode> project = XPtr<XProjectMode>::Cast(m_project.Get())) {

@@ -26,6 +26,7 @@ class XChExpGroup;
 class XChHierarchy;
 class XChPosition;
 class XChSubChart;
+class XProjectMode;
 class XChart;
 class XChDrawing;
 
@@ -242,6 +243,9 @@ bool ResetBoxLayout(CDataUnknown* position, XObj* source, bool direct, const Box
 class ProjectModeScope {
 public:
     ProjectModeScope(CDataUnknown* object, int32_t mode);
+    // For callers that hold the project itself rather than one of its objects; nothing when it
+    // is null.
+    ProjectModeScope(XProjectMode* project, int32_t mode);
     ~ProjectModeScope();
     ProjectModeScope(const ProjectModeScope&) = delete;
     ProjectModeScope& operator=(const ProjectModeScope&) = delete;

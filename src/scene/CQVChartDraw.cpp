@@ -17,6 +17,7 @@
 #include "entities/CSubChart.h"
 #include "entities/XChConnector.h"
 #include "entities/XChDrawing.h"
+#include "model/ChartHelpers.h"
 #include "model/ModelSupport.h"
 #include "platform/graphics/CGraphics.h"
 #include "platform/graphics/GraphicsUnits.h"
@@ -62,23 +63,6 @@ bool ProjectSwitch(CProject* project, uint32_t mask, uint8_t CProjectStyle::*fie
     CProjectStyle style(mask);
     return project->GetProjectStyle(style) && style.*field != 0;
 }
-
-// Switches the project's mode for a scope and puts the previous one back however the scope
-// ends, so that a failed style read leaves the project as it was.
-class ProjectModeScope {
-public:
-    ProjectModeScope(XProjectMode& modes, int32_t mode)
-        : m_modes(modes), m_previous(modes.SetProjectMode(mode))
-    {
-    }
-    ~ProjectModeScope() { m_modes.SetProjectMode(m_previous); }
-    ProjectModeScope(const ProjectModeScope&) = delete;
-    ProjectModeScope& operator=(const ProjectModeScope&) = delete;
-
-private:
-    XProjectMode& m_modes;
-    int32_t m_previous;
-};
 
 void ForgetLineRects(ChartDrawContext& context)
 {
@@ -351,9 +335,8 @@ void CQVChart::DrawPageBackground(CGraphics& g, ChartDrawContext* context)
     const bool frameOnly = context != nullptr && context->pageFrameOnly;
     if (!frameOnly && style.background.kind == CBackgroundValue::kNone) {
         // Without a fill of its own the page takes the chart-wide look's.
-        CProject* project = GetChartData();
-        if (auto* modes = dynamic_cast<XProjectMode*>(project)) {
-            ProjectModeScope wideLooks(*modes, kModeChartWideLooks);
+        if (XProjectMode* modes = GetChartData()) {
+            ProjectModeScope wideLooks(modes, kModeChartWideLooks);
             style.background = CQVBoxStyle::ConstructFromData(this).background;
         }
     }

@@ -58,7 +58,7 @@ CQVContent::CQVContent(const PublishingDataHolder& holder, const CDRect* fixedPa
     Prepare();
 }
 
-QString CQVContent::GetText() const
+QString CQVContent::GetName() const
 {
     return LoadResString(kIdContentsName);
 }

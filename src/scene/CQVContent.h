@@ -12,7 +12,10 @@ public:
     explicit CQVContent(const PublishingDataHolder& holder, const CDRect* fixedPageRect = nullptr);
 
     int GetKind() const override { return ekContents; }
-    QString GetText() const override;
+    // The page's name: its string-table text.
+    QString GetName() const;
+    // An element's name is its text.
+    QString GetText() const override { return GetName(); }
     int GetPageType() const override { return kPageContents; }
     void Draw(qvplatform::CGraphics& g, ChartDrawContext* context) override;
 

@@ -39,7 +39,7 @@ void DrawClippedText(qvplatform::CGraphics& g, ChartDrawContext* context, const 
 
 CQVCover::CQVCover(const PublishingDataHolder& holder) : CQVPrintElem(nullptr, holder, nullptr) {}
 
-QString CQVCover::GetText() const
+QString CQVCover::GetName() const
 {
     return LoadResString(kIdCoverName);
 }

@@ -14,7 +14,10 @@ public:
     explicit CQVCover(const PublishingDataHolder& holder);
 
     int GetKind() const override { return ekCover; }
-    QString GetText() const override;
+    // The page's name: its string-table text.
+    QString GetName() const;
+    // An element's name is its text.
+    QString GetText() const override { return GetName(); }
     int GetPageType() const override { return kPageCover; }
     void Draw(qvplatform::CGraphics& g, ChartDrawContext* context) override;
 };

@@ -40,7 +40,7 @@ CQVIndex::CQVIndex(const PublishingDataHolder& holder, const CDRect* fixedPageRe
     Prepare();
 }
 
-QString CQVIndex::GetText() const
+QString CQVIndex::GetName() const
 {
     return LoadResString(kIdIndexName);
 }

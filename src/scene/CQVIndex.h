@@ -17,7 +17,10 @@ public:
     explicit CQVIndex(const PublishingDataHolder& holder, const CDRect* fixedPageRect = nullptr);
 
     int GetKind() const override { return ekIndex; }
-    QString GetText() const override;
+    // The page's name: its string-table text.
+    QString GetName() const;
+    // An element's name is its text.
+    QString GetText() const override { return GetName(); }
     int GetPageType() const override { return kPageIndex; }
     void Draw(qvplatform::CGraphics& g, ChartDrawContext* context) override;
 

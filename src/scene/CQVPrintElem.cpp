@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 #include "platform/graphics/CGraphics.h"
 #include "scene/BackgroundFill.h"
@@ -269,8 +270,11 @@ void CQVPrintElem::DrawHeaderFooter(CGraphics& g, ChartDrawContext* context, con
 }
 
 bool CQVPrintElem::RenderToMetafile(const QString& path, uint8_t option1, uint8_t option2,
-                                    ChartPrintJob* job)
+                                    ChartPrintJob* job, std::vector<SLinkRegion>* links)
 {
+    if (links != nullptr) {
+        links->clear();
+    }
     CDRect page;
     GetPageRect(page, 0);
     CDSize paper(std::max(0.0, page.right), std::max(0.0, page.bottom));
@@ -282,7 +286,8 @@ bool CQVPrintElem::RenderToMetafile(const QString& path, uint8_t option1, uint8_
         return false;
     }
     const QRectF frame(0, 0, paper.cx, paper.cy);
-    return WriteVectorPicture(path, frame, [&](QPainter& painter) {
+    std::vector<SLinkRegion> collected;
+    const bool written = WriteVectorPicture(path, frame, [&](QPainter& painter) {
         CGraphics g(painter);
         ChartDrawContext context;
         context.InitFromScale(1.0, nullptr);
@@ -308,7 +313,12 @@ bool CQVPrintElem::RenderToMetafile(const QString& path, uint8_t option1, uint8_
         painter.fillRect(
             QRectF(rect.right - kCornerMark, rect.bottom - kCornerMark, kCornerMark, kCornerMark),
             white);
+        collected = std::move(context.linkRegions);
     });
+    if (written && links != nullptr) {
+        *links = std::move(collected);
+    }
+    return written;
 }
 
 bool CQVPrintElem::SupportsLinks(const ChartDrawContext* context)

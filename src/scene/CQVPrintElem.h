@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "layout/IPublishingData.h"
 #include "layout/LayoutOptions.h"
@@ -15,6 +16,7 @@ namespace ywx {
 
 class CTextStyle;
 class ChartPrintJob;
+struct SLinkRegion;
 
 // The holder of a publishing data source that printable pages read their texts, styles and
 // page records from; it may hold none, and then every publishing branch stays inactive. Copies
@@ -96,9 +98,11 @@ public:
     // bands (run before the page is drawn).
     virtual void MeasureHeaderFooter();
     // Records the page into a picture file, SVG or PDF by the path's extension, with links;
-    // false when the file cannot be written.
+    // false when the file cannot be written. The link areas the page collected on the way (in
+    // the recording's output units) replace the contents of `links` when it is given, and are
+    // left empty when the file cannot be written.
     virtual bool RenderToMetafile(const QString& path, uint8_t option1, uint8_t option2,
-                                  ChartPrintJob* job);
+                                  ChartPrintJob* job, std::vector<SLinkRegion>* links = nullptr);
 
     // Draws the publishing source's header and footer texts (and, for chart pages, the title
     // band) into the page rectangle; a chart page passes its chart key.

@@ -11,7 +11,7 @@
 #include "core/XProjectMode.h"
 #include "core/XVariant.h"
 #include "entities/XChSubChart.h"
-#include "model/ModelSupport.h"
+#include "model/ChartHelpers.h"
 #include "platform/graphics/CGraphics.h"
 #include "scene/CQVChart.h"
 #include "scene/CQVConnectorSegment.h"
@@ -58,37 +58,8 @@ enum EPosition : int {
     kPosBottomRight = 6,
 };
 
-// The value mode of a project for the time of a scope.
-class CProjectModeScope {
-public:
-    CProjectModeScope(XProjectMode* project, int32_t mode) : m_project(project)
-    {
-        if (m_project != nullptr) {
-            m_previous = m_project->SetProjectMode(mode);
-        }
-    }
-    ~CProjectModeScope()
-    {
-        if (m_project != nullptr) {
-            m_project->SetProjectMode(m_previous);
-        }
-    }
-    CProjectModeScope(const CProjectModeScope&) = delete;
-    CProjectModeScope& operator=(const CProjectModeScope&) = delete;
-
-private:
-    XProjectMode* m_project;
-    int32_t m_previous = 0;
-};
-
 constexpr int32_t kValueMode1 = 1;
 constexpr int32_t kValueMode2 = 2;
-
-XProjectMode* ProjectModeOf(XObj* object)
-{
-    CDataUnknown* data = object != nullptr ? object->AsDataObject() : nullptr;
-    return data != nullptr ? dynamic_cast<XProjectMode*>(ProjectOf(data)) : nullptr;
-}
 
 XProjectMode* ChartProjectMode(const CQVChart* chart)
 {
@@ -212,8 +183,7 @@ void CQVTitle::GetText(QString& out, bool valueMode2, bool expand) const
     }
     XVariant value;
     {
-        CProjectModeScope mode(ProjectModeOf(m_subTitle.Get()),
-                               valueMode2 ? kValueMode2 : kValueMode1);
+        ProjectModeScope mode(m_subTitle->AsDataObject(), valueMode2 ? kValueMode2 : kValueMode1);
         m_subTitle->GetText(value, expand);
     }
     QString text;
@@ -260,7 +230,7 @@ void CQVTitle::Measure(CQVChart* chart, double& leftExtent, double& rightExtent,
     CTextStyle style(0);
     double measureWidth = 0.0;
     {
-        std::optional<CProjectModeScope> mode;
+        std::optional<ProjectModeScope> mode;
         if (pass == 0 && !simple) {
             mode.emplace(ChartProjectMode(chart), kValueMode2);
         }
@@ -401,7 +371,7 @@ void CQVTitle::DrawText(CGraphics& g, ChartDrawContext* context, const QString& 
     CShadowStyle shadow(0);
     bool hasShadow = false;
     {
-        std::optional<CProjectModeScope> mode;
+        std::optional<ProjectModeScope> mode;
         if (readInMode2) {
             mode.emplace(ChartProjectMode(m_chart), kValueMode2);
         }
@@ -568,7 +538,7 @@ bool GetValueTextInMode(XObj* object, int mode, QString& out)
     }
     XVariant value;
     {
-        CProjectModeScope scope(dynamic_cast<XProjectMode*>(ProjectOf(data)), mode);
+        ProjectModeScope scope(data, mode);
         data->GetValue(value);
     }
     return value.ToCString(out);

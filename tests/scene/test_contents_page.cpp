@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
 #include <memory>
+#include <vector>
 
 #include "BookPageFakes.h"
 #include "PrintFakes.h"
@@ -74,7 +76,9 @@ TEST_F(ContentsPage, LayoutAndIdentity)
     CQVContent contents(printtest::Holding(source), &kPage);
     EXPECT_EQ(contents.GetKind(), ekContents);
     EXPECT_EQ(contents.GetPageType(), CQVPrintElem::kPageContents);
-    EXPECT_EQ(contents.GetText(), QStringLiteral("Content"));
+    EXPECT_EQ(contents.GetName(), QStringLiteral("Content"));
+    // The element's name slot answers the same.
+    EXPECT_EQ(static_cast<const CQVElement&>(contents).GetText(), contents.GetName());
     // The row is the taller of the entry and sub-entry lines.
     EXPECT_GT(contents.GetEntryRowHeight(), contents.GetSubEntryRowHeight());
     EXPECT_EQ(contents.GetRowHeight(), contents.GetEntryRowHeight());
@@ -216,6 +220,34 @@ TEST_F(ContentsPage, Links)
     EXPECT_NEAR(first.left(), 8 / 20.0, 1e-9);
     EXPECT_NEAR(first.right(), 8 - 8 / 20.0, 1e-9);
     EXPECT_NEAR(first.height(), contents.GetRowHeight(), 1e-9);
+}
+
+// A recorded page hands back the link areas it collected; a file that cannot be written hands
+// back none, even to a list that held some.
+TEST_F(ContentsPage, RecordedPageYieldsItsLinks)
+{
+    auto source = std::make_shared<CFakeBookSource>();
+    source->contents = {
+        {IPublishingData::kEntrySubChart, QStringLiteral("Sales"), 0, {9}},
+        {IPublishingData::kEntryContents, QStringLiteral("Contents"), 0, {}},
+    };
+    CQVContent contents(printtest::Holding(source), &kPage);
+    CFakePrintJob job = Book();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    std::vector<SLinkRegion> regions;
+    ASSERT_TRUE(
+        contents.RenderToMetafile(dir.filePath(QStringLiteral("c.svg")), 0, 0, &job, &regions));
+    std::vector<QString> links;
+    for (const SLinkRegion& r : regions) links.push_back(r.link);
+    EXPECT_EQ(links, (std::vector<QString>{"sbi::9", "cnt::"}));
+    ASSERT_EQ(regions.size(), 2u);
+    EXPECT_GT(regions[0].pageRect.width(), 0.0);
+    EXPECT_LT(regions[0].pageRect.top(), regions[1].pageRect.top());
+
+    EXPECT_FALSE(
+        contents.RenderToMetafile(dir.filePath(QStringLiteral("c.emf")), 0, 0, &job, &regions));
+    EXPECT_TRUE(regions.empty());
 }
 
 // Output kind 2 counts pages without the page-count flag; every other kind with it.

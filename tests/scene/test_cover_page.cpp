@@ -55,7 +55,9 @@ TEST_F(CoverPage, IdentityAndNothingWithoutContextOrSource)
     CQVCover cover(printtest::Holding(source));
     EXPECT_EQ(cover.GetKind(), ekCover);
     EXPECT_EQ(cover.GetPageType(), CQVPrintElem::kPageCover);
-    EXPECT_EQ(cover.GetText(), QStringLiteral("Cover"));
+    EXPECT_EQ(cover.GetName(), QStringLiteral("Cover"));
+    // The element's name slot answers the same.
+    EXPECT_EQ(static_cast<const CQVElement&>(cover).GetText(), cover.GetName());
     EXPECT_EQ(cover.GetPageCount(false), 1);
     EXPECT_TRUE(PaintCover(cover, false).empty());
 

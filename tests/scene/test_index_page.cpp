@@ -87,7 +87,9 @@ TEST_F(IndexPage, LayoutAndPageCount)
     auto index = IndexWithRows(source, 4);
     EXPECT_EQ(index->GetKind(), ekIndex);
     EXPECT_EQ(index->GetPageType(), CQVPrintElem::kPageIndex);
-    EXPECT_EQ(index->GetText(), QStringLiteral("Index"));
+    EXPECT_EQ(index->GetName(), QStringLiteral("Index"));
+    // The element's name slot answers the same.
+    EXPECT_EQ(static_cast<const CQVElement&>(*index).GetText(), index->GetName());
     EXPECT_EQ(index->GetColumnCount(), 3);  // the source's largest number
     EXPECT_EQ(index->GetRowsPerPage(), 4);
     EXPECT_EQ(index->GetEntriesPerPage(), 12);

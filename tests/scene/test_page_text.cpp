@@ -147,6 +147,21 @@ TEST_F(PageTextTest, SideTextsSetTheExtentsAndCentreTextsWhatIsLeft)
     Measure(2, left, right, 0);
     EXPECT_EQ(m_chart.GetTitleAreaSize().cx, 7.5);
     EXPECT_EQ(m_chart.Element(2).GetHeight(), 0);  // no text, not simple
+    // With a text, the centre wraps to its widest word and the area also takes that width.
+    const QString centre = QStringLiteral("Administration Headquarters");
+    m_chart.SubTitle(2).text = centre;
+    m_chart.SetTitleAreaSize({7, 1});
+    QSize atZero;
+    QSize onOneLine;
+    ASSERT_TRUE(MeasureRichText(m_chart.SubTitle(2).style, centre, 0, 0, atZero));
+    ASSERT_TRUE(MeasureRichText(m_chart.SubTitle(2).style, centre, 2000, 0, onOneLine));
+    ASSERT_LT(atZero.width(), onOneLine.width());
+    ASSERT_GT(atZero.width(), atZero.height());  // not widened
+    left = 3.5;
+    right = 4;
+    Measure(2, left, right, 0);
+    EXPECT_NEAR(m_chart.Element(2).GetNaturalWidth(), atZero.width() / m_dpi.x, 1e-9);
+    EXPECT_NEAR(m_chart.GetTitleAreaSize().cx, 7.5 + atZero.width() / m_dpi.x, 1e-9);
 
     // A right text wider than its width grows the right extent by the excess.
     m_chart.SubTitle(3).width = 0.5;
@@ -365,6 +380,46 @@ TEST_F(PageTextTest, DrawingPassesAndTheTitleScale)
     title.SetEditing(false);
     m_chart.PageViewOptions().omitTitle = true;
     EXPECT_EQ(draw(nullptr), 0u);
+}
+
+// A scaled title's first pass draws its text s times larger, with the surface's origin (the
+// world offset) where it was: a point p of the page lands at s * p + offset.
+TEST_F(PageTextTest, ScaledTitleDrawsLargerAroundTheOrigin)
+{
+    m_chart.SubTitle(0).text = QStringLiteral("Title");
+    double left = 0;
+    double right = 0;
+    Measure(0, left, right, 0);
+    CQVTitle& title = m_chart.Element(0);
+    title.SetRect(CDRect(1, 1, 6, 1.5));
+    const double offset = 0.5;
+    const auto firstText = [&](double scale) {
+        m_chart.SetPrintScaled(scale != 1.0);
+        m_chart.SetPrintScale(scale);
+        qvtest::CRecordingPaintDevice device(1600, 800, static_cast<int>(m_dpi.x));
+        QPainter painter(&device);
+        CGraphics g(painter);
+        g.SetPageUnit(qvplatform::kUnitInch);
+        g.TranslateTransform(offset, offset);
+        ChartDrawContext context;
+        context.InitFromScale(1.0, nullptr);
+        context.offScreen = true;  // both drawn exactly, as the scaled pass always is
+        title.Draw(g, &context);
+        const auto texts = DrawnTexts(device);
+        return texts.empty() ? qvtest::SRecordedPrimitive{} : texts.front();
+    };
+    const auto plain = firstText(1);
+    const auto scaled = firstText(2);
+    ASSERT_FALSE(plain.points.isEmpty());
+    ASSERT_FALSE(scaled.points.isEmpty());
+    const QPointF origin(offset * m_dpi.x, offset * m_dpi.y);
+    const QPointF p = plain.points.front() - origin;
+    const QPointF q = scaled.points.front() - origin;
+    ASSERT_GT(p.x(), 0);
+    EXPECT_NEAR(q.x(), 2 * p.x(), 2.0);
+    EXPECT_NEAR(q.y(), 2 * p.y(), 2.0);
+    EXPECT_NEAR(scaled.bounds.width(), 2 * plain.bounds.width(), 0.1 * plain.bounds.width());
+    EXPECT_NEAR(scaled.bounds.height(), 2 * plain.bounds.height(), 0.1 * plain.bounds.height());
 }
 
 TEST_F(PageTextTest, DrawScaledKeepsTheAnchor)
