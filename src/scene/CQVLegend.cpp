@@ -328,7 +328,8 @@ void CQVLegend::Recalc()
     if (drawing == nullptr) {
         return;
     }
-    m_items.clear();
+    // The entries in model order.
+    std::vector<XChDrawingLegendItem*> wanted;
     if (XChDrawingLegend* legend = drawing->GetLegend()) {
         XPtr<XIterator> items;
         legend->GetItems(items);
@@ -336,11 +337,23 @@ void CQVLegend::Recalc()
             items->Reset();
             XPtr<XObj> next;
             while (items->Next(next)) {
-                const auto item = XPtr<XChDrawingLegendItem>::Cast(next.Get());
-                std::unique_ptr<CQVLegendItem> made = item ? MakeItem(item.Get()) : nullptr;
-                if (made != nullptr) {
-                    m_items.push_back(std::move(made));
+                if (const auto item = XPtr<XChDrawingLegendItem>::Cast(next.Get())) {
+                    wanted.push_back(item.Get());
                 }
+            }
+        }
+    }
+    // The selection, hit results and an open entry editor may hold entry elements: keep them
+    // while the model's entries are the same ones in the same order.
+    bool same = wanted.size() == m_items.size();
+    for (size_t i = 0; same && i < wanted.size(); ++i) {
+        same = m_items[i]->GetDrawing() == static_cast<XChDrawing*>(wanted[i]);
+    }
+    if (!same) {
+        m_items.clear();
+        for (XChDrawingLegendItem* item : wanted) {
+            if (std::unique_ptr<CQVLegendItem> made = MakeItem(item)) {
+                m_items.push_back(std::move(made));
             }
         }
     }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "../ListIterators.h"
@@ -402,6 +403,33 @@ TEST_F(LegendTest, EntriesMoveWithTheLegendAndWalkWithinIt)
     EXPECT_EQ(items[0]->GetSpecificKind(), ekFreeObject);
     EXPECT_FALSE(s.legend.SupportsLink());
     EXPECT_TRUE(items[0]->IsAnchorBoxShown());
+}
+
+TEST_F(LegendTest, RecalcKeepsTheEntryElementsWhileTheModelEntriesStayTheSame)
+{
+    SLegend s({2, 3, 3.5, 4});
+    s.drawing->m_list->Add(1.0, 0.2);
+    s.drawing->m_list->Add(0.5, 0.2);
+    s.legend.Recalc();
+    // A selection or an open editor holds an entry across the layout's recalculations.
+    const CQVLegendItem* held = s.legend.GetItems()[1].get();
+    s.drawing->m_list->m_items[1]->m_width = 1.2;
+    s.legend.Recalc();
+    ASSERT_EQ(s.legend.GetItems().size(), 2u);
+    EXPECT_EQ(s.legend.GetItems()[1].get(), held);
+    EXPECT_NEAR(Text(s.legend, 1).Width(), 1.2, kTol);  // remeasured and placed again
+
+    // A changed list makes new entries for the model's entries in order.
+    auto& model = s.drawing->m_list->m_items;
+    std::swap(model[0], model[1]);
+    s.legend.Recalc();
+    ASSERT_EQ(s.legend.GetItems().size(), 2u);
+    EXPECT_EQ(s.legend.GetItems()[0]->GetDrawing(), model[0].Get());
+    EXPECT_EQ(s.legend.GetItems()[1]->GetDrawing(), model[1].Get());
+    model.pop_back();
+    s.legend.Recalc();
+    ASSERT_EQ(s.legend.GetItems().size(), 1u);
+    EXPECT_EQ(s.legend.GetItems()[0]->GetDrawing(), model[0].Get());
 }
 
 TEST_F(LegendTest, EntryEditWidensTheLegendOnlyWithAWindow)
