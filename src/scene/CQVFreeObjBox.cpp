@@ -197,7 +197,8 @@ int CQVFreeObjBox::HitHandle(const CDPoint& point, ChartDrawContext* context)
     if (!m_selected || context == nullptr || context->view == nullptr) {
         return 0;
     }
-    const CDPoint half = context->view->DevicePointToChart(QPoint(kHandlePixels, kHandlePixels));
+    // A size, not a point: the view's scroll must not reach it.
+    const CDPoint half = CQVFreeObj::PixelsToChart(context, kHandlePixels);
     for (int handle = 1; handle <= 8; ++handle) {
         if (ContainsHalfOpen(GetHandleRect(m_outerRect, half, handle), point)) {
             return handle;
@@ -214,10 +215,7 @@ std::unique_ptr<CElHitTestInfo> CQVFreeObjBox::HitTest(const CDPoint& point, int
         info->part = mode;
         return info;
     }
-    CDPoint handle;
-    if (context != nullptr) {
-        handle = context->DeviceToChart(kHandlePixels, kHandlePixels);
-    }
+    const CDPoint handle = CQVFreeObj::PixelsToChart(context, kHandlePixels);
     const CDRect inner = Inflated(m_outerRect, -handle.x / 2, -handle.y / 2);
     if (!ContainsHalfOpen(inner, point)) {
         info->part = kHitPartFrame;
