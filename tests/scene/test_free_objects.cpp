@@ -160,6 +160,29 @@ TEST(FreeObjects, KeepOnPageMovesPageObjectsAndStoresTheMove)
     }
 }
 
+TEST(FreeObjects, PlacedObjectsKeepThemselvesOnThePageWhenTheLayoutEnds)
+{
+    SFreeChart c;
+    c.chart.SetPageInset({1, 0});
+    XPtr<CFreeDrawing> pageDrawing = MakeDrawing(kDrawingShape, {3, 3, 4, 4});
+    XPtr<CFreeDrawing> boundDrawing = MakeDrawing(kDrawingShape, {});
+    boundDrawing->BindTo(c.a);
+    auto* page = new CPlainFree(pageDrawing.Get(), &c.chart, true);
+    auto* bound = new CPlainFree(boundDrawing.Get(), &c.chart, false);
+    page->SetBounds({-1.5, 1, -0.5, 2});
+    bound->SetBounds({5, 3, 6, 4});
+    c.chart.GetPageFreeObjects().AddTail(page);
+    c.chart.GetChartFreeObjects().AddTail(bound);
+
+    c.chart.NotifyObjectsPlaced(false);
+    // Half the inset first, then back onto the page, and the page object's move is stored.
+    ExpectRect(BoundsOf(*page), 0, 1, 1, 2);
+    ASSERT_EQ(pageDrawing->m_bounds.size(), 1u);
+    ExpectRect(pageDrawing->m_bounds[0], 4, 3, 5, 4);
+    ExpectRect(BoundsOf(*bound), 5.5, 3, 6.5, 4);
+    EXPECT_TRUE(boundDrawing->m_bounds.empty());
+}
+
 TEST(FreeObjects, PageScaleOffsetKeepsThePageAnchor)
 {
     SFreeChart c;
