@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "FreeObjFakes.h"
+#include "boxes/CQVBox.h"
 #include "boxes/CQVGroupBox.h"
 #include "core/ProjectFixture.h"
 #include "model/PositionCodes.h"
@@ -95,6 +96,19 @@ TEST(FreeObjects, BoxAnchorsFollowTheBoxAndAMissingBoxIsNotShown)
         ExpectPoint(object.GetAnchorOrigin(), k.x, k.y);
     }
     EXPECT_TRUE(object.IsAnchorBoxShown());
+
+    // A drill mark above the box widens its bounds but leaves the anchor at the outline.
+    CQVBox* root = c.Box(c.model->m_root.Get());
+    root->SetDrillMarked(true);
+    root->SetDrillMarkExtent(0.3);
+    CDRect grown;
+    root->GetRect(grown);
+    ASSERT_LT(grown.top, 1 - 0.1);
+    for (const SCase& k : cases) {
+        drawing->m_horizontal = k.horizontal;
+        drawing->m_vertical = k.vertical;
+        ExpectPoint(object.GetAnchorOrigin(), k.x, k.y);
+    }
 
     XPtr<CFreePosition> elsewhere(new CFreePosition);
     drawing->BindTo(elsewhere.Get());
