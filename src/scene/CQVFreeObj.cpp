@@ -352,11 +352,8 @@ XObj* CQVFreeObj::GetAnchorObject() const
 
 bool CQVFreeObj::IsInFreeFormBranch() const
 {
-    if (m_chart == nullptr || !FreeObjectIsKind512()) {
-        return false;
-    }
-    const CQVGroupBox* box = m_chart->FindBoxByPosition(GetAnchorObject(), kFindAnyBox);
-    return box != nullptr && box->IsInFreeFormBranch();
+    // The layout tells free-form objects by the bound position's own mark.
+    return IsAnchorPositionMarked();
 }
 
 void CQVFreeObj::RecalcUnplaced()

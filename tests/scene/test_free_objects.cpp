@@ -276,18 +276,26 @@ TEST(FreeObjects, WithoutADrawingEverythingAnswersNothing)
     ExpectRect(BoundsOf(box), 0, 0, 0, 0);
 }
 
-TEST(FreeObjects, TheAnchorPositionsMarkIsItsStateBit)
+TEST(FreeObjects, TheAnchorPositionsMarkIsItsStateBitAndMakesItFreeForm)
 {
     SFreeChart c;
     XPtr<CFreeDrawing> drawing = MakeDrawing(kDrawingTextBox, {});
     drawing->BindTo(c.a);
     CPlainFree object(drawing.Get(), &c.chart, false);
+    XPtr<CFreeDrawing> onB = MakeDrawing(kDrawingTextBox, {});
+    onB->BindTo(c.b);
+    CPlainFree below(onB.Get(), &c.chart, false);
     EXPECT_FALSE(object.IsAnchorPositionMarked());
+    EXPECT_FALSE(object.IsInFreeFormBranch());
     c.a->m_state = kStateBit20;
     EXPECT_TRUE(object.IsAnchorPositionMarked());
+    EXPECT_TRUE(object.IsInFreeFormBranch());
+    // Only the bound position's own mark counts, not an ancestor's.
+    EXPECT_FALSE(below.IsInFreeFormBranch());
     XPtr<CFreeDrawing> free = MakeDrawing(kDrawingTextBox, {});
     CPlainFree page(free.Get(), &c.chart, true);
     EXPECT_FALSE(page.IsAnchorPositionMarked());
+    EXPECT_FALSE(page.IsInFreeFormBranch());
 }
 
 namespace {
