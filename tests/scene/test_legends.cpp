@@ -247,8 +247,8 @@ TEST_F(LegendTest, EmptyOrNarrowLegendsWidenToTheirArrangement)
         double width;
         double expected;
     };
-    // No entries: one column 0.1 wide, an arrangement 0.09 wide and -0.01 high. A drawing of any
-    // width asks for no more columns than entries, so a wide one keeps its width.
+    // No entries: one column 0.1 wide, an arrangement 0.09 wide and -0.01 high. A wider drawing
+    // has room for more of these empty columns and keeps its width.
     const SCase cases[] = {{0.05, 0.09}, {0.09, 0.09}, {1.0, 1.0}, {1e300, 1e300}};
     for (const SCase& k : cases) {
         SCOPED_TRACE(k.width);
@@ -394,6 +394,16 @@ TEST_F(LegendTest, EntriesMoveWithTheLegendAndWalkWithinIt)
     EXPECT_EQ(mark.rect, whole);
     EXPECT_NEAR(whole.left, after.left, kTol);
     EXPECT_NEAR(whole.right, Text(s.legend, 1).right, kTol);
+
+    // An entry repaints where it is shown, not at its rectangle relative to the legend.
+    CRepaintWindow window;
+    items[1]->RecalcAndInvalidate(&window);
+    ASSERT_EQ(window.rects.size(), 2u);
+    for (const CDRect& r : window.rects) {
+        EXPECT_NEAR(r.Center().x, whole.Center().x, kTol);
+        EXPECT_NEAR(r.Center().y, whole.Center().y, kTol);
+        EXPECT_GE(r.Width(), whole.Width());
+    }
 
     EXPECT_EQ(items[0]->GetNext(), items[1].get());
     EXPECT_EQ(items[2]->GetNext(), items[0].get());
