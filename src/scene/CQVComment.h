@@ -41,7 +41,7 @@ public:
     // The outer rectangle, left and top included, while the comment is shown.
     bool ContainsPoint(const CDPoint& point, ChartDrawContext* context) override;
     int HitHandle(const CDPoint& point, ChartDrawContext* context) override;
-    // Part 14 on the frame, 9 on the body; a non-zero mode is the part. Null for a comment
+    // Hit part 14 on the frame, 9 on the body; a non-zero mode is the part. Null for a comment
     // whose box is missing.
     std::unique_ptr<CElHitTestInfo> HitTest(const CDPoint& point, int mode,
                                             ChartDrawContext* context) override;

@@ -365,7 +365,8 @@ bool CQVFreeObjBox::GetEditRect(CDRect& rect) const
 
 void CQVFreeObjBox::ApplyEditRect(QObject* window, const CDRect& rect, int /*flags*/)
 {
-    const CDRect before = m_bounds;
+    CDRect before;
+    GetRect(before);
     m_contentRect = CQVFreeObj::IsFiniteRect(rect) ? rect : CDRect();
     m_textRect = m_contentRect;
     UpdateOuterRect(CQVBoxStyle::ConstructForObject(GetDrawing(), m_chart));
@@ -549,7 +550,9 @@ CDRect& CQVFreeObjBox::DeflateForText(CDRect& out, const CDRect& rect) const
 
 void CQVFreeObjBox::RecalcAndInvalidate(QObject* window)
 {
-    const CDRect before = m_bounds;
+    // Through GetRect: a legend entry keeps its rectangles relative to its legend.
+    CDRect before;
+    GetRect(before);
     Recalc();
     Repaint(window, before);
 }
@@ -636,7 +639,9 @@ void CQVFreeObjBox::Repaint(QObject* window, const CDRect& before) const
     if (m_chart != nullptr) {
         m_chart->ScaleToChart(margin);
     }
-    view->InvalidateChartRect(Inflated(m_bounds, margin.cx, margin.cy));
+    CDRect after;
+    GetRect(after);
+    view->InvalidateChartRect(Inflated(after, margin.cx, margin.cy));
     view->InvalidateChartRect(Inflated(before, margin.cx, margin.cy));
 }
 

@@ -41,7 +41,7 @@ public:
     bool IsInsideRect(const CDRect& rect, ChartDrawContext* context) override;
     // Only a selected element with a view in the context has handles.
     int HitHandle(const CDPoint& point, ChartDrawContext* context) override;
-    // Part 14 on the frame, 9 on the text, 0 elsewhere; a non-zero mode is the part.
+    // Hit part 14 on the frame, 9 on the text, 0 elsewhere; a non-zero mode is the part.
     std::unique_ptr<CElHitTestInfo> HitTest(const CDPoint& point, int mode,
                                             ChartDrawContext* context) override;
     void Draw(qvplatform::CGraphics& g, ChartDrawContext* context) override;

@@ -239,6 +239,23 @@ TEST_F(LegendTest, EntriesFillColumnsByTheLegendWidth)
             EXPECT_NEAR(third.top, first.top, kTol);
         }
     }
+
+    // A legend 10 inches wide has room for six columns: the arrangement is 8.99 wide, so the
+    // three entries start 0.525 in, one a column, rather than being centred as three.
+    SLegend wide({2, 3, 12, 4});
+    wide.drawing->m_list->Add(1.0, 0.2);
+    wide.drawing->m_list->Add(0.5, 0.2);
+    wide.drawing->m_list->Add(0.8, 0.2);
+    wide.legend.Recalc();
+    CDRect content;
+    wide.legend.GetContentRect(content);
+    EXPECT_NEAR(content.Width(), 10, kTol);
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const CDRect swatch = Swatch(wide.legend, i);
+        EXPECT_NEAR(swatch.left, 2 + 0.525 + 1.5 * static_cast<double>(i), kTol);
+        EXPECT_NEAR(swatch.top, 3 + (1.0 - 0.24) / 2 + 0.02, kTol);
+    }
 }
 
 TEST_F(LegendTest, EmptyOrNarrowLegendsWidenToTheirArrangement)
