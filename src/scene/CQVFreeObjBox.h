@@ -2,9 +2,9 @@
 
 #include <QSize>
 #include <QString>
-#include <optional>
 
 #include "scene/CQVFreeObj.h"
+#include "scene/FreeObjSupport.h"
 #include "styles/CTextStyle.h"
 
 class QObject;
@@ -107,16 +107,7 @@ protected:
 private:
     void DrawText(qvplatform::CGraphics& g, ChartDrawContext* context);
 
-    // The last measurement: the key it was made for and its answer.
-    struct SMeasureCache {
-        QString text;
-        std::optional<CTextStyle> style;
-        int width = -1;
-        int height = -1;
-        QSize size;
-    };
-    mutable SMeasureCache m_measured;
-    mutable SMeasureCache m_measuredOther;
+    mutable CFreeTextMeasure m_measure;
 };
 
 }  // namespace ywx

@@ -15,6 +15,7 @@
 #include "scene/CQVChart.h"
 #include "scene/ChartDrawContext.h"
 #include "scene/ChartGeometry.h"
+#include "scene/FreeObjSupport.h"
 #include "scene/SelectionMark.h"
 #include "scene/TextDrawing.h"
 #include "styles/CDrawingStyle.h"
@@ -32,11 +33,6 @@ CDRect Moved(CDRect r, const CDPoint& by)
 {
     r.Offset(by.x, by.y);
     return r;
-}
-
-CDRect Inflated(const CDRect& r, double dx, double dy)
-{
-    return {r.left - dx, r.top - dy, r.right + dx, r.bottom + dy};
 }
 
 }  // namespace
