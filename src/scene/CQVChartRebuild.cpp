@@ -158,7 +158,11 @@ void CQVChart::RegisterElement(CQVGroupBox* element)
 
 void CQVChart::UnregisterBranch(CQVGroupBox* element)
 {
-    ForgetExpandedAncestors();
+    // Clearing costs the map's bucket count even when empty, and a notice removes many
+    // branches one by one.
+    if (!m_expandedAncestors.empty()) {
+        ForgetExpandedAncestors();
+    }
     const auto forget = [this](CQVGroupBox* box) {
         m_index.Remove(box);
         for (int i = 0; i < box->GetConnector().GetSegmentCount(); ++i) {

@@ -10,7 +10,6 @@
 
 #include "boxes/CQVBox.h"
 #include "boxes/CQVGroupBox.h"
-#include "boxes/IBoxRepaintView.h"
 #include "boxes/content/IFieldEditorFactory.h"
 #include "boxes/style/CQVBoxStyle.h"
 #include "core/CDataUnknown.h"
@@ -20,6 +19,7 @@
 #include "scene/CQVChart.h"
 #include "scene/CQVFreeObjBox.h"
 #include "scene/ChartDrawContext.h"
+#include "scene/FreeObjSupport.h"
 #include "scene/IChartDrawView.h"
 #include "scene/SelectionMark.h"
 #include "scene/TextDrawing.h"
@@ -49,21 +49,8 @@ constexpr uint8_t kHeaderAlign = 0x18;  // left, vertically centred
 constexpr int kVerticalAlignMask = 0x18;
 constexpr int kVerticalCentre = 0x18;
 constexpr int kVerticalBottom = 0x8;
-// No text is measured in a box larger than this many pixels a side, whatever its drawing claims.
-constexpr double kMaxMeasurePixels = 1 << 20;
 // Authors whose header size is kept; the cache starts afresh beyond it.
 constexpr size_t kMaxCachedAuthors = 4096;
-
-int ToPixels(double inches, double dpi)
-{
-    const double pixels = std::round(inches * dpi);
-    return static_cast<int>(std::clamp(pixels, 0.0, kMaxMeasurePixels));
-}
-
-CDRect Inflated(const CDRect& r, double dx, double dy)
-{
-    return {r.left - dx, r.top - dy, r.right + dx, r.bottom + dy};
-}
 
 bool IsOffsetAlignment(int align)
 {
@@ -220,7 +207,7 @@ void CQVComment::ApplyEditRect(QObject* window, const CDRect& rect, int /*flags*
     const CDRect before = m_bounds;
     m_bodyRect = CQVFreeObj::IsFiniteRect(rect) ? rect : CDRect();
     BuildFrame(CQVBoxStyle::ConstructForObject(GetDrawing(), m_chart));
-    Repaint(window, before);
+    RepaintFreeObject(window, m_chart, m_bounds, before, kRepaintMarginPixels);
 }
 
 CQVEditor* CQVComment::CreateEditor(CQVView* view)
@@ -284,8 +271,8 @@ void CQVComment::Recalc()
         if (IsOffsetAlignment(textStyle.align)) {
             const SScreenDpi dpi = GetScreenDpi();
             QSize measured;
-            if (MeasureBody(text, textStyle, ToPixels(r.Width(), dpi.x),
-                            ToPixels(r.Height(), dpi.y), measured)) {
+            if (m_measure.Measure(text, textStyle, CFreeTextMeasure::ToPixels(r.Width(), dpi.x),
+                                  CFreeTextMeasure::ToPixels(r.Height(), dpi.y), measured)) {
                 const double room = r.Height() - measured.height() / dpi.y;
                 if (room > kEps) {
                     const bool centred = (textStyle.align & kVerticalAlignMask) == kVerticalCentre;
@@ -366,9 +353,12 @@ bool CQVComment::IsShown(const ChartDrawContext* context) const
 
 void CQVComment::RecalcAndInvalidate(QObject* window)
 {
-    const CDRect before = m_bounds;
+    CDRect before;
+    GetRect(before);
     Recalc();
-    Repaint(window, before);
+    CDRect after;
+    GetRect(after);
+    RepaintFreeObject(window, m_chart, after, before, kRepaintMarginPixels);
 }
 
 // ---- Helpers ----
@@ -384,39 +374,6 @@ void CQVComment::BuildFrame(const CQVBoxStyle& style)
     m_bodyRect.top = m_headerRect.bottom + kContentInset;
     m_bounds = m_outerRect;
     style.AddShadowToBounds(m_bounds);
-}
-
-void CQVComment::Repaint(QObject* window, const CDRect& before) const
-{
-    auto* view = dynamic_cast<IBoxRepaintView*>(window);
-    if (view == nullptr) {
-        return;
-    }
-    CDSize margin(kRepaintMarginPixels, kRepaintMarginPixels);
-    if (m_chart != nullptr) {
-        m_chart->ScaleToChart(margin);
-    }
-    view->InvalidateChartRect(Inflated(m_bounds, margin.cx, margin.cy));
-    view->InvalidateChartRect(Inflated(before, margin.cx, margin.cy));
-}
-
-bool CQVComment::MeasureBody(const QString& text, const CTextStyle& style, int width, int height,
-                             QSize& size) const
-{
-    if (m_measured.width == width && m_measured.height == height && m_measured.text == text &&
-        m_measured.style && m_measured.style->IsEqual(style)) {
-        size = m_measured.size;
-        return true;
-    }
-    if (!MeasureRichText(style, text, width, height, size)) {
-        return false;
-    }
-    m_measured.text = text;
-    m_measured.style.emplace(style);
-    m_measured.width = width;
-    m_measured.height = height;
-    m_measured.size = size;
-    return true;
 }
 
 }  // namespace ywx

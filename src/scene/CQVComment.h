@@ -1,10 +1,9 @@
 #pragma once
 
-#include <QSize>
 #include <QString>
-#include <optional>
 
 #include "scene/CQVFreeObj.h"
+#include "scene/FreeObjSupport.h"
 #include "styles/CTextStyle.h"
 
 class QObject;
@@ -41,7 +40,7 @@ public:
     // The outer rectangle, left and top included, while the comment is shown.
     bool ContainsPoint(const CDPoint& point, ChartDrawContext* context) override;
     int HitHandle(const CDPoint& point, ChartDrawContext* context) override;
-    // Part 14 on the frame, 9 on the body; a non-zero mode is the part. Null for a comment
+    // Hit part 14 on the frame, 9 on the body; a non-zero mode is the part. Null for a comment
     // whose box is missing.
     std::unique_ptr<CElHitTestInfo> HitTest(const CDPoint& point, int mode,
                                             ChartDrawContext* context) override;
@@ -83,11 +82,6 @@ public:
 private:
     // The header, body and outer rectangles and the bounds from the body rectangle.
     void BuildFrame(const CQVBoxStyle& style);
-    void Repaint(QObject* window, const CDRect& before) const;
-    // The size in screen pixels of the body text laid out in a box of the given pixels; false
-    // for an empty text. The last answer is kept for the next recalculation.
-    bool MeasureBody(const QString& text, const CTextStyle& style, int width, int height,
-                     QSize& size) const;
 
     CTextStyle m_headerFont;
     CDRect m_headerRect;
@@ -97,14 +91,8 @@ private:
     double m_bodyOffset = 0.0;
     bool m_hasBox = false;
 
-    struct SMeasured {
-        QString text;
-        std::optional<CTextStyle> style;
-        int width = -1;
-        int height = -1;
-        QSize size;
-    };
-    mutable SMeasured m_measured;
+    // The body text's last measures.
+    CFreeTextMeasure m_measure;
 };
 
 }  // namespace ywx

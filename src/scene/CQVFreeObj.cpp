@@ -76,12 +76,11 @@ CDPoint& ComputeAnchorOrigin(CDPoint& origin, const CQVChart* chart, int binding
         if (box == nullptr) {
             return origin;
         }
-        CDRect rect;
-        box->GetRect(rect);
+        // The outline's corner: a shadow or drill mark reaching up or left does not move it.
         double width = 0.0;
         double height = 0.0;
         box->GetSize(&width, &height);
-        origin = rect.TopLeft();
+        origin = box->GetOrigin();
         if (horizontal == CQVFreeObj::kHorizontalCentre) {
             origin.x += width / 2;
         } else if (horizontal == CQVFreeObj::kHorizontalRight) {
@@ -353,11 +352,8 @@ XObj* CQVFreeObj::GetAnchorObject() const
 
 bool CQVFreeObj::IsInFreeFormBranch() const
 {
-    if (m_chart == nullptr || !FreeObjectIsKind512()) {
-        return false;
-    }
-    const CQVGroupBox* box = m_chart->FindBoxByPosition(GetAnchorObject(), kFindAnyBox);
-    return box != nullptr && box->IsInFreeFormBranch();
+    // The layout tells free-form objects by the bound position's own mark.
+    return IsAnchorPositionMarked();
 }
 
 void CQVFreeObj::RecalcUnplaced()

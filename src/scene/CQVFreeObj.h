@@ -75,8 +75,8 @@ public:
     // The drawing's anchor codes; 0 without a drawing.
     virtual int GetHorizontalAnchor() const;
     virtual int GetVerticalAnchor() const;
-    // The layout has placed every object.
-    virtual void OnLayoutDone() {}
+    // The layout has placed every object: the object keeps itself on the page.
+    virtual void OnLayoutDone() { KeepOnPage(); }
     // An item of the object (a legend's items) that shows the model object; null for none.
     virtual CQVElement* FindItemFor(const XObj* /*object*/) const { return nullptr; }
     // Whether a background object stands in front, so that clicks outside the background

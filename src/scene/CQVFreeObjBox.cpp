@@ -3,11 +3,9 @@
 #include <QObject>
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
 #include <vector>
 
 #include "boxes/CQVBox.h"
-#include "boxes/IBoxRepaintView.h"
 #include "boxes/content/IFieldEditorFactory.h"
 #include "boxes/style/CQVBoxStyle.h"
 #include "core/XVariant.h"
@@ -16,6 +14,7 @@
 #include "platform/graphics/CGraphics.h"
 #include "scene/CQVChart.h"
 #include "scene/ChartDrawContext.h"
+#include "scene/FreeObjSupport.h"
 #include "scene/IChartDrawView.h"
 #include "scene/SelectionMark.h"
 #include "scene/TextDrawing.h"
@@ -40,72 +39,9 @@ constexpr int kVerticalAlignMask = 0x18;
 constexpr int kVerticalCentre = 0x18;
 constexpr int kVerticalTop = 0x0;
 constexpr int kVerticalBottom = 0x8;
-// No box is measured larger than this many pixels a side, whatever its drawing claims.
-constexpr double kMaxMeasurePixels = 1 << 20;
-
-// Measurements shared by the free boxes of the thread: charts repeat their notes and labels, and a
-// measure through the hidden rich edit costs far more than a look-up. Bounded: emptied when full.
-class CSharedMeasures {
-public:
-    static constexpr size_t kMaxEntries = 8192;
-
-    const QSize* Find(const QString& text, const CTextStyle& style, int width, int height) const
-    {
-        const auto found = m_entries.find(Key(text, width, height));
-        if (found == m_entries.end()) {
-            return nullptr;
-        }
-        for (const SEntry& entry : found->second) {
-            if (entry.style.IsEqual(style)) {
-                return &entry.size;
-            }
-        }
-        return nullptr;
-    }
-    void Add(const QString& text, const CTextStyle& style, int width, int height, const QSize& size)
-    {
-        if (m_count >= kMaxEntries) {
-            m_entries.clear();
-            m_count = 0;
-        }
-        m_entries[Key(text, width, height)].push_back({style, size});
-        ++m_count;
-    }
-
-private:
-    struct SEntry {
-        CTextStyle style;
-        QSize size;
-    };
-    static QString Key(const QString& text, int width, int height)
-    {
-        return QString::number(width) + u'x' + QString::number(height) + u':' + text;
-    }
-
-    std::unordered_map<QString, std::vector<SEntry>> m_entries;
-    size_t m_count = 0;
-};
-
-CSharedMeasures& SharedMeasures()
-{
-    thread_local CSharedMeasures measures;
-    return measures;
-}
-
-int ToPixels(double inches, double dpi)
-{
-    const double pixels = std::round(inches * dpi);
-    return static_cast<int>(std::clamp(pixels, 0.0, kMaxMeasurePixels));
-}
-
 bool ContainsHalfOpen(const CDRect& r, const CDPoint& p)
 {
     return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
-}
-
-CDRect Inflated(const CDRect& r, double dx, double dy)
-{
-    return {r.left - dx, r.top - dy, r.right + dx, r.bottom + dy};
 }
 
 bool IsNoWrap(XChDrawing* drawing)
@@ -197,7 +133,8 @@ int CQVFreeObjBox::HitHandle(const CDPoint& point, ChartDrawContext* context)
     if (!m_selected || context == nullptr || context->view == nullptr) {
         return 0;
     }
-    const CDPoint half = context->view->DevicePointToChart(QPoint(kHandlePixels, kHandlePixels));
+    // A size, not a point: the view's scroll must not reach it.
+    const CDPoint half = CQVFreeObj::PixelsToChart(context, kHandlePixels);
     for (int handle = 1; handle <= 8; ++handle) {
         if (ContainsHalfOpen(GetHandleRect(m_outerRect, half, handle), point)) {
             return handle;
@@ -214,10 +151,7 @@ std::unique_ptr<CElHitTestInfo> CQVFreeObjBox::HitTest(const CDPoint& point, int
         info->part = mode;
         return info;
     }
-    CDPoint handle;
-    if (context != nullptr) {
-        handle = context->DeviceToChart(kHandlePixels, kHandlePixels);
-    }
+    const CDPoint handle = CQVFreeObj::PixelsToChart(context, kHandlePixels);
     const CDRect inner = Inflated(m_outerRect, -handle.x / 2, -handle.y / 2);
     if (!ContainsHalfOpen(inner, point)) {
         info->part = kHitPartFrame;
@@ -367,7 +301,8 @@ bool CQVFreeObjBox::GetEditRect(CDRect& rect) const
 
 void CQVFreeObjBox::ApplyEditRect(QObject* window, const CDRect& rect, int /*flags*/)
 {
-    const CDRect before = m_bounds;
+    CDRect before;
+    GetRect(before);
     m_contentRect = CQVFreeObj::IsFiniteRect(rect) ? rect : CDRect();
     m_textRect = m_contentRect;
     UpdateOuterRect(CQVBoxStyle::ConstructForObject(GetDrawing(), m_chart));
@@ -420,8 +355,8 @@ void CQVFreeObjBox::Recalc()
         const double width = m_contentRect.Width();
         const double height = m_contentRect.Height();
         QSize measured;
-        if (MeasureText(text, textStyle, ToPixels(width, dpi.x), ToPixels(height, dpi.y),
-                        measured)) {
+        if (MeasureText(text, textStyle, CFreeTextMeasure::ToPixels(width, dpi.x),
+                        CFreeTextMeasure::ToPixels(height, dpi.y), measured)) {
             const double measuredWidth = measured.width() / dpi.x;
             const double measuredHeight = measured.height() / dpi.y;
             const bool wider = width + kEps < measuredWidth;
@@ -439,8 +374,8 @@ void CQVFreeObjBox::Recalc()
             CDRect area;
             GetTextArea(area);
             QSize textSize;
-            if (MeasureText(text, textStyle, ToPixels(area.Width(), dpi.x),
-                            ToPixels(area.Height(), dpi.y), textSize)) {
+            if (MeasureText(text, textStyle, CFreeTextMeasure::ToPixels(area.Width(), dpi.x),
+                            CFreeTextMeasure::ToPixels(area.Height(), dpi.y), textSize)) {
                 const double room = area.Height() - textSize.height() / dpi.y;
                 if (room > kEps) {
                     const bool centred = (textStyle.align & kVerticalAlignMask) == kVerticalCentre;
@@ -504,8 +439,8 @@ void CQVFreeObjBox::LayoutTextOf(const QString& text)
     GetDrawingTextStyle(textStyle);
     const SScreenDpi dpi = GetScreenDpi();
     QSize measured;
-    if (!MeasureText(text, textStyle, ToPixels(area.Width(), dpi.x), ToPixels(area.Height(), dpi.y),
-                     measured)) {
+    if (!MeasureText(text, textStyle, CFreeTextMeasure::ToPixels(area.Width(), dpi.x),
+                     CFreeTextMeasure::ToPixels(area.Height(), dpi.y), measured)) {
         m_textRect = area;
         return;
     }
@@ -551,7 +486,9 @@ CDRect& CQVFreeObjBox::DeflateForText(CDRect& out, const CDRect& rect) const
 
 void CQVFreeObjBox::RecalcAndInvalidate(QObject* window)
 {
-    const CDRect before = m_bounds;
+    // Through GetRect: a legend entry keeps its rectangles relative to its legend.
+    CDRect before;
+    GetRect(before);
     Recalc();
     Repaint(window, before);
 }
@@ -604,42 +541,14 @@ bool CQVFreeObjBox::GetDrawingTextStyle(CTextStyle& style) const
 bool CQVFreeObjBox::MeasureText(const QString& text, const CTextStyle& style, int width, int height,
                                 QSize& size) const
 {
-    for (SMeasureCache* cache : {&m_measured, &m_measuredOther}) {
-        if (cache->width == width && cache->height == height && cache->text == text &&
-            cache->style && cache->style->IsEqual(style)) {
-            size = cache->size;
-            return true;
-        }
-    }
-    if (const QSize* shared = SharedMeasures().Find(text, style, width, height)) {
-        size = *shared;
-    } else if (MeasureRichText(style, text, width, height, size)) {
-        SharedMeasures().Add(text, style, width, height, size);
-    } else {
-        return false;
-    }
-    // The older entry makes room; the two cover the measures of one recalculation.
-    m_measuredOther = std::move(m_measured);
-    m_measured.text = text;
-    m_measured.style.emplace(style);
-    m_measured.width = width;
-    m_measured.height = height;
-    m_measured.size = size;
-    return true;
+    return m_measure.Measure(text, style, width, height, size);
 }
 
 void CQVFreeObjBox::Repaint(QObject* window, const CDRect& before) const
 {
-    auto* view = dynamic_cast<IBoxRepaintView*>(window);
-    if (view == nullptr) {
-        return;
-    }
-    CDSize margin(kRepaintMarginPixels, kRepaintMarginPixels);
-    if (m_chart != nullptr) {
-        m_chart->ScaleToChart(margin);
-    }
-    view->InvalidateChartRect(Inflated(m_bounds, margin.cx, margin.cy));
-    view->InvalidateChartRect(Inflated(before, margin.cx, margin.cy));
+    CDRect after;
+    GetRect(after);
+    RepaintFreeObject(window, m_chart, after, before, kRepaintMarginPixels);
 }
 
 }  // namespace ywx

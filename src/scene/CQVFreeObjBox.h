@@ -2,9 +2,9 @@
 
 #include <QSize>
 #include <QString>
-#include <optional>
 
 #include "scene/CQVFreeObj.h"
+#include "scene/FreeObjSupport.h"
 #include "styles/CTextStyle.h"
 
 class QObject;
@@ -41,7 +41,7 @@ public:
     bool IsInsideRect(const CDRect& rect, ChartDrawContext* context) override;
     // Only a selected element with a view in the context has handles.
     int HitHandle(const CDPoint& point, ChartDrawContext* context) override;
-    // Part 14 on the frame, 9 on the text, 0 elsewhere; a non-zero mode is the part.
+    // Hit part 14 on the frame, 9 on the text, 0 elsewhere; a non-zero mode is the part.
     std::unique_ptr<CElHitTestInfo> HitTest(const CDPoint& point, int mode,
                                             ChartDrawContext* context) override;
     void Draw(qvplatform::CGraphics& g, ChartDrawContext* context) override;
@@ -107,16 +107,7 @@ protected:
 private:
     void DrawText(qvplatform::CGraphics& g, ChartDrawContext* context);
 
-    // The last measurement: the key it was made for and its answer.
-    struct SMeasureCache {
-        QString text;
-        std::optional<CTextStyle> style;
-        int width = -1;
-        int height = -1;
-        QSize size;
-    };
-    mutable SMeasureCache m_measured;
-    mutable SMeasureCache m_measuredOther;
+    mutable CFreeTextMeasure m_measure;
 };
 
 }  // namespace ywx

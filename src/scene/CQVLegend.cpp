@@ -15,6 +15,7 @@
 #include "scene/CQVChart.h"
 #include "scene/ChartDrawContext.h"
 #include "scene/ChartGeometry.h"
+#include "scene/FreeObjSupport.h"
 #include "scene/SelectionMark.h"
 #include "scene/TextDrawing.h"
 #include "styles/CDrawingStyle.h"
@@ -32,11 +33,6 @@ CDRect Moved(CDRect r, const CDPoint& by)
 {
     r.Offset(by.x, by.y);
     return r;
-}
-
-CDRect Inflated(const CDRect& r, double dx, double dy)
-{
-    return {r.left - dx, r.top - dy, r.right + dx, r.bottom + dy};
 }
 
 }  // namespace
@@ -311,15 +307,11 @@ CQVLegend::SRun CQVLegend::MeasureItems()
     return run;
 }
 
-size_t CQVLegend::ColumnsFor(double width, double columnWidth) const
+double CQVLegend::ColumnsFor(double width, double columnWidth)
 {
-    // A drawing of any width never asks for more columns than there are entries.
-    const double most = static_cast<double>(std::max<size_t>(m_items.size(), 1));
     const double fits = std::trunc((width - 2 * kMargin) / columnWidth);
-    if (!(fits >= 1.0)) {
-        return 1;
-    }
-    return static_cast<size_t>(std::min(fits, most));
+    // NaN and anything below one give one column.
+    return fits >= 1.0 ? fits : 1.0;
 }
 
 void CQVLegend::Recalc()
@@ -328,7 +320,8 @@ void CQVLegend::Recalc()
     if (drawing == nullptr) {
         return;
     }
-    m_items.clear();
+    // The entries in model order.
+    std::vector<XChDrawingLegendItem*> wanted;
     if (XChDrawingLegend* legend = drawing->GetLegend()) {
         XPtr<XIterator> items;
         legend->GetItems(items);
@@ -336,11 +329,23 @@ void CQVLegend::Recalc()
             items->Reset();
             XPtr<XObj> next;
             while (items->Next(next)) {
-                const auto item = XPtr<XChDrawingLegendItem>::Cast(next.Get());
-                std::unique_ptr<CQVLegendItem> made = item ? MakeItem(item.Get()) : nullptr;
-                if (made != nullptr) {
-                    m_items.push_back(std::move(made));
+                if (const auto item = XPtr<XChDrawingLegendItem>::Cast(next.Get())) {
+                    wanted.push_back(item.Get());
                 }
+            }
+        }
+    }
+    // The selection, hit results and an open entry editor may hold entry elements: keep them
+    // while the model's entries are the same ones in the same order.
+    bool same = wanted.size() == m_items.size();
+    for (size_t i = 0; same && i < wanted.size(); ++i) {
+        same = m_items[i]->GetDrawing() == static_cast<XChDrawing*>(wanted[i]);
+    }
+    if (!same) {
+        m_items.clear();
+        for (XChDrawingLegendItem* item : wanted) {
+            if (std::unique_ptr<CQVLegendItem> made = MakeItem(item)) {
+                m_items.push_back(std::move(made));
             }
         }
     }
@@ -354,8 +359,10 @@ void CQVLegend::Recalc()
     if (m_multiLine) {
         // Wrapped texts may use what a column leaves over at the drawing's width.
         const double column = 2 * run.lineHeight + 2 * kGap + run.textWidth + run.shadowWidth;
-        const size_t columns = ColumnsFor(area.Width(), column);
-        const double available = (area.Width() - 2 * kMargin) / static_cast<double>(columns);
+        // Here, unlike in the arrangement, no more columns than entries.
+        const double columns = std::min(ColumnsFor(area.Width(), column),
+                                        static_cast<double>(std::max<size_t>(m_items.size(), 1)));
+        const double available = (area.Width() - 2 * kMargin) / columns;
         if (column < available) {
             m_itemWrapWidth += available - column;
         }
@@ -364,19 +371,23 @@ void CQVLegend::Recalc()
 
     const size_t count = m_items.size();
     const double column = 2 * run.lineHeight + 2 * kGap + run.textWidth + run.shadowWidth;
-    const size_t columns = ColumnsFor(area.Width(), column);
-    const size_t rows = (count + columns - 1) / columns;
-    const double width = static_cast<double>(columns) * column + 2 * kMargin - kGap;
+    // A wide legend may hold more columns than entries: the arrangement is as wide as all of
+    // them, and only the columns that hold entries are stored.
+    const double columns = ColumnsFor(area.Width(), column);
+    const size_t used =
+        columns >= static_cast<double>(count) ? count : static_cast<size_t>(columns);
+    const size_t rows = used == 0 ? 0 : (count + used - 1) / used;
+    const double width = columns * column + 2 * kMargin - kGap;
     double height = 0.0;
-    if (columns == 1) {
+    if (columns == 1.0) {
         height = run.height + 2 * kMargin - kGap;
     } else {
-        std::vector<double> sums(columns, 0.0);
+        std::vector<double> sums(used, 0.0);
         for (size_t i = 0; i < count; ++i) {
-            sums[std::min(i / rows, columns - 1)] += m_items[i]->GetTextSize().y;
+            sums[std::min(i / rows, used - 1)] += m_items[i]->GetTextSize().y;
         }
-        height = static_cast<double>(rows - 1) * kGap +
-                 *std::max_element(sums.begin(), sums.end()) + 2 * kMargin;
+        const double tallest = sums.empty() ? 0.0 : *std::max_element(sums.begin(), sums.end());
+        height = (static_cast<double>(rows) - 1) * kGap + tallest + 2 * kMargin;
     }
     if (area.Width() < width) {
         area.right = area.left + width;

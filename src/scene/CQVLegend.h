@@ -144,8 +144,8 @@ private:
         double height = 0.0;       // the stacked height of one column
     };
     SRun MeasureItems();
-    // Columns for a width: the count that fits, at least one and at most one per entry.
-    size_t ColumnsFor(double width, double columnWidth) const;
+    // Columns for a width: the count that fits, at least one.
+    static double ColumnsFor(double width, double columnWidth);
     void Repaint(QObject* window) const;
 
     CQVLegendItemList m_items;

@@ -53,6 +53,21 @@ CDRect OuterOf(CFreeDrawing& drawing, CQVChart& chart, const CDRect& content)
     return CQVBox::GetFrameOuterRect(outer, style, content);
 }
 
+// 100 pixels an inch with the chart scrolled by two inches: pixel sizes must not take the scroll.
+class CScrolledView final : public IChartDrawView {
+public:
+    CQVSelection* GetSelection() override { return nullptr; }
+    int GetZoomMode() const override { return 0; }
+    double GetZoomFactor() const override { return 1.0; }
+    QSize GetClientSize() const override { return {800, 600}; }
+    CDSize GetPageSize() const override { return {8.5, 11}; }
+    bool ShowsPageFrameOnly() const override { return false; }
+    CDPoint DevicePointToChart(QPoint device) override
+    {
+        return {device.x() / 100.0 + 2, device.y() / 100.0 + 2};
+    }
+};
+
 struct SBoxes {
     SBoxes()
     {
@@ -260,6 +275,16 @@ TEST(FreeBoxes, HitTestsTellFrameTextAndBody)
     EXPECT_EQ(shape.HitHandle({2, 1.5}, &context), 0);
     ChartDrawContext noView;
     EXPECT_EQ(shape.HitHandle(outer.TopLeft(), &noView), 0);
+
+    // Scrolled, the handles and the frame band keep their three pixels.
+    CScrolledView scrolled;
+    ChartDrawContext scrolledContext;
+    scrolledContext.view = &scrolled;
+    EXPECT_EQ(shape.HitHandle(outer.TopLeft(), &scrolledContext), 1);
+    EXPECT_EQ(shape.HitHandle({outer.left - 0.5, outer.top - 0.5}, &scrolledContext), 0);
+    EXPECT_EQ(shape.HitHandle({2, 1.5}, &scrolledContext), 0);
+    EXPECT_EQ(shape.HitTest({2, 1.5}, 0, &scrolledContext)->part, kHitPartNone);
+    EXPECT_EQ(shape.HitTest(onePixelIn, 0, &scrolledContext)->part, kHitPartFrame);
 
     // The outer rectangle holds its left and top edges, not its right and bottom ones.
     EXPECT_TRUE(shape.ContainsPoint(outer.TopLeft(), nullptr));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "FreeObjFakes.h"
+#include "boxes/CQVBox.h"
 #include "boxes/CQVGroupBox.h"
 #include "core/ProjectFixture.h"
 #include "model/PositionCodes.h"
@@ -96,6 +97,19 @@ TEST(FreeObjects, BoxAnchorsFollowTheBoxAndAMissingBoxIsNotShown)
     }
     EXPECT_TRUE(object.IsAnchorBoxShown());
 
+    // A drill mark above the box widens its bounds but leaves the anchor at the outline.
+    CQVBox* root = c.Box(c.model->m_root.Get());
+    root->SetDrillMarked(true);
+    root->SetDrillMarkExtent(0.3);
+    CDRect grown;
+    root->GetRect(grown);
+    ASSERT_LT(grown.top, 1 - 0.1);
+    for (const SCase& k : cases) {
+        drawing->m_horizontal = k.horizontal;
+        drawing->m_vertical = k.vertical;
+        ExpectPoint(object.GetAnchorOrigin(), k.x, k.y);
+    }
+
     XPtr<CFreePosition> elsewhere(new CFreePosition);
     drawing->BindTo(elsewhere.Get());
     ExpectPoint(object.GetAnchorOrigin(), 0, 0);
@@ -158,6 +172,29 @@ TEST(FreeObjects, KeepOnPageMovesPageObjectsAndStoresTheMove)
                        4 + k.moved.y);
         }
     }
+}
+
+TEST(FreeObjects, PlacedObjectsKeepThemselvesOnThePageWhenTheLayoutEnds)
+{
+    SFreeChart c;
+    c.chart.SetPageInset({1, 0});
+    XPtr<CFreeDrawing> pageDrawing = MakeDrawing(kDrawingShape, {3, 3, 4, 4});
+    XPtr<CFreeDrawing> boundDrawing = MakeDrawing(kDrawingShape, {});
+    boundDrawing->BindTo(c.a);
+    auto* page = new CPlainFree(pageDrawing.Get(), &c.chart, true);
+    auto* bound = new CPlainFree(boundDrawing.Get(), &c.chart, false);
+    page->SetBounds({-1.5, 1, -0.5, 2});
+    bound->SetBounds({5, 3, 6, 4});
+    c.chart.GetPageFreeObjects().AddTail(page);
+    c.chart.GetChartFreeObjects().AddTail(bound);
+
+    c.chart.NotifyObjectsPlaced(false);
+    // Half the inset first, then back onto the page, and the page object's move is stored.
+    ExpectRect(BoundsOf(*page), 0, 1, 1, 2);
+    ASSERT_EQ(pageDrawing->m_bounds.size(), 1u);
+    ExpectRect(pageDrawing->m_bounds[0], 4, 3, 5, 4);
+    ExpectRect(BoundsOf(*bound), 5.5, 3, 6.5, 4);
+    EXPECT_TRUE(boundDrawing->m_bounds.empty());
 }
 
 TEST(FreeObjects, PageScaleOffsetKeepsThePageAnchor)
@@ -239,18 +276,26 @@ TEST(FreeObjects, WithoutADrawingEverythingAnswersNothing)
     ExpectRect(BoundsOf(box), 0, 0, 0, 0);
 }
 
-TEST(FreeObjects, TheAnchorPositionsMarkIsItsStateBit)
+TEST(FreeObjects, TheAnchorPositionsMarkIsItsStateBitAndMakesItFreeForm)
 {
     SFreeChart c;
     XPtr<CFreeDrawing> drawing = MakeDrawing(kDrawingTextBox, {});
     drawing->BindTo(c.a);
     CPlainFree object(drawing.Get(), &c.chart, false);
+    XPtr<CFreeDrawing> onB = MakeDrawing(kDrawingTextBox, {});
+    onB->BindTo(c.b);
+    CPlainFree below(onB.Get(), &c.chart, false);
     EXPECT_FALSE(object.IsAnchorPositionMarked());
+    EXPECT_FALSE(object.IsInFreeFormBranch());
     c.a->m_state = kStateBit20;
     EXPECT_TRUE(object.IsAnchorPositionMarked());
+    EXPECT_TRUE(object.IsInFreeFormBranch());
+    // Only the bound position's own mark counts, not an ancestor's.
+    EXPECT_FALSE(below.IsInFreeFormBranch());
     XPtr<CFreeDrawing> free = MakeDrawing(kDrawingTextBox, {});
     CPlainFree page(free.Get(), &c.chart, true);
     EXPECT_FALSE(page.IsAnchorPositionMarked());
+    EXPECT_FALSE(page.IsInFreeFormBranch());
 }
 
 namespace {

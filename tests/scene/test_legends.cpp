@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "../ListIterators.h"
@@ -238,6 +239,23 @@ TEST_F(LegendTest, EntriesFillColumnsByTheLegendWidth)
             EXPECT_NEAR(third.top, first.top, kTol);
         }
     }
+
+    // A legend 10 inches wide has room for six columns: the arrangement is 8.99 wide, so the
+    // three entries start 0.525 in, one a column, rather than being centred as three.
+    SLegend wide({2, 3, 12, 4});
+    wide.drawing->m_list->Add(1.0, 0.2);
+    wide.drawing->m_list->Add(0.5, 0.2);
+    wide.drawing->m_list->Add(0.8, 0.2);
+    wide.legend.Recalc();
+    CDRect content;
+    wide.legend.GetContentRect(content);
+    EXPECT_NEAR(content.Width(), 10, kTol);
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const CDRect swatch = Swatch(wide.legend, i);
+        EXPECT_NEAR(swatch.left, 2 + 0.525 + 1.5 * static_cast<double>(i), kTol);
+        EXPECT_NEAR(swatch.top, 3 + (1.0 - 0.24) / 2 + 0.02, kTol);
+    }
 }
 
 TEST_F(LegendTest, EmptyOrNarrowLegendsWidenToTheirArrangement)
@@ -246,8 +264,8 @@ TEST_F(LegendTest, EmptyOrNarrowLegendsWidenToTheirArrangement)
         double width;
         double expected;
     };
-    // No entries: one column 0.1 wide, an arrangement 0.09 wide and -0.01 high. A drawing of any
-    // width asks for no more columns than entries, so a wide one keeps its width.
+    // No entries: one column 0.1 wide, an arrangement 0.09 wide and -0.01 high. A wider drawing
+    // has room for more of these empty columns and keeps its width.
     const SCase cases[] = {{0.05, 0.09}, {0.09, 0.09}, {1.0, 1.0}, {1e300, 1e300}};
     for (const SCase& k : cases) {
         SCOPED_TRACE(k.width);
@@ -394,6 +412,16 @@ TEST_F(LegendTest, EntriesMoveWithTheLegendAndWalkWithinIt)
     EXPECT_NEAR(whole.left, after.left, kTol);
     EXPECT_NEAR(whole.right, Text(s.legend, 1).right, kTol);
 
+    // An entry repaints where it is shown, not at its rectangle relative to the legend.
+    CRepaintWindow window;
+    items[1]->RecalcAndInvalidate(&window);
+    ASSERT_EQ(window.rects.size(), 2u);
+    for (const CDRect& r : window.rects) {
+        EXPECT_NEAR(r.Center().x, whole.Center().x, kTol);
+        EXPECT_NEAR(r.Center().y, whole.Center().y, kTol);
+        EXPECT_GE(r.Width(), whole.Width());
+    }
+
     EXPECT_EQ(items[0]->GetNext(), items[1].get());
     EXPECT_EQ(items[2]->GetNext(), items[0].get());
     EXPECT_EQ(items[0]->GetPrevious(), items[2].get());
@@ -402,6 +430,33 @@ TEST_F(LegendTest, EntriesMoveWithTheLegendAndWalkWithinIt)
     EXPECT_EQ(items[0]->GetSpecificKind(), ekFreeObject);
     EXPECT_FALSE(s.legend.SupportsLink());
     EXPECT_TRUE(items[0]->IsAnchorBoxShown());
+}
+
+TEST_F(LegendTest, RecalcKeepsTheEntryElementsWhileTheModelEntriesStayTheSame)
+{
+    SLegend s({2, 3, 3.5, 4});
+    s.drawing->m_list->Add(1.0, 0.2);
+    s.drawing->m_list->Add(0.5, 0.2);
+    s.legend.Recalc();
+    // A selection or an open editor holds an entry across the layout's recalculations.
+    const CQVLegendItem* held = s.legend.GetItems()[1].get();
+    s.drawing->m_list->m_items[1]->m_width = 1.2;
+    s.legend.Recalc();
+    ASSERT_EQ(s.legend.GetItems().size(), 2u);
+    EXPECT_EQ(s.legend.GetItems()[1].get(), held);
+    EXPECT_NEAR(Text(s.legend, 1).Width(), 1.2, kTol);  // remeasured and placed again
+
+    // A changed list makes new entries for the model's entries in order.
+    auto& model = s.drawing->m_list->m_items;
+    std::swap(model[0], model[1]);
+    s.legend.Recalc();
+    ASSERT_EQ(s.legend.GetItems().size(), 2u);
+    EXPECT_EQ(s.legend.GetItems()[0]->GetDrawing(), model[0].Get());
+    EXPECT_EQ(s.legend.GetItems()[1]->GetDrawing(), model[1].Get());
+    model.pop_back();
+    s.legend.Recalc();
+    ASSERT_EQ(s.legend.GetItems().size(), 1u);
+    EXPECT_EQ(s.legend.GetItems()[0]->GetDrawing(), model[0].Get());
 }
 
 TEST_F(LegendTest, EntryEditWidensTheLegendOnlyWithAWindow)
