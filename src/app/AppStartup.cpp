@@ -7,7 +7,6 @@
 #include "print/QtPrinterSystem.h"
 #include "text/HFTargets.h"
 #include "util/ScreenDpi.h"
-#include "util/pictures/CQvImgMgr.h"
 #include "view/ViewHelpers.h"
 
 namespace ywx {
@@ -17,7 +16,6 @@ void StartApplication(MessageSink messageSink)
     static std::once_flag once;
     std::call_once(once, [] {
         StartChartLayer();
-        StartPictures();
         StartFieldCodes();
         StartPrinting();
         SetDefaultZoomLimits(ZoomLimitPair(kDefaultMinimumZoom, kDefaultMaximumZoom));

@@ -2,6 +2,7 @@
 
 #include "boxes/BoxChartValues.h"
 #include "boxes/CQVBox.h"
+#include "boxes/ShownChildren.h"
 #include "boxes/content/CQVBoxLayoutInfo.h"
 #include "boxes/content/ILayoutManager.h"
 #include "boxes/style/CQVBoxStyle.h"
@@ -317,21 +318,13 @@ void CQVGroupBox::GetChildCounts(int* regular, int* assistants) const
     int counted = 0;
     int assistantCount = 0;
     if (!IsCollapsed() && m_position) {
-        XPtr<XIterator> it;
-        m_position->GetChildren(it);
-        if (it) {
-            for (XPtr<XObj> item; it->Next(item) && item; item.ResetObjectPtr()) {
-                XChPosition* child = XPtr<XChPosition>::Cast(item.Get()).Get();
-                if (!child) {
-                    continue;
-                }
-                const int32_t code = ReadArrangementCode(child);
-                if ((code & static_cast<int32_t>(kArrangementKindMask)) == kAssistantKind) {
-                    int32_t members = 0;
-                    assistantCount = child->GetChildCount(members);
-                } else {
-                    ++counted;
-                }
+        for (const XPtr<XChPosition>& child : ShownChildPositions(m_position.Get())) {
+            const int32_t code = ReadArrangementCode(child.Get());
+            if ((code & static_cast<int32_t>(kArrangementKindMask)) == kAssistantKind) {
+                int32_t members = 0;
+                assistantCount = child->GetChildCount(members);
+            } else {
+                ++counted;
             }
         }
     }

@@ -5,6 +5,7 @@
 
 #include "boxes/CQVBox.h"
 #include "boxes/CQVBoxCommands.h"
+#include "boxes/ShownChildren.h"
 #include "core/XIterator.h"
 #include "model/PositionCodes.h"
 #include "model/XChPosition.h"
@@ -211,22 +212,15 @@ void CQVGroupBox::SyncChildOrder()
     std::vector<CQVGroupBox*> ordered;
     ordered.reserve(m_children.size());
     std::vector<bool> taken(m_children.size(), false);
-    XPtr<XIterator> it;
-    m_position->GetChildren(it);
-    if (it) {
-        // Next stores without releasing what the holder had: a fresh holder per element.
-        for (XPtr<XObj> item; it->Next(item) && item; item.ResetObjectPtr()) {
-            auto* child = XPtr<XChPosition>::Cast(item.Get()).Get();
-            const XObj* key = child ? static_cast<XObj*>(child) : item.Get();
-            auto found = byPosition.find(key);
-            if (found == byPosition.end() || found->second.empty()) {
-                continue;
-            }
-            const size_t at = found->second.back();
-            found->second.pop_back();
-            taken[at] = true;
-            ordered.push_back(m_children[at]);
+    for (const XPtr<XChPosition>& child : ShownChildPositions(m_position.Get())) {
+        auto found = byPosition.find(static_cast<XObj*>(child.Get()));
+        if (found == byPosition.end() || found->second.empty()) {
+            continue;
         }
+        const size_t at = found->second.back();
+        found->second.pop_back();
+        taken[at] = true;
+        ordered.push_back(m_children[at]);
     }
     for (size_t i = 0; i < m_children.size(); ++i) {
         if (!taken[i]) {

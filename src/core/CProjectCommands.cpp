@@ -226,7 +226,9 @@ void CProject::RunReader(const XCommand& command)
         result = filter->RunPrimaryAccess(*reader);
     }
     if (!IsFailureCode(result)) {
-        result = kResultOk;
+        // A step of the read that failed has blocked every later one: what was read is
+        // incomplete, so the read keeps that step's error rather than report success.
+        result = IsFailureCode(GetLastError()) ? GetLastError() : kResultOk;
     }
     CDataFactory::SetLastError(result, true);
 }

@@ -14,6 +14,7 @@
 #include "styles/FormatRecordTypes.h"
 #include "styles/StylePropertyKinds.h"
 #include "util/NumberParsers.h"
+#include "util/pictures/CQvImgMgr.h"
 
 namespace ywx {
 
@@ -33,6 +34,8 @@ void StartModel()
         StartStorage();
         CCollectFDAction::RegisterBuiltInReferences();
         RegisterDefaultAmountParser();
+        // The readers store the pictures a file embeds through the project's picture manager.
+        StartPictures();
     });
 }
 

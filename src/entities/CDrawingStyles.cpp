@@ -243,9 +243,10 @@ void CDrawing::InternInto(XProperty& property, int slot, int32_t propertyId, int
 
 void CDrawing::InternText(XProperty& property)
 {
-    InternInto(property, kSlotE, kDrawingPropSlotE, kTypeLogFont, property.GetMask() & kFontFields);
-    InternInto(property, kSlotF, kDrawingPropSlotF, kTypeTextFmt,
-               property.GetMask() & kTextFormatFields);
+    // Whole records: the fields a text style leaves out keep the held record's values (an
+    // interned text format or font refuses a partial record, and that refusal fails the edit).
+    InternInto(property, kSlotE, kDrawingPropSlotE, kTypeLogFont, kFontFields);
+    InternInto(property, kSlotF, kDrawingPropSlotF, kTypeTextFmt, kTextFormatFields);
 }
 
 // ---- GetStyle ----

@@ -3,6 +3,7 @@
 #include "boxes/CQVBox.h"
 #include "boxes/CQVGroupBox.h"
 #include "boxes/CQVMRBInnerBox.h"
+#include "boxes/ShownChildren.h"
 #include "boxes/content/CQVField.h"
 #include "core/CDataUnknown.h"
 #include "entities/XChConnector.h"
@@ -266,9 +267,8 @@ CQVGroupBox* CQVChart::BuildBranch(XChPosition* position, CQVGroupBox* parent, i
         if (!recurse) {
             continue;
         }
-        XPtr<XIterator> children;
-        frame.position->GetChildren(children);
-        const auto list = ListOf<XChPosition>(children);
+        // The assistants group too: the position's own listing leaves it out.
+        const auto list = ShownChildPositions(frame.position);
         for (auto it = list.rbegin(); it != list.rend(); ++it) {
             pending.push_back({it->Get(), made, frame.level + branchCount});
         }

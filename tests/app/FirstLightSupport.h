@@ -17,7 +17,7 @@
 
 namespace qvtest {
 
-// The widget application and the program's start-up (pictures, field codes, printing).
+// The widget application and the program's start-up (field codes, printing).
 inline void EnsureReaderStarted()
 {
     if (!QApplication::instance()) {

@@ -19,6 +19,7 @@
 #include "app/CQuorvinReaderApp.h"
 #include "boxes/CQVBox.h"
 #include "boxes/CQVGroupBox.h"
+#include "model/XChPosition.h"
 #include "scene/CQVConnector.h"
 #include "scene/CQVConnectorSegment.h"
 
@@ -29,15 +30,15 @@ namespace {
 constexpr double kTouch = 0.02;  // inches: how near a line's end must come to a box
 
 // The persons of the sample with boxes on its main chart; those of the Finance sub-chart have
-// boxes on its own page only. The chief executive's assistant is apart (see below).
+// boxes on its own page only.
 const QStringList kMainChartNames = {
-    "Ava Lindqvist",  "Carla Mendes",   "Daniel Ruiz",   "Elif Yilmaz",  "Felix Brandt",
-    "Gita Rao",       "Hugo Lefevre",   "Ingrid Holm",   "Jamal Carter", "Keiko Sato",
-    "Luca Romano",    "Mira Petrova",   "Nils Andersen", "Olga Ivanova", "Pedro Alves",
-    "Quinn Walsh",    "Rosa Jimenez",   "Yusuf Demir",   "Zoe Martin",   "Aaron Blake",
-    "Bianca Costa",   "Chen Wei",       "Dana Levi",     "Emil Novak",   "Fatima Zahra",
-    "Goran Petrovic", "Hanna Virtanen", "Ivan Horvat",   "Julia Weber",  "Kwame Asante",
-    "Lucia Ferrari",  "Marco Bianchi",  "Nadia Rahman"};
+    "Ava Lindqvist", "Ben Okafor",     "Carla Mendes",   "Daniel Ruiz",   "Elif Yilmaz",
+    "Felix Brandt",  "Gita Rao",       "Hugo Lefevre",   "Ingrid Holm",   "Jamal Carter",
+    "Keiko Sato",    "Luca Romano",    "Mira Petrova",   "Nils Andersen", "Olga Ivanova",
+    "Pedro Alves",   "Quinn Walsh",    "Rosa Jimenez",   "Yusuf Demir",   "Zoe Martin",
+    "Aaron Blake",   "Bianca Costa",   "Chen Wei",       "Dana Levi",     "Emil Novak",
+    "Fatima Zahra",  "Goran Petrovic", "Hanna Virtanen", "Ivan Horvat",   "Julia Weber",
+    "Kwame Asante",  "Lucia Ferrari",  "Marco Bianchi",  "Nadia Rahman"};
 const QStringList kSubChartNames = {"Samir Haddad",  "Tara Quinn",   "Umar Siddiqui",
                                     "Vera Kowalski", "Wim de Vries", "Xia Chen"};
 
@@ -84,6 +85,15 @@ CQVGroupBox* BoxAbove(const CQVGroupBox& box, std::vector<const CQVGroupBox*>& w
     for (CQVGroupBox* up = box.GetParent(); up; up = up->GetParent()) {
         way.push_back(up);
         if (up->GetKind() == ekBox && !up->IsCoBox()) {
+            // A manager's stem past its assistants is drawn by its assistants group.
+            XPtr<XChPosition> assistants;
+            if (up->GetPosition() && up->GetPosition()->GetAssistantGroup(&assistants)) {
+                for (const CQVGroupBox* child : up->GetChildren()) {
+                    if (child->GetData() == static_cast<XObj*>(assistants.Get())) {
+                        way.push_back(child);
+                    }
+                }
+            }
             return up;
         }
     }
@@ -242,12 +252,33 @@ TEST_F(FirstLightTest, AChainOneHundredThousandDeepOpensLaysOutAndPaints)
     SUCCEED();
 }
 
-// The assistants group of the top box holds one assistant, whose box the scene does not build
-// yet: a position lists its children without its assistants group while the chart counts every
-// box, and the scene builds only what a position lists.
-TEST_F(FirstLightTest, DISABLED_TheAssistantHasItsBox)
+// The top box's assistants group holds one assistant, though a position's own child listing
+// leaves the group out: the assistant's box hangs beside the chief executive's stem, below her
+// box and above the row of her other reports.
+TEST_F(FirstLightTest, TheAssistantHasItsBox)
 {
     const std::unique_ptr<CQVChart> chart = OpenAndLayOut(qvtest::SampleChartPath());
     ASSERT_TRUE(chart);
-    EXPECT_EQ(VisibleBoxes(*chart).size(), static_cast<size_t>(kMainChartNames.size()) + 1);
+    // The one box of the sample whose position has assistants.
+    CQVGroupBox* top = nullptr;
+    XPtr<XChPosition> assistants;
+    for (CQVBox* box : VisibleBoxes(*chart)) {
+        if (box->GetPosition() && box->GetPosition()->GetAssistantGroup(&assistants)) {
+            ASSERT_EQ(top, nullptr);
+            top = box;
+        }
+    }
+    ASSERT_NE(top, nullptr);
+    ASSERT_TRUE(top->GetPosition()->GetAssistantGroup(&assistants));
+    ASSERT_FALSE(top->GetChildren().empty());
+    const CQVGroupBox* group = top->GetChildren().front();
+    EXPECT_EQ(group->GetData(), static_cast<XObj*>(assistants.Get()));
+    ASSERT_EQ(group->GetChildren().size(), 1u);
+    const CDRect assistant = RectOf(*group->GetChildren().front());
+    EXPECT_GE(assistant.top, RectOf(*top).bottom - 1e-6);
+    for (const CQVGroupBox* report : top->GetChildren()) {
+        if (report != group && report->GetKind() == ekBox) {
+            EXPECT_GE(RectOf(*report).top, assistant.bottom - 1e-6);
+        }
+    }
 }

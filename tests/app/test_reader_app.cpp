@@ -3,14 +3,19 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QSet>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QWheelEvent>
 
 #include "FirstLightSupport.h"
 #include "TestFiles.h"
 #include "app/AppProfile.h"
 #include "app/CQuorvinReaderApp.h"
 #include "app/SampleCharts.h"
+#include "boxes/CQVBox.h"
 #include "core/XPtr.h"
 #include "platform/settings/RegistryStore.h"
 #include "ui/CQVRMainFrame.h"
@@ -81,6 +86,40 @@ protected:
     QByteArray m_savedHome;
     QByteArray m_savedConfig;
 };
+
+// The boxes of the view's chart that show, at least in part, in its window.
+QSet<const CQVBox*> VisibleBoxes(CQVView& view)
+{
+    QSet<const CQVBox*> shown;
+    CQVBoxList boxes;
+    view.GetChart()->CollectBoxes(boxes, false);
+    const QRectF window(view.viewport()->rect());
+    for (const CQVBox* box : boxes) {
+        if (box->IsCoBox() || box->IsHidden()) {
+            continue;
+        }
+        CDRect r;
+        box->GetRect(r);
+        view.ChartRectToDevice(r);
+        if (QRectF(QPointF(r.left, r.top), QPointF(r.right, r.bottom))
+                .normalized()
+                .intersects(window)) {
+            shown.insert(box);
+        }
+    }
+    return shown;
+}
+
+// One notch of the wheel with Ctrl held, over the middle of the view's window.
+void ZoomInWithTheWheel(CQVView& view)
+{
+    QWidget* window = view.viewport();
+    const QPointF centre(window->rect().center());
+    QWheelEvent wheel(centre, QPointF(window->mapToGlobal(centre.toPoint())), QPoint(),
+                      QPoint(0, QWheelEvent::DefaultDeltasPerStep), Qt::NoButton,
+                      Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(window, &wheel);
+}
 
 }  // namespace
 
@@ -315,5 +354,57 @@ TEST_F(ReaderAppTest, TheMainWindowShowsTheOpenedChartAndKeepsItThroughABadFile)
     ASSERT_TRUE(app->OpenDocumentFile(copy));
     EXPECT_EQ(view->GetChartObject(), app->GetOpenChart());
     EXPECT_EQ(app->GetMainFrame()->GetActiveDocumentPath(), copy);
+    app->ExitInstance();
+}
+
+TEST_F(ReaderAppTest, TheOpenedChartZoomsAndPansInTheWindow)
+{
+    qvtest::EnsureReaderStarted();
+    XPtr<CQuorvinReaderApp> app(new CQuorvinReaderApp(QLocale::c(), Program()));
+    app->SetMessageFunction(&Record);
+    ASSERT_TRUE(app->InitInstance({QStringLiteral("reader"), qvtest::SampleChartPath()}))
+        << app->GetStartError().toStdString();
+    CQVRMainFrame* frame = app->GetMainFrame();
+    ASSERT_NE(frame, nullptr);
+    frame->resize(1000, 700);
+    frame->show();
+    QApplication::processEvents();
+    CQVView* view = app->GetActiveChartView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->GetChart(), nullptr);
+
+    // Fitted, the whole chart shows.
+    view->ZoomToFit();
+    QApplication::processEvents();
+    CQVBoxList all;
+    view->GetChart()->CollectBoxes(all, false);
+    qsizetype boxes = 0;
+    for (const CQVBox* box : all) {
+        boxes += box->IsCoBox() || box->IsHidden() ? 0 : 1;
+    }
+    const QSet<const CQVBox*> fitted = VisibleBoxes(*view);
+    EXPECT_EQ(fitted.size(), boxes);
+
+    // Two notches in: larger boxes, fewer of them in the window.
+    const double fitZoom = view->GetZoomFactor();
+    ZoomInWithTheWheel(*view);
+    ZoomInWithTheWheel(*view);
+    QApplication::processEvents();
+    EXPECT_GT(view->GetZoomFactor(), fitZoom);
+    const QSet<const CQVBox*> zoomed = VisibleBoxes(*view);
+    EXPECT_FALSE(zoomed.isEmpty());
+    EXPECT_LT(zoomed.size(), fitted.size());
+
+    // A page along the horizontal bar, towards the side with room: boxes not shown come in.
+    QScrollBar* bar = view->horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), bar->minimum());
+    const int before = bar->value();
+    QKeyEvent page(QEvent::KeyPress, before < bar->maximum() ? Qt::Key_PageDown : Qt::Key_PageUp,
+                   Qt::NoModifier);
+    QApplication::sendEvent(bar, &page);
+    QApplication::processEvents();
+    EXPECT_NE(bar->value(), before);
+    const QSet<const CQVBox*> panned = VisibleBoxes(*view);
+    EXPECT_FALSE(QSet<const CQVBox*>(panned).subtract(zoomed).isEmpty());
     app->ExitInstance();
 }

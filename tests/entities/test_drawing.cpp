@@ -314,6 +314,30 @@ TEST_F(DrawingTest, SettingTheSameTextRecordsNothingButDerivesTheFormatsAgain)
     EXPECT_GT(m_richText.m_charReads, reads);
 }
 
+// A text style that carries some fields of the text format changes those and keeps the others
+// of the held format: the format record takes whole records only, and refusing a part would
+// fail the edit (and with it every later step of a file being read).
+TEST_F(DrawingTest, APartTextStyleKeepsTheRestOfTheHeldFormat)
+{
+    CSetUpScope setUp(*m_project);
+    CDesignItem* font = AddDefaultItem(kDrawingTextBox, kPropTextStyle);
+    font->Record(0) = Record(kTypeLogFont);
+    font->Record(1) = Record(kTypeTextFmt);
+    CChart* chart = MakeChart();
+    CDrawing* text = AddDrawing(chart, kDrawingTextBox);
+    text->SetName(XVariant::InitString("Bold"));
+    ASSERT_NE(text->Slot(CDrawing::kSlotF), nullptr);
+
+    XPropAuto<CPropT<CTextStyle, kPropTextStyle>> colour(CTextStyle::kMaskColor);
+    colour.color = 0x0000FF;
+    text->SetStyle(colour);
+    EXPECT_FALSE(IsFailureCode(m_project->GetLastError())) << m_project->GetLastError();
+    CTextStyle style(CTextStyle::kMaskWeight | CTextStyle::kMaskColor);
+    ASSERT_TRUE(text->GetStoredTextStyle(style));
+    EXPECT_EQ(style.logFont.lfWeight, 700);
+    EXPECT_EQ(style.color, 0x0000FFu);
+}
+
 TEST_F(DrawingTest, NamesOfTheWrongKindReportAnErrorAndEmptyTheContent)
 {
     CSetUpScope setUp(*m_project);

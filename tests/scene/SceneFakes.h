@@ -27,6 +27,14 @@ public:
     uint32_t GetState(bool /*effective*/) override { return m_state; }
     void GetChildren(XPtr<XIterator>& out) override { out = List(m_children); }
     void GetRecords(XPtr<XIterator>& out) override { out = List(m_records); }
+    // The assistants group stays out of the child listing, as a model position keeps it.
+    bool GetAssistantGroup(XPtr<XChPosition>* out) override
+    {
+        if (out) {
+            *out = XPtr<XChPosition>(m_assistants.Get());
+        }
+        return m_assistants.Get() != nullptr;
+    }
 
     // A child at the end, or before the given index.
     CScenePosition* Add(int32_t kind = 2, int at = -1)
@@ -43,6 +51,11 @@ public:
     {
         std::erase_if(m_children, [child](const auto& c) { return c.Get() == child; });
     }
+    CScenePosition* AddAssistantGroup()
+    {
+        m_assistants = XPtr<CScenePosition>(new CScenePosition(6, this));
+        return m_assistants.Get();
+    }
     CScenePosition* AddRecord()
     {
         m_records.emplace_back(new CScenePosition(2, nullptr));
@@ -54,6 +67,7 @@ public:
     CScenePosition* m_parent;
     std::vector<XPtr<CScenePosition>> m_children;
     std::vector<XPtr<CScenePosition>> m_records;
+    XPtr<CScenePosition> m_assistants;
 
 private:
     static XPtr<XIterator> List(const std::vector<XPtr<CScenePosition>>& items)

@@ -156,6 +156,35 @@ TEST(ChartRebuild, PositionsAddedAndRemovedIncrementally)
     EXPECT_NE(chart.FindBoxByPosition(model.a1, kWalkHidden), nullptr);
 }
 
+// A position's child listing leaves its assistants group out; the box tree still holds it, as
+// the manager's first child, with the assistants one level below the manager.
+TEST(ChartRebuild, TheAssistantsGroupIsTheFirstChild)
+{
+    SChart model;
+    CScenePosition* group = model.root->AddAssistantGroup();
+    CScenePosition* assistant = group->Add(3);
+    CQVChart chart(model.model.Get());
+    chart.Rebuild();
+    CQVGroupBox* root = chart.GetRootGroupBox();
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->GetChildCount(), 3);
+    EXPECT_EQ(root->GetChildAt(0)->GetData(), group);
+    EXPECT_EQ(root->GetChildAt(0)->GetKind(), ekGroupBox);
+    EXPECT_EQ(root->GetChildAt(1)->GetData(), model.a);
+    EXPECT_EQ(LevelOf(chart, assistant), 2);
+
+    // A child added in front of the others is placed behind the group, as the model orders them.
+    CScenePosition* first = model.root->Add(kBox, 0);
+    CQVChangeNotice added;
+    added.code = CQVChangeNotice::kPositionsChanged;
+    added.added = {first};
+    chart.OnModelChange(added);
+    EXPECT_EQ(added.code, CQVChangeNotice::kHandled);
+    ASSERT_EQ(root->GetChildCount(), 4);
+    EXPECT_EQ(root->GetChildAt(0)->GetData(), group);
+    EXPECT_EQ(root->GetChildAt(1)->GetData(), first);
+}
+
 TEST(ChartRebuild, AddedUnderAGroupTakesTheGroupsLevel)
 {
     SChart model(kGroup);

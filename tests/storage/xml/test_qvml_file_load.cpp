@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
@@ -13,6 +14,7 @@
 #include "storage/AccessFilter.h"
 #include "storage/FileResult.h"
 #include "storage/FormatIds.h"
+#include "util/IQvImgMgr.h"
 
 namespace {
 
@@ -121,6 +123,26 @@ TEST_F(QvmlFileLoad, AFailedReadIsAFailureAndKeepsNoPath)
         EXPECT_TRUE(ywx::IsFailureCode(result)) << result;
         EXPECT_NE(FilePath(), path);
     }
+}
+
+// The sample chart embeds a picture. Without a picture manager the picture cannot be stored,
+// and the failed step blocks every later step of the read: the read must say so instead of
+// handing over a chart without its styles and layouts.
+TEST_F(QvmlFileLoad, AReadWithAStepThatFailedIsAFailure)
+{
+    const QString sample =
+        QDir::cleanPath(QStringLiteral(QV_TEST_DATA "/../../samples/sample.qvml"));
+    // The model's start-up provides the picture manager: the sample reads whole.
+    EXPECT_EQ(m_project->LoadFromFile(&sample, ywx::kFormatAny), ywx::kFileOk);
+    EXPECT_EQ(CountBoxes(), 41u);  // 40 persons and the co-box of a co-manager pair
+
+    const ImgMgrMaker oldMaker = SetImgMgrMaker(nullptr);
+    m_project = ywx::XPtr<ywx::CProject>(new ywx::CProject(m_host.Get()));
+    m_project->Attach();
+    const int32_t result = m_project->LoadFromFile(&sample, ywx::kFormatAny);
+    SetImgMgrMaker(oldMaker);
+    EXPECT_TRUE(ywx::IsFailureCode(result)) << result;
+    EXPECT_NE(FilePath(), sample);
 }
 
 }  // namespace
