@@ -15,6 +15,7 @@
 #include "BenchBoxLook.h"
 #include "BenchGridChart.h"
 #include "BenchScales.h"
+#include "BenchStyledModel.h"
 #include "boxes/CQVBox.h"
 #include "core/XIterator.h"
 #include "model/XChPosition.h"
@@ -35,49 +36,6 @@ using namespace ywx;
 constexpr int kViewWidth = 1600;
 constexpr int kViewHeight = 1000;
 constexpr double kDpi = 96.0;
-
-// Every box looks the same: a filled, framed rectangle with a drop shadow.
-class CStyledPosition final : public CObj, public XChPosition {
-public:
-    int32_t GetLinkKind() override { return 2; }
-    void GetChildren(XPtr<XIterator>& out) override
-    {
-        out = qvtest::ListOf<XChPosition>(m_children);
-    }
-    bool GetBoxStyle(CBoxStyle& out, bool) override
-    {
-        qvbench::FillBoxStyle(out);
-        return true;
-    }
-    bool GetBoxShadow(CShadowStyle& out, bool) override
-    {
-        qvbench::FillBoxShadow(out);
-        return true;
-    }
-    std::vector<XPtr<CStyledPosition>> m_children;
-};
-
-class CStyledModel final : public CObj, public XChart {
-public:
-    XChPosition* GetRootPosition() override { return m_root.Get(); }
-    XPtr<CStyledPosition> m_root;
-};
-
-// A tree of n positions, eight children to a box, breadth first.
-XPtr<CStyledModel> MakeStyledModel(int64_t n)
-{
-    constexpr size_t kFanOut = 8;
-    XPtr<CStyledModel> model(new CStyledModel);
-    model->m_root = XPtr<CStyledPosition>(new CStyledPosition);
-    std::vector<CStyledPosition*> all{model->m_root.Get()};
-    for (size_t parent = 0; static_cast<int64_t>(all.size()) < n; ++parent) {
-        for (size_t k = 0; k < kFanOut && static_cast<int64_t>(all.size()) < n; ++k) {
-            all[parent]->m_children.emplace_back(new CStyledPosition);
-            all.push_back(all[parent]->m_children.back().Get());
-        }
-    }
-    return model;
-}
 
 // Boxes in a square grid until the layout driver places them; drawable without a project.
 class CPaintedChart final : public qvbench::CBenchGridChart {
@@ -160,7 +118,7 @@ void AddObjectsBesideBoxes(CPaintedChart& chart, XObj* data)
 
 void PaintView(benchmark::State& state, bool withObjects)
 {
-    const XPtr<CStyledModel> model = MakeStyledModel(state.range(0));
+    const XPtr<qvbench::CStyledModel> model = qvbench::MakeStyledModel(state.range(0));
     CPaintedChart chart(model.Get());
     chart.Rebuild();
     if (withObjects) {
@@ -202,7 +160,7 @@ BENCHMARK(BM_ChartPaintViewWithObjects)->Apply(qvbench::ChartScales);
 
 void BM_ChartSavePng(benchmark::State& state)
 {
-    const XPtr<CStyledModel> model = MakeStyledModel(state.range(0));
+    const XPtr<qvbench::CStyledModel> model = qvbench::MakeStyledModel(state.range(0));
     CPaintedChart chart(model.Get());
     chart.Rebuild();
     QTemporaryDir dir;

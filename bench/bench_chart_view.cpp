@@ -16,6 +16,7 @@
 #include "BenchBoxLook.h"
 #include "BenchGridChart.h"
 #include "BenchScales.h"
+#include "BenchStyledModel.h"
 #include "model/XChPosition.h"
 #include "model/XChart.h"
 #include "scene/CQVChart.h"
@@ -43,48 +44,6 @@ void EnsureApp()
     static char* argv[] = {name, nullptr};
     static QApplication* app = new QApplication(argc, argv);
     (void)app;
-}
-
-class CLookPosition final : public CObj, public XChPosition {
-public:
-    int32_t GetLinkKind() override { return 2; }
-    void GetChildren(XPtr<XIterator>& out) override
-    {
-        out = qvtest::ListOf<XChPosition>(m_children);
-    }
-    bool GetBoxStyle(CBoxStyle& out, bool) override
-    {
-        qvbench::FillBoxStyle(out);
-        return true;
-    }
-    bool GetBoxShadow(CShadowStyle& out, bool) override
-    {
-        qvbench::FillBoxShadow(out);
-        return true;
-    }
-    std::vector<XPtr<CLookPosition>> m_children;
-};
-
-class CLookModel final : public CObj, public XChart {
-public:
-    XChPosition* GetRootPosition() override { return m_root.Get(); }
-    XPtr<CLookPosition> m_root;
-};
-
-// A tree of n positions, eight children to a box, breadth first.
-XPtr<CLookModel> MakeModel(int64_t n)
-{
-    constexpr size_t kFanOut = 8;
-    XPtr<CLookModel> model(new CLookModel);
-    model->m_root = XPtr<CLookPosition>(new CLookPosition);
-    std::vector<CLookPosition*> all{model->m_root.Get()};
-    for (size_t parent = 0; static_cast<int64_t>(all.size()) < n; ++parent) {
-        for (size_t k = 0; k < kFanOut && static_cast<int64_t>(all.size()) < n; ++k) {
-            all[parent]->m_children.emplace_back(new CLookPosition);
-            all.push_back(all[parent]->m_children.back().Get());
-        }
-    }
-    return model;
 }
 
 // Boxes in a square grid, drawable without a project; the page is the grid.
@@ -141,7 +100,7 @@ struct SAppFirst {
 };
 
 struct SViewFixture {
-    explicit SViewFixture(int64_t boxes) : model(MakeModel(boxes))
+    explicit SViewFixture(int64_t boxes) : model(qvbench::MakeStyledModel(boxes))
     {
         view.setFrameShape(QFrame::NoFrame);
         view.OnInitialUpdate();
@@ -152,7 +111,7 @@ struct SViewFixture {
         QApplication::processEvents();
     }
     SAppFirst app;
-    XPtr<CLookModel> model;
+    XPtr<qvbench::CStyledModel> model;
     CBenchView view;
 };
 
