@@ -17,8 +17,8 @@
 #include "scene/CQVChartAttr.h"
 #include "scene/CQVElement.h"
 #include "scene/CQVSelection.h"
-#include "util/ClampedRound.h"
 #include "util/XLocaleInfo.h"
+#include "view/CViewDC.h"
 #include "view/ConstantConversion.h"
 #include "view/QVSECPanWnd.h"
 #include "view/ViewGuards.h"
@@ -222,7 +222,7 @@ QSize CQVView::SceneTotalSize() const
     const CDPoint scale = scene->GetZoom();
     // A damaged or empty extent counts as nothing; the zoom base makes it at least 1.
     const auto side = [](double inches, double perInch) {
-        return std::clamp(RoundClamped(inches * perInch), 0,
+        return std::clamp(RoundToDevice(inches * perInch), 0,
                           static_cast<int>(SECZoomView::kMaxDeviceExtent));
     };
     return QSize(side(extent.cx, scale.x), side(extent.cy, scale.y));
@@ -419,7 +419,7 @@ void CQVView::SetElementMarks(CQVElement* element, int /*a*/, int /*b*/)
     CDRect rect;
     element->GetRect(rect);
     ChartRectToDevice(rect);
-    const QRect device = RoundRectClamped(rect).normalized();
+    const QRect device = RoundRectToDevice(rect).normalized();
     InvalidateDeviceRect(
         device.adjusted(-kMarkInflation, -kMarkInflation, kMarkInflation, kMarkInflation));
 }

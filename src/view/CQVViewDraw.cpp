@@ -12,9 +12,9 @@
 #include "platform/graphics/CGraphics.h"
 #include "scene/CQVChart.h"
 #include "scene/ChartDrawContext.h"
-#include "util/ClampedRound.h"
 #include "view/COffscreenDC.h"
 #include "view/CQVView.h"
+#include "view/CViewDC.h"
 
 namespace ywx {
 
@@ -158,8 +158,8 @@ QRect CQVView::GetPaperDeviceRect()
     const QSize total = GetTotalSize();
     const double ox = offset.x * perInch.x;
     const double oy = offset.y * perInch.y;
-    QRect logical(RoundClamped(ox), RoundClamped(oy), RoundClamped(total.width() - 2 * ox),
-                  RoundClamped(total.height() - 2 * oy));
+    QRect logical(RoundToDevice(ox), RoundToDevice(oy), RoundToDevice(total.width() - 2 * ox),
+                  RoundToDevice(total.height() - 2 * oy));
     LogicalToDeviceRect(logical);
     return logical.normalized().adjusted(kPaperInset, kPaperInset, -kPaperInset, -kPaperInset);
 }

@@ -12,8 +12,8 @@
 #include "app/CReaderOptions.h"
 #include "boxes/CQVBox.h"
 #include "scene/CQVChart.h"
-#include "util/ClampedRound.h"
 #include "view/CQVView.h"
+#include "view/CViewDC.h"
 #include "view/QVSECPanWnd.h"
 #include "view/ViewGuards.h"
 
@@ -89,7 +89,7 @@ void CQVView::ChartRectToDevice(CDRect& rect)
         return;
     }
     scene->ToDeviceRect(rect);
-    rect = FromRect(PreparedDC().LPtoDP(RoundRectClamped(rect)));
+    rect = FromRect(PreparedDC().LPtoDP(RoundRectToDevice(rect)));
 }
 
 void CQVView::ChartPointToDevice(CDPoint& point)
@@ -99,7 +99,7 @@ void CQVView::ChartPointToDevice(CDPoint& point)
         return;
     }
     scene->ToDevicePoint(point);
-    const QPoint p = PreparedDC().LPtoDP(QPoint(RoundClamped(point.x), RoundClamped(point.y)));
+    const QPoint p = PreparedDC().LPtoDP(QPoint(RoundToDevice(point.x), RoundToDevice(point.y)));
     point = CDPoint(p.x(), p.y());
 }
 
@@ -110,7 +110,7 @@ void CQVView::ChartSizeToDevice(CDSize& size)
         return;
     }
     scene->ScaleToDevice(size);
-    const QSize s = PreparedDC().LPtoDP(QSize(RoundClamped(size.cx), RoundClamped(size.cy)));
+    const QSize s = PreparedDC().LPtoDP(QSize(RoundToDevice(size.cx), RoundToDevice(size.cy)));
     size = CDSize(s.width(), s.height());
 }
 
@@ -120,7 +120,7 @@ void CQVView::DevicePointToChart(CDPoint& point)
     if (scene == nullptr) {
         return;
     }
-    const QPoint p = PreparedDC().DPtoLP(QPoint(RoundClamped(point.x), RoundClamped(point.y)));
+    const QPoint p = PreparedDC().DPtoLP(QPoint(RoundToDevice(point.x), RoundToDevice(point.y)));
     point = CDPoint(p.x(), p.y());
     scene->ToChartPoint(point);
 }
@@ -138,7 +138,7 @@ void CQVView::DeviceRectToChart(CDRect& rect)
     if (scene == nullptr) {
         return;
     }
-    rect = FromRect(PreparedDC().DPtoLP(RoundRectClamped(rect)));
+    rect = FromRect(PreparedDC().DPtoLP(RoundRectToDevice(rect)));
     scene->ToChartRect(rect);
 }
 
@@ -338,7 +338,7 @@ void CQVView::ZoomToContent()
     }
     scene->ToDeviceRect(bounds);
     bounds.Inflate(bounds.Width() * kContentMargin, bounds.Height() * kContentMargin);
-    ZoomToRect(RoundRectClamped(bounds));
+    ZoomToRect(RoundRectToDevice(bounds));
     viewport()->update();
 }
 
@@ -404,8 +404,8 @@ bool CQVView::ZoomWithWheel(Qt::KeyboardModifiers /*flags*/, int delta, QPoint s
             const double z1 = SECZoomView::GetZoomFactor();
             ApplyZoom(std::nullopt);
             // The chart point under the mouse stays under it.
-            ScrollToPosition(RoundClamped(logical.x() * z1 - client.x()),
-                             RoundClamped(logical.y() * z1 - client.y()));
+            ScrollToPosition(RoundToDevice(logical.x() * z1 - client.x()),
+                             RoundToDevice(logical.y() * z1 - client.y()));
         }
     }
     s_wheelZooming = false;
@@ -586,7 +586,7 @@ void CQVView::ScrollToBox(CQVBox* box, bool keepTop, bool zoomSmall)
     }
     CDRect rect;
     box->GetRect(rect, true);
-    CenterOnRect(RoundRectClamped(rect), keepTop, zoomSmall);
+    CenterOnRect(RoundRectToDevice(rect), keepTop, zoomSmall);
 }
 
 // ---- The overview window ----

@@ -29,6 +29,13 @@ int RoundToDevice(double value)
     return ClampDevice(qvplatform::RoundToPixel(value));
 }
 
+QRect RoundRectToDevice(const CDRect& r)
+{
+    const int left = RoundToDevice(r.left);
+    const int top = RoundToDevice(r.top);
+    return QRect(left, top, RoundToDevice(r.right) - left, RoundToDevice(r.bottom) - top);
+}
+
 void CViewDC::SetWindowExt(QSize ext)
 {
     m_windowExt = AtLeastOne(ext);

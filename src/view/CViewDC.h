@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <span>
 
+#include "util/CDRect.h"
+
 class QPainter;
 
 namespace ywx {
@@ -22,6 +24,8 @@ int ClampDevice(double value, int64_t low = -kMaxDeviceCoord, int64_t high = kMa
 // A mapped coordinate rounded to a whole pixel as every drawing surface rounds it, held within
 // +-kMaxDeviceCoord.
 int RoundToDevice(double value);
+// The rectangle with each edge rounded as RoundToDevice rounds.
+QRect RoundRectToDevice(const CDRect& r);
 
 // Mapping modes a view's surface is prepared with.
 enum EMapMode : int {

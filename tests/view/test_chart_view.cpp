@@ -12,8 +12,8 @@
 #include "scene/CQVChartAttr.h"
 #include "scene/CQVPrintElem.h"
 #include "scene/CQVSelection.h"
-#include "util/ClampedRound.h"
 #include "util/XLocaleInfo.h"
+#include "view/CViewDC.h"
 #include "view/ViewGuards.h"
 
 namespace {
@@ -270,7 +270,7 @@ TEST(ChartViewTest, ElementMarksRepaintTheElementAndTheirMargin)
     CDRect box;
     boxes.GetHead()->GetRect(box);
     view.ChartRectToDevice(box);
-    const QRect expected = RoundRectClamped(box).adjusted(-2, -2, 2, 2);
+    const QRect expected = RoundRectToDevice(box).adjusted(-2, -2, 2, 2);
     EXPECT_EQ(view.m_lastPaintRect, expected);
 }
 

@@ -59,6 +59,15 @@ TEST(ViewDCTest, ClampDeviceHoldsValuesWithinTheBounds)
     }
 }
 
+TEST(ViewDCTest, RectanglesRoundEachEdgeHalfUpOnBothSidesOfZero)
+{
+    // -1.4 is -1, not 0: rounding must not lean toward zero for negative edges.
+    EXPECT_EQ(RoundRectToDevice(CDRect(-1.4, -1.6, 2.5, 0.4)), QRect(-1, -2, 4, 2));
+    EXPECT_EQ(RoundToDevice(-2.5), -2);
+    EXPECT_EQ(RoundToDevice(std::numeric_limits<double>::infinity()),
+              static_cast<int>(kMaxDeviceCoord));
+}
+
 TEST(ViewDCTest, ConvertsAsTheDrawingSurfaceRounds)
 {
     // Half a device pixel per logical unit, shifted: every odd point lands on a half pixel, on
