@@ -11,7 +11,15 @@ inline QString& ChartFileArgument()
     return path;
 }
 
-// Takes --chart FILE out of the arguments before the benchmark library reads them.
+// Whether --no-paint was given: the end-to-end benchmark then stops after the layout stage, so the
+// earlier stages can be timed on their own.
+inline bool& NoPaintArgument()
+{
+    static bool noPaint = false;
+    return noPaint;
+}
+
+// Takes --chart FILE and --no-paint out of the arguments before the benchmark library reads them.
 inline void TakeChartArgument(int& argc, char** argv)
 {
     int kept = 1;
@@ -19,6 +27,10 @@ inline void TakeChartArgument(int& argc, char** argv)
         const QString argument = QString::fromLocal8Bit(argv[i]);
         if (argument == QLatin1String("--chart") && i + 1 < argc) {
             ChartFileArgument() = QString::fromLocal8Bit(argv[++i]);
+            continue;
+        }
+        if (argument == QLatin1String("--no-paint")) {
+            NoPaintArgument() = true;
             continue;
         }
         if (argument.startsWith(QLatin1String("--chart="))) {

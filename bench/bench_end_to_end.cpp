@@ -4,7 +4,7 @@
 // Each stage reports its time in milliseconds and the peak resident memory while it ran (MB);
 // total_ms is the whole road. Generated charts of 1,000, 10,000 and 100,000 persons (mixed
 // arrangements, fields, groups, sub-charts, free objects and auxiliary lines, fixed seed), and
-// the chart of --chart FILE when one is given.
+// the chart of --chart FILE when one is given; --no-paint leaves out the two paint stages.
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -156,14 +156,14 @@ void RunEndToEnd(benchmark::State& state, const QString& path)
             chart->Layout(info);
         }
         QImage image(kViewWidth, kViewHeight, QImage::Format_RGB32);
-        {
+        if (!qvbench::NoPaintArgument()) {
             CStage stage(state, "paint_fit");
             const QRectF frame = chart->GetOutputPageFrame();
             const double fit = std::min(kViewWidth / (frame.width() * kDpi),
                                         kViewHeight / (frame.height() * kDpi));
             PaintView(*chart, image, std::min(1.0, fit));
         }
-        {
+        if (!qvbench::NoPaintArgument()) {
             CStage stage(state, "paint_100");
             PaintView(*chart, image, 1.0);
         }
