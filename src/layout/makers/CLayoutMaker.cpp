@@ -187,6 +187,9 @@ bool CLayoutMaker::BuildBranch(CLayoutPassInfo* pass)
     // children's are built in order, and the hooks that need the whole subtree run last.
     auto enter = [pass](CLayoutMaker* m) {
         m->m_pPass = pass;
+        if (m->AsFreeFormMaker() != nullptr) {
+            pass->releaseWork = true;
+        }
         IContour* box = m->m_pContour;
         double w = 0.0;
         double h = 0.0;
@@ -467,7 +470,12 @@ void CLayoutMaker::Place(int orientation, LUnit axis)
 
 void CLayoutMaker::ReleasePass()
 {
-    // Work left for after the layout (free-form routes) runs as the walk enters each maker.
+    // Work left for after the layout (free-form routes) runs as the walk enters each maker. Every
+    // maker of a built tree was entered by BuildBranch, which marks the pass when one of them
+    // has such work.
+    if (m_pPass != nullptr && !m_pPass->releaseWork) {
+        return;
+    }
     WalkPass(
         this,
         [](CLayoutMaker* m, std::vector<CPassItem>& out) { m->GetPassItems(kPassRelease, out); },

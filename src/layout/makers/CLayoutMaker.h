@@ -62,6 +62,9 @@ struct CLayoutPassInfo {
     std::vector<int> leafChildren;  // per level from 1
     int levelOffset = 0;
     ywx::CLayoutInfo* layoutInfo = nullptr;  // handed to the arrange pass unchanged
+    // Set when the tree holds a maker with work for the release walk (a free-form branch);
+    // without one the walk is skipped.
+    bool releaseWork = false;
 };
 
 // The alignment of a run from the chart's alignment flags and orientation.

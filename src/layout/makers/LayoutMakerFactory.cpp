@@ -235,14 +235,10 @@ int FixedCode(EMakerClass c)
     }
 }
 
-}  // namespace
-
-int ChooseLayoutCode(IContour* box, const CLayoutMaker* parent, int hint)
+// The choice of ChooseLayoutCode for a box whose level and regular child count are known: the
+// decision reads the counts once for both (on chart boxes they walk the child positions).
+int ChooseCode(IContour* box, const CLayoutMaker* parent, int hint, int level, int count)
 {
-    const int level = LevelOf(box, parent);
-    int count = 0;
-    int assistants = 0;
-    box->GetChildCounts(&count, &assistants);
     int code = 0;
     box->GetArrangementCode(&code);
 
@@ -299,6 +295,16 @@ int ChooseLayoutCode(IContour* box, const CLayoutMaker* parent, int hint)
     return code;
 }
 
+}  // namespace
+
+int ChooseLayoutCode(IContour* box, const CLayoutMaker* parent, int hint)
+{
+    int count = 0;
+    int assistants = 0;
+    box->GetChildCounts(&count, &assistants);
+    return ChooseCode(box, parent, hint, LevelOf(box, parent), count);
+}
+
 CMakerDecision DecideLayoutMaker(IContour* box, const CLayoutMaker* parent,
                                  const CLayoutMaker* owner, int hint)
 {
@@ -306,7 +312,6 @@ CMakerDecision DecideLayoutMaker(IContour* box, const CLayoutMaker* parent,
     d.level = LevelOf(box, parent);
     int count = 0;
     box->GetChildCounts(&count, &d.assistants);
-    int code = ChooseLayoutCode(box, parent, hint);
 
     auto decide = [&d](EMakerClass c, int chosen) {
         d.makerClass = c;
@@ -315,17 +320,20 @@ CMakerDecision DecideLayoutMaker(IContour* box, const CLayoutMaker* parent,
         return d;
     };
 
+    // The free-form, drill and empty makers keep a fixed code: the arrangement is read only for
+    // a box that arranges children (most boxes of a chart are leaves).
     int routing = 0;
     if (owner == nullptr && box->GetFreeFormRouting(&routing)) {
         d.routing = routing;
-        return decide(EMakerClass::kFreeForm, code);
+        return decide(EMakerClass::kFreeForm, kCodeNotSet);
     }
     if (box->IsDrillDown()) {
-        return decide(EMakerClass::kDrill, code);
+        return decide(EMakerClass::kDrill, kCodeNotSet);
     }
     if (box->IsCollapsed() || count == 0) {
-        return decide(EMakerClass::kEmpty, code);
+        return decide(EMakerClass::kEmpty, kCodeNotSet);
     }
+    int code = ChooseCode(box, parent, hint, d.level, count);
     if (!IsAssistantCode(code)) {
         if (code == kCodeBoxListSuperior &&
             (box->IsGroup() || (parent != nullptr && parent->GetCode() == kCodeCoManagers))) {
