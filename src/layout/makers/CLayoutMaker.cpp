@@ -75,6 +75,11 @@ CLayoutMaker::~CLayoutMaker()
         stack.pop_back();
         detach(*m);
     }
+    // The list's memory goes back now: a maker that is not itself pool memory may outlive
+    // everything else of its run, and its contours give up their hold on the pool before the
+    // list would be destroyed.
+    decltype(m_children) released(m_children.get_allocator());
+    m_children.swap(released);
 }
 
 void* CLayoutMaker::operator new(std::size_t bytes)

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <memory_resource>
 #include <vector>
 
 #include "layout/LayoutUnits.h"
@@ -236,9 +237,10 @@ public:
 
 public:
     // The members each pass reads for every maker come first, so that a walk touches few cache
-    // lines of each.
+    // lines of each. The child list lives in the run's pool beside the makers; the destructor
+    // gives it back while the contours below still hold that pool.
     IContour* m_pContour = nullptr;
-    std::vector<std::unique_ptr<CLayoutMaker>> m_children;
+    std::pmr::vector<std::unique_ptr<CLayoutMaker>> m_children{CMakerPool::CurrentResource()};
     std::unique_ptr<CLayoutMaker> m_pCompanion;
 
 private:

@@ -26,6 +26,13 @@ public:
 
     // The pool of the run open on this thread; null outside a run.
     static CMakerPool* Current();
+    // The current pool, or the default resource outside a run.
+    static std::pmr::memory_resource* CurrentResource()
+    {
+        CMakerPool* pool = Current();
+        return pool != nullptr ? static_cast<std::pmr::memory_resource*>(pool)
+                               : std::pmr::get_default_resource();
+    }
 
     // Opens a run: a new pool is current on this thread until the scope ends (the scope that
     // was current before comes back then). The pool itself goes when its last object does.
