@@ -144,6 +144,33 @@ void BM_MeasureChart(benchmark::State& state)
 }
 BENCHMARK(BM_MeasureChart)->Apply(qvbench::ChartScales);
 
+// A full layout of an unchanged chart laid out before (the layout after the one that built
+// the scene): every box measured in the three passes again, without resetting the boxes, so
+// the arrangements kept from the same design, size and model stand for new ones.
+void BM_MeasureChartAgain(benchmark::State& state)
+{
+    CMeasuredChart setup(state, 4);
+    if (!setup.Ok()) {
+        return;
+    }
+    const SChart& chart = setup.Chart();
+    auto layout = [&chart]() {
+        CLayoutInfo info;
+        info.ResetLevels(chart.depth);
+        for (int pass : {0, 1, 2}) {
+            info.SetMeasurePass(pass);
+            MeasureAll(chart, info);
+        }
+        return info.GetLevelWidth(0);
+    };
+    layout();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(layout());
+    }
+    qvbench::ReportChartBoxes(state);
+}
+BENCHMARK(BM_MeasureChartAgain)->Apply(qvbench::ChartScales);
+
 // A partial change: every box measured again at a width it was arranged for before, so the
 // cached arrangements serve.
 void BM_RemeasureChartPartial(benchmark::State& state)

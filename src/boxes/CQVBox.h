@@ -401,6 +401,9 @@ protected:
     void MoveOriginTo(const CDPoint& origin);
     // Makes the cached arrangement of this width active; false when none was made for it.
     bool ReuseCachedLayout(double width);
+    // Makes a kept arrangement active that was built from what arranging the design in the
+    // available size would read now (see CQVBoxLayoutInfo::ReuseBuild); false when none was.
+    bool ReuseArrangement(ILayoutInfo* info, ywxl6::ILSBoxLayout* design, const CDSize& available);
     // The shape, frame type and single-inset switch the content area is measured with.
     void ReadFrameStyle(CBoxStyle& style, bool forLayout) const;
 

@@ -325,7 +325,10 @@ void CQVBox::ArrangeContent(ILayoutInfo* info, CDSize& available, ywxl6::ILSBoxL
         }
     }
 
-    if (design) {
+    if (design && !defaultColumnWidths && ReuseArrangement(info, design, available)) {
+        const CDPoint arranged = m_activeLayout->GetArrangedSize();
+        m_contentSize = CDSize(arranged.x, arranged.y);
+    } else if (design) {
         if (!m_activeLayout) {
             m_cachedLayouts[0] = std::make_unique<CQVBoxLayoutInfo>();
             SetActiveLayout(m_cachedLayouts[0].get());
@@ -359,6 +362,29 @@ void CQVBox::ArrangeContent(ILayoutInfo* info, CDSize& available, ywxl6::ILSBoxL
     m_contentSize.cx = std::max(m_contentSize.cx, kMinimumWidthInUnits * GetRoomBelow(true));
     m_contentSize.cx = std::max(m_contentSize.cx, m_alsoReportsToSize.cx);
     m_contentArranged = true;
+}
+
+bool CQVBox::ReuseArrangement(ILayoutInfo* info, ywxl6::ILSBoxLayout* design,
+                              const CDSize& available)
+{
+    if (!m_activeLayout) {
+        return false;
+    }
+    // The active arrangement first, then the other one kept: the level pass arranges boxes
+    // again at their level's width, and the next layout starts from their own width.
+    const int active = m_activeLayout == m_cachedLayouts[1].get() ? 1 : 0;
+    CBoxLayoutContext context(info);
+    const CDPoint size(available.cx, available.cy);
+    for (const int slot : {active, 1 - active}) {
+        CQVBoxLayoutInfo* cached = m_cachedLayouts[slot].get();
+        if (cached && cached->ReuseBuild(info ? &context : nullptr, this, design, size)) {
+            SetActiveLayout(cached);
+            m_cachedWidths[slot] = available.cx;
+            m_layoutManager = m_activeLayout;
+            return true;
+        }
+    }
+    return false;
 }
 
 void CQVBox::CapContentWidth(double width, bool inherit)

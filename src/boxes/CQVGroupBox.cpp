@@ -244,7 +244,8 @@ void CQVGroupBox::ForEachBox(VisitFn visit, int flags, void* context)
         return;
     }
     std::vector<CQVGroupBox*> pending{this};
-    std::vector<CQVGroupBox*> held;
+    // Which children are co-boxes, asked once per child: the answer reads the child's position.
+    std::vector<char> coBox;
     while (!pending.empty()) {
         CQVGroupBox* box = pending.back();
         pending.pop_back();
@@ -256,16 +257,19 @@ void CQVGroupBox::ForEachBox(VisitFn visit, int flags, void* context)
         // Pushed in reverse: the last pushed is walked first.
         if ((flags & kWalkCollapsed) || !box->IsCollapsed()) {
             // Co-box children are held back and walked after their siblings, in order.
-            held.clear();
-            for (CQVGroupBox* child : box->m_children) {
-                if (child->IsCoBox()) {
-                    held.push_back(child);
+            const std::vector<CQVGroupBox*>& children = box->m_children;
+            coBox.resize(children.size());
+            for (size_t i = 0; i < children.size(); ++i) {
+                coBox[i] = children[i]->IsCoBox() ? 1 : 0;
+            }
+            for (size_t i = children.size(); i-- > 0;) {
+                if (coBox[i] != 0) {
+                    pending.push_back(children[i]);
                 }
             }
-            pending.insert(pending.end(), held.rbegin(), held.rend());
-            for (auto it = box->m_children.rbegin(); it != box->m_children.rend(); ++it) {
-                if (!(*it)->IsCoBox()) {
-                    pending.push_back(*it);
+            for (size_t i = children.size(); i-- > 0;) {
+                if (coBox[i] == 0) {
+                    pending.push_back(children[i]);
                 }
             }
         }

@@ -8,6 +8,9 @@
 #include "boxes/content/CQVLabel.h"
 #include "boxes/content/CQVSubBox.h"
 #include "boxes/style/CQVBoxStyle.h"
+#include "core/CProject.h"
+#include "core/ChangeStamp.h"
+#include "core/ProjectFixture.h"
 #include "platform/text/TestGuiApp.h"
 
 namespace {
@@ -329,6 +332,59 @@ TEST(BoxArranger, BoxArrangesItsOwnContent)
     const CDPoint again = box.ArrangeContent(nullptr, CDPoint(3, 0), {});
     EXPECT_NEAR(again.x, 3, 1e-9);
     EXPECT_EQ(box.GetLayoutManager()->GetElement(0), first);
+}
+
+class BoxArrangerReuse : public qvtest::CProjectTest {
+protected:
+    void SetUp() override { qvtest::EnsureGuiApp(); }
+};
+
+TEST_F(BoxArrangerReuse, SameInputsStandForABuildUntilTheModelChanges)
+{
+    const int32_t doubleFrame = CBoxStyle::kFrameSingleSingle;
+    CBlockForm form(1, 1);
+    CBlockItem* label = form.Add(0, 0, 1, 0.2);
+    label->kind = -1;
+    label->borders[1] = doubleFrame;
+    CQVBox box(nullptr, nullptr, nullptr, 1);
+    CQVBoxLayoutInfo arranger;
+    CDPoint size(2, 0);
+    arranger.BuildArrangement(nullptr, &box, &form, size);
+    const CDPoint arranged = arranger.GetArrangedSize();
+    const CDPoint at(2, 0);
+
+    EXPECT_FALSE(arranger.ReuseBuild(nullptr, &box, &form, CDPoint(3, 0)));
+    CQVBox other(nullptr, nullptr, nullptr, 1);
+    EXPECT_FALSE(arranger.ReuseBuild(nullptr, &other, &form, at));
+    // The margins the cell border raised are raised again after the box reads its own.
+    box.InvalidateMargins();
+    ASSERT_TRUE(arranger.ReuseBuild(nullptr, &box, &form, at));
+    EXPECT_NEAR(box.GetMargins().left, FrameThicknessOfType(doubleFrame), 1e-9);
+    EXPECT_EQ(arranger.GetArrangedSize(), arranged);
+
+    // Not while a label is edited.
+    auto* element = dynamic_cast<CQVLabel*>(arranger.GetElement(0));
+    ASSERT_NE(element, nullptr);
+    element->SetEditedItem(label);
+    EXPECT_FALSE(arranger.ReuseBuild(nullptr, &box, &form, at));
+    element->SetEditedItem(nullptr);
+    EXPECT_TRUE(arranger.ReuseBuild(nullptr, &box, &form, at));
+
+    // Any change of the model: built again, and reusable after that.
+    const uint64_t before = GetModelChangeStamp();
+    XPtr<CProject> project = MakeProject();
+    ASSERT_NE(GetModelChangeStamp(), before);
+    EXPECT_FALSE(arranger.ReuseBuild(nullptr, &box, &form, at));
+    arranger.BuildArrangement(nullptr, &box, &form, size);
+    EXPECT_TRUE(arranger.ReuseBuild(nullptr, &box, &form, at));
+
+    // Nested layouts measure what the model does not hold.
+    CBlockArrangers blocks;
+    CBlockForm nested(1, 1);
+    nested.Add(0, 0, 1, 0.2);
+    CQVBoxLayoutInfo withSubBox;
+    withSubBox.BuildArrangement(nullptr, &box, &nested, size);
+    EXPECT_FALSE(withSubBox.ReuseBuild(nullptr, &box, &nested, at));
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include "boxes/CQVBox.h"
 #include "boxes/IBoxRepaintView.h"
 #include "boxes/content/CQVBoxLayoutInfo.h"
+#include "core/CProject.h"
+#include "core/ProjectFixture.h"
 #include "layout/CLayoutInfo.h"
 #include "platform/text/TestGuiApp.h"
 #include "util/ScreenDpi.h"
@@ -164,6 +166,40 @@ TEST(BoxMeasure, SetWidthRearrangesAndKeepsTheWidth)
     c.SetWidth(4.0, nullptr);
     EXPECT_DOUBLE_EQ(f.box.GetSize().cx, 4.0);
     EXPECT_NEAR(f.box.GetSize().cy, f.box.GetMeasuredSize().cy, 1e-12);
+}
+
+class BoxMeasureReuse : public qvtest::CProjectTest {};
+
+TEST_F(BoxMeasureReuse, NextPassFindsBothArrangementsUntilTheModelChanges)
+{
+    SMeasureFixture f(1.0, kStateAutoWidth);
+    f.form.items[0]->kind = -1;  // a label: what it measures comes from the model alone
+    CLayoutInfo info;
+    info.SetMeasurePass(2);
+    f.box.Measure(&info);
+    CQVBoxLayoutInfo* own = f.box.GetActiveLayout();
+    const CDSize ownContent = f.box.GetContentSize();
+    // The level's width arranges the content again in a second arrangement.
+    const double levelWidth = f.box.GetSize().cx + 2;
+    f.box.SetWidth(levelWidth, &info);
+    CQVBoxLayoutInfo* wide = f.box.GetActiveLayout();
+    const CDSize wideContent = f.box.GetContentSize();
+    ASSERT_NE(own, wide);
+
+    // The next pass takes each arrangement up again.
+    f.box.Measure(&info);
+    EXPECT_EQ(f.box.GetActiveLayout(), own);
+    EXPECT_EQ(f.box.GetLayoutManager(), own);
+    EXPECT_EQ(f.box.GetContentSize(), ownContent);
+    f.box.SetWidth(levelWidth, &info);
+    EXPECT_EQ(f.box.GetActiveLayout(), wide);
+    EXPECT_EQ(f.box.GetContentSize(), wideContent);
+
+    // After a change of the model the active arrangement is built again.
+    XPtr<CProject> project = MakeProject();
+    f.box.Measure(&info);
+    EXPECT_EQ(f.box.GetActiveLayout(), wide);
+    EXPECT_EQ(f.box.GetContentSize(), ownContent);
 }
 
 // Records the rectangles a re-measure repaints.

@@ -362,10 +362,15 @@ void CFormSizer::ColumnPass(double width)
 
     double decoration = 0.0;
     double extra = 0.0;
-    if (m_box->IsDecorationHorizontal()) {
+    {
+        // The orientation is asked only with decorations to place: it is read from the chart.
         ywx::CDSize size;
-        m_box->GetDecorationSize(&size, width, &extra);
-        decoration = size.cx;
+        double sizeExtra = 0.0;
+        m_box->GetDecorationSize(&size, width, &sizeExtra);
+        if ((size.cx != 0.0 || sizeExtra != 0.0) && m_box->IsDecorationHorizontal()) {
+            decoration = size.cx;
+            extra = sizeExtra;
+        }
     }
 
     for (int32_t i = 0; i < m_columns; ++i) {
@@ -612,12 +617,12 @@ void CFormSizer::RowPass(double height)
     }
     m_box->SetStripExtents(total1, total0, extent1, extent0);
 
-    if (!m_box->IsDecorationHorizontal()) {
+    {
         ywx::CDSize size;
         double extra = 0.0;
         m_box->GetDecorationSize(&size, -1, &extra);
         const double decorated = 2 * size.cy + extra;
-        if (total < decorated) {
+        if (total < decorated && !m_box->IsDecorationHorizontal()) {
             height = std::max(height, decorated);
         }
     }

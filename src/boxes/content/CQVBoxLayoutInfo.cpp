@@ -10,7 +10,9 @@
 #include "boxes/content/CQVField.h"
 #include "boxes/content/CQVLabel.h"
 #include "boxes/content/CQVSubBox.h"
+#include "boxes/content/IElementLayoutContext.h"
 #include "boxes/style/CQVBoxStyle.h"
+#include "core/ChangeStamp.h"
 #include "scene/CQVChart.h"
 #include "styles/CBackgroundValue.h"
 #include "styles/CBoxStyle.h"
@@ -265,9 +267,99 @@ void CQVBoxLayoutInfo::ResetMetrics()
     m_strip1Extent = {};
 }
 
+bool CQVBoxLayoutInfo::ReadBuildInputs(SBuildInputs& out, IElementLayoutContext* context,
+                                       IContentBox* box, ywxl6::ILSBoxLayout* layout,
+                                       const CDPoint& size) const
+{
+    if (layout == nullptr || box == nullptr || box != m_box ||
+        CQVLabel::GetEditedItem() != nullptr || !m_presetWidths.empty() ||
+        !m_sharedWidths.empty()) {
+        return false;
+    }
+    if (context != nullptr && context->GetOwner() != nullptr) {
+        return false;
+    }
+    if (const CQVElement* element = box->AsElement(); element != nullptr && element->IsEditing()) {
+        return false;
+    }
+    // Record boxes show a record their owner picks, and nested layouts their sub-box's room.
+    const CQVBox* qvBox = Box();
+    if (IsSubBoxArranger() || (qvBox != nullptr && qvBox->IsInnerBox())) {
+        return false;
+    }
+    out.layout = layout;
+    out.box = box;
+    out.size = size;
+    out.modelStamp = GetModelChangeStamp();
+    out.dpi = GetScreenDpi().x;
+    out.minimum = qvBox != nullptr ? qvBox->GetAlsoReportsToSize() : CDSize();
+    out.haveContext = context != nullptr;
+    out.flagA = context != nullptr && context->GetFlagA();
+    out.flagB = context != nullptr && context->GetFlagB();
+    out.showsFieldNames = box->ShowsFieldNames();
+    return true;
+}
+
+bool CQVBoxLayoutInfo::ElementsAreReusable() const
+{
+    for (CQVBoxElement* element : m_elements) {
+        switch (element->GetKind()) {
+            case ekLabel:
+                break;
+            case ekField:
+                if (static_cast<CQVField*>(element)->IsPicture()) {
+                    return false;
+                }
+                break;
+            default:
+                // Pictures and nested layouts read more than the model.
+                return false;
+        }
+    }
+    return true;
+}
+
+bool CQVBoxLayoutInfo::ReuseBuild(IElementLayoutContext* context, IContentBox* box,
+                                  ywxl6::ILSBoxLayout* layout, const CDPoint& size)
+{
+    if (!m_reusable || !m_built || m_root.Get() != layout) {
+        return false;
+    }
+    SBuildInputs inputs;
+    if (!ReadBuildInputs(inputs, context, box, layout, size) || !(inputs == m_lastInputs)) {
+        return false;
+    }
+    // What the build would have done besides measuring.
+    if (StartsLabelSequence()) {
+        g_labelCounter = 0;
+    }
+    m_context = context;
+    m_verticalOffset = m_builtVerticalOffset;
+    if (CQVBox* qvBox = Box()) {
+        if (m_setCellBorders) {
+            qvBox->SetCellBorders(true);
+        }
+        for (int side = kMarginLeft; side <= kMarginBottom; ++side) {
+            const double raised = m_raisedMargins[static_cast<size_t>(side)];
+            if (raised != kNoMargin) {
+                qvBox->SetMargin(side, raised);
+            }
+        }
+    }
+    return true;
+}
+
 void CQVBoxLayoutInfo::BuildArrangement(IElementLayoutContext* context, IContentBox* box,
                                         ywxl6::ILSBoxLayout* layout, CDPoint& size)
 {
+    if (ReuseBuild(context, box, layout, size)) {
+        size = m_requested;
+        return;
+    }
+    m_reusable = false;
+    const CDPoint requested = size;
+    const uint64_t stamp = GetModelChangeStamp();
+    const uint64_t fieldCodes = CQVLabel::GetFieldCodeUses();
     if (StartsLabelSequence()) {
         g_labelCounter = 0;
     }
@@ -315,6 +407,11 @@ void CQVBoxLayoutInfo::BuildArrangement(IElementLayoutContext* context, IContent
         m_contentHeight = 0;
     }
     m_built = true;
+    m_builtVerticalOffset = m_verticalOffset;
+    // A build that saw the model change, or expanded a field code, is not kept for reuse.
+    m_reusable = ReadBuildInputs(m_lastInputs, context, box, layout, requested) &&
+                 m_lastInputs.modelStamp == stamp && CQVLabel::GetFieldCodeUses() == fieldCodes &&
+                 ElementsAreReusable();
 }
 
 void CQVBoxLayoutInfo::Arrange(IElementLayoutContext* context, IContentBox* box,
@@ -327,6 +424,8 @@ void CQVBoxLayoutInfo::Arrange(IElementLayoutContext* context, IContentBox* box,
 void CQVBoxLayoutInfo::ApplyCellBorders()
 {
     CQVBox* qvBox = Box();
+    m_setCellBorders = false;
+    m_raisedMargins.fill(kNoMargin);
     ywxl6::ILSItem* edited = CQVLabel::GetEditedItem();
     for (CQVBoxElement* element : m_elements) {
         ywxl6::ILSItem* item = element->GetItem();
@@ -371,6 +470,7 @@ void CQVBoxLayoutInfo::ApplyCellBorders()
             }
             if (qvBox != nullptr) {
                 qvBox->SetCellBorders(true);
+                m_setCellBorders = true;
             }
             if (!grid) {
                 continue;
@@ -380,6 +480,8 @@ void CQVBoxLayoutInfo::ApplyCellBorders()
             auto setMargin = [&](int marginSide) {
                 if (qvBox != nullptr) {
                     qvBox->SetMargin(marginSide, thickness);
+                    double& raised = m_raisedMargins[static_cast<size_t>(marginSide)];
+                    raised = std::max(raised, thickness);
                 }
             };
             switch (side) {

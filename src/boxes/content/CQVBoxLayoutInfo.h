@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <limits>
 #include <unordered_map>
 #include <vector>
 
@@ -50,6 +52,12 @@ public:
     // requested size after the box's width rules. A different layout rebuilds the elements.
     void BuildArrangement(IElementLayoutContext* context, IContentBox* box,
                           ywxl6::ILSBoxLayout* layout, CDPoint& size);
+    // Whether the last arrangement was built from what a build for these arguments would read,
+    // with no change to the model since: then it stands for that build, and the box is given
+    // again what the build set on it. The same box design laid out at the same size in the
+    // next pass is not measured again.
+    bool ReuseBuild(IElementLayoutContext* context, IContentBox* box, ywxl6::ILSBoxLayout* layout,
+                    const CDPoint& size);
     // Widens gaps and sets insets and box margins for the cells' borders.
     void ApplyCellBorders();
     // The size of the element's cell (a strip half is half the box wide).
@@ -171,6 +179,30 @@ private:
     void ReadCounts(nsLayoutBox::IForm& form);
     void ResetMetrics();
 
+    static constexpr double kNoMargin = -std::numeric_limits<double>::infinity();
+
+    // What a build reads besides the model and its elements' own state.
+    struct SBuildInputs {
+        const ywxl6::ILSBoxLayout* layout = nullptr;
+        const IContentBox* box = nullptr;
+        CDPoint size;
+        uint64_t modelStamp = 0;
+        double dpi = 0;
+        CDSize minimum;
+        bool haveContext = false;
+        bool flagA = false;
+        bool flagB = false;
+        bool showsFieldNames = false;
+        bool operator==(const SBuildInputs&) const = default;
+    };
+    // The inputs of a build for these arguments; false when the build reads what they do not
+    // hold (an edit in progress, a requester, preset or shared column widths).
+    bool ReadBuildInputs(SBuildInputs& out, IElementLayoutContext* context, IContentBox* box,
+                         ywxl6::ILSBoxLayout* layout, const CDPoint& size) const;
+    // Whether the elements read only what the inputs and the model hold: no picture, nested
+    // layout or field code.
+    bool ElementsAreReusable() const;
+
     XPtr<ywxl6::ILSBoxLayout> m_root;
     bool m_built = false;
     CDPoint m_requested;
@@ -203,6 +235,14 @@ private:
     bool m_gapsWidened = false;
     std::vector<double> m_presetWidths;
     std::vector<double> m_sharedWidths;
+    // The last build's inputs, when another build from the same may be skipped, and what it
+    // left: the content's vertical offset, and on the box the cell borders and the margins it
+    // raised (minus infinity: none).
+    SBuildInputs m_lastInputs;
+    bool m_reusable = false;
+    double m_builtVerticalOffset = 0;
+    bool m_setCellBorders = false;
+    std::array<double, 4> m_raisedMargins{kNoMargin, kNoMargin, kNoMargin, kNoMargin};
 };
 
 // The arranger of a sub-box's nested layout: it goes on counting the box's labels, keeps its

@@ -39,6 +39,7 @@ constexpr size_t kFontCacheLimit = 512;
 
 // The thread's edited item: a drawing on another thread never sees the UI's editor.
 thread_local XPtr<ywxl6::ILSItem> t_editedItem;
+thread_local uint64_t t_fieldCodeUses = 0;
 
 IFieldEditorFactory* g_editorFactory = nullptr;
 
@@ -158,6 +159,11 @@ ywxl6::ILSItem* CQVLabel::GetEditedItem()
     return t_editedItem.Get();
 }
 
+uint64_t CQVLabel::GetFieldCodeUses()
+{
+    return t_fieldCodeUses;
+}
+
 CDRect& CQVLabel::GetRect(CDRect& rect) const
 {
     if (m_box != nullptr) {
@@ -254,6 +260,7 @@ void CQVLabel::SubstituteFieldCodes(QString& text) const
         if (at < 0) {
             return;
         }
+        ++t_fieldCodeUses;
         const QStringView rest = QStringView(text).mid(at + kOpen.size());
         const SFieldTag* match = nullptr;
         for (const SFieldTag& tag : kFieldTags) {

@@ -54,6 +54,9 @@ public:
     // The item shared with the in-place editor of this thread; null when nothing is edited.
     virtual void SetEditedItem(ywxl6::ILSItem* item);
     static ywxl6::ILSItem* GetEditedItem();
+    // Counts the texts of this thread in which field codes were met: their values come from
+    // outside the model (pages, dates), so what was measured with them is not reused.
+    static uint64_t GetFieldCodeUses();
     // Measure without the shadow and line allowances.
     virtual void MeasureText(double width, bool& wraps);
     virtual void GetTextStyle(CTextStyle& style);
