@@ -451,11 +451,10 @@ void CQVChart::CollectAuxLineCrossings()
             boxes.Query(leg, found);
             std::sort(found.begin(), found.end());
             for (const uint32_t place : found) {
-                CQVElement* box = boxes.items[place].element;
-                CDRect rect;
-                static_cast<CQVBox*>(box)->GetRect(rect, false);
+                // The rectangle the walk took in this pass: no box moves within it.
+                const CSceneIndex::SItem& box = boxes.items[place];
                 CDRect overlap;
-                if (!isEnd(line, box) && IntersectRects(overlap, leg, rect)) {
+                if (!isEnd(line, box.element) && IntersectRects(overlap, leg, box.rect)) {
                     crossings.push_back(overlap);
                 }
             }
