@@ -279,6 +279,10 @@ struct SWalkSet {
 struct SSegmentSet : SWalkSet {
     std::vector<uint32_t> colours;
     std::vector<double> halves;
+    // The segments' ends and editing state, read with their styles, so that the many
+    // candidates a leg finds are judged without visiting each segment again.
+    std::vector<SSegment> ends;
+    std::vector<bool> editing;
     double maxHalf = 0.0;
 
     explicit SSegmentSet(CQVGroupBox* root) : SWalkSet(WalkItems(root, kWalkHidden, true))
@@ -286,6 +290,8 @@ struct SSegmentSet : SWalkSet {
         CConnectorStyleCache cache;
         colours.resize(items.size());
         halves.resize(items.size());
+        ends.resize(items.size());
+        editing.resize(items.size());
         for (size_t i = 0; i < items.size(); ++i) {
             const auto* segment = static_cast<const CQVConnectorSegment*>(items[i].element);
             if (!first[i]) {
@@ -297,6 +303,8 @@ struct SSegmentSet : SWalkSet {
                 segment->GetConnector() != nullptr ? style.width : segment->GetLineWidth();
             colours[i] = style.color;
             halves[i] = HalfOfWidth(width);
+            ends[i] = {segment->GetStartPoint(), segment->GetEndPoint()};
+            editing[i] = segment->IsEditing();
             maxHalf = std::max(maxHalf, halves[i]);
         }
     }
@@ -382,14 +390,11 @@ void CQVChart::RebuildLineOverlaps()
         if (!a.segments.empty()) {
             segments.Near(a.segments, a.half, found);
             for (const uint32_t place : found) {
-                const auto* segment =
-                    static_cast<const CQVConnectorSegment*>(segments.items[place].element);
-                CDRect rect;
-                segment->GetRect(rect);
-                if (!rect.Meets(a.rect) || segment->IsEditing()) {
+                // The segment's bounds as the walk took them in this pass.
+                if (!segments.items[place].rect.Meets(a.rect) || segments.editing[place]) {
                     continue;
                 }
-                const SSegment t{segment->GetStartPoint(), segment->GetEndPoint()};
+                const SSegment& t = segments.ends[place];
                 for (const SSegment& s : a.segments) {
                     TestPair(s, a.half, t, segments.halves[place], segments.colours[place],
                              a.colour, marks);
