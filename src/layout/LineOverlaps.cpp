@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
 #include <vector>
 
 #include "boxes/CQVBox.h"
@@ -8,6 +7,8 @@
 #include "layout/LineOverlaps.h"
 #include "scene/CQVChart.h"
 #include "scene/CQVConnectorSegment.h"
+#include "scene/ConnectorStyleCache.h"
+#include "scene/PackedRectTree.h"
 #include "scene/SceneIndex.h"
 #include "styles/CLineStyle.h"
 
@@ -81,40 +82,118 @@ void TestPair(const SSegment& s, double h1, const SSegment& t, double h2, uint32
     }
 }
 
-// The lines with both ends shown, in list order, and a spatial index over their rectangles.
+CDRect NormalizedRect(CDRect r)
+{
+    r.Normalize();
+    return r;
+}
+
+bool IsUsable(const CDRect& r)
+{
+    return std::isfinite(r.left) && std::isfinite(r.top) && std::isfinite(r.right) &&
+           std::isfinite(r.bottom);
+}
+
+// The leg's end points spread by the half width on every side, whatever the sign of the half
+// width: everything a test of two legs looks at lies inside it, so legs whose spreads do not
+// meet cannot touch.
+CDRect Spread(const CDPoint& a, const CDPoint& b, double half)
+{
+    return NormalizedRect(Widened(a, b, std::fabs(half)));
+}
+
+// Keeps the first of repeated elements: the place an element has in a walk is its first.
+std::vector<bool> FirstOccurrences(const std::vector<const void*>& elements)
+{
+    std::vector<bool> first(elements.size(), true);
+    std::vector<std::pair<const void*, size_t>> sorted;
+    sorted.reserve(elements.size());
+    for (size_t i = 0; i < elements.size(); ++i) {
+        sorted.emplace_back(elements[i], i);
+    }
+    std::sort(sorted.begin(), sorted.end());
+    for (size_t i = 1; i < sorted.size(); ++i) {
+        if (sorted[i].first == sorted[i - 1].first) {
+            first[sorted[i].second] = false;
+        }
+    }
+    return first;
+}
+
+// Two legs that may touch: a leg of an earlier line and one of the line at hand.
+struct SLegPair {
+    uint32_t line;   // the earlier line
+    uint32_t own;    // the leg of the line at hand
+    uint32_t other;  // the leg of the earlier line
+    bool operator<(const SLegPair& o) const
+    {
+        return line != o.line ? line < o.line : own != o.own ? own < o.own : other < o.other;
+    }
+};
+
+// The lines with both ends shown, in list order.
 struct SLineSet {
     std::vector<SLineWork> work;
-    std::unordered_map<const CQVElement*, size_t> ordinal;
-    CSceneIndex index;
+    // Whether a line is the first of its repeats in the list (only the first is indexed).
+    std::vector<bool> first;
 
     explicit SLineSet(CQVAuxLineList& lines)
     {
-        std::vector<CSceneIndex::SItem> items;
+        std::vector<const void*> elements;
         for (CQVAuxLine* line : lines) {
             if (line == nullptr || !line->HasValidEnds()) {
                 continue;
             }
-            ordinal.emplace(line, work.size());
             work.push_back(MakeWork(line));
-            items.push_back({line, work.back().rect});
+            elements.push_back(line);
         }
-        index.BulkLoad(items);
+        first = FirstOccurrences(elements);
     }
 
-    // The lines before the one at ordinal whose rectangles meet its own, in list order.
-    void Earlier(size_t at, std::vector<size_t>& out) const
+    // For each line, the legs of lines before it that may touch its own legs, as (line before,
+    // own leg, other leg) in that order: only lines whose rectangles meet its own, and only leg
+    // pairs whose spreads meet (the others can neither overlap nor cross). legs[i] are the legs
+    // of line i, each spread by its line's half width.
+    std::vector<std::vector<SLegPair>> Earlier(const std::vector<std::vector<CDRect>>& legs) const
     {
-        out.clear();
-        std::vector<CQVElement*> found;
-        index.Query(work[at].rect, 0, false, found);
-        for (CQVElement* element : found) {
-            const auto it = ordinal.find(element);
-            if (it != ordinal.end() && it->second < at &&
-                work[it->second].rect.Meets(work[at].rect)) {
-                out.push_back(it->second);
+        std::vector<CDRect> all;
+        std::vector<std::pair<uint32_t, uint32_t>> owner;  // (line, leg)
+        for (size_t at = 0; at < legs.size(); ++at) {
+            for (size_t i = 0; i < legs[at].size(); ++i) {
+                all.push_back(legs[at][i]);
+                owner.emplace_back(static_cast<uint32_t>(at), static_cast<uint32_t>(i));
             }
         }
-        std::sort(out.begin(), out.end());
+        CPackedRectTree tree;
+        tree.Build(all);
+        std::vector<std::vector<SLegPair>> earlier(work.size());
+        std::vector<uint32_t> found;
+        for (size_t i = 0; i < all.size(); ++i) {
+            const auto [at, leg] = owner[i];
+            found.clear();
+            tree.Query(all[i], found);
+            for (const uint32_t other : found) {
+                const auto [before, otherLeg] = owner[other];
+                if (before < at && first[before]) {
+                    earlier[at].push_back({before, leg, otherLeg});
+                }
+            }
+        }
+        for (size_t at = 0; at < earlier.size(); ++at) {
+            std::vector<SLegPair>& list = earlier[at];
+            // The lines that the index of whole line rectangles finds before this one.
+            const CDRect probe = NormalizedRect(work[at].rect);
+            const bool usable = IsUsable(probe);
+            list.erase(std::remove_if(list.begin(), list.end(),
+                                      [&](const SLegPair& pair) {
+                                          const CDRect& rect = work[pair.line].rect;
+                                          return !usable || !NormalizedRect(rect).Meets(probe) ||
+                                                 !rect.Meets(work[at].rect);
+                                      }),
+                       list.end());
+            std::sort(list.begin(), list.end());
+        }
+        return earlier;
     }
 };
 
@@ -153,51 +232,92 @@ std::vector<CSceneIndex::SItem> WalkItems(CQVGroupBox* root, int flags, bool seg
     return items;
 }
 
-double HalfWidth(const CQVConnectorSegment* segment)
+double HalfOfWidth(double width)
 {
-    const double width = segment->GetLineWidth();
     return std::isfinite(width) ? width * 0.5 : 0.0;
 }
 
-// The connecting lines a walk reaches, indexed, with their places in walk order and the
-// largest half width among them, so that a leg finds what may lie on it by its own area.
-struct SSegmentSet {
-    CSceneIndex index;
-    std::unordered_map<const CQVElement*, size_t> ordinal;
-    double maxHalf = 0.0;
+// Elements a walk reaches (the first of repeats), in walk order, packed by their normalised
+// rectangles so that an area finds them in about what lies near it.
+struct SWalkSet {
+    std::vector<CSceneIndex::SItem> items;
+    std::vector<bool> first;
+    CPackedRectTree tree;
 
-    explicit SSegmentSet(CQVGroupBox* root)
+    explicit SWalkSet(std::vector<CSceneIndex::SItem> walked) : items(std::move(walked))
     {
-        const std::vector<CSceneIndex::SItem> items = WalkItems(root, kWalkHidden, true);
-        ordinal.reserve(items.size());
+        std::vector<const void*> elements;
+        elements.reserve(items.size());
         for (const CSceneIndex::SItem& item : items) {
-            ordinal.emplace(item.element, ordinal.size());
-            maxHalf =
-                std::max(maxHalf, HalfWidth(static_cast<const CQVConnectorSegment*>(item.element)));
+            elements.push_back(item.element);
         }
-        index.BulkLoad(items);
+        first = FirstOccurrences(elements);
+        std::vector<CDRect> rects;
+        rects.reserve(items.size());
+        for (size_t i = 0; i < items.size(); ++i) {
+            // A repeat is never found; its rectangle is left out of reach.
+            rects.push_back(first[i] && items[i].element != nullptr ? NormalizedRect(items[i].rect)
+                                                                    : CDRect(NAN, NAN, NAN, NAN));
+        }
+        tree.Build(rects);
     }
 
-    // The segments near any of the legs, once each, in walk order.
-    void Near(const std::vector<SSegment>& legs, double half, std::vector<CQVElement*>& out) const
+    // Appends the walk places of the items whose rectangles meet the area, as the scene index
+    // finds them: the area normalised, none for an area that is not finite.
+    void Query(const CDRect& area, std::vector<uint32_t>& out) const
     {
-        std::vector<std::pair<size_t, CQVElement*>> keyed;
-        std::vector<CQVElement*> found;
-        for (const SSegment& leg : legs) {
-            index.Query(Widened(leg.a, leg.b, half + maxHalf), 0, false, found);
-            for (CQVElement* element : found) {
-                const auto it = ordinal.find(element);
-                if (it != ordinal.end()) {
-                    keyed.emplace_back(it->second, element);
-                }
+        const CDRect probe = NormalizedRect(area);
+        if (IsUsable(probe)) {
+            tree.Query(probe, out);
+        }
+    }
+};
+
+// The connecting lines of every box a walk reaches, hidden ones included, with the style each
+// draws in, read once for the pass, and the largest half width among them, so that a leg
+// finds what may lie on it by its own area.
+struct SSegmentSet : SWalkSet {
+    std::vector<uint32_t> colours;
+    std::vector<double> halves;
+    // The segments' ends and editing state, read with their styles, so that the many
+    // candidates a leg finds are judged without visiting each segment again.
+    std::vector<SSegment> ends;
+    std::vector<bool> editing;
+    double maxHalf = 0.0;
+
+    explicit SSegmentSet(CQVGroupBox* root) : SWalkSet(WalkItems(root, kWalkHidden, true))
+    {
+        CConnectorStyleCache cache;
+        colours.resize(items.size());
+        halves.resize(items.size());
+        ends.resize(items.size());
+        editing.resize(items.size());
+        for (size_t i = 0; i < items.size(); ++i) {
+            const auto* segment = static_cast<const CQVConnectorSegment*>(items[i].element);
+            if (!first[i]) {
+                continue;
             }
+            const CLineStyle style = segment->GetEffectiveLineStyle(cache);
+            // Without a connector a segment is one point wide whatever its own style says.
+            const double width =
+                segment->GetConnector() != nullptr ? style.width : segment->GetLineWidth();
+            colours[i] = style.color;
+            halves[i] = HalfOfWidth(width);
+            ends[i] = {segment->GetStartPoint(), segment->GetEndPoint()};
+            editing[i] = segment->IsEditing();
+            maxHalf = std::max(maxHalf, halves[i]);
         }
-        std::sort(keyed.begin(), keyed.end());
-        keyed.erase(std::unique(keyed.begin(), keyed.end()), keyed.end());
+    }
+
+    // The walk places of the segments near any of the legs, once each, in walk order.
+    void Near(const std::vector<SSegment>& legs, double half, std::vector<uint32_t>& out) const
+    {
         out.clear();
-        for (const auto& [at, element] : keyed) {
-            out.push_back(element);
+        for (const SSegment& leg : legs) {
+            Query(Widened(leg.a, leg.b, half + maxHalf), out);
         }
+        std::sort(out.begin(), out.end());
+        out.erase(std::unique(out.begin(), out.end()), out.end());
     }
 };
 
@@ -255,40 +375,36 @@ void CQVChart::RebuildLineOverlaps()
     }
     // The connecting lines of every box the walk reaches, hidden ones included, in walk order.
     const SSegmentSet segments(m_rootGroupBox);
-    std::vector<CQVElement*> found;
-    std::vector<size_t> earlier;
+    std::vector<std::vector<CDRect>> spread(lines.work.size());
+    for (size_t at = 0; at < lines.work.size(); ++at) {
+        for (const SSegment& s : lines.work[at].segments) {
+            spread[at].push_back(Spread(s.a, s.b, lines.work[at].half));
+        }
+    }
+    const std::vector<std::vector<SLegPair>> earlier = lines.Earlier(spread);
+    std::vector<uint32_t> found;
     std::vector<COverlappedRect> marks;
     for (size_t at = 0; at < lines.work.size(); ++at) {
         const SLineWork& a = lines.work[at];
         marks.clear();
         if (!a.segments.empty()) {
             segments.Near(a.segments, a.half, found);
-            for (CQVElement* element : found) {
-                auto* segment = static_cast<CQVConnectorSegment*>(element);
-                CDRect rect;
-                segment->GetRect(rect);
-                if (!rect.Meets(a.rect) || segment->IsEditing()) {
+            for (const uint32_t place : found) {
+                // The segment's bounds as the walk took them in this pass.
+                if (!segments.items[place].rect.Meets(a.rect) || segments.editing[place]) {
                     continue;
                 }
-                const CLineStyle style = segment->GetEffectiveLineStyle();
-                const double half = HalfWidth(segment);
-                const SSegment t{segment->GetStartPoint(), segment->GetEndPoint()};
+                const SSegment& t = segments.ends[place];
                 for (const SSegment& s : a.segments) {
-                    TestPair(s, a.half, t, half, style.color, a.colour, marks);
+                    TestPair(s, a.half, t, segments.halves[place], segments.colours[place],
+                             a.colour, marks);
                 }
             }
         }
-        lines.Earlier(at, earlier);
-        for (const size_t before : earlier) {
-            const SLineWork& b = lines.work[before];
-            if (a.segments.empty() || b.segments.empty()) {
-                continue;
-            }
-            for (const SSegment& s : a.segments) {
-                for (const SSegment& t : b.segments) {
-                    TestPair(s, a.half, t, b.half, b.colour, a.colour, marks);
-                }
-            }
+        for (const SLegPair& pair : earlier[at]) {
+            const SLineWork& b = lines.work[pair.line];
+            TestPair(a.segments[pair.own], a.half, b.segments[pair.other], b.half, b.colour,
+                     a.colour, marks);
         }
         m_lineOverlaps.insert(m_lineOverlaps.end(), marks.begin(), marks.end());
     }
@@ -305,8 +421,7 @@ void CQVChart::CollectAuxLineCrossings()
     if (lines.work.empty()) {
         return;
     }
-    CSceneIndex boxes;
-    boxes.BulkLoad(WalkItems(m_rootGroupBox, kWalkInner, false));
+    const SWalkSet boxes(WalkItems(m_rootGroupBox, kWalkInner, false));
     const auto isEnd = [](const CQVAuxLine* line, const CQVElement* box) {
         for (const CQVBox* end : {line->GetFromBox(), line->GetToBox()}) {
             if (end == box) {
@@ -320,38 +435,39 @@ void CQVChart::CollectAuxLineCrossings()
         }
         return false;
     };
-    std::vector<CQVElement*> found;
-    std::vector<size_t> earlier;
     std::vector<CDPoint> points;
     std::vector<std::vector<CDRect>> widened(lines.work.size());
+    std::vector<std::vector<CDRect>> spread(lines.work.size());
     for (size_t at = 0; at < lines.work.size(); ++at) {
-        CQVAuxLine* line = lines.work[at].line;
         const double half = lines.work[at].half;
-        line->CollectDrawPoints(points);
+        lines.work[at].line->CollectDrawPoints(points);
         for (size_t i = 0; i + 1 < points.size(); ++i) {
             widened[at].push_back(Widened(points[i], points[i + 1], half));
+            spread[at].push_back(Spread(points[i], points[i + 1], half));
         }
+    }
+    const std::vector<std::vector<SLegPair>> earlier = lines.Earlier(spread);
+    std::vector<uint32_t> found;
+    for (size_t at = 0; at < lines.work.size(); ++at) {
+        CQVAuxLine* line = lines.work[at].line;
         std::vector<CDRect>& crossings = line->GetCrossings();
         for (const CDRect& leg : widened[at]) {
-            boxes.Query(leg, 0, false, found);
-            for (CQVElement* box : found) {
-                CDRect rect;
-                static_cast<CQVBox*>(box)->GetRect(rect, false);
+            found.clear();
+            boxes.Query(leg, found);
+            std::sort(found.begin(), found.end());
+            for (const uint32_t place : found) {
+                // The rectangle the walk took in this pass: no box moves within it.
+                const CSceneIndex::SItem& box = boxes.items[place];
                 CDRect overlap;
-                if (!isEnd(line, box) && IntersectRects(overlap, leg, rect)) {
+                if (!isEnd(line, box.element) && IntersectRects(overlap, leg, box.rect)) {
                     crossings.push_back(overlap);
                 }
             }
         }
-        lines.Earlier(at, earlier);
-        for (const size_t before : earlier) {
-            for (const CDRect& leg : widened[at]) {
-                for (const CDRect& other : widened[before]) {
-                    CDRect overlap;
-                    if (IntersectRects(overlap, leg, other)) {
-                        crossings.push_back(overlap);
-                    }
-                }
+        for (const SLegPair& pair : earlier[at]) {
+            CDRect overlap;
+            if (IntersectRects(overlap, widened[at][pair.own], widened[pair.line][pair.other])) {
+                crossings.push_back(overlap);
             }
         }
     }

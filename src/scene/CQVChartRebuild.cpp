@@ -48,11 +48,13 @@ std::vector<XPtr<T>> ListOf(const XPtr<XIterator>& iterator)
     return items;
 }
 
-CDRect PaintRect(const CQVElement* element)
+// The paint rectangle of an element whose box kind is known: a group box (null for other
+// elements), so that a walk over many boxes and segments tests no kinds.
+CDRect PaintRectOf(const CQVElement* element, const CQVGroupBox* group)
 {
     CDRect rect;
     element->GetRect(rect);
-    if (const auto* group = dynamic_cast<const CQVGroupBox*>(element)) {
+    if (group != nullptr) {
         if (rect.IsNull()) {
             rect = group->GetGroupFrameRect();
         } else if (group->GetGroupFrameSource() != kGroupFrameNone) {
@@ -70,6 +72,11 @@ CDRect PaintRect(const CQVElement* element)
         rect.Inflate(kPaintOutset, kPaintOutset);
     }
     return rect;
+}
+
+CDRect PaintRect(const CQVElement* element)
+{
+    return PaintRectOf(element, dynamic_cast<const CQVGroupBox*>(element));
 }
 
 }  // namespace
@@ -510,22 +517,25 @@ void CQVChart::RebuildIndex()
         }
     };
     if (m_rootGroupBox != nullptr) {
-        struct SCollect {
-            decltype(add)* take;
-        } collect{&add};
         // What the full walk reaches: no box below a collapsed one, inner boxes with theirs.
         m_rootGroupBox->ForEachBox(
             [](CQVGroupBox* box, void* context) {
-                auto& take = *static_cast<SCollect*>(context)->take;
-                take(box);
+                auto& found = *static_cast<std::vector<CSceneIndex::SItem>*>(context);
+                const auto take = [&found](CQVElement* element, const CQVGroupBox* group) {
+                    const CDRect rect = PaintRectOf(element, group);
+                    if (!rect.IsNull()) {
+                        found.push_back({element, rect});
+                    }
+                };
+                take(box, box);
                 const CQVConnector& lines = box->GetConnector();
                 for (int i = 0; i < lines.GetSegmentCount(); ++i) {
                     if (CQVConnectorSegment* segment = lines.GetConnectorSegment(i)) {
-                        take(segment);
+                        take(segment, nullptr);
                     }
                 }
             },
-            kWalkInner, &collect);
+            kWalkInner, &items);
     }
     for (CQVFreeObj* free : m_pageFreeObjects) {
         add(free);

@@ -8,6 +8,7 @@
 #include "model/XChPosition.h"
 #include "scene/CQVChart.h"
 #include "scene/ChartDrawContext.h"
+#include "scene/ConnectorStyleCache.h"
 #include "scene/LinePainter.h"
 #include "scene/SelectionMark.h"
 #include "styles/CShadowStyle.h"
@@ -47,13 +48,38 @@ XObj* CQVConnectorSegment::GetData() const
 
 CLineStyle CQVConnectorSegment::GetEffectiveLineStyle() const
 {
+    return EffectiveStyle(nullptr);
+}
+
+CLineStyle CQVConnectorSegment::GetEffectiveLineStyle(CConnectorStyleCache& cache) const
+{
+    return EffectiveStyle(&cache);
+}
+
+CLineStyle CQVConnectorSegment::EffectiveStyle(CConnectorStyleCache* cache) const
+{
     CLineStyle style(m_ownStyle);
     XChConnector* connector = m_connector.Get();
     int32_t arrows = 0;
     if (connector != nullptr) {
-        CLineStyle stored(CLineStyle::kAllFieldsMask & ~m_ownStyle.mask);
-        if (stored.mask != 0 && connector->GetLineStyle(stored, kStyleReadFlag)) {
-            style.FillFrom(stored);
+        const uint32_t wanted = CLineStyle::kAllFieldsMask & ~m_ownStyle.mask;
+        if (wanted != 0) {
+            if (cache != nullptr) {
+                bool filled = false;
+                CConnectorStyleCache::SEntry& slot = cache->Slot(connector, wanted, filled);
+                if (!filled) {
+                    slot.style = CLineStyle(wanted);
+                    slot.found = connector->GetLineStyle(slot.style, kStyleReadFlag);
+                }
+                if (slot.found) {
+                    style.FillFrom(slot.style);
+                }
+            } else {
+                CLineStyle stored(wanted);
+                if (connector->GetLineStyle(stored, kStyleReadFlag)) {
+                    style.FillFrom(stored);
+                }
+            }
         }
         arrows = connector->GetArrowBits();
     }

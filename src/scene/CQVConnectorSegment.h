@@ -7,6 +7,7 @@
 
 namespace ywx {
 
+class CConnectorStyleCache;
 class CShadowStyle;
 class XChConnector;
 
@@ -65,6 +66,9 @@ public:
     // The own style completed from the connector's line style, its arrows kept only where the
     // connector shows them and the segment does not suppress them.
     CLineStyle GetEffectiveLineStyle() const;
+    // The same within a pass that reads many segments: the connector's stored style is read
+    // once for the segments that share it.
+    CLineStyle GetEffectiveLineStyle(CConnectorStyleCache& cache) const;
     // The line width in inches: one point without a connector.
     double GetLineWidth() const;
     // Draws in a mode of the line painter; a null shadow is read from the connector unless the
@@ -85,6 +89,7 @@ private:
     // The style TakeStyle would take from a box or segment; empty from neither.
     CLineStyle ReferenceStyle(nsLayout::IContour* box, nsLayout::ISegment* segment) const;
     void UpdateBounds();
+    CLineStyle EffectiveStyle(CConnectorStyleCache* cache) const;
     // The hit tolerance: three device pixels in chart units, 0 without a context.
     static double HitTolerance(ChartDrawContext* context);
 

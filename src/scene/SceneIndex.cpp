@@ -101,7 +101,8 @@ uint32_t CSceneIndex::NewEntry(CQVElement* element, const CDRect& rect, uint64_t
     entry.kind = element->GetKind();
     entry.live = true;
     m_ids.emplace(element, id);
-    m_byOrder.emplace(order, id);
+    // A bulk load comes in rising order: the end is the place of each new key.
+    m_byOrder.emplace_hint(m_byOrder.end(), order, id);
     Place(id);
     ++m_generation;
     return id;

@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "scene/PackedRectTree.h"
+
+using namespace ywx;
+
+namespace {
+
+std::vector<uint32_t> Query(const CPackedRectTree& tree, const CDRect& area)
+{
+    std::vector<uint32_t> out;
+    tree.Query(area, out);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::vector<uint32_t> BruteForce(const std::vector<CDRect>& rects, const CDRect& area)
+{
+    std::vector<uint32_t> out;
+    for (size_t i = 0; i < rects.size(); ++i) {
+        if (rects[i].Meets(area)) {
+            out.push_back(static_cast<uint32_t>(i));
+        }
+    }
+    return out;
+}
+
+// Short legs of a tree's connecting lines, some long thin lines and a few odd rectangles.
+std::vector<CDRect> MixedRects(std::mt19937& random, size_t count)
+{
+    std::uniform_real_distribution<double> place(-50.0, 50.0);
+    std::uniform_real_distribution<double> extent(0.0, 0.5);
+    std::uniform_int_distribution<int> pick(0, 9);
+    std::vector<CDRect> rects;
+    for (size_t i = 0; i < count; ++i) {
+        const double x = place(random);
+        const double y = place(random);
+        switch (pick(random)) {
+            case 0:  // a long horizontal line
+                rects.emplace_back(x, y, x + 40 * extent(random), y + 0.01);
+                break;
+            case 1:  // a long vertical line
+                rects.emplace_back(x, y, x + 0.01, y + 40 * extent(random));
+                break;
+            case 2:  // inverted
+                rects.emplace_back(x + extent(random), y + extent(random), x, y);
+                break;
+            default:
+                rects.emplace_back(x, y, x + extent(random), y + extent(random));
+                break;
+        }
+    }
+    return rects;
+}
+
+}  // namespace
+
+TEST(PackedRectTree, FindsWhatMeetsTheAreaAsATestOfEveryRectangleWould)
+{
+    std::mt19937 random(7);
+    for (const size_t count : {0, 1, 15, 16, 17, 300, 5000}) {
+        const std::vector<CDRect> rects = MixedRects(random, count);
+        CPackedRectTree tree;
+        tree.Build(rects);
+        const std::vector<CDRect> areas = MixedRects(random, 200);
+        for (const CDRect& area : areas) {
+            ASSERT_EQ(Query(tree, area), BruteForce(rects, area)) << count << " rectangles";
+        }
+        // Edges touching count, and an area covering everything finds everything.
+        const CDRect all(-1e6, -1e6, 1e6, 1e6);
+        EXPECT_EQ(Query(tree, all), BruteForce(rects, all));
+    }
+}
+
+TEST(PackedRectTree, OddCoordinates)
+{
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<CDRect> rects = {
+        {0, 0, 1, 1},        {1, 1, 2, 2},       {-kInf, 5, kInf, 6}, {kNaN, 0, 1, 1},
+        {3, -kInf, 4, kInf}, {kInf, 0, kInf, 1}, {2, 2, 2, 2},
+    };
+    CPackedRectTree tree;
+    tree.Build(rects);
+    EXPECT_EQ(tree.GetCount(), rects.size() - 1);  // the one that is not a number is left out
+    const CDRect areas[] = {{1, 1, 1, 1},    {0, 5.5, 0.5, 5.5},   {-kInf, -kInf, kInf, kInf},
+                            {kNaN, 0, 9, 9}, {3.5, 100, 3.5, 100}, {2, 2, 2, 2}};
+    for (const CDRect& area : areas) {
+        EXPECT_EQ(Query(tree, area), BruteForce(rects, area));
+    }
+}
