@@ -35,7 +35,11 @@ namespace QV4 {
 
 CPos::~CPos()
 {
-    std::vector<ywx::XPtr<CPos>> pending(children.begin(), children.end());
+    std::vector<ywx::XPtr<CPos>> pending;
+    pending.reserve(children.size());
+    for (ywx::XPtr<CPos>& child : children) {
+        pending.push_back(std::move(child));
+    }
     children.clear();
     while (!pending.empty()) {
         ywx::XPtr<CPos> item = std::move(pending.back());
