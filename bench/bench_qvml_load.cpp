@@ -99,10 +99,9 @@ const QString& ChartFile(int persons, EChartShape shape)
             text = builder.Generate(persons);
         }
         static constexpr const char* kSuffixes[] = {"", "_chain", "_mixed"};
-        const QString path =
-            QDir::temp().filePath(QStringLiteral("qv_bench_load_%1%2.qvml")
-                                      .arg(persons)
-                                      .arg(kSuffixes[static_cast<int>(shape)]));
+        const QString path = QDir::temp().filePath(QStringLiteral("qv_bench_load_%1%2.qvml")
+                                                       .arg(persons)
+                                                       .arg(kSuffixes[static_cast<int>(shape)]));
         QFile file(path);
         if (file.open(QIODevice::WriteOnly)) {
             file.write(text.data(), static_cast<qint64>(text.size()));

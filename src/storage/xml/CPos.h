@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QString>
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <utility>
 #include <vector>
 

@@ -47,7 +47,8 @@ ChartDesignSelector SetChartDesignSelector(ChartDesignSelector selector)
 CReader::CReader(ywx::XReadFilter& source, const QString& baseFolder) : m_baseFolder(baseFolder)
 {
     // The whole source is kept, within the cap, so that the reader does not depend on the
-    // source after it was made. Each piece is filled before the next one starts, however the source splits its reads.
+    // source after it was made. Each piece is filled before the next one starts, however the
+    // source splits its reads.
     QByteArray piece(kCopyStep, Qt::Uninitialized);
     int filled = 0;
     for (;;) {

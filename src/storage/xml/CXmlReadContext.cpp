@@ -122,7 +122,7 @@ bool CXmlReadContext::ResolvePath(std::string_view path, std::vector<SStep>& ste
 }
 
 const CXmlReadContext::SResolvedPath& CXmlReadContext::Resolved(std::string_view path,
-                                                                 SResolvedPath& spare)
+                                                                SResolvedPath& spare)
 {
     // The paths are the reader's own words, a few dozen; the cap only guards the memory.
     constexpr size_t kMaxCachedPaths = 1024;

@@ -254,8 +254,7 @@ SParseResult ParseChartXml(std::span<const QByteArray> pieces, CXmlTree* tree)
             offset = 0;
         }
     }
-    resources.ctxt =
-        xmlCreatePushParserCtxt(&handler, &state, probeBytes.data(), probe, nullptr);
+    resources.ctxt = xmlCreatePushParserCtxt(&handler, &state, probeBytes.data(), probe, nullptr);
     if (!resources.ctxt) {
         return Failure(EParseOutcome::kNotWellFormed, 0,
                        QStringLiteral("The XML parser cannot be created."));
