@@ -383,12 +383,11 @@ public:
             if (m_marked.count(item.Get()) != 0) {
                 continue;
             }
-            const auto style = person.valueStyles.find(fieldId);
-            if (style == person.valueStyles.end()) {
+            const QString* style = person.valueStyles.Find(fieldId);
+            if (!style) {
                 continue;
             }
-            const auto* text =
-                LookupInfo<QV4::CTxt>(context.Table(kTableTexts), style->second, true);
+            const auto* text = LookupInfo<QV4::CTxt>(context.Table(kTableTexts), *style, true);
             if (!text || !text->showLabel) {
                 continue;
             }
