@@ -1,7 +1,10 @@
 #include <benchmark/benchmark.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
+#include <QLocale>
 #include <QString>
 #include <map>
 #include <string>
@@ -12,12 +15,16 @@
 #include "BenchMemory.h"
 #include "BenchProject.h"
 #include "BenchScales.h"
+#include "app/AppStartup.h"
+#include "app/CQuorvinReaderApp.h"
 #include "core/CProject.h"
 #include "entities/XChSubChart.h"
 #include "model/CPosition.h"
 #include "storage/CSerializer.h"
 #include "storage/FileReadBytes.h"
 #include "storage/FileResult.h"
+#include "storage/FormatIds.h"
+#include "storage/ProjectEntries.h"
 #include "storage/ReadFilter.h"
 #include "storage/xml/CReader.h"
 #include "storage/xml/CSerializerModule.h"
@@ -74,21 +81,32 @@ int32_t LoadFile(ywx::CProject& project, const QString& path)
     return load.result;
 }
 
-// A generated chart of the size (a deep chain of that depth), written once to a temporary file.
-const QString& ChartFile(int persons, bool chain = false)
+enum class EChartShape { kGenerated, kChain, kMixed };
+
+// A generated chart of the size (a deep chain of that depth; or mixed arrangements, as the
+// end-to-end benchmark opens), written once to a temporary file.
+const QString& ChartFile(int persons, EChartShape shape)
 {
-    static std::map<std::pair<int, bool>, QString> files;
-    auto it = files.find({persons, chain});
+    static std::map<std::pair<int, EChartShape>, QString> files;
+    auto it = files.find({persons, shape});
     if (it == files.end()) {
-        const std::string text = chain ? qvtest::CContentChartBuilder::DeepChain(persons)
-                                       : qvtest::CContentChartBuilder(42).Generate(persons);
-        const QString path = QDir::temp().filePath(
-            QStringLiteral("qv_bench_load_%1%2.qvml").arg(persons).arg(chain ? "_chain" : ""));
+        std::string text;
+        if (shape == EChartShape::kChain) {
+            text = qvtest::CContentChartBuilder::DeepChain(persons);
+        } else {
+            qvtest::CContentChartBuilder builder(42);
+            builder.SetMixedArrangements(shape == EChartShape::kMixed);
+            text = builder.Generate(persons);
+        }
+        static constexpr const char* kSuffixes[] = {"", "_chain", "_mixed"};
+        const QString path = QDir::temp().filePath(QStringLiteral("qv_bench_load_%1%2.qvml")
+                                                       .arg(persons)
+                                                       .arg(kSuffixes[static_cast<int>(shape)]));
         QFile file(path);
         if (file.open(QIODevice::WriteOnly)) {
             file.write(text.data(), static_cast<qint64>(text.size()));
         }
-        it = files.emplace(std::make_pair(persons, chain), path).first;
+        it = files.emplace(std::make_pair(persons, shape), path).first;
     }
     return it->second;
 }
@@ -100,7 +118,8 @@ const QString& ChartFile(int persons, bool chain = false)
 // memory the open adds at its peak, the project included.
 static void LoadProjectFromFile(benchmark::State& state, bool chain)
 {
-    const QString& path = ChartFile(static_cast<int>(state.range(0)), chain);
+    const QString& path = ChartFile(static_cast<int>(state.range(0)),
+                                    chain ? EChartShape::kChain : EChartShape::kGenerated);
     qvbench::CBenchProjects projects;
     double peak = 0;
     size_t boxes = 0;
@@ -136,3 +155,49 @@ static void BM_LoadProjectFromFileChain(benchmark::State& state)
     LoadProjectFromFile(state, true);
 }
 BENCHMARK(BM_LoadProjectFromFileChain)->Apply(qvbench::ChartScales)->Iterations(1);
+
+// The program's open of a chart file (LoadProjectFromFile, the mixed chart of the end-to-end
+// benchmark) and, apart, the release of the project it made: load_ms, release_ms and the peak
+// memory the open adds.
+static void BM_OpenAndReleaseChartFile(benchmark::State& state)
+{
+    const QString& path = ChartFile(static_cast<int>(state.range(0)), EChartShape::kMixed);
+    // The program's open runs with a GUI application and the program's services, as in the
+    // end-to-end benchmark.
+    if (!QGuiApplication::instance()) {
+        static int argc = 1;
+        static char name[] = "qv_bench";
+        static char* argv[] = {name, nullptr};
+        static QGuiApplication* gui = new QGuiApplication(argc, argv);
+        (void)gui;
+    }
+    ywx::StartApplication(nullptr);
+    ywx::XPtr<ywx::CQuorvinReaderApp> app(
+        new ywx::CQuorvinReaderApp(QLocale::c(), QDir::tempPath()));
+    double loadMs = 0;
+    double releaseMs = 0;
+    double peak = 0;
+    for (auto _ : state) {
+        ywx::XPtr<ywx::CProject> project;
+        qvbench::ResetPeak();
+        const long before = qvbench::StatusBytes("VmRSS:");
+        QElapsedTimer timer;
+        timer.start();
+        const int32_t result =
+            ywx::LoadProjectFromFile(&project, app.Get(), &path, ywx::kFormatAny, -1);
+        loadMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+        peak = static_cast<double>(qvbench::StatusBytes("VmHWM:") - before) / (1024.0 * 1024.0);
+        if (!ywx::IsFileSuccess(result) || !project || CountBoxes(*project) == 0) {
+            state.SkipWithError("the chart did not load");
+            break;
+        }
+        timer.restart();
+        project = {};
+        releaseMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    }
+    state.counters["load_ms"] = loadMs;
+    state.counters["release_ms"] = releaseMs;
+    state.counters["peak_MB"] = peak;
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_OpenAndReleaseChartFile)->Apply(qvbench::ChartScales)->Iterations(1);

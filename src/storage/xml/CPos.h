@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <utility>
+#include <vector>
 
 #include "core/XPtr.h"
 #include "model/CPosition.h"
@@ -18,6 +20,64 @@
 #include "styles/XPropT.h"
 
 namespace QV4 {
+
+// A list that grows at both ends: the front part is kept reversed, so both ends add in constant
+// time. A deque would do, but it allocates a fixed block even while empty, and most records of a
+// chart have no children.
+template <class T>
+class CFrontBackList {
+public:
+    template <class List, class Value>
+    class CIterator {
+    public:
+        CIterator(List* list, size_t index) : m_list(list), m_index(index) {}
+        Value& operator*() const { return (*m_list)[m_index]; }
+        Value* operator->() const { return &(*m_list)[m_index]; }
+        CIterator& operator++()
+        {
+            ++m_index;
+            return *this;
+        }
+        bool operator==(const CIterator& other) const { return m_index == other.m_index; }
+        bool operator!=(const CIterator& other) const { return m_index != other.m_index; }
+
+    private:
+        List* m_list;
+        size_t m_index;
+    };
+    using iterator = CIterator<CFrontBackList, T>;
+    using const_iterator = CIterator<const CFrontBackList, const T>;
+
+    bool empty() const { return m_front.empty() && m_back.empty(); }
+    size_t size() const { return m_front.size() + m_back.size(); }
+    T& operator[](size_t index)
+    {
+        return index < m_front.size() ? m_front[m_front.size() - 1 - index]
+                                      : m_back[index - m_front.size()];
+    }
+    const T& operator[](size_t index) const
+    {
+        return index < m_front.size() ? m_front[m_front.size() - 1 - index]
+                                      : m_back[index - m_front.size()];
+    }
+    T& front() { return (*this)[0]; }
+    const T& front() const { return (*this)[0]; }
+    void push_front(T value) { m_front.push_back(std::move(value)); }
+    void push_back(T value) { m_back.push_back(std::move(value)); }
+    void clear()
+    {
+        m_front.clear();
+        m_back.clear();
+    }
+    iterator begin() { return iterator(this, 0); }
+    iterator end() { return iterator(this, size()); }
+    const_iterator begin() const { return const_iterator(this, 0); }
+    const_iterator end() const { return const_iterator(this, size()); }
+
+private:
+    std::vector<T> m_front;
+    std::vector<T> m_back;
+};
 
 // A box or group of the hierarchy section: what its element says, the styles it names, its
 // children as they are built, and the position made for it. It is also the position layout
@@ -44,7 +104,7 @@ public:
     // Empty until the build pass makes it; the root's is the main sub-chart's root.
     ywx::XPtr<ywx::CPosition> model;
     // Co-boxes and assistants groups go to the front, everything else to the back.
-    std::deque<ywx::XPtr<CPos>> children;
+    CFrontBackList<ywx::XPtr<CPos>> children;
 };
 
 }  // namespace QV4

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <algorithm>
 #include <cstdint>
-#include <map>
+#include <utility>
+#include <vector>
 
 #include "core/XObj.h"
 #include "core/XPtr.h"
@@ -10,6 +12,46 @@
 #include "storage/xml/CXml.h"
 
 namespace QV4 {
+
+// Texts by field definition id, the later one of an id winning. A person carries a few: one
+// vector costs one allocation where a map costs one per entry. Entries are added in file order
+// and put in id order once the person is read (Finish), in n log n however many a file gives.
+class CFieldTexts {
+public:
+    using SEntry = std::pair<int32_t, QString>;
+
+    void Set(int32_t fieldId, QString text) { m_entries.emplace_back(fieldId, std::move(text)); }
+    void Finish()
+    {
+        std::stable_sort(m_entries.begin(), m_entries.end(),
+                         [](const SEntry& a, const SEntry& b) { return a.first < b.first; });
+        size_t kept = 0;
+        for (size_t index = 0; index < m_entries.size(); ++index) {
+            if (index + 1 < m_entries.size() &&
+                m_entries[index + 1].first == m_entries[index].first) {
+                continue;
+            }
+            if (kept != index) {
+                m_entries[kept] = std::move(m_entries[index]);
+            }
+            ++kept;
+        }
+        m_entries.resize(kept);
+    }
+    // The text of the field, nullptr without one; valid once Finish ran.
+    const QString* Find(int32_t fieldId) const
+    {
+        const auto found =
+            std::lower_bound(m_entries.begin(), m_entries.end(), fieldId,
+                             [](const SEntry& entry, int32_t id) { return entry.first < id; });
+        return found != m_entries.end() && found->first == fieldId ? &found->second : nullptr;
+    }
+    std::vector<SEntry>::const_iterator begin() const { return m_entries.begin(); }
+    std::vector<SEntry>::const_iterator end() const { return m_entries.end(); }
+
+private:
+    std::vector<SEntry> m_entries;
+};
 
 // A person of the people section: the person made in the read's scenario, and what its boxes
 // take over from it when the hierarchy is built.
@@ -20,9 +62,9 @@ public:
     ywx::XPtr<ywx::XChPerson> person;
     // Values of fields that the box holds rather than the person, by field definition id;
     // the later element of a field wins.
-    std::map<int32_t, QString> pendingValues;
+    CFieldTexts pendingValues;
     // The "@valueInfoRef" text of each field's value, by field definition id.
-    std::map<int32_t, QString> valueStyles;
+    CFieldTexts valueStyles;
 };
 
 }  // namespace QV4

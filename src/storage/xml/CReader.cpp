@@ -1,6 +1,7 @@
 #include "storage/xml/CReader.h"
 
 #include <new>
+#include <utility>
 
 #include "core/CProject.h"
 #include "core/XProjectHost.h"
@@ -46,21 +47,40 @@ ChartDesignSelector SetChartDesignSelector(ChartDesignSelector selector)
 CReader::CReader(ywx::XReadFilter& source, const QString& baseFolder) : m_baseFolder(baseFolder)
 {
     // The whole source is kept, within the cap, so that the reader does not depend on the
-    // source after it was made.
-    QByteArray chunk(kCopyStep, Qt::Uninitialized);
+    // source after it was made. Each piece is filled before the next one starts, however the
+    // source splits its reads.
+    QByteArray piece(kCopyStep, Qt::Uninitialized);
+    int filled = 0;
     for (;;) {
-        const int got = source.Read(chunk.data(), kCopyStep);
+        const int got = source.Read(piece.data() + filled, kCopyStep - filled);
         if (got <= 0) {
             break;
         }
-        if (m_source.size() + got > kMaxSourceSize) {
+        // A source that answers more than it was asked for is broken: nothing it gave is kept.
+        if (got > kCopyStep - filled || m_sourceSize + got > kMaxSourceSize) {
             m_sourceFailed = true;
-            m_source.clear();
-            m_source.squeeze();
-            break;
+            ReleaseSource();
+            return;
         }
-        m_source.append(chunk.constData(), got);
+        m_sourceSize += got;
+        filled += got;
+        if (filled == kCopyStep) {
+            m_source.push_back(std::move(piece));
+            piece = QByteArray(kCopyStep, Qt::Uninitialized);
+            filled = 0;
+        }
     }
+    if (filled > 0) {
+        piece.truncate(filled);
+        m_source.push_back(std::move(piece));
+    }
+}
+
+void CReader::ReleaseSource()
+{
+    m_source.clear();
+    m_source.shrink_to_fit();
+    m_sourceSize = 0;
 }
 
 bool CReader::StopRequested()
@@ -107,13 +127,13 @@ int32_t CReader::Read(ywx::CProject& project)
 
 int32_t CReader::ReadParsed(ywx::CProject& project)
 {
-    if (m_sourceFailed || m_source.isEmpty()) {
+    if (m_sourceFailed || m_sourceSize == 0) {
         return ywx::kFileNoData;
     }
     CXmlTree tree;
     const SParseResult parsed = ParseChartXml(m_source, &tree);
     // The tree holds everything that is read; the copy of the file can go.
-    m_source = QByteArray();
+    ReleaseSource();
     if (parsed.outcome != EParseOutcome::kChart) {
         const int32_t result = parsed.outcome == EParseOutcome::kNotChart
                                    ? kResultNotChart
@@ -150,7 +170,7 @@ int32_t CReader::GetFileInfo(ywx::CChartFileInfo& info)
         return m_result;
     }
     m_used = true;
-    if (m_sourceFailed || m_source.isEmpty()) {
+    if (m_sourceFailed || m_sourceSize == 0) {
         m_result = ywx::kFileNoData;
         return m_result;
     }
@@ -162,7 +182,7 @@ int32_t CReader::GetFileInfo(ywx::CChartFileInfo& info)
     } catch (...) {
         m_result = ywx::kFileNoReaderOrWriter;
     }
-    m_source = QByteArray();
+    ReleaseSource();
     if (m_result != ywx::kFileOk) {
         return m_result;
     }

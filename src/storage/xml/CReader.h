@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "core/XObj.h"
 #include "storage/XSerializerRegistry.h"
@@ -56,8 +57,12 @@ public:
 private:
     int32_t ReadParsed(ywx::CProject& project);
     void ShowMessages(int32_t result);
+    void ReleaseSource();
 
-    QByteArray m_source;
+    // The file's bytes in the pieces they were read in: one growing copy would copy them
+    // again at every growth.
+    std::vector<QByteArray> m_source;
+    int64_t m_sourceSize = 0;
     QString m_baseFolder;
     bool m_sourceFailed = false;
     bool m_used = false;

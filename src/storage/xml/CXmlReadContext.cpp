@@ -121,6 +121,25 @@ bool CXmlReadContext::ResolvePath(std::string_view path, std::vector<SStep>& ste
     return !steps.empty();
 }
 
+const CXmlReadContext::SResolvedPath& CXmlReadContext::Resolved(std::string_view path,
+                                                                SResolvedPath& spare)
+{
+    // The paths are the reader's own words, a few dozen; the cap only guards the memory.
+    constexpr size_t kMaxCachedPaths = 1024;
+    if (const auto found = m_paths.find(path); found != m_paths.end()) {
+        return found->second;
+    }
+    // Entries stay where they are when the map grows: a caller may hold one while its handler
+    // resolves further paths.
+    if (m_paths.size() >= kMaxCachedPaths) {
+        spare.resolved = ResolvePath(path, spare.steps, spare.absolute);
+        return spare;
+    }
+    SResolvedPath resolved;
+    resolved.resolved = ResolvePath(path, resolved.steps, resolved.absolute);
+    return m_paths.emplace(std::string(path), std::move(resolved)).first->second;
+}
+
 void CXmlReadContext::WalkSteps(Node context, const std::vector<SStep>& steps, size_t count,
                                 bool absolute, const std::function<bool(Node)>& visit)
 {
@@ -159,15 +178,15 @@ void CXmlReadContext::WalkSteps(Node context, const std::vector<SStep>& steps, s
     }
 }
 
-void CXmlReadContext::ForEachNode(Node context, std::string_view path,
+void CXmlReadContext::ForEachNode(Node context, std::string_view pathText,
                                   const std::function<void(Node)>& handler)
 {
-    std::vector<SStep> steps;
-    bool absolute = false;
-    if (!ResolvePath(path, steps, absolute) || steps.back().attribute) {
+    SResolvedPath spare;
+    const SResolvedPath& path = Resolved(pathText, spare);
+    if (!path.resolved || path.steps.back().attribute) {
         return;
     }
-    WalkSteps(context, steps, steps.size(), absolute, [&handler](Node node) {
+    WalkSteps(context, path.steps, path.steps.size(), path.absolute, [&handler](Node node) {
         handler(node);
         return true;
     });
@@ -176,13 +195,15 @@ void CXmlReadContext::ForEachNode(Node context, std::string_view path,
 bool CXmlReadContext::SelectFirst(Node node, std::string_view path, Node& element,
                                   CXmlTree::NameId& attribute)
 {
-    std::vector<SStep> steps;
-    bool absolute = false;
     element = kNoNode;
     attribute = CXmlTree::kNoName;
-    if (!ResolvePath(path, steps, absolute)) {
+    SResolvedPath spare;
+    const SResolvedPath& resolved = Resolved(path, spare);
+    if (!resolved.resolved) {
         return false;
     }
+    const std::vector<SStep>& steps = resolved.steps;
+    const bool absolute = resolved.absolute;
     size_t count = steps.size();
     if (steps.back().attribute) {
         attribute = steps.back().name;

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/XPtr.h"
@@ -156,6 +158,22 @@ private:
                    const std::function<bool(Node)>& visit);
     // Resolves the path's steps; false when a name never occurs in the document.
     bool ResolvePath(std::string_view path, std::vector<SStep>& steps, bool& absolute) const;
+    // A path resolved once: the names of a finished tree do not change, and the same few
+    // paths are asked for every element of a list.
+    struct SResolvedPath {
+        std::vector<SStep> steps;
+        bool absolute = false;
+        bool resolved = false;
+    };
+    // The cached resolution, or spare filled when the cache is full.
+    const SResolvedPath& Resolved(std::string_view path, SResolvedPath& spare);
+    struct SPathHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view path) const
+        {
+            return std::hash<std::string_view>()(path);
+        }
+    };
     // The node or attribute the path selects first: the element, and the attribute's name when
     // the last step is one.
     bool SelectFirst(Node node, std::string_view path, Node& element, CXmlTree::NameId& attribute);
@@ -169,6 +187,7 @@ private:
     ywx::CProject* m_project;
     XReadMonitor* m_monitor;
     std::array<CInfoHolder, kTableCount> m_tables;
+    std::unordered_map<std::string, SResolvedPath, SPathHash, std::equal_to<>> m_paths;
     ywx::XPtr<ywx::XChSubChart> m_rootSubChart;
     ywx::XPtr<ywx::XChScenario> m_scenario;
     int32_t m_savedMode = 0;

@@ -7,6 +7,7 @@
 #include <libxml/xmlschemas.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -206,6 +207,15 @@ const char* ChartSchemaText()
 
 SParseResult ParseChartXml(const QByteArray& bytes, CXmlTree* tree)
 {
+    return ParseChartXml(std::span<const QByteArray>(&bytes, 1), tree);
+}
+
+SParseResult ParseChartXml(std::span<const QByteArray> pieces, CXmlTree* tree)
+{
+    size_t total = 0;
+    for (const QByteArray& piece : pieces) {
+        total += static_cast<size_t>(piece.size());
+    }
     const xmlSchemaPtr schema = ChartSchema();
     SParseState state;
     SParseResources resources;
@@ -221,13 +231,30 @@ SParseResult ParseChartXml(const QByteArray& bytes, CXmlTree* tree)
     std::unique_ptr<CXmlTree::CBuilder> builder;
     if (tree) {
         *tree = CXmlTree();
-        builder = std::make_unique<CXmlTree::CBuilder>(*tree, static_cast<size_t>(bytes.size()));
+        builder = std::make_unique<CXmlTree::CBuilder>(*tree, total);
         state.builder = builder.get();
     }
 
     xmlSAXHandler handler = MakeHandler();
-    const int probe = static_cast<int>(std::min<qsizetype>(bytes.size(), kEncodingProbeSize));
-    resources.ctxt = xmlCreatePushParserCtxt(&handler, &state, bytes.constData(), probe, nullptr);
+    // The parser guesses the encoding from the first bytes, gathered across pieces however
+    // short they are.
+    std::array<char, kEncodingProbeSize> probeBytes{};
+    int probe = 0;
+    size_t pieceIndex = 0;
+    size_t offset = 0;
+    while (probe < kEncodingProbeSize && pieceIndex < pieces.size()) {
+        const QByteArray& bytes = pieces[pieceIndex];
+        const size_t take = std::min(static_cast<size_t>(kEncodingProbeSize - probe),
+                                     static_cast<size_t>(bytes.size()) - offset);
+        std::memcpy(probeBytes.data() + probe, bytes.constData() + offset, take);
+        probe += static_cast<int>(take);
+        offset += take;
+        if (offset == static_cast<size_t>(bytes.size())) {
+            ++pieceIndex;
+            offset = 0;
+        }
+    }
+    resources.ctxt = xmlCreatePushParserCtxt(&handler, &state, probeBytes.data(), probe, nullptr);
     if (!resources.ctxt) {
         return Failure(EParseOutcome::kNotWellFormed, 0,
                        QStringLiteral("The XML parser cannot be created."));
@@ -243,15 +270,21 @@ SParseResult ParseChartXml(const QByteArray& bytes, CXmlTree* tree)
         }
     }
 
-    size_t offset = static_cast<size_t>(probe);
-    const size_t total = static_cast<size_t>(bytes.size());
     bool stopped = false;
-    while (offset < total && !stopped) {
-        const size_t piece = std::min(kChunkSize, total - offset);
-        stopped = xmlParseChunk(resources.ctxt, bytes.constData() + offset, static_cast<int>(piece),
-                                0) != 0 ||
-                  state.doctype;
-        offset += piece;
+    for (; pieceIndex < pieces.size(); ++pieceIndex) {
+        const QByteArray& bytes = pieces[pieceIndex];
+        const size_t size = static_cast<size_t>(bytes.size());
+        while (offset < size && !stopped) {
+            const size_t piece = std::min(kChunkSize, size - offset);
+            stopped = xmlParseChunk(resources.ctxt, bytes.constData() + offset,
+                                    static_cast<int>(piece), 0) != 0 ||
+                      state.doctype;
+            offset += piece;
+        }
+        if (stopped) {
+            break;
+        }
+        offset = 0;
     }
     if (!stopped) {
         xmlParseChunk(resources.ctxt, nullptr, 0, 1);

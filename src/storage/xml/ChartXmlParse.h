@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <span>
 
 #include "storage/xml/CXmlTree.h"
 
@@ -32,6 +33,8 @@ struct SParseResult {
 // network or the file system: the external-entity loader refuses everything, no DTD is loaded
 // and a document type declaration ends the parse.
 SParseResult ParseChartXml(const QByteArray& bytes, CXmlTree* tree);
+// The same for a document held in pieces, one after the other (no piece needs to be whole).
+SParseResult ParseChartXml(std::span<const QByteArray> pieces, CXmlTree* tree);
 
 // The chart schema the program carries.
 const char* ChartSchemaText();

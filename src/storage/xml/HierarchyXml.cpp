@@ -35,7 +35,11 @@ namespace QV4 {
 
 CPos::~CPos()
 {
-    std::vector<ywx::XPtr<CPos>> pending(children.begin(), children.end());
+    std::vector<ywx::XPtr<CPos>> pending;
+    pending.reserve(children.size());
+    for (ywx::XPtr<CPos>& child : children) {
+        pending.push_back(std::move(child));
+    }
     children.clear();
     while (!pending.empty()) {
         ywx::XPtr<CPos> item = std::move(pending.back());
@@ -379,12 +383,11 @@ public:
             if (m_marked.count(item.Get()) != 0) {
                 continue;
             }
-            const auto style = person.valueStyles.find(fieldId);
-            if (style == person.valueStyles.end()) {
+            const QString* style = person.valueStyles.Find(fieldId);
+            if (!style) {
                 continue;
             }
-            const auto* text =
-                LookupInfo<QV4::CTxt>(context.Table(kTableTexts), style->second, true);
+            const auto* text = LookupInfo<QV4::CTxt>(context.Table(kTableTexts), *style, true);
             if (!text || !text->showLabel) {
                 continue;
             }

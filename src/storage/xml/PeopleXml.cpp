@@ -41,13 +41,13 @@ void ReadFieldValue(CXmlReadContext& context, QV4::CPrs& record, Node node)
     const int32_t fieldId = fieldDef->GetId();
     QString styleRef;
     context.ReadAttr(node, "@valueInfoRef", styleRef);
-    record.valueStyles[fieldId] = styleRef;
+    record.valueStyles.Set(fieldId, styleRef);
     const auto* textInfo = LookupInfo<QV4::CTxt>(context.Table(kTableTexts), styleRef, false);
     const int codePage = textInfo ? textInfo->CodePage() : 0;
 
     // Values the box holds wait for the hierarchy, which gives them to the person's boxes.
     if (fieldDef->GetKind() != ywx::kFieldDefKindPerson) {
-        record.pendingValues[fieldId] = context.ReadText(node, 0);
+        record.pendingValues.Set(fieldId, context.ReadText(node, 0));
         return;
     }
     ywx::XPtr<ywx::XChFieldVal> value;
@@ -127,6 +127,8 @@ int32_t ReadPeople(CXmlReadContext& context)
                     }
                 }
             });
+            record->pendingValues.Finish();
+            record->valueStyles.Finish();
             persons.Insert(id, record.Get());
         });
     return ywx::kFileOk;

@@ -2,12 +2,14 @@
 
 #include <QString>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ContentReadFixture.h"
 #include "XmlTestSupport.h"
 #include "storage/FileResult.h"
 #include "storage/xml/CPos.h"
+#include "storage/xml/CPrs.h"
 #include "storage/xml/ContentSupport.h"
 
 namespace {
@@ -38,6 +40,26 @@ TEST(QvmlMoney, CurrencyIsHalfToEvenWhenItFits)
     for (const auto& c : cases) {
         EXPECT_EQ(MoneyToCurrency(c.amount), c.currency) << c.amount;
     }
+}
+
+TEST(QvmlPersonTexts, IdOrderAndTheLaterTextOfAnIdWins)
+{
+    QV4::CFieldTexts texts;
+    texts.Set(7, QStringLiteral("seven"));
+    texts.Set(2, QStringLiteral("two"));
+    texts.Set(7, QStringLiteral("seven again"));
+    texts.Set(4, QString());
+    texts.Set(2, QStringLiteral("two again"));
+    texts.Set(7, QStringLiteral("seven last"));
+    texts.Finish();
+    std::vector<std::pair<int32_t, QString>> seen(texts.begin(), texts.end());
+    const std::vector<std::pair<int32_t, QString>> expected = {
+        {2, QStringLiteral("two again")}, {4, QString()}, {7, QStringLiteral("seven last")}};
+    EXPECT_EQ(seen, expected);
+    ASSERT_NE(texts.Find(4), nullptr);
+    EXPECT_TRUE(texts.Find(4)->isEmpty());
+    EXPECT_EQ(texts.Find(3), nullptr);
+    EXPECT_EQ(texts.Find(8), nullptr);
 }
 
 TEST(QvmlLinkText, CaptionAndAddressSplitAtTheFirstColonSpace)

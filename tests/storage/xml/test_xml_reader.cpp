@@ -131,6 +131,33 @@ TEST(XmlParse, ErrorsNameTheirLine)
         << invalid.Describe().toStdString();
 }
 
+TEST(XmlParse, PiecesParseAsTheWholeDocument)
+{
+    // Splits inside the byte-order mark and the encoding probe, inside a character, inside a
+    // tag, and an empty piece: the document reads as if it came whole.
+    const std::vector<uint8_t> utf16 = Utf16(
+        "<?xml version=\"1.0\" encoding=\"UTF-16\"?><chart xmlns=\"urn:yarrowmede:qvml\">"
+        "<title>A<b>B</b>C</title></chart>",
+        false);
+    const QByteArray whole(reinterpret_cast<const char*>(utf16.data()),
+                           static_cast<int>(utf16.size()));
+    const std::vector<QByteArray> pieces = {whole.left(1), whole.mid(1, 4), QByteArray(),
+                                            whole.mid(5, 81), whole.mid(86)};
+    CXmlTree tree;
+    const SParseResult parsed = ParseChartXml(pieces, &tree);
+    ASSERT_EQ(parsed.outcome, EParseOutcome::kChart) << parsed.Describe().toStdString();
+    const CXmlTree::NameId title = tree.FindName(kChartNamespace, "title");
+    EXPECT_EQ(tree.Text(tree.FirstChildNamed(tree.Root(), title)), QStringLiteral("ABC"));
+
+    const QByteArray cut("<?xml version='1.0'?>\n<chart xmlns='urn:yarrowmede:qvml'>\n<a>\n</b>");
+    const std::vector<QByteArray> cutPieces = {cut.left(30), cut.mid(30)};
+    const SParseResult cutResult = ParseChartXml(cutPieces, nullptr);
+    EXPECT_EQ(cutResult.outcome, EParseOutcome::kNotWellFormed);
+    EXPECT_EQ(cutResult.line, 4);
+    EXPECT_EQ(ParseChartXml(std::vector<QByteArray>{}, nullptr).outcome,
+              EParseOutcome::kNotWellFormed);
+}
+
 TEST(XmlParse, TreeKeepsNamesTextsAndEncodings)
 {
     // UTF-16 with a byte-order mark, and a windows-1252 document.
