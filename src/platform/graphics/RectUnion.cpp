@@ -17,34 +17,9 @@ struct SBox {
     double b;
 };
 
-bool Overlap(const SBox& a, const SBox& b)
-{
-    return a.l < b.r && b.l < a.r && a.t < b.b && b.t < a.b;
-}
-
-bool Holds(const SBox& outer, const SBox& inner)
-{
-    return outer.l <= inner.l && inner.r <= outer.r && outer.t <= inner.t && inner.b <= outer.b;
-}
-
-// p less c, in up to four pieces (above, below, left, right of c).
-void Subtract(const SBox& p, const SBox& c, std::vector<SBox>& out)
-{
-    if (!Overlap(p, c)) {
-        out.push_back(p);
-        return;
-    }
-    const double top = std::max(p.t, c.t);
-    const double bottom = std::min(p.b, c.b);
-    if (p.t < c.t) out.push_back({p.l, p.t, p.r, c.t});
-    if (c.b < p.b) out.push_back({p.l, c.b, p.r, p.b});
-    if (p.l < c.l) out.push_back({p.l, top, c.l, bottom});
-    if (c.r < p.r) out.push_back({c.r, top, p.r, bottom});
-}
-
-// Pieces made per rectangle on average before the answer counts as too large.
-constexpr size_t kPieceBudgetPerRect = 32;
-constexpr size_t kPieceBudgetBase = 4096;
+// Steps of the sweep (rectangles met in all bands) before the union counts as too tangled.
+constexpr size_t kWorkBudgetPerRect = 64;
+constexpr size_t kWorkBudgetBase = size_t{1} << 18;
 
 }  // namespace
 
@@ -90,57 +65,80 @@ std::optional<std::vector<SRectEdges>> DisjointRectUnion(const std::vector<SRect
     if (boxes.empty()) {
         return answer;
     }
-    // Sweep along the longer side, so that few earlier rectangles are still open at each one.
-    const bool transposed = maxY - minY > maxX - minX;
+    // Bands between consecutive horizontal edges (vertical ones when the rectangles are
+    // taller than wide on the whole, so that bands stay few): in each band the intervals of the
+    // rectangles across it merged, and a band like the one above extends its rectangles.
+    double across = 0;
+    double along = 0;
+    for (const SBox& box : boxes) {
+        across += box.r - box.l;
+        along += box.b - box.t;
+    }
+    const bool transposed = along > across;
     if (transposed) {
         for (SBox& box : boxes) {
             box = {box.t, box.l, box.b, box.r};
         }
     }
-    std::sort(boxes.begin(), boxes.end(), [](const SBox& a, const SBox& b) {
-        return a.l != b.l ? a.l < b.l : (a.t != b.t ? a.t < b.t : (a.r != b.r ? a.r < b.r : a.b < b.b));
-    });
-    const size_t budget = kPieceBudgetBase + kPieceBudgetPerRect * boxes.size();
-    size_t work = 0;
-    // Each rectangle adds what the rectangles before it do not cover yet; those still open
-    // (reaching past its left edge) are the only ones that can cover any of it.
-    std::vector<SBox> open;
-    std::vector<SBox> pieces;
-    std::vector<SBox> next;
-    std::vector<SBox> out;
+    std::vector<double> ys;
+    ys.reserve(boxes.size() * 2);
     for (const SBox& box : boxes) {
-        open.erase(std::remove_if(open.begin(), open.end(),
-                                  [&](const SBox& o) { return o.r <= box.l; }),
-                   open.end());
-        pieces.assign(1, box);
-        for (const SBox& o : open) {
-            if (!Overlap(o, box)) {
-                continue;
-            }
-            if (Holds(o, box)) {
-                pieces.clear();
-                break;
-            }
-            next.clear();
-            for (const SBox& p : pieces) {
-                Subtract(p, o, next);
-            }
-            pieces.swap(next);
-            work += pieces.size() + 1;
-            if (work > budget) {
-                return std::nullopt;
-            }
-            if (pieces.empty()) {
-                break;
-            }
+        ys.push_back(box.t);
+        ys.push_back(box.b);
+    }
+    std::sort(ys.begin(), ys.end());
+    ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+    std::sort(boxes.begin(), boxes.end(), [](const SBox& a, const SBox& b) { return a.t < b.t; });
+    const size_t budget = kWorkBudgetBase + kWorkBudgetPerRect * boxes.size();
+    size_t work = 0;
+    size_t next = 0;
+    std::vector<SBox> active;
+    std::vector<std::pair<double, double>> spans;
+    std::vector<SBox> open;  // the previous band's rectangles, still growing downward
+    std::vector<SBox> out;
+    for (size_t j = 0; j + 1 < ys.size(); ++j) {
+        const double top = ys[j];
+        const double bottom = ys[j + 1];
+        active.erase(std::remove_if(active.begin(), active.end(),
+                                    [&](const SBox& a) { return a.b <= top; }),
+                     active.end());
+        while (next < boxes.size() && boxes[next].t <= top) {
+            active.push_back(boxes[next++]);
         }
-        out.insert(out.end(), pieces.begin(), pieces.end());
-        open.push_back(box);
-        work += open.size();
+        spans.clear();
+        for (const SBox& a : active) {
+            spans.emplace_back(a.l, a.r);
+        }
+        work += active.size() + 1;
         if (work > budget) {
             return std::nullopt;
         }
+        std::sort(spans.begin(), spans.end());
+        size_t merged = 0;
+        for (size_t i = 0; i < spans.size(); ++i) {
+            if (merged > 0 && spans[i].first <= spans[merged - 1].second) {
+                spans[merged - 1].second = std::max(spans[merged - 1].second, spans[i].second);
+            } else {
+                spans[merged++] = spans[i];
+            }
+        }
+        spans.resize(merged);
+        bool same = open.size() == spans.size();
+        for (size_t i = 0; same && i < spans.size(); ++i) {
+            same = open[i].l == spans[i].first && open[i].r == spans[i].second &&
+                   open[i].b == top;
+        }
+        if (same) {
+            for (SBox& o : open) o.b = bottom;
+            continue;
+        }
+        out.insert(out.end(), open.begin(), open.end());
+        open.clear();
+        for (const auto& [l, r] : spans) {
+            open.push_back({l, top, r, bottom});
+        }
     }
+    out.insert(out.end(), open.begin(), open.end());
     answer.reserve(out.size());
     for (const SBox& p : out) {
         answer.push_back(transposed ? SRectEdges{p.t, p.l, p.b, p.r} : SRectEdges{p.l, p.t, p.r, p.b});
