@@ -231,29 +231,13 @@ void CGraphics::NoteRectClip(const QRectF& base, CRectList keep, CRectList cuts)
                               m_painter.clipBoundingRect()};
 }
 
-namespace {
-
-// Pairs of kept pieces and cut-outs beyond which rectangles are not worth it.
-constexpr size_t kMaxKeepCutPairs = size_t{1} << 20;
-
-bool Meets(const SRectEdges& a, const SRectEdges& b)
-{
-    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
-
-QRectF RectOf(const SRectEdges& e)
-{
-    return QRectF(QPointF(e.left, e.top), QPointF(e.right, e.bottom));
-}
-
-}  // namespace
-
 bool CGraphics::BuildRectClip(const QRectF& area, const CRectList& keep,
                               std::vector<SRectEdges>& cuts, QPainterPath& path,
                               CRectList& keptOut)
 {
     // Pieces lie apart and their cut-outs inside them, apart too: under the odd-even rule each
-    // cut-out is a hole, and coverage along shared edges adds up as one outline's would.
+    // cut-out is a hole, and coverage along shared edges adds up exactly as one outline's
+    // would, since every edge comes from the same numbers.
     path = QPainterPath();
     path.setFillRule(Qt::OddEvenFill);
     if (!keep) {
@@ -269,35 +253,16 @@ bool CGraphics::BuildRectClip(const QRectF& area, const CRectList& keep,
         keptOut.reset();
         return true;
     }
-    if (keep->size() * std::max<size_t>(cuts.size(), 1) > kMaxKeepCutPairs) {
+    // Kept pieces less the cut-outs, as apart rectangles: the cut-outs are in them already.
+    auto pieces = DisjointRectDifference(*keep, cuts, area);
+    if (!pieces) {
         return false;
     }
-    const SRectEdges a{area.left(), area.top(), area.right(), area.bottom()};
-    auto kept = std::make_shared<std::vector<SRectEdges>>();
-    std::vector<SRectEdges> near;
-    for (const SRectEdges& k : *keep) {
-        const SRectEdges piece{std::max(k.left, a.left), std::max(k.top, a.top),
-                               std::min(k.right, a.right), std::min(k.bottom, a.bottom)};
-        if (!(piece.left < piece.right) || !(piece.top < piece.bottom)) {
-            continue;
-        }
-        near.clear();
-        for (const SRectEdges& c : cuts) {
-            if (Meets(c, piece)) {
-                near.push_back(c);
-            }
-        }
-        auto holes = DisjointRectUnion(near, RectOf(piece));
-        if (!holes) {
-            return false;
-        }
-        AddRectEdges(path, piece);
-        for (const SRectEdges& h : *holes) {
-            AddRectEdges(path, h);
-        }
-        kept->push_back(piece);
+    for (const SRectEdges& p : *pieces) {
+        AddRectEdges(path, p);
     }
-    keptOut = std::move(kept);
+    keptOut = std::make_shared<const std::vector<SRectEdges>>(std::move(*pieces));
+    cuts.clear();
     return true;
 }
 

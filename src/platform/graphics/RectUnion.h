@@ -28,6 +28,11 @@ void AddRectEdges(QPainterPath& path, const SRectEdges& rect);
 // path union is the better tool).
 std::optional<std::vector<SRectEdges>> DisjointRectUnion(const std::vector<SRectEdges>& rects,
                                                          const QRectF& within);
+// Disjoint rectangles that cover exactly the part of `within` that `keep` covers and `cut`
+// does not; nullopt as above.
+std::optional<std::vector<SRectEdges>> DisjointRectDifference(
+    const std::vector<SRectEdges>& keep, const std::vector<SRectEdges>& cut,
+    const QRectF& within);
 // The edges of a rectangle of any orientation.
 SRectEdges EdgesOf(const QRectF& rect);
 

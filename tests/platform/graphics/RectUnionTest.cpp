@@ -103,3 +103,33 @@ TEST(RectUnion, ManyOverlapsStayNearLinearOrGiveUp)
     }
     EXPECT_FALSE(DisjointRectUnion(Edges(grid), QRectF(0, 0, 2000, 2000)).has_value());
 }
+
+TEST(RectUnion, DifferenceKeepsWhatNoCutCovers)
+{
+    // Two kept pieces side by side, cut by overlapping rectangles across both and beyond.
+    const std::vector<QRectF> keep = {{0, 0, 4, 2}, {4, 0, 4, 2}};
+    const std::vector<QRectF> cuts = {{1, -1, 1, 4}, {1.5, 0.5, 2, 1}, {6, 1, 5, 5}, {20, 0, 1, 1}};
+    const QRectF within(-1, -1, 20, 20);
+    const auto pieces = DisjointRectDifference(Edges(keep), Edges(cuts), within);
+    ASSERT_TRUE(pieces.has_value());
+    constexpr int kSteps = 101;
+    for (int i = 0; i < kSteps; ++i) {
+        for (int j = 0; j < kSteps; ++j) {
+            const double x = -1 + (i + 0.5) * 10.0 / kSteps;
+            const double y = -1 + (j + 0.5) * 4.0 / kSteps;
+            bool kept = false;
+            for (const QRectF& r : keep) kept = kept || Inside(r, x, y);
+            for (const QRectF& r : cuts) kept = kept && !Inside(r, x, y);
+            int times = 0;
+            for (const SRectEdges& p : *pieces) times += Inside(p, x, y) ? 1 : 0;
+            ASSERT_EQ(times, kept ? 1 : 0) << x << ", " << y;
+        }
+    }
+    // Nothing kept, nothing answered; nothing cut, the kept pieces (inside the area) answered.
+    EXPECT_TRUE(DisjointRectDifference({}, Edges(cuts), within)->empty());
+    const auto whole = DisjointRectDifference(Edges(keep), {}, QRectF(0, 0, 6, 1));
+    ASSERT_TRUE(whole.has_value());
+    ASSERT_EQ(whole->size(), 1u);  // side by side in one band: one rectangle
+    EXPECT_EQ(whole->front().left, 0);
+    EXPECT_EQ(whole->front().right, 6);
+}
