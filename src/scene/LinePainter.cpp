@@ -321,12 +321,15 @@ std::optional<CGraphics::State> ExcludeNearLineRects(CGraphics& g, ChartDrawCont
     // The rectangles cut out are those meeting the copy's bounds, as ever; of them only those
     // within reach of a piece's ink can change a pixel.
     const QRectF bounds = whole.adjusted(-grow, -grow, grow, grow);
+    // Rectangles are looked for as near as the line's own room: far out, where a device pixel
+    // spans inches, the pixels they share with the line are left to the antialiasing alone.
+    const double near = std::max(grow, 1.5 * width);
     const double margin = LineInkMargin(g, width, capped);
     context->lineRectIndex.Sync(context->lineRects);
     std::vector<int> found;
-    std::vector<int> near;
+    std::vector<int> nearby;
     for (size_t i = 0; i < count; ++i) {
-        const QRectF piece = pieces[i].normalized().adjusted(-margin, -margin, margin, margin);
+        const QRectF piece = pieces[i].normalized().adjusted(-near, -near, near, near);
         const QRectF area = piece.intersected(bounds);
         if (area.isEmpty()) {
             continue;
@@ -336,18 +339,18 @@ std::optional<CGraphics::State> ExcludeNearLineRects(CGraphics& g, ChartDrawCont
         for (const int k : found) {
             const QRectF r = context->lineRects[static_cast<size_t>(k)].ToRectF().normalized();
             if (r.intersects(bounds) && r.intersects(piece)) {
-                near.push_back(k);
+                nearby.push_back(k);
             }
         }
     }
-    if (near.empty()) {
+    if (nearby.empty()) {
         return std::nullopt;
     }
-    std::sort(near.begin(), near.end());
-    near.erase(std::unique(near.begin(), near.end()), near.end());
+    std::sort(nearby.begin(), nearby.end());
+    nearby.erase(std::unique(nearby.begin(), nearby.end()), nearby.end());
     std::vector<QRectF> cut;
-    cut.reserve(near.size());
-    for (const int k : near) {
+    cut.reserve(nearby.size());
+    for (const int k : nearby) {
         cut.push_back(context->lineRects[static_cast<size_t>(k)].ToRectF().normalized());
     }
     const QRectF reach = whole.adjusted(-margin, -margin, margin, margin);
