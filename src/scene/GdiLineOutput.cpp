@@ -271,17 +271,25 @@ void DrawPolylineGdi(CGraphics& g, ChartDrawContext* context, const CLineStyle& 
     if (context != nullptr && !context->lineRects.empty() && k > 0 && rx > 0 && ry > 0) {
         context->lineRectIndex.Sync(context->lineRects);
         std::vector<int> near;
-        for (int i = 0; i + 1 < count; ++i) {
-            const double x0 = (points[i].x() + dx) * k;
-            const double y0 = (points[i].y() + dy) * k;
-            const double x1 = (points[i + 1].x() + dx) * k;
-            const double y1 = (points[i + 1].y() + dy) * k;
-            context->lineRectIndex.Query(
-                ((std::min(x0, x1) - reach) / k - dx) / rx,
-                ((std::min(y0, y1) - reach) / k - dy) / ry,
-                ((std::max(x0, x1) + reach) / k - dx) / rx,
-                ((std::max(y0, y1) + reach) / k - dy) / ry, candidates);
+        const auto gather = [&](double x0, double y0, double x1, double y1, double margin) {
+            context->lineRectIndex.Query(((std::min(x0, x1) - margin) / k - dx) / rx,
+                                         ((std::min(y0, y1) - margin) / k - dy) / ry,
+                                         ((std::max(x0, x1) + margin) / k - dx) / rx,
+                                         ((std::max(y0, y1) + margin) / k - dy) / ry,
+                                         candidates);
             near.insert(near.end(), candidates.begin(), candidates.end());
+        };
+        // Along a segment only its pen and mitres put ink; the heads lie at the two ends. A
+        // rectangle farther out only trims the region where nothing is drawn.
+        const double along = n + kExcludeGrowth + 2;
+        for (int i = 0; i + 1 < count; ++i) {
+            gather((points[i].x() + dx) * k, (points[i].y() + dy) * k,
+                   (points[i + 1].x() + dx) * k, (points[i + 1].y() + dy) * k, along);
+        }
+        for (const int end : {0, count - 1}) {
+            const double x = (points[end].x() + dx) * k;
+            const double y = (points[end].y() + dy) * k;
+            gather(x, y, x, y, reach);
         }
         std::sort(near.begin(), near.end());
         near.erase(std::unique(near.begin(), near.end()), near.end());
