@@ -392,17 +392,31 @@ void CQVAuxLine::Draw(qvplatform::CGraphics& g, ChartDrawContext* context)
     qvplatform::CGraphicsStateScope state(g);
     {
         qvplatform::CGraphicsStateScope clip(g);
-        QPainterPath crossings;
-        crossings.setFillRule(Qt::WindingFill);
+        std::vector<QRectF> crossings;
+        crossings.reserve(m_crossings.size());
         for (const CDRect& r : m_crossings) {
-            crossings.addRect(r.ToRectF().normalized());
+            crossings.push_back(r.ToRectF().normalized());
         }
-        g.SetClip(crossings, qvplatform::kClipIntersect);
+        g.IntersectRects(crossings);
         DrawPolyline(g, context, points, style, shadowStyle, kLineDrawLine, kDimmedAlpha);
     }
+    // Every crossing cut out at once: one clip, however many crossings there are.
+    std::vector<QRectF> cut;
+    cut.reserve(m_crossings.size());
     for (const CDRect& r : m_crossings) {
-        g.SetClip(r.ToRectF().normalized(), qvplatform::kClipExclude);
+        cut.push_back(r.ToRectF().normalized());
     }
+    // The line draws nothing beyond its points' reach, so the clip may end there.
+    CDRect extent(points[0].x, points[0].y, points[0].x, points[0].y);
+    for (const CDPoint& p : points) {
+        extent.UnionWith(CDRect(p.x, p.y, p.x, p.y));
+    }
+    const bool capped = style.startArrow.kind != CArrowFormat::kArrowNone ||
+                        style.endArrow.kind != CArrowFormat::kArrowNone;
+    const double margin = LineInkMargin(g, style.width, capped);
+    extent.Inflate(margin, margin);
+    const QRectF reach = extent.ToRectF().normalized();
+    g.ExcludeRects(cut, &reach);
     DrawPolyline(g, context, points, style, shadowStyle, kLineDrawLine, kFullAlpha);
 }
 

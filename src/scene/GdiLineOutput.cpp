@@ -62,6 +62,29 @@ int ToInt(double v)
     return static_cast<int>(std::clamp(v, -kMaxDevice, kMaxDevice));
 }
 
+// The union of device rectangles, merged pairwise so that no region is rebuilt once per
+// rectangle.
+QRegion UnionOf(const std::vector<QRect>& rects)
+{
+    std::vector<QRegion> parts;
+    parts.reserve(rects.size());
+    for (const QRect& r : rects) {
+        parts.emplace_back(r);
+    }
+    while (parts.size() > 1) {
+        std::vector<QRegion> merged;
+        merged.reserve(parts.size() / 2 + 1);
+        for (size_t i = 0; i + 1 < parts.size(); i += 2) {
+            merged.push_back(parts[i].united(parts[i + 1]));
+        }
+        if (parts.size() % 2 != 0) {
+            merged.push_back(parts.back());
+        }
+        parts.swap(merged);
+    }
+    return parts.empty() ? QRegion() : parts.front();
+}
+
 int Round(double v)
 {
     return ToInt(std::trunc(v + 0.5));
@@ -241,15 +264,36 @@ void DrawPolylineGdi(CGraphics& g, ChartDrawContext* context, const CLineStyle& 
         clip = MapRect(g, FromEdges(ToInt(cx), ToInt(cy), ToInt(cx + cw + 1), ToInt(cy + ch + 1)));
     }
 
-    // Rectangles to keep the line out of: only those near it can matter.
+    // Rectangles to keep the line out of: only those near one of its segments can matter (an
+    // L-shaped line's bounds hold much that lies nowhere near it).
     std::vector<QRect> excluded;
     std::vector<int> candidates;
     if (context != nullptr && !context->lineRects.empty() && k > 0 && rx > 0 && ry > 0) {
         context->lineRectIndex.Sync(context->lineRects);
-        context->lineRectIndex.Query(((minX - reach) / k - dx) / rx, ((minY - reach) / k - dy) / ry,
-                                     ((maxX + reach) / k - dx) / rx, ((maxY + reach) / k - dy) / ry,
-                                     candidates);
-        for (const int i : candidates) {
+        std::vector<int> near;
+        const auto gather = [&](double x0, double y0, double x1, double y1, double margin) {
+            context->lineRectIndex.Query(((std::min(x0, x1) - margin) / k - dx) / rx,
+                                         ((std::min(y0, y1) - margin) / k - dy) / ry,
+                                         ((std::max(x0, x1) + margin) / k - dx) / rx,
+                                         ((std::max(y0, y1) + margin) / k - dy) / ry,
+                                         candidates);
+            near.insert(near.end(), candidates.begin(), candidates.end());
+        };
+        // Along a segment only its pen and mitres put ink; the heads lie at the two ends. A
+        // rectangle farther out only trims the region where nothing is drawn.
+        const double along = n + kExcludeGrowth + 2;
+        for (int i = 0; i + 1 < count; ++i) {
+            gather((points[i].x() + dx) * k, (points[i].y() + dy) * k,
+                   (points[i + 1].x() + dx) * k, (points[i + 1].y() + dy) * k, along);
+        }
+        for (const int end : {0, count - 1}) {
+            const double x = (points[end].x() + dx) * k;
+            const double y = (points[end].y() + dy) * k;
+            gather(x, y, x, y, reach);
+        }
+        std::sort(near.begin(), near.end());
+        near.erase(std::unique(near.begin(), near.end()), near.end());
+        for (const int i : near) {
             const CDRect& r = context->lineRects[static_cast<size_t>(i)];
             const int left = ToInt(k * (rx * r.left + dx));
             const int top = ToInt(k * (ry * r.top + dy));
@@ -279,11 +323,13 @@ void DrawPolylineGdi(CGraphics& g, ChartDrawContext* context, const CLineStyle& 
         region &= QRegion(clip);
         restricted = true;
     }
+    // Cut out all at once at the end: one subtraction of their union, not one per rectangle.
+    std::vector<QRect> cuts;
     for (const QRect& r : excluded) {
         const QRect grown =
             r.adjusted(-kExcludeGrowth, -kExcludeGrowth, kExcludeGrowth, kExcludeGrowth);
         if (grown.intersects(area)) {
-            region -= QRegion(grown);
+            cuts.push_back(grown);
             restricted = true;
         }
     }
@@ -325,10 +371,13 @@ void DrawPolylineGdi(CGraphics& g, ChartDrawContext* context, const CLineStyle& 
                 break;
             }
             if (r.intersects(area)) {
-                region -= QRegion(r);
+                cuts.push_back(r);
                 restricted = true;
             }
         }
+    }
+    if (!cuts.empty()) {
+        region -= UnionOf(cuts);
     }
     if (restricted) {
         painter.setClipRegion(region, painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);

@@ -300,36 +300,62 @@ bool UsesDeviceOutput(const ChartDrawContext* context, const CLineStyle& style, 
 }
 
 // Keeps a copy out of the rectangles listed for this paint (transparent labels, stretches painted
-// as overlapped). Only those near the copy are cut out, so a line costs the same however many
-// there are. Answers the state to restore when the clip was changed.
+// as overlapped). Only those near one of the copy's pieces (its segments, or the band of a
+// shadow) are cut out, so a line costs what lies along it, not what lies inside its bounding
+// rectangle. Answers the state to restore when the clip was changed.
 std::optional<CGraphics::State> ExcludeNearLineRects(CGraphics& g, ChartDrawContext* context,
-                                                     QRectF bounds, double width)
+                                                     const QRectF* pieces, size_t count,
+                                                     double width, bool capped)
 {
-    if (context == nullptr || context->lineRects.empty() ||
+    if (context == nullptr || context->lineRects.empty() || count == 0 ||
         g.GetPageUnit() != qvplatform::kUnitInch) {
         return std::nullopt;
     }
     // Room for the pen's joins and caps beyond its half width.
     constexpr double kCapRoom = 1.0 / 36;
     const double grow = width + kCapRoom;
-    bounds = bounds.normalized().adjusted(-grow, -grow, grow, grow);
+    QRectF whole = pieces[0].normalized();
+    for (size_t i = 1; i < count; ++i) {
+        whole = whole.united(pieces[i].normalized());
+    }
+    // The rectangles cut out are those meeting the copy's bounds, as ever; of them only those
+    // within reach of a piece's ink can change a pixel.
+    const QRectF bounds = whole.adjusted(-grow, -grow, grow, grow);
+    // Rectangles are looked for as near as the line's own room: far out, where a device pixel
+    // spans inches, the pixels they share with the line are left to the antialiasing alone.
+    const double near = std::max(grow, 1.5 * width);
+    const double margin = LineInkMargin(g, width, capped);
     context->lineRectIndex.Sync(context->lineRects);
-    std::vector<int> near;
-    context->lineRectIndex.Query(bounds.left(), bounds.top(), bounds.right(), bounds.bottom(),
-                                 near);
-    QPainterPath cut;
-    cut.setFillRule(Qt::WindingFill);
-    for (const int i : near) {
-        const QRectF r = context->lineRects[static_cast<size_t>(i)].ToRectF().normalized();
-        if (r.intersects(bounds)) {
-            cut.addRect(r);
+    std::vector<int> found;
+    std::vector<int> nearby;
+    for (size_t i = 0; i < count; ++i) {
+        const QRectF piece = pieces[i].normalized().adjusted(-near, -near, near, near);
+        const QRectF area = piece.intersected(bounds);
+        if (area.isEmpty()) {
+            continue;
+        }
+        context->lineRectIndex.Query(area.left(), area.top(), area.right(), area.bottom(),
+                                     found);
+        for (const int k : found) {
+            const QRectF r = context->lineRects[static_cast<size_t>(k)].ToRectF().normalized();
+            if (r.intersects(bounds) && r.intersects(piece)) {
+                nearby.push_back(k);
+            }
         }
     }
-    if (cut.isEmpty()) {
+    if (nearby.empty()) {
         return std::nullopt;
     }
+    std::sort(nearby.begin(), nearby.end());
+    nearby.erase(std::unique(nearby.begin(), nearby.end()), nearby.end());
+    std::vector<QRectF> cut;
+    cut.reserve(nearby.size());
+    for (const int k : nearby) {
+        cut.push_back(context->lineRects[static_cast<size_t>(k)].ToRectF().normalized());
+    }
+    const QRectF reach = whole.adjusted(-margin, -margin, margin, margin);
     const CGraphics::State saved = g.Save();
-    g.SetClip(cut.simplified(), qvplatform::kClipExclude);
+    g.ExcludeRects(cut, &reach);
     return saved;
 }
 
@@ -339,8 +365,9 @@ void DrawSegmentCopy(CGraphics& g, ChartDrawContext* context, const CDPoint& a, 
 {
     QPointF pa(a.x, a.y);
     QPointF pb(b.x, b.y);
+    const QRectF piece(pa, pb);
     const std::optional<CGraphics::State> excluded =
-        ExcludeNearLineRects(g, context, QRectF(pa, pb), width);
+        ExcludeNearLineRects(g, context, &piece, 1, width, caps.Any());
     const auto restoreExcluded = [&] {
         if (excluded) g.Restore(*excluded);
     };
@@ -372,8 +399,16 @@ void DrawPolylineCopy(CGraphics& g, ChartDrawContext* context, const std::vector
     QPolygonF moved;
     moved.reserve(static_cast<qsizetype>(points.size()));
     for (const CDPoint& p : points) moved << QPointF(p.x + offset.x, p.y + offset.y);
+    std::vector<QRectF> pieces;
+    pieces.reserve(static_cast<size_t>(moved.size()));
+    for (qsizetype i = 0; i + 1 < moved.size(); ++i) {
+        pieces.push_back(QRectF(moved[i], moved[i + 1]));
+    }
+    if (pieces.empty()) {
+        pieces.push_back(moved.boundingRect());
+    }
     const std::optional<CGraphics::State> excluded =
-        ExcludeNearLineRects(g, context, moved.boundingRect(), width);
+        ExcludeNearLineRects(g, context, pieces.data(), pieces.size(), width, caps.Any());
     if (UsesDeviceOutput(context, style, caps) && g.GetPageUnit() == qvplatform::kUnitInch) {
         const CGraphics::State saved = g.Save();
         qvplatform::InchesToPixelsPolyline(g, moved.data(), static_cast<int>(moved.size()), &width);
@@ -406,6 +441,28 @@ QColor Dimmed(const ChartDrawContext* context, QColor colour)
 }
 
 }  // namespace
+
+double LineInkMargin(const CGraphics& g, double width, bool capped)
+{
+    // Arrow heads reach 1.5 pen widths across the line and mitres one; antialiased edges one
+    // device pixel more. The device output's heads reach 6 device pixels a pen width (at
+    // least 2) with 3 pixels to spare. One pixel more than that is kept for rounding.
+    constexpr double kPenWidths = 1.5;
+    constexpr double kEdgePixels = 2.0;
+    constexpr double kHeadPixelsPerWidth = 6.0;
+    constexpr double kMinHeadWidth = 2.0;
+    constexpr double kHeadSparePixels = 4.0;
+    const QTransform device = g.GetDeviceTransform();
+    const double perUnit = std::min(std::fabs(device.m11()), std::fabs(device.m22()));
+    const double pixel = perUnit > 0 && std::isfinite(perUnit) ? 1.0 / perUnit : 0.0;
+    const double w = std::isfinite(width) && width > 0 ? width : 0.0;
+    double pixels = kEdgePixels;
+    if (capped) {
+        const double penPixels = std::max(std::round(w * perUnit), kMinHeadWidth);
+        pixels += kHeadPixelsPerWidth * penPixels + kHeadSparePixels;
+    }
+    return kPenWidths * w + pixels * pixel;
+}
 
 SArrowCapSize ArrowCapSize(double length, double penWidth)
 {
@@ -496,7 +553,8 @@ void DrawLineSegment(CGraphics& g, ChartDrawContext* context, const CDPoint& sta
         // The band keeps out of labels and overlapped stretches as the line itself does.
         const QRectF line = QRectF(QPointF(a.x, a.y), QPointF(b.x, b.y)).normalized();
         const QRectF band = line.united(line.translated(layer.offset.x, layer.offset.y));
-        const std::optional<CGraphics::State> excluded = ExcludeNearLineRects(g, context, band, w);
+        const std::optional<CGraphics::State> excluded =
+            ExcludeNearLineRects(g, context, &band, 1, w, false);
         FillShadowBand(g, a, b, layer.offset, half, colour);
         if (excluded) {
             g.Restore(*excluded);

@@ -44,6 +44,10 @@ struct SArrowCapSize {
 // (|dx| + |dy|), never narrower than 1.5 pen widths.
 SArrowCapSize ArrowCapSize(double length, double penWidth);
 int PenStyleToDashStyle(uint32_t penStyle);
+// How far beyond its points a line of this width (page units) may put ink on the surface,
+// antialiased edges included, and with arrow or square ends their heads as the device output
+// draws them.
+double LineInkMargin(const qvplatform::CGraphics& g, double width, bool capped);
 
 // One straight segment in the surface's page unit. An end asked to extend moves outward by half
 // the line width so consecutive segments meet without a notch.

@@ -401,6 +401,54 @@ TEST(ChartPaint, OverlapDashesAndExtrudedShadowsKeepOutOfTransparentLabels)
     }
 }
 
+TEST(ChartPaint, ALineKeepsOutOfManyOverlappingCutRectangles)
+{
+    // An L-shaped line: along y = 1 in from x = 0.5 to 3.5, then down to y = 2.5 (100 dpi).
+    const std::vector<CDPoint> points = {{0.5, 1}, {3.5, 1}, {3.5, 2.5}};
+    CLineStyle style(CLineStyle::kAllFieldsMask);
+    style.width = 0.04;
+    ChartDrawContext context;
+    // Twenty cut rectangles over x 1.0 to 1.6, each overlapping the next; a cluster over the
+    // corner; and many more inside the line's bounds but nowhere near its ink.
+    for (int i = 0; i < 20; ++i) {
+        context.lineRects.push_back(CDRect(1.0 + i * 0.02, 0.8 + (i % 3) * 0.02,
+                                           1.2 + i * 0.02, 1.2 - (i % 4) * 0.02));
+    }
+    for (int i = 0; i < 10; ++i) {
+        context.lineRects.push_back(CDRect(3.3 + i * 0.01, 0.9 - i * 0.01, 3.6, 1.3 + i * 0.01));
+    }
+    for (int i = 0; i < 200; ++i) {
+        const double x = 0.6 + (i % 20) * 0.12;
+        const double y = 1.4 + (i / 20) * 0.1;
+        context.lineRects.push_back(CDRect(x, y, x + 0.1, y + 0.08));
+    }
+    const QImage image = PaintOnImage([&](qvplatform::CGraphics& g) {
+        DrawPolyline(g, &context, points, style, nullptr, kLineDrawLine, 255);
+    });
+    // Inside the overlapping cuts nothing; the rest of the line whole.
+    EXPECT_EQ(PaintedAlong(image, 100, 101, 157), 0);
+    EXPECT_EQ(PaintedAlong(image, 100, 52, 98), 47);
+    EXPECT_EQ(PaintedAlong(image, 100, 162, 328), 167);
+    for (int y = 92; y <= 128; ++y) {
+        EXPECT_EQ(image.pixelColor(350, y), QColor(Qt::white)) << y;
+    }
+    for (int y = 142; y <= 247; ++y) {
+        EXPECT_NE(image.pixelColor(350, y), QColor(Qt::white)) << y;
+    }
+    // Away from the line nothing is drawn, cut or not.
+    EXPECT_EQ(PaintedAlong(image, 150, 0, 340), 0);
+
+    // The same line with no cut rectangles draws all of its stretches.
+    ChartDrawContext plain;
+    const QImage whole = PaintOnImage([&](qvplatform::CGraphics& g) {
+        DrawPolyline(g, &plain, points, style, nullptr, kLineDrawLine, 255);
+    });
+    EXPECT_EQ(PaintedAlong(whole, 100, 101, 157), 57);
+    // Outside the cuts both pictures agree pixel for pixel.
+    EXPECT_EQ(image.copy(0, 80, 95, 40), whole.copy(0, 80, 95, 40));
+    EXPECT_EQ(image.copy(165, 80, 160, 40), whole.copy(165, 80, 160, 40));
+}
+
 TEST(ChartPaint, ABoxIsFoundAnywhereOnItsGroupFrame)
 {
     SPaintScene scene;

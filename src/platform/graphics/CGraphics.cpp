@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace qvplatform {
 
@@ -52,6 +53,7 @@ CGraphics::CGraphics(QPainter& painter, double dpiX, double dpiY)
 {
     m_state.smoothing =
         painter.testRenderHint(QPainter::Antialiasing) ? kSmoothingAntiAlias : kSmoothingDefault;
+    m_state.clip.form = painter.hasClipping() ? kClipFormUnknown : kClipFormNone;
     Apply();
 }
 
@@ -151,19 +153,30 @@ QRectF CGraphics::DeviceAreaInWorld() const
 
 void CGraphics::SetClip(const QRectF& rect, EClipMode mode)
 {
-    QPainterPath path;
-    path.addRect(rect);
     if (mode == kClipExclude) {
-        SetClip(path, mode);
+        ExcludeRects({rect});
         return;
     }
-    m_painter.setClipRect(rect, mode == kClipIntersect && m_painter.hasClipping()
-                                    ? Qt::IntersectClip
-                                    : Qt::ReplaceClip);
+    const bool intersect = mode == kClipIntersect && m_painter.hasClipping();
+    QRectF known;
+    CRectList keep;
+    CRectList cuts;
+    const bool wasKnown = intersect && KnownClip(known, keep, cuts) && !keep &&
+                          (!cuts || cuts->empty());
+    m_painter.setClipRect(rect, intersect ? Qt::IntersectClip : Qt::ReplaceClip);
+    const bool plain = rect.width() >= 0 && rect.height() >= 0;
+    if (plain && !intersect) {
+        NoteRectClip(rect, nullptr, nullptr);
+    } else if (plain && wasKnown) {
+        NoteRectClip(known.intersected(rect), nullptr, nullptr);
+    } else {
+        m_state.clip = SClipShape{};
+    }
 }
 
 void CGraphics::SetClip(const QPainterPath& path, EClipMode mode)
 {
+    m_state.clip = SClipShape{};
     switch (mode) {
         case kClipIntersect:
             m_painter.setClipPath(path,
@@ -185,9 +198,147 @@ void CGraphics::SetClip(const QPainterPath& path, EClipMode mode)
     }
 }
 
+bool CGraphics::KnownClip(QRectF& base, CRectList& keep, CRectList& cuts) const
+{
+    const SClipShape& clip = m_state.clip;
+    if (clip.form == kClipFormNone) {
+        if (m_painter.hasClipping() || GetDeviceTransform().type() > QTransform::TxScale) {
+            return false;
+        }
+        base = DeviceAreaInWorld();
+        keep.reset();
+        cuts.reset();
+        return base.width() > 0 && base.height() > 0;
+    }
+    if (clip.form != kClipFormRect || !m_painter.hasClipping() ||
+        clip.device != GetDeviceTransform() || m_painter.clipBoundingRect() != clip.check) {
+        return false;
+    }
+    base = clip.base;
+    keep = clip.keep;
+    cuts = clip.cuts;
+    return true;
+}
+
+void CGraphics::NoteRectClip(const QRectF& base, CRectList keep, CRectList cuts)
+{
+    const QTransform device = GetDeviceTransform();
+    if (device.type() > QTransform::TxScale || !m_painter.hasClipping()) {
+        m_state.clip = SClipShape{};
+        return;
+    }
+    m_state.clip = SClipShape{kClipFormRect,   base, std::move(keep), std::move(cuts), device,
+                              m_painter.clipBoundingRect()};
+}
+
+bool CGraphics::BuildRectClip(const QRectF& area, const CRectList& keep,
+                              std::vector<SRectEdges>& cuts, QPainterPath& path,
+                              CRectList& keptOut)
+{
+    // Pieces lie apart and their cut-outs inside them, apart too: under the odd-even rule each
+    // cut-out is a hole, and coverage along shared edges adds up exactly as one outline's
+    // would, since every edge comes from the same numbers.
+    path = QPainterPath();
+    path.setFillRule(Qt::OddEvenFill);
+    if (!keep) {
+        auto holes = DisjointRectUnion(cuts, area);
+        if (!holes) {
+            return false;
+        }
+        path.addRect(area);
+        for (const SRectEdges& h : *holes) {
+            AddRectEdges(path, h);
+        }
+        cuts = std::move(*holes);
+        keptOut.reset();
+        return true;
+    }
+    // Kept pieces less the cut-outs, as apart rectangles: the cut-outs are in them already.
+    auto pieces = DisjointRectDifference(*keep, cuts, area);
+    if (!pieces) {
+        return false;
+    }
+    for (const SRectEdges& p : *pieces) {
+        AddRectEdges(path, p);
+    }
+    keptOut = std::make_shared<const std::vector<SRectEdges>>(std::move(*pieces));
+    cuts.clear();
+    return true;
+}
+
+void CGraphics::ExcludeRects(const std::vector<QRectF>& rects, const QRectF* reach)
+{
+    if (rects.empty()) {
+        return;
+    }
+    QRectF base;
+    CRectList keep;
+    CRectList cuts;
+    if (KnownClip(base, keep, cuts)) {
+        const bool narrowed = reach != nullptr && !reach->normalized().contains(base);
+        const QRectF area = narrowed ? base.intersected(reach->normalized()) : base;
+        std::vector<SRectEdges> all;
+        all.reserve(rects.size() + (cuts ? cuts->size() : 0));
+        if (cuts) {
+            all.insert(all.end(), cuts->begin(), cuts->end());
+        }
+        for (const QRectF& r : rects) {
+            all.push_back(EdgesOf(r));
+        }
+        QPainterPath path;
+        CRectList kept;
+        if (BuildRectClip(area, keep, all, path, kept)) {
+            m_painter.setClipPath(path, Qt::ReplaceClip);
+            NoteRectClip(area, std::move(kept),
+                         std::make_shared<const std::vector<SRectEdges>>(std::move(all)));
+            return;
+        }
+    }
+    // A clip of another shape, or cut-outs too tangled for rectangles: one path subtraction.
+    QPainterPath cut;
+    cut.setFillRule(Qt::WindingFill);
+    for (const QRectF& r : rects) {
+        cut.addRect(r.normalized());
+    }
+    SetClip(rects.size() == 1 ? cut : cut.simplified(), kClipExclude);
+}
+
+void CGraphics::IntersectRects(const std::vector<QRectF>& rects)
+{
+    QRectF base;
+    CRectList keep;
+    CRectList cuts;
+    if (KnownClip(base, keep, cuts) && !keep && (!cuts || cuts->empty())) {
+        std::vector<SRectEdges> edges;
+        edges.reserve(rects.size());
+        for (const QRectF& r : rects) {
+            edges.push_back(EdgesOf(r));
+        }
+        if (auto pieces = DisjointRectUnion(edges, base)) {
+            QPainterPath path;
+            path.setFillRule(Qt::OddEvenFill);
+            for (const SRectEdges& p : *pieces) {
+                AddRectEdges(path, p);
+            }
+            m_painter.setClipPath(path, Qt::ReplaceClip);
+            NoteRectClip(base, std::make_shared<const std::vector<SRectEdges>>(std::move(*pieces)),
+                         nullptr);
+            return;
+        }
+    }
+    QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
+    for (const QRectF& r : rects) {
+        path.addRect(r.normalized());
+    }
+    SetClip(path, kClipIntersect);
+}
+
 void CGraphics::ResetClip()
 {
     m_painter.setClipping(false);
+    m_state.clip = SClipShape{};
+    m_state.clip.form = kClipFormNone;
 }
 
 bool CGraphics::IsClipped() const

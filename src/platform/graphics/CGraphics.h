@@ -6,7 +6,10 @@
 #include <QRectF>
 #include <QSize>
 #include <QTransform>
+#include <memory>
 #include <vector>
+
+#include "platform/graphics/RectUnion.h"
 
 class QPainter;
 
@@ -82,6 +85,15 @@ public:
     // Clip, given in world units; the current transform places it on the device.
     void SetClip(const QRectF& rect, EClipMode mode = kClipReplace);
     void SetClip(const QPainterPath& path, EClipMode mode = kClipReplace);
+    // Cuts the union of the rectangles out of the clip, as one kClipExclude per rectangle
+    // would. With `reach`, nothing drawn until the state is restored lies beyond it (antialiased
+    // edges included), so the clip may end there too. While the clip is a rectangle with
+    // rectangles cut out of it, the new clip is built from rectangles alone: the cost follows
+    // the rectangles near `reach`, not the clip's whole history.
+    void ExcludeRects(const std::vector<QRectF>& rects, const QRectF* reach = nullptr);
+    // Narrows the clip to the union of the rectangles, as kClipIntersect with a path of them
+    // would; later ExcludeRects calls keep to rectangles as well.
+    void IntersectRects(const std::vector<QRectF>& rects);
     void ResetClip();
     bool IsClipped() const;
     // Bounds of the visible clip in world units: the device's area when there is no clip.
@@ -115,6 +127,21 @@ public:
     QPoint DeviceToLogical(QPoint p) const;
 
 private:
+    // What this surface knows of the clip it set: none, or a rectangle (or the part of it that
+    // apart rectangles `keep` cover) with rectangles cut out of it, in world units of the device
+    // transform it was set under. Unknown after a clip of any other shape, or when the
+    // painter's clip was changed behind this surface's back.
+    enum EClipForm : int { kClipFormUnknown, kClipFormNone, kClipFormRect };
+    using CRectList = std::shared_ptr<const std::vector<SRectEdges>>;
+    struct SClipShape {
+        EClipForm form = kClipFormUnknown;
+        QRectF base;
+        CRectList keep;  // null: the whole base
+        CRectList cuts;
+        QTransform device;
+        QRectF check;  // the painter's clip bounds when it was set
+    };
+
     struct SState {
         int unit = kUnitPixel;
         double pageScale = 1.0;
@@ -125,7 +152,17 @@ private:
         QSize windowExt{1, 1};
         QPoint viewportOrg{0, 0};
         QSize viewportExt{1, 1};
+        SClipShape clip;
     };
+
+    // The clip as a rectangle less rectangles in the current world units, when it is one.
+    bool KnownClip(QRectF& base, CRectList& keep, CRectList& cuts) const;
+    void NoteRectClip(const QRectF& base, CRectList keep, CRectList cuts);
+    // The known clip narrowed to `area` less the rectangles, as a path; false when rectangles
+    // would not do.
+    static bool BuildRectClip(const QRectF& area, const CRectList& keep,
+                              std::vector<SRectEdges>& cuts, QPainterPath& path,
+                              CRectList& keptOut);
 
     void Apply();
     double UnitToDevice(double dpi) const;

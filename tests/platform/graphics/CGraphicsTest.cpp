@@ -4,7 +4,10 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
+#include <functional>
 #include <limits>
+#include <vector>
 
 using namespace qvplatform;
 
@@ -164,4 +167,73 @@ TEST(CGraphics, DeviceModeMapsWholePixels)
     EXPECT_TRUE(IsBlack(image, 12, 7));
     EXPECT_FALSE(IsBlack(image, 8, 7));
     EXPECT_FALSE(IsBlack(image, 21, 7));
+}
+
+TEST(CGraphics, ExcludingRectanglesAtOnceCutsWhatOneByOneWould)
+{
+    // Overlapping and apart cut-outs on whole pixels, so both ways cover the same pixels.
+    const std::vector<QRectF> cuts = {{10, 10, 20, 20}, {20, 20, 20, 20}, {15, 5, 5, 40},
+                                      {60, 60, 10, 10}, {65, 62, 30, 3},  {-5, 90, 20, 20}};
+    const auto paint = [&](const std::function<void(CGraphics&)>& clip) {
+        QImage image = MakeImage(100, 100, 96);
+        QPainter painter(&image);
+        CGraphics g(painter);
+        g.SetClip(QRectF(5, 5, 90, 90));
+        clip(g);
+        painter.fillRect(QRectF(0, 0, 100, 100), Qt::black);
+        painter.end();
+        return image;
+    };
+    const QImage oneByOne = paint([&](CGraphics& g) {
+        for (const QRectF& r : cuts) {
+            QPainterPath path;
+            path.addRect(r);
+            g.SetClip(path, kClipExclude);
+        }
+    });
+    const QImage atOnce = paint([&](CGraphics& g) { g.ExcludeRects(cuts); });
+    EXPECT_EQ(atOnce, oneByOne);
+    EXPECT_FALSE(IsBlack(atOnce, 25, 25));  // in two overlapping cut-outs
+    EXPECT_FALSE(IsBlack(atOnce, 17, 42));
+    EXPECT_TRUE(IsBlack(atOnce, 50, 50));
+    EXPECT_FALSE(IsBlack(atOnce, 2, 50));  // outside the clip
+    // In steps, rectangle by rectangle, and narrowed to where the drawing lies.
+    const QImage inSteps = paint([&](CGraphics& g) {
+        for (const QRectF& r : cuts) g.SetClip(r, kClipExclude);
+    });
+    EXPECT_EQ(inSteps, oneByOne);
+    const QRectF reach(0, 0, 50, 50);
+    const QImage narrowed = paint([&](CGraphics& g) { g.ExcludeRects(cuts, &reach); });
+    EXPECT_EQ(narrowed.copy(0, 0, 50, 50), oneByOne.copy(0, 0, 50, 50));
+    EXPECT_FALSE(IsBlack(narrowed, 50, 50));
+}
+
+TEST(CGraphics, ExcludingAfterAClipSetBehindTheSurfaceStillKeepsThatClip)
+{
+    QImage image = MakeImage(100, 100, 96);
+    QPainter painter(&image);
+    CGraphics g(painter);
+    g.SetClip(QRectF(0, 0, 100, 100));
+    g.ExcludeRects({QRectF(10, 10, 10, 10)});
+    const CGraphics::State saved = g.Save();
+    // The painter's clip narrowed directly, then more cut out through the surface.
+    painter.setClipRect(QRectF(0, 0, 50, 100), Qt::IntersectClip);
+    g.ExcludeRects({QRectF(30, 30, 10, 10)});
+    EXPECT_FALSE(g.IsVisible(QPointF(70, 70)));
+    EXPECT_FALSE(g.IsVisible(QPointF(15, 15)));
+    EXPECT_FALSE(g.IsVisible(QPointF(35, 35)));
+    EXPECT_TRUE(g.IsVisible(QPointF(45, 45)));
+    g.Restore(saved);
+    // Back to the clip before: the second cut-out is gone, the first stays.
+    g.ExcludeRects({QRectF(80, 80, 5, 5)});
+    EXPECT_TRUE(g.IsVisible(QPointF(70, 70)));
+    EXPECT_TRUE(g.IsVisible(QPointF(35, 35)));
+    EXPECT_FALSE(g.IsVisible(QPointF(15, 15)));
+    EXPECT_FALSE(g.IsVisible(QPointF(82, 82)));
+    // A transform changed since: the cut-outs still land where they were asked for.
+    g.TranslateTransform(10, 0);
+    g.ExcludeRects({QRectF(50, 0, 5, 5)});
+    EXPECT_FALSE(g.IsVisible(QPointF(52, 2)));
+    EXPECT_FALSE(g.IsVisible(QPointF(5, 15)));  // the first cut-out, now 10 to the left
+    EXPECT_TRUE(g.IsVisible(QPointF(30, 50)));
 }
