@@ -171,33 +171,33 @@ void CQVBoxLayoutInfo::AddElement(ywxl6::ILSItem* item, int32_t row, int32_t ban
     if (item == nullptr || m_byItem.count(item) != 0) {
         return;
     }
+    // The kind decides the class, so the element's label and field sides are known here
+    // without asking the element at run time.
     CQVBoxElement* element = nullptr;
-    bool numbered = false;
+    CQVLabel* numbered = nullptr;
+    CQVField* field = nullptr;
     switch (item->GetItemKind()) {
         case kKindField:
-            element = new CQVField(m_box, item, this);
+            element = field = new CQVField(m_box, item, this);
             break;
         case kKindPicture:
-            element = new CQVBoxPicture(m_box, item, this);
-            numbered = true;
+            element = numbered = new CQVBoxPicture(m_box, item, this);
             break;
         case kKindSubBox:
             element = new CQVSubBox(m_box, item, this);
             break;
         case kKindLabel:
             if (IsPictureLabel(*item)) {
-                element = new CQVBoxPicture(m_box, item, this);
+                element = numbered = new CQVBoxPicture(m_box, item, this);
             } else {
-                element = new CQVLabel(m_box, item, this);
+                element = numbered = new CQVLabel(m_box, item, this);
             }
-            numbered = true;
             break;
         default:
             return;
     }
-    auto* label = dynamic_cast<CQVLabel*>(element);
-    if (numbered && label != nullptr) {
-        label->sequence = g_labelCounter++;
+    if (numbered != nullptr) {
+        numbered->sequence = g_labelCounter++;
     }
     element->row = row;
     element->column = band;
@@ -207,7 +207,7 @@ void CQVBoxLayoutInfo::AddElement(ywxl6::ILSItem* item, int32_t row, int32_t ban
     }
     element->firstInCell = index == 0;
     element->lastInCell = index == count - 1;
-    if (auto* field = dynamic_cast<CQVField*>(element)) {
+    if (field != nullptr) {
         field->firstOfGrid = band == 0 && index == 0;
         field->lastOfGrid = element->lastInCell && band == m_columns - 1;
     }
