@@ -360,11 +360,13 @@ bool CQVBox::IsCollapsed() const
 void CQVBox::ResetLayout()
 {
     CQVGroupBox::ResetLayout();
-    const bool effective = m_chart != nullptr;
-    if (PositionAutoWidth(effective)) {
+    // One read of the position's state for both flags: the effective state is resolved up the
+    // tree each time.
+    const uint32_t state = GetPositionState(m_chart != nullptr);
+    if (state & kStateAutoWidth) {
         m_layoutFlags |= kLayoutAutoWidth;
     }
-    if (PositionAutoHeight(effective)) {
+    if (state & kStateAutoHeight) {
         m_layoutFlags |= kLayoutAutoHeight;
     }
 }

@@ -315,24 +315,31 @@ int CQVGroupBox::GetOffsetDepth() const
 
 void CQVGroupBox::GetChildCounts(int* regular, int* assistants) const
 {
-    int counted = 0;
-    int assistantCount = 0;
+    struct SCounts {
+        int counted = 0;
+        int assistantCount = 0;
+    } counts;
     if (!IsCollapsed() && m_position) {
-        for (const XPtr<XChPosition>& child : ShownChildPositions(m_position.Get())) {
-            const int32_t code = ReadArrangementCode(child.Get());
-            if ((code & static_cast<int32_t>(kArrangementKindMask)) == kAssistantKind) {
-                int32_t members = 0;
-                assistantCount = child->GetChildCount(members);
-            } else {
-                ++counted;
-            }
-        }
+        // Visited one at a time: the layout asks this of every box in every run.
+        ForEachShownChildPosition(
+            m_position.Get(),
+            [](XChPosition* child, void* context) {
+                auto* c = static_cast<SCounts*>(context);
+                const int32_t code = ReadArrangementCode(child);
+                if ((code & static_cast<int32_t>(kArrangementKindMask)) == kAssistantKind) {
+                    int32_t members = 0;
+                    c->assistantCount = child->GetChildCount(members);
+                } else {
+                    ++c->counted;
+                }
+            },
+            &counts);
     }
     if (regular) {
-        *regular = counted;
+        *regular = counts.counted;
     }
     if (assistants) {
-        *assistants = assistantCount;
+        *assistants = counts.assistantCount;
     }
 }
 

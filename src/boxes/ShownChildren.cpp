@@ -5,20 +5,19 @@
 
 namespace ywx {
 
-std::vector<XPtr<XChPosition>> ShownChildPositions(XChPosition* position)
+void ForEachShownChildPosition(XChPosition* position, ShownChildVisitFn visit, void* context)
 {
-    std::vector<XPtr<XChPosition>> shown;
     if (position == nullptr) {
-        return shown;
+        return;
     }
     XPtr<XChPosition> assistants;
     if (position->GetAssistantGroup(&assistants) && assistants) {
-        shown.push_back(assistants);
+        visit(assistants.Get(), context);
     }
     XPtr<XIterator> children;
     position->GetChildren(children);
     if (!children || !children->Reset()) {
-        return shown;
+        return;
     }
     for (;;) {
         // A fresh holder each time: Next hands over a reference without dropping the old one.
@@ -28,9 +27,20 @@ std::vector<XPtr<XChPosition>> ShownChildPositions(XChPosition* position)
         }
         XPtr<XChPosition> child = XPtr<XChPosition>::Cast(item.Get());
         if (child && child.Get() != assistants.Get()) {
-            shown.push_back(child);
+            visit(child.Get(), context);
         }
     }
+}
+
+std::vector<XPtr<XChPosition>> ShownChildPositions(XChPosition* position)
+{
+    std::vector<XPtr<XChPosition>> shown;
+    ForEachShownChildPosition(
+        position,
+        [](XChPosition* child, void* context) {
+            static_cast<std::vector<XPtr<XChPosition>>*>(context)->emplace_back(child);
+        },
+        &shown);
     return shown;
 }
 

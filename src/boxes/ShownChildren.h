@@ -14,4 +14,9 @@ class XChPosition;
 // of the manager's box (the layout takes it as the manager's companion).
 std::vector<XPtr<XChPosition>> ShownChildPositions(XChPosition* position);
 
+// The same positions handed one at a time to visit, in the same order, without a list; each
+// is held for the time of its call.
+using ShownChildVisitFn = void (*)(XChPosition* child, void* context);
+void ForEachShownChildPosition(XChPosition* position, ShownChildVisitFn visit, void* context);
+
 }  // namespace ywx

@@ -1,5 +1,7 @@
 #include "scene/CQVConnector.h"
 
+#include <new>
+
 #include "boxes/CQVGroupBox.h"
 #include "entities/XChConnector.h"
 #include "model/XChPosition.h"
@@ -30,6 +32,9 @@ XChConnector* ConnectorOf(const CQVGroupBox* box, int key, XPtr<XChConnector>& h
 CQVConnector::~CQVConnector()
 {
     DeleteAll();
+    for (void* block : m_spare) {
+        ::operator delete(block);
+    }
 }
 
 XChConnector* CQVConnector::FindOwnerConnector(int key, XPtr<XChConnector>& holder) const
@@ -43,7 +48,14 @@ nsLayout::ISegment* CQVConnector::CreateSegment(nsLayout::IContour* child, int k
     XPtr<XChConnector> connector;
     ConnectorOf(box, key, connector);
     CQVChart* chart = m_owner != nullptr ? m_owner->GetChart() : nullptr;
-    m_segments.push_back(std::make_unique<CQVConnectorSegment>(chart, connector.Get()));
+    if (m_spare.empty()) {
+        m_segments.push_back(std::make_unique<CQVConnectorSegment>(chart, connector.Get()));
+    } else {
+        std::unique_ptr<CQVConnectorSegment> segment(
+            new (m_spare.back()) CQVConnectorSegment(chart, connector.Get()));
+        m_spare.pop_back();
+        m_segments.push_back(std::move(segment));
+    }
     m_labelSegmentsValid = false;
     return m_segments.back().get();
 }
@@ -114,6 +126,14 @@ void CQVConnector::Offset(double dx, double dy)
 
 void CQVConnector::DeleteAll()
 {
+    // The blocks come from the plain operator new (make_unique of the final class), so they go
+    // back to it, or to the next segments, once their objects are destroyed.
+    m_spare.reserve(m_spare.size() + m_segments.size());
+    for (std::unique_ptr<CQVConnectorSegment>& segment : m_segments) {
+        CQVConnectorSegment* object = segment.release();
+        object->~CQVConnectorSegment();
+        m_spare.push_back(object);
+    }
     m_segments.clear();
     m_labelSegments.clear();
     m_labelSegmentsValid = false;

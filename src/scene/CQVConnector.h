@@ -62,6 +62,10 @@ private:
 
     CQVGroupBox* m_owner;
     std::vector<std::unique_ptr<CQVConnectorSegment>> m_segments;
+    // Storage of segments deleted by DeleteAll, each block sized for one segment and holding no
+    // object: every layout deletes the segments and makes about as many again, so the next ones
+    // are built in place instead of each going through the general heap.
+    std::vector<void*> m_spare;
     // Position to the index of its label segment; valid until the segments change.
     mutable std::unordered_map<const XChPosition*, int> m_labelSegments;
     mutable bool m_labelSegmentsValid = false;

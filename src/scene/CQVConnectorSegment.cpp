@@ -97,6 +97,11 @@ double CQVConnectorSegment::GetLineWidth() const
     if (m_connector.Get() == nullptr) {
         return kDefaultLineWidth;
     }
+    // An own width is never replaced by the connector's, so the connector's line style (a
+    // resolution through the model on every read) is needed only without one.
+    if ((m_ownStyle.mask & CLineStyle::kMaskWidth) != 0) {
+        return m_ownStyle.width;
+    }
     return GetEffectiveLineStyle().width;
 }
 

@@ -262,6 +262,46 @@ TEST(Connector, SegmentsBoundsKeysAndLayoutOperations)
     EXPECT_EQ(c.GetSegmentCount(), 0);
 }
 
+// Segments are deleted and made again on every layout; the ones made after DeleteAll start
+// from nothing of the deleted ones, and an own width taken from a box sets the bounds.
+TEST(Connector, SegmentsMadeAgainStartFreshAndOwnWidthSetsBounds)
+{
+    SFixture f;
+    f.position->lineStyle = CLineStyle(CLineStyle::kMaskWidth | CLineStyle::kMaskColor);
+    f.position->lineStyle.width = 0.1;
+    f.position->lineStyle.color = 0x00FF00;
+    CQVConnector& c = f.box.GetConnector();
+    for (int round = 0; round < 3; ++round) {
+        CQVConnectorSegment* plain = f.Segment(0, 0, 2, 0);
+        CDRect bounds;
+        plain->GetRect(bounds);
+        EXPECT_NEAR(bounds.top, -0.01, 1e-12) << round;  // the stored 0.02 in line
+        EXPECT_EQ(plain->GetOwnStyle().mask, 0u);
+        EXPECT_EQ(plain->GetFlags(), 0);
+        EXPECT_EQ(plain->GetLinkedSegment(), nullptr);
+        EXPECT_EQ(plain->GetConnector(), f.connector.Get());
+
+        auto* own = dynamic_cast<CQVConnectorSegment*>(c.CreateSegment(nullptr, 0));
+        ASSERT_NE(own, nullptr);
+        own->TakeStyle(&f.box, nullptr);
+        own->SetPoints(0, 0, 0, 3);
+        own->GetRect(bounds);
+        EXPECT_NEAR(bounds.left, -0.05, 1e-12) << round;  // half the box's own 0.1 in
+        EXPECT_DOUBLE_EQ(own->GetEffectiveLineStyle().width, 0.1);
+        EXPECT_EQ(own->GetEffectiveLineStyle().color, 0x00FF00u);
+
+        // Leave state behind for the next round to not find.
+        own->SetLinked(plain);
+        own->SetFlag(CQVConnectorSegment::kFlagOutOfBounds | CQVConnectorSegment::kFlagNoEndArrow,
+                     true);
+        plain->SetActive(true);
+        plain->TakeStyle(&f.box, nullptr);
+        ASSERT_EQ(c.GetSegmentCount(), 2);
+        c.DeleteAll();
+        EXPECT_EQ(c.GetSegmentCount(), 0);
+    }
+}
+
 TEST(Connector, DrawsAllShadowsBeforeAllLines)
 {
     SFixture f;
