@@ -1,5 +1,7 @@
 #include "scene/CQVConnector.h"
 
+#include <sanitizer/asan_interface.h>
+
 #include <new>
 
 #include "boxes/CQVGroupBox.h"
@@ -33,6 +35,7 @@ CQVConnector::~CQVConnector()
 {
     DeleteAll();
     for (void* block : m_spare) {
+        ASAN_UNPOISON_MEMORY_REGION(block, sizeof(CQVConnectorSegment));
         ::operator delete(block);
     }
 }
@@ -51,8 +54,10 @@ nsLayout::ISegment* CQVConnector::CreateSegment(nsLayout::IContour* child, int k
     if (m_spare.empty()) {
         m_segments.push_back(std::make_unique<CQVConnectorSegment>(chart, connector.Get()));
     } else {
+        void* block = m_spare.back();
+        ASAN_UNPOISON_MEMORY_REGION(block, sizeof(CQVConnectorSegment));
         std::unique_ptr<CQVConnectorSegment> segment(
-            new (m_spare.back()) CQVConnectorSegment(chart, connector.Get()));
+            new (block) CQVConnectorSegment(chart, connector.Get()));
         m_spare.pop_back();
         m_segments.push_back(std::move(segment));
     }
@@ -132,6 +137,8 @@ void CQVConnector::DeleteAll()
     for (std::unique_ptr<CQVConnectorSegment>& segment : m_segments) {
         CQVConnectorSegment* object = segment.release();
         object->~CQVConnectorSegment();
+        // A pointer kept to a deleted segment still fails under the address sanitizer.
+        ASAN_POISON_MEMORY_REGION(object, sizeof(CQVConnectorSegment));
         m_spare.push_back(object);
     }
     m_segments.clear();
