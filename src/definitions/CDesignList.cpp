@@ -136,13 +136,9 @@ void CDesignList::GetItems(XPtr<XIterator>& out)
 
 bool CDesignList::FindItem(int32_t kind, XPtr<XChDesignItem>& out)
 {
-    out.ResetObjectPtr();
-    XPtr<CDataUnknown> found;
-    if (!CDataUnknown::FindObject(m_itemType, kind, &found) || !found) {
-        return false;
-    }
-    out = XPtr<XChDesignItem>::Cast(found.Root());
-    return !out.IsNull();
+    LoadOnDemand(kUserChildrenNotLoaded);
+    // The items are held as what they are: no run-time type test per look-up.
+    return LookupObjectById(m_items, kind, out);
 }
 
 bool CDesignList::GetOrCreateItem(XPtr<XChDesignItem>* out, int32_t kind, uint32_t mask)

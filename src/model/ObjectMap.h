@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <type_traits>
 #include <vector>
 
 #include "core/CDataUnknown.h"
@@ -70,7 +71,13 @@ bool LookupObjectById(const CObjectMap<T>& map, int id, XPtr<I>& out)
     if (it == map.end()) {
         return false;
     }
-    out = XPtr<I>::Cast(static_cast<XObj*>(it->second));
+    if constexpr (std::is_convertible_v<T*, I*>) {
+        // A child that is an I needs no run-time type test (a cross cast through the virtual
+        // bases costs a hierarchy search per call).
+        out = XPtr<I>(it->second);
+    } else {
+        out = XPtr<I>::Cast(static_cast<XObj*>(it->second));
+    }
     return !out.IsNull();
 }
 

@@ -59,6 +59,12 @@ TEST(ObjectMapTest, ChildrenByIdInIdOrder)
     XPtr<CTestEntity> found;
     EXPECT_TRUE(LookupObjectById(map, 5, found));
     EXPECT_EQ(found.Get(), charts[2].Get());
+    XPtr<CDataUnknown> asBase;
+    EXPECT_TRUE(LookupObjectById(map, 5, asBase));
+    EXPECT_EQ(asBase.Get(), static_cast<CDataUnknown*>(charts[2].Get()));
+    XPtr<XObj> asRoot;
+    EXPECT_TRUE(LookupObjectById(map, 5, asRoot));
+    EXPECT_EQ(asRoot.Get(), static_cast<XObj*>(charts[2].Get()));
     XPtr<CTestProject> wrong;
     EXPECT_FALSE(LookupObjectById(map, 5, wrong));
     EXPECT_FALSE(LookupObjectById(map, 6, found));
