@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QGuiApplication>
 #include <cstdint>
 #include <span>
 #include <utility>
 #include <vector>
 
+#include "BenchGui.h"
 #include "boxes/CL6Root.h"
 #include "core/CProject.h"
 #include "definitions/XChFieldDef.h"
@@ -21,14 +21,7 @@ constexpr int32_t kDesignStripRows = 1;
 // Fields measure their text, which needs a GUI application; made once, on first use.
 inline void EnsureGuiApp()
 {
-    if (QGuiApplication::instance()) {
-        return;
-    }
-    static int argc = 1;
-    static char name[] = "qv-bench";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication* app = new QGuiApplication(argc, argv);
-    (void)app;
+    EnsureGuiApplication();
 }
 
 // A box design with the given counts (header rows, footer rows, rows, columns) and one new field

@@ -4,12 +4,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <memory>
 #include <vector>
 
+#include "BenchGui.h"
 #include "BenchScales.h"
 #include "layout/IPublishingData.h"
 #include "platform/graphics/CGraphics.h"
@@ -25,12 +25,7 @@ namespace {
 
 void EnsureApp()
 {
-    if (QGuiApplication::instance() == nullptr) {
-        static int argc = 1;
-        static char name[] = "qv-bench";
-        static char* argv[] = {name, nullptr};
-        new QGuiApplication(argc, argv);
-    }
+    qvbench::EnsureGuiApplication();
 }
 
 CTextStyle EntryStyle()

@@ -1,10 +1,10 @@
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
 #include <map>
 #include <memory>
 #include <vector>
 
+#include "BenchGui.h"
 #include "BenchProject.h"
 #include "BenchScales.h"
 #include "boxes/CL6Root.h"
@@ -31,17 +31,6 @@ constexpr int32_t kFields = 8;
 constexpr int32_t kRows = 4;
 constexpr int32_t kColumns = 2;
 constexpr double kBoxWidth = 2.0;
-
-void EnsureGui()
-{
-    if (!QGuiApplication::instance()) {
-        static int argc = 1;
-        static char name[] = "qv-bench";
-        static char* argv[] = {name, nullptr};
-        static QGuiApplication* app = new QGuiApplication(argc, argv);
-        (void)app;
-    }
-}
 
 // A money formula field that hides zero values; the layout's definition of the same id stands
 // in the design.
@@ -239,7 +228,7 @@ std::unique_ptr<SContentSetup> MakeSetup(int count)
 // prepared copies are as many as the distinct hidden-field signatures (four), whatever the count.
 void BM_BoxContentForPositions(benchmark::State& state)
 {
-    EnsureGui();
+    qvbench::EnsureGuiApplication();
     const int count = static_cast<int>(state.range(0));
     std::unique_ptr<SContentSetup> setup = MakeSetup(count);
     if (!setup) {

@@ -1,9 +1,9 @@
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
 #include <QString>
 #include <vector>
 
+#include "BenchGui.h"
 #include "BenchScales.h"
 #include "core/XIterator.h"
 #include "entities/XChSubChart.h"
@@ -124,13 +124,7 @@ BENCHMARK(BM_ExpandPageCodesPerSubChart)->Apply(qvbench::ChartScales);
 // The same footer as rich text, each value in its code's format.
 void BM_ExpandPageCodesInRichText(benchmark::State& state)
 {
-    if (!QGuiApplication::instance()) {
-        static int argc = 1;
-        static char name[] = "qv-bench";
-        static char* argv[] = {name, nullptr};
-        static QGuiApplication* app = new QGuiApplication(argc, argv);
-        (void)app;
-    }
+    qvbench::EnsureGuiApplication();
     if (!IsRichTextStarted()) {
         RichTextStartup(true);
     }

@@ -1,12 +1,12 @@
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "BenchGui.h"
 #include "platform/graphics/CGraphics.h"
 #include "scene/ChartDrawContext.h"
 #include "scene/LinePainter.h"
@@ -19,12 +19,7 @@ namespace {
 
 void EnsureApp()
 {
-    if (QGuiApplication::instance() == nullptr) {
-        static int argc = 1;
-        static char name[] = "qv-bench";
-        static char* argv[] = {name, nullptr};
-        new QGuiApplication(argc, argv);
-    }
+    qvbench::EnsureGuiApplication();
 }
 
 constexpr double kCell = 0.25;  // inches between neighbouring segments

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QGuiApplication>
 #include <QLocale>
 #include <QString>
 #include <map>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "../tests/storage/xml/ContentChartBuilder.h"
+#include "BenchGui.h"
 #include "BenchMemory.h"
 #include "BenchProject.h"
 #include "BenchScales.h"
@@ -164,13 +164,7 @@ static void BM_OpenAndReleaseChartFile(benchmark::State& state)
     const QString& path = ChartFile(static_cast<int>(state.range(0)), EChartShape::kMixed);
     // The program's open runs with a GUI application and the program's services, as in the
     // end-to-end benchmark.
-    if (!QGuiApplication::instance()) {
-        static int argc = 1;
-        static char name[] = "qv_bench";
-        static char* argv[] = {name, nullptr};
-        static QGuiApplication* gui = new QGuiApplication(argc, argv);
-        (void)gui;
-    }
+    qvbench::EnsureGuiApplication();
     ywx::StartApplication(nullptr);
     ywx::XPtr<ywx::CQuorvinReaderApp> app(
         new ywx::CQuorvinReaderApp(QLocale::c(), QDir::tempPath()));

@@ -1,11 +1,11 @@
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
 #include <QSize>
 #include <QString>
 
 #include <vector>
 
+#include "BenchGui.h"
 #include "BenchScales.h"
 #include "styles/CTextStyle.h"
 #include "text/RichTextConversions.h"
@@ -19,13 +19,7 @@ namespace {
 
 void EnsureRichText()
 {
-    if (!QGuiApplication::instance()) {
-        static int argc = 1;
-        static char name[] = "qv-bench";
-        static char* argv[] = {name, nullptr};
-        static QGuiApplication* app = new QGuiApplication(argc, argv);
-        (void)app;
-    }
+    qvbench::EnsureGuiApplication();
     if (!IsRichTextStarted()) {
         RichTextStartup(true);
     }

@@ -1,9 +1,9 @@
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
+#include "BenchGui.h"
 #include "platform/graphics/CGraphics.h"
 #include "scene/TextDrawing.h"
 #include "styles/CShadowStyle.h"
@@ -17,11 +17,8 @@ namespace {
 
 void EnsureApp()
 {
-    if (QGuiApplication::instance() == nullptr) {
-        static int argc = 1;
-        static char name[] = "qv-bench";
-        static char* argv[] = {name, nullptr};
-        new QGuiApplication(argc, argv);
+    qvbench::EnsureGuiApplication();
+    if (!IsRichTextStarted()) {
         RichTextStartup(true);
     }
 }
