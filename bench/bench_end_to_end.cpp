@@ -43,6 +43,8 @@ using namespace ywx;
 constexpr int kViewWidth = 1600;
 constexpr int kViewHeight = 1000;
 constexpr double kDpi = 96.0;
+// The window paints this many logical pixels beyond its area on each side.
+constexpr double kVisibleInflation = 2.0;
 constexpr uint32_t kSeed = 42;
 
 // Fonts and pictures need the program's start-up with a GUI application.
@@ -101,22 +103,31 @@ private:
     QElapsedTimer m_timer;
 };
 
-// Paints the view of the chart: its page from the top left at the given zoom, only what the
-// 1600 x 1000 pixels show.
+// Paints the view of the chart as the window paints it: its page from the top left at the given
+// zoom, only what the 1600 x 1000 pixels show (and the view's two pixels more). The zoom is in
+// the surface's pixels per inch and the context's scale, not in a page scale, and the paint is
+// on screen, so small content is left out and lines take the screen path as in the window.
 void PaintView(CQVChart& chart, QImage& image, double zoom)
 {
     image.fill(Qt::white);
     const QRectF frame = chart.GetOutputPageFrame();
-    const CDRect visible(frame.left(), frame.top(), frame.left() + kViewWidth / (kDpi * zoom),
-                         frame.top() + kViewHeight / (kDpi * zoom));
+    const double dpi = kDpi * zoom;
+    const double inflation = kVisibleInflation / kDpi;
+    const CDRect visible(frame.left() - inflation, frame.top() - inflation,
+                         frame.left() + kViewWidth / dpi + inflation,
+                         frame.top() + kViewHeight / dpi + inflation);
     QPainter painter(&image);
-    qvplatform::CGraphics g(painter, kDpi, kDpi);
+    qvplatform::CGraphics g(painter, dpi, dpi);
     chart.PrepareGraphics(g, nullptr, nullptr);
-    g.SetPageScale(zoom);
     ChartDrawContext context;
-    context.InitFromScale(1.0, nullptr);
-    context.offScreen = true;
+    // What the window's context holds at the first view: its zoom, no selection, not off screen.
+    context.InitFromScale(zoom, nullptr);
     context.clipRect = &visible;
+    {
+        const qvplatform::CGraphics::State state = g.Save();
+        chart.DrawBackground(g, &context);
+        g.Restore(state);
+    }
     chart.Draw(g, &context);
 }
 

@@ -2,27 +2,27 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace ywx {
 
 namespace {
 
-// A rectangle over more cells than this is kept aside instead of in every cell.
+// A rectangle over more cells than this is kept aside instead of in the grid.
 constexpr int64_t kMaxCellsPerRect = 256;
-// Cell coordinates are kept within this range so that their key never overflows.
+// Cell coordinates are kept within this range so that they stay exact and never overflow.
 constexpr double kMaxCell = 1e9;
-
-uint64_t CellKey(int64_t x, int64_t y)
-{
-    return (static_cast<uint64_t>(static_cast<uint32_t>(x)) << 32) | static_cast<uint32_t>(y);
-}
+// Appended rectangles are looked through one by one until there are this many.
+constexpr size_t kPendingLimit = 32;
 
 }  // namespace
 
 void CRectIndex::Clear()
 {
     m_indexed = 0;
-    m_cells.clear();
+    m_blocks.clear();
+    m_pendingSpans.clear();
+    m_pendingIds.clear();
     m_wide.clear();
 }
 
@@ -54,11 +54,33 @@ void CRectIndex::Add(int index, double left, double top, double right, double bo
         m_wide.push_back(index);
         return;
     }
-    for (int64_t y = y0; y <= y1; ++y) {
-        for (int64_t x = x0; x <= x1; ++x) {
-            m_cells[CellKey(x, y)].push_back(index);
-        }
+    // Whole cell numbers below 1e9 are exact as doubles: two spans meet (edges included)
+    // exactly when the rectangles share a cell.
+    m_pendingSpans.emplace_back(static_cast<double>(x0), static_cast<double>(y0),
+                                static_cast<double>(x1), static_cast<double>(y1));
+    m_pendingIds.push_back(index);
+    if (m_pendingIds.size() >= kPendingLimit) {
+        Pack();
     }
+}
+
+void CRectIndex::Pack()
+{
+    SBlock block;
+    block.spans.swap(m_pendingSpans);
+    block.ids.swap(m_pendingIds);
+    // Like a binary counter: a block joins the one before it while that one is no larger, so
+    // there are O(log n) blocks and each rectangle is packed O(log n) times.
+    while (!m_blocks.empty() && m_blocks.back().ids.size() <= block.ids.size()) {
+        SBlock& last = m_blocks.back();
+        last.spans.insert(last.spans.end(), block.spans.begin(), block.spans.end());
+        last.ids.insert(last.ids.end(), block.ids.begin(), block.ids.end());
+        block.spans.swap(last.spans);
+        block.ids.swap(last.ids);
+        m_blocks.pop_back();
+    }
+    block.tree.Build(block.spans);
+    m_blocks.push_back(std::move(block));
 }
 
 void CRectIndex::Sync(const std::vector<CDRect>& rects)
@@ -88,30 +110,26 @@ void CRectIndex::Query(double left, double top, double right, double bottom,
                        std::vector<int>& out) const
 {
     out.clear();
-    out.insert(out.end(), m_wide.begin(), m_wide.end());
     int64_t x0, y0, x1, y1;
     if (!CellRange(left, top, right, bottom, x0, y0, x1, y1)) {
         // An area the grid cannot hold: every rectangle is a candidate.
-        for (const auto& cell : m_cells) {
-            out.insert(out.end(), cell.second.begin(), cell.second.end());
+        out.resize(m_indexed);
+        std::iota(out.begin(), out.end(), 0);
+        return;
+    }
+    out.insert(out.end(), m_wide.begin(), m_wide.end());
+    const CDRect area(static_cast<double>(x0), static_cast<double>(y0), static_cast<double>(x1),
+                      static_cast<double>(y1));
+    for (const SBlock& block : m_blocks) {
+        m_found.clear();
+        block.tree.Query(area, m_found);
+        for (const uint32_t i : m_found) {
+            out.push_back(block.ids[i]);
         }
-    } else if ((x1 - x0 + 1) * (y1 - y0 + 1) > static_cast<int64_t>(m_cells.size())) {
-        // Fewer occupied cells than cells in the area: walk the occupied ones.
-        for (const auto& cell : m_cells) {
-            const int64_t x = static_cast<int32_t>(cell.first >> 32);
-            const int64_t y = static_cast<int32_t>(cell.first & 0xffffffffu);
-            if (x >= x0 && x <= x1 && y >= y0 && y <= y1) {
-                out.insert(out.end(), cell.second.begin(), cell.second.end());
-            }
-        }
-    } else {
-        for (int64_t y = y0; y <= y1; ++y) {
-            for (int64_t x = x0; x <= x1; ++x) {
-                const auto it = m_cells.find(CellKey(x, y));
-                if (it != m_cells.end()) {
-                    out.insert(out.end(), it->second.begin(), it->second.end());
-                }
-            }
+    }
+    for (size_t i = 0; i < m_pendingSpans.size(); ++i) {
+        if (m_pendingSpans[i].Meets(area)) {
+            out.push_back(m_pendingIds[i]);
         }
     }
     std::sort(out.begin(), out.end());

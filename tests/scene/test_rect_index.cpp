@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QRect>
+#include <algorithm>
+#include <cmath>
+#include <random>
 #include <vector>
 
 #include "scene/RectIndex.h"
@@ -40,4 +43,79 @@ TEST(RectIndex, FindsNearbyRectanglesInOrderAndFollowsTheList)
     pixels.Sync(std::vector<QRect>{QRect(0, 0, 10, 10), QRect(500, 500, 10, 10)});
     pixels.Query(505, 505, 506, 506, found);
     EXPECT_EQ(found, (std::vector<int>{1}));
+}
+
+namespace {
+
+// What a uniform grid of the given cell answers: every rectangle sharing a cell with the area,
+// and every rectangle too large or too odd for the grid.
+std::vector<int> GridAnswer(const std::vector<CDRect>& rects, double cell, const CDRect& area)
+{
+    const auto span = [cell](double a, double b, double& lo, double& hi) {
+        lo = std::floor(std::min(a, b) / cell);
+        hi = std::floor(std::max(a, b) / cell);
+    };
+    double ax0, ax1, ay0, ay1;
+    span(area.left, area.right, ax0, ax1);
+    span(area.top, area.bottom, ay0, ay1);
+    std::vector<int> out;
+    for (size_t i = 0; i < rects.size(); ++i) {
+        double x0, x1, y0, y1;
+        span(rects[i].left, rects[i].right, x0, x1);
+        span(rects[i].top, rects[i].bottom, y0, y1);
+        const bool wide = (x1 - x0 + 1) * (y1 - y0 + 1) > 256;
+        if (wide || (x0 <= ax1 && ax0 <= x1 && y0 <= ay1 && ay0 <= y1)) {
+            out.push_back(static_cast<int>(i));
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(RectIndex, LongThinAreasGetTheGridAnswerWhileTheListGrows)
+{
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> at(-50.0, 50.0);
+    std::uniform_real_distribution<double> size(0.0, 2.0);
+    std::uniform_real_distribution<double> thin(0.0, 0.3);
+    std::uniform_real_distribution<double> length(0.0, 120.0);
+    const double cell = 0.5;
+    CRectIndex index(cell);
+    std::vector<CDRect> rects;
+    std::vector<int> found;
+    for (int round = 0; round < 40; ++round) {
+        // Rectangles of every kind arrive between queries: small ones, long bars across many
+        // cells (kept aside), inverted ones.
+        const int added = round < 10 ? round : 37 * round;
+        for (int i = 0; i < added; ++i) {
+            const double x = at(random);
+            const double y = at(random);
+            switch (i % 5) {
+                case 0: rects.push_back({x, y, x + length(random), y + thin(random)}); break;
+                case 1: rects.push_back({x, y, x + thin(random), y + length(random)}); break;
+                case 2: rects.push_back({x + size(random), y + size(random), x, y}); break;
+                default: rects.push_back({x, y, x + size(random), y + size(random)}); break;
+            }
+        }
+        index.Sync(rects);
+        for (int q = 0; q < 25; ++q) {
+            const double x = at(random);
+            const double y = at(random);
+            const double l = length(random);
+            const double w = thin(random);
+            const CDRect area = q % 3 == 0   ? CDRect{x, y, x + l, y + w}
+                                : q % 3 == 1 ? CDRect{x + w, y + l, x, y}
+                                             : CDRect{x, y, x + size(random), y + size(random)};
+            index.Query(area.left, area.top, area.right, area.bottom, found);
+            ASSERT_EQ(found, GridAnswer(rects, cell, area)) << "round " << round << " query " << q;
+        }
+    }
+    // A shorter list starts again; an area the grid cannot hold asks every rectangle.
+    rects.resize(100);
+    index.Sync(rects);
+    index.Query(0, 0, 1, 1, found);
+    EXPECT_EQ(found, GridAnswer(rects, cell, {0, 0, 1, 1}));
+    index.Query(0, std::nan(""), 1, 1, found);
+    EXPECT_EQ(found.size(), rects.size());
 }
