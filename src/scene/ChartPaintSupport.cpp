@@ -1,17 +1,18 @@
 #include "scene/ChartPaintSupport.h"
 
 #include <QPainter>
-#include <QPainterPath>
 #include <QPen>
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "layout/LayoutOptions.h"
 #include "platform/graphics/CGraphics.h"
 #include "platform/graphics/GraphicsUnits.h"
 #include "scene/ChartDrawContext.h"
 #include "scene/GdiLineOutput.h"
+#include "scene/LinePainter.h"
 #include "scene/RectIndex.h"
 #include "styles/CLineStyle.h"
 #include "util/CDRect.h"
@@ -240,10 +241,9 @@ void PaintOverlappedSegments(CGraphics& g, ChartDrawContext* context,
             const CGraphics::State clip = g.Save();
             keptIndex.Sync(keptClear);
             keptIndex.Query(r.left, r.top, r.right, r.bottom, near);
-            QPainterPath cut;
-            cut.setFillRule(Qt::WindingFill);
+            std::vector<QRectF> cut;
             for (const int k : near) {
-                cut.addRect(keptClear[static_cast<size_t>(k)].ToRectF());
+                cut.push_back(keptClear[static_cast<size_t>(k)].ToRectF().normalized());
             }
             // Labels over the lines (transparent ones included) and other exclusions keep the
             // dashes out as they keep every other line out.
@@ -251,11 +251,16 @@ void PaintOverlappedSegments(CGraphics& g, ChartDrawContext* context,
                 context->lineRectIndex.Sync(context->lineRects);
                 context->lineRectIndex.Query(r.left, r.top, r.right, r.bottom, near);
                 for (const int k : near) {
-                    cut.addRect(context->lineRects[static_cast<size_t>(k)].ToRectF());
+                    cut.push_back(
+                        context->lineRects[static_cast<size_t>(k)].ToRectF().normalized());
                 }
             }
-            if (!cut.isEmpty()) {
-                g.SetClip(cut.simplified(), qvplatform::kClipExclude);
+            if (!cut.empty()) {
+                // Built from rectangles, the clip costs what lies near this stretch, not a
+                // path subtraction over the whole clip.
+                const double margin = LineInkMargin(g, width, false);
+                const QRectF reach = r.ToRectF().adjusted(-margin, -margin, margin, margin);
+                g.ExcludeRects(cut, &reach);
             }
             QPen pen(ColourFromRef(segment.color1), width);
             pen.setDashPattern(kOverlapDashes);
