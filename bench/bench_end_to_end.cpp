@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -21,6 +20,7 @@
 
 #include "../tests/storage/xml/ContentChartBuilder.h"
 #include "BenchArguments.h"
+#include "BenchGui.h"
 #include "BenchMemory.h"
 #include "app/AppStartup.h"
 #include "app/CQuorvinReaderApp.h"
@@ -50,13 +50,7 @@ constexpr uint32_t kSeed = 42;
 // Fonts and pictures need the program's start-up with a GUI application.
 void EnsureStarted()
 {
-    if (!QGuiApplication::instance()) {
-        static int argc = 1;
-        static char name[] = "qv_bench";
-        static char* argv[] = {name, nullptr};
-        static QGuiApplication* app = new QGuiApplication(argc, argv);
-        (void)app;
-    }
+    qvbench::EnsureGuiApplication();
     StartApplication(nullptr);
 }
 
