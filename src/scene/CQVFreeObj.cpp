@@ -267,6 +267,21 @@ CDPoint CQVFreeObj::GetOffPageDelta() const
     return delta;
 }
 
+void CQVFreeObj::PlaceAtAnchor()
+{
+    if (!IsPlacementEnabled()) {
+        return;
+    }
+    OffsetBy(GetAnchorOrigin());
+    if (FreeObjectIsKind512()) {
+        return;
+    }
+    const CDPoint delta = GetOffPageDelta();
+    if (std::fabs(delta.x) > kEps || std::fabs(delta.y) > kEps) {
+        OffsetBy(delta);
+    }
+}
+
 void CQVFreeObj::KeepOnPage()
 {
     if (m_chart == nullptr) {

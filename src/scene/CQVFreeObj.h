@@ -123,6 +123,9 @@ protected:
     // How far the bounds stick out of the page (content area), per axis; (0, 0) when they lie
     // within it or without a chart.
     CDPoint GetOffPageDelta() const;
+    // Moves the recalculated object from the origin to its anchor, then back onto the page when
+    // it sticks out (kind 512 excepted); nothing while placement is suppressed.
+    void PlaceAtAnchor();
     // Walks the list the element belongs to; accept chooses the elements that count.
     CQVElement* Neighbour(bool next, bool (*accept)(const CQVElement*)) const;
     // Write the drawing's rectangle or size with recording suspended: showing a chart never

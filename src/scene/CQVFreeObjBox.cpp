@@ -385,16 +385,7 @@ void CQVFreeObjBox::Recalc()
         }
     }
     UpdateOuterRect(style);
-    if (!IsPlacementEnabled()) {
-        return;
-    }
-    OffsetBy(GetAnchorOrigin());
-    if (!FreeObjectIsKind512()) {
-        const CDPoint delta = GetOffPageDelta();
-        if (std::fabs(delta.x) > kEps || std::fabs(delta.y) > kEps) {
-            OffsetBy(delta);
-        }
-    }
+    PlaceAtAnchor();
 }
 
 // ---- Free box ----

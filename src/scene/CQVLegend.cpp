@@ -430,16 +430,7 @@ void CQVLegend::Recalc()
     m_bounds = m_outerRect;
     style.AddShadowToBounds(m_bounds);
 
-    if (!IsPlacementEnabled()) {
-        return;
-    }
-    OffsetBy(GetAnchorOrigin());
-    if (!FreeObjectIsKind512()) {
-        const CDPoint delta = GetOffPageDelta();
-        if (std::fabs(delta.x) > kEps || std::fabs(delta.y) > kEps) {
-            OffsetBy(delta);
-        }
-    }
+    PlaceAtAnchor();
 }
 
 void CQVLegend::GrowToItemEdit(QObject* window, const CDRect& rect, int /*flags*/)
