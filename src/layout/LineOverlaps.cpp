@@ -321,6 +321,20 @@ struct SSegmentSet : SWalkSet {
     }
 };
 
+bool HasNaN(const CDRect& r)
+{
+    return std::isnan(r.left) || std::isnan(r.top) || std::isnan(r.right) || std::isnan(r.bottom);
+}
+
+// Whether two legs may lie on each other: their spreads meet. Every stretch that
+// LineOverlapArea finds lies in both legs' rectangles widened by their half widths, and those
+// lie inside the spreads, so legs whose spreads do not meet need no test. A spread with a
+// coordinate that is not a number proves nothing.
+bool MayOverlap(const CDRect& a, const CDRect& b)
+{
+    return a.Meets(b) || HasNaN(a) || HasNaN(b);
+}
+
 }  // namespace
 
 std::vector<CDPoint> SimplifyPolyline(const std::vector<CDPoint>& points)
@@ -395,9 +409,12 @@ void CQVChart::RebuildLineOverlaps()
                     continue;
                 }
                 const SSegment& t = segments.ends[place];
-                for (const SSegment& s : a.segments) {
-                    TestPair(s, a.half, t, segments.halves[place], segments.colours[place],
-                             a.colour, marks);
+                const CDRect reach = Spread(t.a, t.b, segments.halves[place]);
+                for (size_t leg = 0; leg < a.segments.size(); ++leg) {
+                    if (MayOverlap(spread[at][leg], reach)) {
+                        TestPair(a.segments[leg], a.half, t, segments.halves[place],
+                                 segments.colours[place], a.colour, marks);
+                    }
                 }
             }
         }
@@ -422,18 +439,24 @@ void CQVChart::CollectAuxLineCrossings()
         return;
     }
     const SWalkSet boxes(WalkItems(m_rootGroupBox, kWalkInner, false));
-    const auto isEnd = [](const CQVAuxLine* line, const CQVElement* box) {
-        for (const CQVBox* end : {line->GetFromBox(), line->GetToBox()}) {
-            if (end == box) {
-                return true;
-            }
-            // A line into a record's inner box enters the box that holds it.
-            const auto* inner = dynamic_cast<const CQVMRBInnerBox*>(end);
-            if (inner != nullptr && inner->GetOwnerBox() == box) {
-                return true;
-            }
+    // The boxes a line may run over without crossing them: its two end boxes and, for a line
+    // into a record's inner box, the box that holds it (it enters that box).
+    struct SEnds {
+        const CQVElement* boxes[4] = {};
+        bool Contains(const CQVElement* box) const
+        {
+            return box == boxes[0] || box == boxes[1] || box == boxes[2] || box == boxes[3];
         }
-        return false;
+    };
+    const auto endsOf = [](const CQVAuxLine* line) {
+        SEnds ends;
+        int count = 0;
+        for (const CQVBox* end : {line->GetFromBox(), line->GetToBox()}) {
+            ends.boxes[count++] = end;
+            const auto* inner = dynamic_cast<const CQVMRBInnerBox*>(end);
+            ends.boxes[count++] = inner != nullptr ? inner->GetOwnerBox() : end;
+        }
+        return ends;
     };
     std::vector<CDPoint> points;
     std::vector<std::vector<CDRect>> widened(lines.work.size());
@@ -448,9 +471,12 @@ void CQVChart::CollectAuxLineCrossings()
     }
     const std::vector<std::vector<SLegPair>> earlier = lines.Earlier(spread);
     std::vector<uint32_t> found;
+    std::vector<CDRect> crossings;
     for (size_t at = 0; at < lines.work.size(); ++at) {
         CQVAuxLine* line = lines.work[at].line;
-        std::vector<CDRect>& crossings = line->GetCrossings();
+        const SEnds ends = endsOf(line);
+        // Lines listed twice collect twice, as they always have.
+        crossings.assign(line->GetCrossings().begin(), line->GetCrossings().end());
         for (const CDRect& leg : widened[at]) {
             found.clear();
             boxes.Query(leg, found);
@@ -459,7 +485,7 @@ void CQVChart::CollectAuxLineCrossings()
                 // The rectangle the walk took in this pass: no box moves within it.
                 const CSceneIndex::SItem& box = boxes.items[place];
                 CDRect overlap;
-                if (!isEnd(line, box.element) && IntersectRects(overlap, leg, box.rect)) {
+                if (!ends.Contains(box.element) && IntersectRects(overlap, leg, box.rect)) {
                     crossings.push_back(overlap);
                 }
             }
@@ -469,6 +495,14 @@ void CQVChart::CollectAuxLineCrossings()
             if (IntersectRects(overlap, widened[at][pair.own], widened[pair.line][pair.other])) {
                 crossings.push_back(overlap);
             }
+        }
+        // A line crossing much of a large chart holds many: keep no growth slack per line.
+        std::vector<CDRect>& kept = line->GetCrossings();
+        if (kept.capacity() < crossings.size() ||
+            kept.capacity() > crossings.size() + crossings.size() / 4) {
+            std::vector<CDRect>(crossings.begin(), crossings.end()).swap(kept);
+        } else {
+            kept.assign(crossings.begin(), crossings.end());
         }
     }
 }

@@ -266,6 +266,27 @@ private:
     std::vector<SItem> m_merged;
 };
 
+namespace {
+
+// The boxes that CQVChart::CollectBoxes lists without inner boxes.
+size_t CountBoxes(const CQVChart& chart)
+{
+    CQVGroupBox* root = chart.GetRootGroupBox();
+    size_t count = 0;
+    if (root != nullptr) {
+        root->ForEachBox(
+            [](CQVGroupBox* box, void* context) {
+                if (dynamic_cast<CQVBox*>(box) != nullptr) {
+                    ++*static_cast<size_t*>(context);
+                }
+            },
+            kWalkHidden | kWalkCollapsed, &count);
+    }
+    return count;
+}
+
+}  // namespace
+
 // ---- Edge maps ----
 
 const CEdgeIndex::CQuery& CEdgeIndex::SEdgeMap::Query() const
@@ -305,12 +326,14 @@ void CEdgeIndex::Build(CQVChart* chart, bool force)
     }
     Clear();
     AddAuxLineEnds(chart->GetAuxLines(), *chart);
-    CQVBoxList boxes;
-    chart->CollectBoxes(boxes, false);
-    if (boxes.IsEmpty() || boxes.GetCount() >= kMaxIndexedBoxes) {
+    // Counted first: a large chart needs only its bounds, not a list of every box.
+    const size_t count = CountBoxes(*chart);
+    if (count == 0 || count >= kMaxIndexedBoxes) {
         AddRectSides(chart->GetContentBounds(true, true), kBoundsWeight);
         return;
     }
+    CQVBoxList boxes;
+    chart->CollectBoxes(boxes, false);
     for (const CQVBox* box : boxes) {
         if (!AddBoxEdges(box)) {
             Clear();

@@ -748,6 +748,8 @@ private:
     std::unordered_map<const XObj*, CQVGroupBox*> m_elementsByObject;
     std::unordered_map<const XObj*, CQVGroupBox*> m_innerBoxesByObject;
     CSceneIndex m_index;
+    // How many times the index was loaded with the whole scene.
+    uint64_t m_indexLoads = 0;
     // ---- Hit test and overlap marks ----
     std::vector<COverlappedRect> m_lineOverlaps;
     bool m_pageTextsHitTestable = true;

@@ -101,6 +101,7 @@ void CQVChart::ClearScene()
 void CQVChart::Rebuild(XChPosition* root, const PageSettings* pageSettings)
 {
     ++m_rebuildCount;
+    const uint64_t loadsBefore = m_indexLoads;
     m_maxDepth = 0;
     SetHighlight(nullptr);
     ClearScene();
@@ -129,7 +130,11 @@ void CQVChart::Rebuild(XChPosition* root, const PageSettings* pageSettings)
     }
     SetZoomFromScreen();
     m_built = true;
-    RebuildIndex();
+    // A layout pass ends by loading the index with every element where it left it; a chart
+    // whose layout did not, or that has no model, loads it here.
+    if (m_indexLoads == loadsBefore) {
+        RebuildIndex();
+    }
 }
 
 void CQVChart::FindCurrentBox()
@@ -509,22 +514,24 @@ bool CQVChart::CollectBoxes(CQVBoxList& list, bool withInnerBoxes) const
 
 void CQVChart::RebuildIndex()
 {
-    std::vector<CSceneIndex::SItem> items;
-    const auto add = [&items](CQVElement* element) {
+    ++m_indexLoads;
+    // Straight into the index's own storage, which the last load left in place.
+    m_index.BeginBulkLoad(m_index.GetCount());
+    const auto add = [this](CQVElement* element) {
         const CDRect rect = PaintRect(element);
         if (!rect.IsNull()) {
-            items.push_back({element, rect});
+            m_index.AddBulk(element, rect);
         }
     };
     if (m_rootGroupBox != nullptr) {
         // What the full walk reaches: no box below a collapsed one, inner boxes with theirs.
         m_rootGroupBox->ForEachBox(
             [](CQVGroupBox* box, void* context) {
-                auto& found = *static_cast<std::vector<CSceneIndex::SItem>*>(context);
-                const auto take = [&found](CQVElement* element, const CQVGroupBox* group) {
+                auto& index = *static_cast<CSceneIndex*>(context);
+                const auto take = [&index](CQVElement* element, const CQVGroupBox* group) {
                     const CDRect rect = PaintRectOf(element, group);
                     if (!rect.IsNull()) {
-                        found.push_back({element, rect});
+                        index.AddBulk(element, rect);
                     }
                 };
                 take(box, box);
@@ -535,7 +542,7 @@ void CQVChart::RebuildIndex()
                     }
                 }
             },
-            kWalkInner, &items);
+            kWalkInner, &m_index);
     }
     for (CQVFreeObj* free : m_pageFreeObjects) {
         add(free);
@@ -552,7 +559,7 @@ void CQVChart::RebuildIndex()
     for (CQVLineLabel* label : m_lineLabels) {
         add(label);
     }
-    m_index.BulkLoad(items);
+    m_index.EndBulkLoad();
 }
 
 void CQVChart::UpdateIndexEntry(CQVElement* element)

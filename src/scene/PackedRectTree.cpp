@@ -45,111 +45,144 @@ CDRect Hull(const CDRect& r)
 
 }  // namespace
 
-void CPackedRectTree::TileOrder(const std::vector<CDRect>& boxes, std::vector<uint32_t>& order)
+void CPackedRectTree::TileOrder(std::vector<SKey>& keys)
 {
-    const size_t n = boxes.size();
-    order.resize(n);
-    std::vector<double> cx(n);
-    std::vector<double> cy(n);
-    for (size_t i = 0; i < n; ++i) {
-        order[i] = static_cast<uint32_t>(i);
-        cx[i] = Middle(boxes[i].left, boxes[i].right);
-        cy[i] = Middle(boxes[i].top, boxes[i].bottom);
-    }
-    const auto byX = [&](uint32_t a, uint32_t b) {
-        return cx[a] < cx[b] || (cx[a] == cx[b] && a < b);
+    const size_t n = keys.size();
+    // Ties go by place, so that the same rectangles always pack the same way.
+    const auto byX = [](const SKey& a, const SKey& b) {
+        return a.x < b.x || (a.x == b.x && a.at < b.at);
     };
-    const auto byY = [&](uint32_t a, uint32_t b) {
-        return cy[a] < cy[b] || (cy[a] == cy[b] && a < b);
+    const auto byY = [](const SKey& a, const SKey& b) {
+        return a.y < b.y || (a.y == b.y && a.at < b.at);
     };
-    std::sort(order.begin(), order.end(), byX);
+    std::sort(keys.begin(), keys.end(), byX);
     const size_t nodes = (n + kFanOut - 1) / kFanOut;
     const auto slices = static_cast<size_t>(std::ceil(std::sqrt(static_cast<double>(nodes))));
     const size_t perSlice = std::max<size_t>(1, slices) * kFanOut;
     for (size_t start = 0; start < n; start += perSlice) {
         const size_t end = std::min(n, start + perSlice);
-        std::sort(order.begin() + static_cast<std::ptrdiff_t>(start),
-                  order.begin() + static_cast<std::ptrdiff_t>(end), byY);
+        std::sort(keys.begin() + static_cast<std::ptrdiff_t>(start),
+                  keys.begin() + static_cast<std::ptrdiff_t>(end), byY);
     }
 }
 
 void CPackedRectTree::Build(const std::vector<CDRect>& rects)
 {
+    Build(rects.data(), rects.size(), sizeof(CDRect));
+}
+
+void CPackedRectTree::Build(const CDRect* first, size_t count, size_t stride)
+{
     m_ids.clear();
     m_rects.clear();
-    m_levels.clear();
-    std::vector<CDRect> kept;
-    std::vector<uint32_t> keptIds;
-    kept.reserve(rects.size());
-    keptIds.reserve(rects.size());
-    for (size_t i = 0; i < rects.size(); ++i) {
-        if (!HasNaN(rects[i])) {
-            kept.push_back(rects[i]);
-            keptIds.push_back(static_cast<uint32_t>(i));
+    m_keys.clear();
+    m_levelCount = 0;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(first);
+    const auto rectAt = [bytes, stride](size_t i) -> const CDRect& {
+        return *reinterpret_cast<const CDRect*>(bytes + i * stride);
+    };
+    for (size_t i = 0; i < count; ++i) {
+        const CDRect& r = rectAt(i);
+        if (HasNaN(r)) {
+            continue;
         }
+        const CDRect hull = Hull(r);
+        m_keys.push_back({Middle(hull.left, hull.right), Middle(hull.top, hull.bottom),
+                          static_cast<uint32_t>(i)});
     }
-    if (kept.empty()) {
+    if (m_keys.empty()) {
         return;
     }
-    std::vector<uint32_t> order;
-    std::vector<CDRect> hulls(kept.size());
-    std::transform(kept.begin(), kept.end(), hulls.begin(), Hull);
-    TileOrder(hulls, order);
-    m_ids.reserve(order.size());
-    m_rects.reserve(order.size());
-    for (const uint32_t at : order) {
-        m_ids.push_back(keptIds[at]);
-        m_rects.push_back(kept[at]);
+    TileOrder(m_keys);
+    const size_t n = m_keys.size();
+    m_ids.resize(n);
+    m_rects.resize(n);
+    for (size_t k = 0; k < n; ++k) {
+        m_ids[k] = m_keys[k].at;
+        m_rects[k] = rectAt(m_keys[k].at);
     }
     // Leaves over runs of items, then levels over runs of nodes until one run is left.
-    std::vector<SNode> level;
-    for (uint32_t first = 0; first < m_rects.size(); first += kFanOut) {
-        SNode node;
-        node.first = first;
-        node.count = std::min<uint32_t>(kFanOut, static_cast<uint32_t>(m_rects.size()) - first);
-        node.box = Hull(m_rects[first]);
-        for (uint32_t i = 1; i < node.count; ++i) {
-            node.box = Union(node.box, Hull(m_rects[first + i]));
-        }
-        level.push_back(node);
+    if (m_levels.empty()) {
+        m_levels.emplace_back();
     }
-    m_levels.push_back(std::move(level));
-    while (m_levels.back().size() > kFanOut) {
-        // Tile the level's nodes, then group them into parents in that order.
-        std::vector<SNode> below = m_levels.back();
-        std::vector<CDRect> boxes(below.size());
-        std::transform(below.begin(), below.end(), boxes.begin(),
-                       [](const SNode& node) { return node.box; });
-        TileOrder(boxes, order);
-        std::vector<SNode> tiled(below.size());
-        for (size_t i = 0; i < order.size(); ++i) {
-            tiled[i] = below[order[i]];
+    std::vector<SNode>& leaves = m_levels[0];
+    leaves.clear();
+    for (uint32_t at = 0; at < m_rects.size(); at += kFanOut) {
+        SNode node;
+        node.first = at;
+        node.count = std::min<uint32_t>(kFanOut, static_cast<uint32_t>(m_rects.size()) - at);
+        node.box = Hull(m_rects[at]);
+        for (uint32_t i = 1; i < node.count; ++i) {
+            node.box = Union(node.box, Hull(m_rects[at + i]));
         }
-        m_levels.back() = tiled;
-        std::vector<SNode> above;
-        for (uint32_t first = 0; first < tiled.size(); first += kFanOut) {
+        leaves.push_back(node);
+    }
+    m_levelCount = 1;
+    BuildUpperLevels();
+}
+
+void CPackedRectTree::BuildUpperLevels()
+{
+    while (m_levels[m_levelCount - 1].size() > kFanOut) {
+        // Tile the level's nodes, then group them into parents in that order.
+        std::vector<SNode>& below = m_levels[m_levelCount - 1];
+        m_keys.clear();
+        for (size_t i = 0; i < below.size(); ++i) {
+            const CDRect& box = below[i].box;
+            m_keys.push_back({Middle(box.left, box.right), Middle(box.top, box.bottom),
+                              static_cast<uint32_t>(i)});
+        }
+        TileOrder(m_keys);
+        m_scratch.resize(below.size());
+        for (size_t i = 0; i < m_keys.size(); ++i) {
+            m_scratch[i] = below[m_keys[i].at];
+        }
+        below.swap(m_scratch);
+        if (m_levels.size() <= m_levelCount) {
+            m_levels.emplace_back();
+        }
+        const std::vector<SNode>& tiled = m_levels[m_levelCount - 1];
+        std::vector<SNode>& above = m_levels[m_levelCount];
+        above.clear();
+        for (uint32_t at = 0; at < tiled.size(); at += kFanOut) {
             SNode node;
-            node.first = first;
-            node.count = std::min<uint32_t>(kFanOut, static_cast<uint32_t>(tiled.size()) - first);
-            node.box = tiled[first].box;
+            node.first = at;
+            node.count = std::min<uint32_t>(kFanOut, static_cast<uint32_t>(tiled.size()) - at);
+            node.box = tiled[at].box;
             for (uint32_t i = 1; i < node.count; ++i) {
-                node.box = Union(node.box, tiled[first + i].box);
+                node.box = Union(node.box, tiled[at + i].box);
             }
             above.push_back(node);
         }
-        m_levels.push_back(std::move(above));
+        ++m_levelCount;
+    }
+    // Levels a larger set used before stay allocated but hold nothing.
+    for (size_t level = m_levelCount; level < m_levels.size(); ++level) {
+        m_levels[level].clear();
     }
 }
 
-void CPackedRectTree::Query(const CDRect& area, std::vector<uint32_t>& out) const
+void CPackedRectTree::Release()
 {
-    if (m_levels.empty() || HasNaN(area)) {
+    m_ids = {};
+    m_rects = {};
+    m_levels = {};
+    m_levelCount = 0;
+    m_keys = {};
+    m_scratch = {};
+    m_stack = {};
+}
+
+template <class F>
+void CPackedRectTree::Visit(const CDRect& area, F take) const
+{
+    if (m_levelCount == 0 || HasNaN(area)) {
         return;
     }
     // A box meets the hull of the area whenever an item inside it can meet the area itself.
     const CDRect probe = Hull(area);
     m_stack.clear();
-    const auto top = static_cast<uint32_t>(m_levels.size() - 1);
+    const auto top = static_cast<uint32_t>(m_levelCount - 1);
     for (uint32_t i = 0; i < m_levels[top].size(); ++i) {
         m_stack.emplace_back(top, i);
     }
@@ -163,7 +196,7 @@ void CPackedRectTree::Query(const CDRect& area, std::vector<uint32_t>& out) cons
         if (depth == 0) {
             for (uint32_t i = node.first; i < node.first + node.count; ++i) {
                 if (m_rects[i].Meets(area)) {
-                    out.push_back(m_ids[i]);
+                    take(i);
                 }
             }
             continue;
@@ -172,6 +205,16 @@ void CPackedRectTree::Query(const CDRect& area, std::vector<uint32_t>& out) cons
             m_stack.emplace_back(depth - 1, i);
         }
     }
+}
+
+void CPackedRectTree::Query(const CDRect& area, std::vector<uint32_t>& out) const
+{
+    Visit(area, [&](uint32_t place) { out.push_back(m_ids[place]); });
+}
+
+void CPackedRectTree::QueryPlaces(const CDRect& area, std::vector<uint32_t>& out) const
+{
+    Visit(area, [&](uint32_t place) { out.push_back(place); });
 }
 
 }  // namespace ywx

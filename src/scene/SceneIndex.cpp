@@ -9,15 +9,20 @@ namespace ywx {
 
 namespace {
 
-// Gap between the order keys of a bulk load; insertions halve it.
+// Gap between the order keys of a packing; insertions halve it.
 constexpr uint64_t kOrderStep = uint64_t{1} << 24;
-// An element covering more cells than this is kept apart.
-constexpr int64_t kMaxCellsPerEntry = 64;
-// Cell coordinates stay well inside 32 bits; anything beyond is kept apart.
-constexpr double kMaxCellCoordinate = 1e9;
-// The cell size is a few typical elements wide, never below this (inches).
-constexpr double kMinCellSize = 0.05;
-constexpr double kCellsPerElement = 2.0;
+// The loose list may hold this many entries, and one more per so many live ones, before
+// everything is packed again: a query reads the whole list, a packing costs n log n.
+constexpr size_t kLooseLimit = 256;
+constexpr size_t kLivePerLoose = 64;
+// Removed entries are packed away once they outnumber the live ones (and this many more).
+constexpr size_t kGoneLimit = 1024;
+// A query that finds more than this share of the packed entries puts them in order by marks
+// over the whole array instead of sorting them.
+constexpr size_t kMarkShare = 8;
+constexpr size_t kMinSlots = 64;
+// The table from elements to entries is at most this full (tenths), so that probes stay short.
+constexpr size_t kMaxFillTenths = 7;
 
 bool IsUsable(const CDRect& r)
 {
@@ -31,180 +36,298 @@ CDRect Normalized(CDRect r)
     return r;
 }
 
+bool SameRect(const CDRect& a, const CDRect& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
 }  // namespace
 
-uint64_t CSceneIndex::CellKey(int64_t x, int64_t y)
+// ---- Element to entry ----
+
+namespace {
+
+bool HasRoomFor(size_t count, size_t capacity)
 {
-    return (static_cast<uint64_t>(static_cast<uint32_t>(x)) << 32) | static_cast<uint32_t>(y);
+    return count * 10 <= capacity * kMaxFillTenths;
 }
+
+}  // namespace
+
+size_t CSceneIndex::HomeSlot(const CQVElement* element) const
+{
+    auto h = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(element));
+    h *= 0x9E3779B97F4A7C15ull;
+    h ^= h >> 32;
+    return static_cast<size_t>(h) & (m_slots.size() - 1);
+}
+
+uint32_t CSceneIndex::FindId(const CQVElement* element) const
+{
+    if (m_slotCount == 0 || element == nullptr) {
+        return kNoId;
+    }
+    const size_t mask = m_slots.size() - 1;
+    for (size_t at = HomeSlot(element);; at = (at + 1) & mask) {
+        const SSlot& slot = m_slots[at];
+        if (!IsUsedSlot(slot)) {
+            return kNoId;
+        }
+        if (slot.element == element) {
+            return slot.id;
+        }
+    }
+}
+
+void CSceneIndex::GrowIds()
+{
+    std::vector<SSlot> old;
+    old.swap(m_slots);
+    m_slots.assign(std::max(kMinSlots, old.size() * 2), SSlot());
+    const size_t mask = m_slots.size() - 1;
+    for (const SSlot& slot : old) {
+        if (!IsUsedSlot(slot)) {
+            continue;
+        }
+        size_t at = HomeSlot(slot.element);
+        while (IsUsedSlot(m_slots[at])) {
+            at = (at + 1) & mask;
+        }
+        m_slots[at] = slot;
+    }
+}
+
+void CSceneIndex::InsertId(const CQVElement* element, uint32_t id)
+{
+    if (!HasRoomFor(m_slotCount + 1, m_slots.size())) {
+        GrowIds();
+    }
+    const size_t mask = m_slots.size() - 1;
+    size_t at = HomeSlot(element);
+    while (IsUsedSlot(m_slots[at])) {
+        at = (at + 1) & mask;
+    }
+    m_slots[at] = {element, id, m_stamp};
+    ++m_slotCount;
+}
+
+void CSceneIndex::EraseId(const CQVElement* element)
+{
+    if (m_slotCount == 0) {
+        return;
+    }
+    const size_t mask = m_slots.size() - 1;
+    size_t at = HomeSlot(element);
+    while (IsUsedSlot(m_slots[at]) && m_slots[at].element != element) {
+        at = (at + 1) & mask;
+    }
+    if (!IsUsedSlot(m_slots[at])) {
+        return;
+    }
+    // Shift back the slots after the hole that would no longer be reached from their home.
+    size_t hole = at;
+    for (size_t next = (hole + 1) & mask; IsUsedSlot(m_slots[next]); next = (next + 1) & mask) {
+        const size_t home = HomeSlot(m_slots[next].element);
+        if (((next - home) & mask) >= ((next - hole) & mask)) {
+            m_slots[hole] = m_slots[next];
+            hole = next;
+        }
+    }
+    m_slots[hole].stamp = 0;
+    --m_slotCount;
+}
+
+void CSceneIndex::ClearIds()
+{
+    m_slotCount = 0;
+    if (++m_stamp == 0) {
+        // After four billion clearings the old stamps could come back: wipe them once.
+        std::fill(m_slots.begin(), m_slots.end(), SSlot());
+        m_stamp = 1;
+    }
+}
+
+// ---- Loading ----
 
 void CSceneIndex::Clear()
 {
     m_entries.clear();
-    m_free.clear();
-    m_ids.clear();
-    m_byOrder.clear();
-    m_cells.clear();
-    m_wide.clear();
-    m_stamps.clear();
-    m_stamp = 0;
+    m_packedCount = 0;
+    m_liveCount = 0;
+    m_goneCount = 0;
+    m_addedByOrder.clear();
+    m_loose.clear();
+    m_tree.Build(nullptr, 0, sizeof(SEntry));
+    ClearIds();
+    m_loading = false;
+    ++m_generation;
+}
+
+void CSceneIndex::BeginBulkLoad(size_t expected)
+{
+    Clear();
+    m_entries.reserve(expected);
+    while (!HasRoomFor(expected, m_slots.size())) {
+        GrowIds();
+    }
+    m_loading = true;
+}
+
+void CSceneIndex::AddBulk(CQVElement* element, const CDRect& rect)
+{
+    if (element == nullptr || FindId(element) != kNoId) {
+        return;
+    }
+    const auto id = static_cast<uint32_t>(m_entries.size());
+    SEntry& entry = m_entries.emplace_back();
+    entry.element = element;
+    entry.rect = Normalized(rect);
+    entry.order = (uint64_t{id} + 1) * kOrderStep;
+    entry.kind = element->GetKind();
+    entry.place = kTree;
+    InsertId(element, id);
+    ++m_liveCount;
+}
+
+void CSceneIndex::EndBulkLoad()
+{
+    m_loading = false;
+    m_packedCount = m_entries.size();
+    PackTree();
     ++m_generation;
 }
 
 void CSceneIndex::BulkLoad(const std::vector<SItem>& items)
 {
-    Clear();
-    // The median of the larger side of the elements sets the cell size.
-    std::vector<double> sides;
-    sides.reserve(items.size());
+    BeginBulkLoad(items.size());
     for (const SItem& item : items) {
-        const CDRect r = Normalized(item.rect);
-        if (IsUsable(r)) {
-            sides.push_back(std::max(r.Width(), r.Height()));
+        AddBulk(item.element, item.rect);
+    }
+    EndBulkLoad();
+}
+
+void CSceneIndex::PackTree()
+{
+    m_tree.Build(m_entries.empty() ? nullptr : &m_entries.front().rect, m_packedCount,
+                 sizeof(SEntry));
+}
+
+void CSceneIndex::Repack()
+{
+    // The live entries in walk order: the packed ones keep rising keys, the added ones are
+    // listed by key; merge the two.
+    std::vector<SEntry> packed;
+    packed.reserve(m_liveCount);
+    auto added = m_addedByOrder.begin();
+    const auto takeAddedBefore = [&](uint64_t order) {
+        for (; added != m_addedByOrder.end() && added->first < order; ++added) {
+            packed.push_back(m_entries[added->second]);
         }
-    }
-    m_cellSize = 1.0;
-    if (!sides.empty()) {
-        auto middle = sides.begin() + static_cast<std::ptrdiff_t>(sides.size() / 2);
-        std::nth_element(sides.begin(), middle, sides.end());
-        m_cellSize = std::max(kMinCellSize, *middle * kCellsPerElement);
-    }
-    m_entries.reserve(items.size());
-    m_stamps.reserve(items.size());
-    m_ids.reserve(items.size());
-    m_cells.reserve(items.size());
-    uint64_t order = 0;
-    for (const SItem& item : items) {
-        if (item.element == nullptr || m_ids.count(item.element) != 0) {
+    };
+    for (size_t id = 0; id < m_packedCount; ++id) {
+        const SEntry& entry = m_entries[id];
+        if (entry.place == kGone) {
             continue;
         }
-        order += kOrderStep;
-        NewEntry(item.element, item.rect, order);
+        takeAddedBefore(entry.order);
+        packed.push_back(entry);
+    }
+    takeAddedBefore(UINT64_MAX);
+    ClearIds();
+    for (size_t id = 0; id < packed.size(); ++id) {
+        SEntry& entry = packed[id];
+        entry.order = (uint64_t{id} + 1) * kOrderStep;
+        entry.place = kTree;
+        InsertId(entry.element, static_cast<uint32_t>(id));
+    }
+    m_entries.swap(packed);
+    m_packedCount = m_entries.size();
+    m_liveCount = m_entries.size();
+    m_goneCount = 0;
+    m_addedByOrder.clear();
+    m_loose.clear();
+    PackTree();
+}
+
+void CSceneIndex::RepackWhenWorthIt()
+{
+    if (m_loading) {
+        return;
+    }
+    if (m_loose.size() > kLooseLimit + m_liveCount / kLivePerLoose ||
+        m_goneCount > kGoneLimit + m_liveCount) {
+        Repack();
     }
 }
 
-uint32_t CSceneIndex::NewEntry(CQVElement* element, const CDRect& rect, uint64_t order)
+// ---- Changes one by one ----
+
+void CSceneIndex::AddLoose(CQVElement* element, const CDRect& rect, uint64_t order)
 {
-    uint32_t id;
-    if (!m_free.empty()) {
-        id = m_free.back();
-        m_free.pop_back();
-    } else {
-        id = static_cast<uint32_t>(m_entries.size());
-        m_entries.emplace_back();
-        m_stamps.push_back(0);
-    }
-    SEntry& entry = m_entries[id];
+    const auto id = static_cast<uint32_t>(m_entries.size());
+    SEntry& entry = m_entries.emplace_back();
     entry.element = element;
     entry.rect = Normalized(rect);
     entry.order = order;
     entry.kind = element->GetKind();
-    entry.live = true;
-    m_ids.emplace(element, id);
-    // A bulk load comes in rising order: the end is the place of each new key.
-    m_byOrder.emplace_hint(m_byOrder.end(), order, id);
-    Place(id);
+    entry.place = kLoose;
+    m_addedByOrder.emplace(order, id);
+    m_loose.push_back(id);
+    InsertId(element, id);
+    ++m_liveCount;
     ++m_generation;
-    return id;
 }
 
-bool CSceneIndex::RangeOf(const CDRect& rect, SCellRange& range) const
+void CSceneIndex::DropLoose(uint32_t id)
 {
-    if (!IsUsable(rect)) {
-        return false;
-    }
-    const double x0 = std::floor(rect.left / m_cellSize);
-    const double y0 = std::floor(rect.top / m_cellSize);
-    const double x1 = std::floor(rect.right / m_cellSize);
-    const double y1 = std::floor(rect.bottom / m_cellSize);
-    if (std::fabs(x0) > kMaxCellCoordinate || std::fabs(y0) > kMaxCellCoordinate ||
-        std::fabs(x1) > kMaxCellCoordinate || std::fabs(y1) > kMaxCellCoordinate) {
-        return false;
-    }
-    range = {static_cast<int64_t>(x0), static_cast<int64_t>(y0), static_cast<int64_t>(x1),
-             static_cast<int64_t>(y1)};
-    return true;
-}
-
-void CSceneIndex::Place(uint32_t id)
-{
-    SEntry& entry = m_entries[id];
-    SCellRange range{};
-    if (!RangeOf(entry.rect, range) ||
-        (range.x1 - range.x0 + 1) * (range.y1 - range.y0 + 1) > kMaxCellsPerEntry) {
-        entry.wide = true;
-        m_wide.push_back(id);
-        return;
-    }
-    entry.wide = false;
-    for (int64_t x = range.x0; x <= range.x1; ++x) {
-        for (int64_t y = range.y0; y <= range.y1; ++y) {
-            m_cells[CellKey(x, y)].push_back(id);
-        }
+    const auto it = std::find(m_loose.begin(), m_loose.end(), id);
+    if (it != m_loose.end()) {
+        *it = m_loose.back();
+        m_loose.pop_back();
     }
 }
 
-void CSceneIndex::Unplace(uint32_t id)
+uint64_t CSceneIndex::LastOrder() const
 {
-    SEntry& entry = m_entries[id];
-    const auto drop = [id](std::vector<uint32_t>& list) {
-        const auto it = std::find(list.begin(), list.end(), id);
-        if (it != list.end()) {
-            *it = list.back();
-            list.pop_back();
-        }
-    };
-    if (entry.wide) {
-        drop(m_wide);
-        return;
+    uint64_t last = m_packedCount > 0 ? m_entries[m_packedCount - 1].order : 0;
+    if (!m_addedByOrder.empty()) {
+        last = std::max(last, m_addedByOrder.rbegin()->first);
     }
-    SCellRange range{};
-    if (!RangeOf(entry.rect, range)) {
-        return;
-    }
-    for (int64_t x = range.x0; x <= range.x1; ++x) {
-        for (int64_t y = range.y0; y <= range.y1; ++y) {
-            const auto cell = m_cells.find(CellKey(x, y));
-            if (cell == m_cells.end()) {
-                continue;
-            }
-            drop(cell->second);
-            if (cell->second.empty()) {
-                m_cells.erase(cell);
-            }
-        }
-    }
-}
-
-void CSceneIndex::Renumber()
-{
-    std::map<uint64_t, uint32_t> renumbered;
-    uint64_t order = 0;
-    for (const auto& [old, id] : m_byOrder) {
-        order += kOrderStep;
-        m_entries[id].order = order;
-        renumbered.emplace_hint(renumbered.end(), order, id);
-    }
-    m_byOrder.swap(renumbered);
+    return last;
 }
 
 uint64_t CSceneIndex::OrderAfter(const CQVElement* after)
 {
     for (int attempt = 0; attempt < 2; ++attempt) {
         uint64_t low = 0;
-        const auto found = after != nullptr ? m_ids.find(after) : m_ids.end();
-        if (found != m_ids.end()) {
-            low = m_entries[found->second].order;
+        const uint32_t found = FindId(after);
+        if (found != kNoId) {
+            low = m_entries[found].order;
         }
-        const auto next = m_byOrder.upper_bound(low);
-        const uint64_t high = next != m_byOrder.end() ? next->first : low + 2 * kOrderStep;
+        // The next key in use: among the packed entries (gone ones too, their keys rise with
+        // their place) and among the added ones.
+        uint64_t high = UINT64_MAX;
+        const auto packedEnd = m_entries.begin() + static_cast<std::ptrdiff_t>(m_packedCount);
+        const auto nextPacked = std::upper_bound(
+            m_entries.begin(), packedEnd, low,
+            [](uint64_t value, const SEntry& entry) { return value < entry.order; });
+        if (nextPacked != packedEnd) {
+            high = nextPacked->order;
+        }
+        const auto nextAdded = m_addedByOrder.upper_bound(low);
+        if (nextAdded != m_addedByOrder.end()) {
+            high = std::min(high, nextAdded->first);
+        }
+        if (high == UINT64_MAX) {
+            high = low + 2 * kOrderStep;
+        }
         if (high - low >= 2) {
             return low + (high - low) / 2;
         }
         // No gap left between the two neighbours: spread the keys out again.
-        Renumber();
+        Repack();
     }
-    return m_byOrder.empty() ? kOrderStep : m_byOrder.rbegin()->first + kOrderStep;
+    return LastOrder() + kOrderStep;
 }
 
 void CSceneIndex::InsertAfter(CQVElement* element, const CDRect& rect, const CQVElement* after)
@@ -212,7 +335,8 @@ void CSceneIndex::InsertAfter(CQVElement* element, const CDRect& rect, const CQV
     if (element == nullptr || Update(element, rect)) {
         return;
     }
-    NewEntry(element, rect, OrderAfter(after));
+    AddLoose(element, rect, OrderAfter(after));
+    RepackWhenWorthIt();
 }
 
 void CSceneIndex::Append(CQVElement* element, const CDRect& rect)
@@ -220,114 +344,125 @@ void CSceneIndex::Append(CQVElement* element, const CDRect& rect)
     if (element == nullptr || Update(element, rect)) {
         return;
     }
-    const uint64_t order = m_byOrder.empty() ? kOrderStep : m_byOrder.rbegin()->first + kOrderStep;
-    NewEntry(element, rect, order);
+    AddLoose(element, rect, LastOrder() + kOrderStep);
+    RepackWhenWorthIt();
 }
 
 bool CSceneIndex::Remove(const CQVElement* element)
 {
-    const auto found = m_ids.find(element);
-    if (found == m_ids.end()) {
+    const uint32_t id = FindId(element);
+    if (id == kNoId) {
         return false;
     }
-    const uint32_t id = found->second;
-    Unplace(id);
-    m_byOrder.erase(m_entries[id].order);
-    m_ids.erase(found);
-    m_entries[id] = SEntry();
-    m_free.push_back(id);
+    SEntry& entry = m_entries[id];
+    if (entry.place == kLoose) {
+        DropLoose(id);
+    }
+    if (id >= m_packedCount) {
+        m_addedByOrder.erase(entry.order);
+    }
+    entry.place = kGone;
+    entry.element = nullptr;
+    EraseId(element);
+    --m_liveCount;
+    ++m_goneCount;
     ++m_generation;
+    RepackWhenWorthIt();
     return true;
 }
 
 bool CSceneIndex::Update(const CQVElement* element, const CDRect& rect)
 {
-    const auto found = m_ids.find(element);
-    if (found == m_ids.end()) {
+    const uint32_t id = FindId(element);
+    if (id == kNoId) {
         return false;
     }
-    const uint32_t id = found->second;
     const CDRect normal = Normalized(rect);
     SEntry& entry = m_entries[id];
-    if (entry.rect.left == normal.left && entry.rect.top == normal.top &&
-        entry.rect.right == normal.right && entry.rect.bottom == normal.bottom) {
+    if (SameRect(entry.rect, normal)) {
         return true;
     }
-    Unplace(id);
+    if (entry.place == kTree) {
+        // The tree still holds the old rectangle: the entry is found through the list now.
+        entry.place = kLoose;
+        m_loose.push_back(id);
+    }
     entry.rect = normal;
-    Place(id);
+    RepackWhenWorthIt();
     return true;
 }
 
 bool CSceneIndex::GetRect(const CQVElement* element, CDRect& rect) const
 {
-    const auto found = m_ids.find(element);
-    if (found == m_ids.end()) {
+    const uint32_t id = FindId(element);
+    if (id == kNoId) {
         return false;
     }
-    rect = m_entries[found->second].rect;
+    rect = m_entries[id].rect;
     return true;
 }
+
+// ---- Queries ----
 
 void CSceneIndex::Query(const CDRect& area, int kindMask, bool reverse,
                         std::vector<CQVElement*>& out) const
 {
     out.clear();
     const CDRect probe = Normalized(area);
-    if (!IsUsable(probe) || m_ids.empty()) {
+    if (!IsUsable(probe) || m_liveCount == 0) {
         return;
     }
-    if (++m_stamp == 0) {
-        std::fill(m_stamps.begin(), m_stamps.end(), 0);
-        m_stamp = 1;
-    }
-    std::vector<std::pair<uint64_t, CQVElement*>> found;
-    const auto take = [&](uint32_t id) {
-        if (m_stamps[id] == m_stamp) {
-            return;
-        }
-        m_stamps[id] = m_stamp;
-        const SEntry& entry = m_entries[id];
-        if ((kindMask == 0 || (entry.kind & kindMask) != 0) && entry.rect.Meets(probe)) {
-            found.emplace_back(entry.order, entry.element);
-        }
+    const auto wanted = [kindMask](const SEntry& entry) {
+        return kindMask == 0 || (entry.kind & kindMask) != 0;
     };
-    for (uint32_t id : m_wide) {
-        take(id);
+    m_found.clear();
+    m_tree.Query(probe, m_found);
+    size_t kept = 0;
+    for (const uint32_t id : m_found) {
+        const SEntry& entry = m_entries[id];
+        // A packed entry that moved or went is answered from the list, or not at all.
+        if (entry.place == kTree && wanted(entry)) {
+            m_found[kept++] = id;
+        }
     }
-    SCellRange range{};
-    if (!RangeOf(probe, range) || static_cast<double>(range.x1 - range.x0 + 1) *
-                                          static_cast<double>(range.y1 - range.y0 + 1) >
-                                      static_cast<double>(m_cells.size())) {
-        // An area wider than the occupied cells: visiting those is cheaper.
-        for (const auto& [key, ids] : m_cells) {
-            for (uint32_t id : ids) {
-                take(id);
+    m_found.resize(kept);
+    bool looseFound = false;
+    for (const uint32_t id : m_loose) {
+        const SEntry& entry = m_entries[id];
+        if (wanted(entry) && entry.rect.Meets(probe)) {
+            m_found.push_back(id);
+            looseFound = true;
+        }
+    }
+    if (looseFound) {
+        std::sort(m_found.begin(), m_found.end(), [this](uint32_t a, uint32_t b) {
+            return m_entries[a].order < m_entries[b].order;
+        });
+    } else if (m_found.size() > m_packedCount / kMarkShare) {
+        // Packed entries only: their keys rise with their place, so a pass over marks puts
+        // a large share of them in order in linear time.
+        m_marks.assign(m_packedCount, 0);
+        for (const uint32_t id : m_found) {
+            m_marks[id] = 1;
+        }
+        m_found.clear();
+        for (size_t id = 0; id < m_packedCount; ++id) {
+            if (m_marks[id] != 0) {
+                m_found.push_back(static_cast<uint32_t>(id));
             }
         }
     } else {
-        for (int64_t x = range.x0; x <= range.x1; ++x) {
-            for (int64_t y = range.y0; y <= range.y1; ++y) {
-                const auto cell = m_cells.find(CellKey(x, y));
-                if (cell == m_cells.end()) {
-                    continue;
-                }
-                for (uint32_t id : cell->second) {
-                    take(id);
-                }
-            }
-        }
+        std::sort(m_found.begin(), m_found.end());
     }
+    out.reserve(m_found.size());
     if (reverse) {
-        std::sort(found.begin(), found.end(),
-                  [](const auto& a, const auto& b) { return a.first > b.first; });
+        for (auto it = m_found.rbegin(); it != m_found.rend(); ++it) {
+            out.push_back(m_entries[*it].element);
+        }
     } else {
-        std::sort(found.begin(), found.end(),
-                  [](const auto& a, const auto& b) { return a.first < b.first; });
-    }
-    out.reserve(found.size());
-    for (const auto& item : found) {
-        out.push_back(item.second);
+        for (const uint32_t id : m_found) {
+            out.push_back(m_entries[id].element);
+        }
     }
 }
 

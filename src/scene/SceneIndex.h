@@ -2,9 +2,9 @@
 
 #include <cstdint>
 #include <map>
-#include <unordered_map>
 #include <vector>
 
+#include "scene/PackedRectTree.h"
 #include "util/CDPoint.h"
 #include "util/CDRect.h"
 
@@ -17,9 +17,12 @@ class CQVElement;
 // Painting a view and hit testing ask it for what meets a rectangle or a point, in walk order
 // or its reverse, instead of walking the tree.
 //
-// A uniform grid whose cell size follows the elements' typical size; an element that would
-// cover too many cells is kept apart and checked on every query. Order keys leave gaps so
-// that an element inserted between two others takes a key between theirs.
+// A layout pass loads the whole scene at once: the elements go into one array in walk order
+// and a packed tree over it, both built in the storage of the last load, with no allocation
+// per element. What changes between loads (elements added, moved or removed one by one) is
+// kept beside them in a short list that every query also reads; when that list grows long,
+// or many elements have gone, everything is packed again. Order keys leave gaps so that an
+// element inserted between two others takes a key between theirs.
 class CSceneIndex {
 public:
     CSceneIndex() = default;
@@ -34,6 +37,10 @@ public:
     void Clear();
     // Replaces the contents by the items, in walk order; repeated elements keep the first.
     void BulkLoad(const std::vector<SItem>& items);
+    // The same, item by item: Begin, then Add in walk order, then End before any other call.
+    void BeginBulkLoad(size_t expected);
+    void AddBulk(CQVElement* element, const CDRect& rect);
+    void EndBulkLoad();
     // Adds an element after another in walk order (at the start when after is null or not
     // indexed); an element already indexed only moves to the new rectangle.
     void InsertAfter(CQVElement* element, const CDRect& rect, const CQVElement* after);
@@ -42,8 +49,8 @@ public:
     bool Remove(const CQVElement* element);
     // Moves an indexed element to a new rectangle; false when it is not indexed.
     bool Update(const CQVElement* element, const CDRect& rect);
-    bool Contains(const CQVElement* element) const { return m_ids.count(element) != 0; }
-    size_t GetCount() const { return m_ids.size(); }
+    bool Contains(const CQVElement* element) const { return FindId(element) != kNoId; }
+    size_t GetCount() const { return m_liveCount; }
     // The indexed rectangle of an element; false when it is not indexed.
     bool GetRect(const CQVElement* element, CDRect& rect) const;
 
@@ -54,42 +61,67 @@ public:
     void QueryPoint(const CDPoint& point, double tolerance, int kindMask, bool reverse,
                     std::vector<CQVElement*>& out) const;
 
-    double GetCellSize() const { return m_cellSize; }
     // Changes whenever an element comes in or goes out (not when one only moves), so that
     // what is derived from the set of indexed elements can tell when to build itself anew.
     uint64_t GetGeneration() const { return m_generation; }
 
 private:
+    static constexpr uint32_t kNoId = UINT32_MAX;
+
+    enum EPlace : uint8_t {
+        kGone,   // removed
+        kTree,   // found through the packed tree, at the rectangle it was packed with
+        kLoose,  // added or moved since the last packing: in the loose list
+    };
     struct SEntry {
         CQVElement* element = nullptr;
         CDRect rect;
         uint64_t order = 0;
         int kind = 0;
-        bool wide = false;
-        bool live = false;
+        EPlace place = kGone;
     };
-    struct SCellRange {
-        int64_t x0, y0, x1, y1;
+    // One slot of the open-addressed table from element to entry: empty unless its stamp is
+    // the table's, so that emptying the table is one increment.
+    struct SSlot {
+        const CQVElement* element = nullptr;
+        uint32_t id = 0;
+        uint32_t stamp = 0;
     };
 
-    uint32_t NewEntry(CQVElement* element, const CDRect& rect, uint64_t order);
-    void Place(uint32_t id);
-    void Unplace(uint32_t id);
-    bool RangeOf(const CDRect& rect, SCellRange& range) const;
+    uint32_t FindId(const CQVElement* element) const;
+    void InsertId(const CQVElement* element, uint32_t id);
+    void EraseId(const CQVElement* element);
+    void ClearIds();
+    void GrowIds();
+    size_t HomeSlot(const CQVElement* element) const;
+    bool IsUsedSlot(const SSlot& slot) const { return slot.stamp == m_stamp; }
+
+    // Adds an element that is not indexed yet, outside the packed set.
+    void AddLoose(CQVElement* element, const CDRect& rect, uint64_t order);
+    void DropLoose(uint32_t id);
     uint64_t OrderAfter(const CQVElement* after);
-    void Renumber();
-    static uint64_t CellKey(int64_t x, int64_t y);
+    uint64_t LastOrder() const;
+    // Packs every live element again, in walk order, with fresh order keys.
+    void Repack();
+    void RepackWhenWorthIt();
+    void PackTree();
 
-    double m_cellSize = 1.0;
     std::vector<SEntry> m_entries;
-    std::vector<uint32_t> m_free;
-    std::unordered_map<const CQVElement*, uint32_t> m_ids;
-    std::map<uint64_t, uint32_t> m_byOrder;
-    std::unordered_map<uint64_t, std::vector<uint32_t>> m_cells;
-    std::vector<uint32_t> m_wide;
-    // Marks of the last query, so that an element met in several cells is taken once.
-    mutable std::vector<uint32_t> m_stamps;
-    mutable uint32_t m_stamp = 0;
+    // Entries [0, m_packedCount) came from the last packing and keep rising order keys, also
+    // when they have moved or gone; later ones are listed by key in m_addedByOrder.
+    size_t m_packedCount = 0;
+    size_t m_liveCount = 0;
+    size_t m_goneCount = 0;
+    std::map<uint64_t, uint32_t> m_addedByOrder;
+    std::vector<uint32_t> m_loose;
+    CPackedRectTree m_tree;
+    std::vector<SSlot> m_slots;
+    size_t m_slotCount = 0;
+    uint32_t m_stamp = 1;
+    bool m_loading = false;
+    // Scratch of queries and packing.
+    mutable std::vector<uint32_t> m_found;
+    mutable std::vector<uint8_t> m_marks;
     uint64_t m_generation = 0;
 };
 

@@ -95,3 +95,41 @@ TEST(PackedRectTree, OddCoordinates)
         EXPECT_EQ(Query(tree, area), BruteForce(rects, area));
     }
 }
+
+// One tree built again and again, large after small and small after large, answers each time
+// for its latest set only; a set read from records answers as the same rectangles would.
+TEST(PackedRectTree, BuiltAgainItHoldsOnlyTheLatestSet)
+{
+    struct SRecord {
+        int before;
+        CDRect rect;
+        double after;
+    };
+    std::mt19937 random(3);
+    CPackedRectTree tree;
+    for (const size_t count : {5000, 17, 0, 300, 6000, 1}) {
+        const std::vector<CDRect> rects = MixedRects(random, count);
+        std::vector<SRecord> records;
+        for (const CDRect& r : rects) {
+            records.push_back({1, r, 2.0});
+        }
+        tree.Build(records.empty() ? nullptr : &records.front().rect, records.size(),
+                   sizeof(SRecord));
+        EXPECT_EQ(tree.GetCount(), count);
+        for (const CDRect& area : MixedRects(random, 100)) {
+            const std::vector<uint32_t> expected = BruteForce(rects, area);
+            ASSERT_EQ(Query(tree, area), expected) << count << " rectangles";
+            // Places in the tree lead to the same rectangles.
+            std::vector<uint32_t> places;
+            tree.QueryPlaces(area, places);
+            std::vector<uint32_t> ids;
+            for (const uint32_t place : places) {
+                ids.push_back(tree.GetId(place));
+            }
+            std::sort(ids.begin(), ids.end());
+            ASSERT_EQ(ids, expected);
+        }
+    }
+    tree.Release();
+    EXPECT_TRUE(Query(tree, {-1e6, -1e6, 1e6, 1e6}).empty());
+}

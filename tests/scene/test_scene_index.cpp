@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "SceneFakes.h"
@@ -97,4 +99,122 @@ TEST(SceneIndex, UnusableRectanglesAreKeptApartNotLost)
     EXPECT_TRUE(index.Remove(&farAway));
     EXPECT_TRUE(index.Update(&odd, {0, 0, 0.5, 0.5}));
     EXPECT_EQ(Query(index, {0, 0, 0.1, 0.1}), (std::vector<CQVElement*>{&odd, &plain}));
+}
+
+// Random loads, insertions, moves and removals against a plain list in walk order: enough of
+// them that the index packs itself again several times, on both of its limits.
+TEST(SceneIndex, ChangesOneByOneAnswerAsAPlainListWould)
+{
+    struct SModelItem {
+        CQVElement* element;
+        CDRect rect;
+    };
+    std::mt19937 random(11);
+    std::vector<std::unique_ptr<CSceneElement>> pool;
+    for (int i = 0; i < 400; ++i) {
+        pool.push_back(std::make_unique<CSceneElement>(i % 3 == 0 ? ekConnector : ekBox));
+    }
+    std::uniform_int_distribution<size_t> pick(0, pool.size() - 1);
+    std::uniform_real_distribution<double> place(0.0, 30.0);
+    std::uniform_real_distribution<double> extent(-2.0, 2.0);  // negative: inverted rectangles
+    std::uniform_int_distribution<int> action(0, 9);
+    const auto randomRect = [&] {
+        const double x = place(random);
+        const double y = place(random);
+        return CDRect(x, y, x + extent(random), y + extent(random));
+    };
+    std::vector<SModelItem> model;
+    const auto find = [&model](const CQVElement* element) {
+        return std::find_if(model.begin(), model.end(),
+                            [element](const SModelItem& item) { return item.element == element; });
+    };
+    CSceneIndex index;
+    for (int step = 0; step < 6000; ++step) {
+        CQVElement* element = pool[pick(random)].get();
+        const CDRect rect = randomRect();
+        if (step % 2000 == 0) {
+            // A whole load, repeats included, replaces everything.
+            std::vector<CSceneIndex::SItem> items;
+            model.clear();
+            for (int i = 0; i < 300; ++i) {
+                CQVElement* e = pool[pick(random)].get();
+                const CDRect r = randomRect();
+                items.push_back({e, r});
+                if (find(e) == model.end()) {
+                    model.push_back({e, r});
+                }
+            }
+            index.BulkLoad(items);
+        }
+        switch (action(random)) {
+            case 0:
+            case 1:
+            case 2: {
+                CQVElement* after = pool[pick(random)].get();
+                index.InsertAfter(element, rect, after);
+                if (const auto at = find(element); at != model.end()) {
+                    at->rect = rect;
+                } else {
+                    const auto before = find(after);
+                    model.insert(before == model.end() ? model.begin() : before + 1,
+                                 {element, rect});
+                }
+                break;
+            }
+            case 3:
+                index.Append(element, rect);
+                if (const auto at = find(element); at != model.end()) {
+                    at->rect = rect;
+                } else {
+                    model.push_back({element, rect});
+                }
+                break;
+            case 4:
+            case 5:
+            case 6: {
+                const auto at = find(element);
+                ASSERT_EQ(index.Remove(element), at != model.end());
+                if (at != model.end()) {
+                    model.erase(at);
+                }
+                break;
+            }
+            default: {
+                const auto at = find(element);
+                ASSERT_EQ(index.Update(element, rect), at != model.end());
+                if (at != model.end()) {
+                    at->rect = rect;
+                }
+                break;
+            }
+        }
+        ASSERT_EQ(index.GetCount(), model.size());
+        if (step % 50 != 0) {
+            continue;
+        }
+        for (const SModelItem& item : model) {
+            CDRect kept;
+            ASSERT_TRUE(index.GetRect(item.element, kept));
+            CDRect normal = item.rect;
+            normal.Normalize();
+            ASSERT_EQ(kept, normal);
+        }
+        for (const int kinds : {0, int(ekBox)}) {
+            CDRect area = randomRect();
+            area.Inflate(3, 3);
+            std::vector<CQVElement*> expected;
+            CDRect probe = area;
+            probe.Normalize();
+            for (const SModelItem& item : model) {
+                CDRect r = item.rect;
+                r.Normalize();
+                if ((kinds == 0 || (item.element->GetKind() & kinds) != 0) && r.Meets(probe)) {
+                    expected.push_back(item.element);
+                }
+            }
+            ASSERT_EQ(Query(index, area, kinds), expected) << "step " << step;
+            std::reverse(expected.begin(), expected.end());
+            ASSERT_EQ(Query(index, area, kinds, true), expected) << "step " << step;
+        }
+    }
 }
