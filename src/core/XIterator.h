@@ -74,10 +74,10 @@ private:
 
 // Iterator over the owner's int-keyed map in key order. It remembers the last key it gave, so
 // that entries added or removed during the walk do not invalidate it.
-template <class T>
+template <class T, class Map = std::map<int, T*>>
 class CMapIterator final : public CObj, public XMapIterator {
 public:
-    CMapIterator(XObj* owner, const std::map<int, T*>* map) : m_owner(owner), m_map(map)
+    CMapIterator(XObj* owner, const Map* map) : m_owner(owner), m_map(map)
     {
         CMapIterator::Rewind();
     }
@@ -85,7 +85,7 @@ public:
     bool NextWithKey(int& key, XPtr<XObj>& out) override
     {
         auto it = m_map ? (m_started ? m_map->upper_bound(m_lastKey) : m_map->begin())
-                        : typename std::map<int, T*>::const_iterator();
+                        : typename Map::const_iterator();
         if (!m_map || it == m_map->end()) {
             key = -1;
             out.ResetObjectPtr();
@@ -110,7 +110,7 @@ public:
 
 private:
     XPtr<XObj> m_owner;
-    const std::map<int, T*>* m_map;
+    const Map* m_map;
     bool m_started = false;
     int m_lastKey = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <list>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -14,37 +15,44 @@ namespace ywx {
 template <class T>
 class CIndexedOrder {
 public:
-    bool Empty() const { return m_order.empty(); }
-    size_t Size() const { return m_order.size(); }
-    bool Contains(T* item) const { return m_where.count(item) != 0; }
-    T* Front() const { return m_order.empty() ? nullptr : m_order.front(); }
-    T* Back() const { return m_order.empty() ? nullptr : m_order.back(); }
+    CIndexedOrder() = default;
+    CIndexedOrder(CIndexedOrder&&) noexcept = default;
+    CIndexedOrder& operator=(CIndexedOrder&&) noexcept = default;
 
-    void PushBack(T* item) { Insert(m_order.end(), item); }
+    bool Empty() const { return !m_data || m_data->order.empty(); }
+    size_t Size() const { return m_data ? m_data->order.size() : 0; }
+    bool Contains(T* item) const { return m_data && m_data->where.count(item) != 0; }
+    T* Front() const { return Empty() ? nullptr : m_data->order.front(); }
+    T* Back() const { return Empty() ? nullptr : m_data->order.back(); }
+
+    void PushBack(T* item) { Insert(Data().order.end(), item); }
     // Puts the item right before place, or at the end when place is not listed.
     void InsertBefore(T* item, T* place)
     {
         auto at = Where(place);
-        Insert(at ? *at : m_order.end(), item);
+        Insert(at ? *at : Data().order.end(), item);
     }
     // Puts the item right after place, or at the front when place is not listed.
     void InsertAfter(T* item, T* place)
     {
         auto at = Where(place);
-        Insert(at ? std::next(*at) : m_order.begin(), item);
+        Insert(at ? std::next(*at) : Data().order.begin(), item);
     }
     // Takes out every entry of the item; false when it is not listed.
     bool Erase(T* item)
     {
-        auto found = m_where.find(item);
-        if (found == m_where.end()) {
+        if (!m_data) {
+            return false;
+        }
+        auto found = m_data->where.find(item);
+        if (found == m_data->where.end()) {
             return false;
         }
         for (auto it : found->second) {
-            m_order.erase(it);
+            m_data->order.erase(it);
         }
-        m_where.erase(found);
-        m_viewValid = false;
+        m_data->where.erase(found);
+        m_data->viewValid = false;
         return true;
     }
     // The neighbours of the item's first entry; null at either end or when it is not listed.
@@ -55,48 +63,73 @@ public:
             return nullptr;
         }
         auto next = std::next(*at);
-        return next == m_order.end() ? nullptr : *next;
+        return next == m_data->order.end() ? nullptr : *next;
     }
     T* Prev(T* item) const
     {
         auto at = Where(item);
-        return !at || *at == m_order.begin() ? nullptr : *std::prev(*at);
+        return !at || *at == m_data->order.begin() ? nullptr : *std::prev(*at);
     }
     void Clear()
     {
-        m_order.clear();
-        m_where.clear();
-        m_viewValid = false;
+        if (m_data) {
+            m_data->order.clear();
+            m_data->where.clear();
+            m_data->viewValid = false;
+        }
     }
     // The items in order. The reference stays valid; its content is renewed by the next call
     // after a change.
     const std::vector<T*>& View() const
     {
-        if (!m_viewValid) {
-            m_view.assign(m_order.begin(), m_order.end());
-            m_viewValid = true;
+        if (!m_data) {
+            // Most lists stay empty (the drawings bound to a box); they share one empty view
+            // until their first entry.
+            static const std::vector<T*> kEmpty;
+            return kEmpty;
         }
-        return m_view;
+        if (!m_data->viewValid) {
+            m_data->view.assign(m_data->order.begin(), m_data->order.end());
+            m_data->viewValid = true;
+        }
+        return m_data->view;
     }
 
 private:
     using Iterator = typename std::list<T*>::iterator;
 
+    // Made with the first entry: an empty list costs one pointer.
+    struct SData {
+        std::list<T*> order;
+        std::unordered_map<T*, std::vector<Iterator>> where;
+        mutable std::vector<T*> view;
+        mutable bool viewValid = true;
+    };
+
+    SData& Data()
+    {
+        if (!m_data) {
+            m_data = std::make_unique<SData>();
+        }
+        return *m_data;
+    }
     const Iterator* Where(T* item) const
     {
-        auto found = item ? m_where.find(item) : m_where.end();
-        return found == m_where.end() || found->second.empty() ? nullptr : &found->second.front();
+        if (!m_data || !item) {
+            return nullptr;
+        }
+        auto found = m_data->where.find(item);
+        return found == m_data->where.end() || found->second.empty() ? nullptr
+                                                                     : &found->second.front();
     }
     void Insert(Iterator at, T* item)
     {
-        m_where[item].push_back(m_order.insert(at, item));
-        m_viewValid = false;
+        SData& data = Data();
+        data.where[item].push_back(data.order.insert(at, item));
+        data.viewValid = false;
     }
 
-    std::list<T*> m_order;
-    std::unordered_map<T*, std::vector<Iterator>> m_where;
-    mutable std::vector<T*> m_view;
-    mutable bool m_viewValid = true;
+    std::unique_ptr<SData> m_data;
 };
 
 }  // namespace ywx

@@ -1,6 +1,7 @@
 #include "model/CPerson.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "definitions/XChFieldDef.h"
 #include "entities/CChartCache.h"
@@ -326,11 +327,19 @@ bool CPerson::Attach()
         if (!IsReplayingAny(this) && factory && project) {
             XIterHolder defs;
             project->GetFieldDefs(&defs.Iterator());
+            // The values are filed in one block of the right size.
+            std::vector<int32_t> ids;
             while (defs.NextObject()) {
                 XChFieldDef* def = defs.CurrentRoot()->AsFieldDef();
                 if (def && def->GetKind() == kFieldDefKindPerson) {
-                    CreateValue(def->GetId());
+                    ids.push_back(def->GetId());
                 }
+            }
+            if (m_values.empty()) {
+                m_values.reserve(ids.size());
+            }
+            for (const int32_t id : ids) {
+                CreateValue(id);
             }
             m_storageNumber = factory->NextSerialNumber();
         }

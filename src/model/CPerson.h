@@ -100,7 +100,7 @@ private:
     void LeaveLinkChain();
     CFieldVal* NamingValue();
 
-    CObjectMap<CFieldVal> m_values;
+    CSmallObjectMap<CFieldVal> m_values;
     std::vector<XChRecord*> m_records;
     std::vector<XChStagingAreaItem*> m_stagingItems;
     int32_t m_storageNumber = 0;

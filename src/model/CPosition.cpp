@@ -22,9 +22,12 @@ namespace ywx {
 
 namespace {
 
+// Walks a box's dependants of one kind in id order.
+using CDependantIterator = CMapIterator<CDataUnknown, CSortedIdMap<CDataUnknown>>;
+
 // The child kept under the id, as the interface asked for; false when there is none.
 template <class T>
-bool FindMapped(const std::map<int32_t, CDataUnknown*>& map, int32_t id, XPtr<T>* out)
+bool FindMapped(const CSortedIdMap<CDataUnknown>& map, int32_t id, XPtr<T>* out)
 {
     auto it = map.find(id);
     XPtr<T> found = XPtr<T>::Cast(it == map.end() ? nullptr : it->second->AsDataObject());
@@ -799,8 +802,7 @@ bool CPosition::GetRecord(XPtr<XChRecord>* out)
 
 void CPosition::GetConnectors(XPtr<XIterator>& out)
 {
-    out = XPtr<XIterator>(
-        new CMapIterator<CDataUnknown>(static_cast<XDataUnknown*>(this), &m_connectors));
+    out = XPtr<XIterator>(new CDependantIterator(static_cast<XDataUnknown*>(this), &m_connectors));
 }
 
 bool CPosition::FindConnector(int32_t id, XPtr<XChConnector>* out)
@@ -810,8 +812,8 @@ bool CPosition::FindConnector(int32_t id, XPtr<XChConnector>* out)
 
 void CPosition::GetFieldFormats(XPtr<XIterator>& out)
 {
-    out = XPtr<XIterator>(
-        new CMapIterator<CDataUnknown>(static_cast<XDataUnknown*>(this), &m_fieldFormats));
+    out =
+        XPtr<XIterator>(new CDependantIterator(static_cast<XDataUnknown*>(this), &m_fieldFormats));
 }
 
 bool CPosition::FindFieldFormat(int32_t id, XPtr<XChField>* out)
@@ -881,7 +883,7 @@ void CPosition::GetObjects(int32_t typeCode, XPtr<XIterator>& out)
     XDataUnknown* self = this;
     switch (typeCode) {
         case kTypeFieldVal:
-            out = XPtr<XIterator>(new CMapIterator<CDataUnknown>(self, &m_fieldValues));
+            out = XPtr<XIterator>(new CDependantIterator(self, &m_fieldValues));
             return;
         case kTypePosition: {
             XPtr<CStdListIterator> list(new CStdListIterator);
@@ -896,10 +898,10 @@ void CPosition::GetObjects(int32_t typeCode, XPtr<XIterator>& out)
             return;
         }
         case kTypeConnector:
-            out = XPtr<XIterator>(new CMapIterator<CDataUnknown>(self, &m_connectors));
+            out = XPtr<XIterator>(new CDependantIterator(self, &m_connectors));
             return;
         case kTypeFieldFmt:
-            out = XPtr<XIterator>(new CMapIterator<CDataUnknown>(self, &m_fieldFormats));
+            out = XPtr<XIterator>(new CDependantIterator(self, &m_fieldFormats));
             return;
         default:
             out.ResetObjectPtr();
@@ -910,7 +912,7 @@ void CPosition::GetObjects(int32_t typeCode, XPtr<XIterator>& out)
 bool CPosition::FindObject(int32_t typeCode, int32_t id, XPtr<CDataUnknown>& out)
 {
     CDataUnknown* found = nullptr;
-    auto inMap = [&](const std::map<int32_t, CDataUnknown*>& map) {
+    auto inMap = [&](const CSortedIdMap<CDataUnknown>& map) {
         auto it = map.find(id);
         return it == map.end() ? nullptr : it->second;
     };

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/CDataCached.h"
+#include "core/SortedIdMap.h"
 #include "model/CDrawingBind.h"
 #include "model/PositionCodes.h"
 #include "model/PositionGroups.h"
@@ -349,13 +350,16 @@ private:
     bool GetCachedStyle(XProperty& property, uint32_t asked, XPtr<XProperty>& cache, bool& valid,
                         XChClamping* clamping);
 
-    std::map<int32_t, CDataUnknown*> m_connectors;
+    // Dependants by id: seven connectors, and a field format (and a value for formula fields)
+    // per field definition.
+    using DependantMap = CSortedIdMap<CDataUnknown>;
+    DependantMap m_connectors;
     PositionList m_children;
     // Child id -> child, for the duplicate test of attaching and lookups by id.
     std::unordered_multimap<int32_t, CPosition*> m_childIds;
     XPtr<CDataUnknown> m_record;
-    std::map<int32_t, CDataUnknown*> m_fieldValues;
-    std::map<int32_t, CDataUnknown*> m_fieldFormats;
+    DependantMap m_fieldValues;
+    DependantMap m_fieldFormats;
     CPosition* m_twin = nullptr;
     CPosition* m_assistantGroup = nullptr;
     XPtr<CPosition> m_coBox;

@@ -69,7 +69,7 @@ XChTracking* TrackingOf(CDataUnknown* object, XPtr<XChTracking>& hold)
 // Removes the first entry of a map through the factory until the map is empty; an entry that
 // did not leave is taken out here, so that the loop always ends.
 template <class Erase>
-void RemoveAll(CDataFactory* factory, std::map<int32_t, CDataUnknown*>& map, Erase&& erase)
+void RemoveAll(CDataFactory* factory, CSortedIdMap<CDataUnknown>& map, Erase&& erase)
 {
     while (!map.empty()) {
         CDataUnknown* first = map.begin()->second;
@@ -377,6 +377,10 @@ bool CPosition::Attach()
             if (XProject* project = ProjectOf(this)) {
                 XIterHolder defs;
                 project->GetFieldDefs(&defs.Iterator());
+                if (defs.Iterator() && m_fieldFormats.empty()) {
+                    m_fieldFormats.reserve(
+                        static_cast<size_t>(std::max(0, defs.Iterator()->GetCount())));
+                }
                 while (defs.NextObject()) {
                     XChFieldDef* def = defs.CurrentRoot()->AsFieldDef();
                     CDataUnknown* data = defs.Current();
@@ -389,6 +393,9 @@ bool CPosition::Attach()
                     CreateDependant(this, kTypeFieldFmt, data->GetId());
                 }
             }
+        }
+        if (m_connectors.empty()) {
+            m_connectors.reserve(kConnectorCount);
         }
         for (int32_t id = 0; id < kConnectorCount; ++id) {
             CreateDependant(this, kTypeConnector, id);
@@ -553,7 +560,7 @@ bool CPosition::AttachChild(CDataUnknown* child)
     if (!child) {
         return false;
     }
-    auto intoMap = [child](std::map<int32_t, CDataUnknown*>& map) {
+    auto intoMap = [child](CSortedIdMap<CDataUnknown>& map) {
         auto [it, inserted] = map.emplace(child->GetId(), child);
         if (!inserted) {
             return false;
@@ -631,7 +638,7 @@ void CPosition::DetachChild(CDataUnknown* child)
     if (!child) {
         return;
     }
-    auto fromMap = [child](std::map<int32_t, CDataUnknown*>& map) {
+    auto fromMap = [child](CSortedIdMap<CDataUnknown>& map) {
         auto it = map.find(child->GetId());
         if (it != map.end() && it->second == child) {
             map.erase(it);

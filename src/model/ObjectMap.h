@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/CDataUnknown.h"
+#include "core/SortedIdMap.h"
 #include "core/XIterator.h"
 #include "undo/XAction.h"
 
@@ -13,19 +14,22 @@ namespace ywx {
 // Children kept by id, ascending; the map holds one reference on every child.
 template <class T>
 using CObjectMap = std::map<int, T*>;
+// The same for the few children of an object there are many of (a person's values).
+template <class T>
+using CSmallObjectMap = CSortedIdMap<T>;
 
 // An iterator over the map that keeps the owner alive; true when one was stored.
-template <class T>
-bool MapGetObjects(const CObjectMap<T>& map, XObj* owner, XPtr<XIterator>& out)
+template <class Map, class T = std::remove_pointer_t<typename Map::mapped_type>>
+bool MapGetObjects(const Map& map, XObj* owner, XPtr<XIterator>& out)
 {
-    out = XPtr<XIterator>(new CMapIterator<T>(owner, &map));
+    out = XPtr<XIterator>(new CMapIterator<T, Map>(owner, &map));
     out->Reset();
     return true;
 }
 
 // Files the child under its id and keeps a reference on it; false when the child is no T.
-template <class T>
-bool MapAttachChild(CObjectMap<T>& map, CDataUnknown* child)
+template <class Map, class T = std::remove_pointer_t<typename Map::mapped_type>>
+bool MapAttachChild(Map& map, CDataUnknown* child)
 {
     T* typed = dynamic_cast<T*>(child);
     if (!typed) {
@@ -45,8 +49,8 @@ bool MapAttachChild(CObjectMap<T>& map, CDataUnknown* child)
 
 // Takes the child out of the map, detaches it and drops the map's reference. A child that is
 // not in the map is left alone.
-template <class T>
-void MapDetachChild(CObjectMap<T>& map, CDataUnknown* child)
+template <class Map, class T = std::remove_pointer_t<typename Map::mapped_type>>
+void MapDetachChild(Map& map, CDataUnknown* child)
 {
     if (!child) {
         return;
@@ -63,8 +67,8 @@ void MapDetachChild(CObjectMap<T>& map, CDataUnknown* child)
 
 // The child of the id as interface I; false with an empty out pointer when it is missing or
 // no I.
-template <class I, class T>
-bool LookupObjectById(const CObjectMap<T>& map, int id, XPtr<I>& out)
+template <class I, class Map, class T = std::remove_pointer_t<typename Map::mapped_type>>
+bool LookupObjectById(const Map& map, int id, XPtr<I>& out)
 {
     out.ResetObjectPtr();
     auto it = map.find(id);
@@ -82,8 +86,8 @@ bool LookupObjectById(const CObjectMap<T>& map, int id, XPtr<I>& out)
 }
 
 // Hands every child to the action, in id order.
-template <class T>
-void EnumerateObjectMapToVisitor(const CObjectMap<T>& map, XAction& visitor)
+template <class Map, class T = std::remove_pointer_t<typename Map::mapped_type>>
+void EnumerateObjectMapToVisitor(const Map& map, XAction& visitor)
 {
     // The action may change the map (a copy can re-file children), so it walks a snapshot.
     std::vector<XPtr<CDataUnknown>> children;
@@ -97,10 +101,10 @@ void EnumerateObjectMapToVisitor(const CObjectMap<T>& map, XAction& visitor)
 }
 
 // Releases every child of a map that its owner is destroyed with.
-template <class T>
-void MapReleaseAll(CObjectMap<T>& map)
+template <class Map, class T = std::remove_pointer_t<typename Map::mapped_type>>
+void MapReleaseAll(Map& map)
 {
-    CObjectMap<T> children;
+    Map children;
     children.swap(map);
     for (auto& [id, child] : children) {
         child->Release();
