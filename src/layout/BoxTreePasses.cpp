@@ -9,6 +9,7 @@
 #include "boxes/CQVBox.h"
 #include "boxes/CQVGroupBox.h"
 #include "boxes/content/CQVBoxLayoutInfo.h"
+#include "boxes/content/CQVLabel.h"
 #include "boxes/content/IContentArranger.h"
 #include "boxes/style/CQVBoxStyle.h"
 #include "core/CDataUnknown.h"
@@ -230,6 +231,9 @@ int CQVGroupBox::CountLevels(int& maximum, bool skipCollapsed, int level)
 
 void CQVGroupBox::MeasureTree(CLayoutInfo* info)
 {
+    // Text measures are kept from here to the end of the level pass: nothing the texts read
+    // changes in between.
+    CQVLabel::OpenMeasureMemo();
     WalkChildren(this, [info](CQVGroupBox*, CQVGroupBox* child) {
         if (CQVBox* box = AsBox(child)) {
             box->Measure(info);
@@ -324,6 +328,9 @@ void CQVGroupBox::EqualiseLevelSizes(CLayoutInfo* info, int pass)
         }
         return !child->IsCollapsed();
     });
+    if (pass == 1) {
+        CQVLabel::CloseMeasureMemo();
+    }
 }
 
 void CQVGroupBox::MoveBoxesTo(PlaceFn place, void* context)
