@@ -46,17 +46,27 @@ thread_local uint64_t t_fieldCodeUses = 0;
 
 IFieldEditorFactory* g_editorFactory = nullptr;
 
-// The text measures kept while a layout pass measures: the last few, enough for the text
-// elements of a box, whose arrangement measures each one again at the width it places it.
-constexpr size_t kMemoSize = 16;
+// The text measures kept while a layout pass measures, one for each text element of a box:
+// the arrangement measures an element again at the width it places it, and a box widened to
+// its level is arranged once more.
+struct SMemoElement {
+    const IContentBox* box = nullptr;
+    const ywxl6::ILSItem* item = nullptr;
+    bool operator==(const SMemoElement&) const = default;
+};
+
+struct SMemoElementHash {
+    size_t operator()(const SMemoElement& e) const
+    {
+        return qHashMulti(0, reinterpret_cast<quintptr>(e.box), reinterpret_cast<quintptr>(e.item));
+    }
+};
 
 // What a text measure reads besides the element's own model objects.
 struct SMemoKey {
-    const IContentBox* box = nullptr;
-    const ywxl6::ILSItem* item = nullptr;
+    SMemoElement element;
     int kind = 0;
     uint32_t choices = 0;
-    uint64_t epoch = 0;
     uint64_t modelStamp = 0;
     double dpi = 0;
     bool haveContext = false;
@@ -70,13 +80,10 @@ struct SMemoEntry {
     SMemoKey key;
     double room = 0;
     CQVLabel::STextMeasure found;
-    bool filled = false;
 };
 
 struct STextMemo {
-    std::array<SMemoEntry, kMemoSize> entries;
-    size_t next = 0;
-    uint64_t epoch = 0;
+    std::unordered_map<SMemoElement, SMemoEntry, SMemoElementHash> entries;
     bool open = false;
 };
 
@@ -93,18 +100,16 @@ bool MakeMemoKey(SMemoKey& out, const CQVLabel& label, IContentBox* box, uint32_
     if (const CQVElement* element = box->AsElement(); element != nullptr && element->IsEditing()) {
         return false;
     }
-    out.box = box;
-    out.item = label.GetItem();
+    out.element = {box, label.GetItem()};
     out.kind = label.GetKind();
     out.choices = choices;
-    out.epoch = t_memo.epoch;
     out.modelStamp = GetModelChangeStamp();
     out.dpi = GetScreenDpi().x;
     out.haveContext = context != nullptr;
     out.flagA = context != nullptr && context->GetFlagA();
     out.flagB = context != nullptr && context->GetFlagB();
     out.enlarged = box->IsChartTextEnlarged();
-    return out.item != nullptr;
+    return out.element.item != nullptr;
 }
 
 // The font of a text style at its point size and the size of "0" in it, in points.
@@ -215,17 +220,15 @@ CQVLabel::CQVLabel(IContentBox* box, ywxl6::ILSItem* item, IContentArranger* arr
 
 void CQVLabel::OpenMeasureMemo()
 {
-    ++t_memo.epoch;
+    t_memo.entries.clear();
     t_memo.open = true;
 }
 
 void CQVLabel::CloseMeasureMemo()
 {
-    ++t_memo.epoch;
     t_memo.open = false;
-    for (SMemoEntry& entry : t_memo.entries) {
-        entry.filled = false;
-    }
+    decltype(t_memo.entries) none;
+    t_memo.entries.swap(none);
 }
 
 bool CQVLabel::FindTextMeasure(double room, uint32_t choices, IElementLayoutContext* context,
@@ -235,14 +238,17 @@ bool CQVLabel::FindTextMeasure(double room, uint32_t choices, IElementLayoutCont
     if (!MakeMemoKey(key, *this, m_box, choices, context)) {
         return false;
     }
-    for (const SMemoEntry& entry : t_memo.entries) {
-        // Unwrapped text takes its own width whatever the room.
-        if (entry.filled && entry.key == key && (!entry.found.wordWrap || entry.room == room)) {
-            out = entry.found;
-            return true;
-        }
+    const auto it = t_memo.entries.find(key.element);
+    if (it == t_memo.entries.end()) {
+        return false;
     }
-    return false;
+    const SMemoEntry& entry = it->second;
+    // Unwrapped text takes its own width whatever the room.
+    if (!(entry.key == key) || (entry.found.wordWrap && entry.room != room)) {
+        return false;
+    }
+    out = entry.found;
+    return true;
 }
 
 void CQVLabel::KeepTextMeasure(double room, uint32_t choices, IElementLayoutContext* context,
@@ -252,8 +258,7 @@ void CQVLabel::KeepTextMeasure(double room, uint32_t choices, IElementLayoutCont
     if (!MakeMemoKey(key, *this, m_box, choices, context)) {
         return;
     }
-    t_memo.entries[t_memo.next] = {key, room, found, true};
-    t_memo.next = (t_memo.next + 1) % kMemoSize;
+    t_memo.entries.insert_or_assign(key.element, SMemoEntry{key, room, found});
 }
 
 void CQVLabel::SetEditedItem(ywxl6::ILSItem* item)
