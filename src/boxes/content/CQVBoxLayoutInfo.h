@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "boxes/content/CQVBoxElement.h"
+#include "boxes/content/ContentPool.h"
 #include "boxes/content/IBox.h"
 #include "boxes/content/IContentArranger.h"
 #include "core/XPtr.h"
@@ -43,6 +44,8 @@ public:
     static constexpr double kStrip1Padding = 1.0 / 72;
     // Vertical alignment without a layout: centred.
     static constexpr int32_t kCentreAlignment = 24;
+
+    QV_CONTENT_POOLED
 
     CQVBoxLayoutInfo();
     ~CQVBoxLayoutInfo() override;
