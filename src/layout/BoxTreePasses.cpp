@@ -316,10 +316,19 @@ void CQVGroupBox::EqualiseLevelSizes(CLayoutInfo* info, int pass)
                     if (!box->NeedsRoomBelow(false) && roomBelow) {
                         h += box->GetRoomBelow(true);
                     }
-                    const CQVBoxStyle style = CQVBoxStyle::ConstructForBox(*box, false);
+                    // The shape and pixel frame of the box's style, as its drawing takes them.
+                    int32_t shape = 0;
+                    bool pixelFrame = false;
+                    if (box->GetPosition() != nullptr) {
+                        CBoxStyle frame(0);
+                        box->ReadOwnFrameFields(frame);
+                        shape = (box->GetLayoutFlags() & kLayoutShapeSwitch) != 0
+                                    ? frame.shape
+                                    : static_cast<int32_t>(CBoxStyle::kShapeRect);
+                        pixelFrame = frame.pixelFrame != 0;
+                    }
                     arranger->SetVerticalOffset(LevelContentOffset(arranger->GetVerticalAlignment(),
-                                                                   style.shape,
-                                                                   style.pixelFrame != 0, t, h));
+                                                                   shape, pixelFrame, t, h));
                 }
                 box->SetSize(CDSize(size.cx, t));
             } else if (arranger != nullptr) {

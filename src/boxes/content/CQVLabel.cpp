@@ -84,6 +84,7 @@ struct SMemoEntry {
 
 struct STextMemo {
     std::unordered_map<SMemoElement, SMemoEntry, SMemoElementHash> entries;
+    uint64_t pass = 0;
     bool open = false;
 };
 
@@ -221,7 +222,13 @@ CQVLabel::CQVLabel(IContentBox* box, ywxl6::ILSItem* item, IContentArranger* arr
 void CQVLabel::OpenMeasureMemo()
 {
     t_memo.entries.clear();
+    ++t_memo.pass;
     t_memo.open = true;
+}
+
+uint64_t CQVLabel::GetMeasurePass()
+{
+    return t_memo.open ? t_memo.pass : 0;
 }
 
 void CQVLabel::CloseMeasureMemo()

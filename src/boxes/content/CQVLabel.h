@@ -65,6 +65,9 @@ public:
     // same box while the model stays as it was. Closing forgets it all.
     static void OpenMeasureMemo();
     static void CloseMeasureMemo();
+    // A number for the pass between an opening and its closing, new at each opening; 0 when
+    // the memo is closed.
+    static uint64_t GetMeasurePass();
     // What a text measure left on the element before the shadow and line allowances.
     struct STextMeasure {
         CDPoint innerSize;
