@@ -5,9 +5,11 @@
 #include "boxes/CQVBoxCommands.h"
 #include "boxes/CQVMRBInnerBox.h"
 #include "boxes/content/CQVBoxLayoutInfo.h"
+#include "boxes/content/CQVLabel.h"
 #include "boxes/content/ILayoutManager.h"
 #include "boxes/style/CQVBoxStyle.h"
 #include "core/CDataUnknown.h"
+#include "core/ChangeStamp.h"
 #include "definitions/BoxLayoutQueries.h"
 #include "model/XChPosition.h"
 #include "scene/CQVChart.h"
@@ -478,10 +480,29 @@ CDRect& CQVBox::GetLayoutFrameRect(CDRect& out, bool onDevice) const
     return out;
 }
 
-void CQVBox::ReadFrameStyle(CBoxStyle& style, bool forLayout) const
+bool CQVBox::ReadOwnFrameFields(CBoxStyle& style) const
 {
     style.mask = CBoxStyle::kMaskShape | CBoxStyle::kMaskFrameStyle | CBoxStyle::kMaskPixelFrame;
-    if (!GetOwnBoxStyle(style)) {
+    const uint64_t pass = CQVLabel::GetMeasurePass();
+    const uint64_t stamp = GetModelChangeStamp();
+    SFrameFields& kept = m_frameRead;
+    if (pass != 0 && kept.pass == pass && kept.modelStamp == stamp) {
+        style.mask = kept.mask;
+        style.shape = kept.shape;
+        style.frameStyle = kept.frameStyle;
+        style.pixelFrame = kept.pixelFrame;
+        return kept.found;
+    }
+    const bool found = GetOwnBoxStyle(style);
+    if (pass != 0) {
+        kept = {pass, stamp, style.mask, style.shape, style.frameStyle, style.pixelFrame, found};
+    }
+    return found;
+}
+
+void CQVBox::ReadFrameStyle(CBoxStyle& style, bool forLayout) const
+{
+    if (!ReadOwnFrameFields(style)) {
         style.shape = 0;
         style.frameStyle = CBoxStyle::kFrameNone;
         style.pixelFrame = 0;

@@ -440,6 +440,25 @@ private:
     double m_cachedWidths[2] = {-1.0, -1.0};
     double m_alsoReportsToHeading = 0.0;
     std::vector<double> m_alsoReportsToRows;
+
+    // ---- The frame style read once per measure pass ----
+    // What the own box style gave for the frame fields, the measure pass it was read in (0:
+    // none) and the model it was read from.
+    struct SFrameFields {
+        uint64_t pass = 0;
+        uint64_t modelStamp = 0;
+        uint32_t mask = 0;
+        int32_t shape = 0;
+        int32_t frameStyle = 0;
+        uint8_t pixelFrame = 0;
+        bool found = false;
+    };
+    mutable SFrameFields m_frameRead;
+
+public:
+    // The own box style's shape, frame style and pixel frame, as GetOwnBoxStyle fills them
+    // for a record asking for those fields; kept for the rest of a measure pass.
+    bool ReadOwnFrameFields(CBoxStyle& style) const;
 };
 
 }  // namespace ywx

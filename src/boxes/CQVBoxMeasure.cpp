@@ -6,6 +6,7 @@
 #include "boxes/CQVMRBInnerBox.h"
 #include "boxes/IBoxRepaintView.h"
 #include "boxes/content/CQVBoxLayoutInfo.h"
+#include "boxes/content/CQVLabel.h"
 #include "layout/CLayoutInfo.h"
 #include "model/XChPosition.h"
 #include "scene/CQVChart.h"
@@ -118,6 +119,10 @@ void CQVBox::Measure(ILayoutInfo* info)
     auto* request = dynamic_cast<CLayoutInfo*>(info);
     if (info && info->IsRescaleOnly()) {
         return;
+    }
+    if (!info) {
+        // Measured outside a layout pass: nothing kept from one may stand in.
+        CQVLabel::CloseMeasureMemo();
     }
     m_widthCapped = false;
     if (request && request->IsResetBoxes()) {
@@ -529,6 +534,7 @@ void CQVBox::MoveOriginTo(const CDPoint& origin)
 
 void CQVBox::RemeasureAndRepaint(IBoxRepaintView* view, bool first)
 {
+    CQVLabel::CloseMeasureMemo();
     CLayoutInfo info;
     info.SetReason(CLayoutInfo::kReasonSingleBox);
     info.SetRebuildContent(false);
@@ -557,6 +563,7 @@ void CQVBox::RemeasureAndRepaint(IBoxRepaintView* view, bool first)
 void CQVBox::RemeasureInView(IBoxRepaintView* view, CQVElement* requester, const CDRect& target,
                              bool first, ywxl6::ILSBoxLayout* record)
 {
+    CQVLabel::CloseMeasureMemo();
     CDRect requesterRect;
     if (requester) {
         requester->GetRect(requesterRect);

@@ -530,6 +530,17 @@ int32_t CFieldDef::ValueMapUndoCallback(int32_t operation, CDataUnknown* object,
 
 // ---- Surroundings ----
 
+namespace {
+
+// The project side of the root object, through the virtual cast: a formatted value asks for
+// it every time.
+XProject* ProjectOf(CDataUnknown* root)
+{
+    return root ? root->AsProject() : nullptr;
+}
+
+}  // namespace
+
 CDataUnknown* CFieldDef::ProjectObject() const
 {
     CDataFactory* factory = GetDataFactory();
@@ -595,13 +606,13 @@ void CFieldDef::RecalculationNotice()
 
 bool CFieldDef::IsDesignated()
 {
-    auto* project = dynamic_cast<XProject*>(ProjectObject());
+    auto* project = ProjectOf(ProjectObject());
     return project && project->GetLinkedFieldDef(nullptr, nullptr) == CDataUnknown::GetId();
 }
 
 bool CFieldDef::IsStandingField()
 {
-    auto* project = dynamic_cast<XProject*>(ProjectObject());
+    auto* project = ProjectOf(ProjectObject());
     if (!project) {
         return false;
     }
@@ -1435,7 +1446,7 @@ bool CFieldDef::GetEmptyValue(XVariant& out)
 
 bool CFieldDef::FormatValue(XVariant& value)
 {
-    auto* project = dynamic_cast<XProject*>(ProjectObject());
+    auto* project = ProjectOf(ProjectObject());
     XIFHolder* host = project ? project->GetApplicationServices() : nullptr;
     XLocaleInfo* locale = host ? host->GetLocaleInfoIf() : nullptr;
     XLocaleInfo* formats = locale;

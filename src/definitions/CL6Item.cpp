@@ -1,5 +1,6 @@
 #include "definitions/CL6Item.h"
 
+#include <typeinfo>
 #include <utility>
 
 #include "core/CDataCacher.h"
@@ -316,6 +317,17 @@ bool CL6Item::AssignFrom(ywxl6::ILSInfo* other)
     return true;
 }
 
+namespace {
+
+// Whether the record is an object of exactly class T and the kind is the one that holds it.
+template <class T>
+bool IsExactly(const CStyle& record, int32_t kind, int32_t wanted)
+{
+    return kind == wanted && typeid(record) == typeid(T);
+}
+
+}  // namespace
+
 bool CL6Item::GetStyleOfKind(int32_t kind, CStyle& record)
 {
     XPtr<XProperty> property;
@@ -336,6 +348,25 @@ bool CL6Item::GetStyleOfKind(int32_t kind, CStyle& record)
         *typedRecord = *answer;
         return true;
     };
+    // A record of exactly the class the kind holds is the common case: it is known at once,
+    // where each failed cast of the chain below compares type names.
+    if (IsExactly<CBoxStyle>(record, kind, kPropBoxStyle)) {
+        return copyOut(dynamic_cast<CBoxStyle*>(&record));
+    }
+    if (IsExactly<CTextStyle>(record, kind, kPropTextStyle)) {
+        return copyOut(dynamic_cast<CTextStyle*>(&record));
+    }
+    if (IsExactly<CL6ItemStyle>(record, kind, kPropL6ItemStyle)) {
+        return copyOut(dynamic_cast<CL6ItemStyle*>(&record));
+    }
+    if (IsExactly<CShadowStyle>(record, kind, kPropTextShadow) ||
+        IsExactly<CShadowStyle>(record, kind, kPropPictureShadow) ||
+        IsExactly<CShadowStyle>(record, kind, kPropBoxShadow)) {
+        return copyOut(dynamic_cast<CShadowStyle*>(&record));
+    }
+    if (IsExactly<CQvImageStyle>(record, kind, kPropImageStyle)) {
+        return copyOut(dynamic_cast<CQvImageStyle*>(&record));
+    }
     if (auto* itemStyle = dynamic_cast<CL6ItemStyle*>(&record)) {
         return copyOut(itemStyle);
     }
@@ -382,6 +413,12 @@ void CL6Item::SetStyleOfKind(int32_t kind, const CStyle& record)
 
 bool CL6Item::GetStyle(CStyle& style)
 {
+    if (typeid(style) == typeid(CL6ItemStyle)) {
+        return GetStyleOfKind(kPropL6ItemStyle, style);
+    }
+    if (typeid(style) == typeid(CTextStyle)) {
+        return GetStyleOfKind(kPropTextStyle, style);
+    }
     if (dynamic_cast<CL6ItemStyle*>(&style)) {
         return GetStyleOfKind(kPropL6ItemStyle, style);
     }

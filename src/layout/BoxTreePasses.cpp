@@ -9,6 +9,7 @@
 #include "boxes/CQVBox.h"
 #include "boxes/CQVGroupBox.h"
 #include "boxes/content/CQVBoxLayoutInfo.h"
+#include "boxes/content/CQVLabel.h"
 #include "boxes/content/IContentArranger.h"
 #include "boxes/style/CQVBoxStyle.h"
 #include "core/CDataUnknown.h"
@@ -230,6 +231,9 @@ int CQVGroupBox::CountLevels(int& maximum, bool skipCollapsed, int level)
 
 void CQVGroupBox::MeasureTree(CLayoutInfo* info)
 {
+    // Text measures are kept from here to the end of the level pass: nothing the texts read
+    // changes in between.
+    CQVLabel::OpenMeasureMemo();
     WalkChildren(this, [info](CQVGroupBox*, CQVGroupBox* child) {
         if (CQVBox* box = AsBox(child)) {
             box->Measure(info);
@@ -312,10 +316,19 @@ void CQVGroupBox::EqualiseLevelSizes(CLayoutInfo* info, int pass)
                     if (!box->NeedsRoomBelow(false) && roomBelow) {
                         h += box->GetRoomBelow(true);
                     }
-                    const CQVBoxStyle style = CQVBoxStyle::ConstructForBox(*box, false);
+                    // The shape and pixel frame of the box's style, as its drawing takes them.
+                    int32_t shape = 0;
+                    bool pixelFrame = false;
+                    if (box->GetPosition() != nullptr) {
+                        CBoxStyle frame(0);
+                        box->ReadOwnFrameFields(frame);
+                        shape = (box->GetLayoutFlags() & kLayoutShapeSwitch) != 0
+                                    ? frame.shape
+                                    : static_cast<int32_t>(CBoxStyle::kShapeRect);
+                        pixelFrame = frame.pixelFrame != 0;
+                    }
                     arranger->SetVerticalOffset(LevelContentOffset(arranger->GetVerticalAlignment(),
-                                                                   style.shape,
-                                                                   style.pixelFrame != 0, t, h));
+                                                                   shape, pixelFrame, t, h));
                 }
                 box->SetSize(CDSize(size.cx, t));
             } else if (arranger != nullptr) {
@@ -324,6 +337,9 @@ void CQVGroupBox::EqualiseLevelSizes(CLayoutInfo* info, int pass)
         }
         return !child->IsCollapsed();
     });
+    if (pass == 1) {
+        CQVLabel::CloseMeasureMemo();
+    }
 }
 
 void CQVGroupBox::MoveBoxesTo(PlaceFn place, void* context)

@@ -251,6 +251,40 @@ TEST(BoxArranger, ItemsAreFoundThroughTheirElements)
     EXPECT_FALSE(arranger.IsBuilt());
 }
 
+TEST(BoxArranger, AnItemInSeveralCellsIsShownOnceWhereTheWalkMeetsItFirst)
+{
+    // A small layout and one past the direct comparison of its items.
+    for (const int32_t rows : {2, 12}) {
+        CBlockArrangers blocks;
+        CBlockForm form(rows, 2);
+        for (int32_t r = 0; r < rows; ++r) {
+            for (int32_t c = 0; c < 2; ++c) {
+                form.Add(r, c, 0.1, 0.1);
+            }
+        }
+        // The walk goes down each column: the repeats in column 1 and lower in column 0 come
+        // after the first place of their items.
+        CBlockItem* repeated = form.items[2].get();  // row 1, column 0
+        form.Cell(0, 1).items.push_back(repeated);
+        form.Cell(rows - 1, 0).items.push_back(form.items[0].get());
+        CQVBoxLayoutInfo arranger;
+        ArrangeForm(arranger, form);
+        ASSERT_EQ(arranger.GetElementCount(), 2 * rows) << rows;
+        CQVBoxElement* element = arranger.FindElementByItem(repeated);
+        ASSERT_NE(element, nullptr);
+        EXPECT_EQ(element->row, 1);
+        EXPECT_EQ(element->column, 0);
+        EXPECT_EQ(arranger.FindElementByItem(form.items[0].get())->row, 0);
+        // Elements keep the walk's order.
+        for (int i = 1; i < arranger.GetElementCount(); ++i) {
+            const CQVBoxElement* before = arranger.GetElement(i - 1);
+            const CQVBoxElement* after = arranger.GetElement(i);
+            EXPECT_LT(std::make_pair(before->column, before->row),
+                      std::make_pair(after->column, after->row));
+        }
+    }
+}
+
 TEST(BoxArranger, SubBoxArrangerGoesOnNumberingLabels)
 {
     // Labels measure their text.

@@ -507,6 +507,44 @@ TEST_F(BoxFieldTest, ElidedFieldsShowDotsUnlessAWrappedValueFits)
     }
 }
 
+// A model change comes from a project being made.
+class BoxFieldMemoTest : public CProjectTest {
+protected:
+    void SetUp() override { EnsureGuiApp(); }
+};
+
+TEST_F(BoxFieldMemoTest, KeptMeasuresStandOnlyForTheSameBoxAndModelWhileTheMemoIsOpen)
+{
+    SFieldSetup s;
+    s.field->SetValue(QStringLiteral("Sales"));
+    const double sales = LabelWidth(QStringLiteral("Sales"));
+    const double research = LabelWidth(QStringLiteral("Research and development"));
+    const double engineering = LabelWidth(QStringLiteral("Engineering"));
+    ASSERT_GT(std::fabs(sales - research), 0.01);
+    CDPoint size;
+    bool wraps = false;
+    auto measure = [&](CFakeContentBox& box) {
+        CQVField field(&box, s.item.Get(), nullptr);
+        field.Measure(size, wraps, 0, nullptr);
+        return size.x;
+    };
+
+    CQVLabel::OpenMeasureMemo();
+    EXPECT_NEAR(measure(s.box), sales, 1e-9);
+    // The same item in another box shows that box's value.
+    SFieldSetup other;
+    other.field->SetValue(QStringLiteral("Engineering"));
+    EXPECT_NEAR(measure(other.box), engineering, 1e-9);
+    // A changed model is measured again.
+    s.field->SetValue(QStringLiteral("Research and development"));
+    XPtr<CProject> project = MakeProject();
+    EXPECT_NEAR(measure(s.box), research, 1e-9);
+    // So is everything after the pass closed the memo.
+    CQVLabel::CloseMeasureMemo();
+    s.field->SetValue(QStringLiteral("Sales"));
+    EXPECT_NEAR(measure(s.box), sales, 1e-9);
+}
+
 TEST_F(BoxFieldTest, FormulaFieldsDescribeWhatTheyCompute)
 {
     SFieldSetup s(QStringLiteral("Salary"), 0x904, kFieldDefKindFormula);

@@ -5,6 +5,7 @@
 #include "boxes/CQVBox.h"
 #include "boxes/IBoxRepaintView.h"
 #include "boxes/content/CQVBoxLayoutInfo.h"
+#include "boxes/content/CQVLabel.h"
 #include "core/CProject.h"
 #include "core/ProjectFixture.h"
 #include "layout/CLayoutInfo.h"
@@ -208,6 +209,32 @@ public:
     void InvalidateChartRect(const CDRect& rect) override { rects.push_back(rect); }
     std::vector<CDRect> rects;
 };
+
+TEST_F(BoxMeasureReuse, AFrameStyleReadInAPassStandsOnlyUntilTheModelChangesOrThePassEnds)
+{
+    XPtr<COutlinePosition> position(new COutlinePosition);
+    CQVBox box(nullptr, nullptr, position.Get(), 1);
+    box.SetRect(0, 0, 4, 2);
+    const double pt = 1.0 / 72;
+    auto contentLeft = [&box]() {
+        CDRect r;
+        return box.GetContentAreaRect(r, nullptr).left;
+    };
+    auto frame = [&position](int32_t style) {
+        position->boxStyle.mask = CBoxStyle::kAllFieldsMask;
+        position->boxStyle.frameStyle = style;
+    };
+
+    CQVLabel::OpenMeasureMemo();
+    EXPECT_NEAR(contentLeft(), pt, 1e-12);
+    // A single-single frame is 4 pt deep.
+    frame(CBoxStyle::kFrameSingleSingle);
+    XPtr<CProject> project = MakeProject();
+    EXPECT_NEAR(contentLeft(), 5 * pt, 1e-12);
+    CQVLabel::CloseMeasureMemo();
+    frame(CBoxStyle::kFrameNone);
+    EXPECT_NEAR(contentLeft(), pt, 1e-12);
+}
 
 TEST(BoxMeasure, RemeasureAroundAnEdit)
 {

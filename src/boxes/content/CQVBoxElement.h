@@ -1,5 +1,6 @@
 #pragma once
 
+#include "boxes/content/ContentPool.h"
 #include "core/XPtr.h"
 #include "scene/CQVElement.h"
 #include "scene/ElementLists.h"
@@ -19,6 +20,8 @@ class IElementLayoutContext;
 // layout and placed in a cell of its grid. Holds one reference to the item.
 class CQVBoxElement : public CQVElement {
 public:
+    QV_CONTENT_POOLED
+
     CQVBoxElement(IContentBox* box, ywxl6::ILSItem* item, IContentArranger* arranger);
     ~CQVBoxElement() override;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <numeric>
+#include <span>
 
 #include "boxes/CQVBox.h"
 #include "boxes/content/CFormSizer.h"
@@ -53,6 +54,9 @@ constexpr double kExpandButtonPixels[] = {9.0, 13.0};
 // user-interface thread only.
 int16_t g_labelCounter = 0;
 
+// Up to this many items of a layout are checked for repeats one against the other.
+constexpr size_t kDirectDuplicateCheck = 16;
+
 int32_t ClampCount(int32_t count)
 {
     return std::clamp(count, 0, CQVBoxLayoutInfo::kMaxCount);
@@ -65,19 +69,24 @@ bool IsPictureLabel(ywxl6::ILSItem& item)
            style.GetOption2000();
 }
 
-double Sum(const std::vector<double>& values, size_t count)
+double Sum(std::span<const double> values, size_t count)
 {
     count = std::min(count, values.size());
     return std::accumulate(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(count),
                            0.0);
 }
 
-double At(const std::vector<double>& values, int32_t i)
+double At(std::span<const double> values, int32_t i)
 {
     return i >= 0 && static_cast<size_t>(i) < values.size() ? values[static_cast<size_t>(i)] : 0.0;
 }
 
-void SetAt(std::vector<double>& values, int32_t i, double value)
+void Fill(std::span<double> values, double value)
+{
+    std::fill(values.begin(), values.end(), value);
+}
+
+void SetAt(std::span<double> values, int32_t i, double value)
 {
     if (i >= 0 && static_cast<size_t>(i) < values.size()) {
         values[static_cast<size_t>(i)] = value;
@@ -85,7 +94,7 @@ void SetAt(std::vector<double>& values, int32_t i, double value)
 }
 
 // Raises a gap when the wanted one is larger beyond the tolerance; true when it did.
-bool RaiseGap(std::vector<double>& gaps, int32_t i, double wanted)
+bool RaiseGap(std::span<double> gaps, int32_t i, double wanted)
 {
     if (i < 0 || static_cast<size_t>(i) >= gaps.size()) {
         return false;
@@ -109,12 +118,7 @@ CQVBoxLayoutInfo::~CQVBoxLayoutInfo()
 
 void CQVBoxLayoutInfo::ReleaseArrays(bool elements)
 {
-    m_columnWidths.clear();
-    m_rowHeights.clear();
-    m_strip1Heights.clear();
-    m_strip0Heights.clear();
-    m_columnGaps.clear();
-    m_rowGaps.clear();
+    m_metrics.clear();
     if (elements) {
         m_byItem.clear();
         // The elements go last to first, as a list deletes them.
@@ -130,6 +134,50 @@ void CQVBoxLayoutInfo::ReleaseArrays(bool elements)
 XObj* CQVBoxLayoutInfo::GetLayoutObject() const
 {
     return m_root.Get();
+}
+
+size_t CQVBoxLayoutInfo::MetricOffset(EMetric which) const
+{
+    const size_t counts[kMetricKinds] = {
+        static_cast<size_t>(m_columns),
+        static_cast<size_t>(m_rows),
+        static_cast<size_t>(m_strip1Rows),
+        static_cast<size_t>(m_strip0Rows),
+        static_cast<size_t>(std::max(0, m_columns - 1)),
+        static_cast<size_t>(std::max(0, m_rows - 1)),
+    };
+    size_t offset = 0;
+    for (int k = 0; k < which; ++k) {
+        offset += counts[k];
+    }
+    return offset;
+}
+
+std::span<const double> CQVBoxLayoutInfo::Metric(EMetric which) const
+{
+    // Released metrics have no values, whatever the counts say.
+    if (m_metrics.empty()) {
+        return {};
+    }
+    const size_t begin = MetricOffset(which);
+    const size_t end = MetricOffset(static_cast<EMetric>(which + 1));
+    return std::span<const double>(m_metrics).subspan(begin, end - begin);
+}
+
+std::span<double> CQVBoxLayoutInfo::Metric(EMetric which)
+{
+    if (m_metrics.empty()) {
+        return {};
+    }
+    const size_t begin = MetricOffset(which);
+    const size_t end = MetricOffset(static_cast<EMetric>(which + 1));
+    return std::span<double>(m_metrics).subspan(begin, end - begin);
+}
+
+std::vector<double> CQVBoxLayoutInfo::GetColumnWidths() const
+{
+    const std::span<const double> widths = Metric(kMetricColumnWidths);
+    return {widths.begin(), widths.end()};
 }
 
 CQVBox* CQVBoxLayoutInfo::Box() const
@@ -157,18 +205,13 @@ void CQVBoxLayoutInfo::ReadCounts(nsLayoutBox::IForm& form)
             m_verticalAlignment = style.layoutSetting1;
         }
     }
-    m_columnWidths.assign(static_cast<size_t>(m_columns), 0.0);
-    m_rowHeights.assign(static_cast<size_t>(m_rows), 0.0);
-    m_strip1Heights.assign(static_cast<size_t>(m_strip1Rows), 0.0);
-    m_strip0Heights.assign(static_cast<size_t>(m_strip0Rows), 0.0);
-    m_columnGaps.assign(static_cast<size_t>(std::max(0, m_columns - 1)), 0.0);
-    m_rowGaps.assign(static_cast<size_t>(std::max(0, m_rows - 1)), 0.0);
+    m_metrics.assign(MetricOffset(kMetricKinds), 0.0);
 }
 
 void CQVBoxLayoutInfo::AddElement(ywxl6::ILSItem* item, int32_t row, int32_t band, int32_t index,
                                   int32_t count, bool spans)
 {
-    if (item == nullptr || m_byItem.count(item) != 0) {
+    if (item == nullptr) {
         return;
     }
     // The kind decides the class, so the element's label and field sides are known here
@@ -211,12 +254,23 @@ void CQVBoxLayoutInfo::AddElement(ywxl6::ILSItem* item, int32_t row, int32_t ban
         field->firstOfGrid = band == 0 && index == 0;
         field->lastOfGrid = element->lastInCell && band == m_columns - 1;
     }
-    m_byItem.emplace(item, element);
+    m_byItem.emplace_back(item, element);
     m_elements.push_back(element);
 }
 
 void CQVBoxLayoutInfo::CreateElements(nsLayoutBox::IForm& form)
 {
+    // The items in walk order with where they are; an item met again is shown once, where it
+    // was met first.
+    struct SPlace {
+        ywxl6::ILSItem* item;
+        int32_t row;
+        int32_t band;
+        int32_t index;
+        int32_t count;
+        bool spans;
+    };
+    std::vector<SPlace> places;
     auto visitCell = [&](int32_t row, int32_t band) {
         nsLayoutBox::ICell* cell = form.GetCell(row, band);
         if (cell == nullptr || cell->IsVacant()) {
@@ -232,7 +286,7 @@ void CQVBoxLayoutInfo::CreateElements(nsLayoutBox::IForm& form)
                 // Past the items the cell really holds.
                 break;
             }
-            AddElement(term->GetInfo(), row, band, i, count, rowSpan > 1 || columnSpan > 1);
+            places.push_back({term->GetInfo(), row, band, i, count, rowSpan > 1 || columnSpan > 1});
         }
     };
     for (int32_t band : {kStrip1Left, kStrip1Right}) {
@@ -250,16 +304,48 @@ void CQVBoxLayoutInfo::CreateElements(nsLayoutBox::IForm& form)
             visitCell(r, c);
         }
     }
+    // The first place of each item: a few are compared directly, more through their walk
+    // positions sorted by item.
+    std::vector<bool> first(places.size(), true);
+    if (places.size() <= kDirectDuplicateCheck) {
+        for (size_t i = 1; i < places.size(); ++i) {
+            for (size_t j = 0; j < i && first[i]; ++j) {
+                first[i] = places[j].item != places[i].item;
+            }
+        }
+    } else {
+        std::vector<uint32_t> order(places.size());
+        std::iota(order.begin(), order.end(), 0u);
+        std::stable_sort(order.begin(), order.end(), [&places](uint32_t a, uint32_t b) {
+            return std::less<const ywxl6::ILSItem*>()(places[a].item, places[b].item);
+        });
+        for (size_t i = 1; i < order.size(); ++i) {
+            first[order[i]] = places[order[i]].item != places[order[i - 1]].item;
+        }
+    }
+    m_byItem.reserve(places.size());
+    m_elements.reserve(places.size());
+    for (size_t i = 0; i < places.size(); ++i) {
+        if (first[i]) {
+            const SPlace& p = places[i];
+            AddElement(p.item, p.row, p.band, p.index, p.count, p.spans);
+        }
+    }
+    std::sort(m_byItem.begin(), m_byItem.end(), [](const auto& a, const auto& b) {
+        return std::less<const ywxl6::ILSItem*>()(a.first, b.first);
+    });
+    m_byItem.shrink_to_fit();
+    m_elements.shrink_to_fit();
 }
 
 void CQVBoxLayoutInfo::ResetMetrics()
 {
-    std::fill(m_columnWidths.begin(), m_columnWidths.end(), 0.0);
-    std::fill(m_rowHeights.begin(), m_rowHeights.end(), 0.0);
-    std::fill(m_strip1Heights.begin(), m_strip1Heights.end(), 0.0);
-    std::fill(m_strip0Heights.begin(), m_strip0Heights.end(), 0.0);
-    std::fill(m_columnGaps.begin(), m_columnGaps.end(), kDefaultColumnGap);
-    std::fill(m_rowGaps.begin(), m_rowGaps.end(), kDefaultRowGap);
+    Fill(Metric(kMetricColumnWidths), 0.0);
+    Fill(Metric(kMetricRowHeights), 0.0);
+    Fill(Metric(kMetricStrip1Heights), 0.0);
+    Fill(Metric(kMetricStrip0Heights), 0.0);
+    Fill(Metric(kMetricColumnGaps), kDefaultColumnGap);
+    Fill(Metric(kMetricRowGaps), kDefaultRowGap);
     m_gapsWidened = false;
     m_strip1Total = 0;
     m_strip0Total = 0;
@@ -488,8 +574,8 @@ void CQVBoxLayoutInfo::ApplyCellBorders()
                 case kBorderLeft:
                     if (column > 0 && column < m_columns) {
                         if (element->firstInCell) {
-                            m_gapsWidened |=
-                                RaiseGap(m_columnGaps, column - 1, e + kDefaultColumnGap);
+                            m_gapsWidened |= RaiseGap(Metric(kMetricColumnGaps), column - 1,
+                                                      e + kDefaultColumnGap);
                         } else {
                             element->leftLineWidth = static_cast<float>(e + kDefaultRowGap);
                         }
@@ -500,7 +586,8 @@ void CQVBoxLayoutInfo::ApplyCellBorders()
                     break;
                 case kBorderTop:
                     if (row > 0 && row < m_rows) {
-                        m_gapsWidened |= RaiseGap(m_rowGaps, row - 1, e + kDefaultRowGap);
+                        m_gapsWidened |=
+                            RaiseGap(Metric(kMetricRowGaps), row - 1, e + kDefaultRowGap);
                     } else if (row == 0) {
                         element->topLineWidth = static_cast<float>(e);
                         setMargin(kMarginTop);
@@ -509,8 +596,8 @@ void CQVBoxLayoutInfo::ApplyCellBorders()
                 case kBorderRight:
                     if (endColumn < m_columns) {
                         if (element->lastInCell) {
-                            m_gapsWidened |=
-                                RaiseGap(m_columnGaps, endColumn - 1, e + kDefaultColumnGap);
+                            m_gapsWidened |= RaiseGap(Metric(kMetricColumnGaps), endColumn - 1,
+                                                      e + kDefaultColumnGap);
                         } else {
                             element->rightLineWidth = static_cast<float>(e + kDefaultRowGap);
                         }
@@ -521,7 +608,8 @@ void CQVBoxLayoutInfo::ApplyCellBorders()
                     break;
                 default:
                     if (endRow < m_rows) {
-                        m_gapsWidened |= RaiseGap(m_rowGaps, endRow - 1, e + kDefaultRowGap);
+                        m_gapsWidened |=
+                            RaiseGap(Metric(kMetricRowGaps), endRow - 1, e + kDefaultRowGap);
                     } else if (endRow == m_rows) {
                         element->bottomLineWidth = static_cast<float>(e);
                         setMargin(kMarginBottom);
@@ -548,8 +636,11 @@ CQVBoxElement* CQVBoxLayoutInfo::GetElement(int index) const
 
 CQVBoxElement* CQVBoxLayoutInfo::FindElementByItem(const ywxl6::ILSItem* item) const
 {
-    const auto it = m_byItem.find(item);
-    return it != m_byItem.end() ? it->second : nullptr;
+    const auto it = std::lower_bound(
+        m_byItem.begin(), m_byItem.end(), item, [](const auto& entry, const ywxl6::ILSItem* key) {
+            return std::less<const ywxl6::ILSItem*>()(entry.first, key);
+        });
+    return it != m_byItem.end() && it->first == item ? it->second : nullptr;
 }
 
 CQVBoxElement* CQVBoxLayoutInfo::ElementOf(nsLayoutBox::ITerm* term) const
@@ -584,10 +675,10 @@ void CQVBoxLayoutInfo::GetGridCellOrigin(CDPoint& out, const CQVBoxElement& elem
 {
     const int32_t column = std::clamp(element.column, 0, m_columns);
     const int32_t row = std::clamp(element.row, 0, m_rows);
-    out.x = Sum(m_columnWidths, static_cast<size_t>(column)) +
-            Sum(m_columnGaps, static_cast<size_t>(column));
-    out.y = Sum(m_rowHeights, static_cast<size_t>(row)) + Sum(m_rowGaps, static_cast<size_t>(row)) +
-            m_verticalOffset;
+    out.x = Sum(Metric(kMetricColumnWidths), static_cast<size_t>(column)) +
+            Sum(Metric(kMetricColumnGaps), static_cast<size_t>(column));
+    out.y = Sum(Metric(kMetricRowHeights), static_cast<size_t>(row)) +
+            Sum(Metric(kMetricRowGaps), static_cast<size_t>(row)) + m_verticalOffset;
 }
 
 void CQVBoxLayoutInfo::GetElementOrigin(CDPoint& out, const CQVBoxElement* element,
@@ -608,12 +699,13 @@ void CQVBoxLayoutInfo::GetElementOrigin(CDPoint& out, const CQVBoxElement* eleme
         out.x = boxOrigin.x + frame + (right ? boxSize.cx / 2 : 0.0);
     }
     if (band == kStrip1Left || band == kStrip1Right) {
-        out.y = boxOrigin.y + Sum(m_strip1Heights, static_cast<size_t>(std::max(0, element->row)));
+        out.y = boxOrigin.y +
+                Sum(Metric(kMetricStrip1Heights), static_cast<size_t>(std::max(0, element->row)));
         return;
     }
     if (band == kStrip0Left || band == kStrip0Right) {
         out.y = boxOrigin.y + boxSize.cy - m_strip0Total + kStrip0Padding +
-                Sum(m_strip0Heights, static_cast<size_t>(std::max(0, element->row)));
+                Sum(Metric(kMetricStrip0Heights), static_cast<size_t>(std::max(0, element->row)));
         return;
     }
     GetGridCellOrigin(out, *element);
@@ -659,19 +751,19 @@ void CQVBoxLayoutInfo::GetCellSize(CDPoint& out, const CQVBoxElement& element,
     const int32_t lastRow = std::min(m_rows, element.row + std::max(1, rowSpan));
     out = CDPoint();
     for (int32_t c = band; c < lastColumn; ++c) {
-        out.x += At(m_columnWidths, c);
+        out.x += At(Metric(kMetricColumnWidths), c);
         if (c + 1 < lastColumn) {
-            out.x += At(m_columnGaps, c);
+            out.x += At(Metric(kMetricColumnGaps), c);
         }
     }
     for (int32_t r = std::max(0, element.row); r < lastRow; ++r) {
-        out.y += At(m_rowHeights, r) + At(m_rowGaps, r);
+        out.y += At(Metric(kMetricRowHeights), r) + At(Metric(kMetricRowGaps), r);
     }
 }
 
 double CQVBoxLayoutInfo::GetStripRowHeight(int32_t row, bool strip1) const
 {
-    return At(strip1 ? m_strip1Heights : m_strip0Heights, row);
+    return At(Metric(strip1 ? kMetricStrip1Heights : kMetricStrip0Heights), row);
 }
 
 void CQVBoxLayoutInfo::DrawElements(qvplatform::CGraphics& g, ChartDrawContext* context)
@@ -789,27 +881,27 @@ int32_t CQVBoxLayoutInfo::GetItemAlignment(nsLayoutBox::ITerm* item)
 
 void CQVBoxLayoutInfo::SetColumnWidth(int32_t column, double width)
 {
-    SetAt(m_columnWidths, column, width);
+    SetAt(Metric(kMetricColumnWidths), column, width);
 }
 
 double CQVBoxLayoutInfo::GetColumnWidth(int32_t column)
 {
-    return At(m_columnWidths, column);
+    return At(Metric(kMetricColumnWidths), column);
 }
 
 void CQVBoxLayoutInfo::SetRowHeight(int32_t row, double height)
 {
-    SetAt(m_rowHeights, row, height);
+    SetAt(Metric(kMetricRowHeights), row, height);
 }
 
 double CQVBoxLayoutInfo::GetRowHeight(int32_t row)
 {
-    return At(m_rowHeights, row);
+    return At(Metric(kMetricRowHeights), row);
 }
 
 void CQVBoxLayoutInfo::SetStripRowHeight(int32_t row, bool strip1, double height)
 {
-    SetAt(strip1 ? m_strip1Heights : m_strip0Heights, row, height);
+    SetAt(Metric(strip1 ? kMetricStrip1Heights : kMetricStrip0Heights), row, height);
 }
 
 void CQVBoxLayoutInfo::SetStripExtents(double total1, double total0,
@@ -824,32 +916,32 @@ void CQVBoxLayoutInfo::SetStripExtents(double total1, double total0,
 
 double CQVBoxLayoutInfo::GetTotalColumnGaps()
 {
-    return Sum(m_columnGaps, m_columnGaps.size());
+    return Sum(Metric(kMetricColumnGaps), Metric(kMetricColumnGaps).size());
 }
 
 double CQVBoxLayoutInfo::GetTotalRowGaps()
 {
-    return Sum(m_rowGaps, m_rowGaps.size());
+    return Sum(Metric(kMetricRowGaps), Metric(kMetricRowGaps).size());
 }
 
 double CQVBoxLayoutInfo::GetColumnGap(int32_t column)
 {
-    return At(m_columnGaps, column);
+    return At(Metric(kMetricColumnGaps), column);
 }
 
 double CQVBoxLayoutInfo::GetRowGap(int32_t row)
 {
-    return At(m_rowGaps, row);
+    return At(Metric(kMetricRowGaps), row);
 }
 
 double CQVBoxLayoutInfo::GetColumnGap(int column) const
 {
-    return At(m_columnGaps, column);
+    return At(Metric(kMetricColumnGaps), column);
 }
 
 double CQVBoxLayoutInfo::GetRowGap(int row) const
 {
-    return At(m_rowGaps, row);
+    return At(Metric(kMetricRowGaps), row);
 }
 
 double CQVBoxLayoutInfo::GetPresetColumnWidth(int32_t column)

@@ -3,10 +3,12 @@
 #include <array>
 #include <cstdint>
 #include <limits>
-#include <unordered_map>
+#include <span>
+#include <utility>
 #include <vector>
 
 #include "boxes/content/CQVBoxElement.h"
+#include "boxes/content/ContentPool.h"
 #include "boxes/content/IBox.h"
 #include "boxes/content/IContentArranger.h"
 #include "core/XPtr.h"
@@ -42,6 +44,8 @@ public:
     static constexpr double kStrip1Padding = 1.0 / 72;
     // Vertical alignment without a layout: centred.
     static constexpr int32_t kCentreAlignment = 24;
+
+    QV_CONTENT_POOLED
 
     CQVBoxLayoutInfo();
     ~CQVBoxLayoutInfo() override;
@@ -110,7 +114,7 @@ public:
     int GetRecordColumns() const override { return 1; }
     bool SharesColumns() const override { return false; }
     CDPoint GetElementOffset(const CQVBoxElement& element) const override;
-    std::vector<double> GetColumnWidths() const override { return m_columnWidths; }
+    std::vector<double> GetColumnWidths() const override;
     void SetColumnWidths(const std::vector<double>& widths) override { m_presetWidths = widths; }
     CDPoint GetMeasuredSize() const override { return GetArrangedSize(); }
     void Arrange(IElementLayoutContext* context, IContentBox* box, ywxl6::ILSBoxLayout* layout,
@@ -177,6 +181,19 @@ private:
     CQVBox* Box() const;
     // Reads the counts and allocates the metrics.
     void ReadCounts(nsLayoutBox::IForm& form);
+    enum EMetric : int {
+        kMetricColumnWidths,
+        kMetricRowHeights,
+        kMetricStrip1Heights,
+        kMetricStrip0Heights,
+        kMetricColumnGaps,
+        kMetricRowGaps,
+        kMetricKinds
+    };
+    // Where the metrics of a kind begin in the block, from the counts.
+    size_t MetricOffset(EMetric which) const;
+    std::span<const double> Metric(EMetric which) const;
+    std::span<double> Metric(EMetric which);
     void ResetMetrics();
 
     static constexpr double kNoMargin = -std::numeric_limits<double>::infinity();
@@ -209,19 +226,17 @@ private:
     IElementLayoutContext* m_context = nullptr;
     // Owned, in layout order.
     std::vector<CQVBoxElement*> m_elements;
-    std::unordered_map<const ywxl6::ILSItem*, CQVBoxElement*> m_byItem;
+    // Sorted by item.
+    std::vector<std::pair<const ywxl6::ILSItem*, CQVBoxElement*>> m_byItem;
     int32_t m_rows = 0;
     int32_t m_columns = 0;
     int32_t m_strip1Rows = 0;
     int32_t m_strip0Rows = 0;
     int32_t m_layoutOption = 0;
     int32_t m_verticalAlignment = kCentreAlignment;
-    std::vector<double> m_columnWidths;
-    std::vector<double> m_rowHeights;
-    std::vector<double> m_strip1Heights;
-    std::vector<double> m_strip0Heights;
-    std::vector<double> m_columnGaps;
-    std::vector<double> m_rowGaps;
+    // The grid and strip metrics in one block, in the order of the kinds: column widths, row
+    // heights, the rows of the two strips, column gaps and row gaps.
+    std::vector<double> m_metrics;
     double m_strip1Total = 0;
     double m_strip0Total = 0;
     double m_verticalOffset = 0;

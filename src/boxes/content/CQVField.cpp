@@ -490,45 +490,21 @@ CDPoint& CQVField::Measure(CDPoint& out, bool& wraps, double width, IElementLayo
         GetPictureShadowStyle(shadow);
         MeasurePicture(out, haveStyle, imageStyle, GetPicture(), shadow);
     } else {
-        isEmpty = false;
-        CTextStyle style(CTextStyle::kAllFieldsMask);
-        GetTextStyle(style);
-        if (style.wordWrap != 0 && m_box != nullptr) {
-            m_box->SetHasWrappedText(true);
-        }
-        QString caption;
-        GetCaption(caption);
         const double available = std::max(0.0, width - (leftLineWidth + rightLineWidth) / 2.0);
-        const bool boxEditing =
-            m_box != nullptr && m_box->AsElement() != nullptr && m_box->AsElement()->IsEditing();
-        QString value = GetValueText(style.wordWrap == 0, nullptr);
-        if (value.isEmpty()) {
-            if (context != nullptr && context->GetFlagB()) {
-                value = MakePlaceholder(ObjectName(m_field.Get()), true);
-            } else if (boxEditing || (context != nullptr && context->GetFlagA())) {
-                value = MakePlaceholder(ObjectName(m_field.Get()), false);
-            } else {
-                value = QStringLiteral("|");
-                if (caption.isEmpty()) {
-                    isEmpty = true;
-                }
+        const uint32_t choices = m_elided ? 1 : 0;
+        STextMeasure kept;
+        if (FindTextMeasure(available, choices, context, kept)) {
+            if (kept.wordWrap && m_box != nullptr) {
+                m_box->SetHasWrappedText(true);
             }
-        } else if (m_elided && !boxEditing && context != nullptr && !context->GetFlagA()) {
-            if (style.wordWrap != 0) {
-                CDPoint fit;
-                int fitLines = 1;
-                MeasureTextBlock(fit, available, value, caption, style, fitLines);
-                if (fit.x - kFitEpsilon > available) {
-                    value = QStringLiteral("...");
-                }
-            } else {
-                value = QStringLiteral("...");
-            }
+            isEmpty = kept.isEmpty;
+            innerSize = kept.innerSize;
+            captionSize = kept.captionSize;
+            FinishMeasure(width);
+            wraps = kept.lines > 1;
+        } else {
+            MeasureValueText(width, available, choices, context, wraps);
         }
-        int lines = 1;
-        MeasureTextBlock(innerSize, available, value, caption, style, lines);
-        FinishMeasure(width);
-        wraps = lines > 1;
     }
     if (context != nullptr && context->GetOwner() == this) {
         const CDRect area = context->GetArea();
@@ -538,6 +514,51 @@ CDPoint& CQVField::Measure(CDPoint& out, bool& wraps, double width, IElementLayo
     }
     out = outerSize;
     return out;
+}
+
+void CQVField::MeasureValueText(double width, double available, uint32_t choices,
+                                IElementLayoutContext* context, bool& wraps)
+{
+    isEmpty = false;
+    CTextStyle style(CTextStyle::kAllFieldsMask);
+    GetTextStyle(style);
+    if (style.wordWrap != 0 && m_box != nullptr) {
+        m_box->SetHasWrappedText(true);
+    }
+    QString caption;
+    GetCaption(caption);
+    const bool boxEditing =
+        m_box != nullptr && m_box->AsElement() != nullptr && m_box->AsElement()->IsEditing();
+    QString value = GetValueText(style.wordWrap == 0, nullptr);
+    if (value.isEmpty()) {
+        if (context != nullptr && context->GetFlagB()) {
+            value = MakePlaceholder(ObjectName(m_field.Get()), true);
+        } else if (boxEditing || (context != nullptr && context->GetFlagA())) {
+            value = MakePlaceholder(ObjectName(m_field.Get()), false);
+        } else {
+            value = QStringLiteral("|");
+            if (caption.isEmpty()) {
+                isEmpty = true;
+            }
+        }
+    } else if (m_elided && !boxEditing && context != nullptr && !context->GetFlagA()) {
+        if (style.wordWrap != 0) {
+            CDPoint fit;
+            int fitLines = 1;
+            MeasureTextBlock(fit, available, value, caption, style, fitLines);
+            if (fit.x - kFitEpsilon > available) {
+                value = QStringLiteral("...");
+            }
+        } else {
+            value = QStringLiteral("...");
+        }
+    }
+    int lines = 1;
+    MeasureTextBlock(innerSize, available, value, caption, style, lines);
+    KeepTextMeasure(available, choices, context,
+                    {innerSize, captionSize, lines, isEmpty, style.wordWrap != 0});
+    FinishMeasure(width);
+    wraps = lines > 1;
 }
 
 void CQVField::AlignPicture(const CDPoint& natural, uint8_t align, bool across, bool down)

@@ -80,6 +80,10 @@ protected:
     // and box pictures.
     void MeasurePicture(CDPoint& out, bool haveStyle, const CQvImageStyle& imageStyle,
                         ywxpu::IPUPicture* picture, const CShadowStyle& shadow);
+    // Measures the value text with its caption for the room, the line allowances and the
+    // widening to the width after it.
+    void MeasureValueText(double width, double available, uint32_t choices,
+                          IElementLayoutContext* context, bool& wraps);
     // Aligns a picture of natural size in a larger placed space.
     void AlignPicture(const CDPoint& natural, uint8_t align, bool across, bool down);
 

@@ -10,7 +10,9 @@
 
 #include "boxes/content/IContentArranger.h"
 #include "boxes/content/IContentBox.h"
+#include "boxes/content/IElementLayoutContext.h"
 #include "boxes/content/IFieldEditorFactory.h"
+#include "core/ChangeStamp.h"
 #include "core/XVariant.h"
 #include "scene/ChartDrawContext.h"
 #include "scene/ChartGeometry.h"
@@ -22,6 +24,7 @@
 #include "styles/ILSItem.h"
 #include "styles/LayoutCellKeys.h"
 #include "text/HFTargets.h"
+#include "util/ScreenDpi.h"
 
 namespace ywx {
 
@@ -42,6 +45,73 @@ thread_local XPtr<ywxl6::ILSItem> t_editedItem;
 thread_local uint64_t t_fieldCodeUses = 0;
 
 IFieldEditorFactory* g_editorFactory = nullptr;
+
+// The text measures kept while a layout pass measures, one for each text element of a box:
+// the arrangement measures an element again at the width it places it, and a box widened to
+// its level is arranged once more.
+struct SMemoElement {
+    const IContentBox* box = nullptr;
+    const ywxl6::ILSItem* item = nullptr;
+    bool operator==(const SMemoElement&) const = default;
+};
+
+struct SMemoElementHash {
+    size_t operator()(const SMemoElement& e) const
+    {
+        return qHashMulti(0, reinterpret_cast<quintptr>(e.box), reinterpret_cast<quintptr>(e.item));
+    }
+};
+
+// What a text measure reads besides the element's own model objects.
+struct SMemoKey {
+    SMemoElement element;
+    int kind = 0;
+    uint32_t choices = 0;
+    uint64_t modelStamp = 0;
+    double dpi = 0;
+    bool haveContext = false;
+    bool flagA = false;
+    bool flagB = false;
+    bool enlarged = false;
+    bool operator==(const SMemoKey&) const = default;
+};
+
+struct SMemoEntry {
+    SMemoKey key;
+    double room = 0;
+    CQVLabel::STextMeasure found;
+};
+
+struct STextMemo {
+    std::unordered_map<SMemoElement, SMemoEntry, SMemoElementHash> entries;
+    uint64_t pass = 0;
+    bool open = false;
+};
+
+thread_local STextMemo t_memo;
+
+// False when no key can be made: the memo is closed, or an edit is under way.
+bool MakeMemoKey(SMemoKey& out, const CQVLabel& label, IContentBox* box, uint32_t choices,
+                 IElementLayoutContext* context)
+{
+    if (!t_memo.open || t_editedItem.Get() != nullptr || box == nullptr ||
+        (context != nullptr && context->GetOwner() != nullptr)) {
+        return false;
+    }
+    if (const CQVElement* element = box->AsElement(); element != nullptr && element->IsEditing()) {
+        return false;
+    }
+    out.element = {box, label.GetItem()};
+    out.kind = label.GetKind();
+    out.choices = choices;
+    out.modelStamp = GetModelChangeStamp();
+    out.dpi = GetScreenDpi().x;
+    out.haveContext = context != nullptr;
+    out.flagA = context != nullptr && context->GetFlagA();
+    out.flagB = context != nullptr && context->GetFlagB();
+    out.enlarged = box->IsChartTextEnlarged();
+    return out.element.item != nullptr;
+}
 
 // The font of a text style at its point size and the size of "0" in it, in points.
 struct SStyleFont {
@@ -147,6 +217,55 @@ CQVLabel::CQVLabel(IContentBox* box, ywxl6::ILSItem* item, IContentArranger* arr
     if (box != nullptr && box->AsElement() != nullptr) {
         m_chart = box->AsElement()->GetChart();
     }
+}
+
+void CQVLabel::OpenMeasureMemo()
+{
+    t_memo.entries.clear();
+    ++t_memo.pass;
+    t_memo.open = true;
+}
+
+uint64_t CQVLabel::GetMeasurePass()
+{
+    return t_memo.open ? t_memo.pass : 0;
+}
+
+void CQVLabel::CloseMeasureMemo()
+{
+    t_memo.open = false;
+    decltype(t_memo.entries) none;
+    t_memo.entries.swap(none);
+}
+
+bool CQVLabel::FindTextMeasure(double room, uint32_t choices, IElementLayoutContext* context,
+                               STextMeasure& out) const
+{
+    SMemoKey key;
+    if (!MakeMemoKey(key, *this, m_box, choices, context)) {
+        return false;
+    }
+    const auto it = t_memo.entries.find(key.element);
+    if (it == t_memo.entries.end()) {
+        return false;
+    }
+    const SMemoEntry& entry = it->second;
+    // Unwrapped text takes its own width whatever the room.
+    if (!(entry.key == key) || (entry.found.wordWrap && entry.room != room)) {
+        return false;
+    }
+    out = entry.found;
+    return true;
+}
+
+void CQVLabel::KeepTextMeasure(double room, uint32_t choices, IElementLayoutContext* context,
+                               const STextMeasure& found) const
+{
+    SMemoKey key;
+    if (!MakeMemoKey(key, *this, m_box, choices, context)) {
+        return;
+    }
+    t_memo.entries.insert_or_assign(key.element, SMemoEntry{key, room, found});
 }
 
 void CQVLabel::SetEditedItem(ywxl6::ILSItem* item)
@@ -425,12 +544,22 @@ QString ItemDisplayText(ywxl6::ILSItem* item)
 
 int CQVLabel::MeasureItemText(double width)
 {
+    STextMeasure kept;
+    if (FindTextMeasure(width, 0, nullptr, kept)) {
+        if (kept.wordWrap && m_box != nullptr) {
+            m_box->SetHasWrappedText(true);
+        }
+        innerSize = kept.innerSize;
+        captionSize = kept.captionSize;
+        return kept.lines;
+    }
     CTextStyle style(CTextStyle::kAllFieldsMask);
     GetTextStyle(style);
     if (style.wordWrap != 0 && m_box != nullptr) {
         m_box->SetHasWrappedText(true);
     }
     QString text = ItemDisplayText(m_item.Get());
+    const uint64_t codesBefore = t_fieldCodeUses;
     SubstituteFieldCodes(text);
     if (text.isEmpty()) {
         // An empty label keeps the height of one line.
@@ -438,6 +567,11 @@ int CQVLabel::MeasureItemText(double width)
     }
     int lines = 1;
     MeasureTextBlock(innerSize, width, text, QString(), style, lines);
+    // Field code values come from outside the model: such a text is measured afresh.
+    if (t_fieldCodeUses == codesBefore) {
+        KeepTextMeasure(width, 0, nullptr,
+                        {innerSize, captionSize, lines, false, style.wordWrap != 0});
+    }
     return lines;
 }
 

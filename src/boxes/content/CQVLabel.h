@@ -59,6 +59,23 @@ public:
     static uint64_t GetFieldCodeUses();
     // Measure without the shadow and line allowances.
     virtual void MeasureText(double width, bool& wraps);
+    // A layout pass measures the text of an element several times (for the column widths, at
+    // the width placed, again when its box is widened to its level): from the opening to the
+    // closing, what a text measure found is kept for the next one of the same element of the
+    // same box while the model stays as it was. Closing forgets it all.
+    static void OpenMeasureMemo();
+    static void CloseMeasureMemo();
+    // A number for the pass between an opening and its closing, new at each opening; 0 when
+    // the memo is closed.
+    static uint64_t GetMeasurePass();
+    // What a text measure left on the element before the shadow and line allowances.
+    struct STextMeasure {
+        CDPoint innerSize;
+        CDPoint captionSize;
+        int lines = 1;
+        bool isEmpty = false;
+        bool wordWrap = false;
+    };
     virtual void GetTextStyle(CTextStyle& style);
     virtual void GetShadowStyle(CShadowStyle& style);
     virtual bool IsPicture() { return false; }
@@ -93,6 +110,12 @@ public:
     int16_t sequence = 0;
 
 protected:
+    // The text measure kept for this element of its box, for text measured in the room (which
+    // matters only to wrapped text) with the choices given; false when there is none.
+    bool FindTextMeasure(double room, uint32_t choices, IElementLayoutContext* context,
+                         STextMeasure& out) const;
+    void KeepTextMeasure(double room, uint32_t choices, IElementLayoutContext* context,
+                         const STextMeasure& found) const;
     // Shadow outsets, line allowances and widening to the width, after the text was measured
     // into innerSize.
     void FinishMeasure(double width);

@@ -1,0 +1,140 @@
+#include "boxes/content/ContentPool.h"
+
+#include <array>
+#include <mutex>
+#include <new>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QV_CONTENT_POISON 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QV_CONTENT_POISON 1
+#endif
+#endif
+
+#ifdef QV_CONTENT_POISON
+#include <sanitizer/asan_interface.h>
+#define QV_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
+#define QV_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))
+#else
+#define QV_POISON(p, n) ((void)(p), (void)(n))
+#define QV_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
+namespace ywx {
+
+namespace {
+
+// Sizes go up in steps of the grain, which keeps every object aligned as operator new would.
+constexpr std::size_t kGrain = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
+// Larger objects come from the general heap.
+constexpr std::size_t kLargest = 1024;
+constexpr std::size_t kSizeClasses = kLargest / kGrain;
+constexpr std::size_t kBlockBytes = std::size_t(64) << 10;
+
+struct SFreeObject {
+    SFreeObject* next;
+};
+
+struct SContentPool {
+    std::mutex mutex;
+    std::array<SFreeObject*, kSizeClasses> free{};
+    char* next = nullptr;
+    char* end = nullptr;
+    std::vector<char*> blocks;
+    std::size_t live = 0;
+};
+
+// Never destroyed: content may be given back while statics go.
+SContentPool& Pool()
+{
+    static auto* pool = new SContentPool;
+    return *pool;
+}
+
+std::size_t ClassOf(std::size_t bytes)
+{
+    return (bytes + kGrain - 1) / kGrain - 1;
+}
+
+// Gives every block back once nothing taken from them is left.
+void ReleaseBlocks(SContentPool& pool)
+{
+    for (char* block : pool.blocks) {
+        QV_UNPOISON(block, kBlockBytes);
+        ::operator delete(block);
+    }
+    pool.blocks.clear();
+    pool.free.fill(nullptr);
+    pool.next = pool.end = nullptr;
+}
+
+}  // namespace
+
+void* AllocateContentObject(std::size_t bytes)
+{
+    if (bytes == 0 || bytes > kLargest) {
+        return ::operator new(bytes);
+    }
+    const std::size_t sizeClass = ClassOf(bytes);
+    const std::size_t size = (sizeClass + 1) * kGrain;
+    SContentPool& pool = Pool();
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    if (SFreeObject* object = pool.free[sizeClass]) {
+        QV_UNPOISON(object, size);
+        pool.free[sizeClass] = object->next;
+        ++pool.live;
+        return object;
+    }
+    if (static_cast<std::size_t>(pool.end - pool.next) < size) {
+        pool.blocks.reserve(pool.blocks.size() + 1);
+        auto* block = static_cast<char*>(::operator new(kBlockBytes));
+        pool.blocks.push_back(block);
+        pool.next = block;
+        pool.end = block + kBlockBytes;
+        QV_POISON(block, kBlockBytes);
+    }
+    char* object = pool.next;
+    pool.next += size;
+    QV_UNPOISON(object, size);
+    ++pool.live;
+    return object;
+}
+
+void FreeContentObject(void* object, std::size_t bytes) noexcept
+{
+    if (object == nullptr) {
+        return;
+    }
+    if (bytes == 0 || bytes > kLargest) {
+        ::operator delete(object);
+        return;
+    }
+    const std::size_t sizeClass = ClassOf(bytes);
+    SContentPool& pool = Pool();
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    auto* freed = static_cast<SFreeObject*>(object);
+    freed->next = pool.free[sizeClass];
+    pool.free[sizeClass] = freed;
+    QV_POISON(object, (sizeClass + 1) * kGrain);
+    if (--pool.live == 0) {
+        ReleaseBlocks(pool);
+    }
+}
+
+std::size_t CountContentObjects()
+{
+    SContentPool& pool = Pool();
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    return pool.live;
+}
+
+std::size_t ContentPoolBytes()
+{
+    SContentPool& pool = Pool();
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    return pool.blocks.size() * kBlockBytes;
+}
+
+}  // namespace ywx

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstddef>
+
+namespace ywx {
+
+// The memory of box content objects: arrangements and their elements. A layout makes one
+// arrangement and its elements for every box, and a second one for a box widened to its level;
+// taking them from large blocks with a free list per size keeps them out of the general heap,
+// where each would be one more mid-sized allocation among the model's many, and keeps a chart's
+// content close together. Any thread may take and give back; the blocks go back to the heap
+// when the last object does.
+void* AllocateContentObject(std::size_t bytes);
+void FreeContentObject(void* object, std::size_t bytes) noexcept;
+// How many objects are taken and how many bytes of blocks the pool holds (for tests).
+std::size_t CountContentObjects();
+std::size_t ContentPoolBytes();
+
+// Gives a class (and the classes derived from it) its memory from the pool.
+#define QV_CONTENT_POOLED                                                 \
+    static void* operator new(std::size_t bytes)                          \
+    {                                                                     \
+        return ::ywx::AllocateContentObject(bytes);                       \
+    }                                                                     \
+    static void operator delete(void* object, std::size_t bytes) noexcept \
+    {                                                                     \
+        ::ywx::FreeContentObject(object, bytes);                          \
+    }
+
+}  // namespace ywx

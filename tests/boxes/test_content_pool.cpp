@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "boxes/content/CQVBoxLayoutInfo.h"
+#include "boxes/content/ContentPool.h"
+
+namespace {
+
+using namespace ywx;
+
+TEST(ContentPool, ObjectsComeBackBySizeAndTheBlocksGoWithTheLast)
+{
+    ASSERT_EQ(CountContentObjects(), 0u);
+    // Objects of one size do not overlap and keep what is written into them.
+    std::vector<void*> small;
+    for (int i = 0; i < 500; ++i) {
+        void* p = AllocateContentObject(40);
+        std::memset(p, i & 0xff, 40);
+        small.push_back(p);
+    }
+    for (int i = 0; i < 500; ++i) {
+        EXPECT_EQ(static_cast<unsigned char*>(small[static_cast<size_t>(i)])[39], i & 0xff);
+    }
+    EXPECT_GT(ContentPoolBytes(), 500u * 40u);
+    // A freed object is taken again for its size, not for another.
+    void* freed = small.back();
+    small.pop_back();
+    FreeContentObject(freed, 40);
+    void* other = AllocateContentObject(200);
+    EXPECT_NE(other, freed);
+    EXPECT_EQ(AllocateContentObject(33), freed);
+    small.push_back(freed);
+    // Larger objects come from the general heap and go back to it.
+    void* large = AllocateContentObject(4096);
+    std::memset(large, 1, 4096);
+    FreeContentObject(large, 4096);
+    EXPECT_EQ(CountContentObjects(), 501u);
+
+    FreeContentObject(other, 200);
+    for (void* p : small) {
+        FreeContentObject(p, 40);
+    }
+    EXPECT_EQ(CountContentObjects(), 0u);
+    EXPECT_EQ(ContentPoolBytes(), 0u);
+}
+
+TEST(ContentPool, ArrangementsAndTheirElementsLiveInThePool)
+{
+    ASSERT_EQ(CountContentObjects(), 0u);
+    auto arranger = std::make_unique<CQVBoxLayoutInfo>();
+    EXPECT_EQ(CountContentObjects(), 1u);
+    arranger.reset();
+    EXPECT_EQ(CountContentObjects(), 0u);
+}
+
+}  // namespace
