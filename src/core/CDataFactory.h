@@ -8,6 +8,7 @@
 
 #include "core/CDataHolder.h"
 #include "core/ResultCodes.h"
+#include "core/XTrackedReplay.h"
 
 namespace ywx {
 
@@ -64,6 +65,9 @@ public:
     virtual bool IsRecordingSuspended() { return m_suspension != 0; }
     virtual bool IsQuiet() { return m_quiet != 0; }
     virtual bool IsReplaying() { return false; }
+    // The factory's tracked-replay flag, or null; every attach asks, so the project answers
+    // without a run-time type search.
+    virtual XTrackedReplay* AsTrackedReplay() { return dynamic_cast<XTrackedReplay*>(this); }
     virtual bool IsRecordingOff() { return false; }
     virtual void SetLastError(int32_t code, bool overwrite);
     virtual int32_t NextSerialNumber() { return 0; }

@@ -347,6 +347,7 @@ public:
 
     // XTrackedReplay
     bool IsTrackedReplay() override { return m_trackedReplay; }
+    XTrackedReplay* AsTrackedReplay() override { return this; }
     void SetTrackedReplay(bool on) override { m_trackedReplay = on; }
 
     // Stores a new quiet counter (the one BeginEdit raises and EndEdit lowers) and answers the

@@ -30,8 +30,11 @@ inline bool IsReplayingAny(const CDataUnknown* object)
     if (!factory) {
         return false;
     }
-    auto* tracked = dynamic_cast<XTrackedReplay*>(factory);
-    return factory->IsReplaying() || (tracked && tracked->IsTrackedReplay());
+    if (factory->IsReplaying()) {
+        return true;
+    }
+    XTrackedReplay* tracked = factory->AsTrackedReplay();
+    return tracked && tracked->IsTrackedReplay();
 }
 
 inline bool IsRecordingSuspended(const CDataUnknown* object)

@@ -47,19 +47,24 @@ XPropT<T>* StylePropertyOf(const XVariant& value)
     return property ? dynamic_cast<XPropT<T>*>(property) : nullptr;
 }
 
-// The property of one kind over T (CPropT<T, Kind>) that a variant refers to, or null.
-template <class T, int Kind>
-XPropT<T>* KindPropertyOf(const XVariant& value)
-{
-    XPropT<T>* property = StylePropertyOf<T>(value);
-    return property && property->GetPropId() == Kind ? property : nullptr;
-}
-
+// The property of one kind over T (CPropT<T, Kind>) that a property refers to, or null. The kind
+// is compared first: readers try one kind after another, and a cast that fails costs far more
+// than one that succeeds.
 template <class T, int Kind>
 XPropT<T>* KindPropertyOf(XProperty* property)
 {
-    auto* typed = property ? dynamic_cast<XPropT<T>*>(property) : nullptr;
-    return typed && typed->GetPropId() == Kind ? typed : nullptr;
+    if (!property || property->GetPropId() != Kind) {
+        return nullptr;
+    }
+    return dynamic_cast<XPropT<T>*>(property);
+}
+
+// The same for the property a variant refers to.
+template <class T, int Kind>
+XPropT<T>* KindPropertyOf(const XVariant& value)
+{
+    XObj* object = value.Kind() == kVarObject ? value.GetObject() : nullptr;
+    return KindPropertyOf<T, Kind>(object ? object->AsProperty() : nullptr);
 }
 
 // Replaces a property's marked mask.

@@ -8,7 +8,7 @@ namespace ywx {
 CTrackReplayPause::CTrackReplayPause(CDataUnknown* object)
 {
     CDataFactory* factory = object ? object->GetDataFactory() : nullptr;
-    m_flag = dynamic_cast<XTrackedReplay*>(factory);
+    m_flag = factory ? factory->AsTrackedReplay() : nullptr;
     if (!m_flag) {
         return;
     }
