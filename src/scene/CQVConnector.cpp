@@ -2,7 +2,6 @@
 
 #include <sanitizer/asan_interface.h>
 
-#include <algorithm>
 #include <new>
 
 #include "boxes/CQVGroupBox.h"
@@ -35,33 +34,10 @@ XChConnector* ConnectorOf(const CQVGroupBox* box, int key, XPtr<XChConnector>& h
 CQVConnector::~CQVConnector()
 {
     DeleteAll();
-    for (void* run : m_runs) {
-        ::operator delete(run);
+    for (void* block : m_spare) {
+        ASAN_UNPOISON_MEMORY_REGION(block, sizeof(CQVConnectorSegment));
+        ::operator delete(block);
     }
-}
-
-void* CQVConnector::TakeSlot()
-{
-    if (m_spare.empty()) {
-        // A branch's lines: a segment into each child, the stem and the bar.
-        constexpr size_t kFixedSegments = 2;
-        constexpr size_t kMaxRun = 64;
-        const size_t children = m_owner != nullptr ? size_t(m_owner->GetChildCount()) : 0;
-        const size_t count = std::min(kMaxRun, children + kFixedSegments);
-        char* run = static_cast<char*>(::operator new(count * sizeof(CQVConnectorSegment)));
-        m_runs.push_back(run);
-        m_spare.reserve(m_spare.size() + count);
-        // Handed out from the front of the run, so that a branch's segments lie in order.
-        for (size_t i = count; i-- > 0;) {
-            void* slot = run + i * sizeof(CQVConnectorSegment);
-            ASAN_POISON_MEMORY_REGION(slot, sizeof(CQVConnectorSegment));
-            m_spare.push_back(slot);
-        }
-    }
-    void* slot = m_spare.back();
-    m_spare.pop_back();
-    ASAN_UNPOISON_MEMORY_REGION(slot, sizeof(CQVConnectorSegment));
-    return slot;
 }
 
 XChConnector* CQVConnector::FindOwnerConnector(int key, XPtr<XChConnector>& holder) const
@@ -75,9 +51,16 @@ nsLayout::ISegment* CQVConnector::CreateSegment(nsLayout::IContour* child, int k
     XPtr<XChConnector> connector;
     ConnectorOf(box, key, connector);
     CQVChart* chart = m_owner != nullptr ? m_owner->GetChart() : nullptr;
-    void* slot = TakeSlot();
-    // The segment goes back to a slot in DeleteAll, never to the heap on its own.
-    m_segments.emplace_back(new (slot) CQVConnectorSegment(chart, connector.Get()));
+    if (m_spare.empty()) {
+        m_segments.push_back(std::make_unique<CQVConnectorSegment>(chart, connector.Get()));
+    } else {
+        void* block = m_spare.back();
+        ASAN_UNPOISON_MEMORY_REGION(block, sizeof(CQVConnectorSegment));
+        std::unique_ptr<CQVConnectorSegment> segment(
+            new (block) CQVConnectorSegment(chart, connector.Get()));
+        m_spare.pop_back();
+        m_segments.push_back(std::move(segment));
+    }
     m_labelSegmentsValid = false;
     return m_segments.back().get();
 }
@@ -148,8 +131,8 @@ void CQVConnector::Offset(double dx, double dy)
 
 void CQVConnector::DeleteAll()
 {
-    // The slots belong to the runs, so they go back to the spares once their objects are
-    // destroyed.
+    // The blocks come from the plain operator new (make_unique of the final class), so they go
+    // back to it, or to the next segments, once their objects are destroyed.
     m_spare.reserve(m_spare.size() + m_segments.size());
     for (std::unique_ptr<CQVConnectorSegment>& segment : m_segments) {
         CQVConnectorSegment* object = segment.release();

@@ -59,17 +59,13 @@ public:
 
 private:
     XChConnector* FindOwnerConnector(int key, XPtr<XChConnector>& holder) const;
-    // Takes a slot for a new segment, adding a run of them when none is spare.
-    void* TakeSlot();
 
     CQVGroupBox* m_owner;
     std::vector<std::unique_ptr<CQVConnectorSegment>> m_segments;
-    // Storage of segments not in use, each slot sized for one segment and holding no object:
-    // every layout deletes the segments and makes about as many again, so the next ones are
-    // built in place. Slots come in runs (m_runs, which own them) sized for the lines of the
-    // owner's children, so that a first layout takes a block per box rather than per segment.
+    // Storage of segments deleted by DeleteAll, each block sized for one segment and holding no
+    // object: every layout deletes the segments and makes about as many again, so the next ones
+    // are built in place instead of each going through the general heap.
     std::vector<void*> m_spare;
-    std::vector<void*> m_runs;
     // Position to the index of its label segment; valid until the segments change.
     mutable std::unordered_map<const XChPosition*, int> m_labelSegments;
     mutable bool m_labelSegmentsValid = false;

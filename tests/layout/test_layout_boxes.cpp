@@ -79,8 +79,8 @@ TEST(LayoutBoxesTest, BoxesKeepPositionValuesOnlyWhileAReadScopeIsOpen)
         return c;
     };
     auto makeAssistants = [first](bool on) {
-        first->branch.mask = on ? ywx::CBranchLayout::kMaskStyle : 0;
-        first->branch.style = on ? nsLayout::kCodeAssistants : 0;
+        first->branch.mask = on ? uint32_t{ywx::CBranchLayout::kMaskStyle} : 0u;
+        first->branch.style = on ? int32_t{nsLayout::kCodeAssistants} : 0;
     };
 
     {
