@@ -318,22 +318,42 @@ void CQVGroupBox::GetChildCounts(int* regular, int* assistants) const
     struct SCounts {
         int counted = 0;
         int assistantCount = 0;
+        // The child boxes stand in the order of the shown child positions: a child position
+        // met at the next box takes that box's kept arrangement code.
+        const std::vector<CQVGroupBox*>* boxes = nullptr;
+        size_t next = 0;
     } counts;
-    if (!IsCollapsed() && m_position) {
-        // Visited one at a time: the layout asks this of every box in every run.
-        ForEachShownChildPosition(
-            m_position.Get(),
-            [](XChPosition* child, void* context) {
-                auto* c = static_cast<SCounts*>(context);
-                const int32_t code = ReadArrangementCode(child);
-                if ((code & static_cast<int32_t>(kArrangementKindMask)) == kAssistantKind) {
-                    int32_t members = 0;
-                    c->assistantCount = child->GetChildCount(members);
-                } else {
-                    ++c->counted;
-                }
-            },
-            &counts);
+    counts.boxes = &m_children;
+    if (IsKept(kKeptCounts)) {
+        counts.counted = m_keptRegular;
+        counts.assistantCount = m_keptAssistants;
+    } else {
+        if (!IsCollapsed() && m_position) {
+            // Visited one at a time: the layout asks this of every box in every run.
+            ForEachShownChildPosition(
+                m_position.Get(),
+                [](XChPosition* child, void* context) {
+                    auto* c = static_cast<SCounts*>(context);
+                    int32_t code = 0;
+                    if (c->next < c->boxes->size() &&
+                        (*c->boxes)[c->next]->GetPosition() == child) {
+                        code = (*c->boxes)[c->next]->KeptArrangementCode();
+                        ++c->next;
+                    } else {
+                        code = ReadArrangementCode(child);
+                    }
+                    if ((code & static_cast<int32_t>(kArrangementKindMask)) == kAssistantKind) {
+                        int32_t members = 0;
+                        c->assistantCount = child->GetChildCount(members);
+                    } else {
+                        ++c->counted;
+                    }
+                },
+                &counts);
+        }
+        m_keptRegular = counts.counted;
+        m_keptAssistants = counts.assistantCount;
+        MarkKept(kKeptCounts);
     }
     if (regular) {
         *regular = counts.counted;
@@ -346,8 +366,17 @@ void CQVGroupBox::GetChildCounts(int* regular, int* assistants) const
 void CQVGroupBox::GetArrangementCode(int* code) const
 {
     if (code) {
-        *code = ReadArrangementCode(m_position.Get());
+        *code = KeptArrangementCode();
     }
+}
+
+int32_t CQVGroupBox::KeptArrangementCode() const
+{
+    if (!IsKept(kKeptCode)) {
+        m_keptCode = ReadArrangementCode(m_position.Get());
+        MarkKept(kKeptCode);
+    }
+    return m_keptCode;
 }
 
 void CQVGroupBox::GetBranchSpacing(nsLayout::BranchSpacing* out) const
@@ -415,7 +444,7 @@ void CQVGroupBox::GetBranchSpacing(nsLayout::BranchSpacing* out) const
             room.aAlong = sideways ? a.x : a.y;
             room.bAlong = sideways ? b.x : b.y;
             room.bAcross = sideways ? b.y : b.x;
-            const int32_t code = ReadArrangementCode(position);
+            const int32_t code = KeptArrangementCode();
             const int32_t kind = code & static_cast<int32_t>(kArrangementKindMask);
             const int children = (kind != 16 && ClassOf(kind) == EWidening::kTree)
                                      ? CountChildPositions(position)
@@ -431,6 +460,19 @@ void CQVGroupBox::GetBranchSpacing(nsLayout::BranchSpacing* out) const
         }
     }
     *out = s;
+}
+
+int32_t CQVGroupBox::KeptOwnShape() const
+{
+    if (!IsKept(kKeptShape)) {
+        CBoxStyle style(CBoxStyle::kMaskShape);
+        m_keptShape = 0;
+        if (GetOwnBoxStyle(style) && (style.mask & CBoxStyle::kMaskShape)) {
+            m_keptShape = style.shape;
+        }
+        MarkKept(kKeptShape);
+    }
+    return m_keptShape;
 }
 
 int CQVGroupBox::GetBandIndex(int* out) const
@@ -563,11 +605,7 @@ void CQVBox::GetHorizontalSpan(double bandHeight, double y, double* left, double
     if (!left || !right) {
         return;
     }
-    CBoxStyle style(CBoxStyle::kMaskShape);
-    int shape = 0;
-    if (GetOwnBoxStyle(style) && (style.mask & CBoxStyle::kMaskShape)) {
-        shape = style.shape;
-    }
+    const int shape = KeptOwnShape();
     const CDRect band(*left, 0.0, *right, bandHeight);
     GetShapeByKind(shape).GetHorizontalSpan(band, y, *left, *right);
 }
@@ -577,11 +615,7 @@ void CQVBox::GetVerticalSpan(double bandWidth, double x, double* top, double* bo
     if (!top || !bottom) {
         return;
     }
-    CBoxStyle style(CBoxStyle::kMaskShape);
-    int shape = 0;
-    if (GetOwnBoxStyle(style) && (style.mask & CBoxStyle::kMaskShape)) {
-        shape = style.shape;
-    }
+    const int shape = KeptOwnShape();
     const CDRect band(0.0, *top, bandWidth, *bottom);
     GetShapeByKind(shape).GetVerticalSpan(band, x, *top, *bottom);
 }

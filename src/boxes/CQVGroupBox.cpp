@@ -35,7 +35,45 @@ bool IsOrdinaryKind(int32_t kind)
     return kind >= kLinkCoManaged && kind <= kLinkSubordinate;
 }
 
+// The stamp of the open read scope, 0 when none is open; every outermost scope takes a new one.
+uint32_t g_readStamp = 0;
+uint32_t g_lastReadStamp = 0;
+
 }  // namespace
+
+CQVGroupBox::CReadScope::CReadScope() : m_outermost(g_readStamp == 0)
+{
+    if (m_outermost) {
+        g_readStamp = ++g_lastReadStamp;
+        if (g_readStamp == 0) {
+            g_readStamp = ++g_lastReadStamp;  // the stamp wrapped: 0 means "no scope"
+        }
+    }
+}
+
+CQVGroupBox::CReadScope::~CReadScope()
+{
+    if (m_outermost) {
+        g_readStamp = 0;
+    }
+}
+
+bool CQVGroupBox::IsKept(EReadKept which) const
+{
+    return g_readStamp != 0 && m_readStamp == g_readStamp && (m_readKept & which) != 0;
+}
+
+void CQVGroupBox::MarkKept(EReadKept which) const
+{
+    if (g_readStamp == 0) {
+        return;
+    }
+    if (m_readStamp != g_readStamp) {
+        m_readStamp = g_readStamp;
+        m_readKept = 0;
+    }
+    m_readKept |= which;
+}
 
 CQVGroupBox::CQVGroupBox(CQVChart* chart, CQVGroupBox* parent, XChPosition* position)
     : CQVElement(chart),
@@ -90,6 +128,7 @@ CDRect& CQVGroupBox::GetRect(CDRect& rect) const
 void CQVGroupBox::SetPosition(XChPosition* position)
 {
     m_position = position;
+    m_readKept = 0;
 }
 
 int32_t CQVGroupBox::GetPositionKind() const
@@ -99,7 +138,15 @@ int32_t CQVGroupBox::GetPositionKind() const
 
 uint32_t CQVGroupBox::GetPositionState(bool effective) const
 {
-    return m_position ? m_position->GetState(effective) : 0;
+    const EReadKept which = effective ? kKeptEffectiveState : kKeptState;
+    uint32_t& kept = effective ? m_keptEffectiveState : m_keptState;
+    if (IsKept(which)) {
+        return kept;
+    }
+    const uint32_t state = m_position ? m_position->GetState(effective) : 0;
+    kept = state;
+    MarkKept(which);
+    return state;
 }
 
 bool CQVGroupBox::IsCoBox() const

@@ -97,6 +97,21 @@ public:
     // A group box has no extent of its own: all zero.
     CDRect& GetRect(CDRect& rect) const override;
 
+    // While a scope is open, a box reads each value of its position that the layout asks for
+    // many times (its state words, arrangement code and child counts) once and answers the
+    // kept value after that. The chart opens one around the box tree passes of a layout, in
+    // which the model does not change; scopes nest, the outermost decides.
+    class CReadScope {
+    public:
+        CReadScope();
+        ~CReadScope();
+        CReadScope(const CReadScope&) = delete;
+        CReadScope& operator=(const CReadScope&) = delete;
+
+    private:
+        bool m_outermost;
+    };
+
     // ---- The position ----
     XChPosition* GetPosition() const { return m_position.Get(); }
     void SetPosition(XChPosition* position);
@@ -250,6 +265,7 @@ public:
     void GetFrameThickness(double* out, bool groupFrame) const override;
     void GetFrameType(int* out, bool groupFrame) const override;
     void GetLineWidth(double* out) const override;
+    CQVGroupBox* AsGroupBox() override { return this; }
 
     // ---- Box tree passes of the layout (explicit stacks, collapsed branches not entered) ----
     // Counts the boxes below this one into the chart's per-level child counts; maximum takes
@@ -273,6 +289,9 @@ protected:
     virtual void MoveOwnBy(double dx, double dy);
     // Inner boxes walked with the box; none for a group.
     virtual const std::vector<CQVBox*>* GetInnerBoxList() const { return nullptr; }
+    // The shape of the box's own box style, 0 without one; kept like the position's values
+    // while a read scope is open (the layout asks for it at every connection point).
+    int32_t KeptOwnShape() const;
 
     CDPoint m_origin;
     CDRect m_layoutRect;
@@ -304,6 +323,28 @@ private:
     // Set by MarkFreeFormBranches, dropped by ResetLayout.
     bool m_freeFormKnown = false;
     bool m_inFreeFormBranch = false;
+
+    // Values kept for the read scope of stamp m_readStamp; a bit of m_readKept per value.
+    enum EReadKept : uint8_t {
+        kKeptState = 0x1,
+        kKeptEffectiveState = 0x2,
+        kKeptCode = 0x4,
+        kKeptCounts = 0x8,
+        kKeptShape = 0x10,
+    };
+    // Whether the value is kept for the open scope; false, and nothing kept, outside one.
+    bool IsKept(EReadKept which) const;
+    void MarkKept(EReadKept which) const;
+    // The position's arrangement code, kept like the values above.
+    int32_t KeptArrangementCode() const;
+    mutable uint32_t m_readStamp = 0;
+    mutable uint8_t m_readKept = 0;
+    mutable uint32_t m_keptState = 0;
+    mutable uint32_t m_keptEffectiveState = 0;
+    mutable int32_t m_keptCode = 0;
+    mutable int32_t m_keptRegular = 0;
+    mutable int32_t m_keptAssistants = 0;
+    mutable int32_t m_keptShape = 0;
 };
 
 }  // namespace ywx

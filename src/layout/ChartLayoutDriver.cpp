@@ -176,6 +176,9 @@ void CQVChart::RunLayoutPass(CLayoutInfo* info)
     if (root != nullptr) {
         if (info->GetReason() != CLayoutInfo::kReasonShiftOnly || m_hasMultiRecordBoxes ||
             m_hasFreeFormBoxes) {
+            // The box tree passes read each box's position values once: the model does not
+            // change while they run.
+            const CQVGroupBox::CReadScope reads;
             m_levelValuesA.clear();
             m_levelValuesB.clear();
             int levels = 0;

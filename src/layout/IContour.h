@@ -5,6 +5,7 @@
 #include "util/CDSize.h"
 
 namespace ywx {
+class CQVGroupBox;
 class ILayoutInfo;
 }
 
@@ -132,6 +133,10 @@ public:
     virtual void MarkVerticalPlaced() = 0;
     // 49.
     virtual void SetStemOffset(double dx, double dy) = 0;
+
+    // The chart's box behind the outline; null for outlines of another kind. A virtual cast:
+    // a dynamic_cast across the box's bases costs a hierarchy search per segment.
+    virtual ywx::CQVGroupBox* AsGroupBox() { return nullptr; }
 
 protected:
     IContour() = default;

@@ -1,5 +1,9 @@
 #pragma once
 
+namespace ywx {
+class CQVConnectorSegment;
+}
+
 namespace nsLayout {
 
 class IContour;
@@ -34,6 +38,9 @@ public:
     virtual void TakeStyle(IContour* box, ISegment* segment) = 0;
     // Drops the segment's own style when it differs from what TakeStyle would take.
     virtual void ClearStyleIfDifferent(IContour* box, ISegment* segment) = 0;
+    // The chart's segment behind this one; null for segments of another kind (a virtual cast,
+    // cheaper than a dynamic_cast across bases).
+    virtual ywx::CQVConnectorSegment* AsConnectorSegment() { return nullptr; }
 
 protected:
     ISegment() = default;

@@ -47,7 +47,7 @@ XChConnector* CQVConnector::FindOwnerConnector(int key, XPtr<XChConnector>& hold
 
 nsLayout::ISegment* CQVConnector::CreateSegment(nsLayout::IContour* child, int key)
 {
-    const CQVGroupBox* box = child != nullptr ? dynamic_cast<CQVGroupBox*>(child) : m_owner;
+    const CQVGroupBox* box = child != nullptr ? child->AsGroupBox() : m_owner;
     XPtr<XChConnector> connector;
     ConnectorOf(box, key, connector);
     CQVChart* chart = m_owner != nullptr ? m_owner->GetChart() : nullptr;

@@ -186,7 +186,7 @@ nsLayout::ISegment* CQVConnectorSegment::GetLinked()
 
 void CQVConnectorSegment::SetLinked(nsLayout::ISegment* segment)
 {
-    m_linked = dynamic_cast<CQVConnectorSegment*>(segment);
+    m_linked = segment != nullptr ? segment->AsConnectorSegment() : nullptr;
 }
 
 void CQVConnectorSegment::SetPoints(double x1, double y1, double x2, double y2)
@@ -241,7 +241,7 @@ CLineStyle CQVConnectorSegment::ReferenceStyle(nsLayout::IContour* box,
 {
     CLineStyle style(0);
     if (box != nullptr) {
-        const auto* groupBox = dynamic_cast<CQVGroupBox*>(box);
+        const CQVGroupBox* groupBox = box->AsGroupBox();
         XChPosition* position = groupBox != nullptr ? groupBox->GetPosition() : nullptr;
         if (position != nullptr) {
             style.mask = CLineStyle::kAllFieldsMask;
@@ -251,7 +251,8 @@ CLineStyle CQVConnectorSegment::ReferenceStyle(nsLayout::IContour* box,
         }
         return style;
     }
-    if (const auto* other = dynamic_cast<CQVConnectorSegment*>(segment)) {
+    if (const CQVConnectorSegment* other =
+            segment != nullptr ? segment->AsConnectorSegment() : nullptr) {
         style.CopyFrom(other->m_ownStyle);
     }
     return style;

@@ -62,6 +62,7 @@ public:
     void SetFlag(int mask, bool on) override;
     void TakeStyle(nsLayout::IContour* box, nsLayout::ISegment* segment) override;
     void ClearStyleIfDifferent(nsLayout::IContour* box, nsLayout::ISegment* segment) override;
+    CQVConnectorSegment* AsConnectorSegment() override { return this; }
 
     // The own style completed from the connector's line style, its arrows kept only where the
     // connector shows them and the segment does not suppress them.

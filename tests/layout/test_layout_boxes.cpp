@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 #include "boxes/BoxTreeFakes.h"
 #include "boxes/CQVBox.h"
 #include "layout/ISegment.h"
+#include "layout/makers/CLayoutMaker.h"
+#include "model/PositionCodes.h"
 #include "scene/LayoutMakerRuns.h"
+#include "styles/CBranchLayout.h"
 
 namespace {
 
@@ -51,6 +55,65 @@ TEST(LayoutBoxesTest, BoxesArePlacedAndConnectedThroughTheRegisteredBuilder)
     }
     nsLayout::FinishDeferredLayoutMaker(maker);
     EXPECT_EQ(maker, nullptr);
+}
+
+// The values a box keeps inside a read scope: its state words, arrangement code, child counts
+// (which take the children's kept codes) and shape. Inside the scope the first answer stands;
+// once the scope is gone, and in the next one, the box reads its position again.
+TEST(LayoutBoxesTest, BoxesKeepPositionValuesOnlyWhileAReadScopeIsOpen)
+{
+    ywx::XPtr<CTreePosition> position(new CTreePosition);
+    CTreePosition* first = position->Add();
+    position->Add();
+    std::unique_ptr<ywx::CQVGroupBox> root(qvtest::BuildBoxTree(nullptr, position.Get()));
+    ASSERT_EQ(root->GetChildCount(), 2);
+    auto counts = [&root]() {
+        int regular = -1;
+        int assistants = -1;
+        root->GetChildCounts(&regular, &assistants);
+        return std::pair<int, int>(regular, assistants);
+    };
+    auto code = [](ywx::CQVGroupBox* box) {
+        int c = -1;
+        box->GetArrangementCode(&c);
+        return c;
+    };
+    auto makeAssistants = [first](bool on) {
+        first->branch.mask = on ? uint32_t{ywx::CBranchLayout::kMaskStyle} : 0u;
+        first->branch.style = on ? int32_t{nsLayout::kCodeAssistants} : 0;
+    };
+
+    {
+        const ywx::CQVGroupBox::CReadScope scope;
+        EXPECT_EQ(root->GetPositionState(false), 0u);
+        EXPECT_EQ(counts(), std::make_pair(2, 0));
+        EXPECT_EQ(code(root->GetChildAt(0)), 0);
+        position->state = ywx::kStateCollapsed;
+        makeAssistants(true);
+        {
+            const ywx::CQVGroupBox::CReadScope nested;
+            EXPECT_EQ(root->GetPositionState(false), 0u);
+            EXPECT_EQ(counts(), std::make_pair(2, 0));
+            EXPECT_EQ(code(root->GetChildAt(0)), 0);
+        }
+        EXPECT_EQ(root->GetPositionState(false), 0u);
+    }
+    EXPECT_EQ(root->GetPositionState(false), uint32_t(ywx::kStateCollapsed));
+    EXPECT_EQ(code(root->GetChildAt(0)), nsLayout::kCodeAssistants);
+    position->state = 0;
+    // Outside a scope nothing is kept: the change shows at once.
+    EXPECT_EQ(counts(), std::make_pair(1, 0));
+    makeAssistants(false);
+    EXPECT_EQ(counts(), std::make_pair(2, 0));
+    {
+        const ywx::CQVGroupBox::CReadScope scope;
+        makeAssistants(true);
+        // A child code kept in the scope before the count is the one the count goes by.
+        EXPECT_EQ(code(root->GetChildAt(0)), nsLayout::kCodeAssistants);
+        makeAssistants(false);
+        EXPECT_EQ(counts(), std::make_pair(1, 0));
+    }
+    EXPECT_EQ(counts(), std::make_pair(2, 0));
 }
 
 }  // namespace

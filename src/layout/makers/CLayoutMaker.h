@@ -237,23 +237,29 @@ public:
 
 public:
     // The members each pass reads for every maker come first, so that a walk touches few cache
-    // lines of each. The child list lives in the run's pool beside the makers; the destructor
-    // gives it back while the contours below still hold that pool.
+    // lines of each; the small fields are packed together. The child list lives in the run's
+    // pool beside the makers; the destructor gives it back while the contours below still hold
+    // that pool.
     IContour* m_pContour = nullptr;
     std::pmr::vector<std::unique_ptr<CLayoutMaker>> m_children{CMakerPool::CurrentResource()};
     std::unique_ptr<CLayoutMaker> m_pCompanion;
+    CLayoutMaker* m_pParent = nullptr;
+    CLayoutMaker* m_pOwner = nullptr;
+    CLayoutPassInfo* m_pPass = nullptr;
+    ISegment* m_pSegment = nullptr;
+    int m_lineMode = 0;
+    int m_index = 0;
+    int m_code = 0;
+    int m_level = 0;
+    int m_markedChild = -1;
+    int m_rootInList = 0;
+    bool m_pointsValid = false;
 
 private:
     // A move of everything below this maker not yet handed on.
     CPoint m_pending;
-    std::unique_ptr<CLayoutMaker> m_extra;
 
 public:
-    CLayoutMaker* m_pParent = nullptr;
-    CLayoutMaker* m_pOwner = nullptr;
-    int m_lineMode = 0;
-    int m_index = 0;
-    int m_code = 0;
     CRect m_boxRect;
     CRect m_frameRect;
     CPoint m_anchor;
@@ -262,8 +268,6 @@ public:
     CPoint m_stem;
     CLayoutRects m_boxBounds;
     CLayoutRects m_branchBounds;
-    int m_markedChild = -1;
-    int m_rootInList = 0;
     CPoint m_extraRoom;
     CPoint m_displacement;
     LUnit m_gapHoriz = 0;
@@ -271,17 +275,14 @@ public:
     LUnit m_gapBottom = 0;
     LUnit m_gapTop = 0;
     LUnit m_gapGroup = 0;
-    bool m_pointsValid = false;
     ywx::CDPoint m_ptTop;
     ywx::CDPoint m_ptLeft;
     ywx::CDPoint m_ptRight;
     ywx::CDPoint m_ptBottom;
     ywx::CDPoint m_ptCentre;
-    ISegment* m_pSegment = nullptr;
-    CLayoutPassInfo* m_pPass = nullptr;
-    int m_level = 0;
 
 private:
+    std::unique_ptr<CLayoutMaker> m_extra;
     std::unique_ptr<CLayoutPassInfo> m_ownedPass;
 };
 

@@ -1,11 +1,122 @@
 #include "layout/makers/CLayoutRects.h"
 
-#include <iterator>
+#include <algorithm>
+#include <new>
 
 namespace nsLayout {
 
+// ---- The node list
+
 template <LUnit (*Compare)(LUnit, LUnit)>
-void CLayoutRects::CBound<Compare>::Insert(CBoundSegment s, Cursor& cursor)
+void CLayoutRects::CBound<Compare>::Clear(Resource* r)
+{
+    for (CNode* p = m_head; p != nullptr;) {
+        CNode* next = p->next;
+        r->deallocate(p, sizeof(CNode), alignof(CNode));
+        p = next;
+    }
+    m_head = nullptr;
+    m_tail = nullptr;
+    m_dx = 0;
+    m_dy = 0;
+}
+
+template <LUnit (*Compare)(LUnit, LUnit)>
+void CLayoutRects::CBound<Compare>::CopyFrom(const CBound& other, Resource* r)
+{
+    m_dx = other.m_dx;
+    m_dy = other.m_dy;
+    AppendCopies(other.m_head, r);
+}
+
+template <LUnit (*Compare)(LUnit, LUnit)>
+void CLayoutRects::CBound<Compare>::Steal(CBound& other)
+{
+    m_dx = other.m_dx;
+    m_dy = other.m_dy;
+    m_head = other.m_head;
+    m_tail = other.m_tail;
+    other.m_head = nullptr;
+    other.m_tail = nullptr;
+    other.m_dx = 0;
+    other.m_dy = 0;
+}
+
+template <LUnit (*Compare)(LUnit, LUnit)>
+CLayoutRects::CNode* CLayoutRects::CBound<Compare>::InsertBefore(Cursor cursor,
+                                                                 const CBoundSegment& s,
+                                                                 Resource* r)
+{
+    auto* node = static_cast<CNode*>(r->allocate(sizeof(CNode), alignof(CNode)));
+    CNode* prev = cursor != nullptr ? cursor->prev : m_tail;
+    ::new (node) CNode{prev, cursor, s};
+    if (prev != nullptr) {
+        prev->next = node;
+    } else {
+        m_head = node;
+    }
+    if (cursor != nullptr) {
+        cursor->prev = node;
+    } else {
+        m_tail = node;
+    }
+    return node;
+}
+
+template <LUnit (*Compare)(LUnit, LUnit)>
+CLayoutRects::CNode* CLayoutRects::CBound<Compare>::Erase(CNode* node, Resource* r)
+{
+    CNode* next = node->next;
+    if (node->prev != nullptr) {
+        node->prev->next = next;
+    } else {
+        m_head = next;
+    }
+    if (next != nullptr) {
+        next->prev = node->prev;
+    } else {
+        m_tail = node->prev;
+    }
+    r->deallocate(node, sizeof(CNode), alignof(CNode));
+    return next;
+}
+
+template <LUnit (*Compare)(LUnit, LUnit)>
+void CLayoutRects::CBound<Compare>::SpliceTail(CBound& other, CNode* first)
+{
+    if (first == nullptr) {
+        return;
+    }
+    CNode* last = other.m_tail;
+    // Cut [first, end) out of other.
+    if (first->prev != nullptr) {
+        first->prev->next = nullptr;
+        other.m_tail = first->prev;
+    } else {
+        other.m_head = nullptr;
+        other.m_tail = nullptr;
+    }
+    first->prev = m_tail;
+    if (m_tail != nullptr) {
+        m_tail->next = first;
+    } else {
+        m_head = first;
+    }
+    m_tail = last;
+}
+
+template <LUnit (*Compare)(LUnit, LUnit)>
+void CLayoutRects::CBound<Compare>::AppendCopies(const CNode* first, Resource* r)
+{
+    for (const CNode* p = first; p != nullptr; p = p->next) {
+        InsertBefore(nullptr, p->s, r);
+    }
+}
+
+// ---- Profile operations
+
+template <LUnit (*Compare)(LUnit, LUnit)>
+void CLayoutRects::CBound<Compare>::Insert(CBoundSegment s, Cursor& cursor, Resource* r)
 {
     s.x -= m_dx;
     s.top -= m_dy;
@@ -14,13 +125,13 @@ void CLayoutRects::CBound<Compare>::Insert(CBoundSegment s, Cursor& cursor)
         return;
     }
     while (true) {
-        if (cursor == m_list.end()) {
-            cursor = m_list.insert(m_list.end(), s);
+        if (cursor == nullptr) {
+            cursor = InsertBefore(nullptr, s, r);
             return;
         }
-        CBoundSegment& q = *cursor;
+        CBoundSegment& q = cursor->s;
         if (q.bottom < s.top) {
-            ++cursor;
+            cursor = cursor->next;
             continue;
         }
         if (s.bottom <= q.top) {
@@ -29,20 +140,20 @@ void CLayoutRects::CBound<Compare>::Insert(CBoundSegment s, Cursor& cursor)
             if (q.x == s.x) {
                 q.top = s.top;
             } else {
-                cursor = m_list.insert(cursor, s);
+                cursor = InsertBefore(cursor, s, r);
             }
             return;
         }
         const LUnit c = Compare(s.x, q.x);
         if (c < 0) {
             if (s.top < q.top) {
-                m_list.insert(cursor, CBoundSegment{s.x, s.top, q.top});
+                InsertBefore(cursor, CBoundSegment{s.x, s.top, q.top}, r);
             }
             if (s.bottom <= q.bottom) {
                 return;
             }
             s.top = q.bottom;
-            ++cursor;
+            cursor = cursor->next;
             continue;
         }
         if (c == 0) {
@@ -54,46 +165,48 @@ void CLayoutRects::CBound<Compare>::Insert(CBoundSegment s, Cursor& cursor)
             if (s.bottom <= q.bottom) {
                 return;
             }
-            cursor = m_list.erase(cursor);
+            cursor = Erase(cursor, r);
             continue;
         }
         if (q.top < s.top) {
             if (s.bottom < q.bottom) {
                 // q sticks out above and below s.
-                m_list.insert(cursor, CBoundSegment{q.x, q.top, s.top});
-                const Cursor inserted = m_list.insert(cursor, s);
+                InsertBefore(cursor, CBoundSegment{q.x, q.top, s.top}, r);
+                CNode* inserted = InsertBefore(cursor, s, r);
                 q.top = s.bottom;
                 cursor = inserted;
                 return;
             }
             q.bottom = s.top;
-            ++cursor;
+            cursor = cursor->next;
             continue;
         }
         if (s.bottom < q.bottom) {
             q.top = s.bottom;
-            cursor = m_list.insert(cursor, s);
+            cursor = InsertBefore(cursor, s, r);
             return;
         }
-        cursor = m_list.erase(cursor);  // q lies wholly inside s
+        cursor = Erase(cursor, r);  // q lies wholly inside s
     }
 }
 
 template <LUnit (*Compare)(LUnit, LUnit)>
-template <typename It>
-It CLayoutRects::CBound<Compare>::Seek(It first, It last, LUnit y)
+CLayoutRects::CNode* CLayoutRects::CBound<Compare>::Seek(LUnit y) const
 {
-    // Bottoms grow down the profile; the answer always lies in [first, last].
+    // Bottoms grow down the profile; the answer always lies in [first, last], last null for
+    // the end.
+    CNode* first = m_head;
+    CNode* last = nullptr;
     while (first != last) {
-        if (first->bottom >= y) {
+        if (first->s.bottom >= y) {
             return first;
         }
-        ++first;
+        first = first->next;
         if (first == last) {
             break;
         }
-        const It before = std::prev(last);
-        if (before->bottom < y) {
+        CNode* before = last != nullptr ? last->prev : m_tail;
+        if (before->s.bottom < y) {
             return last;
         }
         last = before;
@@ -106,33 +219,35 @@ void CLayoutRects::CBound<Compare>::Rebase(LUnit dx, LUnit dy)
 {
     const LUnit mx = m_dx - dx;
     const LUnit my = m_dy - dy;
-    for (CBoundSegment& s : m_list) {
-        s.x += mx;
-        s.top += my;
-        s.bottom += my;
+    for (CNode* p = m_head; p != nullptr; p = p->next) {
+        p->s.x += mx;
+        p->s.top += my;
+        p->s.bottom += my;
     }
     m_dx = dx;
     m_dy = dy;
 }
 
 template <LUnit (*Compare)(LUnit, LUnit)>
-void CLayoutRects::CBound<Compare>::Merge(CBound& other, LUnit dx, LUnit dy, bool release)
+void CLayoutRects::CBound<Compare>::Merge(CBound& other, LUnit dx, LUnit dy, bool release,
+                                          bool move, Resource* r, Resource* otherResource)
 {
-    if (other.m_list.empty() || &other == this) {
+    if (other.m_head == nullptr || &other == this) {
         return;
     }
     const LUnit odx = other.m_dx + dx;
     const LUnit ody = other.m_dy + dy;
-    // Segments move between lists of one pool only; across pools they are copied.
-    const bool move = release && m_list.get_allocator() == other.m_list.get_allocator();
-    if (m_list.empty()) {
+    if (m_head == nullptr) {
         if (move) {
-            m_list.splice(m_list.end(), other.m_list);
+            m_head = other.m_head;
+            m_tail = other.m_tail;
+            other.m_head = nullptr;
+            other.m_tail = nullptr;
         } else {
-            m_list.assign(other.m_list.begin(), other.m_list.end());
+            AppendCopies(other.m_head, r);
         }
         if (release) {
-            other.Clear();
+            other.Clear(otherResource);
         }
         m_dx = odx;
         m_dy = ody;
@@ -140,69 +255,76 @@ void CLayoutRects::CBound<Compare>::Merge(CBound& other, LUnit dx, LUnit dy, boo
     }
     // Segments that share depth with this profile are inserted one by one; those starting
     // below its last band would only be appended, so they move over as one piece.
-    const LUnit lastBottom = m_list.back().bottom + m_dy;
-    Cursor cursor = SeekFrom(other.m_list.front().top + ody);
-    auto it = other.m_list.begin();
-    for (; it != other.m_list.end(); ++it) {
-        const CBoundSegment s{it->x + odx, it->top + ody, it->bottom + ody};
+    const LUnit lastBottom = m_tail->s.bottom + m_dy;
+    Cursor cursor = SeekFrom(other.m_head->s.top + ody);
+    CNode* it = other.m_head;
+    for (; it != nullptr; it = it->next) {
+        const CBoundSegment s{it->s.x + odx, it->s.top + ody, it->s.bottom + ody};
         if (s.top > lastBottom) {
             break;
         }
-        Insert(s, cursor);
+        Insert(s, cursor, r);
     }
-    if (it != other.m_list.end()) {
-        List tail(m_list.get_allocator());
+    if (it != nullptr) {
+        CBound tail;
         if (move) {
-            other.m_list.erase(other.m_list.begin(), it);
-            tail.splice(tail.end(), other.m_list);
+            tail.SpliceTail(other, it);
         } else {
-            tail.assign(it, other.m_list.end());
+            tail.AppendCopies(it, r);
         }
-        // Bring the shorter of the two into the other's frame.
-        if (m_list.size() < tail.size()) {
+        // Bring the shorter of the two into the other's frame; the lengths are compared by
+        // walking both only as far as the shorter goes.
+        const CNode* a = m_head;
+        const CNode* b = tail.m_head;
+        while (a != nullptr && b != nullptr) {
+            a = a->next;
+            b = b->next;
+        }
+        if (a == nullptr && b != nullptr) {
             Rebase(odx, ody);
         } else {
             const LUnit mx = odx - m_dx;
             const LUnit my = ody - m_dy;
-            for (CBoundSegment& s : tail) {
-                s.x += mx;
-                s.top += my;
-                s.bottom += my;
+            for (CNode* p = tail.m_head; p != nullptr; p = p->next) {
+                p->s.x += mx;
+                p->s.top += my;
+                p->s.bottom += my;
             }
         }
-        m_list.splice(m_list.end(), tail);
+        SpliceTail(tail, tail.m_head);
     }
     if (release) {
-        other.Clear();
+        other.Clear(otherResource);
     }
 }
 
 template <LUnit (*Compare)(LUnit, LUnit)>
 LUnit CLayoutRects::CBound<Compare>::Extreme() const
 {
-    LUnit best = m_list.front().x;
-    for (const CBoundSegment& s : m_list) {
-        if (Compare(s.x, best) > 0) {
-            best = s.x;
+    LUnit best = m_head->s.x;
+    for (const CNode* p = m_head; p != nullptr; p = p->next) {
+        if (Compare(p->s.x, best) > 0) {
+            best = p->s.x;
         }
     }
     return best + m_dx;
 }
 
 template <LUnit (*Compare)(LUnit, LUnit)>
-void CLayoutRects::CBound<Compare>::CutAbove(LUnit y, CBound& target)
+void CLayoutRects::CBound<Compare>::CutAbove(LUnit y, CBound& target, Resource* r,
+                                             Resource* targetResource)
 {
-    Cursor cursor = target.m_list.begin();
-    while (!m_list.empty()) {
-        CBoundSegment& p = m_list.front();
+    Cursor cursor = target.m_head;
+    while (m_head != nullptr) {
+        CBoundSegment& p = m_head->s;
         const CBoundSegment a = Actual(p);
         if (a.bottom <= y) {
-            target.Insert(a, cursor);
-            m_list.pop_front();
+            target.Insert(a, cursor, targetResource);
+            Erase(m_head, r);
             continue;
         }
         if (a.top < y) {
-            target.Insert(CBoundSegment{a.x, a.top, y}, cursor);
+            target.Insert(CBoundSegment{a.x, a.top, y}, cursor, targetResource);
             p.top = y - m_dy;
         }
         break;
@@ -215,19 +337,19 @@ LUnit CLayoutRects::CBound<Compare>::MaxGap(const CBound<OtherCompare>& other, L
                                             LUnit gap) const
 {
     LUnit a = start;
-    if (other.m_list.empty()) {
+    if (other.m_head == nullptr) {
         return a;
     }
-    auto p = Seek(m_list.begin(), m_list.end(), other.m_list.front().top + other.m_dy - m_dy);
-    for (const CBoundSegment& stored : other.m_list) {
-        if (p == m_list.end()) {
+    const CNode* p = Seek(other.m_head->s.top + other.m_dy - m_dy);
+    for (const CNode* stored = other.m_head; stored != nullptr; stored = stored->next) {
+        if (p == nullptr) {
             break;  // nothing of this profile lies at or below the rest of other
         }
-        const CBoundSegment n = other.Actual(stored);
-        for (auto m = p; m != m_list.end(); ++m) {
-            const CBoundSegment ms = Actual(*m);
+        const CBoundSegment n = other.Actual(stored->s);
+        for (const CNode* m = p; m != nullptr; m = m->next) {
+            const CBoundSegment ms = Actual(m->s);
             if (ms.bottom < n.top) {
-                p = std::next(m);
+                p = m->next;
                 continue;
             }
             if (n.bottom < ms.top) {
@@ -244,8 +366,8 @@ template class CLayoutRects::CBound<&Righter>;
 
 void CLayoutRects::Reset()
 {
-    m_left.Clear();
-    m_right.Clear();
+    m_left.Clear(m_pool.Resource());
+    m_right.Clear(m_pool.Resource());
     m_rect = CRect{};
     m_bEmpty = true;
 }
@@ -260,19 +382,20 @@ void CLayoutRects::AddRect(const CRect& r)
 {
     if (m_bEmpty) {
         // The first rectangle stands even when it has no height.
-        m_left.Clear();
-        m_right.Clear();
-        m_left.m_list.push_back(CBoundSegment{r.left, r.top, r.bottom});
-        m_right.m_list.push_back(CBoundSegment{r.right, r.top, r.bottom});
+        Resource* pool = m_pool.Resource();
+        m_left.Clear(pool);
+        m_right.Clear(pool);
+        m_left.InsertBefore(nullptr, CBoundSegment{r.left, r.top, r.bottom}, pool);
+        m_right.InsertBefore(nullptr, CBoundSegment{r.right, r.top, r.bottom}, pool);
         m_rect = r;
         m_bEmpty = false;
         return;
     }
     m_rect.Union(r);
     CLeftBound::Cursor left = m_left.SeekFrom(r.top);
-    m_left.Insert(CBoundSegment{r.left, r.top, r.bottom}, left);
+    m_left.Insert(CBoundSegment{r.left, r.top, r.bottom}, left, m_pool.Resource());
     CRightBound::Cursor right = m_right.SeekFrom(r.top);
-    m_right.Insert(CBoundSegment{r.right, r.top, r.bottom}, right);
+    m_right.Insert(CBoundSegment{r.right, r.top, r.bottom}, right, m_pool.Resource());
 }
 
 void CLayoutRects::MergeShifted(CLayoutRects& other, LUnit dx, LUnit dy, bool release)
@@ -283,8 +406,8 @@ void CLayoutRects::MergeShifted(CLayoutRects& other, LUnit dx, LUnit dy, bool re
     CRect shifted = other.m_rect;
     shifted.Offset(dx, dy);
     if (m_bEmpty) {
-        m_left.Clear();
-        m_right.Clear();
+        m_left.Clear(m_pool.Resource());
+        m_right.Clear(m_pool.Resource());
         m_rect = shifted;
         m_bEmpty = false;
     } else {
@@ -292,8 +415,12 @@ void CLayoutRects::MergeShifted(CLayoutRects& other, LUnit dx, LUnit dy, bool re
     }
     // A released contour gives up its segments but keeps its extent, which still tells where
     // the branch lies once it has been packed.
-    m_left.Merge(other.m_left, dx, dy, release);
-    m_right.Merge(other.m_right, dx, dy, release);
+    // Segments move between contours of one pool only; across pools they are copied.
+    const bool move = release && SharesPool(other);
+    Resource* pool = m_pool.Resource();
+    Resource* otherPool = other.m_pool.Resource();
+    m_left.Merge(other.m_left, dx, dy, release, move, pool, otherPool);
+    m_right.Merge(other.m_right, dx, dy, release, move, pool, otherPool);
 }
 
 void CLayoutRects::Offset(LUnit dx, LUnit dy)
@@ -332,8 +459,8 @@ void CLayoutRects::CutAbove(LUnit y, CLayoutRects* taken)
     }
     CLayoutRects discard;
     CLayoutRects& target = taken != nullptr ? *taken : discard;
-    m_left.CutAbove(y, target.m_left);
-    m_right.CutAbove(y, target.m_right);
+    m_left.CutAbove(y, target.m_left, m_pool.Resource(), target.m_pool.Resource());
+    m_right.CutAbove(y, target.m_right, m_pool.Resource(), target.m_pool.Resource());
     auto recompute = [](CLayoutRects& r) {
         if (r.m_left.IsEmpty() || r.m_right.IsEmpty()) {
             r.Reset();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <list>
+#include <cstddef>
 #include <memory_resource>
 #include <utility>
 
@@ -31,55 +31,51 @@ public:
         LUnit bottom = 0;
     };
 
+    // A profile's segments as a doubly linked list whose nodes come from the contour's pool.
+    // The list keeps no allocator of its own (the contour passes its pool in), which keeps a
+    // profile at four words: makers hold four profiles each and every pass walks them.
+    struct CNode {
+        CNode* prev;
+        CNode* next;
+        CBoundSegment s;
+    };
+    using Resource = std::pmr::memory_resource;
+
     template <LUnit (*Compare)(LUnit, LUnit)>
     class CBound {
     public:
-        using List = std::pmr::list<CBoundSegment>;
-        using Cursor = List::iterator;
+        // A position in the list; null is the end.
+        using Cursor = CNode*;
 
-        explicit CBound(std::pmr::memory_resource* pool = std::pmr::get_default_resource())
-            : m_list(pool)
-        {
-        }
+        CBound() = default;
+        CBound(const CBound&) = delete;
+        CBound& operator=(const CBound&) = delete;
 
-        bool IsEmpty() const { return m_list.empty(); }
-        size_t Count() const { return m_list.size(); }
-        void Clear()
+        bool IsEmpty() const { return m_head == nullptr; }
+        size_t Count() const
         {
-            m_list.clear();
-            m_dx = 0;
-            m_dy = 0;
+            size_t n = 0;
+            for (const CNode* p = m_head; p != nullptr; p = p->next) {
+                ++n;
+            }
+            return n;
         }
         // Segments in layout coordinates, in order.
         template <typename F>
         void ForEach(F&& f) const
         {
-            for (const CBoundSegment& s : m_list) {
-                f(CBoundSegment{s.x + m_dx, s.top + m_dy, s.bottom + m_dy});
+            for (const CNode* p = m_head; p != nullptr; p = p->next) {
+                f(Actual(p->s));
             }
         }
-        CBoundSegment Front() const { return Actual(m_list.front()); }
-        CBoundSegment Back() const { return Actual(m_list.back()); }
+        CBoundSegment Front() const { return Actual(m_head->s); }
+        CBoundSegment Back() const { return Actual(m_tail->s); }
 
         void Offset(LUnit dx, LUnit dy)
         {
             m_dx += dx;
             m_dy += dy;
         }
-        // Adds one segment given in layout coordinates; the search starts at the cursor, which
-        // is left where the next segment further down may start.
-        void Insert(CBoundSegment s, Cursor& cursor);
-        // Adds everything of other moved by (dx, dy); with release other is emptied and its
-        // segments below this profile are taken over instead of copied.
-        void Merge(CBound& other, LUnit dx, LUnit dy, bool release);
-        // The dominating x over all segments.
-        LUnit Extreme() const;
-        // Moves the part above y into target.
-        void CutAbove(LUnit y, CBound& target);
-        // On a right profile: the least shift, not below start, that keeps other (a left
-        // profile) at least gap to the right in every band both occupy.
-        template <LUnit (*OtherCompare)(LUnit, LUnit)>
-        LUnit MaxGap(const CBound<OtherCompare>& other, LUnit start, LUnit gap) const;
 
     private:
         template <LUnit (*)(LUnit, LUnit)>
@@ -90,18 +86,48 @@ public:
         {
             return {s.x + m_dx, s.top + m_dy, s.bottom + m_dy};
         }
+        // Gives every node back and clears the offset.
+        void Clear(Resource* r);
+        // Copies other's segments (stored values and offset) into this empty profile.
+        void CopyFrom(const CBound& other, Resource* r);
+        // Takes other's nodes over; other is left empty.
+        void Steal(CBound& other);
+        // A new node holding s (stored coordinates) before cursor (at the end for null).
+        CNode* InsertBefore(Cursor cursor, const CBoundSegment& s, Resource* r);
+        // Unlinks and frees the node; answers the one after it.
+        CNode* Erase(CNode* node, Resource* r);
+        // Moves the nodes from first to the end of other to the end of this list.
+        void SpliceTail(CBound& other, CNode* first);
+        // Appends copies of the nodes from first to the end of their list.
+        void AppendCopies(const CNode* first, Resource* r);
+
+        // Adds one segment given in layout coordinates; the search starts at the cursor, which
+        // is left where the next segment further down may start.
+        void Insert(CBoundSegment s, Cursor& cursor, Resource* r);
+        // Adds everything of other moved by (dx, dy); with move other's segments below this
+        // profile are taken over instead of copied (both share the pool r).
+        void Merge(CBound& other, LUnit dx, LUnit dy, bool release, bool move, Resource* r,
+                   Resource* otherResource);
+        // The dominating x over all segments.
+        LUnit Extreme() const;
+        // Moves the part above y into target.
+        void CutAbove(LUnit y, CBound& target, Resource* r, Resource* targetResource);
+        // On a right profile: the least shift, not below start, that keeps other (a left
+        // profile) at least gap to the right in every band both occupy.
+        template <LUnit (*OtherCompare)(LUnit, LUnit)>
+        LUnit MaxGap(const CBound<OtherCompare>& other, LUnit start, LUnit gap) const;
         void Rebase(LUnit dx, LUnit dy);
-        // The first segment whose band ends at or below y (layout coordinates), or the end:
-        // where an insertion at y starts. Walked to from both ends at once, so it costs the
-        // distance from the nearer end.
-        template <typename It>
-        static It Seek(It first, It last, LUnit y);
-        Cursor SeekFrom(LUnit y) { return Seek(m_list.begin(), m_list.end(), y - m_dy); }
+        // The first node whose band ends at or below y (stored coordinates), or null: where
+        // an insertion at y starts. Walked to from both ends at once, so it costs the distance
+        // from the nearer end.
+        CNode* Seek(LUnit y) const;
+        CNode* SeekFrom(LUnit y) const { return Seek(y - m_dy); }
 
         // The offset first: moving a contour touches it alone.
         LUnit m_dx = 0;
         LUnit m_dy = 0;
-        List m_list;
+        CNode* m_head = nullptr;
+        CNode* m_tail = nullptr;
     };
 
     using CLeftBound = CBound<&Lefter>;
@@ -111,37 +137,52 @@ public:
     // resource outside a run) and keeps that pool alive; a copy starts on the default resource,
     // a moved contour keeps its pool.
     CLayoutRects() = default;
-    ~CLayoutRects() = default;
-    CLayoutRects(const CLayoutRects& other)
-        : m_pool(),
-          m_rect(other.m_rect),
-          m_bEmpty(other.m_bEmpty),
-          m_left(other.m_left),
-          m_right(other.m_right)
+    ~CLayoutRects()
     {
+        m_left.Clear(m_pool.Resource());
+        m_right.Clear(m_pool.Resource());
+    }
+    CLayoutRects(const CLayoutRects& other)
+        : m_pool(), m_rect(other.m_rect), m_bEmpty(other.m_bEmpty)
+    {
+        m_left.CopyFrom(other.m_left, m_pool.Resource());
+        m_right.CopyFrom(other.m_right, m_pool.Resource());
     }
     CLayoutRects(CLayoutRects&& other) noexcept
-        : m_pool(other.m_pool),
-          m_rect(other.m_rect),
-          m_bEmpty(other.m_bEmpty),
-          m_left(std::move(other.m_left)),
-          m_right(std::move(other.m_right))
+        : m_pool(other.m_pool), m_rect(other.m_rect), m_bEmpty(other.m_bEmpty)
     {
+        m_left.Steal(other.m_left);
+        m_right.Steal(other.m_right);
     }
     CLayoutRects& operator=(const CLayoutRects& other)
     {
-        m_rect = other.m_rect;
-        m_bEmpty = other.m_bEmpty;
-        m_left = other.m_left;
-        m_right = other.m_right;
+        if (&other != this) {
+            m_rect = other.m_rect;
+            m_bEmpty = other.m_bEmpty;
+            m_left.Clear(m_pool.Resource());
+            m_right.Clear(m_pool.Resource());
+            m_left.CopyFrom(other.m_left, m_pool.Resource());
+            m_right.CopyFrom(other.m_right, m_pool.Resource());
+        }
         return *this;
     }
     CLayoutRects& operator=(CLayoutRects&& other)
     {
+        if (&other == this) {
+            return *this;
+        }
         m_rect = other.m_rect;
         m_bEmpty = other.m_bEmpty;
-        m_left = std::move(other.m_left);
-        m_right = std::move(other.m_right);
+        m_left.Clear(m_pool.Resource());
+        m_right.Clear(m_pool.Resource());
+        // Nodes move between contours of one pool only; across pools they are copied.
+        if (SharesPool(other)) {
+            m_left.Steal(other.m_left);
+            m_right.Steal(other.m_right);
+        } else {
+            m_left.CopyFrom(other.m_left, m_pool.Resource());
+            m_right.CopyFrom(other.m_right, m_pool.Resource());
+        }
         return *this;
     }
 
@@ -164,11 +205,16 @@ public:
     const CRightBound& Right() const { return m_right; }
 
 private:
+    bool SharesPool(const CLayoutRects& other) const
+    {
+        return m_pool.Resource()->is_equal(*other.m_pool.Resource());
+    }
+
     CMakerPool::CRef m_pool{CMakerPool::Current()};  // first: it outlives the profiles
     CRect m_rect;
     bool m_bEmpty = true;
-    CLeftBound m_left{m_pool.Resource()};
-    CRightBound m_right{m_pool.Resource()};
+    CLeftBound m_left;
+    CRightBound m_right;
 };
 
 }  // namespace nsLayout
