@@ -202,6 +202,10 @@ void PaintOverlappedSegments(CGraphics& g, ChartDrawContext* context,
     bool havePrevious = false;
     bool previousHorizontal = false;
     const QRectF visible = g.GetClipBounds();
+    const auto keepClear = [&](CDRect grown) {
+        grown.Inflate(kOverlapMarginScreen, kOverlapMarginScreen);
+        keptClear.push_back(grown);
+    };
     for (const COverlappedRect& segment : segments) {
         CDRect r = segment.rect;
         r.Normalize();
@@ -213,10 +217,8 @@ void PaintOverlappedSegments(CGraphics& g, ChartDrawContext* context,
         const double width = horizontal ? r.Height() : r.Width();
         bool clearAfter = false;
         if (havePrevious) {
-            CDRect grown = previous;
-            grown.Inflate(kOverlapMarginScreen, kOverlapMarginScreen);
             if (horizontal == previousHorizontal || !ShareCorner(previous, r)) {
-                keptClear.push_back(grown);
+                keepClear(previous);
             } else {
                 // The line turns here: this stretch is drawn first, the previous kept clear
                 // of what follows.
@@ -239,8 +241,12 @@ void PaintOverlappedSegments(CGraphics& g, ChartDrawContext* context,
         } else if (MeetsArea(r, visible)) {
             qvplatform::SmoothingScope smoothing(g, qvplatform::kLineSmoothingMode);
             const CGraphics::State clip = g.Save();
+            // The clip ends at the stretch's reach: a long rectangle beyond it cuts nothing.
+            const double margin = LineInkMargin(g, width, false);
+            const QRectF reach = r.ToRectF().adjusted(-margin, -margin, margin, margin);
+            const CDRect wideArea(reach.left(), reach.top(), reach.right(), reach.bottom());
             keptIndex.Sync(keptClear);
-            keptIndex.Query(r.left, r.top, r.right, r.bottom, near);
+            keptIndex.Query(r.left, r.top, r.right, r.bottom, near, &wideArea);
             std::vector<QRectF> cut;
             for (const int k : near) {
                 cut.push_back(keptClear[static_cast<size_t>(k)].ToRectF().normalized());
@@ -249,7 +255,7 @@ void PaintOverlappedSegments(CGraphics& g, ChartDrawContext* context,
             // dashes out as they keep every other line out.
             if (context != nullptr && !context->lineRects.empty()) {
                 context->lineRectIndex.Sync(context->lineRects);
-                context->lineRectIndex.Query(r.left, r.top, r.right, r.bottom, near);
+                context->lineRectIndex.Query(r.left, r.top, r.right, r.bottom, near, &wideArea);
                 for (const int k : near) {
                     cut.push_back(
                         context->lineRects[static_cast<size_t>(k)].ToRectF().normalized());
@@ -258,8 +264,6 @@ void PaintOverlappedSegments(CGraphics& g, ChartDrawContext* context,
             if (!cut.empty()) {
                 // Built from rectangles, the clip costs what lies near this stretch, not a
                 // path subtraction over the whole clip.
-                const double margin = LineInkMargin(g, width, false);
-                const QRectF reach = r.ToRectF().adjusted(-margin, -margin, margin, margin);
                 g.ExcludeRects(cut, &reach);
             }
             QPen pen(ColourFromRef(segment.color1), width);
@@ -279,9 +283,7 @@ void PaintOverlappedSegments(CGraphics& g, ChartDrawContext* context,
             g.Restore(clip);
         }
         if (clearAfter) {
-            CDRect grown = previous;
-            grown.Inflate(kOverlapMarginScreen, kOverlapMarginScreen);
-            keptClear.push_back(grown);
+            keepClear(previous);
         }
         previous = r;
         havePrevious = true;

@@ -334,8 +334,12 @@ std::optional<CGraphics::State> ExcludeNearLineRects(CGraphics& g, ChartDrawCont
         if (area.isEmpty()) {
             continue;
         }
+        // A rectangle kept below meets both the piece and the bounds, so it meets their
+        // common part too (boxes that meet pairwise share a point): long ones far off need
+        // not come back.
+        const CDRect wideArea(area.left(), area.top(), area.right(), area.bottom());
         context->lineRectIndex.Query(area.left(), area.top(), area.right(), area.bottom(),
-                                     found);
+                                     found, &wideArea);
         for (const int k : found) {
             const QRectF r = context->lineRects[static_cast<size_t>(k)].ToRectF().normalized();
             if (r.intersects(bounds) && r.intersects(piece)) {
