@@ -137,8 +137,8 @@ void CRectIndex::Sync(const std::vector<QRect>& rects)
     }
 }
 
-void CRectIndex::Query(double left, double top, double right, double bottom,
-                       std::vector<int>& out, const CDRect* wideArea) const
+void CRectIndex::Query(double left, double top, double right, double bottom, std::vector<int>& out,
+                       const CDRect* wideArea) const
 {
     out.clear();
     int64_t x0, y0, x1, y1;
@@ -153,9 +153,8 @@ void CRectIndex::Query(double left, double top, double right, double bottom,
                       static_cast<double>(y1));
     m_grid.Find(area, out, m_found);
     int64_t wx0, wy0, wx1, wy1;
-    if (wideArea != nullptr &&
-        CellRange(wideArea->left, wideArea->top, wideArea->right, wideArea->bottom, wx0, wy0, wx1,
-                  wy1)) {
+    if (wideArea != nullptr && CellRange(wideArea->left, wideArea->top, wideArea->right,
+                                         wideArea->bottom, wx0, wy0, wx1, wy1)) {
         m_wide.Find(CDRect(static_cast<double>(wx0), static_cast<double>(wy0),
                            static_cast<double>(wx1), static_cast<double>(wy1)),
                     out, m_found);

@@ -53,8 +53,7 @@ private:
 
         void Add(int index, const CDRect& span);
         void Pack();
-        void Find(const CDRect& area, std::vector<int>& out,
-                  std::vector<uint32_t>& found) const;
+        void Find(const CDRect& area, std::vector<int>& out, std::vector<uint32_t>& found) const;
         void Clear();
     };
 
