@@ -161,6 +161,7 @@ void ExcludeOverlappedRects(CGraphics& g, ChartDrawContext* context,
     const bool offScreen = context != nullptr && context->offScreen;
     // Stretches out of sight keep nothing out: only those in the clip are listed.
     const QRectF visible = g.GetClipBounds();
+    const CUnseenCuts unseen(g, context);
     for (const COverlappedRect& segment : segments) {
         CDRect r = segment.rect;
         r.Normalize();
@@ -176,6 +177,9 @@ void ExcludeOverlappedRects(CGraphics& g, ChartDrawContext* context,
             r.Inflate(0, kOverlapMarginScreen);
         } else {
             r.Inflate(kOverlapMarginScreen, 0);
+        }
+        if (unseen.IsUnseen(r.ToRectF())) {
+            continue;
         }
         if (context != nullptr) {
             context->lineRects.push_back(r);
@@ -202,9 +206,13 @@ void PaintOverlappedSegments(CGraphics& g, ChartDrawContext* context,
     bool havePrevious = false;
     bool previousHorizontal = false;
     const QRectF visible = g.GetClipBounds();
+    // Far zoomed out a stretch kept clear may be too thin to show: it is then left out.
+    const CUnseenCuts unseen(g, context);
     const auto keepClear = [&](CDRect grown) {
         grown.Inflate(kOverlapMarginScreen, kOverlapMarginScreen);
-        keptClear.push_back(grown);
+        if (!unseen.IsUnseen(grown.ToRectF())) {
+            keptClear.push_back(grown);
+        }
     };
     for (const COverlappedRect& segment : segments) {
         CDRect r = segment.rect;
