@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "layout/LayoutOptions.h"
@@ -214,6 +215,11 @@ void PaintOverlappedSegments(CGraphics& g, ChartDrawContext* context,
             keptClear.push_back(grown);
         }
     };
+    // On screen every stretch is drawn smoothed: set once for them all.
+    std::optional<qvplatform::SmoothingScope> smoothing;
+    if (!offScreen) {
+        smoothing.emplace(g, qvplatform::kLineSmoothingMode);
+    }
     for (const COverlappedRect& segment : segments) {
         CDRect r = segment.rect;
         r.Normalize();
@@ -247,8 +253,6 @@ void PaintOverlappedSegments(CGraphics& g, ChartDrawContext* context,
                         segment.color2);
             g.Restore(pixels);
         } else if (MeetsArea(r, visible)) {
-            qvplatform::SmoothingScope smoothing(g, qvplatform::kLineSmoothingMode);
-            const CGraphics::State clip = g.Save();
             // The clip ends at the stretch's reach: a long rectangle beyond it cuts nothing.
             const double margin = LineInkMargin(g, width, false);
             const QRectF reach = r.ToRectF().adjusted(-margin, -margin, margin, margin);
@@ -269,9 +273,12 @@ void PaintOverlappedSegments(CGraphics& g, ChartDrawContext* context,
                         context->lineRects[static_cast<size_t>(k)].ToRectF().normalized());
                 }
             }
+            // Only a stretch with cuts near it changes the clip, and gives it back after.
+            std::optional<CGraphics::State> clip;
             if (!cut.empty()) {
                 // Built from rectangles, the clip costs what lies near this stretch, not a
                 // path subtraction over the whole clip.
+                clip = g.Save();
                 g.ExcludeRects(cut, &reach);
             }
             QPen pen(ColourFromRef(segment.color1), width);
@@ -288,7 +295,9 @@ void PaintOverlappedSegments(CGraphics& g, ChartDrawContext* context,
             pen.setColor(second);
             painter.setPen(pen);
             painter.drawLine(line);
-            g.Restore(clip);
+            if (clip) {
+                g.Restore(*clip);
+            }
         }
         if (clearAfter) {
             keepClear(previous);
@@ -297,6 +306,7 @@ void PaintOverlappedSegments(CGraphics& g, ChartDrawContext* context,
         havePrevious = true;
         previousHorizontal = horizontal;
     }
+    smoothing.reset();
     if (offScreen) {
         context->deviceRects.clear();
         context->deviceRectIndex.Clear();
