@@ -5,15 +5,19 @@
 // total_ms is the whole road. Generated charts of 1,000, 10,000 and 100,000 persons (mixed
 // arrangements, fields, groups, sub-charts, free objects and auxiliary lines, fixed seed), and
 // the chart of --chart FILE when one is given; --no-paint leaves out the two paint stages.
+// With QV_BENCH_IMAGES=DIR in the environment each painted view is also saved there as a PNG
+// (<persons>_fit.png, <persons>_100.png), so that two builds' pictures can be compared.
 #include <benchmark/benchmark.h>
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -125,6 +129,15 @@ void PaintView(CQVChart& chart, QImage& image, double zoom)
     chart.Draw(g, &context);
 }
 
+// Saves a painted view when QV_BENCH_IMAGES names a folder; outside the timed stages.
+void SaveView(const QImage& image, const QString& name)
+{
+    const char* dir = std::getenv("QV_BENCH_IMAGES");
+    if (dir != nullptr && *dir != '\0') {
+        image.save(QDir(QString::fromLocal8Bit(dir)).filePath(name + QStringLiteral(".png")));
+    }
+}
+
 void RunEndToEnd(benchmark::State& state, const QString& path)
 {
     EnsureStarted();
@@ -168,9 +181,14 @@ void RunEndToEnd(benchmark::State& state, const QString& path)
                                         kViewHeight / (frame.height() * kDpi));
             PaintView(*chart, image, std::min(1.0, fit));
         }
+        const QString label = QFileInfo(path).completeBaseName();
         if (!qvbench::NoPaintArgument()) {
-            CStage stage(state, "paint_100");
-            PaintView(*chart, image, 1.0);
+            SaveView(image, label + QStringLiteral("_fit"));
+            {
+                CStage stage(state, "paint_100");
+                PaintView(*chart, image, 1.0);
+            }
+            SaveView(image, label + QStringLiteral("_100"));
         }
         state.counters["total_ms"] = static_cast<double>(total.nsecsElapsed()) / 1e6;
         state.PauseTiming();

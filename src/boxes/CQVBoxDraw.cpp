@@ -285,6 +285,13 @@ void CQVBox::DrawOwnPart(CGraphics& g, ChartDrawContext* context, const QRectF& 
             return;
         }
     }
+    CDRect own;
+    GetRect(own, false);
+    const bool tiny = context != nullptr && context->IsTooSmall(own);
+    if (tiny && context->IsShadowPass() && !IsOutput(context)) {
+        // A box too small for its shadow draws nothing in this pass.
+        return;
+    }
     if (GetPosition() == nullptr || IsHidden()) {
         return;
     }
@@ -296,9 +303,6 @@ void CQVBox::DrawOwnPart(CGraphics& g, ChartDrawContext* context, const QRectF& 
     if (context != nullptr) {
         context->dimmed = IsGhost();
     }
-    CDRect own;
-    GetRect(own, false);
-    const bool tiny = context != nullptr && context->IsTooSmall(own);
     DrawBody(g, context, tiny);
     if (context != nullptr && !context->IsShadowPass() && !context->IsTooSmall(element)) {
         if ((GetPositionState(true) & kStateNoContent) == 0) {

@@ -384,7 +384,17 @@ void CQVAuxLine::Draw(qvplatform::CGraphics& g, ChartDrawContext* context)
         DrawPolyline(g, context, points, style, shadowStyle, kLineDrawShadow, kFullAlpha);
         return;
     }
-    if (m_crossings.empty()) {
+    // Crossings too thin to show on the screen are drawn as the rest of the line.
+    const CUnseenCuts unseen(g, context);
+    std::vector<QRectF> crossings;
+    crossings.reserve(m_crossings.size());
+    for (const CDRect& r : m_crossings) {
+        const QRectF crossing = r.ToRectF().normalized();
+        if (!unseen.IsUnseen(crossing)) {
+            crossings.push_back(crossing);
+        }
+    }
+    if (crossings.empty()) {
         DrawPolyline(g, context, points, style, shadowStyle, kLineDrawLine, kFullAlpha);
         return;
     }
@@ -392,20 +402,10 @@ void CQVAuxLine::Draw(qvplatform::CGraphics& g, ChartDrawContext* context)
     qvplatform::CGraphicsStateScope state(g);
     {
         qvplatform::CGraphicsStateScope clip(g);
-        std::vector<QRectF> crossings;
-        crossings.reserve(m_crossings.size());
-        for (const CDRect& r : m_crossings) {
-            crossings.push_back(r.ToRectF().normalized());
-        }
         g.IntersectRects(crossings);
         DrawPolyline(g, context, points, style, shadowStyle, kLineDrawLine, kDimmedAlpha);
     }
     // Every crossing cut out at once: one clip, however many crossings there are.
-    std::vector<QRectF> cut;
-    cut.reserve(m_crossings.size());
-    for (const CDRect& r : m_crossings) {
-        cut.push_back(r.ToRectF().normalized());
-    }
     // The line draws nothing beyond its points' reach, so the clip may end there.
     CDRect extent(points[0].x, points[0].y, points[0].x, points[0].y);
     for (const CDPoint& p : points) {
@@ -416,7 +416,7 @@ void CQVAuxLine::Draw(qvplatform::CGraphics& g, ChartDrawContext* context)
     const double margin = LineInkMargin(g, style.width, capped);
     extent.Inflate(margin, margin);
     const QRectF reach = extent.ToRectF().normalized();
-    g.ExcludeRects(cut, &reach);
+    g.ExcludeRects(crossings, &reach);
     DrawPolyline(g, context, points, style, shadowStyle, kLineDrawLine, kFullAlpha);
 }
 

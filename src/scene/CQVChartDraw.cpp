@@ -127,6 +127,39 @@ void DrawSegmentRun(CGraphics& g, ChartDrawContext& context, const std::vector<C
     }
 }
 
+// The box tree's elements in sight, found once for all the passes of one DrawBoxTree: each
+// pass asks the same index for the same area. A scope per DrawBoxTree, so that a chart drawn
+// inside a box (or another thread) keeps its own.
+struct SSightCache {
+    const CQVChart* chart = nullptr;
+    bool filled = false;
+    QRectF area;
+    std::vector<CQVElement*> found;
+};
+thread_local SSightCache* t_sight = nullptr;
+
+class CSightScope {
+public:
+    explicit CSightScope(const CQVChart* chart) : m_previous(t_sight)
+    {
+        m_cache.chart = chart;
+        t_sight = &m_cache;
+    }
+    ~CSightScope() { t_sight = m_previous; }
+    CSightScope(const CSightScope&) = delete;
+    CSightScope& operator=(const CSightScope&) = delete;
+
+private:
+    SSightCache m_cache;
+    SSightCache* m_previous;
+};
+
+bool SameArea(const QRectF& a, const QRectF& b)
+{
+    // QRectF's own comparison is fuzzy; the query must see the very same numbers.
+    return a.x() == b.x() && a.y() == b.y() && a.width() == b.width() && a.height() == b.height();
+}
+
 size_t EndOfSegmentRun(const std::vector<CQVElement*>& found, size_t from)
 {
     size_t end = from;
@@ -221,6 +254,7 @@ void CQVChart::DrawSteps(CGraphics& g, ChartDrawContext* context)
 
 void CQVChart::DrawBoxTree(CGraphics& g, ChartDrawContext& context)
 {
+    const CSightScope sight(this);
     const int pass = context.pass;
     context.pass = kPassShadows;
     DrawBoxTreePass(g, context);
@@ -281,8 +315,20 @@ void CQVChart::DrawBoxTreePass(CGraphics& g, ChartDrawContext& context)
         return;
     }
     const QRectF visible = g.GetClipBounds();
-    std::vector<CQVElement*> found;
-    m_index.Query(ToCDRect(visible), ekBox | ekGroupBox | ekConnector, false, found);
+    constexpr int kKinds = ekBox | ekGroupBox | ekConnector;
+    std::vector<CQVElement*> own;
+    const std::vector<CQVElement*>* inSight = &own;
+    if (SSightCache* cache = t_sight; cache != nullptr && cache->chart == this) {
+        if (!cache->filled || !SameArea(cache->area, visible)) {
+            m_index.Query(ToCDRect(visible), kKinds, false, cache->found);
+            cache->area = visible;
+            cache->filled = true;
+        }
+        inSight = &cache->found;
+    } else {
+        m_index.Query(ToCDRect(visible), kKinds, false, own);
+    }
+    const std::vector<CQVElement*>& found = *inSight;
     const bool lines = context.IsLinePass();
     const bool skipped = context.skipConnectors;
     // Connecting lines come from the index segment by segment, so a box with many children

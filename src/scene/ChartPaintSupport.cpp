@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "layout/LayoutOptions.h"
@@ -161,6 +162,7 @@ void ExcludeOverlappedRects(CGraphics& g, ChartDrawContext* context,
     const bool offScreen = context != nullptr && context->offScreen;
     // Stretches out of sight keep nothing out: only those in the clip are listed.
     const QRectF visible = g.GetClipBounds();
+    const CUnseenCuts unseen(g, context);
     for (const COverlappedRect& segment : segments) {
         CDRect r = segment.rect;
         r.Normalize();
@@ -176,6 +178,9 @@ void ExcludeOverlappedRects(CGraphics& g, ChartDrawContext* context,
             r.Inflate(0, kOverlapMarginScreen);
         } else {
             r.Inflate(kOverlapMarginScreen, 0);
+        }
+        if (unseen.IsUnseen(r.ToRectF())) {
+            continue;
         }
         if (context != nullptr) {
             context->lineRects.push_back(r);
@@ -202,6 +207,19 @@ void PaintOverlappedSegments(CGraphics& g, ChartDrawContext* context,
     bool havePrevious = false;
     bool previousHorizontal = false;
     const QRectF visible = g.GetClipBounds();
+    // Far zoomed out a stretch kept clear may be too thin to show: it is then left out.
+    const CUnseenCuts unseen(g, context);
+    const auto keepClear = [&](CDRect grown) {
+        grown.Inflate(kOverlapMarginScreen, kOverlapMarginScreen);
+        if (!unseen.IsUnseen(grown.ToRectF())) {
+            keptClear.push_back(grown);
+        }
+    };
+    // On screen every stretch is drawn smoothed: set once for them all.
+    std::optional<qvplatform::SmoothingScope> smoothing;
+    if (!offScreen) {
+        smoothing.emplace(g, qvplatform::kLineSmoothingMode);
+    }
     for (const COverlappedRect& segment : segments) {
         CDRect r = segment.rect;
         r.Normalize();
@@ -213,10 +231,8 @@ void PaintOverlappedSegments(CGraphics& g, ChartDrawContext* context,
         const double width = horizontal ? r.Height() : r.Width();
         bool clearAfter = false;
         if (havePrevious) {
-            CDRect grown = previous;
-            grown.Inflate(kOverlapMarginScreen, kOverlapMarginScreen);
             if (horizontal == previousHorizontal || !ShareCorner(previous, r)) {
-                keptClear.push_back(grown);
+                keepClear(previous);
             } else {
                 // The line turns here: this stretch is drawn first, the previous kept clear
                 // of what follows.
@@ -237,10 +253,12 @@ void PaintOverlappedSegments(CGraphics& g, ChartDrawContext* context,
                         segment.color2);
             g.Restore(pixels);
         } else if (MeetsArea(r, visible)) {
-            qvplatform::SmoothingScope smoothing(g, qvplatform::kLineSmoothingMode);
-            const CGraphics::State clip = g.Save();
+            // The clip ends at the stretch's reach: a long rectangle beyond it cuts nothing.
+            const double margin = LineInkMargin(g, width, false);
+            const QRectF reach = r.ToRectF().adjusted(-margin, -margin, margin, margin);
+            const CDRect wideArea(reach.left(), reach.top(), reach.right(), reach.bottom());
             keptIndex.Sync(keptClear);
-            keptIndex.Query(r.left, r.top, r.right, r.bottom, near);
+            keptIndex.Query(r.left, r.top, r.right, r.bottom, near, &wideArea);
             std::vector<QRectF> cut;
             for (const int k : near) {
                 cut.push_back(keptClear[static_cast<size_t>(k)].ToRectF().normalized());
@@ -249,17 +267,18 @@ void PaintOverlappedSegments(CGraphics& g, ChartDrawContext* context,
             // dashes out as they keep every other line out.
             if (context != nullptr && !context->lineRects.empty()) {
                 context->lineRectIndex.Sync(context->lineRects);
-                context->lineRectIndex.Query(r.left, r.top, r.right, r.bottom, near);
+                context->lineRectIndex.Query(r.left, r.top, r.right, r.bottom, near, &wideArea);
                 for (const int k : near) {
                     cut.push_back(
                         context->lineRects[static_cast<size_t>(k)].ToRectF().normalized());
                 }
             }
+            // Only a stretch with cuts near it changes the clip, and gives it back after.
+            std::optional<CGraphics::State> clip;
             if (!cut.empty()) {
                 // Built from rectangles, the clip costs what lies near this stretch, not a
                 // path subtraction over the whole clip.
-                const double margin = LineInkMargin(g, width, false);
-                const QRectF reach = r.ToRectF().adjusted(-margin, -margin, margin, margin);
+                clip = g.Save();
                 g.ExcludeRects(cut, &reach);
             }
             QPen pen(ColourFromRef(segment.color1), width);
@@ -276,17 +295,18 @@ void PaintOverlappedSegments(CGraphics& g, ChartDrawContext* context,
             pen.setColor(second);
             painter.setPen(pen);
             painter.drawLine(line);
-            g.Restore(clip);
+            if (clip) {
+                g.Restore(*clip);
+            }
         }
         if (clearAfter) {
-            CDRect grown = previous;
-            grown.Inflate(kOverlapMarginScreen, kOverlapMarginScreen);
-            keptClear.push_back(grown);
+            keepClear(previous);
         }
         previous = r;
         havePrevious = true;
         previousHorizontal = horizontal;
     }
+    smoothing.reset();
     if (offScreen) {
         context->deviceRects.clear();
         context->deviceRectIndex.Clear();

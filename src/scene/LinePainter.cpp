@@ -334,8 +334,12 @@ std::optional<CGraphics::State> ExcludeNearLineRects(CGraphics& g, ChartDrawCont
         if (area.isEmpty()) {
             continue;
         }
-        context->lineRectIndex.Query(area.left(), area.top(), area.right(), area.bottom(),
-                                     found);
+        // A rectangle kept below meets both the piece and the bounds, so it meets their
+        // common part too (boxes that meet pairwise share a point): long ones far off need
+        // not come back.
+        const CDRect wideArea(area.left(), area.top(), area.right(), area.bottom());
+        context->lineRectIndex.Query(area.left(), area.top(), area.right(), area.bottom(), found,
+                                     &wideArea);
         for (const int k : found) {
             const QRectF r = context->lineRects[static_cast<size_t>(k)].ToRectF().normalized();
             if (r.intersects(bounds) && r.intersects(piece)) {
@@ -462,6 +466,25 @@ double LineInkMargin(const CGraphics& g, double width, bool capped)
         pixels += kHeadPixelsPerWidth * penPixels + kHeadSparePixels;
     }
     return kPenWidths * w + pixels * pixel;
+}
+
+CUnseenCuts::CUnseenCuts(const CGraphics& g, const ChartDrawContext* context)
+{
+    // The rasteriser resolves coverage in steps of about this much of a pixel.
+    constexpr double kUnseenPixels = 1.0 / 256;
+    if (context == nullptr || context->IsOutput()) {
+        return;
+    }
+    const QTransform device = g.GetDeviceTransform();
+    const double sx = std::fabs(device.m11());
+    const double sy = std::fabs(device.m22());
+    // Turned or sheared surfaces, and damaged scales, keep every rectangle.
+    if (device.type() > QTransform::TxScale || !(sx > 0) || !(sy > 0) || !std::isfinite(sx) ||
+        !std::isfinite(sy)) {
+        return;
+    }
+    m_minWidth = kUnseenPixels / sx;
+    m_minHeight = kUnseenPixels / sy;
 }
 
 SArrowCapSize ArrowCapSize(double length, double penWidth)

@@ -4,6 +4,8 @@
 // layers, then the line) with dashes, arrow or square ends, extruded or banded shadows, dimming,
 // and for dashed or capped lines off screen the whole-pixel device output.
 
+#include <QRectF>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -48,6 +50,25 @@ int PenStyleToDashStyle(uint32_t penStyle);
 // antialiased edges included, and with arrow or square ends their heads as the device output
 // draws them.
 double LineInkMargin(const qvplatform::CGraphics& g, double width, bool capped);
+
+// Tells the rectangles that keep lines out which are too thin on a screen's device to move any
+// pixel by more than a level of its antialiasing. Far zoomed out thousands of them lie along
+// one line (a line's crossings, the stretches painted as overlapped), so on-screen paints leave
+// them out; outputs (and paints without a context) keep every one. The surface's transform is
+// read once, when made.
+class CUnseenCuts {
+public:
+    CUnseenCuts(const qvplatform::CGraphics& g, const ChartDrawContext* context);
+    bool IsUnseen(const QRectF& rect) const
+    {
+        return std::fabs(rect.width()) < m_minWidth || std::fabs(rect.height()) < m_minHeight;
+    }
+
+private:
+    // In world units; zero keeps every rectangle.
+    double m_minWidth = 0;
+    double m_minHeight = 0;
+};
 
 // One straight segment in the surface's page unit. An end asked to extend moves outward by half
 // the line width so consecutive segments meet without a notch.

@@ -17,13 +17,20 @@ constexpr size_t kPendingLimit = 32;
 
 }  // namespace
 
+void CRectIndex::SLayer::Clear()
+{
+    blocks.clear();
+    pendingSpans.clear();
+    pendingIds.clear();
+    all.clear();
+}
+
 void CRectIndex::Clear()
 {
     m_indexed = 0;
-    m_blocks.clear();
-    m_pendingSpans.clear();
-    m_pendingIds.clear();
-    m_wide.clear();
+    m_grid.Clear();
+    m_wide.Clear();
+    m_odd.clear();
 }
 
 bool CRectIndex::CellRange(double left, double top, double right, double bottom, int64_t& x0,
@@ -49,38 +56,62 @@ bool CRectIndex::CellRange(double left, double top, double right, double bottom,
 void CRectIndex::Add(int index, double left, double top, double right, double bottom)
 {
     int64_t x0, y0, x1, y1;
-    if (!CellRange(left, top, right, bottom, x0, y0, x1, y1) ||
-        (x1 - x0 + 1) * (y1 - y0 + 1) > kMaxCellsPerRect) {
-        m_wide.push_back(index);
+    if (!CellRange(left, top, right, bottom, x0, y0, x1, y1)) {
+        m_odd.push_back(index);
         return;
     }
     // Whole cell numbers below 1e9 are exact as doubles: two spans meet (edges included)
     // exactly when the rectangles share a cell.
-    m_pendingSpans.emplace_back(static_cast<double>(x0), static_cast<double>(y0),
-                                static_cast<double>(x1), static_cast<double>(y1));
-    m_pendingIds.push_back(index);
-    if (m_pendingIds.size() >= kPendingLimit) {
+    const CDRect span(static_cast<double>(x0), static_cast<double>(y0), static_cast<double>(x1),
+                      static_cast<double>(y1));
+    SLayer& layer = (x1 - x0 + 1) * (y1 - y0 + 1) > kMaxCellsPerRect ? m_wide : m_grid;
+    layer.Add(index, span);
+}
+
+void CRectIndex::SLayer::Add(int index, const CDRect& span)
+{
+    pendingSpans.push_back(span);
+    pendingIds.push_back(index);
+    all.push_back(index);
+    if (pendingIds.size() >= kPendingLimit) {
         Pack();
     }
 }
 
-void CRectIndex::Pack()
+void CRectIndex::SLayer::Pack()
 {
     SBlock block;
-    block.spans.swap(m_pendingSpans);
-    block.ids.swap(m_pendingIds);
+    block.spans.swap(pendingSpans);
+    block.ids.swap(pendingIds);
     // Like a binary counter: a block joins the one before it while that one is no larger, so
     // there are O(log n) blocks and each rectangle is packed O(log n) times.
-    while (!m_blocks.empty() && m_blocks.back().ids.size() <= block.ids.size()) {
-        SBlock& last = m_blocks.back();
+    while (!blocks.empty() && blocks.back().ids.size() <= block.ids.size()) {
+        SBlock& last = blocks.back();
         last.spans.insert(last.spans.end(), block.spans.begin(), block.spans.end());
         last.ids.insert(last.ids.end(), block.ids.begin(), block.ids.end());
         block.spans.swap(last.spans);
         block.ids.swap(last.ids);
-        m_blocks.pop_back();
+        blocks.pop_back();
     }
     block.tree.Build(block.spans);
-    m_blocks.push_back(std::move(block));
+    blocks.push_back(std::move(block));
+}
+
+void CRectIndex::SLayer::Find(const CDRect& area, std::vector<int>& out,
+                              std::vector<uint32_t>& found) const
+{
+    for (const SBlock& block : blocks) {
+        found.clear();
+        block.tree.Query(area, found);
+        for (const uint32_t i : found) {
+            out.push_back(block.ids[i]);
+        }
+    }
+    for (size_t i = 0; i < pendingSpans.size(); ++i) {
+        if (pendingSpans[i].Meets(area)) {
+            out.push_back(pendingIds[i]);
+        }
+    }
 }
 
 void CRectIndex::Sync(const std::vector<CDRect>& rects)
@@ -106,8 +137,8 @@ void CRectIndex::Sync(const std::vector<QRect>& rects)
     }
 }
 
-void CRectIndex::Query(double left, double top, double right, double bottom,
-                       std::vector<int>& out) const
+void CRectIndex::Query(double left, double top, double right, double bottom, std::vector<int>& out,
+                       const CDRect* wideArea) const
 {
     out.clear();
     int64_t x0, y0, x1, y1;
@@ -117,23 +148,21 @@ void CRectIndex::Query(double left, double top, double right, double bottom,
         std::iota(out.begin(), out.end(), 0);
         return;
     }
-    out.insert(out.end(), m_wide.begin(), m_wide.end());
+    out.insert(out.end(), m_odd.begin(), m_odd.end());
     const CDRect area(static_cast<double>(x0), static_cast<double>(y0), static_cast<double>(x1),
                       static_cast<double>(y1));
-    for (const SBlock& block : m_blocks) {
-        m_found.clear();
-        block.tree.Query(area, m_found);
-        for (const uint32_t i : m_found) {
-            out.push_back(block.ids[i]);
-        }
+    m_grid.Find(area, out, m_found);
+    int64_t wx0, wy0, wx1, wy1;
+    if (wideArea != nullptr && CellRange(wideArea->left, wideArea->top, wideArea->right,
+                                         wideArea->bottom, wx0, wy0, wx1, wy1)) {
+        m_wide.Find(CDRect(static_cast<double>(wx0), static_cast<double>(wy0),
+                           static_cast<double>(wx1), static_cast<double>(wy1)),
+                    out, m_found);
+    } else {
+        out.insert(out.end(), m_wide.all.begin(), m_wide.all.end());
     }
-    for (size_t i = 0; i < m_pendingSpans.size(); ++i) {
-        if (m_pendingSpans[i].Meets(area)) {
-            out.push_back(m_pendingIds[i]);
-        }
-    }
+    // Every rectangle lies in one place only: ordering is all that is left to do.
     std::sort(out.begin(), out.end());
-    out.erase(std::unique(out.begin(), out.end()), out.end());
 }
 
 }  // namespace ywx

@@ -29,8 +29,12 @@ public:
     void Sync(const std::vector<QRect>& rects);
 
     // The indices, ascending and without repeats, of the indexed rectangles whose cells meet
-    // the area (left, top, right, bottom): a superset of those that meet it.
-    void Query(double left, double top, double right, double bottom, std::vector<int>& out) const;
+    // the area (left, top, right, bottom): a superset of those that meet it. Rectangles over
+    // too many cells are found by every query, or with `wideArea` only by those whose cells
+    // meet that area's: a caller that keeps only what meets an area of its own names it there,
+    // and a long bar far off no longer comes back to every query along the way.
+    void Query(double left, double top, double right, double bottom, std::vector<int>& out,
+               const CDRect* wideArea = nullptr) const;
 
     void Clear();
 
@@ -40,20 +44,30 @@ private:
         std::vector<int> ids;
         CPackedRectTree tree;  // over spans: item i is ids[i]
     };
+    // Cell spans in packed blocks, larger ones first, and those not packed yet.
+    struct SLayer {
+        std::vector<SBlock> blocks;
+        std::vector<CDRect> pendingSpans;
+        std::vector<int> pendingIds;
+        std::vector<int> all;  // every id, in the order added
+
+        void Add(int index, const CDRect& span);
+        void Pack();
+        void Find(const CDRect& area, std::vector<int>& out, std::vector<uint32_t>& found) const;
+        void Clear();
+    };
 
     void Add(int index, double left, double top, double right, double bottom);
-    void Pack();
     bool CellRange(double left, double top, double right, double bottom, int64_t& x0, int64_t& y0,
                    int64_t& x1, int64_t& y1) const;
 
     double m_cellSize;
     size_t m_indexed = 0;
-    // Packed blocks, larger ones first, and the rectangles not packed yet.
-    std::vector<SBlock> m_blocks;
-    std::vector<CDRect> m_pendingSpans;
-    std::vector<int> m_pendingIds;
-    // Rectangles too large or too odd for the grid; every query returns them.
-    std::vector<int> m_wide;
+    SLayer m_grid;
+    // Rectangles over too many cells: every query returns them unless it names a wide area.
+    SLayer m_wide;
+    // Rectangles too odd for cells (not a number, too far out); every query returns them.
+    std::vector<int> m_odd;
     mutable std::vector<uint32_t> m_found;
 };
 

@@ -309,3 +309,48 @@ TEST(LinePainter, DamagedWidthsAndPointsDrawNothingHarmful)
     EXPECT_EQ(p[0].penWidth, 0);
     EXPECT_EQ(p[1].kind, EPrimitive::Polygon);
 }
+
+TEST(LinePainter, CutsTooThinToShowAreLeftOutOnlyOnScreen)
+{
+    enum EContext { kNone, kScreen, kOffScreen, kHiddenSelection };
+    struct SCase {
+        double zoom;  // device pixels per inch over 100
+        EContext context;
+        bool turned;
+        QRectF rect;
+        bool unseen;
+    };
+    const SCase cases[] = {
+        // At 100 % a stretch 1/50 inch thick is two pixels: kept.
+        {1, kScreen, false, QRectF(0, 0, 2, 0.02), false},
+        // Far out it is 1/500 pixel: left out, across or along.
+        {0.001, kScreen, false, QRectF(0, 0, 2, 0.02), true},
+        {0.001, kScreen, false, QRectF(0, 0, 0.02, 2), true},
+        {0.001, kScreen, false, QRectF(2, 2, -2, -0.02), true},
+        // A large cut keeps its place however far out.
+        {0.001, kScreen, false, QRectF(0, 0, 100, 100), false},
+        // Outputs, paints without a context and turned surfaces keep every cut.
+        {0.001, kOffScreen, false, QRectF(0, 0, 2, 0.02), false},
+        {0.001, kHiddenSelection, false, QRectF(0, 0, 2, 0.02), false},
+        {0.001, kNone, false, QRectF(0, 0, 2, 0.02), false},
+        {0.001, kScreen, true, QRectF(0, 0, 2, 0.02), false},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.zoom << " " << c.context << " " << c.turned);
+        ChartDrawContext context;
+        context.offScreen = c.context == kOffScreen;
+        context.hideSelection = c.context == kHiddenSelection;
+        bool unseen = false;
+        PaintInches([&](qvplatform::CGraphics& g) {
+            g.SetPageScale(c.zoom);
+            if (c.turned) {
+                QTransform turn;
+                turn.rotate(30);
+                g.SetTransform(turn);
+            }
+            const CUnseenCuts cuts(g, c.context == kNone ? nullptr : &context);
+            unseen = cuts.IsUnseen(c.rect);
+        });
+        EXPECT_EQ(unseen, c.unseen);
+    }
+}

@@ -119,3 +119,60 @@ TEST(RectIndex, LongThinAreasGetTheGridAnswerWhileTheListGrows)
     index.Query(0, std::nan(""), 1, 1, found);
     EXPECT_EQ(found.size(), rects.size());
 }
+
+TEST(RectIndex, LongRectanglesComeBackOnlyNearTheWideArea)
+{
+    // Rectangles over more cells than the grid keeps are asked by the wide area alone; the
+    // others still by the area's cells.
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> at(-200.0, 200.0);
+    std::uniform_real_distribution<double> length(0.0, 400.0);
+    std::uniform_real_distribution<double> thin(0.0, 0.3);
+    const double cell = 0.5;
+    CRectIndex index(cell);
+    std::vector<CDRect> rects;
+    std::vector<int> found;
+    const auto cells = [cell](const CDRect& r, double& x0, double& y0, double& x1, double& y1) {
+        x0 = std::floor(std::min(r.left, r.right) / cell);
+        x1 = std::floor(std::max(r.left, r.right) / cell);
+        y0 = std::floor(std::min(r.top, r.bottom) / cell);
+        y1 = std::floor(std::max(r.top, r.bottom) / cell);
+    };
+    const auto shareCell = [&](const CDRect& a, const CDRect& b) {
+        double ax0, ay0, ax1, ay1, bx0, by0, bx1, by1;
+        cells(a, ax0, ay0, ax1, ay1);
+        cells(b, bx0, by0, bx1, by1);
+        return ax0 <= bx1 && bx0 <= ax1 && ay0 <= by1 && by0 <= ay1;
+    };
+    for (int round = 0; round < 20; ++round) {
+        for (int i = 0; i < 50; ++i) {
+            const double x = at(random);
+            const double y = at(random);
+            rects.push_back(i % 2 == 0 ? CDRect{x, y, x + length(random), y + thin(random)}
+                                       : CDRect{x, y, x + thin(random), y + thin(random)});
+        }
+        // One that no cell can hold is found by every query.
+        if (round == 3) {
+            rects.push_back({0, std::nan(""), 1, 1});
+        }
+        index.Sync(rects);
+        for (int q = 0; q < 20; ++q) {
+            const double x = at(random);
+            const double y = at(random);
+            const CDRect area{x, y, x + thin(random), y + thin(random)};
+            const CDRect wide{x - 3, y - 3, x + 3, y + 3};
+            index.Query(area.left, area.top, area.right, area.bottom, found, &wide);
+            std::vector<int> expected;
+            for (size_t i = 0; i < rects.size(); ++i) {
+                double x0, y0, x1, y1;
+                cells(rects[i], x0, y0, x1, y1);
+                const bool odd = std::isnan(y0) || std::isnan(y1);
+                const bool isWide = (x1 - x0 + 1) * (y1 - y0 + 1) > 256;
+                if (odd || (isWide ? shareCell(rects[i], wide) : shareCell(rects[i], area))) {
+                    expected.push_back(static_cast<int>(i));
+                }
+            }
+            ASSERT_EQ(found, expected) << "round " << round << " query " << q;
+        }
+    }
+}
