@@ -5,22 +5,8 @@
 #include <new>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define QV_CONTENT_POISON 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QV_CONTENT_POISON 1
-#endif
-#endif
-
-#ifdef QV_CONTENT_POISON
+// The sanitizer's macros do nothing in a build without it.
 #include <sanitizer/asan_interface.h>
-#define QV_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
-#define QV_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))
-#else
-#define QV_POISON(p, n) ((void)(p), (void)(n))
-#define QV_UNPOISON(p, n) ((void)(p), (void)(n))
-#endif
 
 namespace ywx {
 
@@ -62,7 +48,7 @@ std::size_t ClassOf(std::size_t bytes)
 void ReleaseBlocks(SContentPool& pool)
 {
     for (char* block : pool.blocks) {
-        QV_UNPOISON(block, kBlockBytes);
+        ASAN_UNPOISON_MEMORY_REGION(block, kBlockBytes);
         ::operator delete(block);
     }
     pool.blocks.clear();
@@ -82,7 +68,7 @@ void* AllocateContentObject(std::size_t bytes)
     SContentPool& pool = Pool();
     std::lock_guard<std::mutex> lock(pool.mutex);
     if (SFreeObject* object = pool.free[sizeClass]) {
-        QV_UNPOISON(object, size);
+        ASAN_UNPOISON_MEMORY_REGION(object, size);
         pool.free[sizeClass] = object->next;
         ++pool.live;
         return object;
@@ -93,11 +79,11 @@ void* AllocateContentObject(std::size_t bytes)
         pool.blocks.push_back(block);
         pool.next = block;
         pool.end = block + kBlockBytes;
-        QV_POISON(block, kBlockBytes);
+        ASAN_POISON_MEMORY_REGION(block, kBlockBytes);
     }
     char* object = pool.next;
     pool.next += size;
-    QV_UNPOISON(object, size);
+    ASAN_UNPOISON_MEMORY_REGION(object, size);
     ++pool.live;
     return object;
 }
@@ -117,7 +103,7 @@ void FreeContentObject(void* object, std::size_t bytes) noexcept
     auto* freed = static_cast<SFreeObject*>(object);
     freed->next = pool.free[sizeClass];
     pool.free[sizeClass] = freed;
-    QV_POISON(object, (sizeClass + 1) * kGrain);
+    ASAN_POISON_MEMORY_REGION(object, (sizeClass + 1) * kGrain);
     if (--pool.live == 0) {
         ReleaseBlocks(pool);
     }

@@ -5,22 +5,8 @@
 #include <cassert>
 #include <new>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define QV_POOL_POISON 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QV_POOL_POISON 1
-#endif
-#endif
-
-#ifdef QV_POOL_POISON
+// The sanitizer's macros do nothing in a build without it.
 #include <sanitizer/asan_interface.h>
-#define QV_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
-#define QV_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))
-#else
-#define QV_POISON(p, n) ((void)(p), (void)(n))
-#define QV_UNPOISON(p, n) ((void)(p), (void)(n))
-#endif
 
 namespace nsLayout {
 
@@ -58,7 +44,7 @@ void FreeSpares()
 {
     while (t_spareCount > 0) {
         const CSpareBlock b = t_spare[--t_spareCount];
-        QV_UNPOISON(b.block, b.size);
+        ASAN_UNPOISON_MEMORY_REGION(b.block, b.size);
         ::operator delete(b.block);
     }
     t_spareBytes = 0;
@@ -137,9 +123,9 @@ CMakerPool::~CMakerPool()
     // The largest blocks come last; they are the first kept.
     for (size_t i = m_blocks.size(); i-- > 0;) {
         char* block = static_cast<char*>(m_blocks[i]);
-        QV_POISON(block, m_blockSizes[i]);
+        ASAN_POISON_MEMORY_REGION(block, m_blockSizes[i]);
         if (!KeepSpare(block, m_blockSizes[i])) {
-            QV_UNPOISON(block, m_blockSizes[i]);
+            ASAN_UNPOISON_MEMORY_REGION(block, m_blockSizes[i]);
             ::operator delete(block);
         }
     }
@@ -179,11 +165,11 @@ void* CMakerPool::Carve(std::size_t size)
         m_next = block;
         m_end = block + blockSize;
         // Under the address sanitizer memory not handed out counts as unaddressable.
-        QV_POISON(block, blockSize);
+        ASAN_POISON_MEMORY_REGION(block, blockSize);
     }
     void* p = m_next;
     m_next += size;
-    QV_UNPOISON(p, size);
+    ASAN_UNPOISON_MEMORY_REGION(p, size);
     return p;
 }
 
@@ -196,7 +182,7 @@ void* CMakerPool::do_allocate(std::size_t bytes, std::size_t alignment)
         const std::size_t cls = bytes == 0 ? 0 : (bytes - 1) / kGrain;
         CFree* head = m_free[cls];
         if (head != nullptr) {
-            QV_UNPOISON(head, (cls + 1) * kGrain);
+            ASAN_UNPOISON_MEMORY_REGION(head, (cls + 1) * kGrain);
             m_free[cls] = head->next;
             p = head;
         } else {
@@ -214,7 +200,7 @@ void CMakerPool::do_deallocate(void* p, std::size_t bytes, std::size_t alignment
     } else {
         const std::size_t cls = bytes == 0 ? 0 : (bytes - 1) / kGrain;
         m_free[cls] = ::new (p) CFree{m_free[cls]};
-        QV_POISON(p, (cls + 1) * kGrain);
+        ASAN_POISON_MEMORY_REGION(p, (cls + 1) * kGrain);
     }
     Release();
 }
