@@ -212,9 +212,4 @@ void CPackedRectTree::Query(const CDRect& area, std::vector<uint32_t>& out) cons
     Visit(area, [&](uint32_t place) { out.push_back(m_ids[place]); });
 }
 
-void CPackedRectTree::QueryPlaces(const CDRect& area, std::vector<uint32_t>& out) const
-{
-    Visit(area, [&](uint32_t place) { out.push_back(place); });
-}
-
 }  // namespace ywx

@@ -26,11 +26,6 @@ public:
     // Appends to out, in no particular order and once each, the rectangles that meet the area
     // (edges included, CDRect::Meets).
     void Query(const CDRect& area, std::vector<uint32_t>& out) const;
-    // The same, but appends the rectangles' places in the tree (0 to GetCount() - 1): the tree
-    // keeps near rectangles at near places, so that data laid out by place is read in runs.
-    void QueryPlaces(const CDRect& area, std::vector<uint32_t>& out) const;
-    // The id of the rectangle at a place.
-    uint32_t GetId(uint32_t place) const { return m_ids[place]; }
     size_t GetCount() const { return m_ids.size(); }
     // Empties the tree and gives its storage back.
     void Release();

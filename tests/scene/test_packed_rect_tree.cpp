@@ -119,15 +119,6 @@ TEST(PackedRectTree, BuiltAgainItHoldsOnlyTheLatestSet)
         for (const CDRect& area : MixedRects(random, 100)) {
             const std::vector<uint32_t> expected = BruteForce(rects, area);
             ASSERT_EQ(Query(tree, area), expected) << count << " rectangles";
-            // Places in the tree lead to the same rectangles.
-            std::vector<uint32_t> places;
-            tree.QueryPlaces(area, places);
-            std::vector<uint32_t> ids;
-            for (const uint32_t place : places) {
-                ids.push_back(tree.GetId(place));
-            }
-            std::sort(ids.begin(), ids.end());
-            ASSERT_EQ(ids, expected);
         }
     }
     tree.Release();
