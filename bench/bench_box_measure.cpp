@@ -13,6 +13,7 @@
 #include "BenchScales.h"
 #include "boxes/CL6Root.h"
 #include "boxes/CQVBox.h"
+#include "boxes/content/CQVLabel.h"
 #include "core/CProject.h"
 #include "core/XIterator.h"
 #include "definitions/XChFieldDef.h"
@@ -143,6 +144,31 @@ void BM_MeasureChart(benchmark::State& state)
     MeasureInPasses(state, 4, {0, 1, 2});
 }
 BENCHMARK(BM_MeasureChart)->Apply(qvbench::ChartScales);
+
+// The three passes as the chart's layout runs them: with the text and cell memo open from the
+// first pass to the end of the last, so what the boxes of one design share is read once.
+void BM_MeasureChartInPass(benchmark::State& state)
+{
+    CMeasuredChart setup(state, 4);
+    if (!setup.Ok()) {
+        return;
+    }
+    const SChart& chart = setup.Chart();
+    for (auto _ : state) {
+        CLayoutInfo info;
+        info.SetResetBoxes(true);
+        info.ResetLevels(chart.depth);
+        CQVLabel::OpenMeasureMemo();
+        for (int pass : {0, 1, 2}) {
+            info.SetMeasurePass(pass);
+            MeasureAll(chart, info);
+        }
+        CQVLabel::CloseMeasureMemo();
+        benchmark::DoNotOptimize(info.GetLevelWidth(0));
+    }
+    qvbench::ReportChartBoxes(state);
+}
+BENCHMARK(BM_MeasureChartInPass)->Apply(qvbench::ChartScales);
 
 // A full layout of an unchanged chart laid out before (the layout after the one that built
 // the scene): every box measured in the three passes again, without resetting the boxes, so

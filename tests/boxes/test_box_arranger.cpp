@@ -421,4 +421,39 @@ TEST_F(BoxArrangerReuse, SameInputsStandForABuildUntilTheModelChanges)
     EXPECT_FALSE(withSubBox.ReuseBuild(nullptr, &box, &nested, at));
 }
 
+TEST_F(BoxArrangerReuse, CellLooksKeptForAPassFollowTheModelAndEndWithIt)
+{
+    const int32_t doubleFrame = CBoxStyle::kFrameSingleSingle;
+    const double extent = FrameExtentOfType(doubleFrame);
+    CBlockForm form(1, 1);
+    CBlockItem* label = form.Add(0, 0, 1, 0.2);
+    label->kind = -1;
+    label->borders[1] = doubleFrame;
+    CQVBox box(nullptr, nullptr, nullptr, 1);
+    const auto leftLine = [&](CQVBoxLayoutInfo& arranger) {
+        CDPoint size(2, 0);
+        arranger.BuildArrangement(nullptr, &box, &form, size);
+        return arranger.FindElementByItem(label)->leftLineWidth;
+    };
+
+    CQVLabel::OpenMeasureMemo();
+    CQVBoxLayoutInfo first;
+    EXPECT_NEAR(leftLine(first), extent, 1e-6);
+    // A changed model is read afresh within the pass.
+    label->borders.clear();
+    XPtr<CProject> project = MakeProject();
+    CQVBoxLayoutInfo changed;
+    EXPECT_EQ(leftLine(changed), 0);
+    CQVLabel::CloseMeasureMemo();
+
+    // Nothing kept outlives its pass.
+    label->borders[1] = doubleFrame;
+    CQVBoxLayoutInfo after;
+    EXPECT_NEAR(leftLine(after), extent, 1e-6);
+    CQVLabel::OpenMeasureMemo();
+    CQVBoxLayoutInfo next;
+    EXPECT_NEAR(leftLine(next), extent, 1e-6);
+    CQVLabel::CloseMeasureMemo();
+}
+
 }  // namespace

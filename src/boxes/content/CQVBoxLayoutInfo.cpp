@@ -4,6 +4,7 @@
 #include <memory>
 #include <numeric>
 #include <span>
+#include <unordered_map>
 
 #include "boxes/CQVBox.h"
 #include "boxes/content/CFormSizer.h"
@@ -105,6 +106,77 @@ bool RaiseGap(std::span<double> gaps, int32_t i, double wanted)
         return true;
     }
     return false;
+}
+
+// What a content item answers about its cell: its own background, whether it reaches the box
+// edge, and the frame style of its border at each side (none when it has no border there).
+struct SCellLook {
+    bool ownBackground = false;
+    bool reachBoxEdge = true;
+    std::array<int32_t, 4> frames{};
+};
+
+SCellLook ReadCellLook(ywxl6::ILSItem& item)
+{
+    SCellLook look;
+    CBackgroundValue background;
+    look.ownBackground = item.GetBackground(background) && background.kind != 0;
+    CL6ItemStyle itemStyle(CL6ItemStyle::kMaskOption10000);
+    look.reachBoxEdge = !item.GetStyle(itemStyle) ||
+                        (itemStyle.mask & CL6ItemStyle::kMaskOption10000) == 0 ||
+                        itemStyle.GetOption10000();
+    for (int32_t side = kBorderLeft; side <= kBorderBottom; ++side) {
+        CBoxStyle border(CBoxStyle::kAllFieldsMask);
+        border.frameStyle = CBoxStyle::kFrameNone;
+        item.GetBorder(side, border);
+        look.frames[static_cast<size_t>(side - kBorderLeft)] =
+            (border.mask & CBoxStyle::kMaskFrameStyle) != 0 ? border.frameStyle
+                                                            : CBoxStyle::kFrameNone;
+    }
+    return look;
+}
+
+// The cell looks read in the current measure pass. The boxes of a style share one content
+// design, so its items are asked the same for every box, for both arrangements of a box and
+// for every build: their answers are kept for as long as the measure pass, and dropped when
+// the model changes. An entry holds its item, so that no other item can come to the address
+// it is found by while it is kept.
+struct SKeptCellLook {
+    XPtr<ywxl6::ILSItem> item;
+    SCellLook look;
+};
+
+struct SCellLookMemo {
+    std::unordered_map<const ywxl6::ILSItem*, SKeptCellLook> entries;
+    uint64_t pass = 0;
+    uint64_t modelStamp = 0;
+};
+
+thread_local SCellLookMemo t_cellLooks;
+// Designs of their own per box add an entry each; past this many the looks are read afresh.
+constexpr size_t kCellLookLimit = 1024;
+
+SCellLook CellLookOf(ywxl6::ILSItem& item)
+{
+    const uint64_t pass = CQVLabel::GetMeasurePass();
+    if (pass == 0) {
+        return ReadCellLook(item);
+    }
+    SCellLookMemo& memo = t_cellLooks;
+    const uint64_t stamp = GetModelChangeStamp();
+    if (memo.pass != pass || memo.modelStamp != stamp) {
+        memo.entries.clear();
+        memo.pass = pass;
+        memo.modelStamp = stamp;
+    }
+    if (const auto it = memo.entries.find(&item); it != memo.entries.end()) {
+        return it->second.look;
+    }
+    const SCellLook look = ReadCellLook(item);
+    if (memo.entries.size() < kCellLookLimit) {
+        memo.entries.emplace(&item, SKeptCellLook{XPtr<ywxl6::ILSItem>(&item), look});
+    }
+    return look;
 }
 
 }  // namespace
@@ -507,6 +579,13 @@ void CQVBoxLayoutInfo::Arrange(IElementLayoutContext* context, IContentBox* box,
     BuildArrangement(context, box, layout, size);
 }
 
+void CQVBoxLayoutInfo::ForgetCellLooks()
+{
+    decltype(t_cellLooks.entries) none;
+    t_cellLooks.entries.swap(none);
+    t_cellLooks.pass = 0;
+}
+
 void CQVBoxLayoutInfo::ApplyCellBorders()
 {
     CQVBox* qvBox = Box();
@@ -521,12 +600,10 @@ void CQVBoxLayoutInfo::ApplyCellBorders()
         if (item == nullptr) {
             continue;
         }
-        CBackgroundValue background;
-        element->ownBackground = item->GetBackground(background) && background.kind != 0;
-        CL6ItemStyle itemStyle(CL6ItemStyle::kMaskOption10000);
-        element->reachBoxEdge = !item->GetStyle(itemStyle) ||
-                                (itemStyle.mask & CL6ItemStyle::kMaskOption10000) == 0 ||
-                                itemStyle.GetOption10000();
+        // An item being edited answers from the editor's state, which the kept looks do not.
+        const SCellLook look = edited != nullptr ? ReadCellLook(*item) : CellLookOf(*item);
+        element->ownBackground = look.ownBackground;
+        element->reachBoxEdge = look.reachBoxEdge;
         element->leftLineWidth = element->topLineWidth = 0;
         element->rightLineWidth = element->bottomLineWidth = 0;
         const int32_t column = element->column;
@@ -547,11 +624,8 @@ void CQVBoxLayoutInfo::ApplyCellBorders()
             }
         }
         for (int32_t side = kBorderLeft; side <= kBorderBottom; ++side) {
-            CBoxStyle border(CBoxStyle::kAllFieldsMask);
-            border.frameStyle = CBoxStyle::kFrameNone;
-            item->GetBorder(side, border);
-            if ((border.mask & CBoxStyle::kMaskFrameStyle) == 0 ||
-                border.frameStyle == CBoxStyle::kFrameNone) {
+            const int32_t frameStyle = look.frames[static_cast<size_t>(side - kBorderLeft)];
+            if (frameStyle == CBoxStyle::kFrameNone) {
                 continue;
             }
             if (qvBox != nullptr) {
@@ -561,8 +635,8 @@ void CQVBoxLayoutInfo::ApplyCellBorders()
             if (!grid) {
                 continue;
             }
-            const double e = FrameExtentOfType(border.frameStyle);
-            const double thickness = FrameThicknessOfType(border.frameStyle);
+            const double e = FrameExtentOfType(frameStyle);
+            const double thickness = FrameThicknessOfType(frameStyle);
             auto setMargin = [&](int marginSide) {
                 if (qvBox != nullptr) {
                     qvBox->SetMargin(marginSide, thickness);

@@ -64,6 +64,8 @@ public:
                     const CDPoint& size);
     // Widens gaps and sets insets and box margins for the cells' borders.
     void ApplyCellBorders();
+    // Drops the cell looks kept for the measure pass (see ApplyCellBorders).
+    static void ForgetCellLooks();
     // The size of the element's cell (a strip half is half the box wide).
     void GetCellSize(CDPoint& out, const CQVBoxElement& element, const CDSize& boxSize) const;
     // The top-left corner of a grid element's cell inside the grid.

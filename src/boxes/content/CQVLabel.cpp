@@ -8,6 +8,7 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "boxes/content/CQVBoxLayoutInfo.h"
 #include "boxes/content/IContentArranger.h"
 #include "boxes/content/IContentBox.h"
 #include "boxes/content/IElementLayoutContext.h"
@@ -221,6 +222,7 @@ CQVLabel::CQVLabel(IContentBox* box, ywxl6::ILSItem* item, IContentArranger* arr
 
 void CQVLabel::OpenMeasureMemo()
 {
+    CQVBoxLayoutInfo::ForgetCellLooks();
     t_memo.entries.clear();
     ++t_memo.pass;
     t_memo.open = true;
@@ -233,6 +235,7 @@ uint64_t CQVLabel::GetMeasurePass()
 
 void CQVLabel::CloseMeasureMemo()
 {
+    CQVBoxLayoutInfo::ForgetCellLooks();
     t_memo.open = false;
     decltype(t_memo.entries) none;
     t_memo.entries.swap(none);
