@@ -438,6 +438,9 @@ private:
     CQVBoxLayoutInfo* m_activeLayout = nullptr;
     // The available width each cached arrangement was made for.
     double m_cachedWidths[2] = {-1.0, -1.0};
+    // The position's content design, kept for the read scope (see IsKept): a box is arranged
+    // again at its level's width in the same pass.
+    XPtr<ywxl6::ILSBoxLayout> m_keptDesign;
     double m_alsoReportsToHeading = 0.0;
     std::vector<double> m_alsoReportsToRows;
 

@@ -320,12 +320,19 @@ void CQVBox::ArrangeContent(ILayoutInfo* info, CDSize& available, ywxl6::ILSBoxL
         design = info->GetRecordContext();
     }
     if (!design) {
-        if (XChPosition* position = GetPosition()) {
+        if (!multiRecord && IsKept(kKeptDesign)) {
+            holder = m_keptDesign;
+            design = holder.Get();
+        } else if (XChPosition* position = GetPosition()) {
             CL6PosStyle style(multiRecord ? CL6PosStyle::kMaskOwnBoxLayout
                                           : CL6PosStyle::kMaskBoxLayout);
             if (position->GetL6PositionStyle(style, m_chart != nullptr)) {
                 holder = multiRecord ? style.ownBoxLayout : style.boxLayout;
                 design = holder.Get();
+            }
+            if (!multiRecord) {
+                m_keptDesign = holder;
+                MarkKept(kKeptDesign);
             }
         }
     }

@@ -293,6 +293,19 @@ protected:
     // while a read scope is open (the layout asks for it at every connection point).
     int32_t KeptOwnShape() const;
 
+    // Values kept for the read scope of stamp m_readStamp; a bit of m_readKept per value.
+    enum EReadKept : uint8_t {
+        kKeptState = 0x1,
+        kKeptEffectiveState = 0x2,
+        kKeptCode = 0x4,
+        kKeptCounts = 0x8,
+        kKeptShape = 0x10,
+        kKeptDesign = 0x20,
+    };
+    // Whether the value is kept for the open scope; false, and nothing kept, outside one.
+    bool IsKept(EReadKept which) const;
+    void MarkKept(EReadKept which) const;
+
     CDPoint m_origin;
     CDRect m_layoutRect;
     uint32_t m_layoutFlags = kLayoutShapeSwitch;
@@ -324,17 +337,6 @@ private:
     bool m_freeFormKnown = false;
     bool m_inFreeFormBranch = false;
 
-    // Values kept for the read scope of stamp m_readStamp; a bit of m_readKept per value.
-    enum EReadKept : uint8_t {
-        kKeptState = 0x1,
-        kKeptEffectiveState = 0x2,
-        kKeptCode = 0x4,
-        kKeptCounts = 0x8,
-        kKeptShape = 0x10,
-    };
-    // Whether the value is kept for the open scope; false, and nothing kept, outside one.
-    bool IsKept(EReadKept which) const;
-    void MarkKept(EReadKept which) const;
     // The position's arrangement code, kept like the values above.
     int32_t KeptArrangementCode() const;
     mutable uint32_t m_readStamp = 0;

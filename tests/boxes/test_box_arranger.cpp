@@ -11,6 +11,8 @@
 #include "core/CProject.h"
 #include "core/ChangeStamp.h"
 #include "core/ProjectFixture.h"
+#include "layout/CLayoutInfo.h"
+#include "styles/CL6PosStyle.h"
 #include "platform/text/TestGuiApp.h"
 
 namespace {
@@ -454,6 +456,43 @@ TEST_F(BoxArrangerReuse, CellLooksKeptForAPassFollowTheModelAndEndWithIt)
     CQVBoxLayoutInfo next;
     EXPECT_NEAR(leftLine(next), extent, 1e-6);
     CQVLabel::CloseMeasureMemo();
+}
+
+TEST(BoxArranger, TheDesignReadInAScopeEndsWithIt)
+{
+    qvtest::EnsureGuiApp();
+    CBlockForm first(1, 1);
+    first.Add(0, 0, 1, 0.2)->kind = -1;
+    CBlockForm second(1, 1);
+    second.Add(0, 0, 1, 0.2)->kind = -1;
+    XPtr<qvtest::CTreePosition> position(new qvtest::CTreePosition());
+    const auto show = [&](CBlockForm& form) {
+        position->l6.mask = CL6PosStyle::kMaskBoxLayout;
+        position->l6.boxLayout = XPtr<ywxl6::ILSBoxLayout>(&form);
+    };
+    CQVBox box(nullptr, nullptr, position.Get(), 1);
+    const auto shown = [&box]() {
+        CLayoutInfo info;
+        box.Measure(&info);
+        return box.GetLayoutManager() != nullptr ? box.GetLayoutManager()->GetLayoutObject()
+                                                 : nullptr;
+    };
+
+    show(first);
+    {
+        const CQVGroupBox::CReadScope scope;
+        EXPECT_EQ(shown(), static_cast<XObj*>(&first));
+        // The model does not change while a scope is open: the design read stands for it.
+        show(second);
+        EXPECT_EQ(shown(), static_cast<XObj*>(&first));
+    }
+    EXPECT_EQ(shown(), static_cast<XObj*>(&second));
+    show(first);
+    {
+        const CQVGroupBox::CReadScope scope;
+        EXPECT_EQ(shown(), static_cast<XObj*>(&first));
+    }
+    position->l6.boxLayout = nullptr;
 }
 
 }  // namespace
