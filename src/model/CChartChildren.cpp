@@ -6,7 +6,7 @@
 #include "core/XProjectMode.h"
 #include "core/XRecache.h"
 #include "core/XRefMapper.h"
-#include "definitions/CBoxDesign.h"
+#include "definitions/CPositionDesign.h"
 #include "definitions/XChBoxDesign.h"
 #include "definitions/XChClamping.h"
 #include "definitions/XChDesignItem.h"
@@ -543,7 +543,7 @@ bool CChart::GetLevelDesign(int32_t level, XPtr<XChBoxDesign>& out)
     if (it == m_levelDesigns.end()) {
         return false;
     }
-    out = XPtr<XChBoxDesign>(CastVia<CBoxDesign, XChBoxDesign>(it->second));
+    out = XPtr<XChBoxDesign>(CastVia<CPositionDesign, XChBoxDesign>(it->second));
     return !out.IsNull();
 }
 
