@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "core/TypeCodes.h"
 #include "core/XDataUnknown.h"
@@ -179,7 +180,12 @@ public:
         if (!FindObject(typeCode, id, &found) || !found) {
             return false;
         }
-        out = XPtr<T>::Cast(found.Root());
+        if constexpr (std::is_base_of_v<CDataUnknown, T>) {
+            // A cast down from the data object is far cheaper than one across from the root.
+            out = XPtr<T>(dynamic_cast<T*>(found.Get()));
+        } else {
+            out = XPtr<T>::Cast(found.Root());
+        }
         return !out.IsNull();
     }
     // Creates a child of the type inside one undoable edit; -1 takes the next free id of the

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/CProject.h"
+#include "core/ExactCast.h"
 #include "core/XCommand.h"
 #include "entities/CDrawing.h"
 #include "model/CPosition.h"
@@ -69,7 +70,7 @@ bool COnnector::Creator(CDataUnknown* owner, int32_t id, XPtr<CDataUnknown>& out
 
 CPosition* COnnector::Position() const
 {
-    return dynamic_cast<CPosition*>(GetOwner());
+    return ExactCast<CPosition>(GetOwner());
 }
 
 bool COnnector::UsesOwnBox() const

@@ -1,10 +1,12 @@
 #include <algorithm>
 
 #include "core/CProject.h"
+#include "core/ExactCast.h"
 #include "core/XCommand.h"
 #include "core/XProjectMode.h"
 #include "core/XRecache.h"
 #include "core/XRefMapper.h"
+#include "definitions/CPositionDesign.h"
 #include "definitions/XChBoxDesign.h"
 #include "definitions/XChClamping.h"
 #include "definitions/XChDesignItem.h"
@@ -541,7 +543,7 @@ bool CChart::GetLevelDesign(int32_t level, XPtr<XChBoxDesign>& out)
     if (it == m_levelDesigns.end()) {
         return false;
     }
-    out = XPtr<XChBoxDesign>::Cast(static_cast<XObj*>(it->second));
+    out = XPtr<XChBoxDesign>(CastVia<CPositionDesign, XChBoxDesign>(it->second));
     return !out.IsNull();
 }
 

@@ -3,11 +3,16 @@
 #include <algorithm>
 #include <limits>
 
+#include "core/ExactCast.h"
 #include "core/XProject.h"
+#include "entities/COnnector.h"
+#include "entities/CFieldFmt.h"
 #include "entities/XChConnector.h"
 #include "entities/XChField.h"
 #include "entities/XChScenario.h"
 #include "entities/XChSubChart.h"
+#include "model/CChart.h"
+#include "model/CHierarchy.h"
 #include "model/CRecord.h"
 #include "model/ModelSupport.h"
 #include "model/PositionLevel.h"
@@ -25,12 +30,13 @@ namespace {
 // Walks a box's dependants of one kind in id order.
 using CDependantIterator = CMapIterator<CDataUnknown, CSortedIdMap<CDataUnknown>>;
 
-// The child kept under the id, as the interface asked for; false when there is none.
-template <class T>
+// The child kept under the id, as the interface asked for (through the class C that makes
+// such children); false when there is none.
+template <class C, class T>
 bool FindMapped(const CSortedIdMap<CDataUnknown>& map, int32_t id, XPtr<T>* out)
 {
     auto it = map.find(id);
-    XPtr<T> found = XPtr<T>::Cast(it == map.end() ? nullptr : it->second->AsDataObject());
+    XPtr<T> found(it == map.end() ? nullptr : CastVia<C, T>(it->second));
     if (out) {
         *out = found;
     }
@@ -106,7 +112,7 @@ CPosition::CPosition(CDataUnknown* owner, int32_t id) : CDataHolded(owner, id)
         for (CDataUnknown* up = owner; up; up = up->GetOwner()) {
             if (up->GetTypeCode() == kTypeChart) {
                 m_chartObject = up;
-                m_chart = dynamic_cast<XChart*>(up);
+                m_chart = CastVia<CChart, XChart>(up);
                 break;
             }
         }
@@ -655,8 +661,7 @@ CDataUnknown* CPosition::FindOwningSubChart()
 bool CPosition::GetHierarchy(XPtr<XChHierarchy>* out)
 {
     CDataUnknown* owner = m_chartObject ? m_chartObject->GetOwner() : nullptr;
-    XPtr<XChHierarchy> hierarchy =
-        XPtr<XChHierarchy>::Cast(owner ? owner->AsDataObject() : nullptr);
+    XPtr<XChHierarchy> hierarchy(CastVia<CHierarchy, XChHierarchy>(owner));
     if (out) {
         *out = hierarchy;
     }
@@ -793,7 +798,7 @@ bool CPosition::GetRingNext(XPtr<XChPosition>* next, XPtr<XChPosition>* twin)
 
 bool CPosition::GetRecord(XPtr<XChRecord>* out)
 {
-    XPtr<XChRecord> record = XPtr<XChRecord>::Cast(m_record.Root());
+    XPtr<XChRecord> record(CastVia<CRecord, XChRecord>(m_record.Get()));
     if (out) {
         *out = record;
     }
@@ -807,7 +812,7 @@ void CPosition::GetConnectors(XPtr<XIterator>& out)
 
 bool CPosition::FindConnector(int32_t id, XPtr<XChConnector>* out)
 {
-    return FindMapped(m_connectors, id, out);
+    return FindMapped<COnnector>(m_connectors, id, out);
 }
 
 void CPosition::GetFieldFormats(XPtr<XIterator>& out)
@@ -818,7 +823,7 @@ void CPosition::GetFieldFormats(XPtr<XIterator>& out)
 
 bool CPosition::FindFieldFormat(int32_t id, XPtr<XChField>* out)
 {
-    return FindMapped(m_fieldFormats, id, out);
+    return FindMapped<CFieldFmt>(m_fieldFormats, id, out);
 }
 
 int32_t CPosition::GetGroupIndex()
@@ -992,12 +997,12 @@ CPosition* CPosition::FindPositionInChart(CDataUnknown* chart)
         }
         return counterpart;
     }
-    auto* record = dynamic_cast<CRecord*>(m_record.Get());
+    auto* record = ExactCast<CRecord>(m_record.Get());
     if (!record) {
         return nullptr;
     }
     for (XChPosition* shown : record->Positions()) {
-        auto* position = dynamic_cast<CPosition*>(shown);
+        auto* position = ExactCast<CPosition>(shown);
         if (position && position->m_chartObject == chart) {
             return (position->m_stateBits & kStateTwin) && position->m_twin ? position->m_twin
                                                                             : position;
@@ -1027,12 +1032,12 @@ CPosition* CPosition::FindContinuationInChart(CDataUnknown* chart)
     if (m_linkKind == kLinkUnnumbered || m_linkKind == kLinkGroup) {
         return continued(FindPositionInChart(chart));
     }
-    auto* record = dynamic_cast<CRecord*>(m_record.Get());
+    auto* record = ExactCast<CRecord>(m_record.Get());
     if (!record) {
         return nullptr;
     }
     for (XChPosition* shown : record->Positions()) {
-        auto* position = dynamic_cast<CPosition*>(shown);
+        auto* position = ExactCast<CPosition>(shown);
         if (position && position->m_chartObject == chart) {
             return continued(position);
         }
@@ -1048,7 +1053,7 @@ XChPosition* CPosition::GetTwinInChart(CDataUnknown* chart)
 void CPosition::InvalidateLayoutCache()
 {
     for (auto& [id, format] : m_fieldFormats) {
-        if (auto* field = dynamic_cast<XChField*>(format)) {
+        if (auto* field = CastVia<CFieldFmt, XChField>(format)) {
             field->ResetCachedLayouts();
         }
     }

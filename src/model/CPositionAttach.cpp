@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "core/CProject.h"
+#include "core/ExactCast.h"
 #include "core/XCommand.h"
 #include "core/XProject.h"
 #include "definitions/XChBoxDesign.h"
@@ -39,6 +40,20 @@ XObj* ProjectObjectOf(CDataUnknown* object)
 {
     CDataFactory* factory = object->GetDataFactory();
     return factory ? factory->GetOwnerInterface() : nullptr;
+}
+
+// The object whose doing groups an attach or a detach opens: none for the program's own
+// project class while it keeps no groups, which saves a failing cross cast per box on the
+// paths that open and release a chart.
+XObj* GroupsObjectOf(CDataUnknown* object)
+{
+    XObj* project = ProjectObjectOf(object);
+    if constexpr (!std::is_base_of_v<XDoingGroups, CProject>) {
+        if (project && typeid(*project) == typeid(CProject)) {
+            return nullptr;
+        }
+    }
+    return project;
 }
 
 // Hands the arrangement properties a connector writes to another connector.
@@ -158,7 +173,7 @@ public:
             m_action =
                 std::make_unique<CUndoActionScope>(TrackingOf(position, m_tracking), kTagDetach);
         }
-        m_group = std::make_unique<CDoingGroupScope>(ProjectObjectOf(position), kTagDetach);
+        m_group = std::make_unique<CDoingGroupScope>(GroupsObjectOf(position), kTagDetach);
         while (factory && position->DrawingCount() != 0) {
             const size_t before = position->DrawingCount();
             XChDrawing* drawing = position->FirstDrawing();
@@ -203,7 +218,7 @@ private:
 std::unique_ptr<IExternAction> CPosition::GetExternActionPtr(EExtAction code)
 {
     if (code == kExtAttach) {
-        return std::make_unique<Utils::CSepAutoDel>(ProjectObjectOf(this), kTagAttach);
+        return std::make_unique<Utils::CSepAutoDel>(GroupsObjectOf(this), kTagAttach);
     }
     if (code == kExtDetach) {
         return std::make_unique<CPositionDetachAction>(this);
@@ -223,7 +238,7 @@ void CPosition::BindToRecord()
         m_linkKind = kLinkGroup;
         return;
     }
-    auto* record = dynamic_cast<CRecord*>(found.Get());
+    auto* record = ExactCast<CRecord>(found.Get());
     if (!record) {
         m_linkKind = kLinkGroup;
         return;
@@ -231,7 +246,7 @@ void CPosition::BindToRecord()
     m_record = XPtr<CDataUnknown>(static_cast<CDataUnknown*>(record));
     if (m_stateBits & kStateTwin) {
         for (XChPosition* shown : record->Positions()) {
-            auto* other = dynamic_cast<CPosition*>(shown);
+            auto* other = ExactCast<CPosition>(shown);
             if (other && other != this && other->m_chartObject == m_chartObject) {
                 m_twin = other;
                 other->m_twin = this;
@@ -253,7 +268,7 @@ void CPosition::BindToRecord()
 
 void CPosition::UnbindFromRecord()
 {
-    auto* record = dynamic_cast<CRecord*>(m_record.Get());
+    auto* record = ExactCast<CRecord>(m_record.Get());
     if (!record) {
         return;
     }
@@ -747,7 +762,7 @@ void CPosition::Reparent(const void* value)
         }
     }
     if (factory) {
-        CDoingGroupScope group(ProjectObjectOf(this), kTagReparent);
+        CDoingGroupScope group(GroupsObjectOf(this), kTagReparent);
         factory->RecordReferenceChange(this, kPosPropReparent, old, newOwner);
     }
     for (CPosition* owner : {oldOwner, newOwner}) {

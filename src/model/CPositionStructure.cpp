@@ -1,5 +1,7 @@
+#include "core/ExactCast.h"
 #include "core/XProject.h"
 #include "entities/XChSubChart.h"
+#include "model/CHierarchy.h"
 #include "model/CPosition.h"
 #include "model/ModelSupport.h"
 #include "model/XChHierarchy.h"
@@ -36,7 +38,7 @@ bool Answer(const XPtr<XChPosition>& made, XPtr<XChPosition>* out)
 XChHierarchy* CPosition::Hierarchy()
 {
     CDataUnknown* owner = m_chartObject ? m_chartObject->GetOwner() : nullptr;
-    return owner ? dynamic_cast<XChHierarchy*>(owner) : nullptr;
+    return CastVia<CHierarchy, XChHierarchy>(owner);
 }
 
 CPosition* CPosition::RootOfSubChart(XObj* subChart)

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
-#include <map>
+#include <algorithm>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "core/XPtr.h"
 #include "storage/xml/CXml.h"
@@ -25,13 +29,26 @@ public:
     template <class F>
     void ForEach(F f) const
     {
-        for (const auto& [id, info] : m_entries) {
-            f(id, info.Get());
+        std::vector<const Entries::value_type*> sorted;
+        sorted.reserve(m_entries.size());
+        for (const auto& entry : m_entries) {
+            sorted.push_back(&entry);
+        }
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const auto* a, const auto* b) { return a->first < b->first; });
+        for (const auto* entry : sorted) {
+            f(entry->first, entry->second.Get());
         }
     }
 
 private:
-    std::map<QString, ywx::XPtr<QV4::CXml>> m_entries;
+    struct SHash {
+        size_t operator()(const QString& id) const { return qHash(id); }
+    };
+    // Hashed: a chart's lists hold an info per person and per box, each looked up by its id
+    // text while the file is read; only the rare walk over a whole list needs the id order.
+    using Entries = std::unordered_map<QString, ywx::XPtr<QV4::CXml>, SHash>;
+    Entries m_entries;
     ywx::XPtr<QV4::CXml> m_default;
 };
 

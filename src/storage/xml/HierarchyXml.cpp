@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "core/CProject.h"
+#include "core/ExactCast.h"
 #include "core/TypeCodes.h"
 #include "core/XIterator.h"
 #include "definitions/XChFieldDef.h"
+#include "entities/COnnector.h"
 #include "entities/XChConnector.h"
 #include "entities/XChField.h"
 #include "entities/XChSubChart.h"
@@ -267,7 +269,7 @@ namespace {
 
 ywx::CChart* ChartOf(ywx::CPosition* position)
 {
-    return position ? dynamic_cast<ywx::CChart*>(position->GetChartObject()) : nullptr;
+    return position ? ywx::ExactCast<ywx::CChart>(position->GetChartObject()) : nullptr;
 }
 
 // A new box with a record of its own, appended to the owner's children.
@@ -305,7 +307,7 @@ ywx::XPtr<ywx::CPosition> MakeGroup(CXmlReadContext& context, ywx::CPosition* ow
         if (owner->GetHierarchy(&hierarchy) && hierarchy) {
             hierarchy->CreateGroupPositions(&made, owner, ywx::kNextFreeId);
         }
-        return ywx::XPtr<ywx::CPosition>(dynamic_cast<ywx::CPosition*>(made.Get()));
+        return ywx::XPtr<ywx::CPosition>(ywx::ExactCast<ywx::CPosition>(made.Get()));
     }
     const int32_t id = project->PeekNextId(ywx::kTypePosition);
     if (id == ywx::kNextFreeId) {
@@ -481,7 +483,9 @@ void FinishRecord(CXmlReadContext& context, CPos& record, bool hasCoBox, QString
         position->GetConnectors(connectors);
         ywx::XPtr<ywx::XObj> item;
         while (connectors && connectors->Next(item)) {
-            auto* connector = dynamic_cast<ywx::XChConnector*>(item.Get());
+            ywx::CDataUnknown* data = item->AsDataObject();
+            auto* connector = data ? ywx::CastVia<ywx::COnnector, ywx::XChConnector>(data)
+                                   : dynamic_cast<ywx::XChConnector*>(item.Get());
             if (!connector) {
                 continue;
             }
@@ -616,7 +620,7 @@ int32_t ReadHierarchyBuild(CXmlReadContext& context)
     if (!root || !rootPosition) {
         return ywx::kFileOk;
     }
-    root->model = ywx::XPtr<ywx::CPosition>(dynamic_cast<ywx::CPosition*>(rootPosition));
+    root->model = ywx::XPtr<ywx::CPosition>(ywx::ExactCast<ywx::CPosition>(rootPosition));
     if (!root->model) {
         return ywx::kFileOk;
     }
