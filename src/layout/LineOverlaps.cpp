@@ -1,9 +1,11 @@
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "boxes/CQVBox.h"
 #include "boxes/CQVMRBInnerBox.h"
+#include "entities/XChConnector.h"
 #include "layout/LineOverlaps.h"
 #include "scene/CQVChart.h"
 #include "scene/CQVConnectorSegment.h"
@@ -20,6 +22,8 @@ constexpr double kFlatTolerance = 1e-6;
 // An overlap counts when it is longer than this and more than three times longer than wide.
 constexpr double kMinOverlapLength = 1.0 / 24;
 constexpr double kMinOverlapRatio = 3.0;
+// Stored connector styles are read as the scene reads them for painting.
+constexpr uint8_t kConnectorStyleReadFlag = 0;
 
 struct SSegment {
     CDPoint a;
@@ -73,15 +77,6 @@ SLineWork MakeWork(CQVAuxLine* line)
     return work;
 }
 
-void TestPair(const SSegment& s, double h1, const SSegment& t, double h2, uint32_t otherColour,
-              uint32_t ownColour, std::vector<COverlappedRect>& marks)
-{
-    CDRect area;
-    if (LineOverlapArea(s.a, s.b, h1, t.a, t.b, h2, area)) {
-        marks.push_back({area, otherColour, ownColour});
-    }
-}
-
 CDRect NormalizedRect(CDRect r)
 {
     r.Normalize();
@@ -103,33 +98,39 @@ CDRect Spread(const CDPoint& a, const CDPoint& b, double half)
 }
 
 // Keeps the first of repeated elements: the place an element has in a walk is its first.
+// Repeats are rare, so an open table of the elements seen finds them in one pass, with no
+// sort of a chart's worth of pointers.
 std::vector<bool> FirstOccurrences(const std::vector<const void*>& elements)
 {
     std::vector<bool> first(elements.size(), true);
-    std::vector<std::pair<const void*, size_t>> sorted;
-    sorted.reserve(elements.size());
-    for (size_t i = 0; i < elements.size(); ++i) {
-        sorted.emplace_back(elements[i], i);
+    size_t tableSize = 16;
+    while (tableSize < 2 * elements.size()) {
+        tableSize *= 2;
     }
-    std::sort(sorted.begin(), sorted.end());
-    for (size_t i = 1; i < sorted.size(); ++i) {
-        if (sorted[i].first == sorted[i - 1].first) {
-            first[sorted[i].second] = false;
+    std::vector<const void*> table(tableSize, nullptr);
+    bool seenNull = false;
+    for (size_t i = 0; i < elements.size(); ++i) {
+        const void* element = elements[i];
+        if (element == nullptr) {
+            first[i] = !seenNull;
+            seenNull = true;
+            continue;
+        }
+        size_t at = (std::hash<const void*>()(element) * 0x9E3779B97F4A7C15ull) >> 16;
+        for (;; ++at) {
+            const void*& slot = table[at & (tableSize - 1)];
+            if (slot == nullptr) {
+                slot = element;
+                break;
+            }
+            if (slot == element) {
+                first[i] = false;
+                break;
+            }
         }
     }
     return first;
 }
-
-// Two legs that may touch: a leg of an earlier line and one of the line at hand.
-struct SLegPair {
-    uint32_t line;   // the earlier line
-    uint32_t own;    // the leg of the line at hand
-    uint32_t other;  // the leg of the earlier line
-    bool operator<(const SLegPair& o) const
-    {
-        return line != o.line ? line < o.line : own != o.own ? own < o.own : other < o.other;
-    }
-};
 
 // The lines with both ends shown, in list order.
 struct SLineSet {
@@ -149,51 +150,79 @@ struct SLineSet {
         }
         first = FirstOccurrences(elements);
     }
+};
 
-    // For each line, the legs of lines before it that may touch its own legs, as (line before,
-    // own leg, other leg) in that order: only lines whose rectangles meet its own, and only leg
-    // pairs whose spreads meet (the others can neither overlap nor cross). legs[i] are the legs
-    // of line i, each spread by its line's half width.
-    std::vector<std::vector<SLegPair>> Earlier(const std::vector<std::vector<CDRect>>& legs) const
+// The legs of every line of a set, one after another in line order, each spread by its line's
+// half width and packed once, so that each line finds the legs of earlier lines that may touch
+// its own: only lines whose rectangles meet its own, and only leg pairs whose spreads meet (the
+// others can neither overlap nor cross).
+class CEarlierLegs {
+public:
+    CEarlierLegs(const SLineSet& lines, std::vector<CDRect> spreads, std::vector<uint32_t> start)
+        : m_lines(lines), m_spreads(std::move(spreads)), m_start(std::move(start))
     {
-        std::vector<CDRect> all;
-        std::vector<std::pair<uint32_t, uint32_t>> owner;  // (line, leg)
-        for (size_t at = 0; at < legs.size(); ++at) {
-            for (size_t i = 0; i < legs[at].size(); ++i) {
-                all.push_back(legs[at][i]);
-                owner.emplace_back(static_cast<uint32_t>(at), static_cast<uint32_t>(i));
+        const size_t count = m_lines.work.size();
+        m_owner.resize(m_spreads.size());
+        m_rects.resize(count);
+        m_usable.resize(count);
+        for (size_t at = 0; at < count; ++at) {
+            for (uint32_t leg = m_start[at]; leg < m_start[at + 1]; ++leg) {
+                m_owner[leg] = static_cast<uint32_t>(at);
             }
-        }
-        CPackedRectTree tree;
-        tree.Build(all);
-        std::vector<std::vector<SLegPair>> earlier(work.size());
-        std::vector<uint32_t> found;
-        for (size_t i = 0; i < all.size(); ++i) {
-            const auto [at, leg] = owner[i];
-            found.clear();
-            tree.Query(all[i], found);
-            for (const uint32_t other : found) {
-                const auto [before, otherLeg] = owner[other];
-                if (before < at && first[before]) {
-                    earlier[at].push_back({before, leg, otherLeg});
-                }
-            }
-        }
-        for (size_t at = 0; at < earlier.size(); ++at) {
-            std::vector<SLegPair>& list = earlier[at];
             // The lines that the index of whole line rectangles finds before this one.
-            const CDRect probe = NormalizedRect(work[at].rect);
-            const bool usable = IsUsable(probe);
-            list.erase(std::remove_if(list.begin(), list.end(),
-                                      [&](const SLegPair& pair) {
-                                          const CDRect& rect = work[pair.line].rect;
-                                          return !usable || !NormalizedRect(rect).Meets(probe) ||
-                                                 !rect.Meets(work[at].rect);
-                                      }),
-                       list.end());
-            std::sort(list.begin(), list.end());
+            m_rects[at] = NormalizedRect(m_lines.work[at].rect);
+            m_usable[at] = IsUsable(m_rects[at]);
         }
-        return earlier;
+        m_tree.Build(m_spreads);
+    }
+
+    const CDRect& Spread(size_t at, uint32_t leg) const { return m_spreads[m_start[at] + leg]; }
+    uint32_t LegCount(size_t at) const { return m_start[at + 1] - m_start[at]; }
+
+    // Calls take(line before, own leg, other leg) for every leg pair of the line at and an
+    // earlier line (the first of its repeats) that may touch, in no particular order.
+    template <class F>
+    void ForEach(size_t at, F&& take) const
+    {
+        if (!m_usable[at]) {
+            return;
+        }
+        const CDRect& own = m_lines.work[at].rect;
+        for (uint32_t leg = 0; leg < LegCount(at); ++leg) {
+            m_tree.VisitBelow(m_spreads[m_start[at] + leg], m_start[at], [&](uint32_t id) {
+                const uint32_t before = m_owner[id];
+                if (m_lines.first[before] && m_rects[before].Meets(m_rects[at]) &&
+                    m_lines.work[before].rect.Meets(own)) {
+                    take(before, leg, id - m_start[before]);
+                }
+            });
+        }
+    }
+
+private:
+    const SLineSet& m_lines;
+    std::vector<CDRect> m_spreads;  // every leg, line after line
+    std::vector<uint32_t> m_start;  // line -> its first leg; one more entry at the end
+    std::vector<uint32_t> m_owner;  // leg -> its line
+    std::vector<CDRect> m_rects;    // line -> its rectangle, normalised
+    std::vector<bool> m_usable;     // line -> whether that rectangle is finite
+    CPackedRectTree m_tree;
+};
+
+// A leg pair of the line at hand and an earlier line, in the order their results are kept:
+// by the earlier line, then the own leg, then the other leg.
+struct SPairKey {
+    uint64_t lineAndOwn;  // the earlier line above, the own leg below
+    uint32_t other;
+    SPairKey(uint32_t line, uint32_t own, uint32_t otherLeg)
+        : lineAndOwn((static_cast<uint64_t>(line) << 32) | own), other(otherLeg)
+    {
+    }
+    uint32_t Line() const { return static_cast<uint32_t>(lineAndOwn >> 32); }
+    uint32_t Own() const { return static_cast<uint32_t>(lineAndOwn); }
+    bool operator<(const SPairKey& o) const
+    {
+        return lineAndOwn != o.lineAndOwn ? lineAndOwn < o.lineAndOwn : other < o.other;
     }
 };
 
@@ -237,6 +266,32 @@ double HalfOfWidth(double width)
     return std::isfinite(width) ? width * 0.5 : 0.0;
 }
 
+// The colour and width a segment draws in, as its effective line style gives them. Of its
+// connector's stored style only these two fields are read: the connector takes them from its
+// source box alone, whatever else is asked, and the rest of a full read (pen style, arrows
+// from its own box) is most of its cost, paid for every box of the chart on every pass.
+void ReadColourAndWidth(const CQVConnectorSegment& segment, CConnectorStyleCache& cache,
+                        uint32_t& colour, double& width)
+{
+    CLineStyle style(segment.GetOwnStyle());
+    XChConnector* connector = segment.GetConnector();
+    const uint32_t wanted = (CLineStyle::kMaskColor | CLineStyle::kMaskWidth) & ~style.mask;
+    if (connector != nullptr && wanted != 0) {
+        bool filled = false;
+        CConnectorStyleCache::SEntry& slot = cache.Slot(connector, wanted, filled);
+        if (!filled) {
+            slot.style = CLineStyle(wanted);
+            slot.found = connector->GetLineStyle(slot.style, kConnectorStyleReadFlag);
+        }
+        if (slot.found) {
+            style.FillFrom(slot.style);
+        }
+    }
+    colour = style.color;
+    // Without a connector a segment is one point wide whatever its own style says.
+    width = connector != nullptr ? style.width : segment.GetLineWidth();
+}
+
 // Elements a walk reaches (the first of repeats), in walk order, packed by their normalised
 // rectangles so that an area finds them in about what lies near it.
 struct SWalkSet {
@@ -262,13 +317,14 @@ struct SWalkSet {
         tree.Build(rects);
     }
 
-    // Appends the walk places of the items whose rectangles meet the area, as the scene index
-    // finds them: the area normalised, none for an area that is not finite.
-    void Query(const CDRect& area, std::vector<uint32_t>& out) const
+    // Calls take(place) with the walk place of every item whose rectangle meets the area, as
+    // the scene index finds them: the area normalised, none for an area that is not finite.
+    template <class F>
+    void Visit(const CDRect& area, F&& take) const
     {
         const CDRect probe = NormalizedRect(area);
         if (IsUsable(probe)) {
-            tree.Query(probe, out);
+            tree.VisitMeeting(probe, take);
         }
     }
 };
@@ -282,6 +338,8 @@ struct SSegmentSet : SWalkSet {
     // The segments' ends and editing state, read with their styles, so that the many
     // candidates a leg finds are judged without visiting each segment again.
     std::vector<SSegment> ends;
+    // Each segment's ends spread by its half width.
+    std::vector<CDRect> reach;
     std::vector<bool> editing;
     double maxHalf = 0.0;
 
@@ -291,33 +349,37 @@ struct SSegmentSet : SWalkSet {
         colours.resize(items.size());
         halves.resize(items.size());
         ends.resize(items.size());
+        reach.resize(items.size());
         editing.resize(items.size());
         for (size_t i = 0; i < items.size(); ++i) {
             const auto* segment = static_cast<const CQVConnectorSegment*>(items[i].element);
             if (!first[i]) {
                 continue;
             }
-            const CLineStyle style = segment->GetEffectiveLineStyle(cache);
-            // Without a connector a segment is one point wide whatever its own style says.
-            const double width =
-                segment->GetConnector() != nullptr ? style.width : segment->GetLineWidth();
-            colours[i] = style.color;
+            double width = 0.0;
+            ReadColourAndWidth(*segment, cache, colours[i], width);
             halves[i] = HalfOfWidth(width);
             ends[i] = {segment->GetStartPoint(), segment->GetEndPoint()};
+            reach[i] = Spread(ends[i].a, ends[i].b, halves[i]);
             editing[i] = segment->IsEditing();
             maxHalf = std::max(maxHalf, halves[i]);
         }
     }
 
-    // The walk places of the segments near any of the legs, once each, in walk order.
-    void Near(const std::vector<SSegment>& legs, double half, std::vector<uint32_t>& out) const
+    // Calls take(place) once for every segment near any of the legs, in no particular order.
+    // seen is scratch as long as the set, with no entry equal to stamp.
+    template <class F>
+    void Near(const std::vector<SSegment>& legs, double half, std::vector<uint32_t>& seen,
+              uint32_t stamp, F&& take) const
     {
-        out.clear();
         for (const SSegment& leg : legs) {
-            Query(Widened(leg.a, leg.b, half + maxHalf), out);
+            Visit(Widened(leg.a, leg.b, half + maxHalf), [&](uint32_t place) {
+                if (seen[place] != stamp) {
+                    seen[place] = stamp;
+                    take(place);
+                }
+            });
         }
-        std::sort(out.begin(), out.end());
-        out.erase(std::unique(out.begin(), out.end()), out.end());
     }
 };
 
@@ -389,41 +451,70 @@ void CQVChart::RebuildLineOverlaps()
     }
     // The connecting lines of every box the walk reaches, hidden ones included, in walk order.
     const SSegmentSet segments(m_rootGroupBox);
-    std::vector<std::vector<CDRect>> spread(lines.work.size());
-    for (size_t at = 0; at < lines.work.size(); ++at) {
-        for (const SSegment& s : lines.work[at].segments) {
-            spread[at].push_back(Spread(s.a, s.b, lines.work[at].half));
+    std::vector<CDRect> spreads;
+    std::vector<uint32_t> start{0};
+    for (const SLineWork& work : lines.work) {
+        for (const SSegment& s : work.segments) {
+            spreads.push_back(Spread(s.a, s.b, work.half));
         }
+        start.push_back(static_cast<uint32_t>(spreads.size()));
     }
-    const std::vector<std::vector<SLegPair>> earlier = lines.Earlier(spread);
-    std::vector<uint32_t> found;
-    std::vector<COverlappedRect> marks;
+    const CEarlierLegs earlier(lines, std::move(spreads), std::move(start));
+    // Only the few pairs that show are put in order: first those with connecting lines, by walk
+    // place and leg, then those with earlier lines.
+    struct SSegmentMark {
+        uint64_t key;  // walk place above, leg below
+        COverlappedRect mark;
+    };
+    struct SLineMark {
+        SPairKey key;
+        COverlappedRect mark;
+    };
+    std::vector<SSegmentMark> segmentMarks;
+    std::vector<SLineMark> lineMarks;
+    std::vector<uint32_t> seen(segments.items.size(), 0);
     for (size_t at = 0; at < lines.work.size(); ++at) {
         const SLineWork& a = lines.work[at];
-        marks.clear();
+        segmentMarks.clear();
+        lineMarks.clear();
         if (!a.segments.empty()) {
-            segments.Near(a.segments, a.half, found);
-            for (const uint32_t place : found) {
+            const auto stamp = static_cast<uint32_t>(at + 1);
+            segments.Near(a.segments, a.half, seen, stamp, [&](uint32_t place) {
                 // The segment's bounds as the walk took them in this pass.
                 if (!segments.items[place].rect.Meets(a.rect) || segments.editing[place]) {
-                    continue;
+                    return;
                 }
                 const SSegment& t = segments.ends[place];
-                const CDRect reach = Spread(t.a, t.b, segments.halves[place]);
+                const CDRect& reach = segments.reach[place];
                 for (size_t leg = 0; leg < a.segments.size(); ++leg) {
-                    if (MayOverlap(spread[at][leg], reach)) {
-                        TestPair(a.segments[leg], a.half, t, segments.halves[place],
-                                 segments.colours[place], a.colour, marks);
+                    CDRect area;
+                    if (MayOverlap(earlier.Spread(at, static_cast<uint32_t>(leg)), reach) &&
+                        LineOverlapArea(a.segments[leg].a, a.segments[leg].b, a.half, t.a, t.b,
+                                        segments.halves[place], area)) {
+                        segmentMarks.push_back({(static_cast<uint64_t>(place) << 32) | leg,
+                                                {area, segments.colours[place], a.colour}});
                     }
                 }
+            });
+        }
+        earlier.ForEach(at, [&](uint32_t before, uint32_t own, uint32_t other) {
+            const SLineWork& b = lines.work[before];
+            CDRect area;
+            if (LineOverlapArea(a.segments[own].a, a.segments[own].b, a.half, b.segments[other].a,
+                                b.segments[other].b, b.half, area)) {
+                lineMarks.push_back({SPairKey(before, own, other), {area, b.colour, a.colour}});
             }
+        });
+        std::sort(segmentMarks.begin(), segmentMarks.end(),
+                  [](const SSegmentMark& x, const SSegmentMark& y) { return x.key < y.key; });
+        std::sort(lineMarks.begin(), lineMarks.end(),
+                  [](const SLineMark& x, const SLineMark& y) { return x.key < y.key; });
+        for (const SSegmentMark& m : segmentMarks) {
+            m_lineOverlaps.push_back(m.mark);
         }
-        for (const SLegPair& pair : earlier[at]) {
-            const SLineWork& b = lines.work[pair.line];
-            TestPair(a.segments[pair.own], a.half, b.segments[pair.other], b.half, b.colour,
-                     a.colour, marks);
+        for (const SLineMark& m : lineMarks) {
+            m_lineOverlaps.push_back(m.mark);
         }
-        m_lineOverlaps.insert(m_lineOverlaps.end(), marks.begin(), marks.end());
     }
 }
 
@@ -459,40 +550,50 @@ void CQVChart::CollectAuxLineCrossings()
         return ends;
     };
     std::vector<CDPoint> points;
-    std::vector<std::vector<CDRect>> widened(lines.work.size());
-    std::vector<std::vector<CDRect>> spread(lines.work.size());
-    for (size_t at = 0; at < lines.work.size(); ++at) {
-        const double half = lines.work[at].half;
-        lines.work[at].line->CollectDrawPoints(points);
+    std::vector<CDRect> widened;
+    std::vector<CDRect> spreads;
+    std::vector<uint32_t> start{0};
+    for (const SLineWork& work : lines.work) {
+        work.line->CollectDrawPoints(points);
         for (size_t i = 0; i + 1 < points.size(); ++i) {
-            widened[at].push_back(Widened(points[i], points[i + 1], half));
-            spread[at].push_back(Spread(points[i], points[i + 1], half));
+            widened.push_back(Widened(points[i], points[i + 1], work.half));
+            spreads.push_back(Spread(points[i], points[i + 1], work.half));
         }
+        start.push_back(static_cast<uint32_t>(widened.size()));
     }
-    const std::vector<std::vector<SLegPair>> earlier = lines.Earlier(spread);
+    const CEarlierLegs earlier(lines, std::move(spreads), start);
     std::vector<uint32_t> found;
+    std::vector<SPairKey> pairs;
     std::vector<CDRect> crossings;
     for (size_t at = 0; at < lines.work.size(); ++at) {
         CQVAuxLine* line = lines.work[at].line;
         const SEnds ends = endsOf(line);
         // Lines listed twice collect twice, as they always have.
         crossings.assign(line->GetCrossings().begin(), line->GetCrossings().end());
-        for (const CDRect& leg : widened[at]) {
+        for (uint32_t leg = start[at]; leg < start[at + 1]; ++leg) {
             found.clear();
-            boxes.Query(leg, found);
+            boxes.Visit(widened[leg], [&](uint32_t place) { found.push_back(place); });
             std::sort(found.begin(), found.end());
             for (const uint32_t place : found) {
                 // The rectangle the walk took in this pass: no box moves within it.
                 const CSceneIndex::SItem& box = boxes.items[place];
                 CDRect overlap;
-                if (!ends.Contains(box.element) && IntersectRects(overlap, leg, box.rect)) {
+                if (!ends.Contains(box.element) &&
+                    IntersectRects(overlap, widened[leg], box.rect)) {
                     crossings.push_back(overlap);
                 }
             }
         }
-        for (const SLegPair& pair : earlier[at]) {
+        // Nearly every pair found crosses: the pairs are put in order before they are judged.
+        pairs.clear();
+        earlier.ForEach(at, [&](uint32_t before, uint32_t own, uint32_t other) {
+            pairs.emplace_back(before, own, other);
+        });
+        std::sort(pairs.begin(), pairs.end());
+        for (const SPairKey& pair : pairs) {
             CDRect overlap;
-            if (IntersectRects(overlap, widened[at][pair.own], widened[pair.line][pair.other])) {
+            if (IntersectRects(overlap, widened[start[at] + pair.Own()],
+                               widened[start[pair.Line()] + pair.other])) {
                 crossings.push_back(overlap);
             }
         }

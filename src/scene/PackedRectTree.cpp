@@ -9,11 +9,6 @@ namespace {
 
 constexpr uint32_t kFanOut = 16;
 
-bool HasNaN(const CDRect& r)
-{
-    return std::isnan(r.left) || std::isnan(r.top) || std::isnan(r.right) || std::isnan(r.bottom);
-}
-
 // A finite sort key for the middle of a span, whatever its ends (infinite ones included).
 double Middle(double a, double b)
 {
@@ -34,13 +29,6 @@ CDRect Union(const CDRect& a, const CDRect& b)
 {
     return CDRect(std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
                   std::max(a.bottom, b.bottom));
-}
-
-// The hull of a rectangle that may be inverted, so that a box always spans what it holds.
-CDRect Hull(const CDRect& r)
-{
-    return CDRect(std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
-                  std::max(r.top, r.bottom));
 }
 
 }  // namespace
@@ -173,43 +161,9 @@ void CPackedRectTree::Release()
     m_stack = {};
 }
 
-template <class F>
-void CPackedRectTree::Visit(const CDRect& area, F take) const
-{
-    if (m_levelCount == 0 || HasNaN(area)) {
-        return;
-    }
-    // A box meets the hull of the area whenever an item inside it can meet the area itself.
-    const CDRect probe = Hull(area);
-    m_stack.clear();
-    const auto top = static_cast<uint32_t>(m_levelCount - 1);
-    for (uint32_t i = 0; i < m_levels[top].size(); ++i) {
-        m_stack.emplace_back(top, i);
-    }
-    while (!m_stack.empty()) {
-        const auto [depth, at] = m_stack.back();
-        m_stack.pop_back();
-        const SNode& node = m_levels[depth][at];
-        if (!node.box.Meets(probe)) {
-            continue;
-        }
-        if (depth == 0) {
-            for (uint32_t i = node.first; i < node.first + node.count; ++i) {
-                if (m_rects[i].Meets(area)) {
-                    take(i);
-                }
-            }
-            continue;
-        }
-        for (uint32_t i = node.first; i < node.first + node.count; ++i) {
-            m_stack.emplace_back(depth - 1, i);
-        }
-    }
-}
-
 void CPackedRectTree::Query(const CDRect& area, std::vector<uint32_t>& out) const
 {
-    Visit(area, [&](uint32_t place) { out.push_back(m_ids[place]); });
+    VisitMeeting(area, [&](uint32_t id) { out.push_back(id); });
 }
 
 }  // namespace ywx

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "util/CDRect.h"
@@ -26,6 +29,25 @@ public:
     // Appends to out, in no particular order and once each, the rectangles that meet the area
     // (edges included, CDRect::Meets).
     void Query(const CDRect& area, std::vector<uint32_t>& out) const;
+    // Calls take(id) for every rectangle that meets the area, in no particular order and once
+    // each: a caller that judges each find at once needs no list of them.
+    template <class F>
+    void VisitMeeting(const CDRect& area, F&& take) const
+    {
+        Visit(area, [&](uint32_t place) { take(m_ids[place]); });
+    }
+    // The same for the rectangles with an id below the bound only: a caller that wants the ids
+    // before its own skips the rest unread.
+    template <class F>
+    void VisitBelow(const CDRect& area, uint32_t bound, F&& take) const
+    {
+        Visit(area, [&](uint32_t place) {
+            const uint32_t id = m_ids[place];
+            if (id < bound) {
+                take(id);
+            }
+        });
+    }
     size_t GetCount() const { return m_ids.size(); }
     // Empties the tree and gives its storage back.
     void Release();
@@ -47,9 +69,20 @@ private:
     static void TileOrder(std::vector<SKey>& keys);
     // Groups the top level's nodes, tiled, into parents until one run is left.
     void BuildUpperLevels();
-    // Calls take(place) for every rectangle that meets the area.
+    static bool HasNaN(const CDRect& r)
+    {
+        return std::isnan(r.left) || std::isnan(r.top) || std::isnan(r.right) ||
+               std::isnan(r.bottom);
+    }
+    // The hull of a rectangle that may be inverted, so that a box always spans what it holds.
+    static CDRect Hull(const CDRect& r)
+    {
+        return CDRect(std::min(r.left, r.right), std::min(r.top, r.bottom),
+                      std::max(r.left, r.right), std::max(r.top, r.bottom));
+    }
+    // Calls take(place) for every rectangle that meets the area, place being its leaf order.
     template <class F>
-    void Visit(const CDRect& area, F take) const;
+    void Visit(const CDRect& area, F&& take) const;
 
     std::vector<uint32_t> m_ids;  // item ids in leaf order
     std::vector<CDRect> m_rects;  // their rectangles, in the same order
@@ -61,5 +94,42 @@ private:
     std::vector<SNode> m_scratch;                                // scratch of a level's reordering
     mutable std::vector<std::pair<uint32_t, uint32_t>> m_stack;  // (level, node)
 };
+
+template <class F>
+void CPackedRectTree::Visit(const CDRect& area, F&& take) const
+{
+    if (m_levelCount == 0 || HasNaN(area)) {
+        return;
+    }
+    // A box meets the hull of the area whenever an item inside it can meet the area itself.
+    const CDRect probe = Hull(area);
+    m_stack.clear();
+    const auto top = static_cast<uint32_t>(m_levelCount - 1);
+    // Children are judged before they go on the stack: a long thin area meets few of them.
+    for (uint32_t i = 0; i < m_levels[top].size(); ++i) {
+        if (m_levels[top][i].box.Meets(probe)) {
+            m_stack.emplace_back(top, i);
+        }
+    }
+    while (!m_stack.empty()) {
+        const auto [depth, at] = m_stack.back();
+        m_stack.pop_back();
+        const SNode& node = m_levels[depth][at];
+        if (depth == 0) {
+            for (uint32_t i = node.first; i < node.first + node.count; ++i) {
+                if (m_rects[i].Meets(area)) {
+                    take(i);
+                }
+            }
+            continue;
+        }
+        const std::vector<SNode>& below = m_levels[depth - 1];
+        for (uint32_t i = node.first; i < node.first + node.count; ++i) {
+            if (below[i].box.Meets(probe)) {
+                m_stack.emplace_back(depth - 1, i);
+            }
+        }
+    }
+}
 
 }  // namespace ywx

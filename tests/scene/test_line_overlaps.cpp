@@ -6,6 +6,7 @@
 #include "layout/LineOverlaps.h"
 #include "model/PositionCodes.h"
 #include "scene/CQVConnectorSegment.h"
+#include "scene/ChartGeometry.h"
 
 using namespace ywx;
 using namespace auxtest;
@@ -89,6 +90,78 @@ std::vector<COverlappedRect> PlainOverlaps(CQVChart& chart)
         }
     }
     return marks;
+}
+
+// Each line's crossings as the plain loops find them: every leg against every box of the walk
+// but the line's own two, then every leg against every leg of every earlier line.
+std::vector<std::vector<CDRect>> PlainCrossings(CQVChart& chart)
+{
+    std::vector<CQVAuxLine*> valid;
+    for (CQVAuxLine* line : chart.GetAuxLines()) {
+        if (line->HasValidEnds()) {
+            valid.push_back(line);
+        }
+    }
+    std::vector<CQVBox*> boxes;
+    chart.GetRootGroupBox()->ForEachBox(
+        [](CQVGroupBox* box, void* context) {
+            if (auto* plain = dynamic_cast<CQVBox*>(box)) {
+                static_cast<std::vector<CQVBox*>*>(context)->push_back(plain);
+            }
+        },
+        kWalkInner, &boxes);
+    const auto legsOf = [](CQVAuxLine* line) {
+        CLineStyle style(CLineStyle::kAllFieldsMask);
+        line->GetLineStyle(style);
+        const double half = style.width / 2;
+        std::vector<CDPoint> points;
+        line->CollectDrawPoints(points);
+        std::vector<CDRect> legs;
+        for (size_t k = 0; k + 1 < points.size(); ++k) {
+            CDRect leg(points[k].x, points[k].y, points[k + 1].x, points[k + 1].y);
+            leg.Normalize();
+            leg.Inflate(half, half);
+            legs.push_back(leg);
+        }
+        return legs;
+    };
+    std::vector<std::vector<CDRect>> all;
+    for (size_t i = 0; i < valid.size(); ++i) {
+        CQVAuxLine* a = valid[i];
+        const std::vector<CDRect> legs = legsOf(a);
+        std::vector<CDRect> crossings;
+        for (const CDRect& leg : legs) {
+            for (CQVBox* box : boxes) {
+                CDRect rect;
+                box->GetRect(rect, false);
+                CDRect overlap;
+                if (box != a->GetFromBox() && box != a->GetToBox() &&
+                    IntersectRects(overlap, leg, rect)) {
+                    crossings.push_back(overlap);
+                }
+            }
+        }
+        CDRect rectA;
+        a->GetRect(rectA);
+        for (size_t j = 0; j < i; ++j) {
+            CDRect rectB;
+            valid[j]->GetRect(rectB);
+            if (!rectA.Meets(rectB)) {
+                continue;
+            }
+            const std::vector<CDRect> other = legsOf(valid[j]);
+            for (const CDRect& own : legs) {
+                for (const CDRect& leg : other) {
+                    CDRect overlap;
+                    if (IntersectRects(overlap, own, leg)) {
+                        crossings.push_back(overlap);
+                    }
+                }
+            }
+        }
+        all.push_back(crossings);
+    }
+    return all;
 }
 
 void ExpectSameMarks(const std::vector<COverlappedRect>& actual,
@@ -232,6 +305,52 @@ TEST(LineOverlaps, IndexedSearchFindsWhatThePlainLoopsFind)
         const std::vector<COverlappedRect> expected = PlainOverlaps(scene.chart);
         EXPECT_FALSE(expected.empty());
         ExpectSameMarks(scene.chart.GetLineOverlaps(), expected);
+    }
+}
+
+// Lines between random boxes of a grid, many of them along the same stretches: each line's
+// crossings come in the order the plain loops give them.
+TEST(LineOverlaps, IndexedCrossingsMatchThePlainLoops)
+{
+    std::mt19937 random(71);
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        constexpr int kBoxes = 40;
+        SRouteScene scene(kBoxes);
+        std::uniform_int_distribution<int> cell(0, 7);
+        std::uniform_int_distribution<int> pick(0, kBoxes - 1);
+        std::uniform_int_distribution<int> side(1, 5);
+        for (int i = 0; i < kBoxes; ++i) {
+            const double x = 2.0 * (i % 8) + 0.1 * cell(random);
+            const double y = 2.0 * (i / 8) + 0.1 * cell(random);
+            scene.Place(i, CDRect(x, y, x + 1, y + 0.8));
+        }
+        for (int i = 0; i < 30; ++i) {
+            const int from = pick(random);
+            int to = pick(random);
+            if (to == from) {
+                to = (to + 1) % kBoxes;
+            }
+            CRouteLine* line =
+                scene.AddLine(from, to, static_cast<uint8_t>(side(random)),
+                              static_cast<uint8_t>(side(random)), i % 3 == 0 ? 1 : 0);
+            line->m_width = 0.01 * (1 + i % 4);
+        }
+        scene.Rebuild();
+        scene.chart.CollectAuxLineCrossings();
+        const std::vector<std::vector<CDRect>> expected = PlainCrossings(scene.chart);
+        ASSERT_EQ(expected.size(), scene.chart.GetAuxLines().GetCount());
+        size_t total = 0;
+        for (size_t i = 0; i < expected.size(); ++i) {
+            SCOPED_TRACE(i);
+            const std::vector<CDRect>& actual = scene.Line(static_cast<int>(i))->GetCrossings();
+            ASSERT_EQ(actual.size(), expected[i].size());
+            for (size_t k = 0; k < actual.size(); ++k) {
+                EXPECT_EQ(actual[k], expected[i][k]) << k;
+            }
+            total += actual.size();
+        }
+        EXPECT_GT(total, 0u);
     }
 }
 
