@@ -172,6 +172,20 @@ public:
         copy->RemoveEmptyRowsAndColumns();
         return copy;
     }
+    bool TakeUpUnchangedCopy(ywxl6::ILSBoxLayout* layout) override
+    {
+        auto* root = dynamic_cast<CL6Root*>(layout);
+        CDataFactory* factory = root ? root->GetDataFactory() : nullptr;
+        // The copy would be a CL6Root made by the factory whose items intern no defaults; a
+        // filed record compares equal to itself by identity, which a copy would not.
+        if (!factory || factory->CreatorOf(kTypeL6Root) != &CL6Root::Create ||
+            !factory->HasAllSharedRecords() ||
+            factory->FindCachedRecord(kTypeL6Root, root->GetId()) == root ||
+            !root->CopiesUnchanged()) {
+            return false;
+        }
+        return factory->UseUpNextRecordId(kTypeL6Root);
+    }
     int32_t GetFieldIdAt(ywxl6::ILSBoxLayout* layout, int32_t cellKey) override
     {
         return layout ? layout->FindFieldAbove(cellKey) : -1;

@@ -1602,6 +1602,133 @@ void CL6Root::RemoveEmptyRowsAndColumns()
     }
 }
 
+bool CL6Root::HasEmptyLines(bool top) const
+{
+    // The same tests RemoveEmptyRowsAndColumns makes; with nothing removed, the order in which
+    // it makes them does not matter.
+    if (top) {
+        for (int32_t r = 0; r < m_headerRows; ++r) {
+            if (CellIsEmpty(r, ywxl6::kBandHeaderFirst) &&
+                CellIsEmpty(r, ywxl6::kBandHeaderSecond)) {
+                return true;
+            }
+        }
+        for (int32_t r = 0; r < m_footerRows; ++r) {
+            if (CellIsEmpty(r, ywxl6::kBandFooterFirst) &&
+                CellIsEmpty(r, ywxl6::kBandFooterSecond)) {
+                return true;
+            }
+        }
+    }
+    for (int32_t r = 0; r < m_bodyRows; ++r) {
+        if (BodyRowIsEmpty(r)) {
+            return true;
+        }
+    }
+    for (int32_t c = 0; c < m_bodyColumns; ++c) {
+        if (BodyColumnIsEmpty(c)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CL6Root::ItemsCopyUnchanged(bool top, std::vector<int32_t>& fieldIds, CL6Root*& nested)
+{
+    for (auto& [key, cell] : m_cells) {
+        const int32_t count = cell ? cell->ItemCount() : 0;
+        if (count == 0) {
+            continue;
+        }
+        // A copied cell without a span takes no items.
+        int32_t rowSpan = 0;
+        int32_t columnSpan = 0;
+        cell->GetCellSpans(rowSpan, columnSpan);
+        if (rowSpan == 0 || columnSpan == 0) {
+            return false;
+        }
+        for (int32_t i = 0; i < count; ++i) {
+            XPtr<ywxl6::ILSItem> item;
+            if (!cell->GetItem(i, &item) || !item) {
+                return false;
+            }
+            const int32_t kind = item->GetItemKind();
+            if (kind == kItemKindSubBox) {
+                // The copy's own sub-box takes the content, once and only at the top.
+                auto* root = dynamic_cast<CL6Root*>(item.Get());
+                if (!top || nested || !root || root == this || root->IsTopLayout()) {
+                    return false;
+                }
+                nested = root;
+                continue;
+            }
+            // Field items come from the copy's catalogue and static items are copies of its
+            // label item; either way only a CL6Item passes on everything it holds.
+            if ((kind != kItemKindField && kind != kItemKindStatic) ||
+                !dynamic_cast<CL6Item*>(item.Get())) {
+                return false;
+            }
+            if (kind == kItemKindField) {
+                const int32_t id = item->GetFieldDef(nullptr);
+                if (id < 0) {
+                    return false;
+                }
+                fieldIds.push_back(id);
+            }
+        }
+    }
+    return true;
+}
+
+bool CL6Root::CopiesUnchanged()
+{
+    XProject* project = IsTopLayout() ? ProjectOf(this) : nullptr;
+    if (!project || HasEmptyLines(true)) {
+        return false;
+    }
+    std::vector<int32_t> fieldIds;
+    CL6Root* nested = nullptr;
+    if (!ItemsCopyUnchanged(true, fieldIds, nested)) {
+        return false;
+    }
+    if (nested &&
+        (nested->HasEmptyLines(false) || !nested->ItemsCopyUnchanged(false, fieldIds, nested))) {
+        return false;
+    }
+    if (fieldIds.empty()) {
+        return true;
+    }
+    // A field shown twice would move in the copy; each must be found by its id and have an
+    // item in the copy's catalogue, which lists the project's field definitions.
+    std::sort(fieldIds.begin(), fieldIds.end());
+    if (std::adjacent_find(fieldIds.begin(), fieldIds.end()) != fieldIds.end()) {
+        return false;
+    }
+    for (const int32_t id : fieldIds) {
+        if (!project->FindFieldDef(id, nullptr)) {
+            return false;
+        }
+    }
+    std::vector<bool> listed(fieldIds.size(), false);
+    size_t found = 0;
+    XPtr<XIterator> fields;
+    project->GetFieldDefs(&fields);
+    XPtr<XObj> next;
+    while (found < fieldIds.size() && fields && fields->Next(next)) {
+        const int32_t id = FieldIdOf(next.Get());
+        const auto at = std::lower_bound(fieldIds.begin(), fieldIds.end(), id);
+        if (at != fieldIds.end() && *at == id) {
+            const auto index = static_cast<size_t>(at - fieldIds.begin());
+            if (!listed[index]) {
+                listed[index] = true;
+                ++found;
+            }
+        }
+        next.ResetObjectPtr();
+    }
+    return found == fieldIds.size();
+}
+
 bool CL6Root::FindItem(int32_t id, XPtr<ywxl6::ILSItem>* out)
 {
     if (!IsTopLayout()) {

@@ -184,6 +184,11 @@ public:
     size_t CellCount() const { return m_cells.size(); }
     // The nested layout, wherever it is; null when there is none.
     CL6Root* FindSubBox();
+    // Whether a copy of this top layout (Clone) with its empty rows and columns removed would
+    // hold exactly what this one holds: every item of every cell placed as it is (each field
+    // once and known to the project, the nested layout at most once) and no row or column
+    // left to remove.
+    bool CopiesUnchanged();
 
 private:
     ~CL6Root() override;
@@ -197,6 +202,12 @@ private:
     void ReadWidths(const double* values, int32_t count);
     void DetachAllCells();
     void ClearSeparators();
+    // Whether RemoveEmptyRowsAndColumns would remove a line: header and footer rows count only
+    // in a top layout, whose nested layout cannot lose them.
+    bool HasEmptyLines(bool top) const;
+    // Checks the items of the cells for CopiesUnchanged, gathering field ids and the nested
+    // layout.
+    bool ItemsCopyUnchanged(bool top, std::vector<int32_t>& fieldIds, CL6Root*& nested);
 
     // Grid helpers.
     CDataUnknown* CellAt(int32_t row, int32_t column) const;

@@ -238,6 +238,42 @@ bool CDataCacher::CreateCachedRecord(int32_t typeCode, int32_t id, XPtr<CDataUnk
     return true;
 }
 
+bool CDataCacher::UseUpNextRecordId(int32_t typeCode)
+{
+    // The same checks and counter step as CreateCachedRecord(typeCode, kNextFreeId), without
+    // the record.
+    auto typeIt = m_types.find(typeCode);
+    if (typeIt == m_types.end()) {
+        return false;
+    }
+    SCachedType& type = typeIt->second;
+    if (type.records.count(kNextFreeId) != 0 || !type.functions.create) {
+        return false;
+    }
+    const int32_t used = TakeFreeId(type);
+    if (used == kNoFreeId) {
+        return false;
+    }
+    RaiseNextId(type.nextId, used);
+    return true;
+}
+
+CDataCached* (*CDataCacher::CreatorOf(int32_t typeCode) const)(CDataUnknown*, int32_t)
+{
+    auto typeIt = m_types.find(typeCode);
+    return typeIt == m_types.end() ? nullptr : typeIt->second.functions.create;
+}
+
+bool CDataCacher::HasAllSharedRecords() const
+{
+    for (const XPtr<CDataCached>& record : m_sharedRecords) {
+        if (!record) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool CDataCacher::AttachCachedChild(CDataUnknown* child)
 {
     if (!child) {

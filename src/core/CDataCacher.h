@@ -81,6 +81,14 @@ public:
     // Holders of the default records and of the shared records of box content layouts.
     XPtr<CDataCached>& DefaultRecord(int index) { return m_defaultRecords[index]; }
     XPtr<CDataCached>& SharedRecord(int index) { return m_sharedRecords[index]; }
+    // Whether every shared record of box content layouts is made, so that a new layout item
+    // interns nothing.
+    bool HasAllSharedRecords() const;
+    // Uses up the id that a new record of the type (next free id) would take, as making one
+    // and dropping it unfiled does; false where that making would fail.
+    bool UseUpNextRecordId(int32_t typeCode);
+    // The maker of the type's new records; null for a type that is not cached or has none.
+    CDataCached* (*CreatorOf(int32_t typeCode) const)(CDataUnknown*, int32_t);
 
     // The application's services from which default records take their values; none in the
     // bare cache.

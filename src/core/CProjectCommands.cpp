@@ -446,6 +446,23 @@ void CProject::SetNames(const XCommand& command)
 
 void CProject::ApplyStyles(const XCommand& command)
 {
+    XObj* target = command.Target();
+    XObj* style = command.Value().Kind() == kVarObject ? command.Value().GetObject() : nullptr;
+    if (target && !target->AsIterator() && (!style || !style->AsIterator())) {
+        // One style for one object, as readers post them: the same as the lists below make
+        // of them, without building the lists.
+        const XPtr<XObj> holdTarget(target);
+        const XPtr<XObj> holdStyle(style);
+        BeginDoing(0, 0, true);
+        CDataUnknown* object = DataOf(target);
+        if (Belongs(object) && style && !IsFailureCode(GetLastError())) {
+            if (XProperty* property = style->AsProperty()) {
+                object->SetStyle(*property);
+            }
+        }
+        EndDoing(kResultOk, false);
+        return;
+    }
     const std::vector<XPtr<XObj>> targets = ItemsOrSelf(command.Target());
     if (targets.empty()) {
         return;

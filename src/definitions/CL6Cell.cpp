@@ -1,6 +1,7 @@
 #include "definitions/CL6Cell.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "core/CDataFactory.h"
 #include "core/ResultCodes.h"
@@ -414,8 +415,14 @@ nsLayoutBox::ITerm* CL6Cell::GetTerm(int32_t position)
     if (!GetItem(position, &item)) {
         return nullptr;
     }
-    // The item stays held by this cell (or is its placeholder).
-    return dynamic_cast<nsLayoutBox::ITerm*>(item.Get());
+    // The item stays held by this cell (or is its placeholder). The sizer asks this of every
+    // cell of every box: an item of exactly the item class is known without searching the
+    // class hierarchy; anything else is cast.
+    ywxl6::ILSItem* raw = item.Get();
+    if (typeid(*raw) == typeid(CL6Item)) {
+        return static_cast<CL6Item*>(raw);
+    }
+    return dynamic_cast<nsLayoutBox::ITerm*>(raw);
 }
 
 // ---- copying ----

@@ -1,3 +1,5 @@
+#include <typeinfo>
+
 #include "core/XProject.h"
 #include "definitions/XChBoxDesign.h"
 #include "definitions/XChClamping.h"
@@ -66,6 +68,20 @@ constexpr SFieldBit kLayoutWordBits[] = {
     {CPosLayout::kMaskFlag200000, kStateBit21},
     {CPosLayout::kMaskFlag100000, kStateBit20},
 };
+
+// The record of a property that the reads and writes below expect: the property classes of
+// the kinds named are recognised by their exact class, as the boxes ask for them on every
+// layout; any other class is cast as RecordOf does, so the answer is the same.
+template <class T, int... Kinds>
+T* RecordOfKinds(XProperty& property)
+{
+    const std::type_info& type = typeid(property);
+    if (((type == typeid(CPropT<T, Kinds>) || type == typeid(XPropAuto<CPropT<T, Kinds>>)) ||
+         ...)) {
+        return &static_cast<XPropT<T>&>(property).GetRecord();
+    }
+    return RecordOf<T>(property);
+}
 
 // Reads a style of the kind into a record through the position's own GetStyle.
 template <class T>
@@ -341,7 +357,7 @@ bool CPosition::GetStyle(XProperty& property, uint8_t flag)
 
 bool CPosition::GetBoxStyleOf(XProperty& property, uint32_t asked, bool /*clamped*/)
 {
-    CBoxStyle* style = RecordOf<CBoxStyle>(property);
+    CBoxStyle* style = RecordOfKinds<CBoxStyle, kPropBoxStyle>(property);
     if (!style) {
         return false;
     }
@@ -400,7 +416,7 @@ bool CPosition::GetBoxStyleOf(XProperty& property, uint32_t asked, bool /*clampe
 
 bool CPosition::GetShadowStyleOf(XProperty& property, uint32_t asked, bool /*clamped*/)
 {
-    CShadowStyle* style = RecordOf<CShadowStyle>(property);
+    CShadowStyle* style = RecordOfKinds<CShadowStyle, kPropBoxShadow, kPropLineShadow>(property);
     if (!style) {
         return false;
     }
@@ -428,7 +444,7 @@ bool CPosition::GetShadowStyleOf(XProperty& property, uint32_t asked, bool /*cla
 
 bool CPosition::GetLineStyleOf(XProperty& property, uint32_t asked, bool clamped)
 {
-    CLineStyle* style = RecordOf<CLineStyle>(property);
+    CLineStyle* style = RecordOfKinds<CLineStyle, kPropLineStyle>(property);
     if (!style) {
         return false;
     }
@@ -466,7 +482,7 @@ bool CPosition::GetLineStyleOf(XProperty& property, uint32_t asked, bool clamped
 
 bool CPosition::GetBranchStyleOf(XProperty& property, uint32_t asked)
 {
-    CBranchLayout* style = RecordOf<CBranchLayout>(property);
+    CBranchLayout* style = RecordOfKinds<CBranchLayout, kPropBranchStyle>(property);
     if (!style) {
         return false;
     }
@@ -496,7 +512,7 @@ bool CPosition::GetBranchStyleOf(XProperty& property, uint32_t asked)
 
 bool CPosition::GetSpacingStyleOf(XProperty& property, uint32_t asked, bool clamped)
 {
-    CSpacingStyle* style = RecordOf<CSpacingStyle>(property);
+    CSpacingStyle* style = RecordOfKinds<CSpacingStyle, kPropBranchSpacing>(property);
     if (!style) {
         return false;
     }
@@ -535,7 +551,7 @@ bool CPosition::GetSpacingStyleOf(XProperty& property, uint32_t asked, bool clam
 
 bool CPosition::GetPosLayoutOf(XProperty& property, uint32_t asked, bool clamped)
 {
-    CPosLayout* style = RecordOf<CPosLayout>(property);
+    CPosLayout* style = RecordOfKinds<CPosLayout, kPropPositionLayout>(property);
     if (!style) {
         return false;
     }
@@ -602,7 +618,7 @@ bool CPosition::GetPosLayoutOf(XProperty& property, uint32_t asked, bool clamped
 
 bool CPosition::GetL6StyleOf(XProperty& property, uint32_t asked, bool clamped)
 {
-    CL6PosStyle* style = RecordOf<CL6PosStyle>(property);
+    CL6PosStyle* style = RecordOfKinds<CL6PosStyle, kPropL6PositionStyle>(property);
     if (!style) {
         return false;
     }
@@ -720,8 +736,20 @@ void CPosition::SetStyle(XProperty& property)
                 return;
             }
             if ((mask & CL6PosStyle::kMaskBoxLayout) && style->boxLayout) {
+                // The box keeps the interned value of a normalised copy of the layout. Where
+                // that copy would hold just what the layout holds, the layout is interned
+                // itself, once the copy's id is taken up: same record, same ids after.
                 XPtr<ywxl6::ILSBoxLayout> copy;
-                if (style->boxLayout->Clone(&copy) && copy) {
+                ywxl6::IBoxLayoutService* service = ywxl6::BoxLayoutServiceSlot();
+                CDataUnknown* source = style->boxLayout->AsDataObject();
+                if (service && source && source->GetDataFactory() == GetDataFactory() &&
+                    service->TakeUpUnchangedCopy(style->boxLayout.Get())) {
+                    const int32_t id =
+                        InternLayout(style->boxLayout.Get(), CL6PosStyle::kMaskBoxLayout, nullptr);
+                    if (id != kTypeNone) {
+                        SetProperty(kPosPropBoxLayout, &id, 0);
+                    }
+                } else if (style->boxLayout->Clone(&copy) && copy) {
                     copy->RemoveEmptyRowsAndColumns();
                     const int32_t id =
                         InternLayout(copy.Get(), CL6PosStyle::kMaskBoxLayout, nullptr);

@@ -46,6 +46,11 @@ public:
     {
         return nullptr;
     }
+    // When a normalised copy of the layout (Clone, then its empty rows and columns removed)
+    // would hold exactly what the layout holds, takes up the id that copy would take from its
+    // factory and answers true: a caller that only compares or copies the copy may use the
+    // layout itself. Otherwise changes nothing and answers false.
+    virtual bool TakeUpUnchangedCopy(ILSBoxLayout* /*layout*/) { return false; }
     // The legacy layout (the older box layout) that shows what a box content layout shows, for
     // files older than box content layouts; false when none can be made.
     virtual bool ConvertToLegacyLayout(ILSBoxLayout* /*layout*/,

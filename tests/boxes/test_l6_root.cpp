@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "boxes/L6RootFixture.h"
@@ -252,6 +253,73 @@ TEST_F(L6RootTest, RemovingItemsTrimsTheRowsAndColumnsTheyEmptied)
     CL6Root* rowsOnly = LayoutWith(0, 0, 3, 0);
     rowsOnly->RemoveEmptyRowsAndColumns();
     EXPECT_EQ(rowsOnly->BodyRows(), 0);
+}
+
+// A layout copies unchanged exactly when its normalised copy (Clone, then the empty rows and
+// columns removed) compares equal to it both ways and keeps its grid.
+TEST_F(L6RootTest, CopiesUnchangedOnlyWhenTheNormalisedCopyHoldsTheSame)
+{
+    AddField(1);
+    AddField(2);
+    auto withSubBox = [this](int32_t subRows) {
+        CL6Root* layout = LayoutWith(0, 0, 1, 1);
+        EXPECT_TRUE(Place(layout, -2, 0, 0));
+        CL6Root* sub = layout->FindSubBox();
+        const int32_t counts[4] = {0, 0, subRows, 1};
+        sub->ReadProperty(CL6Root::kPropCounts, counts, 4);
+        EXPECT_TRUE(Place(sub, 2, 0, 0));
+        return layout;
+    };
+    struct SCase {
+        const char* name;
+        std::function<CL6Root*()> make;
+        bool unchanged;
+    };
+    const SCase cases[] = {
+        {"empty", [this] { return LayoutWith(0, 0, 0, 0); }, true},
+        {"text and fields",
+         [this] {
+             CL6Root* layout = LayoutWith(1, 0, 1, 2);
+             EXPECT_TRUE(Place(layout, -1, 0, -4));
+             EXPECT_TRUE(Place(layout, 1, 0, 0));
+             EXPECT_TRUE(Place(layout, 2, 0, 1));
+             return layout;
+         },
+         true},
+        {"empty column",
+         [this] {
+             CL6Root* layout = LayoutWith(0, 0, 1, 2);
+             EXPECT_TRUE(Place(layout, 1, 0, 0));
+             return layout;
+         },
+         false},
+        {"empty header row",
+         [this] {
+             CL6Root* layout = LayoutWith(1, 0, 1, 1);
+             EXPECT_TRUE(Place(layout, 1, 0, 0));
+             return layout;
+         },
+         false},
+        {"filled sub-box", [&] { return withSubBox(1); }, true},
+        {"sub-box with an empty row", [&] { return withSubBox(2); }, false},
+    };
+    for (const SCase& c : cases) {
+        CL6Root* layout = c.make();
+        EXPECT_EQ(layout->CopiesUnchanged(), c.unchanged) << c.name;
+        XPtr<ywxl6::ILSBoxLayout> made;
+        ASSERT_TRUE(layout->Clone(&made)) << c.name;
+        made->RemoveEmptyRowsAndColumns();
+        auto* copy = dynamic_cast<CL6Root*>(made.Get());
+        const bool same = layout->IsEqual(copy) && copy->IsEqual(layout) &&
+                          copy->BodyRows() == layout->BodyRows() &&
+                          copy->BodyColumns() == layout->BodyColumns() &&
+                          copy->HeaderRows() == layout->HeaderRows() &&
+                          copy->CellCount() == layout->CellCount() &&
+                          copy->Merges() == layout->Merges();
+        EXPECT_EQ(same, c.unchanged) << c.name;
+    }
+    // Only a top layout answers for its copy.
+    EXPECT_FALSE(withSubBox(1)->FindSubBox()->CopiesUnchanged());
 }
 
 TEST_F(L6RootTest, FindFieldAboveSkipsPictureFields)
