@@ -324,8 +324,9 @@ public:
         return out;
     }
 
-    double width;
-    double height;
+    // What a layout reads or writes for every box comes first, so that the trees of the
+    // layout benchmarks cost few cache lines a box.
+    int code = 0;
     bool group = false;
     bool hidden = false;
     bool collapsed = false;
@@ -335,13 +336,22 @@ public:
     bool multiRecord = false;
     bool freeForm = false;
     bool noSegments = false;
-    int code = 0;
+    double width;
+    double height;
+    std::vector<std::unique_ptr<CFakeContour>> children;
+    std::vector<std::unique_ptr<CFakeSegment>> segments;
+    double rect[4] = {0, 0, 0, 0};
+    int setRectCalls = 0;
+    int appliedCode = -1;
+    double alt[4] = {0, 0, 0, 0};
+    double stemOffset[2] = {0, 0};
+    nsLayout::BranchSpacing spacing;
+
     int offsetDepth = -1;
     int band = -1;
     int routing = 0;
     double drillExtent = -1;
     int drillPlacement = 2;
-    nsLayout::BranchSpacing spacing;
     double frameThickness = 0;       // of the box's own frame
     double groupFrameThickness = 0;  // of a frame drawn around a group of boxes
     int groupFrameType = 0;
@@ -350,22 +360,14 @@ public:
     double bottomAttach = 0;
     double heightWhenWidened = 0;
     CFakeContour* parent = nullptr;
-    std::vector<std::unique_ptr<CFakeContour>> children;
-    std::vector<std::unique_ptr<CFakeSegment>> segments;
-
-    double rect[4] = {0, 0, 0, 0};
-    double alt[4] = {0, 0, 0, 0};
     double outer[4] = {0, 0, 0, 0};
     int placedMarks = 0;
-    double stemOffset[2] = {0, 0};
-    int appliedCode = -1;
     int levelCount = 0;
     int linkMode = 1;
     int sideFlags = 0;
     bool shapeSwitch = true;
     int frameSource = 0;
     int resets = 0;
-    int setRectCalls = 0;
 };
 
 class CFakeOutline final : public nsLayout::IOutline {
