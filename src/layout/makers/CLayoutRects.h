@@ -88,6 +88,8 @@ public:
         }
         // Gives every node back and clears the offset.
         void Clear(Resource* r);
+        // Clears the offset and leaves s as the only segment, in the first node when there is one.
+        void ResetToOne(const CBoundSegment& s, Resource* r);
         // Copies other's segments (stored values and offset) into this empty profile.
         void CopyFrom(const CBound& other, Resource* r);
         // Takes other's nodes over; other is left empty.
