@@ -1,6 +1,7 @@
 #include "layout/makers/CLayoutMaker.h"
 
 #include <algorithm>
+#include <cassert>
 #include <limits>
 
 #include "layout/IContour.h"
@@ -368,8 +369,8 @@ namespace {
 
 // A post-order walk with one explicit stack: pre runs when a maker is entered, post after the
 // makers below it are done. Entries marked done wait for their post step.
-template <typename GetItems, typename Pre, typename Post>
-void WalkPass(CLayoutMaker* root, GetItems&& getItems, Pre&& pre, Post&& post)
+template <typename Pre, typename Post>
+void WalkPass(CLayoutMaker* root, CLayoutMaker::EPass pass, Pre&& pre, Post&& post)
 {
     struct CEntry {
         CLayoutMaker* maker;
@@ -390,10 +391,32 @@ void WalkPass(CLayoutMaker* root, GetItems&& getItems, Pre&& pre, Post&& post)
         top.entered = true;
         CLayoutMaker* m = top.maker;
         pre(m, top.subtreeOnly);
+        if (m->HasOwnPassItems()) {
+            items.clear();
+            m->GetPassItems(pass, items);
+            for (auto it = items.rbegin(); it != items.rend(); ++it) {
+                stack.push_back(CEntry{it->maker, it->subtreeOnly, false});
+            }
+            continue;
+        }
+        // The base order, companion first, read from the members without a list.
+        const size_t count = size_t(m->GetChildCount());
+#ifndef NDEBUG
+        // A maker that changes the order must say so (WalksOwnItems).
         items.clear();
-        getItems(m, items);
-        for (auto it = items.rbegin(); it != items.rend(); ++it) {
-            stack.push_back(CEntry{it->maker, it->subtreeOnly, false});
+        m->GetPassItems(pass, items);
+        const size_t first = m->GetCompanion() != nullptr ? 1 : 0;
+        assert(items.size() == count + first);
+        assert(first == 0 || items[0].maker == m->GetCompanion());
+        for (size_t i = 0; i < count; ++i) {
+            assert(items[first + i].maker == m->GetChild(int(i)) && !items[first + i].subtreeOnly);
+        }
+#endif
+        for (size_t i = count; i-- > 0;) {
+            stack.push_back(CEntry{m->GetChild(int(i)), false, false});
+        }
+        if (CLayoutMaker* companion = m->GetCompanion()) {
+            stack.push_back(CEntry{companion, false, false});
         }
     }
 }
@@ -415,8 +438,7 @@ void CLayoutMaker::ArrangePass(ywx::CLayoutInfo* info)
         m_pPass->layoutInfo = info;
     }
     WalkPass(
-        this,
-        [](CLayoutMaker* m, std::vector<CPassItem>& out) { m->GetPassItems(kPassArrange, out); },
+        this, kPassArrange,
         [](CLayoutMaker* m, bool subtreeOnly) {
             if (!subtreeOnly) {
                 m->ReadSpacing();
@@ -432,8 +454,7 @@ void CLayoutMaker::ArrangePass(ywx::CLayoutInfo* info)
 void CLayoutMaker::ConnectPass()
 {
     WalkPass(
-        this,
-        [](CLayoutMaker* m, std::vector<CPassItem>& out) { m->GetPassItems(kPassConnect, out); },
+        this, kPassConnect,
         [](CLayoutMaker* m, bool) {
             m->Flush();
             m->ComputeConnectionPoints();
@@ -449,8 +470,7 @@ void CLayoutMaker::ConnectPass()
 void CLayoutMaker::Place(int orientation, LUnit axis)
 {
     WalkPass(
-        this,
-        [](CLayoutMaker* m, std::vector<CPassItem>& out) { m->GetPassItems(kPassPlace, out); },
+        this, kPassPlace,
         [orientation, axis](CLayoutMaker* m, bool) {
             m->Flush();
             m->OnEnterPlace(orientation, axis);
@@ -482,8 +502,7 @@ void CLayoutMaker::ReleasePass()
         return;
     }
     WalkPass(
-        this,
-        [](CLayoutMaker* m, std::vector<CPassItem>& out) { m->GetPassItems(kPassRelease, out); },
+        this, kPassRelease,
         [](CLayoutMaker* m, bool) { m->OnEnterRelease(); }, [](CLayoutMaker*, bool) {});
 }
 

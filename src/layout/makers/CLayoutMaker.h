@@ -218,7 +218,10 @@ public:
 
     virtual void GetCollectSteps(bool grouped, std::vector<CCollectStep>& steps);
     // The makers a pass walks below this one, in order. The base: companion, then children.
+    // A maker that answers otherwise calls WalksOwnItems() in its constructor; the walks take
+    // the base's order straight from the members for every other maker.
     virtual void GetPassItems(EPass pass, std::vector<CPassItem>& items);
+    bool HasOwnPassItems() const { return m_ownPassItems; }
     // Own arrange steps: Arrange, then the companion's.
     void ArrangeOwn();
     // Hands a pending move on to the makers below, so that their geometry is current.
@@ -255,7 +258,11 @@ public:
     int m_rootInList = 0;
     bool m_pointsValid = false;
 
+protected:
+    void WalksOwnItems() { m_ownPassItems = true; }
+
 private:
+    bool m_ownPassItems = false;
     // A move of everything below this maker not yet handed on.
     CPoint m_pending;
 

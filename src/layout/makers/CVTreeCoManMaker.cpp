@@ -16,7 +16,10 @@ constexpr LUnit kSharedBranchGap = 14;
 
 }  // namespace
 
-CVTreeCoManMaker::CVTreeCoManMaker(IContour* box) : CVTreeMaker(box, kCodeCoManagers, 1) {}
+CVTreeCoManMaker::CVTreeCoManMaker(IContour* box) : CVTreeMaker(box, kCodeCoManagers, 1)
+{
+    WalksOwnItems();
+}
 
 void CVTreeCoManMaker::OnTreeBuilt()
 {
