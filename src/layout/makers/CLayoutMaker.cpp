@@ -1067,12 +1067,13 @@ void CLayoutMaker::PlaceTopDown()
 
 namespace {
 
-// Replaces a contour by the single rectangle of its transformed extent.
+// Replaces a contour by the single rectangle of its transformed extent. The contours packed
+// into their parent's hold only their extent and keep it so, as in the top-down frame.
 template <typename F>
 void TransformBounds(CLayoutRects& rects, F&& f)
 {
     if (!rects.IsEmpty()) {
-        rects.ResetTo(f(rects.GetRect()));
+        rects.PlaceAs(f(rects.GetRect()));
     }
 }
 

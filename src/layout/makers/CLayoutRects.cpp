@@ -402,6 +402,18 @@ void CLayoutRects::ResetTo(const CRect& r)
     m_bEmpty = false;
 }
 
+void CLayoutRects::PlaceAs(const CRect& r)
+{
+    if (m_bEmpty) {
+        return;
+    }
+    if (m_left.IsEmpty() && m_right.IsEmpty()) {
+        m_rect = r;
+        return;
+    }
+    ResetTo(r);
+}
+
 void CLayoutRects::AddRect(const CRect& r)
 {
     if (m_bEmpty) {

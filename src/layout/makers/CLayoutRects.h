@@ -190,6 +190,9 @@ public:
 
     void Reset();
     void ResetTo(const CRect& r);
+    // Turns the contour into its placed form, the single rectangle r (an empty contour stays
+    // empty). A released contour, which holds only its extent, keeps holding only r.
+    void PlaceAs(const CRect& r);
     bool IsEmpty() const { return m_bEmpty; }
     const CRect& GetRect() const { return m_rect; }
     LUnit Height() const { return m_rect.Height(); }
