@@ -65,8 +65,10 @@ CLayoutMaker::~CLayoutMaker()
         if (m.m_extra) {
             stack.push_back(std::move(m.m_extra));
         }
-        for (std::unique_ptr<CLayoutMaker>& child : m.m_children) {
-            stack.push_back(std::move(child));
+        // Last child first on the stack: the makers go in the order they were made, which is
+        // the order of their memory.
+        for (auto it = m.m_children.rbegin(); it != m.m_children.rend(); ++it) {
+            stack.push_back(std::move(*it));
         }
         m.m_children.clear();
     };
