@@ -22,6 +22,7 @@ class IOutline;
 class ISegment;
 class CFreeFormMaker;
 class CLayoutMaker;
+class CVTreeCoManMaker;
 
 // Codes of arrangements that the makers treat apart.
 enum EArrangementCode : int {
@@ -110,6 +111,7 @@ public:
     virtual bool IsLeftSideBranch() const { return false; }
     virtual bool IsRightSideBranch() const { return false; }
     virtual CFreeFormMaker* AsFreeFormMaker() { return nullptr; }
+    virtual CVTreeCoManMaker* AsCoManagerMaker() { return nullptr; }
     virtual void GetExtraRect(ywx::CDRect* out) const { *out = ywx::CDRect(); }
     virtual int HasExtraRect() const { return 0; }
     virtual int GetLinkMode() const;
