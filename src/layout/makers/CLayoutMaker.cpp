@@ -209,8 +209,14 @@ bool CLayoutMaker::BuildBranch(CLayoutPassInfo* pass)
         double b = 0.0;
         box->GetRect(&l, &t, &r, &b, false);
         m->m_boxRect = m->ToCanonical(l, t, r, b);
-        box->GetFrameRect(&l, &t, &r, &b);
-        m->m_frameRect = m->ToCanonical(l, t, r, b);
+        double fl = 0.0;
+        double ft = 0.0;
+        double fr = 0.0;
+        double fb = 0.0;
+        box->GetFrameRect(&fl, &ft, &fr, &fb);
+        // Most boxes' frames are their rectangles: the same inches give the same units.
+        m->m_frameRect = fl == l && ft == t && fr == r && fb == b ? m->m_boxRect
+                                                                  : m->ToCanonical(fl, ft, fr, fb);
         m->m_anchor = CPoint{m->m_boxRect.CenterX(), m->m_boxRect.CenterY()};
         m->m_stem = CPoint{m->m_anchor.x, m->m_boxRect.bottom};
         m->m_stemLeft = 0;
