@@ -382,9 +382,9 @@ TEST(LayoutRectsTest, ResetAndPlaceLeaveOneRectangle)
         const auto rr = Segments(r.Right());
         ASSERT_EQ(l.size(), 1u);
         ASSERT_EQ(rr.size(), 1u);
-        EXPECT_EQ((std::vector<LUnit>{l[0].x, l[0].top, l[0].bottom, rr[0].x, rr[0].top,
-                                      rr[0].bottom}),
-                  (std::vector<LUnit>{left, top, bottom, right, top, bottom}));
+        EXPECT_EQ(
+            (std::vector<LUnit>{l[0].x, l[0].top, l[0].bottom, rr[0].x, rr[0].top, rr[0].bottom}),
+            (std::vector<LUnit>{left, top, bottom, right, top, bottom}));
     };
     CLayoutRects reset = deep();
     reset.ResetTo(target);

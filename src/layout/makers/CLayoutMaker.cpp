@@ -510,8 +510,8 @@ void CLayoutMaker::ReleasePass()
         return;
     }
     WalkPass(
-        this, kPassRelease,
-        [](CLayoutMaker* m, bool) { m->OnEnterRelease(); }, [](CLayoutMaker*, bool) {});
+        this, kPassRelease, [](CLayoutMaker* m, bool) { m->OnEnterRelease(); },
+        [](CLayoutMaker*, bool) {});
 }
 
 // ---- Spacing and geometry
