@@ -3,9 +3,14 @@
 // Box outlines, connector segments and a chart outline built in code, for driving the tree
 // layout without a scene.
 
+#include <cstddef>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
+
+// The sanitizer's macros do nothing in a build without it.
+#include <sanitizer/asan_interface.h>
 
 #include "layout/IContour.h"
 #include "layout/IOutline.h"
@@ -16,6 +21,42 @@ namespace qvtest {
 class CFakeSegment final : public nsLayout::ISegment {
 public:
     CFakeSegment(int kind, nsLayout::IContour* target) : kind(kind), target(target) {}
+
+    // A layout benchmark makes and drops a few hundred thousand segments per run: they take
+    // slots from a free list instead of the general heap, so that the figures are the layout's
+    // and not the heap's. Slots are poisoned while free, so a sanitizer build still reports a
+    // segment used after its contour dropped it. One thread at a time, like the layout.
+    static void* operator new(std::size_t bytes)
+    {
+        if (bytes != sizeof(CFakeSegment)) {
+            return ::operator new(bytes);
+        }
+        CSlots& slots = Slots();
+        if (slots.free.empty()) {
+            slots.Grow();
+        }
+        void* slot = slots.free.back();
+        slots.free.pop_back();
+        ASAN_UNPOISON_MEMORY_REGION(slot, sizeof(CFakeSegment));
+        return slot;
+    }
+    static void operator delete(void* p, std::size_t bytes) noexcept
+    {
+        if (p == nullptr) {
+            return;
+        }
+        if (bytes != sizeof(CFakeSegment)) {
+            ::operator delete(p);
+            return;
+        }
+        ASAN_POISON_MEMORY_REGION(p, sizeof(CFakeSegment));
+        CSlots& slots = Slots();
+        // Never grows here: the list has room for every slot ever made.
+        slots.free.push_back(p);
+        if (slots.free.size() == slots.chunks.size() * CSlots::kPerChunk) {
+            slots.Restack();
+        }
+    }
 
     nsLayout::ISegment* GetLinked() override { return linked; }
     void SetLinked(nsLayout::ISegment* s) override { linked = s; }
@@ -56,6 +97,46 @@ public:
     bool startArrow = false;
     bool endArrow = false;
     int flags = 0;
+
+private:
+    // The free slots as a dense list rather than a chain through the slots, so that taking one
+    // reads the list and not the cold slot. When every slot is free again (a benchmark cleared
+    // its tree) the list goes back to address order, so that the next run's segments lie side
+    // by side in the order they are made, as from a fresh block. The chunks stay for the life
+    // of the process, reachable from here (so not a leak).
+    struct CSlots {
+        static constexpr std::size_t kPerChunk = 4096;
+        std::vector<void*> free;
+        std::vector<unsigned char*> chunks;
+
+        void Grow()
+        {
+            chunks.push_back(
+                static_cast<unsigned char*>(::operator new(kPerChunk * sizeof(CFakeSegment))));
+            free.reserve(chunks.size() * kPerChunk);
+            StackChunk(chunks.back());
+        }
+        void Restack()
+        {
+            free.clear();
+            for (std::size_t c = chunks.size(); c-- > 0;) {
+                StackChunk(chunks[c]);
+            }
+        }
+        void StackChunk(unsigned char* chunk)
+        {
+            for (std::size_t i = kPerChunk; i-- > 0;) {
+                void* slot = chunk + i * sizeof(CFakeSegment);
+                free.push_back(slot);
+                ASAN_POISON_MEMORY_REGION(slot, sizeof(CFakeSegment));
+            }
+        }
+    };
+    static CSlots& Slots()
+    {
+        static CSlots* slots = new CSlots();
+        return *slots;
+    }
 };
 
 // A box (or, with group set, an invisible group node) of a tree built in code.
@@ -243,8 +324,9 @@ public:
         return out;
     }
 
-    double width;
-    double height;
+    // What a layout reads or writes for every box comes first, so that the trees of the
+    // layout benchmarks cost few cache lines a box.
+    int code = 0;
     bool group = false;
     bool hidden = false;
     bool collapsed = false;
@@ -254,13 +336,22 @@ public:
     bool multiRecord = false;
     bool freeForm = false;
     bool noSegments = false;
-    int code = 0;
+    double width;
+    double height;
+    std::vector<std::unique_ptr<CFakeContour>> children;
+    std::vector<std::unique_ptr<CFakeSegment>> segments;
+    double rect[4] = {0, 0, 0, 0};
+    int setRectCalls = 0;
+    int appliedCode = -1;
+    double alt[4] = {0, 0, 0, 0};
+    double stemOffset[2] = {0, 0};
+    nsLayout::BranchSpacing spacing;
+
     int offsetDepth = -1;
     int band = -1;
     int routing = 0;
     double drillExtent = -1;
     int drillPlacement = 2;
-    nsLayout::BranchSpacing spacing;
     double frameThickness = 0;       // of the box's own frame
     double groupFrameThickness = 0;  // of a frame drawn around a group of boxes
     int groupFrameType = 0;
@@ -269,22 +360,14 @@ public:
     double bottomAttach = 0;
     double heightWhenWidened = 0;
     CFakeContour* parent = nullptr;
-    std::vector<std::unique_ptr<CFakeContour>> children;
-    std::vector<std::unique_ptr<CFakeSegment>> segments;
-
-    double rect[4] = {0, 0, 0, 0};
-    double alt[4] = {0, 0, 0, 0};
     double outer[4] = {0, 0, 0, 0};
     int placedMarks = 0;
-    double stemOffset[2] = {0, 0};
-    int appliedCode = -1;
     int levelCount = 0;
     int linkMode = 1;
     int sideFlags = 0;
     bool shapeSwitch = true;
     int frameSource = 0;
     int resets = 0;
-    int setRectCalls = 0;
 };
 
 class CFakeOutline final : public nsLayout::IOutline {

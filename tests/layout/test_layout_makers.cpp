@@ -463,6 +463,30 @@ TEST(LayoutMakerTest, HundredThousandDeepChain)
     }
 }
 
+// Co-managers whose shared branch is again a co-manager branch, 40,000 deep: the shared
+// branches are arranged without nesting per level.
+TEST(LayoutMakerTest, DeepChainOfSharedBranches)
+{
+    CFakeContour root(1.0, 0.5);
+    CFakeContour* c = &root;
+    std::vector<CFakeContour*> all{&root};
+    for (int i = 0; i < 40000; ++i) {
+        c->code = kCodeCoManagers;
+        CFakeContour* shared = c->Add(1.0, 0.5);
+        c->Add(1.0, 0.5);
+        c->Add(1.0, 0.5);
+        all.push_back(shared);
+        c = shared;
+    }
+    auto maker = RunTree(root, 0);
+    ASSERT_NE(maker, nullptr);
+    EXPECT_GT(all.back()->rect[1], all.front()->rect[1]);
+    maker.reset();
+    for (size_t i = all.size() - 1; i > 0; --i) {
+        all[i - 1]->children.clear();
+    }
+}
+
 // ---- Random trees
 
 struct CRandomTree {

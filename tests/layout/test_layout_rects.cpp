@@ -363,6 +363,55 @@ TEST(LayoutRectsTest, CutAboveMovesTheUpperPartAndRecomputesTheExtent)
     EXPECT_TRUE(rects.IsEmpty());
 }
 
+// Resetting and placing leave one rectangle in the frame given, whatever offset and segments the
+// contour had; placing keeps a released contour (its extent alone) released.
+TEST(LayoutRectsTest, ResetAndPlaceLeaveOneRectangle)
+{
+    const CRect target{7, 8, 9, 20};
+    auto deep = []() {
+        CLayoutRects r;
+        for (LUnit y = 0; y < 50; y += 10) {
+            r.AddRect({y % 20, y, y % 20 + 5, y + 10});
+        }
+        r.Offset(100, 3);
+        return r;
+    };
+    // One segment (x, top, bottom) on each side.
+    auto expectOne = [](const CLayoutRects& r, LUnit left, LUnit right, LUnit top, LUnit bottom) {
+        const auto l = Segments(r.Left());
+        const auto rr = Segments(r.Right());
+        ASSERT_EQ(l.size(), 1u);
+        ASSERT_EQ(rr.size(), 1u);
+        EXPECT_EQ(
+            (std::vector<LUnit>{l[0].x, l[0].top, l[0].bottom, rr[0].x, rr[0].top, rr[0].bottom}),
+            (std::vector<LUnit>{left, top, bottom, right, top, bottom}));
+    };
+    CLayoutRects reset = deep();
+    reset.ResetTo(target);
+    CLayoutRects placed = deep();
+    placed.PlaceAs(target);
+    for (const CLayoutRects* r : {&reset, &placed}) {
+        EXPECT_EQ(r->GetRect(), target);
+        expectOne(*r, 7, 9, 8, 20);
+        CLayoutRects moved(*r);
+        moved.Offset(1, 1);
+        expectOne(moved, 8, 10, 9, 21);
+    }
+
+    CLayoutRects acc;
+    CLayoutRects released = deep();
+    acc.MergeShifted(released, 0, 0, true);
+    released.PlaceAs(target);
+    EXPECT_EQ(released.GetRect(), target);
+    EXPECT_FALSE(released.IsEmpty());
+    EXPECT_TRUE(released.Left().IsEmpty());
+    EXPECT_TRUE(released.Right().IsEmpty());
+
+    CLayoutRects empty;
+    empty.PlaceAs(target);
+    EXPECT_TRUE(empty.IsEmpty());
+}
+
 // Random contours built, moved and merged both ways agree band by band and in every fit.
 TEST(LayoutRectsTest, AgreesWithThePlainProfiles)
 {

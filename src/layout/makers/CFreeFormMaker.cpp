@@ -171,6 +171,7 @@ bool SameUnits(double a, double b)
 
 CFreeFormMaker::CFreeFormMaker(IContour* box, int routing) : CDrillMaker(box, box->IsDrillDown())
 {
+    WalksOwnItems();
     m_bends.reserve(kBendBlock);
     SetField(&m_link.settings, kEntryShift, kSideAll, true);
     SetField(&m_link.settings, kPreferredShift, PreferredFromRouting(routing), true);

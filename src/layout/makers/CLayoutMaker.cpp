@@ -1,6 +1,7 @@
 #include "layout/makers/CLayoutMaker.h"
 
 #include <algorithm>
+#include <cassert>
 #include <limits>
 
 #include "layout/IContour.h"
@@ -64,8 +65,10 @@ CLayoutMaker::~CLayoutMaker()
         if (m.m_extra) {
             stack.push_back(std::move(m.m_extra));
         }
-        for (std::unique_ptr<CLayoutMaker>& child : m.m_children) {
-            stack.push_back(std::move(child));
+        // Last child first on the stack: the makers go in the order they were made, which is
+        // the order of their memory.
+        for (auto it = m.m_children.rbegin(); it != m.m_children.rend(); ++it) {
+            stack.push_back(std::move(*it));
         }
         m.m_children.clear();
     };
@@ -206,8 +209,14 @@ bool CLayoutMaker::BuildBranch(CLayoutPassInfo* pass)
         double b = 0.0;
         box->GetRect(&l, &t, &r, &b, false);
         m->m_boxRect = m->ToCanonical(l, t, r, b);
-        box->GetFrameRect(&l, &t, &r, &b);
-        m->m_frameRect = m->ToCanonical(l, t, r, b);
+        double fl = 0.0;
+        double ft = 0.0;
+        double fr = 0.0;
+        double fb = 0.0;
+        box->GetFrameRect(&fl, &ft, &fr, &fb);
+        // Most boxes' frames are their rectangles: the same inches give the same units.
+        m->m_frameRect = fl == l && ft == t && fr == r && fb == b ? m->m_boxRect
+                                                                  : m->ToCanonical(fl, ft, fr, fb);
         m->m_anchor = CPoint{m->m_boxRect.CenterX(), m->m_boxRect.CenterY()};
         m->m_stem = CPoint{m->m_anchor.x, m->m_boxRect.bottom};
         m->m_stemLeft = 0;
@@ -368,8 +377,8 @@ namespace {
 
 // A post-order walk with one explicit stack: pre runs when a maker is entered, post after the
 // makers below it are done. Entries marked done wait for their post step.
-template <typename GetItems, typename Pre, typename Post>
-void WalkPass(CLayoutMaker* root, GetItems&& getItems, Pre&& pre, Post&& post)
+template <typename Pre, typename Post>
+void WalkPass(CLayoutMaker* root, CLayoutMaker::EPass pass, Pre&& pre, Post&& post)
 {
     struct CEntry {
         CLayoutMaker* maker;
@@ -390,10 +399,32 @@ void WalkPass(CLayoutMaker* root, GetItems&& getItems, Pre&& pre, Post&& post)
         top.entered = true;
         CLayoutMaker* m = top.maker;
         pre(m, top.subtreeOnly);
+        if (m->HasOwnPassItems()) {
+            items.clear();
+            m->GetPassItems(pass, items);
+            for (auto it = items.rbegin(); it != items.rend(); ++it) {
+                stack.push_back(CEntry{it->maker, it->subtreeOnly, false});
+            }
+            continue;
+        }
+        // The base order, companion first, read from the members without a list.
+        const size_t count = size_t(m->GetChildCount());
+#ifndef NDEBUG
+        // A maker that changes the order must say so (WalksOwnItems).
         items.clear();
-        getItems(m, items);
-        for (auto it = items.rbegin(); it != items.rend(); ++it) {
-            stack.push_back(CEntry{it->maker, it->subtreeOnly, false});
+        m->GetPassItems(pass, items);
+        const size_t first = m->GetCompanion() != nullptr ? 1 : 0;
+        assert(items.size() == count + first);
+        assert(first == 0 || items[0].maker == m->GetCompanion());
+        for (size_t i = 0; i < count; ++i) {
+            assert(items[first + i].maker == m->GetChild(int(i)) && !items[first + i].subtreeOnly);
+        }
+#endif
+        for (size_t i = count; i-- > 0;) {
+            stack.push_back(CEntry{m->GetChild(int(i)), false, false});
+        }
+        if (CLayoutMaker* companion = m->GetCompanion()) {
+            stack.push_back(CEntry{companion, false, false});
         }
     }
 }
@@ -415,8 +446,7 @@ void CLayoutMaker::ArrangePass(ywx::CLayoutInfo* info)
         m_pPass->layoutInfo = info;
     }
     WalkPass(
-        this,
-        [](CLayoutMaker* m, std::vector<CPassItem>& out) { m->GetPassItems(kPassArrange, out); },
+        this, kPassArrange,
         [](CLayoutMaker* m, bool subtreeOnly) {
             if (!subtreeOnly) {
                 m->ReadSpacing();
@@ -432,8 +462,7 @@ void CLayoutMaker::ArrangePass(ywx::CLayoutInfo* info)
 void CLayoutMaker::ConnectPass()
 {
     WalkPass(
-        this,
-        [](CLayoutMaker* m, std::vector<CPassItem>& out) { m->GetPassItems(kPassConnect, out); },
+        this, kPassConnect,
         [](CLayoutMaker* m, bool) {
             m->Flush();
             m->ComputeConnectionPoints();
@@ -449,8 +478,7 @@ void CLayoutMaker::ConnectPass()
 void CLayoutMaker::Place(int orientation, LUnit axis)
 {
     WalkPass(
-        this,
-        [](CLayoutMaker* m, std::vector<CPassItem>& out) { m->GetPassItems(kPassPlace, out); },
+        this, kPassPlace,
         [orientation, axis](CLayoutMaker* m, bool) {
             m->Flush();
             m->OnEnterPlace(orientation, axis);
@@ -482,9 +510,8 @@ void CLayoutMaker::ReleasePass()
         return;
     }
     WalkPass(
-        this,
-        [](CLayoutMaker* m, std::vector<CPassItem>& out) { m->GetPassItems(kPassRelease, out); },
-        [](CLayoutMaker* m, bool) { m->OnEnterRelease(); }, [](CLayoutMaker*, bool) {});
+        this, kPassRelease, [](CLayoutMaker* m, bool) { m->OnEnterRelease(); },
+        [](CLayoutMaker*, bool) {});
 }
 
 // ---- Spacing and geometry
@@ -1048,12 +1075,13 @@ void CLayoutMaker::PlaceTopDown()
 
 namespace {
 
-// Replaces a contour by the single rectangle of its transformed extent.
+// Replaces a contour by the single rectangle of its transformed extent. The contours packed
+// into their parent's hold only their extent and keep it so, as in the top-down frame.
 template <typename F>
 void TransformBounds(CLayoutRects& rects, F&& f)
 {
     if (!rects.IsEmpty()) {
-        rects.ResetTo(f(rects.GetRect()));
+        rects.PlaceAs(f(rects.GetRect()));
     }
 }
 

@@ -22,6 +22,7 @@ class IOutline;
 class ISegment;
 class CFreeFormMaker;
 class CLayoutMaker;
+class CVTreeCoManMaker;
 
 // Codes of arrangements that the makers treat apart.
 enum EArrangementCode : int {
@@ -110,6 +111,7 @@ public:
     virtual bool IsLeftSideBranch() const { return false; }
     virtual bool IsRightSideBranch() const { return false; }
     virtual CFreeFormMaker* AsFreeFormMaker() { return nullptr; }
+    virtual CVTreeCoManMaker* AsCoManagerMaker() { return nullptr; }
     virtual void GetExtraRect(ywx::CDRect* out) const { *out = ywx::CDRect(); }
     virtual int HasExtraRect() const { return 0; }
     virtual int GetLinkMode() const;
@@ -218,7 +220,10 @@ public:
 
     virtual void GetCollectSteps(bool grouped, std::vector<CCollectStep>& steps);
     // The makers a pass walks below this one, in order. The base: companion, then children.
+    // A maker that answers otherwise calls WalksOwnItems() in its constructor; the walks take
+    // the base's order straight from the members for every other maker.
     virtual void GetPassItems(EPass pass, std::vector<CPassItem>& items);
+    bool HasOwnPassItems() const { return m_ownPassItems; }
     // Own arrange steps: Arrange, then the companion's.
     void ArrangeOwn();
     // Hands a pending move on to the makers below, so that their geometry is current.
@@ -255,7 +260,11 @@ public:
     int m_rootInList = 0;
     bool m_pointsValid = false;
 
+protected:
+    void WalksOwnItems() { m_ownPassItems = true; }
+
 private:
+    bool m_ownPassItems = false;
     // A move of everything below this maker not yet handed on.
     CPoint m_pending;
 

@@ -22,6 +22,25 @@ void CLayoutRects::CBound<Compare>::Clear(Resource* r)
 }
 
 template <LUnit (*Compare)(LUnit, LUnit)>
+void CLayoutRects::CBound<Compare>::ResetToOne(const CBoundSegment& s, Resource* r)
+{
+    m_dx = 0;
+    m_dy = 0;
+    if (m_head == nullptr) {
+        InsertBefore(nullptr, s, r);
+        return;
+    }
+    for (CNode* p = m_head->next; p != nullptr;) {
+        CNode* next = p->next;
+        r->deallocate(p, sizeof(CNode), alignof(CNode));
+        p = next;
+    }
+    m_head->next = nullptr;
+    m_head->s = s;
+    m_tail = m_head;
+}
+
+template <LUnit (*Compare)(LUnit, LUnit)>
 void CLayoutRects::CBound<Compare>::CopyFrom(const CBound& other, Resource* r)
 {
     m_dx = other.m_dx;
@@ -374,8 +393,25 @@ void CLayoutRects::Reset()
 
 void CLayoutRects::ResetTo(const CRect& r)
 {
-    Reset();
-    AddRect(r);
+    // As Reset and AddRect, keeping a node of each profile rather than giving it back and
+    // taking another.
+    Resource* pool = m_pool.Resource();
+    m_left.ResetToOne(CBoundSegment{r.left, r.top, r.bottom}, pool);
+    m_right.ResetToOne(CBoundSegment{r.right, r.top, r.bottom}, pool);
+    m_rect = r;
+    m_bEmpty = false;
+}
+
+void CLayoutRects::PlaceAs(const CRect& r)
+{
+    if (m_bEmpty) {
+        return;
+    }
+    if (m_left.IsEmpty() && m_right.IsEmpty()) {
+        m_rect = r;
+        return;
+    }
+    ResetTo(r);
 }
 
 void CLayoutRects::AddRect(const CRect& r)

@@ -88,6 +88,8 @@ public:
         }
         // Gives every node back and clears the offset.
         void Clear(Resource* r);
+        // Clears the offset and leaves s as the only segment, in the first node when there is one.
+        void ResetToOne(const CBoundSegment& s, Resource* r);
         // Copies other's segments (stored values and offset) into this empty profile.
         void CopyFrom(const CBound& other, Resource* r);
         // Takes other's nodes over; other is left empty.
@@ -188,6 +190,9 @@ public:
 
     void Reset();
     void ResetTo(const CRect& r);
+    // Turns the contour into its placed form, the single rectangle r (an empty contour stays
+    // empty). A released contour, which holds only its extent, keeps holding only r.
+    void PlaceAs(const CRect& r);
     bool IsEmpty() const { return m_bEmpty; }
     const CRect& GetRect() const { return m_rect; }
     LUnit Height() const { return m_rect.Height(); }

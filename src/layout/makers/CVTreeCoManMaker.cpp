@@ -1,6 +1,7 @@
 #include "layout/makers/CVTreeCoManMaker.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "layout/IContour.h"
 #include "layout/ISegment.h"
@@ -16,7 +17,10 @@ constexpr LUnit kSharedBranchGap = 14;
 
 }  // namespace
 
-CVTreeCoManMaker::CVTreeCoManMaker(IContour* box) : CVTreeMaker(box, kCodeCoManagers, 1) {}
+CVTreeCoManMaker::CVTreeCoManMaker(IContour* box) : CVTreeMaker(box, kCodeCoManagers, 1)
+{
+    WalksOwnItems();
+}
 
 void CVTreeCoManMaker::OnTreeBuilt()
 {
@@ -64,10 +68,43 @@ void CVTreeCoManMaker::ReadSpacing()
 
 void CVTreeCoManMaker::Arrange()
 {
-    CVTreeMaker::Arrange();
+    // A shared branch is arranged after the row above it. When it is itself a co-manager branch
+    // its own shared branch follows, and so on down: the chain is walked with a list, not by
+    // nesting, as a chart decides how long it is. Each holder finishes (packs its shared branch)
+    // after everything below it, deepest first.
+    std::vector<CVTreeCoManMaker*> holders;
+    CVTreeCoManMaker* m = this;
+    while (m != nullptr) {
+        m->CVTreeMaker::Arrange();
+        CLayoutMaker* shared = m->StartSharedBranch();
+        if (shared == nullptr) {
+            break;
+        }
+        holders.push_back(m);
+        // As ArrangeOwn, whose last step (the companion) comes with the finish.
+        shared->Flush();
+        m = shared->AsCoManagerMaker();
+        if (m == nullptr) {
+            shared->Arrange();
+        }
+    }
+    while (!holders.empty()) {
+        CVTreeCoManMaker* holder = holders.back();
+        holders.pop_back();
+        CLayoutMaker* shared = holder->GetSharedBranch();
+        if (shared->m_pCompanion) {
+            const CLayoutPassInfo* pass = shared->GetPass();
+            shared->m_pCompanion->ArrangeAsCompanion(pass != nullptr ? pass->layoutInfo : nullptr);
+        }
+        holder->FinishSharedBranch(shared);
+    }
+}
+
+CLayoutMaker* CVTreeCoManMaker::StartSharedBranch()
+{
     CLayoutMaker* shared = GetSharedBranch();
     if (shared == nullptr || m_children.empty()) {
-        return;
+        return nullptr;
     }
     const LUnit barY = m_stem.y + m_gapTop + m_displacement.y;
     const CRect r{m_children.front()->m_anchor.x, barY, m_children.back()->m_anchor.x,
@@ -79,7 +116,12 @@ void CVTreeCoManMaker::Arrange()
     shared->m_anchor = CPoint{r.CenterX(), r.bottom};
     shared->m_stem = shared->m_anchor;
     shared->ReadSpacing();
-    shared->ArrangeOwn();
+    return shared;
+}
+
+void CVTreeCoManMaker::FinishSharedBranch(CLayoutMaker* shared)
+{
+    const LUnit barY = m_stem.y + m_gapTop + m_displacement.y;
     const LUnit dx = m_anchor.x - shared->m_anchor.x;
     const LUnit dy = barY - shared->m_boxRect.top;
     shared->MergeInto(&m_branchBounds, dx, dy, true);

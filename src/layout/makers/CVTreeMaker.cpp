@@ -43,8 +43,11 @@ CVTreeMaker::CVTreeMaker(IContour* box, int code, int rows) : CLayoutMaker(box, 
 
 CLayoutMaker* CVTreeMaker::GetSideMaker(const CLayoutMaker* child) const
 {
-    const auto it = m_sideMap.find(child);
-    return it != m_sideMap.end() ? it->second : nullptr;
+    if (!m_sideMap) {
+        return nullptr;
+    }
+    const auto it = m_sideMap->find(child);
+    return it != m_sideMap->end() ? it->second : nullptr;
 }
 
 void CVTreeMaker::OnTreeBuilt()
@@ -108,7 +111,10 @@ void CVTreeMaker::MapSideChildren(size_t first, size_t end, bool grouped)
             entry = levels[held - 1];
         }
         if (entry != nullptr) {
-            m_sideMap[m_children[i].get()] = entry;
+            if (!m_sideMap) {
+                m_sideMap = std::make_unique<CSideMap>();
+            }
+            (*m_sideMap)[m_children[i].get()] = entry;
         }
         if (IsAnnotateOnly()) {
             m_children[i]->m_pContour->SetLevelCount(int(left));

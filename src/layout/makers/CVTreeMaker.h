@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <unordered_map>
 
 #include "layout/makers/CLayoutMaker.h"
@@ -36,7 +37,9 @@ protected:
     int m_rows = 1;
     int m_firstMiddle = 0;
     int m_middleEnd = 0;
-    std::unordered_map<const CLayoutMaker*, CLayoutMaker*> m_sideMap;
+    // Made only for a maker with side children (few have any).
+    using CSideMap = std::unordered_map<const CLayoutMaker*, CLayoutMaker*>;
+    std::unique_ptr<CSideMap> m_sideMap;
     LUnit m_extraBottom = 0;
 };
 
