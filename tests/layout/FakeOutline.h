@@ -31,12 +31,12 @@ public:
         if (bytes != sizeof(CFakeSegment)) {
             return ::operator new(bytes);
         }
-        CSlots& slots = Slots();
-        if (slots.free.empty()) {
-            slots.Grow();
+        CSlots& held = Slots();
+        if (held.free.empty()) {
+            held.Grow();
         }
-        void* slot = slots.free.back();
-        slots.free.pop_back();
+        void* slot = held.free.back();
+        held.free.pop_back();
         ASAN_UNPOISON_MEMORY_REGION(slot, sizeof(CFakeSegment));
         return slot;
     }
@@ -50,11 +50,11 @@ public:
             return;
         }
         ASAN_POISON_MEMORY_REGION(p, sizeof(CFakeSegment));
-        CSlots& slots = Slots();
+        CSlots& held = Slots();
         // Never grows here: the list has room for every slot ever made.
-        slots.free.push_back(p);
-        if (slots.free.size() == slots.chunks.size() * CSlots::kPerChunk) {
-            slots.Restack();
+        held.free.push_back(p);
+        if (held.free.size() == held.chunks.size() * CSlots::kPerChunk) {
+            held.Restack();
         }
     }
 
@@ -134,8 +134,8 @@ private:
     };
     static CSlots& Slots()
     {
-        static CSlots* slots = new CSlots();
-        return *slots;
+        static CSlots* held = new CSlots();
+        return *held;
     }
 };
 

@@ -4,6 +4,7 @@
 
 #include "boxes/CQVBox.h"
 #include "core/ProjectFixture.h"
+#include "layout/makers/CChartOutline.h"
 #include "model/XChPosition.h"
 #include "scene/CByteBuffer.h"
 #include "scene/LayoutBranchCandidate.h"
@@ -91,7 +92,8 @@ TEST(LayoutMakerRuns, RunAndDeferredFinish)
     EXPECT_EQ(g_destroyed, 2);
     EXPECT_EQ(g_builds, 2);
     nsLayout::FinishDeferredLayoutMaker(holder);  // empty holder: nothing happens
-    nsLayout::RegisterLayoutMakerTreeBuilder(nullptr);
+    // The real makers come back: the tests that run after this one lay charts out.
+    nsLayout::StartLayoutMakers();
 }
 
 TEST(LayoutBranchCandidate, CellExtentOfArrangements)

@@ -288,7 +288,7 @@ inline bool FakeStreamWriterFactory(XSaveFilter& filter, XPtr<XDataWriter>& out,
 // The XML module as the application registers it: ids 8 and 4.
 inline std::unique_ptr<XSerializerModule> FakeXmlModule()
 {
-    auto module = std::make_unique<CSerializerModule>(2);
+    auto module = std::make_unique<ywx::CSerializerModule>(2);
     module->Row(0) = SSerializerEntry{8, ".qv5", 12, nullptr, nullptr};
     module->Row(1) = SSerializerEntry{4, ".qvml", 12, nullptr, nullptr};
     return module;
