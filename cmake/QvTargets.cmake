@@ -14,6 +14,10 @@ endfunction()
 # test case costs far more in sanitizer and Qt start-up than the tests themselves.
 # QV_TEST_PER_CASE=ON lists every case in CTest instead (for `ctest -R` on one case).
 # STARTUP: the test program runs the program's start-up (tests/TestMain.cpp) before its tests.
+# QV_UNITY_TESTS (on by default) compiles a program's test sources eight to a unit: the test
+# sources parse the same large headers, and under the sanitizers that parsing is most of a clean
+# build's time. Sources that clash with a neighbour at file scope are listed in tests/CMakeLists.txt.
+option(QV_UNITY_TESTS "Compile test sources in batches" ON)
 function(qv_area_tests area)
   cmake_parse_arguments(T "STARTUP" "" "LIBS" ${ARGN})
   file(GLOB _s CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${area}/*.cpp)
@@ -32,6 +36,9 @@ function(qv_area_tests area)
   target_include_directories(${_name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(${_name} PRIVATE QV_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data")
   qv_test_pch(${_name})
+  if(QV_UNITY_TESTS)
+    set_target_properties(${_name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
   if(QV_TEST_PER_CASE)
     gtest_discover_tests(${_name} DISCOVERY_MODE PRE_TEST
                          PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
