@@ -267,6 +267,38 @@ TEST(LineOverlaps, LaterLinesAndConnectorsGetMarksInOrder)
     EXPECT_TRUE(marks.empty());
 }
 
+namespace {
+
+// Boxes on a grid of eight columns, each nudged at random, and lines between random pairs of
+// them, with widths (and, when asked, colours) that follow the line's index.
+void FillRandomGrid(SRouteScene& scene, std::mt19937& random, int boxes, int lines, bool colours)
+{
+    std::uniform_int_distribution<int> cell(0, 7);
+    std::uniform_int_distribution<int> pick(0, boxes - 1);
+    std::uniform_int_distribution<int> side(1, 5);
+    for (int i = 0; i < boxes; ++i) {
+        const double x = 2.0 * (i % 8) + 0.1 * cell(random);
+        const double y = 2.0 * (i / 8) + 0.1 * cell(random);
+        scene.Place(i, CDRect(x, y, x + 1, y + 0.8));
+    }
+    for (int i = 0; i < lines; ++i) {
+        const int from = pick(random);
+        int to = pick(random);
+        if (to == from) {
+            to = (to + 1) % boxes;
+        }
+        CRouteLine* line =
+            scene.AddLine(from, to, static_cast<uint8_t>(side(random)),
+                          static_cast<uint8_t>(side(random)), i % 3 == 0 ? 1 : 0);
+        if (colours) {
+            line->m_colour = static_cast<uint32_t>(i);
+        }
+        line->m_width = 0.01 * (1 + i % 4);
+    }
+}
+
+}  // namespace
+
 TEST(LineOverlaps, IndexedSearchFindsWhatThePlainLoopsFind)
 {
     std::mt19937 random(56);
@@ -274,26 +306,7 @@ TEST(LineOverlaps, IndexedSearchFindsWhatThePlainLoopsFind)
         SCOPED_TRACE(round);
         constexpr int kBoxes = 40;
         SRouteScene scene(kBoxes);
-        std::uniform_int_distribution<int> cell(0, 7);
-        std::uniform_int_distribution<int> pick(0, kBoxes - 1);
-        std::uniform_int_distribution<int> side(1, 5);
-        for (int i = 0; i < kBoxes; ++i) {
-            const double x = 2.0 * (i % 8) + 0.1 * cell(random);
-            const double y = 2.0 * (i / 8) + 0.1 * cell(random);
-            scene.Place(i, CDRect(x, y, x + 1, y + 0.8));
-        }
-        for (int i = 0; i < 25; ++i) {
-            const int from = pick(random);
-            int to = pick(random);
-            if (to == from) {
-                to = (to + 1) % kBoxes;
-            }
-            CRouteLine* line =
-                scene.AddLine(from, to, static_cast<uint8_t>(side(random)),
-                              static_cast<uint8_t>(side(random)), i % 3 == 0 ? 1 : 0);
-            line->m_colour = static_cast<uint32_t>(i);
-            line->m_width = 0.01 * (1 + i % 4);
-        }
+        FillRandomGrid(scene, random, kBoxes, 25, true);
         scene.Rebuild();
         // Connecting lines along the rows and columns between the boxes.
         for (int i = 0; i < kBoxes; ++i) {
@@ -317,25 +330,7 @@ TEST(LineOverlaps, IndexedCrossingsMatchThePlainLoops)
         SCOPED_TRACE(round);
         constexpr int kBoxes = 40;
         SRouteScene scene(kBoxes);
-        std::uniform_int_distribution<int> cell(0, 7);
-        std::uniform_int_distribution<int> pick(0, kBoxes - 1);
-        std::uniform_int_distribution<int> side(1, 5);
-        for (int i = 0; i < kBoxes; ++i) {
-            const double x = 2.0 * (i % 8) + 0.1 * cell(random);
-            const double y = 2.0 * (i / 8) + 0.1 * cell(random);
-            scene.Place(i, CDRect(x, y, x + 1, y + 0.8));
-        }
-        for (int i = 0; i < 30; ++i) {
-            const int from = pick(random);
-            int to = pick(random);
-            if (to == from) {
-                to = (to + 1) % kBoxes;
-            }
-            CRouteLine* line =
-                scene.AddLine(from, to, static_cast<uint8_t>(side(random)),
-                              static_cast<uint8_t>(side(random)), i % 3 == 0 ? 1 : 0);
-            line->m_width = 0.01 * (1 + i % 4);
-        }
+        FillRandomGrid(scene, random, kBoxes, 30, false);
         scene.Rebuild();
         scene.chart.CollectAuxLineCrossings();
         const std::vector<std::vector<CDRect>> expected = PlainCrossings(scene.chart);
