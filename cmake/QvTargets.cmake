@@ -38,6 +38,11 @@ function(qv_area_tests area)
   qv_test_pch(${_name})
   if(QV_UNITY_TESTS)
     set_target_properties(${_name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    # A unit includes its sources as headers, and gcc then warns about every test fixture kept
+    # in a source's anonymous namespace, which is where a fixture belongs.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${_name} PRIVATE -Wno-subobject-linkage)
+    endif()
   endif()
   if(QV_TEST_PER_CASE)
     gtest_discover_tests(${_name} DISCOVERY_MODE PRE_TEST
