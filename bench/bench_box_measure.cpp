@@ -117,8 +117,10 @@ private:
 };
 
 // Every box of a chart of state.range(0) boxes, each with up to fanOut children, measured in
-// the given passes of a layout with the level widths of each pass.
-void MeasureInPasses(benchmark::State& state, int fanOut, std::initializer_list<int> passes)
+// the given passes of a layout with the level widths of each pass; withMemo keeps the text and
+// cell memo open from the first pass to the end of the last, as the chart's layout does.
+void MeasureInPasses(benchmark::State& state, int fanOut, std::initializer_list<int> passes,
+                     bool withMemo = false)
 {
     CMeasuredChart setup(state, fanOut);
     if (!setup.Ok()) {
@@ -129,9 +131,15 @@ void MeasureInPasses(benchmark::State& state, int fanOut, std::initializer_list<
         CLayoutInfo info;
         info.SetResetBoxes(true);
         info.ResetLevels(chart.depth);
+        if (withMemo) {
+            CQVLabel::OpenMeasureMemo();
+        }
         for (int pass : passes) {
             info.SetMeasurePass(pass);
             MeasureAll(chart, info);
+        }
+        if (withMemo) {
+            CQVLabel::CloseMeasureMemo();
         }
         benchmark::DoNotOptimize(info.GetLevelWidth(0));
     }
@@ -149,24 +157,7 @@ BENCHMARK(BM_MeasureChart)->Apply(qvbench::ChartScales);
 // first pass to the end of the last, so what the boxes of one design share is read once.
 void BM_MeasureChartInPass(benchmark::State& state)
 {
-    CMeasuredChart setup(state, 4);
-    if (!setup.Ok()) {
-        return;
-    }
-    const SChart& chart = setup.Chart();
-    for (auto _ : state) {
-        CLayoutInfo info;
-        info.SetResetBoxes(true);
-        info.ResetLevels(chart.depth);
-        CQVLabel::OpenMeasureMemo();
-        for (int pass : {0, 1, 2}) {
-            info.SetMeasurePass(pass);
-            MeasureAll(chart, info);
-        }
-        CQVLabel::CloseMeasureMemo();
-        benchmark::DoNotOptimize(info.GetLevelWidth(0));
-    }
-    qvbench::ReportChartBoxes(state);
+    MeasureInPasses(state, 4, {0, 1, 2}, true);
 }
 BENCHMARK(BM_MeasureChartInPass)->Apply(qvbench::ChartScales);
 
