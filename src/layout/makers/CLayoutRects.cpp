@@ -12,7 +12,7 @@ void CLayoutRects::CBound<Compare>::Clear(Resource* r)
 {
     for (CNode* p = m_head; p != nullptr;) {
         CNode* next = p->next;
-        r->deallocate(p, sizeof(CNode), alignof(CNode));
+        FreeNode(r, p);
         p = next;
     }
     m_head = nullptr;
@@ -32,7 +32,7 @@ void CLayoutRects::CBound<Compare>::ResetToOne(const CBoundSegment& s, Resource*
     }
     for (CNode* p = m_head->next; p != nullptr;) {
         CNode* next = p->next;
-        r->deallocate(p, sizeof(CNode), alignof(CNode));
+        FreeNode(r, p);
         p = next;
     }
     m_head->next = nullptr;
@@ -66,9 +66,23 @@ CLayoutRects::CNode* CLayoutRects::CBound<Compare>::InsertBefore(Cursor cursor,
                                                                  const CBoundSegment& s,
                                                                  Resource* r)
 {
-    auto* node = static_cast<CNode*>(r->allocate(sizeof(CNode), alignof(CNode)));
+    CNode* spare = nullptr;
+    return InsertBefore(cursor, s, r, spare);
+}
+
+template <LUnit (*Compare)(LUnit, LUnit)>
+CLayoutRects::CNode* CLayoutRects::CBound<Compare>::InsertBefore(Cursor cursor,
+                                                                 const CBoundSegment& s,
+                                                                 Resource* r, CNode*& spare)
+{
+    void* memory = spare;
+    if (memory != nullptr) {
+        spare = nullptr;
+    } else {
+        memory = NewNode(r);
+    }
     CNode* prev = cursor != nullptr ? cursor->prev : m_tail;
-    ::new (node) CNode{prev, cursor, s};
+    auto* node = ::new (memory) CNode{prev, cursor, s};
     if (prev != nullptr) {
         prev->next = node;
     } else {
@@ -85,6 +99,15 @@ CLayoutRects::CNode* CLayoutRects::CBound<Compare>::InsertBefore(Cursor cursor,
 template <LUnit (*Compare)(LUnit, LUnit)>
 CLayoutRects::CNode* CLayoutRects::CBound<Compare>::Erase(CNode* node, Resource* r)
 {
+    CNode* spare = nullptr;
+    CNode* next = Erase(node, r, spare);
+    FreeNode(r, spare);
+    return next;
+}
+
+template <LUnit (*Compare)(LUnit, LUnit)>
+CLayoutRects::CNode* CLayoutRects::CBound<Compare>::Erase(CNode* node, Resource* r, CNode*& spare)
+{
     CNode* next = node->next;
     if (node->prev != nullptr) {
         node->prev->next = next;
@@ -96,7 +119,11 @@ CLayoutRects::CNode* CLayoutRects::CBound<Compare>::Erase(CNode* node, Resource*
     } else {
         m_tail = node->prev;
     }
-    r->deallocate(node, sizeof(CNode), alignof(CNode));
+    if (spare == nullptr) {
+        spare = node;
+    } else {
+        FreeNode(r, node);
+    }
     return next;
 }
 
@@ -135,7 +162,8 @@ void CLayoutRects::CBound<Compare>::AppendCopies(const CNode* first, Resource* r
 // ---- Profile operations
 
 template <LUnit (*Compare)(LUnit, LUnit)>
-void CLayoutRects::CBound<Compare>::Insert(CBoundSegment s, Cursor& cursor, Resource* r)
+void CLayoutRects::CBound<Compare>::Insert(CBoundSegment s, Cursor& cursor, Resource* r,
+                                           CNode*& spare)
 {
     s.x -= m_dx;
     s.top -= m_dy;
@@ -145,7 +173,7 @@ void CLayoutRects::CBound<Compare>::Insert(CBoundSegment s, Cursor& cursor, Reso
     }
     while (true) {
         if (cursor == nullptr) {
-            cursor = InsertBefore(nullptr, s, r);
+            cursor = InsertBefore(nullptr, s, r, spare);
             return;
         }
         CBoundSegment& q = cursor->s;
@@ -159,14 +187,14 @@ void CLayoutRects::CBound<Compare>::Insert(CBoundSegment s, Cursor& cursor, Reso
             if (q.x == s.x) {
                 q.top = s.top;
             } else {
-                cursor = InsertBefore(cursor, s, r);
+                cursor = InsertBefore(cursor, s, r, spare);
             }
             return;
         }
         const LUnit c = Compare(s.x, q.x);
         if (c < 0) {
             if (s.top < q.top) {
-                InsertBefore(cursor, CBoundSegment{s.x, s.top, q.top}, r);
+                InsertBefore(cursor, CBoundSegment{s.x, s.top, q.top}, r, spare);
             }
             if (s.bottom <= q.bottom) {
                 return;
@@ -184,14 +212,14 @@ void CLayoutRects::CBound<Compare>::Insert(CBoundSegment s, Cursor& cursor, Reso
             if (s.bottom <= q.bottom) {
                 return;
             }
-            cursor = Erase(cursor, r);
+            cursor = Erase(cursor, r, spare);
             continue;
         }
         if (q.top < s.top) {
             if (s.bottom < q.bottom) {
                 // q sticks out above and below s.
-                InsertBefore(cursor, CBoundSegment{q.x, q.top, s.top}, r);
-                CNode* inserted = InsertBefore(cursor, s, r);
+                InsertBefore(cursor, CBoundSegment{q.x, q.top, s.top}, r, spare);
+                CNode* inserted = InsertBefore(cursor, s, r, spare);
                 q.top = s.bottom;
                 cursor = inserted;
                 return;
@@ -202,10 +230,10 @@ void CLayoutRects::CBound<Compare>::Insert(CBoundSegment s, Cursor& cursor, Reso
         }
         if (s.bottom < q.bottom) {
             q.top = s.bottom;
-            cursor = InsertBefore(cursor, s, r);
+            cursor = InsertBefore(cursor, s, r, spare);
             return;
         }
-        cursor = Erase(cursor, r);  // q lies wholly inside s
+        cursor = Erase(cursor, r, spare);  // q lies wholly inside s
     }
 }
 
@@ -277,12 +305,33 @@ void CLayoutRects::CBound<Compare>::Merge(CBound& other, LUnit dx, LUnit dy, boo
     const LUnit lastBottom = m_tail->s.bottom + m_dy;
     Cursor cursor = SeekFrom(other.m_head->s.top + ody);
     CNode* it = other.m_head;
-    for (; it != nullptr; it = it->next) {
+    // A moving merge takes each inserted node out of other as it goes (other's rest stays a
+    // list) and lends it to the insert, which needs a node for about every band it adds.
+    CNode* spare = nullptr;
+    while (it != nullptr) {
         const CBoundSegment s{it->s.x + odx, it->s.top + ody, it->s.bottom + ody};
         if (s.top > lastBottom) {
             break;
         }
-        Insert(s, cursor, r);
+        CNode* next = it->next;
+        if (move) {
+            other.m_head = next;
+            if (next != nullptr) {
+                next->prev = nullptr;
+            } else {
+                other.m_tail = nullptr;
+            }
+            if (spare == nullptr) {
+                spare = it;
+            } else {
+                FreeNode(r, it);
+            }
+        }
+        Insert(s, cursor, r, spare);
+        it = next;
+    }
+    if (spare != nullptr) {
+        FreeNode(r, spare);
     }
     if (it != nullptr) {
         CBound tail;
@@ -334,19 +383,23 @@ void CLayoutRects::CBound<Compare>::CutAbove(LUnit y, CBound& target, Resource* 
                                              Resource* targetResource)
 {
     Cursor cursor = target.m_head;
+    CNode* spare = nullptr;
     while (m_head != nullptr) {
         CBoundSegment& p = m_head->s;
         const CBoundSegment a = Actual(p);
         if (a.bottom <= y) {
-            target.Insert(a, cursor, targetResource);
+            target.Insert(a, cursor, targetResource, spare);
             Erase(m_head, r);
             continue;
         }
         if (a.top < y) {
-            target.Insert(CBoundSegment{a.x, a.top, y}, cursor, targetResource);
+            target.Insert(CBoundSegment{a.x, a.top, y}, cursor, targetResource, spare);
             p.top = y - m_dy;
         }
         break;
+    }
+    if (spare != nullptr) {
+        FreeNode(targetResource, spare);
     }
 }
 
@@ -385,8 +438,8 @@ template class CLayoutRects::CBound<&Righter>;
 
 void CLayoutRects::Reset()
 {
-    m_left.Clear(m_pool.Resource());
-    m_right.Clear(m_pool.Resource());
+    m_left.Clear(m_pool.Get());
+    m_right.Clear(m_pool.Get());
     m_rect = CRect{};
     m_bEmpty = true;
 }
@@ -395,7 +448,7 @@ void CLayoutRects::ResetTo(const CRect& r)
 {
     // As Reset and AddRect, keeping a node of each profile rather than giving it back and
     // taking another.
-    Resource* pool = m_pool.Resource();
+    Resource* pool = m_pool.Get();
     m_left.ResetToOne(CBoundSegment{r.left, r.top, r.bottom}, pool);
     m_right.ResetToOne(CBoundSegment{r.right, r.top, r.bottom}, pool);
     m_rect = r;
@@ -418,7 +471,7 @@ void CLayoutRects::AddRect(const CRect& r)
 {
     if (m_bEmpty) {
         // The first rectangle stands even when it has no height.
-        Resource* pool = m_pool.Resource();
+        Resource* pool = m_pool.Get();
         m_left.Clear(pool);
         m_right.Clear(pool);
         m_left.InsertBefore(nullptr, CBoundSegment{r.left, r.top, r.bottom}, pool);
@@ -428,10 +481,18 @@ void CLayoutRects::AddRect(const CRect& r)
         return;
     }
     m_rect.Union(r);
+    if (r.top >= r.bottom) {
+        return;  // no band to add: the profiles stay as they are
+    }
+    Resource* pool = m_pool.Get();
+    CNode* spare = nullptr;
     CLeftBound::Cursor left = m_left.SeekFrom(r.top);
-    m_left.Insert(CBoundSegment{r.left, r.top, r.bottom}, left, m_pool.Resource());
+    m_left.Insert(CBoundSegment{r.left, r.top, r.bottom}, left, pool, spare);
     CRightBound::Cursor right = m_right.SeekFrom(r.top);
-    m_right.Insert(CBoundSegment{r.right, r.top, r.bottom}, right, m_pool.Resource());
+    m_right.Insert(CBoundSegment{r.right, r.top, r.bottom}, right, pool, spare);
+    if (spare != nullptr) {
+        FreeNode(pool, spare);
+    }
 }
 
 void CLayoutRects::MergeShifted(CLayoutRects& other, LUnit dx, LUnit dy, bool release)
@@ -442,8 +503,8 @@ void CLayoutRects::MergeShifted(CLayoutRects& other, LUnit dx, LUnit dy, bool re
     CRect shifted = other.m_rect;
     shifted.Offset(dx, dy);
     if (m_bEmpty) {
-        m_left.Clear(m_pool.Resource());
-        m_right.Clear(m_pool.Resource());
+        m_left.Clear(m_pool.Get());
+        m_right.Clear(m_pool.Get());
         m_rect = shifted;
         m_bEmpty = false;
     } else {
@@ -453,20 +514,10 @@ void CLayoutRects::MergeShifted(CLayoutRects& other, LUnit dx, LUnit dy, bool re
     // the branch lies once it has been packed.
     // Segments move between contours of one pool only; across pools they are copied.
     const bool move = release && SharesPool(other);
-    Resource* pool = m_pool.Resource();
-    Resource* otherPool = other.m_pool.Resource();
+    Resource* pool = m_pool.Get();
+    Resource* otherPool = other.m_pool.Get();
     m_left.Merge(other.m_left, dx, dy, release, move, pool, otherPool);
     m_right.Merge(other.m_right, dx, dy, release, move, pool, otherPool);
-}
-
-void CLayoutRects::Offset(LUnit dx, LUnit dy)
-{
-    if (m_bEmpty) {
-        return;
-    }
-    m_left.Offset(dx, dy);
-    m_right.Offset(dx, dy);
-    m_rect.Offset(dx, dy);
 }
 
 bool CLayoutRects::Fit(const CLayoutRects& right, LUnit* x, LUnit gap) const
@@ -495,8 +546,8 @@ void CLayoutRects::CutAbove(LUnit y, CLayoutRects* taken)
     }
     CLayoutRects discard;
     CLayoutRects& target = taken != nullptr ? *taken : discard;
-    m_left.CutAbove(y, target.m_left, m_pool.Resource(), target.m_pool.Resource());
-    m_right.CutAbove(y, target.m_right, m_pool.Resource(), target.m_pool.Resource());
+    m_left.CutAbove(y, target.m_left, m_pool.Get(), target.m_pool.Get());
+    m_right.CutAbove(y, target.m_right, m_pool.Get(), target.m_pool.Get());
     auto recompute = [](CLayoutRects& r) {
         if (r.m_left.IsEmpty() || r.m_right.IsEmpty()) {
             r.Reset();

@@ -39,7 +39,8 @@ public:
         CNode* next;
         CBoundSegment s;
     };
-    using Resource = std::pmr::memory_resource;
+    // Where nodes come from: the contour's pool, or the default resource for none.
+    using Resource = CMakerPool;
 
     template <LUnit (*Compare)(LUnit, LUnit)>
     class CBound {
@@ -96,16 +97,23 @@ public:
         void Steal(CBound& other);
         // A new node holding s (stored coordinates) before cursor (at the end for null).
         CNode* InsertBefore(Cursor cursor, const CBoundSegment& s, Resource* r);
+        // The same, in the spare node when there is one (taking it).
+        CNode* InsertBefore(Cursor cursor, const CBoundSegment& s, Resource* r, CNode*& spare);
         // Unlinks and frees the node; answers the one after it.
         CNode* Erase(CNode* node, Resource* r);
+        // The same, keeping the node as the spare when there is none yet.
+        CNode* Erase(CNode* node, Resource* r, CNode*& spare);
         // Moves the nodes from first to the end of other to the end of this list.
         void SpliceTail(CBound& other, CNode* first);
         // Appends copies of the nodes from first to the end of their list.
         void AppendCopies(const CNode* first, Resource* r);
 
         // Adds one segment given in layout coordinates; the search starts at the cursor, which
-        // is left where the next segment further down may start.
-        void Insert(CBoundSegment s, Cursor& cursor, Resource* r);
+        // is left where the next segment further down may start. A node the insert frees is
+        // kept in spare (when that is empty) and a node it needs is taken from there first:
+        // a merge that drops one band for another reuses the node instead of freeing one and
+        // taking another. The caller frees what is left in spare (a node of pool r).
+        void Insert(CBoundSegment s, Cursor& cursor, Resource* r, CNode*& spare);
         // Adds everything of other moved by (dx, dy); with move other's segments below this
         // profile are taken over instead of copied (both share the pool r).
         void Merge(CBound& other, LUnit dx, LUnit dy, bool release, bool move, Resource* r,
@@ -132,6 +140,8 @@ public:
         CNode* m_tail = nullptr;
     };
 
+    static_assert(CMakerPool::IsSmall(sizeof(CNode), alignof(CNode)));
+
     using CLeftBound = CBound<&Lefter>;
     using CRightBound = CBound<&Righter>;
 
@@ -141,14 +151,14 @@ public:
     CLayoutRects() = default;
     ~CLayoutRects()
     {
-        m_left.Clear(m_pool.Resource());
-        m_right.Clear(m_pool.Resource());
+        m_left.Clear(m_pool.Get());
+        m_right.Clear(m_pool.Get());
     }
     CLayoutRects(const CLayoutRects& other)
         : m_pool(), m_rect(other.m_rect), m_bEmpty(other.m_bEmpty)
     {
-        m_left.CopyFrom(other.m_left, m_pool.Resource());
-        m_right.CopyFrom(other.m_right, m_pool.Resource());
+        m_left.CopyFrom(other.m_left, m_pool.Get());
+        m_right.CopyFrom(other.m_right, m_pool.Get());
     }
     CLayoutRects(CLayoutRects&& other) noexcept
         : m_pool(other.m_pool), m_rect(other.m_rect), m_bEmpty(other.m_bEmpty)
@@ -161,10 +171,10 @@ public:
         if (&other != this) {
             m_rect = other.m_rect;
             m_bEmpty = other.m_bEmpty;
-            m_left.Clear(m_pool.Resource());
-            m_right.Clear(m_pool.Resource());
-            m_left.CopyFrom(other.m_left, m_pool.Resource());
-            m_right.CopyFrom(other.m_right, m_pool.Resource());
+            m_left.Clear(m_pool.Get());
+            m_right.Clear(m_pool.Get());
+            m_left.CopyFrom(other.m_left, m_pool.Get());
+            m_right.CopyFrom(other.m_right, m_pool.Get());
         }
         return *this;
     }
@@ -175,15 +185,15 @@ public:
         }
         m_rect = other.m_rect;
         m_bEmpty = other.m_bEmpty;
-        m_left.Clear(m_pool.Resource());
-        m_right.Clear(m_pool.Resource());
+        m_left.Clear(m_pool.Get());
+        m_right.Clear(m_pool.Get());
         // Nodes move between contours of one pool only; across pools they are copied.
         if (SharesPool(other)) {
             m_left.Steal(other.m_left);
             m_right.Steal(other.m_right);
         } else {
-            m_left.CopyFrom(other.m_left, m_pool.Resource());
-            m_right.CopyFrom(other.m_right, m_pool.Resource());
+            m_left.CopyFrom(other.m_left, m_pool.Get());
+            m_right.CopyFrom(other.m_right, m_pool.Get());
         }
         return *this;
     }
@@ -202,7 +212,16 @@ public:
     // Adds everything of other moved by (dx, dy). With release other's segments move over and
     // other keeps only its extent.
     void MergeShifted(CLayoutRects& other, LUnit dx, LUnit dy, bool release = false);
-    void Offset(LUnit dx, LUnit dy);
+    // Every move of a branch moves its contours: kept inline.
+    void Offset(LUnit dx, LUnit dy)
+    {
+        if (m_bEmpty) {
+            return;
+        }
+        m_left.Offset(dx, dy);
+        m_right.Offset(dx, dy);
+        m_rect.Offset(dx, dy);
+    }
     bool Fit(const CLayoutRects& right, LUnit* x, LUnit gap) const;
     void CutAbove(LUnit y, CLayoutRects* taken);
 
@@ -210,9 +229,20 @@ public:
     const CRightBound& Right() const { return m_right; }
 
 private:
-    bool SharesPool(const CLayoutRects& other) const
+    bool SharesPool(const CLayoutRects& other) const { return m_pool.Get() == other.m_pool.Get(); }
+    static void* NewNode(Resource* pool)
     {
-        return m_pool.Resource()->is_equal(*other.m_pool.Resource());
+        return pool != nullptr
+                   ? pool->AllocateSmall(sizeof(CNode))
+                   : std::pmr::get_default_resource()->allocate(sizeof(CNode), alignof(CNode));
+    }
+    static void FreeNode(Resource* pool, void* p) noexcept
+    {
+        if (pool != nullptr) {
+            pool->FreeSmall(p, sizeof(CNode));
+        } else {
+            std::pmr::get_default_resource()->deallocate(p, sizeof(CNode), alignof(CNode));
+        }
     }
 
     CMakerPool::CRef m_pool{CMakerPool::Current()};  // first: it outlives the profiles

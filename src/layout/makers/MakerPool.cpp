@@ -132,14 +132,6 @@ CMakerPool::~CMakerPool()
     g_livePools.fetch_sub(1, std::memory_order_relaxed);
 }
 
-void CMakerPool::Release() noexcept
-{
-    assert(m_live > 0);
-    if (--m_live == 0) {
-        delete this;
-    }
-}
-
 void* CMakerPool::Carve(std::size_t size)
 {
     if (std::size_t(m_end - m_next) < size) {
@@ -175,34 +167,28 @@ void* CMakerPool::Carve(std::size_t size)
 
 void* CMakerPool::do_allocate(std::size_t bytes, std::size_t alignment)
 {
-    void* p = nullptr;
-    if (bytes > kMaxPooled || alignment > kGrain) {
-        p = ::operator new(bytes, std::align_val_t(alignment));
-    } else {
-        const std::size_t cls = bytes == 0 ? 0 : (bytes - 1) / kGrain;
-        CFree* head = m_free[cls];
-        if (head != nullptr) {
-            ASAN_UNPOISON_MEMORY_REGION(head, (cls + 1) * kGrain);
-            m_free[cls] = head->next;
-            p = head;
-        } else {
-            p = Carve((cls + 1) * kGrain);
-        }
+    if (bytes == 0) {
+        bytes = 1;  // the smallest class, as for one byte
     }
-    ++m_live;
-    return p;
+    if (!IsSmall(bytes, alignment)) {
+        void* p = ::operator new(bytes, std::align_val_t(alignment));
+        ++m_live;
+        return p;
+    }
+    return AllocateSmall(bytes);
 }
 
 void CMakerPool::do_deallocate(void* p, std::size_t bytes, std::size_t alignment)
 {
-    if (bytes > kMaxPooled || alignment > kGrain) {
-        ::operator delete(p, std::align_val_t(alignment));
-    } else {
-        const std::size_t cls = bytes == 0 ? 0 : (bytes - 1) / kGrain;
-        m_free[cls] = ::new (p) CFree{m_free[cls]};
-        ASAN_POISON_MEMORY_REGION(p, (cls + 1) * kGrain);
+    if (bytes == 0) {
+        bytes = 1;
     }
-    Release();
+    if (!IsSmall(bytes, alignment)) {
+        ::operator delete(p, std::align_val_t(alignment));
+        Release();
+        return;
+    }
+    FreeSmall(p, bytes);
 }
 
 void* CMakerPool::AllocateObject(std::size_t bytes)

@@ -1,10 +1,15 @@
 #pragma once
 
 #include <array>
+#include <cassert>
 #include <cstddef>
 #include <memory_resource>
+#include <new>
 #include <utility>
 #include <vector>
+
+// The sanitizer's macros do nothing in a build without it.
+#include <sanitizer/asan_interface.h>
 
 namespace nsLayout {
 
@@ -86,6 +91,34 @@ public:
         CMakerPool* m_pool = nullptr;
     };
 
+    // Small chunks (1 to kMaxPooled bytes, aligned to kGrain) straight from the pool, as
+    // allocate and deallocate would give them, without a virtual call: the contours take and
+    // give back a node for nearly every band they add or drop.
+    void* AllocateSmall(std::size_t bytes)
+    {
+        const std::size_t cls = (bytes - 1) / kGrain;
+        void* p = m_free[cls];
+        if (p != nullptr) {
+            ASAN_UNPOISON_MEMORY_REGION(p, (cls + 1) * kGrain);
+            m_free[cls] = m_free[cls]->next;
+        } else {
+            p = Carve((cls + 1) * kGrain);
+        }
+        ++m_live;
+        return p;
+    }
+    void FreeSmall(void* p, std::size_t bytes) noexcept
+    {
+        const std::size_t cls = (bytes - 1) / kGrain;
+        m_free[cls] = ::new (p) CFree{m_free[cls]};
+        ASAN_POISON_MEMORY_REGION(p, (cls + 1) * kGrain);
+        Release();
+    }
+    static constexpr bool IsSmall(std::size_t bytes, std::size_t alignment)
+    {
+        return bytes > 0 && bytes <= kMaxPooled && alignment <= kGrain;
+    }
+
     // Objects that carry their pool with them (the makers): from the current pool, or from the
     // general heap outside a run. Free answers the memory to wherever it came from.
     static void* AllocateObject(std::size_t bytes);
@@ -114,7 +147,13 @@ private:
         return this == &other;
     }
 
-    void Release() noexcept;
+    void Release() noexcept
+    {
+        assert(m_live > 0);
+        if (--m_live == 0) {
+            delete this;
+        }
+    }
     void* Carve(std::size_t size);
 
     static constexpr std::size_t kGrain = 16;
