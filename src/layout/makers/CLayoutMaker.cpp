@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 #include <limits>
 
 #include "layout/IContour.h"
@@ -56,33 +57,38 @@ CLayoutMaker::CLayoutMaker(IContour* box, int code) : m_pContour(box), m_code(co
 
 CLayoutMaker::~CLayoutMaker()
 {
-    // Take the tree apart with a stack: a deep chart must not nest destructors.
-    std::vector<std::unique_ptr<CLayoutMaker>> stack;
-    auto detach = [&stack](CLayoutMaker& m) {
-        if (m.m_pCompanion) {
-            stack.push_back(std::move(m.m_pCompanion));
+    // A maker that the maker above it took apart holds no makers any more (most of a tree's).
+    if (m_pCompanion || m_extra || !m_children.empty()) {
+        // Take the tree apart with a stack: a deep chart must not nest destructors.
+        std::vector<std::unique_ptr<CLayoutMaker>> stack;
+        auto detach = [&stack](CLayoutMaker& m) {
+            if (m.m_pCompanion) {
+                stack.push_back(std::move(m.m_pCompanion));
+            }
+            if (m.m_extra) {
+                stack.push_back(std::move(m.m_extra));
+            }
+            // Last child first on the stack: the makers go in the order they were made, which
+            // is the order of their memory.
+            for (auto it = m.m_children.rbegin(); it != m.m_children.rend(); ++it) {
+                stack.push_back(std::move(*it));
+            }
+            m.m_children.clear();
+        };
+        detach(*this);
+        while (!stack.empty()) {
+            std::unique_ptr<CLayoutMaker> m = std::move(stack.back());
+            stack.pop_back();
+            detach(*m);
         }
-        if (m.m_extra) {
-            stack.push_back(std::move(m.m_extra));
-        }
-        // Last child first on the stack: the makers go in the order they were made, which is
-        // the order of their memory.
-        for (auto it = m.m_children.rbegin(); it != m.m_children.rend(); ++it) {
-            stack.push_back(std::move(*it));
-        }
-        m.m_children.clear();
-    };
-    detach(*this);
-    while (!stack.empty()) {
-        std::unique_ptr<CLayoutMaker> m = std::move(stack.back());
-        stack.pop_back();
-        detach(*m);
     }
     // The list's memory goes back now: a maker that is not itself pool memory may outlive
     // everything else of its run, and its contours give up their hold on the pool before the
     // list would be destroyed.
-    decltype(m_children) released(m_children.get_allocator());
-    m_children.swap(released);
+    if (m_children.capacity() != 0) {
+        decltype(m_children) released(m_children.get_allocator());
+        m_children.swap(released);
+    }
 }
 
 void* CLayoutMaker::operator new(std::size_t bytes)
@@ -520,14 +526,29 @@ void CLayoutMaker::ReadSpacing()
 {
     BranchSpacing spacing;
     m_pContour->GetBranchSpacing(&spacing);
-    m_gapHoriz = RoundTimes144(spacing.horizSpacing);
-    m_gapVert = RoundTimes144(spacing.vertSpacing);
-    m_gapBottom = RoundTimes144(spacing.bottomSpacing);
-    m_gapTop = RoundTimes144(spacing.topSpacing);
-    m_gapGroup = RoundTimes144(spacing.grpDistance);
-    m_extraRoom = CPoint{RoundTimes144(spacing.extraRoom.x), RoundTimes144(spacing.extraRoom.y)};
-    m_displacement =
-        CPoint{RoundTimes144(spacing.displacement.x), RoundTimes144(spacing.displacement.y)};
+    CLayoutPassInfo::CSpacingUnits local;
+    CLayoutPassInfo::CSpacingUnits& units = m_pPass != nullptr ? m_pPass->lastSpacing : local;
+    // Compared bit for bit: equal bits round alike, NaN included.
+    if (!units.valid || std::memcmp(&units.inches, &spacing, sizeof spacing) != 0) {
+        units.inches = spacing;
+        units.horiz = RoundTimes144(spacing.horizSpacing);
+        units.vert = RoundTimes144(spacing.vertSpacing);
+        units.bottom = RoundTimes144(spacing.bottomSpacing);
+        units.top = RoundTimes144(spacing.topSpacing);
+        units.group = RoundTimes144(spacing.grpDistance);
+        units.extraRoom =
+            CPoint{RoundTimes144(spacing.extraRoom.x), RoundTimes144(spacing.extraRoom.y)};
+        units.displacement =
+            CPoint{RoundTimes144(spacing.displacement.x), RoundTimes144(spacing.displacement.y)};
+        units.valid = true;
+    }
+    m_gapHoriz = units.horiz;
+    m_gapVert = units.vert;
+    m_gapBottom = units.bottom;
+    m_gapTop = units.top;
+    m_gapGroup = units.group;
+    m_extraRoom = units.extraRoom;
+    m_displacement = units.displacement;
     m_boxBounds.ResetTo(m_boxRect);
     m_branchBounds.Reset();
 }
