@@ -5,6 +5,8 @@
 #include <cassert>
 #include <new>
 
+#include <sys/mman.h>
+
 // The sanitizer's macros do nothing in a build without it.
 #include <sanitizer/asan_interface.h>
 
@@ -17,6 +19,39 @@ std::atomic<std::size_t> g_livePools{0};
 
 constexpr std::size_t kFirstBlock = std::size_t(64) << 10;
 constexpr std::size_t kLargestBlock = std::size_t(4) << 20;
+
+// Blocks of whole large pages are placed on large-page bounds and offered to the kernel for
+// large pages: a large chart's pool is tens of megabytes, and touching it page by page for the
+// first time costs more than laying the chart out, while walks over it miss the address cache
+// on every few makers.
+constexpr std::size_t kLargePage = std::size_t(2) << 20;
+
+bool IsLargeBlock(std::size_t size)
+{
+    return size >= kLargePage && size % kLargePage == 0;
+}
+
+char* NewBlock(std::size_t size)
+{
+    if (!IsLargeBlock(size)) {
+        return static_cast<char*>(::operator new(size));
+    }
+    auto* block = static_cast<char*>(::operator new(size, std::align_val_t(kLargePage)));
+#ifdef MADV_HUGEPAGE
+    // Only advice: without large pages the block works as any other.
+    ::madvise(block, size, MADV_HUGEPAGE);
+#endif
+    return block;
+}
+
+void DeleteBlock(char* block, std::size_t size)
+{
+    if (IsLargeBlock(size)) {
+        ::operator delete(block, std::align_val_t(kLargePage));
+    } else {
+        ::operator delete(block);
+    }
+}
 
 // What an object taken through AllocateObject carries in front of it: its pool (null for the
 // general heap) and its full size.
@@ -45,7 +80,7 @@ void FreeSpares()
     while (t_spareCount > 0) {
         const CSpareBlock b = t_spare[--t_spareCount];
         ASAN_UNPOISON_MEMORY_REGION(b.block, b.size);
-        ::operator delete(b.block);
+        DeleteBlock(b.block, b.size);
     }
     t_spareBytes = 0;
 }
@@ -126,7 +161,7 @@ CMakerPool::~CMakerPool()
         ASAN_POISON_MEMORY_REGION(block, m_blockSizes[i]);
         if (!KeepSpare(block, m_blockSizes[i])) {
             ASAN_UNPOISON_MEMORY_REGION(block, m_blockSizes[i]);
-            ::operator delete(block);
+            DeleteBlock(block, m_blockSizes[i]);
         }
     }
     g_livePools.fetch_sub(1, std::memory_order_relaxed);
@@ -149,7 +184,7 @@ void* CMakerPool::Carve(std::size_t size)
         } else {
             m_nextBlockSize = std::clamp(m_nextBlockSize * 2, kFirstBlock, kLargestBlock);
             blockSize = std::max(m_nextBlockSize, size);
-            block = static_cast<char*>(::operator new(blockSize));
+            block = NewBlock(blockSize);
         }
         m_blocks.push_back(block);
         m_blockSizes.push_back(blockSize);
