@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <random>
 
 #include "layout/FakeOutline.h"
@@ -258,6 +259,28 @@ TEST(LayoutMakerTest, DisplacementAndRowAlignment)
             EXPECT_DOUBLE_EQ(a.b, b.b);
         }
         EXPECT_DOUBLE_EQ(b.t, 1.0);  // the tallest box starts the row
+    }
+}
+
+// Neighbouring branches that differ in one spacing value each keep their own, and a damaged
+// (NaN) value counts as none.
+TEST(LayoutMakerTest, NeighbourBranchesKeepTheirOwnSpacing)
+{
+    CFakeContour root(1.0, 0.5);
+    root.spacing = Spacing(0.25, 0.25, 0.5);
+    for (int i = 0; i < 4; ++i) {
+        CFakeContour* child = root.Add(1.0, 0.5);
+        child->spacing = Spacing(0.25, 0.25, 0.5);
+        child->Add(1.0, 0.5);
+    }
+    root.children[1]->spacing.displacement.y = 0.5;
+    root.children[2]->spacing.grpDistance = std::numeric_limits<double>::quiet_NaN();
+    root.children[3]->spacing.bottomSpacing = 0.5;
+    RunTree(root);
+    const double expected[] = {2.0, 2.5, 2.0, 2.25};
+    for (size_t i = 0; i < 4; ++i) {
+        // Child at 1.0 to 1.5; its child below the stem, the bar and the gap under it.
+        EXPECT_DOUBLE_EQ(root.children[i]->children[0]->rect[1], expected[i]) << i;
     }
 }
 
