@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cstring>
 #include <limits>
 
 #include "layout/IContour.h"
@@ -526,29 +525,14 @@ void CLayoutMaker::ReadSpacing()
 {
     BranchSpacing spacing;
     m_pContour->GetBranchSpacing(&spacing);
-    CLayoutPassInfo::CSpacingUnits local;
-    CLayoutPassInfo::CSpacingUnits& units = m_pPass != nullptr ? m_pPass->lastSpacing : local;
-    // Compared bit for bit: equal bits round alike, NaN included.
-    if (!units.valid || std::memcmp(&units.inches, &spacing, sizeof spacing) != 0) {
-        units.inches = spacing;
-        units.horiz = RoundTimes144(spacing.horizSpacing);
-        units.vert = RoundTimes144(spacing.vertSpacing);
-        units.bottom = RoundTimes144(spacing.bottomSpacing);
-        units.top = RoundTimes144(spacing.topSpacing);
-        units.group = RoundTimes144(spacing.grpDistance);
-        units.extraRoom =
-            CPoint{RoundTimes144(spacing.extraRoom.x), RoundTimes144(spacing.extraRoom.y)};
-        units.displacement =
-            CPoint{RoundTimes144(spacing.displacement.x), RoundTimes144(spacing.displacement.y)};
-        units.valid = true;
-    }
-    m_gapHoriz = units.horiz;
-    m_gapVert = units.vert;
-    m_gapBottom = units.bottom;
-    m_gapTop = units.top;
-    m_gapGroup = units.group;
-    m_extraRoom = units.extraRoom;
-    m_displacement = units.displacement;
+    m_gapHoriz = RoundTimes144(spacing.horizSpacing);
+    m_gapVert = RoundTimes144(spacing.vertSpacing);
+    m_gapBottom = RoundTimes144(spacing.bottomSpacing);
+    m_gapTop = RoundTimes144(spacing.topSpacing);
+    m_gapGroup = RoundTimes144(spacing.grpDistance);
+    m_extraRoom = CPoint{RoundTimes144(spacing.extraRoom.x), RoundTimes144(spacing.extraRoom.y)};
+    m_displacement =
+        CPoint{RoundTimes144(spacing.displacement.x), RoundTimes144(spacing.displacement.y)};
     m_boxBounds.ResetTo(m_boxRect);
     m_branchBounds.Reset();
 }

@@ -5,7 +5,6 @@
 #include <memory_resource>
 #include <vector>
 
-#include "layout/IContour.h"
 #include "layout/LayoutUnits.h"
 #include "layout/makers/CLayoutRects.h"
 #include "util/CDPoint.h"
@@ -68,20 +67,6 @@ struct CLayoutPassInfo {
     // Set when the tree holds a maker with work for the release walk (a free-form branch);
     // without one the walk is skipped.
     bool releaseWork = false;
-    // The last branch spacing read and its figures in units: most branches of a chart share
-    // their spacing, and the same inches always round to the same units.
-    struct CSpacingUnits {
-        BranchSpacing inches;
-        LUnit horiz = 0;
-        LUnit vert = 0;
-        LUnit bottom = 0;
-        LUnit top = 0;
-        LUnit group = 0;
-        CPoint extraRoom;
-        CPoint displacement;
-        bool valid = false;
-    };
-    CSpacingUnits lastSpacing;
 };
 
 // The alignment of a run from the chart's alignment flags and orientation.
