@@ -34,7 +34,7 @@ constexpr uint8_t kStyleReadFlag = 0;
 // segment's bounds ask for it, a layout makes the segments of a connector afresh each time, and
 // the answer is a resolution through the position, its source and their designs. Kept for the
 // connectors of a project only, whose changes (and whose making and removal) move the model's
-// change stamp; an entry of an older stamp counts as an empty slot. Open addressing in one
+// change stamp; an entry of an older state counts as an empty slot. Open addressing in one
 // table, so that keeping a width costs no allocation of its own.
 class CConnectorWidths {
 public:
@@ -54,16 +54,23 @@ public:
         if (stamp != m_stamp) {
             m_stamp = stamp;
             m_used = 0;
+            if (++m_generation == kEmpty) {
+                // The generations wrapped: forget every slot once.
+                std::fill(m_slots.begin(), m_slots.end(), SSlot());
+                m_generation = kEmpty + 1;
+            }
         }
-        if (m_slots.empty() || (m_used + 1) * 2 > m_slots.size()) {
+        // At most three slots in four used.
+        if (m_slots.empty() || (m_used + 1) * 4 > m_slots.size() * 3) {
             if (!Grow()) {
                 return Read(connector, wanted);
             }
         }
-        SSlot* slot = Find(&connector, wanted);
-        if (slot->stamp != m_stamp) {
-            const SWidth read = Read(connector, wanted);
-            *slot = SSlot{&connector, m_stamp, read.width, wanted, read.found};
+        const auto fields = static_cast<uint8_t>(wanted & CLineStyle::kAllFieldsMask);
+        SSlot* slot = Find(&connector, fields);
+        if (slot->generation != m_generation) {
+            const SWidth read = Read(connector, fields);
+            *slot = SSlot{&connector, read.width, m_generation, fields, read.found};
             ++m_used;
         }
         return SWidth{slot->found, slot->width};
@@ -72,15 +79,16 @@ public:
 private:
     struct SSlot {
         const XChConnector* connector = nullptr;
-        uint64_t stamp = kNoStamp;
         double width = 0.0;
-        uint32_t wanted = 0;
+        uint32_t generation = kEmpty;
+        uint8_t wanted = 0;
         bool found = false;
     };
-    // No stamp the model gives out: the slot is empty.
+    // The generation of no model state: the slot is empty.
+    static constexpr uint32_t kEmpty = 0;
     static constexpr uint64_t kNoStamp = ~uint64_t{0};
     static constexpr size_t kFirstSize = 1024;
-    // Past this many slots (32 MB) the widths are read afresh.
+    // Past this many slots (24 MB) the widths are read afresh.
     static constexpr size_t kMaxSize = size_t{1} << 20;
 
     static SWidth Read(XChConnector& connector, uint32_t wanted)
@@ -95,19 +103,19 @@ private:
         return out;
     }
 
-    size_t Home(const XChConnector* connector, uint32_t wanted) const
+    size_t Home(const XChConnector* connector, uint8_t wanted) const
     {
         const uint64_t key = reinterpret_cast<uintptr_t>(connector) ^ (uint64_t{wanted} << 48);
         return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 20) & (m_slots.size() - 1);
     }
 
     // The slot of the key, or the empty (or out of date) slot where it would go.
-    SSlot* Find(const XChConnector* connector, uint32_t wanted)
+    SSlot* Find(const XChConnector* connector, uint8_t wanted)
     {
         const size_t mask = m_slots.size() - 1;
         for (size_t at = Home(connector, wanted);; at = (at + 1) & mask) {
             SSlot& slot = m_slots[at];
-            if (slot.stamp != m_stamp ||
+            if (slot.generation != m_generation ||
                 (slot.connector == connector && slot.wanted == wanted)) {
                 return &slot;
             }
@@ -123,7 +131,7 @@ private:
         std::vector<SSlot> old(size);
         old.swap(m_slots);
         for (const SSlot& slot : old) {
-            if (slot.stamp == m_stamp) {
+            if (slot.generation == m_generation) {
                 *Find(slot.connector, slot.wanted) = slot;
             }
         }
@@ -132,6 +140,8 @@ private:
 
     std::vector<SSlot> m_slots;
     uint64_t m_stamp = kNoStamp;
+    // Counts the model states met; slots of an older one count as empty.
+    uint32_t m_generation = kEmpty;
     size_t m_used = 0;
 };
 
