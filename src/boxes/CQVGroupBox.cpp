@@ -81,8 +81,7 @@ CQVGroupBox::CReadScope::CReadScope(const void* owner, uint64_t conditions)
     }
     m_modelStamp = GetModelChangeStamp();
     const bool goesOn = owner != nullptr && g_carried.valid && g_carried.owner == owner &&
-                        g_carried.conditions == conditions &&
-                        g_carried.modelStamp == m_modelStamp;
+                        g_carried.conditions == conditions && g_carried.modelStamp == m_modelStamp;
     g_readStamp = goesOn ? g_carried.readStamp : NewReadStamp();
 }
 
