@@ -351,9 +351,10 @@ void CQVGroupBox::GetChildCounts(int* regular, int* assistants) const
                 },
                 &counts);
         }
-        m_keptRegular = counts.counted;
-        m_keptAssistants = counts.assistantCount;
-        MarkKept(kKeptCounts);
+        if (MarkKept(kKeptCounts)) {
+            m_keptRegular = counts.counted;
+            m_keptAssistants = counts.assistantCount;
+        }
     }
     if (regular) {
         *regular = counts.counted;
@@ -372,11 +373,14 @@ void CQVGroupBox::GetArrangementCode(int* code) const
 
 int32_t CQVGroupBox::KeptArrangementCode() const
 {
-    if (!IsKept(kKeptCode)) {
-        m_keptCode = ReadArrangementCode(m_position.Get());
-        MarkKept(kKeptCode);
+    if (IsKept(kKeptCode)) {
+        return m_keptCode;
     }
-    return m_keptCode;
+    const int32_t code = ReadArrangementCode(m_position.Get());
+    if (MarkKept(kKeptCode)) {
+        m_keptCode = code;
+    }
+    return code;
 }
 
 void CQVGroupBox::GetBranchSpacing(nsLayout::BranchSpacing* out) const
@@ -384,25 +388,8 @@ void CQVGroupBox::GetBranchSpacing(nsLayout::BranchSpacing* out) const
     if (!out) {
         return;
     }
-    nsLayout::BranchSpacing s;
+    nsLayout::BranchSpacing s = KeptPositionSpacing();
     XChPosition* position = m_position.Get();
-    if (position) {
-        CSpacingStyle spacing(CSpacingStyle::kAllFieldsMask);
-        if (position->GetBranchSpacing(spacing, true)) {
-            s.topSpacing = spacing.topSpacing;
-            s.bottomSpacing = spacing.bottomSpacing;
-            s.horizSpacing = spacing.horizSpacing;
-            s.vertSpacing = spacing.vertSpacing;
-            s.grpDistance = spacing.grpDistance;
-        }
-        if (!(GetPositionState(false) & kStateFreeFormBranch)) {
-            CPosLayout layout(CPosLayout::kMaskOffset);
-            if (position->GetPositionLayout(layout, true) &&
-                (layout.mask & CPosLayout::kMaskOffset)) {
-                s.extraRoom = {layout.offset.first, layout.offset.second};
-            }
-        }
-    }
     if (m_chart && position && (m_chart->HasLineLabels() || m_chart->HasAuxLineLabels()) &&
         !IsCollapsed()) {
         SLabelRoom room;
@@ -452,27 +439,59 @@ void CQVGroupBox::GetBranchSpacing(nsLayout::BranchSpacing* out) const
             Widen(s, code, sideways, room, children);
         }
     }
-    if (position) {
+    *out = s;
+}
+
+nsLayout::BranchSpacing CQVGroupBox::KeptPositionSpacing() const
+{
+    if (IsKept(kKeptSpacing)) {
+        return m_keptSpacing;
+    }
+    // The room for line labels leaves the displacement alone, so the position's part is read
+    // whole before it.
+    nsLayout::BranchSpacing s;
+    if (XChPosition* position = m_position.Get()) {
+        CSpacingStyle spacing(CSpacingStyle::kAllFieldsMask);
+        if (position->GetBranchSpacing(spacing, true)) {
+            s.topSpacing = spacing.topSpacing;
+            s.bottomSpacing = spacing.bottomSpacing;
+            s.horizSpacing = spacing.horizSpacing;
+            s.vertSpacing = spacing.vertSpacing;
+            s.grpDistance = spacing.grpDistance;
+        }
+        if (!(GetPositionState(false) & kStateFreeFormBranch)) {
+            CPosLayout layout(CPosLayout::kMaskOffset);
+            if (position->GetPositionLayout(layout, true) &&
+                (layout.mask & CPosLayout::kMaskOffset)) {
+                s.extraRoom = {layout.offset.first, layout.offset.second};
+            }
+        }
         CBranchLayout branch(CBranchLayout::kMaskDisplacement);
         if (position->GetBranchStyle(branch, true) &&
             (branch.mask & CBranchLayout::kMaskDisplacement)) {
             s.displacement = {branch.displacement.first, branch.displacement.second};
         }
     }
-    *out = s;
+    if (MarkKept(kKeptSpacing)) {
+        m_keptSpacing = s;
+    }
+    return s;
 }
 
 int32_t CQVGroupBox::KeptOwnShape() const
 {
-    if (!IsKept(kKeptShape)) {
-        CBoxStyle style(CBoxStyle::kMaskShape);
-        m_keptShape = 0;
-        if (GetOwnBoxStyle(style) && (style.mask & CBoxStyle::kMaskShape)) {
-            m_keptShape = style.shape;
-        }
-        MarkKept(kKeptShape);
+    if (IsKept(kKeptShape)) {
+        return m_keptShape;
     }
-    return m_keptShape;
+    CBoxStyle style(CBoxStyle::kMaskShape);
+    int32_t shape = 0;
+    if (GetOwnBoxStyle(style) && (style.mask & CBoxStyle::kMaskShape)) {
+        shape = style.shape;
+    }
+    if (MarkKept(kKeptShape)) {
+        m_keptShape = shape;
+    }
+    return shape;
 }
 
 int CQVGroupBox::GetBandIndex(int* out) const

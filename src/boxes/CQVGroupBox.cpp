@@ -6,6 +6,7 @@
 #include "boxes/CQVBox.h"
 #include "boxes/CQVBoxCommands.h"
 #include "boxes/ShownChildren.h"
+#include "core/ChangeStamp.h"
 #include "core/XIterator.h"
 #include "model/PositionCodes.h"
 #include "model/XChPosition.h"
@@ -35,27 +36,69 @@ bool IsOrdinaryKind(int32_t kind)
     return kind >= kLinkCoManaged && kind <= kLinkSubordinate;
 }
 
-// The stamp of the open read scope, 0 when none is open; every outermost scope takes a new one.
+// The stamp of the open read scope, 0 when none is open; every outermost scope takes a new one,
+// unless it goes on with the last carrying scope's.
 uint32_t g_readStamp = 0;
 uint32_t g_lastReadStamp = 0;
+
+// What the last carrying scope left for the next one to go on with.
+struct SCarriedReads {
+    bool valid = false;
+    const void* owner = nullptr;
+    uint64_t conditions = 0;
+    uint64_t modelStamp = 0;
+    uint32_t readStamp = 0;
+};
+SCarriedReads g_carried;
+
+uint32_t NewReadStamp()
+{
+    uint32_t stamp = ++g_lastReadStamp;
+    if (stamp == 0) {
+        stamp = ++g_lastReadStamp;  // the stamp wrapped: 0 means "no scope"
+    }
+    // A stamp given out again must not bring back what a carried scope kept under it.
+    if (g_carried.valid && g_carried.readStamp == stamp) {
+        g_carried.valid = false;
+    }
+    return stamp;
+}
 
 }  // namespace
 
 CQVGroupBox::CReadScope::CReadScope() : m_outermost(g_readStamp == 0)
 {
     if (m_outermost) {
-        g_readStamp = ++g_lastReadStamp;
-        if (g_readStamp == 0) {
-            g_readStamp = ++g_lastReadStamp;  // the stamp wrapped: 0 means "no scope"
-        }
+        g_readStamp = NewReadStamp();
     }
+}
+
+CQVGroupBox::CReadScope::CReadScope(const void* owner, uint64_t conditions)
+    : m_outermost(g_readStamp == 0), m_owner(owner), m_conditions(conditions)
+{
+    if (!m_outermost) {
+        return;
+    }
+    m_modelStamp = GetModelChangeStamp();
+    const bool goesOn = owner != nullptr && g_carried.valid && g_carried.owner == owner &&
+                        g_carried.conditions == conditions && g_carried.modelStamp == m_modelStamp;
+    g_readStamp = goesOn ? g_carried.readStamp : NewReadStamp();
 }
 
 CQVGroupBox::CReadScope::~CReadScope()
 {
-    if (m_outermost) {
-        g_readStamp = 0;
+    if (!m_outermost) {
+        return;
     }
+    if (m_owner != nullptr) {
+        // Only a scope in which the model did not change leaves its values to the next one.
+        g_carried.valid = GetModelChangeStamp() == m_modelStamp;
+        g_carried.owner = m_owner;
+        g_carried.conditions = m_conditions;
+        g_carried.modelStamp = m_modelStamp;
+        g_carried.readStamp = g_readStamp;
+    }
+    g_readStamp = 0;
 }
 
 bool CQVGroupBox::IsKept(EReadKept which) const
@@ -63,16 +106,17 @@ bool CQVGroupBox::IsKept(EReadKept which) const
     return g_readStamp != 0 && m_readStamp == g_readStamp && (m_readKept & which) != 0;
 }
 
-void CQVGroupBox::MarkKept(EReadKept which) const
+bool CQVGroupBox::MarkKept(EReadKept which) const
 {
     if (g_readStamp == 0) {
-        return;
+        return false;
     }
     if (m_readStamp != g_readStamp) {
         m_readStamp = g_readStamp;
         m_readKept = 0;
     }
     m_readKept |= which;
+    return true;
 }
 
 CQVGroupBox::CQVGroupBox(CQVChart* chart, CQVGroupBox* parent, XChPosition* position)
@@ -144,8 +188,9 @@ uint32_t CQVGroupBox::GetPositionState(bool effective) const
         return kept;
     }
     const uint32_t state = m_position ? m_position->GetState(effective) : 0;
-    kept = state;
-    MarkKept(which);
+    if (MarkKept(which)) {
+        kept = state;
+    }
     return state;
 }
 

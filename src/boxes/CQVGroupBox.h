@@ -98,18 +98,28 @@ public:
     CDRect& GetRect(CDRect& rect) const override;
 
     // While a scope is open, a box reads each value of its position that the layout asks for
-    // many times (its state words, arrangement code and child counts) once and answers the
-    // kept value after that. The chart opens one around the box tree passes of a layout, in
-    // which the model does not change; scopes nest, the outermost decides.
+    // many times (its state words, arrangement code, child counts and branch spacing) once and
+    // answers the kept value after that. The chart opens one around the box tree passes of a
+    // layout, in which the model does not change; scopes nest, the outermost decides.
     class CReadScope {
     public:
         CReadScope();
+        // A scope that goes on with the values kept in the last scope opened for the same owner
+        // and conditions, when the model is as that scope left it (its change stamp unchanged
+        // from that scope's start to this one's). A layout of an unchanged chart then reads
+        // nothing of its positions again. The conditions hold whatever outside the model the
+        // kept values follow from (the chart's expand-all switch, the project's suspended
+        // recording); a null owner opens a plain scope.
+        CReadScope(const void* owner, uint64_t conditions);
         ~CReadScope();
         CReadScope(const CReadScope&) = delete;
         CReadScope& operator=(const CReadScope&) = delete;
 
     private:
         bool m_outermost;
+        const void* m_owner = nullptr;
+        uint64_t m_conditions = 0;
+        uint64_t m_modelStamp = 0;
     };
 
     // ---- The position ----
@@ -301,10 +311,13 @@ protected:
         kKeptCounts = 0x8,
         kKeptShape = 0x10,
         kKeptDesign = 0x20,
+        kKeptSpacing = 0x40,
     };
     // Whether the value is kept for the open scope; false, and nothing kept, outside one.
+    // MarkKept answers whether a scope is open: only then is the value read written to be kept
+    // (a scope may go on with it in a later layout).
     bool IsKept(EReadKept which) const;
-    void MarkKept(EReadKept which) const;
+    bool MarkKept(EReadKept which) const;
 
     CDPoint m_origin;
     CDRect m_layoutRect;
@@ -339,6 +352,8 @@ private:
 
     // The position's arrangement code, kept like the values above.
     int32_t KeptArrangementCode() const;
+    // The position's part of the branch spacing, kept like the values above.
+    nsLayout::BranchSpacing KeptPositionSpacing() const;
     mutable uint32_t m_readStamp = 0;
     mutable uint8_t m_readKept = 0;
     mutable uint32_t m_keptState = 0;
@@ -347,6 +362,8 @@ private:
     mutable int32_t m_keptRegular = 0;
     mutable int32_t m_keptAssistants = 0;
     mutable int32_t m_keptShape = 0;
+    // What the position gives of the branch spacing, before the room for line labels.
+    mutable nsLayout::BranchSpacing m_keptSpacing;
 };
 
 }  // namespace ywx

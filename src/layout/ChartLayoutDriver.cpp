@@ -100,6 +100,33 @@ private:
     bool m_title;
 };
 
+// The owner of the chart's read scopes, which go on with the values of the last one while the
+// model does not change; none (a plain scope) for a chart outside a project, whose positions
+// report no changes to the model's change stamp.
+const void* ReadScopeOwner(const CQVChart& chart)
+{
+    return chart.GetChartData() != nullptr ? &chart : nullptr;
+}
+
+// What the values boxes keep follow from besides the model: under expand-all no branch counts
+// as collapsed, and a chart that is not split by a group (or whose project suspends recording)
+// lists every child position.
+uint64_t ReadScopeConditions(const CQVChart& chart)
+{
+    constexpr uint64_t kExpandAll = 0x1;
+    constexpr uint64_t kRecordingSuspended = 0x2;
+    constexpr uint64_t kListsAll = 0x4;
+    uint64_t conditions = chart.IsExpandAll() ? kExpandAll : 0;
+    if (CProject* project = chart.GetChartData();
+        project != nullptr && project->IsRecordingSuspended()) {
+        conditions |= kRecordingSuspended;
+    }
+    if (XChart* model = chart.GetModelChart(); model != nullptr && model->IsUnsplitOrSuspended()) {
+        conditions |= kListsAll;
+    }
+    return conditions;
+}
+
 }  // namespace
 
 void CQVChart::Layout(const CLayoutInfo& info)
@@ -177,8 +204,9 @@ void CQVChart::RunLayoutPass(CLayoutInfo* info)
         if (info->GetReason() != CLayoutInfo::kReasonShiftOnly || m_hasMultiRecordBoxes ||
             m_hasFreeFormBoxes) {
             // The box tree passes read each box's position values once: the model does not
-            // change while they run.
-            const CQVGroupBox::CReadScope reads;
+            // change while they run. A layout of a chart whose model has not changed since the
+            // last one goes on with the values that one read.
+            const CQVGroupBox::CReadScope reads(ReadScopeOwner(*this), ReadScopeConditions(*this));
             m_levelValuesA.clear();
             m_levelValuesB.clear();
             int levels = 0;
@@ -555,9 +583,14 @@ void CQVChart::RunLayoutPass(CLayoutInfo* info)
     StorePageAnchoredRects();
     // Painting and hit tests find every element where the pass left it; the overlap marks
     // and line crossings are found through the same index.
-    RebuildIndex();
-    RebuildLineOverlaps();
-    CollectAuxLineCrossings();
+    {
+        // These walks read the boxes' position values again: they go on with those the tree
+        // passes kept, unless the pass changed the model since.
+        const CQVGroupBox::CReadScope reads(ReadScopeOwner(*this), ReadScopeConditions(*this));
+        RebuildIndex();
+        RebuildLineOverlaps();
+        CollectAuxLineCrossings();
+    }
     m_laidOut = true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace ywx {
 
@@ -59,12 +60,43 @@ void CPackedRectTree::Build(const std::vector<CDRect>& rects)
     Build(rects.data(), rects.size(), sizeof(CDRect));
 }
 
+bool CPackedRectTree::HoldsSame(const CDRect* first, size_t count, size_t stride) const
+{
+    if (count != m_inputCount) {
+        return false;
+    }
+    const auto* bytes = reinterpret_cast<const unsigned char*>(first);
+    const auto rectAt = [bytes, stride](size_t i) -> const CDRect& {
+        return *reinterpret_cast<const CDRect*>(bytes + i * stride);
+    };
+    // Each packed rectangle again at its place, to the bit...
+    for (size_t k = 0; k < m_ids.size(); ++k) {
+        if (std::memcmp(&rectAt(m_ids[k]), &m_rects[k], sizeof(CDRect)) != 0) {
+            return false;
+        }
+    }
+    // ...and no other that would be packed: the packed ones are all the others there are.
+    size_t packable = 0;
+    for (size_t i = 0; i < count; ++i) {
+        if (!HasNaN(rectAt(i))) {
+            ++packable;
+        }
+    }
+    return packable == m_ids.size();
+}
+
 void CPackedRectTree::Build(const CDRect* first, size_t count, size_t stride)
 {
+    // A set packed on every layout pass is mostly the same set again: the packing depends on
+    // the rectangles and their places alone, so the last one stands.
+    if (HoldsSame(first, count, stride)) {
+        return;
+    }
     m_ids.clear();
     m_rects.clear();
     m_keys.clear();
     m_levelCount = 0;
+    m_inputCount = count;
     const auto* bytes = reinterpret_cast<const unsigned char*>(first);
     const auto rectAt = [bytes, stride](size_t i) -> const CDRect& {
         return *reinterpret_cast<const CDRect*>(bytes + i * stride);
@@ -156,6 +188,7 @@ void CPackedRectTree::Release()
     m_rects = {};
     m_levels = {};
     m_levelCount = 0;
+    m_inputCount = 0;
     m_keys = {};
     m_scratch = {};
     m_stack = {};

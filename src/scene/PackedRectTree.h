@@ -65,6 +65,9 @@ private:
         uint32_t at;
     };
 
+    // Whether the last build was of the same rectangles at the same places (to the bit), which
+    // would pack the same way again.
+    bool HoldsSame(const CDRect* first, size_t count, size_t stride) const;
     // Orders the keys into runs of the fan-out that lie close together.
     static void TileOrder(std::vector<SKey>& keys);
     // Groups the top level's nodes, tiled, into parents until one run is left.
@@ -90,6 +93,8 @@ private:
     // beyond the count are kept empty for the next build.
     std::vector<std::vector<SNode>> m_levels;
     size_t m_levelCount = 0;
+    // How many rectangles the last build was given, packable or not.
+    size_t m_inputCount = 0;
     std::vector<SKey> m_keys;                                    // scratch of the tiling
     std::vector<SNode> m_scratch;                                // scratch of a level's reordering
     mutable std::vector<std::pair<uint32_t, uint32_t>> m_stack;  // (level, node)

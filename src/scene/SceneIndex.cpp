@@ -165,7 +165,16 @@ void CSceneIndex::Clear()
 
 void CSceneIndex::BeginBulkLoad(size_t expected)
 {
-    Clear();
+    // As Clear, but the tree stays until the load ends (no query reads it meanwhile): a load of
+    // the same rectangles as the last one keeps it.
+    m_entries.clear();
+    m_packedCount = 0;
+    m_liveCount = 0;
+    m_goneCount = 0;
+    m_addedByOrder.clear();
+    m_loose.clear();
+    ClearIds();
+    ++m_generation;
     m_entries.reserve(expected);
     while (!HasRoomFor(expected, m_slots.size())) {
         GrowIds();
@@ -409,7 +418,8 @@ void CSceneIndex::Query(const CDRect& area, int kindMask, bool reverse,
 {
     out.clear();
     const CDRect probe = Normalized(area);
-    if (!IsUsable(probe) || m_liveCount == 0) {
+    // A load under way answers nothing: its tree is not built yet.
+    if (!IsUsable(probe) || m_liveCount == 0 || m_loading) {
         return;
     }
     const auto wanted = [kindMask](const SEntry& entry) {

@@ -124,3 +124,47 @@ TEST(PackedRectTree, BuiltAgainItHoldsOnlyTheLatestSet)
     tree.Release();
     EXPECT_TRUE(Query(tree, {-1e6, -1e6, 1e6, 1e6}).empty());
 }
+
+// A set given again keeps the tree it packed last time; any difference from that set (a moved
+// or swapped rectangle, one that turns into a number or stops being one, one more or fewer,
+// a signed zero) packs it again.
+TEST(PackedRectTree, TheSameSetAgainAnswersAsBeforeAndAnyChangeIsPackedAgain)
+{
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    std::mt19937 random(11);
+    const std::vector<CDRect> base = MixedRects(random, 400);
+    const std::vector<CDRect> areas = MixedRects(random, 60);
+    std::vector<std::vector<CDRect>> sets{base};
+    const auto variant = [&](auto&& change) {
+        std::vector<CDRect> rects = base;
+        change(rects);
+        sets.push_back(rects);
+    };
+    variant([](std::vector<CDRect>& r) { r[17].Offset(30, 0); });
+    variant([](std::vector<CDRect>& r) { std::swap(r[3], r[250]); });
+    variant([&](std::vector<CDRect>& r) { r[40].left = kNaN; });
+    variant([](std::vector<CDRect>& r) { r.pop_back(); });
+    variant([](std::vector<CDRect>& r) { r.push_back({-49, -49, -48, -48}); });
+    variant([](std::vector<CDRect>& r) { r[5] = {0.0, 0.0, 1.0, 1.0}; });
+    variant([](std::vector<CDRect>& r) { r[5] = {-0.0, 0.0, 1.0, 1.0}; });
+    CPackedRectTree tree;
+    for (int round = 0; round < 2; ++round) {
+        for (size_t s = 0; s < sets.size(); ++s) {
+            // Each set twice in a row, and once after a different one.
+            for (int again = 0; again < 2; ++again) {
+                tree.Build(sets[s]);
+                for (const CDRect& area : areas) {
+                    ASSERT_EQ(Query(tree, area), BruteForce(sets[s], area))
+                        << "set " << s << " round " << round;
+                }
+            }
+        }
+    }
+    // A rectangle that stops being a number is found again.
+    std::vector<CDRect> healed = sets[3];
+    tree.Build(healed);
+    healed[40] = base[40];
+    tree.Build(healed);
+    EXPECT_EQ(tree.GetCount(), healed.size());
+    EXPECT_EQ(Query(tree, {-1e6, -1e6, 1e6, 1e6}), BruteForce(healed, {-1e6, -1e6, 1e6, 1e6}));
+}

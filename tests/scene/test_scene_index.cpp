@@ -218,3 +218,33 @@ TEST(SceneIndex, ChangesOneByOneAnswerAsAPlainListWould)
         }
     }
 }
+
+// A layout loads the scene again and again, mostly unchanged: a load of the same rectangles
+// answers with the elements of that load, one with a change answers for the change, and the
+// changes made one by one between loads leave nothing behind.
+TEST(SceneIndex, ReloadsAnswerForTheLatestLoadOnly)
+{
+    CSceneElement a(ekBox), b(ekBox), c(ekConnector), d(ekBox);
+    const CDRect ra(0, 0, 1, 1);
+    const CDRect rb(2, 0, 3, 1);
+    const CDRect rc(1, 0.4, 2, 0.6);
+    CSceneIndex index;
+    index.BulkLoad({{&a, ra}, {&b, rb}, {&c, rc}});
+    index.Append(&d, {0.5, 0.5, 2.5, 0.7});
+    index.Remove(&b);
+    // The same rectangles, other elements at two of the places.
+    index.BulkLoad({{&b, ra}, {&a, rb}, {&c, rc}});
+    EXPECT_EQ(index.GetCount(), 3u);
+    EXPECT_EQ(Query(index, {0.5, 0.5, 0.5, 0.5}), (std::vector<CQVElement*>{&b}));
+    EXPECT_EQ(Query(index, {0.9, 0.5, 2.1, 0.5}), (std::vector<CQVElement*>{&b, &a, &c}));
+    // One moved, and one more.
+    index.BulkLoad({{&b, ra}, {&a, {5, 5, 6, 6}}, {&c, rc}, {&d, rb}});
+    EXPECT_EQ(Query(index, {2.5, 0.5, 2.5, 0.5}), (std::vector<CQVElement*>{&d}));
+    EXPECT_EQ(Query(index, {5.5, 5.5, 5.5, 5.5}), (std::vector<CQVElement*>{&a}));
+    // Nothing is answered while a load is under way.
+    index.BeginBulkLoad(1);
+    index.AddBulk(&a, ra);
+    EXPECT_TRUE(Query(index, {-10, -10, 10, 10}).empty());
+    index.EndBulkLoad();
+    EXPECT_EQ(Query(index, {-10, -10, 10, 10}), (std::vector<CQVElement*>{&a}));
+}
