@@ -81,6 +81,9 @@ struct SMemoEntry {
     SMemoKey key;
     double room = 0;
     CQVLabel::STextMeasure found;
+    // The element's shadow style, read once for the measures that finish with it.
+    CShadowStyle shadow{0};
+    bool haveShadow = false;
 };
 
 struct STextMemo {
@@ -112,6 +115,34 @@ bool MakeMemoKey(SMemoKey& out, const CQVLabel& label, IContentBox* box, uint32_
     out.flagB = context != nullptr && context->GetFlagB();
     out.enlarged = box->IsChartTextEnlarged();
     return out.element.item != nullptr;
+}
+
+// The shadow style of a label, as the entry kept for its text measure holds it, else read (and
+// kept with that entry). The style comes from the element's own model objects, so an entry of
+// the same element made while the model stayed as it is holds the same answer.
+void ReadMeasureShadow(CQVLabel& label, IContentBox* box, CShadowStyle& out)
+{
+    SMemoEntry* entry = nullptr;
+    if (t_memo.open && t_editedItem.Get() == nullptr && box != nullptr &&
+        label.GetItem() != nullptr) {
+        const CQVElement* element = box->AsElement();
+        if (element == nullptr || !element->IsEditing()) {
+            const auto it = t_memo.entries.find(SMemoElement{box, label.GetItem()});
+            if (it != t_memo.entries.end() && it->second.key.kind == label.GetKind() &&
+                it->second.key.modelStamp == GetModelChangeStamp()) {
+                entry = &it->second;
+            }
+        }
+    }
+    if (entry != nullptr && entry->haveShadow) {
+        out = entry->shadow;
+        return;
+    }
+    label.GetShadowStyle(out);
+    if (entry != nullptr) {
+        entry->shadow = out;
+        entry->haveShadow = true;
+    }
 }
 
 // The font of a text style at its point size and the size of "0" in it, in points.
@@ -163,7 +194,10 @@ const SStyleFont& StyleFont(const CTextStyle& style)
         cache.clear();
     }
     SStyleFont entry;
-    entry.font = MakeStyleFont(style, std::fabs(static_cast<double>(style.logFont.lfHeight)));
+    // Bound to the device texts are laid out on, as laying out binds it: bound once here, the
+    // font keeps the engine it finds, where a font bound afresh for each text looks it up again.
+    entry.font = QFont(MakeStyleFont(style, std::fabs(static_cast<double>(style.logFont.lfHeight))),
+                       TextLayoutDevice());
     const QSizeF zero = MeasureLaidOutText(entry.font, u"0", STextFormat(), 0);
     entry.zeroWidth = zero.width();
     entry.zeroHeight = zero.height();
@@ -506,7 +540,7 @@ void CQVLabel::FinishMeasure(double width)
     outerSize = innerSize;
     shadowOutset = CDRect();
     CShadowStyle shadow(CShadowStyle::kAllFieldsMask);
-    GetShadowStyle(shadow);
+    ReadMeasureShadow(*this, m_box, shadow);
     if (shadow.mask != 0 && shadow.style != CShadowStyle::kShadowNone) {
         const CDRect text(0, 0, innerSize.x, innerSize.y);
         CDRect grown = text;
