@@ -51,17 +51,7 @@ bool IsOrdinaryKind(int32_t kind)
 // The four margins of a box content layout object; false when it gives none.
 bool ReadLayoutMargins(XObj* layout, CDRect& margins)
 {
-    if (!layout) {
-        return false;
-    }
-    CL6BoxLayoutStyle style(CL6BoxLayoutStyle::kMaskLeftMargin | CL6BoxLayoutStyle::kMaskTopMargin |
-                            CL6BoxLayoutStyle::kMaskRightMargin |
-                            CL6BoxLayoutStyle::kMaskBottomMargin);
-    if (!XObjectGetStyle(layout, style, kPropL6BoxLayoutStyle)) {
-        return false;
-    }
-    margins = CDRect(style.leftMargin, style.topMargin, style.rightMargin, style.bottomMargin);
-    return true;
+    return CQVBoxLayoutInfo::ReadDesignMargins(layout, margins);
 }
 
 void RaiseToMinimum(CDRect& m)
@@ -387,22 +377,41 @@ void CQVBox::SetRect(double l, double t, double r, double b)
 CDRect CQVBox::ReadMarginsFromModel() const
 {
     CDRect margins = m_margins;
+    // The margins of the position's design stand when it has them; the arranged design's
+    // only otherwise, so that one is not read for nothing.
+    if (GetPosition()) {
+        // A multi-record position refers to its second layout.
+        const bool multiRecord = (GetPositionState(false) & kStateMultiRecordPosition) != 0;
+        const XPtr<ywxl6::ILSBoxLayout> design = ReadPositionDesign(multiRecord);
+        if (ReadLayoutMargins(design.Get(), margins)) {
+            return margins;
+        }
+    }
     if (m_layoutManager) {
         ReadLayoutMargins(m_layoutManager->GetLayoutObject(), margins);
     }
+    return margins;
+}
+
+XPtr<ywxl6::ILSBoxLayout> CQVBox::ReadPositionDesign(bool multiRecord) const
+{
+    if (!multiRecord && IsKept(kKeptDesign)) {
+        return m_keptDesign;
+    }
+    XPtr<ywxl6::ILSBoxLayout> design;
     XChPosition* position = GetPosition();
     if (!position) {
-        return margins;
+        return design;
     }
-    // A multi-record position refers to its second layout.
-    const bool multiRecord = (position->GetState(false) & kStateMultiRecordPosition) != 0;
     CL6PosStyle style(multiRecord ? CL6PosStyle::kMaskOwnBoxLayout : CL6PosStyle::kMaskBoxLayout);
     if (position->GetL6PositionStyle(style, m_chart != nullptr)) {
-        ywxl6::ILSBoxLayout* layout =
-            multiRecord ? style.ownBoxLayout.Get() : style.boxLayout.Get();
-        ReadLayoutMargins(layout, margins);
+        design = multiRecord ? style.ownBoxLayout : style.boxLayout;
     }
-    return margins;
+    if (!multiRecord) {
+        m_keptDesign = design;
+        MarkKept(kKeptDesign);
+    }
+    return design;
 }
 
 const CDRect& CQVBox::ComputeMargins()

@@ -409,6 +409,9 @@ protected:
 
 private:
     CDRect ReadMarginsFromModel() const;
+    // The position's content design (its own one for a multi-record position); the ordinary
+    // design is kept for the read scope, for the margins and the arranging both read it.
+    XPtr<ywxl6::ILSBoxLayout> ReadPositionDesign(bool multiRecord) const;
 
     uint8_t m_boxFlag = 1;
     bool m_standalone = false;
@@ -440,7 +443,7 @@ private:
     double m_cachedWidths[2] = {-1.0, -1.0};
     // The position's content design, kept for the read scope (see IsKept): a box is arranged
     // again at its level's width in the same pass.
-    XPtr<ywxl6::ILSBoxLayout> m_keptDesign;
+    mutable XPtr<ywxl6::ILSBoxLayout> m_keptDesign;
     double m_alsoReportsToHeading = 0.0;
     std::vector<double> m_alsoReportsToRows;
 
