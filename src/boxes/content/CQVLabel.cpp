@@ -81,8 +81,17 @@ struct SMemoEntry {
     SMemoKey key;
     double room = 0;
     CQVLabel::STextMeasure found;
-    // The element's shadow style, read once for the measures that finish with it.
-    CShadowStyle shadow{0};
+    // The fields of the element's shadow style, read once for the measures that finish with
+    // it; kept as plain values, since every text element of the pass has an entry.
+    struct SShadow {
+        uint32_t mask = 0;
+        int32_t style = 0;
+        double offsetX = 0;
+        double offsetY = 0;
+        int32_t direction = 0;
+        COLORREF shadowColor = 0;
+        COLORREF hiliteColor = 0;
+    } shadow;
     bool haveShadow = false;
 };
 
@@ -135,12 +144,20 @@ void ReadMeasureShadow(CQVLabel& label, IContentBox* box, CShadowStyle& out)
         }
     }
     if (entry != nullptr && entry->haveShadow) {
-        out = entry->shadow;
+        const SMemoEntry::SShadow& kept = entry->shadow;
+        out.mask = kept.mask;
+        out.style = kept.style;
+        out.offsetX = kept.offsetX;
+        out.offsetY = kept.offsetY;
+        out.direction = kept.direction;
+        out.shadowColor = kept.shadowColor;
+        out.hiliteColor = kept.hiliteColor;
         return;
     }
     label.GetShadowStyle(out);
     if (entry != nullptr) {
-        entry->shadow = out;
+        entry->shadow = {out.mask,      out.style,       out.offsetX,    out.offsetY,
+                         out.direction, out.shadowColor, out.hiliteColor};
         entry->haveShadow = true;
     }
 }
@@ -302,7 +319,7 @@ void CQVLabel::KeepTextMeasure(double room, uint32_t choices, IElementLayoutCont
     if (!MakeMemoKey(key, *this, m_box, choices, context)) {
         return;
     }
-    t_memo.entries.insert_or_assign(key.element, SMemoEntry{key, room, found});
+    t_memo.entries.insert_or_assign(key.element, SMemoEntry{key, room, found, {}, false});
 }
 
 void CQVLabel::SetEditedItem(ywxl6::ILSItem* item)
