@@ -266,6 +266,47 @@ TEST_F(L6RootTest, DesignMarginsReadInAPassStandUntilTheModelChangesOrThePassEnd
     EXPECT_EQ(margins.left, 1);
 }
 
+TEST_F(BoxMeasureReuse, AFrameStyleAndADesignReadInAPassStandForTheNextUntilTheModelOrThePositionChanges)
+{
+    // The wider design outlives the box, whose elements refer to its items.
+    CBlockForm wider{1, 1};
+    wider.Add(0, 0, 2.0, 0.5);
+    SMeasureFixture f(1.0);
+    XPtr<COutlinePosition> other(new COutlinePosition());
+    other->l6.mask = CL6PosStyle::kMaskBoxLayout;
+    other->l6.boxLayout = &wider;
+    const double pt = 1.0 / 72;
+    CLayoutInfo info;
+    // One measure pass: the content's width and the content area's left edge.
+    auto pass = [&]() {
+        CQVLabel::OpenMeasureMemo();
+        f.box.Measure(&info);
+        CDRect area;
+        f.box.GetContentAreaRect(area, nullptr);
+        CQVLabel::CloseMeasureMemo();
+        return std::make_pair(f.box.GetContentSize().cx, area.left);
+    };
+    const auto first = pass();
+    EXPECT_NEAR(first.second, pt, 1e-12);
+
+    // What the fakes answer changes with no change to the model: the next pass keeps what the
+    // last one read.
+    f.position->l6.boxLayout = &wider;
+    f.position->boxStyle.mask = CBoxStyle::kAllFieldsMask;
+    f.position->boxStyle.frameStyle = CBoxStyle::kFrameSingleSingle;
+    EXPECT_EQ(pass(), first);
+    // A changed model is read again.
+    XPtr<CProject> project = MakeProject();
+    const auto changed = pass();
+    EXPECT_GT(changed.first, first.first + 0.5);
+    EXPECT_NEAR(changed.second, 5 * pt, 1e-12);
+    // So is another position.
+    f.box.SetPosition(other.Get());
+    const auto moved = pass();
+    EXPECT_NEAR(moved.first, changed.first, 1e-12);
+    EXPECT_NEAR(moved.second, pt, 1e-12);
+}
+
 TEST(BoxMeasure, RemeasureAroundAnEdit)
 {
     SMeasureFixture f(1.0);
