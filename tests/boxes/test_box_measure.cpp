@@ -266,7 +266,7 @@ TEST_F(L6RootTest, DesignMarginsReadInAPassStandUntilTheModelChangesOrThePassEnd
     EXPECT_EQ(margins.left, 1);
 }
 
-TEST_F(BoxMeasureReuse, AFrameStyleAndADesignReadInAPassStandForTheNextUntilTheModelOrThePositionChanges)
+TEST_F(BoxMeasureReuse, KeptDesignAndFrameStandForTheNextPassUntilTheModelOrPositionChanges)
 {
     // The wider design outlives the box, whose elements refer to its items.
     CBlockForm wider{1, 1};
