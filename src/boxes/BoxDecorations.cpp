@@ -9,8 +9,10 @@
 #include "boxes/BoxChartValues.h"
 #include "boxes/BoxPaintSupport.h"
 #include "boxes/CQVBox.h"
+#include "boxes/content/CQVLabel.h"
 #include "boxes/style/CQVBoxStyle.h"
 #include "core/CDataUnknown.h"
+#include "core/ChangeStamp.h"
 #include "core/XIterator.h"
 #include "definitions/XChFieldDef.h"
 #include "entities/XChFieldVal.h"
@@ -46,6 +48,47 @@ constexpr int kListDisplayMode = 2;
 constexpr int32_t kManagerNameFieldType = 1794;
 // A ring longer than this is damage.
 constexpr int kMaxRingSteps = 1 << 20;
+
+// What every box asks the chart style for its buttons (the collapse option, whether marks sit
+// in a corner), read once per measure pass of a chart: nothing a pass runs changes the chart's
+// styles, and a change of the model is noticed all the same. -1: not read yet.
+struct SChartButtonStyle {
+    const CQVChart* chart = nullptr;
+    uint64_t pass = 0;
+    uint64_t modelStamp = 0;
+    int8_t collapseOption = -1;
+    int8_t cornerMark = -1;
+};
+
+thread_local SChartButtonStyle t_buttonStyle;
+
+bool ReadChartButtonFlag(const CQVChart& chart, bool cornerMark)
+{
+    const auto read = [&chart, cornerMark] {
+        if (cornerMark) {
+            CChartStyle style(boxchart::kMaskMarkKind);
+            chart.GetChartStyle(style);
+            return boxchart::IsCornerMarkKind(boxchart::MarkKind(style));
+        }
+        CChartStyle style(boxchart::kMaskCollapseOption);
+        chart.GetChartStyle(style);
+        return boxchart::CollapseOption(style);
+    };
+    const uint64_t pass = CQVLabel::GetMeasurePass();
+    if (pass == 0) {
+        return read();
+    }
+    SChartButtonStyle& kept = t_buttonStyle;
+    const uint64_t stamp = GetModelChangeStamp();
+    if (kept.chart != &chart || kept.pass != pass || kept.modelStamp != stamp) {
+        kept = {&chart, pass, stamp, -1, -1};
+    }
+    int8_t& value = cornerMark ? kept.cornerMark : kept.collapseOption;
+    if (value < 0) {
+        value = read() ? 1 : 0;
+    }
+    return value != 0;
+}
 
 bool IsSkipped(XChPosition* member)
 {
@@ -217,9 +260,7 @@ bool CQVBox::HasDecoration(int kind) const
             if (GetChildCount() == 0 || !m_chart) {
                 return false;
             }
-            CChartStyle style(boxchart::kMaskCollapseOption);
-            m_chart->GetChartStyle(style);
-            return boxchart::CollapseOption(style);
+            return ReadChartButtonFlag(*m_chart, false);
         }
         case kDecorationAlsoReportsTo:
             return HasAlsoReportsTo() && m_alsoReportsToSize.cy < kTolerance;
@@ -227,9 +268,7 @@ bool CQVBox::HasDecoration(int kind) const
             if (!(m_drillDown || m_drillMarked) || !m_chart) {
                 return false;
             }
-            CChartStyle style(boxchart::kMaskMarkKind);
-            m_chart->GetChartStyle(style);
-            return boxchart::IsCornerMarkKind(boxchart::MarkKind(style));
+            return ReadChartButtonFlag(*m_chart, true);
         }
         default:
             return false;
@@ -239,12 +278,7 @@ bool CQVBox::HasDecoration(int kind) const
 bool CQVBox::NeedsRoomBelow(bool buttonOnly) const
 {
     if (GetChildCount() > 0) {
-        bool collapseOption = true;
-        if (m_chart) {
-            CChartStyle style(boxchart::kMaskCollapseOption);
-            m_chart->GetChartStyle(style);
-            collapseOption = boxchart::CollapseOption(style);
-        }
+        const bool collapseOption = m_chart == nullptr || ReadChartButtonFlag(*m_chart, false);
         if (collapseOption) {
             return true;
         }

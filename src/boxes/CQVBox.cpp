@@ -14,9 +14,11 @@
 #include "model/XChPosition.h"
 #include "scene/CQVChart.h"
 #include "scene/CQVShape.h"
+#include "scene/ChartGeometry.h"
 #include "styles/CL6BoxLayoutStyle.h"
 #include "styles/CL6PosStyle.h"
 #include "styles/CPosLayout.h"
+#include "styles/CShadowStyle.h"
 #include "styles/EXProperty.h"
 #include "styles/IL6BoxLayout.h"
 
@@ -51,17 +53,7 @@ bool IsOrdinaryKind(int32_t kind)
 // The four margins of a box content layout object; false when it gives none.
 bool ReadLayoutMargins(XObj* layout, CDRect& margins)
 {
-    if (!layout) {
-        return false;
-    }
-    CL6BoxLayoutStyle style(CL6BoxLayoutStyle::kMaskLeftMargin | CL6BoxLayoutStyle::kMaskTopMargin |
-                            CL6BoxLayoutStyle::kMaskRightMargin |
-                            CL6BoxLayoutStyle::kMaskBottomMargin);
-    if (!XObjectGetStyle(layout, style, kPropL6BoxLayoutStyle)) {
-        return false;
-    }
-    margins = CDRect(style.leftMargin, style.topMargin, style.rightMargin, style.bottomMargin);
-    return true;
+    return CQVBoxLayoutInfo::ReadDesignMargins(layout, margins);
 }
 
 void RaiseToMinimum(CDRect& m)
@@ -175,8 +167,20 @@ bool CQVBox::IsInsideRect(const CDRect& rect, ChartDrawContext* /*context*/)
 CDRect& CQVBox::GetRect(CDRect& rect) const
 {
     rect.SetOriginSize(m_origin.x, m_origin.y, m_size.cx, m_size.cy);
-    const CQVBoxStyle style = CQVBoxStyle::ConstructForBox(*this, false);
-    style.AddShadowToBounds(rect);
+    // Only the shadow of the box's style reaches beyond it: the rest of the style is not read.
+    // A box without the shape switch draws no shadow.
+    XChPosition* position = GetPosition();
+    if (position && (GetLayoutFlags() & kLayoutShapeSwitch)) {
+        CShadowStyle shadow(CShadowStyle::kAllFieldsMask);
+        if (!position->GetBoxShadow(shadow, m_chart != nullptr)) {
+            shadow.mask = 0;
+        }
+        CDRect shadowed = rect;
+        if (shadow.style != CShadowStyle::kShadowNone && ExtendRectByShadow(shadowed, shadow)) {
+            // The shadow may be shifted clear of the box; the bounds keep both.
+            rect.UnionWith(shadowed);
+        }
+    }
     if (!m_drillDown && !m_drillMarked) {
         return rect;
     }
@@ -387,22 +391,52 @@ void CQVBox::SetRect(double l, double t, double r, double b)
 CDRect CQVBox::ReadMarginsFromModel() const
 {
     CDRect margins = m_margins;
+    // The margins of the position's design stand when it has them; the arranged design's
+    // only otherwise, so that one is not read for nothing.
+    if (GetPosition()) {
+        // A multi-record position refers to its second layout.
+        const bool multiRecord = (GetPositionState(false) & kStateMultiRecordPosition) != 0;
+        const XPtr<ywxl6::ILSBoxLayout> design = ReadPositionDesign(multiRecord);
+        if (ReadLayoutMargins(design.Get(), margins)) {
+            return margins;
+        }
+    }
     if (m_layoutManager) {
         ReadLayoutMargins(m_layoutManager->GetLayoutObject(), margins);
     }
+    return margins;
+}
+
+XPtr<ywxl6::ILSBoxLayout> CQVBox::ReadPositionDesign(bool multiRecord) const
+{
+    if (!multiRecord && IsKept(kKeptDesign)) {
+        return m_keptDesign;
+    }
+    XPtr<ywxl6::ILSBoxLayout> design;
     XChPosition* position = GetPosition();
     if (!position) {
-        return margins;
+        return design;
     }
-    // A multi-record position refers to its second layout.
-    const bool multiRecord = (position->GetState(false) & kStateMultiRecordPosition) != 0;
+    // The design comes from the model through the position alone: a measure pass takes the
+    // one an earlier pass read while neither changed.
+    const uint64_t stamp = GetModelChangeStamp();
+    if (!multiRecord && CQVLabel::GetMeasurePass() != 0 && m_keptDesignRead &&
+        m_keptDesignStamp == stamp && m_keptDesignPosition == position) {
+        MarkKept(kKeptDesign);
+        return m_keptDesign;
+    }
     CL6PosStyle style(multiRecord ? CL6PosStyle::kMaskOwnBoxLayout : CL6PosStyle::kMaskBoxLayout);
     if (position->GetL6PositionStyle(style, m_chart != nullptr)) {
-        ywxl6::ILSBoxLayout* layout =
-            multiRecord ? style.ownBoxLayout.Get() : style.boxLayout.Get();
-        ReadLayoutMargins(layout, margins);
+        design = multiRecord ? style.ownBoxLayout : style.boxLayout;
     }
-    return margins;
+    if (!multiRecord) {
+        m_keptDesign = design;
+        m_keptDesignStamp = stamp;
+        m_keptDesignPosition = position;
+        m_keptDesignRead = true;
+        MarkKept(kKeptDesign);
+    }
+    return design;
 }
 
 const CDRect& CQVBox::ComputeMargins()
@@ -483,10 +517,12 @@ CDRect& CQVBox::GetLayoutFrameRect(CDRect& out, bool onDevice) const
 bool CQVBox::ReadOwnFrameFields(CBoxStyle& style) const
 {
     style.mask = CBoxStyle::kMaskShape | CBoxStyle::kMaskFrameStyle | CBoxStyle::kMaskPixelFrame;
+    // The style comes from the model through the position alone: what one pass read stands
+    // for the next one while neither changed.
     const uint64_t pass = CQVLabel::GetMeasurePass();
     const uint64_t stamp = GetModelChangeStamp();
     SFrameFields& kept = m_frameRead;
-    if (pass != 0 && kept.pass == pass && kept.modelStamp == stamp) {
+    if (pass != 0 && kept.read && kept.modelStamp == stamp && kept.position == GetPosition()) {
         style.mask = kept.mask;
         style.shape = kept.shape;
         style.frameStyle = kept.frameStyle;
@@ -495,7 +531,9 @@ bool CQVBox::ReadOwnFrameFields(CBoxStyle& style) const
     }
     const bool found = GetOwnBoxStyle(style);
     if (pass != 0) {
-        kept = {pass, stamp, style.mask, style.shape, style.frameStyle, style.pixelFrame, found};
+        kept = {
+            true, GetPosition(), stamp, style.mask, style.shape, style.frameStyle, style.pixelFrame,
+            found};
     }
     return found;
 }

@@ -409,6 +409,9 @@ protected:
 
 private:
     CDRect ReadMarginsFromModel() const;
+    // The position's content design (its own one for a multi-record position); the ordinary
+    // design is kept for the read scope, for the margins and the arranging both read it.
+    XPtr<ywxl6::ILSBoxLayout> ReadPositionDesign(bool multiRecord) const;
 
     uint8_t m_boxFlag = 1;
     bool m_standalone = false;
@@ -439,16 +442,21 @@ private:
     // The available width each cached arrangement was made for.
     double m_cachedWidths[2] = {-1.0, -1.0};
     // The position's content design, kept for the read scope (see IsKept): a box is arranged
-    // again at its level's width in the same pass.
-    XPtr<ywxl6::ILSBoxLayout> m_keptDesign;
+    // again at its level's width in the same pass. Measure passes also take it while the model
+    // and the position are the ones it was read from.
+    mutable XPtr<ywxl6::ILSBoxLayout> m_keptDesign;
+    mutable uint64_t m_keptDesignStamp = 0;
+    mutable const XChPosition* m_keptDesignPosition = nullptr;
+    mutable bool m_keptDesignRead = false;
     double m_alsoReportsToHeading = 0.0;
     std::vector<double> m_alsoReportsToRows;
 
-    // ---- The frame style read once per measure pass ----
-    // What the own box style gave for the frame fields, the measure pass it was read in (0:
-    // none) and the model it was read from.
+    // ---- The frame style read once for the measure passes of one model ----
+    // What the own box style gave for the frame fields, and the model and position it was
+    // read from (read: whether anything was).
     struct SFrameFields {
-        uint64_t pass = 0;
+        bool read = false;
+        const XChPosition* position = nullptr;
         uint64_t modelStamp = 0;
         uint32_t mask = 0;
         int32_t shape = 0;
@@ -460,7 +468,8 @@ private:
 
 public:
     // The own box style's shape, frame style and pixel frame, as GetOwnBoxStyle fills them
-    // for a record asking for those fields; kept for the rest of a measure pass.
+    // for a record asking for those fields; in measure passes, kept until the model or the
+    // position changes.
     bool ReadOwnFrameFields(CBoxStyle& style) const;
 };
 

@@ -7,6 +7,7 @@
 #include "boxes/IBoxRepaintView.h"
 #include "boxes/content/CQVBoxLayoutInfo.h"
 #include "boxes/content/CQVLabel.h"
+#include "core/ExactCast.h"
 #include "layout/CLayoutInfo.h"
 #include "model/XChPosition.h"
 #include "scene/CQVChart.h"
@@ -116,7 +117,7 @@ CQVBoxLayoutInfo* CQVBox::GetCachedLayout(int slot) const
 
 void CQVBox::Measure(ILayoutInfo* info)
 {
-    auto* request = dynamic_cast<CLayoutInfo*>(info);
+    auto* request = ExactCast<CLayoutInfo>(info);
     if (info && info->IsRescaleOnly()) {
         return;
     }
@@ -320,21 +321,8 @@ void CQVBox::ArrangeContent(ILayoutInfo* info, CDSize& available, ywxl6::ILSBoxL
         design = info->GetRecordContext();
     }
     if (!design) {
-        if (!multiRecord && IsKept(kKeptDesign)) {
-            holder = m_keptDesign;
-            design = holder.Get();
-        } else if (XChPosition* position = GetPosition()) {
-            CL6PosStyle style(multiRecord ? CL6PosStyle::kMaskOwnBoxLayout
-                                          : CL6PosStyle::kMaskBoxLayout);
-            if (position->GetL6PositionStyle(style, m_chart != nullptr)) {
-                holder = multiRecord ? style.ownBoxLayout : style.boxLayout;
-                design = holder.Get();
-            }
-            if (!multiRecord) {
-                m_keptDesign = holder;
-                MarkKept(kKeptDesign);
-            }
-        }
+        holder = ReadPositionDesign(multiRecord);
+        design = holder.Get();
     }
 
     if (design && !defaultColumnWidths && ReuseArrangement(info, design, available)) {

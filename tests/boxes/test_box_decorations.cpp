@@ -9,7 +9,10 @@
 #include "BoxOutlineFakes.h"
 #include "boxes/BoxChartValues.h"
 #include "boxes/CQVBox.h"
+#include "boxes/content/CQVLabel.h"
 #include "core/CDataUnknown.h"
+#include "core/CProject.h"
+#include "core/ProjectFixture.h"
 #include "core/XVariant.h"
 #include "platform/graphics/CGraphics.h"
 #include "platform/text/TestGuiApp.h"
@@ -83,6 +86,35 @@ TEST(BoxDecorations, ExpandButtonAndRoomBelow)
     EXPECT_NEAR(button.right, 3 - g, 1e-9);
     EXPECT_NEAR(button.bottom, 2 - g, 1e-9);
     EXPECT_NEAR(button.Height(), 9 / GetScreenDpi().y, 1e-9);
+}
+
+// A model change comes from a project being made.
+class BoxDecorationsMemo : public qvtest::CProjectTest {};
+
+TEST_F(BoxDecorationsMemo, ChartButtonOptionsReadInAPassStandUntilTheModelChangesOrThePassEnds)
+{
+    qvtest::EnsureGuiApp();
+    XPtr<COutlineChart> model(new COutlineChart());
+    CQVChart chart(model.Get());
+    XPtr<COutlinePosition> position(new COutlinePosition());
+    CQVBox box(&chart, nullptr, position.Get(), 1);
+    new CQVBox(&chart, &box, position->Add(), 2);
+    model->style.mask = boxchart::kMaskCollapseOption;
+    model->style.emptyBoxFlag = 1;
+
+    CQVLabel::OpenMeasureMemo();
+    EXPECT_TRUE(box.HasDecoration(CQVBox::kDecorationExpand));
+    model->style.emptyBoxFlag = 0;
+    EXPECT_TRUE(box.NeedsRoomBelow(true));
+    // Any change to the model has the chart style read again.
+    XPtr<CProject> project = MakeProject();
+    EXPECT_FALSE(box.HasDecoration(CQVBox::kDecorationExpand));
+    EXPECT_FALSE(box.NeedsRoomBelow(true));
+    // After the pass every question reads it.
+    CQVLabel::CloseMeasureMemo();
+    model->style.emptyBoxFlag = 1;
+    EXPECT_TRUE(box.NeedsRoomBelow(true));
+    EXPECT_DOUBLE_EQ(box.GetRoomBelow(false), CQVBox::GetButtonUnit());
 }
 
 TEST(BoxDecorations, AlsoReportsToRing)

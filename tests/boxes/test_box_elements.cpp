@@ -20,6 +20,7 @@
 #include "scene/ChartDrawContext.h"
 #include "styles/CFieldDefStyle.h"
 #include "styles/CFormula6.h"
+#include "styles/CShadowStyle.h"
 #include "text/HFTargets.h"
 
 namespace qvtest {
@@ -543,6 +544,38 @@ TEST_F(BoxFieldMemoTest, KeptMeasuresStandOnlyForTheSameBoxAndModelWhileTheMemoI
     CQVLabel::CloseMeasureMemo();
     s.field->SetValue(QStringLiteral("Sales"));
     EXPECT_NEAR(measure(s.box), sales, 1e-9);
+}
+
+TEST_F(BoxFieldMemoTest, AShadowKeptWithATextMeasureStandsOnlyForTheModelItWasReadFrom)
+{
+    CFakeContentBox box;
+    XPtr<CFakeItem> item = MakeItem(QStringLiteral("Sales"));
+    auto measure = [&]() {
+        CQVLabel label(&box, item.Get(), nullptr);
+        CDPoint size;
+        bool wraps = false;
+        label.Measure(size, wraps, 0, nullptr);
+        return size;
+    };
+
+    CQVLabel::OpenMeasureMemo();
+    const CDPoint plain = measure();
+    // A measure that finds the kept text finishes with the kept shadow.
+    EXPECT_EQ(measure(), plain);
+    item->m_shadow.mask = CShadowStyle::kAllFieldsMask;
+    item->m_shadow.style = CShadowStyle::kShadowDrop;
+    item->m_shadow.offsetX = 0.05;
+    item->m_shadow.offsetY = 0.05;
+    // A changed model has the shadow read again.
+    XPtr<CProject> project = MakeProject();
+    const CDPoint shadowed = measure();
+    EXPECT_GT(shadowed.x, plain.x + 1e-6);
+    EXPECT_GT(shadowed.y, plain.y + 1e-6);
+    EXPECT_EQ(measure(), shadowed);
+    // Without an open memo every measure reads it.
+    CQVLabel::CloseMeasureMemo();
+    item->m_shadow.style = CShadowStyle::kShadowNone;
+    EXPECT_EQ(measure(), plain);
 }
 
 TEST_F(BoxFieldTest, FormulaFieldsDescribeWhatTheyCompute)

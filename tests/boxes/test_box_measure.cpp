@@ -2,6 +2,7 @@
 
 #include "BoxArrangerFakes.h"
 #include "BoxOutlineFakes.h"
+#include "L6RootFixture.h"
 #include "boxes/CQVBox.h"
 #include "boxes/IBoxRepaintView.h"
 #include "boxes/content/CQVBoxLayoutInfo.h"
@@ -18,6 +19,7 @@ using namespace ywx;
 using qvtest::CBlockArrangers;
 using qvtest::CBlockForm;
 using qvtest::COutlinePosition;
+using qvtest::L6RootTest;
 using ywx::CLayoutInfo;
 
 // A box whose design is one block of the given natural width and 0.5 high.
@@ -234,6 +236,75 @@ TEST_F(BoxMeasureReuse, AFrameStyleReadInAPassStandsOnlyUntilTheModelChangesOrTh
     CQVLabel::CloseMeasureMemo();
     frame(CBoxStyle::kFrameNone);
     EXPECT_NEAR(contentLeft(), pt, 1e-12);
+}
+
+TEST_F(L6RootTest, DesignMarginsReadInAPassStandUntilTheModelChangesOrThePassEnds)
+{
+    CL6Root* layout = LayoutWith(0, 0, 1, 1);
+    auto left = [layout]() {
+        CDRect margins(9, 9, 9, 9);
+        EXPECT_TRUE(CQVBoxLayoutInfo::ReadDesignMargins(layout, margins));
+        return margins.left;
+    };
+    auto setLeft = [layout](double value) {
+        const double margins[4] = {value, 0.1, 0.1, 0.1};
+        layout->ReadProperty(CL6Root::kPropMargins, margins, 4);
+    };
+    setLeft(0.25);
+
+    CQVLabel::OpenMeasureMemo();
+    EXPECT_DOUBLE_EQ(left(), 0.25);
+    setLeft(0.5);
+    XPtr<CProject> other = MakeProject();
+    EXPECT_DOUBLE_EQ(left(), 0.5);
+    CQVLabel::CloseMeasureMemo();
+    setLeft(0.75);
+    EXPECT_DOUBLE_EQ(left(), 0.75);
+    // Without a design the margins stay as they were.
+    CDRect margins(1, 2, 3, 4);
+    EXPECT_FALSE(CQVBoxLayoutInfo::ReadDesignMargins(nullptr, margins));
+    EXPECT_EQ(margins.left, 1);
+}
+
+TEST_F(BoxMeasureReuse, KeptDesignAndFrameStandForTheNextPassUntilTheModelOrPositionChanges)
+{
+    // The wider design outlives the box, whose elements refer to its items.
+    CBlockForm wider{1, 1};
+    wider.Add(0, 0, 2.0, 0.5);
+    SMeasureFixture f(1.0);
+    XPtr<COutlinePosition> other(new COutlinePosition());
+    other->l6.mask = CL6PosStyle::kMaskBoxLayout;
+    other->l6.boxLayout = &wider;
+    const double pt = 1.0 / 72;
+    CLayoutInfo info;
+    // One measure pass: the content's width and the content area's left edge.
+    auto pass = [&]() {
+        CQVLabel::OpenMeasureMemo();
+        f.box.Measure(&info);
+        CDRect area;
+        f.box.GetContentAreaRect(area, nullptr);
+        CQVLabel::CloseMeasureMemo();
+        return std::make_pair(f.box.GetContentSize().cx, area.left);
+    };
+    const auto first = pass();
+    EXPECT_NEAR(first.second, pt, 1e-12);
+
+    // What the fakes answer changes with no change to the model: the next pass keeps what the
+    // last one read.
+    f.position->l6.boxLayout = &wider;
+    f.position->boxStyle.mask = CBoxStyle::kAllFieldsMask;
+    f.position->boxStyle.frameStyle = CBoxStyle::kFrameSingleSingle;
+    EXPECT_EQ(pass(), first);
+    // A changed model is read again.
+    XPtr<CProject> project = MakeProject();
+    const auto changed = pass();
+    EXPECT_GT(changed.first, first.first + 0.5);
+    EXPECT_NEAR(changed.second, 5 * pt, 1e-12);
+    // So is another position.
+    f.box.SetPosition(other.Get());
+    const auto moved = pass();
+    EXPECT_NEAR(moved.first, changed.first, 1e-12);
+    EXPECT_NEAR(moved.second, pt, 1e-12);
 }
 
 TEST(BoxMeasure, RemeasureAroundAnEdit)

@@ -6,6 +6,7 @@
 #include <span>
 #include <unordered_map>
 
+#include "boxes/CL6Root.h"
 #include "boxes/CQVBox.h"
 #include "boxes/content/CFormSizer.h"
 #include "boxes/content/CQVBoxPicture.h"
@@ -15,6 +16,8 @@
 #include "boxes/content/IElementLayoutContext.h"
 #include "boxes/style/CQVBoxStyle.h"
 #include "core/ChangeStamp.h"
+#include "core/ExactCast.h"
+#include "definitions/BoxLayoutQueries.h"
 #include "scene/CQVChart.h"
 #include "styles/CBackgroundValue.h"
 #include "styles/CBoxStyle.h"
@@ -22,6 +25,7 @@
 #include "styles/CL6ItemStyle.h"
 #include "styles/CQvImageStyle.h"
 #include "styles/CTextStyle.h"
+#include "styles/EXProperty.h"
 #include "styles/IL6BoxLayout.h"
 #include "styles/ILSItem.h"
 #include "styles/ILayoutCell.h"
@@ -61,6 +65,28 @@ constexpr size_t kDirectDuplicateCheck = 16;
 int32_t ClampCount(int32_t count)
 {
     return std::clamp(count, 0, CQVBoxLayoutInfo::kMaxCount);
+}
+
+// The layout engine's view of a content design. Designs are nearly always layout roots, so
+// the class is compared first: a cast across the model's virtual bases costs far more than
+// arranging a small box.
+nsLayoutBox::IForm* FormOf(ywxl6::ILSBoxLayout* layout)
+{
+    return CastVia<CL6Root, nsLayoutBox::IForm>(layout);
+}
+
+// The element as a text element (labels, fields and box pictures), fields and labels
+// recognised by their class without a search of the hierarchy.
+CQVLabel* AsLabel(CQVBoxElement* element)
+{
+    if (element == nullptr) {
+        return nullptr;
+    }
+    const std::type_info& type = typeid(*element);
+    if (type == typeid(CQVField) || type == typeid(CQVLabel)) {
+        return static_cast<CQVLabel*>(element);
+    }
+    return dynamic_cast<CQVLabel*>(element);
 }
 
 bool IsPictureLabel(ywxl6::ILSItem& item)
@@ -146,8 +172,21 @@ struct SKeptCellLook {
     SCellLook look;
 };
 
+// What a content design answers for every box arranged with it: its margins and its layout
+// settings, each read when first asked. An entry holds its design, as a cell look its item.
+struct SKeptDesignValues {
+    XPtr<XObj> layout;
+    int8_t marginsFound = -1;  // -1: not read yet
+    CDRect margins;
+    int8_t settingsFound = -1;
+    uint32_t settingsMask = 0;
+    int32_t layoutSetting1 = 0;
+    int32_t layoutSetting2 = 0;
+};
+
 struct SCellLookMemo {
     std::unordered_map<const ywxl6::ILSItem*, SKeptCellLook> entries;
+    std::unordered_map<const XObj*, SKeptDesignValues> designs;
     uint64_t pass = 0;
     uint64_t modelStamp = 0;
 };
@@ -156,19 +195,63 @@ thread_local SCellLookMemo t_cellLooks;
 // Designs of their own per box add an entry each; past this many the looks are read afresh.
 constexpr size_t kCellLookLimit = 1024;
 
-SCellLook CellLookOf(ywxl6::ILSItem& item)
+// The memo of the open measure pass, emptied when the pass or the model is another one; null
+// when no pass is open.
+SCellLookMemo* OpenCellLookMemo()
 {
     const uint64_t pass = CQVLabel::GetMeasurePass();
     if (pass == 0) {
-        return ReadCellLook(item);
+        return nullptr;
     }
     SCellLookMemo& memo = t_cellLooks;
     const uint64_t stamp = GetModelChangeStamp();
     if (memo.pass != pass || memo.modelStamp != stamp) {
         memo.entries.clear();
+        memo.designs.clear();
         memo.pass = pass;
         memo.modelStamp = stamp;
     }
+    return &memo;
+}
+
+// The kept values of a design in the open pass, made when first asked for; null when no pass
+// is open or the memo is full.
+SKeptDesignValues* KeptDesignValues(XObj& layout)
+{
+    SCellLookMemo* memo = OpenCellLookMemo();
+    if (memo == nullptr) {
+        return nullptr;
+    }
+    if (const auto it = memo->designs.find(&layout); it != memo->designs.end()) {
+        return &it->second;
+    }
+    if (memo->designs.size() >= kCellLookLimit) {
+        return nullptr;
+    }
+    SKeptDesignValues values;
+    values.layout = XPtr<XObj>(&layout);
+    return &memo->designs.emplace(&layout, std::move(values)).first->second;
+}
+
+bool ReadMarginsOf(XObj& layout, CDRect& margins)
+{
+    CL6BoxLayoutStyle style(CL6BoxLayoutStyle::kMaskLeftMargin | CL6BoxLayoutStyle::kMaskTopMargin |
+                            CL6BoxLayoutStyle::kMaskRightMargin |
+                            CL6BoxLayoutStyle::kMaskBottomMargin);
+    if (!XObjectGetStyle(&layout, style, kPropL6BoxLayoutStyle)) {
+        return false;
+    }
+    margins = CDRect(style.leftMargin, style.topMargin, style.rightMargin, style.bottomMargin);
+    return true;
+}
+
+SCellLook CellLookOf(ywxl6::ILSItem& item)
+{
+    SCellLookMemo* open = OpenCellLookMemo();
+    if (open == nullptr) {
+        return ReadCellLook(item);
+    }
+    SCellLookMemo& memo = *open;
     if (const auto it = memo.entries.find(&item); it != memo.entries.end()) {
         return it->second.look;
     }
@@ -254,7 +337,7 @@ std::vector<double> CQVBoxLayoutInfo::GetColumnWidths() const
 
 CQVBox* CQVBoxLayoutInfo::Box() const
 {
-    return dynamic_cast<CQVBox*>(m_box);
+    return ExactCast<CQVBox>(m_box);
 }
 
 // ---- building ----
@@ -267,14 +350,26 @@ void CQVBoxLayoutInfo::ReadCounts(nsLayoutBox::IForm& form)
     m_strip0Rows = ClampCount(form.GetCount(kStrip0Left, true));
     m_layoutOption = CL6BoxLayoutStyle::kDefaultLayoutSetting2;
     m_verticalAlignment = kCentreAlignment;
-    CL6BoxLayoutStyle style(CL6BoxLayoutStyle::kMaskLayoutSetting1 |
-                            CL6BoxLayoutStyle::kMaskLayoutSetting2);
-    if (m_root && m_root->GetStyle(style)) {
-        if ((style.mask & CL6BoxLayoutStyle::kMaskLayoutSetting2) != 0) {
-            m_layoutOption = style.layoutSetting2;
+    if (m_root) {
+        // Every box of a design asks it the same: kept for the measure pass when one is open.
+        SKeptDesignValues read;
+        SKeptDesignValues* kept = KeptDesignValues(*m_root);
+        SKeptDesignValues& values = kept != nullptr ? *kept : read;
+        if (values.settingsFound < 0) {
+            CL6BoxLayoutStyle style(CL6BoxLayoutStyle::kMaskLayoutSetting1 |
+                                    CL6BoxLayoutStyle::kMaskLayoutSetting2);
+            values.settingsFound = m_root->GetStyle(style) ? 1 : 0;
+            values.settingsMask = style.mask;
+            values.layoutSetting1 = style.layoutSetting1;
+            values.layoutSetting2 = style.layoutSetting2;
         }
-        if ((style.mask & CL6BoxLayoutStyle::kMaskLayoutSetting1) != 0) {
-            m_verticalAlignment = style.layoutSetting1;
+        if (values.settingsFound != 0) {
+            if ((values.settingsMask & CL6BoxLayoutStyle::kMaskLayoutSetting2) != 0) {
+                m_layoutOption = values.layoutSetting2;
+            }
+            if ((values.settingsMask & CL6BoxLayoutStyle::kMaskLayoutSetting1) != 0) {
+                m_verticalAlignment = values.layoutSetting1;
+            }
         }
     }
     m_metrics.assign(MetricOffset(kMetricKinds), 0.0);
@@ -522,7 +617,7 @@ void CQVBoxLayoutInfo::BuildArrangement(IElementLayoutContext* context, IContent
         g_labelCounter = 0;
     }
     m_context = context;
-    auto* form = dynamic_cast<nsLayoutBox::IForm*>(layout);
+    nsLayoutBox::IForm* form = FormOf(layout);
     if (!m_root || m_root.Get() != layout || m_box != box) {
         ReleaseArrays(true);
         m_root = layout;
@@ -583,7 +678,27 @@ void CQVBoxLayoutInfo::ForgetCellLooks()
 {
     decltype(t_cellLooks.entries) none;
     t_cellLooks.entries.swap(none);
+    decltype(t_cellLooks.designs) noDesigns;
+    t_cellLooks.designs.swap(noDesigns);
     t_cellLooks.pass = 0;
+}
+
+bool CQVBoxLayoutInfo::ReadDesignMargins(XObj* layout, CDRect& margins)
+{
+    if (layout == nullptr) {
+        return false;
+    }
+    SKeptDesignValues* kept = KeptDesignValues(*layout);
+    if (kept == nullptr) {
+        return ReadMarginsOf(*layout, margins);
+    }
+    if (kept->marginsFound < 0) {
+        kept->marginsFound = ReadMarginsOf(*layout, kept->margins) ? 1 : 0;
+    }
+    if (kept->marginsFound != 0) {
+        margins = kept->margins;
+    }
+    return kept->marginsFound != 0;
 }
 
 void CQVBoxLayoutInfo::ApplyCellBorders()
@@ -613,7 +728,7 @@ void CQVBoxLayoutInfo::ApplyCellBorders()
         int32_t endRow = row + 1;
         if (grid && element->spansCells) {
             // Spans come from the cell again: the element keeps only the flag.
-            if (auto* form = dynamic_cast<nsLayoutBox::IForm*>(m_root.Get())) {
+            if (auto* form = FormOf(m_root.Get())) {
                 if (nsLayoutBox::ICell* cell = form->GetCell(row, column)) {
                     int32_t rowSpan = 1;
                     int32_t columnSpan = 1;
@@ -815,7 +930,7 @@ void CQVBoxLayoutInfo::GetCellSize(CDPoint& out, const CQVBoxElement& element,
     int32_t columnSpan = 1;
     int32_t rowSpan = 1;
     if (element.spansCells) {
-        if (auto* form = dynamic_cast<nsLayoutBox::IForm*>(m_root.Get())) {
+        if (auto* form = FormOf(m_root.Get())) {
             if (nsLayoutBox::ICell* cell = form->GetCell(element.row, element.column)) {
                 cell->GetSpan(&rowSpan, &columnSpan);
             }
@@ -893,7 +1008,7 @@ void CQVBoxLayoutInfo::PlaceItem(nsLayoutBox::ITerm* item, double width, double 
     }
     CDPoint size;
     element->GetSize(size);
-    auto* label = dynamic_cast<CQVLabel*>(element);
+    CQVLabel* label = AsLabel(element);
     if (label != nullptr && !label->IsPicture()) {
         // Text may flow into another number of lines at the width it gets.
         bool wraps = false;
@@ -923,7 +1038,7 @@ bool CQVBoxLayoutInfo::IsItemFixedWidth(nsLayoutBox::ITerm* item)
         case kKindLabel:
             return IsPictureLabel(*info);
         case kKindField:
-            if (auto* field = dynamic_cast<CQVField*>(ElementOf(item))) {
+            if (auto* field = ExactCast<CQVField>(ElementOf(item))) {
                 return field->IsPicture();
             }
             return false;

@@ -13,6 +13,7 @@
 #include "boxes/content/IContentArranger.h"
 #include "core/XPtr.h"
 #include "util/CDPoint.h"
+#include "util/CDRect.h"
 #include "util/CDSize.h"
 
 namespace nsLayoutBox {
@@ -27,6 +28,7 @@ class ILSItem;
 namespace ywx {
 
 class CQVBox;
+class XObj;
 class CQVSubBox;
 
 // The arrangement of a box's content: one element per item of the box's content layout, the
@@ -64,8 +66,13 @@ public:
                     const CDPoint& size);
     // Widens gaps and sets insets and box margins for the cells' borders.
     void ApplyCellBorders();
-    // Drops the cell looks kept for the measure pass (see ApplyCellBorders).
+    // Drops the cell looks and design values kept for the measure pass (see ApplyCellBorders,
+    // ReadDesignMargins).
     static void ForgetCellLooks();
+    // The four margins a content design sets, into margins; false (and margins as they were)
+    // when it sets none. Every box of a design asks the same, so in a measure pass the answer is
+    // kept for the pass.
+    static bool ReadDesignMargins(XObj* layout, CDRect& margins);
     // The size of the element's cell (a strip half is half the box wide).
     void GetCellSize(CDPoint& out, const CQVBoxElement& element, const CDSize& boxSize) const;
     // The top-left corner of a grid element's cell inside the grid.

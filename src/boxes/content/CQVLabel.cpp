@@ -77,14 +77,29 @@ struct SMemoKey {
     bool operator==(const SMemoKey&) const = default;
 };
 
+// The fields of a shadow style that adds to a text's size.
+struct SMemoShadow {
+    uint32_t mask = 0;
+    int32_t style = 0;
+    double offsetX = 0;
+    double offsetY = 0;
+    int32_t direction = 0;
+    COLORREF shadowColor = 0;
+    COLORREF hiliteColor = 0;
+};
+
 struct SMemoEntry {
     SMemoKey key;
     double room = 0;
     CQVLabel::STextMeasure found;
+    // The element's shadow style, read once for the measures that finish with it: -1 not read
+    // yet, 0 none that adds anything, 1 one kept beside the entries (few texts have one).
+    int8_t shadow = -1;
 };
 
 struct STextMemo {
     std::unordered_map<SMemoElement, SMemoEntry, SMemoElementHash> entries;
+    std::unordered_map<SMemoElement, SMemoShadow, SMemoElementHash> shadows;
     uint64_t pass = 0;
     bool open = false;
 };
@@ -112,6 +127,53 @@ bool MakeMemoKey(SMemoKey& out, const CQVLabel& label, IContentBox* box, uint32_
     out.flagB = context != nullptr && context->GetFlagB();
     out.enlarged = box->IsChartTextEnlarged();
     return out.element.item != nullptr;
+}
+
+// The shadow style a label's measure finishes with, as the entry kept for its text measure
+// holds it, else read (and kept with that entry). The style comes from the element's own model
+// objects, so an entry of the same element made while the model stayed as it is holds the
+// same answer. A shadow that adds nothing comes back with mask 0.
+void ReadMeasureShadow(CQVLabel& label, IContentBox* box, CShadowStyle& out)
+{
+    SMemoEntry* entry = nullptr;
+    SMemoElement element{box, label.GetItem()};
+    if (t_memo.open && t_editedItem.Get() == nullptr && box != nullptr &&
+        label.GetItem() != nullptr) {
+        const CQVElement* boxElement = box->AsElement();
+        if (boxElement == nullptr || !boxElement->IsEditing()) {
+            const auto it = t_memo.entries.find(element);
+            if (it != t_memo.entries.end() && it->second.key.kind == label.GetKind() &&
+                it->second.key.modelStamp == GetModelChangeStamp()) {
+                entry = &it->second;
+            }
+        }
+    }
+    if (entry != nullptr && entry->shadow == 0) {
+        out.mask = 0;
+        return;
+    }
+    if (entry != nullptr && entry->shadow == 1) {
+        const SMemoShadow& kept = t_memo.shadows[element];
+        out.mask = kept.mask;
+        out.style = kept.style;
+        out.offsetX = kept.offsetX;
+        out.offsetY = kept.offsetY;
+        out.direction = kept.direction;
+        out.shadowColor = kept.shadowColor;
+        out.hiliteColor = kept.hiliteColor;
+        return;
+    }
+    label.GetShadowStyle(out);
+    if (entry == nullptr) {
+        return;
+    }
+    if (out.mask == 0 || out.style == CShadowStyle::kShadowNone) {
+        entry->shadow = 0;
+        return;
+    }
+    t_memo.shadows[element] = {out.mask,      out.style,       out.offsetX,    out.offsetY,
+                               out.direction, out.shadowColor, out.hiliteColor};
+    entry->shadow = 1;
 }
 
 // The font of a text style at its point size and the size of "0" in it, in points.
@@ -163,7 +225,10 @@ const SStyleFont& StyleFont(const CTextStyle& style)
         cache.clear();
     }
     SStyleFont entry;
-    entry.font = MakeStyleFont(style, std::fabs(static_cast<double>(style.logFont.lfHeight)));
+    // Bound to the device texts are laid out on, as laying out binds it: bound once here, the
+    // font keeps the engine it finds, where a font bound afresh for each text looks it up again.
+    entry.font = QFont(MakeStyleFont(style, std::fabs(static_cast<double>(style.logFont.lfHeight))),
+                       TextLayoutDevice());
     const QSizeF zero = MeasureLaidOutText(entry.font, u"0", STextFormat(), 0);
     entry.zeroWidth = zero.width();
     entry.zeroHeight = zero.height();
@@ -224,6 +289,7 @@ void CQVLabel::OpenMeasureMemo()
 {
     CQVBoxLayoutInfo::ForgetCellLooks();
     t_memo.entries.clear();
+    t_memo.shadows.clear();
     ++t_memo.pass;
     t_memo.open = true;
 }
@@ -239,6 +305,8 @@ void CQVLabel::CloseMeasureMemo()
     t_memo.open = false;
     decltype(t_memo.entries) none;
     t_memo.entries.swap(none);
+    decltype(t_memo.shadows) noShadows;
+    t_memo.shadows.swap(noShadows);
 }
 
 bool CQVLabel::FindTextMeasure(double room, uint32_t choices, IElementLayoutContext* context,
@@ -268,7 +336,7 @@ void CQVLabel::KeepTextMeasure(double room, uint32_t choices, IElementLayoutCont
     if (!MakeMemoKey(key, *this, m_box, choices, context)) {
         return;
     }
-    t_memo.entries.insert_or_assign(key.element, SMemoEntry{key, room, found});
+    t_memo.entries.insert_or_assign(key.element, SMemoEntry{key, room, found, -1});
 }
 
 void CQVLabel::SetEditedItem(ywxl6::ILSItem* item)
@@ -506,7 +574,7 @@ void CQVLabel::FinishMeasure(double width)
     outerSize = innerSize;
     shadowOutset = CDRect();
     CShadowStyle shadow(CShadowStyle::kAllFieldsMask);
-    GetShadowStyle(shadow);
+    ReadMeasureShadow(*this, m_box, shadow);
     if (shadow.mask != 0 && shadow.style != CShadowStyle::kShadowNone) {
         const CDRect text(0, 0, innerSize.x, innerSize.y);
         CDRect grown = text;
