@@ -4,7 +4,8 @@
 // tests at random points at 1,000, 10,000 and 100,000 boxes, with the overlap marks of the
 // routed lines. The second argument 1 adds lines between boxes far apart (every 200th box to
 // its mirror in the grid) and gives every fourth line a label beside its first box, the cases
-// where a line's own rectangle covers much of the chart.
+// where a line's own rectangle covers much of the chart. And the overlap and crossing passes
+// alone, on a scene that stayed as it was and on one that moved.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -108,6 +109,33 @@ BENCHMARK(BM_RouteAuxLines)
     ->ArgsProduct({{1000, 4900, 10000, 100000}, {1}})
     ->Unit(benchmark::kMillisecond)
     ->Complexity();
+
+// The overlap marks and the line crossings of the routed lines alone, as a layout pass ends
+// with them: the second argument 0 runs them again on the unchanged scene (the later passes of
+// a chart that did not change), 1 moves every box by a little first, so that each pass looks
+// at every line anew.
+void BM_LineOverlapPasses(benchmark::State& state)
+{
+    SGridChart grid(static_cast<int>(state.range(0)), true);
+    CQVChart& chart = grid.scene.chart;
+    const bool moved = state.range(1) != 0;
+    double dx = 0.01;
+    for (auto _ : state) {
+        if (moved) {
+            state.PauseTiming();
+            chart.GetRootGroupBox()->OffsetBy(dx, 0);
+            dx = -dx;
+            state.ResumeTiming();
+        }
+        chart.RebuildLineOverlaps();
+        chart.CollectAuxLineCrossings();
+        benchmark::DoNotOptimize(chart.GetLineOverlaps().size());
+    }
+    state.counters["marks"] = static_cast<double>(chart.GetLineOverlaps().size());
+}
+BENCHMARK(BM_LineOverlapPasses)
+    ->ArgsProduct({{10000, 100000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_HitTest(benchmark::State& state)
 {

@@ -1,17 +1,21 @@
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <functional>
+#include <iterator>
+#include <memory>
+#include <typeinfo>
 #include <vector>
 
 #include "boxes/CQVBox.h"
 #include "boxes/CQVMRBInnerBox.h"
+#include "core/ChangeStamp.h"
 #include "entities/XChConnector.h"
 #include "layout/LineOverlaps.h"
 #include "scene/CQVChart.h"
 #include "scene/CQVConnectorSegment.h"
 #include "scene/ConnectorStyleCache.h"
 #include "scene/PackedRectTree.h"
-#include "scene/SceneIndex.h"
 #include "styles/CLineStyle.h"
 
 namespace ywx {
@@ -46,37 +50,6 @@ CDRect Square(const CDPoint& p, double half)
     return CDRect(p.x - half, p.y - half, p.x + half, p.y + half);
 }
 
-std::vector<SSegment> Segments(const std::vector<CDPoint>& polyline)
-{
-    std::vector<SSegment> segments;
-    for (size_t i = 0; i + 1 < polyline.size(); ++i) {
-        segments.push_back({polyline[i], polyline[i + 1]});
-    }
-    return segments;
-}
-
-// One auxiliary line under test: its width, colour and the legs of its route.
-struct SLineWork {
-    CQVAuxLine* line = nullptr;
-    double half = 0.0;
-    CDRect rect;
-    uint32_t colour = 0;
-    std::vector<SSegment> segments;
-};
-
-SLineWork MakeWork(CQVAuxLine* line)
-{
-    SLineWork work;
-    work.line = line;
-    CLineStyle style(CLineStyle::kMaskColor | CLineStyle::kMaskWidth);
-    line->GetLineStyle(style);
-    work.half = std::isfinite(style.width) ? style.width * 0.5 : 0.0;
-    work.colour = style.color;
-    line->GetRect(work.rect);
-    work.segments = Segments(SimplifyPolyline(line->GetPoints()));
-    return work;
-}
-
 CDRect NormalizedRect(CDRect r)
 {
     r.Normalize();
@@ -96,6 +69,87 @@ CDRect Spread(const CDPoint& a, const CDPoint& b, double half)
 {
     return NormalizedRect(Widened(a, b, std::fabs(half)));
 }
+
+double HalfOfWidth(double width)
+{
+    return std::isfinite(width) ? width * 0.5 : 0.0;
+}
+
+// Equality of the stored bits: a value that compares equal but is written differently (0 and
+// -0, two not-a-numbers) may give different results, so it counts as a change.
+bool SameBits(double a, double b)
+{
+    return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+}
+bool SameBits(const CDPoint& a, const CDPoint& b)
+{
+    return SameBits(a.x, b.x) && SameBits(a.y, b.y);
+}
+bool SameBits(const CDRect& a, const CDRect& b)
+{
+    return SameBits(a.left, b.left) && SameBits(a.top, b.top) && SameBits(a.right, b.right) &&
+           SameBits(a.bottom, b.bottom);
+}
+bool SameBits(const SSegment& a, const SSegment& b)
+{
+    return SameBits(a.a, b.a) && SameBits(a.b, b.b);
+}
+bool SameBits(uint32_t a, uint32_t b)
+{
+    return a == b;
+}
+bool SameBits(uint64_t a, uint64_t b)
+{
+    return a == b;
+}
+bool SameBits(const void* a, const void* b)
+{
+    return a == b;
+}
+
+// A list that a pass fills anew over what the last pass left in it, telling whether it came
+// out the same. It keeps its storage, so that the passes after the first need no new pages.
+template <class T>
+class CRefilled {
+public:
+    void Begin()
+    {
+        m_used = 0;
+        m_same = true;
+    }
+    void Put(const T& value)
+    {
+        if (m_used < m_values.size()) {
+            if (!SameBits(m_values[m_used], value)) {
+                m_values[m_used] = value;
+                m_same = false;
+            }
+        } else {
+            m_values.push_back(value);
+            m_same = false;
+        }
+        ++m_used;
+    }
+    // Drops what the last pass had beyond this one's; whether everything came out the same.
+    bool End()
+    {
+        if (m_used != m_values.size()) {
+            m_values.resize(m_used);
+            m_same = false;
+        }
+        return m_same;
+    }
+    // What the last pass put at the place the next Put fills; null beyond its end.
+    const T* Previous() const { return m_used < m_values.size() ? &m_values[m_used] : nullptr; }
+    size_t Size() const { return m_values.size(); }
+    const T& operator[](size_t i) const { return m_values[i]; }
+    const std::vector<T>& Values() const { return m_values; }
+
+private:
+    std::vector<T> m_values;
+    size_t m_used = 0;
+    bool m_same = true;
+};
 
 // Keeps the first of repeated elements: the place an element has in a walk is its first.
 // Repeats are rare, so an open table of the elements seen finds them in one pass, with no
@@ -132,24 +186,66 @@ std::vector<bool> FirstOccurrences(const std::vector<const void*>& elements)
     return first;
 }
 
-// The lines with both ends shown, in list order.
-struct SLineSet {
-    std::vector<SLineWork> work;
-    // Whether a line is the first of its repeats in the list (only the first is indexed).
-    std::vector<bool> first;
+// The lines with both ends shown, in list order, as a pass reads them: each line's width and
+// rectangle, and its route as points (a line's points run from its start to the next line's).
+struct SLineInputs {
+    CRefilled<const void*> lines;
+    CRefilled<uint64_t> halves;  // half widths, as their bits
+    CRefilled<CDRect> rects;
+    CRefilled<uint32_t> start;  // line -> its first point; one more entry at the end
+    CRefilled<CDPoint> points;
 
-    explicit SLineSet(CQVAuxLineList& lines)
+    void Begin()
     {
-        std::vector<const void*> elements;
-        for (CQVAuxLine* line : lines) {
-            if (line == nullptr || !line->HasValidEnds()) {
-                continue;
-            }
-            work.push_back(MakeWork(line));
-            elements.push_back(line);
-        }
-        first = FirstOccurrences(elements);
+        lines.Begin();
+        halves.Begin();
+        rects.Begin();
+        start.Begin();
+        points.Begin();
     }
+    // Reads the line; false for one without both ends shown, which is left out.
+    bool Put(CQVAuxLine* line, uint32_t* colour)
+    {
+        if (line == nullptr || !line->HasValidEnds()) {
+            return false;
+        }
+        CLineStyle style(CLineStyle::kMaskColor | CLineStyle::kMaskWidth);
+        line->GetLineStyle(style);
+        lines.Put(line);
+        halves.Put(std::bit_cast<uint64_t>(HalfOfWidth(style.width)));
+        if (colour != nullptr) {
+            *colour = style.color;
+        }
+        CDRect rect;
+        line->GetRect(rect);
+        rects.Put(rect);
+        start.Put(m_pointCount);
+        return true;
+    }
+    void PutPoint(const CDPoint& p)
+    {
+        points.Put(p);
+        ++m_pointCount;
+    }
+    bool End()
+    {
+        start.Put(m_pointCount);
+        m_pointCount = 0;
+        // Every list is ended, whatever the first says.
+        const bool a = lines.End();
+        const bool b = halves.End();
+        const bool c = rects.End();
+        const bool d = start.End();
+        const bool e = points.End();
+        return a && b && c && d && e;
+    }
+    size_t Count() const { return lines.Size(); }
+    double Half(size_t at) const { return std::bit_cast<double>(halves[at]); }
+    uint32_t First(size_t at) const { return start[at]; }
+    uint32_t Last(size_t at) const { return start[at + 1]; }  // one past
+
+private:
+    uint32_t m_pointCount = 0;
 };
 
 // The legs of every line of a set, one after another in line order, each spread by its line's
@@ -158,10 +254,16 @@ struct SLineSet {
 // others can neither overlap nor cross).
 class CEarlierLegs {
 public:
-    CEarlierLegs(const SLineSet& lines, std::vector<CDRect> spreads, std::vector<uint32_t> start)
-        : m_lines(lines), m_spreads(std::move(spreads)), m_start(std::move(start))
+    // rects are the lines' rectangles as they are, first whether a line is the first of its
+    // repeats in the list (only the first is found), start each line's first leg.
+    CEarlierLegs(const std::vector<CDRect>& rects, const std::vector<bool>& first,
+                 std::vector<CDRect> spreads, std::vector<uint32_t> start)
+        : m_lineRects(rects),
+          m_first(first),
+          m_spreads(std::move(spreads)),
+          m_start(std::move(start))
     {
-        const size_t count = m_lines.work.size();
+        const size_t count = m_lineRects.size();
         m_owner.resize(m_spreads.size());
         m_rects.resize(count);
         m_usable.resize(count);
@@ -170,7 +272,7 @@ public:
                 m_owner[leg] = static_cast<uint32_t>(at);
             }
             // The lines that the index of whole line rectangles finds before this one.
-            m_rects[at] = NormalizedRect(m_lines.work[at].rect);
+            m_rects[at] = NormalizedRect(m_lineRects[at]);
             m_usable[at] = IsUsable(m_rects[at]);
         }
         m_tree.Build(m_spreads);
@@ -178,6 +280,7 @@ public:
 
     const CDRect& Spread(size_t at, uint32_t leg) const { return m_spreads[m_start[at] + leg]; }
     uint32_t LegCount(size_t at) const { return m_start[at + 1] - m_start[at]; }
+    uint32_t Start(size_t at) const { return m_start[at]; }
 
     // Calls take(line before, own leg, other leg) for every leg pair of the line at and an
     // earlier line (the first of its repeats) that may touch, in no particular order.
@@ -187,12 +290,12 @@ public:
         if (!m_usable[at]) {
             return;
         }
-        const CDRect& own = m_lines.work[at].rect;
+        const CDRect& own = m_lineRects[at];
         for (uint32_t leg = 0; leg < LegCount(at); ++leg) {
             m_tree.VisitBelow(m_spreads[m_start[at] + leg], m_start[at], [&](uint32_t id) {
                 const uint32_t before = m_owner[id];
-                if (m_lines.first[before] && m_rects[before].Meets(m_rects[at]) &&
-                    m_lines.work[before].rect.Meets(own)) {
+                if (m_first[before] && m_rects[before].Meets(m_rects[at]) &&
+                    m_lineRects[before].Meets(own)) {
                     take(before, leg, id - m_start[before]);
                 }
             });
@@ -200,7 +303,8 @@ public:
     }
 
 private:
-    const SLineSet& m_lines;
+    const std::vector<CDRect>& m_lineRects;
+    const std::vector<bool>& m_first;
     std::vector<CDRect> m_spreads;  // every leg, line after line
     std::vector<uint32_t> m_start;  // line -> its first leg; one more entry at the end
     std::vector<uint32_t> m_owner;  // leg -> its line
@@ -225,46 +329,6 @@ struct SPairKey {
         return lineAndOwn != o.lineAndOwn ? lineAndOwn < o.lineAndOwn : other < o.other;
     }
 };
-
-// The elements that a box walk reaches, in walk order, by their rectangles.
-std::vector<CSceneIndex::SItem> WalkItems(CQVGroupBox* root, int flags, bool segments)
-{
-    std::vector<CSceneIndex::SItem> items;
-    if (root == nullptr) {
-        return items;
-    }
-    struct SCollect {
-        std::vector<CSceneIndex::SItem>* items;
-        bool segments;
-    } collect{&items, segments};
-    root->ForEachBox(
-        [](CQVGroupBox* box, void* context) {
-            auto& c = *static_cast<SCollect*>(context);
-            if (!c.segments) {
-                if (auto* plain = dynamic_cast<CQVBox*>(box)) {
-                    CDRect rect;
-                    plain->GetRect(rect, false);
-                    c.items->push_back({plain, rect});
-                }
-                return;
-            }
-            const CQVConnector& connector = box->GetConnector();
-            for (int i = 0; i < connector.GetSegmentCount(); ++i) {
-                if (CQVConnectorSegment* segment = connector.GetConnectorSegment(i)) {
-                    CDRect rect;
-                    segment->GetRect(rect);
-                    c.items->push_back({segment, rect});
-                }
-            }
-        },
-        flags, &collect);
-    return items;
-}
-
-double HalfOfWidth(double width)
-{
-    return std::isfinite(width) ? width * 0.5 : 0.0;
-}
 
 // The colour and width a segment draws in, as its effective line style gives them. Of its
 // connector's stored style only these two fields are read: the connector takes them from its
@@ -294,27 +358,23 @@ void ReadColourAndWidth(const CQVConnectorSegment& segment, CConnectorStyleCache
 
 // Elements a walk reaches (the first of repeats), in walk order, packed by their normalised
 // rectangles so that an area finds them in about what lies near it.
-struct SWalkSet {
-    std::vector<CSceneIndex::SItem> items;
-    std::vector<bool> first;
+struct SWalkIndex {
+    const std::vector<bool>& first;
     CPackedRectTree tree;
 
-    explicit SWalkSet(std::vector<CSceneIndex::SItem> walked) : items(std::move(walked))
+    // first tells whether each element is the first of its repeats.
+    SWalkIndex(const std::vector<const void*>& elements, const std::vector<CDRect>& rects,
+               const std::vector<bool>& firstOfRepeats)
+        : first(firstOfRepeats)
     {
-        std::vector<const void*> elements;
-        elements.reserve(items.size());
-        for (const CSceneIndex::SItem& item : items) {
-            elements.push_back(item.element);
-        }
-        first = FirstOccurrences(elements);
-        std::vector<CDRect> rects;
-        rects.reserve(items.size());
-        for (size_t i = 0; i < items.size(); ++i) {
+        std::vector<CDRect> packed;
+        packed.reserve(rects.size());
+        for (size_t i = 0; i < rects.size(); ++i) {
             // A repeat is never found; its rectangle is left out of reach.
-            rects.push_back(first[i] && items[i].element != nullptr ? NormalizedRect(items[i].rect)
-                                                                    : CDRect(NAN, NAN, NAN, NAN));
+            packed.push_back(first[i] && elements[i] != nullptr ? NormalizedRect(rects[i])
+                                                                : CDRect(NAN, NAN, NAN, NAN));
         }
-        tree.Build(rects);
+        tree.Build(packed);
     }
 
     // Calls take(place) with the walk place of every item whose rectangle meets the area, as
@@ -329,51 +389,152 @@ struct SWalkSet {
     }
 };
 
-// The connecting lines of every box a walk reaches, hidden ones included, with the style each
-// draws in, read once for the pass, and the largest half width among them, so that a leg
-// finds what may lie on it by its own area.
-struct SSegmentSet : SWalkSet {
-    std::vector<uint32_t> colours;
-    std::vector<double> halves;
-    // The segments' ends and editing state, read with their styles, so that the many
-    // candidates a leg finds are judged without visiting each segment again.
-    std::vector<SSegment> ends;
+// What a segment's colour and width are read from besides the model: its connector and the
+// fields of its own style that the read looks at.
+struct SStyleSource {
+    const void* connector = nullptr;
+    uint32_t ownMask = 0;
+    uint32_t ownColour = 0;
+    uint64_t ownWidth = 0;  // as its bits
+};
+
+bool SameBits(const SStyleSource& a, const SStyleSource& b)
+{
+    return a.connector == b.connector && a.ownMask == b.ownMask && a.ownColour == b.ownColour &&
+           a.ownWidth == b.ownWidth;
+}
+
+// The connecting lines of every box a walk reaches, hidden ones included, in walk order, with
+// their bounds, ends, editing state and the style each draws in, as a pass reads them. A layout
+// pass makes the segments anew: what the marks depend on is not which objects they are but
+// which of them repeat an earlier one.
+struct SSegmentInputs {
+    CRefilled<const void*> elements;
+    std::vector<bool> first;
+    CRefilled<CDRect> rects;
+    CRefilled<uint32_t> colours;
+    CRefilled<uint64_t> halves;  // half widths, as their bits
+    CRefilled<SSegment> ends;
+    CRefilled<uint32_t> editing;
+    CRefilled<SStyleSource> sources;
+    // The model's change stamp through the last read, none when it changed during the read.
+    // While the model stays as it was, a segment with the style source that the last read
+    // found at its place draws as that one did: its style is not read again.
+    uint64_t modelStamp = 0;
+    bool modelStampKept = false;
+    bool reuseStyles = false;
+
+    // Reads the walk anew; whether it came out as the last time.
+    bool Read(CQVGroupBox* root)
+    {
+        const uint64_t stamp = GetModelChangeStamp();
+        reuseStyles = modelStampKept && stamp == modelStamp;
+        modelStampKept = false;
+        elements.Begin();
+        rects.Begin();
+        colours.Begin();
+        halves.Begin();
+        ends.Begin();
+        editing.Begin();
+        sources.Begin();
+        if (root != nullptr) {
+            struct SRead {
+                SSegmentInputs* inputs;
+                CConnectorStyleCache cache;
+            } read{this, {}};
+            root->ForEachBox(
+                [](CQVGroupBox* box, void* context) {
+                    auto& r = *static_cast<SRead*>(context);
+                    const CQVConnector& connector = box->GetConnector();
+                    for (int i = 0; i < connector.GetSegmentCount(); ++i) {
+                        if (CQVConnectorSegment* segment = connector.GetConnectorSegment(i)) {
+                            r.inputs->Put(*segment, r.cache);
+                        }
+                    }
+                },
+                kWalkHidden, &read);
+        }
+        bool a = elements.End();
+        if (!a) {
+            std::vector<bool> now = FirstOccurrences(elements.Values());
+            a = now == first;
+            first = std::move(now);
+        }
+        const bool b = rects.End();
+        const bool c = colours.End();
+        const bool d = halves.End();
+        const bool e = ends.End();
+        const bool f = editing.End();
+        const bool g = sources.End();
+        // Style reads may themselves change the model (objects made on first use): what was
+        // read then is not kept for the next pass.
+        modelStamp = stamp;
+        modelStampKept = GetModelChangeStamp() == stamp;
+        return a && b && c && d && e && f && g;
+    }
+    void Put(const CQVConnectorSegment& segment, CConnectorStyleCache& cache)
+    {
+        const CLineStyle& own = segment.GetOwnStyle();
+        const SStyleSource source{segment.GetConnector(),
+                                  own.mask & (CLineStyle::kMaskColor | CLineStyle::kMaskWidth),
+                                  own.color, std::bit_cast<uint64_t>(own.width)};
+        const SStyleSource* before = sources.Previous();
+        const uint32_t* colourBefore = colours.Previous();
+        const uint64_t* halfBefore = halves.Previous();
+        if (reuseStyles && source.connector != nullptr && before != nullptr &&
+            SameBits(*before, source) && colourBefore != nullptr && halfBefore != nullptr) {
+            colours.Put(*colourBefore);
+            halves.Put(*halfBefore);
+        } else {
+            uint32_t colour = 0;
+            double width = 0.0;
+            ReadColourAndWidth(segment, cache, colour, width);
+            colours.Put(colour);
+            halves.Put(std::bit_cast<uint64_t>(HalfOfWidth(width)));
+            // A read that changed the model leaves nothing of this pass to reuse.
+            reuseStyles = reuseStyles && GetModelChangeStamp() == modelStamp;
+        }
+        sources.Put(source);
+        elements.Put(&segment);
+        CDRect rect;
+        segment.GetRect(rect);
+        rects.Put(rect);
+        ends.Put({segment.GetStartPoint(), segment.GetEndPoint()});
+        editing.Put(segment.IsEditing() ? 1 : 0);
+    }
+    double Half(size_t at) const { return std::bit_cast<double>(halves[at]); }
+};
+
+// The segments of a read, indexed for one pass: each leg finds what may lie on it by its own
+// area widened by the largest half width among them.
+struct SSegmentSet : SWalkIndex {
+    const SSegmentInputs& in;
     // Each segment's ends spread by its half width.
     std::vector<CDRect> reach;
-    std::vector<bool> editing;
     double maxHalf = 0.0;
 
-    explicit SSegmentSet(CQVGroupBox* root) : SWalkSet(WalkItems(root, kWalkHidden, true))
+    explicit SSegmentSet(const SSegmentInputs& inputs)
+        : SWalkIndex(inputs.elements.Values(), inputs.rects.Values(), inputs.first), in(inputs)
     {
-        CConnectorStyleCache cache;
-        colours.resize(items.size());
-        halves.resize(items.size());
-        ends.resize(items.size());
-        reach.resize(items.size());
-        editing.resize(items.size());
-        for (size_t i = 0; i < items.size(); ++i) {
-            const auto* segment = static_cast<const CQVConnectorSegment*>(items[i].element);
+        reach.resize(in.elements.Size());
+        for (size_t i = 0; i < reach.size(); ++i) {
             if (!first[i]) {
                 continue;
             }
-            double width = 0.0;
-            ReadColourAndWidth(*segment, cache, colours[i], width);
-            halves[i] = HalfOfWidth(width);
-            ends[i] = {segment->GetStartPoint(), segment->GetEndPoint()};
-            reach[i] = Spread(ends[i].a, ends[i].b, halves[i]);
-            editing[i] = segment->IsEditing();
-            maxHalf = std::max(maxHalf, halves[i]);
+            const double half = in.Half(i);
+            reach[i] = Spread(in.ends[i].a, in.ends[i].b, half);
+            maxHalf = std::max(maxHalf, half);
         }
     }
 
     // Calls take(place) once for every segment near any of the legs, in no particular order.
     // seen is scratch as long as the set, with no entry equal to stamp.
     template <class F>
-    void Near(const std::vector<SSegment>& legs, double half, std::vector<uint32_t>& seen,
+    void Near(const SSegment* legs, size_t count, double half, std::vector<uint32_t>& seen,
               uint32_t stamp, F&& take) const
     {
-        for (const SSegment& leg : legs) {
-            Visit(Widened(leg.a, leg.b, half + maxHalf), [&](uint32_t place) {
+        for (size_t k = 0; k < count; ++k) {
+            Visit(Widened(legs[k].a, legs[k].b, half + maxHalf), [&](uint32_t place) {
                 if (seen[place] != stamp) {
                     seen[place] = stamp;
                     take(place);
@@ -397,7 +558,79 @@ bool MayOverlap(const CDRect& a, const CDRect& b)
     return a.Meets(b) || HasNaN(a) || HasNaN(b);
 }
 
+// The boxes a line may run over without crossing them: its two end boxes and, for a line into
+// a record's inner box, the box that holds it (it enters that box).
+struct SEnds {
+    const void* boxes[4] = {};
+    bool Contains(const void* box) const
+    {
+        return box == boxes[0] || box == boxes[1] || box == boxes[2] || box == boxes[3];
+    }
+};
+
+bool SameBits(const SEnds& a, const SEnds& b)
+{
+    return std::equal(std::begin(a.boxes), std::end(a.boxes), std::begin(b.boxes));
+}
+
+// The box as an ordinary box: the two classes nearly every box has are told by their class
+// alone, without a search of the hierarchy.
+CQVBox* AsBox(CQVGroupBox* box)
+{
+    if (box == nullptr) {
+        return nullptr;
+    }
+    if (typeid(*box) == typeid(CQVBox)) {
+        return static_cast<CQVBox*>(box);
+    }
+    if (typeid(*box) == typeid(CQVGroupBox)) {
+        return nullptr;
+    }
+    return dynamic_cast<CQVBox*>(box);
+}
+
+SEnds EndsOf(const CQVAuxLine& line)
+{
+    SEnds ends;
+    int count = 0;
+    for (const CQVBox* end : {line.GetFromBox(), line.GetToBox()}) {
+        ends.boxes[count++] = static_cast<const CQVElement*>(end);
+        const auto* inner = dynamic_cast<const CQVMRBInnerBox*>(end);
+        ends.boxes[count++] =
+            static_cast<const CQVElement*>(inner != nullptr ? inner->GetOwnerBox() : end);
+    }
+    return ends;
+}
+
+// What the overlap marks were found from: the lines (simplified routes) with their colours, and
+// the connecting lines.
+struct SOverlapInputs {
+    SLineInputs lines;
+    CRefilled<uint32_t> colours;
+    SSegmentInputs segments;
+    bool valid = false;
+};
+
+// What the crossings were found from: the lines (routes as drawn) with their end boxes, and the
+// boxes; and every entry of the list with the stamp its crossings had when the pass had set them.
+struct SCrossingInputs {
+    SLineInputs lines;
+    CRefilled<SEnds> ends;
+    CRefilled<const void*> boxes;
+    CRefilled<CDRect> boxRects;
+    CRefilled<const void*> entries;
+    CRefilled<uint64_t> stamps;
+    bool valid = false;
+};
+
 }  // namespace
+
+// What the last passes over the lines read, and whether their results still stand: a layout
+// pass that moved nothing finds the same overlaps and crossings, and so need not look again.
+struct SLinePassMemo {
+    SOverlapInputs overlaps;
+    SCrossingInputs crossings;
+};
 
 std::vector<CDPoint> SimplifyPolyline(const std::vector<CDPoint>& points)
 {
@@ -444,22 +677,56 @@ bool LineOverlapArea(const CDPoint& s0, const CDPoint& s1, double h1, const CDPo
 
 void CQVChart::RebuildLineOverlaps()
 {
-    m_lineOverlaps.clear();
-    SLineSet lines(m_auxLines);
-    if (lines.work.empty()) {
+    if (m_linePassMemo == nullptr) {
+        m_linePassMemo = std::make_shared<SLinePassMemo>();
+    }
+    auto& memo = m_linePassMemo->overlaps;
+    const bool stood = memo.valid;
+    memo.valid = false;
+    SLineInputs& lines = memo.lines;
+    lines.Begin();
+    memo.colours.Begin();
+    std::vector<CDPoint> simplified;
+    for (CQVAuxLine* line : m_auxLines) {
+        uint32_t colour = 0;
+        if (!lines.Put(line, &colour)) {
+            continue;
+        }
+        memo.colours.Put(colour);
+        simplified = SimplifyPolyline(line->GetPoints());
+        // The legs of a route are its points taken in pairs, one leg fewer than points.
+        for (const CDPoint& p : simplified) {
+            lines.PutPoint(p);
+        }
+    }
+    const bool sameLines = lines.End();
+    const bool sameColours = memo.colours.End();
+    if (lines.Count() == 0) {
+        m_lineOverlaps.clear();
         return;
     }
     // The connecting lines of every box the walk reaches, hidden ones included, in walk order.
-    const SSegmentSet segments(m_rootGroupBox);
-    std::vector<CDRect> spreads;
-    std::vector<uint32_t> start{0};
-    for (const SLineWork& work : lines.work) {
-        for (const SSegment& s : work.segments) {
-            spreads.push_back(Spread(s.a, s.b, work.half));
-        }
-        start.push_back(static_cast<uint32_t>(spreads.size()));
+    const bool sameSegments = memo.segments.Read(m_rootGroupBox);
+    if (stood && sameLines && sameColours && sameSegments) {
+        memo.valid = true;
+        return;
     }
-    const CEarlierLegs earlier(lines, std::move(spreads), std::move(start));
+    m_lineOverlaps.clear();
+    const size_t count = lines.Count();
+    // Each line's legs, one after another.
+    std::vector<SSegment> legs;
+    std::vector<CDRect> spreads;
+    std::vector<uint32_t> legStart{0};
+    for (size_t at = 0; at < count; ++at) {
+        for (uint32_t p = lines.First(at); p + 1 < lines.Last(at); ++p) {
+            legs.push_back({lines.points[p], lines.points[p + 1]});
+            spreads.push_back(Spread(lines.points[p], lines.points[p + 1], lines.Half(at)));
+        }
+        legStart.push_back(static_cast<uint32_t>(legs.size()));
+    }
+    const std::vector<bool> firstLines = FirstOccurrences(lines.lines.Values());
+    const CEarlierLegs earlier(lines.rects.Values(), firstLines, std::move(spreads), legStart);
+    const SSegmentSet segments(memo.segments);
     // Only the few pairs that show are put in order: first those with connecting lines, by walk
     // place and leg, then those with earlier lines.
     struct SSegmentMark {
@@ -472,37 +739,43 @@ void CQVChart::RebuildLineOverlaps()
     };
     std::vector<SSegmentMark> segmentMarks;
     std::vector<SLineMark> lineMarks;
-    std::vector<uint32_t> seen(segments.items.size(), 0);
-    for (size_t at = 0; at < lines.work.size(); ++at) {
-        const SLineWork& a = lines.work[at];
+    const SSegmentInputs& in = memo.segments;
+    std::vector<uint32_t> seen(in.elements.Size(), 0);
+    for (size_t at = 0; at < count; ++at) {
+        const SSegment* own = legs.data() + legStart[at];
+        const size_t ownCount = legStart[at + 1] - legStart[at];
+        const double half = lines.Half(at);
+        const CDRect& rect = lines.rects[at];
+        const uint32_t colour = memo.colours[at];
         segmentMarks.clear();
         lineMarks.clear();
-        if (!a.segments.empty()) {
+        if (ownCount != 0) {
             const auto stamp = static_cast<uint32_t>(at + 1);
-            segments.Near(a.segments, a.half, seen, stamp, [&](uint32_t place) {
+            segments.Near(own, ownCount, half, seen, stamp, [&](uint32_t place) {
                 // The segment's bounds as the walk took them in this pass.
-                if (!segments.items[place].rect.Meets(a.rect) || segments.editing[place]) {
+                if (!in.rects[place].Meets(rect) || in.editing[place] != 0) {
                     return;
                 }
-                const SSegment& t = segments.ends[place];
+                const SSegment& t = in.ends[place];
                 const CDRect& reach = segments.reach[place];
-                for (size_t leg = 0; leg < a.segments.size(); ++leg) {
+                for (size_t leg = 0; leg < ownCount; ++leg) {
                     CDRect area;
                     if (MayOverlap(earlier.Spread(at, static_cast<uint32_t>(leg)), reach) &&
-                        LineOverlapArea(a.segments[leg].a, a.segments[leg].b, a.half, t.a, t.b,
-                                        segments.halves[place], area)) {
+                        LineOverlapArea(own[leg].a, own[leg].b, half, t.a, t.b, in.Half(place),
+                                        area)) {
                         segmentMarks.push_back({(static_cast<uint64_t>(place) << 32) | leg,
-                                                {area, segments.colours[place], a.colour}});
+                                                {area, in.colours[place], colour}});
                     }
                 }
             });
         }
-        earlier.ForEach(at, [&](uint32_t before, uint32_t own, uint32_t other) {
-            const SLineWork& b = lines.work[before];
+        earlier.ForEach(at, [&](uint32_t before, uint32_t ownLeg, uint32_t other) {
+            const SSegment& a = own[ownLeg];
+            const SSegment& b = legs[legStart[before] + other];
             CDRect area;
-            if (LineOverlapArea(a.segments[own].a, a.segments[own].b, a.half, b.segments[other].a,
-                                b.segments[other].b, b.half, area)) {
-                lineMarks.push_back({SPairKey(before, own, other), {area, b.colour, a.colour}});
+            if (LineOverlapArea(a.a, a.b, half, b.a, b.b, lines.Half(before), area)) {
+                lineMarks.push_back(
+                    {SPairKey(before, ownLeg, other), {area, memo.colours[before], colour}});
             }
         });
         std::sort(segmentMarks.begin(), segmentMarks.end(),
@@ -516,96 +789,142 @@ void CQVChart::RebuildLineOverlaps()
             m_lineOverlaps.push_back(m.mark);
         }
     }
+    memo.valid = true;
 }
 
 void CQVChart::CollectAuxLineCrossings()
 {
+    if (m_linePassMemo == nullptr) {
+        m_linePassMemo = std::make_shared<SLinePassMemo>();
+    }
+    auto& memo = m_linePassMemo->crossings;
+    const bool stood = memo.valid;
+    memo.valid = false;
+    // Every line's crossings are as the last pass left them, unless something changed them.
+    memo.entries.Begin();
+    memo.stamps.Begin();
+    for (CQVAuxLine* line : m_auxLines) {
+        memo.entries.Put(line);
+        memo.stamps.Put(line != nullptr ? line->GetCrossingsStamp() : 0);
+    }
+    const bool sameEntries = memo.entries.End();
+    const bool sameStamps = memo.stamps.End();
+    SLineInputs& lines = memo.lines;
+    lines.Begin();
+    memo.ends.Begin();
+    std::vector<CDPoint> points;
+    for (CQVAuxLine* line : m_auxLines) {
+        if (!lines.Put(line, nullptr)) {
+            continue;
+        }
+        memo.ends.Put(EndsOf(*line));
+        line->CollectDrawPoints(points);
+        for (const CDPoint& p : points) {
+            lines.PutPoint(p);
+        }
+    }
+    const bool sameLines = lines.End();
+    const bool sameEnds = memo.ends.End();
+    bool sameBoxes = true;
+    if (lines.Count() != 0) {
+        memo.boxes.Begin();
+        memo.boxRects.Begin();
+        if (m_rootGroupBox != nullptr) {
+            m_rootGroupBox->ForEachBox(
+                [](CQVGroupBox* box, void* context) {
+                    if (CQVBox* plain = AsBox(box)) {
+                        auto& m = *static_cast<SCrossingInputs*>(context);
+                        CDRect rect;
+                        plain->GetRect(rect, false);
+                        m.boxes.Put(static_cast<const CQVElement*>(plain));
+                        m.boxRects.Put(rect);
+                    }
+                },
+                kWalkInner, &memo);
+        }
+        const bool a = memo.boxes.End();
+        const bool b = memo.boxRects.End();
+        sameBoxes = a && b;
+    }
+    if (stood && sameEntries && sameStamps && sameLines && sameEnds && sameBoxes) {
+        memo.valid = true;
+        return;
+    }
     for (CQVAuxLine* line : m_auxLines) {
         if (line != nullptr) {
             line->GetCrossings().clear();
         }
     }
-    SLineSet lines(m_auxLines);
-    if (lines.work.empty()) {
-        return;
-    }
-    const SWalkSet boxes(WalkItems(m_rootGroupBox, kWalkInner, false));
-    // The boxes a line may run over without crossing them: its two end boxes and, for a line
-    // into a record's inner box, the box that holds it (it enters that box).
-    struct SEnds {
-        const CQVElement* boxes[4] = {};
-        bool Contains(const CQVElement* box) const
-        {
-            return box == boxes[0] || box == boxes[1] || box == boxes[2] || box == boxes[3];
+    const size_t count = lines.Count();
+    if (count != 0) {
+        const std::vector<bool> firstBoxes = FirstOccurrences(memo.boxes.Values());
+        const SWalkIndex boxes(memo.boxes.Values(), memo.boxRects.Values(), firstBoxes);
+        std::vector<CDRect> widened;
+        std::vector<CDRect> spreads;
+        std::vector<uint32_t> start{0};
+        for (size_t at = 0; at < count; ++at) {
+            const double half = lines.Half(at);
+            for (uint32_t p = lines.First(at); p + 1 < lines.Last(at); ++p) {
+                widened.push_back(Widened(lines.points[p], lines.points[p + 1], half));
+                spreads.push_back(Spread(lines.points[p], lines.points[p + 1], half));
+            }
+            start.push_back(static_cast<uint32_t>(widened.size()));
         }
-    };
-    const auto endsOf = [](const CQVAuxLine* line) {
-        SEnds ends;
-        int count = 0;
-        for (const CQVBox* end : {line->GetFromBox(), line->GetToBox()}) {
-            ends.boxes[count++] = end;
-            const auto* inner = dynamic_cast<const CQVMRBInnerBox*>(end);
-            ends.boxes[count++] = inner != nullptr ? inner->GetOwnerBox() : end;
-        }
-        return ends;
-    };
-    std::vector<CDPoint> points;
-    std::vector<CDRect> widened;
-    std::vector<CDRect> spreads;
-    std::vector<uint32_t> start{0};
-    for (const SLineWork& work : lines.work) {
-        work.line->CollectDrawPoints(points);
-        for (size_t i = 0; i + 1 < points.size(); ++i) {
-            widened.push_back(Widened(points[i], points[i + 1], work.half));
-            spreads.push_back(Spread(points[i], points[i + 1], work.half));
-        }
-        start.push_back(static_cast<uint32_t>(widened.size()));
-    }
-    const CEarlierLegs earlier(lines, std::move(spreads), start);
-    std::vector<uint32_t> found;
-    std::vector<SPairKey> pairs;
-    std::vector<CDRect> crossings;
-    for (size_t at = 0; at < lines.work.size(); ++at) {
-        CQVAuxLine* line = lines.work[at].line;
-        const SEnds ends = endsOf(line);
-        // Lines listed twice collect twice, as they always have.
-        crossings.assign(line->GetCrossings().begin(), line->GetCrossings().end());
-        for (uint32_t leg = start[at]; leg < start[at + 1]; ++leg) {
-            found.clear();
-            boxes.Visit(widened[leg], [&](uint32_t place) { found.push_back(place); });
-            std::sort(found.begin(), found.end());
-            for (const uint32_t place : found) {
-                // The rectangle the walk took in this pass: no box moves within it.
-                const CSceneIndex::SItem& box = boxes.items[place];
+        const std::vector<bool> firstLines = FirstOccurrences(lines.lines.Values());
+        const CEarlierLegs earlier(lines.rects.Values(), firstLines, std::move(spreads), start);
+        std::vector<uint32_t> found;
+        std::vector<SPairKey> pairs;
+        std::vector<CDRect> crossings;
+        for (size_t at = 0; at < count; ++at) {
+            // Only lines with both ends shown are read; they are kept as lines.
+            auto* line = static_cast<CQVAuxLine*>(const_cast<void*>(lines.lines[at]));
+            const SEnds& ends = memo.ends[at];
+            // Lines listed twice collect twice, as they always have.
+            crossings.assign(line->GetCrossings().begin(), line->GetCrossings().end());
+            for (uint32_t leg = start[at]; leg < start[at + 1]; ++leg) {
+                found.clear();
+                boxes.Visit(widened[leg], [&](uint32_t place) { found.push_back(place); });
+                std::sort(found.begin(), found.end());
+                for (const uint32_t place : found) {
+                    // The rectangle the walk took in this pass: no box moves within it.
+                    CDRect overlap;
+                    if (!ends.Contains(memo.boxes[place]) &&
+                        IntersectRects(overlap, widened[leg], memo.boxRects[place])) {
+                        crossings.push_back(overlap);
+                    }
+                }
+            }
+            // Nearly every pair found crosses: the pairs are put in order before they are
+            // judged.
+            pairs.clear();
+            earlier.ForEach(at, [&](uint32_t before, uint32_t own, uint32_t other) {
+                pairs.emplace_back(before, own, other);
+            });
+            std::sort(pairs.begin(), pairs.end());
+            for (const SPairKey& pair : pairs) {
                 CDRect overlap;
-                if (!ends.Contains(box.element) &&
-                    IntersectRects(overlap, widened[leg], box.rect)) {
+                if (IntersectRects(overlap, widened[start[at] + pair.Own()],
+                                   widened[start[pair.Line()] + pair.other])) {
                     crossings.push_back(overlap);
                 }
             }
-        }
-        // Nearly every pair found crosses: the pairs are put in order before they are judged.
-        pairs.clear();
-        earlier.ForEach(at, [&](uint32_t before, uint32_t own, uint32_t other) {
-            pairs.emplace_back(before, own, other);
-        });
-        std::sort(pairs.begin(), pairs.end());
-        for (const SPairKey& pair : pairs) {
-            CDRect overlap;
-            if (IntersectRects(overlap, widened[start[at] + pair.Own()],
-                               widened[start[pair.Line()] + pair.other])) {
-                crossings.push_back(overlap);
+            // A line crossing much of a large chart holds many: keep no growth slack per line.
+            std::vector<CDRect>& kept = line->GetCrossings();
+            if (kept.capacity() < crossings.size() ||
+                kept.capacity() > crossings.size() + crossings.size() / 4) {
+                std::vector<CDRect>(crossings.begin(), crossings.end()).swap(kept);
+            } else {
+                kept.assign(crossings.begin(), crossings.end());
             }
         }
-        // A line crossing much of a large chart holds many: keep no growth slack per line.
-        std::vector<CDRect>& kept = line->GetCrossings();
-        if (kept.capacity() < crossings.size() ||
-            kept.capacity() > crossings.size() + crossings.size() / 4) {
-            std::vector<CDRect>(crossings.begin(), crossings.end()).swap(kept);
-        } else {
-            kept.assign(crossings.begin(), crossings.end());
-        }
     }
+    // The stamps the crossings have now, which the next pass finds unless they change.
+    memo.stamps.Begin();
+    for (CQVAuxLine* line : m_auxLines) {
+        memo.stamps.Put(line != nullptr ? line->GetCrossingsStamp() : 0);
+    }
+    memo.stamps.End();
+    memo.valid = true;
 }
 
 }  // namespace ywx

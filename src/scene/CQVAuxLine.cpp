@@ -3,6 +3,7 @@
 #include <QPainterPath>
 #include <QRectF>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "boxes/CQVBox.h"
@@ -71,6 +72,13 @@ CQVElement* CyclicNeighbour(CQVChart* chart, const CQVAuxLine* line, bool next)
 CQVAuxLine::CQVAuxLine(XChAuxLine* model, CQVChart* chart) : CQVElement(chart), m_model(model)
 {
     MakeLabel();
+}
+
+uint64_t CQVAuxLine::NextCrossingsStamp()
+{
+    // Layout and painting run on one thread at a time, but a stamp must never repeat.
+    static std::atomic<uint64_t> last{0};
+    return ++last;
 }
 
 CQVAuxLine::~CQVAuxLine() = default;

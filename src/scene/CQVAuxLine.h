@@ -126,13 +126,23 @@ public:
     const std::vector<CDPoint>& GetPoints() const { return m_points; }
     // Takes a routed path; the bounds follow it.
     void SetPath(const AuxLinePath& path);
-    std::vector<CDRect>& GetCrossings() { return m_crossings; }
+    // The stretches where the line crosses boxes or earlier lines. Whoever may change them gets
+    // a new stamp on them, so that a pass that kept them knows they are no longer its own.
+    std::vector<CDRect>& GetCrossings()
+    {
+        m_crossingsStamp = NextCrossingsStamp();
+        return m_crossings;
+    }
     const std::vector<CDRect>& GetCrossings() const { return m_crossings; }
+    // Changes whenever the crossings may have changed: 0 until they are first reached.
+    uint64_t GetCrossingsStamp() const { return m_crossingsStamp; }
     // Forgets the end boxes when the chart no longer holds them as the boxes of their
     // positions, so that no box taken out of the tree is reached through the line.
     void DropStaleEnds();
 
 private:
+    // A stamp no line has had before.
+    static uint64_t NextCrossingsStamp();
     // The half width within which a point hits the line.
     double HitHalfWidth() const;
     // The box that shows an end object in the chart, shown and not collapsed away; null when
@@ -154,6 +164,7 @@ private:
     uint8_t m_toSide = 0;
     std::vector<CDPoint> m_points;
     std::vector<CDRect> m_crossings;
+    uint64_t m_crossingsStamp = 0;
 
     // ---- Label ----
 public:

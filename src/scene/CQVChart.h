@@ -53,6 +53,7 @@ class XChPosition;
 class XChSubChart;
 class XProject;
 struct PageSettings;
+struct SLinePassMemo;
 
 // The places of a list's elements, so that the few a query finds can be put into list order
 // without walking the list. Built anew when the scene index's set of elements, or the list's
@@ -752,6 +753,9 @@ private:
     uint64_t m_indexLoads = 0;
     // ---- Hit test and overlap marks ----
     std::vector<COverlappedRect> m_lineOverlaps;
+    // What the last overlap and crossing passes read, so that a pass on an unchanged scene
+    // keeps their results; made by the first of them.
+    std::shared_ptr<SLinePassMemo> m_linePassMemo;
     bool m_pageTextsHitTestable = true;
     SElementPlaces m_auxLinePlaces;
     SElementPlaces m_lineLabelPlaces;

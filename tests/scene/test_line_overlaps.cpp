@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
+#include <utility>
 
 #include "AuxRoutingFakes.h"
 #include "layout/LineOverlaps.h"
@@ -287,9 +289,8 @@ void FillRandomGrid(SRouteScene& scene, std::mt19937& random, int boxes, int lin
         if (to == from) {
             to = (to + 1) % boxes;
         }
-        CRouteLine* line =
-            scene.AddLine(from, to, static_cast<uint8_t>(side(random)),
-                          static_cast<uint8_t>(side(random)), i % 3 == 0 ? 1 : 0);
+        CRouteLine* line = scene.AddLine(from, to, static_cast<uint8_t>(side(random)),
+                                         static_cast<uint8_t>(side(random)), i % 3 == 0 ? 1 : 0);
         if (colours) {
             line->m_colour = static_cast<uint32_t>(i);
         }
@@ -392,4 +393,95 @@ TEST(LineOverlaps, EmptyListEntriesArePassedOver)
     EXPECT_GT(scene.Line(2)->GetCrossings().size(), scene.Line(0)->GetCrossings().size());
     EXPECT_FALSE(scene.chart.GetLineOverlaps().empty());
     lines.Remove(nullptr);
+}
+
+namespace {
+
+// Every line's crossings against the plain loops': the lines with both ends shown in order,
+// none for the others.
+void ExpectCrossingsAsPlain(SRouteScene& scene)
+{
+    const std::vector<std::vector<CDRect>> expected = PlainCrossings(scene.chart);
+    size_t valid = 0;
+    for (CQVAuxLine* line : scene.chart.GetAuxLines()) {
+        const std::vector<CDRect>& actual = std::as_const(*line).GetCrossings();
+        if (!line->HasValidEnds()) {
+            EXPECT_TRUE(actual.empty());
+            continue;
+        }
+        ASSERT_LT(valid, expected.size());
+        const std::vector<CDRect>& wanted = expected[valid++];
+        ASSERT_EQ(actual.size(), wanted.size()) << valid - 1;
+        for (size_t k = 0; k < actual.size(); ++k) {
+            EXPECT_EQ(actual[k], wanted[k]) << valid - 1 << " " << k;
+        }
+    }
+    EXPECT_EQ(valid, expected.size());
+}
+
+}  // namespace
+
+// A pass after another finds what the plain loops find, whether nothing changed in between
+// (the last results stand) or one of the things the results come from did.
+TEST(LineOverlaps, PassesAfterAChangeMatchThePlainLoops)
+{
+    std::mt19937 random(93);
+    constexpr int kBoxes = 40;
+    SRouteScene scene(kBoxes);
+    FillRandomGrid(scene, random, kBoxes, 25, true);
+    scene.Rebuild();
+    for (int i = 0; i < kBoxes; ++i) {
+        CDRect r = scene.rects[static_cast<size_t>(i)];
+        AddSegment(scene.Box(i), {r.right, r.top + 0.4}, {r.right + 1, r.top + 0.4});
+        AddSegment(scene.Box(i), {r.left + 0.5, r.bottom}, {r.left + 0.5, r.bottom + 1.2});
+    }
+    CQVChart& chart = scene.chart;
+    const auto segment = [&](int box, int k) {
+        return scene.Box(box)->GetConnector().GetConnectorSegment(k);
+    };
+    struct SChange {
+        const char* name;
+        std::function<void()> apply;
+    } changes[] = {
+        {"nothing", [] {}},
+        {"a box moves", [&] { scene.Box(9)->SetRect(3.1, 2.1, 4.1, 2.9); }},
+        {"a connecting line moves",
+         [&] {
+             const CDPoint a = segment(12, 0)->GetStartPoint();
+             segment(12, 0)->SetPoints(a.x - 1.5, a.y, a.x + 2, a.y);
+         }},
+        {"a connecting line is being edited", [&] { segment(17, 1)->SetEditing(true); }},
+        {"a line's colour and width",
+         [&] {
+             scene.model->m_lines[3]->m_colour = 0x123456;
+             scene.model->m_lines[3]->m_width = 0.3;
+         }},
+        {"a line is routed anew",
+         [&] {
+             scene.Place(5, CDRect(7.3, 5.1, 8.3, 5.9));
+             scene.ApplyRects();
+             chart.RouteAuxLines();
+         }},
+        {"a box is hidden", [&] { scene.positions[4]->m_state |= kStateHidden; }},
+        {"crossings changed outside",
+         [&] { scene.Line(1)->GetCrossings().push_back(CDRect(0, 0, 1, 1)); }},
+        {"the first line goes last",
+         [&] {
+             CQVAuxLine* first = chart.GetAuxLines().GetHead();
+             chart.GetAuxLines().Remove(first);
+             chart.GetAuxLines().AddTail(first);
+         }},
+    };
+    for (const SChange& change : changes) {
+        SCOPED_TRACE(change.name);
+        change.apply();
+        // The second pass of each finds everything as the first left it.
+        for (int pass = 0; pass < 2; ++pass) {
+            SCOPED_TRACE(pass);
+            chart.RebuildLineOverlaps();
+            chart.CollectAuxLineCrossings();
+            ExpectSameMarks(chart.GetLineOverlaps(), PlainOverlaps(chart));
+            ExpectCrossingsAsPlain(scene);
+        }
+    }
 }
