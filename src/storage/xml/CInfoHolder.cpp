@@ -1,6 +1,8 @@
 #include "storage/xml/CInfoHolder.h"
 
 #include <QHash>
+#include <QHashSeed>
+#include <algorithm>
 #include <stdexcept>
 
 namespace QVML {
@@ -34,7 +36,8 @@ CInfoHolder::CUtf16Id::CUtf16Id(std::string_view utf8)
 
 size_t CInfoHolder::Hash(QStringView id)
 {
-    return qHash(id);
+    // Seeded per process, so that no document can choose ids that all land in one place.
+    return qHash(id, QHashSeed::globalSeed());
 }
 
 uint32_t CInfoHolder::Find(QStringView id, size_t hash) const
@@ -44,28 +47,46 @@ uint32_t CInfoHolder::Find(QStringView id, size_t hash) const
     }
     const size_t mask = m_slots.size() - 1;
     for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-        const uint32_t held = m_slots[slot];
+        const uint64_t held = m_slots[slot];
         if (held == 0) {
             return kNoEntry;
         }
-        const SEntry& entry = m_entries[held - 1];
+        if (!SameTag(held, hash)) {
+            continue;
+        }
+        const uint32_t index = static_cast<uint32_t>(held) - 1;
+        const SEntry& entry = m_entries[index];
         if (entry.hash == hash && KeyOf(entry) == id) {
-            return held - 1;
+            return index;
         }
     }
 }
 
-void CInfoHolder::Grow()
+void CInfoHolder::Rehash(size_t slotCount)
 {
-    const size_t size = m_slots.empty() ? kFirstSlots : m_slots.size() * 2;
-    m_slots.assign(size, 0);
-    const size_t mask = size - 1;
+    m_slots.assign(slotCount, 0);
+    const size_t mask = slotCount - 1;
     for (size_t index = 0; index < m_entries.size(); ++index) {
-        size_t slot = m_entries[index].hash & mask;
+        const size_t hash = m_entries[index].hash;
+        size_t slot = hash & mask;
         while (m_slots[slot] != 0) {
             slot = (slot + 1) & mask;
         }
-        m_slots[slot] = static_cast<uint32_t>(index + 1);
+        m_slots[slot] = SlotOf(static_cast<uint32_t>(index), hash);
+    }
+}
+
+void CInfoHolder::Reserve(size_t count)
+{
+    // A count from the document is only a hint: no more than the index can hold.
+    count = std::min<size_t>(count, kNoEntry - 1);
+    m_entries.reserve(count);
+    size_t slotCount = m_slots.empty() ? kFirstSlots : m_slots.size();
+    while (slotCount < count * 2) {
+        slotCount *= 2;
+    }
+    if (slotCount != m_slots.size()) {
+        Rehash(slotCount);
     }
 }
 
@@ -83,10 +104,11 @@ bool CInfoHolder::Insert(QStringView id, QV4::CXml* info)
         throw std::length_error("too many infos");
     }
     if ((m_entries.size() + 1) * 2 > m_slots.size()) {
-        Grow();
+        Rehash(m_slots.empty() ? kFirstSlots : m_slots.size() * 2);
     }
     const size_t offset = m_keys.size();
     m_keys.append(reinterpret_cast<const char16_t*>(id.utf16()), static_cast<size_t>(id.size()));
+    const auto index = static_cast<uint32_t>(m_entries.size());
     m_entries.push_back(
         SEntry{hash, offset, static_cast<size_t>(id.size()), ywx::XPtr<QV4::CXml>(info)});
     const size_t mask = m_slots.size() - 1;
@@ -94,7 +116,7 @@ bool CInfoHolder::Insert(QStringView id, QV4::CXml* info)
     while (m_slots[slot] != 0) {
         slot = (slot + 1) & mask;
     }
-    m_slots[slot] = static_cast<uint32_t>(m_entries.size());
+    m_slots[slot] = SlotOf(index, hash);
     return true;
 }
 

@@ -33,6 +33,8 @@ public:
     // The info under the id; when there is none, the default if useDefault is set, else null.
     QV4::CXml* Lookup(QStringView id, bool useDefault) const;
     QV4::CXml* LookupUtf8(std::string_view id, bool useDefault) const;
+    // Makes room for the given number of infos in all, for a list whose size is known ahead.
+    void Reserve(size_t count);
     QV4::CXml* GetDefault() const { return m_default.Get(); }
     void SetDefault(QV4::CXml* info) { m_default = ywx::XPtr<QV4::CXml>(info); }
     size_t Size() const { return m_entries.size(); }
@@ -84,12 +86,19 @@ private:
     }
     // The entry of the id, kNoEntry for none.
     uint32_t Find(QStringView id, size_t hash) const;
-    void Grow();
+    void Rehash(size_t slotCount);
+    static uint64_t SlotOf(uint32_t index, size_t hash)
+    {
+        return (static_cast<uint64_t>(hash >> 32) << 32) | (index + uint64_t{1});
+    }
+    static bool SameTag(uint64_t slot, size_t hash) { return (slot >> 32) == (hash >> 32); }
 
     std::vector<SEntry> m_entries;
-    // Each slot holds an entry's index plus one; 0 is a free slot. Its size is a power of two
-    // kept at least twice the number of entries.
-    std::vector<uint32_t> m_slots;
+    // Each slot holds an entry's index plus one in its low half, 0 for a free slot, and the
+    // high half of the entry's hash in its high half, so that a probe past another id need not
+    // fetch that id's entry. Its size is a power of two kept at least twice the number of
+    // entries.
+    std::vector<uint64_t> m_slots;
     std::u16string m_keys;
     ywx::XPtr<QV4::CXml> m_default;
 };

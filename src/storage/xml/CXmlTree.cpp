@@ -1,5 +1,6 @@
 #include "storage/xml/CXmlTree.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace QVML {
@@ -164,6 +165,15 @@ QString CXmlTree::TextAt(uint32_t offset, uint32_t length) const
 CXmlTree::CBuilder::CBuilder(CXmlTree& tree, size_t expectedTextBytes) : m_tree(tree)
 {
     m_tree.m_text.reserve(expectedTextBytes);
+    // Growing the lists of a large document copies them again and again, and every copy
+    // touches fresh pages; charts give about a node per 50 bytes and an attribute per 45. The
+    // room set aside beyond what is used is never touched. Capped, so that a huge document of
+    // text asks for no more than it may need.
+    constexpr size_t kBytesPerNode = 40;
+    constexpr size_t kBytesPerAttribute = 32;
+    constexpr size_t kMaxReserved = size_t{1} << 23;
+    m_tree.m_nodes.reserve(std::min(expectedTextBytes / kBytesPerNode, kMaxReserved));
+    m_tree.m_attributes.reserve(std::min(expectedTextBytes / kBytesPerAttribute, kMaxReserved));
     // A tree that already has names keeps their ids.
     m_nameParts.resize(m_tree.m_names.size());
     for (const auto& [key, id] : m_tree.m_names) {

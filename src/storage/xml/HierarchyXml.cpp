@@ -275,6 +275,8 @@ int32_t ReadHierarchyParse(CXmlReadContext& context)
     }
     const CXmlTree& tree = context.Tree();
     const SPositionNames names(tree);
+    // Charts have a box per person, which is room enough for nearly all.
+    positions.Reserve(positions.Size() + context.Table(kTablePersons).Size());
     auto nextEntry = [&](Node node) {
         while (node != CXmlReadContext::kNoNode &&
                (!tree.IsElement(node) ||

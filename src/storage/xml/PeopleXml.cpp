@@ -1,4 +1,5 @@
 #include <QString>
+#include <string_view>
 
 #include "definitions/XChFieldDef.h"
 #include "entities/XChFieldVal.h"
@@ -124,8 +125,12 @@ int32_t ReadPeople(CXmlReadContext& context)
     const SPeopleNames names(tree);
     const ywx::XPtr<ywx::XChScenario> scenario = ReadScenario(context);
     CInfoHolder& persons = context.Table(kTablePersons);
+    constexpr std::string_view kPersonPath = "/qvml:chart/qvml:people/qvml:person";
+    size_t count = 0;
+    context.ForEachNode(CXmlReadContext::kNoNode, kPersonPath, [&count](Node) { ++count; });
+    persons.Reserve(persons.Size() + count);
     context.ForEachNode(
-        CXmlReadContext::kNoNode, "/qvml:chart/qvml:people/qvml:person", [&](Node node) {
+        CXmlReadContext::kNoNode, kPersonPath, [&](Node node) {
             const std::string_view id = context.ReadIdBytes(node, persons);
             if (id.empty()) {
                 return;
