@@ -140,17 +140,25 @@ int32_t ReadPeople(CXmlReadContext& context)
                 return;
             }
             // Both value elements are one selection, in document order.
-            for (Node values = tree.FirstChildNamed(node, names.fieldValues);
-                 values != CXmlReadContext::kNoNode;
-                 values = tree.NextSiblingNamed(values, names.fieldValues)) {
-                for (Node child = tree.FirstChild(values); child != CXmlReadContext::kNoNode;
-                     child = tree.NextSibling(child)) {
-                    if (tree.IsElement(child) && (tree.NameOf(child) == names.textValue ||
-                                                  tree.NameOf(child) == names.photoValue)) {
-                        ReadFieldValue(context, names, *record, child);
+            auto forEachValue = [&](auto&& visit) {
+                for (Node values = tree.FirstChildNamed(node, names.fieldValues);
+                     values != CXmlReadContext::kNoNode;
+                     values = tree.NextSiblingNamed(values, names.fieldValues)) {
+                    for (Node child = tree.FirstChild(values); child != CXmlReadContext::kNoNode;
+                         child = tree.NextSibling(child)) {
+                        if (tree.IsElement(child) && (tree.NameOf(child) == names.textValue ||
+                                                      tree.NameOf(child) == names.photoValue)) {
+                            visit(child);
+                        }
                     }
                 }
-            }
+            };
+            // Counted first: a person's few texts then take one allocation each list.
+            size_t values = 0;
+            forEachValue([&values](Node) { ++values; });
+            record->pendingValues.Reserve(values);
+            record->valueStyles.Reserve(values);
+            forEachValue([&](Node child) { ReadFieldValue(context, names, *record, child); });
             record->pendingValues.Finish();
             record->valueStyles.Finish();
             persons.InsertUtf8(id, record.Get());
