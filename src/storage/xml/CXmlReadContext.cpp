@@ -279,7 +279,7 @@ QString CXmlReadContext::SharedText(std::string_view bytes)
     }
     QString text = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
     if (m_sharedTexts.size() < kMaxSharedTexts) {
-        m_sharedTexts.emplace(bytes, text);
+        m_sharedTexts.emplace(std::string(bytes), text);
     }
     return text;
 }

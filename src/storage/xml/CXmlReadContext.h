@@ -240,8 +240,7 @@ private:
     CXmlTree::NameId m_idName;
     std::map<QString, Node> m_printInfos;
     bool m_printInfosIndexed = false;
-    // Keys are views of the tree's bytes, which outlive the context.
-    std::unordered_map<std::string_view, QString> m_sharedTexts;
+    std::unordered_map<std::string, QString, SPathHash, std::equal_to<>> m_sharedTexts;
 };
 
 }  // namespace QVML
