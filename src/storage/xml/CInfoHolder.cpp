@@ -1,22 +1,159 @@
 #include "storage/xml/CInfoHolder.h"
 
+#include <QHash>
+#include <QHashSeed>
+#include <algorithm>
+#include <stdexcept>
+
 namespace QVML {
 
-bool CInfoHolder::Insert(const QString& id, QV4::CXml* info)
+namespace {
+
+constexpr size_t kFirstSlots = 16;
+
+}  // namespace
+
+CInfoHolder::CUtf16Id::CUtf16Id(std::string_view utf8)
+{
+    if (utf8.size() <= kInline) {
+        size_t i = 0;
+        for (; i < utf8.size(); ++i) {
+            const auto byte = static_cast<unsigned char>(utf8[i]);
+            if (byte >= 0x80) {
+                break;
+            }
+            m_inline[i] = byte;
+        }
+        if (i == utf8.size()) {
+            m_view = QStringView(m_inline, static_cast<qsizetype>(i));
+            return;
+        }
+    }
+    // The same decoding as every other text of the document gets.
+    m_decoded = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    m_view = m_decoded;
+}
+
+size_t CInfoHolder::Hash(QStringView id)
+{
+    // Seeded per process, so that no document can choose ids that all land in one place.
+    return qHash(id, QHashSeed::globalSeed());
+}
+
+uint32_t CInfoHolder::Find(QStringView id, size_t hash) const
+{
+    if (m_slots.empty()) {
+        return kNoEntry;
+    }
+    const size_t mask = m_slots.size() - 1;
+    for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+        const uint64_t held = m_slots[slot];
+        if (held == 0) {
+            return kNoEntry;
+        }
+        if (!SameTag(held, hash)) {
+            continue;
+        }
+        const uint32_t index = static_cast<uint32_t>(held) - 1;
+        const SEntry& entry = m_entries[index];
+        if (entry.hash == hash && KeyOf(entry) == id) {
+            return index;
+        }
+    }
+}
+
+void CInfoHolder::Rehash(size_t slotCount)
+{
+    m_slots.assign(slotCount, 0);
+    const size_t mask = slotCount - 1;
+    for (size_t index = 0; index < m_entries.size(); ++index) {
+        const size_t hash = m_entries[index].hash;
+        size_t slot = hash & mask;
+        while (m_slots[slot] != 0) {
+            slot = (slot + 1) & mask;
+        }
+        m_slots[slot] = SlotOf(static_cast<uint32_t>(index), hash);
+    }
+}
+
+void CInfoHolder::Reserve(size_t count)
+{
+    // A count from the document is only a hint: no more than the index can hold.
+    count = std::min<size_t>(count, kNoEntry - 1);
+    m_entries.reserve(count);
+    size_t slotCount = m_slots.empty() ? kFirstSlots : m_slots.size();
+    while (slotCount < count * 2) {
+        slotCount *= 2;
+    }
+    if (slotCount != m_slots.size()) {
+        Rehash(slotCount);
+    }
+}
+
+bool CInfoHolder::Insert(QStringView id, QV4::CXml* info)
 {
     if (id.isEmpty() || !info) {
         return false;
     }
-    return m_entries.emplace(id, ywx::XPtr<QV4::CXml>(info)).second;
+    const size_t hash = Hash(id);
+    if (Find(id, hash) != kNoEntry) {
+        return false;
+    }
+    // Entry indexes are 32-bit; a document cannot come near it within the source cap.
+    if (m_entries.size() >= kNoEntry - 1) {
+        throw std::length_error("too many infos");
+    }
+    if ((m_entries.size() + 1) * 2 > m_slots.size()) {
+        Rehash(m_slots.empty() ? kFirstSlots : m_slots.size() * 2);
+    }
+    const size_t offset = m_keys.size();
+    m_keys.append(reinterpret_cast<const char16_t*>(id.utf16()), static_cast<size_t>(id.size()));
+    const auto index = static_cast<uint32_t>(m_entries.size());
+    m_entries.push_back(
+        SEntry{hash, offset, static_cast<size_t>(id.size()), ywx::XPtr<QV4::CXml>(info)});
+    const size_t mask = m_slots.size() - 1;
+    size_t slot = hash & mask;
+    while (m_slots[slot] != 0) {
+        slot = (slot + 1) & mask;
+    }
+    m_slots[slot] = SlotOf(index, hash);
+    return true;
 }
 
-QV4::CXml* CInfoHolder::Lookup(const QString& id, bool useDefault) const
+bool CInfoHolder::InsertUtf8(std::string_view id, QV4::CXml* info)
 {
-    const auto it = m_entries.find(id);
-    if (it != m_entries.end()) {
-        return it->second.Get();
+    if (id.empty()) {
+        return false;
+    }
+    const CUtf16Id key(id);
+    return Insert(key.View(), info);
+}
+
+bool CInfoHolder::ContainsUtf8(std::string_view id) const
+{
+    if (id.empty()) {
+        return false;
+    }
+    const CUtf16Id key(id);
+    return Contains(key.View());
+}
+
+QV4::CXml* CInfoHolder::Lookup(QStringView id, bool useDefault) const
+{
+    const uint32_t found = id.isEmpty() ? kNoEntry : Find(id, Hash(id));
+    if (found != kNoEntry) {
+        return m_entries[found].info.Get();
     }
     return useDefault ? m_default.Get() : nullptr;
+}
+
+QV4::CXml* CInfoHolder::LookupUtf8(std::string_view id, bool useDefault) const
+{
+    if (id.empty()) {
+        return useDefault ? m_default.Get() : nullptr;
+    }
+    const CUtf16Id key(id);
+    return Lookup(key.View(), useDefault);
 }
 
 }  // namespace QVML

@@ -21,6 +21,7 @@ public:
     using SEntry = std::pair<int32_t, QString>;
 
     void Set(int32_t fieldId, QString text) { m_entries.emplace_back(fieldId, std::move(text)); }
+    void Reserve(size_t count) { m_entries.reserve(count); }
     void Finish()
     {
         std::stable_sort(m_entries.begin(), m_entries.end(),

@@ -140,56 +140,67 @@ const CXmlReadContext::SResolvedPath& CXmlReadContext::Resolved(std::string_view
     return m_paths.emplace(std::string(path), std::move(resolved)).first->second;
 }
 
-void CXmlReadContext::WalkSteps(Node context, const std::vector<SStep>& steps, size_t count,
-                                bool absolute, const std::function<bool(Node)>& visit)
+CXmlReadContext::CPathWalk::CPathWalk(const CXmlTree& tree, const std::vector<SStep>& steps,
+                                      size_t count, bool absolute, Node context)
+    : m_tree(tree), m_steps(steps), m_count(count)
 {
     // The document element is the first step of an absolute path.
-    std::vector<Node> level;
-    size_t first = 0;
     if (absolute) {
         const Node root = m_tree.Root();
         if (count == 0 || root == kNoNode || m_tree.NameOf(root) != steps[0].name) {
+            m_done = true;
             return;
         }
-        level.push_back(root);
-        first = 1;
+        m_base = root;
+        m_first = 1;
     } else {
         if (context == kNoNode) {
+            m_done = true;
             return;
         }
-        level.push_back(context);
+        m_base = context;
     }
-    // Level by level: the parents of a level never nest, so each level is in document order.
-    // A path has a handful of steps, fixed by the code.
-    for (size_t s = first; s < count; ++s) {
-        std::vector<Node> next;
-        for (const Node parent : level) {
-            for (Node child = m_tree.FirstChildNamed(parent, steps[s].name); child != kNoNode;
-                 child = m_tree.NextSiblingNamed(child, steps[s].name)) {
-                next.push_back(child);
-            }
-        }
-        level.swap(next);
-    }
-    for (const Node node : level) {
-        if (!visit(node)) {
-            return;
-        }
+    if (count <= kInlineSteps) {
+        m_at = m_inline.data();
+    } else {
+        m_more.resize(count);
+        m_at = m_more.data();
     }
 }
 
-void CXmlReadContext::ForEachNode(Node context, std::string_view pathText,
-                                  const std::function<void(Node)>& handler)
+CXmlReadContext::Node CXmlReadContext::CPathWalk::Next()
 {
-    SResolvedPath spare;
-    const SResolvedPath& path = Resolved(pathText, spare);
-    if (!path.resolved || path.steps.back().attribute) {
-        return;
+    if (m_done) {
+        return kNoNode;
     }
-    WalkSteps(context, path.steps, path.steps.size(), path.absolute, [&handler](Node node) {
-        handler(node);
-        return true;
-    });
+    // No step below the start: the start itself is the one node selected.
+    if (m_first == m_count) {
+        m_done = true;
+        return m_base;
+    }
+    if (!m_started) {
+        m_started = true;
+        m_depth = m_first;
+        m_at[m_depth] = m_tree.FirstChildNamed(m_base, m_steps[m_depth].name);
+    } else {
+        m_at[m_depth] = m_tree.NextSiblingNamed(m_at[m_depth], m_steps[m_depth].name);
+    }
+    for (;;) {
+        if (m_at[m_depth] == kNoNode) {
+            if (m_depth == m_first) {
+                m_done = true;
+                return kNoNode;
+            }
+            --m_depth;
+            m_at[m_depth] = m_tree.NextSiblingNamed(m_at[m_depth], m_steps[m_depth].name);
+            continue;
+        }
+        if (m_depth + 1 == m_count) {
+            return m_at[m_depth];
+        }
+        m_at[m_depth + 1] = m_tree.FirstChildNamed(m_at[m_depth], m_steps[m_depth + 1].name);
+        ++m_depth;
+    }
 }
 
 bool CXmlReadContext::SelectFirst(Node node, std::string_view path, Node& element,
@@ -215,13 +226,13 @@ bool CXmlReadContext::SelectFirst(Node node, std::string_view path, Node& elemen
                (attribute == CXmlTree::kNoName || m_tree.HasAttribute(node, attribute));
     }
     // The first element in document order that has the attribute, when one is asked for.
-    WalkSteps(node, steps, count, absolute, [&](Node candidate) {
+    CPathWalk walk(m_tree, steps, count, absolute, node);
+    for (Node candidate = walk.Next(); candidate != kNoNode; candidate = walk.Next()) {
         if (attribute == CXmlTree::kNoName || m_tree.HasAttribute(candidate, attribute)) {
             element = candidate;
-            return false;
+            break;
         }
-        return true;
-    });
+    }
     return element != kNoNode;
 }
 
@@ -237,12 +248,40 @@ CXmlReadContext::Node CXmlReadContext::FirstNode(Node context, std::string_view 
 
 QString CXmlReadContext::ReadId(Node node, const CInfoHolder& table)
 {
-    QString id;
-    if (node == kNoNode || !m_tree.Attribute(node, m_idName, id) || id.isEmpty() ||
-        table.Contains(id)) {
+    const std::string_view bytes = ReadIdBytes(node, table);
+    if (bytes.empty()) {
+        return {};
+    }
+    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+std::string_view CXmlReadContext::ReadIdBytes(Node node, const CInfoHolder& table) const
+{
+    if (node == kNoNode) {
+        return {};
+    }
+    const std::string_view id = m_tree.AttributeBytes(node, m_idName);
+    if (id.empty() || table.ContainsUtf8(id)) {
         return {};
     }
     return id;
+}
+
+QString CXmlReadContext::SharedText(std::string_view bytes)
+{
+    // A document of distinct values gains nothing from sharing; the cap keeps the table small.
+    constexpr size_t kMaxSharedTexts = 4096;
+    if (bytes.empty()) {
+        return {};
+    }
+    if (const auto found = m_sharedTexts.find(bytes); found != m_sharedTexts.end()) {
+        return found->second;
+    }
+    QString text = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    if (m_sharedTexts.size() < kMaxSharedTexts) {
+        m_sharedTexts.emplace(std::string(bytes), text);
+    }
+    return text;
 }
 
 QString CXmlReadContext::ReadText(Node node, int codePage)
@@ -252,11 +291,11 @@ QString CXmlReadContext::ReadText(Node node, int codePage)
         return {};
     }
     const QString text = m_tree.Text(node);
-    QString filter;
-    if (!m_tree.Attribute(node, m_filterName, filter) || filter.isEmpty()) {
+    const std::string_view filter = m_tree.AttributeBytes(node, m_filterName);
+    if (filter.empty()) {
         return text;
     }
-    return ApplyTextFilter(text, filter, codePage);
+    return ApplyTextFilter(text, SharedText(filter), codePage);
 }
 
 bool CXmlReadContext::ReadAttr(Node node, std::string_view path, QString& out, int codePage)

@@ -96,13 +96,31 @@ public:
 
     // Calls the handler with every node the path selects from the context node, in document
     // order. An absent context node selects nothing unless the path is absolute.
-    void ForEachNode(Node context, std::string_view path, const std::function<void(Node)>& handler);
+    template <class Handler>
+    void ForEachNode(Node context, std::string_view path, Handler&& handler)
+    {
+        SResolvedPath spare;
+        const SResolvedPath& resolved = Resolved(path, spare);
+        if (!resolved.resolved || resolved.steps.back().attribute) {
+            return;
+        }
+        CPathWalk walk(m_tree, resolved.steps, resolved.steps.size(), resolved.absolute, context);
+        for (Node node = walk.Next(); node != kNoNode; node = walk.Next()) {
+            handler(node);
+        }
+    }
     // The first element the path selects; kNoNode for none.
     Node FirstNode(Node context, std::string_view path);
 
     // The element's "@id" when it is not empty and not yet in the table; empty otherwise, and
     // the element is then skipped.
     QString ReadId(Node node, const CInfoHolder& table);
+    // The same as the document's bytes, held by the tree.
+    std::string_view ReadIdBytes(Node node, const CInfoHolder& table) const;
+    // The text of the bytes, shared by every caller that asks for the same bytes: references
+    // and words repeat across thousands of elements, and each would otherwise make a string
+    // of its own. A null string for no bytes.
+    QString SharedText(std::string_view bytes);
     // The element's text after its "@filter"; a cancel point.
     QString ReadText(Node node, int codePage);
     // The value the path selects: an attribute's text, or an element's filtered text. False,
@@ -153,9 +171,34 @@ private:
         CXmlTree::NameId name;
         bool attribute;
     };
-    // Calls visit with the nodes that the first count steps select, until it answers false.
-    void WalkSteps(Node context, const std::vector<SStep>& steps, size_t count, bool absolute,
-                   const std::function<bool(Node)>& visit);
+    // The nodes that the first count steps select, one at a time in document order, depth
+    // first: the nodes a step selects below one parent all come before those below the
+    // parent's next sibling, as in the document. Nothing is allocated for the paths the
+    // reader uses, whose steps are few and fixed by the code.
+    class CPathWalk {
+    public:
+        CPathWalk(const CXmlTree& tree, const std::vector<SStep>& steps, size_t count,
+                  bool absolute, Node context);
+        CPathWalk(const CPathWalk&) = delete;
+        CPathWalk& operator=(const CPathWalk&) = delete;
+        // The next node; kNoNode once there are no more.
+        Node Next();
+
+    private:
+        static constexpr size_t kInlineSteps = 8;
+        const CXmlTree& m_tree;
+        const std::vector<SStep>& m_steps;
+        size_t m_count;
+        size_t m_first = 0;
+        size_t m_depth = 0;
+        Node m_base = kNoNode;
+        bool m_started = false;
+        bool m_done = false;
+        // The node reached at each step of the path.
+        std::array<Node, kInlineSteps> m_inline{};
+        std::vector<Node> m_more;
+        Node* m_at = nullptr;
+    };
     // Resolves the path's steps; false when a name never occurs in the document.
     bool ResolvePath(std::string_view path, std::vector<SStep>& steps, bool& absolute) const;
     // A path resolved once: the names of a finished tree do not change, and the same few
@@ -197,6 +240,7 @@ private:
     CXmlTree::NameId m_idName;
     std::map<QString, Node> m_printInfos;
     bool m_printInfosIndexed = false;
+    std::unordered_map<std::string, QString, SPathHash, std::equal_to<>> m_sharedTexts;
 };
 
 }  // namespace QVML

@@ -1,5 +1,6 @@
 #include "storage/xml/CXmlTree.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace QVML {
@@ -58,34 +59,52 @@ CXmlTree::NodeIndex CXmlTree::NextSiblingNamed(NodeIndex node, NameId name) cons
     return next;
 }
 
-bool CXmlTree::Attribute(NodeIndex element, NameId name, QString& out) const
+const CXmlTree::SAttribute* CXmlTree::FindAttribute(NodeIndex element, NameId name) const
 {
     const SNode& node = m_nodes[element];
     if (node.name == kTextName || name == kNoName) {
-        return false;
+        return nullptr;
     }
     for (uint32_t i = 0; i < node.count; ++i) {
         const SAttribute& attribute = m_attributes[node.first + i];
         if (attribute.name == name) {
-            out = TextAt(attribute.offset, attribute.length);
-            return true;
+            return &attribute;
         }
     }
-    return false;
+    return nullptr;
+}
+
+bool CXmlTree::Attribute(NodeIndex element, NameId name, QString& out) const
+{
+    const SAttribute* attribute = FindAttribute(element, name);
+    if (!attribute) {
+        return false;
+    }
+    out = TextAt(attribute->offset, attribute->length);
+    return true;
 }
 
 bool CXmlTree::HasAttribute(NodeIndex element, NameId name) const
 {
-    const SNode& node = m_nodes[element];
-    if (node.name == kTextName || name == kNoName) {
+    return FindAttribute(element, name) != nullptr;
+}
+
+std::string_view CXmlTree::AttributeBytes(NodeIndex element, NameId name) const
+{
+    std::string_view out;
+    AttributeBytes(element, name, out);
+    return out;
+}
+
+bool CXmlTree::AttributeBytes(NodeIndex element, NameId name, std::string_view& out) const
+{
+    const SAttribute* attribute = FindAttribute(element, name);
+    if (!attribute) {
+        out = {};
         return false;
     }
-    for (uint32_t i = 0; i < node.count; ++i) {
-        if (m_attributes[node.first + i].name == name) {
-            return true;
-        }
-    }
-    return false;
+    out = std::string_view(m_text.data() + attribute->offset, attribute->length);
+    return true;
 }
 
 QString CXmlTree::Text(NodeIndex node) const
@@ -95,6 +114,14 @@ QString CXmlTree::Text(NodeIndex node) const
     }
     if (m_nodes[node].name == kTextName) {
         return TextAt(m_nodes[node].first, m_nodes[node].count);
+    }
+    // Most elements hold one text or none: no walk and no copy for them.
+    const NodeIndex only = m_nodes[node].firstChild;
+    if (only == kNoNode) {
+        return QString::fromUtf8(m_text.data(), 0);
+    }
+    if (m_nodes[only].name == kTextName && m_nodes[only].nextSibling == kNoNode) {
+        return TextAt(m_nodes[only].first, m_nodes[only].count);
     }
     // Depth-first over the subtree with a stack of our own: documents may nest deeply.
     std::string bytes;
@@ -138,9 +165,44 @@ QString CXmlTree::TextAt(uint32_t offset, uint32_t length) const
 CXmlTree::CBuilder::CBuilder(CXmlTree& tree, size_t expectedTextBytes) : m_tree(tree)
 {
     m_tree.m_text.reserve(expectedTextBytes);
+    // Growing the lists of a large document copies them again and again, and every copy
+    // touches fresh pages; charts give about a node per 50 bytes and an attribute per 45. The
+    // room set aside beyond what is used is never touched. Capped, so that a huge document of
+    // text asks for no more than it may need.
+    constexpr size_t kBytesPerNode = 40;
+    constexpr size_t kBytesPerAttribute = 32;
+    constexpr size_t kMaxReserved = size_t{1} << 23;
+    m_tree.m_nodes.reserve(std::min(expectedTextBytes / kBytesPerNode, kMaxReserved));
+    m_tree.m_attributes.reserve(std::min(expectedTextBytes / kBytesPerAttribute, kMaxReserved));
+    // A tree that already has names keeps their ids.
+    m_nameParts.resize(m_tree.m_names.size());
+    for (const auto& [key, id] : m_tree.m_names) {
+        const size_t separator = key.find(kNameSeparator);
+        if (id < m_nameParts.size() && separator != std::string::npos) {
+            m_nameParts[id] = {key.substr(0, separator), key.substr(separator + 1)};
+        }
+    }
 }
 
 CXmlTree::NameId CXmlTree::CBuilder::Intern(std::string_view uri, std::string_view local)
+{
+    const auto uriAddress = reinterpret_cast<uintptr_t>(uri.data());
+    const auto localAddress = reinterpret_cast<uintptr_t>(local.data());
+    // Dictionary strings are at least pointer-aligned; the low bits say little.
+    const size_t slot = ((uriAddress >> 4) * 31 + (localAddress >> 4)) % kRecentNames;
+    SRecentName& recent = m_recent[slot];
+    if (recent.id != kNoName && recent.uriData == uri.data() && recent.localData == local.data()) {
+        const auto& [knownUri, knownLocal] = m_nameParts[recent.id];
+        if (knownUri == uri && knownLocal == local) {
+            return recent.id;
+        }
+    }
+    const NameId id = InternSlow(uri, local);
+    recent = SRecentName{uri.data(), local.data(), id};
+    return id;
+}
+
+CXmlTree::NameId CXmlTree::CBuilder::InternSlow(std::string_view uri, std::string_view local)
 {
     MakeKey(m_key, uri, local);
     const auto it = m_tree.m_names.find(m_key);
@@ -149,6 +211,7 @@ CXmlTree::NameId CXmlTree::CBuilder::Intern(std::string_view uri, std::string_vi
     }
     const NameId id = CheckedSize(m_tree.m_names.size());
     m_tree.m_names.emplace(m_key, id);
+    m_nameParts.emplace_back(std::string(uri), std::string(local));
     return id;
 }
 

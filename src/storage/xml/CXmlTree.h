@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace QVML {
@@ -42,6 +43,11 @@ public:
     // The attribute's value; false when the element has no such attribute.
     bool Attribute(NodeIndex element, NameId name, QString& out) const;
     bool HasAttribute(NodeIndex element, NameId name) const;
+    // The attribute's value as the document's UTF-8 bytes, held by the tree; empty when the
+    // element has no such attribute.
+    std::string_view AttributeBytes(NodeIndex element, NameId name) const;
+    // The same, telling an absent attribute from an empty one.
+    bool AttributeBytes(NodeIndex element, NameId name, std::string_view& out) const;
     // The text of the node and of all its descendants, in document order.
     QString Text(NodeIndex node) const;
 
@@ -70,6 +76,7 @@ private:
     };
 
     QString TextAt(uint32_t offset, uint32_t length) const;
+    const SAttribute* FindAttribute(NodeIndex element, NameId name) const;
 
     std::vector<SNode> m_nodes;
     std::vector<SAttribute> m_attributes;
@@ -92,6 +99,7 @@ public:
 
 private:
     NameId Intern(std::string_view uri, std::string_view local);
+    NameId InternSlow(std::string_view uri, std::string_view local);
     NodeIndex Append(const SNode& node);
     void FlushText();
 
@@ -104,6 +112,18 @@ private:
     std::vector<SOpen> m_open;
     std::string m_pending;
     std::string m_key;
+    // The parser hands the same few names over and over, each from its own dictionary at a
+    // fixed address: a name is first looked for by the addresses it came at, and taken only
+    // when its text is the same.
+    struct SRecentName {
+        const char* uriData = nullptr;
+        const char* localData = nullptr;
+        NameId id = kNoName;
+    };
+    static constexpr size_t kRecentNames = 256;
+    std::vector<SRecentName> m_recent = std::vector<SRecentName>(kRecentNames);
+    // The namespace URI and local name of each name, by its id.
+    std::vector<std::pair<std::string, std::string>> m_nameParts;
 };
 
 }  // namespace QVML

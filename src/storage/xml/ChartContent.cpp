@@ -44,4 +44,10 @@ ywx::XChFieldDef* FieldDefOf(const CXmlReadContext& context, const QString& id)
     return info ? info->fieldDef.Get() : nullptr;
 }
 
+ywx::XChFieldDef* FieldDefOfUtf8(const CXmlReadContext& context, std::string_view id)
+{
+    const auto* info = LookupInfoUtf8<QV4::CFld>(context.Table(kTableFieldDefs), id, false);
+    return info ? info->fieldDef.Get() : nullptr;
+}
+
 }  // namespace QVML

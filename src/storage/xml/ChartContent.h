@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -43,6 +44,8 @@ void InstallChartContentReader();
 // The field definition that a document field id ("@fieldDefRef") names, as the field
 // definitions section made it; null when the id names none or its definition was not read.
 ywx::XChFieldDef* FieldDefOf(const CXmlReadContext& context, const QString& id);
+// The same for an id given as the document's UTF-8 bytes.
+ywx::XChFieldDef* FieldDefOfUtf8(const CXmlReadContext& context, std::string_view id);
 
 // A title's text without its field codes, and the codes with the positions they stand at.
 struct STitleText {

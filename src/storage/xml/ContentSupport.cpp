@@ -2,6 +2,7 @@
 
 #include <cfenv>
 #include <cmath>
+#include <utility>
 
 #include "core/CProject.h"
 #include "entities/XChScenario.h"
@@ -40,19 +41,41 @@ void PostCommand(CXmlReadContext& context, const ywx::XCommand& command)
     }
 }
 
+void PostCommand(CXmlReadContext& context, ywx::XCommand&& command)
+{
+    if (ywx::CProject* project = context.Project()) {
+        project->ExecuteCommand(std::move(command));
+    }
+}
+
 void PostValue(CXmlReadContext& context, ywx::XObj* target, const ywx::XVariant& value)
 {
     if (target) {
-        PostCommand(context, ywx::XCommand::InitKind5WithValue(value, target));
+        PostValue(context, target, ywx::XVariant(value));
     }
+}
+
+void PostValue(CXmlReadContext& context, ywx::XObj* target, ywx::XVariant&& value)
+{
+    if (!target) {
+        return;
+    }
+    // Built in place: the command factories copy the value twice on the way.
+    ywx::XCommand command(ywx::kCmdSetNames);
+    command.Value() = std::move(value);
+    command.SetTarget(target);
+    PostCommand(context, std::move(command));
 }
 
 void PostStyle(CXmlReadContext& context, ywx::XObj* target, ywx::XProperty* property)
 {
-    if (target && property) {
-        PostCommand(context,
-                    ywx::XCommand::InitKind6WithObject(static_cast<ywx::XObj*>(property), target));
+    if (!target || !property) {
+        return;
     }
+    ywx::XCommand command(ywx::kCmdApplyStyles);
+    command.Value().SetObject(static_cast<ywx::XObj*>(property));
+    command.SetTarget(target);
+    PostCommand(context, std::move(command));
 }
 
 ywx::XPtr<ywx::XChScenario> ReadScenario(CXmlReadContext& context)

@@ -24,11 +24,14 @@ namespace QVML {
 
 // What the content sections share: commands to the read's project and the read's scenario.
 
-// Any command to the read's project; nothing without a project.
+// Any command to the read's project; nothing without a project. A command given as a
+// temporary is handed on as it is: a copy of a text value copies the text.
 void PostCommand(CXmlReadContext& context, const ywx::XCommand& command);
+void PostCommand(CXmlReadContext& context, ywx::XCommand&& command);
 
 // A value (kind 5) or a style property (kind 6) for the target; nothing without a target.
 void PostValue(CXmlReadContext& context, ywx::XObj* target, const ywx::XVariant& value);
+void PostValue(CXmlReadContext& context, ywx::XObj* target, ywx::XVariant&& value);
 void PostStyle(CXmlReadContext& context, ywx::XObj* target, ywx::XProperty* property);
 
 // A shadow info serves texts, lines and boxes alike: it is applied as the shadow of the given

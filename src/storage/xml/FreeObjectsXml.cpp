@@ -1,7 +1,8 @@
+#include <QByteArray>
 #include <QString>
 #include <algorithm>
 #include <optional>
-#include <unordered_set>
+#include <string_view>
 #include <vector>
 
 #include "core/CProject.h"
@@ -26,7 +27,8 @@
 
 namespace QVML::detail {
 
-// The ids of every position element below the company, for anchors: collected once per read.
+// The ids of every position element below the company, for anchors: collected once per read,
+// as views of the document's bytes, which the tree holds for the whole read.
 class CAnchorIds {
 public:
     bool Contains(QVML::CXmlReadContext& context, const QString& id)
@@ -34,7 +36,9 @@ public:
         if (!m_built) {
             Build(context);
         }
-        return m_ids.count(id) != 0;
+        const QByteArray bytes = id.toUtf8();
+        return std::binary_search(m_ids.begin(), m_ids.end(),
+                                  std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
     }
 
 private:
@@ -61,16 +65,19 @@ private:
             if (!tree.IsElement(node)) {
                 continue;
             }
-            QString id;
-            if (tree.NameOf(node) == position && tree.Attribute(node, idName, id)) {
-                m_ids.insert(id);
+            std::string_view id;
+            if (tree.NameOf(node) == position && tree.AttributeBytes(node, idName, id)) {
+                m_ids.push_back(id);
             }
             pending.push_back(tree.FirstChild(node));
         }
+        std::sort(m_ids.begin(), m_ids.end());
     }
 
     bool m_built = false;
-    std::unordered_set<QString> m_ids;
+    // Sorted. The document's text is UTF-8 throughout, so ids are the same as bytes as they are
+    // as text.
+    std::vector<std::string_view> m_ids;
 };
 
 }  // namespace QVML::detail

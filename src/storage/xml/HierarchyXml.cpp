@@ -94,77 +94,133 @@ constexpr int32_t kSubChartTitleId = 0;
 constexpr int32_t kParamSelectedBoxes = 1273;
 constexpr char16_t kSelectionSeparator = u';';
 
-bool IsWord(CXmlReadContext& context, Node node, std::string_view path, const char* word)
+// The names the hierarchy's elements are read by, found once for the whole section.
+struct SPositionNames {
+    explicit SPositionNames(const CXmlTree& tree)
+        : group(tree.FindName(kChartNamespace, "group")),
+          position(tree.FindName(kChartNamespace, "position")),
+          boxView(tree.FindName(kChartNamespace, "boxView")),
+          id(tree.FindName("", "id")),
+          type(tree.FindName("", "type")),
+          branchInfoRef(tree.FindName("", "branchInfoRef")),
+          spaceInfoRef(tree.FindName("", "spaceInfoRef")),
+          personRef(tree.FindName("", "personRef")),
+          collapseAt(tree.FindName("", "collapseAt")),
+          breakAt(tree.FindName("", "breakAt")),
+          selected(tree.FindName("", "selected")),
+          hidden(tree.FindName("", "hidden")),
+          pictureHidden(tree.FindName("", "pictureHidden")),
+          autoWidth(tree.FindName("", "autoWidth")),
+          autoHeight(tree.FindName("", "autoHeight")),
+          boxLayoutRef(tree.FindName("", "boxLayoutRef")),
+          boxInfoRef(tree.FindName("", "boxInfoRef")),
+          chartInfoRef(tree.FindName("", "chartInfoRef"))
+    {
+    }
+    CXmlTree::NameId group;
+    CXmlTree::NameId position;
+    CXmlTree::NameId boxView;
+    CXmlTree::NameId id;
+    CXmlTree::NameId type;
+    CXmlTree::NameId branchInfoRef;
+    CXmlTree::NameId spaceInfoRef;
+    CXmlTree::NameId personRef;
+    CXmlTree::NameId collapseAt;
+    CXmlTree::NameId breakAt;
+    CXmlTree::NameId selected;
+    CXmlTree::NameId hidden;
+    CXmlTree::NameId pictureHidden;
+    CXmlTree::NameId autoWidth;
+    CXmlTree::NameId autoHeight;
+    CXmlTree::NameId boxLayoutRef;
+    CXmlTree::NameId boxInfoRef;
+    CXmlTree::NameId chartInfoRef;
+};
+
+// The attribute of the first box view element of the position that has it; empty for none.
+std::string_view BoxViewAttribute(const CXmlTree& tree, const SPositionNames& names, Node node,
+                                  CXmlTree::NameId attribute)
 {
-    QString text;
-    return context.ReadAttr(node, path, text) && text == QLatin1String(word);
+    for (Node view = tree.FirstChildNamed(node, names.boxView); view != CXmlReadContext::kNoNode;
+         view = tree.NextSiblingNamed(view, names.boxView)) {
+        std::string_view value;
+        if (tree.AttributeBytes(view, attribute, value)) {
+            return value;
+        }
+    }
+    return {};
+}
+
+bool IsBoxViewWord(const CXmlTree& tree, const SPositionNames& names, Node node,
+                   CXmlTree::NameId attribute, std::string_view word)
+{
+    return BoxViewAttribute(tree, names, node, attribute) == word;
 }
 
 // Steps 4 to 7 of one element: its kind, styles and flags.
-void ReadPositionElement(CXmlReadContext& context, CPos& record, Node node, const QString& parentId)
+void ReadPositionElement(CXmlReadContext& context, const SPositionNames& names, CPos& record,
+                         Node node, const QString& parentId)
 {
+    const CXmlTree& tree = context.Tree();
+    context.CheckCancel();
     record.parentId = parentId;
-    QString type;
-    if (context.ReadAttr(node, "@type", type)) {
-        record.typeWord = type;
-        if (type == u"department" || type == u"comanagers" || type == u"assistants") {
+    const std::string_view type = tree.AttributeBytes(node, names.type);
+    if (!type.empty()) {
+        record.typeWord = context.SharedText(type);
+        if (type == "department" || type == "comanagers" || type == "assistants") {
             record.kind = CPos::kKindGroup;
-        } else if (type == u"cobox") {
+        } else if (type == "cobox") {
             record.kind = CPos::kKindCoBox;
         }
     }
-    QString ref;
-    context.ReadAttr(node, "@branchInfoRef", ref);
-    record.branch =
-        ywx::XPtr<QV4::CBrn>(LookupInfo<QV4::CBrn>(context.Table(kTableBranches), ref, true));
-    ref.clear();
-    context.ReadAttr(node, "@spaceInfoRef", ref);
-    record.space =
-        ywx::XPtr<QV4::CSpc>(LookupInfo<QV4::CSpc>(context.Table(kTableSpaces), ref, true));
+    record.branch = ywx::XPtr<QV4::CBrn>(LookupInfoUtf8<QV4::CBrn>(
+        context.Table(kTableBranches), tree.AttributeBytes(node, names.branchInfoRef), true));
+    record.space = ywx::XPtr<QV4::CSpc>(LookupInfoUtf8<QV4::CSpc>(
+        context.Table(kTableSpaces), tree.AttributeBytes(node, names.spaceInfoRef), true));
     record.layoutFlags = 0;
     record.startsSubChart = false;
     record.selected = false;
     if (record.kind == CPos::kKindGroup) {
         return;
     }
-    if (IsWord(context, node, "qvml:boxView/@collapseAt", "true")) {
+    auto isWord = [&](CXmlTree::NameId attribute, std::string_view word) {
+        return IsBoxViewWord(tree, names, node, attribute, word);
+    };
+    if (isWord(names.collapseAt, "true")) {
         record.layoutFlags |= kFlagCollapsed;
     }
-    record.startsSubChart = IsWord(context, node, "qvml:boxView/@breakAt", "true");
-    record.selected = IsWord(context, node, "qvml:boxView/@selected", "true");
+    record.startsSubChart = isWord(names.breakAt, "true");
+    record.selected = isWord(names.selected, "true");
     if (record.kind == CPos::kKindBox) {
-        if (IsWord(context, node, "qvml:boxView/@hidden", "true")) {
+        if (isWord(names.hidden, "true")) {
             record.layoutFlags |= kFlagHidden;
         }
-        if (IsWord(context, node, "qvml:boxView/@pictureHidden", "true")) {
+        if (isWord(names.pictureHidden, "true")) {
             record.layoutFlags |= kFlagPictureHidden;
         }
         // Only the exact word turns automatic sizing off.
-        if (!IsWord(context, node, "qvml:boxView/@autoWidth", "false")) {
+        if (!isWord(names.autoWidth, "false")) {
             record.layoutFlags |= kFlagAutoWidth;
         }
-        if (!IsWord(context, node, "qvml:boxView/@autoHeight", "false")) {
+        if (!isWord(names.autoHeight, "false")) {
             record.layoutFlags |= kFlagAutoHeight;
         }
-        ref.clear();
-        context.ReadAttr(node, "qvml:boxView/@boxLayoutRef", ref);
-        record.layout =
-            ywx::XPtr<QV4::CLbl>(LookupInfo<QV4::CLbl>(context.Table(kTableLayouts), ref, true));
-        ref.clear();
-        if (context.ReadAttr(node, "@personRef", ref)) {
+        record.layout = ywx::XPtr<QV4::CLbl>(
+            LookupInfoUtf8<QV4::CLbl>(context.Table(kTableLayouts),
+                                      BoxViewAttribute(tree, names, node, names.boxLayoutRef), true));
+        const std::string_view person = tree.AttributeBytes(node, names.personRef);
+        if (!person.empty()) {
             record.person = ywx::XPtr<QV4::CPrs>(
-                LookupInfo<QV4::CPrs>(context.Table(kTablePersons), ref, false));
+                LookupInfoUtf8<QV4::CPrs>(context.Table(kTablePersons), person, false));
         }
-        ref.clear();
-        context.ReadAttr(node, "qvml:boxView/@boxInfoRef", ref);
-        record.box =
-            ywx::XPtr<QV4::CBox>(LookupInfo<QV4::CBox>(context.Table(kTableBoxes), ref, true));
+        record.box = ywx::XPtr<QV4::CBox>(
+            LookupInfoUtf8<QV4::CBox>(context.Table(kTableBoxes),
+                                      BoxViewAttribute(tree, names, node, names.boxInfoRef), true));
     }
     if (record.startsSubChart) {
-        ref.clear();
-        context.ReadAttr(node, "qvml:boxView/@chartInfoRef", ref);
-        record.chart =
-            ywx::XPtr<QV4::CSub>(LookupInfo<QV4::CSub>(context.Table(kTableCharts), ref, true));
+        record.chart = ywx::XPtr<QV4::CSub>(LookupInfoUtf8<QV4::CSub>(
+            context.Table(kTableCharts), BoxViewAttribute(tree, names, node, names.chartInfoRef),
+            true));
     }
 }
 
@@ -218,27 +274,37 @@ int32_t ReadHierarchyParse(CXmlReadContext& context)
         return ywx::kFileOk;
     }
     const CXmlTree& tree = context.Tree();
-    const CXmlTree::NameId groupName = tree.FindName(kChartNamespace, "group");
-    const CXmlTree::NameId positionName = tree.FindName(kChartNamespace, "position");
-    const CXmlTree::NameId idName = tree.FindName("", "id");
+    const SPositionNames names(tree);
+    // Charts have a box per person, which is room enough for nearly all.
+    positions.Reserve(positions.Size() + context.Table(kTablePersons).Size());
     auto nextEntry = [&](Node node) {
         while (node != CXmlReadContext::kNoNode &&
                (!tree.IsElement(node) ||
-                (tree.NameOf(node) != groupName && tree.NameOf(node) != positionName))) {
+                (tree.NameOf(node) != names.group && tree.NameOf(node) != names.position))) {
             node = tree.NextSibling(node);
         }
         return node;
     };
 
     // The open elements, each with the next child to read; nesting as deep as the file goes
-    // costs heap, not stack.
+    // costs heap, not stack. An element's id text is made when its first child needs it as
+    // its parent's id, and shared by all its children; most boxes have none.
     struct SOpen {
         ywx::XPtr<CPos> record;
         Node element;
         Node next;
+        std::string_view idBytes;
+        QString id;
+        bool idMade = false;
     };
     std::vector<SOpen> open;
-    open.push_back({root, company, nextEntry(tree.FirstChild(company))});
+    open.push_back({root, company, nextEntry(tree.FirstChild(company)), {}, {}, false});
+    {
+        // The company's own id, present or not, is its positions' parent id.
+        SOpen& top = open.back();
+        tree.Attribute(company, names.id, top.id);
+        top.idMade = true;
+    }
     while (!open.empty()) {
         SOpen& top = open.back();
         if (top.next == CXmlReadContext::kNoNode) {
@@ -251,16 +317,18 @@ int32_t ReadHierarchyParse(CXmlReadContext& context)
         }
         const Node node = top.next;
         top.next = nextEntry(tree.NextSibling(node));
-        const QString id = context.ReadId(node, positions);
-        if (id.isEmpty()) {
+        const std::string_view id = context.ReadIdBytes(node, positions);
+        if (id.empty()) {
             continue;
         }
         ywx::XPtr<CPos> record(new CPos(node));
-        positions.Insert(id, record.Get());
-        QString parentId;
-        tree.Attribute(top.element, idName, parentId);
-        ReadPositionElement(context, *record, node, parentId);
-        open.push_back({record, node, nextEntry(tree.FirstChild(node))});
+        positions.InsertUtf8(id, record.Get());
+        if (!top.idMade) {
+            top.id = QString::fromUtf8(top.idBytes.data(), static_cast<qsizetype>(top.idBytes.size()));
+            top.idMade = true;
+        }
+        ReadPositionElement(context, names, *record, node, top.id);
+        open.push_back({record, node, nextEntry(tree.FirstChild(node)), id, {}, false});
     }
     return ywx::kFileOk;
 }

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
+#include <string_view>
 
+#include "core/ExactCast.h"
 #include "core/XPtr.h"
 #include "storage/xml/CInfoHolder.h"
 
@@ -12,10 +15,15 @@ namespace QVML {
 // The info of class T under the id (or the table's default, with useDefault); null when there
 // is none or it is of another class. The table keeps the result alive for the whole read.
 template <class T>
-T* LookupInfo(const CInfoHolder& table, const QString& id, bool useDefault)
+T* LookupInfo(const CInfoHolder& table, QStringView id, bool useDefault)
 {
-    QV4::CXml* info = table.Lookup(id, useDefault);
-    return info ? dynamic_cast<T*>(info) : nullptr;
+    return ywx::ExactCast<T>(table.Lookup(id, useDefault));
+}
+// The same for an id given as the document's UTF-8 bytes.
+template <class T>
+T* LookupInfoUtf8(const CInfoHolder& table, std::string_view id, bool useDefault)
+{
+    return ywx::ExactCast<T>(table.LookupUtf8(id, useDefault));
 }
 
 // Whether the object is an info of class T; with out, also an owning reference to it (null

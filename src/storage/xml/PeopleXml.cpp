@@ -1,4 +1,5 @@
 #include <QString>
+#include <string_view>
 
 #include "definitions/XChFieldDef.h"
 #include "entities/XChFieldVal.h"
@@ -29,20 +30,38 @@ enum EValueType : int32_t {
     kValuePicture = 5,
 };
 
+// The names the people section asks for, found once for the whole section.
+struct SPeopleNames {
+    explicit SPeopleNames(const CXmlTree& tree)
+        : fieldValues(tree.FindName(kChartNamespace, "fieldValues")),
+          textValue(tree.FindName(kChartNamespace, "fieldTextValue")),
+          photoValue(tree.FindName(kChartNamespace, "fieldPhotoValue")),
+          fieldDefRef(tree.FindName("", "fieldDefRef")),
+          valueInfoRef(tree.FindName("", "valueInfoRef"))
+    {
+    }
+    CXmlTree::NameId fieldValues;
+    CXmlTree::NameId textValue;
+    CXmlTree::NameId photoValue;
+    CXmlTree::NameId fieldDefRef;
+    CXmlTree::NameId valueInfoRef;
+};
+
 // One field value element of the person in progress.
-void ReadFieldValue(CXmlReadContext& context, QV4::CPrs& record, Node node)
+void ReadFieldValue(CXmlReadContext& context, const SPeopleNames& names, QV4::CPrs& record,
+                    Node node)
 {
-    QString text;
-    context.ReadAttr(node, "@fieldDefRef", text);
-    ywx::XChFieldDef* fieldDef = FieldDefOf(context, text);
+    const CXmlTree& tree = context.Tree();
+    context.CheckCancel();
+    ywx::XChFieldDef* fieldDef =
+        FieldDefOfUtf8(context, tree.AttributeBytes(node, names.fieldDefRef));
     if (!fieldDef) {
         return;
     }
     const int32_t fieldId = fieldDef->GetId();
-    QString styleRef;
-    context.ReadAttr(node, "@valueInfoRef", styleRef);
-    record.valueStyles.Set(fieldId, styleRef);
-    const auto* textInfo = LookupInfo<QV4::CTxt>(context.Table(kTableTexts), styleRef, false);
+    const std::string_view styleRef = tree.AttributeBytes(node, names.valueInfoRef);
+    record.valueStyles.Set(fieldId, context.SharedText(styleRef));
+    const auto* textInfo = LookupInfoUtf8<QV4::CTxt>(context.Table(kTableTexts), styleRef, false);
     const int codePage = textInfo ? textInfo->CodePage() : 0;
 
     // Values the box holds wait for the hierarchy, which gives them to the person's boxes.
@@ -103,14 +122,17 @@ void ReadFieldValue(CXmlReadContext& context, QV4::CPrs& record, Node node)
 int32_t ReadPeople(CXmlReadContext& context)
 {
     const CXmlTree& tree = context.Tree();
-    const CXmlTree::NameId textValue = tree.FindName(kChartNamespace, "fieldTextValue");
-    const CXmlTree::NameId photoValue = tree.FindName(kChartNamespace, "fieldPhotoValue");
+    const SPeopleNames names(tree);
     const ywx::XPtr<ywx::XChScenario> scenario = ReadScenario(context);
     CInfoHolder& persons = context.Table(kTablePersons);
+    constexpr std::string_view kPersonPath = "/qvml:chart/qvml:people/qvml:person";
+    size_t count = 0;
+    context.ForEachNode(CXmlReadContext::kNoNode, kPersonPath, [&count](Node) { ++count; });
+    persons.Reserve(persons.Size() + count);
     context.ForEachNode(
-        CXmlReadContext::kNoNode, "/qvml:chart/qvml:people/qvml:person", [&](Node node) {
-            const QString id = context.ReadId(node, persons);
-            if (id.isEmpty()) {
+        CXmlReadContext::kNoNode, kPersonPath, [&](Node node) {
+            const std::string_view id = context.ReadIdBytes(node, persons);
+            if (id.empty()) {
                 return;
             }
             ywx::XPtr<QV4::CPrs> record(new QV4::CPrs(node));
@@ -118,18 +140,28 @@ int32_t ReadPeople(CXmlReadContext& context)
                 return;
             }
             // Both value elements are one selection, in document order.
-            context.ForEachNode(node, "qvml:fieldValues", [&](Node values) {
-                for (Node child = tree.FirstChild(values); child != CXmlReadContext::kNoNode;
-                     child = tree.NextSibling(child)) {
-                    if (tree.IsElement(child) &&
-                        (tree.NameOf(child) == textValue || tree.NameOf(child) == photoValue)) {
-                        ReadFieldValue(context, *record, child);
+            auto forEachValue = [&](auto&& visit) {
+                for (Node values = tree.FirstChildNamed(node, names.fieldValues);
+                     values != CXmlReadContext::kNoNode;
+                     values = tree.NextSiblingNamed(values, names.fieldValues)) {
+                    for (Node child = tree.FirstChild(values); child != CXmlReadContext::kNoNode;
+                         child = tree.NextSibling(child)) {
+                        if (tree.IsElement(child) && (tree.NameOf(child) == names.textValue ||
+                                                      tree.NameOf(child) == names.photoValue)) {
+                            visit(child);
+                        }
                     }
                 }
-            });
+            };
+            // Counted first: a person's few texts then take one allocation each list.
+            size_t values = 0;
+            forEachValue([&values](Node) { ++values; });
+            record->pendingValues.Reserve(values);
+            record->valueStyles.Reserve(values);
+            forEachValue([&](Node child) { ReadFieldValue(context, names, *record, child); });
             record->pendingValues.Finish();
             record->valueStyles.Finish();
-            persons.Insert(id, record.Get());
+            persons.InsertUtf8(id, record.Get());
         });
     return ywx::kFileOk;
 }

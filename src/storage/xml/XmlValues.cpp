@@ -105,21 +105,69 @@ QString DecodeA85Text(const QString& text, int codePage)
     return qvplatform::BytesToText(bytes, codePage);
 }
 
+bool IsTabFilterSpace(char16_t c)
+{
+    return c == u'\r' || c == u'\n' || c == u'\t' || c == u' ';
+}
+
+// The character an escape letter stands for; 0 for a letter that is none.
+char16_t TabEscape(char16_t letter)
+{
+    switch (letter) {
+        case u's':
+            return u' ';
+        case u't':
+            return u'\t';
+        case u'r':
+            return u'\r';
+        case u'n':
+            return u'\n';
+        default:
+            return 0;
+    }
+}
+
+// White space out, then the escapes: first every backslash before s, t, r or n with its letter
+// (each such pair resolves whatever stands before it), then what remains of doubled
+// backslashes, taken in pairs from the left. One pass over the text does both: a backslash
+// pairs with the next one only when that one is not itself the start of a letter escape.
 QString DecodeTabText(const QString& text)
 {
-    QString compact;
-    compact.reserve(text.size());
-    for (const QChar c : text) {
-        if (c != u'\r' && c != u'\n' && c != u'\t' && c != u' ') {
-            compact.append(c);
+    // Both steps write no further than they read, so they share one buffer.
+    const char16_t* in = reinterpret_cast<const char16_t*>(text.utf16());
+    QString decoded(text.size(), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(decoded.data());
+    qsizetype size = 0;
+    bool escapes = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!IsTabFilterSpace(in[i])) {
+            escapes = escapes || in[i] == u'\\';
+            out[size++] = in[i];
         }
     }
-    compact.replace(QStringLiteral("\\s"), QStringLiteral(" "));
-    compact.replace(QStringLiteral("\\t"), QStringLiteral("\t"));
-    compact.replace(QStringLiteral("\\r"), QStringLiteral("\r"));
-    compact.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
-    compact.replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
-    return compact;
+    qsizetype written = escapes ? 0 : size;
+    for (qsizetype i = written; i < size;) {
+        if (out[i] != u'\\' || i + 1 == size) {
+            out[written++] = out[i++];
+            continue;
+        }
+        if (const char16_t escaped = TabEscape(out[i + 1])) {
+            out[written++] = escaped;
+            i += 2;
+            continue;
+        }
+        const bool pairs = out[i + 1] == u'\\' && (i + 2 == size || TabEscape(out[i + 2]) == 0);
+        out[written++] = u'\\';
+        i += pairs ? 2 : 1;
+    }
+    if (written == 0) {
+        // Nothing left: the empty text as an emptied buffer of the text's size gives it.
+        QString empty;
+        empty.reserve(text.size());
+        return empty;
+    }
+    decoded.truncate(written);
+    return decoded;
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QByteArray>
 #include <QString>
+#include <string_view>
 #include <vector>
 
 #include "core/XPtr.h"
@@ -42,6 +44,49 @@ TEST(InfoHolderTest, FirstOfAnIdWinsAndTheWalkFollowsTheIdOrder)
     });
     EXPECT_EQ(seen, (QStringList{"B", "a", "a1", "a10", "a2", "b"}));
     EXPECT_EQ(nodes, (std::vector<QV4::CXml::Node>{2, 3, 7, 1, 5, 0}));
+}
+
+// Ids given as the document's bytes and as text find the same entries, through growth and a
+// reserve, whether short ASCII, accented or longer than any inline buffer.
+TEST(InfoHolderTest, BytesAndTextFindTheSameIdsAtAnySize)
+{
+    CInfoHolder holder;
+    std::vector<ywx::XPtr<CPlainInfo>> infos;
+    std::vector<QString> ids;
+    constexpr int kCount = 3000;
+    for (int i = 0; i < kCount; ++i) {
+        if (i == kCount / 2) {
+            holder.Reserve(2 * kCount);
+        }
+        QString id = QStringLiteral("Person_%1").arg(i);
+        if (i % 7 == 0) {
+            id += QStringLiteral("_\u00e9\u4e2d");
+        }
+        if (i % 500 == 0) {
+            id += QString(80, QLatin1Char('x'));
+        }
+        const QByteArray bytes = id.toUtf8();
+        infos.emplace_back(new CPlainInfo(static_cast<QV4::CXml::Node>(i)));
+        ids.push_back(id);
+        const std::string_view view(bytes.constData(), static_cast<size_t>(bytes.size()));
+        ASSERT_FALSE(holder.ContainsUtf8(view));
+        // Every other id goes in as bytes, the rest as text.
+        ASSERT_TRUE(i % 2 == 0 ? holder.InsertUtf8(view, infos.back().Get())
+                               : holder.Insert(id, infos.back().Get()));
+        EXPECT_FALSE(holder.InsertUtf8(view, infos.back().Get()));
+        EXPECT_FALSE(holder.Insert(id, infos.back().Get()));
+    }
+    EXPECT_EQ(holder.Size(), static_cast<size_t>(kCount));
+    for (int i = 0; i < kCount; ++i) {
+        const QByteArray bytes = ids[static_cast<size_t>(i)].toUtf8();
+        const std::string_view view(bytes.constData(), static_cast<size_t>(bytes.size()));
+        EXPECT_EQ(holder.LookupUtf8(view, false), infos[static_cast<size_t>(i)].Get());
+        EXPECT_EQ(holder.Lookup(ids[static_cast<size_t>(i)], false),
+                  infos[static_cast<size_t>(i)].Get());
+    }
+    EXPECT_EQ(holder.LookupUtf8("Person_", false), nullptr);
+    EXPECT_EQ(holder.LookupUtf8({}, false), nullptr);
+    EXPECT_FALSE(holder.InsertUtf8({}, infos.front().Get()));
 }
 
 }  // namespace

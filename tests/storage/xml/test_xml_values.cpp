@@ -4,6 +4,7 @@
 #include <QString>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "storage/xml/CAscii85.h"
 #include "storage/xml/XmlValues.h"
@@ -64,6 +65,50 @@ TEST(XmlTextFilters, ApplyTheNamedFilterOnly)
         EXPECT_EQ(QVML::ApplyTextFilter(QString::fromUtf16(c.text), QStringView(c.filter), 0),
                   c.expected)
             << QString::fromUtf16(c.text).toStdString();
+    }
+}
+
+// The tab filter's meaning, step by step: white space out, then each escape replaced all over
+// the text in turn, the doubled backslash last.
+QString TabFilterBySteps(const QString& text)
+{
+    QString compact;
+    for (const QChar c : text) {
+        if (c != u'\r' && c != u'\n' && c != u'\t' && c != u' ') {
+            compact.append(c);
+        }
+    }
+    compact.replace(QStringLiteral("\\s"), QStringLiteral(" "));
+    compact.replace(QStringLiteral("\\t"), QStringLiteral("\t"));
+    compact.replace(QStringLiteral("\\r"), QStringLiteral("\r"));
+    compact.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+    compact.replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
+    return compact;
+}
+
+TEST(XmlTextFilters, TabFilterResolvesRunsOfBackslashesAsTheStepsDo)
+{
+    // Every text of up to six characters over backslashes, escape letters, another letter and
+    // white space: runs of backslashes before a letter are where a one-pass decoder goes wrong.
+    const QString alphabet = QStringLiteral("\\sn x\n");
+    std::vector<int> digits;
+    for (int length = 0; length <= 6; ++length) {
+        digits.assign(static_cast<size_t>(length), 0);
+        for (;;) {
+            QString text;
+            for (const int digit : digits) {
+                text.append(alphabet[digit]);
+            }
+            ASSERT_EQ(QVML::ApplyTextFilter(text, u"tab", 0), TabFilterBySteps(text))
+                << text.toStdString();
+            size_t place = 0;
+            while (place < digits.size() && ++digits[place] == alphabet.size()) {
+                digits[place++] = 0;
+            }
+            if (place == digits.size()) {
+                break;
+            }
+        }
     }
 }
 
