@@ -1,0 +1,242 @@
+#include "core/DataObjectPool.h"
+
+#include <new>
+
+#include "core/FixedBlockPool.h"
+
+// The sanitizer's macros do nothing in a build without it.
+#include <sanitizer/asan_interface.h>
+
+namespace ywx {
+
+// A slab's bookkeeping sits at its start; the objects follow. Slabs are aligned to their size,
+// so that an object finds its slab from its own address.
+struct CFixedBlockPool::SSlab {
+    SSlab* prev = nullptr;
+    SSlab* next = nullptr;
+    SFreeObject* free = nullptr;
+    char* bump = nullptr;
+    char* end = nullptr;
+    std::size_t sizeClass = 0;
+    std::size_t live = 0;
+    bool roomy = false;
+};
+
+namespace {
+
+constexpr std::size_t RoundUp(std::size_t bytes, std::size_t grain)
+{
+    return (bytes + grain - 1) / grain * grain;
+}
+
+}  // namespace
+
+CFixedBlockPool::~CFixedBlockPool()
+{
+    // Objects still taken go with their slabs.
+    for (std::uintptr_t start : m_slabStarts) {
+        auto* slab = reinterpret_cast<SSlab*>(start);
+        ASAN_UNPOISON_MEMORY_REGION(slab, kSlabBytes);
+        slab->~SSlab();
+        ::operator delete(slab, std::align_val_t(kSlabBytes));
+    }
+}
+
+CFixedBlockPool::SSlab* CFixedBlockPool::NewSlab(std::size_t sizeClass)
+{
+    void* memory = ::operator new(kSlabBytes, std::align_val_t(kSlabBytes));
+    auto* slab = new (memory) SSlab;
+    slab->sizeClass = sizeClass;
+    slab->bump = static_cast<char*>(memory) + RoundUp(sizeof(SSlab), kGrain);
+    slab->end = static_cast<char*>(memory) + kSlabBytes;
+    try {
+        m_slabStarts.insert(reinterpret_cast<std::uintptr_t>(memory));
+    } catch (...) {
+        slab->~SSlab();
+        ::operator delete(memory, std::align_val_t(kSlabBytes));
+        throw;
+    }
+    ASAN_POISON_MEMORY_REGION(slab->bump, static_cast<std::size_t>(slab->end - slab->bump));
+    return slab;
+}
+
+void CFixedBlockPool::ReleaseSlab(SSlab* slab)
+{
+    m_slabStarts.erase(reinterpret_cast<std::uintptr_t>(slab));
+    ASAN_UNPOISON_MEMORY_REGION(slab, kSlabBytes);
+    slab->~SSlab();
+    ::operator delete(slab, std::align_val_t(kSlabBytes));
+}
+
+void CFixedBlockPool::LinkRoomy(SSlab* slab)
+{
+    SSlab*& head = m_roomy[slab->sizeClass];
+    slab->prev = nullptr;
+    slab->next = head;
+    if (head) {
+        head->prev = slab;
+    }
+    head = slab;
+    slab->roomy = true;
+}
+
+void CFixedBlockPool::UnlinkRoomy(SSlab* slab)
+{
+    if (slab->prev) {
+        slab->prev->next = slab->next;
+    } else {
+        m_roomy[slab->sizeClass] = slab->next;
+    }
+    if (slab->next) {
+        slab->next->prev = slab->prev;
+    }
+    slab->prev = slab->next = nullptr;
+    slab->roomy = false;
+}
+
+void* CFixedBlockPool::Allocate(std::size_t bytes)
+{
+    if (bytes == 0 || bytes > kLargest) {
+        return ::operator new(bytes);
+    }
+    const std::size_t sizeClass = ClassOf(bytes);
+    const std::size_t size = (sizeClass + 1) * kGrain;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    SSlab* slab = m_roomy[sizeClass];
+    if (!slab) {
+        slab = NewSlab(sizeClass);
+        LinkRoomy(slab);
+    }
+    void* object = nullptr;
+    if (SFreeObject* freed = slab->free) {
+        ASAN_UNPOISON_MEMORY_REGION(freed, size);
+        slab->free = freed->next;
+        object = freed;
+    } else {
+        object = slab->bump;
+        slab->bump += size;
+        ASAN_UNPOISON_MEMORY_REGION(object, size);
+    }
+    ++slab->live;
+    ++m_live;
+    if (!slab->free && static_cast<std::size_t>(slab->end - slab->bump) < size) {
+        UnlinkRoomy(slab);
+    }
+    return object;
+}
+
+CFixedBlockPool::SSlab* CFixedBlockPool::SlabOf(void* object) const
+{
+    return reinterpret_cast<SSlab*>(reinterpret_cast<std::uintptr_t>(object) &
+                                    ~static_cast<std::uintptr_t>(kSlabBytes - 1));
+}
+
+void CFixedBlockPool::Free(void* object, std::size_t bytes) noexcept
+{
+    if (object == nullptr) {
+        return;
+    }
+    if (bytes == 0 || bytes > kLargest) {
+        ::operator delete(object);
+        return;
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    FreeInSlab(SlabOf(object), object, (ClassOf(bytes) + 1) * kGrain);
+}
+
+void CFixedBlockPool::FreeUnsized(void* object) noexcept
+{
+    if (object == nullptr) {
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        SSlab* slab = SlabOf(object);
+        if (m_slabStarts.count(reinterpret_cast<std::uintptr_t>(slab)) != 0) {
+            FreeInSlab(slab, object, (slab->sizeClass + 1) * kGrain);
+            return;
+        }
+    }
+    ::operator delete(object);
+}
+
+void CFixedBlockPool::FreeInSlab(SSlab* slab, void* object, std::size_t size) noexcept
+{
+    auto* freed = static_cast<SFreeObject*>(object);
+    freed->next = slab->free;
+    slab->free = freed;
+    ASAN_POISON_MEMORY_REGION(object, size);
+    --slab->live;
+    --m_live;
+    if (!slab->roomy) {
+        LinkRoomy(slab);
+    }
+    // An empty slab goes unless it is the only one of its size with room.
+    if (slab->live == 0 && (slab->prev || slab->next)) {
+        UnlinkRoomy(slab);
+        ReleaseSlab(slab);
+    }
+}
+
+std::size_t CFixedBlockPool::LiveObjects()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_live;
+}
+
+std::size_t CFixedBlockPool::SlabBytes()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_slabStarts.size() * kSlabBytes;
+}
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPooledDataObjects = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPooledDataObjects = false;
+#else
+constexpr bool kPooledDataObjects = true;
+#endif
+#else
+constexpr bool kPooledDataObjects = true;
+#endif
+
+// Never destroyed: objects may be given back while statics go.
+CFixedBlockPool& DataObjectPool()
+{
+    static auto* pool = new CFixedBlockPool;
+    return *pool;
+}
+
+}  // namespace
+
+void* AllocateDataObject(std::size_t bytes)
+{
+    if constexpr (!kPooledDataObjects) {
+        return ::operator new(bytes);
+    }
+    return DataObjectPool().Allocate(bytes);
+}
+
+void FreeDataObject(void* object, std::size_t bytes) noexcept
+{
+    if constexpr (!kPooledDataObjects) {
+        ::operator delete(object, bytes);
+        return;
+    }
+    DataObjectPool().Free(object, bytes);
+}
+
+void FreeDataObjectUnsized(void* object) noexcept
+{
+    if constexpr (!kPooledDataObjects) {
+        ::operator delete(object);
+        return;
+    }
+    DataObjectPool().FreeUnsized(object);
+}
+
+}  // namespace ywx
