@@ -1,5 +1,7 @@
 #include "core/DataObjectPool.h"
 
+#include <sys/mman.h>
+
 #include <new>
 
 #include "core/FixedBlockPool.h"
@@ -38,24 +40,66 @@ CFixedBlockPool::~CFixedBlockPool()
         auto* slab = reinterpret_cast<SSlab*>(start);
         ASAN_UNPOISON_MEMORY_REGION(slab, kSlabBytes);
         slab->~SSlab();
-        ::operator delete(slab, std::align_val_t(kSlabBytes));
     }
+    for (const auto& [start, bytes] : m_regions) {
+        // The next mapping at these addresses must not find them poisoned.
+        ASAN_UNPOISON_MEMORY_REGION(start, bytes);
+        ::munmap(start, bytes);
+    }
+}
+
+char* CFixedBlockPool::TakeSlabMemory()
+{
+    if (!m_spareSlabs.empty()) {
+        char* memory = m_spareSlabs.back();
+        m_spareSlabs.pop_back();
+        return memory;
+    }
+    if (m_regionNext == m_regionEnd) {
+        // One slab more than the region, so that an aligned region fits; the ends are given
+        // back at once.
+        constexpr std::size_t kRegionBytes = kRegionSlabs * kSlabBytes;
+        constexpr std::size_t kMapped = kRegionBytes + kSlabBytes;
+        m_regions.reserve(m_regions.size() + 1);
+        m_spareSlabs.reserve((m_regions.size() + 1) * kRegionSlabs);
+        void* mapped =
+            ::mmap(nullptr, kMapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED) {
+            throw std::bad_alloc();
+        }
+        char* raw = static_cast<char*>(mapped);
+        auto* start =
+            reinterpret_cast<char*>(RoundUp(reinterpret_cast<std::uintptr_t>(raw), kSlabBytes));
+        if (start != raw) {
+            ::munmap(raw, static_cast<std::size_t>(start - raw));
+        }
+        char* end = start + kRegionBytes;
+        if (end != raw + kMapped) {
+            ::munmap(end, static_cast<std::size_t>(raw + kMapped - end));
+        }
+        m_regions.emplace_back(start, kRegionBytes);
+        m_regionNext = start;
+        m_regionEnd = end;
+    }
+    char* memory = m_regionNext;
+    m_regionNext += kSlabBytes;
+    return memory;
 }
 
 CFixedBlockPool::SSlab* CFixedBlockPool::NewSlab(std::size_t sizeClass)
 {
-    void* memory = ::operator new(kSlabBytes, std::align_val_t(kSlabBytes));
-    auto* slab = new (memory) SSlab;
-    slab->sizeClass = sizeClass;
-    slab->bump = static_cast<char*>(memory) + RoundUp(sizeof(SSlab), kGrain);
-    slab->end = static_cast<char*>(memory) + kSlabBytes;
+    char* memory = TakeSlabMemory();
     try {
         m_slabStarts.insert(reinterpret_cast<std::uintptr_t>(memory));
     } catch (...) {
-        slab->~SSlab();
-        ::operator delete(memory, std::align_val_t(kSlabBytes));
+        // There is room for every slab of the regions among the spare ones.
+        m_spareSlabs.push_back(memory);
         throw;
     }
+    auto* slab = new (memory) SSlab;
+    slab->sizeClass = sizeClass;
+    slab->bump = memory + RoundUp(sizeof(SSlab), kGrain);
+    slab->end = memory + kSlabBytes;
     ASAN_POISON_MEMORY_REGION(slab->bump, static_cast<std::size_t>(slab->end - slab->bump));
     return slab;
 }
@@ -65,7 +109,11 @@ void CFixedBlockPool::ReleaseSlab(SSlab* slab)
     m_slabStarts.erase(reinterpret_cast<std::uintptr_t>(slab));
     ASAN_UNPOISON_MEMORY_REGION(slab, kSlabBytes);
     slab->~SSlab();
-    ::operator delete(slab, std::align_val_t(kSlabBytes));
+    auto* memory = reinterpret_cast<char*>(slab);
+    // The pages go back to the system; the addresses stay the pool's. The room for the spare
+    // slab was reserved when its region was mapped.
+    ::madvise(memory, kSlabBytes, MADV_DONTNEED);
+    m_spareSlabs.push_back(memory);
 }
 
 void CFixedBlockPool::LinkRoomy(SSlab* slab)
