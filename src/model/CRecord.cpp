@@ -1,6 +1,7 @@
 #include "model/CRecord.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "core/XProject.h"
 #include "definitions/XChFieldDef.h"
@@ -141,7 +142,8 @@ bool CRecord::GetPerson(XPtr<XChPerson>& out)
 
 bool CRecord::GetPositions(XPtr<XIterator>& out)
 {
-    out = XPtr<XIterator>(new CListIterator<XChPosition>(static_cast<XChRecord*>(this), &m_positions));
+    out = XPtr<XIterator>(
+        new CListIterator<XChPosition>(static_cast<XChRecord*>(this), &m_positions));
     return true;
 }
 
@@ -264,7 +266,15 @@ void CRecord::SetName(const XVariant& value)
     }
     XPtr<XChPerson> person;
     if (value.Kind() == kVarObject) {
-        person = XPtr<XChPerson>::Cast(value.GetObject());
+        // Nearly always the program's own person class: one class comparison, not a cross
+        // cast from the root for every record that a chart file links.
+        XObj* object = value.GetObject();
+        CDataUnknown* data = object ? object->AsDataObject() : nullptr;
+        if (data && typeid(*data) == typeid(CPerson)) {
+            person = XPtr<XChPerson>(static_cast<CPerson*>(data));
+        } else {
+            person = XPtr<XChPerson>::Cast(object);
+        }
     }
     if (!person) {
         SetLastError(kErrValueRejected);
