@@ -76,6 +76,18 @@ TEST(DataObjectPool, ObjectsOfManySlabsAreDistinctAlignedAndComeBack)
     EXPECT_EQ(pool.LiveObjects(), 0u);
     // 1 and 16 bytes share a size: six sizes in all.
     EXPECT_LE(pool.SlabBytes(), 6 * CFixedBlockPool::kSlabBytes);
+
+    // Slabs given back serve the next ones, of another size too.
+    std::vector<SPoolTaken> again;
+    for (std::size_t i = 0; i < taken.size() / 2; ++i) {
+        again.push_back({pool.Allocate(48), 48});
+        FillPoolObject(again.back(), static_cast<int>(i));
+    }
+    for (size_t i = 0; i < again.size(); ++i) {
+        ASSERT_TRUE(PoolObjectHolds(again[i], static_cast<int>(i))) << "object " << i;
+        pool.Free(again[i].object, again[i].bytes);
+    }
+    EXPECT_EQ(pool.LiveObjects(), 0u);
 }
 
 TEST(DataObjectPool, AGivenBackObjectIsTakenAgainAndLargeOnesBypassThePool)
