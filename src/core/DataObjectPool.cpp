@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <new>
 
 #include "core/FixedBlockPool.h"
@@ -41,27 +42,40 @@ CFixedBlockPool::~CFixedBlockPool()
         ASAN_UNPOISON_MEMORY_REGION(slab, kSlabBytes);
         slab->~SSlab();
     }
-    for (const auto& [start, bytes] : m_regions) {
+    for (const auto& [start, region] : m_regions) {
         // The next mapping at these addresses must not find them poisoned.
-        ASAN_UNPOISON_MEMORY_REGION(start, bytes);
-        ::munmap(start, bytes);
+        ASAN_UNPOISON_MEMORY_REGION(region.start, kRegionBytes);
+        ::munmap(region.start, kRegionBytes);
     }
+}
+
+CFixedBlockPool::SRegion& CFixedBlockPool::RegionOf(const void* memory)
+{
+    const auto start =
+        reinterpret_cast<std::uintptr_t>(memory) & ~static_cast<std::uintptr_t>(kRegionBytes - 1);
+    return m_regions.find(start)->second;
 }
 
 char* CFixedBlockPool::TakeSlabMemory()
 {
-    if (!m_spareSlabs.empty()) {
-        char* memory = m_spareSlabs.back();
-        m_spareSlabs.pop_back();
-        return memory;
+    while (!m_withSpare.empty()) {
+        SRegion& region = *m_withSpare.back();
+        if (!region.spare.empty()) {
+            char* memory = region.spare.back();
+            region.spare.pop_back();
+            return memory;
+        }
+        region.listed = false;
+        m_withSpare.pop_back();
     }
-    if (m_regionNext == m_regionEnd) {
-        // One slab more than the region, so that an aligned region fits; the ends are given
-        // back at once.
-        constexpr std::size_t kRegionBytes = kRegionSlabs * kSlabBytes;
-        constexpr std::size_t kMapped = kRegionBytes + kSlabBytes;
+    // Every region listed here has slabs still to cut.
+    SRegion* carving = m_empty.empty() ? nullptr : m_empty.front();
+    if (!carving) {
+        // Twice the region, so that an aligned region fits; the ends are given back at once.
+        constexpr std::size_t kMapped = 2 * kRegionBytes;
         m_regions.reserve(m_regions.size() + 1);
-        m_spareSlabs.reserve((m_regions.size() + 1) * kRegionSlabs);
+        m_withSpare.reserve(m_regions.size() + 1);
+        m_empty.reserve(m_regions.size() + 1);
         void* mapped =
             ::mmap(nullptr, kMapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (mapped == MAP_FAILED) {
@@ -69,7 +83,7 @@ char* CFixedBlockPool::TakeSlabMemory()
         }
         char* raw = static_cast<char*>(mapped);
         auto* start =
-            reinterpret_cast<char*>(RoundUp(reinterpret_cast<std::uintptr_t>(raw), kSlabBytes));
+            reinterpret_cast<char*>(RoundUp(reinterpret_cast<std::uintptr_t>(raw), kRegionBytes));
         if (start != raw) {
             ::munmap(raw, static_cast<std::size_t>(start - raw));
         }
@@ -77,13 +91,47 @@ char* CFixedBlockPool::TakeSlabMemory()
         if (end != raw + kMapped) {
             ::munmap(end, static_cast<std::size_t>(raw + kMapped - end));
         }
-        m_regions.emplace_back(start, kRegionBytes);
-        m_regionNext = start;
-        m_regionEnd = end;
+        const auto key = reinterpret_cast<std::uintptr_t>(start);
+        try {
+            SRegion& region = m_regions[key];
+            region.start = start;
+            region.spare.reserve(kRegionSlabs);
+            m_empty.push_back(&region);
+            carving = &region;
+        } catch (...) {
+            m_regions.erase(key);
+            ::munmap(start, kRegionBytes);
+            throw;
+        }
     }
-    char* memory = m_regionNext;
-    m_regionNext += kSlabBytes;
+    char* memory = carving->start + carving->cut * kSlabBytes;
+    ++carving->cut;
+    if (carving->cut == kRegionSlabs) {
+        m_empty.erase(std::find(m_empty.begin(), m_empty.end(), carving));
+    }
     return memory;
+}
+
+void CFixedBlockPool::GiveBackSlabMemory(char* memory) noexcept
+{
+    // Every vector here had its room reserved when the region was made.
+    SRegion& region = RegionOf(memory);
+    region.spare.push_back(memory);
+    if (region.spare.size() < region.cut) {
+        if (!region.listed) {
+            region.listed = true;
+            m_withSpare.push_back(&region);
+        }
+        return;
+    }
+    // Nothing of the region is in use: its pages go back, and it is cut anew from its start.
+    ::madvise(region.start, region.cut * kSlabBytes, MADV_DONTNEED);
+    const bool wasFull = region.cut == kRegionSlabs;
+    region.spare.clear();
+    region.cut = 0;
+    if (wasFull) {
+        m_empty.push_back(&region);
+    }
 }
 
 CFixedBlockPool::SSlab* CFixedBlockPool::NewSlab(std::size_t sizeClass)
@@ -92,8 +140,7 @@ CFixedBlockPool::SSlab* CFixedBlockPool::NewSlab(std::size_t sizeClass)
     try {
         m_slabStarts.insert(reinterpret_cast<std::uintptr_t>(memory));
     } catch (...) {
-        // There is room for every slab of the regions among the spare ones.
-        m_spareSlabs.push_back(memory);
+        GiveBackSlabMemory(memory);
         throw;
     }
     auto* slab = new (memory) SSlab;
@@ -109,11 +156,7 @@ void CFixedBlockPool::ReleaseSlab(SSlab* slab)
     m_slabStarts.erase(reinterpret_cast<std::uintptr_t>(slab));
     ASAN_UNPOISON_MEMORY_REGION(slab, kSlabBytes);
     slab->~SSlab();
-    auto* memory = reinterpret_cast<char*>(slab);
-    // The pages go back to the system; the addresses stay the pool's. The room for the spare
-    // slab was reserved when its region was mapped.
-    ::madvise(memory, kSlabBytes, MADV_DONTNEED);
-    m_spareSlabs.push_back(memory);
+    GiveBackSlabMemory(reinterpret_cast<char*>(slab));
 }
 
 void CFixedBlockPool::LinkRoomy(SSlab* slab)

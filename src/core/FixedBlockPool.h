@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -13,11 +14,12 @@ namespace ywx {
 // chart of 100,000 boxes makes a million model objects of a handful of sizes; taking them from
 // slabs keeps them out of the general heap, where each would be one more small allocation among
 // the reader's strings and trees that come and go, and keeps a project's objects close together.
-// Slabs are cut from regions mapped from the system a megabyte at a time (a heap allocation
-// aligned to its size would leave touched remnants around each). A slab whose last object goes
-// gives its pages back to the system and waits, unmapped in nothing but its pages, for the next
-// slab of any size (one empty slab per size is kept, so that taking and giving back one object
-// does not make and free a slab each time). Any thread may take and give back.
+// Slabs are cut from regions of 4 MB mapped from the system (a heap allocation aligned to its
+// size would leave touched remnants around each). A slab whose last object goes waits for the
+// next slab of any size (one empty slab per size is kept, so that taking and giving back one
+// object does not make and free a slab each time); once every slab cut from a region waits, the
+// region gives its pages back in one call, since giving pages back costs a call per range that
+// is far dearer than the range. Any thread may take and give back.
 class CFixedBlockPool {
 public:
     // Objects above this size come from the general heap.
@@ -50,9 +52,18 @@ private:
     static constexpr std::size_t kSizeClasses = kLargest / kGrain;
 
     static std::size_t ClassOf(std::size_t bytes) { return (bytes + kGrain - 1) / kGrain - 1; }
-    static constexpr std::size_t kRegionSlabs = 16;
-    // Memory for one slab: a spare one, or the next of a region.
+    static constexpr std::size_t kRegionSlabs = 64;
+    static constexpr std::size_t kRegionBytes = kRegionSlabs * kSlabBytes;
+    struct SRegion {
+        char* start = nullptr;
+        std::size_t cut = 0;       // slabs cut from the start so far
+        std::vector<char*> spare;  // slabs given back, pages kept
+        bool listed = false;       // among the regions with spare slabs
+    };
+    // Memory for one slab: a spare one, the next of a region, or of a new region.
     char* TakeSlabMemory();
+    SRegion& RegionOf(const void* memory);
+    void GiveBackSlabMemory(char* memory) noexcept;
     SSlab* NewSlab(std::size_t sizeClass);
     void ReleaseSlab(SSlab* slab);
     void LinkRoomy(SSlab* slab);
@@ -66,12 +77,11 @@ private:
     std::size_t m_live = 0;
     // The start of every slab in use, for the unsized path.
     std::unordered_set<std::uintptr_t> m_slabStarts;
-    // The part of the newest region that no slab has used yet.
-    char* m_regionNext = nullptr;
-    char* m_regionEnd = nullptr;
-    // Every region (start, bytes), and the slabs given back, without pages, for reuse.
-    std::vector<std::pair<char*, std::size_t>> m_regions;
-    std::vector<char*> m_spareSlabs;
+    // Regions by start; the regions with spare slabs (an entry may have run out since), and the
+    // regions with slabs still to cut.
+    std::unordered_map<std::uintptr_t, SRegion> m_regions;
+    std::vector<SRegion*> m_withSpare;
+    std::vector<SRegion*> m_empty;
 };
 
 }  // namespace ywx

@@ -129,6 +129,30 @@ TEST(DataObjectPool, AGivenBackObjectIsTakenAgainAndLargeOnesBypassThePool)
     pool.Free(small, 72);
 }
 
+TEST(DataObjectPool, RegionsThatEmptyAreCutAgain)
+{
+    CFixedBlockPool pool;
+    // More slabs of one size than a region holds, given back in two orders, and taken again.
+    constexpr std::size_t kBytes = CFixedBlockPool::kLargest;
+    const std::size_t perSlab = CFixedBlockPool::kSlabBytes / kBytes - 1;
+    const std::size_t count = 150 * perSlab;
+    for (bool backwards : {false, true}) {
+        std::vector<SPoolTaken> taken;
+        for (std::size_t i = 0; i < count; ++i) {
+            taken.push_back({pool.Allocate(kBytes), kBytes});
+            FillPoolObject(taken.back(), static_cast<int>(i));
+        }
+        EXPECT_GE(pool.SlabBytes(), 150 * CFixedBlockPool::kSlabBytes);
+        for (std::size_t n = 0; n < count; ++n) {
+            const std::size_t i = backwards ? count - 1 - n : n;
+            ASSERT_TRUE(PoolObjectHolds(taken[i], static_cast<int>(i))) << "object " << i;
+            pool.Free(taken[i].object, kBytes);
+        }
+        EXPECT_EQ(pool.LiveObjects(), 0u);
+        EXPECT_LE(pool.SlabBytes(), CFixedBlockPool::kSlabBytes);
+    }
+}
+
 TEST(DataObjectPool, ThreadsTakeAndGiveBackAtOnce)
 {
     CFixedBlockPool pool;
