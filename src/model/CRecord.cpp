@@ -136,7 +136,14 @@ bool CRecord::GetScenario(XPtr<XChScenario>& out)
 
 bool CRecord::GetPerson(XPtr<XChPerson>& out)
 {
-    out = XPtr<XChPerson>::Cast(static_cast<XObj*>(m_person.Get()));
+    // Every field a box shows asks for the person: a class comparison for the program's own
+    // person class, the cross cast only for any other.
+    CDataUnknown* person = m_person.Get();
+    if (person && typeid(*person) == typeid(CPerson)) {
+        out = XPtr<XChPerson>(static_cast<CPerson*>(person));
+    } else {
+        out = XPtr<XChPerson>::Cast(static_cast<XObj*>(person));
+    }
     return !out.IsNull();
 }
 
