@@ -1,5 +1,7 @@
 #include "core/CDataHolder.h"
 
+#include <array>
+
 namespace ywx {
 
 namespace {
@@ -8,6 +10,22 @@ CDataHolder::Creator*& RegistryHead()
 {
     static CDataHolder::Creator* head = nullptr;
     return head;
+}
+
+// Every object made by type code looks its creator up: the type codes of the stored classes
+// (0 down to this one) find theirs by index, the first found from the head of the registry.
+constexpr int32_t kLowestIndexedType = -127;
+using CreatorIndex = std::array<CDataHolder::Creator*, 1 - kLowestIndexedType>;
+
+CreatorIndex& IndexedCreators()
+{
+    static CreatorIndex index{};
+    return index;
+}
+
+bool IsIndexedType(int32_t typeCode)
+{
+    return typeCode <= 0 && typeCode >= kLowestIndexedType;
 }
 
 // The only index of the sequence counter.
@@ -32,6 +50,10 @@ void CDataHolder::RegisterCreator(Creator& creator)
 {
     creator.m_next = RegistryHead();
     RegistryHead() = &creator;
+    // The new head is found first.
+    if (IsIndexedType(creator.m_typeCode)) {
+        IndexedCreators()[static_cast<size_t>(-creator.m_typeCode)] = &creator;
+    }
 }
 
 CDataHolder::Creator* CDataHolder::FirstCreator()
@@ -41,6 +63,9 @@ CDataHolder::Creator* CDataHolder::FirstCreator()
 
 CDataHolder::Creator* CDataHolder::FindCreator(int32_t typeCode)
 {
+    if (IsIndexedType(typeCode)) {
+        return IndexedCreators()[static_cast<size_t>(-typeCode)];
+    }
     for (Creator* c = RegistryHead(); c; c = c->m_next) {
         if (c->m_typeCode == typeCode) {
             return c;

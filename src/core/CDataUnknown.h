@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <type_traits>
 
+#include "core/DataObjectPool.h"
 #include "core/TypeCodes.h"
 #include "core/XDataUnknown.h"
 
@@ -36,6 +39,26 @@ class CDataUnknown : public XDataUnknown, public XProped, public XObject {
 public:
     CDataUnknown(const CDataUnknown&) = delete;
     CDataUnknown& operator=(const CDataUnknown&) = delete;
+
+    // Every data object, of whatever class, takes its memory from the data object pool.
+    static void* operator new(std::size_t bytes) { return AllocateDataObject(bytes); }
+    static void operator delete(void* object, std::size_t bytes) noexcept
+    {
+        FreeDataObject(object, bytes);
+    }
+    static void* operator new(std::size_t bytes, const std::nothrow_t&) noexcept
+    {
+        try {
+            return AllocateDataObject(bytes);
+        } catch (...) {
+            return nullptr;
+        }
+    }
+    // Only for an object whose constructor failed after the non-throwing new.
+    static void operator delete(void* object, const std::nothrow_t&) noexcept
+    {
+        FreeDataObjectUnsized(object);
+    }
 
     // XObj
     CDataUnknown* AsDataObject() override { return this; }

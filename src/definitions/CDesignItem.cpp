@@ -1,6 +1,7 @@
 #include "definitions/CDesignItem.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "core/CDataFactory.h"
 #include "core/XRefMapper.h"
@@ -81,6 +82,21 @@ private:
     CDesignItem& m_item;
 };
 
+// Runs the function when the scope ends.
+template <class F>
+struct SAtScopeEnd {
+    F function;
+    ~SAtScopeEnd() { function(); }
+};
+
+// Style stamps of all items come from one counter, so that no two items, nor an item and one
+// made later at the same address, ever share a stamp.
+uint64_t NextStyleStamp()
+{
+    static std::atomic<uint64_t> counter{0};
+    return counter.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 }  // namespace
 
 XPtr<CDesignItem> CDesignItem::Make(CDataUnknown* owner, int32_t id)
@@ -88,7 +104,15 @@ XPtr<CDesignItem> CDesignItem::Make(CDataUnknown* owner, int32_t id)
     return XPtr<CDesignItem>(new CDesignItem(owner, id));
 }
 
-CDesignItem::CDesignItem(CDataUnknown* owner, int32_t id) : CDataTNamed(owner, id) {}
+CDesignItem::CDesignItem(CDataUnknown* owner, int32_t id)
+    : CDataTNamed(owner, id), m_styleStamp(NextStyleStamp())
+{
+}
+
+void CDesignItem::TouchStyle() const
+{
+    m_styleStamp = NextStyleStamp();
+}
 
 int32_t CDesignItem::Kind() const
 {
@@ -97,6 +121,8 @@ int32_t CDesignItem::Kind() const
 
 void CDesignItem::ReleaseRecords()
 {
+    TouchStyle();
+    SAtScopeEnd touchAgain{[this] { TouchStyle(); }};
     for (XPtr<CDataCached>& record : m_records) {
         record.ResetObjectPtr();
     }
@@ -168,6 +194,8 @@ bool CDesignItem::GetStyle(XProperty& property, uint8_t /*flag*/)
 
 void CDesignItem::SetStyle(XProperty& property)
 {
+    TouchStyle();
+    SAtScopeEnd touchAgain{[this] { TouchStyle(); }};
     if (property.GetPropId() == kPropDesignItemStyle) {
         auto* typed = dynamic_cast<XPropT<CDesignItemStyle>*>(&property);
         if (!typed) {
@@ -215,6 +243,8 @@ void CDesignItem::SetStyle(XProperty& property)
 
 int32_t CDesignItem::SetPropertyById(int32_t propertyId, const void* value, int32_t extra)
 {
+    TouchStyle();
+    SAtScopeEnd touchAgain{[this] { TouchStyle(); }};
     switch (propertyId) {
         case kItemPropKind:
             if (value) {
@@ -266,6 +296,8 @@ void CDesignItem::RecordAll()
 
 void CDesignItem::SetKind(int32_t kind)
 {
+    TouchStyle();
+    SAtScopeEnd touchAgain{[this] { TouchStyle(); }};
     const int32_t old = Kind();
     if (kind == old) {
         return;
@@ -289,6 +321,8 @@ void CDesignItem::SetKind(int32_t kind)
 
 void CDesignItem::SetFieldMask(uint32_t value)
 {
+    TouchStyle();
+    SAtScopeEnd touchAgain{[this] { TouchStyle(); }};
     const uint32_t all = m_held->GetAllFieldsMask();
     uint32_t wanted = all;
     if (KeepsGivenFieldsOnly()) {
@@ -322,6 +356,8 @@ void CDesignItem::SetFieldMask(uint32_t value)
 
 void CDesignItem::ReinitialiseFromKind()
 {
+    TouchStyle();
+    SAtScopeEnd touchAgain{[this] { TouchStyle(); }};
     if (m_held) {
         PrepareDesignItemKind(*this, Kind());
     }
@@ -386,12 +422,16 @@ void CDesignItem::NotifyDesignItemChanged(int32_t kind)
 
 bool CDesignItem::Attach()
 {
+    TouchStyle();
+    SAtScopeEnd touchAgain{[this] { TouchStyle(); }};
     CStructureRecordOnExit record(this);
     return CDataTNamed::Attach();
 }
 
 void CDesignItem::unComplete()
 {
+    TouchStyle();
+    SAtScopeEnd touchAgain{[this] { TouchStyle(); }};
     CDataFactory* factory = GetDataFactory();
     const bool replaying = !factory || factory->IsReplaying() || factory->IsRecordingSuspended();
     CDataUnknown* owner = GetOwner();
@@ -406,6 +446,8 @@ void CDesignItem::unComplete()
 
 void CDesignItem::RemapReferences(XRefMapper& mapper)
 {
+    TouchStyle();
+    SAtScopeEnd touchAgain{[this] { TouchStyle(); }};
     for (XPtr<CDataCached>& record : m_records) {
         if (!record) {
             continue;

@@ -60,8 +60,21 @@ public:
 
     // The kind of the held style; -1 while the item holds none.
     int32_t Kind() const;
-    XProperty* Held() const { return m_held.Get(); }
-    void SetHeld(XPtr<XProperty> property) { m_held = std::move(property); }
+    // The held style for reading and changing it: who asks for it may change it, so the asking
+    // counts as a change of the style.
+    XProperty* Held() const
+    {
+        TouchStyle();
+        return m_held.Get();
+    }
+    void SetHeld(XPtr<XProperty> property)
+    {
+        TouchStyle();
+        m_held = std::move(property);
+    }
+    // A stamp that no other item shares and that changes with every change (or possible change)
+    // of the held style: what GetStyle answers can be kept under the item and its stamp.
+    uint64_t StyleStamp() const { return m_styleStamp; }
     // The record reference of index 0, 1 or 2 (properties 58, 74, 90).
     XPtr<CDataCached>& Record(int index) { return m_records[static_cast<size_t>(index)]; }
     void ReleaseRecords();
@@ -86,8 +99,10 @@ private:
     // Records every kind property and the three references as old values, so that undo can
     // restore the item after its kind or field mask changes.
     void RecordAll();
+    void TouchStyle() const;
 
     XPtr<XProperty> m_held;
+    mutable uint64_t m_styleStamp;
     std::array<XPtr<CDataCached>, kRecordCount> m_records;
 };
 

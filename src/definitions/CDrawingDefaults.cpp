@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <typeinfo>
 #include <vector>
 
 #include "definitions/StyleDefaultsRegistry.h"
@@ -372,8 +373,40 @@ bool CFieldCtgDefaults::GetDefaultFieldValue(int32_t categoryKey, XVariant& out)
 {
     CDesignList* list = List(categoryKey);
     CDesignItem* item = list ? list->Item(kPropFieldValStyle) : nullptr;
+    if (!item) {
+        return false;
+    }
+    // Every new field value asks for the same item's value: the last answer is kept under the
+    // item and its style stamp, unless it holds an object (which the kept copy would pin).
+    struct SKept {
+        const CDesignItem* item = nullptr;
+        uint64_t stamp = 0;
+        bool given = false;
+        XVariant value;
+    };
+    thread_local SKept kept;
+    const bool keepable = typeid(*item) == typeid(CDesignItem);
+    if (keepable && kept.item == item && kept.stamp == item->StyleStamp()) {
+        if (kept.given) {
+            out = kept.value;
+        }
+        return kept.given;
+    }
     XPropAuto<CPropT<CFieldValStyle, kPropFieldValStyle>> style(CFieldValStyle::kMaskValue);
-    if (!item || !item->GetStyle(style, 0) || !(style.mask & CFieldValStyle::kMaskValue)) {
+    const bool given = item->GetStyle(style, 0) && (style.mask & CFieldValStyle::kMaskValue);
+    if (keepable) {
+        kept.item = nullptr;
+        kept.value.Clear();
+        if (!given || (style.value.Kind() != kVarObject && style.value.Kind() != kVarObjectWord)) {
+            kept.item = item;
+            kept.stamp = item->StyleStamp();
+            kept.given = given;
+            if (given) {
+                kept.value = style.value;
+            }
+        }
+    }
+    if (!given) {
         return false;
     }
     out = style.value;

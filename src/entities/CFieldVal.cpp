@@ -6,6 +6,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "core/ExactCast.h"
+#include "definitions/CDrawingDefaults.h"
 #include "definitions/XChFieldDef.h"
 #include "definitions/XDesignDefaults.h"
 #include "entities/ValueMapping.h"
@@ -894,10 +896,17 @@ bool CFieldVal::Attach()
     if (!IsReplayingAny(this)) {
         m_value.Clear();
         // A new value starts with the link text that the defaults of all fields give.
-        XPtr<XFieldCtgDefaults> defaults;
+        // The project's field defaults are nearly always its own map class: one class
+        // comparison in place of a cross cast for every new value.
+        CDataFactory* factory = GetDataFactory();
+        CDataUnknown* project = factory ? factory->GetRootObject() : nullptr;
+        XPtr<CDataUnknown> found;
+        XFieldCtgDefaults* defaults = nullptr;
+        if (project && project->FindObject(kTypeDesignMap, kFieldCtgDefaultsId, &found) && found) {
+            defaults = CastVia<CFieldCtgDefaults, XFieldCtgDefaults>(found.Get());
+        }
         XVariant text;
-        if (FindObjectTyped(kTypeDesignMap, kFieldCtgDefaultsId, defaults) &&
-            defaults->GetDefaultFieldValue(XFieldCtgDefaults::kAllFieldsKey, text) &&
+        if (defaults && defaults->GetDefaultFieldValue(XFieldCtgDefaults::kAllFieldsKey, text) &&
             text.Kind() == kVarText) {
             SetPropertyById(kFieldValLinkText, text.Text().utf16(),
                             static_cast<int32_t>(text.Text().size()));

@@ -1,5 +1,6 @@
 #include "entities/CScenario.h"
 
+#include <typeinfo>
 #include <vector>
 
 #include "core/CDataUnknownTyped.h"
@@ -158,7 +159,17 @@ int32_t CScenario::CreateHierarchy(XPtr<XChHierarchy>& out)
 
 int32_t CScenario::CreatePerson(XPtr<XChPerson>& out)
 {
-    return CreateObjectTyped(kTypePerson, out, kNextFreeId);
+    // The person made is nearly always the program's own class: one class comparison for every
+    // person a chart file brings, the cross cast only for any other class.
+    XPtr<XObj> made;
+    const int32_t id = CreateObjectTyped(kTypePerson, made, kNextFreeId);
+    CDataUnknown* data = made ? made->AsDataObject() : nullptr;
+    if (data && typeid(*data) == typeid(CPerson)) {
+        out = XPtr<XChPerson>(static_cast<CPerson*>(data));
+    } else {
+        out = XPtr<XChPerson>::Cast(made.Get());
+    }
+    return id;
 }
 
 bool CScenario::CreateChart(XPtr<XChart>& out, CDataUnknown* source, CDataUnknown* anchor,

@@ -1,9 +1,12 @@
 #include <algorithm>
+#include <iterator>
+#include <typeinfo>
 
 #include "core/CProject.h"
 #include "core/ExactCast.h"
 #include "core/XCommand.h"
 #include "core/XProject.h"
+#include "definitions/CDesignItem.h"
 #include "definitions/XChBoxDesign.h"
 #include "definitions/XChFieldDef.h"
 #include "entities/XChDrawing.h"
@@ -337,22 +340,51 @@ void CPosition::TakeDesignDefaults()
         {kPropBoxShadow, 0x3F, kTypeShadow, &CPosition::m_boxShadowFmt, true},
         {kPropBranchSpacing, 0x0F, kTypeSpacingFmt, &CPosition::m_spacingFmt, true},
     };
-    for (const SDefault& entry : kDefaults) {
+    // Every new box reads the same items, so each entry keeps the style it read last under the
+    // item and the item's style stamp. The value cache still interns it for every box; it only
+    // reads the style, so the kept one is handed to it as it is.
+    struct SKept {
+        const CDataUnknown* item = nullptr;
+        uint64_t stamp = 0;
+        XPtr<XProperty> style;  // null: the item gave nothing for the entry
+    };
+    thread_local SKept kept[std::size(kDefaults)];
+    for (size_t index = 0; index < std::size(kDefaults); ++index) {
+        const SDefault& entry = kDefaults[index];
         if (entry.boxOnly && IsGroup()) {
             continue;
         }
         XPtr<XChDesignItem> item;
-        XPtr<XProperty> style;
         CDataUnknown* data = nullptr;
-        if (!list->FindItem(entry.kind, item) || !item || !(data = item->AsDataObject()) ||
-            !CreateProperty(&style, entry.kind)) {
+        if (!list->FindItem(entry.kind, item) || !item || !(data = item->AsDataObject())) {
             continue;
         }
-        style->SetMask(entry.fields);
-        if (!data->GetStyle(*style, 0) || (style->GetMask() & entry.fields) == 0) {
+        // Only the item class itself answers from its held style alone.
+        auto* designItem =
+            typeid(*data) == typeid(CDesignItem) ? static_cast<CDesignItem*>(data) : nullptr;
+        SKept& memo = kept[index];
+        XPtr<XProperty> style;
+        if (designItem && memo.item == data && memo.stamp == designItem->StyleStamp()) {
+            style = memo.style;
+        } else {
+            if (!CreateProperty(&style, entry.kind)) {
+                continue;
+            }
+            style->SetMask(entry.fields);
+            if (!data->GetStyle(*style, 0) || (style->GetMask() & entry.fields) == 0) {
+                style.ResetObjectPtr();
+            } else {
+                style->SetMask(style->GetMask() & entry.fields);
+            }
+            if (designItem) {
+                memo.item = data;
+                memo.stamp = designItem->StyleStamp();
+                memo.style = style;
+            }
+        }
+        if (!style) {
             continue;
         }
-        style->SetMask(style->GetMask() & entry.fields);
         if (CDataCached* record = factory->InternValue(style.Get(), entry.typeCode)) {
             this->*entry.member = XPtr<CDataCached>(record);
         }

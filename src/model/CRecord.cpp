@@ -1,6 +1,7 @@
 #include "model/CRecord.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "core/XProject.h"
 #include "definitions/XChFieldDef.h"
@@ -135,13 +136,21 @@ bool CRecord::GetScenario(XPtr<XChScenario>& out)
 
 bool CRecord::GetPerson(XPtr<XChPerson>& out)
 {
-    out = XPtr<XChPerson>::Cast(static_cast<XObj*>(m_person.Get()));
+    // Every field a box shows asks for the person: a class comparison for the program's own
+    // person class, the cross cast only for any other.
+    CDataUnknown* person = m_person.Get();
+    if (person && typeid(*person) == typeid(CPerson)) {
+        out = XPtr<XChPerson>(static_cast<CPerson*>(person));
+    } else {
+        out = XPtr<XChPerson>::Cast(static_cast<XObj*>(person));
+    }
     return !out.IsNull();
 }
 
 bool CRecord::GetPositions(XPtr<XIterator>& out)
 {
-    out = XPtr<XIterator>(new CListIterator<XChPosition>(static_cast<XChRecord*>(this), &m_positions));
+    out = XPtr<XIterator>(
+        new CListIterator<XChPosition>(static_cast<XChRecord*>(this), &m_positions));
     return true;
 }
 
@@ -264,7 +273,15 @@ void CRecord::SetName(const XVariant& value)
     }
     XPtr<XChPerson> person;
     if (value.Kind() == kVarObject) {
-        person = XPtr<XChPerson>::Cast(value.GetObject());
+        // Nearly always the program's own person class: one class comparison, not a cross
+        // cast from the root for every record that a chart file links.
+        XObj* object = value.GetObject();
+        CDataUnknown* data = object ? object->AsDataObject() : nullptr;
+        if (data && typeid(*data) == typeid(CPerson)) {
+            person = XPtr<XChPerson>(static_cast<CPerson*>(data));
+        } else {
+            person = XPtr<XChPerson>::Cast(object);
+        }
     }
     if (!person) {
         SetLastError(kErrValueRejected);

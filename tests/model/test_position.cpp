@@ -2,6 +2,7 @@
 
 #include "PositionFixture.h"
 #include "core/XCommand.h"
+#include "definitions/CDesignItem.h"
 #include "definitions/XChClamping.h"
 #include "styles/CBoxStyle.h"
 #include "styles/CBranchLayout.h"
@@ -748,6 +749,67 @@ TEST_F(PositionTest, NewBoxesTakeTheChartsDefaultLine)
     EXPECT_EQ(line.width, 0.5);
     // The defaults are the box's starting point, not a recorded change.
     EXPECT_EQ(std::count(m_changes.m_log.begin(), m_changes.m_log.end(), "Ref 218"), 0);
+}
+
+// A line style of the default design, as a design item holds it.
+XPtr<XProperty> DefaultItemLine(COLORREF color, double width)
+{
+    XPtr<XProperty> property;
+    if (!CreateProperty(&property, kPropLineStyle)) {
+        return property;
+    }
+    if (auto* line = dynamic_cast<XPropT<CLineStyle>*>(property.Get())) {
+        line->style = CLineSource::kDashed;
+        line->color = color;
+        line->width = width;
+        line->direction = 0;
+        line->mask = CLineStyle::kMaskStyle | CLineStyle::kMaskDirection | CLineStyle::kMaskColor |
+                     CLineStyle::kMaskWidth;
+    }
+    return property;
+}
+
+// Each new box takes the design item as it is at that moment: a new style given to the item, a
+// change made through its held style, and another item all reach the boxes made after them.
+TEST_F(PositionTest, NewBoxesTakeTheDefaultItemAsItIsWhenTheyAreMade)
+{
+    constexpr COLORREF kBlue = 0x00FF0000;
+    constexpr COLORREF kGreen = 0x0000FF00;
+    XPtr<CDefaultDesign> design(new CDefaultDesign);
+    XPtr<CDesignItem> item = CDesignItem::Make(m_project.Get(), 1);
+    item->SetHeld(DefaultItemLine(CLineSource::kRed, 0.5));
+    design->m_source = XPtr<XObj>(static_cast<CDataUnknown*>(item.Get()));
+    m_chart->m_design = XPtr<XChBoxDesign>(design.Get());
+    std::vector<CPosition*> boxes;
+    boxes.push_back(Person(m_root, 10));
+    boxes.push_back(Person(m_root, 11));
+    item->SetHeld(DefaultItemLine(kBlue, 0.5));
+    boxes.push_back(Person(m_root, 12));
+    if (auto* held = dynamic_cast<XPropT<CLineStyle>*>(item->Held())) {
+        held->width = 1.5;
+    }
+    boxes.push_back(Person(m_root, 13));
+    XPtr<CDesignItem> other = CDesignItem::Make(m_project.Get(), 2);
+    other->SetHeld(DefaultItemLine(kGreen, 0.25));
+    design->m_source = XPtr<XObj>(static_cast<CDataUnknown*>(other.Get()));
+    boxes.push_back(Person(m_root, 14));
+    m_chart->m_design = nullptr;
+    design->m_source = nullptr;
+
+    const std::pair<COLORREF, double> expected[] = {{CLineSource::kRed, 0.5},
+                                                    {CLineSource::kRed, 0.5},
+                                                    {kBlue, 0.5},
+                                                    {kBlue, 1.5},
+                                                    {kGreen, 0.25}};
+    ASSERT_EQ(boxes.size(), std::size(expected));
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        ASSERT_NE(boxes[i], nullptr);
+        CLineStyle line(CLineStyle::kMaskStyle | CLineStyle::kMaskColor | CLineStyle::kMaskWidth);
+        ASSERT_TRUE(boxes[i]->GetRecordStyle(line, kPropLineStyle, 0)) << "box " << i;
+        EXPECT_EQ(line.style, CLineSource::kDashed) << "box " << i;
+        EXPECT_EQ(line.color, expected[i].first) << "box " << i;
+        EXPECT_EQ(line.width, expected[i].second) << "box " << i;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,333 @@
+#include "core/DataObjectPool.h"
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <new>
+
+#include "core/FixedBlockPool.h"
+
+// The sanitizer's macros do nothing in a build without it.
+#include <sanitizer/asan_interface.h>
+
+namespace ywx {
+
+// A slab's bookkeeping sits at its start; the objects follow. Slabs are aligned to their size,
+// so that an object finds its slab from its own address.
+struct CFixedBlockPool::SSlab {
+    SSlab* prev = nullptr;
+    SSlab* next = nullptr;
+    SFreeObject* free = nullptr;
+    char* bump = nullptr;
+    char* end = nullptr;
+    std::size_t sizeClass = 0;
+    std::size_t live = 0;
+    bool roomy = false;
+};
+
+namespace {
+
+constexpr std::size_t RoundUp(std::size_t bytes, std::size_t grain)
+{
+    return (bytes + grain - 1) / grain * grain;
+}
+
+}  // namespace
+
+CFixedBlockPool::~CFixedBlockPool()
+{
+    // Objects still taken go with their slabs.
+    for (std::uintptr_t start : m_slabStarts) {
+        auto* slab = reinterpret_cast<SSlab*>(start);
+        ASAN_UNPOISON_MEMORY_REGION(slab, kSlabBytes);
+        slab->~SSlab();
+    }
+    for (const auto& [start, region] : m_regions) {
+        // The next mapping at these addresses must not find them poisoned.
+        ASAN_UNPOISON_MEMORY_REGION(region.start, kRegionBytes);
+        ::munmap(region.start, kRegionBytes);
+    }
+}
+
+CFixedBlockPool::SRegion& CFixedBlockPool::RegionOf(const void* memory)
+{
+    const auto start =
+        reinterpret_cast<std::uintptr_t>(memory) & ~static_cast<std::uintptr_t>(kRegionBytes - 1);
+    return m_regions.find(start)->second;
+}
+
+char* CFixedBlockPool::TakeSlabMemory()
+{
+    while (!m_withSpare.empty()) {
+        SRegion& region = *m_withSpare.back();
+        if (!region.spare.empty()) {
+            char* memory = region.spare.back();
+            region.spare.pop_back();
+            return memory;
+        }
+        region.listed = false;
+        m_withSpare.pop_back();
+    }
+    // Every region listed here has slabs still to cut.
+    SRegion* carving = m_empty.empty() ? nullptr : m_empty.front();
+    if (!carving) {
+        // Twice the region, so that an aligned region fits; the ends are given back at once.
+        constexpr std::size_t kMapped = 2 * kRegionBytes;
+        m_regions.reserve(m_regions.size() + 1);
+        m_withSpare.reserve(m_regions.size() + 1);
+        m_empty.reserve(m_regions.size() + 1);
+        void* mapped =
+            ::mmap(nullptr, kMapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED) {
+            throw std::bad_alloc();
+        }
+        char* raw = static_cast<char*>(mapped);
+        auto* start =
+            reinterpret_cast<char*>(RoundUp(reinterpret_cast<std::uintptr_t>(raw), kRegionBytes));
+        if (start != raw) {
+            ::munmap(raw, static_cast<std::size_t>(start - raw));
+        }
+        char* end = start + kRegionBytes;
+        if (end != raw + kMapped) {
+            ::munmap(end, static_cast<std::size_t>(raw + kMapped - end));
+        }
+        const auto key = reinterpret_cast<std::uintptr_t>(start);
+        try {
+            SRegion& region = m_regions[key];
+            region.start = start;
+            region.spare.reserve(kRegionSlabs);
+            m_empty.push_back(&region);
+            carving = &region;
+        } catch (...) {
+            m_regions.erase(key);
+            ::munmap(start, kRegionBytes);
+            throw;
+        }
+    }
+    char* memory = carving->start + carving->cut * kSlabBytes;
+    ++carving->cut;
+    if (carving->cut == kRegionSlabs) {
+        m_empty.erase(std::find(m_empty.begin(), m_empty.end(), carving));
+    }
+    return memory;
+}
+
+void CFixedBlockPool::GiveBackSlabMemory(char* memory) noexcept
+{
+    // Every vector here had its room reserved when the region was made.
+    SRegion& region = RegionOf(memory);
+    region.spare.push_back(memory);
+    if (region.spare.size() < region.cut) {
+        if (!region.listed) {
+            region.listed = true;
+            m_withSpare.push_back(&region);
+        }
+        return;
+    }
+    // Nothing of the region is in use: its pages go back, and it is cut anew from its start.
+    ::madvise(region.start, region.cut * kSlabBytes, MADV_DONTNEED);
+    const bool wasFull = region.cut == kRegionSlabs;
+    region.spare.clear();
+    region.cut = 0;
+    if (wasFull) {
+        m_empty.push_back(&region);
+    }
+}
+
+CFixedBlockPool::SSlab* CFixedBlockPool::NewSlab(std::size_t sizeClass)
+{
+    char* memory = TakeSlabMemory();
+    try {
+        m_slabStarts.insert(reinterpret_cast<std::uintptr_t>(memory));
+    } catch (...) {
+        GiveBackSlabMemory(memory);
+        throw;
+    }
+    auto* slab = new (memory) SSlab;
+    slab->sizeClass = sizeClass;
+    slab->bump = memory + RoundUp(sizeof(SSlab), kGrain);
+    slab->end = memory + kSlabBytes;
+    ASAN_POISON_MEMORY_REGION(slab->bump, static_cast<std::size_t>(slab->end - slab->bump));
+    return slab;
+}
+
+void CFixedBlockPool::ReleaseSlab(SSlab* slab)
+{
+    m_slabStarts.erase(reinterpret_cast<std::uintptr_t>(slab));
+    ASAN_UNPOISON_MEMORY_REGION(slab, kSlabBytes);
+    slab->~SSlab();
+    GiveBackSlabMemory(reinterpret_cast<char*>(slab));
+}
+
+void CFixedBlockPool::LinkRoomy(SSlab* slab)
+{
+    SSlab*& head = m_roomy[slab->sizeClass];
+    slab->prev = nullptr;
+    slab->next = head;
+    if (head) {
+        head->prev = slab;
+    }
+    head = slab;
+    slab->roomy = true;
+}
+
+void CFixedBlockPool::UnlinkRoomy(SSlab* slab)
+{
+    if (slab->prev) {
+        slab->prev->next = slab->next;
+    } else {
+        m_roomy[slab->sizeClass] = slab->next;
+    }
+    if (slab->next) {
+        slab->next->prev = slab->prev;
+    }
+    slab->prev = slab->next = nullptr;
+    slab->roomy = false;
+}
+
+void* CFixedBlockPool::Allocate(std::size_t bytes)
+{
+    if (bytes == 0 || bytes > kLargest) {
+        return ::operator new(bytes);
+    }
+    const std::size_t sizeClass = ClassOf(bytes);
+    const std::size_t size = (sizeClass + 1) * kGrain;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    SSlab* slab = m_roomy[sizeClass];
+    if (!slab) {
+        slab = NewSlab(sizeClass);
+        LinkRoomy(slab);
+    }
+    void* object = nullptr;
+    if (SFreeObject* freed = slab->free) {
+        ASAN_UNPOISON_MEMORY_REGION(freed, size);
+        slab->free = freed->next;
+        object = freed;
+    } else {
+        object = slab->bump;
+        slab->bump += size;
+        ASAN_UNPOISON_MEMORY_REGION(object, size);
+    }
+    ++slab->live;
+    ++m_live;
+    if (!slab->free && static_cast<std::size_t>(slab->end - slab->bump) < size) {
+        UnlinkRoomy(slab);
+    }
+    return object;
+}
+
+CFixedBlockPool::SSlab* CFixedBlockPool::SlabOf(void* object) const
+{
+    return reinterpret_cast<SSlab*>(reinterpret_cast<std::uintptr_t>(object) &
+                                    ~static_cast<std::uintptr_t>(kSlabBytes - 1));
+}
+
+void CFixedBlockPool::Free(void* object, std::size_t bytes) noexcept
+{
+    if (object == nullptr) {
+        return;
+    }
+    if (bytes == 0 || bytes > kLargest) {
+        ::operator delete(object);
+        return;
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    FreeInSlab(SlabOf(object), object, (ClassOf(bytes) + 1) * kGrain);
+}
+
+void CFixedBlockPool::FreeUnsized(void* object) noexcept
+{
+    if (object == nullptr) {
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        SSlab* slab = SlabOf(object);
+        if (m_slabStarts.count(reinterpret_cast<std::uintptr_t>(slab)) != 0) {
+            FreeInSlab(slab, object, (slab->sizeClass + 1) * kGrain);
+            return;
+        }
+    }
+    ::operator delete(object);
+}
+
+void CFixedBlockPool::FreeInSlab(SSlab* slab, void* object, std::size_t size) noexcept
+{
+    auto* freed = static_cast<SFreeObject*>(object);
+    freed->next = slab->free;
+    slab->free = freed;
+    ASAN_POISON_MEMORY_REGION(object, size);
+    --slab->live;
+    --m_live;
+    if (!slab->roomy) {
+        LinkRoomy(slab);
+    }
+    // An empty slab goes unless it is the only one of its size with room.
+    if (slab->live == 0 && (slab->prev || slab->next)) {
+        UnlinkRoomy(slab);
+        ReleaseSlab(slab);
+    }
+}
+
+std::size_t CFixedBlockPool::LiveObjects()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_live;
+}
+
+std::size_t CFixedBlockPool::SlabBytes()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_slabStarts.size() * kSlabBytes;
+}
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPooledDataObjects = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPooledDataObjects = false;
+#else
+constexpr bool kPooledDataObjects = true;
+#endif
+#else
+constexpr bool kPooledDataObjects = true;
+#endif
+
+// Never destroyed: objects may be given back while statics go.
+CFixedBlockPool& DataObjectPool()
+{
+    static auto* pool = new CFixedBlockPool;
+    return *pool;
+}
+
+}  // namespace
+
+void* AllocateDataObject(std::size_t bytes)
+{
+    if constexpr (!kPooledDataObjects) {
+        return ::operator new(bytes);
+    }
+    return DataObjectPool().Allocate(bytes);
+}
+
+void FreeDataObject(void* object, std::size_t bytes) noexcept
+{
+    if constexpr (!kPooledDataObjects) {
+        ::operator delete(object, bytes);
+        return;
+    }
+    DataObjectPool().Free(object, bytes);
+}
+
+void FreeDataObjectUnsized(void* object) noexcept
+{
+    if constexpr (!kPooledDataObjects) {
+        ::operator delete(object);
+        return;
+    }
+    DataObjectPool().FreeUnsized(object);
+}
+
+}  // namespace ywx

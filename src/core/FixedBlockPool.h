@@ -1,0 +1,87 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace ywx {
+
+// Fixed-size blocks for small objects, one free list per size, carved from aligned slabs. A
+// chart of 100,000 boxes makes a million model objects of a handful of sizes; taking them from
+// slabs keeps them out of the general heap, where each would be one more small allocation among
+// the reader's strings and trees that come and go, and keeps a project's objects close together.
+// Slabs are cut from regions of 4 MB mapped from the system (a heap allocation aligned to its
+// size would leave touched remnants around each). A slab whose last object goes waits for the
+// next slab of any size (one empty slab per size is kept, so that taking and giving back one
+// object does not make and free a slab each time); once every slab cut from a region waits, the
+// region gives its pages back in one call, since giving pages back costs a call per range that
+// is far dearer than the range. Any thread may take and give back.
+class CFixedBlockPool {
+public:
+    // Objects above this size come from the general heap.
+    static constexpr std::size_t kLargest = 1024;
+    static constexpr std::size_t kGrain = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
+    static constexpr std::size_t kSlabBytes = std::size_t(64) << 10;
+
+    CFixedBlockPool() = default;
+    ~CFixedBlockPool();
+    CFixedBlockPool(const CFixedBlockPool&) = delete;
+    CFixedBlockPool& operator=(const CFixedBlockPool&) = delete;
+
+    void* Allocate(std::size_t bytes);
+    // bytes is the size that was asked for when the object was taken.
+    void Free(void* object, std::size_t bytes) noexcept;
+    // The same without the size, for the rare path that lacks it (an object whose constructor
+    // failed after a non-throwing new): the slab's own size, or the general heap for an object
+    // that no slab holds.
+    void FreeUnsized(void* object) noexcept;
+
+    // Objects taken and not given back, and bytes of slabs held (for tests).
+    std::size_t LiveObjects();
+    std::size_t SlabBytes();
+
+private:
+    struct SSlab;
+    struct SFreeObject {
+        SFreeObject* next;
+    };
+    static constexpr std::size_t kSizeClasses = kLargest / kGrain;
+
+    static std::size_t ClassOf(std::size_t bytes) { return (bytes + kGrain - 1) / kGrain - 1; }
+    static constexpr std::size_t kRegionSlabs = 64;
+    static constexpr std::size_t kRegionBytes = kRegionSlabs * kSlabBytes;
+    struct SRegion {
+        char* start = nullptr;
+        std::size_t cut = 0;       // slabs cut from the start so far
+        std::vector<char*> spare;  // slabs given back, pages kept
+        bool listed = false;       // among the regions with spare slabs
+    };
+    // Memory for one slab: a spare one, the next of a region, or of a new region.
+    char* TakeSlabMemory();
+    SRegion& RegionOf(const void* memory);
+    void GiveBackSlabMemory(char* memory) noexcept;
+    SSlab* NewSlab(std::size_t sizeClass);
+    void ReleaseSlab(SSlab* slab);
+    void LinkRoomy(SSlab* slab);
+    void UnlinkRoomy(SSlab* slab);
+    SSlab* SlabOf(void* object) const;
+    void FreeInSlab(SSlab* slab, void* object, std::size_t size) noexcept;
+
+    std::mutex m_mutex;
+    // Per size, the slabs that still have room, the one taken from first at the head.
+    SSlab* m_roomy[kSizeClasses] = {};
+    std::size_t m_live = 0;
+    // The start of every slab in use, for the unsized path.
+    std::unordered_set<std::uintptr_t> m_slabStarts;
+    // Regions by start; the regions with spare slabs (an entry may have run out since), and the
+    // regions with slabs still to cut.
+    std::unordered_map<std::uintptr_t, SRegion> m_regions;
+    std::vector<SRegion*> m_withSpare;
+    std::vector<SRegion*> m_empty;
+};
+
+}  // namespace ywx
