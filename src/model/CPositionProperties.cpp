@@ -639,7 +639,12 @@ void CPosition::SetFormat(int32_t id, XPtr<CDataCached>& field, int32_t typeCode
     const int32_t recordId = ReadInt(value);
     XPtr<CDataCached> found;
     if (recordId != kTypeNone) {
-        FindObjectTyped(typeCode, recordId, found);
+        CDataFactory* factory = GetDataFactory();
+        if (CDataCached* interned = factory ? factory->InternedRecord(typeCode, recordId) : nullptr) {
+            found = XPtr<CDataCached>(interned);
+        } else {
+            FindObjectTyped(typeCode, recordId, found);
+        }
     }
     if (found.Get() == field.Get()) {
         return;
