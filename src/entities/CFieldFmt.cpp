@@ -310,7 +310,7 @@ XPtr<CDataCached> CFieldFmt::ItemRecord(XChDesignList* list, int32_t kind, int i
     if (!list || !list->FindItem(kind, item) || !item) {
         return {};
     }
-    auto* designItem = dynamic_cast<CDesignItem*>(item->AsDataObject());
+    auto* designItem = ExactCast<CDesignItem>(item->AsDataObject());
     return designItem ? designItem->Record(index) : XPtr<CDataCached>();
 }
 
