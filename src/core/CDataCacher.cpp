@@ -388,8 +388,7 @@ CDataCacher::CInternedScope::~CInternedScope()
     // The outer scope's record is offered again only while it is still filed where it was; the
     // pointer is compared, not followed, since the record may be gone.
     const bool filed =
-        m_savedRecord &&
-        m_cacher.FindCachedRecord(m_savedType, m_savedId) == m_savedRecord;
+        m_savedRecord && m_cacher.FindCachedRecord(m_savedType, m_savedId) == m_savedRecord;
     m_cacher.m_scopeRecord = filed ? m_savedRecord : nullptr;
     m_cacher.m_scopeType = m_savedType;
     m_cacher.m_scopeId = m_savedId;

@@ -402,7 +402,8 @@ TEST(InternedPropertyTest, TheHolderIsOfferedTheInternedRecordOnlyWhileItIsFiled
         EXPECT_EQ(project->InternedRecord(kTypeShadow, 1), nullptr);  // nothing outside
 
         // A record that leaves the cache before the holder asks is not offered.
-        outer->Take(7, [&] { project->DetachCachedChild(project->FindCachedRecord(kTypeShadow, 1)); });
+        outer->Take(7,
+                    [&] { project->DetachCachedChild(project->FindCachedRecord(kTypeShadow, 1)); });
         EXPECT_EQ(outer->offered, nullptr);
 
         // An inner interning offers its own record, and the outer one again after it; unless
@@ -412,9 +413,7 @@ TEST(InternedPropertyTest, TheHolderIsOfferedTheInternedRecordOnlyWhileItIsFiled
         ASSERT_NE(eight, nullptr);
         EXPECT_EQ(inner->offered, project->FindCachedRecord(kTypeShadow, 3));
         EXPECT_EQ(outer->offered, eight);
-        outer->Take(8, [&] {
-            inner->Take(9, [&] { project->DetachCachedChild(eight); });
-        });
+        outer->Take(8, [&] { inner->Take(9, [&] { project->DetachCachedChild(eight); }); });
         EXPECT_EQ(inner->offered, project->FindCachedRecord(kTypeShadow, 3));
         EXPECT_EQ(outer->offered, nullptr);
     }

@@ -165,7 +165,7 @@ TEST(StylePropertyTest, PropertyOverAnswersAsTheCastToThePropertyClass)
     qvtest::CCounted notAProperty;
     notAProperty.AddRef();
 
-    const XObj* const objects[] = {made.Root(),      text.Root(),   &automatic, derived.Root(),
+    const XObj* const objects[] = {made.Root(),       text.Root(),   &automatic, derived.Root(),
                                    recordless.Root(), &notAProperty, nullptr};
     for (const XObj* constObject : objects) {
         XObj* object = const_cast<XObj*>(constObject);
