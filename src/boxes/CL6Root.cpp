@@ -654,7 +654,7 @@ bool CL6Root::GetStyle(XProperty& property, uint8_t /*flag*/)
     const uint32_t wanted = property.GetMask() ? property.GetMask() : ~0u;
     switch (property.GetPropId()) {
         case kPropL6BoxLayoutStyle: {
-            auto* style = dynamic_cast<XPropT<CL6BoxLayoutStyle>*>(&property);
+            auto* style = PropertyOver<CL6BoxLayoutStyle>(&property);
             if (!style) {
                 return false;
             }
@@ -662,7 +662,7 @@ bool CL6Root::GetStyle(XProperty& property, uint8_t /*flag*/)
             return true;
         }
         case kPropL6ItemStyle: {
-            auto* style = dynamic_cast<XPropT<CL6ItemStyle>*>(&property);
+            auto* style = PropertyOver<CL6ItemStyle>(&property);
             if (!style) {
                 return false;
             }
@@ -731,7 +731,7 @@ void CL6Root::SetStyle(XProperty& property)
     if (property.GetPropId() != kPropL6BoxLayoutStyle || !IsEditable()) {
         return;
     }
-    if (auto* style = dynamic_cast<XPropT<CL6BoxLayoutStyle>*>(&property)) {
+    if (auto* style = PropertyOver<CL6BoxLayoutStyle>(&property)) {
         ApplyLayoutStyle(style->GetRecord());
     }
 }
@@ -811,7 +811,7 @@ namespace {
 XPropT<CL6PosStyle>* PosStyleOf(XObj* object, uint32_t& bit)
 {
     XProperty* property = object ? object->AsProperty() : nullptr;
-    auto* style = property ? dynamic_cast<XPropT<CL6PosStyle>*>(property) : nullptr;
+    auto* style = PropertyOver<CL6PosStyle>(property);
     if (!style) {
         return nullptr;
     }

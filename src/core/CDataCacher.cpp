@@ -128,6 +128,9 @@ void CDataCacher::UnindexRecord(SCachedType& type, int32_t id)
 
 void CDataCacher::HashPending(SCachedType& type)
 {
+    if (type.unhashed.empty()) {
+        return;
+    }
     for (int32_t id : type.unhashed) {
         auto it = type.records.find(id);
         if (it != type.records.end()) {
@@ -185,7 +188,11 @@ CDataCached* CDataCacher::InternValue(XProperty* property, int32_t typeCode)
     }
     SCachedType& type = typeIt->second;
     const uint64_t hash = type.Hashing() ? type.functions.hashProperty(*property) : 0;
+    m_lastInterned = nullptr;
     if (CDataCached* equal = FindEqual(type, property, hash)) {
+        m_lastInterned = equal;
+        m_lastInternedType = typeCode;
+        m_lastInternedId = equal->GetId();
         return equal;
     }
     if (!type.functions.create) {
@@ -205,6 +212,11 @@ CDataCached* CDataCacher::InternValue(XProperty* property, int32_t typeCode)
     m_interningHash = hash;
     const bool attached = record->Attach();
     m_interning = nullptr;
+    if (attached && FindCachedRecord(typeCode, id) == record.Get()) {
+        m_lastInterned = record.Get();
+        m_lastInternedType = typeCode;
+        m_lastInternedId = id;
+    }
     // The map's reference keeps an attached record alive once this one goes.
     return attached ? record.Get() : nullptr;
 }
@@ -291,6 +303,7 @@ bool CDataCacher::AttachCachedChild(CDataUnknown* child)
     if (it != type.records.end()) {
         // A record filed under a taken id replaces the one there.
         CDataCached* old = it->second;
+        ForgetOffered(old);
         UnindexRecord(type, id);
         it->second = record;
         old->Release();
@@ -324,6 +337,7 @@ void CDataCacher::DetachCachedChild(CDataUnknown* child)
         return;
     }
     CDataCached* record = it->second;
+    ForgetOffered(record);
     type.records.erase(it);
     UnindexRecord(type, record->GetId());
     record->Detach();
@@ -343,6 +357,56 @@ void CDataCacher::NoteRecordChanged(CDataCached& record)
     }
     UnindexRecord(type, record.GetId());
     type.unhashed.insert(record.GetId());
+}
+
+void CDataCacher::ForgetOffered(const CDataCached* record)
+{
+    if (record == m_lastInterned) {
+        m_lastInterned = nullptr;
+    }
+    if (record == m_scopeRecord) {
+        m_scopeRecord = nullptr;
+    }
+}
+
+CDataCacher::CInternedScope::CInternedScope(CDataCacher& cacher, CDataCached* record,
+                                            int32_t typeCode)
+    : m_cacher(cacher),
+      m_savedRecord(cacher.m_scopeRecord),
+      m_savedType(cacher.m_scopeType),
+      m_savedId(cacher.m_scopeId)
+{
+    const bool filed =
+        record && record == cacher.m_lastInterned && typeCode == cacher.m_lastInternedType;
+    cacher.m_scopeRecord = filed ? record : nullptr;
+    cacher.m_scopeType = typeCode;
+    cacher.m_scopeId = filed ? cacher.m_lastInternedId : 0;
+}
+
+CDataCacher::CInternedScope::~CInternedScope()
+{
+    // The outer scope's record is offered again only while it is still filed where it was; the
+    // pointer is compared, not followed, since the record may be gone.
+    const bool filed =
+        m_savedRecord && m_cacher.FindCachedRecord(m_savedType, m_savedId) == m_savedRecord;
+    m_cacher.m_scopeRecord = filed ? m_savedRecord : nullptr;
+    m_cacher.m_scopeType = m_savedType;
+    m_cacher.m_scopeId = m_savedId;
+}
+
+CDataCached* CDataCacher::InternedRecord(int32_t typeCode, int32_t id)
+{
+    if (!m_scopeRecord || m_scopeType != typeCode || m_scopeId != id) {
+        return nullptr;
+    }
+    // The lookup it stands for asks the factory's root object, which may first load what it
+    // holds; the answer is known only where the factory is that root and files the record.
+    CDataUnknown* root = GetRootObject();
+    if (root != static_cast<CDataUnknown*>(this) ||
+        (root->GetUserBits() & kUserChildrenNotLoaded) != 0) {
+        return nullptr;
+    }
+    return m_scopeRecord;
 }
 
 CDataCached* CDataCacher::FindCachedRecord(int32_t typeCode, int32_t id) const

@@ -78,6 +78,26 @@ public:
     // The cache looks at a record anew after its value changed.
     void NoteRecordChanged(CDataCached& record);
 
+    // While a holder is given the id of a record just interned, the record itself, so that the
+    // holder need not look it up again. Only the record the last InternValue answered is
+    // offered, and only while it stays filed; scopes nest.
+    class CInternedScope {
+    public:
+        CInternedScope(CDataCacher& cacher, CDataCached* record, int32_t typeCode);
+        ~CInternedScope();
+        CInternedScope(const CInternedScope&) = delete;
+        CInternedScope& operator=(const CInternedScope&) = delete;
+
+    private:
+        CDataCacher& m_cacher;
+        CDataCached* m_savedRecord;
+        int32_t m_savedType;
+        int32_t m_savedId;
+    };
+    // The record of the innermost scope when it is the one of (type, id) that a lookup through
+    // the project would find; null otherwise.
+    CDataCached* InternedRecord(int32_t typeCode, int32_t id);
+
     // Holders of the default records and of the shared records of box content layouts.
     XPtr<CDataCached>& DefaultRecord(int index) { return m_defaultRecords[index]; }
     XPtr<CDataCached>& SharedRecord(int index) { return m_sharedRecords[index]; }
@@ -163,6 +183,16 @@ private:
     XPtr<CDataCached> m_defaultRecords[kDefaultRecordCount];
     // The record being interned, which its filing indexes under the property's hash.
     CDataUnknown* m_interning = nullptr;
+    // The record the last InternValue answered, filed under (type, id) while it is set.
+    CDataCached* m_lastInterned = nullptr;
+    int32_t m_lastInternedType = 0;
+    int32_t m_lastInternedId = 0;
+    // The record of the innermost CInternedScope, filed under (type, id) while it is set.
+    CDataCached* m_scopeRecord = nullptr;
+    int32_t m_scopeType = 0;
+    int32_t m_scopeId = 0;
+    // A record that leaves its filing is no longer offered.
+    void ForgetOffered(const CDataCached* record);
     uint64_t m_interningHash = 0;
 
     // Recursive: telling a finished download may report back through OnChanged.

@@ -372,7 +372,14 @@ void CDataUnknown::SetInternedProperty(XProperty* property, CDataUnknown* holder
         complete->Merge(property, 0);
         merged = complete;
     }
-    const int32_t id = InternValue(merged.Get(), typeCode);
+    CDataCached* record = m_factory ? m_factory->InternValue(merged.Get(), typeCode) : nullptr;
+    const int32_t id = record ? record->GetId() : kNextFreeId;
+    if (!m_factory) {
+        SetProperty(propertyId, &id, 0);
+        return;
+    }
+    // The holder that takes the id finds the record without looking it up.
+    const CDataCacher::CInternedScope offered(*m_factory, record, typeCode);
     SetProperty(propertyId, &id, 0);
 }
 

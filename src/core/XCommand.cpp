@@ -1,12 +1,15 @@
 #include "core/XCommand.h"
 
+#include <utility>
+
 namespace ywx {
 
 namespace {
+// The value is moved in: a command is made for every value and style a read applies.
 XCommand Make(int32_t kind, XVariant value, XObj* target)
 {
     XCommand cmd(kind);
-    cmd.SetValue(value);
+    cmd.Value() = std::move(value);
     cmd.SetTarget(target);
     return cmd;
 }

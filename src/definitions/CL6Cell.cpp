@@ -558,7 +558,7 @@ bool CL6Cell::GetStyle(XProperty& property, uint8_t /*flag*/)
     if (property.GetPropId() != kPropL6CellStyle) {
         return false;
     }
-    auto* typed = dynamic_cast<XPropT<CL6CellStyle>*>(&property);
+    auto* typed = PropertyOver<CL6CellStyle>(&property);
     if (!typed) {
         return false;
     }
@@ -584,7 +584,7 @@ void CL6Cell::SetStyle(XProperty& property)
 {
     constexpr uint32_t kBothSpans =
         CL6CellStyle::kMaskFirstExtent | CL6CellStyle::kMaskSecondExtent;
-    auto* typed = dynamic_cast<XPropT<CL6CellStyle>*>(&property);
+    auto* typed = PropertyOver<CL6CellStyle>(&property);
     ywxl6::ILSBoxLayout* layout = Layout();
     if (!typed || !layout || (typed->GetMask() & kBothSpans) != kBothSpans || !IsEditable()) {
         return;

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "core/CDataFactory.h"
+#include "core/ExactCast.h"
 #include "core/XProject.h"
 #include "core/XRefMapper.h"
 #include "definitions/CDesignItem.h"
@@ -120,7 +122,7 @@ CFieldFmt::CFieldFmt(CDataUnknown* owner, int32_t id) : CDataHolded(owner, id)
 
 CPosition* CFieldFmt::Position() const
 {
-    return dynamic_cast<CPosition*>(GetOwner());
+    return ExactCast<CPosition>(GetOwner());
 }
 
 XChFieldDef* CFieldFmt::FieldDef()
@@ -308,7 +310,7 @@ XPtr<CDataCached> CFieldFmt::ItemRecord(XChDesignList* list, int32_t kind, int i
     if (!list || !list->FindItem(kind, item) || !item) {
         return {};
     }
-    auto* designItem = dynamic_cast<CDesignItem*>(item->AsDataObject());
+    auto* designItem = ExactCast<CDesignItem>(item->AsDataObject());
     return designItem ? designItem->Record(index) : XPtr<CDataCached>();
 }
 
@@ -378,7 +380,13 @@ int32_t CFieldFmt::SetRecord(int32_t propertyId, int32_t recordId)
 {
     const SRecordProperty* entry = RecordPropertyOf(propertyId);
     XPtr<CDataCached> record;
-    FindObjectTyped(entry->typeCode, recordId, record);
+    CDataFactory* factory = GetDataFactory();
+    if (CDataCached* interned =
+            factory ? factory->InternedRecord(entry->typeCode, recordId) : nullptr) {
+        record = XPtr<CDataCached>(interned);
+    } else {
+        FindObjectTyped(entry->typeCode, recordId, record);
+    }
     if (!record && IsRecordingSuspended(this)) {
         // A file that names no record keeps the look a new box gets, so that nothing downstream
         // meets an empty reference.
@@ -391,7 +399,7 @@ int32_t CFieldFmt::SetRecord(int32_t propertyId, int32_t recordId)
     if (record.Get() == held.Get()) {
         return 0;
     }
-    if (CDataFactory* factory = GetDataFactory()) {
+    if (factory) {
         factory->RecordReferenceChange(this, propertyId, held.Get(), record.Get());
     }
     held = record;

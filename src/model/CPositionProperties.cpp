@@ -639,7 +639,13 @@ void CPosition::SetFormat(int32_t id, XPtr<CDataCached>& field, int32_t typeCode
     const int32_t recordId = ReadInt(value);
     XPtr<CDataCached> found;
     if (recordId != kTypeNone) {
-        FindObjectTyped(typeCode, recordId, found);
+        CDataFactory* factory = GetDataFactory();
+        if (CDataCached* interned =
+                factory ? factory->InternedRecord(typeCode, recordId) : nullptr) {
+            found = XPtr<CDataCached>(interned);
+        } else {
+            FindObjectTyped(typeCode, recordId, found);
+        }
     }
     if (found.Get() == field.Get()) {
         return;
@@ -705,7 +711,13 @@ void CPosition::SetBoxLayout(int32_t id, XPtr<CDataCached>& field, const void* v
     const int32_t layoutId = ReadInt(value);
     XPtr<CDataCached> found;
     if (layoutId != kTypeNone) {
-        FindObjectTyped(kTypeL6Root, layoutId, found);
+        CDataFactory* factory = GetDataFactory();
+        if (CDataCached* interned =
+                factory ? factory->InternedRecord(kTypeL6Root, layoutId) : nullptr) {
+            found = XPtr<CDataCached>(interned);
+        } else {
+            FindObjectTyped(kTypeL6Root, layoutId, found);
+        }
     }
     if (id == kPosPropCustomBoxLayout && found && !IsReplayingAny() &&
         (m_stateBits & kStateCombined) == 0) {

@@ -1,5 +1,6 @@
 #include <typeinfo>
 
+#include "core/CDataFactory.h"
 #include "core/XProject.h"
 #include "definitions/XChBoxDesign.h"
 #include "definitions/XChClamping.h"
@@ -735,6 +736,20 @@ void CPosition::SetStyle(XProperty& property)
             if (!style || !IsHierarchyBox()) {
                 return;
             }
+            // The box takes the layout's record as it comes from the intern.
+            const auto SetInternedLayout = [this](ywxl6::ILSBoxLayout* layout, uint32_t field,
+                                                  int32_t propertyId) {
+                XPtr<CDataCached> held;
+                const int32_t id = InternLayout(layout, field, &held);
+                if (id == kTypeNone) {
+                    return;
+                }
+                // The cache's filing keeps the record; no reference more is held meanwhile.
+                CDataCached* record = held.Get();
+                held.ResetObjectPtr();
+                const CDataCacher::CInternedScope offered(*GetDataFactory(), record, kTypeL6Root);
+                SetProperty(propertyId, &id, 0);
+            };
             if ((mask & CL6PosStyle::kMaskBoxLayout) && style->boxLayout) {
                 // The box keeps the interned value of a normalised copy of the layout. Where
                 // that copy would hold just what the layout holds, the layout is interned
@@ -744,29 +759,19 @@ void CPosition::SetStyle(XProperty& property)
                 CDataUnknown* source = style->boxLayout->AsDataObject();
                 if (service && source && source->GetDataFactory() == GetDataFactory() &&
                     service->TakeUpUnchangedCopy(style->boxLayout.Get())) {
-                    const int32_t id =
-                        InternLayout(style->boxLayout.Get(), CL6PosStyle::kMaskBoxLayout, nullptr);
-                    if (id != kTypeNone) {
-                        SetProperty(kPosPropBoxLayout, &id, 0);
-                    }
+                    SetInternedLayout(style->boxLayout.Get(), CL6PosStyle::kMaskBoxLayout,
+                                      kPosPropBoxLayout);
                 } else if (style->boxLayout->Clone(&copy) && copy) {
                     copy->RemoveEmptyRowsAndColumns();
-                    const int32_t id =
-                        InternLayout(copy.Get(), CL6PosStyle::kMaskBoxLayout, nullptr);
-                    if (id != kTypeNone) {
-                        SetProperty(kPosPropBoxLayout, &id, 0);
-                    }
+                    SetInternedLayout(copy.Get(), CL6PosStyle::kMaskBoxLayout, kPosPropBoxLayout);
                 }
             }
             if ((mask & CL6PosStyle::kMaskOwnBoxLayout) && style->ownBoxLayout) {
                 XPtr<ywxl6::ILSBoxLayout> instance;
                 if (style->ownBoxLayout->CreateDerivedLayout(&instance, false) && instance) {
                     instance->RemoveEmptyRowsAndColumns();
-                    const int32_t id =
-                        InternLayout(instance.Get(), CL6PosStyle::kMaskOwnBoxLayout, nullptr);
-                    if (id != kTypeNone) {
-                        SetProperty(kPosPropCustomBoxLayout, &id, 0);
-                    }
+                    SetInternedLayout(instance.Get(), CL6PosStyle::kMaskOwnBoxLayout,
+                                      kPosPropCustomBoxLayout);
                 }
             }
             return;

@@ -75,7 +75,7 @@ bool CArrowFmt::GetName(XVariant& out)
 
 bool CArrowFmt::IsEqualTo(XProperty* property)
 {
-    auto* typed = property ? dynamic_cast<XPropT<L>*>(property) : nullptr;
+    auto* typed = PropertyOver<L>(property);
     if (!typed) {
         return false;
     }
@@ -90,7 +90,7 @@ bool CArrowFmt::IsEqualTo(XProperty* property)
 
 uint64_t CArrowFmt::HashProperty(XProperty& property)
 {
-    auto* typed = dynamic_cast<XPropT<L>*>(&property);
+    auto* typed = PropertyOver<L>(&property);
     if (!typed) {
         return 0;
     }

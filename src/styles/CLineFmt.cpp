@@ -68,7 +68,7 @@ bool CLineFmt::GetName(XVariant& out)
 
 bool CLineFmt::IsEqualTo(XProperty* property)
 {
-    auto* typed = property ? dynamic_cast<XPropT<L>*>(property) : nullptr;
+    auto* typed = PropertyOver<L>(property);
     if (!typed) {
         return false;
     }
@@ -84,7 +84,7 @@ bool CLineFmt::IsEqualTo(XProperty* property)
 
 uint64_t CLineFmt::HashProperty(XProperty& property)
 {
-    auto* typed = dynamic_cast<XPropT<L>*>(&property);
+    auto* typed = PropertyOver<L>(&property);
     if (!typed) {
         return 0;
     }

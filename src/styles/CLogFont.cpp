@@ -17,9 +17,61 @@ QString CutFace(const QString& face)
 }
 
 // The form under which faces that differ only in letter case are the same.
-QString FoldedFace(const QString& face)
+QString FoldedFace(QStringView face)
 {
-    return CutFace(face).toCaseFolded();
+    return face.left(CLogFont::kMaxFaceLength).toString().toCaseFolded();
+}
+
+// Faces are compared and hashed for every font a chart's boxes intern. Nearly all are plain
+// ASCII, whose case folding maps A to Z alone and keeps the length, so those go without the
+// copies; any other character may fold into ASCII or change the length, and takes the copies.
+bool IsAsciiFace(QStringView face)
+{
+    for (const QChar c : face) {
+        if (c.unicode() >= 0x80) {
+            return false;
+        }
+    }
+    return true;
+}
+
+char16_t FoldAscii(char16_t c)
+{
+    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
+}
+
+bool SameFace(QStringView first, QStringView second)
+{
+    first = first.left(CLogFont::kMaxFaceLength);
+    second = second.left(CLogFont::kMaxFaceLength);
+    if (!IsAsciiFace(first) || !IsAsciiFace(second)) {
+        return FoldedFace(first) == FoldedFace(second);
+    }
+    if (first.size() != second.size()) {
+        return false;
+    }
+    for (qsizetype i = 0; i < first.size(); ++i) {
+        if (FoldAscii(first[i].unicode()) != FoldAscii(second[i].unicode())) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The hash of the folded face: the same bytes as the folded copy would give.
+uint64_t HashFace(uint8_t charSet, QStringView face)
+{
+    face = face.left(CLogFont::kMaxFaceLength);
+    CValueHash hash;
+    hash.AddInt(charSet);
+    if (!IsAsciiFace(face)) {
+        return hash.AddText(FoldedFace(face)).Value();
+    }
+    char16_t folded[CLogFont::kMaxFaceLength];
+    for (qsizetype i = 0; i < face.size(); ++i) {
+        folded[i] = FoldAscii(face[i].unicode());
+    }
+    return hash.AddBytes(folded, static_cast<size_t>(face.size()) * sizeof(char16_t)).Value();
 }
 
 }  // namespace
@@ -65,28 +117,28 @@ bool CLogFont::GetName(XVariant& out)
 
 bool CLogFont::IsEqualTo(XProperty* property)
 {
-    auto* typed = property ? dynamic_cast<XPropT<T>*>(property) : nullptr;
+    auto* typed = PropertyOver<T>(property);
     if (!typed) {
         return false;
     }
     const T& text = typed->GetRecord();
-    return text.logFont.lfCharSet == charSet && FoldedFace(text.FaceName()) == FoldedFace(faceName);
+    return text.logFont.lfCharSet == charSet && SameFace(text.FaceNameView(), faceName);
 }
 
 uint64_t CLogFont::HashProperty(XProperty& property)
 {
-    auto* typed = dynamic_cast<XPropT<T>*>(&property);
+    auto* typed = PropertyOver<T>(&property);
     if (!typed) {
         return 0;
     }
     const T& text = typed->GetRecord();
-    return CValueHash().AddInt(text.logFont.lfCharSet).AddText(FoldedFace(text.FaceName())).Value();
+    return HashFace(text.logFont.lfCharSet, text.FaceNameView());
 }
 
 uint64_t CLogFont::HashRecord(CDataCached& record)
 {
     auto& r = static_cast<CLogFont&>(record);
-    return CValueHash().AddInt(r.charSet).AddText(FoldedFace(r.faceName)).Value();
+    return HashFace(r.charSet, r.faceName);
 }
 
 void CLogFont::WriteProperties(XAction& action)

@@ -104,7 +104,7 @@ bool CShadow::GetName(XVariant& out)
 
 bool CShadow::IsEqualTo(XProperty* property)
 {
-    auto* typed = property ? dynamic_cast<XPropT<S>*>(property) : nullptr;
+    auto* typed = PropertyOver<S>(property);
     if (!typed) {
         return false;
     }
@@ -124,7 +124,7 @@ bool CShadow::IsEqualTo(XProperty* property)
 
 uint64_t CShadow::HashProperty(XProperty& property)
 {
-    auto* typed = dynamic_cast<XPropT<S>*>(&property);
+    auto* typed = PropertyOver<S>(&property);
     if (!typed) {
         return 0;
     }

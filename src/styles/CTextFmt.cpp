@@ -113,7 +113,7 @@ bool CTextFmt::GetName(XVariant& out)
 
 bool CTextFmt::IsEqualTo(XProperty* property)
 {
-    auto* typed = property ? dynamic_cast<XPropT<T>*>(property) : nullptr;
+    auto* typed = PropertyOver<T>(property);
     if (!typed) {
         return false;
     }
@@ -127,7 +127,7 @@ bool CTextFmt::IsEqualTo(XProperty* property)
 
 uint64_t CTextFmt::HashProperty(XProperty& property)
 {
-    auto* typed = dynamic_cast<XPropT<T>*>(&property);
+    auto* typed = PropertyOver<T>(&property);
     if (!typed) {
         return 0;
     }

@@ -78,6 +78,11 @@ QString CTextStyle::FaceName() const
     return FaceView(logFont).toString();
 }
 
+QStringView CTextStyle::FaceNameView() const
+{
+    return FaceView(logFont);
+}
+
 void CTextStyle::SetFaceName(QStringView face)
 {
     std::fill(std::begin(logFont.lfFaceName), std::end(logFont.lfFaceName), u'\0');

@@ -55,6 +55,8 @@ public:
 
     // The face name up to its terminator (all 32 characters when there is none).
     QString FaceName() const;
+    // The same, without a copy; valid while the record is unchanged.
+    QStringView FaceNameView() const;
     // Stores a face name, cut to 31 characters so that it stays terminated; the rest of the
     // buffer is cleared. The mask is not changed.
     void SetFaceName(QStringView face);

@@ -44,7 +44,7 @@ XPropT<T>* StylePropertyOf(const XVariant& value)
 {
     XObj* object = value.Kind() == kVarObject ? value.GetObject() : nullptr;
     XProperty* property = object ? object->AsProperty() : nullptr;
-    return property ? dynamic_cast<XPropT<T>*>(property) : nullptr;
+    return PropertyOver<T>(property);
 }
 
 // The property of one kind over T (CPropT<T, Kind>) that a property refers to, or null. The kind
@@ -56,7 +56,7 @@ XPropT<T>* KindPropertyOf(XProperty* property)
     if (!property || property->GetPropId() != Kind) {
         return nullptr;
     }
-    return dynamic_cast<XPropT<T>*>(property);
+    return PropertyOver<T>(property);
 }
 
 // The same for the property a variant refers to.

@@ -8,6 +8,32 @@
 
 namespace ywx {
 
+template <class T>
+class XPropT;
+
+// The property as a property over the record class T, or null; the same answer as a
+// dynamic_cast to XPropT<T>, which the paths that apply styles while a chart loads cannot afford
+// per call. The class tag settles nearly every case: no tag is no property over any record class;
+// a different tag is left to the dynamic_cast, so that the answer never hangs on the tag's
+// address being one across shared libraries.
+template <class T>
+XPropT<T>* PropertyOver(XProperty* property)
+{
+    if (!property) {
+        return nullptr;
+    }
+    const void* tag = property->RecordClassTag();
+    if (tag == XPropT<T>::ClassTag()) {
+        return static_cast<XPropT<T>*>(property);
+    }
+    return tag ? dynamic_cast<XPropT<T>*>(property) : nullptr;
+}
+template <class T>
+XPropT<T>* PropertyOver(XObj* object)
+{
+    return object ? PropertyOver<T>(object->AsProperty()) : nullptr;
+}
+
 // A property over the record class T: at the same time an XProperty and a T. Every operation
 // that takes another object first tests it for a property over the same T.
 template <class T>
@@ -35,7 +61,7 @@ public:
 
     bool Intersect(XObj* other) override
     {
-        const XPtr<XPropT> src = XPtr<XPropT>::Cast(other);
+        XPropT* const src = PropertyOver<T>(other);
         if (!src) {
             return false;
         }
@@ -46,7 +72,7 @@ public:
 
     bool Assign(XObj* other) override
     {
-        const XPtr<XPropT> src = XPtr<XPropT>::Cast(other);
+        XPropT* const src = PropertyOver<T>(other);
         if (!src) {
             return false;
         }
@@ -57,7 +83,7 @@ public:
 
     bool Merge(XObj* other, uint32_t fields) override
     {
-        const XPtr<XPropT> src = XPtr<XPropT>::Cast(other);
+        XPropT* const src = PropertyOver<T>(other);
         if (!src) {
             return false;
         }
@@ -79,7 +105,7 @@ public:
 
     bool IsEqual(XObj* other) const override
     {
-        const XPtr<XPropT> src = XPtr<XPropT>::Cast(other);
+        XPropT* const src = PropertyOver<T>(other);
         if (!src) {
             return false;
         }
@@ -90,7 +116,12 @@ public:
     void OrFieldMask(uint32_t bits) override { m_markedMask |= bits; }
     void ClearFieldMask(uint32_t bits) override { m_markedMask &= ~bits; }
 
+    // Final: a class derived from a property over T stays one.
+    const void* RecordClassTag() const final { return ClassTag(); }
+    static const void* ClassTag() { return &s_classTag; }
+
 private:
+    static constexpr char s_classTag = 0;
     uint32_t m_markedMask;
 };
 
@@ -143,7 +174,7 @@ public:
 template <class T>
 T* RecordOf(XProperty& property)
 {
-    auto* typed = dynamic_cast<XPropT<T>*>(&property);
+    auto* typed = PropertyOver<T>(&property);
     return typed ? &typed->GetRecord() : nullptr;
 }
 template <class T>

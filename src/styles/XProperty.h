@@ -42,6 +42,10 @@ public:
     virtual void OrFieldMask(uint32_t bits) = 0;
     virtual void ClearFieldMask(uint32_t bits) = 0;
 
+    // One address per record class for the properties over that class, null for others: typed
+    // access compares it instead of searching the class hierarchy (PropertyOver in XPropT.h).
+    virtual const void* RecordClassTag() const { return nullptr; }
+
 protected:
     XProperty() = default;
     XProperty(const XProperty&) = default;

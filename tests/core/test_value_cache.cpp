@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <stdexcept>
 
 #include "core/DataFixture.h"
@@ -341,6 +342,80 @@ TEST(InternedPropertyTest, MissingFieldsComeFromTheCurrentRecord)
         EXPECT_EQ(holder->m_shadowId, 2);
         set(Pair(kBoth, 1, 2));
         EXPECT_EQ(holder->m_shadowId, 1);
+    }
+    CDataCacher::RegisterCachedType(kTypeShadow, oldType);
+}
+
+// Takes the id of its shadow record and asks the cache for the record itself, after running
+// what the test wants to happen in between.
+class COfferTaker final : public CTestEntity {
+public:
+    using CTestEntity::CTestEntity;
+    int32_t SetPropertyById(int32_t id, const void* value, int32_t extra) override
+    {
+        if (id != CShadowHolder::kShadowProperty) {
+            return CTestEntity::SetPropertyById(id, value, extra);
+        }
+        const int32_t recordId = *static_cast<const int32_t*>(value);
+        if (m_between) {
+            m_between();
+        }
+        offered = GetDataFactory()->InternedRecord(kTypeShadow, recordId);
+        offeredForOtherType = GetDataFactory()->InternedRecord(kTypeLineFmt, recordId);
+        offeredForOtherId = GetDataFactory()->InternedRecord(kTypeShadow, recordId + 1);
+        return 1;
+    }
+    void Take(int a, std::function<void()> between = {})
+    {
+        m_between = std::move(between);
+        SetInternedProperty(Pair(CTestStyle::kAllFields, a, 0).Get(), nullptr,
+                            CShadowHolder::kShadowProperty, kTypeShadow, CTestStyle::kAllFields);
+        m_between = nullptr;
+    }
+    CDataCached* offered = nullptr;
+    CDataCached* offeredForOtherType = nullptr;
+    CDataCached* offeredForOtherId = nullptr;
+
+private:
+    std::function<void()> m_between;
+};
+
+TEST(InternedPropertyTest, TheHolderIsOfferedTheInternedRecordOnlyWhileItIsFiled)
+{
+    const CTestStyleKinds<kTestShadowKind> testKinds;
+    const SCachedTypeFunctions oldType =
+        CDataCacher::RegisterCachedType(kTypeShadow, {&MakePairRecord, nullptr, nullptr});
+    {
+        XPtr<CTestProject> project(new CTestProject);
+        XPtr<COfferTaker> outer(new COfferTaker(project.Get(), 1, kTypePosition));
+        XPtr<COfferTaker> inner(new COfferTaker(project.Get(), 2, kTypePosition));
+
+        // A new record and an equal one found again are both offered, for their own key only.
+        for (int round = 0; round < 2; ++round) {
+            outer->Take(7);
+            CDataCached* filed = project->FindCachedRecord(kTypeShadow, 1);
+            ASSERT_NE(filed, nullptr);
+            EXPECT_EQ(outer->offered, filed);
+            EXPECT_EQ(outer->offeredForOtherType, nullptr);
+            EXPECT_EQ(outer->offeredForOtherId, nullptr);
+        }
+        EXPECT_EQ(project->InternedRecord(kTypeShadow, 1), nullptr);  // nothing outside
+
+        // A record that leaves the cache before the holder asks is not offered.
+        outer->Take(7,
+                    [&] { project->DetachCachedChild(project->FindCachedRecord(kTypeShadow, 1)); });
+        EXPECT_EQ(outer->offered, nullptr);
+
+        // An inner interning offers its own record, and the outer one again after it; unless
+        // the inner step took the outer record out of the cache.
+        outer->Take(8, [&] { inner->Take(9); });
+        CDataCached* eight = project->FindCachedRecord(kTypeShadow, 2);
+        ASSERT_NE(eight, nullptr);
+        EXPECT_EQ(inner->offered, project->FindCachedRecord(kTypeShadow, 3));
+        EXPECT_EQ(outer->offered, eight);
+        outer->Take(8, [&] { inner->Take(9, [&] { project->DetachCachedChild(eight); }); });
+        EXPECT_EQ(inner->offered, project->FindCachedRecord(kTypeShadow, 3));
+        EXPECT_EQ(outer->offered, nullptr);
     }
     CDataCacher::RegisterCachedType(kTypeShadow, oldType);
 }

@@ -252,6 +252,42 @@ TEST_F(FormatRecordTest, FacesDifferingInCaseShareOneRecord)
     EXPECT_EQ(dynamic_cast<CLogFont&>(*read).faceName.size(), CLogFont::kMaxFaceLength);
 }
 
+TEST_F(FormatRecordTest, FaceFoldingDecidesWhichFacesShareARecord)
+{
+    // Letter case folds as Unicode folds it, also where a character outside ASCII folds into
+    // ASCII (the Kelvin sign, the long s); the faces compare at their stored length.
+    const QString longLower = QString(CLogFont::kMaxFaceLength, QChar(u'x'));
+    const QString longUpper = QString(CLogFont::kMaxFaceLength, QChar(u'X'));
+    const struct Case {
+        const char* name;
+        QString first;
+        QString second;
+        bool shared;
+    } cases[] = {
+        {"ascii case", QStringLiteral("Times New Roman"), QStringLiteral("tIMES nEW rOMAN"), true},
+        {"other letter", QStringLiteral("Arial"), QStringLiteral("Arian"), false},
+        {"longer", QStringLiteral("Arial"), QStringLiteral("Arial "), false},
+        {"digits and signs", QStringLiteral("Font-9_@"), QStringLiteral("FONT-9_@"), true},
+        {"accented", QStringLiteral("\u00C9cole"), QStringLiteral("\u00E9COLE"), true},
+        {"kelvin sign", QStringLiteral("\u212Aarla"), QStringLiteral("karla"), true},
+        {"long s", QStringLiteral("\u017Fans"), QStringLiteral("SANS"), true},
+        {"accent is no letter", QStringLiteral("\u00C9cole"), QStringLiteral("Ecole"), false},
+        {"cut before it differs", longLower + QStringLiteral("A"), longUpper + QStringLiteral("b"),
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* first = Intern<CLogFont>(Text(c.first, 10).Get(), kTypeLogFont);
+        auto* second = Intern<CLogFont>(Text(c.second, 10).Get(), kTypeLogFont);
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(second, nullptr);
+        EXPECT_EQ(first == second, c.shared);
+        // Asking again finds the same records, whichever face comes first.
+        EXPECT_EQ(Intern<CLogFont>(Text(c.second, 10).Get(), kTypeLogFont), second);
+        EXPECT_EQ(Intern<CLogFont>(Text(c.first, 10).Get(), kTypeLogFont), first);
+    }
+}
+
 TEST_F(FormatRecordTest, AmountFormatFlagsAndLeadingZero)
 {
     auto* record = Intern<CAmountFmt>(Amount(2, -1).Get(), kTypeAmountFmt);

@@ -5,6 +5,7 @@
 #include "core/TestObjects.h"
 #include "core/XPtr.h"
 #include "styles/CShadowStyle.h"
+#include "styles/CTextStyle.h"
 #include "styles/StylePropertyKinds.h"
 #include "styles/XPropT.h"
 
@@ -131,6 +132,56 @@ TEST(StylePropertyTest, OperationsTestTheRecordClassNotTheKind)
     }
     EXPECT_TRUE(textShadow.GetRecord().IsEqual(before));
     EXPECT_EQ(before.mask, textShadow.GetMask());
+}
+
+namespace {
+
+// A property over the shadow record by way of a class of its own.
+class CDerivedShadowProp final : public CPropT<CShadowStyle, kPropLineShadow> {};
+
+// A property of its own making, over no record class.
+class CRecordlessProp final : public XProperty {
+public:
+    bool Intersect(XObj*) override { return false; }
+    bool Assign(XObj*) override { return false; }
+    bool Merge(XObj*, uint32_t) override { return false; }
+    bool IsEqual(XObj*) const override { return false; }
+    uint32_t GetMarkedMask() const override { return 0; }
+    void OrFieldMask(uint32_t) override {}
+    void ClearFieldMask(uint32_t) override {}
+};
+
+}  // namespace
+
+TEST(StylePropertyTest, PropertyOverAnswersAsTheCastToThePropertyClass)
+{
+    XPtr<XProperty> made;
+    ASSERT_TRUE(CreateProperty(&made, kPropTextShadow));
+    XPtr<XProperty> text;
+    ASSERT_TRUE(CreateProperty(&text, kPropTextStyle));
+    CBoxShadowAuto automatic(0);
+    XPtr<CDerivedShadowProp> derived(new CDerivedShadowProp);
+    XPtr<CRecordlessProp> recordless(new CRecordlessProp);
+    qvtest::CCounted notAProperty;
+    notAProperty.AddRef();
+
+    const XObj* const objects[] = {made.Root(),       text.Root(),   &automatic, derived.Root(),
+                                   recordless.Root(), &notAProperty, nullptr};
+    for (const XObj* constObject : objects) {
+        XObj* object = const_cast<XObj*>(constObject);
+        XProperty* property = object ? object->AsProperty() : nullptr;
+        EXPECT_EQ(PropertyOver<CShadowStyle>(object),
+                  object ? dynamic_cast<XPropT<CShadowStyle>*>(object) : nullptr);
+        EXPECT_EQ(PropertyOver<CShadowStyle>(property),
+                  property ? dynamic_cast<XPropT<CShadowStyle>*>(property) : nullptr);
+        EXPECT_EQ(PropertyOver<CTextStyle>(property),
+                  property ? dynamic_cast<XPropT<CTextStyle>*>(property) : nullptr);
+    }
+    // The cases above hold both answers.
+    EXPECT_NE(PropertyOver<CShadowStyle>(derived.Root()), nullptr);
+    EXPECT_EQ(PropertyOver<CShadowStyle>(text.Get()), nullptr);
+    EXPECT_EQ(RecordOf<CShadowStyle>(*derived), &derived->GetRecord());
+    EXPECT_EQ(RecordOf<CTextStyle>(*derived), nullptr);
 }
 
 TEST(StylePropertyTest, MergeFollowsTheFieldsAsked)
