@@ -7,6 +7,7 @@
 
 #include "app/AppStartup.h"
 #include "app/CQuorvinReaderApp.h"
+#include "platform/HeapPages.h"
 #include "platform/Version.h"
 
 namespace {
@@ -65,6 +66,7 @@ void ShowEntryMessage(const QString& text)
 
 int main(int argc, char** argv)
 {
+    qvplatform::UseHugeHeapPages(argv);
     QStringList arguments;
     for (int i = 0; i < argc; ++i) {
         arguments.append(QString::fromLocal8Bit(argv[i]));
