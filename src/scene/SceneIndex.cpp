@@ -149,7 +149,7 @@ void CSceneIndex::ClearIds()
 
 // ---- Loading ----
 
-void CSceneIndex::Clear()
+void CSceneIndex::ForgetEntries()
 {
     m_entries.clear();
     m_packedCount = 0;
@@ -157,24 +157,22 @@ void CSceneIndex::Clear()
     m_goneCount = 0;
     m_addedByOrder.clear();
     m_loose.clear();
-    m_tree.Build(nullptr, 0, sizeof(SEntry));
     ClearIds();
-    m_loading = false;
     ++m_generation;
+}
+
+void CSceneIndex::Clear()
+{
+    ForgetEntries();
+    m_tree.Build(nullptr, 0, sizeof(SEntry));
+    m_loading = false;
 }
 
 void CSceneIndex::BeginBulkLoad(size_t expected)
 {
     // As Clear, but the tree stays until the load ends (no query reads it meanwhile): a load of
     // the same rectangles as the last one keeps it.
-    m_entries.clear();
-    m_packedCount = 0;
-    m_liveCount = 0;
-    m_goneCount = 0;
-    m_addedByOrder.clear();
-    m_loose.clear();
-    ClearIds();
-    ++m_generation;
+    ForgetEntries();
     m_entries.reserve(expected);
     while (!HasRoomFor(expected, m_slots.size())) {
         GrowIds();

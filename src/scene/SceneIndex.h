@@ -92,6 +92,8 @@ private:
     void InsertId(const CQVElement* element, uint32_t id);
     void EraseId(const CQVElement* element);
     void ClearIds();
+    // Empties the entries, the ids and the order; the packed tree stays.
+    void ForgetEntries();
     void GrowIds();
     size_t HomeSlot(const CQVElement* element) const;
     bool IsUsedSlot(const SSlot& slot) const { return slot.stamp == m_stamp; }

@@ -298,6 +298,16 @@ void FillRandomGrid(SRouteScene& scene, std::mt19937& random, int boxes, int lin
     }
 }
 
+// Connecting lines along the rows and columns between the boxes of a random grid.
+void AddGridConnectingLines(SRouteScene& scene, int boxes)
+{
+    for (int i = 0; i < boxes; ++i) {
+        CDRect r = scene.rects[static_cast<size_t>(i)];
+        AddSegment(scene.Box(i), {r.right, r.top + 0.4}, {r.right + 1, r.top + 0.4});
+        AddSegment(scene.Box(i), {r.left + 0.5, r.bottom}, {r.left + 0.5, r.bottom + 1.2});
+    }
+}
+
 }  // namespace
 
 TEST(LineOverlaps, IndexedSearchFindsWhatThePlainLoopsFind)
@@ -309,12 +319,7 @@ TEST(LineOverlaps, IndexedSearchFindsWhatThePlainLoopsFind)
         SRouteScene scene(kBoxes);
         FillRandomGrid(scene, random, kBoxes, 25, true);
         scene.Rebuild();
-        // Connecting lines along the rows and columns between the boxes.
-        for (int i = 0; i < kBoxes; ++i) {
-            CDRect r = scene.rects[static_cast<size_t>(i)];
-            AddSegment(scene.Box(i), {r.right, r.top + 0.4}, {r.right + 1, r.top + 0.4});
-            AddSegment(scene.Box(i), {r.left + 0.5, r.bottom}, {r.left + 0.5, r.bottom + 1.2});
-        }
+        AddGridConnectingLines(scene, kBoxes);
         scene.chart.RebuildLineOverlaps();
         const std::vector<COverlappedRect> expected = PlainOverlaps(scene.chart);
         EXPECT_FALSE(expected.empty());
@@ -430,11 +435,7 @@ TEST(LineOverlaps, PassesAfterAChangeMatchThePlainLoops)
     SRouteScene scene(kBoxes);
     FillRandomGrid(scene, random, kBoxes, 25, true);
     scene.Rebuild();
-    for (int i = 0; i < kBoxes; ++i) {
-        CDRect r = scene.rects[static_cast<size_t>(i)];
-        AddSegment(scene.Box(i), {r.right, r.top + 0.4}, {r.right + 1, r.top + 0.4});
-        AddSegment(scene.Box(i), {r.left + 0.5, r.bottom}, {r.left + 0.5, r.bottom + 1.2});
-    }
+    AddGridConnectingLines(scene, kBoxes);
     CQVChart& chart = scene.chart;
     const auto segment = [&](int box, int k) {
         return scene.Box(box)->GetConnector().GetConnectorSegment(k);
