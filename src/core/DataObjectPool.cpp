@@ -91,6 +91,11 @@ char* CFixedBlockPool::TakeSlabMemory()
         if (end != raw + kMapped) {
             ::munmap(end, static_cast<std::size_t>(raw + kMapped - end));
         }
+#ifdef MADV_HUGEPAGE
+        // Only advice: a region whose pages come 2 MB at a time takes a five-hundredth of the page
+        // faults, which is most of what a large chart's first objects cost.
+        ::madvise(start, kRegionBytes, MADV_HUGEPAGE);
+#endif
         const auto key = reinterpret_cast<std::uintptr_t>(start);
         try {
             SRegion& region = m_regions[key];
