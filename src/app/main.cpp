@@ -8,6 +8,7 @@
 #include "app/AppStartup.h"
 #include "app/CQuorvinReaderApp.h"
 #include "platform/HeapPages.h"
+#include "platform/PagePrefetch.h"
 #include "platform/Version.h"
 
 namespace {
@@ -67,6 +68,7 @@ void ShowEntryMessage(const QString& text)
 int main(int argc, char** argv)
 {
     qvplatform::UseHugeHeapPages(argv);
+    qvplatform::StartPagePrefetch();
     QStringList arguments;
     for (int i = 0; i < argc; ++i) {
         arguments.append(QString::fromLocal8Bit(argv[i]));
