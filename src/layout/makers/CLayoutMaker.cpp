@@ -319,7 +319,9 @@ bool CLayoutMaker::AnnotateContour()
 
 int CLayoutMaker::GetLinkMode() const
 {
-    if (!m_pContour->IsCollapsed() && m_rootInList != 0) {
+    // The flag first: few makers head a list, and asking a chart box whether it is collapsed
+    // resolves its position's state.
+    if (m_rootInList != 0 && !m_pContour->IsCollapsed()) {
         return 2;
     }
     const CLayoutMaker* up = m_pParent != nullptr ? m_pParent : m_pOwner;
