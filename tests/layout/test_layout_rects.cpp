@@ -461,3 +461,64 @@ TEST(LayoutRectsTest, AgreesWithThePlainProfiles)
 }
 
 }  // namespace
+
+// Sibling branches of one shape meet band for band. The merged segments are pinned, not only
+// the profile they draw: a later merge grows a segment over a gap when its neighbour has the
+// same x, so the segments are what the next steps see.
+TEST(LayoutRectsTest, MergingBandForBandKeepsTheSegments)
+{
+    struct Case {
+        const char* name;
+        std::vector<CRect> a;
+        std::vector<CRect> b;
+        LUnit dx;
+        std::vector<Seg> left;
+        std::vector<Seg> right;
+    };
+    const Case cases[] = {
+        {"right sibling takes over the right edge",
+         {{0, 0, 10, 4}, {2, 4, 8, 8}},
+         {{0, 0, 10, 4}, {2, 4, 8, 8}},
+         12,
+         {{0, 0, 4}, {2, 4, 8}},
+         {{22, 0, 4}, {20, 4, 8}}},
+        {"the band below grows up when it has the same x",
+         {{0, 0, 10, 4}, {0, 4, 14, 8}},
+         {{0, 0, 14, 4}, {0, 4, 9, 8}},
+         0,
+         {{0, 0, 8}},
+         {{14, 0, 8}}},
+        {"left sibling over a deeper branch",
+         {{0, 0, 10, 4}, {2, 4, 8, 8}, {4, 8, 6, 12}},
+         {{0, 0, 10, 4}, {2, 4, 8, 8}},
+         -12,
+         {{-12, 0, 4}, {-10, 4, 8}, {4, 8, 12}},
+         {{10, 0, 4}, {8, 4, 8}, {6, 8, 12}}},
+    };
+    auto same = [](const std::vector<Seg>& x, const std::vector<Seg>& y) {
+        if (x.size() != y.size()) {
+            return false;
+        }
+        for (size_t i = 0; i < x.size(); ++i) {
+            if (x[i].x != y[i].x || x[i].top != y[i].top || x[i].bottom != y[i].bottom) {
+                return false;
+            }
+        }
+        return true;
+    };
+    for (const Case& c : cases) {
+        for (bool release : {false, true}) {
+            CLayoutRects a;
+            CLayoutRects b;
+            for (const CRect& r : c.a) {
+                a.AddRect(r);
+            }
+            for (const CRect& r : c.b) {
+                b.AddRect(r);
+            }
+            a.MergeShifted(b, c.dx, 0, release);
+            EXPECT_TRUE(same(Segments(a.Left()), c.left)) << c.name;
+            EXPECT_TRUE(same(Segments(a.Right()), c.right)) << c.name;
+        }
+    }
+}

@@ -195,10 +195,16 @@ CRect CLayoutMaker::ToCanonical(double l, double t, double r, double b) const
 
 bool CLayoutMaker::BuildBranch(CLayoutPassInfo* pass)
 {
-    // Entering a maker places its box at the origin and makes the makers of all its child boxes
+    // Entering a maker places its box at the origin and makes the makers of its child boxes
     // (the factory reads only the parent's own decisions); then its companion's branch and its
     // children's are built in order, and the hooks that need the whole subtree run last.
-    auto enter = [pass](CLayoutMaker* m) {
+    //
+    // Children that are all boxes (no groups) are made one by one as the walk reaches them
+    // instead: a box is never a companion and ends the sibling hint, so each is made with the
+    // same answers, and the makers then lie in memory in the order every later pass and the
+    // destructor visit them. Entering answers how many children wait to be made so (-1: none,
+    // all made already).
+    auto enter = [pass](CLayoutMaker* m) -> int {
         m->m_pPass = pass;
         if (m->AsFreeFormMaker() != nullptr) {
             pass->releaseWork = true;
@@ -227,10 +233,18 @@ bool CLayoutMaker::BuildBranch(CLayoutPassInfo* pass)
         m->m_stemLeft = 0;
         m->m_stemRight = 0;
         if (m->IsLeaf()) {
-            return;
+            return -1;
         }
         const int count = box->GetChildCount();
         m->m_children.reserve(size_t(std::max(count, 0)));
+        bool boxesOnly = true;
+        for (int i = 0; i < count && boxesOnly; ++i) {
+            const IContour* child = box->GetChild(i);
+            boxesOnly = child != nullptr && !child->IsGroup();
+        }
+        if (boxesOnly) {
+            return count;
+        }
         int hint = 0;
         for (int i = 0; i < count; ++i) {
             IContour* child = box->GetChild(i);
@@ -251,16 +265,19 @@ bool CLayoutMaker::BuildBranch(CLayoutPassInfo* pass)
                 m->AddChild(std::move(made));
             }
         }
+        return -1;
     };
 
     struct CFrame {
         CLayoutMaker* maker;
         size_t next;  // 0: the companion's turn; then 1 + the index of the next child
         bool extraDone = false;
+        int waiting = -1;  // children made as the walk reaches them (-1: all made on entering)
+        int made = 0;      // how many of those are made
     };
     std::vector<CFrame> stack;
     stack.push_back(CFrame{this, 0});
-    enter(this);
+    stack.back().waiting = enter(this);
     bool result = false;
     while (!stack.empty()) {
         CFrame& frame = stack.back();
@@ -269,6 +286,11 @@ bool CLayoutMaker::BuildBranch(CLayoutPassInfo* pass)
         if (frame.next == 0) {
             frame.next = 1;
             next = m->m_pCompanion.get();
+        }
+        if (next == nullptr && frame.made < frame.waiting &&
+            frame.next - 1 == m->m_children.size()) {
+            IContour* child = m->m_pContour->GetChild(frame.made++);
+            m->AddChild(CreateLayoutMaker(child, m, nullptr, 0));
         }
         if (next == nullptr && frame.next - 1 < m->m_children.size()) {
             next = m->m_children[frame.next - 1].get();
@@ -280,7 +302,7 @@ bool CLayoutMaker::BuildBranch(CLayoutPassInfo* pass)
         }
         if (next != nullptr) {
             stack.push_back(CFrame{next, 0});
-            enter(next);
+            stack.back().waiting = enter(next);
             continue;
         }
         m->OnTreeBuilt();
@@ -319,7 +341,9 @@ bool CLayoutMaker::AnnotateContour()
 
 int CLayoutMaker::GetLinkMode() const
 {
-    if (!m_pContour->IsCollapsed() && m_rootInList != 0) {
+    // The flag first: few makers head a list, and asking a chart box whether it is collapsed
+    // resolves its position's state.
+    if (m_rootInList != 0 && !m_pContour->IsCollapsed()) {
         return 2;
     }
     const CLayoutMaker* up = m_pParent != nullptr ? m_pParent : m_pOwner;

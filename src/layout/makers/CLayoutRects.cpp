@@ -215,6 +215,20 @@ void CLayoutRects::CBound<Compare>::Insert(CBoundSegment s, Cursor& cursor, Reso
             cursor = Erase(cursor, r, spare);
             continue;
         }
+        if (q.top == s.top && q.bottom == s.bottom) {
+            // s covers q's band exactly (siblings of one shape give little else): the steps
+            // below would erase q and put s in its place, or let the next segment grow up over
+            // the band when it has s's x. Done in place, without giving back and taking a node.
+            CNode* next = cursor->next;
+            if (next != nullptr && next->s.x == s.x) {
+                next->s.top = s.top;
+                Erase(cursor, r, spare);
+                cursor = next;
+            } else {
+                q.x = s.x;
+            }
+            return;
+        }
         if (q.top < s.top) {
             if (s.bottom < q.bottom) {
                 // q sticks out above and below s.

@@ -330,7 +330,9 @@ CMakerDecision DecideLayoutMaker(IContour* box, const CLayoutMaker* parent,
     if (box->IsDrillDown()) {
         return decide(EMakerClass::kDrill, kCodeNotSet);
     }
-    if (box->IsCollapsed() || count == 0) {
+    // The count first: most boxes are leaves, and whether a chart box is collapsed takes a
+    // resolve of its position's state.
+    if (count == 0 || box->IsCollapsed()) {
         return decide(EMakerClass::kEmpty, kCodeNotSet);
     }
     int code = ChooseCode(box, parent, hint, d.level, count);

@@ -230,8 +230,11 @@ void* CMakerPool::AllocateObject(std::size_t bytes)
 {
     const std::size_t total = bytes + sizeof(CObjectHeader);
     CMakerPool* pool = t_current;
-    void* base =
-        pool != nullptr ? pool->allocate(total, alignof(CObjectHeader)) : ::operator new(total);
+    // Every maker is a small chunk: taken straight from its class's list, as do_allocate would.
+    void* base = pool == nullptr ? ::operator new(total)
+                 : IsSmall(total, alignof(CObjectHeader))
+                     ? pool->AllocateSmall(total)
+                     : pool->allocate(total, alignof(CObjectHeader));
     auto* header = ::new (base) CObjectHeader{pool, total};
     return header + 1;
 }
@@ -249,7 +252,9 @@ void CMakerPool::FreeObject(void* p) noexcept
     CObjectHeader* header = static_cast<CObjectHeader*>(p) - 1;
     CMakerPool* pool = header->pool;
     const std::size_t total = header->bytes;
-    if (pool != nullptr) {
+    if (pool != nullptr && IsSmall(total, alignof(CObjectHeader))) {
+        pool->FreeSmall(header, total);
+    } else if (pool != nullptr) {
         pool->deallocate(header, total, alignof(CObjectHeader));
     } else {
         ::operator delete(header);
