@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 
 #include "core/CDataCached.h"
 #include "definitions/XChFieldDef.h"
@@ -119,13 +120,19 @@ private:
     void EmptyRecords(std::initializer_list<ESlot> emptied, std::initializer_list<int32_t> ids);
     void TakeRecords(XChDesignList* list, bool picture);
 
-    std::array<XPtr<CDataCached>, kSlotCount> m_records;
-    XPtr<XChFieldDef> m_fieldDef;
-    // Made on first use while the caches are on; null means stale.
-    XPtr<XProperty> m_styleCache;
-    XPtr<XProperty> m_shadowCache;
+    // The look under the restriction set; each made on first use while the caches are on, a
+    // null one reads as stale. Only boxes under restrictions ever need them.
+    struct SCaches {
+        XPtr<XProperty> style;
+        XPtr<XProperty> shadow;
+    };
+
+    // First, so that they take the room the base class leaves at its end.
     uint8_t m_displayFlags = 0;
     bool m_cachesOn = false;
+    std::array<XPtr<CDataCached>, kSlotCount> m_records;
+    XPtr<XChFieldDef> m_fieldDef;
+    std::unique_ptr<SCaches> m_caches;
 };
 
 }  // namespace ywx
