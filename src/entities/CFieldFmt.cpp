@@ -287,9 +287,23 @@ void CFieldFmt::MakeStale(ESlot slot)
 
 // Level data ---------------------------------------------------------------------------------
 
-XPtr<XChDesignList> CFieldFmt::LevelDesignList()
+namespace {
+thread_local CFieldFmtLevelScope* t_levelScope = nullptr;
+}  // namespace
+
+CFieldFmtLevelScope::CFieldFmtLevelScope(CPosition* position)
+    : m_position(position), m_outer(t_levelScope)
 {
-    CPosition* position = Position();
+    t_levelScope = this;
+}
+
+CFieldFmtLevelScope::~CFieldFmtLevelScope()
+{
+    t_levelScope = m_outer;
+}
+
+XPtr<XChBoxDesign> CFieldFmt::LevelDesignOf(CPosition* position)
+{
     XChart* chart = position ? position->Chart() : nullptr;
     if (!chart) {
         return {};
@@ -299,9 +313,28 @@ XPtr<XChDesignList> CFieldFmt::LevelDesignList()
                               ? 0
                               : GetPositionLevelUpTo(position, CChart::kHighestLevel);
     XPtr<XChBoxDesign> design;
+    if (!chart->GetLevelDesign(level, design)) {
+        return {};
+    }
+    return design;
+}
+
+XPtr<XChDesignList> CFieldFmt::LevelDesignList()
+{
+    CPosition* position = Position();
+    XPtr<XChBoxDesign> design;
+    CFieldFmtLevelScope* scope = t_levelScope;
+    if (position && scope && scope->m_position == position) {
+        if (!scope->m_known) {
+            scope->m_design = LevelDesignOf(position);
+            scope->m_known = true;
+        }
+        design = scope->m_design;
+    } else {
+        design = LevelDesignOf(position);
+    }
     XPtr<XChDesignList> list;
-    if (!chart->GetLevelDesign(level, design) || !design ||
-        !design->FindDesignList(GetId(), list)) {
+    if (!design || !design->FindDesignList(GetId(), list)) {
         return {};
     }
     return list;

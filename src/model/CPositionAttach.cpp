@@ -9,6 +9,7 @@
 #include "definitions/CDesignItem.h"
 #include "definitions/XChBoxDesign.h"
 #include "definitions/XChFieldDef.h"
+#include "entities/CFieldFmt.h"
 #include "entities/XChDrawing.h"
 #include "entities/XChSubChart.h"
 #include "model/CPosition.h"
@@ -428,6 +429,7 @@ bool CPosition::Attach()
                     m_fieldFormats.reserve(
                         static_cast<size_t>(std::max(0, defs.Iterator()->GetCount())));
                 }
+                CFieldFmtLevelScope levelDesign(this);
                 while (defs.NextObject()) {
                     XChFieldDef* def = defs.CurrentRoot()->AsFieldDef();
                     CDataUnknown* data = defs.Current();
