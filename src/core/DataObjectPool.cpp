@@ -35,6 +35,11 @@ constexpr std::size_t RoundUp(std::size_t bytes, std::size_t grain)
 
 }  // namespace
 
+CFixedBlockPool::CFixedBlockPool(std::size_t grain)
+    : m_grainShift(GrainShift(std::clamp(grain, kFineGrain, kGrain)))
+{
+}
+
 CFixedBlockPool::~CFixedBlockPool()
 {
     // Objects still taken go with their slabs.
@@ -208,7 +213,7 @@ void* CFixedBlockPool::Allocate(std::size_t bytes)
         return ::operator new(bytes);
     }
     const std::size_t sizeClass = ClassOf(bytes);
-    const std::size_t size = (sizeClass + 1) * kGrain;
+    const std::size_t size = SizeOfClass(sizeClass);
     std::lock_guard<std::mutex> lock(m_mutex);
     SSlab* slab = m_roomy[sizeClass];
     if (!slab) {
@@ -249,7 +254,7 @@ void CFixedBlockPool::Free(void* object, std::size_t bytes) noexcept
         return;
     }
     std::lock_guard<std::mutex> lock(m_mutex);
-    FreeInSlab(SlabOf(object), object, (ClassOf(bytes) + 1) * kGrain);
+    FreeInSlab(SlabOf(object), object, SizeOfClass(ClassOf(bytes)));
 }
 
 void CFixedBlockPool::FreeUnsized(void* object) noexcept
@@ -261,7 +266,7 @@ void CFixedBlockPool::FreeUnsized(void* object) noexcept
         std::lock_guard<std::mutex> lock(m_mutex);
         SSlab* slab = SlabOf(object);
         if (m_slabStarts.count(reinterpret_cast<std::uintptr_t>(slab)) != 0) {
-            FreeInSlab(slab, object, (slab->sizeClass + 1) * kGrain);
+            FreeInSlab(slab, object, SizeOfClass(slab->sizeClass));
             return;
         }
     }
@@ -312,10 +317,11 @@ constexpr bool kPooledDataObjects = true;
 constexpr bool kPooledDataObjects = true;
 #endif
 
-// Never destroyed: objects may be given back while statics go.
+// Never destroyed: objects may be given back while statics go. Data objects come in a few
+// sizes of many objects each; the fine grain keeps each from being rounded up to 16 bytes.
 CFixedBlockPool& DataObjectPool()
 {
-    static auto* pool = new CFixedBlockPool;
+    static auto* pool = new CFixedBlockPool(CFixedBlockPool::kFineGrain);
     return *pool;
 }
 

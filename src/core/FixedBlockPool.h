@@ -24,10 +24,18 @@ class CFixedBlockPool {
 public:
     // Objects above this size come from the general heap.
     static constexpr std::size_t kLargest = 1024;
+    // The default step between sizes, and the alignment of every block with it.
     static constexpr std::size_t kGrain = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
+    // The finer step a pool may be made with: room for a free-list link.
+    static constexpr std::size_t kFineGrain = sizeof(void*);
     static constexpr std::size_t kSlabBytes = std::size_t(64) << 10;
 
     CFixedBlockPool() = default;
+    // With the fine grain a block of a size that kGrain does not divide is aligned to the fine
+    // grain only; one whose size it divides is still aligned to kGrain. That suits objects,
+    // whose size is always a multiple of their alignment, and saves the rounding up to kGrain
+    // of every object of such a size.
+    explicit CFixedBlockPool(std::size_t grain);
     ~CFixedBlockPool();
     CFixedBlockPool(const CFixedBlockPool&) = delete;
     CFixedBlockPool& operator=(const CFixedBlockPool&) = delete;
@@ -49,9 +57,10 @@ private:
     struct SFreeObject {
         SFreeObject* next;
     };
-    static constexpr std::size_t kSizeClasses = kLargest / kGrain;
+    static constexpr std::size_t kSizeClasses = kLargest / kFineGrain;
 
-    static std::size_t ClassOf(std::size_t bytes) { return (bytes + kGrain - 1) / kGrain - 1; }
+    std::size_t ClassOf(std::size_t bytes) const { return ((bytes - 1) >> m_grainShift); }
+    std::size_t SizeOfClass(std::size_t sizeClass) const { return (sizeClass + 1) << m_grainShift; }
     static constexpr std::size_t kRegionSlabs = 64;
     static constexpr std::size_t kRegionBytes = kRegionSlabs * kSlabBytes;
     struct SRegion {
@@ -70,6 +79,17 @@ private:
     void UnlinkRoomy(SSlab* slab);
     SSlab* SlabOf(void* object) const;
     void FreeInSlab(SSlab* slab, void* object, std::size_t size) noexcept;
+
+    // log2 of the step between sizes.
+    std::size_t m_grainShift = GrainShift(kGrain);
+    static constexpr std::size_t GrainShift(std::size_t grain)
+    {
+        std::size_t shift = 0;
+        while ((std::size_t(1) << shift) < grain) {
+            ++shift;
+        }
+        return shift;
+    }
 
     std::mutex m_mutex;
     // Per size, the slabs that still have room, the one taken from first at the head.

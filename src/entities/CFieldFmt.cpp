@@ -260,12 +260,12 @@ void CFieldFmt::SetName(const XVariant& value)
 
 uint32_t CFieldFmt::StyleCacheMask() const
 {
-    return m_styleCache ? m_styleCache->GetMask() : 0;
+    return m_caches && m_caches->style ? m_caches->style->GetMask() : 0;
 }
 
 uint32_t CFieldFmt::ShadowCacheMask() const
 {
-    return m_shadowCache ? m_shadowCache->GetMask() : 0;
+    return m_caches && m_caches->shadow ? m_caches->shadow->GetMask() : 0;
 }
 
 void CFieldFmt::ResetCachedLayouts()
@@ -276,7 +276,10 @@ void CFieldFmt::ResetCachedLayouts()
 
 void CFieldFmt::MakeStale(ESlot slot)
 {
-    XPtr<XProperty>& cache = slot == kSlot4 ? m_shadowCache : m_styleCache;
+    if (!m_caches) {
+        return;
+    }
+    XPtr<XProperty>& cache = slot == kSlot4 ? m_caches->shadow : m_caches->style;
     if (cache) {
         cache->SetMask(0);
     }
@@ -284,9 +287,23 @@ void CFieldFmt::MakeStale(ESlot slot)
 
 // Level data ---------------------------------------------------------------------------------
 
-XPtr<XChDesignList> CFieldFmt::LevelDesignList()
+namespace {
+thread_local CFieldFmtLevelScope* t_levelScope = nullptr;
+}  // namespace
+
+CFieldFmtLevelScope::CFieldFmtLevelScope(CPosition* position)
+    : m_position(position), m_outer(t_levelScope)
 {
-    CPosition* position = Position();
+    t_levelScope = this;
+}
+
+CFieldFmtLevelScope::~CFieldFmtLevelScope()
+{
+    t_levelScope = m_outer;
+}
+
+XPtr<XChBoxDesign> CFieldFmt::LevelDesignOf(CPosition* position)
+{
     XChart* chart = position ? position->Chart() : nullptr;
     if (!chart) {
         return {};
@@ -296,9 +313,28 @@ XPtr<XChDesignList> CFieldFmt::LevelDesignList()
                               ? 0
                               : GetPositionLevelUpTo(position, CChart::kHighestLevel);
     XPtr<XChBoxDesign> design;
+    if (!chart->GetLevelDesign(level, design)) {
+        return {};
+    }
+    return design;
+}
+
+XPtr<XChDesignList> CFieldFmt::LevelDesignList()
+{
+    CPosition* position = Position();
+    XPtr<XChBoxDesign> design;
+    CFieldFmtLevelScope* scope = t_levelScope;
+    if (position && scope && scope->m_position == position) {
+        if (!scope->m_known) {
+            scope->m_design = LevelDesignOf(position);
+            scope->m_known = true;
+        }
+        design = scope->m_design;
+    } else {
+        design = LevelDesignOf(position);
+    }
     XPtr<XChDesignList> list;
-    if (!chart->GetLevelDesign(level, design) || !design ||
-        !design->FindDesignList(GetId(), list)) {
+    if (!design || !design->FindDesignList(GetId(), list)) {
         return {};
     }
     return list;
@@ -437,8 +473,7 @@ int32_t CFieldFmt::ToggleCaches()
 {
     if (m_cachesOn) {
         m_cachesOn = false;
-        m_styleCache.ResetObjectPtr();
-        m_shadowCache.ResetObjectPtr();
+        m_caches.reset();
     } else {
         // The cache objects themselves are made on first use: a stale cache and a missing one
         // read alike, and most boxes never need them.
@@ -492,11 +527,18 @@ bool CFieldFmt::GetLookStyle(XProperty& property, uint32_t asked, uint8_t flag, 
         FillFromRecords(property, shadow, wanted);
     } else {
         XPtr<XProperty> scratch;
-        XPtr<XProperty>& cache = !m_cachesOn ? scratch : (shadow ? m_shadowCache : m_styleCache);
-        if (!cache || cache->GetMask() == 0) {
-            if (!cache && !CreateProperty(&cache, kind)) {
-                return false;
-            }
+        if (m_cachesOn && !m_caches) {
+            m_caches = std::make_unique<SCaches>();
+        }
+        XPtr<XProperty>& slot =
+            !m_cachesOn ? scratch : (shadow ? m_caches->shadow : m_caches->style);
+        const bool made = !slot;
+        if (made && !CreateProperty(&slot, kind)) {
+            return false;
+        }
+        // Held here: the restriction set's update must not find it gone if the caches go.
+        const XPtr<XProperty> cache = slot;
+        if (made || cache->GetMask() == 0) {
             cache->SetMask(0);
             FillFromRecords(*cache, shadow, all);
             if (auto* set = dynamic_cast<XChClamping*>(clamping.Get())) {
@@ -726,8 +768,7 @@ void CFieldFmt::unComplete()
         CDataHolded::unComplete();
     }
     m_cachesOn = false;
-    m_styleCache.ResetObjectPtr();
-    m_shadowCache.ResetObjectPtr();
+    m_caches.reset();
 }
 
 void CFieldFmt::WriteReferences(XAction& action)

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 
 #include "core/CDataCached.h"
 #include "definitions/XChFieldDef.h"
@@ -12,7 +13,27 @@
 namespace ywx {
 
 class CPosition;
+class XChBoxDesign;
 class XChDesignList;
+
+// While it lives, the field formats that attach under the box read the box's level design
+// once: a new box makes a format for every field definition, each would work the box's level
+// out again, and nothing in between changes that level or the chart's designs.
+class CFieldFmtLevelScope {
+public:
+    explicit CFieldFmtLevelScope(CPosition* position);
+    ~CFieldFmtLevelScope();
+    CFieldFmtLevelScope(const CFieldFmtLevelScope&) = delete;
+    CFieldFmtLevelScope& operator=(const CFieldFmtLevelScope&) = delete;
+
+private:
+    friend class CFieldFmt;
+
+    CPosition* m_position;
+    CFieldFmtLevelScope* m_outer;
+    bool m_known = false;
+    XPtr<XChBoxDesign> m_design;  // null for none
+};
 
 // Property ids of a field format. They are stored in files and undo records and never change.
 enum EFieldFmtProperty : int32_t {
@@ -100,6 +121,8 @@ private:
     XChFieldDef* FieldDef();
     // The level design's list for this field at the box's level; null when there is none.
     XPtr<XChDesignList> LevelDesignList();
+    // The chart's design of the box's level; null when there is none.
+    static XPtr<XChBoxDesign> LevelDesignOf(CPosition* position);
     // Record i (0 to 2) of the level design's item of the kind; null when there is none.
     static XPtr<CDataCached> ItemRecord(XChDesignList* list, int32_t kind, int index);
     // The record the slot takes from the level design, as at attach.
@@ -119,13 +142,19 @@ private:
     void EmptyRecords(std::initializer_list<ESlot> emptied, std::initializer_list<int32_t> ids);
     void TakeRecords(XChDesignList* list, bool picture);
 
-    std::array<XPtr<CDataCached>, kSlotCount> m_records;
-    XPtr<XChFieldDef> m_fieldDef;
-    // Made on first use while the caches are on; null means stale.
-    XPtr<XProperty> m_styleCache;
-    XPtr<XProperty> m_shadowCache;
+    // The look under the restriction set; each made on first use while the caches are on, a
+    // null one reads as stale. Only boxes under restrictions ever need them.
+    struct SCaches {
+        XPtr<XProperty> style;
+        XPtr<XProperty> shadow;
+    };
+
+    // First, so that they take the room the base class leaves at its end.
     uint8_t m_displayFlags = 0;
     bool m_cachesOn = false;
+    std::array<XPtr<CDataCached>, kSlotCount> m_records;
+    XPtr<XChFieldDef> m_fieldDef;
+    std::unique_ptr<SCaches> m_caches;
 };
 
 }  // namespace ywx

@@ -184,6 +184,17 @@ bool CFieldVal::HasName()
     return fieldDef && fieldDef->HasName();
 }
 
+namespace {
+// Made before any code runs (a null text needs no constructor at run time): asking for it
+// costs no guard.
+const QString kNoLinkText;
+}  // namespace
+
+const QString& CFieldVal::NoLinkText()
+{
+    return kNoLinkText;
+}
+
 void CFieldVal::GetDisplayName(QString& out)
 {
     out.clear();
@@ -195,15 +206,19 @@ void CFieldVal::GetDisplayName(QString& out)
 int32_t CFieldVal::SetLinkText(const char16_t* text, int32_t length)
 {
     const QString newText = TextOf(text, length);
-    if (newText == m_linkText) {
+    if (newText == LinkText()) {
         return 0;
     }
     if (CDataFactory* factory = GetDataFactory()) {
-        factory->RecordValueChange(this, kFieldValLinkText, m_linkText.utf16(), newText.utf16(),
-                                   static_cast<int32_t>(m_linkText.size()),
+        factory->RecordValueChange(this, kFieldValLinkText, LinkText().utf16(), newText.utf16(),
+                                   static_cast<int32_t>(LinkText().size()),
                                    static_cast<int32_t>(newText.size()));
     }
-    m_linkText = newText.isEmpty() ? QString() : newText;
+    if (newText.isEmpty()) {
+        m_linkText.reset();
+    } else {
+        m_linkText = std::make_unique<QString>(newText);
+    }
     CDataUnknown* owner = GetOwner();
     if (owner && owner->GetTypeCode() != kTypePosition) {
         NotifyChanged(owner, kChangedLinkText);
@@ -723,7 +738,7 @@ bool CFieldVal::GetStyle(XProperty& property, uint8_t /*flag*/)
                 }
             }
         } else {
-            record.value.SetString(m_linkText);
+            record.value.SetString(LinkText());
             record.flag = 1;
         }
     }
@@ -951,9 +966,9 @@ void CFieldVal::WriteProperties(XAction& action)
         }
     }
     WriteValue(action, value);
-    if (!m_linkText.isEmpty() && IsLinkFieldValue()) {
-        action.OnProperty(kFieldValLinkText, m_linkText.utf16(),
-                          static_cast<int32_t>(m_linkText.size()));
+    if (!LinkText().isEmpty() && IsLinkFieldValue()) {
+        action.OnProperty(kFieldValLinkText, LinkText().utf16(),
+                          static_cast<int32_t>(LinkText().size()));
     }
     CDataHolded::WriteProperties(action);
 }
@@ -1126,17 +1141,17 @@ void CFieldVal::BeginLinkChange(XChFieldDef* /*fieldDef*/)
         return;
     }
     if (CDataFactory* factory = GetDataFactory()) {
-        factory->RecordValueBefore(this, kFieldValLinkText, m_linkText.utf16(),
-                                   static_cast<int32_t>(m_linkText.size()));
+        factory->RecordValueBefore(this, kFieldValLinkText, LinkText().utf16(),
+                                   static_cast<int32_t>(LinkText().size()));
     }
     const int32_t baseType = GetBaseType();
     if (baseType == kBaseTypeText && (m_value.Kind() != kVarText || m_value.Text().isEmpty()) &&
-        !m_linkText.isEmpty()) {
-        SetPropertyById(kFieldValText, m_linkText.utf16(), static_cast<int32_t>(m_linkText.size()));
+        !LinkText().isEmpty()) {
+        SetPropertyById(kFieldValText, LinkText().utf16(), static_cast<int32_t>(LinkText().size()));
     } else if (baseType == kBaseTypePicture) {
         auto* picture = dynamic_cast<ywxpu::IPUPicture*>(PictureOf(m_value));
         if (!picture || picture->GetKind() == ywxpu::IPUPicture::kKindNone) {
-            SetName(XVariant::InitString(m_linkText));
+            SetName(XVariant::InitString(LinkText()));
         }
     }
 }
@@ -1144,7 +1159,7 @@ void CFieldVal::BeginLinkChange(XChFieldDef* /*fieldDef*/)
 void CFieldVal::EndLinkChange(XChFieldDef* /*fieldDef*/)
 {
     if (!IsLinkFieldValue()) {
-        m_linkText.clear();
+        m_linkText.reset();
         if (CDataFactory* factory = GetDataFactory()) {
             factory->RecordValueAfter(this, kFieldValLinkText, nullptr, 0);
         }

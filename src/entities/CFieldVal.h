@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <memory>
 
 #include "core/XVariant.h"
 #include "entities/XChFieldVal.h"
@@ -104,7 +105,7 @@ public:
     void ReplaceValues(XChFieldDef* fieldDef, const nsField::Score& mapping);
 
     const XVariant& Value() const { return m_value; }
-    const QString& LinkText() const { return m_linkText; }
+    const QString& LinkText() const { return m_linkText ? *m_linkText : NoLinkText(); }
 
     // Turns a typed-in text into a value of the base type; out is cleared when it fails.
     void ParseValueText(int32_t baseType, uint32_t typeWord, const XVariant& text, XVariant& out);
@@ -140,8 +141,11 @@ private:
     XPtr<CFieldVal> FindReferencedValue(int32_t fieldId, XChPosition* position);
     void GetEmptyDisplayValue(XVariant& out);
 
+    static const QString& NoLinkText();
+
     XVariant m_value;
-    QString m_linkText;
+    // Only link fields have one: null for none, an empty text is never kept.
+    std::unique_ptr<QString> m_linkText;
 };
 
 }  // namespace ywx

@@ -182,7 +182,7 @@ bool CPerson::IsAbsentFrom(CDataUnknown* chart)
             return false;
         }
     }
-    for (XChStagingAreaItem* item : m_stagingItems) {
+    for (XChStagingAreaItem* item : StagingItems()) {
         if (item->GetItemHierarchy() == hierarchy) {
             return false;
         }
@@ -193,7 +193,7 @@ bool CPerson::IsAbsentFrom(CDataUnknown* chart)
 bool CPerson::IsInStagingArea(CDataUnknown* chart)
 {
     if (!chart) {
-        return m_records.empty() && !m_stagingItems.empty();
+        return m_records.empty() && !StagingItems().empty();
     }
     XPtr<XChStagingAreaItem> item;
     return FindStagingAreaItem(chart, item);
@@ -207,9 +207,9 @@ bool CPerson::FindStagingAreaItem(CDataUnknown* chart, XPtr<XChStagingAreaItem>&
         return false;
     }
     const auto found = std::find_if(
-        m_stagingItems.begin(), m_stagingItems.end(),
+        StagingItems().begin(), StagingItems().end(),
         [&](XChStagingAreaItem* item) { return item->GetItemHierarchy() == hierarchy; });
-    if (found == m_stagingItems.end()) {
+    if (found == StagingItems().end()) {
         return false;
     }
     out = XPtr<XChStagingAreaItem>(*found);
@@ -294,7 +294,7 @@ std::unique_ptr<IExternAction> CPerson::GetExternActionPtr(EExtAction code)
         return std::make_unique<CPersonTrackHelper>(GetDataFactory(), kPersonActionAttach);
     }
     if (code == kExtDetach) {
-        return std::make_unique<CPersonUncompleteTrackHelper>(this, m_stagingItems);
+        return std::make_unique<CPersonUncompleteTrackHelper>(this, StagingItems());
     }
     return nullptr;
 }
@@ -494,21 +494,37 @@ bool CPerson::AddStagingAreaItem(XChStagingAreaItem* item)
         LeaveLinkChain();
     }
     CDataUnknown* hierarchy = item->GetItemHierarchy();
-    if (std::any_of(m_stagingItems.begin(), m_stagingItems.end(), [&](XChStagingAreaItem* other) {
+    if (std::any_of(StagingItems().begin(), StagingItems().end(), [&](XChStagingAreaItem* other) {
             return other->GetItemHierarchy() == hierarchy;
         })) {
         return false;
     }
-    m_stagingItems.push_back(item);
+    if (!m_stagingItems) {
+        m_stagingItems = std::make_unique<std::vector<XChStagingAreaItem*>>();
+    }
+    m_stagingItems->push_back(item);
     return true;
 }
 
 void CPerson::RemoveStagingAreaItem(XChStagingAreaItem* item)
 {
-    auto it = std::find(m_stagingItems.begin(), m_stagingItems.end(), item);
-    if (it != m_stagingItems.end()) {
-        m_stagingItems.erase(it);
+    if (!m_stagingItems) {
+        return;
     }
+    auto it = std::find(m_stagingItems->begin(), m_stagingItems->end(), item);
+    if (it != m_stagingItems->end()) {
+        m_stagingItems->erase(it);
+    }
+}
+
+namespace {
+// Made before any code runs: asking for it costs no guard.
+const std::vector<XChStagingAreaItem*> kNoStagingItems;
+}  // namespace
+
+const std::vector<XChStagingAreaItem*>& CPerson::StagingItems() const
+{
+    return m_stagingItems ? *m_stagingItems : kNoStagingItems;
 }
 
 bool CPerson::IsFieldValueEmpty(CFieldVal& value)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "definitions/CDataTNamed.h"
@@ -95,14 +96,16 @@ private:
     CFieldVal* ValueOf(XChFieldDef* fieldDef);
     void CreateValue(int32_t fieldId);
     void RemoveValue(int32_t fieldId);
-    bool IsShownNowhere() const { return m_records.empty() && m_stagingItems.empty(); }
+    bool IsShownNowhere() const { return m_records.empty() && StagingItems().empty(); }
+    const std::vector<XChStagingAreaItem*>& StagingItems() const;
     int32_t SetLinkTarget(const void* value, int32_t extra);
     void LeaveLinkChain();
     CFieldVal* NamingValue();
 
     CSmallObjectMap<CFieldVal> m_values;
     std::vector<XChRecord*> m_records;
-    std::vector<XChStagingAreaItem*> m_stagingItems;
+    // Few people wait in a staging area: null until the first item.
+    std::unique_ptr<std::vector<XChStagingAreaItem*>> m_stagingItems;
     int32_t m_storageNumber = 0;
 };
 

@@ -934,8 +934,8 @@ bool CPosition::FindObject(int32_t typeCode, int32_t id, XPtr<CDataUnknown>& out
         case kTypePosition:
             if (m_coBox && m_coBox->GetId() == id) {
                 found = m_coBox.Get();
-            } else if (auto it = m_childIds.find(id); it != m_childIds.end()) {
-                found = it->second;
+            } else {
+                found = ChildWithId(id);
             }
             break;
         default:
@@ -992,8 +992,7 @@ CPosition* CPosition::FindPositionInChart(CDataUnknown* chart)
         }
         CPosition* counterpart = top ? top->FindPositionInChart(chart) : nullptr;
         for (auto id = path.rbegin(); counterpart && id != path.rend(); ++id) {
-            auto it = counterpart->m_childIds.find(*id);
-            counterpart = it == counterpart->m_childIds.end() ? nullptr : it->second;
+            counterpart = counterpart->ChildWithId(*id);
         }
         return counterpart;
     }

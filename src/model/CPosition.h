@@ -278,7 +278,12 @@ private:
     // Child list helpers.
     void InsertChild(CPosition* child, bool front);
     bool RemoveChild(CPosition* child);
-    bool HasChildWithId(int32_t id) const;
+    bool HasChildWithId(int32_t id) const { return ChildWithId(id) != nullptr; }
+    // The first listed child with the id; null for none.
+    CPosition* ChildWithId(int32_t id) const;
+    // Keep the id index of a long child list in step with a child listed or unlisted.
+    void ListChildId(CPosition* child);
+    void UnlistChildId(CPosition* child);
     size_t OrdinaryStart() const;
     size_t OrdinaryCount() const { return m_children.size() - OrdinaryStart(); }
 
@@ -355,8 +360,9 @@ private:
     using DependantMap = CSortedIdMap<CDataUnknown>;
     DependantMap m_connectors;
     PositionList m_children;
-    // Child id -> child, for the duplicate test of attaching and lookups by id.
-    std::unordered_multimap<int32_t, CPosition*> m_childIds;
+    // Child id -> child, for the duplicate test of attaching and lookups by id; made only once
+    // the child list grows long, shorter lists are scanned.
+    std::unique_ptr<std::unordered_multimap<int32_t, CPosition*>> m_childIds;
     XPtr<CDataUnknown> m_record;
     DependantMap m_fieldValues;
     DependantMap m_fieldFormats;
@@ -372,6 +378,7 @@ private:
     int32_t m_assistantArrangement = kArrangementAssistants;
     int32_t m_branchArrangement = 0;
     int32_t m_groupIndex = -1;
+    int32_t m_combineNumber = -1;
     XPtr<CDataCached> m_boxLayout;
     XPtr<CDataCached> m_customBoxLayout;
     XPtr<CDataCached> m_backgroundFmt;
@@ -386,7 +393,6 @@ private:
     CDataUnknown* m_chartObject = nullptr;
     // The sub-chart at the top of the owner chain; owners never change.
     CDataUnknown* m_owningSubChart = nullptr;
-    int32_t m_combineNumber = -1;
     XPtr<ywxl6::ILSBoxLayout> m_effectiveLayout;
     int32_t m_effectiveLayoutSource = -1;
     uint32_t m_effectiveFlags = 0;
@@ -398,12 +404,12 @@ private:
     XPtr<XProperty> m_boxShadowCache;
     bool m_boxStyleValid = false;
     bool m_boxShadowValid = false;
-    std::unique_ptr<CPeerGroups> m_grouping;
     bool m_groupingWithHidden = false;
+    bool m_splitListingValid = false;
+    std::unique_ptr<CPeerGroups> m_grouping;
     // The children listed while the chart is split (no assistant group, none excluded), kept
     // until the children or their exclusion change, so that index access costs no scan.
     std::vector<CPosition*> m_splitListing;
-    bool m_splitListingValid = false;
 };
 
 }  // namespace ywx

@@ -9,6 +9,7 @@
 #include "definitions/CDesignItem.h"
 #include "definitions/XChBoxDesign.h"
 #include "definitions/XChFieldDef.h"
+#include "entities/CFieldFmt.h"
 #include "entities/XChDrawing.h"
 #include "entities/XChSubChart.h"
 #include "model/CPosition.h"
@@ -428,6 +429,7 @@ bool CPosition::Attach()
                     m_fieldFormats.reserve(
                         static_cast<size_t>(std::max(0, defs.Iterator()->GetCount())));
                 }
+                CFieldFmtLevelScope levelDesign(this);
                 while (defs.NextObject()) {
                     XChFieldDef* def = defs.CurrentRoot()->AsFieldDef();
                     CDataUnknown* data = defs.Current();
@@ -549,7 +551,7 @@ void CPosition::InsertChild(CPosition* child, bool front)
     } else {
         m_children.push_back(child);
     }
-    m_childIds.emplace(child->GetId(), child);
+    ListChildId(child);
     ChildrenChanged();
 }
 
@@ -560,13 +562,7 @@ bool CPosition::RemoveChild(CPosition* child)
         return false;
     }
     m_children.erase(listed);
-    auto [first, last] = m_childIds.equal_range(child->GetId());
-    for (auto it = first; it != last; ++it) {
-        if (it->second == child) {
-            m_childIds.erase(it);
-            break;
-        }
-    }
+    UnlistChildId(child);
     ChildrenChanged();
     if (child != m_coBox.Get()) {
         child->Release();
@@ -574,9 +570,56 @@ bool CPosition::RemoveChild(CPosition* child)
     return true;
 }
 
-bool CPosition::HasChildWithId(int32_t id) const
+void CPosition::ListChildId(CPosition* child)
 {
-    return m_childIds.count(id) != 0;
+    constexpr size_t kIndexedChildren = PositionList::kIndexedSize;
+    if (m_childIds) {
+        m_childIds->emplace(child->GetId(), child);
+        return;
+    }
+    if (m_children.size() <= kIndexedChildren) {
+        return;
+    }
+    // Every listed child is filed, the new one among them.
+    m_childIds = std::make_unique<std::unordered_multimap<int32_t, CPosition*>>();
+    m_childIds->reserve(m_children.size());
+    for (CPosition* listed : m_children) {
+        m_childIds->emplace(listed->GetId(), listed);
+    }
+}
+
+void CPosition::UnlistChildId(CPosition* child)
+{
+    if (!m_childIds) {
+        return;
+    }
+    auto [first, last] = m_childIds->equal_range(child->GetId());
+    for (auto it = first; it != last; ++it) {
+        if (it->second == child) {
+            m_childIds->erase(it);
+            break;
+        }
+    }
+}
+
+CPosition* CPosition::ChildWithId(int32_t id) const
+{
+    if (m_childIds) {
+        auto [first, last] = m_childIds->equal_range(id);
+        if (first == last) {
+            return nullptr;
+        }
+        if (std::next(first) == last) {
+            return first->second;
+        }
+        // Children sharing an id (a damaged file) are told apart by their order.
+    }
+    for (CPosition* child : m_children) {
+        if (child->GetId() == id) {
+            return child;
+        }
+    }
+    return nullptr;
 }
 
 void CPosition::NotifyTwin(uint32_t flags)
@@ -658,7 +701,7 @@ bool CPosition::AttachChild(CDataUnknown* child)
                 other->m_linkKind = kLinkCoManaged;
             }
             m_children.push_front(position);
-            m_childIds.emplace(position->GetId(), position);
+            ListChildId(position);
             if (group) {
                 m_children.push_front(group);
             }
@@ -719,13 +762,7 @@ void CPosition::DetachChild(CDataUnknown* child)
         }
         if (!m_children.empty() && m_children.front() == position) {
             m_children.pop_front();
-            auto [first, last] = m_childIds.equal_range(position->GetId());
-            for (auto it = first; it != last; ++it) {
-                if (it->second == position) {
-                    m_childIds.erase(it);
-                    break;
-                }
-            }
+            UnlistChildId(position);
         }
         for (CPosition* other : m_children) {
             other->m_linkKind = kLinkSubordinate;

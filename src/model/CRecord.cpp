@@ -387,7 +387,7 @@ void CRecord::unComplete()
 {
     if (!IsReplayingAny(this)) {
         CDataFactory* factory = GetDataFactory();
-        for (std::vector<CDataUnknown*>* list : {&m_auxFirst, &m_auxSecond}) {
+        for (std::vector<CDataUnknown*>* list : AuxLists()) {
             while (factory && !list->empty()) {
                 CDataUnknown* format = list->front();
                 factory->RemoveObject(format);
@@ -486,19 +486,33 @@ void CRecord::UnbindPosition(XChPosition* position)
 
 void CRecord::AddAuxFormat(CDataUnknown* format, bool secondEnd)
 {
-    (secondEnd ? m_auxSecond : m_auxFirst).push_back(format);
+    if (!m_aux) {
+        m_aux = std::make_unique<SAuxEnds>();
+    }
+    (secondEnd ? m_aux->second : m_aux->first).push_back(format);
+}
+
+std::vector<std::vector<CDataUnknown*>*> CRecord::AuxLists()
+{
+    if (!m_aux) {
+        return {};
+    }
+    return {&m_aux->first, &m_aux->second};
 }
 
 void CRecord::RemoveAuxFormat(CDataUnknown* format)
 {
-    for (std::vector<CDataUnknown*>* list : {&m_auxFirst, &m_auxSecond}) {
+    for (std::vector<CDataUnknown*>* list : AuxLists()) {
         list->erase(std::remove(list->begin(), list->end(), format), list->end());
     }
 }
 
 void CRecord::RemoveAuxFormatEnd(CDataUnknown* format, bool secondEnd)
 {
-    std::vector<CDataUnknown*>& list = secondEnd ? m_auxSecond : m_auxFirst;
+    if (!m_aux) {
+        return;
+    }
+    std::vector<CDataUnknown*>& list = secondEnd ? m_aux->second : m_aux->first;
     auto it = std::find(list.begin(), list.end(), format);
     if (it != list.end()) {
         list.erase(it);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "undo/CDataHolded.h"
@@ -93,11 +94,20 @@ private:
 
     int32_t SetPersonId(int32_t personId);
 
+    // The lists of auxiliary-line formats by end; none until the first.
+    std::vector<std::vector<CDataUnknown*>*> AuxLists();
+
+    // Few records are the end of an auxiliary line: their formats live apart.
+    struct SAuxEnds {
+        std::vector<CDataUnknown*> first;
+        std::vector<CDataUnknown*> second;
+    };
+
+    // First, so that it takes the room the base class leaves at its end.
+    uint8_t m_flags = 0;
     XPtr<CDataUnknown> m_person;
     std::vector<XChPosition*> m_positions;
-    uint8_t m_flags = 0;
-    std::vector<CDataUnknown*> m_auxFirst;
-    std::vector<CDataUnknown*> m_auxSecond;
+    std::unique_ptr<SAuxEnds> m_aux;
 };
 
 }  // namespace ywx

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <iterator>
+#include <memory>
 #include <type_traits>
 #include <unordered_map>
 
@@ -14,20 +15,26 @@ namespace ywx {
 // index, the value at an index, and inserts or erases anywhere in O(log n). Moving a child
 // before or after another in a long child list (as undo and redo of deleting a manager do, once
 // per child) stays near-linear over the whole list. Iterators stay valid until their element is
-// erased. A value listed twice is allowed; finding it then falls back to a scan.
+// erased. A value listed twice is allowed; finding it then falls back to a scan. Most boxes have
+// a handful of children: a list finds by scanning until it grows past kIndexedSize, and only
+// then keeps a value index, which would otherwise cost a node and a bucket array per child.
 template <class T>
 class CChildSequence {
     struct SNode {
         explicit SNode(const T& v, uint32_t p) : value(v), priority(p) {}
         T value;
         uint32_t priority;
-        size_t size = 1;
+        // Of the subtree; 32 bits keep the node, one per child, a malloc size class smaller.
+        uint32_t size = 1;
         SNode* left = nullptr;
         SNode* right = nullptr;
         SNode* parent = nullptr;
     };
 
 public:
+    // Lists longer than this keep an index from value to place.
+    static constexpr size_t kIndexedSize = 16;
+
     template <bool kConst>
     class Iterator {
     public:
@@ -146,7 +153,7 @@ public:
             }
         }
         m_root = nullptr;
-        m_where.clear();
+        m_where.reset();
         m_duplicates = 0;
     }
 
@@ -160,7 +167,7 @@ private:
     static size_t Size(const SNode* node) { return node ? node->size : 0; }
     static void Update(SNode* node)
     {
-        node->size = 1 + Size(node->left) + Size(node->right);
+        node->size = static_cast<uint32_t>(1 + Size(node->left) + Size(node->right));
         if (node->left) {
             node->left->parent = node;
         }
@@ -329,9 +336,16 @@ private:
         SNode* right = nullptr;
         Split(m_root, index, left, right);
         m_root = Merge(Merge(left, node), right);
-        auto [where, added] = m_where.emplace(value, node);
-        if (!added) {
-            ++m_duplicates;
+        if (m_where) {
+            Index(node);
+        } else if (Size(m_root) > kIndexedSize) {
+            // The index is made from the list in order; which copy of a value it names does
+            // not matter, since copies make finding scan.
+            m_where = std::make_unique<std::unordered_map<T, SNode*>>();
+            m_where->reserve(Size(m_root));
+            for (SNode* listed = First(m_root); listed; listed = Next(listed)) {
+                Index(listed);
+            }
         }
         return node;
     }
@@ -347,16 +361,20 @@ private:
         assert(middle == node);
         m_root = Merge(left, right);
         const T value = node->value;
-        auto where = m_where.find(value);
-        const bool listedHere = where != m_where.end() && where->second == node;
+        if (!m_where) {
+            delete node;
+            return;
+        }
+        auto where = m_where->find(value);
+        const bool listedHere = where != m_where->end() && where->second == node;
         delete node;
         if (listedHere) {
-            m_where.erase(where);
+            m_where->erase(where);
             if (m_duplicates > 0) {
                 // Another copy takes the entry over.
                 for (SNode* other = First(m_root); other; other = Next(other)) {
                     if (other->value == value) {
-                        m_where.emplace(value, other);
+                        m_where->emplace(value, other);
                         --m_duplicates;
                         break;
                     }
@@ -367,10 +385,25 @@ private:
         }
     }
 
+    void Index(SNode* node)
+    {
+        if (!m_where->emplace(node->value, node).second) {
+            ++m_duplicates;
+        }
+    }
+
     SNode* Find(const T& value) const
     {
-        auto where = m_where.find(value);
-        if (where == m_where.end()) {
+        if (!m_where) {
+            for (SNode* node = First(m_root); node; node = Next(node)) {
+                if (node->value == value) {
+                    return node;
+                }
+            }
+            return nullptr;
+        }
+        auto where = m_where->find(value);
+        if (where == m_where->end()) {
             return nullptr;
         }
         if (m_duplicates == 0) {
@@ -386,7 +419,9 @@ private:
     }
 
     SNode* m_root = nullptr;
-    std::unordered_map<T, SNode*> m_where;
+    // Null until the list first grows past kIndexedSize; m_duplicates counts only while it is
+    // there.
+    std::unique_ptr<std::unordered_map<T, SNode*>> m_where;
     size_t m_duplicates = 0;
     uint32_t m_seed = 0x9E3779B9u;
 };

@@ -90,6 +90,63 @@ TEST(DataObjectPool, ObjectsOfManySlabsAreDistinctAlignedAndComeBack)
     EXPECT_EQ(pool.LiveObjects(), 0u);
 }
 
+// With the fine grain a size is rounded up only to the fine grain: blocks of sizes that the
+// default grain does not divide sit that close together, while sizes it divides keep its
+// alignment. Objects come back by size and without it.
+TEST(DataObjectPool, AFineGrainPoolPacksOddSizesAndKeepsEvenOnesAligned)
+{
+    CFixedBlockPool pool(CFixedBlockPool::kFineGrain);
+    struct SSizeCase {
+        std::size_t bytes;
+        std::size_t step;       // distance between blocks taken one after another
+        std::size_t alignment;  // that every block keeps
+    };
+    const SSizeCase cases[] = {
+        {1, 8, 8},
+        {8, 8, 8},
+        {20, 24, 8},
+        {72, 72, 8},
+        {96, 96, CFixedBlockPool::kGrain},
+        {536, 536, 8},
+        {CFixedBlockPool::kLargest, CFixedBlockPool::kLargest, CFixedBlockPool::kGrain},
+    };
+    std::vector<SPoolTaken> taken;
+    for (const SSizeCase& sizeCase : cases) {
+        SCOPED_TRACE(sizeCase.bytes);
+        void* first = pool.Allocate(sizeCase.bytes);
+        void* second = pool.Allocate(sizeCase.bytes);
+        EXPECT_EQ(
+            reinterpret_cast<std::uintptr_t>(second) - reinterpret_cast<std::uintptr_t>(first),
+            sizeCase.step);
+        taken.push_back({first, sizeCase.bytes});
+        taken.push_back({second, sizeCase.bytes});
+        // Enough more to fill a few slabs.
+        const std::size_t count = 3 * CFixedBlockPool::kSlabBytes / sizeCase.step;
+        for (std::size_t i = 0; i < count; ++i) {
+            taken.push_back({pool.Allocate(sizeCase.bytes), sizeCase.bytes});
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(taken.back().object) % sizeCase.alignment,
+                      0u);
+        }
+    }
+    std::set<void*> distinct;
+    for (size_t i = 0; i < taken.size(); ++i) {
+        distinct.insert(taken[i].object);
+        FillPoolObject(taken[i], static_cast<int>(i));
+    }
+    EXPECT_EQ(distinct.size(), taken.size());
+    for (size_t i = 0; i < taken.size(); ++i) {
+        ASSERT_TRUE(PoolObjectHolds(taken[i], static_cast<int>(i))) << "object " << i;
+        if (i % 2 == 0) {
+            pool.Free(taken[i].object, taken[i].bytes);
+        } else {
+            pool.FreeUnsized(taken[i].object);
+        }
+    }
+    EXPECT_EQ(pool.LiveObjects(), 0u);
+    // One empty slab per size stays.
+    EXPECT_LE(pool.SlabBytes(), std::size(cases) * CFixedBlockPool::kSlabBytes);
+}
+
 TEST(DataObjectPool, AGivenBackObjectIsTakenAgainAndLargeOnesBypassThePool)
 {
     CFixedBlockPool pool;

@@ -80,6 +80,57 @@ TEST(ChildSequenceTest, AValueListedTwiceIsFoundFirstAndOnceMoreAfterAnErase)
     EXPECT_EQ(list.begin(), list.end());
 }
 
+// Values listed several times, in a list that grows past the size from which it keeps an index
+// and shrinks back below it, over and over: finding always answers the first copy, as a scan of
+// a plain list does, whether the copies came before or after the index was made.
+TEST(ChildSequenceTest, CopiesAreFoundFirstAcrossTheIndexedSize)
+{
+    std::mt19937 random(7);
+    CChildSequence<int> list;
+    std::vector<int> expected;
+    constexpr int kValues = 6;
+    const size_t top = 3 * CChildSequence<int>::kIndexedSize;
+    bool growing = true;
+    for (int step = 0; step < 3000; ++step) {
+        if (expected.size() >= top) {
+            growing = false;
+        } else if (expected.empty()) {
+            growing = true;
+        }
+        const int value = static_cast<int>(random() % kValues);
+        if (growing ? random() % 4 != 0 : random() % 4 == 0) {
+            const size_t at = random() % (expected.size() + 1);
+            auto it = list.begin();
+            std::advance(it, static_cast<std::ptrdiff_t>(at));
+            list.insert(it, value);
+            expected.insert(expected.begin() + static_cast<std::ptrdiff_t>(at), value);
+        } else if (!expected.empty()) {
+            auto first = std::find(expected.begin(), expected.end(), value);
+            auto found = list.find(value);
+            if (first == expected.end()) {
+                ASSERT_EQ(found, list.end());
+                continue;
+            }
+            ASSERT_NE(found, list.end());
+            ASSERT_EQ(list.index_of(found), static_cast<size_t>(first - expected.begin()));
+            list.erase(found);
+            expected.erase(first);
+        }
+        ASSERT_EQ(list.size(), expected.size());
+        for (int other = 0; other < kValues; ++other) {
+            auto first = std::find(expected.begin(), expected.end(), other);
+            auto found = list.find(other);
+            if (first == expected.end()) {
+                ASSERT_EQ(found, list.end()) << "step " << step;
+            } else {
+                ASSERT_EQ(list.index_of(found), static_cast<size_t>(first - expected.begin()))
+                    << "step " << step;
+            }
+        }
+    }
+    EXPECT_EQ(Listed(list), expected);
+}
+
 // A list built only at its ends (as a file is read) stays balanced enough for a long list.
 TEST(ChildSequenceTest, LongListsBuiltAtOneEnd)
 {

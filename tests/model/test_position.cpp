@@ -444,6 +444,55 @@ TEST_F(PositionTest, CombinedBoxesShowThroughTheirHead)
     EXPECT_EQ(Ids(layout), (std::vector<int32_t>{21, 22}));
 }
 
+// A box finds its children by id and refuses a second child of an id it lists, with few
+// children and with enough to keep an index, as its list shrinks and grows again.
+TEST_F(PositionTest, ChildrenAreFoundByIdInShortAndLongLists)
+{
+    CSetUpScope setUp(*m_project);
+    const int32_t counts[] = {3, static_cast<int32_t>(PositionList::kIndexedSize) + 1, 40};
+    for (int32_t count : counts) {
+        SCOPED_TRACE(count);
+        const int32_t base = 1000 * count;
+        CPosition* manager = Person(m_root, base);
+        ASSERT_NE(manager, nullptr);
+        std::vector<int32_t> ids;
+        for (int32_t i = 1; i <= count; ++i) {
+            ASSERT_NE(Person(manager, base + i), nullptr);
+            ids.push_back(base + i);
+        }
+        auto found = [manager](int32_t id) -> CDataUnknown* {
+            XPtr<CDataUnknown> out;
+            return manager->FindObject(kTypePosition, id, &out) ? out.Get() : nullptr;
+        };
+        for (int32_t id : ids) {
+            CDataUnknown* child = found(id);
+            ASSERT_NE(child, nullptr);
+            EXPECT_EQ(child->GetId(), id);
+        }
+        EXPECT_EQ(found(base + count + 1), nullptr);
+        EXPECT_EQ(Box(manager, ids.front()), nullptr);
+        EXPECT_EQ(ChildIds(*manager), ids);
+
+        // Every other child leaves; one of their ids is taken again.
+        std::vector<int32_t> kept;
+        for (size_t i = 0; i < ids.size(); ++i) {
+            if (i % 2 == 0) {
+                m_project->RemoveObject(found(ids[i]));
+            } else {
+                kept.push_back(ids[i]);
+            }
+        }
+        for (size_t i = 0; i < ids.size(); ++i) {
+            EXPECT_EQ(found(ids[i]) != nullptr, i % 2 == 1) << ids[i];
+        }
+        EXPECT_EQ(ChildIds(*manager), kept);
+        CPosition* again = Box(manager, ids.front());
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(found(ids.front()), again);
+        EXPECT_EQ(Box(manager, kept.back()), nullptr);
+    }
+}
+
 TEST_F(PositionTest, DetachingRemovesDependantsAndChildren)
 {
     CSetUpScope setUp(*m_project);
