@@ -511,27 +511,27 @@ nsLayout::IContour* CQVGroupBox::GetChild(int index) const
 
 nsLayout::ISegment* CQVGroupBox::AddSegment(nsLayout::IContour* target, int kind)
 {
-    return m_connector->CreateSegment(target, kind);
+    return m_connector.CreateSegment(target, kind);
 }
 
 void CQVGroupBox::SetSegmentFlagA(int kind, bool on)
 {
-    m_connector->SetStartArrow(kind, on);
+    m_connector.SetStartArrow(kind, on);
 }
 
 void CQVGroupBox::SetSegmentFlagB(int kind, bool on)
 {
-    m_connector->SetEndArrow(kind, on);
+    m_connector.SetEndArrow(kind, on);
 }
 
 int CQVGroupBox::GetSegmentCount() const
 {
-    return m_connector->GetSegmentCount();
+    return m_connector.GetSegmentCount();
 }
 
 nsLayout::ISegment* CQVGroupBox::GetSegment(int index) const
 {
-    return m_connector->GetSegment(index);
+    return m_connector.GetSegment(index);
 }
 
 void CQVGroupBox::SetLeftSide(bool on)

@@ -6,6 +6,7 @@
 #include "boxes/CQVBox.h"
 #include "boxes/CQVBoxCommands.h"
 #include "boxes/ShownChildren.h"
+#include "core/CDataUnknown.h"
 #include "core/ChangeStamp.h"
 #include "core/XIterator.h"
 #include "model/PositionCodes.h"
@@ -120,10 +121,7 @@ bool CQVGroupBox::MarkKept(EReadKept which) const
 }
 
 CQVGroupBox::CQVGroupBox(CQVChart* chart, CQVGroupBox* parent, XChPosition* position)
-    : CQVElement(chart),
-      m_position(position),
-      m_serial(NextSerialNumber()),
-      m_connector(std::make_unique<CQVConnector>(this))
+    : CQVElement(chart), m_position(position), m_serial(NextSerialNumber()), m_connector(this)
 {
     CQVGroupBox::SetRect(0, 0, 0, 0);
     m_alternateRect = m_layoutRect;
@@ -173,11 +171,27 @@ void CQVGroupBox::SetPosition(XChPosition* position)
 {
     m_position = position;
     m_readKept = 0;
+    m_kindStamp = ~uint64_t{0};
 }
 
 int32_t CQVGroupBox::GetPositionKind() const
 {
-    return m_position ? m_position->GetLinkKind() : kLinkUnbound;
+    XChPosition* position = m_position.Get();
+    if (position == nullptr) {
+        return kLinkUnbound;
+    }
+    const uint64_t stamp = GetModelChangeStamp();
+    if (m_kindStamp == stamp) {
+        return m_keptKind;
+    }
+    const int32_t kind = position->GetLinkKind();
+    // Kept only for a position of a project, whose every change moves the change stamp.
+    if (CDataUnknown* data = position->AsDataObject();
+        data != nullptr && data->GetDataFactory() != nullptr) {
+        m_keptKind = kind;
+        m_kindStamp = stamp;
+    }
+    return kind;
 }
 
 uint32_t CQVGroupBox::GetPositionState(bool effective) const
@@ -545,7 +559,7 @@ void CQVGroupBox::MoveOwnBy(double dx, double dy)
     m_origin = m_origin.Add(dx, dy);
     m_alternateRect.Offset(dx, dy);
     m_groupFrameRect.Offset(dx, dy);
-    m_connector->Offset(dx, dy);
+    m_connector.Offset(dx, dy);
 }
 
 // ---- Outline state ----
@@ -558,7 +572,7 @@ void CQVGroupBox::ResetLayout()
     m_layoutFlags = kLayoutShapeSwitch;
     m_stemOffset = {};
     m_levelCount = 0;
-    m_connector->DeleteAll();
+    m_connector.DeleteAll();
     m_freeFormKnown = false;
 }
 

@@ -234,8 +234,8 @@ public:
     void SetCellExtent(std::pair<int, int> extent) { m_cellExtent = extent; }
 
     // The connecting-line segments of the branch.
-    CQVConnector& GetConnector() { return *m_connector; }
-    const CQVConnector& GetConnector() const { return *m_connector; }
+    CQVConnector& GetConnector() { return m_connector; }
+    const CQVConnector& GetConnector() const { return m_connector; }
 
     // ---- Outline and measuring ----
     // The outline operations not declared above; a plain group box has no size, frame or
@@ -337,7 +337,9 @@ private:
     // Where this box stands in its parent's children.
     size_t m_indexInParent = 0;
     bool m_ownsChildren = true;
-    std::unique_ptr<CQVConnector> m_connector;
+    // Held in the box: every box has one, and the walks that move or measure a branch visit it
+    // with the box.
+    CQVConnector m_connector;
     int32_t m_linkMode = 1;
     int32_t m_groupFrameSource = kGroupFrameNone;
     int32_t m_appliedArrangement = 0;
@@ -356,6 +358,10 @@ private:
     nsLayout::BranchSpacing KeptPositionSpacing() const;
     mutable uint32_t m_readStamp = 0;
     mutable uint8_t m_readKept = 0;
+    // The position's link kind as read in the model state of m_kindStamp: the walks ask it of
+    // every child to hold co-boxes back, in and outside the layout.
+    mutable int32_t m_keptKind = 0;
+    mutable uint64_t m_kindStamp = ~uint64_t{0};
     mutable uint32_t m_keptState = 0;
     mutable uint32_t m_keptEffectiveState = 0;
     mutable int32_t m_keptCode = 0;

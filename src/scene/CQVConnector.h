@@ -58,16 +58,41 @@ public:
     void DrawSegments(qvplatform::CGraphics& g, ChartDrawContext* context);
 
 private:
+    // A segment and what it was made for: the position whose connector of this key it shows,
+    // null when the lookup may not be carried to the next layout.
+    struct SMade {
+        std::unique_ptr<CQVConnectorSegment> segment;
+        const XChPosition* madeFor;
+        int32_t key;
+    };
+    // What a deleted segment leaves in its block for the next layout; defined with the code.
+    struct SRetired;
+    static SRetired* RecordIn(void* block);
+
     XChConnector* FindOwnerConnector(int key, XPtr<XChConnector>& holder) const;
+    // The lookups of the live segments happened in this model state.
+    void NoteLookup(uint64_t stamp);
+    // Releases what the retired blocks still hold; they stay as spare storage.
+    void DropRetired();
 
     CQVGroupBox* m_owner;
-    std::vector<std::unique_ptr<CQVConnectorSegment>> m_segments;
+    std::vector<SMade> m_segments;
     // Storage of segments deleted by DeleteAll, each block sized for one segment and holding no
-    // object: every layout deletes the segments and makes about as many again, so the next ones
-    // are built in place instead of each going through the general heap.
+    // segment: every layout deletes the segments and makes about as many again, so the next ones
+    // are built in place instead of each going through the general heap. The last m_retired
+    // blocks, the first deleted segment's at the back, hold what their segments were made for:
+    // a layout of an unchanged chart makes the same segments in the same order, and takes the
+    // connector and its width from there instead of looking them up again.
     std::vector<void*> m_spare;
-    // Position to the index of its label segment; valid until the segments change.
-    mutable std::unordered_map<const XChPosition*, int> m_labelSegments;
+    size_t m_retired = 0;
+    // The model state in which the retired segments' connectors were looked up.
+    uint64_t m_retiredStamp = 0;
+    // The model state of the live segments' lookups; kMixedStamps when they differ.
+    uint64_t m_lookupStamp = 0;
+    bool m_lookedUp = false;
+    // Position to the index of its label segment; valid until the segments change. Made on
+    // first use: most boxes are never asked.
+    mutable std::unique_ptr<std::unordered_map<const XChPosition*, int>> m_labelSegments;
     mutable bool m_labelSegmentsValid = false;
 };
 

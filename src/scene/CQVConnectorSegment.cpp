@@ -30,122 +30,12 @@ constexpr int kHandleEnd = 5;
 // The flag the segment passes when it reads the connector's styles.
 constexpr uint8_t kStyleReadFlag = 0;
 
-// The width each connector's stored line style gives, for the model as it stands: every
-// segment's bounds ask for it, a layout makes the segments of a connector afresh each time, and
-// the answer is a resolution through the position, its source and their designs. Kept for the
-// connectors of a project only, whose changes (and whose making and removal) move the model's
-// change stamp; an entry of an older state counts as an empty slot. Open addressing in one
-// table, so that keeping a width costs no allocation of its own.
-class CConnectorWidths {
-public:
-    struct SWidth {
-        bool found = false;  // the style gave a width
-        double width = 0.0;
-    };
-
-    // The width the connector's style gives when asked for these fields.
-    SWidth Get(XChConnector& connector, uint32_t wanted)
-    {
-        CDataUnknown* data = connector.AsDataObject();
-        if (data == nullptr || data->GetDataFactory() == nullptr) {
-            return Read(connector, wanted);
-        }
-        const uint64_t stamp = GetModelChangeStamp();
-        if (stamp != m_stamp) {
-            m_stamp = stamp;
-            m_used = 0;
-            if (++m_generation == kEmpty) {
-                // The generations wrapped: forget every slot once.
-                std::fill(m_slots.begin(), m_slots.end(), SSlot());
-                m_generation = kEmpty + 1;
-            }
-        }
-        // At most three slots in four used.
-        if (m_slots.empty() || (m_used + 1) * 4 > m_slots.size() * 3) {
-            if (!Grow()) {
-                return Read(connector, wanted);
-            }
-        }
-        const auto fields = static_cast<uint8_t>(wanted & CLineStyle::kAllFieldsMask);
-        SSlot* slot = Find(&connector, fields);
-        if (slot->generation != m_generation) {
-            const SWidth read = Read(connector, fields);
-            *slot = SSlot{&connector, read.width, m_generation, fields, read.found};
-            ++m_used;
-        }
-        return SWidth{slot->found, slot->width};
-    }
-
-private:
-    struct SSlot {
-        const XChConnector* connector = nullptr;
-        double width = 0.0;
-        uint32_t generation = kEmpty;
-        uint8_t wanted = 0;
-        bool found = false;
-    };
-    // The generation of no model state: the slot is empty.
-    static constexpr uint32_t kEmpty = 0;
-    static constexpr uint64_t kNoStamp = ~uint64_t{0};
-    static constexpr size_t kFirstSize = 1024;
-    // Past this many slots (24 MB) the widths are read afresh.
-    static constexpr size_t kMaxSize = size_t{1} << 20;
-
-    static SWidth Read(XChConnector& connector, uint32_t wanted)
-    {
-        CLineStyle stored(wanted);
-        SWidth out;
-        if (connector.GetLineStyle(stored, kStyleReadFlag) &&
-            (stored.mask & CLineStyle::kMaskWidth) != 0) {
-            out.found = true;
-            out.width = stored.width;
-        }
-        return out;
-    }
-
-    size_t Home(const XChConnector* connector, uint8_t wanted) const
-    {
-        const uint64_t key = reinterpret_cast<uintptr_t>(connector) ^ (uint64_t{wanted} << 48);
-        return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 20) & (m_slots.size() - 1);
-    }
-
-    // The slot of the key, or the empty (or out of date) slot where it would go.
-    SSlot* Find(const XChConnector* connector, uint8_t wanted)
-    {
-        const size_t mask = m_slots.size() - 1;
-        for (size_t at = Home(connector, wanted);; at = (at + 1) & mask) {
-            SSlot& slot = m_slots[at];
-            if (slot.generation != m_generation ||
-                (slot.connector == connector && slot.wanted == wanted)) {
-                return &slot;
-            }
-        }
-    }
-
-    bool Grow()
-    {
-        const size_t size = m_slots.empty() ? kFirstSize : m_slots.size() * 2;
-        if (size > kMaxSize) {
-            return false;
-        }
-        std::vector<SSlot> old(size);
-        old.swap(m_slots);
-        for (const SSlot& slot : old) {
-            if (slot.generation == m_generation) {
-                *Find(slot.connector, slot.wanted) = slot;
-            }
-        }
-        return true;
-    }
-
-    std::vector<SSlot> m_slots;
-    uint64_t m_stamp = kNoStamp;
-    // Counts the model states met; slots of an older one count as empty.
-    uint32_t m_generation = kEmpty;
-    size_t m_used = 0;
-};
-
-thread_local CConnectorWidths t_connectorWidths;
+// Whether the connector belongs to a project, whose changes move the model's change stamp.
+bool IsTracked(XChConnector& connector)
+{
+    CDataUnknown* data = connector.AsDataObject();
+    return data != nullptr && data->GetDataFactory() != nullptr;
+}
 
 }  // namespace
 
@@ -215,7 +105,8 @@ CLineStyle CQVConnectorSegment::EffectiveStyle(CConnectorStyleCache* cache) cons
 
 double CQVConnectorSegment::GetLineWidth() const
 {
-    if (m_connector.Get() == nullptr) {
+    XChConnector* connector = m_connector.Get();
+    if (connector == nullptr) {
         return kDefaultLineWidth;
     }
     // An own width is never replaced by the connector's, so the connector's line style (a
@@ -225,9 +116,18 @@ double CQVConnectorSegment::GetLineWidth() const
     }
     // The effective style's width: the stored one where the style gives it, else the own
     // record's (unmasked) value.
-    const uint32_t wanted = CLineStyle::kAllFieldsMask & ~m_ownStyle.mask;
-    const CConnectorWidths::SWidth stored = t_connectorWidths.Get(*m_connector.Get(), wanted);
-    return stored.found ? stored.width : m_ownStyle.width;
+    const auto wanted = static_cast<uint8_t>(CLineStyle::kAllFieldsMask & ~m_ownStyle.mask);
+    const uint64_t stamp = GetModelChangeStamp();
+    if (m_widthStamp != stamp || m_widthFields != wanted) {
+        CLineStyle stored(wanted);
+        const bool found = connector->GetLineStyle(stored, kStyleReadFlag) &&
+                           (stored.mask & CLineStyle::kMaskWidth) != 0;
+        if (!IsTracked(*connector)) {
+            return found ? stored.width : m_ownStyle.width;
+        }
+        SetKeptWidth({stamp, found ? stored.width : 0.0, wanted, found});
+    }
+    return m_widthFound ? m_keptWidth : m_ownStyle.width;
 }
 
 void CQVConnectorSegment::UpdateBounds()

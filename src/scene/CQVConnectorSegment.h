@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "core/XPtr.h"
 #include "layout/ISegment.h"
 #include "scene/CQVElement.h"
@@ -87,6 +89,10 @@ public:
     CQVConnectorSegment* GetLinkedSegment() const { return m_linked; }
 
 private:
+    // The connector hands the connector and the width it read on to the segment that takes this
+    // one's place in the next layout.
+    friend class CQVConnector;
+
     // The style TakeStyle would take from a box or segment; empty from neither.
     CLineStyle ReferenceStyle(nsLayout::IContour* box, nsLayout::ISegment* segment) const;
     void UpdateBounds();
@@ -94,16 +100,44 @@ private:
     // The hit tolerance: three device pixels in chart units, 0 without a context.
     static double HitTolerance(ChartDrawContext* context);
 
+    // The width the connector's line style gives (the bounds ask for it at every move of the
+    // points, and it is a resolution through the position, its source and their designs): kept
+    // for the model state of m_widthStamp and the fields asked for, and only for a connector of
+    // a project, whose changes move the model's change stamp.
+    struct SKeptWidth {
+        uint64_t stamp;
+        double width;
+        uint8_t fields;
+        bool found;
+    };
+    static constexpr uint64_t kNoStamp = ~uint64_t{0};
+    SKeptWidth GetKeptWidth() const
+    {
+        return {m_widthStamp, m_keptWidth, m_widthFields, m_widthFound};
+    }
+    void SetKeptWidth(const SKeptWidth& kept) const
+    {
+        m_widthStamp = kept.stamp;
+        m_keptWidth = kept.width;
+        m_widthFields = kept.fields;
+        m_widthFound = kept.found;
+    }
+
     CQVConnectorSegment* m_linked = nullptr;
     // Counted, so that a rebuild that comes late never finds the connector gone.
     XPtr<XChConnector> m_connector;
     int m_startJoin = nsLayout::kJoinLine;
+    // Beside the join, in what would be padding.
+    mutable uint8_t m_widthFields = 0;
+    mutable bool m_widthFound = false;
     CDPoint m_start;
     CDPoint m_end;
     int m_endJoin = nsLayout::kJoinLine;
     int m_flags = 0;
     CDRect m_bounds;
     CLineStyle m_ownStyle{0};
+    mutable uint64_t m_widthStamp = kNoStamp;
+    mutable double m_keptWidth = 0.0;
 };
 
 }  // namespace ywx

@@ -5,7 +5,9 @@
 
 #include "RecordingPaintDevice.h"
 #include "boxes/CQVGroupBox.h"
+#include "core/ProjectFixture.h"
 #include "entities/XChConnector.h"
+#include "model/PositionCodes.h"
 #include "model/XChPosition.h"
 #include "platform/graphics/CGraphics.h"
 #include "scene/CQVChart.h"
@@ -340,4 +342,180 @@ TEST(Connector, DrawsAllShadowsBeforeAllLines)
     f.connector->style.style = kPenNone;
     second->style.style = kPenNone;
     EXPECT_TRUE(Draw(f.box.GetConnector(), &context).empty());
+}
+
+namespace {
+
+// A connector of a project: its style reads are counted, and changing its width here is a
+// change behind the model's back (the change stamp does not move).
+class CKeptConnector final : public qvtest::CFakeEntity<XChConnector> {
+public:
+    CKeptConnector(CDataUnknown* owner, int32_t id, double lineWidth)
+        : CFakeEntity(owner, id, kTypeConstant), width(lineWidth)
+    {
+    }
+    bool GetLineStyle(CLineStyle& out, uint8_t) override
+    {
+        ++reads;
+        out.mask &= CLineStyle::kMaskWidth;
+        out.width = width;
+        return true;
+    }
+
+    double width;
+    int reads = 0;
+};
+
+// A position of a project whose connectors and link kind change behind the model's back.
+class CKeptPosition final : public qvtest::CFakeEntity<XChPosition> {
+public:
+    CKeptPosition(CDataUnknown* owner, int32_t id) : CFakeEntity(owner, id, kTypeConstant) {}
+    bool FindConnector(int32_t id, XPtr<XChConnector>* out) override
+    {
+        ++lookups;
+        const auto it = connectors.find(id);
+        XPtr<XChConnector> found(it == connectors.end() ? nullptr : it->second.Get());
+        if (out != nullptr) {
+            *out = found;
+        }
+        return !found.IsNull();
+    }
+    int32_t GetLinkKind() override { return kind; }
+
+    std::map<int, XPtr<CKeptConnector>> connectors;
+    int32_t kind = kLinkSubordinate;
+    int lookups = 0;
+};
+
+class ConnectorReuseTest : public qvtest::CProjectTest {
+protected:
+    ConnectorReuseTest()
+    {
+        m_project = MakeProject();
+        m_position = XPtr<CKeptPosition>(new CKeptPosition(m_project.Get(), 1));
+        m_first = XPtr<CKeptConnector>(new CKeptConnector(m_project.Get(), 0, 0.02));
+        m_second = XPtr<CKeptConnector>(new CKeptConnector(m_project.Get(), 0, 0.04));
+        m_position->connectors[0] = m_first;
+        m_box.SetPosition(m_position.Get());
+    }
+    ~ConnectorReuseTest() override { m_box.GetConnector().DeleteAll(); }
+
+    // A layout's worth: the old segments go, one is made for the key and placed.
+    CQVConnectorSegment* Relayout(int key)
+    {
+        CQVConnector& connector = m_box.GetConnector();
+        connector.DeleteAll();
+        auto* s = dynamic_cast<CQVConnectorSegment*>(connector.CreateSegment(nullptr, key));
+        s->SetPoints(0, 0, 2, 0);
+        return s;
+    }
+    double HalfHeight(const CQVConnectorSegment& s) const
+    {
+        CDRect bounds;
+        s.GetRect(bounds);
+        return bounds.Height() / 2;
+    }
+    void MoveModelStamp() { m_others.push_back(MakeProject()); }
+
+    XPtr<CProject> m_project;
+    std::vector<XPtr<CProject>> m_others;
+    XPtr<CKeptPosition> m_position;
+    XPtr<CKeptConnector> m_first;
+    XPtr<CKeptConnector> m_second;
+    CQVChart m_chart;
+    CQVGroupBox m_box{&m_chart};
+};
+
+}  // namespace
+
+// A layout of an unchanged model makes the same segments again: each takes the connector and
+// width the one before it found, and nothing else of it. Any model change, or another key,
+// looks them up afresh.
+TEST_F(ConnectorReuseTest, SegmentsMadeAgainTakeConnectorAndWidthOnlyWhileTheModelStandsStill)
+{
+    CQVConnectorSegment* s = Relayout(0);
+    EXPECT_EQ(s->GetConnector(), m_first.Get());
+    EXPECT_NEAR(HalfHeight(*s), 0.01, 1e-12);
+    EXPECT_EQ(m_position->lookups, 1);
+    EXPECT_EQ(m_first->reads, 1);
+    s->SetFlag(CQVConnectorSegment::kFlagOutOfBounds, true);
+    s->SetLinked(s);
+    s->TakeStyle(nullptr, s);
+
+    // Behind the model's back: the next layout does not see it.
+    m_position->connectors[0] = m_second;
+    s = Relayout(0);
+    EXPECT_EQ(s->GetConnector(), m_first.Get());
+    EXPECT_NEAR(HalfHeight(*s), 0.01, 1e-12);
+    EXPECT_EQ(m_position->lookups, 1);
+    EXPECT_EQ(m_first->reads, 1);
+    EXPECT_EQ(s->GetFlags(), 0);
+    EXPECT_EQ(s->GetLinkedSegment(), nullptr);
+    EXPECT_EQ(s->GetOwnStyle().mask, 0u);
+
+    MoveModelStamp();
+    s = Relayout(0);
+    EXPECT_EQ(s->GetConnector(), m_second.Get());
+    EXPECT_NEAR(HalfHeight(*s), 0.02, 1e-12);
+    EXPECT_EQ(m_position->lookups, 2);
+
+    // The width alone follows the model too.
+    m_second->width = 0.08;
+    s = Relayout(0);
+    EXPECT_NEAR(HalfHeight(*s), 0.02, 1e-12);
+    MoveModelStamp();
+    s = Relayout(0);
+    EXPECT_NEAR(HalfHeight(*s), 0.04, 1e-12);
+    EXPECT_EQ(m_position->lookups, 3);
+
+    // Another key in the same place is looked up; no connector is an answer kept too.
+    s = Relayout(5);
+    EXPECT_EQ(s->GetConnector(), nullptr);
+    EXPECT_EQ(m_position->lookups, 4);
+    s = Relayout(5);
+    EXPECT_EQ(s->GetConnector(), nullptr);
+    EXPECT_EQ(m_position->lookups, 4);
+    EXPECT_NEAR(HalfHeight(*s), 1.0 / 144, 1e-12);
+}
+
+// Segments are matched in the order made: a first segment of another key takes nothing of the
+// first one of the last layout, and what no segment takes is released with the next layout.
+TEST_F(ConnectorReuseTest, SegmentsAreMatchedInTheOrderMadeAndLeftoversReleased)
+{
+    m_position->connectors[1] = m_second;
+    CQVConnector& connector = m_box.GetConnector();
+    connector.CreateSegment(nullptr, 0);
+    connector.CreateSegment(nullptr, 1);
+    EXPECT_EQ(m_position->lookups, 2);
+    connector.DeleteAll();
+    EXPECT_EQ(connector.CreateSegment(nullptr, 1)->AsConnectorSegment()->GetConnector(),
+              m_second.Get());
+    EXPECT_EQ(m_position->lookups, 3);
+    const auto references = [](CKeptConnector& c) {
+        const int count = c.AddRef() - 1;
+        c.Release();
+        return count;
+    };
+    // The second segment of the last layout still holds its connector, until the next one.
+    const int held = references(*m_second);
+    connector.DeleteAll();
+    EXPECT_EQ(references(*m_second), held - 1);
+}
+
+// The walks ask every child's link kind; a position of a project answers it once per model
+// state, and a box given another position asks that one.
+TEST_F(ConnectorReuseTest, TheLinkKindIsKeptForAModelStateOfAPositionOfAProject)
+{
+    EXPECT_FALSE(m_box.IsCoBox());
+    m_position->kind = kLinkCoBox;
+    EXPECT_FALSE(m_box.IsCoBox());
+    MoveModelStamp();
+    EXPECT_TRUE(m_box.IsCoBox());
+
+    XPtr<CKeptPosition> other(new CKeptPosition(m_project.Get(), 2));
+    m_box.SetPosition(other.Get());
+    EXPECT_FALSE(m_box.IsCoBox());
+    m_box.SetPosition(nullptr);
+    EXPECT_EQ(m_box.GetPositionKind(), kLinkUnbound);
+    m_box.SetPosition(m_position.Get());
 }
