@@ -575,9 +575,7 @@ namespace {
 // The children an object hands to an action.
 class CRecacheChildren final : public XAction {
 public:
-    explicit CRecacheChildren(std::vector<XPtr<CDataUnknown>>& children) : m_children(children)
-    {
-    }
+    explicit CRecacheChildren(std::vector<XPtr<CDataUnknown>>& children) : m_children(children) {}
     void OnChild(CDataUnknown* object) override
     {
         if (object) {
