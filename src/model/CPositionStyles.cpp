@@ -1,9 +1,11 @@
 #include <typeinfo>
 
 #include "core/CDataFactory.h"
+#include "core/ExactCast.h"
 #include "core/XProject.h"
 #include "definitions/XChBoxDesign.h"
 #include "definitions/XChClamping.h"
+#include "definitions/CPositionDesign.h"
 #include "model/CPosition.h"
 #include "model/ModelSupport.h"
 #include "model/XChHierarchy.h"
@@ -114,7 +116,16 @@ XPtr<XChBoxDesign> SubChartDesignOf(CDataUnknown* chart)
     if (!chart || !chart->FindObject(kTypeDesignMap, kSubChartDesignId, &found) || !found) {
         return XPtr<XChBoxDesign>();
     }
-    return XPtr<XChBoxDesign>::Cast(found.Get());
+    // The chart keeps a sub-chart design there: one class comparison, not a search of the
+    // design's bases on each spacing read of each box.
+    return XPtr<XChBoxDesign>(CastVia<CSubChartDesign, XChBoxDesign>(found.Get()));
+}
+
+// The root as a box layout through its own cast, which every box layout answers: the same
+// answer as a dynamic_cast, without a search of the model's bases on each style read.
+XPtr<ywxl6::ILSBoxLayout> BoxLayoutOf(XObj* root)
+{
+    return XPtr<ywxl6::ILSBoxLayout>(root ? root->AsBoxLayout() : nullptr);
 }
 
 }  // namespace
@@ -179,7 +190,7 @@ int32_t CPosition::CopyDefaultLayout(XPtr<CDataCached>* out)
     if (!project || !project->GetDefaultBoxLayout(&defaultLayout)) {
         return kTypeNone;
     }
-    auto layout = XPtr<ywxl6::ILSBoxLayout>::Cast(defaultLayout.Root());
+    auto layout = BoxLayoutOf(defaultLayout.Root());
     XPtr<ywxl6::ILSBoxLayout> copy;
     if (!layout || !layout->Clone(&copy) || !copy) {
         return kTypeNone;
@@ -244,7 +255,7 @@ void CPosition::ComputeEffectiveLayout(XChClamping* clamping)
         m_effectiveLayout = layout.boxLayout;
         m_effectiveLayoutSource = 1;
     } else {
-        m_effectiveLayout = XPtr<ywxl6::ILSBoxLayout>::Cast(m_boxLayout.Root());
+        m_effectiveLayout = BoxLayoutOf(m_boxLayout.Root());
         m_effectiveLayoutSource = 0;
     }
     layout.boxLayout.ResetObjectPtr();
@@ -632,18 +643,18 @@ bool CPosition::GetL6StyleOf(XProperty& property, uint32_t asked, bool clamped)
             }
             style->boxLayout = m_effectiveLayout;
         } else {
-            style->boxLayout = XPtr<ywxl6::ILSBoxLayout>::Cast(m_boxLayout.Root());
+            style->boxLayout = BoxLayoutOf(m_boxLayout.Root());
         }
         mask |= CL6PosStyle::kMaskBoxLayout;
     }
     if (asked & CL6PosStyle::kMaskOwnBoxLayout) {
         style->ownBoxLayout =
-            XPtr<ywxl6::ILSBoxLayout>::Cast(m_customBoxLayout ? m_customBoxLayout.Root() : nullptr);
+            BoxLayoutOf(m_customBoxLayout ? m_customBoxLayout.Root() : nullptr);
         if (!style->ownBoxLayout) {
             style->ownBoxLayout = LevelDesignLayout();
         }
         if (!style->ownBoxLayout) {
-            style->ownBoxLayout = XPtr<ywxl6::ILSBoxLayout>::Cast(m_boxLayout.Root());
+            style->ownBoxLayout = BoxLayoutOf(m_boxLayout.Root());
         }
         mask |= CL6PosStyle::kMaskOwnBoxLayout;
     }
