@@ -3,9 +3,9 @@
 #include "core/CDataFactory.h"
 #include "core/ExactCast.h"
 #include "core/XProject.h"
+#include "definitions/CPositionDesign.h"
 #include "definitions/XChBoxDesign.h"
 #include "definitions/XChClamping.h"
-#include "definitions/CPositionDesign.h"
 #include "model/CPosition.h"
 #include "model/ModelSupport.h"
 #include "model/XChHierarchy.h"
@@ -648,8 +648,7 @@ bool CPosition::GetL6StyleOf(XProperty& property, uint32_t asked, bool clamped)
         mask |= CL6PosStyle::kMaskBoxLayout;
     }
     if (asked & CL6PosStyle::kMaskOwnBoxLayout) {
-        style->ownBoxLayout =
-            BoxLayoutOf(m_customBoxLayout ? m_customBoxLayout.Root() : nullptr);
+        style->ownBoxLayout = BoxLayoutOf(m_customBoxLayout ? m_customBoxLayout.Root() : nullptr);
         if (!style->ownBoxLayout) {
             style->ownBoxLayout = LevelDesignLayout();
         }
