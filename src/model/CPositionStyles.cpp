@@ -86,11 +86,33 @@ T* RecordOfKinds(XProperty& property)
     return RecordOf<T>(property);
 }
 
-// Reads a style of the kind into a record through the position's own GetStyle.
-template <class T>
-bool ReadStyle(CPosition& position, T& record, int kind, bool clamped)
+// Reads a style of the kind into a record through the position's own GetStyle, as
+// GetRecordStyle does; the property class the kind makes is recognised by its exact class (the
+// boxes read these styles on every layout), any other class is cast as before.
+template <int Kind, class T>
+bool ReadStyle(CPosition& position, T& record, bool clamped)
 {
-    return position.GetRecordStyle(record, kind, clamped ? 1 : 0);
+    XPtr<XProperty> property;
+    XPropT<T>* typed = nullptr;
+    if (CreateProperty(&property, Kind)) {
+        const std::type_info& type = typeid(*property);
+        if (type == typeid(CPropT<T, Kind>) || type == typeid(XPropAuto<CPropT<T, Kind>>)) {
+            typed = &static_cast<XPropT<T>&>(*property);
+        } else {
+            typed = dynamic_cast<XPropT<T>*>(property.Get());
+        }
+    }
+    if (!typed) {
+        record.mask = 0;
+        return false;
+    }
+    typed->SetMask(record.mask);
+    if (!static_cast<CDataHolded&>(position).GetStyle(*property, clamped ? 1 : 0)) {
+        record.mask = 0;
+        return false;
+    }
+    record.CopyFrom(typed->GetRecord());
+    return true;
 }
 
 // The item that holds the style of a kind in a design's list for the box as a whole.
@@ -132,32 +154,32 @@ XPtr<ywxl6::ILSBoxLayout> BoxLayoutOf(XObj* root)
 
 bool CPosition::GetBranchStyle(CBranchLayout& style, bool clamped)
 {
-    return ReadStyle(*this, style, kPropBranchStyle, clamped);
+    return ReadStyle<kPropBranchStyle>(*this, style, clamped);
 }
 
 bool CPosition::GetBranchSpacing(CSpacingStyle& style, bool clamped)
 {
-    return ReadStyle(*this, style, kPropBranchSpacing, clamped);
+    return ReadStyle<kPropBranchSpacing>(*this, style, clamped);
 }
 
 bool CPosition::GetPositionLayout(CPosLayout& style, bool clamped)
 {
-    return ReadStyle(*this, style, kPropPositionLayout, clamped);
+    return ReadStyle<kPropPositionLayout>(*this, style, clamped);
 }
 
 bool CPosition::GetBoxStyle(CBoxStyle& style, bool clamped)
 {
-    return ReadStyle(*this, style, kPropBoxStyle, clamped);
+    return ReadStyle<kPropBoxStyle>(*this, style, clamped);
 }
 
 bool CPosition::GetBoxShadow(CShadowStyle& style, bool clamped)
 {
-    return ReadStyle(*this, style, kPropBoxShadow, clamped);
+    return ReadStyle<kPropBoxShadow>(*this, style, clamped);
 }
 
 bool CPosition::GetL6PositionStyle(CL6PosStyle& style, bool clamped)
 {
-    return ReadStyle(*this, style, kPropL6PositionStyle, clamped);
+    return ReadStyle<kPropL6PositionStyle>(*this, style, clamped);
 }
 
 int32_t CPosition::InternLayout(ywxl6::ILSBoxLayout* layout, uint32_t field, XPtr<CDataCached>* out)
