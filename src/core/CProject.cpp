@@ -700,7 +700,27 @@ void CProject::GetFieldDefs(XPtr<XIterator>* out)
 
 bool CProject::FindFieldDef(int32_t id, XPtr<XChFieldDef>* out)
 {
-    return FindObjectOfType(this, kTypeFieldDef, id, out);
+    if (HasCachedType(kTypeFieldDef)) {
+        return FindObjectOfType(this, kTypeFieldDef, id, out);
+    }
+    // Values and field formats ask for their definition many times per box as a chart opens:
+    // straight from the map, with the answer of the general lookup above.
+    LoadOnDemand(kUserChildrenNotLoaded);
+    const auto it = m_fieldDefs.find(id);
+    CDataUnknown* found = it == m_fieldDefs.end() ? nullptr : it->second;
+    XObj* root = found ? static_cast<XObj*>(found->AsDataObject()) : nullptr;
+    if (!root) {
+        if (out) {
+            out->ResetObjectPtr();
+        }
+        return false;
+    }
+    XPtr<XChFieldDef> converted;
+    const bool ok = XQueryFieldDef(root, &converted);
+    if (out) {
+        *out = std::move(converted);
+    }
+    return ok;
 }
 
 void CProject::FindFieldDef(int32_t id, XPtr<XChFieldDef>& out)

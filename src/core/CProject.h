@@ -394,6 +394,11 @@ public:
 
     // Loading, saving and commands.
     void ExecuteCommand(XCommand command);
+    // What ExecuteCommand does with an apply-styles command of this target and style, and
+    // with a set-names command of this target and value, without building the command: a
+    // reader posts one of these per style and value it reads.
+    void ApplyStyleTo(XObj* target, XProperty* style);
+    void SetNameOf(XObj* target, const XVariant& value);
     void ApplyPictureOptions();
     int32_t LoadFromFile(const QString* path, int32_t formatId);
     int32_t Load(XReadBytes& source, int32_t formatId, const QString* extension);
@@ -493,6 +498,11 @@ private:
     void DeleteObjects(const XCommand& command);
     void SetNames(const XCommand& command);
     void ApplyStyles(const XCommand& command);
+    // A command may run: no failed edit blocks it and the collector is open (else refused).
+    bool AcceptsCommand();
+    // One style for one object and one value for one object, inside an edit of their own.
+    void ApplyOneStyle(XObj* target, XObj* style);
+    void SetOneName(CDataUnknown* object, const XVariant& value);
     void MoveTargetsBefore(const XCommand& command, int32_t code);
     void SortObjects(const XCommand& command);
     void ProcessTrackItems(const XCommand& command);

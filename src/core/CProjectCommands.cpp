@@ -138,14 +138,22 @@ bool CProject::Belongs(CDataUnknown* object)
     return object && object->GetDataFactory() == this;
 }
 
-void CProject::ExecuteCommand(XCommand command)
+bool CProject::AcceptsCommand()
 {
     // A failed edit blocks further commands until its error is cleared.
     if (IsFailureCode(GetLastError())) {
-        return;
+        return false;
     }
     if (m_collectorClosed) {
         CDataFactory::SetLastError(kErrRefused, false);
+        return false;
+    }
+    return true;
+}
+
+void CProject::ExecuteCommand(XCommand command)
+{
+    if (!AcceptsCommand()) {
         return;
     }
     XPtr<CDataUnknown> pin(this);
@@ -416,6 +424,22 @@ void CProject::DeleteObjects(const XCommand& command)
     EndDoing(kResultOk, false);
 }
 
+void CProject::SetOneName(CDataUnknown* object, const XVariant& value)
+{
+    if (!Belongs(object)) {
+        return;
+    }
+    const int32_t type = object->GetTypeCode();
+    if (type == kTypeFieldVal || type == kTypeFieldFmt) {
+        // Values of formula fields are computed, never set.
+        XPtr<XChFieldDef> field;
+        if (FindFieldDef(object->GetId(), &field) && field->GetKind() == kFieldDefKindFormula) {
+            return;
+        }
+    }
+    object->SetNameFromValue(value);
+}
+
 void CProject::SetNames(const XCommand& command)
 {
     const std::vector<XPtr<XObj>> targets = ItemsOrSelf(command.Target());
@@ -427,21 +451,64 @@ void CProject::SetNames(const XCommand& command)
         if (IsFailureCode(GetLastError())) {
             break;
         }
-        CDataUnknown* object = DataOf(target.Get());
-        if (!Belongs(object)) {
-            continue;
-        }
-        const int32_t type = object->GetTypeCode();
-        if (type == kTypeFieldVal || type == kTypeFieldFmt) {
-            // Values of formula fields are computed, never set.
-            XPtr<XChFieldDef> field;
-            if (FindFieldDef(object->GetId(), &field) && field->GetKind() == kFieldDefKindFormula) {
-                continue;
-            }
-        }
-        object->SetNameFromValue(command.Value());
+        SetOneName(DataOf(target.Get()), command.Value());
     }
     EndDoing(kResultOk, false);
+}
+
+void CProject::SetNameOf(XObj* target, const XVariant& value)
+{
+    if (!target || target->AsIterator()) {
+        XCommand command(kCmdSetNames);
+        command.Value() = value;
+        command.SetTarget(target);
+        ExecuteCommand(std::move(command));
+        return;
+    }
+    if (!AcceptsCommand()) {
+        return;
+    }
+    XPtr<CDataUnknown> pin(this);
+    // The target is held as the command's own reference would hold it.
+    const XPtr<XObj> holdTarget(target);
+    BeginDoing(0, 0, true);
+    if (!IsFailureCode(GetLastError())) {
+        SetOneName(DataOf(target), value);
+    }
+    EndDoing(kResultOk, false);
+}
+
+void CProject::ApplyOneStyle(XObj* target, XObj* style)
+{
+    const XPtr<XObj> holdTarget(target);
+    const XPtr<XObj> holdStyle(style);
+    BeginDoing(0, 0, true);
+    CDataUnknown* object = DataOf(target);
+    if (Belongs(object) && style && !IsFailureCode(GetLastError())) {
+        if (XProperty* property = style->AsProperty()) {
+            object->SetStyle(*property);
+        }
+    }
+    EndDoing(kResultOk, false);
+}
+
+void CProject::ApplyStyleTo(XObj* target, XProperty* style)
+{
+    XObj* object = style ? static_cast<XObj*>(style) : nullptr;
+    if (!target || target->AsIterator() || (object && object->AsIterator())) {
+        XCommand command(kCmdApplyStyles);
+        if (object) {
+            command.Value().SetObject(object);
+        }
+        command.SetTarget(target);
+        ExecuteCommand(std::move(command));
+        return;
+    }
+    if (!AcceptsCommand()) {
+        return;
+    }
+    XPtr<CDataUnknown> pin(this);
+    ApplyOneStyle(target, object);
 }
 
 void CProject::ApplyStyles(const XCommand& command)
@@ -451,16 +518,7 @@ void CProject::ApplyStyles(const XCommand& command)
     if (target && !target->AsIterator() && (!style || !style->AsIterator())) {
         // One style for one object, as readers post them: the same as the lists below make
         // of them, without building the lists.
-        const XPtr<XObj> holdTarget(target);
-        const XPtr<XObj> holdStyle(style);
-        BeginDoing(0, 0, true);
-        CDataUnknown* object = DataOf(target);
-        if (Belongs(object) && style && !IsFailureCode(GetLastError())) {
-            if (XProperty* property = style->AsProperty()) {
-                object->SetStyle(*property);
-            }
-        }
-        EndDoing(kResultOk, false);
+        ApplyOneStyle(target, style);
         return;
     }
     const std::vector<XPtr<XObj>> targets = ItemsOrSelf(command.Target());

@@ -8,12 +8,14 @@
 #include "core/CDataCached.h"
 #include "core/CProject.h"
 #include "core/DataCreators.h"
+#include "core/ExactCast.h"
 #include "core/StructureValues.h"
 #include "core/WatcherRegistry.h"
 #include "core/XFieldDefServices.h"
 #include "core/XProject.h"
 #include "core/XRefMapper.h"
 #include "core/XStyleDefaultsSource.h"
+#include "definitions/CDrawingDefaults.h"
 #include "definitions/CMapsTo6.h"
 #include "definitions/FieldDefFormulaChecks.h"
 #include "definitions/FormulaChecks.h"
@@ -568,7 +570,7 @@ XFieldCtgStyles* CFieldDef::CategoryDefaults() const
         return nullptr;
     }
     // The project keeps the map alive; no reference is handed out.
-    return dynamic_cast<XFieldCtgStyles*>(map.Get());
+    return CastVia<CFieldCtgDefaults, XFieldCtgStyles>(map.Get());
 }
 
 bool CFieldDef::IsReplaying() const

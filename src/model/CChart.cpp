@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "core/CProject.h"
+#include "core/ExactCast.h"
 #include "core/XCommand.h"
 #include "definitions/XChBoxDesign.h"
 #include "definitions/XChClamping.h"
@@ -458,7 +459,7 @@ int32_t ChildLevelBase(XChPosition* child, XChPosition* walkedFrom, int32_t walk
 // listed children.
 void ChildListOf(XChPosition* position, std::vector<XPtr<XChPosition>>& out)
 {
-    if (auto* real = dynamic_cast<CPosition*>(position)) {
+    if (auto* real = ExactCast<CPosition>(position)) {
         for (CPosition* child : real->Children()) {
             out.emplace_back(static_cast<XChPosition*>(child));
         }

@@ -1,6 +1,7 @@
 #include <unordered_map>
 
 #include "core/CProject.h"
+#include "core/ExactCast.h"
 #include "definitions/CRefGroup.h"
 #include "definitions/CriteriaMatching.h"
 #include "definitions/XChConstant.h"
@@ -58,7 +59,7 @@ bool IsHierarchyKind(XChPosition* position)
 
 uint32_t MarksOf(XChPosition* position)
 {
-    if (auto* typed = dynamic_cast<CPosition*>(position)) {
+    if (auto* typed = ExactCast<CPosition>(position)) {
         return typed->StoredState() & kMarkBits;
     }
     return PositionState(position) & kMarkBits;
@@ -75,6 +76,13 @@ struct SMarkPass {
     CChart* chart;
     uint32_t marks;
 };
+
+// Both sub-chart lists from one walk: neither visitor reads what the other changes.
+void AddToBothSubChartLists(XChPosition* position, void* chart)
+{
+    CChart::AddToSubCharts(position, chart);
+    CChart::AddToShownSubCharts(position, chart);
+}
 
 // Marks every box without evaluating the group: mark 2 for hierarchy boxes when the chart has
 // a group, nothing otherwise.
@@ -563,18 +571,6 @@ void CChart::RebuildSubChartLists()
         m_shownSubCharts.Clear();
         return;
     }
-    m_subCharts.Clear();
-    m_subCharts.PushBack(m_mainSubChart);
-    WalkPositions(&CChart::AddToSubCharts, this, false, false);
-    // A sub-chart the walk does not reach (its branch lost in a damaged file, or behind a loop
-    // that ends the walk) stays listed after the others: the chart still holds it, and removing
-    // the chart's sub-charts goes by this list.
-    for (const auto& [id, subChart] : m_subChartsById) {
-        if (!m_subCharts.Contains(subChart)) {
-            m_subCharts.PushBack(subChart);
-        }
-    }
-
     std::unordered_map<CDataUnknown*, size_t> old;
     const std::vector<CDataUnknown*> before = m_shownSubCharts.Items();
     old.reserve(before.size());
@@ -583,12 +579,27 @@ void CChart::RebuildSubChartLists()
     }
     // The lists hold no references: keep the old entries alive until they are reported.
     std::vector<XPtr<CDataUnknown>> hold(before.begin(), before.end());
+
+    m_subCharts.Clear();
+    m_subCharts.PushBack(m_mainSubChart);
     m_shownSubCharts.Clear();
-    if (!m_shownSubChart || !ShownSubChartRoot()) {
+    const bool shown = m_shownSubChart && ShownSubChartRoot();
+    if (shown) {
+        m_shownSubCharts.PushBack(m_shownSubChart);
+    }
+    // Both lists come from the same walk of every position.
+    WalkPositions(shown ? &AddToBothSubChartLists : &CChart::AddToSubCharts, this, false, false);
+    // A sub-chart the walk does not reach (its branch lost in a damaged file, or behind a loop
+    // that ends the walk) stays listed after the others: the chart still holds it, and removing
+    // the chart's sub-charts goes by this list.
+    for (const auto& [id, subChart] : m_subChartsById) {
+        if (!m_subCharts.Contains(subChart)) {
+            m_subCharts.PushBack(subChart);
+        }
+    }
+    if (!shown) {
         return;
     }
-    m_shownSubCharts.PushBack(m_shownSubChart);
-    WalkPositions(&CChart::AddToShownSubCharts, this, false, false);
 
     CProject* project = GetOwningProject(this);
     CUpdateInfo* updates = project ? &project->GetUpdateInfo() : nullptr;

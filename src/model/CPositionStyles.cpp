@@ -1,7 +1,9 @@
 #include <typeinfo>
 
 #include "core/CDataFactory.h"
+#include "core/ExactCast.h"
 #include "core/XProject.h"
+#include "definitions/CPositionDesign.h"
 #include "definitions/XChBoxDesign.h"
 #include "definitions/XChClamping.h"
 #include "model/CPosition.h"
@@ -84,11 +86,33 @@ T* RecordOfKinds(XProperty& property)
     return RecordOf<T>(property);
 }
 
-// Reads a style of the kind into a record through the position's own GetStyle.
-template <class T>
-bool ReadStyle(CPosition& position, T& record, int kind, bool clamped)
+// Reads a style of the kind into a record through the position's own GetStyle, as
+// GetRecordStyle does; the property class the kind makes is recognised by its exact class (the
+// boxes read these styles on every layout), any other class is cast as before.
+template <int Kind, class T>
+bool ReadStyle(CPosition& position, T& record, bool clamped)
 {
-    return position.GetRecordStyle(record, kind, clamped ? 1 : 0);
+    XPtr<XProperty> property;
+    XPropT<T>* typed = nullptr;
+    if (CreateProperty(&property, Kind)) {
+        const std::type_info& type = typeid(*property);
+        if (type == typeid(CPropT<T, Kind>) || type == typeid(XPropAuto<CPropT<T, Kind>>)) {
+            typed = &static_cast<XPropT<T>&>(*property);
+        } else {
+            typed = dynamic_cast<XPropT<T>*>(property.Get());
+        }
+    }
+    if (!typed) {
+        record.mask = 0;
+        return false;
+    }
+    typed->SetMask(record.mask);
+    if (!static_cast<CDataHolded&>(position).GetStyle(*property, clamped ? 1 : 0)) {
+        record.mask = 0;
+        return false;
+    }
+    record.CopyFrom(typed->GetRecord());
+    return true;
 }
 
 // The item that holds the style of a kind in a design's list for the box as a whole.
@@ -114,39 +138,48 @@ XPtr<XChBoxDesign> SubChartDesignOf(CDataUnknown* chart)
     if (!chart || !chart->FindObject(kTypeDesignMap, kSubChartDesignId, &found) || !found) {
         return XPtr<XChBoxDesign>();
     }
-    return XPtr<XChBoxDesign>::Cast(found.Get());
+    // The chart keeps a sub-chart design there: one class comparison, not a search of the
+    // design's bases on each spacing read of each box.
+    return XPtr<XChBoxDesign>(CastVia<CSubChartDesign, XChBoxDesign>(found.Get()));
+}
+
+// The root as a box layout through its own cast, which every box layout answers: the same
+// answer as a dynamic_cast, without a search of the model's bases on each style read.
+XPtr<ywxl6::ILSBoxLayout> BoxLayoutOf(XObj* root)
+{
+    return XPtr<ywxl6::ILSBoxLayout>(root ? root->AsBoxLayout() : nullptr);
 }
 
 }  // namespace
 
 bool CPosition::GetBranchStyle(CBranchLayout& style, bool clamped)
 {
-    return ReadStyle(*this, style, kPropBranchStyle, clamped);
+    return ReadStyle<kPropBranchStyle>(*this, style, clamped);
 }
 
 bool CPosition::GetBranchSpacing(CSpacingStyle& style, bool clamped)
 {
-    return ReadStyle(*this, style, kPropBranchSpacing, clamped);
+    return ReadStyle<kPropBranchSpacing>(*this, style, clamped);
 }
 
 bool CPosition::GetPositionLayout(CPosLayout& style, bool clamped)
 {
-    return ReadStyle(*this, style, kPropPositionLayout, clamped);
+    return ReadStyle<kPropPositionLayout>(*this, style, clamped);
 }
 
 bool CPosition::GetBoxStyle(CBoxStyle& style, bool clamped)
 {
-    return ReadStyle(*this, style, kPropBoxStyle, clamped);
+    return ReadStyle<kPropBoxStyle>(*this, style, clamped);
 }
 
 bool CPosition::GetBoxShadow(CShadowStyle& style, bool clamped)
 {
-    return ReadStyle(*this, style, kPropBoxShadow, clamped);
+    return ReadStyle<kPropBoxShadow>(*this, style, clamped);
 }
 
 bool CPosition::GetL6PositionStyle(CL6PosStyle& style, bool clamped)
 {
-    return ReadStyle(*this, style, kPropL6PositionStyle, clamped);
+    return ReadStyle<kPropL6PositionStyle>(*this, style, clamped);
 }
 
 int32_t CPosition::InternLayout(ywxl6::ILSBoxLayout* layout, uint32_t field, XPtr<CDataCached>* out)
@@ -179,7 +212,7 @@ int32_t CPosition::CopyDefaultLayout(XPtr<CDataCached>* out)
     if (!project || !project->GetDefaultBoxLayout(&defaultLayout)) {
         return kTypeNone;
     }
-    auto layout = XPtr<ywxl6::ILSBoxLayout>::Cast(defaultLayout.Root());
+    auto layout = BoxLayoutOf(defaultLayout.Root());
     XPtr<ywxl6::ILSBoxLayout> copy;
     if (!layout || !layout->Clone(&copy) || !copy) {
         return kTypeNone;
@@ -244,7 +277,7 @@ void CPosition::ComputeEffectiveLayout(XChClamping* clamping)
         m_effectiveLayout = layout.boxLayout;
         m_effectiveLayoutSource = 1;
     } else {
-        m_effectiveLayout = XPtr<ywxl6::ILSBoxLayout>::Cast(m_boxLayout.Root());
+        m_effectiveLayout = BoxLayoutOf(m_boxLayout.Root());
         m_effectiveLayoutSource = 0;
     }
     layout.boxLayout.ResetObjectPtr();
@@ -632,18 +665,17 @@ bool CPosition::GetL6StyleOf(XProperty& property, uint32_t asked, bool clamped)
             }
             style->boxLayout = m_effectiveLayout;
         } else {
-            style->boxLayout = XPtr<ywxl6::ILSBoxLayout>::Cast(m_boxLayout.Root());
+            style->boxLayout = BoxLayoutOf(m_boxLayout.Root());
         }
         mask |= CL6PosStyle::kMaskBoxLayout;
     }
     if (asked & CL6PosStyle::kMaskOwnBoxLayout) {
-        style->ownBoxLayout =
-            XPtr<ywxl6::ILSBoxLayout>::Cast(m_customBoxLayout ? m_customBoxLayout.Root() : nullptr);
+        style->ownBoxLayout = BoxLayoutOf(m_customBoxLayout ? m_customBoxLayout.Root() : nullptr);
         if (!style->ownBoxLayout) {
             style->ownBoxLayout = LevelDesignLayout();
         }
         if (!style->ownBoxLayout) {
-            style->ownBoxLayout = XPtr<ywxl6::ILSBoxLayout>::Cast(m_boxLayout.Root());
+            style->ownBoxLayout = BoxLayoutOf(m_boxLayout.Root());
         }
         mask |= CL6PosStyle::kMaskOwnBoxLayout;
     }

@@ -9,6 +9,9 @@
 #include "storage/XReadBytes.h"
 #include "storage/XSaveBytes.h"
 #include "storage/XSerializerRegistry.h"
+#include "styles/CShadowStyle.h"
+#include "styles/EXProperty.h"
+#include "styles/XPropT.h"
 #include "undo/XTrackItemProcessor.h"
 #include "util/IQvImgMgr.h"
 #include "util/XPictureOptions.h"
@@ -112,6 +115,25 @@ public:
     int Read(int, void*) override { return 0; }
     bool Close(int) override { return true; }
     bool Rewind() override { return true; }
+};
+
+// An object of the project that counts the styles and values it is given.
+class CPostCountingObject final : public CDataHolded {
+public:
+    CPostCountingObject(CDataUnknown* owner, int32_t id) : CDataHolded(owner, id) {}
+    int32_t GetTypeCode() override { return kTypeProfileItem; }
+    bool HasName() override { return false; }
+    void GetDisplayName(QString& out) override { out.clear(); }
+    void SetStyle(XProperty&) override { ++m_styles; }
+    void SetName(const XVariant& value) override
+    {
+        ++m_names;
+        m_lastName = value.Kind() == kVarText ? value.Text() : QString();
+    }
+
+    int m_styles = 0;
+    int m_names = 0;
+    QString m_lastName;
 };
 
 class ProjectCommandTest : public CProjectEditTest {
@@ -227,6 +249,65 @@ TEST_F(ProjectCommandTest, AClosedCollectorRefusesCommands)
     EXPECT_EQ(CCountingKeeper::Count(), 1);
     collector->Reset();
     EXPECT_EQ(m_project->GetLastError(), kResultOk);
+}
+
+// A reader hands its styles and values to the project directly, without a command: each must
+// be taken, refused or left as the command would be, with the same error left behind.
+TEST_F(ProjectCommandTest, DirectStylesAndValuesActAsTheirCommands)
+{
+    enum ECase { kPlain, kAfterFailure, kCollectorClosed, kOtherProject };
+    XPtr<CProject> other = MakeProject();
+    XPropAuto<CPropT<CShadowStyle, kPropLineShadow>> style(0);
+    const XVariant value = XVariant::InitString(QStringLiteral("Ann"));
+    struct SOutcome {
+        int styles = 0;
+        int names = 0;
+        QString name;
+        int32_t error = kResultOk;
+        int commits = 0;
+    };
+    auto run = [&](ECase which, bool direct) {
+        CDataUnknown* owner = which == kOtherProject ? static_cast<CDataUnknown*>(other.Get())
+                                                     : static_cast<CDataUnknown*>(m_project.Get());
+        XPtr<CPostCountingObject> object(new CPostCountingObject(owner, 7));
+        m_project->SetLastError(kResultOk, true);
+        CUpdateInfo* collector = nullptr;
+        if (which == kAfterFailure) {
+            m_project->SetLastError(kFileNoReaderOrWriter, true);
+        } else if (which == kCollectorClosed) {
+            m_project->BeginDoing(0, 0, true);
+            collector = m_project->CommitDoing();
+        }
+        CCountingKeeper::Count() = 0;
+        XObj* target = static_cast<XDataUnknown*>(object.Get());
+        if (direct) {
+            m_project->ApplyStyleTo(target, &style);
+            m_project->SetNameOf(target, value);
+        } else {
+            m_project->ExecuteCommand(XCommand::InitKind6WithObject(&style, target));
+            m_project->ExecuteCommand(XCommand::InitKind5WithValue(value, target));
+        }
+        SOutcome outcome{object->m_styles, object->m_names, object->m_lastName,
+                         m_project->GetLastError(), CCountingKeeper::Count()};
+        if (collector) {
+            collector->Reset();
+        }
+        m_project->SetLastError(kResultOk, true);
+        return outcome;
+    };
+    for (ECase which : {kPlain, kAfterFailure, kCollectorClosed, kOtherProject}) {
+        const SOutcome command = run(which, false);
+        const SOutcome direct = run(which, true);
+        EXPECT_EQ(direct.styles, command.styles) << which;
+        EXPECT_EQ(direct.names, command.names) << which;
+        EXPECT_EQ(direct.name, command.name) << which;
+        EXPECT_EQ(direct.error, command.error) << which;
+        EXPECT_EQ(direct.commits, command.commits) << which;
+        if (which == kPlain) {
+            EXPECT_EQ(direct.styles, 1);
+            EXPECT_EQ(direct.name, QStringLiteral("Ann"));
+        }
+    }
 }
 
 TEST_F(ProjectCommandTest, TargetsMoveInTheirOrderBeforeTheAnchor)

@@ -50,21 +50,18 @@ void PostCommand(CXmlReadContext& context, ywx::XCommand&& command)
 
 void PostValue(CXmlReadContext& context, ywx::XObj* target, const ywx::XVariant& value)
 {
-    if (target) {
-        PostValue(context, target, ywx::XVariant(value));
+    if (!target) {
+        return;
+    }
+    // The project takes the value as it stands: no command and no copy of the value.
+    if (ywx::CProject* project = context.Project()) {
+        project->SetNameOf(target, value);
     }
 }
 
 void PostValue(CXmlReadContext& context, ywx::XObj* target, ywx::XVariant&& value)
 {
-    if (!target) {
-        return;
-    }
-    // Built in place: the command factories copy the value twice on the way.
-    ywx::XCommand command(ywx::kCmdSetNames);
-    command.Value() = std::move(value);
-    command.SetTarget(target);
-    PostCommand(context, std::move(command));
+    PostValue(context, target, static_cast<const ywx::XVariant&>(value));
 }
 
 void PostStyle(CXmlReadContext& context, ywx::XObj* target, ywx::XProperty* property)
@@ -72,10 +69,9 @@ void PostStyle(CXmlReadContext& context, ywx::XObj* target, ywx::XProperty* prop
     if (!target || !property) {
         return;
     }
-    ywx::XCommand command(ywx::kCmdApplyStyles);
-    command.Value().SetObject(static_cast<ywx::XObj*>(property));
-    command.SetTarget(target);
-    PostCommand(context, std::move(command));
+    if (ywx::CProject* project = context.Project()) {
+        project->ApplyStyleTo(target, property);
+    }
 }
 
 ywx::XPtr<ywx::XChScenario> ReadScenario(CXmlReadContext& context)
