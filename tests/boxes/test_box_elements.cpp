@@ -261,7 +261,7 @@ TEST_F(BoxLabelTest, ALabelDrawsItsBackgroundThenItsTextInItsRectangle)
     bool wraps = false;
     label.Measure(size, wraps, 0, nullptr);
     label.Place(CDRect(0, 0, size.x, size.y));
-    label.SetDrawPlacement(CDPoint(0.5, 0.5), {}, {});
+    label.SetDrawPlacement(CDPoint(0.5, 0.5));
     QImage image(300, 300, QImage::Format_ARGB32);
     image.fill(Qt::white);
     {
@@ -615,7 +615,7 @@ TEST_F(BoxFieldTest, LinkedFieldsDrawnOffScreenLeaveALinkRegion)
     field.Measure(size, wraps, 0, nullptr);
     EXPECT_TRUE(s.box.m_links);
     field.Place(CDRect(0, 0, size.x, size.y));
-    field.SetDrawPlacement(CDPoint(1, 2), {}, {});
+    field.SetDrawPlacement(CDPoint(1, 2));
     QImage image(200, 200, QImage::Format_ARGB32);
     image.fill(Qt::white);
     QPainter painter(&image);

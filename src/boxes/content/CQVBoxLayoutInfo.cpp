@@ -335,6 +335,33 @@ std::vector<double> CQVBoxLayoutInfo::GetColumnWidths() const
     return {widths.begin(), widths.end()};
 }
 
+CQVBoxLayoutInfo::SColumnWidthSets& CQVBoxLayoutInfo::WidthSets()
+{
+    if (!m_widthSets) {
+        m_widthSets = std::make_unique<SColumnWidthSets>();
+    }
+    return *m_widthSets;
+}
+
+void CQVBoxLayoutInfo::SetPresetColumnWidths(const std::vector<double>& widths)
+{
+    if (widths.empty() && !m_widthSets) {
+        return;
+    }
+    WidthSets().preset = widths;
+}
+
+const std::vector<double>& CQVBoxLayoutInfo::GetPresetColumnWidths() const
+{
+    static const std::vector<double> kNone;
+    return m_widthSets ? m_widthSets->preset : kNone;
+}
+
+std::vector<double>& CQVBoxLayoutInfo::SharedColumnWidths()
+{
+    return WidthSets().shared;
+}
+
 CQVBox* CQVBoxLayoutInfo::Box() const
 {
     return ExactCast<CQVBox>(m_box);
@@ -525,8 +552,8 @@ bool CQVBoxLayoutInfo::ReadBuildInputs(SBuildInputs& out, IElementLayoutContext*
                                        const CDPoint& size) const
 {
     if (layout == nullptr || box == nullptr || box != m_box ||
-        CQVLabel::GetEditedItem() != nullptr || !m_presetWidths.empty() ||
-        !m_sharedWidths.empty()) {
+        CQVLabel::GetEditedItem() != nullptr || !GetPresetColumnWidths().empty() ||
+        (m_widthSets != nullptr && !m_widthSets->shared.empty())) {
         return false;
     }
     if (context != nullptr && context->GetOwner() != nullptr) {
@@ -1135,8 +1162,9 @@ double CQVBoxLayoutInfo::GetRowGap(int row) const
 
 double CQVBoxLayoutInfo::GetPresetColumnWidth(int32_t column)
 {
-    return column >= 0 && static_cast<size_t>(column) < m_presetWidths.size()
-               ? m_presetWidths[static_cast<size_t>(column)]
+    const std::vector<double>& preset = GetPresetColumnWidths();
+    return column >= 0 && static_cast<size_t>(column) < preset.size()
+               ? preset[static_cast<size_t>(column)]
                : -1.0;
 }
 
