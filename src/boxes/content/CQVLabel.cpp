@@ -42,6 +42,8 @@ constexpr double kEnlargedTextFactor = 1.03;
 constexpr double kLineWidthEpsilon = 0.000001;
 constexpr double kCellOverlap = 1.0 / 288;
 constexpr size_t kFontCacheLimit = 512;
+// A longer caption does not keep its copy with the space after it.
+constexpr qsizetype kLongestKeptCaption = 256;
 
 // The thread's edited item: a drawing on another thread never sees the UI's editor.
 thread_local XPtr<ywxl6::ILSItem> t_editedItem;
@@ -584,7 +586,16 @@ CDPoint& CQVLabel::MeasureTextBlock(CDPoint& out, double width, const QString& t
 
     captionSize = CDPoint();
     if (!caption.isEmpty()) {
-        const QSizeF c = MeasureLaidOutText(sf.font, caption + u' ', format, 0);
+        // The caption is measured with the space after it, written into a string the thread
+        // keeps rather than a new one for every field.
+        thread_local QString spaced;
+        spaced.resize(caption.size() + 1);
+        std::copy(caption.cbegin(), caption.cend(), spaced.begin());
+        spaced[caption.size()] = u' ';
+        const QSizeF c = MeasureLaidOutText(sf.font, spaced, format, 0);
+        if (spaced.capacity() > kLongestKeptCaption) {
+            spaced = QString();
+        }
         captionSize = CDPoint(c.width() / kPointsPerInch, c.height() / kPointsPerInch);
     }
     const QString trimmed = text.trimmed();
