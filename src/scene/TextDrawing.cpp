@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/graphics/CGraphics.h"
@@ -155,57 +156,164 @@ SLaidOut LayOut(QTextLayout& tl, const QFont& font, const QString& prepared,
 // A chart measures the same texts again and again: captions and words repeat from box to box,
 // and every layout pass measures each box anew. Laying a text out costs far more than looking it
 // up, so measurements are kept, keyed by everything the layout depends on.
-struct SMeasureKey {
-    QFont font;
-    QString text;
+//
+// A font enters the key as its number among the fonts met so far: hashing a font's description
+// on every lookup costs more than the rest of the lookup, while the fonts a chart uses are few
+// and come back as the same object, which compares at once.
+struct SMeasureProbe {
+    uint32_t font = 0;
+    uint32_t format = 0;  // the layout choices, packed (see PackFormat)
     QRectF rect;
-    int align = 0;
-    int lineAlign = 0;
-    int trimming = 0;
-    bool trailing = false;
-    bool noWrap = false;
-
-    bool operator==(const SMeasureKey& o) const
-    {
-        return rect == o.rect && align == o.align && lineAlign == o.lineAlign &&
-               trimming == o.trimming && trailing == o.trailing && noWrap == o.noWrap &&
-               text == o.text && font == o.font;
-    }
+    QStringView text;
 };
+
+struct SMeasureKey {
+    uint32_t font = 0;
+    uint32_t format = 0;
+    QRectF rect;
+    QString text;
+};
+
+uint32_t PackFormat(const STextFormat& format)
+{
+    // Each choice is a small enumeration; eight bits each keep them apart.
+    return (static_cast<uint32_t>(format.align) & 0xffu) |
+           ((static_cast<uint32_t>(format.lineAlign) & 0xffu) << 8) |
+           ((static_cast<uint32_t>(format.trimming) & 0xffu) << 16) |
+           (format.measureTrailingSpaces ? 1u << 24 : 0u) | (format.noWrap ? 1u << 25 : 0u);
+}
+
+bool FormatFitsPacking(const STextFormat& format)
+{
+    const auto fits = [](int v) { return v >= 0 && v <= 0xff; };
+    return fits(format.align) && fits(format.lineAlign) && fits(format.trimming);
+}
 
 struct SMeasureKeyHash {
+    using is_transparent = void;
+    size_t operator()(const SMeasureProbe& k) const
+    {
+        const size_t seed = qHash(k.text);
+        return qHashMulti(seed, k.font, k.format, k.rect.x(), k.rect.y(), k.rect.width(),
+                          k.rect.height());
+    }
     size_t operator()(const SMeasureKey& k) const
     {
-        size_t seed = qHash(k.text);
-        seed = qHashMulti(seed, k.font, k.rect.x(), k.rect.y(), k.rect.width(), k.rect.height());
-        return qHashMulti(seed, k.align, k.lineAlign, k.trimming, k.trailing, k.noWrap);
+        return (*this)(SMeasureProbe{k.font, k.format, k.rect, k.text});
     }
 };
 
-// Bounded: emptied when full, so memory stays small whatever the chart.
-constexpr size_t kMeasureCacheLimit = 50000;
+struct SMeasureKeyEqual {
+    using is_transparent = void;
+    static bool Same(uint32_t fa, uint32_t ma, const QRectF& ra, QStringView ta, uint32_t fb,
+                     uint32_t mb, const QRectF& rb, QStringView tb)
+    {
+        return fa == fb && ma == mb && ra == rb && ta == tb;
+    }
+    bool operator()(const SMeasureKey& a, const SMeasureKey& b) const
+    {
+        return Same(a.font, a.format, a.rect, a.text, b.font, b.format, b.rect, b.text);
+    }
+    bool operator()(const SMeasureProbe& a, const SMeasureKey& b) const
+    {
+        return Same(a.font, a.format, a.rect, a.text, b.font, b.format, b.rect, b.text);
+    }
+    bool operator()(const SMeasureKey& a, const SMeasureProbe& b) const
+    {
+        return Same(a.font, a.format, a.rect, a.text, b.font, b.format, b.rect, b.text);
+    }
+};
+
+// Bounded: the measurements live in two generations of at most this many each. A new one joins
+// the young generation; when that is full, the old one is dropped and the young one becomes
+// old. A measurement found in the old generation moves back to the young one, so the texts a
+// chart keeps measuring (captions, titles, repeated values) stay while one-off texts pass
+// through, and memory stays small whatever the chart.
+constexpr size_t kMeasureGeneration = 25000;
+
+class CMeasureCache {
+public:
+    // The font's number, a new one for a font not met yet. Past the limit of fonts every
+    // number and measurement is forgotten first.
+    uint32_t FontNumber(const QFont& font)
+    {
+        if (m_lastFont < m_fonts.size() && m_fonts[m_lastFont] == font) {
+            return static_cast<uint32_t>(m_lastFont);
+        }
+        for (size_t i = 0; i < m_fonts.size(); ++i) {
+            if (m_fonts[i] == font) {
+                m_lastFont = i;
+                return static_cast<uint32_t>(i);
+            }
+        }
+        if (m_fonts.size() >= kFontCacheLimit) {
+            // The numbers start again, and what was measured under them goes with them.
+            m_fonts.clear();
+            m_young.clear();
+            m_old.clear();
+        }
+        m_fonts.push_back(font);
+        m_lastFont = m_fonts.size() - 1;
+        return static_cast<uint32_t>(m_lastFont);
+    }
+
+    const SLaidOut* Find(const SMeasureProbe& probe)
+    {
+        if (const auto it = m_young.find(probe); it != m_young.end()) {
+            return &it->second;
+        }
+        const auto it = m_old.find(probe);
+        if (it == m_old.end()) {
+            return nullptr;
+        }
+        auto node = m_old.extract(it);
+        MakeRoom();
+        return &m_young.insert(std::move(node)).position->second;
+    }
+
+    void Keep(const SMeasureProbe& probe, const SLaidOut& out)
+    {
+        MakeRoom();
+        m_young.emplace(SMeasureKey{probe.font, probe.format, probe.rect, probe.text.toString()},
+                        out);
+    }
+
+private:
+    void MakeRoom()
+    {
+        if (m_young.size() < kMeasureGeneration) {
+            return;
+        }
+        m_old.clear();
+        std::swap(m_old, m_young);
+    }
+
+    using CTable = std::unordered_map<SMeasureKey, SLaidOut, SMeasureKeyHash, SMeasureKeyEqual>;
+    std::vector<QFont> m_fonts;
+    size_t m_lastFont = 0;
+    CTable m_young;
+    CTable m_old;
+};
+
+SLaidOut LayOutAfresh(const QFont& font, QStringView text, const STextFormat& format,
+                      const QRectF& rect)
+{
+    QTextLayout tl(QString(), font, TextLayoutDevice());
+    return LayOut(tl, font, PrepareText(text), format, rect);
+}
 
 SLaidOut Measure(const QFont& font, QStringView text, const STextFormat& format, const QRectF& rect)
 {
-    thread_local std::unordered_map<SMeasureKey, SLaidOut, SMeasureKeyHash> cache;
-    SMeasureKey key{font,
-                    text.toString(),
-                    rect,
-                    format.align,
-                    format.lineAlign,
-                    format.trimming,
-                    format.measureTrailingSpaces,
-                    format.noWrap};
-    auto it = cache.find(key);
-    if (it != cache.end()) {
-        return it->second;
+    thread_local CMeasureCache cache;
+    if (!FormatFitsPacking(format)) {
+        return LayOutAfresh(font, text, format, rect);
     }
-    QTextLayout tl(QString(), font, TextLayoutDevice());
-    const SLaidOut out = LayOut(tl, font, PrepareText(text), format, rect);
-    if (cache.size() >= kMeasureCacheLimit) {
-        cache.clear();
+    SMeasureProbe probe{cache.FontNumber(font), PackFormat(format), rect, text};
+    if (const SLaidOut* kept = cache.Find(probe)) {
+        return *kept;
     }
-    cache.emplace(std::move(key), out);
+    const SLaidOut out = LayOutAfresh(font, text, format, rect);
+    cache.Keep(probe, out);
     return out;
 }
 

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <cmath>
 #include <thread>
+#include <vector>
 
 #include "boxes/BoxContentFakes.h"
 #include "boxes/content/CQVBoxPicture.h"
@@ -261,7 +262,7 @@ TEST_F(BoxLabelTest, ALabelDrawsItsBackgroundThenItsTextInItsRectangle)
     bool wraps = false;
     label.Measure(size, wraps, 0, nullptr);
     label.Place(CDRect(0, 0, size.x, size.y));
-    label.SetDrawPlacement(CDPoint(0.5, 0.5), {}, {});
+    label.SetDrawPlacement(CDPoint(0.5, 0.5));
     QImage image(300, 300, QImage::Format_ARGB32);
     image.fill(Qt::white);
     {
@@ -546,6 +547,41 @@ TEST_F(BoxFieldMemoTest, KeptMeasuresStandOnlyForTheSameBoxAndModelWhileTheMemoI
     EXPECT_NEAR(measure(s.box), sales, 1e-9);
 }
 
+// A pass keeps a measure for every text element of a whole chart: each one found again is its
+// own, however many were kept after it.
+TEST_F(BoxFieldMemoTest, EveryKeptMeasureIsFoundForItsOwnElement)
+{
+    constexpr int kElements = 3000;
+    CFakeContentBox box;
+    std::vector<XPtr<CFakeItem>> items;
+    for (int i = 0; i < kElements; ++i) {
+        items.push_back(MakeItem(QString(1 + i % 40, QLatin1Char('m'))));
+    }
+    auto measure = [&box](CFakeItem* item) {
+        CQVLabel label(&box, item, nullptr);
+        CDPoint size;
+        bool wraps = false;
+        label.Measure(size, wraps, 0, nullptr);
+        return size;
+    };
+    CQVLabel::OpenMeasureMemo();
+    std::vector<CDPoint> first;
+    for (const XPtr<CFakeItem>& item : items) {
+        first.push_back(measure(item.Get()));
+    }
+    // Each text is its own length, so a measure found for another element shows.
+    for (int i = 0; i < 40; ++i) {
+        items[static_cast<size_t>(i)]->m_text_value = QStringLiteral("x");
+    }
+    for (int i = kElements - 1; i >= 0; --i) {
+        ASSERT_EQ(measure(items[static_cast<size_t>(i)].Get()), first[static_cast<size_t>(i)])
+            << "element " << i;
+    }
+    CQVLabel::CloseMeasureMemo();
+    // Closed, the memo answers nothing: the changed texts are measured as they are now.
+    EXPECT_LT(measure(items[39].Get()).x, first[39].x);
+}
+
 TEST_F(BoxFieldMemoTest, AShadowKeptWithATextMeasureStandsOnlyForTheModelItWasReadFrom)
 {
     CFakeContentBox box;
@@ -615,7 +651,7 @@ TEST_F(BoxFieldTest, LinkedFieldsDrawnOffScreenLeaveALinkRegion)
     field.Measure(size, wraps, 0, nullptr);
     EXPECT_TRUE(s.box.m_links);
     field.Place(CDRect(0, 0, size.x, size.y));
-    field.SetDrawPlacement(CDPoint(1, 2), {}, {});
+    field.SetDrawPlacement(CDPoint(1, 2));
     QImage image(200, 200, QImage::Format_ARGB32);
     image.fill(Qt::white);
     QPainter painter(&image);

@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
+#include <vector>
 
 #include "RecordingPaintDevice.h"
 #include "platform/graphics/CGraphics.h"
@@ -330,6 +331,31 @@ TEST_F(TextDrawingTest, RememberedMeasurementsKeepTheirOwnFontWidthAndFormat)
     // Asked again, the first answer is unchanged.
     EXPECT_EQ(MeasureLaidOutText(small, text, plain, 0, &lines), first);
     EXPECT_EQ(lines, 1);
+}
+
+// Remembered measurements go with their fonts: once more fonts have been used than are kept,
+// a font met afresh never gets the answer of one it took the place of.
+TEST_F(TextDrawingTest, RememberedMeasurementsSurviveManyFonts)
+{
+    const QString text = QStringLiteral("alpha beta");
+    STextFormat plain;
+    QFont base(QStringLiteral("Liberation Sans"));
+    base.setPointSizeF(10);
+    const QSizeF first = MeasureLaidOutText(base, text, plain, 0);
+    QFont sized = base;
+    std::vector<QSizeF> sizes;
+    for (int i = 0; i < 600; ++i) {
+        sized.setPointSizeF(10.5 + i * 0.25);
+        sizes.push_back(MeasureLaidOutText(sized, text, plain, 0));
+    }
+    // Past the fonts kept, new fonts start over; a large one must not answer as the first did.
+    QFont large = base;
+    large.setPointSizeF(40);
+    EXPECT_GT(MeasureLaidOutText(large, text, plain, 0).width(), first.width() * 3);
+    EXPECT_EQ(MeasureLaidOutText(base, text, plain, 0), first);
+    sized.setPointSizeF(10.5);
+    EXPECT_EQ(MeasureLaidOutText(sized, text, plain, 0), sizes.front());
+    EXPECT_GT(sizes.back().width(), sizes.front().width());
 }
 
 TEST_F(TextDrawingTest, OnDeviceContextDrawsInPixels)

@@ -94,7 +94,7 @@ void DrawContents(CGraphics& g, ChartDrawContext* context, CQVBox& box)
         manager->GetElementOrigin(at, element, origin, contentOrigin, size);
         auto* label = dynamic_cast<CQVLabel*>(element);
         if (label != nullptr) {
-            label->SetDrawPlacement(at, contentOrigin, CDPoint(contentSize.cx, contentSize.cy));
+            label->SetDrawPlacement(at);
         } else if (dynamic_cast<CQVSubBox*>(element) == nullptr) {
             continue;
         }

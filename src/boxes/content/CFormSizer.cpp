@@ -1,6 +1,8 @@
 #include "boxes/content/CFormSizer.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "boxes/CL6Root.h"
 #include "boxes/content/IBox.h"
@@ -45,12 +47,79 @@ int32_t ClampCount(int32_t count)
 
 }  // namespace
 
+struct CFormSizer::SRoom {
+    std::vector<SCellInfo> cells;
+    std::vector<ITerm*> terms;
+    std::vector<SCellAt> columnSpanning;
+    std::vector<SCellAt> rowSpanning;
+    std::vector<double> presetWidths;
+    std::vector<ITerm*> cellItems;
+    std::vector<double> cellWidths;
+    std::vector<double> cellPlaced;
+    std::vector<char> cellFixed;
+};
+
+std::vector<CFormSizer::SRoom>& CFormSizer::SpareRooms()
+{
+    thread_local std::vector<SRoom> rooms;
+    return rooms;
+}
+
+void CFormSizer::TakeSpareRoom()
+{
+    std::vector<SRoom>& rooms = SpareRooms();
+    if (rooms.empty()) {
+        return;
+    }
+    SRoom& room = rooms.back();
+    m_cells = std::move(room.cells);
+    m_terms = std::move(room.terms);
+    m_columnSpanning = std::move(room.columnSpanning);
+    m_rowSpanning = std::move(room.rowSpanning);
+    m_presetWidths = std::move(room.presetWidths);
+    m_cellItems = std::move(room.cellItems);
+    m_cellWidths = std::move(room.cellWidths);
+    m_cellPlaced = std::move(room.cellPlaced);
+    m_cellFixed = std::move(room.cellFixed);
+    rooms.pop_back();
+    m_cells.clear();
+    m_terms.clear();
+    m_columnSpanning.clear();
+    m_rowSpanning.clear();
+    m_presetWidths.clear();
+    m_cellItems.clear();
+    m_cellWidths.clear();
+    m_cellPlaced.clear();
+    m_cellFixed.clear();
+}
+
+void CFormSizer::GiveBackRoom()
+{
+    // Nesting is shallow; a damaged form's large arrays are not kept.
+    constexpr size_t kMostSpare = 8;
+    constexpr size_t kLargestKept = size_t{1} << 12;
+    std::vector<SRoom>& rooms = SpareRooms();
+    if (rooms.size() >= kMostSpare || m_cells.capacity() > kLargestKept ||
+        m_terms.capacity() > kLargestKept) {
+        return;
+    }
+    rooms.push_back({std::move(m_cells), std::move(m_terms), std::move(m_columnSpanning),
+                     std::move(m_rowSpanning), std::move(m_presetWidths), std::move(m_cellItems),
+                     std::move(m_cellWidths), std::move(m_cellPlaced), std::move(m_cellFixed)});
+}
+
+CFormSizer::~CFormSizer()
+{
+    GiveBackRoom();
+}
+
 CFormSizer::CFormSizer(IForm* form, IBox* box, ywx::CLayoutInfo* info)
     : m_info(info), m_form(form), m_box(box)
 {
     if (!m_form || !m_box) {
         return;
     }
+    TakeSpareRoom();
     const int32_t reportedColumns = m_form->GetCount(kBodyBand, false);
     m_columns = ClampCount(reportedColumns);
     m_rows = ClampCount(m_form->GetCount(kBodyBand, true));

@@ -25,6 +25,7 @@ class ITerm;
 class CFormSizer {
 public:
     CFormSizer(IForm* form, IBox* box, ywx::CLayoutInfo* info);
+    ~CFormSizer();
     CFormSizer(const CFormSizer&) = delete;
     CFormSizer& operator=(const CFormSizer&) = delete;
 
@@ -59,6 +60,14 @@ private:
         kStrip0Left = -2,
         kStrip0Right = -1,
     };
+
+    // The room of the vectors below, kept by the thread between sizers: a chart sizes every
+    // box's content, and asking the heap for the same small arrays each time costs more than
+    // the sizing of most boxes. Sizers may nest (a sub-box inside a box), so several sets wait.
+    struct SRoom;
+    static std::vector<SRoom>& SpareRooms();
+    void TakeSpareRoom();
+    void GiveBackRoom();
 
     void ReadCell(int32_t row, int32_t band, SCellInfo& info);
     int32_t RowsOf(int32_t band) const;

@@ -61,6 +61,21 @@ int16_t g_labelCounter = 0;
 
 // Up to this many items of a layout are checked for repeats one against the other.
 constexpr size_t kDirectDuplicateCheck = 16;
+// Up to this many elements are found by item without an index.
+constexpr size_t kDirectElementSearch = 8;
+
+// Where the walk of a form meets an item.
+struct SElementPlace {
+    ywxl6::ILSItem* item;
+    int32_t row;
+    int32_t band;
+    int32_t index;
+    int32_t count;
+    bool spans;
+};
+
+thread_local std::vector<SElementPlace> t_elementPlaces;
+thread_local std::vector<char> t_firstPlaces;
 
 int32_t ClampCount(int32_t count)
 {
@@ -335,6 +350,33 @@ std::vector<double> CQVBoxLayoutInfo::GetColumnWidths() const
     return {widths.begin(), widths.end()};
 }
 
+CQVBoxLayoutInfo::SColumnWidthSets& CQVBoxLayoutInfo::WidthSets()
+{
+    if (!m_widthSets) {
+        m_widthSets = std::make_unique<SColumnWidthSets>();
+    }
+    return *m_widthSets;
+}
+
+void CQVBoxLayoutInfo::SetPresetColumnWidths(const std::vector<double>& widths)
+{
+    if (widths.empty() && !m_widthSets) {
+        return;
+    }
+    WidthSets().preset = widths;
+}
+
+const std::vector<double>& CQVBoxLayoutInfo::GetPresetColumnWidths() const
+{
+    static const std::vector<double> kNone;
+    return m_widthSets ? m_widthSets->preset : kNone;
+}
+
+std::vector<double>& CQVBoxLayoutInfo::SharedColumnWidths()
+{
+    return WidthSets().shared;
+}
+
 CQVBox* CQVBoxLayoutInfo::Box() const
 {
     return ExactCast<CQVBox>(m_box);
@@ -421,23 +463,16 @@ void CQVBoxLayoutInfo::AddElement(ywxl6::ILSItem* item, int32_t row, int32_t ban
         field->firstOfGrid = band == 0 && index == 0;
         field->lastOfGrid = element->lastInCell && band == m_columns - 1;
     }
-    m_byItem.emplace_back(item, element);
     m_elements.push_back(element);
 }
 
 void CQVBoxLayoutInfo::CreateElements(nsLayoutBox::IForm& form)
 {
     // The items in walk order with where they are; an item met again is shown once, where it
-    // was met first.
-    struct SPlace {
-        ywxl6::ILSItem* item;
-        int32_t row;
-        int32_t band;
-        int32_t index;
-        int32_t count;
-        bool spans;
-    };
-    std::vector<SPlace> places;
+    // was met first. The lists are the thread's, kept from box to box: nothing called from
+    // here makes elements of another arrangement.
+    std::vector<SElementPlace>& places = t_elementPlaces;
+    places.clear();
     auto visitCell = [&](int32_t row, int32_t band) {
         nsLayoutBox::ICell* cell = form.GetCell(row, band);
         if (cell == nullptr || cell->IsVacant()) {
@@ -473,7 +508,8 @@ void CQVBoxLayoutInfo::CreateElements(nsLayoutBox::IForm& form)
     }
     // The first place of each item: a few are compared directly, more through their walk
     // positions sorted by item.
-    std::vector<bool> first(places.size(), true);
+    std::vector<char>& first = t_firstPlaces;
+    first.assign(places.size(), 1);
     if (places.size() <= kDirectDuplicateCheck) {
         for (size_t i = 1; i < places.size(); ++i) {
             for (size_t j = 0; j < i && first[i]; ++j) {
@@ -490,19 +526,30 @@ void CQVBoxLayoutInfo::CreateElements(nsLayoutBox::IForm& form)
             first[order[i]] = places[order[i]].item != places[order[i - 1]].item;
         }
     }
-    m_byItem.reserve(places.size());
     m_elements.reserve(places.size());
     for (size_t i = 0; i < places.size(); ++i) {
         if (first[i]) {
-            const SPlace& p = places[i];
+            const SElementPlace& p = places[i];
             AddElement(p.item, p.row, p.band, p.index, p.count, p.spans);
         }
     }
-    std::sort(m_byItem.begin(), m_byItem.end(), [](const auto& a, const auto& b) {
-        return std::less<const ywxl6::ILSItem*>()(a.first, b.first);
-    });
-    m_byItem.shrink_to_fit();
     m_elements.shrink_to_fit();
+    // A damaged form's long lists are not kept.
+    constexpr size_t kLongestKept = 4096;
+    if (places.capacity() > kLongestKept) {
+        std::vector<SElementPlace>().swap(places);
+        std::vector<char>().swap(first);
+    }
+    // A few elements are searched directly; more through an index sorted by item.
+    if (m_elements.size() > kDirectElementSearch) {
+        m_byItem.reserve(m_elements.size());
+        for (CQVBoxElement* element : m_elements) {
+            m_byItem.emplace_back(element->GetItem(), element);
+        }
+        std::sort(m_byItem.begin(), m_byItem.end(), [](const auto& a, const auto& b) {
+            return std::less<const ywxl6::ILSItem*>()(a.first, b.first);
+        });
+    }
 }
 
 void CQVBoxLayoutInfo::ResetMetrics()
@@ -525,8 +572,8 @@ bool CQVBoxLayoutInfo::ReadBuildInputs(SBuildInputs& out, IElementLayoutContext*
                                        const CDPoint& size) const
 {
     if (layout == nullptr || box == nullptr || box != m_box ||
-        CQVLabel::GetEditedItem() != nullptr || !m_presetWidths.empty() ||
-        !m_sharedWidths.empty()) {
+        CQVLabel::GetEditedItem() != nullptr || !GetPresetColumnWidths().empty() ||
+        (m_widthSets != nullptr && !m_widthSets->shared.empty())) {
         return false;
     }
     if (context != nullptr && context->GetOwner() != nullptr) {
@@ -825,6 +872,14 @@ CQVBoxElement* CQVBoxLayoutInfo::GetElement(int index) const
 
 CQVBoxElement* CQVBoxLayoutInfo::FindElementByItem(const ywxl6::ILSItem* item) const
 {
+    if (m_byItem.empty()) {
+        for (CQVBoxElement* element : m_elements) {
+            if (element->GetItem() == item) {
+                return element;
+            }
+        }
+        return nullptr;
+    }
     const auto it = std::lower_bound(
         m_byItem.begin(), m_byItem.end(), item, [](const auto& entry, const ywxl6::ILSItem* key) {
             return std::less<const ywxl6::ILSItem*>()(entry.first, key);
@@ -1135,8 +1190,9 @@ double CQVBoxLayoutInfo::GetRowGap(int row) const
 
 double CQVBoxLayoutInfo::GetPresetColumnWidth(int32_t column)
 {
-    return column >= 0 && static_cast<size_t>(column) < m_presetWidths.size()
-               ? m_presetWidths[static_cast<size_t>(column)]
+    const std::vector<double>& preset = GetPresetColumnWidths();
+    return column >= 0 && static_cast<size_t>(column) < preset.size()
+               ? preset[static_cast<size_t>(column)]
                : -1.0;
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <span>
 #include <utility>
 #include <vector>
@@ -99,8 +100,8 @@ public:
     }
     double GetVerticalOffset() const { return m_verticalOffset; }
     // The arranger's own preset widths (-1 for a column without one).
-    void SetPresetColumnWidths(const std::vector<double>& widths) { m_presetWidths = widths; }
-    const std::vector<double>& GetPresetColumnWidths() const { return m_presetWidths; }
+    void SetPresetColumnWidths(const std::vector<double>& widths);
+    const std::vector<double>& GetPresetColumnWidths() const;
 
     // ---- ILayoutManager ----
     int GetElementCount() const override;
@@ -124,12 +125,15 @@ public:
     bool SharesColumns() const override { return false; }
     CDPoint GetElementOffset(const CQVBoxElement& element) const override;
     std::vector<double> GetColumnWidths() const override;
-    void SetColumnWidths(const std::vector<double>& widths) override { m_presetWidths = widths; }
+    void SetColumnWidths(const std::vector<double>& widths) override
+    {
+        SetPresetColumnWidths(widths);
+    }
     CDPoint GetMeasuredSize() const override { return GetArrangedSize(); }
     void Arrange(IElementLayoutContext* context, IContentBox* box, ywxl6::ILSBoxLayout* layout,
                  const CDPoint& available) override;
     void DrawElements(qvplatform::CGraphics& g, ChartDrawContext* context) override;
-    std::vector<double>& SharedColumnWidths() override { return m_sharedWidths; }
+    std::vector<double>& SharedColumnWidths() override;
     void SetSyncPass(bool /*on*/) override {}
 
     // ---- nsLayoutBox::IBox ----
@@ -230,7 +234,6 @@ private:
     bool ElementsAreReusable() const;
 
     XPtr<ywxl6::ILSBoxLayout> m_root;
-    bool m_built = false;
     CDPoint m_requested;
     IElementLayoutContext* m_context = nullptr;
     // Owned, in layout order.
@@ -253,20 +256,27 @@ private:
     nsLayoutBox::SStripExtent m_strip1Extent;
     double m_contentWidth = 0;
     double m_contentHeight = 0;
+    bool m_built = false;
     bool m_changed = false;
     bool m_spansPresent = false;
     bool m_presetWidthsMode = false;
     bool m_gapsWidened = false;
-    std::vector<double> m_presetWidths;
-    std::vector<double> m_sharedWidths;
     // The last build's inputs, when another build from the same may be skipped, and what it
     // left: the content's vertical offset, and on the box the cell borders and the margins it
     // raised (minus infinity: none).
-    SBuildInputs m_lastInputs;
     bool m_reusable = false;
-    double m_builtVerticalOffset = 0;
     bool m_setCellBorders = false;
+    SBuildInputs m_lastInputs;
+    double m_builtVerticalOffset = 0;
     std::array<double, 4> m_raisedMargins{kNoMargin, kNoMargin, kNoMargin, kNoMargin};
+    // Preset and shared column widths: few arrangers have any, so they are held apart and made
+    // when first set.
+    struct SColumnWidthSets {
+        std::vector<double> preset;
+        std::vector<double> shared;
+    };
+    std::unique_ptr<SColumnWidthSets> m_widthSets;
+    SColumnWidthSets& WidthSets();
 };
 
 // The arranger of a sub-box's nested layout: it goes on counting the box's labels, keeps its

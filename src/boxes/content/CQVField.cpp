@@ -455,7 +455,8 @@ QString CQVField::GetValueText(bool singleLine, const ChartDrawContext* context)
     if (!value.GetString(text)) {
         return {};
     }
-    if (singleLine) {
+    // Most values are one line already: they are not searched three times for breaks.
+    if (singleLine && (text.contains(u'\r') || text.contains(u'\n'))) {
         text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
         text.replace(u'\r', u' ');
         text.replace(u'\n', u' ');

@@ -87,11 +87,11 @@ protected:
     // Aligns a picture of natural size in a larger placed space.
     void AlignPicture(const CDPoint& natural, uint8_t align, bool across, bool down);
 
-    int m_fieldId = -1;
     XPtr<XChField> m_field;
-    bool m_elided = false;
+    int m_fieldId = -1;
     int m_foundStart = -1;
     int m_foundLength = 0;
+    bool m_elided = false;
     // Set while a placeholder or an elided value asks for the text to be cut at the box.
     bool m_clipText = false;
 };

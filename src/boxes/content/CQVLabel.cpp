@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "boxes/content/CQVBoxLayoutInfo.h"
 #include "boxes/content/IContentArranger.h"
@@ -40,6 +42,8 @@ constexpr double kEnlargedTextFactor = 1.03;
 constexpr double kLineWidthEpsilon = 0.000001;
 constexpr double kCellOverlap = 1.0 / 288;
 constexpr size_t kFontCacheLimit = 512;
+// A longer caption does not keep its copy with the space after it.
+constexpr qsizetype kLongestKeptCaption = 256;
 
 // The thread's edited item: a drawing on another thread never sees the UI's editor.
 thread_local XPtr<ywxl6::ILSItem> t_editedItem;
@@ -97,8 +101,95 @@ struct SMemoEntry {
     int8_t shadow = -1;
 };
 
+// The entries lie side by side in blocks, found through a table of their positions: a pass
+// keeps one for every text element of every box, so a node and a heap block per entry would
+// cost more than the lookups they serve. Blocks never move, so growing copies nothing and never
+// holds two copies of the entries at once.
+class CMemoEntries {
+public:
+    SMemoEntry* Find(const SMemoElement& element)
+    {
+        if (m_slots.empty()) {
+            return nullptr;
+        }
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = SMemoElementHash()(element) & mask;; i = (i + 1) & mask) {
+            const uint32_t slot = m_slots[i];
+            if (slot == 0) {
+                return nullptr;
+            }
+            SMemoEntry& entry = At(slot - 1);
+            if (entry.key.element == element) {
+                return &entry;
+            }
+        }
+    }
+
+    void Assign(const SMemoEntry& entry)
+    {
+        if (SMemoEntry* kept = Find(entry.key.element)) {
+            *kept = entry;
+            return;
+        }
+        // At most half the slots are taken, so a search always meets an empty one.
+        if ((m_count + 1) * 2 > m_slots.size()) {
+            Grow();
+        }
+        if (m_count == m_blocks.size() * kBlockEntries) {
+            m_blocks.push_back(std::make_unique<SMemoEntry[]>(kBlockEntries));
+        }
+        At(m_count) = entry;
+        ++m_count;
+        Place(m_count);
+    }
+
+    // Forgets the entries; keep says whether their room stays for the next pass.
+    void Clear(bool keep)
+    {
+        m_count = 0;
+        if (keep) {
+            std::fill(m_slots.begin(), m_slots.end(), 0u);
+            return;
+        }
+        decltype(m_blocks)().swap(m_blocks);
+        decltype(m_slots)().swap(m_slots);
+    }
+
+private:
+    static constexpr size_t kBlockEntries = 512;
+    static constexpr size_t kFirstSlots = 1024;
+
+    SMemoEntry& At(size_t index)
+    {
+        return m_blocks[index / kBlockEntries][index % kBlockEntries];
+    }
+
+    void Place(size_t slot)
+    {
+        const size_t mask = m_slots.size() - 1;
+        size_t i = SMemoElementHash()(At(slot - 1).key.element) & mask;
+        while (m_slots[i] != 0) {
+            i = (i + 1) & mask;
+        }
+        m_slots[i] = static_cast<uint32_t>(slot);
+    }
+
+    void Grow()
+    {
+        m_slots.assign(std::max(kFirstSlots, m_slots.size() * 2), 0u);
+        for (size_t slot = 1; slot <= m_count; ++slot) {
+            Place(slot);
+        }
+    }
+
+    std::vector<std::unique_ptr<SMemoEntry[]>> m_blocks;
+    size_t m_count = 0;
+    // Power-of-two many; 0 is empty, else the entry's index plus one.
+    std::vector<uint32_t> m_slots;
+};
+
 struct STextMemo {
-    std::unordered_map<SMemoElement, SMemoEntry, SMemoElementHash> entries;
+    CMemoEntries entries;
     std::unordered_map<SMemoElement, SMemoShadow, SMemoElementHash> shadows;
     uint64_t pass = 0;
     bool open = false;
@@ -141,10 +232,10 @@ void ReadMeasureShadow(CQVLabel& label, IContentBox* box, CShadowStyle& out)
         label.GetItem() != nullptr) {
         const CQVElement* boxElement = box->AsElement();
         if (boxElement == nullptr || !boxElement->IsEditing()) {
-            const auto it = t_memo.entries.find(element);
-            if (it != t_memo.entries.end() && it->second.key.kind == label.GetKind() &&
-                it->second.key.modelStamp == GetModelChangeStamp()) {
-                entry = &it->second;
+            SMemoEntry* found = t_memo.entries.Find(element);
+            if (found != nullptr && found->key.kind == label.GetKind() &&
+                found->key.modelStamp == GetModelChangeStamp()) {
+                entry = found;
             }
         }
     }
@@ -165,6 +256,12 @@ void ReadMeasureShadow(CQVLabel& label, IContentBox* box, CShadowStyle& out)
     }
     label.GetShadowStyle(out);
     if (entry == nullptr) {
+        return;
+    }
+    // Found again: the entries lie in an array that a measure made meanwhile may have moved.
+    entry = t_memo.entries.Find(element);
+    if (entry == nullptr || entry->key.kind != label.GetKind() ||
+        entry->key.modelStamp != GetModelChangeStamp()) {
         return;
     }
     if (out.mask == 0 || out.style == CShadowStyle::kShadowNone) {
@@ -288,7 +385,7 @@ CQVLabel::CQVLabel(IContentBox* box, ywxl6::ILSItem* item, IContentArranger* arr
 void CQVLabel::OpenMeasureMemo()
 {
     CQVBoxLayoutInfo::ForgetCellLooks();
-    t_memo.entries.clear();
+    t_memo.entries.Clear(true);
     t_memo.shadows.clear();
     ++t_memo.pass;
     t_memo.open = true;
@@ -303,8 +400,8 @@ void CQVLabel::CloseMeasureMemo()
 {
     CQVBoxLayoutInfo::ForgetCellLooks();
     t_memo.open = false;
-    decltype(t_memo.entries) none;
-    t_memo.entries.swap(none);
+    // The memory goes back too: the layout's later passes take it.
+    t_memo.entries.Clear(false);
     decltype(t_memo.shadows) noShadows;
     t_memo.shadows.swap(noShadows);
 }
@@ -316,11 +413,11 @@ bool CQVLabel::FindTextMeasure(double room, uint32_t choices, IElementLayoutCont
     if (!MakeMemoKey(key, *this, m_box, choices, context)) {
         return false;
     }
-    const auto it = t_memo.entries.find(key.element);
-    if (it == t_memo.entries.end()) {
+    const SMemoEntry* kept = t_memo.entries.Find(key.element);
+    if (kept == nullptr) {
         return false;
     }
-    const SMemoEntry& entry = it->second;
+    const SMemoEntry& entry = *kept;
     // Unwrapped text takes its own width whatever the room.
     if (!(entry.key == key) || (entry.found.wordWrap && entry.room != room)) {
         return false;
@@ -336,7 +433,7 @@ void CQVLabel::KeepTextMeasure(double room, uint32_t choices, IElementLayoutCont
     if (!MakeMemoKey(key, *this, m_box, choices, context)) {
         return;
     }
-    t_memo.entries.insert_or_assign(key.element, SMemoEntry{key, room, found, -1});
+    t_memo.entries.Assign(SMemoEntry{key, room, found, -1});
 }
 
 void CQVLabel::SetEditedItem(ywxl6::ILSItem* item)
@@ -432,12 +529,9 @@ void CQVLabel::AdjustImageAlignment(CQvImageStyle& style) const
     SetHorizontal(style.align, firstInCell ? kAlignRight : kAlignLeft);
 }
 
-void CQVLabel::SetDrawPlacement(const CDPoint& offset, const CDPoint& marginA,
-                                const CDPoint& marginB)
+void CQVLabel::SetDrawPlacement(const CDPoint& offset)
 {
     drawOffset = offset;
-    drawMarginA = marginA;
-    drawMarginB = marginB;
 }
 
 void CQVLabel::SubstituteFieldCodes(QString& text) const
@@ -492,7 +586,16 @@ CDPoint& CQVLabel::MeasureTextBlock(CDPoint& out, double width, const QString& t
 
     captionSize = CDPoint();
     if (!caption.isEmpty()) {
-        const QSizeF c = MeasureLaidOutText(sf.font, caption + u' ', format, 0);
+        // The caption is measured with the space after it, written into a string the thread
+        // keeps rather than a new one for every field.
+        thread_local QString spaced;
+        spaced.resize(caption.size() + 1);
+        std::copy(caption.cbegin(), caption.cend(), spaced.begin());
+        spaced[caption.size()] = u' ';
+        const QSizeF c = MeasureLaidOutText(sf.font, spaced, format, 0);
+        if (spaced.capacity() > kLongestKeptCaption) {
+            spaced = QString();
+        }
         captionSize = CDPoint(c.width() / kPointsPerInch, c.height() / kPointsPerInch);
     }
     const QString trimmed = text.trimmed();

@@ -37,7 +37,6 @@ public:
     bool GetEditRect(CDRect& rect) const override;
     CQVEditor* CreateEditor(CQVView* view) override;
 
-    int GetProfileId() const override { return profileId; }
     CDPoint& GetSize(CDPoint& out) const override
     {
         out = outerSize;
@@ -82,7 +81,8 @@ public:
     virtual void AdjustTextAlignment(CTextStyle& style) const;
     virtual void AdjustImageAlignment(CQvImageStyle& style) const;
 
-    void SetDrawPlacement(const CDPoint& offset, const CDPoint& marginA, const CDPoint& marginB);
+    // What the drawing adds to the placed position: where the box is drawn.
+    void SetDrawPlacement(const CDPoint& offset);
     CDRect& GetCellRect(CDRect& out, bool& touchesEdge, bool pad) const;
     void DrawCellBackground(qvplatform::CGraphics& g, ChartDrawContext* context);
     // Replaces the header and footer field codes of the text by their values.
@@ -98,15 +98,11 @@ public:
     CDPoint innerSize;
     CDPoint captionSize;
     CDRect shadowOutset;
+    CDPoint drawOffset;
     bool lastOfGrid = false;
     bool firstOfGrid = false;
     bool isEmpty = false;
     bool markFlag = false;
-    bool highlighted = false;
-    int profileId = -1;
-    CDPoint drawOffset;
-    CDPoint drawMarginA;
-    CDPoint drawMarginB;
     int16_t sequence = 0;
 
 protected:
