@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 #include "boxes/BoxChartValues.h"
 #include "boxes/CQVBox.h"
@@ -123,6 +124,20 @@ void AddDrillSide(const CQVBox& box, SBoxBounds& walk, int side, CDRect& s)
     }
 }
 
+// The box as a plain box, or null for a group: told apart by class first, as a walk of the
+// whole tree asks it of every box.
+const CQVBox* AsPlainBox(const CQVGroupBox* box)
+{
+    const std::type_info& type = typeid(*box);
+    if (type == typeid(CQVBox)) {
+        return static_cast<const CQVBox*>(box);
+    }
+    if (type == typeid(CQVGroupBox)) {
+        return nullptr;
+    }
+    return dynamic_cast<const CQVBox*>(box);
+}
+
 void AddBoxBounds(CQVGroupBox* visited, void* context)
 {
     auto& walk = *static_cast<SBoxBounds*>(context);
@@ -135,7 +150,7 @@ void AddBoxBounds(CQVGroupBox* visited, void* context)
         connector.GetBounds(lines, false);
         AddReplacingEmpty(walk.bounds, lines);
     }
-    const auto* box = dynamic_cast<const CQVBox*>(visited);
+    const CQVBox* box = AsPlainBox(visited);
     if (box == nullptr) {
         return;
     }

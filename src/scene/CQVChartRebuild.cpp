@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <typeinfo>
 
 #include "boxes/CQVBox.h"
 #include "boxes/CQVGroupBox.h"
@@ -168,8 +169,11 @@ void CQVChart::RegisterElement(CQVGroupBox* element)
     if (object == nullptr) {
         return;
     }
-    auto& map = dynamic_cast<CQVMRBInnerBox*>(element) != nullptr ? m_innerBoxesByObject
-                                                                  : m_elementsByObject;
+    // Plain boxes and groups, nearly all of them, are known by class without a cast.
+    const std::type_info& type = typeid(*element);
+    const bool inner = type != typeid(CQVBox) && type != typeid(CQVGroupBox) &&
+                       dynamic_cast<CQVMRBInnerBox*>(element) != nullptr;
+    auto& map = inner ? m_innerBoxesByObject : m_elementsByObject;
     map.emplace(object, element);
 }
 
