@@ -125,8 +125,9 @@ void DrawSegmentRun(CGraphics& g, ChartDrawContext& context, const std::vector<C
     }
     for (size_t i = from; i < to; ++i) {
         auto* segment = static_cast<CQVConnectorSegment*>(found[i]);
-        // A segment that ends where it starts on a page in inches draws nothing: zoomed out,
-        // most of them do, and reading the line's style first costs more than the paint.
+        // The line painter draws nothing for a segment that ends where it starts on a page in
+        // inches (DrawLineSegment's first test, repeated here): zoomed out most segments do, and
+        // reading the line's style first cost more than the paint.
         if (g.GetPageUnit() == qvplatform::kUnitInch &&
             context.IsSamePoint(segment->GetStartPoint(), segment->GetEndPoint())) {
             continue;
