@@ -105,7 +105,8 @@ private:
 // zoom, only what the 1600 x 1000 pixels show (and the view's two pixels more). The zoom is in
 // the surface's pixels per inch and the context's scale, not in a page scale, and the paint is
 // on screen, so small content is left out and lines take the screen path as in the window.
-void PaintView(CQVChart& chart, QImage& image, double zoom)
+// Kept apart, so that a profiler can single it out (--toggle-collect='*PaintView*').
+[[gnu::noinline]] void PaintView(CQVChart& chart, QImage& image, double zoom)
 {
     image.fill(Qt::white);
     const QRectF frame = chart.GetOutputPageFrame();
@@ -136,6 +137,14 @@ void SaveView(const QImage& image, const QString& name)
     if (dir != nullptr && *dir != '\0') {
         image.save(QDir(QString::fromLocal8Bit(dir)).filePath(name + QStringLiteral(".png")));
     }
+}
+
+// The second layout of an unchanged chart, apart so that a profiler can single it out
+// (callgrind --toggle-collect='*LayOutAgain*').
+[[gnu::noinline]] void LayOutAgain(CQVChart& chart)
+{
+    CLayoutInfo info;
+    chart.Layout(info);
 }
 
 void RunEndToEnd(benchmark::State& state, const QString& path)
@@ -170,8 +179,7 @@ void RunEndToEnd(benchmark::State& state, const QString& path)
         }
         {
             CStage stage(state, "layout");
-            CLayoutInfo info;
-            chart->Layout(info);
+            LayOutAgain(*chart);
         }
         QImage image(kViewWidth, kViewHeight, QImage::Format_RGB32);
         if (!qvbench::NoPaintArgument()) {

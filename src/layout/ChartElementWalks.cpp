@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 #include "boxes/BoxChartValues.h"
 #include "boxes/CQVBox.h"
@@ -9,11 +10,15 @@
 #include "core/CProject.h"
 #include "core/XCommand.h"
 #include "entities/XChDrawing.h"
+#include "layout/IContour.h"
 #include "layout/StatusTextScope.h"
+#include "model/XChPosition.h"
 #include "scene/CQVChart.h"
 #include "scene/CQVConnectorSegment.h"
+#include "scene/ChartGeometry.h"
 #include "styles/CChartStyle.h"
 #include "styles/CDrawingStyle.h"
+#include "styles/CShadowStyle.h"
 #include "styles/EXProperty.h"
 #include "styles/XPropT.h"
 #include "util/StringTable.h"
@@ -119,6 +124,20 @@ void AddDrillSide(const CQVBox& box, SBoxBounds& walk, int side, CDRect& s)
     }
 }
 
+// The box as a plain box, or null for a group: told apart by class first, as a walk of the
+// whole tree asks it of every box.
+const CQVBox* AsPlainBox(const CQVGroupBox* box)
+{
+    const std::type_info& type = typeid(*box);
+    if (type == typeid(CQVBox)) {
+        return static_cast<const CQVBox*>(box);
+    }
+    if (type == typeid(CQVGroupBox)) {
+        return nullptr;
+    }
+    return dynamic_cast<const CQVBox*>(box);
+}
+
 void AddBoxBounds(CQVGroupBox* visited, void* context)
 {
     auto& walk = *static_cast<SBoxBounds*>(context);
@@ -131,7 +150,7 @@ void AddBoxBounds(CQVGroupBox* visited, void* context)
         connector.GetBounds(lines, false);
         AddReplacingEmpty(walk.bounds, lines);
     }
-    const auto* box = dynamic_cast<const CQVBox*>(visited);
+    const CQVBox* box = AsPlainBox(visited);
     if (box == nullptr) {
         return;
     }
@@ -154,17 +173,57 @@ struct SConnectorBounds {
     CDRect bounds;
 };
 
-void AddConnectorBounds(CQVGroupBox* box, void* context)
+void AddConnectorLines(const CQVGroupBox& box, CDRect& bounds)
 {
-    auto& walk = *static_cast<SConnectorBounds*>(context);
-    const CQVConnector& connector = box->GetConnector();
-    if (connector.GetSegmentCount() == 0 || (walk.skipFreeForm && box->IsInFreeFormBranch())) {
+    const CQVConnector& connector = box.GetConnector();
+    if (connector.GetSegmentCount() == 0) {
         return;
     }
     CDRect lines;
     connector.GetBounds(lines, false);
-    AddReplacingEmpty(walk.bounds, lines);
+    AddReplacingEmpty(bounds, lines);
 }
+
+void AddConnectorBounds(CQVGroupBox* box, void* context)
+{
+    auto& walk = *static_cast<SConnectorBounds*>(context);
+    if (walk.skipFreeForm && box->GetConnector().GetSegmentCount() > 0 &&
+        box->IsInFreeFormBranch()) {
+        return;
+    }
+    AddConnectorLines(*box, walk.bounds);
+}
+
+// Takes in the box with its shadow, when its position gives it one.
+void AddBoxShadow(const CQVGroupBox& box, CDRect& bounds)
+{
+    XChPosition* position = box.GetPosition();
+    if (position == nullptr) {
+        return;
+    }
+    CShadowStyle shadow(CShadowStyle::kAllFieldsMask);
+    if (!position->GetBoxShadow(shadow, box.GetChart() != nullptr) ||
+        shadow.style == CShadowStyle::kShadowNone) {
+        return;
+    }
+    const CDPoint origin = box.GetOrigin();
+    const CDSize size = nsLayout::GetContourSize(box);
+    CDRect b(origin.x, origin.y, origin.x + size.cx, origin.y + size.cy);
+    if (!ExtendRectByShadow(b, shadow)) {
+        return;
+    }
+    AddReplacingEmpty(bounds, b);
+}
+
+struct SShadowBounds {
+    bool skipFreeForm;
+    CDRect bounds;
+};
+
+struct SLineAndShadowWalk {
+    bool skipFreeForm;
+    SLineAndShadowBounds bounds;
+};
 
 }  // namespace
 
@@ -279,6 +338,38 @@ CDRect CQVChart::GetConnectorBounds(bool includeFreeForm) const
     if (m_rootGroupBox != nullptr) {
         m_rootGroupBox->ForEachBox(&AddConnectorBounds, kWalkHidden, &walk);
     }
+    return walk.bounds;
+}
+
+CDRect CQVChart::GetBoxShadowBounds(bool allBoxes) const
+{
+    SShadowBounds walk{!allBoxes && m_hasFreeFormBoxes, {}};
+    if (m_rootGroupBox != nullptr) {
+        m_rootGroupBox->ForEachBox(
+            [](CQVGroupBox* box, void* context) {
+                auto& w = *static_cast<SShadowBounds*>(context);
+                if (!(w.skipFreeForm && box->IsInFreeFormBranch())) {
+                    AddBoxShadow(*box, w.bounds);
+                }
+            },
+            kWalkHidden, &walk);
+    }
+    return walk.bounds;
+}
+
+SLineAndShadowBounds GetLineAndShadowBounds(CQVGroupBox& root, bool skipFreeForm)
+{
+    SLineAndShadowWalk walk{skipFreeForm, {}};
+    root.ForEachBox(
+        [](CQVGroupBox* box, void* context) {
+            auto& w = *static_cast<SLineAndShadowWalk*>(context);
+            if (w.skipFreeForm && box->IsInFreeFormBranch()) {
+                return;
+            }
+            AddConnectorLines(*box, w.bounds.connectors);
+            AddBoxShadow(*box, w.bounds.shadows);
+        },
+        kWalkHidden, &walk);
     return walk.bounds;
 }
 

@@ -14,6 +14,7 @@
 #include "core/CProject.h"
 #include "entities/XChSubChart.h"
 #include "layout/CLayoutInfo.h"
+#include "layout/ChartElementWalks.h"
 #include "layout/ContourRect.h"
 #include "layout/IChartPageTarget.h"
 #include "layout/IPublishingData.h"
@@ -253,8 +254,15 @@ void CQVChart::RunLayoutPass(CLayoutInfo* info)
         RouteAuxLines();
         RecalcAttachedObjects();
         CDRect u = GetAuxLineBounds(false);
-        u.UnionWith(GetConnectorBounds(false));
-        u.UnionWith(GetBoxShadowBounds(false));
+        // The connecting lines and the box shadows in one walk of the tree (empty bounds
+        // without one).
+        const bool skipFreeForm = SkipsFreeFormParts(false);
+        SLineAndShadowBounds tree;
+        if (root != nullptr) {
+            tree = GetLineAndShadowBounds(*root, skipFreeForm);
+        }
+        u.UnionWith(tree.connectors);
+        u.UnionWith(tree.shadows);
         u.UnionWith(GetAttachedObjectBounds(false));
         if (u.left < 0) {
             shift.x -= u.left;

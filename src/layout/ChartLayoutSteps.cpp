@@ -22,14 +22,22 @@ constexpr int kLastOrientation = 3;
 // The position layout fields that hold a free-form box's stored location.
 constexpr uint32_t kFreeFormLocationMask = CPosLayout::kMaskOffset | CPosLayout::kMaskFlag100000;
 
-bool HasFreeFormRoutingTest(CQVGroupBox* box, void* /*context*/)
-{
-    return box->GetFreeFormRouting(nullptr);
-}
+// Both kinds looked for in one walk, which ends once both are found.
+struct SBoxKindsFound {
+    bool freeForm = false;
+    bool multiRecord = false;
+};
 
-bool IsMultiRecordTest(CQVGroupBox* box, void* /*context*/)
+bool FoundBothBoxKinds(CQVGroupBox* box, void* context)
 {
-    return box->IsMultiRecord();
+    auto& found = *static_cast<SBoxKindsFound*>(context);
+    if (!found.freeForm && box->GetFreeFormRouting(nullptr)) {
+        found.freeForm = true;
+    }
+    if (!found.multiRecord && box->IsMultiRecord()) {
+        found.multiRecord = true;
+    }
+    return found.freeForm && found.multiRecord;
 }
 
 // Every box of the tree, hidden, collapsed and inner boxes included.
@@ -63,10 +71,10 @@ void CQVChart::UpdateBoxKindFlags()
     if (m_rootGroupBox == nullptr) {
         return;
     }
-    m_hasFreeFormBoxes =
-        m_rootGroupBox->FindFirstBox(&HasFreeFormRoutingTest, kWalkEverything, nullptr) != nullptr;
-    m_hasMultiRecordBoxes =
-        m_rootGroupBox->FindFirstBox(&IsMultiRecordTest, kWalkEverything, nullptr) != nullptr;
+    SBoxKindsFound found;
+    m_rootGroupBox->FindFirstBox(&FoundBothBoxKinds, kWalkEverything, &found);
+    m_hasFreeFormBoxes = found.freeForm;
+    m_hasMultiRecordBoxes = found.multiRecord;
 }
 
 void CQVChart::RecalcLineLabels()
@@ -74,46 +82,6 @@ void CQVChart::RecalcLineLabels()
     for (CQVLineLabel* label : m_lineLabels) {
         label->RecalcUnplaced();
     }
-}
-
-CDRect CQVChart::GetBoxShadowBounds(bool allBoxes) const
-{
-    struct SContext {
-        const CQVChart* chart;
-        bool skipFreeForm;
-        CDRect bounds;
-    } context{this, !allBoxes && m_hasFreeFormBoxes, CDRect()};
-    if (m_rootGroupBox == nullptr) {
-        return context.bounds;
-    }
-    auto visit = [](CQVGroupBox* box, void* data) {
-        auto& c = *static_cast<SContext*>(data);
-        if (c.skipFreeForm && box->IsInFreeFormBranch()) {
-            return;
-        }
-        XChPosition* position = box->GetPosition();
-        if (position == nullptr) {
-            return;
-        }
-        CShadowStyle shadow(CShadowStyle::kAllFieldsMask);
-        if (!position->GetBoxShadow(shadow, box->GetChart() != nullptr) ||
-            shadow.style == CShadowStyle::kShadowNone) {
-            return;
-        }
-        const CDPoint origin = box->GetOrigin();
-        const CDSize size = nsLayout::GetContourSize(*box);
-        CDRect b(origin.x, origin.y, origin.x + size.cx, origin.y + size.cy);
-        if (!ExtendRectByShadow(b, shadow)) {
-            return;
-        }
-        if (c.bounds.IsNull()) {
-            c.bounds = b;
-        } else {
-            c.bounds.UnionWith(b);
-        }
-    };
-    m_rootGroupBox->ForEachBox(visit, kWalkHidden, &context);
-    return context.bounds;
 }
 
 bool CQVChart::FitFreeFormBranches()

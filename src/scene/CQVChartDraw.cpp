@@ -7,12 +7,14 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <typeinfo>
 
 #include "boxes/CQVBox.h"
 #include "boxes/CQVGroupBox.h"
 #include "boxes/style/CQVBoxStyle.h"
 #include "core/CDataUnknown.h"
 #include "core/CProject.h"
+#include "core/ExactCast.h"
 #include "core/XProjectMode.h"
 #include "entities/CSubChart.h"
 #include "entities/XChConnector.h"
@@ -122,8 +124,15 @@ void DrawSegmentRun(CGraphics& g, ChartDrawContext& context, const std::vector<C
         }
     }
     for (size_t i = from; i < to; ++i) {
-        static_cast<CQVConnectorSegment*>(found[i])->DrawSegment(g, &context, kLineDrawLine,
-                                                                 nullptr);
+        auto* segment = static_cast<CQVConnectorSegment*>(found[i]);
+        // The line painter draws nothing for a segment that ends where it starts on a page in
+        // inches (DrawLineSegment's first test, repeated here): zoomed out most segments do, and
+        // reading the line's style first cost more than the paint.
+        if (g.GetPageUnit() == qvplatform::kUnitInch &&
+            context.IsSamePoint(segment->GetStartPoint(), segment->GetEndPoint())) {
+            continue;
+        }
+        segment->DrawSegment(g, &context, kLineDrawLine, nullptr);
     }
 }
 
@@ -164,10 +173,28 @@ size_t EndOfSegmentRun(const std::vector<CQVElement*>& found, size_t from)
 {
     size_t end = from;
     while (end < found.size() && found[end]->GetKind() == ekConnector &&
-           dynamic_cast<CQVConnectorSegment*>(found[end]) != nullptr) {
+           ExactCast<CQVConnectorSegment>(found[end]) != nullptr) {
         ++end;
     }
     return end;
+}
+
+// The element as a box of the tree, and as a plain box when it is one; boxes and group boxes
+// are told apart by their class first, as a paint meets them by the hundred thousand.
+CQVGroupBox* AsTreeBox(CQVElement* element, CQVBox*& plain)
+{
+    const std::type_info& type = typeid(*element);
+    if (type == typeid(CQVBox)) {
+        plain = static_cast<CQVBox*>(element);
+        return plain;
+    }
+    if (type == typeid(CQVGroupBox)) {
+        plain = nullptr;
+        return static_cast<CQVGroupBox*>(element);
+    }
+    auto* box = dynamic_cast<CQVGroupBox*>(element);
+    plain = box != nullptr ? dynamic_cast<CQVBox*>(box) : nullptr;
+    return box;
 }
 
 }  // namespace
@@ -344,12 +371,12 @@ void CQVChart::DrawBoxTreePass(CGraphics& g, ChartDrawContext& context)
             i = runEnd;
             continue;
         }
-        auto* box = dynamic_cast<CQVGroupBox*>(found[i]);
+        CQVBox* plain = nullptr;
+        CQVGroupBox* box = AsTreeBox(found[i], plain);
         ++i;
         if (box == nullptr) {
             continue;
         }
-        auto* plain = dynamic_cast<CQVBox*>(box);
         if (plain != nullptr && plain->IsInnerBox()) {
             // The walk reaches inner boxes only through their owner.
             continue;

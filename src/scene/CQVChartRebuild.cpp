@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <typeinfo>
 
 #include "boxes/CQVBox.h"
 #include "boxes/CQVGroupBox.h"
@@ -22,6 +23,8 @@ constexpr int32_t kPositionKindDepartment = 5;
 constexpr int32_t kPositionKindGroup = 6;
 // What a box may paint beyond its rectangle (shadows, drill marks, selection marks), inches.
 constexpr double kPaintOutset = 0.25;
+// The box and the segments of its connecting line that a first index load makes room for.
+constexpr size_t kIndexEntriesPerBox = 4;
 
 bool IsGroupKind(int32_t kind)
 {
@@ -54,10 +57,12 @@ CDRect PaintRectOf(const CQVElement* element, const CQVGroupBox* group)
 {
     CDRect rect;
     element->GetRect(rect);
-    if (group != nullptr) {
+    // A group box paints no frame without a source for it; its frame rectangle is then
+    // whatever an earlier layout left (moved along with every pass since), not a place.
+    if (group != nullptr && group->GetGroupFrameSource() != kGroupFrameNone) {
         if (rect.IsNull()) {
             rect = group->GetGroupFrameRect();
-        } else if (group->GetGroupFrameSource() != kGroupFrameNone) {
+        } else {
             // The frame round the branch is drawn with the box: a repaint of any part of it
             // must find the box.
             CDRect frame = group->GetGroupFrameRect();
@@ -164,8 +169,11 @@ void CQVChart::RegisterElement(CQVGroupBox* element)
     if (object == nullptr) {
         return;
     }
-    auto& map = dynamic_cast<CQVMRBInnerBox*>(element) != nullptr ? m_innerBoxesByObject
-                                                                  : m_elementsByObject;
+    // Plain boxes and groups, nearly all of them, are known by class without a cast.
+    const std::type_info& type = typeid(*element);
+    const bool inner = type != typeid(CQVBox) && type != typeid(CQVGroupBox) &&
+                       dynamic_cast<CQVMRBInnerBox*>(element) != nullptr;
+    auto& map = inner ? m_innerBoxesByObject : m_elementsByObject;
     map.emplace(object, element);
 }
 
@@ -515,8 +523,13 @@ bool CQVChart::CollectBoxes(CQVBoxList& list, bool withInnerBoxes) const
 void CQVChart::RebuildIndex()
 {
     ++m_indexLoads;
-    // Straight into the index's own storage, which the last load left in place.
-    m_index.BeginBulkLoad(m_index.GetCount());
+    // Straight into the index's own storage, which the last load left in place. A first load
+    // takes room for a few connecting line segments per box at once, rather than growing
+    // (and copying) its storage step by step: room not filled costs no memory.
+    const size_t boxes = m_elementsByObject.size() + m_innerBoxesByObject.size();
+    const size_t others = m_pageFreeObjects.GetCount() + m_chartFreeObjects.GetCount() +
+                          2 * m_auxLines.GetCount() + m_lineLabels.GetCount();
+    m_index.BeginBulkLoad(std::max(m_index.GetCount(), kIndexEntriesPerBox * boxes + others));
     const auto add = [this](CQVElement* element) {
         const CDRect rect = PaintRect(element);
         if (!rect.IsNull()) {

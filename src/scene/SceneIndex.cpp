@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "scene/CQVElement.h"
 
@@ -81,9 +82,25 @@ uint32_t CSceneIndex::FindId(const CQVElement* element) const
 
 void CSceneIndex::GrowIds()
 {
+    ResizeIds(std::max(kMinSlots, m_slots.size() * 2));
+}
+
+void CSceneIndex::ReserveIds(size_t count)
+{
+    size_t size = std::max(kMinSlots, m_slots.size());
+    while (!HasRoomFor(count, size)) {
+        size *= 2;
+    }
+    if (size != m_slots.size()) {
+        ResizeIds(size);
+    }
+}
+
+void CSceneIndex::ResizeIds(size_t size)
+{
     std::vector<SSlot> old;
     old.swap(m_slots);
-    m_slots.assign(std::max(kMinSlots, old.size() * 2), SSlot());
+    m_slots.assign(size, SSlot());
     const size_t mask = m_slots.size() - 1;
     for (const SSlot& slot : old) {
         if (!IsUsedSlot(slot)) {
@@ -109,6 +126,20 @@ void CSceneIndex::InsertId(const CQVElement* element, uint32_t id)
     }
     m_slots[at] = {element, id, m_stamp};
     ++m_slotCount;
+}
+
+bool CSceneIndex::InsertNewId(const CQVElement* element, uint32_t id)
+{
+    const size_t mask = m_slots.size() - 1;
+    size_t at = HomeSlot(element);
+    for (; IsUsedSlot(m_slots[at]); at = (at + 1) & mask) {
+        if (m_slots[at].element == element) {
+            return false;
+        }
+    }
+    m_slots[at] = {element, id, m_stamp};
+    ++m_slotCount;
+    return true;
 }
 
 void CSceneIndex::EraseId(const CQVElement* element)
@@ -152,6 +183,11 @@ void CSceneIndex::ClearIds()
 void CSceneIndex::ForgetEntries()
 {
     m_entries.clear();
+    ForgetAllButEntries();
+}
+
+void CSceneIndex::ForgetAllButEntries()
+{
     m_packedCount = 0;
     m_liveCount = 0;
     m_goneCount = 0;
@@ -170,38 +206,93 @@ void CSceneIndex::Clear()
 
 void CSceneIndex::BeginBulkLoad(size_t expected)
 {
-    // As Clear, but the tree stays until the load ends (no query reads it meanwhile): a load of
-    // the same rectangles as the last one keeps it.
-    ForgetEntries();
+    // As Clear, but the tree stays until the load ends (no query reads it meanwhile), and so do
+    // the entries it was packed from: each new entry is written over the old one at its place,
+    // so that a load of the rectangles the tree holds, give or take a few, keeps the tree.
+    m_loadTreeCount = m_packedCount;
+    m_loadCount = 0;
+    ForgetAllButEntries();
     m_entries.reserve(expected);
-    while (!HasRoomFor(expected, m_slots.size())) {
-        GrowIds();
-    }
     m_loading = true;
 }
 
 void CSceneIndex::AddBulk(CQVElement* element, const CDRect& rect)
 {
-    if (element == nullptr || FindId(element) != kNoId) {
+    if (element == nullptr) {
         return;
     }
-    const auto id = static_cast<uint32_t>(m_entries.size());
-    SEntry& entry = m_entries.emplace_back();
+    const CDRect normal = Normalized(rect);
+    // Repeats are dropped when the load ends, when the table from elements to entries can be
+    // sized once for them all. Until then the place says whether the tree holds the rectangle
+    // at this place already: a packed entry keeps the tree's rectangle unless it moved since.
+    bool packedAsIs = false;
+    if (m_loadCount < m_entries.size()) {
+        const SEntry& old = m_entries[m_loadCount];
+        packedAsIs = m_loadCount < m_loadTreeCount && old.place != kLoose &&
+                     std::memcmp(&old.rect, &normal, sizeof(CDRect)) == 0;
+    } else {
+        m_entries.emplace_back();
+    }
+    SEntry& entry = m_entries[m_loadCount++];
     entry.element = element;
-    entry.rect = Normalized(rect);
-    entry.order = (uint64_t{id} + 1) * kOrderStep;
+    entry.rect = normal;
     entry.kind = element->GetKind();
-    entry.place = kTree;
-    InsertId(element, id);
-    ++m_liveCount;
+    entry.place = packedAsIs ? kTree : kLoose;
 }
 
 void CSceneIndex::EndBulkLoad()
 {
     m_loading = false;
-    m_packedCount = m_entries.size();
-    PackTree();
+    m_entries.resize(m_loadCount);
+    ReserveIds(m_loadCount);
+    size_t kept = 0;
+    for (size_t at = 0; at < m_loadCount; ++at) {
+        // A repeated element keeps its first entry.
+        if (!InsertNewId(m_entries[at].element, static_cast<uint32_t>(kept))) {
+            continue;
+        }
+        if (kept != at) {
+            m_entries[kept] = m_entries[at];
+        }
+        m_entries[kept].order = (uint64_t{kept} + 1) * kOrderStep;
+        ++kept;
+    }
+    // Entries moved down past a repeat were compared with the tree at their old places.
+    const bool comparedInPlace = kept == m_loadCount;
+    m_entries.resize(kept);
+    m_liveCount = kept;
+    m_packedCount = kept;
+    if (!comparedInPlace || kept != m_loadTreeCount || !KeepTreeForFewMoves()) {
+        for (SEntry& entry : m_entries) {
+            entry.place = kTree;
+        }
+        PackTree();
+    }
     ++m_generation;
+}
+
+bool CSceneIndex::KeepTreeForFewMoves()
+{
+    // A layout pass loads what the last one did, and mostly at the same places: the tree
+    // answers for those, the loose list for the few placed afresh.
+    const size_t limit = LooseLimit();
+    for (size_t id = 0; id < m_packedCount; ++id) {
+        if (m_entries[id].place == kTree) {
+            continue;
+        }
+        if (m_loose.size() == limit) {
+            // Too many for the list: everything is packed again.
+            m_loose.clear();
+            return false;
+        }
+        m_loose.push_back(static_cast<uint32_t>(id));
+    }
+    return true;
+}
+
+size_t CSceneIndex::LooseLimit() const
+{
+    return kLooseLimit + m_liveCount / kLivePerLoose;
 }
 
 void CSceneIndex::BulkLoad(const std::vector<SItem>& items)
@@ -261,7 +352,7 @@ void CSceneIndex::RepackWhenWorthIt()
     if (m_loading) {
         return;
     }
-    if (m_loose.size() > kLooseLimit + m_liveCount / kLivePerLoose ||
+    if (m_loose.size() > LooseLimit() ||
         m_goneCount > kGoneLimit + m_liveCount) {
         Repack();
     }

@@ -92,9 +92,17 @@ private:
     void InsertId(const CQVElement* element, uint32_t id);
     void EraseId(const CQVElement* element);
     void ClearIds();
-    // Empties the entries, the ids and the order; the packed tree stays.
+    // Empties the entries, the ids and the order; the packed tree stays. The second keeps the
+    // entries' storage as it is, for a load to write over.
     void ForgetEntries();
+    void ForgetAllButEntries();
     void GrowIds();
+    // Makes room for count ids with the table no fuller than it may be; ResizeIds moves the ids
+    // into a table of the size.
+    void ReserveIds(size_t count);
+    void ResizeIds(size_t size);
+    // Enters the id of an element not entered yet, in a table with room; false for a repeat.
+    bool InsertNewId(const CQVElement* element, uint32_t id);
     size_t HomeSlot(const CQVElement* element) const;
     bool IsUsedSlot(const SSlot& slot) const { return slot.stamp == m_stamp; }
 
@@ -107,6 +115,12 @@ private:
     void Repack();
     void RepackWhenWorthIt();
     void PackTree();
+    // After a load of the rectangles the tree was packed with, give or take a few (the entries
+    // the load marked loose): those few go to the loose list and the tree stays. False, with
+    // the list empty, when there are too many.
+    bool KeepTreeForFewMoves();
+    // The most loose entries the index keeps before it packs everything again.
+    size_t LooseLimit() const;
 
     std::vector<SEntry> m_entries;
     // Entries [0, m_packedCount) came from the last packing and keep rising order keys, also
@@ -121,6 +135,9 @@ private:
     size_t m_slotCount = 0;
     uint32_t m_stamp = 1;
     bool m_loading = false;
+    // While loading: the entries written so far, and how many entries the tree was packed from.
+    size_t m_loadCount = 0;
+    size_t m_loadTreeCount = 0;
     // Scratch of queries and packing.
     mutable std::vector<uint32_t> m_found;
     mutable std::vector<uint8_t> m_marks;

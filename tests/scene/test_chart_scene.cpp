@@ -272,6 +272,24 @@ TEST(ChartRebuild, TheIndexHoldsWhatIsPlaced)
     EXPECT_EQ(found, (std::vector<CQVElement*>{a}));
 }
 
+// A group box without a frame paints nothing of its own: however far the passes move the
+// tree, the index holds no place for it.
+TEST(ChartRebuild, AGroupWithoutAFrameTakesNoPlaceInTheIndex)
+{
+    SChart model(kGroup);
+    CQVChart chart(model.model.Get());
+    chart.Rebuild();
+    CQVGroupBox* root = chart.GetRootGroupBox();
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->GetGroupFrameSource(), kGroupFrameNone);
+    root->OffsetBy(3, 4);
+    chart.RebuildIndex();
+    std::vector<CQVElement*> found;
+    chart.GetIndex().QueryPoint({3, 4}, 0.01, ekGroupBox, false, found);
+    EXPECT_TRUE(found.empty());
+    EXPECT_FALSE(chart.GetIndex().Contains(root));
+}
+
 TEST(ChartScene, TextTitleElementsAndOptions)
 {
     XPtr<CNamedChart> named(new CNamedChart(QStringLiteral("A\r\nB\rC")));

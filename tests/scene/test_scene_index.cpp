@@ -248,3 +248,69 @@ TEST(SceneIndex, ReloadsAnswerForTheLatestLoadOnly)
     index.EndBulkLoad();
     EXPECT_EQ(Query(index, {-10, -10, 10, 10}), (std::vector<CQVElement*>{&a}));
 }
+
+// A reload that moves only a few elements keeps the packed tree and answers the moved ones
+// from the loose list; one that moves more than the list may hold packs everything again.
+// Either way, and after changes one by one since, the answers are those of the plain list.
+TEST(SceneIndex, ReloadsWithAFewMovesAnswerAsAPlainListWould)
+{
+    constexpr size_t kCount = 640;
+    // The loose list's limit for this many live entries.
+    constexpr size_t kLimit = 256 + kCount / 64;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::vector<std::unique_ptr<CSceneElement>> pool;
+    std::vector<CSceneIndex::SItem> items;
+    for (size_t i = 0; i < kCount; ++i) {
+        pool.push_back(std::make_unique<CSceneElement>(i % 4 == 0 ? ekConnector : ekBox));
+        const double x = static_cast<double>(i % 32);
+        const double y = static_cast<double>(i / 32);
+        items.push_back({pool.back().get(), {x, y, x + 0.8, y + 0.8}});
+    }
+    items[7].rect = {nan, 0, 1, 1};  // never found, packed or not
+    std::unique_ptr<CSceneIndex> index;
+    const auto expectPlainAnswers = [&](const char* label) {
+        for (const CDRect& area : {CDRect(-1, -1, 40, 40), CDRect(3.5, 2.5, 9.2, 7.9),
+                                   CDRect(0.5, 0.5, 0.5, 0.5), CDRect(31, 19, 31.1, 19.1)}) {
+            for (const int kinds : {0, int(ekConnector)}) {
+                std::vector<CQVElement*> expected;
+                for (const CSceneIndex::SItem& item : items) {
+                    if ((kinds == 0 || (item.element->GetKind() & kinds) != 0) &&
+                        item.rect.Meets(area)) {
+                        expected.push_back(item.element);
+                    }
+                }
+                ASSERT_EQ(Query(*index, area, kinds), expected) << label;
+                std::reverse(expected.begin(), expected.end());
+                ASSERT_EQ(Query(*index, area, kinds, true), expected) << label;
+            }
+        }
+    };
+    std::mt19937 random(5);
+    std::uniform_int_distribution<size_t> pick(0, kCount - 1);
+    // With the bad rectangle made good: none, a few, up to the limit, one over it.
+    for (const size_t moves : {size_t{0}, size_t{3}, kLimit - 1, kLimit + 1}) {
+        index = std::make_unique<CSceneIndex>();
+        index->BulkLoad(items);
+        std::vector<CSceneIndex::SItem> saved = items;
+        // Moves far away, onto other elements, and from a bad rectangle to a good one.
+        for (size_t m = 0; m < moves; ++m) {
+            CDRect& r = items[(m * 97 + 13) % kCount].rect;
+            r = m % 2 == 0 ? CDRect(50 + m, 50, 51 + m, 51) : CDRect(3.6, 2.6, 3.7, 2.7);
+        }
+        if (moves > 0) {
+            items[7].rect = {4, 3, 4.5, 3.5};
+        }
+        index->BulkLoad(items);
+        expectPlainAnswers("after the reload");
+        // Changes one by one on top of a reload keep answering as the list does.
+        for (int step = 0; step < 40; ++step) {
+            const size_t at = pick(random);
+            const CDRect rect(static_cast<double>(step % 8), 1, static_cast<double>(step % 8) + 2,
+                              3);
+            ASSERT_TRUE(index->Update(items[at].element, rect));
+            items[at].rect = rect;
+        }
+        expectPlainAnswers("after changes one by one");
+        items = saved;
+    }
+}
