@@ -275,7 +275,20 @@ public:
             m_rects[at] = NormalizedRect(m_lineRects[at]);
             m_usable[at] = IsUsable(m_rects[at]);
         }
-        m_tree.Build(m_spreads);
+        // Legs lie flat or stand up, and most are long: packed together, every group of them
+        // spans much of the chart both ways and a search opens nearly all. Packed by which way
+        // they run, each group stays thin across its run. Every leg is in one of the two.
+        std::vector<CDRect> part(m_spreads.size(), CDRect(NAN, NAN, NAN, NAN));
+        for (size_t leg = 0; leg < m_spreads.size(); ++leg) {
+            if (IsWide(m_spreads[leg])) {
+                part[leg] = m_spreads[leg];
+            }
+        }
+        m_wide.Build(part);
+        for (size_t leg = 0; leg < m_spreads.size(); ++leg) {
+            part[leg] = IsWide(m_spreads[leg]) ? CDRect(NAN, NAN, NAN, NAN) : m_spreads[leg];
+        }
+        m_tall.Build(part);
     }
 
     const CDRect& Spread(size_t at, uint32_t leg) const { return m_spreads[m_start[at] + leg]; }
@@ -292,13 +305,16 @@ public:
         }
         const CDRect& own = m_lineRects[at];
         for (uint32_t leg = 0; leg < LegCount(at); ++leg) {
-            m_tree.VisitBelow(m_spreads[m_start[at] + leg], m_start[at], [&](uint32_t id) {
+            const auto found = [&](uint32_t id) {
                 const uint32_t before = m_owner[id];
                 if (m_first[before] && m_rects[before].Meets(m_rects[at]) &&
                     m_lineRects[before].Meets(own)) {
                     take(before, leg, id - m_start[before]);
                 }
-            });
+            };
+            const CDRect& area = m_spreads[m_start[at] + leg];
+            m_wide.VisitBelow(area, m_start[at], found);
+            m_tall.VisitBelow(area, m_start[at], found);
         }
     }
 
@@ -310,7 +326,11 @@ private:
     std::vector<uint32_t> m_owner;  // leg -> its line
     std::vector<CDRect> m_rects;    // line -> its rectangle, normalised
     std::vector<bool> m_usable;     // line -> whether that rectangle is finite
-    CPackedRectTree m_tree;
+    // Whether a leg's spread is at least as wide as it is high.
+    static bool IsWide(const CDRect& spread) { return spread.Width() >= spread.Height(); }
+
+    CPackedRectTree m_wide;  // the legs whose spreads are at least as wide as high
+    CPackedRectTree m_tall;  // the others
 };
 
 // A leg pair of the line at hand and an earlier line, in the order their results are kept:
@@ -387,6 +407,16 @@ struct SWalkIndex {
             tree.VisitMeeting(probe, take);
         }
     }
+    // The same items, each given by its place in the tree (LeafIds maps it to the walk place).
+    template <class F>
+    void VisitLeaves(const CDRect& area, F&& take) const
+    {
+        const CDRect probe = NormalizedRect(area);
+        if (IsUsable(probe)) {
+            tree.VisitPlaces(probe, take);
+        }
+    }
+    const std::vector<uint32_t>& LeafIds() const { return tree.LeafIds(); }
 };
 
 // What a segment's colour and width are read from besides the model: its connector and the
@@ -505,39 +535,58 @@ struct SSegmentInputs {
     double Half(size_t at) const { return std::bit_cast<double>(halves[at]); }
 };
 
+// What a leg's search reads of a segment, kept at the segment's place in the index: a large
+// chart's segments lie far apart in walk order, and a search that read them there would wait on
+// memory for nearly every segment it finds.
+struct SNearSegment {
+    SSegment ends;
+    CDRect rect;  // its bounds as the walk took them in this pass
+    double half = 0.0;
+    uint32_t place = 0;  // in walk order; kPassedOver for one being edited
+    uint32_t seen = 0;   // the stamp of the last line that found it
+};
+
 // The segments of a read, indexed for one pass: each leg finds what may lie on it by its own
 // area widened by the largest half width among them.
 struct SSegmentSet : SWalkIndex {
-    const SSegmentInputs& in;
-    // Each segment's ends spread by its half width.
-    std::vector<CDRect> reach;
+    static constexpr uint32_t kPassedOver = UINT32_MAX;
     double maxHalf = 0.0;
+    // What each search reads, by place in the index.
+    std::vector<SNearSegment>& near;
 
-    explicit SSegmentSet(const SSegmentInputs& inputs)
-        : SWalkIndex(inputs.elements.Values(), inputs.rects.Values(), inputs.first), in(inputs)
+    // near is scratch, refilled here.
+    SSegmentSet(const SSegmentInputs& in, std::vector<SNearSegment>& scratch)
+        : SWalkIndex(in.elements.Values(), in.rects.Values(), in.first), near(scratch)
     {
-        reach.resize(in.elements.Size());
-        for (size_t i = 0; i < reach.size(); ++i) {
-            if (!first[i]) {
-                continue;
+        for (size_t i = 0; i < in.elements.Size(); ++i) {
+            if (first[i]) {
+                maxHalf = std::max(maxHalf, in.Half(i));
             }
-            const double half = in.Half(i);
-            reach[i] = Spread(in.ends[i].a, in.ends[i].b, half);
-            maxHalf = std::max(maxHalf, half);
+        }
+        const std::vector<uint32_t>& ids = LeafIds();
+        near.resize(ids.size());
+        for (size_t at = 0; at < ids.size(); ++at) {
+            const uint32_t place = ids[at];
+            SNearSegment& n = near[at];
+            n.ends = in.ends[place];
+            n.rect = in.rects[place];
+            n.half = in.Half(place);
+            n.place = in.editing[place] != 0 ? kPassedOver : place;
+            n.seen = 0;
         }
     }
 
-    // Calls take(place) once for every segment near any of the legs, in no particular order.
-    // seen is scratch as long as the set, with no entry equal to stamp.
+    // Calls take(segment) once for every segment near any of the legs, in no particular order.
+    // stamp differs from every stamp an earlier call was given.
     template <class F>
-    void Near(const SSegment* legs, size_t count, double half, std::vector<uint32_t>& seen,
-              uint32_t stamp, F&& take) const
+    void Near(const SSegment* legs, size_t count, double half, uint32_t stamp, F&& take)
     {
         for (size_t k = 0; k < count; ++k) {
-            Visit(Widened(legs[k].a, legs[k].b, half + maxHalf), [&](uint32_t place) {
-                if (seen[place] != stamp) {
-                    seen[place] = stamp;
-                    take(place);
+            VisitLeaves(Widened(legs[k].a, legs[k].b, half + maxHalf), [&](uint32_t leaf) {
+                SNearSegment& n = near[leaf];
+                if (n.seen != stamp) {
+                    n.seen = stamp;
+                    take(static_cast<const SNearSegment&>(n));
                 }
             });
         }
@@ -608,7 +657,23 @@ struct SOverlapInputs {
     SLineInputs lines;
     CRefilled<uint32_t> colours;
     SSegmentInputs segments;
+    // Scratch of the search, kept so that later passes need no fresh pages for it.
+    std::vector<SNearSegment> near;
     bool valid = false;
+};
+
+// What a leg's search reads of a box, kept at the box's place in the index, next to the
+// rectangles the search tests.
+struct SBoxAtLeaf {
+    const void* element;
+    CDRect rect;  // as the walk took it
+    uint32_t place;
+};
+
+// A box that a leg crosses: its place in walk order and the stretch.
+struct SBoxCrossing {
+    uint32_t place;
+    CDRect overlap;
 };
 
 // What the crossings were found from: the lines (routes as drawn) with their end boxes, and the
@@ -621,6 +686,8 @@ struct SCrossingInputs {
     CRefilled<const void*> entries;
     CRefilled<uint64_t> stamps;
     bool valid = false;
+    // Scratch of the search, kept so that later passes need no fresh pages for it.
+    std::vector<SBoxAtLeaf> boxesAtLeaf;
 };
 
 }  // namespace
@@ -726,7 +793,7 @@ void CQVChart::RebuildLineOverlaps()
     }
     const std::vector<bool> firstLines = FirstOccurrences(lines.lines.Values());
     const CEarlierLegs earlier(lines.rects.Values(), firstLines, std::move(spreads), legStart);
-    const SSegmentSet segments(memo.segments);
+    SSegmentSet segments(memo.segments, memo.near);
     // Only the few pairs that show are put in order: first those with connecting lines, by walk
     // place and leg, then those with earlier lines.
     struct SSegmentMark {
@@ -740,7 +807,6 @@ void CQVChart::RebuildLineOverlaps()
     std::vector<SSegmentMark> segmentMarks;
     std::vector<SLineMark> lineMarks;
     const SSegmentInputs& in = memo.segments;
-    std::vector<uint32_t> seen(in.elements.Size(), 0);
     for (size_t at = 0; at < count; ++at) {
         const SSegment* own = legs.data() + legStart[at];
         const size_t ownCount = legStart[at + 1] - legStart[at];
@@ -751,17 +817,16 @@ void CQVChart::RebuildLineOverlaps()
         lineMarks.clear();
         if (ownCount != 0) {
             const auto stamp = static_cast<uint32_t>(at + 1);
-            segments.Near(own, ownCount, half, seen, stamp, [&](uint32_t place) {
-                // The segment's bounds as the walk took them in this pass.
-                if (!in.rects[place].Meets(rect) || in.editing[place] != 0) {
+            segments.Near(own, ownCount, half, stamp, [&](const SNearSegment& t) {
+                if (t.place == SSegmentSet::kPassedOver || !t.rect.Meets(rect)) {
                     return;
                 }
-                const SSegment& t = in.ends[place];
-                const CDRect& reach = segments.reach[place];
+                const uint32_t place = t.place;
+                const CDRect reach = Spread(t.ends.a, t.ends.b, t.half);
                 for (size_t leg = 0; leg < ownCount; ++leg) {
                     CDRect area;
                     if (MayOverlap(earlier.Spread(at, static_cast<uint32_t>(leg)), reach) &&
-                        LineOverlapArea(own[leg].a, own[leg].b, half, t.a, t.b, in.Half(place),
+                        LineOverlapArea(own[leg].a, own[leg].b, half, t.ends.a, t.ends.b, t.half,
                                         area)) {
                         segmentMarks.push_back({(static_cast<uint64_t>(place) << 32) | leg,
                                                 {area, in.colours[place], colour}});
@@ -859,6 +924,13 @@ void CQVChart::CollectAuxLineCrossings()
     if (count != 0) {
         const std::vector<bool> firstBoxes = FirstOccurrences(memo.boxes.Values());
         const SWalkIndex boxes(memo.boxes.Values(), memo.boxRects.Values(), firstBoxes);
+        // What a leg reads of each box it finds, at the box's place in the index.
+        std::vector<SBoxAtLeaf>& atLeaf = memo.boxesAtLeaf;
+        atLeaf.resize(boxes.LeafIds().size());
+        for (size_t leaf = 0; leaf < atLeaf.size(); ++leaf) {
+            const uint32_t place = boxes.LeafIds()[leaf];
+            atLeaf[leaf] = {memo.boxes[place], memo.boxRects[place], place};
+        }
         std::vector<CDRect> widened;
         std::vector<CDRect> spreads;
         std::vector<uint32_t> start{0};
@@ -872,7 +944,7 @@ void CQVChart::CollectAuxLineCrossings()
         }
         const std::vector<bool> firstLines = FirstOccurrences(lines.lines.Values());
         const CEarlierLegs earlier(lines.rects.Values(), firstLines, std::move(spreads), start);
-        std::vector<uint32_t> found;
+        std::vector<SBoxCrossing> found;
         std::vector<SPairKey> pairs;
         std::vector<CDRect> crossings;
         for (size_t at = 0; at < count; ++at) {
@@ -883,15 +955,21 @@ void CQVChart::CollectAuxLineCrossings()
             crossings.assign(line->GetCrossings().begin(), line->GetCrossings().end());
             for (uint32_t leg = start[at]; leg < start[at + 1]; ++leg) {
                 found.clear();
-                boxes.Visit(widened[leg], [&](uint32_t place) { found.push_back(place); });
-                std::sort(found.begin(), found.end());
-                for (const uint32_t place : found) {
+                boxes.VisitLeaves(widened[leg], [&](uint32_t leaf) {
+                    const SBoxAtLeaf& box = atLeaf[leaf];
                     // The rectangle the walk took in this pass: no box moves within it.
                     CDRect overlap;
-                    if (!ends.Contains(memo.boxes[place]) &&
-                        IntersectRects(overlap, widened[leg], memo.boxRects[place])) {
-                        crossings.push_back(overlap);
+                    if (!ends.Contains(box.element) &&
+                        IntersectRects(overlap, widened[leg], box.rect)) {
+                        found.push_back({box.place, overlap});
                     }
+                });
+                // In walk order.
+                std::sort(
+                    found.begin(), found.end(),
+                    [](const SBoxCrossing& a, const SBoxCrossing& b) { return a.place < b.place; });
+                for (const SBoxCrossing& crossing : found) {
+                    crossings.push_back(crossing.overlap);
                 }
             }
             // Nearly every pair found crosses: the pairs are put in order before they are

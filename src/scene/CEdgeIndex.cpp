@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <typeinfo>
 
 #include "boxes/CQVBox.h"
 #include "entities/XChAuxLine.h"
@@ -268,21 +269,40 @@ private:
 
 namespace {
 
-// The boxes that CQVChart::CollectBoxes lists without inner boxes.
-size_t CountBoxes(const CQVChart& chart)
+// Whether the element is a box of its own (not a group of them). Nearly every box is of one of
+// the two classes told here by their class alone, without a search of the hierarchy.
+bool IsPlainBox(CQVGroupBox* box)
+{
+    if (typeid(*box) == typeid(CQVBox)) {
+        return true;
+    }
+    if (typeid(*box) == typeid(CQVGroupBox)) {
+        return false;
+    }
+    return dynamic_cast<CQVBox*>(box) != nullptr;
+}
+
+// The boxes that CQVChart::CollectBoxes lists without inner boxes, counted up to the limit: a
+// larger chart is indexed by its bounds alone, however many more it has.
+size_t CountBoxesUpTo(const CQVChart& chart, size_t limit)
 {
     CQVGroupBox* root = chart.GetRootGroupBox();
-    size_t count = 0;
+    struct SCount {
+        size_t count;
+        size_t limit;
+    } counted{0, limit};
     if (root != nullptr) {
-        root->ForEachBox(
+        root->FindFirstBox(
             [](CQVGroupBox* box, void* context) {
-                if (dynamic_cast<CQVBox*>(box) != nullptr) {
-                    ++*static_cast<size_t*>(context);
+                auto& c = *static_cast<SCount*>(context);
+                if (IsPlainBox(box)) {
+                    ++c.count;
                 }
+                return c.count >= c.limit;
             },
-            kWalkHidden | kWalkCollapsed, &count);
+            kWalkHidden | kWalkCollapsed, &counted);
     }
-    return count;
+    return counted.count;
 }
 
 }  // namespace
@@ -327,7 +347,7 @@ void CEdgeIndex::Build(CQVChart* chart, bool force)
     Clear();
     AddAuxLineEnds(chart->GetAuxLines(), *chart);
     // Counted first: a large chart needs only its bounds, not a list of every box.
-    const size_t count = CountBoxes(*chart);
+    const size_t count = CountBoxesUpTo(*chart, kMaxIndexedBoxes);
     if (count == 0 || count >= kMaxIndexedBoxes) {
         AddRectSides(chart->GetContentBounds(true, true), kBoundsWeight);
         return;

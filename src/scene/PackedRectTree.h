@@ -48,6 +48,16 @@ public:
             }
         });
     }
+    // The same, calling take(place) with the rectangle's place in the tree's own order, which
+    // LeafIds maps to ids: a caller that keeps what it reads of each item at that place reads
+    // it next to the items a query tests, not scattered over the whole set.
+    template <class F>
+    void VisitPlaces(const CDRect& area, F&& take) const
+    {
+        Visit(area, take);
+    }
+    // The ids of the packed rectangles by place.
+    const std::vector<uint32_t>& LeafIds() const { return m_ids; }
     size_t GetCount() const { return m_ids.size(); }
     // Empties the tree and gives its storage back.
     void Release();
