@@ -5,7 +5,6 @@
 #include "BenchArguments.h"
 #include "boxes/ChartStartup.h"
 #include "platform/HeapPages.h"
-#include "platform/PagePrefetch.h"
 
 int main(int argc, char** argv)
 {

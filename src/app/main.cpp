@@ -8,7 +8,6 @@
 #include "app/AppStartup.h"
 #include "app/CQuorvinReaderApp.h"
 #include "platform/HeapPages.h"
-#include "platform/PagePrefetch.h"
 #include "platform/Version.h"
 
 namespace {

@@ -321,6 +321,11 @@ uint32_t CDataUnknown::UpdateAttachedBit(bool clear)
 
 void CDataUnknown::forAllData(XDataAction& action)
 {
+    forAllData(action, nullptr);
+}
+
+void CDataUnknown::forAllData(XDataAction& action, bool (*descendInto)(CDataUnknown&))
+{
     // An explicit stack: how deep objects nest is up to the file that was read.
     std::vector<XPtr<CDataUnknown>> stack;
     stack.emplace_back(this);
@@ -329,6 +334,9 @@ void CDataUnknown::forAllData(XDataAction& action)
         XPtr<CDataUnknown> object = std::move(stack.back());
         stack.pop_back();
         action.Apply(*object);
+        if (descendInto && !descendInto(*object)) {
+            continue;
+        }
         children.clear();
         CChildCollector collector(children);
         object->AcceptAction(collector);

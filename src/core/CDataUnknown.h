@@ -159,6 +159,9 @@ public:
     uint32_t UpdateAttachedBit(bool clear);
     // Applies the action to this object and to every object below it, parents first.
     void forAllData(XDataAction& action);
+    // The same walk, in the same order, going below an object only where descendInto says so
+    // (the object itself is still handed to the action).
+    void forAllData(XDataAction& action, bool (*descendInto)(CDataUnknown&));
 
     // Interns a style property in the factory's value cache as a record of the type; answers
     // the record's id, or -1 when no record came back.

@@ -572,21 +572,6 @@ void CProject::ReplaceToWebFonts(IFontReplacer& replacer)
 
 namespace {
 
-// The children an object hands to an action.
-class CRecacheChildren final : public XAction {
-public:
-    explicit CRecacheChildren(std::vector<XPtr<CDataUnknown>>& children) : m_children(children) {}
-    void OnChild(CDataUnknown* object) override
-    {
-        if (object) {
-            m_children.emplace_back(object);
-        }
-    }
-
-private:
-    std::vector<XPtr<CDataUnknown>>& m_children;
-};
-
 // Whether the object's descendants may hold records to share. Only a chart keeps such records
 // (its Recache); a position's branch holds positions, a person's children are its values and
 // a record has none, so their contents are not walked: on a large chart they are nearly every
@@ -602,24 +587,8 @@ bool MayHoldRecachedRecords(CDataUnknown& object)
 void CProject::CacheAllFmt(int32_t version)
 {
     CCacheFmtAction action(*this, version);
-    // The walk of forAllData, in its order, with the contents above left out.
-    std::vector<XPtr<CDataUnknown>> stack;
-    stack.emplace_back(this);
-    std::vector<XPtr<CDataUnknown>> children;
-    while (!stack.empty()) {
-        XPtr<CDataUnknown> object = std::move(stack.back());
-        stack.pop_back();
-        action.Apply(*object);
-        if (!MayHoldRecachedRecords(*object)) {
-            continue;
-        }
-        children.clear();
-        CRecacheChildren collector(children);
-        object->AcceptAction(collector);
-        for (auto it = children.rbegin(); it != children.rend(); ++it) {
-            stack.push_back(std::move(*it));
-        }
-    }
+    // The contents above are left out of the walk.
+    forAllData(action, &MayHoldRecachedRecords);
 }
 
 void CProject::SortFieldDefsByDependency()

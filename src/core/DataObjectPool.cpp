@@ -6,7 +6,7 @@
 #include <new>
 
 #include "core/FixedBlockPool.h"
-#include "platform/PagePrefetch.h"
+#include "platform/HeapPages.h"
 
 // The sanitizer's macros do nothing in a build without it.
 #include <sanitizer/asan_interface.h>
