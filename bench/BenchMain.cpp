@@ -10,7 +10,6 @@ int main(int argc, char** argv)
 {
     // The heap as the program has it (a benchmark of the road from a file to a picture).
     qvplatform::UseHugeHeapPages(argv);
-    qvplatform::StartPagePrefetch();
     qvbench::TakeChartArgument(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {

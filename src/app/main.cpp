@@ -67,7 +67,6 @@ void ShowEntryMessage(const QString& text)
 int main(int argc, char** argv)
 {
     qvplatform::UseHugeHeapPages(argv);
-    qvplatform::StartPagePrefetch();
     QStringList arguments;
     for (int i = 0; i < argc; ++i) {
         arguments.append(QString::fromLocal8Bit(argv[i]));

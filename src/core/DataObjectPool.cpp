@@ -6,7 +6,6 @@
 #include <new>
 
 #include "core/FixedBlockPool.h"
-#include "platform/HeapPages.h"
 
 // The sanitizer's macros do nothing in a build without it.
 #include <sanitizer/asan_interface.h>
@@ -74,8 +73,9 @@ char* CFixedBlockPool::TakeSlabMemory()
         region.listed = false;
         m_withSpare.pop_back();
     }
-    // Maps a region and lists it as one with slabs still to cut.
-    auto mapRegion = [this]() -> SRegion* {
+    // Every region listed here has slabs still to cut.
+    SRegion* carving = m_empty.empty() ? nullptr : m_empty.front();
+    if (!carving) {
         // Twice the region, so that an aligned region fits; the ends are given back at once.
         constexpr std::size_t kMapped = 2 * kRegionBytes;
         m_regions.reserve(m_regions.size() + 1);
@@ -107,23 +107,11 @@ char* CFixedBlockPool::TakeSlabMemory()
             region.start = start;
             region.spare.reserve(kRegionSlabs);
             m_empty.push_back(&region);
-            return &region;
+            carving = &region;
         } catch (...) {
             m_regions.erase(key);
             ::munmap(start, kRegionBytes);
             throw;
-        }
-    };
-    // Every region listed here has slabs still to cut.
-    SRegion* carving = m_empty.empty() ? mapRegion() : m_empty.front();
-    if (carving->cut == 0 && m_empty.size() == 1) {
-        // The next region is made as this one is begun, and its pages are fetched while this
-        // one fills: a chart's load then rarely waits for the kernel to clear a fresh page.
-        try {
-            SRegion* next = mapRegion();
-            qvplatform::PrefetchPages(next->start, kRegionBytes);
-        } catch (const std::bad_alloc&) {
-            // Without a region ahead the pool works as well, only waits for its pages.
         }
     }
     char* memory = carving->start + carving->cut * kSlabBytes;
