@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <utility>
 
 #include "core/ExactCast.h"
 #include "definitions/CDrawingDefaults.h"
@@ -262,21 +263,22 @@ int32_t CFieldVal::SetText(const char16_t* text, int32_t length)
         if (newText.isEmpty()) {
             return SetPropertyById(kFieldValClear, nullptr, 0);
         }
-        QString rebuilt;
-        rebuilt.reserve(newText.size());
+        // Tabs do not count towards a text being blank; most texts hold none and stay as read.
         bool allWhite = true;
-        for (const QChar c : newText) {
+        bool anyTab = false;
+        for (const QChar c : std::as_const(newText)) {
             if (c == QChar(u'\t')) {
-                rebuilt.append(QString(kTabWidth, QChar(u' ')));
-                continue;
+                anyTab = true;
+            } else if (allWhite && !c.isSpace()) {
+                allWhite = false;
             }
-            allWhite = allWhite && c.isSpace();
-            rebuilt.append(c);
         }
         if (allWhite) {
             return SetPropertyById(kFieldValClear, nullptr, 0);
         }
-        newText = rebuilt;
+        if (anyTab) {
+            newText.replace(QChar(u'\t'), QString(kTabWidth, QChar(u' ')));
+        }
     }
     CDataFactory* factory = GetDataFactory();
     if (m_value.Kind() == kVarText) {

@@ -48,6 +48,24 @@ TEST_F(FieldValueTest, TextTabsBecomeSpacesAndWhiteTextClears)
     EXPECT_EQ(m_changes.m_log, (std::vector<std::string>{"Before 35", "After 92"}));
 }
 
+TEST_F(FieldValueTest, TextKeepsItsSpacesAndWidensEveryTab)
+{
+    XPtr<CFieldVal> value = MakeValue(5, kGeneralText);
+    const struct {
+        const char16_t* text;
+        QString stored;
+    } cases[] = {
+        {u"  x ", QStringLiteral("  x ")},
+        {u"\tx\t", QStringLiteral("        x        ")},
+        {u" \t.", QStringLiteral("         .")},
+    };
+    for (const auto& c : cases) {
+        SetText(*value, c.text);
+        ASSERT_EQ(value->Value().Kind(), kVarText);
+        EXPECT_EQ(value->Value().Text(), c.stored);
+    }
+}
+
 TEST_F(FieldValueTest, ChangesRecordTheEmptyValueAsOldOrNew)
 {
     XPtr<CFieldVal> value = MakeValue(5, kGeneralText);
