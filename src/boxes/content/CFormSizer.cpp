@@ -47,18 +47,6 @@ int32_t ClampCount(int32_t count)
 
 }  // namespace
 
-struct CFormSizer::SRoom {
-    std::vector<SCellInfo> cells;
-    std::vector<ITerm*> terms;
-    std::vector<SCellAt> columnSpanning;
-    std::vector<SCellAt> rowSpanning;
-    std::vector<double> presetWidths;
-    std::vector<ITerm*> cellItems;
-    std::vector<double> cellWidths;
-    std::vector<double> cellPlaced;
-    std::vector<char> cellFixed;
-};
-
 std::vector<CFormSizer::SRoom>& CFormSizer::SpareRooms()
 {
     thread_local std::vector<SRoom> rooms;
@@ -71,26 +59,18 @@ void CFormSizer::TakeSpareRoom()
     if (rooms.empty()) {
         return;
     }
-    SRoom& room = rooms.back();
-    m_cells = std::move(room.cells);
-    m_terms = std::move(room.terms);
-    m_columnSpanning = std::move(room.columnSpanning);
-    m_rowSpanning = std::move(room.rowSpanning);
-    m_presetWidths = std::move(room.presetWidths);
-    m_cellItems = std::move(room.cellItems);
-    m_cellWidths = std::move(room.cellWidths);
-    m_cellPlaced = std::move(room.cellPlaced);
-    m_cellFixed = std::move(room.cellFixed);
+    m_room = std::move(rooms.back());
     rooms.pop_back();
-    m_cells.clear();
-    m_terms.clear();
-    m_columnSpanning.clear();
-    m_rowSpanning.clear();
-    m_presetWidths.clear();
-    m_cellItems.clear();
-    m_cellWidths.clear();
-    m_cellPlaced.clear();
-    m_cellFixed.clear();
+    // Emptied, keeping their room.
+    m_room.cells.clear();
+    m_room.terms.clear();
+    m_room.columnSpanning.clear();
+    m_room.rowSpanning.clear();
+    m_room.presetWidths.clear();
+    m_room.cellItems.clear();
+    m_room.cellWidths.clear();
+    m_room.cellPlaced.clear();
+    m_room.cellFixed.clear();
 }
 
 void CFormSizer::GiveBackRoom()
@@ -99,13 +79,11 @@ void CFormSizer::GiveBackRoom()
     constexpr size_t kMostSpare = 8;
     constexpr size_t kLargestKept = size_t{1} << 12;
     std::vector<SRoom>& rooms = SpareRooms();
-    if (rooms.size() >= kMostSpare || m_cells.capacity() > kLargestKept ||
-        m_terms.capacity() > kLargestKept) {
+    if (rooms.size() >= kMostSpare || m_room.cells.capacity() > kLargestKept ||
+        m_room.terms.capacity() > kLargestKept) {
         return;
     }
-    rooms.push_back({std::move(m_cells), std::move(m_terms), std::move(m_columnSpanning),
-                     std::move(m_rowSpanning), std::move(m_presetWidths), std::move(m_cellItems),
-                     std::move(m_cellWidths), std::move(m_cellPlaced), std::move(m_cellFixed)});
+    rooms.push_back(std::move(m_room));
 }
 
 CFormSizer::~CFormSizer()
@@ -128,11 +106,11 @@ CFormSizer::CFormSizer(IForm* form, IBox* box, ywx::CLayoutInfo* info)
             ClampCount(m_form->GetCount(band, true));
     }
 
-    m_presetWidths.assign(static_cast<size_t>(m_columns), -1.0);
+    m_room.presetWidths.assign(static_cast<size_t>(m_columns), -1.0);
     // The form writes one width per column it reports: a damaged count beyond the cap gets no
     // array to write into, only the mode.
     const bool fits = reportedColumns == m_columns;
-    m_widthMode0 = m_form->GetColumnWidths(fits ? m_presetWidths.data() : nullptr, &m_widthMode1);
+    m_widthMode0 = m_form->GetColumnWidths(fits ? m_room.presetWidths.data() : nullptr, &m_widthMode1);
     m_changed = m_box->IsChanged();
 
     // Every cell is read once here: the passes visit cells several times each.
@@ -141,25 +119,25 @@ CFormSizer::CFormSizer(IForm* form, IBox* box, ywx::CLayoutInfo* info)
         m_stripFirst[b] = cellCount;
         cellCount += static_cast<size_t>(m_stripRows[b]);
     }
-    m_cells.resize(cellCount);
-    m_terms.reserve(std::min(cellCount, kMaxKeptTerms));
+    m_room.cells.resize(cellCount);
+    m_room.terms.reserve(std::min(cellCount, kMaxKeptTerms));
     for (int32_t c = 0; c < m_columns; ++c) {
         for (int32_t r = 0; r < m_rows; ++r) {
-            SCellInfo& cell = m_cells[static_cast<size_t>(r) * static_cast<size_t>(m_columns) +
+            SCellInfo& cell = m_room.cells[static_cast<size_t>(r) * static_cast<size_t>(m_columns) +
                                       static_cast<size_t>(c)];
             ReadCell(r, c, cell);
             if (cell.columnSpan > 1) {
-                m_columnSpanning.push_back({c, r});
+                m_room.columnSpanning.push_back({c, r});
             }
             if (cell.rowSpan > 1) {
-                m_rowSpanning.push_back({c, r});
+                m_room.rowSpanning.push_back({c, r});
             }
         }
     }
     for (int32_t band = kStrip1Left; band <= kStrip0Right; ++band) {
         const size_t b = static_cast<size_t>(band - kStrip1Left);
         for (int32_t k = 0; k < m_stripRows[b]; ++k) {
-            ReadCell(k, band, m_cells[m_stripFirst[b] + static_cast<size_t>(k)]);
+            ReadCell(k, band, m_room.cells[m_stripFirst[b] + static_cast<size_t>(k)]);
         }
     }
 
@@ -193,10 +171,10 @@ void CFormSizer::ReadCell(int32_t row, int32_t band, SCellInfo& info)
     info.cell->GetSpan(&info.rowSpan, &info.columnSpan);
     info.termCount = std::clamp(info.cell->GetTermCount(), 0, kMaxCellTerms);
     info.vacant = info.cell->IsVacant();
-    if (m_terms.size() + static_cast<size_t>(info.termCount) <= kMaxKeptTerms) {
-        info.firstTerm = m_terms.size();
+    if (m_room.terms.size() + static_cast<size_t>(info.termCount) <= kMaxKeptTerms) {
+        info.firstTerm = m_room.terms.size();
         for (int32_t i = 0; i < info.termCount; ++i) {
-            m_terms.push_back(info.cell->GetTerm(i));
+            m_room.terms.push_back(info.cell->GetTerm(i));
         }
     }
 }
@@ -219,10 +197,10 @@ const CFormSizer::SCellInfo& CFormSizer::CellAt(int32_t row, int32_t band) const
         return none;
     }
     if (band >= 0) {
-        return m_cells[static_cast<size_t>(row) * static_cast<size_t>(m_columns) +
+        return m_room.cells[static_cast<size_t>(row) * static_cast<size_t>(m_columns) +
                        static_cast<size_t>(band)];
     }
-    return m_cells[m_stripFirst[static_cast<size_t>(band - kStrip1Left)] +
+    return m_room.cells[m_stripFirst[static_cast<size_t>(band - kStrip1Left)] +
                    static_cast<size_t>(row)];
 }
 
@@ -234,7 +212,7 @@ ITerm* CFormSizer::TermOf(const SCellInfo& cell, int32_t index) const
     if (cell.firstTerm == kTermsNotKept) {
         return cell.cell->GetTerm(index);
     }
-    return m_terms[cell.firstTerm + static_cast<size_t>(index)];
+    return m_room.terms[cell.firstTerm + static_cast<size_t>(index)];
 }
 
 int32_t CFormSizer::ClampSpan(int32_t span, int32_t first, int32_t count)
@@ -362,7 +340,7 @@ double CFormSizer::SpannedHeight(int32_t row, int32_t span) const
 
 void CFormSizer::WidenForColumnSpans()
 {
-    for (const SCellAt& at : m_columnSpanning) {
+    for (const SCellAt& at : m_room.columnSpanning) {
         const SCellInfo& cell = CellAt(at.row, at.column);
         const int32_t span = ClampSpan(cell.columnSpan, at.column, m_columns);
         if (span < 1) {
@@ -390,7 +368,7 @@ void CFormSizer::WidenForColumnSpans()
 
 void CFormSizer::WidenForRowSpans()
 {
-    for (const SCellAt& at : m_rowSpanning) {
+    for (const SCellAt& at : m_room.rowSpanning) {
         const SCellInfo& cell = CellAt(at.row, at.column);
         const int32_t span = ClampSpan(cell.rowSpan, at.row, m_rows);
         if (span < 1) {
@@ -444,7 +422,7 @@ void CFormSizer::ColumnPass(double width)
 
     for (int32_t i = 0; i < m_columns; ++i) {
         double minimum = m_columns == 1 ? width - TotalColumnGaps() : 0.0;
-        const double preset = m_presetWidths[static_cast<size_t>(i)];
+        const double preset = m_room.presetWidths[static_cast<size_t>(i)];
         if (m_widthMode0 && preset >= 0 && m_box->GetColumnWidth(i) < preset - kTolerance) {
             minimum = preset;
         }
@@ -455,7 +433,7 @@ void CFormSizer::ColumnPass(double width)
 
     if (m_widthMode0) {
         for (int32_t i = 0; i < m_columns; ++i) {
-            const double preset = m_presetWidths[static_cast<size_t>(i)];
+            const double preset = m_room.presetWidths[static_cast<size_t>(i)];
             if (preset >= 0 && preset > m_box->GetColumnWidth(i) + kTolerance) {
                 m_box->SetColumnWidth(i, preset);
             }
@@ -527,7 +505,7 @@ void CFormSizer::FinishColumns(double width)
         }
     }
 
-    for (const SCellAt& at : m_columnSpanning) {
+    for (const SCellAt& at : m_room.columnSpanning) {
         const SCellInfo& cell = CellAt(at.row, at.column);
         ArrangeCell(cell,
                     SpannedWidth(at.column, ClampSpan(cell.columnSpan, at.column, m_columns)));
@@ -559,66 +537,66 @@ void CFormSizer::ArrangeCell(const SCellInfo& cell, double width)
         return;
     }
     const size_t count = static_cast<size_t>(n);
-    m_cellItems.assign(count, nullptr);
-    m_cellWidths.assign(count, 0.0);
-    m_cellFixed.assign(count, 0);
+    m_room.cellItems.assign(count, nullptr);
+    m_room.cellWidths.assign(count, 0.0);
+    m_room.cellFixed.assign(count, 0);
     double total = 0.0;
     double fixed = 0.0;
     int32_t fixedCount = 0;
     for (size_t i = 0; i < count; ++i) {
         ITerm* item = TermOf(cell, static_cast<int32_t>(i));
-        m_cellItems[i] = item;
+        m_room.cellItems[i] = item;
         if (!item) {
             continue;
         }
-        m_cellWidths[i] = m_box->GetItemWidth(item);
-        total += m_cellWidths[i];
+        m_room.cellWidths[i] = m_box->GetItemWidth(item);
+        total += m_room.cellWidths[i];
         if (m_box->IsItemFixedWidth(item)) {
-            m_cellFixed[i] = 1;
-            fixed += m_cellWidths[i];
+            m_room.cellFixed[i] = 1;
+            fixed += m_room.cellWidths[i];
             ++fixedCount;
         }
     }
     const int32_t freeCount = n - fixedCount;
 
-    m_cellPlaced = m_cellWidths;
+    m_room.cellPlaced = m_room.cellWidths;
     if (total <= kTolerance) {
-        std::fill(m_cellPlaced.begin(), m_cellPlaced.end(), width / n);
+        std::fill(m_room.cellPlaced.begin(), m_room.cellPlaced.end(), width / n);
     } else if (m_box->IsJustified() && n >= 2) {
-        ITerm* first = m_cellItems.front();
+        ITerm* first = m_room.cellItems.front();
         const int32_t alignment = (first ? m_box->GetItemAlignment(first) : 0) & kJustifyMask;
         const double slack = width - total;
         if (alignment == kJustifyLast) {
-            m_cellPlaced.back() += slack;
+            m_room.cellPlaced.back() += slack;
         } else if (alignment == kJustifyFirst) {
-            m_cellPlaced.front() += slack;
+            m_room.cellPlaced.front() += slack;
         } else {
-            m_cellPlaced.front() += slack / 2;
-            m_cellPlaced.back() += slack / 2;
+            m_room.cellPlaced.front() += slack / 2;
+            m_room.cellPlaced.back() += slack / 2;
         }
     } else if (n == 1 || fixedCount == 0 || freeCount == 0 || width <= total) {
-        for (double& w : m_cellPlaced) {
+        for (double& w : m_room.cellPlaced) {
             w = w * width / total;
         }
     } else {
         const double freeTotal = total - fixed;
         for (size_t i = 0; i < count; ++i) {
-            if (m_cellFixed[i]) {
+            if (m_room.cellFixed[i]) {
                 continue;
             }
             // Free items too narrow to scale share what the fixed ones leave equally.
-            m_cellPlaced[i] = freeTotal <= kTolerance
+            m_room.cellPlaced[i] = freeTotal <= kTolerance
                                   ? (width - fixed) / freeCount
-                                  : m_cellWidths[i] * (width - fixed) / freeTotal;
+                                  : m_room.cellWidths[i] * (width - fixed) / freeTotal;
         }
     }
 
     double x = 0.0;
     for (size_t i = 0; i < count; ++i) {
-        if (m_cellItems[i]) {
-            m_box->PlaceItem(m_cellItems[i], m_cellPlaced[i], x, 0.0, m_info);
+        if (m_room.cellItems[i]) {
+            m_box->PlaceItem(m_room.cellItems[i], m_room.cellPlaced[i], x, 0.0, m_info);
         }
-        x += m_cellPlaced[i];
+        x += m_room.cellPlaced[i];
     }
 }
 
@@ -720,7 +698,7 @@ void CFormSizer::FinishRows(double height)
         }
     }
 
-    for (const SCellAt& at : m_rowSpanning) {
+    for (const SCellAt& at : m_room.rowSpanning) {
         const SCellInfo& cell = CellAt(at.row, at.column);
         SetCellItemHeights(cell, SpannedHeight(at.row, ClampSpan(cell.rowSpan, at.row, m_rows)));
     }

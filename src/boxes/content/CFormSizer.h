@@ -61,10 +61,22 @@ private:
         kStrip0Right = -1,
     };
 
-    // The room of the vectors below, kept by the thread between sizers: a chart sizes every
+    // The sizer's arrays. Their room is kept by the thread between sizers: a chart sizes every
     // box's content, and asking the heap for the same small arrays each time costs more than
     // the sizing of most boxes. Sizers may nest (a sub-box inside a box), so several sets wait.
-    struct SRoom;
+    struct SRoom {
+        // The grid's cells row by row, then the rows of each strip half in band order.
+        std::vector<SCellInfo> cells;
+        std::vector<ITerm*> terms;
+        std::vector<SCellAt> columnSpanning;
+        std::vector<SCellAt> rowSpanning;
+        std::vector<double> presetWidths;
+        // Scratch space of ArrangeCell.
+        std::vector<ITerm*> cellItems;
+        std::vector<double> cellWidths;
+        std::vector<double> cellPlaced;
+        std::vector<char> cellFixed;
+    };
     static std::vector<SRoom>& SpareRooms();
     void TakeSpareRoom();
     void GiveBackRoom();
@@ -109,13 +121,8 @@ private:
     int32_t m_rows = 0;
     // Rows of the strip halves, by band code + 4.
     std::array<int32_t, 4> m_stripRows{};
-    // The grid's cells row by row, then the rows of each strip half in band order.
-    std::vector<SCellInfo> m_cells;
+    SRoom m_room;
     std::array<size_t, 4> m_stripFirst{};
-    std::vector<ITerm*> m_terms;
-    std::vector<SCellAt> m_columnSpanning;
-    std::vector<SCellAt> m_rowSpanning;
-    std::vector<double> m_presetWidths;
     bool m_widthMode0 = false;
     bool m_widthMode1 = false;
     bool m_changed = false;
@@ -124,11 +131,6 @@ private:
     std::optional<double> m_strip0HalfGap;
     std::optional<double> m_totalColumnGaps;
     std::optional<double> m_totalRowGaps;
-    // Scratch space of ArrangeCell.
-    std::vector<ITerm*> m_cellItems;
-    std::vector<double> m_cellWidths;
-    std::vector<double> m_cellPlaced;
-    std::vector<char> m_cellFixed;
 };
 
 }  // namespace nsLayoutBox
