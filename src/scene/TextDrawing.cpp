@@ -15,6 +15,7 @@
 #include "platform/graphics/CGraphics.h"
 #include "platform/graphics/GraphicsUnits.h"
 #include "scene/ChartDrawContext.h"
+#include "scene/TextMeasureTable.h"
 #include "styles/CShadowStyle.h"
 #include "styles/CTextStyle.h"
 #include "styles/ShadowOffset.h"
@@ -160,20 +161,6 @@ SLaidOut LayOut(QTextLayout& tl, const QFont& font, const QString& prepared,
 // A font enters the key as its number among the fonts met so far: hashing a font's description
 // on every lookup costs more than the rest of the lookup, while the fonts a chart uses are few
 // and come back as the same object, which compares at once.
-struct SMeasureProbe {
-    uint32_t font = 0;
-    uint32_t format = 0;  // the layout choices, packed (see PackFormat)
-    QRectF rect;
-    QStringView text;
-};
-
-struct SMeasureKey {
-    uint32_t font = 0;
-    uint32_t format = 0;
-    QRectF rect;
-    QString text;
-};
-
 uint32_t PackFormat(const STextFormat& format)
 {
     // Each choice is a small enumeration; eight bits each keep them apart.
@@ -188,48 +175,6 @@ bool FormatFitsPacking(const STextFormat& format)
     const auto fits = [](int v) { return v >= 0 && v <= 0xff; };
     return fits(format.align) && fits(format.lineAlign) && fits(format.trimming);
 }
-
-struct SMeasureKeyHash {
-    using is_transparent = void;
-    size_t operator()(const SMeasureProbe& k) const
-    {
-        const size_t seed = qHash(k.text);
-        return qHashMulti(seed, k.font, k.format, k.rect.x(), k.rect.y(), k.rect.width(),
-                          k.rect.height());
-    }
-    size_t operator()(const SMeasureKey& k) const
-    {
-        return (*this)(SMeasureProbe{k.font, k.format, k.rect, k.text});
-    }
-};
-
-struct SMeasureKeyEqual {
-    using is_transparent = void;
-    static bool Same(uint32_t fa, uint32_t ma, const QRectF& ra, QStringView ta, uint32_t fb,
-                     uint32_t mb, const QRectF& rb, QStringView tb)
-    {
-        return fa == fb && ma == mb && ra == rb && ta == tb;
-    }
-    bool operator()(const SMeasureKey& a, const SMeasureKey& b) const
-    {
-        return Same(a.font, a.format, a.rect, a.text, b.font, b.format, b.rect, b.text);
-    }
-    bool operator()(const SMeasureProbe& a, const SMeasureKey& b) const
-    {
-        return Same(a.font, a.format, a.rect, a.text, b.font, b.format, b.rect, b.text);
-    }
-    bool operator()(const SMeasureKey& a, const SMeasureProbe& b) const
-    {
-        return Same(a.font, a.format, a.rect, a.text, b.font, b.format, b.rect, b.text);
-    }
-};
-
-// Bounded: the measurements live in two generations of at most this many each. A new one joins
-// the young generation; when that is full, the old one is dropped and the young one becomes
-// old. A measurement found in the old generation moves back to the young one, so the texts a
-// chart keeps measuring (captions, titles, repeated values) stay while one-off texts pass
-// through, and memory stays small whatever the chart.
-constexpr size_t kMeasureGeneration = 25000;
 
 class CMeasureCache {
 public:
@@ -249,50 +194,33 @@ public:
         if (m_fonts.size() >= kFontCacheLimit) {
             // The numbers start again, and what was measured under them goes with them.
             m_fonts.clear();
-            m_young.clear();
-            m_old.clear();
+            m_measures.Clear();
         }
         m_fonts.push_back(font);
         m_lastFont = m_fonts.size() - 1;
         return static_cast<uint32_t>(m_lastFont);
     }
 
-    const SLaidOut* Find(const SMeasureProbe& probe)
+    bool Find(const STextMeasureKey& key, SLaidOut& out)
     {
-        if (const auto it = m_young.find(probe); it != m_young.end()) {
-            return &it->second;
+        SKeptTextMeasure kept;
+        if (!m_measures.Find(key, kept)) {
+            return false;
         }
-        const auto it = m_old.find(probe);
-        if (it == m_old.end()) {
-            return nullptr;
-        }
-        auto node = m_old.extract(it);
-        MakeRoom();
-        return &m_young.insert(std::move(node)).position->second;
+        out.bounds = kept.bounds;
+        out.lines = kept.lines;
+        return true;
     }
 
-    void Keep(const SMeasureProbe& probe, const SLaidOut& out)
+    void Keep(const STextMeasureKey& key, const SLaidOut& out)
     {
-        MakeRoom();
-        m_young.emplace(SMeasureKey{probe.font, probe.format, probe.rect, probe.text.toString()},
-                        out);
+        m_measures.Keep(key, SKeptTextMeasure{out.bounds, out.lines});
     }
 
 private:
-    void MakeRoom()
-    {
-        if (m_young.size() < kMeasureGeneration) {
-            return;
-        }
-        m_old.clear();
-        std::swap(m_old, m_young);
-    }
-
-    using CTable = std::unordered_map<SMeasureKey, SLaidOut, SMeasureKeyHash, SMeasureKeyEqual>;
     std::vector<QFont> m_fonts;
     size_t m_lastFont = 0;
-    CTable m_young;
-    CTable m_old;
+    CTextMeasureTable m_measures;
 };
 
 SLaidOut LayOutAfresh(const QFont& font, QStringView text, const STextFormat& format,
@@ -308,12 +236,13 @@ SLaidOut Measure(const QFont& font, QStringView text, const STextFormat& format,
     if (!FormatFitsPacking(format)) {
         return LayOutAfresh(font, text, format, rect);
     }
-    SMeasureProbe probe{cache.FontNumber(font), PackFormat(format), rect, text};
-    if (const SLaidOut* kept = cache.Find(probe)) {
-        return *kept;
+    const STextMeasureKey key(cache.FontNumber(font), PackFormat(format), rect, text);
+    SLaidOut out;
+    if (cache.Find(key, out)) {
+        return out;
     }
-    const SLaidOut out = LayOutAfresh(font, text, format, rect);
-    cache.Keep(probe, out);
+    out = LayOutAfresh(font, text, format, rect);
+    cache.Keep(key, out);
     return out;
 }
 

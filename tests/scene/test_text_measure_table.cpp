@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <string>
+#include <vector>
+
+#include "scene/TextMeasureTable.h"
+
+namespace {
+
+using ywx::CTextMeasureTable;
+using ywx::SKeptTextMeasure;
+using ywx::STextMeasureKey;
+
+// A measurement told apart by its width alone.
+SKeptTextMeasure TableMeasureOfWidth(double width)
+{
+    return SKeptTextMeasure{QRectF(0, 0, width, 12), 1};
+}
+
+double TableFoundWidth(CTextMeasureTable& table, const STextMeasureKey& key)
+{
+    SKeptTextMeasure found;
+    return table.Find(key, found) ? found.bounds.width() : -1.0;
+}
+
+QString TableNumberedText(int n)
+{
+    return QStringLiteral("text %1").arg(n);
+}
+
+}  // namespace
+
+// Every part of the key keeps measurements apart, and the text is the table's own copy.
+TEST(TextMeasureTable, EachPartOfTheKeyKeepsMeasurementsApart)
+{
+    CTextMeasureTable table;
+    const QRectF wide(0, 0, 100, 10000);
+    const QString text = QStringLiteral("alpha beta");
+    struct SCase {
+        const char* what;
+        STextMeasureKey key;
+    };
+    const QString prefix = QStringLiteral("alpha bet");
+    const QString longer = QStringLiteral("alpha beta ");
+    const std::vector<SCase> cases = {
+        {"base", STextMeasureKey(1, 0, wide, text)},
+        {"font", STextMeasureKey(2, 0, wide, text)},
+        {"format", STextMeasureKey(1, 1u << 25, wide, text)},
+        // A hair wider may wrap differently: no tolerance.
+        {"width", STextMeasureKey(1, 0, QRectF(0, 0, 100 + 1e-9, 10000), text)},
+        {"no rectangle", STextMeasureKey(1, 0, QRectF(), text)},
+        {"origin", STextMeasureKey(1, 0, QRectF(1, 0, 100, 10000), text)},
+        {"prefix", STextMeasureKey(1, 0, wide, prefix)},
+        {"longer", STextMeasureKey(1, 0, wide, longer)},
+        {"empty", STextMeasureKey(1, 0, wide, QStringView())},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        EXPECT_EQ(TableFoundWidth(table, cases[i].key), -1.0);
+        table.Keep(cases[i].key, TableMeasureOfWidth(static_cast<double>(i)));
+    }
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        EXPECT_EQ(TableFoundWidth(table, cases[i].key), static_cast<double>(i));
+    }
+    // Found by a text equal to the one kept, not by the same string.
+    {
+        QString copy = QStringLiteral("alpha ") + QStringLiteral("beta");
+        SKeptTextMeasure found;
+        ASSERT_TRUE(table.Find(STextMeasureKey(1, 0, wide, copy), found));
+        EXPECT_EQ(found.bounds.width(), 0.0);
+        EXPECT_EQ(found.lines, 1);
+    }
+    // A text changed after it was kept does not change what was kept.
+    QString changing = QStringLiteral("gamma");
+    table.Keep(STextMeasureKey(1, 0, wide, changing), TableMeasureOfWidth(50));
+    changing[0] = u'G';
+    EXPECT_EQ(TableFoundWidth(table, STextMeasureKey(1, 0, wide, changing)), -1.0);
+    EXPECT_EQ(TableFoundWidth(table, STextMeasureKey(1, 0, wide, u"gamma")), 50.0);
+
+    table.Clear();
+    EXPECT_EQ(table.GetCount(), 0u);
+    EXPECT_EQ(TableFoundWidth(table, cases[0].key), -1.0);
+}
+
+// Texts measured again stay through the generations; one-off texts pass through, and the table
+// never holds more than two generations.
+TEST(TextMeasureTable, RepeatedTextsStayWhileOneOffTextsPassThrough)
+{
+    constexpr size_t kGeneration = 8;
+    CTextMeasureTable table(kGeneration);
+    const QString caption = QStringLiteral("Caption");
+    const STextMeasureKey captionKey(0, 0, QRectF(), caption);
+    table.Keep(captionKey, TableMeasureOfWidth(7));
+    std::vector<QString> texts;
+    for (int n = 0; n < 100; ++n) {
+        texts.push_back(TableNumberedText(n));
+        table.Keep(STextMeasureKey(0, 0, QRectF(), texts.back()), TableMeasureOfWidth(n));
+        // The caption is measured once in every few texts.
+        if (n % 5 == 0) {
+            EXPECT_EQ(TableFoundWidth(table, captionKey), 7.0) << n;
+        }
+        EXPECT_LE(table.GetCount(), 2 * kGeneration);
+    }
+    EXPECT_EQ(TableFoundWidth(table, captionKey), 7.0);
+    // The last texts are kept, the first ones are gone.
+    EXPECT_EQ(TableFoundWidth(table, STextMeasureKey(0, 0, QRectF(), texts.back())), 99.0);
+    EXPECT_EQ(TableFoundWidth(table, STextMeasureKey(0, 0, QRectF(), texts.front())), -1.0);
+}
+
+// Long texts are bounded by their characters as well as by their number: the table's text
+// stays within two generations' room, and a text too long to keep is measured each time.
+TEST(TextMeasureTable, LongTextsKeepTheTableBounded)
+{
+    CTextMeasureTable table;
+    const size_t longest = CTextMeasureTable::kLongestKeptText;
+    const QString buffer(static_cast<qsizetype>(longest + 32), u'x');
+    QString varied = buffer;
+    for (int n = 0; n < 24; ++n) {
+        varied[n] = u'y';
+        const QStringView text = QStringView(varied).left(static_cast<qsizetype>(longest));
+        table.Keep(STextMeasureKey(0, 0, QRectF(), text), TableMeasureOfWidth(n));
+        EXPECT_EQ(TableFoundWidth(table, STextMeasureKey(0, 0, QRectF(), text)), n);
+        EXPECT_LE(table.GetCount() * longest, 2 * CTextMeasureTable::kTextRoom);
+    }
+    const QStringView tooLong = QStringView(buffer).left(static_cast<qsizetype>(longest + 1));
+    table.Keep(STextMeasureKey(0, 0, QRectF(), tooLong), TableMeasureOfWidth(1));
+    EXPECT_EQ(TableFoundWidth(table, STextMeasureKey(0, 0, QRectF(), tooLong)), -1.0);
+}
