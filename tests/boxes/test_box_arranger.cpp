@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "BoxArrangerFakes.h"
 #include "BoxContentFakes.h"
 #include "BoxTreeFakes.h"
@@ -421,6 +423,31 @@ TEST_F(BoxArrangerReuse, SameInputsStandForABuildUntilTheModelChanges)
     CQVBoxLayoutInfo withSubBox;
     withSubBox.BuildArrangement(nullptr, &box, &nested, size);
     EXPECT_FALSE(withSubBox.ReuseBuild(nullptr, &box, &nested, at));
+}
+
+// The thickest cell border of a side raises its margin again, whichever comes first.
+TEST_F(BoxArrangerReuse, TheThickestBorderOfASideRaisesItsMarginAgain)
+{
+    const int32_t thin = CBoxStyle::kFrameSingle;
+    const int32_t thick = CBoxStyle::kFrameSingleSingle;
+    ASSERT_LT(FrameThicknessOfType(thin), FrameThicknessOfType(thick));
+    for (const std::array<int32_t, 2>& order : {std::array{thin, thick}, std::array{thick, thin}}) {
+        SCOPED_TRACE(order[0]);
+        CBlockForm form(1, 1);
+        for (const int32_t frame : order) {
+            CBlockItem* label = form.Add(0, 0, 1, 0.2);
+            label->kind = -1;
+            label->borders[1] = frame;
+        }
+        CQVBox box(nullptr, nullptr, nullptr, 1);
+        CQVBoxLayoutInfo arranger;
+        CDPoint size(2, 0);
+        arranger.BuildArrangement(nullptr, &box, &form, size);
+        EXPECT_NEAR(box.GetMargins().left, FrameThicknessOfType(thick), 1e-12);
+        box.InvalidateMargins();
+        ASSERT_TRUE(arranger.ReuseBuild(nullptr, &box, &form, CDPoint(2, 0)));
+        EXPECT_NEAR(box.GetMargins().left, FrameThicknessOfType(thick), 1e-12);
+    }
 }
 
 TEST_F(BoxArrangerReuse, CellLooksKeptForAPassFollowTheModelAndEndWithIt)

@@ -1,6 +1,8 @@
 #include "boxes/content/CQVBoxLayoutInfo.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <numeric>
 #include <span>
@@ -76,10 +78,11 @@ struct SElementPlace {
 
 thread_local std::vector<SElementPlace> t_elementPlaces;
 thread_local std::vector<char> t_firstPlaces;
+thread_local std::vector<CQVBoxElement*> t_madeElements;
 
-int32_t ClampCount(int32_t count)
+int16_t ClampCount(int32_t count)
 {
-    return std::clamp(count, 0, CQVBoxLayoutInfo::kMaxCount);
+    return static_cast<int16_t>(std::clamp(count, 0, CQVBoxLayoutInfo::kMaxCount));
 }
 
 // The layout engine's view of a content design. Designs are nearly always layout roots, so
@@ -288,12 +291,13 @@ CQVBoxLayoutInfo::~CQVBoxLayoutInfo()
 
 void CQVBoxLayoutInfo::ReleaseArrays(bool elements)
 {
-    m_metrics.clear();
+    m_metrics.reset();
     if (elements) {
-        m_byItem.clear();
-        // The elements go last to first, as a list deletes them.
-        std::vector<CQVBoxElement*> doomed;
-        doomed.swap(m_elements);
+        if (m_side) {
+            m_side->byItem.clear();
+        }
+        // Taken out first: no element is found while the elements go.
+        const std::vector<CQVBoxElement*> doomed = m_elements.TakeAll();
         for (CQVBoxElement* element : doomed) {
             delete element;
         }
@@ -326,22 +330,22 @@ size_t CQVBoxLayoutInfo::MetricOffset(EMetric which) const
 std::span<const double> CQVBoxLayoutInfo::Metric(EMetric which) const
 {
     // Released metrics have no values, whatever the counts say.
-    if (m_metrics.empty()) {
+    if (!m_metrics) {
         return {};
     }
     const size_t begin = MetricOffset(which);
     const size_t end = MetricOffset(static_cast<EMetric>(which + 1));
-    return std::span<const double>(m_metrics).subspan(begin, end - begin);
+    return std::span<const double>(m_metrics.get() + begin, end - begin);
 }
 
 std::span<double> CQVBoxLayoutInfo::Metric(EMetric which)
 {
-    if (m_metrics.empty()) {
+    if (!m_metrics) {
         return {};
     }
     const size_t begin = MetricOffset(which);
     const size_t end = MetricOffset(static_cast<EMetric>(which + 1));
-    return std::span<double>(m_metrics).subspan(begin, end - begin);
+    return std::span<double>(m_metrics.get() + begin, end - begin);
 }
 
 std::vector<double> CQVBoxLayoutInfo::GetColumnWidths() const
@@ -350,31 +354,31 @@ std::vector<double> CQVBoxLayoutInfo::GetColumnWidths() const
     return {widths.begin(), widths.end()};
 }
 
-CQVBoxLayoutInfo::SColumnWidthSets& CQVBoxLayoutInfo::WidthSets()
+CQVBoxLayoutInfo::SSideParts& CQVBoxLayoutInfo::Side()
 {
-    if (!m_widthSets) {
-        m_widthSets = std::make_unique<SColumnWidthSets>();
+    if (!m_side) {
+        m_side = std::make_unique<SSideParts>();
     }
-    return *m_widthSets;
+    return *m_side;
 }
 
 void CQVBoxLayoutInfo::SetPresetColumnWidths(const std::vector<double>& widths)
 {
-    if (widths.empty() && !m_widthSets) {
+    if (widths.empty() && !m_side) {
         return;
     }
-    WidthSets().preset = widths;
+    Side().preset = widths;
 }
 
 const std::vector<double>& CQVBoxLayoutInfo::GetPresetColumnWidths() const
 {
     static const std::vector<double> kNone;
-    return m_widthSets ? m_widthSets->preset : kNone;
+    return m_side ? m_side->preset : kNone;
 }
 
 std::vector<double>& CQVBoxLayoutInfo::SharedColumnWidths()
 {
-    return WidthSets().shared;
+    return Side().shared;
 }
 
 CQVBox* CQVBoxLayoutInfo::Box() const
@@ -414,14 +418,37 @@ void CQVBoxLayoutInfo::ReadCounts(nsLayoutBox::IForm& form)
             }
         }
     }
-    m_metrics.assign(MetricOffset(kMetricKinds), 0.0);
+    const size_t metrics = MetricOffset(kMetricKinds);
+    m_metrics = metrics > 0 ? std::make_unique<double[]>(metrics) : nullptr;
 }
 
-void CQVBoxLayoutInfo::AddElement(ywxl6::ILSItem* item, int32_t row, int32_t band, int32_t index,
-                                  int32_t count, bool spans)
+void CQVBoxLayoutInfo::CElementList::Assign(std::span<CQVBoxElement* const> elements)
+{
+    m_one = nullptr;
+    m_many.reset();
+    m_count = static_cast<uint32_t>(elements.size());
+    if (m_count == 1) {
+        m_one = elements.front();
+    } else if (m_count > 1) {
+        m_many = std::make_unique<CQVBoxElement*[]>(m_count);
+        std::copy(elements.begin(), elements.end(), m_many.get());
+    }
+}
+
+std::vector<CQVBoxElement*> CQVBoxLayoutInfo::CElementList::TakeAll()
+{
+    std::vector<CQVBoxElement*> taken(begin(), end());
+    m_one = nullptr;
+    m_many.reset();
+    m_count = 0;
+    return taken;
+}
+
+CQVBoxElement* CQVBoxLayoutInfo::MakeElement(ywxl6::ILSItem* item, int32_t row, int32_t band,
+                                             int32_t index, int32_t count, bool spans)
 {
     if (item == nullptr) {
-        return;
+        return nullptr;
     }
     // The kind decides the class, so the element's label and field sides are known here
     // without asking the element at run time.
@@ -446,7 +473,7 @@ void CQVBoxLayoutInfo::AddElement(ywxl6::ILSItem* item, int32_t row, int32_t ban
             }
             break;
         default:
-            return;
+            return nullptr;
     }
     if (numbered != nullptr) {
         numbered->sequence = g_labelCounter++;
@@ -463,7 +490,7 @@ void CQVBoxLayoutInfo::AddElement(ywxl6::ILSItem* item, int32_t row, int32_t ban
         field->firstOfGrid = band == 0 && index == 0;
         field->lastOfGrid = element->lastInCell && band == m_columns - 1;
     }
-    m_elements.push_back(element);
+    return element;
 }
 
 void CQVBoxLayoutInfo::CreateElements(nsLayoutBox::IForm& form)
@@ -526,27 +553,33 @@ void CQVBoxLayoutInfo::CreateElements(nsLayoutBox::IForm& form)
             first[order[i]] = places[order[i]].item != places[order[i - 1]].item;
         }
     }
-    m_elements.reserve(places.size());
+    std::vector<CQVBoxElement*>& made = t_madeElements;
+    made.clear();
     for (size_t i = 0; i < places.size(); ++i) {
         if (first[i]) {
             const SElementPlace& p = places[i];
-            AddElement(p.item, p.row, p.band, p.index, p.count, p.spans);
+            if (CQVBoxElement* element =
+                    MakeElement(p.item, p.row, p.band, p.index, p.count, p.spans)) {
+                made.push_back(element);
+            }
         }
     }
-    m_elements.shrink_to_fit();
+    m_elements.Assign(made);
     // A damaged form's long lists are not kept.
     constexpr size_t kLongestKept = 4096;
     if (places.capacity() > kLongestKept) {
         std::vector<SElementPlace>().swap(places);
         std::vector<char>().swap(first);
+        std::vector<CQVBoxElement*>().swap(made);
     }
     // A few elements are searched directly; more through an index sorted by item.
     if (m_elements.size() > kDirectElementSearch) {
-        m_byItem.reserve(m_elements.size());
+        auto& byItem = Side().byItem;
+        byItem.reserve(m_elements.size());
         for (CQVBoxElement* element : m_elements) {
-            m_byItem.emplace_back(element->GetItem(), element);
+            byItem.emplace_back(element->GetItem(), element);
         }
-        std::sort(m_byItem.begin(), m_byItem.end(), [](const auto& a, const auto& b) {
+        std::sort(byItem.begin(), byItem.end(), [](const auto& a, const auto& b) {
             return std::less<const ywxl6::ILSItem*>()(a.first, b.first);
         });
     }
@@ -561,10 +594,12 @@ void CQVBoxLayoutInfo::ResetMetrics()
     Fill(Metric(kMetricColumnGaps), kDefaultColumnGap);
     Fill(Metric(kMetricRowGaps), kDefaultRowGap);
     m_gapsWidened = false;
-    m_strip1Total = 0;
-    m_strip0Total = 0;
-    m_strip0Extent = {};
-    m_strip1Extent = {};
+    if (m_side) {
+        m_side->strip1Total = 0;
+        m_side->strip0Total = 0;
+        m_side->strip0Extent = {};
+        m_side->strip1Extent = {};
+    }
 }
 
 bool CQVBoxLayoutInfo::ReadBuildInputs(SBuildInputs& out, IElementLayoutContext* context,
@@ -573,7 +608,7 @@ bool CQVBoxLayoutInfo::ReadBuildInputs(SBuildInputs& out, IElementLayoutContext*
 {
     if (layout == nullptr || box == nullptr || box != m_box ||
         CQVLabel::GetEditedItem() != nullptr || !GetPresetColumnWidths().empty() ||
-        (m_widthSets != nullptr && !m_widthSets->shared.empty())) {
+        (m_side != nullptr && !m_side->shared.empty())) {
         return false;
     }
     if (context != nullptr && context->GetOwner() != nullptr) {
@@ -587,8 +622,6 @@ bool CQVBoxLayoutInfo::ReadBuildInputs(SBuildInputs& out, IElementLayoutContext*
     if (IsSubBoxArranger() || (qvBox != nullptr && qvBox->IsInnerBox())) {
         return false;
     }
-    out.layout = layout;
-    out.box = box;
     out.size = size;
     out.modelStamp = GetModelChangeStamp();
     out.dpi = GetScreenDpi().x;
@@ -640,9 +673,9 @@ bool CQVBoxLayoutInfo::ReuseBuild(IElementLayoutContext* context, IContentBox* b
             qvBox->SetCellBorders(true);
         }
         for (int side = kMarginLeft; side <= kMarginBottom; ++side) {
-            const double raised = m_raisedMargins[static_cast<size_t>(side)];
-            if (raised != kNoMargin) {
-                qvBox->SetMargin(side, raised);
+            const int32_t raised = m_raisedFrames[static_cast<size_t>(side)];
+            if (raised != kNoFrame) {
+                qvBox->SetMargin(side, FrameThicknessOfType(raised));
             }
         }
     }
@@ -752,7 +785,7 @@ void CQVBoxLayoutInfo::ApplyCellBorders()
 {
     CQVBox* qvBox = Box();
     m_setCellBorders = false;
-    m_raisedMargins.fill(kNoMargin);
+    m_raisedFrames.fill(kNoFrame);
     ywxl6::ILSItem* edited = CQVLabel::GetEditedItem();
     for (CQVBoxElement* element : m_elements) {
         ywxl6::ILSItem* item = element->GetItem();
@@ -802,8 +835,14 @@ void CQVBoxLayoutInfo::ApplyCellBorders()
             auto setMargin = [&](int marginSide) {
                 if (qvBox != nullptr) {
                     qvBox->SetMargin(marginSide, thickness);
-                    double& raised = m_raisedMargins[static_cast<size_t>(marginSide)];
-                    raised = std::max(raised, thickness);
+                    // The thickest frame of the side raises its margin.
+                    int32_t& raised = m_raisedFrames[static_cast<size_t>(marginSide)];
+                    const double before = raised != kNoFrame
+                                              ? FrameThicknessOfType(raised)
+                                              : -std::numeric_limits<double>::infinity();
+                    if (before < thickness) {
+                        raised = frameStyle;
+                    }
                 }
             };
             switch (side) {
@@ -872,7 +911,7 @@ CQVBoxElement* CQVBoxLayoutInfo::GetElement(int index) const
 
 CQVBoxElement* CQVBoxLayoutInfo::FindElementByItem(const ywxl6::ILSItem* item) const
 {
-    if (m_byItem.empty()) {
+    if (!m_side || m_side->byItem.empty()) {
         for (CQVBoxElement* element : m_elements) {
             if (element->GetItem() == item) {
                 return element;
@@ -880,11 +919,12 @@ CQVBoxElement* CQVBoxLayoutInfo::FindElementByItem(const ywxl6::ILSItem* item) c
         }
         return nullptr;
     }
+    const auto& byItem = m_side->byItem;
     const auto it = std::lower_bound(
-        m_byItem.begin(), m_byItem.end(), item, [](const auto& entry, const ywxl6::ILSItem* key) {
+        byItem.begin(), byItem.end(), item, [](const auto& entry, const ywxl6::ILSItem* key) {
             return std::less<const ywxl6::ILSItem*>()(entry.first, key);
         });
-    return it != m_byItem.end() && it->first == item ? it->second : nullptr;
+    return it != byItem.end() && it->first == item ? it->second : nullptr;
 }
 
 CQVBoxElement* CQVBoxLayoutInfo::ElementOf(nsLayoutBox::ITerm* term) const
@@ -917,8 +957,8 @@ void CQVBoxLayoutInfo::ResetSubBoxes()
 
 void CQVBoxLayoutInfo::GetGridCellOrigin(CDPoint& out, const CQVBoxElement& element) const
 {
-    const int32_t column = std::clamp(element.column, 0, m_columns);
-    const int32_t row = std::clamp(element.row, 0, m_rows);
+    const int32_t column = std::clamp<int32_t>(element.column, 0, m_columns);
+    const int32_t row = std::clamp<int32_t>(element.row, 0, m_rows);
     out.x = Sum(Metric(kMetricColumnWidths), static_cast<size_t>(column)) +
             Sum(Metric(kMetricColumnGaps), static_cast<size_t>(column));
     out.y = Sum(Metric(kMetricRowHeights), static_cast<size_t>(row)) +
@@ -948,7 +988,7 @@ void CQVBoxLayoutInfo::GetElementOrigin(CDPoint& out, const CQVBoxElement* eleme
         return;
     }
     if (band == kStrip0Left || band == kStrip0Right) {
-        out.y = boxOrigin.y + boxSize.cy - m_strip0Total + kStrip0Padding +
+        out.y = boxOrigin.y + boxSize.cy - GetStripTotal(false) + kStrip0Padding +
                 Sum(Metric(kMetricStrip0Heights), static_cast<size_t>(std::max(0, element->row)));
         return;
     }
@@ -991,8 +1031,8 @@ void CQVBoxLayoutInfo::GetCellSize(CDPoint& out, const CQVBoxElement& element,
             }
         }
     }
-    const int32_t lastColumn = std::min(m_columns, band + std::max(1, columnSpan));
-    const int32_t lastRow = std::min(m_rows, element.row + std::max(1, rowSpan));
+    const int32_t lastColumn = std::min<int32_t>(m_columns, band + std::max(1, columnSpan));
+    const int32_t lastRow = std::min<int32_t>(m_rows, element.row + std::max(1, rowSpan));
     out = CDPoint();
     for (int32_t c = band; c < lastColumn; ++c) {
         out.x += At(Metric(kMetricColumnWidths), c);
@@ -1152,10 +1192,17 @@ void CQVBoxLayoutInfo::SetStripExtents(double total1, double total0,
                                        const nsLayoutBox::SStripExtent& strip1,
                                        const nsLayoutBox::SStripExtent& strip0)
 {
-    m_strip1Total = total1;
-    m_strip0Total = total0;
-    m_strip1Extent = strip1;
-    m_strip0Extent = strip0;
+    // Most boxes have no strips: their zeros need no room of their own.
+    const auto plainZero = [](double v) { return v == 0 && !std::signbit(v); };
+    if (!m_side && plainZero(total1) && plainZero(total0) && plainZero(strip1.left) &&
+        plainZero(strip1.right) && plainZero(strip0.left) && plainZero(strip0.right)) {
+        return;
+    }
+    SSideParts& side = Side();
+    side.strip1Total = total1;
+    side.strip0Total = total0;
+    side.strip1Extent = strip1;
+    side.strip0Extent = strip0;
 }
 
 double CQVBoxLayoutInfo::GetTotalColumnGaps()

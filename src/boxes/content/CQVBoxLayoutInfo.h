@@ -96,7 +96,10 @@ public:
     int32_t GetStripRowCount(bool strip1) const { return strip1 ? m_strip1Rows : m_strip0Rows; }
     nsLayoutBox::SStripExtent GetStripExtents(bool strip1) const
     {
-        return strip1 ? m_strip1Extent : m_strip0Extent;
+        if (!m_side) {
+            return {};
+        }
+        return strip1 ? m_side->strip1Extent : m_side->strip0Extent;
     }
     double GetVerticalOffset() const { return m_verticalOffset; }
     // The arranger's own preset widths (-1 for a column without one).
@@ -110,7 +113,10 @@ public:
                           const CDPoint& contentOffset, const CDSize& boxSize) const override;
     double GetStripTotal(bool strip1) const override
     {
-        return strip1 ? m_strip1Total : m_strip0Total;
+        if (!m_side) {
+            return 0;
+        }
+        return strip1 ? m_side->strip1Total : m_side->strip0Total;
     }
     XObj* GetLayoutObject() const override;
 
@@ -188,8 +194,9 @@ protected:
 
 private:
     void CreateElements(nsLayoutBox::IForm& form);
-    void AddElement(ywxl6::ILSItem* item, int32_t row, int32_t band, int32_t index, int32_t count,
-                    bool spans);
+    // The element made for the item, null for none.
+    CQVBoxElement* MakeElement(ywxl6::ILSItem* item, int32_t row, int32_t band, int32_t index,
+                               int32_t count, bool spans);
     CQVBoxElement* ElementOf(nsLayoutBox::ITerm* term) const;
     CQVBox* Box() const;
     // Reads the counts and allocates the metrics.
@@ -209,12 +216,9 @@ private:
     std::span<double> Metric(EMetric which);
     void ResetMetrics();
 
-    static constexpr double kNoMargin = -std::numeric_limits<double>::infinity();
-
-    // What a build reads besides the model and its elements' own state.
+    // What a build reads besides the model, its elements' own state, its layout and its box
+    // (a build for another layout or box is never reused).
     struct SBuildInputs {
-        const ywxl6::ILSBoxLayout* layout = nullptr;
-        const IContentBox* box = nullptr;
         CDPoint size;
         uint64_t modelStamp = 0;
         double dpi = 0;
@@ -233,27 +237,48 @@ private:
     // layout or field code.
     bool ElementsAreReusable() const;
 
+    // Every box arranges its content, many twice: what only few arrangements have is held
+    // apart (see SSideParts), and the counts, the metrics block and the margins raised are
+    // kept small.
     XPtr<ywxl6::ILSBoxLayout> m_root;
     CDPoint m_requested;
     IElementLayoutContext* m_context = nullptr;
-    // Owned, in layout order.
-    std::vector<CQVBoxElement*> m_elements;
-    // Sorted by item.
-    std::vector<std::pair<const ywxl6::ILSItem*, CQVBoxElement*>> m_byItem;
-    int32_t m_rows = 0;
-    int32_t m_columns = 0;
-    int32_t m_strip1Rows = 0;
-    int32_t m_strip0Rows = 0;
+    // The elements, owned, in layout order. Most boxes show one item: one element is held in
+    // place, more in a block of their own, made once at their number.
+    class CElementList {
+    public:
+        CElementList() = default;
+        CElementList(const CElementList&) = delete;
+        CElementList& operator=(const CElementList&) = delete;
+
+        CQVBoxElement* const* begin() const { return m_count > 1 ? m_many.get() : &m_one; }
+        CQVBoxElement* const* end() const { return begin() + m_count; }
+        size_t size() const { return m_count; }
+        bool empty() const { return m_count == 0; }
+        CQVBoxElement* operator[](size_t index) const { return begin()[index]; }
+        // Holds these elements in place of any before (which it does not delete).
+        void Assign(std::span<CQVBoxElement* const> elements);
+        // Gives up the elements, in order, to the caller.
+        std::vector<CQVBoxElement*> TakeAll();
+
+    private:
+        CQVBoxElement* m_one = nullptr;
+        std::unique_ptr<CQVBoxElement*[]> m_many;
+        uint32_t m_count = 0;
+    };
+    CElementList m_elements;
+    // Counts are at most kMaxCount.
+    int16_t m_rows = 0;
+    int16_t m_columns = 0;
+    int16_t m_strip1Rows = 0;
+    int16_t m_strip0Rows = 0;
     int32_t m_layoutOption = 0;
     int32_t m_verticalAlignment = kCentreAlignment;
-    // The grid and strip metrics in one block, in the order of the kinds: column widths, row
-    // heights, the rows of the two strips, column gaps and row gaps.
-    std::vector<double> m_metrics;
-    double m_strip1Total = 0;
-    double m_strip0Total = 0;
+    // The grid and strip metrics in one block of MetricOffset(kMetricKinds) values, in the
+    // order of the kinds: column widths, row heights, the rows of the two strips, column gaps
+    // and row gaps. Null when released or when there are none.
+    std::unique_ptr<double[]> m_metrics;
     double m_verticalOffset = 0;
-    nsLayoutBox::SStripExtent m_strip0Extent;
-    nsLayoutBox::SStripExtent m_strip1Extent;
     double m_contentWidth = 0;
     double m_contentHeight = 0;
     bool m_built = false;
@@ -263,20 +288,27 @@ private:
     bool m_gapsWidened = false;
     // The last build's inputs, when another build from the same may be skipped, and what it
     // left: the content's vertical offset, and on the box the cell borders and the margins it
-    // raised (minus infinity: none).
+    // raised, each as the frame type whose thickness it is (kNoFrame: none).
     bool m_reusable = false;
     bool m_setCellBorders = false;
     SBuildInputs m_lastInputs;
     double m_builtVerticalOffset = 0;
-    std::array<double, 4> m_raisedMargins{kNoMargin, kNoMargin, kNoMargin, kNoMargin};
-    // Preset and shared column widths: few arrangers have any, so they are held apart and made
-    // when first set.
-    struct SColumnWidthSets {
+    static constexpr int32_t kNoFrame = std::numeric_limits<int32_t>::min();
+    std::array<int32_t, 4> m_raisedFrames{kNoFrame, kNoFrame, kNoFrame, kNoFrame};
+    // What few arrangements have: preset and shared column widths, an index of the elements by
+    // item (past a few elements), and label strips. Made when first needed.
+    struct SSideParts {
         std::vector<double> preset;
         std::vector<double> shared;
+        // Sorted by item.
+        std::vector<std::pair<const ywxl6::ILSItem*, CQVBoxElement*>> byItem;
+        double strip1Total = 0;
+        double strip0Total = 0;
+        nsLayoutBox::SStripExtent strip0Extent;
+        nsLayoutBox::SStripExtent strip1Extent;
     };
-    std::unique_ptr<SColumnWidthSets> m_widthSets;
-    SColumnWidthSets& WidthSets();
+    std::unique_ptr<SSideParts> m_side;
+    SSideParts& Side();
 };
 
 // The arranger of a sub-box's nested layout: it goes on counting the box's labels, keeps its
