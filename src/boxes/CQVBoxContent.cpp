@@ -3,6 +3,7 @@
 #include "boxes/CQVBox.h"
 #include "boxes/CQVMRBInnerBox.h"
 #include "boxes/content/CQVBoxElement.h"
+#include "boxes/content/CQVBoxLayoutInfo.h"
 #include "boxes/content/CQVField.h"
 #include "boxes/content/CQVLabel.h"
 #include "boxes/content/CQVSubBox.h"
@@ -235,6 +236,11 @@ double CQVBox::GetImageBorderWidth(const CQvImageStyle& imageStyle) const
 
 IContentArranger* CQVBox::GetArranger()
 {
+    // Nearly always the box's own arrangement, found without a search of the hierarchy: the
+    // level passes ask every box.
+    if (m_activeLayout != nullptr && m_layoutManager == m_activeLayout) {
+        return m_activeLayout;
+    }
     return dynamic_cast<IContentArranger*>(m_layoutManager);
 }
 
