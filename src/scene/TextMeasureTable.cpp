@@ -28,14 +28,13 @@ uint32_t TagOf(uint64_t hash)
 bool SameRect(const QRectF& a, const QRectF& b)
 {
     // Exactly the same numbers: a rectangle a hair wider may wrap differently.
-    return a.x() == b.x() && a.y() == b.y() && a.width() == b.width() &&
-           a.height() == b.height();
+    return a.x() == b.x() && a.y() == b.y() && a.width() == b.width() && a.height() == b.height();
 }
 
 }  // namespace
 
-STextMeasureKey::STextMeasureKey(uint32_t fontNumber, uint32_t formatBits,
-                                 const QRectF& layoutRect, QStringView measuredText)
+STextMeasureKey::STextMeasureKey(uint32_t fontNumber, uint32_t formatBits, const QRectF& layoutRect,
+                                 QStringView measuredText)
     : font(fontNumber), format(formatBits), rect(layoutRect), text(measuredText)
 {
     const size_t seed = qHash(text);
@@ -112,7 +111,8 @@ void CTextMeasureTable::CGeneration::Clear()
 
 // ---- The two generations ----
 
-CTextMeasureTable::CTextMeasureTable(size_t generation) : m_generation(std::max<size_t>(generation, 1))
+CTextMeasureTable::CTextMeasureTable(size_t generation)
+    : m_generation(std::max<size_t>(generation, 1))
 {
 }
 
