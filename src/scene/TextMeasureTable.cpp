@@ -84,21 +84,36 @@ bool CTextMeasureTable::CGeneration::HasRoom(size_t capacity, size_t textLength)
 void CTextMeasureTable::CGeneration::Add(size_t capacity, const STextMeasureKey& key,
                                          const SKeptTextMeasure& measure)
 {
-    if (m_slots.empty()) {
-        // At most half the slots are taken, so a search always meets an empty one.
-        m_slots.assign(std::bit_ceil(std::max<size_t>(capacity, 1) * 2), SSlot{});
-        m_entries.reserve(capacity);
+    // At most half the slots are taken, so a search always meets an empty one. The slots grow
+    // with the entries: a small chart does not clear the room of a large one.
+    if ((m_entries.size() + 1) * 2 > m_slots.size()) {
+        Grow(capacity);
     }
     const auto textAt = static_cast<uint32_t>(m_text.size());
     m_text.insert(m_text.end(), key.text.utf16(), key.text.utf16() + key.text.size());
     m_entries.push_back({key.hash, key.font, key.format, key.rect, measure, textAt,
                          static_cast<uint32_t>(key.text.size())});
+    Place(m_entries.size() - 1);
+}
+
+void CTextMeasureTable::CGeneration::Grow(size_t capacity)
+{
+    const size_t most = std::bit_ceil(std::max<size_t>(capacity, 1) * 2);
+    m_slots.assign(std::min(most, std::max(kFirstSlots, m_slots.size() * 2)), SSlot{});
+    for (size_t index = 0; index < m_entries.size(); ++index) {
+        Place(index);
+    }
+}
+
+void CTextMeasureTable::CGeneration::Place(size_t index)
+{
+    const uint64_t hash = m_entries[index].hash;
     const size_t mask = m_slots.size() - 1;
-    size_t i = SlotOf(key.hash, mask);
+    size_t i = SlotOf(hash, mask);
     while (m_slots[i].entry != 0) {
         i = (i + 1) & mask;
     }
-    m_slots[i] = SSlot{static_cast<uint32_t>(m_entries.size()), TagOf(key.hash)};
+    m_slots[i] = SSlot{static_cast<uint32_t>(index + 1), TagOf(hash)};
 }
 
 void CTextMeasureTable::CGeneration::Clear()

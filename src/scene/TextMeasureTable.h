@@ -77,7 +77,13 @@ private:
         size_t GetCount() const { return m_entries.size(); }
 
     private:
+        static constexpr size_t kFirstSlots = 1024;
+
         bool Matches(const SEntry& entry, const STextMeasureKey& key) const;
+        // More slots (at most twice the capacity, rounded up to a power of two), the entries
+        // placed again.
+        void Grow(size_t capacity);
+        void Place(size_t index);
 
         std::vector<SEntry> m_entries;
         struct SSlot {

@@ -109,6 +109,22 @@ TEST(TextMeasureTable, RepeatedTextsStayWhileOneOffTextsPassThrough)
     EXPECT_EQ(TableFoundWidth(table, STextMeasureKey(0, 0, QRectF(), texts.front())), -1.0);
 }
 
+// The table grows with what it keeps: everything kept before a growth is found after it.
+TEST(TextMeasureTable, EverythingKeptIsFoundAsTheTableGrows)
+{
+    CTextMeasureTable table;
+    std::vector<QString> texts;
+    constexpr int kCount = 5000;
+    for (int n = 0; n < kCount; ++n) {
+        texts.push_back(TableNumberedText(n));
+        table.Keep(STextMeasureKey(0, 0, QRectF(), texts.back()), TableMeasureOfWidth(n));
+    }
+    EXPECT_EQ(table.GetCount(), static_cast<size_t>(kCount));
+    for (int n = 0; n < kCount; ++n) {
+        ASSERT_EQ(TableFoundWidth(table, STextMeasureKey(0, 0, QRectF(), texts[n])), n) << n;
+    }
+}
+
 // Long texts are bounded by their characters as well as by their number: the table's text
 // stays within two generations' room, and a text too long to keep is measured each time.
 TEST(TextMeasureTable, LongTextsKeepTheTableBounded)
