@@ -598,6 +598,141 @@ bool HasNaN(const CDRect& r)
     return std::isnan(r.left) || std::isnan(r.top) || std::isnan(r.right) || std::isnan(r.bottom);
 }
 
+bool IsFinite(const SSegment& s)
+{
+    return std::isfinite(s.a.x) && std::isfinite(s.a.y) && std::isfinite(s.b.x) &&
+           std::isfinite(s.b.y);
+}
+
+// What a set of runs (connecting-line segments, or the legs of lines) gives its index: each
+// run's ends, the rectangle a plain search would find it by, its half width, and whether it
+// may be found at all.
+struct SRunItem {
+    SSegment ends;
+    CDRect rect;
+    double half = 0.0;
+    bool findable = false;
+};
+
+// Runs indexed so that a leg finds those that may lie on it, and not the many that only cross
+// it: two runs lie on each other only when they run the same way and their widened rectangles
+// meet, or when they run at right angles and an end of one comes within both half widths of
+// the other. So a leg looks for runs of its own way along its whole length, for the ends of
+// runs of the other way along its whole length, and for runs of the other way about its own
+// two ends. Areas are grown by a hair beyond the largest half width, so that rounding in the
+// exact test can never make it find more than these searches do.
+//
+// Runs with an end that is not finite are found by every search. Every tree is rebuilt over
+// the storage of the last build, so passes after the first need no fresh pages.
+class CRunIndex {
+public:
+    static constexpr uint32_t kAll = UINT32_MAX;
+
+    // itemAt(i) gives run i of count. The rectangles by which VisitMeeting finds runs are the
+    // items' rectangles grown to hold their ends.
+    template <class ItemAt>
+    void Build(size_t count, ItemAt&& itemAt)
+    {
+        m_maxHalf = 0.0;
+        m_loose.clear();
+        for (size_t i = 0; i < count; ++i) {
+            const SRunItem item = itemAt(i);
+            if (!item.findable) {
+                continue;
+            }
+            if (!IsFinite(item.ends)) {
+                m_loose.push_back(static_cast<uint32_t>(i));
+                continue;
+            }
+            // Not a number never widens an area.
+            const double half = std::fabs(item.half);
+            if (half > m_maxHalf) {
+                m_maxHalf = half;
+            }
+        }
+        const CDRect none(NAN, NAN, NAN, NAN);
+        // The flat runs and the others (index 1 and 0), each by its rectangle with its ends.
+        for (const bool flat : {false, true}) {
+            m_runs[flat ? 1 : 0].BuildFrom(count, [&](size_t i) {
+                const SRunItem item = itemAt(i);
+                if (!item.findable || !IsFinite(item.ends) ||
+                    IsFlat(item.ends.a, item.ends.b) != flat) {
+                    return none;
+                }
+                CDRect r = NormalizedRect(item.rect);
+                r.UnionWith(Widened(item.ends.a, item.ends.b, 0.0));
+                return r;
+            });
+            // Their ends: 2i and 2i + 1 for run i.
+            m_ends[flat ? 1 : 0].BuildFrom(2 * count, [&](size_t e) {
+                const SRunItem item = itemAt(e / 2);
+                if (!item.findable || !IsFinite(item.ends) ||
+                    IsFlat(item.ends.a, item.ends.b) != flat) {
+                    return none;
+                }
+                const CDPoint& p = e % 2 == 0 ? item.ends.a : item.ends.b;
+                return CDRect(p.x, p.y, p.x, p.y);
+            });
+        }
+    }
+
+    // Calls take(run) for every run below the bound that may lie on the leg, a run with an end
+    // that is not finite included, in no particular order and maybe more than once. The leg's
+    // ends are finite.
+    template <class F>
+    void VisitNear(const SSegment& leg, double half, uint32_t bound, F&& take) const
+    {
+        const double reach = std::fabs(half) + m_maxHalf;
+        const double scale = std::max({std::fabs(leg.a.x), std::fabs(leg.a.y), std::fabs(leg.b.x),
+                                       std::fabs(leg.b.y)});
+        const double hair = kRoundingAllowance * (1.0 + scale + reach);
+        CDRect along = Widened(leg.a, leg.b, reach);
+        along.Inflate(hair, hair);
+        const int own = IsFlat(leg.a, leg.b) ? 1 : 0;
+        const int other = 1 - own;
+        m_runs[own].VisitBelow(along, bound, take);
+        const uint32_t endBound = bound >= kAll / 2 ? kAll : 2 * bound;
+        m_ends[other].VisitBelow(along, endBound, [&](uint32_t e) { take(e / 2); });
+        for (const CDPoint& p : {leg.a, leg.b}) {
+            CDRect about = Square(p, reach);
+            about.Inflate(hair, hair);
+            m_runs[other].VisitBelow(about, bound, take);
+        }
+        VisitLoose(bound, take);
+    }
+
+    // Calls take(run) for every run below the bound whose rectangle meets the area (edges
+    // included), and every run with an end that is not finite; maybe more than once.
+    template <class F>
+    void VisitMeeting(const CDRect& area, uint32_t bound, F&& take) const
+    {
+        m_runs[0].VisitBelow(area, bound, take);
+        m_runs[1].VisitBelow(area, bound, take);
+        VisitLoose(bound, take);
+    }
+
+private:
+    // Far more than rounding in a few sums can reach, relative to the sizes in them.
+    static constexpr double kRoundingAllowance = 1e-9;
+
+    template <class F>
+    void VisitLoose(uint32_t bound, F& take) const
+    {
+        for (const uint32_t id : m_loose) {
+            if (id >= bound) {
+                break;
+            }
+            take(id);
+        }
+    }
+
+    CPackedRectTree m_runs[2];
+    CPackedRectTree m_ends[2];
+    std::vector<uint32_t> m_loose;  // runs with an end that is not finite, in order
+    double m_maxHalf = 0.0;         // the largest half width of a finite run, made positive
+};
+
+
 // Whether two legs may lie on each other: their spreads meet. Every stretch that
 // LineOverlapArea finds lies in both legs' rectangles widened by their half widths, and those
 // lie inside the spreads, so legs whose spreads do not meet need no test. A spread with a
@@ -657,8 +792,11 @@ struct SOverlapInputs {
     SLineInputs lines;
     CRefilled<uint32_t> colours;
     SSegmentInputs segments;
-    // Scratch of the search, kept so that later passes need no fresh pages for it.
+    // Scratch of the searches, kept so that later passes need no fresh pages for it.
     std::vector<SNearSegment> near;
+    CRunIndex legIndex;
+    std::vector<uint32_t> legSeen;  // leg -> the stamp of the last leg that found it
+    std::vector<uint32_t> owner;    // leg -> its line
     bool valid = false;
 };
 
@@ -792,7 +930,23 @@ void CQVChart::RebuildLineOverlaps()
         legStart.push_back(static_cast<uint32_t>(legs.size()));
     }
     const std::vector<bool> firstLines = FirstOccurrences(lines.lines.Values());
-    const CEarlierLegs earlier(lines.rects.Values(), firstLines, std::move(spreads), legStart);
+    std::vector<CDRect> lineRects(count);  // normalised
+    std::vector<bool> usable(count);
+    std::vector<uint32_t>& owner = memo.owner;
+    owner.resize(legs.size());
+    for (size_t at = 0; at < count; ++at) {
+        lineRects[at] = NormalizedRect(lines.rects[at]);
+        usable[at] = IsUsable(lineRects[at]);
+        std::fill(owner.begin() + legStart[at], owner.begin() + legStart[at + 1],
+                  static_cast<uint32_t>(at));
+    }
+    // A leg is found by its spread, as it is for crossings; one with a coordinate that is not
+    // a number never.
+    memo.legIndex.Build(legs.size(), [&](size_t i) {
+        return SRunItem{legs[i], spreads[i], lines.Half(owner[i]), !HasNaN(spreads[i])};
+    });
+    std::vector<uint32_t>& legSeen = memo.legSeen;
+    legSeen.assign(legs.size(), 0);
     SSegmentSet segments(memo.segments, memo.near);
     // Only the few pairs that show are put in order: first those with connecting lines, by walk
     // place and leg, then those with earlier lines.
@@ -825,7 +979,7 @@ void CQVChart::RebuildLineOverlaps()
                 const CDRect reach = Spread(t.ends.a, t.ends.b, t.half);
                 for (size_t leg = 0; leg < ownCount; ++leg) {
                     CDRect area;
-                    if (MayOverlap(earlier.Spread(at, static_cast<uint32_t>(leg)), reach) &&
+                    if (MayOverlap(spreads[legStart[at] + leg], reach) &&
                         LineOverlapArea(own[leg].a, own[leg].b, half, t.ends.a, t.ends.b, t.half,
                                         area)) {
                         segmentMarks.push_back({(static_cast<uint64_t>(place) << 32) | leg,
@@ -834,15 +988,40 @@ void CQVChart::RebuildLineOverlaps()
                 }
             });
         }
-        earlier.ForEach(at, [&](uint32_t before, uint32_t ownLeg, uint32_t other) {
-            const SSegment& a = own[ownLeg];
-            const SSegment& b = legs[legStart[before] + other];
-            CDRect area;
-            if (LineOverlapArea(a.a, a.b, half, b.a, b.b, lines.Half(before), area)) {
-                lineMarks.push_back(
-                    {SPairKey(before, ownLeg, other), {area, memo.colours[before], colour}});
+        // Legs of earlier lines, each the first of its repeats, whose line's rectangle meets
+        // this one's and whose spread meets the leg's own.
+        for (size_t leg = 0; usable[at] && leg < ownCount; ++leg) {
+            const uint32_t id = legStart[at] + static_cast<uint32_t>(leg);
+            const CDRect& area = spreads[id];
+            if (HasNaN(area)) {
+                continue;
             }
-        });
+            const uint32_t legStamp = id + 1;
+            const auto judgeLeg = [&](uint32_t other) {
+                if (legSeen[other] == legStamp) {
+                    return;
+                }
+                legSeen[other] = legStamp;
+                const uint32_t before = owner[other];
+                if (!spreads[other].Meets(area) || !firstLines[before] ||
+                    !lineRects[before].Meets(lineRects[at]) || !lines.rects[before].Meets(rect)) {
+                    return;
+                }
+                const SSegment& b = legs[other];
+                CDRect overlap;
+                if (LineOverlapArea(own[leg].a, own[leg].b, half, b.a, b.b, lines.Half(before),
+                                    overlap)) {
+                    lineMarks.push_back(
+                        {SPairKey(before, static_cast<uint32_t>(leg), other - legStart[before]),
+                         {overlap, memo.colours[before], colour}});
+                }
+            };
+            if (IsFinite(own[leg])) {
+                memo.legIndex.VisitNear(own[leg], half, legStart[at], judgeLeg);
+            } else {
+                memo.legIndex.VisitMeeting(area, legStart[at], judgeLeg);
+            }
+        }
         std::sort(segmentMarks.begin(), segmentMarks.end(),
                   [](const SSegmentMark& x, const SSegmentMark& y) { return x.key < y.key; });
         std::sort(lineMarks.begin(), lineMarks.end(),
