@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <typeinfo>
 #include <vector>
@@ -535,68 +536,269 @@ struct SSegmentInputs {
     double Half(size_t at) const { return std::bit_cast<double>(halves[at]); }
 };
 
-// What a leg's search reads of a segment, kept at the segment's place in the index: a large
-// chart's segments lie far apart in walk order, and a search that read them there would wait on
-// memory for nearly every segment it finds.
-struct SNearSegment {
-    SSegment ends;
-    CDRect rect;  // its bounds as the walk took them in this pass
-    double half = 0.0;
-    uint32_t place = 0;  // in walk order; kPassedOver for one being edited
-    uint32_t seen = 0;   // the stamp of the last line that found it
-};
-
-// The segments of a read, indexed for one pass: each leg finds what may lie on it by its own
-// area widened by the largest half width among them.
-struct SSegmentSet : SWalkIndex {
-    static constexpr uint32_t kPassedOver = UINT32_MAX;
-    double maxHalf = 0.0;
-    // What each search reads, by place in the index.
-    std::vector<SNearSegment>& near;
-
-    // near is scratch, refilled here.
-    SSegmentSet(const SSegmentInputs& in, std::vector<SNearSegment>& scratch)
-        : SWalkIndex(in.elements.Values(), in.rects.Values(), in.first), near(scratch)
-    {
-        for (size_t i = 0; i < in.elements.Size(); ++i) {
-            if (first[i]) {
-                maxHalf = std::max(maxHalf, in.Half(i));
-            }
-        }
-        const std::vector<uint32_t>& ids = LeafIds();
-        near.resize(ids.size());
-        for (size_t at = 0; at < ids.size(); ++at) {
-            const uint32_t place = ids[at];
-            SNearSegment& n = near[at];
-            n.ends = in.ends[place];
-            n.rect = in.rects[place];
-            n.half = in.Half(place);
-            n.place = in.editing[place] != 0 ? kPassedOver : place;
-            n.seen = 0;
-        }
-    }
-
-    // Calls take(segment) once for every segment near any of the legs, in no particular order.
-    // stamp differs from every stamp an earlier call was given.
-    template <class F>
-    void Near(const SSegment* legs, size_t count, double half, uint32_t stamp, F&& take)
-    {
-        for (size_t k = 0; k < count; ++k) {
-            VisitLeaves(Widened(legs[k].a, legs[k].b, half + maxHalf), [&](uint32_t leaf) {
-                SNearSegment& n = near[leaf];
-                if (n.seen != stamp) {
-                    n.seen = stamp;
-                    take(static_cast<const SNearSegment&>(n));
-                }
-            });
-        }
-    }
-};
-
 bool HasNaN(const CDRect& r)
 {
     return std::isnan(r.left) || std::isnan(r.top) || std::isnan(r.right) || std::isnan(r.bottom);
 }
+
+bool IsFinite(const SSegment& s)
+{
+    return std::isfinite(s.a.x) && std::isfinite(s.a.y) && std::isfinite(s.b.x) &&
+           std::isfinite(s.b.y);
+}
+
+// What a set of runs (connecting-line segments, or the legs of lines) gives its index: each
+// run's ends, the rectangle a plain search would find it by, its half width, and whether it
+// may be found at all.
+struct SRunItem {
+    SSegment ends;
+    CDRect rect;
+    double half = 0.0;
+    bool findable = false;
+};
+
+// Rectangles in rows by their top edge, each row in order of left edge, for areas that are thin
+// across the rows, such as the band along a flat leg: an area visits only the rows it spans and
+// in each only the run that its left and right edges bound. A packed tree would visit every
+// group of rectangles along a band's whole length. Built across, x and y change roles.
+class CRowIndex {
+public:
+    explicit CRowIndex(bool across) : m_across(across) {}
+
+    void Clear()
+    {
+        m_entries.clear();
+        m_maxHeight = 0.0;
+    }
+    // A normalised rectangle with no coordinate that is not a number.
+    void Add(const CDRect& rect, uint32_t id)
+    {
+        const CDRect r = Turned(rect);
+        m_entries.push_back({r.top, r.left, r.right, AtLeast(r.right), id});
+        m_maxHeight = std::max(m_maxHeight, r.bottom - r.top);
+    }
+    void Finish()
+    {
+        std::sort(m_entries.begin(), m_entries.end(), [](const SEntry& a, const SEntry& b) {
+            return a.top != b.top ? a.top < b.top
+                                  : (a.left != b.left ? a.left < b.left : a.id < b.id);
+        });
+        // The furthest right edge so far in each row, which only grows along it.
+        for (size_t i = 1; i < m_entries.size(); ++i) {
+            if (m_entries[i].top == m_entries[i - 1].top) {
+                m_entries[i].reach = std::max(m_entries[i].reach, m_entries[i - 1].reach);
+            }
+        }
+    }
+    // Calls take(id) for every rectangle below the bound that meets the area (edges included),
+    // and maybe for some that come within the tallest rectangle's height of it.
+    template <class F>
+    void Visit(const CDRect& area, uint32_t bound, F&& take) const
+    {
+        if (HasNaNRect(area)) {
+            return;
+        }
+        const CDRect a = Turned(area);
+        const auto begin = m_entries.begin();
+        const auto end = m_entries.end();
+        const double lowest = a.top - m_maxHeight;
+        auto row =
+            std::partition_point(begin, end, [&](const SEntry& e) { return e.top < lowest; });
+        while (row != end && row->top <= a.bottom) {
+            // Rows are mostly short: their ends are found by steps that double from the start.
+            const double top = row->top;
+            auto below = row;
+            size_t step = 1;
+            while (static_cast<size_t>(end - below) > step && below[step].top <= top) {
+                below += step;
+                step *= 2;
+            }
+            const auto limit = static_cast<size_t>(end - below) > step ? below + step + 1 : end;
+            const auto rowEnd =
+                std::partition_point(below, limit, [top](const SEntry& e) { return e.top <= top; });
+            auto at = std::partition_point(row, rowEnd, [&](const SEntry& e) {
+                return static_cast<double>(e.reach) < a.left;
+            });
+            for (; at != rowEnd && at->left <= a.right; ++at) {
+                if (at->right >= a.left && at->id < bound) {
+                    take(at->id);
+                }
+            }
+            row = rowEnd;
+        }
+    }
+
+private:
+    struct SEntry {
+        double top;
+        double left;
+        double right;
+        // The furthest right edge from the row's start to here, or a little beyond: it only
+        // bounds where a search starts, and single precision keeps an entry at 32 bytes.
+        float reach;
+        uint32_t id;
+    };
+    // The nearest single-precision value not below v.
+    static float AtLeast(double v)
+    {
+        if (v > std::numeric_limits<float>::max()) {
+            return std::numeric_limits<float>::infinity();
+        }
+        if (v < -std::numeric_limits<float>::max()) {
+            return -std::numeric_limits<float>::max();
+        }
+        const auto f = static_cast<float>(v);
+        return static_cast<double>(f) < v
+                   ? std::nextafter(f, std::numeric_limits<float>::infinity())
+                   : f;
+    }
+    static bool HasNaNRect(const CDRect& r)
+    {
+        return std::isnan(r.left) || std::isnan(r.top) || std::isnan(r.right) ||
+               std::isnan(r.bottom);
+    }
+    CDRect Turned(const CDRect& r) const
+    {
+        return m_across ? CDRect(r.top, r.left, r.bottom, r.right) : r;
+    }
+
+    bool m_across;
+    std::vector<SEntry> m_entries;
+    double m_maxHeight = 0.0;
+};
+
+// Runs indexed so that a leg finds those that may lie on it, and not the many that only cross
+// it: two runs lie on each other only when they run the same way and their widened rectangles
+// meet, or when they run at right angles and an end of one comes within both half widths of
+// the other. So a leg looks for runs of its own way along its whole length, for the ends of
+// runs of the other way along its whole length, and for runs of the other way about its own
+// two ends. Areas are grown by a hair beyond the largest half width, so that rounding in the
+// exact test can never make it find more than these searches do.
+//
+// Flat runs lie in rows and upright ones in columns, where the bands along flat and upright
+// legs find them; each row also holds the ends of the runs that are not flat, each column the
+// ends of the flat runs. Slanting runs are packed in a tree. Runs with an end that is not
+// finite are found by every search. The storage of the last build is kept for the next.
+class CRunIndex {
+public:
+    static constexpr uint32_t kAll = UINT32_MAX;
+
+    // itemAt(i) gives run i of count. The rectangles by which VisitMeeting finds runs are the
+    // items' rectangles grown to hold their ends.
+    template <class ItemAt>
+    void Build(size_t count, ItemAt&& itemAt)
+    {
+        m_maxHalf = 0.0;
+        m_loose.clear();
+        m_rows.Clear();
+        m_columns.Clear();
+        m_slanting.clear();
+        for (size_t i = 0; i < count; ++i) {
+            const SRunItem item = itemAt(i);
+            if (!item.findable) {
+                continue;
+            }
+            const auto id = static_cast<uint32_t>(i);
+            const SSegment& e = item.ends;
+            if (!IsFinite(e)) {
+                m_loose.push_back(id);
+                continue;
+            }
+            // Not a number never widens an area.
+            const double half = std::fabs(item.half);
+            if (half > m_maxHalf) {
+                m_maxHalf = half;
+            }
+            CDRect hull = NormalizedRect(item.rect);
+            hull.UnionWith(Widened(e.a, e.b, 0.0));
+            const bool flat = IsFlat(e.a, e.b);
+            CRowIndex& along = flat ? m_rows : m_columns;
+            CRowIndex& across = flat ? m_columns : m_rows;
+            if (flat || IsUpright(e.a, e.b)) {
+                along.Add(hull, id);
+            } else {
+                m_slanting.resize(count, CDRect(NAN, NAN, NAN, NAN));
+                m_slanting[i] = hull;
+            }
+            across.Add(CDRect(e.a.x, e.a.y, e.a.x, e.a.y), id);
+            across.Add(CDRect(e.b.x, e.b.y, e.b.x, e.b.y), id);
+        }
+        m_rows.Finish();
+        m_columns.Finish();
+        m_slant.Build(m_slanting);
+    }
+
+    // Calls take(run) for every run below the bound that may lie on the leg, a run with an end
+    // that is not finite included, in no particular order and maybe more than once. The leg's
+    // ends are finite.
+    template <class F>
+    void VisitNear(const SSegment& leg, double half, uint32_t bound, F&& take) const
+    {
+        const double reach = std::fabs(half) + m_maxHalf;
+        const double scale = std::max(
+            {std::fabs(leg.a.x), std::fabs(leg.a.y), std::fabs(leg.b.x), std::fabs(leg.b.y)});
+        const double hair = kRoundingAllowance * (1.0 + scale + reach);
+        CDRect along = Widened(leg.a, leg.b, reach);
+        along.Inflate(hair, hair);
+        const bool flat = IsFlat(leg.a, leg.b);
+        // Runs of its own way, and ends of the others, along it.
+        if (flat) {
+            m_rows.Visit(along, bound, take);
+        } else {
+            m_columns.Visit(along, bound, take);
+            m_slant.VisitBelow(along, bound, take);
+        }
+        // Runs of the other way about its ends.
+        for (const CDPoint& p : {leg.a, leg.b}) {
+            CDRect about = Square(p, reach);
+            about.Inflate(hair, hair);
+            if (flat) {
+                m_columns.Visit(about, bound, take);
+                m_slant.VisitBelow(about, bound, take);
+            } else {
+                m_rows.Visit(about, bound, take);
+            }
+        }
+        VisitLoose(bound, take);
+    }
+
+    // Calls take(run) for every run below the bound whose rectangle meets the area (edges
+    // included), and every run with an end that is not finite; maybe more than once.
+    template <class F>
+    void VisitMeeting(const CDRect& area, uint32_t bound, F&& take) const
+    {
+        m_rows.Visit(area, bound, take);
+        m_columns.Visit(area, bound, take);
+        m_slant.VisitBelow(area, bound, take);
+        VisitLoose(bound, take);
+    }
+
+private:
+    // Far more than rounding in a few sums can reach, relative to the sizes in them.
+    static constexpr double kRoundingAllowance = 1e-9;
+
+    static bool IsUpright(const CDPoint& a, const CDPoint& b)
+    {
+        return std::fabs(a.x - b.x) < kFlatTolerance;
+    }
+    template <class F>
+    void VisitLoose(uint32_t bound, F& take) const
+    {
+        for (const uint32_t id : m_loose) {
+            if (id >= bound) {
+                break;
+            }
+            take(id);
+        }
+    }
+
+    CRowIndex m_rows{false};
+    CRowIndex m_columns{true};
+    CPackedRectTree m_slant;         // slanting runs
+    std::vector<CDRect> m_slanting;  // run -> its rectangle when slanting; scratch of a build
+    std::vector<uint32_t> m_loose;   // runs with an end that is not finite, in order
+    double m_maxHalf = 0.0;          // the largest half width of a finite run, made positive
+};
 
 // Whether two legs may lie on each other: their spreads meet. Every stretch that
 // LineOverlapArea finds lies in both legs' rectangles widened by their half widths, and those
@@ -657,8 +859,12 @@ struct SOverlapInputs {
     SLineInputs lines;
     CRefilled<uint32_t> colours;
     SSegmentInputs segments;
-    // Scratch of the search, kept so that later passes need no fresh pages for it.
-    std::vector<SNearSegment> near;
+    // The searches, and their scratch, kept so that later passes need no fresh pages for them.
+    CRunIndex segmentIndex;
+    CRunIndex legIndex;
+    std::vector<uint32_t> seen;     // segment -> the stamp of the last line that found it
+    std::vector<uint32_t> legSeen;  // leg -> the stamp of the last leg that found it
+    std::vector<uint32_t> owner;    // leg -> its line
     bool valid = false;
 };
 
@@ -792,8 +998,40 @@ void CQVChart::RebuildLineOverlaps()
         legStart.push_back(static_cast<uint32_t>(legs.size()));
     }
     const std::vector<bool> firstLines = FirstOccurrences(lines.lines.Values());
-    const CEarlierLegs earlier(lines.rects.Values(), firstLines, std::move(spreads), legStart);
-    SSegmentSet segments(memo.segments, memo.near);
+    std::vector<CDRect> lineRects(count);  // normalised
+    std::vector<bool> usable(count);
+    std::vector<uint32_t>& owner = memo.owner;
+    owner.resize(legs.size());
+    for (size_t at = 0; at < count; ++at) {
+        lineRects[at] = NormalizedRect(lines.rects[at]);
+        usable[at] = IsUsable(lineRects[at]);
+        std::fill(owner.begin() + legStart[at], owner.begin() + legStart[at + 1],
+                  static_cast<uint32_t>(at));
+    }
+    const SSegmentInputs& in = memo.segments;
+    // A segment is found as the first of its repeats only, and only by its rectangle as the
+    // walk took it, normalised: one with a coordinate that is not a number never.
+    double maxHalf = 0.0;
+    for (size_t i = 0; i < in.elements.Size(); ++i) {
+        if (in.first[i]) {
+            maxHalf = std::max(maxHalf, in.Half(i));
+        }
+    }
+    const auto findable = [&in](size_t i) {
+        return in.first[i] && in.elements[i] != nullptr && !HasNaN(NormalizedRect(in.rects[i]));
+    };
+    memo.segmentIndex.Build(in.elements.Size(), [&](size_t i) {
+        return SRunItem{in.ends[i], in.rects[i], in.Half(i), findable(i)};
+    });
+    // A leg is found by its spread, as it is for crossings; one with a coordinate that is not
+    // a number never.
+    memo.legIndex.Build(legs.size(), [&](size_t i) {
+        return SRunItem{legs[i], spreads[i], lines.Half(owner[i]), !HasNaN(spreads[i])};
+    });
+    std::vector<uint32_t>& seen = memo.seen;
+    seen.assign(in.elements.Size(), 0);
+    std::vector<uint32_t>& legSeen = memo.legSeen;
+    legSeen.assign(legs.size(), 0);
     // Only the few pairs that show are put in order: first those with connecting lines, by walk
     // place and leg, then those with earlier lines.
     struct SSegmentMark {
@@ -806,7 +1044,9 @@ void CQVChart::RebuildLineOverlaps()
     };
     std::vector<SSegmentMark> segmentMarks;
     std::vector<SLineMark> lineMarks;
-    const SSegmentInputs& in = memo.segments;
+    // Each leg's area in which it finds segments, and whether it finds any.
+    std::vector<CDRect> probes;
+    std::vector<bool> probing;
     for (size_t at = 0; at < count; ++at) {
         const SSegment* own = legs.data() + legStart[at];
         const size_t ownCount = legStart[at + 1] - legStart[at];
@@ -815,34 +1055,85 @@ void CQVChart::RebuildLineOverlaps()
         const uint32_t colour = memo.colours[at];
         segmentMarks.clear();
         lineMarks.clear();
-        if (ownCount != 0) {
-            const auto stamp = static_cast<uint32_t>(at + 1);
-            segments.Near(own, ownCount, half, stamp, [&](const SNearSegment& t) {
-                if (t.place == SSegmentSet::kPassedOver || !t.rect.Meets(rect)) {
+        // The segments a leg of the line finds by its area are those it is tested against,
+        // with every leg of the line.
+        probes.clear();
+        probing.clear();
+        bool allFinite = true;
+        for (size_t leg = 0; leg < ownCount; ++leg) {
+            probes.push_back(NormalizedRect(Widened(own[leg].a, own[leg].b, half + maxHalf)));
+            probing.push_back(IsUsable(probes.back()));
+            allFinite = allFinite && IsFinite(own[leg]);
+        }
+        const auto stamp = static_cast<uint32_t>(at + 1);
+        const auto judge = [&](uint32_t place) {
+            if (seen[place] == stamp) {
+                return;
+            }
+            seen[place] = stamp;
+            const CDRect found = NormalizedRect(in.rects[place]);
+            bool reached = false;
+            for (size_t leg = 0; leg < ownCount && !reached; ++leg) {
+                reached = probing[leg] && found.Meets(probes[leg]);
+            }
+            if (!reached || in.editing[place] != 0 || !in.rects[place].Meets(rect)) {
+                return;
+            }
+            const SSegment& t = in.ends[place];
+            const double tHalf = in.Half(place);
+            const CDRect reach = Spread(t.a, t.b, tHalf);
+            for (size_t leg = 0; leg < ownCount; ++leg) {
+                CDRect area;
+                if (MayOverlap(spreads[legStart[at] + leg], reach) &&
+                    LineOverlapArea(own[leg].a, own[leg].b, half, t.a, t.b, tHalf, area)) {
+                    segmentMarks.push_back({(static_cast<uint64_t>(place) << 32) | leg,
+                                            {area, in.colours[place], colour}});
+                }
+            }
+        };
+        for (size_t leg = 0; leg < ownCount; ++leg) {
+            if (allFinite) {
+                memo.segmentIndex.VisitNear(own[leg], half, CRunIndex::kAll, judge);
+            } else if (probing[leg]) {
+                // A leg with an end that is not finite may lie on segments that other legs
+                // find: every segment found is tested.
+                memo.segmentIndex.VisitMeeting(probes[leg], CRunIndex::kAll, judge);
+            }
+        }
+        // Legs of earlier lines, each the first of its repeats, whose line's rectangle meets
+        // this one's and whose spread meets the leg's own.
+        for (size_t leg = 0; usable[at] && leg < ownCount; ++leg) {
+            const uint32_t id = legStart[at] + static_cast<uint32_t>(leg);
+            const CDRect& area = spreads[id];
+            if (HasNaN(area)) {
+                continue;
+            }
+            const uint32_t legStamp = id + 1;
+            const auto judgeLeg = [&](uint32_t other) {
+                if (legSeen[other] == legStamp) {
                     return;
                 }
-                const uint32_t place = t.place;
-                const CDRect reach = Spread(t.ends.a, t.ends.b, t.half);
-                for (size_t leg = 0; leg < ownCount; ++leg) {
-                    CDRect area;
-                    if (MayOverlap(earlier.Spread(at, static_cast<uint32_t>(leg)), reach) &&
-                        LineOverlapArea(own[leg].a, own[leg].b, half, t.ends.a, t.ends.b, t.half,
-                                        area)) {
-                        segmentMarks.push_back({(static_cast<uint64_t>(place) << 32) | leg,
-                                                {area, in.colours[place], colour}});
-                    }
+                legSeen[other] = legStamp;
+                const uint32_t before = owner[other];
+                if (!spreads[other].Meets(area) || !firstLines[before] ||
+                    !lineRects[before].Meets(lineRects[at]) || !lines.rects[before].Meets(rect)) {
+                    return;
                 }
-            });
-        }
-        earlier.ForEach(at, [&](uint32_t before, uint32_t ownLeg, uint32_t other) {
-            const SSegment& a = own[ownLeg];
-            const SSegment& b = legs[legStart[before] + other];
-            CDRect area;
-            if (LineOverlapArea(a.a, a.b, half, b.a, b.b, lines.Half(before), area)) {
-                lineMarks.push_back(
-                    {SPairKey(before, ownLeg, other), {area, memo.colours[before], colour}});
+                const SSegment& b = legs[other];
+                CDRect overlap;
+                if (LineOverlapArea(own[leg].a, own[leg].b, half, b.a, b.b, lines.Half(before),
+                                    overlap)) {
+                    lineMarks.push_back(
+                        {SPairKey(before, static_cast<uint32_t>(leg), other - legStart[before]),
+                         {overlap, memo.colours[before], colour}});
+                }
+            };
+            if (IsFinite(own[leg])) {
+                memo.legIndex.VisitNear(own[leg], half, legStart[at], judgeLeg);
+            } else {
+                memo.legIndex.VisitMeeting(area, legStart[at], judgeLeg);
             }
-        });
+        }
         std::sort(segmentMarks.begin(), segmentMarks.end(),
                   [](const SSegmentMark& x, const SSegmentMark& y) { return x.key < y.key; });
         std::sort(lineMarks.begin(), lineMarks.end(),

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -26,6 +27,10 @@ public:
     // The same for count rectangles stride bytes apart, such as a member of an array of
     // records, without copying them out first.
     void Build(const CDRect* first, size_t count, size_t stride);
+    // The same for count rectangles that rectAt(i) gives by value, such as ones made from
+    // other data: nothing is copied out first. rectAt is called more than once per rectangle.
+    template <class RectAt>
+    void BuildFrom(size_t count, RectAt&& rectAt);
     // Appends to out, in no particular order and once each, the rectangles that meet the area
     // (edges included, CDRect::Meets).
     void Query(const CDRect& area, std::vector<uint32_t>& out) const;
@@ -77,11 +82,32 @@ private:
 
     // Whether the last build was of the same rectangles at the same places (to the bit), which
     // would pack the same way again.
-    bool HoldsSame(const CDRect* first, size_t count, size_t stride) const;
+    template <class RectAt>
+    bool HoldsSame(size_t count, RectAt& rectAt) const;
+    // The keys of the tiling, shared by every tree the thread builds: a build uses them only
+    // while it runs.
+    static std::vector<SKey>& Keys();
+    // Packs the rectangles in the tiled order of the keys: leaves, then the levels above.
+    void PackTiled(size_t count);
     // Orders the keys into runs of the fan-out that lie close together.
     static void TileOrder(std::vector<SKey>& keys);
     // Groups the top level's nodes, tiled, into parents until one run is left.
     void BuildUpperLevels();
+    // A finite sort key for the middle of a span, whatever its ends (infinite ones included).
+    static double Middle(double a, double b)
+    {
+        const double m = (a + b) / 2;
+        if (std::isfinite(m)) {
+            return m;
+        }
+        if (std::isfinite(a)) {
+            return a;
+        }
+        if (std::isfinite(b)) {
+            return b;
+        }
+        return 0.0;
+    }
     static bool HasNaN(const CDRect& r)
     {
         return std::isnan(r.left) || std::isnan(r.top) || std::isnan(r.right) ||
@@ -105,10 +131,69 @@ private:
     size_t m_levelCount = 0;
     // How many rectangles the last build was given, packable or not.
     size_t m_inputCount = 0;
-    std::vector<SKey> m_keys;                                    // scratch of the tiling
     std::vector<SNode> m_scratch;                                // scratch of a level's reordering
     mutable std::vector<std::pair<uint32_t, uint32_t>> m_stack;  // (level, node)
 };
+
+template <class RectAt>
+bool CPackedRectTree::HoldsSame(size_t count, RectAt& rectAt) const
+{
+    if (count != m_inputCount) {
+        return false;
+    }
+    // Each packed rectangle again at its place, to the bit...
+    for (size_t k = 0; k < m_ids.size(); ++k) {
+        const CDRect r = rectAt(m_ids[k]);
+        if (std::memcmp(&r, &m_rects[k], sizeof(CDRect)) != 0) {
+            return false;
+        }
+    }
+    // ...and no other that would be packed: the packed ones are all the others there are.
+    size_t packable = 0;
+    for (size_t i = 0; i < count; ++i) {
+        if (!HasNaN(rectAt(i))) {
+            ++packable;
+        }
+    }
+    return packable == m_ids.size();
+}
+
+template <class RectAt>
+void CPackedRectTree::BuildFrom(size_t count, RectAt&& rectAt)
+{
+    // A set packed on every layout pass is mostly the same set again: the packing depends on
+    // the rectangles and their places alone, so the last one stands.
+    if (HoldsSame(count, rectAt)) {
+        return;
+    }
+    m_ids.clear();
+    m_rects.clear();
+    m_levelCount = 0;
+    m_inputCount = count;
+    std::vector<SKey>& keys = Keys();
+    keys.clear();
+    for (size_t i = 0; i < count; ++i) {
+        const CDRect r = rectAt(i);
+        if (HasNaN(r)) {
+            continue;
+        }
+        const CDRect hull = Hull(r);
+        keys.push_back({Middle(hull.left, hull.right), Middle(hull.top, hull.bottom),
+                        static_cast<uint32_t>(i)});
+    }
+    if (keys.empty()) {
+        return;
+    }
+    TileOrder(keys);
+    const size_t n = keys.size();
+    m_ids.resize(n);
+    m_rects.resize(n);
+    for (size_t k = 0; k < n; ++k) {
+        m_ids[k] = keys[k].at;
+        m_rects[k] = rectAt(keys[k].at);
+    }
+    PackTiled(n);
+}
 
 template <class F>
 void CPackedRectTree::Visit(const CDRect& area, F&& take) const

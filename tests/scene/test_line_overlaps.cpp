@@ -327,6 +327,52 @@ TEST(LineOverlaps, IndexedSearchFindsWhatThePlainLoopsFind)
     }
 }
 
+// Runs that neither lie flat nor stand up, lines of no width or a wide one, and a connecting line
+// that runs off without end: the marks are still those of the plain loops.
+TEST(LineOverlaps, SlantingRunsAndOddWidthsMatchThePlainLoops)
+{
+    std::mt19937 random(117);
+    std::uniform_real_distribution<double> spread(-1.5, 1.5);
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        constexpr int kBoxes = 40;
+        SRouteScene scene(kBoxes);
+        FillRandomGrid(scene, random, kBoxes, 25, true);
+        scene.model->m_lines[2]->m_width = 0.0;
+        scene.model->m_lines[5]->m_width = 0.4;
+        scene.Rebuild();
+        AddGridConnectingLines(scene, kBoxes);
+        for (int i = 0; i < kBoxes; i += 3) {
+            const CDRect r = scene.rects[static_cast<size_t>(i)];
+            AddSegment(scene.Box(i), {r.left, r.top}, {r.left + spread(random), r.top + 1.1});
+        }
+        // Along a row of the grid to the right without end.
+        const CDRect row = scene.rects[8];
+        AddSegment(scene.Box(8), {row.right, row.top + 0.4}, {INFINITY, row.top + 0.4});
+        // Some lines take a slanting leg, one of them along another line's.
+        for (int i = 0; i < 25; i += 4) {
+            const std::vector<CDPoint> points = scene.Line(i)->GetPoints();
+            if (points.size() != 6) {
+                continue;
+            }
+            AuxLinePath path;
+            std::copy(points.begin(), points.end(), path.begin());
+            path[2].x += spread(random);
+            scene.Line(i)->SetPath(path);
+        }
+        if (scene.Line(1)->GetPoints().size() == 6) {
+            AuxLinePath path;
+            std::copy(scene.Line(0)->GetPoints().begin(), scene.Line(0)->GetPoints().end(),
+                      path.begin());
+            scene.Line(1)->SetPath(path);
+        }
+        scene.chart.RebuildLineOverlaps();
+        const std::vector<COverlappedRect> expected = PlainOverlaps(scene.chart);
+        EXPECT_FALSE(expected.empty());
+        ExpectSameMarks(scene.chart.GetLineOverlaps(), expected);
+    }
+}
+
 // Lines between random boxes of a grid, many of them along the same stretches: each line's
 // crossings come in the order the plain loops give them.
 TEST(LineOverlaps, IndexedCrossingsMatchThePlainLoops)
