@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringView>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -48,6 +50,20 @@ public:
     std::string_view AttributeBytes(NodeIndex element, NameId name) const;
     // The same, telling an absent attribute from an empty one.
     bool AttributeBytes(NodeIndex element, NameId name, std::string_view& out) const;
+    // Calls f(name, value) with each attribute of the element, its value as the document's
+    // UTF-8 bytes held by the tree, in document order.
+    template <class F>
+    void ForEachAttribute(NodeIndex element, F&& f) const
+    {
+        const SNode& node = m_nodes[element];
+        if (node.name == kTextName) {
+            return;
+        }
+        for (uint32_t i = 0; i < node.count; ++i) {
+            const SAttribute& attribute = m_attributes[node.first + i];
+            f(attribute.name, BytesAt(attribute.offset, attribute.length));
+        }
+    }
     // The text of the node and of all its descendants, in document order.
     QString Text(NodeIndex node) const;
 
@@ -75,12 +91,118 @@ private:
         uint32_t length;
     };
 
+    // A list kept in fixed blocks taken from the heap one after the other. A document's tree
+    // lives only while the document is read; as one array per list it would come from pages of
+    // its own, handed back to the system when the read ends, and what is built next (the
+    // chart's scene) would have to be given fresh pages again. Blocks stay below the size the
+    // heap maps apart, so their pages go back to the heap and are taken up again while warm;
+    // and a growing list is never copied.
+    template <class T, unsigned Shift>
+    class CBlockList {
+    public:
+        static constexpr size_t kPerBlock = size_t{1} << Shift;
+
+        CBlockList() = default;
+        CBlockList(CBlockList&& other) noexcept
+            : m_blocks(std::move(other.m_blocks)), m_size(std::exchange(other.m_size, 0))
+        {
+        }
+        CBlockList& operator=(CBlockList&& other) noexcept
+        {
+            m_blocks = std::move(other.m_blocks);
+            other.m_blocks.clear();
+            m_size = std::exchange(other.m_size, 0);
+            return *this;
+        }
+
+        T& operator[](uint32_t index) { return m_blocks[index >> Shift][index & (kPerBlock - 1)]; }
+        const T& operator[](uint32_t index) const
+        {
+            return m_blocks[index >> Shift][index & (kPerBlock - 1)];
+        }
+        size_t size() const { return m_size; }
+        bool empty() const { return m_size == 0; }
+        void push_back(const T& value)
+        {
+            if ((m_size & (kPerBlock - 1)) == 0) {
+                // Filled in order, so a block is written before it is read: no need to clear it.
+                m_blocks.emplace_back(new T[kPerBlock]);
+            }
+            m_blocks.back()[m_size & (kPerBlock - 1)] = value;
+            ++m_size;
+        }
+        size_t MemoryBytes() const
+        {
+            return m_blocks.size() * kPerBlock * sizeof(T) + m_blocks.capacity() * sizeof(void*);
+        }
+
+    private:
+        std::vector<std::unique_ptr<T[]>> m_blocks;
+        size_t m_size = 0;
+    };
+
+    // The texts of the document, each whole within one block. An offset names its block in
+    // its high bits; a text longer than a block gets a piece of its own that spans as many
+    // block numbers as it needs, so that the same offset arithmetic finds it.
+    class CTextArena {
+    public:
+        static constexpr unsigned kShift = 16;
+        static constexpr size_t kBlockSize = size_t{1} << kShift;
+
+        CTextArena() = default;
+        CTextArena(CTextArena&& other) noexcept { *this = std::move(other); }
+        CTextArena& operator=(CTextArena&& other) noexcept
+        {
+            m_blocks = std::exchange(other.m_blocks, {});
+            m_owned = std::exchange(other.m_owned, {});
+            m_ownedSizes = std::exchange(other.m_ownedSizes, {});
+            m_free = std::exchange(other.m_free, 0);
+            m_next = std::exchange(other.m_next, nullptr);
+            m_nextOffset = std::exchange(other.m_nextOffset, 0);
+            return *this;
+        }
+
+        const char* At(uint32_t offset) const
+        {
+            return m_blocks[offset >> kShift] + (offset & (kBlockSize - 1));
+        }
+        // Copies the bytes in; answers their offset.
+        uint32_t Append(std::string_view bytes)
+        {
+            if (bytes.empty() || bytes.size() > m_free) {
+                return AppendToNewBlock(bytes);
+            }
+            std::memcpy(m_next, bytes.data(), bytes.size());
+            const uint32_t offset = m_nextOffset;
+            m_next += bytes.size();
+            m_nextOffset += static_cast<uint32_t>(bytes.size());
+            m_free -= bytes.size();
+            return offset;
+        }
+        size_t MemoryBytes() const;
+
+    private:
+        std::vector<const char*> m_blocks;
+        std::vector<std::unique_ptr<char[]>> m_owned;
+        std::vector<size_t> m_ownedSizes;
+        uint32_t AppendToNewBlock(std::string_view bytes);
+
+        // Room left in the last block, where it starts and its offset.
+        size_t m_free = 0;
+        char* m_next = nullptr;
+        uint32_t m_nextOffset = 0;
+    };
+
+    static constexpr unsigned kNodeBlockShift = 12;       // 80 KB of nodes
+    static constexpr unsigned kAttributeBlockShift = 13;  // 96 KB of attributes
+
     QString TextAt(uint32_t offset, uint32_t length) const;
+    std::string_view BytesAt(uint32_t offset, uint32_t length) const;
     const SAttribute* FindAttribute(NodeIndex element, NameId name) const;
 
-    std::vector<SNode> m_nodes;
-    std::vector<SAttribute> m_attributes;
-    std::string m_text;
+    CBlockList<SNode, kNodeBlockShift> m_nodes;
+    CBlockList<SAttribute, kAttributeBlockShift> m_attributes;
+    CTextArena m_text;
     std::unordered_map<std::string, NameId> m_names;
 };
 
