@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QHashSeed>
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 namespace QVML {
@@ -129,13 +130,33 @@ bool CInfoHolder::InsertUtf8(std::string_view id, QV4::CXml* info)
     return Insert(key.View(), info);
 }
 
+uint32_t CInfoHolder::FindUtf8(std::string_view id) const
+{
+    SMemo* memo = nullptr;
+    if (m_entries.size() <= kMemoMaxEntries && id.size() <= kMemoBytes) {
+        memo = &m_memo[(id.size() + static_cast<unsigned char>(id.back())) % kMemoSlots];
+        if (memo->index != kNoEntry && memo->length == id.size() &&
+            std::memcmp(memo->bytes, id.data(), id.size()) == 0) {
+            return memo->index;
+        }
+    }
+    const CUtf16Id key(id);
+    const QStringView view = key.View();
+    const uint32_t found = view.isEmpty() ? kNoEntry : Find(view, Hash(view));
+    if (memo && found != kNoEntry) {
+        memo->index = found;
+        memo->length = static_cast<uint8_t>(id.size());
+        std::memcpy(memo->bytes, id.data(), id.size());
+    }
+    return found;
+}
+
 bool CInfoHolder::ContainsUtf8(std::string_view id) const
 {
     if (id.empty()) {
         return false;
     }
-    const CUtf16Id key(id);
-    return Contains(key.View());
+    return FindUtf8(id) != kNoEntry;
 }
 
 QV4::CXml* CInfoHolder::Lookup(QStringView id, bool useDefault) const
@@ -149,11 +170,11 @@ QV4::CXml* CInfoHolder::Lookup(QStringView id, bool useDefault) const
 
 QV4::CXml* CInfoHolder::LookupUtf8(std::string_view id, bool useDefault) const
 {
-    if (id.empty()) {
-        return useDefault ? m_default.Get() : nullptr;
+    const uint32_t found = id.empty() ? kNoEntry : FindUtf8(id);
+    if (found != kNoEntry) {
+        return m_entries[found].info.Get();
     }
-    const CUtf16Id key(id);
-    return Lookup(key.View(), useDefault);
+    return useDefault ? m_default.Get() : nullptr;
 }
 
 }  // namespace QVML

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringView>
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -79,7 +80,22 @@ private:
         QStringView m_view;
     };
 
+    // Style lists hold a handful of ids, each named by thousands of elements. While a list is
+    // that small, the ids it last found are remembered as the document's bytes, so that a
+    // repeat is matched without being decoded and hashed again. Only found ids are kept, and
+    // entries never change once entered, so a remembered answer stays right.
+    static constexpr size_t kMemoSlots = 8;
+    static constexpr size_t kMemoBytes = 27;
+    static constexpr size_t kMemoMaxEntries = 64;
+    struct SMemo {
+        uint32_t index = kNoEntry;
+        uint8_t length = 0;
+        char bytes[kMemoBytes] = {};
+    };
+
     static size_t Hash(QStringView id);
+    // The entry of an id given as bytes, kNoEntry for none; the id is not empty.
+    uint32_t FindUtf8(std::string_view id) const;
     QStringView KeyOf(const SEntry& entry) const
     {
         return QStringView(m_keys.data() + entry.offset, static_cast<qsizetype>(entry.length));
@@ -101,6 +117,7 @@ private:
     std::vector<uint64_t> m_slots;
     std::u16string m_keys;
     ywx::XPtr<QV4::CXml> m_default;
+    mutable std::array<SMemo, kMemoSlots> m_memo{};
 };
 
 }  // namespace QVML
