@@ -57,7 +57,7 @@ uint32_t CInfoHolder::Find(QStringView id, size_t hash) const
         }
         const uint32_t index = static_cast<uint32_t>(held) - 1;
         const SEntry& entry = m_entries[index];
-        if (entry.hash == hash && KeyOf(entry) == id) {
+        if (KeyOf(entry) == id) {
             return index;
         }
     }
@@ -68,7 +68,7 @@ void CInfoHolder::Rehash(size_t slotCount)
     m_slots.assign(slotCount, 0);
     const size_t mask = slotCount - 1;
     for (size_t index = 0; index < m_entries.size(); ++index) {
-        const size_t hash = m_entries[index].hash;
+        const size_t hash = Hash(KeyOf(m_entries[index]));
         size_t slot = hash & mask;
         while (m_slots[slot] != 0) {
             slot = (slot + 1) & mask;
@@ -107,11 +107,16 @@ bool CInfoHolder::Insert(QStringView id, QV4::CXml* info)
     if ((m_entries.size() + 1) * 2 > m_slots.size()) {
         Rehash(m_slots.empty() ? kFirstSlots : m_slots.size() * 2);
     }
+    // Ids come from a capped source, far below 32-bit offsets; a list that outgrows them is
+    // refused.
     const size_t offset = m_keys.size();
+    if (offset + static_cast<size_t>(id.size()) >= UINT32_MAX) {
+        throw std::length_error("too many infos");
+    }
     m_keys.append(reinterpret_cast<const char16_t*>(id.utf16()), static_cast<size_t>(id.size()));
     const auto index = static_cast<uint32_t>(m_entries.size());
-    m_entries.push_back(
-        SEntry{hash, offset, static_cast<size_t>(id.size()), ywx::XPtr<QV4::CXml>(info)});
+    m_entries.push_back(SEntry{static_cast<uint32_t>(offset), static_cast<uint32_t>(id.size()),
+                               ywx::XPtr<QV4::CXml>(info)});
     const size_t mask = m_slots.size() - 1;
     size_t slot = hash & mask;
     while (m_slots[slot] != 0) {

@@ -59,10 +59,11 @@ public:
 private:
     static constexpr uint32_t kNoEntry = UINT32_MAX;
 
+    // An entry per person and per box: kept small. Its hash is not kept; the index slot holds
+    // half of it, and the rare rehash works the rest out again from the id.
     struct SEntry {
-        size_t hash;
-        size_t offset;
-        size_t length;
+        uint32_t offset;
+        uint32_t length;
         ywx::XPtr<QV4::CXml> info;
     };
 
