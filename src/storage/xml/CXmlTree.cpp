@@ -193,7 +193,7 @@ uint32_t CXmlTree::CTextArena::AppendToNewBlock(std::string_view bytes)
     m_nextOffset = static_cast<uint32_t>(first * kBlockSize);
     m_free = blocks * kBlockSize;
     const uint32_t offset = Append(bytes);
-    // A text longer than a block has its piece to itself: the next one starts a new block.
+    // A text longer than a block has its allocation to itself: the next starts a new block.
     if (blocks > 1) {
         m_free = 0;
     }

@@ -142,8 +142,8 @@ private:
     };
 
     // The texts of the document, each whole within one block. An offset names its block in
-    // its high bits; a text longer than a block gets a piece of its own that spans as many
-    // block numbers as it needs, so that the same offset arithmetic finds it.
+    // its high bits; a text longer than a block gets one allocation of its own, entered under
+    // as many block numbers as it covers, so that the same offset arithmetic finds it.
     class CTextArena {
     public:
         static constexpr unsigned kShift = 16;
