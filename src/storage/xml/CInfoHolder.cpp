@@ -107,16 +107,14 @@ bool CInfoHolder::Insert(QStringView id, QV4::CXml* info)
     if ((m_entries.size() + 1) * 2 > m_slots.size()) {
         Rehash(m_slots.empty() ? kFirstSlots : m_slots.size() * 2);
     }
-    // Ids come from a capped source, far below 32-bit offsets; a list that outgrows them is
-    // refused.
-    const size_t offset = m_keys.size();
-    if (offset + static_cast<size_t>(id.size()) >= UINT32_MAX) {
-        throw std::length_error("too many infos");
-    }
-    m_keys.append(reinterpret_cast<const char16_t*>(id.utf16()), static_cast<size_t>(id.size()));
+    // Ids come from a capped source, far below 32-bit offsets; the key blocks refuse a list
+    // that outgrows them. Every key is a whole number of UTF-16 units, so each stays aligned.
+    const uint32_t offset =
+        m_keys.Append(std::string_view(reinterpret_cast<const char*>(id.utf16()),
+                                       static_cast<size_t>(id.size()) * sizeof(char16_t)));
     const auto index = static_cast<uint32_t>(m_entries.size());
-    m_entries.push_back(SEntry{static_cast<uint32_t>(offset), static_cast<uint32_t>(id.size()),
-                               ywx::XPtr<QV4::CXml>(info)});
+    m_entries.push_back(
+        SEntry{offset, static_cast<uint32_t>(id.size()), ywx::XPtr<QV4::CXml>(info)});
     const size_t mask = m_slots.size() - 1;
     size_t slot = hash & mask;
     while (m_slots[slot] != 0) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/XPtr.h"
+#include "storage/xml/CBlockArena.h"
 #include "storage/xml/CXml.h"
 
 namespace QVML {
@@ -99,7 +100,8 @@ private:
     uint32_t FindUtf8(std::string_view id) const;
     QStringView KeyOf(const SEntry& entry) const
     {
-        return QStringView(m_keys.data() + entry.offset, static_cast<qsizetype>(entry.length));
+        return QStringView(reinterpret_cast<const char16_t*>(m_keys.At(entry.offset)),
+                           static_cast<qsizetype>(entry.length));
     }
     // The entry of the id, kNoEntry for none.
     uint32_t Find(QStringView id, size_t hash) const;
@@ -116,7 +118,8 @@ private:
     // fetch that id's entry. Its size is a power of two kept at least twice the number of
     // entries.
     std::vector<uint64_t> m_slots;
-    std::u16string m_keys;
+    // The ids in UTF-16, each whole; blocks rather than one string that is copied as it grows.
+    CBlockArena<14> m_keys;
     ywx::XPtr<QV4::CXml> m_default;
     mutable std::array<SMemo, kMemoSlots> m_memo{};
 };

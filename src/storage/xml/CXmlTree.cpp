@@ -174,42 +174,6 @@ QString CXmlTree::TextAt(uint32_t offset, uint32_t length) const
     return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
-uint32_t CXmlTree::CTextArena::AppendToNewBlock(std::string_view bytes)
-{
-    // An empty text needs no room; its offset is never read.
-    if (bytes.empty()) {
-        return 0;
-    }
-    const size_t blocks = (bytes.size() + kBlockSize - 1) / kBlockSize;
-    const size_t first = m_blocks.size();
-    CheckedSize((first + blocks) * kBlockSize);
-    m_owned.emplace_back(new char[blocks * kBlockSize]);
-    m_ownedSizes.push_back(blocks * kBlockSize);
-    char* base = m_owned.back().get();
-    for (size_t i = 0; i < blocks; ++i) {
-        m_blocks.push_back(base + i * kBlockSize);
-    }
-    m_next = base;
-    m_nextOffset = static_cast<uint32_t>(first * kBlockSize);
-    m_free = blocks * kBlockSize;
-    const uint32_t offset = Append(bytes);
-    // A text longer than a block has its allocation to itself: the next starts a new block.
-    if (blocks > 1) {
-        m_free = 0;
-    }
-    return offset;
-}
-
-size_t CXmlTree::CTextArena::MemoryBytes() const
-{
-    size_t bytes = m_blocks.capacity() * sizeof(const char*) + m_owned.capacity() * sizeof(void*) +
-                   m_ownedSizes.capacity() * sizeof(size_t);
-    for (const size_t size : m_ownedSizes) {
-        bytes += size;
-    }
-    return bytes;
-}
-
 CXmlTree::CBuilder::CBuilder(CXmlTree& tree, size_t /*expectedTextBytes*/) : m_tree(tree)
 {
     // A tree that already has names keeps their ids.

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "storage/xml/CBlockArena.h"
+
 namespace QVML {
 
 // A parsed document kept compactly for the section readers: elements, their attributes and the
@@ -141,58 +143,6 @@ private:
         size_t m_size = 0;
     };
 
-    // The texts of the document, each whole within one block. An offset names its block in
-    // its high bits; a text longer than a block gets one allocation of its own, entered under
-    // as many block numbers as it covers, so that the same offset arithmetic finds it.
-    class CTextArena {
-    public:
-        static constexpr unsigned kShift = 16;
-        static constexpr size_t kBlockSize = size_t{1} << kShift;
-
-        CTextArena() = default;
-        CTextArena(CTextArena&& other) noexcept { *this = std::move(other); }
-        CTextArena& operator=(CTextArena&& other) noexcept
-        {
-            m_blocks = std::exchange(other.m_blocks, {});
-            m_owned = std::exchange(other.m_owned, {});
-            m_ownedSizes = std::exchange(other.m_ownedSizes, {});
-            m_free = std::exchange(other.m_free, 0);
-            m_next = std::exchange(other.m_next, nullptr);
-            m_nextOffset = std::exchange(other.m_nextOffset, 0);
-            return *this;
-        }
-
-        const char* At(uint32_t offset) const
-        {
-            return m_blocks[offset >> kShift] + (offset & (kBlockSize - 1));
-        }
-        // Copies the bytes in; answers their offset.
-        uint32_t Append(std::string_view bytes)
-        {
-            if (bytes.empty() || bytes.size() > m_free) {
-                return AppendToNewBlock(bytes);
-            }
-            std::memcpy(m_next, bytes.data(), bytes.size());
-            const uint32_t offset = m_nextOffset;
-            m_next += bytes.size();
-            m_nextOffset += static_cast<uint32_t>(bytes.size());
-            m_free -= bytes.size();
-            return offset;
-        }
-        size_t MemoryBytes() const;
-
-    private:
-        std::vector<const char*> m_blocks;
-        std::vector<std::unique_ptr<char[]>> m_owned;
-        std::vector<size_t> m_ownedSizes;
-        uint32_t AppendToNewBlock(std::string_view bytes);
-
-        // Room left in the last block, where it starts and its offset.
-        size_t m_free = 0;
-        char* m_next = nullptr;
-        uint32_t m_nextOffset = 0;
-    };
-
     static constexpr unsigned kNodeBlockShift = 12;       // 80 KB of nodes
     static constexpr unsigned kAttributeBlockShift = 13;  // 96 KB of attributes
 
@@ -202,7 +152,8 @@ private:
 
     CBlockList<SNode, kNodeBlockShift> m_nodes;
     CBlockList<SAttribute, kAttributeBlockShift> m_attributes;
-    CTextArena m_text;
+    // The texts of the document: attribute values and element texts.
+    CBlockArena<16> m_text;
     std::unordered_map<std::string, NameId> m_names;
 };
 
