@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QHashSeed>
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 namespace QVML {
@@ -56,7 +57,7 @@ uint32_t CInfoHolder::Find(QStringView id, size_t hash) const
         }
         const uint32_t index = static_cast<uint32_t>(held) - 1;
         const SEntry& entry = m_entries[index];
-        if (entry.hash == hash && KeyOf(entry) == id) {
+        if (KeyOf(entry) == id) {
             return index;
         }
     }
@@ -67,7 +68,7 @@ void CInfoHolder::Rehash(size_t slotCount)
     m_slots.assign(slotCount, 0);
     const size_t mask = slotCount - 1;
     for (size_t index = 0; index < m_entries.size(); ++index) {
-        const size_t hash = m_entries[index].hash;
+        const size_t hash = Hash(KeyOf(m_entries[index]));
         size_t slot = hash & mask;
         while (m_slots[slot] != 0) {
             slot = (slot + 1) & mask;
@@ -106,11 +107,14 @@ bool CInfoHolder::Insert(QStringView id, QV4::CXml* info)
     if ((m_entries.size() + 1) * 2 > m_slots.size()) {
         Rehash(m_slots.empty() ? kFirstSlots : m_slots.size() * 2);
     }
-    const size_t offset = m_keys.size();
-    m_keys.append(reinterpret_cast<const char16_t*>(id.utf16()), static_cast<size_t>(id.size()));
+    // Ids come from a capped source, far below 32-bit offsets; the key blocks refuse a list
+    // that outgrows them. Every key is a whole number of UTF-16 units, so each stays aligned.
+    const uint32_t offset =
+        m_keys.Append(std::string_view(reinterpret_cast<const char*>(id.utf16()),
+                                       static_cast<size_t>(id.size()) * sizeof(char16_t)));
     const auto index = static_cast<uint32_t>(m_entries.size());
     m_entries.push_back(
-        SEntry{hash, offset, static_cast<size_t>(id.size()), ywx::XPtr<QV4::CXml>(info)});
+        SEntry{offset, static_cast<uint32_t>(id.size()), ywx::XPtr<QV4::CXml>(info)});
     const size_t mask = m_slots.size() - 1;
     size_t slot = hash & mask;
     while (m_slots[slot] != 0) {
@@ -129,13 +133,33 @@ bool CInfoHolder::InsertUtf8(std::string_view id, QV4::CXml* info)
     return Insert(key.View(), info);
 }
 
+uint32_t CInfoHolder::FindUtf8(std::string_view id) const
+{
+    SMemo* memo = nullptr;
+    if (m_entries.size() <= kMemoMaxEntries && id.size() <= kMemoBytes) {
+        memo = &m_memo[(id.size() + static_cast<unsigned char>(id.back())) % kMemoSlots];
+        if (memo->index != kNoEntry && memo->length == id.size() &&
+            std::memcmp(memo->bytes, id.data(), id.size()) == 0) {
+            return memo->index;
+        }
+    }
+    const CUtf16Id key(id);
+    const QStringView view = key.View();
+    const uint32_t found = view.isEmpty() ? kNoEntry : Find(view, Hash(view));
+    if (memo && found != kNoEntry) {
+        memo->index = found;
+        memo->length = static_cast<uint8_t>(id.size());
+        std::memcpy(memo->bytes, id.data(), id.size());
+    }
+    return found;
+}
+
 bool CInfoHolder::ContainsUtf8(std::string_view id) const
 {
     if (id.empty()) {
         return false;
     }
-    const CUtf16Id key(id);
-    return Contains(key.View());
+    return FindUtf8(id) != kNoEntry;
 }
 
 QV4::CXml* CInfoHolder::Lookup(QStringView id, bool useDefault) const
@@ -149,11 +173,11 @@ QV4::CXml* CInfoHolder::Lookup(QStringView id, bool useDefault) const
 
 QV4::CXml* CInfoHolder::LookupUtf8(std::string_view id, bool useDefault) const
 {
-    if (id.empty()) {
-        return useDefault ? m_default.Get() : nullptr;
+    const uint32_t found = id.empty() ? kNoEntry : FindUtf8(id);
+    if (found != kNoEntry) {
+        return m_entries[found].info.Get();
     }
-    const CUtf16Id key(id);
-    return Lookup(key.View(), useDefault);
+    return useDefault ? m_default.Get() : nullptr;
 }
 
 }  // namespace QVML

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringView>
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "core/XPtr.h"
+#include "storage/xml/CBlockArena.h"
 #include "storage/xml/CXml.h"
 
 namespace QVML {
@@ -58,10 +60,11 @@ public:
 private:
     static constexpr uint32_t kNoEntry = UINT32_MAX;
 
+    // An entry per person and per box: kept small. Its hash is not kept; the index slot holds
+    // half of it, and the rare rehash works the rest out again from the id.
     struct SEntry {
-        size_t hash;
-        size_t offset;
-        size_t length;
+        uint32_t offset;
+        uint32_t length;
         ywx::XPtr<QV4::CXml> info;
     };
 
@@ -79,10 +82,26 @@ private:
         QStringView m_view;
     };
 
+    // Style lists hold a handful of ids, each named by thousands of elements. While a list is
+    // that small, the ids it last found are remembered as the document's bytes, so that a
+    // repeat is matched without being decoded and hashed again. Only found ids are kept, and
+    // entries never change once entered, so a remembered answer stays right.
+    static constexpr size_t kMemoSlots = 8;
+    static constexpr size_t kMemoBytes = 27;
+    static constexpr size_t kMemoMaxEntries = 64;
+    struct SMemo {
+        uint32_t index = kNoEntry;
+        uint8_t length = 0;
+        char bytes[kMemoBytes] = {};
+    };
+
     static size_t Hash(QStringView id);
+    // The entry of an id given as bytes, kNoEntry for none; the id is not empty.
+    uint32_t FindUtf8(std::string_view id) const;
     QStringView KeyOf(const SEntry& entry) const
     {
-        return QStringView(m_keys.data() + entry.offset, static_cast<qsizetype>(entry.length));
+        return QStringView(reinterpret_cast<const char16_t*>(m_keys.At(entry.offset)),
+                           static_cast<qsizetype>(entry.length));
     }
     // The entry of the id, kNoEntry for none.
     uint32_t Find(QStringView id, size_t hash) const;
@@ -99,8 +118,10 @@ private:
     // fetch that id's entry. Its size is a power of two kept at least twice the number of
     // entries.
     std::vector<uint64_t> m_slots;
-    std::u16string m_keys;
+    // The ids in UTF-16, each whole; blocks rather than one string that is copied as it grows.
+    CBlockArena<14> m_keys;
     ywx::XPtr<QV4::CXml> m_default;
+    mutable std::array<SMemo, kMemoSlots> m_memo{};
 };
 
 }  // namespace QVML

@@ -24,8 +24,19 @@ public:
     void Reserve(size_t count) { m_entries.reserve(count); }
     void Finish()
     {
-        std::stable_sort(m_entries.begin(), m_entries.end(),
-                         [](const SEntry& a, const SEntry& b) { return a.first < b.first; });
+        const auto before = [](const SEntry& a, const SEntry& b) { return a.first < b.first; };
+        // A person's few texts sort in place; the merge sort would take a buffer from the heap
+        // for each of them.
+        constexpr size_t kSortInPlace = 16;
+        if (m_entries.size() <= kSortInPlace) {
+            for (size_t i = 1; i < m_entries.size(); ++i) {
+                for (size_t j = i; j > 0 && before(m_entries[j], m_entries[j - 1]); --j) {
+                    std::swap(m_entries[j], m_entries[j - 1]);
+                }
+            }
+        } else {
+            std::stable_sort(m_entries.begin(), m_entries.end(), before);
+        }
         size_t kept = 0;
         for (size_t index = 0; index < m_entries.size(); ++index) {
             if (index + 1 < m_entries.size() &&

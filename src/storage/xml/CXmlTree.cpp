@@ -1,6 +1,7 @@
 #include "storage/xml/CXmlTree.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 namespace QVML {
@@ -30,6 +31,9 @@ uint32_t CheckedSize(size_t size)
     }
     return static_cast<uint32_t>(size);
 }
+
+// What an empty text points at: never null, as an empty text of the document is not absent.
+constexpr char kEmptyText[1] = "";
 
 }  // namespace
 
@@ -103,7 +107,7 @@ bool CXmlTree::AttributeBytes(NodeIndex element, NameId name, std::string_view& 
         out = {};
         return false;
     }
-    out = std::string_view(m_text.data() + attribute->offset, attribute->length);
+    out = BytesAt(attribute->offset, attribute->length);
     return true;
 }
 
@@ -118,7 +122,7 @@ QString CXmlTree::Text(NodeIndex node) const
     // Most elements hold one text or none: no walk and no copy for them.
     const NodeIndex only = m_nodes[node].firstChild;
     if (only == kNoNode) {
-        return QString::fromUtf8(m_text.data(), 0);
+        return QString::fromUtf8(kEmptyText, 0);
     }
     if (m_nodes[only].name == kTextName && m_nodes[only].nextSibling == kNoNode) {
         return TextAt(m_nodes[only].first, m_nodes[only].count);
@@ -135,7 +139,7 @@ QString CXmlTree::Text(NodeIndex node) const
         }
         const SNode& n = m_nodes[current];
         if (n.name == kTextName) {
-            bytes.append(m_text, n.first, n.count);
+            bytes.append(BytesAt(n.first, n.count));
             current = n.nextSibling;
         } else if (n.firstChild != kNoNode) {
             stack.push_back(current);
@@ -153,27 +157,25 @@ size_t CXmlTree::MemoryBytes() const
     for (const auto& [key, id] : m_names) {
         names += key.capacity() + sizeof(id) + 2 * sizeof(void*);
     }
-    return m_nodes.capacity() * sizeof(SNode) + m_attributes.capacity() * sizeof(SAttribute) +
-           m_text.capacity() + names;
+    return m_nodes.MemoryBytes() + m_attributes.MemoryBytes() + m_text.MemoryBytes() + names;
+}
+
+std::string_view CXmlTree::BytesAt(uint32_t offset, uint32_t length) const
+{
+    if (length == 0) {
+        return std::string_view(kEmptyText, 0);
+    }
+    return std::string_view(m_text.At(offset), length);
 }
 
 QString CXmlTree::TextAt(uint32_t offset, uint32_t length) const
 {
-    return QString::fromUtf8(m_text.data() + offset, static_cast<qsizetype>(length));
+    const std::string_view bytes = BytesAt(offset, length);
+    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
-CXmlTree::CBuilder::CBuilder(CXmlTree& tree, size_t expectedTextBytes) : m_tree(tree)
+CXmlTree::CBuilder::CBuilder(CXmlTree& tree, size_t /*expectedTextBytes*/) : m_tree(tree)
 {
-    m_tree.m_text.reserve(expectedTextBytes);
-    // Growing the lists of a large document copies them again and again, and every copy
-    // touches fresh pages; charts give about a node per 50 bytes and an attribute per 45. The
-    // room set aside beyond what is used is never touched. Capped, so that a huge document of
-    // text asks for no more than it may need.
-    constexpr size_t kBytesPerNode = 40;
-    constexpr size_t kBytesPerAttribute = 32;
-    constexpr size_t kMaxReserved = size_t{1} << 23;
-    m_tree.m_nodes.reserve(std::min(expectedTextBytes / kBytesPerNode, kMaxReserved));
-    m_tree.m_attributes.reserve(std::min(expectedTextBytes / kBytesPerAttribute, kMaxReserved));
     // A tree that already has names keeps their ids.
     m_nameParts.resize(m_tree.m_names.size());
     for (const auto& [key, id] : m_tree.m_names) {
@@ -188,8 +190,12 @@ CXmlTree::NameId CXmlTree::CBuilder::Intern(std::string_view uri, std::string_vi
 {
     const auto uriAddress = reinterpret_cast<uintptr_t>(uri.data());
     const auto localAddress = reinterpret_cast<uintptr_t>(local.data());
-    // Dictionary strings are at least pointer-aligned; the low bits say little.
-    const size_t slot = ((uriAddress >> 4) * 31 + (localAddress >> 4)) % kRecentNames;
+    // The parser's dictionary packs its strings one after the other, so names a few bytes
+    // apart are common: every bit of both addresses is mixed in.
+    constexpr uint64_t kMix = 0x9E3779B97F4A7C15;
+    const uint64_t mixed =
+        (static_cast<uint64_t>(uriAddress) ^ static_cast<uint64_t>(localAddress) * kMix) * kMix;
+    const size_t slot = static_cast<size_t>(mixed >> 32) % kRecentNames;
     SRecentName& recent = m_recent[slot];
     if (recent.id != kNoName && recent.uriData == uri.data() && recent.localData == local.data()) {
         const auto& [knownUri, knownLocal] = m_nameParts[recent.id];
@@ -244,10 +250,9 @@ void CXmlTree::CBuilder::FlushText()
         }
     }
     if (!blank && !m_open.empty()) {
-        const uint32_t offset = CheckedSize(m_tree.m_text.size());
-        m_tree.m_text.append(m_pending);
-        CheckedSize(m_tree.m_text.size());
-        Append(SNode{kTextName, kNoNode, kNoNode, offset, CheckedSize(m_pending.size())});
+        const uint32_t length = CheckedSize(m_pending.size());
+        const uint32_t offset = m_tree.m_text.Append(m_pending);
+        Append(SNode{kTextName, kNoNode, kNoNode, offset, length});
     }
     m_pending.clear();
 }
@@ -268,10 +273,9 @@ void CXmlTree::CBuilder::AddAttribute(std::string_view uri, std::string_view loc
         return;
     }
     const NameId name = Intern(uri, local);
-    const uint32_t offset = CheckedSize(m_tree.m_text.size());
-    m_tree.m_text.append(value);
-    CheckedSize(m_tree.m_text.size());
-    m_tree.m_attributes.push_back(SAttribute{name, offset, CheckedSize(value.size())});
+    const uint32_t length = CheckedSize(value.size());
+    const uint32_t offset = m_tree.m_text.Append(value);
+    m_tree.m_attributes.push_back(SAttribute{name, offset, length});
     ++m_tree.m_nodes[m_open.back().element].count;
 }
 

@@ -3,11 +3,15 @@
 #include <QString>
 #include <QStringView>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include "storage/xml/CBlockArena.h"
 
 namespace QVML {
 
@@ -48,6 +52,20 @@ public:
     std::string_view AttributeBytes(NodeIndex element, NameId name) const;
     // The same, telling an absent attribute from an empty one.
     bool AttributeBytes(NodeIndex element, NameId name, std::string_view& out) const;
+    // Calls f(name, value) with each attribute of the element, its value as the document's
+    // UTF-8 bytes held by the tree, in document order.
+    template <class F>
+    void ForEachAttribute(NodeIndex element, F&& f) const
+    {
+        const SNode& node = m_nodes[element];
+        if (node.name == kTextName) {
+            return;
+        }
+        for (uint32_t i = 0; i < node.count; ++i) {
+            const SAttribute& attribute = m_attributes[node.first + i];
+            f(attribute.name, BytesAt(attribute.offset, attribute.length));
+        }
+    }
     // The text of the node and of all its descendants, in document order.
     QString Text(NodeIndex node) const;
 
@@ -75,12 +93,67 @@ private:
         uint32_t length;
     };
 
+    // A list kept in fixed blocks taken from the heap one after the other. A document's tree
+    // lives only while the document is read; as one array per list it would come from pages of
+    // its own, handed back to the system when the read ends, and what is built next (the
+    // chart's scene) would have to be given fresh pages again. Blocks stay below the size the
+    // heap maps apart, so their pages go back to the heap and are taken up again while warm;
+    // and a growing list is never copied.
+    template <class T, unsigned Shift>
+    class CBlockList {
+    public:
+        static constexpr size_t kPerBlock = size_t{1} << Shift;
+
+        CBlockList() = default;
+        CBlockList(CBlockList&& other) noexcept
+            : m_blocks(std::move(other.m_blocks)), m_size(std::exchange(other.m_size, 0))
+        {
+        }
+        CBlockList& operator=(CBlockList&& other) noexcept
+        {
+            m_blocks = std::move(other.m_blocks);
+            other.m_blocks.clear();
+            m_size = std::exchange(other.m_size, 0);
+            return *this;
+        }
+
+        T& operator[](uint32_t index) { return m_blocks[index >> Shift][index & (kPerBlock - 1)]; }
+        const T& operator[](uint32_t index) const
+        {
+            return m_blocks[index >> Shift][index & (kPerBlock - 1)];
+        }
+        size_t size() const { return m_size; }
+        bool empty() const { return m_size == 0; }
+        void push_back(const T& value)
+        {
+            if ((m_size & (kPerBlock - 1)) == 0) {
+                // Filled in order, so a block is written before it is read: no need to clear it.
+                m_blocks.emplace_back(new T[kPerBlock]);
+            }
+            m_blocks.back()[m_size & (kPerBlock - 1)] = value;
+            ++m_size;
+        }
+        size_t MemoryBytes() const
+        {
+            return m_blocks.size() * kPerBlock * sizeof(T) + m_blocks.capacity() * sizeof(void*);
+        }
+
+    private:
+        std::vector<std::unique_ptr<T[]>> m_blocks;
+        size_t m_size = 0;
+    };
+
+    static constexpr unsigned kNodeBlockShift = 12;       // 80 KB of nodes
+    static constexpr unsigned kAttributeBlockShift = 13;  // 96 KB of attributes
+
     QString TextAt(uint32_t offset, uint32_t length) const;
+    std::string_view BytesAt(uint32_t offset, uint32_t length) const;
     const SAttribute* FindAttribute(NodeIndex element, NameId name) const;
 
-    std::vector<SNode> m_nodes;
-    std::vector<SAttribute> m_attributes;
-    std::string m_text;
+    CBlockList<SNode, kNodeBlockShift> m_nodes;
+    CBlockList<SAttribute, kAttributeBlockShift> m_attributes;
+    // The texts of the document: attribute values and element texts.
+    CBlockArena<16> m_text;
     std::unordered_map<std::string, NameId> m_names;
 };
 

@@ -1,4 +1,6 @@
 #include <QString>
+#include <array>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -137,25 +139,51 @@ struct SPositionNames {
     CXmlTree::NameId chartInfoRef;
 };
 
-// The attribute of the first box view element of the position that has it; empty for none.
-std::string_view BoxViewAttribute(const CXmlTree& tree, const SPositionNames& names, Node node,
-                                  CXmlTree::NameId attribute)
-{
-    for (Node view = tree.FirstChildNamed(node, names.boxView); view != CXmlReadContext::kNoNode;
-         view = tree.NextSiblingNamed(view, names.boxView)) {
-        std::string_view value;
-        if (tree.AttributeBytes(view, attribute, value)) {
-            return value;
+// The attributes a box takes from its box view elements, each from the first box view that
+// has it (empty for none), gathered in one walk over the views and their attributes.
+class CBoxViewValues {
+public:
+    enum EValue {
+        kCollapseAt,
+        kBreakAt,
+        kSelected,
+        kHidden,
+        kPictureHidden,
+        kAutoWidth,
+        kAutoHeight,
+        kBoxLayoutRef,
+        kBoxInfoRef,
+        kChartInfoRef,
+        kValueCount,
+    };
+
+    CBoxViewValues(const CXmlTree& tree, const SPositionNames& names, Node node)
+    {
+        const std::array<CXmlTree::NameId, kValueCount> wanted{
+            names.collapseAt,    names.breakAt,      names.selected,   names.hidden,
+            names.pictureHidden, names.autoWidth,    names.autoHeight, names.boxLayoutRef,
+            names.boxInfoRef,    names.chartInfoRef,
+        };
+        for (Node view = tree.FirstChildNamed(node, names.boxView);
+             view != CXmlReadContext::kNoNode; view = tree.NextSiblingNamed(view, names.boxView)) {
+            tree.ForEachAttribute(view, [&](CXmlTree::NameId name, std::string_view value) {
+                for (size_t i = 0; i < kValueCount; ++i) {
+                    if (wanted[i] == name && !m_found[i]) {
+                        m_found[i] = true;
+                        m_values[i] = value;
+                    }
+                }
+            });
         }
     }
-    return {};
-}
 
-bool IsBoxViewWord(const CXmlTree& tree, const SPositionNames& names, Node node,
-                   CXmlTree::NameId attribute, std::string_view word)
-{
-    return BoxViewAttribute(tree, names, node, attribute) == word;
-}
+    std::string_view Value(EValue which) const { return m_values[which]; }
+    bool Is(EValue which, std::string_view word) const { return m_values[which] == word; }
+
+private:
+    std::array<std::string_view, kValueCount> m_values{};
+    std::array<bool, kValueCount> m_found{};
+};
 
 // Steps 4 to 7 of one element: its kind, styles and flags.
 void ReadPositionElement(CXmlReadContext& context, const SPositionNames& names, CPos& record,
@@ -183,44 +211,40 @@ void ReadPositionElement(CXmlReadContext& context, const SPositionNames& names, 
     if (record.kind == CPos::kKindGroup) {
         return;
     }
-    auto isWord = [&](CXmlTree::NameId attribute, std::string_view word) {
-        return IsBoxViewWord(tree, names, node, attribute, word);
-    };
-    if (isWord(names.collapseAt, "true")) {
+    const CBoxViewValues view(tree, names, node);
+    using EView = CBoxViewValues::EValue;
+    if (view.Is(EView::kCollapseAt, "true")) {
         record.layoutFlags |= kFlagCollapsed;
     }
-    record.startsSubChart = isWord(names.breakAt, "true");
-    record.selected = isWord(names.selected, "true");
+    record.startsSubChart = view.Is(EView::kBreakAt, "true");
+    record.selected = view.Is(EView::kSelected, "true");
     if (record.kind == CPos::kKindBox) {
-        if (isWord(names.hidden, "true")) {
+        if (view.Is(EView::kHidden, "true")) {
             record.layoutFlags |= kFlagHidden;
         }
-        if (isWord(names.pictureHidden, "true")) {
+        if (view.Is(EView::kPictureHidden, "true")) {
             record.layoutFlags |= kFlagPictureHidden;
         }
         // Only the exact word turns automatic sizing off.
-        if (!isWord(names.autoWidth, "false")) {
+        if (!view.Is(EView::kAutoWidth, "false")) {
             record.layoutFlags |= kFlagAutoWidth;
         }
-        if (!isWord(names.autoHeight, "false")) {
+        if (!view.Is(EView::kAutoHeight, "false")) {
             record.layoutFlags |= kFlagAutoHeight;
         }
-        record.layout = ywx::XPtr<QV4::CLbl>(
-            LookupInfoUtf8<QV4::CLbl>(context.Table(kTableLayouts),
-                                      BoxViewAttribute(tree, names, node, names.boxLayoutRef), true));
+        record.layout = ywx::XPtr<QV4::CLbl>(LookupInfoUtf8<QV4::CLbl>(
+            context.Table(kTableLayouts), view.Value(EView::kBoxLayoutRef), true));
         const std::string_view person = tree.AttributeBytes(node, names.personRef);
         if (!person.empty()) {
             record.person = ywx::XPtr<QV4::CPrs>(
                 LookupInfoUtf8<QV4::CPrs>(context.Table(kTablePersons), person, false));
         }
-        record.box = ywx::XPtr<QV4::CBox>(
-            LookupInfoUtf8<QV4::CBox>(context.Table(kTableBoxes),
-                                      BoxViewAttribute(tree, names, node, names.boxInfoRef), true));
+        record.box = ywx::XPtr<QV4::CBox>(LookupInfoUtf8<QV4::CBox>(
+            context.Table(kTableBoxes), view.Value(EView::kBoxInfoRef), true));
     }
     if (record.startsSubChart) {
         record.chart = ywx::XPtr<QV4::CSub>(LookupInfoUtf8<QV4::CSub>(
-            context.Table(kTableCharts), BoxViewAttribute(tree, names, node, names.chartInfoRef),
-            true));
+            context.Table(kTableCharts), view.Value(EView::kChartInfoRef), true));
     }
 }
 
@@ -317,12 +341,16 @@ int32_t ReadHierarchyParse(CXmlReadContext& context)
         }
         const Node node = top.next;
         top.next = nextEntry(tree.NextSibling(node));
-        const std::string_view id = context.ReadIdBytes(node, positions);
+        // An element without an id, or with one taken before, is skipped. Entering the record
+        // is the check: one lookup of the id, not two.
+        const std::string_view id = tree.AttributeBytes(node, names.id);
         if (id.empty()) {
             continue;
         }
         ywx::XPtr<CPos> record(new CPos(node));
-        positions.InsertUtf8(id, record.Get());
+        if (!positions.InsertUtf8(id, record.Get())) {
+            continue;
+        }
         if (!top.idMade) {
             top.id = QString::fromUtf8(top.idBytes.data(), static_cast<qsizetype>(top.idBytes.size()));
             top.idMade = true;

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -87,6 +88,46 @@ TEST(InfoHolderTest, BytesAndTextFindTheSameIdsAtAnySize)
     EXPECT_EQ(holder.LookupUtf8("Person_", false), nullptr);
     EXPECT_EQ(holder.LookupUtf8({}, false), nullptr);
     EXPECT_FALSE(holder.InsertUtf8({}, infos.front().Get()));
+}
+
+// Style lists are small and asked for the same ids again and again: repeats, ids that differ
+// only early on, a miss that is entered later and growth past a small list all answer as the
+// first lookup did.
+TEST(InfoHolderTest, RepeatedLookupsByBytesKeepTheirAnswers)
+{
+    CInfoHolder holder;
+    std::vector<ywx::XPtr<CPlainInfo>> infos;
+    std::vector<std::string> ids;
+    const auto enter = [&](const std::string& id) {
+        infos.emplace_back(new CPlainInfo(static_cast<QV4::CXml::Node>(infos.size())));
+        ids.push_back(id);
+        return holder.InsertUtf8(id, infos.back().Get());
+    };
+    // Same length and last byte: they would share a remembered place.
+    for (const char* id : {"ab1", "cd1", "ef1", "Info_9", "Box_19", "Line_1", "a"}) {
+        ASSERT_TRUE(enter(id));
+    }
+    const std::string longId(40, 'q');
+    ASSERT_TRUE(enter(longId));
+    const auto checkAll = [&] {
+        for (int round = 0; round < 3; ++round) {
+            for (size_t i = 0; i < ids.size(); ++i) {
+                ASSERT_EQ(holder.LookupUtf8(ids[i], false), infos[i].Get()) << ids[i];
+                ASSERT_TRUE(holder.ContainsUtf8(ids[i])) << ids[i];
+            }
+        }
+    };
+    checkAll();
+    EXPECT_EQ(holder.LookupUtf8("gh1", false), nullptr);
+    EXPECT_EQ(holder.LookupUtf8("ab", false), nullptr);
+    EXPECT_EQ(holder.LookupUtf8("ab1 ", false), nullptr);
+    ASSERT_TRUE(enter("gh1"));
+    EXPECT_FALSE(holder.InsertUtf8("ab1", infos.back().Get()));
+    checkAll();
+    for (int i = 0; i < 200; ++i) {
+        ASSERT_TRUE(enter("Grown_" + std::to_string(i)));
+    }
+    checkAll();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -60,6 +61,26 @@ TEST(QvmlPersonTexts, IdOrderAndTheLaterTextOfAnIdWins)
     EXPECT_TRUE(texts.Find(4)->isEmpty());
     EXPECT_EQ(texts.Find(3), nullptr);
     EXPECT_EQ(texts.Find(8), nullptr);
+}
+
+// Few texts sort in place and many by merging: either way the id order, the later text of an
+// id winning.
+TEST(QvmlPersonTexts, AnyNumberOfTextsKeepsTheLaterOfAnId)
+{
+    for (const int count : {1, 2, 15, 16, 17, 40}) {
+        QV4::CFieldTexts texts;
+        std::map<int32_t, QString> expected;
+        for (int i = 0; i < count; ++i) {
+            const int32_t id = (i * 7) % 11;
+            texts.Set(id, QString::number(i));
+            expected[id] = QString::number(i);
+        }
+        texts.Finish();
+        const std::vector<std::pair<int32_t, QString>> seen(texts.begin(), texts.end());
+        EXPECT_EQ(seen,
+                  (std::vector<std::pair<int32_t, QString>>(expected.begin(), expected.end())))
+            << count;
+    }
 }
 
 TEST(QvmlLinkText, CaptionAndAddressSplitAtTheFirstColonSpace)
@@ -150,6 +171,32 @@ TEST(QvmlHierarchyParse, GroupsCoBoxesAndFlags)
     EXPECT_EQ(a1->layoutFlags, 0x800u | 0x1000u);
     EXPECT_NE(a1->box, nullptr);
     EXPECT_EQ(a1->person, nullptr);
+}
+
+// A box takes each of its view attributes from the first box view that has it, even an empty
+// one; later views only fill what the earlier ones leave out.
+TEST(QvmlHierarchyParse, EachViewAttributeComesFromTheFirstViewThatHasIt)
+{
+    auto read = ReadStyles("",
+                           "<hierarchy><company>"
+                           "<position id='a'><boxView autoWidth='false' selected=''/>"
+                           "<other hidden='true'/>"
+                           "<boxView selected='true' hidden='true' autoWidth='true'/>"
+                           "<boxView collapseAt='true' autoHeight='false' hidden='false'/>"
+                           "</position>"
+                           "<group id='g' type='department'><boxView hidden='true'/>"
+                           "<position id='b'/></group>"
+                           "</company></hierarchy>");
+    ASSERT_EQ(ReadHierarchyParse(*read->context), ywx::kFileOk);
+    auto* a = Position(*read, "a");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->layoutFlags, 0x100u | 0x200u);
+    EXPECT_FALSE(a->selected);
+    EXPECT_FALSE(a->startsSubChart);
+    auto* g = Position(*read, "g");
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->kind, QV4::CPos::kKindGroup);
+    EXPECT_EQ(g->layoutFlags, 0u);
 }
 
 TEST(QvmlHierarchyParse, AVeryDeepChainNeedsNoRecursion)

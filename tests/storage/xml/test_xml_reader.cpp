@@ -185,6 +185,52 @@ TEST(XmlParse, TreeKeepsNamesTextsAndEncodings)
     EXPECT_EQ(value, QString(QChar(0x20AC)));
 }
 
+// A document large enough that the tree's nodes, attributes and texts each fill several of
+// their blocks, with values of every length up to past a block, a text longer than several
+// blocks and empty values: each reads back as written.
+TEST(XmlParse, TreeKeepsEveryValueAcrossItsBlocks)
+{
+    constexpr int kItems = 12000;
+    const auto valueOf = [](int i) {
+        std::string value(static_cast<size_t>(i % 97), static_cast<char>('a' + i % 26));
+        if (i % 1000 == 999) {
+            value.assign(70000 + static_cast<size_t>(i), 'v');
+        }
+        return value + std::to_string(i);
+    };
+    const std::string longText(3 * 65536 + 17, 't');
+    std::string document = "<chart xmlns='urn:yarrowmede:qvml'>";
+    for (int i = 0; i < kItems; ++i) {
+        document += "<item v='" + valueOf(i) + "' e=''>";
+        if (i == kItems / 2) {
+            document += longText;
+        }
+        document += "</item>";
+    }
+    document += "</chart>";
+    CXmlTree tree;
+    ASSERT_EQ(ParseChartXml(QByteArray::fromStdString(document), &tree).outcome,
+              EParseOutcome::kChart);
+    const CXmlTree::NameId item = tree.FindName(kChartNamespace, "item");
+    const CXmlTree::NameId v = tree.FindName("", "v");
+    const CXmlTree::NameId e = tree.FindName("", "e");
+    int count = 0;
+    for (CXmlTree::NodeIndex node = tree.FirstChildNamed(tree.Root(), item);
+         node != CXmlTree::kNoNode; node = tree.NextSiblingNamed(node, item), ++count) {
+        ASSERT_EQ(tree.AttributeBytes(node, v), valueOf(count)) << count;
+        std::string_view empty = "x";
+        EXPECT_TRUE(tree.AttributeBytes(node, e, empty));
+        EXPECT_TRUE(empty.empty());
+        QString value;
+        ASSERT_TRUE(tree.Attribute(node, v, value));
+        EXPECT_EQ(value.size(), static_cast<qsizetype>(valueOf(count).size()));
+        EXPECT_EQ(tree.Text(node).size(),
+                  count == kItems / 2 ? static_cast<qsizetype>(longText.size()) : 0);
+    }
+    EXPECT_EQ(count, kItems);
+    EXPECT_EQ(tree.Text(tree.Root()).toStdString(), longText);
+}
+
 // The application as the reader sees it: stops when told, and keeps what it is shown.
 class CReadHost final : public CBareHost {
 public:
