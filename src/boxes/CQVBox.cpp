@@ -169,12 +169,9 @@ CDRect& CQVBox::GetRect(CDRect& rect) const
     rect.SetOriginSize(m_origin.x, m_origin.y, m_size.cx, m_size.cy);
     // Only the shadow of the box's style reaches beyond it: the rest of the style is not read.
     // A box without the shape switch draws no shadow.
-    XChPosition* position = GetPosition();
-    if (position && (GetLayoutFlags() & kLayoutShapeSwitch)) {
+    if (GetPosition() && (GetLayoutFlags() & kLayoutShapeSwitch)) {
         CShadowStyle shadow(CShadowStyle::kAllFieldsMask);
-        if (!position->GetBoxShadow(shadow, m_chart != nullptr)) {
-            shadow.mask = 0;
-        }
+        GetBoxShadowPlacement(shadow);
         CDRect shadowed = rect;
         if (shadow.style != CShadowStyle::kShadowNone && ExtendRectByShadow(shadowed, shadow)) {
             // The shadow may be shifted clear of the box; the bounds keep both.

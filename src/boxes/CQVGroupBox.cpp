@@ -12,6 +12,7 @@
 #include "model/PositionCodes.h"
 #include "model/XChPosition.h"
 #include "styles/CBranchLayout.h"
+#include "styles/CShadowStyle.h"
 
 namespace ywx {
 
@@ -37,9 +38,8 @@ bool IsOrdinaryKind(int32_t kind)
     return kind >= kLinkCoManaged && kind <= kLinkSubordinate;
 }
 
-// The stamp of the open read scope, 0 when none is open; every outermost scope takes a new one,
-// unless it goes on with the last carrying scope's.
-uint32_t g_readStamp = 0;
+// The last read scope stamp given out; every outermost scope takes a new one, unless it goes on
+// with the last carrying scope's.
 uint32_t g_lastReadStamp = 0;
 
 // What the last carrying scope left for the next one to go on with.
@@ -67,15 +67,17 @@ uint32_t NewReadStamp()
 
 }  // namespace
 
-CQVGroupBox::CReadScope::CReadScope() : m_outermost(g_readStamp == 0)
+uint32_t CQVGroupBox::s_readStamp = 0;
+
+CQVGroupBox::CReadScope::CReadScope() : m_outermost(s_readStamp == 0)
 {
     if (m_outermost) {
-        g_readStamp = NewReadStamp();
+        s_readStamp = NewReadStamp();
     }
 }
 
 CQVGroupBox::CReadScope::CReadScope(const void* owner, uint64_t conditions)
-    : m_outermost(g_readStamp == 0), m_owner(owner), m_conditions(conditions)
+    : m_outermost(s_readStamp == 0), m_owner(owner), m_conditions(conditions)
 {
     if (!m_outermost) {
         return;
@@ -83,7 +85,7 @@ CQVGroupBox::CReadScope::CReadScope(const void* owner, uint64_t conditions)
     m_modelStamp = GetModelChangeStamp();
     const bool goesOn = owner != nullptr && g_carried.valid && g_carried.owner == owner &&
                         g_carried.conditions == conditions && g_carried.modelStamp == m_modelStamp;
-    g_readStamp = goesOn ? g_carried.readStamp : NewReadStamp();
+    s_readStamp = goesOn ? g_carried.readStamp : NewReadStamp();
 }
 
 CQVGroupBox::CReadScope::~CReadScope()
@@ -97,23 +99,18 @@ CQVGroupBox::CReadScope::~CReadScope()
         g_carried.owner = m_owner;
         g_carried.conditions = m_conditions;
         g_carried.modelStamp = m_modelStamp;
-        g_carried.readStamp = g_readStamp;
+        g_carried.readStamp = s_readStamp;
     }
-    g_readStamp = 0;
-}
-
-bool CQVGroupBox::IsKept(EReadKept which) const
-{
-    return g_readStamp != 0 && m_readStamp == g_readStamp && (m_readKept & which) != 0;
+    s_readStamp = 0;
 }
 
 bool CQVGroupBox::MarkKept(EReadKept which) const
 {
-    if (g_readStamp == 0) {
+    if (s_readStamp == 0) {
         return false;
     }
-    if (m_readStamp != g_readStamp) {
-        m_readStamp = g_readStamp;
+    if (m_readStamp != s_readStamp) {
+        m_readStamp = s_readStamp;
         m_readKept = 0;
     }
     m_readKept |= which;
@@ -174,7 +171,7 @@ void CQVGroupBox::SetPosition(XChPosition* position)
     m_kindStamp = ~uint64_t{0};
 }
 
-int32_t CQVGroupBox::GetPositionKind() const
+int32_t CQVGroupBox::ReadPositionKind() const
 {
     XChPosition* position = m_position.Get();
     if (position == nullptr) {
@@ -182,6 +179,8 @@ int32_t CQVGroupBox::GetPositionKind() const
     }
     const uint64_t stamp = GetModelChangeStamp();
     if (m_kindStamp == stamp) {
+        // Kept for this model state, which an open scope holds to its end.
+        MarkKept(kKeptKind);
         return m_keptKind;
     }
     const int32_t kind = position->GetLinkKind();
@@ -190,22 +189,44 @@ int32_t CQVGroupBox::GetPositionKind() const
         data != nullptr && data->GetDataFactory() != nullptr) {
         m_keptKind = kind;
         m_kindStamp = stamp;
+        MarkKept(kKeptKind);
     }
     return kind;
 }
 
-uint32_t CQVGroupBox::GetPositionState(bool effective) const
+uint32_t CQVGroupBox::ReadPositionState(bool effective) const
 {
-    const EReadKept which = effective ? kKeptEffectiveState : kKeptState;
-    uint32_t& kept = effective ? m_keptEffectiveState : m_keptState;
-    if (IsKept(which)) {
-        return kept;
-    }
     const uint32_t state = m_position ? m_position->GetState(effective) : 0;
-    if (MarkKept(which)) {
-        kept = state;
+    if (MarkKept(effective ? kKeptEffectiveState : kKeptState)) {
+        (effective ? m_keptEffectiveState : m_keptState) = state;
     }
     return state;
+}
+
+bool CQVGroupBox::GetBoxShadowPlacement(CShadowStyle& shadow) const
+{
+    if (!IsKept(kKeptShadow)) {
+        CShadowStyle read(CShadowStyle::kAllFieldsMask);
+        XChPosition* position = m_position.Get();
+        const bool found = position != nullptr && position->GetBoxShadow(read, m_chart != nullptr);
+        if (!MarkKept(kKeptShadow)) {
+            shadow.style = found ? read.style : CShadowStyle::kShadowNone;
+            shadow.offsetX = read.offsetX;
+            shadow.offsetY = read.offsetY;
+            shadow.direction = read.direction;
+            return found;
+        }
+        m_keptShadowFound = found;
+        m_keptShadowKind = found ? read.style : CShadowStyle::kShadowNone;
+        m_keptShadowX = read.offsetX;
+        m_keptShadowY = read.offsetY;
+        m_keptShadowDirection = read.direction;
+    }
+    shadow.style = m_keptShadowKind;
+    shadow.offsetX = m_keptShadowX;
+    shadow.offsetY = m_keptShadowY;
+    shadow.direction = m_keptShadowDirection;
+    return m_keptShadowFound;
 }
 
 bool CQVGroupBox::IsCoBox() const

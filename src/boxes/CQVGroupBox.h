@@ -21,6 +21,7 @@ namespace ywx {
 
 class CBoxStyle;
 class CLayoutInfo;
+class CShadowStyle;
 class CQVBox;
 class XChPosition;
 
@@ -125,10 +126,21 @@ public:
     // ---- The position ----
     XChPosition* GetPosition() const { return m_position.Get(); }
     void SetPosition(XChPosition* position);
-    // The position's link kind; kLinkUnbound without a position.
-    int32_t GetPositionKind() const;
+    // The position's link kind; kLinkUnbound without a position. The walks ask it of every
+    // child, and the box tree passes of every box many times: a kept answer comes inline.
+    int32_t GetPositionKind() const { return IsKept(kKeptKind) ? m_keptKind : ReadPositionKind(); }
     // The position's state word; 0 without a position.
-    uint32_t GetPositionState(bool effective) const;
+    uint32_t GetPositionState(bool effective) const
+    {
+        if (effective) {
+            return IsKept(kKeptEffectiveState) ? m_keptEffectiveState : ReadPositionState(true);
+        }
+        return IsKept(kKeptState) ? m_keptState : ReadPositionState(false);
+    }
+    // The position's box shadow as far as it places the shadow: its kind, offsets and direction
+    // (the colours are not read). False, with the kind kShadowNone, when the position gives none
+    // or there is no position. Kept like the state.
+    bool GetBoxShadowPlacement(CShadowStyle& shadow) const;
     bool IsCoBox() const;
     bool IsGhost() const;
     // Never reused within the process; the first box made gets 1.
@@ -304,7 +316,7 @@ protected:
     int32_t KeptOwnShape() const;
 
     // Values kept for the read scope of stamp m_readStamp; a bit of m_readKept per value.
-    enum EReadKept : uint8_t {
+    enum EReadKept : uint16_t {
         kKeptState = 0x1,
         kKeptEffectiveState = 0x2,
         kKeptCode = 0x4,
@@ -312,11 +324,16 @@ protected:
         kKeptShape = 0x10,
         kKeptDesign = 0x20,
         kKeptSpacing = 0x40,
+        kKeptKind = 0x80,
+        kKeptShadow = 0x100,
     };
     // Whether the value is kept for the open scope; false, and nothing kept, outside one.
     // MarkKept answers whether a scope is open: only then is the value read written to be kept
     // (a scope may go on with it in a later layout).
-    bool IsKept(EReadKept which) const;
+    bool IsKept(EReadKept which) const
+    {
+        return s_readStamp != 0 && m_readStamp == s_readStamp && (m_readKept & which) != 0;
+    }
     bool MarkKept(EReadKept which) const;
 
     CDPoint m_origin;
@@ -352,15 +369,23 @@ private:
     bool m_freeFormKnown = false;
     bool m_inFreeFormBranch = false;
 
+    // The stamp of the open read scope, 0 when none is open.
+    static uint32_t s_readStamp;
+    // The reads behind the kept answers of GetPositionKind and GetPositionState.
+    int32_t ReadPositionKind() const;
+    uint32_t ReadPositionState(bool effective) const;
     // The position's arrangement code, kept like the values above.
     int32_t KeptArrangementCode() const;
     // The position's part of the branch spacing, kept like the values above.
     nsLayout::BranchSpacing KeptPositionSpacing() const;
     mutable uint32_t m_readStamp = 0;
-    mutable uint8_t m_readKept = 0;
+    mutable uint16_t m_readKept = 0;
+    // Whether the position gave a box shadow (the rest of it below).
+    mutable bool m_keptShadowFound = false;
     // The position's link kind as read in the model state of m_kindStamp: the walks ask it of
     // every child to hold co-boxes back, in and outside the layout.
     mutable int32_t m_keptKind = 0;
+    mutable int32_t m_keptShadowKind = 0;
     mutable uint64_t m_kindStamp = ~uint64_t{0};
     mutable uint32_t m_keptState = 0;
     mutable uint32_t m_keptEffectiveState = 0;
@@ -370,6 +395,10 @@ private:
     mutable int32_t m_keptShape = 0;
     // What the position gives of the branch spacing, before the room for line labels.
     mutable nsLayout::BranchSpacing m_keptSpacing;
+    // What else places the box shadow: its direction and offsets.
+    mutable int32_t m_keptShadowDirection = 0;
+    mutable double m_keptShadowX = 0.0;
+    mutable double m_keptShadowY = 0.0;
 };
 
 }  // namespace ywx

@@ -188,7 +188,12 @@ void CQVChart::RunLayoutPass(CLayoutInfo* info)
     const bool reload = (info->GetReason() & CLayoutInfo::kReasonPageSettings) != 0;
     PageSettings* page = GetPageSettings(reload, info->GetPageSettings());
     const bool hasFreeObjects = !m_pageFreeObjects.IsEmpty() || !m_chartFreeObjects.IsEmpty();
-    UpdateBoxKindFlags();
+    {
+        // The walks below only read the boxes' position values: each goes on with what the
+        // last read, unless the model changed since.
+        const CQVGroupBox::CReadScope reads(ReadScopeOwner(*this), ReadScopeConditions(*this));
+        UpdateBoxKindFlags();
+    }
 
     CDRect minimumMargins;
     if (page != nullptr) {
@@ -259,6 +264,7 @@ void CQVChart::RunLayoutPass(CLayoutInfo* info)
         const bool skipFreeForm = SkipsFreeFormParts(false);
         SLineAndShadowBounds tree;
         if (root != nullptr) {
+            const CQVGroupBox::CReadScope reads(ReadScopeOwner(*this), ReadScopeConditions(*this));
             tree = GetLineAndShadowBounds(*root, skipFreeForm);
         }
         u.UnionWith(tree.connectors);
@@ -392,7 +398,11 @@ void CQVChart::RunLayoutPass(CLayoutInfo* info)
         bool changed = false;
         const CDPoint origin = root->GetOrigin();
         CDRect withoutComments;
-        CDRect all = GetContentBounds(true, false, &withoutComments);
+        CDRect all;
+        {
+            const CQVGroupBox::CReadScope reads(ReadScopeOwner(*this), ReadScopeConditions(*this));
+            all = GetContentBounds(true, false, &withoutComments);
+        }
         if (centreAcross) {
             all.left -= all.Width() - withoutComments.Width();
         }

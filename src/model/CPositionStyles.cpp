@@ -3,6 +3,7 @@
 #include "core/CDataFactory.h"
 #include "core/ExactCast.h"
 #include "core/XProject.h"
+#include "definitions/CDesignItem.h"
 #include "definitions/CPositionDesign.h"
 #include "definitions/XChBoxDesign.h"
 #include "definitions/XChClamping.h"
@@ -141,6 +142,40 @@ XPtr<XChBoxDesign> SubChartDesignOf(CDataUnknown* chart)
     // The chart keeps a sub-chart design there: one class comparison, not a search of the
     // design's bases on each spacing read of each box.
     return XPtr<XChBoxDesign>(CastVia<CSubChartDesign, XChBoxDesign>(found.Get()));
+}
+
+// The group distance a design item gives. Every position of a chart reads it from the same item
+// of the chart's sub-chart design, so the last answer is kept under the item and its style
+// stamp, which moves with every change (or possible change) of what the item holds; only the
+// item class itself answers from its held style alone.
+bool ReadGroupDistance(CDataUnknown& design, double& distance)
+{
+    struct SKept {
+        const CDataUnknown* item = nullptr;
+        uint64_t stamp = 0;
+        bool found = false;
+        double distance = 0.0;
+    };
+    thread_local SKept kept;
+    auto* item =
+        typeid(design) == typeid(CDesignItem) ? static_cast<CDesignItem*>(&design) : nullptr;
+    if (item != nullptr && kept.item == item && kept.stamp == item->StyleStamp()) {
+        if (kept.found) {
+            distance = kept.distance;
+        }
+        return kept.found;
+    }
+    XPropAuto<CPropT<CSpacingStyle, kPropBranchSpacing>> fromDesign(
+        CSpacingStyle::kMaskGrpDistance);
+    const bool found =
+        design.GetStyle(fromDesign, 0) && (fromDesign.GetMask() & CSpacingStyle::kMaskGrpDistance);
+    if (found) {
+        distance = fromDesign.grpDistance;
+    }
+    if (item != nullptr) {
+        kept = {item, item->StyleStamp(), found, fromDesign.grpDistance};
+    }
+    return found;
 }
 
 // The root as a box layout through its own cast, which every box layout answers: the same
@@ -561,11 +596,7 @@ bool CPosition::GetSpacingStyleOf(XProperty& property, uint32_t asked, bool clam
         XPtr<XObj> hold;
         CDataUnknown* design =
             DesignStyleSource(SubChartDesignOf(m_chartObject).Get(), kPropBranchSpacing, hold);
-        XPropAuto<CPropT<CSpacingStyle, kPropBranchSpacing>> fromDesign(
-            CSpacingStyle::kMaskGrpDistance);
-        if (design && design->GetStyle(fromDesign, 0) &&
-            (fromDesign.GetMask() & CSpacingStyle::kMaskGrpDistance)) {
-            style->grpDistance = fromDesign.grpDistance;
+        if (design && ReadGroupDistance(*design, style->grpDistance)) {
             style->mask |= CSpacingStyle::kMaskGrpDistance;
         }
     }

@@ -157,3 +157,54 @@ TEST_F(GroupReadScopeTest, ValuesReadOutsideAScopeAreNotKept)
 }
 
 }  // namespace
+
+namespace {
+
+struct SShadowRead {
+    bool found;
+    int32_t kind;
+    double offsetX;
+    int32_t direction;
+    bool operator==(const SShadowRead&) const = default;
+};
+
+SShadowRead ReadShadowOf(const CQVGroupBox& box)
+{
+    ywx::CShadowStyle shadow(ywx::CShadowStyle::kAllFieldsMask);
+    const bool found = box.GetBoxShadowPlacement(shadow);
+    return {found, shadow.style, shadow.offsetX, shadow.direction};
+}
+
+}  // namespace
+
+// The shadow that places a box's bounds is kept and carried like the state, and read afresh
+// outside a scope and once the model moved.
+TEST_F(GroupReadScopeTest, TheBoxShadowIsKeptLikeThePositionValues)
+{
+    const SShadowRead none{false, ywx::CShadowStyle::kShadowNone, 0.0, 0};
+    const SShadowRead drop{true, ywx::CShadowStyle::kShadowDrop, 0.25,
+                           ywx::CShadowStyle::kDirectionYNegated};
+    MoveModelStamp();
+    {
+        const CQVGroupBox::CReadScope scope(&m_chartA, 0);
+        EXPECT_EQ(ReadShadowOf(*m_root), none);
+    }
+    m_position->shadow.mask = ywx::CShadowStyle::kAllFieldsMask;
+    m_position->shadow.style = ywx::CShadowStyle::kShadowDrop;
+    m_position->shadow.offsetX = 0.25;
+    m_position->shadow.direction = ywx::CShadowStyle::kDirectionYNegated;
+    {
+        const CQVGroupBox::CReadScope scope(&m_chartA, 0);
+        EXPECT_EQ(ReadShadowOf(*m_root), none);
+    }
+    EXPECT_EQ(ReadShadowOf(*m_root), drop);
+    MoveModelStamp();
+    {
+        const CQVGroupBox::CReadScope scope(&m_chartA, 0);
+        EXPECT_EQ(ReadShadowOf(*m_root), drop);
+        m_position->shadow.style = ywx::CShadowStyle::kShadowNone;
+        EXPECT_EQ(ReadShadowOf(*m_root), drop);  // kept to the end of the scope
+    }
+    EXPECT_EQ(ReadShadowOf(*m_root), (SShadowRead{true, ywx::CShadowStyle::kShadowNone, 0.25,
+                                                  ywx::CShadowStyle::kDirectionYNegated}));
+}

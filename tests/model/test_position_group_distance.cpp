@@ -1,0 +1,97 @@
+// The distance between groups that positions take from their chart's sub-chart design follows
+// every change of the design item it comes from.
+#include <gtest/gtest.h>
+
+#include "PositionFixture.h"
+#include "definitions/CDesignItem.h"
+#include "definitions/XChBoxDesign.h"
+#include "styles/CSpacingStyle.h"
+#include "styles/EXProperty.h"
+#include "styles/XPropT.h"
+#include "styles/XProperty.h"
+
+namespace qvtest {
+namespace {
+
+// A sub-chart design whose one list hands out whichever design item the test puts in.
+class CGroupDistanceDesign final : public CFakeEntity<XChBoxDesign>, public XChDesignList {
+public:
+    explicit CGroupDistanceDesign(CDataUnknown* owner) : CFakeEntity(owner, -41, kTypeDesignMap) {}
+    int32_t GetId() override { return CDataUnknown::GetId(); }
+    int64_t GetStorageKey() override { return CFakeEntity::GetStorageKey(); }
+    bool FindDesignList(int32_t id, XPtr<XChDesignList>& out) override
+    {
+        out = id == -1 ? XPtr<XChDesignList>(this) : XPtr<XChDesignList>();
+        return !out.IsNull();
+    }
+    bool FindItem(int32_t kind, XPtr<XChDesignItem>& out) override
+    {
+        out = kind == kPropBranchSpacing && m_item ? XPtr<XChDesignItem>(m_item.Get())
+                                                   : XPtr<XChDesignItem>();
+        return !out.IsNull();
+    }
+    XPtr<CDesignItem> m_item;
+};
+
+XPtr<XProperty> GroupDistanceStyle(double distance)
+{
+    XPtr<XProperty> property;
+    if (!CreateProperty(&property, kPropBranchSpacing)) {
+        return property;
+    }
+    if (auto* spacing = dynamic_cast<XPropT<CSpacingStyle>*>(property.Get())) {
+        spacing->grpDistance = distance;
+        spacing->mask = CSpacingStyle::kMaskGrpDistance;
+    }
+    return property;
+}
+
+// What a box reads of the distance; -1 when the position gives none.
+double GroupDistanceOf(CPosition& box)
+{
+    CSpacingStyle spacing(CSpacingStyle::kMaskGrpDistance);
+    if (!box.GetBranchSpacing(spacing, true) || !(spacing.mask & CSpacingStyle::kMaskGrpDistance)) {
+        return -1.0;
+    }
+    return spacing.grpDistance;
+}
+
+// Every way the item's answer can change is seen by the next read: a new held style, a change
+// made through the held style, another item, an item that holds nothing (the position's own
+// distance stands) and the first item again.
+TEST_F(PositionTest, GroupDistanceFollowsEveryChangeOfTheDesignItem)
+{
+    CPosition* box = Person(m_root, 10);
+    ASSERT_NE(box, nullptr);
+    // Without a design item the position's own spacing answers.
+    const double own = GroupDistanceOf(*box);
+    XPtr<CGroupDistanceDesign> design(new CGroupDistanceDesign(m_project.Get()));
+    m_chart->m_subChartDesign = XPtr<CDataUnknown>(static_cast<CDataUnknown*>(design.Get()));
+    XPtr<CDesignItem> first = CDesignItem::Make(m_project.Get(), 1);
+    first->SetHeld(GroupDistanceStyle(0.25));
+    XPtr<CDesignItem> second = CDesignItem::Make(m_project.Get(), 2);
+    second->SetHeld(GroupDistanceStyle(2.0));
+    XPtr<CDesignItem> empty = CDesignItem::Make(m_project.Get(), 3);
+
+    design->m_item = first;
+    EXPECT_EQ(GroupDistanceOf(*box), 0.25);
+    EXPECT_EQ(GroupDistanceOf(*box), 0.25);
+    first->SetHeld(GroupDistanceStyle(0.5));
+    EXPECT_EQ(GroupDistanceOf(*box), 0.5);
+    if (auto* held = dynamic_cast<XPropT<CSpacingStyle>*>(first->Held())) {
+        held->grpDistance = 1.5;
+    }
+    EXPECT_EQ(GroupDistanceOf(*box), 1.5);
+    design->m_item = second;
+    EXPECT_EQ(GroupDistanceOf(*box), 2.0);
+    design->m_item = empty;
+    EXPECT_EQ(GroupDistanceOf(*box), own);
+    design->m_item = first;
+    EXPECT_EQ(GroupDistanceOf(*box), 1.5);
+
+    design->m_item = nullptr;
+    m_chart->m_subChartDesign = nullptr;
+}
+
+}  // namespace
+}  // namespace qvtest
