@@ -2,6 +2,7 @@
 
 #include <sanitizer/asan_interface.h>
 
+#include <algorithm>
 #include <new>
 #include <utility>
 
@@ -46,30 +47,30 @@ bool IsTrackedPosition(const XChPosition* position)
 
 }  // namespace
 
-struct CQVConnector::SRetired {
-    XPtr<XChConnector> connector;
-    const XChPosition* madeFor;
-    CQVConnectorSegment::SKeptWidth width;
-    int32_t key;
-};
+namespace {
 
-CQVConnector::SRetired* CQVConnector::RecordIn(void* block)
+void PoisonBlock(void* block)
 {
-    // The record sits at the end of its block: the start stays poisoned under the address
-    // sanitizer, so a pointer kept to the deleted segment still fails there.
-    constexpr size_t kAlign = alignof(SRetired);
-    constexpr size_t kOffset = (sizeof(CQVConnectorSegment) - sizeof(SRetired)) / kAlign * kAlign;
-    static_assert(kOffset >= 2 * sizeof(void*));
-    return reinterpret_cast<SRetired*>(static_cast<char*>(block) + kOffset);
+    ASAN_POISON_MEMORY_REGION(block, sizeof(CQVConnectorSegment));
 }
+
+void UnpoisonBlock(void* block)
+{
+    ASAN_UNPOISON_MEMORY_REGION(block, sizeof(CQVConnectorSegment));
+}
+
+}  // namespace
 
 CQVConnector::~CQVConnector()
 {
-    DeleteAll();
-    DropRetired();
-    for (void* block : m_spare) {
-        ASAN_UNPOISON_MEMORY_REGION(block, sizeof(CQVConnectorSegment));
-        ::operator delete(block);
+    const uint32_t made = std::max(m_live, m_retiredEnd);
+    for (uint32_t i = 0; i < made; ++i) {
+        UnpoisonBlock(m_blocks[i]);
+        m_blocks[i]->~CQVConnectorSegment();
+    }
+    for (CQVConnectorSegment* block : m_blocks) {
+        UnpoisonBlock(block);
+        ::operator delete(static_cast<void*>(block));
     }
 }
 
@@ -88,6 +89,12 @@ void CQVConnector::NoteLookup(uint64_t stamp)
     }
 }
 
+void CQVConnector::Retire(CQVConnectorSegment* segment)
+{
+    segment->~CQVConnectorSegment();
+    PoisonBlock(segment);
+}
+
 nsLayout::ISegment* CQVConnector::CreateSegment(nsLayout::IContour* child, int key)
 {
     const CQVGroupBox* box = child != nullptr ? child->AsGroupBox() : m_owner;
@@ -96,42 +103,45 @@ nsLayout::ISegment* CQVConnector::CreateSegment(nsLayout::IContour* child, int k
     XPtr<XChConnector> connector;
     CQVConnectorSegment::SKeptWidth width{CQVConnectorSegment::kNoStamp, 0.0, 0, false};
     const XChPosition* madeFor = nullptr;
-    void* block = nullptr;
-    if (m_retired > 0) {
-        // The next segment of the last layout: the same position and key in the same model
-        // state find the same connector.
-        block = m_spare.back();
-        m_spare.pop_back();
-        --m_retired;
-        SRetired* record = RecordIn(block);
-        ASAN_UNPOISON_MEMORY_REGION(record, sizeof(SRetired));
-        if (record->madeFor != nullptr && record->madeFor == position && record->key == key &&
+    const uint32_t at = m_live;
+    // The next segment of the last layout, destroyed only once the lookup is done, so that a
+    // lookup that throws leaves the retired ones as they were.
+    CQVConnectorSegment* old = at < m_retiredEnd ? m_blocks[at] : nullptr;
+    if (old != nullptr) {
+        // The same position and key in the same model state find the same connector.
+        UnpoisonBlock(old);
+        if (old->m_madeFor != nullptr && old->m_madeFor == position && old->m_madeKey == key &&
             m_retiredStamp == stamp) {
-            connector = std::move(record->connector);
-            width = record->width;
+            connector = std::move(old->m_connector);
+            width = old->GetKeptWidth();
             madeFor = position;
         }
-        record->~SRetired();
-    } else if (!m_spare.empty()) {
-        block = m_spare.back();
-        m_spare.pop_back();
+    } else if (at < m_blocks.size()) {
+        UnpoisonBlock(m_blocks[at]);
+    } else {
+        void* block = ::operator new(sizeof(CQVConnectorSegment));
+        try {
+            m_blocks.push_back(static_cast<CQVConnectorSegment*>(block));
+        } catch (...) {
+            ::operator delete(block);
+            throw;
+        }
     }
     if (madeFor == nullptr) {
         ConnectorOf(position, key, connector);
         madeFor = IsTrackedPosition(position) ? position : nullptr;
     }
     NoteLookup(stamp);
-    CQVChart* chart = m_owner != nullptr ? m_owner->GetChart() : nullptr;
-    CQVConnectorSegment* segment = nullptr;
-    if (block != nullptr) {
-        ASAN_UNPOISON_MEMORY_REGION(block, sizeof(CQVConnectorSegment));
-        segment = new (block) CQVConnectorSegment(chart, nullptr);
-    } else {
-        segment = new CQVConnectorSegment(chart, nullptr);
+    if (old != nullptr) {
+        old->~CQVConnectorSegment();
     }
+    CQVChart* chart = m_owner != nullptr ? m_owner->GetChart() : nullptr;
+    auto* segment = new (static_cast<void*>(m_blocks[at])) CQVConnectorSegment(chart, nullptr);
     segment->m_connector = std::move(connector);
     segment->SetKeptWidth(width);
-    m_segments.push_back(SMade{std::unique_ptr<CQVConnectorSegment>(segment), madeFor, key});
+    segment->m_madeFor = madeFor;
+    segment->m_madeKey = key;
+    ++m_live;
     m_labelSegmentsValid = false;
     return segment;
 }
@@ -146,7 +156,7 @@ CQVConnectorSegment* CQVConnector::GetConnectorSegment(int index) const
     if (index < 0 || index >= GetSegmentCount()) {
         return nullptr;
     }
-    return m_segments[static_cast<size_t>(index)].segment.get();
+    return m_blocks[static_cast<size_t>(index)];
 }
 
 void CQVConnector::SetStartArrow(int key, bool on)
@@ -169,8 +179,8 @@ void CQVConnector::GetBounds(CDRect& rect, bool includeAll) const
 {
     rect = CDRect();
     bool any = false;
-    for (const SMade& made : m_segments) {
-        const CQVConnectorSegment* segment = made.segment.get();
+    for (uint32_t i = 0; i < m_live; ++i) {
+        const CQVConnectorSegment* segment = m_blocks[i];
         if (!includeAll && (segment->GetFlags() & CQVConnectorSegment::kFlagOutOfBounds) != 0) {
             continue;
         }
@@ -189,57 +199,46 @@ void CQVConnector::Relink(CQVGroupBox* owner)
 {
     m_owner = owner;
     CQVChart* chart = owner != nullptr ? owner->GetChart() : nullptr;
-    for (const SMade& made : m_segments) {
-        made.segment->SetChart(chart);
+    for (uint32_t i = 0; i < m_live; ++i) {
+        m_blocks[i]->SetChart(chart);
     }
 }
 
 void CQVConnector::Offset(double dx, double dy)
 {
-    for (const SMade& made : m_segments) {
-        made.segment->Offset(dx, dy);
+    for (uint32_t i = 0; i < m_live; ++i) {
+        m_blocks[i]->Offset(dx, dy);
     }
 }
 
 void CQVConnector::DropRetired()
 {
-    for (size_t i = m_spare.size() - m_retired; i < m_spare.size(); ++i) {
-        SRetired* record = RecordIn(m_spare[i]);
-        ASAN_UNPOISON_MEMORY_REGION(record, sizeof(SRetired));
-        record->~SRetired();
-        ASAN_POISON_MEMORY_REGION(m_spare[i], sizeof(CQVConnectorSegment));
+    for (uint32_t i = m_live; i < m_retiredEnd; ++i) {
+        UnpoisonBlock(m_blocks[i]);
+        Retire(m_blocks[i]);
     }
-    m_retired = 0;
+    m_retiredEnd = 0;
 }
 
 void CQVConnector::DeleteAll()
 {
     // What the last layout left and this one did not take is of no use to the next.
     DropRetired();
-    // The blocks come from the plain operator new (the final class), so they go back to it, or
-    // to the next segments, once their objects are destroyed. Only lookups made in one model
-    // state are worth keeping: the next layout can use them only in that state.
+    // Only lookups made in one model state are worth keeping: the next layout can use them only
+    // in that state. Kept or not, a deleted segment's block is poisoned under the address
+    // sanitizer, so that a pointer kept to it still fails there.
     const bool keep = m_lookedUp && m_lookupStamp != kMixedStamps;
-    m_spare.reserve(m_spare.size() + m_segments.size());
-    for (size_t i = m_segments.size(); i-- > 0;) {
-        SMade& made = m_segments[i];
-        CQVConnectorSegment* object = made.segment.release();
-        SRetired record{std::move(object->m_connector), made.madeFor, object->GetKeptWidth(),
-                        made.key};
-        object->~CQVConnectorSegment();
-        // A pointer kept to a deleted segment still fails under the address sanitizer.
-        ASAN_POISON_MEMORY_REGION(object, sizeof(CQVConnectorSegment));
+    for (uint32_t i = 0; i < m_live; ++i) {
         if (keep) {
-            SRetired* slot = RecordIn(object);
-            ASAN_UNPOISON_MEMORY_REGION(slot, sizeof(SRetired));
-            new (slot) SRetired(std::move(record));
-            ++m_retired;
+            PoisonBlock(m_blocks[i]);
+        } else {
+            Retire(m_blocks[i]);
         }
-        m_spare.push_back(object);
     }
+    m_retiredEnd = keep ? m_live : 0;
     m_retiredStamp = m_lookupStamp;
     m_lookedUp = false;
-    m_segments.clear();
+    m_live = 0;
     m_labelSegmentsValid = false;
 }
 
@@ -253,8 +252,8 @@ CQVConnectorSegment* CQVConnector::FindLabelSegment(const XChPosition* position)
             m_labelSegments = std::make_unique<std::unordered_map<const XChPosition*, int>>();
         }
         m_labelSegments->clear();
-        for (size_t i = 0; i < m_segments.size(); ++i) {
-            XChConnector* connector = m_segments[i].segment->GetConnector();
+        for (uint32_t i = 0; i < m_live; ++i) {
+            XChConnector* connector = m_blocks[i]->GetConnector();
             if (connector == nullptr) {
                 continue;
             }
@@ -281,8 +280,8 @@ void CQVConnector::DrawSegments(qvplatform::CGraphics& g, ChartDrawContext* cont
     CShadowStyle shadow(CShadowStyle::kAllFieldsMask);
     const CShadowStyle* shared = nullptr;
     bool read = false;
-    for (const SMade& made : m_segments) {
-        CQVConnectorSegment* segment = made.segment.get();
+    for (uint32_t i = 0; i < m_live; ++i) {
+        CQVConnectorSegment* segment = m_blocks[i];
         if (!drawable(*segment)) {
             continue;
         }
@@ -297,8 +296,8 @@ void CQVConnector::DrawSegments(qvplatform::CGraphics& g, ChartDrawContext* cont
         }
         segment->DrawSegment(g, context, kLineDrawShadow, shared);
     }
-    for (const SMade& made : m_segments) {
-        made.segment->DrawSegment(g, context, kLineDrawLine, nullptr);
+    for (uint32_t i = 0; i < m_live; ++i) {
+        m_blocks[i]->DrawSegment(g, context, kLineDrawLine, nullptr);
     }
 }
 

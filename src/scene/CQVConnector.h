@@ -38,7 +38,7 @@ public:
     // without a child); the lookup may find none.
     nsLayout::ISegment* CreateSegment(nsLayout::IContour* child, int key);
     nsLayout::ISegment* GetSegment(int index) const;
-    int GetSegmentCount() const { return static_cast<int>(m_segments.size()); }
+    int GetSegmentCount() const { return static_cast<int>(m_live); }
     CQVConnectorSegment* GetConnectorSegment(int index) const;
     // The segment a line label of the position sits on: the first whose connector (the line
     // into a box, id 1 or 4) the position owns; null when none. Indexed on first use after a
@@ -58,42 +58,36 @@ public:
     void DrawSegments(qvplatform::CGraphics& g, ChartDrawContext* context);
 
 private:
-    // A segment and what it was made for: the position whose connector of this key it shows,
-    // null when the lookup may not be carried to the next layout.
-    struct SMade {
-        std::unique_ptr<CQVConnectorSegment> segment;
-        const XChPosition* madeFor;
-        int32_t key;
-    };
-    // What a deleted segment leaves in its block for the next layout; defined with the code.
-    struct SRetired;
-    static SRetired* RecordIn(void* block);
-
     XChConnector* FindOwnerConnector(int key, XPtr<XChConnector>& holder) const;
     // The lookups of the live segments happened in this model state.
     void NoteLookup(uint64_t stamp);
-    // Releases what the retired blocks still hold; they stay as spare storage.
+    // Destroys the retired segments; their blocks stay as spare storage.
     void DropRetired();
+    // Destroys the segment in a block, which stays as storage (poisoned for the address
+    // sanitizer, so that a pointer kept to the segment still fails).
+    static void Retire(CQVConnectorSegment* segment);
 
     CQVGroupBox* m_owner;
-    std::vector<SMade> m_segments;
-    // Storage of segments deleted by DeleteAll, each block sized for one segment and holding no
-    // segment: every layout deletes the segments and makes about as many again, so the next ones
-    // are built in place instead of each going through the general heap. The last m_retired
-    // blocks, the first deleted segment's at the back, hold what their segments were made for:
-    // a layout of an unchanged chart makes the same segments in the same order, and takes the
-    // connector and its width from there instead of looking them up again.
-    std::vector<void*> m_spare;
-    size_t m_retired = 0;
+    // One block per segment, in the order made: [0, m_live) hold the live segments. Every layout
+    // deletes the segments and makes about as many again, so DeleteAll keeps the blocks: the
+    // next segments are built in them instead of each going through the general heap, and the
+    // n-th one of the next layout in the block of the n-th one of this. The blocks
+    // [m_live, m_retiredEnd) hold segments deleted by the last DeleteAll, still constructed: a
+    // layout of an unchanged chart makes the same segments in the same order, and takes the
+    // connector and its width from the one before it instead of looking them up again. The
+    // blocks after both hold no segment.
+    std::vector<CQVConnectorSegment*> m_blocks;
+    uint32_t m_live = 0;
+    uint32_t m_retiredEnd = 0;
     // The model state in which the retired segments' connectors were looked up.
     uint64_t m_retiredStamp = 0;
     // The model state of the live segments' lookups; kMixedStamps when they differ.
     uint64_t m_lookupStamp = 0;
     bool m_lookedUp = false;
+    mutable bool m_labelSegmentsValid = false;
     // Position to the index of its label segment; valid until the segments change. Made on
     // first use: most boxes are never asked.
     mutable std::unique_ptr<std::unordered_map<const XChPosition*, int>> m_labelSegments;
-    mutable bool m_labelSegmentsValid = false;
 };
 
 }  // namespace ywx

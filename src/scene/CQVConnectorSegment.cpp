@@ -1,6 +1,7 @@
 #include "scene/CQVConnectorSegment.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -40,17 +41,73 @@ bool IsTracked(XChConnector& connector)
 }  // namespace
 
 CQVConnectorSegment::CQVConnectorSegment(CQVChart* chart, const CDPoint& start, const CDPoint& end)
-    : CQVElement(chart), m_start(start), m_end(end)
+    : CQVElement(chart), m_ownStyle(&EmptyOwnStyle()), m_start(start), m_end(end)
 {
     UpdateBounds();
 }
 
 CQVConnectorSegment::CQVConnectorSegment(CQVChart* chart, XChConnector* connector)
-    : CQVElement(chart), m_connector(connector)
+    : CQVElement(chart), m_connector(connector), m_ownStyle(&EmptyOwnStyle())
 {
 }
 
-CQVConnectorSegment::~CQVConnectorSegment() = default;
+CQVConnectorSegment::~CQVConnectorSegment()
+{
+    if (OwnsStyle()) {
+        delete m_ownStyle;
+    }
+}
+
+const CLineStyle& CQVConnectorSegment::EmptyOwnStyle()
+{
+    static const CLineStyle empty(0);
+    return empty;
+}
+
+bool CQVConnectorSegment::IsEmptyOwnStyle(const CLineStyle& style)
+{
+    // To the bit, so that the shared record reads exactly as the copy it stands for.
+    const CLineStyle& empty = EmptyOwnStyle();
+    const auto same = [](double a, double b) {
+        return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+    };
+    const auto sameArrow = [&same](const CArrowFormat& a, const CArrowFormat& b) {
+        return a.kind == b.kind && same(a.height, b.height) && same(a.length, b.length) &&
+               same(a.offset, b.offset);
+    };
+    return style.mask == empty.mask && style.style == empty.style &&
+           style.direction == empty.direction && style.color == empty.color &&
+           same(style.width, empty.width) && sameArrow(style.startArrow, empty.startArrow) &&
+           sameArrow(style.endArrow, empty.endArrow) && style.lineMode == empty.lineMode;
+}
+
+void CQVConnectorSegment::SetOwnStyle(const CLineStyle& style)
+{
+    if (IsEmptyOwnStyle(style)) {
+        if (OwnsStyle()) {
+            delete m_ownStyle;
+            m_ownStyle = &EmptyOwnStyle();
+        }
+        return;
+    }
+    if (OwnsStyle()) {
+        const_cast<CLineStyle*>(m_ownStyle)->CopyFrom(style);
+    } else {
+        auto* own = new CLineStyle(0);
+        own->CopyFrom(style);
+        m_ownStyle = own;
+    }
+}
+
+void CQVConnectorSegment::ClearOwnStyleMask()
+{
+    if (!OwnsStyle() || m_ownStyle->mask == 0) {
+        return;
+    }
+    CLineStyle cleared(*m_ownStyle);
+    cleared.mask = 0;
+    SetOwnStyle(cleared);
+}
 
 XObj* CQVConnectorSegment::GetData() const
 {
@@ -69,11 +126,11 @@ CLineStyle CQVConnectorSegment::GetEffectiveLineStyle(CConnectorStyleCache& cach
 
 CLineStyle CQVConnectorSegment::EffectiveStyle(CConnectorStyleCache* cache) const
 {
-    CLineStyle style(m_ownStyle);
+    CLineStyle style(*m_ownStyle);
     XChConnector* connector = m_connector.Get();
     int32_t arrows = 0;
     if (connector != nullptr) {
-        const uint32_t wanted = CLineStyle::kAllFieldsMask & ~m_ownStyle.mask;
+        const uint32_t wanted = CLineStyle::kAllFieldsMask & ~m_ownStyle->mask;
         if (wanted != 0) {
             if (cache != nullptr) {
                 bool filled = false;
@@ -111,23 +168,24 @@ double CQVConnectorSegment::GetLineWidth() const
     }
     // An own width is never replaced by the connector's, so the connector's line style (a
     // resolution through the model on every read) is needed only without one.
-    if ((m_ownStyle.mask & CLineStyle::kMaskWidth) != 0) {
-        return m_ownStyle.width;
+    const CLineStyle& own = *m_ownStyle;
+    if ((own.mask & CLineStyle::kMaskWidth) != 0) {
+        return own.width;
     }
     // The effective style's width: the stored one where the style gives it, else the own
     // record's (unmasked) value.
-    const auto wanted = static_cast<uint8_t>(CLineStyle::kAllFieldsMask & ~m_ownStyle.mask);
+    const auto wanted = static_cast<uint8_t>(CLineStyle::kAllFieldsMask & ~own.mask);
     const uint64_t stamp = GetModelChangeStamp();
     if (m_widthStamp != stamp || m_widthFields != wanted) {
         CLineStyle stored(wanted);
         const bool found = connector->GetLineStyle(stored, kStyleReadFlag) &&
                            (stored.mask & CLineStyle::kMaskWidth) != 0;
         if (!IsTracked(*connector)) {
-            return found ? stored.width : m_ownStyle.width;
+            return found ? stored.width : own.width;
         }
         SetKeptWidth({stamp, found ? stored.width : 0.0, wanted, found});
     }
-    return m_widthFound ? m_keptWidth : m_ownStyle.width;
+    return m_widthFound ? m_keptWidth : own.width;
 }
 
 void CQVConnectorSegment::UpdateBounds()
@@ -278,26 +336,28 @@ CLineStyle CQVConnectorSegment::ReferenceStyle(nsLayout::IContour* box,
     }
     if (const CQVConnectorSegment* other =
             segment != nullptr ? segment->AsConnectorSegment() : nullptr) {
-        style.CopyFrom(other->m_ownStyle);
+        style.CopyFrom(*other->m_ownStyle);
     }
     return style;
 }
 
 void CQVConnectorSegment::TakeStyle(nsLayout::IContour* box, nsLayout::ISegment* segment)
 {
-    m_ownStyle.mask = 0;
     if (box == nullptr && segment == nullptr) {
+        ClearOwnStyleMask();
         return;
     }
-    m_ownStyle.CopyFrom(ReferenceStyle(box, segment));
+    CLineStyle taken(0);
+    taken.CopyFrom(ReferenceStyle(box, segment));
+    SetOwnStyle(taken);
 }
 
 void CQVConnectorSegment::ClearStyleIfDifferent(nsLayout::IContour* box,
                                                 nsLayout::ISegment* segment)
 {
     const CLineStyle reference = ReferenceStyle(box, segment);
-    if (m_ownStyle.mask != reference.mask || !m_ownStyle.IsEqual(reference)) {
-        m_ownStyle.mask = 0;
+    if (m_ownStyle->mask != reference.mask || !m_ownStyle->IsEqual(reference)) {
+        ClearOwnStyleMask();
     }
 }
 

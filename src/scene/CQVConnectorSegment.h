@@ -12,6 +12,7 @@ namespace ywx {
 class CConnectorStyleCache;
 class CShadowStyle;
 class XChConnector;
+class XChPosition;
 
 // One straight segment of a connecting line between boxes: a scene element that the tree
 // layout places through nsLayout::ISegment. It refers to the model's connector, which carries
@@ -85,12 +86,12 @@ public:
     int GetStartJoin() const { return m_startJoin; }
     int GetEndJoin() const { return m_endJoin; }
     int GetFlags() const { return m_flags; }
-    const CLineStyle& GetOwnStyle() const { return m_ownStyle; }
+    const CLineStyle& GetOwnStyle() const { return *m_ownStyle; }
     CQVConnectorSegment* GetLinkedSegment() const { return m_linked; }
 
 private:
     // The connector hands the connector and the width it read on to the segment that takes this
-    // one's place in the next layout.
+    // one's place in the next layout, and keeps in it what it made the segment for.
     friend class CQVConnector;
 
     // The style TakeStyle would take from a box or segment; empty from neither.
@@ -123,21 +124,33 @@ private:
         m_widthFound = kept.found;
     }
 
+    // The own style is nearly always the empty record (no clamping rule gives the line one): the
+    // segment then points to one shared record and owns a copy only when it differs from it.
+    static const CLineStyle& EmptyOwnStyle();
+    static bool IsEmptyOwnStyle(const CLineStyle& style);
+    void SetOwnStyle(const CLineStyle& style);
+    // Clears the own style's mask and keeps its fields, as a record whose mask is cleared does.
+    void ClearOwnStyleMask();
+    bool OwnsStyle() const { return m_ownStyle != &EmptyOwnStyle(); }
+
     CQVConnectorSegment* m_linked = nullptr;
     // Counted, so that a rebuild that comes late never finds the connector gone.
     XPtr<XChConnector> m_connector;
-    int m_startJoin = nsLayout::kJoinLine;
-    // Beside the join, in what would be padding.
-    mutable uint8_t m_widthFields = 0;
-    mutable bool m_widthFound = false;
+    const CLineStyle* m_ownStyle;
+    // What the connector made the segment for: the position whose connector of this key it
+    // shows, null when the lookup may not be carried to the next layout.
+    const XChPosition* m_madeFor = nullptr;
     CDPoint m_start;
     CDPoint m_end;
-    int m_endJoin = nsLayout::kJoinLine;
-    int m_flags = 0;
     CDRect m_bounds;
-    CLineStyle m_ownStyle{0};
     mutable uint64_t m_widthStamp = kNoStamp;
     mutable double m_keptWidth = 0.0;
+    int m_startJoin = nsLayout::kJoinLine;
+    int m_endJoin = nsLayout::kJoinLine;
+    int m_flags = 0;
+    int32_t m_madeKey = 0;
+    mutable uint8_t m_widthFields = 0;
+    mutable bool m_widthFound = false;
 };
 
 }  // namespace ywx

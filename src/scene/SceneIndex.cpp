@@ -184,6 +184,7 @@ void CSceneIndex::ForgetEntries()
 {
     m_entries.clear();
     ForgetAllButEntries();
+    ClearIds();
 }
 
 void CSceneIndex::ForgetAllButEntries()
@@ -193,7 +194,6 @@ void CSceneIndex::ForgetAllButEntries()
     m_goneCount = 0;
     m_addedByOrder.clear();
     m_loose.clear();
-    ClearIds();
     ++m_generation;
 }
 
@@ -211,6 +211,12 @@ void CSceneIndex::BeginBulkLoad(size_t expected)
     // so that a load of the rectangles the tree holds, give or take a few, keeps the tree.
     m_loadTreeCount = m_packedCount;
     m_loadCount = 0;
+    // When every entry is a packed one, still there, and entered under its place, a load of the
+    // same elements in the same order (as a layout pass makes) finds the table from elements to
+    // entries right as it is.
+    m_loadSameElements = m_entries.size() == m_packedCount && m_liveCount == m_packedCount &&
+                         m_goneCount == 0 && m_addedByOrder.empty() &&
+                         m_slotCount == m_packedCount;
     ForgetAllButEntries();
     m_entries.reserve(expected);
     m_loading = true;
@@ -230,8 +236,10 @@ void CSceneIndex::AddBulk(CQVElement* element, const CDRect& rect)
         const SEntry& old = m_entries[m_loadCount];
         packedAsIs = m_loadCount < m_loadTreeCount && old.place != kLoose &&
                      std::memcmp(&old.rect, &normal, sizeof(CDRect)) == 0;
+        m_loadSameElements = m_loadSameElements && old.element == element;
     } else {
         m_entries.emplace_back();
+        m_loadSameElements = false;
     }
     SEntry& entry = m_entries[m_loadCount++];
     entry.element = element;
@@ -243,6 +251,20 @@ void CSceneIndex::AddBulk(CQVElement* element, const CDRect& rect)
 void CSceneIndex::EndBulkLoad()
 {
     m_loading = false;
+    if (m_loadSameElements && m_loadCount == m_entries.size()) {
+        // The elements the last load had, in its order: their ids and order keys stand.
+        m_liveCount = m_loadCount;
+        m_packedCount = m_loadCount;
+        if (m_loadCount != m_loadTreeCount || !KeepTreeForFewMoves()) {
+            for (SEntry& entry : m_entries) {
+                entry.place = kTree;
+            }
+            PackTree();
+        }
+        ++m_generation;
+        return;
+    }
+    ClearIds();
     m_entries.resize(m_loadCount);
     ReserveIds(m_loadCount);
     size_t kept = 0;

@@ -93,7 +93,8 @@ private:
     void EraseId(const CQVElement* element);
     void ClearIds();
     // Empties the entries, the ids and the order; the packed tree stays. The second keeps the
-    // entries' storage as it is, for a load to write over.
+    // entries' storage as it is, for a load to write over, and the ids for the load to keep
+    // or clear.
     void ForgetEntries();
     void ForgetAllButEntries();
     void GrowIds();
@@ -138,6 +139,9 @@ private:
     // While loading: the entries written so far, and how many entries the tree was packed from.
     size_t m_loadCount = 0;
     size_t m_loadTreeCount = 0;
+    // While loading: whether every element so far is the one the entry at its place had, and
+    // the ids of the last load may stand.
+    bool m_loadSameElements = false;
     // Scratch of queries and packing.
     mutable std::vector<uint32_t> m_found;
     mutable std::vector<uint8_t> m_marks;

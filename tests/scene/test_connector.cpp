@@ -304,6 +304,75 @@ TEST(Connector, SegmentsMadeAgainStartFreshAndOwnWidthSetsBounds)
     }
 }
 
+// An own style keeps its fields when only its mask is cleared: a line whose connector gives no
+// width is as wide as the own record says, set or not. Copies between segments carry every
+// field, and a copy of an empty record is empty again.
+TEST(Connector, OwnStyleKeepsItsFieldsThroughClearsAndCopies)
+{
+    SFixture f;
+    f.connector->style.mask &= ~CLineStyle::kMaskWidth;
+    f.position->lineStyle.color = 0x00FF00;
+    f.position->lineStyle.width = 0.3;  // not in the mask
+    CQVConnectorSegment* s = f.Segment(0, 0, 1, 0);
+    CQVConnectorSegment* empty = f.Segment(0, 0, 1, 0);
+    const CLineStyle blank(0);
+    const auto expectStyle = [](const CQVConnectorSegment& segment, uint32_t mask,
+                                COLORREF color, double width, const char* step) {
+        EXPECT_EQ(segment.GetOwnStyle().mask, mask) << step;
+        EXPECT_EQ(segment.GetOwnStyle().color, color) << step;
+        EXPECT_EQ(segment.GetOwnStyle().width, width) << step;
+        EXPECT_EQ(segment.GetLineWidth(), width) << step;
+    };
+    expectStyle(*s, 0, blank.color, blank.width, "made");
+    s->TakeStyle(&f.box, nullptr);
+    expectStyle(*s, CLineStyle::kMaskColor, 0x00FF00, 0.3, "taken from the box");
+    s->TakeStyle(nullptr, nullptr);
+    expectStyle(*s, 0, 0x00FF00, 0.3, "mask cleared");
+    CQVConnectorSegment* copy = f.Segment(0, 0, 1, 0);
+    copy->TakeStyle(nullptr, s);
+    expectStyle(*copy, 0, 0x00FF00, 0.3, "copied");
+    s->TakeStyle(&f.box, nullptr);
+    s->ClearStyleIfDifferent(nullptr, empty);
+    expectStyle(*s, 0, 0x00FF00, 0.3, "cleared as different");
+    s->TakeStyle(nullptr, empty);
+    expectStyle(*s, 0, blank.color, blank.width, "copied from an empty one");
+    EXPECT_EQ(s->GetOwnStyle().style, blank.style);
+}
+
+// Layouts make more or fewer segments than the one before: each one made starts from nothing
+// of the segment it replaces, and what no segment takes goes with the connector.
+TEST(Connector, LayoutsOfOtherCountsMakeFreshSegments)
+{
+    SFixture f;
+    XPtr<CFakeConnector> second(new CFakeConnector);
+    f.position->connectors[1] = second;
+    CQVConnector& c = f.box.GetConnector();
+    for (const int count : {3, 1, 4, 0, 2, 5}) {
+        c.DeleteAll();
+        std::vector<CQVConnectorSegment*> made;
+        for (int i = 0; i < count; ++i) {
+            auto* s = dynamic_cast<CQVConnectorSegment*>(c.CreateSegment(nullptr, i % 2));
+            ASSERT_NE(s, nullptr);
+            EXPECT_EQ(s->GetConnector(), i % 2 == 0 ? f.connector.Get() : second.Get());
+            EXPECT_EQ(s->GetFlags(), 0) << count;
+            EXPECT_EQ(s->GetLinkedSegment(), nullptr) << count;
+            EXPECT_EQ(s->GetOwnStyle().mask, 0u) << count;
+            EXPECT_EQ(s->GetOwnStyle().color, 0u) << count;
+            EXPECT_FALSE(s->IsSelected(nullptr)) << count;
+            // State for the next layout not to find.
+            s->TakeStyle(&f.box, nullptr);
+            s->SetFlag(CQVConnectorSegment::kFlagOutOfBounds, true);
+            s->SetSelected(true);
+            s->SetLinked(made.empty() ? nullptr : made.back());
+            made.push_back(s);
+        }
+        ASSERT_EQ(c.GetSegmentCount(), count);
+        for (int i = 0; i < count; ++i) {
+            EXPECT_EQ(c.GetConnectorSegment(i), made[static_cast<size_t>(i)]);
+        }
+    }
+}
+
 TEST(Connector, DrawsAllShadowsBeforeAllLines)
 {
     SFixture f;

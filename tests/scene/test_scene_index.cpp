@@ -314,3 +314,104 @@ TEST(SceneIndex, ReloadsWithAFewMovesAnswerAsAPlainListWould)
         items = saved;
     }
 }
+
+// A layout pass loads the elements of the last load in the same order; the table from elements
+// to entries may stand only when nothing was added or removed one by one since. Whatever came
+// before, a reload answers for its own elements: found, moved and removed one by one, and in
+// its order.
+TEST(SceneIndex, ReloadsOfTheSameElementsFindExactlyThose)
+{
+    CSceneElement a(ekBox), b(ekConnector), c(ekBox), d(ekBox);
+    const CDRect ra(0, 0, 1, 1);
+    const CDRect rb(1, 0, 2, 1);
+    const CDRect rc(2, 0, 3, 1);
+    const CDRect rd(3, 0, 4, 1);
+    using SItems = std::vector<CSceneIndex::SItem>;
+    const SItems abc{{&a, ra}, {&b, rb}, {&c, rc}};
+    struct SCase {
+        const char* name;
+        SItems first;
+        void (*between)(CSceneIndex&, CQVElement*, CQVElement*, CQVElement*, CQVElement*);
+        SItems second;
+    };
+    const auto none = [](CSceneIndex&, CQVElement*, CQVElement*, CQVElement*, CQVElement*) {};
+    const SCase cases[] = {
+        {"unchanged", abc, none, abc},
+        {"moved since", abc,
+         [](CSceneIndex& i, CQVElement*, CQVElement* eb, CQVElement*, CQVElement*) {
+             i.Update(eb, {7, 7, 8, 8});
+         },
+         abc},
+        {"moved in the load", abc, none, {{&a, ra}, {&b, {9, 9, 10, 10}}, {&c, rc}}},
+        {"removed since", abc,
+         [](CSceneIndex& i, CQVElement*, CQVElement* eb, CQVElement*, CQVElement*) {
+             i.Remove(eb);
+         },
+         abc},
+        {"added since", abc,
+         [](CSceneIndex& i, CQVElement*, CQVElement*, CQVElement*, CQVElement* ed) {
+             i.Append(ed, {3, 0, 4, 1});
+         },
+         abc},
+        {"added and removed since", abc,
+         [](CSceneIndex& i, CQVElement*, CQVElement*, CQVElement*, CQVElement* ed) {
+             i.InsertAfter(ed, {3, 0, 4, 1}, nullptr);
+             i.Remove(ed);
+         },
+         abc},
+        {"inserted since and loaded last", abc,
+         [](CSceneIndex& i, CQVElement* ea, CQVElement*, CQVElement*, CQVElement* ed) {
+             i.InsertAfter(ed, {3, 0, 4, 1}, ea);
+         },
+         {{&a, ra}, {&b, rb}, {&c, rc}, {&d, rd}}},
+        {"one fewer", abc, none, {{&a, ra}, {&b, rb}}},
+        {"one more", abc, none, {{&a, ra}, {&b, rb}, {&c, rc}, {&d, rd}}},
+        {"another order", abc, none, {{&a, ra}, {&c, rb}, {&b, rc}}},
+        {"another element", abc, none, {{&a, ra}, {&d, rb}, {&c, rc}}},
+        {"repeat in the first", {{&a, ra}, {&b, rb}, {&a, rd}, {&c, rc}}, none, abc},
+        {"repeat in the second", abc, none, {{&a, ra}, {&b, rb}, {&b, rd}}},
+    };
+    for (const SCase& test : cases) {
+        CSceneIndex index;
+        index.BulkLoad(test.first);
+        test.between(index, &a, &b, &c, &d);
+        index.BulkLoad(test.second);
+        // What the second load holds: each element once, at its first rectangle.
+        SItems expected;
+        for (const CSceneIndex::SItem& item : test.second) {
+            if (std::none_of(expected.begin(), expected.end(),
+                             [&](const auto& e) { return e.element == item.element; })) {
+                expected.push_back(item);
+            }
+        }
+        std::vector<CQVElement*> order;
+        for (const CSceneIndex::SItem& item : expected) {
+            order.push_back(item.element);
+        }
+        EXPECT_EQ(index.GetCount(), expected.size()) << test.name;
+        EXPECT_EQ(Query(index, {-100, -100, 100, 100}), order) << test.name;
+        for (CQVElement* element : {static_cast<CQVElement*>(&a), static_cast<CQVElement*>(&b),
+                                    static_cast<CQVElement*>(&c), static_cast<CQVElement*>(&d)}) {
+            const auto at = std::find_if(expected.begin(), expected.end(),
+                                         [&](const auto& e) { return e.element == element; });
+            CDRect rect;
+            ASSERT_EQ(index.GetRect(element, rect), at != expected.end()) << test.name;
+            if (at != expected.end()) {
+                EXPECT_EQ(rect, at->rect) << test.name;
+            }
+        }
+        // A move one by one is answered beside the packed ones, in the load's order.
+        if (!expected.empty()) {
+            ASSERT_TRUE(index.Update(expected.back().element, {50, 50, 51, 51})) << test.name;
+            EXPECT_EQ(Query(index, {-100, -100, 100, 100}), order) << test.name;
+        }
+        // Each goes exactly once, and what is left still answers in order.
+        for (size_t i = 0; i < expected.size(); ++i) {
+            ASSERT_TRUE(index.Remove(expected[i].element)) << test.name;
+            EXPECT_FALSE(index.Remove(expected[i].element)) << test.name;
+            order.erase(order.begin());
+            EXPECT_EQ(Query(index, {-100, -100, 100, 100}), order) << test.name;
+        }
+        EXPECT_EQ(index.GetCount(), 0u) << test.name;
+    }
+}
