@@ -12,6 +12,8 @@
 #include "layout/FakeOutline.h"
 #include "layout/LayoutUnits.h"
 #include "layout/makers/CLayoutMaker.h"
+#include "layout/makers/LayoutMakerFactory.h"
+#include "layout/makers/MakerPool.h"
 #include "layout/makers/CVTreeCoManMaker.h"
 #include "layout/makers/CVTreeMaker.h"
 
@@ -641,6 +643,164 @@ TEST(LayoutMakerTest, RandomTreesKeepTheirSpacingAndMirror)
                 const LUnit want = std::clamp(FloorHalf(lo + hi), firstC + margin, lastC - margin);
                 EXPECT_EQ(centre, want);
             }
+        }
+    }
+}
+
+// A branch arranges alike wherever the makers above it are about to move it: a trailing side
+// child measured against its own parent's lower contour reaches as deep whether or not an
+// ancestor's assistants pushed the branch down before it was arranged.
+TEST(LayoutMakerTest, SideChildDepthIgnoresMovesPendingAbove)
+{
+    auto assist = [](CFakeContour* owner, double height) {
+        CFakeContour* group = owner->Add(0, 0);
+        group->group = true;
+        group->code = 213;  // beside the owner; a taller one makes the owner's stem grow
+        group->Add(1.0, height);
+    };
+    auto build = [&assist](CFakeContour& top, bool pushed) {
+        top.spacing = Spacing(0.25, 0.25, 0.5);
+        if (pushed) {
+            assist(&top, 2.0);
+        }
+        CFakeContour* q = top.Add();
+        assist(q, 0.5);
+        CFakeContour* p = q->Add();
+        p->Add(1.0, 1.5);
+        p->Add()->levelShifted = true;
+        return p;
+    };
+    CFakeContour plainTop(1.0, 0.5);
+    CFakeContour pushedTop(1.0, 0.5);
+    const CFakeContour* plain = build(plainTop, false);
+    const CFakeContour* pushed = build(pushedTop, true);
+    RunTree(plainTop);
+    RunTree(pushedTop);
+    ASSERT_GT(pushed->rect[1], plain->rect[1]);
+    for (size_t i = 0; i < plain->children.size(); ++i) {
+        SCOPED_TRACE(i);
+        const CFakeContour* a = plain->children[i].get();
+        const CFakeContour* b = pushed->children[i].get();
+        for (int k = 0; k < 4; ++k) {
+            const double origin[2] = {plain->rect[0], plain->rect[1]};
+            const double moved[2] = {pushed->rect[0], pushed->rect[1]};
+            EXPECT_DOUBLE_EQ(a->rect[k] - origin[k % 2], b->rect[k] - moved[k % 2]);
+            EXPECT_DOUBLE_EQ(a->alt[k] - origin[k % 2], b->alt[k] - moved[k % 2]);
+        }
+    }
+}
+
+// Everything a run leaves on the boxes, in tree order.
+struct CRunRecord {
+    std::vector<double> values;
+    bool operator==(const CRunRecord&) const = default;
+};
+
+CRunRecord RecordRun(const std::vector<CFakeContour*>& boxes)
+{
+    CRunRecord r;
+    auto add = [&r](double v) { r.values.push_back(v); };
+    for (const CFakeContour* c : boxes) {
+        for (int k = 0; k < 4; ++k) {
+            add(c->rect[k]);
+            add(c->alt[k]);
+            add(c->outer[k]);
+        }
+        add(c->stemOffset[0]);
+        add(c->stemOffset[1]);
+        add(c->appliedCode);
+        add(double(c->segments.size()));
+        for (const auto& s : c->segments) {
+            for (double v : {double(s->kind), s->x1, s->y1, s->x2, s->y2, double(s->startJoin),
+                             double(s->endJoin), double(s->active), double(s->startArrow),
+                             double(s->endArrow), double(s->flags)}) {
+                add(v);
+            }
+        }
+    }
+    return r;
+}
+
+// The passes one after another, each over the whole tree, as a run that arranges no branch
+// while building and places none while connecting.
+void RunPassByPass(CFakeContour& root, int orientation)
+{
+    CFakeOutline outline;
+    outline.root = &root;
+    outline.orientation = orientation;
+    auto pass = std::make_unique<CLayoutPassInfo>();
+    pass->orientation = orientation;
+    pass->alignment = AlignmentFromFlags(orientation, 0);
+    pass->drillMarkSize = outline.GetDrillMarkSize();
+    const CMakerPool::CScope poolScope;
+    std::unique_ptr<CLayoutMaker> maker = CreateLayoutMaker(&root, nullptr, nullptr, 0);
+    CLayoutPassInfo* p = pass.get();
+    maker->KeepPass(std::move(pass));
+    ASSERT_TRUE(maker->BuildBranch(p));
+    maker->ArrangePass(nullptr);
+    maker->ConnectPass();
+    maker->Place(orientation, orientation == 3 ? maker->GetBranchBottom(true) : 0);
+    maker->ReleasePass();
+}
+
+// Branches are arranged while the tree is built and placed while it is connected wherever
+// their makers allow it; the boxes end up exactly as with one whole pass after another, for
+// trees that mix every arrangement, groups, companions, hidden, shifted and free-form boxes.
+TEST(LayoutMakerTest, EarlyArrangingAndPlacingChangeNothing)
+{
+    const int codes[] = {0,  1,  2,  3,  5,  6,  7,  9,  10, 11, 12, 14, 15, 16, 17, 19,
+                         20, 23, 24, 256, 0x16 | (2 << 16), 0x116 | (2 << 16),
+                         0x216 | (1 << 16), 0x316 | (2 << 16)};
+    const int assistantCodes[] = {21, 53, 85, 117, 149, 181, 213, 245};
+    std::mt19937 rng(0x52);
+    auto pick = [&rng](int n) { return int(rng() % unsigned(n)); };
+    for (int round = 0; round < 400; ++round) {
+        SCOPED_TRACE(round);
+        auto root = std::make_unique<CFakeContour>(1.0, 0.5);
+        root->spacing = Spacing(0.25, 0.25, 0.5, 0.125);
+        std::vector<CFakeContour*> boxes{root.get()};
+        const int count = 2 + pick(round % 5 == 0 ? 200 : 40);
+        for (int i = 1; i < count; ++i) {
+            CFakeContour* parent = boxes[size_t(pick(int(boxes.size())))];
+            CFakeContour* c = parent->Add(0.5 + 0.25 * pick(6), 0.25 + 0.25 * pick(4));
+            c->code = pick(3) == 0 ? codes[size_t(pick(int(std::size(codes))))] : pick(4);
+            c->hidden = pick(15) == 0;
+            c->collapsed = pick(25) == 0;
+            c->drillMarked = pick(15) == 0;
+            c->levelShifted = pick(8) == 0;
+            c->offsetDepth = pick(3) == 0 ? pick(4) : -1;
+            c->freeForm = pick(30) == 0;
+            c->band = pick(3) - 1;
+            if (!parent->group && pick(8) == 0) {
+                c->group = true;
+                c->code = pick(2) == 0 ? assistantCodes[size_t(pick(int(std::size(assistantCodes))))]
+                                       : codes[size_t(pick(int(std::size(codes))))];
+            }
+            boxes.push_back(c);
+        }
+        std::vector<std::pair<double, double>> sizes;
+        for (const CFakeContour* b : boxes) {
+            sizes.emplace_back(b->width, b->height);
+        }
+        const int orientation = round % 4;
+        RunTree(*root, orientation, false);
+        RunTree(*root, orientation)->ReleasePass();
+        const CRunRecord early = RecordRun(boxes);
+        // As before the first run: the list makers widen boxes, and boxes under a collapsed
+        // one are never reached.
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            boxes[i]->width = sizes[i].first;
+            boxes[i]->height = sizes[i].second;
+            boxes[i]->segments.clear();
+            boxes[i]->appliedCode = -1;
+        }
+        RunTree(*root, orientation, false);
+        RunPassByPass(*root, orientation);
+        EXPECT_TRUE(RecordRun(boxes) == early);
+
+        // The tree is taken apart from the bottom: a chain of boxes nests as deep as it is long.
+        for (size_t i = boxes.size(); i-- > 1;) {
+            boxes[i]->children.clear();
         }
     }
 }

@@ -184,4 +184,40 @@ TEST(MakerPoolTest, RepeatedRunsAndADetachedBranch)
     EXPECT_EQ(CMakerPool::SpareBytes(), used);
 }
 
+// A chart's layout is an annotation run followed by a larger arranging run: the blocks that
+// the smaller run leaves untaken wait for the next run, and go back only when a second run in a
+// row does without them (a small chart after a large one).
+TEST(MakerPoolTest, SpareBlocksOutlastOneSmallerRun)
+{
+    CFakeContour small(1.0, 0.5);
+    CFakeContour big(1.0, 0.5);
+    std::vector<CFakeContour*> boxes{&big};
+    for (size_t i = 1; i < 3000; ++i) {
+        boxes.push_back(boxes[(i - 1) / 4]->Add());
+    }
+    auto reservedBy = [&](CFakeContour& root) {
+        auto maker = LayOut(root);
+        const size_t bytes = CMakerPool::OwnerOf(maker.get())->ReservedBytes();
+        maker.reset();
+        for (CFakeContour* b : boxes) {
+            b->segments.clear();
+        }
+        return bytes;
+    };
+    // Whatever earlier runs left goes after two small runs.
+    reservedBy(small);
+    reservedBy(small);
+    const size_t smallBytes = reservedBy(small);
+    EXPECT_EQ(CMakerPool::SpareBytes(), smallBytes);
+    const size_t bigBytes = reservedBy(big);
+    ASSERT_GT(bigBytes, smallBytes);
+    EXPECT_EQ(CMakerPool::SpareBytes(), bigBytes);
+    EXPECT_EQ(reservedBy(small), smallBytes);
+    EXPECT_EQ(CMakerPool::SpareBytes(), bigBytes);
+    EXPECT_EQ(reservedBy(big), bigBytes);  // all of it from the spares
+    EXPECT_EQ(reservedBy(small), smallBytes);
+    EXPECT_EQ(reservedBy(small), smallBytes);
+    EXPECT_EQ(CMakerPool::SpareBytes(), smallBytes);
+}
+
 }  // namespace

@@ -14,6 +14,7 @@ public:
     }
 
     bool IsLeaf() const override { return m_isLeaf; }
+    bool KeepsToOwnBranch() const override { return true; }
 
 protected:
     bool m_isLeaf = true;

@@ -59,6 +59,8 @@ public:
     CFreeFormMaker* AsFreeFormMaker() override { return this; }
     void SetAttachFromTop(LUnit d) override;
     bool IsLeaf() const override { return true; }
+    // Its extra maker and its routes reach past its branch.
+    bool KeepsToOwnBranch() const override { return false; }
     void OnEnterPlace(int orientation, LUnit axis) override;
     void OnEnterRelease() override;
 

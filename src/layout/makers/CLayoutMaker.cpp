@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <limits>
+#include <utility>
 
 #include "layout/IContour.h"
 #include "layout/IOutline.h"
@@ -276,6 +277,7 @@ bool CLayoutMaker::BuildBranch(CLayoutPassInfo* pass)
         int made = 0;      // how many of those are made
     };
     std::vector<CFrame> stack;
+    std::vector<CPassItem> items;
     stack.push_back(CFrame{this, 0});
     stack.back().waiting = enter(this);
     bool result = false;
@@ -311,10 +313,55 @@ bool CLayoutMaker::BuildBranch(CLayoutPassInfo* pass)
         } else {
             m->ApplyOrder();
             result = true;
+            if (pass->arrangeInBuild) {
+                m->ArrangeBuiltBranch(items);
+            }
         }
         stack.pop_back();
     }
     return result;
+}
+
+void CLayoutMaker::ArrangeBuiltBranch(std::vector<CPassItem>& items)
+{
+    // The arrange pass runs, for every maker it walks, ReadSpacing before the branch below and
+    // ArrangeOwn after it. Here the branch below is arranged already; so are the makers the
+    // pass would walk below this one when every one of them was.
+    bool below = true;
+    if (m_ownPassItems) {
+        items.clear();
+        GetPassItems(kPassArrange, items);
+        for (const CPassItem& item : items) {
+            below = below && item.maker->ArrangedInBuild(item.subtreeOnly);
+        }
+    } else {
+        below = m_pCompanion == nullptr || m_pCompanion->m_arranged;
+        for (size_t i = 0; below && i < m_children.size(); ++i) {
+            below = m_children[i]->m_arranged;
+        }
+    }
+    m_branchArranged = below;
+    if (!below || !KeepsToOwnBranch()) {
+        return;
+    }
+    // Reading the spacing after the branch below was arranged instead of before gives the
+    // same as long as the maker above neither touches this one when it reads its own spacing
+    // nor arranges anything that moves it first. An extra maker (no parent, an owner) is
+    // arranged by its owner.
+    const bool allowed =
+        m_pParent != nullptr ? m_pParent->LetsChildArrangeEarly(*this) : m_pOwner == nullptr;
+    if (!allowed) {
+        return;
+    }
+    ReadSpacing();
+    ArrangeOwn();
+    m_arranged = true;
+}
+
+bool CLayoutMaker::LetsChildArrangeEarly(const CLayoutMaker& /*child*/) const
+{
+    // A companion is arranged before the children and may move them.
+    return !m_pCompanion;
 }
 
 void CLayoutMaker::ApplyOrder()
@@ -394,7 +441,12 @@ void CLayoutMaker::Flush()
 
 CPoint CLayoutMaker::PendingFrom(const CLayoutMaker* stop) const
 {
+    // Nothing lies between the stop and itself: a move pending above the stop moves this
+    // maker and everything read with it alike.
     CPoint sum;
+    if (this == stop) {
+        return sum;
+    }
     for (const CLayoutMaker* up = m_pParent; up != nullptr && up != stop; up = up->m_pParent) {
         sum.x += up->m_pending.x;
         sum.y += up->m_pending.y;
@@ -405,9 +457,10 @@ CPoint CLayoutMaker::PendingFrom(const CLayoutMaker* stop) const
 namespace {
 
 // A post-order walk with one explicit stack: pre runs when a maker is entered, post after the
-// makers below it are done. Entries marked done wait for their post step.
-template <typename Pre, typename Post>
-void WalkPass(CLayoutMaker* root, CLayoutMaker::EPass pass, Pre&& pre, Post&& post)
+// makers below it are done. Entries marked done wait for their post step; makers that skip
+// answers true for are left out with everything below them.
+template <typename Pre, typename Post, typename Skip>
+void WalkPass(CLayoutMaker* root, CLayoutMaker::EPass pass, Pre&& pre, Post&& post, Skip&& skip)
 {
     struct CEntry {
         CLayoutMaker* maker;
@@ -432,7 +485,9 @@ void WalkPass(CLayoutMaker* root, CLayoutMaker::EPass pass, Pre&& pre, Post&& po
             items.clear();
             m->GetPassItems(pass, items);
             for (auto it = items.rbegin(); it != items.rend(); ++it) {
-                stack.push_back(CEntry{it->maker, it->subtreeOnly, false});
+                if (!skip(it->maker, it->subtreeOnly)) {
+                    stack.push_back(CEntry{it->maker, it->subtreeOnly, false});
+                }
             }
             continue;
         }
@@ -450,12 +505,24 @@ void WalkPass(CLayoutMaker* root, CLayoutMaker::EPass pass, Pre&& pre, Post&& po
         }
 #endif
         for (size_t i = count; i-- > 0;) {
-            stack.push_back(CEntry{m->GetChild(int(i)), false, false});
+            CLayoutMaker* child = m->GetChild(int(i));
+            if (!skip(child, false)) {
+                stack.push_back(CEntry{child, false, false});
+            }
         }
         if (CLayoutMaker* companion = m->GetCompanion()) {
-            stack.push_back(CEntry{companion, false, false});
+            if (!skip(companion, false)) {
+                stack.push_back(CEntry{companion, false, false});
+            }
         }
     }
+}
+
+template <typename Pre, typename Post>
+void WalkPass(CLayoutMaker* root, CLayoutMaker::EPass pass, Pre&& pre, Post&& post)
+{
+    WalkPass(root, pass, std::forward<Pre>(pre), std::forward<Post>(post),
+             [](CLayoutMaker*, bool) { return false; });
 }
 
 }  // namespace
@@ -471,8 +538,15 @@ void CLayoutMaker::ArrangeOwn()
 
 void CLayoutMaker::ArrangePass(ywx::CLayoutInfo* info)
 {
+    // Branches the build arranged are left out, once: a later pass arranges everything.
+    bool arrangedInBuild = false;
     if (m_pPass != nullptr) {
         m_pPass->layoutInfo = info;
+        arrangedInBuild = m_pPass->arrangeInBuild;
+        m_pPass->arrangeInBuild = false;
+    }
+    if (arrangedInBuild && m_arranged) {
+        return;
     }
     WalkPass(
         this, kPassArrange,
@@ -485,49 +559,103 @@ void CLayoutMaker::ArrangePass(ywx::CLayoutInfo* info)
             if (!subtreeOnly) {
                 m->ArrangeOwn();
             }
+        },
+        [arrangedInBuild](CLayoutMaker* m, bool subtreeOnly) {
+            return arrangedInBuild && m->ArrangedInBuild(subtreeOnly);
         });
 }
 
 void CLayoutMaker::ConnectPass()
 {
+    const bool placeEarly = m_pPass != nullptr && m_pPass->placeInConnect;
+    const int orientation = GetOrientation();
+    std::vector<CPassItem> items;
     WalkPass(
         this, kPassConnect,
         [](CLayoutMaker* m, bool) {
             m->Flush();
             m->ComputeConnectionPoints();
         },
-        [](CLayoutMaker* m, bool) {
+        [placeEarly, orientation, &items](CLayoutMaker* m, bool) {
             m->Connect();
             if (m->m_pCompanion) {
                 m->m_pCompanion->ConnectAsCompanion();
             }
+            if (placeEarly) {
+                m->PlaceConnectedBranches(items, orientation);
+            }
         });
+}
+
+void CLayoutMaker::PlaceConnectedBranches(std::vector<CPassItem>& items, int orientation)
+{
+    // A branch below is complete once this maker has connected it: nothing later in the
+    // connect pass moves it, adds to its boxes' segments or reads it. Its own branch below it
+    // is placed already when every maker the placement pass would walk there was.
+    const bool mayPlace = KeepsToOwnBranch() && !m_pCompanion;
+    bool below = true;
+    auto visit = [&below, mayPlace, orientation](CLayoutMaker* c) {
+        if (mayPlace && c->m_branchPlaced && c->KeepsToOwnBranch()) {
+            // The connect pass handed every move on already.
+            assert(IsZero(c->m_pending));
+            c->Flush();
+            c->OnEnterPlace(orientation, 0);
+            c->PlaceOwn(orientation, 0);
+            c->m_placed = true;
+        }
+        below = below && c->m_placed;
+    };
+    if (m_ownPassItems) {
+        items.clear();
+        GetPassItems(kPassPlace, items);
+        for (const CPassItem& item : items) {
+            visit(item.maker);
+        }
+    } else {
+        if (m_pCompanion) {
+            visit(m_pCompanion.get());
+        }
+        for (const std::unique_ptr<CLayoutMaker>& child : m_children) {
+            visit(child.get());
+        }
+    }
+    m_branchPlaced = below;
+}
+
+void CLayoutMaker::PlaceOwn(int orientation, LUnit axis)
+{
+    switch (orientation) {
+        case IOutline::kLeftToRight:
+            PlaceLeftToRight();
+            break;
+        case IOutline::kRightToLeft:
+            PlaceRightToLeft();
+            break;
+        case IOutline::kBottomUp:
+            PlaceBottomUp(axis);
+            break;
+        default:
+            PlaceTopDown();
+            break;
+    }
 }
 
 void CLayoutMaker::Place(int orientation, LUnit axis)
 {
+    // Branches the connect pass placed are left out, once.
+    bool placedInConnect = false;
+    if (m_pPass != nullptr) {
+        placedInConnect = m_pPass->placeInConnect;
+        m_pPass->placeInConnect = false;
+    }
     WalkPass(
         this, kPassPlace,
         [orientation, axis](CLayoutMaker* m, bool) {
             m->Flush();
             m->OnEnterPlace(orientation, axis);
         },
-        [orientation, axis](CLayoutMaker* m, bool) {
-            switch (orientation) {
-                case IOutline::kLeftToRight:
-                    m->PlaceLeftToRight();
-                    break;
-                case IOutline::kRightToLeft:
-                    m->PlaceRightToLeft();
-                    break;
-                case IOutline::kBottomUp:
-                    m->PlaceBottomUp(axis);
-                    break;
-                default:
-                    m->PlaceTopDown();
-                    break;
-            }
-        });
+        [orientation, axis](CLayoutMaker* m, bool) { m->PlaceOwn(orientation, axis); },
+        [placedInConnect](CLayoutMaker* m, bool) { return placedInConnect && m->m_placed; });
 }
 
 void CLayoutMaker::ReleasePass()
@@ -1203,6 +1331,8 @@ std::unique_ptr<CLayoutMaker> RunLayout(IOutline* outline, bool full, ywx::CLayo
         }
     }
     pass->layoutInfo = info;
+    pass->arrangeInBuild = full;
+    pass->placeInConnect = full && orientation != IOutline::kBottomUp;
     // The tree and its contours take their memory from one pool, which lasts as long as they
     // do (the caller may keep the tree).
     const CMakerPool::CScope poolScope;

@@ -67,6 +67,14 @@ struct CLayoutPassInfo {
     // Set when the tree holds a maker with work for the release walk (a free-form branch);
     // without one the walk is skipped.
     bool releaseWork = false;
+    // Set by a full run: branches whose makers keep their arrangement to themselves are
+    // arranged as soon as they are built, while their makers and boxes are still in the
+    // cache, and the arrange pass that follows leaves them out. The pass clears it.
+    bool arrangeInBuild = false;
+    // Set by a full run that places about no axis (every orientation but bottom up): such
+    // branches are placed as soon as the maker above them has connected them, and the
+    // placement pass leaves them out. The pass clears it.
+    bool placeInConnect = false;
 };
 
 // The alignment of a run from the chart's alignment flags and orientation.
@@ -121,6 +129,16 @@ public:
     virtual bool IsCompanion() const { return false; }
     virtual int GetCompanionSide() const { return 0; }
     virtual bool IsLeaf() const { return false; }
+    // Whether reading the spacing (ReadSpacing), arranging (ArrangeOwn) and placing (the
+    // placement walk's steps) read and write nothing outside this maker's branch and its boxes,
+    // and depend on nothing that the build of other branches, the arrangement of the makers
+    // above or the connection of other branches sets: then the branch may be arranged as soon
+    // as it is built, and placed as soon as the maker above has connected it.
+    virtual bool KeepsToOwnBranch() const { return false; }
+    // Whether the child may be arranged before this maker reads its spacing and before the
+    // build finishes this maker's tree: neither this maker's tree-built hook nor its spacing
+    // read touches the child, and nothing arranged before the child (a companion) moves it.
+    virtual bool LetsChildArrangeEarly(const CLayoutMaker& child) const;
     virtual void SetAttachFromTop(LUnit d);
     virtual void OnAttachFromTop(LUnit /*d*/) {}
     virtual void SetAttachFromBottom(LUnit d);
@@ -263,8 +281,30 @@ public:
 protected:
     void WalksOwnItems() { m_ownPassItems = true; }
 
+public:
+    // When the build arranged finished branches (arrangeInBuild): whether it arranged this
+    // maker (subtreeOnly: everything the arrange pass would walk below this maker).
+    bool ArrangedInBuild(bool subtreeOnly) const
+    {
+        return subtreeOnly ? m_branchArranged : m_arranged;
+    }
+
 private:
+    // Places the maker's own box and rectangles in the orientation, the walk's steps for it.
+    void PlaceOwn(int orientation, LUnit axis);
+    // After the maker connected its branch (placeInConnect): places the makers the placement
+    // pass would walk below it that may be placed now; items is room for a list of pass items.
+    void PlaceConnectedBranches(std::vector<CPassItem>& items, int orientation);
+
+    // Arranges the maker when the build has finished its branch and that may be done now
+    // (arrangeInBuild); items is room for a list of pass items.
+    void ArrangeBuiltBranch(std::vector<CPassItem>& items);
+
     bool m_ownPassItems = false;
+    bool m_arranged = false;
+    bool m_branchArranged = false;
+    bool m_placed = false;
+    bool m_branchPlaced = false;
     // A move of everything below this maker not yet handed on.
     CPoint m_pending;
 

@@ -96,6 +96,8 @@ public:
     void ReadSpacing() override;
     bool AnnotateContour() override;
     void Arrange() override;
+    // Reading the spacing moves the children's anchors, which their arrangement reads.
+    bool LetsChildArrangeEarly(const CLayoutMaker& /*child*/) const override { return false; }
     bool LinksChildren() const override { return false; }
     bool FlagsChildren() const override { return false; }
     bool IsCentred() const override { return false; }

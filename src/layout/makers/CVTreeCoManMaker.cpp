@@ -32,6 +32,16 @@ void CVTreeCoManMaker::OnTreeBuilt()
     m_middleEnd = int(m_children.size());
 }
 
+bool CVTreeCoManMaker::LetsChildArrangeEarly(const CLayoutMaker& child) const
+{
+    // Answered before this maker's tree is built: a box of three or more children may give
+    // its first one up.
+    if (child.m_index == 0 && m_pContour->GetChildCount() > 2) {
+        return false;
+    }
+    return CVTreeMaker::LetsChildArrangeEarly(child);
+}
+
 void CVTreeCoManMaker::GetPassItems(EPass pass, std::vector<CPassItem>& items)
 {
     CLayoutMaker* shared = GetSharedBranch();

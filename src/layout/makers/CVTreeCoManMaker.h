@@ -17,6 +17,9 @@ public:
     void Connect() override;
     void ExtendStem(LUnit depth) override;
     void InsertBelowBox(CLayoutRects* block, bool release) override;
+    // The first child of three or more becomes the shared branch, which this maker arranges
+    // itself once its row stands.
+    bool LetsChildArrangeEarly(const CLayoutMaker& child) const override;
 
     CVTreeCoManMaker* AsCoManagerMaker() override { return this; }
 

@@ -21,6 +21,7 @@ public:
     void Arrange() override;
     void Connect() override;
     int GetGroupSize() const override { return int(m_children.size()); }
+    bool KeepsToOwnBranch() const override { return true; }
 
     int GetRows() const { return m_rows; }
     int GetFirstMiddle() const { return m_firstMiddle; }

@@ -69,20 +69,44 @@ constexpr std::size_t kSpareSlots = 64;
 struct CSpareBlock {
     char* block;
     std::size_t size;
+    // Finished runs that left the block untaken.
+    int skipped;
 };
 thread_local CSpareBlock t_spare[kSpareSlots];
 thread_local std::size_t t_spareCount = 0;
 thread_local std::size_t t_spareBytes = 0;
 thread_local bool t_spareClosed = false;
 
+void FreeSpareAt(std::size_t i)
+{
+    const CSpareBlock b = t_spare[i];
+    ASAN_UNPOISON_MEMORY_REGION(b.block, b.size);
+    DeleteBlock(b.block, b.size);
+    t_spareBytes -= b.size;
+    for (std::size_t j = i + 1; j < t_spareCount; ++j) {
+        t_spare[j - 1] = t_spare[j];
+    }
+    --t_spareCount;
+}
+
 void FreeSpares()
 {
     while (t_spareCount > 0) {
-        const CSpareBlock b = t_spare[--t_spareCount];
-        ASAN_UNPOISON_MEMORY_REGION(b.block, b.size);
-        DeleteBlock(b.block, b.size);
+        FreeSpareAt(t_spareCount - 1);
     }
-    t_spareBytes = 0;
+}
+
+// A run that finishes counts against the spares it left untaken. A chart's layout is two runs
+// (the annotation run needs fewer blocks than the arranging one that follows), so a block goes
+// only when two runs in a row did without it: a small chart after a large one still gives the
+// large one's memory back, while a chart laid out again keeps all of its own.
+void AgeSpares()
+{
+    for (std::size_t i = t_spareCount; i-- > 0;) {
+        if (++t_spare[i].skipped >= 2) {
+            FreeSpareAt(i);
+        }
+    }
 }
 
 struct CSpareGuard {
@@ -97,12 +121,20 @@ thread_local CSpareGuard t_spareGuard;
 
 bool KeepSpare(char* block, std::size_t size)
 {
-    if (t_spareClosed || t_spareCount == kSpareSlots ||
-        size > CMakerPool::kSpareLimit - t_spareBytes) {
+    if (t_spareClosed || size > CMakerPool::kSpareLimit) {
+        return false;
+    }
+    // Room for the newest blocks goes first: older spares (at the bottom) give way.
+    while (t_spareCount > 0 &&
+           (t_spareCount == kSpareSlots || size > CMakerPool::kSpareLimit - t_spareBytes) &&
+           t_spare[0].skipped > 0) {
+        FreeSpareAt(0);
+    }
+    if (t_spareCount == kSpareSlots || size > CMakerPool::kSpareLimit - t_spareBytes) {
         return false;
     }
     t_spareGuard.armed = true;  // registers the clean-up at thread end
-    t_spare[t_spareCount++] = CSpareBlock{block, size};
+    t_spare[t_spareCount++] = CSpareBlock{block, size, 0};
     t_spareBytes += size;
     return true;
 }
@@ -152,9 +184,7 @@ CMakerPool::CScope::~CScope()
 
 CMakerPool::~CMakerPool()
 {
-    // Spares that no run took were not needed: what waits for the next run is what this one
-    // used, so a small chart after a large one gives the large one's memory back.
-    FreeSpares();
+    AgeSpares();
     // The largest blocks come last; they are the first kept.
     for (size_t i = m_blocks.size(); i-- > 0;) {
         char* block = static_cast<char*>(m_blocks[i]);

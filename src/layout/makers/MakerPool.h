@@ -22,8 +22,8 @@ namespace nsLayout {
 // open and every live allocation holds one more, so a maker tree that outlives its run (or is
 // taken apart bit by bit) keeps its memory, and the last chunk given back frees all of it.
 // A pool and everything taken from it are used by one thread at a time. When a pool goes, its
-// blocks (up to kSpareLimit bytes a thread) wait for the next run on that thread in place of
-// any older spares.
+// blocks (up to kSpareLimit bytes a thread) wait for the next runs on that thread; a spare
+// block that two finished runs in a row left untaken is given back.
 class CMakerPool final : public std::pmr::memory_resource {
 public:
     CMakerPool(const CMakerPool&) = delete;
