@@ -565,9 +565,12 @@ class CRowIndex {
 public:
     explicit CRowIndex(bool across) : m_across(across) {}
 
-    void Clear()
+    // Empties the index, keeping room for count entries: grown step by step, a large one would
+    // fetch fresh pages for every size it passes through.
+    void Clear(size_t count)
     {
         m_entries.clear();
+        m_entries.reserve(count);
         m_maxHeight = 0.0;
     }
     // A normalised rectangle with no coordinate that is not a number.
@@ -690,8 +693,9 @@ public:
     {
         m_maxHalf = 0.0;
         m_loose.clear();
-        m_rows.Clear();
-        m_columns.Clear();
+        // A run goes in one of the two as itself, and in the other as its two ends.
+        m_rows.Clear(2 * count);
+        m_columns.Clear(2 * count);
         m_slanting.clear();
         for (size_t i = 0; i < count; ++i) {
             const SRunItem item = itemAt(i);
