@@ -211,12 +211,11 @@ void CSceneIndex::BeginBulkLoad(size_t expected)
     // so that a load of the rectangles the tree holds, give or take a few, keeps the tree.
     m_loadTreeCount = m_packedCount;
     m_loadCount = 0;
-    // When every entry is a packed one, still there, and entered under its place, a load of the
-    // same elements in the same order (as a layout pass makes) finds the table from elements to
-    // entries right as it is.
-    m_loadSameElements = m_entries.size() == m_packedCount && m_liveCount == m_packedCount &&
-                         m_goneCount == 0 && m_addedByOrder.empty() &&
-                         m_slotCount == m_packedCount;
+    // The table from elements to entries holds every element of an entry under its place, and
+    // nothing else: a load of the same elements in the same order (as a layout pass makes)
+    // finds it right as it is.
+    m_loadSameElements = true;
+    m_loadRefills.clear();
     ForgetAllButEntries();
     m_entries.reserve(expected);
     m_loading = true;
@@ -236,7 +235,14 @@ void CSceneIndex::AddBulk(CQVElement* element, const CDRect& rect)
         const SEntry& old = m_entries[m_loadCount];
         packedAsIs = m_loadCount < m_loadTreeCount && old.place != kLoose &&
                      std::memcmp(&old.rect, &normal, sizeof(CDRect)) == 0;
-        m_loadSameElements = m_loadSameElements && old.element == element;
+        if (old.element != element) {
+            // A place whose element has gone may take one again, entered at the end.
+            if (old.element == nullptr && m_loadSameElements) {
+                m_loadRefills.push_back(static_cast<uint32_t>(m_loadCount));
+            } else {
+                m_loadSameElements = false;
+            }
+        }
     } else {
         m_entries.emplace_back();
         m_loadSameElements = false;
@@ -251,8 +257,13 @@ void CSceneIndex::AddBulk(CQVElement* element, const CDRect& rect)
 void CSceneIndex::EndBulkLoad()
 {
     m_loading = false;
-    if (m_loadSameElements && m_loadCount == m_entries.size()) {
-        // The elements the last load had, in its order: their ids and order keys stand.
+    if (m_loadSameElements && m_loadCount == m_entries.size() && EnterRefills()) {
+        // The elements the entries had, in their order, and some at places whose element had
+        // gone: their ids stand, and so do the order keys of the packed ones. Those added since
+        // take keys of a packing.
+        for (size_t at = m_loadTreeCount; at < m_loadCount; ++at) {
+            m_entries[at].order = (uint64_t{at} + 1) * kOrderStep;
+        }
         m_liveCount = m_loadCount;
         m_packedCount = m_loadCount;
         if (m_loadCount != m_loadTreeCount || !KeepTreeForFewMoves()) {
@@ -291,6 +302,21 @@ void CSceneIndex::EndBulkLoad()
         PackTree();
     }
     ++m_generation;
+}
+
+bool CSceneIndex::EnterRefills()
+{
+    if (m_loadRefills.empty()) {
+        return true;
+    }
+    ReserveIds(m_slotCount + m_loadRefills.size());
+    for (const uint32_t at : m_loadRefills) {
+        // An element entered already is a repeat in this load: the whole table is made anew.
+        if (!InsertNewId(m_entries[at].element, at)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool CSceneIndex::KeepTreeForFewMoves()

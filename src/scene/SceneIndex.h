@@ -120,6 +120,9 @@ private:
     // the load marked loose): those few go to the loose list and the tree stays. False, with
     // the list empty, when there are too many.
     bool KeepTreeForFewMoves();
+    // Enters the elements of a load of the same elements at the places whose element had gone;
+    // false when one of them is entered already.
+    bool EnterRefills();
     // The most loose entries the index keeps before it packs everything again.
     size_t LooseLimit() const;
 
@@ -139,9 +142,11 @@ private:
     // While loading: the entries written so far, and how many entries the tree was packed from.
     size_t m_loadCount = 0;
     size_t m_loadTreeCount = 0;
-    // While loading: whether every element so far is the one the entry at its place had, and
-    // the ids of the last load may stand.
+    // While loading: whether every element so far is the one the entry at its place had, so
+    // that the ids may stand.
     bool m_loadSameElements = false;
+    // The places, in such a load, whose element had gone and that the load fills again.
+    std::vector<uint32_t> m_loadRefills;
     // Scratch of queries and packing.
     mutable std::vector<uint32_t> m_found;
     mutable std::vector<uint8_t> m_marks;

@@ -348,6 +348,17 @@ TEST(SceneIndex, ReloadsOfTheSameElementsFindExactlyThose)
              i.Remove(eb);
          },
          abc},
+        {"removed since and loaded twice", abc,
+         [](CSceneIndex& i, CQVElement*, CQVElement* eb, CQVElement*, CQVElement*) {
+             i.Remove(eb);
+         },
+         {{&a, ra}, {&c, rb}, {&c, rc}}},
+        {"two removed since", abc,
+         [](CSceneIndex& i, CQVElement* ea, CQVElement*, CQVElement* ec, CQVElement*) {
+             i.Remove(ea);
+             i.Remove(ec);
+         },
+         {{&a, ra}, {&b, rb}, {&d, rc}}},
         {"added since", abc,
          [](CSceneIndex& i, CQVElement*, CQVElement*, CQVElement*, CQVElement* ed) {
              i.Append(ed, {3, 0, 4, 1});
