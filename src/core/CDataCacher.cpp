@@ -1,6 +1,7 @@
 #include "core/CDataCacher.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "core/CDataFactory.h"
 #include "styles/XProperty.h"
@@ -21,6 +22,17 @@ bool IsCachedTypeCode(int32_t typeCode)
     const auto& types = CDataCacher::kCachedTypes;
     return std::find(std::begin(types), std::end(types), typeCode) != std::end(types);
 }
+
+constexpr bool AllCachedTypesHaveSlots()
+{
+    for (int32_t typeCode : CDataCacher::kCachedTypes) {
+        if (TypeSlotOf(typeCode) == kNoTypeSlot) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(AllCachedTypesHaveSlots());
 
 // Order in which PurgeUnreferenced looks at the types.
 constexpr int32_t kPurgeOrder[] = {
@@ -68,6 +80,7 @@ CDataCacher::CDataCacher() : CDataUnknown(nullptr, kProjectId)
     const auto& registry = CachedTypeRegistry();
     for (int32_t typeCode : kCachedTypes) {
         SCachedType& type = m_types[typeCode];
+        m_typeSlots[TypeSlotOf(typeCode)] = &type;
         auto it = registry.find(typeCode);
         if (it != registry.end()) {
             type.functions = it->second;
@@ -97,6 +110,32 @@ CDataCacher::~CDataCacher()
             record->Release();
         }
     }
+}
+
+uint64_t CDataCacher::NextGeneration()
+{
+    static std::atomic<uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+CDataCached* CDataCacher::InternKeptValue(XProperty* property, int32_t typeCode, SInternMemo& memo)
+{
+    SCachedType* type = TypeOf(typeCode);
+    if (type && property && memo.property == property && memo.record &&
+        memo.generation == type->generation && memo.record->IsEqualTo(property)) {
+        m_lastInterned = memo.record;
+        m_lastInternedType = typeCode;
+        m_lastInternedId = memo.record->GetId();
+        return memo.record;
+    }
+    CDataCached* record = InternValue(property, typeCode);
+    memo = {};
+    if (type && record && FindCachedRecord(typeCode, record->GetId()) == record) {
+        memo.property = property;
+        memo.record = record;
+        memo.generation = type->generation;
+    }
+    return record;
 }
 
 CDataUnknown* CDataCacher::GetRootObject()
@@ -182,11 +221,11 @@ CDataCached* CDataCacher::FindEqual(SCachedType& type, XProperty* property, uint
 
 CDataCached* CDataCacher::InternValue(XProperty* property, int32_t typeCode)
 {
-    auto typeIt = m_types.find(typeCode);
-    if (typeIt == m_types.end() || !property) {
+    SCachedType* found = TypeOf(typeCode);
+    if (!found || !property) {
         return nullptr;
     }
-    SCachedType& type = typeIt->second;
+    SCachedType& type = *found;
     const uint64_t hash = type.Hashing() ? type.functions.hashProperty(*property) : 0;
     m_lastInterned = nullptr;
     if (CDataCached* equal = FindEqual(type, property, hash)) {
@@ -291,13 +330,14 @@ bool CDataCacher::AttachCachedChild(CDataUnknown* child)
     if (!child) {
         return false;
     }
-    auto typeIt = m_types.find(child->GetTypeCode());
-    auto* record = dynamic_cast<CDataCached*>(child);
-    if (typeIt == m_types.end() || !record) {
+    SCachedType* found = TypeOf(child->GetTypeCode());
+    auto* record = found ? dynamic_cast<CDataCached*>(child) : nullptr;
+    if (!record) {
         return false;
     }
-    SCachedType& type = typeIt->second;
+    SCachedType& type = *found;
     const int32_t id = record->GetId();
+    type.generation = NextGeneration();
     record->AddRef();
     auto it = type.records.find(id);
     if (it != type.records.end()) {
@@ -327,17 +367,18 @@ void CDataCacher::DetachCachedChild(CDataUnknown* child)
     if (!child) {
         return;
     }
-    auto typeIt = m_types.find(child->GetTypeCode());
-    if (typeIt == m_types.end()) {
+    SCachedType* found = TypeOf(child->GetTypeCode());
+    if (!found) {
         return;
     }
-    SCachedType& type = typeIt->second;
+    SCachedType& type = *found;
     auto it = type.records.find(child->GetId());
     if (it == type.records.end() || it->second != child) {
         return;
     }
     CDataCached* record = it->second;
     ForgetOffered(record);
+    type.generation = NextGeneration();
     type.records.erase(it);
     UnindexRecord(type, record->GetId());
     record->Detach();
@@ -346,11 +387,12 @@ void CDataCacher::DetachCachedChild(CDataUnknown* child)
 
 void CDataCacher::NoteRecordChanged(CDataCached& record)
 {
-    auto typeIt = m_types.find(record.GetTypeCode());
-    if (typeIt == m_types.end()) {
+    SCachedType* found = TypeOf(record.GetTypeCode());
+    if (!found) {
         return;
     }
-    SCachedType& type = typeIt->second;
+    SCachedType& type = *found;
+    type.generation = NextGeneration();
     auto it = type.records.find(record.GetId());
     if (!type.Hashing() || it == type.records.end() || it->second != &record) {
         return;
@@ -411,12 +453,12 @@ CDataCached* CDataCacher::InternedRecord(int32_t typeCode, int32_t id)
 
 CDataCached* CDataCacher::FindCachedRecord(int32_t typeCode, int32_t id) const
 {
-    auto typeIt = m_types.find(typeCode);
-    if (typeIt == m_types.end()) {
+    const SCachedType* type = TypeOf(typeCode);
+    if (!type) {
         return nullptr;
     }
-    auto it = typeIt->second.records.find(id);
-    return it == typeIt->second.records.end() ? nullptr : it->second;
+    auto it = type->records.find(id);
+    return it == type->records.end() ? nullptr : it->second;
 }
 
 void CDataCacher::GetCachedRecords(int32_t typeCode, XPtr<XIterator>& out)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "core/CDataCached.h"
+#include "core/TypeSlots.h"
 #include "core/XDataFactory.h"
 #include "util/IDwnldNotify.h"
 
@@ -63,7 +65,18 @@ public:
     CDataCached* InternValue(XProperty* property, int32_t typeCode) override;
     CDataUnknown* GetRootObject() override;
 
-    bool HasCachedType(int32_t typeCode) const { return m_types.count(typeCode) != 0; }
+    // What InternValue answered for a property that its caller keeps alive and unchanged.
+    struct SInternMemo {
+        const XProperty* property = nullptr;
+        CDataCached* record = nullptr;  // filed in the cache while generation holds
+        uint64_t generation = 0;
+    };
+    // InternValue for a kept property: while no record of the type has come, gone or changed
+    // since the memo was made for this very property, the record it holds is the answer, and
+    // the search is spared. The memo must be cleared whenever the caller lets the property go.
+    CDataCached* InternKeptValue(XProperty* property, int32_t typeCode, SInternMemo& memo);
+
+    bool HasCachedType(int32_t typeCode) const { return TypeOf(typeCode) != nullptr; }
     // Detaches every cached record that only the cache still holds.
     void PurgeUnreferenced();
 
@@ -165,8 +178,20 @@ private:
         std::unordered_map<uint64_t, std::set<int32_t>> idsByHash;
         std::unordered_map<int32_t, uint64_t> hashOfId;
         std::unordered_set<int32_t> unhashed;
+        // Changes whenever a record is filed, unfiled or changes its value; unique across every
+        // cache of the process, so that no memo of another cache or an earlier state matches.
+        uint64_t generation = NextGeneration();
         bool Hashing() const { return functions.hashProperty && functions.hashRecord; }
     };
+
+    static uint64_t NextGeneration();
+
+    // The type's entry of m_types; null for a type that is not cached.
+    SCachedType* TypeOf(int32_t typeCode) const
+    {
+        const size_t slot = TypeSlotOf(typeCode);
+        return slot == kNoTypeSlot ? nullptr : m_typeSlots[slot];
+    }
 
     // The next id not in use, kNoFreeId when none is left.
     static constexpr int32_t kNoFreeId = -1;
@@ -179,6 +204,8 @@ private:
     void ReleaseDefaultRecords();
 
     std::map<int32_t, SCachedType> m_types;
+    // The entries of m_types by type slot, for the lookups every intern and every filing makes.
+    std::array<SCachedType*, kTypeSlotCount> m_typeSlots{};
     XPtr<CDataCached> m_sharedRecords[kSharedRecordCount];
     XPtr<CDataCached> m_defaultRecords[kDefaultRecordCount];
     // The record being interned, which its filing indexes under the property's hash.

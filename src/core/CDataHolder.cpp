@@ -92,24 +92,46 @@ int32_t CDataHolder::IdSpaceOf(int32_t typeCode)
     }
 }
 
+constexpr bool AllCountedTypesHaveSlots()
+{
+    for (int32_t type : kOtherCountedTypes) {
+        if (TypeSlotOf(type) == kNoTypeSlot) {
+            return false;
+        }
+    }
+    return TypeSlotOf(kFirstCountedType) != kNoTypeSlot &&
+           TypeSlotOf(kLastCountedType) != kNoTypeSlot &&
+           TypeSlotOf(kTypeClampingItem) != kNoTypeSlot;
+}
+static_assert(AllCountedTypesHaveSlots());
+
+void CDataHolder::AddCounter(int32_t typeCode, int32_t first)
+{
+    const size_t slot = TypeSlotOf(typeCode);
+    if (slot != kNoTypeSlot && !m_hasCounter[slot]) {
+        m_hasCounter[slot] = true;
+        m_idCounters[slot] = first;
+    }
+}
+
 CDataHolder::CDataHolder()
 {
     for (int32_t type = kFirstCountedType; type <= kLastCountedType; ++type) {
-        m_idCounters.emplace(type, 0);
+        AddCounter(type, 0);
     }
     for (int32_t type : kOtherCountedTypes) {
-        m_idCounters.emplace(type, 0);
+        AddCounter(type, 0);
     }
-    m_idCounters.emplace(kTypeClampingItem, kFirstIdOfClampingItems);
+    AddCounter(kTypeClampingItem, kFirstIdOfClampingItems);
 }
 
 void CDataHolder::NoteUsedId(int32_t typeCode, int32_t id)
 {
-    auto it = m_idCounters.find(IdSpaceOf(typeCode));
-    if (it != m_idCounters.end() && it->second <= id) {
+    const size_t slot = TypeSlotOf(IdSpaceOf(typeCode));
+    if (slot != kNoTypeSlot && m_hasCounter[slot] && m_idCounters[slot] <= id) {
         // An id at the top of the range has no successor; the counter stays where it is.
         if (id < INT32_MAX) {
-            it->second = id + 1;
+            m_idCounters[slot] = id + 1;
         }
     }
 }
@@ -117,11 +139,11 @@ void CDataHolder::NoteUsedId(int32_t typeCode, int32_t id)
 int32_t CDataHolder::PeekNextId(int32_t typeCode) const
 {
     const int32_t space = IdSpaceOf(typeCode);
-    auto it = m_idCounters.find(space);
-    if (it == m_idCounters.end()) {
+    const size_t slot = TypeSlotOf(space);
+    if (slot == kNoTypeSlot || !m_hasCounter[slot]) {
         return kNextFreeId;
     }
-    const int32_t next = it->second;
+    const int32_t next = m_idCounters[slot];
     if (space == kTypeConstant && IsReservedConstantId(next)) {
         return next + 1;
     }

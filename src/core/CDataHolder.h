@@ -1,9 +1,10 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
-#include <map>
 
 #include "core/CDataCacher.h"
+#include "core/TypeSlots.h"
 
 namespace ywx {
 
@@ -60,7 +61,12 @@ protected:
     ~CDataHolder() override = default;
 
 private:
-    std::map<int32_t, int32_t> m_idCounters;
+    // Every object that attaches notes its id, so the counters sit in a table by type slot
+    // instead of a tree searched per attach.
+    void AddCounter(int32_t typeCode, int32_t first);
+
+    std::array<int32_t, kTypeSlotCount> m_idCounters{};
+    std::array<bool, kTypeSlotCount> m_hasCounter{};
     int32_t m_sequenceCounter = 1;
 };
 

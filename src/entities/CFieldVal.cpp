@@ -923,8 +923,10 @@ bool CFieldVal::Attach()
             defaults = CastVia<CFieldCtgDefaults, XFieldCtgDefaults>(found.Get());
         }
         XVariant text;
+        // An empty default on a value without link text changes nothing: the common case of a
+        // person's new values is spared the call.
         if (defaults && defaults->GetDefaultFieldValue(XFieldCtgDefaults::kAllFieldsKey, text) &&
-            text.Kind() == kVarText) {
+            text.Kind() == kVarText && !(text.Text().isEmpty() && LinkText().isEmpty())) {
             SetPropertyById(kFieldValLinkText, text.Text().utf16(),
                             static_cast<int32_t>(text.Text().size()));
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 #include "core/CProject.h"
@@ -152,7 +153,9 @@ private:
     std::vector<XChRecord*> m_topRecords;
     XPtr<CDataUnknown> m_clampingItem;
     XPtr<CDataUnknown> m_clamping;
-    std::map<int32_t, int32_t> m_personMemory;
+    // Record id -> person id, one entry per record: only looked up by id, never walked, so a hash
+    // table serves (a tree node per record cost twice the memory).
+    std::unordered_map<int32_t, int32_t> m_personMemory;
 };
 
 }  // namespace ywx

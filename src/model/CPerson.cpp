@@ -329,6 +329,9 @@ bool CPerson::Attach()
             project->GetFieldDefs(&defs.Iterator());
             // The values are filed in one block of the right size.
             std::vector<int32_t> ids;
+            if (defs.Iterator()) {
+                ids.reserve(static_cast<size_t>(std::max(0, defs.Iterator()->GetCount())));
+            }
             while (defs.NextObject()) {
                 XChFieldDef* def = defs.CurrentRoot()->AsFieldDef();
                 if (def && def->GetKind() == kFieldDefKindPerson) {

@@ -342,12 +342,14 @@ void CPosition::TakeDesignDefaults()
         {kPropBranchSpacing, 0x0F, kTypeSpacingFmt, &CPosition::m_spacingFmt, true},
     };
     // Every new box reads the same items, so each entry keeps the style it read last under the
-    // item and the item's style stamp. The value cache still interns it for every box; it only
-    // reads the style, so the kept one is handed to it as it is.
+    // item and the item's style stamp. The value cache only reads the style, so the kept one is
+    // handed to it as it is, and it answers the record it found for it last while none of the
+    // type's records has changed since.
     struct SKept {
         const CDataUnknown* item = nullptr;
         uint64_t stamp = 0;
         XPtr<XProperty> style;  // null: the item gave nothing for the entry
+        CDataCacher::SInternMemo interned;
     };
     thread_local SKept kept[std::size(kDefaults)];
     for (size_t index = 0; index < std::size(kDefaults); ++index) {
@@ -381,12 +383,17 @@ void CPosition::TakeDesignDefaults()
                 memo.item = data;
                 memo.stamp = designItem->StyleStamp();
                 memo.style = style;
+                memo.interned = {};
             }
         }
         if (!style) {
             continue;
         }
-        if (CDataCached* record = factory->InternValue(style.Get(), entry.typeCode)) {
+        CDataCached* record =
+            style == memo.style
+                ? factory->InternKeptValue(style.Get(), entry.typeCode, memo.interned)
+                : factory->InternValue(style.Get(), entry.typeCode);
+        if (record) {
             this->*entry.member = XPtr<CDataCached>(record);
         }
     }

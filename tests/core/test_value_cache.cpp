@@ -89,6 +89,55 @@ TEST_P(ValueCacheTest, IdsFromAFileNearTheTopLeaveNewIdsFree)
     EXPECT_EQ(42, next->GetId());
 }
 
+TEST_P(ValueCacheTest, AKeptValueGetsTheRecordAFreshInternWould)
+{
+    // The kept property is asked again and again; after every change of the type's records the
+    // answer must be the one InternValue gives for an equal property made anew.
+    const XPtr<CTestStyle> kept = Value(4);
+    CDataCacher::SInternMemo memo;
+    auto keptAnswer = [&] { return m_project->InternKeptValue(kept.Get(), GetParam(), memo); };
+    auto freshAnswer = [&] { return Intern(4); };
+
+    CDataCached* first = Intern(1);
+    ASSERT_NE(Intern(2), nullptr);
+    CDataCached* record = keptAnswer();
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->GetId(), 3);
+    EXPECT_EQ(keptAnswer(), record);
+    EXPECT_EQ(freshAnswer(), record);
+
+    // An equal record filed under a lower id is found first.
+    m_project->DetachCachedChild(first);
+    XPtr<CDataUnknown> lower;
+    ASSERT_TRUE(m_project->CreateObjectOfType(GetParam(), 1, &lower));
+    m_project->AddObject(lower.Get());
+    const int four = 4;
+    lower->SetPropertyById(4, &four, 0);
+    EXPECT_EQ(freshAnswer(), lower.Get());
+    EXPECT_EQ(keptAnswer(), lower.Get());
+
+    // A record whose value changes no longer answers for the old value.
+    const int changed = 12;
+    lower->SetPropertyById(4, &changed, 0);
+    EXPECT_EQ(keptAnswer(), record);
+    EXPECT_EQ(freshAnswer(), record);
+
+    // Nor does a record that left the cache.
+    XPtr<CDataCached> hold(record);
+    m_project->DetachCachedChild(record);
+    CDataCached* replacement = keptAnswer();
+    ASSERT_NE(replacement, nullptr);
+    EXPECT_NE(replacement, record);
+    EXPECT_EQ(freshAnswer(), replacement);
+
+    // A memo made in one project means nothing to another.
+    XPtr<CTestProject> other(new CTestProject);
+    CDataCached* elsewhere = other->InternKeptValue(kept.Get(), GetParam(), memo);
+    ASSERT_NE(elsewhere, nullptr);
+    EXPECT_EQ(elsewhere->GetDataFactory(), other.Get());
+    EXPECT_EQ(other->InternValue(Value(4).Get(), GetParam()), elsewhere);
+}
+
 INSTANTIATE_TEST_SUITE_P(HashedAndScanned, ValueCacheTest,
                          ::testing::Values(CTestRecordTypes::kHashed, CTestRecordTypes::kScanned));
 
