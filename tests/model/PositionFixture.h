@@ -116,6 +116,20 @@ public:
     std::vector<std::pair<int32_t, int64_t>> m_set;
 };
 
+// A sub-chart design whose one design list (id -1) is itself; what the list holds is up to
+// the test's own class.
+class CSubChartDesignFake : public CFakeEntity<XChBoxDesign>, public XChDesignList {
+public:
+    explicit CSubChartDesignFake(CDataUnknown* owner) : CFakeEntity(owner, -41, kTypeDesignMap) {}
+    int32_t GetId() override { return CDataUnknown::GetId(); }
+    int64_t GetStorageKey() override { return CFakeEntity::GetStorageKey(); }
+    bool FindDesignList(int32_t id, XPtr<XChDesignList>& out) override
+    {
+        out = id == -1 ? XPtr<XChDesignList>(this) : XPtr<XChDesignList>();
+        return !out.IsNull();
+    }
+};
+
 class PositionTest : public EntityTest {
 protected:
     PositionTest()

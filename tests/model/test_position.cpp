@@ -868,18 +868,9 @@ namespace qvtest {
 namespace {
 
 // A sub-chart design whose spacing item keeps the distance between groups.
-class CSpacingDesign final : public CFakeEntity<XChBoxDesign>,
-                             public XChDesignList,
-                             public XChDesignItem {
+class CSpacingDesign final : public CSubChartDesignFake, public XChDesignItem {
 public:
-    explicit CSpacingDesign(CDataUnknown* owner) : CFakeEntity(owner, -41, kTypeDesignMap) {}
-    int32_t GetId() override { return CDataUnknown::GetId(); }
-    int64_t GetStorageKey() override { return CFakeEntity::GetStorageKey(); }
-    bool FindDesignList(int32_t id, XPtr<XChDesignList>& out) override
-    {
-        out = id == -1 ? XPtr<XChDesignList>(this) : XPtr<XChDesignList>();
-        return !out.IsNull();
-    }
+    using CSubChartDesignFake::CSubChartDesignFake;
     bool FindItem(int32_t kind, XPtr<XChDesignItem>& out) override
     {
         out = kind == kPropBranchSpacing ? XPtr<XChDesignItem>(this) : XPtr<XChDesignItem>();

@@ -14,16 +14,9 @@ namespace qvtest {
 namespace {
 
 // A sub-chart design whose one list hands out whichever design item the test puts in.
-class CGroupDistanceDesign final : public CFakeEntity<XChBoxDesign>, public XChDesignList {
+class CGroupDistanceDesign final : public CSubChartDesignFake {
 public:
-    explicit CGroupDistanceDesign(CDataUnknown* owner) : CFakeEntity(owner, -41, kTypeDesignMap) {}
-    int32_t GetId() override { return CDataUnknown::GetId(); }
-    int64_t GetStorageKey() override { return CFakeEntity::GetStorageKey(); }
-    bool FindDesignList(int32_t id, XPtr<XChDesignList>& out) override
-    {
-        out = id == -1 ? XPtr<XChDesignList>(this) : XPtr<XChDesignList>();
-        return !out.IsNull();
-    }
+    using CSubChartDesignFake::CSubChartDesignFake;
     bool FindItem(int32_t kind, XPtr<XChDesignItem>& out) override
     {
         out = kind == kPropBranchSpacing && m_item ? XPtr<XChDesignItem>(m_item.Get())
