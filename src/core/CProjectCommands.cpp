@@ -456,16 +456,31 @@ void CProject::SetNames(const XCommand& command)
     EndDoing(kResultOk, false);
 }
 
+namespace {
+
+// A list, an iterator or no target at all goes through the command itself, which walks lists
+// and answers for a missing target as a command does; one object may take the direct path.
+// Answers whether it went as a command.
+template <class FillValue>
+bool SentAsCommand(CProject& project, XObj* target, bool listed, int32_t commandId,
+                   FillValue fillValue)
+{
+    if (target && !target->AsIterator() && !listed) {
+        return false;
+    }
+    XCommand command(commandId);
+    fillValue(command.Value());
+    command.SetTarget(target);
+    project.ExecuteCommand(std::move(command));
+    return true;
+}
+
+}  // namespace
+
 void CProject::SetNameOf(XObj* target, const XVariant& value)
 {
-    if (!target || target->AsIterator()) {
-        XCommand command(kCmdSetNames);
-        command.Value() = value;
-        command.SetTarget(target);
-        ExecuteCommand(std::move(command));
-        return;
-    }
-    if (!AcceptsCommand()) {
+    if (SentAsCommand(*this, target, false, kCmdSetNames, [&](XVariant& slot) { slot = value; }) ||
+        !AcceptsCommand()) {
         return;
     }
     XPtr<CDataUnknown> pin(this);
@@ -495,16 +510,14 @@ void CProject::ApplyOneStyle(XObj* target, XObj* style)
 void CProject::ApplyStyleTo(XObj* target, XProperty* style)
 {
     XObj* object = style ? static_cast<XObj*>(style) : nullptr;
-    if (!target || target->AsIterator() || (object && object->AsIterator())) {
-        XCommand command(kCmdApplyStyles);
-        if (object) {
-            command.Value().SetObject(object);
-        }
-        command.SetTarget(target);
-        ExecuteCommand(std::move(command));
-        return;
-    }
-    if (!AcceptsCommand()) {
+    const bool listed = object && object->AsIterator();
+    if (SentAsCommand(*this, target, listed, kCmdApplyStyles,
+                      [&](XVariant& slot) {
+                          if (object) {
+                              slot.SetObject(object);
+                          }
+                      }) ||
+        !AcceptsCommand()) {
         return;
     }
     XPtr<CDataUnknown> pin(this);
