@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -53,7 +54,9 @@ static void BM_QvmlReadStyleLists(benchmark::State& state)
         context.ReadStyleLists();
         benchmark::DoNotOptimize(context.DefaultCharset());
         const long peak = qvbench::StatusBytes("VmHWM:");
-        peakRatio = static_cast<double>(peak - before) / static_cast<double>(text.size());
+        // The largest is the first iteration's: later ones reuse the heap pages it left behind.
+        peakRatio = std::max(peakRatio,
+                             static_cast<double>(peak - before) / static_cast<double>(text.size()));
     }
     state.counters["file_MB"] = static_cast<double>(text.size()) / (1024.0 * 1024.0);
     state.counters["peak_per_file"] = peakRatio;
