@@ -93,12 +93,8 @@ private:
         uint32_t length;
     };
 
-    // A list kept in fixed blocks taken from the heap one after the other. A document's tree
-    // lives only while the document is read; as one array per list it would come from pages of
-    // its own, handed back to the system when the read ends, and what is built next (the
-    // chart's scene) would have to be given fresh pages again. Blocks stay below the size the
-    // heap maps apart, so their pages go back to the heap and are taken up again while warm;
-    // and a growing list is never copied.
+    // A list kept in fixed blocks taken from the heap one after the other, for the reasons
+    // CBlockArena gives for the texts; and a growing list is never copied.
     template <class T, unsigned Shift>
     class CBlockList {
     public:
