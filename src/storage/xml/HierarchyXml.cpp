@@ -87,6 +87,9 @@ constexpr uint32_t kStateHoldsGroups = 0x8;
 // Connectors by kind: the line out of the box, the lines into it, and the pipe.
 constexpr int32_t kConnectorOut = 0;
 constexpr int32_t kConnectorLastIn = 3;
+// The last connector of a box: like the first, it keeps its line shadow on its own box; the
+// ones between keep theirs on the box above.
+constexpr int32_t kConnectorLast = 6;
 constexpr uint16_t kPictureType = 5;
 constexpr int32_t kAssistantCodeMask = 0x1F;
 constexpr int32_t kAssistantCode = ywx::CBranchLayout::kBranchOneColumnAssistants;
@@ -578,6 +581,11 @@ void FinishRecord(CXmlReadContext& context, CPos& record, bool hasCoBox, QString
         ywx::XPtr<ywx::XIterator> connectors;
         position->GetConnectors(connectors);
         ywx::XPtr<ywx::XObj> item;
+        // The shadow last given to each of the two boxes that hold the connectors' shadows.
+        // Giving a box the shadow it took from the connector before changes nothing, and only
+        // line styles, which leave shadows alone, come between: the repeat is left out.
+        const QV4::CShd* ownShadow = nullptr;
+        const QV4::CShd* aboveShadow = nullptr;
         while (connectors && connectors->Next(item)) {
             ywx::CDataUnknown* data = item->AsDataObject();
             auto* connector = data ? ywx::CastVia<ywx::COnnector, ywx::XChConnector>(data)
@@ -592,7 +600,13 @@ void FinishRecord(CXmlReadContext& context, CPos& record, bool hasCoBox, QString
                                   : branch->pipeConnector.Get();
             if (line) {
                 PostStyle(context, item.Get(), line);
-                PostShadow<ywx::kPropLineShadow>(context, item.Get(), line->shadow.Get());
+                const QV4::CShd* shadow = line->shadow.Get();
+                const QV4::CShd*& given =
+                    kind == kConnectorOut || kind == kConnectorLast ? ownShadow : aboveShadow;
+                if (shadow != given) {
+                    PostShadow<ywx::kPropLineShadow>(context, item.Get(), shadow);
+                    given = shadow;
+                }
             }
         }
         if (record.kind != CPos::kKindGroup) {

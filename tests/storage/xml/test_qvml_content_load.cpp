@@ -15,7 +15,10 @@
 #include "styles/CFieldValStyle.h"
 #include "styles/CL6ItemStyle.h"
 #include "styles/CL6PosStyle.h"
+#include "styles/CShadowStyle.h"
+#include "styles/EXProperty.h"
 #include "styles/IL6BoxLayout.h"
+#include "styles/XPropT.h"
 
 namespace {
 
@@ -157,6 +160,86 @@ TEST_F(QvmlContentLoad, CoManagersShareTheReportsOfTheirCoBox)
     EXPECT_EQ(top[1]->GetKindCode(), 6);
     EXPECT_NE(top[1]->CoBoxChild(), nullptr);
     EXPECT_EQ(merged.size(), 2u);
+}
+
+// The line shadow a box holds, as its connectors read it.
+ywx::CShadowStyle LineShadowOfBox(ywx::CPosition* box)
+{
+    ywx::XPropAuto<ywx::CPropT<ywx::CShadowStyle, ywx::kPropLineShadow>> shadow(
+        ywx::CShadowStyle::kAllFieldsMask);
+    if (box) {
+        box->GetStyle(shadow, 0);
+    }
+    return static_cast<const ywx::CShadowStyle&>(shadow);
+}
+
+TEST_F(QvmlContentLoad, EachBoxKeepsTheShadowOfItsOwnPipeLine)
+{
+    // Every connector of a box gives its line's shadow to the box that holds it: the out line
+    // (connector 0) and the pipe line (connector 6) to the box itself, the in line (1 to 3) and
+    // the pipe line (4 and 5) to the box above, whose own connectors come after. The pipe line
+    // therefore has the last word on each box, whichever lines are the same.
+    constexpr char kLineStyles[] =
+        "<shadows defaultInfoRef='drop'>"
+        "<shadowInfo id='drop' style='drop'><offset x='0.125' y='0.125'/>"
+        "<shadowColor colorref='10'/><hiliteColor colorref='20'/></shadowInfo>"
+        "<shadowInfo id='cont' style='cont'><offset x='0.25' y='0.25'/>"
+        "<shadowColor colorref='30'/><hiliteColor colorref='40'/></shadowInfo>"
+        "<shadowInfo id='sline' style='sline'><offset x='0.75' y='0.75'/>"
+        "<shadowColor colorref='50'/><hiliteColor colorref='60'/></shadowInfo></shadows>"
+        "<lines defaultInfoRef='drop'><lineInfo id='drop' shadowInfoRef='drop'/>"
+        "<lineInfo id='cont' shadowInfoRef='cont'/>"
+        "<lineInfo id='sline' shadowInfoRef='sline'/></lines>";
+    struct SBranchLines {
+        const char* in;
+        const char* out;
+        const char* pipe;
+    };
+    struct SCase {
+        SBranchLines upper;
+        SBranchLines lower;
+        int32_t upperStyle;
+        double upperOffset;
+        int32_t lowerStyle;
+        double lowerOffset;
+    };
+    constexpr int32_t kDrop = ywx::CShadowStyle::kShadowDrop;
+    constexpr int32_t kCont = ywx::CShadowStyle::kShadowCont;
+    constexpr int32_t kSLine = ywx::CShadowStyle::kShadowSLine;
+    const SCase cases[] = {
+        {{"drop", "cont", "sline"}, {"sline", "cont", "drop"}, kSLine, 0.75, kDrop, 0.125},
+        // The out line the same as the pipe line; the in line the same as the pipe line.
+        {{"drop", "sline", "sline"}, {"cont", "drop", "cont"}, kSLine, 0.75, kCont, 0.25},
+        {{"cont", "cont", "cont"}, {"drop", "drop", "drop"}, kCont, 0.25, kDrop, 0.125},
+        {{"sline", "drop", "cont"}, {"cont", "sline", "sline"}, kCont, 0.25, kSLine, 0.75},
+    };
+    auto branch = [](const char* id, const SBranchLines& lines) {
+        return std::string("<branchInfo id='") + id + "' inConnectorRef='" + lines.in +
+               "' outConnectorRef='" + lines.out + "' pipeConnectorRef='" + lines.pipe + "'/>";
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(std::string(c.upper.in) + " " + c.upper.out + " " + c.upper.pipe + " / " +
+                     c.lower.in + " " + c.lower.out + " " + c.lower.pipe);
+        const std::string text = ChartDocument(
+            "<styles>" + std::string(kLineStyles) + "<branches>" + branch("up", c.upper) +
+            branch("low", c.lower) + "</branches></styles>" +
+            "<hierarchy><company><position id='a' branchInfoRef='up'>"
+            "<position id='b' branchInfoRef='low'/><position id='c' branchInfoRef='low'/>"
+            "</position></company></hierarchy>");
+        ASSERT_EQ(LoadSections(text), ywx::kFileOk);
+        const std::vector<ywx::CPosition*> top = ChildrenOf(Root());
+        ASSERT_EQ(top.size(), 1u);
+        const std::vector<ywx::CPosition*> lower = ChildrenOf(top[0]);
+        ASSERT_EQ(lower.size(), 2u);
+        const ywx::CShadowStyle upper = LineShadowOfBox(top[0]);
+        EXPECT_EQ(upper.style, c.upperStyle);
+        EXPECT_DOUBLE_EQ(upper.offsetX, c.upperOffset);
+        for (ywx::CPosition* box : lower) {
+            const ywx::CShadowStyle shadow = LineShadowOfBox(box);
+            EXPECT_EQ(shadow.style, c.lowerStyle);
+            EXPECT_DOUBLE_EQ(shadow.offsetX, c.lowerOffset);
+        }
+    }
 }
 
 // The auxiliary lines of the main chart, in chart order.
