@@ -1,6 +1,10 @@
 #include <QByteArray>
+#include <QByteArrayView>
+#include <QHash>
+#include <QHashSeed>
 #include <QString>
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -37,11 +41,31 @@ public:
             Build(context);
         }
         const QByteArray bytes = id.toUtf8();
-        return std::binary_search(m_ids.begin(), m_ids.end(),
-                                  std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+        return Find(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
     }
 
 private:
+    // Seeded per process, so that no document can choose ids that all land in one place.
+    static size_t Hash(std::string_view id)
+    {
+        return qHash(QByteArrayView(id.data(), static_cast<qsizetype>(id.size())),
+                     QHashSeed::globalSeed());
+    }
+
+    bool Find(std::string_view id) const
+    {
+        if (m_slots.empty()) {
+            return false;
+        }
+        const size_t mask = m_slots.size() - 1;
+        for (size_t slot = Hash(id) & mask; m_slots[slot] != 0; slot = (slot + 1) & mask) {
+            if (m_ids[m_slots[slot] - 1] == id) {
+                return true;
+            }
+        }
+        return false;
+    }
+
     void Build(QVML::CXmlReadContext& context)
     {
         m_built = true;
@@ -71,13 +95,31 @@ private:
             }
             pending.push_back(tree.FirstChild(node));
         }
-        std::sort(m_ids.begin(), m_ids.end());
+        // A chart has an id per box and asks for a handful: an index costs less than sorting
+        // them. Ids seen before need no slot of their own.
+        size_t slotCount = 16;
+        while (slotCount < m_ids.size() * 2) {
+            slotCount *= 2;
+        }
+        m_slots.assign(slotCount, 0);
+        const size_t mask = slotCount - 1;
+        for (size_t index = 0; index < m_ids.size(); ++index) {
+            size_t slot = Hash(m_ids[index]) & mask;
+            while (m_slots[slot] != 0 && m_ids[m_slots[slot] - 1] != m_ids[index]) {
+                slot = (slot + 1) & mask;
+            }
+            if (m_slots[slot] == 0) {
+                m_slots[slot] = static_cast<uint32_t>(index + 1);
+            }
+        }
     }
 
     bool m_built = false;
-    // Sorted. The document's text is UTF-8 throughout, so ids are the same as bytes as they are
-    // as text.
+    // The document's text is UTF-8 throughout, so ids are the same as bytes as they are as text.
     std::vector<std::string_view> m_ids;
+    // Each slot holds an index into m_ids plus one, 0 for a free slot; at least twice as many
+    // slots as ids.
+    std::vector<uint32_t> m_slots;
 };
 
 }  // namespace QVML::detail

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -342,6 +343,45 @@ TEST_F(QvmlContentLoad, FreeObjectsAreMadeInNumberOrder)
     EXPECT_EQ(text.drawingKind, 4);
     EXPECT_EQ(text.anchorKind, ywx::CDrawingStyle::kAnchorPosition);
     EXPECT_EQ(m_project->GetMode(), mode);
+}
+
+TEST_F(QvmlContentLoad, FreeObjectsAnchorOnlyToPositionElementsBelowTheCompany)
+{
+    // Enough boxes that the anchor ids spread over many places.
+    std::string boxes;
+    for (int i = 1; i <= 40; ++i) {
+        boxes += "<position id='p" + std::to_string(i) + "'/>";
+    }
+    struct SCase {
+        const char* anchorId;
+        bool anchored;
+    };
+    const SCase cases[] = {
+        {"c", true},                     // two levels down
+        {"nobody", false},               // no such element
+        {"g", false},                    // a group, not a position
+        {"p40", true},     {"d", true},  // inside a group
+        {"P40", false},    {"p4", true},
+    };
+    std::string objects;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        objects += "<freeObject id='FreeObj_" + std::to_string(i + 1) + "'><anchor positionRef='" +
+                   cases[i].anchorId + "'/></freeObject>";
+    }
+    ASSERT_EQ(LoadSections(Chart("<hierarchy><company><position id='a'><position id='b'>"
+                                 "<position id='c'/></position>"
+                                 "<group id='g' type='department'><position id='d'/></group>"
+                                 "</position>" +
+                                 boxes + "</company><freeObjects>" + objects +
+                                 "</freeObjects></hierarchy>")),
+              ywx::kFileOk);
+    const std::vector<ywx::CDataUnknown*> drawings = Drawings(*m_project);
+    ASSERT_EQ(drawings.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(StyleOf(drawings[i]).anchorKind == ywx::CDrawingStyle::kAnchorPosition,
+                  cases[i].anchored)
+            << cases[i].anchorId;
+    }
 }
 
 // Whether the item of the field in the box's layout shows its label; false without one.
