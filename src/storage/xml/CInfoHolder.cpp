@@ -145,7 +145,17 @@ uint32_t CInfoHolder::FindUtf8(std::string_view id) const
     }
     const CUtf16Id key(id);
     const QStringView view = key.View();
-    const uint32_t found = view.isEmpty() ? kNoEntry : Find(view, Hash(view));
+    if (view.isEmpty()) {
+        return kNoEntry;
+    }
+    // A chart names its people in the order its boxes show them: the entry after the one
+    // found last is tried first, from where the walk through the list already is, before the
+    // index is asked. An id is entered once, so an entry whose id matches is the answer.
+    const bool next = m_nextGuess < m_entries.size() && KeyOf(m_entries[m_nextGuess]) == view;
+    const uint32_t found = next ? m_nextGuess : Find(view, Hash(view));
+    if (found != kNoEntry) {
+        m_nextGuess = found + 1;
+    }
     if (memo && found != kNoEntry) {
         memo->index = found;
         memo->length = static_cast<uint8_t>(id.size());

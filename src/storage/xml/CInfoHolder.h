@@ -122,6 +122,8 @@ private:
     CBlockArena<14> m_keys;
     ywx::XPtr<QV4::CXml> m_default;
     mutable std::array<SMemo, kMemoSlots> m_memo{};
+    // The entry after the one an id given as bytes found last.
+    mutable uint32_t m_nextGuess = 0;
 };
 
 }  // namespace QVML

@@ -4,6 +4,7 @@
 #include <QString>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/XPtr.h"
@@ -128,6 +129,38 @@ TEST(InfoHolderTest, RepeatedLookupsByBytesKeepTheirAnswers)
         ASSERT_TRUE(enter("Grown_" + std::to_string(i)));
     }
     checkAll();
+}
+
+// Lists are mostly asked in the order their ids were entered, but any order, a miss, an id
+// that only extends the next one and a repeat must all give the same answers.
+TEST(InfoHolderTest, LookupsInAnyOrderFindTheirOwnEntry)
+{
+    CInfoHolder holder;
+    std::vector<ywx::XPtr<CPlainInfo>> infos;
+    const auto enter = [&](const std::string& id) {
+        infos.emplace_back(new CPlainInfo(static_cast<QV4::CXml::Node>(infos.size())));
+        return holder.InsertUtf8(id, infos.back().Get());
+    };
+    const std::string ids[] = {"P1", "P10", "P2", "P3", "p3", "P30"};
+    for (const std::string& id : ids) {
+        ASSERT_TRUE(enter(id));
+    }
+    // A list as large as the people of a chart, not a small style list.
+    for (int i = 0; i < 100; ++i) {
+        ASSERT_TRUE(enter("Filler_" + std::to_string(i)));
+    }
+    // Each step: the id asked for and the entry that answers (-1 for none).
+    const std::pair<const char*, int> steps[] = {
+        {"P1", 0},  {"P10", 1}, {"P2", 2}, {"P3", 3},    {"p3", 4},  {"P30", 5}, {"P1", 0},
+        {"P2", 2},  {"P1", 0},  {"P", -1}, {"P10", 1},   {"P4", -1}, {"P3", 3},  {"P3", 3},
+        {"P30", 5}, {"P30", 5}, {"p3", 4}, {"P300", -1}, {"", -1},   {"P2", 2},  {"P10", 1},
+    };
+    for (const auto& [id, entry] : steps) {
+        EXPECT_EQ(holder.LookupUtf8(id, false),
+                  entry < 0 ? nullptr : infos[static_cast<size_t>(entry)].Get())
+            << id;
+        EXPECT_EQ(holder.ContainsUtf8(id), entry >= 0) << id;
+    }
 }
 
 }  // namespace
