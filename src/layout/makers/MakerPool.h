@@ -128,11 +128,17 @@ public:
     {
         const std::size_t cls = (bytes - 1) / kGrain;
         void* p = m_free[cls];
+        const std::size_t size = (cls + 1) * kGrain;
         if (p != nullptr) {
-            ASAN_UNPOISON_MEMORY_REGION(p, (cls + 1) * kGrain);
+            ASAN_UNPOISON_MEMORY_REGION(p, size);
             m_free[cls] = m_free[cls]->next;
+        } else if (std::size_t(m_end - m_next) >= size) {
+            // A fresh pool hands out every chunk from here: the rest of the block in order.
+            p = m_next;
+            m_next += size;
+            ASAN_UNPOISON_MEMORY_REGION(p, size);
         } else {
-            p = Carve((cls + 1) * kGrain);
+            p = Carve(size);
         }
         ++m_live;
         return p;
