@@ -214,4 +214,7 @@ private:
     std::size_t m_live = 1;  // the open run
 };
 
+// CFlaggedRef keeps its flag in the low bit of a pool's address.
+static_assert(alignof(CMakerPool) > 1);
+
 }  // namespace nsLayout
