@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "layout/FakeOutline.h"
+#include "layout/makers/CEmptyMaker.h"
 #include "layout/makers/CLayoutMaker.h"
 #include "layout/makers/CLayoutRects.h"
 #include "layout/makers/CVTreeMaker.h"
@@ -134,6 +135,46 @@ TEST(MakerPoolTest, AllocationsOfEverySizeAndAlignment)
         pool->deallocate(chunk.p, chunk.bytes, chunk.alignment);
     }
     EXPECT_EQ(scope.Get()->LiveCount(), 1u);
+}
+
+// A maker's child list keeps its makers in order through growth and removal, inside a run (its
+// array from the pool, given back with the tree) and outside one (from the general heap).
+TEST(MakerPoolTest, ChildListsKeepOrderThroughGrowthAndRemoval)
+{
+    CFakeContour box;
+    std::vector<CFakeContour> childBoxes(40);
+    for (const bool inRun : {true, false}) {
+        SCOPED_TRACE(inRun ? "in a run" : "outside a run");
+        std::unique_ptr<CMakerPool::CScope> scope;
+        if (inRun) {
+            scope = std::make_unique<CMakerPool::CScope>();
+        }
+        const size_t live = inRun ? scope->Get()->LiveCount() : 0;
+        auto parent = std::make_unique<CVTreeMaker>(&box, 0);
+        for (CFakeContour& child : childBoxes) {
+            parent->AddChild(std::make_unique<CEmptyMaker>(&child, 0));
+        }
+        // Out of the middle, then the first and the last.
+        std::vector<CFakeContour*> expected;
+        for (CFakeContour& child : childBoxes) {
+            expected.push_back(&child);
+        }
+        for (const int index : {17, 0, 37}) {
+            std::unique_ptr<CLayoutMaker> taken = parent->ReleaseChildAt(index);
+            EXPECT_EQ(taken->GetContour(), expected[size_t(index)]);
+            expected.erase(expected.begin() + index);
+        }
+        ASSERT_EQ(parent->GetChildCount(), int(expected.size()));
+        for (int i = 0; i < parent->GetChildCount(); ++i) {
+            EXPECT_EQ(parent->GetChild(i)->GetContour(), expected[size_t(i)]);
+            EXPECT_EQ(parent->GetChild(i)->GetIndex(), i);
+        }
+        EXPECT_EQ(CMakerPool::OwnerOf(parent.get()), inRun ? scope->Get() : nullptr);
+        parent.reset();
+        if (inRun) {
+            EXPECT_EQ(scope->Get()->LiveCount(), live);
+        }
+    }
 }
 
 // Runs one after another reuse nothing stale: each tree has its own pool, gone with the tree,

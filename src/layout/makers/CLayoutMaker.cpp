@@ -58,15 +58,15 @@ CLayoutMaker::CLayoutMaker(IContour* box, int code) : m_pContour(box), m_code(co
 CLayoutMaker::~CLayoutMaker()
 {
     // A maker that the maker above it took apart holds no makers any more (most of a tree's).
-    if (m_pCompanion || m_extra || !m_children.empty()) {
+    if (m_pCompanion || GetExtra() != nullptr || !m_children.empty()) {
         // Take the tree apart with a stack: a deep chart must not nest destructors.
         std::vector<std::unique_ptr<CLayoutMaker>> stack;
         auto detach = [&stack](CLayoutMaker& m) {
             if (m.m_pCompanion) {
                 stack.push_back(std::move(m.m_pCompanion));
             }
-            if (m.m_extra) {
-                stack.push_back(std::move(m.m_extra));
+            if (m.GetExtra() != nullptr) {
+                stack.push_back(std::move(m.m_rare->extra));
             }
             // Last child first on the stack: the makers go in the order they were made, which
             // is the order of their memory.
@@ -82,23 +82,18 @@ CLayoutMaker::~CLayoutMaker()
             detach(*m);
         }
     }
-    // The list's memory goes back now: a maker that is not itself pool memory may outlive
-    // everything else of its run, and its contours give up their hold on the pool before the
-    // list would be destroyed.
-    if (m_children.capacity() != 0) {
-        decltype(m_children) released(m_children.get_allocator());
-        m_children.swap(released);
-    }
 }
+
+static_assert(alignof(CLayoutMaker) <= CMakerPool::kObjectAlign);
 
 void* CLayoutMaker::operator new(std::size_t bytes)
 {
     return CMakerPool::AllocateObject(bytes);
 }
 
-void CLayoutMaker::operator delete(void* p) noexcept
+void CLayoutMaker::operator delete(void* p, std::size_t bytes) noexcept
 {
-    CMakerPool::FreeObject(p);
+    CMakerPool::FreeObject(p, bytes);
 }
 
 void CLayoutMaker::SetRelations(CLayoutMaker* parent, CLayoutMaker* owner, int level)
@@ -111,9 +106,22 @@ void CLayoutMaker::SetRelations(CLayoutMaker* parent, CLayoutMaker* owner, int l
     }
 }
 
+CLayoutMaker::CRareParts& CLayoutMaker::RareParts()
+{
+    if (!m_rare) {
+        m_rare = std::make_unique<CRareParts>();
+    }
+    return *m_rare;
+}
+
 void CLayoutMaker::KeepPass(std::unique_ptr<CLayoutPassInfo> pass)
 {
-    m_ownedPass = std::move(pass);
+    RareParts().ownedPass = std::move(pass);
+}
+
+void CLayoutMaker::HoldExtra(std::unique_ptr<CLayoutMaker> maker)
+{
+    RareParts().extra = std::move(maker);
 }
 
 int CLayoutMaker::AddChild(std::unique_ptr<CLayoutMaker> child)
@@ -194,6 +202,29 @@ CRect CLayoutMaker::ToCanonical(double l, double t, double r, double b) const
     return CRect{x.first, y.first, x.second, y.second};
 }
 
+void CLayoutMaker::ReadBoxGeometry()
+{
+    IContour* box = m_pContour;
+    double l = 0.0;
+    double t = 0.0;
+    double r = 0.0;
+    double b = 0.0;
+    box->GetRect(&l, &t, &r, &b, false);
+    m_boxRect = ToCanonical(l, t, r, b);
+    double fl = 0.0;
+    double ft = 0.0;
+    double fr = 0.0;
+    double fb = 0.0;
+    box->GetFrameRect(&fl, &ft, &fr, &fb);
+    // Most boxes' frames are their rectangles: the same inches give the same units.
+    m_frameRect =
+        fl == l && ft == t && fr == r && fb == b ? m_boxRect : ToCanonical(fl, ft, fr, fb);
+    m_anchor = CPoint{m_boxRect.CenterX(), m_boxRect.CenterY()};
+    m_stem = CPoint{m_anchor.x, m_boxRect.bottom};
+    m_stemLeft = 0;
+    m_stemRight = 0;
+}
+
 bool CLayoutMaker::BuildBranch(CLayoutPassInfo* pass)
 {
     // Entering a maker places its box at the origin and makes the makers of its child boxes
@@ -215,24 +246,11 @@ bool CLayoutMaker::BuildBranch(CLayoutPassInfo* pass)
         double h = 0.0;
         box->GetSize(&w, &h);
         box->SetRect(-w / 2, 0.0, w / 2, h);
-        double l = 0.0;
-        double t = 0.0;
-        double r = 0.0;
-        double b = 0.0;
-        box->GetRect(&l, &t, &r, &b, false);
-        m->m_boxRect = m->ToCanonical(l, t, r, b);
-        double fl = 0.0;
-        double ft = 0.0;
-        double fr = 0.0;
-        double fb = 0.0;
-        box->GetFrameRect(&fl, &ft, &fr, &fb);
-        // Most boxes' frames are their rectangles: the same inches give the same units.
-        m->m_frameRect = fl == l && ft == t && fr == r && fb == b ? m->m_boxRect
-                                                                  : m->ToCanonical(fl, ft, fr, fb);
-        m->m_anchor = CPoint{m->m_boxRect.CenterX(), m->m_boxRect.CenterY()};
-        m->m_stem = CPoint{m->m_anchor.x, m->m_boxRect.bottom};
-        m->m_stemLeft = 0;
-        m->m_stemRight = 0;
+        // The annotation run builds the tree for its decisions only: nothing it runs reads the
+        // makers' geometry, so it reads none from the boxes.
+        if (!pass->annotateOnly) {
+            m->ReadBoxGeometry();
+        }
         if (m->IsLeaf()) {
             return -1;
         }
@@ -300,7 +318,7 @@ bool CLayoutMaker::BuildBranch(CLayoutPassInfo* pass)
         }
         if (next == nullptr && !frame.extraDone) {
             frame.extraDone = true;
-            next = m->m_extra.get();
+            next = m->GetExtra();
         }
         if (next != nullptr) {
             stack.push_back(CFrame{next, 0});
@@ -434,8 +452,8 @@ void CLayoutMaker::Flush()
     for (const std::unique_ptr<CLayoutMaker>& child : m_children) {
         pass(child.get());
     }
-    if (m_extra) {
-        pass(m_extra.get());
+    if (CLayoutMaker* extra = GetExtra()) {
+        pass(extra);
     }
 }
 

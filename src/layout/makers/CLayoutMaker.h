@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <memory_resource>
 #include <vector>
 
 #include "layout/LayoutUnits.h"
 #include "layout/makers/CLayoutRects.h"
+#include "layout/makers/MakerList.h"
 #include "util/CDPoint.h"
 #include "util/CDRect.h"
 #include "util/CDSize.h"
@@ -91,9 +93,11 @@ public:
     CLayoutMaker(const CLayoutMaker&) = delete;
     CLayoutMaker& operator=(const CLayoutMaker&) = delete;
     // Makers made during a run come from the run's pool (every subclass included); others from
-    // the general heap.
+    // the general heap. The delete is sized: the pool learns each maker's size from it.
     static void* operator new(std::size_t bytes);
-    static void operator delete(void* p) noexcept;
+    static void operator delete(void* p, std::size_t bytes) noexcept;
+    // The pool aligns makers to CMakerPool::kObjectAlign only.
+    static void* operator new(std::size_t bytes, std::align_val_t alignment) = delete;
 
     // The passes of a full run, each over the whole subtree.
     bool BuildBranch(CLayoutPassInfo* pass);
@@ -250,8 +254,8 @@ public:
     CPoint PendingFrom(const CLayoutMaker* stop) const;
     // Holds an extra maker that a subclass owns beside its children. One held before the tree
     // is built has its branch built after the children's.
-    void HoldExtra(std::unique_ptr<CLayoutMaker> maker) { m_extra = std::move(maker); }
-    CLayoutMaker* GetExtra() const { return m_extra.get(); }
+    void HoldExtra(std::unique_ptr<CLayoutMaker> maker);
+    CLayoutMaker* GetExtra() const { return m_rare ? m_rare->extra.get() : nullptr; }
     std::unique_ptr<CLayoutMaker> ReleaseChildAt(int index);
 
     CRect ToCanonical(double l, double t, double r, double b) const;
@@ -261,21 +265,20 @@ public:
 public:
     // The members each pass reads for every maker come first, so that a walk touches few cache
     // lines of each; the small fields are packed together. The child list lives in the run's
-    // pool beside the makers; the destructor gives it back while the contours below still hold
-    // that pool.
+    // pool beside the makers.
     IContour* m_pContour = nullptr;
-    std::pmr::vector<std::unique_ptr<CLayoutMaker>> m_children{CMakerPool::CurrentResource()};
+    CMakerList m_children;
     std::unique_ptr<CLayoutMaker> m_pCompanion;
     CLayoutMaker* m_pParent = nullptr;
     CLayoutMaker* m_pOwner = nullptr;
     CLayoutPassInfo* m_pPass = nullptr;
     ISegment* m_pSegment = nullptr;
-    int m_lineMode = 0;
     int m_index = 0;
     int m_code = 0;
     int m_level = 0;
     int m_markedChild = -1;
     int m_rootInList = 0;
+    int8_t m_lineMode = 0;  // 0 to 3
     bool m_pointsValid = false;
 
 protected:
@@ -290,6 +293,8 @@ public:
     }
 
 private:
+    // Reads the box's rectangles (placed at the origin) into the maker's own geometry.
+    void ReadBoxGeometry();
     // Places the maker's own box and rectangles in the orientation, the walk's steps for it.
     void PlaceOwn(int orientation, LUnit axis);
     // After the maker connected its branch (placeInConnect): places the makers the placement
@@ -300,11 +305,12 @@ private:
     // (arrangeInBuild); items is room for a list of pass items.
     void ArrangeBuiltBranch(std::vector<CPassItem>& items);
 
-    bool m_ownPassItems = false;
-    bool m_arranged = false;
-    bool m_branchArranged = false;
-    bool m_placed = false;
-    bool m_branchPlaced = false;
+    // One byte for the walks' flags: with the small fields above they fill one word.
+    bool m_ownPassItems : 1 = false;
+    bool m_arranged : 1 = false;
+    bool m_branchArranged : 1 = false;
+    bool m_placed : 1 = false;
+    bool m_branchPlaced : 1 = false;
     // A move of everything below this maker not yet handed on.
     CPoint m_pending;
 
@@ -331,8 +337,14 @@ public:
     ywx::CDPoint m_ptCentre;
 
 private:
-    std::unique_ptr<CLayoutMaker> m_extra;
-    std::unique_ptr<CLayoutPassInfo> m_ownedPass;
+    // What few makers hold (an extra maker, the run's pass info at the root), apart: every
+    // other maker is a word smaller.
+    struct CRareParts {
+        std::unique_ptr<CLayoutMaker> extra;
+        std::unique_ptr<CLayoutPassInfo> ownedPass;
+    };
+    CRareParts& RareParts();
+    std::unique_ptr<CRareParts> m_rare;
 };
 
 // Builds the maker tree of the chart's root box and, in the full run, arranges, connects and

@@ -455,7 +455,7 @@ void CLayoutRects::Reset()
     m_left.Clear(m_pool.Get());
     m_right.Clear(m_pool.Get());
     m_rect = CRect{};
-    m_bEmpty = true;
+    m_pool.SetFlag(true);
 }
 
 void CLayoutRects::ResetTo(const CRect& r)
@@ -466,12 +466,12 @@ void CLayoutRects::ResetTo(const CRect& r)
     m_left.ResetToOne(CBoundSegment{r.left, r.top, r.bottom}, pool);
     m_right.ResetToOne(CBoundSegment{r.right, r.top, r.bottom}, pool);
     m_rect = r;
-    m_bEmpty = false;
+    m_pool.SetFlag(false);
 }
 
 void CLayoutRects::PlaceAs(const CRect& r)
 {
-    if (m_bEmpty) {
+    if (IsEmpty()) {
         return;
     }
     if (m_left.IsEmpty() && m_right.IsEmpty()) {
@@ -483,7 +483,7 @@ void CLayoutRects::PlaceAs(const CRect& r)
 
 void CLayoutRects::AddRect(const CRect& r)
 {
-    if (m_bEmpty) {
+    if (IsEmpty()) {
         // The first rectangle stands even when it has no height.
         Resource* pool = m_pool.Get();
         m_left.Clear(pool);
@@ -491,7 +491,7 @@ void CLayoutRects::AddRect(const CRect& r)
         m_left.InsertBefore(nullptr, CBoundSegment{r.left, r.top, r.bottom}, pool);
         m_right.InsertBefore(nullptr, CBoundSegment{r.right, r.top, r.bottom}, pool);
         m_rect = r;
-        m_bEmpty = false;
+        m_pool.SetFlag(false);
         return;
     }
     m_rect.Union(r);
@@ -511,16 +511,16 @@ void CLayoutRects::AddRect(const CRect& r)
 
 void CLayoutRects::MergeShifted(CLayoutRects& other, LUnit dx, LUnit dy, bool release)
 {
-    if (other.m_bEmpty || &other == this) {
+    if (other.IsEmpty() || &other == this) {
         return;
     }
     CRect shifted = other.m_rect;
     shifted.Offset(dx, dy);
-    if (m_bEmpty) {
+    if (IsEmpty()) {
         m_left.Clear(m_pool.Get());
         m_right.Clear(m_pool.Get());
         m_rect = shifted;
-        m_bEmpty = false;
+        m_pool.SetFlag(false);
     } else {
         m_rect.Union(shifted);
     }
@@ -536,7 +536,7 @@ void CLayoutRects::MergeShifted(CLayoutRects& other, LUnit dx, LUnit dy, bool re
 
 bool CLayoutRects::Fit(const CLayoutRects& right, LUnit* x, LUnit gap) const
 {
-    if (m_bEmpty || right.m_bEmpty) {
+    if (IsEmpty() || right.IsEmpty()) {
         return false;
     }
     if (right.m_rect.bottom < m_rect.top || m_rect.bottom < right.m_rect.top) {
@@ -555,7 +555,7 @@ bool CLayoutRects::Fit(const CLayoutRects& right, LUnit* x, LUnit gap) const
 
 void CLayoutRects::CutAbove(LUnit y, CLayoutRects* taken)
 {
-    if (m_bEmpty) {
+    if (IsEmpty()) {
         return;
     }
     CLayoutRects discard;
@@ -567,7 +567,7 @@ void CLayoutRects::CutAbove(LUnit y, CLayoutRects* taken)
             r.Reset();
             return;
         }
-        r.m_bEmpty = false;
+        r.m_pool.SetFlag(false);
         r.m_rect = CRect{r.m_left.Extreme(), r.m_left.Front().top, r.m_right.Extreme(),
                          r.m_left.Back().bottom};
     };

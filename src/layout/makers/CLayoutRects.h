@@ -89,6 +89,16 @@ public:
         }
         // Gives every node back and clears the offset.
         void Clear(Resource* r);
+        // Gives every node back and leaves the list as it is: for the contour's destructor, which
+        // a tree's teardown runs for every contour of every maker.
+        void FreeNodes(Resource* r)
+        {
+            for (CNode* p = m_head; p != nullptr;) {
+                CNode* next = p->next;
+                FreeNode(r, p);
+                p = next;
+            }
+        }
         // Clears the offset and leaves s as the only segment, in the first node when there is one.
         void ResetToOne(const CBoundSegment& s, Resource* r);
         // Copies other's segments (stored values and offset) into this empty profile.
@@ -151,17 +161,16 @@ public:
     CLayoutRects() = default;
     ~CLayoutRects()
     {
-        m_left.Clear(m_pool.Get());
-        m_right.Clear(m_pool.Get());
+        m_left.FreeNodes(m_pool.Get());
+        m_right.FreeNodes(m_pool.Get());
     }
-    CLayoutRects(const CLayoutRects& other)
-        : m_pool(), m_rect(other.m_rect), m_bEmpty(other.m_bEmpty)
+    CLayoutRects(const CLayoutRects& other) : m_pool(nullptr, other.IsEmpty()), m_rect(other.m_rect)
     {
         m_left.CopyFrom(other.m_left, m_pool.Get());
         m_right.CopyFrom(other.m_right, m_pool.Get());
     }
     CLayoutRects(CLayoutRects&& other) noexcept
-        : m_pool(other.m_pool), m_rect(other.m_rect), m_bEmpty(other.m_bEmpty)
+        : m_pool(other.m_pool.Get(), other.IsEmpty()), m_rect(other.m_rect)
     {
         m_left.Steal(other.m_left);
         m_right.Steal(other.m_right);
@@ -170,7 +179,7 @@ public:
     {
         if (&other != this) {
             m_rect = other.m_rect;
-            m_bEmpty = other.m_bEmpty;
+            m_pool.SetFlag(other.IsEmpty());
             m_left.Clear(m_pool.Get());
             m_right.Clear(m_pool.Get());
             m_left.CopyFrom(other.m_left, m_pool.Get());
@@ -184,7 +193,7 @@ public:
             return *this;
         }
         m_rect = other.m_rect;
-        m_bEmpty = other.m_bEmpty;
+        m_pool.SetFlag(other.IsEmpty());
         m_left.Clear(m_pool.Get());
         m_right.Clear(m_pool.Get());
         // Nodes move between contours of one pool only; across pools they are copied.
@@ -203,7 +212,7 @@ public:
     // Turns the contour into its placed form, the single rectangle r (an empty contour stays
     // empty). A released contour, which holds only its extent, keeps holding only r.
     void PlaceAs(const CRect& r);
-    bool IsEmpty() const { return m_bEmpty; }
+    bool IsEmpty() const { return m_pool.Flag(); }
     const CRect& GetRect() const { return m_rect; }
     LUnit Height() const { return m_rect.Height(); }
 
@@ -215,7 +224,7 @@ public:
     // Every move of a branch moves its contours: kept inline.
     void Offset(LUnit dx, LUnit dy)
     {
-        if (m_bEmpty) {
+        if (IsEmpty()) {
             return;
         }
         m_left.Offset(dx, dy);
@@ -245,9 +254,9 @@ private:
         }
     }
 
-    CMakerPool::CRef m_pool{CMakerPool::Current()};  // first: it outlives the profiles
+    // First: it outlives the profiles. Its flag tells whether the contour is empty.
+    CMakerPool::CFlaggedRef m_pool{CMakerPool::Current(), true};
     CRect m_rect;
-    bool m_bEmpty = true;
     CLeftBound m_left;
     CRightBound m_right;
 };

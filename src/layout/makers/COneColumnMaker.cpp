@@ -19,7 +19,8 @@ constexpr int kSegJoin = 3;
 void COneColumnMaker::OnTreeBuilt()
 {
     CLayoutMaker::OnTreeBuilt();
-    if (IsCentred() || m_lineMode != 0) {
+    // The stem serves the arranging run only; the annotation run reads no geometry.
+    if (IsCentred() || m_lineMode != 0 || IsAnnotateOnly()) {
         return;
     }
     const LUnit w = m_boxRect.Width();

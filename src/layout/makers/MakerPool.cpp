@@ -54,12 +54,11 @@ void DeleteBlock(char* block, std::size_t size)
 }
 
 // What an object taken through AllocateObject carries in front of it: its pool (null for the
-// general heap) and its full size.
-struct alignas(16) CObjectHeader {
+// general heap). Its size comes back with the sized delete.
+struct CObjectHeader {
     CMakerPool* pool;
-    std::size_t bytes;
 };
-static_assert(sizeof(CObjectHeader) == 16);
+static_assert(sizeof(CObjectHeader) == CMakerPool::kObjectAlign);
 
 // Blocks of finished pools, kept for the next run on the same thread so that a layout after
 // another one works in memory it has touched before instead of faulting in fresh pages. Bounded
@@ -265,7 +264,7 @@ void* CMakerPool::AllocateObject(std::size_t bytes)
                  : IsSmall(total, alignof(CObjectHeader))
                      ? pool->AllocateSmall(total)
                      : pool->allocate(total, alignof(CObjectHeader));
-    auto* header = ::new (base) CObjectHeader{pool, total};
+    auto* header = ::new (base) CObjectHeader{pool};
     return header + 1;
 }
 
@@ -274,14 +273,14 @@ CMakerPool* CMakerPool::OwnerOf(const void* p)
     return p != nullptr ? (static_cast<const CObjectHeader*>(p) - 1)->pool : nullptr;
 }
 
-void CMakerPool::FreeObject(void* p) noexcept
+void CMakerPool::FreeObject(void* p, std::size_t bytes) noexcept
 {
     if (p == nullptr) {
         return;
     }
     CObjectHeader* header = static_cast<CObjectHeader*>(p) - 1;
     CMakerPool* pool = header->pool;
-    const std::size_t total = header->bytes;
+    const std::size_t total = bytes + sizeof(CObjectHeader);
     if (pool != nullptr && IsSmall(total, alignof(CObjectHeader))) {
         pool->FreeSmall(header, total);
     } else if (pool != nullptr) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cassert>
 #include <cstddef>
+#include <cstdint>
 #include <memory_resource>
 #include <new>
 #include <utility>
@@ -91,6 +92,35 @@ public:
         CMakerPool* m_pool = nullptr;
     };
 
+    // A hold on a pool, or on none, that keeps one flag of its holder's in the pointer's spare
+    // low bit: a contour keeps its empty flag there, a word less in each of the two contours of
+    // every maker.
+    class CFlaggedRef {
+    public:
+        CFlaggedRef(CMakerPool* pool, bool flag)
+            : m_bits(reinterpret_cast<std::uintptr_t>(pool) | (flag ? kFlagBit : 0))
+        {
+            if (pool != nullptr) {
+                ++pool->m_live;
+            }
+        }
+        CFlaggedRef(const CFlaggedRef&) = delete;
+        CFlaggedRef& operator=(const CFlaggedRef&) = delete;
+        ~CFlaggedRef()
+        {
+            if (CMakerPool* pool = Get()) {
+                pool->Release();
+            }
+        }
+        CMakerPool* Get() const { return reinterpret_cast<CMakerPool*>(m_bits & ~kFlagBit); }
+        bool Flag() const { return (m_bits & kFlagBit) != 0; }
+        void SetFlag(bool on) { m_bits = (m_bits & ~kFlagBit) | (on ? kFlagBit : 0); }
+
+    private:
+        static constexpr std::uintptr_t kFlagBit = 1;
+        std::uintptr_t m_bits;
+    };
+
     // Small chunks (1 to kMaxPooled bytes, aligned to kGrain) straight from the pool, as
     // allocate and deallocate would give them, without a virtual call: the contours take and
     // give back a node for nearly every band they add or drop.
@@ -98,11 +128,17 @@ public:
     {
         const std::size_t cls = (bytes - 1) / kGrain;
         void* p = m_free[cls];
+        const std::size_t size = (cls + 1) * kGrain;
         if (p != nullptr) {
-            ASAN_UNPOISON_MEMORY_REGION(p, (cls + 1) * kGrain);
+            ASAN_UNPOISON_MEMORY_REGION(p, size);
             m_free[cls] = m_free[cls]->next;
+        } else if (std::size_t(m_end - m_next) >= size) {
+            // A fresh pool hands out every chunk from here: the rest of the block in order.
+            p = m_next;
+            m_next += size;
+            ASAN_UNPOISON_MEMORY_REGION(p, size);
         } else {
-            p = Carve((cls + 1) * kGrain);
+            p = Carve(size);
         }
         ++m_live;
         return p;
@@ -120,9 +156,12 @@ public:
     }
 
     // Objects that carry their pool with them (the makers): from the current pool, or from the
-    // general heap outside a run. Free answers the memory to wherever it came from.
+    // general heap outside a run. Free answers the memory to wherever it came from; it is given
+    // the size the object was allocated with (a sized delete), so that an object carries only
+    // its pool in front of it. Objects are aligned to kObjectAlign.
     static void* AllocateObject(std::size_t bytes);
-    static void FreeObject(void* p) noexcept;
+    static void FreeObject(void* p, std::size_t bytes) noexcept;
+    static constexpr std::size_t kObjectAlign = alignof(void*);
     // The pool an object from AllocateObject lives in; null for the general heap.
     static CMakerPool* OwnerOf(const void* p);
 
@@ -174,5 +213,8 @@ private:
     std::size_t m_reserved = 0;
     std::size_t m_live = 1;  // the open run
 };
+
+// CFlaggedRef keeps its flag in the low bit of a pool's address.
+static_assert(alignof(CMakerPool) > 1);
 
 }  // namespace nsLayout
