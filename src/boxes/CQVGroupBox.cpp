@@ -371,8 +371,8 @@ void CQVGroupBox::ForEachBox(VisitFn visit, int flags, void* context)
         return;
     }
     std::vector<CQVGroupBox*> pending{this};
-    // Which children are co-boxes, asked once per child: the answer reads the child's position.
-    std::vector<char> coBox;
+    // Co-box children, met from the last child to the first; most boxes have none.
+    std::vector<CQVGroupBox*> coBoxes;
     while (!pending.empty()) {
         CQVGroupBox* box = pending.back();
         pending.pop_back();
@@ -383,21 +383,22 @@ void CQVGroupBox::ForEachBox(VisitFn visit, int flags, void* context)
         }
         // Pushed in reverse: the last pushed is walked first.
         if ((flags & kWalkCollapsed) || !box->IsCollapsed()) {
-            // Co-box children are held back and walked after their siblings, in order.
+            // Co-box children are held back and walked after their siblings, in order: they go
+            // onto the stack below the others. Whether a child is one is asked once (the answer
+            // reads the child's position).
+            const size_t below = pending.size();
             const std::vector<CQVGroupBox*>& children = box->m_children;
-            coBox.resize(children.size());
-            for (size_t i = 0; i < children.size(); ++i) {
-                coBox[i] = children[i]->IsCoBox() ? 1 : 0;
-            }
-            for (size_t i = children.size(); i-- > 0;) {
-                if (coBox[i] != 0) {
-                    pending.push_back(children[i]);
+            for (auto it = children.rbegin(); it != children.rend(); ++it) {
+                if ((*it)->IsCoBox()) {
+                    coBoxes.push_back(*it);
+                } else {
+                    pending.push_back(*it);
                 }
             }
-            for (size_t i = children.size(); i-- > 0;) {
-                if (coBox[i] == 0) {
-                    pending.push_back(children[i]);
-                }
+            if (!coBoxes.empty()) {
+                pending.insert(pending.begin() + static_cast<std::ptrdiff_t>(below),
+                               coBoxes.begin(), coBoxes.end());
+                coBoxes.clear();
             }
         }
         if (flags & kWalkInner) {

@@ -1,9 +1,27 @@
 #include "boxes/ShownChildren.h"
 
+#include "core/CDataUnknown.h"
+#include "core/ExactCast.h"
 #include "core/XIterator.h"
+#include "model/CPosition.h"
 #include "model/XChPosition.h"
 
 namespace ywx {
+
+namespace {
+
+// A listed child as a position. The children of a model position are the model's positions
+// nearly always: one class comparison finds them, where a cast across the model's virtual
+// bases searches the whole hierarchy for every child of every box a chart builds.
+XChPosition* AsChildPosition(XObj* item)
+{
+    if (CDataUnknown* data = item->AsDataObject()) {
+        return CastVia<CPosition, XChPosition>(data);
+    }
+    return dynamic_cast<XChPosition*>(item);
+}
+
+}  // namespace
 
 void ForEachShownChildPosition(XChPosition* position, ShownChildVisitFn visit, void* context)
 {
@@ -21,13 +39,14 @@ void ForEachShownChildPosition(XChPosition* position, ShownChildVisitFn visit, v
     }
     for (;;) {
         // A fresh holder each time: Next hands over a reference without dropping the old one.
+        // It holds the child for the time of the visit.
         XPtr<XObj> item;
         if (!children->Next(item) || !item) {
             break;
         }
-        XPtr<XChPosition> child = XPtr<XChPosition>::Cast(item.Get());
-        if (child && child.Get() != assistants.Get()) {
-            visit(child.Get(), context);
+        XChPosition* child = AsChildPosition(item.Get());
+        if (child != nullptr && child != assistants.Get()) {
+            visit(child, context);
         }
     }
 }

@@ -44,6 +44,10 @@ constexpr uint32_t kPosLayoutDefinedOther = 0x400;
 constexpr uint32_t kPosLayoutStateFields = 0x302F0;
 constexpr uint32_t kPosLayoutWordFields = 0xE10A;
 constexpr uint32_t kLinePenFields = 0x0F;
+// The fields each shared record of a position holds. A style that gives only some of them
+// takes the others from the record the position holds now: the records take whole values only.
+constexpr uint32_t kBoxFmtFields = 0x3D;
+constexpr uint32_t kSpacingFmtFields = 0x0F;
 constexpr uint32_t kShadowAllFields = 0x3F;
 constexpr uint32_t kPenSolidWord = 0x12000;
 // Fields of line and line-label styles that the connectors of a box take.
@@ -728,13 +732,13 @@ void CPosition::SetStyle(XProperty& property)
                 SetInternedProperty(&property, m_backgroundFmt.Get(), kPosPropBackground,
                                     kTypeBckFmt, mask & CBoxStyle::kMaskBackground);
                 SetInternedProperty(&property, m_boxFmt.Get(), kPosPropBoxFmt, kTypeBoxFmt,
-                                    mask & 0x3D);
+                                    kBoxFmtFields);
             }
             return;
         case kPropBoxShadow:
             if (IsHierarchyBox()) {
                 SetInternedProperty(&property, m_boxShadowFmt.Get(), kPosPropBoxShadow, kTypeShadow,
-                                    mask & kShadowAllFields);
+                                    kShadowAllFields);
             }
             return;
         case kPropLineStyle: {
@@ -759,7 +763,7 @@ void CPosition::SetStyle(XProperty& property)
         }
         case kPropLineShadow:
             SetInternedProperty(&property, m_lineShadowFmt.Get(), kPosPropLineShadow, kTypeShadow,
-                                mask & kShadowAllFields);
+                                kShadowAllFields);
             return;
         case kPropBranchStyle:
             SetBranchStyle(property);
@@ -782,7 +786,7 @@ void CPosition::SetStyle(XProperty& property)
                     target = GetOwnerPosition()->m_coBox.Get();
                 }
                 target->SetInternedProperty(&property, m_spacingFmt.Get(), kPosPropSpacing,
-                                            kTypeSpacingFmt, mask & 0x0F);
+                                            kTypeSpacingFmt, kSpacingFmtFields);
             }
             return;
         case kPropPositionLayout:

@@ -18,6 +18,7 @@
 #include "model/XChPosition.h"
 #include "scene/CQVConnector.h"
 #include "scene/CQVConnectorSegment.h"
+#include "styles/CShadowStyle.h"
 #include "styles/CSpacingStyle.h"
 #include "styles/EXProperty.h"
 #include "styles/XPropT.h"
@@ -139,16 +140,18 @@ struct SRelayoutSample {
     std::unique_ptr<CQVChart> chart;
 };
 
-// A change of the position's state, and one of the sub-chart design that the position's branch
-// spacing reads.
-enum class ERelayoutChange { kNone, kCollapse, kGroupDistance };
+// A change of the position's state, one of the sub-chart design that the position's branch
+// spacing reads, and changes of some fields of the position's own shadow and spacing records
+// (the fields not given stay as they were).
+enum class ERelayoutChange { kNone, kCollapse, kGroupDistance, kShadowOffsets, kBoxSpacing };
 
 }  // namespace
 
 TEST(RelayoutAfterChangeTest, ALayoutAfterAModelChangeMatchesAFreshLayout)
 {
     for (const ERelayoutChange change :
-         {ERelayoutChange::kNone, ERelayoutChange::kCollapse, ERelayoutChange::kGroupDistance}) {
+         {ERelayoutChange::kNone, ERelayoutChange::kCollapse, ERelayoutChange::kGroupDistance,
+          ERelayoutChange::kShadowOffsets, ERelayoutChange::kBoxSpacing}) {
         SCOPED_TRACE(static_cast<int>(change));
         SRelayoutSample sample;
         CQVChart* chart = sample.chart.get();
@@ -171,6 +174,21 @@ TEST(RelayoutAfterChangeTest, ALayoutAfterAModelChangeMatchesAFreshLayout)
             case ERelayoutChange::kGroupDistance: {
                 CSpacingStyle spacing(CSpacingStyle::kMaskGrpDistance);
                 spacing.grpDistance = 2.0;
+                ApplyRelayoutStyle(*project, *position, spacing, kPropBranchSpacing);
+                break;
+            }
+            case ERelayoutChange::kShadowOffsets: {
+                CShadowStyle shadow(CShadowStyle::kMaskOffsetX | CShadowStyle::kMaskOffsetY);
+                shadow.offsetX = 0.3;
+                shadow.offsetY = 0.2;
+                ApplyRelayoutStyle(*project, *position, shadow, kPropBoxShadow);
+                break;
+            }
+            case ERelayoutChange::kBoxSpacing: {
+                CSpacingStyle spacing(CSpacingStyle::kMaskHorizSpacing |
+                                      CSpacingStyle::kMaskVertSpacing);
+                spacing.horizSpacing = 0.9;
+                spacing.vertSpacing = 0.8;
                 ApplyRelayoutStyle(*project, *position, spacing, kPropBranchSpacing);
                 break;
             }

@@ -1014,3 +1014,99 @@ TEST_F(PositionTest, DeletingNeverDropsABranchThatCannotBeHandedUp)
 
 }  // namespace
 }  // namespace qvtest
+
+namespace qvtest {
+namespace {
+
+// Applies the fields of the record's mask as a style of the kind.
+template <class T>
+void ApplyPartOfRecord(CPosition& box, const T& record, int kind)
+{
+    XPtr<XProperty> property;
+    T* typed = CreateProperty(&property, kind) ? RecordOf<T>(property.Get()) : nullptr;
+    ASSERT_NE(typed, nullptr);
+    typed->CopyFrom(record);
+    property->SetMask(record.mask);
+    box.SetStyle(*property);
+}
+
+// The position's shared records take whole values: a style that gives some of a record's fields
+// keeps the record's other fields, and the change is not refused.
+TEST_F(PositionTest, AStyleWithSomeFieldsOfARecordKeepsTheOthers)
+{
+    CPosition* box = Person(m_root, 10);
+    for (const int kind : {kPropBoxShadow, kPropLineShadow}) {
+        SCOPED_TRACE(kind);
+        CShadowStyle whole(CShadowStyle::kAllFieldsMask);
+        whole.style = CShadowStyle::kShadowDrop;
+        whole.offsetX = 0.1;
+        whole.offsetY = 0.1;
+        whole.direction = CShadowStyle::kDirectionYNegated;
+        whole.shadowColor = 0x00102030;
+        CShadowStyle offsets(CShadowStyle::kMaskOffsetX | CShadowStyle::kMaskOffsetY);
+        offsets.offsetX = 0.3;
+        offsets.offsetY = 0.2;
+        {
+            CSetUpScope setUp(*m_project);
+            ApplyPartOfRecord(*box, whole, kind);
+        }
+        {
+            CSetUpScope setUp(*m_project);
+            ApplyPartOfRecord(*box, offsets, kind);
+        }
+        XPropAuto<CPropT<CShadowStyle, kPropBoxShadow>> boxRead(CShadowStyle::kAllFieldsMask);
+        XPropAuto<CPropT<CShadowStyle, kPropLineShadow>> lineRead(CShadowStyle::kAllFieldsMask);
+        XProperty& read = kind == kPropBoxShadow ? static_cast<XProperty&>(boxRead) : lineRead;
+        ASSERT_TRUE(box->GetStyle(read, 0));
+        const CShadowStyle& shadow = *RecordOf<CShadowStyle>(&read);
+        EXPECT_EQ(shadow.style, CShadowStyle::kShadowDrop);
+        EXPECT_EQ(shadow.offsetX, 0.3);
+        EXPECT_EQ(shadow.offsetY, 0.2);
+        EXPECT_EQ(shadow.direction, CShadowStyle::kDirectionYNegated);
+        EXPECT_EQ(shadow.shadowColor, 0x00102030U);
+    }
+
+    CSpacingStyle spacing(CSpacingStyle::kMaskTopSpacing | CSpacingStyle::kMaskBottomSpacing |
+                          CSpacingStyle::kMaskHorizSpacing | CSpacingStyle::kMaskVertSpacing);
+    spacing.topSpacing = 0.1;
+    spacing.bottomSpacing = 0.2;
+    spacing.horizSpacing = 0.3;
+    spacing.vertSpacing = 0.4;
+    CSpacingStyle across(CSpacingStyle::kMaskHorizSpacing);
+    across.horizSpacing = 0.9;
+    CBoxStyle frame(CBoxStyle::kMaskShape | CBoxStyle::kMaskFrameStyle | CBoxStyle::kMaskLineColor |
+                    CBoxStyle::kMaskLineStyle | CBoxStyle::kMaskPixelFrame);
+    frame.shape = CBoxStyle::kShapeOctagon;
+    frame.frameStyle = CBoxStyle::kFrameDouble;
+    frame.lineColor = 0x00010203;
+    frame.lineStyle = 0x12000;
+    frame.pixelFrame = 1;
+    CBoxStyle colour(CBoxStyle::kMaskLineColor);
+    colour.lineColor = 0x00405060;
+    {
+        CSetUpScope setUp(*m_project);
+        ApplyPartOfRecord(*box, spacing, kPropBranchSpacing);
+        ApplyPartOfRecord(*box, frame, kPropBoxStyle);
+    }
+    {
+        CSetUpScope setUp(*m_project);
+        ApplyPartOfRecord(*box, across, kPropBranchSpacing);
+        ApplyPartOfRecord(*box, colour, kPropBoxStyle);
+    }
+    CSpacingStyle spacingRead(CSpacingStyle::kAllFieldsMask);
+    ASSERT_TRUE(box->GetBranchSpacing(spacingRead, false));
+    EXPECT_EQ(spacingRead.topSpacing, 0.1);
+    EXPECT_EQ(spacingRead.bottomSpacing, 0.2);
+    EXPECT_EQ(spacingRead.horizSpacing, 0.9);
+    EXPECT_EQ(spacingRead.vertSpacing, 0.4);
+    CBoxStyle frameRead(frame.mask);
+    ASSERT_TRUE(box->GetBoxStyle(frameRead, false));
+    EXPECT_EQ(frameRead.shape, CBoxStyle::kShapeOctagon);
+    EXPECT_EQ(frameRead.frameStyle, CBoxStyle::kFrameDouble);
+    EXPECT_EQ(frameRead.lineColor, 0x00405060U);
+    EXPECT_EQ(frameRead.lineStyle, 0x12000U);
+    EXPECT_EQ(frameRead.pixelFrame, 1);
+}
+
+}  // namespace
+}  // namespace qvtest
