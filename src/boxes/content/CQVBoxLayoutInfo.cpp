@@ -693,7 +693,9 @@ bool CQVBoxLayoutInfo::ElementsAreReusable() const
 bool CQVBoxLayoutInfo::ReuseBuild(IElementLayoutContext* context, IContentBox* box,
                                   ywxl6::ILSBoxLayout* layout, const CDPoint& size)
 {
-    if (!m_reusable || !m_built || m_root.Get() != layout) {
+    // Another size is the usual miss (a box arranged at its level's width, then at its own):
+    // it is told before the other inputs are read.
+    if (!m_reusable || !m_built || m_root.Get() != layout || !(m_lastInputs.size == size)) {
         return false;
     }
     SBuildInputs inputs;
