@@ -68,7 +68,7 @@ const CTextMeasureTable::SEntry* CTextMeasureTable::CGeneration::Find(
             return nullptr;
         }
         if (slot.tag == tag) {
-            const SEntry& entry = m_entries[slot.entry - 1];
+            const SEntry& entry = At(slot.entry - 1);
             if (Matches(entry, key)) {
                 return &entry;
             }
@@ -78,7 +78,7 @@ const CTextMeasureTable::SEntry* CTextMeasureTable::CGeneration::Find(
 
 bool CTextMeasureTable::CGeneration::HasRoom(size_t capacity, size_t textLength) const
 {
-    return m_entries.size() < capacity && m_text.size() + textLength <= kTextRoom;
+    return m_count < capacity && m_text.size() + textLength <= kTextRoom;
 }
 
 void CTextMeasureTable::CGeneration::Add(size_t capacity, const STextMeasureKey& key,
@@ -86,28 +86,32 @@ void CTextMeasureTable::CGeneration::Add(size_t capacity, const STextMeasureKey&
 {
     // At most half the slots are taken, so a search always meets an empty one. The slots grow
     // with the entries: a small chart does not clear the room of a large one.
-    if ((m_entries.size() + 1) * 2 > m_slots.size()) {
+    if ((m_count + 1) * 2 > m_slots.size()) {
         Grow(capacity);
+    }
+    if (m_count == m_blocks.size() * kBlockEntries) {
+        m_blocks.push_back(std::make_unique<SEntry[]>(kBlockEntries));
     }
     const auto textAt = static_cast<uint32_t>(m_text.size());
     m_text.insert(m_text.end(), key.text.utf16(), key.text.utf16() + key.text.size());
-    m_entries.push_back({key.hash, key.font, key.format, key.rect, measure, textAt,
-                         static_cast<uint32_t>(key.text.size())});
-    Place(m_entries.size() - 1);
+    const auto textLength = static_cast<uint32_t>(key.text.size());
+    At(m_count) = {key.hash, key.font, key.format, key.rect, measure, textAt, textLength};
+    ++m_count;
+    Place(m_count - 1);
 }
 
 void CTextMeasureTable::CGeneration::Grow(size_t capacity)
 {
     const size_t most = std::bit_ceil(std::max<size_t>(capacity, 1) * 2);
     m_slots.assign(std::min(most, std::max(kFirstSlots, m_slots.size() * 2)), SSlot{});
-    for (size_t index = 0; index < m_entries.size(); ++index) {
+    for (size_t index = 0; index < m_count; ++index) {
         Place(index);
     }
 }
 
 void CTextMeasureTable::CGeneration::Place(size_t index)
 {
-    const uint64_t hash = m_entries[index].hash;
+    const uint64_t hash = At(index).hash;
     const size_t mask = m_slots.size() - 1;
     size_t i = SlotOf(hash, mask);
     while (m_slots[i].entry != 0) {
@@ -119,7 +123,7 @@ void CTextMeasureTable::CGeneration::Place(size_t index)
 void CTextMeasureTable::CGeneration::Clear()
 {
     // The room stays: the next generation fills it again.
-    m_entries.clear();
+    m_count = 0;
     m_text.clear();
     std::fill(m_slots.begin(), m_slots.end(), SSlot{});
 }

@@ -4,6 +4,7 @@
 #include <QStringView>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace ywx {
@@ -34,10 +35,11 @@ struct SKeptTextMeasure {
 // to the young one, so the texts a chart keeps measuring (captions, titles, repeated values)
 // stay while one-off texts pass through.
 //
-// Each generation is an open-addressed table over one array of entries, with the texts side by
-// side in one buffer: a lookup touches a slot and an entry (whose stored hash rules out nearly
-// every other key) instead of walking list nodes, keeping adds no heap block per text, and a
-// dropped generation's memory serves the next one.
+// Each generation is an open-addressed table over its entries, with the texts side by side in
+// one buffer: a lookup touches a slot and an entry (whose stored hash rules out nearly every
+// other key) instead of walking list nodes, keeping adds no heap block per text, and a dropped
+// generation's memory serves the next one. The entries lie in blocks that never move, so a
+// growing generation neither copies them nor touches fresh memory for a copy.
 class CTextMeasureTable {
 public:
     static constexpr size_t kDefaultGeneration = 25000;
@@ -74,10 +76,17 @@ private:
         bool HasRoom(size_t capacity, size_t textLength) const;
         void Add(size_t capacity, const STextMeasureKey& key, const SKeptTextMeasure& measure);
         void Clear();
-        size_t GetCount() const { return m_entries.size(); }
+        size_t GetCount() const { return m_count; }
 
     private:
         static constexpr size_t kFirstSlots = 1024;
+        static constexpr size_t kBlockEntries = 512;
+
+        SEntry& At(size_t index) { return m_blocks[index / kBlockEntries][index % kBlockEntries]; }
+        const SEntry& At(size_t index) const
+        {
+            return m_blocks[index / kBlockEntries][index % kBlockEntries];
+        }
 
         bool Matches(const SEntry& entry, const STextMeasureKey& key) const;
         // More slots (at most twice the capacity, rounded up to a power of two), the entries
@@ -85,7 +94,8 @@ private:
         void Grow(size_t capacity);
         void Place(size_t index);
 
-        std::vector<SEntry> m_entries;
+        std::vector<std::unique_ptr<SEntry[]>> m_blocks;
+        size_t m_count = 0;
         struct SSlot {
             // 0 empty, else the entry's index plus one.
             uint32_t entry = 0;

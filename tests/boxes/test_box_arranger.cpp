@@ -522,4 +522,59 @@ TEST(BoxArranger, TheDesignReadInAScopeEndsWithIt)
     position->l6.boxLayout = nullptr;
 }
 
+// The contexts sub-box arrangers were arranged with. Each one first builds a nested
+// arrangement with a context of its own, as a sub-box of a sub-box does.
+std::vector<const IElementLayoutContext*> g_contextsArrangedWith;
+qvtest::CFakeLayoutContext g_nestedBuildContext;
+
+class CContextNotingArranger final : public qvtest::CQuietArranger {
+public:
+    int GetElementCount() const override { return 0; }
+    CQVBoxElement* GetElement(int) const override { return nullptr; }
+    void GetElementOrigin(CDPoint& out, const CQVBoxElement*, const CDPoint&, const CDPoint&,
+                          const CDSize&) const override
+    {
+        out = CDPoint();
+    }
+    double GetStripTotal(bool) const override { return 0; }
+    int GetRowCount() const override { return 0; }
+    int GetColumnCount() const override { return 0; }
+    double GetRowGap(int) const override { return 0; }
+    double GetColumnGap(int) const override { return 0; }
+    bool IsSubBoxArranger() const override { return true; }
+    CDPoint GetMeasuredSize() const override { return CDPoint(1, 0.2); }
+    void Arrange(IElementLayoutContext* context, IContentBox*, ywxl6::ILSBoxLayout*,
+                 const CDPoint&) override
+    {
+        CBlockForm nestedForm(1, 1);
+        CQVBoxLayoutInfo nested;
+        CDPoint size(1, 0);
+        nested.BuildArrangement(&g_nestedBuildContext, nullptr, &nestedForm, size);
+        g_contextsArrangedWith.push_back(context);
+    }
+};
+
+// Builds nest: every element of a build is measured with that build's own context, also
+// after an element's nested build used another one.
+TEST(BoxArranger, EveryElementIsMeasuredWithItsOwnBuildsContext)
+{
+    RegisterSubArrangerMaker([](CQVSubBox&) -> std::unique_ptr<IContentArranger> {
+        return std::make_unique<CContextNotingArranger>();
+    });
+    g_contextsArrangedWith.clear();
+    CBlockForm form(1, 2);
+    form.Add(0, 0, 1, 0.2);
+    form.Add(0, 1, 1, 0.2);
+    qvtest::CFakeLayoutContext outer;
+    CQVBoxLayoutInfo arranger;
+    CDPoint size(0, 0);
+    arranger.BuildArrangement(&outer, nullptr, &form, size);
+    RegisterContentArrangers();
+    // Both sub-boxes, each measured at least once.
+    ASSERT_GE(g_contextsArrangedWith.size(), 2u);
+    for (const IElementLayoutContext* context : g_contextsArrangedWith) {
+        EXPECT_EQ(context, &outer);
+    }
+}
+
 }  // namespace

@@ -614,6 +614,45 @@ TEST_F(BoxFieldMemoTest, AShadowKeptWithATextMeasureStandsOnlyForTheModelItWasRe
     EXPECT_EQ(measure(), plain);
 }
 
+// Every box of a design shows the same caption for an item: a pass reads it once for all
+// boxes, and a changed model or a closed pass has it read again.
+TEST_F(BoxFieldMemoTest, AKeptCaptionStandsForItsItemWhileTheModelAndThePassStay)
+{
+    SFieldSetup s;
+    SFieldSetup other;
+    SFieldSetup third;
+    for (SFieldSetup* setup : {&s, &other, &third}) {
+        setup->field->SetValue(QStringLiteral("Sales"));
+    }
+    // Each box measures the same item; the caption's width shows which caption was used.
+    auto captionWidth = [&s](SFieldSetup& setup) {
+        CQVField field(&setup.box, s.item.Get(), nullptr);
+        CDPoint size;
+        bool wraps = false;
+        field.Measure(size, wraps, 0, nullptr);
+        return field.captionSize.x;
+    };
+    s.item->m_caption = QStringLiteral("Department: ");
+    const double wide = captionWidth(s);
+    s.item->m_caption = QStringLiteral("D: ");
+    const double narrow = captionWidth(s);
+    ASSERT_GT(wide, narrow + 0.01);
+
+    CQVLabel::OpenMeasureMemo();
+    s.item->m_caption = QStringLiteral("Department: ");
+    EXPECT_NEAR(captionWidth(s), wide, 1e-9);
+    // Read once for the item: another box of the pass shows the caption kept.
+    s.item->m_caption = QStringLiteral("D: ");
+    EXPECT_NEAR(captionWidth(other), wide, 1e-9);
+    // A changed model has it read again.
+    XPtr<CProject> project = MakeProject();
+    EXPECT_NEAR(captionWidth(third), narrow, 1e-9);
+    CQVLabel::CloseMeasureMemo();
+    // So does a measure after the pass closed.
+    s.item->m_caption = QStringLiteral("Department: ");
+    EXPECT_NEAR(captionWidth(third), wide, 1e-9);
+}
+
 TEST_F(BoxFieldTest, FormulaFieldsDescribeWhatTheyCompute)
 {
     SFieldSetup s(QStringLiteral("Salary"), 0x904, kFieldDefKindFormula);

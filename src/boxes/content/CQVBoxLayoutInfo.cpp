@@ -77,6 +77,25 @@ struct SElementPlace {
 };
 
 thread_local std::vector<SElementPlace> t_elementPlaces;
+
+// The context of the arrangement being built on this thread, for the sizer's calls back into
+// it. Builds nest (a sub-box arranges its own layout while its element is measured), so each
+// build puts back the one before it when it ends.
+thread_local IElementLayoutContext* t_buildContext = nullptr;
+
+class CBuildContextScope {
+public:
+    explicit CBuildContextScope(IElementLayoutContext* context) : m_before(t_buildContext)
+    {
+        t_buildContext = context;
+    }
+    ~CBuildContextScope() { t_buildContext = m_before; }
+    CBuildContextScope(const CBuildContextScope&) = delete;
+    CBuildContextScope& operator=(const CBuildContextScope&) = delete;
+
+private:
+    IElementLayoutContext* m_before;
+};
 thread_local std::vector<char> t_firstPlaces;
 thread_local std::vector<CQVBoxElement*> t_madeElements;
 
@@ -310,21 +329,30 @@ XObj* CQVBoxLayoutInfo::GetLayoutObject() const
     return m_root.Get();
 }
 
+CQVBoxLayoutInfo::SMetricRange CQVBoxLayoutInfo::MetricRange(EMetric which) const
+{
+    // The grid's metrics are asked for many times in every arrangement: the bounds of every
+    // kind at once, without a loop over the kinds before it.
+    const size_t columns = static_cast<size_t>(m_columns);
+    const size_t rows = static_cast<size_t>(m_rows);
+    const size_t bounds[kMetricKinds + 1] = {
+        0,
+        columns,
+        columns + rows,
+        columns + rows + static_cast<size_t>(m_strip1Rows),
+        columns + rows + static_cast<size_t>(m_strip1Rows) + static_cast<size_t>(m_strip0Rows),
+        columns + rows + static_cast<size_t>(m_strip1Rows) + static_cast<size_t>(m_strip0Rows) +
+            (columns > 0 ? columns - 1 : 0),
+        columns + rows + static_cast<size_t>(m_strip1Rows) + static_cast<size_t>(m_strip0Rows) +
+            (columns > 0 ? columns - 1 : 0) + (rows > 0 ? rows - 1 : 0),
+    };
+    const auto k = static_cast<size_t>(std::clamp<int>(which, 0, kMetricKinds));
+    return {bounds[k], k < kMetricKinds ? bounds[k + 1] : bounds[k]};
+}
+
 size_t CQVBoxLayoutInfo::MetricOffset(EMetric which) const
 {
-    const size_t counts[kMetricKinds] = {
-        static_cast<size_t>(m_columns),
-        static_cast<size_t>(m_rows),
-        static_cast<size_t>(m_strip1Rows),
-        static_cast<size_t>(m_strip0Rows),
-        static_cast<size_t>(std::max(0, m_columns - 1)),
-        static_cast<size_t>(std::max(0, m_rows - 1)),
-    };
-    size_t offset = 0;
-    for (int k = 0; k < which; ++k) {
-        offset += counts[k];
-    }
-    return offset;
+    return MetricRange(which).begin;
 }
 
 std::span<const double> CQVBoxLayoutInfo::Metric(EMetric which) const
@@ -333,9 +361,8 @@ std::span<const double> CQVBoxLayoutInfo::Metric(EMetric which) const
     if (!m_metrics) {
         return {};
     }
-    const size_t begin = MetricOffset(which);
-    const size_t end = MetricOffset(static_cast<EMetric>(which + 1));
-    return std::span<const double>(m_metrics.get() + begin, end - begin);
+    const SMetricRange range = MetricRange(which);
+    return std::span<const double>(m_metrics.get() + range.begin, range.end - range.begin);
 }
 
 std::span<double> CQVBoxLayoutInfo::Metric(EMetric which)
@@ -343,9 +370,8 @@ std::span<double> CQVBoxLayoutInfo::Metric(EMetric which)
     if (!m_metrics) {
         return {};
     }
-    const size_t begin = MetricOffset(which);
-    const size_t end = MetricOffset(static_cast<EMetric>(which + 1));
-    return std::span<double>(m_metrics.get() + begin, end - begin);
+    const SMetricRange range = MetricRange(which);
+    return std::span<double>(m_metrics.get() + range.begin, range.end - range.begin);
 }
 
 std::vector<double> CQVBoxLayoutInfo::GetColumnWidths() const
@@ -422,25 +448,38 @@ void CQVBoxLayoutInfo::ReadCounts(nsLayoutBox::IForm& form)
     m_metrics = metrics > 0 ? std::make_unique<double[]>(metrics) : nullptr;
 }
 
+CQVBoxLayoutInfo::CElementList::~CElementList()
+{
+    Reset();
+}
+
+void CQVBoxLayoutInfo::CElementList::Reset()
+{
+    if (m_count > 1) {
+        delete[] m_many;
+    }
+    m_one = nullptr;
+    m_count = 0;
+}
+
 void CQVBoxLayoutInfo::CElementList::Assign(std::span<CQVBoxElement* const> elements)
 {
-    m_one = nullptr;
-    m_many.reset();
-    m_count = static_cast<uint32_t>(elements.size());
-    if (m_count == 1) {
+    Reset();
+    if (elements.size() == 1) {
         m_one = elements.front();
-    } else if (m_count > 1) {
-        m_many = std::make_unique<CQVBoxElement*[]>(m_count);
-        std::copy(elements.begin(), elements.end(), m_many.get());
+    } else if (elements.size() > 1) {
+        // Made before the count says there is a block: a failed allocation leaves none.
+        auto* many = new CQVBoxElement*[elements.size()];
+        std::copy(elements.begin(), elements.end(), many);
+        m_many = many;
     }
+    m_count = static_cast<uint32_t>(elements.size());
 }
 
 std::vector<CQVBoxElement*> CQVBoxLayoutInfo::CElementList::TakeAll()
 {
     std::vector<CQVBoxElement*> taken(begin(), end());
-    m_one = nullptr;
-    m_many.reset();
-    m_count = 0;
+    Reset();
     return taken;
 }
 
@@ -624,7 +663,6 @@ bool CQVBoxLayoutInfo::ReadBuildInputs(SBuildInputs& out, IElementLayoutContext*
     }
     out.size = size;
     out.modelStamp = GetModelChangeStamp();
-    out.dpi = GetScreenDpi().x;
     out.minimum = qvBox != nullptr ? qvBox->GetAlsoReportsToSize() : CDSize();
     out.haveContext = context != nullptr;
     out.flagA = context != nullptr && context->GetFlagA();
@@ -655,7 +693,9 @@ bool CQVBoxLayoutInfo::ElementsAreReusable() const
 bool CQVBoxLayoutInfo::ReuseBuild(IElementLayoutContext* context, IContentBox* box,
                                   ywxl6::ILSBoxLayout* layout, const CDPoint& size)
 {
-    if (!m_reusable || !m_built || m_root.Get() != layout) {
+    // Another size is the usual miss (a box arranged at its level's width, then at its own):
+    // it is told before the other inputs are read.
+    if (!m_reusable || !m_built || m_root.Get() != layout || !(m_lastInputs.size == size)) {
         return false;
     }
     SBuildInputs inputs;
@@ -666,7 +706,6 @@ bool CQVBoxLayoutInfo::ReuseBuild(IElementLayoutContext* context, IContentBox* b
     if (StartsLabelSequence()) {
         g_labelCounter = 0;
     }
-    m_context = context;
     m_verticalOffset = m_builtVerticalOffset;
     if (CQVBox* qvBox = Box()) {
         if (m_setCellBorders) {
@@ -686,7 +725,7 @@ void CQVBoxLayoutInfo::BuildArrangement(IElementLayoutContext* context, IContent
                                         ywxl6::ILSBoxLayout* layout, CDPoint& size)
 {
     if (ReuseBuild(context, box, layout, size)) {
-        size = m_requested;
+        size.x = m_requestedWidth;
         return;
     }
     m_reusable = false;
@@ -696,7 +735,7 @@ void CQVBoxLayoutInfo::BuildArrangement(IElementLayoutContext* context, IContent
     if (StartsLabelSequence()) {
         g_labelCounter = 0;
     }
-    m_context = context;
+    const CBuildContextScope contextScope(context);
     nsLayoutBox::IForm* form = FormOf(layout);
     if (!m_root || m_root.Get() != layout || m_box != box) {
         ReleaseArrays(true);
@@ -723,7 +762,7 @@ void CQVBoxLayoutInfo::BuildArrangement(IElementLayoutContext* context, IContent
     m_contentWidth = -1;
     m_contentHeight = -1;
     m_verticalOffset = 0;
-    m_requested = size;
+    m_requestedWidth = size.x;
     if (form != nullptr) {
         nsLayoutBox::CFormSizer sizer(form, this, nullptr);
         double width = size.x;
@@ -1066,7 +1105,7 @@ void CQVBoxLayoutInfo::MeasureItem(double* width, double* height, nsLayoutBox::I
     CDPoint size;
     if (CQVBoxElement* element = ElementOf(item)) {
         bool wraps = false;
-        element->Measure(size, wraps, availableWidth, m_context);
+        element->Measure(size, wraps, availableWidth, t_buildContext);
     }
     if (width != nullptr) {
         *width = size.x;
@@ -1107,7 +1146,7 @@ void CQVBoxLayoutInfo::PlaceItem(nsLayoutBox::ITerm* item, double width, double 
     if (label != nullptr && !label->IsPicture()) {
         // Text may flow into another number of lines at the width it gets.
         bool wraps = false;
-        element->Measure(size, wraps, width, m_context);
+        element->Measure(size, wraps, width, t_buildContext);
     }
     CDRect rect;
     rect.SetOriginSize(x, y, width, size.y);

@@ -88,7 +88,6 @@ public:
     // Frees the metrics and, when asked, the elements; the arrangement is no longer built.
     void ReleaseArrays(bool elements);
     bool IsBuilt() const { return m_built; }
-    const CDPoint& GetRequestedSize() const { return m_requested; }
     int32_t GetLayoutOption() const { return m_layoutOption; }
     bool HasSpans() const { return m_spansPresent; }
     bool AreGapsWidened() const { return m_gapsWidened; }
@@ -210,18 +209,23 @@ private:
         kMetricRowGaps,
         kMetricKinds
     };
-    // Where the metrics of a kind begin in the block, from the counts.
+    // Where the metrics of a kind begin and end in the block, from the counts.
+    struct SMetricRange {
+        size_t begin;
+        size_t end;
+    };
+    SMetricRange MetricRange(EMetric which) const;
     size_t MetricOffset(EMetric which) const;
     std::span<const double> Metric(EMetric which) const;
     std::span<double> Metric(EMetric which);
     void ResetMetrics();
 
     // What a build reads besides the model, its elements' own state, its layout and its box
-    // (a build for another layout or box is never reused).
+    // (a build for another layout or box is never reused). The screen resolution is one for
+    // the whole run.
     struct SBuildInputs {
         CDPoint size;
         uint64_t modelStamp = 0;
-        double dpi = 0;
         CDSize minimum;
         bool haveContext = false;
         bool flagA = false;
@@ -241,17 +245,19 @@ private:
     // apart (see SSideParts), and the counts, the metrics block and the margins raised are
     // kept small.
     XPtr<ywxl6::ILSBoxLayout> m_root;
-    CDPoint m_requested;
-    IElementLayoutContext* m_context = nullptr;
+    // The width the last build was asked for after the box's width rules (its height is the
+    // one asked for).
+    double m_requestedWidth = 0;
     // The elements, owned, in layout order. Most boxes show one item: one element is held in
     // place, more in a block of their own, made once at their number.
     class CElementList {
     public:
         CElementList() = default;
+        ~CElementList();
         CElementList(const CElementList&) = delete;
         CElementList& operator=(const CElementList&) = delete;
 
-        CQVBoxElement* const* begin() const { return m_count > 1 ? m_many.get() : &m_one; }
+        CQVBoxElement* const* begin() const { return m_count > 1 ? m_many : &m_one; }
         CQVBoxElement* const* end() const { return begin() + m_count; }
         size_t size() const { return m_count; }
         bool empty() const { return m_count == 0; }
@@ -262,8 +268,14 @@ private:
         std::vector<CQVBoxElement*> TakeAll();
 
     private:
-        CQVBoxElement* m_one = nullptr;
-        std::unique_ptr<CQVBoxElement*[]> m_many;
+        // Frees the block of many elements.
+        void Reset();
+
+        // m_one for a single element, m_many (owned) for more.
+        union {
+            CQVBoxElement* m_one = nullptr;
+            CQVBoxElement** m_many;
+        };
         uint32_t m_count = 0;
     };
     CElementList m_elements;

@@ -5,11 +5,15 @@
 #include <QLocale>
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
+#include <unordered_map>
 
+#include "boxes/content/CQVExtField.h"
 #include "boxes/content/IContentBox.h"
 #include "boxes/content/IElementLayoutContext.h"
 #include "boxes/content/IFieldEditorFactory.h"
 #include "core/CDataUnknown.h"
+#include "core/ChangeStamp.h"
 #include "core/XVariant.h"
 #include "definitions/XChConstant.h"
 #include "definitions/XChFieldDef.h"
@@ -249,6 +253,26 @@ QString FormulaDescription(XChFieldDef* def)
     return text;
 }
 
+// The captions read in the current measure pass. A caption is its item's, and the boxes of a
+// style share their content design's items, so every box asks the same items again: their
+// answers are kept for as long as the measure pass, and dropped when the model changes. An
+// entry holds its item, so that no other item can come to the address it is found by while
+// it is kept.
+struct SKeptCaption {
+    XPtr<ywxl6::ILSItem> item;
+    QString caption;
+};
+
+struct SCaptionMemo {
+    std::unordered_map<const ywxl6::ILSItem*, SKeptCaption> entries;
+    uint64_t pass = 0;
+    uint64_t modelStamp = 0;
+};
+
+thread_local SCaptionMemo t_captions;
+// Designs of their own per box add entries; past this many the captions are read afresh.
+constexpr size_t kCaptionLimit = 1024;
+
 // The extra room of a placed space over a picture's natural extent, as an offset.
 double AlignOffset(uint8_t align, uint8_t mask, uint8_t far, uint8_t centre, double extra)
 {
@@ -365,6 +389,11 @@ bool CQVField::GetFoundRange(int& start, int& length) const
 
 void CQVField::GetCaption(QString& out)
 {
+    ReadItemCaption(out);
+}
+
+void CQVField::ReadItemCaption(QString& out) const
+{
     out.clear();
     auto* field = dynamic_cast<ywxl6::ILSField*>(m_item.Get());
     if (field == nullptr) {
@@ -373,6 +402,42 @@ void CQVField::GetCaption(QString& out)
     XVariant value;
     field->GetLabelText(value);
     value.GetString(out);
+}
+
+void CQVField::GetMeasureCaption(QString& out)
+{
+    // Only the item's own caption is kept: a class that answers another one, an item being
+    // edited (which answers from the editor) and a measure outside a pass read it each time.
+    const std::type_info& type = typeid(*this);
+    const uint64_t pass = CQVLabel::GetMeasurePass();
+    if ((type != typeid(CQVField) && type != typeid(CQVExtField)) || pass == 0 || !m_item ||
+        CQVLabel::GetEditedItem() != nullptr) {
+        GetCaption(out);
+        return;
+    }
+    SCaptionMemo& memo = t_captions;
+    const uint64_t stamp = GetModelChangeStamp();
+    if (memo.pass != pass || memo.modelStamp != stamp) {
+        memo.entries.clear();
+        memo.pass = pass;
+        memo.modelStamp = stamp;
+    }
+    const ywxl6::ILSItem* item = m_item.Get();
+    if (const auto it = memo.entries.find(item); it != memo.entries.end()) {
+        out = it->second.caption;
+        return;
+    }
+    ReadItemCaption(out);
+    if (memo.entries.size() < kCaptionLimit) {
+        memo.entries.emplace(item, SKeptCaption{m_item, out});
+    }
+}
+
+void CQVField::ForgetMeasureCaptions()
+{
+    decltype(t_captions.entries) none;
+    t_captions.entries.swap(none);
+    t_captions.pass = 0;
 }
 
 void CQVField::GetTextStyle(CTextStyle& style)
@@ -527,7 +592,7 @@ void CQVField::MeasureValueText(double width, double available, uint32_t choices
         m_box->SetHasWrappedText(true);
     }
     QString caption;
-    GetCaption(caption);
+    GetMeasureCaption(caption);
     const bool boxEditing =
         m_box != nullptr && m_box->AsElement() != nullptr && m_box->AsElement()->IsEditing();
     QString value = GetValueText(style.wordWrap == 0, nullptr);

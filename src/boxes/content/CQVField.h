@@ -41,6 +41,8 @@ public:
     bool IsPicture() override;
 
     virtual void GetCaption(QString& out);
+    // Drops the captions kept for the measure pass (see GetMeasureCaption).
+    static void ForgetMeasureCaptions();
     virtual bool GetImageStyle(CQvImageStyle& style);
     virtual void GetPictureShadowStyle(CShadowStyle& style);
     // The picture the field's value holds; no reference is given.
@@ -84,8 +86,14 @@ protected:
     // widening to the width after it.
     void MeasureValueText(double width, double available, uint32_t choices,
                           IElementLayoutContext* context, bool& wraps);
+    // The caption as GetCaption answers it. In a measure pass the item's caption is kept for
+    // the pass: every box of a design asks the same items.
+    void GetMeasureCaption(QString& out);
     // Aligns a picture of natural size in a larger placed space.
     void AlignPicture(const CDPoint& natural, uint8_t align, bool across, bool down);
+
+    // The item's caption, read from the model.
+    void ReadItemCaption(QString& out) const;
 
     XPtr<XChField> m_field;
     int m_fieldId = -1;

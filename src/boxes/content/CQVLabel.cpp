@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "boxes/content/CQVBoxLayoutInfo.h"
+#include "boxes/content/CQVField.h"
 #include "boxes/content/IContentArranger.h"
 #include "boxes/content/IContentBox.h"
 #include "boxes/content/IElementLayoutContext.h"
@@ -27,7 +28,6 @@
 #include "styles/ILSItem.h"
 #include "styles/LayoutCellKeys.h"
 #include "text/HFTargets.h"
-#include "util/ScreenDpi.h"
 
 namespace ywx {
 
@@ -67,13 +67,13 @@ struct SMemoElementHash {
     }
 };
 
-// What a text measure reads besides the element's own model objects.
+// What a text measure reads besides the element's own model objects (the screen resolution is
+// one for the whole run).
 struct SMemoKey {
     SMemoElement element;
     int kind = 0;
     uint32_t choices = 0;
     uint64_t modelStamp = 0;
-    double dpi = 0;
     bool haveContext = false;
     bool flagA = false;
     bool flagB = false;
@@ -212,7 +212,6 @@ bool MakeMemoKey(SMemoKey& out, const CQVLabel& label, IContentBox* box, uint32_
     out.kind = label.GetKind();
     out.choices = choices;
     out.modelStamp = GetModelChangeStamp();
-    out.dpi = GetScreenDpi().x;
     out.haveContext = context != nullptr;
     out.flagA = context != nullptr && context->GetFlagA();
     out.flagB = context != nullptr && context->GetFlagB();
@@ -385,6 +384,7 @@ CQVLabel::CQVLabel(IContentBox* box, ywxl6::ILSItem* item, IContentArranger* arr
 void CQVLabel::OpenMeasureMemo()
 {
     CQVBoxLayoutInfo::ForgetCellLooks();
+    CQVField::ForgetMeasureCaptions();
     t_memo.entries.Clear(true);
     t_memo.shadows.clear();
     ++t_memo.pass;
@@ -399,6 +399,7 @@ uint64_t CQVLabel::GetMeasurePass()
 void CQVLabel::CloseMeasureMemo()
 {
     CQVBoxLayoutInfo::ForgetCellLooks();
+    CQVField::ForgetMeasureCaptions();
     t_memo.open = false;
     // The memory goes back too: the layout's later passes take it.
     t_memo.entries.Clear(false);
