@@ -1,7 +1,6 @@
 #include "boxes/CQVBox.h"
 
 #include <algorithm>
-#include <array>
 
 #include "boxes/CQVBoxCommands.h"
 #include "boxes/CQVMRBInnerBox.h"
@@ -65,25 +64,6 @@ void RaiseToMinimum(CDRect& m)
     m.bottom = std::max(m.bottom, kMinimumMargin);
 }
 
-// The shape of a kind, as GetShapeByKind answers it. The frame rectangles of the measure passes
-// ask for it several times per box: the common kinds come from a table filled once, the rest
-// from GetShapeByKind itself.
-const CQVShape& FrameShapeOfKind(int kind)
-{
-    constexpr int kTabled = CBoxStyle::kShapeInvTriangleInRectangle + 1;
-    static const std::array<const CQVShape*, kTabled> table = [] {
-        std::array<const CQVShape*, kTabled> shapes{};
-        for (int k = 0; k < kTabled; ++k) {
-            shapes[static_cast<size_t>(k)] = &GetShapeByKind(k);
-        }
-        return shapes;
-    }();
-    if (kind >= 0 && kind < kTabled) {
-        return *table[static_cast<size_t>(kind)];
-    }
-    return GetShapeByKind(kind);
-}
-
 // The frame inset of a style in inches: doubled for shapes with an inner outline unless the
 // style keeps it single.
 double FrameInsetOfStyle(const CBoxStyle& style, const CQVShape& shape)
@@ -107,7 +87,7 @@ void VisitCollect(CQVGroupBox* box, void* context)
 CDRect& CQVBox::GetFrameInnerRect(CDRect& out, const CBoxStyle& style, const CDRect& frame)
 {
     out = frame;
-    const CQVShape& shape = FrameShapeOfKind(style.shape);
+    const CQVShape& shape = GetShapeByKind(style.shape);
     const double d = FrameInsetOfStyle(style, shape);
     out.OffsetBack(d, d);
     shape.OuterToContent(out, style.pixelFrame != 0);
@@ -117,7 +97,7 @@ CDRect& CQVBox::GetFrameInnerRect(CDRect& out, const CBoxStyle& style, const CDR
 CDRect& CQVBox::GetFrameOuterRect(CDRect& out, const CBoxStyle& style, const CDRect& inner)
 {
     out = inner;
-    const CQVShape& shape = FrameShapeOfKind(style.shape);
+    const CQVShape& shape = GetShapeByKind(style.shape);
     shape.ContentToOuter(out, style.pixelFrame != 0);
     const double d = FrameInsetOfStyle(style, shape);
     out.Inflate(d, d);

@@ -633,45 +633,52 @@ void CCommentShape::ContentToOuter(CDRect& rect, bool /*outerOnly*/) const
 
 // The kind table.
 
+namespace {
+
+// The shapes hold no state and are built at compile time, so a call finds its shape without
+// passing a guard: the measure passes ask for one several times per box.
+constinit const CRectShape kRectShape;
+constinit const CRoundRectShape kRoundRectShape;
+constinit const COctagonShape kOctagonShape;
+constinit const CTriangleShape kTriangleShape;
+constinit const CCircleShape kCircleShape;
+constinit const CTriangleInRectangleShape kTriangleInRectShape;
+constinit const CCircleInSquareShape kCircleInSquareShape;
+constinit const CCircleInTriangleShape kCircleInTriangleShape;
+constinit const CInvTriangleInRectangleShape kInvTriangleInRectShape;
+constinit const CCommentShape kCommentShape;
+constinit const CRhombusShape kRhombusShape;
+constinit const CTZNRoundRectShape kTZNRoundRectShape;
+
+}  // namespace
+
 const CQVShape& GetShapeByKind(int kind)
 {
-    static const CRectShape rect;
-    static const CRoundRectShape roundRect;
-    static const COctagonShape octagon;
-    static const CTriangleShape triangle;
-    static const CCircleShape circle;
-    static const CTriangleInRectangleShape triangleInRect;
-    static const CCircleInSquareShape circleInSquare;
-    static const CCircleInTriangleShape circleInTriangle;
-    static const CInvTriangleInRectangleShape invTriangleInRect;
-    static const CCommentShape comment;
-    static const CRhombusShape rhombus;
-    static const CTZNRoundRectShape tznRoundRect;
     switch (kind) {
         case kShapeRoundRect:
-            return roundRect;
+            return kRoundRectShape;
         case kShapeOctagon:
-            return octagon;
+            return kOctagonShape;
         case kShapeTriangle:
-            return triangle;
+            return kTriangleShape;
         case kShapeCircle:
-            return circle;
+            return kCircleShape;
         case kShapeTriangleInRectangle:
-            return triangleInRect;
+            return kTriangleInRectShape;
         case kShapeCircleInSquare:
-            return circleInSquare;
+            return kCircleInSquareShape;
         case kShapeCircleInTriangle:
-            return circleInTriangle;
+            return kCircleInTriangleShape;
         case kShapeInvTriangleInRectangle:
-            return invTriangleInRect;
+            return kInvTriangleInRectShape;
         case kShapeComment:
-            return comment;
+            return kCommentShape;
         case kShapeRhombus:
-            return rhombus;
+            return kRhombusShape;
         case kShapeTZNRoundRect:
-            return tznRoundRect;
+            return kTZNRoundRectShape;
         default:
-            return rect;
+            return kRectShape;
     }
 }
 
