@@ -243,6 +243,29 @@ TEST_F(QvmlContentLoad, EachBoxKeepsTheShadowOfItsOwnPipeLine)
     }
 }
 
+TEST_F(QvmlContentLoad, AShadowWithoutColoursTakesThemAndTheReadGoesOn)
+{
+    // A shadow list whose default gives no colours: its shadows give only some of a record's
+    // fields. Each box must still take the shadow (colours from what it holds), and the first
+    // one must not stop the styles that follow in the read.
+    const std::string text = ChartDocument(
+        "<styles><shadows defaultInfoRef='s0'><shadowInfo id='s0'/>"
+        "<shadowInfo id='x' style='drop'><offset x='0.5' y='0.5'/></shadowInfo></shadows>"
+        "<lines defaultInfoRef='l'><lineInfo id='l' shadowInfoRef='x'/></lines></styles>"
+        "<hierarchy><company><position id='a'><position id='b'/></position></company>"
+        "</hierarchy>");
+    ASSERT_EQ(LoadSections(text), ywx::kFileOk);
+    const std::vector<ywx::CPosition*> top = ChildrenOf(Root());
+    ASSERT_EQ(top.size(), 1u);
+    const std::vector<ywx::CPosition*> lower = ChildrenOf(top[0]);
+    ASSERT_EQ(lower.size(), 1u);
+    for (ywx::CPosition* box : {top[0], lower[0]}) {
+        const ywx::CShadowStyle shadow = LineShadowOfBox(box);
+        EXPECT_EQ(shadow.style, ywx::CShadowStyle::kShadowDrop);
+        EXPECT_DOUBLE_EQ(shadow.offsetX, 0.5);
+    }
+}
+
 // The auxiliary lines of the main chart, in chart order.
 std::vector<ywx::XPtr<ywx::XChAuxLine>> AuxLines(ywx::CProject& project)
 {
