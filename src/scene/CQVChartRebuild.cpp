@@ -287,11 +287,22 @@ CQVGroupBox* CQVChart::BuildBranch(XChPosition* position, CQVGroupBox* parent, i
         if (!recurse) {
             continue;
         }
-        // The assistants group too: the position's own listing leaves it out.
-        const auto list = ShownChildPositions(frame.position);
-        for (auto it = list.rbegin(); it != list.rend(); ++it) {
-            pending.push_back({it->Get(), made, frame.level + branchCount});
-        }
+        // The assistants group too: the position's own listing leaves it out. Straight onto
+        // the stack, then turned round so that the first child is made first.
+        struct SChildren {
+            std::vector<SFrame>* pending;
+            CQVGroupBox* parent;
+            int level;
+        } children{&pending, made, frame.level + branchCount};
+        const size_t firstChild = pending.size();
+        ForEachShownChildPosition(
+            frame.position,
+            [](XChPosition* child, void* context) {
+                auto& into = *static_cast<SChildren*>(context);
+                into.pending->push_back({child, into.parent, into.level});
+            },
+            &children);
+        std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(firstChild), pending.end());
     }
     return first;
 }

@@ -3,6 +3,8 @@
 #include <sanitizer/asan_interface.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <new>
 #include <utility>
 
@@ -25,6 +27,14 @@ constexpr int32_t kLabelConnectorA = 1;
 constexpr int32_t kLabelConnectorB = 4;
 
 constexpr uint64_t kMixedStamps = ~uint64_t{0};
+
+constexpr size_t kFirstBlockRoom = 4;
+
+// Whether a segment key fits the segment's record of what it was made for.
+bool IsKeptKey(int key)
+{
+    return key >= std::numeric_limits<int16_t>::min() && key <= std::numeric_limits<int16_t>::max();
+}
 
 XChConnector* ConnectorOf(const XChPosition* position, int key, XPtr<XChConnector>& holder)
 {
@@ -121,6 +131,10 @@ nsLayout::ISegment* CQVConnector::CreateSegment(nsLayout::IContour* child, int k
     } else {
         void* block = ::operator new(sizeof(CQVConnectorSegment));
         try {
+            if (m_blocks.empty()) {
+                // Most lines have a few segments: room for them at once rather than step by step.
+                m_blocks.reserve(kFirstBlockRoom);
+            }
             m_blocks.push_back(static_cast<CQVConnectorSegment*>(block));
         } catch (...) {
             ::operator delete(block);
@@ -139,10 +153,15 @@ nsLayout::ISegment* CQVConnector::CreateSegment(nsLayout::IContour* child, int k
     auto* segment = new (static_cast<void*>(m_blocks[at])) CQVConnectorSegment(chart, nullptr);
     segment->m_connector = std::move(connector);
     segment->SetKeptWidth(width);
-    segment->m_madeFor = madeFor;
-    segment->m_madeKey = key;
+    if (IsKeptKey(key)) {
+        segment->m_madeFor = madeFor;
+        segment->m_madeKey = static_cast<int16_t>(key);
+    }
+    segment->m_owner = this;
     ++m_live;
     m_labelSegmentsValid = false;
+    // The new segment counts in the bounds at its first place.
+    ForgetBounds();
     return segment;
 }
 
@@ -177,6 +196,10 @@ void CQVConnector::SetEndArrow(int key, bool on)
 
 void CQVConnector::GetBounds(CDRect& rect, bool includeAll) const
 {
+    if (!includeAll && m_boundsState != kBoundsUnknown) {
+        rect = m_boundsState == kBoundsKept ? m_keptBounds : CDRect();
+        return;
+    }
     rect = CDRect();
     bool any = false;
     for (uint32_t i = 0; i < m_live; ++i) {
@@ -193,6 +216,10 @@ void CQVConnector::GetBounds(CDRect& rect, bool includeAll) const
             any = true;
         }
     }
+    if (!includeAll) {
+        m_keptBounds = rect;
+        m_boundsState = any ? kBoundsKept : kBoundsNone;
+    }
 }
 
 void CQVConnector::Relink(CQVGroupBox* owner)
@@ -207,7 +234,16 @@ void CQVConnector::Relink(CQVGroupBox* owner)
 void CQVConnector::Offset(double dx, double dy)
 {
     for (uint32_t i = 0; i < m_live; ++i) {
-        m_blocks[i]->Offset(dx, dy);
+        m_blocks[i]->MoveBy(dx, dy);
+    }
+    // Rounding keeps the order of coordinates, so the moved union is the union of the moved
+    // segments to the bit; an offset that is not finite could break that.
+    if (m_boundsState == kBoundsKept) {
+        if (std::isfinite(dx) && std::isfinite(dy)) {
+            m_keptBounds.Offset(dx, dy);
+        } else {
+            m_boundsState = kBoundsUnknown;
+        }
     }
 }
 
@@ -240,6 +276,7 @@ void CQVConnector::DeleteAll()
     m_lookedUp = false;
     m_live = 0;
     m_labelSegmentsValid = false;
+    m_boundsState = kBoundsUnknown;
 }
 
 CQVConnectorSegment* CQVConnector::FindLabelSegment(const XChPosition* position) const

@@ -52,6 +52,8 @@ public:
     // The union of the segments' bounds, those left out of the bounds only with includeAll;
     // all zero when no segment counts.
     void GetBounds(CDRect& rect, bool includeAll) const;
+    // A segment of this connector moved, or came into or left the bounds.
+    void ForgetBounds() { m_boundsState = kBoundsUnknown; }
     void Offset(double dx, double dy);
     void DeleteAll();
     // All shadows first, then all lines above them.
@@ -85,6 +87,16 @@ private:
     uint64_t m_lookupStamp = 0;
     bool m_lookedUp = false;
     mutable bool m_labelSegmentsValid = false;
+    // What m_keptBounds holds: the bounds without the segments left out of them, which every
+    // walk over the chart's lines asks for (several times a layout) and which change only
+    // when a segment does.
+    enum EBoundsState : uint8_t {
+        kBoundsUnknown,
+        kBoundsNone,  // no segment counts
+        kBoundsKept,
+    };
+    mutable EBoundsState m_boundsState = kBoundsUnknown;
+    mutable CDRect m_keptBounds;
     // Position to the index of its label segment; valid until the segments change. Made on
     // first use: most boxes are never asked.
     mutable std::unique_ptr<std::unordered_map<const XChPosition*, int>> m_labelSegments;

@@ -12,6 +12,7 @@
 #include "entities/XChConnector.h"
 #include "model/XChPosition.h"
 #include "scene/CQVChart.h"
+#include "scene/CQVConnector.h"
 #include "scene/ChartDrawContext.h"
 #include "scene/ConnectorStyleCache.h"
 #include "scene/LinePainter.h"
@@ -81,8 +82,21 @@ bool CQVConnectorSegment::IsEmptyOwnStyle(const CLineStyle& style)
            sameArrow(style.endArrow, empty.endArrow) && style.lineMode == empty.lineMode;
 }
 
+bool CQVConnectorSegment::HasOwnStyle(nsLayout::ISegment* segment)
+{
+    const CQVConnectorSegment* other = segment != nullptr ? segment->AsConnectorSegment() : nullptr;
+    return other != nullptr && other->OwnsStyle();
+}
+
 void CQVConnectorSegment::SetOwnStyle(const CLineStyle& style)
 {
+    if (&style == &EmptyOwnStyle()) {
+        if (OwnsStyle()) {
+            delete m_ownStyle;
+            m_ownStyle = &EmptyOwnStyle();
+        }
+        return;
+    }
     if (IsEmptyOwnStyle(style)) {
         if (OwnsStyle()) {
             delete m_ownStyle;
@@ -173,11 +187,12 @@ double CQVConnectorSegment::GetLineWidth() const
         return own.width;
     }
     // The effective style's width: the stored one where the style gives it, else the own
-    // record's (unmasked) value.
+    // record's (unmasked) value. The stored style resolves each field on its own, so asking for
+    // the width alone gives the width a read of every field would, at a fraction of the cost.
     const auto wanted = static_cast<uint8_t>(CLineStyle::kAllFieldsMask & ~own.mask);
     const uint64_t stamp = GetModelChangeStamp();
     if (m_widthStamp != stamp || m_widthFields != wanted) {
-        CLineStyle stored(wanted);
+        CLineStyle stored(CLineStyle::kMaskWidth);
         const bool found = connector->GetLineStyle(stored, kStyleReadFlag) &&
                            (stored.mask & CLineStyle::kMaskWidth) != 0;
         if (!IsTracked(*connector)) {
@@ -257,9 +272,22 @@ CDRect& CQVConnectorSegment::GetRect(CDRect& rect) const
 
 void CQVConnectorSegment::Offset(double dx, double dy)
 {
+    MoveBy(dx, dy);
+    ForgetOwnerBounds();
+}
+
+void CQVConnectorSegment::MoveBy(double dx, double dy)
+{
     m_start = m_start.Add(dx, dy);
     m_end = m_end.Add(dx, dy);
     m_bounds.Offset(dx, dy);
+}
+
+void CQVConnectorSegment::ForgetOwnerBounds()
+{
+    if (m_owner != nullptr) {
+        m_owner->ForgetBounds();
+    }
 }
 
 nsLayout::ISegment* CQVConnectorSegment::GetLinked()
@@ -277,6 +305,7 @@ void CQVConnectorSegment::SetPoints(double x1, double y1, double x2, double y2)
     m_start = {x1, y1};
     m_end = {x2, y2};
     UpdateBounds();
+    ForgetOwnerBounds();
 }
 
 void CQVConnectorSegment::GetStart(double& x, double& y)
@@ -316,7 +345,11 @@ void CQVConnectorSegment::SetEndArrow(bool on)
 
 void CQVConnectorSegment::SetFlag(int mask, bool on)
 {
-    m_flags = on ? m_flags | mask : m_flags & ~mask;
+    const int flags = on ? m_flags | mask : m_flags & ~mask;
+    if (((flags ^ m_flags) & kFlagOutOfBounds) != 0) {
+        ForgetOwnerBounds();
+    }
+    m_flags = flags;
 }
 
 CLineStyle CQVConnectorSegment::ReferenceStyle(nsLayout::IContour* box,
@@ -347,6 +380,11 @@ void CQVConnectorSegment::TakeStyle(nsLayout::IContour* box, nsLayout::ISegment*
         ClearOwnStyleMask();
         return;
     }
+    if (box == nullptr && !HasOwnStyle(segment)) {
+        // Most segments take the empty record from the one before them: nothing to copy.
+        SetOwnStyle(EmptyOwnStyle());
+        return;
+    }
     CLineStyle taken(0);
     taken.CopyFrom(ReferenceStyle(box, segment));
     SetOwnStyle(taken);
@@ -355,6 +393,10 @@ void CQVConnectorSegment::TakeStyle(nsLayout::IContour* box, nsLayout::ISegment*
 void CQVConnectorSegment::ClearStyleIfDifferent(nsLayout::IContour* box,
                                                 nsLayout::ISegment* segment)
 {
+    if (box == nullptr && !OwnsStyle() && !HasOwnStyle(segment)) {
+        // Both hold the shared empty record, which equals itself.
+        return;
+    }
     const CLineStyle reference = ReferenceStyle(box, segment);
     if (m_ownStyle->mask != reference.mask || !m_ownStyle->IsEqual(reference)) {
         ClearOwnStyleMask();

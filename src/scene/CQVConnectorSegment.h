@@ -10,6 +10,7 @@
 namespace ywx {
 
 class CConnectorStyleCache;
+class CQVConnector;
 class CShadowStyle;
 class XChConnector;
 class XChPosition;
@@ -94,6 +95,10 @@ private:
     // one's place in the next layout, and keeps in it what it made the segment for.
     friend class CQVConnector;
 
+    // Tells the owning connector that the segment's bounds or its place in them changed.
+    void ForgetOwnerBounds();
+    // Moves the segment without telling the connector, which moves its kept bounds along.
+    void MoveBy(double dx, double dy);
     // The style TakeStyle would take from a box or segment; empty from neither.
     CLineStyle ReferenceStyle(nsLayout::IContour* box, nsLayout::ISegment* segment) const;
     void UpdateBounds();
@@ -132,6 +137,9 @@ private:
     // Clears the own style's mask and keeps its fields, as a record whose mask is cleared does.
     void ClearOwnStyleMask();
     bool OwnsStyle() const { return m_ownStyle != &EmptyOwnStyle(); }
+    // Whether the segment is one of the chart's with a record of its own (not the shared empty
+    // one): a reference without one gives the empty record.
+    static bool HasOwnStyle(nsLayout::ISegment* segment);
 
     CQVConnectorSegment* m_linked = nullptr;
     // Counted, so that a rebuild that comes late never finds the connector gone.
@@ -140,6 +148,9 @@ private:
     // What the connector made the segment for: the position whose connector of this key it
     // shows, null when the lookup may not be carried to the next layout.
     const XChPosition* m_madeFor = nullptr;
+    // The connector that made the segment, which keeps the union of its segments' bounds until
+    // one of them moves or is left out; null for a segment of no connector.
+    CQVConnector* m_owner = nullptr;
     CDPoint m_start;
     CDPoint m_end;
     CDRect m_bounds;
@@ -148,7 +159,8 @@ private:
     int m_startJoin = nsLayout::kJoinLine;
     int m_endJoin = nsLayout::kJoinLine;
     int m_flags = 0;
-    int32_t m_madeKey = 0;
+    // Keys are small codes; one that does not fit is not carried to the next layout.
+    int16_t m_madeKey = 0;
     mutable uint8_t m_widthFields = 0;
     mutable bool m_widthFound = false;
 };

@@ -193,6 +193,7 @@ void CSceneIndex::ForgetAllButEntries()
     m_liveCount = 0;
     m_goneCount = 0;
     m_addedByOrder.clear();
+    m_addedOrders.clear();
     m_loose.clear();
     ++m_generation;
 }
@@ -259,11 +260,7 @@ void CSceneIndex::EndBulkLoad()
     m_loading = false;
     if (m_loadSameElements && m_loadCount == m_entries.size() && EnterRefills()) {
         // The elements the entries had, in their order, and some at places whose element had
-        // gone: their ids stand, and so do the order keys of the packed ones. Those added since
-        // take keys of a packing.
-        for (size_t at = m_loadTreeCount; at < m_loadCount; ++at) {
-            m_entries[at].order = (uint64_t{at} + 1) * kOrderStep;
-        }
+        // gone: their ids stand, and all take the order keys of a packing.
         m_liveCount = m_loadCount;
         m_packedCount = m_loadCount;
         if (m_loadCount != m_loadTreeCount || !KeepTreeForFewMoves()) {
@@ -287,7 +284,6 @@ void CSceneIndex::EndBulkLoad()
         if (kept != at) {
             m_entries[kept] = m_entries[at];
         }
-        m_entries[kept].order = (uint64_t{kept} + 1) * kOrderStep;
         ++kept;
     }
     // Entries moved down past a repeat were compared with the tree at their old places.
@@ -375,14 +371,13 @@ void CSceneIndex::Repack()
         if (entry.place == kGone) {
             continue;
         }
-        takeAddedBefore(entry.order);
+        takeAddedBefore(OrderOf(id));
         packed.push_back(entry);
     }
     takeAddedBefore(UINT64_MAX);
     ClearIds();
     for (size_t id = 0; id < packed.size(); ++id) {
         SEntry& entry = packed[id];
-        entry.order = (uint64_t{id} + 1) * kOrderStep;
         entry.place = kTree;
         InsertId(entry.element, static_cast<uint32_t>(id));
     }
@@ -391,6 +386,7 @@ void CSceneIndex::Repack()
     m_liveCount = m_entries.size();
     m_goneCount = 0;
     m_addedByOrder.clear();
+    m_addedOrders.clear();
     m_loose.clear();
     PackTree();
 }
@@ -411,10 +407,11 @@ void CSceneIndex::RepackWhenWorthIt()
 void CSceneIndex::AddLoose(CQVElement* element, const CDRect& rect, uint64_t order)
 {
     const auto id = static_cast<uint32_t>(m_entries.size());
+    m_addedOrders.reserve(m_addedOrders.size() + 1);
     SEntry& entry = m_entries.emplace_back();
+    m_addedOrders.push_back(order);
     entry.element = element;
     entry.rect = Normalized(rect);
-    entry.order = order;
     entry.kind = element->GetKind();
     entry.place = kLoose;
     m_addedByOrder.emplace(order, id);
@@ -433,9 +430,16 @@ void CSceneIndex::DropLoose(uint32_t id)
     }
 }
 
+uint64_t CSceneIndex::OrderOf(size_t id) const
+{
+    // A packing gives the entry at place i the key (i + 1) * step, and a load or packing is
+    // the only way into the packed range.
+    return id < m_packedCount ? (uint64_t{id} + 1) * kOrderStep : m_addedOrders[id - m_packedCount];
+}
+
 uint64_t CSceneIndex::LastOrder() const
 {
-    uint64_t last = m_packedCount > 0 ? m_entries[m_packedCount - 1].order : 0;
+    uint64_t last = m_packedCount > 0 ? OrderOf(m_packedCount - 1) : 0;
     if (!m_addedByOrder.empty()) {
         last = std::max(last, m_addedByOrder.rbegin()->first);
     }
@@ -448,17 +452,14 @@ uint64_t CSceneIndex::OrderAfter(const CQVElement* after)
         uint64_t low = 0;
         const uint32_t found = FindId(after);
         if (found != kNoId) {
-            low = m_entries[found].order;
+            low = OrderOf(found);
         }
         // The next key in use: among the packed entries (gone ones too, their keys rise with
-        // their place) and among the added ones.
+        // their place, the first past low at the place low / step) and among the added ones.
         uint64_t high = UINT64_MAX;
-        const auto packedEnd = m_entries.begin() + static_cast<std::ptrdiff_t>(m_packedCount);
-        const auto nextPacked = std::upper_bound(
-            m_entries.begin(), packedEnd, low,
-            [](uint64_t value, const SEntry& entry) { return value < entry.order; });
-        if (nextPacked != packedEnd) {
-            high = nextPacked->order;
+        const uint64_t nextPacked = low / kOrderStep;
+        if (nextPacked < m_packedCount) {
+            high = OrderOf(static_cast<size_t>(nextPacked));
         }
         const auto nextAdded = m_addedByOrder.upper_bound(low);
         if (nextAdded != m_addedByOrder.end()) {
@@ -505,7 +506,7 @@ bool CSceneIndex::Remove(const CQVElement* element)
         DropLoose(id);
     }
     if (id >= m_packedCount) {
-        m_addedByOrder.erase(entry.order);
+        m_addedByOrder.erase(OrderOf(id));
     }
     entry.place = kGone;
     entry.element = nullptr;
@@ -582,9 +583,8 @@ void CSceneIndex::Query(const CDRect& area, int kindMask, bool reverse,
         }
     }
     if (looseFound) {
-        std::sort(m_found.begin(), m_found.end(), [this](uint32_t a, uint32_t b) {
-            return m_entries[a].order < m_entries[b].order;
-        });
+        std::sort(m_found.begin(), m_found.end(),
+                  [this](uint32_t a, uint32_t b) { return OrderOf(a) < OrderOf(b); });
     } else if (m_found.size() > m_packedCount / kMarkShare) {
         // Packed entries only: their keys rise with their place, so a pass over marks puts
         // a large share of them in order in linear time.

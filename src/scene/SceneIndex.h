@@ -73,10 +73,11 @@ private:
         kTree,   // found through the packed tree, at the rectangle it was packed with
         kLoose,  // added or moved since the last packing: in the loose list
     };
+    // An entry's order key is not kept in it: a packed entry's follows from its place (see
+    // OrderOf), and the few added since keep theirs in m_addedOrders.
     struct SEntry {
         CQVElement* element = nullptr;
         CDRect rect;
-        uint64_t order = 0;
         int kind = 0;
         EPlace place = kGone;
     };
@@ -112,6 +113,8 @@ private:
     void DropLoose(uint32_t id);
     uint64_t OrderAfter(const CQVElement* after);
     uint64_t LastOrder() const;
+    // The order key of the entry at a place.
+    uint64_t OrderOf(size_t id) const;
     // Packs every live element again, in walk order, with fresh order keys.
     void Repack();
     void RepackWhenWorthIt();
@@ -130,6 +133,8 @@ private:
     // Entries [0, m_packedCount) came from the last packing and keep rising order keys, also
     // when they have moved or gone; later ones are listed by key in m_addedByOrder.
     size_t m_packedCount = 0;
+    // The order keys of the entries after the packed ones, by place.
+    std::vector<uint64_t> m_addedOrders;
     size_t m_liveCount = 0;
     size_t m_goneCount = 0;
     std::map<uint64_t, uint32_t> m_addedByOrder;

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <functional>
+#include <limits>
 #include <map>
+#include <utility>
+#include <vector>
 
 #include "RecordingPaintDevice.h"
 #include "boxes/CQVGroupBox.h"
@@ -370,6 +374,68 @@ TEST(Connector, LayoutsOfOtherCountsMakeFreshSegments)
         for (int i = 0; i < count; ++i) {
             EXPECT_EQ(c.GetConnectorSegment(i), made[static_cast<size_t>(i)]);
         }
+    }
+}
+
+// The connector keeps its bounds between reads; every change of a segment's place, of what is
+// left out of the bounds, and of the segments themselves shows in the next read.
+TEST(Connector, KeptBoundsFollowEveryChangeOfTheSegments)
+{
+    SFixture f;
+    CQVConnector& c = f.box.GetConnector();
+    CQVConnectorSegment* a = f.Segment(0, 0, 1, 0);
+    CQVConnectorSegment* b = f.Segment(1, 0, 1, 2);
+    // The union of the counted segments, read from the segments themselves.
+    const auto counted = [&c] {
+        CDRect all;
+        bool any = false;
+        for (int i = 0; i < c.GetSegmentCount(); ++i) {
+            const CQVConnectorSegment* s = c.GetConnectorSegment(i);
+            if ((s->GetFlags() & CQVConnectorSegment::kFlagOutOfBounds) != 0) {
+                continue;
+            }
+            CDRect r;
+            s->GetRect(r);
+            if (any) {
+                all.UnionWith(r);
+            } else {
+                all = r;
+                any = true;
+            }
+        }
+        return all;
+    };
+    const auto same = [](const CDRect& x, const CDRect& y) {
+        return x.left == y.left && x.top == y.top && x.right == y.right && x.bottom == y.bottom;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"points", [&] { a->SetPoints(-3, 5, 4, 5); }},
+        {"left out", [&] { a->SetFlag(CQVConnectorSegment::kFlagOutOfBounds, true); }},
+        {"other flag", [&] { b->SetFlag(CQVConnectorSegment::kFlagNoEndArrow, true); }},
+        {"back in", [&] { a->SetFlag(CQVConnectorSegment::kFlagOutOfBounds, false); }},
+        {"connector moved", [&] { c.Offset(0.25, -1.5); }},
+        {"segment moved", [&] { b->Offset(10, 10); }},
+        {"new segment", [&] { f.Segment(-7, -7, -6, -7); }},
+        {"made, not placed", [&] { c.CreateSegment(nullptr, 0); }},
+        {"moved by infinity", [&] { c.Offset(inf, 0); }},
+        {"all left out",
+         [&] {
+             for (int i = 0; i < c.GetSegmentCount(); ++i) {
+                 c.GetConnectorSegment(i)->SetFlag(CQVConnectorSegment::kFlagOutOfBounds, true);
+             }
+         }},
+        {"none counted, moved", [&] { c.Offset(2, 2); }},
+        {"deleted", [&] { c.DeleteAll(); }},
+        {"made again", [&] { f.Segment(2, 2, 3, 3); }},
+    };
+    for (const auto& [what, change] : changes) {
+        CDRect before;
+        c.GetBounds(before, false);  // kept for the next read
+        change();
+        CDRect after;
+        c.GetBounds(after, false);
+        EXPECT_TRUE(same(after, counted())) << what;
     }
 }
 
