@@ -138,6 +138,44 @@ CDataCached* CDataCacher::InternKeptValue(XProperty* property, int32_t typeCode,
     return record;
 }
 
+CDataCached* CDataCacher::InternValueOver(XProperty* property, int32_t typeCode,
+                                          const CDataUnknown* current)
+{
+    SCachedType* type = TypeOf(typeCode);
+    if (!type || !property || !current || !type->Hashing() || !type->unhashed.empty()) {
+        return InternValue(property, typeCode);
+    }
+    for (const SCachedType::SFirstOfHash& first : type->firstOfHash) {
+        if (first.record != current || first.generation != type->generation) {
+            continue;
+        }
+        // The search would look among the ids of the value's hash, in id order, for the first
+        // equal record: this one leads that list.
+        auto* record = const_cast<CDataCached*>(first.record);
+        const uint64_t hash = type->functions.hashProperty(*property);
+        if (hash != first.hash || !record->IsEqualTo(property)) {
+            return InternHashed(*type, property, typeCode, hash);
+        }
+        m_lastInterned = record;
+        m_lastInternedType = typeCode;
+        m_lastInternedId = record->GetId();
+        return record;
+    }
+    return InternValue(property, typeCode);
+}
+
+void CDataCacher::NoteFirstOfHash(SCachedType& type, const CDataCached* record, uint64_t hash)
+{
+    for (SCachedType::SFirstOfHash& first : type.firstOfHash) {
+        if (first.record == record) {
+            first = {record, hash, type.generation};
+            return;
+        }
+    }
+    type.firstOfHash[type.nextFirstOfHash] = {record, hash, type.generation};
+    type.nextFirstOfHash = (type.nextFirstOfHash + 1) % SCachedType::kFirstOfHashCount;
+}
+
 CDataUnknown* CDataCacher::GetRootObject()
 {
     return FindOrCreate(this, kTypeProject, kProjectId, false);
@@ -210,11 +248,16 @@ CDataCached* CDataCacher::FindEqual(SCachedType& type, XProperty* property, uint
     if (ids == type.idsByHash.end()) {
         return nullptr;
     }
+    bool first = true;
     for (const int32_t id : ids->second) {
         auto it = type.records.find(id);
         if (it != type.records.end() && it->second->IsEqualTo(property)) {
+            if (first) {
+                NoteFirstOfHash(type, it->second, hash);
+            }
             return it->second;
         }
+        first = false;
     }
     return nullptr;
 }
@@ -225,8 +268,13 @@ CDataCached* CDataCacher::InternValue(XProperty* property, int32_t typeCode)
     if (!found || !property) {
         return nullptr;
     }
-    SCachedType& type = *found;
-    const uint64_t hash = type.Hashing() ? type.functions.hashProperty(*property) : 0;
+    const uint64_t hash = found->Hashing() ? found->functions.hashProperty(*property) : 0;
+    return InternHashed(*found, property, typeCode, hash);
+}
+
+CDataCached* CDataCacher::InternHashed(SCachedType& type, XProperty* property, int32_t typeCode,
+                                       uint64_t hash)
+{
     m_lastInterned = nullptr;
     if (CDataCached* equal = FindEqual(type, property, hash)) {
         m_lastInterned = equal;
@@ -255,6 +303,12 @@ CDataCached* CDataCacher::InternValue(XProperty* property, int32_t typeCode)
         m_lastInterned = record.Get();
         m_lastInternedType = typeCode;
         m_lastInternedId = id;
+        if (type.Hashing()) {
+            const auto ids = type.idsByHash.find(hash);
+            if (ids != type.idsByHash.end() && !ids->second.empty() && *ids->second.begin() == id) {
+                NoteFirstOfHash(type, record.Get(), hash);
+            }
+        }
     }
     // The map's reference keeps an attached record alive once this one goes.
     return attached ? record.Get() : nullptr;

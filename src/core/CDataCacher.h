@@ -75,6 +75,12 @@ public:
     // since the memo was made for this very property, the record it holds is the answer, and
     // the search is spared. The memo must be cleared whenever the caller lets the property go.
     CDataCached* InternKeptValue(XProperty* property, int32_t typeCode, SInternMemo& memo);
+    // InternValue for a new value of a holder whose record is now current: when an intern
+    // would answer that very record, it is answered without the search. Holders are given
+    // the same value over and over (a branch's line shadow reaches the box above through five
+    // connectors), and the record they hold is the one an earlier intern answered.
+    CDataCached* InternValueOver(XProperty* property, int32_t typeCode,
+                                 const CDataUnknown* current);
 
     bool HasCachedType(int32_t typeCode) const { return TypeOf(typeCode) != nullptr; }
     // Detaches every cached record that only the cache still holds.
@@ -181,6 +187,17 @@ private:
         // Changes whenever a record is filed, unfiled or changes its value; unique across every
         // cache of the process, so that no memo of another cache or an earlier state matches.
         uint64_t generation = NextGeneration();
+        // Records an intern answered that were the first of their hash's ids, with that hash
+        // and the generation of the answer. While the generation holds, no id came to or left
+        // any hash, so an equal value of that hash is the record's.
+        struct SFirstOfHash {
+            const CDataCached* record = nullptr;  // compared, not followed, until it matches
+            uint64_t hash = 0;
+            uint64_t generation = 0;
+        };
+        static constexpr size_t kFirstOfHashCount = 8;
+        std::array<SFirstOfHash, kFirstOfHashCount> firstOfHash{};
+        size_t nextFirstOfHash = 0;
         bool Hashing() const { return functions.hashProperty && functions.hashRecord; }
     };
 
@@ -200,6 +217,10 @@ private:
     void UnindexRecord(SCachedType& type, int32_t id);
     void HashPending(SCachedType& type);
     CDataCached* FindEqual(SCachedType& type, XProperty* property, uint64_t hash);
+    // InternValue with the property's hash known (0 for a type without hashing).
+    CDataCached* InternHashed(SCachedType& type, XProperty* property, int32_t typeCode,
+                              uint64_t hash);
+    static void NoteFirstOfHash(SCachedType& type, const CDataCached* record, uint64_t hash);
     void DetachAllOfType(int32_t typeCode);
     void ReleaseDefaultRecords();
 

@@ -380,7 +380,8 @@ void CDataUnknown::SetInternedProperty(XProperty* property, CDataUnknown* holder
         complete->Merge(property, 0);
         merged = complete;
     }
-    CDataCached* record = m_factory ? m_factory->InternValue(merged.Get(), typeCode) : nullptr;
+    CDataCached* record =
+        m_factory ? m_factory->InternValueOver(merged.Get(), typeCode, holder) : nullptr;
     const int32_t id = record ? record->GetId() : kNextFreeId;
     if (!m_factory) {
         SetProperty(propertyId, &id, 0);

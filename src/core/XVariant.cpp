@@ -158,7 +158,13 @@ void XVariant::SetString(const QString& text)
     const QString copy = text;  // text may live in this variant
     Clear(kVarText);
     m_u.text = copy;
-    m_u.text.detach();
+    // A text in a block of its own size is shared, as Qt's strings share; one outside any block
+    // (raw or literal data) or in a block with room to spare gets a copy of its own (copy still
+    // holds the block), so that the variant never points into memory it does not hold and keeps
+    // no more than its characters.
+    if (!copy.data_ptr().isMutable() || copy.capacity() != copy.size()) {
+        m_u.text.detach();
+    }
 }
 
 void XVariant::SetString(const char16_t* text)

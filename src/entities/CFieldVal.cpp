@@ -43,6 +43,31 @@ QString TextOf(const char16_t* text, int32_t length)
     return length > 0 ? QString::fromUtf16(text, length) : QString::fromUtf16(text);
 }
 
+// The text a value is being given from a variant, while it goes through the property setter as
+// characters: the setter takes the string itself instead of a copy of its characters.
+thread_local const QString* t_offeredText = nullptr;
+
+class COfferedText {
+public:
+    explicit COfferedText(const QString& text) : m_saved(t_offeredText) { t_offeredText = &text; }
+    ~COfferedText() { t_offeredText = m_saved; }
+    COfferedText(const COfferedText&) = delete;
+    COfferedText& operator=(const COfferedText&) = delete;
+
+private:
+    const QString* m_saved;
+};
+
+QString OfferedTextOr(const char16_t* text, int32_t length)
+{
+    const QString* offered = t_offeredText;
+    if (offered && text && length > 0 &&
+        reinterpret_cast<const char16_t*>(offered->utf16()) == text && offered->size() == length) {
+        return *offered;
+    }
+    return TextOf(text, length);
+}
+
 XLocaleInfo* LocaleOf(CDataUnknown* object)
 {
     XProject* project = ProjectOf(object);
@@ -257,7 +282,7 @@ int32_t CFieldVal::SetPicture(int32_t pictureId)
 
 int32_t CFieldVal::SetText(const char16_t* text, int32_t length)
 {
-    QString newText = TextOf(text, length);
+    QString newText = OfferedTextOr(text, length);
     const int32_t baseType = GetBaseType();
     if (baseType == kBaseTypeText || baseType == kBaseTypePersonName) {
         if (newText.isEmpty()) {
@@ -622,6 +647,7 @@ void CFieldVal::SetNameInAction(const XVariant& value)
         case kBaseTypeText:
         case kBaseTypePersonName:
             if (value.Kind() == kVarText && !value.Text().isEmpty()) {
+                const COfferedText offered(value.Text());
                 SetPropertyById(kFieldValText, value.Text().utf16(),
                                 static_cast<int32_t>(value.Text().size()));
             } else {

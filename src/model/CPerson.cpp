@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/ExactCast.h"
 #include "definitions/XChFieldDef.h"
 #include "entities/CChartCache.h"
 #include "entities/CFieldVal.h"
@@ -102,7 +103,7 @@ int64_t CPerson::GetStorageKey()
 
 CScenario* CPerson::Scenario() const
 {
-    return dynamic_cast<CScenario*>(GetOwner());
+    return ExactCast<CScenario>(GetOwner());
 }
 
 bool CPerson::GetScenario(XPtr<XChScenario>& out)
@@ -177,7 +178,7 @@ bool CPerson::IsAbsentFrom(CDataUnknown* chart)
         return true;
     }
     for (XChRecord* record : m_records) {
-        auto* data = dynamic_cast<CRecord*>(record);
+        auto* data = ExactCast<CRecord>(record);
         if (data && data->GetOwner() == hierarchy && !data->Positions().empty()) {
             return false;
         }
@@ -463,7 +464,7 @@ void CPerson::AddRecord(XChRecord* record)
     if (IsShownNowhere()) {
         LeaveLinkChain();
     }
-    if (auto* data = dynamic_cast<CRecord*>(record)) {
+    if (auto* data = ExactCast<CRecord>(record)) {
         if (CHierarchy* hierarchy = data->Hierarchy()) {
             hierarchy->RememberPerson(data->GetId(), GetId());
         }
@@ -474,7 +475,7 @@ void CPerson::AddRecord(XChRecord* record)
 void CPerson::RemoveRecord(XChRecord* record)
 {
     m_records.erase(std::remove(m_records.begin(), m_records.end(), record), m_records.end());
-    auto* data = dynamic_cast<CRecord*>(record);
+    auto* data = ExactCast<CRecord>(record);
     if (!data) {
         return;
     }

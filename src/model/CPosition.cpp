@@ -29,6 +29,7 @@ namespace {
 
 // Walks a box's dependants of one kind in id order.
 using CDependantIterator = CMapIterator<CDataUnknown, CSortedIdMap<CDataUnknown>>;
+using CConnectorIterator = CMapIterator<CDataUnknown, CConnectorSlots>;
 
 // The child kept under the id, as the interface asked for (through the class C that makes
 // such children); false when there is none.
@@ -145,12 +146,16 @@ CPosition::~CPosition()
     if (m_coBox) {
         t_pendingRelease->push_back(m_coBox.Detach());
     }
-    for (auto* map : {&m_fieldFormats, &m_fieldValues, &m_connectors}) {
+    for (auto* map : {&m_fieldFormats, &m_fieldValues}) {
         for (auto& entry : *map) {
             entry.second->Release();
         }
         map->clear();
     }
+    for (const auto& entry : m_connectors) {
+        entry.second->Release();
+    }
+    m_connectors.clear();
     if (outermost) {
         while (!local.empty()) {
             CPosition* next = local.back();
@@ -807,12 +812,18 @@ bool CPosition::GetRecord(XPtr<XChRecord>* out)
 
 void CPosition::GetConnectors(XPtr<XIterator>& out)
 {
-    out = XPtr<XIterator>(new CDependantIterator(static_cast<XDataUnknown*>(this), &m_connectors));
+    out = XPtr<XIterator>(new CConnectorIterator(static_cast<XDataUnknown*>(this), &m_connectors));
 }
 
 bool CPosition::FindConnector(int32_t id, XPtr<XChConnector>* out)
 {
-    return FindMapped<COnnector>(m_connectors, id, out);
+    CDataUnknown* connector = m_connectors.Find(id);
+    XPtr<XChConnector> found(connector ? CastVia<COnnector, XChConnector>(connector) : nullptr);
+    if (out) {
+        *out = std::move(found);
+        return !out->IsNull();
+    }
+    return !found.IsNull();
 }
 
 void CPosition::GetFieldFormats(XPtr<XIterator>& out)
@@ -903,7 +914,7 @@ void CPosition::GetObjects(int32_t typeCode, XPtr<XIterator>& out)
             return;
         }
         case kTypeConnector:
-            out = XPtr<XIterator>(new CDependantIterator(self, &m_connectors));
+            out = XPtr<XIterator>(new CConnectorIterator(self, &m_connectors));
             return;
         case kTypeFieldFmt:
             out = XPtr<XIterator>(new CDependantIterator(self, &m_fieldFormats));
@@ -926,7 +937,7 @@ bool CPosition::FindObject(int32_t typeCode, int32_t id, XPtr<CDataUnknown>& out
             found = inMap(m_fieldValues);
             break;
         case kTypeConnector:
-            found = inMap(m_connectors);
+            found = m_connectors.Find(id);
             break;
         case kTypeFieldFmt:
             found = inMap(m_fieldFormats);

@@ -8,6 +8,7 @@
 #include "core/CDataCached.h"
 #include "core/SortedIdMap.h"
 #include "model/CDrawingBind.h"
+#include "model/ConnectorSlots.h"
 #include "model/PositionCodes.h"
 #include "model/PositionGroups.h"
 #include "model/XChPosition.h"
@@ -358,7 +359,7 @@ private:
     // Dependants by id: seven connectors, and a field format (and a value for formula fields)
     // per field definition.
     using DependantMap = CSortedIdMap<CDataUnknown>;
-    DependantMap m_connectors;
+    CConnectorSlots m_connectors;
     PositionList m_children;
     // Child id -> child, for the duplicate test of attaching and lookups by id; made only once
     // the child list grows long, shorter lists are scanned.

@@ -87,8 +87,8 @@ XChTracking* TrackingOf(CDataUnknown* object, XPtr<XChTracking>& hold)
 
 // Removes the first entry of a map through the factory until the map is empty; an entry that
 // did not leave is taken out here, so that the loop always ends.
-template <class Erase>
-void RemoveAll(CDataFactory* factory, CSortedIdMap<CDataUnknown>& map, Erase&& erase)
+template <class Map, class Erase>
+void RemoveAll(CDataFactory* factory, Map& map, Erase&& erase)
 {
     while (!map.empty()) {
         CDataUnknown* first = map.begin()->second;
@@ -450,9 +450,6 @@ bool CPosition::Attach()
                 }
             }
         }
-        if (m_connectors.empty()) {
-            m_connectors.reserve(kConnectorCount);
-        }
         for (int32_t id = 0; id < kConnectorCount; ++id) {
             CreateDependant(this, kTypeConnector, id);
         }
@@ -657,7 +654,7 @@ bool CPosition::AttachChild(CDataUnknown* child)
     if (!child) {
         return false;
     }
-    auto intoMap = [child](CSortedIdMap<CDataUnknown>& map) {
+    auto intoMap = [child](auto& map) {
         auto [it, inserted] = map.emplace(child->GetId(), child);
         if (!inserted) {
             return false;
@@ -735,7 +732,7 @@ void CPosition::DetachChild(CDataUnknown* child)
     if (!child) {
         return;
     }
-    auto fromMap = [child](CSortedIdMap<CDataUnknown>& map) {
+    auto fromMap = [child](auto& map) {
         auto it = map.find(child->GetId());
         if (it != map.end() && it->second == child) {
             map.erase(it);

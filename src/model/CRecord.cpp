@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <typeinfo>
 
+#include "core/ExactCast.h"
 #include "core/XProject.h"
 #include "definitions/XChFieldDef.h"
 #include "entities/CFieldVal.h"
@@ -118,7 +119,7 @@ CPerson* CRecord::Person() const
 
 CHierarchy* CRecord::Hierarchy() const
 {
-    return dynamic_cast<CHierarchy*>(GetOwner());
+    return ExactCast<CHierarchy>(GetOwner());
 }
 
 bool CRecord::GetHierarchy(XPtr<XChHierarchy>& out)
@@ -311,7 +312,7 @@ int32_t CRecord::SetPersonId(int32_t personId)
     if (CDataFactory* factory = GetDataFactory()) {
         factory->RecordReferenceChange(this, kRecordPerson, old.Get(), person.Get());
     }
-    if (auto* typed = dynamic_cast<CPerson*>(person.Get())) {
+    if (auto* typed = ExactCast<CPerson>(person.Get())) {
         m_person = person;
         typed->AddRecord(this);
     }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/CDataUnknown.h"
+#include "core/ExactCast.h"
 #include "core/SortedIdMap.h"
 #include "core/XIterator.h"
 #include "undo/XAction.h"
@@ -31,7 +32,14 @@ bool MapGetObjects(const Map& map, XObj* owner, XPtr<XIterator>& out)
 template <class Map, class T = std::remove_pointer_t<typename Map::mapped_type>>
 bool MapAttachChild(Map& map, CDataUnknown* child)
 {
-    T* typed = dynamic_cast<T*>(child);
+    T* typed = nullptr;
+    if constexpr (std::is_base_of_v<CDataUnknown, T>) {
+        // Children are nearly always of the map's own class: one class comparison, not a
+        // search of the hierarchy per child a load files.
+        typed = ExactCast<T>(child);
+    } else {
+        typed = dynamic_cast<T*>(child);
+    }
     if (!typed) {
         return false;
     }

@@ -138,6 +138,50 @@ TEST_P(ValueCacheTest, AKeptValueGetsTheRecordAFreshInternWould)
     EXPECT_EQ(other->InternValue(Value(4).Get(), GetParam()), elsewhere);
 }
 
+TEST_P(ValueCacheTest, AnInternOverTheCurrentRecordGetsWhatAFreshInternWould)
+{
+    // Each answer is checked against a fresh intern of an equal value made right after it.
+    auto over = [&](int value, const CDataUnknown* current) {
+        CDataCached* answer = m_project->InternValueOver(Value(value).Get(), GetParam(), current);
+        EXPECT_EQ(answer, Intern(value)) << value;
+        return answer;
+    };
+    CDataCached* two = Intern(2);
+    CDataCached* four = Intern(4);
+    ASSERT_NE(four, nullptr);
+    EXPECT_EQ(over(4, four), four);
+    EXPECT_EQ(over(4, nullptr), four);
+    EXPECT_EQ(over(4, two), four);
+    // 7 shares 4's hash in the test records: the current record is not equal to it.
+    CDataCached* seven = over(7, four);
+    ASSERT_NE(seven, nullptr);
+    EXPECT_NE(seven, four);
+    EXPECT_EQ(over(7, seven), seven);
+
+    // A value changed without telling the cache is still found as a search finds it.
+    static_cast<CTestRecord*>(four)->m_value = 10;
+    EXPECT_EQ(over(10, four), Intern(10));
+    static_cast<CTestRecord*>(four)->m_value = 4;
+    EXPECT_EQ(over(4, four), four);
+
+    // An equal record filed under a lower id is found first.
+    const int32_t twoId = two->GetId();
+    m_project->DetachCachedChild(two);
+    XPtr<CDataUnknown> lower;
+    ASSERT_TRUE(m_project->CreateObjectOfType(GetParam(), twoId, &lower));
+    m_project->AddObject(lower.Get());
+    const int value = 4;
+    lower->SetPropertyById(4, &value, 0);
+    EXPECT_EQ(over(4, four), lower.Get());
+
+    // A record that left the cache is not answered.
+    XPtr<CDataCached> hold(seven);
+    m_project->DetachCachedChild(seven);
+    CDataCached* replacement = over(7, seven);
+    ASSERT_NE(replacement, nullptr);
+    EXPECT_NE(replacement, seven);
+}
+
 INSTANTIATE_TEST_SUITE_P(HashedAndScanned, ValueCacheTest,
                          ::testing::Values(CTestRecordTypes::kHashed, CTestRecordTypes::kScanned));
 

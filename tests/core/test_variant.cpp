@@ -29,6 +29,32 @@ TEST(XVariantTest, TextsAndArraysCopyIndependently)
     EXPECT_EQ(QByteArray("abc"), bytesCopy.Bytes());
 }
 
+TEST(XVariantTest, ATextKeepsItsCharactersWhateverBecomesOfItsSource)
+{
+    // Text over memory the string does not hold, text in a block shared with the source, and
+    // text in a block with room to spare: the variant's text stays what it was given.
+    char16_t buffer[] = u"raw text";
+    const QString raw = QString::fromRawData(reinterpret_cast<const QChar*>(buffer), 8);
+    QString owned = QStringLiteral("owned text");
+    owned.detach();
+    QString roomy = QStringLiteral("roomy");
+    roomy.reserve(64);
+    XVariant fromRaw;
+    fromRaw.SetString(raw);
+    XVariant fromOwned;
+    fromOwned.SetString(owned);
+    XVariant fromRoomy;
+    fromRoomy.SetString(roomy);
+    buffer[0] = u'R';
+    owned[0] = QChar(u'O');
+    roomy.append(QStringLiteral(" and more"));
+    EXPECT_EQ(fromRaw.Text(), QStringLiteral("raw text"));
+    EXPECT_EQ(fromOwned.Text(), QStringLiteral("owned text"));
+    EXPECT_EQ(fromRoomy.Text(), QStringLiteral("roomy"));
+    // A text kept from a block with room to spare keeps no more than its characters.
+    EXPECT_EQ(fromRoomy.Text().capacity(), fromRoomy.Text().size());
+}
+
 TEST(XVariantTest, NullTextAndClearToTextAreEmptyTexts)
 {
     XVariant v = XVariant::InitInt(5);

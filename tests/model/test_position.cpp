@@ -38,6 +38,52 @@ TEST_F(PositionTest, UnnumberedRootHasNoParent)
     EXPECT_EQ(m_chart->GetRootPosition(), static_cast<XChPosition*>(m_root));
 }
 
+TEST_F(PositionTest, ConnectorsOfOtherIdsAreKeptInIdOrderAroundTheSeven)
+{
+    // Only a damaged file or a stored step asks for such connectors; they are found, listed in
+    // id order and taken out like the seven, and a walk goes on past connectors taken out.
+    CPosition* box = Person(m_root, 10);
+    ASSERT_NE(box, nullptr);
+    for (int32_t id : {9, -2, 12}) {
+        CSetUpScope setUp(*m_project);
+        ASSERT_NE(m_project->CreateObject(box, kTypeConnector, id, nullptr), nullptr) << id;
+    }
+    XPtr<XIterator> connectors;
+    box->GetConnectors(connectors);
+    EXPECT_EQ(Ids(connectors), (std::vector<int32_t>{-2, 0, 1, 2, 3, 4, 5, 6, 9, 12}));
+    XPtr<XChConnector> found;
+    for (int32_t id : {-2, 0, 6, 9, 12}) {
+        ASSERT_TRUE(box->FindConnector(id, &found)) << id;
+        EXPECT_EQ(found->GetId(), id);
+    }
+    for (int32_t id : {-1, 7, 10}) {
+        EXPECT_FALSE(box->FindConnector(id, &found)) << id;
+        EXPECT_TRUE(found.IsNull());
+    }
+
+    box->GetObjects(kTypeConnector, &connectors);
+    auto* walk = dynamic_cast<XMapIterator*>(connectors.Get());
+    ASSERT_NE(walk, nullptr);
+    std::vector<int32_t> walked;
+    int key = 0;
+    XPtr<XObj> item;
+    while (walk->NextWithKey(key, item)) {
+        walked.push_back(key);
+        if (key == 2) {
+            CSetUpScope setUp(*m_project);
+            for (int32_t id : {3, 9}) {
+                XPtr<CDataUnknown> gone;
+                ASSERT_TRUE(box->FindObject(kTypeConnector, id, &gone));
+                m_project->RemoveObject(gone.Get());
+            }
+        }
+    }
+    EXPECT_EQ(walked, (std::vector<int32_t>{-2, 0, 1, 2, 4, 5, 6, 12}));
+    EXPECT_FALSE(box->FindConnector(3, &found));
+    EXPECT_FALSE(box->FindConnector(9, &found));
+    EXPECT_EQ(walk->GetMapCount(), 8);
+}
+
 TEST_F(PositionTest, GroupGetsConnectorsButNoFieldData)
 {
     AddFieldDef(900, 0x0101, kFieldDefKindFormula);
