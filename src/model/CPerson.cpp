@@ -114,7 +114,8 @@ bool CPerson::GetScenario(XPtr<XChScenario>& out)
 
 bool CPerson::GetRecords(XPtr<XIterator>& out)
 {
-    out = XPtr<XIterator>(new CListIterator<XChRecord>(static_cast<XChPerson*>(this), &m_records));
+    out = XPtr<XIterator>(new CListIterator<XChRecord, CInlineList<XChRecord*>>(
+        static_cast<XChPerson*>(this), &m_records));
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "definitions/CDataTNamed.h"
+#include "model/InlineList.h"
 #include "model/ObjectMap.h"
 #include "model/XChPerson.h"
 
@@ -87,7 +88,7 @@ public:
     static bool IsFieldValueEmpty(CFieldVal& value);
 
     int32_t GetStorageNumber() const { return m_storageNumber; }
-    const std::vector<XChRecord*>& Records() const { return m_records; }
+    const CInlineList<XChRecord*>& Records() const { return m_records; }
     CScenario* Scenario() const;
 
 private:
@@ -103,7 +104,7 @@ private:
     CFieldVal* NamingValue();
 
     CSmallObjectMap<CFieldVal> m_values;
-    std::vector<XChRecord*> m_records;
+    CInlineList<XChRecord*> m_records;
     // Few people wait in a staging area: null until the first item.
     std::unique_ptr<std::vector<XChStagingAreaItem*>> m_stagingItems;
     int32_t m_storageNumber = 0;

@@ -150,8 +150,8 @@ bool CRecord::GetPerson(XPtr<XChPerson>& out)
 
 bool CRecord::GetPositions(XPtr<XIterator>& out)
 {
-    out = XPtr<XIterator>(
-        new CListIterator<XChPosition>(static_cast<XChRecord*>(this), &m_positions));
+    out = XPtr<XIterator>(new CListIterator<XChPosition, CInlineList<XChPosition*>>(
+        static_cast<XChRecord*>(this), &m_positions));
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "undo/CDataHolded.h"
+#include "model/InlineList.h"
 #include "model/XChRecord.h"
 
 namespace ywx {
@@ -87,7 +88,7 @@ public:
     uint8_t GetFlags() const { return m_flags; }
     CPerson* Person() const;
     CHierarchy* Hierarchy() const;
-    const std::vector<XChPosition*>& Positions() const { return m_positions; }
+    const CInlineList<XChPosition*>& Positions() const { return m_positions; }
 
 private:
     ~CRecord() override = default;
@@ -106,7 +107,7 @@ private:
     // First, so that it takes the room the base class leaves at its end.
     uint8_t m_flags = 0;
     XPtr<CDataUnknown> m_person;
-    std::vector<XChPosition*> m_positions;
+    CInlineList<XChPosition*> m_positions;
     std::unique_ptr<SAuxEnds> m_aux;
 };
 

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "core/DataFixture.h"
+#include "model/InlineList.h"
 
 using namespace ywx;
 using namespace qvtest;
@@ -119,3 +123,24 @@ TEST(ObjectMapTest, CreateObjectTypedTakesIdsFromTheSharedSpace)
 }
 
 }  // namespace
+
+TEST(InlineListTest, GrowsPastItsInlineEntryAndErasesInOrder)
+{
+    int values[6] = {};
+    CInlineList<int*> list;
+    EXPECT_TRUE(list.empty());
+    for (int& value : values) {
+        list.push_back(&value);
+    }
+    ASSERT_EQ(list.size(), 6U);
+    EXPECT_EQ(list.front(), &values[0]);
+    EXPECT_EQ(list.back(), &values[5]);
+    list.erase(list.begin() + 1);
+    list.erase(std::remove(list.begin(), list.end(), &values[4]), list.end());
+    EXPECT_EQ(std::vector<int*>(list.begin(), list.end()),
+              (std::vector<int*>{&values[0], &values[2], &values[3], &values[5]}));
+    list.erase(list.begin(), list.end());
+    EXPECT_TRUE(list.empty());
+    list.push_back(&values[1]);
+    EXPECT_EQ(list[0], &values[1]);
+}
