@@ -420,6 +420,11 @@ bool CEdgeIndex::AddBoxEdges(const CQVElement* element)
 
 void CEdgeIndex::AddAuxLineEnds(const CQVAuxLineList& lines, const CQVChart& chart)
 {
+    if (lines.IsEmpty()) {
+        return;
+    }
+    // Every end is looked up under the same root, which costs a search of its own.
+    XChPosition* const root = AuxEndRoot(chart);
     for (const CQVAuxLine* element : lines) {
         XChAuxLine* line = element != nullptr ? element->GetModel() : nullptr;
         if (line == nullptr) {
@@ -431,10 +436,10 @@ void CEdgeIndex::AddAuxLineEnds(const CQVAuxLineList& lines, const CQVChart& cha
             continue;
         }
         // An end that shows in no box of this chart has nothing to occupy.
-        if (const XChPosition* start = FindAuxEndPosition(chart, style.positionOne.Get())) {
+        if (const XChPosition* start = FindAuxEndPosition(root, style.positionOne.Get())) {
             AddOccupant(start, style.edgeOne, line);
         }
-        if (const XChPosition* end = FindAuxEndPosition(chart, style.positionTwo.Get())) {
+        if (const XChPosition* end = FindAuxEndPosition(root, style.positionTwo.Get())) {
             AddOccupant(end, style.edgeTwo, line);
         }
     }

@@ -181,13 +181,14 @@ bool CQVAuxLine::TouchesFreeFormBranch() const
            (m_fromBox->IsInFreeFormBranch() || m_toBox->IsInFreeFormBranch());
 }
 
-CQVBox* CQVAuxLine::ResolveEndBox(XObj* end, const XChPosition*& position) const
+CQVBox* CQVAuxLine::ResolveEndBox(XObj* end, XChPosition* root,
+                                  const XChPosition*& position) const
 {
     position = nullptr;
     if (m_chart == nullptr) {
         return nullptr;
     }
-    XChPosition* found = FindAuxEndPosition(*m_chart, end);
+    XChPosition* found = FindAuxEndPosition(root, end);
     if (found == nullptr) {
         return nullptr;
     }
@@ -230,8 +231,10 @@ void CQVAuxLine::ResolveEnds()
     }
     CAuxLineStyle style(CAuxLineStyle::kAllFieldsMask);
     m_model->GetAuxLineStyle(style);
-    m_fromBox = ResolveEndBox(style.positionOne.Get(), m_fromPosition);
-    m_toBox = ResolveEndBox(style.positionTwo.Get(), m_toPosition);
+    // Both ends are looked up under the same root, which costs a search of its own.
+    XChPosition* const root = m_chart != nullptr ? AuxEndRoot(*m_chart) : nullptr;
+    m_fromBox = ResolveEndBox(style.positionOne.Get(), root, m_fromPosition);
+    m_toBox = ResolveEndBox(style.positionTwo.Get(), root, m_toPosition);
     if (m_fromBox == nullptr || m_toBox == nullptr) {
         return;
     }

@@ -185,8 +185,8 @@ private:
     // The half width within which a point hits the line.
     double HitHalfWidth() const;
     // The box that shows an end object in the chart, shown and not collapsed away; null when
-    // none.
-    CQVBox* ResolveEndBox(XObj* end, const XChPosition*& position) const;
+    // none. root is the chart's root for line ends (AuxEndRoot).
+    CQVBox* ResolveEndBox(XObj* end, XChPosition* root, const XChPosition*& position) const;
     bool EndsShown() const;
     // Runs a router of the routing kind on the path: ChooseSides, or Build when build is set.
     bool RunBuilder(bool build, AuxLinePath& path, int32_t routing);
