@@ -390,14 +390,12 @@ struct SWalkIndex {
                const std::vector<bool>& firstOfRepeats)
         : first(firstOfRepeats)
     {
-        std::vector<CDRect> packed;
-        packed.reserve(rects.size());
-        for (size_t i = 0; i < rects.size(); ++i) {
-            // A repeat is never found; its rectangle is left out of reach.
-            packed.push_back(first[i] && elements[i] != nullptr ? NormalizedRect(rects[i])
-                                                                : CDRect(NAN, NAN, NAN, NAN));
-        }
-        tree.Build(packed);
+        // Packed from the walk's rectangles as they are, with no copy of a chart's worth of
+        // them. A repeat is never found; its rectangle is left out of reach.
+        tree.BuildFrom(rects.size(), [&](size_t i) {
+            return first[i] && elements[i] != nullptr ? NormalizedRect(rects[i])
+                                                      : CDRect(NAN, NAN, NAN, NAN);
+        });
     }
 
     // Calls take(place) with the walk place of every item whose rectangle meets the area, as
