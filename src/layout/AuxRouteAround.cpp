@@ -169,6 +169,8 @@ int CQVAuxLine::CAroundBoxBuilder::SweepChannel(AuxLinePath& points, int directi
     // The weights the legs P1-P2 and P3-P4 cross, kept up to date as the channel moves: the
     // first loses an edge each time the channel passes one, the second counts down to P4 and
     // up beyond it.
+    // Every lane spans the same stretch across the sweep.
+    CEdgeIndex::CStretchCosts lanes(*index, GetLineWidth());
     int64_t cost0 = index->CrossingCost(p2, p1, 0.0);
     int64_t cost1 = -int64_t{index->CrossingCost(p3, p4, 0.0)};
     while (BeforeLimit(direction, p2, limit)) {
@@ -201,7 +203,7 @@ int CQVAuxLine::CAroundBoxBuilder::SweepChannel(AuxLinePath& points, int directi
         previous = p2;
         const CDPoint laneEnd = vertical ? CDPoint(lane.x, p3.y) : CDPoint(p3.x, lane.y);
         const int64_t total = pen + Magnitude(cost1) + Magnitude(cost0) +
-                              index->CrossingCost(lane, laneEnd, GetLineWidth());
+                              lanes.CrossingCost(lane, laneEnd);
         if (total < best) {
             best = total;
             bestLane = lane;

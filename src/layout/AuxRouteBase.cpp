@@ -143,6 +143,11 @@ int CountEdgeCrossings(const AuxLinePath& points, const CDPoint (*edges)[2], siz
 
 int RectCrossCost(const AuxLinePath& points, const CDRect& rect)
 {
+    // A rectangle shrunk to a point, such as the place of a label a line does not have, has
+    // sides of no length: no segment touches or crosses one.
+    if (rect.left == rect.right && rect.top == rect.bottom) {
+        return 0;
+    }
     const CDPoint edges[4][2] = {
         {{rect.left, rect.top}, {rect.right, rect.top}},
         {{rect.right, rect.top}, {rect.right, rect.bottom}},

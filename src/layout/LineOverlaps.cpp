@@ -13,8 +13,10 @@
 #include "core/ChangeStamp.h"
 #include "entities/XChConnector.h"
 #include "layout/LineOverlaps.h"
+#include "scene/CQVAuxLine.h"
 #include "scene/CQVChart.h"
 #include "scene/CQVConnectorSegment.h"
+#include "scene/ChartGeometry.h"
 #include "scene/ConnectorStyleCache.h"
 #include "scene/PackedRectTree.h"
 #include "styles/CLineStyle.h"
@@ -388,14 +390,12 @@ struct SWalkIndex {
                const std::vector<bool>& firstOfRepeats)
         : first(firstOfRepeats)
     {
-        std::vector<CDRect> packed;
-        packed.reserve(rects.size());
-        for (size_t i = 0; i < rects.size(); ++i) {
-            // A repeat is never found; its rectangle is left out of reach.
-            packed.push_back(first[i] && elements[i] != nullptr ? NormalizedRect(rects[i])
-                                                                : CDRect(NAN, NAN, NAN, NAN));
-        }
-        tree.Build(packed);
+        // Packed from the walk's rectangles as they are, with no copy of a chart's worth of
+        // them. A repeat is never found; its rectangle is left out of reach.
+        tree.BuildFrom(rects.size(), [&](size_t i) {
+            return first[i] && elements[i] != nullptr ? NormalizedRect(rects[i])
+                                                      : CDRect(NAN, NAN, NAN, NAN);
+        });
     }
 
     // Calls take(place) with the walk place of every item whose rectangle meets the area, as
@@ -872,18 +872,11 @@ struct SOverlapInputs {
     bool valid = false;
 };
 
-// What a leg's search reads of a box, kept at the box's place in the index, next to the
-// rectangles the search tests.
+// What a leg's search reads of a box besides its rectangle, kept at the box's place in the
+// index.
 struct SBoxAtLeaf {
     const void* element;
-    CDRect rect;  // as the walk took it
     uint32_t place;
-};
-
-// A box that a leg crosses: its place in walk order and the stretch.
-struct SBoxCrossing {
-    uint32_t place;
-    CDRect overlap;
 };
 
 // What the crossings were found from: the lines (routes as drawn) with their end boxes, and the
@@ -896,8 +889,13 @@ struct SCrossingInputs {
     CRefilled<const void*> entries;
     CRefilled<uint64_t> stamps;
     bool valid = false;
+    // The rectangles the lines' crossings refer to, kept for the next pass when no line refers
+    // to them any more.
+    std::shared_ptr<CQVAuxLine::SCrossingSource> source;
     // Scratch of the search, kept so that later passes need no fresh pages for it.
     std::vector<SBoxAtLeaf> boxesAtLeaf;
+    std::vector<uint64_t> found;  // a leg's boxes: walk place above, place in the index below
+    std::vector<uint32_t> refs;   // a line's crossings
 };
 
 }  // namespace
@@ -1212,21 +1210,30 @@ void CQVChart::CollectAuxLineCrossings()
     }
     for (CQVAuxLine* line : m_auxLines) {
         if (line != nullptr) {
-            line->GetCrossings().clear();
+            line->ClearCrossings();
         }
     }
     const size_t count = lines.Count();
     if (count != 0) {
         const std::vector<bool> firstBoxes = FirstOccurrences(memo.boxes.Values());
         const SWalkIndex boxes(memo.boxes.Values(), memo.boxRects.Values(), firstBoxes);
-        // What a leg reads of each box it finds, at the box's place in the index.
-        std::vector<SBoxAtLeaf>& atLeaf = memo.boxesAtLeaf;
-        atLeaf.resize(boxes.LeafIds().size());
-        for (size_t leaf = 0; leaf < atLeaf.size(); ++leaf) {
-            const uint32_t place = boxes.LeafIds()[leaf];
-            atLeaf[leaf] = {memo.boxes[place], memo.boxRects[place], place};
+        // The lines were cleared: a source no line refers to any more is filled anew in place.
+        if (memo.source == nullptr || memo.source.use_count() != 1) {
+            memo.source = std::make_shared<CQVAuxLine::SCrossingSource>();
         }
-        std::vector<CDRect> widened;
+        CQVAuxLine::SCrossingSource& source = *memo.source;
+        // What a leg reads of each box it finds, at the box's place in the index.
+        const std::vector<uint32_t>& leafIds = boxes.LeafIds();
+        std::vector<SBoxAtLeaf>& atLeaf = memo.boxesAtLeaf;
+        atLeaf.resize(leafIds.size());
+        source.boxes.resize(leafIds.size());
+        for (size_t leaf = 0; leaf < atLeaf.size(); ++leaf) {
+            const uint32_t place = leafIds[leaf];
+            atLeaf[leaf] = {memo.boxes[place], place};
+            source.boxes[leaf] = memo.boxRects[place];
+        }
+        std::vector<CDRect>& widened = source.legs;
+        widened.clear();
         std::vector<CDRect> spreads;
         std::vector<uint32_t> start{0};
         for (size_t at = 0; at < count; ++at) {
@@ -1239,32 +1246,49 @@ void CQVChart::CollectAuxLineCrossings()
         }
         const std::vector<bool> firstLines = FirstOccurrences(lines.lines.Values());
         const CEarlierLegs earlier(lines.rects.Values(), firstLines, std::move(spreads), start);
-        std::vector<SBoxCrossing> found;
+        // Sources too large to refer into keep their crossings as rectangles.
+        const bool byRef = source.boxes.size() <= CQVAuxLine::kCrossMaxIndex &&
+                           widened.size() <= CQVAuxLine::kCrossMaxIndex;
+        const std::shared_ptr<const CQVAuxLine::SCrossingSource> shared = memo.source;
+        std::vector<uint64_t>& found = memo.found;
         std::vector<SPairKey> pairs;
-        std::vector<CDRect> crossings;
+        std::vector<uint32_t>& refs = memo.refs;
         for (size_t at = 0; at < count; ++at) {
             // Only lines with both ends shown are read; they are kept as lines.
             auto* line = static_cast<CQVAuxLine*>(const_cast<void*>(lines.lines[at]));
             const SEnds& ends = memo.ends[at];
-            // Lines listed twice collect twice, as they always have.
-            crossings.assign(line->GetCrossings().begin(), line->GetCrossings().end());
+            refs.clear();
+            std::vector<CDRect>* spelled = byRef ? nullptr : &line->GetCrossings();
+            uint32_t ownLeg = UINT32_MAX;
+            const auto put = [&](uint32_t leg, uint32_t kind, uint32_t index, const CDRect& with) {
+                if (spelled != nullptr) {
+                    CDRect overlap;
+                    IntersectRects(overlap, widened[leg], with);
+                    spelled->push_back(overlap);
+                    return;
+                }
+                if (leg != ownLeg) {
+                    refs.push_back(CQVAuxLine::kCrossOwnLeg | leg);
+                    ownLeg = leg;
+                }
+                refs.push_back(kind | index);
+            };
             for (uint32_t leg = start[at]; leg < start[at + 1]; ++leg) {
                 found.clear();
-                boxes.VisitLeaves(widened[leg], [&](uint32_t leaf) {
-                    const SBoxAtLeaf& box = atLeaf[leaf];
+                const CDRect& area = widened[leg];
+                boxes.VisitLeaves(area, [&](uint32_t leaf) {
                     // The rectangle the walk took in this pass: no box moves within it.
-                    CDRect overlap;
-                    if (!ends.Contains(box.element) &&
-                        IntersectRects(overlap, widened[leg], box.rect)) {
-                        found.push_back({box.place, overlap});
+                    const CDRect& box = source.boxes[leaf];
+                    if (box.right > area.left && area.right > box.left && area.top < box.bottom &&
+                        area.bottom > box.top && !ends.Contains(atLeaf[leaf].element)) {
+                        found.push_back((static_cast<uint64_t>(atLeaf[leaf].place) << 32) | leaf);
                     }
                 });
                 // In walk order.
-                std::sort(
-                    found.begin(), found.end(),
-                    [](const SBoxCrossing& a, const SBoxCrossing& b) { return a.place < b.place; });
-                for (const SBoxCrossing& crossing : found) {
-                    crossings.push_back(crossing.overlap);
+                std::sort(found.begin(), found.end());
+                for (const uint64_t f : found) {
+                    const auto leaf = static_cast<uint32_t>(f);
+                    put(leg, 0, leaf, source.boxes[leaf]);
                 }
             }
             // Nearly every pair found crosses: the pairs are put in order before they are
@@ -1275,19 +1299,17 @@ void CQVChart::CollectAuxLineCrossings()
             });
             std::sort(pairs.begin(), pairs.end());
             for (const SPairKey& pair : pairs) {
-                CDRect overlap;
-                if (IntersectRects(overlap, widened[start[at] + pair.Own()],
-                                   widened[start[pair.Line()] + pair.other])) {
-                    crossings.push_back(overlap);
+                const uint32_t own = start[at] + pair.Own();
+                const uint32_t other = start[pair.Line()] + pair.other;
+                const CDRect& a = widened[own];
+                const CDRect& b = widened[other];
+                if (b.right > a.left && a.right > b.left && a.top < b.bottom && a.bottom > b.top) {
+                    put(own, CQVAuxLine::kCrossOtherLeg, other, b);
                 }
             }
-            // A line crossing much of a large chart holds many: keep no growth slack per line.
-            std::vector<CDRect>& kept = line->GetCrossings();
-            if (kept.capacity() < crossings.size() ||
-                kept.capacity() > crossings.size() + crossings.size() / 4) {
-                std::vector<CDRect>(crossings.begin(), crossings.end()).swap(kept);
-            } else {
-                kept.assign(crossings.begin(), crossings.end());
+            // Lines listed twice collect twice, as they always have.
+            if (byRef) {
+                line->AddCrossingRefs(shared, refs);
             }
         }
     }

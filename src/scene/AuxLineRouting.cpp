@@ -10,17 +10,27 @@
 
 namespace ywx {
 
-XChPosition* FindAuxEndPosition(const CQVChart& chart, XObj* end)
+XChPosition* AuxEndRoot(const CQVChart& chart)
 {
-    auto* record = dynamic_cast<CRecord*>(end);
-    if (record == nullptr) {
-        return nullptr;
-    }
     XChPosition* root = chart.GetRootModelObject();
     if (root == nullptr && chart.GetModelChart() != nullptr) {
         root = chart.GetModelChart()->GetRootPosition();
     }
-    if (root == nullptr) {
+    return root;
+}
+
+XChPosition* FindAuxEndPosition(const CQVChart& chart, XObj* end)
+{
+    if (dynamic_cast<CRecord*>(end) == nullptr) {
+        return nullptr;
+    }
+    return FindAuxEndPosition(AuxEndRoot(chart), end);
+}
+
+XChPosition* FindAuxEndPosition(XChPosition* root, XObj* end)
+{
+    auto* record = dynamic_cast<CRecord*>(end);
+    if (record == nullptr || root == nullptr) {
         return nullptr;
     }
     if (CDataUnknown* subChart = root->GetSubChartObject()) {

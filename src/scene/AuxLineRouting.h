@@ -37,6 +37,10 @@ constexpr bool IsSideways(int side)
 // for its position in the sub-chart the chart shows. A hierarchy end, or anything else that is
 // no record, answers null.
 XChPosition* FindAuxEndPosition(const CQVChart& chart, XObj* end);
+// The same with the chart's root position (AuxEndRoot) looked up once for many ends.
+XChPosition* FindAuxEndPosition(XChPosition* root, XObj* end);
+// The root position of the chart that ends are looked up under; null for none.
+XChPosition* AuxEndRoot(const CQVChart& chart);
 
 // 0x2000-based when either side is top or bottom, with 0x100 when B lies right of A, else
 // 0x200; otherwise 0x1000-based with 0x100 when B lies below A, else 0x200.

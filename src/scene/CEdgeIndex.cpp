@@ -82,6 +82,12 @@ public:
         return found < end ? m_weight[found] : 0;
     }
 
+    // The spans of the keys [k0, k1): first and one past the last.
+    size_t SpanStart(size_t k) const { return m_keyStart[k]; }
+    double Low(size_t i) const { return m_low[i]; }
+    double High(size_t i) const { return m_high[i]; }
+    int Weight(size_t i) const { return m_weight[i]; }
+
     // The weight of the spans of the keys [k0, k1) that meet the band [a, b): those not wholly
     // below it (high < a) and not wholly above it (low >= b). a <= b.
     int64_t BandWeight(size_t k0, size_t k1, double a, double b) const
@@ -414,6 +420,11 @@ bool CEdgeIndex::AddBoxEdges(const CQVElement* element)
 
 void CEdgeIndex::AddAuxLineEnds(const CQVAuxLineList& lines, const CQVChart& chart)
 {
+    if (lines.IsEmpty()) {
+        return;
+    }
+    // Every end is looked up under the same root, which costs a search of its own.
+    XChPosition* const root = AuxEndRoot(chart);
     for (const CQVAuxLine* element : lines) {
         XChAuxLine* line = element != nullptr ? element->GetModel() : nullptr;
         if (line == nullptr) {
@@ -425,10 +436,10 @@ void CEdgeIndex::AddAuxLineEnds(const CQVAuxLineList& lines, const CQVChart& cha
             continue;
         }
         // An end that shows in no box of this chart has nothing to occupy.
-        if (const XChPosition* start = FindAuxEndPosition(chart, style.positionOne.Get())) {
+        if (const XChPosition* start = FindAuxEndPosition(root, style.positionOne.Get())) {
             AddOccupant(start, style.edgeOne, line);
         }
-        if (const XChPosition* end = FindAuxEndPosition(chart, style.positionTwo.Get())) {
+        if (const XChPosition* end = FindAuxEndPosition(root, style.positionTwo.Get())) {
             AddOccupant(end, style.edgeTwo, line);
         }
     }
@@ -493,6 +504,97 @@ int CEdgeIndex::CrossingCost(const CDPoint& p, const CDPoint& q, double width) c
     // A span counts when fixed - half <= high and fixed + half > low.
     const int64_t cost = query.BandWeight(k0, k1, fixed - half, fixed + half);
     return static_cast<int>(std::clamp<int64_t>(cost, INT_MIN, INT_MAX));
+}
+
+// ---- Costs over one stretch ----
+
+CEdgeIndex::CStretchCosts::CStretchCosts(const CEdgeIndex& index, double width)
+    : m_index(index), m_width(width)
+{
+}
+
+int CEdgeIndex::CStretchCosts::CrossingCost(const CDPoint& p, const CDPoint& q)
+{
+    if (!m_index.m_built) {
+        return 0;
+    }
+    const bool vertical = IsMoreVertical(p, q);
+    const double lo = vertical ? std::min(p.y, q.y) : std::min(p.x, q.x);
+    const double hi = vertical ? std::max(p.y, q.y) : std::max(p.x, q.x);
+    const double fixed = vertical ? p.x : p.y;
+    if (!(lo < hi) || !std::isfinite(fixed)) {
+        return 0;
+    }
+    const CQuery& query =
+        (vertical ? m_index.m_horizontalEdges : m_index.m_verticalEdges).Query();
+    if (!m_haveStretch) {
+        m_haveStretch = true;
+        m_vertical = vertical;
+        m_lo = lo;
+        m_hi = hi;
+        m_k0 = query.KeyAfter(lo, true);
+        m_k1 = query.KeyAfter(hi, false);
+    } else if (vertical != m_vertical || lo != m_lo || hi != m_hi) {
+        return m_index.CrossingCost(p, q, m_width);
+    }
+    if (m_k0 >= m_k1) {
+        return 0;
+    }
+    const double half = m_width > 0.0 && std::isfinite(m_width) ? m_width / 2 : 0.0;
+    const double a = fixed - half;
+    const double b = fixed + half;
+    // Sorting the stretch's spans costs about what searching the whole index for one ask in
+    // fourteen spans does; a sweep mostly asks far more often than that, so a few asks show
+    // whether it will.
+    constexpr size_t kSpansPerAsk = 64;
+    const size_t spans = query.SpanStart(m_k1) - query.SpanStart(m_k0);
+    if (!m_prepared && ++m_asked * kSpansPerAsk < spans) {
+        const int64_t cost = query.BandWeight(m_k0, m_k1, a, b);
+        return static_cast<int>(std::clamp<int64_t>(cost, INT_MIN, INT_MAX));
+    }
+    if (!m_prepared) {
+        Prepare();
+    }
+    // As the band weight: every span, less those wholly below the band (high < a) and those
+    // wholly above it (low >= b).
+    const int64_t total = m_lowSums.back();
+    const auto below = static_cast<size_t>(std::lower_bound(m_highs.begin(), m_highs.end(), a) -
+                                           m_highs.begin());
+    const auto notAbove =
+        static_cast<size_t>(std::lower_bound(m_lows.begin(), m_lows.end(), b) - m_lows.begin());
+    const int64_t cost = total - m_highSums[below] - (total - m_lowSums[notAbove]);
+    return static_cast<int>(std::clamp<int64_t>(cost, INT_MIN, INT_MAX));
+}
+
+void CEdgeIndex::CStretchCosts::Prepare()
+{
+    m_prepared = true;
+    const CQuery& query =
+        (m_vertical ? m_index.m_horizontalEdges : m_index.m_verticalEdges).Query();
+    const size_t first = query.SpanStart(m_k0);
+    const size_t last = query.SpanStart(m_k1);
+    std::vector<std::pair<double, int>> ends;
+    ends.reserve(last - first);
+    const auto keep = [&ends](std::vector<double>& values, std::vector<int64_t>& sums) {
+        std::sort(ends.begin(), ends.end(),
+                  [](const auto& x, const auto& y) { return x.first < y.first; });
+        values.resize(ends.size());
+        sums.resize(ends.size() + 1);
+        sums[0] = 0;
+        for (size_t i = 0; i < ends.size(); ++i) {
+            values[i] = ends[i].first;
+            sums[i + 1] = sums[i] + ends[i].second;
+        }
+    };
+    for (size_t i = first; i < last; ++i) {
+        ends.emplace_back(query.Low(i), query.Weight(i));
+    }
+    keep(m_lows, m_lowSums);
+    ends.clear();
+    for (size_t i = first; i < last; ++i) {
+        ends.emplace_back(query.High(i), query.Weight(i));
+    }
+    keep(m_highs, m_highSums);
 }
 
 bool CEdgeIndex::AddOccupant(AnchorKey key, uint8_t side, XChAuxLine* line)

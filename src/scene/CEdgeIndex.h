@@ -97,6 +97,37 @@ public:
     // index is not built.
     int CrossingCost(const CDPoint& p, const CDPoint& q, double width) const;
 
+    // The crossing costs of segments of one width that lie over the same stretch the same
+    // way and differ only in the line they lie on, such as the lanes of one channel sweep:
+    // each answer is CrossingCost's. Once it has been asked often enough to pay for it, it
+    // sorts the edges of the stretch once and answers from them alone. Only while the index
+    // does not change.
+    class CStretchCosts {
+    public:
+        CStretchCosts(const CEdgeIndex& index, double width);
+        int CrossingCost(const CDPoint& p, const CDPoint& q);
+
+    private:
+        // Sorts the edges of the stretch by either end, with the running sums of weights.
+        void Prepare();
+
+        const CEdgeIndex& m_index;
+        double m_width;
+        // The stretch of the first segment asked about, as key indexes and span indexes.
+        bool m_haveStretch = false;
+        bool m_vertical = false;
+        double m_lo = 0.0;
+        double m_hi = 0.0;
+        size_t m_k0 = 0;
+        size_t m_k1 = 0;
+        size_t m_asked = 0;
+        bool m_prepared = false;
+        std::vector<double> m_lows;
+        std::vector<double> m_highs;
+        std::vector<int64_t> m_lowSums;  // weight of the first i lows; one more entry
+        std::vector<int64_t> m_highSums;
+    };
+
     bool AddOccupant(AnchorKey key, uint8_t side, XChAuxLine* line);
     // Visits the ends of the key in the order they were added until the visitor says stop.
     void ForEachOccupant(AnchorKey key, IOccupantVisitor& visitor);

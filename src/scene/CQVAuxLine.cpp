@@ -83,6 +83,50 @@ uint64_t CQVAuxLine::NextCrossingsStamp()
 
 CQVAuxLine::~CQVAuxLine() = default;
 
+// ---- Crossings ----
+
+void CQVAuxLine::ClearCrossings()
+{
+    m_crossings.clear();
+    m_crossingRefs.clear();
+    m_crossingSource.reset();
+    m_crossingsStamp = NextCrossingsStamp();
+}
+
+void CQVAuxLine::AddCrossingRefs(const std::shared_ptr<const SCrossingSource>& source,
+                                 const std::vector<uint32_t>& refs)
+{
+    m_crossingsStamp = NextCrossingsStamp();
+    if (refs.empty()) {
+        return;
+    }
+    if (m_crossingSource != source) {
+        SpellOutCrossings();
+        m_crossingSource = source;
+    }
+    if (m_crossingRefs.empty()) {
+        // Exactly the room they take.
+        std::vector<uint32_t>(refs.begin(), refs.end()).swap(m_crossingRefs);
+        return;
+    }
+    m_crossingRefs.insert(m_crossingRefs.end(), refs.begin(), refs.end());
+}
+
+void CQVAuxLine::SpellOutCrossings() const
+{
+    if (m_crossingRefs.empty()) {
+        m_crossingSource.reset();
+        return;
+    }
+    std::vector<CDRect> all;
+    all.reserve(m_crossings.size() + m_crossingRefs.size());
+    ForEachCrossing([&all](const CDRect& r) { all.push_back(r); });
+    m_crossings.swap(all);
+    m_crossingRefs.clear();
+    m_crossingRefs.shrink_to_fit();
+    m_crossingSource.reset();
+}
+
 XObj* CQVAuxLine::GetData() const
 {
     return m_model.Get();
@@ -137,13 +181,14 @@ bool CQVAuxLine::TouchesFreeFormBranch() const
            (m_fromBox->IsInFreeFormBranch() || m_toBox->IsInFreeFormBranch());
 }
 
-CQVBox* CQVAuxLine::ResolveEndBox(XObj* end, const XChPosition*& position) const
+CQVBox* CQVAuxLine::ResolveEndBox(XObj* end, XChPosition* root,
+                                  const XChPosition*& position) const
 {
     position = nullptr;
     if (m_chart == nullptr) {
         return nullptr;
     }
-    XChPosition* found = FindAuxEndPosition(*m_chart, end);
+    XChPosition* found = FindAuxEndPosition(root, end);
     if (found == nullptr) {
         return nullptr;
     }
@@ -186,8 +231,10 @@ void CQVAuxLine::ResolveEnds()
     }
     CAuxLineStyle style(CAuxLineStyle::kAllFieldsMask);
     m_model->GetAuxLineStyle(style);
-    m_fromBox = ResolveEndBox(style.positionOne.Get(), m_fromPosition);
-    m_toBox = ResolveEndBox(style.positionTwo.Get(), m_toPosition);
+    // Both ends are looked up under the same root, which costs a search of its own.
+    XChPosition* const root = m_chart != nullptr ? AuxEndRoot(*m_chart) : nullptr;
+    m_fromBox = ResolveEndBox(style.positionOne.Get(), root, m_fromPosition);
+    m_toBox = ResolveEndBox(style.positionTwo.Get(), root, m_toPosition);
     if (m_fromBox == nullptr || m_toBox == nullptr) {
         return;
     }
@@ -395,13 +442,13 @@ void CQVAuxLine::Draw(qvplatform::CGraphics& g, ChartDrawContext* context)
     // Crossings too thin to show on the screen are drawn as the rest of the line.
     const CUnseenCuts unseen(g, context);
     std::vector<QRectF> crossings;
-    crossings.reserve(m_crossings.size());
-    for (const CDRect& r : m_crossings) {
+    crossings.reserve(m_crossings.size() + m_crossingRefs.size());
+    ForEachCrossing([&](const CDRect& r) {
         const QRectF crossing = r.ToRectF().normalized();
         if (!unseen.IsUnseen(crossing)) {
             crossings.push_back(crossing);
         }
-    }
+    });
     if (crossings.empty()) {
         DrawPolyline(g, context, points, style, shadowStyle, kLineDrawLine, kFullAlpha);
         return;

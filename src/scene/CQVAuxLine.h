@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -126,14 +127,49 @@ public:
     const std::vector<CDPoint>& GetPoints() const { return m_points; }
     // Takes a routed path; the bounds follow it.
     void SetPath(const AuxLinePath& path);
+
+    // ---- Crossings ----
+    // The rectangles a pass over the lines took its crossings from: the boxes as it read them
+    // and the legs of every line widened by the line's half width. A crossing is kept as the
+    // two it is the common part of, not as a rectangle of its own: a line across a large
+    // chart crosses thousands of boxes, and a pass would otherwise fill and fetch pages for a
+    // rectangle each.
+    struct SCrossingSource {
+        std::vector<CDRect> boxes;
+        std::vector<CDRect> legs;
+    };
+    // How a line refers to its crossings in a source, one value each: a leg of its own (the one
+    // the crossings that follow are of, until the next), a box, or another line's leg; the
+    // index in the low bits.
+    static constexpr uint32_t kCrossOwnLeg = 0x80000000u;
+    static constexpr uint32_t kCrossOtherLeg = 0x40000000u;
+    static constexpr uint32_t kCrossKindMask = kCrossOwnLeg | kCrossOtherLeg;
+    // Sources with an index beyond this are kept as rectangles.
+    static constexpr uint32_t kCrossMaxIndex = ~kCrossKindMask;
+
     // The stretches where the line crosses boxes or earlier lines. Whoever may change them gets
     // a new stamp on them, so that a pass that kept them knows they are no longer its own.
     std::vector<CDRect>& GetCrossings()
     {
+        SpellOutCrossings();
         m_crossingsStamp = NextCrossingsStamp();
         return m_crossings;
     }
-    const std::vector<CDRect>& GetCrossings() const { return m_crossings; }
+    const std::vector<CDRect>& GetCrossings() const
+    {
+        SpellOutCrossings();
+        return m_crossings;
+    }
+    // Forgets every crossing.
+    void ClearCrossings();
+    // Appends crossings kept as references into the source (see kCrossOwnLeg); every reference
+    // of a line is into one source, so a line given another one forgets what it had. The
+    // storage takes no room to grow: a line's crossings are set once per pass.
+    void AddCrossingRefs(const std::shared_ptr<const SCrossingSource>& source,
+                         const std::vector<uint32_t>& refs);
+    // Calls take(rect) for every crossing in order, without spelling them out as a list.
+    template <class F>
+    void ForEachCrossing(F&& take) const;
     // Changes whenever the crossings may have changed: 0 until they are first reached.
     uint64_t GetCrossingsStamp() const { return m_crossingsStamp; }
     // Forgets the end boxes when the chart no longer holds them as the boxes of their
@@ -143,11 +179,14 @@ public:
 private:
     // A stamp no line has had before.
     static uint64_t NextCrossingsStamp();
+    // Turns the references into rectangles at the end of the list, for a caller that wants
+    // the list itself.
+    void SpellOutCrossings() const;
     // The half width within which a point hits the line.
     double HitHalfWidth() const;
     // The box that shows an end object in the chart, shown and not collapsed away; null when
-    // none.
-    CQVBox* ResolveEndBox(XObj* end, const XChPosition*& position) const;
+    // none. root is the chart's root for line ends (AuxEndRoot).
+    CQVBox* ResolveEndBox(XObj* end, XChPosition* root, const XChPosition*& position) const;
     bool EndsShown() const;
     // Runs a router of the routing kind on the path: ChooseSides, or Build when build is set.
     bool RunBuilder(bool build, AuxLinePath& path, int32_t routing);
@@ -163,7 +202,10 @@ private:
     uint8_t m_fromSide = 0;
     uint8_t m_toSide = 0;
     std::vector<CDPoint> m_points;
-    std::vector<CDRect> m_crossings;
+    // The crossings are those listed, then those referred to in the source.
+    mutable std::vector<CDRect> m_crossings;
+    mutable std::vector<uint32_t> m_crossingRefs;
+    mutable std::shared_ptr<const SCrossingSource> m_crossingSource;
     uint64_t m_crossingsStamp = 0;
 
     // ---- Label ----
@@ -182,5 +224,29 @@ private:
 
     std::unique_ptr<CQVAuxLineLabel> m_label;
 };
+
+template <class F>
+void CQVAuxLine::ForEachCrossing(F&& take) const
+{
+    for (const CDRect& r : m_crossings) {
+        take(r);
+    }
+    if (m_crossingRefs.empty()) {
+        return;
+    }
+    const SCrossingSource& source = *m_crossingSource;
+    const CDRect* own = nullptr;
+    for (const uint32_t ref : m_crossingRefs) {
+        const uint32_t at = ref & kCrossMaxIndex;
+        if ((ref & kCrossOwnLeg) != 0) {
+            own = &source.legs[at];
+            continue;
+        }
+        const CDRect& other = (ref & kCrossOtherLeg) != 0 ? source.legs[at] : source.boxes[at];
+        // The common part, as the pass found it: the own leg first.
+        take(CDRect(std::max(own->left, other.left), std::max(own->top, other.top),
+                    std::min(own->right, other.right), std::min(own->bottom, other.bottom)));
+    }
+}
 
 }  // namespace ywx

@@ -143,6 +143,10 @@ TEST(AuxRouteCosts, SegmentRelationsBendsAndSpikes)
                              CDPoint(3, 0.5), CDPoint(3, 0.5), CDPoint(3, 0.5)};
     EXPECT_EQ(RectCrossCost(across, CDRect(1, 0, 2, 1)), 400);
     EXPECT_EQ(RectCrossCost(across, CDRect()), 0);
+    // Nor does one shrunk to a point on the path, where a line without a label has its place;
+    // a rectangle of no width but some height still has two sides to cross.
+    EXPECT_EQ(RectCrossCost(across, CDRect(1, 0.5, 1, 0.5)), 0);
+    EXPECT_EQ(RectCrossCost(across, CDRect(1, 0, 1, 1)), 400);
 }
 
 TEST(AuxRouteSides, SettleSidesPicksTheCheapestPairAndRegistersIt)

@@ -256,6 +256,67 @@ TEST(EdgeIndex, QueriesAgreeWithAFullScan)
     }
 }
 
+// The costs of lanes over one stretch, as a channel sweep asks for them, against the long way:
+// asked often enough that the stretch's edges are sorted, with lanes on span ends, widths that
+// count as none, lanes of no length and lanes over another stretch in between.
+TEST(EdgeIndex, StretchCostsAgreeWithAFullScan)
+{
+    std::mt19937 random(83);
+    std::uniform_int_distribution<int> coordinate(0, 40);
+    std::uniform_int_distribution<int> weightOf(1, 300);
+    CEdgeIndex index;
+    std::vector<SBruteEdge> edges;
+    for (int i = 0; i < 1200; ++i) {
+        const double key = coordinate(random) / 4.0;
+        const double a = coordinate(random) / 4.0;
+        const double b = a + 0.25 + coordinate(random) / 8.0;
+        const int weight = weightOf(random);
+        const bool vertical = i % 2 != 0;
+        if (vertical) {
+            index.AddEdge({key, a}, {key, b}, weight);
+        } else {
+            index.AddEdge({a, key}, {b, key}, weight);
+        }
+        edges.push_back({vertical, key, {a, b, weight}});
+    }
+    for (const double width : {0.0, 0.5, 1.0 / 72, -1.0, double(NAN)}) {
+        for (int round = 0; round < 12; ++round) {
+            SCOPED_TRACE(testing::Message() << "width " << width << " round " << round);
+            const double from = coordinate(random) / 4.0;
+            const double to = coordinate(random) / 4.0;
+            const bool vertical = round % 2 == 0;
+            const auto lane = [&](double at, double a, double b) {
+                return vertical ? std::pair{CDPoint(at, a), CDPoint(at, b)}
+                                : std::pair{CDPoint(a, at), CDPoint(b, at)};
+            };
+            CEdgeIndex::CStretchCosts costs(index, width);
+            // The index's own answer, which the long way checks where its width is plain.
+            const auto expectCost = [&](const CDPoint& p, const CDPoint& q) {
+                const int wanted = index.CrossingCost(p, q, width);
+                if (width >= 0) {
+                    ASSERT_EQ(wanted, BruteCost(edges, p, q, width));
+                }
+                ASSERT_EQ(costs.CrossingCost(p, q), wanted)
+                    << p.x << "," << p.y << " " << q.x << "," << q.y;
+            };
+            for (int i = 0; i < 300; ++i) {
+                const double at = coordinate(random) / 4.0 + (i % 3 == 0 ? 0.1 : 0.0);
+                const auto [p, q] = lane(at, from, to);
+                expectCost(p, q);
+                // Now and then a lane over some other stretch, and one across.
+                if (i % 37 == 5) {
+                    const auto [a, b] = lane(at, to, coordinate(random) / 4.0);
+                    expectCost(a, b);
+                    expectCost(vertical ? CDPoint(from, at) : CDPoint(at, from),
+                               vertical ? CDPoint(to, at) : CDPoint(at, to));
+                }
+            }
+            const auto [p, q] = lane(NAN, from, to);
+            EXPECT_EQ(costs.CrossingCost(p, q), 0);
+        }
+    }
+}
+
 TEST(EdgeIndex, OccupantsVisitedInOrderUntilTheVisitorStops)
 {
     struct CCollect final : CEdgeIndex::IOccupantVisitor {

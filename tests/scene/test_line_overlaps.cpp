@@ -426,6 +426,38 @@ TEST(LineOverlaps, CrossingsOfBoxesAndEarlierLines)
     EXPECT_TRUE(scene.Line(0)->GetCrossings().empty());
 }
 
+// A line taken out of the list keeps the crossings its last pass found, whatever the passes
+// over the others find after the boxes moved.
+TEST(LineOverlaps, CrossingsOfALineOutOfTheListStay)
+{
+    std::mt19937 random(57);
+    constexpr int kBoxes = 40;
+    SRouteScene scene(kBoxes);
+    FillRandomGrid(scene, random, kBoxes, 25, false);
+    scene.Rebuild();
+    CQVChart& chart = scene.chart;
+    chart.CollectAuxLineCrossings();
+    const std::vector<std::vector<CDRect>> before = PlainCrossings(chart);
+    ASSERT_EQ(before.size(), chart.GetAuxLines().GetCount());
+    size_t most = 0;
+    for (size_t i = 1; i < before.size(); ++i) {
+        most = before[i].size() > before[most].size() ? i : most;
+    }
+    ASSERT_FALSE(before[most].empty());
+    CQVAuxLine* out = scene.Line(static_cast<int>(most));
+    chart.GetAuxLines().Remove(out);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = 0; i < kBoxes; ++i) {
+            const CDRect r = scene.rects[static_cast<size_t>(i)];
+            const double dx = 0.05 * (pass + 1);
+            scene.Box(i)->SetRect(r.left + dx, r.top, r.right + dx, r.bottom);
+        }
+        chart.CollectAuxLineCrossings();
+    }
+    EXPECT_EQ(std::as_const(*out).GetCrossings(), before[most]);
+    chart.GetAuxLines().AddTail(out);
+}
+
 // An empty entry in the list of lines is passed over by both passes.
 TEST(LineOverlaps, EmptyListEntriesArePassedOver)
 {
