@@ -20,6 +20,29 @@ bool IsMoreVertical(const CDPoint& p, const CDPoint& q)
     return std::fabs(p.y - q.y) > std::fabs(p.x - q.x);
 }
 
+namespace {
+
+// Where a leg from p to q runs: along which axis, the stretch it covers on it, and where it
+// lies across it.
+struct SLegSpan {
+    bool vertical = false;
+    double lo = 0;
+    double hi = 0;
+    double fixed = 0;
+};
+
+// False for a leg of no length, or not at a finite place: it crosses nothing.
+bool LegSpanOf(const CDPoint& p, const CDPoint& q, SLegSpan& span)
+{
+    span.vertical = IsMoreVertical(p, q);
+    span.lo = span.vertical ? std::min(p.y, q.y) : std::min(p.x, q.x);
+    span.hi = span.vertical ? std::max(p.y, q.y) : std::max(p.x, q.x);
+    span.fixed = span.vertical ? p.x : p.y;
+    return span.lo < span.hi && std::isfinite(span.fixed);
+}
+
+}  // namespace
+
 // The read side of one edge map. The spans are laid out flat, key after key in increasing key
 // order and, within a key, in index order. Over that sequence:
 // - a max tree of the high ends finds the first span of a key that covers a coordinate;
@@ -486,13 +509,14 @@ int CEdgeIndex::CrossingCost(const CDPoint& p, const CDPoint& q, double width) c
     if (!m_built) {
         return 0;
     }
-    const bool vertical = IsMoreVertical(p, q);
-    const double lo = vertical ? std::min(p.y, q.y) : std::min(p.x, q.x);
-    const double hi = vertical ? std::max(p.y, q.y) : std::max(p.x, q.x);
-    const double fixed = vertical ? p.x : p.y;
-    if (!(lo < hi) || !std::isfinite(fixed)) {
+    SLegSpan leg;
+    if (!LegSpanOf(p, q, leg)) {
         return 0;
     }
+    const bool vertical = leg.vertical;
+    const double lo = leg.lo;
+    const double hi = leg.hi;
+    const double fixed = leg.fixed;
     // A width that is negative or not a number is taken as none: the band is a line.
     const double half = width > 0.0 && std::isfinite(width) ? width / 2 : 0.0;
     const CQuery& query = (vertical ? m_horizontalEdges : m_verticalEdges).Query();
@@ -518,13 +542,14 @@ int CEdgeIndex::CStretchCosts::CrossingCost(const CDPoint& p, const CDPoint& q)
     if (!m_index.m_built) {
         return 0;
     }
-    const bool vertical = IsMoreVertical(p, q);
-    const double lo = vertical ? std::min(p.y, q.y) : std::min(p.x, q.x);
-    const double hi = vertical ? std::max(p.y, q.y) : std::max(p.x, q.x);
-    const double fixed = vertical ? p.x : p.y;
-    if (!(lo < hi) || !std::isfinite(fixed)) {
+    SLegSpan leg;
+    if (!LegSpanOf(p, q, leg)) {
         return 0;
     }
+    const bool vertical = leg.vertical;
+    const double lo = leg.lo;
+    const double hi = leg.hi;
+    const double fixed = leg.fixed;
     const CQuery& query =
         (vertical ? m_index.m_horizontalEdges : m_index.m_verticalEdges).Query();
     if (!m_haveStretch) {

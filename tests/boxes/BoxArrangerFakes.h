@@ -177,10 +177,10 @@ private:
     std::vector<double> m_shared;
 };
 
-// The arranger of a block: it measures the block's natural size, widened to the room given.
-class CBlockArranger final : public CQuietArranger {
+// The arranger of a sub-box without elements, rows or strips; what it measures is up to the
+// arrangers built on it.
+class CEmptySubBoxArranger : public CQuietArranger {
 public:
-    explicit CBlockArranger(ywx::CDPoint natural) : m_natural(natural) {}
     int GetElementCount() const override { return 0; }
     ywx::CQVBoxElement* GetElement(int) const override { return nullptr; }
     void GetElementOrigin(ywx::CDPoint& out, const ywx::CQVBoxElement*, const ywx::CDPoint&,
@@ -194,6 +194,12 @@ public:
     double GetRowGap(int) const override { return 0; }
     double GetColumnGap(int) const override { return 0; }
     bool IsSubBoxArranger() const override { return true; }
+};
+
+// The arranger of a block: it measures the block's natural size, widened to the room given.
+class CBlockArranger final : public CEmptySubBoxArranger {
+public:
+    explicit CBlockArranger(ywx::CDPoint natural) : m_natural(natural) {}
     ywx::CDPoint GetMeasuredSize() const override { return m_measured; }
     void Arrange(ywx::IElementLayoutContext*, ywx::IContentBox*, ywxl6::ILSBoxLayout*,
                  const ywx::CDPoint& available) override

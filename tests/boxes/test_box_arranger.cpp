@@ -527,21 +527,8 @@ TEST(BoxArranger, TheDesignReadInAScopeEndsWithIt)
 std::vector<const IElementLayoutContext*> g_contextsArrangedWith;
 qvtest::CFakeLayoutContext g_nestedBuildContext;
 
-class CContextNotingArranger final : public qvtest::CQuietArranger {
+class CContextNotingArranger final : public qvtest::CEmptySubBoxArranger {
 public:
-    int GetElementCount() const override { return 0; }
-    CQVBoxElement* GetElement(int) const override { return nullptr; }
-    void GetElementOrigin(CDPoint& out, const CQVBoxElement*, const CDPoint&, const CDPoint&,
-                          const CDSize&) const override
-    {
-        out = CDPoint();
-    }
-    double GetStripTotal(bool) const override { return 0; }
-    int GetRowCount() const override { return 0; }
-    int GetColumnCount() const override { return 0; }
-    double GetRowGap(int) const override { return 0; }
-    double GetColumnGap(int) const override { return 0; }
-    bool IsSubBoxArranger() const override { return true; }
     CDPoint GetMeasuredSize() const override { return CDPoint(1, 0.2); }
     void Arrange(IElementLayoutContext* context, IContentBox*, ywxl6::ILSBoxLayout*,
                  const CDPoint&) override
