@@ -513,10 +513,7 @@ int CEdgeIndex::CrossingCost(const CDPoint& p, const CDPoint& q, double width) c
     if (!LegSpanOf(p, q, leg)) {
         return 0;
     }
-    const bool vertical = leg.vertical;
-    const double lo = leg.lo;
-    const double hi = leg.hi;
-    const double fixed = leg.fixed;
+    const auto [vertical, lo, hi, fixed] = leg;
     // A width that is negative or not a number is taken as none: the band is a line.
     const double half = width > 0.0 && std::isfinite(width) ? width / 2 : 0.0;
     const CQuery& query = (vertical ? m_horizontalEdges : m_verticalEdges).Query();
@@ -546,10 +543,7 @@ int CEdgeIndex::CStretchCosts::CrossingCost(const CDPoint& p, const CDPoint& q)
     if (!LegSpanOf(p, q, leg)) {
         return 0;
     }
-    const bool vertical = leg.vertical;
-    const double lo = leg.lo;
-    const double hi = leg.hi;
-    const double fixed = leg.fixed;
+    const auto [vertical, lo, hi, fixed] = leg;
     const CQuery& query =
         (vertical ? m_index.m_horizontalEdges : m_index.m_verticalEdges).Query();
     if (!m_haveStretch) {
