@@ -1279,8 +1279,7 @@ void CQVChart::CollectAuxLineCrossings()
                 boxes.VisitLeaves(area, [&](uint32_t leaf) {
                     // The rectangle the walk took in this pass: no box moves within it.
                     const CDRect& box = source.boxes[leaf];
-                    if (box.right > area.left && area.right > box.left && area.top < box.bottom &&
-                        area.bottom > box.top && !ends.Contains(atLeaf[leaf].element)) {
+                    if (RectsOverlap(area, box) && !ends.Contains(atLeaf[leaf].element)) {
                         found.push_back((static_cast<uint64_t>(atLeaf[leaf].place) << 32) | leaf);
                     }
                 });
@@ -1303,7 +1302,7 @@ void CQVChart::CollectAuxLineCrossings()
                 const uint32_t other = start[pair.Line()] + pair.other;
                 const CDRect& a = widened[own];
                 const CDRect& b = widened[other];
-                if (b.right > a.left && a.right > b.left && a.top < b.bottom && a.bottom > b.top) {
+                if (RectsOverlap(a, b)) {
                     put(own, CQVAuxLine::kCrossOtherLeg, other, b);
                 }
             }

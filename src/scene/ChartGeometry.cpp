@@ -34,7 +34,7 @@ constexpr int32_t kTextDrawingTypes[] = {3, 4, 5, 8};
 
 bool IntersectRects(CDRect& result, const CDRect& a, const CDRect& b)
 {
-    if (!(b.right > a.left && a.right > b.left && a.top < b.bottom && a.bottom > b.top)) {
+    if (!RectsOverlap(a, b)) {
         return false;
     }
     result.SetRect(std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),

@@ -15,6 +15,12 @@ class CQVGroupBox;
 class XChDrawing;
 class XDataUnknown;
 
+// Whether two rectangles overlap with a positive area; rectangles that only touch do not.
+inline bool RectsOverlap(const CDRect& a, const CDRect& b)
+{
+    return b.right > a.left && a.right > b.left && a.top < b.bottom && a.bottom > b.top;
+}
+
 // The overlap of two rectangles with a positive area into result; rectangles that only touch
 // do not overlap and leave result unchanged.
 bool IntersectRects(CDRect& result, const CDRect& a, const CDRect& b);
