@@ -198,9 +198,9 @@ BENCHMARK(BM_OpenAndReleaseChartFile)->Apply(qvbench::ChartScales)->Iterations(1
 
 namespace {
 
-// A generated chart of 60 people whose second box layout has cells - 1 rows of one cell and one
-// row of cells cells: a file of a few hundred kilobytes that, taken as it says, asks for a grid
-// of cells x cells.
+// A generated chart of 60 people whose second box layout, shown by one box, has cells - 1 rows
+// of one cell and one row of cells cells: a file of a few hundred kilobytes that, taken as it
+// says, asks for a grid of cells x cells.
 const QString& HugeGridChartFile(int cells, qint64& bytes)
 {
     static std::map<int, std::pair<QString, qint64>> files;
@@ -222,6 +222,16 @@ const QString& HugeGridChartFile(int cells, qint64& bytes)
         const size_t at = text.find(rows);
         if (at != std::string::npos) {
             text.replace(at, rows.size(), grid);
+        }
+        // One box shows the layout; the others show the plain one.
+        const std::string huge = "boxLayoutRef=\"LayoutInfo_2\"";
+        const std::string plain = "boxLayoutRef=\"LayoutInfo_1\"";
+        size_t ref = text.find(huge);
+        if (ref != std::string::npos) {
+            ref = text.find(huge, ref + huge.size());
+        }
+        for (; ref != std::string::npos; ref = text.find(huge, ref + plain.size())) {
+            text.replace(ref, huge.size(), plain);
         }
         const QString path =
             QDir::temp().filePath(QStringLiteral("qv_bench_huge_grid_%1.qvml").arg(cells));
@@ -264,6 +274,6 @@ static void BM_LoadChartWithAHugeBoxLayout(benchmark::State& state)
 }
 BENCHMARK(BM_LoadChartWithAHugeBoxLayout)
     ->Arg(300)
-    ->Arg(2000)
+    ->Arg(1500)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);

@@ -20,15 +20,15 @@ int32_t ReadChartContent(CXmlReadContext& context)
     // the people and the layouts; free objects and lines anchor on its positions; the
     // parameters name positions and fields.
     static constexpr std::array<SSection, 9> kSections{{
-        {&ReadFieldDefs, "Part of the field definitions"},
-        {&ReadLayouts, "Part of the box layouts"},
-        {&ReadTitles, "Part of the page titles"},
-        {&ReadPeople, "Part of the people"},
-        {&ReadHierarchyParse, "Part of the hierarchy"},
-        {&ReadHierarchyBuild, "Part of the hierarchy"},
-        {&ReadFreeObjects, "Part of the free objects"},
-        {&ReadAuxLines, "Part of the auxiliary lines"},
-        {&ReadParameters, "Part of the parameters"},
+        {&ReadFieldDefs, "An object among the field definitions"},
+        {&ReadLayouts, "An object among the box layouts"},
+        {&ReadTitles, "An object among the page titles"},
+        {&ReadPeople, "An object among the people"},
+        {&ReadHierarchyParse, "An object among the hierarchy"},
+        {&ReadHierarchyBuild, "An object among the hierarchy"},
+        {&ReadFreeObjects, "An object among the free objects"},
+        {&ReadAuxLines, "An object among the auxiliary lines"},
+        {&ReadParameters, "An object among the parameters"},
     }};
     // The people, the hierarchy and the free objects go into a scenario of their own.
     if (!context.CreateReadScenario()) {

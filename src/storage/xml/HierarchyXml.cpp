@@ -773,9 +773,7 @@ int32_t ReadHierarchyBuild(CXmlReadContext& context)
                 }
                 CRefusalWatch watch(context);
                 child->model = MakeGroup(context, position, child->typeWord == u"assistants");
-                if (watch.LeftOut(child->GetNode(), QStringLiteral("A group of boxes"))) {
-                    child->model = nullptr;
-                }
+                watch.LeftOut(child->GetNode(), QStringLiteral("A group of boxes"));
                 if (child->model) {
                     stack.emplace_back(child);
                 }
