@@ -173,15 +173,21 @@ TEST_F(LayoutsXmlTest, AGridTheFileMakesHugeStaysWithinWhatABoxCanShow)
     for (int i = 0; i < 2 * kLines; ++i) {
         bands += "<labelRow><labelCell fieldDefRef='c'/></labelRow>";
     }
+    const std::string twoRows =
+        "<labelRow><labelCell fieldDefRef='d'/></labelRow>"
+        "<labelRow><labelCell fieldDefRef='b'/></labelRow>";
     const struct {
         const char* name;
-        std::string rows;
+        std::string labelRows;
+        int32_t rows;
         int32_t columns;
         size_t messages;
     } cases[] = {
         // The long row comes after the rows a box can show: it is left out whole.
-        {"long row last", oneCellRows + longRow, 1, 1},
-        {"long row first", longRow + oneCellRows, kMaxLines, 2},
+        {"long row last", oneCellRows + longRow, kMaxLines, 1, 1},
+        // The long row first: its cells beyond the columns a box can show are left out (a few
+        // rows below it are enough to show it; each row of the grid has as many cells).
+        {"long row first", longRow + twoRows, 3, kMaxLines, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -189,15 +195,15 @@ TEST_F(LayoutsXmlTest, AGridTheFileMakesHugeStaysWithinWhatABoxCanShow)
         m_project = MakeProject();
         m_monitor.m_messages.clear();
         CL6Root* layout = ReadLayout(
-            "<boxLayout id='L'><headerLabels>" + bands + "</headerLabels><boxLabels>" + c.rows +
-            "</boxLabels><footerLabels>" + bands + "</footerLabels></boxLayout>");
+            "<boxLayout id='L'><headerLabels>" + bands + "</headerLabels><boxLabels>" +
+            c.labelRows + "</boxLabels><footerLabels>" + bands + "</footerLabels></boxLayout>");
         ASSERT_NE(layout, nullptr);
-        EXPECT_EQ(layout->BodyRows(), kMaxLines);
+        EXPECT_EQ(layout->BodyRows(), c.rows);
         EXPECT_EQ(layout->BodyColumns(), c.columns);
         EXPECT_EQ(layout->HeaderRows(), kMaxLines);
         EXPECT_EQ(layout->FooterRows(), kMaxLines);
         // A field shows once: the last row kept holds the field of the one-cell rows.
-        EXPECT_EQ(Cell(*layout, kMaxLines - 1, 0), Cells{"2"});
+        EXPECT_EQ(Cell(*layout, c.rows - 1, 0), Cells{"2"});
         EXPECT_EQ(m_monitor.m_messages.size(), c.messages);
         for (const auto& [kind, text] : m_monitor.m_messages) {
             EXPECT_EQ(kind, QVML::kShownMessage);
