@@ -41,8 +41,9 @@ public:
     // Asked between the steps of long runs (loads, design application); true ends them.
     virtual bool StopRequested() { return false; }
     // Shows the user a message of a file read: a remark the reader collected, or why the file
-    // was refused. result is the read's result code.
-    virtual void ShowReadMessage(int32_t /*result*/, const QString& /*text*/) {}
+    // was refused. result is the read's result code; line is the line of the file the message
+    // is about, 0 when it is about no line.
+    virtual void ShowReadMessage(int32_t /*result*/, int32_t /*line*/, const QString& /*text*/) {}
     // Unpacks the packed report definitions a chart document carries into the project; false
     // when they were not unpacked.
     virtual bool UnpackReports(XObj* /*project*/, const QByteArray& /*packed*/) { return false; }
