@@ -7,6 +7,7 @@
 #include "definitions/CFieldDef.h"
 #include "definitions/DesignItemKinds.h"
 #include "definitions/StyleDefaultsRegistry.h"
+#include "entities/DrawingContent.h"
 #include "model/CPosition.h"
 #include "model/ChartCommands.h"
 #include "storage/CSerializer.h"
@@ -31,6 +32,7 @@ void StartModel()
         RegisterFormatRecordTypes();
         CPosition::InstallServices();
         InstallChartCommands();
+        StartDrawingContent();
         StartStorage();
         CCollectFDAction::RegisterBuiltInReferences();
         RegisterDefaultAmountParser();
