@@ -7,6 +7,7 @@
 #include "core/CProject.h"
 #include "core/ResultCodes.h"
 #include "core/StructureValues.h"
+#include "definitions/XChFieldDef.h"
 #include "reports/CRepGroupItem.h"
 #include "reports/CReport.h"
 #include "reports/ReportProperties.h"

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <iterator>
 
+#include "core/ExactCast.h"
 #include "core/XIterator.h"
 #include "core/XRefMapper.h"
 #include "model/ModelSupport.h"
+#include "reports/CReport.h"
 #include "reports/ReportProperties.h"
 #include "styles/CTextStyle.h"
 #include "styles/EXProperty.h"
@@ -84,11 +86,21 @@ void CRepSummary::SetStyle(XProperty& property)
     }
 }
 
+CReport* CRepSummary::Report() const
+{
+    CDataUnknown* level = GetOwner();
+    CDataUnknown* report = level ? level->GetOwner() : nullptr;
+    return report ? ExactCast<CReport>(report) : nullptr;
+}
+
 void CRepSummary::Append(CDataUnknown* field)
 {
     field->AddRef();
     m_fields.push_back(field);
     ++m_counts[field];
+    if (CReport* report = m_noted ? Report() : nullptr) {
+        report->NoteSummedField(field, this, 1);
+    }
 }
 
 void CRepSummary::RemoveFirst(CDataUnknown* field)
@@ -101,6 +113,9 @@ void CRepSummary::RemoveFirst(CDataUnknown* field)
     auto counted = m_counts.find(field);
     if (counted != m_counts.end() && --counted->second <= 0) {
         m_counts.erase(counted);
+    }
+    if (CReport* report = m_noted ? Report() : nullptr) {
+        report->NoteSummedField(field, this, -1);
     }
     field->Release();
 }
@@ -181,7 +196,16 @@ bool CRepSummary::Attach()
     if (!IsReplayingAny(this)) {
         SetDefaultTextRecords(*this, m_text, kPropTextStyle, kTypeRepSummary);
     }
-    return CDataHolded::Attach();
+    if (!CDataHolded::Attach()) {
+        return false;
+    }
+    if (CReport* report = Report()) {
+        for (CDataUnknown* field : m_fields) {
+            report->NoteSummedField(field, this, 1);
+        }
+        m_noted = true;
+    }
+    return true;
 }
 
 void CRepSummary::unComplete()
@@ -196,6 +220,7 @@ void CRepSummary::unComplete()
             RemoveFirst(first);
         }
     }
+    m_noted = false;
     CStructureRecordOnEntry onEntry(this);
     CDataHolded::unComplete();
 }

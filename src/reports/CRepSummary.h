@@ -11,6 +11,8 @@
 
 namespace ywx {
 
+class CReport;
+
 // One summary of a grouping level (type -55), its id the summary kind: the fields it sums, in
 // order and possibly repeated, and a text style. A count per field beside the list answers
 // membership without a search, since every deleted field asks every summary of a report.
@@ -54,6 +56,8 @@ private:
     ~CRepSummary() override;
 
     void Announce(uint32_t flags);
+    // The report of the summary's level; null while there is none.
+    CReport* Report() const;
     void Append(CDataUnknown* field);
     void RemoveFirst(CDataUnknown* field);
     void ChangeMembership(CDataUnknown* field, bool remove);
@@ -62,6 +66,8 @@ private:
     std::vector<CDataUnknown*> m_fields;
     std::unordered_map<CDataUnknown*, int> m_counts;
     CTextRecords m_text;
+    // Whether the report knows of the fields listed: from attaching to detaching.
+    bool m_noted = false;
 };
 
 }  // namespace ywx

@@ -17,6 +17,7 @@
 #include "reports/CRepGroupItem.h"
 #include "reports/CRepSelItem.h"
 #include "reports/CRepSortItem.h"
+#include "reports/CRepSummary.h"
 #include "reports/ReportProperties.h"
 #include "reports/XChRepGroupItem.h"
 #include "reports/XChRepSelItem.h"
@@ -363,10 +364,18 @@ void CReport::OnObjectDeleted(CDataUnknown* object)
     }
     XPtr<CDataUnknown> self(this);
     const int32_t id = object->GetId();
-    // Passing the deletion on changes summaries only, never the list of levels.
-    for (CRepGroupItem* level : m_groups.Items()) {
-        if (level->GetId() != id) {
-            level->OnObjectDeleted(object);
+    // The summaries that list the field drop it, except those of the field's own level, which
+    // goes as a whole.
+    std::vector<XPtr<CRepSummary>> summing;
+    if (const auto listed = m_summariesOf.find(object); listed != m_summariesOf.end()) {
+        for (const auto& [summary, entries] : listed->second) {
+            summing.emplace_back(summary);
+        }
+    }
+    for (const XPtr<CRepSummary>& summary : summing) {
+        CDataUnknown* level = summary->GetOwner();
+        if (level && level->GetId() != id) {
+            summary->OnObjectDeleted(object);
         }
     }
     CDataFactory* factory = GetDataFactory();
@@ -381,6 +390,19 @@ void CReport::OnObjectDeleted(CDataUnknown* object)
     }
     if (CRepSelItem* column = m_columns.FindById(id)) {
         factory->RemoveObject(column);
+    }
+}
+
+void CReport::NoteSummedField(CDataUnknown* field, CRepSummary* summary, int delta)
+{
+    auto& summaries = m_summariesOf[field];
+    int& entries = summaries[summary];
+    entries += delta;
+    if (entries <= 0) {
+        summaries.erase(summary);
+        if (summaries.empty()) {
+            m_summariesOf.erase(field);
+        }
     }
 }
 

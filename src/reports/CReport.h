@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <unordered_map>
 
 #include "core/ObjectContainers.h"
 #include "core/XTypeChangeSink.h"
@@ -14,6 +15,7 @@ namespace ywx {
 class CRepGroupItem;
 class CRepSelItem;
 class CRepSortItem;
+class CRepSummary;
 
 // A report definition (type -11): three ordered item lists (grouping levels, sort keys,
 // columns), the criteria, six text styles, flags, backgrounds, widths, level limits, the name of
@@ -78,6 +80,11 @@ public:
     void WriteProperties(XAction& action) override;
     void WriteChildren(XAction& action) override;
 
+    // The summaries of the report's levels tell it which fields they list (delta 1 for each
+    // entry added, -1 for each taken out), so that a deleted field reaches the summaries that
+    // list it without a walk over every level.
+    void NoteSummedField(CDataUnknown* field, CRepSummary* summary, int delta);
+
     // Read access for the items and for tests.
     const CIdList<CRepGroupItem>& GroupItems() const { return m_groups; }
     const CIdList<CRepSortItem>& SortItems() const { return m_sorts; }
@@ -123,6 +130,8 @@ private:
     int32_t m_hiLevel[2] = {};
     QString m_predefinedName;
     uint8_t m_hidden = 0;
+    // Per field, the attached summaries that list it, with their number of entries.
+    std::unordered_map<CDataUnknown*, std::unordered_map<CRepSummary*, int>> m_summariesOf;
 };
 
 }  // namespace ywx
