@@ -1,7 +1,6 @@
 #include "reports/CReportWrap.h"
 
 #include <optional>
-#include <set>
 
 #include "core/CProject.h"
 #include "core/XCommand.h"
@@ -40,25 +39,6 @@ QString NameOf(XObj* object)
     return name;
 }
 
-// "Report%d" with the first number from 1 up that no report of the project is named with.
-QString FreeReportName(CProject& project)
-{
-    std::set<QString> names;
-    XPtr<XIterator> reports;
-    project.GetReports(&reports);
-    for (const XPtr<XObj>& report : ItemsOf(reports.Get())) {
-        names.insert(NameOf(report.Get()));
-    }
-    const QString pattern = LoadResString(kStrReportNameFormat);
-    for (qsizetype number = 1;; ++number) {
-        QString name = pattern;
-        name.replace(QStringLiteral("%d"), QString::number(number));
-        if (names.count(name) == 0) {
-            return name;
-        }
-    }
-}
-
 template <int Kind>
 void SendText(CProject& project, XObj* target, const CTextStyle& style)
 {
@@ -74,6 +54,26 @@ int32_t ItemIdOf(const XPtr<XChFieldDef>& field)
 }
 
 }  // namespace
+
+CReportNames::CReportNames(CProject& project) : m_pattern(LoadResString(kStrReportNameFormat))
+{
+    XPtr<XIterator> reports;
+    project.GetReports(&reports);
+    for (const XPtr<XObj>& report : ItemsOf(reports.Get())) {
+        m_names.insert(NameOf(report.Get()));
+    }
+}
+
+QString CReportNames::FirstFree()
+{
+    for (;; ++m_next) {
+        QString name = m_pattern;
+        name.replace(QStringLiteral("%d"), QString::number(m_next));
+        if (m_names.count(name) == 0) {
+            return name;
+        }
+    }
+}
 
 CFieldOrder::CFieldOrder(CProject& project)
 {
@@ -217,7 +217,7 @@ CReportWrap::CReportWrap(CProject& project, const QString& reportName)
 {
     reportGroup = XPtr<CRepGroupWrap>(new CRepGroupWrap(&project, 0));
     if (name.isEmpty()) {
-        name = FreeReportName(project);
+        name = CReportNames(project).FirstFree();
     }
     // The settings of a new report: every field but the hidden flag given; widths and paper
     // zero, no backgrounds, no criteria, no predefined definition.

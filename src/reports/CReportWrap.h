@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <set>
 #include <unordered_map>
 #include <vector>
 
@@ -28,6 +29,20 @@ public:
 
 private:
     std::unordered_map<XObj*, int64_t> m_index;
+};
+
+// The names of a project's reports, and the first "Report%d" that none of them has. Names are
+// only added, so the number searched for only grows: naming many reports costs linear time.
+class CReportNames {
+public:
+    explicit CReportNames(CProject& project);
+    QString FirstFree();
+    void Add(const QString& name) { m_names.insert(name); }
+
+private:
+    std::set<QString> m_names;
+    QString m_pattern;
+    qsizetype m_next = 1;
 };
 
 // A sort key of a report copy.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <exception>
 #include <limits>
+#include <unordered_map>
 #include <vector>
 
 #include "core/CProject.h"
@@ -97,6 +98,7 @@ void UnpackGroups(CProject& project, CReportWrap& wrap, CPackReader& reader, boo
 {
     const int32_t count = ReadCount(reader);
     wrap.groups.clear();
+    std::unordered_map<XChFieldDef*, size_t> placeOf;
     XPtr<CRepGroupWrap> level(new CRepGroupWrap(&project, 0));
     for (int32_t i = 0; i < count; ++i) {
         XPtr<XChFieldDef> field = FieldOfId(project, reader.PackGetInt32());
@@ -116,17 +118,27 @@ void UnpackGroups(CProject& project, CReportWrap& wrap, CPackReader& reader, boo
         }
         level->heading.align = AlignmentFor(*field);
         level->field = field;
+        // A later level of the same field replaces an earlier one in every respect: applying
+        // it moves the one item to the end and gives it all its settings, and summaries are
+        // read into the last level of a field. Keeping only the last holds memory to the
+        // project's fields, however many entries the bytes repeat.
+        if (const auto earlier = placeOf.find(field.Get()); earlier != placeOf.end()) {
+            wrap.groups[earlier->second] = nullptr;
+        }
+        placeOf[field.Get()] = wrap.groups.size();
         wrap.groups.push_back(level);
         if (i + 1 < count) {
             level = XPtr<CRepGroupWrap>(new CRepGroupWrap(&project, 0));
         }
     }
+    std::erase_if(wrap.groups, [](const XPtr<CRepGroupWrap>& kept) { return !kept; });
 }
 
 void UnpackColumns(CProject& project, CReportWrap& wrap, CPackReader& reader, bool withStyles)
 {
     const int32_t count = ReadCount(reader);
     wrap.columns.clear();
+    std::unordered_map<XChFieldDef*, size_t> placeOf;
     CRepSelWrap entry;
     for (int32_t i = 0; i < count; ++i) {
         entry.field = FieldOfId(project, reader.PackGetInt32());
@@ -138,9 +150,18 @@ void UnpackColumns(CProject& project, CReportWrap& wrap, CPackReader& reader, bo
         }
         entry.style.align = AlignmentFor(*entry.field);
         entry.style.mask |= CTextStyle::kMaskAlign;
+        // As with levels, the last column of a field is the one that counts; what its text
+        // style leaves out stays as the earlier one set it.
+        if (const auto earlier = placeOf.find(entry.field.Get()); earlier != placeOf.end()) {
+            CRepSelWrap& replaced = wrap.columns[earlier->second];
+            entry.style.FillFrom(replaced.style);
+            replaced.field = nullptr;
+        }
+        placeOf[entry.field.Get()] = wrap.columns.size();
         wrap.columns.push_back(entry);
         entry = CRepSelWrap();
     }
+    std::erase_if(wrap.columns, [](const CRepSelWrap& kept) { return !kept.field; });
 }
 
 void UnpackSortKeys(CProject& project, CReportWrap& wrap, CPackReader& reader)
@@ -160,17 +181,20 @@ void UnpackSortKeys(CProject& project, CReportWrap& wrap, CPackReader& reader)
 void UnpackSummaries(CProject& project, CReportWrap& wrap, CPackReader& reader, int32_t version)
 {
     const int32_t count = ReadCount(reader);
+    // The last level of each field, found without a search per entry.
+    std::unordered_map<XChFieldDef*, CRepGroupWrap*> lastLevel;
+    for (const XPtr<CRepGroupWrap>& level : wrap.groups) {
+        lastLevel[level->field.Get()] = level.Get();
+    }
     for (int32_t i = 0; i < count; ++i) {
         const int32_t id = reader.PackGetInt32();
         XPtr<CRepGroupWrap> level;
         if (id == kWholeReportEntry) {
             level = wrap.reportGroup;
         } else if (const XPtr<XChFieldDef> field = FieldOfId(project, id)) {
-            for (auto it = wrap.groups.rbegin(); it != wrap.groups.rend(); ++it) {
-                if ((*it)->field.Get() == field.Get()) {
-                    level = *it;
-                    break;
-                }
+            const auto found = lastLevel.find(field.Get());
+            if (found != lastLevel.end()) {
+                level = XPtr<CRepGroupWrap>(found->second);
             }
         }
         if (!level) {
@@ -328,9 +352,9 @@ void UnpackTextStyle(CPackReader& reader, CTextStyle& style)
 // ---- Reports ----
 
 void UnpackReport(CProject& project, CPackReader& reader, XLocaleInfo* locale,
-                  const CFieldOrder* order)
+                  const CFieldOrder& order, CReportNames& names)
 {
-    XPtr<CReportWrap> wrap(new CReportWrap(project, QString()));
+    XPtr<CReportWrap> wrap(new CReportWrap(project, names.FirstFree()));
     try {
         const int32_t version = VersionOfTag(static_cast<uint32_t>(reader.PackGetInt32()));
         if (version < 0) {
@@ -367,7 +391,9 @@ void UnpackReport(CProject& project, CPackReader& reader, XLocaleInfo* locale,
     } catch (const CConvertReportError&) {
         return;
     }
-    wrap->ApplyToProject(project, order);
+    if (wrap->ApplyToProject(project, &order)) {
+        names.Add(wrap->name);
+    }
 }
 
 int32_t MeasureReport(CReportWrap& wrap, expression::IFieldMap& fieldMap, XLocaleInfo* locale)
@@ -477,13 +503,14 @@ bool UnpackReports(CProject& project, const QByteArray& packed, XLocaleInfo* loc
         recognised = true;
         const int32_t count = reader.PackGetInt32();
         const CFieldOrder order(project);
+        CReportNames names(project);
         for (int32_t i = 0; i < count; ++i) {
             const int32_t size = reader.PackGetInt32();
             if (size < 0 || size > reader.Remaining()) {
                 break;
             }
             CPackReader one(reader.Position(), size);
-            UnpackReport(project, one, locale, &order);
+            UnpackReport(project, one, locale, order, names);
             // The next report starts after the declared size, however much this one read.
             reader.Take(size);
         }

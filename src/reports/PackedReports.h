@@ -13,6 +13,7 @@ namespace ywx {
 
 class CFieldOrder;
 class CProject;
+class CReportNames;
 class CReportWrap;
 class CTextStyle;
 class XBacking;
@@ -42,9 +43,9 @@ bool UnpackReports(CProject& project, const QByteArray& packed, XLocaleInfo* loc
 QByteArray PackReports(CProject& project, expression::IFieldMap& fieldMap, XLocaleInfo* locale);
 
 // One packed report of exactly the reader's bytes, applied to the project; nothing when it does
-// not read whole.
+// not read whole. A report without a name of its own takes the first free "Report%d".
 void UnpackReport(CProject& project, CPackReader& reader, XLocaleInfo* locale,
-                  const CFieldOrder* order);
+                  const CFieldOrder& order, CReportNames& names);
 // The bytes PackReport writes for the copy, trimming it to what the map knows and rewriting its
 // criteria into a packable form; 0 when it cannot be written.
 int32_t MeasureReport(CReportWrap& wrap, expression::IFieldMap& fieldMap, XLocaleInfo* locale);

@@ -489,6 +489,30 @@ TEST_F(PackedReportTest, ReportsThatDoNotReadAreAbandoned)
     EXPECT_TRUE(Reports(*m_project).empty());
 }
 
+// A level or column repeated on a field counts once, where it last stands; summaries go to
+// the last level of their field.
+TEST_F(PackedReportTest, RepeatedFieldsKeepTheirLastEntry)
+{
+    CPackedBytes report;
+    report.Head(1, "D").Int32(3).Int32(1).Int32(2).Int32(1);
+    report.Int32(2).Int32(3).Int32(3).Int32(0).Int32(0);
+    report.Int32(2).Int32(1).Int32(1).Int32(2).Int32(0).Int32(0).Int32(0);
+    report.Int32(-1).Int32(0).Int32(0).Int32(0).Int32(0).Byte(1).Byte(0);
+    UnpackReports(*m_project, PackedList({report.Get()}), nullptr, nullptr);
+    const std::vector<CReport*> reports = Reports(*m_project);
+    ASSERT_EQ(reports.size(), 1u);
+    std::vector<int32_t> levels;
+    for (CRepGroupItem* level : reports[0]->GroupItems().Items()) {
+        levels.push_back(level->GetId());
+    }
+    EXPECT_EQ(levels, (std::vector<int32_t>{2, 1, -1}));
+    EXPECT_EQ(reports[0]->SelItems().Size(), 1u);
+    XPtr<XChRepSummary> totals;
+    ASSERT_TRUE(reports[0]->GroupItems().FindById(1)->FindSummary(kSummaryTotals, totals));
+    ASSERT_EQ(dynamic_cast<CRepSummary*>(totals.Get())->Fields().size(), 1u);
+    EXPECT_EQ(dynamic_cast<CRepSummary*>(totals.Get())->Fields()[0]->GetId(), 2);
+}
+
 TEST_F(PackedReportTest, OlderVersionsTakeTheDefaultsOfANewReport)
 {
     {
@@ -499,12 +523,14 @@ TEST_F(PackedReportTest, OlderVersionsTakeTheDefaultsOfANewReport)
     unnamed.Head(0, "").EmptyBody(0);
     CPackedBytes plain;
     plain.Head(1, "Report1").EmptyBody(1);
-    UnpackReports(*m_project, PackedList({unnamed.Get(), plain.Get()}), nullptr, nullptr);
+    UnpackReports(*m_project, PackedList({unnamed.Get(), plain.Get(), unnamed.Get()}), nullptr,
+                  nullptr);
     const std::vector<CReport*> reports = Reports(*m_project);
-    ASSERT_EQ(reports.size(), 3u);
+    ASSERT_EQ(reports.size(), 4u);
     EXPECT_EQ(reports[1]->Name(), QStringLiteral("Report2"));
     // A name already taken makes a further report of that name.
     EXPECT_EQ(reports[2]->Name(), QStringLiteral("Report1"));
+    EXPECT_EQ(reports[3]->Name(), QStringLiteral("Report3"));
     CTextStyle column(0);
     reports[2]->GetColumnTextStyle(column);
     EXPECT_EQ(column.FaceName(), QStringLiteral("Verdana"));
