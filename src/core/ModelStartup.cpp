@@ -9,6 +9,7 @@
 #include "definitions/StyleDefaultsRegistry.h"
 #include "model/CPosition.h"
 #include "model/ChartCommands.h"
+#include "reports/ReportCreators.h"
 #include "storage/CSerializer.h"
 #include "storage/CollectUnusedFieldDefs.h"
 #include "styles/FormatRecordTypes.h"
@@ -26,6 +27,7 @@ void StartModel()
         RegisterDataCreators();
         CFieldDef::BindCreator();
         CBoxDesign::BindCreators();
+        BindReportCreators();
         RegisterStyleDefaults();
         RegisterDesignItemKinds();
         RegisterFormatRecordTypes();
