@@ -342,8 +342,11 @@ void CQVBox::DrawBody(CGraphics& g, ChartDrawContext* context, bool tiny)
 {
     const bool output = IsOutput(context);
     const bool shadowPass = context != nullptr && context->IsShadowPass();
+    // A co-box lies under its co-managers and draws only what its own style gives: without a
+    // fill it stays transparent, so it never hides the boxes it spans.
+    const bool coBox = IsCoBox();
     if (tiny && !output) {
-        if (shadowPass) {
+        if (shadowPass || coBox) {
             return;
         }
         CBoxStyle style(CBoxStyle::kAllFieldsMask);
@@ -368,7 +371,7 @@ void CQVBox::DrawBody(CGraphics& g, ChartDrawContext* context, bool tiny)
     GetLayoutFrameRect(frame, false);
     style.shapeAndShadow = GetLinkMode() == 1 ? 1 : 0;
     style.fill = (GetLayoutFlags() & kLayoutShapeSwitch) != 0 ? 1 : 0;
-    style.Draw(g, context, frame, false, false);
+    style.Draw(g, context, frame, coBox, false);
 }
 
 bool CQVBox::IsDecorationShown(const ChartDrawContext* context, int kind) const

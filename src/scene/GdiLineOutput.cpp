@@ -275,16 +275,15 @@ void DrawPolylineGdi(CGraphics& g, ChartDrawContext* context, const CLineStyle& 
             context->lineRectIndex.Query(((std::min(x0, x1) - margin) / k - dx) / rx,
                                          ((std::min(y0, y1) - margin) / k - dy) / ry,
                                          ((std::max(x0, x1) + margin) / k - dx) / rx,
-                                         ((std::max(y0, y1) + margin) / k - dy) / ry,
-                                         candidates);
+                                         ((std::max(y0, y1) + margin) / k - dy) / ry, candidates);
             near.insert(near.end(), candidates.begin(), candidates.end());
         };
         // Along a segment only its pen and mitres put ink; the heads lie at the two ends. A
         // rectangle farther out only trims the region where nothing is drawn.
         const double along = n + kExcludeGrowth + 2;
         for (int i = 0; i + 1 < count; ++i) {
-            gather((points[i].x() + dx) * k, (points[i].y() + dy) * k,
-                   (points[i + 1].x() + dx) * k, (points[i + 1].y() + dy) * k, along);
+            gather((points[i].x() + dx) * k, (points[i].y() + dy) * k, (points[i + 1].x() + dx) * k,
+                   (points[i + 1].y() + dy) * k, along);
         }
         for (const int end : {0, count - 1}) {
             const double x = (points[end].x() + dx) * k;
@@ -395,15 +394,18 @@ void DrawPolylineGdi(CGraphics& g, ChartDrawContext* context, const CLineStyle& 
             FromEdges(std::min(a.x(), b.x()) - grow, std::min(a.y(), b.y()) - grow,
                       std::max(a.x(), b.x()) + grow + 1, std::max(a.y(), b.y()) + grow + 1));
     }
+    // The heads follow the page scale as the line's points do: a page drawn small (a whole
+    // page in one picture) keeps them in proportion to the line instead of swelling them.
     if (style.startArrow.kind != CArrowFormat::kArrowNone) {
         DrawArrowHeadGdi(g, device[0], device[1], n, style.color,
                          style.startArrow.kind == CArrowFormat::kArrowSquare ? kSquareEndAtFrom
-                                                                             : kArrowHeadAtFrom);
+                                                                             : kArrowHeadAtFrom,
+                         k);
     }
     if (style.endArrow.kind != CArrowFormat::kArrowNone) {
         DrawArrowHeadGdi(
             g, device[count - 2], device[count - 1], n, style.color,
-            style.endArrow.kind == CArrowFormat::kArrowSquare ? kSquareEndAtTo : kArrowHeadAtTo);
+            style.endArrow.kind == CArrowFormat::kArrowSquare ? kSquareEndAtTo : kArrowHeadAtTo, k);
     }
 }
 
@@ -414,9 +416,13 @@ void DrawLineGdi(CGraphics& g, ChartDrawContext* context, const CLineStyle& styl
     DrawPolylineGdi(g, context, style, width, points, 2, alternate, secondColour);
 }
 
-void DrawArrowHeadGdi(CGraphics& dc, QPoint from, QPoint to, int width, COLORREF colour, int flags)
+void DrawArrowHeadGdi(CGraphics& dc, QPoint from, QPoint to, int width, COLORREF colour, int flags,
+                      double scale)
 {
-    const double w = std::max(width, kMinArrowWidth);
+    if (!(scale > 0) || !std::isfinite(scale)) {
+        scale = 1.0;
+    }
+    const double w = std::max(width, kMinArrowWidth) * scale;
     double p = kArrowHeadHalfWidth * w;
     double l = kArrowHeadLength * w;
     if ((flags & (kSquareEndAtFrom | kSquareEndAtTo)) != 0) {
