@@ -152,7 +152,7 @@ inline SArrangementChart ArrangementChart(const SArrangement& arrangement)
         "</qvml:photoInfo></qvml:photos>\n"
         "<qvml:backgrounds defaultInfoRef=\"Back_1\"><qvml:backgroundInfo id=\"Back_1\" "
         "style=\"simple\"><qvml:simpleColor colorref=\"F4F0E8\"/></qvml:backgroundInfo>"
-        "<qvml:backgroundInfo id=\"Back_Picture\" style=\"picture\" "
+        "<qvml:backgroundInfo id=\"Back_Picture\" style=\"picture\" boxAligned=\"true\" "
         "pictureFileInfoRef=\"File_Logo\"><qvml:pictureColor colorref=\"FFFFFF\"/>"
         "</qvml:backgroundInfo></qvml:backgrounds>\n"
         "<qvml:lines defaultInfoRef=\"Line_1\"><qvml:lineInfo id=\"Line_1\" style=\"solid\" "

@@ -2,6 +2,7 @@
 #include <QPolygonF>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "boxes/BoxChartValues.h"
 #include "boxes/BoxDrawing.h"
@@ -248,7 +249,17 @@ void CQVGroupBox::DrawGroupFrame(CGraphics& g, ChartDrawContext* context, const 
     CQVBoxStyle style = CQVBoxStyle::ConstructForBox(*this, true);
     style.shapeAndShadow = 1;
     style.frameOnly = 1;
+    // The frame stands for one box around the boxes it holds: its shadow falls outside it,
+    // never on the boxes inside or into the gaps between them.
+    std::optional<CGraphics::State> outside;
+    if (context != nullptr && context->IsShadowPass()) {
+        outside = g.Save();
+        g.ExcludeRects({frame.ToRectF()});
+    }
     style.Draw(g, context, frame, false, false);
+    if (outside) {
+        g.Restore(*outside);
+    }
 }
 
 CQVElement* CQVGroupBox::FindFirstCommentElement() const

@@ -26,6 +26,7 @@
 #include "app/CQuorvinReaderApp.h"
 #include "boxes/CQVBox.h"
 #include "boxes/CQVGroupBox.h"
+#include "model/XChPosition.h"
 #include "scene/CQVChart.h"
 #include "scene/CQVConnector.h"
 #include "scene/CQVConnectorSegment.h"
@@ -40,10 +41,11 @@ constexpr double kDrawnLineTouch =
     0.02;  // inches: how near a line's end must come to a box or line
 constexpr double kDrawnSlack = 1e-6;
 
-CDRect DrawnElementRect(const CQVElement& element)
+// A box's own rectangle, without the shadow that its bounds reach out to.
+CDRect DrawnBoxRect(const CQVBox& box)
 {
     CDRect r;
-    element.GetRect(r);
+    box.GetRect(r, false);
     return r;
 }
 
@@ -145,8 +147,13 @@ void DrawnCollectLines(const CQVGroupBox& element, std::vector<SDrawnLine>& line
 
 // Whether the lines join the two rectangles: a chain of lines, each meeting the next, from one
 // that touches the first rectangle to one that touches the second.
-bool DrawnLinesJoin(const std::vector<SDrawnLine>& lines, const CDRect& from, const CDRect& to)
+bool DrawnLinesJoin(const std::vector<SDrawnLine>& lines, const CDRect& from,
+                    const std::vector<CDRect>& to)
 {
+    const auto arrives = [&to](const SDrawnLine& line) {
+        return std::any_of(to.begin(), to.end(),
+                           [&line](const CDRect& r) { return DrawnLineTouches(line, r); });
+    };
     std::vector<bool> reached(lines.size(), false);
     std::vector<size_t> stack;
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -158,7 +165,7 @@ bool DrawnLinesJoin(const std::vector<SDrawnLine>& lines, const CDRect& from, co
     while (!stack.empty()) {
         const size_t i = stack.back();
         stack.pop_back();
-        if (DrawnLineTouches(lines[i], to)) {
+        if (arrives(lines[i])) {
             return true;
         }
         for (size_t j = 0; j < lines.size(); ++j) {
@@ -169,6 +176,32 @@ bool DrawnLinesJoin(const std::vector<SDrawnLine>& lines, const CDRect& from, co
         }
     }
     return false;
+}
+
+// Where a line reaches a manager: at its box, or at the assistants that stand on its stem (their
+// boxes and the frame of their list), through which the stem goes on to its other reports.
+std::vector<CDRect> DrawnManagerReach(const CQVBox& manager)
+{
+    std::vector<CDRect> reach = {DrawnBoxRect(manager)};
+    XPtr<XChPosition> assistants;
+    if (manager.GetPosition() == nullptr ||
+        !manager.GetPosition()->GetAssistantGroup(&assistants)) {
+        return reach;
+    }
+    for (const CQVGroupBox* group : manager.GetChildren()) {
+        if (group->GetData() != static_cast<XObj*>(assistants.Get())) {
+            continue;
+        }
+        if (!DrawnIsEmptyRect(group->GetGroupFrameRect())) {
+            reach.push_back(group->GetGroupFrameRect());
+        }
+        for (const CQVGroupBox* assistant : group->GetChildren()) {
+            if (assistant->GetKind() == ekBox) {
+                reach.push_back(DrawnBoxRect(*static_cast<const CQVBox*>(assistant)));
+            }
+        }
+    }
+    return reach;
 }
 
 // The lines that may join a box to the box above it: those of every element on the way from
@@ -278,19 +311,19 @@ void DrawnExpectBoxesApart(const CQVChart& chart)
     const SDrawnShownBoxes shown = DrawnShownBoxes(chart);
     const auto name = [](const CQVBox* box) { return box->GetText().toStdString(); };
     for (size_t i = 0; i < shown.boxes.size(); ++i) {
-        const CDRect a = DrawnElementRect(*shown.boxes[i]);
+        const CDRect a = DrawnBoxRect(*shown.boxes[i]);
         EXPECT_FALSE(DrawnIsEmptyRect(a)) << name(shown.boxes[i]) << " has no size";
         for (size_t j = i + 1; j < shown.boxes.size(); ++j) {
-            EXPECT_FALSE(DrawnRectsOverlap(a, DrawnElementRect(*shown.boxes[j])))
+            EXPECT_FALSE(DrawnRectsOverlap(a, DrawnBoxRect(*shown.boxes[j])))
                 << name(shown.boxes[i]) << " and " << name(shown.boxes[j]) << " overlap";
         }
     }
     for (const CQVBox* coBox : shown.coBoxes) {
-        const CDRect c = DrawnElementRect(*coBox);
+        const CDRect c = DrawnBoxRect(*coBox);
         for (const CQVBox* box : shown.boxes) {
             const bool coManager = box->GetParent() == coBox->GetParent();
             if (!coManager) {
-                EXPECT_FALSE(DrawnRectsOverlap(c, DrawnElementRect(*box)))
+                EXPECT_FALSE(DrawnRectsOverlap(c, DrawnBoxRect(*box)))
                     << "the co-box of "
                     << name(static_cast<const CQVBox*>(coBox->GetParent()->GetChildAfter(coBox)))
                     << " overlaps " << name(box);
@@ -311,9 +344,12 @@ void DrawnExpectBoxesApart(const CQVChart& chart)
         if (DrawnIsEmptyRect(frame)) {
             continue;
         }
+        // The frame of a group (assistants in a list under their manager) takes the manager's
+        // box as its head.
+        const CQVGroupBox* head = owner->GetKind() == ekGroupBox ? owner->GetParent() : owner;
         for (const CQVBox* box : shown.boxes) {
-            if (!DrawnIsInBranch(box, owner)) {
-                EXPECT_FALSE(DrawnRectsOverlap(frame, DrawnElementRect(*box)))
+            if (!DrawnIsInBranch(box, owner) && box != head) {
+                EXPECT_FALSE(DrawnRectsOverlap(frame, DrawnBoxRect(*box)))
                     << "a frame around a branch overlaps " << name(box);
             }
         }
@@ -332,14 +368,14 @@ void DrawnExpectBoxesJoined(const CQVChart& chart)
             ++tops;
             continue;
         }
-        const CDRect child = DrawnElementRect(*box);
+        const CDRect child = DrawnBoxRect(*box);
         CDRect target = child;
         bool insideFrame = false;
         for (const CQVGroupBox* up = box->GetParent(); up != nullptr; up = up->GetParent()) {
             const CDRect frame = up->GetGroupFrameRect();
             if (!DrawnIsEmptyRect(frame) && DrawnRectHolds(frame, child)) {
                 target = frame;
-                insideFrame = DrawnRectHolds(frame, DrawnElementRect(*parent));
+                insideFrame = DrawnRectHolds(frame, DrawnBoxRect(*parent));
                 break;
             }
             if (up == parent) {
@@ -349,8 +385,12 @@ void DrawnExpectBoxesJoined(const CQVChart& chart)
         if (insideFrame) {
             continue;  // the parent heads the frame the box stands in
         }
-        EXPECT_TRUE(
-            DrawnLinesJoin(DrawnLinesBetween(*box, *parent), target, DrawnElementRect(*parent)))
+        std::vector<CDRect> reach = DrawnManagerReach(*parent);
+        // An assistant's own box, or the frame it stands in, is no way to its manager.
+        reach.erase(std::remove_if(reach.begin() + 1, reach.end(),
+                                   [&](const CDRect& r) { return r == child || r == target; }),
+                    reach.end());
+        EXPECT_TRUE(DrawnLinesJoin(DrawnLinesBetween(*box, *parent), target, reach))
             << box->GetText().toStdString() << " is not joined to "
             << parent->GetText().toStdString();
     }
@@ -391,13 +431,17 @@ void DrawnExpectTextsDrawn(const SDrawnPainted& painted, const QStringList& text
     }
 }
 
-// A picture is drawn inside the rectangle (device pixels, a pixel of rounding allowed).
+// A picture is drawn inside the rectangle (device pixels, a pixel of rounding allowed): placed
+// in it, or larger (a background shared by the page) and cut to it.
 bool DrawnPictureDrawnIn(const SDrawnPainted& painted, const QRectF& rect)
 {
     const QRectF room = rect.adjusted(-1, -1, 1, 1);
     return std::any_of(painted.primitives.begin(), painted.primitives.end(), [&](const auto& p) {
-        return (p.kind == qvtest::EPrimitive::Pixmap || p.kind == qvtest::EPrimitive::Image) &&
-               p.bounds.width() > 1 && room.contains(p.bounds);
+        if (p.kind != qvtest::EPrimitive::Pixmap && p.kind != qvtest::EPrimitive::Image) {
+            return false;
+        }
+        const QRectF shown = p.clipped ? p.bounds.intersected(p.clipBounds) : p.bounds;
+        return shown.width() > 1 && shown.height() > 1 && room.contains(shown);
     });
 }
 
@@ -443,7 +487,7 @@ TEST_F(ChartAsDrawnTest, TheSampleIsDrawnAsItsFileSays)
     // The top box's photo inside the top box, the logo in its rectangle.
     const CQVBox* top = DrawnBoxNamed(*chart, QStringLiteral("Ava Lindqvist"));
     ASSERT_NE(top, nullptr);
-    EXPECT_TRUE(DrawnPictureDrawnIn(painted, painted.Device(DrawnElementRect(*top))));
+    EXPECT_TRUE(DrawnPictureDrawnIn(painted, painted.Device(DrawnBoxRect(*top))));
     CQVFreeObjBox* logo = DrawnFreePicture(*chart);
     ASSERT_NE(logo, nullptr);
     CDRect logoRect;
@@ -468,11 +512,16 @@ TEST_P(ArrangementDrawnTest, GroupsAmongSiblingsAreDrawnAsTheFileSays)
 
     const SDrawnPainted painted = DrawnPaintChart(*chart);
     DrawnExpectTextsDrawn(painted, made.names + made.texts);
-    // The photo of the top box, the picture behind a box, the free picture.
+    // The photo of the top box, the picture behind a box (unless the arrangement lists the box
+    // as a line of text without a fill), the free picture.
     for (const QString& name : {made.names.front(), QStringLiteral("Beta Lead")}) {
         const CQVBox* box = DrawnBoxNamed(*chart, name);
         ASSERT_NE(box, nullptr);
-        EXPECT_TRUE(DrawnPictureDrawnIn(painted, painted.Device(DrawnElementRect(*box))))
+        if (box != DrawnBoxNamed(*chart, made.names.front()) &&
+            (box->GetLayoutFlags() & kLayoutShapeSwitch) == 0) {
+            continue;
+        }
+        EXPECT_TRUE(DrawnPictureDrawnIn(painted, painted.Device(DrawnBoxRect(*box))))
             << "no picture in " << name.toStdString();
     }
     CQVFreeObjBox* logo = DrawnFreePicture(*chart);
