@@ -121,12 +121,17 @@ inline QByteArray SmallBitmap(const QColor& colour)
     return bytes;
 }
 
-inline SArrangementChart ArrangementChart(const SArrangement& arrangement)
+// The top box and two of its reports take the arrangement; with `reports` given, those two
+// reports take that one instead (the arrangement of a branch inside another).
+inline SArrangementChart ArrangementChart(const SArrangement& arrangement,
+                                          const SArrangement* reports = nullptr)
 {
     SArrangementChart chart;
     std::string& x = chart.xml;
     const std::string code = std::to_string(arrangement.code);
     const std::string branchOfRoot = arrangement.assistants ? "Branch_Tree" : "Branch_Arranged";
+    const SArrangement& inner = reports != nullptr ? *reports : arrangement;
+    const std::string branchOfReports = inner.assistants ? "Branch_Tree" : "Branch_Reports";
     x = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         "<qvml:chart xmlns:qvml=\"urn:yarrowmede:qvml\">\n<qvml:styles>\n"
         "<qvml:shadows defaultInfoRef=\"Shadow_None\"><qvml:shadowInfo id=\"Shadow_None\" "
@@ -167,6 +172,8 @@ inline SArrangementChart ArrangementChart(const SArrangement& arrangement)
         "<qvml:branchInfo id=\"Branch_Tree\" style=\"tree\"/>"
         "<qvml:branchInfo id=\"Branch_Arranged\" style=\"" +
         std::string(arrangement.style) + "\" align=\"" + arrangement.align +
+        "\"/><qvml:branchInfo id=\"Branch_Reports\" style=\"" + std::string(inner.style) +
+        "\" align=\"" + inner.align +
         "\"/></qvml:branches>\n"
         "<qvml:spaces defaultInfoRef=\"Space_1\"><qvml:spaceInfo id=\"Space_1\" "
         "topSpacing=\"0.15\" bottomSpacing=\"0.15\" horizSpacing=\"0.15\" vertSpacing=\"0.1\" "
@@ -188,10 +195,11 @@ inline SArrangementChart ArrangementChart(const SArrangement& arrangement)
         "<qvml:labelRow><qvml:labelCell fieldDefRef=\"Field_Name\"/></qvml:labelRow>"
         "<qvml:labelRow><qvml:labelCell fieldDefRef=\"Field_Title\"/></qvml:labelRow>"
         "</qvml:boxLabels></qvml:boxLayout>"
-        // Two cells in one row with no line between them, as other tools write a box.
+        // Three cells in one row with no line between them, as other tools write a box: the
+        // lines of one column.
         "<qvml:boxLayout id=\"Layout_OneRow\"><qvml:boxLabels>"
-        "<qvml:labelRow><qvml:labelCell fieldDefRef=\"Field_Photo\"/></qvml:labelRow>"
-        "<qvml:labelRow><qvml:labelCell fieldDefRef=\"Field_Name\"/>"
+        "<qvml:labelRow><qvml:labelCell fieldDefRef=\"Field_Photo\"/>"
+        "<qvml:labelCell fieldDefRef=\"Field_Name\"/>"
         "<qvml:labelCell fieldDefRef=\"Field_Title\"/></qvml:labelRow>"
         "</qvml:boxLabels></qvml:boxLayout></qvml:layouts>\n"
         "<qvml:titles><qvml:centerFooter valueInfoRef=\"Text_Title\">Page &amp;[PageNumber]"
@@ -253,7 +261,7 @@ inline SArrangementChart ArrangementChart(const SArrangement& arrangement)
         leaf();
         x += "</qvml:group>\n";
     }
-    open(branchOfRoot);  // Alpha Lead and her two reports
+    open(branchOfReports);  // Alpha Lead and her two reports
     leaf();
     leaf();
     close();
@@ -274,7 +282,7 @@ inline SArrangementChart ArrangementChart(const SArrangement& arrangement)
     close();
     open("Branch_Tree", "Layout_Rows", "Box_Picture");  // Beta Lead, on a picture
     close();
-    open(branchOfRoot);  // Gamma Lead and her report
+    open(branchOfReports);  // Gamma Lead and her report
     leaf();
     close();
     close();

@@ -291,11 +291,13 @@ protected:
     }
 
     std::unique_ptr<CQVChart> OpenArrangement(const qvtest::SArrangement& arrangement,
-                                              qvtest::SArrangementChart& made)
+                                              qvtest::SArrangementChart& made,
+                                              const qvtest::SArrangement* reports = nullptr)
     {
-        made = qvtest::ArrangementChart(arrangement);
-        const QString path =
-            m_dir.filePath(QStringLiteral("arrangement-%1.qvml").arg(arrangement.code));
+        made = qvtest::ArrangementChart(arrangement, reports);
+        const QString path = m_dir.filePath(QStringLiteral("arrangement-%1-%2.qvml")
+                                                .arg(arrangement.code)
+                                                .arg(reports != nullptr ? reports->code : -1));
         qvtest::WriteFile(path, QByteArray(made.xml.data(), qsizetype(made.xml.size())));
         return OpenAndLayOut(path);
     }
@@ -397,6 +399,43 @@ void DrawnExpectBoxesJoined(const CQVChart& chart)
     EXPECT_EQ(tops, 1);
 }
 
+// No box stands on a bar: every box that a bar leads to hangs from it by a drop of some length.
+void DrawnExpectNoBoxOnABar(const CQVChart& chart)
+{
+    CQVBoxList all;
+    chart.CollectBoxes(all, false);
+    std::vector<SDrawnLine> bars;
+    std::vector<const CQVGroupBox*> stack = {chart.GetRootGroupBox()};
+    while (!stack.empty()) {
+        const CQVGroupBox* element = stack.back();
+        stack.pop_back();
+        if (element == nullptr) {
+            continue;
+        }
+        std::vector<SDrawnLine> lines;
+        DrawnCollectLines(*element, lines);
+        for (const SDrawnLine& line : lines) {
+            if (std::fabs(line.a.y - line.b.y) < kDrawnSlack &&
+                std::fabs(line.a.x - line.b.x) > kDrawnLineTouch) {
+                bars.push_back(line);
+            }
+        }
+        for (const CQVGroupBox* child : element->GetChildren()) {
+            stack.push_back(child);
+        }
+    }
+    for (const CQVBox* box : DrawnShownBoxes(chart).boxes) {
+        const CDRect r = DrawnBoxRect(*box);
+        for (const SDrawnLine& bar : bars) {
+            const double left = std::min(bar.a.x, bar.b.x);
+            const double right = std::max(bar.a.x, bar.b.x);
+            const bool along = std::fabs(bar.a.y - r.top) < kDrawnLineTouch / 2 &&
+                               right > r.left + kDrawnLineTouch && left < r.right - kDrawnLineTouch;
+            EXPECT_FALSE(along) << box->GetText().toStdString() << " stands on a bar";
+        }
+    }
+}
+
 // Every text of the file is drawn, field codes expanded, and no filled shape painted later
 // lies over a text.
 void DrawnExpectTextsDrawn(const SDrawnPainted& painted, const QStringList& texts)
@@ -475,6 +514,7 @@ TEST_F(ChartAsDrawnTest, TheSampleIsDrawnAsItsFileSays)
     ASSERT_TRUE(chart);
     DrawnExpectBoxesApart(*chart);
     DrawnExpectBoxesJoined(*chart);
+    DrawnExpectNoBoxOnABar(*chart);
 
     const SDrawnPainted painted = DrawnPaintChart(*chart);
     QStringList texts = {QStringLiteral("Northwind Fabrication"), QStringLiteral("Page 1"),
@@ -509,6 +549,7 @@ TEST_P(ArrangementDrawnTest, GroupsAmongSiblingsAreDrawnAsTheFileSays)
     EXPECT_EQ(shown.boxes.size(), static_cast<size_t>(made.names.size()));
     DrawnExpectBoxesApart(*chart);
     DrawnExpectBoxesJoined(*chart);
+    DrawnExpectNoBoxOnABar(*chart);
 
     const SDrawnPainted painted = DrawnPaintChart(*chart);
     DrawnExpectTextsDrawn(painted, made.names + made.texts);
@@ -529,6 +570,30 @@ TEST_P(ArrangementDrawnTest, GroupsAmongSiblingsAreDrawnAsTheFileSays)
     CDRect logoRect;
     logo->GetContentRect(logoRect);
     EXPECT_TRUE(DrawnPictureDrawnIn(painted, painted.Device(logoRect)));
+
+    // The cells of the top box's one row are lines of one column: the photo, the name below
+    // it and the title below the name, all within the box, which stays narrow unless it heads
+    // the frame of its reports.
+    const CQVBox* root = DrawnBoxNamed(*chart, made.names.front());
+    ASSERT_NE(root, nullptr);
+    const QRectF box = painted.Device(DrawnBoxRect(*root));
+    if (DrawnIsEmptyRect(root->GetGroupFrameRect())) {
+        EXPECT_LT(box.width(), 2.0 * 96);
+    }
+    const auto lineOf = [&](const QString& word) {
+        for (const qvtest::SRecordedPrimitive& p : painted.primitives) {
+            if (p.kind == qvtest::EPrimitive::Text && p.text.contains(word) &&
+                box.contains(p.points.value(0))) {
+                return p.points.value(0);
+            }
+        }
+        return QPointF(-1, -1);
+    };
+    const QPointF name = lineOf(QStringLiteral("Root"));
+    const QPointF title = lineOf(QStringLiteral("Role"));
+    ASSERT_GE(name.y(), 0);
+    ASSERT_GE(title.y(), 0);
+    EXPECT_GT(title.y(), name.y() + 5) << "the title stands beside the name";
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryArrangement, ArrangementDrawnTest,
@@ -536,3 +601,97 @@ INSTANTIATE_TEST_SUITE_P(EveryArrangement, ArrangementDrawnTest,
                          [](const ::testing::TestParamInfo<qvtest::SArrangement>& info) {
                              return "Code" + std::to_string(info.param.code);
                          });
+
+// The frame of a box list or superior box keeps clear of the boxes beside and below its branch
+// in the arrangements that put siblings below it (columns, staggered rows, lists).
+TEST_F(ChartAsDrawnTest, BoxListsInsideOtherArrangementsKeepTheirFramesClear)
+{
+    const auto byCode = [](int code) {
+        for (const qvtest::SArrangement& a : qvtest::FileArrangements()) {
+            if (a.code == code) {
+                return a;
+            }
+        }
+        return qvtest::FileArrangements().front();
+    };
+    for (const int outerCode : {3, 6, 10, 12, 16}) {
+        for (const int innerCode : {16, 17, 18, 19}) {
+            const qvtest::SArrangement outer = byCode(outerCode);
+            const qvtest::SArrangement inner = byCode(innerCode);
+            SCOPED_TRACE(std::to_string(outerCode) + " holding " + std::to_string(innerCode));
+            qvtest::SArrangementChart made;
+            const std::unique_ptr<CQVChart> chart = OpenArrangement(outer, made, &inner);
+            ASSERT_TRUE(chart);
+            DrawnExpectBoxesApart(*chart);
+            DrawnExpectBoxesJoined(*chart);
+            DrawnExpectNoBoxOnABar(*chart);
+        }
+    }
+}
+
+// The assistants of box_assistants stand in a list under their manager, whose box heads the
+// list's frame: the frame casts the manager's shadow outside it, and nothing of that shadow
+// shows inside, between the manager and the list.
+TEST_F(ChartAsDrawnTest, TheFrameOfAManagersAssistantsCastsItsShadowOutsideIt)
+{
+    constexpr int kBoxAssistants = 245;
+    qvtest::SArrangementChart made;
+    const qvtest::SArrangement* arrangement = nullptr;
+    for (const qvtest::SArrangement& a : qvtest::FileArrangements()) {
+        if (a.code == kBoxAssistants) {
+            arrangement = &a;
+        }
+    }
+    ASSERT_NE(arrangement, nullptr);
+    const std::unique_ptr<CQVChart> chart = OpenArrangement(*arrangement, made);
+    ASSERT_TRUE(chart);
+    const CQVBox* root = DrawnBoxNamed(*chart, made.names.front());
+    const CQVBox* first = DrawnBoxNamed(*chart, QStringLiteral("Assistant One"));
+    ASSERT_NE(root, nullptr);
+    ASSERT_NE(first, nullptr);
+    const CDRect frame = first->GetParent()->GetGroupFrameRect();
+    ASSERT_FALSE(DrawnIsEmptyRect(frame));
+
+    const SDrawnPainted painted = DrawnPaintChart(*chart);
+    const QRectF page = chart->GetOutputPageFrame();
+    QImage image(QSize(int(std::ceil(page.width() * 96)), int(std::ceil(page.height() * 96))),
+                 QImage::Format_RGB32);
+    image.fill(Qt::white);
+    qvtest::PaintWholeChart(*chart, image);
+    const auto pixel = [&](double x, double y) {
+        return QColor(image.pixel(painted.toDevice.map(QPointF(x, y)).toPoint()));
+    };
+    const QColor shadow(0x99, 0x99, 0x99);
+    const double middle = (frame.left + frame.right) / 2;
+    // Between the manager's box and the first assistant, inside the frame.
+    const double gap = (DrawnBoxRect(*root).bottom + DrawnBoxRect(*first).top) / 2;
+    EXPECT_NE(pixel(middle, gap), shadow);
+    // Just beyond the frame's right edge, halfway down: the shadow.
+    EXPECT_EQ(pixel(frame.right + 0.02, (frame.top + frame.bottom) / 2), shadow);
+}
+
+// A chart read by a program that never started its drawing services (a tool, a worker) keeps
+// its title, footer and free texts: the texts go through rich text as the file is read. The
+// check runs in a process of its own, where nothing was started before.
+TEST(ChartAsDrawnAloneTest, PageTextsSurviveAReadBeforeTheStartUp)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            qvtest::EnsureReaderStarted();
+            QTemporaryDir dir;
+            XPtr<CQuorvinReaderApp> app(new CQuorvinReaderApp(QLocale::c(), dir.path()));
+            app->SetCreatesWindows(false);
+            bool ok = app->OpenDocumentFile(qvtest::SampleChartPath());
+            if (ok) {
+                CQVChart chart(app->GetOpenChart());
+                chart.Rebuild();
+                const SDrawnPainted painted = DrawnPaintChart(chart);
+                ok = painted.texts.contains(QLatin1String("Northwind Fabrication")) &&
+                     painted.texts.contains(QLatin1String("Page 1")) &&
+                     painted.texts.contains(QLatin1String("Organisation as of 1 March 2026"));
+            }
+            std::_Exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
