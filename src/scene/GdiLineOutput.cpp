@@ -275,15 +275,16 @@ void DrawPolylineGdi(CGraphics& g, ChartDrawContext* context, const CLineStyle& 
             context->lineRectIndex.Query(((std::min(x0, x1) - margin) / k - dx) / rx,
                                          ((std::min(y0, y1) - margin) / k - dy) / ry,
                                          ((std::max(x0, x1) + margin) / k - dx) / rx,
-                                         ((std::max(y0, y1) + margin) / k - dy) / ry, candidates);
+                                         ((std::max(y0, y1) + margin) / k - dy) / ry,
+                                         candidates);
             near.insert(near.end(), candidates.begin(), candidates.end());
         };
         // Along a segment only its pen and mitres put ink; the heads lie at the two ends. A
         // rectangle farther out only trims the region where nothing is drawn.
         const double along = n + kExcludeGrowth + 2;
         for (int i = 0; i + 1 < count; ++i) {
-            gather((points[i].x() + dx) * k, (points[i].y() + dy) * k, (points[i + 1].x() + dx) * k,
-                   (points[i + 1].y() + dy) * k, along);
+            gather((points[i].x() + dx) * k, (points[i].y() + dy) * k,
+                   (points[i + 1].x() + dx) * k, (points[i + 1].y() + dy) * k, along);
         }
         for (const int end : {0, count - 1}) {
             const double x = (points[end].x() + dx) * k;

@@ -37,13 +37,6 @@ namespace ywx {
 namespace {
 
 constexpr int32_t kPictureBaseType = 5;
-
-// A field object answers the value kind as the tag its values take (the same tags as values
-// read from the field), not as the type word's low byte: a picture field holds objects.
-bool IsPictureValueKind(int32_t kind)
-{
-    return kind == GetFieldValueKind(kPictureBaseType);
-}
 constexpr double kFitEpsilon = 0.000001;
 constexpr double kPlaceEpsilon = 0.000001;
 constexpr double kStandardWidth = 20.0 / 72;
@@ -293,6 +286,13 @@ double AlignOffset(uint8_t align, uint8_t mask, uint8_t far, uint8_t centre, dou
         return extra;
     }
     return 0;
+}
+
+// A field object answers the value kind as the tag its values take (the same tags as values
+// read from the field), not as the type word's low byte: a picture field holds objects.
+bool IsPictureValueKind(int32_t kind)
+{
+    return kind == GetFieldValueKind(kPictureBaseType);
 }
 
 }  // namespace
