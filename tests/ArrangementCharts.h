@@ -78,8 +78,6 @@ struct SArrangementChart {
     std::string xml;
     QStringList names;  // every person with a box on the chart
     QStringList texts;  // the page texts and free text, field codes expanded for page 1
-    // The free picture's rectangle, in inches.
-    double pictureLeft = 0, pictureTop = 0, pictureRight = 0, pictureBottom = 0;
 };
 
 // Bytes in the Ascii85 form chart files keep pictures in: full groups of four bytes, then one
@@ -288,15 +286,12 @@ inline SArrangementChart ArrangementChart(const SArrangement& arrangement,
     close();
     x += "</qvml:company>\n";
 
-    chart.pictureLeft = 0.3;
-    chart.pictureTop = 0.9;
-    chart.pictureRight = 0.7;
-    chart.pictureBottom = 1.3;
+    // The free objects stand above the top box, clear of every arrangement's boxes.
     x += "<qvml:freeObjects><qvml:freeObject id=\"Free_Text\" type=\"text\"><qvml:rect "
          "left=\"0.3\" top=\"0.3\" right=\"2.3\" bottom=\"0.7\"/><qvml:freeText "
          "valueInfoRef=\"Text_Title\">Drawn as its file says</qvml:freeText></qvml:freeObject>"
-         "<qvml:freeObject id=\"Free_Picture\" type=\"picture\"><qvml:rect left=\"0.3\" "
-         "top=\"0.9\" right=\"0.7\" bottom=\"1.3\"/><qvml:freePhoto valueInfoRef=\"Photo_1\" "
+         "<qvml:freeObject id=\"Free_Picture\" type=\"picture\"><qvml:rect left=\"2.5\" "
+         "top=\"0.3\" right=\"2.9\" bottom=\"0.7\"/><qvml:freePhoto valueInfoRef=\"Photo_1\" "
          "fileInfoRef=\"File_Logo\"/></qvml:freeObject></qvml:freeObjects>\n"
          "</qvml:hierarchy>\n</qvml:chart>\n";
     return chart;

@@ -436,6 +436,22 @@ void DrawnExpectNoBoxOnABar(const CQVChart& chart)
     }
 }
 
+// The free objects of the file lie clear of the boxes: none covers a box or hides under one.
+void DrawnExpectFreeObjectsClear(CQVChart& chart)
+{
+    const SDrawnShownBoxes shown = DrawnShownBoxes(chart);
+    for (CQVFreeObjList* list : {&chart.GetChartFreeObjects(), &chart.GetPageFreeObjects()}) {
+        for (const CQVFreeObj* object : *list) {
+            CDRect r;
+            object->GetRect(r);
+            for (const CQVBox* box : shown.boxes) {
+                EXPECT_FALSE(DrawnRectsOverlap(r, DrawnBoxRect(*box)))
+                    << "a free object overlaps " << box->GetText().toStdString();
+            }
+        }
+    }
+}
+
 // Every text of the file is drawn, field codes expanded, and no filled shape painted later
 // lies over a text.
 void DrawnExpectTextsDrawn(const SDrawnPainted& painted, const QStringList& texts)
@@ -515,6 +531,7 @@ TEST_F(ChartAsDrawnTest, TheSampleIsDrawnAsItsFileSays)
     DrawnExpectBoxesApart(*chart);
     DrawnExpectBoxesJoined(*chart);
     DrawnExpectNoBoxOnABar(*chart);
+    DrawnExpectFreeObjectsClear(*chart);
 
     const SDrawnPainted painted = DrawnPaintChart(*chart);
     QStringList texts = {QStringLiteral("Northwind Fabrication"), QStringLiteral("Page 1"),
@@ -550,6 +567,7 @@ TEST_P(ArrangementDrawnTest, GroupsAmongSiblingsAreDrawnAsTheFileSays)
     DrawnExpectBoxesApart(*chart);
     DrawnExpectBoxesJoined(*chart);
     DrawnExpectNoBoxOnABar(*chart);
+    DrawnExpectFreeObjectsClear(*chart);
 
     const SDrawnPainted painted = DrawnPaintChart(*chart);
     DrawnExpectTextsDrawn(painted, made.names + made.texts);
