@@ -7,6 +7,7 @@
 #include "definitions/CFieldDef.h"
 #include "definitions/DesignItemKinds.h"
 #include "definitions/StyleDefaultsRegistry.h"
+#include "expressions/formulas/ChartFormulas.h"
 #include "model/CPosition.h"
 #include "model/ChartCommands.h"
 #include "storage/CSerializer.h"
@@ -30,6 +31,7 @@ void StartModel()
         RegisterDesignItemKinds();
         RegisterFormatRecordTypes();
         CPosition::InstallServices();
+        SetChartFormulaEngine(&GetFormulaEngine());
         InstallChartCommands();
         StartStorage();
         CCollectFDAction::RegisterBuiltInReferences();
