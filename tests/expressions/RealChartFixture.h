@@ -14,7 +14,8 @@
 
 #include "core/CProject.h"
 #include "core/LocaleInfoStub.h"
-#include "core/ProjectFixture.h"
+#include "core/ModelStartup.h"
+#include "core/XDataFactory.h"
 #include "definitions/CFieldDef.h"
 #include "entities/CFieldVal.h"
 #include "entities/CScenario.h"
@@ -39,6 +40,63 @@ public:
     double m_now = 44197.5;  // 1 January 2021, noon
 };
 
+// The application of the chart tests: the locale service, nothing else.
+class CChartTestHost final : public ywx::CObj, public ywx::XIFHolder, public ywx::XDataSource {
+public:
+    ywx::XLocaleInfo* GetLocaleInfoIf() override { return m_locale.Get(); }
+    ywx::XUserInfo* GetUserInfoIf() override { return nullptr; }
+    int32_t GetAccessHandle() override { return 1; }
+    ywx::XPtr<ywx::XLocaleInfo> m_locale;
+};
+
+// The project's access filter: everything is in memory, nothing loads on demand.
+class CChartTestFilter final : public ywx::CObj, public ywx::XAccessFilter {
+public:
+    int32_t RunPrimaryAccess(ywx::XAccessOperation&) override { return 0; }
+    int32_t RunSecondaryAccess(ywx::XAccessOperation&) override { return 0; }
+    void RequestLoad(ywx::CDataUnknown* object, uint32_t bits) override
+    {
+        object->SetUserBits(object->GetUserBits() & ~bits);
+    }
+    void GetSelector(ywx::XPtr<ywx::XObj>& out) override { out.ResetObjectPtr(); }
+};
+
+inline int32_t MakeChartTestFilter(ywx::XPtr<ywx::XAccessFilter>& out, int32_t /*handle*/,
+                                   ywx::CDataFactory* factory)
+{
+    if (!factory) {
+        return ywx::kAccessFilterMissingInput;
+    }
+    out = ywx::XPtr<ywx::XAccessFilter>(new CChartTestFilter);
+    return 0;
+}
+
+// Builds a test's data outside any edit: the project refuses changes with no step open, so
+// set-up switches recording off while no step is open.
+class CChartSetUp {
+public:
+    explicit CChartSetUp(ywx::CProject& project)
+        : m_project(project), m_active(project.GetDoingDepth() == 0)
+    {
+        if (m_active) {
+            m_wasOff = m_project.SetRecordingOff(true);
+        }
+    }
+    ~CChartSetUp()
+    {
+        if (m_active) {
+            m_project.SetRecordingOff(m_wasOff);
+        }
+    }
+    CChartSetUp(const CChartSetUp&) = delete;
+    CChartSetUp& operator=(const CChartSetUp&) = delete;
+
+private:
+    ywx::CProject& m_project;
+    bool m_active;
+    bool m_wasOff = false;
+};
+
 class RealChartTest : public ::testing::Test {
 protected:
     static constexpr int32_t kScenarioId = 1;
@@ -50,13 +108,13 @@ protected:
     static constexpr uint32_t kDateWord = 0x0806;
     static constexpr int32_t kAssistantsArrangement = 21;
 
-    RealChartTest() : m_oldFilter(ywx::SetAccessFilterMaker(&MakeFakeFilter))
+    RealChartTest() : m_oldFilter(ywx::SetAccessFilterMaker(&MakeChartTestFilter))
     {
         ywx::StartModel();
         m_host->m_locale = ywx::XPtr<ywx::XLocaleInfo>(m_clock.Get());
         m_project = ywx::XPtr<ywx::CProject>(new ywx::CProject(m_host.Get()));
         EXPECT_TRUE(m_project->Attach());
-        CSetUpScope setUp(*m_project);
+        CChartSetUp setUp(*m_project);
         m_scenario = dynamic_cast<ywx::CScenario*>(
             m_project->CreateObject(m_project.Get(), ywx::kTypeScenario, kScenarioId, nullptr));
         m_hierarchy = m_scenario ? m_project->CreateObject(m_scenario, ywx::kTypeHierarchy,
@@ -65,11 +123,8 @@ protected:
         m_chart = m_hierarchy ? dynamic_cast<ywx::CChart*>(m_project->CreateObject(
                                     m_hierarchy, ywx::kTypeChart, kChartId, nullptr))
                               : nullptr;
-        ywx::XPtr<ywx::CDataUnknown> main;
-        if (m_chart && m_chart->FindObject(ywx::kTypeSubChart, kChartId, main)) {
-            m_root = dynamic_cast<ywx::CPosition*>(m_project->CreateObject(
-                main.Get(), ywx::kTypePosition, ywx::kNextFreeId, nullptr));
-        }
+        // The chart's main sub-chart comes with its root box.
+        m_root = m_chart ? dynamic_cast<ywx::CPosition*>(m_chart->GetRootPosition()) : nullptr;
     }
     ~RealChartTest() override
     {
@@ -80,7 +135,7 @@ protected:
     // A data field of the type, its values held by the persons.
     ywx::CFieldDef* DataField(uint32_t typeWord)
     {
-        CSetUpScope setUp(*m_project);
+        CChartSetUp setUp(*m_project);
         ywx::XPtr<ywx::XChFieldDef> made;
         m_project->CreateFieldDef(&made, -1);
         auto* field = dynamic_cast<ywx::CFieldDef*>(made.Get());
@@ -101,7 +156,7 @@ protected:
     }
     void SetFormula(ywx::CFieldDef* field, const ywx::CFormula6& formula)
     {
-        CSetUpScope setUp(*m_project);
+        CChartSetUp setUp(*m_project);
         ywx::XPtr<ywx::XProperty> property;
         ASSERT_TRUE(ywx::CreateProperty(&property, ywx::kPropFormula6));
         auto& typed = dynamic_cast<ywx::XPropT<ywx::CFormula6>&>(*property);
@@ -140,7 +195,7 @@ protected:
     ywx::CPosition* Box(ywx::CDataUnknown* owner, int32_t id, uint32_t stateBits = 0,
                         uint8_t recordFlags = 0)
     {
-        CSetUpScope setUp(*m_project);
+        CChartSetUp setUp(*m_project);
         auto* record = dynamic_cast<ywx::CRecord*>(
             m_project->CreateObject(m_hierarchy, ywx::kTypeRecord, id, nullptr));
         if (record && recordFlags) {
@@ -157,7 +212,7 @@ protected:
     // assistant group.
     ywx::CPosition* Group(ywx::CDataUnknown* owner, int32_t id, bool assistants = false)
     {
-        CSetUpScope setUp(*m_project);
+        CChartSetUp setUp(*m_project);
         ywx::XPtr<ywx::CDataUnknown> made;
         m_project->CreateFromRegistry(owner, ywx::kTypePosition, id, made);
         auto* group = dynamic_cast<ywx::CPosition*>(made.Get());
@@ -181,7 +236,7 @@ protected:
         if (record->GetPerson(person) && person) {
             return dynamic_cast<ywx::CPerson*>(person.Get());
         }
-        CSetUpScope setUp(*m_project);
+        CChartSetUp setUp(*m_project);
         m_scenario->CreatePerson(person);
         auto* made = dynamic_cast<ywx::CPerson*>(person.Get());
         if (made) {
@@ -195,7 +250,7 @@ protected:
     {
         ywx::CPerson* person = PersonOf(first);
         ASSERT_NE(person, nullptr);
-        CSetUpScope setUp(*m_project);
+        CChartSetUp setUp(*m_project);
         const int32_t id = person->GetId();
         for (ywx::CPosition* other : others) {
             ywx::XPtr<ywx::XChRecord> record;
@@ -209,7 +264,7 @@ protected:
         ASSERT_NE(person, nullptr);
         ywx::XPtr<ywx::XChFieldVal> stored;
         ASSERT_TRUE(person->FindFieldValue(field->GetId(), stored));
-        CSetUpScope setUp(*m_project);
+        CChartSetUp setUp(*m_project);
         dynamic_cast<ywx::CFieldVal*>(stored.Get())->SetName(value);
     }
     void SetNumber(ywx::CPosition* box, ywx::CFieldDef* field, double number)
@@ -219,7 +274,7 @@ protected:
     // Links the boxes into one ring of the chart, the first as its head.
     void Ring(std::initializer_list<ywx::CPosition*> boxes)
     {
-        CSetUpScope setUp(*m_project);
+        CChartSetUp setUp(*m_project);
         const ywx::CPosition* previous = nullptr;
         for (ywx::CPosition* box : boxes) {
             if (previous) {
@@ -232,7 +287,7 @@ protected:
     }
     void Recalculate()
     {
-        CSetUpScope setUp(*m_project);
+        CChartSetUp setUp(*m_project);
         m_chart->RecalculateFormulas();
     }
     // The box's own value of a formula field.
@@ -257,7 +312,7 @@ protected:
 
     ywx::AccessFilterMaker m_oldFilter;
     ywx::XPtr<CStillClock> m_clock{new CStillClock};
-    ywx::XPtr<CFakeHost> m_host{new CFakeHost};
+    ywx::XPtr<CChartTestHost> m_host{new CChartTestHost};
     ywx::XPtr<ywx::CProject> m_project;
     ywx::CScenario* m_scenario = nullptr;
     ywx::CDataUnknown* m_hierarchy = nullptr;

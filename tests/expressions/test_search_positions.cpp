@@ -20,7 +20,7 @@ class SearchPositionsTest : public RealChartTest {
 protected:
     SearchPositionsTest()
     {
-        CSetUpScope setUp(*m_project);
+        CChartSetUp setUp(*m_project);
         m_score = DataField(kNumberWord);
         const QString name = QStringLiteral("Score");
         m_score->SetProperty(kPropIdName, name.utf16(), static_cast<int32_t>(name.size()));
@@ -158,29 +158,31 @@ TEST_F(SearchPositionsTest, PeersStartsMetTwiceAndTheLimit)
 
 TEST_F(SearchPositionsTest, CriteriaCollectNoManagersOrPeers)
 {
-    XPtr<CExpression> criteria = Parse("[Score] > 0");
-    PosSearchRequest request = Request({m_a1}, criteria.Get());
+    // Every box matches: what is found is what the criteria search walks.
+    XPtr<CExpression> every = Parse("[$LEVEL] > 0");
+    PosSearchRequest request = Request({m_a1}, every.Get());
     request.firstLevel = -5;
     request.includePeers = 1;
     SearchPositions(request);
-    EXPECT_EQ(Found(), Boxes{m_a1});
+    EXPECT_EQ(Found(), (Boxes{m_a1, m_a11}));
 
     // Without start positions the whole chart is searched, and the request says so.
+    XPtr<CExpression> second = Parse("[$LEVEL] = 2");
     m_found.clear();
-    request = Request({}, criteria.Get());
+    request = Request({}, second.Get());
     SearchPositions(request);
     EXPECT_EQ(request.mode, PosSearchRequest::kWholeChart);
-    EXPECT_EQ(Found(), (Boxes{m_t, m_s, m_a1, m_b, m_x, m_c1}));
+    EXPECT_EQ(Found(), (Boxes{m_s, m_a, m_b, m_c1, m_c2}));
 }
 
 TEST_F(SearchPositionsTest, CandidatesAreTakenAsTheyAre)
 {
-    XPtr<CExpression> criteria = Parse("[Score] > 0");
+    XPtr<CExpression> criteria = Parse("[$LEVEL] >= 2");
     // Excluded boxes and any kind are tested as they are.
-    PosSearchRequest request = Request({m_a2, m_a, m_k, m_c1}, criteria.Get());
+    PosSearchRequest request = Request({m_a2, m_t, m_k, m_c1}, criteria.Get());
     request.mode = PosSearchRequest::kCandidates;
     SearchPositions(request);
-    EXPECT_EQ(Found(), (Boxes{m_a2, m_c1}));
+    EXPECT_EQ(Found(), (Boxes{m_a2, m_k, m_c1}));
 }
 
 TEST_F(SearchPositionsTest, TheChartThenItsPersons)
@@ -188,11 +190,12 @@ TEST_F(SearchPositionsTest, TheChartThenItsPersons)
     // A person no box of the chart shows.
     XPtr<XChPerson> unplaced;
     {
-        CSetUpScope setUp(*m_project);
+        CChartSetUp setUp(*m_project);
         m_scenario->CreatePerson(unplaced);
     }
     ASSERT_TRUE(unplaced);
-    XPtr<CExpression> criteria = Parse("[Score] > 0");
+    // Persons have no level: they all match.
+    XPtr<CExpression> criteria = Parse("[$LEVEL] < 3");
     std::vector<XPtr<XObj>> second;
     PosSearchRequest request = Request({}, criteria.Get());
     request.mode = PosSearchRequest::kChartThenPersons;
@@ -200,20 +203,29 @@ TEST_F(SearchPositionsTest, TheChartThenItsPersons)
     request.secondList = &second;
     SearchPositions(request);
     EXPECT_EQ(Found(), (Boxes{m_t, m_s}));
-    // The positions first, then every matching person in the data's order.
-    ASSERT_EQ(second.size(), 2u + 7u);
+    // The positions first, then the persons the chart shows, in the data's order.
+    ASSERT_EQ(second.size(), 2u + 11u);
     EXPECT_EQ(second[0].Get(), static_cast<XObj*>(static_cast<XChPosition*>(m_t)));
     EXPECT_EQ(second[2].Get(), static_cast<XObj*>(PersonOf(m_t)));
 
-    // Without criteria the unplaced person comes only when asked for.
+    // Persons alone, by a value they hold.
+    XPtr<CExpression> scored = Parse("[Score] > 0");
     m_found.clear();
+    second.clear();
+    request = Request({}, scored.Get());
+    request.mode = PosSearchRequest::kPersons;
+    request.secondList = &second;
+    SearchPositions(request);
+    EXPECT_EQ(second.size(), 7u);
+    EXPECT_TRUE(m_found.empty());
+
+    // The unplaced person comes only when asked for.
     second.clear();
     request = Request({});
     request.mode = PosSearchRequest::kPersons;
     request.secondList = &second;
     SearchPositions(request);
     EXPECT_EQ(second.size(), 11u);
-    m_found.clear();
     second.clear();
     request = Request({});
     request.mode = PosSearchRequest::kPersons;

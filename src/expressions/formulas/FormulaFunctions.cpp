@@ -35,7 +35,7 @@ constexpr double kLargestNumber = 1e15;
 constexpr double kOverflowNumber = 1e16;
 constexpr double kLargestMoney = 922337203685477.625;
 constexpr double kMoneyUnits = 10000.0;
-// The accumulator state that hides a position from every formula (state word bits).
+// The state bits that leave a position out of formulas unless hidden boxes are asked for.
 constexpr uint32_t kExcludedByDefault = kStateHiddenBox | kStateExcluded | kStateNoFormulas;
 // Of the excluding bits, those that also empty the position's own result.
 constexpr uint32_t kEmptiesResult = kStateHiddenBox | kStateExcluded;
@@ -43,6 +43,16 @@ constexpr uint32_t kEmptiesResult = kStateHiddenBox | kStateExcluded;
 constexpr double kStepTolerance = 1e-9;
 // A tiny negative variance from rounding is a variance of 0.
 constexpr double kVarianceTolerance = 1e-12;
+// Rounding modes: 0 none, this one away from zero, any other towards zero.
+constexpr int32_t kRoundAwayFromZero = 1;
+// Occurrence modes: 0 every occurrence counts fully.
+constexpr int32_t kOnlyPrimaryOccurrence = 1;
+constexpr int32_t kWeightedOccurrences = 2;
+// Assistant filters: 0 every position counts.
+constexpr int32_t kWithoutAssistants = 1;
+constexpr int32_t kOnlyAssistants = 2;
+// The bit of a box's display entry for a field that leaves the field out of its formulas.
+constexpr uint8_t kDisplayLeftOut = 0x1;
 
 int32_t StateOf(const XVariant& value)
 {
@@ -166,7 +176,7 @@ double CFun::RoundAndClamp(double value) const
             double rounded = nearest;
             if (std::fabs(steps - nearest) > kStepTolerance * std::max(1.0, steps)) {
                 // Away from zero for mode 1, towards it for any other mode.
-                rounded = mode == 1 ? std::ceil(steps) : std::floor(steps);
+                rounded = mode == kRoundAwayFromZero ? std::ceil(steps) : std::floor(steps);
             }
             const double result = digits >= 0 ? rounded / scale : rounded * scale;
             if (std::isfinite(result)) {
@@ -297,15 +307,16 @@ int32_t CFun::FilterPosition(int32_t node)
         return kNoNode;
     }
     const CFormulaTree::SNode& n = m_tree.Node(node);
-    if ((m_assistantFilter == 1 && n.kind == kKindAssistant) ||
-        (m_assistantFilter == 2 && n.kind != kKindAssistant)) {
+    if ((m_assistantFilter == kWithoutAssistants && n.kind == kKindAssistant) ||
+        (m_assistantFilter == kOnlyAssistants && n.kind != kKindAssistant)) {
         return kNoNode;
     }
     if ((n.state & kStateInRing) != 0) {
-        if (m_occurrenceMode == 1 && (n.state & kStatePrimaryOccurrence) == 0) {
+        if (m_occurrenceMode == kOnlyPrimaryOccurrence &&
+            (n.state & kStatePrimaryOccurrence) == 0) {
             return kNoNode;
         }
-        if (m_occurrenceMode == 2) {
+        if (m_occurrenceMode == kWeightedOccurrences) {
             m_weight = OccurrenceCount(node);
         }
     }
@@ -358,7 +369,7 @@ bool CFun::EvaluateTerm(int32_t node)
             XPtr<XChField> format;
             if (m_tree.Node(node).position->FindFieldFormat(operand.fieldId, &format) && format) {
                 auto* typed = ExactCast<CFieldFmt>(format->AsDataObject());
-                if (typed && (typed->DisplayFlags() & 1) != 0) {
+                if (typed && (typed->DisplayFlags() & kDisplayLeftOut) != 0) {
                     return false;
                 }
             }
@@ -1096,10 +1107,10 @@ void CFunFot::Finish(int32_t node)
     Reset(node);
     const int32_t own = StateOf(m_accumulator);
     const int32_t all = StateOf(total);
-    // The position's own value decides first, then the total.
-    const int32_t decisive = own != kAccValue ? own : all;
-    if (decisive != kAccValue) {
-        m_accumulator = MakeAccumulator(decisive == kAccError ? kAccError : kAccNone, 0);
+    // The position's own value decides first, then the total; a state above 0 counts values.
+    const int32_t decisive = own == kAccError || own == kAccNone ? own : all;
+    if (decisive == kAccError || decisive == kAccNone) {
+        m_accumulator = MakeAccumulator(decisive, 0);
     } else {
         const double share = m_accumulator.GetFirst() / total.GetFirst();
         m_accumulator = std::isfinite(share) ? MakeAccumulator(kAccValue, share)

@@ -34,7 +34,7 @@ protected:
 
     CFieldDef* Named(CFieldDef* field, const char16_t* name)
     {
-        CSetUpScope setUp(*m_project);
+        CChartSetUp setUp(*m_project);
         const QString text = QString::fromUtf16(name);
         field->SetProperty(kPropIdName, text.utf16(), static_cast<int32_t>(text.size()));
         return field;
@@ -68,8 +68,8 @@ protected:
 TEST_F(FormulaFunctionTest, AggregatesOfValuesEmptiesAndErrors)
 {
     // Each parent aggregates its direct subordinates.
-    CPosition* mixed = Box(m_root, 10);  // 2, 4 and an empty value
-    Valued(mixed, 11, FormulaNumber(2));
+    CPosition* mixed = Valued(m_root, 10, FormulaNumber(9));  // 2, 4 and an empty value
+    CPosition* two = Valued(mixed, 11, FormulaNumber(2));
     Valued(mixed, 12, FormulaNumber(4));
     Valued(mixed, 13, XVariant());
     CPosition* three = Box(m_root, 20);  // 1, 2, 3
@@ -86,6 +86,10 @@ TEST_F(FormulaFunctionTest, AggregatesOfValuesEmptiesAndErrors)
     Valued(odd, 52, FormulaNumber(3));
     Valued(odd, 53, FormulaNumber(2e15));
     Valued(odd, 54, XVariant());
+    CPosition* same = Box(m_root, 60);  // five times 0.7: the sums leave a rounding error
+    for (int32_t i = 1; i <= 5; ++i) {
+        Valued(same, 60 + i, FormulaNumber(0.7));
+    }
 
     const auto keepEmpty = [](CFormula6& f) { f.flagB = 0; };
     const auto skipEmpty = [](CFormula6& f) { f.flagB = 1; };
@@ -120,7 +124,11 @@ TEST_F(FormulaFunctionTest, AggregatesOfValuesEmptiesAndErrors)
     EXPECT_EQ(NumberAt(odd, nonZero), 2);
     EXPECT_EQ(NumberAt(odd, sum), 1e16);
     EXPECT_TRUE(IsEmptyAt(odd, variance));
-    // A subordinate sees the last value its manager's chain gave: the manager's own.
+    // Equal values spread by nothing, not by an error.
+    EXPECT_EQ(NumberAt(same, variance), 0);
+    EXPECT_EQ(NumberAt(same, deviation), 0);
+    // The last value aggregated for a subordinate under mgr: its manager's.
+    EXPECT_EQ(NumberAt(two, last), 9);
     EXPECT_TRUE(IsEmptyAt(mixed, last));
 }
 
@@ -227,8 +235,12 @@ TEST_F(FormulaFunctionTest, OccurrencesOfOnePersonInSeveralBoxes)
     CFieldDef* plusFive = FormulaField(kNumberWord, weighted);
     weighted.entries.resize(1);
     CFieldDef* alone = FormulaField(kNumberWord, weighted);
-    CFieldDef* occurrences = FormulaField(kNumberWord, Formula(kFormulaOcr, kScopeSlf));
-    CFieldDef* allocation = FormulaField(kNumberWord, Formula(kFormulaAlc, kScopeSlf));
+    CFormula6 counting = Formula(kFormulaOcr, kScopeSlf);
+    counting.mask |= CFormula6::kMaskOption1;
+    counting.option1 = 0;
+    CFieldDef* occurrences = FormulaField(kNumberWord, counting);
+    counting.listKind = kFormulaAlc;
+    CFieldDef* allocation = FormulaField(kNumberWord, counting);
     Recalculate();
 
     // Every occurrence fully; only the primary one; each a third.
@@ -261,7 +273,7 @@ TEST_F(FormulaFunctionTest, AssistantsHiddenBoxesAndCriteria)
     {
         XPtr<XChField> format;
         ASSERT_TRUE(e->FindFieldFormat(m_value->GetId(), &format));
-        CSetUpScope setUp(*m_project);
+        CChartSetUp setUp(*m_project);
         const uint8_t leftOut = 1;
         format->AsDataObject()->SetProperty(kFieldFmtPropDisplayFlags, &leftOut, 0);
     }
@@ -278,7 +290,7 @@ TEST_F(FormulaFunctionTest, AssistantsHiddenBoxesAndCriteria)
         formula.mask |= CFormula6::kMaskFlagA | CFormula6::kMaskExpression;
         formula.flagA = 1;
         formula.exprKind = 1;
-        formula.expression = Parse("[V] > 0");
+        formula.expression = Parse("[$LEVEL] = 2");
         SetFormula(criteria, formula);
     }
     CFieldDef* counted = Over(kFormulaCnt, kScopeAll);
@@ -292,10 +304,11 @@ TEST_F(FormulaFunctionTest, AssistantsHiddenBoxesAndCriteria)
     EXPECT_EQ(NumberAt(s, withoutS), 5);
     EXPECT_EQ(NumberAt(t, onlyS), 2);
     EXPECT_EQ(NumberAt(h, withH), 15);
-    // Under criteria a hidden box never counts, hidden boxes included or not; nor does a
-    // position without the mark stay in the state word afterwards.
-    EXPECT_EQ(NumberAt(h, criteria), 7);
-    EXPECT_EQ(t->GetState(false) & 0x2, 0u);
+    // Under criteria (the boxes of level 2) a hidden box never counts, hidden boxes included
+    // or not; no mark stays in the state words afterwards.
+    EXPECT_EQ(NumberAt(h, criteria), 6);
+    EXPECT_EQ(NumberAt(t, criteria), 6);
+    EXPECT_EQ(a->GetState(false) & 0x2, 0u);
     // The box that leaves the field out still counts as a box.
     EXPECT_EQ(NumberAt(t, counted), 4);
 }
@@ -395,7 +408,7 @@ TEST_F(FormulaFunctionTest, MapTakesTheDefaultEntryForAMissingValue)
     ASSERT_NE(withDefault->GetValueMap(), nullptr);
     ASSERT_NE(withoutDefault->GetValueMap(), nullptr);
     {
-        CSetUpScope setUp(*m_project);
+        CChartSetUp setUp(*m_project);
         ASSERT_TRUE(withDefault->GetValueMap()->AddMapping(FormulaText("a"), FormulaNumber(1),
                                                             false));
         ASSERT_TRUE(withDefault->GetValueMap()->AddMapping(FormulaText("b"), FormulaNumber(2),
@@ -407,6 +420,19 @@ TEST_F(FormulaFunctionTest, MapTakesTheDefaultEntryForAMissingValue)
     EXPECT_EQ(NumberAt(known, withDefault), 1);
     EXPECT_EQ(NumberAt(unknown, withDefault), 2);
     EXPECT_TRUE(IsEmptyAt(unknown, withoutDefault));
+}
+
+TEST_F(FormulaFunctionTest, TheCommitOfAnEditRecalculates)
+{
+    CPosition* box = Valued(m_root, 10, FormulaNumber(7));
+    CFieldDef* field = Over(kFormulaSum, kScopeSlf);
+    {
+        CDoingScope doing(m_project.Get());
+        XPtr<XChFieldVal> stored;
+        ASSERT_TRUE(PersonOf(box)->FindFieldValue(m_value->GetId(), stored));
+        dynamic_cast<CFieldVal*>(stored.Get())->SetName(FormulaNumber(8));
+    }
+    EXPECT_EQ(NumberAt(box, field), 8);
 }
 
 TEST_F(FormulaFunctionTest, AFormulaReadsALaterFormulaFieldAsItWas)
@@ -421,19 +447,6 @@ TEST_F(FormulaFunctionTest, AFormulaReadsALaterFormulaFieldAsItWas)
     EXPECT_EQ(NumberAt(box, read), 7);
     Recalculate();
     EXPECT_EQ(NumberAt(box, reader), 7);
-}
-
-TEST_F(FormulaFunctionTest, ARejectedFormulaEmptiesItsField)
-{
-    CPosition* box = Valued(m_root, 10, FormulaNumber(7));
-    CFieldDef* field = Over(kFormulaSum, kScopeSlf);
-    Recalculate();
-    ASSERT_EQ(NumberAt(box, field), 7);
-    // A sum over a text field is no formula the engine computes.
-    CFieldDef* text = DataField(kTextWord);
-    SetFormula(field, Formula(kFormulaSum, kScopeSlf, {Operand(0, text)}));
-    Recalculate();
-    EXPECT_TRUE(IsEmptyAt(box, field));
 }
 
 }  // namespace

@@ -131,7 +131,7 @@ TEST_F(FormulaScopeTest, RefUnderACoManagerGroupTakesTheFirstValidCoManager)
 
     // A co-manager left out of formulas makes way for the next one.
     {
-        CSetUpScope setUp(*m_project);
+        CChartSetUp setUp(*m_project);
         m_c1->SetStoredStateBits(0x200, true);
     }
     Recalculate();
