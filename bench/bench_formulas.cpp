@@ -61,8 +61,8 @@ public:
         m_chart = frame.chart;
         m_value = MakeField(QStringLiteral("V"));
         AddFormulas();
-        auto* scenario = dynamic_cast<CScenario*>(frame.hierarchy ? frame.hierarchy->GetOwner()
-                                                                  : nullptr);
+        auto* scenario =
+            dynamic_cast<CScenario*>(frame.hierarchy ? frame.hierarchy->GetOwner() : nullptr);
         std::vector<CDataUnknown*> boxes;
         boxes.reserve(static_cast<size_t>(count));
         for (int32_t i = 0; frame.root && scenario && i < count; ++i) {
@@ -116,7 +116,8 @@ private:
         formula.listKind = function;
         formula.listCount = scope;
         if (withTerm) {
-            formula.entries.push_back({0, XVariant::InitObject(static_cast<XChFieldDef*>(m_value))});
+            formula.entries.push_back(
+                {0, XVariant::InitObject(static_cast<XChFieldDef*>(m_value))});
         }
         uint32_t mask = CFormula6::kMaskList;
         if (criteria) {
@@ -131,7 +132,7 @@ private:
     void AddFormulas()
     {
         expression::CParser parser(false, nullptr, false, true);
-        m_criteria = parser.Parse(QStringLiteral("[V] > 4"), m_project.Get());
+        m_criteria = parser.Parse(QStringLiteral("[$LEVEL] > 3"), m_project.Get());
         AddFormula(kFormulaSum, kScopeBrn, true, nullptr);
         AddFormula(kFormulaAvg, kScopeLvl, true, nullptr);
         AddFormula(kFormulaCnt, kScopeAll, false, nullptr);
@@ -184,13 +185,14 @@ void OneFormula(benchmark::State& state, bool chain, int which)
     if (function == kFormulaUlv || function == kFormulaSlv) {
         function = kFormulaCnt;
     }
+    // The commit computes formulas without recording the values it writes.
+    const bool wasOff = built->Project().SetRecordingOff(true);
     for (auto _ : state) {
-        built->Project().BeginEdit();
         formulas::CFormulaRun run(built->Chart(), &built->Project(),
                                   built->Chart()->GetRootPosition());
         formulas::MakeFormulaFunction(run, field, formula, function, subCode)->Run();
-        built->Project().EndEdit();
     }
+    built->Project().SetRecordingOff(wasOff);
     qvbench::ReportChartBoxes(state);
 }
 
@@ -203,11 +205,11 @@ void AllFormulas(benchmark::State& state, bool chain)
         state.SkipWithError("no chart");
         return;
     }
+    const bool wasOff = built->Project().SetRecordingOff(true);
     for (auto _ : state) {
-        built->Project().BeginEdit();
         RecalculateChartFormulas(built->Chart());
-        built->Project().EndEdit();
     }
+    built->Project().SetRecordingOff(wasOff);
     qvbench::ReportChartBoxes(state);
 }
 
@@ -229,8 +231,8 @@ void Search(benchmark::State& state, bool chain, bool withCriteria)
         PosSearchRequest request(&results, XPtr<XObj>(static_cast<XChart*>(built->Chart())),
                                  withCriteria ? built->Criteria() : nullptr,
                                  withCriteria ? nullptr : starts.Root());
-        request.mode = withCriteria ? PosSearchRequest::kWholeChart
-                                    : PosSearchRequest::kAroundStarts;
+        request.mode =
+            withCriteria ? PosSearchRequest::kWholeChart : PosSearchRequest::kAroundStarts;
         SearchPositions(request);
         found = static_cast<int64_t>(results.size());
         benchmark::DoNotOptimize(found);
@@ -240,8 +242,8 @@ void Search(benchmark::State& state, bool chain, bool withCriteria)
 }
 
 [[maybe_unused]] const bool kRegistered = [] {
-    static const char* const kFormulaNames[kFormulaCount] = {
-        "SumBrn", "AvgLvl", "CntAll", "Ulv", "Slv", "SumAllCriteria"};
+    static const char* const kFormulaNames[kFormulaCount] = {"SumBrn", "AvgLvl", "CntAll",
+                                                             "Ulv",    "Slv",    "SumAllCriteria"};
     for (const bool chain : {false, true}) {
         const std::string shape = chain ? "Chain" : "Wide";
         for (int which = 0; which < kFormulaCount; ++which) {
@@ -250,20 +252,17 @@ void Search(benchmark::State& state, bool chain, bool withCriteria)
                 OneFormula(state, chain, which);
             })->Apply(qvbench::ChartScales);
         }
-        benchmark::RegisterBenchmark(("BM_FormulaAll" + shape).c_str(),
-                                     [chain](benchmark::State& state) {
-                                         AllFormulas(state, chain);
-                                     })
+        benchmark::RegisterBenchmark(
+            ("BM_FormulaAll" + shape).c_str(),
+            [chain](benchmark::State& state) { AllFormulas(state, chain); })
             ->Apply(qvbench::ChartScales);
-        benchmark::RegisterBenchmark(("BM_SearchWholeChartCriteria" + shape).c_str(),
-                                     [chain](benchmark::State& state) {
-                                         Search(state, chain, true);
-                                     })
+        benchmark::RegisterBenchmark(
+            ("BM_SearchWholeChartCriteria" + shape).c_str(),
+            [chain](benchmark::State& state) { Search(state, chain, true); })
             ->Apply(qvbench::ChartScales);
-        benchmark::RegisterBenchmark(("BM_SearchAroundTopNoCriteria" + shape).c_str(),
-                                     [chain](benchmark::State& state) {
-                                         Search(state, chain, false);
-                                     })
+        benchmark::RegisterBenchmark(
+            ("BM_SearchAroundTopNoCriteria" + shape).c_str(),
+            [chain](benchmark::State& state) { Search(state, chain, false); })
             ->Apply(qvbench::ChartScales);
     }
     return true;

@@ -157,8 +157,8 @@ private:
     ywxutils::CPosCountContext& Context()
     {
         if (!m_context) {
-            m_context = XPtr<ywxutils::CPosCountContext>(
-                new ywxutils::CPosCountContext(m_project, false));
+            m_context =
+                XPtr<ywxutils::CPosCountContext>(new ywxutils::CPosCountContext(m_project, false));
         }
         return *m_context;
     }

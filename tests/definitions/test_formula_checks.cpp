@@ -55,10 +55,12 @@ TEST(FormulaArguments, PackedSizesFollowTheEntries)
     EXPECT_EQ(PackFormulaArguments(MakeFormula(kFormulaTrm, kScopeSlf, {{0, Text("ab")}}), nullptr),
               32);
     EXPECT_EQ(PackFormulaArguments(MakeFormula(kFormulaCnt, kScopeMgr), nullptr), 12);
-    EXPECT_EQ(PackFormulaArguments(MakeFormula(kFormulaEqs, kScopeMgr,
-                                               {{0, Date(1)}, {1, XVariant::InitDateSpan({kSpanMonths, 3, 4, 5, 6})}}),
-                                   nullptr),
-              12 + 20 + 36);
+    EXPECT_EQ(
+        PackFormulaArguments(
+            MakeFormula(kFormulaEqs, kScopeMgr,
+                        {{0, Date(1)}, {1, XVariant::InitDateSpan({kSpanMonths, 3, 4, 5, 6})}}),
+            nullptr),
+        12 + 20 + 36);
 }
 
 TEST(FormulaArguments, RoundTripResolvesObjectsAndSortsByNumber)
@@ -104,12 +106,12 @@ TEST(FormulaArguments, DateSpanKeepsAllFiveFieldsAtTheirPlaces)
     constexpr int kSpanAt = 12 + 12;
     ASSERT_EQ(bytes.size(), kSpanAt + 24);
     const auto at = [&](int offset) { return static_cast<uint8_t>(bytes[kSpanAt + offset]); };
-    EXPECT_EQ(at(0), 0);      // kind
-    EXPECT_EQ(at(1), 0);      // padding
-    EXPECT_EQ(at(2), 0xFE);   // years, low byte first
+    EXPECT_EQ(at(0), 0);     // kind
+    EXPECT_EQ(at(1), 0);     // padding
+    EXPECT_EQ(at(2), 0xFE);  // years, low byte first
     EXPECT_EQ(at(3), 0xFF);
-    EXPECT_EQ(at(4), 7);      // months
-    EXPECT_EQ(at(8), 40);     // days
+    EXPECT_EQ(at(4), 7);   // months
+    EXPECT_EQ(at(8), 40);  // days
     for (int padding : {5, 6, 7, 12, 13, 14, 15}) {
         EXPECT_EQ(at(padding), 0) << padding;
     }
@@ -292,7 +294,8 @@ TEST(ValidateFormula, ChecksAndRepairs)
          kScopeMgr,
          {0}},
         {"eqs date and span",
-         MakeFormula(kFormulaEqs, kScopeMgr, {{0, Date(1)}, {1, XVariant::InitDateSpan({kSpanYears, 2, 0, 3})}}),
+         MakeFormula(kFormulaEqs, kScopeMgr,
+                     {{0, Date(1)}, {1, XVariant::InitDateSpan({kSpanYears, 2, 0, 3})}}),
          true,
          kFormulaEqs,
          kScopeMgr,

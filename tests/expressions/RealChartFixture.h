@@ -278,8 +278,8 @@ protected:
         const ywx::CPosition* previous = nullptr;
         for (ywx::CPosition* box : boxes) {
             if (previous) {
-                const int64_t link = ywx::MakeRingLink(const_cast<ywx::CPosition*>(previous)->GetId(),
-                                                       box->GetId());
+                const int64_t link =
+                    ywx::MakeRingLink(const_cast<ywx::CPosition*>(previous)->GetId(), box->GetId());
                 m_chart->SetPropertyById(ywx::kChartPropRingLink, &link, 0);
             }
             previous = box;

@@ -46,7 +46,8 @@ protected:
         return box;
     }
     // A request over the chart that starts at the boxes given.
-    PosSearchRequest Request(std::initializer_list<CPosition*> starts, CExpression* criteria = nullptr)
+    PosSearchRequest Request(std::initializer_list<CPosition*> starts,
+                             CExpression* criteria = nullptr)
     {
         XPtr<CStdListIterator> list(new CStdListIterator);
         for (CPosition* start : starts) {
@@ -149,11 +150,14 @@ TEST_F(SearchPositionsTest, PeersStartsMetTwiceAndTheLimit)
     SearchPositions(request);
     EXPECT_EQ(Found(), (Boxes{m_a, m_a1, m_a11}));
 
+    // Eleven boxes to collect; the walk stops at ten.
     m_found.clear();
-    request = Request({m_t});
-    request.maxResults = 3;
+    request = Request({});
+    request.mode = PosSearchRequest::kWholeChart;
+    request.includeHidden = 1;
+    request.maxResults = 10;
     SearchPositions(request);
-    EXPECT_EQ(Found(), (Boxes{m_t, m_s, m_a}));
+    EXPECT_EQ(Found(), (Boxes{m_t, m_s, m_a, m_a1, m_a11, m_a2, m_b, m_u, m_x, m_c1}));
 }
 
 TEST_F(SearchPositionsTest, CriteriaCollectNoManagersOrPeers)

@@ -51,8 +51,7 @@ std::unique_ptr<formulas::CFun> FunctionFor(CFormulaRun& run, XChFieldDef* field
                                      ? kVarEmpty
                                      : FormulaArgumentValueKind(formula.entries.front().value);
             if (kind == kVarDate || kind == kVarDateSpan) {
-                return formulas::MakeFormulaFunction(run, field, formula, kFormulaRef,
-                                                     kFormulaRef);
+                return formulas::MakeFormulaFunction(run, field, formula, kFormulaRef, kFormulaRef);
             }
             return formulas::MakeFormulaFunction(run, field, formula, code, code);
         }

@@ -108,8 +108,9 @@ SDateSpan Negated(const SDateSpan& span)
         std::min<int32_t>(-static_cast<int32_t>(span.years), std::numeric_limits<int16_t>::max()));
     negated.months = static_cast<int8_t>(
         std::min<int32_t>(-static_cast<int32_t>(span.months), std::numeric_limits<int8_t>::max()));
-    negated.days = span.days == std::numeric_limits<int32_t>::min() ? std::numeric_limits<int32_t>::max()
-                                                                    : -span.days;
+    negated.days = span.days == std::numeric_limits<int32_t>::min()
+                       ? std::numeric_limits<int32_t>::max()
+                       : -span.days;
     return negated;
 }
 
@@ -167,8 +168,8 @@ double CFun::RoundAndClamp(double value) const
     if (mode != 0 && std::isfinite(value)) {
         // The step is 10^-digits; the value is divided into steps in decimal, so that a value
         // already on a step (1.23 at two digits) stays there.
-        const int32_t digits = m_formula.pairHigh;
-        const double scale = std::pow(10.0, std::abs(digits));
+        const int64_t digits = m_formula.pairHigh;
+        const double scale = std::pow(10.0, static_cast<double>(std::llabs(digits)));
         const double magnitude = std::fabs(value);
         const double steps = digits >= 0 ? magnitude * scale : magnitude / scale;
         if (std::isfinite(steps) && scale > 0 && std::isfinite(scale)) {
@@ -198,8 +199,8 @@ double CFun::RoundAndClamp(double value) const
 void CFun::FinishValue(XVariant& value) const
 {
     if (value.Kind() == kVarAmount && value.GetAmount() != kEmptyMoney) {
-        value = MoneyFromNumber(
-            RoundAndClamp(static_cast<double>(value.GetAmount()) / kMoneyUnits));
+        value =
+            MoneyFromNumber(RoundAndClamp(static_cast<double>(value.GetAmount()) / kMoneyUnits));
     } else if (value.Kind() == kVarNumber) {
         value.SetTypedDouble(RoundAndClamp(value.GetDouble()), kVarNumber);
     }
@@ -483,8 +484,8 @@ void CFun::ApplyNumericOperator(XVariant& value, int32_t op, const XVariant& ope
         default:
             return;
     }
-    value = std::isfinite(result) ? MakeAccumulator(kAccValue, result)
-                                  : MakeAccumulator(kAccError, 0);
+    value =
+        std::isfinite(result) ? MakeAccumulator(kAccValue, result) : MakeAccumulator(kAccError, 0);
 }
 
 void CFun::ApplyTextOperator(XVariant& value, int32_t op, const XVariant& operand) const
@@ -496,8 +497,8 @@ void CFun::ApplyTextOperator(XVariant& value, int32_t op, const XVariant& operan
     // The count, taken to the nearest whole number, at most the text and at least 1.
     const double rounded = std::floor(number + 0.5);
     const auto length = static_cast<double>(text.size());
-    const qsizetype count =
-        static_cast<qsizetype>(std::max(1.0, std::isnan(rounded) ? 1.0 : std::min(rounded, length)));
+    const qsizetype count = static_cast<qsizetype>(
+        std::max(1.0, std::isnan(rounded) ? 1.0 : std::min(rounded, length)));
     if (op == kOpTextFirst) {
         if (code == kFormulaSlt) {
             value.SetString(text.left(count));
@@ -552,8 +553,8 @@ void CFun::ApplyDateOperator(XVariant& value, int32_t op, const XVariant& operan
             double rightTime = 0;
             DayAndTime(value.GetDouble(), leftDay, leftTime);
             DayAndTime(operand.GetDouble(), rightDay, rightTime);
-            const double whole = std::trunc(static_cast<double>(leftDay - rightDay) +
-                                            (leftTime - rightTime));
+            const double whole =
+                std::trunc(static_cast<double>(leftDay - rightDay) + (leftTime - rightTime));
             value.SetDateSpan(MakeSpan(kSpanAnchored, SaturatedDays(whole), operand.GetDouble()));
         } else if (valueIsSpan && operandIsSpan) {
             SDateSpan span = value.GetDateSpan();
@@ -589,9 +590,11 @@ bool CFun::AddSpans(SDateSpan& span, const SDateSpan& other)
         }
     }
     const int64_t days = static_cast<int64_t>(result.days) + other.days;
-    if (years < std::numeric_limits<int16_t>::min() || years > std::numeric_limits<int16_t>::max() ||
-        months < std::numeric_limits<int8_t>::min() || months > std::numeric_limits<int8_t>::max() ||
-        days < std::numeric_limits<int32_t>::min() || days > std::numeric_limits<int32_t>::max()) {
+    if (years < std::numeric_limits<int16_t>::min() ||
+        years > std::numeric_limits<int16_t>::max() ||
+        months < std::numeric_limits<int8_t>::min() ||
+        months > std::numeric_limits<int8_t>::max() || days < std::numeric_limits<int32_t>::min() ||
+        days > std::numeric_limits<int32_t>::max()) {
         return false;
     }
     result.years = static_cast<int16_t>(years);
@@ -607,8 +610,9 @@ bool CFun::SubtractSpans(SDateSpan& span, const SDateSpan& other)
     SDateSpan result = span;
     const int32_t years = result.years - static_cast<int32_t>(other.years);
     const int64_t days = static_cast<int64_t>(result.days) - other.days;
-    if (years < std::numeric_limits<int16_t>::min() || years > std::numeric_limits<int16_t>::max() ||
-        days < std::numeric_limits<int32_t>::min() || days > std::numeric_limits<int32_t>::max() ||
+    if (years < std::numeric_limits<int16_t>::min() ||
+        years > std::numeric_limits<int16_t>::max() || days < std::numeric_limits<int32_t>::min() ||
+        days > std::numeric_limits<int32_t>::max() ||
         other.months == std::numeric_limits<int8_t>::min()) {
         return false;
     }
@@ -829,9 +833,8 @@ void CFunCnt::Reset(int32_t node)
             break;
         case kFormulaOcr:
         case kFormulaAlc:
-            m_accumulator.AssignInt((m_tree.Node(node).state & kStateInRing) != 0
-                                        ? OccurrenceCount(node)
-                                        : 1);
+            m_accumulator.AssignInt(
+                (m_tree.Node(node).state & kStateInRing) != 0 ? OccurrenceCount(node) : 1);
             break;
         default:
             break;
@@ -1043,7 +1046,8 @@ void CFunHit::FinishAs(int32_t valueKind)
         } else if (state == kAccNone) {
             m_accumulator.Clear();
         } else {
-            m_accumulator = NumberValue(std::fabs(value) <= kLargestNumber ? value : kOverflowNumber);
+            m_accumulator =
+                NumberValue(std::fabs(value) <= kLargestNumber ? value : kOverflowNumber);
         }
     } else if (valueKind == kVarAmount) {
         if (state == kAccError) {
@@ -1086,9 +1090,9 @@ CFunSum::CFunSum(CFormulaRun& run, XChFieldDef* field, const CFormula6& formula,
 
 void CFunSum::AddNumber(const XVariant& value)
 {
-    m_accumulator = MakeAccumulator(StateOf(m_accumulator) + StateOf(value),
-                                    m_accumulator.GetFirst() + value.GetFirst(),
-                                    m_accumulator.GetSecond());
+    m_accumulator =
+        MakeAccumulator(StateOf(m_accumulator) + StateOf(value),
+                        m_accumulator.GetFirst() + value.GetFirst(), m_accumulator.GetSecond());
 }
 
 void CFunAvg::Finish(int32_t node)
@@ -1122,9 +1126,9 @@ void CFunFot::Finish(int32_t node)
 void CFunVar::AddNumber(const XVariant& value)
 {
     const double number = value.GetFirst();
-    m_accumulator = MakeAccumulator(StateOf(m_accumulator) + StateOf(value),
-                                    m_accumulator.GetFirst() + number,
-                                    m_accumulator.GetSecond() + number * number);
+    m_accumulator =
+        MakeAccumulator(StateOf(m_accumulator) + StateOf(value), m_accumulator.GetFirst() + number,
+                        m_accumulator.GetSecond() + number * number);
 }
 
 void CFunVar::Add(const XVariant& value)
@@ -1161,8 +1165,8 @@ void CFunVar::Finish(int32_t /*node*/)
         variance = 0;
     }
     double result = m_isStd ? std::sqrt(variance) : variance;
-    m_accumulator = std::isfinite(result) ? MakeAccumulator(kAccValue, result)
-                                          : MakeAccumulator(kAccError, 0);
+    m_accumulator =
+        std::isfinite(result) ? MakeAccumulator(kAccValue, result) : MakeAccumulator(kAccError, 0);
     FinishAs(kVarNumber);
 }
 

@@ -209,8 +209,8 @@ bool CFormulaRun::Matches(CExpression* criteria, int32_t node)
         return true;
     }
     if (!m_context) {
-        m_context = XPtr<ywxutils::CPosCountContext>(
-            new ywxutils::CPosCountContext(m_project, false));
+        m_context =
+            XPtr<ywxutils::CPosCountContext>(new ywxutils::CPosCountContext(m_project, false));
     }
     m_context->SetPosition(m_tree.Node(node).position, nullptr);
     return criteria->Matches(m_context.Get());

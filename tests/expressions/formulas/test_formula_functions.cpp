@@ -183,8 +183,8 @@ TEST_F(FormulaFunctionTest, RoundingAndBounds)
         for (CPosition* box : boxes) {
             results.push_back(NumberAt(box, fields[i]));
         }
-        EXPECT_EQ(results, cases[i].expected) << "mode " << cases[i].mode << " digits "
-                                              << cases[i].digits;
+        EXPECT_EQ(results, cases[i].expected)
+            << "mode " << cases[i].mode << " digits " << cases[i].digits;
     }
 }
 
@@ -228,8 +228,8 @@ TEST_F(FormulaFunctionTest, OccurrencesOfOnePersonInSeveralBoxes)
         formula.entries.clear();
         counts.push_back(FormulaField(kNumberWord, formula));
     }
-    CFormula6 weighted = Formula(kFormulaSum, kScopeSlf,
-                                 {Operand(0, m_value), Literal(1, FormulaNumber(5))});
+    CFormula6 weighted =
+        Formula(kFormulaSum, kScopeSlf, {Operand(0, m_value), Literal(1, FormulaNumber(5))});
     weighted.mask |= CFormula6::kMaskOption1;
     weighted.option1 = 2;
     CFieldDef* plusFive = FormulaField(kNumberWord, weighted);
@@ -345,12 +345,11 @@ TEST_F(FormulaFunctionTest, TextFunctions)
         CFieldDef* field;
         const char* expected;
     } cases[] = {
-        {left3, "abc"}, {left0, "a"},    {left10, "abcdef"}, {right2, "ef"},
+        {left3, "abc"}, {left0, "a"},  {left10, "abcdef"}, {right2, "ef"},
         {mid23, "bcd"}, {mid02, "ab"}, {upper, "ABCDEF"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(ValueAt(letters, c.field).Text(), QString::fromLatin1(c.expected))
-            << c.expected;
+        EXPECT_EQ(ValueAt(letters, c.field).Text(), QString::fromLatin1(c.expected)) << c.expected;
     }
     EXPECT_EQ(ValueAt(spaced, trimmed).Text(), QStringLiteral("a b"));
     EXPECT_EQ(NumberAt(letters, length), 6);
@@ -409,12 +408,12 @@ TEST_F(FormulaFunctionTest, MapTakesTheDefaultEntryForAMissingValue)
     ASSERT_NE(withoutDefault->GetValueMap(), nullptr);
     {
         CChartSetUp setUp(*m_project);
-        ASSERT_TRUE(withDefault->GetValueMap()->AddMapping(FormulaText("a"), FormulaNumber(1),
-                                                            false));
-        ASSERT_TRUE(withDefault->GetValueMap()->AddMapping(FormulaText("b"), FormulaNumber(2),
-                                                            true));
-        ASSERT_TRUE(withoutDefault->GetValueMap()->AddMapping(FormulaText("a"),
-                                                               FormulaNumber(1), false));
+        ASSERT_TRUE(
+            withDefault->GetValueMap()->AddMapping(FormulaText("a"), FormulaNumber(1), false));
+        ASSERT_TRUE(
+            withDefault->GetValueMap()->AddMapping(FormulaText("b"), FormulaNumber(2), true));
+        ASSERT_TRUE(
+            withoutDefault->GetValueMap()->AddMapping(FormulaText("a"), FormulaNumber(1), false));
     }
     Recalculate();
     EXPECT_EQ(NumberAt(known, withDefault), 1);

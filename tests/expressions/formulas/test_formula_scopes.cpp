@@ -44,7 +44,10 @@ protected:
             bit *= 2;
         }
     }
-    std::vector<CPosition*> Boxes() const { return {m_t, m_s, m_c1, m_c2, m_x, m_y, m_u, m_v, m_w}; }
+    std::vector<CPosition*> Boxes() const
+    {
+        return {m_t, m_s, m_c1, m_c2, m_x, m_y, m_u, m_v, m_w};
+    }
     std::vector<double> Results(CFieldDef* field) const
     {
         std::vector<double> results;
@@ -93,13 +96,15 @@ TEST_F(FormulaScopeTest, EverySumTakesTheBoxesOfItsScope)
         {"ami", kScopeAmi, {1, 3, 5, 9, 29, 45, 64, 192, 448}},
         // A box's assistants and co-managers are its subordinates, the shared ones are not;
         // each co-manager has the shared ones.
-        {"sub", kScopeSub, {14, kScopeEmpty, 48, 48, kScopeEmpty, kScopeEmpty, 128, 256,
-                            kScopeEmpty}},
+        {"sub",
+         kScopeSub,
+         {14, kScopeEmpty, 48, 48, kScopeEmpty, kScopeEmpty, 128, 256, kScopeEmpty}},
         {"sui", kScopeSui, {15, 2, 52, 56, 16, 32, 192, 384, 256}},
         // A co-manager's branch is the shared one and itself; its manager's holds them all.
         {"brn", kScopeBrn, {63, 2, 52, 56, 16, 32, 448, 384, 256}},
-        {"bre", kScopeBre, {62, kScopeEmpty, 48, 48, kScopeEmpty, kScopeEmpty, 384, 256,
-                            kScopeEmpty}},
+        {"bre",
+         kScopeBre,
+         {62, kScopeEmpty, 48, 48, kScopeEmpty, kScopeEmpty, 384, 256, kScopeEmpty}},
         {"lvl", kScopeLvl, {65, 142, 142, 142, 304, 304, 65, 142, 304}},
         {"sib", kScopeSib, {65, 14, 14, 14, 48, 48, 65, 128, 256}},
         {"all", kScopeAll, {511, 511, 511, 511, 511, 511, 511, 511, 511}},
@@ -107,8 +112,8 @@ TEST_F(FormulaScopeTest, EverySumTakesTheBoxesOfItsScope)
     };
     std::vector<CFieldDef*> fields;
     for (const auto& c : cases) {
-        fields.push_back(FormulaField(
-            kNumberWord, Formula(kFormulaSum, c.scope, {Operand(0, m_value)})));
+        fields.push_back(
+            FormulaField(kNumberWord, Formula(kFormulaSum, c.scope, {Operand(0, m_value)})));
     }
     Recalculate();
     for (size_t i = 0; i < std::size(cases); ++i) {
@@ -144,6 +149,8 @@ TEST_F(FormulaScopeTest, CountsLevelsAndBranchDepths)
     CFieldDef* level = FormulaField(kNumberWord, Formula(kFormulaUlv, kScopeSlf));
     CFieldDef* depth = FormulaField(kNumberWord, Formula(kFormulaSlv, kScopeSlf));
     CFieldDef* managerLevel = FormulaField(kNumberWord, Formula(kFormulaUlv, kScopeMgr));
+    // The level over the whole chart is the chart's level count, the same everywhere.
+    CFieldDef* chartLevels = FormulaField(kNumberWord, Formula(kFormulaUlv, kScopeAll));
     // An unknown scope stores the reset value: 0 for a count.
     CFieldDef* unknown = FormulaField(kNumberWord, Formula(kFormulaCnt, 0x7A7A7A));
     Recalculate();
@@ -154,6 +161,7 @@ TEST_F(FormulaScopeTest, CountsLevelsAndBranchDepths)
     EXPECT_EQ(Results(managerLevel),
               (std::vector<double>{kScopeEmpty, 1, 1, 1, 2, 2, kScopeEmpty, 1, 2}));
     EXPECT_EQ(Results(unknown), std::vector<double>(9, 0));
+    EXPECT_EQ(Results(chartLevels), std::vector<double>(9, m_chart->GetMaxLevel()));
 }
 
 }  // namespace
