@@ -199,7 +199,7 @@ QString OperandText(const XVariant& value)
             return QLocale::c().toString(value.GetDouble(), 'g', 15);
         case kVarInt:
             return QString::number(value.GetInt());
-        case kVarRounded:
+        case kVarDateSpan:
             return QString::number(value.GetTripleInt());
         default:
             return {};
