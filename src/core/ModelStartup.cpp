@@ -8,8 +8,10 @@
 #include "definitions/DesignItemKinds.h"
 #include "definitions/StyleDefaultsRegistry.h"
 #include "entities/DrawingContent.h"
+#include "expressions/formulas/ChartFormulas.h"
 #include "model/CPosition.h"
 #include "model/ChartCommands.h"
+#include "reports/ReportCreators.h"
 #include "storage/CSerializer.h"
 #include "storage/CollectUnusedFieldDefs.h"
 #include "styles/FormatRecordTypes.h"
@@ -27,10 +29,12 @@ void StartModel()
         RegisterDataCreators();
         CFieldDef::BindCreator();
         CBoxDesign::BindCreators();
+        BindReportCreators();
         RegisterStyleDefaults();
         RegisterDesignItemKinds();
         RegisterFormatRecordTypes();
         CPosition::InstallServices();
+        SetChartFormulaEngine(&GetFormulaEngine());
         InstallChartCommands();
         StartDrawingContent();
         StartStorage();

@@ -6,6 +6,10 @@
 
 #include "core/XObj.h"
 
+namespace expression {
+class IFieldMap;
+}
+
 namespace ywx {
 
 // One option a host keeps as its own: the option code and its index.
@@ -47,6 +51,14 @@ public:
     // Unpacks the packed report definitions a chart document carries into the project; false
     // when they were not unpacked.
     virtual bool UnpackReports(XObj* /*project*/, const QByteArray& /*packed*/) { return false; }
+    // Packs the project's reports for a writer that stores fields under the ids the map gives;
+    // false, with no bytes, when they were not packed.
+    virtual bool PackReports(XObj* /*project*/, QByteArray& packed,
+                             expression::IFieldMap* /*fieldMap*/)
+    {
+        packed.clear();
+        return false;
+    }
 
 protected:
     ~XBacking() override = default;
