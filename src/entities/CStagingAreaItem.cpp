@@ -77,6 +77,11 @@ CStagingAreaItem* ItemOf(XChStagingAreaItem* item)
 
 CStagingAreaItem::CStagingAreaItem(CDataUnknown* owner, int32_t id) : CDataTNamed(owner, id)
 {
+    // An item below another shares its hierarchy: a deep tree costs no walk per item.
+    if (CStagingAreaItem* parent = ItemOf(owner)) {
+        m_hierarchy = parent->m_hierarchy;
+        return;
+    }
     for (CDataUnknown* p = owner; p; p = p->GetOwner()) {
         if (p->GetTypeCode() == kTypeHierarchy) {
             m_hierarchy = p;

@@ -180,6 +180,26 @@ TEST_F(StagingAreaTest, DeletingAnItemDeletesItsTreeAndUnlinksItsPersons)
     EXPECT_EQ(parent->ChildCount(), 1u);
 }
 
+TEST_F(StagingAreaTest, ADeepTreeIsDeletedWithoutDescendingALevelAtATime)
+{
+    // A file may nest staging items as deep as it likes: far deeper than a call per level
+    // would survive.
+    constexpr int kDepth = 20000;
+    CStagingAreaItem* top = TopItem();
+    CStagingAreaItem* deepest = top;
+    for (int level = 0; level < kDepth && deepest; ++level) {
+        deepest = ChildOf(deepest);
+    }
+    ASSERT_NE(deepest, nullptr);
+    XPtr<CStagingAreaItem> other(TopItem());
+    XPtr<CDataUnknown> held(deepest);
+    CDoingScope doing(m_project.Get());
+    EXPECT_FALSE(top->SetParent(deepest));
+    m_project->RemoveObject(top);
+    EXPECT_TRUE(held->IsDetached());
+    EXPECT_FALSE(other->IsDetached());
+}
+
 TEST_F(StagingAreaTest, ItemsWriteTheirPersonValuesAndName)
 {
     CStagingAreaItem* item = TopItem();
