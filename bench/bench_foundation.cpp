@@ -4,10 +4,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "BenchChartModel.h"
+#include "BenchMemory.h"
 #include "core/CProject.h"
 #include "core/DataCreators.h"
 #include "core/ModelStartup.h"
@@ -26,34 +28,14 @@ constexpr int32_t kManagerId = 100;
 constexpr int32_t kFirstBoxId = 101;
 constexpr int32_t kSplitByGroup = 2;
 
-// Moves a box as the chart model's subtree move would: mode 2 under the reference, other modes
-// beside it.
-void MoveSubtree(CProject&, const XCommand& command)
-{
-    auto* child = dynamic_cast<CPosition*>(command.Target());
-    auto* reference = dynamic_cast<CPosition*>(command.Value().GetObject());
-    if (!child || !reference) {
-        return;
-    }
-    constexpr int32_t kUnder = 2;
-    CPosition* owner =
-        command.Value().GetObjectWord() == kUnder ? reference : reference->GetOwnerPosition();
-    child->SetProperty(kPosPropReparent, static_cast<CDataUnknown*>(owner), 0);
-}
-
-// The model with the sub-chart fake and the subtree move bound for one benchmark.
+// The model with the sub-chart fake for one benchmark; boxes move through the chart model's own
+// commands, as the program's start-up installs them.
 class CBenchModel {
 public:
-    CBenchModel() : m_oldHandler(SetChartCommandHandler(&MoveSubtree)) {}
-    ~CBenchModel() { SetChartCommandHandler(m_oldHandler); }
-    CBenchModel(const CBenchModel&) = delete;
-    CBenchModel& operator=(const CBenchModel&) = delete;
-
     qvbench::CBenchProjects& Projects() { return m_model.Projects(); }
 
 private:
     qvbench::CBenchChartModel m_model;
-    ChartCommandHandler m_oldHandler = nullptr;
 };
 
 // A chart whose root holds one manager with count boxes: all under the manager, or each below
@@ -206,13 +188,17 @@ constexpr int32_t kCreatedTypes[] = {
     kTypeSummary,  kTypeBoxDesign, kTypeEasyDesign, kTypeRefGroup, kTypeIndex,
 };
 
-// Builds a project of count objects through the registered creators and closes it.
+// Builds a project of count objects through the registered creators and closes it: every
+// created definition is told to the scenarios and box designs that follow definitions.
 void BM_ProjectBuildAndCloseWithCreators(benchmark::State& state)
 {
     StartModel();
     qvbench::CBenchProjects projects;
     const auto count = static_cast<int32_t>(state.range(0));
+    double peak = 0;
     for (auto _ : state) {
+        qvbench::ResetPeak();
+        const long before = qvbench::StatusBytes("VmRSS:");
         XPtr<CProject> project = projects.Make();
         project->BeginEdit();
         for (int32_t i = 0; i < count; ++i) {
@@ -220,7 +206,11 @@ void BM_ProjectBuildAndCloseWithCreators(benchmark::State& state)
             project->CreateObject(project.Get(), type, 1000 + i, nullptr);
         }
         project->EndEdit();
+        project.ResetObjectPtr();
+        peak = std::max(
+            peak, static_cast<double>(qvbench::StatusBytes("VmHWM:") - before) / (1024.0 * 1024.0));
     }
+    state.counters["peak_MB"] = peak;
     state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_ProjectBuildAndCloseWithCreators)

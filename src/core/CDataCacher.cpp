@@ -49,10 +49,6 @@ constexpr int32_t kEmptyingOrder[] = {
     kTypeBoxFmt,      kTypeShadow,     kTypePictureUrl,
 };
 
-// Ids at or above the ceiling, as a file may name them, do not move the counter: one such id
-// would otherwise leave no new ids at all.
-constexpr int32_t kIdCeiling = 0x7FFF0000;
-
 // Moves the type's counter past an id that was used.
 void RaiseNextId(int32_t& nextId, int32_t used)
 {
@@ -224,7 +220,7 @@ int32_t CDataCacher::TakeFreeId(SCachedType& type)
     int32_t id = type.nextId;
     while (type.records.count(id) != 0) {
         if (id == INT32_MAX) {
-            return kNoFreeId;
+            return kNoCachedId;
         }
         ++id;
     }
@@ -286,7 +282,7 @@ CDataCached* CDataCacher::InternHashed(SCachedType& type, XProperty* property, i
         return nullptr;
     }
     const int32_t id = TakeFreeId(type);
-    if (id == kNoFreeId) {
+    if (id == kNoCachedId) {
         return nullptr;
     }
     XPtr<CDataCached> record(type.functions.create(this, id));
@@ -328,7 +324,7 @@ bool CDataCacher::CreateCachedRecord(int32_t typeCode, int32_t id, XPtr<CDataUnk
         return false;
     }
     const int32_t used = id == kNextFreeId ? TakeFreeId(type) : id;
-    if (used == kNoFreeId) {
+    if (used == kNoCachedId) {
         return false;
     }
     CDataCached* made = type.functions.create ? type.functions.create(this, used) : nullptr;
@@ -356,7 +352,7 @@ bool CDataCacher::UseUpNextRecordId(int32_t typeCode)
         return false;
     }
     const int32_t used = TakeFreeId(type);
-    if (used == kNoFreeId) {
+    if (used == kNoCachedId) {
         return false;
     }
     RaiseNextId(type.nextId, used);

@@ -210,8 +210,8 @@ private:
         return slot == kNoTypeSlot ? nullptr : m_typeSlots[slot];
     }
 
-    // The next id not in use, kNoFreeId when none is left.
-    static constexpr int32_t kNoFreeId = -1;
+    // The next id not in use, kNoCachedId when none is left.
+    static constexpr int32_t kNoCachedId = -1;
     static int32_t TakeFreeId(SCachedType& type);
     void IndexRecord(SCachedType& type, int32_t id, uint64_t hash);
     void UnindexRecord(SCachedType& type, int32_t id);

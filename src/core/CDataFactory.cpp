@@ -66,8 +66,35 @@ CDataFactory::CDataFactory(XDataSource* dataSource) : m_dataSource(dataSource)
 
 CDataFactory::~CDataFactory()
 {
+    ReleaseWatchedContent();
     DropWatcherIndex(*this);
     m_accessFilter.ResetObjectPtr();
+}
+
+void CDataFactory::NoteWatchedContent(CDataUnknown* object, int step)
+{
+    if (!object || m_watchesReleased) {
+        return;
+    }
+    if (!m_scenarioWatches) {
+        m_scenarioWatches = std::make_unique<CScenarioWatches>(*this);
+    }
+    m_scenarioWatches->Note(object, step);
+}
+
+void CDataFactory::ReleaseWatchedContent()
+{
+    m_watchesReleased = true;
+    // The scenarios it releases may end and detach below them: it is gone from the member first.
+    std::unique_ptr<CScenarioWatches> watches = std::move(m_scenarioWatches);
+    watches.reset();
+}
+
+void CDataFactory::DropEmptiedScenarios()
+{
+    if (m_scenarioWatches) {
+        m_scenarioWatches->DropEmptied();
+    }
 }
 
 CDataUnknown* CDataFactory::FindOrCreate(CDataUnknown* owner, int32_t typeCode, int32_t id,
@@ -104,6 +131,11 @@ bool CDataFactory::CreateObjectOfType(int32_t typeCode, int32_t id, XPtr<CDataUn
 CDataUnknown* CDataFactory::CreateObject(CDataUnknown* owner, int32_t typeCode, int32_t id,
                                          CDataUnknown* existing)
 {
+    // An id space with no id left gives no object, rather than one whose id another holds.
+    if (id == kNoFreeId) {
+        SetLastError(kErrNotHere, false);
+        return nullptr;
+    }
     XPtr<CDataUnknown> object(existing);
     if (!object && owner && owner->GetDataFactory() == this) {
         if (owner == static_cast<CDataUnknown*>(this)) {
@@ -120,9 +152,9 @@ CDataUnknown* CDataFactory::CreateObject(CDataUnknown* owner, int32_t typeCode, 
     }
     if (object && object->GetDataFactory() == this) {
         AddObject(object.Get());
-        // An object that its owner refused is held by nobody but this function; handing it
-        // out would hand out a dead object.
-        if (!existing && object->IsDetached()) {
+        // An object that its owner refused was not made: a new one is held by nobody but this
+        // function, and one the caller brought is no part of the project. Neither is reported.
+        if (object->IsDetached()) {
             if (!IsRecordingSuspended()) {
                 SetLastError(kErrNotHere, false);
             }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <span>
 #include <utility>
 #include <vector>
@@ -32,6 +33,8 @@ enum EStructureCode : int32_t {
 // The store that owns a family of data objects: it creates them by type code, attaches and
 // detaches them, and is the one funnel through which every change passes on its way to undo,
 // Track Changes and the update notifications. The project is the concrete factory.
+class CScenarioWatches;
+
 class CDataFactory : public CDataHolder {
 public:
     enum EWatchRegistry { kWatchCreation, kWatchDeletion };
@@ -75,6 +78,10 @@ public:
     // keep indexes of attached objects in step with these.
     virtual void NoteAttached(CDataUnknown* /*object*/) {}
     virtual void NoteDetached(CDataUnknown* /*object*/) {}
+    // Counts a hierarchy or person that attached to (step 1) or leaves (-1) a scenario, and a
+    // scenario's own attach or detach: only scenarios that hold any hear of the definitions that
+    // come and go, so that an event costs the scenarios that need it.
+    void NoteWatchedContent(CDataUnknown* object, int step);
     virtual void RegisterStorageKey(XObject* /*object*/) {}
     virtual void UnregisterStorageKey(XObject* /*object*/) {}
     // Brackets of one undoable edit; the project makes each bracket one undo step.
@@ -156,6 +163,12 @@ protected:
     void LowerQuiet() { --m_quiet; }
     // Stores a new quiet counter and answers the one before.
     int32_t ExchangeQuiet(int32_t value) { return std::exchange(m_quiet, value); }
+    // Lets go of the scenarios held for their hearing; nothing is counted afterwards. A factory
+    // whose objects must go before its own teardown ends calls it first.
+    void ReleaseWatchedContent();
+    // Lets go of the scenarios that came to hold nothing, once no detach that emptied them can
+    // still be running.
+    void DropEmptiedScenarios();
 
 private:
     void Watch(EWatchRegistry registry, CDataUnknown* object);
@@ -168,6 +181,8 @@ private:
     int32_t m_quiet = 0;
     int32_t m_lastError = kResultOk;
     XChangeRecorder* m_recorder = nullptr;
+    std::unique_ptr<CScenarioWatches> m_scenarioWatches;
+    bool m_watchesReleased = false;
 };
 
 // Records the end of a structural edit (code -36) when the scope ends.

@@ -128,11 +128,8 @@ CDataHolder::CDataHolder()
 void CDataHolder::NoteUsedId(int32_t typeCode, int32_t id)
 {
     const size_t slot = TypeSlotOf(IdSpaceOf(typeCode));
-    if (slot != kNoTypeSlot && m_hasCounter[slot] && m_idCounters[slot] <= id) {
-        // An id at the top of the range has no successor; the counter stays where it is.
-        if (id < INT32_MAX) {
-            m_idCounters[slot] = id + 1;
-        }
+    if (slot != kNoTypeSlot && m_hasCounter[slot] && m_idCounters[slot] <= id && id < kIdCeiling) {
+        m_idCounters[slot] = id + 1;
     }
 }
 
@@ -144,6 +141,10 @@ int32_t CDataHolder::PeekNextId(int32_t typeCode) const
         return kNextFreeId;
     }
     const int32_t next = m_idCounters[slot];
+    if (next >= kIdCeiling) {
+        // Ids from the ceiling up may be taken by ids that never moved the counter.
+        return kNoFreeId;
+    }
     if (space == kTypeConstant && IsReservedConstantId(next)) {
         return next + 1;
     }

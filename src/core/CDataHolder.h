@@ -44,10 +44,11 @@ public:
     // The id space a type code draws its ids from.
     static int32_t IdSpaceOf(int32_t typeCode);
 
-    // Keeps the id space's counter above an id that is now in use.
+    // Keeps the id space's counter above an id that is now in use; an id at or above the
+    // ceiling leaves it alone, so that new ids, which stay below, never meet it.
     void NoteUsedId(int32_t typeCode, int32_t id);
     // The next free id of the type's id space without taking it; -1 when the space has no
-    // counter.
+    // counter, kNoFreeId when the counter has reached the ceiling.
     int32_t PeekNextId(int32_t typeCode) const;
     void RaiseCounter(int index, int32_t value);
     int32_t GetCounter(int index) const;

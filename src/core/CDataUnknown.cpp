@@ -252,6 +252,7 @@ bool CDataUnknown::Attach()
     }
     m_state |= kStateAttached;
     if (m_factory) {
+        m_factory->NoteWatchedContent(this, 1);
         m_factory->NoteAttached(this);
     }
     return true;
@@ -281,6 +282,7 @@ void CDataUnknown::Detach()
     }
     m_state |= kStateDetached;
     if (m_factory) {
+        m_factory->NoteWatchedContent(this, -1);
         m_factory->NoteDetached(this);
     }
     if (m_owner) {
@@ -296,6 +298,9 @@ void CDataUnknown::MoveToOwner(CDataUnknown* newOwner)
     }
     XPtr<CDataUnknown> self(this);
     m_state &= ~static_cast<uint32_t>(kStateAttachBegun);
+    if (m_factory) {
+        m_factory->NoteWatchedContent(this, -1);
+    }
     if (m_owner) {
         m_owner->DetachChild(this);
     }
@@ -304,6 +309,7 @@ void CDataUnknown::MoveToOwner(CDataUnknown* newOwner)
     m_state |= kStateAttachBegun;
     newOwner->AttachChild(this);
     if (m_factory) {
+        m_factory->NoteWatchedContent(this, 1);
         m_factory->NoteAttached(this);
     }
 }

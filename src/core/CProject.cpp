@@ -170,6 +170,7 @@ CProject::~CProject()
     for (CDataUnknown* sink : sinks) {
         sink->Release();
     }
+    ReleaseWatchedContent();
     ClearRedoSteps();
     ClearUndoSteps();
     m_doing.reset();

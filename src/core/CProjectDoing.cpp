@@ -123,7 +123,9 @@ std::vector<XPtr<CDataUnknown>> Collect(XPtr<XIterator>& iterator)
 int32_t CProject::BeginDoing(int32_t hint, int32_t scope, bool undoable)
 {
     const int32_t depth = m_doingDepth++;
-    if (depth != 0) {
+    // An edit opened by what a replay undoes or redoes is part of that replay: a step of its own
+    // would end the step being replayed under it.
+    if (depth != 0 || m_replaying) {
         m_updates->MergeScope(scope);
         if (m_updates->GetHint() == 0) {
             m_updates->SetHint(hint);
@@ -199,6 +201,7 @@ void CProject::RunPendingActions()
 
 void CProject::AfterUpdatesCleared()
 {
+    DropEmptiedScenarios();
     PurgeUnreferenced();
     m_collectorClosed = false;
     CDataFactory::SetLastError(kResultOk, true);
@@ -216,7 +219,7 @@ CUpdateInfo* CProject::CommitDoing()
     if (m_doingDepth == 1 && !m_replaying) {
         RunPendingActions();
     }
-    if (--m_doingDepth > 0) {
+    if (--m_doingDepth > 0 || m_replaying) {
         return nullptr;
     }
     RunDeferredArrangements(kPositionDeferredA, false);

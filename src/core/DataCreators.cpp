@@ -1,6 +1,7 @@
 #include "core/DataCreators.h"
 
 #include <array>
+#include <span>
 
 #include "core/CDataFactory.h"
 #include "core/WatcherRegistry.h"
@@ -101,24 +102,35 @@ std::array<CTableCreator, kTableTypeCodes.size()>& TableCreators()
     return creators;
 }
 
-// One watch path of a creator, filed under type codes of the creation or deletion registry.
-struct SWatchFiling {
-    CDataFactory::EWatchRegistry registry;
-    int32_t typeCode;
-};
+constexpr auto kCreated = CDataFactory::kWatchCreation;
+constexpr auto kDeleted = CDataFactory::kWatchDeletion;
 
-void FilePath(const WatchPath& path, std::initializer_list<SWatchFiling> filings)
+constexpr SWatchedEvent kScenarioEvents[] = {
+    {kCreated, kTypeFieldDef}, {kCreated, kTypeProfile}, {kCreated, kTypeReport},
+    {kCreated, kTypeIndex},    {kCreated, kTypeSummary}, {kDeleted, kTypeFieldDef},
+    {kDeleted, kTypeProfile},  {kDeleted, kTypeReport},  {kDeleted, kTypeIndex},
+    {kDeleted, kTypeSummary},  {kDeleted, kTypePerson},
+};
+constexpr SWatchedEvent kHierarchyEvents[] = {{kCreated, kTypeCriteria}, {kDeleted, kTypeCriteria}};
+
+// One watch path of a creator, filed under type codes of the creation or deletion registry.
+using SWatchFiling = SWatchedEvent;
+
+void FilePath(const WatchPath& path, std::span<const SWatchFiling> filings)
 {
     for (const SWatchFiling& filing : filings) {
         CDataFactory::AddWatchPath(filing.registry, filing.typeCode, path);
     }
 }
 
+void FilePath(const WatchPath& path, std::initializer_list<SWatchFiling> filings)
+{
+    FilePath(path, std::span<const SWatchFiling>(filings.begin(), filings.size()));
+}
+
 // The watch paths a creator registers when it is linked in.
 void RegisterWatchPaths(int32_t typeCode)
 {
-    constexpr auto kCreated = CDataFactory::kWatchCreation;
-    constexpr auto kDeleted = CDataFactory::kWatchDeletion;
     switch (typeCode) {
         case kTypeProject:
             FilePath({kTypeProject}, {{kCreated, kTypeFieldDef},
@@ -138,9 +150,9 @@ void RegisterWatchPaths(int32_t typeCode)
                 {{kDeleted, kTypeFieldDef}, {kDeleted, kTypeProfile}, {kDeleted, kTypeRefGroup}});
             break;
         case kTypeBoxDesign:
-            FilePath(
-                {kTypeBoxDesign},
-                {{kDeleted, kTypeFieldDef}, {kCreated, kTypeFieldDef}, {kDeleted, kTypeProfile}});
+            // The project's box designs make a field's list when it is first asked for, so a
+            // new field definition needs no walk over every design.
+            FilePath({kTypeBoxDesign}, {{kDeleted, kTypeFieldDef}, {kDeleted, kTypeProfile}});
             break;
         case kTypeProfile:
             FilePath({kTypeProfile}, {{kDeleted, kTypeFieldDef},
@@ -154,21 +166,15 @@ void RegisterWatchPaths(int32_t typeCode)
             FilePath({typeCode}, {{kDeleted, kTypeFieldDef}});
             break;
         case kTypeScenario:
-            FilePath({kTypeScenario}, {{kCreated, kTypeFieldDef},
-                                       {kCreated, kTypeProfile},
-                                       {kCreated, kTypeReport},
-                                       {kCreated, kTypeIndex},
-                                       {kCreated, kTypeSummary},
-                                       {kDeleted, kTypeFieldDef},
-                                       {kDeleted, kTypeProfile},
-                                       {kDeleted, kTypeReport},
-                                       {kDeleted, kTypeIndex},
-                                       {kDeleted, kTypeSummary},
-                                       {kDeleted, kTypePerson}});
+            // Only scenarios that hold hierarchies or persons have anything to do when
+            // definitions come and go; the project registers those (CProject::NoteAttached), so
+            // that creating an object does not visit every scenario.
+            FilePath({kTypeScenario}, kScenarioEvents);
+            DeclareRegisteringWatcher(kTypeScenario);
             break;
         case kTypeHierarchy:
-            FilePath({kTypeScenario, kTypeHierarchy},
-                     {{kCreated, kTypeCriteria}, {kDeleted, kTypeCriteria}});
+            FilePath({kTypeScenario, kTypeHierarchy}, kHierarchyEvents);
+            DeclareRegisteringWatcher(kTypeHierarchy);
             break;
         case kTypeChart:
             FilePath({kTypeScenario, kTypeHierarchy, kTypeChart}, {{kDeleted, kTypeRefGroup}});
@@ -185,6 +191,16 @@ bool& Registered()
 }
 
 }  // namespace
+
+std::span<const SWatchedEvent> ScenarioWatchedEvents()
+{
+    return kScenarioEvents;
+}
+
+std::span<const SWatchedEvent> HierarchyWatchedEvents()
+{
+    return kHierarchyEvents;
+}
 
 void RegisterDataCreators()
 {

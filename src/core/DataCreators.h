@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
+#include "core/CDataFactory.h"
 #include "core/CDataHolder.h"
 
 namespace ywx {
@@ -18,6 +20,15 @@ enum ECreateVariant { kCreateDefault, kCreateUnderProject };
 // type-code table, and files their watch paths. The program and the tests call it once at
 // start-up, before anything is created by type code; later calls do nothing.
 void RegisterDataCreators();
+
+// The events that a scenario hears, and those that a hierarchy hears, of the objects of the
+// project; the project registers each of them for these while it can hear.
+struct SWatchedEvent {
+    CDataFactory::EWatchRegistry registry;
+    int32_t typeCode;
+};
+std::span<const SWatchedEvent> ScenarioWatchedEvents();
+std::span<const SWatchedEvent> HierarchyWatchedEvents();
 
 // Tells a registered creator how to make its class; answers the function bound before. Each
 // class binds its function at start-up. A creator without a function makes nothing.

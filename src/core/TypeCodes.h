@@ -101,5 +101,11 @@ constexpr int32_t kConstantIdAbsLevel = 0x53424108;
 constexpr int32_t kProjectId = 0;
 // An id of -1 given to a creation asks for the next free id of the type.
 constexpr int32_t kNextFreeId = -1;
+// Ids at or above the ceiling, as a file may name them, do not move an id counter: one such id
+// would otherwise leave no new ids at all. New ids stay below it.
+constexpr int32_t kIdCeiling = 0x7FFF0000;
+// The answer for the next free id of an id space whose counter has reached the ceiling; a
+// creation with it is refused.
+constexpr int32_t kNoFreeId = INT32_MIN;
 
 }  // namespace ywx

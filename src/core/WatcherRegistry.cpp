@@ -1,11 +1,13 @@
 #include "core/WatcherRegistry.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <unordered_map>
 #include <vector>
 
 #include "core/CDataUnknown.h"
+#include "core/DataCreators.h"
 
 namespace ywx {
 
@@ -108,6 +110,101 @@ void ForRegisteredWatchers(CDataFactory& factory, CDataFactory::EWatchRegistry r
 void DropWatcherIndex(CDataFactory& factory)
 {
     Indexes().erase(&factory);
+}
+
+CScenarioWatches::~CScenarioWatches()
+{
+    std::unordered_map<CDataUnknown*, SWatch> watches;
+    watches.swap(m_watches);
+    for (auto& [scenario, watch] : watches) {
+        watch.registrations.clear();
+        scenario->Release();
+    }
+    m_emptied.clear();
+}
+
+void CScenarioWatches::Note(CDataUnknown* object, int step)
+{
+    const int32_t type = object->GetTypeCode();
+    if (type == kTypeScenario) {
+        auto it = m_watches.find(object);
+        if (it != m_watches.end()) {
+            Renew(object, it->second);
+        }
+        return;
+    }
+    if (type != kTypeHierarchy && type != kTypePerson) {
+        return;
+    }
+    CDataUnknown* scenario = object->GetOwner();
+    if (!scenario || scenario->GetTypeCode() != kTypeScenario) {
+        return;
+    }
+    auto it = m_watches.find(scenario);
+    if (step > 0) {
+        if (it == m_watches.end()) {
+            it = m_watches.emplace(scenario, SWatch()).first;
+            scenario->AddRef();
+        }
+        SWatch& watch = it->second;
+        if (type == kTypePerson) {
+            // Only the first person changes what the scenario hears.
+            if (++watch.persons > 1) {
+                return;
+            }
+        } else if (std::find(watch.hierarchies.begin(), watch.hierarchies.end(), object) ==
+                   watch.hierarchies.end()) {
+            watch.hierarchies.push_back(object);
+        } else {
+            return;
+        }
+        Renew(scenario, watch);
+        return;
+    }
+    if (it == m_watches.end()) {
+        return;
+    }
+    SWatch& watch = it->second;
+    if (type == kTypePerson) {
+        if (watch.persons == 0 || --watch.persons > 0) {
+            return;
+        }
+    } else {
+        auto held = std::find(watch.hierarchies.begin(), watch.hierarchies.end(), object);
+        if (held == watch.hierarchies.end()) {
+            return;
+        }
+        watch.hierarchies.erase(held);
+    }
+    if (watch.persons == 0 && watch.hierarchies.empty()) {
+        m_watches.erase(it);
+        // The entry's reference moves to the list.
+        m_emptied.emplace_back(scenario);
+        scenario->Release();
+        return;
+    }
+    Renew(scenario, watch);
+}
+
+void CScenarioWatches::Renew(CDataUnknown* scenario, SWatch& watch)
+{
+    watch.registrations.clear();
+    // A scenario that left the factory hears nothing, nor do its hierarchies; undo may bring it
+    // back with them.
+    if (scenario->IsNotAttached() || scenario->IsDetached() ||
+        scenario->GetOwner() != static_cast<CDataUnknown*>(&m_factory)) {
+        return;
+    }
+    for (const SWatchedEvent& event : ScenarioWatchedEvents()) {
+        watch.registrations.push_back(
+            AddWatcher(m_factory, event.registry, event.typeCode, kTypeScenario, scenario));
+    }
+    for (CDataUnknown* hierarchy : watch.hierarchies) {
+        for (const SWatchedEvent& event : HierarchyWatchedEvents()) {
+            watch.registrations.push_back(
+                AddWatcher(m_factory, event.registry, event.typeCode, kTypeHierarchy, hierarchy));
+        }
+    }
 }
 
 }  // namespace ywx

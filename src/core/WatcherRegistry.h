@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 #include "core/CDataFactory.h"
 
@@ -49,5 +51,35 @@ void ForRegisteredWatchers(CDataFactory& factory, CDataFactory::EWatchRegistry r
 
 // The factory goes: its registrations no longer refer to it.
 void DropWatcherIndex(CDataFactory& factory);
+
+// The scenarios of one factory that hold hierarchies or persons, each held by one reference,
+// with what they hold. While a scenario belongs to the factory, it and its hierarchies are
+// registered for the events their classes hear; scenarios that hold nothing are never visited.
+class CScenarioWatches {
+public:
+    explicit CScenarioWatches(CDataFactory& factory) : m_factory(factory) {}
+    ~CScenarioWatches();
+    CScenarioWatches(const CScenarioWatches&) = delete;
+    CScenarioWatches& operator=(const CScenarioWatches&) = delete;
+
+    // A hierarchy or person attached to (step 1) or left (-1) its scenario, or a scenario
+    // attached or left; other objects change nothing.
+    void Note(CDataUnknown* object, int step);
+    void DropEmptied() { m_emptied.clear(); }
+
+private:
+    struct SWatch {
+        size_t persons = 0;
+        std::vector<CDataUnknown*> hierarchies;
+        std::vector<std::unique_ptr<CWatchRegistration>> registrations;
+    };
+    void Renew(CDataUnknown* scenario, SWatch& watch);
+
+    CDataFactory& m_factory;
+    std::unordered_map<CDataUnknown*, SWatch> m_watches;
+    // Scenarios that came to hold nothing: the detach that emptied one must not end it while
+    // that detach still runs.
+    std::vector<XPtr<CDataUnknown>> m_emptied;
+};
 
 }  // namespace ywx

@@ -146,6 +146,8 @@ void CBoxDesign::MakeLists()
             }
             next.ResetObjectPtr();
         }
+    } else if (FieldListsOnDemand()) {
+        // The field lists come when they are asked for.
     } else if (XProject* project = ProjectOf(this)) {
         // A restriction that applies to the whole project gets lists of its own ids once
         // restrictions can say so; until then every design follows the field definitions.
@@ -166,13 +168,37 @@ void CBoxDesign::MakeLists()
     AddList(kBoxListId);
 }
 
+bool CBoxDesign::FieldListsOnDemand()
+{
+    CDataUnknown* owner = GetOwner();
+    return owner && owner->GetTypeCode() == kTypeProject;
+}
+
+CDesignList* CBoxDesign::ListOnDemand(int32_t id)
+{
+    CDataFactory* factory = GetDataFactory();
+    XProject* project = ProjectOf(this);
+    XPtr<XChFieldDef> field;
+    if (!factory || !project || factory->IsReplaying() || IsDetached() || !FieldListsOnDemand() ||
+        !project->FindFieldDef(id, &field) || !field) {
+        return nullptr;
+    }
+    // Inside an edit the new list is part of it; outside one it is made quietly, as an empty
+    // list stands for what the design already said.
+    if (project->GetDoingDepth() > 0) {
+        return AddList(id);
+    }
+    CDataFactory::CQuietScope quiet(*factory);
+    return AddList(id);
+}
+
 void CBoxDesign::OnObjectCreated(CDataUnknown* object)
 {
     if (!object) {
         return;
     }
     const int32_t type = object->GetTypeCode();
-    if (type == kTypeProfileItem || type == kTypeFieldDef) {
+    if (type == kTypeProfileItem || (type == kTypeFieldDef && !FieldListsOnDemand())) {
         AddList(object->GetId());
     }
 }

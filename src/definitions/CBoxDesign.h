@@ -10,7 +10,9 @@ namespace ywx {
 
 // A named box design (type -15): how a box looks, as a box-level list and one list per field
 // (or per profile item, or the fixed lists of a restriction of the project). It keeps its lists
-// in step with the field definitions and profile items that come and go.
+// in step with the field definitions and profile items that come and go. A design of the
+// project's own collection makes a field's list when it is first asked for it: a project of
+// many designs and many fields would otherwise hold an empty list for every pair.
 class CBoxDesign : public CDesignMap {
 public:
     // The creator of type -15: a position design under a chart, a box design elsewhere.
@@ -36,7 +38,12 @@ protected:
     int32_t DesignId() override { return CDataUnknown::GetId(); }
     ~CBoxDesign() override = default;
 
+protected:
+    CDesignList* ListOnDemand(int32_t id) override;
+
 private:
+    // Whether the design makes the list of a field only when it is first asked for it.
+    bool FieldListsOnDemand();
     void MakeLists();
     // Takes the object out of the box content layout (unlink) or puts it in (link).
     void LinkObject(CDataUnknown* object, bool unlink);

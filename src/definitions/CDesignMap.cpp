@@ -101,7 +101,12 @@ void CDesignMap::GetDesignLists(XPtr<XIterator>& out)
 
 bool CDesignMap::FindDesignList(int32_t id, XPtr<XChDesignList>& out)
 {
-    return LookupObjectById(m_lists, id, out);
+    if (LookupObjectById(m_lists, id, out)) {
+        return true;
+    }
+    CDesignList* made = ListOnDemand(id);
+    out = made ? XPtr<XChDesignList>(made) : XPtr<XChDesignList>();
+    return made != nullptr;
 }
 
 // ---- Position ----

@@ -116,6 +116,9 @@ protected:
     // The style of the box-level item of a kind; false with the record's mask 0.
     template <class T>
     bool BoxLevelStyle(T& record, int32_t kind);
+    // A list that the design makes only when it is asked for it; null when the design has no
+    // list of the id to make.
+    virtual CDesignList* ListOnDemand(int32_t /*id*/) { return nullptr; }
 
 private:
     CObjectMap<CDesignList> m_lists;

@@ -21,6 +21,7 @@
 #include "model/CHierarchy.h"
 #include "model/ExternActions.h"
 #include "model/ModelSupport.h"
+#include "model/ObjectMap.h"
 #include "model/XChPosition.h"
 #include "styles/CDrawingStyle.h"
 #include "styles/StylePropLists.h"
@@ -196,17 +197,14 @@ bool CChart::AttachChild(CDataUnknown* child)
     }
     switch (child->GetTypeCode()) {
         case kTypeClampingItem:
-            m_clampingItem = XPtr<CDataUnknown>(child);
-            return true;
+            return AttachSingleChild(m_clampingItem, child);
         case kTypeClamping:
-            m_clamping = XPtr<CDataUnknown>(child);
-            return true;
+            return AttachSingleChild(m_clamping, child);
         case kTypeDesignMap:
             if (child->GetId() != kSubChartDesignId) {
                 return false;
             }
-            m_subChartDesign = XPtr<CDataUnknown>(child);
-            return true;
+            return AttachSingleChild(m_subChartDesign, child);
         case kTypeAuxLine:
             return m_auxLines.Insert(child);
         case kTypeDrawing:
@@ -231,9 +229,7 @@ bool CChart::AttachSubChart(CDataUnknown* child)
         }
         return false;
     }
-    auto filed = m_subChartsById.find(child->GetId());
-    CDataUnknown* replaced =
-        filed != m_subChartsById.end() && filed->second != child ? filed->second : nullptr;
+    const bool listed = m_subChartsById.count(child->GetId()) != 0;
     if (!MapAttachChild(m_subChartsById, child)) {
         return false;
     }
@@ -241,15 +237,12 @@ bool CChart::AttachSubChart(CDataUnknown* child)
         m_mainSubChart = child;
         m_shownSubChart = child;
     }
-    // A sub-chart filed under a taken id replaces the one there in the lists too, so that no
-    // list keeps a sub-chart the chart no longer holds.
-    const bool listed = filed != m_subChartsById.end();
+    // The same sub-chart filed again is listed once.
     for (CSubChartList* list : {&m_subCharts, &m_shownSubCharts}) {
         if (!listed) {
             break;
         }
         list->EraseAll(child);
-        list->EraseAll(replaced);
     }
     m_subCharts.PushBack(child);
     m_shownSubCharts.PushBack(child);

@@ -371,20 +371,45 @@ void CChart::ChangeGroupLevel(CPosition* position, int32_t id, bool insert, bool
         SetInt(parking, kPosPropBranchArrangement, kParkedBranch);
         return;
     }
+    // Only the grouping positions of the level dissolve. A file may put plain boxes beside a
+    // group: they keep their own subordinates, and the members take their group's place among
+    // them.
     const std::vector<XPtr<CPosition>> level = OrdinaryChildren(*position);
-    if (level.empty()) {
+    std::vector<XPtr<CPosition>> groups;
+    std::vector<XPtr<CPosition>> order;
+    for (const XPtr<CPosition>& child : level) {
+        if (!child->IsGroup()) {
+            order.push_back(child);
+            continue;
+        }
+        groups.push_back(child);
+        for (CPosition* member : child->Children()) {
+            order.emplace_back(member);
+        }
+    }
+    if (groups.empty()) {
         return;
     }
-    const int32_t arrangement = level.front()->BranchArrangement();
-    if (level.size() == 1) {
+    const int32_t arrangement = groups.front()->BranchArrangement();
+    if (groups.size() == 1) {
         SetInt(parking, kPosPropBranchArrangement, arrangement);
     }
-    for (const XPtr<CPosition>& child : level) {
-        MoveChildren(child.Get(), parking, true);
+    for (const XPtr<CPosition>& group : groups) {
+        MoveChildren(group.Get(), parking, true);
     }
     SetInt(position, kPosPropBranchArrangement, arrangement);
     MoveChildren(parking, position, true);
     SetInt(parking, kPosPropBranchArrangement, kParkedBranch);
+    if (groups.size() == level.size()) {
+        return;
+    }
+    CPosition* previous = position->AssistantGroupChild();
+    for (const XPtr<CPosition>& box : order) {
+        if (box->GetOwnerPosition() == position) {
+            Place(position, kPosPropPlaceAfter, box.Get(), previous);
+            previous = box.Get();
+        }
+    }
 }
 
 void CChart::DeleteBranchSubChart(CPosition* position)

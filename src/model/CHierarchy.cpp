@@ -428,11 +428,9 @@ bool CHierarchy::AttachChild(CDataUnknown* child)
         case kTypeChart:
             return MapAttachChild(m_charts, child);
         case kTypeClampingItem:
-            m_clampingItem = XPtr<CDataUnknown>(child);
-            return true;
+            return AttachSingleChild(m_clampingItem, child);
         case kTypeClamping:
-            m_clamping = XPtr<CDataUnknown>(child);
-            return true;
+            return AttachSingleChild(m_clamping, child);
         default:
             return false;
     }

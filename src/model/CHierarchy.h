@@ -130,6 +130,9 @@ private:
     };
     // The position's counterpart in every chart, found before anything changes.
     std::vector<SCounterpart> CounterpartsOf(CPosition* position);
+    // The box of the position's record in every chart: a box whose branch goes on on a page of
+    // its own, not its copy at the top of that page, which only shows it there.
+    std::vector<SCounterpart> BoxesOf(CPosition* position);
     static CPosition* InChartOf(CPosition* target, CPosition* position);
     XChTracking* Tracking(XPtr<XChTracking>& hold);
     // A record with the id; null when the id is taken or nothing was made.

@@ -205,6 +205,19 @@ std::vector<CHierarchy::SCounterpart> CHierarchy::CounterpartsOf(CPosition* posi
     return out;
 }
 
+std::vector<CHierarchy::SCounterpart> CHierarchy::BoxesOf(CPosition* position)
+{
+    std::vector<SCounterpart> out;
+    for (const XPtr<CChart>& chart : ChartsInOrder()) {
+        CPosition* box = position->FindPositionInChart(chart.Get());
+        if (!box) {
+            box = position->FindContinuationInChart(chart.Get());
+        }
+        out.push_back({chart, XPtr<CPosition>(box)});
+    }
+    return out;
+}
+
 // A target named in another chart than the moved box stands for its counterpart in the box's
 // chart.
 CPosition* CHierarchy::InChartOf(CPosition* target, CPosition* position)
@@ -687,7 +700,7 @@ void CHierarchy::Relink(XChPosition* position, XChPosition* parent, bool cleanup
     EnsureCoBox(q);
     // Both ends are found in every chart before any chart moves: a grouping box is found
     // through its owners, which the first move may change.
-    const std::vector<SCounterpart> moved = CounterpartsOf(p);
+    const std::vector<SCounterpart> moved = BoxesOf(p);
     const std::vector<SCounterpart> targets = CounterpartsOf(q);
     for (size_t i = 0; i < moved.size() && i < targets.size(); ++i) {
         CChart* chart = moved[i].chart.Get();

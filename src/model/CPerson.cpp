@@ -371,7 +371,8 @@ void CPerson::unComplete()
 
 bool CPerson::AttachChild(CDataUnknown* child)
 {
-    return MapAttachChild(m_values, child);
+    // A file's own value stands in for the fresh one the person was given.
+    return child && MapReplaceChild(m_values, child);
 }
 
 void CPerson::DetachChild(CDataUnknown* child)

@@ -68,6 +68,23 @@ std::vector<CPosition*> ChildrenOf(CPosition* position)
 
 // ---- Move ----
 
+// The box that stands for the position's record in the chart. A box whose branch goes on on a
+// page of its own is itself the box of its record: its copy at the top of that page only shows
+// it there, so a box moved beside it stays beside the box, and the box moves itself.
+CPosition* BoxOfRecordInChart(CPosition* position, CDataUnknown* chart)
+{
+    CPosition* found = position->FindPositionInChart(chart);
+    return found ? found : position->FindContinuationInChart(chart);
+}
+
+// The target of a move in the chart: the box itself for a place beside it, where its branch goes
+// on for a place below it.
+CPosition* TargetInChart(CPosition* target, CDataUnknown* chart, int32_t mode)
+{
+    return mode == kMoveUnder ? target->FindContinuationInChart(chart)
+                              : BoxOfRecordInChart(target, chart);
+}
+
 void MovePositions(CProject& project, CPosition* target, int32_t mode,
                    const std::vector<XPtr<XObj>>& items)
 {
@@ -90,13 +107,13 @@ void MovePositions(CProject& project, CPosition* target, int32_t mode,
         positions.push_back(position);
     }
     if (positions.size() == 1) {
-        CPosition* primary = positions.front()->FindContinuationInChart(nullptr);
+        CPosition* primary = BoxOfRecordInChart(positions.front(), nullptr);
         if (!IsRecordPosition(primary)) {
             return;
         }
         hierarchy->MovePositionGuarded(
-            Face(primary),
-            Face(target->FindContinuationInChart(positions.front()->GetChartObject())), mode);
+            Face(primary), Face(TargetInChart(target, positions.front()->GetChartObject(), mode)),
+            mode);
         return;
     }
     CSelectionAnalyser analyser(positions.front()->GetSubChartObject(),
@@ -104,7 +121,7 @@ void MovePositions(CProject& project, CPosition* target, int32_t mode,
     for (CPosition* position : positions) {
         analyser.Add(position);
     }
-    CPosition* counterpart = target->FindContinuationInChart(positions.back()->GetChartObject());
+    CPosition* counterpart = TargetInChart(target, positions.back()->GetChartObject(), mode);
     switch (analyser.Verdict()) {
         case CSelectionAnalyser::kVerdictOneBranch:
             hierarchy->MovePositionGuarded(Face(analyser.Roots().front()), Face(counterpart), mode);

@@ -4,8 +4,10 @@
 #include <type_traits>
 #include <vector>
 
+#include "core/CDataFactory.h"
 #include "core/CDataUnknown.h"
 #include "core/ExactCast.h"
+#include "core/ResultCodes.h"
 #include "core/SortedIdMap.h"
 #include "core/XIterator.h"
 #include "undo/XAction.h"
@@ -28,7 +30,9 @@ bool MapGetObjects(const Map& map, XObj* owner, XPtr<XIterator>& out)
     return true;
 }
 
-// Files the child under its id and keeps a reference on it; false when the child is no T.
+// Files the child under its id and keeps a reference on it; false when the child is no T, and
+// when another child holds the id: replacing it would free an object that the rest of the
+// project still knows.
 template <class Map, class T = std::remove_pointer_t<typename Map::mapped_type>>
 bool MapAttachChild(Map& map, CDataUnknown* child)
 {
@@ -43,15 +47,48 @@ bool MapAttachChild(Map& map, CDataUnknown* child)
     if (!typed) {
         return false;
     }
-    typed->AddRef();
     auto [it, inserted] = map.emplace(child->GetId(), typed);
     if (!inserted) {
-        // A child filed under a taken id replaces the one there, which loses the map's
-        // reference.
-        T* old = it->second;
-        it->second = typed;
-        old->Release();
+        // The same child filed again is no second one.
+        if (it->second == typed) {
+            return true;
+        }
+        if (CDataFactory* factory = child->GetDataFactory()) {
+            factory->SetLastError(kErrIdTaken, false);
+        }
+        return false;
     }
+    typed->AddRef();
+    return true;
+}
+
+// Files the child under its id in place of the child there, which is detached first, so that
+// nothing keeps a link to the child it replaces; false when the child is no T. For maps whose
+// entries a newer child of the same id stands in for (a file's value for the fresh one).
+template <class Map, class T = std::remove_pointer_t<typename Map::mapped_type>>
+bool MapReplaceChild(Map& map, CDataUnknown* child)
+{
+    auto it = map.find(child->GetId());
+    if (it != map.end() && static_cast<CDataUnknown*>(it->second) != child) {
+        XPtr<CDataUnknown> former(static_cast<CDataUnknown*>(it->second));
+        map.erase(it);
+        former->Detach();
+        former->Release();
+    }
+    return MapAttachChild(map, child);
+}
+
+// Takes the child into an owner's slot for one child of its kind; false when the slot holds
+// another, which stays.
+inline bool AttachSingleChild(XPtr<CDataUnknown>& slot, CDataUnknown* child)
+{
+    if (slot && slot.Get() != child) {
+        if (CDataFactory* factory = child->GetDataFactory()) {
+            factory->SetLastError(kErrIdTaken, false);
+        }
+        return false;
+    }
+    slot = XPtr<CDataUnknown>(child);
     return true;
 }
 

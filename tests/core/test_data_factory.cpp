@@ -105,14 +105,17 @@ TEST_F(DataFactoryTest, CreationOfAFieldDefinitionNotifiesTheWatchPathsInOrder)
     CDataUnknown* scenario = Create(kTypeScenario, 1);
     Create(kTypeEasyDesign, 1);
     ASSERT_NE(scenario, nullptr);
+    // Only a scenario that holds something hears: the empty one is never visited.
+    ASSERT_NE(Create(kTypeHierarchy, 1, scenario), nullptr);
+    ASSERT_NE(Create(kTypeScenario, 2), nullptr);
     m_log.clear();
 
+    // The project's box designs make a field's list when asked for it, and need not hear.
     CDataUnknown* field = Create(kTypeFieldDef, 0);
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(field->GetId(), 0);
     EXPECT_EQ(m_log,
-              (EventLog{"project collect+ -18:0", "project created -18:0", "-15:1 created -18:0",
-                        "-15:2 created -18:0", "-17:1 created -18:0"}));
+              (EventLog{"project collect+ -18:0", "project created -18:0", "-17:1 created -18:0"}));
 
     // Field definitions hear of a deletion only when they registered for it (as formula fields
     // do); they are told at the place of their path.
@@ -172,14 +175,23 @@ TEST_F(DataFactoryTest, ObjectsOfOtherFactoriesAreRefused)
     EXPECT_EQ(m_project->GetLastError(), kErrNotHere);
     EXPECT_TRUE(foreign->IsDetached());
 
-    // An existing object of this factory is attached and reported even when its id is taken.
+    // An existing object of this factory under an id its owner holds is refused and not
+    // reported; the object there stays.
     m_project->SetLastError(kResultOk, true);
-    Create(kTypeScenario, 1);
+    CDataUnknown* first = Create(kTypeScenario, 1);
+    ASSERT_NE(first, nullptr);
     XPtr<CTestEntity> twin = MakeEntity(m_project.Get(), 1, kTypeScenario);
     m_log.clear();
-    EXPECT_EQ(m_project->CreateObject(m_project.Get(), kTypeScenario, 1, twin.Get()), twin.Get());
-    EXPECT_EQ(m_log.front(), "project collect+ -17:1");
-    EXPECT_EQ(m_project->GetLastError(), kResultOk);
+    EXPECT_EQ(m_project->CreateObject(m_project.Get(), kTypeScenario, 1, twin.Get()), nullptr);
+    EXPECT_TRUE(std::none_of(m_log.begin(), m_log.end(), [](const std::string& line) {
+        return line.find("created") != std::string::npos;
+    }));
+    EXPECT_EQ(m_project->GetLastError(), kErrIdTaken);
+    EXPECT_TRUE(twin->IsDetached());
+    XPtr<CDataUnknown> found;
+    ASSERT_TRUE(m_project->FindObject(kTypeScenario, 1, &found));
+    EXPECT_EQ(found.Get(), first);
+    m_project->SetLastError(kResultOk, true);
 
     // No creator for the type: nothing is made.
     const CreateFunction former = BindCreateFunction(kTypeSubTitle, nullptr);

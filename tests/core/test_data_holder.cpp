@@ -66,6 +66,25 @@ TEST_F(DataHolderTest, CountersOnlyGrow)
     EXPECT_EQ(m_project->GetCounter(0), 6);
 }
 
+// Ids from the ceiling up, as a file may give them, leave the counter alone, so that new ids,
+// which stay below, never meet them; a counter that reaches the ceiling hands out none.
+TEST_F(DataHolderTest, IdsAtTheCeilingLeaveTheCounterAlone)
+{
+    for (const int32_t type : {kTypePerson, kTypeFieldDef, kTypePosition, kTypeConstant}) {
+        SCOPED_TRACE(type);
+        XPtr<CTestProject> holder(new CTestProject);
+        holder->NoteUsedId(type, 5);
+        for (const int32_t high : {kIdCeiling, INT32_MAX - 1, INT32_MAX}) {
+            holder->NoteUsedId(type, high);
+        }
+        EXPECT_EQ(holder->PeekNextId(type), 6);
+        holder->NoteUsedId(type, kIdCeiling - 2);
+        EXPECT_EQ(holder->PeekNextId(type), kIdCeiling - 1);
+        holder->NoteUsedId(type, kIdCeiling - 1);
+        EXPECT_EQ(holder->PeekNextId(type), kNoFreeId);
+    }
+}
+
 TEST_F(DataHolderTest, RegistryKeepsTheTypeCodeTableOrder)
 {
     std::vector<int32_t> fromHead;
@@ -90,7 +109,9 @@ TEST_F(DataHolderTest, WatchPathsComeOutInRegistrationOrder)
     const auto kC = CDataFactory::kWatchCreation;
     const auto kD = CDataFactory::kWatchDeletion;
     const SCase cases[] = {
-        {kC, -18, {{-48}, {-15}, {-17}}},
+        // The project's box designs make a field's list when asked for it: they need not hear
+        // of new fields.
+        {kC, -18, {{-48}, {-17}}},
         {kC, 4020, {{-48}, {-12}, {-17, -47}}},
         {kC, -11, {{-17}}},
         {kD, -18, {{-48}, {-18}, {-16}, {-15}, {-12}, {-11}, {-10}, {-7}, {-17}}},

@@ -176,6 +176,13 @@ protected:
         }
         return ids;
     }
+    // The design's list of the id as its users reach it; a project's design makes the list of a
+    // field when it is first asked for.
+    static CDesignList* FieldList(CDesignMap& map, int32_t id)
+    {
+        XPtr<XChDesignList> list;
+        return map.FindDesignList(id, list) ? dynamic_cast<CDesignList*>(list.Get()) : nullptr;
+    }
     static std::vector<int32_t> Kinds(const CDesignList* list)
     {
         std::vector<int32_t> kinds;
@@ -314,15 +321,23 @@ TEST_F(DesignsTest, AProjectBoxDesignFollowsFieldsAddedRetypedAndDeleted)
     CTypedFieldDef* five = AddFieldDef(5, kTextWord);
     CBoxDesign* design = AddBoxDesign(1);
     ASSERT_NE(design, nullptr);
+    // A field's list comes when it is asked for, so that many designs of many fields hold no
+    // empty lists; there is none for an id that names no field.
+    EXPECT_EQ(ListIds(*design), (std::vector<int32_t>{-1}));
+    EXPECT_NE(FieldList(*design, 2), nullptr);
+    EXPECT_NE(FieldList(*design, 5), nullptr);
+    EXPECT_EQ(FieldList(*design, 3), nullptr);
     EXPECT_EQ(ListIds(*design), (std::vector<int32_t>{-1, 2, 5}));
     // Project designs hold easy designs, each stored under a key of its own.
     EXPECT_EQ(design->List(2)->ItemTypeCode(), kTypeEasyDesign);
     EXPECT_NE(design->List(2)->GetStorageKey(), kNoStorageKey);
 
     AddFieldDef(7, kTextWord);
+    EXPECT_NE(FieldList(*design, 7), nullptr);
     EXPECT_EQ(ListIds(*design), (std::vector<int32_t>{-1, 2, 5, 7}));
     m_project->DeleteObject(five);
     EXPECT_EQ(ListIds(*design), (std::vector<int32_t>{-1, 2, 7}));
+    EXPECT_EQ(FieldList(*design, 5), nullptr);
 
     CDesignList* list = design->List(2);
     for (int32_t kind : {kPropFieldValStyle, kPropTextStyle, kPropTextShadow}) {
@@ -339,7 +354,9 @@ TEST_F(DesignsTest, AttachingDuringUndoOrRedoMakesNoLists)
 {
     AddFieldDef(2, kTextWord);
     AddFieldDef(5, kTextWord);
-    ASSERT_NE(AddBoxDesign(1), nullptr);
+    CBoxDesign* design = AddBoxDesign(1);
+    ASSERT_NE(design, nullptr);
+    ASSERT_TRUE(FieldList(*design, 2) && FieldList(*design, 5));
     auto listsOf = [&](int32_t id) {
         XPtr<XChBoxDesign> found;
         auto* design =
@@ -361,6 +378,10 @@ TEST_F(DesignsTest, AttachingDuringUndoOrRedoMakesNoLists)
     m_project->BeginDoing(0, 0, true);
     XPtr<XChBoxDesign> made;
     m_project->CreateBoxDesign(&made, 3);
+    for (int32_t field : {2, 5, 7}) {
+        XPtr<XChDesignList> list;
+        ASSERT_TRUE(made->FindDesignList(field, list));
+    }
     made.ResetObjectPtr();
     m_project->EndDoing(kResultOk, false);
     EXPECT_EQ(listsOf(3), (std::vector<int32_t>{-1, 2, 5, 7}));
@@ -388,7 +409,7 @@ TEST_F(DesignsTest, ListsAcceptOnlyTheKindsOfWhatTheyStyle)
         {4, {14, 4, 5}, kPropImageStyle},
     };
     for (const SCase& c : cases) {
-        CDesignList* list = design->List(c.list);
+        CDesignList* list = FieldList(*design, c.list);
         ASSERT_NE(list, nullptr);
         for (int32_t kind : c.accepted) {
             XPtr<XChDesignItem> item;
@@ -482,7 +503,8 @@ TEST_F(DesignsTest, LinkingAFieldPassesTheTextLookOfTheFieldAbove)
         service.m_above = four->GetId();
         CBoxDesign* design = AddBoxDesign(aboveIsLink ? 2 : 1);
         ASSERT_NE(design, nullptr);
-        for (CDesignList* list : {design->List(four->GetId()), design->List(nine->GetId())}) {
+        for (CDesignList* list :
+             {FieldList(*design, four->GetId()), FieldList(*design, nine->GetId())}) {
             for (int32_t kind : {kPropTextStyle, kPropTextShadow}) {
                 ASSERT_TRUE(list->GetOrCreateItem(nullptr, kind, ~0U));
             }

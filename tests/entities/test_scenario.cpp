@@ -74,6 +74,8 @@ TEST_F(ScenarioTest, NewPersonGetsOneValuePerPersonFieldAndTheNextStorageNumber)
     ASSERT_TRUE(person->FindObject(kTypeFieldVal, 12, &now));
     EXPECT_EQ(now.Get(), loaded);
     EXPECT_NE(now.Get(), fresh.Get());
+    // The value it stands in for has left, so that nothing keeps a link to it.
+    EXPECT_TRUE(fresh->IsDetached());
     person->GetFieldValues(values);
     EXPECT_EQ(values->GetCount(), 3);
 }

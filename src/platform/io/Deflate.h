@@ -21,8 +21,12 @@ enum class InflateStatus {
 };
 
 // Expands raw deflate data, appending to out without letting it grow past outputCap bytes.
+// A large output is measured before its buffer is sized, so that the memory held stays near
+// what is kept: a stream past the cap is refused (TooLarge, with out holding only what came
+// before the measure) without being expanded. peakBytes, when given, receives the most bytes
+// the output's buffers held at one time, counting a buffer and its replacement together.
 InflateStatus RawInflate(const uint8_t* data, size_t size, std::vector<uint8_t>& out,
-                         size_t outputCap, size_t* consumed = nullptr);
+                         size_t outputCap, size_t* consumed = nullptr, size_t* peakBytes = nullptr);
 
 // CRC-32 as gzip uses it; start with 0.
 uint32_t Crc32(uint32_t crc, const void* data, size_t size);

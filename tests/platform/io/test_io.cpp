@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -182,17 +183,52 @@ TEST(DeflateTest, SyncFlushedRoundTripAndLimits)
     EXPECT_EQ(0xCBF43926u, Crc32(0, "123456789", 9));
 }
 
-TEST(DeflateTest, ABombNeverReservesPastTheCap)
+// The memory an expansion holds at its peak stays near what it may keep: a bomb is refused
+// before it is expanded, and a stream of the cap's size needs the cap plus a small share, not the
+// one and a half or twice the cap of a doubling buffer.
+TEST(DeflateTest, TheOutputPeaksNearTheCap)
 {
-    const std::vector<uint8_t> zeros(8 << 20, 0);
-    std::vector<uint8_t> packed;
-    ASSERT_TRUE(RawDeflate(zeros.data(), zeros.size(), packed));
-    // Caps just past a power of two, where a doubling vector would reserve almost twice.
-    for (const size_t cap : {size_t{(1 << 20) + 1}, size_t{(3 << 20) + 5}, size_t{5 << 20}}) {
+    constexpr size_t kMiB = size_t{1} << 20;
+    std::vector<uint8_t> data(16 * kMiB + 1);
+    for (size_t i = 0; i < data.size(); ++i) {
+        data[i] = static_cast<uint8_t>((i * 7 + i / 4093) % 251);
+    }
+    const std::vector<uint8_t> zeros(64 * kMiB, 0);
+    std::vector<uint8_t> bomb;
+    ASSERT_TRUE(RawDeflate(zeros.data(), zeros.size(), bomb));
+    std::vector<uint8_t> whole;
+    ASSERT_TRUE(RawDeflate(data.data(), data.size() - 1, whole, true));
+    std::vector<uint8_t> longer;
+    ASSERT_TRUE(RawDeflate(data.data(), data.size(), longer, true));
+
+    struct SCase {
+        const char* name;
+        const std::vector<uint8_t>& packed;
+        size_t cap;
+        InflateStatus status;
+        size_t peakLimit;
+    };
+    const SCase cases[] = {
+        // Caps just past a power of two, where a doubling buffer reserves almost twice.
+        {"bomb, small cap", bomb, kMiB + 1, InflateStatus::TooLarge, 2 * kMiB},
+        {"bomb, odd cap", bomb, 3 * kMiB + 5, InflateStatus::TooLarge, 2 * kMiB},
+        {"bomb", bomb, 16 * kMiB, InflateStatus::TooLarge, 2 * kMiB},
+        {"the cap's size", whole, 16 * kMiB, InflateStatus::FinalBlock, 16 * kMiB + 2 * kMiB},
+        {"one byte past the cap", longer, 16 * kMiB, InflateStatus::TooLarge, 16 * kMiB + 2 * kMiB},
+    };
+    for (const SCase& test : cases) {
+        SCOPED_TRACE(test.name);
         std::vector<uint8_t> out;
-        EXPECT_EQ(InflateStatus::TooLarge, RawInflate(packed.data(), packed.size(), out, cap));
-        EXPECT_EQ(cap, out.size());
-        EXPECT_LE(out.capacity(), cap + 1) << cap;
+        size_t peak = 0;
+        EXPECT_EQ(test.status, RawInflate(test.packed.data(), test.packed.size(), out, test.cap,
+                                          nullptr, &peak));
+        EXPECT_LE(out.size(), test.cap);
+        EXPECT_LE(out.capacity(), test.cap);
+        EXPECT_LE(peak, test.peakLimit);
+        EXPECT_GE(peak, out.capacity());
+        if (test.status == InflateStatus::FinalBlock) {
+            EXPECT_TRUE(std::equal(out.begin(), out.end(), data.begin(), data.end() - 1));
+        }
     }
 }
 
