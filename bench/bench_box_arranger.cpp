@@ -53,3 +53,39 @@ void BM_BoxArrangerPerBox(benchmark::State& state)
 BENCHMARK(BM_BoxArrangerPerBox)->Apply(qvbench::ChartScales);
 
 }  // namespace
+
+namespace {
+
+// Applying a design to a box works on a copy with its empty rows and columns removed: a design
+// of n by n cells with a field in every other row and column, copied and trimmed. Every line
+// removed used to move all later cells; the pass is now linear in the cells.
+void BM_RemoveEmptyLines(benchmark::State& state)
+{
+    qvbench::EnsureGuiApp();
+    qvbench::CBenchProjects projects;
+    XPtr<CProject> project = projects.Make();
+    const auto n = static_cast<int32_t>(state.range(0));
+    std::vector<std::pair<int32_t, int32_t>> cells;
+    for (int32_t i = 0; i < n; i += 2) {
+        cells.emplace_back(i, i);
+    }
+    const int32_t counts[4] = {0, 0, n, n};
+    XPtr<CL6Root> design = qvbench::MakeFieldDesign(*project, counts, cells);
+    if (!design) {
+        state.SkipWithError("no design");
+        return;
+    }
+    for (auto _ : state) {
+        XPtr<ywxl6::ILSBoxLayout> copy;
+        design->Clone(&copy);
+        copy->RemoveEmptyRowsAndColumns();
+        benchmark::DoNotOptimize(copy.Get());
+        state.PauseTiming();
+        copy.ResetObjectPtr();
+        state.ResumeTiming();
+    }
+    state.counters["cells"] = static_cast<double>(n) * n;
+}
+BENCHMARK(BM_RemoveEmptyLines)->Arg(64)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond);
+
+}  // namespace
