@@ -131,12 +131,16 @@ bool EncodesExactly(UConverter* c, QStringView text)
 }
 
 // windows-1252 both ways by table, as its converter maps it: every byte to the character it
-// reads as, and back from each character that maps to a byte and back exactly. Texts of
-// Western files are converted in bulk, and a converter call per character costs more than the
-// rest of the reading around it. Built once from the converter itself.
+// reads as, and every character to what the converter writes for it exactly (a byte, or
+// nothing for the characters it leaves out). Texts of Western files are converted in bulk,
+// and a converter call per character costs more than the rest of the reading around it. Built
+// once from the converter itself.
 struct SWesternTables {
+    static constexpr uint16_t kNone = 0;          // no exact byte: '?'
+    static constexpr uint16_t kNothing = 0xFFFF;  // written as nothing
+    static constexpr uint16_t kAsk = 0xFFFE;      // anything else: the converter is asked
     std::array<char16_t, 256> toText{};
-    // Exactly mapped characters: the byte plus one, 0 for none.
+    // The byte plus one, or one of the codes above.
     std::array<uint16_t, 65536> toByte{};
 };
 
@@ -147,6 +151,7 @@ const SWesternTables& WesternTables()
         UErrorCode status = U_ZERO_ERROR;
         ConverterPtr c(ucnv_open(IcuName(kCodePageWestern).c_str(), &status));
         if (U_FAILURE(status) || !c) {
+            t.toByte.fill(SWesternTables::kAsk);
             return t;
         }
         for (int b = 0; b < 256; ++b) {
@@ -159,19 +164,23 @@ const SWesternTables& WesternTables()
             status = U_ZERO_ERROR;
             const int32_t n = ucnv_toUChars(c.get(), text, 4, &byte, 1, &status);
             t.toText[static_cast<size_t>(b)] = n == 1 ? text[0] : char16_t{0xFFFD};
-            if (n != 1 || QChar::isSurrogate(text[0])) {
+        }
+        for (uint32_t u = 0; u < 0x10000; ++u) {
+            const UChar unit = static_cast<UChar>(u);
+            if (QChar::isSurrogate(u) ||
+                !EncodesExactly(c.get(),
+                                QStringView(reinterpret_cast<const char16_t*>(&unit), 1))) {
                 continue;
             }
-            const QStringView ch(reinterpret_cast<const char16_t*>(text), 1);
-            if (!EncodesExactly(c.get(), ch)) {
-                continue;
-            }
-            char out[4] = {};
+            char out[8] = {};
             ucnv_resetFromUnicode(c.get());
             status = U_ZERO_ERROR;
-            if (ucnv_fromUChars(c.get(), out, 4, text, 1, &status) == 1 && out[0] == byte) {
-                t.toByte[text[0]] = static_cast<uint16_t>(b + 1);
-            }
+            const int32_t n = ucnv_fromUChars(c.get(), out, sizeof out, &unit, 1, &status);
+            t.toByte[u] = U_FAILURE(status) && status != U_STRING_NOT_TERMINATED_WARNING
+                              ? SWesternTables::kAsk
+                          : n == 0 ? SWesternTables::kNothing
+                          : n == 1 ? static_cast<uint16_t>(static_cast<uint8_t>(out[0]) + 1)
+                                   : SWesternTables::kAsk;
         }
         return t;
     }();
@@ -181,25 +190,38 @@ const SWesternTables& WesternTables()
 QByteArray WesternBytes(QStringView text, bool* lossless)
 {
     const SWesternTables& t = WesternTables();
-    QByteArray out(text.size(), Qt::Uninitialized);
-    qsizetype used = 0;
+    QByteArray out;
+    out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t u = text[i].unicode();
         const uint16_t mapped = t.toByte[u];
-        if (mapped != 0) {
-            out[used++] = static_cast<char>(mapped - 1);
+        if (mapped == SWesternTables::kNothing) {
             continue;
         }
-        // A pair stands for one character, which no single byte represents.
+        if (mapped != SWesternTables::kNone && mapped != SWesternTables::kAsk) {
+            out.append(static_cast<char>(mapped - 1));
+            continue;
+        }
+        // A pair stands for one character, which the converter judges; so does a character
+        // the table does not hold.
+        qsizetype len = 1;
         if (QChar::isHighSurrogate(u) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            ++i;
+            len = 2;
         }
-        out[used++] = kSubstitute;
-        if (lossless) {
-            *lossless = false;
+        if (len == 2 || mapped == SWesternTables::kAsk) {
+            bool exact = true;
+            out.append(TextToBytesByConverter(text.mid(i, len), kCodePageWestern, &exact));
+            if (!exact && lossless) {
+                *lossless = false;
+            }
+        } else {
+            out.append(kSubstitute);
+            if (lossless) {
+                *lossless = false;
+            }
         }
+        i += len - 1;
     }
-    out.resize(used);
     return out;
 }
 
