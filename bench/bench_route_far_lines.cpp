@@ -130,6 +130,15 @@ void BM_RouteFarLines(benchmark::State& state)
             }
         }
     }
+    // The marks the layout found for the lines: crossings (boxes and earlier lines) and overlaps.
+    size_t crossings = 0;
+    for (CQVAuxLine* line : chart->GetAuxLines()) {
+        if (line != nullptr) {
+            line->ForEachCrossing([&crossings](const CDRect&) { ++crossings; });
+        }
+    }
+    state.counters["crossings"] = static_cast<double>(crossings);
+    state.counters["overlaps"] = static_cast<double>(chart->GetLineOverlaps().size());
     state.counters["lines"] = static_cast<double>(chart->GetAuxLines().GetCount());
     state.counters["routed"] = static_cast<double>(routed);
     state.counters["digest"] = static_cast<double>(digest);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 #include "core/CDataCacher.h"
 #include "core/CDataFactory.h"
@@ -1135,8 +1136,32 @@ bool CL6Root::CreateDerivedLayout(XPtr<ywxl6::ILSBoxLayout>* out, bool wrapBody)
 
 CDataUnknown* CL6Root::CellAt(int32_t row, int32_t column) const
 {
-    auto it = m_cells.find(MakeCellKey(row, column));
+    int32_t key = MakeCellKey(row, column);
+    if (m_lineMap != nullptr && !MappedCellKey(row, column, key)) {
+        return nullptr;
+    }
+    auto it = m_cells.find(key);
     return it == m_cells.end() ? nullptr : it->second.Get();
+}
+
+bool CL6Root::MappedCellKey(int32_t row, int32_t column, int32_t& key) const
+{
+    const SLineMap& map = *m_lineMap;
+    int32_t& line = map.rows ? row : column;
+    if (map.rows ? (column < map.firstColumn || column > map.lastColumn)
+                 : (column < 0 || row < 0 || row >= map.bodyRows)) {
+        return true;
+    }
+    if (line < 0) {
+        return true;
+    }
+    if (static_cast<size_t>(line) < map.live.size()) {
+        line = map.live[static_cast<size_t>(line)];
+    } else if (line < map.originalCount) {
+        return false;
+    }
+    key = MakeCellKey(row, column);
+    return true;
 }
 
 bool CL6Root::GetCell(int32_t row, int32_t column, XPtr<ywxl6::ILSCell>* out)
@@ -1576,29 +1601,162 @@ void CL6Root::RemoveEmptyRowsAndColumns()
     if (!IsEditable()) {
         return;
     }
-    for (int32_t r = m_headerRows - 1; r >= 0; --r) {
-        if (CellIsEmpty(r, ywxl6::kBandHeaderFirst) && CellIsEmpty(r, ywxl6::kBandHeaderSecond)) {
-            RemoveRow(r, ywxl6::kBandHeaderFirst);
-        }
+    if (IsTopLayout()) {
+        RemoveEmptyBandRows(ywxl6::kBandHeaderFirst);
+        RemoveEmptyBandRows(ywxl6::kBandFooterFirst);
     }
-    for (int32_t r = m_footerRows - 1; r >= 0; --r) {
-        if (CellIsEmpty(r, ywxl6::kBandFooterFirst) && CellIsEmpty(r, ywxl6::kBandFooterSecond)) {
-            RemoveRow(r, ywxl6::kBandFooterFirst);
-        }
-    }
-    for (int32_t r = m_bodyRows - 1; r >= 0; --r) {
-        if (BodyRowIsEmpty(r)) {
-            RemoveRow(r, 0);
-        }
-    }
-    for (int32_t c = m_bodyColumns - 1; c >= 0; --c) {
-        if (BodyColumnIsEmpty(c)) {
-            RemoveColumn(c);
-        }
-    }
+    RemoveEmptyBandRows(0);
+    RemoveEmptyBodyColumns();
     CL6Root* sub = IsTopLayout() ? FindSubBox() : nullptr;
     if (sub && sub != this) {
         sub->RemoveEmptyRowsAndColumns();
+    }
+}
+
+void CL6Root::RemoveEmptyBandRows(int32_t code)
+{
+    int32_t* count = code == ywxl6::kBandHeaderFirst   ? &m_headerRows
+                     : code == ywxl6::kBandFooterFirst ? &m_footerRows
+                                                       : &m_bodyRows;
+    if (*count <= 0) {
+        return;
+    }
+    SLineMap map;
+    map.rows = true;
+    map.firstColumn = code == 0 ? 0 : code;
+    map.lastColumn = code == 0 ? m_bodyColumns - 1 : code + 1;
+    map.originalCount = *count;
+    map.live.resize(static_cast<size_t>(*count));
+    std::iota(map.live.begin(), map.live.end(), 0);
+    m_lineMap = &map;
+    try {
+        for (int32_t r = *count - 1; r >= 0; --r) {
+            const bool empty =
+                code == 0 ? BodyRowIsEmpty(r) : CellIsEmpty(r, code) && CellIsEmpty(r, code + 1);
+            if (!empty) {
+                continue;
+            }
+            FixMergesForRemovedRow(r, code);
+            const int32_t old = (*count)--;
+            for (int32_t c = map.firstColumn; c <= map.lastColumn; ++c) {
+                DropCell(MakeCellKey(map.live[static_cast<size_t>(r)], c));
+            }
+            ShiftMergesPastRemovedLine(r, old);
+            map.live.erase(map.live.begin() + r);
+        }
+    } catch (...) {
+        CommitLineMap();
+        throw;
+    }
+    CommitLineMap();
+}
+
+void CL6Root::RemoveEmptyBodyColumns()
+{
+    if (m_bodyColumns <= 0) {
+        return;
+    }
+    SLineMap map;
+    map.rows = false;
+    map.bodyRows = m_bodyRows;
+    map.originalCount = m_bodyColumns;
+    map.live.resize(static_cast<size_t>(m_bodyColumns));
+    std::iota(map.live.begin(), map.live.end(), 0);
+    std::vector<double> widths = WidthsOf(m_columnWidths, m_bodyColumns);
+    bool removed = false;
+    m_lineMap = &map;
+    try {
+        for (int32_t c = m_bodyColumns - 1; c >= 0; --c) {
+            if (!BodyColumnIsEmpty(c)) {
+                continue;
+            }
+            FixMergesForRemovedColumn(c);
+            const int32_t old = m_bodyColumns--;
+            for (int32_t r = 0; r < m_bodyRows; ++r) {
+                DropCell(MakeCellKey(r, map.live[static_cast<size_t>(c)]));
+            }
+            ShiftMergesPastRemovedLine(c, old);
+            map.live.erase(map.live.begin() + c);
+            widths.erase(widths.begin() + c);
+            removed = true;
+        }
+    } catch (...) {
+        CommitLineMap();
+        throw;
+    }
+    CommitLineMap();
+    if (removed) {
+        SetWidths(m_columnWidths, widths);
+    }
+}
+
+void CL6Root::ShiftMergesPastRemovedLine(int32_t line, int32_t oldCount)
+{
+    const SLineMap& map = *m_lineMap;
+    // Anchors already moved in this step, as (row, column) before the move.
+    std::vector<std::pair<int32_t, int32_t>> moved;
+    for (MergeRect& merge : m_merges) {
+        const int32_t row = merge.top;
+        const int32_t column = merge.left;
+        if (map.rows) {
+            if (column < map.firstColumn || column > map.lastColumn || row <= line ||
+                row >= oldCount) {
+                continue;
+            }
+        } else if (column <= line || column >= oldCount || row < 0 || row >= map.bodyRows) {
+            continue;
+        }
+        const std::pair<int32_t, int32_t> anchor(row, column);
+        if (std::find(moved.begin(), moved.end(), anchor) != moved.end() ||
+            !AnchorsMerge(row, column)) {
+            continue;
+        }
+        moved.push_back(anchor);
+        if (map.rows) {
+            --merge.top;
+            --merge.bottom;
+        } else {
+            --merge.left;
+            --merge.right;
+        }
+    }
+}
+
+void CL6Root::CommitLineMap()
+{
+    SLineMap* map = m_lineMap;
+    m_lineMap = nullptr;
+    if (map == nullptr) {
+        return;
+    }
+    std::vector<std::pair<int32_t, XPtr<CL6Cell>>> moving;
+    const auto takeOut = [&](int32_t fromKey, int32_t toKey) {
+        auto it = m_cells.find(fromKey);
+        if (it == m_cells.end()) {
+            return;
+        }
+        moving.emplace_back(toKey, std::move(it->second));
+        m_cells.erase(it);
+    };
+    for (size_t i = 0; i < map->live.size(); ++i) {
+        const int32_t from = map->live[i];
+        const int32_t to = static_cast<int32_t>(i);
+        if (from == to) {
+            continue;
+        }
+        if (map->rows) {
+            for (int32_t c = map->firstColumn; c <= map->lastColumn; ++c) {
+                takeOut(MakeCellKey(from, c), MakeCellKey(to, c));
+            }
+        } else {
+            for (int32_t r = 0; r < map->bodyRows; ++r) {
+                takeOut(MakeCellKey(r, from), MakeCellKey(r, to));
+            }
+        }
+    }
+    for (auto& [key, cell] : moving) {
+        cell->SetObjectId(key);
+        m_cells[key] = std::move(cell);
     }
 }
 

@@ -222,6 +222,18 @@ private:
     bool RowBandOf(int32_t index, int32_t& code, bool inserting, int32_t*& count,
                    std::vector<int32_t>& columns);
     void RemoveEmptiedLines(int32_t row, int32_t column);
+    // RemoveEmptyRowsAndColumns for the rows of one band (0, or a header or footer code) and
+    // for the body columns: the lines are tested and removed last first with the merges and
+    // spans edited as RemoveRow and RemoveColumn edit them, while the cells stay under their
+    // keys behind a line map (see SLineMap); the survivors take their new keys once at the end,
+    // so a pass is linear in the grid instead of moving every later line per line removed.
+    void RemoveEmptyBandRows(int32_t code);
+    void RemoveEmptyBodyColumns();
+    // Moves the merges anchored past a removed line one line back, as moving the later cells
+    // one by one would (only the first merge of an anchor moves).
+    void ShiftMergesPastRemovedLine(int32_t line, int32_t oldCount);
+    // Gives the cells that the line map keeps under their old keys the keys of their lines.
+    void CommitLineMap();
     // Spans as (column span, row span).
     void GetSpans(int32_t row, int32_t column, int32_t& columnSpan, int32_t& rowSpan) const;
     void SetSpans(int32_t row, int32_t column, int32_t columnSpan, int32_t rowSpan);
@@ -233,6 +245,23 @@ private:
     void FixMergesForInsertedColumn(int32_t column);
     void FixMergesForRemovedColumn(int32_t column);
     bool AnchorsMerge(int32_t row, int32_t column) const;
+
+    // While empty lines are removed: the line that each current row (or body column) of a band
+    // stands for. Lookups of the band's cells go through it; past the current count and below
+    // the count it started with there is no cell.
+    struct SLineMap {
+        bool rows = true;
+        // The band's cell columns (rows), or the body rows below this (columns).
+        int32_t firstColumn = 0;
+        int32_t lastColumn = -1;
+        int32_t bodyRows = 0;
+        int32_t originalCount = 0;
+        std::vector<int32_t> live;
+    };
+    // Null unless a removal pass runs; CellAt reads it.
+    SLineMap* m_lineMap = nullptr;
+    // The key a cell has while the line map stands; false for a position without a cell.
+    bool MappedCellKey(int32_t row, int32_t column, int32_t& key) const;
 
     CDRect m_margins;
     int32_t m_headerRows = 0;

@@ -889,13 +889,116 @@ struct SCrossingInputs {
     CRefilled<const void*> entries;
     CRefilled<uint64_t> stamps;
     bool valid = false;
-    // The rectangles the lines' crossings refer to, kept for the next pass when no line refers
-    // to them any more.
-    std::shared_ptr<CQVAuxLine::SCrossingSource> source;
-    // Scratch of the search, kept so that later passes need no fresh pages for it.
-    std::vector<SBoxAtLeaf> boxesAtLeaf;
-    std::vector<uint64_t> found;  // a leg's boxes: walk place above, place in the index below
-    std::vector<uint32_t> refs;   // a line's crossings
+};
+
+// The crossings of one pass, found again for a line whenever it asks for them (see
+// SCrossingSource): the boxes that a leg's widened rectangle overlaps, in walk order, other
+// than the line's own end boxes; then the legs of earlier lines (each the first of its repeats)
+// that it overlaps, by earlier line, own leg and other leg.
+class CCrossingFinder final : public CQVAuxLine::SCrossingSource {
+public:
+    CCrossingFinder(const std::vector<const void*>& boxElements,
+                    const std::vector<CDRect>& boxRects, const SLineInputs& lines,
+                    const std::vector<SEnds>& ends)
+        : m_firstBoxes(FirstOccurrences(boxElements)),
+          m_boxes(boxElements, boxRects, m_firstBoxes),
+          m_ends(ends),
+          m_lineRects(lines.rects.Values()),
+          m_firstLines(FirstOccurrences(lines.lines.Values()))
+    {
+        // What a leg reads of each box it finds, at the box's place in the index.
+        const std::vector<uint32_t>& leafIds = m_boxes.LeafIds();
+        m_atLeaf.resize(leafIds.size());
+        boxes.resize(leafIds.size());
+        for (size_t leaf = 0; leaf < m_atLeaf.size(); ++leaf) {
+            const uint32_t place = leafIds[leaf];
+            m_atLeaf[leaf] = {boxElements[place], place};
+            boxes[leaf] = boxRects[place];
+        }
+        std::vector<CDRect> spreads;
+        m_start.push_back(0);
+        for (size_t at = 0; at < lines.Count(); ++at) {
+            const double half = lines.Half(at);
+            for (uint32_t p = lines.First(at); p + 1 < lines.Last(at); ++p) {
+                legs.push_back(Widened(lines.points[p], lines.points[p + 1], half));
+                spreads.push_back(Spread(lines.points[p], lines.points[p + 1], half));
+            }
+            m_start.push_back(static_cast<uint32_t>(legs.size()));
+        }
+        legs.shrink_to_fit();
+        m_earlier =
+            std::make_unique<CEarlierLegs>(m_lineRects, m_firstLines, std::move(spreads), m_start);
+    }
+    CCrossingFinder(const CCrossingFinder&) = delete;
+    CCrossingFinder& operator=(const CCrossingFinder&) = delete;
+
+    // Whether every crossing can be referred to (see kCrossMaxIndex).
+    bool ByRef() const
+    {
+        return boxes.size() <= CQVAuxLine::kCrossMaxIndex &&
+               legs.size() <= CQVAuxLine::kCrossMaxIndex;
+    }
+
+    // Calls put(own leg, kind, index, rectangle) for every crossing of the line at the place,
+    // in order; kind is 0 for a box (index its place in the index) or kCrossOtherLeg.
+    template <class F>
+    void Find(uint32_t at, F&& put) const
+    {
+        const SEnds& ends = m_ends[at];
+        std::vector<uint64_t> found;  // walk place above, place in the index below
+        for (uint32_t leg = m_start[at]; leg < m_start[at + 1]; ++leg) {
+            found.clear();
+            const CDRect& area = legs[leg];
+            m_boxes.VisitLeaves(area, [&](uint32_t leaf) {
+                // The rectangle the walk took in this pass: no box moves within it.
+                const CDRect& box = boxes[leaf];
+                if (RectsOverlap(area, box) && !ends.Contains(m_atLeaf[leaf].element)) {
+                    found.push_back((static_cast<uint64_t>(m_atLeaf[leaf].place) << 32) | leaf);
+                }
+            });
+            // In walk order.
+            std::sort(found.begin(), found.end());
+            for (const uint64_t f : found) {
+                const auto leaf = static_cast<uint32_t>(f);
+                put(leg, 0u, leaf, boxes[leaf]);
+            }
+        }
+        // Nearly every pair found crosses: the pairs are put in order before they are judged.
+        std::vector<SPairKey> pairs;
+        m_earlier->ForEach(at, [&](uint32_t before, uint32_t own, uint32_t other) {
+            pairs.emplace_back(before, own, other);
+        });
+        std::sort(pairs.begin(), pairs.end());
+        for (const SPairKey& pair : pairs) {
+            const uint32_t own = m_start[at] + pair.Own();
+            const uint32_t other = m_start[pair.Line()] + pair.other;
+            if (RectsOverlap(legs[own], legs[other])) {
+                put(own, CQVAuxLine::kCrossOtherLeg, other, legs[other]);
+            }
+        }
+    }
+
+    void FindRefs(uint32_t place, std::vector<uint32_t>& refs) const override
+    {
+        uint32_t ownLeg = UINT32_MAX;
+        Find(place, [&](uint32_t leg, uint32_t kind, uint32_t index, const CDRect&) {
+            if (leg != ownLeg) {
+                refs.push_back(CQVAuxLine::kCrossOwnLeg | leg);
+                ownLeg = leg;
+            }
+            refs.push_back(kind | index);
+        });
+    }
+
+private:
+    std::vector<bool> m_firstBoxes;
+    SWalkIndex m_boxes;  // reads m_firstBoxes
+    std::vector<SBoxAtLeaf> m_atLeaf;
+    std::vector<SEnds> m_ends;  // each line's end boxes
+    std::vector<CDRect> m_lineRects;
+    std::vector<bool> m_firstLines;
+    std::vector<uint32_t> m_start;  // line -> its first leg; one more entry at the end
+    std::unique_ptr<CEarlierLegs> m_earlier;
 };
 
 }  // namespace
@@ -1215,101 +1318,27 @@ void CQVChart::CollectAuxLineCrossings()
     }
     const size_t count = lines.Count();
     if (count != 0) {
-        const std::vector<bool> firstBoxes = FirstOccurrences(memo.boxes.Values());
-        const SWalkIndex boxes(memo.boxes.Values(), memo.boxRects.Values(), firstBoxes);
-        // The lines were cleared: a source no line refers to any more is filled anew in place.
-        if (memo.source == nullptr || memo.source.use_count() != 1) {
-            memo.source = std::make_shared<CQVAuxLine::SCrossingSource>();
-        }
-        CQVAuxLine::SCrossingSource& source = *memo.source;
-        // What a leg reads of each box it finds, at the box's place in the index.
-        const std::vector<uint32_t>& leafIds = boxes.LeafIds();
-        std::vector<SBoxAtLeaf>& atLeaf = memo.boxesAtLeaf;
-        atLeaf.resize(leafIds.size());
-        source.boxes.resize(leafIds.size());
-        for (size_t leaf = 0; leaf < atLeaf.size(); ++leaf) {
-            const uint32_t place = leafIds[leaf];
-            atLeaf[leaf] = {memo.boxes[place], place};
-            source.boxes[leaf] = memo.boxRects[place];
-        }
-        std::vector<CDRect>& widened = source.legs;
-        widened.clear();
-        std::vector<CDRect> spreads;
-        std::vector<uint32_t> start{0};
-        for (size_t at = 0; at < count; ++at) {
-            const double half = lines.Half(at);
-            for (uint32_t p = lines.First(at); p + 1 < lines.Last(at); ++p) {
-                widened.push_back(Widened(lines.points[p], lines.points[p + 1], half));
-                spreads.push_back(Spread(lines.points[p], lines.points[p + 1], half));
-            }
-            start.push_back(static_cast<uint32_t>(widened.size()));
-        }
-        const std::vector<bool> firstLines = FirstOccurrences(lines.lines.Values());
-        const CEarlierLegs earlier(lines.rects.Values(), firstLines, std::move(spreads), start);
+        // The lines keep their places in the pass, and find their crossings when asked.
+        const auto finder = std::make_shared<const CCrossingFinder>(
+            memo.boxes.Values(), memo.boxRects.Values(), lines, memo.ends.Values());
+        const std::shared_ptr<const CQVAuxLine::SCrossingSource> shared = finder;
         // Sources too large to refer into keep their crossings as rectangles.
-        const bool byRef = source.boxes.size() <= CQVAuxLine::kCrossMaxIndex &&
-                           widened.size() <= CQVAuxLine::kCrossMaxIndex;
-        const std::shared_ptr<const CQVAuxLine::SCrossingSource> shared = memo.source;
-        std::vector<uint64_t>& found = memo.found;
-        std::vector<SPairKey> pairs;
-        std::vector<uint32_t>& refs = memo.refs;
+        const bool byRef = finder->ByRef();
         for (size_t at = 0; at < count; ++at) {
             // Only lines with both ends shown are read; they are kept as lines.
             auto* line = static_cast<CQVAuxLine*>(const_cast<void*>(lines.lines[at]));
-            const SEnds& ends = memo.ends[at];
-            refs.clear();
-            std::vector<CDRect>* spelled = byRef ? nullptr : &line->GetCrossings();
-            uint32_t ownLeg = UINT32_MAX;
-            const auto put = [&](uint32_t leg, uint32_t kind, uint32_t index, const CDRect& with) {
-                if (spelled != nullptr) {
-                    CDRect overlap;
-                    IntersectRects(overlap, widened[leg], with);
-                    spelled->push_back(overlap);
-                    return;
-                }
-                if (leg != ownLeg) {
-                    refs.push_back(CQVAuxLine::kCrossOwnLeg | leg);
-                    ownLeg = leg;
-                }
-                refs.push_back(kind | index);
-            };
-            for (uint32_t leg = start[at]; leg < start[at + 1]; ++leg) {
-                found.clear();
-                const CDRect& area = widened[leg];
-                boxes.VisitLeaves(area, [&](uint32_t leaf) {
-                    // The rectangle the walk took in this pass: no box moves within it.
-                    const CDRect& box = source.boxes[leaf];
-                    if (RectsOverlap(area, box) && !ends.Contains(atLeaf[leaf].element)) {
-                        found.push_back((static_cast<uint64_t>(atLeaf[leaf].place) << 32) | leaf);
-                    }
-                });
-                // In walk order.
-                std::sort(found.begin(), found.end());
-                for (const uint64_t f : found) {
-                    const auto leaf = static_cast<uint32_t>(f);
-                    put(leg, 0, leaf, source.boxes[leaf]);
-                }
-            }
-            // Nearly every pair found crosses: the pairs are put in order before they are
-            // judged.
-            pairs.clear();
-            earlier.ForEach(at, [&](uint32_t before, uint32_t own, uint32_t other) {
-                pairs.emplace_back(before, own, other);
-            });
-            std::sort(pairs.begin(), pairs.end());
-            for (const SPairKey& pair : pairs) {
-                const uint32_t own = start[at] + pair.Own();
-                const uint32_t other = start[pair.Line()] + pair.other;
-                const CDRect& a = widened[own];
-                const CDRect& b = widened[other];
-                if (RectsOverlap(a, b)) {
-                    put(own, CQVAuxLine::kCrossOtherLeg, other, b);
-                }
-            }
-            // Lines listed twice collect twice, as they always have.
+            const auto place = static_cast<uint32_t>(at);
             if (byRef) {
-                line->AddCrossingRefs(shared, refs);
+                // Lines listed twice collect twice, as they always have.
+                line->AddCrossingPlace(shared, place);
+                continue;
             }
+            std::vector<CDRect>& spelled = line->GetCrossings();
+            finder->Find(place, [&](uint32_t leg, uint32_t, uint32_t, const CDRect& with) {
+                CDRect overlap;
+                IntersectRects(overlap, finder->legs[leg], with);
+                spelled.push_back(overlap);
+            });
         }
     }
     // The stamps the crossings have now, which the next pass finds unless they change.

@@ -88,42 +88,33 @@ CQVAuxLine::~CQVAuxLine() = default;
 void CQVAuxLine::ClearCrossings()
 {
     m_crossings.clear();
-    m_crossingRefs.clear();
+    m_crossingPlaces.clear();
     m_crossingSource.reset();
     m_crossingsStamp = NextCrossingsStamp();
 }
 
-void CQVAuxLine::AddCrossingRefs(const std::shared_ptr<const SCrossingSource>& source,
-                                 const std::vector<uint32_t>& refs)
+void CQVAuxLine::AddCrossingPlace(const std::shared_ptr<const SCrossingSource>& source,
+                                  uint32_t place)
 {
     m_crossingsStamp = NextCrossingsStamp();
-    if (refs.empty()) {
-        return;
-    }
     if (m_crossingSource != source) {
         SpellOutCrossings();
         m_crossingSource = source;
     }
-    if (m_crossingRefs.empty()) {
-        // Exactly the room they take.
-        std::vector<uint32_t>(refs.begin(), refs.end()).swap(m_crossingRefs);
-        return;
-    }
-    m_crossingRefs.insert(m_crossingRefs.end(), refs.begin(), refs.end());
+    m_crossingPlaces.push_back(place);
 }
 
 void CQVAuxLine::SpellOutCrossings() const
 {
-    if (m_crossingRefs.empty()) {
+    if (m_crossingPlaces.empty()) {
         m_crossingSource.reset();
         return;
     }
     std::vector<CDRect> all;
-    all.reserve(m_crossings.size() + m_crossingRefs.size());
     ForEachCrossing([&all](const CDRect& r) { all.push_back(r); });
     m_crossings.swap(all);
-    m_crossingRefs.clear();
-    m_crossingRefs.shrink_to_fit();
+    m_crossingPlaces.clear();
+    m_crossingPlaces.shrink_to_fit();
     m_crossingSource.reset();
 }
 
@@ -181,8 +172,7 @@ bool CQVAuxLine::TouchesFreeFormBranch() const
            (m_fromBox->IsInFreeFormBranch() || m_toBox->IsInFreeFormBranch());
 }
 
-CQVBox* CQVAuxLine::ResolveEndBox(XObj* end, XChPosition* root,
-                                  const XChPosition*& position) const
+CQVBox* CQVAuxLine::ResolveEndBox(XObj* end, XChPosition* root, const XChPosition*& position) const
 {
     position = nullptr;
     if (m_chart == nullptr) {
@@ -442,7 +432,7 @@ void CQVAuxLine::Draw(qvplatform::CGraphics& g, ChartDrawContext* context)
     // Crossings too thin to show on the screen are drawn as the rest of the line.
     const CUnseenCuts unseen(g, context);
     std::vector<QRectF> crossings;
-    crossings.reserve(m_crossings.size() + m_crossingRefs.size());
+    crossings.reserve(m_crossings.size());
     ForEachCrossing([&](const CDRect& r) {
         const QRectF crossing = r.ToRectF().normalized();
         if (!unseen.IsUnseen(crossing)) {

@@ -130,11 +130,17 @@ public:
 
     // ---- Crossings ----
     // The rectangles a pass over the lines took its crossings from: the boxes as it read them
-    // and the legs of every line widened by the line's half width. A crossing is kept as the
-    // two it is the common part of, not as a rectangle of its own: a line across a large
-    // chart crosses thousands of boxes, and a pass would otherwise fill and fetch pages for a
-    // rectangle each.
+    // and the legs of every line widened by the line's half width, with what the pass searched
+    // them by. A line keeps no crossing of its own from a pass, only its place in the pass: its
+    // crossings are found again from the source whenever they are asked for. Charts of many
+    // long lines cross each line with thousands of others, and the crossings of them all grow
+    // with the square of the lines; what the search reads grows with the lines and boxes.
     struct SCrossingSource {
+        virtual ~SCrossingSource() = default;
+        // Appends the crossings of the line at a place of the pass to refs, one value each
+        // (see kCrossOwnLeg), in the order the pass finds them.
+        virtual void FindRefs(uint32_t place, std::vector<uint32_t>& refs) const = 0;
+
         std::vector<CDRect> boxes;
         std::vector<CDRect> legs;
     };
@@ -162,11 +168,9 @@ public:
     }
     // Forgets every crossing.
     void ClearCrossings();
-    // Appends crossings kept as references into the source (see kCrossOwnLeg); every reference
-    // of a line is into one source, so a line given another one forgets what it had. The
-    // storage takes no room to grow: a line's crossings are set once per pass.
-    void AddCrossingRefs(const std::shared_ptr<const SCrossingSource>& source,
-                         const std::vector<uint32_t>& refs);
+    // Appends the crossings that the source finds for the line at a place of its pass; every
+    // place of a line is in one source, so a line given another one spells out what it had.
+    void AddCrossingPlace(const std::shared_ptr<const SCrossingSource>& source, uint32_t place);
     // Calls take(rect) for every crossing in order, without spelling them out as a list.
     template <class F>
     void ForEachCrossing(F&& take) const;
@@ -204,7 +208,7 @@ private:
     std::vector<CDPoint> m_points;
     // The crossings are those listed, then those referred to in the source.
     mutable std::vector<CDRect> m_crossings;
-    mutable std::vector<uint32_t> m_crossingRefs;
+    mutable std::vector<uint32_t> m_crossingPlaces;
     mutable std::shared_ptr<const SCrossingSource> m_crossingSource;
     uint64_t m_crossingsStamp = 0;
 
@@ -231,21 +235,26 @@ void CQVAuxLine::ForEachCrossing(F&& take) const
     for (const CDRect& r : m_crossings) {
         take(r);
     }
-    if (m_crossingRefs.empty()) {
+    if (m_crossingPlaces.empty()) {
         return;
     }
     const SCrossingSource& source = *m_crossingSource;
-    const CDRect* own = nullptr;
-    for (const uint32_t ref : m_crossingRefs) {
-        const uint32_t at = ref & kCrossMaxIndex;
-        if ((ref & kCrossOwnLeg) != 0) {
-            own = &source.legs[at];
-            continue;
+    std::vector<uint32_t> refs;
+    for (const uint32_t place : m_crossingPlaces) {
+        refs.clear();
+        source.FindRefs(place, refs);
+        const CDRect* own = nullptr;
+        for (const uint32_t ref : refs) {
+            const uint32_t at = ref & kCrossMaxIndex;
+            if ((ref & kCrossOwnLeg) != 0) {
+                own = &source.legs[at];
+                continue;
+            }
+            const CDRect& other = (ref & kCrossOtherLeg) != 0 ? source.legs[at] : source.boxes[at];
+            // The common part, as the pass found it: the own leg first.
+            take(CDRect(std::max(own->left, other.left), std::max(own->top, other.top),
+                        std::min(own->right, other.right), std::min(own->bottom, other.bottom)));
         }
-        const CDRect& other = (ref & kCrossOtherLeg) != 0 ? source.legs[at] : source.boxes[at];
-        // The common part, as the pass found it: the own leg first.
-        take(CDRect(std::max(own->left, other.left), std::max(own->top, other.top),
-                    std::min(own->right, other.right), std::min(own->bottom, other.bottom)));
     }
 }
 

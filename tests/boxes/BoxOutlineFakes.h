@@ -34,11 +34,17 @@ public:
     }
     bool GetTextStyle(ywx::CTextStyle& record) override
     {
-        record.mask = 0;
-        return false;
+        if (text.mask == 0) {
+            record.mask = 0;
+            return false;
+        }
+        record = text;
+        return true;
     }
 
     ywx::CChartStyle style{0};
+    // The chart's text style; none while its mask is empty.
+    ywx::CTextStyle text{0};
 };
 
 // A stored object that shows a text and has an id (a field value, or a field reference).

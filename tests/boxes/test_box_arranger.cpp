@@ -4,6 +4,7 @@
 
 #include "BoxArrangerFakes.h"
 #include "BoxContentFakes.h"
+#include "BoxOutlineFakes.h"
 #include "BoxTreeFakes.h"
 #include "boxes/CQVBox.h"
 #include "boxes/content/CQVBoxLayoutInfo.h"
@@ -14,8 +15,9 @@
 #include "core/ChangeStamp.h"
 #include "core/ProjectFixture.h"
 #include "layout/CLayoutInfo.h"
-#include "styles/CL6PosStyle.h"
 #include "platform/text/TestGuiApp.h"
+#include "styles/CL6PosStyle.h"
+#include "styles/CTextStyle.h"
 
 namespace {
 
@@ -370,6 +372,122 @@ TEST(BoxArranger, BoxArrangesItsOwnContent)
     const CDPoint again = box.ArrangeContent(nullptr, CDPoint(3, 0), {});
     EXPECT_NEAR(again.x, 3, 1e-9);
     EXPECT_EQ(box.GetLayoutManager()->GetElement(0), first);
+}
+
+CTextStyle ArialStyle(bool wraps)
+{
+    CTextStyle style(CTextStyle::kAllFieldsMask);
+    style.SetFaceName(u"Arial");
+    style.logFont.lfHeight = -13;
+    style.logFont.lfWeight = 400;
+    style.wordWrap = wraps ? 1 : 0;
+    return style;
+}
+
+TEST(BoxArranger, CellTextsArePaddedAndWrapAtTheirWidestWord)
+{
+    qvtest::EnsureGuiApp();
+    const CTextStyle line = ArialStyle(false);
+    const CTextStyle wrapping = ArialStyle(true);
+    CDSize one;
+    CDSize two;
+    CQVBoxLayoutInfo::MeasureCellText(one, u"0", 0, line);
+    CQVBoxLayoutInfo::MeasureCellText(two, u"00", 0, line);
+    // One line: the text and 0.4 of a "0" across, whatever the width.
+    const double zero = two.cx - one.cx;
+    ASSERT_GT(zero, 0);
+    EXPECT_NEAR(one.cx, 1.4 * zero, 0.02 * zero);
+    CDSize wide;
+    CQVBoxLayoutInfo::MeasureCellText(wide, u"00", 5, line);
+    EXPECT_DOUBLE_EQ(wide.cx, two.cx);
+    // An empty text is as tall as a "0" and as wide as the padding.
+    CDSize empty;
+    CQVBoxLayoutInfo::MeasureCellText(empty, u"", 0, line);
+    EXPECT_DOUBLE_EQ(empty.cy, one.cy);
+    EXPECT_NEAR(empty.cx, 0.4 * zero, 0.02 * zero);
+
+    // Wrapping: laid out at the widest word and the padding, in more lines; a wider width given
+    // holds the text on one line.
+    const QString text = u"0000 00 0000"_qs;
+    CDSize oneLine;
+    CDSize narrow;
+    CDSize roomy;
+    CQVBoxLayoutInfo::MeasureCellText(oneLine, text, 0, line);
+    CQVBoxLayoutInfo::MeasureCellText(narrow, text, 0, wrapping);
+    CQVBoxLayoutInfo::MeasureCellText(roomy, text, oneLine.cx + 1, wrapping);
+    EXPECT_LT(narrow.cx, oneLine.cx / 2);
+    EXPECT_GE(narrow.cx, 4 * zero);
+    EXPECT_GT(narrow.cy, 1.5 * one.cy);
+    EXPECT_NEAR(roomy.cy, one.cy, 1e-9);
+    EXPECT_LE(roomy.cx, oneLine.cx + 1 + 1e-9);
+}
+
+TEST(BoxArranger, DrillBoxesReserveRoomForTheirCaptions)
+{
+    qvtest::EnsureGuiApp();
+    CBlockArrangers blocks;
+    CBlockForm form(1, 1);
+    form.Add(0, 0, 0.1, 0.2);
+    XPtr<qvtest::COutlineChart> model(new qvtest::COutlineChart());
+    model->text = ArialStyle(false);
+    CQVChart chart(model.Get());
+    chart.SetDrillMarkSize(CDSize(0.25, 0.22));
+    XPtr<qvtest::COutlinePosition> position(new qvtest::COutlinePosition());
+    CQVBox box(&chart, nullptr, position.Get(), 1);
+    box.ArrangeContentLayout(nullptr, &form, CDPoint(0, 0));
+    auto* arranger = dynamic_cast<CQVBoxLayoutInfo*>(box.GetArranger());
+    ASSERT_NE(arranger, nullptr);
+    CDSize size(1, 1);
+    double extra = 1;
+    // A box without a drill mark takes no room for one.
+    arranger->GetDecorationSize(&size, 0, &extra);
+    EXPECT_EQ(size, CDSize());
+    EXPECT_EQ(extra, 0);
+    EXPECT_EQ(box.GetDrillMarkExtent(), 0);
+
+    // The caption (here an empty one: the chart names no linked chart) measured in the chart's
+    // text style; the mark's breadth as extra; the extent reaches past the stub by the caption's
+    // depth along the flow.
+    CDSize caption;
+    CQVBoxLayoutInfo::MeasureCellText(caption, u"", 0, ArialStyle(false));
+    const double stub = 4.0 / 72;
+    struct SCase {
+        int orientation;
+        bool drillDown;
+        bool horizontal;
+        double reach;
+    };
+    const SCase cases[] = {
+        {0, true, true, caption.cy + stub},  {0, false, true, caption.cy},
+        {3, false, true, caption.cy + stub}, {1, true, false, caption.cx + stub},
+        {2, true, false, caption.cx},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "orientation " << c.orientation);
+        model->style.mask = CChartStyle::kMaskChartValue1;
+        model->style.chartValue1 = c.orientation;
+        box.SetDrillDown(c.drillDown);
+        box.SetDrillMarked(!c.drillDown);
+        box.SetDrillMarkExtent(0);
+        arranger->GetDecorationSize(&size, 0, &extra);
+        EXPECT_NEAR(size.cx, caption.cx, 1e-12);
+        EXPECT_NEAR(size.cy, caption.cy, 1e-12);
+        EXPECT_EQ(extra, 0.25);
+        EXPECT_EQ(arranger->IsDecorationHorizontal(), c.horizontal);
+        EXPECT_NEAR(box.GetDrillMarkExtent(), c.reach, 1e-12);
+        // A larger extent stands.
+        box.SetDrillMarkExtent(3);
+        arranger->GetDecorationSize(&size, 0, &extra);
+        EXPECT_EQ(box.GetDrillMarkExtent(), 3);
+    }
+
+    // Arranged again, a top-down drill-down box is wide enough for a caption each side of its
+    // mark.
+    model->style.chartValue1 = 0;
+    box.SetDrillDown(true);
+    box.SetDrillMarked(false);
+    const CDPoint arranged = box.ArrangeContentLayout(nullptr, &form, CDPoint(0, 0));
+    EXPECT_GE(arranged.x, 2 * caption.cx + 0.25 - 1e-9);
 }
 
 class BoxArrangerReuse : public qvtest::CProjectTest {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <random>
 
 #include "boxes/L6RootFixture.h"
 #include "boxes/LayoutHelpers.h"
@@ -253,6 +254,121 @@ TEST_F(L6RootTest, RemovingItemsTrimsTheRowsAndColumnsTheyEmptied)
     CL6Root* rowsOnly = LayoutWith(0, 0, 3, 0);
     rowsOnly->RemoveEmptyRowsAndColumns();
     EXPECT_EQ(rowsOnly->BodyRows(), 0);
+}
+
+// Removing the empty lines in one pass gives what removing them one at a time, last first,
+// gives: counts, widths, merges, and every cell's key, spans and items.
+TEST_F(L6RootTest, EmptyLinesGoInOnePassAsOneAtATime)
+{
+    for (int32_t id = 1; id <= 12; ++id) {
+        AddField(id);
+    }
+    const auto build = [&](uint32_t seed) {
+        std::mt19937 random(seed);
+        const auto pick = [&](int32_t n) {
+            return static_cast<int32_t>(random() % static_cast<uint32_t>(n));
+        };
+        const int32_t header = pick(3);
+        const int32_t footer = pick(3);
+        const int32_t rows = 1 + pick(7);
+        const int32_t columns = 1 + pick(7);
+        CL6Root* layout = LayoutWith(header, footer, rows, columns);
+        std::vector<double> widths;
+        for (int32_t c = 0; c < columns; ++c) {
+            widths.push_back(0.25 * (c + 1));
+        }
+        layout->ReadProperty(CL6Root::kPropColumnWidths, widths.data(), columns);
+        for (int32_t merge = pick(4); merge > 0; --merge) {
+            if (pick(4) == 0 && header > 0) {
+                const int32_t top = pick(header);
+                layout->AddMergeRect(-4, top, -3, top + 1 + pick(header - top));
+            } else {
+                const int32_t left = pick(columns);
+                const int32_t top = pick(rows);
+                layout->AddMergeRect(left, top, left + 1 + pick(columns - left),
+                                     top + 1 + pick(rows - top));
+            }
+        }
+        for (int32_t id = 1; id <= 12; ++id) {
+            if (pick(3) != 0) {
+                continue;
+            }
+            const int32_t band = pick(6);
+            if (band == 0 && header > 0) {
+                Place(layout, id, pick(header), -4 + pick(2));
+            } else if (band == 1 && footer > 0) {
+                Place(layout, id, pick(footer), -2 + pick(2));
+            } else {
+                Place(layout, id, pick(rows), pick(columns));
+            }
+        }
+        return layout;
+    };
+    const auto empty = [](CL6Root* layout, int32_t row, int32_t column) {
+        CL6Cell* cell = CellOf(layout, row, column);
+        return !cell || cell->IsEmpty();
+    };
+    const auto oneAtATime = [&](CL6Root* layout) {
+        for (int32_t r = layout->HeaderRows() - 1; r >= 0; --r) {
+            if (empty(layout, r, -4) && empty(layout, r, -3)) {
+                layout->RemoveRow(r, -4);
+            }
+        }
+        for (int32_t r = layout->FooterRows() - 1; r >= 0; --r) {
+            if (empty(layout, r, -2) && empty(layout, r, -1)) {
+                layout->RemoveRow(r, -2);
+            }
+        }
+        for (int32_t r = layout->BodyRows() - 1; r >= 0; --r) {
+            bool all = true;
+            for (int32_t c = 0; c < layout->BodyColumns(); ++c) {
+                all = all && empty(layout, r, c);
+            }
+            if (all) {
+                layout->RemoveRow(r, 0);
+            }
+        }
+        for (int32_t c = layout->BodyColumns() - 1; c >= 0; --c) {
+            bool all = true;
+            for (int32_t r = 0; r < layout->BodyRows(); ++r) {
+                all = all && empty(layout, r, c);
+            }
+            if (all) {
+                layout->RemoveColumn(c);
+            }
+        }
+    };
+    int removedSome = 0;
+    for (uint32_t seed = 1; seed <= 300; ++seed) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        CL6Root* batched = build(seed);
+        CL6Root* single = build(seed);
+        const int32_t before = batched->BodyRows() * batched->BodyColumns();
+        batched->RemoveEmptyRowsAndColumns();
+        oneAtATime(single);
+        removedSome += batched->BodyRows() * batched->BodyColumns() < before ? 1 : 0;
+        ASSERT_EQ(batched->HeaderRows(), single->HeaderRows());
+        ASSERT_EQ(batched->FooterRows(), single->FooterRows());
+        ASSERT_EQ(batched->BodyRows(), single->BodyRows());
+        ASSERT_EQ(batched->BodyColumns(), single->BodyColumns());
+        EXPECT_TRUE(batched->ColumnWidths() == single->ColumnWidths());
+        EXPECT_EQ(batched->Merges(), single->Merges());
+        EXPECT_EQ(batched->CellCount(), single->CellCount());
+        for (int32_t r = 0; r < 10; ++r) {
+            for (int32_t c = -4; c < 8; ++c) {
+                CL6Cell* a = CellOf(batched, r, c);
+                CL6Cell* b = CellOf(single, r, c);
+                ASSERT_EQ(a == nullptr, b == nullptr) << r << "," << c;
+                if (a == nullptr) {
+                    continue;
+                }
+                EXPECT_EQ(a->GetId(), ywxl6::MakeCellKey(r, c));
+                EXPECT_EQ(Spans(batched, r, c), Spans(single, r, c)) << r << "," << c;
+                EXPECT_EQ(Shown(batched, r, c), Shown(single, r, c)) << r << "," << c;
+            }
+        }
+    }
+    EXPECT_GT(removedSome, 100);
 }
 
 // A layout copies unchanged exactly when its normalised copy (Clone, then the empty rows and

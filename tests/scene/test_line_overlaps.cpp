@@ -387,6 +387,19 @@ TEST(LineOverlaps, IndexedCrossingsMatchThePlainLoops)
         scene.chart.CollectAuxLineCrossings();
         const std::vector<std::vector<CDRect>> expected = PlainCrossings(scene.chart);
         ASSERT_EQ(expected.size(), scene.chart.GetAuxLines().GetCount());
+        // The lines find their crossings from what the pass read, whatever moved since: boxes
+        // moved after the pass change none of them.
+        for (int box = 0; box < kBoxes; box += 3) {
+            CDRect r;
+            scene.Box(box)->GetRect(r, false);
+            scene.Box(box)->SetRect(r.left + 0.7, r.top + 0.3, r.right + 0.7, r.bottom + 0.3);
+        }
+        for (size_t i = 0; i < expected.size(); ++i) {
+            std::vector<CDRect> found;
+            std::as_const(*scene.Line(static_cast<int>(i)))
+                .ForEachCrossing([&found](const CDRect& r) { found.push_back(r); });
+            EXPECT_EQ(found, expected[i]) << i;
+        }
         size_t total = 0;
         for (size_t i = 0; i < expected.size(); ++i) {
             SCOPED_TRACE(i);

@@ -8,6 +8,7 @@
 #include <span>
 #include <unordered_map>
 
+#include "boxes/BoxChartValues.h"
 #include "boxes/CL6Root.h"
 #include "boxes/CQVBox.h"
 #include "boxes/content/CFormSizer.h"
@@ -20,9 +21,12 @@
 #include "core/ChangeStamp.h"
 #include "core/ExactCast.h"
 #include "definitions/BoxLayoutQueries.h"
+#include "model/XChart.h"
 #include "scene/CQVChart.h"
+#include "scene/TextDrawing.h"
 #include "styles/CBackgroundValue.h"
 #include "styles/CBoxStyle.h"
+#include "styles/CChartStyle.h"
 #include "styles/CL6BoxLayoutStyle.h"
 #include "styles/CL6ItemStyle.h"
 #include "styles/CQvImageStyle.h"
@@ -1282,14 +1286,57 @@ double CQVBoxLayoutInfo::GetPresetColumnWidth(int32_t column)
                : -1.0;
 }
 
-void CQVBoxLayoutInfo::GetDecorationSize(ywx::CDSize* size, double /*width*/, double* extra)
+void CQVBoxLayoutInfo::MeasureCellText(CDSize& out, QStringView text, double width,
+                                       const CTextStyle& style)
 {
-    // Drill-mark captions take no room of the content here.
+    // A wrapping style takes at least its widest word and the padding, a one-line style its line
+    // and the padding; either is at least as tall as a "0".
+    out = MeasureTextSizeInches(text, style, width > 0 ? width : 0.0);
+}
+
+void CQVBoxLayoutInfo::GetDecorationSize(ywx::CDSize* size, double width, double* extra)
+{
+    CDSize found;
+    double foundExtra = 0;
+    CQVBox* box = Box();
+    CQVChart* chart = box != nullptr ? box->GetChart() : nullptr;
+    if (chart != nullptr && (box->IsDrillDown() || box->IsDrillMarked())) {
+        // The texts beside a drill mark need room beside the mark across the flow, and reach
+        // out of the box along it by their own depth past the mark's stub.
+        CChartStyle style(boxchart::kMaskDrillTextMode | boxchart::kMaskDrillTextSide);
+        chart->GetChartStyle(style);
+        CTextStyle textStyle(CTextStyle::kAllFieldsMask);
+        if (XChart* model = chart->GetModelChart()) {
+            model->GetTextStyle(textStyle);
+        }
+        QString first;
+        QString second;
+        for (int side = 0; side < 2; ++side) {
+            if (!(side == 0 ? box->IsDrillDown() : box->IsDrillMarked())) {
+                continue;
+            }
+            box->GetDrillTexts(side, style, first, second);
+            CDSize measured;
+            MeasureCellText(measured, first, width, textStyle);
+            found.cx = std::max(found.cx, measured.cx);
+            found.cy = std::max(found.cy, measured.cy);
+            if (!second.isEmpty()) {
+                MeasureCellText(measured, second, width, textStyle);
+                found.cx = std::max(found.cx, measured.cx);
+                found.cy = std::max(found.cy, measured.cy);
+            }
+        }
+        foundExtra = chart->GetDrillMarkSize().cx;
+        const int orientation = chart->GetOrientation();
+        const bool across = orientation != 0 && orientation != 3;
+        const double reach = (across ? found.cx : found.cy) + box->GetDrillStubLength(orientation);
+        box->SetDrillMarkExtent(std::max(box->GetDrillMarkExtent(), reach));
+    }
     if (size != nullptr) {
-        *size = CDSize();
+        *size = found;
     }
     if (extra != nullptr) {
-        *extra = 0;
+        *extra = foundExtra;
     }
 }
 

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include <QStringView>
+
 #include "boxes/content/CQVBoxElement.h"
 #include "boxes/content/ContentPool.h"
 #include "boxes/content/IBox.h"
@@ -31,6 +33,7 @@ namespace ywx {
 class CQVBox;
 class XObj;
 class CQVSubBox;
+class CTextStyle;
 
 // The arrangement of a box's content: one element per item of the box's content layout, the
 // grid metrics (column widths, row heights, the gaps between them, the rows of the two label
@@ -74,6 +77,11 @@ public:
     // when it sets none. Every box of a design asks the same, so in a measure pass the answer is
     // kept for the pass.
     static bool ReadDesignMargins(XObj* layout, CDRect& margins);
+    // The size of a text in a cell, in inches on the screen: padded by 0.4 of a "0" across,
+    // wrapping styles laid out at the widest word and the padding or at width when that is
+    // wider, and at least a "0" high.
+    static void MeasureCellText(CDSize& out, QStringView text, double width,
+                                const CTextStyle& style);
     // The size of the element's cell (a strip half is half the box wide).
     void GetCellSize(CDPoint& out, const CQVBoxElement& element, const CDSize& boxSize) const;
     // The top-left corner of a grid element's cell inside the grid.
@@ -176,6 +184,9 @@ public:
     double GetPresetColumnWidth(int32_t column) override;
     bool IsScaleLocked() override { return false; }
     bool IsScaleForced() override { return false; }
+    // The room the drill texts of a drill-down or drill-marked box take beside its mark: the
+    // larger caption's size at the width, the mark's breadth as extra; it also raises the box's
+    // drill-mark extent to the captions' reach out of the box. Nothing for other boxes.
     void GetDecorationSize(ywx::CDSize* size, double width, double* extra) override;
     // True without a chart, or for a chart drawn top down or bottom up.
     bool IsDecorationHorizontal() override;

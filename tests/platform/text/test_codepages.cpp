@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/text/CodePageConverters.h"
 #include "platform/text/CodePages.h"
 
 using namespace qvplatform;
@@ -60,4 +61,43 @@ TEST(CodePagesTest, CharsetTableAndCodePageSets)
     EXPECT_EQ(kCodePageGreek, CodePageOfSet(omega, kCodePageWestern));
     EXPECT_EQ(kCodePageWestern, CodePageOfSet(kCpsLatin1 | kCpsGreek, kCodePageWestern));
     EXPECT_EQ(kCodePageNone, CodePageOfSet(kCpsNone, kCodePageWestern));
+}
+
+// windows-1252 and UTF-8 convert by tables of their own: every character, and pairs and lone
+// halves of surrogates, convert as their converters convert them, each way.
+TEST(CodePagesTest, TablePathsAnswerAsTheConverters)
+{
+    using qvplatform::BytesToText;
+    using qvplatform::BytesToTextByConverter;
+    using qvplatform::TextToBytes;
+    using qvplatform::TextToBytesByConverter;
+    for (const int codePage : {qvplatform::kCodePageWestern, qvplatform::kCodePageUtf8}) {
+        SCOPED_TRACE(codePage);
+        for (uint32_t u = 0; u < 0x10000; ++u) {
+            const char16_t unit = static_cast<char16_t>(u);
+            const QStringView one(&unit, 1);
+            bool fast = false;
+            bool slow = false;
+            ASSERT_EQ(TextToBytes(one, codePage, &fast),
+                      TextToBytesByConverter(one, codePage, &slow))
+                << u;
+            ASSERT_EQ(fast, slow) << u;
+        }
+        const QString mixed = QStringLiteral("Zoë Ørsted – “€5” 日本 \U0001F600 ") + QChar(0xD800) +
+                              QStringLiteral("x") + QChar(0xDC00);
+        bool fast = false;
+        bool slow = false;
+        EXPECT_EQ(TextToBytes(mixed, codePage, &fast),
+                  TextToBytesByConverter(mixed, codePage, &slow));
+        EXPECT_EQ(fast, slow);
+        EXPECT_FALSE(fast);
+    }
+    QByteArray every;
+    for (int b = 0; b < 256; ++b) {
+        every.append(static_cast<char>(b));
+    }
+    EXPECT_EQ(BytesToText(every, qvplatform::kCodePageWestern),
+              BytesToTextByConverter(every, qvplatform::kCodePageWestern));
+    EXPECT_EQ(BytesToText(every, qvplatform::kCodePageNone),
+              BytesToTextByConverter(every, qvplatform::kCodePageWestern));
 }
