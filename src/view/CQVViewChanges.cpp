@@ -205,7 +205,10 @@ void CQVView::RestoreViewAnchor(const ChartUpdateHint& /*hint*/)
 void CQVView::PrepareForSceneRebuild()
 {
     m_viewAnchor.reset();
-    SaveSelection();
+    // A selection the change already put aside is the one to take back.
+    if (!HasSavedSelection()) {
+        SaveSelection();
+    }
 }
 
 void CQVView::OnSceneRebuilt()
