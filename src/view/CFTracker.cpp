@@ -293,8 +293,9 @@ bool CFTracker::eventFilter(QObject* watched, QEvent* event)
     switch (event->type()) {
         case QEvent::MouseMove:
         case QEvent::MouseButtonRelease: {
+            // The window hands the event on to the viewport, which holds the mouse.
             if (watched != viewport) {
-                return true;
+                return false;
             }
             auto* mouse = static_cast<QMouseEvent*>(event);
             const bool up = event->type() == QEvent::MouseButtonRelease;
@@ -319,6 +320,9 @@ bool CFTracker::eventFilter(QObject* watched, QEvent* event)
         }
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
+            if (watched != viewport) {
+                return false;
+            }
             if (static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
                 Finish(true);
             }
