@@ -12,7 +12,10 @@
 #include <vector>
 
 #include "ChartViewFakes.h"
+#include "entities/XChDrawing.h"
+#include "scene/CQVFreeObj.h"
 #include "scene/CQVSelection.h"
+#include "styles/CDrawingStyle.h"
 #include "view/CFTracker.h"
 #include "view/CViewDC.h"
 #include "view/SelectKinds.h"
@@ -430,6 +433,119 @@ TEST(ViewSelectionTest, ToggleBranchShowsTheParentsBranchOfACoManager)
     row.view.ToggleBranch();
     EXPECT_FALSE(row.view.GetChart()->IsBuiltForBranch());
     EXPECT_EQ(row.Boxes().size(), 4u);
+}
+
+// A drawing that offers a link: its hyperlink text and address.
+class CLinkDrawing final : public CObj, public XChDrawing {
+public:
+    bool GetDrawingStyle(CDrawingStyle& style) override
+    {
+        if ((style.mask & CDrawingStyle::kMaskText1) != 0) {
+            style.text1.SetString(text);
+        }
+        if ((style.mask & CDrawingStyle::kMaskText2) != 0) {
+            style.text2.SetString(address);
+        }
+        return true;
+    }
+    QString text;
+    QString address;
+};
+
+// A free object of the drawing, where the test puts it.
+class CLinkObject final : public CQVFreeObj {
+public:
+    CLinkObject(CQVChart* chart, XChDrawing* drawing, const CDRect& rect)
+        : CQVFreeObj(drawing, chart, false), m_rect(rect)
+    {
+    }
+    bool SupportsLink() const override { return true; }
+    CDRect& GetRect(CDRect& rect) const override
+    {
+        rect = m_rect;
+        return rect;
+    }
+    bool ContainsPoint(const CDPoint& point, ChartDrawContext* /*context*/) override
+    {
+        return m_rect.PtInRect(point);
+    }
+    bool IsInsideRect(const CDRect& rect, ChartDrawContext* /*context*/) override
+    {
+        return rect.left <= m_rect.left && m_rect.right <= rect.right && rect.top <= m_rect.top &&
+               m_rect.bottom <= rect.bottom;
+    }
+
+private:
+    CDRect m_rect;
+};
+
+// Answers as told and remembers what it was asked to open.
+class CFakeOpener final : public ILinkOpener {
+public:
+    bool OpenLink(const QString& link, bool /*useBrowser*/, bool /*onWorker*/,
+                  const QString& /*folder*/, bool /*preferBrowserForHtml*/, XObj* /*helper*/) override
+    {
+        opened.push_back(link);
+        return answer;
+    }
+    bool answer = true;
+    std::vector<QString> opened;
+};
+
+class CLinkView final : public CTestView {
+public:
+    void ShowLinkError() override { ++errors; }
+    int errors = 0;
+};
+
+TEST(ViewInteractionTest, CtrlClickFollowsADrawingsLinkAndAPlainClickSelectsIt)
+{
+    CLinkView view;
+    view.OnInitialUpdate();
+    XPtr<CViewModel> model(new CViewModel(2, {8.0, 4.0}));
+    view.ShowChart(model.Get(), nullptr, nullptr);
+    view.SetZoomMode(kZoomFree);
+    view.ZoomToFactorAtCentre(1.0f);
+    view.ScrollToPosition(0, 0);
+    view.ShowExposed();
+    XPtr<CLinkDrawing> drawing(new CLinkDrawing);
+    drawing->text = QStringLiteral("Handbook");
+    drawing->address = QStringLiteral("https://example.org/handbook");
+    auto* object = new CLinkObject(view.GetChart(), drawing.Get(), CDRect(1.0, 2.0, 3.0, 3.0));
+    view.GetChart()->GetChartFreeObjects().AddTail(object);
+    view.GetChart()->RebuildIndex();
+    CDRect rect(1.0, 2.0, 3.0, 3.0);
+    view.ChartRectToDevice(rect);
+    const QPoint point = RoundRectToDevice(rect).center();
+
+    CFakeOpener opener;
+    SetLinkOpener(&opener);
+    Click(view, point, Qt::ControlModifier);
+    EXPECT_EQ(opener.opened, (std::vector<QString>{drawing->address}));
+    EXPECT_EQ(view.errors, 0);
+    EXPECT_TRUE(view.GetSelection()->IsEmpty());
+    opener.answer = false;
+    Click(view, point, Qt::ControlModifier);
+    EXPECT_EQ(view.errors, 1);
+    SetLinkOpener(nullptr);
+    Click(view, point, Qt::ControlModifier);  // no opener yet: the link cannot be opened
+    EXPECT_EQ(view.errors, 2);
+    EXPECT_TRUE(view.GetSelection()->IsEmpty());
+
+    Click(view, point);
+    EXPECT_TRUE(view.GetSelection()->Contains(object));
+
+    // The tooltip names the link; the same point answers again without a new hit test.
+    QString tip;
+    EXPECT_GE(view.OnToolHitTest(point, &tip), 0);
+    EXPECT_EQ(tip, QStringLiteral("Handbook (CTRL + Click to follow link)"));
+    drawing->text = QStringLiteral("Line one\nline two\r");
+    EXPECT_GE(view.OnToolHitTest(point, &tip), 0);
+    EXPECT_EQ(tip, QStringLiteral("Handbook (CTRL + Click to follow link)"));
+    view.ResetToolTipPoint();
+    view.OnToolHitTest(point, &tip);
+    EXPECT_EQ(tip, QStringLiteral("Line one line two (CTRL + Click to follow link)"));
+    EXPECT_EQ(view.OnToolHitTest(point + QPoint(0, 200), &tip), -1);
 }
 
 }  // namespace
