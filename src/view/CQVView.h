@@ -200,9 +200,9 @@ public:
     // ---- Interaction (CQVViewInteraction.cpp) ----
     enum EClickMode : int {
         kClickNormal = 0,
-        kClickZoomRect = 1,   // the next press tracks a zoom rectangle
-        kClickTracking = 2,   // while the rectangle is tracked
-        kClickRecords = 3,    // clicks pick records of the anchor box
+        kClickZoomRect = 1,  // the next press tracks a zoom rectangle
+        kClickTracking = 2,  // while the rectangle is tracked
+        kClickRecords = 3,   // clicks pick records of the anchor box
     };
     // Scroll codes: the low byte the horizontal, the high byte the vertical action.
     enum EScrollCode : int {
@@ -444,8 +444,8 @@ private:
     // Whether the application's listener (or the application) follows this view.
     bool IsFollowedView();
     // The chart-flag click on a box: its part.
-    void OnBoxClick(CQVBox* box, const CHitTestInfo& hit, Qt::KeyboardModifiers flags,
-                    QPoint point, bool extend);
+    void OnBoxClick(CQVBox* box, const CHitTestInfo& hit, Qt::KeyboardModifiers flags, QPoint point,
+                    bool extend);
     void ApplyClickSelection(CQVElement* element, bool extend);
     CDPoint SceneScale() const;
     // Marks a device rectangle, as it stands, for repainting.

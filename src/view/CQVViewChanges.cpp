@@ -6,10 +6,10 @@
 
 #include "app/CXObjList.h"
 #include "core/CProject.h"
-#include "util/XLocaleInfo.h"
 #include "scene/CQVChart.h"
 #include "scene/CQVElement.h"
 #include "scene/CQVSelection.h"
+#include "util/XLocaleInfo.h"
 #include "view/CQVView.h"
 #include "view/CViewDC.h"
 #include "view/ChartUpdateHint.h"
@@ -41,9 +41,8 @@ void CQVView::OnModelChanging(ChartUpdateHint& hint)
     if (m_selection == nullptr || m_selection->IsEmpty()) {
         return;
     }
-    const bool affected =
-        hint.level != ChartUpdateHint::kLevelNone ||
-        (hint.layout.GetPurpose() != 0 && HoldsRebuiltKinds(*m_selection));
+    const bool affected = hint.level != ChartUpdateHint::kLevelNone ||
+                          (hint.layout.GetPurpose() != 0 && HoldsRebuiltKinds(*m_selection));
     if (affected) {
         SaveSelection();
     }

@@ -20,9 +20,9 @@
 #include "core/CDataUnknown.h"
 #include "core/CProject.h"
 #include "core/XBackingKind.h"
-#include "core/XProjectHost.h"
 #include "core/XChartApp.h"
 #include "core/XNotify.h"
+#include "core/XProjectHost.h"
 #include "entities/XChDrawing.h"
 #include "entities/XChSubChart.h"
 #include "layout/CLayoutInfo.h"
@@ -164,8 +164,8 @@ QString CQVView::FreeObjectLink(CQVElement* element, QString* text)
     auto* object = element != nullptr && (element->GetKind() & (ekFreeObject | ekLineLabel)) != 0
                        ? dynamic_cast<CQVFreeObj*>(element)
                        : nullptr;
-    XChDrawing* drawing = object != nullptr && object->SupportsLink() ? object->GetDrawing()
-                                                                       : nullptr;
+    XChDrawing* drawing =
+        object != nullptr && object->SupportsLink() ? object->GetDrawing() : nullptr;
     if (drawing == nullptr) {
         return QString();
     }
@@ -192,7 +192,8 @@ QString CQVView::LinkBaseFolder() const
     }
     QString path;
     project->GetFilePath(path);
-    const int slash = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    const int slash =
+        std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
     return slash < 0 ? QString() : path.left(slash);
 }
 
@@ -362,10 +363,10 @@ void CQVView::OnBoxClick(CQVBox* box, const CHitTestInfo& hit, Qt::KeyboardModif
             const auto* result = hit.GetElementResult();
             int index = result->GetIndex() >= 0 ? result->GetIndex() : result->GetSubValue();
             CChartStyle style(CChartStyle::kMaskChartValue4);
-            const int32_t listing = scene->GetChartStyle(style) &&
-                                            (style.mask & CChartStyle::kMaskChartValue4) != 0
-                                        ? style.chartValue4
-                                        : kPersonListSorted;
+            const int32_t listing =
+                scene->GetChartStyle(style) && (style.mask & CChartStyle::kMaskChartValue4) != 0
+                    ? style.chartValue4
+                    : kPersonListSorted;
             if (listing == kPersonListCallout) {
                 index = GetPersonIndexAt(box);
             } else if (listing == kPersonListSorted) {
@@ -511,7 +512,8 @@ void CQVView::PostRevealBox(CQVBox* box)
         if (self == nullptr || self->GetChart() == nullptr || !position) {
             return;
         }
-        if (auto* found = dynamic_cast<CQVBox*>(self->GetChart()->FindElement(position.Get(), false))) {
+        if (auto* found =
+                dynamic_cast<CQVBox*>(self->GetChart()->FindElement(position.Get(), false))) {
             self->ScrollToBox(found, false, false);
         }
     });
@@ -581,7 +583,8 @@ CQVBox* CQVView::FindBottommostBox() const
     for (CQVBox* box : boxes) {
         CDRect rect;
         box->GetRect(rect, false);
-        const bool sameBottom = found != nullptr && std::fabs(rect.bottom - best.bottom) < kZoomTolerance;
+        const bool sameBottom =
+            found != nullptr && std::fabs(rect.bottom - best.bottom) < kZoomTolerance;
         if (found == nullptr || (!sameBottom && rect.bottom > best.bottom) ||
             (sameBottom && rect.right > best.right)) {
             found = box;
@@ -800,8 +803,8 @@ int CQVView::OnToolHitTest(QPoint point, QString* text)
             const int code = BoxPartOf(hit);
             CDPoint chartPoint(point.x(), point.y());
             DevicePointToChart(chartPoint);
-            CQVField* field = code == kBoxHitLinkField ? box->HitTestField(chartPoint, nullptr)
-                                                       : nullptr;
+            CQVField* field =
+                code == kBoxHitLinkField ? box->HitTestField(chartPoint, nullptr) : nullptr;
             const QString link = field != nullptr ? field->GetLinkText() : QString();
             if (part != nullptr && part->GetIndex() != -1 && ShowBoxTip(hit)) {
                 result = kTipBox;
@@ -876,9 +879,9 @@ bool CQVView::eventFilter(QObject* watched, QEvent* event)
         m_barWheelDelta += delta;
         while (std::abs(m_barWheelDelta) >= kWheelNotch) {
             const bool back = m_barWheelDelta > 0;
-            OnScroll(back ? (kScrollNone << 8) | kScrollLineBack
-                          : (kScrollNone << 8) | kScrollLineOn,
-                     true);
+            OnScroll(
+                back ? (kScrollNone << 8) | kScrollLineBack : (kScrollNone << 8) | kScrollLineOn,
+                true);
             m_barWheelDelta += back ? -kWheelNotch : kWheelNotch;
         }
         return true;

@@ -42,8 +42,8 @@ constexpr int kLookupAll = kWalkHidden | kWalkCollapsed | kWalkInner;
 // Two widths closer than this are the same.
 constexpr double kSpanTolerance = 1e-6;
 // Position kinds of a position's members that are no boxes of their own.
-constexpr int32_t kMemberKindSpecial1 = kLinkUnnumbered;
-constexpr int32_t kMemberKindSpecial2 = kLinkGroup;
+constexpr int32_t kMemberKindUnnumbered = kLinkUnnumbered;
+constexpr int32_t kMemberKindGroup = kLinkGroup;
 // A position lists at most this many group members; a longer list is damage.
 constexpr int32_t kMaxGroupMembers = 1 << 20;
 
@@ -68,11 +68,11 @@ CQVBox* OwnerBoxOf(CQVElement* element, CQVBox** inner)
     return dynamic_cast<CQVBox*>(element);
 }
 
-// -1 for the special position kinds, else 1 and the members of other kinds.
+// -1 for unnumbered and group positions, else 1 and the members of other kinds.
 int CountBranchMembers(XChPosition* position)
 {
     const int32_t kind = position->GetLinkKind();
-    if (kind == kMemberKindSpecial1 || kind == kMemberKindSpecial2) {
+    if (kind == kMemberKindUnnumbered || kind == kMemberKindGroup) {
         return -1;
     }
     int count = 1;
@@ -82,7 +82,7 @@ int CountBranchMembers(XChPosition* position)
             break;
         }
         const int32_t memberKind = member->GetLinkKind();
-        if (memberKind != kMemberKindSpecial1 && memberKind != kMemberKindSpecial2) {
+        if (memberKind != kMemberKindUnnumbered && memberKind != kMemberKindGroup) {
             ++count;
         }
     }
@@ -407,7 +407,8 @@ void CQVView::GoToObject(XObj* object, bool keepZoom, bool announce)
     }
     if (box != nullptr && m_selection != nullptr) {
         m_selection->SetCurrentRecord(inner);
-        if (CQVChart* scene = GetChart(); scene != nullptr && !scene->AreAncestorsExpandedCached(box)) {
+        if (CQVChart* scene = GetChart();
+            scene != nullptr && !scene->AreAncestorsExpandedCached(box)) {
             ExpandAncestorsOf(box);
         }
         m_selection->Add(box, true);

@@ -5,9 +5,9 @@
 #include "boxes/CQVMRBInnerBox.h"
 #include "core/CDataUnknown.h"
 #include "core/XUpdator.h"
+#include "entities/XChSubChart.h"
 #include "model/XChPosition.h"
 #include "model/XChart.h"
-#include "entities/XChSubChart.h"
 #include "scene/CQVChart.h"
 
 namespace ywx {
@@ -73,7 +73,7 @@ void ChartUpdateHint::ApplyDataFlags(uint32_t flags)
 {
     if ((flags & kDataFullUpdate) != 0) {
         level = (static_cast<uint32_t>(chartFlags) & kChartDeleted) != 0 ? kLevelFullChartGone
-                                                                        : kLevelFull;
+                                                                         : kLevelFull;
         continues = false;
     }
     if (continues && (flags & kDataRebuild) != 0) {

@@ -47,15 +47,15 @@ struct ChartUpdateHint {
     // Flags of the change record for the scene's chart object, named by what the hint does
     // with them.
     enum EChartFlag : uint32_t {
-        kChartDeleted = 0x2,        // with kDataFullUpdate: level 256
-        kChartRepaintBit = 0x4,     // repaint, or the low purpose bits
-        kChartFullOnly = 0x20,      // alone: a full update
-        kChartIgnoredBit = 0x40,    // left out of the rules
-        kChartKeptBit = 0x80,       // kept from the combined codes below
-        kChartRelayoutOnly = 0x300, // only these: a relayout
+        kChartDeleted = 0x2,         // with kDataFullUpdate: level 256
+        kChartRepaintBit = 0x4,      // repaint, or the low purpose bits
+        kChartFullOnly = 0x20,       // alone: a full update
+        kChartIgnoredBit = 0x40,     // left out of the rules
+        kChartKeptBit = 0x80,        // kept from the combined codes below
+        kChartRelayoutOnly = 0x300,  // only these: a relayout
         kChartLayoutBit1 = 0x800,
         kChartLayoutBit2 = 0x1000,
-        kChartNoUpdate = 0x2000,    // alone, beside other bits: nothing
+        kChartNoUpdate = 0x2000,  // alone, beside other bits: nothing
         kChartPositionsBit = 0x4000,
         // Combined codes that count as kChartPositionsBit (with kChartKeptBit kept).
         kChartCombined1 = 0x6C00,

@@ -100,8 +100,8 @@ public:
     // onWorker lets the opening run on a thread of its own, folder (may be empty) is where
     // relative links are found and helper (may be null) resolves the program's own links.
     // False when it could not be opened.
-    virtual bool OpenLink(const QString& link, bool useBrowser, bool onWorker, const QString& folder,
-                          bool preferBrowserForHtml, XObj* helper) = 0;
+    virtual bool OpenLink(const QString& link, bool useBrowser, bool onWorker,
+                          const QString& folder, bool preferBrowserForHtml, XObj* helper) = 0;
 };
 // The application's link opener; null until one is registered. Not owned.
 ILinkOpener* GetLinkOpener();

@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
-#include <stdexcept>
 #include <cmath>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -179,7 +179,7 @@ struct SEditSample {
     {
         XPtr<XChSubChart> shown;
         return scene->GetSubChart(shown) && shown ? static_cast<XObj*>(shown.Get())
-                                                   : static_cast<XObj*>(scene->GetModelChart());
+                                                  : static_cast<XObj*>(scene->GetModelChart());
     }
 
     QTemporaryDir dir;
@@ -338,9 +338,9 @@ TEST(EditChartTest, AViewKeepsItsSelectionAndTheSelectedBoxInPlaceAcrossARelayou
         spacing.horizSpacing = 0.9;
         spacing.vertSpacing = 0.8;
         XPtr<XProperty> property;
-        CSpacingStyle* typed =
-            CreateProperty(&property, kPropBranchSpacing) ? RecordOf<CSpacingStyle>(property.Get())
-                                                          : nullptr;
+        CSpacingStyle* typed = CreateProperty(&property, kPropBranchSpacing)
+                                   ? RecordOf<CSpacingStyle>(property.Get())
+                                   : nullptr;
         ASSERT_NE(typed, nullptr);
         typed->CopyFrom(spacing);
         property->SetMask(spacing.mask);
@@ -359,7 +359,8 @@ TEST(EditChartTest, AViewKeepsItsSelectionAndTheSelectedBoxInPlaceAcrossARelayou
         EXPECT_EQ(again->GetData(), shown);
         CDRect chartAfter;
         again->GetRect(chartAfter);
-        ASSERT_FALSE(chartAfter == chartBefore) << "the change moved nothing: the case tests nothing";
+        ASSERT_FALSE(chartAfter == chartBefore)
+            << "the change moved nothing: the case tests nothing";
         if (zoomMode == kZoomFree) {
             const CDPoint after = centreOf(again);
             EXPECT_LE(std::fabs(after.x - before.x), 1.0);

@@ -28,8 +28,7 @@ using viewtest::CViewModel;
 
 // A view over a row of boxes (one root and its children), shown at zoom 1 from the top left.
 struct SRowView {
-    explicit SRowView(int count = 4, CDSize page = {8.0, 4.0})
-        : model(new CViewModel(count, page))
+    explicit SRowView(int count = 4, CDSize page = {8.0, 4.0}) : model(new CViewModel(count, page))
     {
         view.OnInitialUpdate();
         view.ShowChart(model.Get(), nullptr, nullptr);
@@ -111,8 +110,8 @@ TEST(ViewInteractionTest, ArrowAndPageKeysScrollByTheViewsSteps)
         QPoint pages;
     };
     const SKeyCase cases[] = {
-        {Qt::Key_Right, 0xFF01, {1, 0}, {0, 0}},  {Qt::Key_Left, 0xFF00, {-1, 0}, {0, 0}},
-        {Qt::Key_Down, 0x01FF, {0, 1}, {0, 0}},   {Qt::Key_Up, 0x00FF, {0, -1}, {0, 0}},
+        {Qt::Key_Right, 0xFF01, {1, 0}, {0, 0}},    {Qt::Key_Left, 0xFF00, {-1, 0}, {0, 0}},
+        {Qt::Key_Down, 0x01FF, {0, 1}, {0, 0}},     {Qt::Key_Up, 0x00FF, {0, -1}, {0, 0}},
         {Qt::Key_PageDown, 0x03FF, {0, 0}, {0, 1}}, {Qt::Key_PageUp, 0x02FF, {0, 0}, {0, -1}},
     };
     SRowView row(4, {30.0, 30.0});
@@ -126,7 +125,8 @@ TEST(ViewInteractionTest, ArrowAndPageKeysScrollByTheViewsSteps)
         EXPECT_EQ(CQVView::ScrollCodeForKey(c.key), c.code);
         row.view.ScrollToPosition(start.x(), start.y());
         QTest::keyClick(&row.view, static_cast<Qt::Key>(c.key));
-        const QPoint expected = start + QPoint(c.lines.x() * line.width(), c.lines.y() * line.height()) +
+        const QPoint expected = start +
+                                QPoint(c.lines.x() * line.width(), c.lines.y() * line.height()) +
                                 QPoint(0, c.pages.y() * page.height());
         EXPECT_EQ(row.view.GetDeviceScrollPosition(), expected);
     }
@@ -186,8 +186,7 @@ TEST(ViewInteractionTest, TheWheelOverTheHorizontalBarStepsItOneLine)
     QScrollBar* bar = row.view.horizontalScrollBar();
     const auto turn = [bar](int delta) {
         QWheelEvent wheel(QPointF(5, 5), bar->mapToGlobal(QPointF(5, 5)), QPoint(),
-                          QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
-                          false);
+                          QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(bar, &wheel);
     };
     turn(-CQVView::kWheelNotch);
@@ -483,7 +482,8 @@ private:
 class CFakeOpener final : public ILinkOpener {
 public:
     bool OpenLink(const QString& link, bool /*useBrowser*/, bool /*onWorker*/,
-                  const QString& /*folder*/, bool /*preferBrowserForHtml*/, XObj* /*helper*/) override
+                  const QString& /*folder*/, bool /*preferBrowserForHtml*/,
+                  XObj* /*helper*/) override
     {
         opened.push_back(link);
         return answer;
