@@ -535,6 +535,12 @@ TEST(ViewInteractionTest, CtrlClickFollowsADrawingsLinkAndAPlainClickSelectsIt)
     Click(view, point);
     EXPECT_TRUE(view.GetSelection()->Contains(object));
 
+    // The hand shows over the link only while Ctrl is held.
+    EXPECT_TRUE(view.UpdateCursorAt(point, Qt::ControlModifier));
+    EXPECT_EQ(view.viewport()->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_FALSE(view.UpdateCursorAt(point, Qt::NoModifier));
+    EXPECT_EQ(view.viewport()->cursor().shape(), Qt::ArrowCursor);
+
     // The tooltip names the link; the same point answers again without a new hit test.
     QString tip;
     EXPECT_GE(view.OnToolHitTest(point, &tip), 0);
