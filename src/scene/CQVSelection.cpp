@@ -103,6 +103,7 @@ void CQVSelection::Forget(std::unordered_map<const CQVElement*, SNode>::iterator
 
 void CQVSelection::ForgetAll()
 {
+    m_currentRecord = nullptr;
     m_order.clear();
     m_nodes.clear();
     m_objects.clear();

@@ -105,6 +105,9 @@ public:
     void SetTag(int tag) { m_tag = tag; }
     int GetMode() const { return m_mode; }
     void SetMode(int mode) { m_mode = mode; }
+    // The record (inner box) of the focus box that the view went to; null for none.
+    CQVElement* GetCurrentRecord() const { return m_currentRecord; }
+    void SetCurrentRecord(CQVElement* record) { m_currentRecord = record; }
 
     // The content bits of the held elements; with a mask, narrowed to it and stopping once
     // every bit of the mask is found.
@@ -164,6 +167,7 @@ private:
     bool m_cursorSet = false;
     int m_tag = 0;
     int m_mode = kModeElements;
+    CQVElement* m_currentRecord = nullptr;
 };
 
 }  // namespace ywx

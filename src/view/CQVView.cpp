@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/CQVEditChartBase.h"
+#include "app/CXObjList.h"
 #include "boxes/CQVBox.h"
 #include "core/CProject.h"
 #include "core/XBackingKind.h"
@@ -21,6 +23,7 @@
 #include "view/CViewDC.h"
 #include "view/ConstantConversion.h"
 #include "view/QVSECPanWnd.h"
+#include "view/ViewAnchorRecord.h"
 #include "view/ViewGuards.h"
 
 namespace ywx {
@@ -38,6 +41,8 @@ constexpr int32_t kDrawingProjectMode = 2;
 constexpr int kMaxPendingRects = 32;
 // An element's marks reach this far beyond it, in device pixels.
 constexpr int kMarkInflation = 2;
+// The selection handles reach this far beyond an element, in device pixels.
+constexpr int kSelectionMarkReach = 6;
 
 int g_viewInitCount = 0;
 
@@ -124,6 +129,11 @@ CQVView::CQVView(QWidget* parent) : QVSECPanView(parent)
 {
     SetZoomScrollSizes(kMapAnisotropic, QSize(0, 0));
     SetZoomMode(kZoomFree);
+    setMouseTracking(true);
+    viewport()->setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    // The wheel over the horizontal bar steps it by lines, as over the chart's own edge.
+    horizontalScrollBar()->installEventFilter(this);
 }
 
 CQVView::~CQVView()
@@ -381,11 +391,19 @@ bool CQVView::CreateLinkOpenerHelper(XObj** out)
 
 void CQVView::ReleaseElements()
 {
+    // A shared scene stays with its owner: the view only leaves it, after it has let go of
+    // it (the last view leaving may delete it).
+    auto* shared = m_ownsElements ? nullptr : dynamic_cast<CQVEditChartBase*>(GetChart());
     if (!m_ownsElements) {
         m_printElements.SetOwning(false);
     }
     m_printElements.Clear();
     m_printElements.SetOwning(true);
+    m_ownsElements = true;
+    m_savedSelection.reset();
+    if (shared != nullptr) {
+        shared->RemoveView(this);
+    }
     m_clickMode = 0;
     m_anchorBox = nullptr;
     if (m_selection != nullptr) {
@@ -397,6 +415,7 @@ void CQVView::ReleaseElements()
 
 void CQVView::ReleaseScene()
 {
+    m_viewAnchor.reset();
     if (m_selection != nullptr) {
         m_selection->ForgetAll();
     }
@@ -420,7 +439,7 @@ void CQVView::SetElementMarks(CQVElement* element, int /*a*/, int /*b*/)
     element->GetRect(rect);
     ChartRectToDevice(rect);
     const QRect device = RoundRectToDevice(rect).normalized();
-    InvalidateDeviceRect(
+    InvalidateDeviceArea(
         device.adjusted(-kMarkInflation, -kMarkInflation, kMarkInflation, kMarkInflation));
 }
 
@@ -437,25 +456,16 @@ void CQVView::OnRedrawResumed()
     if (listener != nullptr && listener->GetCurrentView() == this) {
         listener->OnSelectionChanged(this, this);
     }
-}
-
-void CQVView::ClearSelection(bool redraw, bool invalidate, bool focus)
-{
-    if (m_selection == nullptr || m_selection->IsEmpty()) {
-        return;
-    }
-    ScopedRedrawOff redrawOff(this, !redraw);
-    ViewRefreshGuard refresh(this);
-    m_selection->Clear();
-    if (invalidate) {
-        InvalidateDeviceRect(viewport()->rect());
-    }
-    if (focus) {
-        setFocus();
-    }
+    NotifyPanels(kViewNoticeSelection);
 }
 
 void CQVView::InvalidateDeviceRect(const QRect& rect)
+{
+    InvalidateDeviceArea(rect.normalized().adjusted(-kSelectionMarkReach, -kSelectionMarkReach,
+                                                    kSelectionMarkReach, kSelectionMarkReach));
+}
+
+void CQVView::InvalidateDeviceArea(const QRect& rect)
 {
     const QRect area = rect.normalized().intersected(viewport()->rect());
     if (area.isEmpty()) {

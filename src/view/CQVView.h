@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QCursor>
 #include <QPoint>
 #include <QRect>
 #include <QRegion>
 #include <QSize>
+#include <memory>
 #include <optional>
 
 #include "scene/ElementLists.h"
@@ -15,6 +17,8 @@
 #include "view/QVSECPanWnd.h"
 #include "view/ViewInterfaces.h"
 
+class QKeyEvent;
+class QMouseEvent;
 class QPainter;
 class QWheelEvent;
 
@@ -34,7 +38,9 @@ class XChProject;
 class XChartApp;
 struct CQVChartAttr;
 struct ChartDrawContext;
+struct ChartUpdateHint;
 class ViewRefreshGuard;
+struct ViewAnchorRecord;
 
 // The window that shows one chart: it owns the chart scene built from a model chart, the
 // selection of scene elements and the mapping between chart inches, logical units (screen
@@ -131,42 +137,139 @@ public:
     void SetEditedElement(CQVElement* element, int kind);
     CQVElement* GetEditedElement() const { return m_editedElement; }
 
-    // ---- Selection, interaction and model changes built by their own parts ----
-    virtual void ShowElements(CQVElementList& /*elements*/) {}
-    virtual void ScrollToElement(CQVElement* /*element*/, bool /*keepZoom*/) {}
-    virtual void OnModelChanging(int /*hint*/) {}
-    virtual void OnModelChanged(int /*hint*/) {}
-    virtual void RememberViewAnchor(int /*hint*/) {}
-    virtual void RestoreViewAnchor(int /*hint*/) {}
-    virtual void ExpandAncestorsOfAll(CQVElementList& /*elements*/) {}
-    virtual void ExpandAncestorsOf(CQVElement* /*element*/) {}
-    virtual void SelectPositions(XIterator* /*positions*/) {}
-    virtual void GoToObject(XObj* /*object*/, bool /*keepZoom*/, bool /*announce*/) {}
-    virtual void GoToRecord(XObj* /*record*/) {}
-    virtual void SelectAndAnnounce(CQVElement* /*element*/) {}
-    virtual void SelectByKind(int /*kind*/) {}
-    virtual void OnChartClick(Qt::KeyboardModifiers /*flags*/, QPoint /*point*/) {}
-    virtual bool OnRecordClick(Qt::KeyboardModifiers /*flags*/, QPoint /*point*/) { return false; }
-    virtual void ToggleBoxCollapsed(CQVBox* /*box*/, QPoint /*point*/) {}
-    virtual bool CanToggleBranch() { return false; }
-    virtual void ToggleBranch() {}
+    // ---- Selection (CQVViewSelect.cpp) ----
+    // Every change below runs inside a redraw suspension and a refresh batch: the selection
+    // listener hears of it once and the view repaints once, when the outermost change ends.
     // Clears the selection and repaints what it covered; with focus the view takes the focus.
     virtual void ClearSelection(bool redraw, bool invalidate, bool focus);
-    virtual void InvalidateSelection() {}
-    virtual void InvalidateElements(CQVElementList& /*elements*/) {}
-    virtual void InvalidateElement(CQVElement* /*element*/) {}
-    // Marks a device rectangle for repainting; UpdateNow paints what was marked.
+    // Repaints the selected elements; unless forced, only while the selection is shown.
+    virtual void InvalidateSelection(bool force);
+    virtual void InvalidateElements(const CQVElementList& elements);
+    virtual void InvalidateElement(CQVElement* element);
+    // Marks a device rectangle, grown by the selection marks around it, for repainting;
+    // UpdateNow paints what was marked.
     virtual void InvalidateDeviceRect(const QRect& rect);
-    virtual bool SelectElement(CQVElement* /*element*/, bool /*exclusive*/, bool /*a*/, bool /*b*/,
-                               bool /*c*/)
-    {
-        return false;
-    }
-    virtual bool DeselectElement(CQVElement* /*element*/, bool /*redraw*/) { return false; }
-    virtual void ScrollByKey(int /*key*/) {}
-    virtual void OpenSubChart(XObj* /*chart*/, XObj* /*position*/) {}
-    virtual void SaveSelection() {}
-    virtual void RestoreSelection() {}
+    // Makes the element the focus of the selection (with exclusive the only element, with
+    // members the inner boxes of a multi-record box too) and scrolls a box that lies partly
+    // outside the window into view. Nothing happens for the focus element when not exclusive.
+    virtual void SelectElement(CQVElement* element, bool exclusive, bool redraw, bool withMembers,
+                               bool focus);
+    virtual void DeselectElement(CQVElement* element, bool redraw);
+    // Centres the element; without keepZoom a small box is zoomed up.
+    virtual void ScrollToElement(CQVElement* element, bool keepZoom);
+    // Centres the selected boxes; zooms out when they do not fit the window.
+    virtual void ShowElements(const CQVSelection& selection);
+    // Selects and centres the box of a model object, switching to the chart that shows it and
+    // expanding the branches above it as needed.
+    virtual void GoToObject(XObj* object, bool keepZoom, bool announce);
+    // The box of one of the record's persons, in the shown chart when it has one.
+    virtual void GoToRecord(XObj* record);
+    virtual void SelectPositions(XIterator* positions);
+    virtual void SelectAndAnnounce(CQVElement* element);
+    virtual void ExpandAncestorsOf(CQVElement* element);
+    virtual void ExpandAncestorsOfAll(const CQVElementList& elements);
+    virtual bool CanToggleBranch();
+    // Shows the branch of the selected box alone, or the whole chart again.
+    virtual void ToggleBranch();
+    // Shows another chart in this view; position, when given, is centred. Answers this view,
+    // or null without a chart.
+    virtual CQVView* OpenSubChart(XObj* chart, XObj* position);
+    // The Select commands: replaces the selection by what CollectByKind finds.
+    virtual void SelectByKind(int kind);
+    // The elements of a Select rule into list; answers whether any were found.
+    virtual bool CollectByKind(CQVElementList& list, int kind, CQVElement* focus,
+                               const CQVBoxList& boxes);
+
+    // ---- Model changes (CQVViewChanges.cpp) ----
+    // Told by the scene before and after it applies a change.
+    virtual void OnModelChanging(ChartUpdateHint& hint);
+    virtual void OnModelChanged(ChartUpdateHint& hint);
+    virtual void RememberViewAnchor(const ChartUpdateHint& hint);
+    virtual void RestoreViewAnchor(const ChartUpdateHint& hint);
+    // Keeps the model objects of the selection and empties it without touching its elements,
+    // which the change is about to replace.
+    virtual void SaveSelection();
+    // Selects the elements of the kept objects again; false when one of them is gone.
+    virtual bool RestoreSelection();
+    bool HasSavedSelection() const;
+    // The scene was rebuilt in full under the view (an update that failed): the selection is
+    // taken again from its model objects, the scroll sizes refreshed and the window repainted.
+    void PrepareForSceneRebuild();
+    void OnSceneRebuilt();
+
+    // ---- Interaction (CQVViewInteraction.cpp) ----
+    enum EClickMode : int {
+        kClickNormal = 0,
+        kClickZoomRect = 1,  // the next press tracks a zoom rectangle
+        kClickTracking = 2,  // while the rectangle is tracked
+        kClickRecords = 3,   // clicks pick records of the anchor box
+    };
+    // Scroll codes: the low byte the horizontal, the high byte the vertical action.
+    enum EScrollCode : int {
+        kScrollPageUp = 0x02FF,
+        kScrollPageDown = 0x03FF,
+        kScrollLineLeft = 0xFF00,
+        kScrollLineUp = 0x00FF,
+        kScrollLineRight = 0xFF01,
+        kScrollLineDown = 0x01FF,
+    };
+    // A left press on the chart: selects, expands, follows links, opens charts, shows comments.
+    virtual void OnChartClick(Qt::KeyboardModifiers flags, QPoint point);
+    // A press in record mode; false when it left the anchor box's records.
+    virtual bool OnRecordClick(Qt::KeyboardModifiers flags, QPoint point);
+    // Tracks a zoom rectangle from the point and zooms to it; a click zooms in one step.
+    void ZoomToRubberBand(Qt::KeyboardModifiers flags, QPoint point);
+    void SetClickMode(int mode);
+    int GetClickMode() const { return m_clickMode; }
+    CQVBox* GetAnchorBox() const { return m_anchorBox; }
+    virtual void ToggleBoxCollapsed(CQVBox* box, QPoint point);
+    // Lays the scene out again and refreshes the scroll sizes.
+    void RelayoutScene();
+    // Scrolls so that the box's centre lies at the client point.
+    void KeepBoxAtPoint(CQVBox* box, int x, int y);
+    void CenterOnElement(CQVElement* element, bool keepZoom);
+    // The scroll code of a key (0 for a key that does not scroll).
+    static int ScrollCodeForKey(int key);
+    virtual void ScrollByKey(int key);
+    virtual void OnTabKey() {}
+    virtual void OnReturnKey() {}
+    virtual void OnInsertKey() {}
+    virtual void OnDeleteKey() {}
+    virtual void OnPageUpKey() { ScrollByKey(Qt::Key_PageUp); }
+    virtual void OnPageDownKey() { ScrollByKey(Qt::Key_PageDown); }
+    virtual void OnLeftKey() { ScrollByKey(Qt::Key_Left); }
+    virtual void OnUpKey() { ScrollByKey(Qt::Key_Up); }
+    virtual void OnRightKey() { ScrollByKey(Qt::Key_Right); }
+    virtual void OnDownKey() { ScrollByKey(Qt::Key_Down); }
+    virtual void OnHomeKey();
+    virtual void OnEndKey();
+    virtual void OnAddKey() { ZoomIn(); }
+    virtual void OnSubtractKey() { ZoomOut(); }
+    // The topmost box (the first of the smallest top) and the bottommost one (the largest
+    // bottom, the larger right edge among equal bottoms); null without boxes.
+    CQVBox* FindTopmostBox() const;
+    CQVBox* FindBottommostBox() const;
+    // The tooltip of a client point: -1 for none, else the tool's identity; text receives what
+    // the tooltip shows. The same point answers as before without a new hit test.
+    int OnToolHitTest(QPoint point, QString* text);
+    // Sets the cursor a client point calls for; false when nothing on the chart asks for one.
+    bool UpdateCursorAt(QPoint point, Qt::KeyboardModifiers modifiers);
+    // The cursor of a resource id of the chart view; an unknown id gives the arrow.
+    static QCursor LoadViewCursor(int id);
+    // Scrolls to the box once the current event has been handled.
+    void PostRevealBox(CQVBox* box);
+    // Hit tests the scene at a client point; false, info empty, without a scene or a hit.
+    virtual bool HitTestChart(QPoint point, CHitTestInfo& info);
+    // Opens a link with the application's link opener; false when it could not be opened.
+    virtual bool OpenLinkText(const QString& address, XObj* helper);
+    // Tells the user a link could not be opened.
+    virtual void ShowLinkError();
+
+    // Shows a scene another object owns (a document's shared scene): the view draws and
+    // selects in it and never deletes it.
+    void ShowSharedScene(CQVChart* scene);
+    // Whether the view owns the scene it shows.
+    bool OwnsScene() const { return m_ownsElements; }
     // Scrolls one bar to a device position as a dragged thumb would.
     virtual void ScrollBarTo(bool horizontal, int position);
 
@@ -302,6 +405,11 @@ protected:
     virtual CQVChart* CreateScene(XChart* chart, const CQVChartAttr* options);
     void wheelEvent(QWheelEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     friend class ScopedRedrawOff;
@@ -323,7 +431,25 @@ private:
     CViewDC PreparedDC();
     // The scene's page extent in logical units, bounded.
     QSize SceneTotalSize() const;
+    // The scene element of a model object as a lookup with the walk flags finds it.
+    CQVElement* FindSceneElement(XObj* object, int walkFlags) const;
+    // Whether a box lies partly outside the visible chart area.
+    bool IsPartlyOutside(CQVElement* element);
+    // The link address of a free drawing that offers one; empty otherwise.
+    static QString FreeObjectLink(CQVElement* element, QString* text);
+    // The folder links of the document are resolved against; empty without one.
+    QString LinkBaseFolder() const;
+    // Tells the application's panels that the view's selection or chart changed.
+    void NotifyPanels(int notice);
+    // Whether the application's listener (or the application) follows this view.
+    bool IsFollowedView();
+    // The chart-flag click on a box: its part.
+    void OnBoxClick(CQVBox* box, const CHitTestInfo& hit, Qt::KeyboardModifiers flags, QPoint point,
+                    bool extend);
+    void ApplyClickSelection(CQVElement* element, bool extend);
     CDPoint SceneScale() const;
+    // Marks a device rectangle, as it stands, for repainting.
+    void InvalidateDeviceArea(const QRect& rect);
 
     bool m_ownsElements = true;
     CQVPrintElementList m_printElements{true};
@@ -349,6 +475,13 @@ private:
     bool m_rootRevealRequested = false;
     // What this view invalidated since its last paint; UpdateNow paints it.
     QRegion m_pendingUpdate;
+    // The element kept at its place on the screen across a relayout.
+    std::unique_ptr<ViewAnchorRecord> m_viewAnchor;
+    // The model objects of the selection while a change replaces its elements.
+    std::unique_ptr<CXObjList> m_savedSelection;
+    QString m_lastToolTipText;
+    // The wheel delta over the horizontal scroll bar not yet used for a line.
+    int m_barWheelDelta = 0;
 };
 
 }  // namespace ywx

@@ -196,6 +196,36 @@ bool QVSECPanView::ScrollByDevice(int dx, int dy, bool scroll)
     return true;
 }
 
+int QVSECPanView::ScrollActionDistance(int action, bool horizontal) const
+{
+    const QSize line = GetLineDeviceSize();
+    const QSize page = GetPageDeviceSize();
+    const int lineStep = std::max(1, horizontal ? line.width() : line.height());
+    const int pageStep = std::max(1, horizontal ? page.width() : page.height());
+    switch (action) {
+        case kScrollLineBack:
+            return -lineStep;
+        case kScrollLineOn:
+            return lineStep;
+        case kScrollPageBack:
+            return -pageStep;
+        case kScrollPageOn:
+            return pageStep;
+        default:
+            return 0;
+    }
+}
+
+bool QVSECPanView::OnScroll(int code, bool scroll)
+{
+    const int dx = ScrollActionDistance(code & 0xFF, true);
+    const int dy = ScrollActionDistance((code >> 8) & 0xFF, false);
+    if (dx == 0 && dy == 0) {
+        return false;
+    }
+    return ScrollByDevice(dx, dy, scroll);
+}
+
 void QVSECPanView::PanScroll(QPoint logical, bool sign)
 {
     const auto difference = [sign](int point, int anchor) {

@@ -105,6 +105,19 @@ public:
     // Scrolls by a device delta, clamped to the range; false when nothing moved. With scroll
     // off nothing moves and the answer tells whether it would have.
     bool ScrollByDevice(int dx, int dy, bool scroll);
+    // Scroll codes: the low byte acts on the horizontal, the high byte on the vertical bar.
+    enum EScrollAction : int {
+        kScrollLineBack = 0,
+        kScrollLineOn = 1,
+        kScrollPageBack = 2,
+        kScrollPageOn = 3,
+        kScrollNone = 0xFF,
+    };
+    // Scrolls by the line and page steps the code asks for; with scroll off nothing moves and
+    // the answer tells whether it would have.
+    bool OnScroll(int code, bool scroll);
+    // The device distance one scroll action moves along an axis.
+    int ScrollActionDistance(int action, bool horizontal) const;
     // Scrolls by the logical point minus the anchor (sign set) or the anchor minus the point.
     void PanScroll(QPoint logical, bool sign);
     // Shows the pan cursor while panning, else brings back the cursor it replaced.

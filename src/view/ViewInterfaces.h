@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 
 #include <QString>
@@ -81,6 +82,30 @@ public:
     // Stores the map's address in out and answers it.
     virtual TreeData* GetTreeData(TreeData** out) = 0;
 };
+
+// The notices a chart view has the application send its panels (XNotify::Notify, first value)
+// when what they show may have changed; the panels read the active view for the rest.
+enum EViewNotice : int32_t {
+    kViewNoticeSelection = 1,  // the selection changed
+    kViewNoticeChart = 2,      // the view shows another chart or sub-chart
+    kViewNoticeActivated = 3,  // the view became the active one
+};
+
+// Opens the links the user follows in a chart: web and mail addresses, documents. The
+// application registers its opener at start-up; without one no link opens.
+class ILinkOpener {
+public:
+    virtual ~ILinkOpener() = default;
+    // Opens the link text; useBrowser and preferBrowserForHtml choose where web pages open,
+    // onWorker lets the opening run on a thread of its own, folder (may be empty) is where
+    // relative links are found and helper (may be null) resolves the program's own links.
+    // False when it could not be opened.
+    virtual bool OpenLink(const QString& link, bool useBrowser, bool onWorker,
+                          const QString& folder, bool preferBrowserForHtml, XObj* helper) = 0;
+};
+// The application's link opener; null until one is registered. Not owned.
+ILinkOpener* GetLinkOpener();
+void SetLinkOpener(ILinkOpener* opener);
 
 // The application's selection listener: told once, when the outermost redraw suspension of
 // its current view ends, that the view's selection may have changed. The application's service

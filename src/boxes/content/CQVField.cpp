@@ -804,6 +804,18 @@ void CQVField::AddLinkRegion(qvplatform::CGraphics& g, ChartDrawContext* context
     if (!def || !def->IsLinkField()) {
         return;
     }
+    const QString link = GetLinkText();
+    // The rectangle covers the caption too.
+    const QRectF pageRect = g.GetTransform().mapRect(rect.ToRectF());
+    context->linkRegions.push_back({pageRect, link, m_fieldId});
+}
+
+QString CQVField::GetLinkText() const
+{
+    XPtr<XChFieldDef> def = DefinitionOf(m_field.Get());
+    if (!def || !def->IsLinkField()) {
+        return QString();
+    }
     // The link is the value's own link text, else the value as text.
     QString link;
     XPtr<XObj> value;
@@ -815,9 +827,7 @@ void CQVField::AddLinkRegion(qvplatform::CGraphics& g, ChartDrawContext* context
     if (link.isEmpty()) {
         link = GetValueText(true, nullptr);
     }
-    // The rectangle covers the caption too.
-    const QRectF pageRect = g.GetTransform().mapRect(rect.ToRectF());
-    context->linkRegions.push_back({pageRect, link, m_fieldId});
+    return link;
 }
 
 void CQVField::GetDescription(QString& out) const

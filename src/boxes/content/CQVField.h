@@ -60,6 +60,9 @@ public:
     }
     // The tooltip text: name, type and, for a formula field, what it computes.
     void GetDescription(QString& out) const;
+    // The link a field of a link field definition follows: the value's own link text, else
+    // the value as text; empty for any other field.
+    QString GetLinkText() const;
     void SetElided(bool on) { m_elided = on; }
     bool IsElided() const { return m_elided; }
     // The frame rectangle of a picture field's picture.
