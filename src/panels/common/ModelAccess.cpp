@@ -1,5 +1,6 @@
 #include "panels/common/ModelAccess.h"
 
+#include <limits>
 #include <stdexcept>
 #include <unordered_map>
 
