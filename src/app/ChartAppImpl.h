@@ -9,6 +9,7 @@
 
 #include "app/LocaleServices.h"
 #include "core/INotifyElement.h"
+#include "core/XBackingKind.h"
 #include "core/XChartApp.h"
 #include "core/XDataFactory.h"
 #include "core/XNotify.h"
@@ -80,7 +81,8 @@ public:
 // dialogs. Everything but the cancel signal and the lock belongs to the user-interface thread.
 class CChartAppImpl : public CQVIFHolderImpl<XChartApp>,
                       public INavigation,
-                      public XPasswordPrompt {
+                      public XPasswordPrompt,
+                      public XBackingKind {
 public:
     // The profile value that names the user when it is set.
     static constexpr int kMaxUserNameLength = 256;
@@ -99,6 +101,9 @@ public:
     {
         return AskPassword(&decryptor, userNameForm ? 1u : 0u);
     }
+
+    // XBackingKind: a reader, without editing services.
+    int32_t GetBackingKind() override { return XBackingKind::kReader; }
 
     // XChartApp
     INavigation* GetNavigation() override { return this; }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/CProject.h"
+#include "core/ExpGroupStyleFlag.h"
 #include "core/IFontReplacer.h"
 #include "core/StructureValues.h"
 #include "core/TypedLookups.h"
@@ -425,11 +426,15 @@ void CollectDeletableDrawings(CDataUnknown* chart, void* data)
 
 // ---- Groups ----
 
+}  // namespace
+
 bool GetExpGroupStyleFlag(CDataUnknown& group)
 {
     CExpGroupStyle style(CExpGroupStyle::kMaskGroupFlag);
     return GetTypedStyle(group, style, kPropExpGroupStyle, 0) && style.HasGroupFlag();
 }
+
+namespace {
 
 // ---- Field order by dependency ----
 

@@ -5,6 +5,8 @@ namespace ywx {
 bool CStdListIterator::Next(XPtr<XObj>& out)
 {
     if (m_pos >= m_list.size() || !m_list[m_pos]) {
+        // A null element ends the walk.
+        m_pos = m_list.size();
         out.ResetObjectPtr();
         return false;
     }
@@ -17,7 +19,7 @@ bool CStdListIterator::Next(XPtr<XObj>& out)
 bool CStdListIterator::Reset()
 {
     m_pos = 0;
-    return !m_list.empty() && m_list.front();
+    return !m_list.empty();
 }
 
 bool CXAnyObjList::Next(XPtr<XObj>& out)

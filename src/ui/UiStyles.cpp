@@ -60,7 +60,11 @@ QPalette PaletteForUiStyle(int style)
 
 QString UiStyleName(int style)
 {
-    return UiString(kStyleNameIds[NormalizeUiStyle(style)]);
+    // An unknown number shows scheme 0 but has no name of its own.
+    if (NormalizeUiStyle(style) != style) {
+        return QString();
+    }
+    return UiString(kStyleNameIds[style]);
 }
 
 bool ApplyUiStyle(int style, bool force)

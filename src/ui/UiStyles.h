@@ -9,7 +9,7 @@ namespace ywx {
 // 2 black (the newer look), 3 silver, 4 blue, 5 black (the older look). Any other number is 0.
 int NormalizeUiStyle(int style);
 QPalette PaletteForUiStyle(int style);
-// The scheme's name as the Options sheet lists it.
+// The scheme's name as the Options sheet lists it; empty for a number outside 0 to 5.
 QString UiStyleName(int style);
 
 // Installs the scheme in the running widget application; without force nothing happens when it

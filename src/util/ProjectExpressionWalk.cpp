@@ -12,23 +12,12 @@
 #include "reports/XChReport.h"
 #include "styles/CFormula6.h"
 #include "styles/CSplitStyle.h"
+#include "util/ObjectNames.h"
 #include "util/XIterT.h"
 
 namespace ywx {
 
 namespace {
-
-// The display name of the object behind a model interface.
-QString GetInterfaceObjectName(XObj* object)
-{
-    const XPtr<XObject> named = XPtr<XObject>::Cast(object);
-    if (!named) {
-        return QStringLiteral("--invalid name--");
-    }
-    QString name;
-    named->GetDisplayName(name);
-    return name;
-}
 
 // What an answer of the callback, or of a restriction walk, means for the main walk.
 enum class EStep { kGoOn, kStop, kAbort };
