@@ -355,6 +355,7 @@ public:
         return !out.IsNull();
     }
     int32_t GetValueKind() override { return m_def ? m_def->GetBaseType() : 0; }
+    using CDataHolded::GetValue;
     bool GetValue(XPtr<XObj>& out) override
     {
         out = m_value;

@@ -24,7 +24,7 @@ using ywxl6::ILSBoxLayout;
 using ywxl6::ILSCell;
 using ywxl6::ILSItem;
 using Node = QVML::CXmlTree::NodeIndex;
-constexpr Node kNoNode = QVML::CXmlReadContext::kNoNode;
+[[maybe_unused]] constexpr Node kNoNode = QVML::CXmlReadContext::kNoNode;
 
 constexpr double kDefaultMargin = 1.0 / 36;
 // Border sides of an item: left, top, right, bottom.
