@@ -7,8 +7,10 @@
 #include "definitions/CFieldDef.h"
 #include "definitions/DesignItemKinds.h"
 #include "definitions/StyleDefaultsRegistry.h"
+#include "expressions/formulas/ChartFormulas.h"
 #include "model/CPosition.h"
 #include "model/ChartCommands.h"
+#include "reports/ReportCreators.h"
 #include "storage/CSerializer.h"
 #include "storage/CollectUnusedFieldDefs.h"
 #include "styles/FormatRecordTypes.h"
@@ -26,10 +28,12 @@ void StartModel()
         RegisterDataCreators();
         CFieldDef::BindCreator();
         CBoxDesign::BindCreators();
+        BindReportCreators();
         RegisterStyleDefaults();
         RegisterDesignItemKinds();
         RegisterFormatRecordTypes();
         CPosition::InstallServices();
+        SetChartFormulaEngine(&GetFormulaEngine());
         InstallChartCommands();
         StartStorage();
         CCollectFDAction::RegisterBuiltInReferences();

@@ -44,6 +44,9 @@ constexpr CResString kStrings[] = {
     // Names of a new chart and of its first sub-chart.
     {7034, QT_TRANSLATE_NOOP("StringTable", "Chart1")},
     {7041, QT_TRANSLATE_NOOP("StringTable", "Sub-chart1")},
+    // The name of a new report, and the names a report's reader makes up.
+    {7039, QT_TRANSLATE_NOOP("StringTable", "Report1")},
+    {3305, QT_TRANSLATE_NOOP("StringTable", "Report%d")},
     // Formula functions.
     {3050, QT_TRANSLATE_NOOP("StringTable", "Allocation")},
     {3290, QT_TRANSLATE_NOOP("StringTable", "Average")},
