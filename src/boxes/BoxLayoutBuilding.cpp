@@ -1,6 +1,7 @@
 #include "boxes/BoxLayoutBuilding.h"
 
 #include "boxes/CL6Root.h"
+#include "boxes/ls/CBoxLayout.h"
 #include "core/CDataCacher.h"
 #include "core/CDataFactory.h"
 #include "definitions/CL6Item.h"
@@ -210,6 +211,7 @@ void StartBoxLayer()
     functions.create = &CL6Root::Create;
     functions.createDefault = &CL6Root::CreateDefault;
     CDataCacher::RegisterCachedType(kTypeL6Root, functions);
+    StartLegacyBoxLayouts();
     static CBoxLayoutService service;
     ywxl6::SetBoxLayoutService(&service);
 }

@@ -23,8 +23,9 @@ int32_t FindLayoutItemPosition(CL6PosStyle* posStyle, XObj* object, bool add, in
 // the colour of the box style's frame; a box style without a frame colour keeps them.
 void ConvertSeparatorsToBorders(CL6Root* layout, const CBoxStyle* boxStyle);
 
-// The box layer's start-up: the value cache makes box content layouts (type 4010, with the
-// default layout of id 0) and the box layout service answers the model. Call once before
+// The box layer's start-up: the value cache makes box content layouts (type 4010) and older box
+// layouts (type -19), each with its default layout of id 0, the parts of older layouts are made
+// by type code, and the box layout service answers the model. Call once before
 // projects are made; later calls do nothing.
 void StartBoxLayer();
 

@@ -55,7 +55,9 @@ XPtr<XObj> CProject::GetDefaultPicture()
 
 XPtr<ywxls::ILSBoxLayout> CProject::GetDefaultLegacyBoxLayout()
 {
-    return nullptr;
+    // The older layout of id 0, which the box layer's start-up lets the value cache make.
+    CDataCached* record = FindCachedRecord(kTypeBoxLayout, 0);
+    return XPtr<ywxls::ILSBoxLayout>(dynamic_cast<ywxls::ILSBoxLayout*>(record));
 }
 
 XPtr<ywxl6::ILSBoxLayout> CProject::MakeDefaultPositionLayout()

@@ -7,6 +7,7 @@
 #include "definitions/CFieldDef.h"
 #include "definitions/DesignItemKinds.h"
 #include "definitions/StyleDefaultsRegistry.h"
+#include "entities/DrawingContent.h"
 #include "expressions/formulas/ChartFormulas.h"
 #include "model/CPosition.h"
 #include "model/ChartCommands.h"
@@ -35,6 +36,7 @@ void StartModel()
         CPosition::InstallServices();
         SetChartFormulaEngine(&GetFormulaEngine());
         InstallChartCommands();
+        StartDrawingContent();
         StartStorage();
         CCollectFDAction::RegisterBuiltInReferences();
         RegisterDefaultAmountParser();

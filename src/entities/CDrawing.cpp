@@ -12,6 +12,8 @@
 #include "definitions/StyleDefaultsRegistry.h"
 #include "definitions/XChDesignList.h"
 #include "definitions/XDesignDefaults.h"
+#include "entities/XChDrawingLegend.h"
+#include "entities/XChDrawingTable.h"
 #include "entities/XChSubChart.h"
 #include "model/CChart.h"
 #include "model/ModelSupport.h"
@@ -149,6 +151,12 @@ XPtr<CDataUnknown> DefaultRecord(CDataUnknown* object, int32_t drawingKind, int3
 }
 
 }  // namespace
+
+XPtr<CDataUnknown> DrawingDefaultRecord(CDataUnknown* object, int32_t drawingKind,
+                                        int32_t styleKind, int index)
+{
+    return object ? DefaultRecord(object, drawingKind, styleKind, index) : XPtr<CDataUnknown>();
+}
 
 HostedMaker SetHostedMaker(EHostedKind kind, HostedMaker maker)
 {
@@ -784,13 +792,13 @@ XChart* CDrawing::GetChart()
 
 XChDrawingTable* CDrawing::GetTable()
 {
-    // The hosted table answers through its own interface once it exists.
-    return nullptr;
+    // The hosted table answers through its own interface.
+    return HasSpecialContentB() ? dynamic_cast<XChDrawingTable*>(m_object.Get()) : nullptr;
 }
 
 XChDrawingLegend* CDrawing::GetLegend()
 {
-    return nullptr;
+    return HasSpecialContentA() ? dynamic_cast<XChDrawingLegend*>(m_object.Get()) : nullptr;
 }
 
 bool CDrawing::GetBoundDrawings(XPtr<XIterator>& out)

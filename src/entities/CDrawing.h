@@ -53,6 +53,11 @@ using HostedMaker = bool (*)(CDataUnknown* drawing, XPtr<CDataUnknown>& out);
 // Installs the maker of one hosted kind; answers the one installed before.
 HostedMaker SetHostedMaker(EHostedKind kind, HostedMaker maker);
 
+// The shared record (index 0 to 2) of a style kind in the project's defaults of a drawing kind;
+// null when the defaults hold none.
+XPtr<CDataUnknown> DrawingDefaultRecord(CDataUnknown* object, int32_t drawingKind,
+                                        int32_t styleKind, int index);
+
 // The rich-text service the drawings use; a process-wide instance unless a test puts its own.
 XRichText& DrawingRichText();
 // Puts a service in place of the built-in one (null restores it); answers the one before.

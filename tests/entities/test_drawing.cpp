@@ -352,8 +352,9 @@ TEST_F(DrawingTest, NamesOfTheWrongKindReportAnErrorAndEmptyTheContent)
     EXPECT_EQ(out.Kind(), kVarInt);
 }
 
-TEST_F(DrawingTest, HostingAskedOfAShapeMakesNothingUntilTheMakersAreInstalled)
+TEST_F(DrawingTest, HostingAskedOfAShapeMakesNothingWithoutAMaker)
 {
+    const HostedMaker installed = SetHostedMaker(kHostedTable, nullptr);
     CSetUpScope setUp(*m_project);
     CChart* chart = MakeChart();
     CDrawing* shape = AddDrawing(chart, kDrawingShape);
@@ -362,6 +363,7 @@ TEST_F(DrawingTest, HostingAskedOfAShapeMakesNothingUntilTheMakersAreInstalled)
     EXPECT_EQ(shape->ContentObject(), nullptr);
     EXPECT_FALSE(shape->HasSpecialContentB());
     EXPECT_EQ(shape->GetTable(), nullptr);
+    SetHostedMaker(kHostedTable, installed);
 }
 
 TEST_F(DrawingTest, TheDrawingStyleReadsAndAppliesKindFlagsBoundsAndTexts)
