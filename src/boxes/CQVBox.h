@@ -269,7 +269,7 @@ public:
     void SetStandalone(bool on) { m_standalone = on; }
     bool IsDrillDown() const override { return m_drillDown; }
     void SetDrillDown(bool on) { m_drillDown = on; }
-    bool IsDrillMarked() const { return m_drillMarked; }
+    bool IsDrillMarked() const override { return m_drillMarked; }
     void SetDrillMarked(bool on) { m_drillMarked = on; }
     bool HasContentHit() const { return m_contentHit; }
     void SetContentHit(bool on) { m_contentHit = on; }

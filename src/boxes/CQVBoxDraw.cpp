@@ -33,7 +33,7 @@ using qvplatform::CGraphicsStateScope;
 namespace {
 
 // A dimension times the zoom below this is too small to show anything but a filled rectangle.
-constexpr double kTinyExtent = 0.1;
+[[maybe_unused]] constexpr double kTinyExtent = 0.1;
 // Decorations show at this zoom or above, or on a box at least this many pixels each way.
 constexpr double kDecorationZoom = 0.5;
 constexpr double kDecorationPixels = 20.0;

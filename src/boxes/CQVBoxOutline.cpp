@@ -35,7 +35,7 @@ constexpr int kDrillTextsBothSides = 2;
 // What an aux-line label adds to the room it needs: the gaps around the label and its line.
 constexpr double kAuxLabelRoom[] = {0.09722222222222222, 0.027777777777777776,
                                     0.041666666666666664};
-constexpr double kStripTolerance = 1e-6;
+[[maybe_unused]] constexpr double kStripTolerance = 1e-6;
 
 double AuxLabelRoom()
 {

@@ -159,7 +159,7 @@ public:
     bool OwnsChildren() const { return m_ownsChildren; }
     void SetOwnsChildren(bool owning) { m_ownsChildren = owning; }
     const std::vector<CQVGroupBox*>& GetChildren() const { return m_children; }
-    int GetChildCount() const { return static_cast<int>(m_children.size()); }
+    int GetChildCount() const override { return static_cast<int>(m_children.size()); }
     // Null out of range.
     CQVGroupBox* GetChildAt(int index) const;
     // The child after (before) the given one; the first (last) for null; null past the end or
@@ -213,33 +213,33 @@ public:
     virtual bool IsAutoHeight() const { return false; }
 
     // ---- Outline state the box tree itself reads ----
-    virtual bool IsGroup() const { return true; }
-    virtual bool IsHidden() const { return false; }
-    virtual bool IsCollapsed() const { return false; }
+    bool IsGroup() const override { return true; }
+    bool IsHidden() const override { return false; }
+    bool IsCollapsed() const override { return false; }
     // The position's free-form branch bit; false without a position.
     bool HasFreeFormRouting() const;
-    virtual void ResetLayout();
+    void ResetLayout() override;
     // Origin and size; a group keeps no size.
-    virtual void SetRect(double l, double t, double r, double b);
+    void SetRect(double l, double t, double r, double b) override;
     const CDRect& GetLayoutRect() const { return m_layoutRect; }
     const CDRect& GetAlternateRect() const { return m_alternateRect; }
     void SetAlternateRect(const CDRect& rect) { m_alternateRect = rect; }
     const CDRect& GetGroupFrameRect() const { return m_groupFrameRect; }
     void SetOuterRect(const CDRect& rect) { m_groupFrameRect = rect; }
     uint32_t GetLayoutFlags() const { return m_layoutFlags; }
-    void SetShapeSwitch(bool on);
-    void MarkHorizontalPlaced();
-    void MarkVerticalPlaced();
+    void SetShapeSwitch(bool on) override;
+    void MarkHorizontalPlaced() override;
+    void MarkVerticalPlaced() override;
     int32_t GetLinkMode() const { return m_linkMode; }
-    void SetLinkMode(int32_t mode) { m_linkMode = mode; }
+    void SetLinkMode(int32_t mode) override { m_linkMode = mode; }
     int32_t GetGroupFrameSource() const { return m_groupFrameSource; }
-    void SetGroupFrameSource(int32_t source) { m_groupFrameSource = source; }
+    void SetGroupFrameSource(int32_t source) override { m_groupFrameSource = source; }
     int32_t GetAppliedArrangement() const { return m_appliedArrangement; }
-    void SetLayoutOrder(int32_t code, int32_t /*index*/) { m_appliedArrangement = code; }
+    void SetLayoutOrder(int32_t code, int32_t /*index*/) override { m_appliedArrangement = code; }
     const CDPoint& GetStemOffset() const { return m_stemOffset; }
-    void SetStemOffset(double dx, double dy) { m_stemOffset = {dx, dy}; }
+    void SetStemOffset(double dx, double dy) override { m_stemOffset = {dx, dy}; }
     int32_t GetLevelCount() const { return m_levelCount; }
-    void SetLevelCount(int32_t n) { m_levelCount = n; }
+    void SetLevelCount(int32_t n) override { m_levelCount = n; }
 
     // The branch's extent in box cells (columns, rows) that the automatic arrangement stored.
     std::pair<int, int> GetCellExtent() const { return m_cellExtent; }

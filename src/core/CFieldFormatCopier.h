@@ -33,7 +33,7 @@ private:
     uint32_t m_selector;
     XPtr<XChPosition> m_source;
     // Given by the staging area; the copy does not read it.
-    int32_t m_level;
+    [[maybe_unused]] int32_t m_level;
 };
 
 }  // namespace ywx

@@ -88,6 +88,9 @@ struct SAtScopeEnd {
     F function;
     ~SAtScopeEnd() { function(); }
 };
+// Not every compiler deduces an aggregate's arguments from its members.
+template <class F>
+SAtScopeEnd(F) -> SAtScopeEnd<F>;
 
 // Style stamps of all items come from one counter, so that no two items, nor an item and one
 // made later at the same address, ever share a stamp.

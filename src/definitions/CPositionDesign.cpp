@@ -22,7 +22,7 @@ namespace ywx {
 namespace {
 
 constexpr int32_t kChartWideLevel = -1;
-constexpr int32_t kHighestLevel = 15;
+[[maybe_unused]] constexpr int32_t kHighestLevel = 15;
 // Positions by link kind: designs ask with the kind that stands for any position.
 constexpr int kAnyPositionLinkKind = 10;
 

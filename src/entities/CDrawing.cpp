@@ -55,8 +55,8 @@ constexpr int32_t kDefaultsFirst = 0;
 constexpr int32_t kDefaultsSecond = 1;
 constexpr int32_t kDefaultsThird = 2;
 // Field masks of the text records.
-constexpr uint32_t kFontFields = 0x41;
-constexpr uint32_t kTextFormatFields = 0x3BE;
+[[maybe_unused]] constexpr uint32_t kFontFields = 0x41;
+[[maybe_unused]] constexpr uint32_t kTextFormatFields = 0x3BE;
 constexpr int kBoundsCount = 4;
 constexpr int kPairCount = 2;
 

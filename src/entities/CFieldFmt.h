@@ -73,6 +73,7 @@ public:
     uint32_t GetTypeWord() override;
     int32_t GetBaseType() override;
     int32_t GetValueKind() override;
+    using CDataHolded::GetValue;
     bool GetValue(XPtr<XObj>& out) override;
     int32_t GetId() override { return CDataUnknown::GetId(); }
     bool GetPictureShadowStyle(CShadowStyle& style, uint8_t flag) override;

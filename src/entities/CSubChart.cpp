@@ -122,7 +122,7 @@ constexpr uint32_t kOwnSubChartFields = CSubChartStyle::kMaskCenterHorizontally 
                                         CSubChartStyle::kMaskCenterVertically |
                                         CSubChartStyle::kMaskSubChartPair;
 constexpr uint32_t kSharedSubChartFields = 0x1FF00;
-constexpr uint32_t kFlagsMirrored = 0x3;
+[[maybe_unused]] constexpr uint32_t kFlagsMirrored = 0x3;
 constexpr COLORREF kNoFillColour = 0xFF000000;
 constexpr COLORREF kWhite = 0xFFFFFF;
 // Link kind of a co-manager group node, whose anchors mirror the owner's children.

@@ -25,7 +25,7 @@ namespace ywx {
 
 namespace {
 
-constexpr int32_t kKindCoManagerGroup = 1;
+[[maybe_unused]] constexpr int32_t kKindCoManagerGroup = 1;
 constexpr int32_t kKindCoManager = 2;
 constexpr int32_t kKindBox = 4;
 constexpr int32_t kKindUnnumbered = 5;

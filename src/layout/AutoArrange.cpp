@@ -21,7 +21,7 @@ using B = CBranchLayout;
 
 // A branch-layout value of 256 leaves that field as it is stored.
 constexpr int32_t kKeepValue = 256;
-constexpr int kCodeKindMask = 0x1F;
+[[maybe_unused]] constexpr int kCodeKindMask = 0x1F;
 // The widest row the rules count with.
 constexpr int kRuleRowLimit = 12;
 // Multi-column trees of the column family: six columns up to 60 children, eight above.

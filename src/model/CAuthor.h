@@ -30,6 +30,7 @@ public:
     CAuthor(CDataUnknown* owner, int32_t id);
 
     // XAuthor
+    using CDataHolded::GetName;
     const char16_t* GetName() override { return Chars(m_name); }
     const char16_t* GetEmail() override { return Chars(m_email); }
     double GetTime() override { return m_time; }

@@ -100,7 +100,8 @@ bool ReadStyle(CPosition& position, T& record, bool clamped)
     XPtr<XProperty> property;
     XPropT<T>* typed = nullptr;
     if (CreateProperty(&property, Kind)) {
-        const std::type_info& type = typeid(*property);
+        const XProperty& object = *property;
+        const std::type_info& type = typeid(object);
         if (type == typeid(CPropT<T, Kind>) || type == typeid(XPropAuto<CPropT<T, Kind>>)) {
             typed = &static_cast<XPropT<T>&>(*property);
         } else {

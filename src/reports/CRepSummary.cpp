@@ -19,7 +19,7 @@ namespace {
 
 constexpr int32_t kSummaryPropIds[] = {kPropTextStyle};
 // The membership flags of property -52.
-constexpr int32_t kLinkAdd = 0;
+[[maybe_unused]] constexpr int32_t kLinkAdd = 0;
 constexpr int32_t kLinkRemove = 1;
 
 }  // namespace

@@ -147,6 +147,7 @@ public:
     // objects, boxes, line labels, connecting lines, auxiliary lines, free objects, the page
     // margins, the title and the header and footer areas. request, when given, holds the depth
     // and the layer flags to use. False, info untouched, when the chart is not live.
+    using CQVPrintElem::HitTest;
     bool HitTest(const CDPoint& point, CHitTestInfo* info, CHitTestContext* context,
                  const int* request = nullptr);
     // One selected element's handles; with anyPart every part of it counts.
@@ -244,8 +245,8 @@ public:
     // Puts a surface into chart units: inches, translated by the chart origin, smoothed; for a
     // printed or previewed page (a device and the context's page given) also the sheet's
     // translation, scale and clip.
-    virtual void PrepareGraphics(qvplatform::CGraphics& g, const QPaintDevice* device,
-                                 ChartDrawContext* context);
+    void PrepareGraphics(qvplatform::CGraphics& g, const QPaintDevice* device,
+                         ChartDrawContext* context) override;
     qvplatform::CGraphics& CallPrepareGraphics(qvplatform::CGraphics& g, const QPaintDevice* device,
                                                ChartDrawContext* context)
     {

@@ -33,7 +33,7 @@ namespace ywx {
 
 namespace {
 
-constexpr double kEps = 1e-6;
+[[maybe_unused]] constexpr double kEps = 1e-6;
 // Walk flags that find a position's box wherever it lies: hidden, collapsed or inner boxes.
 constexpr int kFindAnyBox = kWalkHidden | kWalkCollapsed | kWalkInner;
 // The header band's fill.

@@ -37,7 +37,7 @@ constexpr int kAlignCentre = 0x6;
 constexpr int kAlignRight = 0x2;
 constexpr int kVerticalAlignMask = 0x18;
 constexpr int kVerticalCentre = 0x18;
-constexpr int kVerticalTop = 0x0;
+[[maybe_unused]] constexpr int kVerticalTop = 0x0;
 constexpr int kVerticalBottom = 0x8;
 bool ContainsHalfOpen(const CDRect& r, const CDPoint& p)
 {

@@ -19,7 +19,7 @@ namespace ywx {
 
 namespace {
 
-constexpr double kEps = 1e-6;
+[[maybe_unused]] constexpr double kEps = 1e-6;
 constexpr int kTolerancePixels = 3;
 constexpr uint32_t kRectFields = CDrawingStyle::kMaskLeft | CDrawingStyle::kMaskTop |
                                  CDrawingStyle::kMaskRight | CDrawingStyle::kMaskBottom;

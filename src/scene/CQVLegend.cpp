@@ -26,8 +26,8 @@ namespace ywx {
 
 namespace {
 
-constexpr double kEps = 1e-6;
-constexpr int kHandlePixels = 3;
+[[maybe_unused]] constexpr double kEps = 1e-6;
+[[maybe_unused]] constexpr int kHandlePixels = 3;
 
 CDRect Moved(CDRect r, const CDPoint& by)
 {

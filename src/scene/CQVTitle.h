@@ -63,6 +63,7 @@ public:
 
     // The subtitle's text, read with its project in value mode 2 (or 1) and its field codes
     // expanded for its sub-chart (or without a context). Nothing is written without a subtitle.
+    using CQVElement::GetText;
     void GetText(QString& out, bool valueMode2, bool expand) const;
     // Sizes the element from its text for the chart: the running widths of the left and right
     // element of its row, the simple switch of drawing charts and the pass 0 or 1. May widen

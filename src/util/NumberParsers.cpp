@@ -95,6 +95,21 @@ double ScaleMantissa(uint64_t mantissa, int64_t adjust)
     return static_cast<double>(mantissa) / PowerOfTen(static_cast<double>(-adjust));
 }
 
+// The scaled mantissa times ten to the exponent. Two steps can pass through infinity or zero on
+// the way to a value a double holds (and infinity times zero is no number); then one power of
+// the summed exponents gives it. A zero mantissa is zero whatever its exponent.
+double WithExponent(uint64_t mantissa, int64_t adjust, double scaled, double power)
+{
+    if (mantissa == 0) {
+        return 0;
+    }
+    const double value = scaled * PowerOfTen(power);
+    if (std::isfinite(value) && value != 0) {
+        return value;
+    }
+    return static_cast<double>(mantissa) * PowerOfTen(static_cast<double>(adjust) + power);
+}
+
 uint32_t Scan(QStringView text, const QString& decimal, const QString& group, bool exponent,
               int depth, double& out)
 {
@@ -212,7 +227,10 @@ uint32_t Scan(QStringView text, const QString& decimal, const QString& group, bo
 
     double value = ScaleMantissa(mantissa, adjust);
     if (hasExponent) {
-        value *= PowerOfTen(power);
+        value = WithExponent(mantissa, adjust, value, power);
+    }
+    if (std::isnan(value)) {
+        return kParseNotNumber;
     }
     out = value;
     return status;

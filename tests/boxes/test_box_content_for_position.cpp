@@ -66,6 +66,7 @@ public:
         out = m_def;
         return true;
     }
+    using CDataHolded::GetValue;
     bool GetValue(XPtr<XObj>& out) override
     {
         out = m_value;

@@ -356,6 +356,7 @@ public:
     }
     // As the field formats of a chart answer: the tag the field's values take.
     int32_t GetValueKind() override { return m_def ? GetFieldValueKind(m_def->GetTypeWord()) : 0; }
+    using CDataHolded::GetValue;
     bool GetValue(XPtr<XObj>& out) override
     {
         out = m_value;

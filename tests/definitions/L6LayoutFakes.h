@@ -101,6 +101,8 @@ public:
     }
     bool IsEqual(ywxl6::ILSInfo* other) override { return other == this; }
     bool AssignFrom(ywxl6::ILSInfo*) override { return false; }
+    using CDataCached::GetStyle;
+    using CDataCached::SetStyle;
     bool GetStyle(CStyle&) override { return false; }
     bool SetStyle(const CStyle&) override { return false; }
     ywxl6::ILSInfo* GetParent() override { return dynamic_cast<ywxl6::ILSInfo*>(GetOwner()); }

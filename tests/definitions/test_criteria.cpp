@@ -277,6 +277,7 @@ public:
         : CFakeEntity(owner, -1, kTypeClampingItem), m_named(named)
     {
     }
+    using CFakeLayoutOps::GetStyle;
     bool GetStyle(XProperty& property, uint8_t) override
     {
         auto* typed = dynamic_cast<XPropT<CL6ItemStyle>*>(&property);
@@ -319,6 +320,7 @@ public:
     {
     }
     bool IsEqual(ywxl6::ILSInfo* other) override { return other == this; }
+    using CFakeLayoutOps::GetStyle;
     bool GetStyle(XProperty& property, uint8_t) override
     {
         auto* typed = dynamic_cast<XPropT<CL6BoxLayoutStyle>*>(&property);

@@ -146,9 +146,9 @@ const int32_t kAllKinds[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12,
 
 class DesignItemTest : public CProjectTest {
 protected:
-    DesignItemTest() { Setup(0); }
+    DesignItemTest() { MakeVersionProject(0); }
     // A project of the version with a box design and its box-level list.
-    void Setup(uint8_t version)
+    void MakeVersionProject(uint8_t version)
     {
         if (m_project) {
             m_project->SetChangeRecorder(nullptr);
@@ -499,7 +499,7 @@ TEST_F(DesignItemTest, AnUndecidedValueKindFollowsTheFirstValueInOlderProjects)
 {
     const QString north = QStringLiteral("North");
     for (uint8_t version : {20, 25}) {
-        Setup(version);
+        MakeVersionProject(version);
         CDesignItem* item = Item(kPropFieldValStyle);
         ASSERT_EQ(Held<CFieldValStyle>(item).sourceMode, 4);
         CChangeLog log;

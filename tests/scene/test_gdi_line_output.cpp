@@ -194,12 +194,12 @@ TEST(GdiLineOutput, DeviceLineAndRectangleClip)
     EXPECT_EQ(p[3].bounds, QRectF(10, 20, 29, 39));
     EXPECT_EQ(p[3].penColor, QColor(0, 255, 0));
     EXPECT_EQ(p[3].brushStyle, Qt::NoBrush);
-    EXPECT_EQ(p[0].points, QPolygonF({{0, 10}, {400, 10}}));
+    EXPECT_EQ(p[0].points, QPolygonF({QPointF(0, 10), QPointF(400, 10)}));
     EXPECT_EQ(p[0].penStyle, Qt::DashLine);
     EXPECT_EQ(p[0].penCap, Qt::FlatCap);
     EXPECT_EQ(p[1].bounds, QRectF(100, 100, 300, 100));
     EXPECT_NEAR(p[1].penWidth, 2, 1e-9);
-    EXPECT_EQ(p[2].points, QPolygonF({{100, 100}, {200, 100}}));
+    EXPECT_EQ(p[2].points, QPolygonF({QPointF(100, 100), QPointF(200, 100)}));
     EXPECT_NEAR(p[2].penWidth, 1, 1e-9);
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "expressions/ExprFunctions.h"
@@ -109,6 +110,39 @@ TEST(NumberParsers, ScanDigitsSeparatorsAndExponent)
         deep += QStringLiteral("e+1.0");
     }
     EXPECT_EQ(ScanNumberText(deep, ".", ",", true, out), kFail);
+}
+
+// Exponents that pass through infinity or zero on the way: the value is a number or the scan
+// fails, never NaN reported as success.
+TEST(NumberParsers, ExtremeExponentsGiveNumbers)
+{
+    const auto scan = [](const QString& text, double& out) {
+        return ScanNumberText(text, ".", ",", true, out);
+    };
+    const std::string big = "1" + std::string(400, '0') + ".e-400";
+    const std::string tiny = "0." + std::string(400, '0') + "1e+400";
+    ExpectCases("scan",
+                {
+                    {"0.e+1.e+400", 0x24, 0},
+                    {"14.e532+.e+324.30", 0x24, 14},
+                    {"1.5e+1.e+400", 0x04, std::numeric_limits<double>::infinity()},
+                    {"1.5e-1.e+400", 0x04, 0},
+                    {big.c_str(), 0x24, 1},
+                    {tiny.c_str(), 0x04, 0.1},
+                },
+                scan);
+
+    CQVPercentParser percent;
+    percent.SetDecimalSeparator(".");
+    percent.SetGroupSeparator(QString());
+    percent.SetMoneyForms("-", "%", 0, 0);
+    const QString text = QStringLiteral("(%14.e532+.e+324.30)");
+    double value = 0;
+    EXPECT_EQ(percent.ParseLenient(text, value), 0x2Cu);
+    EXPECT_DOUBLE_EQ(value, -14);
+    int64_t count = 0;
+    EXPECT_EQ(percent.ParseLenientToCurrency(text, count), 0x2Cu);
+    EXPECT_EQ(count, -140000);
 }
 
 TEST(NumberParsers, AmountStrictAndLenient)

@@ -210,6 +210,15 @@ TEST_F(Pictures, DecodesPcxAndTga)
     EXPECT_EQ(DecodePicture("not a picture at all", kPictureUnknown, none), kPictureUnknownFormat);
     EXPECT_EQ(DecodePicture(Encode(Filled(20000, 1, Qt::red), "png"), kPictureUnknown, none),
               kPictureOutOfMemory);
+    // A damaged MNG that Qt's reader reads "successfully" into an empty picture.
+    static const unsigned char kDamagedMng[] = {
+        0x8A, 0x4D, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x00,
+        0xA0, 0x80, 0x3C, 0xA0, 0x80, 0x78, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00,
+        0x00, 0xA0, 0x80, 0x3C, 0xA0, 0x80, 0x78, 0xA0, 0x80, 0xB4, 0xA0, 0x80};
+    const QByteArrayView mng(reinterpret_cast<const char*>(kDamagedMng), sizeof kDamagedMng);
+    EXPECT_EQ(DecodePicture(mng, kPictureUnknown, none), kPictureUnknownFormat);
+    EXPECT_EQ(DecodePicture(mng, kPictureUnknown, none, QSize(8, 8)), kPictureUnknownFormat);
+    EXPECT_TRUE(none.image.isNull());
 }
 
 TEST_F(Pictures, ScaledDecodeKeepsPhysicalSize)

@@ -109,6 +109,7 @@ public:
         out = XPtr<XChFieldDef>(m_def.Get());
         return true;
     }
+    using CDataHolded::GetValue;
     bool GetValue(XPtr<XObj>& out) override
     {
         out = XPtr<XObj>(static_cast<CDataUnknown*>(m_value.Get()));

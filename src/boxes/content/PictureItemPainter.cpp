@@ -31,7 +31,7 @@ constexpr double kTolerance = 1e-6;
 // A ghosted picture is drawn this far faded.
 constexpr float kGhostFade = 0.8f;
 constexpr double kPoint = 1.0 / 72;
-constexpr int32_t kBackgroundKindMask = 0x3F;
+[[maybe_unused]] constexpr int32_t kBackgroundKindMask = 0x3F;
 
 QRectF Shrunk(const QRectF& r, double d)
 {

@@ -29,7 +29,7 @@ using qvplatform::CGraphicsStateScope;
 namespace {
 
 constexpr double kPointsPerInch = 72.0;
-constexpr double kTinyLimit = 0.1;
+[[maybe_unused]] constexpr double kTinyLimit = 0.1;
 constexpr int kGhostAlpha = 32;
 constexpr int kGhostOutputGrey = 170;
 constexpr uint32_t kWhite = 0xFFFFFF;

@@ -26,7 +26,7 @@ using ywxl6::ILSBoxLayout;
 using ywxl6::ILSCell;
 using ywxl6::ILSItem;
 using Node = QVML::CXmlTree::NodeIndex;
-constexpr Node kNoNode = QVML::CXmlReadContext::kNoNode;
+[[maybe_unused]] constexpr Node kNoNode = QVML::CXmlReadContext::kNoNode;
 
 constexpr double kDefaultMargin = 1.0 / 36;
 // The most rows of each area and the most columns a box layout holds: as many as a stored

@@ -79,7 +79,9 @@ int32_t ReadWithQt(QByteArrayView bytes, QImage& image)
     if (size.isValid() && !WithinLimits(size)) {
         return kPictureOutOfMemory;
     }
-    if (!reader.read(&image)) {
+    // Some readers (MNG) answer success on a damaged file and leave the picture empty.
+    if (!reader.read(&image) || image.isNull()) {
+        image = QImage();
         return kPictureUnknownFormat;
     }
     // A header may announce another size than the picture has; the picture decides.
