@@ -9,6 +9,7 @@
 #include "definitions/StyleDefaultsRegistry.h"
 #include "model/CPosition.h"
 #include "model/ChartCommands.h"
+#include "reports/CProfile.h"
 #include "storage/CSerializer.h"
 #include "storage/CollectUnusedFieldDefs.h"
 #include "styles/FormatRecordTypes.h"
@@ -26,6 +27,7 @@ void StartModel()
         RegisterDataCreators();
         CFieldDef::BindCreator();
         CBoxDesign::BindCreators();
+        CProfile::BindCreators();
         RegisterStyleDefaults();
         RegisterDesignItemKinds();
         RegisterFormatRecordTypes();
