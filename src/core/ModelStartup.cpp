@@ -9,7 +9,9 @@
 #include "definitions/StyleDefaultsRegistry.h"
 #include "model/CPosition.h"
 #include "model/ChartCommands.h"
+#include "reports/CIndexItem.h"
 #include "reports/CProfile.h"
+#include "reports/CSummary.h"
 #include "storage/CSerializer.h"
 #include "storage/CollectUnusedFieldDefs.h"
 #include "styles/FormatRecordTypes.h"
@@ -28,6 +30,8 @@ void StartModel()
         CFieldDef::BindCreator();
         CBoxDesign::BindCreators();
         CProfile::BindCreators();
+        CIndexItem::BindCreator();
+        CSummary::BindCreators();
         RegisterStyleDefaults();
         RegisterDesignItemKinds();
         RegisterFormatRecordTypes();

@@ -44,7 +44,8 @@ constexpr CResString kStrings[] = {
     // Names of a new chart and of its first sub-chart.
     {7034, QT_TRANSLATE_NOOP("StringTable", "Chart1")},
     {7041, QT_TRANSLATE_NOOP("StringTable", "Sub-chart1")},
-    // Name of a profile made while a file is read.
+    // Names of a summary or an index, and of a profile, made while a file is read.
+    {7037, QT_TRANSLATE_NOOP("StringTable", "Directory1")},
     {7038, QT_TRANSLATE_NOOP("StringTable", "Profile1")},
     // Formula functions.
     {3050, QT_TRANSLATE_NOOP("StringTable", "Allocation")},

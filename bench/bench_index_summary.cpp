@@ -1,0 +1,129 @@
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "BenchProject.h"
+#include "BenchScales.h"
+#include "core/CProject.h"
+#include "core/ModelStartup.h"
+#include "core/ObjectContainers.h"
+#include "core/ResultCodes.h"
+#include "definitions/XChIndex.h"
+#include "reports/CIndexItem.h"
+#include "reports/CSummary.h"
+#include "reports/CSummaryItem.h"
+#include "styles/CIndexItemStyle.h"
+#include "styles/CSummaryItemStyle.h"
+#include "undo/XAction.h"
+
+using namespace ywx;
+
+namespace {
+
+// Counts what objects write.
+class CCountingWriter final : public XAction {
+public:
+    void OnReference(CDataUnknown*) override { ++m_count; }
+    void OnProperty(int32_t, const void*, int32_t) override { ++m_count; }
+    int64_t m_count = 0;
+};
+
+// Columns kept in order by id under the project, as an index keeps them.
+class CBenchColumns final : public CDataHolded, public XChIndex {
+public:
+    explicit CBenchColumns(CDataUnknown* project) : CDataHolded(project, 1) {}
+    int32_t GetTypeCode() override { return kTypeIndex; }
+    bool HasName() override { return false; }
+    void GetDisplayName(QString& out) override { out.clear(); }
+    int32_t GetItemCount() override { return static_cast<int32_t>(m_items.Size()); }
+    bool AttachChild(CDataUnknown* child) override { return AttachToList(m_items, child); }
+    void DetachChild(CDataUnknown* child) override { DetachFromList(m_items, child); }
+    ~CBenchColumns() override
+    {
+        for (CIndexItem* item : m_items.TakeAll()) {
+            item->Release();
+        }
+    }
+    CIdList<CIndexItem> m_items;
+};
+
+std::vector<XPtr<CDataUnknown>> MakeFields(CProject& project, int32_t count)
+{
+    std::vector<XPtr<CDataUnknown>> fields;
+    fields.reserve(static_cast<size_t>(count));
+    project.BeginEdit();
+    for (int32_t i = 0; i < count; ++i) {
+        XPtr<XChFieldDef> field;
+        project.CreateFieldDef(&field, -1);
+        fields.emplace_back(field ? field->AsDataObject() : nullptr);
+    }
+    project.EndEdit();
+    return fields;
+}
+
+// A summary and an index with one line or column per field: attaching them all, reading each
+// one's own style, writing them all, then deleting every field in one edit (which takes the
+// summary's lines along), undone and redone. Linear in the fields: an item is found and placed
+// through the id index, and a deleted field costs one look-up per summary.
+void BM_IndexAndSummaryItemsOverFields(benchmark::State& state)
+{
+    StartModel();
+    qvbench::CBenchProjects projects;
+    const auto count = static_cast<int32_t>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        XPtr<CProject> project = projects.Make();
+        std::vector<XPtr<CDataUnknown>> fields = MakeFields(*project, count);
+        XPtr<CBenchColumns> columns(new CBenchColumns(project.Get()));
+        state.ResumeTiming();
+
+        XPtr<XChSummary> made;
+        project->CreateSummary(&made);
+        auto* summary = dynamic_cast<CSummary*>(made.Get());
+        project->BeginDoing(0, 0, true);
+        for (const XPtr<CDataUnknown>& field : fields) {
+            summary->InsertItem(nullptr, field->GetId(), nullptr);
+            project->CreateObject(columns.Get(), kTypeIndexItem, field->GetId(), nullptr);
+        }
+        project->EndDoing(kResultOk, false);
+
+        int64_t read = 0;
+        for (CSummaryItem* line : summary->Items().Items()) {
+            CSummaryItemStyle style(0);
+            read += line->GetSummaryItemStyle(style) ? 1 : 0;
+        }
+        for (CIndexItem* column : columns->m_items.Items()) {
+            CIndexItemStyle style(0);
+            read += column->GetIndexItemStyle(style) ? 1 : 0;
+        }
+        CCountingWriter writer;
+        summary->AcceptAction(writer);
+        for (CSummaryItem* line : summary->Items().Items()) {
+            line->AcceptAction(writer);
+        }
+        for (CIndexItem* column : columns->m_items.Items()) {
+            column->AcceptAction(writer);
+        }
+        benchmark::DoNotOptimize(read + writer.m_count);
+
+        project->BeginDoing(0, 0, true);
+        for (const XPtr<CDataUnknown>& field : fields) {
+            project->DeleteObject(field.Get());
+        }
+        project->EndDoing(kResultOk, false);
+        project->UndoRedoCommand(-1);
+        project->UndoRedoCommand(1);
+        benchmark::DoNotOptimize(summary->Items().Size());
+
+        state.PauseTiming();
+        fields.clear();
+        columns.ResetObjectPtr();
+        made.ResetObjectPtr();
+        project.ResetObjectPtr();
+        state.ResumeTiming();
+    }
+    qvbench::ReportChartBoxes(state);
+}
+BENCHMARK(BM_IndexAndSummaryItemsOverFields)->Apply(qvbench::ChartScales);
+
+}  // namespace
