@@ -6,9 +6,9 @@
 #include "BenchScales.h"
 #include "core/CProject.h"
 #include "core/ModelStartup.h"
-#include "core/ObjectContainers.h"
 #include "core/ResultCodes.h"
-#include "definitions/XChIndex.h"
+#include "definitions/CIndex.h"
+#include "definitions/XChFieldDef.h"
 #include "reports/CIndexItem.h"
 #include "reports/CSummary.h"
 #include "reports/CSummaryItem.h"
@@ -28,25 +28,6 @@ public:
     int64_t m_count = 0;
 };
 
-// Columns kept in order by id under the project, as an index keeps them.
-class CBenchColumns final : public CDataHolded, public XChIndex {
-public:
-    explicit CBenchColumns(CDataUnknown* project) : CDataHolded(project, 1) {}
-    int32_t GetTypeCode() override { return kTypeIndex; }
-    bool HasName() override { return false; }
-    void GetDisplayName(QString& out) override { out.clear(); }
-    int32_t GetItemCount() override { return static_cast<int32_t>(m_items.Size()); }
-    bool AttachChild(CDataUnknown* child) override { return AttachToList(m_items, child); }
-    void DetachChild(CDataUnknown* child) override { DetachFromList(m_items, child); }
-    ~CBenchColumns() override
-    {
-        for (CIndexItem* item : m_items.TakeAll()) {
-            item->Release();
-        }
-    }
-    CIdList<CIndexItem> m_items;
-};
-
 std::vector<XPtr<CDataUnknown>> MakeFields(CProject& project, int32_t count)
 {
     std::vector<XPtr<CDataUnknown>> fields;
@@ -61,10 +42,11 @@ std::vector<XPtr<CDataUnknown>> MakeFields(CProject& project, int32_t count)
     return fields;
 }
 
-// A summary and an index with one line or column per field: attaching them all, reading each
-// one's own style, writing them all, then deleting every field in one edit (which takes the
-// summary's lines along), undone and redone. Linear in the fields: an item is found and placed
-// through the id index, and a deleted field costs one look-up per summary.
+// A summary and the index of every field with one line or column per field: attaching them
+// all, reading each one's own style, writing them all, then deleting every field in one edit
+// (which takes the lines and columns along), undone and redone. Linear in the fields: an item
+// is found and placed through the id index, and a deleted field costs one look-up per index
+// and summary.
 void BM_IndexAndSummaryItemsOverFields(benchmark::State& state)
 {
     StartModel();
@@ -74,7 +56,9 @@ void BM_IndexAndSummaryItemsOverFields(benchmark::State& state)
         state.PauseTiming();
         XPtr<CProject> project = projects.Make();
         std::vector<XPtr<CDataUnknown>> fields = MakeFields(*project, count);
-        XPtr<CBenchColumns> columns(new CBenchColumns(project.Get()));
+        XPtr<XChIndex> index;
+        project->GetBuiltInIndex2(&index, true);
+        auto* columns = dynamic_cast<CIndex*>(index.Get());
         state.ResumeTiming();
 
         XPtr<XChSummary> made;
@@ -83,7 +67,7 @@ void BM_IndexAndSummaryItemsOverFields(benchmark::State& state)
         project->BeginDoing(0, 0, true);
         for (const XPtr<CDataUnknown>& field : fields) {
             summary->InsertItem(nullptr, field->GetId(), nullptr);
-            project->CreateObject(columns.Get(), kTypeIndexItem, field->GetId(), nullptr);
+            columns->CreateItem(nullptr, field->GetId(), nullptr);
         }
         project->EndDoing(kResultOk, false);
 
@@ -92,7 +76,7 @@ void BM_IndexAndSummaryItemsOverFields(benchmark::State& state)
             CSummaryItemStyle style(0);
             read += line->GetSummaryItemStyle(style) ? 1 : 0;
         }
-        for (CIndexItem* column : columns->m_items.Items()) {
+        for (CIndexItem* column : columns->Items().Items()) {
             CIndexItemStyle style(0);
             read += column->GetIndexItemStyle(style) ? 1 : 0;
         }
@@ -101,7 +85,7 @@ void BM_IndexAndSummaryItemsOverFields(benchmark::State& state)
         for (CSummaryItem* line : summary->Items().Items()) {
             line->AcceptAction(writer);
         }
-        for (CIndexItem* column : columns->m_items.Items()) {
+        for (CIndexItem* column : columns->Items().Items()) {
             column->AcceptAction(writer);
         }
         benchmark::DoNotOptimize(read + writer.m_count);
@@ -113,11 +97,11 @@ void BM_IndexAndSummaryItemsOverFields(benchmark::State& state)
         project->EndDoing(kResultOk, false);
         project->UndoRedoCommand(-1);
         project->UndoRedoCommand(1);
-        benchmark::DoNotOptimize(summary->Items().Size());
+        benchmark::DoNotOptimize(summary->Items().Size() + columns->Items().Size());
 
         state.PauseTiming();
         fields.clear();
-        columns.ResetObjectPtr();
+        index.ResetObjectPtr();
         made.ResetObjectPtr();
         project.ResetObjectPtr();
         state.ResumeTiming();

@@ -7,6 +7,7 @@
 #include "core/CProject.h"
 #include "core/ModelStartup.h"
 #include "core/ResultCodes.h"
+#include "definitions/XChFieldDef.h"
 #include "reports/CProfile.h"
 #include "reports/CProfileItem.h"
 

@@ -4,8 +4,11 @@
 
 #include "core/DataCreators.h"
 #include "definitions/CBoxDesign.h"
+#include "definitions/CClamping.h"
 #include "definitions/CFieldDef.h"
+#include "definitions/CIndex.h"
 #include "definitions/DesignItemKinds.h"
+#include "definitions/ProjectSetUp.h"
 #include "definitions/StyleDefaultsRegistry.h"
 #include "model/CPosition.h"
 #include "model/ChartCommands.h"
@@ -32,6 +35,9 @@ void StartModel()
         CProfile::BindCreators();
         CIndexItem::BindCreator();
         CSummary::BindCreators();
+        CClamping::BindCreators();
+        CIndex::BindCreator();
+        InstallProjectSetUp();
         RegisterStyleDefaults();
         RegisterDesignItemKinds();
         RegisterFormatRecordTypes();
