@@ -195,3 +195,85 @@ static void BM_OpenAndReleaseChartFile(benchmark::State& state)
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_OpenAndReleaseChartFile)->Apply(qvbench::ChartScales)->Iterations(1);
+
+namespace {
+
+// A generated chart of 60 people whose second box layout, shown by one box, has cells - 1 rows
+// of one cell and one row of cells cells: a file of a few hundred kilobytes that, taken as it
+// says, asks for a grid of cells x cells.
+const QString& HugeGridChartFile(int cells, qint64& bytes)
+{
+    static std::map<int, std::pair<QString, qint64>> files;
+    auto it = files.find(cells);
+    if (it == files.end()) {
+        qvtest::CContentChartBuilder builder(42);
+        std::string text = builder.Generate(60);
+        const std::string rows =
+            "<qvml:labelRow><qvml:labelCell fieldDefRef=\"FieldDef_1\"/></qvml:labelRow>"
+            "<qvml:labelRow><qvml:labelCell fieldDefRef=\"FieldDef_3\"/></qvml:labelRow>";
+        std::string grid = "<qvml:labelRow><qvml:labelCell fieldDefRef=\"FieldDef_1\"/>";
+        for (int i = 1; i < cells; ++i) {
+            grid += "<qvml:labelCell/>";
+        }
+        grid += "</qvml:labelRow>";
+        for (int i = 1; i < cells; ++i) {
+            grid += "<qvml:labelRow><qvml:labelCell fieldDefRef=\"FieldDef_3\"/></qvml:labelRow>";
+        }
+        const size_t at = text.find(rows);
+        if (at != std::string::npos) {
+            text.replace(at, rows.size(), grid);
+        }
+        // One box shows the layout; the others show the plain one.
+        const std::string huge = "boxLayoutRef=\"LayoutInfo_2\"";
+        const std::string plain = "boxLayoutRef=\"LayoutInfo_1\"";
+        size_t ref = text.find(huge);
+        if (ref != std::string::npos) {
+            ref = text.find(huge, ref + huge.size());
+        }
+        for (; ref != std::string::npos; ref = text.find(huge, ref + plain.size())) {
+            text.replace(ref, huge.size(), plain);
+        }
+        const QString path =
+            QDir::temp().filePath(QStringLiteral("qv_bench_huge_grid_%1.qvml").arg(cells));
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(text.data(), static_cast<qint64>(text.size()));
+        }
+        it = files.emplace(cells, std::make_pair(path, static_cast<qint64>(text.size()))).first;
+    }
+    bytes = it->second.second;
+    return it->second.first;
+}
+
+}  // namespace
+
+// Reading a chart whose box layout asks for a grid far larger than a box can show: the read
+// keeps the grid within the rows and columns a box can have.
+static void BM_LoadChartWithAHugeBoxLayout(benchmark::State& state)
+{
+    qint64 bytes = 0;
+    const QString& path = HugeGridChartFile(static_cast<int>(state.range(0)), bytes);
+    qvbench::CBenchProjects projects;
+    double peak = 0;
+    for (auto _ : state) {
+        ywx::XPtr<ywx::CProject> project = projects.Make();
+        qvbench::ResetPeak();
+        const long before = qvbench::StatusBytes("VmRSS:");
+        const int32_t result = LoadFile(*project, path);
+        peak = static_cast<double>(qvbench::StatusBytes("VmHWM:") - before) / (1024.0 * 1024.0);
+        if (!ywx::IsFileSuccess(result) || CountBoxes(*project) == 0) {
+            state.SkipWithError("the chart did not load");
+            break;
+        }
+        state.PauseTiming();
+        project = {};
+        state.ResumeTiming();
+    }
+    state.counters["file_kB"] = static_cast<double>(bytes) / 1024.0;
+    state.counters["peak_MB"] = peak;
+}
+BENCHMARK(BM_LoadChartWithAHugeBoxLayout)
+    ->Arg(300)
+    ->Arg(1500)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);

@@ -2,15 +2,21 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QMessageBox>
+#include <QTimer>
 #include <QTranslator>
 #include <algorithm>
+#include <cstdio>
 #include <functional>
+#include <utility>
 
 #include "app/AppProfile.h"
+#include "app/CReadProgress.h"
 #include "app/SampleCharts.h"
 #include "core/CProject.h"
 #include "core/CurrentChart.h"
 #include "model/XChart.h"
+#include "platform/Version.h"
 #include "storage/FileResult.h"
 #include "storage/FormatIds.h"
 #include "storage/ProjectEntries.h"
@@ -97,7 +103,8 @@ QString OpenFailureText(const QString& path, int32_t code)
 
 CQuorvinReaderApp::CQuorvinReaderApp(const QLocale& userLocale, const QString& programFolder)
     : CChartAppImpl(userLocale, programFolder),
-      m_programFolder(programFolder.isEmpty() ? GetModuleFolder() : programFolder)
+      m_programFolder(programFolder.isEmpty() ? GetModuleFolder() : programFolder),
+      m_readProgressDelay(CReadProgress::kDefaultDelayMs)
 {
 }
 
@@ -304,9 +311,24 @@ bool CQuorvinReaderApp::OpenDocumentFile(const QString& path)
     }
     // The new project is read whole before anything that is open is touched.
     XPtr<CProject> project;
+    CReadProgress read(path, m_mainFrame.get(), m_readProgressDelay);
+    CReadProgress* const outer = std::exchange(m_read, &read);
     const int32_t code = LoadProjectFromFile(&project, this, &path, kFormatAny, kAnyTemplateKind);
+    m_read = outer;
+    read.Finish();
     if (IsFailureCode(code) || !project) {
-        return FailOpen(OpenFailureText(path, code));
+        project = nullptr;
+        if (read.Cancelled()) {
+            // The user stopped the read and knows it: nothing more to tell.
+            m_startError = OpenFailureText(path, kFileStopped);
+            return false;
+        }
+        // Why the reader refused the file belongs with the failure, in the one message.
+        QString text = OpenFailureText(path, code);
+        for (const QString& line : read.MessageLines()) {
+            text += QLatin1Char('\n') + line;
+        }
+        return FailOpen(text);
     }
     XPtr<XChart> chart;
     if (!GetCurrentChart(*project, &chart) || !chart) {
@@ -334,7 +356,65 @@ bool CQuorvinReaderApp::OpenDocumentFile(const QString& path)
     m_openPath = path;
     previous = nullptr;
     AddToRecentFileList(path);
+    ReportReadMessages(read);
     return true;
+}
+
+bool CQuorvinReaderApp::StopRequested()
+{
+    return m_read && m_read->StopRequested();
+}
+
+void CQuorvinReaderApp::ShowReadMessage(int32_t /*result*/, int32_t line, const QString& text)
+{
+    if (m_read) {
+        m_read->AddMessage(line, text);
+        return;
+    }
+    // A read that no open of this program runs has nobody else to tell.
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+}
+
+void CQuorvinReaderApp::ReportReadMessages(const CReadProgress& read)
+{
+    if (!read.HasMessages()) {
+        return;
+    }
+    const QStringList lines = read.MessageLines();
+    if (m_quietOpenErrors || !m_mainFrame) {
+        for (const QString& line : lines) {
+            std::fprintf(stderr, "%s\n", qPrintable(line));
+        }
+    }
+    if (!m_mainFrame) {
+        return;
+    }
+    // One dialog for all of them, which does not hold up the program: the chart is open.
+    auto* box = new QMessageBox(
+        QMessageBox::Information, qvplatform::ProgramName(),
+        QCoreApplication::translate("CQuorvinReaderApp",
+                                    "\"%1\" was opened, but not all of it could be read:")
+            .arg(QFileInfo(m_openPath).fileName()),
+        QMessageBox::Ok, m_mainFrame.get());
+    box->setObjectName(QStringLiteral("readMessages"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    constexpr qsizetype kListedLines = 20;
+    QString listed = lines.mid(0, kListedLines).join(QLatin1Char('\n'));
+    if (lines.size() > kListedLines) {
+        listed +=
+            QLatin1Char('\n') + QCoreApplication::translate("CQuorvinReaderApp", "… and %1 more.")
+                                    .arg(lines.size() - kListedLines);
+        box->setDetailedText(lines.join(QLatin1Char('\n')));
+    }
+    box->setInformativeText(listed);
+    if (m_mainFrame->isVisible()) {
+        box->open();
+    } else {
+        // The file of the command line opens before the window shows: the dialog comes once it
+        // does, on top of it.
+        QTimer::singleShot(0, box, [box] { box->open(); });
+    }
 }
 
 void CQuorvinReaderApp::CloseWindowsAndDocument()

@@ -21,6 +21,7 @@ namespace ywx {
 
 class CProject;
 class CQVRMainFrame;
+class CReadProgress;
 class XChart;
 
 // The reader application: starts the services, reads its command line and options, prepares
@@ -86,6 +87,15 @@ public:
     const QString& GetLanguage() const { return m_language; }
     const QString& GetProgramFolder() const { return m_programFolder; }
 
+    // XBacking, for the read that OpenDocumentFile runs: the progress dialog's Cancel stops
+    // it, and its messages are kept and shown together once it has ended (on stderr, with the
+    // file's name and the line, for the file of the command line or a run without windows; in
+    // one dialog in the window).
+    bool StopRequested() override;
+    void ShowReadMessage(int32_t result, int32_t line, const QString& text) override;
+    // How long a read runs before its progress dialog shows.
+    void SetReadProgressDelay(int milliseconds) { m_readProgressDelay = milliseconds; }
+
     // XChartApp
     QWidget* GetMainAppWindow() override;
     CQVView* GetActiveChartView() override;
@@ -101,6 +111,8 @@ private:
     bool FailOpen(const QString& text);
     // Ends the run's windows, then closes the open project: no scene outlives its model.
     void CloseWindowsAndDocument();
+    // The messages of a read that opened its file.
+    void ReportReadMessages(const CReadProgress& read);
 
     QString m_programFolder;
     QString m_language = QStringLiteral("en");
@@ -115,6 +127,9 @@ private:
     // While the command line's file opens, its failure is told by the start-up itself.
     bool m_quietOpenErrors = false;
     MessageFunction m_messageFunction = nullptr;
+    // The read that OpenDocumentFile runs; null between reads.
+    CReadProgress* m_read = nullptr;
+    int m_readProgressDelay;
     QString m_startError;
     bool m_createsWindows = true;
     bool m_noReopen = false;

@@ -8,8 +8,10 @@
 #include <optional>
 
 #include "app/PersonNames.h"
+#include "core/CProject.h"
 #include "platform/locale/LocaleNumbers.h"
 #include "platform/locale/SystemLocale.h"
+#include "reports/PackedReports.h"
 #include "styles/CAmountStyle.h"
 #include "styles/CMoneyStyle.h"
 #include "text/DateTimeFormatTable.h"
@@ -691,6 +693,34 @@ void CLocaleServices::EndServices()
     if (--shared.count == 0) {
         RichTextShutdown();
     }
+}
+
+namespace {
+
+CProject* ProjectOfObject(XObj* project)
+{
+    CDataUnknown* data = project ? project->AsDataObject() : nullptr;
+    return data ? dynamic_cast<CProject*>(data) : nullptr;
+}
+
+}  // namespace
+
+bool CLocaleServices::UnpackReports(XObj* project, const QByteArray& packed)
+{
+    CProject* target = ProjectOfObject(project);
+    return target && ywx::UnpackReports(*target, packed, this, this);
+}
+
+bool CLocaleServices::PackReports(XObj* project, QByteArray& packed,
+                                  expression::IFieldMap* fieldMap)
+{
+    packed.clear();
+    CProject* source = ProjectOfObject(project);
+    if (!source || !fieldMap) {
+        return false;
+    }
+    packed = ywx::PackReports(*source, *fieldMap, this);
+    return true;
 }
 
 int32_t CLocaleServices::GetIdTable(int32_t kind, const SOptionKey** keys)

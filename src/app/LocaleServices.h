@@ -53,6 +53,8 @@ public:
 
     // XBacking
     int32_t GetIdTable(int32_t kind, const SOptionKey** keys) override;
+    bool UnpackReports(XObj* project, const QByteArray& packed) override;
+    bool PackReports(XObj* project, QByteArray& packed, expression::IFieldMap* fieldMap) override;
 
     // The key that orders a name as ComparePersonNames does; a sort makes one per name.
     QCollatorSortKey PersonNameSortKey(const QString& name) const;

@@ -18,6 +18,7 @@
 #include "model/XChPosition.h"
 #include "model/XChRecord.h"
 #include "model/XChart.h"
+#include "reports/ReportProperties.h"
 #include "styles/CBoxStyle.h"
 #include "styles/CFieldDefStyle.h"
 #include "styles/CL6PosStyle.h"
@@ -46,8 +47,6 @@ constexpr uint32_t kOldGenerationFieldFlags = CFieldDefStyle::kFlag0400 | CField
 constexpr uint32_t kFieldKeepsClamping = 0x40000;
 // Value kind of picture fields, which never fill an empty built-in index.
 constexpr int32_t kValueKindPicture = 5;
-// The report property that shows or hides a report.
-constexpr int32_t kPropReportShown = 432;
 
 // The built-in indexes a copy fills when they are empty.
 constexpr int32_t kIndexSecond = -2;
@@ -457,8 +456,8 @@ void CProject::HideListedReports()
             !reportStyle.reportText.GetString(key) || !keys.contains(key)) {
             continue;
         }
-        const bool shown = false;
-        report->SetPropertyById(kPropReportShown, &shown, 0);
+        const uint8_t hidden = kReportHidden;
+        report->SetPropertyById(kReportPropHidden, &hidden, 0);
     }
 }
 

@@ -10,11 +10,13 @@
 #include "definitions/DesignItemKinds.h"
 #include "definitions/ProjectSetUp.h"
 #include "definitions/StyleDefaultsRegistry.h"
+#include "expressions/formulas/ChartFormulas.h"
 #include "model/CPosition.h"
 #include "model/ChartCommands.h"
 #include "reports/CIndexItem.h"
 #include "reports/CProfile.h"
 #include "reports/CSummary.h"
+#include "reports/ReportCreators.h"
 #include "storage/CSerializer.h"
 #include "storage/CollectUnusedFieldDefs.h"
 #include "styles/FormatRecordTypes.h"
@@ -32,6 +34,7 @@ void StartModel()
         RegisterDataCreators();
         CFieldDef::BindCreator();
         CBoxDesign::BindCreators();
+        BindReportCreators();
         CProfile::BindCreators();
         CIndexItem::BindCreator();
         CSummary::BindCreators();
@@ -42,6 +45,7 @@ void StartModel()
         RegisterDesignItemKinds();
         RegisterFormatRecordTypes();
         CPosition::InstallServices();
+        SetChartFormulaEngine(&GetFormulaEngine());
         InstallChartCommands();
         StartStorage();
         CCollectFDAction::RegisterBuiltInReferences();

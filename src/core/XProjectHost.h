@@ -6,6 +6,10 @@
 
 #include "core/XObj.h"
 
+namespace expression {
+class IFieldMap;
+}
+
 namespace ywx {
 
 // One option a host keeps as its own: the option code and its index.
@@ -41,11 +45,20 @@ public:
     // Asked between the steps of long runs (loads, design application); true ends them.
     virtual bool StopRequested() { return false; }
     // Shows the user a message of a file read: a remark the reader collected, or why the file
-    // was refused. result is the read's result code.
-    virtual void ShowReadMessage(int32_t /*result*/, const QString& /*text*/) {}
+    // was refused. result is the read's result code; line is the line of the file the message
+    // is about, 0 when it is about no line.
+    virtual void ShowReadMessage(int32_t /*result*/, int32_t /*line*/, const QString& /*text*/) {}
     // Unpacks the packed report definitions a chart document carries into the project; false
     // when they were not unpacked.
     virtual bool UnpackReports(XObj* /*project*/, const QByteArray& /*packed*/) { return false; }
+    // Packs the project's reports for a writer that stores fields under the ids the map gives;
+    // false, with no bytes, when they were not packed.
+    virtual bool PackReports(XObj* /*project*/, QByteArray& packed,
+                             expression::IFieldMap* /*fieldMap*/)
+    {
+        packed.clear();
+        return false;
+    }
 
 protected:
     ~XBacking() override = default;

@@ -47,6 +47,9 @@ constexpr CResString kStrings[] = {
     // Names of a summary or an index, and of a profile, made while a file is read.
     {7037, QT_TRANSLATE_NOOP("StringTable", "Directory1")},
     {7038, QT_TRANSLATE_NOOP("StringTable", "Profile1")},
+    // The name of a new report, and the names a report's reader makes up.
+    {7039, QT_TRANSLATE_NOOP("StringTable", "Report1")},
+    {3305, QT_TRANSLATE_NOOP("StringTable", "Report%d")},
     // Formula functions.
     {3050, QT_TRANSLATE_NOOP("StringTable", "Allocation")},
     {3290, QT_TRANSLATE_NOOP("StringTable", "Average")},

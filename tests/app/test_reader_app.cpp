@@ -4,11 +4,18 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSet>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
+#include <functional>
 
 #include "FirstLightSupport.h"
 #include "TestFiles.h"
@@ -406,5 +413,186 @@ TEST_F(ReaderAppTest, TheOpenedChartZoomsAndPansInTheWindow)
     EXPECT_NE(bar->value(), before);
     const QSet<const CQVBox*> panned = VisibleBoxes(*view);
     EXPECT_FALSE(QSet<const CQVBox*>(panned).subtract(zoomed).isEmpty());
+    app->ExitInstance();
+}
+
+namespace {
+
+// The sample with a definition read after another of its id (left out) and one without a name,
+// each on a line of its own; the lines of the two.
+struct SRemarkChart {
+    QByteArray bytes;
+    int takenIdLine = 0;
+    int namelessLine = 0;
+};
+
+SRemarkChart ChartWithRemarks()
+{
+    QFile file(qvtest::SampleChartPath());
+    SRemarkChart chart;
+    if (!file.open(QIODevice::ReadOnly)) {
+        return chart;
+    }
+    chart.bytes = file.readAll();
+    const qsizetype at = chart.bytes.indexOf("<qvml:fieldDef id=\"FieldDef_3\"");
+    if (at < 0) {
+        chart.bytes.clear();
+        return chart;
+    }
+    const int line = static_cast<int>(chart.bytes.left(at).count('\n')) + 1;
+    chart.bytes.insert(at,
+                       "<qvml:fieldDef id=\"FieldDef_3a\" uid=\"3\" valueInfoRef=\"TextInfo_3\">"
+                       "Copy</qvml:fieldDef>\n  "
+                       "<qvml:fieldDef id=\"FieldDef_9\" uid=\"9\" valueInfoRef=\"TextInfo_3\">"
+                       "</qvml:fieldDef>\n  ");
+    chart.takenIdLine = line;
+    chart.namelessLine = line + 1;
+    return chart;
+}
+
+QString LineOf(const QString& path, int line, const char* text)
+{
+    return QStringLiteral("%1:%2: %3").arg(path, QString::number(line), QLatin1String(text));
+}
+
+constexpr char kNameless[] = "Your data contains a field without a name. All fields must be named.";
+
+// A user's click on a button of the modal dialog that shows while a read runs.
+void ClickWhenShown(const std::function<void(QWidget*)>& click)
+{
+    QTimer::singleShot(0, [click] {
+        if (QWidget* dialog = QApplication::activeModalWidget()) {
+            click(dialog);
+        }
+    });
+}
+
+}  // namespace
+
+TEST_F(ReaderAppTest, TheCommandLinesFileTellsItsRemarksOnStderrWithItsNameAndLine)
+{
+    const SRemarkChart chart = ChartWithRemarks();
+    ASSERT_FALSE(chart.bytes.isEmpty());
+    const QString path = m_dir.filePath("remarks.qvml");
+    WriteFile(path, chart.bytes);
+
+    XPtr<CQuorvinReaderApp> app(new CQuorvinReaderApp(QLocale::c(), Program()));
+    app->SetCreatesWindows(false);
+    app->SetMessageFunction(&Record);
+    Messages().clear();
+    testing::internal::CaptureStderr();
+    const bool opened = app->InitInstance({QStringLiteral("reader"), path});
+    const QString told = QString::fromStdString(testing::internal::GetCapturedStderr());
+    ASSERT_TRUE(opened) << app->GetStartError().toStdString();
+    // The chart opens whole but for the definition that was left out.
+    EXPECT_EQ(app->GetOpenPath(), path);
+    EXPECT_TRUE(Messages().isEmpty());
+    const QStringList lines = told.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2) << told.toStdString();
+    EXPECT_TRUE(lines.contains(LineOf(path, chart.namelessLine, kNameless))) << told.toStdString();
+    EXPECT_TRUE(
+        lines.filter(LineOf(path, chart.takenIdLine, "The field definition \"Copy\"")).size() == 1)
+        << told.toStdString();
+    app->ExitInstance();
+
+    // A file the reader refuses says why, at which line, in its one message.
+    const QString cut = m_dir.filePath("cut.qvml");
+    WriteFile(cut,
+              "<?xml version=\"1.0\"?>\n<qvml:chart xmlns:qvml=\"urn:yarrowmede:qvml\">\n"
+              "<qvml:people><qvml:person id=\"p1\"");
+    XPtr<CQuorvinReaderApp> bad(new CQuorvinReaderApp(QLocale::c(), Program()));
+    bad->SetCreatesWindows(false);
+    bad->SetMessageFunction(&Record);
+    Messages().clear();
+    EXPECT_FALSE(bad->InitInstance({QStringLiteral("reader"), cut}));
+    ASSERT_EQ(Messages().size(), 1);
+    EXPECT_TRUE(Messages()[0].contains(QStringLiteral("\n%1:3: ").arg(cut)))
+        << Messages()[0].toStdString();
+    bad->ExitInstance();
+}
+
+TEST_F(ReaderAppTest, InTheWindowARunningReadShowsItsProgressAndItsRemarksInOneDialog)
+{
+    qvtest::EnsureReaderStarted();
+    const SRemarkChart chart = ChartWithRemarks();
+    ASSERT_FALSE(chart.bytes.isEmpty());
+    const QString path = m_dir.filePath("remarks.qvml");
+    WriteFile(path, chart.bytes);
+    XPtr<CQuorvinReaderApp> app(new CQuorvinReaderApp(QLocale::c(), Program()));
+    app->SetMessageFunction(&Record);
+    ASSERT_TRUE(app->InitInstance({QStringLiteral("reader")}));
+    CQVRMainFrame* frame = app->GetMainFrame();
+    ASSERT_NE(frame, nullptr);
+
+    // A read that takes longer than the delay (none here) shows its progress while it runs.
+    app->SetReadProgressDelay(0);
+    QString progressLabel;
+    ClickWhenShown([&progressLabel](QWidget* dialog) {
+        if (auto* progress = qobject_cast<QProgressDialog*>(dialog)) {
+            progressLabel = progress->labelText();
+        }
+    });
+    Messages().clear();
+    ASSERT_TRUE(app->OpenDocumentFile(path)) << app->GetStartError().toStdString();
+    EXPECT_TRUE(progressLabel.contains(QStringLiteral("remarks.qvml")))
+        << progressLabel.toStdString();
+    // Gone once the read has ended.
+    EXPECT_TRUE(frame->findChildren<QProgressDialog*>().isEmpty());
+
+    // The remarks come in one dialog over the window, once the chart is open.
+    QApplication::processEvents();
+    const QList<QMessageBox*> boxes = frame->findChildren<QMessageBox*>();
+    ASSERT_EQ(boxes.size(), 1);
+    QMessageBox* box = boxes.front();
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_TRUE(box->text().contains(QStringLiteral("remarks.qvml")));
+    const QStringList listed = box->informativeText().split(QLatin1Char('\n'));
+    EXPECT_EQ(listed.size(), 2) << box->informativeText().toStdString();
+    EXPECT_TRUE(listed.contains(LineOf(path, chart.namelessLine, kNameless)));
+    EXPECT_TRUE(Messages().isEmpty());
+    const QPointer<QMessageBox> shown(box);
+    QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(shown.isNull() || !shown->isVisible());
+    app->ExitInstance();
+}
+
+TEST_F(ReaderAppTest, CancellingARunningReadKeepsTheOpenChartAndOpensNothing)
+{
+    qvtest::EnsureReaderStarted();
+    const QString sample = qvtest::SampleChartPath();
+    const QString copy = m_dir.filePath("copy.qvml");
+    ASSERT_TRUE(QFile::copy(sample, copy));
+    XPtr<CQuorvinReaderApp> app(new CQuorvinReaderApp(QLocale::c(), Program()));
+    app->SetMessageFunction(&Record);
+    ASSERT_TRUE(app->InitInstance({QStringLiteral("reader"), sample}))
+        << app->GetStartError().toStdString();
+    CProject* const open = app->GetOpenProject();
+    XChart* const chart = app->GetOpenChart();
+    CQVView* view = app->GetActiveChartView();
+    ASSERT_NE(view, nullptr);
+
+    app->SetReadProgressDelay(0);
+    bool clicked = false;
+    ClickWhenShown([&clicked](QWidget* dialog) {
+        auto* progress = qobject_cast<QProgressDialog*>(dialog);
+        auto* cancel = progress ? progress->findChild<QPushButton*>() : nullptr;
+        if (cancel) {
+            QTest::mouseClick(cancel, Qt::LeftButton);
+            clicked = true;
+        }
+    });
+    Messages().clear();
+    EXPECT_FALSE(app->OpenDocumentFile(copy));
+    EXPECT_TRUE(clicked);
+    // The user asked for it: no message, and what was open stays open and shown.
+    EXPECT_TRUE(Messages().isEmpty());
+    EXPECT_EQ(app->GetOpenProject(), open);
+    EXPECT_EQ(app->GetOpenChart(), chart);
+    EXPECT_EQ(app->GetOpenPath(), sample);
+    EXPECT_EQ(view->GetChartObject(), chart);
+    EXPECT_EQ(app->GetMainFrame()->GetActiveDocumentPath(), sample);
+    EXPECT_TRUE(app->GetMainFrame()->findChildren<QProgressDialog*>().isEmpty());
+    EXPECT_TRUE(app->GetMainFrame()->findChildren<QMessageBox*>().isEmpty());
     app->ExitInstance();
 }

@@ -230,7 +230,18 @@ public:
         return static_cast<int32_t>(m_optionKeys.size());
     }
     int32_t GetAccessHandle() override { return kAccessHandle; }
+    void ShowReadMessage(int32_t result, int32_t line, const QString& text) override
+    {
+        m_readMessages.push_back(SReadMessage{result, line, text});
+    }
 
+    // What the reads of the host's projects showed the user.
+    struct SReadMessage {
+        int32_t result;
+        int32_t line;
+        QString text;
+    };
+    std::vector<SReadMessage> m_readMessages;
     uint8_t m_versionFlag = 3;
     double m_defaultValue = 2.5;
     int32_t m_initialMode = 1;

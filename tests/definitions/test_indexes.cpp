@@ -162,7 +162,7 @@ TEST_F(IndexTest, AnIndexKeepsItsLookAndWritesIt)
     EXPECT_EQ(look.gridLines, 1);
     EXPECT_EQ(look.rowBackground2.color, 0x00ABCDEFu);
 
-    CReportWriteLog log(0xB00F2);
+    CModelWriteLog log(0xB00F2);
     index->WriteProperties(log);
     EXPECT_EQ(log.m_ids, (std::vector<int32_t>{42, 26, 48, 3}));
 }

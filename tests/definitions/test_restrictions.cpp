@@ -302,16 +302,16 @@ TEST_F(RestrictionTest, ABoxTakesTheLookOfAnEnabledMatchingRule)
 
 // Notes what a rule writes and whether its design's line style is out of the design while the
 // design is written.
-class CRuleWriteLog final : public CReportWriteLog {
+class CRuleWriteLog final : public CModelWriteLog {
 public:
-    using CReportWriteLog::CReportWriteLog;
+    using CModelWriteLog::CModelWriteLog;
     void OnChild(CDataUnknown* object) override
     {
         auto* map = dynamic_cast<CDesignMap*>(object);
         if (map && map->List(-1)) {
             m_lineWhileWritten = map->List(-1)->Item(kPropLineStyle) != nullptr;
         }
-        CReportWriteLog::OnChild(object);
+        CModelWriteLog::OnChild(object);
     }
     bool m_lineWhileWritten = true;
 };
@@ -330,7 +330,7 @@ TEST_F(RestrictionTest, ARuleWritesTheLineStyleItselfAndItsDesignWithoutIt)
     EXPECT_NE(rule->LineStyleItem(), nullptr) << "back after the writing";
 
     for (const auto& [version, counted] : {std::pair{0x600F2, true}, std::pair{0x700F2, false}}) {
-        CReportWriteLog setLog(version);
+        CModelWriteLog setLog(version);
         set->WriteProperties(setLog);
         EXPECT_EQ(setLog.Wrote(kClampingPropItemCount), counted) << std::hex << version;
     }

@@ -20,7 +20,7 @@ namespace qvtest {
 
 // Every change recorded, as a line "kind id", handed on to the project's own recorder so that
 // undo and redo still work.
-class CReportChangeLog final : public ywx::XChangeRecorder {
+class CModelChangeLog final : public ywx::XChangeRecorder {
 public:
     void RecordValueChange(ywx::CDataUnknown* object, int32_t id, const void* oldValue,
                            const void* newValue, int32_t oldLength, int32_t newLength) override
@@ -110,9 +110,9 @@ private:
 };
 
 // The properties an object writes for a format version, in order.
-class CReportWriteLog : public ywx::XAction {
+class CModelWriteLog : public ywx::XAction {
 public:
-    explicit CReportWriteLog(int32_t version) : m_version(version) {}
+    explicit CModelWriteLog(int32_t version) : m_version(version) {}
     const int32_t* GetFormatVersion() override { return &m_version; }
     void OnProperty(int32_t id, const void*, int32_t) override
     {
@@ -179,7 +179,7 @@ protected:
 
     ywx::XPtr<CFakeHost> m_host = MakeFieldHost();
     ywx::XPtr<ywx::CProject> m_project;
-    CReportChangeLog m_changes;
+    CModelChangeLog m_changes;
 
 private:
     ywx::AccessFilterMaker m_oldFilter = nullptr;

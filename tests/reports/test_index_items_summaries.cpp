@@ -131,7 +131,7 @@ TEST_F(IndexItemTest, ItemsWriteWhatTheirModeAndVersionKeep)
         {0x700F1, true, {20, 122, 138, 42, 58, 106}},
     };
     for (const SIndexWriteCase& test : cases) {
-        CReportWriteLog log(test.version);
+        CModelWriteLog log(test.version);
         (test.picture ? pictureItem : textItem)->WriteProperties(log);
         EXPECT_EQ(log.m_ids, test.written) << std::hex << test.version << " " << test.picture;
     }
@@ -317,8 +317,8 @@ TEST_F(IndexItemTest, SummariesAreWrittenFromTheirVersionOnly)
     CSummary* summary = MakeSummary();
     CSummaryItem* line = Line(summary, field->GetId());
     for (int32_t version : {0x700F2, 0x800F1}) {
-        CReportWriteLog summaryLog(version);
-        CReportWriteLog lineLog(version);
+        CModelWriteLog summaryLog(version);
+        CModelWriteLog lineLog(version);
         summary->WriteProperties(summaryLog);
         line->WriteProperties(lineLog);
         EXPECT_TRUE(summaryLog.m_ids.empty()) << std::hex << version;
@@ -328,17 +328,17 @@ TEST_F(IndexItemTest, SummariesAreWrittenFromTheirVersionOnly)
         CDoingScope doing(m_project.Get());
         summary->SetProperty(kPropIdName, u"Totals", 6);
     }
-    CReportWriteLog summaryLog(0x800F2);
+    CModelWriteLog summaryLog(0x800F2);
     summary->WriteProperties(summaryLog);
     EXPECT_EQ(summaryLog.m_ids, (std::vector<int32_t>{16, 3}));
-    CReportWriteLog lineLog(0x800F2);
+    CModelWriteLog lineLog(0x800F2);
     line->WriteProperties(lineLog);
     EXPECT_EQ(lineLog.m_ids, (std::vector<int32_t>{42, 26, 58, 74, 90, 106, 112}));
     {
         CDoingScope doing(m_project.Get());
         line->SetProperty(kSummaryItemPropText, u"sum", 3);
     }
-    CReportWriteLog withText(0xB00F2);
+    CModelWriteLog withText(0xB00F2);
     line->WriteProperties(withText);
     EXPECT_TRUE(withText.Wrote(kSummaryItemPropText));
 }

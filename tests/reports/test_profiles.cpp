@@ -486,14 +486,14 @@ TEST_F(ProfileModelTest, WritingLeavesOutWhatOlderVersionsDoNotKnow)
         {0x700F2, false, {48, 74, 90, 96}, {138, 214, 170, 186, 202}, 3},
     };
     for (const SProfileWriteCase& test : cases) {
-        struct CBytes final : CReportWriteLog {
-            using CReportWriteLog::CReportWriteLog;
+        struct CBytes final : CModelWriteLog {
+            using CModelWriteLog::CModelWriteLog;
             void OnProperty(int32_t id, const void* value, int32_t length) override
             {
                 if (id == kProfilePropOptionsLow) {
                     std::memcpy(&low, value, 1);
                 }
-                CReportWriteLog::OnProperty(id, value, length);
+                CModelWriteLog::OnProperty(id, value, length);
             }
             uint8_t low = 0;
         } log(test.version);
@@ -513,7 +513,7 @@ TEST_F(ProfileModelTest, ItemsWriteTheirTextsOnlyWhenSetAndTheLinkFromItsVersion
     CFieldDef* field = MakeField();
     CProfile* profile = MakeProfile();
     CProfileItem* item = Insert(profile, field->GetId());
-    CReportWriteLog empty(0xB00F2);
+    CModelWriteLog empty(0xB00F2);
     item->WriteProperties(empty);
     EXPECT_FALSE(empty.Wrote(kItemPropStaticText));
     EXPECT_FALSE(empty.Wrote(kItemPropLink));
@@ -524,12 +524,12 @@ TEST_F(ProfileModelTest, ItemsWriteTheirTextsOnlyWhenSetAndTheLinkFromItsVersion
     }
     for (const auto& [version, link] :
          {std::pair{0x700F2, false}, std::pair{0x710F1, false}, std::pair{0x710F2, true}}) {
-        CReportWriteLog log(version);
+        CModelWriteLog log(version);
         item->WriteProperties(log);
         EXPECT_TRUE(log.Wrote(kItemPropStaticText));
         EXPECT_EQ(log.Wrote(kItemPropLink), link) << std::hex << version;
     }
-    CReportWriteLog old(0x600F2);
+    CModelWriteLog old(0x600F2);
     item->WriteProperties(old);
     EXPECT_FALSE(old.Wrote(kItemPropLabelShadow));
     EXPECT_FALSE(old.Wrote(kItemPropFirstImagePicture));

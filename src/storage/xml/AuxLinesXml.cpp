@@ -81,8 +81,11 @@ int32_t ReadAuxLines(CXmlReadContext& context)
         return ywx::kFileOk;
     }
     context.ForEachNode(CXmlReadContext::kNoNode,
-                        "/qvml:chart/qvml:hierarchy/qvml:auxLines/qvml:auxLine",
-                        [&](Node node) { ReadAuxLine(context, *chart, node); });
+                        "/qvml:chart/qvml:hierarchy/qvml:auxLines/qvml:auxLine", [&](Node node) {
+                            CRefusalWatch watch(context);
+                            ReadAuxLine(context, *chart, node);
+                            watch.LeftOut(node, QStringLiteral("An auxiliary line"));
+                        });
     return ywx::kFileOk;
 }
 

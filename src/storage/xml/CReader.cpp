@@ -88,9 +88,9 @@ bool CReader::StopRequested()
     return m_backing && m_backing->StopRequested();
 }
 
-void CReader::AddMessage(int32_t kind, const QString& text)
+void CReader::AddMessage(int32_t kind, const QString& text, uint32_t line)
 {
-    m_messages.emplace(kind, text);
+    m_messages.try_emplace(std::make_pair(kind, text), line);
 }
 
 void CReader::ShowMessages(int32_t result)
@@ -98,9 +98,9 @@ void CReader::ShowMessages(int32_t result)
     if (!m_backing) {
         return;
     }
-    for (const auto& [kind, text] : m_messages) {
-        if ((kind & kMessageKindMask) == kMessageKindShown) {
-            m_backing->ShowReadMessage(result, text);
+    for (const auto& [message, line] : m_messages) {
+        if ((message.first & kMessageKindMask) == kMessageKindShown) {
+            m_backing->ShowReadMessage(result, static_cast<int32_t>(line), message.second);
         }
     }
 }
@@ -131,15 +131,18 @@ int32_t CReader::ReadParsed(ywx::CProject& project)
         return ywx::kFileNoData;
     }
     CXmlTree tree;
-    const SParseResult parsed = ParseChartXml(m_source, &tree);
+    const SParseResult parsed = ParseChartXml(m_source, &tree, [this] { return StopRequested(); });
     // The tree holds everything that is read; the copy of the file can go.
     ReleaseSource();
+    if (parsed.outcome == EParseOutcome::kStopped) {
+        return ywx::kFileStopped;
+    }
     if (parsed.outcome != EParseOutcome::kChart) {
         const int32_t result = parsed.outcome == EParseOutcome::kNotChart
                                    ? kResultNotChart
                                    : ywx::kFileNoReaderOrWriter;
         if (m_backing) {
-            m_backing->ShowReadMessage(result, parsed.Describe());
+            m_backing->ShowReadMessage(result, parsed.line, parsed.message);
         }
         return result;
     }

@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
-#include <set>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -50,9 +50,10 @@ public:
 
     // XReadMonitor
     bool StopRequested() override;
-    void AddMessage(int32_t kind, const QString& text) override;
+    void AddMessage(int32_t kind, const QString& text, uint32_t line) override;
 
-    const std::set<std::pair<int32_t, QString>>& Messages() const { return m_messages; }
+    // Each distinct (kind, text) pair with the first line it was given for.
+    const std::map<std::pair<int32_t, QString>, uint32_t>& Messages() const { return m_messages; }
 
 private:
     int32_t ReadParsed(ywx::CProject& project);
@@ -68,7 +69,7 @@ private:
     bool m_used = false;
     int32_t m_result = 0;
     ywx::XBacking* m_backing = nullptr;
-    std::set<std::pair<int32_t, QString>> m_messages;
+    std::map<std::pair<int32_t, QString>, uint32_t> m_messages;
 };
 
 }  // namespace QVML

@@ -23,6 +23,7 @@
 #include "storage/xml/CTxt.h"
 #include "storage/xml/CUrl.h"
 #include "storage/xml/ChartXmlParse.h"
+#include "storage/xml/ContentSupport.h"
 #include "storage/xml/XmlValues.h"
 #include "styles/Win32Values.h"
 
@@ -432,11 +433,27 @@ void CXmlReadContext::CheckCancel()
     }
 }
 
-void CXmlReadContext::AddMessage(int32_t kind, const QString& text)
+void CXmlReadContext::AddMessage(int32_t kind, const QString& text, Node node)
 {
     if (m_monitor) {
-        m_monitor->AddMessage(kind, text);
+        m_monitor->AddMessage(kind, text, node == kNoNode ? 0 : m_tree.LineOf(node));
     }
+}
+
+bool CXmlReadContext::ProjectInGoodState() const
+{
+    return !m_project || !ywx::IsFailureCode(m_project->GetLastError());
+}
+
+bool CRefusalWatch::LeftOut(CXmlReadContext::Node node, const QString& what)
+{
+    ywx::CProject* project = m_context.Project();
+    if (!m_wasGood || !project || !ywx::IsFailureCode(project->GetLastError())) {
+        return false;
+    }
+    m_context.AddMessage(kShownMessage, RefusedObjectMessage(what, project->GetLastError()), node);
+    project->SetLastError(ywx::kResultOk, true);
+    return true;
 }
 
 CXmlReadContext::Node CXmlReadContext::FindPrintInfo(const QString& id)

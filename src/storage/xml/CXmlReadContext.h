@@ -29,8 +29,9 @@ class XReadMonitor {
 public:
     // True when the user asked to stop the read.
     virtual bool StopRequested() = 0;
-    // Keeps the message once per distinct pair; those for the user are shown after the read.
-    virtual void AddMessage(int32_t kind, const QString& text) = 0;
+    // Keeps the message once per distinct pair, with the first line it was given for (0 for
+    // none); those for the user are shown after the read.
+    virtual void AddMessage(int32_t kind, const QString& text, uint32_t line) = 0;
 
 protected:
     ~XReadMonitor() = default;
@@ -140,7 +141,10 @@ public:
 
     // Raises the cancel when the user asked to stop.
     void CheckCancel();
-    void AddMessage(int32_t kind, const QString& text);
+    // A message about the element (about no line of the file for kNoNode).
+    void AddMessage(int32_t kind, const QString& text, Node node = kNoNode);
+    // Whether the project holds no failure.
+    bool ProjectInGoodState() const;
 
     // The style lists, each reading its whole list; ReadStyleLists reads them all in their
     // order and then works out the default character set.
@@ -241,6 +245,26 @@ private:
     std::map<QString, Node> m_printInfos;
     bool m_printInfosIndexed = false;
     std::unordered_map<std::string, QString, SPathHash, std::equal_to<>> m_sharedTexts;
+};
+
+// Watches the reading of one object. A step that the project refuses (an id the file gives
+// twice, say) leaves its failure with the project, and that failure would block every later
+// step of the read: the object is reported as left out and the failure cleared, so that the
+// read goes on with the rest. A failure the project held before the watch began is not its to
+// clear.
+class CRefusalWatch {
+public:
+    explicit CRefusalWatch(CXmlReadContext& context)
+        : m_context(context), m_wasGood(context.ProjectInGoodState())
+    {
+    }
+    // True, with a message about the element that names what it describes, when a step since
+    // the watch began was refused.
+    bool LeftOut(CXmlReadContext::Node node, const QString& what);
+
+private:
+    CXmlReadContext& m_context;
+    bool m_wasGood;
 };
 
 }  // namespace QVML

@@ -252,17 +252,17 @@ void CXmlTree::CBuilder::FlushText()
     if (!blank && !m_open.empty()) {
         const uint32_t length = CheckedSize(m_pending.size());
         const uint32_t offset = m_tree.m_text.Append(m_pending);
-        Append(SNode{kTextName, kNoNode, kNoNode, offset, length});
+        Append(SNode{kTextName, kNoNode, kNoNode, offset, length, 0});
     }
     m_pending.clear();
 }
 
-void CXmlTree::CBuilder::StartElement(std::string_view uri, std::string_view local)
+void CXmlTree::CBuilder::StartElement(std::string_view uri, std::string_view local, uint32_t line)
 {
     FlushText();
     const NameId name = Intern(uri, local);
     const uint32_t firstAttribute = CheckedSize(m_tree.m_attributes.size());
-    const NodeIndex index = Append(SNode{name, kNoNode, kNoNode, firstAttribute, 0});
+    const NodeIndex index = Append(SNode{name, kNoNode, kNoNode, firstAttribute, 0, line});
     m_open.push_back(SOpen{index, kNoNode});
 }
 

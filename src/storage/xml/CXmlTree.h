@@ -40,6 +40,8 @@ public:
     NameId NameOf(NodeIndex node) const { return m_nodes[node].name; }
     NodeIndex FirstChild(NodeIndex node) const { return m_nodes[node].firstChild; }
     NodeIndex NextSibling(NodeIndex node) const { return m_nodes[node].nextSibling; }
+    // The line of the document the element starts on (0 when not known), for messages.
+    uint32_t LineOf(NodeIndex node) const { return node < m_nodes.size() ? m_nodes[node].line : 0; }
     // The first element child with the name, or the next element sibling with it.
     NodeIndex FirstChildNamed(NodeIndex node, NameId name) const;
     NodeIndex NextSiblingNamed(NodeIndex node, NameId name) const;
@@ -86,6 +88,7 @@ private:
         NodeIndex nextSibling;
         uint32_t first;
         uint32_t count;
+        uint32_t line;
     };
     struct SAttribute {
         NameId name;
@@ -139,7 +142,7 @@ private:
         size_t m_size = 0;
     };
 
-    static constexpr unsigned kNodeBlockShift = 12;       // 80 KB of nodes
+    static constexpr unsigned kNodeBlockShift = 12;       // 96 KB of nodes
     static constexpr unsigned kAttributeBlockShift = 13;  // 96 KB of attributes
 
     QString TextAt(uint32_t offset, uint32_t length) const;
@@ -159,7 +162,8 @@ class CXmlTree::CBuilder {
 public:
     explicit CBuilder(CXmlTree& tree, size_t expectedTextBytes);
 
-    void StartElement(std::string_view uri, std::string_view local);
+    // line: where the element starts in the document, 0 when not known.
+    void StartElement(std::string_view uri, std::string_view local, uint32_t line = 0);
     void AddAttribute(std::string_view uri, std::string_view local, std::string_view value);
     void EndElement();
     void AddText(std::string_view text);

@@ -11,23 +11,37 @@ namespace QVML {
 
 int32_t ReadChartContent(CXmlReadContext& context)
 {
-    using Section = int32_t (*)(CXmlReadContext&);
+    struct SSection {
+        int32_t (*read)(CXmlReadContext&);
+        // What a refusal within the section that no object of it reported left out.
+        const char* part;
+    };
     // Field definitions come first: the layouts and the people name them. The hierarchy needs
     // the people and the layouts; free objects and lines anchor on its positions; the
     // parameters name positions and fields.
-    static constexpr std::array<Section, 9> kSections{
-        &ReadFieldDefs,      &ReadLayouts,     &ReadTitles,   &ReadPeople,     &ReadHierarchyParse,
-        &ReadHierarchyBuild, &ReadFreeObjects, &ReadAuxLines, &ReadParameters,
-    };
+    static constexpr std::array<SSection, 9> kSections{{
+        {&ReadFieldDefs, "An object among the field definitions"},
+        {&ReadLayouts, "An object among the box layouts"},
+        {&ReadTitles, "An object among the page titles"},
+        {&ReadPeople, "An object among the people"},
+        {&ReadHierarchyParse, "An object among the hierarchy"},
+        {&ReadHierarchyBuild, "An object among the hierarchy"},
+        {&ReadFreeObjects, "An object among the free objects"},
+        {&ReadAuxLines, "An object among the auxiliary lines"},
+        {&ReadParameters, "An object among the parameters"},
+    }};
     // The people, the hierarchy and the free objects go into a scenario of their own.
     if (!context.CreateReadScenario()) {
         return ywx::kFileNoReaderOrWriter;
     }
-    for (const Section section : kSections) {
-        const int32_t result = section(context);
+    for (const SSection& section : kSections) {
+        // A refusal left standing would silently block every later section.
+        CRefusalWatch watch(context);
+        const int32_t result = section.read(context);
         if (!ywx::IsFileSuccess(result)) {
             return result;
         }
+        watch.LeftOut(CXmlReadContext::kNoNode, QString::fromLatin1(section.part));
         context.CheckCancel();
     }
     return ywx::kFileOk;

@@ -95,7 +95,9 @@ void OnStartElement(void* data, const xmlChar* localName, const xmlChar* /*prefi
     if (!state->builder) {
         return;
     }
-    state->builder->StartElement(View(uri), View(localName));
+    const int line = xmlSAX2GetLineNumber(state->ctxt);
+    state->builder->StartElement(View(uri), View(localName),
+                                 line > 0 ? static_cast<uint32_t>(line) : 0);
     // Five entries per attribute: local name, prefix, URI, value start, value end.
     constexpr int kEntries = 5;
     for (int i = 0; i < attributeCount; ++i) {
@@ -205,12 +207,13 @@ const char* ChartSchemaText()
     return kChartSchema;
 }
 
-SParseResult ParseChartXml(const QByteArray& bytes, CXmlTree* tree)
+SParseResult ParseChartXml(const QByteArray& bytes, CXmlTree* tree, const ParseStopQuery& stop)
 {
-    return ParseChartXml(std::span<const QByteArray>(&bytes, 1), tree);
+    return ParseChartXml(std::span<const QByteArray>(&bytes, 1), tree, stop);
 }
 
-SParseResult ParseChartXml(std::span<const QByteArray> pieces, CXmlTree* tree)
+SParseResult ParseChartXml(std::span<const QByteArray> pieces, CXmlTree* tree,
+                           const ParseStopQuery& stop)
 {
     size_t total = 0;
     for (const QByteArray& piece : pieces) {
@@ -271,10 +274,15 @@ SParseResult ParseChartXml(std::span<const QByteArray> pieces, CXmlTree* tree)
     }
 
     bool stopped = false;
+    bool stopAsked = false;
     for (; pieceIndex < pieces.size(); ++pieceIndex) {
         const QByteArray& bytes = pieces[pieceIndex];
         const size_t size = static_cast<size_t>(bytes.size());
         while (offset < size && !stopped) {
+            if (stop && stop()) {
+                stopAsked = stopped = true;
+                break;
+            }
             const size_t piece = std::min(kChunkSize, size - offset);
             stopped = xmlParseChunk(resources.ctxt, bytes.constData() + offset,
                                     static_cast<int>(piece), 0) != 0 ||
@@ -285,6 +293,9 @@ SParseResult ParseChartXml(std::span<const QByteArray> pieces, CXmlTree* tree)
             break;
         }
         offset = 0;
+    }
+    if (stopAsked) {
+        return Failure(EParseOutcome::kStopped, 0, QStringLiteral("The read was stopped."));
     }
     if (!stopped) {
         xmlParseChunk(resources.ctxt, nullptr, 0, 1);

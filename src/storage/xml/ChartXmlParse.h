@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <span>
 
 #include "storage/xml/CXmlTree.h"
@@ -17,6 +18,7 @@ enum class EParseOutcome {
     kChart,          // well-formed and valid against the chart schema
     kNotWellFormed,  // not XML, cut short, or with a document type declaration
     kNotChart,       // well-formed but not valid against the chart schema
+    kStopped,        // the caller asked to stop before the parse ended
 };
 
 struct SParseResult {
@@ -28,13 +30,18 @@ struct SParseResult {
     QString Describe() const;
 };
 
+// Asked between the pieces a parse is fed in; true ends the parse as stopped.
+using ParseStopQuery = std::function<bool()>;
+
 // Parses the bytes in one streaming pass, validating against the built-in chart schema as it
 // goes. With a tree, fills it with the document; without one only checks. Never touches the
 // network or the file system: the external-entity loader refuses everything, no DTD is loaded
 // and a document type declaration ends the parse.
-SParseResult ParseChartXml(const QByteArray& bytes, CXmlTree* tree);
+SParseResult ParseChartXml(const QByteArray& bytes, CXmlTree* tree,
+                           const ParseStopQuery& stop = {});
 // The same for a document held in pieces, one after the other (no piece needs to be whole).
-SParseResult ParseChartXml(std::span<const QByteArray> pieces, CXmlTree* tree);
+SParseResult ParseChartXml(std::span<const QByteArray> pieces, CXmlTree* tree,
+                           const ParseStopQuery& stop = {});
 
 // The chart schema the program carries.
 const char* ChartSchemaText();

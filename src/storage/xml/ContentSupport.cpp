@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/CProject.h"
+#include "core/ResultCodes.h"
 #include "entities/XChScenario.h"
 #include "entities/XChSubChart.h"
 #include "styles/XProperty.h"
@@ -84,6 +85,14 @@ ywx::XPtr<ywx::XChScenario> ReadScenario(CXmlReadContext& context)
         root->GetScenario(scenario);
     }
     return scenario;
+}
+
+QString RefusedObjectMessage(const QString& what, int32_t code)
+{
+    if (code == ywx::kErrIdTaken) {
+        return QStringLiteral("%1 was left out: its id is already used by another one.").arg(what);
+    }
+    return QStringLiteral("%1 could not be read and was left out (error %2).").arg(what).arg(code);
 }
 
 int64_t MoneyToCurrency(double amount)

@@ -72,6 +72,10 @@ inline QString NamelessFieldMessage()
     return QStringLiteral("Your data contains a field without a name. All fields must be named.");
 }
 
+// The message for an object of the chart that the project refused with the code; what names
+// the object as the user knows it ("The field definition \"Salary\"").
+QString RefusedObjectMessage(const QString& what, int32_t code);
+
 // Sets the project's mode for a part of the read and back at its end, also when the read stops.
 class CModeScope {
 public:

@@ -66,18 +66,23 @@ bool CFld::Read(QVML::CXmlReadContext& context, bool nameFieldTaken)
     if (HasElement()) {
         context.ReadInt(node, "@uid", uid);
     }
+    const QString name =
+        context.ReadText(node, QVML::CodePageOfXmlCharset(context.DefaultCharset()));
     ywx::XPtr<ywx::XChFieldDef> created;
+    QVML::CRefusalWatch watch(context);
     const int32_t id = project->CreateFieldDef(&created, uid);
+    // A second definition with an id already taken is refused; the first one keeps the id.
+    if (watch.LeftOut(node, QStringLiteral("The field definition \"%1\"").arg(name))) {
+        return false;
+    }
     // Without the id the document gives, nothing in the document can name this definition.
     if (id != uid || !created) {
         return false;
     }
     fieldDef = created;
 
-    const QString name =
-        context.ReadText(node, QVML::CodePageOfXmlCharset(context.DefaultCharset()));
     if (name.isEmpty()) {
-        context.AddMessage(QVML::kShownMessage, QVML::NamelessFieldMessage());
+        context.AddMessage(QVML::kShownMessage, QVML::NamelessFieldMessage(), node);
     }
     const bool titleName = name.compare(QStringLiteral("title"), Qt::CaseInsensitive) == 0;
     QVML::PostCommand(context, ywx::XCommand::InitKind5WithText(name, created.Get()));

@@ -216,9 +216,11 @@ int32_t ReadFreeObjects(CXmlReadContext& context)
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     detail::CAnchorIds anchors;
     for (const auto& [key, object] : objects) {
+        CRefusalWatch watch(context);
         object->anchors = &anchors;
         object->ReadInfo(context);
         object->anchors = nullptr;
+        watch.LeftOut(object->GetNode(), QStringLiteral("A free object"));
     }
     return ywx::kFileOk;
 }

@@ -355,7 +355,8 @@ int32_t ReadHierarchyParse(CXmlReadContext& context)
             continue;
         }
         if (!top.idMade) {
-            top.id = QString::fromUtf8(top.idBytes.data(), static_cast<qsizetype>(top.idBytes.size()));
+            top.id =
+                QString::fromUtf8(top.idBytes.data(), static_cast<qsizetype>(top.idBytes.size()));
             top.idMade = true;
         }
         ReadPositionElement(context, names, *record, node, top.id);
@@ -743,7 +744,9 @@ int32_t ReadHierarchyBuild(CXmlReadContext& context)
         CPos& record = *frame.record;
         ywx::CPosition* position = record.model.Get();
         if (frame.stage == SBuild::kAfterCoBox) {
+            CRefusalWatch watch(context);
             FinishRecord(context, record, !frame.coBox.IsNull(), selection);
+            watch.LeftOut(record.GetNode(), QStringLiteral("A style of a branch"));
             stack.pop_back();
             continue;
         }
@@ -768,14 +771,19 @@ int32_t ReadHierarchyBuild(CXmlReadContext& context)
                     stack.emplace_back(child);
                     continue;
                 }
+                CRefusalWatch watch(context);
                 child->model = MakeGroup(context, position, child->typeWord == u"assistants");
+                watch.LeftOut(child->GetNode(), QStringLiteral("A group of boxes"));
                 if (child->model) {
                     stack.emplace_back(child);
                 }
                 continue;
             }
             bool failed = false;
-            if (BuildBox(context, *position, *child, labels, failed)) {
+            CRefusalWatch watch(context);
+            const bool built = BuildBox(context, *position, *child, labels, failed);
+            watch.LeftOut(child->GetNode(), QStringLiteral("A box"));
+            if (built) {
                 stack.emplace_back(child);
             } else if (failed) {
                 return ywx::kFileNoReaderOrWriter;
@@ -783,7 +791,9 @@ int32_t ReadHierarchyBuild(CXmlReadContext& context)
             continue;
         }
         frame.stage = SBuild::kAfterCoBox;
+        CRefusalWatch watch(context);
         const ywx::XPtr<CPos> coBox = ArrangeBranch(context, record, frame.coBox);
+        watch.LeftOut(record.GetNode(), QStringLiteral("The arrangement of a branch"));
         if (coBox) {
             stack.emplace_back(coBox);
         }

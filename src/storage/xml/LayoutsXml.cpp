@@ -1,4 +1,5 @@
 #include <QString>
+#include <algorithm>
 #include <map>
 #include <set>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "storage/FileResult.h"
 #include "storage/xml/CLbl.h"
 #include "storage/xml/ChartContent.h"
+#include "storage/xml/ContentSupport.h"
 #include "storage/xml/InfoAccess.h"
 #include "styles/CBoxStyle.h"
 #include "styles/CL6BoxLayoutStyle.h"
@@ -27,6 +29,11 @@ using Node = QVML::CXmlTree::NodeIndex;
 constexpr Node kNoNode = QVML::CXmlReadContext::kNoNode;
 
 constexpr double kDefaultMargin = 1.0 / 36;
+// The most rows of each area and the most columns a box layout holds: as many as a stored
+// layout may have and the arranger lays out. A grid is made whole, every row with a cell in
+// every column, so a file must not decide more: a few thousand one-cell rows and one long row
+// would otherwise make millions of cells.
+constexpr int32_t kMaxLayoutLines = 256;
 // Border sides of an item: left, top, right, bottom.
 constexpr int32_t kSideLeft = 1;
 constexpr int32_t kSideTop = 2;
@@ -119,13 +126,39 @@ private:
     std::map<int32_t, int32_t> m_counts;
 };
 
+// What the bounds of a layout left out of it, told once the layout is read.
+struct SDropped {
+    int64_t rows = 0;
+    int64_t cells = 0;
+};
+
+// The most cells of a row that share one grid column: the longest run of cell indexes up to
+// and including a boundary (or the row's end).
+int32_t LongestRun(int32_t cellsPerRow, const std::set<int32_t>& boundaries)
+{
+    int32_t longest = 1;
+    int32_t start = 0;
+    for (const int32_t boundary : boundaries) {
+        if (boundary >= cellsPerRow) {
+            break;
+        }
+        longest = std::max(longest, boundary + 1 - start);
+        start = boundary + 1;
+    }
+    return std::max(longest, cellsPerRow - start);
+}
+
 // Header or footer rows: consecutive rows fill the two cells of one row before the next.
 void ReadBandRows(QVML::CXmlReadContext& context, CLayoutFill& fill, Node layoutNode,
-                  std::string_view rowsPath, int32_t firstCode)
+                  std::string_view rowsPath, int32_t firstCode, SDropped& dropped)
 {
     int32_t row = 0;
     int32_t code = firstCode;
     context.ForEachNode(layoutNode, rowsPath, [&](Node rowNode) {
+        if (row >= kMaxLayoutLines) {
+            ++dropped.rows;
+            return;
+        }
         if (fill.Rows(code) == row) {
             fill.InsertRow(row, code);
         }
@@ -181,7 +214,9 @@ void CLbl::ReadInfo(QVML::CXmlReadContext& context)
     layout.SetStyle(margins);
 
     CLayoutFill fill(context, layout);
-    ReadBandRows(context, fill, node, "qvml:headerLabels/qvml:labelRow", ywxl6::kBandHeaderFirst);
+    SDropped dropped;
+    ReadBandRows(context, fill, node, "qvml:headerLabels/qvml:labelRow", ywxl6::kBandHeaderFirst,
+                 dropped);
 
     // A grid is uniform when every box row has as many cells; only then do cells share columns
     // between the boundaries that vertical lines mark.
@@ -207,36 +242,70 @@ void CLbl::ReadInfo(QVML::CXmlReadContext& context)
     if (!uniform) {
         boundaries.clear();
     }
+    // The cells between two boundaries are the lines of one grid column, one below the other: a
+    // row of the file takes as many rows of the layout as its longest run of lines.
+    const int32_t stack = uniform ? LongestRun(cellsPerRow, boundaries) : 1;
 
     std::set<int32_t> horizontal;
     int32_t row = 0;
     context.ForEachNode(node, "qvml:boxLabels/qvml:labelRow", [&](Node rowNode) {
+        if (row >= kMaxLayoutLines) {
+            ++dropped.rows;
+            return;
+        }
         int32_t index = 0;
         int32_t column = 0;
-        if (fill.Rows(0) == row) {
-            fill.InsertRow(row, 0);
+        int32_t line = 0;
+        // Lines of shared columns beyond what a box shows stand beside the last one.
+        const int32_t lines = row + stack <= kMaxLayoutLines ? stack : 1;
+        for (int32_t made = 0; made < lines && fill.Rows(0) < row + lines; ++made) {
+            fill.InsertRow(fill.Rows(0), 0);
         }
         context.ForEachNode(rowNode, "qvml:labelCell", [&](Node cellNode) {
             const bool closesColumn = !uniform || boundaries.count(index) != 0;
+            if (column >= kMaxLayoutLines) {
+                ++dropped.cells;
+                ++index;
+                return;
+            }
             if (fill.Columns() == column) {
                 fill.InsertColumn(column);
             }
             QString word;
             context.ReadAttr(cellNode, "@horizLine", word);
-            const int32_t line = LineCode(word);
-            if (line == kLineInside || line == kLineBox) {
-                horizontal.insert(row);
+            const int32_t ruling = LineCode(word);
+            if (ruling == kLineInside || ruling == kLineBox) {
+                horizontal.insert(row + lines - 1);
             }
-            fill.PlaceField(cellNode, row, column);
+            fill.PlaceField(cellNode, row + std::min(line, lines - 1), column);
             ++index;
+            ++line;
             if (closesColumn) {
                 ++column;
+                line = 0;
             }
         });
-        ++row;
+        row += lines;
     });
 
-    ReadBandRows(context, fill, node, "qvml:footerLabels/qvml:labelRow", ywxl6::kBandFooterFirst);
+    ReadBandRows(context, fill, node, "qvml:footerLabels/qvml:labelRow", ywxl6::kBandFooterFirst,
+                 dropped);
+    if (dropped.rows > 0) {
+        context.AddMessage(QVML::kShownMessage,
+                           QStringLiteral("A box layout has more rows than the %1 a box can show: "
+                                          "%2 of them were left out.")
+                               .arg(kMaxLayoutLines)
+                               .arg(dropped.rows),
+                           node);
+    }
+    if (dropped.cells > 0) {
+        context.AddMessage(QVML::kShownMessage,
+                           QStringLiteral("A box layout has more columns than the %1 a box can "
+                                          "show: %2 cells beyond them were left out.")
+                               .arg(kMaxLayoutLines)
+                               .arg(dropped.cells),
+                           node);
+    }
 
     const ywx::CBoxStyle ruling = RulingStyle();
     const int32_t rows = fill.Rows(0);
@@ -301,7 +370,9 @@ int32_t ReadLayouts(CXmlReadContext& context)
         }
     });
     for (QV4::CXml* info : rest) {
+        CRefusalWatch watch(context);
         info->ReadInfo(context);
+        watch.LeftOut(info->GetNode(), QStringLiteral("A box layout"));
     }
     return ywx::kFileOk;
 }

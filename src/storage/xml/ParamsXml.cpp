@@ -10,7 +10,7 @@
 #include "core/XProjectHost.h"
 #include "definitions/XChFieldDef.h"
 #include "definitions/XChIndex.h"
-#include "platform/text/CodePages.h"
+#include "reports/LogFontBytes.h"
 #include "reports/XChProfile.h"
 #include "storage/FileResult.h"
 #include "storage/xml/ChartContent.h"
@@ -57,8 +57,6 @@ constexpr std::array<SCommandTarget, 7> kCommandTargets{{
 
 // The font block: a LOGFONTA with the text colour after it.
 constexpr int kFontBlockSize = 64;
-constexpr int kFaceOffset = 28;
-constexpr int kFaceBytes = 32;
 constexpr int kColorOffset = 60;
 constexpr int kFaceCodePage = 1252;
 
@@ -74,11 +72,6 @@ int32_t Int32At(const QByteArray& bytes, int offset)
     return static_cast<int32_t>(value);
 }
 
-uint8_t ByteAt(const QByteArray& bytes, int offset)
-{
-    return static_cast<uint8_t>(bytes[offset]);
-}
-
 // The text style a font block describes; false when the block is too short to be one.
 bool DecodeFontBlock(const QByteArray& block, ywx::CTextStyle& style)
 {
@@ -86,27 +79,9 @@ bool DecodeFontBlock(const QByteArray& block, ywx::CTextStyle& style)
         return false;
     }
     ywx::LOGFONTW& font = style.logFont;
-    const int32_t height = Int32At(block, 0);
+    ywx::ReadLogFontA(reinterpret_cast<const uint8_t*>(block.constData()), font, kFaceCodePage);
     // Heights are kept negative: the size of the characters, not of the cells.
-    font.lfHeight = height == INT_MIN ? INT_MIN : -std::abs(height);
-    font.lfWidth = Int32At(block, 4);
-    font.lfEscapement = Int32At(block, 8);
-    font.lfOrientation = Int32At(block, 12);
-    font.lfWeight = Int32At(block, 16);
-    font.lfItalic = ByteAt(block, 20);
-    font.lfUnderline = ByteAt(block, 21);
-    font.lfStrikeOut = ByteAt(block, 22);
-    font.lfCharSet = ByteAt(block, 23);
-    font.lfOutPrecision = ByteAt(block, 24);
-    font.lfClipPrecision = ByteAt(block, 25);
-    font.lfQuality = ByteAt(block, 26);
-    font.lfPitchAndFamily = ByteAt(block, 27);
-    // The face ends at its first zero byte, and at the block's last face byte in any case.
-    QByteArray face = block.mid(kFaceOffset, kFaceBytes - 1);
-    if (const qsizetype end = face.indexOf('\0'); end >= 0) {
-        face.truncate(end);
-    }
-    style.SetFaceName(qvplatform::BytesToText(face, kFaceCodePage));
+    font.lfHeight = font.lfHeight == INT_MIN ? INT_MIN : -std::abs(font.lfHeight);
     style.color = static_cast<ywx::COLORREF>(Int32At(block, kColorOffset));
     style.align = 0;
     style.wordWrap = 0;

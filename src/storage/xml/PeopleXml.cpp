@@ -129,40 +129,45 @@ int32_t ReadPeople(CXmlReadContext& context)
     size_t count = 0;
     context.ForEachNode(CXmlReadContext::kNoNode, kPersonPath, [&count](Node) { ++count; });
     persons.Reserve(persons.Size() + count);
-    context.ForEachNode(
-        CXmlReadContext::kNoNode, kPersonPath, [&](Node node) {
-            const std::string_view id = context.ReadIdBytes(node, persons);
-            if (id.empty()) {
-                return;
-            }
-            ywx::XPtr<QV4::CPrs> record(new QV4::CPrs(node));
-            if (!scenario || scenario->CreatePerson(record->person) == -1 || !record->person) {
-                return;
-            }
-            // Both value elements are one selection, in document order.
-            auto forEachValue = [&](auto&& visit) {
-                for (Node values = tree.FirstChildNamed(node, names.fieldValues);
-                     values != CXmlReadContext::kNoNode;
-                     values = tree.NextSiblingNamed(values, names.fieldValues)) {
-                    for (Node child = tree.FirstChild(values); child != CXmlReadContext::kNoNode;
-                         child = tree.NextSibling(child)) {
-                        if (tree.IsElement(child) && (tree.NameOf(child) == names.textValue ||
-                                                      tree.NameOf(child) == names.photoValue)) {
-                            visit(child);
-                        }
+    context.ForEachNode(CXmlReadContext::kNoNode, kPersonPath, [&](Node node) {
+        const std::string_view id = context.ReadIdBytes(node, persons);
+        if (id.empty()) {
+            return;
+        }
+        ywx::XPtr<QV4::CPrs> record(new QV4::CPrs(node));
+        CRefusalWatch watch(context);
+        if (!scenario || scenario->CreatePerson(record->person) == -1 || !record->person) {
+            watch.LeftOut(node, QStringLiteral("A person"));
+            return;
+        }
+        // Both value elements are one selection, in document order.
+        auto forEachValue = [&](auto&& visit) {
+            for (Node values = tree.FirstChildNamed(node, names.fieldValues);
+                 values != CXmlReadContext::kNoNode;
+                 values = tree.NextSiblingNamed(values, names.fieldValues)) {
+                for (Node child = tree.FirstChild(values); child != CXmlReadContext::kNoNode;
+                     child = tree.NextSibling(child)) {
+                    if (tree.IsElement(child) && (tree.NameOf(child) == names.textValue ||
+                                                  tree.NameOf(child) == names.photoValue)) {
+                        visit(child);
                     }
                 }
-            };
-            // Counted first: a person's few texts then take one allocation each list.
-            size_t values = 0;
-            forEachValue([&values](Node) { ++values; });
-            record->pendingValues.Reserve(values);
-            record->valueStyles.Reserve(values);
-            forEachValue([&](Node child) { ReadFieldValue(context, names, *record, child); });
-            record->pendingValues.Finish();
-            record->valueStyles.Finish();
-            persons.InsertUtf8(id, record.Get());
+            }
+        };
+        // Counted first: a person's few texts then take one allocation each list.
+        size_t values = 0;
+        forEachValue([&values](Node) { ++values; });
+        record->pendingValues.Reserve(values);
+        record->valueStyles.Reserve(values);
+        forEachValue([&](Node child) {
+            CRefusalWatch valueWatch(context);
+            ReadFieldValue(context, names, *record, child);
+            valueWatch.LeftOut(child, QStringLiteral("A value of a person"));
         });
+        record->pendingValues.Finish();
+        record->valueStyles.Finish();
+        persons.InsertUtf8(id, record.Get());
+    });
     return ywx::kFileOk;
 }
 

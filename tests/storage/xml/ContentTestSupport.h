@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -124,8 +125,14 @@ inline std::string Ascii85Text(const QByteArray& bytes)
 class CRecordingMonitor final : public QVML::XReadMonitor {
 public:
     bool StopRequested() override { return false; }
-    void AddMessage(int32_t kind, const QString& text) override { m_messages.emplace(kind, text); }
+    void AddMessage(int32_t kind, const QString& text, uint32_t line) override
+    {
+        m_messages.emplace(kind, text);
+        m_lines.emplace(text, line);
+    }
     std::set<std::pair<int32_t, QString>> m_messages;
+    // The first line each text was given for.
+    std::map<QString, uint32_t> m_lines;
 };
 
 // The host of the content tests' projects: no services, and report definitions it is handed

@@ -133,12 +133,15 @@ TEST_F(FieldDefsXmlTest, UnusableUidsAndEmptyNames)
     ReadFields({}, FieldDef("a", 30, "") + FieldDef("b", 31, "") +
                        "<fieldDef id='c' type='phone'>No uid</fieldDef>" +
                        FieldDef("d", 30, "Same uid") + FieldDef("e", 32, "Kept"));
-    // Two nameless fields: one message.
-    ASSERT_EQ(m_monitor.m_messages.size(), 1u);
-    EXPECT_EQ(m_monitor.m_messages.begin()->first, 16);
-    EXPECT_EQ(
-        m_monitor.m_messages.begin()->second,
-        QStringLiteral("Your data contains a field without a name. All fields must be named."));
+    // Two nameless fields: one message; and the definition whose uid is taken is told as left
+    // out.
+    const std::set<std::pair<int32_t, QString>> told{
+        {16,
+         QStringLiteral("Your data contains a field without a name. All fields must be named.")},
+        {16,
+         QStringLiteral("The field definition \"Same uid\" was left out: its id is already used "
+                        "by another one.")}};
+    EXPECT_EQ(m_monitor.m_messages, told);
     EXPECT_NE(Field("a"), nullptr);
     EXPECT_TRUE(Field("a")->m_name.isEmpty());
     // An element without its own id leaves a definition at its defaults that nothing names.

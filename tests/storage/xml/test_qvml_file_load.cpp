@@ -4,12 +4,14 @@
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "ContentChartBuilder.h"
 #include "ContentReadFixture.h"
 #include "core/ResultCodes.h"
+#include "definitions/XChFieldDef.h"
 #include "model/XChPosition.h"
 #include "storage/AccessFilter.h"
 #include "storage/FileResult.h"
@@ -77,6 +79,36 @@ protected:
         return count;
     }
 
+    // Each box below the root in the chart's order, with the values of its person: what a read
+    // that lost content would show differently.
+    static std::vector<std::string> BoxesAndValues(ywx::CPosition* root)
+    {
+        std::vector<std::string> out;
+        std::vector<ywx::CPosition*> pending;
+        if (root) {
+            pending.push_back(root);
+        }
+        while (!pending.empty()) {
+            ywx::CPosition* position = pending.back();
+            pending.pop_back();
+            const size_t first = pending.size();
+            for (ywx::CPosition* child : position->Children()) {
+                pending.push_back(child);
+            }
+            std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(first), pending.end());
+            QString line = QString::number(position->GetKindCode());
+            const ywx::XPtr<ywx::XChPerson> person = PersonOf(position);
+            for (int32_t field = 1; person && field <= 6; ++field) {
+                const ywx::XVariant value = PersonVariant(person.Get(), field);
+                line += QLatin1Char('|') + (value.Kind() == ywx::kVarText
+                                                ? value.Text()
+                                                : QString::number(value.GetDouble()));
+            }
+            out.push_back(line.toStdString());
+        }
+        return out;
+    }
+
     QTemporaryDir m_dir;
     ywx::CSerializer m_registry;
 
@@ -125,24 +157,81 @@ TEST_F(QvmlFileLoad, AFailedReadIsAFailureAndKeepsNoPath)
     }
 }
 
-// The sample chart embeds a picture. Without a picture manager the picture cannot be stored,
-// and the failed step blocks every later step of the read: the read must say so instead of
-// handing over a chart without its styles and layouts.
-TEST_F(QvmlFileLoad, AReadWithAStepThatFailedIsAFailure)
+// The sample chart embeds pictures: a person's photo and a picture among the free objects.
+// Without a picture manager they cannot be stored. A refused step once blocked every later
+// step of the read; now each object it refuses is told and left out, and the rest is read.
+TEST_F(QvmlFileLoad, AnObjectThatCannotBeStoredIsToldAndTheRestIsRead)
 {
     const QString sample =
         QDir::cleanPath(QStringLiteral(QV_TEST_DATA "/../../samples/sample.qvml"));
     // The model's start-up provides the picture manager: the sample reads whole.
     EXPECT_EQ(m_project->LoadFromFile(&sample, ywx::kFormatAny), ywx::kFileOk);
     EXPECT_EQ(CountBoxes(), 41u);  // 40 persons and the co-box of a co-manager pair
+    const std::vector<std::string> whole = BoxesAndValues(Root());
+    EXPECT_TRUE(m_host->m_readMessages.empty());
 
     const ImgMgrMaker oldMaker = SetImgMgrMaker(nullptr);
     m_project = ywx::XPtr<ywx::CProject>(new ywx::CProject(m_host.Get()));
     m_project->Attach();
     const int32_t result = m_project->LoadFromFile(&sample, ywx::kFormatAny);
     SetImgMgrMaker(oldMaker);
-    EXPECT_TRUE(ywx::IsFailureCode(result)) << result;
-    EXPECT_NE(FilePath(), sample);
+    EXPECT_EQ(result, ywx::kFileOk);
+    EXPECT_EQ(CountBoxes(), 41u);
+    // The photo is no text value: every value compared here is kept.
+    EXPECT_EQ(BoxesAndValues(Root()), whole);
+    std::vector<std::string> told;
+    for (const auto& message : m_host->m_readMessages) {
+        EXPECT_GT(message.line, 0) << message.text.toStdString();
+        told.push_back(
+            message.text.left(message.text.indexOf(QLatin1String(" could"))).toStdString());
+    }
+    std::sort(told.begin(), told.end());
+    EXPECT_EQ(told, (std::vector<std::string>{"A free object", "A value of a person"}));
+}
+
+QByteArray SampleBytes()
+{
+    QFile file(QDir::cleanPath(QStringLiteral(QV_TEST_DATA "/../../samples/sample.qvml")));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A definition whose id another one already has is refused. The refusal is told, with the
+// line of the definition, and the rest of the chart is read as it would be without it.
+TEST_F(QvmlFileLoad, ADefinitionWithATakenIdIsLeftOutAndTheReadGoesOn)
+{
+    const QByteArray sample = SampleBytes();
+    ASSERT_FALSE(sample.isEmpty());
+    const QString clean = Write(sample.toStdString());
+    ASSERT_EQ(m_project->LoadFromFile(&clean, ywx::kFormatAny), ywx::kFileOk);
+    const std::vector<std::string> expected = BoxesAndValues(Root());
+    ASSERT_EQ(CountBoxes(), 41u);
+    ASSERT_TRUE(m_host->m_readMessages.empty());
+
+    const QByteArray anchor = "<qvml:fieldDef id=\"FieldDef_3\"";
+    const qsizetype at = sample.indexOf(anchor);
+    ASSERT_GE(at, 0);
+    // Read after its twin (the list is read in the order of the element ids), on a line of
+    // its own.
+    QByteArray twin = sample;
+    twin.insert(at,
+                "<qvml:fieldDef id=\"FieldDef_3a\" uid=\"3\" type=\"text\" "
+                "valueInfoRef=\"TextInfo_3\">Copy</qvml:fieldDef>\n  ");
+    const int32_t twinLine = static_cast<int32_t>(sample.left(at).count('\n')) + 1;
+    m_project = ywx::XPtr<ywx::CProject>(new ywx::CProject(m_host.Get()));
+    m_project->Attach();
+    const QString path = Write(twin.toStdString());
+    ASSERT_EQ(m_project->LoadFromFile(&path, ywx::kFormatAny), ywx::kFileOk);
+    EXPECT_EQ(CountBoxes(), 41u);
+    EXPECT_EQ(BoxesAndValues(Root()), expected);
+    ywx::XPtr<ywx::XChFieldDef> department;
+    ASSERT_TRUE(m_project->FindFieldDef(3, &department));
+    ywx::XVariant name;
+    department->AsDataObject()->GetName(name);
+    EXPECT_EQ(name.Text(), QStringLiteral("Department"));
+    ASSERT_EQ(m_host->m_readMessages.size(), 1u);
+    EXPECT_EQ(m_host->m_readMessages[0].line, twinLine);
+    EXPECT_TRUE(m_host->m_readMessages[0].text.contains(QStringLiteral("\"Copy\"")))
+        << m_host->m_readMessages[0].text.toStdString();
 }
 
 }  // namespace

@@ -235,14 +235,16 @@ TEST(XmlParse, TreeKeepsEveryValueAcrossItsBlocks)
 class CReadHost final : public CBareHost {
 public:
     bool StopRequested() override { return ++m_asked > m_stopAfter; }
-    void ShowReadMessage(int32_t result, const QString& text) override
+    void ShowReadMessage(int32_t result, int32_t line, const QString& text) override
     {
         m_shown.emplace_back(result, text);
+        m_lines.push_back(line);
     }
 
     int m_asked = 0;
     int m_stopAfter = 1 << 30;
     std::vector<std::pair<int32_t, QString>> m_shown;
+    std::vector<int32_t> m_lines;
 };
 
 // What the installed content reader saw.
@@ -316,7 +318,8 @@ TEST_F(XmlReaderTest, FailuresGiveTheirCodes)
     EXPECT_EQ(ReadText("<?xml version='1.0'?>\n<other/>"), 154);
     ASSERT_EQ(m_readHost->m_shown.size(), 1u);
     EXPECT_EQ(m_readHost->m_shown[0].first, 154);
-    EXPECT_TRUE(m_readHost->m_shown[0].second.startsWith(QStringLiteral("Line 2:")));
+    EXPECT_EQ(m_readHost->m_lines[0], 2);
+    EXPECT_FALSE(m_readHost->m_shown[0].second.isEmpty());
     EXPECT_EQ(ReadText("<?xml version='1.0'?><chart xmlns='urn:yarrowmede:qvml'>"),
               kFileNoReaderOrWriter);
     EXPECT_EQ(Seen().calls, 0);

@@ -1,0 +1,1 @@
+qv_add_fuzz(packed_reports LIBS qv_chart)
