@@ -503,6 +503,13 @@ void CProject::ResetForLoad()
     CreateDefault(kTypeTracking, kTrackingId);
 }
 
+void CProject::Clear()
+{
+    XPtr<CDataUnknown> pin(this);
+    SetCurrentHierarchy(nullptr, nullptr);
+    ResetForLoad();
+}
+
 bool CProject::LoadFrom(LoadCallback reader, void* context)
 {
     XPtr<CDataUnknown> pin(this);

@@ -357,6 +357,9 @@ public:
     // copying). EndEdit answers the factory's stored status.
     void BeginEdit();
     int32_t EndEdit();
+    // Empties the project down to what every project has, as a load does before it reads, and
+    // lets the current hierarchy go; code pair and version texts stay. Inside a bulk edit.
+    void Clear();
 
     // GetOption, true only when the option holds bytes; else out becomes empty bytes.
     bool GetOptionBytes(int32_t code, XVariant& out, int32_t index);

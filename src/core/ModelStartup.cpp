@@ -4,13 +4,19 @@
 
 #include "core/DataCreators.h"
 #include "definitions/CBoxDesign.h"
+#include "definitions/CClamping.h"
 #include "definitions/CFieldDef.h"
+#include "definitions/CIndex.h"
 #include "definitions/DesignItemKinds.h"
+#include "definitions/ProjectSetUp.h"
 #include "definitions/StyleDefaultsRegistry.h"
 #include "entities/DrawingContent.h"
 #include "expressions/formulas/ChartFormulas.h"
 #include "model/CPosition.h"
 #include "model/ChartCommands.h"
+#include "reports/CIndexItem.h"
+#include "reports/CProfile.h"
+#include "reports/CSummary.h"
 #include "reports/ReportCreators.h"
 #include "storage/CSerializer.h"
 #include "storage/CollectUnusedFieldDefs.h"
@@ -30,6 +36,12 @@ void StartModel()
         CFieldDef::BindCreator();
         CBoxDesign::BindCreators();
         BindReportCreators();
+        CProfile::BindCreators();
+        CIndexItem::BindCreator();
+        CSummary::BindCreators();
+        CClamping::BindCreators();
+        CIndex::BindCreator();
+        InstallProjectSetUp();
         RegisterStyleDefaults();
         RegisterDesignItemKinds();
         RegisterFormatRecordTypes();

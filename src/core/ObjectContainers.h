@@ -37,6 +37,7 @@ public:
     size_t Size() const { return m_order.Size(); }
     bool Empty() const { return m_order.Empty(); }
     T* Front() const { return m_order.Front(); }
+    T* Back() const { return m_order.Back(); }
     T* FindById(int32_t id) const
     {
         auto it = m_byId.find(id);

@@ -5,6 +5,7 @@
 
 #include "core/DataCreators.h"
 #include "core/XProject.h"
+#include "definitions/CClampingItem.h"
 #include "definitions/CDrawingDefaults.h"
 #include "definitions/CPositionDesign.h"
 #include "definitions/XChFieldDef.h"
@@ -28,6 +29,9 @@ constexpr uint32_t kLinkLookFields =
     CTextStyle::kMaskColor | CTextStyle::kMaskUnderline | CTextStyle::kMaskItalic;
 
 using CPosStyleProp = CPropT<CL6PosStyle, kPropL6PositionStyle>;
+
+// The lists of a restriction of the whole project: four levels, then pictures.
+constexpr int32_t kProjectRestrictionLists[] = {1, 2, 3, 4, -2};
 
 // Whether an object's kind takes part in the box content layout.
 bool LinkableType(int32_t typeCode)
@@ -146,11 +150,14 @@ void CBoxDesign::MakeLists()
             }
             next.ResetObjectPtr();
         }
+    } else if (CDataUnknown* rule = FindOwningClampingItem(this); rule && AppliesToProject(rule)) {
+        // A restriction of the whole project styles four levels and pictures, not fields.
+        for (int32_t id : kProjectRestrictionLists) {
+            AddList(id);
+        }
     } else if (FieldListsOnDemand()) {
         // The field lists come when they are asked for.
     } else if (XProject* project = ProjectOf(this)) {
-        // A restriction that applies to the whole project gets lists of its own ids once
-        // restrictions can say so; until then every design follows the field definitions.
         XPtr<XIterator> fields;
         project->GetFieldDefs(&fields);
         XPtr<XObj> next;

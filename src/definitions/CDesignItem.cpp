@@ -6,6 +6,7 @@
 #include "core/CDataFactory.h"
 #include "core/XRefMapper.h"
 #include "core/XStyleDefaultsSource.h"
+#include "definitions/CClampingItem.h"
 #include "definitions/DesignItemKinds.h"
 #include "definitions/StyleDefaultsRegistry.h"
 #include "model/CChart.h"
@@ -46,6 +47,33 @@ constexpr int32_t kRecordIds[CDesignItem::kRecordCount] = {
 
 // No owner chain of a real project is this long; the bound keeps a damaged one finite.
 constexpr int kMaxOwnerSteps = 1 << 16;
+
+// Every chart of every hierarchy of the project's first scenario hears that its restrictions
+// changed.
+void NotifyFirstScenarioCharts(CDataFactory& factory)
+{
+    CDataUnknown* project = factory.GetRootObject();
+    XPtr<XIterator> scenarios;
+    if (project) {
+        project->GetObjects(kTypeScenario, &scenarios);
+    }
+    XPtr<XObj> first;
+    if (!scenarios || !scenarios->Next(first) || !first || !first->AsDataObject()) {
+        return;
+    }
+    XPtr<XIterator> hierarchies;
+    first->AsDataObject()->GetObjects(kTypeHierarchy, &hierarchies);
+    for (const XPtr<XObj>& hierarchy : ItemsOf(hierarchies.Get())) {
+        XPtr<XIterator> charts;
+        if (hierarchy->AsDataObject()) {
+            hierarchy->AsDataObject()->GetObjects(kTypeChart, &charts);
+        }
+        for (const XPtr<XObj>& chart : ItemsOf(charts.Get())) {
+            factory.NotifyChanged(chart->AsDataObject(), kNoticeRestriction);
+            factory.NotifyChanged(chart->AsDataObject(), kNoticeRestrictionAfter);
+        }
+    }
+}
 
 CDataUnknown* FindOwnerOfType(CDataUnknown* object, int32_t typeCode)
 {
@@ -400,8 +428,11 @@ void CDesignItem::NotifyDesignItemChanged(int32_t kind)
         }
         return;
     }
-    // A restriction of the project reaches the charts once restrictions say whom they
-    // apply to; until then none applies to the whole project.
+    // A restriction of the whole project reaches the charts of the first scenario.
+    if (CDataUnknown* rule = FindOwningClampingItem(this); rule && AppliesToProject(rule)) {
+        NotifyFirstScenarioCharts(*factory);
+        return;
+    }
     CDataUnknown* owner = GetOwner();
     if (owner && owner->GetTypeCode() == kTypeProject) {
         factory->NotifyChanged(this, kNoticeItem);

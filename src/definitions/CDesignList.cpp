@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "core/CDataUnknownTyped.h"
+#include "core/ExactCast.h"
 #include "core/XProject.h"
+#include "definitions/CClampingItem.h"
 #include "definitions/XChFieldDef.h"
 #include "entities/XChSubChart.h"
 #include "model/CChart.h"
@@ -152,9 +154,14 @@ bool CDesignList::GetOrCreateItem(XPtr<XChDesignItem>* out, int32_t kind, uint32
     if (!FindItem(kind, result)) {
         const int32_t* kinds = nullptr;
         int count = 0;
-        if (FindOwningClampingItem(this)) {
-            // What a restriction allows is the restriction's to say; until it can, nothing.
-            count = 0;
+        std::vector<int32_t> allowed;
+        if (CDataUnknown* rule = FindOwningClampingItem(this)) {
+            // What a restriction allows is said by what it is a restriction of.
+            if (auto* item = ExactCast<CClampingItem>(rule)) {
+                allowed = item->ListKinds(GetId());
+            }
+            kinds = allowed.data();
+            count = static_cast<int>(allowed.size());
         } else if (GetId() == kBoxListId) {
             count = FindOwningProfile(this) ? GetProfilePropIds(&kinds, -1)
                                             : GetPositionPropIds(&kinds, 10);
@@ -188,6 +195,28 @@ bool CDesignList::GetOrCreateItem(XPtr<XChDesignItem>* out, int32_t kind, uint32
     style.propFields = static_cast<int32_t>(mask);
     item->CDataUnknown::SetStyle(&style);
     return true;
+}
+
+XPtr<CDesignItem> CDesignList::TakeItemOut(int32_t kind)
+{
+    auto it = m_items.find(kind);
+    if (it == m_items.end()) {
+        return {};
+    }
+    // The map's reference goes over to the caller.
+    XPtr<CDesignItem> item;
+    item.Attach(it->second);
+    m_items.erase(it);
+    return item;
+}
+
+void CDesignList::PutItemBack(CDesignItem* item)
+{
+    if (!item || m_items.count(item->GetId()) != 0) {
+        return;
+    }
+    item->AddRef();
+    m_items.emplace(item->GetId(), item);
 }
 
 bool CDesignList::MakeOwnChild(int32_t typeCode, int32_t id, XPtr<CDataUnknown>& out)

@@ -78,6 +78,11 @@ public:
     // Makes and attaches an item of a kind holding the property, which it keeps; the kind's
     // preparation runs on it first. Null when the item was refused.
     CDesignItem* AddItem(int32_t kind, XPtr<XProperty> property);
+    // Takes the item of a kind out of the list for a while, without detaching it: a restriction
+    // item writes its design's line style itself and the design without it. Null for none.
+    XPtr<CDesignItem> TakeItemOut(int32_t kind);
+    // Puts an item taken out back under its kind.
+    void PutItemBack(CDesignItem* item);
 
 protected:
     ~CDesignList() override;

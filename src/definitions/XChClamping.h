@@ -5,10 +5,13 @@
 #include "core/XIterator.h"
 #include "core/XPtr.h"
 #include "definitions/XChBoxDesign.h"
+#include "definitions/XChDesignList.h"
 #include "definitions/XChExpGroup.h"
 
 namespace ywx {
 
+class XChClampingItem;
+class XChDesignList;
 class XChPosition;
 class XProperty;
 
@@ -18,6 +21,11 @@ public:
     // The set's restriction items in order.
     virtual void GetItems(XPtr<XIterator>& out) { out = XPtr<XIterator>(new CFakeIterator); }
 
+    // The rule of the criteria of the id; false with an empty out pointer for none.
+    virtual bool FindItem(int32_t /*id*/, XPtr<XChClampingItem>& out);
+    // A new criteria of the project with its rule, placed before the given rule (at the end
+    // without one); one undoable step.
+    virtual bool AddItem(XPtr<XChClampingItem>* out, XChClampingItem* /*next*/);
     // Whether the set holds no rules.
     virtual bool IsEmptyClamping() { return true; }
     // Merges, rule by rule, the fields of the property's kind that the enabled rules matching
@@ -49,9 +57,31 @@ public:
         out.ResetObjectPtr();
         return false;
     }
+    // The item's design when it is a single design list (a hierarchy's rules); null for none.
+    virtual bool GetDesignList(XPtr<XChDesignList>& out);
 
 protected:
     ~XChClampingItem() override = default;
 };
+
+inline bool XChClamping::FindItem(int32_t, XPtr<XChClampingItem>& out)
+{
+    out.ResetObjectPtr();
+    return false;
+}
+
+inline bool XChClamping::AddItem(XPtr<XChClampingItem>* out, XChClampingItem*)
+{
+    if (out) {
+        out->ResetObjectPtr();
+    }
+    return false;
+}
+
+inline bool XChClampingItem::GetDesignList(XPtr<XChDesignList>& out)
+{
+    out.ResetObjectPtr();
+    return false;
+}
 
 }  // namespace ywx

@@ -44,6 +44,9 @@ constexpr CResString kStrings[] = {
     // Names of a new chart and of its first sub-chart.
     {7034, QT_TRANSLATE_NOOP("StringTable", "Chart1")},
     {7041, QT_TRANSLATE_NOOP("StringTable", "Sub-chart1")},
+    // Names of a summary or an index, and of a profile, made while a file is read.
+    {7037, QT_TRANSLATE_NOOP("StringTable", "Directory1")},
+    {7038, QT_TRANSLATE_NOOP("StringTable", "Profile1")},
     // The name of a new report, and the names a report's reader makes up.
     {7039, QT_TRANSLATE_NOOP("StringTable", "Report1")},
     {3305, QT_TRANSLATE_NOOP("StringTable", "Report%d")},

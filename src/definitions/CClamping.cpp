@@ -1,0 +1,303 @@
+#include "definitions/CClamping.h"
+
+#include <vector>
+
+#include "core/CDataUnknownTyped.h"
+#include "core/DataCreators.h"
+#include "core/ExactCast.h"
+#include "core/StructureValues.h"
+#include "core/XProject.h"
+#include "definitions/CClampingItem.h"
+#include "definitions/HeldRecords.h"
+#include "definitions/XChCriteria.h"
+#include "model/ModelSupport.h"
+#include "undo/DependentItems.h"
+#include "undo/XAction.h"
+
+namespace ywx {
+
+namespace {
+
+// The built-in criteria "All Boxes" has no rule.
+constexpr int32_t kAllBoxesCriteriaId = 0;
+// Formats before this one count a set's items.
+constexpr int32_t kVersionItemsAsChildren = 0x000700F2;
+
+template <class T>
+std::vector<XPtr<T>> Snapshot(const CIdList<T>& list)
+{
+    return std::vector<XPtr<T>>(list.Items().begin(), list.Items().end());
+}
+
+}  // namespace
+
+bool CClamping::Create(CDataUnknown* owner, int32_t id, XPtr<CDataUnknown>& out)
+{
+    const bool underProject = owner && owner->GetTypeCode() == kTypeProject;
+    out = XPtr<CDataUnknown>(new CClamping(owner, id, underProject));
+    return true;
+}
+
+void CClamping::BindCreators()
+{
+    BindCreateFunction(kTypeClamping, &CClamping::Create);
+    BindCreateFunction(kTypeClampingItem, &CClampingItem::Create);
+}
+
+CClamping::CClamping(CDataUnknown* owner, int32_t id, bool appliesToProject)
+    : CDataTNamed(owner, id), m_appliesToProject(appliesToProject)
+{
+}
+
+CClamping::~CClamping()
+{
+    for (CClampingItem* item : m_items.TakeAll()) {
+        item->Release();
+    }
+}
+
+// ---- XChClamping ----
+
+void CClamping::GetItems(XPtr<XIterator>& out)
+{
+    GetChildList(kTypeClampingItem, out);
+}
+
+void CClamping::UpdateDependentItems(XProperty& property, XChPosition* position, int32_t index)
+{
+    Utils::UpdateDependentItems(property, position, this, index);
+}
+
+bool CClamping::FindItem(int32_t id, XPtr<XChClampingItem>& out)
+{
+    out = XPtr<XChClampingItem>(m_items.FindById(id));
+    return !out.IsNull();
+}
+
+bool CClamping::AddItem(XPtr<XChClampingItem>* out, XChClampingItem* next)
+{
+    if (out) {
+        out->ResetObjectPtr();
+    }
+    CDataFactory* factory = GetDataFactory();
+    XProject* project = ProjectOf(this);
+    if (!factory || !project) {
+        return false;
+    }
+    CDoingScope doing(factory);
+    XPtr<CDataUnknown> pin(this);
+    XPtr<XChCriteria> criteria;
+    const int32_t id = project->CreateCriteria(&criteria, kNextFreeId);
+    // The new criteria reached this set as it was made; a set the project does not tell makes
+    // the item itself.
+    if (id != kNextFreeId && !m_items.FindById(id)) {
+        AddItemFor(id);
+    }
+    CClampingItem* item = id == kNextFreeId ? nullptr : m_items.FindById(id);
+    if (!item) {
+        return false;
+    }
+    SObjectPair pair{item, next ? ExactCast<CClampingItem>(next->AsDataObject()) : nullptr};
+    SetProperty(kStructureBefore, &pair, kTypeClampingItem);
+    if (out) {
+        *out = XPtr<XChClampingItem>(item);
+    }
+    return true;
+}
+
+// ---- Data object ----
+
+void CClamping::GetObjects(int32_t typeCode, XPtr<XIterator>& out)
+{
+    if (typeCode != kTypeClampingItem) {
+        out.ResetObjectPtr();
+        return;
+    }
+    MakeListIterator(static_cast<XChClamping*>(this), m_items, out);
+}
+
+bool CClamping::FindObject(int32_t typeCode, int32_t id, XPtr<CDataUnknown>& out)
+{
+    CClampingItem* found = typeCode == kTypeClampingItem ? m_items.FindById(id) : nullptr;
+    out = XPtr<CDataUnknown>(found);
+    return found != nullptr;
+}
+
+void CClamping::TellOwner()
+{
+    CDataUnknown* owner = GetOwner();
+    const int32_t type = owner ? owner->GetTypeCode() : kTypeNone;
+    if (type == kTypeProject || type == kTypeChart) {
+        ywx::NotifyChanged(owner, kChartRestrictionsChanged);
+        ywx::NotifyChanged(owner, kChartLookChanged);
+    }
+}
+
+int32_t CClamping::SetPropertyById(int32_t propertyId, const void* value, int32_t extra)
+{
+    switch (propertyId) {
+        case kStructureBefore:
+        case kStructureAfter: {
+            const auto* pair = static_cast<const SObjectPair*>(value);
+            CClampingItem* item = pair ? ExactCast<CClampingItem>(pair->object) : nullptr;
+            CClampingItem* neighbour = pair ? ExactCast<CClampingItem>(pair->reference) : nullptr;
+            if (extra != kTypeClampingItem || !item || (pair->reference && !neighbour)) {
+                return 0;
+            }
+            XPtr<CDataUnknown> previous;
+            const bool moved = propertyId == kStructureAfter
+                                   ? MoveAfter(m_items, item, neighbour, &previous)
+                                   : MoveBefore(m_items, item, neighbour, &previous);
+            if (!moved) {
+                return 0;
+            }
+            if (CDataFactory* factory = GetDataFactory()) {
+                factory->RecordReferenceChangeNewFirst(item, propertyId, neighbour, previous.Get());
+            }
+            CDataUnknown* owner = GetOwner();
+            if (owner && owner->GetTypeCode() == kTypeChart) {
+                TellOwner();
+            }
+            return 0;
+        }
+        case kClampingPropItemCount:
+            return 0;
+        default: {
+            const int32_t answer = CDataTNamed::SetPropertyById(propertyId, value, extra);
+            if (answer != 0) {
+                ywx::NotifyChanged(this, static_cast<uint32_t>(answer));
+            }
+            return 0;
+        }
+    }
+}
+
+void CClamping::AddItemFor(int32_t criteriaId)
+{
+    CDataFactory* factory = GetDataFactory();
+    if (!factory) {
+        return;
+    }
+    XPtr<CDataUnknown> made;
+    factory->CreateFromRegistry(this, kTypeClampingItem, criteriaId, made);
+    if (made) {
+        factory->AddObject(made.Get());
+    }
+}
+
+bool CClamping::Attach()
+{
+    if (!CDataTNamed::Attach()) {
+        return false;
+    }
+    if (!IsReplayingAny(this)) {
+        XPtr<XIterator> criteria;
+        if (XProject* project = ProjectOf(this)) {
+            project->GetCriteria(&criteria);
+        }
+        for (const XPtr<XObj>& next : ItemsOf(criteria.Get())) {
+            CDataUnknown* data = next->AsDataObject();
+            if (data && data->GetId() != kAllBoxesCriteriaId && !m_items.FindById(data->GetId())) {
+                AddItemFor(data->GetId());
+            }
+        }
+    }
+    return true;
+}
+
+void CClamping::unComplete()
+{
+    CDataFactory* factory = GetDataFactory();
+    if (factory && !IsReplayingAny(this)) {
+        XPtr<CDataUnknown> pin(this);
+        while (CClampingItem* first = m_items.Front()) {
+            const size_t before = m_items.Size();
+            factory->RemoveObject(first);
+            if (m_items.Size() == before) {
+                break;  // an item that will not go would otherwise hold the loop
+            }
+        }
+    }
+    CDataTNamed::unComplete();
+}
+
+bool CClamping::AttachChild(CDataUnknown* child)
+{
+    auto* item = ExactCast<CClampingItem>(child);
+    if (!item) {
+        return false;
+    }
+    TellOwner();
+    return AttachToList(m_items, item);
+}
+
+void CClamping::DetachChild(CDataUnknown* child)
+{
+    auto* item = ExactCast<CClampingItem>(child);
+    if (!item) {
+        return;
+    }
+    TellOwner();
+    DetachFromList(m_items, item);
+}
+
+// ---- Notices ----
+
+void CClamping::OnObjectCreated(CDataUnknown* object)
+{
+    if (!object) {
+        return;
+    }
+    XPtr<CDataUnknown> hold(object);
+    if (object->GetTypeCode() == kTypeCriteria && object->GetId() != kAllBoxesCriteriaId &&
+        !m_items.FindById(object->GetId()) && !IsReplayingAny(this)) {
+        AddItemFor(object->GetId());
+    }
+    for (const XPtr<CClampingItem>& item : Snapshot(m_items)) {
+        item->OnObjectCreated(object);
+    }
+}
+
+void CClamping::OnObjectDeleted(CDataUnknown* object)
+{
+    if (!object) {
+        return;
+    }
+    XPtr<CDataUnknown> hold(object);
+    if (object->GetTypeCode() == kTypeCriteria && object->GetId() != kAllBoxesCriteriaId &&
+        !IsReplayingAny(this)) {
+        CDataFactory* factory = GetDataFactory();
+        if (CClampingItem* item = m_items.FindById(object->GetId()); item && factory) {
+            factory->RemoveObject(item);
+        }
+    }
+    for (const XPtr<CClampingItem>& item : Snapshot(m_items)) {
+        item->OnObjectDeleted(object);
+    }
+}
+
+void CClamping::OnFieldWordChanged(XChFieldDef* fieldDef, uint32_t oldWord)
+{
+    for (const XPtr<CClampingItem>& item : Snapshot(m_items)) {
+        item->OnFieldWordChanged(fieldDef, oldWord);
+    }
+}
+
+// ---- Writing ----
+
+void CClamping::WriteProperties(XAction& action)
+{
+    if (WriteVersionOf(action) < kVersionItemsAsChildren) {
+        const auto count = static_cast<int32_t>(m_items.Size());
+        action.OnProperty(kClampingPropItemCount, &count, 0);
+    }
+    CDataTNamed::WriteProperties(action);
+}
+
+void CClamping::WriteChildren(XAction& action)
+{
+    ForEachInListIf(m_items, action, nullptr, nullptr);
+    CDataTNamed::WriteChildren(action);
+}
+
+}  // namespace ywx
