@@ -519,12 +519,13 @@ bool UnpackReports(CProject& project, const QByteArray& packed, XLocaleInfo* loc
     } catch (const std::exception& error) {
         if (backing) {
             QString text = QString::fromLocal8Bit(error.what());
-            backing->ShowReadMessage(kFileOk,
+            // The packed list has no lines of its own.
+            backing->ShowReadMessage(kFileOk, 0,
                                      text.isEmpty() ? QString::fromLatin1(kNoErrorMessage) : text);
         }
     } catch (...) {
         if (backing) {
-            backing->ShowReadMessage(kFileOk, QString::fromLatin1(kNoErrorMessage));
+            backing->ShowReadMessage(kFileOk, 0, QString::fromLatin1(kNoErrorMessage));
         }
     }
     return recognised;
