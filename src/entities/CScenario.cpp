@@ -9,7 +9,7 @@
 #include "core/XCommand.h"
 #include "definitions/XChFieldDef.h"
 #include "entities/CChartCache.h"
-#include "entities/COffice.h"
+#include "storage/filters/COffice.h"
 #include "entities/XChSubChart.h"
 #include "model/CHierarchy.h"
 #include "model/CPerson.h"

@@ -64,6 +64,7 @@ public:
     // The object stream is not part of this registry yet: both answer false.
     bool SaveObjectStream(CProject& project, XObj* storage) override;
     bool MakeObjectSerializer(bool forWriting, XPtr<XObj>& out) override;
+    bool MakeLoadStorage(CProject& project, XPtr<XObj>& out) override;
 
 private:
     // Offers the request to the matching entries; the factory call is given the entry.
