@@ -2,6 +2,7 @@
 #include <QPolygonF>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "boxes/BoxChartValues.h"
 #include "boxes/BoxDrawing.h"
@@ -248,7 +249,17 @@ void CQVGroupBox::DrawGroupFrame(CGraphics& g, ChartDrawContext* context, const 
     CQVBoxStyle style = CQVBoxStyle::ConstructForBox(*this, true);
     style.shapeAndShadow = 1;
     style.frameOnly = 1;
+    // The frame stands for one box around the boxes it holds: its shadow falls outside it,
+    // never on the boxes inside or into the gaps between them.
+    std::optional<CGraphics::State> outside;
+    if (context != nullptr && context->IsShadowPass()) {
+        outside = g.Save();
+        g.ExcludeRects({frame.ToRectF()});
+    }
     style.Draw(g, context, frame, false, false);
+    if (outside) {
+        g.Restore(*outside);
+    }
 }
 
 CQVElement* CQVGroupBox::FindFirstCommentElement() const
@@ -342,8 +353,11 @@ void CQVBox::DrawBody(CGraphics& g, ChartDrawContext* context, bool tiny)
 {
     const bool output = IsOutput(context);
     const bool shadowPass = context != nullptr && context->IsShadowPass();
+    // A co-box lies under its co-managers and draws only what its own style gives: without a
+    // fill it stays transparent, so it never hides the boxes it spans.
+    const bool coBox = IsCoBox();
     if (tiny && !output) {
-        if (shadowPass) {
+        if (shadowPass || coBox) {
             return;
         }
         CBoxStyle style(CBoxStyle::kAllFieldsMask);
@@ -368,7 +382,7 @@ void CQVBox::DrawBody(CGraphics& g, ChartDrawContext* context, bool tiny)
     GetLayoutFrameRect(frame, false);
     style.shapeAndShadow = GetLinkMode() == 1 ? 1 : 0;
     style.fill = (GetLayoutFlags() & kLayoutShapeSwitch) != 0 ? 1 : 0;
-    style.Draw(g, context, frame, false, false);
+    style.Draw(g, context, frame, coBox, false);
 }
 
 bool CQVBox::IsDecorationShown(const ChartDrawContext* context, int kind) const

@@ -459,6 +459,19 @@ nsLayout::BranchSpacing CQVGroupBox::KeptPositionSpacing() const
             s.vertSpacing = spacing.vertSpacing;
             s.grpDistance = spacing.grpDistance;
         }
+        // A box holding groups leaves the drop below its bar to its groups, which bring their
+        // own stems; boxes that stand beside those groups still need their drop.
+        const auto beside = [this]() {
+            return std::any_of(m_children.begin(), m_children.end(),
+                               [](const CQVGroupBox* child) { return !child->IsGroup(); });
+        };
+        if ((GetPositionState(false) & kStateHasGroups) != 0 && beside()) {
+            CSpacingStyle own(CSpacingStyle::kMaskBottomSpacing);
+            if (position->GetBranchSpacing(own, false) &&
+                (own.mask & CSpacingStyle::kMaskBottomSpacing)) {
+                s.bottomSpacing = own.bottomSpacing;
+            }
+        }
         if (!(GetPositionState(false) & kStateFreeFormBranch)) {
             CPosLayout layout(CPosLayout::kMaskOffset);
             if (position->GetPositionLayout(layout, true) &&

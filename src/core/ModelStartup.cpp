@@ -7,6 +7,7 @@
 #include "definitions/CFieldDef.h"
 #include "definitions/DesignItemKinds.h"
 #include "definitions/StyleDefaultsRegistry.h"
+#include "expressions/formulas/ChartFormulas.h"
 #include "model/CPosition.h"
 #include "model/ChartCommands.h"
 #include "reports/ReportCreators.h"
@@ -32,6 +33,7 @@ void StartModel()
         RegisterDesignItemKinds();
         RegisterFormatRecordTypes();
         CPosition::InstallServices();
+        SetChartFormulaEngine(&GetFormulaEngine());
         InstallChartCommands();
         StartStorage();
         CCollectFDAction::RegisterBuiltInReferences();

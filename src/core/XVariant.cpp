@@ -311,11 +311,35 @@ XVariant XVariant::InitIntDoubles(int32_t value, double first, double second)
     return v;
 }
 
-XVariant XVariant::InitRounded(int32_t selector, double first, double second)
+XVariant XVariant::InitDateSpan(const SDateSpan& span)
 {
     XVariant v;
-    v.SetIntDoubles(kVarRounded, selector, first, second);
+    v.SetDateSpan(span);
     return v;
+}
+
+void XVariant::SetDateSpan(const SDateSpan& span)
+{
+    Clear(kVarDateSpan);
+    // Field by field, so that the padding stays zero as the stored form wants it.
+    m_u.span.spanKind = span.spanKind;
+    m_u.span.years = span.years;
+    m_u.span.months = span.months;
+    m_u.span.days = span.days;
+    m_u.span.start = span.start;
+}
+
+int32_t XVariant::GetTripleInt() const
+{
+    if (m_kind == kVarIntDoubles) {
+        return m_u.triple.i;
+    }
+    if (m_kind != kVarDateSpan) {
+        return 0;
+    }
+    const auto kind = static_cast<uint8_t>(m_u.span.spanKind);
+    const auto years = static_cast<uint16_t>(m_u.span.years);
+    return static_cast<int32_t>(static_cast<uint32_t>(kind) | (static_cast<uint32_t>(years) << 16));
 }
 
 bool XVariant::GetString(QString& out) const
@@ -394,17 +418,20 @@ bool XVariant::IsEqual(const XVariant& other) const
         }
         return true;
     }
-    case kVarRounded: {
-        if (m_u.triple.i != other.m_u.triple.i) {
+    case kVarDateSpan: {
+        // Spans are equal when they measure the same: every count, and for an anchored span
+        // the start, which must be a valid date. A floating span's start is never read.
+        const SDateSpan& a = m_u.span;
+        const SDateSpan& b = other.m_u.span;
+        if (a.spanKind != b.spanKind || a.years != b.years || a.months != b.months ||
+            a.days != b.days) {
             return false;
         }
-        if (m_u.triple.i != 0) {
-            return std::floor(m_u.triple.first + 0.5) == std::floor(other.m_u.triple.first + 0.5);
+        if (a.spanKind != kSpanAnchored) {
+            return true;
         }
-        const double a = m_u.triple.second;
-        const double b = other.m_u.triple.second;
         const auto inRange = [](double d) { return d >= -kDateLimitDays && d <= kDateLimitDays; };
-        return a == b && inRange(a) && inRange(b);
+        return a.start == b.start && inRange(a.start) && inRange(b.start);
     }
     default:
         return false;

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <cstddef>
 #include <cstdint>
 
 #include "core/XPtr.h"
@@ -26,8 +27,30 @@ enum EVariantKind : int32_t {
     kVarIntDoubles = 10,  // integer with two numbers
     kVarBytes = 11,
     kVarDoubles = 12,
-    kVarRounded = 13,     // selector with two numbers: a rounded number or a date
+    kVarDateSpan = 13,    // a date span (SDateSpan)
 };
+
+// Kinds of a date span.
+enum EDateSpanKind : int8_t {
+    kSpanAnchored = 0,  // starts at its own start date
+    kSpanYears = 1,     // floating: measured from a reference date, given in years
+    kSpanMonths = 2,
+    kSpanDays = 3,
+};
+
+// The payload of a date span (kind 13): whole years, months and days, anchored at a start date or
+// floating. The fields sit at their natural alignment, as the packed formula arguments store the
+// 24 bytes: kind at 0, years at 2, months at 4, days at 8, start at 16, the rest zero.
+struct SDateSpan {
+    int8_t spanKind = kSpanAnchored;
+    int16_t years = 0;
+    int8_t months = 0;
+    int32_t days = 0;
+    double start = 0;  // an OLE date; read only for an anchored span
+};
+static_assert(sizeof(SDateSpan) == 24 && offsetof(SDateSpan, years) == 2 &&
+              offsetof(SDateSpan, months) == 4 && offsetof(SDateSpan, days) == 8 &&
+              offsetof(SDateSpan, start) == 16);
 
 // The tagged value of properties, names, field values and command parameters. A plain value
 // type: copies are independent; an object it carries is held by one reference.
@@ -55,7 +78,7 @@ public:
     static XVariant InitPair(int32_t high, int32_t low);
     static XVariant InitAmount(int64_t value);
     static XVariant InitIntDoubles(int32_t value, double first, double second);
-    static XVariant InitRounded(int32_t selector, double first, double second);
+    static XVariant InitDateSpan(const SDateSpan& span);
     static XVariant XVariantFromObject(XObj* object) { return InitObject(object); }
 
     int32_t Kind() const { return m_kind; }
@@ -78,6 +101,7 @@ public:
     void SetPair(int32_t high, int32_t low);
     void SetTypedDouble(double value, EVariantKind kind);
     void SetIntDoubles(EVariantKind kind, int32_t value, double first, double second);
+    void SetDateSpan(const SDateSpan& span);
 
     // Kind 3: copies the text and answers true; otherwise empties it and answers false.
     bool GetString(QString& out) const;
@@ -92,9 +116,12 @@ public:
     uint32_t High() const { return m_u.words.high; }
     int64_t GetAmount() const;
     double GetDouble() const { return (m_kind == kVarDate || m_kind == kVarNumber) ? m_u.d : 0.0; }
-    int32_t GetTripleInt() const { return IsTripleKind() ? m_u.triple.i : 0; }
-    double GetFirst() const { return IsTripleKind() ? m_u.triple.first : 0.0; }
-    double GetSecond() const { return IsTripleKind() ? m_u.triple.second : 0.0; }
+    // Kind 10: the integer; kind 13: the span's first stored word (its kind and years).
+    int32_t GetTripleInt() const;
+    double GetFirst() const { return m_kind == kVarIntDoubles ? m_u.triple.first : 0.0; }
+    double GetSecond() const { return m_kind == kVarIntDoubles ? m_u.triple.second : 0.0; }
+    // Kind 13: the span; any other kind gives an empty span.
+    SDateSpan GetDateSpan() const { return m_kind == kVarDateSpan ? m_u.span : SDateSpan{}; }
     const QByteArray& Bytes() const;
     const QList<double>& Doubles() const;
 
@@ -104,7 +131,6 @@ public:
 
 private:
     bool IsObjectKind() const { return m_kind == kVarObject || m_kind == kVarObjectWord; }
-    bool IsTripleKind() const { return m_kind == kVarIntDoubles || m_kind == kVarRounded; }
     void Release();
     void MoveFrom(XVariant& other) noexcept;
 
@@ -128,6 +154,7 @@ private:
             double first;
             double second;
         } triple;
+        SDateSpan span;
         QString text;
         QByteArray bytes;
         QList<double> doubles;

@@ -105,7 +105,7 @@ bool UnpackValue(CPackedReader& in, CDataUnknown* project, XVariant& out)
             return true;
         }
         default:
-            if (tag < kVarEmpty || tag > kVarRounded) {
+            if (tag < kVarEmpty || tag > kVarDateSpan) {
                 in.MarkDamaged();
                 return false;
             }

@@ -21,8 +21,11 @@ using CArguments = std::vector<CFormulaListEntry>;
 
 // The smallest packed entry: number, reference kind and an id or a tag.
 constexpr int64_t kMinEntryBytes = 12;
-// A 24-byte value: the selector word, four bytes of padding, two doubles.
-constexpr int kRoundedPadding = 4;
+// A date span's 24 bytes: kind (1 byte), padding (1), years (2), months (1), padding (3), days
+// (4), padding (4), start (8).
+constexpr int kSpanPadAfterKind = 1;
+constexpr int kSpanPadAfterMonths = 3;
+constexpr int kSpanPadAfterDays = 4;
 constexpr int32_t kTypeFlagMask = ~kFormulaFieldBit;
 constexpr int32_t kBaseTypeMask = 0xFF;
 constexpr int32_t kBaseMoney = 3;
@@ -46,6 +49,50 @@ CArguments SortedArguments(const CFormula6& formula)
         args.begin(), args.end(),
         [](const CFormulaListEntry& a, const CFormulaListEntry& b) { return a.key < b.key; });
     return args;
+}
+
+void WritePadding(CPackedWriter& out, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        out.WriteUInt8(0);
+    }
+}
+
+void WriteDateSpan(CPackedWriter& out, const SDateSpan& span)
+{
+    out.WriteUInt8(static_cast<uint8_t>(span.spanKind));
+    WritePadding(out, kSpanPadAfterKind);
+    const auto years = static_cast<uint16_t>(span.years);
+    out.WriteUInt8(static_cast<uint8_t>(years));
+    out.WriteUInt8(static_cast<uint8_t>(years >> 8));
+    out.WriteUInt8(static_cast<uint8_t>(span.months));
+    WritePadding(out, kSpanPadAfterMonths);
+    out.WriteInt32(span.days);
+    WritePadding(out, kSpanPadAfterDays);
+    out.WriteDouble(span.start);
+}
+
+// The padding bytes are not read: a writer that left something in them loses nothing.
+bool ReadDateSpan(CPackedReader& in, SDateSpan& span)
+{
+    uint8_t kind = 0;
+    uint8_t years[2] = {0, 0};
+    uint8_t months = 0;
+    uint8_t padding[kSpanPadAfterDays];
+    int32_t days = 0;
+    double start = 0;
+    if (!in.ReadUInt8(kind) || !in.ReadBytes(padding, kSpanPadAfterKind) ||
+        !in.ReadBytes(years, sizeof years) || !in.ReadUInt8(months) ||
+        !in.ReadBytes(padding, kSpanPadAfterMonths) || !in.ReadInt32(days) ||
+        !in.ReadBytes(padding, kSpanPadAfterDays) || !in.ReadDouble(start)) {
+        return false;
+    }
+    span.spanKind = static_cast<int8_t>(kind);
+    span.years = static_cast<int16_t>(static_cast<uint16_t>(years[0] | (years[1] << 8)));
+    span.months = static_cast<int8_t>(months);
+    span.days = days;
+    span.start = start;
+    return true;
 }
 
 void PackEntry(CPackedWriter& out, const CFormulaListEntry& entry)
@@ -73,11 +120,8 @@ void PackEntry(CPackedWriter& out, const CFormulaListEntry& entry)
         case kVarDate:
             out.WriteDouble(value.GetDouble());
             break;
-        case kVarRounded:
-            out.WriteInt32(value.GetTripleInt());
-            out.WriteInt32(0);
-            out.WriteDouble(value.GetFirst());
-            out.WriteDouble(value.GetSecond());
+        case kVarDateSpan:
+            WriteDateSpan(out, value.GetDateSpan());
             break;
         default:
             break;
@@ -118,21 +162,17 @@ bool ReadPlainValue(CPackedReader& in, int32_t tag, XVariant& out)
             out.SetTypedDouble(number, static_cast<EVariantKind>(tag));
             return true;
         }
-        case kVarRounded: {
-            int32_t selector = 0;
-            uint8_t padding[kRoundedPadding];
-            double first = 0;
-            double second = 0;
-            if (!in.ReadInt32(selector) || !in.ReadBytes(padding, sizeof padding) ||
-                !in.ReadDouble(first) || !in.ReadDouble(second)) {
+        case kVarDateSpan: {
+            SDateSpan span;
+            if (!ReadDateSpan(in, span)) {
                 return false;
             }
-            out = XVariant::InitRounded(selector, first, second);
+            out = XVariant::InitDateSpan(span);
             return true;
         }
         default:
             // Other tags carry no content in the packed form: the value comes back empty.
-            if (tag < kVarEmpty || tag > kVarRounded) {
+            if (tag < kVarEmpty || tag > kVarDateSpan) {
                 in.MarkDamaged();
                 return false;
             }
@@ -466,7 +506,7 @@ private:
             return;
         }
         const int32_t firstKind = FormulaArgumentValueKind(m_args.front().value);
-        if (firstKind != kVarDate && firstKind != kVarRounded) {
+        if (firstKind != kVarDate && firstKind != kVarDateSpan) {
             if (m_function == kFormulaEqs) {
                 CheckAggregate();
                 return;
@@ -480,20 +520,20 @@ private:
             const int32_t kind = FormulaArgumentValueKind(entry.value);
             bool fits = false;
             if (i == 0) {
-                fits = kind == kVarDate || kind == kVarRounded;
+                fits = kind == kVarDate || kind == kVarDateSpan;
                 running = fits ? kind : kVarEmpty;
             } else if (entry.key == kArgSecond) {
-                if (running == kVarDate && kind == kVarRounded) {
+                if (running == kVarDate && kind == kVarDateSpan) {
                     fits = true;
-                } else if (running == kVarRounded && (kind == kVarRounded || kind == kVarDate)) {
+                } else if (running == kVarDateSpan && (kind == kVarDateSpan || kind == kVarDate)) {
                     fits = true;
                     running = kind;
                 }
             } else if (entry.key == kArgThird) {
-                if (running == kVarDate && (kind == kVarRounded || kind == kVarDate)) {
+                if (running == kVarDate && (kind == kVarDateSpan || kind == kVarDate)) {
                     fits = true;
-                    running = kind == kVarDate ? kVarRounded : kVarDate;
-                } else if (running == kVarRounded && kind == kVarRounded) {
+                    running = kind == kVarDate ? kVarDateSpan : kVarDate;
+                } else if (running == kVarDateSpan && kind == kVarDateSpan) {
                     fits = true;
                 }
             }
@@ -675,7 +715,7 @@ int32_t FormulaResultType(const CFormula6& formula, int32_t currentType)
         }
         case kFormulaEqs: {
             const int32_t kind = main ? FormulaArgumentValueKind(main->value) : kVarEmpty;
-            return kind == kVarDate || kind == kVarRounded ? kFormulaTypeDate : numeric;
+            return kind == kVarDate || kind == kVarDateSpan ? kFormulaTypeDate : numeric;
         }
         case kFormulaMap:
         case kFormulaNone:

@@ -70,6 +70,91 @@ public:
             }
         }
         m_keyStart.push_back(m_low.size());
+        Finish();
+    }
+
+    // Lays out, under the keys of another query, for each key the parts of its line where
+    // CoveringWeight of that query answers a span: each part (low, high] with that span's
+    // weight. Summed over keys, a band of no width then gives what FindNextEdge reports.
+    // False, with nothing laid out, when every part is a whole span: then the other query's
+    // own band weights give the same.
+    bool LoadCoveringParts(const CQuery& from)
+    {
+        m_keys = from.m_keys;
+        m_keyStart.clear();
+        m_low.clear();
+        m_high.clear();
+        m_weight.clear();
+        // The parts taken so far on the key's line, disjoint, the one of the smallest low on
+        // top. A span meets them in index order, that is by decreasing low: every part taken
+        // lies at or above its low, so it takes what is free below its high and joins the
+        // parts it reaches into one.
+        std::vector<std::pair<double, double>> taken;
+        bool cut = false;
+        const auto part = [this](double low, double high, int weight) {
+            m_low.push_back(low);
+            m_high.push_back(high);
+            m_weight.push_back(weight);
+        };
+        for (size_t k = 0; k < m_keys.size(); ++k) {
+            m_keyStart.push_back(m_low.size());
+            taken.clear();
+            for (size_t i = from.m_keyStart[k]; i < from.m_keyStart[k + 1]; ++i) {
+                const double low = from.m_low[i];
+                const double high = from.m_high[i];
+                if (!(low < high)) {
+                    continue;  // covers no point
+                }
+                double free = low;
+                double reach = high;
+                while (!taken.empty() && taken.back().first <= high) {
+                    const auto [l, h] = taken.back();
+                    taken.pop_back();
+                    // A part taken before that starts below this high cuts this span.
+                    cut = cut || l < high;
+                    if (l > free) {
+                        part(free, l, from.m_weight[i]);
+                    }
+                    free = std::max(free, h);
+                    reach = std::max(reach, h);
+                }
+                if (free < high) {
+                    part(free, high, from.m_weight[i]);
+                }
+                taken.emplace_back(low, reach);
+            }
+        }
+        m_keyStart.push_back(m_low.size());
+        if (!cut) {
+            m_keys.clear();
+            m_keyStart.clear();
+            m_low.clear();
+            m_high.clear();
+            m_weight.clear();
+            return false;
+        }
+        Finish();
+        return true;
+    }
+
+    // The weight of the spans of the keys [k0, k1) whose low end is at or above the bound, or
+    // whose high end lies below it.
+    int64_t LowAtLeast(size_t k0, size_t k1, double bound) const
+    {
+        return RangeWeight(m_lowLevels, m_keyStart[k0], m_keyStart[k1], bound, false);
+    }
+    int64_t HighBelow(size_t k0, size_t k1, double bound) const
+    {
+        return RangeWeight(m_highLevels, m_keyStart[k0], m_keyStart[k1], bound, true);
+    }
+    int64_t TotalWeight(size_t k0, size_t k1) const
+    {
+        return m_weightPrefix[m_keyStart[k1]] - m_weightPrefix[m_keyStart[k0]];
+    }
+
+private:
+    void Finish()
+    {
         const size_t n = m_low.size();
         m_weightPrefix.resize(n + 1);
         m_weightPrefix[0] = 0;
@@ -81,6 +166,7 @@ public:
         BuildSortedLevels(m_high, m_highLevels);
     }
 
+public:
     size_t KeyCount() const { return m_keys.size(); }
     double Key(size_t k) const { return m_keys[k]; }
     // The first key index whose key is greater than (or, with orEqual, not less than) v.
@@ -104,12 +190,6 @@ public:
         const size_t found = FirstHighAtLeast(from, end, c);
         return found < end ? m_weight[found] : 0;
     }
-
-    // The spans of the keys [k0, k1): first and one past the last.
-    size_t SpanStart(size_t k) const { return m_keyStart[k]; }
-    double Low(size_t i) const { return m_low[i]; }
-    double High(size_t i) const { return m_high[i]; }
-    int Weight(size_t i) const { return m_weight[i]; }
 
     // The weight of the spans of the keys [k0, k1) that meet the band [a, b): those not wholly
     // below it (high < a) and not wholly above it (low >= b). a <= b.
@@ -338,6 +418,57 @@ size_t CountBoxesUpTo(const CQVChart& chart, size_t limit)
 
 // ---- Edge maps ----
 
+// What channel sweeps read of one edge map, beside its query: the parts of each key's line
+// that FindNextEdge's weight comes from, and for either direction the largest gaps between the
+// places of neighbouring lines (as a max tree) and how far steps from line to line go before
+// one that FindNextEdge would not take as a plain move onto the next line.
+struct CEdgeIndex::SSweepData {
+    CQuery parts;
+    // Whether parts holds anything: edges that overlap on one line.
+    bool cut = false;
+    size_t leaves = 1;
+    std::vector<double> gapsUp;  // toward larger coordinates
+    std::vector<double> gapsDown;
+    std::vector<size_t> runUp;
+    std::vector<size_t> runDown;
+
+    void Load(const CQuery& query)
+    {
+        cut = parts.LoadCoveringParts(query);
+        const size_t n = query.KeyCount();
+        leaves = 1;
+        while (leaves < n) {
+            leaves *= 2;
+        }
+        const auto up = [&query](size_t i) { return query.Key(i) + kEdgeStep; };
+        const auto down = [&query](size_t i) { return query.Key(i) - kEdgeStep; };
+        gapsUp.assign(2 * leaves, 0.0);
+        gapsDown.assign(2 * leaves, 0.0);
+        runUp.resize(n);
+        runDown.resize(n);
+        for (size_t i = 0; i + 1 < n; ++i) {
+            gapsUp[leaves + i + 1] = std::fabs(up(i + 1) - up(i));
+            gapsDown[leaves + i] = std::fabs(down(i) - down(i + 1));
+        }
+        for (size_t node = leaves - 1; node >= 1; --node) {
+            gapsUp[node] = std::max(gapsUp[2 * node], gapsUp[2 * node + 1]);
+            gapsDown[node] = std::max(gapsDown[2 * node], gapsDown[2 * node + 1]);
+        }
+        // A step from just past line a onto line b is plain when b is the first line past that
+        // place and the step moves beyond the tolerance.
+        for (size_t i = n; i-- > 0;) {
+            const bool plain = i + 1 < n && query.Key(i + 1) > up(i) &&
+                               std::fabs(up(i + 1) - up(i)) > kSweepMoveTolerance;
+            runUp[i] = plain ? runUp[i + 1] : i;
+        }
+        for (size_t i = 0; i < n; ++i) {
+            const bool plain = i > 0 && query.Key(i - 1) < down(i) &&
+                               std::fabs(down(i - 1) - down(i)) > kSweepMoveTolerance;
+            runDown[i] = plain ? runDown[i - 1] : i;
+        }
+    }
+};
+
 const CEdgeIndex::CQuery& CEdgeIndex::SEdgeMap::Query() const
 {
     if (!query) {
@@ -350,11 +481,29 @@ const CEdgeIndex::CQuery& CEdgeIndex::SEdgeMap::Query() const
     return *query;
 }
 
+const CEdgeIndex::SSweepData* CEdgeIndex::SEdgeMap::Sweep() const
+{
+    if (negativeWeights || count == 0) {
+        return nullptr;
+    }
+    const CQuery& read = Query();
+    if (!sweep) {
+        sweep = std::make_unique<SSweepData>();
+    }
+    if (sweepStale) {
+        sweep->Load(read);
+        sweepStale = false;
+    }
+    return sweep.get();
+}
+
 void CEdgeIndex::SEdgeMap::Clear()
 {
     keys.clear();
     count = 0;
+    negativeWeights = false;
     queryStale = true;
+    sweepStale = true;
 }
 
 CEdgeIndex::CEdgeIndex() = default;
@@ -405,7 +554,9 @@ void CEdgeIndex::AddEdge(const CDPoint& p, const CDPoint& q, int weight)
     // A multiset places an equal element after the ones already there.
     map.keys[key].insert(EdgeSpan{std::min(a, b), std::max(a, b), weight});
     ++map.count;
+    map.negativeWeights = map.negativeWeights || weight < 0;
     map.queryStale = true;
+    map.sweepStale = true;
     m_built = true;
 }
 
@@ -530,90 +681,141 @@ int CEdgeIndex::CrossingCost(const CDPoint& p, const CDPoint& q, double width) c
 // ---- Costs over one stretch ----
 
 CEdgeIndex::CStretchCosts::CStretchCosts(const CEdgeIndex& index, double width)
-    : m_index(index), m_width(width)
+    : m_index(index), m_half(width > 0.0 && std::isfinite(width) ? width / 2 : 0.0)
 {
+}
+
+bool CEdgeIndex::CStretchCosts::Bind(const CDPoint& p, const CDPoint& q, double& fixed)
+{
+    SLegSpan leg;
+    if (!m_index.m_built || !LegSpanOf(p, q, leg)) {
+        return false;
+    }
+    fixed = leg.fixed;
+    if (!m_haveStretch) {
+        const CQuery& query =
+            (leg.vertical ? m_index.m_horizontalEdges : m_index.m_verticalEdges).Query();
+        m_haveStretch = true;
+        m_vertical = leg.vertical;
+        m_lo = leg.lo;
+        m_hi = leg.hi;
+        m_k0 = query.KeyAfter(leg.lo, true);
+        m_k1 = query.KeyAfter(leg.hi, false);
+        return true;
+    }
+    return leg.vertical == m_vertical && leg.lo == m_lo && leg.hi == m_hi;
 }
 
 int CEdgeIndex::CStretchCosts::CrossingCost(const CDPoint& p, const CDPoint& q)
 {
-    if (!m_index.m_built) {
-        return 0;
-    }
-    SLegSpan leg;
-    if (!LegSpanOf(p, q, leg)) {
-        return 0;
-    }
-    const auto [vertical, lo, hi, fixed] = leg;
-    const CQuery& query =
-        (vertical ? m_index.m_horizontalEdges : m_index.m_verticalEdges).Query();
-    if (!m_haveStretch) {
-        m_haveStretch = true;
-        m_vertical = vertical;
-        m_lo = lo;
-        m_hi = hi;
-        m_k0 = query.KeyAfter(lo, true);
-        m_k1 = query.KeyAfter(hi, false);
-    } else if (vertical != m_vertical || lo != m_lo || hi != m_hi) {
-        return m_index.CrossingCost(p, q, m_width);
+    double fixed = 0;
+    if (!Bind(p, q, fixed)) {
+        // Another stretch than the first, or one that crosses nothing.
+        return m_index.CrossingCost(p, q, 2 * m_half);
     }
     if (m_k0 >= m_k1) {
         return 0;
     }
-    const double half = m_width > 0.0 && std::isfinite(m_width) ? m_width / 2 : 0.0;
-    const double a = fixed - half;
-    const double b = fixed + half;
-    // Sorting the stretch's spans costs about what searching the whole index for one ask in
-    // fourteen spans does; a sweep mostly asks far more often than that, so a few asks show
-    // whether it will.
-    constexpr size_t kSpansPerAsk = 64;
-    const size_t spans = query.SpanStart(m_k1) - query.SpanStart(m_k0);
-    if (!m_prepared && ++m_asked * kSpansPerAsk < spans) {
-        const int64_t cost = query.BandWeight(m_k0, m_k1, a, b);
-        return static_cast<int>(std::clamp<int64_t>(cost, INT_MIN, INT_MAX));
-    }
-    if (!m_prepared) {
-        Prepare();
-    }
-    // As the band weight: every span, less those wholly below the band (high < a) and those
-    // wholly above it (low >= b).
-    const int64_t total = m_lowSums.back();
-    const auto below = static_cast<size_t>(std::lower_bound(m_highs.begin(), m_highs.end(), a) -
-                                           m_highs.begin());
-    const auto notAbove =
-        static_cast<size_t>(std::lower_bound(m_lows.begin(), m_lows.end(), b) - m_lows.begin());
-    const int64_t cost = total - m_highSums[below] - (total - m_lowSums[notAbove]);
+    const CQuery& query =
+        (m_vertical ? m_index.m_horizontalEdges : m_index.m_verticalEdges).Query();
+    const int64_t cost = query.BandWeight(m_k0, m_k1, fixed - m_half, fixed + m_half);
     return static_cast<int>(std::clamp<int64_t>(cost, INT_MIN, INT_MAX));
 }
 
-void CEdgeIndex::CStretchCosts::Prepare()
+int64_t CEdgeIndex::CStretchCosts::LeastCost(const CDPoint& p, const CDPoint& q, double from,
+                                             double to)
 {
-    m_prepared = true;
-    const CQuery& query =
-        (m_vertical ? m_index.m_horizontalEdges : m_index.m_verticalEdges).Query();
-    const size_t first = query.SpanStart(m_k0);
-    const size_t last = query.SpanStart(m_k1);
-    std::vector<std::pair<double, int>> ends;
-    ends.reserve(last - first);
-    const auto keep = [&ends](std::vector<double>& values, std::vector<int64_t>& sums) {
-        std::sort(ends.begin(), ends.end(),
-                  [](const auto& x, const auto& y) { return x.first < y.first; });
-        values.resize(ends.size());
-        sums.resize(ends.size() + 1);
-        sums[0] = 0;
-        for (size_t i = 0; i < ends.size(); ++i) {
-            values[i] = ends[i].first;
-            sums[i + 1] = sums[i] + ends[i].second;
-        }
-    };
-    for (size_t i = first; i < last; ++i) {
-        ends.emplace_back(query.Low(i), query.Weight(i));
+    double fixed = 0;
+    if (!Bind(p, q, fixed) || m_k0 >= m_k1 || !(from <= to)) {
+        return 0;
     }
-    keep(m_lows, m_lowSums);
-    ends.clear();
-    for (size_t i = first; i < last; ++i) {
-        ends.emplace_back(query.High(i), query.Weight(i));
+    const SEdgeMap& map = m_vertical ? m_index.m_horizontalEdges : m_index.m_verticalEdges;
+    if (map.negativeWeights) {
+        return 0;
     }
-    keep(m_highs, m_highSums);
+    // Every segment on a line in [from, to] counts an edge that reaches below its band's top
+    // and up to its band's bottom for the line nearest each end: low < from + half and
+    // high >= to - half. Those with high below to - half are at most all that fail the
+    // second test, so subtracting all of them leaves a lower bound.
+    const CQuery& query = map.Query();
+    const int64_t reaching =
+        query.TotalWeight(m_k0, m_k1) - query.LowAtLeast(m_k0, m_k1, from + m_half);
+    const int64_t bound = reaching - query.HighBelow(m_k0, m_k1, to - m_half);
+    return std::clamp<int64_t>(bound, 0, INT_MAX);
+}
+
+// ---- Sweep steps ----
+
+CEdgeIndex::CSweepSteps CEdgeIndex::SweepSteps(int flags) const
+{
+    const SEdgeMap& map = (flags & kAlongY) != 0 ? m_horizontalEdges : m_verticalEdges;
+    CSweepSteps steps;
+    steps.m_towardSmaller = (flags & kTowardSmaller) != 0;
+    if (!m_built) {
+        return steps;
+    }
+    steps.m_data = map.Sweep();
+    steps.m_query = steps.m_data != nullptr ? &map.Query() : nullptr;
+    return steps;
+}
+
+size_t CEdgeIndex::CSweepSteps::Count() const
+{
+    return m_query != nullptr ? m_query->KeyCount() : 0;
+}
+
+double CEdgeIndex::CSweepSteps::Key(size_t i) const
+{
+    return m_query->Key(i);
+}
+
+double CEdgeIndex::CSweepSteps::Place(size_t i) const
+{
+    // As FindNextEdge moves a point.
+    return m_towardSmaller ? m_query->Key(i) - kEdgeStep : m_query->Key(i) + kEdgeStep;
+}
+
+size_t CEdgeIndex::CSweepSteps::NextLine(double from) const
+{
+    if (m_query == nullptr || std::isnan(from)) {
+        return kNone;
+    }
+    if (m_towardSmaller) {
+        const size_t k = m_query->KeyAfter(from, true);
+        return k > 0 ? k - 1 : kNone;
+    }
+    const size_t k = m_query->KeyAfter(from, false);
+    return k < m_query->KeyCount() ? k : kNone;
+}
+
+size_t CEdgeIndex::CSweepSteps::Next(size_t i) const
+{
+    if (m_towardSmaller) {
+        return i > 0 ? i - 1 : kNone;
+    }
+    return i + 1 < Count() ? i + 1 : kNone;
+}
+
+size_t CEdgeIndex::CSweepSteps::RunEnd(size_t i) const
+{
+    return m_towardSmaller ? m_data->runDown[i] : m_data->runUp[i];
+}
+
+int64_t CEdgeIndex::CSweepSteps::StepWeights(size_t a, size_t b, double c) const
+{
+    const size_t first = std::min(a, b);
+    const size_t last = std::max(a, b);
+    return (m_data->cut ? m_data->parts : *m_query).BandWeight(first, last + 1, c, c);
+}
+
+double CEdgeIndex::CSweepSteps::MaxGap(size_t node) const
+{
+    return m_towardSmaller ? m_data->gapsDown[node] : m_data->gapsUp[node];
+}
+
+size_t CEdgeIndex::CSweepSteps::Leaves() const
+{
+    return m_data->leaves;
 }
 
 bool CEdgeIndex::AddOccupant(AnchorKey key, uint8_t side, XChAuxLine* line)

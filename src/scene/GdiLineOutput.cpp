@@ -395,15 +395,18 @@ void DrawPolylineGdi(CGraphics& g, ChartDrawContext* context, const CLineStyle& 
             FromEdges(std::min(a.x(), b.x()) - grow, std::min(a.y(), b.y()) - grow,
                       std::max(a.x(), b.x()) + grow + 1, std::max(a.y(), b.y()) + grow + 1));
     }
+    // The heads follow the page scale as the line's points do: a page drawn small (a whole
+    // page in one picture) keeps them in proportion to the line instead of swelling them.
     if (style.startArrow.kind != CArrowFormat::kArrowNone) {
         DrawArrowHeadGdi(g, device[0], device[1], n, style.color,
                          style.startArrow.kind == CArrowFormat::kArrowSquare ? kSquareEndAtFrom
-                                                                             : kArrowHeadAtFrom);
+                                                                             : kArrowHeadAtFrom,
+                         k);
     }
     if (style.endArrow.kind != CArrowFormat::kArrowNone) {
         DrawArrowHeadGdi(
             g, device[count - 2], device[count - 1], n, style.color,
-            style.endArrow.kind == CArrowFormat::kArrowSquare ? kSquareEndAtTo : kArrowHeadAtTo);
+            style.endArrow.kind == CArrowFormat::kArrowSquare ? kSquareEndAtTo : kArrowHeadAtTo, k);
     }
 }
 
@@ -414,9 +417,13 @@ void DrawLineGdi(CGraphics& g, ChartDrawContext* context, const CLineStyle& styl
     DrawPolylineGdi(g, context, style, width, points, 2, alternate, secondColour);
 }
 
-void DrawArrowHeadGdi(CGraphics& dc, QPoint from, QPoint to, int width, COLORREF colour, int flags)
+void DrawArrowHeadGdi(CGraphics& dc, QPoint from, QPoint to, int width, COLORREF colour, int flags,
+                      double scale)
 {
-    const double w = std::max(width, kMinArrowWidth);
+    if (!(scale > 0) || !std::isfinite(scale)) {
+        scale = 1.0;
+    }
+    const double w = std::max(width, kMinArrowWidth) * scale;
     double p = kArrowHeadHalfWidth * w;
     double l = kArrowHeadLength * w;
     if ((flags & (kSquareEndAtFrom | kSquareEndAtTo)) != 0) {

@@ -55,9 +55,10 @@ void DrawLineGdi(qvplatform::CGraphics& g, ChartDrawContext* context, const CLin
                  COLORREF secondColour);
 
 // Fills arrow heads and square ends of the segment from-to (EArrowHeadFlags) in the surface's
-// whole-pixel device mode coordinates.
+// whole-pixel device mode coordinates. Their sizes follow the pen width times the scale the
+// drawing is made at (the page scale), so that they shrink and grow with the line they end.
 void DrawArrowHeadGdi(qvplatform::CGraphics& dc, QPoint from, QPoint to, int width, COLORREF colour,
-                      int flags);
+                      int flags, double scale = 1.0);
 
 // A line or rectangle outline in whole device pixels with the pen's colour, dash and width; the
 // clip rectangle (device pixels, from (x, y) to (x + width, y + height)) clamps the line's ends

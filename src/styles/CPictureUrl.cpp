@@ -353,7 +353,9 @@ IQvImage* CPictureUrl::GetImage()
         case kKindUrl:
             return manager->GetUrlPicture(name, false);
         case kKindEmbedded:
-            return manager->GetStoredPicture(pictureNumber, 0);
+            // With its format the manager makes the picture of the stored bytes on first use;
+            // asked without one it only finds a picture that something else already made.
+            return manager->GetStoredPicture(pictureNumber, formatCode);
         default:
             return nullptr;
     }

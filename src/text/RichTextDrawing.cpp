@@ -123,7 +123,13 @@ void RenderRichTextRange(QTextDocument& doc, bool wrap, QPainter& painter, const
         option.setWrapMode(mode);
         doc.setDefaultTextOption(option);
     }
-    const double textWidth = wrap ? std::round(width / toDeviceX) : -1.0;
+    // Without wrapping lines keep their length, but still align in the rectangle's width: a
+    // centred title stands in the middle of its band, not at its left end. A line longer than
+    // the rectangle starts at its left edge, as it did before.
+    double textWidth = std::round(width / toDeviceX);
+    if (!wrap && doc.idealWidth() > textWidth) {
+        textWidth = -1.0;
+    }
     if (doc.textWidth() != textWidth) {
         doc.setTextWidth(textWidth);
     }

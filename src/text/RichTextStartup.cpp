@@ -9,7 +9,8 @@
 namespace ywx {
 namespace {
 
-std::atomic<bool> g_started{false};
+enum ERichTextState : int { kNeverStarted, kStarted, kShutDown };
+std::atomic<int> g_state{kNeverStarted};
 
 QMutex& ClassNameLock()
 {
@@ -29,19 +30,24 @@ bool RichTextStartup(bool useRichEdit41)
 {
     SetRichEditClassName(useRichEdit41 ? QStringLiteral("RICHEDIT50W")
                                        : QStringLiteral("RichEdit20W"));
-    g_started.store(true);
+    g_state.store(kStarted);
     return true;
 }
 
 void RichTextShutdown()
 {
     FreeThreadAuxRichEdits();
-    g_started.store(false);
+    g_state.store(kShutDown);
 }
 
 bool IsRichTextStarted()
 {
-    return g_started.load();
+    return g_state.load() == kStarted;
+}
+
+bool IsRichTextAvailable()
+{
+    return g_state.load() != kShutDown;
 }
 
 void SetRichEditClassName(const QString& name)

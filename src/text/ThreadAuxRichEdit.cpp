@@ -27,7 +27,7 @@ thread_local std::array<std::unique_ptr<CAuxRichEdit>, 2> t_slots;
 
 CAuxRichEdit* GetThreadAuxRichEdit(bool wordWrap)
 {
-    if (!IsRichTextStarted()) {
+    if (!IsRichTextAvailable()) {
         return nullptr;
     }
     const int slot = wordWrap ? kSlotWrap : kSlotNoWrap;

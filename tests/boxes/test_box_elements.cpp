@@ -354,7 +354,8 @@ public:
         out = m_def;
         return !out.IsNull();
     }
-    int32_t GetValueKind() override { return m_def ? m_def->GetBaseType() : 0; }
+    // As the field formats of a chart answer: the tag the field's values take.
+    int32_t GetValueKind() override { return m_def ? GetFieldValueKind(m_def->GetTypeWord()) : 0; }
     bool GetValue(XPtr<XObj>& out) override
     {
         out = m_value;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "definitions/FormulaChecks.h"
@@ -54,10 +55,12 @@ TEST(FormulaArguments, PackedSizesFollowTheEntries)
     EXPECT_EQ(PackFormulaArguments(MakeFormula(kFormulaTrm, kScopeSlf, {{0, Text("ab")}}), nullptr),
               32);
     EXPECT_EQ(PackFormulaArguments(MakeFormula(kFormulaCnt, kScopeMgr), nullptr), 12);
-    EXPECT_EQ(PackFormulaArguments(MakeFormula(kFormulaEqs, kScopeMgr,
-                                               {{0, Date(1)}, {1, XVariant::InitRounded(2, 3, 4)}}),
-                                   nullptr),
-              12 + 20 + 36);
+    EXPECT_EQ(
+        PackFormulaArguments(
+            MakeFormula(kFormulaEqs, kScopeMgr,
+                        {{0, Date(1)}, {1, XVariant::InitDateSpan({kSpanMonths, 3, 4, 5, 6})}}),
+            nullptr),
+        12 + 20 + 36);
 }
 
 TEST(FormulaArguments, RoundTripResolvesObjectsAndSortsByNumber)
@@ -69,7 +72,7 @@ TEST(FormulaArguments, RoundTripResolvesObjectsAndSortsByNumber)
                                    {{6, Number(2)},
                                     {0, XVariant::InitObject(field)},
                                     {5, XVariant::InitObject(rate)},
-                                    {2, XVariant::InitRounded(1, 2.5, -3)},
+                                    {2, XVariant::InitDateSpan({kSpanYears, -2, 7, 40, -3})},
                                     {1, Text("xyz")}});
     const QByteArray bytes = PackFormulaArguments(source);
 
@@ -82,10 +85,50 @@ TEST(FormulaArguments, RoundTripResolvesObjectsAndSortsByNumber)
     EXPECT_EQ(Keys(read), (std::vector<int32_t>{0, 1, 2, 5, 6}));
     EXPECT_EQ(read.entries[0].value.GetObject(), field);
     EXPECT_EQ(read.entries[1].value.Text(), QStringLiteral("xyz"));
-    EXPECT_EQ(read.entries[2].value.GetSecond(), -3);
+    // Every field of a date span comes back, the months among them.
+    const SDateSpan span = read.entries[2].value.GetDateSpan();
+    EXPECT_EQ(span.spanKind, kSpanYears);
+    EXPECT_EQ(span.years, -2);
+    EXPECT_EQ(span.months, 7);
+    EXPECT_EQ(span.days, 40);
+    EXPECT_EQ(span.start, -3);
     EXPECT_EQ(read.entries[3].value.GetObject(), rate);
     EXPECT_EQ(read.entries[4].value.GetDouble(), 2);
     EXPECT_EQ(PackFormulaArguments(read), bytes);
+}
+
+TEST(FormulaArguments, DateSpanKeepsAllFiveFieldsAtTheirPlaces)
+{
+    const SDateSpan span{kSpanAnchored, -2, 7, 40, 44227.5};
+    const QByteArray bytes = PackFormulaArguments(
+        MakeFormula(kFormulaDay, kScopeSlf, {{0, XVariant::InitDateSpan(span)}}));
+    // Function, scope and count; then the number, the plain-value kind and the tag.
+    constexpr int kSpanAt = 12 + 12;
+    ASSERT_EQ(bytes.size(), kSpanAt + 24);
+    const auto at = [&](int offset) { return static_cast<uint8_t>(bytes[kSpanAt + offset]); };
+    EXPECT_EQ(at(0), 0);     // kind
+    EXPECT_EQ(at(1), 0);     // padding
+    EXPECT_EQ(at(2), 0xFE);  // years, low byte first
+    EXPECT_EQ(at(3), 0xFF);
+    EXPECT_EQ(at(4), 7);   // months
+    EXPECT_EQ(at(8), 40);  // days
+    for (int padding : {5, 6, 7, 12, 13, 14, 15}) {
+        EXPECT_EQ(at(padding), 0) << padding;
+    }
+    double start = 0;
+    std::memcpy(&start, bytes.constData() + kSpanAt + 16, sizeof start);
+    EXPECT_EQ(start, 44227.5);
+
+    CFormula6 read(0);
+    ASSERT_EQ(UnpackFormulaArguments(read, reinterpret_cast<const uint8_t*>(bytes.data()),
+                                     static_cast<int32_t>(bytes.size()), nullptr),
+              0);
+    ASSERT_EQ(read.entries.size(), 1u);
+    EXPECT_TRUE(read.entries[0].value.IsEqual(XVariant::InitDateSpan(span)));
+    // A span cut short is damage.
+    EXPECT_EQ(UnpackFormulaArguments(read, reinterpret_cast<const uint8_t*>(bytes.data()),
+                                     static_cast<int32_t>(bytes.size()) - 1, nullptr),
+              kFormulaArgsDamaged);
 }
 
 TEST(FormulaArguments, ReadingStopsAtAMissingObject)
@@ -251,7 +294,8 @@ TEST(ValidateFormula, ChecksAndRepairs)
          kScopeMgr,
          {0}},
         {"eqs date and span",
-         MakeFormula(kFormulaEqs, kScopeMgr, {{0, Date(1)}, {1, XVariant::InitRounded(1, 2, 3)}}),
+         MakeFormula(kFormulaEqs, kScopeMgr,
+                     {{0, Date(1)}, {1, XVariant::InitDateSpan({kSpanYears, 2, 0, 3})}}),
          true,
          kFormulaEqs,
          kScopeMgr,

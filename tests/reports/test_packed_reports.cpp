@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
 #include <cstring>
 #include <set>
 #include <string>
@@ -736,7 +738,8 @@ TEST_F(PackedReportTest, WrappersApplyThroughTheProjectsCommands)
 // over the fields 1 to 3. QV_WRITE_FUZZ_SEEDS=1 writes it anew; every run reads it back.
 TEST_F(PackedReportTest, FuzzSeedsAreWhatTheWriterMakes)
 {
-    const QString folder = QStringLiteral(QV_TEST_DATA "/../../fuzz/corpus/packed_reports/");
+    const QString folder =
+        QDir::cleanPath(QStringLiteral(QV_TEST_DATA "/../../fuzz/corpus/packed_reports")) + u'/';
     struct SSeed {
         const char* name;
         QByteArray bytes;

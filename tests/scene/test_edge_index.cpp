@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -257,8 +259,8 @@ TEST(EdgeIndex, QueriesAgreeWithAFullScan)
 }
 
 // The costs of lanes over one stretch, as a channel sweep asks for them, against the long way:
-// asked often enough that the stretch's edges are sorted, with lanes on span ends, widths that
-// count as none, lanes of no length and lanes over another stretch in between.
+// many lanes of one stretch, with lanes on span ends, widths that count as none, lanes of no
+// length and lanes over another stretch in between.
 TEST(EdgeIndex, StretchCostsAgreeWithAFullScan)
 {
     std::mt19937 random(83);
@@ -315,6 +317,145 @@ TEST(EdgeIndex, StretchCostsAgreeWithAFullScan)
             EXPECT_EQ(costs.CrossingCost(p, q), 0);
         }
     }
+}
+
+// The sweep steps against FindNextEdge taken one step at a time, in all four directions, on
+// edges crowded onto few keys with overlapping spans, keys closer than the step tolerance and
+// keys one rounding step apart: the line each step reaches and its place, where a run of plain
+// steps ends, the weights summed over a range of lines, and the widest gap of the step tree.
+TEST(EdgeIndex, SweepStepsAgreeWithStepsOneAtATime)
+{
+    std::mt19937 random(61);
+    std::uniform_int_distribution<int> coordinate(0, 40);
+    std::uniform_int_distribution<int> oddity(0, 9);
+    std::uniform_int_distribution<int> weightOf(0, 300);
+    CEdgeIndex index;
+    for (int i = 0; i < 900; ++i) {
+        double key = coordinate(random) / 4.0;
+        if (oddity(random) == 0) {
+            key += 4e-7;
+        } else if (oddity(random) == 0) {
+            key = std::nextafter(key, 100.0);
+        }
+        const double a = coordinate(random) / 4.0;
+        const double b = a + coordinate(random) / 8.0;
+        if (i % 2 == 0) {
+            index.AddEdge({key, a}, {key, b + 0.1}, weightOf(random));
+        } else {
+            index.AddEdge({a, key}, {b + 0.1, key}, weightOf(random));
+        }
+    }
+    const int directions[] = {CEdgeIndex::kDirectionRight, CEdgeIndex::kDirectionLeft,
+                              CEdgeIndex::kDirectionUp, CEdgeIndex::kDirectionDown};
+    for (const int direction : directions) {
+        SCOPED_TRACE(direction);
+        const CEdgeIndex::CSweepSteps steps = index.SweepSteps(direction);
+        ASSERT_TRUE(steps.IsUsable());
+        const bool alongY = (direction & CEdgeIndex::kAlongY) != 0;
+        const auto along = [alongY](CDPoint& p) -> double& { return alongY ? p.y : p.x; };
+        for (int round = 0; round < 40; ++round) {
+            const double across = coordinate(random) / 4.0 + (round % 3) * 0.125;
+            CDPoint p = alongY ? CDPoint(across, -1.0) : CDPoint(-1.0, across);
+            if (steps.TowardSmaller()) {
+                along(p) = 20.0;
+            }
+            // Walk the whole sweep one step at a time.
+            std::vector<size_t> lines;
+            std::vector<int> weights;
+            size_t line = steps.NextLine(along(p));
+            CDPoint b;
+            int weight = 0;
+            while (index.FindNextEdge(p, direction, &b, &weight)) {
+                ASSERT_NE(line, CEdgeIndex::CSweepSteps::kNone);
+                ASSERT_EQ(steps.Place(line), along(b));
+                lines.push_back(line);
+                weights.push_back(weight);
+                p = b;
+                line = steps.NextLine(along(p));
+            }
+            ASSERT_EQ(line, CEdgeIndex::CSweepSteps::kNone);
+            ASSERT_FALSE(lines.empty());
+            // A run ends where the next step skips a line or moves no further than the
+            // tolerance.
+            for (size_t k = 0; k + 1 < lines.size(); ++k) {
+                const size_t end = steps.RunEnd(lines[k]);
+                const bool plain = lines[k + 1] == steps.Next(lines[k]) &&
+                                   std::fabs(steps.Place(lines[k + 1]) - steps.Place(lines[k])) >
+                                       CEdgeIndex::kSweepMoveTolerance;
+                ASSERT_EQ(end != lines[k], plain) << k;
+                if (plain) {
+                    ASSERT_EQ(end, steps.RunEnd(lines[k + 1]));
+                }
+            }
+            // Summed weights over ranges of lines.
+            std::uniform_int_distribution<size_t> pick(0, lines.size() - 1);
+            for (int r = 0; r < 20; ++r) {
+                size_t from = pick(random);
+                size_t to = pick(random);
+                if (from > to) {
+                    std::swap(from, to);
+                }
+                int64_t sum = 0;
+                bool contiguous = true;
+                for (size_t k = from; k <= to; ++k) {
+                    sum += weights[k];
+                    contiguous = contiguous && (k == from || lines[k] == steps.Next(lines[k - 1]));
+                }
+                if (contiguous) {
+                    ASSERT_EQ(steps.StepWeights(lines[from], lines[to], across), sum);
+                }
+            }
+        }
+        // The root of the step tree holds the widest gap between neighbouring places.
+        double widest = 0;
+        for (size_t i = 0; i + 1 < steps.Count(); ++i) {
+            widest = std::max(widest, std::fabs(steps.Place(i + 1) - steps.Place(i)));
+        }
+        EXPECT_EQ(steps.MaxGap(1), widest);
+    }
+    // An edge of negative weight leaves the summed answers out.
+    index.AddEdge({1, 1}, {1, 2}, -5);
+    EXPECT_FALSE(index.SweepSteps(CEdgeIndex::kDirectionRight).IsUsable());
+    EXPECT_TRUE(index.SweepSteps(CEdgeIndex::kDirectionDown).IsUsable());
+    index.Clear();
+    EXPECT_FALSE(index.SweepSteps(CEdgeIndex::kDirectionRight).IsUsable());
+}
+
+// The least cost of the lanes over a range is never more than any lane's cost there, and on a
+// range inside one edge's span it is that edge's weight.
+TEST(EdgeIndex, LeastStretchCostBoundsEveryLaneOfTheRange)
+{
+    std::mt19937 random(71);
+    std::uniform_int_distribution<int> coordinate(0, 40);
+    std::uniform_int_distribution<int> weightOf(1, 300);
+    CEdgeIndex index;
+    for (int i = 0; i < 600; ++i) {
+        const double key = coordinate(random) / 4.0;
+        const double a = coordinate(random) / 4.0;
+        const double b = a + coordinate(random) / 8.0;
+        index.AddEdge({a, key}, {b + 0.1, key}, weightOf(random));
+    }
+    for (const double width : {0.0, 0.5}) {
+        for (int round = 0; round < 200; ++round) {
+            const double lo = coordinate(random) / 4.0;
+            const double hi = lo + coordinate(random) / 4.0 + 0.25;
+            double from = coordinate(random) / 4.0;
+            const double to = from + coordinate(random) / 16.0;
+            CEdgeIndex::CStretchCosts costs(index, width);
+            const int64_t least = costs.LeastCost({from, lo}, {from, hi}, from, to);
+            EXPECT_GE(least, 0);
+            for (int k = 0; k <= 16; ++k) {
+                const double at = from + (to - from) * k / 16;
+                ASSERT_LE(least, costs.CrossingCost({at, lo}, {at, hi}))
+                    << "lanes " << from << ".." << to << " at " << at;
+            }
+        }
+    }
+    CEdgeIndex single;
+    single.AddEdge({0, 5}, {10, 5}, 250);
+    CEdgeIndex::CStretchCosts costs(single, 0.0);
+    EXPECT_EQ(costs.LeastCost({2, 0}, {2, 10}, 2, 8), 250);
+    EXPECT_EQ(costs.LeastCost({2, 0}, {2, 10}, 8, 12), 0);
 }
 
 TEST(EdgeIndex, OccupantsVisitedInOrderUntilTheVisitorStops)

@@ -155,6 +155,30 @@ TEST(GdiLineOutput, ArrowHeadsAndSquareEnds)
     EXPECT_EQ(p[2].points[2].y(), 9);
 }
 
+// A page drawn at a quarter of its size (a whole page in one picture) draws the heads of its
+// lines at a quarter of their size too, in proportion to the lines they end.
+TEST(GdiLineOutput, ArrowHeadsFollowThePageScale)
+{
+    const auto headLength = [](double scale) {
+        const auto p = Paint([scale](auto& g) {
+            g.SetPageScale(scale);
+            DrawLineGdi(g, nullptr, Style(kPenSolid, 0x0000FF, 0, 1), 2, {0, 400}, {400, 400},
+                        false, 0);
+        });
+        for (const SRecordedPrimitive& r : p) {
+            if (r.kind == EPrimitive::Polygon) {
+                return r.bounds.width();
+            }
+        }
+        return -1.0;
+    };
+    const double whole = headLength(1.0);
+    const double quarter = headLength(0.25);
+    EXPECT_NEAR(whole, 9, 1);
+    EXPECT_GT(quarter, 0);
+    EXPECT_LE(quarter, whole / 4 + 1);
+}
+
 TEST(GdiLineOutput, DeviceLineAndRectangleClip)
 {
     const QRect clip(0, 0, 400, 300);

@@ -159,3 +159,29 @@ TEST_F(RichTextDrawingTest, NothingWithoutASurfaceAndEmptyText)
     painter.end();
     EXPECT_TRUE(Texts(device).empty());
 }
+
+// A centred line that does not wrap still stands in the middle of its rectangle; a line longer
+// than the rectangle starts at its left edge.
+TEST_F(RichTextDrawingTest, CentredLinesWithoutWrappingAlignInTheirRectangle)
+{
+    CTextStyle style = Style();
+    style.wordWrap = 0;
+    const auto inkOf = [&style](const QString& text) {
+        QImage image(600, 100, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            CGraphics g(painter, 96, 96);
+            g.SetPageUnit(qvplatform::kUnitInch);
+            DrawRichTextScaled(&g, style, text, CDRect(0, 0, 6, 0.5), 1.0, false, nullptr, false);
+        }
+        return InkBounds(image);
+    };
+    const QRect centred = inkOf(QStringLiteral("{\\rtf1\\qc Title\\par}"));
+    ASSERT_FALSE(centred.isEmpty());
+    EXPECT_NEAR(centred.center().x(), 300, 20);
+    const QRect longer = inkOf(QStringLiteral("{\\rtf1\\qc ") + QString(120, QChar(u'W')) +
+                               QStringLiteral("\\par}"));
+    ASSERT_FALSE(longer.isEmpty());
+    EXPECT_LT(longer.left(), 6);
+}

@@ -36,7 +36,6 @@ namespace ywx {
 
 namespace {
 
-constexpr int32_t kValueKindPicture = 5;
 constexpr int32_t kPictureBaseType = 5;
 constexpr double kFitEpsilon = 0.000001;
 constexpr double kPlaceEpsilon = 0.000001;
@@ -200,7 +199,7 @@ QString OperandText(const XVariant& value)
             return QLocale::c().toString(value.GetDouble(), 'g', 15);
         case kVarInt:
             return QString::number(value.GetInt());
-        case kVarRounded:
+        case kVarDateSpan:
             return QString::number(value.GetTripleInt());
         default:
             return {};
@@ -287,6 +286,13 @@ double AlignOffset(uint8_t align, uint8_t mask, uint8_t far, uint8_t centre, dou
         return extra;
     }
     return 0;
+}
+
+// A field object answers the value kind as the tag its values take (the same tags as values
+// read from the field), not as the type word's low byte: a picture field holds objects.
+bool IsPictureValueKind(int32_t kind)
+{
+    return kind == GetFieldValueKind(kPictureBaseType);
 }
 
 }  // namespace
@@ -474,7 +480,7 @@ ywxpu::IPUPicture* CQVField::GetPicture()
     if (!m_field || m_box == nullptr || m_box->GetContentPosition() == nullptr) {
         return nullptr;
     }
-    if (m_field->GetValueKind() != kValueKindPicture) {
+    if (!IsPictureValueKind(m_field->GetValueKind())) {
         return nullptr;
     }
     XVariant value;
@@ -488,7 +494,7 @@ ywxpu::IPUPicture* CQVField::GetPicture()
 bool CQVField::IsPicture()
 {
     if (m_field) {
-        return m_field->GetValueKind() == kValueKindPicture;
+        return IsPictureValueKind(m_field->GetValueKind());
     }
     if (m_item) {
         XPtr<XChFieldDef> def;

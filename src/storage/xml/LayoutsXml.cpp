@@ -1,4 +1,5 @@
 #include <QString>
+#include <algorithm>
 #include <map>
 #include <set>
 #include <vector>
@@ -131,6 +132,22 @@ struct SDropped {
     int64_t cells = 0;
 };
 
+// The most cells of a row that share one grid column: the longest run of cell indexes up to
+// and including a boundary (or the row's end).
+int32_t LongestRun(int32_t cellsPerRow, const std::set<int32_t>& boundaries)
+{
+    int32_t longest = 1;
+    int32_t start = 0;
+    for (const int32_t boundary : boundaries) {
+        if (boundary >= cellsPerRow) {
+            break;
+        }
+        longest = std::max(longest, boundary + 1 - start);
+        start = boundary + 1;
+    }
+    return std::max(longest, cellsPerRow - start);
+}
+
 // Header or footer rows: consecutive rows fill the two cells of one row before the next.
 void ReadBandRows(QVML::CXmlReadContext& context, CLayoutFill& fill, Node layoutNode,
                   std::string_view rowsPath, int32_t firstCode, SDropped& dropped)
@@ -225,6 +242,9 @@ void CLbl::ReadInfo(QVML::CXmlReadContext& context)
     if (!uniform) {
         boundaries.clear();
     }
+    // The cells between two boundaries are the lines of one grid column, one below the other: a
+    // row of the file takes as many rows of the layout as its longest run of lines.
+    const int32_t stack = uniform ? LongestRun(cellsPerRow, boundaries) : 1;
 
     std::set<int32_t> horizontal;
     int32_t row = 0;
@@ -235,8 +255,11 @@ void CLbl::ReadInfo(QVML::CXmlReadContext& context)
         }
         int32_t index = 0;
         int32_t column = 0;
-        if (fill.Rows(0) == row) {
-            fill.InsertRow(row, 0);
+        int32_t line = 0;
+        // Lines of shared columns beyond what a box shows stand beside the last one.
+        const int32_t lines = row + stack <= kMaxLayoutLines ? stack : 1;
+        for (int32_t made = 0; made < lines && fill.Rows(0) < row + lines; ++made) {
+            fill.InsertRow(fill.Rows(0), 0);
         }
         context.ForEachNode(rowNode, "qvml:labelCell", [&](Node cellNode) {
             const bool closesColumn = !uniform || boundaries.count(index) != 0;
@@ -250,17 +273,19 @@ void CLbl::ReadInfo(QVML::CXmlReadContext& context)
             }
             QString word;
             context.ReadAttr(cellNode, "@horizLine", word);
-            const int32_t line = LineCode(word);
-            if (line == kLineInside || line == kLineBox) {
-                horizontal.insert(row);
+            const int32_t ruling = LineCode(word);
+            if (ruling == kLineInside || ruling == kLineBox) {
+                horizontal.insert(row + lines - 1);
             }
-            fill.PlaceField(cellNode, row, column);
+            fill.PlaceField(cellNode, row + std::min(line, lines - 1), column);
             ++index;
+            ++line;
             if (closesColumn) {
                 ++column;
+                line = 0;
             }
         });
-        ++row;
+        row += lines;
     });
 
     ReadBandRows(context, fill, node, "qvml:footerLabels/qvml:labelRow", ywxl6::kBandFooterFirst,

@@ -127,12 +127,33 @@ TEST_F(LayoutsXmlTest, UniformGridsShareColumnsBetweenBoundaries)
         "</boxLabels></boxLayout>");
     ASSERT_NE(layout, nullptr);
     EXPECT_EQ(layout->BodyColumns(), 2);
-    // Cells 0 and 1 stack in column 0; one vertical ruling between the columns, and one
-    // horizontal ruling below row 0.
-    EXPECT_EQ(Cell(*layout, 0, 0), (Cells{"1|3|4", "2|4"}));
-    EXPECT_EQ(Cell(*layout, 0, 1), (Cells{"3|1|4"}));
-    EXPECT_EQ(Cell(*layout, 1, 0), (Cells{"4|2|3", "5|2"}));
-    EXPECT_EQ(Cell(*layout, 1, 1), (Cells{"6|1|2"}));
+    // Cells 0 and 1 are the two lines of column 0, one below the other: each row of the file
+    // takes two rows. One vertical ruling between the columns, and one horizontal ruling
+    // below the first row of the file.
+    EXPECT_EQ(layout->BodyRows(), 4);
+    EXPECT_EQ(Cell(*layout, 0, 0), (Cells{"1|3"}));
+    EXPECT_EQ(Cell(*layout, 1, 0), (Cells{"2|3|4"}));
+    EXPECT_EQ(Cell(*layout, 0, 1), (Cells{"3|1"}));
+    EXPECT_EQ(Cell(*layout, 1, 1), Cells{});
+    EXPECT_EQ(Cell(*layout, 2, 0), (Cells{"4|2|3"}));
+    EXPECT_EQ(Cell(*layout, 3, 0), (Cells{"5|3"}));
+    EXPECT_EQ(Cell(*layout, 2, 1), (Cells{"6|1|2"}));
+}
+
+// Label cells of one row without vertical lines are lines of one column, not neighbours: a
+// name and a title stand one below the other.
+TEST_F(LayoutsXmlTest, CellsOfARowWithoutLinesStandOneBelowTheOther)
+{
+    CL6Root* layout = ReadLayout(
+        "<boxLayout id='L'><boxLabels><labelRow><labelCell fieldDefRef='a'/>"
+        "<labelCell fieldDefRef='b'/><labelCell fieldDefRef='c'/></labelRow>"
+        "</boxLabels></boxLayout>");
+    ASSERT_NE(layout, nullptr);
+    EXPECT_EQ(layout->BodyColumns(), 1);
+    EXPECT_EQ(layout->BodyRows(), 3);
+    EXPECT_EQ(Cell(*layout, 0, 0), Cells{"1"});
+    EXPECT_EQ(Cell(*layout, 1, 0), Cells{"2"});
+    EXPECT_EQ(Cell(*layout, 2, 0), Cells{"3"});
 }
 
 TEST_F(LayoutsXmlTest, HeaderRowsFillBothBandsOfARowFirst)
