@@ -116,7 +116,8 @@ bool CMarker::Enter(CDataUnknown* object, EVisit visit)
         m_marked.emplace_back(object);
     }
     const size_t first = m_pending.size();
-    m_frames.push_back(SFrame{XPtr<CDataUnknown>(object), typeCode, id, depth, active, first, first});
+    m_frames.push_back(
+        SFrame{XPtr<CDataUnknown>(object), typeCode, id, depth, active, first, first});
     m_current = object;
     m_depth = depth;
     m_active = active;

@@ -74,8 +74,7 @@ bool MakeObjectReader(XPtr<XObj>& out)
 
 }  // namespace ywx
 
-int32_t ZD5::CWriter::CObjSerializer::WriteObject(ywx::XObj* object,
-                                                  qvplatform::ByteStream& buffer)
+int32_t ZD5::CWriter::CObjSerializer::WriteObject(ywx::XObj* object, qvplatform::ByteStream& buffer)
 {
     ywx::CDataUnknown* data = object ? object->AsDataObject() : nullptr;
     if (!data) {

@@ -335,8 +335,7 @@ void CLoadStorage::PutProperty(int32_t propertyId, const void* value, int32_t co
     current->SetProperty(propertyId, value, count);
     if (typeCode == ywx::kTypeProject && propertyId == kPropProjectFormat) {
         const int32_t formatId = m_target->GetFormatId();
-        m_conversion =
-            formatId <= 0 || ywx::RoundDownToOneMod4(formatId) < kFirstUnconvertedFormat;
+        m_conversion = formatId <= 0 || ywx::RoundDownToOneMod4(formatId) < kFirstUnconvertedFormat;
     }
 }
 
@@ -459,7 +458,8 @@ XPtr<CDataUnknown> CLoadStorage::ApplyEndRules(CDataUnknown* ending)
             m_criteriaIds.clear();
             return {};
         case ywx::kTypeRefGroup: {
-            CDataUnknown* enclosing = m_open.size() >= 2 ? m_open[m_open.size() - 2].Get() : nullptr;
+            CDataUnknown* enclosing =
+                m_open.size() >= 2 ? m_open[m_open.size() - 2].Get() : nullptr;
             if (IsOfType(enclosing, ywx::kTypeClampingItem)) {
                 return MergeCriteriaGroup(ending);
             }
@@ -537,8 +537,7 @@ XPtr<CDataUnknown> CLoadStorage::MergeCriteriaGroup(CDataUnknown* group)
         test(known->second.Get());
     }
     QString base = name;
-    while (!base.isEmpty() &&
-           (base.back().isDigit() || base.back() == QLatin1Char(' ')) &&
+    while (!base.isEmpty() && (base.back().isDigit() || base.back() == QLatin1Char(' ')) &&
            base.back().unicode() < 0x80) {
         base.chop(1);
     }

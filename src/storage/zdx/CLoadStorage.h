@@ -41,10 +41,7 @@ public:
     void EndObject(int32_t typeCode, int32_t id, bool real) override;
 
     // The object the next records belong to; null before the first object and after the last.
-    ywx::CDataUnknown* GetCurrent() const
-    {
-        return m_open.empty() ? nullptr : m_open.back().Get();
-    }
+    ywx::CDataUnknown* GetCurrent() const { return m_open.empty() ? nullptr : m_open.back().Get(); }
     // Whether any object is open, a skipped one included.
     bool IsInsideObject() const { return !m_open.empty() || m_skipDepth > 0; }
     // 0, or 180 when a record came that no object could take (an object or an end with nothing

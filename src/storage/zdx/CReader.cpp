@@ -241,9 +241,8 @@ int32_t CReader::Read(ywx::CProject& project)
         int32_t result = ReadHeaderFields(info, true);
         int32_t size = 0;
         std::vector<uint8_t> payload;
-        if (result == ywx::kFileOk &&
-            (!ReadFilterInt(size) || size < 0 ||
-             !ReadFilterInto(payload, static_cast<size_t>(size)))) {
+        if (result == ywx::kFileOk && (!ReadFilterInt(size) || size < 0 ||
+                                       !ReadFilterInto(payload, static_cast<size_t>(size)))) {
             // A payload cut short is refused before any record is applied.
             result = ywx::kFileObjectStreamDamaged;
         }

@@ -27,8 +27,8 @@ CSaveStorage::CSaveStorage(CWriter* writer, ywx::IMarkedOverseer* overseer,
       m_versionText(info.producerName),
       m_writer(writer)
 {
-    m_marker = std::make_unique<ywx::CMarker>(this, writer ? writer->GetTargetVersion()
-                                                            : kVersionNewest);
+    m_marker =
+        std::make_unique<ywx::CMarker>(this, writer ? writer->GetTargetVersion() : kVersionNewest);
     if (m_overseer) {
         m_overseer->FillSaveInfo(*m_marker);
     }

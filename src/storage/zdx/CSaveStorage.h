@@ -24,8 +24,7 @@ class CWriter;
 class CSaveStorage final : public ywx::XStorage, public ywx::CAutoObj, public IMarkController {
 public:
     // Direct mode: records go to the writer, which gives the version the objects write.
-    CSaveStorage(CWriter* writer, ywx::IMarkedOverseer* overseer,
-                 const ywx::CChartFileInfo& info);
+    CSaveStorage(CWriter* writer, ywx::IMarkedOverseer* overseer, const ywx::CChartFileInfo& info);
     // Forwarding mode: every call goes to the target storage, which is kept while this lives.
     CSaveStorage(ywx::XStorage* target, ywx::IMarkedOverseer* overseer);
     ~CSaveStorage() override;

@@ -114,8 +114,7 @@ int32_t CWriter::Write(ywx::CProject& project)
         info.kind = ids[kObjectStreamId];
         protection = ProtectionOf(project, key);
     }
-    const bool extension =
-        protection != 0 || version > kLastVersionWithoutExtension;
+    const bool extension = protection != 0 || version > kLastVersionWithoutExtension;
     if (protection != 0 && version <= kLastVersionWithoutExtension) {
         // Those formats have no place for the protection: a reader could not open the stream.
         return ywx::kFileWriteFailed;
@@ -187,9 +186,8 @@ bool CreateObjectStreamWriter(ywx::XSaveFilter& filter, ywx::XPtr<ywx::XDataWrit
                               int32_t requestedId, ywx::XSerializer& /*registry*/)
 {
     out.ResetObjectPtr();
-    const int32_t formatId = requestedId == ywx::kFormatByExtension
-                                 ? ywx::kNewestObjectStreamFormat
-                                 : requestedId;
+    const int32_t formatId =
+        requestedId == ywx::kFormatByExtension ? ywx::kNewestObjectStreamFormat : requestedId;
     if (VersionForFormat(formatId) == 0) {
         return false;
     }

@@ -27,10 +27,9 @@ constexpr uint32_t kByteMask = 0xFF;
 
 int32_t ReadInt32(const uint8_t* bytes)
 {
-    return static_cast<int32_t>(static_cast<uint32_t>(bytes[0]) |
-                                (static_cast<uint32_t>(bytes[1]) << 8) |
-                                (static_cast<uint32_t>(bytes[2]) << 16) |
-                                (static_cast<uint32_t>(bytes[3]) << 24));
+    return static_cast<int32_t>(
+        static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
+        (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24));
 }
 
 // Offsets of the packed header.
@@ -148,13 +147,14 @@ bool ReadPackedHeaderInfo(const uint8_t* header, size_t count, ywx::CChartFileIn
         info.flags |= static_cast<uint32_t>(ReadInt32(header + kOffsetFlagWord));
     }
     const uint32_t version = info.version;
-    const bool knownVersion =
-        version <= static_cast<uint32_t>(kVersionNewest) ||
-        (version >= static_cast<uint32_t>(kFutureVersionFirst) &&
-         version <= static_cast<uint32_t>(kFutureVersionLast));
+    const bool knownVersion = version <= static_cast<uint32_t>(kVersionNewest) ||
+                              (version >= static_cast<uint32_t>(kFutureVersionFirst) &&
+                               version <= static_cast<uint32_t>(kFutureVersionLast));
     return (info.flags & ywx::CChartFileInfo::kFlagReadable) != 0 &&
            static_cast<int16_t>(info.kind & 0xFFFF) > 0 &&
-           (version & static_cast<uint32_t>(kVersionLowByteMask)) == static_cast<uint32_t>(kVersionLowByte) && knownVersion;
+           (version & static_cast<uint32_t>(kVersionLowByteMask)) ==
+               static_cast<uint32_t>(kVersionLowByte) &&
+           knownVersion;
 }
 
 bool SniffObjectStream(const uint8_t* header, size_t count)

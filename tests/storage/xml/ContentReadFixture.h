@@ -21,8 +21,8 @@
 #include "storage/StorageFakes.h"
 #include "storage/xml/CReader.h"
 #include "storage/xml/CSerializerModule.h"
-#include "storage/zdx/CLoadStorage.h"
 #include "storage/xml/ChartContent.h"
+#include "storage/zdx/CLoadStorage.h"
 
 namespace qvtest {
 
