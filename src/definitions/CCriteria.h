@@ -76,6 +76,9 @@ public:
     // Whether the object's value is a 32-bit integer with bit 0 set.
     static bool IsFlagValueSet(XObj* object);
 
+    // The expression's stored form; empty when it has none.
+    static std::vector<uint8_t> StoredForm(const CExpression* expression);
+
 private:
     ~CCriteria() override;
 
@@ -83,8 +86,6 @@ private:
     bool IsReplaying() const;
     int32_t SetExpressionBytes(const uint8_t* bytes, int32_t count);
     void Refresh();
-    // The expression's stored form; empty when it has none.
-    static std::vector<uint8_t> StoredForm(const CExpression* expression);
 
     XPtr<CExpression> m_expression;
 };

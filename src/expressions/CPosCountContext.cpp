@@ -162,14 +162,24 @@ XPtr<XObj> CPosCountContext::FindValueObject(XObj* field)
         return {};
     }
     const int32_t id = fieldDef->GetId();
+    XChPerson* person = m_person;
+    XPtr<XChPerson> boxPerson;
     if (m_position) {
+        // A box holds its own values (formula fields and the like); a person field's value is
+        // the person's, whom the box shows through its record.
         XPtr<XObj> value;
-        m_position->FindValue(id, value);
-        return value;
+        if (m_position->FindValue(id, value) && value) {
+            return value;
+        }
+        XPtr<XChRecord> record;
+        if (!m_position->GetRecord(&record) || !record || !record->GetPerson(boxPerson)) {
+            return {};
+        }
+        person = boxPerson.Get();
     }
-    if (m_person) {
+    if (person) {
         XPtr<XChFieldVal> value;
-        m_person->FindFieldValue(id, value);
+        person->FindFieldValue(id, value);
         return XPtr<XObj>(value.Get());
     }
     return {};

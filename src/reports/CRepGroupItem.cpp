@@ -303,11 +303,7 @@ void CRepGroupItem::RemapReferences(XRefMapper& mapper)
 
 void CRepGroupItem::WriteReferences(XAction& action)
 {
-    XPtr<XChFieldDef> field;
-    FindFieldOfId(*this, GetId(), field);
-    if (CDataUnknown* data = field ? field->AsDataObject() : nullptr) {
-        action.OnReference(data);
-    }
+    ReferItemField(*this, action);
     ReferTextRecords(action, m_text);
     CDataTNamed::WriteReferences(action);
 }

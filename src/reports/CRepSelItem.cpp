@@ -152,11 +152,7 @@ void CRepSelItem::RemapReferences(XRefMapper& mapper)
 
 void CRepSelItem::WriteReferences(XAction& action)
 {
-    XPtr<XChFieldDef> field;
-    FindFieldOfId(*this, GetId(), field);
-    if (CDataUnknown* data = field ? field->AsDataObject() : nullptr) {
-        action.OnReference(data);
-    }
+    ReferItemField(*this, action);
     ReferTextRecords(action, m_text);
     CDataTNamed::WriteReferences(action);
 }

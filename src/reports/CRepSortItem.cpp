@@ -89,11 +89,7 @@ void CRepSortItem::unComplete()
 
 void CRepSortItem::WriteReferences(XAction& action)
 {
-    XPtr<XChFieldDef> field;
-    FindFieldOfId(*this, GetId(), field);
-    if (CDataUnknown* data = field ? field->AsDataObject() : nullptr) {
-        action.OnReference(data);
-    }
+    ReferItemField(*this, action);
     CDataHolded::WriteReferences(action);
 }
 

@@ -4,9 +4,9 @@
 #include "core/StructureValues.h"
 #include "core/XProject.h"
 #include "core/XRefMapper.h"
+#include "definitions/CCriteria.h"
 #include "definitions/XChFieldDef.h"
 #include "expressions/CExpression.h"
-#include "expressions/ExprExceptions.h"
 #include "model/ModelSupport.h"
 #include "styles/CTextStyle.h"
 #include "styles/EXProperty.h"
@@ -148,23 +148,20 @@ QString ItemDisplayName(CDataUnknown& item, const QString& ownName)
 
 std::vector<uint8_t> ExpressionBytes(const CExpression* expression)
 {
-    std::vector<uint8_t> bytes;
+    // An empty expression stores nothing here, where a criteria object keeps its empty form.
     if (!expression || expression->IsEmpty()) {
-        return bytes;
+        return {};
     }
-    try {
-        const int32_t size = expression->GetBufferSize();
-        if (size <= 0) {
-            return bytes;
-        }
-        bytes.resize(static_cast<size_t>(size));
-        uint8_t* cursor = bytes.data();
-        expression->WriteToBuffer(cursor);
-        bytes.resize(static_cast<size_t>(cursor - bytes.data()));
-    } catch (const expression::CExprExcept&) {
-        bytes.clear();
+    return CCriteria::StoredForm(expression);
+}
+
+void ReferItemField(CDataUnknown& item, XAction& action)
+{
+    XPtr<XChFieldDef> field;
+    FindFieldOfId(item, item.GetId(), field);
+    if (CDataUnknown* data = field ? field->AsDataObject() : nullptr) {
+        action.OnReference(data);
     }
-    return bytes;
 }
 
 }  // namespace ywx

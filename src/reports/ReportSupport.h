@@ -72,6 +72,9 @@ QString ItemDisplayName(CDataUnknown& item, const QString& ownName);
 // cannot be stored.
 std::vector<uint8_t> ExpressionBytes(const CExpression* expression);
 
+// An item of a report refers to the field definition its id names, when the project has it.
+void ReferItemField(CDataUnknown& item, XAction& action);
+
 // Stores a one-value property (a byte or a 32-bit number) when the value differs, recording
 // the change first; false when there was nothing to change.
 template <class T>

@@ -179,6 +179,16 @@ TEST_F(SearchPositionsTest, CriteriaCollectNoManagersOrPeers)
     EXPECT_EQ(Found(), (Boxes{m_s, m_a, m_b, m_c1, m_c2}));
 }
 
+TEST_F(SearchPositionsTest, APersonFieldIsReadThroughTheBoxesPerson)
+{
+    // Score is a person field: the boxes hold no value of it, their persons do. A2 is hidden
+    // from searches.
+    XPtr<CExpression> scored = Parse("[Score] > 0");
+    PosSearchRequest request = Request({}, scored.Get());
+    SearchPositions(request);
+    EXPECT_EQ(Found(), (Boxes{m_t, m_s, m_a1, m_b, m_x, m_c1}));
+}
+
 TEST_F(SearchPositionsTest, CandidatesAreTakenAsTheyAre)
 {
     XPtr<CExpression> criteria = Parse("[$LEVEL] >= 2");
