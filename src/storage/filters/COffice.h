@@ -24,9 +24,11 @@ public:
     // The value of an office that was never given one; it is not written.
     static constexpr int32_t kNoValue = -1;
 
-    // A new office counts as marked, so that a walk that meets it writes it.
-    COffice(CDataUnknown* owner, int32_t id, int32_t value = kNoValue)
-        : CDataTNamed(owner, id), m_value(value)
+    // A new office counts as marked, so that a walk that meets it writes it. An office made with
+    // a value writes it, whatever it is; one made without writes its value once it is set.
+    COffice(CDataUnknown* owner, int32_t id) : CDataTNamed(owner, id), m_value(kNoValue) {}
+    COffice(CDataUnknown* owner, int32_t id, int32_t value)
+        : CDataTNamed(owner, id), m_value(value), m_valueSet(true)
     {
     }
 
@@ -35,12 +37,13 @@ public:
     {
         if (propertyId == kPropIdValue && value) {
             m_value = *static_cast<const int32_t*>(value);
+            m_valueSet = true;
         }
         return 0;
     }
     void WriteProperties(XAction& action) override
     {
-        if (m_value >= 0) {
+        if (m_valueSet) {
             action.OnProperty(kPropIdValue, &m_value, 0);
         }
         CDataTNamed::WriteProperties(action);
@@ -59,6 +62,7 @@ private:
     ~COffice() override = default;
 
     int32_t m_value;
+    bool m_valueSet = false;
 };
 
 }  // namespace ywx
