@@ -28,6 +28,7 @@
 #include "storage/ReadFilter.h"
 #include "storage/xml/CReader.h"
 #include "storage/xml/CSerializerModule.h"
+#include "storage/zdx/CLoadStorage.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ int32_t LoadFile(ywx::CProject& project, const QString& path)
     project.LoadFrom(
         [](ywx::XObj* target, void* context) {
             auto* load = static_cast<SLoad*>(context);
-            auto* typed = dynamic_cast<ywx::CProject*>(target);
+            auto* typed = ZD5::LoadTarget(target);
             ywx::CFileReadBytes source(load->path, true);
             ywx::XPtr<ywx::CReadFilter> filter(
                 new ywx::CReadFilter(&source, QVML::CSerializerModule::kHeaderSize));

@@ -24,6 +24,7 @@
 #include "reports/XChProfile.h"
 #include "reports/XChReport.h"
 #include "reports/XChSummary.h"
+#include "storage/XSerializerRegistry.h"
 #include "storage/XSubChartKeeper.h"
 #include "styles/CFieldDefStyle.h"
 #include "styles/CParameter.h"
@@ -447,6 +448,7 @@ void CProject::KeepOnlyDefaultRecord(int32_t typeCode)
 
 void CProject::ResetForLoad()
 {
+    m_officeMap.clear();
     DetachAllOptions();
     DetachAllInList(m_authors);
     DetachAllInList(m_scenarios);
@@ -517,9 +519,14 @@ bool CProject::LoadFrom(LoadCallback reader, void* context)
     ResetForLoad();
     bool loaded = false;
     try {
-        // The load storage over the project is the storage code's; until it exists the
-        // reader reaches the project itself.
-        loaded = reader && reader(GetOwnerInterface(), context);
+        // The reader hands its objects to the load storage that the storage code makes over
+        // the project; without one it reaches the project itself.
+        XPtr<XObj> storage;
+        XSerializerRegistry* registry = SerializerRegistrySlot();
+        if (!registry || !registry->MakeLoadStorage(*this, storage) || !storage) {
+            storage = XPtr<XObj>(GetOwnerInterface());
+        }
+        loaded = reader && reader(storage.Get(), context);
     } catch (...) {
         loaded = false;
     }

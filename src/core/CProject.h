@@ -333,6 +333,9 @@ public:
     // Record ids of a copy's source mapped to the persons they link to; the copy of records
     // fills it and the end of a scenario's copy clears it.
     std::map<int32_t, int32_t>& GetCopyIdMap() { return m_copyIdMap; }
+    // The value of every office an older file held, by office id (the model keeps no office
+    // objects); a load starts it empty.
+    std::map<int32_t, int32_t>& GetOfficeMap() { return m_officeMap; }
     // Set while a save of marked objects runs.
     void SetSavingMarked(bool on) { m_markedSave = on; }
     // The name of a build in the build table.
@@ -579,6 +582,7 @@ private:
     int32_t m_anyFieldFormulas = 0;
     XVariant m_blob;
     std::map<int32_t, int32_t> m_copyIdMap;
+    std::map<int32_t, int32_t> m_officeMap;
 
     // Edits and updates.
     bool m_doingRecords = true;

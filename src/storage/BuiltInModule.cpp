@@ -2,6 +2,8 @@
 
 #include "storage/FormatIds.h"
 #include "storage/qvx/TemplateFormat.h"
+#include "storage/zdx/CReader.h"
+#include "storage/zdx/CWriter.h"
 
 namespace ywx {
 
@@ -62,8 +64,11 @@ void FillObjectStreamRows(CSerializerModule& module, int first,
 
 SBuiltInFormatFactories BuiltInFormatFactories()
 {
-    // The project-file and object-stream formats plug their factories in here.
-    return SBuiltInFormatFactories{};
+    // The project-file formats plug their factories in here.
+    SBuiltInFormatFactories factories;
+    factories.objectStreamReader = &ZD5::CreateObjectStreamReader;
+    factories.objectStreamWriter = &ZD5::CreateObjectStreamWriter;
+    return factories;
 }
 
 std::unique_ptr<CSerializerModule> CreateBuiltInModuleWith(const SBuiltInFormatFactories& factories)

@@ -14,7 +14,12 @@
 #include "storage/FormatIds.h"
 #include "storage/ProjectEntries.h"
 #include "storage/ReadFilter.h"
+#include "storage/copy/ObjectSerializers.h"
+#include "storage/copy/XStorage.h"
 #include "storage/xml/CSerializerModule.h"
+#include "storage/zdx/CLoadStorage.h"
+#include "storage/zdx/CSaveStorage.h"
+#include "storage/zdx/CStdMarkedOverseer.h"
 #include "styles/CFieldDefStyle.h"
 #include "styles/EXProperty.h"
 #include "styles/XPropT.h"
@@ -251,15 +256,28 @@ int32_t CSerializer::SaveProjectToFile(CProject& project, const QString& path, i
     return ::ywx::SaveProjectToFile(&project, &path, formatId, ownTransaction);
 }
 
-bool CSerializer::SaveObjectStream(CProject& /*project*/, XObj* /*storage*/)
+bool CSerializer::SaveObjectStream(CProject& project, XObj* storage)
 {
-    return false;
+    XPtr<XStorage> target = XPtr<XStorage>::Cast(storage);
+    if (!target) {
+        return false;
+    }
+    XPtr<CDataUnknown> pin(&project);
+    CStdMarkedOverseer overseer(&project);
+    ZD5::CSaveStorage forwarding(target.Get(), &overseer);
+    return forwarding.WriteAll();
 }
 
-bool CSerializer::MakeObjectSerializer(bool /*forWriting*/, XPtr<XObj>& out)
+bool CSerializer::MakeObjectSerializer(bool forWriting, XPtr<XObj>& out)
 {
     out.ResetObjectPtr();
-    return false;
+    return forWriting ? MakeObjectWriter(out) : MakeObjectReader(out);
+}
+
+bool CSerializer::MakeLoadStorage(CProject& project, XPtr<XObj>& out)
+{
+    out = XPtr<XObj>(static_cast<XStorage*>(new ZD5::CLoadStorage(&project)));
+    return true;
 }
 
 CSerializer* InstalledSerializer()

@@ -61,9 +61,11 @@ public:
                            const QString* extension) override;
     int32_t SaveProjectToFile(CProject& project, const QString& path, int32_t formatId,
                               bool ownTransaction) override;
-    // The object stream is not part of this registry yet: both answer false.
+    // The object stream: a walk of the project forwarded into a storage, the single-object
+    // serializers, and the load storage that rebuilds a project from a walk.
     bool SaveObjectStream(CProject& project, XObj* storage) override;
     bool MakeObjectSerializer(bool forWriting, XPtr<XObj>& out) override;
+    bool MakeLoadStorage(CProject& project, XPtr<XObj>& out) override;
 
 private:
     // Offers the request to the matching entries; the factory call is given the entry.

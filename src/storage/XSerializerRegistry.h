@@ -77,6 +77,13 @@ public:
     // A new object serializer of the object stream, for writing or for reading; false when
     // none can be made.
     virtual bool MakeObjectSerializer(bool forWriting, XPtr<XObj>& out) = 0;
+    // The storage that rebuilds objects in the project from the calls of a walk (begin an
+    // object, its properties, end it); false when none can be made.
+    virtual bool MakeLoadStorage(CProject& /*project*/, XPtr<XObj>& out)
+    {
+        out.ResetObjectPtr();
+        return false;
+    }
 
 protected:
     ~XSerializerRegistry() = default;

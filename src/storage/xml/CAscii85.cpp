@@ -1,5 +1,6 @@
 #include "storage/xml/CAscii85.h"
 
+#include <algorithm>
 #include <array>
 
 namespace QV4 {
@@ -72,6 +73,35 @@ QByteArray CAscii85::Decode(std::string_view text, int64_t* written)
     }
     if (written) {
         *written = count;
+    }
+    return out;
+}
+
+QByteArray CAscii85::Encode(const uint8_t* bytes, size_t count)
+{
+    QByteArray out;
+    if (!bytes || count == 0) {
+        return out;
+    }
+    out.reserve(static_cast<qsizetype>((count + kGroupBytes - 1) / kGroupBytes * kGroupDigits));
+    for (size_t at = 0; at < count; at += kGroupBytes) {
+        const size_t taken = std::min(count - at, static_cast<size_t>(kGroupBytes));
+        uint32_t value = 0;
+        for (size_t i = 0; i < taken; ++i) {
+            value = (value << 8) | bytes[at + i];
+        }
+        if (taken == static_cast<size_t>(kGroupBytes) && value == 0) {
+            out.push_back(kZeroGroup);
+            continue;
+        }
+        std::array<char, kGroupDigits> digits{};
+        for (int i = kGroupDigits - 1; i >= 0; --i) {
+            digits[static_cast<size_t>(i)] = static_cast<char>(kFirstDigit + value % kBase);
+            value /= kBase;
+        }
+        // A short last group keeps only the digits its bytes need: one more than bytes.
+        const size_t written = taken == static_cast<size_t>(kGroupBytes) ? kGroupDigits : taken + 1;
+        out.append(digits.data() + (kGroupDigits - written), static_cast<qsizetype>(written));
     }
     return out;
 }

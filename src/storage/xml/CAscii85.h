@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -17,6 +18,9 @@ public:
     // Decodes into a zero-filled buffer of DecodedLength bytes; bytes beyond it are dropped.
     // written, when given, receives the number of bytes the groups produced.
     static QByteArray Decode(std::string_view text, int64_t* written = nullptr);
+    // Encodes bytes: groups of four as five digits, four zero bytes as "z", the last one to
+    // three bytes as their own number in one digit more than bytes; no breaks, no delimiters.
+    static QByteArray Encode(const uint8_t* bytes, size_t count);
     // Takes out the line breaks, tabs and spaces that writers put in and mends the "] ] " that
     // keeps "]]>" out of character data.
     static QByteArray Clean(QByteArray text);

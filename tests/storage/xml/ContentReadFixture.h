@@ -22,6 +22,7 @@
 #include "storage/xml/CReader.h"
 #include "storage/xml/CSerializerModule.h"
 #include "storage/xml/ChartContent.h"
+#include "storage/zdx/CLoadStorage.h"
 
 namespace qvtest {
 
@@ -55,7 +56,7 @@ protected:
         m_project->LoadFrom(
             [](ywx::XObj* project, void* context) {
                 auto* load = static_cast<SLoad*>(context);
-                auto* typed = dynamic_cast<ywx::CProject*>(project);
+                auto* typed = ZD5::LoadTarget(project);
                 CMemorySource source(load->bytes);
                 ywx::XPtr<ywx::CReadFilter> filter(
                     new ywx::CReadFilter(&source, QVML::CSerializerModule::kHeaderSize));
@@ -82,7 +83,7 @@ protected:
         m_project->LoadFrom(
             [](ywx::XObj* project, void* context) {
                 auto* load = static_cast<SLoad*>(context);
-                auto* typed = dynamic_cast<ywx::CProject*>(project);
+                auto* typed = ZD5::LoadTarget(project);
                 QVML::CXmlTree tree;
                 if (!typed || QVML::ParseChartXml(load->bytes, &tree).outcome !=
                                   QVML::EParseOutcome::kChart) {

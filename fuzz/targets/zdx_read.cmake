@@ -1,0 +1,1 @@
+qv_add_fuzz(zdx_read LIBS qv_chart)
