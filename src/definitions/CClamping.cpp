@@ -5,6 +5,7 @@
 #include "core/CDataUnknownTyped.h"
 #include "core/DataCreators.h"
 #include "core/ExactCast.h"
+#include "core/RecordedMoves.h"
 #include "core/StructureValues.h"
 #include "core/XProject.h"
 #include "definitions/CClampingItem.h"
@@ -139,20 +140,10 @@ int32_t CClamping::SetPropertyById(int32_t propertyId, const void* value, int32_
         case kStructureBefore:
         case kStructureAfter: {
             const auto* pair = static_cast<const SObjectPair*>(value);
-            CClampingItem* item = pair ? ExactCast<CClampingItem>(pair->object) : nullptr;
-            CClampingItem* neighbour = pair ? ExactCast<CClampingItem>(pair->reference) : nullptr;
-            if (extra != kTypeClampingItem || !item || (pair->reference && !neighbour)) {
+            if (extra != kTypeClampingItem || !pair ||
+                !MoveInListRecorded(m_items, GetDataFactory(), propertyId, pair->object,
+                                    pair->reference)) {
                 return 0;
-            }
-            XPtr<CDataUnknown> previous;
-            const bool moved = propertyId == kStructureAfter
-                                   ? MoveAfter(m_items, item, neighbour, &previous)
-                                   : MoveBefore(m_items, item, neighbour, &previous);
-            if (!moved) {
-                return 0;
-            }
-            if (CDataFactory* factory = GetDataFactory()) {
-                factory->RecordReferenceChangeNewFirst(item, propertyId, neighbour, previous.Get());
             }
             CDataUnknown* owner = GetOwner();
             if (owner && owner->GetTypeCode() == kTypeChart) {

@@ -6,6 +6,7 @@
 #include "core/CDataUnknownTyped.h"
 #include "core/DataCreators.h"
 #include "core/ExactCast.h"
+#include "core/RecordedMoves.h"
 #include "core/StructureValues.h"
 #include "core/XProject.h"
 #include "definitions/HeldRecords.h"
@@ -119,20 +120,9 @@ int32_t CIndex::SetPropertyById(int32_t propertyId, const void* value, int32_t e
         case kStructureBefore:
         case kStructureAfter: {
             const auto* pair = static_cast<const SObjectPair*>(value);
-            CIndexItem* item = pair ? ExactCast<CIndexItem>(pair->object) : nullptr;
-            CIndexItem* neighbour = pair ? ExactCast<CIndexItem>(pair->reference) : nullptr;
-            if (extra != kTypeIndexItem || !item || (pair->reference && !neighbour)) {
-                return 0;
-            }
-            XPtr<CDataUnknown> previous;
-            const bool moved = propertyId == kStructureAfter
-                                   ? MoveAfter(m_items, item, neighbour, &previous)
-                                   : MoveBefore(m_items, item, neighbour, &previous);
-            if (moved) {
-                if (CDataFactory* factory = GetDataFactory()) {
-                    factory->RecordReferenceChangeNewFirst(item, propertyId, neighbour,
-                                                           previous.Get());
-                }
+            if (extra == kTypeIndexItem && pair &&
+                MoveInListRecorded(m_items, GetDataFactory(), propertyId, pair->object,
+                                   pair->reference)) {
                 ywx::NotifyChanged(this, kIndexChanged);
             }
             return 0;

@@ -7,6 +7,7 @@
 #include "core/CProject.h"
 #include "core/DataCreators.h"
 #include "core/ExactCast.h"
+#include "core/RecordedMoves.h"
 #include "core/StructureValues.h"
 #include "definitions/HeldRecords.h"
 #include "definitions/StyleDefaultsRegistry.h"
@@ -521,21 +522,9 @@ void CProfile::MoveChild(int32_t code, const void* value, int32_t typeCode)
 
 void CProfile::MoveItem(int32_t code, CDataUnknown* object, CDataUnknown* reference)
 {
-    CProfileItem* item = ExactCast<CProfileItem>(object);
-    CProfileItem* neighbour = ExactCast<CProfileItem>(reference);
-    if (!item || (reference && !neighbour)) {
-        return;
+    if (MoveInListRecorded(m_items, GetDataFactory(), code, object, reference)) {
+        Changed();
     }
-    XPtr<CDataUnknown> previous;
-    const bool moved = code == kStructureAfter ? MoveAfter(m_items, item, neighbour, &previous)
-                                               : MoveBefore(m_items, item, neighbour, &previous);
-    if (!moved) {
-        return;
-    }
-    if (CDataFactory* factory = GetDataFactory()) {
-        factory->RecordReferenceChangeNewFirst(item, code, neighbour, previous.Get());
-    }
-    Changed();
 }
 
 void CProfile::MoveSub(int32_t code, CDataUnknown* object, CDataUnknown* reference)

@@ -5,6 +5,7 @@
 #include "core/CDataUnknownTyped.h"
 #include "core/DataCreators.h"
 #include "core/ExactCast.h"
+#include "core/RecordedMoves.h"
 #include "core/StructureValues.h"
 #include "definitions/HeldRecords.h"
 #include "definitions/XChFieldDef.h"
@@ -84,20 +85,9 @@ int32_t CSummary::SetPropertyById(int32_t propertyId, const void* value, int32_t
         case kStructureBefore:
         case kStructureAfter: {
             const auto* pair = static_cast<const SObjectPair*>(value);
-            CSummaryItem* item = pair ? ExactCast<CSummaryItem>(pair->object) : nullptr;
-            CSummaryItem* neighbour = pair ? ExactCast<CSummaryItem>(pair->reference) : nullptr;
-            if (extra != kTypeSummaryItem || !item || (pair->reference && !neighbour)) {
-                return 0;
-            }
-            XPtr<CDataUnknown> previous;
-            const bool moved = propertyId == kStructureAfter
-                                   ? MoveAfter(m_items, item, neighbour, &previous)
-                                   : MoveBefore(m_items, item, neighbour, &previous);
-            if (moved) {
-                if (CDataFactory* factory = GetDataFactory()) {
-                    factory->RecordReferenceChangeNewFirst(item, propertyId, neighbour,
-                                                           previous.Get());
-                }
+            if (extra == kTypeSummaryItem && pair &&
+                MoveInListRecorded(m_items, GetDataFactory(), propertyId, pair->object,
+                                   pair->reference)) {
                 ywx::NotifyChanged(this, kSummaryChanged);
             }
             return 0;
