@@ -255,6 +255,14 @@ void CDesignMap::unComplete()
                 break;  // a list that will not go would otherwise hold the loop
             }
         }
+    } else if (factory && !factory->IsReplaying()) {
+        // Unrecorded (the project closing), the lists stay with this design and die with it:
+        // their storage keys must not outlive them in the project's register.
+        for (const auto& [id, list] : m_lists) {
+            if (list->GetStorageKey() != kNoStorageKey) {
+                factory->UnregisterStorageKey(list);
+            }
+        }
     }
     CStructureRecordOnEntry record(this);
     CDataTNamed::unComplete();
