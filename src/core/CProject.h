@@ -19,6 +19,7 @@
 #include "core/XSaveChoice.h"
 #include "core/XStyleDefaultsSource.h"
 #include "core/XTrackedReplay.h"
+#include "undo/XDoingGroups.h"
 #include "core/XUpdateOwner.h"
 #include "core/XVersion.h"
 #include "model/CIndexedOrder.h"
@@ -54,6 +55,7 @@ class CProject final : public CDataFactory,
                        public XVersion,
                        public XUpdateOwner,
                        public XTrackedReplay,
+                       public XDoingGroups,
                        public XProjectMode,
                        public XFieldDefServices,
                        public XStyleDefaultsSource {
@@ -347,6 +349,11 @@ public:
     void OnCollectorClosed() override { m_collectorClosed = true; }
     void BeforeUpdatesCleared() override {}
     void AfterUpdatesCleared() override;
+
+    // XDoingGroups: the groups are the Track Changes object's.
+    void BeginDoingGroup(int32_t tag) override { OpenDoingGroup(tag); }
+    bool OpenDoingGroup(int32_t tag) override;
+    void EndDoingGroup() override;
 
     // XTrackedReplay
     bool IsTrackedReplay() override { return m_trackedReplay; }

@@ -23,6 +23,7 @@
 #include "styles/FormatRecordTypes.h"
 #include "styles/StylePropertyKinds.h"
 #include "util/NumberParsers.h"
+#include "undo/CTracking.h"
 #include "util/pictures/CQvImgMgr.h"
 
 namespace ywx {
@@ -41,6 +42,7 @@ void StartModel()
         CSummary::BindCreators();
         CClamping::BindCreators();
         CIndex::BindCreator();
+        CTracking::BindCreators();
         InstallProjectSetUp();
         RegisterStyleDefaults();
         RegisterDesignItemKinds();
