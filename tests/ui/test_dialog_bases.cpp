@@ -9,10 +9,12 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QUrl>
+#include <QWhatsThis>
 
 #include "app/AppProfile.h"
 #include "platform/settings/RegistryStore.h"
 #include "ui/CAboutDlg.h"
+#include "ui/dialogs/CExtHelpPropertySheet.h"
 #include "ui/dialogs/CHelpDlg.h"
 #include "ui/dialogs/CHelpWindow.h"
 #include "ui/dialogs/CQVDialog.h"
@@ -146,11 +148,19 @@ TEST_F(DialogBasesTest, F1OpensTheTopicOfTheDialogsContext)
         EXPECT_EQ(dialog.initCalls, 1);
     }
 
+    // A help property sheet answers F1 the same way.
+    ywx::CloseProgramHelp();
+    ywx::CExtHelpPropertySheet sheet(QStringLiteral("Help"), nullptr, 0, true, QString(), 91);
+    Activate(sheet);
+    QTest::keyClick(&sheet, Qt::Key_F1);
+    EXPECT_EQ(ShownHelpPage(), QStringLiteral("about.html"));
+
     // The caption's "?" asks for What's This; the topic opens in its place.
     ywx::CloseProgramHelp();
     CContextDlg dialog(91);
-    QEvent whatsThis(QEvent::EnterWhatsThisMode);
-    QCoreApplication::sendEvent(&dialog, &whatsThis);
+    Activate(dialog);
+    QWhatsThis::enterWhatsThisMode();
+    EXPECT_FALSE(QWhatsThis::inWhatsThisMode());
     EXPECT_EQ(ShownHelpPage(), QStringLiteral("about.html"));
 }
 

@@ -315,12 +315,16 @@ TEST_F(PropertySheetTest, ArrowKeysMoveAlongTheTabsAndKeepTheFocusThere)
     CLoggingPage first(m_log, "1", QSize(100, 50));
     CLoggingPage second(m_log, "2", QSize(100, 50));
     CLoggingPage third(m_log, "3", QSize(100, 50));
+    first.chooseSecond = true;
     second.chooseSecond = true;
     ywx::CExtPropertySheet sheet(QStringLiteral("Keys"));
     sheet.AddPage(&first);
     sheet.AddPage(&second);
     sheet.AddPage(&third);
     Activate(sheet);
+    // The first page's choice outlasts the focus the window takes as it shows.
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(first.second->hasFocus());
     ywx::CQVPropertySheetTabControl* tabs = sheet.TabControl();
     tabs->setFocus();
     ASSERT_TRUE(tabs->hasFocus());

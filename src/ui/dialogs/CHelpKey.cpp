@@ -27,13 +27,13 @@ void CHelpKey::OpenHelp() const
 
 bool CHelpKey::eventFilter(QObject* watched, QEvent* event)
 {
-    // The caption's "?" asks for What's This mode; the help topic serves in its place.
-    if (watched == m_window && event->type() == QEvent::EnterWhatsThisMode) {
+    // What's This mode, entered from the caption's "?" while this window is active, opens the
+    // help topic in its place.
+    if (event->type() == QEvent::EnterWhatsThisMode && watched == m_window) {
         if (QWhatsThis::inWhatsThisMode()) {
             QWhatsThis::leaveWhatsThisMode();
         }
         OpenHelp();
-        return true;
     }
     return QObject::eventFilter(watched, event);
 }
