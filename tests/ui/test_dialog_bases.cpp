@@ -12,6 +12,8 @@
 #include <QWhatsThis>
 
 #include "app/AppProfile.h"
+#include "app/ChartAppImpl.h"
+#include "core/XPtr.h"
 #include "platform/settings/RegistryStore.h"
 #include "ui/CAboutDlg.h"
 #include "ui/dialogs/CExtHelpPropertySheet.h"
@@ -286,5 +288,38 @@ TEST_F(DialogBasesTest, AMalformedPlacementLeavesTheDialogsOwnPlace)
         dialog.show();
         EXPECT_EQ(dialog.geometry(), QRect(30, 40, 210, 120)) << text;
         dialog.hide();
+    }
+}
+
+TEST_F(DialogBasesTest, TheApplicationsHelpServiceOpensTheContextsTopic)
+{
+    ywx::XPtr<ywx::CChartAppImpl> app(new ywx::CChartAppImpl(QLocale::c(), m_dir.path()));
+    app->ShowHelpTopic(91);
+    EXPECT_EQ(ShownHelpPage(), QStringLiteral("about.html"));
+    app->ShowHelpTopic(4711);
+    EXPECT_EQ(ShownHelpPage(), QStringLiteral("index.html"));
+}
+
+TEST_F(DialogBasesTest, TheHelpBesideTheProgramHasEveryPageItsMapNames)
+{
+    ywx::SetProgramHelpRoot(QString());
+    const QString root = ywx::GetProgramHelpRoot();
+    ASSERT_TRUE(root.endsWith(QStringLiteral("/help")));
+    ywx::CHelpFiles files;
+    ASSERT_TRUE(ywx::CHelpFiles::Locate(root, QStringLiteral("en"), files));
+    EXPECT_TRUE(files.FileForMode(0, ywx::kHelpShowIndex).endsWith(QStringLiteral("/index.html")));
+    EXPECT_FALSE(
+        files.FileForMode(0, ywx::kHelpShowDefaultTopic).endsWith(QStringLiteral("/index.html")));
+    EXPECT_FALSE(
+        files.FileForMode(91, ywx::kHelpShowContext).endsWith(QStringLiteral("/index.html")));
+
+    QFile map(QDir(files.Folder()).filePath(QString::fromLatin1(ywx::CHelpFiles::kMapFileName)));
+    ASSERT_TRUE(map.open(QIODevice::ReadOnly));
+    QHash<int, QString> pages;
+    QString defaultPage;
+    ywx::CHelpFiles::ParseMap(map.readAll(), pages, defaultPage);
+    EXPECT_TRUE(pages.contains(ywx::kDefaultHelpContext));
+    for (auto it = pages.cbegin(); it != pages.cend(); ++it) {
+        EXPECT_FALSE(files.PageFile(it.value()).isEmpty()) << it.key();
     }
 }

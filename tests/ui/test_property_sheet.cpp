@@ -100,6 +100,24 @@ protected:
     }
 };
 
+// A sheet with a window beside its tab area and one below it.
+class CSideAndBottomSheet final : public ywx::CExtPropertySheet {
+public:
+    CSideAndBottomSheet() : CExtPropertySheet(QStringLiteral("Sides"))
+    {
+        side.resize(80, 60);
+        bottom.resize(10, 40);
+    }
+    QWidget side;
+    QWidget bottom;
+
+protected:
+    QWidget* GetSideWindow() const override { return const_cast<QWidget*>(&side); }
+    int GetSideWidthPercent() const override { return 30; }
+    QWidget* GetBottomWindow() const override { return const_cast<QWidget*>(&bottom); }
+    int GetBottomHeightPercent() const override { return 20; }
+};
+
 class PropertySheetTest : public ::testing::Test {
 protected:
     PropertySheetTest()
@@ -205,6 +223,16 @@ TEST_F(PropertySheetTest, DisabledPagesNeitherSizeTheSheetNorCanBeChosen)
     sheet.SetPageDisabled(1, false);
     ClickTab(sheet, 1);
     EXPECT_EQ(sheet.GetActiveIndex(), 1);
+
+    // A start page that cannot be chosen gives way to the first that can.
+    CLoggingPage a(m_log, "a", QSize(100, 50));
+    CLoggingPage b(m_log, "b", QSize(100, 50));
+    ywx::CExtPropertySheet startsDisabled(QStringLiteral("Start"), nullptr, 0);
+    startsDisabled.AddPage(&a, true);
+    startsDisabled.AddPage(&b);
+    startsDisabled.show();
+    EXPECT_EQ(startsDisabled.GetActiveIndex(), 1);
+    EXPECT_FALSE(a.IsCreated());
 }
 
 TEST_F(PropertySheetTest, TheButtonRowIsLaidOutUnderTheSeparator)
@@ -452,4 +480,40 @@ TEST_F(PropertySheetTest, LayoutMetricsConvertOnceAndRefuseIndexesOutsideTheTabl
     EXPECT_EQ(metrics.GetDialogUnits(-1), -1);
     EXPECT_EQ(metrics.GetDialogUnits(16), -1);
     EXPECT_EQ(ywx::DialogLayoutMetrics().GetPixels(1, nullptr), -1);
+}
+
+TEST_F(PropertySheetTest, SideAndBottomWindowsWidenAndDeepenTheSheet)
+{
+    CLoggingPage page(m_log, "p", QSize(150, 80));
+    ywx::CExtPropertySheet plain(QStringLiteral("Plain"));
+    plain.AddPage(&page);
+    plain.EnsureInitialized();
+
+    CLoggingPage other(m_log, "o", QSize(150, 80));
+    CSideAndBottomSheet sheet;
+    sheet.AddPage(&other);
+    sheet.show();
+    ywx::DialogLayoutMetrics& metrics = ywx::GetDialogLayoutMetrics();
+    const int sideGap = metrics.GetPixels(14, &sheet);
+    const int margin = metrics.GetPixels(8, &sheet);
+    const QRect area = sheet.GetTabPlaceholder()->geometry();
+    EXPECT_EQ(sheet.width(), plain.width() + 80 + sideGap);
+    EXPECT_EQ(sheet.height(), plain.height() + 40 + metrics.GetPixels(7, &sheet));
+    EXPECT_EQ(sheet.side.geometry(), QRect(area.x() + area.width() + sideGap, area.y(), 80, 60));
+    EXPECT_EQ(sheet.bottom.geometry().topLeft(), QPoint(margin, area.y() + area.height()));
+    EXPECT_EQ(sheet.bottom.width(), plain.width() + 80 + sideGap - 2 * margin);
+    // The button row sits below the bottom window.
+    EXPECT_GE(sheet.Separator()->y(), sheet.bottom.geometry().bottom());
+
+    // Resized, the side window takes its share of the width and the bottom one of the height.
+    const QSize before = sheet.size();
+    const QRect sideBefore = sheet.side.geometry();
+    sheet.resize(before.width() + 100, before.height() + 50);
+    EXPECT_EQ(sheet.side.width(), sideBefore.width() + 30);
+    EXPECT_EQ(sheet.side.x(), sideBefore.x() + 70);
+    EXPECT_EQ(sheet.GetTabPlaceholder()->width(), area.width() + 70);
+    EXPECT_EQ(sheet.bottom.height(), 40 + 10);
+    sheet.reject();
+    sheet.side.setParent(nullptr);
+    sheet.bottom.setParent(nullptr);
 }
