@@ -25,7 +25,7 @@ QString Text(const char* text)
 }
 
 // The page's size in dialog units, as its layout was drawn.
-const QSize kPreferencesUnits(236, 96);
+const QSize kPreferencesUnits(250, 100);
 
 }  // namespace
 
@@ -63,9 +63,14 @@ void COptionsPropPage::OnInitControls()
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(start, 0, 0, 1, 3);
-    grid->addWidget(new QLabel(Text("&Color scheme:"), this), 1, 0);
+    // The labels' mnemonics take the focus to the boxes they name.
+    auto* styleLabel = new QLabel(Text("&Color scheme:"), this);
+    styleLabel->setBuddy(m_styles);
+    grid->addWidget(styleLabel, 1, 0);
     grid->addWidget(m_styles, 1, 1, 1, 2);
-    grid->addWidget(new QLabel(Text("&Recently used file list :"), this), 2, 0);
+    auto* countLabel = new QLabel(Text("&Recently used file list :"), this);
+    countLabel->setBuddy(m_counts);
+    grid->addWidget(countLabel, 2, 0);
     grid->addWidget(m_counts, 2, 1);
     grid->addWidget(new QLabel(Text("entries"), this), 2, 2);
 }
