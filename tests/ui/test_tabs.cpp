@@ -123,7 +123,7 @@ TEST(TabsScrollBarTest, StepsComeFromTheStepSourceAlongTheBar)
     CTabsFixedSteps none({0, 0}, {0, 0});
     struct SCase {
         Qt::Orientation orientation;
-        CQVExtScrollBar::ETrackPart part;
+        CQVExtScrollBar::ETrackedArea part;
         IGetScrollData* source;
         int maximum;
         int expected;
@@ -383,6 +383,14 @@ TEST_F(TabsContainerTest, TheBarTakesItsShareOfTheStripWithinItsLimits)
         EXPECT_EQ(strip.GetRowRight(), std::max(strip.GetRowLeft(), c.width - w - 5));
     }
     EXPECT_EQ(strip.GetScrollBarCtrl(Qt::Vertical), nullptr);
+
+    // A strip without width yet has no share to clamp to: the ratio stays a number.
+    strip.resize(0, strip.GetStripHeight());
+    strip.SetRatio(0.01);
+    strip.OnSpinBegin();
+    strip.OnSpinMove(10);
+    strip.OnSpinEnd();
+    EXPECT_DOUBLE_EQ(strip.GetRatio(), 0.01);
 }
 
 TEST_F(TabsContainerTest, DraggingTheSplitterMovesTheSplitAndKeepsItInTheProject)

@@ -13,22 +13,22 @@ namespace nmQVUI::View {
 
 namespace {
 
-bool IsLinePart(CQVExtScrollBar::ETrackPart part)
+bool IsLinePart(CQVExtScrollBar::ETrackedArea part)
 {
     return part == CQVExtScrollBar::kPartLineBack || part == CQVExtScrollBar::kPartLineOn;
 }
 
-bool IsStepPart(CQVExtScrollBar::ETrackPart part)
+bool IsStepPart(CQVExtScrollBar::ETrackedArea part)
 {
     return part != CQVExtScrollBar::kPartNone && part != CQVExtScrollBar::kPartThumb;
 }
 
-bool StepsBack(CQVExtScrollBar::ETrackPart part)
+bool StepsBack(CQVExtScrollBar::ETrackedArea part)
 {
     return part == CQVExtScrollBar::kPartLineBack || part == CQVExtScrollBar::kPartPageBack;
 }
 
-QStyle::SubControl SubControlOf(CQVExtScrollBar::ETrackPart part)
+QStyle::SubControl SubControlOf(CQVExtScrollBar::ETrackedArea part)
 {
     switch (part) {
         case CQVExtScrollBar::kPartLineBack:
@@ -47,7 +47,7 @@ QStyle::SubControl SubControlOf(CQVExtScrollBar::ETrackPart part)
 }
 
 // The part a keyboard or repeat action stands for.
-CQVExtScrollBar::ETrackPart PartOfAction(int action)
+CQVExtScrollBar::ETrackedArea PartOfAction(int action)
 {
     switch (action) {
         case QAbstractSlider::SliderSingleStepSub:
@@ -79,7 +79,7 @@ int CQVExtScrollBar::SystemExtent()
     return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
 }
 
-int CQVExtScrollBar::StepOf(ETrackPart part) const
+int CQVExtScrollBar::StepOf(ETrackedArea part) const
 {
     if (!IsStepPart(part)) {
         return 0;
@@ -113,7 +113,7 @@ QStyleOptionSlider CQVExtScrollBar::PlainOption() const
     return option;
 }
 
-CQVExtScrollBar::ETrackPart CQVExtScrollBar::PartAt(QPoint point) const
+CQVExtScrollBar::ETrackedArea CQVExtScrollBar::PartAt(QPoint point) const
 {
     const QStyleOptionSlider option = PlainOption();
     switch (style()->hitTestComplexControl(QStyle::CC_ScrollBar, &option, point, this)) {
@@ -140,9 +140,9 @@ void CQVExtScrollBar::mousePressEvent(QMouseEvent* event)
         event->accept();
         return;
     }
-    const ETrackPart part = event->button() == Qt::LeftButton && isEnabled()
-                                ? PartAt(event->position().toPoint())
-                                : kPartNone;
+    const ETrackedArea part = event->button() == Qt::LeftButton && isEnabled()
+                                  ? PartAt(event->position().toPoint())
+                                  : kPartNone;
     if (!IsStepPart(part) || maximum() <= minimum()) {
         QScrollBar::mousePressEvent(event);
         return;
@@ -236,7 +236,7 @@ bool CQVExtScrollBar::MayStep() const
 
 void CQVExtScrollBar::OnAction(int action)
 {
-    const ETrackPart part = m_part != kPartNone ? m_part : PartOfAction(action);
+    const ETrackedArea part = m_part != kPartNone ? m_part : PartOfAction(action);
     if (!IsStepPart(part)) {
         return;
     }

@@ -15,7 +15,7 @@ class IGetScrollData;
 class CQVExtScrollBar : public QScrollBar {
 public:
     // The parts a press can hold.
-    enum ETrackPart : int {
+    enum ETrackedArea : int {
         kPartNone = 0,
         kPartLineBack = 1,  // line up or left
         kPartLineOn = 2,    // line down or right
@@ -34,10 +34,10 @@ public:
     IGetScrollData* GetStepSource() const { return m_stepSource; }
 
     // How far one step of a part moves: at least 1, at most the scrollable length.
-    int StepOf(ETrackPart part) const;
+    int StepOf(ETrackedArea part) const;
     // The part a press at a point holds; the part a press holds while it is held.
-    ETrackPart PartAt(QPoint point) const;
-    ETrackPart TrackedPart() const { return m_part; }
+    ETrackedArea PartAt(QPoint point) const;
+    ETrackedArea TrackedPart() const { return m_part; }
 
     // The width of a vertical (height of a horizontal) scroll bar in the application's style.
     static int SystemExtent();
@@ -61,7 +61,7 @@ private:
     QStyleOptionSlider PlainOption() const;
 
     IGetScrollData* m_stepSource = nullptr;
-    ETrackPart m_part = kPartNone;
+    ETrackedArea m_part = kPartNone;
     QPoint m_cursor;
 };
 

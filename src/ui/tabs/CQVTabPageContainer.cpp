@@ -198,7 +198,10 @@ QWidget* CQVTabPageContainer::AddPage(const PageMaker& make, const QString& capt
     }
     page->hide();
     if (auto* area = qobject_cast<QAbstractScrollArea*>(page); area != nullptr) {
+        // Its own bars lie out of sight: neither a frame around them nor the focus on them.
         area->setFrameShape(QFrame::NoFrame);
+        area->horizontalScrollBar()->setFocusPolicy(Qt::NoFocus);
+        area->verticalScrollBar()->setFocusPolicy(Qt::NoFocus);
     }
     // The page is hosted: its bars are the container's business.
     if (auto* view = dynamic_cast<ywx::CQVView*>(page); view != nullptr) {
