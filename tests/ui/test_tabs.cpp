@@ -175,10 +175,11 @@ TEST(TabsScrollBarTest, HoldingTheArrowStepsAtOnceThenAfterTheDelayThenRepeatedl
     ASSERT_TRUE(QTest::qWaitFor([&] { return bar.value() >= 26; }, 3000));
     // Timers may fire a little early, never much.
     EXPECT_GE(clock.elapsed(), CQVExtScrollBar::kRepeatDelay * 9 / 10);
+    // Three more ticks take three intervals; a late look at the first one shortens that a little.
     QElapsedTimer repeat;
     repeat.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bar.value() >= 52; }, 3000));
-    EXPECT_GE(repeat.elapsed(), CQVExtScrollBar::kRepeatInterval * 2 * 9 / 10 - 10);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar.value() >= 65; }, 3000));
+    EXPECT_GE(repeat.elapsed(), CQVExtScrollBar::kRepeatInterval * 5 / 2);
     EXPECT_EQ(bar.value() % 13, 0);
     QTest::mouseRelease(&bar, Qt::LeftButton, {}, arrow);
     const int released = bar.value();
