@@ -313,9 +313,11 @@ TEST(TabsStripTest, TabsMeasureTheirCaptionsAndTheSelectedOneLiesOnTop)
     const QFontMetrics metrics(strip.font());
     // The mnemonic marker takes no room; the last tab is 16 wider.
     const auto width = [&](const char* text) { return metrics.size(0, text).width(); };
-    EXPECT_EQ(strip.ItemMeasureWidth(0), width("Alpha") + 11);
-    EXPECT_EQ(strip.ItemMeasureWidth(1), strip.ItemMeasureWidth(0));
-    EXPECT_EQ(strip.ItemMeasureWidth(2), width("Gamma") + 11 + 16);
+    // A caption needs its width and the text's margins: 7 on the first tab, which no slope
+    // covers, 16 on the others.
+    EXPECT_EQ(strip.ItemMeasureWidth(0), width("Alpha") + 7 + 11);
+    EXPECT_EQ(strip.ItemMeasureWidth(1), width("Alpha") + 16 + 11);
+    EXPECT_EQ(strip.ItemMeasureWidth(2), width("Gamma") + 16 + 11 + 16);
     EXPECT_EQ(strip.ItemGetRect(0), QRect(4 * b + 8, 0, strip.ItemMeasureWidth(0), 19));
     EXPECT_EQ(strip.ItemGetRect(1).left(), strip.ItemGetRect(0).left() + strip.ItemMeasureWidth(0));
 

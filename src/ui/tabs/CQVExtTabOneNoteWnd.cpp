@@ -24,6 +24,13 @@ constexpr int kContentLeft = 2;
 constexpr int kContentRight = 1;
 constexpr int kNoIconInset = 4;
 constexpr int kTextInset = 8;
+
+// The room a tab's text leaves on its sides: a tab measures its caption and this.
+int TextMargins(bool first)
+{
+    const int left = kContentLeft + kNoIconInset + (first ? 0 : 1 + kTextInset);
+    return left + kContentRight;
+}
 constexpr int kMinTextWidth = 16;
 // The last tab's sloping edge ends this far inside its own rectangle.
 constexpr int kLastShift = 16;
@@ -41,6 +48,15 @@ void ShiftLeft(QPolygon& polygon, int first, int last)
     for (int i = first - 1; i < last && i < polygon.size(); ++i) {
         polygon[i].rx() -= kLastShift;
     }
+}
+
+QPainterPath ClosedPath(const QPolygon& polygon)
+{
+    QPainterPath path;
+    path.setFillRule(Qt::OddEvenFill);
+    path.addPolygon(QPolygonF(polygon));
+    path.closeSubpath();
+    return path;
 }
 
 }  // namespace
@@ -161,7 +177,7 @@ int CQVExtTabOneNoteWnd::ItemMeasureWidth(int index) const
     if (index < 0 || index >= ItemGetCount()) {
         return 0;
     }
-    const int width = m_items[size_t(index)].captionWidth + kItemExtra;
+    const int width = m_items[size_t(index)].captionWidth + TextMargins(index == 0) + kItemExtra;
     return index == ItemGetCount() - 1 ? width + kLastExtra : width;
 }
 
@@ -386,16 +402,12 @@ void CQVExtTabOneNoteWnd::PaintItem(QPainter& painter, int index)
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(colours.outer, 0));
-    painter.drawPolygon(shape.outer, Qt::OddEvenFill);
+    painter.drawPath(ClosedPath(shape.outer));
     painter.setPen(QPen(colours.inner, 0));
-    painter.drawPolygon(shape.inner, Qt::OddEvenFill);
+    painter.drawPath(ClosedPath(shape.inner));
 
     // The background runs from the top colour to the bottom one, inside the fill area only.
-    QPainterPath fillArea;
-    fillArea.setFillRule(Qt::OddEvenFill);
-    fillArea.addPolygon(QPolygonF(shape.fill));
-    fillArea.closeSubpath();
-    painter.setClipPath(fillArea, Qt::IntersectClip);
+    painter.setClipPath(ClosedPath(shape.fill), Qt::IntersectClip);
     QLinearGradient gradient(0, item.top(), 0, item.top() + item.height());
     gradient.setColorAt(0, colours.top);
     gradient.setColorAt(1, colours.bottom);
@@ -405,7 +417,9 @@ void CQVExtTabOneNoteWnd::PaintItem(QPainter& painter, int index)
     // The caption, after the left edge's insets, ending with an ellipsis when it is too long.
     QRect text = item.adjusted(kContentLeft + kNoIconInset, 0, -kContentRight, 0);
     if (!first) {
-        text.setLeft(text.left() + kTextInset);
+        // Past the one-pixel step every tab but the first takes, and clear of the slope of
+        // the tab on its left.
+        text.setLeft(text.left() + 1 + kTextInset);
     }
     const QString& caption = m_items[size_t(index)].caption;
     if (text.width() < kMinTextWidth || caption.isEmpty()) {

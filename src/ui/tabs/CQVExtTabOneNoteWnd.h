@@ -38,7 +38,7 @@ struct STabColours {
 // Item rectangles use exclusive right and bottom edges: an item spans [L, R) x [T, B).
 class CQVExtTabOneNoteWnd : public QWidget {
 public:
-    // Without a caption's width, a tab is this much wider; the last one kLastExtra more.
+    // Beyond what its caption needs, a tab is this much wider; the last one kLastExtra more.
     static constexpr int kItemExtra = 11;
     static constexpr int kLastExtra = 16;
     static constexpr int kItemHeight = 19;
@@ -72,7 +72,8 @@ public:
     void SetSelectionHandler(SelectionHandler handler) { m_selectionHandler = std::move(handler); }
 
     // ---- Geometry ----
-    // The tab's width: its caption's width plus kItemExtra, the last one kLastExtra more.
+    // The tab's width: what its caption needs with the text's margins, plus kItemExtra; the
+    // last one kLastExtra more.
     int ItemMeasureWidth(int index) const;
     // The height of a tab.
     virtual int GetItemHeight() const { return kItemHeight; }
