@@ -602,9 +602,25 @@ TEST_F(TabsContainerTest, EachPageKeepsItsScrollPositions)
     EXPECT_EQ(m_container->GetSelectedPageHwnd(), b);
     EXPECT_EQ(Bar(Qt::Vertical).value(), 30);
 
+    // A view that gave up a bar while its content fitted scrolls that axis again once hosted.
+    QWidget* fitted = m_container->AddPage(
+        [this](QWidget* parent) {
+            auto* view = new CTabsProjectView(m_project.Get());
+            view->setParent(parent);
+            view->OnInitialUpdate();
+            view->ShowScrollBarCtrl(Qt::Horizontal, false);
+            return view;
+        },
+        "Fitted");
+    auto* fittedView = static_cast<CTabsProjectView*>(fitted);
+    EXPECT_TRUE(fittedView->IsScrollableAxis(Qt::Horizontal));
+    EXPECT_EQ(fittedView->viewport()->size(), m_container->GetPageArea().size());
+    Bar(Qt::Horizontal).setValue(40);
+    EXPECT_EQ(Position(fittedView).x(), 40);
+
     // A page that cannot be made leaves the pages as they are.
     EXPECT_EQ(m_container->AddPage([](QWidget*) { return nullptr; }, "X"), nullptr);
-    EXPECT_EQ(m_container->GetPageCount(), 1);
+    EXPECT_EQ(m_container->GetPageCount(), 2);
 }
 
 }  // namespace

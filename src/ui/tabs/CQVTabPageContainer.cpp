@@ -206,6 +206,11 @@ QWidget* CQVTabPageContainer::AddPage(const PageMaker& make, const QString& capt
     // The page is hosted: its bars are the container's business.
     if (auto* view = dynamic_cast<ywx::CQVView*>(page); view != nullptr) {
         view->SetScrollBarsManaged(true);
+        // A bar the view took away while its content fitted would leave that axis unable to
+        // scroll for good: hosted, both stay, out of sight.
+        view->ShowScrollBarCtrl(Qt::Horizontal, true);
+        view->ShowScrollBarCtrl(Qt::Vertical, true);
+        view->UpdateScrollBars();
     }
     m_pages.push_back(page);
     m_pageLinks.push_back(QObject::connect(page, &QObject::destroyed, this,
