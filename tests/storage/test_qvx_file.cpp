@@ -1,0 +1,532 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QString>
+#include <QTemporaryDir>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "../../bench/ChartXmlGenerator.h"
+#include "core/TypeCodes.h"
+#include "core/XIterator.h"
+#include "platform/io/MemoryByteStream.h"
+#include "storage/AccessFilter.h"
+#include "storage/BuiltInModule.h"
+#include "storage/FileResult.h"
+#include "storage/ReadFilter.h"
+#include "storage/SaveServices.h"
+#include "storage/filters/KeyBlob.h"
+#include "storage/filters/StreamFilters.h"
+#include "storage/qvx/CReader.h"
+#include "storage/qvx/CWriter.h"
+#include "storage/qvx/FrameReader.h"
+#include "storage/qvx/Framing.h"
+#include "storage/qvx/ReaderRecords.h"
+#include "storage/xml/ContentReadFixture.h"
+#include "storage/zdx/ObjectStreamFormat.h"
+#include "util/XLocaleInfo.h"
+
+namespace {
+
+using namespace qvtest;
+using QvxBytes = std::vector<uint8_t>;
+using ywx::CProject;
+using ywx::XPtr;
+
+constexpr char kQvxPassword[] = "secret";
+
+// One item of a file's record stream: a mark (no data) or a record.
+struct SQvxItem {
+    uint16_t tag;
+    bool mark;
+    QvxBytes data;
+};
+
+// The items from the signature to the end, the trailer included.
+std::vector<SQvxItem> QvxItems(const QvxBytes& file)
+{
+    std::vector<SQvxItem> items;
+    size_t at = QVX::kSignatureSize;
+    while (at + 2 <= file.size()) {
+        const uint16_t tag = QVX::ReadU16(file.data() + at);
+        if (tag & QVX::kTagMarkBit) {
+            items.push_back({tag, true, {}});
+            at += 2;
+            continue;
+        }
+        if (at + 4 > file.size()) {
+            break;
+        }
+        const size_t length = QVX::ReadU16(file.data() + at + 2);
+        const size_t end = std::min(file.size(), at + 4 + length);
+        items.push_back({tag, false, QvxBytes(file.begin() + at + 4, file.begin() + end)});
+        at += 4 + length;
+    }
+    return items;
+}
+
+const SQvxItem* FindItem(const std::vector<SQvxItem>& items, uint16_t tag)
+{
+    for (const SQvxItem& item : items) {
+        if (item.tag == tag && !item.mark) {
+            return &item;
+        }
+    }
+    return nullptr;
+}
+
+// The items of a file without the pieces of its embedded stream and without the trailer, whose
+// sums cover them.
+std::vector<std::pair<uint16_t, QvxBytes>> WithoutEmbeddedStream(const QvxBytes& file)
+{
+    std::vector<std::pair<uint16_t, QvxBytes>> out;
+    for (const SQvxItem& item : QvxItems(file)) {
+        if (item.tag != QVX::kRecordObjectChunk && item.tag != QVX::kRecordTrailer) {
+            out.emplace_back(item.tag, item.data);
+        }
+    }
+    return out;
+}
+
+// The records of the object stream a file embeds: joined, deciphered with the test's password,
+// expanded, behind the stream's header and size.
+QvxBytes EmbeddedRecords(const QvxBytes& file)
+{
+    const std::vector<SQvxItem> items = QvxItems(file);
+    if (items.empty() || items.front().tag != QVX::kRecordFileInfo) {
+        return {};
+    }
+    const uint32_t flags = QVX::ReadU32(items.front().data.data());
+    QVX::CEmbeddedStreamReader joined;
+    for (const SQvxItem& item : items) {
+        if (item.tag == QVX::kRecordObjectChunk) {
+            joined.AddChunk(item.data.data(), item.data.size());
+        }
+    }
+    QVX::CUnlockOptions options;
+    options.password = kQvxPassword;
+    if (joined.Finish((flags & 0x10U) != 0, (flags & 0x4000U) != 0, options) != ywx::kFileOk) {
+        return {};
+    }
+    const std::vector<uint8_t>& stream = joined.Stream().Bytes();
+    constexpr size_t kRecordsAt = ZD5::kPackedHeaderSize + sizeof(int32_t);
+    if (stream.size() < kRecordsAt) {
+        return {};
+    }
+    qvplatform::CMemoryByteStream records(QvxBytes(stream.begin() + kRecordsAt, stream.end()));
+    ywx::GzipStream(records, ywx::kFilterDecode);
+    return records.Take();
+}
+
+// The object records as lines, one per object and property, without what every open gives out
+// anew: the project's id counter and the ids of the shared format records.
+std::string QvxObjectRecordsDump(const QvxBytes& records)
+{
+    std::string out;
+    size_t at = 0;
+    int depth = 0;
+    auto packed = [&](int32_t& value) {
+        if (at >= records.size()) {
+            return false;
+        }
+        const size_t size = ZD5::PackedIntSize(records[at]);
+        if (size == 0 || at + size > records.size()) {
+            return false;
+        }
+        value = ZD5::DecodePackedInt(records.data() + at);
+        at += size;
+        return true;
+    };
+    for (;;) {
+        int32_t type = 0;
+        int32_t id = 0;
+        if (!packed(type) || !packed(id)) {
+            return out + "<cut>";
+        }
+        if (type == -1 && id == -1) {
+            if (--depth == 0) {
+                return out;
+            }
+            continue;
+        }
+        const bool sharedRecord =
+            depth == 1 && type >= ywx::kTypePictureUrl && type <= ywx::kTypeSpacingFmt;
+        out += std::string(static_cast<size_t>(depth) * 2, ' ') + "obj " + std::to_string(type) +
+               " " + (sharedRecord ? std::string("#") : std::to_string(id)) + "\n";
+        ++depth;
+        for (;;) {
+            int32_t pid = 0;
+            if (!packed(pid)) {
+                return out + "<cut>";
+            }
+            pid += ZD5::kPropertyIdBias;
+            if (pid == -1) {
+                break;
+            }
+            const int32_t kind = pid & 0xF;
+            std::string value;
+            if (kind == 10) {
+                int32_t v = 0;
+                packed(v);
+                value = std::to_string(v);
+            } else if (kind < 12) {
+                int32_t length = 1 << ZD5::ElementShift(kind);
+                if (kind == 11 || ZD5::IsArrayKind(kind)) {
+                    packed(length);
+                    length += ZD5::kLengthBias;
+                }
+                length = std::max(length, 0);
+                for (int32_t i = 0; i < length && at < records.size(); ++i) {
+                    value += std::to_string(records[at++]) + ",";
+                }
+            }
+            // The project's id counter.
+            if (depth == 1 && pid == 20) {
+                continue;
+            }
+            out += std::string(static_cast<size_t>(depth) * 2, ' ') + "p" + std::to_string(pid) +
+                   "=" + value + "\n";
+        }
+    }
+}
+
+// A host that answers the password prompt.
+class CQvxPasswordHost final : public ywx::CObj, public ywx::XIFHolder, public ywx::XDataSource {
+public:
+    ywx::XLocaleInfo* GetLocaleInfoIf() override { return nullptr; }
+    ywx::XUserInfo* GetUserInfoIf() override { return nullptr; }
+    int32_t GetAccessHandle() override { return 1; }
+    bool AskPassword(IDecryptor* checker, uint32_t) override
+    {
+        ++asked;
+        return checker && checker->TryPassword(QString::fromLatin1(kQvxPassword));
+    }
+    int asked = 0;
+};
+
+// The bytes a writer writes, in memory.
+class CQvxMemoryFilter final : public ywx::CObj, public ywx::XSaveFilter {
+public:
+    bool GetObjectsOfType(int32_t, XPtr<ywx::XIterator>& out) override
+    {
+        out.ResetObjectPtr();
+        return true;
+    }
+    XObj* GetProject() override { return nullptr; }
+    int Write(const void* data, int size) override
+    {
+        if (refuse) {
+            return -1;
+        }
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        m_bytes.insert(m_bytes.end(), bytes, bytes + size);
+        return size;
+    }
+    QvxBytes m_bytes;
+    bool refuse = false;
+};
+
+// Saves and opens project files as the application does.
+class QvxFileTest : public ContentReadTest {
+protected:
+    QvxFileTest()
+    {
+        m_oldFilterMaker = ywx::SetAccessFilterMaker(&sm::CAccessFilter::Create);
+        m_registry.AddModule(&ywx::CreateBuiltInModule);
+        m_registry.AddModule(&QVML::CreateXmlModule);
+        m_oldRegistry = ywx::SetSerializerRegistry(&m_registry);
+        ywx::SSaveCopyServices services;
+        services.copyProject = &CopyByWalk;
+        m_oldServices = ywx::SetSaveCopyServices(services);
+        // The fixture's project was made with the fake filter, which runs no writer.
+        m_project = NewProject();
+    }
+    ~QvxFileTest() override
+    {
+        m_project = {};
+        ywx::SetSaveCopyServices(m_oldServices);
+        ywx::SetSerializerRegistry(m_oldRegistry);
+        ywx::SetAccessFilterMaker(m_oldFilterMaker);
+    }
+
+    XPtr<CProject> NewProject(ywx::XIFHolder* host = nullptr)
+    {
+        XPtr<CProject> project(new CProject(host ? host : m_host.Get()));
+        project->Attach();
+        return project;
+    }
+
+    QString PathFor(const char* stem)
+    {
+        return m_dir.filePath(QStringLiteral("%1%2.qvx").arg(QLatin1String(stem)).arg(++m_files));
+    }
+
+    static QvxBytes ReadFile(const QString& path)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            return {};
+        }
+        const QByteArray bytes = file.readAll();
+        return QvxBytes(bytes.begin(), bytes.end());
+    }
+
+    QvxBytes Save(CProject& project, int32_t formatId, int32_t* result = nullptr)
+    {
+        const QString path = PathFor("saved");
+        const int32_t code = project.SaveToFile(&path, formatId);
+        if (result) {
+            *result = code;
+        } else {
+            EXPECT_EQ(code, ywx::kFileOk) << "save as " << formatId;
+        }
+        return code == ywx::kFileOk ? ReadFile(path) : QvxBytes();
+    }
+
+    int32_t Open(CProject& project, const QvxBytes& bytes)
+    {
+        const QString path = PathFor("open");
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+        file.close();
+        return project.LoadFromFile(&path, -1);
+    }
+
+    // What the project's writer writes, without the save's bookkeeping.
+    static QvxBytes WriteDirect(CProject& project, int32_t formatId)
+    {
+        project.BeginDoing(0, 0, false);
+        project.SetCodePair(formatId, -1);
+        project.EndDoing(0, false);
+        XPtr<CQvxMemoryFilter> filter(new CQvxMemoryFilter);
+        XPtr<QVX::CWriter> writer(new QVX::CWriter(filter.Get(), formatId));
+        if (writer->Start(0) != ywx::kFileOk || writer->Write(project) != ywx::kFileOk) {
+            ADD_FAILURE() << "direct write of " << formatId;
+            return {};
+        }
+        return filter->m_bytes;
+    }
+
+    static int32_t CopyByWalk(XPtr<CProject>& out, CProject& source)
+    {
+        XPtr<CProject> copy(new CProject(source.GetApplicationServices()));
+        copy->Attach();
+        const bool copied =
+            copy->LoadFrom([](ywx::XObj* storage,
+                              void* from) { return static_cast<CProject*>(from)->SaveTo(storage); },
+                           &source);
+        if (!copied) {
+            return ywx::kFileNoData;
+        }
+        out = copy;
+        return ywx::kFileOk;
+    }
+
+    size_t BoxCount(CProject& project)
+    {
+        XPtr<ywx::XChSubChart> subChart;
+        if (!project.GetMainSubChart(&subChart) || !subChart) {
+            return 0;
+        }
+        size_t count = 0;
+        std::vector<ywx::CPosition*> pending = {
+            dynamic_cast<ywx::CPosition*>(subChart->GetRootPosition())};
+        while (!pending.empty()) {
+            ywx::CPosition* position = pending.back();
+            pending.pop_back();
+            if (!position) {
+                continue;
+            }
+            ++count;
+            for (ywx::CPosition* child : position->Children()) {
+                pending.push_back(child);
+            }
+        }
+        return count;
+    }
+
+    CSerializer m_registry;
+    ywx::SSaveCopyServices m_oldServices;
+    ywx::XSerializerRegistry* m_oldRegistry = nullptr;
+    ywx::AccessFilterMaker m_oldFilterMaker = nullptr;
+    QTemporaryDir m_dir;
+    int m_files = 0;
+};
+
+TEST_F(QvxFileTest, GeneratedProjectReopensInEveryGenerationAndWritesTheSameBytes)
+{
+    ASSERT_EQ(Load(qvbench::CChartXmlGenerator(5).Generate(25)), ywx::kFileOk);
+    const size_t boxes = BoxCount(*m_project);
+    ASSERT_GT(boxes, 1U);
+    XPtr<CQvxPasswordHost> passwords(new CQvxPasswordHost);
+    for (const int32_t formatId : {5, 9, 13, 17, 21, 25, 29}) {
+        for (const bool keyed : {false, true}) {
+            SCOPED_TRACE(testing::Message() << formatId << (keyed ? " with a key" : ""));
+            ASSERT_EQ(Load(qvbench::CChartXmlGenerator(5).Generate(25)), ywx::kFileOk);
+            const qvplatform::CSecretBytes key =
+                ywx::MakeKeyBlob(QString::fromLatin1(keyed ? kQvxPassword : ""));
+            m_project->SetProperty(CProject::kPropProtectionKey, key.Empty() ? nullptr : key.Data(),
+                                   static_cast<int32_t>(key.Size()));
+            const QvxBytes saved = Save(*m_project, formatId);
+            ASSERT_GT(saved.size(), 18U);
+            EXPECT_EQ(std::memcmp(saved.data(), "UOCF", 4), 0);
+            const std::vector<SQvxItem> items = QvxItems(saved);
+            ASSERT_FALSE(items.empty());
+            ASSERT_EQ(items.front().tag, QVX::kRecordFileInfo);
+            const uint32_t flags = QVX::ReadU32(items.front().data.data());
+            EXPECT_EQ(flags & 0x4010U, keyed ? 0x4010U : 0x4000U);
+            EXPECT_EQ(static_cast<int32_t>(QVX::ReadU32(items.front().data.data() + 8)),
+                      QVX::CWriter::VersionOfFormat(formatId));
+
+            XPtr<CProject> reopened = NewProject(passwords.Get());
+            ASSERT_EQ(Open(*reopened, saved), ywx::kFileOk);
+            EXPECT_EQ(BoxCount(*reopened), boxes);
+            EXPECT_EQ(reopened->GetFormatId(), formatId);
+            EXPECT_EQ(reopened->GetProtectionKey().Empty(), !keyed);
+
+            // What a project read from a file writes reads back into the same bytes.
+            const QvxBytes second = WriteDirect(*reopened, formatId);
+            XPtr<CProject> again = NewProject(passwords.Get());
+            ASSERT_EQ(Open(*again, second), ywx::kFileOk);
+            const QvxBytes third = WriteDirect(*again, formatId);
+            EXPECT_EQ(WithoutEmbeddedStream(third), WithoutEmbeddedStream(second));
+            const std::string records = QvxObjectRecordsDump(EmbeddedRecords(second));
+            EXPECT_NE(records.find("obj"), std::string::npos);
+            EXPECT_EQ(QvxObjectRecordsDump(EmbeddedRecords(third)), records);
+        }
+    }
+}
+
+TEST_F(QvxFileTest, NewestGenerationWritesItsHeaderRecordsAndCompatibilityChart)
+{
+    ASSERT_EQ(Load(qvbench::CChartXmlGenerator(3).Generate(5)), ywx::kFileOk);
+    const QvxBytes file = WriteDirect(*m_project, 29);
+    const std::vector<SQvxItem> items = QvxItems(file);
+    ASSERT_GT(items.size(), 8U);
+    EXPECT_EQ(items[0].tag, QVX::kRecordFileInfo);
+    EXPECT_EQ(items[1].tag, QVX::kRecordVersion);
+    EXPECT_EQ(items[1].data, (QvxBytes{0x08, 0x00, 0xE9, 0x03, 0x1A, 0x0C, 0x5C, 0x00}));
+    EXPECT_EQ(items[2].tag, QVX::kRecordFileKind);
+    EXPECT_EQ(items[2].data,
+              (QvxBytes{0x0A, 0x00, 0x02, 0x00, 0xF2, 0x03, 0x1A, 0x0C, 0x5C, 0x00}));
+    EXPECT_EQ(items[3].tag, 0x4001);
+    EXPECT_EQ(items[4].tag, 0x4002);
+    EXPECT_EQ(items[5].tag, 0x4005);
+
+    const SQvxItem* fieldEnd = FindItem(items, 0x0FFD);
+    ASSERT_NE(fieldEnd, nullptr);
+    ASSERT_EQ(fieldEnd->data.size(), 34U);
+    EXPECT_EQ(QVX::ReadU16(fieldEnd->data.data()), 34);
+    EXPECT_EQ(QVX::ReadU16(fieldEnd->data.data() + 12), 0xFFFF);
+    EXPECT_EQ(QVX::ReadU16(fieldEnd->data.data() + 18), 29);
+
+    // The chart's text attributes: the first nine 0x0061 records.
+    std::vector<std::pair<int, int>> attributes;
+    for (const SQvxItem& item : items) {
+        if (item.tag == 0x0061 && attributes.size() < 9) {
+            ASSERT_EQ(item.data.size(), 8U);
+            EXPECT_EQ(QVX::ReadU16(item.data.data() + 6), 0);
+            attributes.emplace_back(QVX::ReadU16(item.data.data()),
+                                    static_cast<int>(QVX::ReadU32(item.data.data() + 2)));
+        }
+    }
+    EXPECT_EQ(attributes,
+              (std::vector<std::pair<int, int>>{
+                  {8, 0}, {5, 0}, {6, 0}, {7, 1}, {2, 0}, {9, 12}, {1, 0}, {3, 0}, {14, 0}}));
+
+    // The project's preview decides group 14 and the room the tree leaves for it.
+    const uint32_t flags = QVX::ReadU32(items[0].data.data());
+    const SQvxItem* treeSize = FindItem(items, 0x0042);
+    ASSERT_NE(treeSize, nullptr);
+    size_t pictures = 0;
+    for (size_t i = 0; i + 1 < items.size(); ++i) {
+        if (items[i].tag == 0x400E) {
+            pictures = items[i + 1].tag == 0x600E ? 0 : 1;
+        }
+    }
+    if (flags & 0x8000U) {
+        EXPECT_EQ(pictures, 1U);
+    } else {
+        EXPECT_EQ(pictures, 0U);
+        EXPECT_EQ(QVX::ReadU32(treeSize->data.data() + 6), 0U);
+    }
+
+    // The summary and the trailer close the file.
+    const SQvxItem* summary = FindItem(items, QVX::kRecordSignatureText);
+    ASSERT_NE(summary, nullptr);
+    const std::string text(summary->data.begin(), summary->data.end() - 1);
+    const std::string expected =
+        std::string(flags & 0x8000U ? " Preview." : "") +
+        " Compatible with Quorvin 11.0 Embeded zud. Compressed. Saved by build ";
+    EXPECT_EQ(text.rfind(expected, 0), 0U) << text;
+    EXPECT_EQ(items.back().tag, QVX::kRecordTrailer);
+    EXPECT_EQ(QVX::ReadU32(items.back().data.data() + 6), file.size() - QVX::kTrailerSize);
+
+    // A save without an id writes generation 25.
+    XPtr<ywx::XDataWriter> writer;
+    XPtr<CQvxMemoryFilter> filter(new CQvxMemoryFilter);
+    ASSERT_TRUE(QVX::CreateProjectWriter(*filter, writer, 0, m_registry));
+    EXPECT_EQ(writer->GetTargetVersion(), 0xA00F2);
+    EXPECT_FALSE(QVX::CreateProjectWriter(*filter, writer, 3, m_registry));
+    EXPECT_FALSE(QVX::CreateProjectWriter(*filter, writer, -1, m_registry));
+}
+
+TEST_F(QvxFileTest, DamagedFilesGiveACode)
+{
+    ASSERT_EQ(Load(qvbench::CChartXmlGenerator(9).Generate(6)), ywx::kFileOk);
+    const QvxBytes whole = Save(*m_project, 29);
+    ASSERT_FALSE(whole.empty());
+    constexpr size_t kSteps = 20;
+    for (size_t step = 1; step < kSteps; ++step) {
+        const size_t cut = whole.size() * step / kSteps;
+        XPtr<CProject> project = NewProject();
+        EXPECT_FALSE(ywx::IsFileSuccess(
+            Open(*project, QvxBytes(whole.begin(), whole.begin() + static_cast<ptrdiff_t>(cut)))))
+            << cut;
+    }
+    QvxBytes lengthened = whole;
+    lengthened.insert(lengthened.end(), {0x12, 0x34, 0x56});
+    XPtr<CProject> project = NewProject();
+    EXPECT_EQ(Open(*project, lengthened), ywx::kFileOk);
+    for (size_t step = 0; step < kSteps; ++step) {
+        QvxBytes flipped = whole;
+        flipped[4 + (flipped.size() - 4) * step / kSteps] ^= 0xA5;
+        XPtr<CProject> reopened = NewProject();
+        Open(*reopened, flipped);  // any code, as long as the read ends
+    }
+}
+
+TEST_F(QvxFileTest, FailedSaveLeavesTheOldFile)
+{
+    ASSERT_EQ(Load(qvbench::CChartXmlGenerator(4).Generate(5)), ywx::kFileOk);
+    const QString path = PathFor("kept");
+    ASSERT_EQ(m_project->SaveToFile(&path, 29), ywx::kFileOk);
+    const QvxBytes before = ReadFile(path);
+    ASSERT_FALSE(before.empty());
+    // A project that may not be saved in this form writes nothing and fails.
+    m_project->SetExplicitTitle(QStringLiteral("Title"));
+    EXPECT_EQ(m_project->SaveToFile(&path, 29), ywx::kFileWriteFailed);
+    EXPECT_EQ(ReadFile(path), before);
+    // The oldest generation's records are not written yet.
+    m_project->SetExplicitTitle(QString());
+    int32_t result = 0;
+    Save(*m_project, 1, &result);
+    EXPECT_FALSE(ywx::IsFileSuccess(result));
+}
+
+TEST_F(QvxFileTest, PreviewsReadTheFileInformation)
+{
+    ASSERT_EQ(Load(qvbench::CChartXmlGenerator(2).Generate(5)), ywx::kFileOk);
+    const QString path = PathFor("info");
+    ASSERT_EQ(m_project->SaveToFile(&path, 21), ywx::kFileOk);
+    ywx::CChartFileInfo info;
+    ASSERT_EQ(ywx::ReadProjectFileInfo(&info, &path, 0xFF), ywx::kFileOk);
+    EXPECT_EQ(info.kind, 21);
+    EXPECT_EQ(info.version, 0x900F2U);
+    EXPECT_EQ(info.producerName, QStringLiteral("Quorvin 9.0"));
+    EXPECT_EQ(info.flags & 0x10U, 0U);
+}
+
+}  // namespace
