@@ -530,3 +530,304 @@ TEST_F(QvxFileTest, PreviewsReadTheFileInformation)
 }
 
 }  // namespace
+
+namespace {
+
+// A project-file image built item by item.
+class CQvxImage {
+public:
+    CQvxImage() : m_bytes{'U', 'O', 'C', 'F'} {}
+    CQvxImage& Mark(uint16_t tag)
+    {
+        Word(tag);
+        return *this;
+    }
+    CQvxImage& Record(uint16_t tag, const QvxBytes& data)
+    {
+        Word(tag);
+        Word(static_cast<uint16_t>(data.size()));
+        m_bytes.insert(m_bytes.end(), data.begin(), data.end());
+        return *this;
+    }
+    CQvxImage& Raw(const QvxBytes& bytes)
+    {
+        m_bytes.insert(m_bytes.end(), bytes.begin(), bytes.end());
+        return *this;
+    }
+    QvxBytes Bytes() const { return m_bytes; }
+
+private:
+    void Word(uint16_t value)
+    {
+        m_bytes.push_back(static_cast<uint8_t>(value));
+        m_bytes.push_back(static_cast<uint8_t>(value >> 8));
+    }
+    QvxBytes m_bytes;
+};
+
+QvxBytes Le16(uint16_t value)
+{
+    return {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8)};
+}
+QvxBytes Le32(uint32_t value)
+{
+    return {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
+            static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
+}
+QvxBytes Join(std::initializer_list<QvxBytes> parts)
+{
+    QvxBytes out;
+    for (const QvxBytes& part : parts) {
+        out.insert(out.end(), part.begin(), part.end());
+    }
+    return out;
+}
+
+// A file information record: flags, kind, version, key -1, -1, -1, then the tail.
+QvxBytes InfoRecord(uint32_t flags, uint32_t version, const QvxBytes& tail = {})
+{
+    return Join({Le32(flags), Le32(29), Le32(version), Le32(0xFFFFFFFF), Le32(0xFFFFFFFF),
+                 Le32(0xFFFFFFFF), tail});
+}
+
+// A bitmap information header of the bit count and used-colour count, then a few pixels.
+QvxBytes Bitmap(uint16_t bits, uint32_t used, uint32_t compression = 0)
+{
+    QvxBytes header(40, 0);
+    QVX::PutU32(header.data(), 40);
+    QVX::PutU32(header.data() + 4, 2);
+    QVX::PutU32(header.data() + 8, 2);
+    QVX::PutU16(header.data() + 12, 1);
+    QVX::PutU16(header.data() + 14, bits);
+    QVX::PutU32(header.data() + 16, compression);
+    QVX::PutU32(header.data() + 32, used);
+    header.resize(header.size() + 16, 0x55);
+    return header;
+}
+
+// A picture record: pieces (0 for a later piece), stored kind, width 2, height 2, the bytes.
+QvxBytes PictureRecord(uint16_t pieces, uint16_t storedKind, const QvxBytes& bytes)
+{
+    return Join({Le16(16), Le16(static_cast<uint16_t>(bytes.size())), Le16(pieces),
+                 Le16(storedKind), Le32(0), Le16(2), Le16(2), bytes});
+}
+
+XPtr<QVX::CReader> ReaderOf(const QvxBytes& bytes, std::unique_ptr<CMemorySource>& source,
+                            XPtr<ywx::CReadFilter>& filter)
+{
+    source = std::make_unique<CMemorySource>(bytes);
+    filter = XPtr<ywx::CReadFilter>(new ywx::CReadFilter(source.get(), 64));
+    ywx::XPtr<ywx::XDataReader> reader;
+    CSerializer registry;
+    if (!QVX::CreateProjectReader(*filter, reader, -1, registry)) {
+        return {};
+    }
+    return XPtr<QVX::CReader>(dynamic_cast<QVX::CReader*>(reader.Get()));
+}
+
+}  // namespace
+
+TEST_F(QvxFileTest, RecognitionAndFramingGiveTheirCodes)
+{
+    const QvxBytes pad(12, 0);
+    struct SCase {
+        const char* what;
+        QvxBytes file;
+        int32_t expected;
+    };
+    const QvxBytes closedChart = CQvxImage().Mark(0x4001).Mark(0x6001).Raw(pad).Bytes();
+    const std::vector<SCase> cases = {
+        {"17 bytes", QvxBytes(closedChart.begin(), closedChart.begin() + 17), 135},
+        // Without an embedded stream, the records of the oldest generation are not read yet.
+        {"no embedded stream", closedChart, 106},
+        {"four bytes in front", Join({QvxBytes{9, 9, 9, 9}, closedChart}), 106},
+        {"a trailer of length 10 is not walked",
+         CQvxImage().Raw(Join({Le16(0x0D0A), Le16(14)})).Record(0x0FFF, QvxBytes(10, 0)).Bytes(),
+         136},
+        {"a trailer of length 12 is walked",
+         CQvxImage().Raw(Join({Le16(0x0D0A), Le16(16)})).Record(0x0FFF, QvxBytes(12, 0)).Bytes(),
+         106},
+        {"a stray end mark in the fill table",
+         CQvxImage()
+             .Mark(0x4001)
+             .Mark(0x4016)
+             .Mark(0x6020)
+             .Mark(0x6016)
+             .Mark(0x6001)
+             .Raw(pad)
+             .Bytes(),
+         106},
+        {"a foreign end mark", CQvxImage().Mark(0x4001).Mark(0x4003).Mark(0x6005).Raw(pad).Bytes(),
+         136},
+        {"file kind 3",
+         CQvxImage().Record(2, Join({Le16(4), Le16(3)})).Mark(0x4001).Mark(0x6001).Raw(pad).Bytes(),
+         136},
+        {"file kind 4",
+         CQvxImage().Record(2, Join({Le16(4), Le16(4)})).Mark(0x4001).Mark(0x6001).Raw(pad).Bytes(),
+         106},
+        {"a check record of kind 1",
+         CQvxImage().Record(1, Join({Le16(4), Le16(1)})).Mark(0x4001).Mark(0x6001).Raw(pad).Bytes(),
+         136},
+        {"a size word past the record",
+         CQvxImage().Record(3, Join({Le16(9), Le16(0)})).Mark(0x4001).Mark(0x6001).Raw(pad).Bytes(),
+         136},
+        {"an embedded stream that is not one",
+         CQvxImage()
+             .Mark(0x4001)
+             .Mark(0x4023)
+             .Record(0xAA, QvxBytes(20, 7))
+             .Mark(0x6023)
+             .Mark(0x6001)
+             .Bytes(),
+         106},
+    };
+    for (const SCase& c : cases) {
+        XPtr<CProject> project = NewProject();
+        EXPECT_EQ(Open(*project, c.file), c.expected) << c.what;
+    }
+
+    // Only the project ids, -1 and 0 are taken.
+    std::unique_ptr<CMemorySource> source;
+    XPtr<ywx::CReadFilter> filter;
+    ASSERT_TRUE(ReaderOf(closedChart, source, filter));
+    CSerializer registry;
+    for (const int32_t id : {-1, 0, 1, 5, 29, 3, 2, 33, 30}) {
+        ywx::XPtr<ywx::XDataReader> reader;
+        const bool taken = id <= 1 || (id % 4 == 1 && id <= 29);
+        EXPECT_EQ(QVX::CreateProjectReader(*filter, reader, id, registry), taken) << id;
+    }
+    // Nothing to read.
+    XPtr<QVX::CReader> empty(new QVX::CReader(filter.Get(), 0));
+    source = std::make_unique<CMemorySource>(QvxBytes());
+    filter = XPtr<ywx::CReadFilter>(new ywx::CReadFilter(source.get(), 64));
+    empty = XPtr<QVX::CReader>(new QVX::CReader(filter.Get(), 0));
+    ywx::CChartFileInfo info;
+    EXPECT_EQ(empty->GetFileInfo(info), ywx::kFileNoData);
+    EXPECT_EQ(empty->Read(*m_project), ywx::kFileNoData);
+}
+
+TEST_F(QvxFileTest, FileInformationForPreviews)
+{
+    std::unique_ptr<CMemorySource> source;
+    XPtr<ywx::CReadFilter> filter;
+
+    // A protected file is described without its password being asked.
+    XPtr<QVX::CReader> reader = ReaderOf(
+        Join({QvxBytes{'p', 'r', 'o', 't', 'e', 'c', 't', 'e', 'd', '.'}, QvxBytes(30, 1)}), source,
+        filter);
+    ASSERT_TRUE(reader);
+    ywx::CChartFileInfo info;
+    info.flags = 0;
+    ASSERT_EQ(reader->GetFileInfo(info), ywx::kFileOk);
+    EXPECT_EQ(info.flags, 0x10U);
+    EXPECT_EQ(info.kind, 1);
+    EXPECT_EQ(info.version, 0x100F2U);
+    EXPECT_EQ(info.producerName, QStringLiteral("Quorvin 4SE(or previous)"));
+
+    // Without the preview flag a following picture is no thumbnail.
+    const QvxBytes picture = PictureRecord(1, 0, Bitmap(8, 0));
+    reader = ReaderOf(CQvxImage()
+                          .Record(4, InfoRecord(0x4000, 0xB00F2))
+                          .Record(0x85, picture)
+                          .Mark(0x4001)
+                          .Mark(0x6001)
+                          .Bytes(),
+                      source, filter);
+    info = ywx::CChartFileInfo();
+    ASSERT_EQ(reader->GetFileInfo(info), ywx::kFileOk);
+    EXPECT_EQ(info.thumbnail.Kind(), 0);
+    // A 24-byte record has empty texts and, above 0x111F1, the reference bits 1 and 2.
+    EXPECT_EQ(info.secondFlags, 3U);
+    EXPECT_TRUE(info.texts[0].isEmpty());
+    EXPECT_EQ(info.producerName, QStringLiteral("Quorvin 11.0"));
+
+    // An 8-bit bitmap with no used-colour count has 256 colours before its pixels.
+    reader = ReaderOf(CQvxImage()
+                          .Record(4, InfoRecord(0xC000, 0xB00F2))
+                          .Record(0x85, PictureRecord(2, 0, Bitmap(4, 0)))
+                          .Record(0x85, picture)
+                          .Record(0x85, PictureRecord(2, 0, Bitmap(24, 0)))
+                          .Bytes(),
+                      source, filter);
+    info = ywx::CChartFileInfo();
+    ASSERT_EQ(reader->GetFileInfo(info), ywx::kFileOk);
+    ASSERT_EQ(info.thumbnail.Kind(), 1);
+    EXPECT_EQ(info.thumbnail.ByteCount(), static_cast<int>(Bitmap(8, 0).size() + 14));
+    EXPECT_EQ(QVX::ReadU32(info.thumbnail.Bytes().data() + 10), 14U + 40U + 1024U);
+
+    // A record cut short gives 136 and leaves the caller's information alone.
+    QvxBytes cut = CQvxImage().Record(4, InfoRecord(0x4000, 0xB00F2)).Bytes();
+    cut.pop_back();
+    reader = ReaderOf(cut, source, filter);
+    info = ywx::CChartFileInfo();
+    info.kind = 77;
+    EXPECT_EQ(reader->GetFileInfo(info), ywx::kFileBadFraming);
+    EXPECT_EQ(info.kind, 77);
+
+    // A load names the producer of a record that ends before its name by the version.
+    ywx::CChartFileInfo loaded;
+    const QvxBytes shortInfo = InfoRecord(0x10, 0x60100);
+    QVX::ReadInfoRecordForLoad(shortInfo.data(), shortInfo.size(), loaded);
+    EXPECT_EQ(loaded.producerName, QStringLiteral("Quorvin 6.01"));
+    EXPECT_EQ(loaded.flags & 0x10U, 0x10U);
+}
+
+TEST_F(QvxFileTest, PicturesAreCollectedFromTheirPieces)
+{
+    QVX::CReader reader(nullptr, 0);
+    reader.SetTargetForRecords(m_project.Get(), 1);
+    const QvxBytes bitmap = Bitmap(24, 0);
+    const QvxBytes first(bitmap.begin(), bitmap.begin() + 44);
+    const QvxBytes rest(bitmap.begin() + 44, bitmap.end());
+
+    // Three pieces make one picture, after the third.
+    reader.ReadPictureRecord(0x85, 16 + first.size(), PictureRecord(3, 0, first).data());
+    EXPECT_EQ(reader.PictureKind(), 1);
+    EXPECT_EQ(reader.PixelOffset(), 54U);
+    reader.DispatchRecord(0x85, 16 + rest.size(), PictureRecord(0, 0, rest).data());
+    EXPECT_EQ(reader.PicturesMade(), 0);
+    reader.DispatchRecord(0x85, 16, PictureRecord(0, 0, {}).data());
+    EXPECT_EQ(reader.PicturesMade(), 1);
+    EXPECT_EQ(reader.PictureKind(), 0);
+    ASSERT_EQ(reader.LastPictureBytes().size(), 14U);
+    EXPECT_EQ(QVX::ReadU32(reader.LastPictureBytes().data() + 2), bitmap.size() + 14);
+    EXPECT_EQ(QVX::ReadU32(reader.LastPictureBytes().data() + 10), 54U);
+
+    // While pieces are missing every record is taken as one, and another tag breaks it.
+    reader.ReadPictureRecord(0x85, 16 + first.size(), PictureRecord(2, 0, first).data());
+    const QvxBytes other(8, 0);
+    try {
+        reader.DispatchRecord(0x61, other.size(), other.data());
+        ADD_FAILURE() << "another record inside a picture";
+    } catch (const QVX::CReader::CReadError& error) {
+        EXPECT_EQ(error.code, ywx::kFileBadFraming);
+    }
+
+    struct SKind {
+        const char* what;
+        QvxBytes record;
+        int kind;
+        uint32_t offset;
+    };
+    const std::vector<SKind> kinds = {
+        {"4 bits, 16 colours", PictureRecord(2, 0, Bitmap(4, 16)), 1, 14 + 40 + 64},
+        {"16 bits with masks", PictureRecord(2, 0, Bitmap(16, 0, 3)), 1, 14 + 40 + 12},
+        {"JPEG", PictureRecord(2, 0, QvxBytes{0xFF, 0xD8, 0xFF, 0xE0, 0, 0}), 4, 0},
+        {"second kind", PictureRecord(2, 1, QvxBytes{1, 2, 3, 4}), 7, 0},
+        {"stored kind 2 is dropped", PictureRecord(2, 2, QvxBytes{1, 2, 3, 4}), 0, 0},
+        {"8 bits with masks is dropped", PictureRecord(2, 0, Bitmap(8, 0, 3)), 0, 0},
+    };
+    for (const SKind& c : kinds) {
+        QVX::CReader fresh(nullptr, 0);
+        fresh.SetTargetForRecords(m_project.Get(), 1);
+        fresh.ReadPictureRecord(0x85, c.record.size(), c.record.data());
+        EXPECT_EQ(fresh.PictureKind(), c.kind) << c.what;
+        if (c.kind == 1) {
+            EXPECT_EQ(fresh.PixelOffset(), c.offset) << c.what;
+        }
+        // The second piece is consumed either way; then records reach their own reader.
+        fresh.DispatchRecord(0x85, 16, PictureRecord(0, 0, {}).data());
+        EXPECT_EQ(fresh.PicturesMade(), c.kind == 0 ? 0 : 1) << c.what;
+        fresh.DispatchRecord(0x0D0A, 0, nullptr);
+    }
+}

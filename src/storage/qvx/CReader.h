@@ -63,6 +63,9 @@ public:
     // The picture being collected: its kind (0 none) and, for a bitmap, where its pixels begin.
     int PictureKind() const { return m_pictureKind; }
     uint32_t PixelOffset() const { return m_pixelOffset; }
+    // How many pictures were completed, and the first bytes of the last one.
+    int PicturesMade() const { return m_picturesMade; }
+    const std::vector<uint8_t>& LastPictureBytes() const { return m_lastPicture; }
 
     const ywx::CChartFileInfo& FileInfo() const { return m_info; }
 
@@ -104,6 +107,8 @@ private:
     int m_piecesLeft = 0;
     uint32_t m_pictureBytes = 0;
     ywx::XPtr<ywx::XObj> m_pictureTarget;
+    int m_picturesMade = 0;
+    std::vector<uint8_t> m_lastPicture;
 };
 
 // The reader factory of the project-file rows: takes ids -1, 0 and the project ids 1 to 29.

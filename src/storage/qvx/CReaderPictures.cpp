@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 
 #include "core/CProject.h"
@@ -14,6 +15,8 @@ namespace QVX {
 namespace {
 constexpr size_t kBitmapRecordMinimum = 20;
 constexpr size_t kBitmapHeaderRecordMinimum = kPictureHeaderSize + kBitmapInfoHeaderSize;
+// What the reader keeps of the last picture it made: its file header.
+constexpr size_t kKeptPictureBytes = kBitmapFileHeaderSize;
 }  // namespace
 
 void CReader::DropPicture()
@@ -133,6 +136,9 @@ void CReader::FinishPicture()
             !picture) {
             throw CReadError{kPictureFailed};
         }
+        ++m_picturesMade;
+        m_lastPicture.assign(bytes.begin(),
+                             bytes.begin() + std::min<size_t>(bytes.size(), kKeptPictureBytes));
         if (m_pictureTarget) {
             m_project->ExecuteCommand(ywx::XCommand::InitKind5WithValue(
                 ywx::XVariant::InitObject(picture.Get()), m_pictureTarget.Get()));
