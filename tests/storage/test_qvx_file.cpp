@@ -697,10 +697,13 @@ TEST_F(QvxFileTest, RecognitionAndFramingGiveTheirCodes)
         EXPECT_EQ(QVX::CreateProjectReader(*filter, reader, id, registry), taken) << id;
     }
     // Nothing to read.
+    struct SEmptySource final : ywx::XReadBytes {
+        int Read(int, void*) override { return 0; }
+        bool Close(int) override { return true; }
+        bool Rewind() override { return true; }
+    } nothing;
+    filter = XPtr<ywx::CReadFilter>(new ywx::CReadFilter(&nothing, 64));
     XPtr<QVX::CReader> empty(new QVX::CReader(filter.Get(), 0));
-    source = std::make_unique<CMemorySource>(QvxBytes());
-    filter = XPtr<ywx::CReadFilter>(new ywx::CReadFilter(source.get(), 64));
-    empty = XPtr<QVX::CReader>(new QVX::CReader(filter.Get(), 0));
     ywx::CChartFileInfo info;
     EXPECT_EQ(empty->GetFileInfo(info), ywx::kFileNoData);
     EXPECT_EQ(empty->Read(*m_project), ywx::kFileNoData);
