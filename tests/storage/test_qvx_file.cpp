@@ -9,6 +9,7 @@
 
 #include "../../bench/ChartXmlGenerator.h"
 #include "core/TypeCodes.h"
+#include "core/XCommand.h"
 #include "core/XIterator.h"
 #include "platform/io/MemoryByteStream.h"
 #include "storage/AccessFilter.h"
@@ -23,6 +24,8 @@
 #include "storage/qvx/FrameReader.h"
 #include "storage/qvx/Framing.h"
 #include "storage/qvx/ReaderRecords.h"
+#include "storage/qvx/SaveErrors.h"
+#include "storage/xml/ContentChartBuilder.h"
 #include "storage/xml/ContentReadFixture.h"
 #include "storage/zdx/ObjectStreamFormat.h"
 #include "util/XLocaleInfo.h"
@@ -833,4 +836,120 @@ TEST_F(QvxFileTest, PicturesAreCollectedFromTheirPieces)
         EXPECT_EQ(fresh.PicturesMade(), c.kind == 0 ? 0 : 1) << c.what;
         fresh.DispatchRecord(0x0D0A, 0, nullptr);
     }
+}
+
+namespace {
+
+std::vector<XPtr<QVX::XSaveError>> OldestGenerationProblems(CProject& project)
+{
+    XPtr<CQvxMemoryFilter> filter(new CQvxMemoryFilter);
+    XPtr<QVX::CWriter> writer(new QVX::CWriter(filter.Get(), 1));
+    XPtr<ywx::XIterator> problems;
+    std::vector<XPtr<QVX::XSaveError>> out;
+    if (!writer->CheckLosses(project, problems)) {
+        EXPECT_FALSE(problems);
+        return out;
+    }
+    for (const XPtr<ywx::XObj>& item : ywx::ItemsOf(problems.Get())) {
+        out.emplace_back(dynamic_cast<QVX::XSaveError*>(item.Get()));
+    }
+    return out;
+}
+
+std::vector<int32_t> CodesOf(const std::vector<XPtr<QVX::XSaveError>>& errors)
+{
+    std::vector<int32_t> codes;
+    for (const XPtr<QVX::XSaveError>& error : errors) {
+        codes.push_back(error ? error->GetCode() : -1);
+    }
+    return codes;
+}
+
+size_t FieldDefCount(CProject& project)
+{
+    XPtr<ywx::XIterator> fields;
+    project.GetFieldDefs(&fields);
+    return ywx::ItemsOf(fields.Get()).size();
+}
+
+void SetFieldDefCount(CProject& project, size_t count)
+{
+    ywx::CDoingScope doing(&project);
+    XPtr<ywx::XIterator> fields;
+    project.GetFieldDefs(&fields);
+    const std::vector<XPtr<ywx::XObj>> existing = ywx::ItemsOf(fields.Get());
+    for (size_t i = count; i < existing.size(); ++i) {
+        project.ExecuteCommand(ywx::XCommand::InitKind4ForObject(existing[i].Get()));
+    }
+    for (size_t i = existing.size(); i < count; ++i) {
+        XPtr<ywx::XChFieldDef> field;
+        project.CreateFieldDef(&field, -1);
+    }
+}
+
+}  // namespace
+
+TEST_F(QvxFileTest, OldestGenerationChecksWhatItCannotHold)
+{
+    // A project without a main chart cannot be saved in the oldest generation.
+    XPtr<CProject> bare = NewProject();
+    const std::vector<int32_t> bareCodes = CodesOf(OldestGenerationProblems(*bare));
+    ASSERT_FALSE(bareCodes.empty());
+    EXPECT_EQ(bareCodes.front(), QVX::kErrorEmptySubChart);
+    EXPECT_FALSE(OldestGenerationProblems(*bare).front()->Resolve(-1, 0, 0, 0, 0));
+    int32_t result = 0;
+    Save(*bare, 1, &result);
+    EXPECT_EQ(result, ywx::kFileStopped);
+
+    ASSERT_EQ(Load(CContentChartBuilder::DeepChain(3)), ywx::kFileOk);
+    SetFieldDefCount(*m_project, 29);
+    ASSERT_EQ(FieldDefCount(*m_project), 29U);
+    EXPECT_TRUE(OldestGenerationProblems(*m_project).empty());
+
+    // Thirty fields are repaired down to the first 29.
+    SetFieldDefCount(*m_project, 30);
+    std::vector<XPtr<QVX::XSaveError>> errors = OldestGenerationProblems(*m_project);
+    ASSERT_EQ(CodesOf(errors), std::vector<int32_t>{QVX::kErrorFieldDefLimit});
+    EXPECT_TRUE(errors.front()->Resolve(-1, 0, 0, 0, 0));
+    EXPECT_EQ(FieldDefCount(*m_project), 29U);
+
+    // No field at all: the repair makes "Name" and "Title".
+    SetFieldDefCount(*m_project, 0);
+    errors = OldestGenerationProblems(*m_project);
+    ASSERT_EQ(CodesOf(errors), std::vector<int32_t>{QVX::kErrorFieldDefLimit});
+    EXPECT_TRUE(errors.front()->Resolve(-1, 0, 0, 0, 0));
+    XPtr<ywx::XIterator> fields;
+    m_project->GetFieldDefs(&fields);
+    std::vector<QString> names;
+    for (const XPtr<ywx::XObj>& field : ywx::ItemsOf(fields.Get())) {
+        ywx::XVariant name;
+        field->AsDataObject()->GetName(name);
+        names.push_back(name.Text());
+    }
+    EXPECT_EQ(names, (std::vector<QString>{QStringLiteral("Name"), QStringLiteral("Title")}));
+    EXPECT_TRUE(OldestGenerationProblems(*m_project).empty());
+
+    // Levels: up to 50 pass; deeper boxes are deleted by the repair.
+    XPtr<ywx::XChSubChart> main;
+    ASSERT_EQ(Load(CContentChartBuilder::DeepChain(52)), ywx::kFileOk);
+    SetFieldDefCount(*m_project, 2);
+    ASSERT_TRUE(m_project->GetMainSubChart(&main) && main);
+    const int32_t extra = main->GetMaxLevel() - 52;
+    ASSERT_EQ(Load(CContentChartBuilder::DeepChain(50 - extra)), ywx::kFileOk);
+    SetFieldDefCount(*m_project, 2);
+    EXPECT_TRUE(OldestGenerationProblems(*m_project).empty());
+    ASSERT_EQ(Load(CContentChartBuilder::DeepChain(51 - extra)), ywx::kFileOk);
+    SetFieldDefCount(*m_project, 2);
+    errors = OldestGenerationProblems(*m_project);
+    ASSERT_EQ(CodesOf(errors), std::vector<int32_t>{QVX::kErrorBoxLevelLimit});
+    EXPECT_TRUE(errors.front()->Resolve(-1, 0, 0, 0, 0));
+    ASSERT_TRUE(m_project->GetMainSubChart(&main) && main);
+    EXPECT_EQ(main->GetMaxLevel(), 50);
+
+    // Later generations never report losses.
+    SetFieldDefCount(*m_project, 40);
+    XPtr<CQvxMemoryFilter> filter(new CQvxMemoryFilter);
+    XPtr<QVX::CWriter> newest(new QVX::CWriter(filter.Get(), 29));
+    XPtr<ywx::XIterator> problems;
+    EXPECT_FALSE(newest->CheckLosses(*m_project, problems));
 }
