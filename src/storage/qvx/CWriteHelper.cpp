@@ -99,6 +99,14 @@ void AppendCounted(std::vector<uint8_t>& out, const QString& text)
         PutU16(out.data() + at + 2 * (i + 1), text.at(static_cast<qsizetype>(i)).unicode());
     }
 }
+void AppendBytes(std::vector<uint8_t>& out, const void* data, size_t count)
+{
+    const size_t at = out.size();
+    out.resize(at + count);
+    if (count > 0) {
+        std::memcpy(out.data() + at, data, count);
+    }
+}
 void Append32(std::vector<uint8_t>& out, uint32_t value)
 {
     const size_t at = out.size();
@@ -289,7 +297,7 @@ bool CWriteHelper::WriteRecords(ywx::CProject& project)
     Put32(record, 12, static_cast<uint32_t>(info.hierarchyId));
     Put32(record, 16, static_cast<uint32_t>(info.hierarchyTypeCode));
     Put32(record, 20, static_cast<uint32_t>(info.sixthWord));
-    record.insert(record.end(), info.viewRecord.begin(), info.viewRecord.end());
+    AppendBytes(record, info.viewRecord.data(), info.viewRecord.size());
     for (const QString& text : info.texts) {
         AppendCounted(record, text);
     }
@@ -303,7 +311,7 @@ bool CWriteHelper::WriteRecords(ywx::CProject& project)
                         : QV4::CAscii85::Encode(reinterpret_cast<const uint8_t*>(extra.constData()),
                                                 static_cast<size_t>(extra.size()));
     Append32(record, static_cast<uint32_t>(encoded.size()));
-    record.insert(record.end(), encoded.constBegin(), encoded.constEnd());
+    AppendBytes(record, encoded.constData(), static_cast<size_t>(encoded.size()));
     if (!Record(kRecordFileInfo, record)) {
         return false;
     }
@@ -392,7 +400,7 @@ bool CWriteHelper::WriteChartBody()
     Record(0x009C, Buffer(4, false));
     std::vector<uint8_t> font = Buffer(2, false);
     const char face[] = "Calibri";
-    font.insert(font.end(), face, face + sizeof(face));
+    AppendBytes(font, face, sizeof(face));
     Record(0x0025, font);
     Mark(Close(kBlockFonts));
 
@@ -498,7 +506,7 @@ bool CWriteHelper::WritePreviewObject()
     Put16(picture, kPictureKindAt, m_previewKind == kPictureOtherKind ? kStoredKindOther : 0);
     Put16(picture, kPictureWidthAt, width);
     Put16(picture, kPictureHeightAt, height);
-    picture.insert(picture.end(), m_preview.begin(), m_preview.end());
+    AppendBytes(picture, m_preview.data(), m_preview.size());
     m_previewWritten = Record(kRecordPicture, picture);
     return m_previewWritten;
 }
