@@ -19,12 +19,12 @@
 #include "core/XSaveChoice.h"
 #include "core/XStyleDefaultsSource.h"
 #include "core/XTrackedReplay.h"
-#include "undo/XDoingGroups.h"
 #include "core/XUpdateOwner.h"
 #include "core/XVersion.h"
 #include "model/CIndexedOrder.h"
 #include "platform/io/SecretBytes.h"
 #include "storage/ChartFileInfo.h"
+#include "undo/XDoingGroups.h"
 
 class QImage;
 

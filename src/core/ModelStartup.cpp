@@ -22,8 +22,8 @@
 #include "storage/CollectUnusedFieldDefs.h"
 #include "styles/FormatRecordTypes.h"
 #include "styles/StylePropertyKinds.h"
-#include "util/NumberParsers.h"
 #include "undo/CTracking.h"
+#include "util/NumberParsers.h"
 #include "util/pictures/CQvImgMgr.h"
 
 namespace ywx {
