@@ -1,0 +1,228 @@
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <utility>
+#include <vector>
+
+#include "core/CProject.h"
+#include "core/ProjectFixture.h"
+#include "core/XCommand.h"
+#include "entities/CScenario.h"
+#include "entities/CSubChart.h"
+#include "entities/XChDrawing.h"
+#include "model/CChart.h"
+#include "model/CHierarchy.h"
+#include "model/CPosition.h"
+#include "model/PositionCodes.h"
+#include "model/XChRecord.h"
+#include "storage/copy/CSubChartKeeper.h"
+#include "styles/CDrawingStyle.h"
+#include "styles/CSubChartStyle.h"
+#include "styles/XPropT.h"
+
+namespace qvtest {
+namespace {
+
+using namespace ywx;
+
+// A manager (10) with three subordinates (20, 21, 22), each with one box below it (30, 31,
+// 32), so that each of them may be split onto a sub-chart of its own.
+class SubChartKeeperTest : public CProjectTest {
+protected:
+    SubChartKeeperTest()
+    {
+        m_oldScenario = BindCreateFunction(kTypeScenario, &CScenario::Creator);
+        m_project = MakeProject();
+        {
+            CSetUpScope setUp(*m_project);
+            auto* scenario = dynamic_cast<CScenario*>(
+                m_project->CreateObject(m_project.Get(), kTypeScenario, 1, nullptr));
+            XPtr<XChHierarchy> hierarchy;
+            scenario->CreateHierarchy(hierarchy);
+            m_hierarchy = dynamic_cast<CHierarchy*>(hierarchy.Get());
+            XPtr<XChart> chart;
+            m_hierarchy->CreateChart(chart);
+            m_chart = dynamic_cast<CChart*>(chart.Get());
+        }
+        m_main = Find(m_chart->GetId());
+        m_manager = AddBox(Root(m_main), 10);
+        for (int32_t id : {20, 21, 22}) {
+            CPosition* member = AddBox(m_manager, id);
+            AddBox(member, id + 10);
+            m_members.push_back(member);
+        }
+    }
+
+    ~SubChartKeeperTest() override
+    {
+        m_project.ResetObjectPtr();
+        BindCreateFunction(kTypeScenario, m_oldScenario);
+    }
+
+    CSubChart* Find(int32_t id)
+    {
+        XPtr<CDataUnknown> found;
+        m_chart->FindObject(kTypeSubChart, id, &found);
+        return dynamic_cast<CSubChart*>(found.Get());
+    }
+    static CPosition* Root(CSubChart* subChart)
+    {
+        return subChart ? dynamic_cast<CPosition*>(subChart->GetRootPosition()) : nullptr;
+    }
+    // A box of a new record with the id under the parent.
+    CPosition* AddBox(CDataUnknown* parent, int32_t id)
+    {
+        CSetUpScope setUp(*m_project);
+        m_project->CreateObject(m_hierarchy, kTypeRecord, id, nullptr);
+        return dynamic_cast<CPosition*>(
+            m_project->CreateObject(parent, kTypePosition, id, nullptr));
+    }
+    static XChPosition* Face(CPosition* position)
+    {
+        return static_cast<detail::CPositionChAdaptor*>(position);
+    }
+    CSubChartKeeper* Keeper()
+    {
+        return dynamic_cast<CSubChartKeeper*>(m_project->GetSubChartKeeper());
+    }
+    void Split(CPosition* position, int32_t number)
+    {
+        m_hierarchy->SetNumberedGroup(Face(position), true, number);
+    }
+    void Unsplit(CPosition* position) { m_hierarchy->SetNumberedGroup(Face(position), false, -1); }
+    CSubChart* MakeSubChart(CPosition* position, const QString& name)
+    {
+        CDoingScope doing(m_project.Get());
+        XPtr<XObj> made;
+        position->CreateSubChart(&made, false);
+        auto* subChart = dynamic_cast<CSubChart*>(made.Get());
+        if (subChart) {
+            m_project->ExecuteCommand(XCommand::InitKind5WithText(name, subChart));
+        }
+        return subChart;
+    }
+    void PlaceBefore(CPosition* child, CPosition* neighbour)
+    {
+        CDoingScope doing(m_project.Get());
+        CDataUnknown* pair[2] = {child, neighbour};
+        m_manager->SetProperty(kPosPropPlaceBefore, pair, kTypePosition);
+    }
+    // The ids of the boxes the sub-chart's root twins stand for, in the root's order.
+    std::vector<int32_t> RootTwins(CSubChart* subChart)
+    {
+        std::vector<int32_t> ids;
+        CPosition* root = Root(subChart);
+        for (CPosition* child = nullptr; root && ids.size() < root->Children().size();) {
+            child = root->Children()[ids.size()];
+            ids.push_back(child->Twin() ? child->Twin()->GetId() : -99);
+        }
+        return ids;
+    }
+    // The sub-charts of the chart besides its main one, as (id, name), in id order.
+    std::vector<std::pair<int32_t, QString>> SplitSubCharts()
+    {
+        std::vector<std::pair<int32_t, QString>> out;
+        for (int32_t id : {20, 21, 22}) {
+            if (CSubChart* subChart = Find(id)) {
+                out.emplace_back(id, subChart->Name());
+            }
+        }
+        return out;
+    }
+    // A (20) and B (21) in group 1 with a sub-chart under A named "Team".
+    CSubChart* SplitPair()
+    {
+        Split(A(), 1);
+        Split(B(), 1);
+        return MakeSubChart(A(), "Team");
+    }
+
+    CPosition* A() { return m_members[0]; }
+    CPosition* B() { return m_members[1]; }
+    CPosition* C() { return m_members[2]; }
+
+    using Named = std::vector<std::pair<int32_t, QString>>;
+    CreateFunction m_oldScenario = nullptr;
+    XPtr<CProject> m_project;
+    CHierarchy* m_hierarchy = nullptr;
+    CChart* m_chart = nullptr;
+    CSubChart* m_main = nullptr;
+    CPosition* m_manager = nullptr;
+    std::vector<CPosition*> m_members;
+};
+
+TEST_F(SubChartKeeperTest, SplitReorderUnsplitAndDeleteKeepTheSubChartsInStep)
+{
+    ASSERT_NE(Keeper(), nullptr);
+    // Marks that come without a twin make nothing.
+    Split(A(), 1);
+    Split(B(), 1);
+    EXPECT_EQ(SplitSubCharts(), Named{});
+
+    CSubChart* team = MakeSubChart(A(), "Team");
+    ASSERT_NE(team, nullptr);
+    EXPECT_EQ(RootTwins(team), (std::vector<int32_t>{20, 21}));
+    // A group whose sub-chart lists its members in order is left alone.
+    Split(C(), 2);
+    EXPECT_EQ(Find(20), team);
+    EXPECT_EQ(SplitSubCharts(), (Named{{20, "Team"}}));
+
+    // Reordering the members moves the sub-chart to the new head, with its old name.
+    PlaceBefore(B(), A());
+    EXPECT_EQ(SplitSubCharts(), (Named{{21, "Team"}}));
+    EXPECT_EQ(RootTwins(Find(21)), (std::vector<int32_t>{21, 20}));
+
+    // One undo step takes the edit and the keeper's work back; no event is noted meanwhile.
+    m_project->UndoRedoCommand(-1);
+    EXPECT_EQ(SplitSubCharts(), (Named{{20, "Team"}}));
+    EXPECT_EQ(RootTwins(Find(20)), (std::vector<int32_t>{20, 21}));
+    EXPECT_EQ(Keeper()->PendingCount(), 0U);
+    m_project->UndoRedoCommand(1);
+    EXPECT_EQ(SplitSubCharts(), (Named{{21, "Team"}}));
+    EXPECT_EQ(RootTwins(Find(21)), (std::vector<int32_t>{21, 20}));
+
+    // A member that leaves the group asks for a sub-chart of its own, named by the chart's
+    // count of sub-charts after its creation; the group's sub-chart is made anew for B alone.
+    Unsplit(A());
+    EXPECT_EQ(SplitSubCharts(), (Named{{20, "Sub-chart2"}, {21, "Team"}}));
+    EXPECT_EQ(RootTwins(Find(21)), (std::vector<int32_t>{21}));
+
+    // A newly split member joins the group that has a sub-chart.
+    Unsplit(C());
+    Split(C(), 1);
+    EXPECT_EQ(SplitSubCharts(), (Named{{20, "Sub-chart2"}, {21, "Team"}}));
+    EXPECT_EQ(RootTwins(Find(21)), (std::vector<int32_t>{21, 22}));
+
+    // Deleting a split position looks at its group again.
+    {
+        CDoingScope doing(m_project.Get());
+        m_project->ExecuteCommand(XCommand::InitKind4ForObject(static_cast<CDataUnknown*>(C())));
+    }
+    EXPECT_EQ(SplitSubCharts(), (Named{{20, "Sub-chart2"}, {21, "Team"}}));
+    EXPECT_EQ(RootTwins(Find(21)), (std::vector<int32_t>{21}));
+    EXPECT_EQ(Keeper()->PendingCount(), 0U);
+}
+
+TEST_F(SubChartKeeperTest, ChangesUndoneWithinOneEditLeaveTheSubChartAlone)
+{
+    CSubChart* team = SplitPair();
+    ASSERT_NE(team, nullptr);
+    {
+        // Two edits inside one outer doing: one pass at its end finds the order unchanged.
+        CDoingScope outer(m_project.Get());
+        PlaceBefore(B(), A());
+        PlaceBefore(A(), B());
+    }
+    EXPECT_EQ(Find(20), team);
+    {
+        // A mark cleared and set again within one edit.
+        CDoingScope outer(m_project.Get());
+        Unsplit(A());
+        Split(A(), 1);
+    }
+    EXPECT_EQ(Find(20), team);
+    EXPECT_EQ(RootTwins(team), (std::vector<int32_t>{20, 21}));
+}
+
+}  // namespace
+}  // namespace qvtest
