@@ -19,6 +19,7 @@
 #include "styles/CDrawingStyle.h"
 #include "styles/CSubChartStyle.h"
 #include "styles/XPropT.h"
+#include "undo/XChTracking.h"
 
 namespace qvtest {
 namespace {
@@ -222,6 +223,88 @@ TEST_F(SubChartKeeperTest, ChangesUndoneWithinOneEditLeaveTheSubChartAlone)
     }
     EXPECT_EQ(Find(20), team);
     EXPECT_EQ(RootTwins(team), (std::vector<int32_t>{20, 21}));
+}
+
+TEST_F(SubChartKeeperTest, ReCreatedSubChartCarriesItsLooksAndItsOwnDrawings)
+{
+    CSubChart* team = SplitPair();
+    ASSERT_NE(team, nullptr);
+    {
+        CDoingScope doing(m_project.Get());
+        XPropAuto<CPropT<CSubChartStyle, kPropSubChartStyle>> look(
+            CSubChartStyle::kMaskCenterVertically);
+        look.SetCenterVertically(true);
+        team->SetStyle(look);
+        // A shape on the sub-chart follows it; a comment, and a drawing on one of its boxes,
+        // do not.
+        for (int32_t kind : {kDrawingComment, kDrawingShape}) {
+            SDrawingRequest request;
+            request.drawingKind = kind;
+            team->CreateDrawing(request);
+        }
+        SDrawingRequest onBox;
+        onBox.drawingKind = kDrawingTextBox;
+        onBox.anchor = Face(Root(team)->Children()[0]);
+        m_chart->CreateDrawing(onBox);
+    }
+    XPtr<XIterator> before;
+    ASSERT_TRUE(team->GetBoundDrawings(before));
+    EXPECT_EQ(before->GetCount(), 3);
+    CSubChartKeeper::SSubChartSettings old;
+    CSubChartKeeper::CaptureSubChart(team, old);
+    EXPECT_EQ(old.drawings.size(), 1U);
+    EXPECT_FALSE(old.properties.empty());
+
+    PlaceBefore(B(), A());
+    CSubChart* moved = Find(21);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(moved->Name(), "Team");
+    // The new sub-chart holds the same looks as the old one did.
+    ASSERT_EQ(moved->GetId(), 21);
+    CSubChartKeeper::SSubChartSettings now;
+    CSubChartKeeper::CaptureSubChart(moved, now);
+    ASSERT_EQ(now.properties.size(), old.properties.size());
+    for (size_t i = 0; i < old.properties.size(); ++i) {
+        EXPECT_EQ(now.properties[i]->GetPropId(), old.properties[i]->GetPropId());
+        EXPECT_TRUE(now.properties[i]->IsEqual(old.properties[i].Get())) << i;
+    }
+    XPtr<XIterator> after;
+    ASSERT_TRUE(moved->GetBoundDrawings(after));
+    ASSERT_EQ(after->GetCount(), 1);
+    XPtr<XObj> item;
+    ASSERT_TRUE(after->Next(item));
+    auto* drawing = dynamic_cast<XChDrawing*>(item.Get());
+    ASSERT_NE(drawing, nullptr);
+    EXPECT_EQ(drawing->GetDrawingType(), kDrawingShape);
+    XPropAuto<CPropT<CDrawingStyle, kPropDrawingStyle>> anchor(CDrawingStyle::kMaskAnchor);
+    ASSERT_TRUE(item->AsDataObject()->GetStyle(anchor, 0));
+    EXPECT_EQ(anchor.anchorKind, CDrawingStyle::kAnchorClass256);
+    ASSERT_TRUE(anchor.anchor);
+    EXPECT_EQ(anchor.anchor->AsDataObject(), static_cast<CDataUnknown*>(moved));
+    anchor.anchor.ResetObjectPtr();
+}
+
+TEST_F(SubChartKeeperTest, EventsOutsideARecordedEditAreNotNoted)
+{
+    Split(A(), 1);
+    CSubChartKeeper* keeper = Keeper();
+    ASSERT_NE(keeper, nullptr);
+    XChTracking* tracking = m_project->GetTrackingObject();
+    ASSERT_NE(tracking, nullptr);
+    {
+        CUndoLocker suspended(tracking);
+        keeper->OnSplitSet(Face(A()));
+    }
+    keeper->OnSplitSet(nullptr);
+    EXPECT_EQ(keeper->PendingCount(), 0U);
+    {
+        // Inside an edit the event waits for the pass at its end, which empties the list.
+        CDoingScope doing(m_project.Get());
+        keeper->OnSplitSet(Face(A()));
+        EXPECT_EQ(keeper->PendingCount(), 1U);
+    }
+    EXPECT_EQ(keeper->PendingCount(), 0U);
+    EXPECT_EQ(SplitSubCharts(), Named{});
 }
 
 }  // namespace

@@ -21,7 +21,6 @@
 #include "styles/CSplitStyle.h"
 #include "styles/EXProperty.h"
 #include "styles/XPropT.h"
-#include "undo/XChTracking.h"
 
 namespace ywx {
 
@@ -159,17 +158,11 @@ std::unique_ptr<XSubChartKeeper> CSubChartKeeper::Make(CDataFactory* project)
 
 // ---- Recording ----
 
-bool CSubChartKeeper::IsTrackingSuspended()
-{
-    XPtr<XChTracking> tracking;
-    return m_project->GetTracking(&tracking) && tracking && tracking->IsSuspended();
-}
-
 void CSubChartKeeper::Record(XChPosition* position, int32_t mode)
 {
     CPosition* box = PositionOf(position);
     if (!box || box->GetDataFactory() != m_project || m_project->IsReplaying() ||
-        IsTrackingSuspended()) {
+        m_project->IsTrackingSuspended()) {
         return;
     }
     SSplitChange change;

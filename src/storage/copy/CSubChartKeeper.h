@@ -86,7 +86,6 @@ private:
     };
 
     void Record(XChPosition* position, int32_t mode);
-    bool IsTrackingSuspended();
     void AddPendingChange(CPosition* position, SSplitChange change);
     const std::vector<SSplitChange>* FindPendingChanges(CPosition* position) const;
     void ReconcileGroup(CPosition* position);
