@@ -7,6 +7,7 @@
 #include "core/CProject.h"
 #include "core/ProjectFixture.h"
 #include "core/XCommand.h"
+#include "entities/CFieldVal.h"
 #include "entities/CScenario.h"
 #include "entities/CSubChart.h"
 #include "entities/XChDrawing.h"
@@ -17,6 +18,7 @@
 #include "model/XChRecord.h"
 #include "storage/copy/CSubChartKeeper.h"
 #include "styles/CDrawingStyle.h"
+#include "styles/CSplitStyle.h"
 #include "styles/CSubChartStyle.h"
 #include "styles/XPropT.h"
 #include "undo/XChTracking.h"
@@ -305,6 +307,41 @@ TEST_F(SubChartKeeperTest, EventsOutsideARecordedEditAreNotNoted)
     }
     EXPECT_EQ(keeper->PendingCount(), 0U);
     EXPECT_EQ(SplitSubCharts(), Named{});
+}
+
+// A formula field of general text: every box keeps its own value of it.
+constexpr uint32_t kKeeperTextType = 0x0101;
+class CKeeperNameField final : public CFakeEntity<XChFieldDef> {
+public:
+    using CFakeEntity::CFakeEntity;
+    XChFieldDef* AsFieldDef() override { return this; }
+    uint32_t GetTypeWord() override { return kKeeperTextType; }
+    int32_t GetBaseType() override { return static_cast<int32_t>(kKeeperTextType & 0xFF); }
+    int32_t GetKind() override { return kFieldDefKindFormula; }
+};
+
+TEST_F(SubChartKeeperTest, AChartThatNamesByAFieldNamesTheNewSubChartByTheHeadsValue)
+{
+    ASSERT_NE(SplitPair(), nullptr);
+    const CreateFunction former =
+        BindCreateFunction(kTypeFieldDef, &MakeFake<CKeeperNameField, kTypeFieldDef>);
+    CDataUnknown* field = Create(*m_project, kTypeFieldDef, 5);
+    BindCreateFunction(kTypeFieldDef, former);
+    ASSERT_NE(field, nullptr);
+    XPtr<XObj> value;
+    ASSERT_TRUE(B()->FindValue(5, value));
+    EXPECT_FALSE(CSubChartKeeper::IsNamedByField(B()));
+    {
+        CSetUpScope setUp(*m_project);
+        value->AsDataObject()->SetPropertyById(kFieldValText, u"Sales", 0);
+        XPropAuto<CPropT<CSplitStyle, kPropSplitStyle>> split(CSplitStyle::kMaskSplitFieldDef);
+        split.splitFieldDef = XPtr<XObj>(static_cast<XObj*>(field));
+        m_chart->CDataUnknown::SetStyle(&split);
+    }
+    EXPECT_TRUE(CSubChartKeeper::IsNamedByField(B()));
+    // The saved name gives way to the field's value of the new head.
+    PlaceBefore(B(), A());
+    EXPECT_EQ(SplitSubCharts(), (Named{{21, "Sales"}}));
 }
 
 }  // namespace
