@@ -1,6 +1,5 @@
 #include <benchmark/benchmark.h>
 
-#include <map>
 #include <utility>
 #include <vector>
 
@@ -100,17 +99,6 @@ SKeeperChart Build(qvbench::CBenchProjects& projects, int32_t count, int32_t gro
     return built;
 }
 
-SKeeperChart& Chart(int32_t count, int32_t groups)
-{
-    static qvbench::CBenchProjects projects;
-    static std::map<std::pair<int32_t, int32_t>, SKeeperChart> built;
-    auto it = built.find({count, groups});
-    if (it == built.end()) {
-        it = built.emplace(std::make_pair(count, groups), Build(projects, count, groups)).first;
-    }
-    return it->second;
-}
-
 // One edit, its undo and its redo, then an undo that leaves the chart as it was.
 template <class Edit>
 void RunEditCycle(benchmark::State& state, SKeeperChart& chart, Edit edit)
@@ -135,8 +123,9 @@ void RunEditCycle(benchmark::State& state, SKeeperChart& chart, Edit edit)
 
 void BM_KeeperOneBoxRename(benchmark::State& state)
 {
-    SKeeperChart& chart =
-        Chart(static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(1)));
+    qvbench::CBenchProjects projects;
+    SKeeperChart chart =
+        Build(projects, static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(1)));
     if (!chart.person) {
         state.SkipWithError("no person to rename");
         return;
@@ -150,8 +139,9 @@ void BM_KeeperOneBoxRename(benchmark::State& state)
 
 void BM_KeeperOneBoxSplit(benchmark::State& state)
 {
-    SKeeperChart& chart =
-        Chart(static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(1)));
+    qvbench::CBenchProjects projects;
+    SKeeperChart chart =
+        Build(projects, static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(1)));
     if (!chart.splitted) {
         state.SkipWithError("no box to split");
         return;

@@ -86,24 +86,6 @@ CDataUnknown* HoldingSubChart(CPosition* box)
     return subChart;
 }
 
-// The marked siblings under the position's owner that share its group number, in list order.
-std::vector<CPosition*> SplitGroupOf(CPosition* position)
-{
-    std::vector<CPosition*> group;
-    CPosition* owner = position->GetOwnerPosition();
-    if (!owner) {
-        return group;
-    }
-    const int32_t number = position->StoredCombineNumber();
-    for (CPosition* child : owner->Children()) {
-        if ((child->StoredState() & kStateCombined) != 0 &&
-            (child->StoredState() & kStateTwin) == 0 && child->StoredCombineNumber() == number) {
-            group.push_back(child);
-        }
-    }
-    return group;
-}
-
 // The split style of the position's chart: whether it names by a field, and which.
 XObj* NamingFieldDef(CPosition* position, XPtr<XObj>& hold)
 {
@@ -219,6 +201,7 @@ void CSubChartKeeper::RunCommitPass()
             for (CPosition* position : hierarchy->SplitMarked()) {
                 marked.emplace_back(position);
             }
+            IndexGroups(marked);
             for (const XPtr<CPosition>& position : marked) {
                 if (m_processed.count(position.Get()) == 0) {
                     ReconcileGroup(position.Get());
@@ -242,6 +225,7 @@ void CSubChartKeeper::RunCommitPass()
     for (const auto& [position, entry] : m_pending) {
         m_processed.insert(position);
     }
+    m_groups.clear();
     m_pending.clear();
     ApplyDecisions();
     // Events of the keeper's own changes are not looked at again.
@@ -254,10 +238,11 @@ void CSubChartKeeper::ReconcileGroup(CPosition* position)
         !position->GetOwnerPosition()) {
         return;
     }
-    const std::vector<CPosition*> group = SplitGroupOf(position);
-    if (group.empty()) {
+    auto found = m_groups.find({position->GetOwnerPosition(), position->StoredCombineNumber()});
+    if (found == m_groups.end() || found->second.empty()) {
         return;
     }
+    const std::vector<CPosition*>& group = found->second;
     for (CPosition* member : group) {
         m_processed.insert(member);
     }
@@ -363,6 +348,36 @@ void CSubChartKeeper::ReconcileGroup(CPosition* position)
         }
     }
     AddToRecreate(head, std::move(record));
+}
+
+void CSubChartKeeper::IndexGroups(const std::vector<XPtr<CPosition>>& marked)
+{
+    // A group is the marked siblings that share a number, in their owner's list order; the
+    // owner's index of each member spares a walk over all its children.
+    m_groups.clear();
+    for (const XPtr<CPosition>& position : marked) {
+        CPosition* owner = position->GetOwnerPosition();
+        if (!owner || (position->StoredState() & kStateTwin) != 0 || !IsInChart(position.Get())) {
+            continue;
+        }
+        m_groups[{owner, position->StoredCombineNumber()}].push_back(position.Get());
+    }
+    for (auto& [key, members] : m_groups) {
+        const PositionList& list = key.first->Children();
+        std::vector<std::pair<size_t, CPosition*>> placed;
+        placed.reserve(members.size());
+        for (CPosition* member : members) {
+            auto at = list.find(member);
+            if (at != list.end()) {
+                placed.emplace_back(list.index_of(at), member);
+            }
+        }
+        std::sort(placed.begin(), placed.end());
+        members.clear();
+        for (const auto& entry : placed) {
+            members.push_back(entry.second);
+        }
+    }
 }
 
 void CSubChartKeeper::AddToDelete(CDataUnknown* subChart)

@@ -5,6 +5,7 @@
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "core/XPtr.h"
@@ -88,6 +89,7 @@ private:
     void Record(XChPosition* position, int32_t mode);
     void AddPendingChange(CPosition* position, SSplitChange change);
     const std::vector<SSplitChange>* FindPendingChanges(CPosition* position) const;
+    void IndexGroups(const std::vector<XPtr<CPosition>>& marked);
     void ReconcileGroup(CPosition* position);
     void ApplyDecisions();
     bool RecreateSubChart(CPosition* position, bool flag, const SSubChartSettings& settings);
@@ -99,6 +101,16 @@ private:
     std::unordered_set<CPosition*> m_processed;
     std::vector<XPtr<CDataUnknown>> m_toDelete;
     std::unordered_map<CPosition*, SRecreate> m_toRecreate;
+    // The split groups of the hierarchy that the pass walks, by owner and group number.
+    struct SGroupKeyHash {
+        size_t operator()(const std::pair<CPosition*, int32_t>& key) const
+        {
+            return std::hash<CPosition*>()(key.first) ^
+                   (std::hash<int32_t>()(key.second) * 0x9E3779B97F4A7C15ULL);
+        }
+    };
+    std::unordered_map<std::pair<CPosition*, int32_t>, std::vector<CPosition*>, SGroupKeyHash>
+        m_groups;
 };
 
 }  // namespace ywx
