@@ -309,6 +309,27 @@ TEST_F(SubChartKeeperTest, EventsOutsideARecordedEditAreNotNoted)
     EXPECT_EQ(SplitSubCharts(), Named{});
 }
 
+TEST_F(SubChartKeeperTest, TheSplitSetFollowsMarksUndoAndDeletion)
+{
+    auto marked = [this](CPosition* position) {
+        return m_hierarchy->SplitMarked().count(position) != 0;
+    };
+    Split(A(), 1);
+    EXPECT_TRUE(marked(A()));
+    EXPECT_FALSE(marked(B()));
+    m_project->UndoRedoCommand(-1);
+    EXPECT_FALSE(marked(A()));
+    m_project->UndoRedoCommand(1);
+    EXPECT_TRUE(marked(A()));
+    {
+        CDoingScope doing(m_project.Get());
+        m_project->ExecuteCommand(XCommand::InitKind4ForObject(static_cast<CDataUnknown*>(A())));
+    }
+    EXPECT_FALSE(marked(A()));
+    m_project->UndoRedoCommand(-1);
+    EXPECT_TRUE(marked(A()));
+}
+
 // A formula field of general text: every box keeps its own value of it.
 constexpr uint32_t kKeeperTextType = 0x0101;
 class CKeeperNameField final : public CFakeEntity<XChFieldDef> {
