@@ -89,6 +89,14 @@ std::vector<XPtr<CDataUnknown>> ChildrenOf(CDataUnknown& owner, int32_t typeCode
     return out;
 }
 
+bool HasChildOfType(CDataUnknown& owner, int32_t typeCode)
+{
+    XPtr<XIterator> children;
+    owner.GetObjects(typeCode, &children);
+    XPtr<XObj> next;
+    return children && children->Next(next) && next;
+}
+
 std::vector<XPtr<CDataUnknown>> ObjectsOf(XIterator* iterator)
 {
     std::vector<XPtr<CDataUnknown>> out;
@@ -205,8 +213,12 @@ void CProject::EndCopy(CDataUnknown* object)
             const uint32_t state = position->GetStateWord(0);
             if (position->GetKindCode() == XChPosition::kKindRecordGroup) {
                 if (recordList.empty()) {
+                    // A group shows no record of its own: its members are what it holds, and
+                    // one that still has members is kept, or a copy or an open would drop every
+                    // group of the chart with the boxes inside it.
                     XChTracking* tracking = GetTrackingObject();
-                    if (!tracking || !tracking->IsBusy()) {
+                    if (!HasChildOfType(*object, kTypePosition) &&
+                        (!tracking || !tracking->IsBusy())) {
                         RemoveObject(object);
                     }
                     break;

@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "core/CDataUnknownTyped.h"
+#include "core/CProject.h"
 #include "core/DataCreators.h"
 #include "core/ExactCast.h"
 #include "core/RecordedMoves.h"
@@ -340,8 +341,35 @@ void CIndex::OnObjectDeleted(CDataUnknown* object)
     const int32_t id = CDataUnknown::GetId();
     if ((id == kIndexRefilledFirst || id == kIndexRefilledSecond) && m_items.Empty() &&
         !IsReplayingAny(this)) {
-        RefillAfter(object);
+        RequestRefill(object);
     }
+}
+
+void CIndex::RequestRefill(CDataUnknown* deletedField)
+{
+    auto* project = dynamic_cast<CProject*>(ProjectOf(this));
+    if (!project || project->GetDoingDepth() <= 0) {
+        RefillAfter(deletedField);
+        return;
+    }
+    if (m_refillQueued) {
+        return;
+    }
+    m_refillQueued = true;
+    // Found again by id when the edit ends: the queue must not keep a closed index alive.
+    const int32_t id = CDataUnknown::GetId();
+    project->AddPendingAction([id](CProject& owner) {
+        XPtr<CDataUnknown> found;
+        auto* index =
+            owner.FindObject(kTypeIndex, id, &found) ? ExactCast<CIndex>(found.Get()) : nullptr;
+        if (!index) {
+            return;
+        }
+        index->m_refillQueued = false;
+        if (index->m_items.Empty() && !IsReplayingAny(index)) {
+            index->RefillAfter(nullptr);
+        }
+    });
 }
 
 void CIndex::RefillAfter(CDataUnknown* deletedField)

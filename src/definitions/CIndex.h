@@ -78,13 +78,16 @@ private:
     ~CIndex() override;
 
     void RemoveItemOf(int32_t fieldId);
-    // A built-in index left without a column takes one of the project's other fields.
+    // A built-in index left without a column takes one of the project's other fields: inside an
+    // edit once, as the edit ends, so that deleting many fields walks the rest only once.
+    void RequestRefill(CDataUnknown* deletedField);
     void RefillAfter(CDataUnknown* deletedField);
 
     uint8_t m_flag = 0;
     XPtr<CDataCached> m_background1;
     XPtr<CDataCached> m_background2;
     CIdList<CIndexItem> m_items;
+    bool m_refillQueued = false;
 };
 
 }  // namespace ywx

@@ -107,6 +107,26 @@ TEST_F(IndexTest, AnEmptiedBuiltInIndexTakesANameTextOrOtherField)
     (void)picture;
 }
 
+TEST_F(IndexTest, FieldsDeletedInOneEditRefillABuiltInIndexOnceWithAFieldThatIsLeft)
+{
+    CFieldDef* number = MakeField(kTypeWordNumber);
+    CFieldDef* text = MakeField(kTypeWordGeneral);
+    CFieldDef* name = MakeField(kTypeWordPersonName);
+    CIndex* builtIn = BuiltIn(-3);
+    ASSERT_TRUE(builtIn && builtIn->CreateItem(nullptr, text->GetId(), nullptr));
+    {
+        // The column goes first, then the field a refill would pick next.
+        ywx::CDoingScope doing(m_project.Get());
+        m_project->ExecuteCommand(ywx::XCommand::InitKind4ForObject(text));
+        m_project->ExecuteCommand(ywx::XCommand::InitKind4ForObject(name));
+    }
+    EXPECT_EQ(Columns(builtIn), std::vector<int32_t>{number->GetId()});
+    Undo();
+    EXPECT_EQ(Columns(builtIn), std::vector<int32_t>{text->GetId()});
+    Redo();
+    EXPECT_EQ(Columns(builtIn), std::vector<int32_t>{number->GetId()});
+}
+
 TEST_F(IndexTest, AFieldTurnedPictureLeavesEveryIndex)
 {
     CFieldDef* field = MakeField();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
@@ -673,3 +674,49 @@ TEST_F(ZdxFileTest, RootsComeInTheirOrder)
 }
 
 }  // namespace
+
+namespace {
+
+// The chart's tree as the reader sees it: ids, groups, arrangements and assistants groups.
+void DumpPositionTree(ywx::CPosition* position, size_t depth, std::string& out)
+{
+    if (!position) {
+        return;
+    }
+    out += std::string(depth * 2, ' ') + std::to_string(position->GetId()) +
+           (position->IsGroup() ? " group" : "") + " arrangement " +
+           std::to_string(position->BranchArrangement()) +
+           (position->AssistantGroupChild() ? " with assistants" : "") + "\n";
+    for (ywx::CPosition* child : position->Children()) {
+        DumpPositionTree(child, depth + 1, out);
+    }
+}
+
+}  // namespace
+
+TEST_F(ZdxFileTest, GroupsAndAssistantsOfTheSampleChartOpenAndCopyWithTheirBoxes)
+{
+    QFile sample(QDir::cleanPath(QStringLiteral(QV_TEST_DATA "/../../samples/sample.qvml")));
+    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+    const QByteArray xml = sample.readAll();
+    ASSERT_EQ(Load(std::string(xml.constData(), static_cast<size_t>(xml.size()))), ywx::kFileOk);
+    std::string original;
+    DumpPositionTree(Root(), 0, original);
+    ASSERT_NE(original.find(" group arrangement 21"), std::string::npos);
+    ASSERT_NE(original.find(" group arrangement 20"), std::string::npos);
+
+    const ZdxBytes saved = Save(*m_project, ywx::kFormatByExtension);
+    XPtr<CProject> copied;
+    ASSERT_EQ(CopyByWalk(copied, *m_project), ywx::kFileOk);
+
+    m_project = NewProject();
+    ASSERT_EQ(Open(*m_project, saved), ywx::kFileOk);
+    std::string reopened;
+    DumpPositionTree(Root(), 0, reopened);
+    EXPECT_EQ(reopened, original);
+
+    m_project = copied;
+    std::string copy;
+    DumpPositionTree(Root(), 0, copy);
+    EXPECT_EQ(copy, original);
+}
