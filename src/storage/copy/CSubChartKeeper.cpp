@@ -290,10 +290,12 @@ void CSubChartKeeper::ReconcileGroup(CPosition* position)
             auto* typed = dynamic_cast<XChSubChart*>(subChart);
             CPosition* top = typed ? PositionOf(typed->GetTopPosition()) : nullptr;
             bool fits = top && top->Children().size() == n;
-            size_t k = 0;
-            for (auto it = fits ? top->Children().begin() : top->Children().end();
-                 fits && it != top->Children().end(); ++it, ++k) {
-                fits = TwinOf(*it) == group[k];
+            if (fits) {
+                size_t k = 0;
+                for (auto it = top->Children().begin(); fits && it != top->Children().end();
+                     ++it, ++k) {
+                    fits = TwinOf(*it) == group[k];
+                }
             }
             if (!fits) {
                 SSubChartSettings record;
