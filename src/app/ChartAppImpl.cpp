@@ -9,6 +9,7 @@
 #include "platform/settings/RegistryStore.h"
 #include "ui/CDateFormatDlg.h"
 #include "ui/CPswdDlg.h"
+#include "ui/dialogs/ProgramHelp.h"
 #include "util/PathUtils.h"
 #include "util/ProfileIni.h"
 
@@ -207,9 +208,9 @@ bool CChartAppImpl::EditDateFormat(uint16_t& word)
     return true;
 }
 
-void CChartAppImpl::ShowHelpTopic(int /*topic*/)
+void CChartAppImpl::ShowHelpTopic(int topic)
 {
-    // The program's help arrives with the help service; until then there is nothing to show.
+    ShowProgramHelp(topic, kHelpShowContext);
 }
 
 bool CChartAppImpl::InitServices()

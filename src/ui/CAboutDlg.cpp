@@ -25,7 +25,7 @@ const QString kMakerAddress = QStringLiteral("https://www.drovannic.com/");
 }  // namespace
 
 CAboutDlg::CAboutDlg(const QString& language, const QString& programFolder, QWidget* parent)
-    : QDialog(parent), m_language(language), m_programFolder(programFolder)
+    : CQVDialog(parent, QString()), m_language(language), m_programFolder(programFolder)
 {
     setWindowTitle(Text("About Quorvin Reader"));
     m_title = new QLabel(qvplatform::ProgramName(), this);

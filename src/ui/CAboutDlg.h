@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QDialog>
 #include <QString>
+
+#include "ui/dialogs/CQVDialog.h"
 
 class QLabel;
 class QPushButton;
@@ -9,7 +10,7 @@ class QPushButton;
 namespace ywx {
 
 // "About Quorvin Reader": the product, its build, a link to the maker, the licence and support.
-class CAboutDlg : public QDialog {
+class CAboutDlg : public CQVDialog {
 public:
     static constexpr int kHelpTopic = 91;
     static constexpr int kBuildNumber = 2204;
@@ -21,6 +22,8 @@ public:
     static QString VisitAddress();
     // The licence file of the language under the program folder.
     QString LicensePath() const;
+
+    int GetHelpContextId() const override { return kHelpTopic; }
 
     QLabel* BuildLabel() const { return m_build; }
     QLabel* TitleLabel() const { return m_title; }

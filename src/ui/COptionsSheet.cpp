@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDialogButtonBox>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -14,6 +13,7 @@
 #include "app/CReaderOptions.h"
 #include "ui/UiStrings.h"
 #include "ui/UiStyles.h"
+#include "ui/dialogs/ProgramHelp.h"
 
 namespace ywx {
 
@@ -24,15 +24,22 @@ QString Text(const char* text)
     return QCoreApplication::translate("COptionsSheet", text);
 }
 
+// The page's size in dialog units, as its layout was drawn.
+const QSize kPreferencesUnits(250, 100);
+
 }  // namespace
 
-COptionsPropPage::COptionsPropPage(CReaderOptions* options, QWidget* parent)
-    : QWidget(parent), m_options(options)
+COptionsPropPage::COptionsPropPage(CReaderOptions* options)
+    : CExtPropertyPage(kPreferencesUnits, Text("Preferences")), m_options(options)
 {
     if (m_options) {
         m_restoreLastDoc = m_options->m_restoreLastDoc;
         m_count = m_options->m_recentListCount;
     }
+}
+
+void COptionsPropPage::OnInitControls()
+{
     auto* start = new QGroupBox(Text("Start:"), this);
     m_restore = new QCheckBox(Text("&On application start, open the last project saved"), start);
     m_restore->setChecked(m_restoreLastDoc);
@@ -56,9 +63,14 @@ COptionsPropPage::COptionsPropPage(CReaderOptions* options, QWidget* parent)
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(start, 0, 0, 1, 3);
-    grid->addWidget(new QLabel(Text("&Color scheme:"), this), 1, 0);
+    // The labels' mnemonics take the focus to the boxes they name.
+    auto* styleLabel = new QLabel(Text("&Color scheme:"), this);
+    styleLabel->setBuddy(m_styles);
+    grid->addWidget(styleLabel, 1, 0);
     grid->addWidget(m_styles, 1, 1, 1, 2);
-    grid->addWidget(new QLabel(Text("&Recently used file list :"), this), 2, 0);
+    auto* countLabel = new QLabel(Text("&Recently used file list :"), this);
+    countLabel->setBuddy(m_counts);
+    grid->addWidget(countLabel, 2, 0);
     grid->addWidget(m_counts, 2, 1);
     grid->addWidget(new QLabel(Text("entries"), this), 2, 2);
 }
@@ -75,6 +87,9 @@ int COptionsPropPage::ValidateCount(const QString& text)
 
 int COptionsPropPage::ValidateCountBox()
 {
+    if (!m_counts) {
+        return m_count;
+    }
     m_count = ValidateCount(m_counts->currentText());
     m_counts->setEditText(QString::number(m_count));
     return m_count;
@@ -88,9 +103,18 @@ bool COptionsPropPage::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+int COptionsPropPage::OnNotify(CPageNotify& notify)
+{
+    if (notify.code == kPsnApply) {
+        OnOK();
+        return kPsnRetNoError;
+    }
+    return CExtPropertyPage::OnNotify(notify);
+}
+
 void COptionsPropPage::OnOK()
 {
-    if (!m_options) {
+    if (!m_options || !IsCreated()) {
         return;
     }
     m_restoreLastDoc = m_restore->isChecked();
@@ -102,21 +126,11 @@ void COptionsPropPage::OnOK()
 }
 
 COptionsSheet::COptionsSheet(CReaderOptions* options, QWidget* parent)
-    : QDialog(parent), m_page(new COptionsPropPage(options, this))
+    : CExtHelpPropertySheet(UiString(kStrOptionsCaption), parent, 0, true, QString(),
+                            kNoHelpContext),
+      m_page(std::make_unique<COptionsPropPage>(options))
 {
-    setWindowTitle(UiString(kStrOptionsCaption));
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &COptionsSheet::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_page);
-    layout->addWidget(buttons);
-}
-
-void COptionsSheet::accept()
-{
-    m_page->OnOK();
-    QDialog::accept();
+    AddPage(m_page.get());
 }
 
 }  // namespace ywx

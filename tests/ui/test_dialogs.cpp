@@ -135,6 +135,7 @@ TEST_F(DialogsTest, OptionsPageClampsTheCountAndHandsItsValuesOver)
     CReaderOptions options;
     options.m_uiStyle = 4;
     COptionsSheet sheet(&options);
+    sheet.show();  // the page makes its controls when first shown
     COptionsPropPage* page = sheet.Page();
     EXPECT_EQ(page->StyleBox()->currentData().toInt(), 4);
     EXPECT_EQ(page->CountBox()->currentText(), QStringLiteral("4"));
@@ -149,6 +150,7 @@ TEST_F(DialogsTest, OptionsPageClampsTheCountAndHandsItsValuesOver)
 
     // Cancel leaves the options as they were.
     COptionsSheet cancelled(&options);
+    cancelled.show();
     cancelled.Page()->RestoreBox()->setChecked(false);
     cancelled.reject();
     EXPECT_TRUE(options.m_restoreLastDoc);

@@ -1,0 +1,1 @@
+qv_add_fuzz(dialog_texts LIBS qv_app)
