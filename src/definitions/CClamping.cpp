@@ -244,6 +244,12 @@ void CClamping::OnObjectCreated(CDataUnknown* object)
         !m_items.FindById(object->GetId()) && !IsReplayingAny(this)) {
         AddItemFor(object->GetId());
     }
+    // The rules follow only the fields and profile items that their designs show; telling them
+    // of every person and box would cost every rule for every object a file makes.
+    const int32_t type = object->GetTypeCode();
+    if (type != kTypeFieldDef && type != kTypeProfileItem) {
+        return;
+    }
     for (const XPtr<CClampingItem>& item : Snapshot(m_items)) {
         item->OnObjectCreated(object);
     }
