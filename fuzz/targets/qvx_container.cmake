@@ -1,1 +1,1 @@
-qv_add_fuzz(qvx_container LIBS qv_model)
+qv_add_fuzz(qvx_container LIBS qv_chart)

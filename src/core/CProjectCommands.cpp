@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/CProject.h"
+#include "core/ExactCast.h"
 #include "core/StructureValues.h"
 #include "core/TypeCodes.h"
 #include "core/TypedLookups.h"
@@ -13,10 +14,12 @@
 #include "definitions/XChFieldDef.h"
 #include "model/CAuxFmt.h"
 #include "model/CAuxLine.h"
+#include "model/CPosition.h"
 #include "model/XChartUpdate.h"
 #include "storage/FileResult.h"
 #include "storage/XAccessFilter.h"
 #include "storage/XSerializerRegistry.h"
+#include "storage/XSubChartKeeper.h"
 #include "styles/EXProperty.h"
 #include "undo/XChTracking.h"
 #include "undo/XTrackItemProcessor.h"
@@ -70,6 +73,32 @@ constexpr int32_t kErrMissingObject = -5;
 bool IsOptionCode(int32_t typeCode)
 {
     return (typeCode >= 0 && typeCode < kFirstBuiltinHighCode) || typeCode > kLastBuiltinHighCode;
+}
+
+// A split position that goes leaves its group to be looked at again when the edit ends: every
+// member of the group is reported as newly split.
+void ReportSplitGroup(XSubChartKeeper* keeper, CDataUnknown* object)
+{
+    auto* position = keeper ? ExactCast<CPosition>(object) : nullptr;
+    if (!position || (position->StoredState() & kStateCombined) == 0) {
+        return;
+    }
+    const CPosition* owner = position->GetOwnerPosition();
+    if (!owner) {
+        keeper->OnSplitSet(position);
+        return;
+    }
+    // The list may change under the keeper's feet: report from a held copy.
+    std::vector<XPtr<CPosition>> members;
+    for (CPosition* child : owner->Children()) {
+        if ((child->StoredState() & kStateCombined) != 0 &&
+            child->StoredCombineNumber() == position->StoredCombineNumber()) {
+            members.emplace_back(child);
+        }
+    }
+    for (const XPtr<CPosition>& member : members) {
+        keeper->OnSplitSet(member.Get());
+    }
 }
 
 bool IsMovableType(int32_t typeCode)
@@ -359,6 +388,7 @@ void CProject::DeleteObjects(const XCommand& command)
                 if (position && position->IsDeletable()) {
                     m_doingRecords = false;
                     positions.Add(object);
+                    ReportSplitGroup(GetSubChartKeeper(), object);
                 }
                 break;
             }

@@ -20,6 +20,7 @@
 #include "reports/ReportCreators.h"
 #include "storage/CSerializer.h"
 #include "storage/CollectUnusedFieldDefs.h"
+#include "storage/copy/CSubChartKeeper.h"
 #include "styles/FormatRecordTypes.h"
 #include "styles/StylePropertyKinds.h"
 #include "util/NumberParsers.h"
@@ -50,6 +51,7 @@ void StartModel()
         InstallChartCommands();
         StartDrawingContent();
         StartStorage();
+        SetSubChartKeeperMaker(&CSubChartKeeper::Make);
         CCollectFDAction::RegisterBuiltInReferences();
         RegisterDefaultAmountParser();
         // The readers store the pictures a file embeds through the project's picture manager.

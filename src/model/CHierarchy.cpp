@@ -4,6 +4,7 @@
 #include "core/XCommand.h"
 #include "definitions/XChClamping.h"
 #include "entities/XChScenario.h"
+#include "model/CPosition.h"
 #include "model/CRecord.h"
 #include "model/ModelSupport.h"
 #include "model/XChPosition.h"
@@ -181,6 +182,11 @@ CHierarchy::CHierarchy(CDataUnknown* owner, int32_t id) : CDataTNamed(owner, id)
 
 CHierarchy::~CHierarchy()
 {
+    // Boxes that outlive the hierarchy must not reach back into it.
+    for (CPosition* position : m_splitMarked) {
+        position->ForgetSplitHome();
+    }
+    m_splitMarked.clear();
     MapReleaseAll(m_stagingItems);
     MapReleaseAll(m_charts);
     MapReleaseAll(m_auxFormats);

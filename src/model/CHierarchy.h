@@ -2,6 +2,7 @@
 
 #include <map>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/CProject.h"
@@ -114,6 +115,19 @@ public:
     void ForgetPerson(int32_t recordId) { m_personMemory.erase(recordId); }
 
     const CObjectMap<CRecord>& Records() const { return m_records; }
+
+    // The attached boxes of every chart whose state word carries the split mark, kept by the
+    // boxes themselves wherever the word changes (loads and undo included), so that the end
+    // of an edit finds the split groups without a walk over every box.
+    const std::unordered_set<CPosition*>& SplitMarked() const { return m_splitMarked; }
+    void NoteSplitMark(CPosition* position, bool marked)
+    {
+        if (marked) {
+            m_splitMarked.insert(position);
+        } else {
+            m_splitMarked.erase(position);
+        }
+    }
     CDataUnknown* Clamping() const { return m_clamping.Get(); }
 
 private:
@@ -159,6 +173,7 @@ private:
     // Record id -> person id, one entry per record: only looked up by id, never walked, so a hash
     // table serves (a tree node per record cost twice the memory).
     std::unordered_map<int32_t, int32_t> m_personMemory;
+    std::unordered_set<CPosition*> m_splitMarked;
 };
 
 }  // namespace ywx

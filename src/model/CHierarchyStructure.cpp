@@ -12,6 +12,7 @@
 #include "model/CRecord.h"
 #include "model/PositionLevel.h"
 #include "model/StructureSupport.h"
+#include "storage/XSubChartKeeper.h"
 #include "styles/CBranchLayout.h"
 #include "styles/CLineStyle.h"
 #include "styles/CShadowStyle.h"
@@ -907,15 +908,35 @@ void CHierarchy::SetNumberedGroup(XChPosition* position, bool on, int32_t number
     if (on && !HoldsGroup(p) && MemberCount(p) > 0) {
         SetGroup(position, true, kKeepArrangement, factory->PeekNextId(kTypePosition), 1);
     }
+    // Only a mark that comes with a group number is a split.
+    constexpr int32_t kNoSplitGroup = -1;
+    auto* project = dynamic_cast<CProject*>(factory);
+    XSubChartKeeper* keeper = project ? project->GetSubChartKeeper() : nullptr;
     for (const XPtr<CChart>& chart : ChartsInOrder()) {
         CPosition* counterpart = p->FindContinuationInChart(chart.Get());
         if (!counterpart) {
             continue;
         }
+        XPtr<CPosition> holdCounterpart(counterpart);
+        const bool was = (counterpart->StoredState() & kStateCombined) != 0;
         uint32_t state = counterpart->StoredState() & kStateHierarchyBits;
         state = on ? (state | kStateCombined) : (state & ~static_cast<uint32_t>(kStateCombined));
         SetInt(counterpart, kPosPropStateWord, static_cast<int32_t>(state));
         SetInt(counterpart, kPosPropCombineNumber, number);
+        const bool now = (counterpart->StoredState() & kStateCombined) != 0;
+        if (!keeper || was == now) {
+            continue;
+        }
+        // A box whose branch goes on on a sub-chart takes the mark through its twin there; the
+        // keeper follows the box of the chart itself.
+        CPosition* shown = (counterpart->StoredState() & kStateTwin) && counterpart->Twin()
+                               ? counterpart->Twin()
+                               : counterpart;
+        if (!now) {
+            keeper->OnSplitCleared(AsInterface(shown));
+        } else if (number > kNoSplitGroup) {
+            keeper->OnSplitSet(AsInterface(shown));
+        }
     }
     if (!on && GroupShouldDissolve(p)) {
         SetGroup(position, false, kKeepArrangement, kNextFreeId, 0);

@@ -132,6 +132,10 @@ thread_local std::vector<CPosition*>* t_pendingRelease = nullptr;
 
 CPosition::~CPosition()
 {
+    if (m_splitHome) {
+        m_splitHome->NoteSplitMark(this, false);
+        m_splitHome = nullptr;
+    }
     std::vector<CPosition*> local;
     const bool outermost = t_pendingRelease == nullptr;
     if (outermost) {
@@ -163,6 +167,25 @@ CPosition::~CPosition()
             next->Release();
         }
         t_pendingRelease = nullptr;
+    }
+}
+
+void CPosition::SyncSplitMark()
+{
+    const bool marked = (m_stateBits & kStateCombined) != 0 && !IsNotAttached() && !IsDetached();
+    if (marked == (m_splitHome != nullptr)) {
+        return;
+    }
+    if (!marked) {
+        m_splitHome->NoteSplitMark(this, false);
+        m_splitHome = nullptr;
+        return;
+    }
+    CDataUnknown* owner = m_chartObject ? m_chartObject->GetOwner() : nullptr;
+    m_splitHome =
+        owner && owner->GetTypeCode() == kTypeHierarchy ? ExactCast<CHierarchy>(owner) : nullptr;
+    if (m_splitHome) {
+        m_splitHome->NoteSplitMark(this, true);
     }
 }
 

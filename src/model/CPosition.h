@@ -19,6 +19,7 @@
 
 namespace ywx {
 
+class CHierarchy;
 class CL5PosStyle;
 class CRecord;
 class XChClamping;
@@ -248,8 +249,12 @@ public:
     void SetStoredStateBits(uint32_t mask, bool on) override
     {
         m_stateBits = on ? (m_stateBits | mask) : (m_stateBits & ~mask);
+        SyncSplitMark();
         ChildrenChanged();
     }
+    // The hierarchy that lists the box among its split-marked ones lets go of it first when
+    // it goes away itself.
+    void ForgetSplitHome() { m_splitHome = nullptr; }
 
 private:
     friend class CPositionDetachAction;
@@ -260,6 +265,9 @@ private:
 
     bool IsReplaying() const;
     bool IsReplayingAny() const;
+    // Keeps the hierarchy's set of split-marked boxes in step with the state word and with
+    // the box's being attached; called wherever either changes.
+    void SyncSplitMark();
     // Every position below this one, each after its own children, a co-box that is not listed
     // after the listed children.
     std::vector<XPtr<CPosition>> BranchPostOrder();
@@ -411,6 +419,8 @@ private:
     // The children listed while the chart is split (no assistant group, none excluded), kept
     // until the children or their exclusion change, so that index access costs no scan.
     std::vector<CPosition*> m_splitListing;
+    // The hierarchy whose split-marked set lists the box; null while it is not listed.
+    CHierarchy* m_splitHome = nullptr;
 };
 
 }  // namespace ywx

@@ -12,6 +12,7 @@
 #include "entities/CFieldFmt.h"
 #include "entities/XChDrawing.h"
 #include "entities/XChSubChart.h"
+#include "model/CHierarchy.h"
 #include "model/CPosition.h"
 #include "model/CPropCopier.h"
 #include "model/CRecord.h"
@@ -529,6 +530,7 @@ bool CPosition::Attach()
         }
         UnbindFromRecord();
     }
+    SyncSplitMark();
     action.reset();
     return attached;
 }
@@ -536,6 +538,11 @@ bool CPosition::Attach()
 void CPosition::unComplete()
 {
     CStructureRecordOnEntry record(this);
+    // Going: not attached any more, whatever the state word says.
+    if (m_splitHome) {
+        m_splitHome->NoteSplitMark(this, false);
+        m_splitHome = nullptr;
+    }
     CDataFactory* factory = GetDataFactory();
     if (factory && !IsReplayingAny()) {
         RemoveAll(factory, m_connectors, [this](CDataUnknown* object) { DetachChild(object); });

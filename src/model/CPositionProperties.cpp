@@ -377,6 +377,7 @@ void CPosition::SetState(uint32_t value, int32_t /*extra*/)
     // binding reads the twin mark from it, so the word is kept as read.
     if (m_linkKind == kLinkUnbound && IsNotAttached()) {
         m_stateBits = value;
+        SyncSplitMark();
         return;
     }
     if (IsHierarchyBox()) {
@@ -442,6 +443,7 @@ void CPosition::SetHierarchyState(uint32_t value)
     auto setTwinBit = [this, bits](uint32_t bit) {
         if (m_twin) {
             m_twin->m_stateBits = (m_twin->m_stateBits & ~bit) | (bits & bit);
+            m_twin->SyncSplitMark();
         }
     };
     const int32_t zero = 0;
@@ -494,6 +496,7 @@ void CPosition::SetHierarchyState(uint32_t value)
         }
     }
     m_stateBits = word;
+    SyncSplitMark();
     ChildrenChanged();
     if ((d & kStateBit20) && (word & kStateBit20)) {
         resetLineConnector();

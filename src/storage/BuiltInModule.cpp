@@ -1,6 +1,8 @@
 #include "storage/BuiltInModule.h"
 
 #include "storage/FormatIds.h"
+#include "storage/qvx/CReader.h"
+#include "storage/qvx/CWriter.h"
 #include "storage/qvx/TemplateFormat.h"
 #include "storage/zdx/CReader.h"
 #include "storage/zdx/CWriter.h"
@@ -64,8 +66,9 @@ void FillObjectStreamRows(CSerializerModule& module, int first,
 
 SBuiltInFormatFactories BuiltInFormatFactories()
 {
-    // The project-file formats plug their factories in here.
     SBuiltInFormatFactories factories;
+    factories.projectReader = &QVX::CreateProjectReader;
+    factories.projectWriter = &QVX::CreateProjectWriter;
     factories.objectStreamReader = &ZD5::CreateObjectStreamReader;
     factories.objectStreamWriter = &ZD5::CreateObjectStreamWriter;
     return factories;

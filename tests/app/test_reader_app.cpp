@@ -332,6 +332,25 @@ TEST_F(ReaderAppTest, ACommandLineChartOpensAndABrokenOneEndsTheStartWithOneMess
     bad->ExitInstance();
 }
 
+TEST_F(ReaderAppTest, ObjectStreamsAndProjectFilesOpenFromTheCommandLine)
+{
+    // Files the program's own writers made: a .zdx stream and a .qvx project, plain and keyed.
+    for (const char* name : {"zdx_read/project_31.zdx", "qvx_container/project_29.qvx",
+                             "qvx_container/project_9.qvx"}) {
+        const QString path = QDir::cleanPath(QStringLiteral(QV_TEST_DATA "/../../fuzz/corpus/") +
+                                             QString::fromLatin1(name));
+        XPtr<CQuorvinReaderApp> app(new CQuorvinReaderApp(QLocale::c(), Program()));
+        app->SetCreatesWindows(false);
+        app->SetMessageFunction(&Record);
+        Messages().clear();
+        ASSERT_TRUE(app->InitInstance({QStringLiteral("reader"), path}))
+            << name << ": " << app->GetStartError().toStdString();
+        EXPECT_NE(app->GetOpenChart(), nullptr) << name;
+        EXPECT_TRUE(Messages().isEmpty()) << name;
+        app->ExitInstance();
+    }
+}
+
 TEST_F(ReaderAppTest, TheMainWindowShowsTheOpenedChartAndKeepsItThroughABadFile)
 {
     qvtest::EnsureReaderStarted();

@@ -69,9 +69,10 @@ bool CRecordStreamWriter::WriteRecord(uint16_t tag, const void* data, size_t len
     return WriteBytes(header.data(), header.size()) && WriteBytes(data, length);
 }
 
-bool CRecordStreamWriter::WriteEmbeddedObjectStream(XEmbeddedProject& project,
-                                                    int objectStreamFormatId)
+bool PrepareEmbeddedObjectStream(XEmbeddedProject& project, int objectStreamFormatId,
+                                 SEmbeddedStream& out)
 {
+    out = SEmbeddedStream();
     if (!IsObjectStreamFormat(objectStreamFormatId)) {
         return false;
     }
@@ -97,14 +98,30 @@ bool CRecordStreamWriter::WriteEmbeddedObjectStream(XEmbeddedProject& project,
             enciphered = true;
         }
     }
-    const std::vector<uint8_t>& bytes = stream.Bytes();
-    if (!WriteObjectStreamGroup(bytes.data(), bytes.size())) {
+    out.bytes = stream.Take();
+    out.templateKind = templateKind;
+    out.compressed = !empty;
+    out.enciphered = enciphered;
+    return true;
+}
+
+bool CRecordStreamWriter::WriteEmbeddedObjectStream(XEmbeddedProject& project,
+                                                    int objectStreamFormatId)
+{
+    SEmbeddedStream stream;
+    return PrepareEmbeddedObjectStream(project, objectStreamFormatId, stream) &&
+           WriteEmbeddedObjectStream(stream);
+}
+
+bool CRecordStreamWriter::WriteEmbeddedObjectStream(const SEmbeddedStream& stream)
+{
+    if (!WriteObjectStreamGroup(stream.bytes.data(), stream.bytes.size())) {
         return false;
     }
     m_embedded = true;
-    m_templateKind = templateKind;
-    m_compressed = !empty;
-    m_protected = enciphered;
+    m_templateKind = stream.templateKind;
+    m_compressed = stream.compressed;
+    m_protected = stream.enciphered;
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <QByteArray>
 
 #include <cstdint>
+#include <vector>
 
 #include "storage/XSaveBytes.h"
 #include "storage/qvx/Framing.h"
@@ -10,6 +11,19 @@
 #include "storage/qvx/XEmbeddedProject.h"
 
 namespace QVX {
+
+// The embedded object stream as it goes into the file: compressed and, for a project with a key,
+// enciphered.
+struct SEmbeddedStream {
+    std::vector<uint8_t> bytes;
+    int templateKind = -1;
+    bool compressed = false;
+    bool enciphered = false;
+};
+
+// Produces the embedded object stream of the project; false when it cannot be produced.
+bool PrepareEmbeddedObjectStream(XEmbeddedProject& project, int objectStreamFormatId,
+                                 SEmbeddedStream& out);
 
 // Writes the framing of a project file: signature, records and group marks, the embedded
 // object-stream group, the signature text and the checksum trailer. Every byte but the
@@ -28,6 +42,8 @@ public:
     // The embedded object stream of the project as group 0x4023 of chunk records; false, with
     // nothing written and the signature phrases unchanged, when it cannot be produced.
     bool WriteEmbeddedObjectStream(XEmbeddedProject& project, int objectStreamFormatId);
+    // The same with a stream produced before.
+    bool WriteEmbeddedObjectStream(const SEmbeddedStream& stream);
     // Group 0x4023 holding the bytes in chunk records of at most 65280 bytes.
     bool WriteObjectStreamGroup(const uint8_t* data, size_t size);
     // The summary record; the phrases of the embedded stream come from the step above.

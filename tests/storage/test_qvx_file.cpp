@@ -1,0 +1,955 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QString>
+#include <QTemporaryDir>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "../../bench/ChartXmlGenerator.h"
+#include "core/TypeCodes.h"
+#include "core/XCommand.h"
+#include "core/XIterator.h"
+#include "platform/io/MemoryByteStream.h"
+#include "storage/AccessFilter.h"
+#include "storage/BuiltInModule.h"
+#include "storage/FileResult.h"
+#include "storage/ReadFilter.h"
+#include "storage/SaveServices.h"
+#include "storage/filters/KeyBlob.h"
+#include "storage/filters/StreamFilters.h"
+#include "storage/qvx/CReader.h"
+#include "storage/qvx/CWriter.h"
+#include "storage/qvx/FrameReader.h"
+#include "storage/qvx/Framing.h"
+#include "storage/qvx/ReaderRecords.h"
+#include "storage/qvx/SaveErrors.h"
+#include "storage/xml/ContentChartBuilder.h"
+#include "storage/xml/ContentReadFixture.h"
+#include "storage/zdx/ObjectStreamFormat.h"
+#include "util/XLocaleInfo.h"
+
+namespace {
+
+using namespace qvtest;
+using QvxBytes = std::vector<uint8_t>;
+using ywx::CProject;
+using ywx::XPtr;
+
+constexpr char kQvxPassword[] = "secret";
+
+// One item of a file's record stream: a mark (no data) or a record.
+struct SQvxItem {
+    uint16_t tag;
+    bool mark;
+    QvxBytes data;
+};
+
+// The items from the signature to the end, the trailer included.
+std::vector<SQvxItem> QvxItems(const QvxBytes& file)
+{
+    std::vector<SQvxItem> items;
+    size_t at = QVX::kSignatureSize;
+    while (at + 2 <= file.size()) {
+        const uint16_t tag = QVX::ReadU16(file.data() + at);
+        if (tag & QVX::kTagMarkBit) {
+            items.push_back({tag, true, {}});
+            at += 2;
+            continue;
+        }
+        if (at + 4 > file.size()) {
+            break;
+        }
+        const size_t length = QVX::ReadU16(file.data() + at + 2);
+        const size_t end = std::min(file.size(), at + 4 + length);
+        items.push_back({tag, false, QvxBytes(file.begin() + at + 4, file.begin() + end)});
+        at += 4 + length;
+    }
+    return items;
+}
+
+const SQvxItem* FindItem(const std::vector<SQvxItem>& items, uint16_t tag)
+{
+    for (const SQvxItem& item : items) {
+        if (item.tag == tag && !item.mark) {
+            return &item;
+        }
+    }
+    return nullptr;
+}
+
+// The items of a file without the pieces of its embedded stream and without the trailer, whose
+// sums cover them.
+std::vector<std::pair<uint16_t, QvxBytes>> WithoutEmbeddedStream(const QvxBytes& file)
+{
+    std::vector<std::pair<uint16_t, QvxBytes>> out;
+    for (const SQvxItem& item : QvxItems(file)) {
+        if (item.tag != QVX::kRecordObjectChunk && item.tag != QVX::kRecordTrailer) {
+            out.emplace_back(item.tag, item.data);
+        }
+    }
+    return out;
+}
+
+// The records of the object stream a file embeds: joined, deciphered with the test's password,
+// expanded, behind the stream's header and size.
+QvxBytes EmbeddedRecords(const QvxBytes& file)
+{
+    const std::vector<SQvxItem> items = QvxItems(file);
+    if (items.empty() || items.front().tag != QVX::kRecordFileInfo) {
+        return {};
+    }
+    const uint32_t flags = QVX::ReadU32(items.front().data.data());
+    QVX::CEmbeddedStreamReader joined;
+    for (const SQvxItem& item : items) {
+        if (item.tag == QVX::kRecordObjectChunk) {
+            joined.AddChunk(item.data.data(), item.data.size());
+        }
+    }
+    QVX::CUnlockOptions options;
+    options.password = kQvxPassword;
+    if (joined.Finish((flags & 0x10U) != 0, (flags & 0x4000U) != 0, options) != ywx::kFileOk) {
+        return {};
+    }
+    const std::vector<uint8_t>& stream = joined.Stream().Bytes();
+    constexpr size_t kRecordsAt = ZD5::kPackedHeaderSize + sizeof(int32_t);
+    if (stream.size() < kRecordsAt) {
+        return {};
+    }
+    qvplatform::CMemoryByteStream records(QvxBytes(stream.begin() + kRecordsAt, stream.end()));
+    ywx::GzipStream(records, ywx::kFilterDecode);
+    return records.Take();
+}
+
+// The object records as lines, one per object and property, without what every open gives out
+// anew: the project's id counter and the ids of the shared format records.
+std::string QvxObjectRecordsDump(const QvxBytes& records)
+{
+    std::string out;
+    size_t at = 0;
+    int depth = 0;
+    auto packed = [&](int32_t& value) {
+        if (at >= records.size()) {
+            return false;
+        }
+        const size_t size = ZD5::PackedIntSize(records[at]);
+        if (size == 0 || at + size > records.size()) {
+            return false;
+        }
+        value = ZD5::DecodePackedInt(records.data() + at);
+        at += size;
+        return true;
+    };
+    for (;;) {
+        int32_t type = 0;
+        int32_t id = 0;
+        if (!packed(type) || !packed(id)) {
+            return out + "<cut>";
+        }
+        if (type == -1 && id == -1) {
+            if (--depth == 0) {
+                return out;
+            }
+            continue;
+        }
+        const bool sharedRecord =
+            depth == 1 && type >= ywx::kTypePictureUrl && type <= ywx::kTypeSpacingFmt;
+        out += std::string(static_cast<size_t>(depth) * 2, ' ') + "obj " + std::to_string(type) +
+               " " + (sharedRecord ? std::string("#") : std::to_string(id)) + "\n";
+        ++depth;
+        for (;;) {
+            int32_t pid = 0;
+            if (!packed(pid)) {
+                return out + "<cut>";
+            }
+            pid += ZD5::kPropertyIdBias;
+            if (pid == -1) {
+                break;
+            }
+            const int32_t kind = pid & 0xF;
+            std::string value;
+            if (kind == 10) {
+                int32_t v = 0;
+                packed(v);
+                value = std::to_string(v);
+            } else if (kind < 12) {
+                int32_t length = 1 << ZD5::ElementShift(kind);
+                if (kind == 11 || ZD5::IsArrayKind(kind)) {
+                    packed(length);
+                    length += ZD5::kLengthBias;
+                }
+                length = std::max(length, 0);
+                for (int32_t i = 0; i < length && at < records.size(); ++i) {
+                    value += std::to_string(records[at++]) + ",";
+                }
+            }
+            // The project's id counter.
+            if (depth == 1 && pid == 20) {
+                continue;
+            }
+            out += std::string(static_cast<size_t>(depth) * 2, ' ') + "p" + std::to_string(pid) +
+                   "=" + value + "\n";
+        }
+    }
+}
+
+// A host that answers the password prompt.
+class CQvxPasswordHost final : public ywx::CObj, public ywx::XIFHolder, public ywx::XDataSource {
+public:
+    ywx::XLocaleInfo* GetLocaleInfoIf() override { return nullptr; }
+    ywx::XUserInfo* GetUserInfoIf() override { return nullptr; }
+    int32_t GetAccessHandle() override { return 1; }
+    bool AskPassword(IDecryptor* checker, uint32_t) override
+    {
+        ++asked;
+        return checker && checker->TryPassword(QString::fromLatin1(kQvxPassword));
+    }
+    int asked = 0;
+};
+
+// The bytes a writer writes, in memory.
+class CQvxMemoryFilter final : public ywx::CObj, public ywx::XSaveFilter {
+public:
+    bool GetObjectsOfType(int32_t, XPtr<ywx::XIterator>& out) override
+    {
+        out.ResetObjectPtr();
+        return true;
+    }
+    XObj* GetProject() override { return nullptr; }
+    int Write(const void* data, int size) override
+    {
+        if (refuse) {
+            return -1;
+        }
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        m_bytes.insert(m_bytes.end(), bytes, bytes + size);
+        return size;
+    }
+    QvxBytes m_bytes;
+    bool refuse = false;
+};
+
+// Saves and opens project files as the application does.
+class QvxFileTest : public ContentReadTest {
+protected:
+    QvxFileTest()
+    {
+        m_oldFilterMaker = ywx::SetAccessFilterMaker(&sm::CAccessFilter::Create);
+        m_registry.AddModule(&ywx::CreateBuiltInModule);
+        m_registry.AddModule(&QVML::CreateXmlModule);
+        m_oldRegistry = ywx::SetSerializerRegistry(&m_registry);
+        ywx::SSaveCopyServices services;
+        services.copyProject = &CopyByWalk;
+        m_oldServices = ywx::SetSaveCopyServices(services);
+        // The fixture's project was made with the fake filter, which runs no writer.
+        m_project = NewProject();
+    }
+    ~QvxFileTest() override
+    {
+        m_project = {};
+        ywx::SetSaveCopyServices(m_oldServices);
+        ywx::SetSerializerRegistry(m_oldRegistry);
+        ywx::SetAccessFilterMaker(m_oldFilterMaker);
+    }
+
+    XPtr<CProject> NewProject(ywx::XIFHolder* host = nullptr)
+    {
+        XPtr<CProject> project(new CProject(host ? host : m_host.Get()));
+        project->Attach();
+        return project;
+    }
+
+    QString PathFor(const char* stem)
+    {
+        return m_dir.filePath(QStringLiteral("%1%2.qvx").arg(QLatin1String(stem)).arg(++m_files));
+    }
+
+    static QvxBytes ReadFile(const QString& path)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            return {};
+        }
+        const QByteArray bytes = file.readAll();
+        return QvxBytes(bytes.begin(), bytes.end());
+    }
+
+    QvxBytes Save(CProject& project, int32_t formatId, int32_t* result = nullptr)
+    {
+        const QString path = PathFor("saved");
+        const int32_t code = project.SaveToFile(&path, formatId);
+        if (result) {
+            *result = code;
+        } else {
+            EXPECT_EQ(code, ywx::kFileOk) << "save as " << formatId;
+        }
+        return code == ywx::kFileOk ? ReadFile(path) : QvxBytes();
+    }
+
+    int32_t Open(CProject& project, const QvxBytes& bytes)
+    {
+        const QString path = PathFor("open");
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+        file.close();
+        return project.LoadFromFile(&path, -1);
+    }
+
+    // What the project's writer writes, without the save's bookkeeping.
+    static QvxBytes WriteDirect(CProject& project, int32_t formatId)
+    {
+        project.BeginDoing(0, 0, false);
+        project.SetCodePair(formatId, -1);
+        project.EndDoing(0, false);
+        XPtr<CQvxMemoryFilter> filter(new CQvxMemoryFilter);
+        XPtr<QVX::CWriter> writer(new QVX::CWriter(filter.Get(), formatId));
+        if (writer->Start(0) != ywx::kFileOk || writer->Write(project) != ywx::kFileOk) {
+            ADD_FAILURE() << "direct write of " << formatId;
+            return {};
+        }
+        return filter->m_bytes;
+    }
+
+    static int32_t CopyByWalk(XPtr<CProject>& out, CProject& source)
+    {
+        XPtr<CProject> copy(new CProject(source.GetApplicationServices()));
+        copy->Attach();
+        const bool copied =
+            copy->LoadFrom([](ywx::XObj* storage,
+                              void* from) { return static_cast<CProject*>(from)->SaveTo(storage); },
+                           &source);
+        if (!copied) {
+            return ywx::kFileNoData;
+        }
+        out = copy;
+        return ywx::kFileOk;
+    }
+
+    size_t BoxCount(CProject& project)
+    {
+        XPtr<ywx::XChSubChart> subChart;
+        if (!project.GetMainSubChart(&subChart) || !subChart) {
+            return 0;
+        }
+        size_t count = 0;
+        std::vector<ywx::CPosition*> pending = {
+            dynamic_cast<ywx::CPosition*>(subChart->GetRootPosition())};
+        while (!pending.empty()) {
+            ywx::CPosition* position = pending.back();
+            pending.pop_back();
+            if (!position) {
+                continue;
+            }
+            ++count;
+            for (ywx::CPosition* child : position->Children()) {
+                pending.push_back(child);
+            }
+        }
+        return count;
+    }
+
+    CSerializer m_registry;
+    ywx::SSaveCopyServices m_oldServices;
+    ywx::XSerializerRegistry* m_oldRegistry = nullptr;
+    ywx::AccessFilterMaker m_oldFilterMaker = nullptr;
+    QTemporaryDir m_dir;
+    int m_files = 0;
+};
+
+TEST_F(QvxFileTest, GeneratedProjectReopensInEveryGenerationAndWritesTheSameBytes)
+{
+    ASSERT_EQ(Load(qvbench::CChartXmlGenerator(5).Generate(25)), ywx::kFileOk);
+    const size_t boxes = BoxCount(*m_project);
+    ASSERT_GT(boxes, 1U);
+    XPtr<CQvxPasswordHost> passwords(new CQvxPasswordHost);
+    for (const int32_t formatId : {5, 9, 13, 17, 21, 25, 29}) {
+        for (const bool keyed : {false, true}) {
+            SCOPED_TRACE(testing::Message() << formatId << (keyed ? " with a key" : ""));
+            ASSERT_EQ(Load(qvbench::CChartXmlGenerator(5).Generate(25)), ywx::kFileOk);
+            const qvplatform::CSecretBytes key =
+                ywx::MakeKeyBlob(QString::fromLatin1(keyed ? kQvxPassword : ""));
+            m_project->SetProperty(CProject::kPropProtectionKey, key.Empty() ? nullptr : key.Data(),
+                                   static_cast<int32_t>(key.Size()));
+            const QvxBytes saved = Save(*m_project, formatId);
+            ASSERT_GT(saved.size(), 18U);
+            EXPECT_EQ(std::memcmp(saved.data(), "UOCF", 4), 0);
+            const std::vector<SQvxItem> items = QvxItems(saved);
+            ASSERT_FALSE(items.empty());
+            ASSERT_EQ(items.front().tag, QVX::kRecordFileInfo);
+            const uint32_t flags = QVX::ReadU32(items.front().data.data());
+            EXPECT_EQ(flags & 0x4010U, keyed ? 0x4010U : 0x4000U);
+            EXPECT_EQ(static_cast<int32_t>(QVX::ReadU32(items.front().data.data() + 8)),
+                      QVX::CWriter::VersionOfFormat(formatId));
+
+            XPtr<CProject> reopened = NewProject(passwords.Get());
+            ASSERT_EQ(Open(*reopened, saved), ywx::kFileOk);
+            EXPECT_EQ(BoxCount(*reopened), boxes);
+            EXPECT_EQ(reopened->GetFormatId(), formatId);
+            EXPECT_EQ(reopened->GetProtectionKey().Empty(), !keyed);
+
+            // What a project read from a file writes reads back into the same bytes.
+            const QvxBytes second = WriteDirect(*reopened, formatId);
+            XPtr<CProject> again = NewProject(passwords.Get());
+            ASSERT_EQ(Open(*again, second), ywx::kFileOk);
+            const QvxBytes third = WriteDirect(*again, formatId);
+            EXPECT_EQ(WithoutEmbeddedStream(third), WithoutEmbeddedStream(second));
+            const std::string records = QvxObjectRecordsDump(EmbeddedRecords(second));
+            EXPECT_NE(records.find("obj"), std::string::npos);
+            EXPECT_EQ(QvxObjectRecordsDump(EmbeddedRecords(third)), records);
+        }
+    }
+}
+
+TEST_F(QvxFileTest, NewestGenerationWritesItsHeaderRecordsAndCompatibilityChart)
+{
+    ASSERT_EQ(Load(qvbench::CChartXmlGenerator(3).Generate(5)), ywx::kFileOk);
+    const QvxBytes file = WriteDirect(*m_project, 29);
+    const std::vector<SQvxItem> items = QvxItems(file);
+    ASSERT_GT(items.size(), 8U);
+    EXPECT_EQ(items[0].tag, QVX::kRecordFileInfo);
+    EXPECT_EQ(items[1].tag, QVX::kRecordVersion);
+    EXPECT_EQ(items[1].data, (QvxBytes{0x08, 0x00, 0xE9, 0x03, 0x1A, 0x0C, 0x5C, 0x00}));
+    EXPECT_EQ(items[2].tag, QVX::kRecordFileKind);
+    EXPECT_EQ(items[2].data,
+              (QvxBytes{0x0A, 0x00, 0x02, 0x00, 0xF2, 0x03, 0x1A, 0x0C, 0x5C, 0x00}));
+    EXPECT_EQ(items[3].tag, 0x4001);
+    EXPECT_EQ(items[4].tag, 0x4002);
+    EXPECT_EQ(items[5].tag, 0x4005);
+
+    const SQvxItem* fieldEnd = FindItem(items, 0x0FFD);
+    ASSERT_NE(fieldEnd, nullptr);
+    ASSERT_EQ(fieldEnd->data.size(), 34U);
+    EXPECT_EQ(QVX::ReadU16(fieldEnd->data.data()), 34);
+    EXPECT_EQ(QVX::ReadU16(fieldEnd->data.data() + 12), 0xFFFF);
+    EXPECT_EQ(QVX::ReadU16(fieldEnd->data.data() + 18), 29);
+
+    // The chart's text attributes: the first nine 0x0061 records.
+    std::vector<std::pair<int, int>> attributes;
+    for (const SQvxItem& item : items) {
+        if (item.tag == 0x0061 && attributes.size() < 9) {
+            ASSERT_EQ(item.data.size(), 8U);
+            EXPECT_EQ(QVX::ReadU16(item.data.data() + 6), 0);
+            attributes.emplace_back(QVX::ReadU16(item.data.data()),
+                                    static_cast<int>(QVX::ReadU32(item.data.data() + 2)));
+        }
+    }
+    EXPECT_EQ(attributes,
+              (std::vector<std::pair<int, int>>{
+                  {8, 0}, {5, 0}, {6, 0}, {7, 1}, {2, 0}, {9, 12}, {1, 0}, {3, 0}, {14, 0}}));
+
+    // The project's preview decides group 14 and the room the tree leaves for it.
+    const uint32_t flags = QVX::ReadU32(items[0].data.data());
+    const SQvxItem* treeSize = FindItem(items, 0x0042);
+    ASSERT_NE(treeSize, nullptr);
+    size_t pictures = 0;
+    for (size_t i = 0; i + 1 < items.size(); ++i) {
+        if (items[i].tag == 0x400E) {
+            pictures = items[i + 1].tag == 0x600E ? 0 : 1;
+        }
+    }
+    if (flags & 0x8000U) {
+        EXPECT_EQ(pictures, 1U);
+    } else {
+        EXPECT_EQ(pictures, 0U);
+        EXPECT_EQ(QVX::ReadU32(treeSize->data.data() + 6), 0U);
+    }
+
+    // The summary and the trailer close the file.
+    const SQvxItem* summary = FindItem(items, QVX::kRecordSignatureText);
+    ASSERT_NE(summary, nullptr);
+    const std::string text(summary->data.begin(), summary->data.end() - 1);
+    const std::string expected =
+        std::string(flags & 0x8000U ? " Preview." : "") +
+        " Compatible with Quorvin 11.0 Embeded zud. Compressed. Saved by build ";
+    EXPECT_EQ(text.rfind(expected, 0), 0U) << text;
+    EXPECT_EQ(items.back().tag, QVX::kRecordTrailer);
+    EXPECT_EQ(QVX::ReadU32(items.back().data.data() + 6), file.size() - QVX::kTrailerSize);
+
+    // A save without an id writes generation 25.
+    XPtr<ywx::XDataWriter> writer;
+    XPtr<CQvxMemoryFilter> filter(new CQvxMemoryFilter);
+    ASSERT_TRUE(QVX::CreateProjectWriter(*filter, writer, 0, m_registry));
+    EXPECT_EQ(writer->GetTargetVersion(), 0xA00F2);
+    EXPECT_FALSE(QVX::CreateProjectWriter(*filter, writer, 3, m_registry));
+    EXPECT_FALSE(QVX::CreateProjectWriter(*filter, writer, -1, m_registry));
+}
+
+TEST_F(QvxFileTest, DamagedFilesGiveACode)
+{
+    ASSERT_EQ(Load(qvbench::CChartXmlGenerator(9).Generate(6)), ywx::kFileOk);
+    const QvxBytes whole = Save(*m_project, 29);
+    ASSERT_FALSE(whole.empty());
+    constexpr size_t kSteps = 20;
+    for (size_t step = 1; step < kSteps; ++step) {
+        const size_t cut = whole.size() * step / kSteps;
+        XPtr<CProject> project = NewProject();
+        EXPECT_FALSE(ywx::IsFileSuccess(
+            Open(*project, QvxBytes(whole.begin(), whole.begin() + static_cast<ptrdiff_t>(cut)))))
+            << cut;
+    }
+    QvxBytes lengthened = whole;
+    lengthened.insert(lengthened.end(), {0x12, 0x34, 0x56});
+    XPtr<CProject> project = NewProject();
+    EXPECT_EQ(Open(*project, lengthened), ywx::kFileOk);
+    for (size_t step = 0; step < kSteps; ++step) {
+        QvxBytes flipped = whole;
+        flipped[4 + (flipped.size() - 4) * step / kSteps] ^= 0xA5;
+        XPtr<CProject> reopened = NewProject();
+        Open(*reopened, flipped);  // any code, as long as the read ends
+    }
+}
+
+TEST_F(QvxFileTest, FailedSaveLeavesTheOldFile)
+{
+    ASSERT_EQ(Load(qvbench::CChartXmlGenerator(4).Generate(5)), ywx::kFileOk);
+    const QString path = PathFor("kept");
+    ASSERT_EQ(m_project->SaveToFile(&path, 29), ywx::kFileOk);
+    const QvxBytes before = ReadFile(path);
+    ASSERT_FALSE(before.empty());
+    // A project that may not be saved in this form writes nothing and fails.
+    m_project->SetExplicitTitle(QStringLiteral("Title"));
+    EXPECT_EQ(m_project->SaveToFile(&path, 29), ywx::kFileWriteFailed);
+    EXPECT_EQ(ReadFile(path), before);
+    // The oldest generation's records are not written yet.
+    m_project->SetExplicitTitle(QString());
+    int32_t result = 0;
+    Save(*m_project, 1, &result);
+    EXPECT_FALSE(ywx::IsFileSuccess(result));
+}
+
+TEST_F(QvxFileTest, PreviewsReadTheFileInformation)
+{
+    ASSERT_EQ(Load(qvbench::CChartXmlGenerator(2).Generate(5)), ywx::kFileOk);
+    const QString path = PathFor("info");
+    ASSERT_EQ(m_project->SaveToFile(&path, 21), ywx::kFileOk);
+    ywx::CChartFileInfo info;
+    ASSERT_EQ(ywx::ReadProjectFileInfo(&info, &path, 0xFF), ywx::kFileOk);
+    EXPECT_EQ(info.kind, 21);
+    EXPECT_EQ(info.version, 0x900F2U);
+    EXPECT_EQ(info.producerName, QStringLiteral("Quorvin 9.0"));
+    EXPECT_EQ(info.flags & 0x10U, 0U);
+}
+
+}  // namespace
+
+namespace {
+
+// A project-file image built item by item.
+class CQvxImage {
+public:
+    CQvxImage() : m_bytes{'U', 'O', 'C', 'F'} {}
+    CQvxImage& Mark(uint16_t tag)
+    {
+        Word(tag);
+        return *this;
+    }
+    CQvxImage& Record(uint16_t tag, const QvxBytes& data)
+    {
+        Word(tag);
+        Word(static_cast<uint16_t>(data.size()));
+        m_bytes.insert(m_bytes.end(), data.begin(), data.end());
+        return *this;
+    }
+    CQvxImage& Raw(const QvxBytes& bytes)
+    {
+        m_bytes.insert(m_bytes.end(), bytes.begin(), bytes.end());
+        return *this;
+    }
+    QvxBytes Bytes() const { return m_bytes; }
+
+private:
+    void Word(uint16_t value)
+    {
+        m_bytes.push_back(static_cast<uint8_t>(value));
+        m_bytes.push_back(static_cast<uint8_t>(value >> 8));
+    }
+    QvxBytes m_bytes;
+};
+
+QvxBytes Le16(uint16_t value)
+{
+    return {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8)};
+}
+QvxBytes Le32(uint32_t value)
+{
+    return {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
+            static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
+}
+QvxBytes Join(std::initializer_list<QvxBytes> parts)
+{
+    QvxBytes out;
+    for (const QvxBytes& part : parts) {
+        out.insert(out.end(), part.begin(), part.end());
+    }
+    return out;
+}
+
+// A file information record: flags, kind, version, key -1, -1, -1, then the tail.
+QvxBytes InfoRecord(uint32_t flags, uint32_t version, const QvxBytes& tail = {})
+{
+    return Join({Le32(flags), Le32(29), Le32(version), Le32(0xFFFFFFFF), Le32(0xFFFFFFFF),
+                 Le32(0xFFFFFFFF), tail});
+}
+
+// A bitmap information header of the bit count and used-colour count, then a few pixels.
+QvxBytes Bitmap(uint16_t bits, uint32_t used, uint32_t compression = 0)
+{
+    QvxBytes header(40, 0);
+    QVX::PutU32(header.data(), 40);
+    QVX::PutU32(header.data() + 4, 2);
+    QVX::PutU32(header.data() + 8, 2);
+    QVX::PutU16(header.data() + 12, 1);
+    QVX::PutU16(header.data() + 14, bits);
+    QVX::PutU32(header.data() + 16, compression);
+    QVX::PutU32(header.data() + 32, used);
+    header.resize(header.size() + 16, 0x55);
+    return header;
+}
+
+// A picture record: pieces (0 for a later piece), stored kind, width 2, height 2, the bytes.
+QvxBytes PictureRecord(uint16_t pieces, uint16_t storedKind, const QvxBytes& bytes)
+{
+    return Join({Le16(16), Le16(static_cast<uint16_t>(bytes.size())), Le16(pieces),
+                 Le16(storedKind), Le32(0), Le16(2), Le16(2), bytes});
+}
+
+XPtr<QVX::CReader> ReaderOf(const QvxBytes& bytes, std::unique_ptr<CMemorySource>& source,
+                            XPtr<ywx::CReadFilter>& filter)
+{
+    source = std::make_unique<CMemorySource>(bytes);
+    filter = XPtr<ywx::CReadFilter>(new ywx::CReadFilter(source.get(), 64));
+    ywx::XPtr<ywx::XDataReader> reader;
+    CSerializer registry;
+    if (!QVX::CreateProjectReader(*filter, reader, -1, registry)) {
+        return {};
+    }
+    return XPtr<QVX::CReader>(dynamic_cast<QVX::CReader*>(reader.Get()));
+}
+
+}  // namespace
+
+TEST_F(QvxFileTest, RecognitionAndFramingGiveTheirCodes)
+{
+    const QvxBytes pad(12, 0);
+    struct SCase {
+        const char* what;
+        QvxBytes file;
+        int32_t expected;
+    };
+    const QvxBytes closedChart = CQvxImage().Mark(0x4001).Mark(0x6001).Raw(pad).Bytes();
+    const std::vector<SCase> cases = {
+        {"17 bytes", QvxBytes(closedChart.begin(), closedChart.begin() + 17), 135},
+        // Without an embedded stream, the records of the oldest generation are not read yet.
+        {"no embedded stream", closedChart, 106},
+        {"four bytes in front", Join({QvxBytes{9, 9, 9, 9}, closedChart}), 106},
+        {"a trailer of length 10 is not walked",
+         CQvxImage().Raw(Join({Le16(0x0D0A), Le16(14)})).Record(0x0FFF, QvxBytes(10, 0)).Bytes(),
+         136},
+        {"a trailer of length 12 is walked",
+         CQvxImage().Raw(Join({Le16(0x0D0A), Le16(16)})).Record(0x0FFF, QvxBytes(12, 0)).Bytes(),
+         106},
+        {"a stray end mark in the fill table",
+         CQvxImage()
+             .Mark(0x4001)
+             .Mark(0x4016)
+             .Mark(0x6020)
+             .Mark(0x6016)
+             .Mark(0x6001)
+             .Raw(pad)
+             .Bytes(),
+         106},
+        {"a foreign end mark", CQvxImage().Mark(0x4001).Mark(0x4003).Mark(0x6005).Raw(pad).Bytes(),
+         136},
+        {"file kind 3",
+         CQvxImage().Record(2, Join({Le16(4), Le16(3)})).Mark(0x4001).Mark(0x6001).Raw(pad).Bytes(),
+         136},
+        {"file kind 4",
+         CQvxImage().Record(2, Join({Le16(4), Le16(4)})).Mark(0x4001).Mark(0x6001).Raw(pad).Bytes(),
+         106},
+        {"a check record of kind 1",
+         CQvxImage().Record(1, Join({Le16(4), Le16(1)})).Mark(0x4001).Mark(0x6001).Raw(pad).Bytes(),
+         136},
+        {"a size word past the record",
+         CQvxImage().Record(3, Join({Le16(9), Le16(0)})).Mark(0x4001).Mark(0x6001).Raw(pad).Bytes(),
+         136},
+        {"an embedded stream that is not one",
+         CQvxImage()
+             .Mark(0x4001)
+             .Mark(0x4023)
+             .Record(0xAA, QvxBytes(20, 7))
+             .Mark(0x6023)
+             .Mark(0x6001)
+             .Bytes(),
+         106},
+    };
+    for (const SCase& c : cases) {
+        XPtr<CProject> project = NewProject();
+        EXPECT_EQ(Open(*project, c.file), c.expected) << c.what;
+    }
+
+    // Only the project ids, -1 and 0 are taken.
+    std::unique_ptr<CMemorySource> source;
+    XPtr<ywx::CReadFilter> filter;
+    ASSERT_TRUE(ReaderOf(closedChart, source, filter));
+    CSerializer registry;
+    for (const int32_t id : {-1, 0, 1, 5, 29, 3, 2, 33, 30}) {
+        ywx::XPtr<ywx::XDataReader> reader;
+        const bool taken = id <= 1 || (id % 4 == 1 && id <= 29);
+        EXPECT_EQ(QVX::CreateProjectReader(*filter, reader, id, registry), taken) << id;
+    }
+    // Nothing to read.
+    struct SEmptySource final : ywx::XReadBytes {
+        int Read(int, void*) override { return 0; }
+        bool Close(int) override { return true; }
+        bool Rewind() override { return true; }
+    } nothing;
+    filter = XPtr<ywx::CReadFilter>(new ywx::CReadFilter(&nothing, 64));
+    XPtr<QVX::CReader> empty(new QVX::CReader(filter.Get(), 0));
+    ywx::CChartFileInfo info;
+    EXPECT_EQ(empty->GetFileInfo(info), ywx::kFileNoData);
+    EXPECT_EQ(empty->Read(*m_project), ywx::kFileNoData);
+}
+
+TEST_F(QvxFileTest, FileInformationForPreviews)
+{
+    std::unique_ptr<CMemorySource> source;
+    XPtr<ywx::CReadFilter> filter;
+
+    // A protected file is described without its password being asked.
+    XPtr<QVX::CReader> reader = ReaderOf(
+        Join({QvxBytes{'p', 'r', 'o', 't', 'e', 'c', 't', 'e', 'd', '.'}, QvxBytes(30, 1)}), source,
+        filter);
+    ASSERT_TRUE(reader);
+    ywx::CChartFileInfo info;
+    info.flags = 0;
+    ASSERT_EQ(reader->GetFileInfo(info), ywx::kFileOk);
+    EXPECT_EQ(info.flags, 0x10U);
+    EXPECT_EQ(info.kind, 1);
+    EXPECT_EQ(info.version, 0x100F2U);
+    EXPECT_EQ(info.producerName, QStringLiteral("Quorvin 4SE(or previous)"));
+
+    // Without the preview flag a following picture is no thumbnail.
+    const QvxBytes picture = PictureRecord(1, 0, Bitmap(8, 0));
+    reader = ReaderOf(CQvxImage()
+                          .Record(4, InfoRecord(0x4000, 0xB00F2))
+                          .Record(0x85, picture)
+                          .Mark(0x4001)
+                          .Mark(0x6001)
+                          .Bytes(),
+                      source, filter);
+    info = ywx::CChartFileInfo();
+    ASSERT_EQ(reader->GetFileInfo(info), ywx::kFileOk);
+    EXPECT_EQ(info.thumbnail.Kind(), 0);
+    // A 24-byte record has empty texts and, above 0x111F1, the reference bits 1 and 2.
+    EXPECT_EQ(info.secondFlags, 3U);
+    EXPECT_TRUE(info.texts[0].isEmpty());
+    EXPECT_EQ(info.producerName, QStringLiteral("Quorvin 11.0"));
+
+    // An 8-bit bitmap with no used-colour count has 256 colours before its pixels.
+    reader = ReaderOf(CQvxImage()
+                          .Record(4, InfoRecord(0xC000, 0xB00F2))
+                          .Record(0x85, PictureRecord(2, 0, Bitmap(4, 0)))
+                          .Record(0x85, picture)
+                          .Record(0x85, PictureRecord(2, 0, Bitmap(24, 0)))
+                          .Bytes(),
+                      source, filter);
+    info = ywx::CChartFileInfo();
+    ASSERT_EQ(reader->GetFileInfo(info), ywx::kFileOk);
+    ASSERT_EQ(info.thumbnail.Kind(), 1);
+    EXPECT_EQ(info.thumbnail.ByteCount(), static_cast<int>(Bitmap(8, 0).size() + 14));
+    EXPECT_EQ(QVX::ReadU32(info.thumbnail.Bytes().data() + 10), 14U + 40U + 1024U);
+
+    // A record cut short gives 136 and leaves the caller's information alone.
+    QvxBytes cut = CQvxImage().Record(4, InfoRecord(0x4000, 0xB00F2)).Bytes();
+    cut.pop_back();
+    reader = ReaderOf(cut, source, filter);
+    info = ywx::CChartFileInfo();
+    info.kind = 77;
+    EXPECT_EQ(reader->GetFileInfo(info), ywx::kFileBadFraming);
+    EXPECT_EQ(info.kind, 77);
+
+    // A load names the producer of a record that ends before its name by the version.
+    ywx::CChartFileInfo loaded;
+    const QvxBytes shortInfo = InfoRecord(0x10, 0x60100);
+    QVX::ReadInfoRecordForLoad(shortInfo.data(), shortInfo.size(), loaded);
+    EXPECT_EQ(loaded.producerName, QStringLiteral("Quorvin 6.01"));
+    EXPECT_EQ(loaded.flags & 0x10U, 0x10U);
+}
+
+TEST_F(QvxFileTest, PicturesAreCollectedFromTheirPieces)
+{
+    QVX::CReader reader(nullptr, 0);
+    reader.SetTargetForRecords(m_project.Get(), 1);
+    const QvxBytes bitmap = Bitmap(24, 0);
+    const QvxBytes first(bitmap.begin(), bitmap.begin() + 44);
+    const QvxBytes rest(bitmap.begin() + 44, bitmap.end());
+
+    // Three pieces make one picture, after the third.
+    reader.ReadPictureRecord(0x85, 16 + first.size(), PictureRecord(3, 0, first).data());
+    EXPECT_EQ(reader.PictureKind(), 1);
+    EXPECT_EQ(reader.PixelOffset(), 54U);
+    reader.DispatchRecord(0x85, 16 + rest.size(), PictureRecord(0, 0, rest).data());
+    EXPECT_EQ(reader.PicturesMade(), 0);
+    reader.DispatchRecord(0x85, 16, PictureRecord(0, 0, {}).data());
+    EXPECT_EQ(reader.PicturesMade(), 1);
+    EXPECT_EQ(reader.PictureKind(), 0);
+    ASSERT_EQ(reader.LastPictureBytes().size(), 14U);
+    EXPECT_EQ(QVX::ReadU32(reader.LastPictureBytes().data() + 2), bitmap.size() + 14);
+    EXPECT_EQ(QVX::ReadU32(reader.LastPictureBytes().data() + 10), 54U);
+
+    // While pieces are missing every record is taken as one, and another tag breaks it.
+    reader.ReadPictureRecord(0x85, 16 + first.size(), PictureRecord(2, 0, first).data());
+    const QvxBytes other(8, 0);
+    try {
+        reader.DispatchRecord(0x61, other.size(), other.data());
+        ADD_FAILURE() << "another record inside a picture";
+    } catch (const QVX::CReader::CReadError& error) {
+        EXPECT_EQ(error.code, ywx::kFileBadFraming);
+    }
+
+    struct SKind {
+        const char* what;
+        QvxBytes record;
+        int kind;
+        uint32_t offset;
+    };
+    const std::vector<SKind> kinds = {
+        {"4 bits, 16 colours", PictureRecord(2, 0, Bitmap(4, 16)), 1, 14 + 40 + 64},
+        {"16 bits with masks", PictureRecord(2, 0, Bitmap(16, 0, 3)), 1, 14 + 40 + 12},
+        {"JPEG", PictureRecord(2, 0, QvxBytes{0xFF, 0xD8, 0xFF, 0xE0, 0, 0}), 4, 0},
+        {"second kind", PictureRecord(2, 1, QvxBytes{1, 2, 3, 4}), 7, 0},
+        {"stored kind 2 is dropped", PictureRecord(2, 2, QvxBytes{1, 2, 3, 4}), 0, 0},
+        {"8 bits with masks is dropped", PictureRecord(2, 0, Bitmap(8, 0, 3)), 0, 0},
+    };
+    for (const SKind& c : kinds) {
+        QVX::CReader fresh(nullptr, 0);
+        fresh.SetTargetForRecords(m_project.Get(), 1);
+        fresh.ReadPictureRecord(0x85, c.record.size(), c.record.data());
+        EXPECT_EQ(fresh.PictureKind(), c.kind) << c.what;
+        if (c.kind == 1) {
+            EXPECT_EQ(fresh.PixelOffset(), c.offset) << c.what;
+        }
+        // The second piece is consumed either way; then records reach their own reader.
+        fresh.DispatchRecord(0x85, 16, PictureRecord(0, 0, {}).data());
+        EXPECT_EQ(fresh.PicturesMade(), c.kind == 0 ? 0 : 1) << c.what;
+        fresh.DispatchRecord(0x0D0A, 0, nullptr);
+    }
+}
+
+namespace {
+
+std::vector<XPtr<QVX::XSaveError>> OldestGenerationProblems(CProject& project)
+{
+    XPtr<CQvxMemoryFilter> filter(new CQvxMemoryFilter);
+    XPtr<QVX::CWriter> writer(new QVX::CWriter(filter.Get(), 1));
+    XPtr<ywx::XIterator> problems;
+    std::vector<XPtr<QVX::XSaveError>> out;
+    if (!writer->CheckLosses(project, problems)) {
+        EXPECT_FALSE(problems);
+        return out;
+    }
+    for (const XPtr<ywx::XObj>& item : ywx::ItemsOf(problems.Get())) {
+        out.emplace_back(dynamic_cast<QVX::XSaveError*>(item.Get()));
+    }
+    return out;
+}
+
+std::vector<int32_t> CodesOf(const std::vector<XPtr<QVX::XSaveError>>& errors)
+{
+    std::vector<int32_t> codes;
+    for (const XPtr<QVX::XSaveError>& error : errors) {
+        codes.push_back(error ? error->GetCode() : -1);
+    }
+    return codes;
+}
+
+size_t FieldDefCount(CProject& project)
+{
+    XPtr<ywx::XIterator> fields;
+    project.GetFieldDefs(&fields);
+    return ywx::ItemsOf(fields.Get()).size();
+}
+
+void SetFieldDefCount(CProject& project, size_t count)
+{
+    ywx::CDoingScope doing(&project);
+    XPtr<ywx::XIterator> fields;
+    project.GetFieldDefs(&fields);
+    const std::vector<XPtr<ywx::XObj>> existing = ywx::ItemsOf(fields.Get());
+    for (size_t i = count; i < existing.size(); ++i) {
+        project.ExecuteCommand(ywx::XCommand::InitKind4ForObject(existing[i].Get()));
+    }
+    for (size_t i = existing.size(); i < count; ++i) {
+        XPtr<ywx::XChFieldDef> field;
+        project.CreateFieldDef(&field, -1);
+    }
+}
+
+}  // namespace
+
+TEST_F(QvxFileTest, OldestGenerationChecksWhatItCannotHold)
+{
+    // A project without a main chart cannot be saved in the oldest generation.
+    XPtr<CProject> bare = NewProject();
+    const std::vector<int32_t> bareCodes = CodesOf(OldestGenerationProblems(*bare));
+    ASSERT_FALSE(bareCodes.empty());
+    EXPECT_EQ(bareCodes.front(), QVX::kErrorEmptySubChart);
+    EXPECT_FALSE(OldestGenerationProblems(*bare).front()->Resolve(-1, 0, 0, 0, 0));
+    int32_t result = 0;
+    Save(*bare, 1, &result);
+    EXPECT_EQ(result, ywx::kFileStopped);
+
+    ASSERT_EQ(Load(CContentChartBuilder::DeepChain(3)), ywx::kFileOk);
+    SetFieldDefCount(*m_project, 29);
+    ASSERT_EQ(FieldDefCount(*m_project), 29U);
+    EXPECT_TRUE(OldestGenerationProblems(*m_project).empty());
+
+    // Thirty fields are repaired down to the first 29.
+    SetFieldDefCount(*m_project, 30);
+    std::vector<XPtr<QVX::XSaveError>> errors = OldestGenerationProblems(*m_project);
+    ASSERT_EQ(CodesOf(errors), std::vector<int32_t>{QVX::kErrorFieldDefLimit});
+    EXPECT_TRUE(errors.front()->Resolve(-1, 0, 0, 0, 0));
+    EXPECT_EQ(FieldDefCount(*m_project), 29U);
+
+    // No field at all: the repair makes "Name" and "Title".
+    SetFieldDefCount(*m_project, 0);
+    errors = OldestGenerationProblems(*m_project);
+    ASSERT_EQ(CodesOf(errors), std::vector<int32_t>{QVX::kErrorFieldDefLimit});
+    EXPECT_TRUE(errors.front()->Resolve(-1, 0, 0, 0, 0));
+    XPtr<ywx::XIterator> fields;
+    m_project->GetFieldDefs(&fields);
+    std::vector<QString> names;
+    for (const XPtr<ywx::XObj>& field : ywx::ItemsOf(fields.Get())) {
+        ywx::XVariant name;
+        field->AsDataObject()->GetName(name);
+        names.push_back(name.Text());
+    }
+    EXPECT_EQ(names, (std::vector<QString>{QStringLiteral("Name"), QStringLiteral("Title")}));
+    EXPECT_TRUE(OldestGenerationProblems(*m_project).empty());
+
+    // Levels: up to 50 pass; deeper boxes are deleted by the repair.
+    XPtr<ywx::XChSubChart> main;
+    ASSERT_EQ(Load(CContentChartBuilder::DeepChain(52)), ywx::kFileOk);
+    SetFieldDefCount(*m_project, 2);
+    ASSERT_TRUE(m_project->GetMainSubChart(&main) && main);
+    const int32_t extra = main->GetMaxLevel() - 52;
+    ASSERT_EQ(Load(CContentChartBuilder::DeepChain(50 - extra)), ywx::kFileOk);
+    SetFieldDefCount(*m_project, 2);
+    EXPECT_TRUE(OldestGenerationProblems(*m_project).empty());
+    ASSERT_EQ(Load(CContentChartBuilder::DeepChain(51 - extra)), ywx::kFileOk);
+    SetFieldDefCount(*m_project, 2);
+    errors = OldestGenerationProblems(*m_project);
+    ASSERT_EQ(CodesOf(errors), std::vector<int32_t>{QVX::kErrorBoxLevelLimit});
+    EXPECT_TRUE(errors.front()->Resolve(-1, 0, 0, 0, 0));
+    ASSERT_TRUE(m_project->GetMainSubChart(&main) && main);
+    EXPECT_EQ(main->GetMaxLevel(), 50);
+
+    // Later generations never report losses.
+    SetFieldDefCount(*m_project, 40);
+    XPtr<CQvxMemoryFilter> filter(new CQvxMemoryFilter);
+    XPtr<QVX::CWriter> newest(new QVX::CWriter(filter.Get(), 29));
+    XPtr<ywx::XIterator> problems;
+    EXPECT_FALSE(newest->CheckLosses(*m_project, problems));
+}
