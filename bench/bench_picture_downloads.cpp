@@ -59,9 +59,10 @@ public:
     }
 
 private:
-    QTcpServer m_server;
+    // The server goes first: its sockets' last signals still find the rest.
     QByteArray m_answer;
     std::map<QTcpSocket*, QByteArray> m_pending;
+    QTcpServer m_server;
 };
 
 void BM_DownloadWebPhotos(benchmark::State& state)

@@ -120,8 +120,9 @@ private:
         socket->write(answer);
     }
 
-    QTcpServer m_server;
+    // The server goes first: its sockets' last signals still find the rest.
     std::map<QTcpSocket*, QByteArray> m_pending;
+    QTcpServer m_server;
 };
 
 // Every event a manager reports, as text.
@@ -483,4 +484,18 @@ TEST_F(PictureDownloads, ReleasingOrDestroyingDropsRunningDownloads)
         ->RequestDownload();
     delete manager;
     qvplatform::RunEventsFor(20);
+}
+
+TEST_F(PictureDownloads, ManyDownloadsStayWithinTheLimit)
+{
+    std::vector<CQvImg*> pictures;
+    for (int i = 0; i < 300; ++i) {
+        pictures.push_back(Picture(m_server->Url(QStringLiteral("/ok.png?%1").arg(i))));
+        pictures.back()->RequestDownload();
+        EXPECT_LE(m_manager.GetActiveCount(), 50u);
+    }
+    m_manager.WaitForAll(nullptr);
+    for (CQvImg* picture : pictures) {
+        EXPECT_EQ(picture->GetState(), IQvImage::kStateDownloaded);
+    }
 }
