@@ -659,6 +659,19 @@ XChTracking* CProject::GetTrackingObject()
     return m_tracking ? dynamic_cast<XChTracking*>(m_tracking.Get()) : nullptr;
 }
 
+bool CProject::OpenDoingGroup(int32_t tag)
+{
+    auto* groups = dynamic_cast<XDoingGroups*>(GetTrackingObject());
+    return groups && groups->OpenDoingGroup(tag);
+}
+
+void CProject::EndDoingGroup()
+{
+    if (auto* groups = dynamic_cast<XDoingGroups*>(GetTrackingObject())) {
+        groups->EndDoingGroup();
+    }
+}
+
 bool CProject::IsTrackingSuspended()
 {
     XChTracking* tracking = GetTrackingObject();

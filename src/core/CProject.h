@@ -24,6 +24,7 @@
 #include "model/CIndexedOrder.h"
 #include "platform/io/SecretBytes.h"
 #include "storage/ChartFileInfo.h"
+#include "undo/XDoingGroups.h"
 
 class QImage;
 
@@ -54,6 +55,7 @@ class CProject final : public CDataFactory,
                        public XVersion,
                        public XUpdateOwner,
                        public XTrackedReplay,
+                       public XDoingGroups,
                        public XProjectMode,
                        public XFieldDefServices,
                        public XStyleDefaultsSource {
@@ -347,6 +349,11 @@ public:
     void OnCollectorClosed() override { m_collectorClosed = true; }
     void BeforeUpdatesCleared() override {}
     void AfterUpdatesCleared() override;
+
+    // XDoingGroups: the groups are the Track Changes object's.
+    void BeginDoingGroup(int32_t tag) override { OpenDoingGroup(tag); }
+    bool OpenDoingGroup(int32_t tag) override;
+    void EndDoingGroup() override;
 
     // XTrackedReplay
     bool IsTrackedReplay() override { return m_trackedReplay; }

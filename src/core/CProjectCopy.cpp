@@ -131,7 +131,7 @@ void CProject::BeginCopy(CDataUnknown* object)
             break;
         case kTypeTracking:
             if (XChTracking* tracking = GetTrackingObject()) {
-                tracking->SetCopyMode(true);
+                tracking->SetReadFileMode(true);
             }
             break;
         case kTypeL6Root:
@@ -291,7 +291,7 @@ void CProject::EndCopy(CDataUnknown* object)
         }
         case kTypeTracking:
             if (XChTracking* tracking = GetTrackingObject()) {
-                tracking->SetCopyMode(false);
+                tracking->SetReadFileMode(false);
             }
             break;
         case kTypeL6Root:

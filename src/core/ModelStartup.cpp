@@ -23,6 +23,7 @@
 #include "storage/copy/CSubChartKeeper.h"
 #include "styles/FormatRecordTypes.h"
 #include "styles/StylePropertyKinds.h"
+#include "undo/CTracking.h"
 #include "util/NumberParsers.h"
 #include "util/pictures/CQvImgMgr.h"
 
@@ -42,6 +43,7 @@ void StartModel()
         CSummary::BindCreators();
         CClamping::BindCreators();
         CIndex::BindCreator();
+        CTracking::BindCreators();
         InstallProjectSetUp();
         RegisterStyleDefaults();
         RegisterDesignItemKinds();

@@ -19,6 +19,7 @@
 #include "text/CAuxRichEdit.h"
 #include "text/DateTimeFormatTable.h"
 #include "text/FieldCodes.h"
+#include "util/ObjectNames.h"
 #include "util/StringTable.h"
 #include "util/XLocaleInfo.h"
 
@@ -30,7 +31,6 @@ namespace {
 constexpr char16_t kMissingDate[] = u"00/00/00";
 constexpr int kMissingGroupLength = 12;
 constexpr char16_t kNoBreakSpace = u'\u00A0';
-constexpr char16_t kInvalidName[] = u"--invalid name--";
 
 // String-table ids of the date labels.
 enum ELabelId : int {
@@ -56,18 +56,6 @@ CFieldCodeIndexScope::SIndexes*& CurrentIndexes()
 {
     thread_local CFieldCodeIndexScope::SIndexes* indexes = nullptr;
     return indexes;
-}
-
-// The display name of the object behind a model interface.
-QString GetInterfaceObjectName(XObj* object)
-{
-    const XPtr<XObject> named = XPtr<XObject>::Cast(object);
-    if (!named) {
-        return QString::fromUtf16(kInvalidName);
-    }
-    QString name;
-    named->GetDisplayName(name);
-    return name;
 }
 
 // ---- What a context sub-chart leads to ----

@@ -467,6 +467,9 @@ void CDoing::EnumerateChanges(XChangeVisitor& visitor)
             continue;
         }
         CDataUnknown* object = ObjectAt(record.object);
+        if (!object) {
+            continue;
+        }
         switch (record.kind) {
             case kRecordProperty:
             case kRecordReference:
@@ -507,7 +510,10 @@ bool CDoing::InitFromBuffer(CDoing& doing, const uint8_t* bytes, int32_t length)
         if (record.unknown) {
             continue;
         }
-        if (!handles.IsLive(HandleAt(record.object))) {
+        // A record about an object that no longer resolves keeps a null reference and is
+        // passed over when the step replays.
+        const uint32_t objectHandle = HandleAt(record.object);
+        if (objectHandle != CRecordHandles::kNullHandle && !handles.IsLive(objectHandle)) {
             return false;
         }
         OtherHandles(record, others);

@@ -111,7 +111,8 @@ public:
 
     // Copies the bytes of a step held in memory into a doing that holds none; every object
     // the records name gains one reference per mention. False for empty or damaged bytes,
-    // for records that name no live object and for callbacks that are not registered.
+    // for records that name a dead handle and for callbacks that are not registered; a null
+    // handle (an object that was not found) is kept and never replayed.
     static bool InitFromBuffer(CDoing& doing, const uint8_t* bytes, int32_t length);
     // The values of the members the step changed, for the requested sides; where several
     // records touch a member, the earliest record's values are kept.

@@ -13,12 +13,14 @@ public:
     CUndoActionScope(XChTracking* tracking, int32_t actionId) : m_tracking(tracking)
     {
         if (m_tracking) {
-            m_tracking->BeginAction(actionId);
+            m_counted = m_tracking->OpenAction(actionId);
         }
     }
+    // Only an open that counted is closed: an end without its begin would close an action
+    // that someone else opened.
     ~CUndoActionScope()
     {
-        if (m_tracking) {
+        if (m_tracking && m_counted) {
             m_tracking->EndAction();
         }
     }
@@ -27,6 +29,7 @@ public:
 
 private:
     XPtr<XChTracking> m_tracking;
+    bool m_counted = false;
 };
 
 }  // namespace ywx

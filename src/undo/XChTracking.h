@@ -11,14 +11,23 @@ public:
     virtual bool IsSuspended() = 0;
     // Raises (true) or lowers (false) its suspend counter.
     virtual void Suspend(bool on) = 0;
-    // The switch a copy of the tracking object turns on when it begins and off when it ends.
-    virtual void SetCopyMode(bool /*on*/) {}
-    // True while a scope inside the copy-mode switch runs.
+    // The switch that frames the reading of a file (or a copy) into the project: on before,
+    // off after. Answers whether the mode changed.
+    virtual bool SetReadFileMode(bool /*on*/) { return false; }
+    virtual bool IsNotReadingFile() { return true; }
+    // True while a scope inside the read-file switch runs.
     virtual bool IsBusy() { return false; }
 
     // Opens and closes one tracked user action; only the outermost open keeps its id.
     virtual void BeginAction(int32_t /*actionId*/) {}
     virtual void EndAction() {}
+    // Opens an action and answers whether the open counted: an open made while tracking is off
+    // or suspended does not, and its end must not be counted either.
+    virtual bool OpenAction(int32_t actionId)
+    {
+        BeginAction(actionId);
+        return true;
+    }
 
 protected:
     ~XChTracking() override = default;

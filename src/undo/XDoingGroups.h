@@ -12,6 +12,12 @@ class XDoingGroups : public virtual XObj {
 public:
     virtual void BeginDoingGroup(int32_t /*tag*/) {}
     virtual void EndDoingGroup() {}
+    // Opens a group and answers whether the open counted; a group that did not is not ended.
+    virtual bool OpenDoingGroup(int32_t tag)
+    {
+        BeginDoingGroup(tag);
+        return true;
+    }
 
 protected:
     ~XDoingGroups() override = default;
@@ -23,12 +29,12 @@ public:
     CDoingGroupScope(XObj* project, int32_t tag) : m_groups(XPtr<XDoingGroups>::Cast(project))
     {
         if (m_groups) {
-            m_groups->BeginDoingGroup(tag);
+            m_counted = m_groups->OpenDoingGroup(tag);
         }
     }
     virtual ~CDoingGroupScope()
     {
-        if (m_groups) {
+        if (m_groups && m_counted) {
             m_groups->EndDoingGroup();
         }
     }
@@ -37,6 +43,7 @@ public:
 
 private:
     XPtr<XDoingGroups> m_groups;
+    bool m_counted = false;
 };
 
 }  // namespace ywx

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/XVariant.h"
 #include "platform/text/CodePages.h"
 
 namespace ywx {
@@ -44,6 +45,23 @@ int WideToNarrow(char* buffer, const char16_t* text, int size)
     std::memcpy(buffer, bytes.constData(), static_cast<size_t>(bytes.size()));
     buffer[bytes.size()] = '\0';
     return needed;
+}
+
+bool GetString(const XVariant& value, QByteArray& out, int codePage)
+{
+    if (value.Kind() != kVarText) {
+        out.clear();
+        return false;
+    }
+    WideToMultiByteString(value.Text(), out, codePage);
+    return true;
+}
+
+QByteArray VariantToString(const XVariant& value, int codePage)
+{
+    QByteArray text;
+    GetString(value, text, codePage);
+    return text;
 }
 
 }  // namespace ywx

@@ -130,7 +130,11 @@ public:
     using CFakeEntity::CFakeEntity;
     bool IsSuspended() override { return false; }
     void Suspend(bool) override {}
-    void SetCopyMode(bool on) override { m_copyMode.push_back(on); }
+    bool SetReadFileMode(bool on) override
+    {
+        m_copyMode.push_back(on);
+        return true;
+    }
     bool IsBusy() override { return s_busy; }
     std::vector<bool> m_copyMode;
     static inline bool s_busy = false;

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "core/CDataUnknown.h"
+#include "core/CUpdateInfo.h"
 #include "core/TypeCodes.h"
 #include "core/XBackingKind.h"
 #include "core/XChartApp.h"
@@ -39,6 +40,35 @@ namespace {
 
 // An update's flagged objects of a type with any change bit at all.
 constexpr int32_t kAnyChange = -1;
+// The drawing text option of an ordinary read.
+constexpr int32_t kPlainTextRead = 0;
+
+// The flags the update gathered for every object of the type. The project's collector keeps
+// them in one word per type, which also keeps the bits of objects it has since let go; any
+// other update is asked object by object.
+uint32_t TypeChangeFlags(XUpdator& update, int32_t typeCode)
+{
+    if (auto* collector = dynamic_cast<CUpdateInfo*>(&update)) {
+        return collector->GetTypeWord(typeCode);
+    }
+    XPtr<XIterator> flagged;
+    if (!update.Enumerate(kAnyChange, typeCode, &flagged) || !flagged) {
+        return 0;
+    }
+    uint32_t flags = 0;
+    XPtr<XObj> object;
+    while (flagged->Next(object)) {
+        flags |= update.GetFlags(object.Get());
+        object.ResetObjectPtr();
+    }
+    return flags;
+}
+
+bool ListOfKind(XUpdator& update, uint32_t kind, int32_t typeCode, XPtr<XIterator>& out)
+{
+    out.ResetObjectPtr();
+    return update.Enumerate(static_cast<int32_t>(kind), typeCode, &out) && out;
+}
 
 }  // namespace
 
@@ -300,6 +330,15 @@ bool IsDrawingType7(XChDrawing* drawing)
     return drawing && drawing->GetDrawingType() == kDrawingTypeComment;
 }
 
+bool GetDrawingPlainText(XChDrawing* drawing, QString& out)
+{
+    XVariant text;
+    if (drawing) {
+        drawing->GetPlainText(text, kPlainTextRead);
+    }
+    return text.GetString(out);
+}
+
 // ---- The application ----
 
 int32_t GetBackingKind(XIFHolder* holder)
@@ -328,6 +367,36 @@ bool GetChangedDrawings(XUpdator& update, uint32_t mask, XPtr<XIterator>& out)
 {
     out.ResetObjectPtr();
     return update.Enumerate(static_cast<int32_t>(mask), kTypeDrawing, &out) && out;
+}
+
+uint32_t GetFieldDefChangeFlags(XUpdator& update)
+{
+    return TypeChangeFlags(update, kTypeFieldDef);
+}
+
+uint32_t GetIndexChangeFlags(XUpdator& update)
+{
+    return TypeChangeFlags(update, kTypeIndex);
+}
+
+uint32_t GetPositionChangeFlags(XUpdator& update, XObj* object)
+{
+    return object ? update.GetFlags(object) : TypeChangeFlags(update, kTypePosition);
+}
+
+bool GetDeletedFieldDefs(XUpdator& update, XPtr<XIterator>& out)
+{
+    return ListOfKind(update, kUpdateDeleted, kTypeFieldDef, out);
+}
+
+bool GetDeletedCharts(XUpdator& update, XPtr<XIterator>& out)
+{
+    return ListOfKind(update, kUpdateDeleted, kTypeChart, out);
+}
+
+bool GetCreatedCharts(XUpdator& update, XPtr<XIterator>& out)
+{
+    return ListOfKind(update, kUpdateCreated, kTypeChart, out);
 }
 
 // ---- CFieldValueWalker ----

@@ -88,6 +88,9 @@ XPtr<XChPosition> PickProfileElement(XChartApp* app);
 bool IsHtmlProfileObject(XObj* object);
 // Whether the drawing is a comment (drawing type 7).
 bool IsDrawingType7(XChDrawing* drawing);
+// The drawing's text without formatting; false and the empty text for a drawing whose kind has
+// no text.
+bool GetDrawingPlainText(XChDrawing* drawing, QString& out);
 
 // ---- The application ----
 
@@ -104,6 +107,16 @@ bool ConcernsObject(XUpdator& update, XObj* object);
 // The changed drawings whose change flags share a bit with the mask; false and null when no
 // drawing was changed.
 bool GetChangedDrawings(XUpdator& update, uint32_t mask, XPtr<XIterator>& out);
+// The change flags the update gathered for all field definitions, for all indexes, and for the
+// object or, with null, for all positions; 0 when it changed none.
+uint32_t GetFieldDefChangeFlags(XUpdator& update);
+uint32_t GetIndexChangeFlags(XUpdator& update);
+uint32_t GetPositionChangeFlags(XUpdator& update, XObj* object);
+// The field definitions the update deleted, and the charts it deleted and created. The
+// iterator is always handed out, empty when there were none; false only without one.
+bool GetDeletedFieldDefs(XUpdator& update, XPtr<XIterator>& out);
+bool GetDeletedCharts(XUpdator& update, XPtr<XIterator>& out);
+bool GetCreatedCharts(XUpdator& update, XPtr<XIterator>& out);
 
 // ---- The field values of one position, field by field ----
 

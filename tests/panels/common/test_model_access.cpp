@@ -5,17 +5,22 @@
 #include <vector>
 
 #include "FakePicture.h"
+#include "app/ChartAppImpl.h"
+#include "core/CUpdateInfo.h"
 #include "core/ProjectFixture.h"
 #include "core/XIterator.h"
+#include "core/XUpdateOwner.h"
 #include "core/XUpdator.h"
 #include "definitions/XChFieldDef.h"
 #include "entities/CFieldVal.h"
+#include "entities/XChDrawing.h"
 #include "entities/XChField.h"
 #include "entities/XChSubChart.h"
 #include "model/XChPosition.h"
 #include "model/XChart.h"
 #include "panels/common/ModelAccess.h"
 #include "styles/CFieldDefStyle.h"
+#include "util/ObjectForwarders.h"
 #include "util/ObjectNames.h"
 
 using namespace ywx;
@@ -163,6 +168,33 @@ public:
 
     XObj* m_flagged = nullptr;
     std::map<int32_t, std::vector<std::pair<XObj*, uint32_t>>> m_byType;
+};
+
+// A drawing whose text getter hands out the value it is given.
+class CMaDrawing final : public CObj, public XChDrawing {
+public:
+    bool GetPlainText(XVariant& out, int32_t option) override
+    {
+        lastOption = option;
+        out = m_text;
+        return true;
+    }
+    XVariant m_text;
+    int32_t lastOption = -1;
+};
+
+// The project's side of an update collector made by a test.
+class CMaUpdateOwner final : public XUpdateOwner {
+public:
+    explicit CMaUpdateOwner(CDataFactory* factory) : m_factory(factory) {}
+    XObj* GetUpdateProject() override { return m_factory; }
+    CDataFactory* GetUpdateFactory() override { return m_factory; }
+    void OnCollectorClosed() override {}
+    void BeforeUpdatesCleared() override {}
+    void AfterUpdatesCleared() override {}
+
+private:
+    CDataFactory* m_factory;
 };
 
 class ModelAccessTest : public qvtest::CProjectTest {
@@ -358,4 +390,123 @@ TEST(UpdateQueriesTest, PersonsSubChartsAndDrawings)
     EXPECT_FALSE(ConcernsObject(update, drawing.Get()));
     ASSERT_TRUE(GetChangedDrawings(update, 0x10, drawings));
     EXPECT_EQ(ItemsOf(drawings.Get()).size(), 1u);
+}
+
+TEST(UpdateQueriesTest, DrawingPlainTextIsOnlyEverAText)
+{
+    XPtr<CMaDrawing> drawing(new CMaDrawing);
+    QString out = QStringLiteral("stale");
+    EXPECT_FALSE(GetDrawingPlainText(drawing.Get(), out));
+    EXPECT_TRUE(out.isEmpty());
+    EXPECT_EQ(drawing->lastOption, 0);
+
+    drawing->m_text = XVariant::InitString(QStringLiteral("Board"));
+    EXPECT_TRUE(GetDrawingPlainText(drawing.Get(), out));
+    EXPECT_EQ(out, QStringLiteral("Board"));
+    drawing->m_text = XVariant::InitInt(7);
+    EXPECT_FALSE(GetDrawingPlainText(drawing.Get(), out));
+    EXPECT_TRUE(out.isEmpty());
+    out = QStringLiteral("stale");
+    EXPECT_FALSE(GetDrawingPlainText(nullptr, out));
+    EXPECT_TRUE(out.isEmpty());
+}
+
+TEST_F(ModelAccessTest, UpdateReadersOfTheProjectsCollector)
+{
+    CMaUpdateOwner owner(m_project.Get());
+    CUpdateInfo update(owner);
+    const auto make = [&](int32_t id, int32_t type) {
+        return XPtr<CDataUnknown>(
+            new qvtest::CFakeEntity<qvtest::XNoInterface>(m_project.Get(), id, type));
+    };
+    XPtr<XIterator> list;
+    EXPECT_EQ(GetFieldDefChangeFlags(update), 0u);
+    EXPECT_EQ(GetPositionChangeFlags(update, nullptr), 0u);
+    ASSERT_TRUE(GetCreatedCharts(update, list));
+    EXPECT_TRUE(ItemsOf(list.Get()).empty());
+
+    XPtr<CDataUnknown> field = make(3, kTypeFieldDef);
+    XPtr<CDataUnknown> gone = make(4, kTypeFieldDef);
+    XPtr<CDataUnknown> index = make(5, kTypeIndex);
+    XPtr<CDataUnknown> box = make(6, kTypePosition);
+    XPtr<CDataUnknown> other = make(7, kTypePosition);
+    XPtr<CDataUnknown> madeChart = make(8, kTypeChart);
+    XPtr<CDataUnknown> oldChart = make(9, kTypeChart);
+    update.AddFlags(field.Get(), 0x40);
+    update.CollectDeletedObject(gone.Get());
+    update.AddFlags(index.Get(), 0x8000);
+    update.AddFlags(box.Get(), 0x100);
+    update.AddFlags(other.Get(), 0x2000);
+    update.CollectCreatedObject(madeChart.Get());
+    update.CollectDeletedObject(oldChart.Get());
+    // The type keeps the bits of an object the collector has let go.
+    update.SetFlags(other.Get(), 0);
+
+    EXPECT_EQ(GetFieldDefChangeFlags(update), 0x42u);
+    EXPECT_EQ(GetIndexChangeFlags(update), 0x8000u);
+    EXPECT_EQ(GetPositionChangeFlags(update, box.Get()), 0x100u);
+    EXPECT_EQ(GetPositionChangeFlags(update, other.Get()), 0u);
+    EXPECT_EQ(GetPositionChangeFlags(update, nullptr), 0x2100u);
+
+    const struct {
+        bool (*reader)(XUpdator&, XPtr<XIterator>&);
+        CDataUnknown* listed;
+    } lists[] = {
+        {&GetDeletedFieldDefs, gone.Get()},
+        {&GetDeletedCharts, oldChart.Get()},
+        {&GetCreatedCharts, madeChart.Get()},
+    };
+    for (const auto& entry : lists) {
+        ASSERT_TRUE(entry.reader(update, list));
+        const std::vector<XPtr<XObj>> items = ItemsOf(list.Get());
+        ASSERT_EQ(items.size(), 1u);
+        EXPECT_EQ(items[0].Get(), static_cast<XObj*>(entry.listed));
+    }
+}
+
+TEST(UpdateQueriesTest, TypeFlagsOfAnyUpdateAreItsObjectsFlags)
+{
+    CMaUpdate update;
+    update.AddRef();  // kept on the stack
+    XPtr<XObj> field(new CMaUpdate);
+    EXPECT_EQ(GetFieldDefChangeFlags(update), 0u);
+    update.m_byType[-18] = {{field.Get(), 4}};
+    update.m_flagged = field.Get();
+    EXPECT_EQ(GetFieldDefChangeFlags(update), 4u);
+    EXPECT_EQ(GetIndexChangeFlags(update), 0u);
+}
+
+TEST_F(ModelAccessTest, ItemsReachTheFieldDefinitionOfTheirIdThroughTheirProject)
+{
+    ASSERT_TRUE(Create(*m_project, kTypeFieldDef, 12));
+    XPtr<CDataUnknown> named(
+        new qvtest::CFakeEntity<qvtest::XNoInterface>(m_project.Get(), 12, kMaFakeType));
+    XPtr<CDataUnknown> unnamed(
+        new qvtest::CFakeEntity<qvtest::XNoInterface>(m_project.Get(), 13, kMaFakeType));
+
+    XPtr<XChFieldDef> definition;
+    ASSERT_TRUE(DispatchToObjectHandler(named.Get(), definition));
+    EXPECT_EQ(definition->GetId(), 12);
+    EXPECT_TRUE(ForwardIdToOwner(named.Get(), nullptr));
+
+    EXPECT_FALSE(DispatchToObjectHandler(unnamed.Get(), definition));
+    EXPECT_FALSE(definition);
+    EXPECT_FALSE(ForwardIdToOwner(unnamed.Get(), nullptr));
+    XPtr<CMaFieldDef> loose(new CMaFieldDef);
+    EXPECT_FALSE(DispatchToObjectHandler(static_cast<XChFieldDef*>(loose.Get()), definition));
+    EXPECT_FALSE(DispatchToObjectHandler(nullptr, definition));
+}
+
+TEST_F(ModelAccessTest, ModelObjectsReachTheApplicationThroughTheirProject)
+{
+    XPtr<CChartAppImpl> app(new CChartAppImpl(QLocale::c()));
+    XPtr<CProject> project(new CProject(static_cast<XChartApp*>(app.Get())));
+    XPtr<CDataUnknown> member(
+        new qvtest::CFakeEntity<qvtest::XNoInterface>(project.Get(), 3, kMaFakeType));
+    EXPECT_EQ(QueryNestedObject(project.Get()), app.Get());
+    EXPECT_EQ(QueryNestedObject(member.Get()), app.Get());
+
+    // A project made with services that are not the application's, and no object at all.
+    EXPECT_EQ(QueryNestedObject(m_project.Get()), nullptr);
+    EXPECT_EQ(QueryNestedObject(nullptr), nullptr);
 }

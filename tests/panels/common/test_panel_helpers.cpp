@@ -90,6 +90,22 @@ TEST(PanelHelpersTest, CodePageStrings)
     }
 }
 
+TEST(PanelHelpersTest, VariantsAsCodePageStrings)
+{
+    QByteArray narrow("stale");
+    EXPECT_TRUE(GetString(XVariant::InitString(QStringLiteral("caf\u00e9")), narrow, 1252));
+    EXPECT_EQ(narrow, QByteArray("caf\xe9"));
+    EXPECT_TRUE(GetString(XVariant::InitString(QString()), narrow, 1252));
+    EXPECT_EQ(narrow.size(), 0);
+    narrow = "stale";
+    EXPECT_FALSE(GetString(XVariant::InitInt(5), narrow, 1252));
+    EXPECT_TRUE(narrow.isEmpty());
+
+    EXPECT_EQ(VariantToString(XVariant::InitString(QStringLiteral("\u00c5s")), 1252),
+              QByteArray("\xc5s"));
+    EXPECT_TRUE(VariantToString(XVariant(), 1252).isEmpty());
+}
+
 TEST(PanelHelpersTest, EditValidatorBase)
 {
     EnsurePanelHelperApp();
