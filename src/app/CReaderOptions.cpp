@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "app/AppProfile.h"
+#include "util/pictures/CXImgDwnldr.h"
 
 namespace ywx {
 
@@ -15,6 +16,8 @@ const QString kZoomWheel = QStringLiteral("ZoomWheel");
 const QString kRecentListCount = QStringLiteral("RecentListCount");
 const QString kRestoreLastDoc = QStringLiteral("RestoreLastDoc");
 const QString kUiStyle = QStringLiteral("QVUIStyle");
+// Set to 0 by hand to keep charts from fetching their photos from the web.
+const QString kRemotePictures = QStringLiteral("RemotePictures");
 // Longer texts are no path the program wrote.
 constexpr int kMaxRecentPathLength = 4096;
 
@@ -51,6 +54,7 @@ void CReaderOptions::Load()
     m_restoreLastDoc = AppProfile::GetInt(kOptions, kRestoreLastDoc, 0) == 1;
     const int style = AppProfile::GetInt(kOptions, kUiStyle, 0);
     m_uiStyle = style >= 0 && style < kUiStyleCount ? style : 0;
+    SetRemotePicturesAllowed(AppProfile::GetInt(kOptions, kRemotePictures, 1) != 0);
 }
 
 void CReaderOptions::Save() const

@@ -71,6 +71,8 @@ public:
     // Used by the manager.
     uint32_t GetResultState() const { return m_resultState; }
     void SetResultState(uint32_t state) { m_resultState = state; }
+    // Sets the visible state and the result state together.
+    void SetStates(uint32_t state) { m_state = m_resultState = state; }
     void SetStreamId(int32_t id)
     {
         m_streamId = id;

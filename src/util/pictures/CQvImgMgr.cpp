@@ -1,6 +1,8 @@
 #include "util/pictures/CQvImgMgr.h"
 
+#include <QUrl>
 #include <new>
+#include <vector>
 
 #include "util/IDwnldNotify.h"
 #include "util/IQvImgFilter.h"
@@ -8,6 +10,8 @@
 #include "util/StringTable.h"
 #include "util/pictures/CQvImg.h"
 #include "util/pictures/CStreamMgrImp.h"
+#include "util/pictures/CXImgConverter.h"
+#include "util/pictures/CXImgDwnldrHlpr.h"
 #include "util/pictures/PictureDecoder.h"
 #include "util/pictures/PictureFormats.h"
 #include "util/pictures/ResourcePictures.h"
@@ -53,7 +57,8 @@ CQvImgMgr::CQvImgMgr(IQvStreamMgr* store, int32_t downloadLimit, bool ownsStore)
 CQvImgMgr::~CQvImgMgr()
 {
     m_filter = nullptr;
-    m_accepting = false;
+    // Running downloads go first: they write into the store and report to the pictures.
+    CancelAll();
     // Every picture tells the sink it is going, then the store goes.
     for (auto* map : {&m_files, &m_urls}) {
         std::map<QString, CQvImg*> pictures;
@@ -216,6 +221,27 @@ void CQvImgMgr::SetCookies(const QString& text)
             m_cookies.append(line);
         }
     }
+    if (!m_cookies.isEmpty()) {
+        ApplyCookies();
+    }
+}
+
+void CQvImgMgr::ApplyCookies()
+{
+    m_cookieOrigins.clear();
+    ForEachUrl([this](CQvImg* picture) { ApplyCookiesTo(picture->GetLocation()); });
+}
+
+void CQvImgMgr::ApplyCookiesTo(const QString& address)
+{
+    const QUrl url(address);
+    if (!url.isValid() || url.host().isEmpty()) {
+        return;
+    }
+    const QString origin = url.scheme() + QLatin1String("://") + url.host(QUrl::FullyDecoded);
+    if (m_cookieOrigins.insert(origin).second) {
+        m_session.SetCookieLines(QUrl(origin), m_cookies);
+    }
 }
 
 QString CQvImgMgr::GetStatusText()
@@ -241,14 +267,190 @@ QString CQvImgMgr::GetStatusText()
     return text;
 }
 
-bool CQvImgMgr::QueueDownload(CQvImg* /*picture*/)
+bool CQvImgMgr::QueueDownload(CQvImg* picture)
 {
     if (!m_accepting) {
         return false;
     }
     ++m_requestCount;
-    // Nothing is fetched by this manager: web pictures stay pending.
-    return false;
+    if (static_cast<int64_t>(m_active.size()) < m_downloadLimit) {
+        StartDownload(picture);
+        return true;
+    }
+    if (IsQueued(picture) || IsDownloading(picture)) {
+        return false;
+    }
+    m_queue.push_back(picture);
+    m_queued.emplace(picture, std::prev(m_queue.end()));
+    return true;
+}
+
+bool CQvImgMgr::StartDownload(CQvImg* picture)
+{
+    if (IsDownloading(picture)) {
+        return false;
+    }
+    // Pictures added after the cookie lines were set need them as well.
+    if (!m_cookies.isEmpty()) {
+        ApplyCookiesTo(picture->GetLocation());
+    }
+    auto helper = std::make_unique<CXImgDwnldrHlpr>(*this, picture);
+    CXImgDwnldrHlpr* started = helper.get();
+    m_active.emplace(picture, std::move(helper));
+    // A download that ends inside Start is finished (and its helper destroyed) before Start
+    // returns to us.
+    return started->Start();
+}
+
+void CQvImgMgr::RemoveFromDownloads(CQvImg* picture)
+{
+    const auto queued = m_queued.find(picture);
+    if (queued != m_queued.end()) {
+        m_queue.erase(queued->second);
+        m_queued.erase(queued);
+    }
+    const auto active = m_active.find(picture);
+    if (active != m_active.end()) {
+        // Out of the list before it goes, so that nothing its end reaches finds it there.
+        std::unique_ptr<CXImgDwnldrHlpr> helper = std::move(active->second);
+        m_active.erase(active);
+        helper.reset();
+    }
+}
+
+void CQvImgMgr::OnDownloadFinished(CXImgDwnldrHlpr* helper)
+{
+    CQvImg* picture = helper->GetPicture();
+    const bool hadDownloader = helper->HasDownloader();
+    RemoveFromDownloads(picture);
+    if (hadDownloader && picture->GetSourceKind() == IQvImage::kImageUrl &&
+        picture->GetFormat() == ywx::kPictureEmf) {
+        ConvertDownloaded(picture);
+    }
+    StartQueued();
+}
+
+void CQvImgMgr::ConvertDownloaded(CQvImg* picture)
+{
+    const int32_t oldId = picture->GetStreamId();
+    if (oldId == 0 || m_store == nullptr) {
+        return;
+    }
+    std::unique_ptr<qvplatform::ByteStream> input = m_store->OpenStream(oldId);
+    int32_t newId = 0;
+    std::unique_ptr<qvplatform::ByteStream> output = m_store->CreateStream(&newId, false);
+    if (!input || !output) {
+        output.reset();
+        if (newId != 0) {
+            m_store->DestroyStream(newId, false);
+        }
+        return;
+    }
+    ywx::CXImgConverter converter;
+    const bool converted = converter.ConvertStream(*input, *output, ywx::kPictureEmf);
+    input.reset();
+    output.reset();
+    if (!converted) {
+        // The downloaded bytes stay in use.
+        m_store->DestroyStream(newId, false);
+        return;
+    }
+    m_store->DestroyStream(oldId, false);
+    picture->SetStreamId(newId);
+}
+
+void CQvImgMgr::StartQueued()
+{
+    // A download that ends at once comes back here from inside the loop; the outer loop goes
+    // on with the queue, so a long queue of failing addresses never nests.
+    if (m_startingQueued) {
+        return;
+    }
+    m_startingQueued = true;
+    while (static_cast<int64_t>(m_active.size()) < m_downloadLimit && !m_queue.empty()) {
+        CQvImg* picture = m_queue.front();
+        m_queue.pop_front();
+        m_queued.erase(picture);
+        StartDownload(picture);
+    }
+    m_startingQueued = false;
+}
+
+void CQvImgMgr::CancelAll()
+{
+    m_accepting = false;
+    m_queue.clear();
+    m_queued.clear();
+    std::unordered_map<CQvImg*, std::unique_ptr<CXImgDwnldrHlpr>> active;
+    active.swap(m_active);
+    active.clear();
+}
+
+void CQvImgMgr::WaitForAll(IWaitAbort* abort)
+{
+    for (const auto& [address, picture] : m_urls) {
+        if (!picture->IsDownloadCancelled()) {
+            picture->RequestDownload();
+        }
+    }
+    // Rounds per waiting picture; with nothing queued the running downloads are what waits,
+    // so that a factor above 0 always bounds the wait.
+    const size_t waiting = m_queue.empty() ? m_active.size() : m_queue.size();
+    int64_t budget = m_timeoutFactor >= 0 ? static_cast<int64_t>(waiting) * m_timeoutFactor : -1;
+    bool timedOut = false;
+    while (!IsIdle() && !(abort != nullptr && abort->ShouldStop())) {
+        qvplatform::RunEventsFor(kWaitRoundMs);
+        // A budget of 0 or -1 never counts down to 0: no limit.
+        if (budget > 0 && --budget == 0) {
+            timedOut = true;
+            break;
+        }
+    }
+    if (timedOut) {
+        for (CQvImg* picture : m_queue) {
+            picture->SetStates(IQvImage::kStateFailed);
+        }
+        std::vector<CQvImg*> running;
+        running.reserve(m_active.size());
+        for (const auto& [picture, helper] : m_active) {
+            running.push_back(picture);
+        }
+        CancelAll();
+        // Dropped downloads fail as well rather than stay downloading for ever.
+        for (CQvImg* picture : running) {
+            picture->SetResultState(IQvImage::kStateFailed);
+            if (m_sink != nullptr) {
+                m_sink->OnFailed(picture, qvplatform::kHttpTimeout, picture->GetLocation(),
+                                 QStringLiteral("The download took too long"));
+            }
+        }
+    }
+    for (const auto& [address, picture] : m_urls) {
+        if (!picture->IsDownloadCancelled()) {
+            picture->ApplyResult();
+        }
+    }
+}
+
+void CQvImgMgr::WaitFor(CQvImg* picture)
+{
+    while (IsQueued(picture) || IsDownloading(picture)) {
+        qvplatform::RunEventsFor(kWaitRoundMs);
+    }
+    picture->ApplyResult();
+}
+
+IQvImage* CQvImgMgr::CompleteFinished(CQvImg* picture)
+{
+    if (picture == nullptr) {
+        return nullptr;
+    }
+    const auto it = m_urls.find(picture->GetLocation());
+    if (it == m_urls.end() || it->second != picture) {
+        return nullptr;
+    }
+    picture->ApplyResult();
+    return picture;
 }
 
 void CQvImgMgr::DestroyStreamOf(CQvImg* picture)
@@ -271,6 +473,7 @@ void CQvImgMgr::ForgetFilePicture(CQvImg* picture)
 
 void CQvImgMgr::ForgetUrlPicture(CQvImg* picture)
 {
+    RemoveFromDownloads(picture);
     const auto it = m_urls.find(picture->GetLocation());
     if (it != m_urls.end() && it->second == picture) {
         DestroyStreamOf(picture);

@@ -8,12 +8,26 @@
 #include <functional>
 #include <list>
 #include <map>
+#include <memory>
+#include <set>
+#include <unordered_map>
 
+#include "platform/net/HttpTransfer.h"
 #include "util/IQvImgMgr.h"
 #include "util/XPictureOptions.h"
 
 class CQvImg;
+class CXImgDwnldrHlpr;
 class IQvImgFilter;
+
+// Asked between the rounds of a wait whether to stop waiting.
+class IWaitAbort {
+public:
+    virtual bool ShouldStop() = 0;
+
+protected:
+    ~IWaitAbort() = default;
+};
 
 // The pictures of one owner: one picture per file path, web address and stored stream, the
 // placeholders shown for missing and pending pictures, and a byte-bounded cache of decoded
@@ -31,6 +45,8 @@ public:
         kResMissing = 8025,
     };
     static constexpr int64_t kDefaultCacheBytes = 256LL * 1024 * 1024;
+    // How long one round of a wait lets events run.
+    static constexpr int kWaitRoundMs = 10;
 
     using PictureCallback = std::function<void(CQvImg* picture)>;
 
@@ -48,6 +64,8 @@ public:
     IQvImage* GetFilePicture(const QString& path, bool create) override;
     IQvImage* GetUrlPicture(const QString& address, bool create) override;
     IQvImage* GetStoredPicture(int32_t streamId, uint32_t format) override;
+    // Makes a finished download visible; null for a picture that is not one of ours.
+    IQvImage* CompleteFinished(CQvImg* picture) override;
 
     // XPictureOptions
     void SetDefaultPictures(const QByteArray& bytes) override;
@@ -82,8 +100,31 @@ public:
     // download was requested.
     QString GetStatusText();
 
+    // Asks every web picture to download and waits, letting events run, until all downloads
+    // ended or the abort object says stop. With a time-out factor of 0 or more the wait ends
+    // after that many rounds per waiting picture: what is left then fails, and the manager
+    // stops taking downloads until SetAccepting. Then every result becomes visible.
+    void WaitForAll(IWaitAbort* abort);
+    // Waits, letting events run, until the picture is neither queued nor downloading, then
+    // makes its result visible. Every transfer ends within its limits.
+    void WaitFor(CQvImg* picture);
+    bool IsIdle() const { return m_queue.empty() && m_active.empty(); }
+    // Stops taking downloads, empties the queue and drops the running downloads unreported.
+    void CancelAll();
+    bool IsQueued(CQvImg* picture) const { return m_queued.count(picture) != 0; }
+    bool IsDownloading(CQvImg* picture) const { return m_active.count(picture) != 0; }
+    size_t GetQueuedCount() const { return m_queue.size(); }
+    size_t GetActiveCount() const { return m_active.size(); }
+    // The network access of this manager's downloads, with its cookies and limits.
+    qvplatform::CHttpSession& GetHttpSession() { return m_session; }
+
     // Called by pictures.
     bool QueueDownload(CQvImg* picture);
+    bool StartDownload(CQvImg* picture);
+    // Takes the picture out of the queue and drops its running download, if any.
+    void RemoveFromDownloads(CQvImg* picture);
+    // Called by a download helper whose download ended; destroys it.
+    void OnDownloadFinished(CXImgDwnldrHlpr* helper);
     void ForgetFilePicture(CQvImg* picture);
     void ForgetUrlPicture(CQvImg* picture);
     void ForgetStoredPicture(CQvImg* picture);
@@ -107,6 +148,10 @@ private:
     bool Passes(CQvImg* picture);
     void DestroyStreamOf(CQvImg* picture);
     void Evict();
+    void StartQueued();
+    void ConvertDownloaded(CQvImg* picture);
+    void ApplyCookies();
+    void ApplyCookiesTo(const QString& address);
 
     IQvStreamMgr* m_store;
     bool m_ownsStore;
@@ -123,6 +168,14 @@ private:
     QImage m_downloading;
     int32_t m_timeoutFactor = -1;
     QStringList m_cookies;
+    std::set<QString> m_cookieOrigins;  // origins that have the cookie lines
+
+    // Downloads: a first-in first-out queue with an index, and one helper per running one.
+    qvplatform::CHttpSession m_session;
+    std::list<CQvImg*> m_queue;
+    std::unordered_map<CQvImg*, std::list<CQvImg*>::iterator> m_queued;
+    std::unordered_map<CQvImg*, std::unique_ptr<CXImgDwnldrHlpr>> m_active;
+    bool m_startingQueued = false;
 
     std::list<SCacheEntry> m_lru;  // most recent first
     std::map<CacheKey, std::list<SCacheEntry>::iterator> m_cache;
