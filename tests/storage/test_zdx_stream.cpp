@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "../../bench/ChartXmlGenerator.h"
+#include "ObjectRecordsDump.h"
 #include "platform/io/MemoryByteStream.h"
 #include "storage/AccessFilter.h"
 #include "storage/BuiltInModule.h"
@@ -118,102 +119,6 @@ ZdxBytes WriteDirect(CProject& project, int32_t formatId = ywx::kNewestObjectStr
     const int32_t result = writer->Write(project);
     EXPECT_EQ(result, ywx::kFileOk);
     return result == ywx::kFileOk ? filter->m_bytes : ZdxBytes();
-}
-
-// The records as lines of text, one per object and property, indented by depth.
-std::string DumpRecords(const ZdxBytes& records)
-{
-    std::string out;
-    size_t at = 0;
-    int depth = 0;
-    auto packed = [&](int32_t& value) {
-        if (at >= records.size()) {
-            return false;
-        }
-        const size_t size = ZD5::PackedIntSize(records[at]);
-        if (size == 0 || at + size > records.size()) {
-            return false;
-        }
-        value = ZD5::DecodePackedInt(records.data() + at);
-        at += size;
-        return true;
-    };
-    for (;;) {
-        int32_t type = 0;
-        int32_t id = 0;
-        if (!packed(type) || !packed(id)) {
-            return out + "<cut>";
-        }
-        if (type == -1 && id == -1) {
-            if (--depth == 0) {
-                return out;
-            }
-            continue;
-        }
-        out += std::string(static_cast<size_t>(depth) * 2, ' ') + "obj " + std::to_string(type) +
-               " " + std::to_string(id) + "\n";
-        ++depth;
-        for (;;) {
-            int32_t pid = 0;
-            if (!packed(pid)) {
-                return out + "<cut>";
-            }
-            pid += ZD5::kPropertyIdBias;
-            if (pid == -1) {
-                break;
-            }
-            const int32_t kind = pid & 0xF;
-            std::string value;
-            if (kind == 10) {
-                int32_t v = 0;
-                packed(v);
-                value = std::to_string(v);
-            } else if (kind < 12) {
-                int32_t length = 1 << ZD5::ElementShift(kind);
-                if (kind == 11 || ZD5::IsArrayKind(kind)) {
-                    packed(length);
-                    length += ZD5::kLengthBias;
-                }
-                if (kind == 11) {
-                    length = std::max(length, 0);
-                }
-                for (int32_t i = 0; i < length && at < records.size(); ++i) {
-                    value += std::to_string(records[at++]) + ",";
-                }
-            }
-            out += std::string(static_cast<size_t>(depth) * 2, ' ') + "p" + std::to_string(pid) +
-                   "=" + value + "\n";
-        }
-    }
-}
-
-// The records as DumpRecords gives them, without what an open gives out anew: the project's
-// counter of the ids it gave out (an open gives its new objects ids before their stored ones
-// arrive, so the counter moves on), and the ids of the format records, which the project shares
-// by value and numbers as it makes them.
-std::string DumpWithoutIdCounter(const ZdxBytes& records)
-{
-    std::string dump = DumpRecords(records);
-    const std::string counter = "\n  p20=";
-    const size_t at = dump.find(counter);
-    if (at != std::string::npos) {
-        dump.erase(at, dump.find('\n', at + 1) - at);
-    }
-    std::string out;
-    size_t line = 0;
-    while (line < dump.size()) {
-        size_t end = dump.find('\n', line);
-        end = end == std::string::npos ? dump.size() : end + 1;
-        std::string text = dump.substr(line, end - line);
-        int type = 0;
-        if (text.rfind("  obj -", 0) == 0 && std::sscanf(text.c_str(), "  obj %d", &type) == 1 &&
-            type >= ywx::kTypePictureUrl && type <= ywx::kTypeSpacingFmt) {
-            text = "  obj " + std::to_string(type) + " #\n";
-        }
-        out += text;
-        line = end;
-    }
-    return out;
 }
 
 constexpr int32_t kPropName = 3;
@@ -358,7 +263,8 @@ TEST_F(ZdxFileTest, GeneratedProjectReopensAndWritesTheSameBytes)
     m_project = NewProject();
     ASSERT_EQ(Open(*m_project, second), ywx::kFileOk);
     const ZdxBytes third = WriteDirect(*m_project);
-    EXPECT_EQ(DumpWithoutIdCounter(Records(third)), DumpWithoutIdCounter(Records(second)));
+    EXPECT_EQ(qvtest::DumpObjectRecordsWithoutFreshIds(Records(third)),
+              qvtest::DumpObjectRecordsWithoutFreshIds(Records(second)));
     EXPECT_EQ(ZdxBytes(third.begin(), third.begin() + ZD5::kPackedHeaderSize),
               ZdxBytes(second.begin(), second.begin() + ZD5::kPackedHeaderSize));
 
@@ -370,8 +276,8 @@ TEST_F(ZdxFileTest, GeneratedProjectReopensAndWritesTheSameBytes)
     m_project = NewProject();
     ASSERT_EQ(Open(*m_project, plain), ywx::kFileOk);
     EXPECT_EQ(BoxCount(Root()), boxes);
-    EXPECT_EQ(DumpWithoutIdCounter(Records(WriteDirect(*m_project))),
-              DumpWithoutIdCounter(records));
+    EXPECT_EQ(qvtest::DumpObjectRecordsWithoutFreshIds(Records(WriteDirect(*m_project))),
+              qvtest::DumpObjectRecordsWithoutFreshIds(records));
 }
 
 TEST_F(ZdxFileTest, DamagedStreamsGiveACode)
@@ -622,8 +528,8 @@ TEST_F(ZdxFileTest, ProjectCopiesThroughTheLoadStorage)
     ASSERT_EQ(CopyByWalk(again, *copy), ywx::kFileOk);
     const ZdxBytes first = WriteDirect(*copy);
     ASSERT_FALSE(first.empty());
-    EXPECT_EQ(DumpWithoutIdCounter(Records(WriteDirect(*again))),
-              DumpWithoutIdCounter(Records(first)));
+    EXPECT_EQ(qvtest::DumpObjectRecordsWithoutFreshIds(Records(WriteDirect(*again))),
+              qvtest::DumpObjectRecordsWithoutFreshIds(Records(first)));
     m_project = again;
     EXPECT_EQ(BoxCount(Root()), boxes);
 }
