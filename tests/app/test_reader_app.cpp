@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSet>
 #include <QSettings>
@@ -506,7 +507,12 @@ TEST_F(ReaderAppTest, TheCommandLinesFileTellsItsRemarksOnStderrWithItsNameAndLi
     // The chart opens whole but for the definition that was left out.
     EXPECT_EQ(app->GetOpenPath(), path);
     EXPECT_TRUE(Messages().isEmpty());
-    const QStringList lines = told.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    // Only the remarks about the file count: Qt may say something of its own on stderr when
+    // this test runs first.
+    const QStringList lines =
+        told.split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+            .filter(QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(path) +
+                                       QStringLiteral(":")));
     ASSERT_EQ(lines.size(), 2) << told.toStdString();
     EXPECT_TRUE(lines.contains(LineOf(path, chart.namelessLine, kNameless))) << told.toStdString();
     EXPECT_TRUE(
