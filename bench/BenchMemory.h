@@ -30,4 +30,10 @@ inline void ResetPeak()
     }
 }
 
+// How far the peak rose above a resident size taken before, in MiB.
+inline double PeakMegabytesSince(long before)
+{
+    return static_cast<double>(StatusBytes("VmHWM:") - before) / (1024.0 * 1024.0);
+}
+
 }  // namespace qvbench

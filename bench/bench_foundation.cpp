@@ -207,8 +207,7 @@ void BM_ProjectBuildAndCloseWithCreators(benchmark::State& state)
         }
         project->EndEdit();
         project.ResetObjectPtr();
-        peak = std::max(
-            peak, static_cast<double>(qvbench::StatusBytes("VmHWM:") - before) / (1024.0 * 1024.0));
+        peak = std::max(peak, qvbench::PeakMegabytesSince(before));
     }
     state.counters["peak_MB"] = peak;
     state.SetItemsProcessed(state.iterations() * count);

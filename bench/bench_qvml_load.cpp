@@ -129,7 +129,7 @@ static void LoadProjectFromFile(benchmark::State& state, bool chain)
         qvbench::ResetPeak();
         const long before = qvbench::StatusBytes("VmRSS:");
         const int32_t result = LoadFile(*project, path);
-        peak = static_cast<double>(qvbench::StatusBytes("VmHWM:") - before) / (1024.0 * 1024.0);
+        peak = qvbench::PeakMegabytesSince(before);
         if (!ywx::IsFileSuccess(result) || CountBoxes(*project) == 0) {
             state.SkipWithError("the chart did not load");
             break;
@@ -181,7 +181,7 @@ static void BM_OpenAndReleaseChartFile(benchmark::State& state)
         const int32_t result =
             ywx::LoadProjectFromFile(&project, app.Get(), &path, ywx::kFormatAny, -1);
         loadMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
-        peak = static_cast<double>(qvbench::StatusBytes("VmHWM:") - before) / (1024.0 * 1024.0);
+        peak = qvbench::PeakMegabytesSince(before);
         if (!ywx::IsFileSuccess(result) || !project || CountBoxes(*project) == 0) {
             state.SkipWithError("the chart did not load");
             break;
@@ -261,7 +261,7 @@ static void BM_LoadChartWithAHugeBoxLayout(benchmark::State& state)
         qvbench::ResetPeak();
         const long before = qvbench::StatusBytes("VmRSS:");
         const int32_t result = LoadFile(*project, path);
-        peak = static_cast<double>(qvbench::StatusBytes("VmHWM:") - before) / (1024.0 * 1024.0);
+        peak = qvbench::PeakMegabytesSince(before);
         if (!ywx::IsFileSuccess(result) || CountBoxes(*project) == 0) {
             state.SkipWithError("the chart did not load");
             break;

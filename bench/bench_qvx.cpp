@@ -97,11 +97,6 @@ bool LoadQvxChart(ywx::CProject& project, const std::string& text)
     return ywx::IsFileSuccess(load.result);
 }
 
-double QvxPeakMegabytes(long before)
-{
-    return static_cast<double>(qvbench::StatusBytes("VmHWM:") - before) / (1024.0 * 1024.0);
-}
-
 // A generated project, protected when asked.
 ywx::XPtr<ywx::CProject> MakeQvxProject(qvbench::CBenchProjects& projects, int persons, bool keyed)
 {
@@ -136,7 +131,7 @@ void SaveQvx(benchmark::State& state, bool keyed)
         qvbench::ResetPeak();
         const long before = qvbench::StatusBytes("VmRSS:");
         const int32_t result = ywx::SaveProjectToFile(project.Get(), &path, kQvxNewest, false);
-        peak = QvxPeakMegabytes(before);
+        peak = qvbench::PeakMegabytesSince(before);
         if (result != ywx::kFileOk) {
             state.SkipWithError("the save failed");
             break;
@@ -170,7 +165,7 @@ void LoadQvx(benchmark::State& state, bool keyed)
         qvbench::ResetPeak();
         const long before = qvbench::StatusBytes("VmRSS:");
         const int32_t result = ywx::LoadProjectFromFile(&project, host.Get(), &path, -1, -1);
-        peak = QvxPeakMegabytes(before);
+        peak = qvbench::PeakMegabytesSince(before);
         if (result != ywx::kFileOk) {
             state.SkipWithError("the read failed");
             break;

@@ -116,11 +116,6 @@ const std::string& ChartText(int persons, EShape shape)
     return it->second;
 }
 
-double PeakMegabytes(long before)
-{
-    return static_cast<double>(qvbench::StatusBytes("VmHWM:") - before) / (1024.0 * 1024.0);
-}
-
 // Saving a generated project (or a chain as deep as it is long) as .zdx: one marking and one
 // writing pass, compression once. peak_MB is the memory the save adds at its peak.
 void WriteZdx(benchmark::State& state, EShape shape)
@@ -138,7 +133,7 @@ void WriteZdx(benchmark::State& state, EShape shape)
         qvbench::ResetPeak();
         const long before = qvbench::StatusBytes("VmRSS:");
         const int32_t result = project->SaveToSink(sink, kZdxNewest, 0, &Extension());
-        peak = PeakMegabytes(before);
+        peak = qvbench::PeakMegabytesSince(before);
         if (result != ywx::kFileOk) {
             state.SkipWithError("the save failed");
             break;
@@ -172,7 +167,7 @@ void ReadZdx(benchmark::State& state, EShape shape)
         qvbench::ResetPeak();
         const long before = qvbench::StatusBytes("VmRSS:");
         const int32_t result = project->Load(source, -1, &Extension());
-        peak = PeakMegabytes(before);
+        peak = qvbench::PeakMegabytesSince(before);
         if (result != ywx::kFileOk) {
             state.SkipWithError("the read failed");
             break;
@@ -256,7 +251,7 @@ static void BM_ZdxObjectWriteRead(benchmark::State& state)
         const int32_t read =
             reader->ReadObject(box, bytes.data(), static_cast<int32_t>(bytes.size()));
         auto t2 = std::chrono::steady_clock::now();
-        peak = PeakMegabytes(before);
+        peak = qvbench::PeakMegabytesSince(before);
         if (written != ywx::kFileOk || read != ywx::kFileOk) {
             state.SkipWithError("the box did not write and read");
             break;
