@@ -377,6 +377,7 @@ TEST_F(PictureDownloads, QueueKeepsTheLimitAndTheOrder)
     // Already waiting: refused, and the queue does not grow.
     EXPECT_FALSE(manager.QueueDownload(pictures[2]));
     EXPECT_EQ(manager.GetQueuedCount(), 2u);
+    manager.SetTimeoutFactor(-1);
     manager.WaitForAll(nullptr);
     EXPECT_TRUE(manager.IsIdle());
     EXPECT_EQ(m_server->paths, (std::vector<QByteArray>{"/q1.png", "/q2.png", "/q3.png"}));
@@ -494,6 +495,9 @@ TEST_F(PictureDownloads, ManyDownloadsStayWithinTheLimit)
         pictures.back()->RequestDownload();
         EXPECT_LE(m_manager.GetActiveCount(), 50u);
     }
+    // Until every download ends, however slow a loaded machine makes them: the wait's budget
+    // is tested on its own.
+    m_manager.SetTimeoutFactor(-1);
     m_manager.WaitForAll(nullptr);
     for (CQvImg* picture : pictures) {
         EXPECT_EQ(picture->GetState(), IQvImage::kStateDownloaded);
