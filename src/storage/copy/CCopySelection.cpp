@@ -599,9 +599,9 @@ int32_t CCopySelection::Finish(XPtr<CProject>* out)
     m_skipProperties = false;
     const int32_t result = CCopyStorage::Finish(out);
     if (result == 0 && m_targetSubChart) {
-        CProject* target = GetTargetProject();
-        target->ExecuteCommand(XCommand::XCommandWithObject(
-            kCmdSetLinkedObject, m_targetSubChart.Root(), static_cast<XProject*>(target)));
+        CProject& target = *GetTargetProject();
+        target.ExecuteCommand(XCommand::XCommandWithObject(
+            kCmdSetLinkedObject, m_targetSubChart.Root(), static_cast<XProject*>(&target)));
     }
     return result;
 }
