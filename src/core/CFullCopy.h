@@ -48,7 +48,7 @@ public:
     bool IsCross() const { return m_cross; }
 
 protected:
-    // Whether a child the source reports takes part at all; a copy limited to marked objects
+    // Whether a child the source reports is copied at all; a copy limited to marked objects
     // answers false for the others, so that nothing is made for them in the target.
     virtual bool TakesChild(CDataUnknown* /*sourceChild*/) { return true; }
     // The action that copies one queued child: of the same kind as this one, so that a limited

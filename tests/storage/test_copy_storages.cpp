@@ -353,12 +353,25 @@ TEST_F(CopyStorageTest, NoCopyCarriesTheProtectionKey)
     // The full copy holds what the source holds.
     EXPECT_EQ(BoxIds(RootOf(*whole)), BoxIds(Root()));
 
+    // A chart copy carries every clamping of the project, whatever the chart uses.
+    XPtr<ywx::XIterator> fields;
+    m_project->GetFieldDefs(&fields);
+    const std::vector<XPtr<CDataUnknown>> definitions = DataOf(fields.Get());
+    ASSERT_FALSE(definitions.empty());
+    const int32_t clampingId = definitions.back()->GetId();
+    {
+        ywx::CDoingScope doing(m_project.Get());
+        ASSERT_TRUE(
+            m_project->CreateObject(m_project.Get(), ywx::kTypeClamping, clampingId, nullptr));
+    }
     XPtr<ywx::CCopyStorage> chart = ywx::SaveCopyServicesSlot().makeChartCopy(*m_project);
     chart->CopyObject(MainChart(*m_project));
     XPtr<CProject> part;
     ASSERT_EQ(chart->Finish(&part), 0);
     EXPECT_TRUE(part->GetProtectionKey().Empty());
     EXPECT_EQ(BoxIds(RootOf(*part)), BoxIds(Root()));
+    XPtr<CDataUnknown> clamping;
+    EXPECT_TRUE(part->FindObject(ywx::kTypeClamping, clampingId, &clamping) && clamping);
 }
 
 TEST_F(CopyStorageTest, ASelectionCopyTakesTheChosenBoxWithItsContextAndNoOtherBox)

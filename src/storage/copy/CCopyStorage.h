@@ -13,7 +13,7 @@ namespace ywx {
 class CMarker;
 class CProject;
 
-// Copies a chosen part of one project into another. The marker drives it as it drives an object
+// Copies chosen objects of one project into another. The marker drives it as it drives an object
 // stream writer: each CopyObject runs a marking pass from the object, in which the storage
 // decides what comes along, and Finish runs the writing pass, which finds or makes each marked
 // object in the target under the object that encloses it and hands it its properties.
