@@ -14,6 +14,7 @@
 #include "core/XIterator.h"
 #include "entities/XChSubChart.h"
 #include "model/CPosition.h"
+#include "storage/CSerializer.h"
 #include "storage/FileResult.h"
 #include "storage/ReadFilter.h"
 #include "storage/SaveServices.h"

@@ -41,7 +41,16 @@ int32_t CProjectCopy::CopyFromProject(CProject& source)
     CMarkCtrl controller(marker);
     const int32_t marked = MarkRoots(controller, &overseer);
     if (marked == 0) {
+        // The copy is one bulk edit of the target, whether or not its caller opened one.
+        CProject* target = dynamic_cast<CProject*>(GetTarget());
+        XPtr<CDataUnknown> pinTarget(GetTarget());
+        if (target) {
+            target->BeginEdit();
+        }
         ExecuteIfMarked(static_cast<CDataFactory*>(&source));
+        if (target) {
+            target->EndEdit();
+        }
     }
     marker.RestoreMarks();
     return marked;
