@@ -41,15 +41,24 @@ inline QByteArray WriteInfoLists(QV4::CXmlWriteContext& writer)
         EXPECT_TRUE(list.WriteAll(writer, groups[name], indent)) << name;
         writer.AppendText(groups[name]);
     };
+    flush(writer.Branches(), "branches");
     flush(writer.Fonts(), "fonts");
     flush(writer.Texts(), "texts");
     flush(writer.Shadows(), "shadows");
     flush(writer.Photos(), "photos");
     flush(writer.Arrows(), "arrows");
     flush(writer.Lines(), "lines");
+    flush(writer.Spaces(), "spaces");
     flush(writer.Files(), "files");
     flush(writer.Backgrounds(), "backgrounds");
     flush(writer.Boxes(), "boxes");
+    flush(writer.Prints(), "prints");
+    flush(writer.Charts(), "charts");
+    flush(writer.Amounts(), "amounts");
+    groups["layouts"] = writer.CreateElement("layouts");
+    writer.AppendChild(chart, groups["layouts"]);
+    writer.AppendText(chart);
+    flush(writer.Layouts(), "layouts");
     return writer.Serialize();
 }
 

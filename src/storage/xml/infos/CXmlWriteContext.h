@@ -10,14 +10,20 @@
 #include "core/XPtr.h"
 #include "storage/xml/infos/CXmlWriteTree.h"
 #include "storage/xml/infos/ChCqv.h"
+#include "storage/xml/infos/ChCqvAmountInfo.h"
 #include "storage/xml/infos/ChCqvArrowInfo.h"
 #include "storage/xml/infos/ChCqvBackgroundInfo.h"
 #include "storage/xml/infos/ChCqvBoxInfo.h"
+#include "storage/xml/infos/ChCqvBranchInfo.h"
+#include "storage/xml/infos/ChCqvChartInfo.h"
 #include "storage/xml/infos/ChCqvFileInfo.h"
 #include "storage/xml/infos/ChCqvFontInfo.h"
+#include "storage/xml/infos/ChCqvLayoutInfo.h"
 #include "storage/xml/infos/ChCqvLineInfo.h"
 #include "storage/xml/infos/ChCqvPhotoInfo.h"
+#include "storage/xml/infos/ChCqvPrintInfo.h"
 #include "storage/xml/infos/ChCqvShadowInfo.h"
+#include "storage/xml/infos/ChCqvSpaceInfo.h"
 #include "storage/xml/infos/ChCqvTextInfo.h"
 
 namespace ywx {
@@ -93,15 +99,21 @@ public:
     void SetA85Binary(Element element, const QByteArray& bytes);
 
     // The fifteen lists, in the order they are written.
+    QV4_WRITE::InfoList<QV4_WRITE::ChCqvBranchInfo>& Branches() { return m_branches; }
     QV4_WRITE::InfoList<QV4_WRITE::ChCqvFontInfo>& Fonts() { return m_fonts; }
     QV4_WRITE::InfoList<QV4_WRITE::ChCqvTextInfo>& Texts() { return m_texts; }
     QV4_WRITE::InfoList<QV4_WRITE::ChCqvShadowInfo>& Shadows() { return m_shadows; }
     QV4_WRITE::InfoList<QV4_WRITE::ChCqvPhotoInfo>& Photos() { return m_photos; }
     QV4_WRITE::InfoList<QV4_WRITE::ChCqvArrowInfo>& Arrows() { return m_arrows; }
     QV4_WRITE::InfoList<QV4_WRITE::ChCqvLineInfo>& Lines() { return m_lines; }
+    QV4_WRITE::InfoList<QV4_WRITE::ChCqvSpaceInfo>& Spaces() { return m_spaces; }
     QV4_WRITE::InfoList<QV4_WRITE::ChCqvFileInfo>& Files() { return m_files; }
     QV4_WRITE::InfoList<QV4_WRITE::ChCqvBackgroundInfo>& Backgrounds() { return m_backgrounds; }
     QV4_WRITE::InfoList<QV4_WRITE::ChCqvBoxInfo>& Boxes() { return m_boxes; }
+    QV4_WRITE::InfoList<QV4_WRITE::ChCqvPrintInfo>& Prints() { return m_prints; }
+    QV4_WRITE::InfoList<QV4_WRITE::ChCqvChartInfo>& Charts() { return m_charts; }
+    QV4_WRITE::InfoList<QV4_WRITE::ChCqvAmountInfo>& Amounts() { return m_amounts; }
+    QV4_WRITE::InfoList<QV4_WRITE::ChCqvLayoutInfo>& Layouts() { return m_layouts; }
 
     // The font, shadow and text infos of a text style; the text info.
     const QV4_WRITE::ChCqvTextInfo& AddTextInfo(const ywx::CTextStyle& text,
@@ -134,15 +146,21 @@ private:
     std::unordered_map<int32_t, bool> m_writtenFieldDefs;
     std::unordered_map<int32_t, int32_t> m_positionNumbers;
 
+    QV4_WRITE::InfoList<QV4_WRITE::ChCqvBranchInfo> m_branches;
     QV4_WRITE::InfoList<QV4_WRITE::ChCqvFontInfo> m_fonts;
     QV4_WRITE::InfoList<QV4_WRITE::ChCqvTextInfo> m_texts;
     QV4_WRITE::InfoList<QV4_WRITE::ChCqvShadowInfo> m_shadows;
     QV4_WRITE::InfoList<QV4_WRITE::ChCqvPhotoInfo> m_photos;
     QV4_WRITE::InfoList<QV4_WRITE::ChCqvArrowInfo> m_arrows;
     QV4_WRITE::InfoList<QV4_WRITE::ChCqvLineInfo> m_lines;
+    QV4_WRITE::InfoList<QV4_WRITE::ChCqvSpaceInfo> m_spaces;
     QV4_WRITE::InfoList<QV4_WRITE::ChCqvFileInfo> m_files;
     QV4_WRITE::InfoList<QV4_WRITE::ChCqvBackgroundInfo> m_backgrounds;
     QV4_WRITE::InfoList<QV4_WRITE::ChCqvBoxInfo> m_boxes;
+    QV4_WRITE::InfoList<QV4_WRITE::ChCqvPrintInfo> m_prints;
+    QV4_WRITE::InfoList<QV4_WRITE::ChCqvChartInfo> m_charts;
+    QV4_WRITE::InfoList<QV4_WRITE::ChCqvAmountInfo> m_amounts;
+    QV4_WRITE::InfoList<QV4_WRITE::ChCqvLayoutInfo> m_layouts;
 };
 
 }  // namespace QV4
