@@ -25,6 +25,7 @@
 #include "storage/xml/infos/ChCqvShadowInfo.h"
 #include "storage/xml/infos/ChCqvSpaceInfo.h"
 #include "storage/xml/infos/ChCqvTextInfo.h"
+#include "storage/xml/infos/InfoList.h"
 
 namespace ywx {
 class CBoxStyle;
