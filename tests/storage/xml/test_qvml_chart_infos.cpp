@@ -873,3 +873,26 @@ TEST_F(QvmlLayoutInfos, AWrittenLayoutReadsBackToTheSameGrid)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(QvmlLayoutInfos, LayoutsAreComparedByTheirId)
+{
+    // Two layouts are one info when they report the same id, and two when they report none
+    // (layouts of items), unless they are the same layout.
+    // The first layout lives in its project, which outlasts it.
+    ywx::XPtr<ywx::CProject> firstProject;
+    ywx::XPtr<ywxl6::ILSBoxLayout> first(ReadLayout("<boxLayout id='L'/>"));
+    firstProject = m_project;
+    ywx::XPtr<ywxl6::ILSBoxLayout> second(ReadLayout("<boxLayout id='L'/>"));
+    ASSERT_TRUE(first && second);
+    ASSERT_EQ(first->GetDesignId(), second->GetDesignId());
+    CXmlWriteContext writer;
+    auto& layouts = writer.Layouts();
+    const QString firstId = layouts.FindOrAdd(ChCqvLayoutInfo(first.Get())).Id();
+    const QString secondId = layouts.FindOrAdd(ChCqvLayoutInfo(second.Get())).Id();
+    EXPECT_EQ(firstId == secondId, first->GetDesignId() >= 0);
+    EXPECT_EQ(layouts.FindOrAdd(ChCqvLayoutInfo(second.Get())).Id(), secondId);
+}
+
+}  // namespace
