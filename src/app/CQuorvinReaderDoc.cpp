@@ -358,7 +358,9 @@ void CQuorvinReaderDoc::ShowProjectInFrame(CQVRChildFrame* frame)
     if (pages->GetPageCount() > 0) {
         pages->SelectPage(index);
     }
+    // The strip lays its tabs out once the project is shown.
     pages->RecalcLayout();
+    pages->FinishUpdate();
     pages->update();
 }
 

@@ -261,6 +261,12 @@ CQVRChildFrame* CQVRMainFrame::GetActiveChildFrame() const
     return m_activeChild.data();
 }
 
+CQVView* CQVRMainFrame::GetActiveChartView() const
+{
+    CQVRChildFrame* frame = GetActiveChildFrame();
+    return frame != nullptr ? frame->GetActiveView() : nullptr;
+}
+
 void CQVRMainFrame::OnSubWindowActivated(QMdiSubWindow* window)
 {
     auto* frame = dynamic_cast<CQVRChildFrame*>(window);

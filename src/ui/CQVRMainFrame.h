@@ -56,6 +56,7 @@ public:
     const QString& GetActiveDocumentPath() const { return m_activeDocumentPath; }
     void SetActiveDocumentPath(const QString& path) { m_activeDocumentPath = path; }
     CQVRChildFrame* GetActiveChildFrame() const;
+    CQVView* GetActiveChartView() const override;
 
     // Makes the panels in their first layout, lays a saved layout over it, shows Welcome and
     // starts the timer.

@@ -238,7 +238,15 @@ QWidget* CQVTabPageContainer::AddPage(const PageMaker& make, const QString& capt
     m_pageLinks.push_back(QObject::connect(page, &QObject::destroyed, this,
                                            [this](QObject* gone) { OnPageDestroyed(gone); }));
     const int index = m_tabWnd->ItemInsert(caption);
-    // Sized before it is shown, so that it takes over the shared positions at its own size.
+    if (m_pages.size() > 1) {
+        // The area and the other pages keep their sizes: only the new page needs one, before it
+        // is shown, so that it takes over the shared positions at its own size.
+        SetGeometryIfChanged(page,
+                             QRect(QPoint(0, 0), m_pageAreaRect.size() + HiddenBarsExtent(page)));
+        m_tabWnd->SelectionSet(index);
+        PullBarsFromPage();
+        return page;
+    }
     RecalcLayout();
     m_tabWnd->SelectionSet(index);
     RecalcLayout();
