@@ -30,7 +30,9 @@
 #include "ui/PaletteCreators.h"
 #include "ui/panels/CPaletteManager.h"
 #include "ui/tabs/CReaderTabPageContainer.h"
+#include "util/IQvImgMgr.h"
 #include "util/ObjectNames.h"
+#include "util/pictures/CQvImg.h"
 
 namespace {
 
@@ -350,6 +352,24 @@ TEST_F(MainFrameTest, TheTimerSendsOnlyProjectsWithPendingNoticesACommand)
     XPtr<XIterator> after;
     project.GetUndoSteps(&after);
     EXPECT_EQ(after ? after->GetCount() : 0, steps);
+}
+
+TEST_F(MainFrameTest, AFinishedDownloadIsShownAtTheNextTick)
+{
+    CQuorvinReaderDoc* document = Open(QStringLiteral("first.qvml"));
+    ASSERT_NE(document, nullptr);
+    CProject& project = *document->GetProject();
+    IQvImgMgr* pictures = project.GetPictureManager();
+    ASSERT_NE(pictures, nullptr);
+    // A web picture whose download the manager reports ended: nothing else happens in the
+    // chart, and the picture must still reach it.
+    auto* picture = static_cast<CQvImg*>(
+        pictures->GetUrlPicture(QStringLiteral("http://127.0.0.1:9/photo.png"), true));
+    ASSERT_NE(picture, nullptr);
+    project.OnDownloaded(picture, 1);
+    ASSERT_TRUE(project.HasPendingDownloads());
+    m_frame->OnTimer();
+    EXPECT_FALSE(project.HasPendingDownloads());
 }
 
 TEST_F(MainFrameTest, AForcedCloseClosesEveryDocumentWithoutAsking)
