@@ -25,10 +25,14 @@
 #include "styles/CBoxStyle.h"
 #include "styles/CBranchLayout.h"
 #include "styles/CFieldDefStyle.h"
+#include "styles/CLSBoxLayoutStyle.h"
+#include "styles/CLSItemStyle.h"
 #include "styles/CLineStyle.h"
 #include "styles/CProjectStyle.h"
 #include "styles/CSubChartStyle.h"
 #include "styles/CSubTitleStyle.h"
+#include "styles/ILSBoxLayout.h"
+#include "styles/ILSLegacyCell.h"
 
 namespace {
 
@@ -626,6 +630,74 @@ TEST_F(QvxOlderReaderTest, ProjectDefaultsOfTheFieldGroup)
     ASSERT_EQ(project.size(), 1U);
     EXPECT_EQ(project[0].showSymbols, 1);
     EXPECT_EQ(project[0].showHiddenFields, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(QvxOlderReaderTest, BoxLayoutsFollowTheirDesignCodes)
+{
+    auto field = [](COlderFile& file, uint16_t id) -> COlderFile& {
+        return file.Mark(0x4008).Record(0x11, COlderData().W16(id)).Mark(0x6008);
+    };
+    COlderFile file;
+    file.Mark(0x4005);
+    for (uint16_t id : {3, 4, 5}) {
+        field(file, id);
+    }
+    file.Mark(0x6005);
+    // Widths 150, 0 and 5 for a first-section row of three items, then two normal rows of two.
+    const OlderFileBytes codes = {8, 3, 150, 0, 5, 1, 3, 1, 4, 1, 5, 3, 0,
+                                  4, 1, 3,   2, 0, 1, 4, 6, 1, 5, 1, 3, 6};
+    COlderData layout = COlderData().W16(7).W16(0xFFF8).W16(8).W16(8).W16(8);
+    OlderFileBytes record = layout;
+    record.insert(record.end(), codes.begin(), codes.end());
+    file.Mark(0x400A).Record(0x23, record).Record(0x23, record).Mark(0x600A);
+    ASSERT_EQ(Load(file.Finish()), kNotTakenYet);
+    ASSERT_EQ(Older().layouts.size(), 1U);
+    ywxls::ILSBoxLayout* made = Older().layouts.at(7).Get();
+    ASSERT_NE(made, nullptr);
+
+    const auto widths = SentOf<ywx::CLSItemStyle, ywx::kPropLSItemStyle>();
+    ASSERT_EQ(widths.size(), 7U);
+    EXPECT_EQ(widths[0].itemInt, 100);
+    EXPECT_EQ(widths[1].itemInt, 1);
+    EXPECT_EQ(widths[2].itemInt, 5);
+    EXPECT_EQ(widths[0].itemWord, 0x8000U);
+
+    const auto styles = SentOf<ywx::CLSBoxLayoutStyle, ywx::kPropLSBoxLayoutStyle>(made);
+    ASSERT_EQ(styles.size(), 2U);
+    EXPECT_EQ(styles[0].rowCount, 1);
+    EXPECT_EQ(styles[0].columnCount, 2);
+    EXPECT_DOUBLE_EQ(styles[0].topMargin, 8.0 / 144);
+    EXPECT_EQ(styles[1].mask, uint32_t{ywx::CLSBoxLayoutStyle::kMaskRowCount});
+    EXPECT_EQ(styles[1].rowCount, 2);
+
+    // The first section alternates its cells, each item in an items row of its own, each
+    // followed by a separator.
+    for (const auto& [column, rows] : std::vector<std::pair<int, int>>{{0, 4}, {1, 2}}) {
+        XPtr<ywxls::ILSCell> cell;
+        ASSERT_TRUE(made->GetCell(-2, column, &cell) && cell) << column;
+        EXPECT_EQ(cell->GetRowCount(), rows) << column;
+    }
+    // Column separator 0 after the first run of the first normal row: value 1, a solid line;
+    // row separator 0 after a row without separator: no line.
+    XPtr<ywxls::ILSLine> columnLine;
+    ASSERT_TRUE(made->GetVerticalLine(0, &columnLine) && columnLine);
+    const auto columnStyles = SentOf<ywx::CLineStyle, ywx::kPropLineStyle>(columnLine.Get());
+    ASSERT_EQ(columnStyles.size(), 1U);
+    EXPECT_EQ(columnStyles[0].style, ywx::kPenSolid);
+    EXPECT_EQ(columnStyles[0].direction, 5);
+    XPtr<ywxls::ILSLine> rowLine;
+    ASSERT_TRUE(made->GetHorizontalLine(0, &rowLine) && rowLine);
+    const auto rowStyles = SentOf<ywx::CLineStyle, ywx::kPropLineStyle>(rowLine.Get());
+    ASSERT_EQ(rowStyles.size(), 1U);
+    EXPECT_EQ(rowStyles[0].style, ywx::kPenNone);
+
+    COlderFile cut;
+    cut.Mark(0x400A).Record(0x23, OlderFileBytes(9, 0)).Mark(0x600A);
+    EXPECT_EQ(Load(cut.Finish()), ywx::kFileBadFraming);
 }
 
 }  // namespace
