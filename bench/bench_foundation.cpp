@@ -214,6 +214,7 @@ void BM_ProjectBuildAndCloseWithCreators(benchmark::State& state)
 }
 BENCHMARK(BM_ProjectBuildAndCloseWithCreators)
     ->Arg(1000)
+    ->Arg(3000)
     ->Arg(10000)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond);

@@ -178,7 +178,17 @@ void CBoxDesign::MakeLists()
 bool CBoxDesign::FieldListsOnDemand()
 {
     CDataUnknown* owner = GetOwner();
-    return owner && owner->GetTypeCode() == kTypeProject;
+    if (!owner) {
+        return false;
+    }
+    if (owner->GetTypeCode() == kTypeProject) {
+        return true;
+    }
+    // A chart's restriction rule has a list for every field too: a project of many charts,
+    // criteria and fields would otherwise hold charts x criteria x fields lists that say nothing.
+    // A profile's rules list its items, and a project-wide rule has fixed lists.
+    return owner->GetTypeCode() == kTypeClampingItem && !FindOwningProfile(this) &&
+           !AppliesToProject(owner);
 }
 
 CDesignList* CBoxDesign::ListOnDemand(int32_t id)
@@ -192,11 +202,20 @@ CDesignList* CBoxDesign::ListOnDemand(int32_t id)
     }
     // Inside an edit the new list is part of it; outside one it is made quietly, as an empty
     // list stands for what the design already said.
+    const auto make = [&]() {
+        CDesignList* list = AddList(id);
+        // A rule's list comes with the items its rule allows for the field.
+        auto* rule = dynamic_cast<CClampingItem*>(GetOwner());
+        if (list && rule && rule->Matter()) {
+            rule->Matter()->OnFieldListMade(list, field.Get());
+        }
+        return list;
+    };
     if (project->GetDoingDepth() > 0) {
-        return AddList(id);
+        return make();
     }
     CDataFactory::CQuietScope quiet(*factory);
-    return AddList(id);
+    return make();
 }
 
 void CBoxDesign::OnObjectCreated(CDataUnknown* object)

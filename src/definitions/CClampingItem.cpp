@@ -161,22 +161,13 @@ public:
                {kPropBoxStyle, kPropBoxShadow, kPropLineStyle, kPropL6PositionStyle,
                 kPropPositionLayout},
                false);
-        XPtr<XIterator> fields;
-        if (XProject* project = ProjectOf(&m_item)) {
-            project->GetFieldDefs(&fields);
-        }
-        for (const XPtr<XObj>& next : ItemsOf(fields.Get())) {
-            if (XChFieldDef* field = next->AsFieldDef()) {
-                AddFieldItems(field);
-            }
-        }
+        // A field's list, with the items the field allows, comes when it is first asked for.
         return true;
     }
-    void OnObjectCreated(CDataUnknown* object) override
+    void OnFieldListMade(CDesignList* list, XChFieldDef* field) override
     {
-        XChFieldDef* field = object ? object->AsFieldDef() : nullptr;
-        if (field && object->GetTypeCode() == kTypeFieldDef) {
-            AddFieldItems(field);
+        if (list && field) {
+            Ensure(list, FieldValueKinds(field->GetTypeWord()), true);
         }
     }
     void OnFieldWordChanged(XChFieldDef* fieldDef, uint32_t /*oldWord*/) override

@@ -10,6 +10,7 @@
 namespace ywx {
 
 class CDesignItem;
+class CDesignList;
 class CProfile;
 
 // Property ids of a restriction item. They are stored in files and undo records.
@@ -37,6 +38,8 @@ public:
         virtual bool CreateDesign() = 0;
         virtual void OnObjectCreated(CDataUnknown* /*object*/) {}
         virtual void OnFieldWordChanged(XChFieldDef* /*fieldDef*/, uint32_t /*oldWord*/) {}
+        // The design made the list of a field when it was first asked for it.
+        virtual void OnFieldListMade(CDesignList* /*list*/, XChFieldDef* /*fieldDef*/) {}
     };
 
     static bool Create(CDataUnknown* owner, int32_t id, XPtr<CDataUnknown>& out);

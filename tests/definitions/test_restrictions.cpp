@@ -110,6 +110,18 @@ TEST_F(RestrictionTest, EverySetKeepsOneRuleForEachCriteria)
         EXPECT_TRUE(rule->GetExpGroup(group));
         ASSERT_NE(rule->Design(), nullptr);
         EXPECT_EQ(rule->Design()->GetTypeCode(), kTypeBoxDesign);
+        // A list for every field definition, made with the field's items when first asked for:
+        // many charts, criteria and fields hold no lists that say nothing.
+        EXPECT_EQ(ListIds(rule->Design()), std::vector<int32_t>{-1});
+        XPtr<XChBoxDesign> design;
+        ASSERT_TRUE(rule->GetBoxDesign(design) && design);
+        for (CFieldDef* field : {first, second}) {
+            XPtr<XChDesignList> list;
+            EXPECT_TRUE(design->FindDesignList(field->GetId(), list) && list);
+            EXPECT_EQ(KindsIn(rule->Design(), field->GetId()), Sorted({14, 4, 5}));
+        }
+        XPtr<XChDesignList> none;
+        EXPECT_FALSE(design->FindDesignList(9999, none));
         EXPECT_EQ(ListIds(rule->Design()), Sorted({-1, first->GetId(), second->GetId()}));
     }
 

@@ -12,6 +12,10 @@
 #include "core/TypeCodes.h"
 #include "core/XCommand.h"
 #include "core/XIterator.h"
+#include "entities/XChDrawing.h"
+#include "entities/XChSubChart.h"
+#include "model/CPosition.h"
+#include "model/XChart.h"
 #include "platform/io/MemoryByteStream.h"
 #include "storage/AccessFilter.h"
 #include "storage/BuiltInModule.h"
@@ -29,6 +33,9 @@
 #include "storage/xml/ContentChartBuilder.h"
 #include "storage/xml/ContentReadFixture.h"
 #include "storage/zdx/ObjectStreamFormat.h"
+#include "styles/CDrawingStyle.h"
+#include "styles/EXProperty.h"
+#include "styles/XPropT.h"
 #include "util/XLocaleInfo.h"
 
 namespace {
@@ -882,4 +889,99 @@ TEST_F(QvxFileTest, OldestGenerationChecksWhatItCannotHold)
     XPtr<QVX::CWriter> newest(new QVX::CWriter(filter.Get(), 29));
     XPtr<ywx::XIterator> problems;
     EXPECT_FALSE(newest->CheckLosses(*m_project, problems));
+}
+
+TEST_F(QvxFileTest, OldestGenerationRepairsNestedSubChartsAndBoundDrawings)
+{
+    ASSERT_EQ(Load(qvbench::CChartXmlGenerator(5).Generate(25)), ywx::kFileOk);
+    SetFieldDefCount(*m_project, 2);
+    ASSERT_TRUE(OldestGenerationProblems(*m_project).empty());
+    XPtr<ywx::XChSubChart> main;
+    ASSERT_TRUE(m_project->GetMainSubChart(&main) && main);
+    const size_t boxes = BoxCount(*m_project);
+
+    // A nested sub-chart below a box with a branch goes; it shows the branch through twins of
+    // the main chart's boxes, so no box is lost.
+    auto* root = dynamic_cast<ywx::CPosition*>(main->GetRootPosition());
+    ASSERT_NE(root, nullptr);
+    ywx::CPosition* split = nullptr;
+    std::vector<ywx::CPosition*> pending(root->Children().begin(), root->Children().end());
+    while (!pending.empty() && !split) {
+        ywx::CPosition* position = pending.front();
+        pending.erase(pending.begin());
+        if (position->CanBreakIntoSubChart(false) && !position->Children().empty()) {
+            split = position;
+        }
+        pending.insert(pending.end(), position->Children().begin(), position->Children().end());
+    }
+    ASSERT_NE(split, nullptr);
+    {
+        ywx::CDoingScope doing(m_project.Get());
+        XPtr<ywx::XObj> made;
+        ASSERT_TRUE(split->CreateSubChart(&made, false) && made);
+    }
+    std::vector<XPtr<QVX::XSaveError>> errors = OldestGenerationProblems(*m_project);
+    ASSERT_EQ(CodesOf(errors), std::vector<int32_t>{QVX::kErrorChildSubChart});
+    EXPECT_TRUE(errors.front()->Resolve(-1, 0, 0, 0, 0));
+    XPtr<ywx::XIterator> nested;
+    EXPECT_TRUE(!main->GetChildSubCharts(nested) || !nested || nested->GetCount() == 0);
+    EXPECT_TRUE(OldestGenerationProblems(*m_project).empty());
+    EXPECT_FALSE(split->IsDetached());
+    EXPECT_EQ(BoxCount(*m_project), boxes);
+
+    // A drawing bound to the chart's edges: kept at a fixed place, or deleted.
+    const auto addBound = [&]() {
+        ywx::CDoingScope doing(m_project.Get());
+        ywx::SDrawingRequest request;
+        request.drawingKind = ywx::kDrawingShape;
+        const int32_t id = main->CreateDrawing(request);
+        XPtr<ywx::CDataUnknown> drawing;
+        XPtr<ywx::XChart> chart;
+        EXPECT_TRUE(main->GetChart(&chart) && chart);
+        EXPECT_TRUE(chart->AsDataObject()->FindObject(ywx::kTypeDrawing, id, &drawing));
+        ywx::XPropAuto<ywx::CPropT<ywx::CDrawingStyle, ywx::kPropDrawingStyle>> style(
+            ywx::CDrawingStyle::kMaskFlagsLow | ywx::CDrawingStyle::kMaskFlagsHigh |
+            ywx::CDrawingStyle::kMaskLeft | ywx::CDrawingStyle::kMaskRight |
+            ywx::CDrawingStyle::kMaskTop | ywx::CDrawingStyle::kMaskBottom);
+        style.flagsLow = 1;    // centred
+        style.flagsHigh = 48;  // at the bottom
+        style.left = 10;
+        style.right = 30;
+        style.top = 20;
+        style.bottom = 40;
+        m_project->ExecuteCommand(ywx::XCommand::InitKind6WithObject(&style, drawing.Get()));
+        return drawing;
+    };
+    XPtr<ywx::CDataUnknown> drawing = addBound();
+    ASSERT_TRUE(drawing);
+    errors = OldestGenerationProblems(*m_project);
+    ASSERT_EQ(CodesOf(errors), std::vector<int32_t>{QVX::kErrorRebindDrawing});
+    EXPECT_TRUE(errors.front()->Resolve(0, 7, 3, 200, 100));
+    ywx::XPropAuto<ywx::CPropT<ywx::CDrawingStyle, ywx::kPropDrawingStyle>> placed(
+        ywx::CDrawingStyle::kMaskFlagsLow | ywx::CDrawingStyle::kMaskFlagsHigh |
+        ywx::CDrawingStyle::kMaskLeft | ywx::CDrawingStyle::kMaskRight |
+        ywx::CDrawingStyle::kMaskTop | ywx::CDrawingStyle::kMaskBottom);
+    ASSERT_TRUE(drawing->GetStyle(placed, 0));
+    EXPECT_EQ(placed.flagsLow, 0);
+    EXPECT_EQ(placed.flagsHigh, 0);
+    EXPECT_DOUBLE_EQ(placed.left, 110);
+    EXPECT_DOUBLE_EQ(placed.right, 130);
+    EXPECT_DOUBLE_EQ(placed.top, 120);
+    EXPECT_DOUBLE_EQ(placed.bottom, 140);
+    EXPECT_TRUE(OldestGenerationProblems(*m_project).empty());
+
+    XPtr<ywx::CDataUnknown> deleted = addBound();
+    errors = OldestGenerationProblems(*m_project);
+    ASSERT_EQ(CodesOf(errors), std::vector<int32_t>{QVX::kErrorRebindDrawing});
+    EXPECT_TRUE(errors.front()->Resolve(-1, 0, 0, 0, 0));
+    EXPECT_TRUE(deleted->IsDetached());
+    EXPECT_TRUE(OldestGenerationProblems(*m_project).empty());
+
+    // The main chart is marked only while a save takes the file information.
+    int32_t result = -1;
+    Save(*m_project, 29, &result);
+    EXPECT_EQ(result, ywx::kFileOk);
+    XPtr<ywx::XChart> chart;
+    ASSERT_TRUE(main->GetChart(&chart) && chart);
+    EXPECT_EQ(chart->AsDataObject()->GetStateBits() & 0x6000U, 0U);
 }

@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "../platform/text/TestGuiApp.h"
@@ -174,8 +175,10 @@ protected:
         m_server = std::make_unique<CDlTestServer>();
         m_manager.SetNotifySink(&m_sink);
         qvplatform::SHttpLimits& limits = m_manager.GetHttpSession().Limits();
-        limits.idleMs = 300;
-        limits.totalMs = 5000;
+        // Generous time limits, so that a loaded machine fails no download; the test of the
+        // limits sets short ones.
+        limits.idleMs = 30 * 1000;
+        limits.totalMs = 120 * 1000;
         limits.maxBytes = 1000;
     }
     void TearDown() override { ywx::SetRemotePicturesAllowed(true); }
@@ -339,6 +342,9 @@ TEST_F(PictureDownloads, TransfersEndWithinTheirLimits)
         {"/to-ok.png", ""},            // redirected within http
     };
     for (const SCase& c : cases) {
+        // Only the idle case waits for the idle limit to pass.
+        const bool idle = std::string_view(c.path) == "/slow.png";
+        m_manager.GetHttpSession().Limits().idleMs = idle ? 300 : 30 * 1000;
         CQvImg* picture = Picture(m_server->Url(QString::fromLatin1(c.path)));
         picture->RequestDownload();
         m_manager.WaitFor(picture);

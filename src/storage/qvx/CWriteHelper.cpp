@@ -5,6 +5,8 @@
 #include <limits>
 
 #include "core/CProject.h"
+#include "entities/XChSubChart.h"
+#include "model/XChart.h"
 #include "storage/ChartFileInfo.h"
 #include "storage/FileResult.h"
 #include "storage/FormatIds.h"
@@ -31,6 +33,8 @@ constexpr uint32_t kInfoRequest = 0x2F;
 constexpr uint32_t kInfoRequestNewPreview = 0x10;
 // The status bit of a project that may not be saved in this form.
 constexpr uint32_t kInfoNotSavable = 0x20;
+// State bits of the main chart while the file information is taken for a save.
+constexpr uint32_t kChartSavingInfo = 0x6000;
 constexpr uint32_t kFormatIdBits = 0xFFFF;
 constexpr uint32_t kTemplateKindBits = 0xFFFF0000;
 enum EVersionIds { kProjectId = 0, kTemplateId = 1, kObjectStreamId = 2 };
@@ -241,7 +245,34 @@ bool CWriteHelper::WriteRecords(ywx::CProject& project)
 {
     CChartFileInfo info;
     const bool isTemplate = ywx::IsTemplateFormatId(project.GetFormatId());
-    project.GetProjectInfo(info, kInfoRequest | (isTemplate ? 0 : kInfoRequestNewPreview));
+    {
+        // The main chart is marked while its preview is drawn for the file information, and
+        // unmarked on every way out.
+        ywx::XPtr<ywx::XChSubChart> main;
+        ywx::XPtr<ywx::XChart> chart;
+        ywx::CDataUnknown* marked = nullptr;
+        if (project.GetMainSubChart(&main) && main && main->GetChart(&chart) && chart) {
+            marked = chart->AsDataObject();
+        }
+        struct SMark {
+            ywx::CDataUnknown* chart;
+            explicit SMark(ywx::CDataUnknown* c) : chart(c)
+            {
+                if (chart) {
+                    chart->SetStateBits(kChartSavingInfo, true);
+                }
+            }
+            ~SMark()
+            {
+                if (chart) {
+                    chart->SetStateBits(kChartSavingInfo, false);
+                }
+            }
+            SMark(const SMark&) = delete;
+            SMark& operator=(const SMark&) = delete;
+        } mark(marked);
+        project.GetProjectInfo(info, kInfoRequest | (isTemplate ? 0 : kInfoRequestNewPreview));
+    }
     if (info.flags & kInfoNotSavable) {
         return false;
     }

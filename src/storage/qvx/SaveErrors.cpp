@@ -9,6 +9,7 @@
 #include "definitions/XChFieldDef.h"
 #include "entities/XChSubChart.h"
 #include "model/CChart.h"
+#include "model/PositionCodes.h"
 #include "model/XChPosition.h"
 #include "styles/CDrawingStyle.h"
 #include "styles/CFieldDefStyle.h"
@@ -70,13 +71,14 @@ std::vector<XPtr<XObj>> ListOf(bool (ywx::XChSubChart::*get)(XPtr<ywx::XIterator
     return ywx::ItemsOf(list.Get());
 }
 
-// The positions of a sub-chart below the level limit, deepest included.
-std::vector<XPtr<XObj>> PositionsDeeperThan(ywx::XChSubChart& subChart, int32_t limit)
+// The positions of a sub-chart's branch that the test takes, given each with its level.
+template <class Take>
+std::vector<XPtr<XObj>> PositionsOf(ywx::XChSubChart& subChart, Take take)
 {
     struct SCollect {
-        int32_t limit;
+        Take& take;
         std::vector<XPtr<XObj>> found;
-    } collect{limit, {}};
+    } collect{take, {}};
     XPtr<ywx::XChart> chart;
     auto* typed =
         subChart.GetChart(&chart) && chart ? dynamic_cast<ywx::CChart*>(chart.Get()) : nullptr;
@@ -87,12 +89,19 @@ std::vector<XPtr<XObj>> PositionsDeeperThan(ywx::XChSubChart& subChart, int32_t 
         subChart.GetShownTopPosition(),
         [](ywx::XChPosition* position, int32_t level, void* context) {
             auto* state = static_cast<SCollect*>(context);
-            if (level > state->limit) {
+            if (state->take(*position, level)) {
                 state->found.emplace_back(ywx::detail::RootOf(position));
             }
         },
         &collect, true, false, false, true);
     return std::move(collect.found);
+}
+
+// The positions of a sub-chart below the level limit, deepest included.
+std::vector<XPtr<XObj>> PositionsDeeperThan(ywx::XChSubChart& subChart, int32_t limit)
+{
+    return PositionsOf(subChart,
+                       [limit](ywx::XChPosition&, int32_t level) { return level > limit; });
 }
 
 void DeleteAll(CProject& project, const std::vector<XPtr<XObj>>& objects)
@@ -153,6 +162,11 @@ bool EFieldDefLimit::Resolve(int32_t /*choice*/, double, double, double, double)
             project->ExecuteCommand(
                 ywx::XCommand::InitKind5WithText(QString::fromLatin1(starter.name), root));
         }
+        // The new fields are linked to the project, as a new project's are.
+        XPtr<ywx::XIterator> fields;
+        project->GetFieldDefs(&fields);
+        project->ExecuteCommand(ywx::XCommand::XCommandWithObject(
+            ywx::kCmdLinkObjects, fields.Root(), static_cast<ywx::XProject*>(project)));
     }
     const size_t count = FieldDefsOf(*project).size();
     return count >= 1 && count <= static_cast<size_t>(kMaxFieldDefs);
@@ -180,6 +194,9 @@ bool EChildSubChart::Resolve(int32_t /*choice*/, double, double, double, double)
         return false;
     }
     ywx::CDoingScope doing(project);
+    // The boxes that only a nested sub-chart shows (no twin of a box of the main chart) go
+    // with it: the oldest generation has no nested sub-charts to keep them in.
+    std::vector<XPtr<XObj>> shownOnlyThere;
     // Each round deletes the nested sub-charts found; the walk ends when none is left or none
     // goes away.
     size_t before = std::numeric_limits<size_t>::max();
@@ -190,8 +207,20 @@ bool EChildSubChart::Resolve(int32_t /*choice*/, double, double, double, double)
             break;
         }
         before = children.size();
+        for (const XPtr<XObj>& child : children) {
+            auto subChart = XPtr<ywx::XChSubChart>::Cast(child);
+            if (!subChart) {
+                continue;
+            }
+            std::vector<XPtr<XObj>> found =
+                PositionsOf(*subChart, [](ywx::XChPosition& position, int32_t) {
+                    return (position.GetState(false) & ywx::kStateTwin) == 0;
+                });
+            shownOnlyThere.insert(shownOnlyThere.end(), found.begin(), found.end());
+        }
         DeleteAll(*project, children);
     }
+    DeleteAll(*project, shownOnlyThere);
     return true;
 }
 
