@@ -45,6 +45,69 @@ void Reject()
 
 }  // namespace
 
+QString AssembleFormattedText(const QByteArray& text, const std::vector<SOlderRun>& fontRuns,
+                              const std::vector<SOlderRun>& styleRuns,
+                              const std::unordered_map<uint16_t, SOlderFont>& fonts,
+                              ywx::CTextStyle& base)
+{
+    // Runs never reach past the text, and each starts where the one before it left off.
+    const int textLength = static_cast<int>(text.size());
+    size_t firstFont = 0;
+    while (firstFont < fontRuns.size() && fontRuns[firstFont].position >= textLength) {
+        ++firstFont;
+    }
+    ywx::XRichText& rich = ywx::DrawingRichText();
+    rich.SetText(QStringView(), base);
+    QString face = base.FaceName();
+    uint8_t charset = base.logFont.lfCharSet;
+    int from = 0;
+    int characters = 0;
+    // Where each byte position of the text lands in the formatted text.
+    std::vector<int> charAt(static_cast<size_t>(textLength) + 1, 0);
+    const auto appendUpTo = [&](int to) {
+        to = std::clamp(to, from, textLength);
+        if (to > from) {
+            const int added = rich.AppendMultiByteText(text.mid(from, to - from), face, charset);
+            for (int i = from; i <= to; ++i) {
+                charAt[static_cast<size_t>(i)] =
+                    characters + static_cast<int>(static_cast<int64_t>(added) * (i - from) /
+                                                  std::max(1, to - from));
+            }
+            characters += added;
+            from = to;
+        }
+    };
+    for (size_t i = firstFont; i < fontRuns.size(); ++i) {
+        const SOlderRun& run = fontRuns[i];
+        appendUpTo(run.position);
+        const auto found = fonts.find(static_cast<uint16_t>(run.value));
+        if (found != fonts.end()) {
+            face = found->second.face;
+            charset = found->second.charset;
+        }
+    }
+    appendUpTo(textLength);
+    for (const SOlderRun& run : styleRuns) {
+        const int at = charAt[static_cast<size_t>(std::clamp(run.position, 0, textLength))];
+        switch (run.property) {
+            case kRunEffects:
+                rich.SetEffectsFrom(at, run.value & kEffectBits);
+                break;
+            case kRunColour:
+                rich.SetColorFrom(at, run.value & kColourBits);
+                break;
+            case kRunSize:
+                rich.SetSizeFrom(at, -std::abs(static_cast<int32_t>(run.value)));
+                break;
+            default:
+                break;
+        }
+    }
+    QString formatted;
+    rich.GetRtf(base, formatted);
+    return formatted;
+}
+
 void CReader::ReadTitleGroup(uint16_t tag, size_t length, const uint8_t* data)
 {
     if (m_pass != 1 || !m_project) {
@@ -122,8 +185,8 @@ void CReader::ApplyTitleText()
     s.currentTitle = nullptr;
     const QByteArray text = std::move(s.titleText);
     s.titleText = QByteArray();
-    std::vector<SOlderRun> fontRuns = std::move(s.fontRuns);
-    std::vector<SOlderRun> styleRuns = std::move(s.styleRuns);
+    const std::vector<SOlderRun> fontRuns = std::move(s.fontRuns);
+    const std::vector<SOlderRun> styleRuns = std::move(s.styleRuns);
     s.fontRuns.clear();
     s.styleRuns.clear();
     ywx::CDataUnknown* data = title ? title->AsDataObject() : nullptr;
@@ -133,60 +196,7 @@ void CReader::ApplyTitleText()
     TextStyleProp base;
     base.mask = ywx::CTextStyle::kAllFieldsMask;
     data->GetStyle(base, 0);
-
-    // Runs never reach past the text, and each starts where the one before it left off.
-    const int textLength = static_cast<int>(text.size());
-    while (!fontRuns.empty() && fontRuns.front().position >= textLength) {
-        fontRuns.erase(fontRuns.begin());
-    }
-    ywx::XRichText& rich = ywx::DrawingRichText();
-    rich.SetText(QStringView(), base);
-    QString face = base.FaceName();
-    uint8_t charset = base.logFont.lfCharSet;
-    int from = 0;
-    int characters = 0;
-    // Where each byte position of the text lands in the formatted text.
-    std::vector<int> charAt(static_cast<size_t>(textLength) + 1, 0);
-    const auto appendUpTo = [&](int to) {
-        to = std::clamp(to, from, textLength);
-        if (to > from) {
-            const int added = rich.AppendMultiByteText(text.mid(from, to - from), face, charset);
-            for (int i = from; i <= to; ++i) {
-                charAt[static_cast<size_t>(i)] =
-                    characters + static_cast<int>(static_cast<int64_t>(added) * (i - from) /
-                                                  std::max(1, to - from));
-            }
-            characters += added;
-            from = to;
-        }
-    };
-    for (const SOlderRun& run : fontRuns) {
-        appendUpTo(run.position);
-        const auto found = s.fonts.find(static_cast<uint16_t>(run.value));
-        if (found != s.fonts.end()) {
-            face = found->second.face;
-            charset = found->second.charset;
-        }
-    }
-    appendUpTo(textLength);
-    for (const SOlderRun& run : styleRuns) {
-        const int at = charAt[static_cast<size_t>(std::clamp(run.position, 0, textLength))];
-        switch (run.property) {
-            case kRunEffects:
-                rich.SetEffectsFrom(at, run.value & kEffectBits);
-                break;
-            case kRunColour:
-                rich.SetColorFrom(at, run.value & kColourBits);
-                break;
-            case kRunSize:
-                rich.SetSizeFrom(at, -std::abs(static_cast<int32_t>(run.value)));
-                break;
-            default:
-                break;
-        }
-    }
-    QString formatted;
-    rich.GetRtf(base, formatted);
+    const QString formatted = AssembleFormattedText(text, fontRuns, styleRuns, s.fonts, base);
     if (s.textAccumulator->mask != 0) {
         SendStyle(s.textAccumulator.Get(), title.Get());
         s.textAccumulator->mask = 0;

@@ -35,6 +35,14 @@ struct SOlderRun {
 };
 
 using TextStyleProp = ywx::CPropT<ywx::CTextStyle, ywx::kPropTextStyle>;
+
+// Builds the formatted text of a title or a text drawing: the narrow text is cut at its font
+// runs, each piece read in the code page of its font, then the size, colour and emphasis runs
+// are applied; runs never reach past the text. Answers the rich text of the service.
+QString AssembleFormattedText(const QByteArray& text, const std::vector<SOlderRun>& fontRuns,
+                              const std::vector<SOlderRun>& styleRuns,
+                              const std::unordered_map<uint16_t, SOlderFont>& fonts,
+                              ywx::CTextStyle& base);
 using TextShadowProp = ywx::CPropT<ywx::CShadowStyle, ywx::kPropTextShadow>;
 
 // What the record readers of the oldest generation collect over the passes of one read.
