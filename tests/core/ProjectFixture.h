@@ -220,6 +220,8 @@ public:
     int32_t QueryInitialMode() override { return m_initialMode; }
     int32_t GetHostCapability() override { return m_initialMode; }
     bool IsChangeRecordingAvailable() override { return m_recording; }
+    // Whether the user has asked to stop every read.
+    bool StopRequested() override { return m_stop; }
     int32_t GetIdTable(int32_t kind, const SOptionKey** keys) override
     {
         if (kind != kHostOptionKeys) {
@@ -245,6 +247,7 @@ public:
     uint8_t m_versionFlag = 3;
     double m_defaultValue = 2.5;
     int32_t m_initialMode = 1;
+    bool m_stop = false;
     bool m_recording = true;
     std::vector<SOptionKey> m_optionKeys;
     XPtr<XLocaleInfo> m_locale;

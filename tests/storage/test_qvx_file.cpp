@@ -15,6 +15,7 @@
 #include "entities/XChDrawing.h"
 #include "entities/XChSubChart.h"
 #include "model/CPosition.h"
+#include "model/XChHierarchy.h"
 #include "model/XChart.h"
 #include "platform/io/MemoryByteStream.h"
 #include "storage/AccessFilter.h"
@@ -984,4 +985,40 @@ TEST_F(QvxFileTest, OldestGenerationRepairsNestedSubChartsAndBoundDrawings)
     XPtr<ywx::XChart> chart;
     ASSERT_TRUE(main->GetChart(&chart) && chart);
     EXPECT_EQ(chart->AsDataObject()->GetStateBits() & 0x6000U, 0U);
+}
+
+TEST_F(QvxFileTest, TheViewComesBackAndAStopEndsTheRead)
+{
+    ASSERT_EQ(Load(qvbench::CChartXmlGenerator(5).Generate(25)), ywx::kFileOk);
+    XPtr<ywx::XChSubChart> main;
+    XPtr<ywx::XChart> chart;
+    XPtr<ywx::XChHierarchy> shown;
+    ASSERT_TRUE(m_project->GetMainSubChart(&main) && main && main->GetChart(&chart) && chart);
+    chart->GetHierarchy(shown);
+    ywx::CDataUnknown* hierarchy = shown ? shown->AsDataObject() : nullptr;
+    ASSERT_NE(hierarchy, nullptr);
+    CProject::SActivationContext view;
+    view.number16 = 3;
+    view.number32 = 77;
+    view.value1 = 1.5;
+    view.value2 = -2.25;
+    m_project->SetCurrentHierarchy(hierarchy, &view);
+    const QvxBytes bytes = Save(*m_project, 29);
+    ASSERT_FALSE(bytes.empty());
+
+    XPtr<CProject> reopened = NewProject();
+    ASSERT_EQ(Open(*reopened, bytes), ywx::kFileOk);
+    ASSERT_NE(reopened->GetCurrentHierarchy(), nullptr);
+    EXPECT_EQ(reopened->GetCurrentHierarchy()->GetId(), hierarchy->GetId());
+    const CProject::SActivationContext& restored = reopened->GetActivationContext();
+    EXPECT_EQ(restored.number16, 3);
+    EXPECT_EQ(restored.number32, 77);
+    EXPECT_DOUBLE_EQ(restored.value1, 1.5);
+    EXPECT_DOUBLE_EQ(restored.value2, -2.25);
+
+    // A stop asked for while the records are walked ends the read with its own code.
+    XPtr<CFakeHost> stopping(new CFakeHost);
+    stopping->m_stop = true;
+    XPtr<CProject> stopped = NewProject(stopping.Get());
+    EXPECT_EQ(Open(*stopped, bytes), ywx::kFileStopped);
 }
