@@ -113,11 +113,12 @@ TEST(PaperSizeTest, TableAnswersInchesOfEachCode)
         {8, 297 / mm, 420 / mm},
         {35, 176 / mm, 125 / mm},
         {117, 324 / mm, 229 / mm},
+        {118, 458 / mm, 324 / mm},
         // Codes the table does not know are letter.
         {0, 8.5, 11},
         {50, 8.5, 11},
         {-3, 8.5, 11},
-        {118, 8.5, 11},
+        {119, 8.5, 11},
     };
     for (const SCase& c : cases) {
         const CDSize size = GetPaperSize(c.code);

@@ -17,6 +17,7 @@
 #include "storage/filters/KeyBlob.h"
 #include "storage/qvx/FrameReader.h"
 #include "storage/qvx/Framing.h"
+#include "storage/qvx/OlderReaderState.h"
 #include "storage/qvx/ReaderRecords.h"
 #include "storage/qvx/StreamReadBytes.h"
 #include "util/XLocaleInfo.h"
@@ -42,14 +43,27 @@ bool HandlerOfGroup(uint16_t openTag, CReader::EHandler& out)
 {
     switch (openTag) {
         case kGroupOlderChart:
+            out = CReader::EHandler::kOlderChart;
+            return true;
         case kGroupOlderFieldDefs:
-        case kGroupOlderPositionTree:
+            out = CReader::EHandler::kOlderFieldDefs;
+            return true;
         case kGroupOlderTitles:
+            out = CReader::EHandler::kOlderTitles;
+            return true;
         case kGroupOlderBoxLayouts:
+            out = CReader::EHandler::kOlderBoxLayouts;
+            return true;
         case kGroupOlderFonts:
+        case kGroupOlderMoreFonts:
+            out = CReader::EHandler::kOlderFonts;
+            return true;
+        case kGroupLenient:
+            out = CReader::EHandler::kOlderFills;
+            return true;
+        case kGroupOlderPositionTree:
         case kGroupOlderFreeObjects:
         case kGroupOlderAuxLines:
-        case kGroupLenient:
             out = CReader::EHandler::kOlderGroup;
             return true;
         case kGroupObjectStream:
@@ -119,30 +133,20 @@ public:
     int OnGroupOpen(uint16_t tag, size_t) override
     {
         CheckStop();
-        EHandler handler = EHandler::kTopLevel;
-        if (HandlerOfGroup(tag, handler)) {
-            m_reader.m_handlers.push_back(m_reader.m_current);
-            m_reader.m_current = handler;
-        }
-        m_reader.DispatchRecord(tag, 0, nullptr);
+        m_reader.WalkItem(tag, 0, nullptr);
         return 0;
     }
     int OnGroupClose(uint16_t openTag, size_t) override
     {
         CheckStop();
-        m_reader.DispatchRecord(CloseMarkOf(openTag), 0, nullptr);
-        EHandler handler = EHandler::kTopLevel;
-        if (HandlerOfGroup(openTag, handler) && !m_reader.m_handlers.empty()) {
-            m_reader.m_current = m_reader.m_handlers.back();
-            m_reader.m_handlers.pop_back();
-        }
+        m_reader.WalkItem(CloseMarkOf(openTag), 0, nullptr);
         return 0;
     }
     int OnRecord(uint16_t tag, const uint8_t* data, size_t length,
                  const std::vector<uint16_t>&) override
     {
         CheckStop();
-        m_reader.DispatchRecord(tag, length, data);
+        m_reader.WalkItem(tag, length, data);
         return 0;
     }
 
@@ -159,8 +163,47 @@ private:
 };
 
 CReader::CReader(ywx::XReadFilter* source, size_t headerOffset)
-    : m_source(source), m_headerOffset(headerOffset)
+    : m_source(source), m_headerOffset(headerOffset), m_older(std::make_unique<COlderState>())
 {
+}
+
+void CReader::WalkItem(uint16_t tag, size_t length, const uint8_t* data)
+{
+    if (!(tag & kTagMarkBit)) {
+        DispatchRecord(tag, length, data);
+        return;
+    }
+    const bool closing = (tag & kTagCloseBit) != 0;
+    const auto openTag = static_cast<uint16_t>(tag & ~kTagCloseBit);
+    EHandler handler = EHandler::kTopLevel;
+    const bool ownReader = HandlerOfGroup(openTag, handler);
+    if (!closing) {
+        m_tags.push_back(tag);
+        if (ownReader) {
+            m_handlers.push_back(m_current);
+            m_current = handler;
+        }
+        DispatchRecord(tag, 0, nullptr);
+        return;
+    }
+    DispatchRecord(tag, 0, nullptr);
+    if (ownReader && !m_handlers.empty()) {
+        m_current = m_handlers.back();
+        m_handlers.pop_back();
+    }
+    if (!m_tags.empty() && m_tags.back() == openTag) {
+        m_tags.pop_back();
+    }
+}
+
+uint64_t CReader::BytesLeftFrom(const uint8_t* data) const
+{
+    const auto at = reinterpret_cast<uintptr_t>(data);
+    const auto begin = reinterpret_cast<uintptr_t>(m_data.data());
+    if (!data || m_data.empty() || at < begin || at > begin + m_data.size()) {
+        return UINT64_MAX;
+    }
+    return begin + m_data.size() - at;
 }
 
 CReader::~CReader()
@@ -245,6 +288,8 @@ int32_t CReader::Read(ywx::CProject& project)
     m_embedded.reset();
     m_currentSubChart = nullptr;
     m_pictureTarget = nullptr;
+    m_older->currentTitle = nullptr;
+    m_older->currentField = nullptr;
     m_project = nullptr;
     return result;
 }
@@ -253,6 +298,7 @@ int CReader::RunPasses(size_t walkEnd)
 {
     for (m_pass = 0; m_pass < kPassCount; ++m_pass) {
         m_handlers.clear();
+        m_tags.clear();
         m_current = EHandler::kTopLevel;
         CWalker walker(*this);
         if (const int rc = WalkRecordStream(m_data.data(), walkEnd, walker); rc != ywx::kFileOk) {
@@ -279,6 +325,24 @@ void CReader::DispatchRecord(uint16_t tag, size_t length, const uint8_t* data)
             ReadTopLevel(tag, length, data);
             break;
         case EHandler::kOlderGroup:
+            break;
+        case EHandler::kOlderChart:
+            ReadChartGroup(tag, length, data);
+            break;
+        case EHandler::kOlderFieldDefs:
+            ReadFieldDefGroup(tag, length, data);
+            break;
+        case EHandler::kOlderTitles:
+            ReadTitleGroup(tag, length, data);
+            break;
+        case EHandler::kOlderBoxLayouts:
+            ReadBoxLayoutGroup(tag, length, data);
+            break;
+        case EHandler::kOlderFonts:
+            ReadFontGroup(tag, length, data);
+            break;
+        case EHandler::kOlderFills:
+            ReadFillGroup(tag, length, data);
             break;
         case EHandler::kEmbeddedStream:
             ReadEmbeddedGroup(tag, length, data);

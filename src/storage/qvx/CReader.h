@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -10,6 +11,10 @@
 #include "platform/io/MemoryByteStream.h"
 #include "storage/ChartFileInfo.h"
 #include "storage/XSerializerRegistry.h"
+
+namespace ywxls {
+class ILSBoxLayout;
+}
 
 namespace ywx {
 class CProject;
@@ -21,6 +26,8 @@ class XSerializer;
 namespace QVX {
 
 class CEmbeddedStreamReader;
+struct COlderState;
+struct SDesignRow;
 
 // Reads a project file into a project: the whole file is read into memory once, deciphered when
 // it is protected, checked for its framing and then walked three times, each record going to the
@@ -39,6 +46,12 @@ public:
         // Groups of the oldest generation, read by readers not built yet: their records are
         // passed over.
         kOlderGroup,
+        kOlderChart,
+        kOlderFieldDefs,
+        kOlderTitles,
+        kOlderBoxLayouts,
+        kOlderFonts,
+        kOlderFills,
         kEmbeddedStream,
         kPicture,
     };
@@ -60,6 +73,21 @@ public:
     // does; pictures of several pieces take every record until their last piece.
     void DispatchRecord(uint16_t tag, size_t length, const uint8_t* data);
     void SetTargetForRecords(ywx::CProject* project, int pass);
+    // One item of the walk: a group mark opens or closes its group on the tag stack and
+    // switches to and from the group's own reader around it; a record goes to the current
+    // reader.
+    void WalkItem(uint16_t tag, size_t length, const uint8_t* data);
+    // Sees every style the readers of the oldest generation send to an object, before it is
+    // sent; for checks of what a file gives.
+    using StyleObserver = std::function<void(ywx::XObj* property, ywx::XObj* target)>;
+    void SetStyleObserver(StyleObserver observer) { m_styleObserver = std::move(observer); }
+    // What the readers of the oldest generation collected.
+    const COlderState& Older() const { return *m_older; }
+    // Builds a box layout from a copy of the prototype, with the rows of its design codes, and
+    // keeps it under the layout id; margins in file units as stored. Nothing without a
+    // prototype.
+    void BuildBoxLayout(uint16_t id, const int16_t (&margins)[4],
+                        const std::vector<SDesignRow>& rows, ywxls::ILSBoxLayout* prototype);
     // The picture being collected: its kind (0 none) and, for a bitmap, where its pixels begin.
     int PictureKind() const { return m_pictureKind; }
     uint32_t PixelOffset() const { return m_pixelOffset; }
@@ -84,6 +112,35 @@ private:
     void DropPicture();
     void RestoreView();
 
+    // Readers of the oldest generation's groups.
+    void ReadFontGroup(uint16_t tag, size_t length, const uint8_t* data);
+    void ReadFillGroup(uint16_t tag, size_t length, const uint8_t* data);
+    void ReadBoxLayoutGroup(uint16_t tag, size_t length, const uint8_t* data);
+    void ReadFieldDefGroup(uint16_t tag, size_t length, const uint8_t* data);
+    void ReadChartGroup(uint16_t tag, size_t length, const uint8_t* data);
+    void ReadTitleGroup(uint16_t tag, size_t length, const uint8_t* data);
+    void ReadChartRecord(uint16_t tag, size_t length, const uint8_t* data);
+    void FinishPageSetup();
+    void ReadReportBytes(size_t length, const uint8_t* data);
+    // Style blocks: a 0x61 record into the accumulators (pass 1) or the default text style.
+    void ApplyStyleProperty(const uint8_t* data, bool toDefault, bool chartPass1);
+    void FinishChartStyleBlock();
+    void ApplyTitleText();
+    void ApplyFieldFormulas();
+    void ReadFieldRecord(uint16_t tag, size_t length, const uint8_t* data);
+    // The innermost open group, 0 outside every group.
+    uint16_t InnermostGroup() const { return m_tags.empty() ? 0 : m_tags.back(); }
+    // The bytes from a record's data to the end of the file image; unbounded for data that lie
+    // elsewhere.
+    uint64_t BytesLeftFrom(const uint8_t* data) const;
+    ywx::XObj* ChartOfSubChart();
+    // The target project as the target of commands; only while a read runs.
+    ywx::XObj* ProjectObject();
+    void SendStyle(ywx::XObj* property, ywx::XObj* target);
+    void ToChart(ywx::XObj* property, bool alsoTheChart);
+    void ToSubChart(ywx::XObj* property);
+    void ToProjectDefaults(ywx::XObj* property);
+
     ywx::XPtr<ywx::XReadFilter> m_source;
     size_t m_headerOffset;
     bool m_loaded = false;
@@ -96,6 +153,9 @@ private:
     int m_pass = 0;
     EHandler m_current = EHandler::kTopLevel;
     std::vector<EHandler> m_handlers;
+    std::vector<uint16_t> m_tags;
+    std::unique_ptr<COlderState> m_older;
+    StyleObserver m_styleObserver;
     bool m_noEmbeddedStream = true;
     std::unique_ptr<CEmbeddedStreamReader> m_embedded;
 

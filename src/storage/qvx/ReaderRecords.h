@@ -39,6 +39,8 @@ inline constexpr uint16_t kGroupOlderBoxLayouts = 0x400A;
 inline constexpr uint16_t kGroupOlderFonts = 0x400B;
 inline constexpr uint16_t kGroupOlderFreeObjects = 0x400E;
 inline constexpr uint16_t kGroupOlderAuxLines = 0x4012;
+// Fonts past the thirtieth, which the oldest writer puts in a group of their own.
+inline constexpr uint16_t kGroupOlderMoreFonts = 0x4019;
 
 // The file information record.
 inline constexpr size_t kInfoFixedSize = 24;

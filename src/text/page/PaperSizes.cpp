@@ -119,6 +119,7 @@ constexpr auto kPapers = std::to_array<SPaperRow>({
     Millimetres(115, 230, 160),
     Millimetres(116, 309, 120),
     Millimetres(117, 324, 229),
+    Millimetres(118, 458, 324),
 });
 
 static_assert(std::is_sorted(kPapers.begin(), kPapers.end(),
