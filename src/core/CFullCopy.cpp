@@ -1,8 +1,13 @@
 #include "core/CFullCopy.h"
 
+#include <algorithm>
+
 #include "core/CDataFactory.h"
+#include "core/StructureValues.h"
+#include "core/XIterator.h"
 #include "definitions/XChBoxDesign.h"
 #include "model/XChart.h"
+#include "reports/XChReport.h"
 
 namespace ywx {
 
@@ -12,6 +17,42 @@ namespace {
 bool IsBracketedType(int32_t typeCode)
 {
     return typeCode == kTypeChart || typeCode == kTypeTracking || typeCode == kTypeL6Root;
+}
+
+// Level designs above this level share its design.
+constexpr int32_t kHighestLevelDesign = 15;
+
+// A report keeps its group, sort and selection items in ordered lists of their own; an item
+// with a negative id is appended to its list, or found there when the report has it already.
+void EnsureReportItem(CDataUnknown& report, int32_t typeCode, int32_t id)
+{
+    auto* typed = dynamic_cast<XChReport*>(&report);
+    if (!typed) {
+        return;
+    }
+    if (typeCode == kTypeRepGroupItem) {
+        XPtr<XChRepGroupItem> item;
+        typed->InsertGroupItem(id, item, nullptr);
+    } else if (typeCode == kTypeRepSortItem) {
+        XPtr<XChRepSortItem> item;
+        typed->InsertSortItem(id, item, nullptr);
+    } else if (typeCode == kTypeRepSelItem) {
+        XPtr<XChRepSelItem> item;
+        typed->InsertSelItem(id, item, nullptr);
+    }
+}
+
+std::vector<CDataUnknown*> RefGroupsOf(CDataUnknown& project)
+{
+    std::vector<CDataUnknown*> out;
+    XPtr<XIterator> groups;
+    project.GetObjects(kTypeRefGroup, &groups);
+    for (const XPtr<XObj>& item : ItemsOf(groups.Get())) {
+        if (CDataUnknown* data = item->AsDataObject()) {
+            out.push_back(data);
+        }
+    }
+    return out;
 }
 
 }  // namespace
@@ -57,7 +98,7 @@ void CFullCopy::Execute(CDataUnknown* source)
         SFrame& frame = stack.back();
         if (frame.next < frame.action->m_pending.size()) {
             const ChildPair pair = frame.action->m_pending[frame.next++];
-            auto child = std::make_unique<CFullCopy>(pair.first.Get(), 0);
+            std::unique_ptr<CFullCopy> child = frame.action->MakeChildCopy(pair.first.Get());
             child->Start(pair.second.Get());
             CFullCopy* raw = child.get();
             stack.push_back({raw, std::move(child), pair.second, 0});
@@ -88,6 +129,9 @@ void CFullCopy::OnChild(CDataUnknown* child)
         return;
     }
     XPtr<CDataUnknown> held(child);
+    if (!TakesChild(child)) {
+        return;
+    }
     const int32_t typeCode = child->GetTypeCode();
     int32_t id = child->GetId();
     // A sub-chart that bears its holder's id is the holder's main sub-chart: it becomes the
@@ -95,15 +139,24 @@ void CFullCopy::OnChild(CDataUnknown* child)
     if (typeCode == kTypeSubChart && child->GetOwner() && id == child->GetOwner()->GetId()) {
         id = m_target->GetId();
     }
-    // Level designs build on one another; the chart makes the missing ones in that order.
+    XPtr<CDataUnknown> targetChild;
+    // Level designs build on one another; the chart makes the missing ones in that order, and
+    // levels above the highest share its design.
     if (typeCode == kTypeBoxDesign) {
         if (auto* chart = dynamic_cast<XChart*>(m_target.Get())) {
             XPtr<XChBoxDesign> ensured;
-            chart->GetLevelDesign(id, ensured);
+            if (chart->GetLevelDesign(id, ensured) && ensured) {
+                targetChild = XPtr<CDataUnknown>(ensured->AsDataObject());
+            }
+            id = std::min(id, kHighestLevelDesign);
         }
     }
-    XPtr<CDataUnknown> targetChild;
-    m_target->FindObject(typeCode, id, &targetChild);
+    if (id < 0 && id != kNextFreeId && m_target->GetTypeCode() == kTypeReport) {
+        EnsureReportItem(*m_target, typeCode, id);
+    }
+    if (!targetChild) {
+        m_target->FindObject(typeCode, id, &targetChild);
+    }
     if (!targetChild) {
         CDoingScope doing(factory);
         if (id == kNextFreeId) {
@@ -115,8 +168,45 @@ void CFullCopy::OnChild(CDataUnknown* child)
     if (!targetChild) {
         return;
     }
-    ReorderChild(targetChild.Get(), child);
+    ArrangeCopiedChild(targetChild.Get(), child);
     CopyChild(targetChild.Get(), child);
+}
+
+void CFullCopy::ArrangeCopiedChild(CDataUnknown* targetChild, CDataUnknown* sourceChild)
+{
+    if (!targetChild || !sourceChild || sourceChild->GetTypeCode() != kTypeRefGroup) {
+        return;
+    }
+    CDataUnknown* sourceOwner = sourceChild->GetOwner();
+    CDataUnknown* targetOwner = targetChild->GetOwner();
+    if (!sourceOwner || !targetOwner || sourceOwner->GetTypeCode() != kTypeProject ||
+        targetOwner->GetTypeCode() != kTypeProject) {
+        return;
+    }
+    const std::vector<CDataUnknown*> sourceList = RefGroupsOf(*sourceOwner);
+    const auto at = std::find(sourceList.begin(), sourceList.end(), sourceChild);
+    if (at == sourceList.end()) {
+        return;
+    }
+    const auto index = static_cast<size_t>(at - sourceList.begin());
+    const std::vector<CDataUnknown*> targetList = RefGroupsOf(*targetOwner);
+    if (targetList.size() <= index) {
+        return;
+    }
+    const int32_t id = sourceChild->GetId();
+    for (size_t i = index + 1; i < targetList.size(); ++i) {
+        if (targetList[i]->GetId() == id) {
+            // Every group before this index stands where it stood in the source already.
+            SObjectPair pair{targetList[i], targetList[index]};
+            targetOwner->SetPropertyById(kStructureBefore, &pair, kTypeRefGroup);
+            return;
+        }
+    }
+}
+
+std::unique_ptr<CFullCopy> CFullCopy::MakeChildCopy(CDataUnknown* targetChild)
+{
+    return std::make_unique<CFullCopy>(targetChild, 0);
 }
 
 void CFullCopy::CopyChild(CDataUnknown* targetChild, CDataUnknown* sourceChild)

@@ -35,9 +35,10 @@ public:
     void OnPropertyOnDemand(XOnDmnd& value) override { value.WriteTo(*this); }
     void OnChild(CDataUnknown* child) override;
 
-    // Places the target's child where the source's child stands; the base keeps the order in
-    // which children are made.
-    virtual void ReorderChild(CDataUnknown* /*targetChild*/, CDataUnknown* /*sourceChild*/) {}
+    // Places the target's child where the source's child stands. Only the project's reference
+    // groups keep an order of their own across a copy between projects; every other list keeps
+    // the order in which children are made.
+    virtual void ArrangeCopiedChild(CDataUnknown* targetChild, CDataUnknown* sourceChild);
     // Copies one child; the base queues it for the copy of the nested objects.
     virtual void CopyChild(CDataUnknown* targetChild, CDataUnknown* sourceChild);
 
@@ -45,6 +46,14 @@ public:
     uint8_t GetMode() const { return m_mode; }
     // Valid once Execute has begun: whether source and target live in different factories.
     bool IsCross() const { return m_cross; }
+
+protected:
+    // Whether a child the source reports is copied at all; a copy limited to marked objects
+    // answers false for the others, so that nothing is made for them in the target.
+    virtual bool TakesChild(CDataUnknown* /*sourceChild*/) { return true; }
+    // The action that copies one queued child: of the same kind as this one, so that a limited
+    // copy stays limited all the way down.
+    virtual std::unique_ptr<CFullCopy> MakeChildCopy(CDataUnknown* targetChild);
 
 private:
     using ChildPair = std::pair<XPtr<CDataUnknown>, XPtr<CDataUnknown>>;

@@ -21,6 +21,7 @@
 #include "storage/CSerializer.h"
 #include "storage/CollectUnusedFieldDefs.h"
 #include "storage/copy/CSubChartKeeper.h"
+#include "storage/copy/CopyServices.h"
 #include "styles/FormatRecordTypes.h"
 #include "styles/StylePropertyKinds.h"
 #include "undo/CTracking.h"
@@ -45,6 +46,7 @@ void StartModel()
         CIndex::BindCreator();
         CTracking::BindCreators();
         InstallProjectSetUp();
+        InstallCopyServices();
         RegisterStyleDefaults();
         RegisterDesignItemKinds();
         RegisterFormatRecordTypes();

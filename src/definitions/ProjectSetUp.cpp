@@ -12,6 +12,7 @@
 #include "model/XChPerson.h"
 #include "storage/ChartFileInfo.h"
 #include "storage/SaveServices.h"
+#include "storage/copy/CCopyStorage.h"
 
 namespace ywx {
 
@@ -46,9 +47,9 @@ int32_t CopyObjects(XPtr<CCopyStorage> copier, const std::vector<XPtr<XObj>>& ob
         return kNewProjectContentMissing;
     }
     for (const XPtr<XObj>& object : objects) {
-        copier->AddObject(object.Get());
+        copier->CopyObject(object.Get());
     }
-    return copier->CopyInto(target);
+    return copier->Finish(&target);
 }
 
 }  // namespace
@@ -160,7 +161,7 @@ int32_t CopySelection(XPtr<CProject>* target, XObj* source, XObj* reference)
     std::vector<XPtr<XObj>> objects;
     if (auto* selection = source ? dynamic_cast<XSelection*>(source) : nullptr) {
         XPtr<XIterator> items;
-        selection->GetItems(items);
+        selection->GetSelectedObjects(items);
         objects = ItemsOf(items.Get());
     }
     CDataFactory* factory = objects.empty() ? nullptr : FactoryOf(objects.front().Get());

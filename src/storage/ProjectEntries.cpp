@@ -36,7 +36,7 @@ CProject* ProjectOfChoice(XSaveChoice& choice)
 {
     XObj* saveObject = choice.GetSaveObject();
     if (XPtr<XSelection> selection = XPtr<XSelection>::Cast(saveObject)) {
-        saveObject = selection->GetOwner();
+        saveObject = selection->GetRootSubChart();
     }
     return OwningProjectOf(saveObject);
 }

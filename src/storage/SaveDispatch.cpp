@@ -155,7 +155,7 @@ int32_t CSerializer::Save(XSaveChoice& choice, XSaveBytes& sink, int32_t formatI
 {
     XObj* saveObject = choice.GetSaveObject();
     if (XPtr<XSelection> selection = XPtr<XSelection>::Cast(saveObject)) {
-        saveObject = selection->GetOwner();
+        saveObject = selection->GetRootSubChart();
     }
     XPtr<CProject> source(OwningProjectOf(saveObject));
     if (!source) {

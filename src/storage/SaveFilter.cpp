@@ -17,6 +17,7 @@
 #include "storage/CollectUnusedFieldDefs.h"
 #include "storage/SaveServices.h"
 #include "storage/XSaveBytes.h"
+#include "storage/copy/CCopyStorage.h"
 #include "styles/CFieldDefStyle.h"
 #include "styles/CProjectStyle.h"
 #include "styles/EXProperty.h"
@@ -192,7 +193,7 @@ bool CSaveFilter::SwitchToCopy()
 void CSaveFilter::CopyPart(XSaveChoice& choice, XSelection* selection, XObj* chart,
                            uint32_t options)
 {
-    m_source = XPtr<CProject>(OwningProjectOf(selection ? selection->GetOwner() : chart));
+    m_source = XPtr<CProject>(OwningProjectOf(selection ? selection->GetRootSubChart() : chart));
     if (!m_source) {
         return;
     }
@@ -209,12 +210,12 @@ void CSaveFilter::CopyPart(XSaveChoice& choice, XSelection* selection, XObj* cha
     storage->SetCopyMode(choice.GetCopyMode());
     if (selection) {
         XPtr<XIterator> items;
-        selection->GetItems(items);
+        selection->GetSelectedObjects(items);
         for (const XPtr<XObj>& item : ItemsOf(items.Get())) {
-            storage->AddObject(item.Get());
+            storage->CopyObject(item.Get());
         }
     } else {
-        storage->AddObject(chart);
+        storage->CopyObject(chart);
     }
     AddDefinitions(choice, *storage);
     if (options & kSaveOptionStoreFormulas) {
@@ -222,7 +223,7 @@ void CSaveFilter::CopyPart(XSaveChoice& choice, XSelection* selection, XObj* cha
         m_flagWasClear = IsProjectStyleFlagClear(*m_source);
     }
     XPtr<CProject> copy;
-    if (IsFailureCode(storage->CopyInto(copy)) || !copy) {
+    if (storage->Finish(&copy) != 0 || !copy) {
         return;
     }
     m_target = copy;
@@ -245,7 +246,7 @@ void CSaveFilter::AddDefinitions(XSaveChoice& choice, CCopyStorage& storage)
             (source.*all)(&listed);
         }
         for (const XPtr<XObj>& object : ItemsOf(listed.Get())) {
-            storage.AddObject(object.Get());
+            storage.CopyObject(object.Get());
         }
     };
     addType(kTypeConstant, &CProject::GetConstants);
@@ -256,7 +257,7 @@ void CSaveFilter::AddDefinitions(XSaveChoice& choice, CCopyStorage& storage)
          {&CProject::GetBuiltInIndex2, &CProject::GetBuiltInIndex3, &CProject::GetBuiltInIndex1}) {
         XPtr<XChIndex> index;
         if ((source.*builtIn)(&index, false)) {
-            storage.AddObject(detail::RootOf(index.Get()));
+            storage.CopyObject(detail::RootOf(index.Get()));
         }
     }
     addType(kTypeIndex, &CProject::GetIndexes);
@@ -264,7 +265,7 @@ void CSaveFilter::AddDefinitions(XSaveChoice& choice, CCopyStorage& storage)
     XPtr<XIterator> extra;
     if (choice.GetExtraObjects(&extra)) {
         for (const XPtr<XObj>& object : ItemsOf(extra.Get())) {
-            storage.AddObject(object.Get());
+            storage.CopyObject(object.Get());
         }
     }
 }

@@ -7,6 +7,7 @@
 
 namespace ywx {
 
+class CCopyStorage;
 class CProject;
 class XSaveBytes;
 class XSaveChoice;
@@ -47,7 +48,7 @@ public:
 
 private:
     void CopyPart(XSaveChoice& choice, XSelection* selection, XObj* chart, uint32_t options);
-    void AddDefinitions(XSaveChoice& choice, class CCopyStorage& storage);
+    void AddDefinitions(XSaveChoice& choice, CCopyStorage& storage);
     void PruneFieldDefs(XSaveChoice& choice);
     void ApplyOptions(uint32_t options);
     void ApplyDesignsAndDropUnused();

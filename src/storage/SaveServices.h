@@ -6,34 +6,34 @@
 
 namespace ywx {
 
+class CCopyStorage;
 class CProject;
 class XIterator;
 class XSaveChoice;
 
-// A selection that a partial save copies from.
+// The rectangle a copied drawing object gets.
+struct SDrawingRect {
+    double left = 0;
+    double top = 0;
+    double right = 0;
+    double bottom = 0;
+};
+
+// A selection of boxes, lines and objects of one chart, as a copy of it sees it.
 class XSelection : public virtual XObj {
 public:
-    // The object the selection belongs to (a sub-chart or a chart).
-    virtual XObj* GetOwner() = 0;
-    virtual void GetItems(XPtr<XIterator>& out) = 0;
+    // The sub-chart the selection belongs to (the one the view shows).
+    virtual XObj* GetRootSubChart() = 0;
+    // The selected objects, in order.
+    virtual void GetSelectedObjects(XPtr<XIterator>& out) = 0;
+    // The display flags and the rectangle that a copied drawing object gets.
+    virtual int32_t GetDrawingFlags(XObj* object, bool isLabel) = 0;
+    virtual void GetDrawingRect(SDrawingRect& out, XObj* object, bool isLabel) = 0;
+    // Asked for selected objects that the copy does not take itself; false fails the copy.
+    virtual bool CanCopy(XObj* object) = 0;
 
 protected:
     ~XSelection() override = default;
-};
-
-// What copies a chart or a selection into a new project for a partial save.
-class CCopyStorage : public virtual XObj {
-public:
-    virtual void SetCopyMode(int32_t mode) = 0;
-    // Set by saves that turn formula fields into stored ones.
-    virtual void SetMarkerFlag(bool on) = 0;
-    // Objects that are missing are skipped.
-    virtual void AddObject(XObj* object) = 0;
-    // Copies everything added into a new project; a file result code.
-    virtual int32_t CopyInto(XPtr<CProject>& out) = 0;
-
-protected:
-    ~CCopyStorage() override = default;
 };
 
 // The copying and design services that saves use; the code that provides them installs them at

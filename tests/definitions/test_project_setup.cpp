@@ -8,6 +8,7 @@
 #include "reports/ReportModelFixture.h"
 #include "storage/ChartFileInfo.h"
 #include "storage/SaveServices.h"
+#include "storage/copy/CCopyStorage.h"
 
 namespace qvtest {
 namespace {
@@ -32,12 +33,11 @@ struct SSetUpCopies {
 };
 
 // A copier that keeps what it is given and answers a status of its own.
-class CFakePersonsCopy final : public CObj, public CCopyStorage {
+class CFakePersonsCopy final : public CCopyStorage {
 public:
-    void SetCopyMode(int32_t) override {}
-    void SetMarkerFlag(bool) override {}
-    void AddObject(XObj* object) override { s_added.push_back(object); }
-    int32_t CopyInto(XPtr<CProject>&) override { return 5; }
+    CFakePersonsCopy() : CCopyStorage(nullptr, false, nullptr) {}
+    void CopyObject(XObj* object) override { s_added.push_back(object); }
+    int32_t Finish(XPtr<CProject>*) override { return 5; }
     static XPtr<CCopyStorage> Make(CDataFactory&)
     {
         return XPtr<CCopyStorage>(new CFakePersonsCopy);

@@ -8,6 +8,7 @@
 #include "storage/FileResult.h"
 #include "storage/SaveDispatch.h"
 #include "storage/StorageFakes.h"
+#include "storage/copy/CCopyStorage.h"
 
 using namespace ywx;
 using namespace qvtest;
@@ -87,13 +88,14 @@ int32_t CopyFields(XPtr<CProject>& out, CProject& source)
     return kFileOk;
 }
 
-class CFakeChartCopy final : public CObj, public CCopyStorage {
+class CFakeChartCopy final : public CCopyStorage {
 public:
-    explicit CFakeChartCopy(CProject& source) : m_source(&source) {}
-    void SetCopyMode(int32_t) override {}
-    void SetMarkerFlag(bool) override {}
-    void AddObject(XObj* object) override { m_added.push_back(XPtr<XObj>(object)); }
-    int32_t CopyInto(XPtr<CProject>& out) override { return CopyFields(out, *m_source); }
+    explicit CFakeChartCopy(CProject& source)
+        : CCopyStorage(nullptr, false, nullptr), m_source(&source)
+    {
+    }
+    void CopyObject(XObj* object) override { m_added.push_back(XPtr<XObj>(object)); }
+    int32_t Finish(XPtr<CProject>* out) override { return CopyFields(*out, *m_source); }
 
     XPtr<CProject> m_source;
     std::vector<XPtr<XObj>> m_added;

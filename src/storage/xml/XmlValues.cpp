@@ -293,4 +293,15 @@ uint8_t CharsetOfXmlWord(QStringView word)
     return 0;
 }
 
+const char16_t* XmlWordOfCharset(int charset)
+{
+    // The first word of a set is the one written; later ones are only read.
+    for (const SCharsetWord& row : kCharsetWords) {
+        if (row.charset == charset) {
+            return row.word;
+        }
+    }
+    return kCharsetWords[0].word;
+}
+
 }  // namespace QVML

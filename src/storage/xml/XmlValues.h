@@ -30,5 +30,7 @@ QString ApplyTextFilter(const QString& text, QStringView filter, int codePage);
 int CodePageOfXmlCharset(int charset);
 // The character set value of a "winCharset" word; 0 for an unknown word.
 uint8_t CharsetOfXmlWord(QStringView word);
+// The "winCharset" word of a character set as writers put it; "ansi" for a set without one.
+const char16_t* XmlWordOfCharset(int charset);
 
 }  // namespace QVML

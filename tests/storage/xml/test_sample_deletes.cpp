@@ -10,6 +10,7 @@
 #include "core/XCommand.h"
 #include "model/PositionCodes.h"
 #include "storage/AccessFilter.h"
+#include "storage/FileResult.h"
 
 namespace {
 

@@ -1,0 +1,602 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "../../bench/ChartXmlGenerator.h"
+#include "core/CFullCopy.h"
+#include "core/XSaveChoice.h"
+#include "definitions/ProjectSetUp.h"
+#include "entities/CDrawing.h"
+#include "entities/XChScenario.h"
+#include "model/XChPerson.h"
+#include "model/XChart.h"
+#include "reports/XChReport.h"
+#include "storage/AccessFilter.h"
+#include "storage/BuiltInModule.h"
+#include "storage/FileResult.h"
+#include "storage/ProjectEntries.h"
+#include "storage/SaveServices.h"
+#include "storage/copy/CCopyChart.h"
+#include "storage/copy/CCopyPersons.h"
+#include "storage/copy/CCopySelection.h"
+#include "storage/copy/CMarker.h"
+#include "storage/copy/CProjectCopy.h"
+#include "storage/copy/CSaveSubChartSelection.h"
+#include "storage/xml/ContentReadFixture.h"
+
+namespace {
+
+using namespace qvtest;
+using ywx::CDataUnknown;
+using ywx::CProject;
+using ywx::XObj;
+using ywx::XPtr;
+
+// A selection as a chart view gives it: chosen objects of one sub-chart, with the rectangle and
+// flags the view gives copied drawings.
+class CCopyTestSelection final : public ywx::CObj, public ywx::XSelection {
+public:
+    XObj* GetRootSubChart() override { return m_root.Get(); }
+    void GetSelectedObjects(XPtr<ywx::XIterator>& out) override
+    {
+        XPtr<ywx::CFakeIterator> items(new ywx::CFakeIterator);
+        for (const XPtr<XObj>& item : m_items) {
+            items->Add(item.Get());
+        }
+        out = XPtr<ywx::XIterator>(items.Get());
+    }
+    int32_t GetDrawingFlags(XObj*, bool isLabel) override
+    {
+        m_labelsAsked += isLabel ? 1 : 0;
+        return m_flags;
+    }
+    void GetDrawingRect(ywx::SDrawingRect& out, XObj*, bool) override { out = m_rect; }
+    bool CanCopy(XObj* object) override
+    {
+        m_refused.emplace_back(object);
+        return m_canCopy;
+    }
+
+    XPtr<XObj> m_root;
+    std::vector<XPtr<XObj>> m_items;
+    std::vector<XPtr<XObj>> m_refused;
+    // Given the wrong way round: the copy puts left before right and top before bottom.
+    ywx::SDrawingRect m_rect{3.5, 4.5, 1.5, 2.5};
+    int32_t m_flags = 0x21;
+    bool m_canCopy = true;
+    int m_labelsAsked = 0;
+};
+
+// A save of one chart, sub-chart or selection, with no options.
+class CCopyTestChoice final : public ywx::CObj, public ywx::XSaveChoice {
+public:
+    explicit CCopyTestChoice(XObj* object) : m_object(object) {}
+    XObj* GetSaveObject() override { return m_object.Get(); }
+    int32_t GetCopyMode() override { return 0; }
+    bool GetObjectsOfType(int32_t, XPtr<ywx::XIterator>* out) override
+    {
+        if (out) {
+            *out = nullptr;
+        }
+        return true;
+    }
+
+private:
+    XPtr<XObj> m_object;
+};
+
+std::vector<XPtr<CDataUnknown>> DataOf(ywx::XIterator* items)
+{
+    std::vector<XPtr<CDataUnknown>> out;
+    for (const XPtr<XObj>& item : ywx::ItemsOf(items)) {
+        if (CDataUnknown* data = item->AsDataObject()) {
+            out.emplace_back(data);
+        }
+    }
+    return out;
+}
+
+std::vector<XPtr<CDataUnknown>> ChildrenOf(CDataUnknown* owner, int32_t typeCode)
+{
+    XPtr<ywx::XIterator> items;
+    if (owner) {
+        owner->GetObjects(typeCode, &items);
+    }
+    return DataOf(items.Get());
+}
+
+std::vector<int32_t> IdsOf(const std::vector<XPtr<CDataUnknown>>& objects)
+{
+    std::vector<int32_t> ids;
+    for (const XPtr<CDataUnknown>& object : objects) {
+        ids.push_back(object->GetId());
+    }
+    return ids;
+}
+
+// Boxes below a position, the position included, with their ids.
+std::vector<int32_t> BoxIds(ywx::CPosition* root)
+{
+    std::vector<int32_t> ids;
+    std::vector<ywx::CPosition*> pending = {root};
+    while (!pending.empty()) {
+        ywx::CPosition* position = pending.back();
+        pending.pop_back();
+        if (!position) {
+            continue;
+        }
+        ids.push_back(position->GetId());
+        for (ywx::CPosition* child : position->Children()) {
+            pending.push_back(child);
+        }
+    }
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+ywx::CPosition* LeafOf(ywx::CPosition* at)
+{
+    while (at && !at->Children().empty()) {
+        at = at->Children().back();
+    }
+    return at;
+}
+
+ywx::CPosition* RootOf(CProject& project)
+{
+    XPtr<ywx::XChSubChart> subChart;
+    if (!project.GetMainSubChart(&subChart) || !subChart) {
+        return nullptr;
+    }
+    return dynamic_cast<ywx::CPosition*>(subChart->GetRootPosition());
+}
+
+class CopyStorageTest : public ContentReadTest {
+protected:
+    CopyStorageTest()
+    {
+        m_oldFilterMaker = ywx::SetAccessFilterMaker(&sm::CAccessFilter::Create);
+        m_registry.AddModule(&ywx::CreateBuiltInModule);
+        m_registry.AddModule(&QVML::CreateXmlModule);
+        m_oldRegistry = ywx::SetSerializerRegistry(&m_registry);
+    }
+    ~CopyStorageTest() override
+    {
+        m_project = {};
+        ywx::SetSerializerRegistry(m_oldRegistry);
+        ywx::SetAccessFilterMaker(m_oldFilterMaker);
+    }
+
+    void LoadSample()
+    {
+        QFile sample(QDir::cleanPath(QStringLiteral(QV_TEST_DATA "/../../samples/sample.qvml")));
+        ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+        const QByteArray xml = sample.readAll();
+        ASSERT_EQ(Load(std::string(xml.constData(), static_cast<size_t>(xml.size()))),
+                  ywx::kFileOk);
+    }
+
+    CDataUnknown* MainSubChart(CProject& project)
+    {
+        XPtr<ywx::XChSubChart> subChart;
+        project.GetMainSubChart(&subChart);
+        return subChart ? subChart->AsDataObject() : nullptr;
+    }
+    CDataUnknown* MainChart(CProject& project)
+    {
+        CDataUnknown* subChart = MainSubChart(project);
+        return subChart ? subChart->GetOwner() : nullptr;
+    }
+
+    // Saves what the choice names as a .zdx file and opens the file into a new project.
+    XPtr<CProject> SaveAndReopen(XObj* saveObject, int32_t* result = nullptr)
+    {
+        const QString path = m_dir.filePath(QStringLiteral("part%1.zdx").arg(++m_files));
+        XPtr<CCopyTestChoice> choice(new CCopyTestChoice(saveObject));
+        const int32_t saved = ywx::SaveProjectToFile(choice.Get(), &path, 0, false);
+        if (result) {
+            *result = saved;
+        }
+        if (saved != ywx::kFileOk) {
+            return {};
+        }
+        XPtr<CProject> opened(new CProject(m_host.Get()));
+        opened->Attach();
+        EXPECT_EQ(opened->LoadFromFile(&path, -1), ywx::kFileOk);
+        return opened;
+    }
+
+    ywx::CSerializer m_registry;
+    ywx::XSerializerRegistry* m_oldRegistry = nullptr;
+    ywx::AccessFilterMaker m_oldFilterMaker = nullptr;
+    QTemporaryDir m_dir;
+    int m_files = 0;
+};
+
+}  // namespace
+
+TEST_F(CopyStorageTest, AChartASubChartAndASelectionSavedAsObjectStreamsReopenWithTheirBoxes)
+{
+    LoadSample();
+    const std::vector<int32_t> boxes = BoxIds(Root());
+    ASSERT_GT(boxes.size(), 3U);
+    const size_t drawings = ChildrenOf(MainChart(*m_project), ywx::kTypeDrawing).size();
+    ASSERT_GT(drawings, 0U);
+    // These saves had nothing to write before the copies were installed at start-up.
+    for (CDataUnknown* whole : {MainChart(*m_project), MainSubChart(*m_project)}) {
+        XPtr<CProject> reopened = SaveAndReopen(whole);
+        ASSERT_TRUE(reopened);
+        EXPECT_EQ(BoxIds(RootOf(*reopened)), boxes);
+        EXPECT_EQ(ChildrenOf(MainChart(*reopened), ywx::kTypeDrawing).size(), drawings);
+        // The persons the boxes show come along.
+        EXPECT_EQ(PersonOf(LeafOf(RootOf(*reopened))).IsNull(), false);
+    }
+
+    ywx::CPosition* leaf = LeafOf(Root());
+    XPtr<CCopyTestSelection> selection(new CCopyTestSelection);
+    selection->m_root = XPtr<XObj>(MainSubChart(*m_project));
+    selection->m_items.emplace_back(static_cast<CDataUnknown*>(leaf));
+    XPtr<CProject> reopened = SaveAndReopen(static_cast<ywx::XSelection*>(selection.Get()));
+    ASSERT_TRUE(reopened);
+    const std::vector<int32_t> copied = BoxIds(RootOf(*reopened));
+    EXPECT_EQ(copied, (std::vector<int32_t>{ywx::kNextFreeId, leaf->GetId()}));
+}
+
+TEST_F(CopyStorageTest, FinishAloneHandsOutADefaultProjectAndANonProjectSourceFails)
+{
+    LoadSample();
+    {
+        XPtr<ywx::CCopyChart> copy(
+            new ywx::CCopyChart(static_cast<ywx::CDataFactory*>(m_project.Get())));
+        XPtr<CProject> target;
+        ASSERT_EQ(copy->Finish(&target), 0);
+        ASSERT_TRUE(target);
+        XPtr<ywx::XIterator> scenarios;
+        target->GetScenarios(&scenarios);
+        EXPECT_EQ(DataOf(scenarios.Get()).size(), 0U);
+    }
+    // The source's objects are attached again once the copy is done.
+    EXPECT_FALSE(Root()->IsNotAttached());
+
+    XPtr<ywx::CCopyChart> notAProject(new ywx::CCopyChart(Root()));
+    notAProject->CopyObject(Root());
+    XPtr<CProject> target;
+    EXPECT_EQ(notAProject->Finish(&target), ywx::CCopyStorage::kErrRefused);
+    EXPECT_FALSE(target);
+}
+
+TEST_F(CopyStorageTest, APersonsCopyPlacesTheFirstPersonInANewChartOfTheScenario)
+{
+    LoadSample();
+    XPtr<ywx::XIterator> scenarios;
+    m_project->GetScenarios(&scenarios);
+    const std::vector<XPtr<CDataUnknown>> sourceScenarios = DataOf(scenarios.Get());
+    ASSERT_EQ(sourceScenarios.size(), 1U);
+    const std::vector<XPtr<CDataUnknown>> persons =
+        ChildrenOf(sourceScenarios.front().Get(), ywx::kTypePerson);
+    ASSERT_GT(persons.size(), 2U);
+
+    // The second person is given twice: it is copied once.
+    XPtr<ywx::CFakeIterator> chosen(new ywx::CFakeIterator);
+    for (size_t i : {size_t{1}, size_t{2}, size_t{1}}) {
+        chosen->Add(persons[i].Get());
+    }
+    XPtr<CProject> target;
+    ASSERT_EQ(ywx::CopyPersons(&target, static_cast<ywx::XIterator*>(chosen.Get())), 0);
+    ASSERT_TRUE(target);
+    target->GetScenarios(&scenarios);
+    const std::vector<XPtr<CDataUnknown>> copiedScenarios = DataOf(scenarios.Get());
+    ASSERT_EQ(copiedScenarios.size(), 1U);
+    CDataUnknown* scenario = copiedScenarios.front().Get();
+    EXPECT_EQ(scenario->GetId(), sourceScenarios.front()->GetId());
+    EXPECT_EQ(IdsOf(ChildrenOf(scenario, ywx::kTypePerson)),
+              (std::vector<int32_t>{std::min(persons[1]->GetId(), persons[2]->GetId()),
+                                    std::max(persons[1]->GetId(), persons[2]->GetId())}));
+    // One new hierarchy, none of the source's.
+    const std::vector<XPtr<CDataUnknown>> hierarchies = ChildrenOf(scenario, ywx::kTypeHierarchy);
+    ASSERT_EQ(hierarchies.size(), 1U);
+    ywx::CPosition* root = RootOf(*target);
+    ASSERT_TRUE(root);
+    ASSERT_EQ(root->Children().size(), 1U);
+    XPtr<ywx::XChPerson> shown = PersonOf(root->Children().front());
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->AsDataObject()->GetId(), persons[1]->GetId());
+}
+
+TEST_F(CopyStorageTest, PersonsOfTwoScenariosOrANullPersonFailTheCopy)
+{
+    LoadSample();
+    XPtr<ywx::XIterator> scenarios;
+    m_project->GetScenarios(&scenarios);
+    CDataUnknown* first = DataOf(scenarios.Get()).front().Get();
+    XPtr<ywx::XChScenario> second;
+    XPtr<ywx::XChPerson> stranger;
+    {
+        CSetUpScope setUp(*m_project);
+        ASSERT_GE(m_project->CreateScenario(&second, nullptr), 0);
+        ASSERT_GE(second->CreatePerson(stranger), 0);
+    }
+    const XPtr<CDataUnknown> own = ChildrenOf(first, ywx::kTypePerson).front();
+
+    XPtr<ywx::CCopyPersons> mixed(
+        new ywx::CCopyPersons(static_cast<ywx::CDataFactory*>(m_project.Get())));
+    mixed->AddPerson(own.Get());
+    mixed->AddPerson(stranger.Get());
+    XPtr<CProject> target;
+    EXPECT_EQ(mixed->Finish(&target), ywx::CCopyStorage::kErrRefused);
+    EXPECT_FALSE(target);
+
+    XPtr<ywx::CCopyPersons> none(
+        new ywx::CCopyPersons(static_cast<ywx::CDataFactory*>(m_project.Get())));
+    none->AddPerson(nullptr);
+    EXPECT_EQ(none->Finish(&target), ywx::CCopyStorage::kErrRefused);
+}
+
+TEST_F(CopyStorageTest, NoCopyCarriesTheProtectionKey)
+{
+    LoadSample();
+    const uint8_t key[] = {1, 2, 3, 4};
+    m_project->SetPropertyById(CProject::kPropProtectionKey, key, sizeof(key));
+    ASSERT_FALSE(m_project->GetProtectionKey().Empty());
+
+    XPtr<CProject> whole;
+    ASSERT_EQ(ywx::SaveCopyServicesSlot().copyProject(whole, *m_project), 0);
+    ASSERT_TRUE(whole);
+    EXPECT_TRUE(whole->GetProtectionKey().Empty());
+    // The full copy holds what the source holds.
+    EXPECT_EQ(BoxIds(RootOf(*whole)), BoxIds(Root()));
+
+    // A chart copy carries every clamping of the project, whatever the chart uses.
+    XPtr<ywx::XIterator> fields;
+    m_project->GetFieldDefs(&fields);
+    const std::vector<XPtr<CDataUnknown>> definitions = DataOf(fields.Get());
+    ASSERT_FALSE(definitions.empty());
+    const int32_t clampingId = definitions.back()->GetId();
+    {
+        ywx::CDoingScope doing(m_project.Get());
+        ASSERT_TRUE(
+            m_project->CreateObject(m_project.Get(), ywx::kTypeClamping, clampingId, nullptr));
+    }
+    XPtr<ywx::CCopyStorage> chart = ywx::SaveCopyServicesSlot().makeChartCopy(*m_project);
+    chart->CopyObject(MainChart(*m_project));
+    XPtr<CProject> part;
+    ASSERT_EQ(chart->Finish(&part), 0);
+    EXPECT_TRUE(part->GetProtectionKey().Empty());
+    EXPECT_EQ(BoxIds(RootOf(*part)), BoxIds(Root()));
+    XPtr<CDataUnknown> clamping;
+    EXPECT_TRUE(part->FindObject(ywx::kTypeClamping, clampingId, &clamping) && clamping);
+}
+
+TEST_F(CopyStorageTest, ASelectionCopyTakesTheChosenBoxWithItsContextAndNoOtherBox)
+{
+    LoadSample();
+    ywx::CPosition* leaf = LeafOf(Root());
+    const XPtr<CDataUnknown> chosen(leaf);
+    XPtr<CCopyTestSelection> selection(new CCopyTestSelection);
+    selection->m_root = XPtr<XObj>(MainSubChart(*m_project));
+    XPtr<ywx::CCopyStorage> copy =
+        ywx::SaveCopyServicesSlot().makeSelectionCopy(*m_project, *selection);
+    copy->CopyObject(chosen.Get());
+    XPtr<CProject> target;
+    ASSERT_EQ(copy->Finish(&target), 0);
+    ASSERT_TRUE(target);
+
+    EXPECT_EQ(BoxIds(RootOf(*target)), (std::vector<int32_t>{ywx::kNextFreeId, leaf->GetId()}));
+    CDataUnknown* chart = MainChart(*target);
+    ASSERT_TRUE(chart);
+    EXPECT_EQ(chart->GetId(), MainChart(*m_project)->GetId());
+    EXPECT_EQ(chart->GetOwner()->GetId(), MainChart(*m_project)->GetOwner()->GetId());
+    EXPECT_FALSE(ChildrenOf(chart, ywx::kTypeBoxDesign).empty());
+    EXPECT_FALSE(PersonOf(RootOf(*target)->Children().front()).IsNull());
+    // Boxes made in the copy later never take an id the source has given.
+    EXPECT_GE(target->PeekNextId(ywx::kTypePosition), m_project->PeekNextId(ywx::kTypePosition));
+}
+
+TEST_F(CopyStorageTest, ALineToAnUncopiedBoxStaysBehindAndTheSelectionDecidesWhetherThatFails)
+{
+    LoadSample();
+    const std::vector<XPtr<CDataUnknown>> lines =
+        ChildrenOf(MainChart(*m_project), ywx::kTypeAuxLine);
+    ASSERT_FALSE(lines.empty());
+    for (bool canCopy : {true, false}) {
+        XPtr<CCopyTestSelection> selection(new CCopyTestSelection);
+        selection->m_root = XPtr<XObj>(MainSubChart(*m_project));
+        selection->m_canCopy = canCopy;
+        XPtr<ywx::CCopyStorage> copy =
+            ywx::SaveCopyServicesSlot().makeSelectionCopy(*m_project, *selection);
+        copy->CopyObject(static_cast<CDataUnknown*>(LeafOf(Root())));
+        copy->CopyObject(lines.front().Get());
+        XPtr<CProject> target;
+        const int32_t result = copy->Finish(&target);
+        EXPECT_EQ(result, canCopy ? 0 : ywx::CCopyStorage::kErrRefused);
+        EXPECT_EQ(target.IsNull(), !canCopy);
+        ASSERT_EQ(selection->m_refused.size(), 1U);
+        EXPECT_EQ(selection->m_refused.front().Get(), static_cast<XObj*>(lines.front().Get()));
+        if (target) {
+            EXPECT_TRUE(ChildrenOf(MainChart(*target), ywx::kTypeAuxLine).empty());
+        }
+    }
+}
+
+TEST_F(CopyStorageTest, ACopiedDrawingTakesTheSelectionsRectangleAndFlags)
+{
+    LoadSample();
+    const std::vector<XPtr<CDataUnknown>> drawings =
+        ChildrenOf(MainChart(*m_project), ywx::kTypeDrawing);
+    ASSERT_FALSE(drawings.empty());
+    XPtr<CCopyTestSelection> selection(new CCopyTestSelection);
+    selection->m_root = XPtr<XObj>(MainSubChart(*m_project));
+    XPtr<ywx::CCopyStorage> copy =
+        ywx::SaveCopyServicesSlot().makeSelectionCopy(*m_project, *selection);
+    copy->CopyObject(drawings.front().Get());
+    XPtr<CProject> target;
+    ASSERT_EQ(copy->Finish(&target), 0);
+
+    const std::vector<XPtr<CDataUnknown>> copied =
+        ChildrenOf(MainChart(*target), ywx::kTypeDrawing);
+    ASSERT_EQ(IdsOf(copied), std::vector<int32_t>{drawings.front()->GetId()});
+    auto* drawing = dynamic_cast<ywx::CDrawing*>(copied.front().Get());
+    ASSERT_TRUE(drawing);
+    EXPECT_DOUBLE_EQ(drawing->Bounds().left, 1.5);
+    EXPECT_DOUBLE_EQ(drawing->Bounds().top, 2.5);
+    EXPECT_DOUBLE_EQ(drawing->Bounds().right, 3.5);
+    EXPECT_DOUBLE_EQ(drawing->Bounds().bottom, 4.5);
+    EXPECT_EQ(drawing->Flags() & 0xFF, 0x21);
+    // A chart of drawings only still gets one box, showing a new person.
+    ywx::CPosition* root = RootOf(*target);
+    ASSERT_TRUE(root);
+    ASSERT_EQ(root->Children().size(), 1U);
+    EXPECT_FALSE(PersonOf(root->Children().front()).IsNull());
+}
+
+TEST_F(CopyStorageTest, ASubChartIsSelectedAsItsBoxesThenItsDrawingsThenItsLines)
+{
+    LoadSample();
+    XPtr<CCopyTestChoice> choice(new CCopyTestChoice(MainSubChart(*m_project)));
+    XPtr<ywx::XSelection> selection = ywx::CSaveSubChartSelection::Make(*choice);
+    ASSERT_TRUE(selection);
+    EXPECT_EQ(selection->GetRootSubChart(), static_cast<XObj*>(MainSubChart(*m_project)));
+    EXPECT_TRUE(selection->CanCopy(nullptr));
+    XPtr<ywx::XIterator> items;
+    selection->GetSelectedObjects(items);
+    std::vector<int32_t> kinds;
+    for (const XPtr<CDataUnknown>& item : DataOf(items.Get())) {
+        if (kinds.empty() || kinds.back() != item->GetTypeCode()) {
+            kinds.push_back(item->GetTypeCode());
+        }
+    }
+    EXPECT_EQ(kinds,
+              (std::vector<int32_t>{ywx::kTypePosition, ywx::kTypeDrawing, ywx::kTypeAuxLine}));
+    // Something that is no drawing has no flags; a choice that names no sub-chart no selection.
+    EXPECT_EQ(selection->GetDrawingFlags(m_project.Get(), false), 0);
+    XPtr<CCopyTestChoice> other(new CCopyTestChoice(MainChart(*m_project)));
+    EXPECT_FALSE(ywx::CSaveSubChartSelection::Make(*other));
+}
+
+TEST_F(CopyStorageTest, AProjectCopyKeepsTheSourcesOrderOfReferenceGroups)
+{
+    LoadSample();
+    std::vector<XPtr<CDataUnknown>> made;
+    {
+        ywx::CDoingScope doing(m_project.Get());
+        for (int i = 0; i < 3; ++i) {
+            XPtr<ywx::XChExpGroup> group;
+            ASSERT_GE(m_project->CreateExpGroup(&group), 0);
+            made.emplace_back(group->AsDataObject());
+        }
+        // The last one moves to the front of the three.
+        CProject::MoveBefore(made[2].Get(), made[0].Get(), ywx::kStructureBefore);
+    }
+    const std::vector<int32_t> order = IdsOf(ChildrenOf(m_project.Get(), ywx::kTypeRefGroup));
+    ASSERT_NE(std::find(order.begin(), order.end(), made[2]->GetId()), order.end());
+
+    // A target that holds the same groups in another order takes the source's.
+    XPtr<CProject> target(new CProject(m_host.Get()));
+    target->Attach();
+    {
+        ywx::CDoingScope doing(target.Get());
+        for (const XPtr<CDataUnknown>& group : made) {
+            ASSERT_TRUE(
+                target->CreateObject(target.Get(), ywx::kTypeRefGroup, group->GetId(), nullptr));
+        }
+    }
+    ASSERT_NE(IdsOf(ChildrenOf(target.Get(), ywx::kTypeRefGroup)), order);
+    {
+        ywx::CDoingScope doing(target.Get());
+        ASSERT_EQ(ywx::CProjectCopy(*target).CopyFromProject(*m_project), 0);
+    }
+    EXPECT_EQ(IdsOf(ChildrenOf(target.Get(), ywx::kTypeRefGroup)), order);
+    EXPECT_EQ(BoxIds(RootOf(*target)), BoxIds(Root()));
+}
+
+TEST_F(CopyStorageTest, AnObjectTheTargetCannotTakeIsPassedOverWithEverythingInIt)
+{
+    LoadSample();
+    XPtr<ywx::CCopyChart> copy(
+        new ywx::CCopyChart(static_cast<ywx::CDataFactory*>(m_project.Get())));
+    const int32_t scenarioId = 4711;
+    const int32_t name = 1;
+    // A negative id names an object every project has; one the target lacks is not made, and
+    // nothing written inside it lands anywhere.
+    ASSERT_TRUE(copy->BeginObject(ywx::kTypeDrawing, -7, true));
+    ASSERT_TRUE(copy->BeginObject(ywx::kTypeScenario, scenarioId, true));
+    copy->PutProperty(name, &name, 0);
+    copy->EndObject(ywx::kTypeScenario, scenarioId, true);
+    copy->EndObject(ywx::kTypeDrawing, -7, true);
+    CProject* target = copy->GetTargetProject();
+    XPtr<CDataUnknown> found;
+    EXPECT_FALSE(target->FindObject(ywx::kTypeScenario, scenarioId, &found));
+
+    // The walk goes on where it was.
+    ASSERT_TRUE(copy->BeginObject(ywx::kTypeScenario, scenarioId, true));
+    copy->EndObject(ywx::kTypeScenario, scenarioId, true);
+    EXPECT_TRUE(target->FindObject(ywx::kTypeScenario, scenarioId, &found));
+}
+
+namespace {
+
+// A source that reports the children it is given, in order, and nothing else.
+class CReportingSource final : public CFakeEntity<XNoInterface> {
+public:
+    CReportingSource() : CFakeEntity(nullptr, 1, ywx::kTypeHierarchy) {}
+    void AcceptAction(ywx::XAction& action) override
+    {
+        action.OnProperty(ywx::XAction::kEndOfProperties, nullptr, 0);
+        for (const XPtr<CDataUnknown>& child : m_children) {
+            action.OnChild(child.Get());
+        }
+    }
+    void Add(int32_t typeCode, int32_t id)
+    {
+        m_children.emplace_back(new CFakeEntity<XNoInterface>(nullptr, id, typeCode));
+    }
+    std::vector<XPtr<CDataUnknown>> m_children;
+};
+
+}  // namespace
+
+TEST_F(CopyStorageTest, CopiedLevelDesignsAndReportItemsLandWhereTheTargetKeepsThem)
+{
+    XPtr<ywx::XChScenario> scenario;
+    ASSERT_EQ(m_project->CreateScenarioWithChart(&scenario, nullptr, false), 1);
+    CDataUnknown* chart = MainChart(*m_project);
+    ASSERT_TRUE(chart);
+    XPtr<CReportingSource> designs(new CReportingSource);
+    designs->Add(ywx::kTypeBoxDesign, 3);
+    designs->Add(ywx::kTypeBoxDesign, 20);
+    {
+        ywx::CDoingScope doing(m_project.Get());
+        ywx::CFullCopy(chart, 0).Execute(designs.Get());
+    }
+    // A level builds on the one before it; levels above the highest share its design.
+    std::vector<int32_t> levels = IdsOf(ChildrenOf(chart, ywx::kTypeBoxDesign));
+    std::sort(levels.begin(), levels.end());
+    for (int32_t level : {-1, 1, 2, 3, 15}) {
+        EXPECT_NE(std::find(levels.begin(), levels.end(), level), levels.end()) << level;
+    }
+    EXPECT_EQ(levels.back(), 15);
+
+    XPtr<ywx::XChReport> report;
+    {
+        ywx::CDoingScope doing(m_project.Get());
+        ASSERT_GE(m_project->CreateReport(&report), 0);
+    }
+    XPtr<CReportingSource> items(new CReportingSource);
+    for (int32_t id : {-5, -3, -9}) {
+        items->Add(ywx::kTypeRepGroupItem, id);
+    }
+    {
+        ywx::CDoingScope doing(m_project.Get());
+        ywx::CFullCopy(report->AsDataObject(), 0).Execute(items.Get());
+    }
+    XPtr<ywx::XIterator> groupItems;
+    report->GetGroupItems(groupItems);
+    EXPECT_EQ(IdsOf(DataOf(groupItems.Get())), (std::vector<int32_t>{-5, -3, -9}));
+}
