@@ -7,16 +7,33 @@
 
 #include <QApplication>
 #include <QScrollBar>
+#include <algorithm>
+#include <cstring>
 #include <map>
+#include <memory>
+#include <string>
 
 #include "BenchGridChart.h"
+#include "BenchProject.h"
 #include "BenchScales.h"
 #include "BenchStyledModel.h"
+#include "ChartXmlGenerator.h"
+#include "app/CQVEditChartBase.h"
 #include "boxes/CQVBox.h"
+#include "core/CProject.h"
+#include "core/CurrentChart.h"
 #include "core/XIterator.h"
 #include "core/XUpdator.h"
+#include "entities/XChSubChart.h"
 #include "scene/CQVChart.h"
 #include "scene/CQVSelection.h"
+#include "storage/CSerializer.h"
+#include "storage/FileResult.h"
+#include "storage/ReadFilter.h"
+#include "storage/XReadBytes.h"
+#include "storage/xml/CReader.h"
+#include "storage/xml/CSerializerModule.h"
+#include "storage/zdx/CLoadStorage.h"
 #include "view/CQVView.h"
 #include "view/ChartUpdateHint.h"
 #include "view/SelectKinds.h"
@@ -61,17 +78,20 @@ protected:
     }
 };
 
-// A change record that flags one object.
+// A change record of one project that flags one object.
 class CBenchChange final : public CObj, public XUpdator {
 public:
-    CBenchChange(XObj* object, uint32_t flags) : m_object(object), m_flags(flags) {}
+    CBenchChange(XObj* project, XObj* object, uint32_t flags)
+        : m_project(project), m_object(object), m_flags(flags)
+    {
+    }
     uint32_t GetFlags(XObj* object) override { return object == m_object ? m_flags : 0; }
     bool Enumerate(int32_t, int32_t, XPtr<XIterator>* out) override
     {
         *out = XPtr<XIterator>();
         return false;
     }
-    XObj* GetProject() override { return nullptr; }
+    XObj* GetProject() override { return m_project; }
     bool HasUpdates() override { return true; }
     bool GetTypeChanges(TypeChangeMap&) override { return false; }
     int32_t GetScope() override { return 0; }
@@ -81,6 +101,7 @@ public:
     void Reset() override {}
 
 private:
+    XObj* m_project;
     XObj* m_object;
     uint32_t m_flags;
 };
@@ -155,20 +176,117 @@ void BM_ViewMouseMove(benchmark::State& state)
 }
 BENCHMARK(BM_ViewMouseMove)->Apply(qvbench::ChartScales);
 
-// A relayout hint with every box selected: the selection is put aside by model object, taken
-// back through the scene's object map, and the anchor box kept in place.
+// Feeds the generated chart document to the project as a file read would.
+class CTextSource final : public XReadBytes {
+public:
+    explicit CTextSource(const std::string& text) : m_text(text) {}
+    int Read(int size, void* buffer) override
+    {
+        const size_t count = std::min(static_cast<size_t>(std::max(size, 0)), m_text.size() - m_at);
+        std::memcpy(buffer, m_text.data() + m_at, count);
+        m_at += count;
+        return static_cast<int>(count);
+    }
+    bool Close(int) override { return true; }
+    bool Rewind() override
+    {
+        m_at = 0;
+        return true;
+    }
+
+private:
+    const std::string& m_text;
+    size_t m_at = 0;
+};
+
+bool LoadChartText(CProject& project, const std::string& text)
+{
+    struct SLoad {
+        const std::string* text;
+        int32_t result = -1;
+    } load{&text};
+    project.LoadFrom(
+        [](XObj* target, void* context) {
+            auto* load = static_cast<SLoad*>(context);
+            CProject* typed = ZD5::LoadTarget(target);
+            CTextSource source(*load->text);
+            XPtr<CReadFilter> filter(
+                new CReadFilter(&source, QVML::CSerializerModule::kHeaderSize));
+            XPtr<XDataReader> reader;
+            CSerializer registry;
+            if (typed == nullptr || !QVML::CreateChartReader(*filter, reader, 4, registry)) {
+                return false;
+            }
+            load->result = reader->Read(*typed);
+            return IsFileSuccess(load->result);
+        },
+        &load);
+    return IsFileSuccess(load.result);
+}
+
+// A generated chart document opened as a project, its chart shown by a view on the shared
+// scene that follows the project's changes, as a document shows it.
+struct SProjectFixture {
+    explicit SProjectFixture(int64_t persons)
+    {
+        project = projects.Make();
+        const std::string text =
+            qvbench::CChartXmlGenerator(42).Generate(static_cast<int>(persons));
+        XPtr<XChart> chart;
+        if (!LoadChartText(*project, text) || !GetCurrentChart(*project, &chart) || !chart) {
+            return;
+        }
+        scene = std::make_unique<CQVEditChartBase>(chart.Get(), nullptr);
+        scene->Rebuild();
+        view.resize(1280, 800);
+        view.ShowSharedScene(scene.get());
+        view.SetZoomMode(kZoomFree);
+        view.SetZoomFactor(1.0f);
+        view.RefreshScrollSizes(false);
+    }
+    ~SProjectFixture()
+    {
+        if (scene) {
+            scene->RemoveView(&view);
+        }
+    }
+    bool Ready() const { return scene != nullptr && scene->GetChartData() != nullptr; }
+
+    SAppFirst app;
+    qvbench::CBenchProjects projects;
+    XPtr<CProject> project;
+    std::unique_ptr<CQVEditChartBase> scene;
+    CQVView view;
+};
+
+// A committed change that asks for a new layout of the chart, handled with every box
+// selected: the views put the selection aside by model object, the scene lays the chart out
+// again, and the views take the selection back through the scene's object map and keep the
+// selected box in place.
 void BM_ViewRelayoutHintAllSelected(benchmark::State& state)
 {
-    SSelectFixture f(state.range(0));
-    f.view.SelectByKind(kSelectAll);
-    CQVChart* scene = f.view.GetChart();
-    XPtr<CBenchChange> change(new CBenchChange(scene->GetData(), 0x100));
-    for (auto _ : state) {
-        ChartUpdateHint hint(scene, change.Get());
-        f.view.OnModelChanging(hint);
-        f.view.OnModelChanged(hint);
-        benchmark::DoNotOptimize(f.view.GetSelection()->Count());
+    SProjectFixture f(state.range(0));
+    if (!f.Ready()) {
+        state.SkipWithError("the generated chart did not open");
+        return;
     }
+    f.view.SelectByKind(kSelectAll);
+    const int selected = f.view.GetSelection()->Count();
+    // The change flags the chart the scene shows as laid out anew (update level 64).
+    XPtr<XChSubChart> shown;
+    XObj* chartObject = f.scene->GetSubChart(shown) && shown
+                            ? static_cast<XObj*>(shown.Get())
+                            : static_cast<XObj*>(f.scene->GetModelChart());
+    XPtr<CBenchChange> change(new CBenchChange(static_cast<XObj*>(f.project.Get()), chartObject,
+                                               ChartUpdateHint::kChartRelayoutOnly));
+    for (auto _ : state) {
+        f.scene->OnModelChange(change.Get());
+        if (f.view.GetSelection()->Count() != selected) {
+            state.SkipWithError("the selection was not kept across the relayout");
+            break;
+        }
+    }
+    state.counters["selected"] = selected;
     qvbench::ReportChartBoxes(state);
 }
 BENCHMARK(BM_ViewRelayoutHintAllSelected)->Apply(qvbench::ChartScales);

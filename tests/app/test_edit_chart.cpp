@@ -3,7 +3,9 @@
 // keeps across the update.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -18,6 +20,7 @@
 #include "app/CXObjList.h"
 #include "app/ChangeRecordQueries.h"
 #include "boxes/CQVBox.h"
+#include "boxes/content/CQVField.h"
 #include "core/CCommitScope.h"
 #include "core/CProject.h"
 #include "core/INotifyElement.h"
@@ -26,12 +29,15 @@
 #include "entities/XChSubChart.h"
 #include "model/XChPosition.h"
 #include "scene/CQVSelection.h"
+#include "scene/ChartDrawContext.h"
 #include "styles/CSpacingStyle.h"
 #include "styles/EXProperty.h"
 #include "styles/XPropT.h"
 #include "styles/XProperty.h"
 #include "view/CQVView.h"
+#include "view/CViewDC.h"
 #include "view/ChartUpdateHint.h"
+#include "view/ViewInterfaces.h"
 
 using namespace ywx;
 
@@ -134,12 +140,12 @@ public:
 
 // The sample chart opened by a program of its own, with a shared scene of its chart.
 struct SEditSample {
-    SEditSample()
+    explicit SEditSample(const QString& path = qvtest::SampleChartPath())
     {
         qvtest::EnsureReaderStarted();
         app = XPtr<CQuorvinReaderApp>(new CQuorvinReaderApp(QLocale::c(), dir.path()));
         app->SetCreatesWindows(false);
-        if (!app->OpenDocumentFile(qvtest::SampleChartPath())) {
+        if (!app->OpenDocumentFile(path)) {
             ADD_FAILURE() << app->GetStartError().toStdString();
             return;
         }
@@ -456,4 +462,173 @@ TEST(EditChartTest, AFailedUpdateRebuildsTheSceneAndKeepsTheViewsSelection)
     ASSERT_EQ(view.GetSelection()->Count(), 1);
     EXPECT_EQ(view.GetSelection()->GetPrimary()->GetData(), shown);
     view.ReleaseElements();
+}
+
+namespace {
+
+// The view of a sample on the screen at 100 %.
+CLoggingView& ShownView(SEditSample& sample)
+{
+    CLoggingView& view = sample.AddView("v");
+    view.SetZoomMode(kZoomFree);
+    view.SetZoomFactor(1.0f);
+    view.RefreshScrollSizes(false);
+    view.show();
+    QCoreApplication::processEvents();
+    return view;
+}
+
+QPoint DevicePointOf(CQVView& view, CDPoint point)
+{
+    view.ChartPointToDevice(point);
+    return QPoint(static_cast<int>(std::lround(point.x)), static_cast<int>(std::lround(point.y)));
+}
+
+QRect DeviceRectOf(CQVView& view, CQVElement* element)
+{
+    CDRect rect;
+    element->GetRect(rect);
+    view.ChartRectToDevice(rect);
+    return RoundRectToDevice(rect).normalized();
+}
+
+// The box that shows the object now; a change may have replaced the element.
+CQVBox* BoxShowing(SEditSample& sample, XObj* object)
+{
+    for (CQVBox* box : sample.Boxes()) {
+        if (box->GetData() == object) {
+            return box;
+        }
+    }
+    return nullptr;
+}
+
+// Answers as told and remembers what it was asked to open.
+class CRecordingOpener final : public ILinkOpener {
+public:
+    bool OpenLink(const QString& link, bool /*useBrowser*/, bool /*onWorker*/,
+                  const QString& /*folder*/, bool /*preferBrowserForHtml*/,
+                  XObj* /*helper*/) override
+    {
+        opened.push_back(link);
+        return true;
+    }
+    std::vector<QString> opened;
+};
+
+}  // namespace
+
+// Disabled: the project refuses to expand a collapsed position through its box (its last error
+// becomes "refused", and every later edit is refused with it).
+TEST(EditChartTest, DISABLED_AClickOnTheExpandButtonOfACollapsedBoxExpandsItUnderTheMouse)
+{
+    SEditSample sample;
+    ASSERT_NE(sample.scene, nullptr);
+    CLoggingView& view = ShownView(sample);
+    // A manager below the top: there is room to scroll on every side of it.
+    XObj* shown = nullptr;
+    for (CQVBox* box : sample.Boxes()) {
+        if (box->GetChildCount() > 0 && box != sample.Boxes().front()) {
+            shown = box->GetData();
+            break;
+        }
+    }
+    ASSERT_NE(shown, nullptr) << "the sample has no manager below the top";
+    {
+        CCommitScope commit(sample.Project());
+        BoxShowing(sample, shown)->SetCollapsed(true);
+    }
+    CQVBox* box = BoxShowing(sample, shown);
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->IsCollapsed());
+    view.RelayoutScene();
+    view.ScrollToBox(box, false, false);
+    ChartDrawContext context;
+    context.InitFromView(&view);
+    CDRect button;
+    box->GetDecorationRect(&button, &context, CQVBox::kDecorationExpand);
+    ASSERT_GT(button.Width(), 0.0) << "the collapsed box shows no expand button";
+    const QPoint click = DevicePointOf(view, button.Center());
+    const QRect before = DeviceRectOf(view, box);
+    ASSERT_TRUE(view.UpdateCursorAt(click, Qt::NoModifier)) << "no expand cursor over the button";
+
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, click);
+    // The project took the change: it refuses nothing afterwards.
+    EXPECT_EQ(sample.Project()->GetLastError(), 0);
+    box = BoxShowing(sample, shown);
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(box->IsCollapsed());
+    ASSERT_EQ(view.GetSelection()->Count(), 1);
+    EXPECT_EQ(view.GetSelection()->GetPrimary()->GetData(), shown);
+    // The box is still where the mouse is, not moved away with its branch.
+    const QRect after = DeviceRectOf(view, box);
+    EXPECT_LE((after.center() - before.center()).manhattanLength(),
+              before.height() + before.width() / 2);
+    EXPECT_TRUE(after.adjusted(-2, -2, 2, 2).contains(click) ||
+                (after.center() - click).manhattanLength() <= before.height())
+        << "the box left the mouse";
+}
+
+// Disabled: a box never raises its content-hit flag when it measures a link field, so no click,
+// cursor or tooltip of the view ever reaches a link field.
+TEST(EditChartTest, DISABLED_ALinkFieldsTooltipDoublesAmpersandsOnceItsBoxIsSelected)
+{
+    // The sample with its title field made a link field and one title holding ampersands.
+    QTemporaryDir dir;
+    QFile source(qvtest::SampleChartPath());
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    QByteArray text = source.readAll();
+    const QByteArray titleDef = R"(uid="2" type="title")";
+    const QByteArray title = ">Chief Executive<";
+    ASSERT_TRUE(text.contains(titleDef) && text.contains(title));
+    text.replace(titleDef, R"(uid="2" type="link")");
+    text.replace(title, ">R&amp;D &amp; Sales<");
+    const QString path = dir.filePath(QStringLiteral("links.qvml"));
+    QFile copy(path);
+    ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+    copy.write(text);
+    copy.close();
+
+    SEditSample sample(path);
+    ASSERT_NE(sample.scene, nullptr);
+    CLoggingView& view = ShownView(sample);
+    // The point over the root's title, found as a user finds it: where the link shows.
+    CQVBox* root = nullptr;
+    QPoint over(-1, -1);
+    for (CQVBox* box : sample.Boxes()) {
+        view.ScrollToBox(box, false, false);
+        const QRect rect = DeviceRectOf(view, box) & view.viewport()->rect();
+        for (int y = rect.top(); y <= rect.bottom() && over.x() < 0; y += 3) {
+            for (int x = rect.left(); x <= rect.right() && over.x() < 0; x += 3) {
+                CDPoint point(x, y);
+                view.DevicePointToChart(point);
+                CQVField* field = box->HitTestField(point, nullptr);
+                if (field != nullptr && field->GetLinkText().contains(QLatin1Char('&'))) {
+                    root = box;
+                    over = QPoint(x, y);
+                }
+            }
+        }
+        if (root != nullptr) {
+            break;
+        }
+    }
+    ASSERT_NE(root, nullptr) << "no box shows the link";
+    ASSERT_TRUE(view.viewport()->rect().contains(over));
+
+    QString tip;
+    view.ResetToolTipPoint();
+    EXPECT_GE(view.OnToolHitTest(over, &tip), 0);
+    EXPECT_EQ(tip, QStringLiteral("R&D & Sales"));
+
+    // Ctrl+click follows the link and selects the box; its tooltip then tells how to follow it.
+    CRecordingOpener opener;
+    SetLinkOpener(&opener);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::ControlModifier, over);
+    SetLinkOpener(nullptr);
+    EXPECT_EQ(opener.opened, (std::vector<QString>{QStringLiteral("R&D & Sales")}));
+    ASSERT_TRUE(view.GetSelection()->Contains(root));
+    view.ResetToolTipPoint();
+    EXPECT_GE(view.OnToolHitTest(over, &tip), 0);
+    EXPECT_EQ(tip, QStringLiteral("R&&&D &&& Sales (CTRL + Click to follow link)"));
 }

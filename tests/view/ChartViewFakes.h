@@ -35,8 +35,10 @@ public:
         *out = XPtr<XChart>(m_chart);
         return m_chart != nullptr;
     }
+    uint32_t GetState(bool /*effective*/) override { return m_state; }
     std::vector<XPtr<CViewPosition>> m_children;
     XChart* m_chart = nullptr;
+    uint32_t m_state = 0;
 };
 
 // A model chart of a root with count - 1 children, whose page is the size a test gives.

@@ -9,11 +9,18 @@
 #include <QWheelEvent>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "ChartViewFakes.h"
+#include "boxes/CQVMRBInnerBox.h"
+#include "boxes/content/CQVSubBox.h"
+#include "boxes/content/ILayoutManager.h"
+#include "core/CProject.h"
 #include "entities/XChDrawing.h"
+#include "scene/CQVAuxLine.h"
 #include "scene/CQVFreeObj.h"
+#include "scene/CQVLineLabel.h"
 #include "scene/CQVSelection.h"
 #include "styles/CDrawingStyle.h"
 #include "view/CFTracker.h"
@@ -25,10 +32,15 @@ namespace {
 using namespace ywx;
 using viewtest::CTestView;
 using viewtest::CViewModel;
+using viewtest::CViewPosition;
 
 // A view over a row of boxes (one root and its children), shown at zoom 1 from the top left.
 struct SRowView {
-    explicit SRowView(int count = 4, CDSize page = {8.0, 4.0}) : model(new CViewModel(count, page))
+    explicit SRowView(int count = 4, CDSize page = {8.0, 4.0})
+        : SRowView(XPtr<CViewModel>(new CViewModel(count, page)))
+    {
+    }
+    explicit SRowView(XPtr<CViewModel> shown) : model(std::move(shown))
     {
         view.OnInitialUpdate();
         view.ShowChart(model.Get(), nullptr, nullptr);
@@ -552,6 +564,182 @@ TEST(ViewInteractionTest, CtrlClickFollowsADrawingsLinkAndAPlainClickSelectsIt)
     view.OnToolHitTest(point, &tip);
     EXPECT_EQ(tip, QStringLiteral("Line one line two (CTRL + Click to follow link)"));
     EXPECT_EQ(view.OnToolHitTest(point + QPoint(0, 200), &tip), -1);
+}
+
+// The project a row view shows; it names no services.
+class CBareHost final : public CObj, public XIFHolder {
+public:
+    XLocaleInfo* GetLocaleInfoIf() override { return nullptr; }
+    XUserInfo* GetUserInfoIf() override { return nullptr; }
+};
+
+// An auxiliary line and a line label where the test puts them, drawn as nothing.
+class CPlacedLineLabel final : public CQVLineLabel {
+public:
+    explicit CPlacedLineLabel(CQVChart* chart) : CQVLineLabel(chart) {}
+    CDRect& GetRect(CDRect& rect) const override
+    {
+        rect = CDRect(0.5, 2.0, 1.0, 2.25);
+        return rect;
+    }
+    void Draw(qvplatform::CGraphics& /*g*/, ChartDrawContext* /*context*/) override {}
+};
+
+class CLabelledAuxLine final : public CQVAuxLine {
+public:
+    explicit CLabelledAuxLine(CQVChart* chart)
+        : CQVAuxLine(nullptr, chart), m_label(std::make_unique<CPlacedLineLabel>(chart))
+    {
+    }
+    CQVElement* GetLabel() const override { return m_label.get(); }
+    CDRect& GetRect(CDRect& rect) const override
+    {
+        rect = CDRect(0.25, 2.5, 3.0, 2.5);
+        return rect;
+    }
+    void Draw(qvplatform::CGraphics& /*g*/, ChartDrawContext* /*context*/) override {}
+
+private:
+    std::unique_ptr<CPlacedLineLabel> m_label;
+};
+
+TEST(ViewSelectionTest, SelectAllInADrawingTakesItsPageObjectsAndNoLinesOrLabels)
+{
+    // The project outlives the view that shows it.
+    XPtr<CBareHost> host(new CBareHost);
+    XPtr<CProject> project(new CProject(host.Get()));
+    SRowView row(3);
+    row.model->m_data = project.Get();
+    CQVChart* scene = row.view.GetChart();
+    ASSERT_EQ(scene->GetChartData(), project.Get());
+    XPtr<CLinkDrawing> drawing(new CLinkDrawing);
+    auto* chartObject = new CLinkObject(scene, drawing.Get(), CDRect(1.0, 2.0, 1.5, 2.5));
+    auto* pageObject = new CLinkObject(scene, drawing.Get(), CDRect(2.0, 2.0, 2.5, 2.5));
+    scene->GetChartFreeObjects().AddTail(chartObject);
+    scene->GetPageFreeObjects().AddTail(pageObject);
+    auto* auxLine = new CLabelledAuxLine(scene);
+    scene->GetAuxLines().AddTail(auxLine);
+    auto* lineLabel = new CPlacedLineLabel(scene);
+    scene->GetLineLabels().AddTail(lineLabel);
+    scene->RebuildIndex();
+    const std::vector<CQVBox*> boxes = row.Boxes();
+
+    struct SModeCase {
+        const char* name;
+        int32_t mode;
+        std::vector<CQVElement*> in;
+        std::vector<CQVElement*> out;
+    };
+    const SModeCase cases[] = {
+        {"drawing", 2, {pageObject}, {chartObject, auxLine, auxLine->GetLabel(), lineLabel}},
+        {"chart", 0, {chartObject, auxLine, auxLine->GetLabel(), lineLabel}, {pageObject}},
+    };
+    for (const SModeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        project->SetProjectMode(c.mode);
+        ASSERT_EQ(row.view.IsDrawingProject(), c.mode == 2);
+        row.view.ClearSelection(true, true, false);
+        row.view.SelectByKind(kSelectAll);
+        const CQVSelection* selection = row.view.GetSelection();
+        for (CQVBox* box : boxes) {
+            EXPECT_TRUE(selection->Contains(box));
+        }
+        for (CQVElement* element : c.in) {
+            EXPECT_TRUE(selection->Contains(element)) << element->GetKind();
+        }
+        for (CQVElement* element : c.out) {
+            EXPECT_FALSE(selection->Contains(element)) << element->GetKind();
+        }
+    }
+    row.view.ClearSelection(true, true, false);
+}
+
+// The content of a multi-record box: its sub-box, of no size, at the content origin; the
+// records lie where the test puts them.
+class CRecordsLayout final : public ILayoutManager {
+public:
+    explicit CRecordsLayout(CQVBox& box)
+        : m_subBox(std::make_unique<CQVSubBox>(&box, nullptr, nullptr))
+    {
+    }
+    int GetElementCount() const override { return 1; }
+    CQVBoxElement* GetElement(int index) const override
+    {
+        return index == 0 ? m_subBox.get() : nullptr;
+    }
+    void GetElementOrigin(CDPoint& out, const CQVBoxElement* /*element*/,
+                          const CDPoint& /*boxOrigin*/, const CDPoint& contentOffset,
+                          const CDSize& /*boxSize*/) const override
+    {
+        out = contentOffset;
+    }
+    double GetStripTotal(bool /*strip1*/) const override { return 0; }
+    XObj* GetLayoutObject() const override { return nullptr; }
+
+private:
+    std::unique_ptr<CQVSubBox> m_subBox;
+};
+
+TEST(ViewInteractionTest, RecordClicksPickTheRecordsOfTheSelectedMultiRecordBox)
+{
+    XPtr<CViewModel> model(new CViewModel(3, {8.0, 4.0}));
+    CViewPosition* anchorPosition = model->m_root->m_children[0].Get();
+    anchorPosition->m_state = kStateMultiRecordPosition;
+    XPtr<CViewPosition> firstRecord(new CViewPosition);
+    XPtr<CViewPosition> secondRecord(new CViewPosition);
+    SRowView row(model);
+    const std::vector<CQVBox*> boxes = row.Boxes();
+    ASSERT_EQ(boxes.size(), 3u);
+    CQVBox* anchor = boxes[1];
+    ASSERT_EQ(anchor->GetPosition(), anchorPosition);
+    ASSERT_TRUE(anchor->IsMultiRecord());
+    CRecordsLayout layout(*anchor);
+    anchor->SetLayoutManager(&layout);
+    CQVMRBInnerBox* first = anchor->AddInnerBox(row.view.GetChart(), anchor, firstRecord.Get(), 2);
+    CQVMRBInnerBox* second =
+        anchor->AddInnerBox(row.view.GetChart(), anchor, secondRecord.Get(), 2);
+    first->SetRect(0.05, 0.05, 0.45, 0.35);
+    first->SetContentSize(CDSize(0.4, 0.3));
+    second->SetRect(0.5, 0.05, 0.9, 0.35);
+    second->SetContentSize(CDSize(0.4, 0.3));
+    const QPoint atFirst = row.CentreOf(first);
+    const QPoint atSecond = row.CentreOf(second);
+    ASSERT_NE(atFirst, atSecond);
+
+    // A record of a box that is not selected: the click selects the box (with its records).
+    Click(row.view, atFirst);
+    EXPECT_TRUE(row.view.GetSelection()->Contains(anchor));
+    EXPECT_EQ(row.view.GetClickMode(), CQVView::kClickNormal);
+    // Of the selected box: the record alone, and the view picks records from now on.
+    Click(row.view, atFirst);
+    EXPECT_EQ(row.Selected(), (std::vector<CQVElement*>{first}));
+    EXPECT_EQ(row.view.GetClickMode(), CQVView::kClickRecords);
+    EXPECT_EQ(row.view.GetSelection()->GetMode(), CQVSelection::kModeOther4);
+
+    // Ctrl adds a record and takes a selected one out; a plain click picks one record.
+    Click(row.view, atSecond, Qt::ControlModifier);
+    EXPECT_EQ(row.Selected(), (std::vector<CQVElement*>{second, first}));
+    Click(row.view, atFirst, Qt::ControlModifier);
+    EXPECT_EQ(row.Selected(), (std::vector<CQVElement*>{second}));
+    Click(row.view, atSecond);
+    EXPECT_EQ(row.Selected(), (std::vector<CQVElement*>{second}));
+    Click(row.view, atFirst);
+    EXPECT_EQ(row.Selected(), (std::vector<CQVElement*>{first}));
+    EXPECT_EQ(row.view.GetClickMode(), CQVView::kClickRecords);
+
+    // Anywhere else the view leaves record mode and the click selects as any click does.
+    Click(row.view, row.CentreOf(boxes[2]));
+    EXPECT_EQ(row.view.GetClickMode(), CQVView::kClickNormal);
+    EXPECT_EQ(row.view.GetSelection()->GetMode(), CQVSelection::kModeElements);
+    EXPECT_EQ(row.Selected(), (std::vector<CQVElement*>{boxes[2]}));
+    // Off every box with Shift held: record mode ends with nothing selected.
+    Click(row.view, atFirst);
+    Click(row.view, atFirst);
+    ASSERT_EQ(row.view.GetClickMode(), CQVView::kClickRecords);
+    Click(row.view, atFirst + QPoint(0, 200), Qt::ShiftModifier);
+    EXPECT_EQ(row.view.GetClickMode(), CQVView::kClickNormal);
+    EXPECT_TRUE(row.Selected().empty());
+    anchor->SetLayoutManager(nullptr);
 }
 
 }  // namespace
