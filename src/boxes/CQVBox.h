@@ -271,7 +271,8 @@ public:
     void SetDrillDown(bool on) { m_drillDown = on; }
     bool IsDrillMarked() const override { return m_drillMarked; }
     void SetDrillMarked(bool on) { m_drillMarked = on; }
-    bool HasContentHit() const { return m_contentHit; }
+    // A box whose fields hold links answers hits on its content, so links can be followed.
+    bool HasContentHit() const { return m_contentHit || m_hasLinkFields; }
     void SetContentHit(bool on) { m_contentHit = on; }
     bool HasExplicitSizeFlag() const { return m_explicitSize; }
     void SetExplicitSizeFlag(bool on) { m_explicitSize = on; }

@@ -571,7 +571,7 @@ TEST(EditChartTest, DISABLED_AClickOnTheExpandButtonOfACollapsedBoxExpandsItUnde
 
 // Disabled: a box never raises its content-hit flag when it measures a link field, so no click,
 // cursor or tooltip of the view ever reaches a link field.
-TEST(EditChartTest, DISABLED_ALinkFieldsTooltipDoublesAmpersandsOnceItsBoxIsSelected)
+TEST(EditChartTest, ALinkFieldsTooltipDoublesAmpersandsOnceItsBoxIsSelected)
 {
     // The sample with its title field made a link field and one title holding ampersands.
     QTemporaryDir dir;
