@@ -11,6 +11,8 @@
 #include <utility>
 
 #include "app/AppProfile.h"
+#include "app/CQVDocManager.h"
+#include "app/CQuorvinReaderDoc.h"
 #include "app/CReadProgress.h"
 #include "app/SampleCharts.h"
 #include "core/CProject.h"
@@ -22,7 +24,9 @@
 #include "storage/ProjectEntries.h"
 #include "ui/CAboutDlg.h"
 #include "ui/COptionsSheet.h"
+#include "ui/CQVRChildFrame.h"
 #include "ui/CQVRMainFrame.h"
+#include "ui/HandOver.h"
 #include "ui/UiStrings.h"
 #include "ui/UiStyles.h"
 #include "util/AppDataSettings.h"
@@ -104,8 +108,11 @@ QString OpenFailureText(const QString& path, int32_t code)
 CQuorvinReaderApp::CQuorvinReaderApp(const QLocale& userLocale, const QString& programFolder)
     : CChartAppImpl(userLocale, programFolder),
       m_programFolder(programFolder.isEmpty() ? GetModuleFolder() : programFolder),
+      m_docManager(std::make_unique<CQVDocManager>(this)),
       m_readProgressDelay(CReadProgress::kDefaultDelayMs)
 {
+    m_docManager->SetPrompts(this);
+    m_docManager->SetRecentFileSink([this](const QString& path) { AddToRecentFileList(path); });
 }
 
 CQuorvinReaderApp::~CQuorvinReaderApp()
@@ -131,6 +138,7 @@ bool CQuorvinReaderApp::CheckCommandLine(const QStringList& arguments)
     if (m_commandLineChecked) {
         return true;
     }
+    m_arguments = arguments;
     QString offending;
     if (m_commandLine.Parse(arguments, true, &offending) != CParamParser::kParseOk) {
         const QString named =
@@ -218,6 +226,11 @@ bool CQuorvinReaderApp::InitInstance(const QStringList& arguments)
     m_reports = std::make_unique<Report::PredefinedReportCache>();
     if (m_createsWindows && qobject_cast<QApplication*>(QCoreApplication::instance())) {
         m_mainFrame = std::make_unique<CQVRMainFrame>(this);
+        m_mainFrame->SetDocManager(m_docManager.get());
+        m_docManager->SetFrameHost(m_mainFrame.get());
+        m_mainFrame->CreatePanels();
+        // Later copies hand their command lines to this one.
+        m_mainFrame->StartHandOverServer(HandOver::ServerName());
         m_mainFrame->SetCloseHook([this] { SaveLastOpened(m_mainFrame->GetActiveDocumentPath()); });
     }
     StartSession();
@@ -309,55 +322,114 @@ bool CQuorvinReaderApp::OpenDocumentFile(const QString& path)
                                                     "\"%1\": no readable file of that name.")
                             .arg(path));
     }
-    // The new project is read whole before anything that is open is touched.
-    XPtr<CProject> project;
+    if (!m_docManager) {
+        return FailOpen(OpenFailureText(path, kFileNoReaderOrWriter));
+    }
     CReadProgress read(path, m_mainFrame.get(), m_readProgressDelay);
     CReadProgress* const outer = std::exchange(m_read, &read);
-    const int32_t code = LoadProjectFromFile(&project, this, &path, kFormatAny, kAnyTemplateKind);
+    const QString outerPath = std::exchange(m_openingPath, path);
+    CQuorvinReaderDoc* document = m_docManager->OpenDocumentFile(path);
     m_read = outer;
+    m_openingPath = outerPath;
     read.Finish();
-    if (IsFailureCode(code) || !project) {
-        project = nullptr;
+    if (document == nullptr) {
         if (read.Cancelled()) {
             // The user stopped the read and knows it: nothing more to tell.
             m_startError = OpenFailureText(path, kFileStopped);
             return false;
         }
-        // Why the reader refused the file belongs with the failure, in the one message.
-        QString text = OpenFailureText(path, code);
-        for (const QString& line : read.MessageLines()) {
-            text += QLatin1Char('\n') + line;
+        if (m_startError.isEmpty()) {
+            // The file opened but holds nothing to show.
+            return FailOpen(
+                QCoreApplication::translate("CQuorvinReaderApp", "\"%1\" holds no chart to show.")
+                    .arg(path));
         }
-        return FailOpen(text);
-    }
-    XPtr<XChart> chart;
-    if (!GetCurrentChart(*project, &chart) || !chart) {
-        return FailOpen(
-            QCoreApplication::translate("CQuorvinReaderApp", "\"%1\" holds no chart to show.")
-                .arg(path));
+        return false;
     }
     if (m_mainFrame) {
-        CQVView* view = m_mainFrame->GetActiveChartView();
-        // The view lets go of the scene it showed when it takes the new chart; the project of
-        // that scene is closed only afterwards.
-        if (!view || !view->ShowChart(chart.Get(), nullptr, nullptr)) {
-            return FailOpen(QCoreApplication::translate("CQuorvinReaderApp",
-                                                        "\"%1\": the chart cannot be shown.")
-                                .arg(path));
-        }
-        // No child frame activates the view: it is told here, so that it reveals the box
-        // the chart starts at.
-        view->OnActivated(nullptr);
-        m_mainFrame->SetActiveDocumentPath(path);
+        m_mainFrame->SetActiveDocumentPath(document->GetPathName());
     }
-    XPtr<CProject> previous = std::move(m_openProject);
-    m_openChart = std::move(chart);
-    m_openProject = std::move(project);
-    m_openPath = path;
-    previous = nullptr;
-    AddToRecentFileList(path);
-    ReportReadMessages(read);
+    ReportReadMessages(read, document->GetTitle());
     return true;
+}
+
+void CQuorvinReaderApp::ShowOpenError(const QString& text, int loadResult)
+{
+    QString full = text;
+    if (!m_openingPath.isEmpty() && !text.contains(m_openingPath)) {
+        // The user is told which file it was.
+        full += QStringLiteral(": \"%1\"").arg(m_openingPath);
+    }
+    if (m_read != nullptr && loadResult != 0 && !m_read->Cancelled()) {
+        // Why the reader refused the file belongs with the failure, in the one message.
+        full += QLatin1Char('\n') + OpenFailureText(m_openingPath, loadResult);
+        for (const QString& line : m_read->MessageLines()) {
+            full += QLatin1Char('\n') + line;
+        }
+    }
+    if (m_read != nullptr && m_read->Cancelled()) {
+        m_startError = full;
+        return;
+    }
+    FailOpen(full);
+}
+
+void CQuorvinReaderApp::ShowFormatWarning(const QString& path)
+{
+    const QString text =
+        QCoreApplication::translate("CQuorvinReaderApp",
+                                    "\"%1\" was made by a newer version; what this version "
+                                    "does not know of it is not shown.")
+            .arg(path);
+    if (!m_quietOpenErrors && m_messageFunction) {
+        m_messageFunction(text);
+    }
+}
+
+void CQuorvinReaderApp::ShowLostFormat(const QString& path, const QString& versionText)
+{
+    FailOpen(QCoreApplication::translate("CQuorvinReaderApp",
+                                         "\"%1\" was saved by %2, which this version cannot read.")
+                 .arg(path, versionText));
+}
+
+CQuorvinReaderDoc* CQuorvinReaderApp::GetActiveDocument() const
+{
+    if (!m_docManager) {
+        return nullptr;
+    }
+    if (auto* host = dynamic_cast<CQVRMainFrame*>(m_docManager->GetFrameHost())) {
+        if (CQVRChildFrame* frame = host->GetActiveChildFrame()) {
+            if (CQuorvinReaderDoc* document = m_docManager->FindDocumentOfFrame(frame)) {
+                return document;
+            }
+        }
+    }
+    const std::vector<CQuorvinReaderDoc*> documents = m_docManager->GetDocuments();
+    return documents.empty() ? nullptr : documents.back();
+}
+
+CProject* CQuorvinReaderApp::GetOpenProject() const
+{
+    CQuorvinReaderDoc* document = GetActiveDocument();
+    return document != nullptr ? document->GetProject() : nullptr;
+}
+
+XChart* CQuorvinReaderApp::GetOpenChart() const
+{
+    CProject* project = GetOpenProject();
+    XPtr<XChart> chart;
+    if (project == nullptr || !GetCurrentChart(*project, &chart)) {
+        return nullptr;
+    }
+    // The project holds its charts: the pointer stays good while the document is open.
+    return chart.Get();
+}
+
+QString CQuorvinReaderApp::GetOpenPath() const
+{
+    CQuorvinReaderDoc* document = GetActiveDocument();
+    return document != nullptr ? document->GetPathName() : QString();
 }
 
 bool CQuorvinReaderApp::StopRequested()
@@ -375,7 +447,7 @@ void CQuorvinReaderApp::ShowReadMessage(int32_t /*result*/, int32_t line, const 
     std::fprintf(stderr, "%s\n", qPrintable(text));
 }
 
-void CQuorvinReaderApp::ReportReadMessages(const CReadProgress& read)
+void CQuorvinReaderApp::ReportReadMessages(const CReadProgress& read, const QString& title)
 {
     if (!read.HasMessages()) {
         return;
@@ -394,7 +466,7 @@ void CQuorvinReaderApp::ReportReadMessages(const CReadProgress& read)
         QMessageBox::Information, qvplatform::ProgramName(),
         QCoreApplication::translate("CQuorvinReaderApp",
                                     "\"%1\" was opened, but not all of it could be read:")
-            .arg(QFileInfo(m_openPath).fileName()),
+            .arg(title),
         QMessageBox::Ok, m_mainFrame.get());
     box->setObjectName(QStringLiteral("readMessages"));
     box->setAttribute(Qt::WA_DeleteOnClose);
@@ -419,15 +491,21 @@ void CQuorvinReaderApp::ReportReadMessages(const CReadProgress& read)
 
 void CQuorvinReaderApp::CloseWindowsAndDocument()
 {
+    // Documents close with their windows; a frame that goes first takes its windows along.
+    if (m_docManager) {
+        m_docManager->CloseAllDocuments();
+        m_docManager->SetFrameHost(nullptr);
+    }
     m_mainFrame.reset();
-    m_openChart = nullptr;
-    m_openProject = nullptr;
-    m_openPath.clear();
 }
 
-bool CQuorvinReaderApp::HandOverToRunningInstance(const CParamParser& /*parsed*/)
+bool CQuorvinReaderApp::HandOverToRunningInstance(const CParamParser& parsed)
 {
-    return false;
+    const int mode = parsed.m_mode;
+    if (!parsed.m_handOver || parsed.runEmbedded || (mode != 4 && mode != 5 && mode != 6)) {
+        return false;
+    }
+    return HandOver::Send(HandOver::ServerName(), m_arguments, GetHandOverTimeout());
 }
 
 bool CQuorvinReaderApp::SaveLastOpened(const QString& path)

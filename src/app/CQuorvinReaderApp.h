@@ -8,6 +8,7 @@
 #include "app/CParamParser.h"
 #include "app/CReaderOptions.h"
 #include "app/ChartAppImpl.h"
+#include "app/IDocumentPrompts.h"
 #include "core/XPtr.h"
 #include "text/page/CPrintDataHolder.h"
 
@@ -20,13 +21,15 @@ class PredefinedReportCache;
 namespace ywx {
 
 class CProject;
+class CQVDocManager;
 class CQVRMainFrame;
+class CQuorvinReaderDoc;
 class CReadProgress;
 class XChart;
 
 // The reader application: starts the services, reads its command line and options, prepares
 // the user's samples and opens its main window; at the end it saves its options.
-class CQuorvinReaderApp : public CChartAppImpl, public CReaderOptions {
+class CQuorvinReaderApp : public CChartAppImpl, public CReaderOptions, public IDocumentPrompts {
 public:
     // Where start-up texts go; the program shows them on stderr and, on a display, in a box.
     using MessageFunction = void (*)(const QString& text);
@@ -55,15 +58,17 @@ public:
 
     // The document hooks. A new chart answers false until documents can be made.
     virtual bool OnFileNew();
-    // Reads the chart file into a project and shows its current chart in the main frame's
-    // view; the project shown before is closed once the new one is on screen. One chart is
-    // open at a time. A file that cannot be opened leaves what was open as it was and answers
-    // false, with the reason in GetStartError (and, outside the start-up, in a message).
+    // Opens the chart file as a document in a window of its own (a file already open comes
+    // forward). A file that cannot be opened leaves what was open as it was and answers false,
+    // with the reason in GetStartError (and, outside the start-up, in a message).
     virtual bool OpenDocumentFile(const QString& path);
-    // The open chart's project, chart and path; empty when nothing is open.
-    CProject* GetOpenProject() const { return m_openProject.Get(); }
-    XChart* GetOpenChart() const { return m_openChart.Get(); }
-    const QString& GetOpenPath() const { return m_openPath; }
+    // The document the user works in: the active window's, else the one opened last; its
+    // project, current chart and path. Empty when nothing is open.
+    CQuorvinReaderDoc* GetActiveDocument() const;
+    CProject* GetOpenProject() const;
+    XChart* GetOpenChart() const;
+    QString GetOpenPath() const;
+    CQVDocManager* GetDocManager() const { return m_docManager.get(); }
     // Hands the command line to a copy of the program that already runs; false when none took
     // it.
     virtual bool HandOverToRunningInstance(const CParamParser& parsed);
@@ -96,6 +101,11 @@ public:
     // How long a read runs before its progress dialog shows.
     void SetReadProgressDelay(int milliseconds) { m_readProgressDelay = milliseconds; }
 
+    // IDocumentPrompts
+    void ShowOpenError(const QString& text, int loadResult) override;
+    void ShowFormatWarning(const QString& path) override;
+    void ShowLostFormat(const QString& path, const QString& versionText) override;
+
     // XChartApp
     QWidget* GetMainAppWindow() override;
     CQVView* GetActiveChartView() override;
@@ -112,18 +122,20 @@ private:
     // Ends the run's windows, then closes the open project: no scene outlives its model.
     void CloseWindowsAndDocument();
     // The messages of a read that opened its file.
-    void ReportReadMessages(const CReadProgress& read);
+    void ReportReadMessages(const CReadProgress& read, const QString& title);
 
     QString m_programFolder;
     QString m_language = QStringLiteral("en");
     CParamParser m_commandLine;
+    // The arguments as received, for a copy that already runs.
+    QStringList m_arguments;
     CPrintDataHolder m_printData;
     std::unique_ptr<Report::PredefinedReportCache> m_reports;
     std::unique_ptr<CQVRMainFrame> m_mainFrame;
     std::unique_ptr<QTranslator> m_translator;
-    XPtr<CProject> m_openProject;
-    XPtr<XChart> m_openChart;
-    QString m_openPath;
+    std::unique_ptr<CQVDocManager> m_docManager;
+    // The path of the open running now, for its messages.
+    QString m_openingPath;
     // While the command line's file opens, its failure is told by the start-up itself.
     bool m_quietOpenErrors = false;
     MessageFunction m_messageFunction = nullptr;

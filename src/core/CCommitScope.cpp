@@ -9,7 +9,8 @@ namespace ywx {
 CCommitScope::CCommitScope(CProject* project) : m_project(project)
 {
     if (m_project) {
-        m_project->BeginDoing(0, 0, false);
+        // The step is one the user can undo.
+        m_project->BeginDoing(0, 0, true);
     }
 }
 
@@ -19,13 +20,17 @@ CCommitScope::~CCommitScope()
         return;
     }
     CUpdateInfo* record = m_project->CommitDoing();
-    if (!record || !record->HasUpdates() || IsOutOfRange0to9(record->GetHint())) {
+    if (!record) {
         return;
     }
-    XIFHolder* host = m_project->GetApplicationServices();
-    if (XChartApp* app = host ? host->GetChartApp() : nullptr) {
-        app->BroadcastChange(*record);
+    if (record->HasUpdates() && !IsOutOfRange0to9(record->GetHint())) {
+        XIFHolder* host = m_project->GetApplicationServices();
+        if (XChartApp* app = host ? host->GetChartApp() : nullptr) {
+            app->BroadcastChange(*record);
+        }
     }
+    // The record is told; the project takes the next step's changes again.
+    record->Reset();
 }
 
 }  // namespace ywx

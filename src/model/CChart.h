@@ -260,6 +260,9 @@ public:
     // A new position with the id beside the reference (before it, else after it).
     CPosition* CreateSiblingPosition(CPosition* reference, bool before, int32_t id);
     CPosition* CreateChildPosition(CPosition* owner, int32_t id);
+    // The root of the second spare sub-chart, where Track Changes parks positions while it
+    // rebuilds a co-manager structure; null for none.
+    CPosition* TrackParkingPosition() const;
     // A new position with the id between the position and its owner.
     CPosition* InsertPositionAbove(CPosition* position, int32_t id);
     void ReparentPosition(CPosition* position, CPosition* newOwner, bool deleteEmptyGroup);

@@ -1,3 +1,5 @@
+#include <memory>
+
 #include "core/CDataFactory.h"
 #include "model/CChart.h"
 #include "model/CPosition.h"
@@ -7,6 +9,7 @@
 #include "styles/CShadowStyle.h"
 #include "styles/EXProperty.h"
 #include "styles/XPropT.h"
+#include "undo/CCoManagerTrackSolver.h"
 #include "undo/CUndoActionScope.h"
 
 namespace ywx {
@@ -62,6 +65,11 @@ void SetCombined(CPosition* position, bool on, int32_t number)
 CPosition* CChart::ParkingPosition() const
 {
     return dynamic_cast<CPosition*>(RootOf(m_spareSubChart1.Get()));
+}
+
+CPosition* CChart::TrackParkingPosition() const
+{
+    return dynamic_cast<CPosition*>(RootOf(m_spareSubChart2.Get()));
 }
 
 CDataUnknown* CChart::SubChartWithId(int32_t id) const
@@ -184,6 +192,12 @@ CPosition* CChart::InsertPositionAbove(CPosition* position, int32_t id)
         Place(owner, kPosPropPlaceAfter, made.Get(), position);
     }
     {
+        // While Track Changes records, the move reaches it as one plain edit of the position.
+        std::unique_ptr<Utils::CCoManagerTrackSolver> solver;
+        if (IsTrackingOn(this)) {
+            solver = std::make_unique<Utils::CCoManagerTrackSolver>(
+                position, 0, Utils::CCoManagerTrackSolver::kOwnerArrangement);
+        }
         XPtr<XChTracking> tracking;
         CUndoActionScope action(ProjectTracking(this, tracking), kActionMovePosition);
         ReparentPosition(position, made.Get(), true);

@@ -108,6 +108,10 @@ public:
     void MovePositionGuarded(XChPosition* position, XChPosition* target, int32_t mode) override;
     bool MovePosition(XChPosition* position, XChPosition* target, int32_t mode) override;
     void MoveBranch(XChPosition* position, XChPosition* target, int32_t type) override;
+    // Adds a new grouping box to the position in every chart (id -1 = the next free position
+    // id), first gathering its members into a group box when it holds none. out: the new box
+    // of the position's own chart.
+    int32_t AddCoManager(XPtr<XChPosition>* out, XChPosition* position, int32_t id);
 
     // The person last linked to each record id; -1 when none.
     int32_t RememberedPerson(int32_t recordId) const;
@@ -156,6 +160,8 @@ private:
     void EnsureGroup(CPosition* position, XPtr<XChPosition>* out, int32_t flag);
     // The co-box of a co-managers branch that has none yet, in every chart.
     void EnsureCoBox(CPosition* position);
+    // The member moves of MoveBranch to a target below while Track Changes records.
+    void MoveBranchTracked(CPosition* q, CPosition* t);
     CProject* Project() const;
     // Records the undo step that makes the hierarchy current again, then lets it go.
     void RecordDeactivation();

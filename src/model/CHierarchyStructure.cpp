@@ -1,10 +1,12 @@
 #include <map>
+#include <memory>
 #include <vector>
 
 #include <algorithm>
 
 #include "core/CDataFactory.h"
 #include "core/ResultCodes.h"
+#include "core/XCommand.h"
 #include "definitions/XChBoxDesign.h"
 #include "model/CChart.h"
 #include "model/CHierarchy.h"
@@ -18,6 +20,7 @@
 #include "styles/CShadowStyle.h"
 #include "styles/EXProperty.h"
 #include "styles/XPropT.h"
+#include "undo/CCoManagerTrackSolver.h"
 
 namespace ywx {
 
@@ -345,6 +348,13 @@ void CHierarchy::EnsureCoBox(CPosition* position)
     }
 }
 
+int32_t CHierarchy::AddCoManager(XPtr<XChPosition>* out, XChPosition* position, int32_t id)
+{
+    // The new box of a group: a grouping child made in every chart, after the position's
+    // members were gathered into a group box when it held none.
+    return CreateGroupAndChild(out, position, id);
+}
+
 int32_t CHierarchy::InsertPositionBeside(XPtr<XChPosition>* out, XChPosition* position, bool before,
                                          int32_t recordId)
 {
@@ -493,8 +503,51 @@ int32_t CHierarchy::InsertManager(XPtr<XChPosition>* out, XChPosition* position,
         return recordId;
     }
     // A new manager of co-managers: it takes their place, and they become its co-managers.
+    const bool tracking = IsTrackingOn(this);
     XPtr<CPosition> parent(p->GetOwnerPosition());
     SetArrangement(AsInterface(parent.Get()), 0, kNextFreeId);
+    if (tracking) {
+        // Each co-manager moves under the new manager as one tracked edit of its own.
+        XPtr<XChPosition> madeFace;
+        InsertSubordinate(&madeFace, AsInterface(parent.Get()), recordId);
+        XPtr<CPosition> n(AsPosition(madeFace.Get()));
+        if (!n) {
+            return recordId;
+        }
+        std::vector<XPtr<CPosition>> others;
+        for (CPosition* child : parent->Children()) {
+            if (child != parent->AssistantGroupChild() && child != n.Get()) {
+                others.emplace_back(child);
+            }
+        }
+        for (const XPtr<CPosition>& child : others) {
+            if (child->IsDetached()) {
+                continue;
+            }
+            {
+                XPtr<XChTracking> hold;
+                CUndoLocker locker(Tracking(hold));
+                XPtr<XChPosition> group;
+                if (CPosition* host = Primary(BranchParent(child.Get()))) {
+                    EnsureGroup(host, &group, kGroupWithChild);
+                }
+                if (group) {
+                    Relink(AsInterface(child.Get()), group.Get(), true);
+                }
+            }
+            Utils::CCoManagerTrackSolver solver(child.Get(), 0,
+                                                Utils::CCoManagerTrackSolver::kOwnerArrangement);
+            Relink(AsInterface(child.Get()), AsInterface(n.Get()), true);
+        }
+        SetArrangement(AsInterface(n.Get()), kArrangementCoManagers, kNextFreeId);
+        if (CPosition* above = n->GetOwnerPosition()) {
+            SetArrangement(AsInterface(above), kArrangementCoManagers, kNextFreeId);
+        }
+        if (out) {
+            *out = XPtr<XChPosition>(AsInterface(n.Get()));
+        }
+        return recordId;
+    }
     XPtr<CPosition> made;
     for (const XPtr<CChart>& chart : ChartsInOrder()) {
         CPosition* counterpart = parent->FindContinuationInChart(chart.Get());
@@ -985,6 +1038,13 @@ bool CHierarchy::MovePosition(XChPosition* position, XChPosition* target, int32_
     }
     const bool tracking = IsTrackingOn(this);
     const bool answer = tracking && p->GetLinkKind() == kLinkAssistant && mode == kMoveUnder;
+    // The whole move reaches Track Changes as one edit of the position.
+    std::unique_ptr<Utils::CCoManagerTrackSolver> solver;
+    if (tracking) {
+        solver = std::make_unique<Utils::CCoManagerTrackSolver>(
+            p, answer ? 0 : Utils::CCoManagerTrackSolver::kFlagNoAssistantKeeper,
+            Utils::CCoManagerTrackSolver::kOwnerArrangement);
+    }
     if (t == p) {
         return answer;
     }
@@ -1098,16 +1158,42 @@ bool CHierarchy::MovePosition(XChPosition* position, XChPosition* target, int32_
             }
             return answer;
         }
+        // The only member of the target's group keeps the group standing through a stand-in
+        // box while it moves, so that the move is tracked as a move and not as a regrouping.
+        XPtr<CPosition> standIn;
+        CPosition* ownGroup = Parent(p);
+        if (tracking && HoldsGroup(t) && ownGroup && ownGroup->IsGroup() &&
+            ownGroup->GetOwnerPosition() == t && MemberCount(ownGroup) == 1) {
+            XPtr<XChTracking> hold;
+            CUndoLocker locker(Tracking(hold));
+            XPtr<XChPosition> made;
+            InsertPositionBeside(&made, position, false, kNextFreeId);
+            standIn = XPtr<CPosition>(AsPosition(made.Get()));
+            XPtr<XChPosition> group;
+            if (CPosition* host = Primary(BranchParent(p))) {
+                EnsureGroup(host, &group, kGroupWithChild);
+            }
+            if (group) {
+                Relink(position, group.Get(), true);
+            }
+        }
         XPtr<CPosition> under(HoldsGroup(t) ? LastChild(t) : t);
         const bool regroup = MemberCount(p) > 0 && under && under->CoBoxChild();
         if (regroup) {
             SetArrangement(AsInterface(under.Get()), 0, kNextFreeId);
         }
-        if (under) {
+        if (under && under.Get() != p && !IsInBranch(under.Get(), p)) {
             Relink(position, AsInterface(under.Get()), true);
         }
         if (regroup && p->GetOwnerPosition()) {
             SetArrangement(AsInterface(p->GetOwnerPosition()), kArrangementCoManagers, kNextFreeId);
+        }
+        if (standIn && !standIn->IsDetached()) {
+            XPtr<XChTracking> hold;
+            CUndoLocker locker(Tracking(hold));
+            if (auto* project = dynamic_cast<CProject*>(GetDataFactory())) {
+                project->ExecuteCommand(XCommand::InitKind4ForObject(standIn.Get()));
+            }
         }
         return answer;
     }
@@ -1151,6 +1237,7 @@ void CHierarchy::MoveBranch(XChPosition* position, XChPosition* target, int32_t 
     CDoingScope doing(GetDataFactory());
     XPtr<CPosition> hold(q);
     XPtr<CPosition> holdTarget(t);
+    const bool tracking = IsTrackingOn(this);
     if (type == kMoveAfter || type == kMoveBefore) {
         while (CPosition* group = q->AssistantGroupChild()) {
             CPosition* last = LastChild(group);
@@ -1196,28 +1283,80 @@ void CHierarchy::MoveBranch(XChPosition* position, XChPosition* target, int32_t 
                 break;
             }
         }
-        if (!HoldsGroup(t)) {
+        if (tracking) {
+            MoveBranchTracked(q, t);
+        } else if (!HoldsGroup(t)) {
             SetGroup(AsInterface(t), true, kKeepArrangement, kNextFreeId, 0);
         }
-        if (!HoldsGroup(q)) {
-            SetGroup(AsInterface(q), true, kKeepArrangement, kNextFreeId, 0);
-        }
-        while (MemberCount(q) > 0) {
-            CPosition* member = FirstMember(q);
-            if (!member) {
-                break;
+        if (!tracking) {
+            if (!HoldsGroup(q)) {
+                SetGroup(AsInterface(q), true, kKeepArrangement, kNextFreeId, 0);
             }
-            XPtr<CPosition> moved(member);
-            Relink(AsInterface(member), AsInterface(t), true);
-            if (member->GetOwnerPosition() == q) {
-                break;
+            while (MemberCount(q) > 0) {
+                CPosition* member = FirstMember(q);
+                if (!member) {
+                    break;
+                }
+                XPtr<CPosition> moved(member);
+                Relink(AsInterface(member), AsInterface(t), true);
+                if (member->GetOwnerPosition() == q) {
+                    break;
+                }
             }
         }
     }
     if (MemberCount(t) <= 1) {
-        XPtr<XChTracking> tracking;
-        CUndoLocker locker(Tracking(tracking));
+        XPtr<XChTracking> hold;
+        CUndoLocker locker(Tracking(hold));
         SetGroup(AsInterface(t), false, kKeepArrangement, kNextFreeId, 0);
+    }
+}
+
+// The members of q go to t one record position at a time, each as one tracked move.
+void CHierarchy::MoveBranchTracked(CPosition* q, CPosition* t)
+{
+    CPosition* first = q->Children().empty() ? nullptr : q->Children().front();
+    if (!first || (first->IsGroup() && !q->CoBoxChild())) {
+        // A grouping first child hands its members over itself; each round must move some.
+        while (MemberCount(q) > 0) {
+            CPosition* front = q->Children().front();
+            const size_t before = q->Children().size();
+            const size_t inside = front->Children().size();
+            if (!front->IsGroup() || inside == 0) {
+                break;
+            }
+            XPtr<CPosition> group(front);
+            MoveBranch(AsInterface(front), AsInterface(t), kMoveUnder);
+            if (q->Children().size() == before && !group->IsDetached() &&
+                group->Children().size() == inside) {
+                break;
+            }
+        }
+        return;
+    }
+    XPtr<CPosition> destination(t);
+    if (MemberCount(t) != 0 || q->CoBoxChild()) {
+        XPtr<XChPosition> group;
+        if (CPosition* host = t->FindPositionInChart(nullptr)) {
+            EnsureGroup(host, &group, kGroupWithChild);
+        }
+        destination = XPtr<CPosition>(AsPosition(group.Get()));
+        if (destination) {
+            SetInt(destination.Get(), kPosPropBranchArrangement, q->BranchArrangement());
+        }
+    }
+    if (!destination) {
+        return;
+    }
+    const std::vector<XPtr<CPosition>> children(q->Children().begin(), q->Children().end());
+    for (const XPtr<CPosition>& child : children) {
+        if (!IsRecordPosition(child.Get()) || child->IsDetached() ||
+            IsInBranch(destination.Get(), child.Get())) {
+            continue;
+        }
+        Utils::CCoManagerTrackSolver solver(child.Get(), 0,
+                                            Utils::CCoManagerTrackSolver::kOwnerArrangement);
+        Relink(AsInterface(child.Get()), AsInterface(destination.Get()), false);
     }
 }
 

@@ -1011,6 +1011,11 @@ CPosition* CPosition::FindPositionInChart(CDataUnknown* chart)
     if (!m_chartObject || chart->GetOwner() != m_chartObject->GetOwner()) {
         return nullptr;
     }
+    // A box without a record of its own chart (a root, or the parking box that holds boxes
+    // while a structure is rebuilt) stands for itself there, so that what it holds is found.
+    if (m_linkKind == kLinkUnnumbered && chart == m_chartObject) {
+        return this;
+    }
     if (m_linkKind == kLinkUnnumbered) {
         auto* mine = m_chart ? dynamic_cast<CPosition*>(m_chart->GetRootPosition()) : nullptr;
         auto* other = dynamic_cast<XChart*>(chart);

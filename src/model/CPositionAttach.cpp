@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <iterator>
+#include <memory>
 #include <typeinfo>
 
 #include "core/CProject.h"
@@ -18,6 +19,7 @@
 #include "model/CRecord.h"
 #include "model/ExternActions.h"
 #include "model/ModelSupport.h"
+#include "model/StructureSupport.h"
 #include "model/XChHierarchy.h"
 #include "model/XChart.h"
 #include "model/XChartUpdate.h"
@@ -25,6 +27,7 @@
 #include "styles/EXProperty.h"
 #include "styles/XPropT.h"
 #include "styles/XProperty.h"
+#include "undo/CCoManagerTrackSolver.h"
 #include "undo/CUndoActionScope.h"
 #include "undo/XChTracking.h"
 #include "undo/XDoingGroups.h"
@@ -897,6 +900,8 @@ void CPosition::DeletePosition(int32_t flags)
     XChHierarchy* hierarchy = Hierarchy();
     CPosition* owner = GetOwnerPosition();
     auto* self = static_cast<detail::CPositionChAdaptor*>(this);
+    const int32_t ownerArrangement = owner ? owner->m_branchArrangement : 0;
+    const bool tracking = IsTrackingOn(this);
     if (hierarchy) {
         if (m_linkKind == kLinkCoManaged && owner && owner->OrdinaryCount() == 1 &&
             owner->ListsCoBox()) {
@@ -954,6 +959,12 @@ void CPosition::DeletePosition(int32_t flags)
         return;
     }
     if (hierarchy) {
+        // While Track Changes records, the removal reaches it as one plain deletion, in the
+        // arrangement the box stood in before it dissolved its own.
+        std::unique_ptr<Utils::CCoManagerTrackSolver> solver;
+        if (tracking) {
+            solver = std::make_unique<Utils::CCoManagerTrackSolver>(this, 0, ownerArrangement);
+        }
         hierarchy->DeletePositionEverywhere(self);
     }
     // Without a hierarchy that mirrors the deletion the box at least leaves its own chart.

@@ -3,16 +3,10 @@
 #include "core/CDataUnknown.h"
 #include "core/XPtr.h"
 #include "model/ModelSupport.h"
+#include "undo/CTracking.h"
 #include "undo/XChTracking.h"
 
 namespace ywx {
-
-// Whether Track Changes records the structure edits made on the object's project. It does not
-// yet: its branches of the structure operations stay off until it records them.
-inline bool IsTrackingOn(const CDataUnknown* /*object*/)
-{
-    return false;
-}
 
 // The Track Changes object of the object's project, held by hold; null without one.
 inline XChTracking* ProjectTracking(const CDataUnknown* object, XPtr<XChTracking>& hold)
@@ -22,6 +16,14 @@ inline XChTracking* ProjectTracking(const CDataUnknown* object, XPtr<XChTracking
         hold.ResetObjectPtr();
     }
     return hold.Get();
+}
+
+// Whether Track Changes is switched on in the object's project.
+inline bool IsTrackingOn(const CDataUnknown* object)
+{
+    XPtr<XChTracking> hold;
+    auto* tracking = dynamic_cast<CTracking*>(ProjectTracking(object, hold));
+    return tracking && tracking->IsTrackingOn();
 }
 
 }  // namespace ywx

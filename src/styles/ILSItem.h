@@ -32,8 +32,8 @@ public:
     virtual void SetPictureShadow(const ywx::CShadowStyle& style) = 0;
     virtual void GetImageStyle(ywx::CQvImageStyle& style) = 0;
     virtual void SetImageStyle(const ywx::CQvImageStyle& style) = 0;
-    // The frame of one side (1 to 4; 1 is the top edge, 3 the bottom edge); a side outside them
-    // leaves the record's mask empty.
+    // The frame of one side (1 to 4: left, top, right, bottom, as boxes draw them); a side outside
+    // them leaves the record's mask empty.
     virtual void GetBorder(int32_t side, ywx::CBoxStyle& style) = 0;
     virtual void SetBorder(int32_t side, const ywx::CBoxStyle& style) = 0;
     virtual bool GetBackground(ywx::CBackgroundValue& background) = 0;

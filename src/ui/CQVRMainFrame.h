@@ -1,29 +1,117 @@
 #pragma once
 
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QString>
+#include <memory>
 
+#include "app/CQVDocManager.h"
 #include "ui/CMainFrameBase.h"
+#include "ui/panels/IPaletteDockSite.h"
+
+class QTimer;
+
+namespace nmQVUI {
+class CPaletteManager;
+}
 
 namespace ywx {
 
+class CQVRChildFrame;
 class CQVView;
 
-// The reader's main window. Its central widget is the one chart view; the document it shows is
-// what the program reopens at its next start.
-class CQVRMainFrame : public CMainFrameBase {
+// The reader's main window: the document windows, the status bar with the message pane and the
+// panes 151 and 101, the side panels in their first layout, the panel and dynamic list
+// commands, the toolbar-combo forwarding, the recent documents and the one-second timer that
+// lets every open project deliver its pending notices.
+class CQVRMainFrame : public CMainFrameBase, public IDocFrameHost, public nmQVUI::IPaletteDockSite {
 public:
+    // Status panes after the message pane.
+    static constexpr int kPaneSelection = 151;
+    static constexpr int kPaneCount = 101;
+    // Placeholder and first item ids of the dynamic lists.
+    static constexpr int kLevelPlaceholder = 32837;
+    static constexpr int kGroupPlaceholder = 32929;
+    static constexpr int kChartPlaceholder = 32928;
+    static constexpr int kToolbarPlaceholder = 32923;
+    static constexpr int kFirstLevelItem = 32837;
+    static constexpr int kFirstChartItem = 53504;
+    static constexpr int kLastChartItem = 53759;
+    static constexpr int kFirstGroupItem = 53760;
+    static constexpr int kLastGroupItem = 54015;
+    // The toolbar combos.
+    static constexpr int kComboZoom = 32782;
+    static constexpr int kComboShowLevel = 32785;
+    static constexpr int kComboGroups = 32800;
+    static constexpr int kTimerPeriodMs = 1000;
+
     explicit CQVRMainFrame(XChartApp* app, QWidget* parent = nullptr);
     ~CQVRMainFrame() override;
 
-    // The chart view the user works in; it exists as long as the frame.
-    CQVView* GetActiveChartView() const { return m_view; }
+    void SetDocManager(CQVDocManager* manager) { m_docManager = manager; }
+    CQVDocManager* GetDocManager() const { return m_docManager; }
+    nmQVUI::CPaletteManager* GetPaletteManager() const { return m_palettes.get(); }
 
     // The path of the document of the active view; empty without one.
     const QString& GetActiveDocumentPath() const { return m_activeDocumentPath; }
     void SetActiveDocumentPath(const QString& path) { m_activeDocumentPath = path; }
+    CQVRChildFrame* GetActiveChildFrame() const;
+    CQVView* GetActiveChartView() const override;
+
+    // Makes the panels in their first layout, lays a saved layout over it, shows Welcome and
+    // starts the timer.
+    void CreatePanels();
+    std::vector<int> GetStatusIndicators() const override;
+
+    // IDocFrameHost
+    CQVRChildFrame* CreateChildFrame(CQuorvinReaderDoc* document) override;
+    void ActivateChildFrame(CQVRChildFrame* frame) override;
+
+    // IPaletteDockSite: the panel of the id from the panels registered; null for others.
+    QMainWindow* GetDockFrame() override { return this; }
+    CQVPalette* CreatePalette(int paletteId, IPaletteManager* owner, QWidget* parent) override;
+
+    // The panel commands: a toggle shows a hidden panel and hides a shown one; a show command
+    // shows it and gives it the focus.
+    QAction* GetCommand(int commandId) const;
+    void OnPanelToggle(int paletteId);
+    void OnPanelShow(int paletteId);
+
+    // A toolbar combo changed: its message goes to the active view.
+    void OnComboValue(int value, int commandId);
+
+    // The recent documents of the ribbon's gallery.
+    int GetRecentCount() const;
+    void GetRecentItem(int index, QString& text) const;
+    void OpenRecentItem(int index);
+
+    // The chart-list and group-list items.
+    void OnChartListCommand(int commandId);
+    void OnGroupListCommand(int commandId);
+    void OnToolkitMenuMessage(QMenu* popup) override;
+    QMenu* GetMenu(const QString& objectName) const;
+
+    // Every open project with pending notices runs one empty command in one step.
+    void OnTimer();
+    QTimer* GetTimer() const { return m_timer; }
+
+    int ProcessForeignCommandLine(const QStringList& arguments) override;
+    bool SaveAllModified() override;
+    void CloseAllDocuments() override;
 
 private:
-    CQVView* m_view = nullptr;
+    void CreateMenus();
+    void OnSubWindowActivated(QMdiSubWindow* window);
+    void FillChartList(QMenu* popup, QAction* placeholder, CQVView* view);
+    void FillGroupList(QMenu* popup, QAction* placeholder, CQVView* view);
+    void FillLevelList(QMenu* popup, QAction* placeholder, CQVView* view);
+    void FillToolbarList(QMenu* popup, QAction* placeholder);
+    void FillShowMenu(QMenu* popup);
+
+    CQVDocManager* m_docManager = nullptr;
+    std::unique_ptr<nmQVUI::CPaletteManager> m_palettes;
+    QTimer* m_timer = nullptr;
+    QPointer<CQVRChildFrame> m_activeChild;
     QString m_activeDocumentPath;
 };
 

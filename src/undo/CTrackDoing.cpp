@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/CDataCached.h"
+#include "core/CProject.h"
 #include "core/StructureValues.h"
 #include "core/TypeCodes.h"
 #include "model/ModelSupport.h"
@@ -383,6 +384,31 @@ int32_t CTrackDoing::CollectKeptObjects(const std::vector<CDataUnknown*>& object
     }
     SetPropertyById(kDoingPropKeptObjects, bytes.data(), static_cast<int32_t>(bytes.size()));
     return kind;
+}
+
+}  // namespace ywx
+
+namespace ywx {
+
+void CTrackDoing::ReserveIds()
+{
+    CDataFactory* factory = GetDataFactory();
+    auto* project = factory ? dynamic_cast<CProject*>(factory) : nullptr;
+    if (project && !m_souls.empty()) {
+        CSoulManager::ReserveSoulIds(project, m_souls.data(), static_cast<int32_t>(m_souls.size()));
+    }
+}
+
+void CTrackDoing::RestoreIds(CSoulManager::IResurrectHandler* handler)
+{
+    CDataFactory* factory = GetDataFactory();
+    auto* project = factory ? dynamic_cast<CProject*>(factory) : nullptr;
+    if (project && !m_souls.empty()) {
+        // The block is copied: reading the souls may change this doing's properties.
+        const std::vector<uint8_t> souls = m_souls;
+        CSoulManager::ResurrectSouls(project, souls.data(), static_cast<int32_t>(souls.size()),
+                                     handler);
+    }
 }
 
 }  // namespace ywx

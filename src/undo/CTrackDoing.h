@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "undo/CDataHolded.h"
+#include "undo/CSoulManager.h"
 #include "undo/CUndoKeeper.h"
 
 namespace ywx {
@@ -42,10 +43,10 @@ public:
     // For a deletion, keeps the cached format records the given objects use (property 113);
     // answers the change kind of the state.
     int32_t CollectKeptObjects(const std::vector<CDataUnknown*>& objects);
-    // Bring back and reserve the ids of the deleted objects this doing keeps; nothing is kept
-    // of deleted objects yet.
-    void RestoreIds() {}
-    void ReserveIds() {}
+    // Reads the deleted objects this doing keeps (its soul block) back under their owners, and
+    // marks their ids used so that no new object takes them.
+    void RestoreIds(CSoulManager::IResurrectHandler* handler);
+    void ReserveIds();
 
     int32_t GetState() const { return m_state; }
     int32_t GetStamp() const { return m_stamp; }

@@ -194,9 +194,12 @@ void CTrackItem::AddDoing(CTrackDoing* doing)
     if (!doing) {
         return;
     }
+    // The list stays in id order; doings mostly come with rising ids, so the search is a
+    // binary one and the insert lands at the end.
     const int32_t id = doing->GetId();
-    auto at = std::find_if(m_doings.begin(), m_doings.end(),
-                           [id](CTrackDoing* listed) { return listed->GetId() > id; });
+    auto at =
+        std::upper_bound(m_doings.begin(), m_doings.end(), id,
+                         [](int32_t key, CTrackDoing* listed) { return key < listed->GetId(); });
     m_doings.insert(at, doing);
     m_trackInfo.ResetObjectPtr();
 }
@@ -206,7 +209,16 @@ void CTrackItem::RemoveDoing(CTrackDoing* doing)
     if (!doing) {
         return;
     }
-    std::erase(m_doings, doing);
+    // Only the listings of the doing's id can be the doing.
+    const int32_t id = doing->GetId();
+    auto first =
+        std::lower_bound(m_doings.begin(), m_doings.end(), id,
+                         [](CTrackDoing* listed, int32_t key) { return listed->GetId() < key; });
+    auto last = first;
+    while (last != m_doings.end() && (*last)->GetId() == id) {
+        ++last;
+    }
+    m_doings.erase(std::remove(first, last, doing), last);
     m_trackInfo.ResetObjectPtr();
 }
 

@@ -121,9 +121,13 @@ void CTracking::Suspend(bool on)
 bool CTracking::SetReadFileMode(bool on)
 {
     const bool changed = on != m_readingFile;
+    const bool wasReading = m_readingFile;
     m_readingFile = on;
-    // Bringing stored doings back to life after a read (reserving and resurrecting deleted
-    // objects, replaying deletions) is not done yet: the doings stay as they were read.
+    // Only the end of a read brings its doings back to life: a second end (a copy ends twice)
+    // must not resurrect or replay again.
+    if (!on && wasReading) {
+        ReopenTrackedChanges();
+    }
     return changed;
 }
 
@@ -185,8 +189,9 @@ void CTracking::EndAction()
             trackDoing->SetPropertyById(kDoingPropItem, &itemId, 0);
         }
     }
-    // The item inspector, which merges a new item into earlier ones, is not built yet: it
-    // answers no item, so no deletion pass follows.
+    // The item inspector, which would merge a new item into earlier ones, is not built yet:
+    // the new item stands as it is, and a deletion is captured on it.
+    CaptureDeletion(item.Get());
 }
 
 bool CTracking::OpenDoingGroup(int32_t tag)
@@ -568,6 +573,7 @@ void CTracking::unComplete()
     }
     CStructureRecordOnEntry record(this);
     m_kept.clear();
+    m_keptSet.clear();
     CDataHolded::unComplete();
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -17,10 +18,15 @@
 
 namespace ywx {
 
+class CPosition;
 class CTrackDoing;
 class CTrackItem;
 class CTrackingStyle;
 class XChTrackItem;
+
+namespace Utils {
+class IFixedOperation;
+}
 
 // The project's Track Changes object (type -6). While tracking is on, every change made inside
 // a user action is recorded a second time, into the pending doing; each doing-group boundary
@@ -35,6 +41,18 @@ class CTracking final : public XChTracking,
 public:
     class CUndoComparer;
     class CItemUndoComparer;
+    // Tracked deletions (TrackDeletion.h).
+    class CUndoer;
+    class CUndoerOpen;
+    class CUndoerSave;
+    class CPostUndoAction;
+    class CResurectHandler;
+
+    // What ClassifyFix finds in a track doing.
+    enum EFixKind : int32_t { kFixNone = 0, kFixDelete = 1, kFixMove = 2 };
+    // Fix modes of MakeFixerFor: the undo or the redo variant of a fixer.
+    static constexpr int32_t kFixModeUndo = 0;
+    static constexpr int32_t kFixModeRedo = 1;
 
     using ItemFilter = std::function<bool(XChTrackItem*)>;
 
@@ -49,6 +67,7 @@ public:
     void Suspend(bool on) override;
     bool SetReadFileMode(bool on) override;
     bool IsNotReadingFile() override { return !m_readingFile; }
+    bool IsBusy() override { return m_busy; }
     void BeginAction(int32_t code) override { OpenAction(code); }
     bool OpenAction(int32_t code) override;
     void EndAction() override;
@@ -126,8 +145,22 @@ public:
     void UnindexDoing(CTrackDoing*) {}
     // The item inspector's tag, which box moves and deletions are stamped with.
     int32_t GetInspectorTag() const { return m_inspectorTag; }
+    void SetInspectorTag(int32_t tag) { m_inspectorTag = tag; }
     // Whether changes of objects of the type code are followed (-64 to -1).
     bool IsTrackedType(int32_t typeCode) const;
+
+    // Keeps a deletion reversible: replays the item's doings backwards, stores the bodies of
+    // the objects that come back on their doings, and replays them forwards again.
+    void CaptureDeletion(CTrackItem* item);
+    // The deleted or moved position of a doing and the position it belongs under.
+    static EFixKind ClassifyFix(CTrackDoing* doing, XPtr<CPosition>& first,
+                                XPtr<CPosition>& second);
+    // The relation fixer of a doing's replay; null when the doing classifies as neither.
+    static std::unique_ptr<Utils::IFixedOperation> MakeFixerFor(int32_t fixMode,
+                                                                CTrackDoing* doing);
+    // Keeps a reference to the object (once) for as long as the tracking lives.
+    void AddKeptObject(CDataUnknown* object);
+    const std::vector<XPtr<CDataUnknown>>& KeptObjects() const { return m_kept; }
 
     // Makes a track doing for a recorded step under the group tag; false when none was made.
     bool CreateTrackDoing(XPtr<CTrackDoing>& out, int32_t tag, const CDoing& step);
@@ -154,7 +187,11 @@ private:
     void MoveInList(CIdList<T>& list, int32_t propertyId, const void* value);
     void RemoveAllThroughFactory();
 
+    void ReopenTrackedChanges();
+
     std::vector<XPtr<CDataUnknown>> m_kept;
+    std::unordered_set<CDataUnknown*> m_keptSet;
+    bool m_busy = false;
     int32_t m_actionDepth = 0;
     int32_t m_groupDepth = 0;
     int32_t m_suspendCount = 0;

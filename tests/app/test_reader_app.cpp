@@ -378,8 +378,13 @@ TEST_F(ReaderAppTest, TheMainWindowShowsTheOpenedChartAndKeepsItThroughABadFile)
     EXPECT_EQ(app->GetOpenPath(), sample);
     EXPECT_EQ(Messages().size(), 1);
 
+    // Another chart opens in a window of its own; the first one stays as it was.
+    XChart* const first = app->GetOpenChart();
     ASSERT_TRUE(app->OpenDocumentFile(copy));
-    EXPECT_EQ(view->GetChartObject(), app->GetOpenChart());
+    EXPECT_EQ(view->GetChartObject(), first);
+    ASSERT_NE(app->GetActiveChartView(), nullptr);
+    EXPECT_EQ(app->GetActiveChartView()->GetChartObject(), app->GetOpenChart());
+    EXPECT_NE(app->GetOpenChart(), first);
     EXPECT_EQ(app->GetMainFrame()->GetActiveDocumentPath(), copy);
     app->ExitInstance();
 }
@@ -520,7 +525,7 @@ TEST_F(ReaderAppTest, TheCommandLinesFileTellsItsRemarksOnStderrWithItsNameAndLi
         << told.toStdString();
     app->ExitInstance();
 
-    // A file the reader refuses says why, at which line, in its one message.
+    // A file the reader cannot take for a chart says so, with its name, in its one message.
     const QString cut = m_dir.filePath("cut.qvml");
     WriteFile(cut,
               "<?xml version=\"1.0\"?>\n<qvml:chart xmlns:qvml=\"urn:yarrowmede:qvml\">\n"
@@ -531,8 +536,9 @@ TEST_F(ReaderAppTest, TheCommandLinesFileTellsItsRemarksOnStderrWithItsNameAndLi
     Messages().clear();
     EXPECT_FALSE(bad->InitInstance({QStringLiteral("reader"), cut}));
     ASSERT_EQ(Messages().size(), 1);
-    EXPECT_TRUE(Messages()[0].contains(QStringLiteral("\n%1:3: ").arg(cut)))
+    EXPECT_TRUE(Messages()[0].contains(QStringLiteral("This file is not Quorvin file")))
         << Messages()[0].toStdString();
+    EXPECT_TRUE(Messages()[0].contains(cut)) << Messages()[0].toStdString();
     bad->ExitInstance();
 }
 

@@ -172,6 +172,15 @@ bool CQVExtTabOneNoteWnd::SelectionSet(int index)
     return true;
 }
 
+void CQVExtTabOneNoteWnd::SelectionMoveQuietly(int index)
+{
+    if (index < 0 || index >= ItemGetCount() || m_selection < 0) {
+        return;
+    }
+    m_selection = index;
+    UpdateTabWnd();
+}
+
 int CQVExtTabOneNoteWnd::ItemMeasureWidth(int index) const
 {
     if (index < 0 || index >= ItemGetCount()) {

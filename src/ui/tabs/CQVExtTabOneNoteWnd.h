@@ -69,6 +69,8 @@ public:
     int SelectionGet() const { return m_selection; }
     // Selects a tab when the handler allows it; false for an index out of range or a refusal.
     bool SelectionSet(int index);
+    // The selected item moved to another index (items were swapped): nothing else changed.
+    void SelectionMoveQuietly(int index);
     void SetSelectionHandler(SelectionHandler handler) { m_selectionHandler = std::move(handler); }
 
     // ---- Geometry ----

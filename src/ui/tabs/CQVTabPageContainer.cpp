@@ -179,6 +179,28 @@ void CQVTabPageContainer::SetPageCaption(int index, const QString& caption)
     }
 }
 
+QString CQVTabPageContainer::GetPageCaption(int index) const
+{
+    return m_tabWnd != nullptr ? m_tabWnd->ItemGetText(index) : QString();
+}
+
+bool CQVTabPageContainer::SwapPages(int first, int second)
+{
+    if (first == second || GetPage(first) == nullptr || GetPage(second) == nullptr ||
+        m_tabWnd == nullptr) {
+        return false;
+    }
+    QWidget* selected = GetSelectedPageHwnd();
+    std::swap(m_pages[size_t(first)], m_pages[size_t(second)]);
+    std::swap(m_pageLinks[size_t(first)], m_pageLinks[size_t(second)]);
+    const QString firstCaption = m_tabWnd->ItemGetText(first);
+    m_tabWnd->ItemSetText(first, m_tabWnd->ItemGetText(second));
+    m_tabWnd->ItemSetText(second, firstCaption);
+    // The window shown stays shown: only its tab's place changed.
+    m_tabWnd->SelectionMoveQuietly(FindPage(selected));
+    return true;
+}
+
 bool CQVTabPageContainer::HasSavedPositions(const QObject* page) const
 {
     return m_verticalScrollData.count(page) != 0 || m_horizontalScrollData.count(page) != 0;
@@ -216,7 +238,15 @@ QWidget* CQVTabPageContainer::AddPage(const PageMaker& make, const QString& capt
     m_pageLinks.push_back(QObject::connect(page, &QObject::destroyed, this,
                                            [this](QObject* gone) { OnPageDestroyed(gone); }));
     const int index = m_tabWnd->ItemInsert(caption);
-    // Sized before it is shown, so that it takes over the shared positions at its own size.
+    if (m_pages.size() > 1) {
+        // The area and the other pages keep their sizes: only the new page needs one, before it
+        // is shown, so that it takes over the shared positions at its own size.
+        SetGeometryIfChanged(page,
+                             QRect(QPoint(0, 0), m_pageAreaRect.size() + HiddenBarsExtent(page)));
+        m_tabWnd->SelectionSet(index);
+        PullBarsFromPage();
+        return page;
+    }
     RecalcLayout();
     m_tabWnd->SelectionSet(index);
     RecalcLayout();

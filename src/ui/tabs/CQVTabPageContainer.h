@@ -72,6 +72,9 @@ public:
     QWidget* GetPage(int index) const;
     int FindPage(const QObject* page) const;
     void SetPageCaption(int index, const QString& caption);
+    QString GetPageCaption(int index) const;
+    // Swaps two pages with their tabs; the selected window stays selected.
+    bool SwapPages(int first, int second);
     Tab::CQVExtTabOneNoteWnd* GetTabWnd() const { return m_tabWnd; }
     // The area the selected page shows in.
     QRect GetPageArea() const { return m_pageAreaRect; }

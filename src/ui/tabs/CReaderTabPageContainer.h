@@ -2,6 +2,10 @@
 
 #include "ui/tabs/CQVTabPageContainer.h"
 
+namespace ywx {
+class XChart;
+}
+
 namespace nmQVUI::View {
 
 // The reader's page container: both shared bars scroll the selected page.
@@ -9,6 +13,9 @@ class CReaderTabPageContainer : public CQVTabPageContainer {
 public:
     explicit CReaderTabPageContainer(QWidget* parent = nullptr);
     ~CReaderTabPageContainer() override;
+
+    // The first page whose reader view shows the chart; -1 when none or for null.
+    int FindReaderChartPage(ywx::XChart* chart) const;
 
 protected:
     Tab::CQVExtTabOneNoteWnd* CreateTabWnd() override;

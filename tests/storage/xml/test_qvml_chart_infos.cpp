@@ -808,8 +808,8 @@ TEST_F(QvmlLayoutInfos, GridLinesFollowTheFramesBetweenCells)
         "<labelRow><labelCell fieldDefRef='FldDef_2'/></labelRow></boxLabels></boxLayout>";
     ywxl6::ILSBoxLayout* layout = ReadLayout(stacked);
     ASSERT_NE(layout, nullptr);
-    // A visible frame on side 2 of the first cell and none on side 4 of the second: the first
-    // cell index is marked, the last never is.
+    // A visible frame under the first cell (side 4) and none over the second (side 2): the
+    // first cell index is marked, the last never is.
     ywx::CBoxStyle frame(ywx::CBoxStyle::kAllFieldsMask);
     frame.frameStyle = ywx::CBoxStyle::kFrameSingle;
     frame.lineStyle = ywx::kPenSolid;
@@ -817,7 +817,7 @@ TEST_F(QvmlLayoutInfos, GridLinesFollowTheFramesBetweenCells)
     ASSERT_TRUE(first);
     {
         qvtest::CSetUpScope setUp(*m_project);
-        first->SetBorder(2, frame);
+        first->SetBorder(4, frame);
     }
     EXPECT_NE(Written(layout).find("<qvml:boxLabels>\n      <qvml:labelRow><qvml:labelCell "
                                    "fieldDefRef=\"FldDef_1\" horizLine=\"insideBox\"/>"
@@ -893,6 +893,21 @@ TEST_F(QvmlLayoutInfos, LayoutsAreComparedByTheirId)
     const QString secondId = layouts.FindOrAdd(ChCqvLayoutInfo(second.Get())).Id();
     EXPECT_EQ(firstId == secondId, first->GetDesignId() >= 0);
     EXPECT_EQ(layouts.FindOrAdd(ChCqvLayoutInfo(second.Get())).Id(), secondId);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(QvmlLayoutInfos, RulingsReadFromAFileAreWrittenBack)
+{
+    const std::string ruled =
+        "<boxLayout id='L'><boxLabels><labelRow><labelCell fieldDefRef='FldDef_1' "
+        "horizLine='insideBox'/></labelRow><labelRow><labelCell fieldDefRef='FldDef_2'/>"
+        "</labelRow></boxLabels></boxLayout>";
+    const std::string markup = Written(ReadLayout(ruled));
+    EXPECT_NE(markup.find("horizLine=\"insideBox\""), std::string::npos) << markup;
+    EXPECT_EQ(markup.find("vertLine"), std::string::npos) << markup;
 }
 
 }  // namespace

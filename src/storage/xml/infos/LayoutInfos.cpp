@@ -19,11 +19,12 @@ namespace {
 
 using ywx::CBoxStyle;
 
-// Frame sides of a layout line: 1 top, 2 right, 3 bottom, 4 left.
-constexpr int32_t kSideTop = 1;
-constexpr int32_t kSideRight = 2;
-constexpr int32_t kSideBottom = 3;
-constexpr int32_t kSideLeft = 4;
+// Frame sides of a layout line as the reader sets them and the boxes draw them: 1 left, 2 top,
+// 3 right, 4 bottom.
+constexpr int32_t kSideLeft = 1;
+constexpr int32_t kSideTop = 2;
+constexpr int32_t kSideRight = 3;
+constexpr int32_t kSideBottom = 4;
 constexpr int32_t kFieldItem = 0;
 constexpr uint32_t kLineFields = CBoxStyle::kMaskFrameStyle | CBoxStyle::kMaskLineStyle;
 
@@ -137,8 +138,10 @@ void LayoutGridLines::Collect(ywxl6::ILSBoxLayout* layout)
             }
             if (i < columns - 1) {
                 if (const ywx::XPtr<ywx::XObj> next = CellAt(layout, i + 1, j)) {
-                    const CBoxStyle first = CombinedFrame(cell.Get(), kSideRight);
-                    const CBoxStyle second = CombinedFrame(next.Get(), kSideLeft);
+                    // The cell index runs down the grid: the line between two of them lies
+                    // under the first and over the second.
+                    const CBoxStyle first = CombinedFrame(cell.Get(), kSideBottom);
+                    const CBoxStyle second = CombinedFrame(next.Get(), kSideTop);
                     Merge(m_cellSeparators, i, IsVisibleLine(second, true) ? second : first);
                 }
             }
@@ -146,8 +149,8 @@ void LayoutGridLines::Collect(ywxl6::ILSBoxLayout* layout)
             if (j < rows - 1 && lines > 0) {
                 if (const ywx::XPtr<ywx::XObj> below = CellAt(layout, i, j + 1)) {
                     const CBoxStyle upper =
-                        FrameOf(ItemAt(cell.Get(), lines - 1).Get(), kSideBottom);
-                    const CBoxStyle lower = FrameOf(ItemAt(below.Get(), 0).Get(), kSideTop);
+                        FrameOf(ItemAt(cell.Get(), lines - 1).Get(), kSideRight);
+                    const CBoxStyle lower = FrameOf(ItemAt(below.Get(), 0).Get(), kSideLeft);
                     Merge(m_rowSeparators, j, IsVisibleLine(upper, true) ? upper : lower);
                 }
             }
