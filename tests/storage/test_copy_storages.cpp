@@ -12,7 +12,10 @@
 #include "../../bench/ChartXmlGenerator.h"
 #include "core/CFullCopy.h"
 #include "core/XSaveChoice.h"
+#include "definitions/CCriteria.h"
+#include "definitions/CRefGroup.h"
 #include "definitions/ProjectSetUp.h"
+#include "entities/CChartCache.h"
 #include "entities/CDrawing.h"
 #include "entities/XChScenario.h"
 #include "model/XChPerson.h"
@@ -29,6 +32,7 @@
 #include "storage/copy/CMarker.h"
 #include "storage/copy/CProjectCopy.h"
 #include "storage/copy/CSaveSubChartSelection.h"
+#include "storage/copy/CopyStorageSupport.h"
 #include "storage/xml/ContentReadFixture.h"
 
 namespace {
@@ -147,6 +151,19 @@ ywx::CPosition* LeafOf(ywx::CPosition* at)
         at = at->Children().back();
     }
     return at;
+}
+
+// The boxes below a position, breadth first, the position left out.
+std::vector<ywx::CPosition*> BoxesBelow(ywx::CPosition* root)
+{
+    std::vector<ywx::CPosition*> boxes;
+    if (root) {
+        boxes.assign(root->Children().begin(), root->Children().end());
+    }
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        boxes.insert(boxes.end(), boxes[i]->Children().begin(), boxes[i]->Children().end());
+    }
+    return boxes;
 }
 
 ywx::CPosition* RootOf(CProject& project)
@@ -599,4 +616,199 @@ TEST_F(CopyStorageTest, CopiedLevelDesignsAndReportItemsLandWhereTheTargetKeepsT
     XPtr<ywx::XIterator> groupItems;
     report->GetGroupItems(groupItems);
     EXPECT_EQ(IdsOf(DataOf(groupItems.Get())), (std::vector<int32_t>{-5, -3, -9}));
+}
+
+TEST_F(CopyStorageTest, ASelectionCopyLeavesOutPersonLinksAndTheLinksOfALabelToAnUncopiedBox)
+{
+    LoadSample();
+    std::vector<ywx::CPosition*> boxes = BoxesBelow(Root());
+    std::erase_if(boxes, [](ywx::CPosition* box) { return PersonOf(box).IsNull(); });
+    ASSERT_GE(boxes.size(), 3U);
+    ywx::CPosition* first = boxes[0];
+    ywx::CPosition* second = boxes[1];
+    ywx::CPosition* uncopied = boxes.back();
+    const XPtr<ywx::XChPerson> linked = PersonOf(first);
+    const XPtr<ywx::XChPerson> target = PersonOf(second);
+    ASSERT_TRUE(linked && target);
+    const int32_t linkedId = linked->AsDataObject()->GetId();
+    const int32_t targetId = target->AsDataObject()->GetId();
+    XPtr<ywx::XIterator> scenarios;
+    m_project->GetScenarios(&scenarios);
+    auto* cache = dynamic_cast<ywx::CChartCache*>(
+        ywx::copysupport::ChartCacheOf(DataOf(scenarios.Get()).front().Get()));
+    ASSERT_TRUE(cache);
+
+    // A drawing bound to a box that stays behind, next to a drawing bound to a copied one.
+    const std::vector<XPtr<CDataUnknown>> drawings =
+        ChildrenOf(MainChart(*m_project), ywx::kTypeDrawing);
+    ASSERT_GE(drawings.size(), 2U);
+    {
+        ywx::CDoingScope doing(m_project.Get());
+        const uint64_t pair = (static_cast<uint64_t>(static_cast<uint32_t>(linkedId)) << 32) |
+                              static_cast<uint32_t>(targetId);
+        cache->SetPropertyById(ywx::kChartCacheLink, &pair, 0);
+        // A box is found in the sub-chart the drawing is bound to.
+        const int32_t mainSubChart = MainSubChart(*m_project)->GetId();
+        const int32_t away = uncopied->GetId();
+        const int32_t kept = second->GetId();
+        drawings[0]->SetPropertyById(ywx::kDrawingPropSubChart, &mainSubChart, 0);
+        drawings[0]->SetPropertyById(ywx::kDrawingPropPosition, &away, 0);
+        drawings[1]->SetPropertyById(ywx::kDrawingPropSubChart, &mainSubChart, 0);
+        drawings[1]->SetPropertyById(ywx::kDrawingPropPosition, &kept, 0);
+    }
+    ASSERT_EQ(cache->GetLinkTarget(linkedId), targetId);
+    ASSERT_EQ(dynamic_cast<ywx::CDrawing*>(drawings[0].Get())->AnchorObject(),
+              static_cast<CDataUnknown*>(uncopied));
+
+    XPtr<CCopyTestSelection> selection(new CCopyTestSelection);
+    selection->m_root = XPtr<XObj>(MainSubChart(*m_project));
+    XPtr<ywx::CCopyStorage> copy =
+        ywx::SaveCopyServicesSlot().makeSelectionCopy(*m_project, *selection);
+    for (CDataUnknown* chosen :
+         {static_cast<CDataUnknown*>(first), static_cast<CDataUnknown*>(second), drawings[0].Get(),
+          drawings[1].Get()}) {
+        copy->CopyObject(chosen);
+    }
+    XPtr<CProject> copied;
+    ASSERT_EQ(copy->Finish(&copied), 0);
+
+    // Both persons come along, but the link between them does not.
+    XPtr<ywx::XIterator> copiedScenarios;
+    copied->GetScenarios(&copiedScenarios);
+    CDataUnknown* scenario = DataOf(copiedScenarios.Get()).front().Get();
+    const std::vector<int32_t> persons = IdsOf(ChildrenOf(scenario, ywx::kTypePerson));
+    EXPECT_NE(std::find(persons.begin(), persons.end(), linkedId), persons.end());
+    EXPECT_NE(std::find(persons.begin(), persons.end(), targetId), persons.end());
+    auto* copiedCache = dynamic_cast<ywx::CChartCache*>(ywx::copysupport::ChartCacheOf(scenario));
+    ASSERT_TRUE(copiedCache);
+    EXPECT_EQ(copiedCache->GetLinkTarget(linkedId), -1);
+
+    // The label of the box left behind loses its box; the other keeps its own.
+    XPtr<CDataUnknown> away;
+    XPtr<CDataUnknown> kept;
+    ASSERT_TRUE(MainChart(*copied)->FindObject(ywx::kTypeDrawing, drawings[0]->GetId(), &away));
+    ASSERT_TRUE(MainChart(*copied)->FindObject(ywx::kTypeDrawing, drawings[1]->GetId(), &kept));
+    CDataUnknown* awayAnchor = dynamic_cast<ywx::CDrawing*>(away.Get())->AnchorObject();
+    EXPECT_TRUE(!awayAnchor || awayAnchor->GetTypeCode() != ywx::kTypePosition);
+    CDataUnknown* keptAnchor = dynamic_cast<ywx::CDrawing*>(kept.Get())->AnchorObject();
+    ASSERT_TRUE(keptAnchor);
+    EXPECT_EQ(keptAnchor->GetTypeCode(), ywx::kTypePosition);
+    EXPECT_EQ(keptAnchor->GetId(), second->GetId());
+    // Only the label left without its box is given the view's label look.
+    EXPECT_EQ(selection->m_labelsAsked, 1);
+}
+
+TEST_F(CopyStorageTest, WithAFieldMapTheCopiedCriteriaReferToTheRenumberedField)
+{
+    LoadSample();
+    XPtr<ywx::XIterator> fields;
+    m_project->GetFieldDefs(&fields);
+    const std::vector<XPtr<CDataUnknown>> definitions = DataOf(fields.Get());
+    ASSERT_GE(definitions.size(), 2U);
+    const int32_t from = definitions[0]->GetId();
+    const int32_t to = definitions[1]->GetId();
+    ASSERT_LT(from, 256);
+    ASSERT_LT(to, 256);
+    // [field] = "Smith", in its stored form.
+    const auto stored = [](int32_t field) {
+        return std::vector<uint8_t>{
+            0xF7, 0x00, 0x01, 0xF7, 0x00, 0x01, 0x04, 0x00, 0x05, static_cast<uint8_t>(field),
+            0,    0,    0,    0x01, 0x06, 0x03, 0x05, 'S',  'm',  'i',
+            't',  'h',  0x01};
+    };
+    XPtr<ywx::XChExpGroup> group;
+    {
+        ywx::CDoingScope doing(m_project.Get());
+        ASSERT_GE(m_project->CreateExpGroup(&group), 0);
+    }
+    const auto criteriaOf = [](CDataUnknown* object) -> ywx::CCriteria* {
+        auto* refGroup = dynamic_cast<ywx::CRefGroup*>(object);
+        XPtr<ywx::XChCriteria> criteria;
+        if (!refGroup || !refGroup->GetCriteria(criteria)) {
+            return nullptr;
+        }
+        return dynamic_cast<ywx::CCriteria*>(criteria.Get());
+    };
+    ywx::CCriteria* source = criteriaOf(group->AsDataObject());
+    ASSERT_TRUE(source);
+    {
+        ywx::CDoingScope doing(m_project.Get());
+        const std::vector<uint8_t> bytes = stored(from);
+        source->SetPropertyById(ywx::kCriteriaPropExpression, bytes.data(),
+                                static_cast<int32_t>(bytes.size()));
+    }
+    const auto bytesOf = [](ywx::CCriteria* criteria) {
+        std::vector<uint8_t> bytes;
+        if (criteria && criteria->Expression()) {
+            bytes.resize(static_cast<size_t>(criteria->Expression()->GetStoredSizeFormat1()));
+            uint8_t* cursor = bytes.data();
+            criteria->Expression()->WriteFormat1(cursor);
+        }
+        return bytes;
+    };
+    ASSERT_EQ(bytesOf(source), stored(from));
+
+    const expression::CFieldIdMap map = {{from, to}};
+    for (const bool mapped : {false, true}) {
+        XPtr<CCopyTestSelection> selection(new CCopyTestSelection);
+        selection->m_root = XPtr<XObj>(MainSubChart(*m_project));
+        XPtr<ywx::CCopySelection> copy(new ywx::CCopySelection(
+            static_cast<ywx::CDataFactory*>(m_project.Get()), *selection, nullptr));
+        if (mapped) {
+            // The target holds the definition that the map renumbers to, as a save of the
+            // definitions makes it before anything that refers to it.
+            CProject* target = copy->GetTargetProject();
+            ywx::CDoingScope doing(target);
+            ASSERT_TRUE(target->CreateObject(target, ywx::kTypeFieldDef, to, nullptr));
+            copy->SetFieldDefMap(&map);
+        }
+        copy->CopyObject(group->AsDataObject());
+        XPtr<CProject> copied;
+        ASSERT_EQ(copy->Finish(&copied), 0);
+        XPtr<CDataUnknown> found;
+        ASSERT_TRUE(copied->FindObject(ywx::kTypeRefGroup, group->AsDataObject()->GetId(), &found));
+        EXPECT_EQ(bytesOf(criteriaOf(found.Get())), stored(mapped ? to : from)) << mapped;
+    }
+}
+
+TEST_F(CopyStorageTest, ADrawingBoundToTheSelectionsSubChartIsBoundToTheCopysMainSubChart)
+{
+    LoadSample();
+    const std::vector<ywx::CPosition*> boxes = BoxesBelow(Root());
+    const auto split = std::find_if(boxes.begin(), boxes.end(), [](ywx::CPosition* box) {
+        return box->CanBreakIntoSubChart(false) && !box->Children().empty();
+    });
+    ASSERT_NE(split, boxes.end());
+    XPtr<XObj> made;
+    {
+        ywx::CDoingScope doing(m_project.Get());
+        ASSERT_TRUE((*split)->CreateSubChart(&made, false) && made);
+    }
+    CDataUnknown* subChart = made->AsDataObject();
+    ASSERT_TRUE(subChart);
+    const std::vector<XPtr<CDataUnknown>> drawings =
+        ChildrenOf(MainChart(*m_project), ywx::kTypeDrawing);
+    ASSERT_FALSE(drawings.empty());
+    auto* drawing = dynamic_cast<ywx::CDrawing*>(drawings.front().Get());
+    {
+        ywx::CDoingScope doing(m_project.Get());
+        const int32_t id = subChart->GetId();
+        drawing->SetPropertyById(ywx::kDrawingPropSubChart, &id, 0);
+    }
+    ASSERT_EQ(drawing->AnchorObject(), subChart);
+    ASSERT_NE(subChart->GetId(), MainChart(*m_project)->GetId());
+
+    XPtr<CCopyTestSelection> selection(new CCopyTestSelection);
+    selection->m_root = XPtr<XObj>(subChart);
+    XPtr<ywx::CCopyStorage> copy =
+        ywx::SaveCopyServicesSlot().makeSelectionCopy(*m_project, *selection);
+    copy->CopyObject(drawing);
+    XPtr<CProject> copied;
+    ASSERT_EQ(copy->Finish(&copied), 0);
+    XPtr<CDataUnknown> found;
+    ASSERT_TRUE(MainChart(*copied)->FindObject(ywx::kTypeDrawing, drawing->GetId(), &found));
+    CDataUnknown* anchor = dynamic_cast<ywx::CDrawing*>(found.Get())->AnchorObject();
+    ASSERT_TRUE(anchor);
+    EXPECT_EQ(anchor->GetTypeCode(), ywx::kTypeSubChart);
+    EXPECT_EQ(anchor->GetId(), MainChart(*copied)->GetId());
 }
