@@ -520,7 +520,7 @@ public:
 
 // Disabled: the project refuses to expand a collapsed position through its box (its last error
 // becomes "refused", and every later edit is refused with it).
-TEST(EditChartTest, DISABLED_AClickOnTheExpandButtonOfACollapsedBoxExpandsItUnderTheMouse)
+TEST(EditChartTest, AClickOnTheExpandButtonOfACollapsedBoxExpandsItUnderTheMouse)
 {
     SEditSample sample;
     ASSERT_NE(sample.scene, nullptr);
