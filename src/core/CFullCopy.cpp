@@ -22,8 +22,21 @@ bool IsBracketedType(int32_t typeCode)
 // Level designs above this level share its design.
 constexpr int32_t kHighestLevelDesign = 15;
 
-// A report keeps its group, sort and selection items in ordered lists of their own; an item
-// with a negative id is appended to its list, or found there when the report has it already.
+std::vector<CDataUnknown*> RefGroupsOf(CDataUnknown& project)
+{
+    std::vector<CDataUnknown*> out;
+    XPtr<XIterator> groups;
+    project.GetObjects(kTypeRefGroup, &groups);
+    for (const XPtr<XObj>& item : ItemsOf(groups.Get())) {
+        if (CDataUnknown* data = item->AsDataObject()) {
+            out.push_back(data);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
 void EnsureReportItem(CDataUnknown& report, int32_t typeCode, int32_t id)
 {
     auto* typed = dynamic_cast<XChReport*>(&report);
@@ -41,21 +54,6 @@ void EnsureReportItem(CDataUnknown& report, int32_t typeCode, int32_t id)
         typed->InsertSelItem(id, item, nullptr);
     }
 }
-
-std::vector<CDataUnknown*> RefGroupsOf(CDataUnknown& project)
-{
-    std::vector<CDataUnknown*> out;
-    XPtr<XIterator> groups;
-    project.GetObjects(kTypeRefGroup, &groups);
-    for (const XPtr<XObj>& item : ItemsOf(groups.Get())) {
-        if (CDataUnknown* data = item->AsDataObject()) {
-            out.push_back(data);
-        }
-    }
-    return out;
-}
-
-}  // namespace
 
 CFullCopy::CFullCopy(CDataUnknown* target, uint8_t mode) : m_target(target), m_mode(mode) {}
 

@@ -68,4 +68,8 @@ private:
     std::vector<ChildPair> m_pending;
 };
 
+// A report keeps its group, sort and selection items in ordered lists of their own; an item
+// with a negative id is appended to its list, or found there when the report has it already.
+void EnsureReportItem(CDataUnknown& report, int32_t typeCode, int32_t id);
+
 }  // namespace ywx

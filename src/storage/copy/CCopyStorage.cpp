@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/CFullCopy.h"
 #include "core/CProject.h"
 #include "core/DefaultProject.h"
 #include "core/XCommand.h"
@@ -21,24 +22,6 @@ constexpr int32_t kHighestLevelDesign = 15;
 bool IsBracketedType(int32_t typeCode)
 {
     return typeCode == kTypeChart || typeCode == kTypeL6Root;
-}
-
-void EnsureReportItem(CDataUnknown& report, int32_t typeCode, int32_t id)
-{
-    auto* typed = dynamic_cast<XChReport*>(&report);
-    if (!typed) {
-        return;
-    }
-    if (typeCode == kTypeRepGroupItem) {
-        XPtr<XChRepGroupItem> item;
-        typed->InsertGroupItem(id, item, nullptr);
-    } else if (typeCode == kTypeRepSortItem) {
-        XPtr<XChRepSortItem> item;
-        typed->InsertSortItem(id, item, nullptr);
-    } else if (typeCode == kTypeRepSelItem) {
-        XPtr<XChRepSelItem> item;
-        typed->InsertSelItem(id, item, nullptr);
-    }
 }
 
 }  // namespace
