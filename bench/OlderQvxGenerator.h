@@ -50,7 +50,10 @@ public:
     }
     COlderQvxData& Text(const std::string& s)
     {
-        m_b.insert(m_b.end(), s.begin(), s.end());
+        // Byte by byte: gcc's optimiser misreads a ranged insert of chars after a resize.
+        for (const char c : s) {
+            m_b.push_back(static_cast<uint8_t>(c));
+        }
         return *this;
     }
     COlderQvxData& Raw(const std::vector<uint8_t>& bytes)

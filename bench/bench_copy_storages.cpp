@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../tests/storage/xml/ContentChartBuilder.h"
+#include "BenchChartLoad.h"
 #include "BenchProject.h"
 #include "BenchScales.h"
 #include "ChartXmlGenerator.h"
@@ -27,54 +28,6 @@
 #include "storage/zdx/CLoadStorage.h"
 
 namespace {
-
-class CCopyBenchSource final : public ywx::XReadBytes {
-public:
-    explicit CCopyBenchSource(const std::string& text) : m_text(text) {}
-    int Read(int size, void* buffer) override
-    {
-        const size_t left = m_text.size() - m_at;
-        const size_t count = std::min(static_cast<size_t>(std::max(size, 0)), left);
-        std::memcpy(buffer, m_text.data() + m_at, count);
-        m_at += count;
-        return static_cast<int>(count);
-    }
-    bool Close(int) override { return true; }
-    bool Rewind() override
-    {
-        m_at = 0;
-        return true;
-    }
-
-private:
-    const std::string& m_text;
-    size_t m_at = 0;
-};
-
-bool LoadCopySource(ywx::CProject& project, const std::string& text)
-{
-    struct SLoad {
-        const std::string* text;
-        int32_t result = -1;
-    } load{&text};
-    project.LoadFrom(
-        [](ywx::XObj* target, void* context) {
-            auto* load = static_cast<SLoad*>(context);
-            ywx::CProject* typed = ZD5::LoadTarget(target);
-            CCopyBenchSource source(*load->text);
-            ywx::XPtr<ywx::CReadFilter> filter(
-                new ywx::CReadFilter(&source, QVML::CSerializerModule::kHeaderSize));
-            ywx::XPtr<ywx::XDataReader> reader;
-            ywx::CSerializer registry;
-            if (!typed || !QVML::CreateChartReader(*filter, reader, 4, registry)) {
-                return false;
-            }
-            load->result = reader->Read(*typed);
-            return ywx::IsFileSuccess(load->result);
-        },
-        &load);
-    return ywx::IsFileSuccess(load.result);
-}
 
 enum class ECopyShape { kGenerated, kChain };
 
@@ -134,7 +87,7 @@ void RunCopy(benchmark::State& state, ECopyKind kind, ECopyShape shape)
 {
     qvbench::CBenchProjects projects;
     ywx::XPtr<ywx::CProject> source = projects.Make();
-    if (!LoadCopySource(*source, CopySourceText(static_cast<int>(state.range(0)), shape))) {
+    if (!qvbench::LoadChartText(*source, CopySourceText(static_cast<int>(state.range(0)), shape))) {
         state.SkipWithError("the chart did not load");
         return;
     }

@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "BenchChartLoad.h"
 #include "BenchMemory.h"
 #include "BenchProject.h"
 #include "BenchScales.h"
@@ -27,28 +28,6 @@ namespace {
 
 constexpr int32_t kQvxNewest = 29;
 constexpr char kQvxBenchPassword[] = "pw";
-
-class CQvxTextSource final : public ywx::XReadBytes {
-public:
-    explicit CQvxTextSource(const std::string& text) : m_text(text) {}
-    int Read(int size, void* buffer) override
-    {
-        const size_t count = std::min(static_cast<size_t>(std::max(size, 0)), m_text.size() - m_at);
-        std::memcpy(buffer, m_text.data() + m_at, count);
-        m_at += count;
-        return static_cast<int>(count);
-    }
-    bool Close(int) override { return true; }
-    bool Rewind() override
-    {
-        m_at = 0;
-        return true;
-    }
-
-private:
-    const std::string& m_text;
-    size_t m_at = 0;
-};
 
 // A host that answers the password prompt of a protected file.
 class CQvxBenchHost final : public ywx::CObj, public ywx::XIFHolder, public ywx::XDataSource {
@@ -72,36 +51,11 @@ const std::string& QvxChartText(int persons)
     return it->second;
 }
 
-bool LoadQvxChart(ywx::CProject& project, const std::string& text)
-{
-    struct SLoad {
-        const std::string* text;
-        int32_t result = -1;
-    } load{&text};
-    project.LoadFrom(
-        [](ywx::XObj* target, void* context) {
-            auto* load = static_cast<SLoad*>(context);
-            ywx::CProject* typed = ZD5::LoadTarget(target);
-            CQvxTextSource source(*load->text);
-            ywx::XPtr<ywx::CReadFilter> filter(
-                new ywx::CReadFilter(&source, QVML::CSerializerModule::kHeaderSize));
-            ywx::XPtr<ywx::XDataReader> reader;
-            ywx::CSerializer registry;
-            if (!typed || !QVML::CreateChartReader(*filter, reader, 4, registry)) {
-                return false;
-            }
-            load->result = reader->Read(*typed);
-            return ywx::IsFileSuccess(load->result);
-        },
-        &load);
-    return ywx::IsFileSuccess(load.result);
-}
-
 // A generated project, protected when asked.
 ywx::XPtr<ywx::CProject> MakeQvxProject(qvbench::CBenchProjects& projects, int persons, bool keyed)
 {
     ywx::XPtr<ywx::CProject> project = projects.Make();
-    if (!LoadQvxChart(*project, QvxChartText(persons))) {
+    if (!qvbench::LoadChartText(*project, QvxChartText(persons))) {
         return {};
     }
     if (keyed) {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "BenchChartLoad.h"
 #include "BenchGridChart.h"
 #include "BenchProject.h"
 #include "BenchScales.h"
@@ -176,54 +177,6 @@ void BM_ViewMouseMove(benchmark::State& state)
 }
 BENCHMARK(BM_ViewMouseMove)->Apply(qvbench::ChartScales);
 
-// Feeds the generated chart document to the project as a file read would.
-class CTextSource final : public XReadBytes {
-public:
-    explicit CTextSource(const std::string& text) : m_text(text) {}
-    int Read(int size, void* buffer) override
-    {
-        const size_t count = std::min(static_cast<size_t>(std::max(size, 0)), m_text.size() - m_at);
-        std::memcpy(buffer, m_text.data() + m_at, count);
-        m_at += count;
-        return static_cast<int>(count);
-    }
-    bool Close(int) override { return true; }
-    bool Rewind() override
-    {
-        m_at = 0;
-        return true;
-    }
-
-private:
-    const std::string& m_text;
-    size_t m_at = 0;
-};
-
-bool LoadChartText(CProject& project, const std::string& text)
-{
-    struct SLoad {
-        const std::string* text;
-        int32_t result = -1;
-    } load{&text};
-    project.LoadFrom(
-        [](XObj* target, void* context) {
-            auto* load = static_cast<SLoad*>(context);
-            CProject* typed = ZD5::LoadTarget(target);
-            CTextSource source(*load->text);
-            XPtr<CReadFilter> filter(
-                new CReadFilter(&source, QVML::CSerializerModule::kHeaderSize));
-            XPtr<XDataReader> reader;
-            CSerializer registry;
-            if (typed == nullptr || !QVML::CreateChartReader(*filter, reader, 4, registry)) {
-                return false;
-            }
-            load->result = reader->Read(*typed);
-            return IsFileSuccess(load->result);
-        },
-        &load);
-    return IsFileSuccess(load.result);
-}
-
 // A generated chart document opened as a project, its chart shown by a view on the shared
 // scene that follows the project's changes, as a document shows it.
 struct SProjectFixture {
@@ -233,7 +186,8 @@ struct SProjectFixture {
         const std::string text =
             qvbench::CChartXmlGenerator(42).Generate(static_cast<int>(persons));
         XPtr<XChart> chart;
-        if (!LoadChartText(*project, text) || !GetCurrentChart(*project, &chart) || !chart) {
+        if (!qvbench::LoadChartText(*project, text) || !GetCurrentChart(*project, &chart) ||
+            !chart) {
             return;
         }
         scene = std::make_unique<CQVEditChartBase>(chart.Get(), nullptr);

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "core/CProject.h"
+#include "storage/CSerializer.h"
+#include "storage/FileResult.h"
+#include "storage/ReadFilter.h"
+#include "storage/XReadBytes.h"
+#include "storage/xml/CReader.h"
+#include "storage/xml/CSerializerModule.h"
+#include "storage/zdx/CLoadStorage.h"
+
+namespace qvbench {
+
+// Feeds a chart document held in memory to a reader, as a file would.
+class CChartTextBytes final : public ywx::XReadBytes {
+public:
+    explicit CChartTextBytes(const std::string& text) : m_text(text) {}
+    int Read(int size, void* buffer) override
+    {
+        const size_t count = std::min(static_cast<size_t>(std::max(size, 0)), m_text.size() - m_at);
+        std::memcpy(buffer, m_text.data() + m_at, count);
+        m_at += count;
+        return static_cast<int>(count);
+    }
+    bool Close(int) override { return true; }
+    bool Rewind() override
+    {
+        m_at = 0;
+        return true;
+    }
+
+private:
+    const std::string& m_text;
+    size_t m_at = 0;
+};
+
+// Reads a .qvml chart document into the project as opening its file would; false when the
+// reader refused it.
+inline bool LoadChartText(ywx::CProject& project, const std::string& text)
+{
+    struct SLoad {
+        const std::string* text;
+        int32_t result = -1;
+    } load{&text};
+    project.LoadFrom(
+        [](ywx::XObj* target, void* context) {
+            auto* load = static_cast<SLoad*>(context);
+            ywx::CProject* typed = ZD5::LoadTarget(target);
+            CChartTextBytes source(*load->text);
+            ywx::XPtr<ywx::CReadFilter> filter(
+                new ywx::CReadFilter(&source, QVML::CSerializerModule::kHeaderSize));
+            ywx::XPtr<ywx::XDataReader> reader;
+            ywx::CSerializer registry;
+            if (typed == nullptr || !QVML::CreateChartReader(*filter, reader, 4, registry)) {
+                return false;
+            }
+            load->result = reader->Read(*typed);
+            return ywx::IsFileSuccess(load->result);
+        },
+        &load);
+    return ywx::IsFileSuccess(load.result);
+}
+
+}  // namespace qvbench
