@@ -1,28 +1,181 @@
 #include "app/CQuorvinReaderView.h"
 
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <algorithm>
+#include <unordered_set>
+
 #include "app/CQVREditChart.h"
+#include "app/CQuorvinReaderApp.h"
 #include "app/CQuorvinReaderDoc.h"
+#include "app/CReaderViewCommands.h"
+#include "app/CSelectGroupDlg.h"
+#include "app/CSelectLevelsDlg.h"
+#include "app/CShowLevelDlg.h"
+#include "app/CXObjList.h"
+#include "app/FindCallback.h"
+#include "boxes/BoxDrawing.h"
+#include "boxes/CQVBox.h"
+#include "boxes/content/CQVField.h"
+#include "core/CCommitScope.h"
+#include "core/CProject.h"
+#include "core/ChangeStamp.h"
+#include "core/CurrentChart.h"
+#include "core/XCommand.h"
+#include "core/XIterator.h"
+#include "core/XUpdator.h"
+#include "definitions/XChExpGroup.h"
+#include "entities/XChScenario.h"
+#include "model/PositionCodes.h"
+#include "model/XChPosition.h"
+#include "model/XChart.h"
+#include "scene/CHitTestInfo.h"
+#include "scene/CQVChart.h"
+#include "scene/CQVSelection.h"
+#include "scene/ElementKind.h"
+#include "styles/CPosLayout.h"
+#include "styles/EXProperty.h"
+#include "styles/XPropT.h"
+#include "ui/CQVRChildFrame.h"
+#include "ui/CQVRMainFrame.h"
+#include "view/ILinkOpenerHelper.h"
+#include "view/SelectKinds.h"
+#include "view/ViewGuards.h"
 
 namespace ywx {
 
 namespace {
 
-// Zoom values of the combo that are no percentage.
-constexpr int kZoomFitWindow = -1;
+// A change that makes the shown chart's boxes anew: the selection's elements go with it.
+constexpr uint32_t kChartRebuiltFlag = 0x200;
 constexpr int kPercent = 100;
+// The lowest zoom the reader allows.
+constexpr float kReaderMinZoom = 0.01f;
+// The title of the Show Levels dialog.
+const char* const kShowLevelsTitle = "Select number of levels to show";
+
+CQuorvinReaderView::DialogRunner& DialogRunnerSlot()
+{
+    static CQuorvinReaderView::DialogRunner runner;
+    return runner;
+}
+
+CQuorvinReaderView::MenuRunner& MenuRunnerSlot()
+{
+    static CQuorvinReaderView::MenuRunner runner;
+    return runner;
+}
+
+CQuorvinReaderView::FindHolderLookup& FindHolderLookupSlot()
+{
+    static CQuorvinReaderView::FindHolderLookup lookup;
+    return lookup;
+}
+
+// The cursors of the zoom-rectangle and pan modes, drawn here: a magnifier and a four-way
+// arrow.
+QCursor ReaderModeCursor(int id)
+{
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::black, 2));
+    if (id == CQuorvinReaderView::kCursorZoomRect) {
+        painter.setBrush(Qt::white);
+        painter.drawEllipse(QRect(3, 3, 16, 16));
+        painter.drawLine(17, 17, 28, 28);
+        painter.drawLine(7, 11, 15, 11);
+        painter.drawLine(11, 7, 11, 15);
+        painter.end();
+        return QCursor(pixmap, 11, 11);
+    }
+    painter.drawLine(16, 3, 16, 29);
+    painter.drawLine(3, 16, 29, 16);
+    for (const QPoint& tip : {QPoint(16, 3), QPoint(16, 29), QPoint(3, 16), QPoint(29, 16)}) {
+        const QPoint toCentre = (QPoint(16, 16) - tip) / 4;
+        const QPoint side(toCentre.y(), -toCentre.x());
+        painter.drawLine(tip, tip + toCentre + side);
+        painter.drawLine(tip, tip + toCentre - side);
+    }
+    painter.end();
+    return QCursor(pixmap, 16, 16);
+}
+
+void CountPosition(XChPosition* /*position*/, void* context)
+{
+    ++*static_cast<int*>(context);
+}
+
+// Resolves a chart link for one document, and goes to the item that a link names in the
+// windows of the document that the link opened.
+class CReaderNavigation final : public IChartLinkOpener {
+public:
+    explicit CReaderNavigation(CQuorvinDocBase* document) : m_document(document) {}
+    void SetLinkedDocument(CQuorvinDocBase* document) override { m_document = document; }
+
+    // Finds the tab that shows target among the document's windows, makes it the active
+    // one and goes to the item there.
+    bool NavigateToItem(XObj* item, XChart* target)
+    {
+        auto* document = dynamic_cast<CQuorvinReaderDoc*>(m_document.data());
+        if (document == nullptr) {
+            return false;
+        }
+        std::vector<CQVRChildFrame*> frames;
+        document->CollectReaderFrames(frames);
+        for (CQVRChildFrame* frame : frames) {
+            if (CQuorvinReaderView* view = frame->ActivateChartPage(target)) {
+                ViewRefreshGuard refresh(view);
+                view->GoToObject(item, false, false);
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    QPointer<CQuorvinDocBase> m_document;
+};
+
+// The link helper of a reader view: counted, so that the link opener's worker may keep it.
+class CReaderLinkOpenerHelper final : public CObj, public ILinkOpenerHelper {
+public:
+    explicit CReaderLinkOpenerHelper(CQuorvinReaderDoc* document) : m_document(document) {}
+
+    bool OpenLink(const QString& text, XObj* /*unused*/, int kind) override
+    {
+        if (kind != CQuorvinReaderView::kLinkKindChart || !m_document) {
+            return false;
+        }
+        CReaderNavigation navigation(m_document.data());
+        return m_document->OpenChartLink(text, &navigation);
+    }
+    int OnOpenFailed() override { return 0; }
+
+private:
+    QPointer<CQuorvinReaderDoc> m_document;
+};
 
 }  // namespace
 
 CQuorvinReaderView::CQuorvinReaderView(CQuorvinReaderDoc* document, QWidget* parent)
-    : CQVView(parent), m_document(document)
+    : CQuorvinViewBase(parent), m_document(document)
 {
     if (document != nullptr) {
         document->AddView(this);
     }
+    m_commands = std::make_unique<CReaderViewCommands>(*this);
 }
 
 CQuorvinReaderView::~CQuorvinReaderView()
 {
+    ResetToolTipPoint();
     // The scene goes first: the last view to leave makes the document delete it.
     ReleaseScene();
     if (m_document) {
@@ -30,53 +183,710 @@ CQuorvinReaderView::~CQuorvinReaderView()
     }
 }
 
+void CQuorvinReaderView::SetDialogRunner(DialogRunner runner)
+{
+    DialogRunnerSlot() = std::move(runner);
+}
+
+int CQuorvinReaderView::RunDialog(QDialog& dialog)
+{
+    const DialogRunner& runner = DialogRunnerSlot();
+    return runner ? runner(dialog) : dialog.exec();
+}
+
+void CQuorvinReaderView::SetMenuRunner(MenuRunner runner)
+{
+    MenuRunnerSlot() = std::move(runner);
+}
+
+void CQuorvinReaderView::SetFindHolderLookup(FindHolderLookup lookup)
+{
+    FindHolderLookupSlot() = std::move(lookup);
+}
+
+// ---- The chart and its scene ----
+
 XChart* CQuorvinReaderView::GetChartToShow()
 {
-    return m_chartToShow != nullptr ? m_chartToShow : GetChartObject();
+    if (m_chartToShow != nullptr) {
+        return m_chartToShow;
+    }
+    // A view keeps showing its chart; one that shows none shows the project's current chart.
+    if (XChart* shown = GetChartObject()) {
+        return shown;
+    }
+    CProject* project = m_document ? m_document->GetProject() : nullptr;
+    XPtr<XChart> current;
+    if (project == nullptr || !GetCurrentChart(*project, &current)) {
+        return nullptr;
+    }
+    // The project keeps its charts.
+    return current.Get();
 }
 
 void CQuorvinReaderView::OnInitialUpdate()
 {
-    CQVView::OnInitialUpdate();
-    // The chart to show is used once.
-    m_chartToShow = nullptr;
+    // A reader document is never embedded: without a pending chart there is nothing to set up.
+    if (m_chartToShow == nullptr) {
+        return;
+    }
+    {
+        ScopedRedrawOff redrawOff(this, false);
+        CQVView::OnInitialUpdate();
+        float minimum = 0.0f;
+        float maximum = 0.0f;
+        GetZoomLimits(minimum, maximum);
+        SetZoomLimits(kReaderMinZoom, maximum);
+        m_chartToShow = nullptr;
+    }
+    viewport()->update();
 }
 
 void CQuorvinReaderView::BuildScene(XChart* chart, XChPosition* root, const CQVChartAttr* options)
 {
-    if (!m_document || root != nullptr || chart == nullptr) {
+    if (!m_document) {
+        return;
+    }
+    m_lastField = nullptr;
+    m_countValid = false;
+    // A sub-chart shown from a branch of its chart has a scene of its own.
+    if (root != nullptr || chart == nullptr) {
         CQVView::BuildScene(chart, root, options);
         return;
     }
+    ClearSelection(true, false, true);
     CQVREditChart* scene = m_document->FindScene(chart);
+    if (scene != nullptr && GetChart() == scene) {
+        // Already bound: leaving the scene first could delete it as its last view left.
+        viewport()->update();
+        return;
+    }
+    // Leave the scene shown before; the last view to leave makes the document delete it.
+    ReleaseElements();
     if (scene == nullptr) {
         scene = new CQVREditChart(chart, options, m_document.data());
         scene->Rebuild();
         m_document->AddScene(scene);
     }
     ShowSharedScene(scene);
+    viewport()->update();
+}
+
+void CQuorvinReaderView::OnModelChange(XObj* change)
+{
+    auto* record = dynamic_cast<XUpdator*>(change);
+    CProject* project = GetChartProject();
+    if (record == nullptr || project == nullptr ||
+        record->GetProject() != static_cast<XObj*>(project) || GetChart() == nullptr) {
+        return;
+    }
+    XObj* chartData = GetChartDataObject();
+    if (chartData != nullptr && (record->GetFlags(chartData) & kChartRebuiltFlag) != 0) {
+        m_lastField = nullptr;
+        ClearSelection(true, true, true);
+    }
+    RefreshStatusText();
+}
+
+void CQuorvinReaderView::OnSelectionNotify(int /*first*/, int /*second*/)
+{
+    RefreshStatusText();
+}
+
+void CQuorvinReaderView::OnProjectNotify(XObj* project)
+{
+    CQVView::OnProjectNotify(project);
+    m_lastField = nullptr;
+    RefreshStatusText();
+}
+
+void CQuorvinReaderView::OnActivated(CQVView* previous)
+{
+    {
+        ScopedRedrawOff redrawOff(this, GetChartProject() == nullptr);
+        CQVView::OnActivated(previous);
+    }
+    RefreshStatusText();
+}
+
+void CQuorvinReaderView::OnRedrawResumed()
+{
+    CQVView::OnRedrawResumed();
+    if (GetRedrawSuspension() == 0) {
+        RefreshStatusText();
+        m_commands->UpdateCommands(false);
+    }
+}
+
+void CQuorvinReaderView::SelectByKind(int kind)
+{
+    if (GetClickMode() != kClickNormal) {
+        SetClickMode(kClickNormal);
+        if (CQVSelection* selection = GetSelection()) {
+            selection->SetMode(CQVSelection::kModeElements);
+        }
+    }
+    CQVView::SelectByKind(kind);
+}
+
+CQVView* CQuorvinReaderView::FindThumbnailView()
+{
+    auto* app = m_document ? dynamic_cast<CQuorvinReaderApp*>(m_document->GetApp()) : nullptr;
+    CQVDocManager* manager = app != nullptr ? app->GetDocManager() : nullptr;
+    if (manager == nullptr) {
+        return HasOverview() ? this : nullptr;
+    }
+    for (CQuorvinReaderDoc* document : manager->GetDocuments()) {
+        for (CQVView* view : document->GetViews()) {
+            if (view->HasOverview()) {
+                return view;
+            }
+        }
+    }
+    return nullptr;
+}
+
+// ---- Mouse modes and cursor ----
+
+void CQuorvinReaderView::SetMouseMode(int mode)
+{
+    if (mode != kMouseSelect && mode != kMouseZoomRect && mode != kMousePan) {
+        return;
+    }
+    m_mouseMode = mode;
+    if (mode == kMouseSelect) {
+        viewport()->unsetCursor();
+    } else {
+        viewport()->setCursor(
+            ReaderModeCursor(mode == kMouseZoomRect ? kCursorZoomRect : kCursorPan));
+    }
+    m_commands->UpdateCommands(false);
+}
+
+void CQuorvinReaderView::RefreshCursor()
+{
+    const QPoint point = viewport()->mapFromGlobal(QCursor::pos());
+    if (viewport()->rect().contains(point)) {
+        SetCursorForMode(point, QGuiApplication::keyboardModifiers());
+    }
+}
+
+void CQuorvinReaderView::SetCursorForMode(QPoint point, Qt::KeyboardModifiers modifiers)
+{
+    if (m_mouseMode == kMouseZoomRect || m_mouseMode == kMousePan) {
+        if (!IsPanning()) {
+            viewport()->setCursor(
+                ReaderModeCursor(m_mouseMode == kMouseZoomRect ? kCursorZoomRect : kCursorPan));
+        }
+        return;
+    }
+    ShowLinkTextAt(point);
+    UpdateCursorAt(point, modifiers);
+}
+
+void CQuorvinReaderView::ShowLinkTextAt(QPoint point)
+{
+    auto* frame = dynamic_cast<CMainFrameBase*>(window());
+    CHitTestInfo hit;
+    CQVBox* box = nullptr;
+    if (HitTestChart(point, hit) && hit.GetElement()->GetKind() == ekBox) {
+        box = dynamic_cast<CQVBox*>(hit.GetElement());
+    }
+    if (box == nullptr) {
+        m_lastField = nullptr;
+        if (frame != nullptr) {
+            frame->SetStatusMessage(QString(), false);
+        }
+        return;
+    }
+    CDPoint chartPoint(point.x(), point.y());
+    DevicePointToChart(chartPoint);
+    CQVField* field = box->HitTestField(chartPoint, nullptr);
+    if (field == m_lastField) {
+        return;
+    }
+    m_lastField = field;
+    if (field != nullptr && frame != nullptr) {
+        frame->SetStatusMessage(field->GetLinkText(), false);
+    }
+}
+
+void CQuorvinReaderView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton) {
+        OnRightPress(event);
+        event->accept();
+        return;
+    }
+    if (event->button() == Qt::LeftButton) {
+        if (m_mouseMode == kMousePan) {
+            // The drag pans; the press never reaches the selection.
+            setFocus(Qt::MouseFocusReason);
+            QPoint logical = event->position().toPoint();
+            DeviceToLogicalPoint(logical);
+            BeginPan(logical, kCursorPanning);
+            event->accept();
+            return;
+        }
+        if (m_mouseMode == kMouseZoomRect) {
+            SetClickMode(kClickZoomRect);
+        }
+    }
+    CQuorvinViewBase::mousePressEvent(event);
+}
+
+void CQuorvinReaderView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_mouseMode == kMousePan && IsPanning()) {
+        QPoint logical = event->position().toPoint();
+        DeviceToLogicalPoint(logical);
+        ContinuePan(logical);
+    }
+    CQuorvinViewBase::mouseMoveEvent(event);
+    if (event->buttons() == Qt::NoButton && !IsPanning()) {
+        SetCursorForMode(event->position().toPoint(), event->modifiers());
+    }
+}
+
+void CQuorvinReaderView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (m_mouseMode == kMousePan && IsPanning() && event->button() == Qt::LeftButton) {
+        QPoint logical = event->position().toPoint();
+        DeviceToLogicalPoint(logical);
+        EndPan(logical);
+        SetCursorForMode(event->position().toPoint(), event->modifiers());
+        event->accept();
+        return;
+    }
+    CQuorvinViewBase::mouseReleaseEvent(event);
+}
+
+void CQuorvinReaderView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && m_mouseMode == kMouseSelect) {
+        OnDoubleClick(event);
+        event->accept();
+        return;
+    }
+    // In the other modes a double click is a second press.
+    mousePressEvent(event);
+}
+
+void CQuorvinReaderView::OnRightPress(QMouseEvent* event)
+{
+    // Only the select mode touches the selection.
+    CQVSelection* selection = GetSelection();
+    CHitTestInfo hit;
+    if (m_mouseMode != kMouseSelect || selection == nullptr ||
+        !HitTestChart(event->position().toPoint(), hit)) {
+        return;
+    }
+    CQVElement* element = hit.GetElement();
+    const bool extend = (event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)) != 0;
+    SelectElement(element, !(extend || selection->Contains(element)), true, true, true);
+}
+
+void CQuorvinReaderView::OnDoubleClick(QMouseEvent* event)
+{
+    CHitTestInfo hit;
+    if (!HitTestChart(event->position().toPoint(), hit) || hit.GetElement()->GetKind() != ekBox) {
+        return;
+    }
+    auto* box = dynamic_cast<CQVBox*>(hit.GetElement());
+    const CElHitTestInfo* result = hit.GetElementResult();
+    const int part = result != nullptr ? result->part : kBoxHitNothing;
+    if (box == nullptr || part == kBoxHitCollapsed || part == kBoxHitExpanded ||
+        !box->IsSelectable()) {
+        return;
+    }
+    ViewRefreshGuard refresh(this);
+    const bool extend = (event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)) != 0;
+    if (!extend) {
+        ClearSelection(false, true, true);
+    }
+    CQVElementList peers;
+    CollectByKind(peers, kSelectPeers, box, CQVBoxList());
+    SelectElements(peers, !extend);
+    SelectElement(box, false, true, false, true);
+    if (CQVSelection* selection = GetSelection();
+        selection != nullptr && selection->Contains(box)) {
+        selection->MakePrimary(box);
+    }
+    InvalidateSelection(false);
+}
+
+void CQuorvinReaderView::keyPressEvent(QKeyEvent* event)
+{
+    CQuorvinViewBase::keyPressEvent(event);
+    if (event->key() == Qt::Key_Shift || event->key() == Qt::Key_Control) {
+        RefreshCursor();
+    }
+}
+
+void CQuorvinReaderView::keyReleaseEvent(QKeyEvent* event)
+{
+    CQuorvinViewBase::keyReleaseEvent(event);
+    if (event->key() == Qt::Key_Shift || event->key() == Qt::Key_Control) {
+        RefreshCursor();
+    }
+}
+
+// ---- Context menu ----
+
+QMenu* CQuorvinReaderView::BuildContextMenu()
+{
+    CQVSelection* selection = GetSelection();
+    if (m_mouseMode != kMouseSelect) {
+        return nullptr;
+    }
+    m_commands->UpdateCommands(true);
+    const bool empty = selection == nullptr || selection->IsEmpty();
+    auto* menu = new QMenu(this);
+    menu->setObjectName(
+        QStringLiteral("contextMenu%1").arg(empty ? kMenuSubchart : kMenuSelection));
+    menu->setTitle(empty ? QStringLiteral("Subchart Context") : QStringLiteral("Select Context"));
+    // The menu's own entries, with the menu's texts, run the view's commands.
+    const auto entry = [this](QMenu* into, int id, const QString& text) {
+        QAction* command = m_commands->Get(id);
+        QAction* item = into->addAction(text);
+        item->setData(id);
+        item->setEnabled(command != nullptr && command->isEnabled());
+        if (command != nullptr) {
+            QObject::connect(item, &QAction::triggered, command, &QAction::trigger);
+        }
+    };
+    if (!empty) {
+        entry(menu, CReaderViewCommands::kCmdCopy, QStringLiteral("&Copy\tCtrl+C"));
+        entry(menu, CReaderViewCommands::kCmdCopyContents, QStringLiteral("Copy C&ontents"));
+        menu->addSeparator();
+    }
+    QMenu* select = menu->addMenu(QStringLiteral("&Select"));
+    const struct {
+        int id;
+        const char* text;
+    } selectEntries[] = {
+        {CReaderViewCommands::kCmdSelectAll, "&All\tCtrl+A"},
+        {CReaderViewCommands::kCmdSelectAssistants, "All A&ssistants"},
+        {CReaderViewCommands::kCmdSelectCoManagers, "All &Co-Managers"},
+        {CReaderViewCommands::kCmdSelectManagers, "All &Managers"},
+        {CReaderViewCommands::kCmdSelectNonManagers, "All &Non-Managers"},
+        {CReaderViewCommands::kCmdSelectDirectReports, "&Direct Reports"},
+        {CReaderViewCommands::kCmdSelectPeers, "&Peers\tCtrl+G"},
+        {CReaderViewCommands::kCmdSelectBranch, "&Branch\tCtrl+B"},
+        {CReaderViewCommands::kCmdSelectLowestLevel, "&Lowest Level"},
+        {0, nullptr},
+        {CReaderViewCommands::kCmdSelectLocked, "All Loc&ked Boxes"},
+        {CReaderViewCommands::kCmdSelectHidden, "All H&idden boxes"},
+        {0, nullptr},
+        {CReaderViewCommands::kCmdSelectConnectingLines, "All C&onnecting Lines"},
+        {CReaderViewCommands::kCmdSelectHiddenLines, "All &Hidden Connecting Lines"},
+        {0, nullptr},
+        {CReaderViewCommands::kCmdSelectFreeFloating, "All &Free Floating Objects"},
+        {CReaderViewCommands::kCmdSelectAnchored, "All Ancho&red Objects"},
+        {CReaderViewCommands::kCmdSelectMultiRecord, "All Multi-Record Bo&xes"},
+    };
+    for (const auto& item : selectEntries) {
+        if (item.text == nullptr) {
+            select->addSeparator();
+        } else {
+            entry(select, item.id, QString::fromLatin1(item.text));
+        }
+    }
+    entry(menu, CReaderViewCommands::kCmdSelectLevels, QStringLiteral("Select Le&vel(s)..."));
+    entry(menu, CReaderViewCommands::kCmdFind, QStringLiteral("&Find...\tCtrl+F"));
+    entry(menu, CReaderViewCommands::kCmdFindByPhoto, QStringLiteral("Find By P&hoto...\t Ctrl+E"));
+    return menu;
+}
+
+void CQuorvinReaderView::contextMenuEvent(QContextMenuEvent* event)
+{
+    event->accept();
+    std::unique_ptr<QMenu> menu(BuildContextMenu());
+    if (!menu) {
+        return;
+    }
+    const MenuRunner& runner = MenuRunnerSlot();
+    if (runner) {
+        runner(*menu, event->globalPos());
+    } else {
+        menu->exec(event->globalPos());
+    }
+}
+
+// ---- Status text ----
+
+int CQuorvinReaderView::PositionCount()
+{
+    XChart* chart = GetChartObject();
+    const uint64_t stamp = GetModelChangeStamp();
+    if (m_countValid && chart == m_countedChart && stamp == m_countedStamp) {
+        return m_positionCount;
+    }
+    int count = 0;
+    if (chart != nullptr) {
+        chart->WalkPositions(&CountPosition, &count, false, false);
+    }
+    m_positionCount = count;
+    m_countedChart = chart;
+    m_countedStamp = stamp;
+    m_countValid = true;
+    return count;
+}
+
+QString CQuorvinReaderView::GetStatusText()
+{
+    CQVSelection* selection = GetSelection();
+    if (selection == nullptr || GetChartObject() == nullptr ||
+        selection->GetMode() != CQVSelection::kModeElements) {
+        return QString();
+    }
+    CQVBoxList boxes;
+    selection->GetSelectedBoxes(boxes, false);
+    return QStringLiteral("%1 of %2 boxes selected").arg(boxes.GetCount()).arg(PositionCount());
+}
+
+void CQuorvinReaderView::RefreshStatusText()
+{
+    auto* frame = dynamic_cast<CMainFrameBase*>(window());
+    if (frame == nullptr || frame->GetActiveChartView() != this) {
+        return;
+    }
+    const QString text = GetStatusText();
+    frame->SetStatusPaneText(CQVRMainFrame::kPaneCount, &text, true);
+}
+
+// ---- Hooks of other parts of the program ----
+
+bool CQuorvinReaderView::ShowBoxTip(const CHitTestInfo& /*hit*/)
+{
+    return false;
+}
+
+bool CQuorvinReaderView::CreateLinkOpenerHelper(XObj** out)
+{
+    if (out == nullptr) {
+        return false;
+    }
+    // The caller takes the first reference.
+    XObj& helper = *new CReaderLinkOpenerHelper(m_document.data());
+    helper.AddRef();
+    *out = &helper;
+    return true;
+}
+
+void CQuorvinReaderView::GenerateFindCallback(std::shared_ptr<nsFind::IFindCallback>& holder)
+{
+    nsFind::IFindHolderLink* findHolder = nullptr;
+    if (GetChart() != nullptr && FindHolderLookupSlot()) {
+        findHolder = FindHolderLookupSlot()(*this);
+    }
+    holder = std::make_shared<ReaderFindCallBack>(findHolder, this);
+}
+
+void CQuorvinReaderView::ApplyToCharts(XObj* owner, XProperty* property, bool all)
+{
+    CProject* project = m_document ? m_document->GetProject() : nullptr;
+    if (project == nullptr || owner == nullptr || property == nullptr) {
+        return;
+    }
+    // The list holds no references: the charts are kept alive by the holders below.
+    std::vector<XPtr<XObj>> keep;
+    CXObjList targets;
+    if (!all) {
+        targets.AddTail(owner);
+    } else {
+        XPtr<XIterator> scenarios;
+        project->GetScenarios(&scenarios);
+        XPtr<XObj> first;
+        auto* scenario =
+            scenarios && scenarios->Next(first) ? dynamic_cast<XChScenario*>(first.Get()) : nullptr;
+        XPtr<XIterator> charts;
+        if (scenario != nullptr) {
+            scenario->GetCharts(charts);
+        }
+        XPtr<XObj> chart;
+        while (charts && charts->Next(chart)) {
+            keep.push_back(chart);
+            targets.AddTail(chart.Get());
+        }
+    }
+    if (targets.IsEmpty()) {
+        return;
+    }
+    m_document->ExecuteProjectCommand(
+        XCommand::InitKind6WithObject(property, static_cast<XIterator*>(&targets)));
+}
+
+bool CQuorvinReaderView::ApplyGroup(int groupId)
+{
+    CProject* project = m_document ? m_document->GetProject() : nullptr;
+    XObj* chartData = GetChartDataObject();
+    XPtr<XChExpGroup> group;
+    if (project == nullptr || chartData == nullptr || !project->FindRefGroup(groupId, &group) ||
+        !group) {
+        return false;
+    }
+    return m_document->ExecuteProjectCommand(
+        XCommand::XCommandWithObject(kCmdSetLinkedObject, group.Get(), chartData));
 }
 
 bool CQuorvinReaderView::OnViewMessage(int message, int value)
 {
-    if (message != kMsgZoom) {
-        return false;
+    switch (message) {
+        case kMsgZoom:
+            if (value > 0) {
+                ZoomToFactor(float(value) / float(kPercent), std::nullopt);
+            } else if (value == kZoomFitWindow) {
+                FitToWindow();
+            } else if (value == kZoomFitWidth) {
+                FitPageWidth();
+            } else if (value == kZoomDialog) {
+                // The Zoom dialog is not there yet.
+                return false;
+            } else {
+                return false;
+            }
+            setFocus();
+            return true;
+        case kMsgShowLevel:
+            ShowLevels(value);
+            setFocus();
+            return true;
+        case kMsgGroup:
+            return ApplyGroup(value);
+        default:
+            return false;
     }
-    if (value == kZoomFitWindow) {
-        ZoomToFit();
-        return true;
-    }
-    if (value <= 0) {
-        return false;
-    }
-    SetZoomFactor(float(value) / float(kPercent));
-    ApplyZoom(std::nullopt);
-    return true;
 }
 
-bool CQuorvinReaderView::ApplyGroup(int /*groupId*/)
+// ---- What the commands do ----
+
+void CQuorvinReaderView::ShowBranch()
 {
-    return false;
+    if (!CanToggleBranch()) {
+        return;
+    }
+    ViewRefreshGuard refresh(this);
+    ToggleBranch();
+}
+
+void CQuorvinReaderView::ShowLevels(int level)
+{
+    CQVChart* scene = GetChart();
+    int count = 0;
+    if (scene != nullptr) {
+        scene->GetLevelInfo(count);
+    }
+    if (scene == nullptr || !m_document || m_document->GetProject() == nullptr || level < 1 ||
+        level > count) {
+        return;
+    }
+    ViewRefreshGuard refresh(this);
+    CQVBoxList boxes;
+    scene->CollectBoxes(boxes, true);
+    // Two lists, one property each: every box at the level or deeper collapses, every box
+    // above it expands.
+    // The lists live on the stack: they are not counted.
+    CXObjList deep;
+    CXObjList shallow;
+    std::unordered_set<const XObj*> listed;
+    for (CQVBox* box : boxes) {
+        XChPosition* position = box->GetPosition();
+        if (position == nullptr || !listed.insert(position).second) {
+            continue;
+        }
+        (box->GetLevel() >= level ? deep : shallow).AddTail(position);
+    }
+    XPropAuto<CPropT<CPosLayout, kPropPositionLayout>> collapse(CPosLayout::kMaskFlag100);
+    collapse.layoutFlags = kStateCollapsed;
+    XPropAuto<CPropT<CPosLayout, kPropPositionLayout>> expand(CPosLayout::kMaskFlag100);
+    expand.layoutFlags = 0;
+    {
+        // One undoable step for both lists.
+        CCommitScope step(m_document->GetProject());
+        if (!deep.IsEmpty()) {
+            m_document->ExecuteProjectCommand(
+                XCommand::InitKind6WithObject(&collapse, static_cast<XIterator*>(&deep)));
+        }
+        if (!shallow.IsEmpty()) {
+            m_document->ExecuteProjectCommand(
+                XCommand::InitKind6WithObject(&expand, static_cast<XIterator*>(&shallow)));
+        }
+    }
+    ClearSelection(true, true, true);
+}
+
+void CQuorvinReaderView::ShowLevelsDialog()
+{
+    CQVChart* scene = GetChart();
+    int count = 0;
+    const int shown = scene != nullptr ? scene->GetLevelInfo(count) : 0;
+    if (scene == nullptr || count < 2) {
+        return;
+    }
+    CShowLevelDlg dialog(QString::fromLatin1(kShowLevelsTitle), count, shown, this);
+    if (RunDialog(dialog) == QDialog::Accepted && dialog.GetLevel() > 0) {
+        ShowLevels(dialog.GetLevel());
+    }
+}
+
+void CQuorvinReaderView::SelectLevels()
+{
+    CQVChart* scene = GetChart();
+    if (scene == nullptr || !m_document) {
+        return;
+    }
+    CQVBoxList boxes;
+    if (!scene->CollectBoxes(boxes, false)) {
+        return;
+    }
+    int32_t count = 1;
+    for (CQVBox* box : boxes) {
+        count = std::max(count, box->GetLevel());
+    }
+    CSelectLevelsDlg dialog(count, m_document->GetChosenLevels(), this);
+    if (RunDialog(dialog) == QDialog::Accepted) {
+        SelectBoxesOfLevels(dialog.GetChosenLevels());
+    }
+}
+
+void CQuorvinReaderView::SelectBoxesOfLevels(const std::vector<int32_t>& levels)
+{
+    CQVChart* scene = GetChart();
+    CQVBoxList boxes;
+    if (scene == nullptr || !scene->CollectBoxes(boxes, false)) {
+        return;
+    }
+    const std::unordered_set<int32_t> chosen(levels.begin(), levels.end());
+    CQVElementList gathered;
+    for (CQVBox* box : boxes) {
+        if (chosen.count(box->GetLevel()) != 0 && !box->BaseFlagBit5()) {
+            gathered.AddTail(box);
+        }
+    }
+    if (gathered.IsEmpty()) {
+        ClearSelection(true, true, true);
+        return;
+    }
+    SelectElements(gathered, true);
+}
+
+void CQuorvinReaderView::ShowGroups()
+{
+    CProject* project = m_document ? m_document->GetProject() : nullptr;
+    XChart* chart = GetChartObject();
+    if (project == nullptr || chart == nullptr || GetChartDataObject() == nullptr) {
+        return;
+    }
+    XPtr<XChExpGroup> current;
+    chart->GetRefGroup(current);
+    if (!current) {
+        return;
+    }
+    CSelectGroupDlg dialog(project, current->GetId(), this);
+    if (RunDialog(dialog) == QDialog::Accepted) {
+        ApplyGroup(dialog.GetGroupId());
+    }
 }
 
 }  // namespace ywx

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "app/CQVExtView.h"
+#include "scene/ElementLists.h"
+
+class QScrollBar;
+
+namespace nmQVUI::View {
+class CQVTabPageContainer;
+}
+
+namespace ywx {
+
+// What the reader's chart views share: their place among the pages of a document window (only
+// the selected page drives the window's shared scroll bars), putting a list of elements into
+// the selection, and page setup.
+class CQuorvinViewBase : public CQVExtView {
+public:
+    explicit CQuorvinViewBase(QWidget* parent = nullptr);
+    ~CQuorvinViewBase() override;
+
+    // The nearest page container among the view's ancestors; null outside one.
+    nmQVUI::View::CQVTabPageContainer* FindTabPageContainer() const;
+    // Outside a container every view is active; inside one only the selected page.
+    bool IsActivePage() const override;
+    // The bar that scrolls this view in a direction: the container's shared bar for the
+    // selected page, none for the other pages, the view's own bar outside a container.
+    QScrollBar* GetScrollBarCtrl(Qt::Orientation orientation) const;
+    // While the view's sizes change, the container's bars do not repaint.
+    void SuspendContainerScrollBars() override;
+    void ResumeContainerScrollBars() override;
+
+    // Adds the elements to the selection (a group box with its member boxes), after clearing
+    // it when asked; a drawing project skips boxes and lines. The selection listener hears of
+    // it once and the view repaints once.
+    void SelectElements(const CQVElementList& elements, bool clearFirst);
+
+    // Page setup needs the page setup dialog, which this program does not have yet: nothing
+    // is changed and 0 (cancelled) is answered.
+    int PageSetup(bool fromMenu) override;
+};
+
+}  // namespace ywx
