@@ -16,6 +16,7 @@
 #include "app/CQuorvinReaderApp.h"
 #include "app/CQuorvinReaderDoc.h"
 #include "app/CQuorvinReaderView.h"
+#include "app/CReaderViewCommands.h"
 #include "app/FileTypes.h"
 #include "core/CCommitScope.h"
 #include "core/CDataUnknown.h"
@@ -188,6 +189,18 @@ void CQVRMainFrame::CreateMenus()
                      [this](QAction* action) { OnChartListCommand(action->data().toInt()); });
     QObject::connect(groups, &QMenu::triggered, this,
                      [this](QAction* action) { OnGroupListCommand(action->data().toInt()); });
+    // A level item runs the active reader view's Show Level command of that id.
+    QObject::connect(levels, &QMenu::triggered, this, [this](QAction* action) {
+        auto* reader = dynamic_cast<CQuorvinReaderView*>(GetActiveChartView());
+        if (reader == nullptr) {
+            return;
+        }
+        reader->GetCommands().UpdateCommands(false);
+        QAction* command = reader->GetCommands().Get(action->data().toInt());
+        if (command != nullptr && command->isEnabled()) {
+            command->trigger();
+        }
+    });
 }
 
 QMenu* CQVRMainFrame::GetMenu(const QString& objectName) const

@@ -523,6 +523,65 @@ TEST_F(ReaderViewTest, ShowLevelsCollapsesFromTheLevelDownAsOneUndoStep)
     EXPECT_EQ(ReaderUndoSteps(project), steps + 1);
 }
 
+TEST_F(ReaderViewTest, AnItemOfTheLevelsMenuShowsThatLevel)
+{
+    CQuorvinReaderView* view = OpenView();
+    ASSERT_NE(view, nullptr);
+    CProject& project = *m_document->GetProject();
+    const int steps = ReaderUndoSteps(project);
+    QMenu* levels = m_frame->GetMenu(QStringLiteral("levelsMenu"));
+    ASSERT_NE(levels, nullptr);
+    m_frame->OnToolkitMenuMessage(levels);
+    ASSERT_GE(levels->actions().size(), 2);
+    levels->actions().at(1)->trigger();
+    EXPECT_EQ(ReaderUndoSteps(project), steps + 1);
+}
+
+TEST_F(ReaderViewTest, ADoubleClickSelectsThePeersAndARightClickSelectsTheBoxUnder)
+{
+    CQuorvinReaderView* view = OpenView();
+    ASSERT_NE(view, nullptr);
+    view->resize(2000, 1500);
+    view->ZoomToFactorAtCentre(0.5f);
+    view->ScrollToPosition(0, 0);
+    // A box with peers, in sight.
+    CQVBox* box = nullptr;
+    CQVElementList peers;
+    for (CQVBox* candidate : SceneBoxes(*view)) {
+        peers.RemoveAll();
+        if (view->viewport()->rect().contains(CentreOf(*view, candidate)) &&
+            view->CollectByKind(peers, kSelectPeers, candidate, CQVBoxList()) &&
+            peers.GetCount() >= 2) {
+            box = candidate;
+            break;
+        }
+    }
+    ASSERT_NE(box, nullptr);
+    QWidget* viewport = view->viewport();
+    QTest::mouseDClick(viewport, Qt::LeftButton, Qt::NoModifier, CentreOf(*view, box));
+    EXPECT_EQ(view->GetSelection()->GetPrimary(), box);
+    for (CQVElement* peer : peers) {
+        EXPECT_TRUE(view->GetSelection()->Contains(peer));
+    }
+
+    CQVBox* other = nullptr;
+    for (CQVElement* peer : peers) {
+        if (peer != box) {
+            other = dynamic_cast<CQVBox*>(peer);
+        }
+    }
+    ASSERT_NE(other, nullptr);
+    view->ClearSelection(true, true, true);
+    QTest::mousePress(viewport, Qt::RightButton, Qt::NoModifier, CentreOf(*view, box));
+    EXPECT_EQ(view->GetSelection()->Count(), 1);
+    QTest::mousePress(viewport, Qt::RightButton, Qt::ControlModifier, CentreOf(*view, other));
+    EXPECT_EQ(view->GetSelection()->Count(), 2);
+    QTest::mousePress(viewport, Qt::RightButton, Qt::NoModifier, CentreOf(*view, box));
+    EXPECT_EQ(view->GetSelection()->Count(), 2);
+    QTest::mousePress(viewport, Qt::RightButton, Qt::NoModifier, QPoint(1, 1));
+    EXPECT_EQ(view->GetSelection()->Count(), 2);
+}
+
 TEST_F(ReaderViewTest, TheShowLevelDialogPreselectsAClampedLevel)
 {
     qvtest::EnsureReaderStarted();
