@@ -640,9 +640,13 @@ QString CQuorvinReaderView::GetStatusText()
         selection->GetMode() != CQVSelection::kModeElements) {
         return QString();
     }
-    CQVBoxList boxes;
-    selection->GetSelectedBoxes(boxes, false);
-    return QStringLiteral("%1 of %2 boxes selected").arg(boxes.GetCount()).arg(PositionCount());
+    // The selection lists each element once: its boxes are counted as they stand, without
+    // gathering them (labels and fields are not boxes).
+    int selected = 0;
+    for (const CQVElement* element : selection->GetElementList()) {
+        selected += element->GetKind() == ekBox ? 1 : 0;
+    }
+    return QStringLiteral("%1 of %2 boxes selected").arg(selected).arg(PositionCount());
 }
 
 void CQuorvinReaderView::RefreshStatusText()

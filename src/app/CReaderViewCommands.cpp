@@ -9,11 +9,12 @@
 #include "boxes/CQVBox.h"
 #include "core/CProject.h"
 #include "core/XChartApp.h"
-#include "model/XChHierarchy.h"
+#include "model/XChPosition.h"
 #include "scene/CQVChart.h"
 #include "scene/CQVFreeObj.h"
 #include "scene/CQVSelection.h"
 #include "scene/ElementKind.h"
+#include "storage/ChartFileInfo.h"
 #include "ui/CQVRChildFrame.h"
 #include "ui/controls/FocusCtrl.h"
 #include "view/SelectKinds.h"
@@ -69,6 +70,10 @@ constexpr int kNotAvailable[] = {
     CReaderViewCommands::kCmdPrint,        CReaderViewCommands::kCmdPrintDirect,
     CReaderViewCommands::kCmdPrintPreview,
 };
+
+// The project information asked for the hierarchy's storage key, and the half of an empty key.
+constexpr uint32_t kInfoAskHierarchy = 0x2;
+constexpr int32_t kInfoNoKeyHalf = -1;
 
 const SSelectCommand* FindSelectCommand(int id)
 {
@@ -210,9 +215,14 @@ bool CReaderViewCommands::SelectKindEnabled(int id, bool scanScene) const
             return selection != nullptr && selection->Count() == 1 &&
                    m_view.GetCurrentBox() != nullptr;
         case kCmdSelectLocked: {
-            // Locked boxes belong to a hierarchy.
-            XPtr<XChHierarchy> hierarchy;
-            return !drawing && m_view.GetHierarchy(hierarchy) != nullptr;
+            // Locked boxes belong to a hierarchy: the project names one in its information.
+            CProject* project = m_view.GetChartProject();
+            if (drawing || project == nullptr) {
+                return false;
+            }
+            CChartFileInfo info;
+            project->GetProjectInfo(info, kInfoAskHierarchy);
+            return info.hierarchyId != kInfoNoKeyHalf || info.hierarchyTypeCode != kInfoNoKeyHalf;
         }
         case kCmdSelectMultiRecord:
             return !drawing;

@@ -43,6 +43,9 @@
 #include "scene/CHitTestInfo.h"
 #include "scene/CQVChart.h"
 #include "scene/CQVSelection.h"
+#include "styles/CChartStyle.h"
+#include "styles/EXProperty.h"
+#include "styles/XPropT.h"
 #include "ui/CQVRChildFrame.h"
 #include "ui/CQVRMainFrame.h"
 #include "ui/PaletteCreators.h"
@@ -208,6 +211,7 @@ TEST_F(ReaderViewTest, TabsOfOneChartShareOneSceneUntilTheLastCloses)
     CQVRChildFrame* frame = m_app->GetDocManager()->FindFrame(m_document);
     ASSERT_EQ(m_document->GetScenes().size(), 1u);
     CQVChart* scene = first->GetChart();
+    EXPECT_FLOAT_EQ(first->GetZoomMinimum(), 0.01f);
 
     ASSERT_TRUE(frame->AddChartPage(m_document, chart, true));
     auto* second = dynamic_cast<CQuorvinReaderView*>(frame->GetPageContainer()->GetPage(1));
@@ -724,6 +728,47 @@ TEST_F(ReaderViewTest, GroupsShowsTheChosenGroupOnlyForAChartWithACurrentGroup)
     EXPECT_EQ(chart->GetRefGroup(current), 3);
 }
 
+TEST_F(ReaderViewTest, ApplyToChartsAppliesAPropertyToOneOrEveryChartAsOneStep)
+{
+    CQuorvinReaderView* view = OpenView();
+    ASSERT_NE(view, nullptr);
+    CProject& project = *m_document->GetProject();
+    XPtr<XChart> made;
+    {
+        CCommitScope step(&project);
+        XPtr<XIterator> scenarios;
+        project.GetScenarios(&scenarios);
+        XPtr<XObj> scenario;
+        ASSERT_TRUE(scenarios->Next(scenario));
+        ASSERT_TRUE(dynamic_cast<XChScenario*>(scenario.Get())
+                        ->CreateChart(made, nullptr, nullptr, QStringLiteral("Other"), false));
+    }
+    const auto guarded = [](XChart* chart) {
+        CChartStyle style(CChartStyle::kAllFieldsMask);
+        return chart->GetChartStyle(style) && style.chartFlag2 != 0;
+    };
+    XChart* shown = view->GetChartObject();
+    // Charts start guarded.
+    ASSERT_TRUE(guarded(shown));
+    ASSERT_TRUE(guarded(made.Get()));
+    XPropAuto<CPropT<CChartStyle, kPropChartStyle>> on(CChartStyle::kMaskChartFlag2);
+    on.chartFlag2 = 1;
+    XPropAuto<CPropT<CChartStyle, kPropChartStyle>> off(CChartStyle::kMaskChartFlag2);
+    off.chartFlag2 = 0;
+    const int steps = ReaderUndoSteps(project);
+    view->ApplyToCharts(shown, &off, false);
+    EXPECT_FALSE(guarded(shown));
+    EXPECT_TRUE(guarded(made.Get()));
+    view->ApplyToCharts(shown, &on, true);
+    EXPECT_TRUE(guarded(shown));
+    view->ApplyToCharts(shown, &off, true);
+    EXPECT_FALSE(guarded(shown));
+    EXPECT_FALSE(guarded(made.Get()));
+    EXPECT_EQ(ReaderUndoSteps(project), steps + 3);
+    view->ApplyToCharts(nullptr, &on, true);
+    EXPECT_EQ(ReaderUndoSteps(project), steps + 3);
+}
+
 TEST_F(ReaderViewTest, SelectElementsInADrawingProjectSkipsBoxesAndLines)
 {
     CQuorvinReaderView* view = OpenView();
@@ -735,9 +780,17 @@ TEST_F(ReaderViewTest, SelectElementsInADrawingProjectSkipsBoxesAndLines)
     list.AddTail(boxes[1]);
     view->SelectElements(list, true);
     EXPECT_EQ(view->GetSelection()->Count(), 2);
+    const int boxCommands[] = {Cmd::kCmdSelectMultiRecord, Cmd::kCmdShowLevel1,
+                               Cmd::kCmdShowLevelsDialog};
+    for (int id : boxCommands) {
+        EXPECT_TRUE(Enabled(*view, id)) << id;
+    }
     m_document->GetProject()->SetProjectMode(kReaderDrawingMode);
     view->SelectElements(list, true);
     EXPECT_TRUE(view->GetSelection()->IsEmpty());
+    for (int id : boxCommands) {
+        EXPECT_FALSE(Enabled(*view, id)) << id;
+    }
 }
 
 TEST_F(ReaderViewTest, TheFindCallbackSelectsFoundPositionsAndAsksThroughItsHolder)
