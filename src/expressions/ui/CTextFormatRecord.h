@@ -11,7 +11,7 @@ namespace ywx {
 class CTextStyle;
 
 // How a grid cell draws its text: font, colours of the normal and the selected state, alignment,
-// the cursor of a link cell and whether line breaks are kept. Every part is optional; the mask
+// the cursor of a link cell and whether line breaks are kept. Each of them is optional; the mask
 // says which are set. A plain value: it owns nothing.
 class CTextFormatRecord {
 public:
@@ -52,7 +52,7 @@ public:
     void SetSelectedBackgroundColor(COLORREF color);
     void SetSelectedTextLogFont(const LOGFONTW& font);
 
-    // These throw std::runtime_error when their part is not set.
+    // These throw std::runtime_error when what they read is not set.
     void GetLogFont(LOGFONTW& out) const;
     COLORREF GetTextColor() const;
     COLORREF GetBackgroundColor() const;
