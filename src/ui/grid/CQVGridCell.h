@@ -4,6 +4,7 @@
 #include <QString>
 #include <Qt>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "styles/Win32Values.h"
@@ -44,16 +45,49 @@ public:
     int32_t joinRows = 1;
     // Width of a column's or height of a row's header cell.
     int32_t extent = 0;
-    std::optional<QFont> font;
-    std::optional<COLORREF> textColor;
-    std::optional<COLORREF> backgroundColor;
-    std::optional<COLORREF> selectedTextColor;
-    std::optional<COLORREF> selectedBackgroundColor;
-    std::optional<Qt::CursorShape> cursor;
+
+    // What a text format gave the cell; kept apart, as most cells have none.
+    struct SLook {
+        std::optional<QFont> font;
+        std::optional<COLORREF> textColor;
+        std::optional<COLORREF> backgroundColor;
+        std::optional<COLORREF> selectedTextColor;
+        std::optional<COLORREF> selectedBackgroundColor;
+        std::optional<Qt::CursorShape> cursor;
+    };
+    std::unique_ptr<SLook> look;
+
+    // The cell's look, made when it has none.
+    SLook& Look()
+    {
+        if (!look) {
+            look = std::make_unique<SLook>();
+        }
+        return *look;
+    }
+    const std::optional<QFont>& Font() const { return LookOrNone().font; }
+    const std::optional<COLORREF>& TextColor() const { return LookOrNone().textColor; }
+    const std::optional<COLORREF>& BackgroundColor() const { return LookOrNone().backgroundColor; }
+    const std::optional<COLORREF>& SelectedTextColor() const
+    {
+        return LookOrNone().selectedTextColor;
+    }
+    const std::optional<COLORREF>& SelectedBackgroundColor() const
+    {
+        return LookOrNone().selectedBackgroundColor;
+    }
+    const std::optional<Qt::CursorShape>& Cursor() const { return LookOrNone().cursor; }
 
     // The Qt alignment of the style word; empty when the cell keeps the view's default.
     Qt::Alignment Alignment() const;
     bool IsMultiLine() const { return (styleEx & kStyleExMultiLine) != 0; }
+
+private:
+    const SLook& LookOrNone() const
+    {
+        static const SLook none;
+        return look ? *look : none;
+    }
 };
 
 }  // namespace ywx

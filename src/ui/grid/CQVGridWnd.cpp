@@ -128,9 +128,9 @@ public:
                 }
                 return {};
             case Qt::FontRole:
-                return cell->font ? QVariant(*cell->font) : QVariant();
+                return cell->Font() ? QVariant(*cell->Font()) : QVariant();
             case Qt::ForegroundRole:
-                return cell->textColor ? QVariant(ColourFromRef(*cell->textColor)) : QVariant();
+                return cell->TextColor() ? QVariant(ColourFromRef(*cell->TextColor())) : QVariant();
             case Qt::TextAlignmentRole: {
                 const Qt::Alignment alignment = cell->Alignment();
                 return alignment ? QVariant(alignment.toInt()) : QVariant();
@@ -257,9 +257,9 @@ public:
             item.palette.setColor(group, QPalette::Highlight, background);
         }
         const CQVGridCell* cell = m_grid.FindCell(index.column(), index.row());
-        if (cell && cell->selectedTextColor) {
+        if (cell && cell->SelectedTextColor()) {
             item.palette.setColor(QPalette::HighlightedText,
-                                  ColourFromRef(*cell->selectedTextColor));
+                                  ColourFromRef(*cell->SelectedTextColor()));
         }
         if (!cell || !cell->IsMultiLine()) {
             item.features &= ~QStyleOptionViewItem::WrapText;
@@ -672,7 +672,7 @@ int CQVGridWnd::BestFitWidth(int column) const
         if (!cell || cell->text.isEmpty() || cell->joinColumns > 1) {
             continue;
         }
-        const QFontMetrics metrics(cell->font ? *cell->font : font());
+        const QFontMetrics metrics(cell->Font() ? *cell->Font() : font());
         for (const QString& line : cell->text.split(QLatin1Char('\n'))) {
             width = std::max(width, metrics.horizontalAdvance(line));
         }
@@ -688,7 +688,7 @@ int CQVGridWnd::BestFitHeight(int row) const
         if (!cell) {
             continue;
         }
-        const QFontMetrics metrics(cell->font ? *cell->font : font());
+        const QFontMetrics metrics(cell->Font() ? *cell->Font() : font());
         const auto lines = cell->IsMultiLine() ? cell->text.count(QLatin1Char('\n')) + 1 : 1;
         height = std::max(height, metrics.height() * static_cast<int>(lines));
     }
@@ -1003,22 +1003,22 @@ bool CQVGridWnd::ApplyTextFormat(CQVGridCell& cell, const CTextFormatRecord& rec
     if (record.HasParts(R::kPartLogFont)) {
         LOGFONTW logFont{};
         record.GetLogFont(logFont);
-        cell.font = FontOfLogFont(logFont, cell.font ? *cell.font : font());
+        cell.Look().font = FontOfLogFont(logFont, cell.Font() ? *cell.Font() : font());
     }
     if (record.HasParts(R::kPartTextColor)) {
-        cell.textColor = record.GetTextColor();
+        cell.Look().textColor = record.GetTextColor();
     }
     if (record.HasParts(R::kPartBackgroundColor)) {
-        cell.backgroundColor = record.GetBackgroundColor();
+        cell.Look().backgroundColor = record.GetBackgroundColor();
     }
     if (record.HasParts(R::kPartSelectedTextColor)) {
-        cell.selectedTextColor = record.GetSelectedTextColor();
+        cell.Look().selectedTextColor = record.GetSelectedTextColor();
     }
     if (record.HasParts(R::kPartSelectedBackgroundColor)) {
-        cell.selectedBackgroundColor = record.GetSelectedBackgroundColor();
+        cell.Look().selectedBackgroundColor = record.GetSelectedBackgroundColor();
     }
     if (const auto cursor = record.GetExtraHandle()) {
-        cell.cursor = *cursor;
+        cell.Look().cursor = *cursor;
     }
     if (record.HasParts(R::kPartFlag)) {
         if (record.GetFlag()) {
@@ -1240,13 +1240,13 @@ QColor CQVGridWnd::OnQueryCellBackground(const SGridCellPaint& paint) const
     }
     const CQVGridCell* cell = FindCell(paint.column, paint.row);
     if (IsCellSelected(paint.column, paint.row)) {
-        if (cell && cell->selectedBackgroundColor) {
-            return ColourFromRef(*cell->selectedBackgroundColor);
+        if (cell && cell->SelectedBackgroundColor()) {
+            return ColourFromRef(*cell->SelectedBackgroundColor());
         }
         return palette().color(QPalette::Highlight);
     }
-    if (cell && cell->backgroundColor) {
-        return ColourFromRef(*cell->backgroundColor);
+    if (cell && cell->BackgroundColor()) {
+        return ColourFromRef(*cell->BackgroundColor());
     }
     return palette().color(QPalette::Base);
 }
@@ -1306,8 +1306,8 @@ void CQVGridWnd::mouseMoveEvent(QMouseEvent* event)
 {
     const QModelIndex at = indexAt(event->position().toPoint());
     const CQVGridCell* cell = at.isValid() ? FindCell(at.column(), at.row()) : nullptr;
-    if (cell && cell->cursor) {
-        viewport()->setCursor(*cell->cursor);
+    if (cell && cell->Cursor()) {
+        viewport()->setCursor(*cell->Cursor());
     } else {
         viewport()->unsetCursor();
     }

@@ -191,14 +191,14 @@ TEST_F(GridCellsTest, TextFormatsSetAlignmentFontColoursAndLineBreaks)
     EXPECT_TRUE(grid.FindCell(2, 0)->IsMultiLine());
 
     const CQVGridCell& formatted = *grid.FindCell(0, 0);
-    ASSERT_TRUE(formatted.font.has_value());
-    EXPECT_EQ(formatted.font->pixelSize(), 17);
-    EXPECT_TRUE(formatted.font->bold());
-    EXPECT_TRUE(formatted.font->italic());
-    EXPECT_EQ(formatted.textColor, 0x0000FFu);
-    EXPECT_FALSE(formatted.backgroundColor.has_value());
-    EXPECT_EQ(formatted.selectedBackgroundColor, 0x00FF00u);
-    EXPECT_EQ(formatted.cursor, Qt::PointingHandCursor);
+    ASSERT_TRUE(formatted.Font().has_value());
+    EXPECT_EQ(formatted.Font()->pixelSize(), 17);
+    EXPECT_TRUE(formatted.Font()->bold());
+    EXPECT_TRUE(formatted.Font()->italic());
+    EXPECT_EQ(formatted.TextColor(), 0x0000FFu);
+    EXPECT_FALSE(formatted.BackgroundColor().has_value());
+    EXPECT_EQ(formatted.SelectedBackgroundColor(), 0x00FF00u);
+    EXPECT_EQ(formatted.Cursor(), Qt::PointingHandCursor);
     EXPECT_EQ(grid.model()->data(grid.model()->index(0, 0), Qt::ForegroundRole).value<QColor>(),
               QColor(255, 0, 0));
 }
