@@ -32,6 +32,10 @@
 #include "ui/CQVRChildFrame.h"
 #include "ui/PaletteCreators.h"
 #include "ui/panels/CPaletteManager.h"
+#include "ui/toolbars/CDataHoldersMap.h"
+#include "ui/toolbars/CGroupsHolder.h"
+#include "ui/toolbars/CLevelHolder.h"
+#include "ui/toolbars/CScaleHolderEx.h"
 #include "util/ObjectNames.h"
 #include "view/CQVView.h"
 
@@ -542,6 +546,53 @@ void CQVRMainFrame::OnTimer()
         }
         CCommitScope scope(project);
         project->ExecuteCommand(XCommand(kCmdEmpty));
+    }
+}
+
+// ---- Combo holders ----
+
+void CQVRMainFrame::CreateDataHolders(std::shared_ptr<nmQVUI::ToolBar::CDataHoldersMap> holders,
+                                      nmQVUI::ToolBar::IComboRedrawSite* site)
+{
+    using nmQVUI::ToolBar::CDataHoldersMap;
+    m_holders = std::move(holders);
+    if (!m_holders) {
+        return;
+    }
+    m_holders->CreateHolder(site, CDataHoldersMap::kKindScale, kComboZoom);
+    m_holders->CreateHolder(site, CDataHoldersMap::kKindLevel, kComboShowLevel);
+    m_holders->CreateHolder(site, CDataHoldersMap::kKindGroups, kComboGroups);
+    if (m_holderTimer == nullptr) {
+        // The boxes follow the view between events, as command updates do at idle time.
+        m_holderTimer = new QTimer(this);
+        m_holderTimer->setInterval(kHolderUpdateMs);
+        QObject::connect(m_holderTimer, &QTimer::timeout, this, [this] { UpdateComboHolders(); });
+        m_holderTimer->start();
+    }
+    UpdateComboHolders();
+}
+
+void CQVRMainFrame::UpdateComboHolders()
+{
+    if (!m_holders) {
+        return;
+    }
+    CQVView* view = GetActiveChartView();
+    if (auto* zoom =
+            dynamic_cast<nmQVUI::ToolBar::CScaleHolderEx*>(m_holders->FindHolder(kComboZoom).get());
+        zoom != nullptr && view != nullptr) {
+        zoom->UpdateScales(view->GetMinScale(), view->GetMaxScale(), view->GetScale());
+    }
+    if (auto* levels = dynamic_cast<nmQVUI::ToolBar::CLevelHolder*>(
+            m_holders->FindHolder(kComboShowLevel).get());
+        levels != nullptr && view != nullptr && view->GetChart() != nullptr) {
+        int count = 0;
+        const int shown = view->GetChart()->GetLevelInfo(count);
+        levels->UpdateLevels(shown, count);
+    }
+    if (auto* groups = dynamic_cast<nmQVUI::ToolBar::CGroupsHolder*>(
+            m_holders->FindHolder(kComboGroups).get())) {
+        groups->OnActiveChartChanged(view != nullptr ? view->GetChartObject() : nullptr);
     }
 }
 

@@ -8,12 +8,16 @@
 #include "app/CQVDocManager.h"
 #include "ui/CMainFrameBase.h"
 #include "ui/panels/IPaletteDockSite.h"
+#include "ui/toolbars/IToolbarSink.h"
 
 class QTimer;
 
 namespace nmQVUI {
 class CPaletteManager;
+namespace ToolBar {
+class CDataHoldersMap;
 }
+}  // namespace nmQVUI
 
 namespace ywx {
 
@@ -24,7 +28,10 @@ class CQVView;
 // panes 151 and 101, the side panels in their first layout, the panel and dynamic list
 // commands, the toolbar-combo forwarding, the recent documents and the one-second timer that
 // lets every open project deliver its pending notices.
-class CQVRMainFrame : public CMainFrameBase, public IDocFrameHost, public nmQVUI::IPaletteDockSite {
+class CQVRMainFrame : public CMainFrameBase,
+                      public IDocFrameHost,
+                      public nmQVUI::IPaletteDockSite,
+                      public nmQVUI::ToolBar::IToolbarSink {
 public:
     // Status panes after the message pane.
     static constexpr int kPaneSelection = 151;
@@ -44,6 +51,7 @@ public:
     static constexpr int kComboShowLevel = 32785;
     static constexpr int kComboGroups = 32800;
     static constexpr int kTimerPeriodMs = 1000;
+    static constexpr int kHolderUpdateMs = 200;
 
     explicit CQVRMainFrame(XChartApp* app, QWidget* parent = nullptr);
     ~CQVRMainFrame() override;
@@ -79,6 +87,19 @@ public:
 
     // A toolbar combo changed: its message goes to the active view.
     void OnComboValue(int value, int commandId);
+    // IToolbarSink: the choices of the combo holders.
+    void OnToolbarComboCommand(int value, int commandId) override
+    {
+        OnComboValue(value, commandId);
+    }
+
+    // Makes the zoom, levels and groups holders in the map, repainted through the site, and
+    // keeps them following the active view.
+    void CreateDataHolders(std::shared_ptr<nmQVUI::ToolBar::CDataHoldersMap> holders,
+                           nmQVUI::ToolBar::IComboRedrawSite* site);
+    nmQVUI::ToolBar::CDataHoldersMap* GetDataHolders() const { return m_holders.get(); }
+    // The zoom and levels of the active view, and its chart, into the holders.
+    void UpdateComboHolders();
 
     // The recent documents of the ribbon's gallery.
     int GetRecentCount() const;
@@ -111,6 +132,8 @@ private:
     CQVDocManager* m_docManager = nullptr;
     std::unique_ptr<nmQVUI::CPaletteManager> m_palettes;
     QTimer* m_timer = nullptr;
+    std::shared_ptr<nmQVUI::ToolBar::CDataHoldersMap> m_holders;
+    QTimer* m_holderTimer = nullptr;
     QPointer<CQVRChildFrame> m_activeChild;
     QString m_activeDocumentPath;
 };
