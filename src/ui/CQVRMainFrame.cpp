@@ -31,7 +31,11 @@
 #include "scene/CQVChart.h"
 #include "ui/CQVRChildFrame.h"
 #include "ui/PaletteCreators.h"
+#include "ui/UiStyles.h"
 #include "ui/panels/CPaletteManager.h"
+#include "ui/ribbon/CQRRibbonProvider.h"
+#include "ui/ribbon/CRibbonBar.h"
+#include "ui/ribbon/RibbonItems.h"
 #include "ui/toolbars/CDataHoldersMap.h"
 #include "ui/toolbars/CGroupsHolder.h"
 #include "ui/toolbars/CLevelHolder.h"
@@ -93,7 +97,9 @@ CProject* ProjectOfView(CQVView* view)
 }  // namespace
 
 CQVRMainFrame::CQVRMainFrame(XChartApp* app, QWidget* parent)
-    : CMainFrameBase(app, parent), m_palettes(std::make_unique<nmQVUI::CPaletteManager>())
+    : CMainFrameBase(app, parent),
+      m_palettes(std::make_unique<nmQVUI::CPaletteManager>()),
+      m_holders(std::make_shared<nmQVUI::ToolBar::CReaderDataHoldersMap>(this, app))
 {
     setWindowTitle(qvplatform::ProgramName());
     CreateStatusBar();
@@ -593,6 +599,60 @@ void CQVRMainFrame::UpdateComboHolders()
     if (auto* groups = dynamic_cast<nmQVUI::ToolBar::CGroupsHolder*>(
             m_holders->FindHolder(kComboGroups).get())) {
         groups->OnActiveChartChanged(view != nullptr ? view->GetChartObject() : nullptr);
+    }
+}
+
+// ---- Ribbon ----
+
+void CQVRMainFrame::CreateRibbon()
+{
+    if (m_ribbon != nullptr) {
+        return;
+    }
+    nmQVUI::Ribbons::CQRRibbonProvider provider(this);
+    std::unique_ptr<nmQVUI::Ribbons::CRibbonBar> bar =
+        nmQVUI::Ribbons::BuildRibbonBar(provider, GetAppliedUiStyle(), nullptr);
+    for (const int excluded :
+         {kToolbarPlaceholder, kChartPlaceholder, kGroupPlaceholder, kLevelPlaceholder}) {
+        bar->AddExcludedCommand(excluded);
+    }
+    m_ribbon = bar.get();
+    auto* host = new QToolBar(this);
+    host->setObjectName(QStringLiteral("ribbonHost"));
+    host->setMovable(false);
+    host->setFloatable(false);
+    host->toggleViewAction()->setVisible(false);
+    host->addWidget(bar.release());
+    addToolBar(Qt::TopToolBarArea, host);
+    CreateDataHolders(m_holders, m_ribbon);
+}
+
+void CQVRMainFrame::OnRibbonCommand(int commandId)
+{
+    m_lastRibbonCommand = commandId;
+    if (QAction* action = GetCommand(commandId)) {
+        action->trigger();
+    }
+}
+
+void CQVRMainFrame::OnDocumentWindowButton(int button)
+{
+    QMdiSubWindow* window = GetMdiArea() != nullptr ? GetMdiArea()->activeSubWindow() : nullptr;
+    if (window == nullptr) {
+        return;
+    }
+    switch (button) {
+        case kMinimize:
+            window->showMinimized();
+            break;
+        case kRestore:
+            window->showNormal();
+            break;
+        case kClose:
+            window->close();
+            break;
+        default:
+            break;
     }
 }
 

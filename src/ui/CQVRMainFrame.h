@@ -8,6 +8,7 @@
 #include "app/CQVDocManager.h"
 #include "ui/CMainFrameBase.h"
 #include "ui/panels/IPaletteDockSite.h"
+#include "ui/ribbon/IRibbonFrame.h"
 #include "ui/toolbars/IToolbarSink.h"
 
 class QTimer;
@@ -16,6 +17,9 @@ namespace nmQVUI {
 class CPaletteManager;
 namespace ToolBar {
 class CDataHoldersMap;
+}
+namespace Ribbons {
+class CRibbonBar;
 }
 }  // namespace nmQVUI
 
@@ -31,7 +35,9 @@ class CQVView;
 class CQVRMainFrame : public CMainFrameBase,
                       public IDocFrameHost,
                       public nmQVUI::IPaletteDockSite,
-                      public nmQVUI::ToolBar::IToolbarSink {
+                      public nmQVUI::ToolBar::IToolbarSink,
+                      public nmQVUI::IRibbonFrame,
+                      public nmQVUI::DataFilling::IRecentDocServer {
 public:
     // Status panes after the message pane.
     static constexpr int kPaneSelection = 151;
@@ -98,6 +104,24 @@ public:
     void CreateDataHolders(std::shared_ptr<nmQVUI::ToolBar::CDataHoldersMap> holders,
                            nmQVUI::ToolBar::IComboRedrawSite* site);
     nmQVUI::ToolBar::CDataHoldersMap* GetDataHolders() const { return m_holders.get(); }
+    // Builds the ribbon from the reader's provider, keeps the menu placeholders out of its
+    // customization and makes the combo holders with it as their site.
+    void CreateRibbon();
+    nmQVUI::Ribbons::CRibbonBar* GetRibbonBar() const { return m_ribbon; }
+
+    // IRibbonFrame
+    nmQVUI::ToolBar::CDataHoldersMap* GetDataHoldersMap() override { return m_holders.get(); }
+    nmQVUI::ToolBar::IToolbarSink* GetToolbarSink() override { return this; }
+    nmQVUI::DataFilling::IRecentDocServer* GetRecentDocServer() override { return this; }
+    // A ribbon command runs the frame's command of that id, when it has one.
+    void OnRibbonCommand(int commandId) override;
+    void OnDocumentWindowButton(int button) override;
+    int GetLastRibbonCommand() const { return m_lastRibbonCommand; }
+
+    // IRecentDocServer
+    int GetRecentFileCount() override { return GetRecentCount(); }
+    void GetRecentFilePath(int index, QString& text) override { GetRecentItem(index, text); }
+    void OpenRecentFile(int index) override { OpenRecentItem(index); }
     // The zoom and levels of the active view, and its chart, into the holders.
     void UpdateComboHolders();
 
@@ -134,6 +158,8 @@ private:
     QTimer* m_timer = nullptr;
     std::shared_ptr<nmQVUI::ToolBar::CDataHoldersMap> m_holders;
     QTimer* m_holderTimer = nullptr;
+    nmQVUI::Ribbons::CRibbonBar* m_ribbon = nullptr;
+    int m_lastRibbonCommand = 0;
     QPointer<CQVRChildFrame> m_activeChild;
     QString m_activeDocumentPath;
 };

@@ -44,7 +44,27 @@ private:
 
 CHolderCombo::CHolderCombo(std::shared_ptr<CToolbarDataHolder> holder, IToolbarSink* sink,
                            bool editable, QWidget* parent)
-    : QComboBox(parent), m_holder(std::move(holder)), m_sink(sink)
+    : QComboBox(parent),
+      m_commandId(holder ? holder->GetCommandId() : -1),
+      m_find([holder] { return holder; }),
+      m_sink(sink)
+{
+    SetUp(editable);
+}
+
+CHolderCombo::CHolderCombo(int commandId, HolderFinder finder, IToolbarSink* sink, bool editable,
+                           QWidget* parent)
+    : QComboBox(parent), m_commandId(commandId), m_find(std::move(finder)), m_sink(sink)
+{
+    SetUp(editable);
+}
+
+CToolbarDataHolder* CHolderCombo::GetHolder() const
+{
+    return m_find ? m_find().get() : nullptr;
+}
+
+void CHolderCombo::SetUp(bool editable)
 {
     setEditable(editable);
     setInsertPolicy(QComboBox::NoInsert);
@@ -60,12 +80,13 @@ CHolderCombo::~CHolderCombo() = default;
 
 int CHolderCombo::GetCommandId() const
 {
-    return m_holder ? m_holder->GetCommandId() : -1;
+    return m_commandId;
 }
 
 QString CHolderCombo::ShownText() const
 {
-    return m_holder ? m_holder->GetText() : QString();
+    CToolbarDataHolder* holder = GetHolder();
+    return holder != nullptr ? holder->GetText() : QString();
 }
 
 void CHolderCombo::Refresh()
@@ -78,14 +99,16 @@ void CHolderCombo::Refresh()
 
 void CHolderCombo::showPopup()
 {
-    if (!m_holder) {
+    // The holder stays alive while its list is open, even if the map replaced it meanwhile.
+    const std::shared_ptr<CToolbarDataHolder> holder = m_find ? m_find() : nullptr;
+    if (!holder) {
         return;
     }
     {
         const QSignalBlocker quiet(this);
-        m_holder->FillList(*this);
+        holder->FillList(*this);
         uint32_t styles = 0;
-        if (m_holder->AdjustListStyles(styles) && (styles & CToolbarDataHolder::kListSort)) {
+        if (holder->AdjustListStyles(styles) && (styles & CToolbarDataHolder::kListSort)) {
             // A sorted list: the holder's order gives way to the names'.
             const QVariant chosen = currentData();
             model()->sort(0);
@@ -93,7 +116,7 @@ void CHolderCombo::showPopup()
         }
     }
     QSize size(width(), view()->sizeHintForRow(0) * std::max(1, count()));
-    if (m_holder->GetListSize(*this, size)) {
+    if (holder->GetListSize(*this, size)) {
         view()->setMinimumWidth(size.width());
         setMaxVisibleItems(std::max(1, size.height() / std::max(1, view()->sizeHintForRow(0))));
     }
@@ -128,20 +151,22 @@ bool CHolderCombo::eventFilter(QObject* watched, QEvent* event)
 
 void CHolderCombo::OnActivated(int row)
 {
-    if (!m_holder || row < 0) {
+    const std::shared_ptr<CToolbarDataHolder> holder = m_find ? m_find() : nullptr;
+    if (!holder || row < 0) {
         return;
     }
-    m_holder->ApplyListChoice(m_sink, *this);
+    holder->ApplyListChoice(m_sink, *this);
     Refresh();
 }
 
 void CHolderCombo::OnReturn()
 {
-    if (!m_holder) {
+    const std::shared_ptr<CToolbarDataHolder> holder = m_find ? m_find() : nullptr;
+    if (!holder) {
         return;
     }
     const QString typed = lineEdit()->text();
-    if (!m_holder->ApplyTypedText(m_sink, typed)) {
+    if (!holder->ApplyTypedText(m_sink, typed)) {
         // A refused text gives way to the value the box had.
         lineEdit()->setText(ShownText());
     }

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QPointer>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -17,11 +18,17 @@ class CToolbarDataHolder;
 // choice or a typed text (Enter) to the holder with the sink.
 class CHolderCombo : public QComboBox {
 public:
+    using HolderFinder = std::function<std::shared_ptr<CToolbarDataHolder>()>;
+
     CHolderCombo(std::shared_ptr<CToolbarDataHolder> holder, IToolbarSink* sink, bool editable,
+                 QWidget* parent = nullptr);
+    // A box that asks for the holder of its command each time it needs it: the holders may
+    // come after the box.
+    CHolderCombo(int commandId, HolderFinder finder, IToolbarSink* sink, bool editable,
                  QWidget* parent = nullptr);
     ~CHolderCombo() override;
 
-    CToolbarDataHolder* GetHolder() const { return m_holder.get(); }
+    CToolbarDataHolder* GetHolder() const;
     int GetCommandId() const;
     // Shows the holder's text again.
     void Refresh();
@@ -39,7 +46,10 @@ private:
     void OnActivated(int row);
     void OnReturn();
 
-    std::shared_ptr<CToolbarDataHolder> m_holder;
+    void SetUp(bool editable);
+
+    int m_commandId;
+    HolderFinder m_find;
     IToolbarSink* m_sink;
 };
 
