@@ -50,14 +50,18 @@ public:
 
 void BM_RibbonFillDescriptions(benchmark::State& state)
 {
+    size_t pages = 0;
+    size_t fileEntries = 0;
     for (auto _ : state) {
         nmQVUI::Ribbons::CRBRibbonFiller ribbon;
         nmQVUI::Ribbons::CFileMenuBtnItem fileMenu;
-        auto pages = ribbon.Fill(nullptr);
-        auto file = fileMenu.Fill(nullptr);
-        benchmark::DoNotOptimize(pages.get());
-        benchmark::DoNotOptimize(file.get());
+        const auto tabs = ribbon.Fill(nullptr);
+        const auto file = fileMenu.Fill(nullptr);
+        pages = tabs ? tabs->Children().size() : 0;
+        fileEntries = file ? file->Children().size() : 0;
     }
+    state.counters["pages"] = double(pages);
+    state.counters["fileEntries"] = double(fileEntries);
 }
 BENCHMARK(BM_RibbonFillDescriptions)->Unit(benchmark::kMicrosecond);
 
