@@ -228,6 +228,7 @@ bool CQuorvinReaderApp::InitInstance(const QStringList& arguments)
         m_mainFrame = std::make_unique<CQVRMainFrame>(this);
         m_mainFrame->SetDocManager(m_docManager.get());
         m_docManager->SetFrameHost(m_mainFrame.get());
+        m_mainFrame->CreateRibbon();
         m_mainFrame->CreatePanels();
         // Later copies hand their command lines to this one.
         m_mainFrame->StartHandOverServer(HandOver::ServerName());

@@ -32,7 +32,15 @@
 #include "scene/CQVChart.h"
 #include "ui/CQVRChildFrame.h"
 #include "ui/PaletteCreators.h"
+#include "ui/UiStyles.h"
 #include "ui/panels/CPaletteManager.h"
+#include "ui/ribbon/CQRRibbonProvider.h"
+#include "ui/ribbon/CRibbonBar.h"
+#include "ui/ribbon/RibbonItems.h"
+#include "ui/toolbars/CDataHoldersMap.h"
+#include "ui/toolbars/CGroupsHolder.h"
+#include "ui/toolbars/CLevelHolder.h"
+#include "ui/toolbars/CScaleHolderEx.h"
 #include "util/ObjectNames.h"
 #include "view/CQVView.h"
 
@@ -90,7 +98,9 @@ CProject* ProjectOfView(CQVView* view)
 }  // namespace
 
 CQVRMainFrame::CQVRMainFrame(XChartApp* app, QWidget* parent)
-    : CMainFrameBase(app, parent), m_palettes(std::make_unique<nmQVUI::CPaletteManager>())
+    : CMainFrameBase(app, parent),
+      m_palettes(std::make_unique<nmQVUI::CPaletteManager>()),
+      m_holders(std::make_shared<nmQVUI::ToolBar::CReaderDataHoldersMap>(this, app))
 {
     setWindowTitle(qvplatform::ProgramName());
     CreateStatusBar();
@@ -555,6 +565,107 @@ void CQVRMainFrame::OnTimer()
         }
         CCommitScope scope(project);
         project->ExecuteCommand(XCommand(kCmdEmpty));
+    }
+}
+
+// ---- Combo holders ----
+
+void CQVRMainFrame::CreateDataHolders(std::shared_ptr<nmQVUI::ToolBar::CDataHoldersMap> holders,
+                                      nmQVUI::ToolBar::IComboRedrawSite* site)
+{
+    using nmQVUI::ToolBar::CDataHoldersMap;
+    m_holders = std::move(holders);
+    if (!m_holders) {
+        return;
+    }
+    m_holders->CreateHolder(site, CDataHoldersMap::kKindScale, kComboZoom);
+    m_holders->CreateHolder(site, CDataHoldersMap::kKindLevel, kComboShowLevel);
+    m_holders->CreateHolder(site, CDataHoldersMap::kKindGroups, kComboGroups);
+    if (m_holderTimer == nullptr) {
+        // The boxes follow the view between events, as command updates do at idle time.
+        m_holderTimer = new QTimer(this);
+        m_holderTimer->setInterval(kHolderUpdateMs);
+        QObject::connect(m_holderTimer, &QTimer::timeout, this, [this] { UpdateComboHolders(); });
+        m_holderTimer->start();
+    }
+    UpdateComboHolders();
+}
+
+void CQVRMainFrame::UpdateComboHolders()
+{
+    if (!m_holders) {
+        return;
+    }
+    CQVView* view = GetActiveChartView();
+    if (auto* zoom =
+            dynamic_cast<nmQVUI::ToolBar::CScaleHolderEx*>(m_holders->FindHolder(kComboZoom).get());
+        zoom != nullptr && view != nullptr) {
+        zoom->UpdateScales(view->GetMinScale(), view->GetMaxScale(), view->GetScale());
+    }
+    if (auto* levels = dynamic_cast<nmQVUI::ToolBar::CLevelHolder*>(
+            m_holders->FindHolder(kComboShowLevel).get());
+        levels != nullptr && view != nullptr && view->GetChart() != nullptr) {
+        int count = 0;
+        const int shown = view->GetChart()->GetLevelInfo(count);
+        levels->UpdateLevels(shown, count);
+    }
+    if (auto* groups = dynamic_cast<nmQVUI::ToolBar::CGroupsHolder*>(
+            m_holders->FindHolder(kComboGroups).get())) {
+        groups->OnActiveChartChanged(view != nullptr ? view->GetChartObject() : nullptr);
+    }
+}
+
+// ---- Ribbon ----
+
+void CQVRMainFrame::CreateRibbon()
+{
+    if (m_ribbon != nullptr) {
+        return;
+    }
+    nmQVUI::Ribbons::CQRRibbonProvider provider(this);
+    std::unique_ptr<nmQVUI::Ribbons::CRibbonBar> bar =
+        nmQVUI::Ribbons::BuildRibbonBar(provider, GetAppliedUiStyle(), nullptr);
+    for (const int excluded :
+         {kToolbarPlaceholder, kChartPlaceholder, kGroupPlaceholder, kLevelPlaceholder}) {
+        bar->AddExcludedCommand(excluded);
+    }
+    m_ribbon = bar.get();
+    auto* host = new QToolBar(this);
+    host->setObjectName(QStringLiteral("ribbonHost"));
+    host->setMovable(false);
+    host->setFloatable(false);
+    host->toggleViewAction()->setVisible(false);
+    host->addWidget(bar.release());
+    addToolBar(Qt::TopToolBarArea, host);
+    CreateDataHolders(m_holders, m_ribbon);
+}
+
+void CQVRMainFrame::OnRibbonCommand(int commandId)
+{
+    m_lastRibbonCommand = commandId;
+    if (QAction* action = GetCommand(commandId)) {
+        action->trigger();
+    }
+}
+
+void CQVRMainFrame::OnDocumentWindowButton(int button)
+{
+    QMdiSubWindow* window = GetMdiArea() != nullptr ? GetMdiArea()->activeSubWindow() : nullptr;
+    if (window == nullptr) {
+        return;
+    }
+    switch (button) {
+        case kMinimize:
+            window->showMinimized();
+            break;
+        case kRestore:
+            window->showNormal();
+            break;
+        case kClose:
+            window->close();
+            break;
+        default:
+            break;
     }
 }
 

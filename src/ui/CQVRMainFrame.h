@@ -8,12 +8,20 @@
 #include "app/CQVDocManager.h"
 #include "ui/CMainFrameBase.h"
 #include "ui/panels/IPaletteDockSite.h"
+#include "ui/ribbon/IRibbonFrame.h"
+#include "ui/toolbars/IToolbarSink.h"
 
 class QTimer;
 
 namespace nmQVUI {
 class CPaletteManager;
+namespace ToolBar {
+class CDataHoldersMap;
 }
+namespace Ribbons {
+class CRibbonBar;
+}
+}  // namespace nmQVUI
 
 namespace ywx {
 
@@ -24,7 +32,12 @@ class CQVView;
 // panes 151 and 101, the side panels in their first layout, the panel and dynamic list
 // commands, the toolbar-combo forwarding, the recent documents and the one-second timer that
 // lets every open project deliver its pending notices.
-class CQVRMainFrame : public CMainFrameBase, public IDocFrameHost, public nmQVUI::IPaletteDockSite {
+class CQVRMainFrame : public CMainFrameBase,
+                      public IDocFrameHost,
+                      public nmQVUI::IPaletteDockSite,
+                      public nmQVUI::ToolBar::IToolbarSink,
+                      public nmQVUI::IRibbonFrame,
+                      public nmQVUI::DataFilling::IRecentDocServer {
 public:
     // Status panes after the message pane.
     static constexpr int kPaneSelection = 151;
@@ -44,6 +57,7 @@ public:
     static constexpr int kComboShowLevel = 32785;
     static constexpr int kComboGroups = 32800;
     static constexpr int kTimerPeriodMs = 1000;
+    static constexpr int kHolderUpdateMs = 200;
 
     explicit CQVRMainFrame(XChartApp* app, QWidget* parent = nullptr);
     ~CQVRMainFrame() override;
@@ -79,6 +93,37 @@ public:
 
     // A toolbar combo changed: its message goes to the active view.
     void OnComboValue(int value, int commandId);
+    // IToolbarSink: the choices of the combo holders.
+    void OnToolbarComboCommand(int value, int commandId) override
+    {
+        OnComboValue(value, commandId);
+    }
+
+    // Makes the zoom, levels and groups holders in the map, repainted through the site, and
+    // keeps them following the active view.
+    void CreateDataHolders(std::shared_ptr<nmQVUI::ToolBar::CDataHoldersMap> holders,
+                           nmQVUI::ToolBar::IComboRedrawSite* site);
+    nmQVUI::ToolBar::CDataHoldersMap* GetDataHolders() const { return m_holders.get(); }
+    // Builds the ribbon from the reader's provider, keeps the menu placeholders out of its
+    // customization and makes the combo holders with it as their site.
+    void CreateRibbon();
+    nmQVUI::Ribbons::CRibbonBar* GetRibbonBar() const { return m_ribbon; }
+
+    // IRibbonFrame
+    nmQVUI::ToolBar::CDataHoldersMap* GetDataHoldersMap() override { return m_holders.get(); }
+    nmQVUI::ToolBar::IToolbarSink* GetToolbarSink() override { return this; }
+    nmQVUI::DataFilling::IRecentDocServer* GetRecentDocServer() override { return this; }
+    // A ribbon command runs the frame's command of that id, when it has one.
+    void OnRibbonCommand(int commandId) override;
+    void OnDocumentWindowButton(int button) override;
+    int GetLastRibbonCommand() const { return m_lastRibbonCommand; }
+
+    // IRecentDocServer
+    int GetRecentFileCount() override { return GetRecentCount(); }
+    void GetRecentFilePath(int index, QString& text) override { GetRecentItem(index, text); }
+    void OpenRecentFile(int index) override { OpenRecentItem(index); }
+    // The zoom and levels of the active view, and its chart, into the holders.
+    void UpdateComboHolders();
 
     // The recent documents of the ribbon's gallery.
     int GetRecentCount() const;
@@ -111,6 +156,10 @@ private:
     CQVDocManager* m_docManager = nullptr;
     std::unique_ptr<nmQVUI::CPaletteManager> m_palettes;
     QTimer* m_timer = nullptr;
+    std::shared_ptr<nmQVUI::ToolBar::CDataHoldersMap> m_holders;
+    QTimer* m_holderTimer = nullptr;
+    nmQVUI::Ribbons::CRibbonBar* m_ribbon = nullptr;
+    int m_lastRibbonCommand = 0;
     QPointer<CQVRChildFrame> m_activeChild;
     QString m_activeDocumentPath;
 };
