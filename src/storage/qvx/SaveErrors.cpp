@@ -122,6 +122,22 @@ bool DrawingIsBound(XObj* drawing)
            (style.flagsLow != 0 || style.flagsHigh != 0);
 }
 
+// One error listing every drawing of the chart that is bound to the page rather than to a box.
+void AddBoundDrawings(CProject& project, ywx::XChSubChart& main, CErrorList& errors)
+{
+    XPtr<ERebindDrawing> rebind(new ERebindDrawing(&project));
+    for (auto list : {&ywx::XChSubChart::GetChartDrawings, &ywx::XChSubChart::GetBoundDrawings}) {
+        for (const XPtr<XObj>& drawing : ListOf(list, main)) {
+            if (DrawingIsBound(drawing.Get())) {
+                rebind->AddDrawing(drawing.Get());
+            }
+        }
+    }
+    if (rebind->DrawingCount() > 0) {
+        errors.AddError(rebind.Get());
+    }
+}
+
 }  // namespace
 
 CSaveError::CSaveError(CProject* project, int32_t code)
@@ -286,19 +302,18 @@ void RunSaveCheck(CProject& project, CErrorList& errors)
         errors.AddError(XPtr<XSaveError>(new EBoxLevelLimit(&project, kMaxLevels)).Get());
     }
     if (main) {
-        XPtr<ERebindDrawing> rebind(new ERebindDrawing(&project));
-        for (auto list :
-             {&ywx::XChSubChart::GetChartDrawings, &ywx::XChSubChart::GetBoundDrawings}) {
-            for (const XPtr<XObj>& drawing : ListOf(list, *main)) {
-                if (DrawingIsBound(drawing.Get())) {
-                    rebind->AddDrawing(drawing.Get());
-                }
-            }
-        }
-        if (rebind->DrawingCount() > 0) {
-            errors.AddError(rebind.Get());
-        }
+        AddBoundDrawings(project, *main, errors);
     }
+}
+
+void RunChartSaveCheck(CProject& project, CErrorList& errors)
+{
+    XPtr<ywx::XChSubChart> main = MainSubChartOf(project);
+    if (!main) {
+        errors.AddError(XPtr<XSaveError>(new EEmptySubChart(&project)).Get());
+        return;
+    }
+    AddBoundDrawings(project, *main, errors);
 }
 
 }  // namespace QVX
