@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <limits>
+#include <unordered_set>
 #include <utility>
 
 #include "core/CProject.h"
@@ -126,9 +127,11 @@ bool DrawingIsBound(XObj* drawing)
 void AddBoundDrawings(CProject& project, ywx::XChSubChart& main, CErrorList& errors)
 {
     XPtr<ERebindDrawing> rebind(new ERebindDrawing(&project));
+    // A drawing on the sub-chart is in both lists; it is listed, and repaired, once.
+    std::unordered_set<XObj*> listed;
     for (auto list : {&ywx::XChSubChart::GetChartDrawings, &ywx::XChSubChart::GetBoundDrawings}) {
         for (const XPtr<XObj>& drawing : ListOf(list, main)) {
-            if (DrawingIsBound(drawing.Get())) {
+            if (DrawingIsBound(drawing.Get()) && listed.insert(drawing.Get()).second) {
                 rebind->AddDrawing(drawing.Get());
             }
         }

@@ -15,16 +15,20 @@
 #include "core/XIterator.h"
 #include "definitions/XChFieldDef.h"
 #include "definitions/XChIndex.h"
+#include "entities/XChDrawing.h"
 #include "entities/XChSubTitle.h"
 #include "model/CPosition.h"
+#include "reports/XChProfile.h"
 #include "storage/AccessFilter.h"
 #include "storage/FileResult.h"
 #include "storage/FormatIds.h"
+#include "storage/qvx/SaveErrors.h"
 #include "storage/xml/CAscii85.h"
 #include "storage/xml/CWriter.h"
 #include "storage/xml/ChartOutput.h"
 #include "storage/xml/ContentSupport.h"
 #include "styles/CBoxStyle.h"
+#include "styles/CDrawingStyle.h"
 #include "styles/CSubChartStyle.h"
 #include "styles/CTextStyle.h"
 #include "styles/EXProperty.h"
@@ -480,6 +484,124 @@ TEST_F(QvmlWriter, TitlesAreWrittenByTheirPlaceAndOnlyWithText)
     const std::vector<std::string> lines = Describe();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "title 2 Header"), lines.end());
     EXPECT_NE(std::find(lines.begin(), lines.end(), "title 6 Footer"), lines.end());
+}
+
+// Saves and opens chart files through the project, as the document's commands do.
+class QvmlWriterFiles : public QvmlWriter {
+protected:
+    QvmlWriterFiles()
+    {
+        m_oldFilterMaker = ywx::SetAccessFilterMaker(&sm::CAccessFilter::Create);
+        m_registry.AddModule(&QVML::CreateXmlModule);
+        m_oldRegistry = ywx::SetSerializerRegistry(&m_registry);
+    }
+    ~QvmlWriterFiles() override
+    {
+        m_project = {};
+        ywx::SetSerializerRegistry(m_oldRegistry);
+        ywx::SetAccessFilterMaker(m_oldFilterMaker);
+    }
+    // A project made over the real access filter, which runs readers and writers.
+    ywx::XPtr<ywx::CProject> Opened(const QString& path)
+    {
+        ywx::XPtr<ywx::CProject> project(new ywx::CProject(m_host.Get()));
+        project->Attach();
+        EXPECT_EQ(project->LoadFromFile(&path, ywx::kFormatAny), ywx::kFileOk);
+        return project;
+    }
+    static QByteArray Contents(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    QString Place(const char* name, const QByteArray& bytes)
+    {
+        const QString path = m_dir.filePath(QString::fromLatin1(name));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+
+    QTemporaryDir m_dir;
+    ywx::CSerializer m_registry;
+
+private:
+    ywx::XSerializerRegistry* m_oldRegistry = nullptr;
+    ywx::AccessFilterMaker m_oldFilterMaker = nullptr;
+};
+
+TEST_F(QvmlWriterFiles, ASavedChartOpensAgain)
+{
+    m_project = Opened(Place("sample.qvml", WriterSampleBytes()));
+    const std::vector<std::string> before = Describe();
+    const QString path = m_dir.filePath(QStringLiteral("saved.qvml"));
+    ASSERT_EQ(m_project->SaveToFile(&path, ywx::kFormatByExtension), ywx::kFileOk);
+    EXPECT_TRUE(Contents(path).startsWith("<?xml version=\"1.0\" encoding=\"windows-1252\"?>"));
+    m_project = Opened(path);
+    EXPECT_EQ(Describe(), before);
+}
+
+// A save that fails leaves the file that was there.
+TEST_F(QvmlWriterFiles, AFailedSaveKeepsTheOldFile)
+{
+    m_project = Opened(Place("small.qvml", QByteArray::fromStdString(kSmallChart)));
+    // A profile item named with what reads as an escape cannot be written back as it is.
+    ywx::XPtr<ywx::XIterator> profiles;
+    m_project->GetProfiles(&profiles);
+    const std::vector<ywx::XPtr<ywx::XObj>> lists = ywx::ItemsOf(profiles.Get());
+    ASSERT_EQ(lists.size(), 1u);
+    ywx::XPtr<ywx::XIterator> items;
+    dynamic_cast<ywx::XChProfile*>(lists.front().Get())->GetItems(items);
+    const std::vector<ywx::XPtr<ywx::XObj>> all = ywx::ItemsOf(items.Get());
+    ASSERT_EQ(all.size(), 1u);
+    {
+        ywx::CDoingScope doing(m_project.Get());
+        m_project->ExecuteCommand(
+            ywx::XCommand::InitKind5WithText(u"Line\\nBreak"_s, all.front().Get()));
+    }
+    const QString path = Place("kept.qvml", "the old file");
+    EXPECT_EQ(m_project->SaveToFile(&path, ywx::kFormatByExtension), QV4::kResultChartNotBuilt);
+    EXPECT_EQ(Contents(path), "the old file");
+}
+
+TEST_F(QvmlWriterFiles, TheCheckWantsAMainChartAndNoDrawingBoundToThePage)
+{
+    QV4::CWriter writer(nullptr);
+    ywx::XPtr<ywx::XIterator> problems;
+    ywx::XPtr<ywx::CProject> bare(new ywx::CProject(m_host.Get()));
+    bare->Attach();
+    ASSERT_TRUE(writer.CheckLosses(*bare, problems));
+    std::vector<ywx::XPtr<ywx::XObj>> errors = ywx::ItemsOf(problems.Get());
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(dynamic_cast<QVX::XSaveError*>(errors.front().Get())->GetCode(),
+              QVX::kErrorEmptySubChart);
+
+    ASSERT_EQ(Load(kSmallChart), ywx::kFileOk);
+    EXPECT_FALSE(writer.CheckLosses(*m_project, problems));
+    ywx::XPtr<ywx::XChSubChart> main;
+    ASSERT_TRUE(m_project->GetMainSubChart(&main) && main);
+    for (int i = 0; i < 2; ++i) {
+        ywx::CDoingScope doing(m_project.Get());
+        ywx::SDrawingRequest request;
+        request.drawingKind = ywx::kDrawingShape;
+        const int32_t id = main->CreateDrawing(request);
+        ywx::XPtr<ywx::CDataUnknown> drawing;
+        ywx::XPtr<ywx::XChart> chart;
+        ASSERT_TRUE(main->GetChart(&chart) && chart);
+        ASSERT_TRUE(chart->AsDataObject()->FindObject(ywx::kTypeDrawing, id, &drawing));
+        ywx::XPropAuto<ywx::CPropT<ywx::CDrawingStyle, ywx::kPropDrawingStyle>> style(
+            ywx::CDrawingStyle::kMaskFlagsLow | ywx::CDrawingStyle::kMaskFlagsHigh);
+        style.flagsLow = 1;
+        style.flagsHigh = 48;
+        m_project->ExecuteCommand(ywx::XCommand::InitKind6WithObject(&style, drawing.Get()));
+    }
+    ASSERT_TRUE(writer.CheckLosses(*m_project, problems));
+    errors = ywx::ItemsOf(problems.Get());
+    ASSERT_EQ(errors.size(), 1u);
+    auto* rebind = dynamic_cast<QVX::ERebindDrawing*>(errors.front().Get());
+    ASSERT_NE(rebind, nullptr);
+    EXPECT_EQ(rebind->DrawingCount(), 2u);
 }
 
 }  // namespace
