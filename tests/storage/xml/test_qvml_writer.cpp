@@ -15,6 +15,7 @@
 #include "core/XIterator.h"
 #include "definitions/XChFieldDef.h"
 #include "definitions/XChIndex.h"
+#include "entities/XChAuxLine.h"
 #include "entities/XChDrawing.h"
 #include "entities/XChSubTitle.h"
 #include "model/CPosition.h"
@@ -27,6 +28,7 @@
 #include "storage/xml/CWriter.h"
 #include "storage/xml/ChartOutput.h"
 #include "storage/xml/ContentSupport.h"
+#include "styles/CAuxLineStyle.h"
 #include "styles/CBoxStyle.h"
 #include "styles/CDrawingStyle.h"
 #include "styles/CSubChartStyle.h"
@@ -484,6 +486,43 @@ TEST_F(QvmlWriter, TitlesAreWrittenByTheirPlaceAndOnlyWithText)
     const std::vector<std::string> lines = Describe();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "title 2 Header"), lines.end());
     EXPECT_NE(std::find(lines.begin(), lines.end(), "title 6 Footer"), lines.end());
+}
+
+// Free objects are numbered by their place among the chart's drawings; aux lines by the lines
+// written, so a line that cannot be written takes no number.
+TEST_F(QvmlWriter, FreeObjectAndAuxLineNumbers)
+{
+    ASSERT_EQ(Load(WriterSampleBytes().toStdString()), ywx::kFileOk);
+    ywx::XPtr<ywx::XChSubChart> main;
+    ASSERT_TRUE(m_project->GetMainSubChart(&main) && main);
+    ywx::XPtr<ywx::XChart> chart;
+    ASSERT_TRUE(main->GetChart(&chart) && chart);
+    ywx::XPtr<ywx::XIterator> lines;
+    ASSERT_TRUE(chart->GetAuxLines(lines));
+    const std::vector<ywx::XPtr<ywx::XObj>> existing = ywx::ItemsOf(lines.Get());
+    ASSERT_EQ(existing.size(), 1u);
+    ywx::XPropAuto<ywx::CPropT<ywx::CAuxLineStyle, ywx::kPropAuxLineStyle>> ends(
+        ywx::CAuxLineStyle::kAllFieldsMask);
+    ASSERT_TRUE(dynamic_cast<ywx::XChAuxLine*>(existing.front().Get())->GetAuxLineStyle(ends));
+    {
+        ywx::CDoingScope doing(m_project.Get());
+        // A shape; a line between no boxes, then one between two.
+        ywx::SDrawingRequest shape;
+        shape.drawingKind = ywx::kDrawingShape;
+        chart->CreateDrawing(shape);
+        ywx::XPtr<ywx::XChAuxLine> loose;
+        ASSERT_TRUE(chart->CreateHierarchyAuxLine(loose) && loose);
+        ywx::XPtr<ywx::XChAuxLine> joined;
+        ASSERT_TRUE(chart->CreateHierarchyAuxLine(joined) && joined);
+        m_project->ExecuteCommand(ywx::XCommand::InitKind6WithObject(&ends, joined.Root()));
+    }
+    const QByteArray bytes = Written();
+    for (const char* id : {"FreeObj_1", "FreeObj_2", "FreeObj_3", "Auxline_1", "Auxline_2"}) {
+        EXPECT_TRUE(Holds(bytes, (QByteArray("id=\"") + id + "\"").constData())) << id;
+    }
+    for (const char* id : {"FreeObj_4", "Auxline_3"}) {
+        EXPECT_FALSE(Holds(bytes, (QByteArray("id=\"") + id + "\"").constData())) << id;
+    }
 }
 
 // Saves and opens chart files through the project, as the document's commands do.
