@@ -148,6 +148,27 @@ protected:
         return out;
     }
 
+    // The boxes below the root that show a person, in no particular order.
+    std::vector<ywx::CPosition*> Boxes()
+    {
+        std::vector<ywx::CPosition*> boxes;
+        std::vector<ywx::CPosition*> pending{Root()};
+        while (!pending.empty()) {
+            ywx::CPosition* position = pending.back();
+            pending.pop_back();
+            if (position == nullptr) {
+                continue;
+            }
+            for (ywx::CPosition* child : position->Children()) {
+                pending.push_back(child);
+                if (PersonOf(child)) {
+                    boxes.push_back(child);
+                }
+            }
+        }
+        return boxes;
+    }
+
     ywx::XRichText* m_fakeRichText;
 };
 
@@ -318,20 +339,7 @@ TEST_F(QvmlWriter, ValuesAndFieldDefinitions)
                       "valueInfoRef=\"AmountInfo_1\""));
 
     ReadBack(bytes);
-    ywx::CPosition* root = Root();
-    ASSERT_NE(root, nullptr);
-    std::vector<ywx::CPosition*> boxes;
-    std::vector<ywx::CPosition*> pending{root};
-    while (!pending.empty()) {
-        ywx::CPosition* position = pending.back();
-        pending.pop_back();
-        for (ywx::CPosition* child : position->Children()) {
-            pending.push_back(child);
-            if (PersonOf(child)) {
-                boxes.push_back(child);
-            }
-        }
-    }
+    const std::vector<ywx::CPosition*> boxes = Boxes();
     ASSERT_EQ(boxes.size(), 2u);
     ywx::CPosition* ann = PersonValue(PersonOf(boxes[0]).Get(), 1) == u"Ann" ? boxes[0] : boxes[1];
     const ywx::XPtr<ywx::XChPerson> person = PersonOf(ann);
@@ -339,6 +347,42 @@ TEST_F(QvmlWriter, ValuesAndFieldDefinitions)
     EXPECT_EQ(PersonVariant(person.Get(), 3).GetDouble(), 1e16);
     // The link keeps its text and its address.
     EXPECT_EQ(PersonValue(person.Get(), 4), u"Home");
+}
+
+// Texts outside windows-1252: a value its style's character set cannot hold takes the set its
+// characters need, and field names are kept in the set a reader takes for them.
+TEST_F(QvmlWriter, TextsKeepTheirCharacters)
+{
+    ASSERT_EQ(Load(kSmallChart), ywx::kFileOk);
+    const QString name = u"\u0410\u043D\u043D\u0430"_s;
+    const QString field = u"\u0418\u043C\u044F"_s;
+    {
+        ywx::CDoingScope doing(m_project.Get());
+        ywx::XPtr<ywx::XChFieldDef> definition;
+        ASSERT_TRUE(m_project->FindFieldDef(1, &definition) && definition);
+        m_project->ExecuteCommand(ywx::XCommand::InitKind5WithText(field, definition.Get()));
+        for (ywx::CPosition* box : Boxes()) {
+            const ywx::XPtr<ywx::XChPerson> person = PersonOf(box);
+            ywx::XPtr<ywx::XChFieldVal> value;
+            if (PersonValue(person.Get(), 1) == u"Ann" && person->FindFieldValue(1, value)) {
+                m_project->ExecuteCommand(ywx::XCommand::InitKind5WithText(name, value.Root()));
+            }
+        }
+    }
+    const QByteArray bytes = Written();
+    EXPECT_TRUE(Holds(bytes, "<qvml:winCharset>"));
+    ReadBack(bytes);
+    QStringList names;
+    for (ywx::CPosition* box : Boxes()) {
+        names << PersonValue(PersonOf(box).Get(), 1);
+    }
+    names.sort();
+    EXPECT_EQ(names, QStringList({u"Bo"_s, name}));
+    ywx::XPtr<ywx::XChFieldDef> definition;
+    ASSERT_TRUE(m_project->FindFieldDef(1, &definition) && definition);
+    QString readName;
+    definition->GetDisplayName(readName);
+    EXPECT_EQ(readName, field);
 }
 
 TEST_F(QvmlWriter, TypeWordsOfFieldDefinitions)
@@ -523,6 +567,48 @@ TEST_F(QvmlWriter, FreeObjectAndAuxLineNumbers)
     for (const char* id : {"FreeObj_4", "Auxline_3"}) {
         EXPECT_FALSE(Holds(bytes, (QByteArray("id=\"") + id + "\"").constData())) << id;
     }
+}
+
+// A sink that keeps what it takes, or refuses it.
+class CChartSink final : public ywx::CObj, public ywx::XSaveFilter {
+public:
+    bool GetObjectsOfType(int32_t, ywx::XPtr<ywx::XIterator>& out) override
+    {
+        out.ResetObjectPtr();
+        return true;
+    }
+    ywx::XObj* GetProject() override { return nullptr; }
+    int Write(const void* data, int size) override
+    {
+        ++m_writes;
+        if (m_refuse) {
+            return -1;
+        }
+        m_bytes.append(static_cast<const char*>(data), size);
+        return size;
+    }
+    QByteArray m_bytes;
+    int m_writes = 0;
+    bool m_refuse = false;
+};
+
+TEST_F(QvmlWriter, TheDocumentGoesToTheSinkInOneWrite)
+{
+    ASSERT_EQ(Load(kSmallChart), ywx::kFileOk);
+    ywx::XPtr<CChartSink> sink(new CChartSink);
+    ywx::XPtr<ywx::XDataWriter> writer;
+    ywx::CSerializer registry;
+    // The entry takes a request by extension and for its own id, no other.
+    EXPECT_FALSE(QV4::CreateChartWriter(*sink, writer, 8, registry));
+    EXPECT_FALSE(writer);
+    ASSERT_TRUE(QV4::CreateChartWriter(*sink, writer, ywx::kFormatByExtension, registry));
+    EXPECT_EQ(writer->Start(0), ywx::kFileOk);
+    EXPECT_EQ(writer->Write(*m_project), ywx::kFileOk);
+    EXPECT_EQ(sink->m_writes, 1);
+    EXPECT_EQ(sink->m_bytes, Written());
+    // A sink that refuses the bytes fails the save.
+    sink->m_refuse = true;
+    EXPECT_EQ(writer->Write(*m_project), ywx::kFileWriteFailed);
 }
 
 // Saves and opens chart files through the project, as the document's commands do.
