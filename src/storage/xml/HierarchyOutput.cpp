@@ -63,8 +63,15 @@ std::vector<CPosition*> ItemsOf(CPosition* position)
     return std::vector<CPosition*>(children.begin(), children.end());
 }
 
+// Line breaks indent a level deeper, up to a depth where the indent stops growing: in a deep
+// chain the indents alone would otherwise grow with the square of the depth.
+constexpr qsizetype kMaxIndentLength = 64;
+
 QString Indented(const QString& indent)
 {
+    if (indent.size() >= kMaxIndentLength) {
+        return indent;
+    }
     return indent + CXmlWriteContext::IndentUnit().toString();
 }
 

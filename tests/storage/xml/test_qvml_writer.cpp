@@ -31,6 +31,7 @@
 #include "styles/CAuxLineStyle.h"
 #include "styles/CBoxStyle.h"
 #include "styles/CDrawingStyle.h"
+#include "styles/CLineStyle.h"
 #include "styles/CSubChartStyle.h"
 #include "styles/CTextStyle.h"
 #include "styles/EXProperty.h"
@@ -123,7 +124,20 @@ protected:
             out.push_back(line);
         }
         ywx::XPtr<ywx::XChSubChart> main;
-        if (m_project->GetMainSubChart(&main) && main) {
+        ywx::XPtr<ywx::XChart> chart;
+        ywx::XPtr<ywx::XIterator> lines;
+        if (m_project->GetMainSubChart(&main) && main && main->GetChart(&chart) && chart &&
+            chart->GetAuxLines(lines)) {
+            for (const ywx::XPtr<ywx::XObj>& item : ywx::ItemsOf(lines.Get())) {
+                auto* line = dynamic_cast<ywx::XChAuxLine*>(item.Get());
+                ywx::CLineStyle style(ywx::CLineStyle::kAllFieldsMask);
+                if (line != nullptr && line->GetLineStyle(style)) {
+                    out.push_back("aux line " + std::to_string(style.color) + " " +
+                                  std::to_string(style.style));
+                }
+            }
+        }
+        if (main) {
             // Page titles live in the chart's own mode.
             const QVML::CModeScope mode(m_project.Get(), 2, m_project->GetMode());
             for (int32_t id = 1; id <= 6; ++id) {
@@ -208,6 +222,8 @@ TEST_F(QvmlWriter, ADeepChainWrites)
     const size_t boxes = Describe().size();
     const QByteArray bytes = Written();
     ASSERT_FALSE(bytes.isEmpty());
+    // Indents stop growing at some depth: the file grows with the boxes, not their square.
+    EXPECT_LT(bytes.size(), kDepth * 1000);
     ReadBack(bytes);
     EXPECT_EQ(Describe().size(), boxes);
 }
