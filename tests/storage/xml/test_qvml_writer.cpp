@@ -192,6 +192,13 @@ TEST_F(QvmlWriter, TheSampleReadsBackAsItWasAndWritesTheSameBytesTwice)
     const std::vector<std::string> before = Describe();
     const QByteArray first = Written();
     EXPECT_EQ(Written(), first);
+    // The co-managers' group comes first, the box they share after it, beside it.
+    const qsizetype group = first.indexOf("type=\"comanagers\"");
+    const qsizetype groupEnd = first.indexOf("</qvml:group>", group);
+    const qsizetype coBox = first.indexOf("type=\"cobox\"");
+    EXPECT_GT(group, 0);
+    EXPECT_GT(coBox, groupEnd);
+    EXPECT_GT(groupEnd, group);
     ReadBack(first);
     EXPECT_EQ(Describe(), before);
     // The chart read back writes itself again, byte for byte.
