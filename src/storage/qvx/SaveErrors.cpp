@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <limits>
+#include <unordered_set>
 #include <utility>
 
 #include "core/CProject.h"
@@ -120,6 +121,24 @@ bool DrawingIsBound(XObj* drawing)
     }
     return style.anchorKind != ywx::CDrawingStyle::kAnchorPosition &&
            (style.flagsLow != 0 || style.flagsHigh != 0);
+}
+
+// One error listing every drawing of the chart that is bound to the page rather than to a box.
+void AddBoundDrawings(CProject& project, ywx::XChSubChart& main, CErrorList& errors)
+{
+    XPtr<ERebindDrawing> rebind(new ERebindDrawing(&project));
+    // A drawing on the sub-chart is in both lists; it is listed, and repaired, once.
+    std::unordered_set<XObj*> listed;
+    for (auto list : {&ywx::XChSubChart::GetChartDrawings, &ywx::XChSubChart::GetBoundDrawings}) {
+        for (const XPtr<XObj>& drawing : ListOf(list, main)) {
+            if (DrawingIsBound(drawing.Get()) && listed.insert(drawing.Get()).second) {
+                rebind->AddDrawing(drawing.Get());
+            }
+        }
+    }
+    if (rebind->DrawingCount() > 0) {
+        errors.AddError(rebind.Get());
+    }
 }
 
 }  // namespace
@@ -286,19 +305,18 @@ void RunSaveCheck(CProject& project, CErrorList& errors)
         errors.AddError(XPtr<XSaveError>(new EBoxLevelLimit(&project, kMaxLevels)).Get());
     }
     if (main) {
-        XPtr<ERebindDrawing> rebind(new ERebindDrawing(&project));
-        for (auto list :
-             {&ywx::XChSubChart::GetChartDrawings, &ywx::XChSubChart::GetBoundDrawings}) {
-            for (const XPtr<XObj>& drawing : ListOf(list, *main)) {
-                if (DrawingIsBound(drawing.Get())) {
-                    rebind->AddDrawing(drawing.Get());
-                }
-            }
-        }
-        if (rebind->DrawingCount() > 0) {
-            errors.AddError(rebind.Get());
-        }
+        AddBoundDrawings(project, *main, errors);
     }
+}
+
+void RunChartSaveCheck(CProject& project, CErrorList& errors)
+{
+    XPtr<ywx::XChSubChart> main = MainSubChartOf(project);
+    if (!main) {
+        errors.AddError(XPtr<XSaveError>(new EEmptySubChart(&project)).Get());
+        return;
+    }
+    AddBoundDrawings(project, *main, errors);
 }
 
 }  // namespace QVX

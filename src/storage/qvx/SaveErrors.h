@@ -103,6 +103,8 @@ public:
 
 // The oldest generation's check of a project: adds one error per kind of problem found.
 void RunSaveCheck(ywx::CProject& project, CErrorList& errors);
+// The check of a chart document: a missing main chart, and drawings bound to the page.
+void RunChartSaveCheck(ywx::CProject& project, CErrorList& errors);
 
 // What the generation can hold.
 inline constexpr int32_t kMaxFieldDefs = 29;

@@ -7,6 +7,7 @@
 #include "storage/FormatIds.h"
 #include "storage/ReadFilter.h"
 #include "storage/xml/CReader.h"
+#include "storage/xml/CWriter.h"
 #include "storage/xml/ChartContent.h"
 
 namespace QVML {
@@ -39,9 +40,8 @@ QString SourceFolder(ywx::XReadFilter& filter)
 CSerializerModule::CSerializerModule()
 {
     m_entries[0] = ywx::SSerializerEntry{kQv5Format, ".qv5", kHeaderSize, nullptr, nullptr};
-    // Charts of this format are written by a writer of their own, not offered here yet.
-    m_entries[1] =
-        ywx::SSerializerEntry{kQvmlFormat, ".qvml", kHeaderSize, &CreateChartReader, nullptr};
+    m_entries[1] = ywx::SSerializerEntry{kQvmlFormat, ".qvml", kHeaderSize, &CreateChartReader,
+                                         &QV4::CreateChartWriter};
 }
 
 CSerializerModule::~CSerializerModule()

@@ -266,10 +266,26 @@ const QV4_WRITE::ChCqvLineInfo& CXmlWriteContext::AddLineInfo(const ywx::CLineSt
     return m_lines.FindOrAdd(QV4_WRITE::ChCqvLineInfo(line, shadowInfo.Id(), startRef, endRef));
 }
 
-bool CXmlWriteContext::WriteFieldDef(ywx::XChFieldDef* /*fieldDef*/)
+CXmlWriteContext::Element CXmlWriteContext::StyleList(std::string_view localName) const
 {
-    // The field-definition section writes these; nothing is done until it does.
-    return false;
+    for (const auto& [name, element] : m_sections.lists) {
+        if (name == localName) {
+            return element;
+        }
+    }
+    return kNoElement;
+}
+
+void CXmlWriteContext::SetRecordId(Element element)
+{
+    SetAttribute(element, "id", QStringLiteral("Record_") + QString::number(m_recordCounter));
+    ++m_recordCounter;
+}
+
+void CXmlWriteContext::AppendSection(Element element)
+{
+    AppendChild(m_chart, element);
+    AppendText(m_chart);
 }
 
 void CXmlWriteContext::SetPositionRecordNumber(int32_t positionId, int32_t number)

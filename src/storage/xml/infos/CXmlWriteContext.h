@@ -4,8 +4,11 @@
 #include <QString>
 #include <QStringView>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "core/XPtr.h"
 #include "storage/xml/infos/CXmlWriteTree.h"
@@ -128,12 +131,41 @@ public:
     const QV4_WRITE::ChCqvLineInfo& AddLineInfo(const ywx::CLineStyle& line,
                                                 const ywx::CShadowStyle& shadow);
 
-    // Field definitions are written by the field-definition section: WriteFieldDef writes one
-    // and records it among the written ones. Until that section exists it writes nothing and
-    // answers false.
+    // The sections of a chart document, created by the chart writer; kNoElement until then.
+    struct SSections {
+        Element parameters = kNoElement;
+        Element fieldDefs = kNoElement;
+        Element hierarchy = kNoElement;
+        Element people = kNoElement;
+        Element titles = kNoElement;
+        Element layouts = kNoElement;
+        Element styles = kNoElement;
+        // The style lists inside "styles", by local name.
+        std::vector<std::pair<std::string, Element>> lists;
+    };
+    SSections& Sections() { return m_sections; }
+    const SSections& Sections() const { return m_sections; }
+    // The style list of that local name; kNoElement when there is none.
+    Element StyleList(std::string_view localName) const;
+    // The number the next group, position or person takes ("Record_" n, "person_" n).
+    int32_t RecordCounter() const { return m_recordCounter; }
+    // Sets "id" to "Record_" and the counter, which then advances.
+    void SetRecordId(Element element);
+    // A line break and the element as the chart element's next section, then a line break.
+    void AppendSection(Element element);
+
+    // Writes the definition into the field-definition section and records it among the written
+    // ones; false without that section or when the element could not be made. Its name is
+    // added by FinishFieldDefNames, once every text info is known.
     virtual bool WriteFieldDef(ywx::XChFieldDef* fieldDef);
     bool IsFieldDefWritten(int32_t id) const { return m_writtenFieldDefs.count(id) != 0; }
     void MarkFieldDefWritten(int32_t id) { m_writtenFieldDefs.emplace(id, true); }
+    // The character set a reader takes for texts without one of their own: the one most text
+    // infos name (the smallest on a tie), 0 when none names one.
+    int32_t DocumentCharset() const;
+    // Gives every written field definition its name, in the code page of DocumentCharset, so
+    // that a reader decodes it as it was.
+    void FinishFieldDefNames();
 
     // The record number under which the hierarchy section wrote each position, by position id.
     void SetPositionRecordNumber(int32_t positionId, int32_t number);
@@ -146,6 +178,10 @@ private:
     Element m_chart = kNoElement;
     std::unordered_map<int32_t, bool> m_writtenFieldDefs;
     std::unordered_map<int32_t, int32_t> m_positionNumbers;
+    SSections m_sections;
+    int32_t m_recordCounter = 1;
+    // Field definitions written, with the name each still waits for.
+    std::vector<std::pair<Element, QString>> m_pendingNames;
 
     QV4_WRITE::InfoList<QV4_WRITE::ChCqvBranchInfo> m_branches;
     QV4_WRITE::InfoList<QV4_WRITE::ChCqvFontInfo> m_fonts;
