@@ -62,9 +62,13 @@ bool HandlerOfGroup(uint16_t openTag, CReader::EHandler& out)
             out = CReader::EHandler::kOlderFills;
             return true;
         case kGroupOlderPositionTree:
+            out = CReader::EHandler::kOlderPositionTree;
+            return true;
         case kGroupOlderFreeObjects:
+            out = CReader::EHandler::kOlderFreeObjects;
+            return true;
         case kGroupOlderAuxLines:
-            out = CReader::EHandler::kOlderGroup;
+            out = CReader::EHandler::kOlderAuxLines;
             return true;
         case kGroupObjectStream:
             out = CReader::EHandler::kEmbeddedStream;
@@ -306,8 +310,7 @@ int CReader::RunPasses(size_t walkEnd)
         }
     }
     if (m_noEmbeddedStream) {
-        // The records of the oldest generation are not read yet: such a file is not taken.
-        return ywx::kFileNoReaderOrWriter;
+        FinishOlderRead();
     }
     return ywx::kFileOk;
 }
@@ -323,8 +326,6 @@ void CReader::DispatchRecord(uint16_t tag, size_t length, const uint8_t* data)
     switch (m_current) {
         case EHandler::kTopLevel:
             ReadTopLevel(tag, length, data);
-            break;
-        case EHandler::kOlderGroup:
             break;
         case EHandler::kOlderChart:
             ReadChartGroup(tag, length, data);
@@ -343,6 +344,15 @@ void CReader::DispatchRecord(uint16_t tag, size_t length, const uint8_t* data)
             break;
         case EHandler::kOlderFills:
             ReadFillGroup(tag, length, data);
+            break;
+        case EHandler::kOlderPositionTree:
+            ReadPositionTree(tag, length, data);
+            break;
+        case EHandler::kOlderFreeObjects:
+            ReadFreeObjects(tag, length, data);
+            break;
+        case EHandler::kOlderAuxLines:
+            ReadAuxLineGroup(tag, length, data);
             break;
         case EHandler::kEmbeddedStream:
             ReadEmbeddedGroup(tag, length, data);
