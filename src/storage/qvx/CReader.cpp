@@ -310,6 +310,11 @@ int CReader::RunPasses(size_t walkEnd)
         }
     }
     if (m_noEmbeddedStream) {
+        // A file of the current generation whose object stream is missing or unreadable is
+        // not an empty chart of the oldest one.
+        if (m_sawEmbeddedGroup || m_info.version >= kFirstEmbeddedStreamVersion) {
+            return ywx::kFileNoReaderOrWriter;
+        }
         FinishOlderRead();
     }
     return ywx::kFileOk;
@@ -432,6 +437,7 @@ void CReader::ReadEmbeddedGroup(uint16_t tag, size_t length, const uint8_t* data
         return;
     }
     if (tag == kGroupObjectStream) {
+        m_sawEmbeddedGroup = true;
         m_embedded = std::make_unique<CEmbeddedStreamReader>();
     } else if (tag == kRecordObjectChunk) {
         // A piece that cannot be kept leaves no stream to load.

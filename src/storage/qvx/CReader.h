@@ -179,6 +179,7 @@ private:
     std::unique_ptr<COlderState> m_older;
     StyleObserver m_styleObserver;
     bool m_noEmbeddedStream = true;
+    bool m_sawEmbeddedGroup = false;
     std::unique_ptr<CEmbeddedStreamReader> m_embedded;
 
     // The picture being collected.
