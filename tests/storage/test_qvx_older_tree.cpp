@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,10 @@
 #include "storage/StorageFakes.h"
 #include "storage/qvx/CReader.h"
 #include "storage/zdx/CLoadStorage.h"
+#include "styles/CAuxLineStyle.h"
 #include "styles/CBoxStyle.h"
 #include "styles/CBranchLayout.h"
+#include "styles/CDrawingStyle.h"
 #include "styles/CLineStyle.h"
 #include "styles/XPropT.h"
 
@@ -58,7 +61,8 @@ struct STreeBranch {
 
 // A file of the oldest generation with a text field 1, the root key given by the chart group and
 // the branches of one tree group.
-std::vector<uint8_t> TreeFile(const std::vector<STreeBranch>& branches, uint16_t rootKey = 1)
+std::vector<uint8_t> TreeFile(const std::vector<STreeBranch>& branches, uint16_t rootKey = 1,
+                              const std::function<void(COlderQvxWriter&)>& after = {})
 {
     COlderQvxWriter w;
     w.Mark(0x4001);
@@ -113,6 +117,9 @@ std::vector<uint8_t> TreeFile(const std::vector<STreeBranch>& branches, uint16_t
         w.Mark(0x600C);
     }
     w.Mark(0x6006);
+    if (after) {
+        after(w);
+    }
     w.Mark(0x6001);
     return w.Take();
 }
@@ -406,6 +413,109 @@ TEST_F(QvxOlderTreeTest, ConnectorSegmentsReachTheirParts)
     EXPECT_EQ(partsOf(1), "1");
     EXPECT_EQ(partsOf(2), "2");
     EXPECT_EQ(partsOf(3), "2");
+}
+
+// A drawing header: kind, top, left, right, bottom in file units and the swap flag.
+std::vector<uint8_t> DrawingHeader(uint16_t kind, int32_t top, int32_t left, int32_t right,
+                                   int32_t bottom, uint16_t swap = 0)
+{
+    return COlderQvxData()
+        .Stated(22)
+        .At16(2, kind)
+        .At32(4, static_cast<uint32_t>(top))
+        .At32(8, static_cast<uint32_t>(left))
+        .At32(12, static_cast<uint32_t>(right))
+        .At32(16, static_cast<uint32_t>(bottom))
+        .At16(20, swap);
+}
+
+TEST_F(QvxOlderTreeTest, DrawingsTakeTheirDirectionAndPlace)
+{
+    struct SCase {
+        const char* what;
+        std::vector<uint8_t> header;
+        int32_t direction;  // -1: not a line
+        double top;
+    };
+    const double extra = 14.0 / 72.0;
+    const SCase cases[] = {
+        {"a horizontal line drawn leftwards", DrawingHeader(3, 100, 5, 2, 100), 4, 1 + extra},
+        {"the same, swapped", DrawingHeader(3, 100, 5, 2, 100, 1), 3, 1 + extra},
+        {"a vertical line drawn upwards", DrawingHeader(4, 300, 0, 0, 100), 6, 1 + extra},
+        {"a text box above the chart's top edge", DrawingHeader(2, -10, 0, 50, 40), -1, 0},
+        {"a text box just below it", DrawingHeader(2, 100, 0, 50, 140), -1, 1 + extra},
+    };
+    for (const SCase& c : cases) {
+        m_project = XPtr<ywx::CProject>(new ywx::CProject(m_host.Get()));
+        m_project->Attach();
+        const auto file = TreeFile({}, 1, [&c](COlderQvxWriter& w) {
+            w.Mark(0x400E);
+            w.Record(0x83, c.header);
+            w.Mark(0x600E);
+        });
+        ASSERT_EQ(Load(file), ywx::kFileOk) << c.what;
+        int32_t direction = -1;
+        double top = -100;
+        for (const STreeSent& sent : m_sent) {
+            if (const auto* line = ywx::RecordOf<ywx::CLineStyle>(sent.property.Get());
+                line && (line->mask & ywx::CLineStyle::kMaskDirection)) {
+                direction = line->direction;
+            }
+            if (const auto* drawing = ywx::RecordOf<ywx::CDrawingStyle>(sent.property.Get());
+                drawing && (drawing->mask & ywx::CDrawingStyle::kMaskTop)) {
+                top = drawing->top;
+            }
+        }
+        EXPECT_EQ(direction, c.direction) << c.what;
+        EXPECT_NEAR(top, c.top, 1e-9) << c.what;
+    }
+}
+
+TEST_F(QvxOlderTreeTest, AuxiliaryLinesJoinCreatedPositions)
+{
+    const auto line = [](uint16_t first, uint16_t second) {
+        return COlderQvxData()
+            .Stated(26)
+            .At16(2, first)
+            .At16(6, 1)
+            .At16(8, second)
+            .At16(12, 2)
+            .At32(14, 100)
+            .At32(18, 200)
+            .At32(22, 300);
+    };
+    const auto file = TreeFile({{1, {{2, 0}, {3, 0}}}}, 1, [&](COlderQvxWriter& w) {
+        w.Mark(0x4012);
+        // A key without a position: no line, and its format goes nowhere.
+        w.Record(0x55, line(2, 40));
+        w.Record(0x56, COlderQvxData().Stated(12).At16(2, 1).At16(4, 7));
+        w.Record(0x55, line(2, 3));
+        w.Record(0x56, COlderQvxData().Stated(12).At16(2, 1).At16(4, 0xFFFF));
+        w.Record(0x94, COlderQvxData().Stated(12).At16(8, 2));
+        w.Mark(0x6012);
+    });
+    ASSERT_EQ(Load(file), ywx::kFileOk);
+    std::vector<const ywx::CLineStyle*> lines;
+    int made = 0;
+    for (const STreeSent& sent : m_sent) {
+        if (const auto* style = ywx::RecordOf<ywx::CAuxLineStyle>(sent.property.Get())) {
+            ++made;
+            EXPECT_EQ(style->edgeOne, 1);
+            EXPECT_EQ(style->edgeTwo, 2);
+            ASSERT_EQ(style->auxDisplacement.Doubles().size(), 3);
+            EXPECT_DOUBLE_EQ(style->auxDisplacement.Doubles()[2], 3.0);
+            EXPECT_EQ(style->auxMode, 2);
+        }
+        if (const auto* style = ywx::RecordOf<ywx::CLineStyle>(sent.property.Get());
+            style && sent.kind == ywx::kPropLineStyle) {
+            lines.push_back(style);
+        }
+    }
+    EXPECT_EQ(made, 1);
+    // The width is unsigned before scaling; a line ends record for neither end is empty.
+    ASSERT_EQ(lines.size(), 2U);
+    EXPECT_DOUBLE_EQ(lines[0]->width, 655.35);
+    EXPECT_EQ(lines[1]->mask, 0U);
 }
 
 }  // namespace

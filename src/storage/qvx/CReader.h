@@ -147,6 +147,11 @@ private:
     ywx::XChPosition* BranchTarget();
     // Free objects and auxiliary lines.
     void ReadFreeObjects(uint16_t tag, size_t length, const uint8_t* data);
+    void StartDrawing(size_t length, const uint8_t* data);
+    void ReadDrawingTextProperty(size_t length, const uint8_t* data);
+    void FinishDrawingText();
+    // A picture record of the free objects that carries the file's preview.
+    void ReadDrawingPicture(size_t length, const uint8_t* data);
     void ReadAuxLineGroup(uint16_t tag, size_t length, const uint8_t* data);
     // After the last pass of a file of the oldest generation.
     void FinishOlderRead();
