@@ -9,6 +9,7 @@
 #include "../../bench/OlderQvxGenerator.h"
 #include "core/CProject.h"
 #include "core/ProjectFixture.h"
+#include "core/TypeCodes.h"
 #include "entities/XChConnector.h"
 #include "entities/XChFieldVal.h"
 #include "entities/XChSubChart.h"
@@ -16,6 +17,7 @@
 #include "model/XChPerson.h"
 #include "model/XChPosition.h"
 #include "model/XChRecord.h"
+#include "model/XChart.h"
 #include "storage/CSerializer.h"
 #include "storage/FileResult.h"
 #include "storage/ReadFilter.h"
@@ -516,6 +518,44 @@ TEST_F(QvxOlderTreeTest, AuxiliaryLinesJoinCreatedPositions)
     ASSERT_EQ(lines.size(), 2U);
     EXPECT_DOUBLE_EQ(lines[0]->width, 655.35);
     EXPECT_EQ(lines[1]->mask, 0U);
+}
+
+TEST_F(QvxOlderTreeTest, AGeneratedFileOpensWhole)
+{
+    qvbench::SOlderQvxShape shape;
+    shape.persons = 120;
+    shape.largeFillBytes = 0;
+    ASSERT_EQ(Load(qvbench::OlderQvxFile(shape, 5)), ywx::kFileOk);
+    size_t boxes = 0;
+    std::vector<ywx::XChPosition*> stack{Root()};
+    while (!stack.empty()) {
+        ywx::XChPosition* at = stack.back();
+        stack.pop_back();
+        for (const auto& child : Children(at)) {
+            ++boxes;
+            stack.push_back(child.Get());
+        }
+    }
+    EXPECT_EQ(boxes, 120U);
+    XPtr<ywx::XChSubChart> subChart;
+    m_project->GetMainSubChart(&subChart);
+    XPtr<ywx::XChart> chart;
+    ASSERT_TRUE(subChart->GetChart(&chart) && chart);
+    XPtr<ywx::XIterator> drawings;
+    chart->AsDataObject()->GetObjects(ywx::kTypeDrawing, &drawings);
+    EXPECT_EQ(ywx::ItemsOf(drawings.Get()).size(), 3U);
+
+    // A chain deeper than any recursion could follow opens too.
+    m_project = XPtr<ywx::CProject>(new ywx::CProject(m_host.Get()));
+    m_project->Attach();
+    ASSERT_EQ(Load(qvbench::OlderQvxChain(2000)), ywx::kFileOk);
+    int depth = 0;
+    for (ywx::XChPosition* at = Root(); at;) {
+        const auto children = Children(at);
+        at = children.empty() ? nullptr : children[0].Get();
+        depth += at ? 1 : 0;
+    }
+    EXPECT_EQ(depth, 2000);
 }
 
 }  // namespace
