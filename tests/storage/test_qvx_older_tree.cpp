@@ -141,12 +141,20 @@ public:
 
 class QvxOlderTreeTest : public ::testing::Test {
 protected:
-    QvxOlderTreeTest()
+    QvxOlderTreeTest() { Fresh(); }
+
+    // A new project; the reader of the last one goes first, as it refers to that project.
+    void Fresh()
     {
+        m_reader = nullptr;
         m_project = XPtr<ywx::CProject>(new ywx::CProject(m_host.Get()));
         m_project->Attach();
     }
-    ~QvxOlderTreeTest() override { m_project = {}; }
+    ~QvxOlderTreeTest() override
+    {
+        m_reader = nullptr;
+        m_project = {};
+    }
 
     int32_t Load(const std::vector<uint8_t>& bytes)
     {
@@ -155,7 +163,8 @@ protected:
             const std::vector<uint8_t>* bytes;
             int32_t result = -1;
             std::vector<STreeSent>* sent;
-        } load{&bytes, -1, &m_sent};
+            XPtr<ywx::XDataReader> reader;
+        } load{&bytes, -1, &m_sent, {}};
         m_project->LoadFrom(
             [](ywx::XObj* project, void* context) {
                 auto* load = static_cast<SLoad*>(context);
@@ -163,7 +172,7 @@ protected:
                 qvtest::CMemorySource source(*load->bytes);
                 XPtr<ywx::CReadFilter> filter(new ywx::CReadFilter(&source, 10));
                 ywx::CSerializer registry;
-                XPtr<ywx::XDataReader> reader;
+                XPtr<ywx::XDataReader>& reader = load->reader;
                 if (!typed || !QVX::CreateProjectReader(*filter, reader, -1, registry)) {
                     return false;
                 }
@@ -177,6 +186,7 @@ protected:
                 return load->result == ywx::kFileOk;
             },
             &load);
+        m_reader = XPtr<QVX::CReader>(dynamic_cast<QVX::CReader*>(load.reader.Get()));
         return load.result;
     }
 
@@ -233,6 +243,7 @@ protected:
 
     XPtr<COlderTreeHost> m_host{new COlderTreeHost};
     XPtr<ywx::CProject> m_project;
+    XPtr<QVX::CReader> m_reader;
     std::vector<STreeSent> m_sent;
 };
 
@@ -266,14 +277,12 @@ TEST_F(QvxOlderTreeTest, SimpleTreesAndPlacements)
     EXPECT_EQ(Children(Root()).size(), 1U);
 
     // A branch keyed 0 makes 0 the root, whatever the chart group said.
-    m_project = XPtr<ywx::CProject>(new ywx::CProject(m_host.Get()));
-    m_project->Attach();
+    Fresh();
     ASSERT_EQ(Load(TreeFile({{0, {{2, 0}, {3, 0}, {4, 0}}}}, 7)), ywx::kFileOk);
     EXPECT_EQ(Children(Root()).size(), 3U);
 
     // A regular branch of co-manager references only makes nothing and sets no layout.
-    m_project = XPtr<ywx::CProject>(new ywx::CProject(m_host.Get()));
-    m_project->Attach();
+    Fresh();
     ASSERT_EQ(Load(TreeFile({{1, {{2, 1}, {3, 1}}}})), ywx::kFileOk);
     EXPECT_TRUE(Children(Root()).empty());
     EXPECT_TRUE(BranchLayouts().empty());
@@ -286,8 +295,7 @@ TEST_F(QvxOlderTreeTest, PlacementVariantKeepsOrDropsTheHorizontalOffset)
         bool kept;
     };
     for (const SCase c : {SCase{0xFFFF, true}, SCase{1, false}}) {
-        m_project = XPtr<ywx::CProject>(new ywx::CProject(m_host.Get()));
-        m_project->Attach();
+        Fresh();
         STreeBranch branch{1, {{2, 0}}};
         branch.horizontal = 50;
         branch.variant = c.variant;
@@ -300,8 +308,7 @@ TEST_F(QvxOlderTreeTest, PlacementVariantKeepsOrDropsTheHorizontalOffset)
     // A branch without a placement sets no layout.
     STreeBranch bare{1, {{2, 0}}};
     bare.placement = false;
-    m_project = XPtr<ywx::CProject>(new ywx::CProject(m_host.Get()));
-    m_project->Attach();
+    Fresh();
     ASSERT_EQ(Load(TreeFile({bare})), ywx::kFileOk);
     EXPECT_TRUE(BranchLayouts().empty());
     EXPECT_EQ(Children(Root()).size(), 1U);
@@ -323,8 +330,7 @@ TEST_F(QvxOlderTreeTest, DamagedTreesAreRefused)
         {"a skipped reference with a branch", {{1, {{2, 1}}}, {2, {{3, 0}}}}},
     };
     for (const SCase& c : cases) {
-        m_project = XPtr<ywx::CProject>(new ywx::CProject(m_host.Get()));
-        m_project->Attach();
+        Fresh();
         EXPECT_EQ(Load(TreeFile(c.branches)), ywx::kFileBadFraming) << c.what;
     }
 }
@@ -332,8 +338,7 @@ TEST_F(QvxOlderTreeTest, DamagedTreesAreRefused)
 TEST_F(QvxOlderTreeTest, FieldIdLengthsDependOnTheValueGroup)
 {
     for (const uint16_t group : {uint16_t{0x4008}, uint16_t{0x4017}}) {
-        m_project = XPtr<ywx::CProject>(new ywx::CProject(m_host.Get()));
-        m_project->Attach();
+        Fresh();
         STreeBranch branch{1, {{2, 0}}};
         branch.extra = {{{group, {}}, {0x11, {1, 0, 0}}, {uint16_t(group | 0x2000), {}}}};
         EXPECT_EQ(Load(TreeFile({branch})), group == 0x4008 ? ywx::kFileOk : ywx::kFileBadFraming)
@@ -387,8 +392,8 @@ TEST_F(QvxOlderTreeTest, PersonsAndTheirTextsAndBoxFormats)
 
 TEST_F(QvxOlderTreeTest, ConnectorSegmentsReachTheirParts)
 {
-    // Arrangement 3 (stagger), k = 1: segment 2 is part 1 of subordinate 1 and part 2 of
-    // subordinates 2 and 3.
+    // Arrangement 3 (stagger), k = 1: segment 2 is connector piece 1 of subordinate 1 and piece
+    // 2 of subordinates 2 and 3.
     STreeBranch branch{1, {{2, 0}, {3, 0}, {4, 0}, {5, 0}}};
     branch.arrangement = 3;
     branch.k = 1;
@@ -448,8 +453,7 @@ TEST_F(QvxOlderTreeTest, DrawingsTakeTheirDirectionAndPlace)
         {"a text box just below it", DrawingHeader(2, 100, 0, 50, 140), -1, 1 + extra},
     };
     for (const SCase& c : cases) {
-        m_project = XPtr<ywx::CProject>(new ywx::CProject(m_host.Get()));
-        m_project->Attach();
+        Fresh();
         const auto file = TreeFile({}, 1, [&c](COlderQvxWriter& w) {
             w.Mark(0x400E);
             w.Record(0x83, c.header);
@@ -546,8 +550,7 @@ TEST_F(QvxOlderTreeTest, AGeneratedFileOpensWhole)
     EXPECT_EQ(ywx::ItemsOf(drawings.Get()).size(), 3U);
 
     // A chain deeper than any recursion could follow opens too.
-    m_project = XPtr<ywx::CProject>(new ywx::CProject(m_host.Get()));
-    m_project->Attach();
+    Fresh();
     ASSERT_EQ(Load(qvbench::OlderQvxChain(2000)), ywx::kFileOk);
     int depth = 0;
     for (ywx::XChPosition* at = Root(); at;) {
@@ -556,6 +559,38 @@ TEST_F(QvxOlderTreeTest, AGeneratedFileOpensWhole)
         depth += at ? 1 : 0;
     }
     EXPECT_EQ(depth, 2000);
+}
+
+TEST_F(QvxOlderTreeTest, TheFirstPictureOfTheFreeObjectsIsThePreview)
+{
+    // A picture record of one piece in a form other than a bitmap.
+    const auto picture = [](uint8_t first) {
+        return COlderQvxData().W16(0).W16(4).W16(1).W16(1).W32(0).W16(8).W16(6).Raw(
+            {first, 2, 3, 4});
+    };
+    COlderQvxWriter w;
+    w.Mark(0x4001);
+    w.Record(0x0001, COlderQvxData().W16(4).W16(0));
+    w.Record(0x0004, COlderQvxData()
+                         .W32(0x8000)
+                         .W32(1)
+                         .W32(0x100F2)
+                         .W32(0xFFFFFFFF)
+                         .W32(0xFFFFFFFF)
+                         .W32(0xFFFFFFFF));
+    w.Mark(0x400E);
+    for (const uint8_t first : {uint8_t{0xA1}, uint8_t{0xB2}}) {
+        w.Record(0x83, DrawingHeader(6, 0, 0, 80, 80));
+        w.Record(0x85, picture(first));
+    }
+    w.Mark(0x600E);
+    w.Mark(0x6001);
+    ASSERT_EQ(Load(w.Take()), ywx::kFileOk);
+    const ywx::CThumbnail& preview = m_reader->FileInfo().thumbnail;
+    ASSERT_TRUE(preview.HasMemory());
+    EXPECT_EQ(preview.Bytes()[0], 0xA1);
+    EXPECT_EQ(preview.Width(), 8);
+    EXPECT_EQ(preview.Height(), 6);
 }
 
 }  // namespace

@@ -294,6 +294,7 @@ int32_t CReader::Read(ywx::CProject& project)
     m_pictureTarget = nullptr;
     m_older->currentTitle = nullptr;
     m_older->currentField = nullptr;
+    m_older->ReleaseTreeObjects();
     m_project = nullptr;
     return result;
 }

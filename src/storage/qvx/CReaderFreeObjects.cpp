@@ -26,6 +26,7 @@
 #include "styles/CBoxStyle.h"
 #include "styles/CDrawingStyle.h"
 #include "styles/CLineStyle.h"
+#include "styles/CQvImageStyle.h"
 #include "styles/CShadowStyle.h"
 #include "styles/ObjectProperty.h"
 
@@ -86,6 +87,7 @@ constexpr uint8_t kAlignOther = 6;
 constexpr uint32_t kStoredPreviewForm = 1;
 constexpr int32_t kAnchorFlagsLow = 1;
 constexpr int32_t kAnchorFlagsHigh = 0x20;
+constexpr uint8_t kPictureAlignCenter = 30;
 
 // The auxiliary line: its routing.
 constexpr uint8_t kRouted = 1;
@@ -404,9 +406,22 @@ void CReader::ReadFreeObjects(uint16_t tag, size_t length, const uint8_t* data)
             SendStyle(&box, drawing);
             return;
         }
-        case kRecordPicturePlacement:
+        case kRecordPicturePlacement: {
             Need(length, data, 2, true);
+            if (!drawing) {
+                return;
+            }
+            // A free picture keeps its own size and proportions, centred.
+            XPropAuto<CPropT<ywx::CQvImageStyle, ywx::kPropImageStyle>> image(
+                ywx::CQvImageStyle::kMaskPlacement | ywx::CQvImageStyle::kMaskImageSwitch1 |
+                ywx::CQvImageStyle::kMaskAlign);
+            image.scaleX = 0;
+            image.scaleY = 0;
+            image.imageSwitch1 = 1;
+            image.align = kPictureAlignCenter;
+            SendStyle(&image, drawing);
             return;
+        }
         case kRecordShadow:
         case kRecordSecondShadow: {
             Need(length, data, 15, true);

@@ -34,6 +34,7 @@
 #include "styles/CL6PosStyle.h"
 #include "styles/CLineStyle.h"
 #include "styles/CPosLayout.h"
+#include "styles/CQvImageStyle.h"
 #include "styles/CShadowStyle.h"
 #include "styles/CSpacingStyle.h"
 #include "styles/IBoxLayoutService.h"
@@ -1009,6 +1010,16 @@ void CReader::ReadPositionRecord(uint16_t tag, size_t length, const uint8_t* dat
             m_project->ExecuteCommand(ywx::XCommand::InitKind5WithValue(value, s.fieldValue.Get()));
             return;
         }
+        case kRecordPicturePlacement: {
+            if (!s.fieldValue) {
+                return;
+            }
+            Need(length, data, 40, true);
+            XPropAuto<CPropT<ywx::CQvImageStyle, ywx::kPropImageStyle>> image(0);
+            ImageStyleFromPlacement(data, scale, image);
+            s.fieldValue->AsDataObject()->SetStyle(image);
+            return;
+        }
         case kRecordPicture:
             if (s.fieldValue) {
                 SetPictureTarget(s.fieldValue.Get());
@@ -1224,7 +1235,7 @@ void CReader::ReadConnectorRecord(uint16_t tag, size_t length, const uint8_t* da
     const int S = parts.Count();
     ywx::XObj* style = &line;
     if (n > 0) {
-        // Part 1: the segment of the subordinate it names.
+        // Connector piece 1: the segment of the subordinate it names.
         int i = 0;
         bool use = true;
         const auto plusCoBox = [&](int d, int index) {
@@ -1245,7 +1256,7 @@ void CReader::ReadConnectorRecord(uint16_t tag, size_t length, const uint8_t* da
         if (use) {
             parts.Send(i, 1, style);
         }
-        // Part 2.
+        // Connector piece 2.
         if (OneOf(a, {0, 1, 8, 15})) {
             i = n - k - 1;
             use = true;
@@ -1271,7 +1282,7 @@ void CReader::ReadConnectorRecord(uint16_t tag, size_t length, const uint8_t* da
         if (use) {
             parts.Send(i, 2, style);
         }
-        // Part 3 and, for the last arrangement, parts 4 and 5.
+        // Connector piece 3 and, for the last arrangement, pieces 4 and 5.
         if (a == 15) {
             i = n - 2 * k;
             if (i > 1 && i < S) {

@@ -57,6 +57,19 @@ struct SBranchEntry {
 // What the record readers of the oldest generation collect over the passes of one read.
 struct COlderState {
     COlderState();
+    // Lets go of the boxes, values, drawings and lines of the project read.
+    void ReleaseTreeObjects()
+    {
+        created.clear();
+        created.shrink_to_fit();
+        position = nullptr;
+        valueHolder = nullptr;
+        fieldValue = nullptr;
+        connectorOwner = nullptr;
+        drawing = nullptr;
+        auxLine = nullptr;
+        currentBranch = nullptr;
+    }
 
     // Tables of pass 0.
     std::unordered_map<uint16_t, SOlderFont> fonts;
