@@ -1,12 +1,14 @@
 #pragma once
 
 // Files of the oldest .qvx generation, written record by record from a seed: fonts, fills, box
-// layouts, field definitions, the chart group with its style blocks, and titles. Used by the
-// benchmarks, by tests and to seed the project-file fuzz target. Standard library only.
+// layouts, field definitions, the chart group with its style blocks, titles, the box tree with
+// its persons' values, free objects and auxiliary lines. Used by the benchmarks, by tests and to
+// seed the project-file fuzz target. Standard library only.
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -99,7 +101,194 @@ struct SOlderQvxShape {
     int personsPerTable = 100;
     // One fill of this many picture bytes (0 for none).
     size_t largeFillBytes = size_t{4} << 20;
+    // Subordinates per manager in the box tree.
+    int fanOut = 8;
 };
+
+// Box keys are 16-bit: a file holds at most this many boxes besides the root.
+inline constexpr int kOlderQvxMostBoxes = 0xFFFE;
+
+// The records of one box: its reference, format, frame, spacing and shadow.
+inline void WriteOlderQvxBoxFormat(COlderQvxWriter& w, uint32_t key, uint32_t kind, uint32_t layout,
+                                   uint32_t colour)
+{
+    w.Record(0x50, COlderQvxData().W16(key));
+    w.Record(0x51, COlderQvxData()
+                       .Stated(36)
+                       .At16(2, kind)
+                       .At16(6, key % 2)
+                       .At32(20, key % 7)
+                       .At32(24, key % 5)
+                       .At32(28, colour)
+                       .At16(32, layout)
+                       .At16(34, key % 3 == 0 ? 69 : 0));
+    w.Record(0x53, COlderQvxData().Stated(14).At16(2, 1 + key % 4).At16(4, 1).At16(8, 1 + key % 5));
+    w.Record(0x54, COlderQvxData().Stated(18).At16(6, 216).At16(8, 108).At16(10, 20).At16(12, 10));
+    w.Record(0x92, COlderQvxData().Stated(16).At16(2, 1).At16(4, 4).At16(6, 4));
+}
+
+// A picture record of one piece holding a small JPEG-like block.
+inline std::vector<uint8_t> OlderQvxPictureRecord(uint32_t seed)
+{
+    COlderQvxData d;
+    std::vector<uint8_t> bytes(256);
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<uint8_t>(seed * 31 + i * 7);
+    }
+    bytes[0] = 0xFF;
+    bytes[1] = 0xD8;
+    d.W16(0).W16(static_cast<uint32_t>(bytes.size())).W16(1).W16(0).W32(0).W16(48).W16(64);
+    d.Raw(bytes);
+    return d;
+}
+
+// The box tree: every manager's subordinates as one branch, breadth first, each box with its
+// formats and the values of every field; a picture for every hundredth box.
+inline void WriteOlderQvxTree(COlderQvxWriter& w, const SOlderQvxShape& shape, int tables,
+                              std::mt19937& random)
+{
+    const int boxes = std::min(shape.persons, kOlderQvxMostBoxes);
+    const int fanOut = std::max(1, shape.fanOut);
+    // Box keys 2 to boxes + 1 below the root's key 1; the first box heads the chart.
+    auto parentOf = [fanOut](int key) { return key == 2 ? 1 : 2 + (key - 3) / fanOut; };
+    w.Mark(0x4006);
+    int next = 2;
+    for (int manager = 1; next <= boxes + 1; ++manager) {
+        const int first = next;
+        while (next <= boxes + 1 && parentOf(next) == manager) {
+            ++next;
+        }
+        if (next == first) {
+            continue;
+        }
+        w.Record(0x41, COlderQvxData().Stated(17).At16(8, static_cast<uint32_t>(manager)));
+        w.Record(0x42, COlderQvxData()
+                           .Stated(18)
+                           .At32(2, 10)
+                           .At32(6, 20)
+                           .At16(12, static_cast<uint32_t>(manager % 4))
+                           .At16(14, 1)
+                           .At16(16, manager % 2 ? 0xFFFF : 0));
+        w.Mark(0x4007);
+        for (int key = first; key < next; ++key) {
+            const auto k = static_cast<uint32_t>(key);
+            WriteOlderQvxBoxFormat(w, k, 0, k % static_cast<uint32_t>(tables),
+                                   static_cast<uint32_t>(random() & 0xFFFFFF));
+            w.Mark(0x4008);
+            for (int f = 1; f <= shape.fields; ++f) {
+                w.Record(0x11, COlderQvxData().W16(static_cast<uint32_t>(f)));
+                const int kind = 1 + f % 6;
+                if (kind == 4) {
+                    if (key % 100 == 0) {
+                        w.Record(0x85, OlderQvxPictureRecord(k));
+                    }
+                    continue;
+                }
+                if (kind == 3) {
+                    COlderQvxData number;
+                    const double value = key * 1.5 + f;
+                    uint64_t bits = 0;
+                    std::memcpy(&bits, &value, sizeof(bits));
+                    number.W32(static_cast<uint32_t>(bits)).W32(static_cast<uint32_t>(bits >> 32));
+                    w.Record(0x70, number);
+                    continue;
+                }
+                w.Record(0x60, COlderQvxData().Text("Value " + std::to_string(key) + "\r\nof " +
+                                                    std::to_string(f)));
+                if (f % 5 == 0) {
+                    w.Mark(0x4010);
+                    w.Record(0x61, COlderQvxData().W16(3).W32(0x336699).W16(0));
+                    w.Record(0x61, COlderQvxData().W16(2).W32(f % 3).W16(4));
+                    w.Mark(0x6010);
+                }
+            }
+            w.Mark(0x6008);
+        }
+        w.Mark(0x6007);
+        w.Mark(0x400C);
+        w.Record(0x56, COlderQvxData().Stated(12).At16(2, 1).At16(4, 2).At16(6, 0));
+        w.Mark(0x600C);
+    }
+    w.Mark(0x6006);
+}
+
+// Free objects (a text box, a line and a picture frame per hundred boxes) and auxiliary lines.
+inline void WriteOlderQvxFreeObjects(COlderQvxWriter& w, const SOlderQvxShape& shape)
+{
+    const int boxes = std::min(shape.persons, kOlderQvxMostBoxes);
+    const int each = std::max(1, boxes / 100);
+    w.Mark(0x400E);
+    for (int i = 0; i < each; ++i) {
+        const auto at = static_cast<uint32_t>(i * 300);
+        w.Record(0x83, COlderQvxData()
+                           .Stated(22)
+                           .At16(2, 2)
+                           .At32(4, at)
+                           .At32(8, at)
+                           .At32(12, at + 200)
+                           .At32(16, at + 100));
+        w.Record(0x53, COlderQvxData().Stated(14).At16(2, 3).At16(4, 2).At16(8, 1));
+        w.Mark(0x4010);
+        w.Record(0x61, COlderQvxData().W16(9).W32(12).W16(0));
+        w.Mark(0x6010);
+        w.Record(0x60, COlderQvxData().Text("Note " + std::to_string(i)));
+        w.Record(0x83, COlderQvxData()
+                           .Stated(22)
+                           .At16(2, 3)
+                           .At32(4, at)
+                           .At32(8, at + 50)
+                           .At32(12, at)
+                           .At32(16, at));
+        w.Record(0x56, COlderQvxData().Stated(12).At16(2, 1).At16(4, 3));
+        w.Record(0x94, COlderQvxData().Stated(12).At16(8, 1).At16(4, 20).At16(6, 20));
+        w.Record(0x83, COlderQvxData()
+                           .Stated(22)
+                           .At16(2, 6)
+                           .At32(4, at)
+                           .At32(8, at)
+                           .At32(12, at + 80)
+                           .At32(16, at + 80));
+        w.Record(0x97, COlderQvxData().W32(0).W16(static_cast<uint32_t>(2 + i)).W32(at).W32(at));
+    }
+    w.Mark(0x600E);
+    w.Mark(0x4012);
+    for (int i = 0; i + 3 <= boxes + 1 && i < each; ++i) {
+        w.Record(0x55, COlderQvxData()
+                           .Stated(26)
+                           .At16(2, static_cast<uint32_t>(2 + i))
+                           .At16(6, 1)
+                           .At16(8, static_cast<uint32_t>(3 + i))
+                           .At16(12, 2)
+                           .At32(14, 10)
+                           .At32(18, 20)
+                           .At32(22, 30));
+        w.Record(0x56, COlderQvxData().Stated(12).At16(2, 3).At16(4, 2));
+    }
+    w.Mark(0x6012);
+}
+
+// A chain of boxes as deep as keys allow (the root keyed 0, then each box below the one
+// before), with formats only.
+inline std::vector<uint8_t> OlderQvxChain(int depth)
+{
+    COlderQvxWriter w;
+    w.Mark(0x4001);
+    w.Record(0x0001, COlderQvxData().W16(4).W16(0));
+    w.Mark(0x4006);
+    const int last = std::min(depth, 0xFFFF);
+    for (int key = 0; key < last; ++key) {
+        w.Record(0x41, COlderQvxData().Stated(17).At16(8, static_cast<uint32_t>(key)));
+        w.Record(0x42, COlderQvxData().Stated(18));
+        w.Mark(0x4007);
+        WriteOlderQvxBoxFormat(w, static_cast<uint32_t>(key + 1), 0, 0xFFFF, 0x808080);
+        w.Mark(0x6007);
+        w.Mark(0x400C);
+        w.Mark(0x600C);
+    }
+    w.Mark(0x6006);
+    w.Mark(0x6001);
+    return w.Take();
+}
 
 // A fill block: a plain colour, or a picture fill carrying `pictureBytes` bytes of a file.
 inline std::vector<uint8_t> OlderQvxFillBlock(uint32_t colour, const std::vector<uint8_t>& picture)
@@ -245,6 +434,8 @@ inline std::vector<uint8_t> OlderQvxFile(const SOlderQvxShape& shape, uint32_t s
         w.Mark(0x6010);
     }
     w.Mark(0x6009);
+    WriteOlderQvxTree(w, shape, tables, random);
+    WriteOlderQvxFreeObjects(w, shape);
     w.Mark(0x6001);
     return w.Take();
 }

@@ -20,6 +20,7 @@
 #include "reports/ReportCreators.h"
 #include "storage/CSerializer.h"
 #include "storage/CollectUnusedFieldDefs.h"
+#include "storage/DesignApplier.h"
 #include "storage/copy/CSubChartKeeper.h"
 #include "storage/copy/CopyServices.h"
 #include "styles/FormatRecordTypes.h"
@@ -47,6 +48,7 @@ void StartModel()
         CTracking::BindCreators();
         InstallProjectSetUp();
         InstallCopyServices();
+        InstallDesignApplier();
         RegisterStyleDefaults();
         RegisterDesignItemKinds();
         RegisterFormatRecordTypes();

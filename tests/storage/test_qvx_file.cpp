@@ -579,15 +579,15 @@ TEST_F(QvxFileTest, RecognitionAndFramingGiveTheirCodes)
     const QvxBytes closedChart = CQvxImage().Mark(0x4001).Mark(0x6001).Raw(pad).Bytes();
     const std::vector<SCase> cases = {
         {"17 bytes", QvxBytes(closedChart.begin(), closedChart.begin() + 17), 135},
-        // Without an embedded stream, the records of the oldest generation are not read yet.
-        {"no embedded stream", closedChart, 106},
-        {"four bytes in front", Join({QvxBytes{9, 9, 9, 9}, closedChart}), 106},
+        // Without an embedded stream, the file is read as one of the oldest generation.
+        {"no embedded stream", closedChart, 0},
+        {"four bytes in front", Join({QvxBytes{9, 9, 9, 9}, closedChart}), 0},
         {"a trailer of length 10 is not walked",
          CQvxImage().Raw(Join({Le16(0x0D0A), Le16(14)})).Record(0x0FFF, QvxBytes(10, 0)).Bytes(),
          136},
         {"a trailer of length 12 is walked",
          CQvxImage().Raw(Join({Le16(0x0D0A), Le16(16)})).Record(0x0FFF, QvxBytes(12, 0)).Bytes(),
-         106},
+         0},
         {"a stray end mark in the fill table",
          CQvxImage()
              .Mark(0x4001)
@@ -597,7 +597,7 @@ TEST_F(QvxFileTest, RecognitionAndFramingGiveTheirCodes)
              .Mark(0x6001)
              .Raw(pad)
              .Bytes(),
-         106},
+         0},
         {"a foreign end mark", CQvxImage().Mark(0x4001).Mark(0x4003).Mark(0x6005).Raw(pad).Bytes(),
          136},
         {"file kind 3",
@@ -605,7 +605,7 @@ TEST_F(QvxFileTest, RecognitionAndFramingGiveTheirCodes)
          136},
         {"file kind 4",
          CQvxImage().Record(2, Join({Le16(4), Le16(4)})).Mark(0x4001).Mark(0x6001).Raw(pad).Bytes(),
-         106},
+         0},
         {"a check record of kind 1",
          CQvxImage().Record(1, Join({Le16(4), Le16(1)})).Mark(0x4001).Mark(0x6001).Raw(pad).Bytes(),
          136},

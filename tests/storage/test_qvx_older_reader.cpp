@@ -281,7 +281,7 @@ protected:
 
 // Until the box tree is read, a file of the oldest generation is not taken; what the passes
 // built stays for these tests.
-constexpr int32_t kNotTakenYet = ywx::kFileNoReaderOrWriter;
+constexpr int32_t kOlderReadOk = ywx::kFileOk;
 
 TEST_F(QvxOlderReaderTest, FontTableKeepsTheLastFaceAndStartsAsCalibri)
 {
@@ -294,7 +294,7 @@ TEST_F(QvxOlderReaderTest, FontTableKeepsTheLastFaceAndStartsAsCalibri)
         .Mark(0x4019)
         .Record(0x25, COlderData().W16(31).Bytes("Caf\xE9"))
         .Mark(0x6019);
-    ASSERT_EQ(Load(file.Finish()), kNotTakenYet);
+    ASSERT_EQ(Load(file.Finish()), kOlderReadOk);
     ASSERT_EQ(Older().fonts.size(), 3U);
     EXPECT_EQ(Older().fonts.at(3).face, QStringLiteral("Tahoma"));
     EXPECT_EQ(Older().fonts.at(5).face, QStringLiteral("Calibri"));
@@ -364,7 +364,7 @@ TEST_F(QvxOlderReaderTest, FillTableCollectsBlocksInsideItsEntries)
         .Mark(0x6016)
         .Record(0xA1, COlderData().W32(3))
         .Mark(0x6003);
-    ASSERT_EQ(Load(file.Finish()), kNotTakenYet);
+    ASSERT_EQ(Load(file.Finish()), kOlderReadOk);
     const auto& fills = Older().fills;
     ASSERT_EQ(fills.size(), 3U);
     EXPECT_EQ(fills.count(9), 0U);
@@ -402,7 +402,7 @@ TEST_F(QvxOlderReaderTest, FieldDefinitionsTakeKindsAndFormulas)
         .Mark(0x6008);
     field(file, 11, 3).Mark(0x6008);
     file.Record(0xFFD, COlderData::Stated(20).At16(18, 29)).Mark(0x6005);
-    ASSERT_EQ(Load(file.Finish()), kNotTakenYet);
+    ASSERT_EQ(Load(file.Finish()), kOlderReadOk);
 
     const std::vector<std::pair<int, int32_t>> types = {{1, 0x0702}, {2, 0x0101}, {3, 0x0904},
                                                         {4, 0x0C05}, {5, 0x0101}, {6, 0x0101}};
@@ -452,7 +452,7 @@ TEST_F(QvxOlderReaderTest, ChartGroupSetsUnitsPageAndReports)
         .Record(0xA7, OlderFileBytes(40, 'b'))
         .Record(0x24, COlderData().W16(17))
         .Mark(0x6003);
-    ASSERT_EQ(Load(file.Finish()), kNotTakenYet);
+    ASSERT_EQ(Load(file.Finish()), kOlderReadOk);
     EXPECT_DOUBLE_EQ(Older().scale, 1.0 / 72.0);
     EXPECT_EQ(Older().rootKey, 17);
     ASSERT_EQ(m_host->reports.size(), 1U);
@@ -487,14 +487,14 @@ TEST_F(QvxOlderReaderTest, UnitsAndScaleEdges)
         file.Mark(0x4003)
             .Record(0x21, COlderData::Stated(8).At16(2, c.w2).At16(4, c.w4).At16(6, c.w6))
             .Mark(0x6003);
-        ASSERT_EQ(Load(file.Finish()), kNotTakenYet);
+        ASSERT_EQ(Load(file.Finish()), kOlderReadOk);
         EXPECT_DOUBLE_EQ(Older().scale, c.scale) << c.w2 << " " << c.w4;
     }
     COlderFile large;
     large.Mark(0x4003)
         .Record(0x9B, COlderData().W16(10).W16(0).W16(5000).W16(1).W16(1))
         .Mark(0x6003);
-    ASSERT_EQ(Load(large.Finish()), kNotTakenYet);
+    ASSERT_EQ(Load(large.Finish()), kOlderReadOk);
     EXPECT_EQ(SubChartStyle().scale1, 400);
 
     // Report bytes past their announced size, or announced past the file, never arrive.
@@ -506,7 +506,7 @@ TEST_F(QvxOlderReaderTest, UnitsAndScaleEdges)
         .Record(0xA7, OlderFileBytes(10, 'a'))
         .Mark(0x6003);
     m_host->reports.clear();
-    ASSERT_EQ(Load(reports.Finish()), kNotTakenYet);
+    ASSERT_EQ(Load(reports.Finish()), kOlderReadOk);
     EXPECT_TRUE(m_host->reports.empty());
 }
 
@@ -535,7 +535,7 @@ TEST_F(QvxOlderReaderTest, StyleBlocksMakeTheDefaultTextStyle)
             file.Record(0x61, record);
         }
         file.Mark(0x6010).Mark(0x6003);
-        ASSERT_EQ(Load(file.Finish()), kNotTakenYet) << c.what;
+        ASSERT_EQ(Load(file.Finish()), kOlderReadOk) << c.what;
         const ywx::CTextStyle& text = *Older().defaultText;
         EXPECT_EQ(text.FaceName(), QStringLiteral("Calibri")) << c.what;
         EXPECT_EQ(text.logFont.lfHeight, c.height) << c.what;
@@ -567,7 +567,7 @@ TEST_F(QvxOlderReaderTest, TitlesTakeTheirTextAndSkipUnknownIndexes)
         .Record(0x61, StyleProperty(2, 2, 40))
         .Mark(0x6010)
         .Mark(0x6009);
-    ASSERT_EQ(Load(file.Finish()), kNotTakenYet);
+    ASSERT_EQ(Load(file.Finish()), kOlderReadOk);
     EXPECT_EQ(m_richText.rtf, std::vector<QString>{QStringLiteral("{Board report}")});
     ASSERT_EQ(m_richText.faces.size(), 2U);
     EXPECT_EQ(m_richText.faces[1], QStringLiteral("Arial"));
@@ -596,7 +596,7 @@ TEST_F(QvxOlderReaderTest, ChartRecordsBuildTheChartsStyles)
         .Record(0x94, COlderData::Stated(12).At16(4, 72).At16(8, 1))
         .Record(0xA1, COlderData().W32(77))
         .Mark(0x6003);
-    ASSERT_EQ(Load(file.Finish()), kNotTakenYet);
+    ASSERT_EQ(Load(file.Finish()), kOlderReadOk);
     const auto boxes = SentOf<ywx::CBoxStyle, ywx::kPropBoxStyle>();
     ASSERT_EQ(boxes.size(), 3U);  // the fill 77 is not in the table
     EXPECT_EQ(boxes[0].frameStyle, ywx::CBoxStyle::kFrameNone);
@@ -621,7 +621,7 @@ TEST_F(QvxOlderReaderTest, ProjectDefaultsOfTheFieldGroup)
 {
     COlderFile file;
     file.Mark(0x4005).Record(0xFFD, COlderData::Stated(20).At16(2, 1).At16(18, 29)).Mark(0x6005);
-    ASSERT_EQ(Load(file.Finish()), kNotTakenYet);
+    ASSERT_EQ(Load(file.Finish()), kOlderReadOk);
     const auto branches = SentOf<ywx::CBranchLayout, ywx::kPropBranchStyle>();
     ASSERT_EQ(branches.size(), 1U);
     EXPECT_EQ(branches[0].style, 0);
@@ -654,7 +654,7 @@ TEST_F(QvxOlderReaderTest, BoxLayoutsFollowTheirDesignCodes)
     OlderFileBytes record = layout;
     record.insert(record.end(), codes.begin(), codes.end());
     file.Mark(0x400A).Record(0x23, record).Record(0x23, record).Mark(0x600A);
-    ASSERT_EQ(Load(file.Finish()), kNotTakenYet);
+    ASSERT_EQ(Load(file.Finish()), kOlderReadOk);
     ASSERT_EQ(Older().layouts.size(), 1U);
     ywxls::ILSBoxLayout* made = Older().layouts.at(7).Get();
     ASSERT_NE(made, nullptr);

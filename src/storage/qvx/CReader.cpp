@@ -62,9 +62,13 @@ bool HandlerOfGroup(uint16_t openTag, CReader::EHandler& out)
             out = CReader::EHandler::kOlderFills;
             return true;
         case kGroupOlderPositionTree:
+            out = CReader::EHandler::kOlderPositionTree;
+            return true;
         case kGroupOlderFreeObjects:
+            out = CReader::EHandler::kOlderFreeObjects;
+            return true;
         case kGroupOlderAuxLines:
-            out = CReader::EHandler::kOlderGroup;
+            out = CReader::EHandler::kOlderAuxLines;
             return true;
         case kGroupObjectStream:
             out = CReader::EHandler::kEmbeddedStream;
@@ -290,6 +294,7 @@ int32_t CReader::Read(ywx::CProject& project)
     m_pictureTarget = nullptr;
     m_older->currentTitle = nullptr;
     m_older->currentField = nullptr;
+    m_older->ReleaseTreeObjects();
     m_project = nullptr;
     return result;
 }
@@ -306,8 +311,12 @@ int CReader::RunPasses(size_t walkEnd)
         }
     }
     if (m_noEmbeddedStream) {
-        // The records of the oldest generation are not read yet: such a file is not taken.
-        return ywx::kFileNoReaderOrWriter;
+        // A file of the current generation whose object stream is missing or unreadable is
+        // not an empty chart of the oldest one.
+        if (m_sawEmbeddedGroup || m_info.version >= kFirstEmbeddedStreamVersion) {
+            return ywx::kFileNoReaderOrWriter;
+        }
+        FinishOlderRead();
     }
     return ywx::kFileOk;
 }
@@ -323,8 +332,6 @@ void CReader::DispatchRecord(uint16_t tag, size_t length, const uint8_t* data)
     switch (m_current) {
         case EHandler::kTopLevel:
             ReadTopLevel(tag, length, data);
-            break;
-        case EHandler::kOlderGroup:
             break;
         case EHandler::kOlderChart:
             ReadChartGroup(tag, length, data);
@@ -343,6 +350,15 @@ void CReader::DispatchRecord(uint16_t tag, size_t length, const uint8_t* data)
             break;
         case EHandler::kOlderFills:
             ReadFillGroup(tag, length, data);
+            break;
+        case EHandler::kOlderPositionTree:
+            ReadPositionTree(tag, length, data);
+            break;
+        case EHandler::kOlderFreeObjects:
+            ReadFreeObjects(tag, length, data);
+            break;
+        case EHandler::kOlderAuxLines:
+            ReadAuxLineGroup(tag, length, data);
             break;
         case EHandler::kEmbeddedStream:
             ReadEmbeddedGroup(tag, length, data);
@@ -422,6 +438,7 @@ void CReader::ReadEmbeddedGroup(uint16_t tag, size_t length, const uint8_t* data
         return;
     }
     if (tag == kGroupObjectStream) {
+        m_sawEmbeddedGroup = true;
         m_embedded = std::make_unique<CEmbeddedStreamReader>();
     } else if (tag == kRecordObjectChunk) {
         // A piece that cannot be kept leaves no stream to load.

@@ -18,6 +18,7 @@ class ILSBoxLayout;
 
 namespace ywx {
 class CProject;
+class XChPosition;
 class XChSubChart;
 class XReadFilter;
 class XSerializer;
@@ -43,15 +44,15 @@ public:
     // Record readers current inside a group.
     enum class EHandler {
         kTopLevel,
-        // Groups of the oldest generation, read by readers not built yet: their records are
-        // passed over.
-        kOlderGroup,
         kOlderChart,
         kOlderFieldDefs,
         kOlderTitles,
         kOlderBoxLayouts,
         kOlderFonts,
         kOlderFills,
+        kOlderPositionTree,
+        kOlderFreeObjects,
+        kOlderAuxLines,
         kEmbeddedStream,
         kPicture,
     };
@@ -96,6 +97,8 @@ public:
     const std::vector<uint8_t>& LastPictureBytes() const { return m_lastPicture; }
 
     const ywx::CChartFileInfo& FileInfo() const { return m_info; }
+    // Sends a style to an object with a property command, as every record reader does.
+    void SendStyleTo(ywx::XObj* property, ywx::XObj* target) { SendStyle(property, target); }
 
 private:
     class CWalker;
@@ -128,6 +131,30 @@ private:
     void ApplyTitleText();
     void ApplyFieldFormulas();
     void ReadFieldRecord(uint16_t tag, size_t length, const uint8_t* data);
+    // The position tree: branches, positions and their values, connectors.
+    void ReadPositionTree(uint16_t tag, size_t length, const uint8_t* data);
+    void CheckPositionTreeRecord(uint16_t tag, size_t length, const uint8_t* data);
+    void BuildBranch(ywx::XChPosition* position, uint16_t key);
+    void ReadPositionRecord(uint16_t tag, size_t length, const uint8_t* data);
+    void ReadConnectorRecord(uint16_t tag, size_t length, const uint8_t* data);
+    void OpenConnectorGroup();
+    void OpenFieldValueGroup();
+    void FlushPositionText();
+    void SelectFieldValue(int32_t fieldId);
+    void ReadPositionTextProperty(const uint8_t* data);
+    void StartSubChartAt(ywx::XChPosition* position);
+    // The position whose branch layout and spacing a branch record's formats reach.
+    ywx::XChPosition* BranchTarget();
+    // Free objects and auxiliary lines.
+    void ReadFreeObjects(uint16_t tag, size_t length, const uint8_t* data);
+    void StartDrawing(size_t length, const uint8_t* data);
+    void ReadDrawingTextProperty(size_t length, const uint8_t* data);
+    void FinishDrawingText();
+    // A picture record of the free objects that carries the file's preview.
+    void ReadDrawingPicture(size_t length, const uint8_t* data);
+    void ReadAuxLineGroup(uint16_t tag, size_t length, const uint8_t* data);
+    // After the last pass of a file of the oldest generation.
+    void FinishOlderRead();
     // The innermost open group, 0 outside every group.
     uint16_t InnermostGroup() const { return m_tags.empty() ? 0 : m_tags.back(); }
     // The bytes from a record's data to the end of the file image; unbounded for data that lie
@@ -157,6 +184,7 @@ private:
     std::unique_ptr<COlderState> m_older;
     StyleObserver m_styleObserver;
     bool m_noEmbeddedStream = true;
+    bool m_sawEmbeddedGroup = false;
     std::unique_ptr<CEmbeddedStreamReader> m_embedded;
 
     // The picture being collected.

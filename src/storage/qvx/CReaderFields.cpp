@@ -81,6 +81,23 @@ void NeedStated(size_t length, const uint8_t* data, size_t fieldsEnd)
 
 }  // namespace
 
+void ImageStyleFromPlacement(const uint8_t* data, double scale, ywx::CQvImageStyle& image)
+{
+    image.mask = ywx::CQvImageStyle::kMaskPlacement | ywx::CQvImageStyle::kMaskImageSwitch1 |
+                 ywx::CQvImageStyle::kMaskAlign;
+    image.scaleX = std::abs(static_cast<double>(static_cast<int32_t>(ReadU32(data + 10)))) * scale;
+    image.scaleY = std::abs(static_cast<double>(static_cast<int32_t>(ReadU32(data + 14)))) * scale;
+    if (ReadU16(data + 34) == 0) {
+        image.sizeMode = kSizeFixed;
+        image.frame = ywx::CQuadD{0, 0, 100.0, 100.0};
+    }
+    image.imageSwitch1 = ReadU16(data + 36) != 0 ? 1 : 0;
+    const uint16_t align = ReadU16(data + 38);
+    image.align = align == 0   ? kPictureAlignLeft
+                  : align == 2 ? kPictureAlignRight
+                               : kPictureAlignCenter;
+}
+
 void CReader::ReadFieldDefGroup(uint16_t tag, size_t length, const uint8_t* data)
 {
     if (m_pass > 1 || !m_project) {
@@ -276,23 +293,8 @@ void CReader::ReadFieldRecord(uint16_t tag, size_t length, const uint8_t* data)
         }
         case kRecordPictureFormat: {
             NeedStated(length, data, 40);
-            XPropAuto<CPropT<ywx::CQvImageStyle, ywx::kPropImageStyle>> image(
-                ywx::CQvImageStyle::kMaskPlacement | ywx::CQvImageStyle::kMaskImageSwitch1 |
-                ywx::CQvImageStyle::kMaskAlign);
-            const double scale = s.scale;
-            image.scaleX =
-                std::abs(static_cast<double>(static_cast<int32_t>(ReadU32(data + 10)))) * scale;
-            image.scaleY =
-                std::abs(static_cast<double>(static_cast<int32_t>(ReadU32(data + 14)))) * scale;
-            if (ReadU16(data + 34) == 0) {
-                image.sizeMode = kSizeFixed;
-                image.frame = ywx::CQuadD{0, 0, 100.0, 100.0};
-            }
-            image.imageSwitch1 = ReadU16(data + 36) != 0 ? 1 : 0;
-            const uint16_t align = ReadU16(data + 38);
-            image.align = align == 0   ? kPictureAlignLeft
-                          : align == 2 ? kPictureAlignRight
-                                       : kPictureAlignCenter;
+            XPropAuto<CPropT<ywx::CQvImageStyle, ywx::kPropImageStyle>> image(0);
+            ImageStyleFromPlacement(data, s.scale, image);
             SendStyle(&image, field);
             return;
         }

@@ -9,8 +9,9 @@
 #include <vector>
 
 namespace ywx {
+class CQvImageStyle;
 class CShadowStyle;
-}
+}  // namespace ywx
 
 namespace QVX {
 
@@ -50,6 +51,10 @@ void ShadowDirectionFromOffsets(ywx::CShadowStyle& shadow);
 // The narrow text of a record: its bytes up to the length or the first NUL. With a replacement
 // character (>= 0) every CR LF pair and every lone CR or LF becomes that character.
 QByteArray ReadNarrowText(const uint8_t* data, size_t length, int replacement = -1);
+// The image style of a picture placement record (picture format 0x80, 40 bytes): its target
+// size, fixed size when the record says so, proportions and alignment.
+void ImageStyleFromPlacement(const uint8_t* data, double scale, ywx::CQvImageStyle& image);
+
 // Narrow text in a code page (0 the ANSI code page) as a wide text.
 QString NarrowToWideText(QByteArrayView text, int codePage = 0);
 // The code page of a font's character set: windows-1252 for the ANSI and default sets and for

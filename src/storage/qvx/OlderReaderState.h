@@ -11,6 +11,7 @@
 #include "core/XPtr.h"
 #include "definitions/XChFieldDef.h"
 #include "entities/XChSubTitle.h"
+#include "model/XChPosition.h"
 #include "storage/qvx/FillBlock.h"
 #include "storage/qvx/QvxForm.h"
 #include "styles/CShadowStyle.h"
@@ -45,9 +46,30 @@ QString AssembleFormattedText(const QByteArray& text, const std::vector<SOlderRu
                               ywx::CTextStyle& base);
 using TextShadowProp = ywx::CPropT<ywx::CShadowStyle, ywx::kPropTextShadow>;
 
+// A branch of the position tree: the manager's key is its key in the branch index.
+struct SBranchEntry {
+    // Each child reference: its relation kind in the high half, the position key in the low.
+    std::vector<uint32_t> references;
+    const uint8_t* head = nullptr;
+    const uint8_t* placement = nullptr;
+};
+
 // What the record readers of the oldest generation collect over the passes of one read.
 struct COlderState {
     COlderState();
+    // Lets go of the boxes, values, drawings and lines of the project read.
+    void ReleaseTreeObjects()
+    {
+        created.clear();
+        created.shrink_to_fit();
+        position = nullptr;
+        valueHolder = nullptr;
+        fieldValue = nullptr;
+        connectorOwner = nullptr;
+        drawing = nullptr;
+        auxLine = nullptr;
+        currentBranch = nullptr;
+    }
 
     // Tables of pass 0.
     std::unordered_map<uint16_t, SOlderFont> fonts;
@@ -82,6 +104,38 @@ struct COlderState {
     ywx::XPtr<TextStyleProp> defaultText;
     ywx::XPtr<TextStyleProp> textAccumulator;
     ywx::XPtr<TextShadowProp> shadowAccumulator;
+
+    // Position tree: branches and created positions by their 16-bit key, in flat tables.
+    static constexpr size_t kKeyCount = 0x10000;
+    static constexpr int32_t kNoBranch = -1;
+    std::vector<int32_t> branchIndex;
+    std::vector<SBranchEntry> branches;
+    SBranchEntry* currentBranch = nullptr;
+    uint16_t currentBranchKey = 0;
+    std::vector<ywx::XPtr<ywx::XChPosition>> created;
+    std::vector<bool> keyUsed;
+    bool treeRead = false;
+    // Position records.
+    ywx::XPtr<ywx::XChPosition> position;
+    uint16_t positionKey = 0;
+    ywx::XPtr<ywx::XChPosition> valueHolder;
+    ywx::XPtr<ywx::XObj> fieldValue;
+    int valueType = 0;
+    QByteArray positionText;
+    std::vector<const uint8_t*> charsetRuns;
+    // Connector group.
+    ywx::XPtr<ywx::XChPosition> connectorOwner;
+    int arrangement = 0;
+    // Free objects.
+    ywx::XPtr<ywx::XObj> drawing;
+    bool drawingHasText = false;
+    QByteArray drawingText;
+    std::vector<SOlderRun> drawingFontRuns;
+    std::vector<SOlderRun> drawingFormatRuns;
+    int dateKind = -1;
+    QString dateFormat;
+    // Auxiliary lines.
+    ywx::XPtr<ywx::XObj> auxLine;
 
     // Titles.
     ywx::XPtr<ywx::XChSubTitle> currentTitle;

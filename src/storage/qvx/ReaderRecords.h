@@ -18,6 +18,8 @@ inline constexpr uint32_t kOldestVersionCode = 0x100F2;
 // From this version on, files without the reference word read it as 1 and 2.
 inline constexpr uint32_t kLastVersionWithoutReferenceWord = 0x111F1;
 inline constexpr uint32_t kDefaultReferenceWord = 0x3;
+// Files of this version and later carry the project as an embedded object stream.
+inline constexpr uint32_t kFirstEmbeddedStreamVersion = 0x111F2;
 inline constexpr uint32_t kOldestInfoFlags = ywx::CChartFileInfo::kFlagReadable;
 inline constexpr int32_t kOldestInfoKind = 1;
 
