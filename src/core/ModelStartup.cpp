@@ -22,6 +22,7 @@
 #include "storage/CollectUnusedFieldDefs.h"
 #include "storage/copy/CSubChartKeeper.h"
 #include "storage/copy/CopyServices.h"
+#include "storage/templates/TemplateBuilding.h"
 #include "styles/FormatRecordTypes.h"
 #include "styles/StylePropertyKinds.h"
 #include "undo/CTracking.h"
@@ -47,6 +48,7 @@ void StartModel()
         CTracking::BindCreators();
         InstallProjectSetUp();
         InstallCopyServices();
+        InstallTemplateEntries();
         RegisterStyleDefaults();
         RegisterDesignItemKinds();
         RegisterFormatRecordTypes();
