@@ -330,6 +330,14 @@ TEST_F(TemplateTest, ADesignTemplateCopiesTheSubChartWithoutPersonsAndAppliesIts
     ASSERT_TRUE(drawings && copiedDrawings);
     EXPECT_EQ(copiedDrawings->GetCount(), drawings->GetCount());
 
+    // The copied chart answers reference group 0.
+    XPtr<ywx::XChart> copiedChart;
+    XPtr<ywx::XChExpGroup> group;
+    ASSERT_TRUE(copiedSubChart->GetChart(&copiedChart) && copiedChart);
+    copiedChart->GetRefGroup(group);
+    ASSERT_TRUE(group);
+    EXPECT_EQ(group->GetId(), 0);
+
     ASSERT_EQ(TemplateApplyCalls().size(), 1U);
     const STemplateApplyCall& call = TemplateApplyCalls().front();
     EXPECT_EQ(call.source, copiedSubChart.Root());
