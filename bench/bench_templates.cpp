@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QString>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <utility>
@@ -14,6 +15,7 @@
 #include "ChartXmlGenerator.h"
 #include "core/CProject.h"
 #include "core/DefaultProject.h"
+#include "core/ResultCodes.h"
 #include "entities/XChSubChart.h"
 #include "model/XChPosition.h"
 #include "storage/templates/CBoxDsnTemplateBuilder.h"
