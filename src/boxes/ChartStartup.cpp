@@ -7,6 +7,7 @@
 #include "core/ModelStartup.h"
 #include "layout/makers/CChartOutline.h"
 #include "scene/FreeObjectFactory.h"
+#include "scene/ThumbnailRendering.h"
 
 namespace ywx {
 
@@ -19,6 +20,7 @@ void StartChartLayer()
         nsLayout::StartLayoutMakers();
         RegisterContentArrangers();
         StartFreeObjects();
+        RegisterPreviewRenderer();
     });
 }
 

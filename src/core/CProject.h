@@ -305,6 +305,8 @@ public:
     // A title that, when not empty, the information record shows in place of the title option.
     void SetExplicitTitle(const QString& title) { m_explicitTitle = title; }
     const CThumbnail& GetThumbnail() const { return m_thumbnail; }
+    // A preview made for the project, which its file information then keeps.
+    void SetThumbnail(const CThumbnail& thumbnail) { m_thumbnail.CopyFrom(thumbnail); }
     // The project's own styles, kept in the field-category defaults under key -1.
     bool GetStyle(XProperty& property, uint8_t flag) override;
     void SetStyle(XProperty& property) override;
@@ -383,6 +385,8 @@ public:
     void SetBuildText(const QString* text);
     const QString& GetBuildText() const { return m_buildText; }
     int32_t GetGivenTemplateKind() const { return m_givenTemplateKind; }
+    // A template kind that the file information prefers over the format word's, which stays.
+    void SetTemplateKindOverride(int32_t templateKind) { m_givenTemplateKind = templateKind; }
     int32_t GetHighestProjectId() const { return m_highestProjectId; }
     CUpdateInfo& GetUpdateInfo() { return *m_updates; }
     bool IsCollectorClosed() const { return m_collectorClosed; }
@@ -421,6 +425,11 @@ public:
     // Asks the object's owner to move it before the anchor (none: to the end).
     static void MoveBefore(CDataUnknown* object, CDataUnknown* anchor, int32_t code);
     bool ReadStringOption(int32_t key, QString& out, int32_t secondKey, const QString& defaultText);
+    // An integer option: true with its value, or false with the default when the option is
+    // missing or holds anything but an integer.
+    bool ReadIntOption(int32_t key, int32_t& out, int32_t secondKey, int32_t defaultValue);
+    // Stores an integer option; false when the project keeps no option of that key.
+    bool WriteIntOption(int32_t key, int32_t value, int32_t secondKey);
     bool HasOption(int32_t key, int32_t secondKey);
     static bool FindProjectObject(CProject* project, int32_t typeCode, int32_t id,
                                   XPtr<CDataUnknown>& out);

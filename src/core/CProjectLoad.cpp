@@ -140,6 +140,22 @@ bool CProject::ReadStringOption(int32_t key, QString& out, int32_t secondKey,
     return false;
 }
 
+bool CProject::ReadIntOption(int32_t key, int32_t& out, int32_t secondKey, int32_t defaultValue)
+{
+    XVariant value;
+    if (GetOption(key, secondKey, value) && value.Kind() == kVarInt) {
+        out = value.GetInt();
+        return true;
+    }
+    out = defaultValue;
+    return false;
+}
+
+bool CProject::WriteIntOption(int32_t key, int32_t value, int32_t secondKey)
+{
+    return SetOption(key, secondKey, XVariant::InitInt(value));
+}
+
 bool CProject::HasOption(int32_t key, int32_t secondKey)
 {
     XVariant value;

@@ -23,6 +23,7 @@
 #include "storage/DesignApplier.h"
 #include "storage/copy/CSubChartKeeper.h"
 #include "storage/copy/CopyServices.h"
+#include "storage/templates/TemplateBuilding.h"
 #include "styles/FormatRecordTypes.h"
 #include "styles/StylePropertyKinds.h"
 #include "undo/CTracking.h"
@@ -49,6 +50,7 @@ void StartModel()
         InstallProjectSetUp();
         InstallCopyServices();
         InstallDesignApplier();
+        InstallTemplateEntries();
         RegisterStyleDefaults();
         RegisterDesignItemKinds();
         RegisterFormatRecordTypes();

@@ -42,12 +42,16 @@ class XBacking : public virtual XObj {
 public:
     // Kind of the table of options that the application keeps as its own.
     static constexpr int32_t kHostOptionKeys = 1;
+    // White.
+    static constexpr uint32_t kDefaultFillColour = 0xFFFFFF;
     // The fixed id table of a kind: its count, and the pairs in *keys; 0 and null for other
     // kinds.
     virtual int32_t GetIdTable(int32_t kind, const SOptionKey** keys) = 0;
     // A text the application keeps by kind (the chart folders of kinds 0 to 3 among them);
     // false when it has none.
     virtual bool GetText(int32_t /*kind*/, QString& /*out*/, bool /*asPath*/) { return false; }
+    // The fill colour (a COLORREF word) that new boxes get when nothing else says.
+    virtual uint32_t GetDefaultFillColour() { return kDefaultFillColour; }
     // Asked between the steps of long runs (loads, design application); true ends them.
     virtual bool StopRequested() { return false; }
     // Shows the user a message of a file read: a remark the reader collected, or why the file
