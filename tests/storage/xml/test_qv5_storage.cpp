@@ -411,10 +411,10 @@ TEST_F(Qv5Test, PropertiesTakeTheirWrittenForms)
 TEST_F(Qv5Test, TextsGoToStringsEscapedAndReadBack)
 {
     const char16_t text[] = u"a b";
-    const char16_t special[] = u"&<>'\"\r\n\t x\u00e9\U0001F600\u0001";
+    const char16_t reserved[] = u"&<>'\"\r\n\t x\u00e9\U0001F600\u0001";
     const std::string document = WriteObject(ywx::kTypeScenario, 1, [&](ywx::XStorage& s) {
         s.PutProperty(PropertyId(1, kText), text, 3);
-        s.PutProperty(PropertyId(2, kText), special, 15);
+        s.PutProperty(PropertyId(2, kText), reserved, 15);
         s.PutProperty(PropertyId(3, kText), u" ", 1);
     });
     EXPECT_NE(document.find("<x-17u1 w0.1.3=\"1\" w1.2.3=\"2\" w2.3.3=\"3\"/>"), std::string::npos)
