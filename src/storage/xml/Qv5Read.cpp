@@ -266,6 +266,9 @@ private:
     void DeliverInline(int32_t propertyId, int32_t kind, char marker, std::string_view text);
     template <class T>
     void DeliverArray(int32_t propertyId, const T* values, int32_t count);
+    // An empty text or array: no units, but a place for them, as setters tell an empty value
+    // from a missing one.
+    void DeliverEmpty(int32_t propertyId);
 
     const CXmlTree& m_tree;
     ywx::XStorage& m_storage;
@@ -388,13 +391,23 @@ bool CReplay::Open(NodeIndex element)
     return true;
 }
 
+void CReplay::DeliverEmpty(int32_t propertyId)
+{
+    static constexpr uint64_t kNothing[1] = {0};
+    m_storage.PutProperty(propertyId, kNothing, 0);
+}
+
 template <class T>
 void CReplay::DeliverArray(int32_t propertyId, const T* values, int32_t count)
 {
     m_scratch.assign(
         (static_cast<size_t>(count) * sizeof(T) + sizeof(uint64_t) - 1) / sizeof(uint64_t), 0);
     std::memcpy(m_scratch.data(), values, static_cast<size_t>(count) * sizeof(T));
-    m_storage.PutProperty(propertyId, count > 0 ? m_scratch.data() : nullptr, count);
+    if (count == 0) {
+        DeliverEmpty(propertyId);
+        return;
+    }
+    m_storage.PutProperty(propertyId, m_scratch.data(), count);
 }
 
 void CReplay::Deliver(int32_t propertyId, char marker, std::string_view text)
@@ -513,14 +526,14 @@ void CReplay::DeliverText(char marker, std::string_view text, int32_t propertyId
 {
     const NodeIndex entry = Entry(m_strings, marker, text);
     if (entry == CXmlTree::kNoNode || (m_budgetSpent && m_taken.count(entry) != 0)) {
-        m_storage.PutProperty(propertyId, nullptr, 0);
+        DeliverEmpty(propertyId);
         return;
     }
     const QString content = m_tree.Text(entry);
     const auto units = static_cast<size_t>(content.size());
     if (content.isEmpty() || units > static_cast<size_t>(kLargestArrayBytes) ||
         !TakeEntry(entry, units * sizeof(char16_t))) {
-        m_storage.PutProperty(propertyId, nullptr, 0);
+        DeliverEmpty(propertyId);
         return;
     }
     m_storage.PutProperty(propertyId, content.utf16(), static_cast<int32_t>(units));
@@ -530,7 +543,7 @@ void CReplay::DeliverStream(char marker, std::string_view text, int32_t property
 {
     const NodeIndex entry = Entry(m_streams, marker, text);
     if (entry == CXmlTree::kNoNode || (m_budgetSpent && m_taken.count(entry) != 0)) {
-        m_storage.PutProperty(propertyId, nullptr, 0);
+        DeliverEmpty(propertyId);
         return;
     }
     // The digits are ASCII; anything else cannot decode to what was written anyway.
@@ -554,7 +567,7 @@ void CReplay::DeliverStream(char marker, std::string_view text, int32_t property
     const int64_t count = length / elementSize;
     if (count <= 0 || length > kLargestArrayBytes ||
         !TakeEntry(entry, static_cast<size_t>(length))) {
-        m_storage.PutProperty(propertyId, nullptr, 0);
+        DeliverEmpty(propertyId);
         return;
     }
     const QByteArray bytes = QV4::CAscii85::Decode(digits);
@@ -570,7 +583,7 @@ void CReplay::DeliverInline(int32_t propertyId, int32_t kind, char marker, std::
 {
     const int expected = marker - kMarkerPlain;
     if (expected == 0 && text.empty()) {
-        m_storage.PutProperty(propertyId, nullptr, 0);
+        DeliverEmpty(propertyId);
         return;
     }
     if (kind == ZD5::kKindDoubles) {

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -80,15 +81,18 @@ public:
             return;
         }
         std::string line = "put " + std::to_string(propertyId) + " #" + std::to_string(count);
+        const int32_t kind = propertyId & 0xF;
+        const bool counted = kind == 3 || (kind < 10 && (kind & 1) != 0);
         if (!value) {
             line += " null";
-        } else if ((propertyId & 0xF) == 3) {
+        } else if (counted && count == 0) {
+            line += " empty";
+        } else if (kind == 3) {
             line += " '" +
                     QString::fromUtf16(static_cast<const char16_t*>(value), count).toStdString() +
                     "'";
         } else {
             static constexpr int kSizes[] = {1, 1, 2, 0, 4, 4, 8, 8, 8, 8, 4};
-            const int kind = propertyId & 0xF;
             const int size = kind < 11 ? kSizes[kind] * ((kind & 1) && kind < 10 ? count : 1) : 0;
             static constexpr char kHex[] = "0123456789abcdef";
             line += " ";
@@ -117,6 +121,35 @@ private:
     bool m_inProject = false;
     int m_depth = 0;
     std::vector<std::string> m_names;
+};
+
+// Hands a walk on with every text cut at its first NUL.
+class CQv5NulCut final : public ywx::XStorage, public ywx::CObj {
+public:
+    explicit CQv5NulCut(XPtr<ywx::XStorage> target) : m_target(std::move(target)) {}
+    bool BeginObject(int32_t typeCode, int32_t id, bool real) override
+    {
+        return m_target && m_target->BeginObject(typeCode, id, real);
+    }
+    void PutProperty(int32_t propertyId, const void* value, int32_t count) override
+    {
+        if (m_target && (propertyId & 0xF) == 3 && value && count > 0) {
+            const auto* units = static_cast<const char16_t*>(value);
+            count = static_cast<int32_t>(std::find(units, units + count, u'\0') - units);
+        }
+        if (m_target) {
+            m_target->PutProperty(propertyId, value, count);
+        }
+    }
+    void EndObject(int32_t typeCode, int32_t id, bool real) override
+    {
+        if (m_target) {
+            m_target->EndObject(typeCode, id, real);
+        }
+    }
+
+private:
+    XPtr<ywx::XStorage> m_target;
 };
 
 // A registry whose walk of the project is a script, and whose load storage records.
@@ -325,6 +358,16 @@ TEST_F(Qv5Test, GeneratedProjectReadsBackWithTheSameObjectsAndProperties)
 
     XPtr<CProject> second = NewProject();
     ASSERT_EQ(QV5::ReadObjectStorage(QByteArray::fromStdString(first), *second), ywx::kFileOk);
+    // Every object and property is back as a copy of the project gets them whose texts end at
+    // their first NUL, which XML cannot carry: the project's records pad some texts with NULs.
+    XPtr<CProject> copy = NewProject();
+    copy->LoadFrom(
+        [](ywx::XObj* storage, void* from) {
+            XPtr<CQv5NulCut> cut(new CQv5NulCut(XPtr<ywx::XStorage>::Cast(storage)));
+            return static_cast<CProject*>(from)->SaveTo(static_cast<ywx::XStorage*>(cut.Get()));
+        },
+        m_project.Get());
+    EXPECT_EQ(Walk(*second), Walk(*copy));
     m_project = second;
     ASSERT_NE(Root(), nullptr);
     const std::string again = Write(*second);
@@ -564,7 +607,7 @@ TEST_F(Qv5Test, ReadingTakesEachKindAsWritten)
           "put 23 #2 ffffffffffffffff0300000000000000", "put 25 #1 000000000000e03f"}},
         {"empty array and no data",
          "a0.1.5=\"\" a1.-1.12=\"\" a2.1.9=\"\"",
-         {"put 21 #0 null", "put -4 #0 null", "put 25 #0 null"}},
+         {"put 21 #0 empty", "put -4 #0 null", "put 25 #0 empty"}},
         {"promised three, two given", "d0.1.5=\"1;2\"", {}},
         {"odd halves of longs", "c0.1.7=\"1;2\" b1.1.7=\"1\"", {"put 23 #1 0100000002000000"}},
         {"amounts",
@@ -584,10 +627,10 @@ TEST_F(Qv5Test, ReadingTakesEachKindAsWritten)
          {"put 20 #0 00000080"}},
         {"missing entries read as empty",
          "w0.1.3=\"9\" x1.1.5=\"9\" w2.1.3=\"\" q3.1.3=\"1\"",
-         {"put 19 #0 null", "put 21 #0 null", "put 19 #0 null", "put 19 #0 null"}},
+         {"put 19 #0 empty", "put 21 #0 empty", "put 19 #0 empty", "put 19 #0 empty"}},
         {"a reference is a name, not a path",
          "w0.1.3=\"1|/Project\" w1.2.3=\"1/..\"",
-         {"put 19 #0 null", "put 35 #0 null"}},
+         {"put 19 #0 empty", "put 35 #0 empty"}},
     };
     for (const SCase& c : cases) {
         EXPECT_EQ(ScenarioProperties(Document(c.attributes)), c.properties) << c.what;
@@ -667,7 +710,7 @@ TEST_F(Qv5Test, NamingOneEntryAgainIsBounded)
     ASSERT_GE(lines.size(), 6U);
     EXPECT_EQ(lines[3], "put 19 #1000 '" + text + "'");
     EXPECT_EQ(lines[4], "put 35 #1000 '" + text + "'");
-    EXPECT_EQ(lines[5], "put 51 #0 null");
+    EXPECT_EQ(lines[5], "put 51 #0 empty");
 }
 
 TEST_F(Qv5Test, FailedWritesHandNothingOver)
