@@ -1,6 +1,5 @@
 #include "storage/xml/Qv5Writer.h"
 
-#include <new>
 #include <string>
 
 #include "core/CProject.h"
@@ -24,7 +23,8 @@ int32_t CWriter::Write(ywx::CProject& project)
         CSaveStorage storage(project);
         storage.Serialize(document);
         error = storage.GetError();
-    } catch (const std::bad_alloc&) {
+    } catch (...) {
+        // Memory exhausted, or an object that failed while it was walked: nothing is written.
         error = CSaveStorage::kErrorWrite;
     }
     if (error != 0) {
