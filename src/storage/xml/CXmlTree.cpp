@@ -157,6 +157,9 @@ size_t CXmlTree::MemoryBytes() const
     for (const auto& [key, id] : m_names) {
         names += key.capacity() + sizeof(id) + 2 * sizeof(void*);
     }
+    for (const auto& [uri, local] : m_nameParts) {
+        names += sizeof(uri) + sizeof(local) + uri.capacity() + local.capacity();
+    }
     return m_nodes.MemoryBytes() + m_attributes.MemoryBytes() + m_text.MemoryBytes() + names;
 }
 
@@ -174,16 +177,9 @@ QString CXmlTree::TextAt(uint32_t offset, uint32_t length) const
     return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
-CXmlTree::CBuilder::CBuilder(CXmlTree& tree, size_t /*expectedTextBytes*/) : m_tree(tree)
+CXmlTree::CBuilder::CBuilder(CXmlTree& tree, size_t /*expectedTextBytes*/, bool keepBlankTexts)
+    : m_tree(tree), m_keepBlankTexts(keepBlankTexts)
 {
-    // A tree that already has names keeps their ids.
-    m_nameParts.resize(m_tree.m_names.size());
-    for (const auto& [key, id] : m_tree.m_names) {
-        const size_t separator = key.find(kNameSeparator);
-        if (id < m_nameParts.size() && separator != std::string::npos) {
-            m_nameParts[id] = {key.substr(0, separator), key.substr(separator + 1)};
-        }
-    }
 }
 
 CXmlTree::NameId CXmlTree::CBuilder::Intern(std::string_view uri, std::string_view local)
@@ -198,7 +194,7 @@ CXmlTree::NameId CXmlTree::CBuilder::Intern(std::string_view uri, std::string_vi
     const size_t slot = static_cast<size_t>(mixed >> 32) % kRecentNames;
     SRecentName& recent = m_recent[slot];
     if (recent.id != kNoName && recent.uriData == uri.data() && recent.localData == local.data()) {
-        const auto& [knownUri, knownLocal] = m_nameParts[recent.id];
+        const auto& [knownUri, knownLocal] = m_tree.m_nameParts[recent.id];
         if (knownUri == uri && knownLocal == local) {
             return recent.id;
         }
@@ -217,7 +213,7 @@ CXmlTree::NameId CXmlTree::CBuilder::InternSlow(std::string_view uri, std::strin
     }
     const NameId id = CheckedSize(m_tree.m_names.size());
     m_tree.m_names.emplace(m_key, id);
-    m_nameParts.emplace_back(std::string(uri), std::string(local));
+    m_tree.m_nameParts.emplace_back(std::string(uri), std::string(local));
     return id;
 }
 
@@ -242,12 +238,9 @@ void CXmlTree::CBuilder::FlushText()
     if (m_pending.empty()) {
         return;
     }
-    bool blank = true;
-    for (const char c : m_pending) {
-        if (!IsXmlSpace(c)) {
-            blank = false;
-            break;
-        }
+    bool blank = !m_keepBlankTexts;
+    for (size_t i = 0; blank && i < m_pending.size(); ++i) {
+        blank = IsXmlSpace(m_pending[i]);
     }
     if (!blank && !m_open.empty()) {
         const uint32_t length = CheckedSize(m_pending.size());

@@ -71,6 +71,18 @@ public:
     // The text of the node and of all its descendants, in document order.
     QString Text(NodeIndex node) const;
 
+    // The parts of a name the document uses; empty for kNoName or an id the tree never gave.
+    std::string_view LocalName(NameId name) const
+    {
+        return name < m_nameParts.size() ? std::string_view(m_nameParts[name].second)
+                                         : std::string_view();
+    }
+    std::string_view NamespaceOf(NameId name) const
+    {
+        return name < m_nameParts.size() ? std::string_view(m_nameParts[name].first)
+                                         : std::string_view();
+    }
+
     size_t NodeCount() const { return m_nodes.size(); }
     // Bytes held by the tree.
     size_t MemoryBytes() const;
@@ -154,13 +166,15 @@ private:
     // The texts of the document: attribute values and element texts.
     CBlockArena<16> m_text;
     std::unordered_map<std::string, NameId> m_names;
+    // The namespace URI and local name of each name, by its id.
+    std::vector<std::pair<std::string, std::string>> m_nameParts;
 };
 
 // Fills a tree element by element. Texts of only white space are not kept, as the documents
-// are read without insignificant white space.
+// are read without insignificant white space, unless the builder is told to keep them.
 class CXmlTree::CBuilder {
 public:
-    explicit CBuilder(CXmlTree& tree, size_t expectedTextBytes);
+    explicit CBuilder(CXmlTree& tree, size_t expectedTextBytes, bool keepBlankTexts = false);
 
     // line: where the element starts in the document, 0 when not known.
     void StartElement(std::string_view uri, std::string_view local, uint32_t line = 0);
@@ -177,6 +191,7 @@ private:
     void FlushText();
 
     CXmlTree& m_tree;
+    bool m_keepBlankTexts;
     // For each open element its index and its last child so far.
     struct SOpen {
         NodeIndex element;
@@ -195,8 +210,6 @@ private:
     };
     static constexpr size_t kRecentNames = 256;
     std::vector<SRecentName> m_recent = std::vector<SRecentName>(kRecentNames);
-    // The namespace URI and local name of each name, by its id.
-    std::vector<std::pair<std::string, std::string>> m_nameParts;
 };
 
 }  // namespace QVML

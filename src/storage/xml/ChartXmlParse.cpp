@@ -183,6 +183,9 @@ struct SParseResources {
     }
 };
 
+SParseResult ParsePieces(std::span<const QByteArray> pieces, CXmlTree* tree,
+                         const ParseStopQuery& stop, bool validate);
+
 SParseResult Failure(EParseOutcome outcome, int line, const QString& message)
 {
     SParseResult result;
@@ -215,14 +218,29 @@ SParseResult ParseChartXml(const QByteArray& bytes, CXmlTree* tree, const ParseS
 SParseResult ParseChartXml(std::span<const QByteArray> pieces, CXmlTree* tree,
                            const ParseStopQuery& stop)
 {
+    return ParsePieces(pieces, tree, stop, true);
+}
+
+SParseResult ParseXmlDocument(std::span<const QByteArray> pieces, CXmlTree* tree,
+                              const ParseStopQuery& stop)
+{
+    return ParsePieces(pieces, tree, stop, false);
+}
+
+namespace {
+
+SParseResult ParsePieces(std::span<const QByteArray> pieces, CXmlTree* tree,
+                         const ParseStopQuery& stop, bool validate)
+{
     size_t total = 0;
     for (const QByteArray& piece : pieces) {
         total += static_cast<size_t>(piece.size());
     }
+    // Also sets the library up and installs the loader that refuses external entities.
     const xmlSchemaPtr schema = ChartSchema();
     SParseState state;
     SParseResources resources;
-    if (schema) {
+    if (validate && schema) {
         resources.validator = xmlSchemaNewValidCtxt(schema);
         if (!resources.validator) {
             return Failure(EParseOutcome::kNotWellFormed, 0,
@@ -234,7 +252,7 @@ SParseResult ParseChartXml(std::span<const QByteArray> pieces, CXmlTree* tree,
     std::unique_ptr<CXmlTree::CBuilder> builder;
     if (tree) {
         *tree = CXmlTree();
-        builder = std::make_unique<CXmlTree::CBuilder>(*tree, total);
+        builder = std::make_unique<CXmlTree::CBuilder>(*tree, total, !validate);
         state.builder = builder.get();
     }
 
@@ -314,6 +332,11 @@ SParseResult ParseChartXml(std::span<const QByteArray> pieces, CXmlTree* tree,
                                     : QStringLiteral("The document is not well-formed XML.");
         return Failure(EParseOutcome::kNotWellFormed, line, message);
     }
+    if (!validate) {
+        SParseResult result;
+        result.outcome = EParseOutcome::kWellFormed;
+        return result;
+    }
     if (!schema) {
         return Failure(EParseOutcome::kNotChart, 0,
                        QStringLiteral("The chart schema is not available."));
@@ -328,5 +351,7 @@ SParseResult ParseChartXml(std::span<const QByteArray> pieces, CXmlTree* tree,
     result.outcome = EParseOutcome::kChart;
     return result;
 }
+
+}  // namespace
 
 }  // namespace QVML

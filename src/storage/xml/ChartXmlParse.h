@@ -19,6 +19,7 @@ enum class EParseOutcome {
     kNotWellFormed,  // not XML, cut short, or with a document type declaration
     kNotChart,       // well-formed but not valid against the chart schema
     kStopped,        // the caller asked to stop before the parse ended
+    kWellFormed,     // well-formed, read without a schema
 };
 
 struct SParseResult {
@@ -42,6 +43,12 @@ SParseResult ParseChartXml(const QByteArray& bytes, CXmlTree* tree,
 // The same for a document held in pieces, one after the other (no piece needs to be whole).
 SParseResult ParseChartXml(std::span<const QByteArray> pieces, CXmlTree* tree,
                            const ParseStopQuery& stop = {});
+
+// The same bounded parse for documents that follow no schema: the outcome of a well-formed
+// document is kWellFormed, and texts of only white space are kept, as such a document may carry
+// them as values.
+SParseResult ParseXmlDocument(std::span<const QByteArray> pieces, CXmlTree* tree,
+                              const ParseStopQuery& stop = {});
 
 // The chart schema the program carries.
 const char* ChartSchemaText();
