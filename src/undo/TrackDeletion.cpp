@@ -133,14 +133,14 @@ bool CTracking::CUndoer::IsApplicable(CTrackDoing* doing)
     if (!doing) {
         return false;
     }
-    const int32_t kind = ChangeKindOf(doing->GetState());
+    const int32_t kind = doing->GetEffectiveKind();
     return kind == kChangeDelete || kind == kChangeAssign;
 }
 
 int32_t CTracking::CUndoer::GetUndoOperationType(CTrackDoing* doing) const
 {
     bool applicable = false;
-    const int32_t kind = doing ? ChangeKindOf(doing->GetState()) : 0;
+    const int32_t kind = doing ? doing->GetEffectiveKind() : 0;
     if (kind == kChangeDelete) {
         applicable = true;
     } else if (kind == kChangeAssign) {
@@ -309,7 +309,7 @@ std::vector<XPtr<CDataUnknown>> CTracking::CPostUndoAction::CollectSouls(CTrackD
 
 void CTracking::CPostUndoAction::operator()(CTrackDoing* doing)
 {
-    if (!m_project || !doing || ChangeKindOf(doing->GetState()) != kChangeDelete) {
+    if (!m_project || !doing || doing->GetEffectiveKind() != kChangeDelete) {
         return;
     }
     const std::vector<XPtr<CDataUnknown>> souls = CollectSouls(doing);
@@ -416,7 +416,7 @@ void CTracking::ReopenTrackedChanges()
             doing->RegisterWithIndex();
         }
         for (const XPtr<CTrackDoing>& doing : doings) {
-            if (ChangeKindOf(doing->GetState()) != kChangeDelete) {
+            if (doing->GetEffectiveKind() != kChangeDelete) {
                 continue;
             }
             WalkDoing(doing.Get(), kBothSides,

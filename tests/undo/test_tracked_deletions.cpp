@@ -46,6 +46,25 @@ protected:
         EXPECT_TRUE(copied);
         return fresh;
     }
+    static CPosition* FreshRoot(CProject& fresh)
+    {
+        XPtr<XIterator> scenarios;
+        fresh.GetObjects(kTypeScenario, &scenarios);
+        XPtr<XObj> next;
+        while (scenarios && scenarios->Next(next)) {
+            XPtr<XIterator> hierarchies;
+            next->AsDataObject()->GetObjects(kTypeHierarchy, &hierarchies);
+            XPtr<XObj> hierarchy;
+            while (hierarchies && hierarchies->Next(hierarchy)) {
+                XPtr<CDataUnknown> found;
+                if (hierarchy->AsDataObject()->FindObject(kTypeChart, 700, &found)) {
+                    return dynamic_cast<CPosition*>(
+                        dynamic_cast<CChart*>(found.Get())->GetRootPosition());
+                }
+            }
+        }
+        return nullptr;
+    }
     static CPosition* FindBox(CPosition* root, int32_t id)
     {
         std::vector<CPosition*> pending{root};
@@ -140,6 +159,59 @@ TEST_F(TrackedDeletionTest, ADeletedBranchIsReservedAndDeletedAgainInACopy)
     for (int32_t id : branchIds) {
         EXPECT_EQ(FindBox(freshRoot, id), nullptr) << id;
     }
+    fresh = {};
+}
+
+TEST_F(TrackedDeletionTest, UndoingAReopenedBranchDeletionBringsTheWholeBranchBack)
+{
+    BuildBranchCase();
+    const std::vector<int32_t> branchIds{m_a->GetId(), m_a->Children()[0]->GetId(),
+                                         m_a->Children()[1]->GetId()};
+    {
+        CSetUpScope setUp(*m_project);
+        auto* scenario = dynamic_cast<CScenario*>(m_hierarchy->GetOwner());
+        for (int32_t id : branchIds) {
+            const int32_t personId = AddPerson(*scenario)->GetId();
+            XPtr<XChRecord> record;
+            Box(id)->GetRecord(&record);
+            dynamic_cast<CRecord*>(record.Get())->SetProperty(kRecordPerson, &personId, 0);
+        }
+    }
+    std::vector<int32_t> personIds;
+    for (int32_t id : branchIds) {
+        XPtr<XChRecord> record;
+        XPtr<XChPerson> person;
+        ASSERT_TRUE(Box(id)->GetRecord(&record) && record->GetPerson(person) && person);
+        personIds.push_back(XPtr<CDataUnknown>::Cast(person.Get())->GetId());
+    }
+    DeleteBranch(m_a);
+    XPtr<CProject> fresh = CopyOfProject();
+    CTracking* freshTracking = TrackingOf(*fresh);
+    ASSERT_NE(freshTracking, nullptr);
+    ASSERT_EQ(freshTracking->Items().Size(), 1u);
+    CPosition* freshRoot = FreshRoot(*fresh);
+    ASSERT_NE(freshRoot, nullptr);
+    CTrackItem* item = freshTracking->Items().Front();
+    const std::vector<CTrackDoing*> doings = item->Doings();
+    Edit(*fresh, [&] {
+        CUndoLocker locker(freshTracking);
+        fresh->SetTrackedReplay(true);
+        for (auto it = doings.rbegin(); it != doings.rend(); ++it) {
+            (*it)->ReplayUndo();
+        }
+        fresh->SetTrackedReplay(false);
+    });
+    // Each box with its record and the record's person.
+    for (size_t i = 0; i < branchIds.size(); ++i) {
+        CPosition* box = FindBox(freshRoot, branchIds[i]);
+        ASSERT_NE(box, nullptr) << branchIds[i];
+        XPtr<XChRecord> record;
+        XPtr<XChPerson> person;
+        ASSERT_TRUE(box->GetRecord(&record) && record) << branchIds[i];
+        ASSERT_TRUE(record->GetPerson(person) && person) << branchIds[i];
+        EXPECT_EQ(XPtr<CDataUnknown>::Cast(person.Get())->GetId(), personIds[i]);
+    }
+    EXPECT_EQ(FindBox(freshRoot, branchIds[1])->GetOwnerPosition()->GetId(), branchIds[0]);
     fresh = {};
 }
 
