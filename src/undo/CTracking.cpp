@@ -86,6 +86,7 @@ CTracking::CTracking(CDataUnknown* owner, int32_t id) : CDataHolded(owner, id)
 
 CTracking::~CTracking()
 {
+    m_index.Clear();
     EmptyPending();
     m_actionDoings.clear();
     for (CTrackDoing* doing : m_doings.TakeAll()) {
@@ -637,13 +638,6 @@ void CTracking::WriteChildren(XAction& action)
 }
 
 // ---- accepting and rejecting ----
-
-bool CTracking::CanRejectItem(CTrackItem* /*item*/)
-{
-    // Whether an item can be rejected by itself depends on the items built on it, which
-    // nothing inspects yet.
-    return false;
-}
 
 bool CTracking::DiscardAll()
 {

@@ -409,9 +409,7 @@ void CTracking::ReopenTrackedChanges()
             }
         }
         // The object index is rebuilt from the replayed doings.
-        for (const XPtr<CTrackDoing>& doing : doings) {
-            doing->UnregisterFromIndex();
-        }
+        UnindexDoing(nullptr);
         for (const XPtr<CTrackDoing>& doing : doings) {
             doing->RegisterWithIndex();
         }

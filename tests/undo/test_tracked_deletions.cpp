@@ -12,7 +12,7 @@
 namespace qvtest {
 namespace {
 
-constexpr int32_t kDeleteBox = kChangeOnBoxes | kChangeDelete;
+constexpr int32_t kTrackedDeleteBox = kChangeOnBoxes | kChangeDelete;
 
 class TrackedDeletionTest : public TrackStructureTest {
 protected:
@@ -32,7 +32,7 @@ protected:
     void DeleteBranch(CPosition* top)
     {
         Edit([&] {
-            CUndoActionScope action(&Tracking(), kDeleteBox);
+            CUndoActionScope action(&Tracking(), kTrackedDeleteBox);
             m_project->RemoveObject(top);
         });
     }
@@ -96,7 +96,7 @@ TEST_F(TrackedDeletionTest, ADeletedBranchIsReservedAndDeletedAgainInACopy)
     EXPECT_EQ(Shape(), "?5[R4[B4]]");
     ASSERT_EQ(Tracking().Items().Size(), 1u);
     CTrackItem* item = Tracking().Items().Front();
-    EXPECT_EQ(item->GetFlags(), kDeleteBox);
+    EXPECT_EQ(item->GetFlags(), kTrackedDeleteBox);
     ASSERT_GE(item->Doings().size(), 2u);
     // Every deletion doing keeps its block; the one that removed A keeps A's body.
     size_t withSouls = 0;
@@ -220,8 +220,8 @@ TEST_F(TrackedDeletionTest, OnlyADeletionOfSeveralDoingsOrOfOtherObjectsIsCaptur
     BuildBranchCase();
     // One doing of a box deletion: not captured.
     Edit([&] {
-        CUndoActionScope action(&Tracking(), kDeleteBox);
-        CDoingGroupScope group(m_project.Get(), kDeleteBox);
+        CUndoActionScope action(&Tracking(), kTrackedDeleteBox);
+        CDoingGroupScope group(m_project.Get(), kTrackedDeleteBox);
         SetCombine(m_b, 3);
     });
     ASSERT_EQ(Tracking().Items().Size(), 1u);
@@ -229,12 +229,12 @@ TEST_F(TrackedDeletionTest, OnlyADeletionOfSeveralDoingsOrOfOtherObjectsIsCaptur
     EXPECT_TRUE(Tracking().Items().Front()->Doings()[0]->Souls().empty());
     // Two doings: captured, each deletion doing keeps at least the marker.
     Edit([&] {
-        CUndoActionScope action(&Tracking(), kDeleteBox);
+        CUndoActionScope action(&Tracking(), kTrackedDeleteBox);
         {
-            CDoingGroupScope group(m_project.Get(), kDeleteBox);
+            CDoingGroupScope group(m_project.Get(), kTrackedDeleteBox);
             SetCombine(m_b, 4);
         }
-        CDoingGroupScope group(m_project.Get(), kDeleteBox);
+        CDoingGroupScope group(m_project.Get(), kTrackedDeleteBox);
         SetCombine(m_b, 5);
     });
     ASSERT_EQ(Tracking().Items().Size(), 2u);
