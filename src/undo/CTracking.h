@@ -60,6 +60,8 @@ public:
     class CAcceptApplier;
     class CObjectCollector;
     class CObjectDelCollector;
+    // Change information (HumanInfo.h).
+    class CDelHumInfo;
 
     // What ClassifyFix finds in a track doing.
     enum EFixKind : int32_t { kFixNone = 0, kFixDelete = 1, kFixMove = 2 };

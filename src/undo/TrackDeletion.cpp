@@ -14,6 +14,7 @@
 #include "undo/CTrackItem.h"
 #include "undo/ChangeRecordFormat.h"
 #include "undo/TrackCodes.h"
+#include "undo/TrackInfo.h"
 #include "undo/TrackSearches.h"
 #include "undo/XAction.h"
 
@@ -146,12 +147,14 @@ int32_t CTracking::CUndoer::GetUndoOperationType(CTrackDoing* doing) const
     } else if (kind == kChangeAssign) {
         CTrackItem* item = doing->GetItem();
         XPtr<XObj> info;
-        XPtr<XAssignmentInfo> typed;
+        XPtr<nmTrack::IInfoBase> typed;
         if (item && item->GetAssignInfo(&info) && info) {
-            typed = XPtr<XAssignmentInfo>::Cast(info.Get());
+            typed = XPtr<nmTrack::IInfoBase>::Cast(info.Get());
         }
-        if (typed) {
-            applicable = typed->GetAssignmentType() != kAssignmentFillsBox;
+        XPtr<nmTrack::IHumanInfo> human;
+        const int32_t type = typed ? typed->GetAssignmentInfo(human) : 0;
+        if (type != 0) {
+            applicable = type != kAssignmentFillsBox;
             if (!applicable) {
                 // Re-applied only when the box had no person before the assignment.
                 for (CTrackDoing* each : item->Doings()) {
