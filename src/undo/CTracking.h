@@ -49,7 +49,7 @@ public:
     class CPostUndoAction;
     class CResurectHandler;
     // Accept and reject (TrackAcceptReject.h).
-    class IDoingsCollector;
+    using IDoingsCollector = ITrackDoingsCollector;
     class CRejectSearch;
     class CAcceptSearch;
     class IDependEnumer;
@@ -62,6 +62,8 @@ public:
     class CObjectDelCollector;
     // Change information (HumanInfo.h).
     class CDelHumInfo;
+    // Item inspection (ItemInspector.h).
+    class CItemInspector;
 
     // What ClassifyFix finds in a track doing.
     enum EFixKind : int32_t { kFixNone = 0, kFixDelete = 1, kFixMove = 2 };
@@ -168,7 +170,12 @@ public:
     // The doings the search relates to the given ones, without the given ones; false when
     // none are given.
     bool SelectItems(const std::vector<CTrackDoing*>& doings, std::vector<CTrackDoing*>& found,
-                     IDoingsCollector& search);
+                     IDoingsCollector& search) override;
+    // The items newest first, without the pairs that cancel each other.
+    void EnumerateItemsOrdered(XPtr<XIterator>& out) override;
+    // The hierarchy whose structural changes are tracked.
+    int32_t TrackedHierarchyId() const { return m_value; }
+    CItemInspector& Inspector();
     // The first indexed box of the id (its record's id); null for none.
     CPosition* FindHashedPosition(int32_t id) const;
     // The item inspector's tag, which box moves and deletions are stamped with.
@@ -223,6 +230,7 @@ private:
     bool CanRejectAssignment(CTrackItem* item);
 
     CTrackObjectIndex m_index;
+    std::unique_ptr<CItemInspector> m_inspector;
     std::vector<XPtr<CDataUnknown>> m_kept;
     std::unordered_set<CDataUnknown*> m_keptSet;
     bool m_busy = false;

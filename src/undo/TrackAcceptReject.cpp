@@ -116,7 +116,7 @@ CPosition* CTracking::FindHashedPosition(int32_t id) const
 
 // ---- searches ----
 
-void CTracking::IDoingsCollector::SetOutput(std::vector<CTrackDoing*>* out)
+void ITrackDoingsCollector::SetOutput(std::vector<CTrackDoing*>* out)
 {
     m_out = out;
     m_listed.clear();
@@ -125,7 +125,7 @@ void CTracking::IDoingsCollector::SetOutput(std::vector<CTrackDoing*>* out)
     }
 }
 
-bool CTracking::IDoingsCollector::Collect(CTrackDoing* doing)
+bool ITrackDoingsCollector::Collect(CTrackDoing* doing)
 {
     if (!m_out) {
         return false;

@@ -52,12 +52,12 @@ public:
 };
 
 // A search over the object index: the doings that a doing's own entries relate to.
-class CTracking::IDoingsCollector {
+class ITrackDoingsCollector {
 public:
     using SEntry = CTrackObjectIndex::SEntry;
 
-    explicit IDoingsCollector(const CTrackObjectIndex& index) : m_index(index) {}
-    virtual ~IDoingsCollector() = default;
+    explicit ITrackDoingsCollector(const CTrackObjectIndex& index) : m_index(index) {}
+    virtual ~ITrackDoingsCollector() = default;
 
     void SetOutput(std::vector<CTrackDoing*>* out);
     bool Collect(CTrackDoing* doing);

@@ -26,7 +26,7 @@ protected:
             m_a = Add(m_r, "A");
             m_b = Add(m_r, "B");
         }
-        Edit([&] { Tracking().SetTracking(5); });
+        Edit([&] { Tracking().SetTracking(m_hierarchy->GetId()); });
     }
     // One tracked action of one group; answers the item it made.
     CTrackItem* Tracked(int32_t code, const std::function<void()>& change)

@@ -27,7 +27,7 @@ protected:
             Add(m_a, "A2");
             m_b = Add(m_r, "B");
         }
-        Edit([&] { Tracking().SetTracking(5); });
+        Edit([&] { Tracking().SetTracking(m_hierarchy->GetId()); });
     }
     void DeleteBranch(CPosition* top)
     {

@@ -25,7 +25,7 @@ protected:
             Add(m_m, "T");
         }
         if (GetParam()) {
-            Edit([&] { Tracking().SetTracking(5); });
+            Edit([&] { Tracking().SetTracking(m_hierarchy->GetId()); });
         }
         Tracking().SetInspectorTag(7);
     }
