@@ -2,9 +2,12 @@
 // does with what it opened, the Show commands and closing.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <vector>
 
 #include "FirstLightSupport.h"
@@ -17,6 +20,10 @@
 #include "core/CProject.h"
 #include "core/INotifyElement.h"
 #include "core/XIterator.h"
+#include "storage/FileResult.h"
+#include "storage/FormatIds.h"
+#include "storage/ProjectEntries.h"
+#include "storage/filters/KeyBlob.h"
 
 using namespace ywx;
 
@@ -207,6 +214,92 @@ TEST_F(ReaderDocumentsTest, TheCheckBeforeAnOpenRefusesMissingAndForeignFiles)
     // Without messages nothing is said.
     EXPECT_FALSE(document.CheckChartFileBeforeOpen(missing, false));
     EXPECT_TRUE(m_prompts.errors.isEmpty());
+}
+
+// Saves the sample in the format its extension names and answers the file's bytes.
+QByteArray SampleStream(CQuorvinReaderDoc& document, const QString& path,
+                        const std::vector<uint8_t>& protectionKey = {})
+{
+    CProject& project = *document.GetProject();
+    if (!protectionKey.empty()) {
+        project.SetProperty(CProject::kPropProtectionKey, protectionKey.data(),
+                            static_cast<int32_t>(protectionKey.size()));
+    }
+    EXPECT_EQ(SaveProjectToFile(&project, &path, kFormatByExtension, false), kFileOk);
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void PutWord(QByteArray& bytes, int offset, uint32_t word)
+{
+    for (int i = 0; i < 4; ++i) {
+        bytes[offset + i] = static_cast<char>((word >> (8 * i)) & 0xFF);
+    }
+}
+
+TEST_F(ReaderDocumentsTest, NewerFormatVersionsWarnOrAreRefusedByTheirVersionWord)
+{
+    CQuorvinReaderDoc* sample = Manager().OpenDocumentFile(Chart(QStringLiteral("a.qvml")));
+    ASSERT_NE(sample, nullptr);
+    // A project file names the version it was written for (10.0 here) in the file information,
+    // ahead of everything else that could hold the same word.
+    QByteArray bytes = SampleStream(*sample, m_dir.filePath(QStringLiteral("charts/base.qvx")));
+    const int at = static_cast<int>(bytes.indexOf(QByteArray("\xF2\x00\x0A\x00", 4)));
+    ASSERT_GT(at, 0);
+    const struct {
+        const char* name;
+        uint32_t version;
+        bool opens;
+        bool warns;
+    } cases[] = {
+        {"current.qvx", 0xB00F2, true, false},
+        {"eleven-one.qvx", 0xB10F2, true, true},
+        {"twelve.qvx", 0xC00F2, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_prompts.errors.clear();
+        m_prompts.warnings.clear();
+        m_prompts.lost.clear();
+        PutWord(bytes, at, c.version);
+        const QString path = Write(QString::fromLatin1(c.name), bytes);
+        CQuorvinReaderDoc* opened = Manager().OpenDocumentFile(path);
+        EXPECT_EQ(opened != nullptr, c.opens);
+        EXPECT_EQ(m_prompts.warnings, c.warns ? QStringList{path} : QStringList{});
+        // A version this program does not know is said once, by the lost-format dialog.
+        EXPECT_EQ(m_prompts.lost, c.opens ? QStringList{} : QStringList{path});
+        EXPECT_TRUE(m_prompts.errors.isEmpty())
+            << m_prompts.errors.join(QLatin1Char('|')).toStdString();
+    }
+}
+
+TEST_F(ReaderDocumentsTest, AProtectedFileWhosePasswordIsRefusedOpensQuietly)
+{
+    CQuorvinReaderDoc* sample = Manager().OpenDocumentFile(Chart(QStringLiteral("a.qvml")));
+    ASSERT_NE(sample, nullptr);
+    const qvplatform::CSecretBytes key = MakeKeyBlob(QStringLiteral("a password"));
+    const QString path = m_dir.filePath(QStringLiteral("charts/locked.zdx"));
+    SampleStream(*sample, path, key.Bytes());
+    const size_t documents = Manager().GetDocuments().size();
+    m_prompts.errors.clear();
+
+    // The user is asked for the password and cancels.
+    int asked = 0;
+    QTimer refuse;
+    QObject::connect(&refuse, &QTimer::timeout, [&asked] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            ++asked;
+            dialog->reject();
+        }
+    });
+    refuse.start(10);
+    EXPECT_EQ(Manager().OpenDocumentFile(path), nullptr);
+    refuse.stop();
+    EXPECT_EQ(asked, 1);
+    // The password dialog has spoken: no "Can't open file" follows it, and no document is left.
+    EXPECT_TRUE(m_prompts.errors.isEmpty())
+        << m_prompts.errors.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(Manager().GetDocuments().size(), documents);
 }
 
 TEST_F(ReaderDocumentsTest, AFileOfNoTypeOpensUnderItsNameWithoutAPath)
