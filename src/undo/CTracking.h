@@ -20,6 +20,7 @@
 namespace ywx {
 
 class CPosition;
+class ITrackDoingsCollector;
 class CTrackDoing;
 class CTrackItem;
 class CTrackingStyle;
@@ -170,9 +171,9 @@ public:
     // The doings the search relates to the given ones, without the given ones; false when
     // none are given.
     bool SelectItems(const std::vector<CTrackDoing*>& doings, std::vector<CTrackDoing*>& found,
-                     IDoingsCollector& search) override;
+                     IDoingsCollector& search);
     // The items newest first, without the pairs that cancel each other.
-    void EnumerateItemsOrdered(XPtr<XIterator>& out) override;
+    void EnumerateItemsOrdered(XPtr<XIterator>& out);
     // The hierarchy whose structural changes are tracked.
     int32_t TrackedHierarchyId() const { return m_value; }
     CItemInspector& Inspector();

@@ -9,6 +9,7 @@
 #include "undo/CTrackDoing.h"
 #include "undo/CTrackItem.h"
 #include "undo/ChangeRecordFormat.h"
+#include "undo/RejectRepair.h"
 #include "undo/TrackCodes.h"
 #include "undo/TrackDeletion.h"
 #include "undo/TrackFixers.h"
@@ -299,6 +300,8 @@ void CTracking::CRejectApplier::CollectAfterAccepts(CTrackItem* item,
 void CTracking::CRejectApplier::VisitItem(CTrackItem* item)
 {
     XPtr<CTrackItem> pin(item);
+    // Mends what the replay alone leaves behind: built before it, gone after it.
+    CRejectRepair repair(item);
     CollectAfterAccepts(item, DoingsOf(item, false));
     for (CTrackDoing* doing : DoingsOf(item, true)) {
         m_tracking.RejectDoing(doing);

@@ -1,14 +1,8 @@
 #pragma once
 
-#include <vector>
-
 #include "core/XPtr.h"
 
 namespace ywx {
-
-class CTrackDoing;
-class ITrackDoingsCollector;
-class XIterator;
 
 // The project's Track Changes object, as far as the project asks it.
 class XChTracking : public virtual XObj {
@@ -33,17 +27,6 @@ public:
     {
         BeginAction(actionId);
         return true;
-    }
-
-    // The items in list order (newest first) without the pairs that cancel each other.
-    virtual void EnumerateItemsOrdered(XPtr<XIterator>& out) { out.ResetObjectPtr(); }
-    // The doings the search relates to the given ones, without the given ones; false when
-    // none are given.
-    virtual bool SelectItems(const std::vector<CTrackDoing*>& /*doings*/,
-                             std::vector<CTrackDoing*>& /*found*/,
-                             ITrackDoingsCollector& /*search*/)
-    {
-        return false;
     }
 
 protected:
