@@ -9,6 +9,7 @@
 #include "model/CPerson.h"
 #include "undo/CUndoActionScope.h"
 #include "undo/ItemInspector.h"
+#include "undo/TrackInfo.h"
 #include "undo/XDoingGroups.h"
 
 namespace qvtest {
@@ -55,7 +56,7 @@ protected:
 
     CPosition* m_r = nullptr;
     CPosition* m_a = nullptr;
-    int32_t m_value = 20;
+    int32_t m_combine = 20;
 };
 
 struct SMergeCase {
@@ -70,7 +71,7 @@ TEST_P(ItemMergeTest, ABoxAndItsRecordFoldIntoOneItem)
 {
     const SMergeCase& test = GetParam();
     for (int32_t code : {test.first, test.second}) {
-        Tracked(code, [&] { SetCombine(m_a, ++m_value); });
+        Tracked(code, [&] { SetCombine(m_a, ++m_combine); });
     }
     EXPECT_EQ(Describe(), test.items);
 }
@@ -102,6 +103,62 @@ TEST_F(ItemInspectorTest, StructuralChangesOfAnotherHierarchyGoAtOnceEditsNever)
     Tracked(kInspEditData, [&] { SetCombine(m_a, 3); });
     EXPECT_EQ(Describe(), std::vector<std::string>{"513: 513"});
     EXPECT_EQ(Tracking().Inspector().PendingMergeTarget(), nullptr);
+}
+
+// A field value of a person of the chart's scenario, set to text A.
+class EditSettlingTest : public ItemInspectorTest {
+protected:
+    EditSettlingTest()
+    {
+        CSetUpScope setUp(*m_project);
+        auto* scenario = dynamic_cast<CScenario*>(m_hierarchy->GetOwner());
+        CPerson* person = AddPerson(*scenario);
+        AddFieldDef(600, kBaseTypeText);
+        m_value = m_project->CreateObject(person, kTypeFieldVal, 600, nullptr);
+        m_value->SetName(XVariant::InitString(QStringLiteral("A")));
+    }
+    void SetText(const char* text)
+    {
+        Tracked(kInspEditData,
+                [&] { m_value->SetName(XVariant::InitString(QString::fromLatin1(text))); });
+    }
+    QString Text()
+    {
+        XVariant value;
+        m_value->GetName(value);
+        return value.Kind() == kVarText ? value.Text() : QString();
+    }
+
+    CCreatorBindings m_fieldValues{{kTypeFieldVal, &CFieldVal::Creator}};
+    CDataUnknown* m_value = nullptr;
+};
+
+TEST_F(EditSettlingTest, ALaterEditIsAcceptedAndTheFirstStillRestoresTheOriginal)
+{
+    SetText("B");
+    XPtr<CTrackItem> first(Tracking().Items().Front());
+    XPtr<XObj> info;
+    ASSERT_TRUE(first->GetEditInfo(&info));
+    auto edit = XPtr<nmTrack::IEditInfo>::Cast(info.Get());
+    ASSERT_TRUE(edit);
+    XVariant before;
+    ASSERT_TRUE(edit->GetOldValue(before));
+    EXPECT_EQ(before.Text(), QStringLiteral("A"));
+    SetText("C");
+    ASSERT_EQ(Tracking().Items().Size(), 1u);
+    EXPECT_EQ(Tracking().Items().Front(), first.Get());
+    EXPECT_EQ(Text(), QStringLiteral("C"));
+    Edit([&] { Tracking().RejectItem(first.Get()); });
+    EXPECT_EQ(Text(), QStringLiteral("A"));
+    EXPECT_TRUE(Tracking().Items().Empty());
+}
+
+TEST_F(EditSettlingTest, AnEditBackToTheOriginalSettlesBothItems)
+{
+    SetText("B");
+    SetText("A");
+    EXPECT_TRUE(Tracking().Items().Empty());
+    EXPECT_EQ(Text(), QStringLiteral("A"));
 }
 
 TEST_F(ItemInspectorTest, TheListingHidesADeletionUndoneByAnAdditionOfTheSameBox)
