@@ -7,6 +7,7 @@
 #include <cmath>
 #include <optional>
 
+#include "app/BoxLayoutConversion.h"
 #include "app/PersonNames.h"
 #include "core/CProject.h"
 #include "platform/locale/LocaleNumbers.h"
@@ -720,6 +721,16 @@ bool CLocaleServices::PackReports(XObj* project, QByteArray& packed,
         return false;
     }
     packed = ywx::PackReports(*source, *fieldMap, this);
+    return true;
+}
+
+bool CLocaleServices::ConvertBoxLayout(ywxls::ILSBoxLayout* older, ywxl6::ILSBoxLayout* grid,
+                                       bool toGrid)
+{
+    if (!older || !grid) {
+        return false;
+    }
+    ywx::ConvertBoxLayout(older, grid, toGrid);
     return true;
 }
 

@@ -55,6 +55,8 @@ public:
     int32_t GetIdTable(int32_t kind, const SOptionKey** keys) override;
     bool UnpackReports(XObj* project, const QByteArray& packed) override;
     bool PackReports(XObj* project, QByteArray& packed, expression::IFieldMap* fieldMap) override;
+    bool ConvertBoxLayout(ywxls::ILSBoxLayout* older, ywxl6::ILSBoxLayout* grid,
+                          bool toGrid) override;
 
     // The key that orders a name as ComparePersonNames does; a sort makes one per name.
     QCollatorSortKey PersonNameSortKey(const QString& name) const;

@@ -4,6 +4,8 @@
 #include "boxes/ls/CBoxLayout.h"
 #include "core/CDataCacher.h"
 #include "core/CDataFactory.h"
+#include "core/CProject.h"
+#include "core/XProjectHost.h"
 #include "definitions/CL6Item.h"
 #include "definitions/XChFieldDef.h"
 #include "styles/CL6ItemStyle.h"
@@ -135,8 +137,56 @@ int32_t CountShowing(CL6Root& layout, XObj* object)
     return count;
 }
 
+// The application's backing of the project that holds the object; null without one.
+XBacking* BackingOf(CDataUnknown* object)
+{
+    CDataFactory* factory = object ? object->GetDataFactory() : nullptr;
+    auto* project = factory ? dynamic_cast<CProject*>(factory->GetRootObject()) : nullptr;
+    return project ? project->GetBacking() : nullptr;
+}
+
 class CBoxLayoutService final : public ywxl6::IBoxLayoutService {
 public:
+    // The conversions between the two models belong to the application; the box layer makes the
+    // empty target and hands both to it.
+    bool ConvertLegacyLayout(CDataCached* legacy, XPtr<ywxl6::ILSBoxLayout>* out) override
+    {
+        if (out) {
+            out->ResetObjectPtr();
+        }
+        auto* older = dynamic_cast<ywxls::ILSBoxLayout*>(legacy);
+        XBacking* backing = BackingOf(legacy);
+        XPtr<CL6Root> made;
+        if (!older || !backing || !CreateLayout(legacy, made) || !made ||
+            !backing->ConvertBoxLayout(older, made.Get(), true)) {
+            return false;
+        }
+        if (out) {
+            *out = XPtr<ywxl6::ILSBoxLayout>(made.Get());
+        }
+        return true;
+    }
+    bool ConvertToLegacyLayout(ywxl6::ILSBoxLayout* layout, XPtr<ywxls::ILSBoxLayout>* out) override
+    {
+        if (out) {
+            out->ResetObjectPtr();
+        }
+        CDataUnknown* data = layout ? layout->AsDataObject() : nullptr;
+        CDataFactory* factory = data ? data->GetDataFactory() : nullptr;
+        auto* project = factory ? dynamic_cast<CProject*>(factory->GetRootObject()) : nullptr;
+        XBacking* backing = project ? project->GetBacking() : nullptr;
+        XPtr<ywxls::ILSBoxLayout> defaults =
+            project ? project->GetDefaultLegacyBoxLayout() : nullptr;
+        XPtr<ywxls::ILSBoxLayout> made;
+        if (!backing || !defaults || !defaults->Clone(&made) || !made ||
+            !backing->ConvertBoxLayout(made.Get(), layout, false)) {
+            return false;
+        }
+        if (out) {
+            *out = made;
+        }
+        return true;
+    }
     // A box shows its style's layout: the instance takes that layout's content.
     void ApplyLayout(ywxl6::ILSBoxLayout* instance, ywxl6::ILSBoxLayout* layout,
                      int32_t /*flag*/) override

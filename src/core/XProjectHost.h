@@ -9,6 +9,12 @@
 namespace expression {
 class IFieldMap;
 }
+namespace ywxls {
+class ILSBoxLayout;
+}
+namespace ywxl6 {
+class ILSBoxLayout;
+}
 
 namespace ywx {
 
@@ -57,6 +63,14 @@ public:
                              expression::IFieldMap* /*fieldMap*/)
     {
         packed.clear();
+        return false;
+    }
+    // Converts a box content layout between the older model and the grid model: toGrid fills
+    // the grid layout from the older one, otherwise the older from the grid. A host that cannot
+    // convert leaves both as they are and answers false.
+    virtual bool ConvertBoxLayout(ywxls::ILSBoxLayout* /*older*/, ywxl6::ILSBoxLayout* /*grid*/,
+                                  bool /*toGrid*/)
+    {
         return false;
     }
 
