@@ -45,7 +45,8 @@ SBranchChart BuildBranchChart(qvbench::CBenchProjects& projects, int32_t count)
     built.tracking = dynamic_cast<CTracking*>(project.GetTrackingObject());
     if (built.tracking) {
         project.BeginDoing(0, 0, true);
-        built.tracking->SetTracking(1);
+        // Track Changes follows the chart's hierarchy.
+        built.tracking->SetTracking(frame.hierarchy ? frame.hierarchy->GetId() : 1);
         project.EndDoing(kResultOk, false);
     }
     return built;

@@ -388,7 +388,13 @@ CCoManagerTrackSolver::~CCoManagerTrackSolver()
         if (last && !last->IsDetached() && target && !StandsIn(target, last.Get())) {
             ts::MovePosition(last.Get(), target, true);
         }
-        if (ts::MemberCount(o) <= 1) {
+        // A box that stays in O's branch (a manager was put above it) leaves O's group as it
+        // is unless one member remains in it; a box that left takes O's group with it as the
+        // hierarchy's own clean-up does when a box leaves a group, which sees the group box
+        // as O's only child.
+        CPosition* p = m_position.Get();
+        const bool stayed = p && !p->IsDetached() && StandsIn(p, o);
+        if ((stayed ? ts::BoxMemberCount(o) : ts::MemberCount(o)) <= 1) {
             ts::SetGroupBox(o, false, kKeepArrangement, kNewId, 0);
         }
     }

@@ -308,7 +308,7 @@ void CTrackDoing::unComplete()
 
 void CTrackDoing::WriteReferences(XAction& action)
 {
-    if (ChangeKindOf(m_state) == kChangeDelete) {
+    if (GetEffectiveKind() == kChangeDelete) {
         for (const XPtr<CDataUnknown>& kept : m_kept) {
             action.OnReference(kept.Get());
         }
@@ -333,6 +333,15 @@ void CTrackDoing::WriteProperties(XAction& action)
                       static_cast<int32_t>(m_souls.size()));
     action.OnProperty(kDoingPropStamp, &m_stamp, 0);
     CDataHolded::WriteProperties(action);
+}
+
+int32_t CTrackDoing::GetEffectiveKind() const
+{
+    const int32_t own = ChangeKindOf(m_state);
+    if (own != 0 || !m_item) {
+        return own;
+    }
+    return ChangeKindOf(m_item->GetFlags());
 }
 
 void CTrackDoing::RegisterWithIndex()
@@ -365,7 +374,7 @@ bool CTrackDoing::ReplayRedo()
 
 int32_t CTrackDoing::CollectKeptObjects(const std::vector<CDataUnknown*>& objects)
 {
-    const int32_t kind = ChangeKindOf(m_state);
+    const int32_t kind = GetEffectiveKind();
     if (kind != kChangeDelete) {
         return kind;
     }

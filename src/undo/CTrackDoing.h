@@ -49,6 +49,9 @@ public:
     void ReserveIds();
 
     int32_t GetState() const { return m_state; }
+    // The change kind the doing takes part in: its own, else (a doing recorded outside any
+    // doing group) its item's. The rest of a deleted branch goes in such doings.
+    int32_t GetEffectiveKind() const;
     int32_t GetStamp() const { return m_stamp; }
     CTrackItem* GetItem() const { return m_item.Get(); }
     CUndoKeeper& Keeper() { return m_keeper; }

@@ -1,5 +1,8 @@
 #include "undo/CTrackItem.h"
 
+#include "core/CProject.h"
+#include "undo/TrackInfo.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -99,11 +102,23 @@ bool CTrackItem::GetAssignInfo(XPtr<XObj>* out)
 
 bool CTrackItem::GetTrackInfo(XPtr<XObj>* out)
 {
-    // The change information is not built yet: there is none to hand out.
-    if (out) {
-        *out = m_trackInfo;
+    if (!out) {
+        return false;
     }
-    return out && !out->IsNull();
+    // Built once from the doings as they are at the first request; a change of the doings
+    // drops it.
+    if (!m_trackInfo && !IsDetached()) {
+        MemberChangeMap changes;
+        CollectChangedValues(changes);
+        CDataFactory* factory = GetDataFactory();
+        XPtr<nmTrack::CTrackInfo> info;
+        if (nmTrack::CreateTrackInfo(info, factory ? dynamic_cast<CProject*>(factory) : nullptr,
+                                     m_flags, changes)) {
+            m_trackInfo = XPtr<XObj>(static_cast<nmTrack::ICaster*>(info.Get()));
+        }
+    }
+    *out = m_trackInfo;
+    return !out->IsNull();
 }
 
 bool CTrackItem::CanReject()
@@ -126,6 +141,7 @@ int32_t CTrackItem::SetPropertyById(int32_t propertyId, const void* value, int32
                     factory->RecordValueChange(this, kItemPropFlags, &m_flags, &flags, 0, 0);
                 }
                 m_flags = flags;
+                m_trackInfo.ResetObjectPtr();
             }
             break;
         }

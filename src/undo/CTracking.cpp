@@ -13,6 +13,7 @@
 #include "undo/CTrackDoing.h"
 #include "undo/CTrackItem.h"
 #include "undo/ChangeRecordFormat.h"
+#include "undo/ItemInspector.h"
 #include "undo/TrackCodes.h"
 #include "undo/XChTrackItem.h"
 
@@ -86,6 +87,8 @@ CTracking::CTracking(CDataUnknown* owner, int32_t id) : CDataHolded(owner, id)
 
 CTracking::~CTracking()
 {
+    m_inspector.reset();
+    m_index.Clear();
     EmptyPending();
     m_actionDoings.clear();
     for (CTrackDoing* doing : m_doings.TakeAll()) {
@@ -189,9 +192,16 @@ void CTracking::EndAction()
             trackDoing->SetPropertyById(kDoingPropItem, &itemId, 0);
         }
     }
-    // The item inspector, which would merge a new item into earlier ones, is not built yet:
-    // the new item stands as it is, and a deletion is captured on it.
-    CaptureDeletion(item.Get());
+    // A deletion that waits for its partner is captured as it stands: its partner, if one
+    // comes, is captured with it once merged, and one that never comes must not leave the
+    // deletion without the bodies of what it deleted.
+    XPtr<CTrackItem> answered(Inspector().InspectItem(item.Get()));
+    if (!answered && !item->IsDetached()) {
+        answered = item;
+    }
+    if (answered && !answered->IsDetached()) {
+        CaptureDeletion(answered.Get());
+    }
 }
 
 bool CTracking::OpenDoingGroup(int32_t tag)
@@ -638,15 +648,19 @@ void CTracking::WriteChildren(XAction& action)
 
 // ---- accepting and rejecting ----
 
-bool CTracking::CanRejectItem(CTrackItem* /*item*/)
+CTracking::CItemInspector& CTracking::Inspector()
 {
-    // Whether an item can be rejected by itself depends on the items built on it, which
-    // nothing inspects yet.
-    return false;
+    if (!m_inspector) {
+        m_inspector = std::make_unique<CItemInspector>(*this);
+    }
+    return *m_inspector;
 }
 
 bool CTracking::DiscardAll()
 {
+    if (m_inspector) {
+        m_inspector->DropPendingMerge();
+    }
     const bool wasEmpty = m_items.Empty();
     RemoveAllThroughFactory();
     return wasEmpty;

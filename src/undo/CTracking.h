@@ -11,6 +11,7 @@
 #include "core/ObjectContainers.h"
 #include "undo/CDataHolded.h"
 #include "undo/CDoing.h"
+#include "undo/TrackObjectIndex.h"
 #include "undo/XChTracking.h"
 #include "undo/XChangeRecorder.h"
 #include "undo/XDoingGroups.h"
@@ -19,6 +20,7 @@
 namespace ywx {
 
 class CPosition;
+class ITrackDoingsCollector;
 class CTrackDoing;
 class CTrackItem;
 class CTrackingStyle;
@@ -47,6 +49,22 @@ public:
     class CUndoerSave;
     class CPostUndoAction;
     class CResurectHandler;
+    // Accept and reject (TrackAcceptReject.h).
+    using IDoingsCollector = ITrackDoingsCollector;
+    class CRejectSearch;
+    class CAcceptSearch;
+    class IDependEnumer;
+    class CDependEnumer;
+    class CRejectCollector;
+    class CAcceptCollector;
+    class CRejectApplier;
+    class CAcceptApplier;
+    class CObjectCollector;
+    class CObjectDelCollector;
+    // Change information (HumanInfo.h).
+    class CDelHumInfo;
+    // Item inspection (ItemInspector.h).
+    class CItemInspector;
 
     // What ClassifyFix finds in a track doing.
     enum EFixKind : int32_t { kFixNone = 0, kFixDelete = 1, kFixMove = 2 };
@@ -136,13 +154,31 @@ public:
     // Removes every doing, then every item; answers whether there were no items.
     bool DiscardAll();
     void FlushPendingChanges();
-    // Whether the item can be rejected by itself; nothing can be yet.
+    // Whether the item can be rejected by itself: no other item has to be rejected with it.
     bool CanRejectItem(CTrackItem* item);
-    // Accept and reject of one item, and the object index of the doings: none yet.
-    void AcceptItem(CTrackItem*) {}
-    void RejectItem(CTrackItem*) {}
-    void IndexDoing(CTrackDoing*) {}
-    void UnindexDoing(CTrackDoing*) {}
+    // Whether the item can be accepted by itself; out lists the items that would have to go
+    // with it.
+    bool CanAcceptItem(CTrackItem* item, std::vector<XPtr<CTrackItem>>& out);
+    // Undoes the item's change, after rejecting the items that need it undone first.
+    bool RejectItem(CTrackItem* item);
+    // Keeps the item's change and drops the item, after accepting the items it ends.
+    bool AcceptItem(CTrackItem* item);
+    // The object index of the doings: every object a doing's records name.
+    bool IndexDoing(CTrackDoing* doing);
+    // Erases the doing's entries; every entry when none is given.
+    bool UnindexDoing(CTrackDoing* doing);
+    const CTrackObjectIndex& ObjectIndex() const { return m_index; }
+    // The doings the search relates to the given ones, without the given ones; false when
+    // none are given.
+    bool SelectItems(const std::vector<CTrackDoing*>& doings, std::vector<CTrackDoing*>& found,
+                     IDoingsCollector& search);
+    // The items newest first, without the pairs that cancel each other.
+    void EnumerateItemsOrdered(XPtr<XIterator>& out);
+    // The hierarchy whose structural changes are tracked.
+    int32_t TrackedHierarchyId() const { return m_value; }
+    CItemInspector& Inspector();
+    // The first indexed box of the id (its record's id); null for none.
+    CPosition* FindHashedPosition(int32_t id) const;
     // The item inspector's tag, which box moves and deletions are stamped with.
     int32_t GetInspectorTag() const { return m_inspectorTag; }
     void SetInspectorTag(int32_t tag) { m_inspectorTag = tag; }
@@ -188,7 +224,14 @@ private:
     void RemoveAllThroughFactory();
 
     void ReopenTrackedChanges();
+    // Visits the item after every item it depends on, each once.
+    void Process(CTrackItem* item, IDependEnumer& walker);
+    void RejectDoing(CTrackDoing* doing);
+    // For an assignment: whether the box still shows what the assignment left.
+    bool CanRejectAssignment(CTrackItem* item);
 
+    CTrackObjectIndex m_index;
+    std::unique_ptr<CItemInspector> m_inspector;
     std::vector<XPtr<CDataUnknown>> m_kept;
     std::unordered_set<CDataUnknown*> m_keptSet;
     bool m_busy = false;

@@ -14,6 +14,7 @@
 #include "undo/CTrackItem.h"
 #include "undo/ChangeRecordFormat.h"
 #include "undo/TrackCodes.h"
+#include "undo/TrackInfo.h"
 #include "undo/TrackSearches.h"
 #include "undo/XAction.h"
 
@@ -133,25 +134,27 @@ bool CTracking::CUndoer::IsApplicable(CTrackDoing* doing)
     if (!doing) {
         return false;
     }
-    const int32_t kind = ChangeKindOf(doing->GetState());
+    const int32_t kind = doing->GetEffectiveKind();
     return kind == kChangeDelete || kind == kChangeAssign;
 }
 
 int32_t CTracking::CUndoer::GetUndoOperationType(CTrackDoing* doing) const
 {
     bool applicable = false;
-    const int32_t kind = doing ? ChangeKindOf(doing->GetState()) : 0;
+    const int32_t kind = doing ? doing->GetEffectiveKind() : 0;
     if (kind == kChangeDelete) {
         applicable = true;
     } else if (kind == kChangeAssign) {
         CTrackItem* item = doing->GetItem();
         XPtr<XObj> info;
-        XPtr<XAssignmentInfo> typed;
+        XPtr<nmTrack::IInfoBase> typed;
         if (item && item->GetAssignInfo(&info) && info) {
-            typed = XPtr<XAssignmentInfo>::Cast(info.Get());
+            typed = XPtr<nmTrack::IInfoBase>::Cast(info.Get());
         }
-        if (typed) {
-            applicable = typed->GetAssignmentType() != kAssignmentFillsBox;
+        XPtr<nmTrack::IHumanInfo> human;
+        const int32_t type = typed ? typed->GetAssignmentInfo(human) : 0;
+        if (type != 0) {
+            applicable = type != kAssignmentFillsBox;
             if (!applicable) {
                 // Re-applied only when the box had no person before the assignment.
                 for (CTrackDoing* each : item->Doings()) {
@@ -309,7 +312,7 @@ std::vector<XPtr<CDataUnknown>> CTracking::CPostUndoAction::CollectSouls(CTrackD
 
 void CTracking::CPostUndoAction::operator()(CTrackDoing* doing)
 {
-    if (!m_project || !doing || ChangeKindOf(doing->GetState()) != kChangeDelete) {
+    if (!m_project || !doing || doing->GetEffectiveKind() != kChangeDelete) {
         return;
     }
     const std::vector<XPtr<CDataUnknown>> souls = CollectSouls(doing);
@@ -409,14 +412,12 @@ void CTracking::ReopenTrackedChanges()
             }
         }
         // The object index is rebuilt from the replayed doings.
-        for (const XPtr<CTrackDoing>& doing : doings) {
-            doing->UnregisterFromIndex();
-        }
+        UnindexDoing(nullptr);
         for (const XPtr<CTrackDoing>& doing : doings) {
             doing->RegisterWithIndex();
         }
         for (const XPtr<CTrackDoing>& doing : doings) {
-            if (ChangeKindOf(doing->GetState()) != kChangeDelete) {
+            if (doing->GetEffectiveKind() != kChangeDelete) {
                 continue;
             }
             WalkDoing(doing.Get(), kBothSides,

@@ -14,16 +14,6 @@ namespace ywx {
 class CDataUnknown;
 class CProject;
 
-// The assignment information of a tracked assignment, as far as reopening it asks.
-class XAssignmentInfo : public virtual XObj {
-public:
-    // 2: the assignment filled a box that may have been empty before.
-    virtual int32_t GetAssignmentType() = 0;
-
-protected:
-    ~XAssignmentInfo() override = default;
-};
-
 // Applies one track doing backwards (undo) or forwards (redo), with a relation fixer around
 // the replay, when the doing is a deletion or an assignment.
 class CTracking::CUndoer {

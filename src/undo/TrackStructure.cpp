@@ -69,6 +69,24 @@ size_t MemberCount(const CPosition* position)
     return position->Children().size() - (position->AssistantGroupChild() ? 1U : 0U);
 }
 
+size_t BoxMemberCount(const CPosition* position)
+{
+    if (!position) {
+        return 0;
+    }
+    const CPosition* assistants = position->AssistantGroupChild();
+    size_t count = 0;
+    for (const CPosition* child : position->Children()) {
+        if (child == assistants) {
+            continue;
+        }
+        // The members of a group stand beside each other under the owner: a group box
+        // that holds them is not a member of its own.
+        count += child->IsGroup() ? child->Children().size() : 1U;
+    }
+    return count;
+}
+
 bool HoldsGroup(const CPosition* position)
 {
     return position && (position->StoredState() & kStateHasGroups) != 0;

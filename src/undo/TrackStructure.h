@@ -26,6 +26,8 @@ CPosition* ParkingOf(CPosition* position);
 
 // The children besides the assistants group box.
 size_t MemberCount(const CPosition* position);
+// The same count with the members of a group box counted in its place.
+size_t BoxMemberCount(const CPosition* position);
 bool HoldsGroup(const CPosition* position);
 bool IsAssistantsCode(int32_t code);
 

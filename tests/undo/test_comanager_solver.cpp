@@ -30,7 +30,7 @@ protected:
     }
     void SwitchTracking(bool on)
     {
-        Edit([&] { Tracking().SetTracking(on ? 5 : -1); });
+        Edit([&] { Tracking().SetTracking(on ? m_hierarchy->GetId() : -1); });
     }
     static void SetCombined(CPosition* box, int32_t number)
     {

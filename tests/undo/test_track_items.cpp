@@ -4,6 +4,7 @@
 #include "styles/CTrackingStyle.h"
 #include "styles/XPropT.h"
 #include "undo/CUndoActionScope.h"
+#include "undo/TrackInfo.h"
 #include "undo/TrackSearches.h"
 #include "undo/UndoFixture.h"
 
@@ -123,12 +124,21 @@ TEST_F(TrackItemsTest, AnItemKeepsItsCodeAuthorAndTime)
     QString out;
     EXPECT_EQ(item->GetText(&given, out), given);
     EXPECT_TRUE(out.isEmpty());
-    // No change information of another kind; none built for this one yet.
+    // No change information of another kind; a deletion's, empty without doings.
     XPtr<XObj> info;
     EXPECT_FALSE(item->GetAddInfo(&info));
     EXPECT_FALSE(item->GetDeleteInfo(nullptr));
-    EXPECT_FALSE(item->GetDeleteInfo(&info));
-    EXPECT_FALSE(item->CanReject());
+    ASSERT_TRUE(item->GetDeleteInfo(&info));
+    const auto caster = XPtr<nmTrack::ICaster>::Cast(info.Get());
+    ASSERT_TRUE(caster);
+    EXPECT_NE(caster->AsDelInfo(), nullptr);
+    EXPECT_EQ(caster->AsAddInfo(), nullptr);
+    EXPECT_NE(caster->AsEditInfo(), nullptr);
+    EXPECT_NE(caster->AsMoveInfo(), nullptr);
+    XPtr<nmTrack::IHumanInfo> subject;
+    EXPECT_FALSE(caster->AsDelInfo()->GetSubjectInfo(subject));
+    // Nothing depends on it.
+    EXPECT_TRUE(item->CanReject());
 }
 
 TEST_F(TrackItemsTest, ADoingWritesItsStepButNeverItsSnapshot)

@@ -12,7 +12,7 @@
 namespace qvtest {
 namespace {
 
-constexpr int32_t kDeleteBox = kChangeOnBoxes | kChangeDelete;
+constexpr int32_t kTrackedDeleteBox = kChangeOnBoxes | kChangeDelete;
 
 class TrackedDeletionTest : public TrackStructureTest {
 protected:
@@ -27,12 +27,12 @@ protected:
             Add(m_a, "A2");
             m_b = Add(m_r, "B");
         }
-        Edit([&] { Tracking().SetTracking(5); });
+        Edit([&] { Tracking().SetTracking(m_hierarchy->GetId()); });
     }
     void DeleteBranch(CPosition* top)
     {
         Edit([&] {
-            CUndoActionScope action(&Tracking(), kDeleteBox);
+            CUndoActionScope action(&Tracking(), kTrackedDeleteBox);
             m_project->RemoveObject(top);
         });
     }
@@ -45,6 +45,25 @@ protected:
             m_project.Get());
         EXPECT_TRUE(copied);
         return fresh;
+    }
+    static CPosition* FreshRoot(CProject& fresh)
+    {
+        XPtr<XIterator> scenarios;
+        fresh.GetObjects(kTypeScenario, &scenarios);
+        XPtr<XObj> next;
+        while (scenarios && scenarios->Next(next)) {
+            XPtr<XIterator> hierarchies;
+            next->AsDataObject()->GetObjects(kTypeHierarchy, &hierarchies);
+            XPtr<XObj> hierarchy;
+            while (hierarchies && hierarchies->Next(hierarchy)) {
+                XPtr<CDataUnknown> found;
+                if (hierarchy->AsDataObject()->FindObject(kTypeChart, 700, &found)) {
+                    return dynamic_cast<CPosition*>(
+                        dynamic_cast<CChart*>(found.Get())->GetRootPosition());
+                }
+            }
+        }
+        return nullptr;
     }
     static CPosition* FindBox(CPosition* root, int32_t id)
     {
@@ -77,7 +96,7 @@ TEST_F(TrackedDeletionTest, ADeletedBranchIsReservedAndDeletedAgainInACopy)
     EXPECT_EQ(Shape(), "?5[R4[B4]]");
     ASSERT_EQ(Tracking().Items().Size(), 1u);
     CTrackItem* item = Tracking().Items().Front();
-    EXPECT_EQ(item->GetFlags(), kDeleteBox);
+    EXPECT_EQ(item->GetFlags(), kTrackedDeleteBox);
     ASSERT_GE(item->Doings().size(), 2u);
     // Every deletion doing keeps its block; the one that removed A keeps A's body.
     size_t withSouls = 0;
@@ -143,13 +162,66 @@ TEST_F(TrackedDeletionTest, ADeletedBranchIsReservedAndDeletedAgainInACopy)
     fresh = {};
 }
 
+TEST_F(TrackedDeletionTest, UndoingAReopenedBranchDeletionBringsTheWholeBranchBack)
+{
+    BuildBranchCase();
+    const std::vector<int32_t> branchIds{m_a->GetId(), m_a->Children()[0]->GetId(),
+                                         m_a->Children()[1]->GetId()};
+    {
+        CSetUpScope setUp(*m_project);
+        auto* scenario = dynamic_cast<CScenario*>(m_hierarchy->GetOwner());
+        for (int32_t id : branchIds) {
+            const int32_t personId = AddPerson(*scenario)->GetId();
+            XPtr<XChRecord> record;
+            Box(id)->GetRecord(&record);
+            dynamic_cast<CRecord*>(record.Get())->SetProperty(kRecordPerson, &personId, 0);
+        }
+    }
+    std::vector<int32_t> personIds;
+    for (int32_t id : branchIds) {
+        XPtr<XChRecord> record;
+        XPtr<XChPerson> person;
+        ASSERT_TRUE(Box(id)->GetRecord(&record) && record->GetPerson(person) && person);
+        personIds.push_back(XPtr<CDataUnknown>::Cast(person.Get())->GetId());
+    }
+    DeleteBranch(m_a);
+    XPtr<CProject> fresh = CopyOfProject();
+    CTracking* freshTracking = TrackingOf(*fresh);
+    ASSERT_NE(freshTracking, nullptr);
+    ASSERT_EQ(freshTracking->Items().Size(), 1u);
+    CPosition* freshRoot = FreshRoot(*fresh);
+    ASSERT_NE(freshRoot, nullptr);
+    CTrackItem* item = freshTracking->Items().Front();
+    const std::vector<CTrackDoing*> doings = item->Doings();
+    Edit(*fresh, [&] {
+        CUndoLocker locker(freshTracking);
+        fresh->SetTrackedReplay(true);
+        for (auto it = doings.rbegin(); it != doings.rend(); ++it) {
+            (*it)->ReplayUndo();
+        }
+        fresh->SetTrackedReplay(false);
+    });
+    // Each box with its record and the record's person.
+    for (size_t i = 0; i < branchIds.size(); ++i) {
+        CPosition* box = FindBox(freshRoot, branchIds[i]);
+        ASSERT_NE(box, nullptr) << branchIds[i];
+        XPtr<XChRecord> record;
+        XPtr<XChPerson> person;
+        ASSERT_TRUE(box->GetRecord(&record) && record) << branchIds[i];
+        ASSERT_TRUE(record->GetPerson(person) && person) << branchIds[i];
+        EXPECT_EQ(XPtr<CDataUnknown>::Cast(person.Get())->GetId(), personIds[i]);
+    }
+    EXPECT_EQ(FindBox(freshRoot, branchIds[1])->GetOwnerPosition()->GetId(), branchIds[0]);
+    fresh = {};
+}
+
 TEST_F(TrackedDeletionTest, OnlyADeletionOfSeveralDoingsOrOfOtherObjectsIsCaptured)
 {
     BuildBranchCase();
     // One doing of a box deletion: not captured.
     Edit([&] {
-        CUndoActionScope action(&Tracking(), kDeleteBox);
-        CDoingGroupScope group(m_project.Get(), kDeleteBox);
+        CUndoActionScope action(&Tracking(), kTrackedDeleteBox);
+        CDoingGroupScope group(m_project.Get(), kTrackedDeleteBox);
         SetCombine(m_b, 3);
     });
     ASSERT_EQ(Tracking().Items().Size(), 1u);
@@ -157,12 +229,12 @@ TEST_F(TrackedDeletionTest, OnlyADeletionOfSeveralDoingsOrOfOtherObjectsIsCaptur
     EXPECT_TRUE(Tracking().Items().Front()->Doings()[0]->Souls().empty());
     // Two doings: captured, each deletion doing keeps at least the marker.
     Edit([&] {
-        CUndoActionScope action(&Tracking(), kDeleteBox);
+        CUndoActionScope action(&Tracking(), kTrackedDeleteBox);
         {
-            CDoingGroupScope group(m_project.Get(), kDeleteBox);
+            CDoingGroupScope group(m_project.Get(), kTrackedDeleteBox);
             SetCombine(m_b, 4);
         }
-        CDoingGroupScope group(m_project.Get(), kDeleteBox);
+        CDoingGroupScope group(m_project.Get(), kTrackedDeleteBox);
         SetCombine(m_b, 5);
     });
     ASSERT_EQ(Tracking().Items().Size(), 2u);

@@ -25,7 +25,7 @@ protected:
             Add(m_m, "T");
         }
         if (GetParam()) {
-            Edit([&] { Tracking().SetTracking(5); });
+            Edit([&] { Tracking().SetTracking(m_hierarchy->GetId()); });
         }
         Tracking().SetInspectorTag(7);
     }
@@ -63,6 +63,8 @@ TEST_P(TrackedStructureEditTest, InsertingAManagerAboveABox)
     ASSERT_NE(n, nullptr);
     EXPECT_EQ(Shape(n), "N4[P4]");
     EXPECT_EQ(n->GetCoBoxOwner(), m_r);
+    // R keeps its group, tracked or not.
+    EXPECT_EQ(Shape(), "?5[R4[g6[N4[P4] Q4 S4]] M4[T4]]");
     ExpectSettled();
 }
 

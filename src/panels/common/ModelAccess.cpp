@@ -202,20 +202,6 @@ int32_t CountBranchMembers(XChPosition* position)
     return GetPositionLevel(position);
 }
 
-bool GetRecordLinkedObject(XChPosition* element, XPtr<XChPerson>& out)
-{
-    out.ResetObjectPtr();
-    XPtr<XChRecord> record;
-    if (!element || !element->GetRecord(&record) || !record) {
-        return false;
-    }
-    if (!record->GetPerson(out) || !out) {
-        out.ResetObjectPtr();
-        return false;
-    }
-    return true;
-}
-
 bool FindPersonByStorageKey(XProject* project, int64_t key, XPtr<XChPerson>& out)
 {
     out.ResetObjectPtr();

@@ -7,6 +7,7 @@
 #include "core/XIterator.h"
 #include "core/XPtr.h"
 #include "core/XVariant.h"
+#include "model/RecordLinks.h"
 
 namespace ywxpu {
 class IPUPicture;
@@ -63,8 +64,6 @@ bool HasFlag0x400(XChPosition* position);
 // or 6 are not counted, but the walk goes on above them.
 int32_t CountBranchMembers(XChPosition* position);
 
-// The person the position's box shows (its record's person); false and null without one.
-bool GetRecordLinkedObject(XChPosition* element, XPtr<XChPerson>& out);
 // The person with the storage key in the project; false and null when there is none.
 bool FindPersonByStorageKey(XProject* project, int64_t key, XPtr<XChPerson>& out);
 

@@ -1,0 +1,131 @@
+// What tracked items tell of their change, and the repairs around rejecting them.
+
+#include <gtest/gtest.h>
+
+#include "TrackStructureFixture.h"
+#include "undo/CUndoActionScope.h"
+#include "undo/HumanInfo.h"
+#include "undo/TrackInfo.h"
+#include "undo/XDoingGroups.h"
+
+namespace qvtest {
+namespace {
+
+constexpr int32_t kInfoAddBox = kChangeOnBoxes | kChangeAdd;
+constexpr int32_t kInfoMoveBox = kChangeOnBoxes | kChangeMove;
+constexpr int32_t kInfoDeleteBox = kChangeOnBoxes | kChangeDelete;
+
+class TrackInfoTest : public TrackStructureTest {
+protected:
+    // R with Q (P below it) and S; Track Changes on.
+    TrackInfoTest()
+    {
+        {
+            CSetUpScope setUp(*m_project);
+            m_r = Add(Root(), "R");
+            m_q = Add(m_r, "Q");
+            m_p = Add(m_q, "P");
+            m_s = Add(m_r, "S");
+        }
+        Edit([&] { Tracking().SetTracking(m_hierarchy->GetId()); });
+    }
+    CTrackItem* Tracked(int32_t code, const std::function<void()>& change)
+    {
+        Edit([&] {
+            CUndoActionScope action(&Tracking(), code);
+            CDoingGroupScope group(m_project.Get(), code);
+            change();
+        });
+        return Tracking().Items().Front();
+    }
+    static XPtr<nmTrack::IInfoBase> Info(CTrackItem* item)
+    {
+        XPtr<XObj> info;
+        item->GetTrackInfo(&info);
+        return XPtr<nmTrack::IInfoBase>::Cast(info.Get());
+    }
+    static XChPosition* BoxOf(const XPtr<nmTrack::IHumanInfo>& info)
+    {
+        return info ? info->GetPosition(nullptr) : nullptr;
+    }
+
+    CPosition* m_r = nullptr;
+    CPosition* m_q = nullptr;
+    CPosition* m_p = nullptr;
+    CPosition* m_s = nullptr;
+};
+
+TEST_F(TrackInfoTest, AMoveTellsTheBoxItsParentAndItsFormerParent)
+{
+    CTrackItem* move =
+        Tracked(kInfoMoveBox, [&] { m_hierarchy->Relink(AsX(m_p), AsX(m_s), true); });
+    XPtr<XObj> raw;
+    ASSERT_TRUE(move->GetMoveInfo(&raw));
+    EXPECT_FALSE(move->GetAddInfo(&raw));
+    XPtr<nmTrack::IInfoBase> info = Info(move);
+    ASSERT_TRUE(info);
+    XPtr<nmTrack::IHumanInfo> subject;
+    XPtr<nmTrack::IHumanInfo> parent;
+    XPtr<nmTrack::IHumanInfo> former;
+    ASSERT_TRUE(info->GetSubjectInfo(subject));
+    ASSERT_TRUE(info->GetParentInfo(parent));
+    ASSERT_TRUE(info->GetFormerParentInfo(former));
+    EXPECT_EQ(BoxOf(subject), AsX(m_p));
+    EXPECT_EQ(BoxOf(parent), AsX(m_s));
+    EXPECT_EQ(BoxOf(former), AsX(m_q));
+    EXPECT_FALSE(subject->IsRemoved());
+    EXPECT_EQ(info->GetAssignmentInfo(subject), 0);
+}
+
+TEST_F(TrackInfoTest, ADeletedBoxIsRebuiltFromItsRemoval)
+{
+    XPtr<CPosition> holdS(m_s);
+    CTrackItem* deletion = Tracked(kInfoDeleteBox, [&] { m_project->RemoveObject(m_s); });
+    XPtr<XObj> raw;
+    ASSERT_TRUE(deletion->GetDeleteInfo(&raw));
+    auto caster = XPtr<nmTrack::ICaster>::Cast(raw.Get());
+    ASSERT_TRUE(caster);
+    EXPECT_NE(caster->AsDelInfo(), nullptr);
+    EXPECT_EQ(caster->AsAddInfo(), nullptr);
+    EXPECT_EQ(caster->AsAssignInfo(), nullptr);
+    XPtr<nmTrack::IHumanInfo> subject;
+    ASSERT_TRUE(Info(deletion)->GetSubjectInfo(subject));
+    EXPECT_TRUE(subject->IsRemoved());
+    EXPECT_EQ(BoxOf(subject), AsX(m_s));
+    EXPECT_TRUE(subject->IsFor(nullptr, nullptr));
+    QString comment;
+    EXPECT_FALSE(subject->GetCommentText(comment));
+    XPtr<nmTrack::IHumanInfo> former;
+    ASSERT_TRUE(Info(deletion)->GetFormerParentInfo(former));
+    EXPECT_EQ(BoxOf(former), AsX(m_r));
+}
+
+TEST_F(TrackInfoTest, RejectingAnAddedBoxMovesWhatWasPutUnderItUpFirst)
+{
+    CPosition* x = nullptr;
+    CTrackItem* addition = Tracked(kInfoAddBox, [&] { x = Add(m_r, "X"); });
+    XPtr<CTrackItem> holdAddition(addition);
+    {
+        CSetUpScope setUp(*m_project);
+        Add(x, "Y");
+    }
+    EXPECT_EQ(Shape(m_r), "R4[Q4[P4] S4 X4[Y4]]");
+    Edit([&] { Tracking().RejectItem(addition); });
+    EXPECT_EQ(Shape(m_r), "R4[Q4[P4] S4 Y4]");
+    EXPECT_TRUE(Tracking().Items().Empty());
+}
+
+TEST_F(TrackInfoTest, RejectingAnAddedBoxAcceptsMovesThatCameBack)
+{
+    CTrackItem* there =
+        Tracked(kInfoMoveBox, [&] { m_hierarchy->Relink(AsX(m_p), AsX(m_s), true); });
+    XPtr<CTrackItem> holdThere(there);
+    Tracked(kInfoMoveBox, [&] { m_hierarchy->Relink(AsX(m_p), AsX(m_q), true); });
+    CTrackItem* addition = Tracked(kInfoAddBox, [&] { Add(m_r, "X"); });
+    Edit([&] { Tracking().RejectItem(addition); });
+    EXPECT_TRUE(Tracking().Items().Empty()) << Describe().size();
+    EXPECT_EQ(Shape(m_r), "R4[Q4[P4] S4]");
+}
+
+}  // namespace
+}  // namespace qvtest
