@@ -223,6 +223,9 @@ public:
     void ChangeKey(int32_t key) override { ChangeStorageKey(key, &m_serialNumber); }
     bool Attach() override;
     void unComplete() override;
+    // Removes the sub-charts, spare sub-charts, clamping and sub-chart design the chart made
+    // for itself.
+    void RemoveOwnChildren(CDataFactory& factory);
     bool AttachChild(CDataUnknown* child) override;
     void DetachChild(CDataUnknown* child) override;
     void Recache(XRecache& recache) override;

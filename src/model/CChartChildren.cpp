@@ -425,10 +425,36 @@ bool CChart::Attach()
     }
     CStructureRecordOnExit record(this);
     if (!CDataTNamed::Attach()) {
+        // A refused chart takes back the children it attached for itself: they stay registered
+        // with the project under their storage keys, and would be found there after they died.
+        if (factory && !IsReplayingUndo(this)) {
+            RemoveOwnChildren(*factory);
+        }
         return false;
     }
     AddChartToScenario(FindOwningScenario(this), this);
     return true;
+}
+
+void CChart::RemoveOwnChildren(CDataFactory& factory)
+{
+    for (XPtr<CDataUnknown>* spare : {&m_spareSubChart1, &m_spareSubChart2}) {
+        if (*spare) {
+            factory.RemoveObject(spare->Get());
+        }
+    }
+    while (!m_subChartsById.empty()) {
+        const size_t before = m_subChartsById.size();
+        factory.RemoveObject(m_subChartsById.begin()->second);
+        if (m_subChartsById.size() == before) {
+            break;
+        }
+    }
+    for (XPtr<CDataUnknown>* single : {&m_clamping, &m_subChartDesign}) {
+        if (*single) {
+            factory.RemoveObject(single->Get());
+        }
+    }
 }
 
 void CChart::unComplete()
@@ -471,23 +497,7 @@ void CChart::unComplete()
     {
         CStructureRecordOnEntry record(this);
         if (factory && !replaying) {
-            for (XPtr<CDataUnknown>* spare : {&m_spareSubChart1, &m_spareSubChart2}) {
-                if (*spare) {
-                    factory->RemoveObject(spare->Get());
-                }
-            }
-            while (!m_subChartsById.empty()) {
-                const size_t before = m_subChartsById.size();
-                factory->RemoveObject(m_subChartsById.begin()->second);
-                if (m_subChartsById.size() == before) {
-                    break;
-                }
-            }
-            for (XPtr<CDataUnknown>* single : {&m_clamping, &m_subChartDesign}) {
-                if (*single) {
-                    factory->RemoveObject(single->Get());
-                }
-            }
+            RemoveOwnChildren(*factory);
         }
     }
     CDataTNamed::unComplete();
