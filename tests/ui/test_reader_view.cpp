@@ -49,6 +49,7 @@
 #include "ui/CQVRChildFrame.h"
 #include "ui/CQVRMainFrame.h"
 #include "ui/PaletteCreators.h"
+#include "ui/ribbon/CHandlerKeeper.h"
 #include "ui/tabs/CReaderTabPageContainer.h"
 #include "view/ILinkOpenerHelper.h"
 #include "view/SelectKinds.h"
@@ -269,6 +270,35 @@ TEST_F(ReaderViewTest, AChartMarkedForArrangementIsArrangedOnceWhenShownAsOneSte
     // One undo takes the whole arrangement back.
     project.UndoRedoCommand(-1);
     EXPECT_EQ(ReaderUndoSteps(project), steps);
+}
+
+TEST_F(ReaderViewTest, EachViewOwnsAHandlerKeeperThatRunsOnlyRegisteredHandlers)
+{
+    CQuorvinReaderView* view = OpenView();
+    ASSERT_NE(view, nullptr);
+    nmHandler::CHandlerKeeper* keeper = view->GetHandlerKeeper();
+    ASSERT_NE(keeper, nullptr);
+    struct CHandler final : nmHandler::ICommandHandler {
+        void Update(QWidget* target, QAction* command) override
+        {
+            updated = target;
+            command->setEnabled(false);
+        }
+        void Execute(QWidget* target) override { executed = target; }
+        QWidget* updated = nullptr;
+        QWidget* executed = nullptr;
+    };
+    QAction command;
+    command.setData(40001);
+    EXPECT_FALSE(keeper->ExecuteCommand(40001));
+    EXPECT_FALSE(keeper->UpdateCommand(40001, &command));
+    auto handler = std::make_shared<CHandler>();
+    keeper->AddHandler(40001, handler);
+    EXPECT_TRUE(keeper->UpdateCommand(40001, &command));
+    EXPECT_FALSE(command.isEnabled());
+    EXPECT_TRUE(keeper->ExecuteCommand(40001));
+    EXPECT_EQ(handler->updated, view);
+    EXPECT_EQ(handler->executed, view);
 }
 
 TEST_F(ReaderViewTest, APendingChartIsShownWhateverTheCurrentChart)
