@@ -22,9 +22,14 @@
 #include "core/XCommand.h"
 #include "core/XIterator.h"
 #include "entities/XChScenario.h"
+#include "model/XChPosition.h"
 #include "model/XChart.h"
 #include "panels/common/CQVPalette.h"
 #include "platform/settings/RegistryStore.h"
+#include "scene/CQVChart.h"
+#include "storage/FileResult.h"
+#include "storage/FormatIds.h"
+#include "storage/ProjectEntries.h"
 #include "ui/CQVRChildFrame.h"
 #include "ui/CQVRMainFrame.h"
 #include "ui/PaletteCreators.h"
@@ -262,6 +267,54 @@ TEST_F(MainFrameTest, TheChartListAndLevelsFollowTheActiveView)
             EXPECT_EQ(levels->actions().at(j - 1)->text(), QString::number(j));
             EXPECT_EQ(levels->actions().at(j - 1)->data().toInt(), 32837 + j - 1);
         }
+    }
+}
+
+TEST_F(MainFrameTest, AChartOfMoreThanSixteenLevelsListsSixteenBeforeTheRestOfTheMenu)
+{
+    CQuorvinReaderDoc* document = Open(QStringLiteral("deep.qvml"));
+    ASSERT_NE(document, nullptr);
+    CQVView* view = m_frame->GetActiveChartView();
+    ASSERT_NE(view, nullptr);
+    CProject& project = *document->GetProject();
+    XChart* chart = view->GetChartObject();
+    ASSERT_NE(chart, nullptr);
+    XPtr<XChPosition> last(chart->GetRootPosition());
+    ASSERT_TRUE(last);
+    for (int i = 0; i < 20; ++i) {
+        CCommitScope step(&project);
+        XPtr<XChPosition> made;
+        ASSERT_TRUE(last->CreateRelative(2, &made));
+        last = made;
+    }
+    // Saved and opened again: a chart of more than sixteen levels as a file brings it.
+    const QString path = m_dir.filePath(QStringLiteral("deep.qvx"));
+    ASSERT_EQ(SaveProjectToFile(&project, &path, kFormatByExtension, false), kFileOk);
+    ASSERT_NE(m_app->GetDocManager()->OpenDocumentFile(path), nullptr);
+    view = m_frame->GetActiveChartView();
+    ASSERT_NE(view, nullptr);
+    view->viewport()->repaint();
+    int count = 0;
+    const int shown = view->GetChart()->GetLevelInfo(count);
+    ASSERT_GT(count, CMainFrameBase::kMaxListedLevels);
+
+    QMenu* levels = m_frame->GetMenu(QStringLiteral("levelsMenu"));
+    ASSERT_NE(levels, nullptr);
+    const QList<QAction*> before = levels->actions();
+    ASSERT_GE(before.size(), 2);
+    const QString lastText = before.back()->text();
+    for (int opening = 0; opening < 2; ++opening) {
+        m_frame->OnToolkitMenuMessage(levels);
+        const QList<QAction*> items = levels->actions();
+        ASSERT_EQ(items.size(), CMainFrameBase::kMaxListedLevels + before.size() - 1);
+        for (int j = 1; j <= CMainFrameBase::kMaxListedLevels; ++j) {
+            EXPECT_EQ(items.at(j - 1)->text(), QString::number(j));
+            EXPECT_EQ(items.at(j - 1)->data().toInt(), 32837 + j - 1);
+            EXPECT_EQ(items.at(j - 1)->isChecked(), j == shown);
+        }
+        // The rest of the submenu stays after the sixteen levels.
+        EXPECT_TRUE(items.at(CMainFrameBase::kMaxListedLevels)->isSeparator());
+        EXPECT_EQ(items.back()->text(), lastText);
     }
 }
 
