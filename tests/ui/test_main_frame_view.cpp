@@ -22,6 +22,7 @@
 #include "core/XCommand.h"
 #include "core/XIterator.h"
 #include "entities/XChScenario.h"
+#include "model/CChart.h"
 #include "model/XChPosition.h"
 #include "model/XChart.h"
 #include "panels/common/CQVPalette.h"
@@ -30,6 +31,8 @@
 #include "storage/FileResult.h"
 #include "storage/FormatIds.h"
 #include "storage/ProjectEntries.h"
+#include "styles/CExpGroupStyle.h"
+#include "styles/XPropT.h"
 #include "ui/CQVRChildFrame.h"
 #include "ui/CQVRMainFrame.h"
 #include "ui/PaletteCreators.h"
@@ -316,6 +319,52 @@ TEST_F(MainFrameTest, AChartOfMoreThanSixteenLevelsListsSixteenBeforeTheRestOfTh
         EXPECT_TRUE(items.at(CMainFrameBase::kMaxListedLevels)->isSeparator());
         EXPECT_EQ(items.back()->text(), lastText);
     }
+}
+
+TEST_F(MainFrameTest, TheGroupListShowsFlaggedGroupsAndAppliesTheChosenOne)
+{
+    CQuorvinReaderDoc* document = Open(QStringLiteral("groups.qvml"));
+    ASSERT_NE(document, nullptr);
+    CProject& project = *document->GetProject();
+    auto* chart = dynamic_cast<CChart*>(m_frame->GetActiveChartView()->GetChartObject());
+    ASSERT_NE(chart, nullptr);
+    {
+        CCommitScope step(&project);
+        for (const int32_t id : {3, 4, 5}) {
+            CDataUnknown* group = project.CreateObject(&project, kTypeRefGroup, id, nullptr);
+            ASSERT_NE(group, nullptr);
+            // Group 4 is no group of the list: its style does not set the group flag.
+            XPropAuto<CPropT<CExpGroupStyle, kPropExpGroupStyle>> style(
+                CExpGroupStyle::kMaskGroupFlag);
+            style.groupFlag = id == 4 ? 0 : 1;
+            group->SetStyle(&style);
+        }
+        const int32_t three = 3;
+        chart->SetPropertyById(kChartPropRefGroup, &three, 0);
+    }
+    QMenu* groups = m_frame->GetMenu(QStringLiteral("groupsMenu"));
+    ASSERT_NE(groups, nullptr);
+    m_frame->OnToolkitMenuMessage(groups);
+    std::vector<int> listed;
+    QAction* five = nullptr;
+    for (QAction* action : groups->actions()) {
+        const auto it = m_frame->GetGroupCommands().find(action->data().toInt());
+        if (it == m_frame->GetGroupCommands().end()) {
+            continue;
+        }
+        EXPECT_GE(action->data().toInt(), CQVRMainFrame::kFirstGroupItem);
+        EXPECT_EQ(action->isChecked(), it->second == 3);
+        listed.push_back(it->second);
+        if (it->second == 5) {
+            five = action;
+        }
+    }
+    EXPECT_NE(std::find(listed.begin(), listed.end(), 3), listed.end());
+    EXPECT_EQ(std::find(listed.begin(), listed.end(), 4), listed.end());
+    ASSERT_NE(five, nullptr);
+    five->trigger();
+    XPtr<XChExpGroup> current;
+    EXPECT_EQ(chart->GetRefGroup(current), 5);
 }
 
 TEST_F(MainFrameTest, ZoomComboValuesGoToTheActiveViewAsQueuedCalls)
