@@ -77,6 +77,20 @@ constexpr SPanelCommand kPanelCommands[] = {
     {32917, "Summary", "Show Summary", false, CQVPalette::kSummary},
 };
 
+// The panel list that a right click on a panel's or tool bar's title offers.
+struct SPanelListItem {
+    int id;
+    const char* text;
+    int paletteId;
+};
+constexpr SPanelListItem kPanelListMenu[] = {
+    {32816, "&Welcome", CQVPalette::kWelcome},      {32811, "&Directory", CQVPalette::kDirectory},
+    {32812, "&Profile", CQVPalette::kProfile},      {32814, "&Reports", CQVPalette::kReports},
+    {32810, "&Sub-charts", CQVPalette::kSubCharts}, {32899, "Sear&ch", CQVPalette::kSearch},
+    {32910, "&Comments", CQVPalette::kComments},    {32912, "&Tree", CQVPalette::kTree},
+    {32926, "Summary", CQVPalette::kSummary},
+};
+
 // Commands the chart view checks by its mode; with no document window they show unchecked:
 // Fit to Window, Show Thumbnail, Zoom Rectangle, Pan and Select.
 constexpr int kModeCommandsUncheckedWithoutWindow[] = {32780, 32781, 32783, 32784, 32895};
@@ -217,6 +231,31 @@ void CQVRMainFrame::CreateMenus()
             command->trigger();
         }
     });
+}
+
+QMenu* CQVRMainFrame::createPopupMenu()
+{
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("panelListMenu"));
+    for (const SPanelListItem& item : kPanelListMenu) {
+        // A panel nobody made is not offered.
+        if (m_palettes->FindBar(item.paletteId) == nullptr) {
+            continue;
+        }
+        QAction* action = AddItem(menu, QString::fromLatin1(item.text), item.id);
+        action->setCheckable(true);
+        action->setChecked(m_palettes->IsPaletteVisible(item.paletteId, false));
+        const int palette = item.paletteId;
+        QObject::connect(action, &QAction::triggered, this,
+                         [this, palette] { OnPanelToggle(palette); });
+    }
+    menu->addSeparator();
+    for (QToolBar* bar : findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!bar->windowTitle().isEmpty() && bar->toggleViewAction()->isVisible()) {
+            menu->addAction(bar->toggleViewAction());
+        }
+    }
+    return menu;
 }
 
 QMenu* CQVRMainFrame::GetMenu(const QString& objectName) const

@@ -114,6 +114,8 @@ public:
     nmQVUI::ToolBar::IToolbarSink* GetToolbarSink() override { return this; }
     nmQVUI::DataFilling::IRecentDocServer* GetRecentDocServer() override { return this; }
     // A ribbon command runs the frame's command of that id, when it has one.
+    // The context menu of the panels' and tool bars' titles: the panel list, then the tool bars.
+    QMenu* createPopupMenu() override;
     void OnRibbonCommand(int commandId) override;
     // Runs a command: the focused panel first, then the active chart view, then the frame's
     // own command of that id. False when nobody has the command.

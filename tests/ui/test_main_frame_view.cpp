@@ -431,6 +431,28 @@ TEST_F(MainFrameTest, TheFirstLayoutShowsOnlyWelcomeAndTogglesShowAndHidePanels)
     toggle->trigger();
     QCoreApplication::processEvents();
     EXPECT_FALSE(palettes.IsPaletteVisible(CQVPalette::kProfile, false));
+
+    // A right click on a panel's title offers the panel list with the shown panels checked.
+    std::unique_ptr<QMenu> list(m_frame->createPopupMenu());
+    QStringList texts;
+    QAction* welcome = nullptr;
+    for (QAction* action : list->actions()) {
+        if (action->isSeparator()) {
+            break;
+        }
+        texts.append(action->text());
+        EXPECT_EQ(action->isChecked(), action->data().toInt() == 32816)
+            << action->text().toStdString();
+        if (action->data().toInt() == 32816) {
+            welcome = action;
+        }
+    }
+    EXPECT_EQ(texts, (QStringList{"&Welcome", "&Directory", "&Profile", "&Reports", "&Sub-charts",
+                                  "Sear&ch", "&Comments", "&Tree", "Summary"}));
+    ASSERT_NE(welcome, nullptr);
+    welcome->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(palettes.IsPaletteVisible(CQVPalette::kWelcome, false));
 }
 
 TEST_F(MainFrameTest, WithoutRegisteredPanelsNoPanelIsMade)
