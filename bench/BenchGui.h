@@ -1,6 +1,14 @@
 #pragma once
 
+#include <QApplication>
+#include <QFile>
 #include <QGuiApplication>
+#include <QString>
+#include <QTemporaryDir>
+#include <map>
+#include <utility>
+
+#include "ChartXmlGenerator.h"
 
 namespace qvbench {
 
@@ -15,6 +23,40 @@ inline void EnsureGuiApplication()
         static QGuiApplication* app = new QGuiApplication(argc, argv);
         (void)app;
     }
+}
+
+// Windows need a widget application: made the first time one is asked for, headless unless a
+// platform was chosen. False when a plain GUI application was made first: no widget can be.
+inline bool EnsureWidgetApplication()
+{
+    if (QCoreApplication::instance() == nullptr) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        }
+        static int argc = 1;
+        static char name[] = "qv_bench";
+        static char* argv[] = {name, nullptr};
+        static QApplication* app = new QApplication(argc, argv);
+        (void)app;
+    }
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
+// A generated chart of the seed and size written once to a temporary file for the run; the path.
+inline const QString& GeneratedChartFile(uint32_t seed, int persons)
+{
+    static QTemporaryDir dir;
+    static std::map<std::pair<uint32_t, int>, QString> paths;
+    QString& path = paths[{seed, persons}];
+    if (path.isEmpty()) {
+        path = dir.filePath(QStringLiteral("chart%1-%2.qvml").arg(seed).arg(persons));
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly)) {
+            const std::string bytes = CChartXmlGenerator(seed).Generate(persons);
+            file.write(bytes.data(), qint64(bytes.size()));
+        }
+    }
+    return path;
 }
 
 }  // namespace qvbench

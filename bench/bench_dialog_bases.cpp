@@ -2,6 +2,8 @@
 // page only) and closed; and the layout metrics asked 10,000 times.
 #include <benchmark/benchmark.h>
 
+#include "BenchGui.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <memory>
@@ -16,18 +18,10 @@ namespace {
 // make them.
 bool EnsureDialogBenchApp(benchmark::State& state)
 {
-    if (QCoreApplication::instance()) {
-        if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
-            state.SkipWithError("a GUI application without widgets is running");
-            return false;
-        }
-        return true;
+    if (!qvbench::EnsureWidgetApplication()) {
+        state.SkipWithError("a GUI application without widgets is running");
+        return false;
     }
-    static int argc = 1;
-    static char name[] = "qv_bench";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    (void)app;
     return true;
 }
 

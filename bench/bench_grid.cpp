@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 
+#include "BenchGui.h"
 #include "BenchScales.h"
 #include "ui/grid/CQVGridWnd.h"
 
@@ -14,18 +15,10 @@ constexpr int kGridBenchColumns = 8;
 
 bool EnsureGridBenchApp(benchmark::State& state)
 {
-    if (QCoreApplication::instance()) {
-        if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
-            state.SkipWithError("a GUI application without widgets is running");
-            return false;
-        }
-        return true;
+    if (!qvbench::EnsureWidgetApplication()) {
+        state.SkipWithError("a GUI application without widgets is running");
+        return false;
     }
-    static int argc = 1;
-    static char name[] = "qv_bench";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    (void)app;
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "BenchGui.h"
 #include "BenchScales.h"
 #include "ChartXmlGenerator.h"
 #include "app/AppStartup.h"
@@ -36,38 +37,12 @@ using namespace ywx;
 // Windows need a widget application; a run that made a plain GUI application first cannot.
 bool EnsureDocumentsBenchApp(benchmark::State& state)
 {
-    if (QCoreApplication::instance() == nullptr) {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        }
-        static int argc = 1;
-        static char name[] = "qv_bench";
-        static char* argv[] = {name, nullptr};
-        static QApplication* app = new QApplication(argc, argv);
-        (void)app;
-    }
-    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
+    if (!qvbench::EnsureWidgetApplication()) {
         state.SkipWithError("a GUI application without widgets is running");
         return false;
     }
     StartApplication(nullptr);
     return true;
-}
-
-const QString& GeneratedChart(int persons)
-{
-    static QTemporaryDir dir;
-    static std::map<int, QString> paths;
-    QString& path = paths[persons];
-    if (path.isEmpty()) {
-        path = dir.filePath(QStringLiteral("chart%1.qvml").arg(persons));
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly)) {
-            const std::string bytes = qvbench::CChartXmlGenerator(7).Generate(persons);
-            file.write(bytes.data(), qint64(bytes.size()));
-        }
-    }
-    return path;
 }
 
 // The application, its main window and its documents, as the program has them.
@@ -128,7 +103,7 @@ static void BM_OpenDocumentInWindow(benchmark::State& state)
     if (!EnsureDocumentsBenchApp(state)) {
         return;
     }
-    const QString& path = GeneratedChart(int(state.range(0)));
+    const QString& path = qvbench::GeneratedChartFile(7, int(state.range(0)));
     SReader reader;
     double openMs = 0;
     for (auto _ : state) {
@@ -156,7 +131,7 @@ static void BM_ShowCommandRoutedToItsScenes(benchmark::State& state)
     if (!EnsureDocumentsBenchApp(state)) {
         return;
     }
-    const QString& path = GeneratedChart(int(state.range(0)));
+    const QString& path = qvbench::GeneratedChartFile(7, int(state.range(0)));
     SReader reader;
     CQuorvinReaderDoc* first = reader.app->GetDocManager()->OpenDocumentFile(path);
     const QString copy = path + QStringLiteral(".copy.qvml");

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <map>
 
+#include "BenchGui.h"
 #include "BenchScales.h"
 #include "ChartXmlGenerator.h"
 #include "app/AppStartup.h"
@@ -29,38 +30,12 @@ using namespace ywx;
 
 bool EnsureReaderViewBenchApp(benchmark::State& state)
 {
-    if (QCoreApplication::instance() == nullptr) {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        }
-        static int argc = 1;
-        static char name[] = "qv_bench";
-        static char* argv[] = {name, nullptr};
-        static QApplication* app = new QApplication(argc, argv);
-        (void)app;
-    }
-    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
+    if (!qvbench::EnsureWidgetApplication()) {
         state.SkipWithError("a GUI application without widgets is running");
         return false;
     }
     StartApplication(nullptr);
     return true;
-}
-
-const QString& ReaderViewChart(int persons)
-{
-    static QTemporaryDir dir;
-    static std::map<int, QString> paths;
-    QString& path = paths[persons];
-    if (path.isEmpty()) {
-        path = dir.filePath(QStringLiteral("view%1.qvml").arg(persons));
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly)) {
-            const std::string bytes = qvbench::CChartXmlGenerator(11).Generate(persons);
-            file.write(bytes.data(), qint64(bytes.size()));
-        }
-    }
-    return path;
 }
 
 // The program's main window with one generated chart open; its active view.
@@ -74,7 +49,8 @@ struct SReaderView {
         app->GetDocManager()->SetFrameHost(frame.get());
         frame->resize(1280, 900);
         frame->show();
-        if (app->GetDocManager()->OpenDocumentFile(ReaderViewChart(persons)) != nullptr) {
+        if (app->GetDocManager()->OpenDocumentFile(qvbench::GeneratedChartFile(11, persons)) !=
+            nullptr) {
             view = dynamic_cast<CQuorvinReaderView*>(frame->GetActiveChartView());
         }
     }

@@ -2,6 +2,8 @@
 // switching between pages, which saves and restores the shared scroll bars' positions.
 #include <benchmark/benchmark.h>
 
+#include "BenchGui.h"
+
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
@@ -17,14 +19,7 @@ namespace {
 // make them.
 bool EnsureTabsBenchApp(benchmark::State& state)
 {
-    if (QCoreApplication::instance() == nullptr) {
-        static int argc = 1;
-        static char name[] = "qv_bench";
-        static char* argv[] = {name, nullptr};
-        static QApplication* app = new QApplication(argc, argv);
-        (void)app;
-    }
-    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
+    if (!qvbench::EnsureWidgetApplication()) {
         state.SkipWithError("a GUI application without widgets is running");
         return false;
     }

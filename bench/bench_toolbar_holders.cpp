@@ -2,6 +2,8 @@
 // change notices every edit sends it.
 #include <benchmark/benchmark.h>
 
+#include "BenchGui.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <memory>
@@ -25,17 +27,9 @@ namespace {
 
 bool EnsureHolderBenchApp(benchmark::State& state)
 {
-    if (QCoreApplication::instance() &&
-        !qobject_cast<QApplication*>(QCoreApplication::instance())) {
+    if (!qvbench::EnsureWidgetApplication()) {
         state.SkipWithError("a GUI application without widgets is running");
         return false;
-    }
-    if (QCoreApplication::instance() == nullptr) {
-        static int argc = 1;
-        static char name[] = "qv_bench";
-        static char* argv[] = {name, nullptr};
-        static QApplication* app = new QApplication(argc, argv);
-        (void)app;
     }
     return true;
 }
