@@ -250,5 +250,39 @@ TEST_F(RelationFixerBoxTest, AReturningBoxJoinsTheParkedBranchOfItsTag)
     EXPECT_EQ(holder->GetCoBoxOwner(), m_qBox) << Shape(m_qBox);
 }
 
+// The owner's group box comes back as one child however many members it holds: a group the
+// owner had keeps them, while the group made only to park its children goes again.
+TEST_F(RelationFixerBoxTest, AReturningBoxLeavesTheGroupItsOwnerHadWhole)
+{
+    BuildSiblings();
+    {
+        CSetUpScope setUp(*m_project);
+        m_hierarchy->SetGroup(AsX(m_qBox), true, 256, kNextFreeId, 0);
+    }
+    const std::string grouped = Shape(m_qBox);
+    ASSERT_EQ(grouped, "Q4[g6[S14 S24 P4]]");
+    Edit([&] { Utils::Fixers::CDelUndo fixer(m_pBox, m_qBox, m_qBox->BranchArrangement()); });
+    EXPECT_TRUE(Parking()->Children().empty());
+    EXPECT_EQ(Shape(m_qBox), grouped);
+}
+
+// Without a parking position the children stay where the replay leaves them.
+TEST_F(RelationFixerBoxTest, WithoutAParkingPositionTheChildrenStayPut)
+{
+    BuildSiblings();
+    {
+        CSetUpScope setUp(*m_project);
+        m_hierarchy->SetGroup(AsX(m_qBox), true, 256, kNextFreeId, 0);
+        m_project->RemoveObject(m_chart->SpareSubChart(1));
+    }
+    ASSERT_EQ(Parking(), nullptr);
+    const std::string before = Shape(m_qBox);
+    Edit([&] {
+        Utils::Fixers::CDelUndo fixer(m_pBox, m_qBox, 99);
+        EXPECT_EQ(Shape(m_qBox), before);
+    });
+    EXPECT_EQ(Shape(m_qBox), before);
+}
+
 }  // namespace
 }  // namespace qvtest

@@ -115,6 +115,96 @@ TEST_F(TrackInfoTest, RejectingAnAddedBoxMovesWhatWasPutUnderItUpFirst)
     EXPECT_TRUE(Tracking().Items().Empty());
 }
 
+// A box moved into a group whose other members left since: rejecting the move leaves the group
+// box empty, which goes, and its owner keeps no group.
+TEST_F(TrackInfoTest, RejectingAMoveRemovesTheGroupBoxItLeavesEmpty)
+{
+    CPosition* a = nullptr;
+    CPosition* b = nullptr;
+    {
+        CSetUpScope setUp(*m_project);
+        a = Add(m_q, "A");
+        b = Add(m_q, "B");
+        m_hierarchy->Relink(AsX(m_p), AsX(m_s), true);
+        m_hierarchy->SetGroup(AsX(m_q), true, 256, kNextFreeId, 0);
+    }
+    ASSERT_EQ(Shape(m_r), "R4[Q4[g6[A4 B4]] S4[P4]]");
+    XPtr<CPosition> group(m_q->Children().front());
+    XPtr<CTrackItem> move(
+        Tracked(kInfoMoveBox, [&] { m_hierarchy->Relink(AsX(m_p), AsX(group.Get()), true); }));
+    {
+        CSetUpScope setUp(*m_project);
+        m_hierarchy->Relink(AsX(a), AsX(m_r), false);
+        m_hierarchy->Relink(AsX(b), AsX(m_r), false);
+    }
+    ASSERT_EQ(Shape(m_r), "R4[Q4[g6[P4]] S4 A4 B4]");
+    Edit([&] { Tracking().RejectItem(move.Get()); });
+    EXPECT_EQ(Shape(m_r), "R4[Q4 S4[P4] A4 B4]");
+    EXPECT_TRUE(group->IsDetached());
+    EXPECT_EQ(m_q->StoredState() & kStateHasGroups, 0u);
+}
+
+// The person's record of the box the assignment named loses the person; the person stays where
+// another box shows it.
+TEST_F(TrackInfoTest, RejectingAnAssignmentUnassignsOnlyItsOwnBox)
+{
+    CPerson* person = nullptr;
+    XPtr<XChRecord> assigned;
+    XPtr<XChRecord> other;
+    ASSERT_TRUE(m_p->GetRecord(&assigned) && assigned);
+    ASSERT_TRUE(m_s->GetRecord(&other) && other);
+    int32_t personId = -1;
+    {
+        CSetUpScope setUp(*m_project);
+        person = AddPerson(*dynamic_cast<CScenario*>(m_hierarchy->GetOwner()));
+        personId = person->GetId();
+        dynamic_cast<CRecord*>(other.Get())->SetProperty(kRecordPerson, &personId, 0);
+    }
+    XPtr<CTrackItem> assignment(Tracked(kChangeOnData | kChangeAssign, [&] {
+        dynamic_cast<CRecord*>(assigned.Get())->SetProperty(kRecordPerson, &personId, 0);
+    }));
+    XPtr<nmTrack::IHumanInfo> box;
+    ASSERT_TRUE(Info(assignment.Get()));
+    EXPECT_EQ(Info(assignment.Get())->GetAssignmentInfo(box), 2);
+    EXPECT_EQ(BoxOf(box), AsX(m_p));
+
+    Edit([&] { Tracking().RejectItem(assignment.Get()); });
+    EXPECT_TRUE(Tracking().Items().Empty());
+    XPtr<XChPerson> linked;
+    EXPECT_FALSE(assigned->GetPerson(linked) && linked);
+    ASSERT_TRUE(other->GetPerson(linked) && linked);
+    EXPECT_EQ(XPtr<CDataUnknown>::Cast(linked.Get())->GetId(), personId);
+    EXPECT_FALSE(other->AsDataObject()->IsDetached());
+    EXPECT_EQ(Shape(m_r), "R4[Q4[P4] S4]");
+}
+
+// A person without a box finds its box through its records, in the chart asked about only.
+TEST_F(TrackInfoTest, APersonsInfoFindsItsBoxInTheChartAskedAbout)
+{
+    CPerson* person = nullptr;
+    CChart* elsewhere = nullptr;
+    {
+        CSetUpScope setUp(*m_project);
+        auto* scenario = dynamic_cast<CScenario*>(m_hierarchy->GetOwner());
+        person = AddPerson(*scenario);
+        const int32_t personId = person->GetId();
+        XPtr<XChRecord> record;
+        m_s->GetRecord(&record);
+        dynamic_cast<CRecord*>(record.Get())->SetProperty(kRecordPerson, &personId, 0);
+        XPtr<XChHierarchy> second;
+        scenario->CreateHierarchy(second);
+        elsewhere = dynamic_cast<CChart*>(m_project->CreateObject(
+            dynamic_cast<CHierarchy*>(second.Get()), kTypeChart, 701, nullptr));
+    }
+    ASSERT_NE(elsewhere, nullptr);
+    XPtr<nmTrack::IHumanInfo> info;
+    ASSERT_TRUE(nmTrack::MakeHumanInfo(info, person, nullptr, false));
+    EXPECT_EQ(info->GetPersonId(), person->GetId());
+    EXPECT_EQ(info->GetPosition(nullptr), nullptr);
+    EXPECT_EQ(info->GetPosition(m_chart), AsX(m_s));
+    EXPECT_EQ(info->GetPosition(elsewhere), nullptr);
+}
+
 TEST_F(TrackInfoTest, RejectingAnAddedBoxAcceptsMovesThatCameBack)
 {
     CTrackItem* there =
