@@ -15,6 +15,21 @@ constexpr int32_t kInfoAddBox = kChangeOnBoxes | kChangeAdd;
 constexpr int32_t kInfoMoveBox = kChangeOnBoxes | kChangeMove;
 constexpr int32_t kInfoDeleteBox = kChangeOnBoxes | kChangeDelete;
 
+// A drawing bound to a box whose value the test gives.
+class CTrackNoteFake final : public CChartChildFake<XChDrawing> {
+public:
+    using CChartChildFake::CChartChildFake;
+    int32_t GetDrawingType() override { return m_type; }
+    bool GetName(XVariant& out) override
+    {
+        out = m_value;
+        return true;
+    }
+
+    int32_t m_type = kDrawingComment;
+    XVariant m_value;
+};
+
 class TrackInfoTest : public TrackStructureTest {
 protected:
     // R with Q (P below it) and S; Track Changes on.
@@ -203,6 +218,48 @@ TEST_F(TrackInfoTest, APersonsInfoFindsItsBoxInTheChartAskedAbout)
     EXPECT_EQ(info->GetPosition(nullptr), nullptr);
     EXPECT_EQ(info->GetPosition(m_chart), AsX(m_s));
     EXPECT_EQ(info->GetPosition(elsewhere), nullptr);
+}
+
+// A box's comment is its first bound drawing of the comment kind, and only a text counts; a
+// person without a box reads the comment of the first box of its first record.
+TEST_F(TrackInfoTest, TheCommentTextIsTheTextOfTheBoxsComment)
+{
+    struct SCase {
+        int32_t type;
+        XVariant value;
+        bool found;
+    };
+    const SCase cases[] = {
+        {kDrawingComment, XVariant::InitString(QStringLiteral("Note")), true},
+        {kDrawingComment, XVariant::InitInt(5), false},
+        {kDrawingComment + 1, XVariant::InitString(QStringLiteral("Label")), false},
+    };
+    CPerson* person = nullptr;
+    {
+        CSetUpScope setUp(*m_project);
+        person = AddPerson(*dynamic_cast<CScenario*>(m_hierarchy->GetOwner()));
+        const int32_t personId = person->GetId();
+        XPtr<XChRecord> record;
+        m_s->GetRecord(&record);
+        dynamic_cast<CRecord*>(record.Get())->SetProperty(kRecordPerson, &personId, 0);
+    }
+    for (const SCase& each : cases) {
+        XPtr<CTrackNoteFake> note(new CTrackNoteFake(m_chart, 900, kTypeDrawing));
+        note->m_type = each.type;
+        note->m_value = each.value;
+        m_s->AddDrawing(note.Get());
+        for (XPtr<nmTrack::IHumanInfo> info :
+             {XPtr<nmTrack::IHumanInfo>(new nmTrack::CHumInfo(AsX(m_s), nullptr, false)),
+              XPtr<nmTrack::IHumanInfo>(new nmTrack::CHumInfo(nullptr, person, false))}) {
+            QString text;
+            EXPECT_EQ(info->GetCommentText(text), each.found) << each.type;
+            EXPECT_EQ(text, each.found ? QStringLiteral("Note") : QString()) << each.type;
+        }
+        m_s->RemoveDrawing(note.Get());
+    }
+    QString text;
+    const XPtr<nmTrack::IHumanInfo> bare(new nmTrack::CHumInfo(AsX(m_p), nullptr, false));
+    EXPECT_FALSE(bare->GetCommentText(text));
 }
 
 TEST_F(TrackInfoTest, RejectingAnAddedBoxAcceptsMovesThatCameBack)
