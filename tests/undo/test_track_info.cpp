@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "TrackStructureFixture.h"
+#include "entities/CFieldVal.h"
 #include "undo/CUndoActionScope.h"
 #include "undo/HumanInfo.h"
 #include "undo/TrackInfo.h"
@@ -260,6 +261,33 @@ TEST_F(TrackInfoTest, TheCommentTextIsTheTextOfTheBoxsComment)
     QString text;
     const XPtr<nmTrack::IHumanInfo> bare(new nmTrack::CHumInfo(AsX(m_p), nullptr, false));
     EXPECT_FALSE(bare->GetCommentText(text));
+}
+
+// Rejecting a person's addition empties its field values before the replay takes it away.
+TEST_F(TrackInfoTest, RejectingAnAddedPersonEmptiesItsFieldValues)
+{
+    {
+        CSetUpScope setUp(*m_project);
+        AddFieldDef(600, kBaseTypeText);
+    }
+    auto* scenario = dynamic_cast<CScenario*>(m_hierarchy->GetOwner());
+    XPtr<CDataUnknown> person;
+    XPtr<CDataUnknown> value;
+    XPtr<CTrackItem> addition(Tracked(kChangeOnData | kChangeAdd, [&] {
+        person = XPtr<CDataUnknown>(AddPerson(*scenario));
+        value =
+            XPtr<CDataUnknown>(m_project->CreateObject(person.Get(), kTypeFieldVal, 600, nullptr));
+        value->SetName(XVariant::InitString(QStringLiteral("A")));
+    }));
+    ASSERT_TRUE(value);
+    XPtr<nmTrack::IHumanInfo> subject;
+    ASSERT_TRUE(Info(addition.Get())->GetSubjectInfo(subject));
+    EXPECT_EQ(subject->GetPersonId(), person->GetId());
+    Edit([&] { Tracking().RejectItem(addition.Get()); });
+    EXPECT_TRUE(person->IsDetached());
+    XVariant left;
+    value->GetName(left);
+    EXPECT_FALSE(left.Kind() == kVarText && !left.Text().isEmpty());
 }
 
 TEST_F(TrackInfoTest, RejectingAnAddedBoxAcceptsMovesThatCameBack)
