@@ -286,3 +286,65 @@ TEST_F(RelationFixerBoxTest, WithoutAParkingPositionTheChildrenStayPut)
 
 }  // namespace
 }  // namespace qvtest
+
+namespace qvtest {
+namespace {
+
+// R's co-managers B1 to B3 share a collapsed co-box with X under it.
+class CoBoxSolverTest : public SolverTest {
+protected:
+    void BuildCoManagers()
+    {
+        CSetUpScope setUp(*m_project);
+        m_r = Add(Root(), "R");
+        m_b1 = Add(m_r, "B1");
+        Add(m_r, "B2");
+        Add(m_r, "B3");
+        m_hierarchy->SetArrangement(AsX(m_r), kArrangementCoManagers, kNextFreeId);
+        m_x = Add(m_r->CoBoxChild(), "X");
+        XPropAuto<CPropT<CPosLayout, kPropPositionLayout>> layout(CPosLayout::kMaskFlag100);
+        layout.layoutFlags = static_cast<uint32_t>(kStateCollapsed);
+        m_r->CoBoxChild()->SetStyle(layout);
+    }
+    static bool Collapsed(const CPosition* box)
+    {
+        return (box->StoredState() & kStateCollapsed) != 0;
+    }
+
+    CPosition* m_b1 = nullptr;
+    CPosition* m_x = nullptr;
+};
+
+// Meanwhile the box under the co-box waits below the first co-manager, opened, beside a holder
+// box; afterwards the holder is gone with its record and the co-managers are collapsed again.
+TEST_F(CoBoxSolverTest, ABoxUnderACollapsedCoBoxComesBackToIt)
+{
+    BuildCoManagers();
+    const std::string before = Shape(m_r);
+    ASSERT_EQ(before, "R4[co1[X4] B12 B22 B32]");
+    ASSERT_TRUE(Collapsed(m_b1));
+    int32_t holderId = -1;
+    Edit([&] {
+        CCoManagerTrackSolver solver(m_x, CCoManagerTrackSolver::kFlagAlways,
+                                     CCoManagerTrackSolver::kOwnerArrangement);
+        EXPECT_EQ(m_x->GetOwnerPosition(), m_b1) << Shape(m_r);
+        EXPECT_FALSE(Collapsed(m_b1));
+        for (CPosition* group : m_r->Children()) {
+            for (CPosition* child : group->Children()) {
+                if (m_names.count(child->GetId()) == 0 && !child->IsCoBox()) {
+                    holderId = child->GetId();
+                }
+            }
+        }
+    });
+    ASSERT_NE(holderId, -1);
+    EXPECT_EQ(Shape(m_r), before);
+    XPtr<XChRecord> record;
+    EXPECT_FALSE(m_hierarchy->FindRecord(holderId, record));
+    for (CPosition* child : m_r->Children()) {
+        EXPECT_TRUE(Collapsed(child)) << child->GetId();
+    }
+}
+
+}  // namespace
+}  // namespace qvtest
