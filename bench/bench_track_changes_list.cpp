@@ -125,7 +125,8 @@ void BM_TrackChangesListOrdered(benchmark::State& state)
 {
     RunOnTrackedList(state, [](STrackedList& list) {
         XPtr<XIterator> items;
-        list.tracking->EnumerateItemsOrdered(items);
+        // The Track Changes panel lists through the project's tracking interface.
+        list.project->GetTrackingObject()->EnumerateItemsOrdered(items);
         benchmark::DoNotOptimize(items.Get());
     });
 }

@@ -89,6 +89,9 @@ public:
     void BeginAction(int32_t code) override { OpenAction(code); }
     bool OpenAction(int32_t code) override;
     void EndAction() override;
+    void EnumerateItemsOrdered(XPtr<XIterator>& out) override;
+    bool SelectItems(const std::vector<CTrackDoing*>& doings, std::vector<CTrackDoing*>& found,
+                     ITrackDoingsCollector& search) override;
 
     // XDoingGroups
     void BeginDoingGroup(int32_t tag) override { OpenDoingGroup(tag); }
@@ -168,12 +171,6 @@ public:
     // Erases the doing's entries; every entry when none is given.
     bool UnindexDoing(CTrackDoing* doing);
     const CTrackObjectIndex& ObjectIndex() const { return m_index; }
-    // The doings the search relates to the given ones, without the given ones; false when
-    // none are given.
-    bool SelectItems(const std::vector<CTrackDoing*>& doings, std::vector<CTrackDoing*>& found,
-                     IDoingsCollector& search);
-    // The items newest first, without the pairs that cancel each other.
-    void EnumerateItemsOrdered(XPtr<XIterator>& out);
     // The hierarchy whose structural changes are tracked.
     int32_t TrackedHierarchyId() const { return m_value; }
     CItemInspector& Inspector();

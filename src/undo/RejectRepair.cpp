@@ -1,5 +1,6 @@
 #include "undo/RejectRepair.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "core/CDataFactory.h"
@@ -254,6 +255,7 @@ public:
             return;
         }
         CHierarchy* hierarchy = ts::HierarchyOf(m_box.Get());
+        XChPosition* box = static_cast<detail::CPositionChAdaptor*>(m_box.Get());
         XPtr<XIterator> records;
         m_person->GetRecords(records);
         XPtr<XObj> next;
@@ -264,9 +266,18 @@ public:
                 owner->AsDataObject() != static_cast<CDataUnknown*>(hierarchy)) {
                 continue;
             }
+            // Only the assignment's own record is undone: the person stays assigned where other
+            // boxes show it.
+            const auto& shown = record->Positions();
+            const bool boxless = shown.empty();
+            if (!boxless && std::find(shown.begin(), shown.end(), box) == shown.end()) {
+                continue;
+            }
             XPtr<CRecord> hold(record);
             record->SetName(XVariant());
-            m_project->ExecuteCommand(XCommand::InitKind4ForObject(record));
+            if (boxless) {
+                m_project->ExecuteCommand(XCommand::InitKind4ForObject(record));
+            }
             return;
         }
     }

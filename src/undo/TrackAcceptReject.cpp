@@ -187,7 +187,7 @@ bool CTracking::CRejectApplier::CAddRejectSearch::MatchOwn(const SEntry& entry, 
 }
 
 bool CTracking::SelectItems(const std::vector<CTrackDoing*>& doings,
-                            std::vector<CTrackDoing*>& found, IDoingsCollector& search)
+                            std::vector<CTrackDoing*>& found, ITrackDoingsCollector& search)
 {
     if (doings.empty()) {
         return false;

@@ -24,6 +24,17 @@ bool Exists(const XPtr<CPosition>& position)
     return position && !position->IsDetached();
 }
 
+// A group the box held before the fixer touched it is dissolved only when at most one member
+// is left inside it: its group box is one child however many members it holds. A group the
+// fixer made only to carry the children goes whenever the box has at most one child.
+void DissolveSmallGroup(CPosition* box, bool hadGroup)
+{
+    const size_t members = hadGroup ? ts::BoxMemberCount(box) : ts::MemberCount(box);
+    if (members <= 1) {
+        ts::SetGroupBox(box, false, kKeepArrangement, kNewId, 0);
+    }
+}
+
 // Moves the first child of from under to until from is empty or a move leaves it in place.
 void MoveEveryChild(CPosition* from, CPosition* to)
 {
@@ -50,7 +61,12 @@ bool CDelUndo::MatchesTag(int32_t code, int32_t tag)
 CDelUndo::CDelUndo(CPosition* position, CPosition* parent, int32_t tag)
     : CFixedBase(kUndoFixer), m_position(position), m_parent(parent), m_tag(tag)
 {
-    m_action = std::make_unique<CCoManagerTrackSolver::CoActionUndo>(parent);
+    // A box that sat in its manager's group comes back under the manager: the group box is no
+    // place to wait for it, as it goes once its members leave for the parking position.
+    if (CPosition* group = m_parent.Get(); group && group->IsGroup()) {
+        m_parent = XPtr<CPosition>(group->GetCoBoxOwner());
+    }
+    m_action = std::make_unique<CCoManagerTrackSolver::CoActionUndo>(m_parent.Get());
     m_subordinateKeeper = std::make_unique<CoSubordinateKeeper>(m_action.get());
     CPosition* q = m_parent.Get();
     if (!Exists(m_parent) || !ts::ChartOf(q) || !ts::HierarchyOf(q)) {
@@ -62,7 +78,8 @@ CDelUndo::CDelUndo(CPosition* position, CPosition* parent, int32_t tag)
     if (!m_parking) {
         return;
     }
-    if (ts::MemberCount(q) >= 1 && !ts::HoldsGroup(q)) {
+    m_parentHadGroup = ts::HoldsGroup(q);
+    if (ts::MemberCount(q) >= 1 && !m_parentHadGroup) {
         ts::SetGroupBox(q, true, kKeepArrangement, kNewId, 0);
     }
     if (q->BranchArrangement() == kArrangementCoManagers) {
@@ -103,7 +120,8 @@ CDelUndo::~CDelUndo()
             if (b->AssistantGroupChild() && p->AssistantGroupChild()) {
                 MoveEveryChild(p->AssistantGroupChild(), b->AssistantGroupChild());
             }
-            if (!ts::HoldsGroup(b)) {
+            const bool coBoxHadGroup = ts::HoldsGroup(b);
+            if (!coBoxHadGroup) {
                 ts::SetGroupBox(b, true, kKeepArrangement, kNewId, 0);
             }
             while (!p->Children().empty()) {
@@ -116,18 +134,16 @@ CDelUndo::~CDelUndo()
                     break;
                 }
             }
-            if (ts::MemberCount(b) <= 1) {
-                ts::SetGroupBox(b, false, kKeepArrangement, kNewId, 0);
-            }
+            DissolveSmallGroup(b, coBoxHadGroup);
         }
-        if (t) {
+        // A box that is already there stays: moving a member into its own group box would
+        // take it out to the group's owner and break the group up.
+        if (t && p->GetOwnerPosition() != t) {
             ts::MovePosition(p, t, true);
         }
         if (Exists(m_parent)) {
             MoveEveryChild(parking, m_parent.Get());
-            if (ts::MemberCount(m_parent.Get()) <= 1) {
-                ts::SetGroupBox(m_parent.Get(), false, kKeepArrangement, kNewId, 0);
-            }
+            DissolveSmallGroup(m_parent.Get(), m_parentHadGroup);
         }
         ts::SetGroupBox(parking, true, kPlainArrangement, kNewId, 0);
     }

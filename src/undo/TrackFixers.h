@@ -62,6 +62,8 @@ private:
     XPtr<CPosition> m_parking;
     std::unique_ptr<CoLayoutKeeper> m_layoutKeeper;
     int32_t m_tag = 0;
+    // Whether the parent held its group before the fixer gathered its children into one.
+    bool m_parentHadGroup = false;
     std::unique_ptr<CCoManagerTrackSolver::IAction> m_action;
     std::unique_ptr<CoSubordinateKeeper> m_subordinateKeeper;
 };

@@ -1,8 +1,14 @@
 #pragma once
 
+#include <vector>
+
+#include "core/XIterator.h"
 #include "core/XPtr.h"
 
 namespace ywx {
+
+class CTrackDoing;
+class ITrackDoingsCollector;
 
 // The project's Track Changes object, as far as the project asks it.
 class XChTracking : public virtual XObj {
@@ -27,6 +33,17 @@ public:
     {
         BeginAction(actionId);
         return true;
+    }
+
+    // The items newest first, without the pairs that cancel each other; none without a list.
+    virtual void EnumerateItemsOrdered(XPtr<XIterator>& out) { out.ResetObjectPtr(); }
+    // The doings the search relates to the given ones, without the given ones; false when
+    // none are given or nothing is recorded.
+    virtual bool SelectItems(const std::vector<CTrackDoing*>& /*doings*/,
+                             std::vector<CTrackDoing*>& /*found*/,
+                             ITrackDoingsCollector& /*search*/)
+    {
+        return false;
     }
 
 protected:

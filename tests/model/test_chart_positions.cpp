@@ -1072,6 +1072,48 @@ TEST_F(ChartPositionTest, ADamagedFileNeitherCrashesNorHangs)
     EXPECT_TRUE(chart->Rings().Empty());
 }
 
+// A second chart read with a taken id is refused; what it made for itself while attaching (its
+// sub-charts, clamping and design) leaves the project with it, so that nothing freed stays
+// registered under its storage key: closing the project walks every registered key when it
+// removes the first chart's main sub-chart.
+TEST_F(ChartPositionTest, AChartRefusedForATakenIdLeavesNothingRegistered)
+{
+    CChart* chart = ReadChart();
+    ASSERT_NE(chart, nullptr);
+    std::vector<XPtr<CDataUnknown>> own;
+    {
+        CDataFactory::CQuietScope quiet(*m_project);
+        XPtr<CDataUnknown> made;
+        m_project->CreateFromRegistry(m_hierarchy, kTypeChart, kChartId, made);
+        auto* refused = dynamic_cast<CChart*>(made.Get());
+        ASSERT_NE(refused, nullptr);
+        m_project->BeginCopy(refused);
+        m_project->AddObject(refused);
+        m_project->EndCopy(refused);
+        ASSERT_TRUE(refused->IsDetached());
+        for (CDataUnknown* child : refused->SubChartList()) {
+            own.emplace_back(child);
+        }
+        for (CDataUnknown* child :
+             {refused->SpareSubChart(0), refused->SpareSubChart(1), refused->ClampingObject(),
+              static_cast<CDataUnknown*>(refused->SubChartDesign())}) {
+            if (child) {
+                own.emplace_back(child);
+            }
+        }
+    }
+    for (const XPtr<CDataUnknown>& child : own) {
+        EXPECT_TRUE(child->IsDetached()) << child->GetTypeCode() << " " << child->GetId();
+        EXPECT_NE(m_project->FindByStorageKey(child->GetStorageKey()),
+                  static_cast<XObj*>(child.Get()));
+    }
+    own.clear();
+    EXPECT_EQ(m_project->FindByStorageKey(chart->GetStorageKey()), static_cast<XObj*>(chart));
+    // Closing the project removes the first chart's main sub-chart.
+    m_project.ResetObjectPtr();
+    m_project = MakeProject();
+}
+
 // A sub-chart rooted in a box whose own branch leads back into that sub-chart: detaching the box
 // must not remove the sub-chart that holds it, whose leaving would remove the box again without
 // end.

@@ -154,11 +154,28 @@ TEST_F(AcceptRejectTest, DeletionDoingsIndexTheOwnerBoxOfEachRemovedBox)
     EXPECT_TRUE(CodesOf(m_a, editDoing).empty());
 }
 
+// A box deleted out of its manager's group comes back into the group, which keeps its members;
+// the others wait at the parking position meanwhile and come back with it.
+TEST_F(AcceptRejectTest, RejectingTheDeletionOfAGroupMemberKeepsTheGroup)
+{
+    CPosition* c = nullptr;
+    {
+        CSetUpScope setUp(*m_project);
+        c = Add(m_r, "C");
+        m_hierarchy->SetGroup(AsX(m_r), true, 256, kNextFreeId, 0);
+    }
+    const std::string before = Shape();
+    ASSERT_EQ(Shape(m_r), "R4[g6[A4 B4 C4]]");
+    XPtr<CTrackItem> deletion(DeleteBox(c));
+    Edit([&] { Tracking().RejectItem(deletion.Get()); });
+    EXPECT_EQ(Shape(), before);
+}
+
 TEST_F(AcceptRejectTest, SelectingWithoutDoingsFindsNothing)
 {
     CTracking::CRejectSearch search(Tracking().ObjectIndex());
     std::vector<CTrackDoing*> found{nullptr};
-    EXPECT_FALSE(Tracking().SelectItems({}, found, search));
+    EXPECT_FALSE(m_project->GetTrackingObject()->SelectItems({}, found, search));
     EXPECT_EQ(found.size(), 1u);
 }
 

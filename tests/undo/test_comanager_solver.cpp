@@ -250,5 +250,101 @@ TEST_F(RelationFixerBoxTest, AReturningBoxJoinsTheParkedBranchOfItsTag)
     EXPECT_EQ(holder->GetCoBoxOwner(), m_qBox) << Shape(m_qBox);
 }
 
+// The owner's group box comes back as one child however many members it holds: a group the
+// owner had keeps them, while the group made only to park its children goes again.
+TEST_F(RelationFixerBoxTest, AReturningBoxLeavesTheGroupItsOwnerHadWhole)
+{
+    BuildSiblings();
+    {
+        CSetUpScope setUp(*m_project);
+        m_hierarchy->SetGroup(AsX(m_qBox), true, 256, kNextFreeId, 0);
+    }
+    const std::string grouped = Shape(m_qBox);
+    ASSERT_EQ(grouped, "Q4[g6[S14 S24 P4]]");
+    Edit([&] { Utils::Fixers::CDelUndo fixer(m_pBox, m_qBox, m_qBox->BranchArrangement()); });
+    EXPECT_TRUE(Parking()->Children().empty());
+    EXPECT_EQ(Shape(m_qBox), grouped);
+}
+
+// Without a parking position the children stay where the replay leaves them.
+TEST_F(RelationFixerBoxTest, WithoutAParkingPositionTheChildrenStayPut)
+{
+    BuildSiblings();
+    {
+        CSetUpScope setUp(*m_project);
+        m_hierarchy->SetGroup(AsX(m_qBox), true, 256, kNextFreeId, 0);
+        m_project->RemoveObject(m_chart->SpareSubChart(1));
+    }
+    ASSERT_EQ(Parking(), nullptr);
+    const std::string before = Shape(m_qBox);
+    Edit([&] {
+        Utils::Fixers::CDelUndo fixer(m_pBox, m_qBox, 99);
+        EXPECT_EQ(Shape(m_qBox), before);
+    });
+    EXPECT_EQ(Shape(m_qBox), before);
+}
+
+}  // namespace
+}  // namespace qvtest
+
+namespace qvtest {
+namespace {
+
+// R's co-managers B1 to B3 share a collapsed co-box with X under it.
+class CoBoxSolverTest : public SolverTest {
+protected:
+    void BuildCoManagers()
+    {
+        CSetUpScope setUp(*m_project);
+        m_r = Add(Root(), "R");
+        m_b1 = Add(m_r, "B1");
+        Add(m_r, "B2");
+        Add(m_r, "B3");
+        m_hierarchy->SetArrangement(AsX(m_r), kArrangementCoManagers, kNextFreeId);
+        m_x = Add(m_r->CoBoxChild(), "X");
+        XPropAuto<CPropT<CPosLayout, kPropPositionLayout>> layout(CPosLayout::kMaskFlag100);
+        layout.layoutFlags = static_cast<uint32_t>(kStateCollapsed);
+        m_r->CoBoxChild()->SetStyle(layout);
+    }
+    static bool Collapsed(const CPosition* box)
+    {
+        return (box->StoredState() & kStateCollapsed) != 0;
+    }
+
+    CPosition* m_b1 = nullptr;
+    CPosition* m_x = nullptr;
+};
+
+// Meanwhile the box under the co-box waits below the first co-manager, opened, beside a holder
+// box; afterwards the holder is gone with its record and the co-managers are collapsed again.
+TEST_F(CoBoxSolverTest, ABoxUnderACollapsedCoBoxComesBackToIt)
+{
+    BuildCoManagers();
+    const std::string before = Shape(m_r);
+    ASSERT_EQ(before, "R4[co1[X4] B12 B22 B32]");
+    ASSERT_TRUE(Collapsed(m_b1));
+    int32_t holderId = -1;
+    Edit([&] {
+        CCoManagerTrackSolver solver(m_x, CCoManagerTrackSolver::kFlagAlways,
+                                     CCoManagerTrackSolver::kOwnerArrangement);
+        EXPECT_EQ(m_x->GetOwnerPosition(), m_b1) << Shape(m_r);
+        EXPECT_FALSE(Collapsed(m_b1));
+        for (CPosition* group : m_r->Children()) {
+            for (CPosition* child : group->Children()) {
+                if (m_names.count(child->GetId()) == 0 && !child->IsCoBox()) {
+                    holderId = child->GetId();
+                }
+            }
+        }
+    });
+    ASSERT_NE(holderId, -1);
+    EXPECT_EQ(Shape(m_r), before);
+    XPtr<XChRecord> record;
+    EXPECT_FALSE(m_hierarchy->FindRecord(holderId, record));
+    for (CPosition* child : m_r->Children()) {
+        EXPECT_TRUE(Collapsed(child)) << child->GetId();
+    }
+}
+
 }  // namespace
 }  // namespace qvtest

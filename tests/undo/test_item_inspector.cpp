@@ -46,7 +46,7 @@ protected:
     {
         std::vector<std::string> out;
         XPtr<XIterator> items;
-        Tracking().EnumerateItemsOrdered(items);
+        m_project->GetTrackingObject()->EnumerateItemsOrdered(items);
         XPtr<XObj> next;
         while (items && items->Next(next)) {
             out.push_back(std::to_string(XPtr<XChTrackItem>::Cast(next.Get())->GetFlags()));
