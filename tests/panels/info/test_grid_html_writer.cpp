@@ -108,26 +108,27 @@ protected:
 
 TEST_F(GridHtmlWriterTest, OffsetsFrameTheTableExactly)
 {
-    for (const int cellLength : {1, 1200}) {
+    for (const int cellLength : {1, 12000}) {
         m_grid.SetCellText(1, 2, QString(cellLength, u'x'));
         CGridHtmlWriter writer(&m_grid, &m_holder);
         QByteArray document;
         writer.BuildHtml(document, true, false);
         const SHtmlOffsets offsets = HtmlOffsets(document);
-        EXPECT_TRUE(document.startsWith("Version:0.9\r\nStartHTML:"));
+        EXPECT_TRUE(document.startsWith("Version:0.9\r\nStartHTML:0"));
+        // StartHTML is the header's own length, however many digits the offsets took.
         EXPECT_EQ(offsets.startHtml, document.indexOf("<HTML>")) << cellLength;
         EXPECT_EQ(offsets.endHtml, document.size()) << cellLength;
         EXPECT_TRUE(document.mid(offsets.startFragment).startsWith("<TABLE")) << cellLength;
         EXPECT_TRUE(document.left(offsets.endFragment).endsWith("</TABLE>\r\n")) << cellLength;
         EXPECT_TRUE(document.endsWith("</BODY>\r\n</HTML>"));
-        if (document.size() >= 10000) {
-            // Five digits where the offsets need them; the header's length counts them.
-            EXPECT_NE(document.indexOf(QByteArray("EndHTML:") +
-                                       QByteArray::number(offsets.endHtml) + "\r\n"),
-                      -1);
-            EXPECT_EQ(QByteArray::number(offsets.endHtml).size(), 5);
-        } else {
-            EXPECT_NE(document.indexOf("StartHTML:0"), -1);
+        // At least four digits, zero-padded; five once the document needs them.
+        const qsizetype digits = cellLength > 1 ? 5 : 4;
+        for (const auto& [key, value] : {std::pair<const char*, int>{"EndHTML", offsets.endHtml},
+                                         {"EndFragment", offsets.endFragment}}) {
+            const QByteArray printed = QByteArray::number(value).rightJustified(4, '0');
+            EXPECT_EQ(printed.size(), digits) << key << cellLength;
+            EXPECT_NE(document.indexOf("\r\n" + QByteArray(key) + ':' + printed + "\r\n"), -1)
+                << key << cellLength;
         }
     }
     CGridHtmlWriter plain(&m_grid, &m_holder);
