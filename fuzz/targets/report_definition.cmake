@@ -1,0 +1,1 @@
+qv_add_fuzz(report_definition LIBS qv_app)
