@@ -254,7 +254,7 @@ QString HtmlValue(const QString& text)
     return EscapeForHtml(EscapeMarkup(text));
 }
 
-QString ReadChunk(Utils::CBufferReader& reader, int& nextKind)
+QString ReadChunk(Utils::CBufferReader& reader, int& nextKind, WelcomeLinkCache& links)
 {
     nextKind = kWelcomeBlockNone;
     QString chunk;
@@ -284,7 +284,14 @@ QString ReadChunk(Utils::CBufferReader& reader, int& nextKind)
             } else {
                 for (const SLinkVariable& link : kLinkVariables) {
                     if (reader.MatchAhead(link.name)) {
-                        value = BuildWebLink(link.requestId, kProductKindReader);
+                        auto found = links.find(link.requestId);
+                        if (found == links.end()) {
+                            found = links
+                                        .emplace(link.requestId,
+                                                 BuildWebLink(link.requestId, kProductKindReader))
+                                        .first;
+                        }
+                        value = found->second;
                         matched = true;
                         break;
                     }
@@ -398,9 +405,10 @@ QString BuildWelcomePage(const QString& pageFile, const SWelcomeFolders& folders
         int kind = kWelcomeBlockNone;
         bool samplesFound = false;
         std::vector<ExampleItem> samples;
+        WelcomeLinkCache links;
         while (!reader.IsAtEnd()) {
             int next = kWelcomeBlockNone;
-            const QString chunk = PlaceFolders(ReadChunk(reader, next), images, videos);
+            const QString chunk = PlaceFolders(ReadChunk(reader, next, links), images, videos);
             if (kind == kWelcomeBlockExamples) {
                 if (!samplesFound) {
                     samples = FindSampleCharts(folders.charts);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
+#include <map>
 #include <vector>
 
 namespace nmQVUI::DataFilling {
@@ -44,9 +46,12 @@ QString EscapeMarkup(const QString& text);
 QString ScriptValue(const QString& text);
 QString HtmlValue(const QString& text);
 
+// The web links of one page build, each looked up once, by request id.
+using WelcomeLinkCache = std::map<int32_t, QString>;
+
 // Reads the template up to the next block tag or its end; the kind of the block that follows
 // goes to nextKind. Page variables are expanded, item variables are left for the blocks.
-QString ReadChunk(Utils::CBufferReader& reader, int& nextKind);
+QString ReadChunk(Utils::CBufferReader& reader, int& nextKind, WelcomeLinkCache& links);
 
 // The sample charts of the folder: its files ending exactly in ".qvx" (no more than
 // kMaxSampleChartFiles are looked at) whose fifth description text, lower-cased, holds
