@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "BenchChartLoad.h"
+#include "BenchGui.h"
 #include "BenchProject.h"
 #include "ChartXmlGenerator.h"
 #include "core/CCommitScope.h"
@@ -71,6 +72,8 @@ const SWelcomeBenchData& WelcomeBenchData(int charts)
     if (data) {
         return *data;
     }
+    // The generated chart measures its texts.
+    qvbench::EnsureGuiApplication();
     data = std::make_unique<SWelcomeBenchData>();
     QDir root(data->dir.path());
     root.mkpath(QStringLiteral("en/Welcome"));
