@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 #include <QTranslator>
 #include <algorithm>
@@ -29,6 +30,9 @@
 #include "ui/HandOver.h"
 #include "ui/UiStrings.h"
 #include "ui/UiStyles.h"
+#include "ui/ribbon/RibbonItems.h"
+#include "ui/welcome/CSplash.h"
+#include "ui/welcome/CWelcomePanel.h"
 #include "util/AppDataSettings.h"
 #include "util/PathUtils.h"
 #include "util/PredefinedReportCache.h"
@@ -229,7 +233,15 @@ bool CQuorvinReaderApp::InitInstance(const QStringList& arguments)
         m_mainFrame->SetDocManager(m_docManager.get());
         m_docManager->SetFrameHost(m_mainFrame.get());
         m_mainFrame->CreateRibbon();
+        RegisterWelcomePanel();
         m_mainFrame->CreatePanels();
+        RefreshWelcomePage();
+        if (m_commandLine.showSplash) {
+            m_splash = std::make_unique<CSplash>();
+            m_splash->LoadPicture(GetSplashPicturePath());
+            m_splash->Show();
+            m_splash->StartTimer(CSplash::kStartUpMilliseconds);
+        }
         // Later copies hand their command lines to this one.
         m_mainFrame->StartHandOverServer(HandOver::ServerName());
         m_mainFrame->SetCloseHook([this] { SaveLastOpened(m_mainFrame->GetActiveDocumentPath()); });
@@ -295,6 +307,7 @@ int CQuorvinReaderApp::ExitInstance()
     }
     RegisterPrintDataHolder(nullptr);
     // The window goes with the run, before the widget application does.
+    m_splash.reset();
     CloseWindowsAndDocument();
     return 0;
 }
@@ -535,6 +548,7 @@ void CQuorvinReaderApp::OnOptions()
     if (m_mainFrame) {
         m_mainFrame->ReapplyUiStyle(m_uiStyle);
     }
+    RefreshWelcomePage();
 }
 
 void CQuorvinReaderApp::ShowAboutBox()
@@ -546,13 +560,45 @@ void CQuorvinReaderApp::ShowAboutBox()
 void CQuorvinReaderApp::AddToRecentFileList(const QString& path)
 {
     CReaderOptions::AddToRecentFileList(path);
+    RefreshWelcomePage();
 }
 
 void CQuorvinReaderApp::OnMiscEvent(int kind, const QString& argument)
 {
-    constexpr int kOpenDocument = 1;
-    if (kind == kOpenDocument && !argument.isEmpty()) {
-        OpenDocumentFile(argument);
+    constexpr int kOpenCommand = 57601;
+    switch (kind) {
+        case kCmdOpenFile:
+            if (!argument.isEmpty()) {
+                OpenDocumentFile(argument);
+            }
+            break;
+        case kCmdOpen:
+        case kCmdHelp:
+            if (m_mainFrame) {
+                const int command = kind == kCmdOpen
+                                        ? kOpenCommand
+                                        : nmQVUI::Ribbons::CRbnRightBtnItem::kHelpCommand;
+                if (kind == kCmdHelp) {
+                    m_mainFrame->activateWindow();
+                    m_mainFrame->setFocus();
+                }
+                QPointer<CQVRMainFrame> frame(m_mainFrame.get());
+                QTimer::singleShot(0, frame, [frame, command] {
+                    if (frame) {
+                        frame->OnRibbonCommand(command);
+                    }
+                });
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void CQuorvinReaderApp::RefreshWelcomePage()
+{
+    if (CWelcomePanel* panel = GetWelcomePanel(this)) {
+        panel->RefreshPage();
     }
 }
 

@@ -11,6 +11,7 @@
 #include "app/IDocumentPrompts.h"
 #include "core/XPtr.h"
 #include "text/page/CPrintDataHolder.h"
+#include "ui/welcome/IAppMiscCallback.h"
 
 class QTranslator;
 
@@ -25,11 +26,15 @@ class CQVDocManager;
 class CQVRMainFrame;
 class CQuorvinReaderDoc;
 class CReadProgress;
+class CSplash;
 class XChart;
 
 // The reader application: starts the services, reads its command line and options, prepares
 // the user's samples and opens its main window; at the end it saves its options.
-class CQuorvinReaderApp : public CChartAppImpl, public CReaderOptions, public IDocumentPrompts {
+class CQuorvinReaderApp : public CChartAppImpl,
+                          public CReaderOptions,
+                          public IDocumentPrompts,
+                          public IAppMiscCallback {
 public:
     // Where start-up texts go; the program shows them on stderr and, on a display, in a box.
     using MessageFunction = void (*)(const QString& text);
@@ -82,9 +87,13 @@ public:
     void OnOptions();
     void ShowAboutBox();
     void AddToRecentFileList(const QString& path);
-    // What the Welcome page asks: kind 1 opens the document of the path; the Open and Help
-    // commands of kinds 3 and 7 need the frame's commands; other kinds do nothing.
-    void OnMiscEvent(int kind, const QString& argument);
+    // What the Welcome page asks: kind 1 opens the document of the path; kinds 3 and 7 post the
+    // frame's Open and Help commands (the Help one after giving the frame the focus); other
+    // kinds do nothing.
+    void OnMiscEvent(int kind, const QString& argument) override;
+    // Builds the Welcome page again when the frame has the panel.
+    void RefreshWelcomePage();
+    CSplash* GetSplash() const { return m_splash.get(); }
 
     const CParamParser& GetCommandLine() const { return m_commandLine; }
     bool IsHandedOver() const { return m_handedOver; }
@@ -134,6 +143,7 @@ private:
     std::unique_ptr<CQVRMainFrame> m_mainFrame;
     std::unique_ptr<QTranslator> m_translator;
     std::unique_ptr<CQVDocManager> m_docManager;
+    std::unique_ptr<CSplash> m_splash;
     // The path of the open running now, for its messages.
     QString m_openingPath;
     // While the command line's file opens, its failure is told by the start-up itself.
