@@ -1,9 +1,10 @@
 #pragma once
 
-#include <QPrintPreviewDialog>
-#include <QPrinter>
-
 #include "ui/grid/GridPrinting.h"
+
+class QPrinter;
+class QPrintPreviewDialog;
+class QWidget;
 
 namespace ywx {
 

@@ -1398,9 +1398,8 @@ void CQVGridWnd::PaintPrintCell(QPainter& painter, const QRect& rect, int column
     query.rowType = headerRow ? kTypeHeader : kTypeData;
     query.areaFlags = area;
     query.paintFlags = paintFlags;
-    painter.save();
-    // The lines take the pixel left of and above the cell, as the screen's do.
-    painter.setClipRect(rect.adjusted(-1, -1, 0, 0));
+    // The lines take the pixel left of and above the cell, as the screen's do. Fills and text
+    // keep to the cell by themselves: no clip is set, which would cost every cell of a page.
     painter.fillRect(rect.adjusted(-1, -1, 0, 0), GridLinesColor());
     painter.fillRect(rect.adjusted(0, 0, -1, -1), OnQueryCellBackground(query));
 
@@ -1410,39 +1409,45 @@ void CQVGridWnd::PaintPrintCell(QPainter& painter, const QRect& rect, int column
     } else if (!headerRow && !headerColumn) {
         cell = FindCell(column, row);
     }
-    if (cell) {
-        painter.setClipRect(rect.adjusted(0, 0, -1, -1));
-        QRect textRect = rect.adjusted(3, 0, -3, -1);
-        if (cell->iconIndex >= 0 && cell->iconIndex < m_icons.size()) {
-            const int side = std::min(16, rect.height() - 1);
-            if (side > 0) {
-                const QRect iconRect(textRect.left(), rect.top() + (rect.height() - side) / 2, side,
-                                     side);
-                m_icons.at(cell->iconIndex).paint(&painter, iconRect);
-                textRect.setLeft(iconRect.right() + 4);
-            }
-        }
-        if (!cell->text.isEmpty()) {
-            QFont font = painter.font();
-            if (cell->Font()) {
-                font = *cell->Font();
-            }
-            painter.setFont(font);
-            painter.setPen(cell->TextColor() ? ColourFromRef(*cell->TextColor())
-                                             : QColor(Qt::black));
-            Qt::Alignment alignment = cell->Alignment();
-            if (!(alignment & Qt::AlignHorizontal_Mask)) {
-                alignment |= Qt::AlignLeft;
-            }
-            if (!(alignment & Qt::AlignVertical_Mask)) {
-                alignment |= Qt::AlignVCenter;
-            }
-            const int flags = static_cast<int>(alignment.toInt()) |
-                              (cell->IsMultiLine() ? Qt::TextWordWrap : Qt::TextSingleLine);
-            painter.drawText(textRect, flags, headerRow ? cell->text : ReplaceCrLf(cell->text));
+    if (!cell) {
+        return;
+    }
+    const QRect inside = rect.adjusted(0, 0, -1, -1);
+    QRect textRect = rect.adjusted(3, 0, -3, -1);
+    if (cell->iconIndex >= 0 && cell->iconIndex < m_icons.size()) {
+        const int side = std::min(16, inside.height());
+        if (side > 0) {
+            const QRect iconRect(textRect.left(), rect.top() + (rect.height() - side) / 2, side,
+                                 side);
+            painter.save();
+            painter.setClipRect(inside);
+            m_icons.at(cell->iconIndex).paint(&painter, iconRect);
+            painter.restore();
+            textRect.setLeft(iconRect.right() + 4);
         }
     }
-    painter.restore();
+    if (cell->text.isEmpty() || textRect.width() <= 0) {
+        return;
+    }
+    const QFont base = painter.font();
+    if (cell->Font()) {
+        painter.setFont(*cell->Font());
+    }
+    painter.setPen(cell->TextColor() ? ColourFromRef(*cell->TextColor()) : QColor(Qt::black));
+    Qt::Alignment alignment = cell->Alignment();
+    if (!(alignment & Qt::AlignHorizontal_Mask)) {
+        alignment |= Qt::AlignLeft;
+    }
+    if (!(alignment & Qt::AlignVertical_Mask)) {
+        alignment |= Qt::AlignVCenter;
+    }
+    // Text drawn into a rectangle is cut at its edges.
+    const int flags = static_cast<int>(alignment.toInt()) |
+                      (cell->IsMultiLine() ? Qt::TextWordWrap : Qt::TextSingleLine);
+    painter.drawText(textRect, flags, headerRow ? cell->text : ReplaceCrLf(cell->text));
+    if (cell->Font()) {
+        painter.setFont(base);
+    }
 }
 
 void CQVGridWnd::DrawPreparedPage(QPainter& painter, int page)

@@ -30,7 +30,8 @@ bool PrintAbortProc()
     if (!g_printAborted) {
         QCoreApplication::processEvents();
     }
-    return !g_printAborted;
+    // A program on its way out prints no further.
+    return !g_printAborted && !QCoreApplication::closingDown();
 }
 
 CQVPrintingDialog::CQVPrintingDialog(QWidget* parent)

@@ -15,6 +15,7 @@
 #include "text/page/XPrinterSystem.h"
 #include "ui/grid/CQVGridWnd.h"
 #include "ui/grid/CQVPrintingDialog.h"
+#include "ui/grid/CQtPrintDialog.h"
 #include "ui/grid/XPrintDialog.h"
 
 using ywx::CGridPages;
@@ -463,4 +464,44 @@ TEST_F(GridPrintingTest, ThePreviewShowsThePreparedPages)
     EXPECT_EQ(grid.PreparedPages().paintFlags & CQVGridWnd::kPaintPrintingMask,
               CQVGridWnd::kPaintPrintPreview);
     delete preview;
+}
+
+TEST(GridPrintDialog, TheRangeTakesWhatThePrintDialogLeftOnThePrinter)
+{
+    qvtest::EnsureGridTestApp();
+    struct SCase {
+        const char* name;
+        int copies;
+        bool collate;
+        const char* pages;  // empty: all pages
+        std::vector<int32_t> pageList;
+        int32_t collated;
+    };
+    const SCase cases[] = {
+        {"all pages, one copy", 1, true, "", {}, 0},
+        {"collated copies", 3, true, "", {}, 1},
+        {"uncollated copies", 2, false, "", {}, 0},
+        {"single pages and a run", 1, false, "1,3-5", {1, 3, PrintRange::kRangeMarker, 5}, 0},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QPrinter printer;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setCopyCount(c.copies);
+        printer.setCollateCopies(c.collate);
+        const QString pages = QString::fromLatin1(c.pages);
+        if (!pages.isEmpty()) {
+            printer.setPrintRange(QPrinter::PageRange);
+            printer.setPageRanges(QPageRanges::fromString(pages));
+        }
+        PrintRange range;
+        range.pageList = {7};
+        ywx::TakePrintRangeFromPrinter(printer, range);
+        EXPECT_EQ(range.copies, c.copies);
+        EXPECT_EQ(range.collate, c.collated);
+        EXPECT_EQ(range.allPages, pages.isEmpty());
+        EXPECT_EQ(range.pageList, c.pageList);
+        // The job makes the copies: the printer is told one.
+        EXPECT_EQ(printer.copyCount(), 1);
+    }
 }
