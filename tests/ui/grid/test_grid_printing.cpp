@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <map>
 
 #include "GridTestApp.h"
 #include "RecordingPaintDevice.h"
@@ -504,4 +505,36 @@ TEST(GridPrintDialog, TheRangeTakesWhatThePrintDialogLeftOnThePrinter)
         // The job makes the copies: the printer is told one.
         EXPECT_EQ(printer.copyCount(), 1);
     }
+}
+
+TEST_F(GridPrintingTest, EmptyAndJoinedPositionsKeepTheCellsAfterThemInTheirColumns)
+{
+    // Row 0: a cell, an empty position, a cell. Row 1: a cell joined over two columns, a cell.
+    grid.SetColumnWidths(0, 2, 100);
+    grid.SetCellText(0, 0, QStringLiteral("a"));
+    grid.SetCellText(2, 0, QStringLiteral("c"));
+    grid.SetCellText(0, 1, QStringLiteral("joined"));
+    grid.SetCellText(2, 1, QStringLiteral("after"));
+    ASSERT_TRUE(grid.JoinCells(0, 1, 2, 1));
+    ASSERT_TRUE(grid.PreparePrintPages(QSize(301, 500), CQVGridWnd::kPaintPrinter));
+    ASSERT_EQ(grid.PreparedPageCount(), 1);
+    qvtest::CRecordingPaintDevice device(400, 600);
+    {
+        QPainter painter(&device);
+        grid.DrawPreparedPage(painter, 0);
+    }
+    const double offset = grid.PreparedPages().columnBands[0].offset + 1;
+    std::map<QString, double> left;
+    for (const auto& p : device.Primitives()) {
+        if (p.kind == qvtest::EPrimitive::Text) {
+            left[p.text] = p.bounds.left() - offset;
+        }
+    }
+    ASSERT_EQ(left.count(QStringLiteral("c")), 1u);
+    ASSERT_EQ(left.count(QStringLiteral("after")), 1u);
+    // Both start in the third column, 200 pixels in, past the cell's margin.
+    EXPECT_GE(left[QStringLiteral("c")], 200);
+    EXPECT_LT(left[QStringLiteral("c")], 210);
+    EXPECT_GE(left[QStringLiteral("after")], 200);
+    EXPECT_LT(left[QStringLiteral("after")], 210);
 }
