@@ -198,4 +198,25 @@ bool CQuorvinDocBase::Zd5Writer::Close(int /*status*/)
     return true;
 }
 
+// ---- The Search panel's settings ----
+
+bool CQuorvinDocBase::GetSearchData(SearchSettings& out) const
+{
+    if (m_searchSettings.valid == 0) {
+        return false;
+    }
+    out = m_searchSettings;
+    return true;
+}
+
+void CQuorvinDocBase::SetSearchData(const SearchSettings& settings, uint8_t mark, bool force)
+{
+    m_searchSettings = settings;
+    m_searchSettings.showResultsAreaOnRestore = mark;
+    m_searchSettings.valid = 1;
+    if (force) {
+        m_searchSettings.resultsShown = 1;
+    }
+}
+
 }  // namespace ywx

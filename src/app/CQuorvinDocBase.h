@@ -8,6 +8,7 @@
 
 #include "app/FileTypes.h"
 #include "core/XVariant.h"
+#include "panels/search/SearchSettings.h"
 #include "storage/XReadBytes.h"
 #include "storage/XSaveBytes.h"
 
@@ -30,8 +31,9 @@ public:
 
 // What every document of the family has beside its project: the private clipboard formats, the
 // state of a save in progress, the chosen levels, the file's name and title, the opening of
-// "quorvin:" links and the byte adaptors over the document's file.
-class CQuorvinDocBase : public QObject {
+// "quorvin:" links and the byte adaptors over the document's file; and the Search panel's
+// settings for this document.
+class CQuorvinDocBase : public QObject, public ISearchDataHolder {
 public:
     // The family's private clipboard and drag formats.
     enum EClipboardFormat : int {
@@ -109,6 +111,10 @@ public:
     // Levels chosen in the last Select Levels dialog of one of the document's views.
     std::vector<int32_t>& GetChosenLevels() { return m_chosenLevels; }
 
+    // ---- The Search panel's settings ----
+    bool GetSearchData(SearchSettings& out) const override;
+    void SetSearchData(const SearchSettings& settings, uint8_t mark, bool force) override;
+
     // ---- Chart links ----
     // Opens a "quorvin:" link: one naming another chart file opens it (or brings it forward)
     // and applies the parameters there; one naming this document only applies them. A linked
@@ -164,6 +170,7 @@ private:
     int m_protectionMode = 0;
     QString m_protectionText;
     XVariant m_protectionData;
+    SearchSettings m_searchSettings;
 };
 
 }  // namespace ywx

@@ -411,6 +411,39 @@ TEST_F(ReaderDocumentsTest, ATemplateOpensAsANewChartBuiltOnIt)
     EXPECT_EQ(opened->GetTitle(), QStringLiteral("Untitled"));
 }
 
+TEST_F(ReaderDocumentsTest, TheDocumentKeepsTheSearchPanelsSettings)
+{
+    CQuorvinReaderDoc* document = Manager().OpenDocumentFile(Chart(QStringLiteral("a.qvml")));
+    ASSERT_NE(document, nullptr);
+    ISearchDataHolder& holder = *document;
+    SearchSettings read;
+    read.area = 99;
+    // Nothing stored yet: nothing is copied.
+    EXPECT_FALSE(holder.GetSearchData(read));
+    EXPECT_EQ(read.area, 99);
+    EXPECT_EQ(SearchSettings().unusedSecond, -1);
+
+    SearchSettings settings;
+    settings.advancedMode = 1;
+    settings.area = 3;
+    settings.spareFlag = 1;
+    holder.SetSearchData(settings, 1, false);
+    ASSERT_TRUE(holder.GetSearchData(read));
+    EXPECT_EQ(read.valid, 1);
+    EXPECT_EQ(read.advancedMode, 1);
+    EXPECT_EQ(read.area, 3);
+    EXPECT_EQ(read.spareFlag, 1);
+    EXPECT_EQ(read.showResultsAreaOnRestore, 1);
+    EXPECT_EQ(read.resultsShown, 0);
+    // The caller's record is a copy: changing it later changes nothing stored.
+    settings.area = 7;
+    holder.SetSearchData(settings, 0, true);
+    ASSERT_TRUE(holder.GetSearchData(read));
+    EXPECT_EQ(read.area, 7);
+    EXPECT_EQ(read.showResultsAreaOnRestore, 0);
+    EXPECT_EQ(read.resultsShown, 1);
+}
+
 TEST_F(ReaderDocumentsTest, TheTemplateNamesItsFilter)
 {
     QString filter;

@@ -22,9 +22,17 @@
 #include "core/XCommand.h"
 #include "core/XIterator.h"
 #include "entities/XChScenario.h"
+#include "model/CChart.h"
+#include "model/XChPosition.h"
 #include "model/XChart.h"
 #include "panels/common/CQVPalette.h"
 #include "platform/settings/RegistryStore.h"
+#include "scene/CQVChart.h"
+#include "storage/FileResult.h"
+#include "storage/FormatIds.h"
+#include "storage/ProjectEntries.h"
+#include "styles/CExpGroupStyle.h"
+#include "styles/XPropT.h"
 #include "ui/CQVRChildFrame.h"
 #include "ui/CQVRMainFrame.h"
 #include "ui/PaletteCreators.h"
@@ -265,6 +273,100 @@ TEST_F(MainFrameTest, TheChartListAndLevelsFollowTheActiveView)
     }
 }
 
+TEST_F(MainFrameTest, AChartOfMoreThanSixteenLevelsListsSixteenBeforeTheRestOfTheMenu)
+{
+    CQuorvinReaderDoc* document = Open(QStringLiteral("deep.qvml"));
+    ASSERT_NE(document, nullptr);
+    CQVView* view = m_frame->GetActiveChartView();
+    ASSERT_NE(view, nullptr);
+    CProject& project = *document->GetProject();
+    XChart* chart = view->GetChartObject();
+    ASSERT_NE(chart, nullptr);
+    XPtr<XChPosition> last(chart->GetRootPosition());
+    ASSERT_TRUE(last);
+    for (int i = 0; i < 20; ++i) {
+        CCommitScope step(&project);
+        XPtr<XChPosition> made;
+        ASSERT_TRUE(last->CreateRelative(2, &made));
+        last = made;
+    }
+    // Saved and opened again: a chart of more than sixteen levels as a file brings it.
+    const QString path = m_dir.filePath(QStringLiteral("deep.qvx"));
+    ASSERT_EQ(SaveProjectToFile(&project, &path, kFormatByExtension, false), kFileOk);
+    ASSERT_NE(m_app->GetDocManager()->OpenDocumentFile(path), nullptr);
+    view = m_frame->GetActiveChartView();
+    ASSERT_NE(view, nullptr);
+    view->viewport()->repaint();
+    int count = 0;
+    const int shown = view->GetChart()->GetLevelInfo(count);
+    ASSERT_GT(count, CMainFrameBase::kMaxListedLevels);
+
+    QMenu* levels = m_frame->GetMenu(QStringLiteral("levelsMenu"));
+    ASSERT_NE(levels, nullptr);
+    const QList<QAction*> before = levels->actions();
+    ASSERT_GE(before.size(), 2);
+    const QString lastText = before.back()->text();
+    for (int opening = 0; opening < 2; ++opening) {
+        m_frame->OnToolkitMenuMessage(levels);
+        const QList<QAction*> items = levels->actions();
+        ASSERT_EQ(items.size(), CMainFrameBase::kMaxListedLevels + before.size() - 1);
+        for (int j = 1; j <= CMainFrameBase::kMaxListedLevels; ++j) {
+            EXPECT_EQ(items.at(j - 1)->text(), QString::number(j));
+            EXPECT_EQ(items.at(j - 1)->data().toInt(), 32837 + j - 1);
+            EXPECT_EQ(items.at(j - 1)->isChecked(), j == shown);
+        }
+        // The rest of the submenu stays after the sixteen levels.
+        EXPECT_TRUE(items.at(CMainFrameBase::kMaxListedLevels)->isSeparator());
+        EXPECT_EQ(items.back()->text(), lastText);
+    }
+}
+
+TEST_F(MainFrameTest, TheGroupListShowsFlaggedGroupsAndAppliesTheChosenOne)
+{
+    CQuorvinReaderDoc* document = Open(QStringLiteral("groups.qvml"));
+    ASSERT_NE(document, nullptr);
+    CProject& project = *document->GetProject();
+    auto* chart = dynamic_cast<CChart*>(m_frame->GetActiveChartView()->GetChartObject());
+    ASSERT_NE(chart, nullptr);
+    {
+        CCommitScope step(&project);
+        for (const int32_t id : {3, 4, 5}) {
+            CDataUnknown* group = project.CreateObject(&project, kTypeRefGroup, id, nullptr);
+            ASSERT_NE(group, nullptr);
+            // Group 4 is no group of the list: its style does not set the group flag.
+            XPropAuto<CPropT<CExpGroupStyle, kPropExpGroupStyle>> style(
+                CExpGroupStyle::kMaskGroupFlag);
+            style.groupFlag = id == 4 ? 0 : 1;
+            group->SetStyle(&style);
+        }
+        const int32_t three = 3;
+        chart->SetPropertyById(kChartPropRefGroup, &three, 0);
+    }
+    QMenu* groups = m_frame->GetMenu(QStringLiteral("groupsMenu"));
+    ASSERT_NE(groups, nullptr);
+    m_frame->OnToolkitMenuMessage(groups);
+    std::vector<int> listed;
+    QAction* five = nullptr;
+    for (QAction* action : groups->actions()) {
+        const auto it = m_frame->GetGroupCommands().find(action->data().toInt());
+        if (it == m_frame->GetGroupCommands().end()) {
+            continue;
+        }
+        EXPECT_GE(action->data().toInt(), CQVRMainFrame::kFirstGroupItem);
+        EXPECT_EQ(action->isChecked(), it->second == 3);
+        listed.push_back(it->second);
+        if (it->second == 5) {
+            five = action;
+        }
+    }
+    EXPECT_NE(std::find(listed.begin(), listed.end(), 3), listed.end());
+    EXPECT_EQ(std::find(listed.begin(), listed.end(), 4), listed.end());
+    ASSERT_NE(five, nullptr);
+    five->trigger();
+    XPtr<XChExpGroup> current;
+    EXPECT_EQ(chart->GetRefGroup(current), 5);
+}
+
 TEST_F(MainFrameTest, ZoomComboValuesGoToTheActiveViewAsQueuedCalls)
 {
     CQuorvinReaderDoc* document = Open(QStringLiteral("first.qvml"));
@@ -329,6 +431,28 @@ TEST_F(MainFrameTest, TheFirstLayoutShowsOnlyWelcomeAndTogglesShowAndHidePanels)
     toggle->trigger();
     QCoreApplication::processEvents();
     EXPECT_FALSE(palettes.IsPaletteVisible(CQVPalette::kProfile, false));
+
+    // A right click on a panel's title offers the panel list with the shown panels checked.
+    std::unique_ptr<QMenu> list(m_frame->createPopupMenu());
+    QStringList texts;
+    QAction* welcome = nullptr;
+    for (QAction* action : list->actions()) {
+        if (action->isSeparator()) {
+            break;
+        }
+        texts.append(action->text());
+        EXPECT_EQ(action->isChecked(), action->data().toInt() == 32816)
+            << action->text().toStdString();
+        if (action->data().toInt() == 32816) {
+            welcome = action;
+        }
+    }
+    EXPECT_EQ(texts, (QStringList{"&Welcome", "&Directory", "&Profile", "&Reports", "&Sub-charts",
+                                  "Sear&ch", "&Comments", "&Tree", "Summary"}));
+    ASSERT_NE(welcome, nullptr);
+    welcome->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(palettes.IsPaletteVisible(CQVPalette::kWelcome, false));
 }
 
 TEST_F(MainFrameTest, WithoutRegisteredPanelsNoPanelIsMade)
