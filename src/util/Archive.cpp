@@ -1,5 +1,6 @@
 #include "util/Archive.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/text/CodePages.h"
@@ -9,6 +10,8 @@ namespace ywx {
 namespace {
 constexpr uint16_t kNewClassTag = 0xFFFF;
 constexpr uint16_t kWideMark = 0xFFFE;
+// A count that does not fit in 16 bits follows this mark in 32 bits.
+constexpr uint16_t kLongCountMark = 0xFFFF;
 // Class names of archives are short; a longer one is damage.
 constexpr uint16_t kMaxClassName = 64;
 }  // namespace
@@ -57,6 +60,33 @@ void CArchive::WriteClass(const char* name, uint16_t schema)
     WriteUInt16(schema);
     WriteUInt16(length);
     m_out.append(name, length);
+}
+
+void CArchive::WriteCount(uint32_t count)
+{
+    if (count < kLongCountMark) {
+        WriteUInt16(static_cast<uint16_t>(count));
+        return;
+    }
+    WriteUInt16(kLongCountMark);
+    WriteUInt32(count);
+}
+
+uint32_t CArchive::ReadCount(qsizetype elementSize)
+{
+    uint32_t count = ReadUInt16();
+    if (count == kLongCountMark) {
+        count = ReadUInt32();
+    }
+    if (m_failed) {
+        return 0;
+    }
+    const qsizetype size = std::max<qsizetype>(elementSize, 0);
+    if (size > 0 && static_cast<qsizetype>(count) > Remaining() / size) {
+        m_failed = true;
+        return 0;
+    }
+    return count;
 }
 
 bool CArchive::Need(qsizetype count)

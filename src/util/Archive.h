@@ -32,6 +32,8 @@ public:
     void WriteString(const QString& text);
     // A new class record: tag 0xFFFF, schema, name length and the name's bytes.
     void WriteClass(const char* name, uint16_t schema);
+    // An element count: 16 bits below 0xFFFF, else 0xFFFF and the count in 32 bits.
+    void WriteCount(uint32_t count);
 
     uint8_t ReadUInt8();
     uint16_t ReadUInt16();
@@ -41,6 +43,10 @@ public:
     QString ReadString();
     // A new class record of that name and schema; false (and failed) for anything else.
     bool ReadClass(const char* name, uint16_t schema);
+    // An element count written by WriteCount. A count whose elements of elementSize bytes would
+    // not fit in the bytes left fails the archive and reads as 0, so nothing is allocated for it.
+    uint32_t ReadCount(qsizetype elementSize);
+    qsizetype Remaining() const { return m_loading ? m_in.size() - m_pos : 0; }
 
 private:
     bool Need(qsizetype count);

@@ -336,6 +336,9 @@ CQVGridWnd::CQVGridWnd(QWidget* parent) : CBase(parent), m_model(new CQVGridMode
     // A flat one-pixel border.
     setFrameStyle(QFrame::Box | QFrame::Plain);
     setLineWidth(1);
+    // Printing asks the print dialog, directly and from the preview alike.
+    PrintState().options |=
+        CGridPrintState::kDialogWhenPrinting | CGridPrintState::kDialogFromPreview;
 }
 
 CQVGridWnd::~CQVGridWnd() = default;
@@ -1239,6 +1242,11 @@ QColor CQVGridWnd::OnQueryCellBackground(const SGridCellPaint& paint) const
         return palette().color(QPalette::Button);
     }
     const CQVGridCell* cell = FindCell(paint.column, paint.row);
+    if (paint.paintFlags & kPaintPrintingMask) {
+        // Paper shows the normal state: no selection.
+        return cell && cell->BackgroundColor() ? ColourFromRef(*cell->BackgroundColor())
+                                               : QColor(Qt::white);
+    }
     if (IsCellSelected(paint.column, paint.row)) {
         if (cell && cell->SelectedBackgroundColor()) {
             return ColourFromRef(*cell->SelectedBackgroundColor());
@@ -1312,6 +1320,204 @@ void CQVGridWnd::mouseMoveEvent(QMouseEvent* event)
         viewport()->unsetCursor();
     }
     CBase::mouseMoveEvent(event);
+}
+
+bool CQVGridWnd::IsPrintable() const
+{
+    return GetRowCount() > 0 && m_columnCount > 0;
+}
+
+bool CQVGridWnd::PreparePrintPages(const QPaintDevice& device, bool preview)
+{
+    const int deviceDpiX = device.logicalDpiX();
+    const int deviceDpiY = device.logicalDpiY();
+    if (deviceDpiX <= 0 || deviceDpiY <= 0) {
+        m_printPages.Clear();
+        return false;
+    }
+    m_printDpiX = std::max(logicalDpiX(), 1);
+    m_printDpiY = std::max(logicalDpiY(), 1);
+    const QSize pageSize(static_cast<int>(int64_t(device.width()) * m_printDpiX / deviceDpiX) - 1,
+                         static_cast<int>(int64_t(device.height()) * m_printDpiY / deviceDpiY) - 1);
+    return PreparePrintPages(pageSize, preview ? kPaintPrintPreview : kPaintPrinter);
+}
+
+bool CQVGridWnd::PreparePrintPages(QSize pageSize, uint32_t printingFlag)
+{
+    m_printPages.Clear();
+    if (!IsPrintable()) {
+        return false;
+    }
+    CGridPages pages;
+    pages.pageSize = pageSize;
+    pages.paintFlags = (printingFlag & kPaintPrintingMask) | kPaintPrintedCell;
+    pages.topHeaderHeight = m_hasHeaderRow ? std::max(m_headerRowHeight, 0) : 0;
+    pages.leftHeaderWidth = PrintHeaderColumnWidth();
+    // Without a header row the view shows every column at its default width.
+    const int defaultWidth = horizontalHeader()->defaultSectionSize();
+    pages.columnWidths.resize(static_cast<size_t>(m_columnCount));
+    for (int column = 0; column < m_columnCount; ++column) {
+        if (isColumnHidden(column)) {
+            continue;
+        }
+        pages.columnWidths[static_cast<size_t>(column)] =
+            m_hasHeaderRow ? GetColumnWidth(column) : defaultWidth;
+    }
+    const int rows = GetRowCount();
+    const int defaultHeight = GetDefaultRowHeight();
+    pages.rowHeights.resize(static_cast<size_t>(rows));
+    for (int row = 0; row < rows; ++row) {
+        if (isRowHidden(row)) {
+            continue;
+        }
+        const CQVGridCell* header = row < static_cast<int>(m_rowHeaders.size())
+                                        ? m_rowHeaders[static_cast<size_t>(row)].get()
+                                        : nullptr;
+        pages.rowHeights[static_cast<size_t>(row)] = header ? header->extent : defaultHeight;
+    }
+    if (!pages.Plan()) {
+        return false;
+    }
+    m_printPages = std::move(pages);
+    return true;
+}
+
+void CQVGridWnd::PaintPrintCell(QPainter& painter, const QRect& rect, int column, int row,
+                                bool headerColumn, bool headerRow, uint32_t area,
+                                uint32_t paintFlags) const
+{
+    if (rect.width() <= 0 || rect.height() <= 0) {
+        return;
+    }
+    SGridCellPaint query;
+    query.visibleColumn = column;
+    query.visibleRow = row;
+    query.column = column;
+    query.row = row;
+    query.columnType = headerColumn ? kTypeHeader : kTypeData;
+    query.rowType = headerRow ? kTypeHeader : kTypeData;
+    query.areaFlags = area;
+    query.paintFlags = paintFlags;
+    // The lines take the pixel left of and above the cell, as the screen's do. Fills and text
+    // keep to the cell by themselves: no clip is set, which would cost every cell of a page.
+    painter.fillRect(rect.adjusted(-1, -1, 0, 0), GridLinesColor());
+    painter.fillRect(rect.adjusted(0, 0, -1, -1), OnQueryCellBackground(query));
+
+    const CQVGridCell* cell = nullptr;
+    if (headerRow && !headerColumn) {
+        cell = FindColumnHeaderCell(column);
+    } else if (!headerRow && !headerColumn) {
+        cell = FindCell(column, row);
+    }
+    if (!cell) {
+        return;
+    }
+    const QRect inside = rect.adjusted(0, 0, -1, -1);
+    QRect textRect = rect.adjusted(3, 0, -3, -1);
+    if (cell->iconIndex >= 0 && cell->iconIndex < m_icons.size()) {
+        const int side = std::min(16, inside.height());
+        if (side > 0) {
+            const QRect iconRect(textRect.left(), rect.top() + (rect.height() - side) / 2, side,
+                                 side);
+            painter.save();
+            painter.setClipRect(inside);
+            m_icons.at(cell->iconIndex).paint(&painter, iconRect);
+            painter.restore();
+            textRect.setLeft(iconRect.right() + 4);
+        }
+    }
+    if (cell->text.isEmpty() || textRect.width() <= 0) {
+        return;
+    }
+    const QFont base = painter.font();
+    if (cell->Font()) {
+        painter.setFont(*cell->Font());
+    }
+    painter.setPen(cell->TextColor() ? ColourFromRef(*cell->TextColor()) : QColor(Qt::black));
+    Qt::Alignment alignment = cell->Alignment();
+    if (!(alignment & Qt::AlignHorizontal_Mask)) {
+        alignment |= Qt::AlignLeft;
+    }
+    if (!(alignment & Qt::AlignVertical_Mask)) {
+        alignment |= Qt::AlignVCenter;
+    }
+    // Text drawn into a rectangle is cut at its edges.
+    const int flags = static_cast<int>(alignment.toInt()) |
+                      (cell->IsMultiLine() ? Qt::TextWordWrap : Qt::TextSingleLine);
+    painter.drawText(textRect, flags, headerRow ? cell->text : ReplaceCrLf(cell->text));
+    if (cell->Font()) {
+        painter.setFont(base);
+    }
+}
+
+void CQVGridWnd::DrawPreparedPage(QPainter& painter, int page)
+{
+    const CGridPages& pages = m_printPages;
+    if (page < 0 || page >= pages.PageCount()) {
+        return;
+    }
+    const SGridBand& rows = pages.RowBandOfPage(page);
+    const SGridBand& columns = pages.ColumnBandOfPage(page);
+    const uint32_t flags = pages.paintFlags;
+    painter.save();
+    // Grid pixels print at their size on the screen.
+    if (const QPaintDevice* device = painter.device()) {
+        painter.scale(double(device->logicalDpiX()) / m_printDpiX,
+                      double(device->logicalDpiY()) / m_printDpiY);
+    }
+    painter.translate(columns.offset + 1, 1);
+    painter.setFont(font());
+
+    const int leftWidth = pages.leftHeaderWidth;
+    const int dataLeft = MapPrintColumnWidth(leftWidth);
+    int y = pages.topHeaderHeight;
+    for (int row = rows.first; row <= rows.last; ++row) {
+        if (isRowHidden(row)) {
+            continue;
+        }
+        const int height = pages.rowHeights[static_cast<size_t>(row)];
+        if (leftWidth > 0) {
+            PaintPrintCell(painter, QRect(0, y, leftWidth, height), -1, row, true, false,
+                           kAreaLeftHeader, flags);
+        }
+        int x = dataLeft;
+        // Positions that a joined cell to their left covers print nothing of their own.
+        int coveredUpTo = -1;
+        for (int column = columns.first; column <= columns.last; ++column) {
+            const int width = pages.columnWidths[static_cast<size_t>(column)];
+            if (column > coveredUpTo) {
+                const CQVGridCell* cell = FindCell(column, row);
+                const int join = cell ? std::max(cell->joinColumns, 1) : 1;
+                const int lastJoined = std::min(column + join - 1, columns.last);
+                int joinedWidth = 0;
+                for (int c = column; c <= lastJoined; ++c) {
+                    joinedWidth += pages.columnWidths[static_cast<size_t>(c)];
+                }
+                coveredUpTo = lastJoined;
+                PaintPrintCell(painter, QRect(x, y, joinedWidth, height), column, row, false, false,
+                               kAreaData, flags);
+            }
+            x += MapPrintColumnWidth(width);
+        }
+        y += MapPrintRowHeight(height);
+    }
+
+    // The header row on top of every page, above its own band of columns.
+    const int headerHeight = pages.topHeaderHeight;
+    if (headerHeight > 0) {
+        if (leftWidth > 0) {
+            PaintPrintCell(painter, QRect(0, 0, leftWidth, headerHeight), -1, -1, true, true,
+                           kAreaTopLeftCorner, flags);
+        }
+        int x = dataLeft;
+        for (int column = columns.first; column <= columns.last; ++column) {
+            const int width = pages.columnWidths[static_cast<size_t>(column)];
+            PaintPrintCell(painter, QRect(x, 0, width, headerHeight), column, -1, false, true,
+                           kAreaTopHeader, flags);
+            x += MapPrintColumnWidth(width);
+        }
+    }
+    painter.restore();
 }
 
 }  // namespace ywx

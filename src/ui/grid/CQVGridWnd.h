@@ -5,11 +5,14 @@
 #include <QList>
 #include <QString>
 #include <QTableView>
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "styles/Win32Values.h"
+#include "ui/grid/CGridPages.h"
+#include "ui/grid/CPrintableGridT.h"
 #include "ui/grid/CProfUIScrollBars.h"
 #include "ui/grid/CQVGridCell.h"
 #include "ui/grid/TLockedGrid.h"
@@ -46,9 +49,9 @@ struct SGridCellPaint {
 // live in the grid's own sparse store; the view shows them through a table model. Column widths
 // are the extents of the header cells of one top header row, row heights those of one left
 // header column. Changes made under a CRedrawLock cost no layout until the lock goes.
-class CQVGridWnd : public TLockedGrid<CProfUIScrollBars<QTableView>> {
+class CQVGridWnd : public TLockedGrid<CPrintableGridT<CProfUIScrollBars<QTableView>>> {
 public:
-    using CBase = TLockedGrid<CProfUIScrollBars<QTableView>>;
+    using CBase = TLockedGrid<CPrintableGridT<CProfUIScrollBars<QTableView>>>;
 
     enum EColumnRowType : int32_t {
         kTypeData = 0,
@@ -66,6 +69,15 @@ public:
         kPaintPrinter = 0x400,
         kPaintPrintPreview = 0x800,
         kPaintPrintingMask = kPaintPrinter | kPaintPrintPreview,
+        // Every printed cell carries it.
+        kPaintPrintedCell = 0x1000,
+    };
+    // Where a printed cell stands, as its paint query is told.
+    enum EPrintArea : uint32_t {
+        kAreaTopHeader = 0x101,
+        kAreaLeftHeader = 0x104,
+        kAreaTopLeftCorner = 0x105,
+        kAreaData = 0x200,
     };
     // A colour that means "the view's own".
     static constexpr int32_t kDefaultColor = -1;
@@ -156,7 +168,21 @@ public:
     // The icon of an index of the icon list; a null icon outside it.
     QIcon GetIcon(int index) const;
 
+    // Printing. The grid is printable with at least one row and one column. Preparing cuts it
+    // into pages of the device's printable area, in screen pixels, with the header row and
+    // the header column repeated on every page.
+    bool IsPrintable() const override;
+    bool PreparePrintPages(const QPaintDevice& device, bool preview) override;
+    // The same for a page of that many screen pixels and the printing paint flag.
+    bool PreparePrintPages(QSize pageSize, uint32_t printingFlag);
+    int PreparedPageCount() const override { return m_printPages.PageCount(); }
+    void DrawPreparedPage(QPainter& painter, int page) override;
+    const CGridPages& PreparedPages() const { return m_printPages; }
+
 protected:
+    // The width of the header column on paper; the base grid's header column only carries row
+    // heights and prints no width.
+    virtual int PrintHeaderColumnWidth() const { return std::max(m_headerColumnWidth, 0); }
     // Accepts an ended edit and hands it to ApplyEditedCellText, queued or at once.
     virtual bool OnInplaceTextVerify(int column, int row, const QString& initialText,
                                      const QString& newText, bool endEdit);
@@ -185,6 +211,10 @@ private:
     void MoveFocusByTab();
     int BestFitWidth(int column) const;
     int BestFitHeight(int row) const;
+    // Paints one cell of a page: grid lines, background, icon and text, clipped to its place.
+    void PaintPrintCell(QPainter& painter, const QRect& rect, int column, int row,
+                        bool headerColumn, bool headerRow, uint32_t area,
+                        uint32_t paintFlags) const;
 
     CQVGridModel* m_model;
     std::vector<CCellRow> m_rows;
@@ -198,6 +228,10 @@ private:
     QList<QIcon> m_icons;
     bool m_postEdits = true;
     int32_t m_gridLinesColor = kDefaultColor;
+    CGridPages m_printPages;
+    // The screen resolution the pages were cut in.
+    int m_printDpiX = 96;
+    int m_printDpiY = 96;
 };
 
 }  // namespace ywx
