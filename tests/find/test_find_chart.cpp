@@ -21,6 +21,7 @@
 #include "panels/common/ModelAccess.h"
 #include "storage/xml/ContentReadFixture.h"
 #include "styles/CL6PosStyle.h"
+#include "styles/ILSCell.h"
 #include "styles/ILSItem.h"
 
 namespace {
@@ -187,6 +188,35 @@ TEST_F(FindChartTest, TheBoxesShowTheirFieldsInLayoutOrder)
         EXPECT_EQ(fields[i]->GetId(), m_fieldIds[i]);
     }
     EXPECT_EQ(NameOf(first), QStringLiteral("Person 1"));
+}
+
+TEST_F(FindChartTest, TheLayoutWalkTakesTheBandsFirstAndTheRowsInOrder)
+{
+    ywx::XPtr<ywx::CL6Root> layout;
+    ASSERT_TRUE(ywx::CreateLayout(m_project.Get(), layout) && layout);
+    ywx::CDataFactory::CQuietScope quiet(*layout->GetDataFactory());
+    // One header line, two rows of two cells.
+    const int32_t counts[4] = {1, 0, 2, 2};
+    layout->ReadProperty(ywx::CL6Root::kPropCounts, counts, 4);
+    const struct {
+        int32_t row;
+        int32_t column;
+        int32_t field;
+    } placed[] = {{1, 0, 1}, {0, 1, 0}, {0, ywxl6::kBandHeaderFirst, 2}};
+    for (const auto& at : placed) {
+        ywx::XPtr<ywxl6::ILSItem> item;
+        ywx::XPtr<ywxl6::ILSCell> cell;
+        ASSERT_TRUE(layout->FindItem(m_fieldIds[size_t(at.field)], &item) && item);
+        ASSERT_TRUE(layout->GetCell(at.row, at.column, &cell) && cell);
+        ASSERT_TRUE(cell->InsertItem(0, item.Get(), nullptr));
+    }
+    std::vector<int32_t> walked;
+    ywx::CL6Root::SItemWalk walk;
+    while (ywxl6::ILSItem* item = layout->NextLayoutItem(walk)) {
+        walked.push_back(item->GetFieldDef(nullptr));
+    }
+    EXPECT_EQ(walked, (std::vector<int32_t>{m_fieldIds[2], m_fieldIds[0], m_fieldIds[1]}));
+    EXPECT_EQ(layout->NextLayoutItem(walk), nullptr);
 }
 
 TEST_F(FindChartTest, FindNextGoesToEachMatchingBoxOnce)
