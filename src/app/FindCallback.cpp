@@ -2,6 +2,7 @@
 
 #include "boxes/CQVBox.h"
 #include "core/XIterator.h"
+#include "entities/XChField.h"
 #include "entities/XChSubChart.h"
 #include "model/XChPosition.h"
 #include "model/XChart.h"
@@ -120,6 +121,12 @@ void FindCallback::ShowSubChartOf(XChPosition* position)
 void FindCallback::ShowMatch(XObj* match, int first, int second)
 {
     auto* position = dynamic_cast<XChPosition*>(match);
+    // A match in a field is shown in the field's box.
+    XPtr<XChPosition> owner;
+    auto* matchField = position == nullptr ? dynamic_cast<XChField*>(match) : nullptr;
+    if (matchField != nullptr && matchField->GetPosition(owner)) {
+        position = owner.Get();
+    }
     if (m_view == nullptr || position == nullptr) {
         return;
     }

@@ -10,6 +10,7 @@
 #include "styles/IL6BoxLayout.h"
 #include "styles/IL6RootCopy.h"
 #include "styles/ILayoutTerm.h"
+#include "styles/LayoutCellKeys.h"
 #include "util/CDRect.h"
 
 namespace ywx {
@@ -182,6 +183,21 @@ public:
     size_t ColumnSeparatorCount() const { return m_columnSeparators.size(); }
     size_t PaletteSize() const { return m_palette.size(); }
     size_t CellCount() const { return m_cells.size(); }
+    // A walk over the items in layout order: the band rows first (-4 to -1: the two cells of
+    // the header band, then those of the footer band, each down its lines), then the rows from
+    // 0, each row's cells left to right and each cell's items in order. The nested layout is an
+    // item, and its own items follow it.
+    struct SItemWalk {
+        int32_t row = ywxl6::kBandHeaderFirst;
+        int32_t cell = 0;
+        int32_t item = 0;
+        CL6Root* nested = nullptr;
+        int32_t nestedRow = ywxl6::kBandHeaderFirst;
+        int32_t nestedCell = 0;
+        int32_t nestedItem = 0;
+    };
+    // The walk's next item; null after the last. The layout must not change during a walk.
+    ywxl6::ILSItem* NextLayoutItem(SItemWalk& walk);
     // The nested layout, wherever it is; null when there is none.
     CL6Root* FindSubBox();
     // Whether a copy of this top layout (Clone) with its empty rows and columns removed would
@@ -194,6 +210,8 @@ private:
     ~CL6Root() override;
 
     CL6Root* TopLayout();
+    // The next item of this layout's own grid in walk order; null after the last.
+    ywxl6::ILSItem* NextGridItem(int32_t& row, int32_t& cell, int32_t& item);
     void ApplyLayoutStyle(const CL6BoxLayoutStyle& style);
     void FillLayoutStyle(CL6BoxLayoutStyle& style, uint32_t wanted) const;
     bool ReadCounts(const int32_t* counts, int32_t count);
