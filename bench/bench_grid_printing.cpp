@@ -2,6 +2,8 @@
 // into a picture that is thrown away, as a print job draws one page at a time.
 #include <benchmark/benchmark.h>
 
+#include "BenchGui.h"
+
 #include <QApplication>
 #include <QPainter>
 #include <QPicture>
@@ -17,18 +19,10 @@ const QSize kPrintBenchPage(740, 1060);
 
 bool EnsureGridPrintBenchApp(benchmark::State& state)
 {
-    if (QCoreApplication::instance()) {
-        if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
-            state.SkipWithError("a GUI application without widgets is running");
-            return false;
-        }
-        return true;
+    if (!qvbench::EnsureWidgetApplication()) {
+        state.SkipWithError("a GUI application without widgets is running");
+        return false;
     }
-    static int argc = 1;
-    static char name[] = "qv_bench";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    (void)app;
     return true;
 }
 
