@@ -666,20 +666,20 @@ TEST(LineOverlaps, MarksOfAnAreaFollowTheWholeChartsOrder)
         for (int round = 0; round < 12; ++round) {
             const CDRect area = grid.RandomArea();
             SCOPED_TRACE(round);
-            std::vector<COverlappedRect> part;
-            std::vector<SOverlapOrder> partOrder;
-            chart.CollectLineOverlaps(&area, part, &partOrder);
-            ASSERT_EQ(part.size(), partOrder.size());
+            std::vector<COverlappedRect> found;
+            std::vector<SOverlapOrder> areaOrder;
+            chart.CollectLineOverlaps(&area, found, &areaOrder);
+            ASSERT_EQ(found.size(), areaOrder.size());
             std::vector<size_t> places;
             size_t k = 0;
-            for (size_t i = 0; i < part.size(); ++i) {
-                while (k < all.size() && !SameOrder(allOrder[k], partOrder[i])) {
+            for (size_t i = 0; i < found.size(); ++i) {
+                while (k < all.size() && !SameOrder(allOrder[k], areaOrder[i])) {
                     ++k;
                 }
                 ASSERT_LT(k, all.size()) << "mark " << i << " out of order";
-                EXPECT_EQ(part[i].rect, all[k].rect);
-                EXPECT_EQ(part[i].color1, all[k].color1);
-                EXPECT_EQ(part[i].color2, all[k].color2);
+                EXPECT_EQ(found[i].rect, all[k].rect);
+                EXPECT_EQ(found[i].color1, all[k].color1);
+                EXPECT_EQ(found[i].color2, all[k].color2);
                 places.push_back(k++);
             }
             size_t inArea = 0;
@@ -688,15 +688,15 @@ TEST(LineOverlaps, MarksOfAnAreaFollowTheWholeChartsOrder)
                 r.Normalize();
                 inArea += r.Meets(area) ? 1 : 0;
             }
-            size_t partInArea = 0;
-            for (const COverlappedRect& mark : part) {
+            size_t foundInArea = 0;
+            for (const COverlappedRect& mark : found) {
                 CDRect r = mark.rect;
                 r.Normalize();
-                partInArea += r.Meets(area) ? 1 : 0;
+                foundInArea += r.Meets(area) ? 1 : 0;
             }
-            EXPECT_EQ(partInArea, inArea);
+            EXPECT_EQ(foundInArea, inArea);
             for (size_t i = 1; i < places.size(); ++i) {
-                EXPECT_EQ(chart.LineOverlapFollows(partOrder[i - 1], partOrder[i]),
+                EXPECT_EQ(chart.LineOverlapFollows(areaOrder[i - 1], areaOrder[i]),
                           places[i] == places[i - 1] + 1)
                     << i;
             }
