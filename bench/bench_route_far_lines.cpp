@@ -22,7 +22,6 @@
 #include "BenchMemory.h"
 #include "app/AppStartup.h"
 #include "app/CQuorvinReaderApp.h"
-#include "boxes/CQVGroupBox.h"
 #include "core/CProject.h"
 #include "core/CurrentChart.h"
 #include "model/XChart.h"
@@ -157,7 +156,7 @@ BENCHMARK(BM_RouteFarLines)
     ->Unit(benchmark::kMillisecond)
     ->Complexity();
 
-// What a paint of one screen's worth of the chart (10 x 8 inches at its middle) finds of the
+// What a paint of one screen's worth of the chart (10 x 8 inches where lines run) finds of the
 // overlap marks: those of the lines that lie there, not the whole chart's.
 void BM_FarLineOverlapsInView(benchmark::State& state)
 {
@@ -166,11 +165,16 @@ void BM_FarLineOverlapsInView(benchmark::State& state)
         state.SkipWithError("the chart did not open");
         return;
     }
-    CDRect whole;
-    chart->GetRootGroupBox()->GetRect(whole);
-    whole.Normalize();
-    const double x = (whole.left + whole.right) / 2;
-    const double y = (whole.top + whole.bottom) / 2;
+    // Around the middle of the middle line's route, where lines lie along each other.
+    const std::vector<CQVAuxLine*> lines(chart->GetAuxLines().begin(), chart->GetAuxLines().end());
+    CDPoint middle;
+    if (!lines.empty() && lines[lines.size() / 2] != nullptr &&
+        !lines[lines.size() / 2]->GetPoints().empty()) {
+        const std::vector<CDPoint>& points = lines[lines.size() / 2]->GetPoints();
+        middle = points[points.size() / 2];
+    }
+    const double x = middle.x;
+    const double y = middle.y;
     const CDRect view(x - 5, y - 4, x + 5, y + 4);
     std::vector<COverlappedRect> marks;
     std::vector<SOverlapOrder> order;
