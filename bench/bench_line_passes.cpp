@@ -89,7 +89,7 @@ void BM_LinePassesAnew(benchmark::State& state)
         state.ResumeTiming();
         chart->RebuildLineOverlaps();
         chart->CollectAuxLineCrossings();
-        benchmark::DoNotOptimize(chart->GetLineOverlaps().size());
+        benchmark::DoNotOptimize(chart->HasOverlappedSegments());
     }
     // A digest of every mark and crossing, so that two builds' results can be told apart.
     uint32_t digest = 2166136261u;
@@ -114,7 +114,7 @@ void BM_LinePassesAnew(benchmark::State& state)
     }
     state.counters["digest"] = static_cast<double>(digest);
     state.counters["lines"] = static_cast<double>(chart->GetAuxLines().GetCount());
-    state.counters["marks"] = static_cast<double>(chart->GetLineOverlaps().size());
+    state.counters["marks"] = static_cast<double>(chart->CountLineOverlaps());
     state.counters["crossings"] = static_cast<double>(crossings);
 }
 BENCHMARK(BM_LinePassesAnew)

@@ -27,6 +27,7 @@
 #include "model/XChart.h"
 #include "scene/CQVAuxLine.h"
 #include "scene/CQVChart.h"
+#include "scene/ChartGeometry.h"
 #include "storage/FileResult.h"
 #include "storage/FormatIds.h"
 #include "storage/ProjectEntries.h"
@@ -138,12 +139,12 @@ void BM_RouteFarLines(benchmark::State& state)
         }
     }
     state.counters["crossings"] = static_cast<double>(crossings);
-    state.counters["overlaps"] = static_cast<double>(chart->GetLineOverlaps().size());
+    // The process's peak so far, before the marks are counted: run one case alone for its own.
+    state.counters["peakMB"] = static_cast<double>(qvbench::StatusBytes("VmHWM:")) / (1 << 20);
+    state.counters["overlaps"] = static_cast<double>(chart->CountLineOverlaps());
     state.counters["lines"] = static_cast<double>(chart->GetAuxLines().GetCount());
     state.counters["routed"] = static_cast<double>(routed);
     state.counters["digest"] = static_cast<double>(digest);
-    // The process's peak so far: run one case alone for its own.
-    state.counters["peakMB"] = static_cast<double>(qvbench::StatusBytes("VmHWM:")) / (1 << 20);
     state.SetComplexityN(persons);
 }
 BENCHMARK(BM_RouteFarLines)
@@ -154,5 +155,37 @@ BENCHMARK(BM_RouteFarLines)
     ->ArgsProduct({{1000, 4000, 10000, 100000}, {2}})
     ->Unit(benchmark::kMillisecond)
     ->Complexity();
+
+// What a paint of one screen's worth of the chart (10 x 8 inches where lines run) finds of the
+// overlap marks: those of the lines that lie there, not the whole chart's.
+void BM_FarLineOverlapsInView(benchmark::State& state)
+{
+    CQVChart* chart = FarChart(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    if (chart == nullptr || chart->GetRootGroupBox() == nullptr) {
+        state.SkipWithError("the chart did not open");
+        return;
+    }
+    // Around the middle of the middle line's route, where lines lie along each other.
+    const std::vector<CQVAuxLine*> lines(chart->GetAuxLines().begin(), chart->GetAuxLines().end());
+    CDPoint middle;
+    if (!lines.empty() && lines[lines.size() / 2] != nullptr &&
+        !lines[lines.size() / 2]->GetPoints().empty()) {
+        const std::vector<CDPoint>& points = lines[lines.size() / 2]->GetPoints();
+        middle = points[points.size() / 2];
+    }
+    const double x = middle.x;
+    const double y = middle.y;
+    const CDRect view(x - 5, y - 4, x + 5, y + 4);
+    std::vector<COverlappedRect> marks;
+    std::vector<SOverlapOrder> order;
+    for (auto _ : state) {
+        chart->CollectLineOverlaps(&view, marks, &order);
+        benchmark::DoNotOptimize(marks.data());
+    }
+    state.counters["marks"] = static_cast<double>(marks.size());
+}
+BENCHMARK(BM_FarLineOverlapsInView)
+    ->ArgsProduct({{10000, 100000}, {2}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

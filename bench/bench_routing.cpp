@@ -96,7 +96,7 @@ void BM_RouteAuxLines(benchmark::State& state)
         grid.scene.chart.RouteAuxLines();
         grid.scene.chart.RebuildLineOverlaps();
         grid.scene.chart.CollectAuxLineCrossings();
-        benchmark::DoNotOptimize(grid.scene.chart.GetLineOverlaps().size());
+        benchmark::DoNotOptimize(grid.scene.chart.HasOverlappedSegments());
     }
     state.counters["lines"] = static_cast<double>(grid.scene.chart.GetAuxLines().GetCount());
     state.SetComplexityN(state.range(0));
@@ -129,9 +129,9 @@ void BM_LineOverlapPasses(benchmark::State& state)
         }
         chart.RebuildLineOverlaps();
         chart.CollectAuxLineCrossings();
-        benchmark::DoNotOptimize(chart.GetLineOverlaps().size());
+        benchmark::DoNotOptimize(chart.HasOverlappedSegments());
     }
-    state.counters["marks"] = static_cast<double>(chart.GetLineOverlaps().size());
+    state.counters["marks"] = static_cast<double>(chart.CountLineOverlaps());
 }
 BENCHMARK(BM_LineOverlapPasses)
     ->ArgsProduct({{10000, 100000}, {0, 1}})

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <typeinfo>
 #include <vector>
 
@@ -863,14 +864,186 @@ struct SOverlapInputs {
     SLineInputs lines;
     CRefilled<uint32_t> colours;
     SSegmentInputs segments;
-    // The searches, and their scratch, kept so that later passes need no fresh pages for them.
+    // The searches, kept so that later passes need no fresh pages for them.
     CRunIndex segmentIndex;
     CRunIndex legIndex;
+    // What a line's marks are found from when it is painted: each line's legs one after
+    // another, their spreads and owners, and per line its normalised rectangle, whether it is
+    // usable, whether it is the first of its repeats and where its legs may leave marks.
+    std::vector<SSegment> legs;
+    std::vector<CDRect> spreads;
+    std::vector<uint32_t> legStart{0};  // line -> its first leg; one more entry at the end
+    std::vector<uint32_t> owner;        // leg -> its line
+    std::vector<bool> firstLines;
+    std::vector<CDRect> lineRects;
+    std::vector<bool> usable;
+    std::vector<CDRect> reach;     // the union of the line's leg spreads
+    std::vector<bool> reachKnown;  // false when a spread is not a number
+    double maxHalf = 0.0;          // of the findable connecting lines
+    double widestHalf = 0.0;       // of every line and connecting line
+    bool valid = false;
+    bool ready = false;  // the lists above belong to the lines read last
+    bool anyMarks = false;
+};
+
+// A line's search marks, one stamp per line or leg, so that each is judged once.
+struct SMarkScratch {
     std::vector<uint32_t> seen;     // segment -> the stamp of the last line that found it
     std::vector<uint32_t> legSeen;  // leg -> the stamp of the last leg that found it
-    std::vector<uint32_t> owner;    // leg -> its line
-    bool valid = false;
+    uint32_t stamp = 0;
+    std::vector<CDRect> probes;
+    std::vector<bool> probing;
+    std::vector<bool> chosen;
+
+    explicit SMarkScratch(const SOverlapInputs& memo)
+        : seen(memo.segments.elements.Size(), 0), legSeen(memo.legs.size(), 0)
+    {
+    }
+    uint32_t Next()
+    {
+        if (++stamp == 0) {
+            std::fill(seen.begin(), seen.end(), 0);
+            std::fill(legSeen.begin(), legSeen.end(), 0);
+            stamp = 1;
+        }
+        return stamp;
+    }
 };
+
+struct SMarkAt {
+    SOverlapOrder order;
+    COverlappedRect mark;
+};
+
+bool Before(const SOverlapOrder& x, const SOverlapOrder& y)
+{
+    if (x.line != y.line) {
+        return x.line < y.line;
+    }
+    if (x.group != y.group) {
+        return x.group < y.group;
+    }
+    return x.first != y.first ? x.first < y.first : x.second < y.second;
+}
+
+// The marks of one line in the order they are drawn: first those with connecting lines, by walk
+// place and leg, then those with earlier lines, by earlier line, own leg and other leg. With an
+// area, only the legs whose spread meets it are looked at: a mark lies inside its own leg's
+// spread, so every mark that meets the area is among them, in the same order.
+void FindLineMarks(const SOverlapInputs& memo, SMarkScratch& scratch, size_t at, const CDRect* area,
+                   std::vector<SMarkAt>& out)
+{
+    const SLineInputs& lines = memo.lines;
+    const SSegmentInputs& in = memo.segments;
+    const std::vector<uint32_t>& legStart = memo.legStart;
+    const SSegment* own = memo.legs.data() + legStart[at];
+    const size_t ownCount = legStart[at + 1] - legStart[at];
+    const double half = lines.Half(at);
+    const CDRect& rect = lines.rects[at];
+    const uint32_t colour = memo.colours[at];
+    const size_t segmentsFrom = out.size();
+    // The segments a leg of the line finds by its area are those it is tested against, with
+    // every leg of the line.
+    std::vector<CDRect>& probes = scratch.probes;
+    std::vector<bool>& probing = scratch.probing;
+    std::vector<bool>& chosen = scratch.chosen;
+    probes.clear();
+    probing.clear();
+    chosen.clear();
+    bool allFinite = true;
+    bool anyChosen = false;
+    for (size_t leg = 0; leg < ownCount; ++leg) {
+        probes.push_back(NormalizedRect(Widened(own[leg].a, own[leg].b, half + memo.maxHalf)));
+        probing.push_back(IsUsable(probes.back()));
+        allFinite = allFinite && IsFinite(own[leg]);
+        const CDRect& spread = memo.spreads[legStart[at] + leg];
+        chosen.push_back(area == nullptr || HasNaN(spread) || spread.Meets(*area));
+        anyChosen = anyChosen || chosen.back();
+    }
+    if (!anyChosen) {
+        return;
+    }
+    const uint32_t stamp = scratch.Next();
+    std::vector<uint32_t>& seen = scratch.seen;
+    const auto judge = [&](uint32_t place) {
+        if (seen[place] == stamp) {
+            return;
+        }
+        seen[place] = stamp;
+        const CDRect found = NormalizedRect(in.rects[place]);
+        bool reached = false;
+        for (size_t leg = 0; leg < ownCount && !reached; ++leg) {
+            reached = probing[leg] && found.Meets(probes[leg]);
+        }
+        if (!reached || in.editing[place] != 0 || !in.rects[place].Meets(rect)) {
+            return;
+        }
+        const SSegment& t = in.ends[place];
+        const double tHalf = in.Half(place);
+        const CDRect reach = Spread(t.a, t.b, tHalf);
+        for (size_t leg = 0; leg < ownCount; ++leg) {
+            CDRect mark;
+            if (chosen[leg] && MayOverlap(memo.spreads[legStart[at] + leg], reach) &&
+                LineOverlapArea(own[leg].a, own[leg].b, half, t.a, t.b, tHalf, mark)) {
+                out.push_back({{static_cast<uint32_t>(at), 0, (uint64_t{place} << 32) | leg, 0},
+                               {mark, in.colours[place], colour}});
+            }
+        }
+    };
+    for (size_t leg = 0; leg < ownCount; ++leg) {
+        if (!chosen[leg]) {
+            continue;
+        }
+        if (allFinite) {
+            memo.segmentIndex.VisitNear(own[leg], half, CRunIndex::kAll, judge);
+        } else if (probing[leg]) {
+            // A leg with an end that is not finite may lie on segments that other legs find:
+            // every segment found is tested.
+            memo.segmentIndex.VisitMeeting(probes[leg], CRunIndex::kAll, judge);
+        }
+    }
+    const size_t linesFrom = out.size();
+    // Legs of earlier lines, each the first of its repeats, whose line's rectangle meets this
+    // one's and whose spread meets the leg's own.
+    std::vector<uint32_t>& legSeen = scratch.legSeen;
+    for (size_t leg = 0; memo.usable[at] && leg < ownCount; ++leg) {
+        const uint32_t id = legStart[at] + static_cast<uint32_t>(leg);
+        const CDRect& spread = memo.spreads[id];
+        if (!chosen[leg] || HasNaN(spread)) {
+            continue;
+        }
+        const uint32_t legStamp = scratch.Next();
+        const auto judgeLeg = [&](uint32_t other) {
+            if (legSeen[other] == legStamp) {
+                return;
+            }
+            legSeen[other] = legStamp;
+            const uint32_t before = memo.owner[other];
+            if (!memo.spreads[other].Meets(spread) || !memo.firstLines[before] ||
+                !memo.lineRects[before].Meets(memo.lineRects[at]) ||
+                !lines.rects[before].Meets(rect)) {
+                return;
+            }
+            const SSegment& b = memo.legs[other];
+            CDRect mark;
+            if (LineOverlapArea(own[leg].a, own[leg].b, half, b.a, b.b, lines.Half(before), mark)) {
+                out.push_back({{static_cast<uint32_t>(at), 1,
+                                (uint64_t{before} << 32) | static_cast<uint32_t>(leg),
+                                other - legStart[before]},
+                               {mark, memo.colours[before], colour}});
+            }
+        };
+        if (IsFinite(own[leg])) {
+            memo.legIndex.VisitNear(own[leg], half, legStart[at], judgeLeg);
+        } else {
+            memo.legIndex.VisitMeeting(spread, legStart[at], judgeLeg);
+        }
+    }
+    const auto before = [](const SMarkAt& x, const SMarkAt& y) { return Before(x.order, y.order); };
+    std::sort(out.begin() + static_cast<std::ptrdiff_t>(segmentsFrom),
+              out.begin() + static_cast<std::ptrdiff_t>(linesFrom), before);
+    std::sort(out.begin() + static_cast<std::ptrdiff_t>(linesFrom), out.end(), before);
+}
 
 // What a leg's search reads of a box besides its rectangle, kept at the box's place in the
 // index.
@@ -1080,47 +1253,68 @@ void CQVChart::RebuildLineOverlaps()
     const bool sameLines = lines.End();
     const bool sameColours = memo.colours.End();
     if (lines.Count() == 0) {
-        m_lineOverlaps.clear();
+        memo.ready = false;
+        memo.anyMarks = false;
         return;
     }
     // The connecting lines of every box the walk reaches, hidden ones included, in walk order.
     const bool sameSegments = memo.segments.Read(m_rootGroupBox);
-    if (stood && sameLines && sameColours && sameSegments) {
+    if (stood && sameLines && sameColours && sameSegments && memo.ready) {
         memo.valid = true;
         return;
     }
-    m_lineOverlaps.clear();
+    memo.ready = false;
     const size_t count = lines.Count();
-    // Each line's legs, one after another.
-    std::vector<SSegment> legs;
-    std::vector<CDRect> spreads;
-    std::vector<uint32_t> legStart{0};
+    // Each line's legs, one after another. Marks are not kept: a painted area finds those of
+    // the lines that lie in it, so memory follows the lines, not the marks.
+    std::vector<SSegment>& legs = memo.legs;
+    std::vector<CDRect>& spreads = memo.spreads;
+    std::vector<uint32_t>& legStart = memo.legStart;
+    legs.clear();
+    spreads.clear();
+    legStart.assign(1, 0);
+    memo.reach.assign(count, CDRect());
+    memo.reachKnown.assign(count, true);
+    memo.widestHalf = 0.0;
     for (size_t at = 0; at < count; ++at) {
+        const double half = lines.Half(at);
+        memo.widestHalf = std::max(memo.widestHalf, std::fabs(half));
         for (uint32_t p = lines.First(at); p + 1 < lines.Last(at); ++p) {
             legs.push_back({lines.points[p], lines.points[p + 1]});
-            spreads.push_back(Spread(lines.points[p], lines.points[p + 1], lines.Half(at)));
+            spreads.push_back(Spread(lines.points[p], lines.points[p + 1], half));
+            const CDRect& spread = spreads.back();
+            if (HasNaN(spread)) {
+                memo.reachKnown[at] = false;
+            } else if (p == lines.First(at)) {
+                memo.reach[at] = spread;
+            } else {
+                CDRect& r = memo.reach[at];
+                r = CDRect(std::min(r.left, spread.left), std::min(r.top, spread.top),
+                           std::max(r.right, spread.right), std::max(r.bottom, spread.bottom));
+            }
         }
         legStart.push_back(static_cast<uint32_t>(legs.size()));
     }
-    const std::vector<bool> firstLines = FirstOccurrences(lines.lines.Values());
-    std::vector<CDRect> lineRects(count);  // normalised
-    std::vector<bool> usable(count);
+    memo.firstLines = FirstOccurrences(lines.lines.Values());
+    memo.lineRects.resize(count);  // normalised
+    memo.usable.resize(count);
     std::vector<uint32_t>& owner = memo.owner;
     owner.resize(legs.size());
     for (size_t at = 0; at < count; ++at) {
-        lineRects[at] = NormalizedRect(lines.rects[at]);
-        usable[at] = IsUsable(lineRects[at]);
+        memo.lineRects[at] = NormalizedRect(lines.rects[at]);
+        memo.usable[at] = IsUsable(memo.lineRects[at]);
         std::fill(owner.begin() + legStart[at], owner.begin() + legStart[at + 1],
                   static_cast<uint32_t>(at));
     }
     const SSegmentInputs& in = memo.segments;
     // A segment is found as the first of its repeats only, and only by its rectangle as the
     // walk took it, normalised: one with a coordinate that is not a number never.
-    double maxHalf = 0.0;
+    memo.maxHalf = 0.0;
     for (size_t i = 0; i < in.elements.Size(); ++i) {
         if (in.first[i]) {
-            maxHalf = std::max(maxHalf, in.Half(i));
+            memo.maxHalf = std::max(memo.maxHalf, in.Half(i));
         }
+        memo.widestHalf = std::max(memo.widestHalf, std::fabs(in.Half(i)));
     }
     const auto findable = [&in](size_t i) {
         return in.first[i] && in.elements[i] != nullptr && !HasNaN(NormalizedRect(in.rects[i]));
@@ -1133,124 +1327,111 @@ void CQVChart::RebuildLineOverlaps()
     memo.legIndex.Build(legs.size(), [&](size_t i) {
         return SRunItem{legs[i], spreads[i], lines.Half(owner[i]), !HasNaN(spreads[i])};
     });
-    std::vector<uint32_t>& seen = memo.seen;
-    seen.assign(in.elements.Size(), 0);
-    std::vector<uint32_t>& legSeen = memo.legSeen;
-    legSeen.assign(legs.size(), 0);
-    // Only the few pairs that show are put in order: first those with connecting lines, by walk
-    // place and leg, then those with earlier lines.
-    struct SSegmentMark {
-        uint64_t key;  // walk place above, leg below
-        COverlappedRect mark;
-    };
-    struct SLineMark {
-        SPairKey key;
-        COverlappedRect mark;
-    };
-    std::vector<SSegmentMark> segmentMarks;
-    std::vector<SLineMark> lineMarks;
-    // Each leg's area in which it finds segments, and whether it finds any.
-    std::vector<CDRect> probes;
-    std::vector<bool> probing;
-    for (size_t at = 0; at < count; ++at) {
-        const SSegment* own = legs.data() + legStart[at];
-        const size_t ownCount = legStart[at + 1] - legStart[at];
-        const double half = lines.Half(at);
-        const CDRect& rect = lines.rects[at];
-        const uint32_t colour = memo.colours[at];
-        segmentMarks.clear();
-        lineMarks.clear();
-        // The segments a leg of the line finds by its area are those it is tested against,
-        // with every leg of the line.
-        probes.clear();
-        probing.clear();
-        bool allFinite = true;
-        for (size_t leg = 0; leg < ownCount; ++leg) {
-            probes.push_back(NormalizedRect(Widened(own[leg].a, own[leg].b, half + maxHalf)));
-            probing.push_back(IsUsable(probes.back()));
-            allFinite = allFinite && IsFinite(own[leg]);
-        }
-        const auto stamp = static_cast<uint32_t>(at + 1);
-        const auto judge = [&](uint32_t place) {
-            if (seen[place] == stamp) {
-                return;
-            }
-            seen[place] = stamp;
-            const CDRect found = NormalizedRect(in.rects[place]);
-            bool reached = false;
-            for (size_t leg = 0; leg < ownCount && !reached; ++leg) {
-                reached = probing[leg] && found.Meets(probes[leg]);
-            }
-            if (!reached || in.editing[place] != 0 || !in.rects[place].Meets(rect)) {
-                return;
-            }
-            const SSegment& t = in.ends[place];
-            const double tHalf = in.Half(place);
-            const CDRect reach = Spread(t.a, t.b, tHalf);
-            for (size_t leg = 0; leg < ownCount; ++leg) {
-                CDRect area;
-                if (MayOverlap(spreads[legStart[at] + leg], reach) &&
-                    LineOverlapArea(own[leg].a, own[leg].b, half, t.a, t.b, tHalf, area)) {
-                    segmentMarks.push_back({(static_cast<uint64_t>(place) << 32) | leg,
-                                            {area, in.colours[place], colour}});
-                }
-            }
-        };
-        for (size_t leg = 0; leg < ownCount; ++leg) {
-            if (allFinite) {
-                memo.segmentIndex.VisitNear(own[leg], half, CRunIndex::kAll, judge);
-            } else if (probing[leg]) {
-                // A leg with an end that is not finite may lie on segments that other legs
-                // find: every segment found is tested.
-                memo.segmentIndex.VisitMeeting(probes[leg], CRunIndex::kAll, judge);
-            }
-        }
-        // Legs of earlier lines, each the first of its repeats, whose line's rectangle meets
-        // this one's and whose spread meets the leg's own.
-        for (size_t leg = 0; usable[at] && leg < ownCount; ++leg) {
-            const uint32_t id = legStart[at] + static_cast<uint32_t>(leg);
-            const CDRect& area = spreads[id];
-            if (HasNaN(area)) {
-                continue;
-            }
-            const uint32_t legStamp = id + 1;
-            const auto judgeLeg = [&](uint32_t other) {
-                if (legSeen[other] == legStamp) {
-                    return;
-                }
-                legSeen[other] = legStamp;
-                const uint32_t before = owner[other];
-                if (!spreads[other].Meets(area) || !firstLines[before] ||
-                    !lineRects[before].Meets(lineRects[at]) || !lines.rects[before].Meets(rect)) {
-                    return;
-                }
-                const SSegment& b = legs[other];
-                CDRect overlap;
-                if (LineOverlapArea(own[leg].a, own[leg].b, half, b.a, b.b, lines.Half(before),
-                                    overlap)) {
-                    lineMarks.push_back(
-                        {SPairKey(before, static_cast<uint32_t>(leg), other - legStart[before]),
-                         {overlap, memo.colours[before], colour}});
-                }
-            };
-            if (IsFinite(own[leg])) {
-                memo.legIndex.VisitNear(own[leg], half, legStart[at], judgeLeg);
-            } else {
-                memo.legIndex.VisitMeeting(area, legStart[at], judgeLeg);
-            }
-        }
-        std::sort(segmentMarks.begin(), segmentMarks.end(),
-                  [](const SSegmentMark& x, const SSegmentMark& y) { return x.key < y.key; });
-        std::sort(lineMarks.begin(), lineMarks.end(),
-                  [](const SLineMark& x, const SLineMark& y) { return x.key < y.key; });
-        for (const SSegmentMark& m : segmentMarks) {
-            m_lineOverlaps.push_back(m.mark);
-        }
-        for (const SLineMark& m : lineMarks) {
-            m_lineOverlaps.push_back(m.mark);
-        }
+    memo.ready = true;
+    // Whether any line has a mark: the first found answers.
+    memo.anyMarks = false;
+    SMarkScratch scratch(memo);
+    std::vector<SMarkAt> found;
+    for (size_t at = 0; at < count && !memo.anyMarks; ++at) {
+        FindLineMarks(memo, scratch, at, nullptr, found);
+        memo.anyMarks = !found.empty();
     }
     memo.valid = true;
+}
+
+bool CQVChart::HasOverlappedSegments() const
+{
+    return m_linePassMemo != nullptr && m_linePassMemo->overlaps.ready &&
+           m_linePassMemo->overlaps.anyMarks;
+}
+
+double CQVChart::WidestLineOverlap() const
+{
+    if (m_linePassMemo == nullptr || !m_linePassMemo->overlaps.ready) {
+        return 0.0;
+    }
+    return 2 * m_linePassMemo->overlaps.widestHalf;
+}
+
+void CQVChart::CollectLineOverlaps(const CDRect* area, std::vector<COverlappedRect>& marks,
+                                   std::vector<SOverlapOrder>* order) const
+{
+    marks.clear();
+    if (order != nullptr) {
+        order->clear();
+    }
+    if (!HasOverlappedSegments()) {
+        return;
+    }
+    const SOverlapInputs& memo = m_linePassMemo->overlaps;
+    // An area that is not a plain rectangle finds every line's marks.
+    std::optional<CDRect> within;
+    if (area != nullptr) {
+        const CDRect r = NormalizedRect(*area);
+        if (IsUsable(r)) {
+            within = r;
+        }
+    }
+    SMarkScratch scratch(memo);
+    std::vector<SMarkAt> found;
+    for (size_t at = 0; at < memo.lines.Count(); ++at) {
+        if (within && memo.reachKnown[at] && !memo.reach[at].Meets(*within)) {
+            continue;
+        }
+        found.clear();
+        FindLineMarks(memo, scratch, at, within ? &*within : nullptr, found);
+        for (const SMarkAt& m : found) {
+            marks.push_back(m.mark);
+            if (order != nullptr) {
+                order->push_back(m.order);
+            }
+        }
+    }
+}
+
+bool CQVChart::LineOverlapFollows(const SOverlapOrder& previous, const SOverlapOrder& next) const
+{
+    if (!HasOverlappedSegments()) {
+        return true;
+    }
+    const SOverlapInputs& memo = m_linePassMemo->overlaps;
+    SMarkScratch scratch(memo);
+    std::vector<SMarkAt> found;
+    const size_t last = std::min<size_t>(next.line, memo.lines.Count() - 1);
+    for (size_t at = previous.line; at <= last; ++at) {
+        found.clear();
+        FindLineMarks(memo, scratch, at, nullptr, found);
+        for (const SMarkAt& m : found) {
+            if (Before(previous, m.order) && Before(m.order, next)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+std::vector<COverlappedRect> CQVChart::GetLineOverlaps() const
+{
+    std::vector<COverlappedRect> marks;
+    CollectLineOverlaps(nullptr, marks, nullptr);
+    return marks;
+}
+
+size_t CQVChart::CountLineOverlaps() const
+{
+    if (!HasOverlappedSegments()) {
+        return 0;
+    }
+    const SOverlapInputs& memo = m_linePassMemo->overlaps;
+    SMarkScratch scratch(memo);
+    std::vector<SMarkAt> found;
+    size_t count = 0;
+    for (size_t at = 0; at < memo.lines.Count(); ++at) {
+        found.clear();
+        FindLineMarks(memo, scratch, at, nullptr, found);
+        count += found.size();
+    }
+    return count;
 }
 
 void CQVChart::CollectAuxLineCrossings()

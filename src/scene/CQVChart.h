@@ -164,8 +164,21 @@ public:
     // Finds where auxiliary lines lie along connecting lines or earlier auxiliary lines, each
     // stretch as one mark (colour1 the other line's colour, colour2 the auxiliary line's), in
     // the order of the lines.
+    // The pass keeps what the marks are found from, not the marks: each paint finds those of
+    // the lines that lie in the area it paints.
     void RebuildLineOverlaps();
-    const std::vector<COverlappedRect>& GetLineOverlaps() const { return m_lineOverlaps; }
+    // Every mark of the last pass, in order.
+    std::vector<COverlappedRect> GetLineOverlaps() const;
+    size_t CountLineOverlaps() const;
+    // The marks of the legs whose spread meets area (every mark when null), in the order of all
+    // marks: every mark that meets the area is among them. order receives each one's place in
+    // the order of all marks.
+    void CollectLineOverlaps(const CDRect* area, std::vector<COverlappedRect>& marks,
+                             std::vector<SOverlapOrder>* order) const;
+    // Whether no mark comes between two marks of the last pass.
+    bool LineOverlapFollows(const SOverlapOrder& previous, const SOverlapOrder& next) const;
+    // The width no mark of the last pass is wider than.
+    double WidestLineOverlap() const;
     // Fills each routed line's crossings: where its path runs over boxes other than its two
     // end boxes and over earlier lines.
     void CollectAuxLineCrossings();
@@ -206,9 +219,12 @@ public:
     // painted as overlapped: the rectangles go to the context's line rectangles, which each
     // line consults near itself, so the cost never grows with their number.
     void ExcludeLabelAreas(qvplatform::CGraphics& g, ChartDrawContext* context);
-    void ExcludeOverlappedSegments(qvplatform::CGraphics& g, ChartDrawContext* context);
-    void DrawOverlappedSegments(qvplatform::CGraphics& g, ChartDrawContext* context);
-    bool HasOverlappedSegments() const { return !GetLineOverlaps().empty(); }
+    // Paints the overlap marks near the clip and leaves them in marks for the exclusion.
+    void DrawOverlappedSegments(qvplatform::CGraphics& g, ChartDrawContext* context,
+                                std::vector<COverlappedRect>& marks);
+    void ExcludeOverlappedSegments(qvplatform::CGraphics& g, ChartDrawContext* context,
+                                   const std::vector<COverlappedRect>& marks);
+    bool HasOverlappedSegments() const;
     // Whether a free object's drawing is bound to nothing (its anchor unset): a page free
     // object.
     static bool IsUnboundDrawing(XObj* drawing);
@@ -753,7 +769,6 @@ private:
     // How many times the index was loaded with the whole scene.
     uint64_t m_indexLoads = 0;
     // ---- Hit test and overlap marks ----
-    std::vector<COverlappedRect> m_lineOverlaps;
     // What the last overlap and crossing passes read, so that a pass on an unchanged scene
     // keeps their results; made by the first of them.
     std::shared_ptr<SLinePassMemo> m_linePassMemo;

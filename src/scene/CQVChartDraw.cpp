@@ -297,11 +297,12 @@ void CQVChart::DrawBoxTree(CGraphics& g, ChartDrawContext& context)
             ExcludeLabelAreas(g, &context);
         }
         if (HasOverlappedSegments()) {
-            DrawOverlappedSegments(g, &context);
+            std::vector<COverlappedRect> marks;
+            DrawOverlappedSegments(g, &context, marks);
             if (!saved) {
                 saved = g.Save();
             }
-            ExcludeOverlappedSegments(g, &context);
+            ExcludeOverlappedSegments(g, &context, marks);
         }
         // Still pass 0: the auxiliary lines draw their shadows.
         DrawAuxLines(g, &context);
@@ -706,14 +707,23 @@ void CQVChart::ExcludeLabelAreas(CGraphics& g, ChartDrawContext* context)
     }
 }
 
-void CQVChart::ExcludeOverlappedSegments(CGraphics& g, ChartDrawContext* context)
+void CQVChart::ExcludeOverlappedSegments(CGraphics& g, ChartDrawContext* context,
+                                         const std::vector<COverlappedRect>& marks)
 {
-    ExcludeOverlappedRects(g, context, GetLineOverlaps());
+    ExcludeOverlappedRects(g, context, marks);
 }
 
-void CQVChart::DrawOverlappedSegments(CGraphics& g, ChartDrawContext* context)
+void CQVChart::DrawOverlappedSegments(CGraphics& g, ChartDrawContext* context,
+                                      std::vector<COverlappedRect>& marks)
 {
-    PaintOverlappedSegments(g, context, GetLineOverlaps());
+    // Only the marks near the painted area are found; the paint learns where others were
+    // left out between them.
+    const std::optional<CDRect> area = OverlapPaintArea(g, WidestLineOverlap());
+    std::vector<SOverlapOrder> order;
+    CollectLineOverlaps(area ? &*area : nullptr, marks, &order);
+    PaintOverlappedSegments(g, context, marks, [&](size_t i) {
+        return i == 0 || LineOverlapFollows(order[i - 1], order[i]);
+    });
 }
 
 }  // namespace ywx

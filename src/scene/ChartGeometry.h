@@ -49,6 +49,15 @@ struct COverlappedRect {
     uint32_t color2 = 0;
 };
 
+// A mark's place in the order of all marks of a chart: its line, then the kind of line it lies
+// on (a connecting line before an earlier auxiliary line), then its place among those.
+struct SOverlapOrder {
+    uint32_t line = 0;
+    uint32_t group = 0;
+    uint64_t first = 0;
+    uint32_t second = 0;
+};
+
 // Work records of the page geometry: four values and a list.
 struct CPageRects {
     double values[4] = {0, 0, 0, 0};

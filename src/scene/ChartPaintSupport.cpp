@@ -190,8 +190,24 @@ void ExcludeOverlappedRects(CGraphics& g, ChartDrawContext* context,
     }
 }
 
+std::optional<CDRect> OverlapPaintArea(const CGraphics& g, double widest)
+{
+    const QRectF clip = g.GetClipBounds();
+    // A stretch's ink, its margins kept clear and the whole-pixel output's rounding all lie
+    // within twice the ink margin of a line as wide as the widest stretch, and the margins.
+    const double grow = 2 * LineInkMargin(g, std::fabs(widest), true) + std::fabs(widest) +
+                        2 * (kOverlapMarginOffScreen + kOverlapMarginScreen);
+    CDRect area(clip.left() - grow, clip.top() - grow, clip.right() + grow, clip.bottom() + grow);
+    if (!std::isfinite(area.left) || !std::isfinite(area.top) || !std::isfinite(area.right) ||
+        !std::isfinite(area.bottom) || area.left > area.right || area.top > area.bottom) {
+        return std::nullopt;
+    }
+    return area;
+}
+
 void PaintOverlappedSegments(CGraphics& g, ChartDrawContext* context,
-                             const std::vector<COverlappedRect>& segments)
+                             const std::vector<COverlappedRect>& segments,
+                             const std::function<bool(size_t)>& follows)
 {
     const CGraphics::State state = g.Save();
     const bool offScreen = context != nullptr && context->offScreen;
@@ -220,7 +236,8 @@ void PaintOverlappedSegments(CGraphics& g, ChartDrawContext* context,
     if (!offScreen) {
         smoothing.emplace(g, qvplatform::kLineSmoothingMode);
     }
-    for (const COverlappedRect& segment : segments) {
+    for (size_t at = 0; at < segments.size(); ++at) {
+        const COverlappedRect& segment = segments[at];
         CDRect r = segment.rect;
         r.Normalize();
         const bool horizontal = r.Height() < r.Width();
@@ -231,7 +248,9 @@ void PaintOverlappedSegments(CGraphics& g, ChartDrawContext* context,
         const double width = horizontal ? r.Height() : r.Width();
         bool clearAfter = false;
         if (havePrevious) {
-            if (horizontal == previousHorizontal || !ShareCorner(previous, r)) {
+            // A stretch between them, left out here, kept the previous one clear already.
+            if (horizontal == previousHorizontal || !ShareCorner(previous, r) ||
+                (follows && !follows(at))) {
                 keepClear(previous);
             } else {
                 // The line turns here: this stretch is drawn first, the previous kept clear

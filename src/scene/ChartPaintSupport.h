@@ -3,6 +3,8 @@
 // The arithmetic and the small painters behind the chart's painting, its sheet set-up and its
 // guides, apart from the chart so that each can be used and checked on its own.
 
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "scene/ChartGeometry.h"
@@ -55,9 +57,17 @@ SGridSpacing GridSpacingOf(bool inches, double zoom);
 // Paints the stretches where two lines lie on each other: a dashed line along the middle of each
 // stretch in the first colour and again in the second at half alpha, each kept off the stretches
 // drawn before it (where the line turns, the earlier stretch stays clear only of what follows).
-// Off screen the lines go to the whole-pixel output in its alternate-colour mode.
+// Off screen the lines go to the whole-pixel output in its alternate-colour mode. The stretches
+// may be those near the painted area only: follows(i) then tells whether stretch i comes right
+// after stretch i - 1 among all of them (asked only where that changes what is drawn); without
+// it every one does.
 void PaintOverlappedSegments(qvplatform::CGraphics& g, ChartDrawContext* context,
-                             const std::vector<COverlappedRect>& segments);
+                             const std::vector<COverlappedRect>& segments,
+                             const std::function<bool(size_t)>& follows = {});
+// The area whose stretches a paint needs: the clip grown by what a stretch as wide as widest
+// reaches beyond itself when drawn and kept clear of others. Null when the clip is not a plain
+// rectangle (every stretch is needed).
+std::optional<CDRect> OverlapPaintArea(const qvplatform::CGraphics& g, double widest);
 // Keeps the lines drawn afterwards out of the stretches: across them on screen, all round off
 // screen. With a context the rectangles go to its line rectangles, which every line consults near
 // itself; without one they leave the clip.

@@ -241,16 +241,20 @@ TEST(ChartPaint, OverlappedStretchesAreDashedTwiceAlongTheirMiddle)
     EXPECT_EQ(painted[1].penColor, QColor(0, 255, 0, 128));
 
     // The next stretch keeps off the one before, unless the line turns there: then it is drawn
-    // whole and the earlier one stays clear of what follows.
+    // whole and the earlier one stays clear of what follows. A stretch left out between them
+    // (a paint of the stretches near its clip only) kept the earlier one clear already.
     struct SCase {
         COverlappedRect next;
+        bool follows;
         bool clipped;
     };
-    for (const SCase& c : {SCase{{CDRect(3, 1, 5, 1.02), 1, 2}, true},
-                           SCase{{CDRect(2.98, 1, 3, 2), 1, 2}, false}}) {
+    for (const SCase& c : {SCase{{CDRect(3, 1, 5, 1.02), 1, 2}, true, true},
+                           SCase{{CDRect(2.98, 1, 3, 2), 1, 2}, true, false},
+                           SCase{{CDRect(2.98, 1, 3, 2), 1, 2}, false, true}}) {
         const auto both = qvtest::PaintInches([&](qvplatform::CGraphics& g) {
             ChartDrawContext context;
-            PaintOverlappedSegments(g, &context, {flat, c.next});
+            PaintOverlappedSegments(g, &context, {flat, c.next},
+                                    [&](size_t i) { return i == 0 || c.follows; });
         });
         ASSERT_EQ(both.size(), 4u);
         EXPECT_EQ(both[2].clipped, c.clipped);
@@ -411,8 +415,8 @@ TEST(ChartPaint, ALineKeepsOutOfManyOverlappingCutRectangles)
     // Twenty cut rectangles over x 1.0 to 1.6, each overlapping the next; a cluster over the
     // corner; and many more inside the line's bounds but nowhere near its ink.
     for (int i = 0; i < 20; ++i) {
-        context.lineRects.push_back(CDRect(1.0 + i * 0.02, 0.8 + (i % 3) * 0.02,
-                                           1.2 + i * 0.02, 1.2 - (i % 4) * 0.02));
+        context.lineRects.push_back(
+            CDRect(1.0 + i * 0.02, 0.8 + (i % 3) * 0.02, 1.2 + i * 0.02, 1.2 - (i % 4) * 0.02));
     }
     for (int i = 0; i < 10; ++i) {
         context.lineRects.push_back(CDRect(3.3 + i * 0.01, 0.9 - i * 0.01, 3.6, 1.3 + i * 0.01));

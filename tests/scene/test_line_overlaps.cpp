@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
 #include <functional>
 #include <random>
 #include <utility>
@@ -7,8 +9,11 @@
 #include "AuxRoutingFakes.h"
 #include "layout/LineOverlaps.h"
 #include "model/PositionCodes.h"
+#include "platform/graphics/CGraphics.h"
 #include "scene/CQVConnectorSegment.h"
+#include "scene/ChartDrawContext.h"
 #include "scene/ChartGeometry.h"
+#include "scene/ChartPaintSupport.h"
 
 using namespace ywx;
 using namespace auxtest;
@@ -245,7 +250,7 @@ TEST(LineOverlaps, LaterLinesAndConnectorsGetMarksInOrder)
     second->m_colour = 0x00FF00;
     scene.Rebuild();
     scene.chart.RebuildLineOverlaps();
-    const std::vector<COverlappedRect>& marks = scene.chart.GetLineOverlaps();
+    std::vector<COverlappedRect> marks = scene.chart.GetLineOverlaps();
     ASSERT_EQ(marks.size(), 1u);
     EXPECT_NEAR(marks[0].rect.Width(), 1.02, 1e-9);
     EXPECT_NEAR(marks[0].rect.Height(), 0.02, 1e-9);
@@ -256,6 +261,7 @@ TEST(LineOverlaps, LaterLinesAndConnectorsGetMarksInOrder)
     AddSegment(scene.Box(0), {1.2, 0.5}, {1.7, 0.5});
     AddSegment(scene.Box(1), {1.5, 0}, {1.5, 1});
     scene.chart.RebuildLineOverlaps();
+    marks = scene.chart.GetLineOverlaps();
     ASSERT_EQ(marks.size(), 3u);
     EXPECT_EQ(marks[0].color2, 0x0000FFu);
     EXPECT_EQ(marks[1].color2, 0x00FF00u);
@@ -266,7 +272,8 @@ TEST(LineOverlaps, LaterLinesAndConnectorsGetMarksInOrder)
     scene.Box(0)->GetConnector().GetConnectorSegment(0)->SetEditing(true);
     scene.positions[1]->m_state |= kStateHidden;
     scene.chart.RebuildLineOverlaps();
-    EXPECT_TRUE(marks.empty());
+    EXPECT_TRUE(scene.chart.GetLineOverlaps().empty());
+    EXPECT_FALSE(scene.chart.HasOverlappedSegments());
 }
 
 namespace {
@@ -576,4 +583,166 @@ TEST(LineOverlaps, PassesAfterAChangeMatchThePlainLoops)
             ExpectCrossingsAsPlain(scene);
         }
     }
+}
+
+namespace {
+
+// A random grid with connecting lines, and the lines' overlaps found.
+struct SOverlapGrid {
+    explicit SOverlapGrid(uint32_t seed) : random(seed), scene(kBoxes)
+    {
+        FillRandomGrid(scene, random, kBoxes, 30, true);
+        scene.Rebuild();
+        AddGridConnectingLines(scene, kBoxes);
+        // Some lines run along others for their whole length.
+        for (int i = 0; i + 1 < 30; i += 7) {
+            const std::vector<CDPoint> points = scene.Line(i)->GetPoints();
+            if (points.size() == 6) {
+                AuxLinePath path;
+                std::copy(points.begin(), points.end(), path.begin());
+                scene.Line(i + 1)->SetPath(path);
+            }
+        }
+        scene.chart.RebuildLineOverlaps();
+    }
+    CDRect RandomArea()
+    {
+        std::uniform_real_distribution<double> at(-1.0, 16.0);
+        std::uniform_real_distribution<double> size(0.2, 6.0);
+        const double x = at(random);
+        const double y = at(random) * 0.6;
+        return CDRect(x, y, x + size(random), y + size(random));
+    }
+
+    static constexpr int kBoxes = 40;
+    std::mt19937 random;
+    SRouteScene scene;
+};
+
+bool SameOrder(const SOverlapOrder& a, const SOverlapOrder& b)
+{
+    return a.line == b.line && a.group == b.group && a.first == b.first && a.second == b.second;
+}
+
+QImage PaintedMarks(const CDRect& clip, bool offScreen,
+                    const std::function<void(qvplatform::CGraphics&, ChartDrawContext&)>& paint,
+                    std::vector<CDRect>* lineRects)
+{
+    constexpr int kDotsPerInch = 50;
+    QImage image(900, 600, QImage::Format_ARGB32);
+    image.setDotsPerMeterX(qRound(kDotsPerInch / 0.0254));
+    image.setDotsPerMeterY(qRound(kDotsPerInch / 0.0254));
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    qvplatform::CGraphics g(painter);
+    g.SetPageUnit(qvplatform::kUnitInch);
+    g.SetClip(clip.ToRectF());
+    ChartDrawContext context;
+    context.offScreen = offScreen;
+    paint(g, context);
+    if (lineRects != nullptr) {
+        *lineRects = context.lineRects;
+    }
+    painter.end();
+    return image;
+}
+
+}  // namespace
+
+// The marks found for an area are, in the same order, the marks of the whole chart that lie
+// there (and perhaps some beyond), and the chart tells where others came between them.
+TEST(LineOverlaps, MarksOfAnAreaFollowTheWholeChartsOrder)
+{
+    for (uint32_t seed : {5u, 29u, 61u}) {
+        SCOPED_TRACE(seed);
+        SOverlapGrid grid(seed);
+        const CQVChart& chart = grid.scene.chart;
+        std::vector<COverlappedRect> all;
+        std::vector<SOverlapOrder> allOrder;
+        chart.CollectLineOverlaps(nullptr, all, &allOrder);
+        ExpectSameMarks(all, PlainOverlaps(grid.scene.chart));
+        ASSERT_GT(all.size(), 20u);
+        EXPECT_EQ(chart.CountLineOverlaps(), all.size());
+        for (int round = 0; round < 12; ++round) {
+            const CDRect area = grid.RandomArea();
+            SCOPED_TRACE(round);
+            std::vector<COverlappedRect> found;
+            std::vector<SOverlapOrder> areaOrder;
+            chart.CollectLineOverlaps(&area, found, &areaOrder);
+            ASSERT_EQ(found.size(), areaOrder.size());
+            std::vector<size_t> places;
+            size_t k = 0;
+            for (size_t i = 0; i < found.size(); ++i) {
+                while (k < all.size() && !SameOrder(allOrder[k], areaOrder[i])) {
+                    ++k;
+                }
+                ASSERT_LT(k, all.size()) << "mark " << i << " out of order";
+                EXPECT_EQ(found[i].rect, all[k].rect);
+                EXPECT_EQ(found[i].color1, all[k].color1);
+                EXPECT_EQ(found[i].color2, all[k].color2);
+                places.push_back(k++);
+            }
+            size_t inArea = 0;
+            for (const COverlappedRect& mark : all) {
+                CDRect r = mark.rect;
+                r.Normalize();
+                inArea += r.Meets(area) ? 1 : 0;
+            }
+            size_t foundInArea = 0;
+            for (const COverlappedRect& mark : found) {
+                CDRect r = mark.rect;
+                r.Normalize();
+                foundInArea += r.Meets(area) ? 1 : 0;
+            }
+            EXPECT_EQ(foundInArea, inArea);
+            for (size_t i = 1; i < places.size(); ++i) {
+                EXPECT_EQ(chart.LineOverlapFollows(areaOrder[i - 1], areaOrder[i]),
+                          places[i] == places[i - 1] + 1)
+                    << i;
+            }
+        }
+    }
+}
+
+// A paint finds only the marks near its clip, and draws and keeps clear exactly what a paint of
+// every mark does, on screen and off.
+TEST(LineOverlaps, PaintingNearTheClipDrawsWhatAllMarksDraw)
+{
+    SOverlapGrid grid(43);
+    CQVChart& chart = grid.scene.chart;
+    const std::vector<COverlappedRect> all = chart.GetLineOverlaps();
+    ASSERT_FALSE(all.empty());
+    QImage blank(900, 600, QImage::Format_ARGB32);
+    blank.fill(Qt::white);
+    int painted = 0;
+    for (const bool offScreen : {false, true}) {
+        for (int round = 0; round < 6; ++round) {
+            SCOPED_TRACE(::testing::Message() << offScreen << " " << round);
+            const CDRect clip = grid.RandomArea();
+            std::vector<CDRect> wholeRects;
+            std::vector<CDRect> nearRects;
+            const QImage whole = PaintedMarks(
+                clip, offScreen,
+                [&](qvplatform::CGraphics& g, ChartDrawContext& context) {
+                    PaintOverlappedSegments(g, &context, all);
+                    ExcludeOverlappedRects(g, &context, all);
+                },
+                &wholeRects);
+            size_t found = 0;
+            const QImage near = PaintedMarks(
+                clip, offScreen,
+                [&](qvplatform::CGraphics& g, ChartDrawContext& context) {
+                    std::vector<COverlappedRect> marks;
+                    chart.DrawOverlappedSegments(g, &context, marks);
+                    chart.ExcludeOverlappedSegments(g, &context, marks);
+                    found = marks.size();
+                },
+                &nearRects);
+            EXPECT_TRUE(whole == near);
+            painted += whole == blank ? 0 : 1;
+            EXPECT_EQ(nearRects, wholeRects);
+            EXPECT_LT(found, all.size());
+        }
+    }
+    EXPECT_GT(painted, 4);
 }
