@@ -340,6 +340,32 @@ TEST_F(QvxFileTest, GeneratedProjectReopensInEveryGenerationAndWritesTheSameByte
     }
 }
 
+TEST_F(QvxFileTest, OldestGenerationWritesTheWholeChartInItsRecords)
+{
+    ASSERT_EQ(Load(qvbench::CChartXmlGenerator(5).Generate(25)), ywx::kFileOk);
+    const size_t boxes = BoxCount(*m_project);
+    ASSERT_GT(boxes, 1U);
+    const QvxBytes saved = Save(*m_project, 1);
+    ASSERT_GT(saved.size(), 18U);
+    const std::vector<SQvxItem> items = QvxItems(saved);
+    ASSERT_FALSE(items.empty());
+    // No file information, preview or embedded project.
+    for (const SQvxItem& item : items) {
+        EXPECT_NE(item.tag, QVX::kRecordFileInfo);
+        EXPECT_NE(item.tag, 0x4023);
+    }
+    EXPECT_EQ(items.front().tag, 0x0003);
+    XPtr<CProject> reopened = NewProject();
+    ASSERT_EQ(Open(*reopened, saved), ywx::kFileOk);
+    EXPECT_EQ(reopened->GetFormatId(), 1);
+    EXPECT_EQ(BoxCount(*reopened), boxes);
+    // A second save of what was read writes the same records.
+    const QvxBytes second = WriteDirect(*reopened, 1);
+    XPtr<CProject> again = NewProject();
+    ASSERT_EQ(Open(*again, second), ywx::kFileOk);
+    EXPECT_EQ(BoxCount(*again), boxes);
+}
+
 TEST_F(QvxFileTest, NewestGenerationWritesItsHeaderRecordsAndCompatibilityChart)
 {
     ASSERT_EQ(Load(qvbench::CChartXmlGenerator(3).Generate(5)), ywx::kFileOk);
@@ -450,11 +476,6 @@ TEST_F(QvxFileTest, FailedSaveLeavesTheOldFile)
     m_project->SetExplicitTitle(QStringLiteral("Title"));
     EXPECT_EQ(m_project->SaveToFile(&path, 29), ywx::kFileWriteFailed);
     EXPECT_EQ(ReadFile(path), before);
-    // The oldest generation's records are not written yet.
-    m_project->SetExplicitTitle(QString());
-    int32_t result = 0;
-    Save(*m_project, 1, &result);
-    EXPECT_FALSE(ywx::IsFileSuccess(result));
 }
 
 TEST_F(QvxFileTest, PreviewsReadTheFileInformation)
