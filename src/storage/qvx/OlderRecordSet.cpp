@@ -1,10 +1,13 @@
 #include "storage/qvx/OlderRecordSet.h"
 
+#include <QBuffer>
 #include <QByteArray>
+#include <QImage>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 
 #include "core/CDataUnknown.h"
 #include "core/CProject.h"
@@ -12,6 +15,9 @@
 #include "core/XProjectHost.h"
 #include "core/XVariant.h"
 #include "definitions/XChFieldDef.h"
+#include "entities/CDrawing.h"
+#include "entities/XChAuxLine.h"
+#include "entities/XChDrawing.h"
 #include "entities/XChField.h"
 #include "entities/XChSubChart.h"
 #include "entities/XChSubTitle.h"
@@ -20,17 +26,26 @@
 #include "storage/qvx/FillBlock.h"
 #include "storage/qvx/Framing.h"
 #include "storage/qvx/RecordStreamWriter.h"
+#include "storage/xml/infos/ChCqvPhotoInfo.h"
 #include "styles/CAmountStyle.h"
+#include "styles/CAuxLineStyle.h"
 #include "styles/CBackgroundValue.h"
 #include "styles/CBoxStyle.h"
 #include "styles/CBranchLayout.h"
+#include "styles/CDrawingStyle.h"
 #include "styles/CFieldDefStyle.h"
+#include "styles/CFieldValStyle.h"
 #include "styles/CL6PosStyle.h"
 #include "styles/CLSBoxLayoutStyle.h"
 #include "styles/CLSItemStyle.h"
+#include "styles/CLineStyle.h"
 #include "styles/CMoneyStyle.h"
+#include "styles/CNameStyle.h"
+#include "styles/CPictureStyle.h"
+#include "styles/CPictureUrl.h"
 #include "styles/CPosLayout.h"
 #include "styles/CProjectStyle.h"
+#include "styles/CQvImageStyle.h"
 #include "styles/CShadowStyle.h"
 #include "styles/CSpacingStyle.h"
 #include "styles/CSubChartStyle.h"
@@ -44,6 +59,7 @@
 #include "styles/ILSLegacyItem.h"
 #include "styles/ILSRow.h"
 #include "styles/XPropT.h"
+#include "text/XRichText.h"
 
 namespace QVX {
 
@@ -109,6 +125,16 @@ enum ERecord : uint16_t {
     kRecBoxFill = 0x00A1,
     kRecChartFill = 0x00A2,
     kRecFillData = 0x00A3,
+    kRecPlacement = 0x0080,
+    kRecObjectHead = 0x0083,
+    kRecObjectFill = 0x0084,
+    kRecPicture = 0x0085,
+    kRecAuxLine = 0x0055,
+    kRecLineLook = 0x0056,
+    kRecLineShadow = 0x0093,
+    kRecArrow = 0x0094,
+    kRecLinkLength = 0x009E,
+    kRecLinkText = 0x009D,
     kRecFillSize = 0x00A4,
     kRecReportData = 0x00A7,
     kRecReportSize = 0x00A8,
@@ -147,6 +173,8 @@ enum EBoxKind : int {
     kBoxNoContent = 4,
 };
 constexpr double kUnitsPerInch = 144.0;
+// Currency amounts are whole ten-thousandths.
+constexpr double kAmountScale = 10000.0;
 // The ANSI code page names a text font's character set 0.
 constexpr uint16_t kDefaultUnitDivisor = 100;
 
@@ -154,6 +182,7 @@ using TextProp = ywx::XPropAuto<ywx::CPropT<ywx::CTextStyle, ywx::kPropTextStyle
 using ShadowProp = ywx::XPropAuto<ywx::CPropT<ywx::CShadowStyle, ywx::kPropTextShadow>>;
 using ProjectProp = ywx::XPropAuto<ywx::CPropT<ywx::CProjectStyle, ywx::kPropProjectStyle>>;
 using BranchProp = ywx::XPropAuto<ywx::CPropT<ywx::CBranchLayout, ywx::kPropBranchStyle>>;
+using FieldValProp = ywx::XPropAuto<ywx::CPropT<ywx::CFieldValStyle, ywx::kPropFieldValStyle>>;
 using ItemProp = ywx::XPropAuto<ywx::CPropT<ywx::CLSItemStyle, ywx::kPropLSItemStyle>>;
 
 std::vector<uint8_t> Buffer(size_t size, bool withSize = true)
@@ -268,6 +297,12 @@ std::vector<XPtr<ywx::XObj>> Items(ywx::XIterator* iterator)
         item.ResetObjectPtr();
     }
     return out;
+}
+
+// Positions are known by their data object, as the lines that end at them name them.
+ywx::XObj* Key(ywx::XChPosition* position)
+{
+    return position ? position->AsDataObject() : nullptr;
 }
 
 ywx::XVariant ValueOf(ywx::XObj* holder)
@@ -549,11 +584,44 @@ bool COlderRecordSet::CollectFontsAndCounts()
     if (m_boxCount > kMostBoxes) {
         return false;
     }
-    // Titles.
+    // Titles: a text's runs give their fonts, an empty title its text style.
     for (int32_t kind = 1; kind <= 6; ++kind) {
         XPtr<ywx::XChSubTitle> title;
         ywx::CTextStyle text(ywx::CTextStyle::kAllFieldsMask);
-        if (m_chart->FindSubTitle(kind, title) && title && title->GetTextStyle(text)) {
+        if (!m_chart->FindSubTitle(kind, title) || !title || !title->GetTextStyle(text)) {
+            continue;
+        }
+        ywx::XVariant value;
+        title->GetText(value, false);
+        if (value.Kind() == ywx::kVarText && !value.Text().isEmpty()) {
+            m_formatted.emplace(title.Get(), Formatted(value.Text(), text));
+        } else {
+            AddFont(text);
+        }
+    }
+    // Drawings with texts.
+    for (const XPtr<ywx::XObj>& item : Drawings()) {
+        auto drawing = XPtr<ywx::XChDrawing>::Cast(item.Get());
+        ywx::CDrawingStyle place(ywx::CDrawingStyle::kMaskDrawingKind);
+        if (!drawing || !drawing->GetDrawingStyle(place)) {
+            continue;
+        }
+        const int32_t type = place.drawingKind;
+        if (type != 3 && type != 4 && type != 5 && type != 7 && type != 8) {
+            continue;
+        }
+        ywx::CTextStyle text(ywx::CTextStyle::kAllFieldsMask);
+        drawing->GetTextStyle(text);
+        ywx::XVariant value;
+        const bool rich = type == 4 || type == 7 || type == 8;
+        if (rich) {
+            drawing->GetRichText(value, 0);
+        } else {
+            drawing->GetPlainText(value, 0);
+        }
+        if (rich && value.Kind() == ywx::kVarText && !value.Text().isEmpty()) {
+            m_formatted.emplace(item.Get(), Formatted(value.Text(), text));
+        } else {
             AddFont(text);
         }
     }
@@ -807,17 +875,16 @@ bool COlderRecordSet::WriteTitles()
         XPtr<ywx::XChSubTitle> title;
         ywx::CTextStyle text(ywx::CTextStyle::kAllFieldsMask);
         ywx::CShadowStyle shadow(ywx::CShadowStyle::kAllFieldsMask);
-        QString plain;
         if (m_chart->FindSubTitle(i + 1, title) && title) {
             title->GetTextStyle(text);
             title->GetTextShadowStyle(shadow);
-            ywx::XVariant value;
-            title->GetPlainText(value, false);
-            if (value.Kind() == ywx::kVarText) {
-                plain = value.Text();
+            const auto formatted = m_formatted.find(title.Get());
+            if (formatted != m_formatted.end()) {
+                WriteFormattedText(formatted->second, text.wordWrap != 0, shadow);
+                continue;
             }
         }
-        TextRecord(kRecText, OlderText(plain));
+        TextRecord(kRecText, QByteArray());
         Attributes(FullTextAttributes(text, shadow, FontNumber(text)));
     }
     return Mark(Close(kGroupTitles));
@@ -835,7 +902,7 @@ bool COlderRecordSet::WriteBoxTree()
         uint8_t groupFlag;
     };
     std::vector<SFrame> stack{{root, kNoNumber, 0}};
-    m_boxNumbers[root] = {0, kNoNumber};
+    m_boxNumbers[Key(root)] = {0, kNoNumber};
     uint16_t counter = 0;
     const auto branchLayout = [this](ywx::XChPosition* owner, bool assistants) {
         ywx::CBranchLayout branch(ywx::CBranchLayout::kAllFieldsMask);
@@ -877,7 +944,7 @@ bool COlderRecordSet::WriteBoxTree()
     };
     const auto number = [&](ywx::XChPosition* child, uint16_t parent) {
         ++counter;
-        m_boxNumbers[child] = {counter, parent};
+        m_boxNumbers[Key(child)] = {counter, parent};
         WordRecord(kRecBoxNumber, counter);
         return counter;
     };
@@ -886,7 +953,7 @@ bool COlderRecordSet::WriteBoxTree()
         const SFrame frame = stack.back();
         stack.pop_back();
         ywx::XChPosition* p = frame.position;
-        uint16_t n = m_boxNumbers[p].first;
+        uint16_t n = m_boxNumbers[Key(p)].first;
         uint16_t a = frame.parent;
         int32_t assistants = 0;
         const int32_t count = p->GetChildCount(assistants);
@@ -920,7 +987,7 @@ bool COlderRecordSet::WriteBoxTree()
             }
             if (holder) {
                 a = n;
-                n = m_boxNumbers[holder.Get()].first;
+                n = m_boxNumbers[Key(holder.Get())].first;
             }
         }
         std::vector<XPtr<ywx::XChPosition>> children;
@@ -950,7 +1017,7 @@ bool COlderRecordSet::WriteBoxTree()
             Mark(Close(kGroupBranchEnd));
             if (coFirst) {
                 // The co-box's children form a branch owned by the first co-manager.
-                m_boxNumbers[children[0].Get()] = m_boxNumbers[children[1].Get()];
+                m_boxNumbers[Key(children[0].Get())] = m_boxNumbers[Key(children[1].Get())];
                 below.push_back({children[0].Get(), n, 0});
             } else {
                 for (const auto& child : children) {
@@ -963,7 +1030,7 @@ bool COlderRecordSet::WriteBoxTree()
             stack.push_back(*it);
         }
         for (auto it = pushed.rbegin(); it != pushed.rend(); ++it) {
-            stack.push_back({*it, m_boxNumbers[p].first, 0});
+            stack.push_back({*it, m_boxNumbers[Key(p)].first, 0});
         }
     }
     return m_ok;
@@ -1108,31 +1175,42 @@ bool COlderRecordSet::WriteFieldValues(ywx::XChPosition* position)
             holder = held.Get();
         }
         const ywx::XVariant v = ValueOf(holder);
+        // The link text of a link field's value.
+        QString linkText;
+        if (owner.link && value) {
+            FieldValProp link(ywx::CFieldValStyle::kMaskValue);
+            if (ywx::CDataUnknown* data = value->AsDataObject();
+                data && data->GetStyle(link, 0) && link.value.Kind() == ywx::kVarText) {
+                linkText = link.value.Text();
+            }
+        }
         if (!field.def) {
-            // The companion: the link's file reference as a text.
-            TextRecord(kRecText, OlderText(v.Kind() == ywx::kVarText ? v.Text() : QString()));
+            // The companion: the picture link's file reference as a text.
+            TextRecord(kRecText, OlderText(linkText));
         } else if (field.picture) {
-            // Pictures of values are not kept in this generation's records.
+            ywx::CQvImageStyle image(ywx::CQvImageStyle::kAllFieldsMask);
+            if (!value || !value->GetPictureStyle(image, 0)) {
+                image.mask = 0;
+            }
+            WritePictureRecords(v.GetObject(), QV4_WRITE::PlacementFromImageStyle(image));
         } else {
             switch (v.Kind()) {
                 case ywx::kVarText:
                     TextRecord(kRecText, OlderText(v.Text()));
                     break;
-                case ywx::kVarNumber:
-                case ywx::kVarDate: {
-                    if (field.dataType == kTypeMoney || field.dataType == kTypeNumber) {
-                        std::vector<uint8_t> data(8);
-                        const double d = v.GetDouble();
-                        std::memcpy(data.data(), &d, 8);
-                        Record(kRecNumber, data);
-                    }
+                case ywx::kVarNumber: {
+                    std::vector<uint8_t> data(8);
+                    const double d = v.GetDouble();
+                    std::memcpy(data.data(), &d, 8);
+                    Record(kRecNumber, data);
                     break;
                 }
                 case ywx::kVarAmount: {
+                    // The amount of no value writes nothing.
                     const int64_t amount = v.GetAmount();
                     if (amount != std::numeric_limits<int64_t>::min()) {
                         std::vector<uint8_t> data(8);
-                        const double d = static_cast<double>(amount) / 10000.0;
+                        const double d = static_cast<double>(amount) / kAmountScale;
                         std::memcpy(data.data(), &d, 8);
                         Record(kRecNumber, data);
                     }
@@ -1140,6 +1218,11 @@ bool COlderRecordSet::WriteFieldValues(ywx::XChPosition* position)
                 }
                 default:
                     break;
+            }
+            if (field.link && field.def->GetId() != kLinkedPictureId) {
+                const QByteArray bytes = OlderText(linkText);
+                DwordRecord(kRecLinkLength, static_cast<uint32_t>(bytes.size()) + 1);
+                TextRecord(kRecLinkText, bytes);
             }
         }
         if (!field.picture && field.def) {
@@ -1149,7 +1232,15 @@ bool COlderRecordSet::WriteFieldValues(ywx::XChPosition* position)
             if (data && data->GetStyle(text, 0)) {
                 data->GetStyle(shadow, 0);
                 std::vector<SOlderAttribute> attributes;
-                attributes.push_back({8, 0, 0});
+                uint32_t nameFormat = 0;
+                if (field.dataType == kTypeName) {
+                    ywx::CNameStyle name(ywx::CNameStyle::kAllFieldsMask);
+                    if (field.def->GetNameStyle(name) &&
+                        (name.mask & ywx::CNameStyle::kMaskNameFormat) != 0) {
+                        nameFormat = static_cast<uint32_t>(name.nameFormat);
+                    }
+                }
+                attributes.push_back({8, nameFormat, 0});
                 attributes.push_back(
                     {5, FindItemEmphasis(older.Get(), field.def->GetId()) ? 1U : 0U, 0});
                 std::vector<SOlderAttribute> full =
@@ -1170,13 +1261,343 @@ bool COlderRecordSet::WriteFieldValues(ywx::XChPosition* position)
     return Mark(Close(wide ? kGroupMoreFields : kGroupFields));
 }
 
+std::vector<XPtr<ywx::XObj>> COlderRecordSet::Drawings()
+{
+    // A drawing on the sub-chart is in both lists: it is written once.
+    std::vector<XPtr<ywx::XObj>> out;
+    std::unordered_set<ywx::XObj*> seen;
+    for (auto list : {&ywx::XChSubChart::GetChartDrawings, &ywx::XChSubChart::GetBoundDrawings}) {
+        XPtr<ywx::XIterator> items;
+        if (!((*m_chart).*list)(items)) {
+            continue;
+        }
+        for (const XPtr<ywx::XObj>& item : Items(items.Get())) {
+            if (item && seen.insert(item.Get()).second) {
+                out.push_back(item);
+            }
+        }
+    }
+    return out;
+}
+
+COlderRecordSet::SFormatted COlderRecordSet::Formatted(const QString& text,
+                                                       const ywx::CTextStyle& base)
+{
+    SFormatted out;
+    ywx::XRichText& rich = ywx::DrawingRichText();
+    rich.SetFormattedText(base, text, m_chart.Get());
+    int32_t last[4] = {0, 0, 0, 0};
+    bool first = true;
+    for (int position = 0;; ++position) {
+        ywx::CTextStyle style(ywx::CTextStyle::kAllFieldsMask);
+        QByteArray bytes;
+        if (!rich.GetMultiByteCharAt(position, style, bytes)) {
+            break;
+        }
+        style.FillFrom(base);
+        if (bytes == QByteArray(1, '\x0B')) {
+            bytes = QByteArray(1, '\r');
+        } else if (bytes == QByteArray(1, '\x08')) {
+            bytes = QByteArray(8, ' ');
+        }
+        const auto at = static_cast<uint16_t>(std::min<qsizetype>(out.text.size(), 0xFFFF));
+        const int32_t values[4] = {AddFont(style), std::abs(style.logFont.lfHeight),
+                                   static_cast<int32_t>(OlderStyleBits(style)),
+                                   static_cast<int32_t>(style.color)};
+        static constexpr uint16_t kKinds[4] = {2, 9, 1, 3};
+        if (first) {
+            out.changes.push_back({7, OlderAlignment(style), 0});
+        }
+        for (size_t k = 0; k < 4; ++k) {
+            if (first || values[k] != last[k]) {
+                out.changes.push_back({kKinds[k], static_cast<uint32_t>(values[k]), at});
+                last[k] = values[k];
+            }
+        }
+        first = false;
+        out.text += bytes;
+    }
+    return out;
+}
+
+bool COlderRecordSet::WriteFormattedText(const SFormatted& text, bool wordWrap,
+                                         const ywx::CShadowStyle& shadow)
+{
+    TextRecord(kRecText, text.text);
+    std::vector<SOlderAttribute> attributes;
+    attributes.push_back({6, wordWrap ? 1U : 0U, 0});
+    AppendShadowAttributes(attributes, shadow);
+    attributes.insert(attributes.end(), text.changes.begin(), text.changes.end());
+    return Attributes(attributes);
+}
+
+bool COlderRecordSet::WritePictureRecords(ywx::XObj* picture, const ywx::CPictureStyle& placement)
+{
+    constexpr int32_t kFormatEmf = 6;
+    constexpr int32_t kFormatWmf = 7;
+    constexpr int32_t kFormatJpeg = 4;
+    int width = 0;
+    int height = 0;
+    QByteArray bytes;
+    bool metafile = false;
+    if (auto* url = dynamic_cast<ywx::CPictureUrl*>(picture); url && url->ReadBytes(bytes)) {
+        if (url->formatCode == kFormatWmf) {
+            // Metafiles are written as they are; no other picture is turned into one.
+            metafile = true;
+        } else if (url->formatCode == kFormatEmf) {
+            bytes.clear();
+        } else {
+            const QImage image = QImage::fromData(bytes);
+            width = image.width();
+            height = image.height();
+            if (url->formatCode != kFormatJpeg) {
+                QByteArray jpeg;
+                QBuffer buffer(&jpeg);
+                if (image.isNull() || !buffer.open(QIODevice::WriteOnly) ||
+                    !image.save(&buffer, "JPG")) {
+                    jpeg.clear();
+                }
+                bytes = jpeg;
+            }
+        }
+    }
+    const auto total = static_cast<size_t>(bytes.size());
+    const size_t pieces = (total + kChunk - 1) / kChunk;
+    for (size_t piece = 0; piece < pieces && pieces <= 0xFFFF && m_ok; ++piece) {
+        const size_t at = piece * kChunk;
+        const size_t count = std::min(kChunk, total - at);
+        std::vector<uint8_t> data = Buffer(16, false);
+        Put16(data, 2, static_cast<uint32_t>(count));
+        Put16(data, 4, piece == 0 ? static_cast<uint32_t>(pieces) : 0);
+        Put16(data, 6, metafile ? 1 : 0);
+        Put16(data, 12, static_cast<uint32_t>(width));
+        Put16(data, 14, static_cast<uint32_t>(height));
+        const auto* from = reinterpret_cast<const uint8_t*>(bytes.constData()) + at;
+        data.insert(data.end(), from, from + count);
+        Record(kRecPicture, data);
+    }
+    constexpr uint32_t kLeastSize = 4;
+    uint32_t w = 0;
+    uint32_t h = 0;
+    if (placement.IsFlag512Set()) {
+        w = static_cast<uint32_t>(width);
+        h = static_cast<uint32_t>(height);
+    } else {
+        w = static_cast<uint32_t>(LengthTo144(placement.targetSize.first));
+        h = static_cast<uint32_t>(LengthTo144(placement.targetSize.second));
+    }
+    if (w < kLeastSize) {
+        w = 40;
+    }
+    if (h < kLeastSize) {
+        h = 50;
+    }
+    std::vector<uint8_t> place = Buffer(40);
+    Put32(place, 2, w);
+    Put32(place, 6, h);
+    Put32(place, 10, w);
+    Put32(place, 14, h);
+    Put32(place, 26, w);
+    Put32(place, 30, h);
+    Put16(place, 34, 1);
+    Put16(place, 36, placement.IsFlag256Set() ? 1 : 0);
+    const uint32_t align = placement.GetPlacement() & 6U;
+    Put16(place, 38, align == 0 ? 0 : align == 2 ? 2 : 1);
+    return Record(kRecPlacement, place);
+}
+
+bool COlderRecordSet::WriteLineLook(const ywx::CLineStyle& line, const ywx::CShadowStyle& shadow)
+{
+    std::vector<uint8_t> look = Buffer(14);
+    Put16(look, 2, OlderPenCode(line.style));
+    PutLengthWord(look, 4, line.width);
+    PutColour(look, 8, line.color);
+    Record(kRecLineLook, look);
+    const int32_t direction = line.direction;
+    const bool forward = direction == 1 || direction == 2 || direction == 3 || direction == 5;
+    const bool backward = direction == 4 || direction == 6 || direction == 7 || direction == 8;
+    const auto arrow = [&](bool present, uint16_t value) {
+        if (present) {
+            std::vector<uint8_t> data = Buffer(14);
+            Put16(data, 8, value);
+            Record(kRecArrow, data);
+        }
+    };
+    arrow(line.startArrow.kind != 0, backward ? 1 : 0);
+    arrow(line.endArrow.kind != 0, forward ? 1 : 0);
+    return Record(kRecLineShadow, OlderShadowRecord(shadow));
+}
+
 bool COlderRecordSet::WriteLines()
 {
+    XPtr<ywx::XIterator> lines;
+    if (!m_chart->GetAuxLines(lines)) {
+        return m_ok;
+    }
+    for (const XPtr<ywx::XObj>& item : Items(lines.Get())) {
+        auto line = XPtr<ywx::XChAuxLine>::Cast(item.Get());
+        ywx::CAuxLineStyle aux(ywx::CAuxLineStyle::kAllFieldsMask);
+        if (!line || !line->GetAuxLineStyle(aux)) {
+            continue;
+        }
+        const auto start = m_boxNumbers.find(aux.positionOne.Get());
+        const auto end = m_boxNumbers.find(aux.positionTwo.Get());
+        // A line to a box that was not written could not be read back.
+        if (!aux.positionOne || !aux.positionTwo || start == m_boxNumbers.end() ||
+            end == m_boxNumbers.end()) {
+            continue;
+        }
+        std::vector<uint8_t> data = Buffer(26);
+        Put16(data, 2, start->second.first);
+        Put16(data, 4, start->second.second);
+        const int32_t edgeOne = ywx::CAuxLineStyle::EdgeCode(aux.edgeOne);
+        const int32_t edgeTwo = ywx::CAuxLineStyle::EdgeCode(aux.edgeTwo);
+        Put16(data, 6, edgeOne == 1 || edgeOne == 2 || edgeOne == 3 || edgeOne == 5 ? edgeOne : 4);
+        Put16(data, 8, end->second.first);
+        Put16(data, 10, end->second.second);
+        Put16(data, 12, edgeTwo == 2 || edgeTwo == 3 || edgeTwo == 4 || edgeTwo == 5 ? edgeTwo : 1);
+        if (aux.auxDisplacement.Kind() == ywx::kVarDoubles) {
+            const QList<double>& bends = aux.auxDisplacement.Doubles();
+            if (bends.size() >= 1 && bends.size() <= 3) {
+                for (qsizetype i = 0; i < bends.size(); ++i) {
+                    PutLength(data, 14 + 4 * static_cast<size_t>(i), bends[i]);
+                }
+            }
+        }
+        Record(kRecAuxLine, data);
+        ywx::CLineStyle look(ywx::CLineStyle::kAllFieldsMask);
+        ywx::CShadowStyle shadow(ywx::CShadowStyle::kAllFieldsMask);
+        line->GetLineStyle(look);
+        line->GetLineShadow(shadow);
+        WriteLineLook(look, shadow);
+    }
+    return m_ok;
+}
+
+bool COlderRecordSet::WriteObjectBox(const ywx::CBoxStyle& box, const ywx::CShadowStyle& shadow)
+{
+    std::vector<uint8_t> frame = Buffer(16);
+    Put16(frame, 2, OlderFrameCode(box.frameStyle, false));
+    Put16(frame, 4, OlderShapeCode(box.shape));
+    Put16(frame, 8, OlderPenCode(box.lineStyle));
+    PutColour(frame, 10, box.lineColor);
+    Record(kRecBoxFrame, frame);
+    Record(kRecBoxShadow, OlderShadowRecord(shadow));
+    std::vector<uint8_t> fill = Buffer(10);
+    const bool solid = IsSolid(box.background);
+    if (solid) {
+        PutColour(fill, 4, box.background.color);
+    } else {
+        fill[4] = fill[5] = fill[6] = fill[7] = 0xFF;
+        Put16(fill, 8, 0xFF);
+    }
+    Record(kRecObjectFill, fill);
+    if (!solid) {
+        DwordRecord(kRecBoxFill, static_cast<uint32_t>(FillNumber(box.background)));
+    }
     return m_ok;
 }
 
 bool COlderRecordSet::WriteFreeObjects()
 {
+    for (const XPtr<ywx::XObj>& item : Drawings()) {
+        auto drawing = XPtr<ywx::XChDrawing>::Cast(item.Get());
+        ywx::CDrawingStyle place(ywx::CDrawingStyle::kAllFieldsMask);
+        if (!drawing || !drawing->GetDrawingStyle(place)) {
+            continue;
+        }
+        const int32_t type = place.drawingKind;
+        ywx::CLineStyle line(ywx::CLineStyle::kAllFieldsMask);
+        drawing->GetLineStyle(line);
+        ywx::CBoxStyle box(ywx::CBoxStyle::kAllFieldsMask);
+        drawing->GetBoxStyle(box);
+        ywx::XVariant value;
+        drawing->GetPlainText(value, 0);
+        const bool texted = type >= 3 && type <= 8 && type != 6 && value.Kind() == ywx::kVarText &&
+                            !value.Text().isEmpty();
+        uint16_t kind = 0;
+        bool lineObject = false;
+        if (type == 1) {
+            static constexpr uint16_t kLineKinds[] = {0, 5, 5, 3, 3, 4, 4, 5, 5};
+            kind = line.direction >= 1 && line.direction <= 8 ? kLineKinds[line.direction] : 0;
+            lineObject = true;
+        } else if (type == 2) {
+            kind = 1;
+        } else if (type == 6) {
+            kind = 8;
+        } else if (type >= 3 && type <= 8) {
+            kind = texted ? 2 : 1;
+        }
+        double left = place.left;
+        double top = place.top;
+        double right = place.right;
+        double bottom = place.bottom;
+        if (!lineObject && type != 6) {
+            // Boxes are stored by their outer edge: the shape's corners and the frame.
+            const double side = std::min(std::abs(right - left), std::abs(bottom - top));
+            double grow = 0;
+            if (box.shape == ywx::CBoxStyle::kShapeRoundRect) {
+                grow = side * 0.41421356237309515 / 4.82842712474619;
+            } else if (box.shape == ywx::CBoxStyle::kShapeOctagon) {
+                grow = side / 6;
+            }
+            static constexpr int kThickness[] = {0, 0, 1, 2, 3, 4, 4, 5, 6, 7, 5, 6, 7};
+            const int thickness =
+                box.frameStyle >= 0 && box.frameStyle < static_cast<int32_t>(std::size(kThickness))
+                    ? kThickness[box.frameStyle]
+                    : 0;
+            grow += thickness / 72.0;
+            left -= grow;
+            top -= grow;
+            right += grow;
+            bottom += grow;
+        }
+        std::vector<uint8_t> head = Buffer(22);
+        Put16(head, 2, kind);
+        const int32_t topUnits = LengthTo144(top) + LengthTo144(m_marginTop);
+        const int32_t leftUnits = LengthTo144(left) + LengthTo144(m_marginLeft);
+        Put32(head, 4, static_cast<uint32_t>(topUnits));
+        Put32(head, 8, static_cast<uint32_t>(leftUnits));
+        Put32(head, 12, static_cast<uint32_t>(leftUnits + LengthTo144(right - left)));
+        Put32(head, 16, static_cast<uint32_t>(topUnits + LengthTo144(bottom - top)));
+        const int32_t direction = line.direction;
+        Put16(head, 20,
+              lineObject && (direction == 2 || direction == 4 || direction == 6 || direction == 8)
+                  ? 1
+                  : 0);
+        Record(kRecObjectHead, head);
+        if (lineObject) {
+            ywx::CShadowStyle shadow(ywx::CShadowStyle::kAllFieldsMask);
+            drawing->GetLineShadowStyle(shadow);
+            WriteLineLook(line, shadow);
+            continue;
+        }
+        ywx::CShadowStyle boxShadow(ywx::CShadowStyle::kAllFieldsMask);
+        drawing->GetBoxShadowStyle(boxShadow);
+        WriteObjectBox(box, boxShadow);
+        if (texted) {
+            ywx::CTextStyle text(ywx::CTextStyle::kAllFieldsMask);
+            ywx::CShadowStyle textShadow(ywx::CShadowStyle::kAllFieldsMask);
+            drawing->GetTextStyle(text);
+            drawing->GetTextShadowStyle(textShadow);
+            const auto formatted = m_formatted.find(item.Get());
+            if (formatted != m_formatted.end()) {
+                WriteFormattedText(formatted->second, text.wordWrap != 0, textShadow);
+            } else {
+                TextRecord(kRecText, OlderText(value.Text()));
+                Attributes(FullTextAttributes(text, textShadow, FontNumber(text)));
+            }
+        }
+        if (type == 6) {
+            ywx::CQvImageStyle image(ywx::CQvImageStyle::kAllFieldsMask);
+            if (!drawing->GetImageStyle(image)) {
+                image.mask = 0;
+            }
+            XPtr<ywx::XObj> picture;
+            drawing->GetPicture(picture);
+            WritePictureRecords(picture.Get(), QV4_WRITE::PlacementFromImageStyle(image));
+        }
+    }
     return m_ok;
 }
 

@@ -13,7 +13,9 @@
 
 namespace ywx {
 class CBackgroundValue;
+class CPictureStyle;
 class CBoxStyle;
+class CLineStyle;
 class CProject;
 class CShadowStyle;
 class CTextStyle;
@@ -63,6 +65,11 @@ private:
         QString face;
         uint8_t charset = 0;
     };
+    // A formatted text taken apart: its 8-bit text and the attribute changes at byte positions.
+    struct SFormatted {
+        QByteArray text;
+        std::vector<SOlderAttribute> changes;
+    };
 
     // Record primitives.
     bool Mark(uint16_t tag);
@@ -88,6 +95,13 @@ private:
     bool WriteFills();
     bool WriteReports();
     std::vector<uint8_t> NumberFormat(const SField& field);
+    bool WriteFormattedText(const SFormatted& text, bool wordWrap, const ywx::CShadowStyle& shadow);
+    bool WritePictureRecords(ywx::XObj* picture, const ywx::CPictureStyle& placement);
+    bool WriteObjectBox(const ywx::CBoxStyle& box, const ywx::CShadowStyle& shadow);
+    bool WriteLineLook(const ywx::CLineStyle& line, const ywx::CShadowStyle& shadow);
+    // Takes a formatted text apart into runs, entering their fonts in the font table.
+    SFormatted Formatted(const QString& text, const ywx::CTextStyle& base);
+    std::vector<ywx::XPtr<ywx::XObj>> Drawings();
 
     int32_t FontNumber(const ywx::CTextStyle& text);
     int32_t AddFont(const ywx::CTextStyle& text);
@@ -113,7 +127,9 @@ private:
     std::vector<std::unique_ptr<ywx::CBackgroundValue>> m_fills;
     std::unordered_multimap<uint64_t, int32_t> m_fillByHash;
     // Box and parent numbers of the positions written, by position.
-    std::unordered_map<ywx::XChPosition*, std::pair<uint16_t, uint16_t>> m_boxNumbers;
+    std::unordered_map<ywx::XObj*, std::pair<uint16_t, uint16_t>> m_boxNumbers;
+    // Formatted texts of titles and drawings, taken apart once by the collection pass.
+    std::unordered_map<ywx::XObj*, SFormatted> m_formatted;
     int32_t m_boxCount = 0;
     double m_marginLeft = 0;
     double m_marginTop = 0;

@@ -4,8 +4,6 @@
 #include <cmath>
 #include <limits>
 
-#include "core/CDataUnknown.h"
-#include "core/XVariant.h"
 #include "definitions/XChFieldDef.h"
 #include "platform/text/CodePages.h"
 #include "storage/qvx/Framing.h"
@@ -188,13 +186,8 @@ bool LineBelow(ywxls::ILSBoxLayout& layout, int32_t row, uint8_t& code)
     if (!line->GetLineStyle(style) || style.style == ywx::kPenNone) {
         return false;
     }
-    // The line's option bit travels as its value.
-    ywx::XVariant value;
-    ywx::CDataUnknown* data = line->AsDataObject();
-    bool option = true;
-    if (data && data->GetName(value) && value.Kind() != ywx::kVarEmpty) {
-        option = value.GetInt() != 0;
-    }
+    // The line's one-bit option: bit 0 of its flags, which the line reports as visible.
+    const bool option = line->IsVisible();
     code = option ? 0 : 1;
     return true;
 }
