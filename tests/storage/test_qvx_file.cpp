@@ -12,7 +12,10 @@
 #include "core/TypeCodes.h"
 #include "core/XCommand.h"
 #include "core/XIterator.h"
+#include "core/XVariant.h"
+#include "definitions/XChFieldDef.h"
 #include "entities/XChDrawing.h"
+#include "entities/XChField.h"
 #include "entities/XChSubChart.h"
 #include "model/CPosition.h"
 #include "model/XChHierarchy.h"
@@ -364,6 +367,105 @@ TEST_F(QvxFileTest, OldestGenerationWritesTheWholeChartInItsRecords)
     XPtr<CProject> again = NewProject();
     ASSERT_EQ(Open(*again, second), ywx::kFileOk);
     EXPECT_EQ(BoxCount(*again), boxes);
+}
+
+namespace {
+
+// What a chart shows, in a walk of its boxes: each box's values by field name and the box with
+// values above it (groups, which the oldest generation keeps only in part, are passed over), and
+// how many drawings and lines the chart holds.
+struct SOlderChartContent {
+    std::vector<std::vector<std::pair<std::string, std::string>>> boxes;
+    std::vector<int> parents;
+    size_t drawings = 0;
+    size_t lines = 0;
+};
+
+SOlderChartContent OlderChartContent(CProject& project)
+{
+    SOlderChartContent out;
+    XPtr<ywx::XChSubChart> subChart;
+    XPtr<ywx::XChart> chart;
+    if (!project.GetMainSubChart(&subChart) || !subChart || !subChart->GetChart(&chart) ||
+        !chart) {
+        return out;
+    }
+    std::vector<std::pair<int32_t, QString>> fields;
+    XPtr<ywx::XIterator> defs;
+    project.GetFieldDefs(&defs);
+    for (const XPtr<ywx::XObj>& item : ywx::ItemsOf(defs.Get())) {
+        auto def = XPtr<ywx::XChFieldDef>::Cast(item.Get());
+        QString name;
+        if (def) {
+            def->GetDisplayName(name);
+            fields.emplace_back(def->GetId(), name);
+        }
+    }
+    std::vector<std::pair<ywx::CPosition*, int>> pending = {
+        {dynamic_cast<ywx::CPosition*>(subChart->GetRootPosition()), -1}};
+    while (!pending.empty()) {
+        auto [position, parent] = pending.back();
+        pending.pop_back();
+        if (!position) {
+            continue;
+        }
+        std::vector<std::pair<std::string, std::string>> values;
+        for (const auto& [id, name] : fields) {
+            XPtr<ywx::XChField> field;
+            XPtr<ywx::XObj> holder;
+            ywx::XVariant value;
+            if (position->FindFieldFormat(id, &field) && field && field->GetValue(holder) &&
+                holder && holder->AsDataObject()->GetName(value) &&
+                value.Kind() == ywx::kVarText && !value.Text().isEmpty()) {
+                values.emplace_back(name.toStdString(), value.Text().toStdString());
+            }
+        }
+        int self = parent;
+        if (!values.empty()) {
+            self = static_cast<int>(out.boxes.size());
+            out.boxes.push_back(values);
+            out.parents.push_back(parent);
+        }
+        const std::vector<ywx::CPosition*> children(position->Children().begin(),
+                                                    position->Children().end());
+        for (auto it = children.rbegin(); it != children.rend(); ++it) {
+            pending.emplace_back(*it, self);
+        }
+    }
+    // Drawings bound to boxes come back unbound.
+    XPtr<ywx::XIterator> list;
+    if (chart->GetFreeDrawings(list)) {
+        out.drawings = ywx::ItemsOf(list.Get()).size();
+    }
+    list.ResetObjectPtr();
+    if (subChart->GetBoundDrawings(list)) {
+        out.drawings += ywx::ItemsOf(list.Get()).size();
+    }
+    list.ResetObjectPtr();
+    if (chart->GetAuxLines(list)) {
+        out.lines = ywx::ItemsOf(list.Get()).size();
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST_F(QvxFileTest, OldestGenerationKeepsBoxesValuesDrawingsAndLines)
+{
+    qvtest::CContentChartBuilder builder(7);
+    ASSERT_EQ(Load(builder.Generate(120)), ywx::kFileOk);
+    const SOlderChartContent before = OlderChartContent(*m_project);
+    ASSERT_EQ(before.boxes.size(), 120U);
+    ASSERT_GT(before.lines, 0U);
+    ASSERT_GT(before.drawings, 0U);
+    XPtr<CProject> reopened = NewProject();
+    const QvxBytes saved = Save(*m_project, 1);
+    ASSERT_EQ(Open(*reopened, saved), ywx::kFileOk);
+    const SOlderChartContent after = OlderChartContent(*reopened);
+    EXPECT_EQ(after.parents, before.parents);
+    EXPECT_EQ(after.boxes, before.boxes);
+    EXPECT_EQ(after.drawings, before.drawings);
+    EXPECT_EQ(after.lines, before.lines);
 }
 
 TEST_F(QvxFileTest, NewestGenerationWritesItsHeaderRecordsAndCompatibilityChart)

@@ -23,6 +23,7 @@
 #include "entities/XChSubTitle.h"
 #include "model/PositionCodes.h"
 #include "model/XChPosition.h"
+#include "model/XChart.h"
 #include "storage/qvx/FillBlock.h"
 #include "storage/qvx/Framing.h"
 #include "storage/qvx/RecordStreamWriter.h"
@@ -286,6 +287,36 @@ uint64_t FillHash(const ywx::CBackgroundValue& b)
     mix(b.gradColor2);
     mix(reinterpret_cast<uintptr_t>(b.picture.Get()));
     return h;
+}
+
+// The records list a branch whose first box is a group as groups only, and a reader hangs
+// every group's members below the manager. Where groups and other boxes share a branch, the
+// groups give way to their members, so that no box loses its content or its place.
+void FlattenMixedGroups(std::vector<XPtr<ywx::XChPosition>>& children)
+{
+    const auto isGroup = [](const XPtr<ywx::XChPosition>& child) {
+        return child->GetKindCode() == ywx::kLinkGroup;
+    };
+    if (std::none_of(children.begin(), children.end(), isGroup) ||
+        std::all_of(children.begin(), children.end(), isGroup)) {
+        return;
+    }
+    std::vector<XPtr<ywx::XChPosition>> flat;
+    for (const XPtr<ywx::XChPosition>& child : children) {
+        if (!isGroup(child)) {
+            flat.push_back(child);
+            continue;
+        }
+        int32_t assistants = 0;
+        const int32_t count = child->GetChildCount(assistants);
+        for (int32_t i = 0; i < count; ++i) {
+            XPtr<ywx::XChPosition> member;
+            if (child->GetChild(i, &member) >= 0 && member) {
+                flat.push_back(member);
+            }
+        }
+    }
+    children = std::move(flat);
 }
 
 std::vector<XPtr<ywx::XObj>> Items(ywx::XIterator* iterator)
@@ -945,6 +976,9 @@ bool COlderRecordSet::WriteBoxTree()
     const auto number = [&](ywx::XChPosition* child, uint16_t parent) {
         ++counter;
         m_boxNumbers[Key(child)] = {counter, parent};
+        if (child->GetId() >= 0) {
+            m_boxNumbersById[child->GetId()] = {counter, parent};
+        }
         WordRecord(kRecBoxNumber, counter);
         return counter;
     };
@@ -997,6 +1031,7 @@ bool COlderRecordSet::WriteBoxTree()
                 children.push_back(child);
             }
         }
+        FlattenMixedGroups(children);
         const int32_t firstKind = children.empty() ? 0 : children.front()->GetKindCode();
         const bool coFirst = firstKind == ywx::kLinkCoBox;
         const bool groupFirst = firstKind == ywx::kLinkGroup;
@@ -1263,19 +1298,25 @@ bool COlderRecordSet::WriteFieldValues(ywx::XChPosition* position)
 
 std::vector<XPtr<ywx::XObj>> COlderRecordSet::Drawings()
 {
-    // A drawing on the sub-chart is in both lists: it is written once.
+    // The chart's free drawings, then those bound to its sub-chart; a drawing in both lists is
+    // written once.
     std::vector<XPtr<ywx::XObj>> out;
     std::unordered_set<ywx::XObj*> seen;
-    for (auto list : {&ywx::XChSubChart::GetChartDrawings, &ywx::XChSubChart::GetBoundDrawings}) {
-        XPtr<ywx::XIterator> items;
-        if (!((*m_chart).*list)(items)) {
-            continue;
-        }
-        for (const XPtr<ywx::XObj>& item : Items(items.Get())) {
+    const auto add = [&](ywx::XIterator* items) {
+        for (const XPtr<ywx::XObj>& item : Items(items)) {
             if (item && seen.insert(item.Get()).second) {
                 out.push_back(item);
             }
         }
+    };
+    XPtr<ywx::XChart> chart;
+    XPtr<ywx::XIterator> free;
+    if (m_chart->GetChart(&chart) && chart && chart->GetFreeDrawings(free)) {
+        add(free.Get());
+    }
+    XPtr<ywx::XIterator> bound;
+    if (m_chart->GetBoundDrawings(bound)) {
+        add(bound.Get());
     }
     return out;
 }
@@ -1431,7 +1472,8 @@ bool COlderRecordSet::WriteLineLook(const ywx::CLineStyle& line, const ywx::CSha
 bool COlderRecordSet::WriteLines()
 {
     XPtr<ywx::XIterator> lines;
-    if (!m_chart->GetAuxLines(lines)) {
+    XPtr<ywx::XChart> chart;
+    if (!m_chart->GetChart(&chart) || !chart || !chart->GetAuxLines(lines)) {
         return m_ok;
     }
     for (const XPtr<ywx::XObj>& item : Items(lines.Get())) {
@@ -1440,11 +1482,15 @@ bool COlderRecordSet::WriteLines()
         if (!line || !line->GetAuxLineStyle(aux)) {
             continue;
         }
-        const auto start = m_boxNumbers.find(aux.positionOne.Get());
-        const auto end = m_boxNumbers.find(aux.positionTwo.Get());
-        // A line to a box that was not written could not be read back.
-        if (!aux.positionOne || !aux.positionTwo || start == m_boxNumbers.end() ||
-            end == m_boxNumbers.end()) {
+        // Lines name their ends by the boxes' ids. A line to a box that was not written could
+        // not be read back.
+        const auto idOf = [](ywx::XObj* end) {
+            ywx::CDataUnknown* data = end ? end->AsDataObject() : nullptr;
+            return data ? data->GetId() : -1;
+        };
+        const auto start = m_boxNumbersById.find(idOf(aux.positionOne.Get()));
+        const auto end = m_boxNumbersById.find(idOf(aux.positionTwo.Get()));
+        if (start == m_boxNumbersById.end() || end == m_boxNumbersById.end()) {
             continue;
         }
         std::vector<uint8_t> data = Buffer(26);

@@ -128,6 +128,7 @@ private:
     std::unordered_multimap<uint64_t, int32_t> m_fillByHash;
     // Box and parent numbers of the positions written, by position.
     std::unordered_map<ywx::XObj*, std::pair<uint16_t, uint16_t>> m_boxNumbers;
+    std::unordered_map<int32_t, std::pair<uint16_t, uint16_t>> m_boxNumbersById;
     // Formatted texts of titles and drawings, taken apart once by the collection pass.
     std::unordered_map<ywx::XObj*, SFormatted> m_formatted;
     int32_t m_boxCount = 0;
