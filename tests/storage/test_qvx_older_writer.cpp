@@ -11,6 +11,7 @@
 #include "styles/CLSBoxLayoutStyle.h"
 #include "styles/CLineStyle.h"
 #include "styles/CShadowStyle.h"
+#include "styles/CSubChartStyle.h"
 #include "styles/CTextStyle.h"
 #include "styles/ILSBoxLayout.h"
 #include "styles/ILSItemsRow.h"
@@ -158,6 +159,46 @@ TEST(OlderWriteSupportTest, TextAttributesInTheirOrderWithBoldFrom550)
     EXPECT_EQ(all[8], (A{12, 36, 0}));
     EXPECT_EQ(all[9], (A{11, 0xFFFFFF, 0}));
     EXPECT_EQ(all[10], (A{10, 0x000000, 0}));
+}
+
+TEST(OlderWriteSupportTest, PageCountAndPageSetupRecords)
+{
+    ywx::CSubChartStyle page(ywx::CSubChartStyle::kAllFieldsMask);
+    page.margins = ywx::CQuadD{0.5, 0.75, 0.25, 1.0};
+    page.pageOverlap = 0.25;
+    page.orientation = ywx::CSubChartStyle::kOrientationLandscape;
+    page.paperSize = 9;
+    page.pageAcross = 3;
+    page.pageDown = 2;
+    page.options = 0x40 | 0x01;
+    const std::vector<uint8_t> count = QVX::OlderPageCountRecord(page);
+    EXPECT_EQ(count, (std::vector<uint8_t>{10, 0, 1, 0, 0, 0, 3, 0, 2, 0}));
+    // With the print scale in force offset 2 is 0.
+    page.options |= 0x80;
+    EXPECT_EQ(QVX::OlderPageCountRecord(page)[2], 0);
+
+    const std::vector<uint8_t> setup = QVX::OlderPageSetupRecord(page);
+    ASSERT_EQ(setup.size(), 45U);
+    const auto word = [&](size_t at) { return setup[at] | (setup[at + 1] << 8); };
+    const auto dword = [&](size_t at) { return word(at) | (word(at + 2) << 16); };
+    EXPECT_EQ(word(0), 44);
+    EXPECT_EQ(word(2), 0);
+    EXPECT_EQ(word(4), 1);   // landscape
+    EXPECT_EQ(word(6), 1);   // down, then over
+    EXPECT_EQ(word(8), 0);   // not centred vertically
+    EXPECT_EQ(word(10), 1);  // centred horizontally
+    EXPECT_EQ(dword(12), 72);
+    EXPECT_EQ(dword(16), 36);
+    EXPECT_EQ(dword(20), 108);
+    EXPECT_EQ(dword(24), 144);
+    EXPECT_EQ(dword(28), 36);
+    EXPECT_EQ(word(32), 9);
+    // The page origin at the left and top margins.
+    EXPECT_EQ(dword(36), 72);
+    EXPECT_EQ(dword(40), 108);
+    EXPECT_EQ(setup[44], 0);
+    page.orientation = ywx::CSubChartStyle::kOrientationPortrait;
+    EXPECT_EQ(QVX::OlderPageSetupRecord(page)[4], 0);
 }
 
 // A small older box layout in memory: a grid of cells holding rows of field items, header and

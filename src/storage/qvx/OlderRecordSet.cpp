@@ -27,6 +27,7 @@
 #include "storage/qvx/FillBlock.h"
 #include "storage/qvx/Framing.h"
 #include "storage/qvx/RecordStreamWriter.h"
+#include "storage/xml/ContentSupport.h"
 #include "storage/xml/infos/ChCqvPhotoInfo.h"
 #include "styles/CAmountStyle.h"
 #include "styles/CAuxLineStyle.h"
@@ -174,6 +175,7 @@ enum EBoxKind : int {
     kBoxNoContent = 4,
 };
 constexpr double kUnitsPerInch = 144.0;
+constexpr int32_t kChartStyleMode = 2;
 // Currency amounts are whole ten-thousandths.
 constexpr double kAmountScale = 10000.0;
 // The ANSI code page names a text font's character set 0.
@@ -441,7 +443,7 @@ bool COlderRecordSet::Write()
         return false;
     }
     ywx::CSubChartStyle page(ywx::CSubChartStyle::kMaskMargins);
-    if (m_chart->GetSubChartStyle(page) && (page.mask & ywx::CSubChartStyle::kMaskMargins)) {
+    if (PageSetup(page) && (page.mask & ywx::CSubChartStyle::kMaskMargins)) {
         m_marginLeft = page.margins.left;
         m_marginTop = page.margins.top;
     }
@@ -764,7 +766,8 @@ bool COlderRecordSet::WriteChartGroup()
     Record(kRecUnit, unit);
 
     ywx::CBoxStyle chartBox(ywx::CBoxStyle::kAllFieldsMask);
-    m_chart->GetBoxStyle(chartBox);
+    ywx::CShadowStyle chartShadow(ywx::CShadowStyle::kAllFieldsMask);
+    ChartBoxLook(chartBox, chartShadow);
     std::vector<uint8_t> chart = Buffer(34);
     Put16(chart, 2, static_cast<uint32_t>(std::min(m_boxCount, 0xFFFF)));
     {
@@ -822,8 +825,6 @@ bool COlderRecordSet::WriteChartGroup()
     Put16(frame, 8, OlderPenCode(chartBox.lineStyle));
     PutColour(frame, 10, chartBox.lineColor);
     Record(kRecChartFrame, frame);
-    ywx::CShadowStyle chartShadow(ywx::CShadowStyle::kAllFieldsMask);
-    m_chart->GetBoxShadowStyle(chartShadow);
     Record(kRecChartShadow, OlderShadowRecord(chartShadow));
     if (!solidChart) {
         DwordRecord(kRecChartFill, static_cast<uint32_t>(FillNumber(chartBox.background)));
@@ -843,35 +844,34 @@ bool COlderRecordSet::WriteChartGroup()
     return Mark(Close(kGroupOlderChartBody));
 }
 
+bool COlderRecordSet::PageSetup(ywx::CSubChartStyle& page)
+{
+    // The page settings of the chart's design with the sub-chart's own centring.
+    return m_chart->GetSubChartStyle(page);
+}
+
+void COlderRecordSet::ChartBoxLook(ywx::CBoxStyle& box, ywx::CShadowStyle& shadow)
+{
+    const uint32_t boxMask = box.mask;
+    const uint32_t shadowMask = shadow.mask;
+    if (m_chart->GetBoxStyle(box) && m_chart->GetBoxShadowStyle(shadow) &&
+        box.background.kind != ywx::CBackgroundValue::kNone) {
+        return;
+    }
+    // Without a fill of its own the chart shows the one of the chart mode.
+    const QVML::CModeScope mode(&m_project, kChartStyleMode, m_project.GetMode());
+    box = ywx::CBoxStyle(boxMask);
+    shadow = ywx::CShadowStyle(shadowMask);
+    m_chart->GetBoxStyle(box);
+    m_chart->GetBoxShadowStyle(shadow);
+}
+
 bool COlderRecordSet::WritePageSetup()
 {
     ywx::CSubChartStyle page(ywx::CSubChartStyle::kAllFieldsMask);
-    m_chart->GetSubChartStyle(page);
-    constexpr uint32_t kScaleInForce = 0x80;
-    constexpr uint32_t kDownThenOver = 0x40;
-    std::vector<uint8_t> count = Buffer(10);
-    Put16(count, 2, (page.options & kScaleInForce) == 0 ? 1 : 0);
-    Put16(count, 6, static_cast<uint32_t>(std::clamp(page.pageAcross, 0, 0xFFFF)));
-    Put16(count, 8, static_cast<uint32_t>(std::clamp(page.pageDown, 0, 0xFFFF)));
-    Record(kRecPageCount, count);
-
-    std::vector<uint8_t> setup = Buffer(45);
-    Put16(setup, 0, 44);
-    Put16(setup, 4, page.orientation != ywx::CSubChartStyle::kOrientationPortrait ? 1 : 0);
-    Put16(setup, 6, (page.options & kDownThenOver) ? 1 : 0);
-    Put16(setup, 8, page.CenterVertically() ? 1 : 0);
-    Put16(setup, 10, page.CenterHorizontally() ? 1 : 0);
-    PutLength(setup, 12, page.margins.left);
-    PutLength(setup, 16, page.margins.right);
-    PutLength(setup, 20, page.margins.top);
-    PutLength(setup, 24, page.margins.bottom);
-    PutLength(setup, 28, page.pageOverlap);
-    Put16(setup, 32, static_cast<uint32_t>(page.paperSize));
-    // The page origin at the margins: a reader takes free objects off by this origin, and the
-    // writer places them at the margins.
-    PutLength(setup, 36, page.margins.left);
-    PutLength(setup, 40, page.margins.top);
-    return Record(kRecPageSetup, setup);
+    PageSetup(page);
+    Record(kRecPageCount, OlderPageCountRecord(page));
+    return Record(kRecPageSetup, OlderPageSetupRecord(page));
 }
 
 bool COlderRecordSet::WriteFontTable()

@@ -18,6 +18,7 @@ class CBoxStyle;
 class CLineStyle;
 class CProject;
 class CShadowStyle;
+class CSubChartStyle;
 class CTextStyle;
 class XChFieldDef;
 class XChPosition;
@@ -85,6 +86,8 @@ private:
     bool WriteFieldDefinitions();
     bool WriteChartGroup();
     bool WritePageSetup();
+    bool PageSetup(ywx::CSubChartStyle& page);
+    void ChartBoxLook(ywx::CBoxStyle& box, ywx::CShadowStyle& shadow);
     bool WriteFontTable();
     bool WriteTitles();
     bool WriteBoxTree();

@@ -10,6 +10,7 @@
 #include "styles/CLSBoxLayoutStyle.h"
 #include "styles/CLineStyle.h"
 #include "styles/CShadowStyle.h"
+#include "styles/CSubChartStyle.h"
 #include "styles/CTextStyle.h"
 #include "styles/ILSBoxLayout.h"
 #include "styles/ILSItemsRow.h"
@@ -31,6 +32,9 @@ constexpr uint32_t kStyleItalic = 2;
 constexpr uint32_t kStyleUnderline = 4;
 constexpr uint32_t kStyleStrikeOut = 0x400;
 constexpr int32_t kLastShadowKind = 9;
+// Page options.
+constexpr uint32_t kOptionDownThenOver = 0x40;
+constexpr uint32_t kOptionScaleInForce = 0x80;
 
 // Attribute kinds.
 enum EAttributeKind : uint16_t {
@@ -307,6 +311,40 @@ std::vector<uint8_t> OlderShadowRecord(const ywx::CShadowStyle& shadow)
     data[12] = static_cast<uint8_t>(hilite);
     data[13] = static_cast<uint8_t>(hilite >> 16);
     data[14] = static_cast<uint8_t>(hilite >> 8);
+    return data;
+}
+
+std::vector<uint8_t> OlderPageCountRecord(const ywx::CSubChartStyle& page)
+{
+    std::vector<uint8_t> data(10, 0);
+    PutU16(data.data(), 10);
+    PutU16(data.data() + 2, (page.options & kOptionScaleInForce) == 0 ? 1 : 0);
+    PutU16(data.data() + 6, static_cast<uint16_t>(std::clamp(page.pageAcross, 0, 0xFFFF)));
+    PutU16(data.data() + 8, static_cast<uint16_t>(std::clamp(page.pageDown, 0, 0xFFFF)));
+    return data;
+}
+
+std::vector<uint8_t> OlderPageSetupRecord(const ywx::CSubChartStyle& page)
+{
+    std::vector<uint8_t> data(45, 0);
+    // The size word is one less than the record.
+    PutU16(data.data(), 44);
+    const auto flag = [&](size_t at, bool on) { PutU16(data.data() + at, on ? 1 : 0); };
+    const auto length = [&](size_t at, double inches) {
+        PutU32(data.data() + at, static_cast<uint32_t>(LengthTo144(inches)));
+    };
+    flag(4, page.orientation != ywx::CSubChartStyle::kOrientationPortrait);
+    flag(6, (page.options & kOptionDownThenOver) != 0);
+    flag(8, page.CenterVertically());
+    flag(10, page.CenterHorizontally());
+    length(12, page.margins.left);
+    length(16, page.margins.right);
+    length(20, page.margins.top);
+    length(24, page.margins.bottom);
+    length(28, page.pageOverlap);
+    PutU16(data.data() + 32, static_cast<uint16_t>(page.paperSize));
+    length(36, page.margins.left);
+    length(40, page.margins.top);
     return data;
 }
 

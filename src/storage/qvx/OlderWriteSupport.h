@@ -11,6 +11,7 @@
 
 namespace ywx {
 class CShadowStyle;
+class CSubChartStyle;
 class CTextStyle;
 class XChFieldDef;
 }  // namespace ywx
@@ -46,6 +47,12 @@ uint16_t OlderPenCode(uint32_t penStyle);
 // A shadow record's 16 bytes (box, line and chart default shadows share them); the colours are
 // snapped.
 std::vector<uint8_t> OlderShadowRecord(const ywx::CShadowStyle& shadow);
+
+// The page count record (10 bytes) and the page setup record (45 bytes) of a chart's page
+// setup. The page origin is stored at the left and top margins: a reader takes free objects off
+// by that origin, and the writer places them at the margins.
+std::vector<uint8_t> OlderPageCountRecord(const ywx::CSubChartStyle& page);
+std::vector<uint8_t> OlderPageSetupRecord(const ywx::CSubChartStyle& page);
 
 // One text attribute: kind, value and the byte position it takes effect at.
 struct SOlderAttribute {
