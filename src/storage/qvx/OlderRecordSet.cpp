@@ -931,6 +931,9 @@ bool COlderRecordSet::WriteBoxTree()
         ywx::XChPosition* position;
         uint16_t parent;
         uint8_t groupFlag;
+        // After the assistants' branches: the rest of the children, as a branch of this owner.
+        bool rest = false;
+        uint16_t owner = 0;
     };
     std::vector<SFrame> stack{{root, kNoNumber, 0}};
     m_boxNumbers[Key(root)] = {0, kNoNumber};
@@ -987,12 +990,11 @@ bool COlderRecordSet::WriteBoxTree()
         const SFrame frame = stack.back();
         stack.pop_back();
         ywx::XChPosition* p = frame.position;
-        uint16_t n = m_boxNumbers[Key(p)].first;
+        uint16_t n = frame.rest ? frame.owner : m_boxNumbers[Key(p)].first;
         uint16_t a = frame.parent;
         int32_t assistants = 0;
         const int32_t count = p->GetChildCount(assistants);
-        std::vector<ywx::XChPosition*> pushed;
-        if (assistants > 0) {
+        if (assistants > 0 && !frame.rest) {
             XPtr<ywx::XChPosition> holder;
             p->GetAssistantGroup(&holder);
             std::vector<XPtr<ywx::XChPosition>> list;
@@ -1016,13 +1018,17 @@ bool COlderRecordSet::WriteBoxTree()
             Mark(Close(kGroupBranch));
             Mark(Open(kGroupBranchEnd));
             Mark(Close(kGroupBranchEnd));
-            for (const auto& assistant : list) {
-                pushed.push_back(assistant.Get());
+            // The assistants' own branches come first; the rest of the children follow as a
+            // branch owned by the assistants holder.
+            SFrame rest = frame;
+            rest.rest = true;
+            rest.parent = holder ? n : a;
+            rest.owner = holder ? m_boxNumbers[Key(holder.Get())].first : n;
+            stack.push_back(rest);
+            for (auto it = list.rbegin(); it != list.rend(); ++it) {
+                stack.push_back({it->Get(), n, 0});
             }
-            if (holder) {
-                a = n;
-                n = m_boxNumbers[Key(holder.Get())].first;
-            }
+            continue;
         }
         std::vector<XPtr<ywx::XChPosition>> children;
         for (int32_t i = 0; i < count; ++i) {
@@ -1060,12 +1066,9 @@ bool COlderRecordSet::WriteBoxTree()
                 }
             }
         }
-        // Depth first, children in order: the assistants' branches before the others.
+        // Depth first, children in order.
         for (auto it = below.rbegin(); it != below.rend(); ++it) {
             stack.push_back(*it);
-        }
-        for (auto it = pushed.rbegin(); it != pushed.rend(); ++it) {
-            stack.push_back({*it, m_boxNumbers[Key(p)].first, 0});
         }
     }
     return m_ok;
