@@ -77,6 +77,12 @@ constexpr SPanelCommand kPanelCommands[] = {
     {32917, "Summary", "Show Summary", false, CQVPalette::kSummary},
 };
 
+// Commands the chart view checks by its mode; with no document window they show unchecked:
+// Fit to Window, Show Thumbnail, Zoom Rectangle, Pan and Select.
+constexpr int kModeCommandsUncheckedWithoutWindow[] = {32780, 32781, 32783, 32784, 32895};
+// The ribbon's "Switch" window button, usable only while a document window is active.
+constexpr int kCmdSwitchWindow = 32995;
+
 // Ids that name no panel of the reader.
 constexpr int kNoPanelIds[] = {103, 105, 109};
 
@@ -305,6 +311,7 @@ void CQVRMainFrame::OnSubWindowActivated(QMdiSubWindow* window)
     if (CQuorvinReaderDoc* document = frame->GetDocument()) {
         SetActiveDocumentPath(document->GetPathName());
     }
+    RefreshRibbonStates();
 }
 
 bool CQVRMainFrame::SaveAllModified()
@@ -555,6 +562,8 @@ void CQVRMainFrame::OnGroupListCommand(int commandId)
 
 void CQVRMainFrame::OnTimer()
 {
+    // The buttons follow the commands' state at the pace of the timer, as menus do when opened.
+    RefreshRibbonStates();
     if (m_docManager == nullptr) {
         return;
     }
@@ -643,9 +652,86 @@ void CQVRMainFrame::CreateRibbon()
 void CQVRMainFrame::OnRibbonCommand(int commandId)
 {
     m_lastRibbonCommand = commandId;
-    if (QAction* action = GetCommand(commandId)) {
-        action->trigger();
+    RunCommand(commandId);
+    RefreshRibbonStates();
+}
+
+QAction* CQVRMainFrame::GetOwnCommand(int commandId) const
+{
+    // Only the frame's own actions: every chart view holds actions of the same names.
+    return findChild<QAction*>(QStringLiteral("command%1").arg(commandId),
+                               Qt::FindDirectChildrenOnly);
+}
+
+bool CQVRMainFrame::RunCommand(int commandId)
+{
+    if (m_palettes->RouteCommand(commandId)) {
+        return true;
     }
+    if (auto* reader = dynamic_cast<CQuorvinReaderView*>(GetActiveChartView())) {
+        if (QAction* action = reader->GetCommands().Get(commandId)) {
+            reader->GetCommands().UpdateCommands(true);
+            if (action->isEnabled()) {
+                action->trigger();
+            }
+            return true;
+        }
+    }
+    if (QAction* action = GetOwnCommand(commandId)) {
+        if (action->isEnabled()) {
+            action->trigger();
+        }
+        return true;
+    }
+    return false;
+}
+
+bool CQVRMainFrame::UpdateCommandState(int commandId, bool& enabled, bool& checked)
+{
+    SCommandState state;
+    if (m_palettes->RouteCmdMsg(commandId, state)) {
+        enabled = state.enabled;
+        checked = state.checked;
+        return true;
+    }
+    const bool childActive = GetActiveChildFrame() != nullptr;
+    if (auto* reader = dynamic_cast<CQuorvinReaderView*>(GetActiveChartView())) {
+        if (QAction* action = reader->GetCommands().Get(commandId)) {
+            reader->GetCommands().UpdateCommands(true);
+            enabled = action->isEnabled();
+            checked = action->isChecked();
+            return true;
+        }
+    }
+    if (!childActive) {
+        // Without a document window the view's mode commands show no mode.
+        for (const int id : kModeCommandsUncheckedWithoutWindow) {
+            if (id == commandId) {
+                checked = false;
+                return true;
+            }
+        }
+    }
+    if (commandId == kCmdSwitchWindow) {
+        enabled = childActive;
+        return true;
+    }
+    if (QAction* action = GetOwnCommand(commandId)) {
+        enabled = action->isEnabled();
+        checked = action->isChecked();
+        return true;
+    }
+    return false;
+}
+
+void CQVRMainFrame::RefreshRibbonStates()
+{
+    if (m_ribbon == nullptr) {
+        return;
+    }
+    m_ribbon->RefreshCommandStates([this](int commandId, bool& enabled, bool& checked) {
+        return UpdateCommandState(commandId, enabled, checked);
+    });
 }
 
 void CQVRMainFrame::OnDocumentWindowButton(int button)

@@ -115,6 +115,13 @@ public:
     nmQVUI::DataFilling::IRecentDocServer* GetRecentDocServer() override { return this; }
     // A ribbon command runs the frame's command of that id, when it has one.
     void OnRibbonCommand(int commandId) override;
+    // Runs a command: the focused panel first, then the active chart view, then the frame's
+    // own command of that id. False when nobody has the command.
+    bool RunCommand(int commandId);
+    // The state a command's button shows, asked in the same order; false when nobody has it.
+    bool UpdateCommandState(int commandId, bool& enabled, bool& checked);
+    // Brings the ribbon's buttons in line with the state of their commands.
+    void RefreshRibbonStates();
     void OnDocumentWindowButton(int button) override;
     int GetLastRibbonCommand() const { return m_lastRibbonCommand; }
 
@@ -146,6 +153,7 @@ public:
 
 private:
     void CreateMenus();
+    QAction* GetOwnCommand(int commandId) const;
     void OnSubWindowActivated(QMdiSubWindow* window);
     void FillChartList(QMenu* popup, QAction* placeholder, CQVView* view);
     void FillGroupList(QMenu* popup, QAction* placeholder, CQVView* view);

@@ -9,6 +9,7 @@
 #include "app/CQVDocManager.h"
 #include "app/CQuorvinReaderApp.h"
 #include "app/CQuorvinReaderDoc.h"
+#include "app/CQuorvinReaderView.h"
 #include "platform/settings/RegistryStore.h"
 #include "ui/CQVRMainFrame.h"
 #include "ui/PaletteCreators.h"
@@ -97,6 +98,49 @@ TEST_F(MainFrameRibbonTest, TheRibbonsBoxesFollowTheActiveViewAndItsButtonsReach
     m_frame->UpdateComboHolders();
     EXPECT_EQ(groups->GetChart(), nullptr);
     EXPECT_TRUE(groups->GetText().isEmpty());
+}
+
+TEST_F(MainFrameRibbonTest, CommandsReachTheActiveViewAndTheButtonsShowTheirState)
+{
+    nmQVUI::Ribbons::CRibbonBar* ribbon = m_frame->GetRibbonBar();
+    ASSERT_NE(ribbon, nullptr);
+    auto* fitToWindow = qobject_cast<QToolButton*>(ribbon->FindCommandWidget(32780));
+    auto* switchWindow = qobject_cast<QToolButton*>(ribbon->FindCommandWidget(32995));
+    ASSERT_TRUE(fitToWindow && switchWindow);
+
+    // No document window: the mode commands show unchecked and Switch cannot be used.
+    m_frame->RefreshRibbonStates();
+    EXPECT_FALSE(fitToWindow->isChecked());
+    EXPECT_FALSE(switchWindow->isEnabled());
+    bool enabled = true;
+    bool checked = true;
+    EXPECT_TRUE(m_frame->UpdateCommandState(32784, enabled, checked));
+    EXPECT_FALSE(checked);
+    EXPECT_FALSE(m_frame->UpdateCommandState(1, enabled, checked));
+    EXPECT_FALSE(m_frame->RunCommand(1));
+
+    std::vector<CQuorvinReaderView*> views;
+    for (const char* name : {"first.qvx", "second.qvx"}) {
+        const QString path = m_dir.filePath(QString::fromLatin1(name));
+        ASSERT_TRUE(QFile::copy(SampleChartPath(), path));
+        ASSERT_NE(m_app->GetDocManager()->OpenDocumentFile(path), nullptr);
+        QApplication::processEvents();
+        views.push_back(dynamic_cast<CQuorvinReaderView*>(m_frame->GetActiveChartView()));
+        ASSERT_NE(views.back(), nullptr);
+    }
+    ASSERT_NE(views[0], views[1]);
+    m_frame->RefreshRibbonStates();
+    EXPECT_TRUE(switchWindow->isEnabled());
+
+    // A command goes to the view of the active window only, whichever view was made first.
+    EXPECT_TRUE(m_frame->RunCommand(32784));
+    EXPECT_EQ(views[1]->GetMouseMode(), CQuorvinReaderView::kMousePan);
+    EXPECT_EQ(views[0]->GetMouseMode(), CQuorvinReaderView::kMouseSelect);
+    const int otherZoomMode = views[0]->GetZoomMode();
+    QTest::mouseClick(fitToWindow, Qt::LeftButton);
+    EXPECT_EQ(views[1]->GetZoomMode(), 3);
+    EXPECT_EQ(views[0]->GetZoomMode(), otherZoomMode);
+    EXPECT_TRUE(fitToWindow->isChecked());
 }
 
 }  // namespace

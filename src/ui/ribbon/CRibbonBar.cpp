@@ -95,6 +95,44 @@ QWidget* CRibbonBar::FindCommandWidget(int commandId) const
     return found != m_commandWidgets.end() ? found->second.data() : nullptr;
 }
 
+void CRibbonBar::RefreshCommandStates(const CommandStateQuery& query)
+{
+    if (!query) {
+        return;
+    }
+    bool first = true;
+    int asked = 0;
+    bool known = false;
+    bool enabled = true;
+    bool checked = false;
+    // The map is ordered by id: each command is asked once for all of its buttons.
+    for (const auto& [id, widget] : m_commandWidgets) {
+        // Boxes and galleries follow their data holders, not a command's state.
+        auto* button = qobject_cast<QToolButton*>(widget.data());
+        if (button == nullptr) {
+            continue;
+        }
+        if (first || id != asked) {
+            first = false;
+            asked = id;
+            enabled = true;
+            checked = false;
+            known = query(id, enabled, checked);
+        }
+        if (!known) {
+            continue;
+        }
+        button->setEnabled(enabled);
+        // Any button shows a checked command pressed, as the ribbon does for mode commands.
+        if (checked) {
+            button->setCheckable(true);
+        }
+        if (button->isCheckable()) {
+            button->setChecked(checked);
+        }
+    }
+}
+
 void CRibbonBar::SetCommandTree(std::unique_ptr<CRibbonNode> root)
 {
     m_root = std::move(root);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -49,6 +50,10 @@ public:
     QTreeWidget* GetRecentGallery() const { return m_recent; }
     QWidget* GetQuickAccessArea() const { return m_quickAccess; }
     QWidget* GetRightArea() const { return m_rightArea; }
+    // Asks the state of each command that has a widget and shows it: enabled, and checked for
+    // check buttons. A command the query does not know keeps its widgets as they are.
+    using CommandStateQuery = std::function<bool(int commandId, bool& enabled, bool& checked)>;
+    void RefreshCommandStates(const CommandStateQuery& query);
     // The widget made for the command's node; null for none.
     QWidget* FindCommandWidget(int commandId) const;
     // The picture of the id from the program's resources; null when there is none.
