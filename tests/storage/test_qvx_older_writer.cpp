@@ -10,6 +10,7 @@
 #include "storage/qvx/OlderWriteSupport.h"
 #include "styles/CLSBoxLayoutStyle.h"
 #include "styles/CLineStyle.h"
+#include "styles/CPictureStyle.h"
 #include "styles/CShadowStyle.h"
 #include "styles/CSubChartStyle.h"
 #include "styles/CTextStyle.h"
@@ -199,6 +200,63 @@ TEST(OlderWriteSupportTest, PageCountAndPageSetupRecords)
     EXPECT_EQ(setup[44], 0);
     page.orientation = ywx::CSubChartStyle::kOrientationPortrait;
     EXPECT_EQ(QVX::OlderPageSetupRecord(page)[4], 0);
+}
+
+TEST(OlderWriteSupportTest, LongBytesGoIntoPiecesAndPicturesCountTheirs)
+{
+    const std::vector<uint8_t> bytes(65281, 0x5A);
+    const auto chunks = QVX::OlderChunks(bytes.data(), bytes.size());
+    ASSERT_EQ(chunks.size(), 2U);
+    EXPECT_EQ(chunks[0].size(), 65280U);
+    EXPECT_EQ(chunks[1].size(), 1U);
+    EXPECT_TRUE(QVX::OlderChunks(bytes.data(), 0).empty());
+
+    const auto pictures = QVX::OlderPictureRecords(bytes.data(), bytes.size(), false, 30, 20);
+    ASSERT_EQ(pictures.size(), 2U);
+    ASSERT_EQ(pictures[0].size(), 16U + 65280U);
+    ASSERT_EQ(pictures[1].size(), 16U + 1U);
+    const std::vector<uint8_t> firstHead(pictures[0].begin(), pictures[0].begin() + 16);
+    EXPECT_EQ(firstHead,
+              (std::vector<uint8_t>{0, 0, 0x00, 0xFF, 2, 0, 0, 0, 0, 0, 0, 0, 30, 0, 20, 0}));
+    EXPECT_EQ(pictures[1][2], 1);
+    EXPECT_EQ(pictures[1][4], 0);  // only the first head counts the pieces
+    EXPECT_EQ(pictures[1][16], 0x5A);
+    EXPECT_EQ(QVX::OlderPictureRecords(bytes.data(), 3, true, 0, 0)[0][6], 1);
+}
+
+TEST(OlderWriteSupportTest, PlacementRecordsTakeALeastSize)
+{
+    const auto dword = [](const std::vector<uint8_t>& d, size_t at) {
+        return static_cast<uint32_t>(d[at] | (d[at + 1] << 8) | (d[at + 2] << 16) |
+                                     (d[at + 3] << 24));
+    };
+    ywx::CPictureStyle placement(ywx::CPictureStyle::kAllFieldsMask);
+    placement.targetSize = ywx::CPairD{0, 0};
+    placement.SetAutoSize(false);
+    std::vector<uint8_t> record = QVX::OlderPlacementRecord(placement, 500, 400);
+    ASSERT_EQ(record.size(), 40U);
+    EXPECT_EQ(dword(record, 10), 40U);
+    EXPECT_EQ(dword(record, 14), 50U);
+    EXPECT_EQ(dword(record, 26), 40U);
+    EXPECT_EQ(record[34], 1);
+    // A negative size is too small as well; a given size is taken in 1/144 inch.
+    placement.targetSize = ywx::CPairD{-1, 1};
+    record = QVX::OlderPlacementRecord(placement, 0, 0);
+    EXPECT_EQ(dword(record, 10), 40U);
+    EXPECT_EQ(dword(record, 14), 144U);
+    // A placement that sizes itself takes the picture's own size; alignment and stretching.
+    placement.SetAutoSize(true);
+    placement.SetNoAspectRatio(true);
+    placement.SetAlign(26);
+    record = QVX::OlderPlacementRecord(placement, 500, 400);
+    EXPECT_EQ(dword(record, 2), 500U);
+    EXPECT_EQ(dword(record, 6), 400U);
+    EXPECT_EQ(record[36], 1);
+    EXPECT_EQ(record[38], 2);
+    placement.SetAlign(24);
+    EXPECT_EQ(QVX::OlderPlacementRecord(placement, 5, 5)[38], 0);
+    placement.SetAlign(30);
+    EXPECT_EQ(QVX::OlderPlacementRecord(placement, 5, 5)[38], 1);
 }
 
 // A small older box layout in memory: a grid of cells holding rows of field items, header and

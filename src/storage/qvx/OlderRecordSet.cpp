@@ -162,7 +162,6 @@ constexpr int32_t kMoneyTypeGroup = 10;
 constexpr int32_t kLinkedPictureId = 5;
 constexpr int32_t kMostFieldsInGroup = 30;
 constexpr int32_t kMostFontsInGroup = 30;
-constexpr size_t kChunk = kObjectChunkSize;
 constexpr uint16_t kNoNumber = 0xFFFF;
 constexpr uint32_t kNoColour = 0xFFFFFFFF;
 // The highest box number a 16-bit record can name.
@@ -408,11 +407,10 @@ bool COlderRecordSet::Attributes(const std::vector<SOlderAttribute>& attributes)
 
 bool COlderRecordSet::ChunkedBytes(uint16_t tag, const QByteArray& bytes)
 {
-    const auto* data = reinterpret_cast<const uint8_t*>(bytes.constData());
-    const auto size = static_cast<size_t>(bytes.size());
-    for (size_t at = 0; at < size && m_ok; at += kChunk) {
-        const size_t count = std::min(kChunk, size - at);
-        Record(tag, std::vector<uint8_t>(data + at, data + at + count));
+    for (const std::vector<uint8_t>& piece :
+         OlderChunks(reinterpret_cast<const uint8_t*>(bytes.constData()),
+                     static_cast<size_t>(bytes.size()))) {
+        Record(tag, piece);
     }
     return m_ok;
 }
@@ -1405,49 +1403,12 @@ bool COlderRecordSet::WritePictureRecords(ywx::XObj* picture, const ywx::CPictur
             }
         }
     }
-    const auto total = static_cast<size_t>(bytes.size());
-    const size_t pieces = (total + kChunk - 1) / kChunk;
-    for (size_t piece = 0; piece < pieces && pieces <= 0xFFFF && m_ok; ++piece) {
-        const size_t at = piece * kChunk;
-        const size_t count = std::min(kChunk, total - at);
-        std::vector<uint8_t> data = Buffer(16, false);
-        Put16(data, 2, static_cast<uint32_t>(count));
-        Put16(data, 4, piece == 0 ? static_cast<uint32_t>(pieces) : 0);
-        Put16(data, 6, metafile ? 1 : 0);
-        Put16(data, 12, static_cast<uint32_t>(width));
-        Put16(data, 14, static_cast<uint32_t>(height));
-        const auto* from = reinterpret_cast<const uint8_t*>(bytes.constData()) + at;
-        data.insert(data.end(), from, from + count);
-        Record(kRecPicture, data);
+    for (const std::vector<uint8_t>& piece :
+         OlderPictureRecords(reinterpret_cast<const uint8_t*>(bytes.constData()),
+                             static_cast<size_t>(bytes.size()), metafile, width, height)) {
+        Record(kRecPicture, piece);
     }
-    constexpr uint32_t kLeastSize = 4;
-    uint32_t w = 0;
-    uint32_t h = 0;
-    if (placement.IsFlag512Set()) {
-        w = static_cast<uint32_t>(width);
-        h = static_cast<uint32_t>(height);
-    } else {
-        w = static_cast<uint32_t>(LengthTo144(placement.targetSize.first));
-        h = static_cast<uint32_t>(LengthTo144(placement.targetSize.second));
-    }
-    if (w < kLeastSize) {
-        w = 40;
-    }
-    if (h < kLeastSize) {
-        h = 50;
-    }
-    std::vector<uint8_t> place = Buffer(40);
-    Put32(place, 2, w);
-    Put32(place, 6, h);
-    Put32(place, 10, w);
-    Put32(place, 14, h);
-    Put32(place, 26, w);
-    Put32(place, 30, h);
-    Put16(place, 34, 1);
-    Put16(place, 36, placement.IsFlag256Set() ? 1 : 0);
-    const uint32_t align = placement.GetPlacement() & 6U;
-    Put16(place, 38, align == 0 ? 0 : align == 2 ? 2 : 1);
-    return Record(kRecPlacement, place);
+    return Record(kRecPlacement, OlderPlacementRecord(placement, width, height));
 }
 
 bool COlderRecordSet::WriteLineLook(const ywx::CLineStyle& line, const ywx::CShadowStyle& shadow)

@@ -9,6 +9,7 @@
 #include "storage/qvx/Framing.h"
 #include "styles/CLSBoxLayoutStyle.h"
 #include "styles/CLineStyle.h"
+#include "styles/CPictureStyle.h"
 #include "styles/CShadowStyle.h"
 #include "styles/CSubChartStyle.h"
 #include "styles/CTextStyle.h"
@@ -345,6 +346,67 @@ std::vector<uint8_t> OlderPageSetupRecord(const ywx::CSubChartStyle& page)
     PutU16(data.data() + 32, static_cast<uint16_t>(page.paperSize));
     length(36, page.margins.left);
     length(40, page.margins.top);
+    return data;
+}
+
+std::vector<std::vector<uint8_t>> OlderChunks(const uint8_t* bytes, size_t count)
+{
+    std::vector<std::vector<uint8_t>> out;
+    for (size_t at = 0; bytes && at < count; at += kOlderPieceSize) {
+        const size_t size = std::min(kOlderPieceSize, count - at);
+        out.emplace_back(bytes + at, bytes + at + size);
+    }
+    return out;
+}
+
+std::vector<std::vector<uint8_t>> OlderPictureRecords(const uint8_t* bytes, size_t count,
+                                                      bool metafile, int width, int height)
+{
+    constexpr size_t kHead = 16;
+    std::vector<std::vector<uint8_t>> out = OlderChunks(bytes, count);
+    if (out.size() > std::numeric_limits<uint16_t>::max()) {
+        return {};
+    }
+    for (size_t i = 0; i < out.size(); ++i) {
+        std::vector<uint8_t> head(kHead, 0);
+        PutU16(head.data() + 2, static_cast<uint16_t>(out[i].size()));
+        PutU16(head.data() + 4, i == 0 ? static_cast<uint16_t>(out.size()) : 0);
+        PutU16(head.data() + 6, metafile ? 1 : 0);
+        PutU16(head.data() + 12, static_cast<uint16_t>(width));
+        PutU16(head.data() + 14, static_cast<uint16_t>(height));
+        out[i].insert(out[i].begin(), head.begin(), head.end());
+    }
+    return out;
+}
+
+std::vector<uint8_t> OlderPlacementRecord(const ywx::CPictureStyle& placement, int width,
+                                          int height)
+{
+    // A negative size is too small as well.
+    constexpr int32_t kLeastSize = 4;
+    constexpr uint32_t kLeastWidth = 40;
+    constexpr uint32_t kLeastHeight = 50;
+    uint32_t w = 0;
+    uint32_t h = 0;
+    if (placement.IsFlag512Set()) {
+        w = static_cast<uint32_t>(width);
+        h = static_cast<uint32_t>(height);
+    } else {
+        w = static_cast<uint32_t>(LengthTo144(placement.targetSize.first));
+        h = static_cast<uint32_t>(LengthTo144(placement.targetSize.second));
+    }
+    w = static_cast<int32_t>(w) < kLeastSize ? kLeastWidth : w;
+    h = static_cast<int32_t>(h) < kLeastSize ? kLeastHeight : h;
+    std::vector<uint8_t> data(40, 0);
+    PutU16(data.data(), 40);
+    for (const size_t at : {2, 10, 26}) {
+        PutU32(data.data() + at, w);
+        PutU32(data.data() + at + 4, h);
+    }
+    PutU16(data.data() + 34, 1);
+    PutU16(data.data() + 36, placement.IsFlag256Set() ? 1 : 0);
+    const uint32_t align = placement.GetPlacement() & 6U;
+    PutU16(data.data() + 38, static_cast<uint16_t>(align == 0 ? 0 : align == 2 ? 2 : 1));
     return data;
 }
 

@@ -10,6 +10,7 @@
 #include "styles/Win32Values.h"
 
 namespace ywx {
+class CPictureStyle;
 class CShadowStyle;
 class CSubChartStyle;
 class CTextStyle;
@@ -53,6 +54,18 @@ std::vector<uint8_t> OlderShadowRecord(const ywx::CShadowStyle& shadow);
 // by that origin, and the writer places them at the margins.
 std::vector<uint8_t> OlderPageCountRecord(const ywx::CSubChartStyle& page);
 std::vector<uint8_t> OlderPageSetupRecord(const ywx::CSubChartStyle& page);
+
+// Byte strings too long for one record go into pieces of at most 65280 bytes.
+inline constexpr size_t kOlderPieceSize = 0xFF00;
+std::vector<std::vector<uint8_t>> OlderChunks(const uint8_t* bytes, size_t count);
+// The picture records of a picture's bytes: a 16-byte head before each piece, the first head
+// counting the pieces; nothing for no bytes, or for more pieces than the count can hold.
+std::vector<std::vector<uint8_t>> OlderPictureRecords(const uint8_t* bytes, size_t count,
+                                                      bool metafile, int width, int height);
+// The placement record of a picture (40 bytes): the target size, or the picture's own size
+// when the placement sizes itself, in 1/144 inch, with a least size for a picture too small.
+std::vector<uint8_t> OlderPlacementRecord(const ywx::CPictureStyle& placement, int width,
+                                          int height);
 
 // One text attribute: kind, value and the byte position it takes effect at.
 struct SOlderAttribute {
