@@ -12,7 +12,10 @@
 #include "core/TypeCodes.h"
 #include "core/XCommand.h"
 #include "core/XIterator.h"
+#include "core/XVariant.h"
+#include "definitions/XChFieldDef.h"
 #include "entities/XChDrawing.h"
+#include "entities/XChField.h"
 #include "entities/XChSubChart.h"
 #include "model/CPosition.h"
 #include "model/XChHierarchy.h"
@@ -34,7 +37,10 @@
 #include "storage/xml/ContentChartBuilder.h"
 #include "storage/xml/ContentReadFixture.h"
 #include "storage/zdx/ObjectStreamFormat.h"
+#include "styles/CBoxStyle.h"
+#include "styles/CBranchLayout.h"
 #include "styles/CDrawingStyle.h"
+#include "styles/CLineStyle.h"
 #include "styles/EXProperty.h"
 #include "styles/XPropT.h"
 #include "util/XLocaleInfo.h"
@@ -340,6 +346,258 @@ TEST_F(QvxFileTest, GeneratedProjectReopensInEveryGenerationAndWritesTheSameByte
     }
 }
 
+TEST_F(QvxFileTest, OldestGenerationWritesTheWholeChartInItsRecords)
+{
+    ASSERT_EQ(Load(qvbench::CChartXmlGenerator(5).Generate(25)), ywx::kFileOk);
+    const size_t boxes = BoxCount(*m_project);
+    ASSERT_GT(boxes, 1U);
+    const QvxBytes saved = Save(*m_project, 1);
+    ASSERT_GT(saved.size(), 18U);
+    const std::vector<SQvxItem> items = QvxItems(saved);
+    ASSERT_FALSE(items.empty());
+    // No file information, preview or embedded project.
+    for (const SQvxItem& item : items) {
+        EXPECT_NE(item.tag, QVX::kRecordFileInfo);
+        EXPECT_NE(item.tag, 0x4023);
+    }
+    EXPECT_EQ(items.front().tag, 0x0003);
+    XPtr<CProject> reopened = NewProject();
+    ASSERT_EQ(Open(*reopened, saved), ywx::kFileOk);
+    EXPECT_EQ(reopened->GetFormatId(), 1);
+    EXPECT_EQ(BoxCount(*reopened), boxes);
+    // A second save of what was read writes the same records.
+    const QvxBytes second = WriteDirect(*reopened, 1);
+    XPtr<CProject> again = NewProject();
+    ASSERT_EQ(Open(*again, second), ywx::kFileOk);
+    EXPECT_EQ(BoxCount(*again), boxes);
+}
+
+namespace {
+
+// What a chart shows, in a walk of its boxes: each box's values by field name and the box with
+// values above it (groups, which the oldest generation keeps only in part, are passed over), and
+// how many drawings and lines the chart holds.
+struct SOlderChartContent {
+    std::vector<std::vector<std::pair<std::string, std::string>>> boxes;
+    std::vector<int> parents;
+    size_t drawings = 0;
+    size_t lines = 0;
+};
+
+SOlderChartContent OlderChartContent(CProject& project)
+{
+    SOlderChartContent out;
+    XPtr<ywx::XChSubChart> subChart;
+    XPtr<ywx::XChart> chart;
+    if (!project.GetMainSubChart(&subChart) || !subChart || !subChart->GetChart(&chart) ||
+        !chart) {
+        return out;
+    }
+    std::vector<std::pair<int32_t, QString>> fields;
+    XPtr<ywx::XIterator> defs;
+    project.GetFieldDefs(&defs);
+    for (const XPtr<ywx::XObj>& item : ywx::ItemsOf(defs.Get())) {
+        auto def = XPtr<ywx::XChFieldDef>::Cast(item.Get());
+        QString name;
+        if (def) {
+            def->GetDisplayName(name);
+            fields.emplace_back(def->GetId(), name);
+        }
+    }
+    std::vector<std::pair<ywx::CPosition*, int>> pending = {
+        {dynamic_cast<ywx::CPosition*>(subChart->GetRootPosition()), -1}};
+    while (!pending.empty()) {
+        auto [position, parent] = pending.back();
+        pending.pop_back();
+        if (!position) {
+            continue;
+        }
+        std::vector<std::pair<std::string, std::string>> values;
+        for (const auto& [id, name] : fields) {
+            XPtr<ywx::XChField> field;
+            XPtr<ywx::XObj> holder;
+            ywx::XVariant value;
+            if (position->FindFieldFormat(id, &field) && field && field->GetValue(holder) &&
+                holder && holder->AsDataObject()->GetName(value) &&
+                value.Kind() == ywx::kVarText && !value.Text().isEmpty()) {
+                values.emplace_back(name.toStdString(), value.Text().toStdString());
+            }
+        }
+        int self = parent;
+        if (!values.empty()) {
+            self = static_cast<int>(out.boxes.size());
+            out.boxes.push_back(values);
+            out.parents.push_back(parent);
+        }
+        const std::vector<ywx::CPosition*> children(position->Children().begin(),
+                                                    position->Children().end());
+        for (auto it = children.rbegin(); it != children.rend(); ++it) {
+            pending.emplace_back(*it, self);
+        }
+    }
+    // Drawings bound to boxes come back unbound.
+    XPtr<ywx::XIterator> list;
+    if (chart->GetFreeDrawings(list)) {
+        out.drawings = ywx::ItemsOf(list.Get()).size();
+    }
+    list.ResetObjectPtr();
+    if (subChart->GetBoundDrawings(list)) {
+        out.drawings += ywx::ItemsOf(list.Get()).size();
+    }
+    list.ResetObjectPtr();
+    if (chart->GetAuxLines(list)) {
+        out.lines = ywx::ItemsOf(list.Get()).size();
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST_F(QvxFileTest, OldestGenerationKeepsBoxesValuesDrawingsAndLines)
+{
+    qvtest::CContentChartBuilder builder(7);
+    ASSERT_EQ(Load(builder.Generate(120)), ywx::kFileOk);
+    const SOlderChartContent before = OlderChartContent(*m_project);
+    ASSERT_EQ(before.boxes.size(), 120U);
+    ASSERT_GT(before.lines, 0U);
+    ASSERT_GT(before.drawings, 0U);
+    XPtr<CProject> reopened = NewProject();
+    const QvxBytes saved = Save(*m_project, 1);
+    ASSERT_EQ(Open(*reopened, saved), ywx::kFileOk);
+    const SOlderChartContent after = OlderChartContent(*reopened);
+    EXPECT_EQ(after.parents, before.parents);
+    EXPECT_EQ(after.boxes, before.boxes);
+    EXPECT_EQ(after.drawings, before.drawings);
+    EXPECT_EQ(after.lines, before.lines);
+}
+
+namespace {
+
+// The records of one group of a saved file: from its open mark to its close mark.
+std::vector<SQvxItem> GroupItems(const std::vector<SQvxItem>& items, uint16_t open)
+{
+    std::vector<SQvxItem> out;
+    bool inside = false;
+    for (const SQvxItem& item : items) {
+        if (item.mark && item.tag == open) {
+            inside = true;
+        } else if (item.mark && item.tag == QVX::CloseMarkOf(open)) {
+            break;
+        } else if (inside) {
+            out.push_back(item);
+        }
+    }
+    return out;
+}
+
+XPtr<ywx::CDataUnknown> AddOlderDrawing(CProject& project, ywx::XChSubChart& main, int32_t kind,
+                                        double left, double top, double right, double bottom)
+{
+    ywx::CDoingScope doing(&project);
+    ywx::SDrawingRequest request;
+    request.drawingKind = kind;
+    const int32_t id = main.CreateDrawing(request);
+    XPtr<ywx::CDataUnknown> drawing;
+    XPtr<ywx::XChart> chart;
+    if (!main.GetChart(&chart) || !chart ||
+        !chart->AsDataObject()->FindObject(ywx::kTypeDrawing, id, &drawing)) {
+        return {};
+    }
+    ywx::XPropAuto<ywx::CPropT<ywx::CDrawingStyle, ywx::kPropDrawingStyle>> style(
+        ywx::CDrawingStyle::kMaskLeft | ywx::CDrawingStyle::kMaskRight |
+        ywx::CDrawingStyle::kMaskTop | ywx::CDrawingStyle::kMaskBottom);
+    style.left = left;
+    style.right = right;
+    style.top = top;
+    style.bottom = bottom;
+    project.ExecuteCommand(ywx::XCommand::InitKind6WithObject(&style, drawing.Get()));
+    return drawing;
+}
+
+}  // namespace
+
+TEST_F(QvxFileTest, OldestGenerationRecordsOfTheHeaderFieldsAndFreeObjects)
+{
+    qvtest::CContentChartBuilder builder(3);
+    ASSERT_EQ(Load(builder.Generate(30)), ywx::kFileOk);
+    XPtr<ywx::XChSubChart> main;
+    ASSERT_TRUE(m_project->GetMainSubChart(&main) && main);
+    // A plain unframed rectangle.
+    XPtr<ywx::CDataUnknown> box =
+        AddOlderDrawing(*m_project, *main, ywx::kDrawingShape, 1, 1, 3, 2);
+    ASSERT_TRUE(box);
+    {
+        ywx::CDoingScope doing(m_project.Get());
+        ywx::XPropAuto<ywx::CPropT<ywx::CBoxStyle, ywx::kPropBoxStyle>> look(
+            ywx::CBoxStyle::kMaskShape | ywx::CBoxStyle::kMaskFrameStyle);
+        look.shape = ywx::CBoxStyle::kShapeRect;
+        look.frameStyle = ywx::CBoxStyle::kFrameNone;
+        m_project->ExecuteCommand(ywx::XCommand::InitKind6WithObject(&look, box.Get()));
+    }
+    const QvxBytes saved = Save(*m_project, 1);
+    const std::vector<SQvxItem> items = QvxItems(saved);
+    ASSERT_GT(items.size(), 8U);
+    // The header records, the outer groups and the field definitions.
+    EXPECT_EQ(items[0].tag, 0x0003);
+    EXPECT_EQ(items[0].data, (QvxBytes{8, 0, 0xE9, 0x03, 26, 12, 92, 0}));
+    EXPECT_EQ(items[1].tag, 0x0002);
+    EXPECT_EQ(QVX::ReadU16(items[1].data.data() + 2), 2);
+    EXPECT_TRUE(items[2].mark && items[2].tag == 0x4001);
+    EXPECT_TRUE(items[3].mark && items[3].tag == 0x4002);
+    EXPECT_TRUE(items[4].mark && items[4].tag == 0x4005);
+    const std::vector<SQvxItem> fields = GroupItems(items, 0x4005);
+    ASSERT_FALSE(fields.empty());
+    EXPECT_EQ(fields[0].tag, 0x0010);
+    EXPECT_EQ(QVX::ReadU16(fields[0].data.data()), 3);
+    const SQvxItem* options = FindItem(fields, 0x0FFD);
+    ASSERT_TRUE(options);
+    ASSERT_EQ(options->data.size(), 34U);
+    EXPECT_EQ(QVX::ReadU16(options->data.data() + 12), 0xFFFF);
+    EXPECT_EQ(QVX::ReadU16(options->data.data() + 18), 29);
+    const std::string tail(saved.end() - 200, saved.end());
+    EXPECT_NE(tail.find(" Version 4.1.0."), std::string::npos);
+
+    // The rectangle where it lies: the chart has no page setup of its own.
+    std::vector<const SQvxItem*> heads;
+    const std::vector<SQvxItem> freeObjects = GroupItems(items, 0x400E);
+    for (const SQvxItem& item : freeObjects) {
+        if (item.tag == 0x0083) {
+            heads.push_back(&item);
+        }
+    }
+    ASSERT_FALSE(heads.empty());
+    const uint8_t* rect = heads.back()->data.data();
+    EXPECT_EQ(QVX::ReadU16(rect + 2), 1);
+    EXPECT_EQ(QVX::ReadU32(rect + 4), 144U);
+    EXPECT_EQ(QVX::ReadU32(rect + 8), 144U);
+    EXPECT_EQ(QVX::ReadU32(rect + 12), 432U);
+    EXPECT_EQ(QVX::ReadU32(rect + 16), 288U);
+
+    // What comes back.
+    XPtr<CProject> reopened = NewProject();
+    ASSERT_EQ(Open(*reopened, saved), ywx::kFileOk);
+    XPtr<ywx::XChSubChart> again;
+    ASSERT_TRUE(reopened->GetMainSubChart(&again) && again);
+    XPtr<ywx::XChart> chart;
+    ASSERT_TRUE(again->GetChart(&chart) && chart);
+    XPtr<ywx::XIterator> drawings;
+    ASSERT_TRUE(chart->GetFreeDrawings(drawings));
+    bool sawBox = false;
+    for (const XPtr<ywx::XObj>& item : ywx::ItemsOf(drawings.Get())) {
+        auto drawing = XPtr<ywx::XChDrawing>::Cast(item.Get());
+        ywx::CDrawingStyle place(ywx::CDrawingStyle::kAllFieldsMask);
+        ASSERT_TRUE(drawing && drawing->GetDrawingStyle(place));
+        if (drawing->GetDrawingType() == ywx::kDrawingShape) {
+            EXPECT_NEAR(place.left, 1, 1e-9);
+            EXPECT_NEAR(place.top, 1, 1e-9);
+            EXPECT_NEAR(place.right, 3, 1e-9);
+            EXPECT_NEAR(place.bottom, 2, 1e-9);
+            sawBox = true;
+        }
+    }
+    EXPECT_TRUE(sawBox);
+}
+
 TEST_F(QvxFileTest, NewestGenerationWritesItsHeaderRecordsAndCompatibilityChart)
 {
     ASSERT_EQ(Load(qvbench::CChartXmlGenerator(3).Generate(5)), ywx::kFileOk);
@@ -450,11 +708,6 @@ TEST_F(QvxFileTest, FailedSaveLeavesTheOldFile)
     m_project->SetExplicitTitle(QStringLiteral("Title"));
     EXPECT_EQ(m_project->SaveToFile(&path, 29), ywx::kFileWriteFailed);
     EXPECT_EQ(ReadFile(path), before);
-    // The oldest generation's records are not written yet.
-    m_project->SetExplicitTitle(QString());
-    int32_t result = 0;
-    Save(*m_project, 1, &result);
-    EXPECT_FALSE(ywx::IsFileSuccess(result));
 }
 
 TEST_F(QvxFileTest, PreviewsReadTheFileInformation)

@@ -16,6 +16,7 @@
 #include "storage/filters/KeyBlob.h"
 #include "storage/qvx/CWriter.h"
 #include "storage/qvx/Framing.h"
+#include "storage/qvx/OlderRecordSet.h"
 #include "storage/qvx/ReaderRecords.h"
 #include "storage/qvx/XEmbeddedProject.h"
 #include "storage/xml/CAscii85.h"
@@ -243,6 +244,18 @@ bool CWriteHelper::Attribute(uint16_t kind, uint32_t value)
 
 bool CWriteHelper::WriteRecords(ywx::CProject& project)
 {
+    if (m_writer.FormatId() == ywx::kOldestProjectFormat) {
+        // The whole chart in the older records: no file information, preview or embedded
+        // project.
+        WriteHeaderRecords();
+        Mark(Open(kBlockChart));
+        Mark(Open(kBlockBody));
+        COlderRecordSet records(m_writer.Records(), project);
+        m_ok = m_ok && records.Write();
+        Mark(Close(kBlockBody));
+        Mark(Close(kBlockChart));
+        return m_ok;
+    }
     CChartFileInfo info;
     const bool isTemplate = ywx::IsTemplateFormatId(project.GetFormatId());
     {

@@ -71,23 +71,17 @@ bool CWriter::CheckLosses(ywx::CProject& project, ywx::XPtr<ywx::XIterator>& pro
 
 int32_t CWriter::Start(int32_t /*value*/)
 {
-    // The full record set of the oldest generation is not written yet: nothing is begun.
-    if (m_formatId == ywx::kOldestProjectFormat) {
-        return ywx::kFileOk;
-    }
     return m_records.WriteSignature() ? ywx::kFileOk : ywx::kFileWriteFailed;
 }
 
 int32_t CWriter::Write(ywx::CProject& project)
 {
-    if (m_formatId == ywx::kOldestProjectFormat) {
-        return ywx::kFileNoReaderOrWriter;
-    }
     CWriteHelper helper(*this);
     if (!helper.WriteRecords(project)) {
         return ywx::kFileWriteFailed;
     }
     CSignatureInfo info;
+    info.oldestGeneration = m_formatId == ywx::kOldestProjectFormat;
     info.preview = helper.WrotePreview();
     info.generationName = helper.GenerationName();
     info.programVersion = ProgramBuildVersion();
