@@ -34,13 +34,17 @@
 #include "model/PositionCodes.h"
 #include "model/XChPosition.h"
 #include "model/XChart.h"
+#include "print/CPageSetupDlg.h"
 #include "scene/CHitTestInfo.h"
 #include "scene/CQVChart.h"
 #include "scene/CQVSelection.h"
 #include "scene/ElementKind.h"
 #include "styles/CPosLayout.h"
+#include "styles/CSubChartStyle.h"
 #include "styles/EXProperty.h"
 #include "styles/XPropT.h"
+#include "text/page/IPrintDataHolder.h"
+#include "text/page/PageSettings.h"
 #include "ui/CQVRChildFrame.h"
 #include "ui/CQVRMainFrame.h"
 #include "view/ILinkOpenerHelper.h"
@@ -50,6 +54,10 @@
 namespace ywx {
 
 namespace {
+
+// The help topic of Page Setup, and the fields of a sub-chart style that page setup writes.
+constexpr int kHelpPageSetup = 75;
+constexpr uint32_t kPageSetupStyleMask = 0x1FF00;
 
 // A change that makes the shown chart's boxes anew: the selection's elements go with it.
 constexpr uint32_t kChartRebuiltFlag = 0x200;
@@ -719,6 +727,46 @@ void CQuorvinReaderView::ApplyToCharts(XObj* owner, XProperty* property, bool al
     }
     m_document->ExecuteProjectCommand(
         XCommand::InitKind6WithObject(property, static_cast<XIterator*>(&targets)));
+}
+
+int CQuorvinReaderView::PageSetup(bool fromMenu)
+{
+    CQVChart* scene = GetChart();
+    XChart* owner = GetChartObject();
+    if (m_document == nullptr || scene == nullptr || owner == nullptr) {
+        return 0;
+    }
+    PageSettings settings;
+    if (const PageSettings* current = scene->GetPageSettings(false, nullptr)) {
+        settings = *current;
+    }
+    CPageSetupDlg dialog(settings, kHelpPageSetup, window());
+    if (!fromMenu) {
+        dialog.SetButtons(CPageSetupDlg::kButtonPrint | CPageSetupDlg::kButtonOptions);
+    }
+    const int result = RunDialog(dialog);
+    window()->update();
+    if (result != CPageSetupDlg::kResultOk && result != CPageSetupDlg::kResultPrint &&
+        result != CPageSetupDlg::kResultPreview) {
+        return 0;
+    }
+    IPrintDataHolder* holder = GetPrintDataHolder();
+    if (holder != nullptr && dialog.GetDevMode().HasPrinter()) {
+        holder->SetPrintData(*dialog.GetDevMode().Settings());
+    }
+    PageSettings chosen = dialog.GetPageSettings();
+    chosen.ClampMargins();
+    // The page fields replace those of the chart's own style; its other fields stay as stored.
+    XPropAuto<CPropT<CSubChartStyle, kPropSubChartStyle>> style(kPageSetupStyleMask);
+    scene->GetSubChartStyle(style);
+    style.mask &= kPageSetupStyleMask;
+    chosen.SaveToPageStyle(style);
+    ApplyToCharts(owner, &style, dialog.IsEntireProject());
+    scene->GetPageSettings(true, nullptr);
+    if (result == CPageSetupDlg::kResultOk) {
+        update();
+    }
+    return result;
 }
 
 bool CQuorvinReaderView::ApplyGroup(int groupId)
