@@ -729,6 +729,54 @@ void CQuorvinReaderView::ApplyToCharts(XObj* owner, XProperty* property, bool al
         XCommand::InitKind6WithObject(property, static_cast<XIterator*>(&targets)));
 }
 
+void CQuorvinReaderView::ApplyPageStyle(XChart* owner, XProperty& style, bool all)
+{
+    CProject* project = m_document ? m_document->GetProject() : nullptr;
+    if (project == nullptr || owner == nullptr) {
+        return;
+    }
+    // A chart keeps its page set-up in its sub-charts' styles: the style goes to every sub-chart
+    // of the shown chart, or of every chart of the project's first scenario.
+    std::vector<XPtr<XObj>> charts;
+    if (!all) {
+        charts.emplace_back(owner);
+    } else {
+        XPtr<XIterator> scenarios;
+        project->GetScenarios(&scenarios);
+        XPtr<XObj> first;
+        auto* scenario =
+            scenarios && scenarios->Next(first) ? dynamic_cast<XChScenario*>(first.Get()) : nullptr;
+        XPtr<XIterator> chartList;
+        if (scenario != nullptr) {
+            scenario->GetCharts(chartList);
+        }
+        XPtr<XObj> chart;
+        while (chartList && chartList->Next(chart)) {
+            charts.push_back(chart);
+        }
+    }
+    // The list holds no references: the sub-charts are kept alive by the holders below.
+    std::vector<XPtr<XObj>> keep;
+    CXObjList targets;
+    for (const XPtr<XObj>& object : charts) {
+        auto* chart = dynamic_cast<XChart*>(object.Get());
+        XPtr<XIterator> subCharts;
+        if (chart == nullptr || !chart->GetSubCharts(subCharts) || !subCharts) {
+            continue;
+        }
+        XPtr<XObj> subChart;
+        while (subCharts->Next(subChart)) {
+            keep.push_back(subChart);
+            targets.AddTail(subChart.Get());
+        }
+    }
+    if (targets.IsEmpty()) {
+        return;
+    }
+    m_document->ExecuteProjectCommand(
+        XCommand::InitKind6WithObject(&style, static_cast<XIterator*>(&targets)));
+}
+
 int CQuorvinReaderView::PageSetup(bool fromMenu)
 {
     CQVChart* scene = GetChart();
@@ -761,7 +809,7 @@ int CQuorvinReaderView::PageSetup(bool fromMenu)
     scene->GetSubChartStyle(style);
     style.mask &= kPageSetupStyleMask;
     chosen.SaveToPageStyle(style);
-    ApplyToCharts(owner, &style, dialog.IsEntireProject());
+    ApplyPageStyle(owner, style, dialog.IsEntireProject());
     scene->GetPageSettings(true, nullptr);
     if (result == CPageSetupDlg::kResultOk) {
         update();
