@@ -93,7 +93,14 @@ CQuorvinReaderDoc* CQVRDocTemplate::OpenDocumentFile(const QString& path, bool m
             Discard(document, frame);
             return nullptr;
         }
-        if (FileTypeFromExtension(path) > kFileTypeNone) {
+        if (document->IsBuiltOnTemplate()) {
+            // A chart made from a template is a new, untitled chart: it has no file yet, and a
+            // Save must never write over the template.
+            QString title;
+            GetDocString(title, kDocName);
+            document->SetTitle(title);
+            ++m_untitledCount;
+        } else if (FileTypeFromExtension(path) > kFileTypeNone) {
             document->SetPathName(path, true);
             if (CProject* project = document->GetProject()) {
                 project->SetFilePath(&path);

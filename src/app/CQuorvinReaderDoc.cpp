@@ -179,6 +179,7 @@ bool CQuorvinReaderDoc::CheckChartFileBeforeOpen(const QString& path, bool showM
 void CQuorvinReaderDoc::Serialize(QIODevice& device, const QString& path)
 {
     m_project = nullptr;
+    m_builtOnTemplate = false;
     Zd5Reader source(&device);
     const QString suffix = QFileInfo(path).suffix();
     const QString extension = suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix;
@@ -200,6 +201,7 @@ void CQuorvinReaderDoc::Serialize(QIODevice& device, const QString& path)
             return;
         }
         loaded = std::move(made);
+        m_builtOnTemplate = true;
     }
     m_project = std::move(loaded);
 }

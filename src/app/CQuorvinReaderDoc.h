@@ -54,6 +54,8 @@ public:
     // A project made elsewhere becomes the document's.
     void SetProject(XPtr<CProject> project);
     int32_t GetLoadResult() const { return m_loadResult; }
+    // True when the file opened was a template and the document holds a new chart built on it.
+    bool IsBuiltOnTemplate() const { return m_builtOnTemplate; }
     XChartApp* GetApp() const { return m_app; }
 
     // ---- Opening and closing ----
@@ -131,6 +133,7 @@ private:
 
     XChartApp* m_app;
     int32_t m_loadResult = 0;
+    bool m_builtOnTemplate = false;
     XPtr<CProject> m_project;
     std::vector<std::unique_ptr<CQVREditChart>> m_scenes;
     std::unordered_map<XChart*, CQVREditChart*> m_sceneIndex;

@@ -23,6 +23,7 @@
 #include "boxes/CQVBox.h"
 #include "boxes/content/CQVField.h"
 #include "core/CCommitScope.h"
+#include "core/CDataFactory.h"
 #include "core/CProject.h"
 #include "core/ChangeStamp.h"
 #include "core/CurrentChart.h"
@@ -277,6 +278,15 @@ void CQuorvinReaderView::BuildScene(XChart* chart, XChPosition* root, const CQVC
         m_document->AddScene(scene);
     }
     ShowSharedScene(scene);
+    if (scene->IsInFitList()) {
+        // The project asked for this chart to be arranged when first shown: arrange it once,
+        // forget the request and show the result, all as one undoable step.
+        CDoingScope doing(GetChartProject());
+        scene->AutoArrange(nullptr);
+        scene->RemoveFromFitList();
+        scene->ClearFirstViewSelection();
+        scene->Rebuild();
+    }
     viewport()->update();
 }
 

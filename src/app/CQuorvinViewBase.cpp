@@ -5,6 +5,7 @@
 #include "scene/CQVElement.h"
 #include "scene/CQVSelection.h"
 #include "scene/ElementKind.h"
+#include "ui/ribbon/CHandlerKeeper.h"
 #include "ui/tabs/CQVTabPageContainer.h"
 #include "view/ViewGuards.h"
 
@@ -17,7 +18,17 @@ constexpr int kBoxAndLineKinds = ekBox | ekConnector | ekAuxLine;
 
 }  // namespace
 
-CQuorvinViewBase::CQuorvinViewBase(QWidget* parent) : CQVExtView(parent) {}
+CQuorvinViewBase::CQuorvinViewBase(QWidget* parent) : CQVExtView(parent)
+{
+    // Made with the window, as every view of the reader needs one; the reader's views keep the
+    // base's keeper.
+    CreateHandlerKeeper(m_handlerKeeper);
+}
+
+void CQuorvinViewBase::CreateHandlerKeeper(std::shared_ptr<nmHandler::CHandlerKeeper>& holder)
+{
+    holder = std::make_shared<nmHandler::CHandlerKeeper>(this);
+}
 
 CQuorvinViewBase::~CQuorvinViewBase() = default;
 

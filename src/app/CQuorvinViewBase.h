@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "app/CQVExtView.h"
 #include "scene/ElementLists.h"
 
@@ -7,6 +9,9 @@ class QScrollBar;
 
 namespace nmQVUI::View {
 class CQVTabPageContainer;
+}
+namespace nmHandler {
+class CHandlerKeeper;
 }
 
 namespace ywx {
@@ -38,6 +43,16 @@ public:
     // The reader's view shows the page setup dialog; a plain view base changes nothing and
     // answers 0 (cancelled).
     int PageSetup(bool fromMenu) override;
+
+    // The registry of command handlers this view owns, made when the view is created.
+    nmHandler::CHandlerKeeper* GetHandlerKeeper() const { return m_handlerKeeper.get(); }
+
+protected:
+    // Makes the view's handler keeper into the holder; a view kind may make its own.
+    virtual void CreateHandlerKeeper(std::shared_ptr<nmHandler::CHandlerKeeper>& holder);
+
+private:
+    std::shared_ptr<nmHandler::CHandlerKeeper> m_handlerKeeper;
 };
 
 }  // namespace ywx

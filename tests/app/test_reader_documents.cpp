@@ -64,6 +64,13 @@ int UndoStepCount(CProject& project)
     return steps ? steps->GetCount() : 0;
 }
 
+int ObjectCount(CProject& project, int32_t typeCode)
+{
+    XPtr<XIterator> objects;
+    project.GetObjects(typeCode, objects);
+    return objects ? objects->GetCount() : 0;
+}
+
 class ReaderDocumentsTest : public ::testing::Test {
 protected:
     ReaderDocumentsTest()
@@ -370,6 +377,38 @@ TEST_F(ReaderDocumentsTest, ClosingTellsOfTheProjectUnlessPreparedAsACopy)
     plain->OnCloseDocument();
     EXPECT_EQ(sink.closing, 1);
     sink.Detach(nullptr);
+}
+
+TEST_F(ReaderDocumentsTest, ATemplateOpensAsANewChartBuiltOnIt)
+{
+    CQuorvinReaderDoc* sample = Manager().OpenDocumentFile(Chart(QStringLiteral("a.qvml")));
+    ASSERT_NE(sample, nullptr);
+    const QString path = m_dir.filePath(QStringLiteral("charts/company.qvxt"));
+    // A template is a project that says so; saved under its own extension it stays one.
+    CProject& source = *sample->GetProject();
+    source.SetCodePair(kNewestTemplateFormat, 0);
+    ASSERT_EQ(SaveProjectToFile(&source, &path, kNewestTemplateFormat, false), kFileOk);
+    XPtr<CProject> written;
+    ASSERT_EQ(LoadProjectFromFile(&written, m_app.Get(), &path, kFormatAny, -1), kFileOk);
+    ASSERT_NE(written->GetTemplateKind(), -1);
+
+    m_prompts.errors.clear();
+    CQuorvinReaderDoc* opened = Manager().OpenDocumentFile(path);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_TRUE(m_prompts.errors.isEmpty());
+    CProject* made = opened->GetProject();
+    ASSERT_NE(made, nullptr);
+    // What the user edits is a new chart, not the template: saving it cannot overwrite the
+    // template.
+    EXPECT_EQ(made->GetTemplateKind(), -1);
+    EXPECT_NE(made, sample->GetProject());
+    // It carries what the template defines: its fields, beyond the two of a blank chart.
+    EXPECT_GT(ObjectCount(*written, kTypeFieldDef), 2);
+    EXPECT_EQ(ObjectCount(*made, kTypeFieldDef), ObjectCount(*written, kTypeFieldDef));
+    // An untitled chart: no file of its own, so a Save asks where to write instead of
+    // replacing the template.
+    EXPECT_TRUE(opened->GetPathName().isEmpty());
+    EXPECT_EQ(opened->GetTitle(), QStringLiteral("Untitled"));
 }
 
 TEST_F(ReaderDocumentsTest, TheTemplateNamesItsFilter)

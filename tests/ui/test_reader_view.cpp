@@ -49,6 +49,7 @@
 #include "ui/CQVRChildFrame.h"
 #include "ui/CQVRMainFrame.h"
 #include "ui/PaletteCreators.h"
+#include "ui/ribbon/CHandlerKeeper.h"
 #include "ui/tabs/CReaderTabPageContainer.h"
 #include "view/ILinkOpenerHelper.h"
 #include "view/SelectKinds.h"
@@ -236,6 +237,68 @@ TEST_F(ReaderViewTest, TabsOfOneChartShareOneSceneUntilTheLastCloses)
 
     ASSERT_TRUE(frame->ClosePage(0));
     EXPECT_TRUE(m_document->GetScenes().empty());
+}
+
+TEST_F(ReaderViewTest, AChartMarkedForArrangementIsArrangedOnceWhenShownAsOneStep)
+{
+    CQuorvinReaderView* first = OpenView();
+    ASSERT_NE(first, nullptr);
+    CProject& project = *m_document->GetProject();
+    CQVChart* scene = first->GetChart();
+    ASSERT_NE(scene, nullptr);
+    int64_t key = 0;
+    ASSERT_TRUE(scene->GetChartKey(key));
+    {
+        CCommitScope step(&project);
+        char bytes[8];
+        for (int i = 0; i < 8; ++i) {
+            bytes[i] = static_cast<char>((static_cast<uint64_t>(key) >> (8 * i)) & 0xFF);
+        }
+        ASSERT_TRUE(project.SetOption(CQVChart::kFitListOption, 0, XVariant::InitBytes(8, bytes)));
+    }
+    ASSERT_TRUE(scene->IsInFitList());
+    const int steps = ReaderUndoSteps(project);
+
+    // The next view to show the chart arranges it and takes it off the list, in one step.
+    CQVRChildFrame* frame = m_app->GetDocManager()->FindFrame(m_document);
+    ASSERT_TRUE(frame->AddChartPage(m_document, first->GetChartObject(), true));
+    EXPECT_FALSE(scene->IsInFitList());
+    EXPECT_EQ(ReaderUndoSteps(project), steps + 1);
+    // Shown again, it is not arranged again.
+    ASSERT_TRUE(frame->AddChartPage(m_document, first->GetChartObject(), true));
+    EXPECT_EQ(ReaderUndoSteps(project), steps + 1);
+    // One undo takes the whole arrangement back.
+    project.UndoRedoCommand(-1);
+    EXPECT_EQ(ReaderUndoSteps(project), steps);
+}
+
+TEST_F(ReaderViewTest, EachViewOwnsAHandlerKeeperThatRunsOnlyRegisteredHandlers)
+{
+    CQuorvinReaderView* view = OpenView();
+    ASSERT_NE(view, nullptr);
+    nmHandler::CHandlerKeeper* keeper = view->GetHandlerKeeper();
+    ASSERT_NE(keeper, nullptr);
+    struct CHandler final : nmHandler::ICommandHandler {
+        void Update(QWidget* target, QAction* command) override
+        {
+            updated = target;
+            command->setEnabled(false);
+        }
+        void Execute(QWidget* target) override { executed = target; }
+        QWidget* updated = nullptr;
+        QWidget* executed = nullptr;
+    };
+    QAction command;
+    command.setData(40001);
+    EXPECT_FALSE(keeper->ExecuteCommand(40001));
+    EXPECT_FALSE(keeper->UpdateCommand(40001, &command));
+    auto handler = std::make_shared<CHandler>();
+    keeper->AddHandler(40001, handler);
+    EXPECT_TRUE(keeper->UpdateCommand(40001, &command));
+    EXPECT_FALSE(command.isEnabled());
+    EXPECT_TRUE(keeper->ExecuteCommand(40001));
+    EXPECT_EQ(handler->updated, view);
+    EXPECT_EQ(handler->executed, view);
 }
 
 TEST_F(ReaderViewTest, APendingChartIsShownWhateverTheCurrentChart)
