@@ -35,13 +35,17 @@
 #include "model/PositionCodes.h"
 #include "model/XChPosition.h"
 #include "model/XChart.h"
+#include "print/CPageSetupDlg.h"
 #include "scene/CHitTestInfo.h"
 #include "scene/CQVChart.h"
 #include "scene/CQVSelection.h"
 #include "scene/ElementKind.h"
 #include "styles/CPosLayout.h"
+#include "styles/CSubChartStyle.h"
 #include "styles/EXProperty.h"
 #include "styles/XPropT.h"
+#include "text/page/IPrintDataHolder.h"
+#include "text/page/PageSettings.h"
 #include "ui/CQVRChildFrame.h"
 #include "ui/CQVRMainFrame.h"
 #include "view/ILinkOpenerHelper.h"
@@ -51,6 +55,10 @@
 namespace ywx {
 
 namespace {
+
+// The help topic of Page Setup, and the fields of a sub-chart style that page setup writes.
+constexpr int kHelpPageSetup = 75;
+constexpr uint32_t kPageSetupStyleMask = 0x1FF00;
 
 // A change that makes the shown chart's boxes anew: the selection's elements go with it.
 constexpr uint32_t kChartRebuiltFlag = 0x200;
@@ -729,6 +737,94 @@ void CQuorvinReaderView::ApplyToCharts(XObj* owner, XProperty* property, bool al
     }
     m_document->ExecuteProjectCommand(
         XCommand::InitKind6WithObject(property, static_cast<XIterator*>(&targets)));
+}
+
+void CQuorvinReaderView::ApplyPageStyle(XChart* owner, XProperty& style, bool all)
+{
+    CProject* project = m_document ? m_document->GetProject() : nullptr;
+    if (project == nullptr || owner == nullptr) {
+        return;
+    }
+    // A chart keeps its page set-up in its sub-charts' styles: the style goes to every sub-chart
+    // of the shown chart, or of every chart of the project's first scenario.
+    std::vector<XPtr<XObj>> charts;
+    if (!all) {
+        charts.emplace_back(owner);
+    } else {
+        XPtr<XIterator> scenarios;
+        project->GetScenarios(&scenarios);
+        XPtr<XObj> first;
+        auto* scenario =
+            scenarios && scenarios->Next(first) ? dynamic_cast<XChScenario*>(first.Get()) : nullptr;
+        XPtr<XIterator> chartList;
+        if (scenario != nullptr) {
+            scenario->GetCharts(chartList);
+        }
+        XPtr<XObj> chart;
+        while (chartList && chartList->Next(chart)) {
+            charts.push_back(chart);
+        }
+    }
+    // The list holds no references: the sub-charts are kept alive by the holders below.
+    std::vector<XPtr<XObj>> keep;
+    CXObjList targets;
+    for (const XPtr<XObj>& object : charts) {
+        auto* chart = dynamic_cast<XChart*>(object.Get());
+        XPtr<XIterator> subCharts;
+        if (chart == nullptr || !chart->GetSubCharts(subCharts) || !subCharts) {
+            continue;
+        }
+        XPtr<XObj> subChart;
+        while (subCharts->Next(subChart)) {
+            keep.push_back(subChart);
+            targets.AddTail(subChart.Get());
+        }
+    }
+    if (targets.IsEmpty()) {
+        return;
+    }
+    m_document->ExecuteProjectCommand(
+        XCommand::InitKind6WithObject(&style, static_cast<XIterator*>(&targets)));
+}
+
+int CQuorvinReaderView::PageSetup(bool fromMenu)
+{
+    CQVChart* scene = GetChart();
+    XChart* owner = GetChartObject();
+    if (m_document == nullptr || scene == nullptr || owner == nullptr) {
+        return 0;
+    }
+    PageSettings settings;
+    if (const PageSettings* current = scene->GetPageSettings(false, nullptr)) {
+        settings = *current;
+    }
+    CPageSetupDlg dialog(settings, kHelpPageSetup, window());
+    if (!fromMenu) {
+        dialog.SetButtons(CPageSetupDlg::kButtonPrint | CPageSetupDlg::kButtonOptions);
+    }
+    const int result = RunDialog(dialog);
+    window()->update();
+    if (result != CPageSetupDlg::kResultOk && result != CPageSetupDlg::kResultPrint &&
+        result != CPageSetupDlg::kResultPreview) {
+        return 0;
+    }
+    IPrintDataHolder* holder = GetPrintDataHolder();
+    if (holder != nullptr && dialog.GetDevMode().HasPrinter()) {
+        holder->SetPrintData(*dialog.GetDevMode().Settings());
+    }
+    PageSettings chosen = dialog.GetPageSettings();
+    chosen.ClampMargins();
+    // The page fields replace those of the chart's own style; its other fields stay as stored.
+    XPropAuto<CPropT<CSubChartStyle, kPropSubChartStyle>> style(kPageSetupStyleMask);
+    scene->GetSubChartStyle(style);
+    style.mask &= kPageSetupStyleMask;
+    chosen.SaveToPageStyle(style);
+    ApplyPageStyle(owner, style, dialog.IsEntireProject());
+    scene->GetPageSettings(true, nullptr);
+    if (result == CPageSetupDlg::kResultOk) {
+        update();
+    }
+    return result;
 }
 
 bool CQuorvinReaderView::ApplyGroup(int groupId)

@@ -99,6 +99,13 @@ public:
     // Applies the property to owner's chart, or to every chart of the project's first
     // scenario, as one undoable step.
     void ApplyToCharts(XObj* owner, XProperty* property, bool all);
+    // The Page Setup dialog over the shown chart's page settings. After OK, Print or Print
+    // Preview (1, 10, 11) the printer goes to the application, and the settings to the shown
+    // chart or, when the user asked, to every chart, as one undoable step; any other end
+    // changes nothing and answers 0. From the print preview the dialog has no Preview button.
+    int PageSetup(bool fromMenu) override;
+    // Applies a page set-up style to the sub-charts of owner, or of every chart, as one step.
+    void ApplyPageStyle(XChart* owner, XProperty& style, bool all);
     // Shows the group of that id; false when it cannot.
     virtual bool ApplyGroup(int groupId);
     // A posted combo message; false for one the view does not handle.

@@ -40,8 +40,8 @@ public:
     // it once and the view repaints once.
     void SelectElements(const CQVElementList& elements, bool clearFirst);
 
-    // Page setup needs the page setup dialog, which this program does not have yet: nothing
-    // is changed and 0 (cancelled) is answered.
+    // The reader's view shows the page setup dialog; a plain view base changes nothing and
+    // answers 0 (cancelled).
     int PageSetup(bool fromMenu) override;
 
     // The registry of command handlers this view owns, made when the view is created.

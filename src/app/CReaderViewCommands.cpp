@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QMetaObject>
 
 #include "app/AppProfile.h"
 #include "app/CQuorvinReaderView.h"
@@ -10,6 +11,7 @@
 #include "core/CProject.h"
 #include "core/XChartApp.h"
 #include "model/XChPosition.h"
+#include "print/CPageSetupDlg.h"
 #include "scene/CQVChart.h"
 #include "scene/CQVFreeObj.h"
 #include "scene/CQVSelection.h"
@@ -66,9 +68,8 @@ constexpr int kNotAvailable[] = {
     CReaderViewCommands::kCmdSaveProject,  CReaderViewCommands::kCmdSaveTemplate,
     CReaderViewCommands::kCmdSaveOlder,    CReaderViewCommands::kCmdSaveJpeg,
     CReaderViewCommands::kCmdSaveXml,      CReaderViewCommands::kCmdExportData,
-    CReaderViewCommands::kCmdSendToExcel,  CReaderViewCommands::kCmdPageSetup,
-    CReaderViewCommands::kCmdPrint,        CReaderViewCommands::kCmdPrintDirect,
-    CReaderViewCommands::kCmdPrintPreview,
+    CReaderViewCommands::kCmdSendToExcel,  CReaderViewCommands::kCmdPrint,
+    CReaderViewCommands::kCmdPrintDirect,  CReaderViewCommands::kCmdPrintPreview,
 };
 
 // The project information asked for the hierarchy's storage key, and the half of an empty key.
@@ -403,6 +404,18 @@ void CReaderViewCommands::Execute(int id)
                 focused->Clear();
             }
             break;
+        case kCmdPageSetup: {
+            // Print and Print Preview follow once the dialog has closed.
+            const int result = m_view.PageSetup(true);
+            const int next = result == CPageSetupDlg::kResultPrint     ? kCmdPrint
+                             : result == CPageSetupDlg::kResultPreview ? kCmdPrintPreview
+                                                                       : 0;
+            if (next != 0) {
+                QMetaObject::invokeMethod(
+                    &m_view, [this, next] { Execute(next); }, Qt::QueuedConnection);
+            }
+            break;
+        }
         case kCmdStack:
             if (CQVRChildFrame* frame = CQVRChildFrame::FrameOf(&m_view)) {
                 frame->showMaximized();

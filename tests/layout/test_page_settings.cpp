@@ -62,7 +62,7 @@ TEST_F(PageStyleTest, StyleFieldsAndFlagsAreReadAndWrittenBack)
     EXPECT_FALSE(page.overThenDown);  // 0x40 set
     EXPECT_TRUE(page.centreHorizontally);
     EXPECT_FALSE(page.centreVertically);
-    EXPECT_TRUE(page.optionBit3);
+    EXPECT_TRUE(page.useMinimumMargins);
     EXPECT_FALSE(page.uniformSubChartScaling);
     EXPECT_TRUE(page.uniformMasterElementScaling);
     EXPECT_TRUE(page.printComments);

@@ -376,7 +376,7 @@ TEST_F(ReaderViewTest, ModeCommandsToggleAndCheck)
 
     // What needs a part of the program that is not there stays off and does nothing.
     for (int id : {Cmd::kCmdFind, Cmd::kCmdCopy, Cmd::kCmdPrint, Cmd::kCmdZoomTo,
-                   Cmd::kCmdPageSetup, Cmd::kCmdSaveAs}) {
+                   Cmd::kCmdSaveAs}) {
         EXPECT_FALSE(Enabled(*view, id)) << id;
     }
     // Cut and Delete belong to edit fields; the chart having the focus offers neither.

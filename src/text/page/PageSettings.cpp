@@ -45,7 +45,7 @@ constexpr SFlag kFlags[] = {
     {S::kPageDownThenOver, &PageSettings::overThenDown, false},
     {S::kPageCenterHorizontally, &PageSettings::centreHorizontally, true},
     {S::kPageCenterVertically, &PageSettings::centreVertically, true},
-    {S::kPageMinimumMargins, &PageSettings::optionBit3, true},
+    {S::kPageMinimumMargins, &PageSettings::useMinimumMargins, true},
     {S::kPageUniformSubCharts, &PageSettings::uniformSubChartScaling, true},
     {S::kPageUniformMasterElements, &PageSettings::uniformMasterElementScaling, true},
     {S::kPagePrintComments, &PageSettings::printComments, true},

@@ -23,7 +23,7 @@ struct PageSettings {
     bool overThenDown = true;
     bool centreHorizontally = true;
     bool centreVertically = true;
-    bool optionBit3 = false;
+    bool useMinimumMargins = false;  // the printer's minimum margins are the margins
     bool overlapPages = false;
     bool uniformSubChartScaling = true;
     bool uniformMasterElementScaling = true;
