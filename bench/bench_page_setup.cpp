@@ -3,6 +3,8 @@
 // and 1,000 papers.
 #include <benchmark/benchmark.h>
 
+#include "BenchGui.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QImage>
@@ -23,18 +25,10 @@ using namespace ywx;
 
 bool EnsurePageSetupBenchApp(benchmark::State& state)
 {
-    if (QCoreApplication::instance()) {
-        if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
-            state.SkipWithError("a GUI application without widgets is running");
-            return false;
-        }
-        return true;
+    if (!qvbench::EnsureWidgetApplication()) {
+        state.SkipWithError("a GUI application without widgets is running");
+        return false;
     }
-    static int argc = 1;
-    static char name[] = "qv_bench";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    (void)app;
     return true;
 }
 

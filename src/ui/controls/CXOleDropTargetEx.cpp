@@ -119,14 +119,14 @@ bool RegisterDropTarget(CXOleDropTargetEx* target, QWidget* window, XDropTargetO
     return target && target->Register(window, owner);
 }
 
-void UnregisterDropTarget(CXOleDropTargetEx* target)
+void RevokeDropTarget(CXOleDropTargetEx* target)
 {
     if (target) {
         target->Revoke();
     }
 }
 
-void RevokeDropTarget(CXOleDropTargetEx* target)
+void DeleteDropTarget(CXOleDropTargetEx* target)
 {
     delete target;
 }

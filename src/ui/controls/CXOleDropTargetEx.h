@@ -56,9 +56,9 @@ private:
 // Registers a drop target for a window; the answer is the registration's.
 bool RegisterDropTarget(CXOleDropTargetEx* target, QWidget* window,
                         XDropTargetOwner* owner = nullptr);
-// Revokes the target's registration.
-void UnregisterDropTarget(CXOleDropTargetEx* target);
-// Deletes the target, revoking a registration still in place; nothing for null.
+// Revokes the target's registration; nothing for null.
 void RevokeDropTarget(CXOleDropTargetEx* target);
+// Deletes the target, revoking a registration still in place; nothing for null.
+void DeleteDropTarget(CXOleDropTargetEx* target);
 
 }  // namespace ywx

@@ -191,13 +191,15 @@ TEST_F(OleDragDropTest, ADragThatLeavesIsToldAndUnregisteredWindowsHearNothing)
                                                    QStringLiteral("leave")}));
     EXPECT_FALSE(dropAccepted);
 
-    ywx::UnregisterDropTarget(dropTarget);
+    ywx::RevokeDropTarget(nullptr);
+    ywx::RevokeDropTarget(dropTarget);
     EXPECT_FALSE(target.acceptDrops());
     target.events.clear();
     DragOver(foreign, {QPoint(10, 10), QPoint(20, 10)}, true);
     EXPECT_TRUE(target.events.empty());
     QPointer<CXOleDropTargetEx> alive(dropTarget);
-    ywx::RevokeDropTarget(dropTarget);
+    ywx::DeleteDropTarget(nullptr);
+    ywx::DeleteDropTarget(dropTarget);
     EXPECT_TRUE(alive.isNull());
 }
 
