@@ -268,31 +268,7 @@ void CReader::ApplyStyleProperty(const uint8_t* data, bool toDefault, bool chart
     if (toDefault) {
         return;
     }
-    ywx::CShadowStyle& shadow = *s.shadowAccumulator;
-    switch (property) {
-        case kPropShadowColour1:
-            shadow.shadowColor = value & kColourBits;
-            shadow.mask |= ywx::CShadowStyle::kMaskShadowColor;
-            break;
-        case kPropShadowColour2:
-            shadow.hiliteColor = value & kColourBits;
-            shadow.mask |= ywx::CShadowStyle::kMaskHiliteColor;
-            break;
-        case kPropShadowOffset2:
-            shadow.offsetY = static_cast<int32_t>(value) * s.scale;
-            shadow.mask |= ywx::CShadowStyle::kMaskOffsetY;
-            break;
-        case kPropShadowOffset1:
-            shadow.offsetX = static_cast<int32_t>(value) * s.scale;
-            shadow.mask |= ywx::CShadowStyle::kMaskOffsetX;
-            break;
-        case kPropShadowType:
-            shadow.style = ShadowTypeFromFile(ReadU16(data + 2));
-            shadow.mask |= ywx::CShadowStyle::kMaskStyle;
-            break;
-        default:
-            break;
-    }
+    AccumulateShadowProperty(*s.shadowAccumulator, property, value, ReadU16(data + 2), s.scale);
 }
 
 void CReader::FinishChartStyleBlock()

@@ -725,28 +725,11 @@ void CReader::ReadPositionTextProperty(const uint8_t* data)
         return;
     }
     ywx::CTextStyle& text = *s.textAccumulator;
-    ywx::CShadowStyle& shadow = *s.shadowAccumulator;
+    if (AccumulateShadowProperty(*s.shadowAccumulator, property, value, ReadU16(data + 2),
+                                 s.scale)) {
+        return;
+    }
     switch (property) {
-        case kShadowColour1:
-            shadow.shadowColor = value & kColourBits;
-            shadow.mask |= ywx::CShadowStyle::kMaskShadowColor;
-            return;
-        case kShadowColour2:
-            shadow.hiliteColor = value & kColourBits;
-            shadow.mask |= ywx::CShadowStyle::kMaskHiliteColor;
-            return;
-        case kShadowOffsetY:
-            shadow.offsetY = static_cast<int32_t>(value) * s.scale;
-            shadow.mask |= ywx::CShadowStyle::kMaskOffsetY;
-            return;
-        case kShadowOffsetX:
-            shadow.offsetX = static_cast<int32_t>(value) * s.scale;
-            shadow.mask |= ywx::CShadowStyle::kMaskOffsetX;
-            return;
-        case kShadowType:
-            shadow.style = ShadowTypeFromFile(ReadU16(data + 2));
-            shadow.mask |= ywx::CShadowStyle::kMaskStyle;
-            return;
         case kTextFontFlags:
             text.logFont.lfWeight = (value & kFontBold) ? kWeightBold : kWeightNormal;
             text.logFont.lfItalic = (value & kFontItalic) ? 1 : 0;

@@ -87,6 +87,36 @@ int ShadowTypeFromFile(int code)
     return code >= 1 && code <= 9 ? code : 0;
 }
 
+bool AccumulateShadowProperty(ywx::CShadowStyle& shadow, int property, uint32_t value, int kindWord,
+                              double scale)
+{
+    constexpr uint32_t kColourBits = 0xFFFFFF;
+    switch (property) {
+        case 10:
+            shadow.shadowColor = value & kColourBits;
+            shadow.mask |= ywx::CShadowStyle::kMaskShadowColor;
+            return true;
+        case 11:
+            shadow.hiliteColor = value & kColourBits;
+            shadow.mask |= ywx::CShadowStyle::kMaskHiliteColor;
+            return true;
+        case 12:
+            shadow.offsetY = static_cast<int32_t>(value) * scale;
+            shadow.mask |= ywx::CShadowStyle::kMaskOffsetY;
+            return true;
+        case 13:
+            shadow.offsetX = static_cast<int32_t>(value) * scale;
+            shadow.mask |= ywx::CShadowStyle::kMaskOffsetX;
+            return true;
+        case 14:
+            shadow.style = ShadowTypeFromFile(kindWord);
+            shadow.mask |= ywx::CShadowStyle::kMaskStyle;
+            return true;
+        default:
+            return false;
+    }
+}
+
 int FrameKindFromFile(int code)
 {
     return Lookup({{1, 2}, {2, 3}}, code, 1);

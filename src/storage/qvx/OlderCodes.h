@@ -44,6 +44,12 @@ int AuxEndFromFile(int code);
 // A colour of three stored bytes: the first is red, the second blue, the third green.
 uint32_t ColourFromFile(const uint8_t* bytes);
 
+// Takes one stored shadow property (ids 10 to 14 of the box and level property records: the two
+// colours, the vertical and horizontal offsets in stored units times scale, the kind) into the
+// shadow; false for any other id. value is the record's 32-bit value, kindWord its first word.
+bool AccumulateShadowProperty(ywx::CShadowStyle& shadow, int property, uint32_t value, int kindWord,
+                              double scale);
+
 // Makes both offsets of a shadow non-negative and records which were negative as its
 // direction (mask bit 0x8).
 void ShadowDirectionFromOffsets(ywx::CShadowStyle& shadow);
