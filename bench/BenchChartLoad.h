@@ -15,14 +15,16 @@
 
 namespace qvbench {
 
-// Feeds a chart document held in memory to a reader, as a file would.
-class CChartTextBytes final : public ywx::XReadBytes {
+// Feeds bytes held in memory (a string or a byte vector) to a reader, as a file would.
+template <class Bytes>
+class CMemoryBytes final : public ywx::XReadBytes {
 public:
-    explicit CChartTextBytes(const std::string& text) : m_text(text) {}
+    explicit CMemoryBytes(const Bytes& bytes) : m_bytes(bytes) {}
     int Read(int size, void* buffer) override
     {
-        const size_t count = std::min(static_cast<size_t>(std::max(size, 0)), m_text.size() - m_at);
-        std::memcpy(buffer, m_text.data() + m_at, count);
+        const size_t count =
+            std::min(static_cast<size_t>(std::max(size, 0)), m_bytes.size() - m_at);
+        std::memcpy(buffer, m_bytes.data() + m_at, count);
         m_at += count;
         return static_cast<int>(count);
     }
@@ -34,9 +36,11 @@ public:
     }
 
 private:
-    const std::string& m_text;
+    const Bytes& m_bytes;
     size_t m_at = 0;
 };
+// A chart document held in memory.
+using CChartTextBytes = CMemoryBytes<std::string>;
 
 // Reads a .qvml chart document into the project as opening its file would; false when the
 // reader refused it.

@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include "BenchChartLoad.h"
+
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -21,29 +23,6 @@
 #include "storage/zdx/CLoadStorage.h"
 
 namespace {
-
-class CSaveBytesSource final : public ywx::XReadBytes {
-public:
-    explicit CSaveBytesSource(const std::vector<uint8_t>& bytes) : m_bytes(bytes) {}
-    int Read(int size, void* buffer) override
-    {
-        const size_t count =
-            std::min(static_cast<size_t>(std::max(size, 0)), m_bytes.size() - m_at);
-        std::memcpy(buffer, m_bytes.data() + m_at, count);
-        m_at += count;
-        return static_cast<int>(count);
-    }
-    bool Close(int) override { return true; }
-    bool Rewind() override
-    {
-        m_at = 0;
-        return true;
-    }
-
-private:
-    const std::vector<uint8_t>& m_bytes;
-    size_t m_at = 0;
-};
 
 // The bytes a writer writes, in memory.
 class CSaveMemoryFilter final : public ywx::CObj, public ywx::XSaveFilter {
@@ -73,7 +52,7 @@ int32_t ReadOlderFile(ywx::CProject& project, const std::vector<uint8_t>& bytes)
         [](ywx::XObj* target, void* context) {
             auto* load = static_cast<SLoad*>(context);
             ywx::CProject* typed = ZD5::LoadTarget(target);
-            CSaveBytesSource source(*load->bytes);
+            qvbench::CMemoryBytes<std::vector<uint8_t>> source(*load->bytes);
             ywx::XPtr<ywx::CReadFilter> filter(new ywx::CReadFilter(&source, 10));
             ywx::XPtr<ywx::XDataReader> reader;
             ywx::CSerializer registry;
