@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/CProject.h"
 #include "storage/CSerializer.h"
 #include "storage/FileResult.h"
 #include "storage/ReadFilter.h"
 #include "storage/XReadBytes.h"
+#include "storage/qvx/CReader.h"
 #include "storage/xml/CReader.h"
 #include "storage/xml/CSerializerModule.h"
 #include "storage/zdx/CLoadStorage.h"
@@ -67,6 +69,33 @@ inline bool LoadChartText(ywx::CProject& project, const std::string& text)
         },
         &load);
     return ywx::IsFileSuccess(load.result);
+}
+
+// Reads a project file of the oldest generation held in memory into the project as opening its
+// file would: the three passes, the box tree, free objects, lines and level designs. The
+// reader's result.
+inline int32_t ReadOlderProjectBytes(ywx::CProject& project, const std::vector<uint8_t>& bytes)
+{
+    struct SLoad {
+        const std::vector<uint8_t>* bytes;
+        int32_t result = -1;
+    } load{&bytes};
+    project.LoadFrom(
+        [](ywx::XObj* target, void* context) {
+            auto* load = static_cast<SLoad*>(context);
+            ywx::CProject* typed = ZD5::LoadTarget(target);
+            CMemoryBytes<std::vector<uint8_t>> source(*load->bytes);
+            ywx::XPtr<ywx::CReadFilter> filter(new ywx::CReadFilter(&source, 10));
+            ywx::XPtr<ywx::XDataReader> reader;
+            ywx::CSerializer registry;
+            if (!typed || !QVX::CreateProjectReader(*filter, reader, -1, registry)) {
+                return false;
+            }
+            load->result = reader->Read(*typed);
+            return load->result == ywx::kFileOk;
+        },
+        &load);
+    return load.result;
 }
 
 }  // namespace qvbench

@@ -35,32 +35,6 @@ const std::vector<uint8_t>& OlderFile(int persons)
     return it->second;
 }
 
-// A file of the oldest generation read into a new project: the three passes, the box tree with
-// every person's values, the free objects and lines, and the level designs at the end.
-int32_t ReadOlder(ywx::CProject& project, const std::vector<uint8_t>& bytes)
-{
-    struct SLoad {
-        const std::vector<uint8_t>* bytes;
-        int32_t result = -1;
-    } load{&bytes};
-    project.LoadFrom(
-        [](ywx::XObj* target, void* context) {
-            auto* load = static_cast<SLoad*>(context);
-            ywx::CProject* typed = ZD5::LoadTarget(target);
-            qvbench::CMemoryBytes<std::vector<uint8_t>> source(*load->bytes);
-            ywx::XPtr<ywx::CReadFilter> filter(new ywx::CReadFilter(&source, 10));
-            ywx::XPtr<ywx::XDataReader> reader;
-            ywx::CSerializer registry;
-            if (!typed || !QVX::CreateProjectReader(*filter, reader, -1, registry)) {
-                return false;
-            }
-            load->result = reader->Read(*typed);
-            return load->result == ywx::kFileOk;
-        },
-        &load);
-    return load.result;
-}
-
 }  // namespace
 
 // A whole generated file end to end: 29 fields, 30 fonts, a fill and a box layout per 100
@@ -78,7 +52,7 @@ static void BM_QvxOlderTablesRead(benchmark::State& state)
         state.ResumeTiming();
         qvbench::ResetPeak();
         const long before = qvbench::StatusBytes("VmRSS:");
-        const int32_t result = ReadOlder(*project, bytes);
+        const int32_t result = qvbench::ReadOlderProjectBytes(*project, bytes);
         peak = qvbench::PeakMegabytesSince(before);
         if (result != ywx::kFileOk) {
             state.SkipWithError("the read failed");
@@ -106,7 +80,7 @@ static void BM_QvxOlderDeepChain(benchmark::State& state)
         state.ResumeTiming();
         qvbench::ResetPeak();
         const long before = qvbench::StatusBytes("VmRSS:");
-        if (ReadOlder(*project, bytes) != ywx::kFileOk) {
+        if (qvbench::ReadOlderProjectBytes(*project, bytes) != ywx::kFileOk) {
             state.SkipWithError("the read failed");
             break;
         }
@@ -139,7 +113,7 @@ static void BM_ApplyDesignToSelection(benchmark::State& state)
     }
     qvbench::CBenchProjects projects;
     ywx::XPtr<ywx::CProject> project = projects.Make();
-    if (ReadOlder(*project, bytes) != ywx::kFileOk) {
+    if (qvbench::ReadOlderProjectBytes(*project, bytes) != ywx::kFileOk) {
         state.SkipWithError("the read failed");
         return;
     }

@@ -42,30 +42,6 @@ public:
     std::vector<uint8_t> m_bytes;
 };
 
-int32_t ReadOlderFile(ywx::CProject& project, const std::vector<uint8_t>& bytes)
-{
-    struct SLoad {
-        const std::vector<uint8_t>* bytes;
-        int32_t result = -1;
-    } load{&bytes};
-    project.LoadFrom(
-        [](ywx::XObj* target, void* context) {
-            auto* load = static_cast<SLoad*>(context);
-            ywx::CProject* typed = ZD5::LoadTarget(target);
-            qvbench::CMemoryBytes<std::vector<uint8_t>> source(*load->bytes);
-            ywx::XPtr<ywx::CReadFilter> filter(new ywx::CReadFilter(&source, 10));
-            ywx::XPtr<ywx::XDataReader> reader;
-            ywx::CSerializer registry;
-            if (!typed || !QVX::CreateProjectReader(*filter, reader, -1, registry)) {
-                return false;
-            }
-            load->result = reader->Read(*typed);
-            return load->result == ywx::kFileOk;
-        },
-        &load);
-    return load.result;
-}
-
 int32_t SaveOldest(ywx::CProject& project, std::vector<uint8_t>& out)
 {
     ywx::XPtr<CSaveMemoryFilter> filter(new CSaveMemoryFilter);
@@ -102,7 +78,8 @@ static void BM_QvxOldestSave(benchmark::State& state)
 {
     qvbench::CBenchProjects projects;
     ywx::XPtr<ywx::CProject> project = projects.Make();
-    if (ReadOlderFile(*project, SourceFile(static_cast<int>(state.range(0)))) != ywx::kFileOk) {
+    if (qvbench::ReadOlderProjectBytes(*project, SourceFile(static_cast<int>(state.range(0)))) !=
+        ywx::kFileOk) {
         state.SkipWithError("the source could not be read");
         return;
     }
@@ -130,7 +107,8 @@ static void BM_QvxOldestSaveAndRead(benchmark::State& state)
 {
     qvbench::CBenchProjects projects;
     ywx::XPtr<ywx::CProject> project = projects.Make();
-    if (ReadOlderFile(*project, SourceFile(static_cast<int>(state.range(0)))) != ywx::kFileOk) {
+    if (qvbench::ReadOlderProjectBytes(*project, SourceFile(static_cast<int>(state.range(0)))) !=
+        ywx::kFileOk) {
         state.SkipWithError("the source could not be read");
         return;
     }
@@ -143,7 +121,7 @@ static void BM_QvxOldestSaveAndRead(benchmark::State& state)
         const long before = qvbench::StatusBytes("VmRSS:");
         std::vector<uint8_t> bytes;
         if (SaveOldest(*project, bytes) != ywx::kFileOk ||
-            ReadOlderFile(*target, bytes) != ywx::kFileOk) {
+            qvbench::ReadOlderProjectBytes(*target, bytes) != ywx::kFileOk) {
             state.SkipWithError("the save or the read failed");
             break;
         }
