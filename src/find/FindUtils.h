@@ -119,12 +119,13 @@ private:
     std::multimap<T, std::shared_ptr<ITrigAction>> m_actions;
 };
 
-// Shows a window while the property holds the trigger value (hides it, inverted).
-template <class T>
-class WindowShowerTrigger final : public BaseTrigger<T> {
+// Sets a flag of a window (shown, enabled) while the property holds the trigger value, and
+// clears it when the property leaves that value; inverted, the other way round.
+template <class T, void (QWidget::*SetFlag)(bool)>
+class WindowFlagTrigger final : public BaseTrigger<T> {
 public:
-    WindowShowerTrigger(const T& triggerValue, QWidget* window, nsProp::CProperty<T>* property,
-                        bool invert)
+    WindowFlagTrigger(const T& triggerValue, QWidget* window, nsProp::CProperty<T>* property,
+                      bool invert)
         : BaseTrigger<T>(triggerValue, property), m_window(window), m_invert(invert)
     {
         if (property != nullptr) {
@@ -137,9 +138,9 @@ public:
             return true;
         }
         if (*newValue == this->TriggerValue()) {
-            m_window->setVisible(!m_invert);
+            (m_window.data()->*SetFlag)(!m_invert);
         } else if (*oldValue == this->TriggerValue()) {
-            m_window->setVisible(m_invert);
+            (m_window.data()->*SetFlag)(m_invert);
         }
         return true;
     }
@@ -149,35 +150,12 @@ private:
     bool m_invert;
 };
 
+// Shows a window while the property holds the trigger value (hides it, inverted).
+template <class T>
+using WindowShowerTrigger = WindowFlagTrigger<T, &QWidget::setVisible>;
 // Enables a window while the property holds the trigger value (disables it, with the flag).
 template <class T>
-class WindowDisablerTrigger final : public BaseTrigger<T> {
-public:
-    WindowDisablerTrigger(const T& triggerValue, QWidget* window, nsProp::CProperty<T>* property,
-                          bool disable)
-        : BaseTrigger<T>(triggerValue, property), m_window(window), m_disable(disable)
-    {
-        if (property != nullptr) {
-            OnChanging(&this->TriggerValue(), &property->Get());
-        }
-    }
-    bool OnChanging(const T* oldValue, const T* newValue) override
-    {
-        if (m_window.isNull()) {
-            return true;
-        }
-        if (*newValue == this->TriggerValue()) {
-            m_window->setEnabled(!m_disable);
-        } else if (*oldValue == this->TriggerValue()) {
-            m_window->setEnabled(m_disable);
-        }
-        return true;
-    }
-
-private:
-    QPointer<QWidget> m_window;
-    bool m_disable;
-};
+using WindowDisablerTrigger = WindowFlagTrigger<T, &QWidget::setEnabled>;
 
 }  // namespace Utils
 }  // namespace nsFind
