@@ -218,6 +218,8 @@ constexpr CResString kStrings[] = {
     {12382, QT_TRANSLATE_NOOP("StringTable", "pale blue")},
     {12383, QT_TRANSLATE_NOOP("StringTable", "lavender")},
     {12384, QT_TRANSLATE_NOOP("StringTable", "white")},
+    // Spreadsheet export.
+    {61241, QT_TRANSLATE_NOOP("StringTable", "Can't open Excel application")},
 };
 
 const QHash<int, const char*>& StringIndex()
