@@ -1,6 +1,7 @@
 #include "panels/summary/CSummaryGrid.h"
 
 #include <QContextMenuEvent>
+#include <QHeaderView>
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <cstdlib>
@@ -123,8 +124,9 @@ void CSummaryGrid::Setup()
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     AppendColumns(kColumnCount, true);
-    // The header row and column only carry widths and heights; they take no space.
-    SetColumnWidths(0, kColumnCount - 1, GetColumnWidth(0));
+    // The header row and column only carry widths and heights; they take no space. The panel
+    // gives the columns half its width each as soon as it has a size.
+    SetColumnWidths(0, kColumnCount - 1, horizontalHeader()->defaultSectionSize());
 }
 
 void CSummaryGrid::AppendColumns(int count, bool redraw)
