@@ -2,6 +2,9 @@
 
 #include <map>
 
+#include "panels/comments/CCommentPanel.h"
+#include "panels/summary/CSummaryPanel.h"
+
 namespace ywx {
 
 namespace {
@@ -28,6 +31,12 @@ const PaletteCreator* FindPaletteCreator(int paletteId)
 {
     const auto it = Creators().find(paletteId);
     return it != Creators().end() && it->second ? &it->second : nullptr;
+}
+
+void RegisterSidePanelCreators()
+{
+    RegisterPaletteCreator(CQVPalette::kComments, &CreateCommentPanel);
+    RegisterPaletteCreator(CQVPalette::kSummary, &CreateSummaryPanel);
 }
 
 }  // namespace ywx
