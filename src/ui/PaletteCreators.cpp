@@ -2,6 +2,9 @@
 
 #include <map>
 
+#include "panels/common/CQVPalette.h"
+#include "panels/tree/CTreeFrame.h"
+
 namespace ywx {
 
 namespace {
@@ -28,6 +31,11 @@ const PaletteCreator* FindPaletteCreator(int paletteId)
 {
     const auto it = Creators().find(paletteId);
     return it != Creators().end() && it->second ? &it->second : nullptr;
+}
+
+void RegisterPanelCreators()
+{
+    RegisterPaletteCreator(CQVPalette::kTree, &CreateTreePanel);
 }
 
 }  // namespace ywx

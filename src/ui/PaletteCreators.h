@@ -18,5 +18,7 @@ using PaletteCreator =
 void RegisterPaletteCreator(int paletteId, PaletteCreator creator);
 void ClearPaletteCreators();
 const PaletteCreator* FindPaletteCreator(int paletteId);
+// Registers the creators of the side panels the main frame offers.
+void RegisterPanelCreators();
 
 }  // namespace ywx

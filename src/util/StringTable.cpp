@@ -220,6 +220,9 @@ constexpr CResString kStrings[] = {
     {12384, QT_TRANSLATE_NOOP("StringTable", "white")},
     // Spreadsheet export.
     {61241, QT_TRANSLATE_NOOP("StringTable", "Can't open Excel application")},
+    // Tree panel.
+    {12448, QT_TRANSLATE_NOOP("StringTable", "Tree")},
+    {12076, QT_TRANSLATE_NOOP("StringTable", "Level %d")},
 };
 
 const QHash<int, const char*>& StringIndex()
