@@ -9,24 +9,36 @@
 
 namespace ywx {
 
-// The item model of the tree grid over the flat rows: an index's internal id is its row number
-// plus one (0 for the root). Columns are the tree-settings fields; cells are read-only, styled
-// through their roles, and rows drag out in the tree's own format.
+// The item model of the tree grid: the rows shown through open ancestors, as one flat list in
+// display order, so that the view never walks the outline itself (a chain of 100,000 boxes is as
+// cheap as a list). The outline's depth, children and open state travel as roles; the grid
+// paints the indent and the expander. An index's internal id is its outline row plus one.
+// Columns are the tree-settings fields; cells are read-only, styled through their roles, and rows
+// drag out in the tree's own format.
 class CTreeModel : public QAbstractItemModel {
 public:
+    enum ERole : int {
+        kDepthRole = Qt::UserRole + 1,
+        kHasChildrenRole,
+        kExpandedRole,
+    };
+
     explicit CTreeModel(QObject* parent = nullptr);
 
     // Takes new rows and columns; views of the model are reset.
     void Reset(CTreeRows rows, std::vector<STreeColumn> columns);
-    // Tells the views that the rows were rebuilt in place (expansion changed in bulk).
-    void BeginBulk() { beginResetModel(); }
-    void EndBulk() { endResetModel(); }
+    // After many rows were opened or closed at once: the shown list is made again.
+    void ResetShownRows();
+    // Opens or closes one row, inserting or removing the rows that change from shown to hidden.
+    void SetRowExpanded(int32_t row, bool expanded);
 
     CTreeRows& Rows() { return m_rows; }
     const CTreeRows& Rows() const { return m_rows; }
     const std::vector<STreeColumn>& Columns() const { return m_columns; }
+    const std::vector<int32_t>& ShownRows() const { return m_shown; }
 
-    // The row number of an index (CTreeRows::kNoRow for the root) and the index of a row.
+    // The outline row of an index (CTreeRows::kNoRow for none) and the index of a shown row
+    // (invalid for a hidden one).
     static int32_t RowOf(const QModelIndex& index);
     QModelIndex IndexOfRow(int32_t row, int column = 0) const;
 
@@ -48,8 +60,13 @@ public:
     static QString GroupRowText();
 
 private:
+    void RefreshShownRows();
+    void RenumberFrom(size_t position);
+
     CTreeRows m_rows;
     std::vector<STreeColumn> m_columns;
+    std::vector<int32_t> m_shown;    // display position to outline row
+    std::vector<int32_t> m_display;  // outline row to display position, -1 while hidden
 };
 
 }  // namespace ywx

@@ -225,6 +225,10 @@ void CTreeRows::Finish()
     for (size_t i = 0; i < n; ++i) {
         m_childStart[i + 1] += m_childStart[i];
     }
+    for (size_t i = 0; i < n; ++i) {
+        const int32_t parent = m_rows[i].parent;
+        m_rows[i].depth = parent == kNoRow ? 0 : m_rows[static_cast<size_t>(parent)].depth + 1;
+    }
     m_children.assign(static_cast<size_t>(m_childStart[n]), kNoRow);
     std::vector<int32_t> filled(n, 0);
     for (size_t i = 0; i < n; ++i) {

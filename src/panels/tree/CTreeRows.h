@@ -27,6 +27,7 @@ public:
         int32_t parent = kNoRow;  // kNoRow for a top row
         int32_t indexInParent = 0;
         int32_t level = 0;
+        int32_t depth = 0;                // rows above it: how far the outline indents it
         int32_t end = 0;                  // one past the last row of the subtree
         XChPosition* position = nullptr;  // null for a group row
         bool expanded = false;

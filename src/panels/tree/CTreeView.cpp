@@ -3,6 +3,7 @@
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <algorithm>
@@ -42,10 +43,54 @@ constexpr int kGlyphSize = 9;
 const QColor kPrintLineColour(0xC0, 0xC0, 0xC0);
 const QColor kPrintHeaderColour(0xF0, 0xF0, 0xF0);
 
-// Data cells keep their column's colour when selected.
+void DrawExpanderGlyph(QPainter& painter, const QRect& cell, bool expanded);
+
+// Data cells keep their column's colour when selected; the first column is indented by the
+// row's depth and shows the expander of a row with children.
 class CTreeCellDelegate final : public QStyledItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    CTreeCellDelegate(QTreeView* view) : QStyledItemDelegate(view), m_view(view) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override
+    {
+        if (index.column() != 0) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        const int indent = std::max(m_view->indentation(), 1);
+        const int depth = index.data(CTreeModel::kDepthRole).toInt();
+        QStyleOptionViewItem shifted(option);
+        const int left =
+            static_cast<int>(std::min<int64_t>(int64_t(depth + 1) * indent, option.rect.width()));
+        // The selection covers the whole cell, the text starts after the indent.
+        if (option.state & QStyle::State_Selected) {
+            painter->fillRect(option.rect, option.palette.brush(QPalette::Highlight));
+        }
+        shifted.rect.setLeft(option.rect.left() + left);
+        QStyledItemDelegate::paint(painter, shifted, index);
+        if (index.data(CTreeModel::kHasChildrenRole).toBool() &&
+            int64_t(depth) * indent < option.rect.width()) {
+            painter->save();
+            painter->setPen(Qt::darkGray);
+            DrawExpanderGlyph(*painter,
+                              QRect(option.rect.left() + depth * indent, option.rect.top(), indent,
+                                    option.rect.height()),
+                              index.data(CTreeModel::kExpandedRole).toBool());
+            painter->restore();
+        }
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        if (index.column() == 0) {
+            const int64_t indent = std::max(m_view->indentation(), 1);
+            const int64_t depth = index.data(CTreeModel::kDepthRole).toInt();
+            size.setWidth(static_cast<int>(std::min<int64_t>(size.width() + (depth + 1) * indent,
+                                                             CTreeView::kMostColumnWidth)));
+        }
+        return size;
+    }
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
@@ -56,6 +101,9 @@ protected:
             option->palette.setBrush(QPalette::HighlightedText, foreground.value<QBrush>());
         }
     }
+
+private:
+    QTreeView* m_view;
 };
 
 QString ExpansionKey(XChPosition* position)
@@ -106,6 +154,10 @@ CTreeView::CTreeView(XChartApp* app, QWidget* parent)
     setObjectName(QStringLiteral("treeView"));
     setModel(m_model);
     setItemDelegate(new CTreeCellDelegate(this));
+    // The model is a flat list of the shown rows: the grid opens and closes rows itself.
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setExpandsOnDoubleClick(false);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -117,10 +169,6 @@ CTreeView::CTreeView(XChartApp* app, QWidget* parent)
     setDefaultDropAction(Qt::CopyAction);
     setAcceptDrops(false);
     header()->setStretchLastSection(false);
-    connect(this, &QTreeView::expanded, this,
-            [this](const QModelIndex& index) { OnItemExpand(index, true); });
-    connect(this, &QTreeView::collapsed, this,
-            [this](const QModelIndex& index) { OnItemExpand(index, false); });
 }
 
 CTreeView::~CTreeView() = default;
@@ -248,9 +296,7 @@ void CTreeView::Rebuild()
             return ReadValueText(position, fieldId);
         });
     }
-    m_publishing = true;
     m_model->Reset(std::move(rows), std::move(columns));
-    m_publishing = false;
     if (m_frame) {
         m_frame->FillLevels(GetDeepestLevel());
     }
@@ -272,17 +318,7 @@ void CTreeView::Rebuild()
 
 void CTreeView::PublishExpansion()
 {
-    const CTreeRows& rows = m_model->Rows();
-    m_publishing = true;
-    m_model->BeginBulk();
-    m_model->EndBulk();
-    // Right after a reset the view only notes open rows; it lays them out once, later.
-    for (int32_t row = 0; row < rows.RowCount(); ++row) {
-        if (rows.Row(row).expanded && rows.HasChildren(row)) {
-            setExpanded(m_model->IndexOfRow(row), true);
-        }
-    }
-    m_publishing = false;
+    m_model->ResetShownRows();
 }
 
 void CTreeView::RememberExpansion(int32_t row)
@@ -361,6 +397,9 @@ void CTreeView::BestFitColumns()
     CRedrawLock lock(this);
     for (int column = 0; column < m_model->columnCount(); ++column) {
         resizeColumnToContents(column);
+        if (columnWidth(column) > kMostColumnWidth) {
+            setColumnWidth(column, kMostColumnWidth);
+        }
         const int least = column == 0 ? kFirstColumnMinWidth : kColumnMinWidth;
         if (columnWidth(column) < least) {
             setColumnWidth(column, least);
@@ -376,10 +415,12 @@ bool CTreeView::IsRowExpanded(int32_t row) const
 
 void CTreeView::ExpandRow(int32_t row, bool expand)
 {
-    const QModelIndex index = m_model->IndexOfRow(row);
-    if (index.isValid()) {
-        setExpanded(index, expand);
+    const CTreeRows& rows = m_model->Rows();
+    if (row < 0 || row >= rows.RowCount() || !rows.HasChildren(row) ||
+        rows.Row(row).expanded == expand) {
+        return;
     }
+    OnItemExpand(row, expand);
 }
 
 void CTreeView::FollowChosenLevel()
@@ -394,13 +435,9 @@ void CTreeView::FollowChosenLevel()
     }
 }
 
-void CTreeView::OnItemExpand(const QModelIndex& index, bool expanded)
+void CTreeView::OnItemExpand(int32_t row, bool expanded)
 {
-    if (m_publishing) {
-        return;
-    }
-    const int32_t row = CTreeModel::RowOf(index);
-    m_model->Rows().SetExpanded(row, expanded);
+    m_model->SetRowExpanded(row, expanded);
     RememberExpansion(row);
     if (!m_levelApplying) {
         FollowChosenLevel();
@@ -538,13 +575,7 @@ void CTreeView::MoveFocusUp()
         previous = indexAbove(currentIndex().sibling(currentIndex().row(), 0));
     }
     if (!previous.isValid()) {
-        // The last shown row: down the last child of each open row.
-        const CTreeRows& rows = m_model->Rows();
-        int32_t row = rows.Child(CTreeRows::kNoRow, rows.ChildCount(CTreeRows::kNoRow) - 1);
-        while (row != CTreeRows::kNoRow && rows.Row(row).expanded && rows.HasChildren(row)) {
-            row = rows.Child(row, rows.ChildCount(row) - 1);
-        }
-        previous = m_model->IndexOfRow(row);
+        previous = m_model->index(m_model->rowCount() - 1, 0);
     }
     if (previous.isValid()) {
         selectionModel()->setCurrentIndex(
@@ -572,6 +603,40 @@ void CTreeView::keyPressEvent(QKeyEvent* event)
         default:
             CBase::keyPressEvent(event);
     }
+}
+
+bool CTreeView::HitsExpander(const QModelIndex& index, QPoint point) const
+{
+    if (!index.isValid() || index.column() != 0 ||
+        !index.data(CTreeModel::kHasChildrenRole).toBool()) {
+        return false;
+    }
+    const QRect cell = visualRect(index);
+    const int indent = std::max(indentation(), 1);
+    const int64_t left = cell.left() + int64_t(index.data(CTreeModel::kDepthRole).toInt()) * indent;
+    return point.x() >= left && point.x() < left + indent;
+}
+
+void CTreeView::mousePressEvent(QMouseEvent* event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && HitsExpander(index, event->position().toPoint())) {
+        const int32_t row = CTreeModel::RowOf(index);
+        ExpandRow(row, !IsRowExpanded(row));
+        event->accept();
+        return;
+    }
+    CBase::mousePressEvent(event);
+}
+
+void CTreeView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && index.isValid() && index.column() == 0) {
+        const int32_t row = CTreeModel::RowOf(index);
+        ExpandRow(row, !IsRowExpanded(row));
+    }
+    CBase::mouseDoubleClickEvent(event);
 }
 
 void CTreeView::focusInEvent(QFocusEvent* event)
@@ -649,14 +714,7 @@ bool CTreeView::PreparePrintPages(QSize pageSize)
         pages.columnWidths.push_back(std::max(columnWidth(column), 1));
     }
     m_printRows = m_model->Rows().VisibleRows();
-    // Depths in one pass: parents come before their children.
-    const CTreeRows& rows = m_model->Rows();
-    m_printDepths.assign(static_cast<size_t>(rows.RowCount()), 0);
-    for (int32_t row = 0; row < rows.RowCount(); ++row) {
-        const int32_t parent = rows.Row(row).parent;
-        m_printDepths[static_cast<size_t>(row)] =
-            parent == CTreeRows::kNoRow ? 0 : m_printDepths[static_cast<size_t>(parent)] + 1;
-    }
+
     const QModelIndex first = m_model->IndexOfRow(m_printRows.front());
     const int rowHeight =
         std::max({indexRowSizeHint(first), sizeHintForRow(0), fontMetrics().height() + 2, 1});
@@ -686,7 +744,7 @@ void CTreeView::DrawPrintedRow(QPainter& painter, int32_t row, int y, int height
         if (column == 0) {
             // The outline: connectors through the ancestors' indents, then the expander.
             const int indent = std::max(indentation(), 1);
-            const int depth = m_printDepths[static_cast<size_t>(row)];
+            const int depth = rows.Row(row).depth;
             painter.setPen(Qt::gray);
             const int mid = y + height / 2;
             const int ownX = cell.left() + depth * indent + indent / 2;

@@ -39,6 +39,8 @@ public:
     static constexpr int kWindowId = 0x7FFE;
     static constexpr int kFirstColumnMinWidth = 200;
     static constexpr int kColumnMinWidth = 50;
+    // Best fit stops here: the indent of a very deep row would make the first column absurd.
+    static constexpr int kMostColumnWidth = 2000;
     // Above this many closed ancestors a selection opens them all in one pass.
     static constexpr int kBulkExpandFrom = 32;
 
@@ -124,6 +126,8 @@ protected:
 
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
@@ -133,7 +137,8 @@ private:
     // Hands the rows' open state to the view after a change of many rows at once.
     void PublishExpansion();
     void RememberExpansion(int32_t row);
-    void OnItemExpand(const QModelIndex& index, bool expanded);
+    void OnItemExpand(int32_t row, bool expanded);
+    bool HitsExpander(const QModelIndex& index, QPoint point) const;
     void OnFocusChanged();
     void FollowChosenLevel();
     void DrawPrintedRow(QPainter& painter, int32_t row, int y, int height,
@@ -154,11 +159,8 @@ private:
     ITreeDataHolder::TreeData* m_expansionMemory = nullptr;
     bool m_syncing = false;
     bool m_levelApplying = false;
-    // Set while the view is told of many open rows at once: its signals are not the user's.
-    bool m_publishing = false;
     CGridPages m_printPages;
     std::vector<int32_t> m_printRows;
-    std::vector<int32_t> m_printDepths;
     int m_printDpiX = 96;
     int m_printDpiY = 96;
 };

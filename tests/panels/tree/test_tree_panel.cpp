@@ -176,11 +176,12 @@ TEST_F(TreePanelTest, ShowingFollowsTheViewAndFillsTheLevels)
     m_frame->ApplySelectedLevel();
     EXPECT_TRUE(Grid().IsRowExpanded(RowOf(3)));
     EXPECT_FALSE(Grid().IsRowExpanded(RowOf(4)));
-    EXPECT_TRUE(Grid().isExpanded(Grid().GetTreeModel()->IndexOfRow(RowOf(3))));
+    EXPECT_TRUE(Grid().GetTreeModel()->IndexOfRow(RowOf(4)).isValid());
+    EXPECT_FALSE(Grid().GetTreeModel()->IndexOfRow(RowOf(5)).isValid());
     box->setCurrentIndex(0);
     m_frame->ApplySelectedLevel();
     EXPECT_FALSE(Grid().IsRowExpanded(RowOf(1)));
-    EXPECT_FALSE(Grid().isExpanded(Grid().GetTreeModel()->IndexOfRow(RowOf(1))));
+    EXPECT_EQ(Grid().GetTreeModel()->rowCount(), 1);
 
     // Opening a closed row moves the box to the new deepest shown level, and the view's map
     // remembers it for the next rebuild.
@@ -193,6 +194,30 @@ TEST_F(TreePanelTest, ShowingFollowsTheViewAndFillsTheLevels)
     EXPECT_TRUE(Grid().IsRowExpanded(RowOf(3)));
     EXPECT_FALSE(Grid().IsRowExpanded(RowOf(4)));
     EXPECT_EQ(Grid().GetChosenLevel(), 2);
+}
+
+TEST_F(TreePanelTest, TheMouseOpensAndClosesRows)
+{
+    Show();
+    CTreeModel* model = Grid().GetTreeModel();
+    EXPECT_EQ(model->rowCount(), 4);
+    // A click on the expander of P3 opens it; a click on its text does not.
+    const QRect p3 = Grid().visualRect(model->IndexOfRow(RowOf(3)));
+    const int indent = Grid().indentation();
+    QTest::mouseClick(Grid().viewport(), Qt::LeftButton, {},
+                      QPoint(p3.left() + indent + indent / 2, p3.center().y()));
+    EXPECT_TRUE(Grid().IsRowExpanded(RowOf(3)));
+    EXPECT_EQ(model->rowCount(), 5);
+    QTest::mouseClick(Grid().viewport(), Qt::LeftButton, {},
+                      QPoint(p3.left() + 4 * indent, p3.center().y()));
+    EXPECT_TRUE(Grid().IsRowExpanded(RowOf(3)));
+    EXPECT_EQ(Grid().GetFocusRow(), RowOf(3));
+    // A double click anywhere in the first cell toggles the row.
+    QTest::mouseDClick(Grid().viewport(), Qt::LeftButton, {},
+                       QPoint(p3.left() + 4 * indent, p3.center().y()));
+    EXPECT_FALSE(Grid().IsRowExpanded(RowOf(3)));
+    EXPECT_EQ(model->rowCount(), 4);
+    EXPECT_FALSE(model->IndexOfRow(RowOf(4)).isValid());
 }
 
 TEST_F(TreePanelTest, AnEmptyChartLeavesTheLevelBoxDisabled)
