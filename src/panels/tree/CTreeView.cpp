@@ -517,6 +517,12 @@ void CTreeView::SelectRow(int32_t row)
     m_syncing = false;
 }
 
+void CTreeView::PostSelectRow(int32_t row)
+{
+    QMetaObject::invokeMethod(
+        this, [this, row] { SelectRow(row); }, Qt::QueuedConnection);
+}
+
 void CTreeView::ClearSelectionAndFocus()
 {
     const bool wasSyncing = m_syncing;

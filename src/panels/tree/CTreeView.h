@@ -60,6 +60,8 @@ public:
     void SelectPositions(const std::vector<XChPosition*>& positions);
     // Opens the row's ancestors and selects the whole row, scrolled into view.
     void SelectRow(int32_t row);
+    // The same once the current event has been handled.
+    void PostSelectRow(int32_t row);
     void ClearSelectionAndFocus();
 
     // The export text; rebuilt by BuildExportText and valid until the next rebuild.
