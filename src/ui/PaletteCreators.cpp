@@ -3,7 +3,9 @@
 #include <map>
 
 #include "panels/comments/CCommentPanel.h"
+#include "panels/common/CQVPalette.h"
 #include "panels/summary/CSummaryPanel.h"
+#include "panels/tree/CTreeFrame.h"
 
 namespace ywx {
 
@@ -37,6 +39,7 @@ void RegisterSidePanelCreators()
 {
     RegisterPaletteCreator(CQVPalette::kComments, &CreateCommentPanel);
     RegisterPaletteCreator(CQVPalette::kSummary, &CreateSummaryPanel);
+    RegisterPaletteCreator(CQVPalette::kTree, &CreateTreePanel);
 }
 
 }  // namespace ywx

@@ -243,6 +243,9 @@ constexpr CResString kStrings[] = {
     {61227, QT_TRANSLATE_NOOP("StringTable", "Name")},
     {61228, QT_TRANSLATE_NOOP("StringTable", "Author")},
     {61229, QT_TRANSLATE_NOOP("StringTable", "Comment")},
+    // Tree panel.
+    {12448, QT_TRANSLATE_NOOP("StringTable", "Tree")},
+    {12076, QT_TRANSLATE_NOOP("StringTable", "Level %d")},
 };
 
 const QHash<int, const char*>& StringIndex()
