@@ -49,7 +49,7 @@ ywx::XPtr<ywx::XChField> FindValueByName(ywx::XChPosition* position, const QStri
     while (fields && fields->Next(next)) {
         auto field = ywx::XPtr<ywx::XChField>::Cast(next.Get());
         next.ResetObjectPtr();
-        if (field && DefinitionName(field.Get()) == name) {
+        if (HoldsExportValue(field.Get()) && DefinitionName(field.Get()) == name) {
             return field;
         }
     }
@@ -549,7 +549,7 @@ void ExportTableText(const CCopyTableInfo& settings, QString& text,
             auto field = ywx::XPtr<ywx::XChField>::Cast(next.Get());
             next.ResetObjectPtr();
             ywx::XPtr<ywx::XChFieldDef> definition;
-            if (!field || !field->GetFieldDef(definition) || !definition) {
+            if (!HoldsExportValue(field.Get()) || !field->GetFieldDef(definition) || !definition) {
                 continue;
             }
             auto known = columnsOfDefinition.find(definition.Get());

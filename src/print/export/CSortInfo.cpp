@@ -7,6 +7,7 @@
 
 #include "core/XIterator.h"
 #include "core/XProject.h"
+#include "core/XVariant.h"
 #include "definitions/XChFieldDef.h"
 #include "entities/XChField.h"
 #include "model/PositionLevel.h"
@@ -128,7 +129,7 @@ void FindFieldsByName(ywx::XChPosition* position, const std::vector<QString>& na
     while (missing > 0 && fields && fields->Next(next)) {
         auto field = ywx::XPtr<ywx::XChField>::Cast(next.Get());
         next.ResetObjectPtr();
-        if (!field) {
+        if (!HoldsExportValue(field.Get())) {
             continue;
         }
         const QString name = DefinitionName(field.Get());
@@ -148,6 +149,18 @@ int Order(const T& a, const T& b)
 }
 
 }  // namespace
+
+bool HoldsExportValue(ywx::XChField* field)
+{
+    ywx::XPtr<ywx::XObj> object;
+    if (!field || !field->GetValue(object) || !object) {
+        return false;
+    }
+    ywx::XVariant value;
+    ywx::ReadFieldValue(field, value);
+    return value.Kind() != ywx::kVarEmpty &&
+           !(value.Kind() == ywx::kVarText && value.Text().isEmpty());
+}
 
 CSortInfo::CSortInfo(ywx::XProject* project) : m_project(project)
 {

@@ -10,8 +10,13 @@
 class QWidget;
 
 namespace ywx {
+class XChField;
 class XProject;
-}
+}  // namespace ywx
+
+// Whether a position's field holds a value: boxes list a field for every definition they
+// carry, an unset one with an empty text, which the export treats as no value.
+bool HoldsExportValue(ywx::XChField* field);
 
 // The sort keys of a data export: up to three field names or pseudo keys, each with its
 // direction, and the field lists the sort dialog offers.

@@ -145,6 +145,10 @@ protected:
         qvplatform::SetSettingsFilePath(m_oldSettings);
     }
 
+public:
+    static QString NameOfPosition(ywx::XChPosition* position) { return NameOf(position); }
+
+protected:
     static QString NameOf(ywx::XChPosition* position)
     {
         ywx::XPtr<ywx::XIterator> fields;

@@ -173,3 +173,82 @@ TEST(ExportRowTest, TheListSeparatorDecidesWhichCellsAreMarked)
 }
 
 }  // namespace
+
+namespace {
+
+// The chief heads a group of two co-managers and the co-box of their shared report.
+std::string CoManagerDocument()
+{
+    std::string text =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<qvml:chart xmlns:qvml=\"urn:yarrowmede:qvml\"><qvml:styles>"
+        "<qvml:texts defaultInfoRef=\"TextInfo_1\"><qvml:textInfo id=\"TextInfo_1\"/></qvml:texts>"
+        "<qvml:boxes defaultInfoRef=\"BoxInfo_1\"><qvml:boxInfo id=\"BoxInfo_1\"/></qvml:boxes>"
+        "</qvml:styles><qvml:fieldDefs>"
+        "<qvml:fieldDef id=\"FieldDef_1\" uid=\"1\" type=\"name\">Name</qvml:fieldDef>"
+        "<qvml:fieldDef id=\"FieldDef_2\" uid=\"2\" type=\"text\">Code</qvml:fieldDef>"
+        "</qvml:fieldDefs><qvml:layouts defaultInfoRef=\"LayoutInfo_1\">"
+        "<qvml:boxLayout id=\"LayoutInfo_1\"><qvml:boxLabels>"
+        "<qvml:labelRow><qvml:labelCell fieldDefRef=\"FieldDef_1\"/></qvml:labelRow>"
+        "</qvml:boxLabels></qvml:boxLayout></qvml:layouts><qvml:people>";
+    // The first co-manager has no code, so the second one's is the report's.
+    const char* people[][2] = {
+        {"Chief", "C"}, {"Co One", nullptr}, {"Co Two", "T"}, {"Shared", "S"}};
+    int number = 0;
+    for (const auto& person : people) {
+        text += "<qvml:person id=\"Person_" + std::to_string(++number) + "\"><qvml:fieldValues>";
+        text += "<qvml:fieldTextValue fieldDefRef=\"FieldDef_1\">" + std::string(person[0]) +
+                "</qvml:fieldTextValue>";
+        if (person[1] != nullptr) {
+            text += "<qvml:fieldTextValue fieldDefRef=\"FieldDef_2\">" + std::string(person[1]) +
+                    "</qvml:fieldTextValue>";
+        }
+        text += "</qvml:fieldValues></qvml:person>";
+    }
+    auto box = [](int person) {
+        return "<qvml:position id=\"Record_" + std::to_string(person) + "\" personRef=\"Person_" +
+               std::to_string(person) + "\"><qvml:boxView boxLayoutRef=\"LayoutInfo_1\"/>";
+    };
+    text += "</qvml:people><qvml:hierarchy><qvml:company>" + box(1) +
+            "<qvml:group id=\"G_Co\" type=\"comanagers\">" + box(2) + "</qvml:position>" + box(3) +
+            "</qvml:position></qvml:group><qvml:position id=\"G_CoBox\" type=\"cobox\">" + box(4) +
+            "</qvml:position></qvml:position></qvml:position></qvml:company></qvml:hierarchy>"
+            "</qvml:chart>\n";
+    return text;
+}
+
+class CoManagerExportTest : public qvtest::ContentReadTest {};
+
+TEST_F(CoManagerExportTest, TheFirstCoManagerHoldingTheFieldAnswers)
+{
+    ASSERT_EQ(Load(CoManagerDocument()), 0);
+    ywx::XPtr<ywx::XChSubChart> main;
+    ASSERT_TRUE(m_project->GetMainSubChart(&main) && main);
+    std::vector<ywx::XChPosition*> all;
+    ywx::VisitIfMember(
+        main.Get(),
+        [](ywx::XChPosition* position, void* context) {
+            static_cast<std::vector<ywx::XChPosition*>*>(context)->push_back(position);
+        },
+        &all);
+    ywx::XChPosition* shared = nullptr;
+    for (ywx::XChPosition* position : all) {
+        if (qvexporttest::ExportChartTest::NameOfPosition(position) == QLatin1String("Shared")) {
+            shared = position;
+        }
+    }
+    ASSERT_NE(shared, nullptr);
+    CCopyTableInfo settings(m_project.Get());
+    settings.m_relationshipField = QStringLiteral("Code");
+    QString text;
+    ywx::XPtr<ywx::XChPosition> manager;
+    ASSERT_TRUE(settings.GetManagerFieldText(text, shared, &manager));
+    EXPECT_EQ(text, QStringLiteral("T"));
+    EXPECT_EQ(qvexporttest::ExportChartTest::NameOfPosition(manager.Get()),
+              QStringLiteral("Co Two"));
+    settings.m_relationshipField = QStringLiteral("Name");
+    ASSERT_TRUE(settings.GetManagerFieldText(text, shared, nullptr));
+    EXPECT_EQ(text, QStringLiteral("Co One"));
+}
+
+}  // namespace
