@@ -476,25 +476,25 @@ bool CCopyTableDlg::SaveTemplateTo(const QString& path)
     TableTemplateFile file;
     file.Open(path, TableTemplateFile::kWriteMode);
     file.SetUtf8(true);
-    file.WriteFormat();
+    bool written = file.WriteFormat();
     const QString metadata = Latin(kMetadata);
     const QStringList exported = ExportedNames();
     if (!exported.isEmpty()) {
-        file.WriteInt(metadata, Latin(kNumLabels), static_cast<int>(exported.size()));
+        written &= file.WriteInt(metadata, Latin(kNumLabels), static_cast<int>(exported.size()));
     }
     if (m_headersBox->isChecked()) {
-        file.WriteInt(metadata, Latin(kHeaders), 1);
+        written &= file.WriteInt(metadata, Latin(kHeaders), 1);
     }
     if (m_reportingBox->isChecked()) {
-        file.WriteInt(metadata, Latin(kReporting),
-                      m_generate->isChecked() ? kReportingGenerated : kReportingField);
+        written &= file.WriteInt(metadata, Latin(kReporting),
+                                 m_generate->isChecked() ? kReportingGenerated : kReportingField);
     }
-    file.WriteInt(metadata, Latin(kApply), CheckedScope());
+    written &= file.WriteInt(metadata, Latin(kApply), CheckedScope());
     if (m_basedOnList->currentIndex() >= 0) {
-        file.WriteValue(metadata, Latin(kManager), m_basedOnList->currentText());
+        written &= file.WriteValue(metadata, Latin(kManager), m_basedOnList->currentText());
     }
     for (int i = 0; i < exported.size(); ++i) {
-        file.WriteValue(Latin(kLabels), Latin(kLabel).arg(i + 1), exported[i]);
+        written &= file.WriteValue(Latin(kLabels), Latin(kLabel).arg(i + 1), exported[i]);
     }
     const QString keyOrders = Latin(kKeyOrders);
     for (int i = 0; i < CSortInfo::kKeyCount; ++i) {
@@ -503,12 +503,14 @@ bool CCopyTableDlg::SaveTemplateTo(const QString& path)
         if (key.isEmpty()) {
             break;
         }
-        file.WriteValue(keyOrders, Latin(kType).arg(i + 1), Latin(kRegular));
-        file.WriteValue(keyOrders, Latin(kKey).arg(i + 1), key);
-        file.WriteValue(keyOrders, Latin(kOrder).arg(i + 1),
-                        Latin(ascending ? kAscending : kDescending));
+        written &= file.WriteValue(keyOrders, Latin(kType).arg(i + 1), Latin(kRegular));
+        written &= file.WriteValue(keyOrders, Latin(kKey).arg(i + 1), key);
+        written &= file.WriteValue(keyOrders, Latin(kOrder).arg(i + 1),
+                                   Latin(ascending ? kAscending : kDescending));
     }
-    return file.Commit() == 0;
+    // A name that no line can hold fails the save rather than leave a template that loads
+    // differently.
+    return written && file.Commit() == 0;
 }
 
 bool CCopyTableDlg::LoadTemplateFrom(const QString& path)
