@@ -104,7 +104,8 @@ struct SExportChart {
 
 SExportChart* ExportChart(int persons)
 {
-    static std::map<int, std::unique_ptr<SExportChart>> charts;
+    // Kept to the end of the run: projects outlive the model's registries if destroyed at exit.
+    static auto& charts = *new std::map<int, std::unique_ptr<SExportChart>>;
     auto known = charts.find(persons);
     if (known != charts.end()) {
         return known->second.get();
