@@ -44,13 +44,19 @@ constexpr ECondition kNumericConditions[] = {
 };
 
 constexpr ECondition kTextConditions[] = {
-    kConditionContains, kConditionEmpty,
-    kConditionNotEmpty, kConditionHidden,
-    kConditionExcludedFromCalculation, kConditionExcludedFromCounts,
+    kConditionContains,
+    kConditionEmpty,
+    kConditionNotEmpty,
+    kConditionHidden,
+    kConditionExcludedFromCalculation,
+    kConditionExcludedFromCounts,
 };
 
 constexpr ECondition kPictureConditions[] = {
-    kConditionEmpty, kConditionNotEmpty, kConditionHidden, kConditionExcludedFromCalculation,
+    kConditionEmpty,
+    kConditionNotEmpty,
+    kConditionHidden,
+    kConditionExcludedFromCalculation,
     kConditionExcludedFromCounts,
 };
 
@@ -135,8 +141,7 @@ ComboFillerDelegate::ComboFillerDelegate(nsProp::CProperty<XChFieldDef*>* field,
     }
 }
 
-bool ComboFillerDelegate::OnChanging(XChFieldDef* const* /*oldValue*/,
-                                     XChFieldDef* const* newValue)
+bool ComboFillerDelegate::OnChanging(XChFieldDef* const* /*oldValue*/, XChFieldDef* const* newValue)
 {
     // A new object every time, so that the list's observers always run.
     if (m_list != nullptr) {

@@ -151,14 +151,13 @@ XExprPtr ConditionOf(const CAdvFindExpression& row)
         // A condition no list offers: the row is left out.
         return XExprPtr();
     }
-    const XVariant constant =
-        ConvertContents(row.Contents.Get(), ContentsKindOf(field), field);
-    expression::IExprNode* left = field != nullptr
-                                      ? static_cast<expression::IExprNode*>(
-                                            new expression::CExprValueNode(fieldObject))
-                                      : new expression::CExprAnyFieldNode();
-    return XExprPtr(new expression::CExprBinaryNode(
-        left, new expression::CExprConstNode(constant, false), op));
+    const XVariant constant = ConvertContents(row.Contents.Get(), ContentsKindOf(field), field);
+    expression::IExprNode* left =
+        field != nullptr
+            ? static_cast<expression::IExprNode*>(new expression::CExprValueNode(fieldObject))
+            : new expression::CExprAnyFieldNode();
+    return XExprPtr(
+        new expression::CExprBinaryNode(left, new expression::CExprConstNode(constant, false), op));
 }
 
 }  // namespace

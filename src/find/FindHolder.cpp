@@ -3,11 +3,11 @@
 #include <QMessageBox>
 #include <algorithm>
 
+#include "app/ChartAppImpl.h"
 #include "core/CDataFactory.h"
 #include "core/XChartApp.h"
 #include "core/XProject.h"
 #include "entities/XChSubChart.h"
-#include "app/ChartAppImpl.h"
 #include "find/FindBaseDlg.h"
 #include "find/FindInfo.h"
 #include "find/FindProcessors.h"
@@ -87,11 +87,10 @@ bool FindInfoSettingsAndSearchAreaHandler::OnChanging(
     std::shared_ptr<ChangePropertyHandler<ESelectionState>> rule;
     if (*newValue && m_target != nullptr) {
         // Without a selection there is nothing to search in but the sub-chart shown.
-        rule = std::make_shared<ChangePropertyHandler<ESelectionState>>(
-            &(*newValue)->SelectionState);
-        rule->AddAction(kNothingSelected,
-                        std::make_shared<PropValueSetter<ESearchArea>>(kAreaActiveSubChart,
-                                                                       m_target));
+        rule =
+            std::make_shared<ChangePropertyHandler<ESelectionState>>(&(*newValue)->SelectionState);
+        rule->AddAction(kNothingSelected, std::make_shared<PropValueSetter<ESearchArea>>(
+                                              kAreaActiveSubChart, m_target));
     }
     m_rule = std::move(rule);
     return true;
@@ -140,8 +139,8 @@ const std::shared_ptr<CFindBaseDlg>& FindHolder::GetDialog()
 {
     if (!m_frame) {
         XChartApp* owner = GetOwner();
-        m_frame =
-            std::make_shared<CFindBaseDlg>(this, owner != nullptr ? owner->GetMainAppWindow() : nullptr);
+        m_frame = std::make_shared<CFindBaseDlg>(
+            this, owner != nullptr ? owner->GetMainAppWindow() : nullptr);
         m_processors[kModeFind] = std::make_shared<CFProcFind>(m_frame.get());
         m_processors[kModeReplace] = std::make_shared<CFProcReplace>(m_frame.get());
         m_processors[kModeAdvanced] = std::make_shared<CFProcAdvFind>(m_frame.get());
@@ -182,9 +181,9 @@ std::shared_ptr<IFindInfo> FindHolder::GetFindInfo(IFindCallback* callback)
 
 void FindHolder::ReleaseFindInfo(IFindCallback* callback)
 {
-    const auto found =
-        std::find_if(m_states.begin(), m_states.end(),
-                     [callback](const std::shared_ptr<FindInfo>& s) { return s->GetCallback() == callback; });
+    const auto found = std::find_if(
+        m_states.begin(), m_states.end(),
+        [callback](const std::shared_ptr<FindInfo>& s) { return s->GetCallback() == callback; });
     if (found == m_states.end()) {
         return;
     }
@@ -351,10 +350,9 @@ void FindHolder::OnSelection(XChSubChart* subChart, const std::vector<XObj*>& po
         std::erase(sorted, nullptr);
         std::sort(sorted.begin(), sorted.end());
         sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
-        const bool changed =
-            sorted.size() != m_lastSelection.size() ||
-            !std::equal(sorted.begin(), sorted.end(), m_lastSelection.begin(),
-                        [](XObj* a, const XPtr<XObj>& b) { return a == b.Get(); });
+        const bool changed = sorted.size() != m_lastSelection.size() ||
+                             !std::equal(sorted.begin(), sorted.end(), m_lastSelection.begin(),
+                                         [](XObj* a, const XPtr<XObj>& b) { return a == b.Get(); });
         if (changed) {
             m_lastSelection.assign(sorted.begin(), sorted.end());
         }

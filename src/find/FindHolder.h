@@ -140,7 +140,8 @@ public:
     size_t GetFindInfoCount() const { return m_states.size(); }
 
     // How messages are shown; tests answer them. Null shows a message box.
-    using MessageRunner = std::function<int(const QString& text, const QString& caption, int style)>;
+    using MessageRunner =
+        std::function<int(const QString& text, const QString& caption, int style)>;
     static void SetMessageRunner(MessageRunner runner);
 
 private:

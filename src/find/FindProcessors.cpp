@@ -7,11 +7,11 @@
 #include "core/CDataFactory.h"
 #include "core/XChProject.h"
 #include "core/XVariant.h"
-#include "expressions/CPosCountContext.h"
 #include "entities/CFieldVal.h"
 #include "entities/XChField.h"
-#include "find/FindFieldValues.h"
+#include "expressions/CPosCountContext.h"
 #include "find/AdvFindExpression.h"
+#include "find/FindFieldValues.h"
 #include "find/FindInfo.h"
 #include "find/IFindSettingsContainer.h"
 #include "find/Selectors.h"
@@ -507,8 +507,8 @@ bool CFProcAdvFind::CriteriaTest(SCriteriaPass& pass, XChPosition* box, Selector
         // One context per project for the whole pass, moved from box to box.
         XChProject* project = OwningProject(box);
         if (!pass.context || pass.contextProject != project) {
-            pass.context = XPtr<ywxutils::CPosCountContext>(
-                new ywxutils::CPosCountContext(project, false));
+            pass.context =
+                XPtr<ywxutils::CPosCountContext>(new ywxutils::CPosCountContext(project, false));
             pass.contextProject = project;
         }
         pass.context->SetPosition(box, nullptr);

@@ -152,9 +152,9 @@ FindInfoSettings::FindInfoSettings(std::shared_ptr<CommonSettings> common)
         m_synchronizer =
             std::make_shared<Utils::FindInfoSynhronizer>(&m_common->CurrentSettings, this);
     }
-    m_criteriaMaker = std::make_shared<CriteriaMaker>(
-        &Expression, this, m_common ? &m_common->MatchCase : nullptr,
-        m_common ? &m_common->WholeWord : nullptr);
+    m_criteriaMaker = std::make_shared<CriteriaMaker>(&Expression, this,
+                                                      m_common ? &m_common->MatchCase : nullptr,
+                                                      m_common ? &m_common->WholeWord : nullptr);
 }
 
 FindInfoSettings::~FindInfoSettings()

@@ -87,7 +87,7 @@ using LinkTarget = std::function<bool(ywx::XObj* box, ywx::XChart* chart)>;
 // Finds the box the parameters of a chart link name and hands it to the target: "chart" and
 // "subchart" choose where to look, any other name of a field definition asks for that exact
 // text in that field. True when a box was found and the target took it.
-bool OpenLinkParameters(const QString& text, const SSeparators& separators,
-                        ywx::XProject* project, const LinkTarget& target);
+bool OpenLinkParameters(const QString& text, const SSeparators& separators, ywx::XProject* project,
+                        const LinkTarget& target);
 
 }  // namespace nmPars

@@ -33,8 +33,7 @@ FieldDefSynhronizer::FieldDefSynhronizer(
     }
 }
 
-bool FieldDefSynhronizer::OnChanging(XChFieldDef* const* /*oldValue*/,
-                                     XChFieldDef* const* newValue)
+bool FieldDefSynhronizer::OnChanging(XChFieldDef* const* /*oldValue*/, XChFieldDef* const* newValue)
 {
     if (m_target == nullptr) {
         return true;
@@ -101,8 +100,8 @@ bool FindInfoSynhronizer::OnChanging(const std::shared_ptr<FindInfoSettings>* /*
     if (!source || source.get() == m_owner || m_owner == nullptr) {
         return true;
     }
-    m_fields.push_back(std::make_shared<FieldDefSynhronizer>(
-        &source->FieldDef, &m_owner->FieldDef, &m_owner->FieldDefs));
+    m_fields.push_back(std::make_shared<FieldDefSynhronizer>(&source->FieldDef, &m_owner->FieldDef,
+                                                             &m_owner->FieldDefs));
     for (int i = 0; i < FindInfoSettings::kRowCount; ++i) {
         const std::shared_ptr<CAdvFindExpression>& from = source->GetRow(i);
         const std::shared_ptr<CAdvFindExpression>& to = m_owner->GetRow(i);

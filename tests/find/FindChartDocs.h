@@ -49,8 +49,8 @@ inline std::string FindChartDocumentOf(const std::vector<SFindDocField>& fields,
             }
             const std::string ref = "FieldDef_" + std::to_string(i + 1);
             if (isAmount(i)) {
-                text += "<qvml:fieldTextValue fieldDefRef=\"" + ref + "\" amount=\"" + value +
-                        "\"/>";
+                text +=
+                    "<qvml:fieldTextValue fieldDefRef=\"" + ref + "\" amount=\"" + value + "\"/>";
             } else {
                 text += "<qvml:fieldTextValue fieldDefRef=\"" + ref + "\">" + value +
                         "</qvml:fieldTextValue>";

@@ -185,10 +185,9 @@ TEST_F(AdvancedRowsTest, RowsAreJoinedFromTheTopDown)
 
 TEST_F(AdvancedRowsTest, ConditionsBecomeOperatorsAndTests)
 {
-    const ECondition conditions[] = {kConditionContains, kConditionEqual,
-                                     kConditionNotEqual, kConditionGreater,
-                                     kConditionLess,     kConditionGreaterOrEqual,
-                                     kConditionLessOrEqual};
+    const ECondition conditions[] = {
+        kConditionContains, kConditionEqual,          kConditionNotEqual,   kConditionGreater,
+        kConditionLess,     kConditionGreaterOrEqual, kConditionLessOrEqual};
     const int32_t operators[] = {8, 0, 1, 5, 3, 4, 2};
     for (size_t i = 0; i < std::size(conditions); ++i) {
         Row(0).Condition.Set(conditions[i]);

@@ -37,9 +37,8 @@ const std::vector<qvtest::SFindDocField> kHolderFieldsB = {
     {"Name", "name"}, {"dept", "title"}, {"Salary", "text"}};
 
 const std::vector<std::vector<const char*>> kHolderPeople = {
-    {"Ann Chief", "Board", "5000"},   {"Bo Smith", "Sales", "1200"},
-    {"Cy Smith", "Sales", "800"},     {"Di Jones", "Support", "1500"},
-    {"Ed Brown", "Sales", "2500"},
+    {"Ann Chief", "Board", "5000"},  {"Bo Smith", "Sales", "1200"}, {"Cy Smith", "Sales", "800"},
+    {"Di Jones", "Support", "1500"}, {"Ed Brown", "Sales", "2500"},
 };
 
 class CHolderRecord final : public ywx::CObj, public ywx::XUpdator {

@@ -107,10 +107,10 @@ class FindLinkChartTest : public qvtest::ContentReadTest {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(Load(qvtest::FindChartDocumentOf(
-                      {{"Last Name", "text"}, {"ChartName", "text"}},
-                      {{"Smith", "Q"}, {"Jones", "R"}, {"smith", "S"}})),
-                  0);
+        ASSERT_EQ(
+            Load(qvtest::FindChartDocumentOf({{"Last Name", "text"}, {"ChartName", "text"}},
+                                             {{"Smith", "Q"}, {"Jones", "R"}, {"smith", "S"}})),
+            0);
         ASSERT_TRUE(m_project->GetMainSubChart(&m_subChart) && m_subChart);
         ASSERT_TRUE(m_subChart->GetChart(&m_chart) && m_chart);
         ywx::VisitIfMember(
@@ -131,13 +131,13 @@ protected:
     {
         m_landed = nullptr;
         m_landedChart = nullptr;
-        const bool opened = nmPars::OpenLinkParameters(
-            text, nmPars::SSeparators(), m_project.Get(),
-            [this, accept](ywx::XObj* box, ywx::XChart* chart) {
-                m_landed = box;
-                m_landedChart = chart;
-                return accept;
-            });
+        const bool opened =
+            nmPars::OpenLinkParameters(text, nmPars::SSeparators(), m_project.Get(),
+                                       [this, accept](ywx::XObj* box, ywx::XChart* chart) {
+                                           m_landed = box;
+                                           m_landedChart = chart;
+                                           return accept;
+                                       });
         EXPECT_EQ(opened, accept && m_landed != nullptr) << text.toStdString();
         return opened ? m_landed : nullptr;
     }
@@ -177,8 +177,8 @@ TEST_F(FindLinkChartTest, ChartAndSubChartChooseWhereToLook)
     EXPECT_EQ(Open(QStringLiteral("chartx=no%20such%20chart")), nullptr);
     EXPECT_EQ(Open(QStringLiteral("chart=no%20such%20chart&Last%20Name=Jones")), nullptr);
     EXPECT_EQ(Open(QStringLiteral("subchart=nowhere")), nullptr);
-    EXPECT_FALSE(nmPars::OpenLinkParameters(QStringLiteral("a=1"), nmPars::SSeparators(),
-                                            nullptr, [](ywx::XObj*, ywx::XChart*) { return true; }));
+    EXPECT_FALSE(nmPars::OpenLinkParameters(QStringLiteral("a=1"), nmPars::SSeparators(), nullptr,
+                                            [](ywx::XObj*, ywx::XChart*) { return true; }));
 }
 
 TEST_F(FindLinkChartTest, TheDocumentRouteHandsTheBoxToTheOpener)
@@ -194,8 +194,8 @@ TEST_F(FindLinkChartTest, TheDocumentRouteHandsTheBoxToTheOpener)
         std::vector<ywx::XObj*> items;
         std::vector<ywx::XChart*> charts;
     } opener;
-    EXPECT_TRUE(nsFind::ApplyChartLinkParameters(*m_project, QStringLiteral("Last%20Name=Jones"),
-                                                 &opener));
+    EXPECT_TRUE(
+        nsFind::ApplyChartLinkParameters(*m_project, QStringLiteral("Last%20Name=Jones"), &opener));
     ASSERT_EQ(opener.items.size(), 1u);
     EXPECT_EQ(opener.items[0], m_boxes[2]);
     EXPECT_EQ(opener.charts[0], m_chart.Get());
