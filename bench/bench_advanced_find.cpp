@@ -155,7 +155,9 @@ struct SAdvBenchChart {
 
 SAdvBenchChart* AdvBenchChart(int persons)
 {
-    static std::map<int, std::unique_ptr<SAdvBenchChart>> charts;
+    // Kept to the end of the process and never torn down: the Qt application they need is gone
+    // by the time statics are destroyed.
+    static auto& charts = *new std::map<int, std::unique_ptr<SAdvBenchChart>>;
     auto known = charts.find(persons);
     if (known != charts.end()) {
         return known->second.get();
