@@ -23,6 +23,7 @@
 #include "storage/FileResult.h"
 #include "storage/FormatIds.h"
 #include "storage/ProjectEntries.h"
+#include "ui/PaletteCreators.h"
 #include "ui/CAboutDlg.h"
 #include "ui/COptionsSheet.h"
 #include "ui/CQVRChildFrame.h"
@@ -234,6 +235,7 @@ bool CQuorvinReaderApp::InitInstance(const QStringList& arguments)
         m_docManager->SetFrameHost(m_mainFrame.get());
         m_mainFrame->CreateRibbon();
         RegisterWelcomePanel();
+        RegisterSidePanelCreators();
         m_mainFrame->CreatePanels();
         RefreshWelcomePage();
         if (m_commandLine.showSplash) {

@@ -2,6 +2,9 @@
 
 #include <map>
 
+#include "panels/directory/CPersonsPalette.h"
+#include "panels/directory/CXFindByPhoto.h"
+
 namespace ywx {
 
 namespace {
@@ -22,6 +25,12 @@ void RegisterPaletteCreator(int paletteId, PaletteCreator creator)
 void ClearPaletteCreators()
 {
     Creators().clear();
+}
+
+void RegisterSidePanelCreators()
+{
+    RegisterPaletteCreator(CQVPalette::kDirectory, &CreatePersonsPalette);
+    RegisterPaletteCreator(CQVPalette::kFindByPhoto, &CreateFindByPhoto);
 }
 
 const PaletteCreator* FindPaletteCreator(int paletteId)
