@@ -853,9 +853,7 @@ void CIdxCtlNew::OpenLink(const QString& address)
         return;
     }
     m_lastLinkError = LoadResString(kStrLinkFailed);
-    if (!QApplication::platformName().startsWith(QLatin1String("offscreen"))) {
-        QMessageBox::critical(this, QString(), m_lastLinkError);
-    }
+    QMessageBox::critical(this, QString(), m_lastLinkError);
 }
 
 // ---- Selection and commands ----

@@ -126,7 +126,7 @@ public:
     bool GetLinkAddress(int column, int row, QString& address) const;
     // Opens through the application's link opener; "Unable to open link" when it fails.
     void OpenLink(const QString& address);
-    // The text shown when a link failed; the message box is left out under tests.
+    // The text last shown because a link failed; empty after a link opened.
     const QString& GetLastLinkError() const { return m_lastLinkError; }
 
     // ---- Selection and commands ----

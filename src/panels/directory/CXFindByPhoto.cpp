@@ -356,8 +356,9 @@ void CXFindByPhoto::OnProjectClosing(XObj* project)
 
 void CXFindByPhoto::OnActiveChartChanged(ISelectionChange* source)
 {
-    if (auto* view = dynamic_cast<CQVView*>(source)) {
-        m_viewAction = view;
+    // A chart view answers for its selection actions too.
+    if (auto* action = dynamic_cast<ISelectAction*>(source)) {
+        m_viewAction = action;
     }
     if (HasViewSelection()) {
         m_selectionButton->setEnabled(true);
