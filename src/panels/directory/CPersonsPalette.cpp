@@ -1015,7 +1015,7 @@ void CPersonsPalette::ApplyChanges(uint32_t word, XUpdator& record)
         if (m_grid->GetFocusCell(row, column)) {
             m_grid->SetFocusCell(row, column, 0);
         }
-        m_grid->RemovePersonRows(PersonsOf(record, kUpdateDeleted));
+        m_grid->RemovePersonRows(PersonsOf(record, kPersonDeleted));
     } else if (word & kUpdateCreated) {
         XPtr<XIterator> created;
         record.Enumerate(static_cast<int32_t>(kPersonCreated), kTypePerson, &created);
