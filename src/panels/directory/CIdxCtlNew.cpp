@@ -30,9 +30,9 @@
 #include "panels/directory/IIdxSortDialog.h"
 #include "reports/XChIndexItem.h"
 #include "scene/GdiLineOutput.h"
+#include "styles/CFieldValStyle.h"
 #include "styles/CIndexItemStyle.h"
 #include "styles/CIndexStyle.h"
-#include "styles/CFieldValStyle.h"
 #include "styles/CTextStyle.h"
 #include "styles/EXProperty.h"
 #include "styles/FieldTypeWord.h"
@@ -350,6 +350,11 @@ void CIdxCtlNew::SetIndex(XChIndex* index)
     m_sortOrder.clear();
     m_index = XPtr<XChIndex>(index);
     if (!index) {
+        // The rows hold their persons: a grid that shows nothing keeps none alive.
+        CRedrawLock lock(this);
+        RemoveAll();
+        SetColumnCount(0);
+        FreeColumns();
         hide();
         return;
     }
@@ -1014,8 +1019,8 @@ void CIdxCtlNew::OnRowHeaderClick(int row, Qt::KeyboardModifiers modifiers)
     if (!ctrl && !shift) {
         SetFocusCell(row, 0, 0);
     }
-    const auto flags = (ctrl && !shift) ? QItemSelectionModel::Select
-                                        : QItemSelectionModel::ClearAndSelect;
+    const auto flags =
+        (ctrl && !shift) ? QItemSelectionModel::Select : QItemSelectionModel::ClearAndSelect;
     selectionModel()->select(QItemSelection(first, last), flags);
     Redraw();
 }
@@ -1093,8 +1098,7 @@ void CIdxCtlNew::StartRowDrag(int row)
     if (!source) {
         return;
     }
-    COleDataSourceEx::DoDragDrop(source, this,
-                                 Qt::CopyAction | Qt::MoveAction | Qt::LinkAction,
+    COleDataSourceEx::DoDragDrop(source, this, Qt::CopyAction | Qt::MoveAction | Qt::LinkAction,
                                  GetIcon(GetRowIcon(row)).pixmap(16, 16));
 }
 

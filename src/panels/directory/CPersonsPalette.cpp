@@ -23,8 +23,8 @@
 #include "core/XVariant.h"
 #include "definitions/XChIndex.h"
 #include "entities/XChSubChart.h"
-#include "model/XChPosition.h"
 #include "model/XChPerson.h"
+#include "model/XChPosition.h"
 #include "model/XChart.h"
 #include "panels/common/ModelAccess.h"
 #include "panels/common/XTypedIter.h"
@@ -209,9 +209,8 @@ bool CPersonsPalette::Create(XChartApp* app, QWidget* parent)
     m_grid->horizontalHeader()->setDefaultSectionSize(kDefaultColumnWidth);
     m_grid->SetDragTag(m_createdAt);
     // The grid asks for Navigate through the event loop, as a posted message did.
-    m_grid->SetNavigateHandler([this] {
-        QTimer::singleShot(0, this, [this] { OnPaletteCommand(kCmdNavigate); });
-    });
+    m_grid->SetNavigateHandler(
+        [this] { QTimer::singleShot(0, this, [this] { OnPaletteCommand(kCmdNavigate); }); });
 
     if (m_comboBar) {
         m_comboBar->GetButton()->setText(GetDisplayModeCaption());
@@ -353,6 +352,9 @@ void CPersonsPalette::SetProject(CProject* project)
     if (m_project.Get() != project) {
         PostLinkVisibility(project != nullptr);
         m_project = XPtr<CProject>(project);
+        if (!project) {
+            m_grid->SetReferenceChart(nullptr);
+        }
         RebuildDirectoryList();
         return;
     }
@@ -676,8 +678,8 @@ bool CPersonsPalette::OnUpdatePaletteCommand(int commandId, SCommandState& state
             int row = 0;
             int column = 0;
             QString address;
-            state.enabled = m_grid->GetFocusCell(row, column) &&
-                            m_grid->GetLinkAddress(column, row, address);
+            state.enabled =
+                m_grid->GetFocusCell(row, column) && m_grid->GetLinkAddress(column, row, address);
             return true;
         }
         case kCmdModeDynamic:

@@ -99,9 +99,9 @@ QVariant CFindByPhotoModel::data(const QModelIndex& index, int role) const
             ++m_made;
             IQvImage* image = entry->picture ? entry->picture->GetImage() : nullptr;
             if (image && image->IsOk()) {
-                entry->thumbnail = TransparentThumbnail(
-                    image->MakeThumbnail(CXFindByPhoto::kThumbnailSize,
-                                         CXFindByPhoto::kThumbnailSize, true, CXFindByPhoto::kWhite));
+                entry->thumbnail = TransparentThumbnail(image->MakeThumbnail(
+                    CXFindByPhoto::kThumbnailSize, CXFindByPhoto::kThumbnailSize, true,
+                    CXFindByPhoto::kWhite));
             }
         }
         return entry->thumbnail;
@@ -199,9 +199,8 @@ void CXFindByPhoto::OnInitDialog()
     m_scopeList->addItem(LoadResString(kStrScopeChart), kScopeChart);
     m_scopeList->setCurrentIndex(0);
     m_scopeList->hide();
-    connect(m_scopeList, &QComboBox::currentIndexChanged, this, [this](int entry) {
-        OnScopeChosen(m_scopeList->itemData(entry).toInt());
-    });
+    connect(m_scopeList, &QComboBox::currentIndexChanged, this,
+            [this](int entry) { OnScopeChosen(m_scopeList->itemData(entry).toInt()); });
     m_navigateBox = new QCheckBox(tr("&Navigate Immediately"), this);
     m_navigateBox->setChecked(true);
     m_navigateBox->hide();
@@ -284,9 +283,9 @@ void CXFindByPhoto::UpdateCloseButton()
 
 void CXFindByPhoto::EnableControls(bool enable)
 {
-    for (QWidget* control : {static_cast<QWidget*>(m_list), static_cast<QWidget*>(m_chartButton),
-                             static_cast<QWidget*>(m_subChartButton),
-                             static_cast<QWidget*>(m_closeButton)}) {
+    for (QWidget* control :
+         {static_cast<QWidget*>(m_list), static_cast<QWidget*>(m_chartButton),
+          static_cast<QWidget*>(m_subChartButton), static_cast<QWidget*>(m_closeButton)}) {
         if (control) {
             control->setEnabled(enable);
         }
@@ -308,6 +307,8 @@ void CXFindByPhoto::SetSource(CProject* project, XChSubChart* subChart, ISelectA
 void CXFindByPhoto::Clear()
 {
     m_viewAction = nullptr;
+    m_viewWindow = nullptr;
+    m_viewIsWindow = false;
     m_project.ResetObjectPtr();
     m_subChart.ResetObjectPtr();
     m_listedPersons.clear();
@@ -359,6 +360,8 @@ void CXFindByPhoto::OnActiveChartChanged(ISelectionChange* source)
     // A chart view answers for its selection actions too.
     if (auto* action = dynamic_cast<ISelectAction*>(source)) {
         m_viewAction = action;
+        m_viewWindow = dynamic_cast<QObject*>(source);
+        m_viewIsWindow = m_viewWindow != nullptr;
     }
     if (HasViewSelection()) {
         m_selectionButton->setEnabled(true);
@@ -391,7 +394,7 @@ void CXFindByPhoto::OnActiveChartChanged(ISelectionChange* source)
 std::vector<XChPosition*> CXFindByPhoto::SelectedPositions() const
 {
     std::vector<XChPosition*> positions;
-    auto* view = dynamic_cast<CQVView*>(m_viewAction);
+    auto* view = m_viewIsWindow && !m_viewWindow ? nullptr : dynamic_cast<CQVView*>(m_viewAction);
     CQVSelection* selection = view ? view->GetSelection() : nullptr;
     std::vector<XObj*> objects;
     if (selection && selection->GetSelectedPositions(objects, false)) {
@@ -480,8 +483,8 @@ void CXFindByPhoto::VisitPosition(XChPosition* position, void* context)
         return;
     }
     if (panel->m_selectionButton->isChecked() &&
-        std::find(panel->m_selectedPositions.begin(), panel->m_selectedPositions.end(),
-                  position) == panel->m_selectedPositions.end()) {
+        std::find(panel->m_selectedPositions.begin(), panel->m_selectedPositions.end(), position) ==
+            panel->m_selectedPositions.end()) {
         return;
     }
     XPtr<XChPerson> person;
@@ -556,6 +559,9 @@ void CXFindByPhoto::OnListClick()
     }
     if (m_navigateBox->isChecked() || m_forcedNavigation) {
         XChPosition* position = m_model->PositionAt(current.row());
+        if (m_viewIsWindow && !m_viewWindow) {
+            m_viewAction = nullptr;
+        }
         if (m_viewAction && position) {
             m_viewAction->GoTo(position);
         }

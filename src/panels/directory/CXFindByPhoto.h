@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QListView>
 #include <QPixmap>
+#include <QPointer>
 #include <QSet>
 #include <cstdint>
 #include <vector>
@@ -164,6 +165,9 @@ private:
     XPtr<CProject> m_project;
     XPtr<XChSubChart> m_subChart;
     ISelectAction* m_viewAction = nullptr;
+    // The window behind the view action, when it is one: a closed view is not gone to.
+    QPointer<QObject> m_viewWindow;
+    bool m_viewIsWindow = false;
     bool m_clickPending = false;
     bool m_beforeFirstClick = true;
     bool m_shown = false;

@@ -15,9 +15,9 @@
 #include "core/XUpdator.h"
 #include "core/XVariant.h"
 #include "definitions/XChFieldDef.h"
-#include "entities/XChOffice.h"
 #include "entities/XChField.h"
 #include "entities/XChFieldVal.h"
+#include "entities/XChOffice.h"
 #include "entities/XChSubChart.h"
 #include "model/XChPerson.h"
 #include "model/XChPosition.h"
@@ -187,8 +187,7 @@ public:
     }
     bool IsAbsentFrom(ywx::CDataUnknown*) override { return m_absent; }
     bool IsInStagingArea(ywx::CDataUnknown*) override { return m_staged; }
-    bool FindStagingAreaItem(ywx::CDataUnknown*,
-                             ywx::XPtr<ywx::XChStagingAreaItem>& out) override
+    bool FindStagingAreaItem(ywx::CDataUnknown*, ywx::XPtr<ywx::XChStagingAreaItem>& out) override
     {
         out = m_entry;
         return static_cast<bool>(out);
@@ -347,10 +346,7 @@ public:
     ywx::XChart* GetChart() override { return m_chart; }
     ywx::XChSubChart* GetSubChart() override { return nullptr; }
     bool HasSelection() override { return true; }
-    std::vector<ywx::XPtr<ywx::XChPosition>> GetSelectedPositions() override
-    {
-        return m_selected;
-    }
+    std::vector<ywx::XPtr<ywx::XChPosition>> GetSelectedPositions() override { return m_selected; }
     void GetPersons(ywx::XPtr<ywx::XIterator>& out) override
     {
         auto* list = new ywx::CStdListIterator;

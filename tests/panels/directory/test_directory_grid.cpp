@@ -146,8 +146,8 @@ TEST_F(IndexGridTest, APersonReachedTwiceInOneFillGetsOneRow)
     top->m_members.emplace_back(hidden);
 
     m_grid->FillFromBoxes({XPtr<XChPosition>(top), XPtr<XChPosition>(second)}, true, nullptr);
-    EXPECT_EQ(Column(0), (QStringList{QStringLiteral("Ann"), QStringLiteral("Below"),
-                                      QStringLiteral("Bob")}));
+    EXPECT_EQ(Column(0),
+              (QStringList{QStringLiteral("Ann"), QStringLiteral("Below"), QStringLiteral("Bob")}));
     m_grid->FillFromBoxes({XPtr<XChPosition>(top), XPtr<XChPosition>(second)}, false, nullptr);
     EXPECT_EQ(Column(0), QStringList{QStringLiteral("Ann")});
 }
@@ -211,8 +211,8 @@ TEST_F(IndexGridTest, RowIconsTellHowThePersonStandsInTheChart)
         person->m_absent = test.absent;
         person->m_staged = test.staged;
         if (test.staged) {
-            person->m_entry = XPtr<XChStagingAreaItem>(
-                test.stagedWithManager ? managed.Get() : entry.Get());
+            person->m_entry =
+                XPtr<XChStagingAreaItem>(test.stagedWithManager ? managed.Get() : entry.Get());
         }
         if (test.linkTarget) {
             person->m_linkTarget = XPtr<XChPerson>(Person(QStringLiteral("boss")));
@@ -229,8 +229,8 @@ TEST_F(IndexGridTest, RowIconsTellHowThePersonStandsInTheChart)
 TEST_F(IndexGridTest, HeaderClicksSelectRowsAndAll)
 {
     m_grid->SetIndex(m_index);
-    FillWith({Person(QStringLiteral("A")), Person(QStringLiteral("B")),
-              Person(QStringLiteral("C")), Person(QStringLiteral("D"))});
+    FillWith({Person(QStringLiteral("A")), Person(QStringLiteral("B")), Person(QStringLiteral("C")),
+              Person(QStringLiteral("D"))});
     m_grid->show();
     QApplication::processEvents();
     int navigations = 0;
@@ -261,8 +261,8 @@ TEST_F(IndexGridTest, SortingOrdersByUpToThreeKeysAndKeepsTheOrderForNewFills)
     FillWith({Person(QStringLiteral("b"), 2), Person(QStringLiteral("a"), 3),
               Person(QStringLiteral("b"), 1), Person(QStringLiteral("a"), 1)});
     m_grid->SortRows({{0, true}, {1, false}, {5, true}});
-    EXPECT_EQ(Column(0), (QStringList{QStringLiteral("a"), QStringLiteral("a"),
-                                      QStringLiteral("b"), QStringLiteral("b")}));
+    EXPECT_EQ(Column(0), (QStringList{QStringLiteral("a"), QStringLiteral("a"), QStringLiteral("b"),
+                                      QStringLiteral("b")}));
     EXPECT_EQ(m_grid->GetSortOrder().size(), 2u);
     const QStringList numbers = Column(1);
     EXPECT_EQ(numbers.at(0) > numbers.at(1) || numbers.at(0) == numbers.at(1), true);
@@ -294,8 +294,8 @@ public:
 TEST_F(IndexGridTest, TheSortDialogIsOfferedTheColumnsAndItsKeysSortTheRows)
 {
     m_grid->SetIndex(m_index);
-    FillWith({Person(QStringLiteral("a")), Person(QStringLiteral("c")),
-              Person(QStringLiteral("b"))});
+    FillWith(
+        {Person(QStringLiteral("a")), Person(QStringLiteral("c")), Person(QStringLiteral("b"))});
     EXPECT_FALSE(m_grid->CanSort());
     CScriptedSortDialog dialog;
     SetIdxSortDialog(&dialog);
@@ -308,15 +308,15 @@ TEST_F(IndexGridTest, TheSortDialogIsOfferedTheColumnsAndItsKeysSortTheRows)
     EXPECT_EQ(dialog.m_offered.at(0), first + QStringLiteral(" (Column 1)"));
     ASSERT_EQ(dialog.m_preset.size(), 1u);
     EXPECT_TRUE(dialog.m_preset.front().ascending);
-    EXPECT_EQ(Column(0), (QStringList{QStringLiteral("a"), QStringLiteral("c"),
-                                      QStringLiteral("b")}));
+    EXPECT_EQ(Column(0),
+              (QStringList{QStringLiteral("a"), QStringLiteral("c"), QStringLiteral("b")}));
 
     dialog.m_cancel = false;
     EXPECT_TRUE(m_grid->Sort());
     // The empty second key ends the list.
     EXPECT_EQ(m_grid->GetSortOrder(), (std::vector<std::pair<int, bool>>{{0, false}}));
-    EXPECT_EQ(Column(0), (QStringList{QStringLiteral("c"), QStringLiteral("b"),
-                                      QStringLiteral("a")}));
+    EXPECT_EQ(Column(0),
+              (QStringList{QStringLiteral("c"), QStringLiteral("b"), QStringLiteral("a")}));
     SetIdxSortDialog(nullptr);
 }
 

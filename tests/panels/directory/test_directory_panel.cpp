@@ -171,9 +171,9 @@ TEST_F(DirectoryPanelTest, LimitToSubChartIsOnlyOfferedInDynamicMode)
     m_panel->OnPaletteCommand(CPersonsPalette::kCmdLimitToSubChart);
     EXPECT_EQ(m_panel->GetLimitCheckState(), 1);
     EXPECT_EQ(m_panel->GetDisplayModeCaption(), QStringLiteral("Dynamic (Limit to sub-chart)"));
-    for (int command : {CPersonsPalette::kCmdModeSelectionOnly, CPersonsPalette::kCmdModeOrphans,
-                        CPersonsPalette::kCmdModeEntireChart,
-                        CPersonsPalette::kCmdModeAllRecords}) {
+    for (int command :
+         {CPersonsPalette::kCmdModeSelectionOnly, CPersonsPalette::kCmdModeOrphans,
+          CPersonsPalette::kCmdModeEntireChart, CPersonsPalette::kCmdModeAllRecords}) {
         m_panel->OnPaletteCommand(command);
         EXPECT_EQ(m_panel->GetLimitCheckState(), 2) << command;
         SCommandState state;
@@ -237,8 +237,8 @@ TEST_F(DirectoryPanelTest, PendingRefreshesReplayWhenShownButADeletionDoesNot)
 
     // Shown, the deletion takes the row.
     m_panel->OnChange(*deletion);
-    EXPECT_EQ(Rows(), (QStringList{QStringLiteral("Bob"), QStringLiteral("Cid"),
-                                   QStringLiteral("Dee")}));
+    EXPECT_EQ(Rows(),
+              (QStringList{QStringLiteral("Bob"), QStringLiteral("Cid"), QStringLiteral("Dee")}));
 
     // A view notice while hidden refreshes the rows when shown.
     m_panel->RecordShownState(false);

@@ -39,6 +39,30 @@ public:
     std::vector<XObj*> m_wentTo;
 };
 
+// The same view as a window that can be closed.
+class CPhotoWindowView final : public QObject, public ISelectionChange, public ISelectAction {
+public:
+    CProject* GetChartProject() override { return nullptr; }
+    XChScenario* GetScenario(XPtr<XChScenario>& out) override
+    {
+        out.ResetObjectPtr();
+        return nullptr;
+    }
+    XChHierarchy* GetHierarchy(XPtr<XChHierarchy>& out) override
+    {
+        out.ResetObjectPtr();
+        return nullptr;
+    }
+    XObj* GetChartDataObject() override { return nullptr; }
+    XChart* GetChartObject() override { return nullptr; }
+    CQVSelection* GetSelection() override { return nullptr; }
+    XObj* GetReservedObject() override { return nullptr; }
+    IConstantEdit* GetConstantEdit() override { return nullptr; }
+    void GoTo(XObj*) override { ++*m_visits; }
+    XObj* GetReserved() override { return nullptr; }
+    int* m_visits = nullptr;
+};
+
 class FindByPhotoTest : public ReportModelTest {
 protected:
     FindByPhotoTest()
@@ -208,6 +232,23 @@ TEST_F(FindByPhotoTest, AKeyMoveBeforeAnyClickLeavesTheView)
     list->setCurrentIndex(model->index(0, 0));
     ASSERT_EQ(view.m_wentTo.size(), 3u);
     EXPECT_EQ(view.m_wentTo.back(), static_cast<XObj*>(first));
+}
+
+TEST_F(FindByPhotoTest, AClosedViewIsNotGoneTo)
+{
+    m_pictureField = MakeField(kTypeWordPicture);
+    Box(Person());
+    int visits = 0;
+    auto* view = new CPhotoWindowView;
+    view->m_visits = &visits;
+    m_panel->OnActiveChartChanged(view);
+    ShowWholeChart();
+    m_panel->GetPhotoList()->setCurrentIndex(m_panel->GetPhotoModel()->index(0, 0));
+    m_panel->OnListClick();
+    EXPECT_EQ(visits, 1);
+    delete view;
+    m_panel->OnListClick();
+    EXPECT_EQ(visits, 1);
 }
 
 TEST_F(FindByPhotoTest, CloseShowsOnlyWhileFloatingAndTheSizesAreFixed)
