@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCollator>
 #include <QDir>
 #include <QHeaderView>
 #include <QMessageBox>
@@ -148,10 +149,23 @@ public:
     }
 };
 
-int CompareCellTexts(const QString& a, const QString& b)
+// Whether values of the field compare by more than their text: names, amounts, numbers, dates
+// and the texts that compare digit by digit. Other texts compare by their collation keys, which
+// order them as the value comparison would.
+bool ComparesByValue(uint32_t typeWord, int32_t baseType)
 {
-    const int result = QString::localeAwareCompare(a, b);
-    return (result > 0) - (result < 0);
+    switch (baseType) {
+        case kValueKindPersonName:
+        case kValueKindMoney:
+        case kValueKindNumber:
+        case kValueKindDate:
+            return true;
+        case kValueKindText:
+            return typeWord == kTypeWordZipCode || typeWord == kTypeWordZipCode4 ||
+                   typeWord == kTypeWordPhone || typeWord == kTypeWordSocialSecurity;
+        default:
+            return false;
+    }
 }
 
 int LogicalDpiY(const QWidget* widget)
@@ -321,6 +335,9 @@ void CIdxCtlNew::BuildColumn(int column, XChIndexItem* item)
         cell.SetExtraHandle(Qt::PointingHandCursor);
     }
     record.cellFormat = cell;
+    auto look = std::make_shared<CQVGridCell>();
+    CQVPanelGridWnd::ApplyTextFormat(*look, cell);
+    record.cellLook = std::move(look);
 
     XPropAuto<CPropT<CTextStyle, kPropTextStyle2>> headerStyle(CTextStyle::kAllFieldsMask);
     const bool hasHeaderStyle = itemData && itemData->GetStyle(headerStyle, 0);
@@ -638,7 +655,29 @@ void CIdxCtlNew::FillCell(int column, int row)
         GetValidatedValueText(value.Get(), text);
     }
     CQVPanelGridWnd::SetCellText(column, row, text);
-    ApplyTextFormatAt(row, column, record->cellFormat);
+    StyleCell(column, row, *record);
+}
+
+void CIdxCtlNew::StyleCell(int column, int row, const CIdxColumn& record)
+{
+    CQVGridCell* cell = FindCell(column, row);
+    const CQVGridCell* look = record.cellLook.get();
+    if (!cell || !look) {
+        return;
+    }
+    cell->style =
+        (cell->style & ~static_cast<uint32_t>(CQVGridCell::kStyleAlignMask)) | look->style;
+    cell->styleEx = look->styleEx;
+    if (look->look) {
+        cell->look = std::make_unique<CQVGridCell::SLook>(*look->look);
+    }
+    // A cell on one line shows its line breaks as spaces.
+    if (!cell->IsMultiLine() &&
+        (cell->text.contains(QLatin1Char('\n')) || cell->text.contains(QLatin1Char('\r')))) {
+        cell->text.replace(QLatin1String("\r\n"), QLatin1String(" "));
+        cell->text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+        cell->text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    }
 }
 
 void CIdxCtlNew::ReindexRows()
@@ -682,7 +721,7 @@ void CIdxCtlNew::RebuildRows(const std::vector<XPtr<XChPerson>>& order)
             }
             const int r = static_cast<int>(row);
             CQVPanelGridWnd::SetCellText(column, r, texts[row][static_cast<size_t>(column)]);
-            ApplyTextFormatAt(r, column, record.cellFormat);
+            StyleCell(column, r, record);
         }
     }
     m_rowHeader->viewport()->update();
@@ -906,19 +945,34 @@ void CIdxCtlNew::SortRows(const std::vector<std::pair<int, bool>>& keys)
                 new CIdxSortValue(value.Get(), value ? definition.Get() : nullptr, text));
         }
     }
+    // Texts compare by collation keys made once per value.
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseSensitive);
+    std::vector<std::vector<QCollatorSortKey>> textKeys(used.size());
+    std::vector<std::vector<char>> comparable(used.size());
+    for (size_t k = 0; k < used.size(); ++k) {
+        textKeys[k].reserve(count);
+        comparable[k].resize(count);
+        for (size_t row = 0; row < count; ++row) {
+            CIdxSortValue* value = values[k][row].Get();
+            textKeys[k].push_back(collator.sortKey(value->Text()));
+            comparable[k][row] = ComparesByValue(value->GetTypeWord(), value->GetBaseType()) &&
+                                 value->AsDataObject() != nullptr &&
+                                 ProjectOf(value->AsDataObject()) != nullptr;
+        }
+    }
     CIdxSortSource source;
     std::vector<size_t> order(count);
     std::iota(order.begin(), order.end(), size_t{0});
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
         for (size_t k = 0; k < used.size(); ++k) {
-            CIdxSortValue* va = values[k][a].Get();
-            CIdxSortValue* vb = values[k][b].Get();
             int result = 0;
-            if (va->AsDataObject() && vb->AsDataObject()) {
-                result = CompareFieldValues(va, vb, &source);
+            if (comparable[k][a] && comparable[k][b]) {
+                result = CompareFieldValues(values[k][a].Get(), values[k][b].Get(), &source);
             }
             if (result == 0) {
-                result = CompareCellTexts(va->Text(), vb->Text());
+                const int relation = textKeys[k][a].compare(textKeys[k][b]);
+                result = (relation > 0) - (relation < 0);
             }
             if (result != 0) {
                 return used[k].second ? result < 0 : result > 0;

@@ -36,6 +36,8 @@ struct CIdxColumn {
     int32_t baseType = 0;
     XPtr<XChIndexItem> item;
     CTextFormatRecord cellFormat;
+    // The cell format as applied once: every cell of the column copies it.
+    std::shared_ptr<const CQVGridCell> cellLook;
     CTextFormatRecord headerFormat;
     int32_t width = 0;
 };
@@ -179,6 +181,8 @@ private:
     bool ListPerson(XChPerson* person);
     void FillRow(int row);
     void FillCell(int column, int row);
+    // Gives the cell the column's look.
+    void StyleCell(int column, int row, const CIdxColumn& record);
     // Puts the rows back in the order of the persons given, reusing the cell texts.
     void RebuildRows(const std::vector<XPtr<XChPerson>>& order);
     void ReindexRows();

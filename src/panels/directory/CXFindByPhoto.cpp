@@ -443,19 +443,20 @@ void CXFindByPhoto::Rebuild()
         return;
     }
     bool hasPictureField = false;
+    m_fieldIds.clear();
     {
         XPtr<XIterator> fields;
         m_project->GetFieldDefs(&fields);
         XPtr<XObj> next;
         while (fields && fields->Next(next) && next) {
-            XChFieldDef* definition = next->AsFieldDef();
-            if (definition && IsTypeCode5(definition)) {
-                hasPictureField = true;
-                break;
+            if (XChFieldDef* definition = next->AsFieldDef()) {
+                hasPictureField = hasPictureField || IsTypeCode5(definition);
+                m_fieldIds.push_back(definition->GetId());
             }
             next.ResetObjectPtr();
         }
     }
+    m_labelFieldId = m_project->GetLinkedFieldId(kDesignatedFieldFirst);
     if (!hasPictureField) {
         return;
     }
@@ -510,12 +511,9 @@ bool CXFindByPhoto::AddPositionPhoto(XChPosition* position, CFindByPhotoModel::S
     if (IsKindCode5Or6(position)) {
         return false;
     }
-    XPtr<XIterator> fields;
-    m_project->GetFieldDefs(&fields);
-    CFieldValueWalker walker(fields.Get(), position);
-    XPtr<XChField> value;
-    for (int32_t id = walker.Next(value); id != -1; id = walker.Next(value)) {
-        if (!value || !IsTypeCode5(value.Get())) {
+    for (const int32_t id : m_fieldIds) {
+        XPtr<XChField> value;
+        if (!position->FindFieldFormat(id, &value) || !value || !IsTypeCode5(value.Get())) {
             continue;
         }
         XPtr<ywxpu::IPUPicture> picture;
@@ -534,7 +532,7 @@ bool CXFindByPhoto::AddPositionPhoto(XChPosition* position, CFindByPhotoModel::S
 QString CXFindByPhoto::LabelOf(XChPosition* position) const
 {
     XPtr<XChPerson> person;
-    const int32_t fieldId = m_project->GetLinkedFieldId(kDesignatedFieldFirst);
+    const int32_t fieldId = m_labelFieldId;
     if (!GetRecordLinkedObject(position, person) || fieldId == -1) {
         return {};
     }

@@ -177,6 +177,9 @@ private:
     std::vector<CFindByPhotoModel::SEntry> m_building;
     QSet<XChPerson*> m_listedPersons;
     std::vector<XChPosition*> m_selectedPositions;
+    // The project's field ids in its order and its first designated field, read once a rebuild.
+    std::vector<int32_t> m_fieldIds;
+    int32_t m_labelFieldId = -1;
 };
 
 CQVPalette* CreateFindByPhoto(IPaletteManager* owner, QWidget* parent, XChartApp* app);
