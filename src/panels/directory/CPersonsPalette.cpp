@@ -913,7 +913,9 @@ void CPersonsPalette::ReplayPending()
         SetProject(source->GetProject());
     } else if (pending & kUpdateDirectories) {
         RebuildDirectoryList();
-    } else if (pending & kUpdateRows) {
+    } else {
+        // Deleted, created and changed persons are not kept while hidden: the rows are read
+        // again, so that no row shows a person that is gone or a value that changed.
         RefreshRows();
     }
     EnableComboBar();

@@ -219,23 +219,32 @@ TEST_F(DirectoryPanelTest, AChangeWhileHiddenIsKeptAsItsFirstWord)
     EXPECT_EQ(m_panel->GetPendingUpdates(), CPersonsPalette::kUpdateRows);
 }
 
-TEST_F(DirectoryPanelTest, PendingRefreshesReplayWhenShownButADeletionDoesNot)
+TEST_F(DirectoryPanelTest, PendingChangesRefreshTheRowsWhenShown)
 {
     Remember(m_index);
     m_panel->OnNotify(kViewNoticeActivated, 0);
     m_panel->OnPaletteCommand(CPersonsPalette::kCmdModeEntireChart);
     m_panel->RecordShownState(false);
 
+    // A person deleted while hidden leaves no row behind once shown.
+    XPtr<CDirPosition> gone = m_chart->m_positions.front();
+    m_chart->m_positions.erase(m_chart->m_positions.begin());
     XPtr<CDirUpdate> deletion(new CDirUpdate);
     deletion->m_project = m_project.Get();
     deletion->Flag(m_persons.front().Get(), kTypePerson, 0x2);
     m_panel->OnChange(*deletion);
+    EXPECT_EQ(m_panel->GetGrid()->GetRowCount(), 4);
     m_panel->RecordShownState(true);
     m_panel->OnShowChanged(true);
     EXPECT_EQ(m_panel->GetPendingUpdates(), 0u);
-    EXPECT_EQ(m_panel->GetGrid()->GetRowCount(), 4);
+    EXPECT_EQ(Rows(),
+              (QStringList{QStringLiteral("Bob"), QStringLiteral("Cid"), QStringLiteral("Dee")}));
 
-    // Shown, the deletion takes the row.
+    // Shown, the deletion takes the row at once.
+    m_chart->m_positions.insert(m_chart->m_positions.begin(), gone);
+    m_panel->OnPaletteCommand(CPersonsPalette::kCmdModeAllRecords);
+    m_panel->OnPaletteCommand(CPersonsPalette::kCmdModeEntireChart);
+    ASSERT_EQ(m_panel->GetGrid()->GetRowCount(), 4);
     m_panel->OnChange(*deletion);
     EXPECT_EQ(Rows(),
               (QStringList{QStringLiteral("Bob"), QStringLiteral("Cid"), QStringLiteral("Dee")}));
