@@ -2,8 +2,12 @@
 
 #include <map>
 
+#include "panels/comments/CCommentPanel.h"
+#include "panels/common/CQVPalette.h"
 #include "panels/directory/CPersonsPalette.h"
 #include "panels/directory/CXFindByPhoto.h"
+#include "panels/summary/CSummaryPanel.h"
+#include "panels/tree/CTreeFrame.h"
 
 namespace ywx {
 
@@ -27,16 +31,19 @@ void ClearPaletteCreators()
     Creators().clear();
 }
 
-void RegisterSidePanelCreators()
-{
-    RegisterPaletteCreator(CQVPalette::kDirectory, &CreatePersonsPalette);
-    RegisterPaletteCreator(CQVPalette::kFindByPhoto, &CreateFindByPhoto);
-}
-
 const PaletteCreator* FindPaletteCreator(int paletteId)
 {
     const auto it = Creators().find(paletteId);
     return it != Creators().end() && it->second ? &it->second : nullptr;
+}
+
+void RegisterSidePanelCreators()
+{
+    RegisterPaletteCreator(CQVPalette::kComments, &CreateCommentPanel);
+    RegisterPaletteCreator(CQVPalette::kSummary, &CreateSummaryPanel);
+    RegisterPaletteCreator(CQVPalette::kTree, &CreateTreePanel);
+    RegisterPaletteCreator(CQVPalette::kDirectory, &CreatePersonsPalette);
+    RegisterPaletteCreator(CQVPalette::kFindByPhoto, &CreateFindByPhoto);
 }
 
 }  // namespace ywx

@@ -17,8 +17,8 @@ using PaletteCreator =
 // The panels the main frame can make, filled at start-up by the panels' own registration.
 void RegisterPaletteCreator(int paletteId, PaletteCreator creator);
 void ClearPaletteCreators();
+const PaletteCreator* FindPaletteCreator(int paletteId);
 // Registers the side panels' creators; once, at start-up.
 void RegisterSidePanelCreators();
-const PaletteCreator* FindPaletteCreator(int paletteId);
 
 }  // namespace ywx
