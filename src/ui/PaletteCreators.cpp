@@ -4,6 +4,8 @@
 
 #include "panels/comments/CCommentPanel.h"
 #include "panels/common/CQVPalette.h"
+#include "panels/directory/CPersonsPalette.h"
+#include "panels/directory/CXFindByPhoto.h"
 #include "panels/summary/CSummaryPanel.h"
 #include "panels/tree/CTreeFrame.h"
 
@@ -40,6 +42,8 @@ void RegisterSidePanelCreators()
     RegisterPaletteCreator(CQVPalette::kComments, &CreateCommentPanel);
     RegisterPaletteCreator(CQVPalette::kSummary, &CreateSummaryPanel);
     RegisterPaletteCreator(CQVPalette::kTree, &CreateTreePanel);
+    RegisterPaletteCreator(CQVPalette::kDirectory, &CreatePersonsPalette);
+    RegisterPaletteCreator(CQVPalette::kFindByPhoto, &CreateFindByPhoto);
 }
 
 }  // namespace ywx

@@ -267,6 +267,30 @@ constexpr CResString kStrings[] = {
     // Tree panel.
     {12448, QT_TRANSLATE_NOOP("StringTable", "Tree")},
     {12076, QT_TRANSLATE_NOOP("StringTable", "Level %d")},
+    // The Directory panel and its grid.
+    {12195, QT_TRANSLATE_NOOP("StringTable", "Directory")},
+    {12201, QT_TRANSLATE_NOOP("StringTable", "Dynamic")},
+    {12202, QT_TRANSLATE_NOOP("StringTable", "Selection only")},
+    {12203, QT_TRANSLATE_NOOP("StringTable", "All Orphans")},
+    {12204, QT_TRANSLATE_NOOP("StringTable", "Entire chart")},
+    {12205, QT_TRANSLATE_NOOP("StringTable", "All Records")},
+    {12206, QT_TRANSLATE_NOOP("StringTable", "Dynamic (Limit to sub-chart)")},
+    {12224, QT_TRANSLATE_NOOP("StringTable", "Click here to create a Directory")},
+    {12340, QT_TRANSLATE_NOOP("StringTable", "Unable to open link")},
+    {12395, QT_TRANSLATE_NOOP("StringTable", "No directories defined")},
+    {12462, QT_TRANSLATE_NOOP("StringTable", "%s (Column %d)")},
+    {12172, QT_TRANSLATE_NOOP("StringTable", "Print Directory")},
+    {12173, QT_TRANSLATE_NOOP("StringTable", "Copy Directory")},
+    {12174, QT_TRANSLATE_NOOP("StringTable", "Send Directory to Excel")},
+    {12504, QT_TRANSLATE_NOOP("StringTable", "Navigate To Person")},
+    {12509, QT_TRANSLATE_NOOP("StringTable", "Sort...")},
+    {12513, QT_TRANSLATE_NOOP("StringTable", "Print Preview")},
+    {12809, QT_TRANSLATE_NOOP("StringTable", "Select All")},
+    // The Find by Photo panel.
+    {12964, QT_TRANSLATE_NOOP("StringTable", "Find by Photo")},
+    {12999, QT_TRANSLATE_NOOP("StringTable", "Current sub-chart")},
+    {12998, QT_TRANSLATE_NOOP("StringTable", "Current hierarchy")},
+    {12997, QT_TRANSLATE_NOOP("StringTable", "All chart")},
 };
 
 const QHash<int, const char*>& StringIndex()
