@@ -66,10 +66,15 @@ public:
         std::lock_guard lock(m_mutex);
         return m_waiting;
     }
-    // Lets queued calls run until the pane is idle; false when it does not get there.
+    // Lets queued calls run until the pane is idle and its cursor is back from the wait
+    // shape; false when it does not get there.
     bool SettleDown()
     {
-        return QTest::qWaitFor([this] { return !IsBusy() && !IsPending() && IsReady(); }, 10000);
+        return QTest::qWaitFor(
+            [this] {
+                return !IsBusy() && !IsPending() && IsReady() && cursor().shape() != Qt::WaitCursor;
+            },
+            10000);
     }
 
     int draws = 0;

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -23,6 +24,7 @@
 #include "ui/controls/CXCoolBtn.h"
 #include "util/IQvImage.h"
 #include "util/IQvImgMgr.h"
+#include "util/pictures/CQvImgMgr.h"
 
 namespace qvtest {
 namespace {
@@ -169,6 +171,30 @@ TEST_F(FileDialogTest, OkCaptionAndHelpFollowTheKindOfDialog)
         EXPECT_EQ(dialog.GetOkButton()->objectName(), QStringLiteral("id1"));
         QTest::keyClick(&dialog, Qt::Key_F1);
         EXPECT_EQ(dialog.shown, std::vector<int>({c.topic}));
+    }
+}
+
+TEST_F(FileDialogTest, TheSplitOkButtonAndEnterTakeTheTypedName)
+{
+    for (const bool byKey : {false, true}) {
+        SCOPED_TRACE(byKey ? "Enter" : "click");
+        ywx::CQVFileDialog dialog(false, ".qvx", QString(), {}, kChartFilters, nullptr, 0);
+        dialog.setDirectory(m_dir.path());
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(edit, nullptr);
+        QTest::keyClicks(edit, QStringLiteral("new chart"));
+        ASSERT_TRUE(dialog.GetOkButton()->isEnabled());
+        if (byKey) {
+            QTest::keyClick(edit, Qt::Key_Return);
+        } else {
+            QTest::mouseClick(dialog.GetOkButton(), Qt::LeftButton, {}, QPoint(5, 5));
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&dialog] { return !dialog.isVisible(); }, 10000));
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(dialog.GetResultPath(), m_dir.filePath("new chart.qvx"));
+        EXPECT_EQ(dialog.GetFilterIndex(), 0);
     }
 }
 
@@ -547,6 +573,25 @@ TEST_F(PictureDialogTest, OpenAsLinkTakesAWebAddressOrAFileThatLoads)
         }
         EXPECT_EQ(dialog.ShouldRememberFolder(), c.remembers);
     }
+}
+
+TEST_F(FileDialogTest, APictureLinkLoadsOnlyWhenItsFileIsAPicture)
+{
+    QImage image(4, 3, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    const QString good = m_dir.filePath("good.png");
+    ASSERT_TRUE(image.save(good));
+    const QString bad = MakeFile("bad.png");
+    CQvImgMgr pictures(nullptr, 5, true);
+    const struct {
+        QString path;
+        bool loads;
+    } cases[] = {{good, true}, {bad, false}, {m_dir.filePath("none.png"), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        EXPECT_EQ(ywx::LoadPictureOnWorker(pictures.GetFilePicture(c.path, true)), c.loads);
+    }
+    EXPECT_FALSE(ywx::LoadPictureOnWorker(nullptr));
 }
 
 TEST_F(PictureDialogTest, ClosingKeepsThePictureSwitchApartFromTheChartSwitch)

@@ -308,7 +308,9 @@ void CQVFileDialog::OnInitDialog()
     m_okButton->setText(caption);
     m_okButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
     m_okButton->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    m_okButton->SetCommandHandler([this](int commandId) { OnOkCommand(commandId); });
+    // The button's main part sends no command id of its own: it is the dialog's OK.
+    m_okButton->SetCommandHandler(
+        [this](int commandId) { OnOkCommand(commandId == 0 ? kIdOk : commandId); });
     if (box != nullptr) {
         m_standardOk = box->button(m_open ? QDialogButtonBox::Open : QDialogButtonBox::Save);
         box->addButton(m_okButton, QDialogButtonBox::AcceptRole);

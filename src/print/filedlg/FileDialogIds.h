@@ -49,7 +49,6 @@ enum EFileDialogStrings : int {
     kStrOpenCaption = 12047,
     kStrSaveCaption = 12048,
     kStrImageNotFound = 12227,
-    kStrFileDialogView = 12578,
 };
 
 // Help topics of the file dialogs, asked for by the help id that stands for "the file dialog".
