@@ -232,6 +232,32 @@ constexpr CResString kStrings[] = {
     {12236, QT_TRANSLATE_NOOP("StringTable", "Selection")},
     {12177, QT_TRANSLATE_NOOP("StringTable", "Save &what:")},
     {12186, QT_TRANSLATE_NOOP("StringTable", "&Encoding:")},
+    // The Summary and Comments panels.
+    {12225,
+     QT_TRANSLATE_NOOP("StringTable", "That command cannot be used on multiple selections.")},
+    {12393, QT_TRANSLATE_NOOP("StringTable", "No summary defined")},
+    {12447, QT_TRANSLATE_NOOP("StringTable", "Comments")},
+    {12456, QT_TRANSLATE_NOOP("StringTable", "Summary")},
+    {12457, QT_TRANSLATE_NOOP("StringTable", "Click here to define Summary")},
+    {13109, QT_TRANSLATE_NOOP("StringTable", "Print")},
+    {13110, QT_TRANSLATE_NOOP("StringTable", "Print Preview")},
+    {13111, QT_TRANSLATE_NOOP("StringTable", "Copy")},
+    {13112, QT_TRANSLATE_NOOP("StringTable", "Send To Excel")},
+    {13115, QT_TRANSLATE_NOOP("StringTable", "Previous Comment")},
+    {13116, QT_TRANSLATE_NOOP("StringTable", "Next Comment")},
+    {13118, QT_TRANSLATE_NOOP("StringTable", "Page Setup")},
+    {13228, QT_TRANSLATE_NOOP("StringTable", "Print Summary")},
+    {13229, QT_TRANSLATE_NOOP("StringTable", "Print Preview")},
+    {13230, QT_TRANSLATE_NOOP("StringTable", "Copy Summary")},
+    {13231, QT_TRANSLATE_NOOP("StringTable", "Send Summary to Excel")},
+    {13232, QT_TRANSLATE_NOOP("StringTable", "Edit Summary")},
+    {61226, QT_TRANSLATE_NOOP("StringTable", "Sub-chart")},
+    {61227, QT_TRANSLATE_NOOP("StringTable", "Name")},
+    {61228, QT_TRANSLATE_NOOP("StringTable", "Author")},
+    {61229, QT_TRANSLATE_NOOP("StringTable", "Comment")},
+    // Tree panel.
+    {12448, QT_TRANSLATE_NOOP("StringTable", "Tree")},
+    {12076, QT_TRANSLATE_NOOP("StringTable", "Level %d")},
 };
 
 const QHash<int, const char*>& StringIndex()
