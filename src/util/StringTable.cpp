@@ -241,6 +241,18 @@ constexpr CResString kStrings[] = {
     {61441, QT_TRANSLATE_NOOP("StringTable", "Save As")},
     // Spreadsheet export.
     {61241, QT_TRANSLATE_NOOP("StringTable", "Can't open Excel application")},
+    // The open and save dialogs.
+    {12047, QT_TRANSLATE_NOOP("StringTable", "&Open")},
+    {12048, QT_TRANSLATE_NOOP("StringTable", "&Save")},
+    {12227, QT_TRANSLATE_NOOP("StringTable", "Image not found.")},
+    {13075, QT_TRANSLATE_NOOP("StringTable", "S&ettings...")},
+    // The save choices.
+    {12233, QT_TRANSLATE_NOOP("StringTable", "Project")},
+    {12234, QT_TRANSLATE_NOOP("StringTable", "Chart")},
+    {12235, QT_TRANSLATE_NOOP("StringTable", "Sub-chart")},
+    {12236, QT_TRANSLATE_NOOP("StringTable", "Selection")},
+    {12177, QT_TRANSLATE_NOOP("StringTable", "Save &what:")},
+    {12186, QT_TRANSLATE_NOOP("StringTable", "&Encoding:")},
     // The Summary and Comments panels.
     {12225,
      QT_TRANSLATE_NOOP("StringTable", "That command cannot be used on multiple selections.")},

@@ -12,7 +12,7 @@ namespace nmQVUI {
 // ---- The menu ----
 
 CQVContextMenuPopupExt::CQVContextMenuPopupExt(CXCoolBtn* button, QWidget* parent)
-    : QMenu(parent), m_button(button)
+    : CQVContextMenuPopup(parent), m_button(button)
 {
     // The press that closes the menu must not reach the button again.
     setAttribute(Qt::WA_NoMouseReplay);

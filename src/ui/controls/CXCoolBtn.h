@@ -6,13 +6,15 @@
 #include <functional>
 #include <vector>
 
+#include "ui/controls/CQVContextMenuPopup.h"
+
 namespace nmQVUI {
 
 class CXCoolBtn;
 
 // The drop-down menu of a cool button: a press on the button's arrow closes it rather than
 // opening it again.
-class CQVContextMenuPopupExt : public QMenu {
+class CQVContextMenuPopupExt : public CQVContextMenuPopup {
 public:
     CQVContextMenuPopupExt(CXCoolBtn* button, QWidget* parent);
 
