@@ -373,7 +373,8 @@ bool CQVExtView::PrintScope(CPrintInfo& info)
         case PrintRange::kSelection: {
             XPtr<CSelection> selection(new CSelection(this, nullptr, true));
             if (CopySelection(&book, static_cast<XSelection*>(selection.Get())) < 0 || !book) {
-                ShowMessage(LoadResString(kStrCommandFailed));
+                // Nothing to print: the selection made no book.
+                m_lastError = LoadResString(kStrCommandFailed);
                 return false;
             }
             // The book's charts print as a project's do; its pages need no matching.
@@ -623,6 +624,12 @@ void CQVExtView::OnPrint(QPainter& painter, QPrinter& printer, int page)
         context.page = &printPage;
         context.printJob = &job;
         element->PrepareGraphics(g, &printer, &context);
+        // The page draws what its sheet holds: the scene's index finds it.
+        const QRectF sheet = g.GetClipBounds();
+        const CDRect sheetArea(sheet.left(), sheet.top(), sheet.right(), sheet.bottom());
+        if (sheet.isValid()) {
+            context.clipRect = &sheetArea;
+        }
         {
             qvplatform::CGraphicsStateScope keep(g);
             element->DrawBackground(g, &context);
