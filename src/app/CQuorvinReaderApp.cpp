@@ -29,6 +29,7 @@
 #include "ui/CQVRChildFrame.h"
 #include "ui/CQVRMainFrame.h"
 #include "ui/HandOver.h"
+#include "ui/PaletteCreators.h"
 #include "ui/UiStrings.h"
 #include "ui/UiStyles.h"
 #include "ui/ribbon/RibbonItems.h"
@@ -240,6 +241,7 @@ bool CQuorvinReaderApp::InitInstance(const QStringList& arguments)
         m_docManager->SetFrameHost(m_mainFrame.get());
         m_mainFrame->CreateRibbon();
         RegisterWelcomePanel();
+        RegisterSidePanelCreators();
         m_mainFrame->CreatePanels();
         RefreshWelcomePage();
         if (m_commandLine.showSplash) {

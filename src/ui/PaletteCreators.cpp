@@ -2,6 +2,11 @@
 
 #include <map>
 
+#include "panels/comments/CCommentPanel.h"
+#include "panels/common/CQVPalette.h"
+#include "panels/summary/CSummaryPanel.h"
+#include "panels/tree/CTreeFrame.h"
+
 namespace ywx {
 
 namespace {
@@ -28,6 +33,13 @@ const PaletteCreator* FindPaletteCreator(int paletteId)
 {
     const auto it = Creators().find(paletteId);
     return it != Creators().end() && it->second ? &it->second : nullptr;
+}
+
+void RegisterSidePanelCreators()
+{
+    RegisterPaletteCreator(CQVPalette::kComments, &CreateCommentPanel);
+    RegisterPaletteCreator(CQVPalette::kSummary, &CreateSummaryPanel);
+    RegisterPaletteCreator(CQVPalette::kTree, &CreateTreePanel);
 }
 
 }  // namespace ywx

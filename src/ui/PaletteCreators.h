@@ -18,5 +18,7 @@ using PaletteCreator =
 void RegisterPaletteCreator(int paletteId, PaletteCreator creator);
 void ClearPaletteCreators();
 const PaletteCreator* FindPaletteCreator(int paletteId);
+// Registers the side panels' creators; once, at start-up.
+void RegisterSidePanelCreators();
 
 }  // namespace ywx
