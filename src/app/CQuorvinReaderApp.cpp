@@ -15,6 +15,7 @@
 #include "app/CQVDocManager.h"
 #include "app/CQuorvinReaderDoc.h"
 #include "app/CReadProgress.h"
+#include "app/ChartPrinting.h"
 #include "app/SampleCharts.h"
 #include "core/CProject.h"
 #include "core/CurrentChart.h"
@@ -51,10 +52,10 @@ constexpr int kDefaultHandOverTimeout = 500;
 constexpr int32_t kResultNotChart = 154;
 constexpr int32_t kAnyTemplateKind = -1;
 
-// Modes the reader cannot serve: printing from the command line, shell registration and DDE.
+// Modes the reader cannot serve: shell registration and DDE.
 bool IsRefusedMode(int mode)
 {
-    return mode == 5 || mode == 6 || (mode >= 10 && mode <= 12);
+    return mode >= 10 && mode <= 12;
 }
 
 // The first switch of the arguments that, on its own, sets what the test looks for.
@@ -169,9 +170,13 @@ bool CQuorvinReaderApp::CheckCommandLine(const QStringList& arguments)
                                                 "command line.")
                         .arg(named));
     }
+    if (const QString wrong = CheckCommandLinePrint(m_commandLine); !wrong.isEmpty()) {
+        return Fail(wrong);
+    }
     const QString& file = m_commandLine.fileName;
-    if (!file.isEmpty() && m_commandLine.shellCommand == EShellCommand::FileOpen &&
-        !IsReadableRegularFile(file)) {
+    const bool opens =
+        m_commandLine.shellCommand == EShellCommand::FileOpen || IsCommandLinePrint(m_commandLine);
+    if (!file.isEmpty() && opens && !IsReadableRegularFile(file)) {
         return Fail(QCoreApplication::translate("CQuorvinReaderApp",
                                                 "\"%1\": no readable file of that name.")
                         .arg(file));
@@ -204,7 +209,8 @@ bool CQuorvinReaderApp::InitInstance(const QStringList& arguments)
         return false;
     }
     LoadTranslation();
-    if (m_commandLine.m_handOver && HandOverToRunningInstance(m_commandLine)) {
+    // A print or conversion runs here: a running copy would not report how it went.
+    if (m_commandLine.m_handOver && !IsPrintRun() && HandOverToRunningInstance(m_commandLine)) {
         m_handedOver = true;
         return true;
     }
@@ -274,6 +280,13 @@ void CQuorvinReaderApp::StartSession()
 
 bool CQuorvinReaderApp::ProcessShellCommand()
 {
+    if (IsPrintRun()) {
+        m_quietOpenErrors = true;
+        QString error;
+        const bool printed = RunCommandLinePrint(*this, m_commandLine, error);
+        m_quietOpenErrors = false;
+        return printed || Fail(error);
+    }
     bool ok = true;
     switch (m_commandLine.shellCommand) {
         case EShellCommand::FileNew:
@@ -299,7 +312,8 @@ bool CQuorvinReaderApp::ProcessShellCommand()
 int CQuorvinReaderApp::ExitInstance()
 {
     // A start that went no further than its command line leaves the settings as they were.
-    if (!m_handedOver && m_optionsLoaded) {
+    // A print run leaves them too: it changed none, and its file is no recent file.
+    if (!m_handedOver && m_optionsLoaded && !IsPrintRun()) {
         Save();
         SaveRecentFileList();
     }

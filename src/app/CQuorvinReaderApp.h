@@ -8,6 +8,7 @@
 #include "app/CParamParser.h"
 #include "app/CReaderOptions.h"
 #include "app/ChartAppImpl.h"
+#include "app/ChartPrinting.h"
 #include "app/IDocumentPrompts.h"
 #include "core/XPtr.h"
 #include "text/page/CPrintDataHolder.h"
@@ -96,6 +97,8 @@ public:
     CSplash* GetSplash() const { return m_splash.get(); }
 
     const CParamParser& GetCommandLine() const { return m_commandLine; }
+    // Whether the command line prints or converts a chart, with no window.
+    bool IsPrintRun() const { return m_commandLineChecked && IsCommandLinePrint(m_commandLine); }
     bool IsHandedOver() const { return m_handedOver; }
     bool IsNoReopen() const { return m_noReopen; }
     const QString& GetLanguage() const { return m_language; }

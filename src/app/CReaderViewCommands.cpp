@@ -59,7 +59,7 @@ constexpr SSelectCommand kSelectCommands[] = {
 };
 
 // Commands whose work belongs to parts of the program that are not there yet: finding, copying,
-// saving, exporting, printing and the Zoom dialog. They stay disabled.
+// saving, exporting and the Zoom dialog. They stay disabled.
 constexpr int kNotAvailable[] = {
     CReaderViewCommands::kCmdZoomTo,       CReaderViewCommands::kCmdCopy,
     CReaderViewCommands::kCmdCopyContents, CReaderViewCommands::kCmdCopyFormat,
@@ -68,8 +68,7 @@ constexpr int kNotAvailable[] = {
     CReaderViewCommands::kCmdSaveProject,  CReaderViewCommands::kCmdSaveTemplate,
     CReaderViewCommands::kCmdSaveOlder,    CReaderViewCommands::kCmdSaveJpeg,
     CReaderViewCommands::kCmdSaveXml,      CReaderViewCommands::kCmdExportData,
-    CReaderViewCommands::kCmdSendToExcel,  CReaderViewCommands::kCmdPrint,
-    CReaderViewCommands::kCmdPrintDirect,  CReaderViewCommands::kCmdPrintPreview,
+    CReaderViewCommands::kCmdSendToExcel,
 };
 
 // The project information asked for the hierarchy's storage key, and the half of an empty key.
@@ -286,6 +285,11 @@ void CReaderViewCommands::UpdateCommands(bool scanScene)
             case kCmdDelete:
                 enabled = focused != nullptr && focused->CanClear();
                 break;
+            case kCmdPrint:
+            case kCmdPrintDirect:
+            case kCmdPrintPreview:
+                enabled = m_view.GetChart() != nullptr;
+                break;
             default:
                 break;
         }
@@ -339,6 +343,15 @@ void CReaderViewCommands::Execute(int id)
         return;
     }
     switch (id) {
+        case kCmdPrint:
+            m_view.PrintChart(false);
+            break;
+        case kCmdPrintDirect:
+            m_view.PrintChart(true);
+            break;
+        case kCmdPrintPreview:
+            m_view.PrintPreview();
+            break;
         case kCmdZoomIn:
             m_view.ZoomIn();
             break;

@@ -19,7 +19,13 @@ void PrintHelp()
         "\n"
         "Switches:\n"
         "  --version   print the program's version and exit\n"
-        "  --help      print this help and exit\n");
+        "  --help      print this help and exit\n"
+        "\n"
+        "Printing and converting, without a window:\n"
+        "  -p chart                  print the chart on the stored printer\n"
+        "  -pt chart printer         print the chart on that printer\n"
+        "  -ppdf chart out.pdf       write the printed pages into a PDF file\n"
+        "  -phtml chart out.html     write the chart as an HTML page\n");
 }
 
 // A display a person looks at: not the off-screen or minimal platforms of scripts and tests.
@@ -90,18 +96,26 @@ int main(int argc, char** argv)
     // A command line the reader cannot serve ends here, before any window or setting.
     app.SetMessageFunction(&PrintStartMessage);
     if (!app.CheckCommandLine(arguments)) {
-        if (DisplayExpected()) {
+        if (DisplayExpected() && !ywx::IsCommandLinePrint(app.GetCommandLine())) {
             QApplication qtApp(argc, argv);
             QMessageBox::critical(nullptr, qvplatform::ProgramName(), app.GetStartError());
         }
         return 1;
     }
 
+    // A print or conversion makes no window and tells what went wrong on stderr only.
+    const bool printRun = app.IsPrintRun();
+    if (printRun) {
+        app.SetCreatesWindows(false);
+        if (!DisplayExpected()) {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        }
+    }
     QApplication qtApp(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quorvin-reader"));
     QCoreApplication::setApplicationVersion(qvplatform::ProgramVersion());
-    ywx::StartApplication(&ShowEntryMessage);
-    app.SetMessageFunction(&ShowStartMessage);
+    ywx::StartApplication(printRun ? &PrintStartMessage : &ShowEntryMessage);
+    app.SetMessageFunction(printRun ? &PrintStartMessage : &ShowStartMessage);
     if (!app.InitInstance(arguments)) {
         app.ExitInstance();
         return 1;

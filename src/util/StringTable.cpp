@@ -303,6 +303,17 @@ constexpr CResString kStrings[] = {
     {12999, QT_TRANSLATE_NOOP("StringTable", "Current sub-chart")},
     {12998, QT_TRANSLATE_NOOP("StringTable", "Current hierarchy")},
     {12997, QT_TRANSLATE_NOOP("StringTable", "All chart")},
+    // Printing and print preview of charts.
+    {61507, QT_TRANSLATE_NOOP("StringTable", "Page %u")},
+    {61508, QT_TRANSLATE_NOOP("StringTable", "Page %u\nPages %u-%u\n")},
+    {61509, QT_TRANSLATE_NOOP("StringTable", "prn")},
+    {61510, QT_TRANSLATE_NOOP("StringTable", "Output.prn")},
+    {61511, QT_TRANSLATE_NOOP("StringTable", "Printer Files (*.prn)|*.prn|All Files (*.*)|*.*||")},
+    {61512, QT_TRANSLATE_NOOP("StringTable", "Print to File")},
+    {61702, QT_TRANSLATE_NOOP("StringTable", "Could not start print job.")},
+    {61705, QT_TRANSLATE_NOOP("StringTable", "Command failed.")},
+    {12819, QT_TRANSLATE_NOOP("StringTable", " - Preview")},
+    {12993, QT_TRANSLATE_NOOP("StringTable", "Find")},
 };
 
 const QHash<int, const char*>& StringIndex()

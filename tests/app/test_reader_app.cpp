@@ -190,7 +190,8 @@ TEST_F(ReaderAppTest, StartsThatCannotBeServedEndBeforeSettingsAreTouched)
         {{program, QStringLiteral("-nosuchswitch")}, "-nosuchswitch"},
         {{program, QStringLiteral("-Embedding")}, "-Embedding"},
         {{program, QStringLiteral("-Regserver")}, "-Regserver"},
-        {{program, QStringLiteral("-p"), m_dir.filePath("a.qvx")}, "-p"},
+        {{program, QStringLiteral("-pw"), m_dir.filePath("a.qvx")}, "-pw"},
+        {{program, QStringLiteral("-ppdf"), m_dir.filePath("a.qvx")}, "-ppdf"},
     };
     for (const auto& c : cases) {
         Messages().clear();
