@@ -1,5 +1,7 @@
 #include "app/CQVExtView.h"
 
+#include "find/FindHolder.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QKeyEvent>
@@ -999,12 +1001,21 @@ void CQVExtView::MatchPageSizes(XChart* chart)
 
 // ---- Find ----
 
+namespace {
+// What the find holder is asked: run Find Next, whether it can run, run it backwards.
+constexpr int kFindNextRun = 0;
+constexpr int kFindNextStateQuery = 1;
+constexpr int kFindNextBackRun = 2;
+}  // namespace
+
 void CQVExtView::OpenFind()
 {
-    // The find holder serves the find panel; without one there is nothing to open.
     XChartApp* app = GetChartApp();
-    if (app == nullptr || !app->HasFindHolder() || GetChartDataObject() == nullptr) {
+    if (app == nullptr || GetChartDataObject() == nullptr) {
         return;
+    }
+    if (nsFind::FindHolder* holder = app->GetFindHolder()) {
+        holder->ShowFindUI(false);
     }
 }
 
@@ -1016,17 +1027,25 @@ void CQVExtView::FindByPhoto()
     }
 }
 
-void CQVExtView::FindNext(bool /*forward*/)
+void CQVExtView::FindNext(bool forward)
 {
-    if (!CanFindNext()) {
-        return;
+    XChartApp* app = GetChartApp();
+    nsFind::FindHolder* holder =
+        app != nullptr && GetChartDataObject() != nullptr ? app->GetFindHolder() : nullptr;
+    if (holder != nullptr) {
+        // Find Next runs the search on; Ctrl+Shift+G runs it the other way.
+        holder->Execute(forward ? kFindNextRun : kFindNextBackRun);
     }
 }
 
 bool CQVExtView::CanFindNext()
 {
     XChartApp* app = GetChartApp();
-    return app != nullptr && app->HasFindHolder() && GetChartDataObject() != nullptr;
+    nsFind::FindHolder* holder =
+        app != nullptr && app->HasFindHolder() && GetChartDataObject() != nullptr
+            ? app->GetFindHolder()
+            : nullptr;
+    return holder != nullptr && holder->Execute(kFindNextStateQuery);
 }
 
 void CQVExtView::keyPressEvent(QKeyEvent* event)

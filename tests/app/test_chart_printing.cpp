@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QPrinter>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QWidget>
 #include <memory>
 
@@ -18,7 +19,9 @@
 #include "app/CQuorvinReaderApp.h"
 #include "app/CSelection.h"
 #include "boxes/CQVBox.h"
+#include "core/XChartApp.h"
 #include "core/XIterator.h"
+#include "find/FindHolder.h"
 #include "model/XChart.h"
 #include "scene/CQVChart.h"
 #include "scene/CQVSelection.h"
@@ -95,6 +98,20 @@ protected:
     QWidget m_frame;
     QStringList m_messages;
 };
+
+TEST_F(ChartPrintingTest, CtrlFShowsTheFindWindowThroughTheFindHolder)
+{
+    const std::unique_ptr<CQVExtView> view = OpenView();
+    ASSERT_TRUE(view);
+    XChartApp* app = view->GetChartApp();
+    ASSERT_NE(app, nullptr);
+    nsFind::FindHolder* holder = app->GetFindHolder();
+    ASSERT_NE(holder, nullptr);
+    EXPECT_FALSE(holder->GetShown()->Get());
+    QTest::keyClick(view.get(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(holder->GetShown()->Get());
+    EXPECT_EQ(holder->GetCaption()->Get(), QStringLiteral("Find"));
+}
 
 }  // namespace
 
