@@ -33,6 +33,7 @@
 #include "ui/ribbon/RibbonItems.h"
 #include "ui/welcome/CSplash.h"
 #include "ui/welcome/CWelcomePanel.h"
+#include "ui/PaletteCreators.h"
 #include "util/AppDataSettings.h"
 #include "util/PathUtils.h"
 #include "util/PredefinedReportCache.h"
@@ -234,6 +235,7 @@ bool CQuorvinReaderApp::InitInstance(const QStringList& arguments)
         m_docManager->SetFrameHost(m_mainFrame.get());
         m_mainFrame->CreateRibbon();
         RegisterWelcomePanel();
+        RegisterSearchPanelCreator();
         m_mainFrame->CreatePanels();
         RefreshWelcomePage();
         if (m_commandLine.showSplash) {

@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "panels/search/CSearchFrameWnd.h"
+
 namespace ywx {
 
 namespace {
@@ -28,6 +30,15 @@ const PaletteCreator* FindPaletteCreator(int paletteId)
 {
     const auto it = Creators().find(paletteId);
     return it != Creators().end() && it->second ? &it->second : nullptr;
+}
+
+void RegisterSearchPanelCreator()
+{
+    RegisterPaletteCreator(CQVPalette::kSearch,
+                           [](IPaletteManager* owner, QWidget* parent, XChartApp* app) {
+                               return static_cast<CQVPalette*>(
+                                   ShowSearchPanel(owner, app, parent, true));
+                           });
 }
 
 }  // namespace ywx

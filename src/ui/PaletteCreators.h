@@ -19,4 +19,7 @@ void RegisterPaletteCreator(int paletteId, PaletteCreator creator);
 void ClearPaletteCreators();
 const PaletteCreator* FindPaletteCreator(int paletteId);
 
+// The creator of the Search panel (108), registered at start-up.
+void RegisterSearchPanelCreator();
+
 }  // namespace ywx

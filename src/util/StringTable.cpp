@@ -220,6 +220,33 @@ constexpr CResString kStrings[] = {
     {12384, QT_TRANSLATE_NOOP("StringTable", "white")},
     // Spreadsheet export.
     {61241, QT_TRANSLATE_NOOP("StringTable", "Can't open Excel application")},
+    // Search panel.
+    {12056, QT_TRANSLATE_NOOP("StringTable", "Entire Chart")},
+    {12398, QT_TRANSLATE_NOOP("StringTable", "Active sub-chart")},
+    {12147, QT_TRANSLATE_NOOP("StringTable", "Orphans w/ Mgr")},
+    {12162, QT_TRANSLATE_NOOP("StringTable", "Orphans w/o Mgr")},
+    {12203, QT_TRANSLATE_NOOP("StringTable", "All Orphans")},
+    {12205, QT_TRANSLATE_NOOP("StringTable", "All Records")},
+    {12261, QT_TRANSLATE_NOOP("StringTable", "There are no results to display")},
+    {12340, QT_TRANSLATE_NOOP("StringTable", "Unable to open link")},
+    {12385, QT_TRANSLATE_NOOP("StringTable", "Click here to search in advanced mode")},
+    {12386, QT_TRANSLATE_NOOP("StringTable", "Click here to search in standard mode")},
+    {12391, QT_TRANSLATE_NOOP("StringTable", "Search")},
+    {12397, QT_TRANSLATE_NOOP("StringTable", "Click here to define Search results")},
+    {12406, QT_TRANSLATE_NOOP("StringTable", "Sub-charts panel")},
+    {12407, QT_TRANSLATE_NOOP("StringTable", "Click here to show Sub-charts panel below the Search panel")},
+    {12420, QT_TRANSLATE_NOOP("StringTable", "Click here to hide Sub-charts panel")},
+    {12222, QT_TRANSLATE_NOOP("StringTable", "Click here to view drag && drop information")},
+    {12223, QT_TRANSLATE_NOOP("StringTable", "Drag && Drop")},
+    {12455, QT_TRANSLATE_NOOP("StringTable", "No search defined")},
+    {12547, QT_TRANSLATE_NOOP("StringTable", "Basic")},
+    {12556, QT_TRANSLATE_NOOP("StringTable", "Advanced")},
+    {13058, QT_TRANSLATE_NOOP("StringTable", "Search What:")},
+    {13029, QT_TRANSLATE_NOOP("StringTable", "&Print Search Results...")},
+    {13031, QT_TRANSLATE_NOOP("StringTable", "Print Pre&view")},
+    {13032, QT_TRANSLATE_NOOP("StringTable", "Copy &Search Results")},
+    {13033, QT_TRANSLATE_NOOP("StringTable", "Send Search Results to E&xcel")},
+    {13038, QT_TRANSLATE_NOOP("StringTable", "&Modify Search Settings...")},
 };
 
 const QHash<int, const char*>& StringIndex()
