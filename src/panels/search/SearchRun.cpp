@@ -174,9 +174,12 @@ void ExecuteSearch(const SSearchInput& input, ResultList& results, RawResultList
     }
     SearchPositions(request);
 
-    // One pass keeps what has a person and, for the two orphan areas, the manager test's side.
-    const bool orphanFilter =
+    // One pass keeps what has a person; the orphan areas keep only persons without a box in
+    // the chart (the walker's person mode lists the placed ones too), and the two manager areas
+    // only their side of the manager test.
+    const bool managerFilter =
         input.areaItem == kAreaOrphansWithManager || input.areaItem == kAreaOrphansWithoutManager;
+    const bool orphansOnly = managerFilter || input.areaItem == kAreaAllOrphans;
     const bool keepWithManager = input.areaItem == kAreaOrphansWithManager;
     size_t kept = 0;
     for (size_t i = 0; i < results.size(); ++i) {
@@ -184,7 +187,11 @@ void ExecuteSearch(const SSearchInput& input, ResultList& results, RawResultList
         if (!person) {
             continue;
         }
-        if (orphanFilter && HasManagerFor(person.Get(), input.chart) != keepWithManager) {
+        if (orphansOnly && !IsOrphanIn(person.Get(), input.chart) &&
+            !IsUnplacedIn(person.Get(), input.chart)) {
+            continue;
+        }
+        if (managerFilter && HasManagerFor(person.Get(), input.chart) != keepWithManager) {
             continue;
         }
         if (kept != i) {
