@@ -638,6 +638,8 @@ void CSearchPanel::FillGrid()
     }
     for (int j = 0; j < rows; ++j) {
         XObj* result = m_results[static_cast<size_t>(j)].Get();
+        grid.CQVGridWnd::SetCellText(CSearchGrid::kArrowColumn, j, QString());
+        grid.CQVGridWnd::SetCellText(CSearchGrid::kCardColumn, j, QString());
         grid.SetRowData(j, static_cast<uint32_t>(j));
         const int icon = nmSearch::RowIconOf(result, chart);
         grid.SetCellIcon(j, CSearchGrid::kArrowColumn,
@@ -783,46 +785,36 @@ void CSearchPanel::OnActiveChartChanged(ISelectionChange* view)
     if (m_project) {
         m_resultsAreaBuilt = ProjectHasSearchIndex(newProject) && m_grid;
     }
-    bool relayout = false;
-    bool rerun = false;
-    if (m_dataHolder) {
-        relayout = true;
-        SearchSettings stored;
-        if (m_dataHolder->GetSearchData(stored) && stored.valid) {
-            m_criteria = stored.criteria;
-            const bool storedStandard = stored.advancedMode == 0;
-            if (storedStandard == m_standardMode && !stored.showResultsAreaOnRestore) {
-                relayout = false;
-            }
-            if (stored.showResultsAreaOnRestore) {
-                m_resultsAreaBuilt = true;
-            }
-            m_standardMode = storedStandard;
-            m_spareFlag = stored.spareFlag != 0;
-            m_drawNoResultsText = stored.drawNoResultsText != 0;
-            m_editableBacking = stored.editableBacking != 0;
-            UpdateLinkTips();
-            if (m_areaBox->count() == 0) {
-                ResetSettings();
-                m_criteria = stored.criteria;
-            }
-            SelectArea(stored.area);
-            rerun = stored.resultsShown != 0;
-        } else {
-            ClearResults(true);
+    SearchSettings stored;
+    const bool restored = m_dataHolder && m_dataHolder->GetSearchData(stored) && stored.valid;
+    if (!restored) {
+        ClearResults(true);
+        if (m_dataHolder) {
             ResetSettings();
         }
-        for (ISearchCriteriaCtrl* ctrl : {m_standardCtrl.get(), m_advancedCtrl.get()}) {
-            if (ctrl) {
-                ctrl->SetProject(newProject);
-                ctrl->SetCriteria(m_criteria.Get());
-            }
-        }
-    } else {
-        ClearResults(true);
     }
+    // The results area is built first: building it resets the form, and the stored settings
+    // go on top of that.
     UpdateCriteriaControls(newProject);
     m_project = newProject;
+    if (restored) {
+        if (m_areaBox->count() == 0) {
+            ResetSettings();
+        }
+        m_criteria = stored.criteria;
+        m_standardMode = stored.advancedMode == 0;
+        m_spareFlag = stored.spareFlag != 0;
+        m_drawNoResultsText = stored.drawNoResultsText != 0;
+        m_editableBacking = stored.editableBacking != 0;
+        UpdateLinkTips();
+        SelectArea(stored.area);
+    }
+    for (ISearchCriteriaCtrl* ctrl : {m_standardCtrl.get(), m_advancedCtrl.get()}) {
+        if (ctrl) {
+            ctrl->SetProject(newProject);
+            ctrl->SetCriteria(m_criteria.Get());
+        }
+    }
     if (m_resultsAreaBuilt && !m_grid && ProjectHasSearchIndex(newProject)) {
         CreateGrid();
         m_grid->SetPanel(this);
@@ -830,19 +822,14 @@ void CSearchPanel::OnActiveChartChanged(ISelectionChange* view)
         LoadColumns(newProject);
         ResizeGrid();
     }
-    if (relayout) {
+    if (m_dataHolder) {
         ApplyMode(m_standardMode);
         RelayoutFrame();
     }
-    if (rerun) {
+    if (restored && stored.resultsShown && m_grid) {
         RunSearch(false);
     } else {
         ResizeGrid();
-        for (ISearchCriteriaCtrl* ctrl : {m_standardCtrl.get(), m_advancedCtrl.get()}) {
-            if (ctrl) {
-                ctrl->SetCriteria(m_criteria.Get());
-            }
-        }
     }
 }
 
