@@ -34,11 +34,10 @@ const PaletteCreator* FindPaletteCreator(int paletteId)
 
 void RegisterSearchPanelCreator()
 {
-    RegisterPaletteCreator(CQVPalette::kSearch,
-                           [](IPaletteManager* owner, QWidget* parent, XChartApp* app) {
-                               return static_cast<CQVPalette*>(
-                                   ShowSearchPanel(owner, app, parent, true));
-                           });
+    RegisterPaletteCreator(
+        CQVPalette::kSearch, [](IPaletteManager* owner, QWidget* parent, XChartApp* app) {
+            return static_cast<CQVPalette*>(ShowSearchPanel(owner, app, parent, true));
+        });
 }
 
 }  // namespace ywx

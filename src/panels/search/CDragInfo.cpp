@@ -32,13 +32,16 @@ CDragInfo::CDragInfo(const QRect& link, QWidget* parent) : CQVDialog(parent), m_
         const char* before;
         const char* after;
     } rows[] = {
-        {"Drag the ", "icon over any box in your chart to move the selected item to a new "
-                      "supervisor."},
+        {"Drag the ",
+         "icon over any box in your chart to move the selected item to a new "
+         "supervisor."},
         {"Ctrl-Drag the ", "icon over any box in your chart to create a \ncopy of the selection."},
-        {"Drag the ", "icon into the sub-chart panel to move the selected box to report to the "
-                      "top position of the selected sub-chart"},
-        {"Ctrl-Drag the ", "icon into the sub-chart panel to add a subordinate box to the top "
-                           "the position of the selected sub-chart."},
+        {"Drag the ",
+         "icon into the sub-chart panel to move the selected box to report to the "
+         "top position of the selected sub-chart"},
+        {"Ctrl-Drag the ",
+         "icon into the sub-chart panel to add a subordinate box to the top "
+         "the position of the selected sub-chart."},
     };
     int row = 0;
     for (const auto& text : rows) {

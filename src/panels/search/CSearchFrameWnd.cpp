@@ -21,7 +21,7 @@ namespace {
 constexpr int kStrCaption = 12391;
 // The toolbar's commands, in its order.
 constexpr int kToolBarCommands[] = {
-    CSearchPanel::kCmdPrint, CSearchPanel::kCmdPrintPreview, CSearchPanel::kCmdCopy,
+    CSearchPanel::kCmdPrint,  CSearchPanel::kCmdPrintPreview,   CSearchPanel::kCmdCopy,
     CSearchPanel::kCmdExport, CSearchPanel::kCmdModifySettings,
 };
 // Gaps of the two bands.
@@ -158,8 +158,8 @@ void CSearchFrameWnd::MeasureTopBand()
     if (!m_panel || !m_panel->GetStandardCtrl()) {
         return;
     }
-    m_topBand = CurrentPlaceholder().height() + m_panel->GetSearchButton()->height() +
-                kTopBandExtra;
+    m_topBand =
+        CurrentPlaceholder().height() + m_panel->GetSearchButton()->height() + kTopBandExtra;
 }
 
 void CSearchFrameWnd::MeasureBottomBand()
@@ -318,8 +318,7 @@ bool CSearchFrameWnd::eventFilter(QObject* watched, QEvent* event)
     return CPaletteBaseFrame::eventFilter(watched, event);
 }
 
-CSearchFrameWnd* ShowSearchPanel(IPaletteManager* owner, XChartApp* app, QWidget* parent,
-                                 bool show)
+CSearchFrameWnd* ShowSearchPanel(IPaletteManager* owner, XChartApp* app, QWidget* parent, bool show)
 {
     QPointer<CSearchFrameWnd>& existing = TheSearchFrame();
     if (existing) {

@@ -38,7 +38,8 @@ CTextFormatRecord FormatOfItem(XObj* item, int kind, int dpiY)
     }
     CTextStyle style = typed->GetRecord();
     const int points = style.logFont.lfHeight;
-    style.logFont.lfHeight = -std::abs(static_cast<int>((static_cast<int64_t>(points) * dpiY) / 72));
+    style.logFont.lfHeight =
+        -std::abs(static_cast<int>((static_cast<int64_t>(points) * dpiY) / 72));
     return CTextFormatRecord(&style);
 }
 
@@ -140,12 +141,74 @@ bool CSearchGrid::SetColumnHeaderText(int column, const QString& text)
     if (!CQVGridWnd::SetColumnHeaderText(column, text)) {
         return false;
     }
-    if (const CFormatPair* format = FormatOfGridColumn(column); format && format->second.GetMask()) {
+    if (const CFormatPair* format = FormatOfGridColumn(column);
+        format && format->second.GetMask()) {
         if (const CQVGridCell* header = FindColumnHeaderCell(column)) {
             ApplyTextFormat(const_cast<CQVGridCell&>(*header), format->second);
         }
     }
     return true;
+}
+
+void CSearchGrid::ResetFilledRows(int count)
+{
+    m_filledRows.assign(static_cast<size_t>(std::max(count, 0)), 0);
+}
+
+void CSearchGrid::EnsureRowsFilled(int first, int last)
+{
+    if (!m_rowFiller) {
+        return;
+    }
+    first = std::max(first, 0);
+    last = std::min(last, static_cast<int>(m_filledRows.size()) - 1);
+    for (int row = first; row <= last; ++row) {
+        uint8_t& filled = m_filledRows[static_cast<size_t>(row)];
+        if (!filled) {
+            filled = 1;
+            m_rowFiller(row);
+        }
+    }
+}
+
+bool CSearchGrid::SetRowCount(int count)
+{
+    if (count < static_cast<int>(m_filledRows.size())) {
+        m_filledRows.resize(static_cast<size_t>(std::max(count, 0)));
+    }
+    return CQVGridWnd::SetRowCount(count);
+}
+
+bool CSearchGrid::GetCellText(int column, int row, QString& text)
+{
+    EnsureRowsFilled(row, row);
+    return CQVGridWnd::GetCellText(column, row, text);
+}
+
+bool CSearchGrid::CopySelectionText(bool withHeaders, int firstColumn, int firstRow, bool allCells)
+{
+    EnsureAllRowsFilled();
+    return CQVGridWnd::CopySelectionText(withHeaders, firstColumn, firstRow, allCells);
+}
+
+bool CSearchGrid::PreparePrintPages(const QPaintDevice& device, bool preview)
+{
+    EnsureAllRowsFilled();
+    return CQVGridWnd::PreparePrintPages(device, preview);
+}
+
+bool CSearchGrid::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::Paint && !m_filledRows.empty()) {
+        // The rows on screen are those the view knows of.
+        OnSwPublishLayout();
+        const int first = rowAt(0);
+        const int last = rowAt(viewport()->height() - 1);
+        if (first >= 0) {
+            EnsureRowsFilled(first, last >= 0 ? last : GetRowCount() - 1);
+        }
+    }
+    return CQVGridWnd::viewportEvent(event);
 }
 
 void CSearchGrid::SetGridLines(bool on)
@@ -182,6 +245,7 @@ bool CSearchGrid::OnCellClick(int column, int row)
     if (!m_panel || row < 0) {
         return false;
     }
+    EnsureRowsFilled(row, row);
     if (column == kArrowColumn) {
         XPtr<XObj> result;
         if (m_panel->GetResult(row + 1, result)) {

@@ -138,8 +138,7 @@ CSearchPanel::CSearchPanel(XChartApp* app, QWidget* parent)
     UpdateLinkTips();
     connect(m_modeLink, &QPushButton::clicked, this, [this] { OnCommand(kCmdModeLink); });
     connect(m_defineLink, &QPushButton::clicked, this, [this] { OnCommand(kCmdDefineLink); });
-    connect(m_subChartsLink, &QPushButton::clicked, this,
-            [this] { OnCommand(kCmdSubChartsLink); });
+    connect(m_subChartsLink, &QPushButton::clicked, this, [this] { OnCommand(kCmdSubChartsLink); });
     connect(m_dragDropLink, &QPushButton::clicked, this, [this] { OnCommand(kCmdDragDropLink); });
     connect(m_searchButton, &QPushButton::clicked, this, [this] { OnCommand(kCmdSearch); });
 }
@@ -279,8 +278,8 @@ void CSearchPanel::SetLinkText(CPanelLink* link, const QString& text, bool disab
 
 void CSearchPanel::UpdateLinkTips()
 {
-    m_subChartsLink->setToolTip(LoadResString(m_subChartsShown ? kStrHideSubChartsTip
-                                                               : kStrShowSubChartsTip));
+    m_subChartsLink->setToolTip(
+        LoadResString(m_subChartsShown ? kStrHideSubChartsTip : kStrShowSubChartsTip));
     m_modeLink->setToolTip(LoadResString(m_standardMode ? kStrAdvancedTip : kStrStandardTip));
 }
 
@@ -612,6 +611,7 @@ void CSearchPanel::FillGrid()
     const int dataColumns = static_cast<int>(m_columnIds.size());
     constexpr int first = CSearchGrid::kLeadingColumns;
     if (m_results.empty()) {
+        grid.ResetFilledRows(0);
         grid.SetGridLines(false);
         grid.SetRowCount(1);
         if (dataColumns > 0) {
@@ -622,7 +622,9 @@ void CSearchPanel::FillGrid()
             if (CQVGridCell* cell = grid.FindCell(first, 0)) {
                 cell->style |= CQVGridCell::kStyleAlignCenter;
             }
-            grid.JoinCells(first, 0, dataColumns, 1);
+            if (dataColumns > 1) {
+                grid.JoinCells(first, 0, dataColumns, 1);
+            }
         }
         return;
     }
@@ -630,30 +632,39 @@ void CSearchPanel::FillGrid()
         grid.SetGridLines(true);
     }
     const int rows = static_cast<int>(m_results.size());
-    grid.SetRowCount(rows);
-    XChart* chart = GetModelChart();
-    std::vector<bool> columnShown(m_columnIds.size());
+    m_shownColumns.assign(m_columnIds.size(), 0);
     for (int k = 0; k < dataColumns; ++k) {
-        columnShown[static_cast<size_t>(k)] = static_cast<bool>(GetColumnIndexItem(k));
+        m_shownColumns[static_cast<size_t>(k)] = GetColumnIndexItem(k) ? 1 : 0;
     }
-    for (int j = 0; j < rows; ++j) {
-        XObj* result = m_results[static_cast<size_t>(j)].Get();
-        grid.CQVGridWnd::SetCellText(CSearchGrid::kArrowColumn, j, QString());
-        grid.CQVGridWnd::SetCellText(CSearchGrid::kCardColumn, j, QString());
-        grid.SetRowData(j, static_cast<uint32_t>(j));
-        const int icon = nmSearch::RowIconOf(result, chart);
-        grid.SetCellIcon(j, CSearchGrid::kArrowColumn,
-                         icon == nmSearch::kIconPlacedPerson ? nmSearch::kIconGoToBox : -1);
-        grid.SetCellIcon(j, CSearchGrid::kCardColumn, icon);
-        for (int k = 0; k < dataColumns; ++k) {
-            if (!columnShown[static_cast<size_t>(k)]) {
-                continue;
-            }
-            const QString text =
-                nmSearch::ResultFieldText(result, m_columnIds[static_cast<size_t>(k)]);
-            if (!text.isEmpty()) {
-                grid.SetCellText(first + k, j, text);
-            }
+    m_fillChart = XPtr<XChart>(GetModelChart());
+    // Rows are filled as they are painted or read.
+    grid.SetRowCount(rows);
+    grid.ResetFilledRows(rows);
+    grid.SetRowFiller([this](int row) { FillRow(row); });
+}
+
+void CSearchPanel::FillRow(int j)
+{
+    if (!m_grid || j < 0 || static_cast<size_t>(j) >= m_results.size()) {
+        return;
+    }
+    CSearchGrid& grid = *m_grid;
+    constexpr int first = CSearchGrid::kLeadingColumns;
+    XObj* result = m_results[static_cast<size_t>(j)].Get();
+    grid.CQVGridWnd::SetCellText(CSearchGrid::kArrowColumn, j, QString());
+    grid.CQVGridWnd::SetCellText(CSearchGrid::kCardColumn, j, QString());
+    grid.SetRowData(j, static_cast<uint32_t>(j));
+    const int icon = nmSearch::RowIconOf(result, m_fillChart.Get());
+    grid.SetCellIcon(j, CSearchGrid::kArrowColumn,
+                     icon == nmSearch::kIconPlacedPerson ? nmSearch::kIconGoToBox : -1);
+    grid.SetCellIcon(j, CSearchGrid::kCardColumn, icon);
+    for (size_t k = 0; k < m_columnIds.size() && k < m_shownColumns.size(); ++k) {
+        if (!m_shownColumns[k]) {
+            continue;
+        }
+        const QString text = nmSearch::ResultFieldText(result, m_columnIds[k]);
+        if (!text.isEmpty()) {
+            grid.SetCellText(first + static_cast<int>(k), j, text);
         }
     }
 }
@@ -705,9 +716,9 @@ void CSearchPanel::OpenCellLink(int dataColumn, int row)
         return;
     }
     const XPtr<XChPerson> person = nmSearch::GetResultPerson(result.Get());
-    const QString link =
-        person ? nmSearch::ResultFieldText(person.Root(), m_columnIds[static_cast<size_t>(dataColumn)])
-               : QString();
+    const QString link = person ? nmSearch::ResultFieldText(
+                                      person.Root(), m_columnIds[static_cast<size_t>(dataColumn)])
+                                : QString();
     if (link.isEmpty()) {
         return;
     }
@@ -769,7 +780,8 @@ void CSearchPanel::OnActiveChartChanged(ISelectionChange* view)
     if (newProject == m_project && m_view && view && m_view != view) {
         XChart* oldChart = m_view->GetChartObject();
         XChart* newChart = view->GetChartObject();
-        chartChanged = oldChart && newChart && oldChart->GetStorageKey() != newChart->GetStorageKey();
+        chartChanged =
+            oldChart && newChart && oldChart->GetStorageKey() != newChart->GetStorageKey();
     }
     m_view = view;
     if (newProject == m_project) {
@@ -1055,6 +1067,7 @@ void CSearchPanel::ExportToExcel()
         return;
     }
     CSearchGrid::CRedrawLock lock(m_grid);
+    m_grid->EnsureAllRowsFilled();
     const QString text =
         m_grid->BuildSelectionText(true, CSearchGrid::kLeadingColumns, 0, !m_grid->HasSelection());
     nmExport::SendTableTextToSpreadsheet(this, text);
@@ -1099,7 +1112,8 @@ bool CSearchPanel::OnCommand(int commandId)
             ToggleSubchartsPanel();
             return true;
         case kCmdDragDropLink:
-            QMetaObject::invokeMethod(this, [this] { ShowDragInfo(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { ShowDragInfo(); }, Qt::QueuedConnection);
             return true;
         default:
             return false;

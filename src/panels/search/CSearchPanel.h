@@ -14,6 +14,7 @@
 #include "core/INotifyElement.h"
 #include "core/XPtr.h"
 #include "expressions/CExpression.h"
+#include "model/XChart.h"
 #include "panels/common/CQVPalette.h"
 #include "panels/search/CSearchGrid.h"
 #include "panels/search/ISearchCriteriaCtrl.h"
@@ -77,6 +78,8 @@ public:
     void RunSearch(bool readCriteria);
     void ExecuteSearch();
     void FillGrid();
+    // Fills grid row j from result j.
+    void FillRow(int j);
     void ClearResults(bool emptyGrid);
     // The result shown in grid row n - 1; false outside 1 to the number of results.
     bool GetResult(int n, XPtr<XObj>& out) const;
@@ -182,6 +185,9 @@ private:
     std::vector<int32_t> m_columnIds;
     nmSearch::ResultList m_results;
     nmSearch::RawResultList m_rawResults;
+    // What the rows are filled with: which data columns have an index item, and the chart.
+    std::vector<uint8_t> m_shownColumns;
+    XPtr<XChart> m_fillChart;
     uint32_t m_instanceStamp;
     SettingsEditor m_settingsEditor;
     ISearchDataHolder* m_dataHolder = nullptr;

@@ -7,8 +7,8 @@
 #include "core/CDataUnknown.h"
 #include "core/XIterator.h"
 #include "core/XVariant.h"
-#include "entities/XChFieldVal.h"
 #include "entities/XChField.h"
+#include "entities/XChFieldVal.h"
 #include "expressions/PosSearchRequest.h"
 #include "expressions/SearchPositions.h"
 #include "model/RecordLinks.h"
@@ -166,8 +166,7 @@ void ExecuteSearch(const SSearchInput& input, ResultList& results, RawResultList
     request.followLinks = input.areaItem == kAreaActiveSubChart ? 0 : 1;
     request.includePeers = 0;
     request.includeUnplacedPersons =
-        (mode == PosSearchRequest::kPersons || mode == PosSearchRequest::kChartThenPersons) ? 1
-                                                                                           : 0;
+        (mode == PosSearchRequest::kPersons || mode == PosSearchRequest::kChartThenPersons) ? 1 : 0;
     request.mode = mode;
     if (input.areaItem == kAreaActiveSubChart) {
         request.start = XPtr<XIterator>(new CFakeIterator(input.displayedRoot));

@@ -235,8 +235,8 @@ protected:
         SetValue(m_a, m_name, ywx::XVariant::InitString(QStringLiteral("Bob")));
         m_olga = Orphan(QStringLiteral("Olga"));
         m_otto = Orphan(QStringLiteral("Otto"));
-        m_managerEntry = ywx::XPtr<CSpParkedItem>(
-            new CSpParkedItem(m_hierarchy, PersonOf(m_t), nullptr));
+        m_managerEntry =
+            ywx::XPtr<CSpParkedItem>(new CSpParkedItem(m_hierarchy, PersonOf(m_t), nullptr));
         m_olgaEntry = ywx::XPtr<CSpParkedItem>(
             new CSpParkedItem(m_hierarchy, m_olga.Get(), m_managerEntry.Get()));
         m_ottoEntry =

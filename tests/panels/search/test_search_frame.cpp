@@ -90,8 +90,8 @@ TEST_F(SearchFrameTest, TheToolbarAndMenuLoseWhatTheBackingAndHostTakeAway)
     MakeWithResultsArea(400);
     m_frame->HidePrintCommands();
     m_frame->HideExportCommand();
-    for (int command : {CSearchPanel::kCmdPrint, CSearchPanel::kCmdPrintPreview,
-                        CSearchPanel::kCmdExport}) {
+    for (int command :
+         {CSearchPanel::kCmdPrint, CSearchPanel::kCmdPrintPreview, CSearchPanel::kCmdExport}) {
         EXPECT_FALSE(m_frame->HasToolBarCommand(command)) << command;
     }
     CSearchGrid* grid = m_frame->GetPanel()->GetGrid();

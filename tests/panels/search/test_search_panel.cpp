@@ -21,6 +21,45 @@ namespace {
 using namespace ywx;
 using namespace ywx::nmSearch;
 
+// An edit's update that deleted objects of one type.
+class CSpDeletingUpdate final : public CObj, public XUpdator {
+public:
+    CSpDeletingUpdate(XObj* project, int32_t typeCode, XObj* deleted)
+        : m_project(project), m_typeCode(typeCode), m_deleted(deleted)
+    {
+    }
+    uint32_t GetFlags(XObj*) override { return 0; }
+    bool Enumerate(int32_t kind, int32_t typeCode, XPtr<XIterator>* out) override
+    {
+        constexpr int32_t kDeleted = 2;
+        if (kind != 1 && kind != kDeleted && kind != 8) {
+            return false;
+        }
+        XPtr<CStdListIterator> list(new CStdListIterator);
+        if (kind == kDeleted && typeCode == m_typeCode) {
+            list->Add(m_deleted);
+        }
+        list->Reset();
+        if (out) {
+            *out = XPtr<XIterator>(list.Get());
+        }
+        return true;
+    }
+    XObj* GetProject() override { return m_project; }
+    bool HasUpdates() override { return true; }
+    bool GetTypeChanges(TypeChangeMap&) override { return false; }
+    int32_t GetScope() override { return 0; }
+    CDataFactory* GetDataFactory() override { return nullptr; }
+    int32_t GetHint() override { return 0; }
+    void GetUpdateRect(SUpdateRect& out) override { out = {}; }
+    void Reset() override {}
+
+private:
+    XObj* m_project;
+    int32_t m_typeCode;
+    XObj* m_deleted;
+};
+
 class SearchPanelTest : public SearchPanelFixture {
 protected:
     SearchPanelTest() : m_view(m_project.Get(), m_chart) {}
@@ -56,6 +95,7 @@ protected:
     }
     int Icon(int column, int row) const
     {
+        m_panel->GetGrid()->EnsureRowsFilled(row, row);
         const CQVGridCell* cell = m_panel->GetGrid()->FindCell(column, row);
         return cell ? cell->iconIndex : -1;
     }
@@ -155,6 +195,29 @@ TEST_F(SearchPanelTest, SearchListsPersonsWithTheirIconsAndTexts)
     EXPECT_FALSE(m_panel->GetResult(0, result));
     EXPECT_FALSE(m_panel->GetResult(3, result));
     EXPECT_FALSE(result);
+}
+
+TEST_F(SearchPanelTest, RowsAreFilledWhenPaintedOrCopied)
+{
+    MakeSearchIndex();
+    Open();
+    Search(kAreaEntireChart);
+    CSearchGrid* grid = m_panel->GetGrid();
+    ASSERT_EQ(grid->GetRowCount(), 2);
+    // The search itself writes no cell.
+    EXPECT_EQ(grid->FindCell(CSearchGrid::kLeadingColumns, 0), nullptr);
+    // Painting the view fills the rows it shows.
+    grid->grab();
+    ASSERT_NE(grid->FindCell(CSearchGrid::kCardColumn, 0), nullptr);
+    EXPECT_EQ(grid->FindCell(CSearchGrid::kCardColumn, 0)->iconIndex, kIconPlacedPerson);
+    // A copy takes every row, painted or not.
+    Search(kAreaEntireChart);
+    EXPECT_EQ(grid->FindCell(CSearchGrid::kLeadingColumns, 1), nullptr);
+    grid->CopySelectionText(true, CSearchGrid::kLeadingColumns, 0, true);
+    ASSERT_NE(grid->FindCell(CSearchGrid::kLeadingColumns, 1), nullptr);
+    const QString copied = grid->BuildSelectionText(true, CSearchGrid::kLeadingColumns, 0, true);
+    EXPECT_TRUE(copied.contains(QStringLiteral("Name")));
+    EXPECT_TRUE(copied.contains(QStringLiteral("Bob")));
 }
 
 TEST_F(SearchPanelTest, NoResultsShowOneJoinedRowAndTheNoResultsText)
@@ -307,6 +370,49 @@ TEST_F(SearchPanelTest, TheArrowSelectsPlacedPersonsAndTheCardDrags)
     Search(kAreaAllOrphans);
     EXPECT_TRUE(grid->OnCellClick(CSearchGrid::kArrowColumn, 0));
     EXPECT_TRUE(m_panel->selected.empty());
+}
+
+TEST_F(SearchPanelTest, ADeletedFieldBehindAColumnReloadsTheColumns)
+{
+    CFieldDef* title = DataField(kTextWord);
+    const QString label = QStringLiteral("Title");
+    {
+        CChartSetUp setUp(*m_project);
+        title->SetProperty(kPropIdName, label.utf16(), static_cast<int32_t>(label.size()));
+    }
+    MakeSearchIndex();
+    XPtr<XChIndex> index;
+    ASSERT_TRUE(m_project->GetBuiltInIndex1(&index, true));
+    {
+        CChartSetUp setUp(*m_project);
+        ASSERT_TRUE(index->CreateItem(nullptr, title->GetId(), nullptr));
+    }
+    PersonOf(m_t);
+    Open();
+    Search(kAreaEntireChart);
+    ASSERT_EQ(m_panel->GetColumnIds().size(), 2u);
+    XPtr<XObj> keepTitle(static_cast<XChFieldDef*>(title));
+    {
+        CChartSetUp setUp(*m_project);
+        m_project->DeleteObject(title);
+    }
+    CSpDeletingUpdate update(m_project.Get(), kTypeFieldDef, keepTitle.Get());
+    m_panel->OnChange(update);
+    // The columns are those of the index again; none is left narrowed.
+    const std::vector<int32_t>& ids = m_panel->GetColumnIds();
+    EXPECT_EQ(ids.size(), static_cast<size_t>(index->GetItemCount()));
+    CSearchGrid* grid = m_panel->GetGrid();
+    EXPECT_EQ(grid->GetDataColumnCount(), static_cast<int>(ids.size()));
+    for (int k = 0; k < grid->GetDataColumnCount(); ++k) {
+        EXPECT_EQ(grid->GetColumnWidth(CSearchGrid::kLeadingColumns + k),
+                  CSearchGrid::kDataColumnWidth);
+    }
+    // The search that was done runs again once the edit is over.
+    EXPECT_TRUE(m_panel->GetResults().empty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_panel->GetResults().size(), 2u);
+    EXPECT_EQ(grid->GetRowCount(), 2);
+    EXPECT_EQ(CellText(CSearchGrid::kLeadingColumns, 0), QStringLiteral("Ann"));
 }
 
 TEST_F(SearchPanelTest, CommandsFollowTheGridAndTheBacking)
