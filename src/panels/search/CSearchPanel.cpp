@@ -21,6 +21,7 @@
 #include "core/XUpdator.h"
 #include "definitions/XChFieldDef.h"
 #include "definitions/XChIndex.h"
+#include "entities/XChFieldVal.h"
 #include "model/XChPerson.h"
 #include "model/XChPosition.h"
 #include "model/XChart.h"
@@ -30,7 +31,10 @@
 #include "panels/search/CSearchGrid.h"
 #include "print/export/CExcelApp.h"
 #include "reports/XChIndexItem.h"
+#include "styles/CFieldValStyle.h"
 #include "styles/CIndexStyle.h"
+#include "styles/ObjectProperty.h"
+#include "styles/XPropT.h"
 #include "ui/panels/CPaletteManager.h"
 #include "ui/panels/CPanelLink.h"
 #include "util/ObjectForwarders.h"
@@ -716,9 +720,23 @@ void CSearchPanel::OpenCellLink(int dataColumn, int row)
         return;
     }
     const XPtr<XChPerson> person = nmSearch::GetResultPerson(result.Get());
-    const QString link = person ? nmSearch::ResultFieldText(
-                                      person.Root(), m_columnIds[static_cast<size_t>(dataColumn)])
-                                : QString();
+    XPtr<XChFieldVal> value;
+    if (!person || !person->FindFieldValue(m_columnIds[static_cast<size_t>(dataColumn)], value) ||
+        !value) {
+        return;
+    }
+    // The link is the value's first part when that holds a text.
+    XPtr<XProperty> property;
+    QString link;
+    if (CreateProperty(&property, kPropFieldValStyle) && property &&
+        GetObjectProperty(value.Root(), property.Get())) {
+        if (auto* typed = dynamic_cast<XPropT<CFieldValStyle>*>(property.Get())) {
+            const CFieldValStyle& style = typed->GetRecord();
+            if ((style.mask & CFieldValStyle::kMaskValue) && style.value.Kind() == kVarText) {
+                link = style.value.Text();
+            }
+        }
+    }
     if (link.isEmpty()) {
         return;
     }
