@@ -92,7 +92,9 @@ struct SFindChart {
 
 SFindChart* FindChart(int persons)
 {
-    static std::map<int, std::unique_ptr<SFindChart>> charts;
+    // Never destroyed: torn down at exit, after the application object is gone, the charts
+    // would release model objects into a closed application.
+    static auto& charts = *new std::map<int, std::unique_ptr<SFindChart>>;
     auto known = charts.find(persons);
     if (known != charts.end()) {
         return known->second.get();

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "boxes/ChartStartup.h"
+#include "find/FindStartup.h"
 #include "print/QtPrinterSystem.h"
 #include "text/HFTargets.h"
 #include "util/ScreenDpi.h"
@@ -18,6 +19,7 @@ void StartApplication(MessageSink messageSink)
         StartChartLayer();
         StartFieldCodes();
         StartPrinting();
+        nsFind::StartFind();
         SetDefaultZoomLimits(ZoomLimitPair(kDefaultMinimumZoom, kDefaultMaximumZoom));
         // The resolution is read once, from the screen, when there is one.
         if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {

@@ -20,6 +20,8 @@ class CProject;
 class CQVDocManager;
 class CQVView;
 class CQuorvinDocBase;
+class XChart;
+class XObj;
 
 // The caller's side of a chart link: told which document the link opened, and handed on to the
 // service that applies the link's parameters there.
@@ -27,6 +29,8 @@ class IChartLinkOpener {
 public:
     virtual ~IChartLinkOpener() = default;
     virtual void SetLinkedDocument(CQuorvinDocBase* document) = 0;
+    // Goes to the box a link's parameters name, in the chart given; true when it went there.
+    virtual bool NavigateToItem(XObj* /*item*/, XChart* /*chart*/) { return false; }
 };
 
 // What every document of the family has beside its project: the private clipboard formats, the

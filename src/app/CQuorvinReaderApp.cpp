@@ -235,6 +235,7 @@ bool CQuorvinReaderApp::InitInstance(const QStringList& arguments)
         m_docManager->SetFrameHost(m_mainFrame.get());
         m_mainFrame->CreateRibbon();
         RegisterWelcomePanel();
+        RegisterSidePanelCreators();
         RegisterSearchPanelCreator();
         m_mainFrame->CreatePanels();
         RefreshWelcomePage();

@@ -130,7 +130,7 @@ public:
 
     // Finds the tab that shows target among the document's windows, makes it the active
     // one and goes to the item there.
-    bool NavigateToItem(XObj* item, XChart* target)
+    bool NavigateToItem(XObj* item, XChart* target) override
     {
         auto* document = dynamic_cast<CQuorvinReaderDoc*>(m_document.data());
         if (document == nullptr) {

@@ -6,12 +6,14 @@
 #include <algorithm>
 
 #include "app/AppProfile.h"
+#include "find/FindHolder.h"
 #include "platform/settings/RegistryStore.h"
 #include "ui/CDateFormatDlg.h"
 #include "ui/CPswdDlg.h"
 #include "ui/dialogs/ProgramHelp.h"
 #include "util/PathUtils.h"
 #include "util/ProfileIni.h"
+#include "view/CQVView.h"
 
 namespace ywx {
 
@@ -57,6 +59,8 @@ CChartAppImpl::CChartAppImpl(const QLocale& userLocale, const QString& programFo
 
 CChartAppImpl::~CChartAppImpl()
 {
+    // The find holder leaves the sinks like any other, while the list is still there.
+    m_findHolder.reset();
     // The sinks belong to their owners; they must not find this list when they go.
     const std::vector<INotifyElement*> sinks = std::move(m_sinks);
     m_sinks.clear();
@@ -65,6 +69,20 @@ CChartAppImpl::~CChartAppImpl()
             sink->Detach(this);
         }
     }
+}
+
+nsFind::FindHolder* CChartAppImpl::GetFindHolder()
+{
+    if (!m_findHolder) {
+        m_findHolder = std::make_unique<nsFind::FindHolder>(this);
+    }
+    return m_findHolder.get();
+}
+
+ISelectionChange* CChartAppImpl::GetActiveSelectionSink()
+{
+    // Through the application's own answer, which a derived application gives.
+    return static_cast<XChartApp*>(this)->GetActiveChartView();
 }
 
 bool CChartAppImpl::AskPassword(IDecryptor* checker, uint32_t form)

@@ -19,6 +19,10 @@
 #include "util/ScreenDpi.h"
 #include "util/XLocaleInfo.h"
 
+namespace nsFind {
+class FindHolder;
+}
+
 namespace ywx {
 
 class ISelectionChange;
@@ -128,6 +132,9 @@ public:
     bool EditDateFormat(uint16_t& word) override;
     void ShowHelpTopic(int topic) override;
     bool InitServices() override;
+    // The one find holder of the application, made on the first request.
+    nsFind::FindHolder* GetFindHolder() override;
+    bool HasFindHolder() override { return m_findHolder != nullptr; }
 
     // XNotify
     void Notify(int32_t first, int32_t second) override;
@@ -139,7 +146,8 @@ public:
 
     // INavigation
     bool NavigateTo(XObj* target, XObj* link) override;
-    ISelectionChange* GetActiveSelectionSink() override { return nullptr; }
+    // The active chart view.
+    ISelectionChange* GetActiveSelectionSink() override;
     XObj* GetActiveChart() override { return nullptr; }
     bool PrintObjects(const std::vector<XObj*>& objects) override;
 
@@ -168,6 +176,7 @@ private:
     void Broadcast(F call);
     void PurgeRemovedSinks();
 
+    std::unique_ptr<nsFind::FindHolder> m_findHolder;
     IFilePrintHandler* m_filePrintHandler = nullptr;
     IQVEditor* m_activeEditor = nullptr;
     std::vector<INotifyElement*> m_sinks;

@@ -38,7 +38,7 @@ void FindInfo::Prepare(bool force)
     if (m_processor == nullptr) {
         return;
     }
-    if (!force && m_buildHandler && !m_buildHandler->NeedsRebuild(m_processor)) {
+    if (!force && !m_stale && m_buildHandler && !m_buildHandler->NeedsRebuild(m_processor)) {
         const bool selectionMoved = m_replace && m_replace->SearchArea.Get() == kAreaSelection &&
                                     m_settings->SelectionChanged.Get();
         if (!selectionMoved) {
@@ -48,6 +48,7 @@ void FindInfo::Prepare(bool force)
     if (m_callback == nullptr || m_callback->GetSearchChart() == nullptr) {
         return;
     }
+    m_stale = false;
     m_results.clear();
     m_results.push_back(nullptr);
     const ESearchArea area = m_processor->GetSearchArea();

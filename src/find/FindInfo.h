@@ -27,6 +27,9 @@ public:
     virtual void SetProcessor(IFindProcessor* processor) = 0;
     // Builds the result list again when the search changed since it was built, or when forced.
     virtual void Prepare(bool force) = 0;
+    // The chart's data changed: the next preparation builds the list again, once.
+    virtual void MarkStale() = 0;
+    virtual bool IsStale() const = 0;
 };
 
 // The matches of the last search in a view, a cursor into them, and the view's find settings.
@@ -43,6 +46,8 @@ public:
     std::shared_ptr<FindInfoSettings> GetSettings() override { return m_settings; }
     void SetProcessor(IFindProcessor* processor) override { m_processor = processor; }
     void Prepare(bool force) override;
+    void MarkStale() override { m_stale = true; }
+    bool IsStale() const override { return m_stale; }
     // Moves to the next (or previous) match and shows it; answers whether it moved (with
     // queryOnly, whether it could).
     virtual bool Step(bool queryOnly, bool backwards, bool interactive);
@@ -69,6 +74,7 @@ private:
     std::shared_ptr<ReplaceSettings> m_replace;
     std::shared_ptr<FindInfoSettings> m_settings;
     int m_builds = 0;
+    bool m_stale = false;
 };
 
 }  // namespace nsFind

@@ -4,9 +4,13 @@
 #include <cmath>
 
 #include "boxes/CL6Root.h"
+#include "core/CDataFactory.h"
+#include "core/XChProject.h"
 #include "core/XVariant.h"
 #include "entities/CFieldVal.h"
 #include "entities/XChField.h"
+#include "expressions/CPosCountContext.h"
+#include "find/AdvFindExpression.h"
 #include "find/FindFieldValues.h"
 #include "find/FindInfo.h"
 #include "find/IFindSettingsContainer.h"
@@ -359,6 +363,11 @@ CFProcFind::BuildHandler::BuildHandler(std::shared_ptr<CommonSettings> common,
         // Another field is another search, even where the kind stays the same.
         m_fieldDefFixer = std::make_shared<Utils::ChangeFixerHandler<XChFieldDef*>>(
             &m_changes, kChangedFieldDef, kChangedFieldDef, &m_watched->FieldDef);
+        // The advanced page's plain search runs over the first row's field.
+        if (const std::shared_ptr<CAdvFindExpression> first = m_watched->GetRow(0)) {
+            m_rowFieldFixer = std::make_shared<Utils::ChangeFixerHandler<XChFieldDef*>>(
+                &m_changes, kChangedFieldDef, 0, &first->Field);
+        }
     }
 }
 
@@ -403,6 +412,124 @@ XChFieldDef* CFProcReplace::GetSearchField()
 {
     const std::shared_ptr<FindInfoSettings> current = Current();
     return current ? current->FieldDef.Get() : nullptr;
+}
+
+// ---- CFProcAdvFind ----
+
+namespace {
+
+XChProject* OwningProject(XObj* object)
+{
+    CDataUnknown* data = object != nullptr ? object->AsDataObject() : nullptr;
+    CDataFactory* factory = data != nullptr ? data->GetDataFactory() : nullptr;
+    return factory != nullptr ? dynamic_cast<XChProject*>(factory->GetRootObject()) : nullptr;
+}
+
+}  // namespace
+
+CFProcAdvFind::CFProcAdvFind(IFindSettingsContainer* container) : CFProcFind(container) {}
+
+CFProcAdvFind::~CFProcAdvFind() = default;
+
+ESearchArea CFProcAdvFind::GetSearchArea()
+{
+    const std::shared_ptr<AdvancedSettings> advanced =
+        m_container != nullptr ? m_container->GetAdvancedSettings() : nullptr;
+    return advanced ? advanced->SearchArea.Get() : kAreaEntireChart;
+}
+
+int CFProcAdvFind::GetSearchKind()
+{
+    const std::shared_ptr<FindInfoSettings> current = Current();
+    if (!current) {
+        return kSearchKindCriteria;
+    }
+    const std::shared_ptr<CAdvFindExpression> first = current->GetRow(0);
+    const std::shared_ptr<CAdvFindExpression> second = current->GetRow(1);
+    // One "contains" row alone is the plain text search.
+    if (first && second && second->Operation.Get() == kOperationBlank &&
+        first->Condition.Get() == kConditionContains) {
+        return first->Field.Get() != nullptr ? kSearchKindOneField : kSearchKindAllFields;
+    }
+    return kSearchKindCriteria;
+}
+
+QString CFProcAdvFind::GetFindWhat()
+{
+    const std::shared_ptr<FindInfoSettings> current = Current();
+    const std::shared_ptr<CAdvFindExpression> first = current ? current->GetRow(0) : nullptr;
+    return first ? first->Contents.Get() : QString();
+}
+
+XChFieldDef* CFProcAdvFind::GetSearchField()
+{
+    if (GetSearchKind() == kSearchKindCriteria) {
+        return nullptr;
+    }
+    const std::shared_ptr<FindInfoSettings> current = Current();
+    const std::shared_ptr<CAdvFindExpression> first = current ? current->GetRow(0) : nullptr;
+    return first ? first->Field.Get() : nullptr;
+}
+
+CFProcAdvFind::SCriteriaPass CFProcAdvFind::MakePass()
+{
+    SCriteriaPass pass;
+    pass.common = Common();
+    const std::shared_ptr<FindInfoSettings> current = Current();
+    if (current) {
+        pass.expression = current->Expression.Get();
+    }
+    return pass;
+}
+
+void CFProcAdvFind::BeginCollecting()
+{
+    if (GetSearchKind() == kSearchKindCriteria) {
+        m_pass = std::make_unique<SCriteriaPass>(MakePass());
+        return;
+    }
+    CFProcFind::BeginCollecting();
+}
+
+void CFProcAdvFind::EndCollecting()
+{
+    m_pass.reset();
+    CFProcFind::EndCollecting();
+}
+
+bool CFProcAdvFind::CriteriaTest(SCriteriaPass& pass, XChPosition* box, SelectorList& results)
+{
+    if (box == nullptr || !pass.expression) {
+        return false;
+    }
+    bool matched = true;
+    if (!pass.expression->IsEmpty()) {
+        // One context per project for the whole pass, moved from box to box.
+        XChProject* project = OwningProject(box);
+        if (!pass.context || pass.contextProject != project) {
+            pass.context =
+                XPtr<ywxutils::CPosCountContext>(new ywxutils::CPosCountContext(project, false));
+            pass.contextProject = project;
+        }
+        pass.context->SetPosition(box, nullptr);
+        matched = pass.expression->Matches(pass.context.Get());
+    }
+    if (matched) {
+        results.push_back(std::make_shared<WholeBoxSelector>(pass.common, box));
+    }
+    return matched;
+}
+
+bool CFProcAdvFind::CollectSelectors(XChPosition* box, SelectorList& results)
+{
+    if (m_pass) {
+        return CriteriaTest(*m_pass, box, results);
+    }
+    if (GetSearchKind() == kSearchKindCriteria) {
+        SCriteriaPass pass = MakePass();
+        return CriteriaTest(pass, box, results);
+    }
+    return CFProcFind::CollectSelectors(box, results);
 }
 
 }  // namespace nsFind

@@ -21,6 +21,10 @@ namespace ywxl6 {
 class ILSBoxLayout;
 }
 
+namespace ywxutils {
+class CPosCountContext;
+}
+
 namespace ywx {
 class XChField;
 class XChFieldDef;
@@ -156,6 +160,7 @@ private:
     std::shared_ptr<Utils::ChangeFixerHandler<ywx::XPtr<ywx::CExpression>>> m_expressionFixer;
     std::shared_ptr<Utils::ChangeFixerHandler<ywx::XChSubChart*>> m_subChartFixer;
     std::shared_ptr<Utils::ChangeFixerHandler<ywx::XChFieldDef*>> m_fieldDefFixer;
+    std::shared_ptr<Utils::ChangeFixerHandler<ywx::XChFieldDef*>> m_rowFieldFixer;
 };
 
 // The processor of the Replace page: the Find page's search over the Replace page's area, in
@@ -168,6 +173,37 @@ public:
     int GetSearchKind() override;
     bool IsReplaceBlank() override;
     ywx::XChFieldDef* GetSearchField() override;
+};
+
+// The processor of the Advanced Find page: one plain "contains" row runs as the Find page's
+// text search over the row's field; anything else tests every box of the area against the
+// criteria expression of the chart's settings.
+class CFProcAdvFind : public CFProcFind {
+public:
+    explicit CFProcAdvFind(IFindSettingsContainer* container);
+    ~CFProcAdvFind() override;
+
+    ESearchArea GetSearchArea() override;
+    int GetSearchKind() override;
+    bool CollectSelectors(ywx::XChPosition* box, SelectorList& results) override;
+    void BeginCollecting() override;
+    void EndCollecting() override;
+    QString GetFindWhat() override;
+    ywx::XChFieldDef* GetSearchField() override;
+
+private:
+    // What every box of one criteria pass shares: the expression and one count context that
+    // moves from box to box.
+    struct SCriteriaPass {
+        ywx::XPtr<ywx::CExpression> expression;
+        std::shared_ptr<CommonSettings> common;
+        ywx::XPtr<ywxutils::CPosCountContext> context;
+        ywx::XObj* contextProject = nullptr;
+    };
+    bool CriteriaTest(SCriteriaPass& pass, ywx::XChPosition* box, SelectorList& results);
+    SCriteriaPass MakePass();
+
+    std::unique_ptr<SCriteriaPass> m_pass;
 };
 
 }  // namespace nsFind

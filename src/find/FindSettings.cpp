@@ -5,6 +5,10 @@
 #include "core/XIterator.h"
 #include "core/XProject.h"
 #include "definitions/XChFieldDef.h"
+#include "entities/XChSubChart.h"
+#include "find/AdvFindExpression.h"
+#include "find/CriteriaMaker.h"
+#include "find/Synchronizers.h"
 
 namespace nsFind {
 
@@ -30,6 +34,23 @@ std::vector<XChFieldDef*> ProjectFieldDefs(XProject* project)
     return out;
 }
 
+// Keeps a counted reference to the sub-chart the property names.
+class CSubChartHold final : public Utils::BaseDelegate<XChSubChart*> {
+public:
+    explicit CSubChartHold(nsProp::CProperty<XChSubChart*>* property)
+        : BaseDelegate<XChSubChart*>(property), m_held(property->Get())
+    {
+    }
+    bool OnChanged(XChSubChart* const* /*oldValue*/, XChSubChart* const* newValue) override
+    {
+        m_held = XPtr<XChSubChart>(*newValue);
+        return true;
+    }
+
+private:
+    XPtr<XChSubChart> m_held;
+};
+
 }  // namespace
 
 CProviderFieldDefs::CProviderFieldDefs(XProject* project)
@@ -37,6 +58,7 @@ CProviderFieldDefs::CProviderFieldDefs(XProject* project)
     m_fieldDefs.push_back(nullptr);
     for (XChFieldDef* definition : ProjectFieldDefs(project)) {
         m_fieldDefs.push_back(definition);
+        m_held.emplace_back(definition);
     }
 }
 
@@ -117,11 +139,35 @@ FindInfoSettings::FindInfoSettings(std::shared_ptr<CommonSettings> common)
     m_fieldDefReset = std::make_shared<Utils::ChangePropertyHandler<XChFieldDef*>>(&FieldDef);
     m_fieldDefReset->AddAction(nullptr,
                                std::make_shared<Utils::PropValueSetter<int>>(0, &ReplaceBlank));
+    m_subChartHold = std::make_shared<CSubChartHold>(&SubChart);
+    CAdvFindExpression* previous = nullptr;
+    for (auto& row : m_rows) {
+        row = std::make_shared<CAdvFindExpression>(previous, this);
+        previous = row.get();
+    }
+    if (m_common) {
+        // The text to find is the first row's contents too.
+        m_findWhatCopier = std::make_shared<Utils::ValueCopierHandler<QString>>(
+            &m_common->FindWhat, &m_rows[0]->Contents);
+        m_synchronizer =
+            std::make_shared<Utils::FindInfoSynhronizer>(&m_common->CurrentSettings, this);
+    }
+    m_criteriaMaker = std::make_shared<CriteriaMaker>(&Expression, this,
+                                                      m_common ? &m_common->MatchCase : nullptr,
+                                                      m_common ? &m_common->WholeWord : nullptr);
 }
 
 FindInfoSettings::~FindInfoSettings()
 {
     m_fieldDefReset.reset();
+    m_subChartHold.reset();
+    m_synchronizer.reset();
+    m_criteriaMaker.reset();
+    m_findWhatCopier.reset();
+    // A row watches the operator of the row above it: the lower rows go first.
+    for (auto it = m_rows.rbegin(); it != m_rows.rend(); ++it) {
+        it->reset();
+    }
 }
 
 }  // namespace nsFind

@@ -2,10 +2,12 @@
 
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <memory>
 #include <vector>
 
 #include "core/XPtr.h"
+#include "definitions/XChFieldDef.h"
 #include "expressions/CExpression.h"
 #include "find/FindEnums.h"
 #include "find/FindUtils.h"
@@ -19,6 +21,8 @@ class XProject;
 
 namespace nsFind {
 
+class CAdvFindExpression;
+class CriteriaMaker;
 class EditFieldCorrector;
 class FindInfoSettings;
 class FindsHistories;
@@ -34,6 +38,8 @@ public:
 
 private:
     std::vector<ywx::XChFieldDef*> m_fieldDefs;
+    // The list holds its definitions, so that a row or the settings never name a deleted one.
+    std::vector<ywx::XPtr<ywx::XChFieldDef>> m_held;
 };
 
 // The searched texts of this run of the program, most recent first. The objects carry no data:
@@ -117,6 +123,10 @@ private:
 
 namespace Utils {
 
+class FindInfoSynhronizer;
+template <class T>
+class ValueCopierHandler;
+
 // Selecting all matches works in the sub-chart shown: choosing that search type moves the
 // advanced area off the entire chart.
 class SearchAreaByTypeReseter final : public BaseDelegate<ESearchType> {
@@ -156,12 +166,20 @@ private:
 // The find settings of one chart view.
 class FindInfoSettings {
 public:
+    // The rows of the advanced search.
+    static constexpr int kRowCount = 4;
+
     explicit FindInfoSettings(std::shared_ptr<CommonSettings> common);
     virtual ~FindInfoSettings();
     FindInfoSettings(const FindInfoSettings&) = delete;
     FindInfoSettings& operator=(const FindInfoSettings&) = delete;
 
     const std::shared_ptr<CommonSettings>& GetCommon() const { return m_common; }
+    // Row index of the advanced search; null outside 0 to kRowCount - 1.
+    std::shared_ptr<CAdvFindExpression> GetRow(int index) const
+    {
+        return index >= 0 && index < kRowCount ? m_rows[size_t(index)] : nullptr;
+    }
 
 private:
     std::shared_ptr<CommonSettings> m_common;
@@ -178,7 +196,14 @@ public:
                                                               nullptr};
 
 private:
+    // Released by the destructor, in this order, while what they watch still exists.
     std::shared_ptr<Utils::ChangePropertyHandler<ywx::XChFieldDef*>> m_fieldDefReset;
+    // Holds the sub-chart named by SubChart while it is named there.
+    std::shared_ptr<nsProp::IDelegate<ywx::XChSubChart*>> m_subChartHold;
+    std::shared_ptr<Utils::FindInfoSynhronizer> m_synchronizer;
+    std::shared_ptr<CriteriaMaker> m_criteriaMaker;
+    std::shared_ptr<Utils::ValueCopierHandler<QString>> m_findWhatCopier;
+    std::array<std::shared_ptr<CAdvFindExpression>, kRowCount> m_rows;
 };
 
 }  // namespace nsFind

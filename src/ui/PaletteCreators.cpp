@@ -2,7 +2,13 @@
 
 #include <map>
 
+#include "panels/comments/CCommentPanel.h"
+#include "panels/common/CQVPalette.h"
+#include "panels/directory/CPersonsPalette.h"
+#include "panels/directory/CXFindByPhoto.h"
 #include "panels/search/CSearchFrameWnd.h"
+#include "panels/summary/CSummaryPanel.h"
+#include "panels/tree/CTreeFrame.h"
 
 namespace ywx {
 
@@ -30,6 +36,15 @@ const PaletteCreator* FindPaletteCreator(int paletteId)
 {
     const auto it = Creators().find(paletteId);
     return it != Creators().end() && it->second ? &it->second : nullptr;
+}
+
+void RegisterSidePanelCreators()
+{
+    RegisterPaletteCreator(CQVPalette::kComments, &CreateCommentPanel);
+    RegisterPaletteCreator(CQVPalette::kSummary, &CreateSummaryPanel);
+    RegisterPaletteCreator(CQVPalette::kTree, &CreateTreePanel);
+    RegisterPaletteCreator(CQVPalette::kDirectory, &CreatePersonsPalette);
+    RegisterPaletteCreator(CQVPalette::kFindByPhoto, &CreateFindByPhoto);
 }
 
 void RegisterSearchPanelCreator()

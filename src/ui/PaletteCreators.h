@@ -18,6 +18,8 @@ using PaletteCreator =
 void RegisterPaletteCreator(int paletteId, PaletteCreator creator);
 void ClearPaletteCreators();
 const PaletteCreator* FindPaletteCreator(int paletteId);
+// Registers the side panels' creators; once, at start-up.
+void RegisterSidePanelCreators();
 
 // The creator of the Search panel (108), registered at start-up.
 void RegisterSearchPanelCreator();

@@ -9,6 +9,7 @@
 #include "app/FindCallback.h"
 #include "boxes/CL6Root.h"
 #include "core/CDataFactory.h"
+#include "entities/XChSubChart.h"
 #include "find/IFindSettingsContainer.h"
 #include "model/XChPosition.h"
 #include "styles/ILSCell.h"
@@ -97,6 +98,9 @@ public:
     std::vector<int> areas;
     QStringList log;
 };
+
+// A sub-chart that is only compared and held, never asked anything.
+class CFindFakeSubChart final : public ywx::CObj, public ywx::XChSubChart {};
 
 // Gives a design layout one body column that shows the fields, one a row, in the order given.
 inline bool PlaceFindFields(ywx::CL6Root& layout, const std::vector<int32_t>& fieldIds)

@@ -265,8 +265,11 @@ TEST_F(FindBuildHandlerTest, TextAndOptionsChangedBackLeaveTheListValid)
 TEST_F(FindBuildHandlerTest, PerChartSettingsAreWatchedOnlyWhenCurrent)
 {
     auto settings = std::make_shared<FindInfoSettings>(m_common);
-    auto* oneSubChart = reinterpret_cast<ywx::XChSubChart*>(&m_container);  // compared only
-    auto* otherSubChart = reinterpret_cast<ywx::XChSubChart*>(&m_find);
+    // The settings hold the sub-chart they name: these are counted objects.
+    const ywx::XPtr<qvtest::CFindFakeSubChart> one(new qvtest::CFindFakeSubChart);
+    const ywx::XPtr<qvtest::CFindFakeSubChart> other(new qvtest::CFindFakeSubChart);
+    ywx::XChSubChart* oneSubChart = one.Get();
+    ywx::XChSubChart* otherSubChart = other.Get();
 
     // Without per-chart settings the expression and the sub-chart are not watched.
     auto unwatched = m_find.CreateBuildHandler();

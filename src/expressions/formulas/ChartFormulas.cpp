@@ -1,3 +1,5 @@
+#include <vector>
+
 #include "expressions/formulas/ChartFormulas.h"
 
 #include <memory>
@@ -91,17 +93,26 @@ void RecalculateChartFormulas(XChart* chart)
     if (!root || !project) {
         return;
     }
-    chart->WalkPositions(&ResetPositionCaches, nullptr, true, true);
-    CFormulaRun run(chart, project, root);
+    // A chart without formula fields has nothing to recalculate: no walk, no tree, so that an
+    // edit of a large chart costs what the edit touches.
+    std::vector<XPtr<XObj>> formulaFields;
     XPtr<XIterator> fields;
     project->GetFieldDefs(fields);
     XPtr<XObj> next;
     while (fields && fields->Next(next)) {
         XChFieldDef* field = next ? next->AsFieldDef() : nullptr;
-        XPtr<XObj> hold = std::move(next);
-        if (!field || field->GetKind() != kFieldDefKindFormula) {
-            continue;
+        if (field && field->GetKind() == kFieldDefKindFormula) {
+            formulaFields.push_back(std::move(next));
         }
+        next.ResetObjectPtr();
+    }
+    if (formulaFields.empty()) {
+        return;
+    }
+    chart->WalkPositions(&ResetPositionCaches, nullptr, true, true);
+    CFormulaRun run(chart, project, root);
+    for (const XPtr<XObj>& held : formulaFields) {
+        XChFieldDef* field = held->AsFieldDef();
         CFormula6 formula(CFormula6::kAllFieldsMask);
         if (!field->GetFormula(formula)) {
             formula = CFormula6(0);

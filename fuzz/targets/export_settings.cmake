@@ -1,0 +1,1 @@
+qv_add_fuzz(export_settings LIBS qv_app)

@@ -1,0 +1,39 @@
+#include "print/LinkTests.h"
+
+#include "core/CDataUnknown.h"
+#include "core/XVariant.h"
+#include "definitions/XChFieldDef.h"
+#include "entities/XChField.h"
+#include "panels/common/ModelAccess.h"
+#include "styles/CFieldValStyle.h"
+#include "styles/EXProperty.h"
+#include "styles/XPropT.h"
+
+namespace ywx {
+
+bool HasKind32Value(XChField* value)
+{
+    XPtr<XChFieldDef> definition;
+    return value && value->GetFieldDef(definition) && definition &&
+           IsLinkFieldDef(definition.Get());
+}
+
+bool GetValueLinkAddress(XChField* value, XVariant& out)
+{
+    XPtr<XObj> valueObject;
+    CDataUnknown* data = nullptr;
+    if (value && value->GetValue(valueObject) && valueObject) {
+        data = valueObject->AsDataObject();
+    }
+    if (data) {
+        XPropAuto<CPropT<CFieldValStyle, kPropFieldValStyle>> style(CFieldValStyle::kMaskValue);
+        if (data->GetStyle(style, 0) && (style.mask & CFieldValStyle::kMaskValue) != 0) {
+            out = style.value;
+            return true;
+        }
+    }
+    out.SetString(QString());
+    return false;
+}
+
+}  // namespace ywx
