@@ -242,6 +242,7 @@ bool CQuorvinReaderApp::InitInstance(const QStringList& arguments)
         m_mainFrame->CreateRibbon();
         RegisterWelcomePanel();
         RegisterSidePanelCreators();
+        RegisterSearchPanelCreator();
         m_mainFrame->CreatePanels();
         RefreshWelcomePage();
         if (m_commandLine.showSplash) {

@@ -345,6 +345,12 @@ XChart* CQVView::GetChartObject()
     return scene != nullptr ? scene->GetModelChart() : nullptr;
 }
 
+XObj* CQVView::GetDisplayedRoot()
+{
+    const CQVChart* scene = GetChart();
+    return scene != nullptr ? static_cast<XObj*>(scene->GetRootModelObject()) : nullptr;
+}
+
 XObj* CQVView::GetChartDataObject()
 {
     const CQVChart* scene = GetChart();

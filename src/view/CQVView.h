@@ -384,6 +384,7 @@ public:
     XChHierarchy* GetHierarchy(XPtr<XChHierarchy>& out) override;
     XObj* GetReservedObject() override { return nullptr; }
     IConstantEdit* GetConstantEdit() override { return this; }
+    XObj* GetDisplayedRoot() override;
 
     // ---- IConstantEdit ----
     bool ConvertConstant(XVariant& value, int targetKind, int fieldKind) override;

@@ -56,6 +56,8 @@ public:
     // Reserved; answers null.
     virtual XObj* GetReservedObject() = 0;
     virtual IConstantEdit* GetConstantEdit() = 0;
+    // The top object of the chart or sub-chart shown; null when nothing is shown.
+    virtual XObj* GetDisplayedRoot() { return nullptr; }
 };
 
 // Typed constants of the shown project, converted with the user's locale.
