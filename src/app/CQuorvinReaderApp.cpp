@@ -242,7 +242,6 @@ bool CQuorvinReaderApp::InitInstance(const QStringList& arguments)
         m_mainFrame->CreateRibbon();
         RegisterWelcomePanel();
         RegisterSidePanelCreators();
-        RegisterSearchPanelCreator();
         m_mainFrame->CreatePanels();
         RefreshWelcomePage();
         if (m_commandLine.showSplash) {

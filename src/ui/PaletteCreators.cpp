@@ -45,10 +45,6 @@ void RegisterSidePanelCreators()
     RegisterPaletteCreator(CQVPalette::kTree, &CreateTreePanel);
     RegisterPaletteCreator(CQVPalette::kDirectory, &CreatePersonsPalette);
     RegisterPaletteCreator(CQVPalette::kFindByPhoto, &CreateFindByPhoto);
-}
-
-void RegisterSearchPanelCreator()
-{
     RegisterPaletteCreator(
         CQVPalette::kSearch, [](IPaletteManager* owner, QWidget* parent, XChartApp* app) {
             return static_cast<CQVPalette*>(ShowSearchPanel(owner, app, parent, true));

@@ -21,7 +21,4 @@ const PaletteCreator* FindPaletteCreator(int paletteId);
 // Registers the side panels' creators; once, at start-up.
 void RegisterSidePanelCreators();
 
-// The creator of the Search panel (108), registered at start-up.
-void RegisterSearchPanelCreator();
-
 }  // namespace ywx

@@ -54,7 +54,7 @@ TEST_F(SearchFrameTest, ASecondRequestReturnsTheFrameThatExists)
     CSearchFrameWnd* frame = Make();
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(ShowSearchPanel(nullptr, m_app.Get(), nullptr, true), frame);
-    RegisterSearchPanelCreator();
+    RegisterSidePanelCreators();
     const PaletteCreator* creator = FindPaletteCreator(CQVPalette::kSearch);
     ASSERT_NE(creator, nullptr);
     EXPECT_EQ((*creator)(nullptr, nullptr, m_app.Get()), static_cast<CQVPalette*>(frame));
