@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 
+#include "util/IniLines.h"
 #include "util/PathUtils.h"
 
 namespace ywx {
@@ -18,30 +19,6 @@ bool LoadLines(const QString& path, CTextLines& lines)
         return false;
     }
     return ReadTextFileLines(path, lines);
-}
-
-// The section's name when the line is a section header.
-bool SectionOf(const QString& line, QString& name)
-{
-    const QString trimmed = line.trimmed();
-    if (!trimmed.startsWith(QLatin1Char('['))) {
-        return false;
-    }
-    const qsizetype close = trimmed.indexOf(QLatin1Char(']'));
-    name = (close < 0 ? trimmed.mid(1) : trimmed.mid(1, close - 1)).trimmed();
-    return true;
-}
-
-// The key and value of a "key=value" line.
-bool EntryOf(const QString& line, QString& key, QString& value)
-{
-    const qsizetype eq = line.indexOf(QLatin1Char('='));
-    if (eq < 0) {
-        return false;
-    }
-    key = line.left(eq).trimmed();
-    value = line.mid(eq + 1).trimmed();
-    return !key.isEmpty();
 }
 
 bool SameName(const QString& a, const QString& b)
@@ -61,13 +38,13 @@ QString ReadProfileString(const QString& path, const QString& section, const QSt
     bool inSection = false;
     for (const QString& line : file.lines) {
         QString name;
-        if (SectionOf(line, name)) {
+        if (Ini::SectionOf(line, name)) {
             inSection = SameName(name, section);
             continue;
         }
         QString k;
         QString v;
-        if (inSection && EntryOf(line, k, v) && SameName(k, key)) {
+        if (inSection && Ini::EntryOf(line, k, v) && SameName(k, key)) {
             return v.left(kMaxValueLength);
         }
     }
@@ -87,35 +64,13 @@ bool WriteProfileString(const QString& path, const QString& section, const QStri
     }
     // A file that ends with a line break reads with an empty last line; writing adds it back.
     const QString entry = key + QLatin1Char('=') + value;
-    qsizetype sectionEnd = -1;
-    bool inSection = false;
-    for (qsizetype i = 0; i < file.lines.size(); ++i) {
-        QString name;
-        if (SectionOf(file.lines[i], name)) {
-            if (inSection) {
-                break;
-            }
-            inSection = SameName(name, section);
-            if (inSection) {
-                sectionEnd = i + 1;
-            }
-            continue;
-        }
-        if (!inSection) {
-            continue;
-        }
-        QString k;
-        QString v;
-        if (EntryOf(file.lines[i], k, v) && SameName(k, key)) {
-            file.lines[i] = entry;
-            return WriteTextFileLines(path, file);
-        }
-        if (!file.lines[i].trimmed().isEmpty()) {
-            sectionEnd = i + 1;
-        }
+    const Ini::SEntrySlot slot = Ini::FindEntrySlot(file.lines, section, key, &SameName);
+    if (slot.line >= 0) {
+        file.lines[slot.line] = entry;
+        return WriteTextFileLines(path, file);
     }
-    if (sectionEnd >= 0) {
-        file.lines.insert(sectionEnd, entry);
+    if (slot.sectionEnd >= 0) {
+        file.lines.insert(slot.sectionEnd, entry);
     } else {
         if (!file.lines.isEmpty() && file.lines.back().isEmpty()) {
             file.lines.removeLast();

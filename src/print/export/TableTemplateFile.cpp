@@ -5,6 +5,7 @@
 
 #include "platform/io/SafeFileWriter.h"
 #include "platform/text/CodePages.h"
+#include "util/IniLines.h"
 
 namespace {
 
@@ -14,28 +15,6 @@ constexpr qsizetype kMaxValueLength = 1023;
 bool SameName(const QByteArray& a, const QString& b)
 {
     return QString::fromLatin1(a).compare(b, Qt::CaseInsensitive) == 0;
-}
-
-bool SectionOf(const QByteArray& line, QByteArray& name)
-{
-    const QByteArray trimmed = line.trimmed();
-    if (!trimmed.startsWith('[')) {
-        return false;
-    }
-    const qsizetype close = trimmed.indexOf(']');
-    name = (close < 0 ? trimmed.mid(1) : trimmed.mid(1, close - 1)).trimmed();
-    return true;
-}
-
-bool EntryOf(const QByteArray& line, QByteArray& key, QByteArray& value)
-{
-    const qsizetype eq = line.indexOf('=');
-    if (eq < 0) {
-        return false;
-    }
-    key = line.left(eq).trimmed();
-    value = line.mid(eq + 1).trimmed();
-    return !key.isEmpty();
 }
 
 bool HoldsLineBreak(const QString& text)
@@ -102,35 +81,13 @@ bool TableTemplateFile::WriteValue(const QString& section, const QString& key, c
         m_utf8 ? value.toUtf8() : qvplatform::TextToBytes(value, qvplatform::kCodePageWestern);
     const QByteArray entry = key.toUtf8() + '=' + bytes;
     m_indexed = false;
-    qsizetype sectionEnd = -1;
-    bool inSection = false;
-    for (qsizetype i = 0; i < m_lines.size(); ++i) {
-        QByteArray name;
-        if (SectionOf(m_lines[i], name)) {
-            if (inSection) {
-                break;
-            }
-            inSection = SameName(name, section);
-            if (inSection) {
-                sectionEnd = i + 1;
-            }
-            continue;
-        }
-        if (!inSection) {
-            continue;
-        }
-        QByteArray k;
-        QByteArray v;
-        if (EntryOf(m_lines[i], k, v) && SameName(k, key)) {
-            m_lines[i] = entry;
-            return true;
-        }
-        if (!m_lines[i].trimmed().isEmpty()) {
-            sectionEnd = i + 1;
-        }
+    const ywx::Ini::SEntrySlot slot = ywx::Ini::FindEntrySlot(m_lines, section, key, &SameName);
+    if (slot.line >= 0) {
+        m_lines[slot.line] = entry;
+        return true;
     }
-    if (sectionEnd >= 0) {
-        m_lines.insert(sectionEnd, entry);
+    if (slot.sectionEnd >= 0) {
+        m_lines.insert(slot.sectionEnd, entry);
     } else {
         m_lines.append('[' + section.toUtf8() + ']');
         m_lines.append(entry);
@@ -151,14 +108,14 @@ bool TableTemplateFile::FindRaw(const QString& section, const QString& key, QByt
         bool inSection = false;
         for (const QByteArray& line : m_lines) {
             QByteArray name;
-            if (SectionOf(line, name)) {
+            if (ywx::Ini::SectionOf(line, name)) {
                 current = name.toLower();
                 inSection = true;
                 continue;
             }
             QByteArray k;
             QByteArray v;
-            if (inSection && EntryOf(line, k, v)) {
+            if (inSection && ywx::Ini::EntryOf(line, k, v)) {
                 const QByteArray id = current + '\n' + k.toLower();
                 if (!m_index.contains(id)) {
                     m_index.insert(id, v);
