@@ -171,6 +171,26 @@ private:
     QPointer<CQuorvinReaderDoc> m_document;
 };
 
+// The charts of the project's first scenario, which "all charts" commands change.
+std::vector<XPtr<XObj>> ChartsOfFirstScenario(CProject& project)
+{
+    std::vector<XPtr<XObj>> charts;
+    XPtr<XIterator> scenarios;
+    project.GetScenarios(&scenarios);
+    XPtr<XObj> first;
+    auto* scenario =
+        scenarios && scenarios->Next(first) ? dynamic_cast<XChScenario*>(first.Get()) : nullptr;
+    XPtr<XIterator> list;
+    if (scenario != nullptr) {
+        scenario->GetCharts(list);
+    }
+    XPtr<XObj> chart;
+    while (list && list->Next(chart)) {
+        charts.push_back(chart);
+    }
+    return charts;
+}
+
 }  // namespace
 
 CQuorvinReaderView::CQuorvinReaderView(CQuorvinReaderDoc* document, QWidget* parent)
@@ -717,18 +737,8 @@ void CQuorvinReaderView::ApplyToCharts(XObj* owner, XProperty* property, bool al
     if (!all) {
         targets.AddTail(owner);
     } else {
-        XPtr<XIterator> scenarios;
-        project->GetScenarios(&scenarios);
-        XPtr<XObj> first;
-        auto* scenario =
-            scenarios && scenarios->Next(first) ? dynamic_cast<XChScenario*>(first.Get()) : nullptr;
-        XPtr<XIterator> charts;
-        if (scenario != nullptr) {
-            scenario->GetCharts(charts);
-        }
-        XPtr<XObj> chart;
-        while (charts && charts->Next(chart)) {
-            keep.push_back(chart);
+        keep = ChartsOfFirstScenario(*project);
+        for (const XPtr<XObj>& chart : keep) {
             targets.AddTail(chart.Get());
         }
     }
@@ -751,19 +761,7 @@ void CQuorvinReaderView::ApplyPageStyle(XChart* owner, XProperty& style, bool al
     if (!all) {
         charts.emplace_back(owner);
     } else {
-        XPtr<XIterator> scenarios;
-        project->GetScenarios(&scenarios);
-        XPtr<XObj> first;
-        auto* scenario =
-            scenarios && scenarios->Next(first) ? dynamic_cast<XChScenario*>(first.Get()) : nullptr;
-        XPtr<XIterator> chartList;
-        if (scenario != nullptr) {
-            scenario->GetCharts(chartList);
-        }
-        XPtr<XObj> chart;
-        while (chartList && chartList->Next(chart)) {
-            charts.push_back(chart);
-        }
+        charts = ChartsOfFirstScenario(*project);
     }
     // The list holds no references: the sub-charts are kept alive by the holders below.
     std::vector<XPtr<XObj>> keep;
