@@ -14,7 +14,9 @@
 #include <unordered_set>
 #include <vector>
 
+#include "BenchFindFakes.h"
 #include "BenchGui.h"
+#include "BenchOpenChart.h"
 #include "BenchScales.h"
 #include "app/AppStartup.h"
 #include "app/CQuorvinReaderApp.h"
@@ -99,57 +101,8 @@ std::string AdvancedBenchChart(int persons)
     return text;
 }
 
-class CAdvBenchSettings final : public IFindSettingsContainer {
-public:
-    IFindHolder* GetHolder() override { return nullptr; }
-    std::shared_ptr<CommonSettings> GetCommonSettings() override { return common; }
-    std::shared_ptr<ReplaceSettings> GetReplaceSettings() override { return replace; }
-    std::shared_ptr<AdvancedSettings> GetAdvancedSettings() override { return advanced; }
-    void SetHeight(int /*height*/) override {}
-
-    std::shared_ptr<CommonSettings> common = std::make_shared<CommonSettings>();
-    std::shared_ptr<ReplaceSettings> replace = std::make_shared<ReplaceSettings>(common);
-    std::shared_ptr<AdvancedSettings> advanced = std::make_shared<AdvancedSettings>(common);
-};
-
-// A view that walks its sub-chart for every area and keeps the found boxes as a set.
-class CAdvBenchView final : public IFindCallback {
-public:
-    explicit CAdvBenchView(ywx::XChSubChart* shown) : m_shown(shown) {}
-    ywx::XChSubChart* GetSearchChart() override { return m_shown; }
-    void ShowMatch(ywx::XObj*, int, int) override {}
-    void GoToPosition(ywx::XChPosition*) override {}
-    void ResetFound() override { m_found.clear(); }
-    void AddFound(ywx::XChPosition* position) override { m_found.emplace(position); }
-    void SelectFound() override
-    {
-        selected = m_found.size();
-        m_found.clear();
-    }
-    void BeginEditGroup() override {}
-    void EndEditGroup() override {}
-    bool AskUser(int) override { return false; }
-    void ForEachPosition(int /*area*/, const PositionFunction& function) override
-    {
-        ywx::VisitIfMember(
-            m_shown,
-            [](ywx::XChPosition* position, void* context) {
-                (*static_cast<const PositionFunction*>(context))(position);
-            },
-            const_cast<PositionFunction*>(&function));
-    }
-
-    size_t selected = 0;
-
-private:
-    ywx::XChSubChart* m_shown;
-    std::unordered_set<ywx::XChPosition*> m_found;
-};
-
 struct SAdvBenchChart {
-    ywx::XPtr<ywx::CQuorvinReaderApp> app;
-    ywx::XPtr<ywx::CProject> project;
-    ywx::XPtr<ywx::XChSubChart> subChart;
+    qvbench::SBenchOpenChart opened;
     std::vector<ywx::XChFieldDef*> fields;
 };
 
@@ -162,27 +115,14 @@ SAdvBenchChart* AdvBenchChart(int persons)
     if (known != charts.end()) {
         return known->second.get();
     }
-    qvbench::EnsureGuiApplication();
-    ywx::StartApplication(nullptr);
-    const QString path =
-        QDir::temp().filePath(QStringLiteral("qv_bench_advanced_find_%1.qvml").arg(persons));
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly)) {
-        const std::string text = AdvancedBenchChart(persons);
-        file.write(text.data(), static_cast<qint64>(text.size()));
-        file.close();
-    }
     auto chart = std::make_unique<SAdvBenchChart>();
-    chart->app = ywx::XPtr<ywx::CQuorvinReaderApp>(
-        new ywx::CQuorvinReaderApp(QLocale::c(), QDir::tempPath()));
-    const int32_t result =
-        ywx::LoadProjectFromFile(&chart->project, chart->app.Get(), &path, ywx::kFormatAny, -1);
-    if (!ywx::IsFileSuccess(result) || !chart->project ||
-        !chart->project->GetMainSubChart(&chart->subChart) || !chart->subChart) {
+    chart->opened = qvbench::OpenBenchChart(
+        QStringLiteral("qv_bench_advanced_find_%1.qvml").arg(persons), AdvancedBenchChart(persons));
+    if (!chart->opened.project) {
         chart.reset();
     } else {
         ywx::XPtr<ywx::XIterator> fields;
-        chart->project->GetFieldDefs(&fields);
+        chart->opened.project->GetFieldDefs(&fields);
         for (ywx::XPtr<ywx::XObj> next; fields && fields->Next(next);) {
             chart->fields.push_back(next->AsFieldDef());
         }
@@ -202,15 +142,15 @@ void RunAdvancedFind(benchmark::State& state, EAdvBench kind)
         state.SkipWithError("the generated chart did not open");
         return;
     }
-    CAdvBenchSettings settings;
-    CAdvBenchView view(chart->subChart.Get());
+    qvbench::CBenchFindSettings settings(true);
+    qvbench::CBenchFindView view(chart->opened.main.Get());
     CFProcAdvFind advanced(&settings);
     {
         FindInfo info(&view, settings.common, settings.replace);
         FindInfoSettings& perChart = *info.GetSettings();
         settings.common->CurrentSettings.Set(info.GetSettings());
         settings.common->SearchType.Set(kSearchSelectAll);
-        perChart.FieldDefs.Set(std::make_shared<CProviderFieldDefs>(chart->project.Get()));
+        perChart.FieldDefs.Set(std::make_shared<CProviderFieldDefs>(chart->opened.project.Get()));
         if (kind == EAdvBench::kTwoRowsAnd) {
             perChart.GetRow(0)->Field.Set(chart->fields[1]);
             perChart.GetRow(0)->Contents.Set(QStringLiteral("Sales"));
@@ -258,11 +198,12 @@ static void BM_ChartLinkOneCriterion(benchmark::State& state)
     const QString link = QStringLiteral("Name=Person%20%1").arg(persons);
     int landed = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(nmPars::OpenLinkParameters(
-            link, nmPars::SSeparators(), chart->project.Get(), [&landed](ywx::XObj*, ywx::XChart*) {
-                ++landed;
-                return true;
-            }));
+        benchmark::DoNotOptimize(nmPars::OpenLinkParameters(link, nmPars::SSeparators(),
+                                                            chart->opened.project.Get(),
+                                                            [&landed](ywx::XObj*, ywx::XChart*) {
+                                                                ++landed;
+                                                                return true;
+                                                            }));
     }
     if (landed == 0) {
         state.SkipWithError("the link landed nowhere");

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "BenchGui.h"
+#include "BenchOpenChart.h"
 #include "BenchScales.h"
 #include "app/AppStartup.h"
 #include "app/CQuorvinReaderApp.h"
@@ -97,8 +98,7 @@ std::string ExportChartXml(int persons)
 }
 
 struct SExportChart {
-    ywx::XPtr<ywx::CQuorvinReaderApp> app;
-    ywx::XPtr<ywx::CProject> project;
+    qvbench::SBenchOpenChart opened;
     std::vector<ywx::XPtr<ywx::XChPosition>> positions;
 };
 
@@ -110,30 +110,15 @@ SExportChart* ExportChart(int persons)
     if (known != charts.end()) {
         return known->second.get();
     }
-    qvbench::EnsureGuiApplication();
-    ywx::StartApplication(nullptr);
-    const QString path =
-        QDir::temp().filePath(QStringLiteral("qv_bench_export_%1.qvml").arg(persons));
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly)) {
-        const std::string text = ExportChartXml(persons);
-        file.write(text.data(), static_cast<qint64>(text.size()));
-        file.close();
-    }
     auto chart = std::make_unique<SExportChart>();
-    chart->app = ywx::XPtr<ywx::CQuorvinReaderApp>(
-        new ywx::CQuorvinReaderApp(QLocale::c(), QDir::tempPath()));
-    ywx::XPtr<ywx::XChSubChart> main;
-    const int32_t result =
-        ywx::LoadProjectFromFile(&chart->project, chart->app.Get(), &path, ywx::kFormatAny, -1);
-    QFile::remove(path);
-    if (!ywx::IsFileSuccess(result) || !chart->project || !chart->project->GetMainSubChart(&main) ||
-        !main) {
+    chart->opened = qvbench::OpenBenchChart(QStringLiteral("qv_bench_export_%1.qvml").arg(persons),
+                                            ExportChartXml(persons));
+    if (!chart->opened.project) {
         chart.reset();
     } else {
         std::vector<ywx::XChPosition*> all;
         ywx::VisitIfMember(
-            main.Get(),
+            chart->opened.main.Get(),
             [](ywx::XChPosition* position, void* context) {
                 static_cast<std::vector<ywx::XChPosition*>*>(context)->push_back(position);
             },
@@ -152,7 +137,7 @@ void RunExport(benchmark::State& state, int idMode)
         state.SkipWithError("the generated chart did not open");
         return;
     }
-    CCopyTableInfo settings(chart->project.Get());
+    CCopyTableInfo settings(chart->opened.project.Get());
     settings.m_exportedFields = settings.AvailableFields();
     settings.m_relationshipField = QStringLiteral("Field 1");
     settings.m_idMode = idMode;

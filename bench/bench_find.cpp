@@ -13,7 +13,9 @@
 #include <unordered_set>
 
 #include "../tests/storage/xml/ContentChartBuilder.h"
+#include "BenchFindFakes.h"
 #include "BenchGui.h"
+#include "BenchOpenChart.h"
 #include "BenchScales.h"
 #include "app/AppStartup.h"
 #include "app/CQuorvinReaderApp.h"
@@ -34,59 +36,9 @@ namespace {
 
 using namespace nsFind;
 
-// The settings of a find window without the window.
-class CBenchFindSettings final : public IFindSettingsContainer {
-public:
-    IFindHolder* GetHolder() override { return nullptr; }
-    std::shared_ptr<CommonSettings> GetCommonSettings() override { return common; }
-    std::shared_ptr<ReplaceSettings> GetReplaceSettings() override { return replace; }
-    std::shared_ptr<AdvancedSettings> GetAdvancedSettings() override { return nullptr; }
-    void SetHeight(int /*height*/) override {}
-
-    std::shared_ptr<CommonSettings> common = std::make_shared<CommonSettings>();
-    std::shared_ptr<ReplaceSettings> replace = std::make_shared<ReplaceSettings>(common);
-};
-
-// A view that walks its sub-chart for every area and keeps the found boxes as a set would.
-class CBenchFindView final : public IFindCallback {
-public:
-    explicit CBenchFindView(ywx::XChSubChart* shown) : m_shown(shown) {}
-    ywx::XChSubChart* GetSearchChart() override { return m_shown; }
-    void ShowMatch(ywx::XObj* /*match*/, int /*first*/, int /*second*/) override { ++shown; }
-    void GoToPosition(ywx::XChPosition* /*position*/) override { ++shown; }
-    void ResetFound() override { m_found.clear(); }
-    void AddFound(ywx::XChPosition* position) override { m_found.emplace(position); }
-    void SelectFound() override
-    {
-        selected = m_found.size();
-        m_found.clear();
-    }
-    void BeginEditGroup() override {}
-    void EndEditGroup() override {}
-    bool AskUser(int /*question*/) override { return false; }
-    void ForEachPosition(int /*area*/, const PositionFunction& function) override
-    {
-        ywx::VisitIfMember(
-            m_shown,
-            [](ywx::XChPosition* position, void* context) {
-                (*static_cast<const PositionFunction*>(context))(position);
-            },
-            const_cast<PositionFunction*>(&function));
-    }
-
-    size_t shown = 0;
-    size_t selected = 0;
-
-private:
-    ywx::XChSubChart* m_shown;
-    std::unordered_set<ywx::XChPosition*> m_found;
-};
-
 // The generated chart of the size, opened once and kept for every benchmark of this file.
 struct SFindChart {
-    ywx::XPtr<ywx::CQuorvinReaderApp> app;
-    ywx::XPtr<ywx::CProject> project;
-    ywx::XPtr<ywx::XChSubChart> subChart;
+    qvbench::SBenchOpenChart opened;
     ywx::XChFieldDef* name = nullptr;
 };
 
@@ -99,27 +51,14 @@ SFindChart* FindChart(int persons)
     if (known != charts.end()) {
         return known->second.get();
     }
-    qvbench::EnsureGuiApplication();
-    ywx::StartApplication(nullptr);
-    const QString path =
-        QDir::temp().filePath(QStringLiteral("qv_bench_find_%1.qvml").arg(persons));
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly)) {
-        const std::string text = qvtest::CContentChartBuilder(42).Generate(persons);
-        file.write(text.data(), static_cast<qint64>(text.size()));
-        file.close();
-    }
     auto chart = std::make_unique<SFindChart>();
-    chart->app = ywx::XPtr<ywx::CQuorvinReaderApp>(
-        new ywx::CQuorvinReaderApp(QLocale::c(), QDir::tempPath()));
-    const int32_t result =
-        ywx::LoadProjectFromFile(&chart->project, chart->app.Get(), &path, ywx::kFormatAny, -1);
-    if (!ywx::IsFileSuccess(result) || !chart->project ||
-        !chart->project->GetMainSubChart(&chart->subChart) || !chart->subChart) {
+    chart->opened = qvbench::OpenBenchChart(QStringLiteral("qv_bench_find_%1.qvml").arg(persons),
+                                            qvtest::CContentChartBuilder(42).Generate(persons));
+    if (!chart->opened.project) {
         chart.reset();
     } else {
         ywx::XPtr<ywx::XIterator> fields;
-        chart->project->GetFieldDefs(&fields);
+        chart->opened.project->GetFieldDefs(&fields);
         ywx::XPtr<ywx::XObj> first;
         if (fields && fields->Next(first) && first) {
             chart->name = first->AsFieldDef();
@@ -137,8 +76,8 @@ void RunFind(benchmark::State& state, bool findAll, EFindBench kind)
         state.SkipWithError("the generated chart did not open");
         return;
     }
-    CBenchFindSettings settings;
-    CBenchFindView view(chart->subChart.Get());
+    qvbench::CBenchFindSettings settings;
+    qvbench::CBenchFindView view(chart->opened.main.Get());
     CFProcFind find(&settings);
     CFProcReplace replace(&settings);
     FindInfo info(&view, settings.common, settings.replace);
