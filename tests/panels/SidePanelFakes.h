@@ -10,6 +10,7 @@
 #include <map>
 #include <vector>
 
+#include "WidgetTestApp.h"
 #include "core/CProject.h"
 #include "core/CUpdateInfo.h"
 #include "core/INotifyElement.h"
@@ -23,21 +24,9 @@
 
 namespace qvtest {
 
-inline void EnsureSidePanelTestApp()
-{
-    if (QApplication::instance()) {
-        return;
-    }
-    static int argc = 1;
-    static char name[] = "qv-side-panel-tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    (void)app;
-}
-
 // Declared before any widget member, it makes the application first.
 struct CSidePanelAppFirst {
-    CSidePanelAppFirst() { EnsureSidePanelTestApp(); }
+    CSidePanelAppFirst() { qvtest::EnsureWidgetTestApp(); }
 };
 
 // The application as a panel sees it: its sinks, its active view and its active editor.

@@ -200,7 +200,7 @@ class CommentPanelTest : public qvtest::CProjectTest {
 protected:
     CommentPanelTest()
     {
-        qvtest::EnsureSidePanelTestApp();
+        qvtest::EnsureWidgetTestApp();
         ywx::RichTextStartup(true);
         m_project = MakeProject();
         m_chart = XPtr<CComChart>(new CComChart(m_project.Get(), 1, ywx::kTypeChart));
@@ -526,7 +526,7 @@ TEST_F(CommentPanelTest, HiddenPrintingStaysUnavailable)
 
 TEST(CommentPanelCreatorTest, TheMainFramesFactoryMakesTheCommentsPanel)
 {
-    qvtest::EnsureSidePanelTestApp();
+    qvtest::EnsureWidgetTestApp();
     ywx::ClearPaletteCreators();
     ywx::RegisterSidePanelCreators();
     const ywx::PaletteCreator* creator = ywx::FindPaletteCreator(ywx::CQVPalette::kComments);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "FakePicture.h"
+#include "WidgetTestApp.h"
 #include "core/CUpdateInfo.h"
 #include "core/XChartApp.h"
 #include "core/XIterator.h"
@@ -32,18 +33,6 @@
 #include "view/ViewInterfaces.h"
 
 namespace qvtest {
-
-inline void EnsureDirectoryTestApp()
-{
-    if (QApplication::instance()) {
-        return;
-    }
-    static int argc = 1;
-    static char name[] = "qv-directory-tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    (void)app;
-}
 
 // Closes the next modal box that opens and keeps its text.
 inline void CloseNextModal(QString* text)

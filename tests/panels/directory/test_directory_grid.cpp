@@ -23,7 +23,7 @@ class IndexGridTest : public ReportModelTest {
 protected:
     IndexGridTest()
     {
-        EnsureDirectoryTestApp();
+        qvtest::EnsureWidgetTestApp();
         m_text = MakeField(kTypeWordGeneral);
         m_number = MakeField(kTypeWordNumber);
         m_index = MakeIndex({m_text, m_number});

@@ -22,7 +22,7 @@ class DirectoryPanelTest : public ReportModelTest {
 protected:
     DirectoryPanelTest()
     {
-        EnsureDirectoryTestApp();
+        qvtest::EnsureWidgetTestApp();
         m_text = MakeField(kTypeWordGeneral);
         XPtr<XChIndex> made;
         m_project->CreateIndex(&made);
@@ -343,7 +343,7 @@ TEST_F(DirectoryPanelTest, OnlyThisPanelsDragsAreResolved)
 
 TEST(DirectoryRegistrationTest, BothPanelsRegisterTheirCreators)
 {
-    EnsureDirectoryTestApp();
+    qvtest::EnsureWidgetTestApp();
     ClearPaletteCreators();
     RegisterSidePanelCreators();
     for (int id : {CQVPalette::kDirectory, CQVPalette::kFindByPhoto}) {

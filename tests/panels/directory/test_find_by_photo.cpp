@@ -67,7 +67,7 @@ class FindByPhotoTest : public ReportModelTest {
 protected:
     FindByPhotoTest()
     {
-        EnsureDirectoryTestApp();
+        qvtest::EnsureWidgetTestApp();
         m_app = XPtr<CDirTestApp>(new CDirTestApp(m_host.Get()));
         m_chart = XPtr<CDirChart>(new CDirChart);
         m_subChart = XPtr<CDirSubChart>(new CDirSubChart);

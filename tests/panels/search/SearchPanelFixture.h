@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "WidgetTestApp.h"
 #include "core/XBackingKind.h"
 #include "core/XChartApp.h"
 #include "core/XProjectHost.h"
@@ -27,18 +28,6 @@
 #include "view/ViewInterfaces.h"
 
 namespace qvtest {
-
-inline void EnsureSearchPanelTestApp()
-{
-    if (QApplication::instance()) {
-        return;
-    }
-    static int argc = 1;
-    static char name[] = "qv-search-panel-tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    (void)app;
-}
 
 // The backing of the application, of a kind the test chooses.
 class CSpBacking final : public ywx::CObj, public ywx::XBacking, public ywx::XBackingKind {
@@ -223,7 +212,7 @@ class SearchPanelFixture : public RealChartTest {
 protected:
     SearchPanelFixture()
     {
-        EnsureSearchPanelTestApp();
+        qvtest::EnsureWidgetTestApp();
         CChartSetUp setUp(*m_project);
         m_name = DataField(kTextWord);
         const QString label = QStringLiteral("Name");

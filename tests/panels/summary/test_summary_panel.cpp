@@ -179,7 +179,7 @@ class SummaryPanelTest : public qvtest::CProjectTest {
 protected:
     SummaryPanelTest()
     {
-        qvtest::EnsureSidePanelTestApp();
+        qvtest::EnsureWidgetTestApp();
         m_project = MakeProject();
         m_chart = XPtr<CSumChart>(new CSumChart(m_project.Get(), 1, ywx::kTypeChart));
         m_box = XPtr<CSumBox>(new CSumBox);
@@ -445,7 +445,7 @@ TEST_F(SummaryPanelTest, TheReaderOffersNoEditNeitherOnTheToolbarNorInTheMenu)
 
 TEST(SummaryPanelCreatorTest, TheMainFramesFactoryMakesTheSummaryPanel)
 {
-    qvtest::EnsureSidePanelTestApp();
+    qvtest::EnsureWidgetTestApp();
     ywx::ClearPaletteCreators();
     ywx::RegisterSidePanelCreators();
     const ywx::PaletteCreator* creator = ywx::FindPaletteCreator(ywx::CQVPalette::kSummary);

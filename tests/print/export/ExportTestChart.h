@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "WidgetTestApp.h"
 #include "app/ChartAppImpl.h"
 #include "core/XIterator.h"
 #include "entities/XChField.h"
@@ -25,19 +26,6 @@ inline void PrintTo(const QString& text, std::ostream* out)
 }
 
 namespace qvexporttest {
-
-// Dialogs need a widget application; made on first use and kept.
-inline void EnsureExportWidgetApp()
-{
-    if (QApplication::instance()) {
-        return;
-    }
-    static int argc = 1;
-    static char name[] = "qv-export-tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    (void)app;
-}
 
 // Six people: 1 heads 2, 3 and 4; 4 heads 5 and 6. Fields: Name, Title, Salary (a number),
 // ReportsTo and QV_Position_ID (texts that collide with the generated column names) and a
@@ -115,7 +103,7 @@ class ExportChartTest : public qvtest::ContentReadTest {
 protected:
     void SetUp() override
     {
-        EnsureExportWidgetApp();
+        qvtest::EnsureWidgetTestApp();
         ASSERT_TRUE(m_dir.isValid());
         m_oldSettings = qvplatform::SettingsFilePath();
         qvplatform::SetSettingsFilePath(m_dir.filePath(QStringLiteral("settings.ini")));
