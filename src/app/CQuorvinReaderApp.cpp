@@ -39,6 +39,7 @@
 #include "util/PathUtils.h"
 #include "util/PredefinedReportCache.h"
 #include "util/UserFolders.h"
+#include "view/CLinkOpener.h"
 #include "view/CQVView.h"
 
 namespace ywx {
@@ -123,11 +124,20 @@ CQuorvinReaderApp::CQuorvinReaderApp(const QLocale& userLocale, const QString& p
 
 CQuorvinReaderApp::~CQuorvinReaderApp()
 {
+    ReleaseLinkOpener();
     // The frame locks the broadcasts as it goes, before the sinks of its documents leave.
     CloseWindowsAndDocument();
     if (m_translator) {
         QCoreApplication::removeTranslator(m_translator.get());
     }
+}
+
+void CQuorvinReaderApp::ReleaseLinkOpener()
+{
+    if (m_linkOpener && GetLinkOpener() == m_linkOpener.get()) {
+        SetLinkOpener(nullptr);
+    }
+    m_linkOpener.reset();
 }
 
 bool CQuorvinReaderApp::Fail(const QString& text)
@@ -235,6 +245,12 @@ bool CQuorvinReaderApp::InitInstance(const QStringList& arguments)
                                AppProfile::GetInstallTimeStamp());
     }
     m_reports = std::make_unique<Report::PredefinedReportCache>();
+    if (m_createsWindows) {
+        m_linkOpener = std::make_unique<CLinkOpener>(
+            QStringLiteral("Drovannic Quorvin"),
+            [this](const QString& path) { return OpenDocumentFile(path); });
+        SetLinkOpener(m_linkOpener.get());
+    }
     if (m_createsWindows && qobject_cast<QApplication*>(QCoreApplication::instance())) {
         m_mainFrame = std::make_unique<CQVRMainFrame>(this);
         m_mainFrame->SetDocManager(m_docManager.get());
@@ -322,6 +338,7 @@ int CQuorvinReaderApp::ExitInstance()
         m_servicesStarted = false;
     }
     RegisterPrintDataHolder(nullptr);
+    ReleaseLinkOpener();
     // The window goes with the run, before the widget application does.
     m_splash.reset();
     CloseWindowsAndDocument();

@@ -27,6 +27,7 @@ class CQVDocManager;
 class CQVRMainFrame;
 class CQuorvinReaderDoc;
 class CReadProgress;
+class CLinkOpener;
 class CSplash;
 class XChart;
 
@@ -127,6 +128,7 @@ public:
 
 private:
     bool Fail(const QString& text);
+    void ReleaseLinkOpener();
     void LoadTranslation();
     void StartSession();
     bool ProcessShellCommand();
@@ -147,6 +149,8 @@ private:
     std::unique_ptr<QTranslator> m_translator;
     std::unique_ptr<CQVDocManager> m_docManager;
     std::unique_ptr<CSplash> m_splash;
+    // Opens the links the user clicks, chart files in this reader; registered while it runs.
+    std::unique_ptr<CLinkOpener> m_linkOpener;
     // The path of the open running now, for its messages.
     QString m_openingPath;
     // While the command line's file opens, its failure is told by the start-up itself.

@@ -220,7 +220,7 @@ bool OpenWebAddressOnce(const QString& address)
     return OpenOnDesktop(url);
 }
 
-bool OpenFileWithShellOnce(const QString& path)
+bool IsDocumentFile(const QString& path)
 {
     if (path.isEmpty()) {
         return false;
@@ -230,10 +230,55 @@ bool OpenFileWithShellOnce(const QString& path)
         return false;
     }
     const QString canonical = info.canonicalFilePath();
-    if (canonical.isEmpty() || !QFileInfo(canonical).isFile()) {
+    const QFileInfo target(canonical);
+    if (canonical.isEmpty() || !target.isFile()) {
         return false;
     }
-    return OpenOnDesktop(QUrl::fromLocalFile(canonical));
+    // The desktop runs what it can run: a program, a script or a launcher is never handed over,
+    // whatever its name claims.
+    constexpr QFile::Permissions kAnyExec =
+        QFile::ExeOwner | QFile::ExeUser | QFile::ExeGroup | QFile::ExeOther;
+    if (target.permissions() & kAnyExec) {
+        return false;
+    }
+    static const char* const kProgramTypes[] = {
+        "application/x-executable",
+        "application/x-pie-executable",
+        "application/x-sharedlib",
+        "application/x-shellscript",
+        "application/x-desktop",
+        "application/x-ms-dos-executable",
+        "application/x-msdownload",
+        "application/x-msi",
+        "application/x-java-archive",
+        "application/x-perl",
+        "application/x-ruby",
+        "application/javascript",
+        "text/javascript",
+        "text/x-python",
+        "text/x-python3",
+        "application/x-python-code",
+        "application/x-csh",
+        "text/x-tcl",
+    };
+    const QMimeDatabase mimes;
+    for (const QMimeType& type : {mimes.mimeTypeForFile(canonical, QMimeDatabase::MatchExtension),
+                                  mimes.mimeTypeForFile(canonical, QMimeDatabase::MatchContent)}) {
+        for (const char* program : kProgramTypes) {
+            if (type.inherits(QLatin1String(program))) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool OpenFileWithShellOnce(const QString& path)
+{
+    if (!IsDocumentFile(path)) {
+        return false;
+    }
+    return OpenOnDesktop(QUrl::fromLocalFile(QFileInfo(path).canonicalFilePath()));
 }
 
 }  // namespace ywx

@@ -47,8 +47,11 @@ void SetDesktopOpener(DesktopOpener opener);
 
 // Opens an http, https or mailto address in the user's programs; any other address is refused.
 bool OpenWebAddressOnce(const QString& address);
-// Opens an existing regular file with the program the desktop assigns to it; anything else is
-// refused.
+// Whether a path names an existing regular file (links followed) that the desktop would open as a
+// document: nothing executable, no program, script or launcher by name or content.
+bool IsDocumentFile(const QString& path);
+// Opens an existing regular file with the program the desktop assigns to it when it is a
+// document file; anything else is refused.
 bool OpenFileWithShellOnce(const QString& path);
 
 }  // namespace ywx

@@ -23,6 +23,7 @@
 #include "scene/CQVLineLabel.h"
 #include "scene/CQVSelection.h"
 #include "styles/CDrawingStyle.h"
+#include "util/XLocaleInfo.h"
 #include "view/CFTracker.h"
 #include "view/CViewDC.h"
 #include "view/SelectKinds.h"

@@ -29,6 +29,7 @@
 #include "panels/search/CDragInfo.h"
 #include "panels/search/CSearchFrameWnd.h"
 #include "panels/search/CSearchGrid.h"
+#include "print/export/CCopyTableInfo.h"
 #include "print/export/CExcelApp.h"
 #include "reports/XChIndexItem.h"
 #include "styles/CFieldValStyle.h"
@@ -876,8 +877,35 @@ void CSearchPanel::OnNotify(int32_t /*first*/, int32_t /*second*/)
     }
 }
 
+bool CSearchPanel::CriteriaReferToAny(const TypeChangeMap& changed) const
+{
+    if (!m_criteria || changed.empty()) {
+        return false;
+    }
+    XPtr<XIterator> fields;
+    m_criteria->GetReferencedFields(fields);
+    XPtr<XObj> field;
+    while (fields && fields->Next(field)) {
+        if (changed.count(field.Get()) != 0 || changed.count(field.Root()) != 0) {
+            return true;
+        }
+        field.ResetObjectPtr();
+    }
+    return false;
+}
+
 void CSearchPanel::OnChange(XUpdator& record)
 {
+    // A field whose type changed under the criteria shows its rows anew, whichever project
+    // the edit was in: the controls re-read the fields they show.
+    TypeChangeMap typeChanges;
+    if (m_criteria && record.GetTypeChanges(typeChanges) && CriteriaReferToAny(typeChanges)) {
+        for (ISearchCriteriaCtrl* ctrl : {m_standardCtrl.get(), m_advancedCtrl.get()}) {
+            if (ctrl) {
+                ctrl->SetCriteria(m_criteria.Get());
+            }
+        }
+    }
     if (!m_project || record.GetProject() != m_project) {
         return;
     }
@@ -1088,7 +1116,33 @@ void CSearchPanel::ExportToExcel()
     m_grid->EnsureAllRowsFilled();
     const QString text =
         m_grid->BuildSelectionText(true, CSearchGrid::kLeadingColumns, 0, !m_grid->HasSelection());
-    nmExport::SendTableTextToSpreadsheet(this, text);
+    const std::vector<TableCellInfo> cells = CollectExportColumns();
+    nmExport::SendTableTextToSpreadsheet(this, text, &cells);
+}
+
+std::vector<TableCellInfo> CSearchPanel::CollectExportColumns() const
+{
+    std::vector<TableCellInfo> cells;
+    const int columns = m_grid ? m_grid->GetDataColumnCount() : 0;
+    if (!m_grid || m_grid->GetRowCount() <= 0 || columns <= 0) {
+        return cells;
+    }
+    // Every column is listed, the last one included: a text field there keeps its leading zeros
+    // like the others.
+    for (int i = 0; i < columns; ++i) {
+        cells.push_back({TableCellInfo::kHeaderRow, i, TableCellInfo::kText, {}});
+    }
+    XProject* project = m_project ? m_project->AsProject() : nullptr;
+    for (int i = 0; i < columns; ++i) {
+        int type = TableCellInfo::kText;
+        XPtr<XChFieldDef> def;
+        if (project != nullptr && static_cast<size_t>(i) < m_columnIds.size() &&
+            project->FindFieldDef(m_columnIds[static_cast<size_t>(i)], &def) && def) {
+            type = def->GetBaseType() & 0xFF;
+        }
+        cells.push_back({TableCellInfo::kDataRow, i, type, {}});
+    }
+    return cells;
 }
 
 bool CSearchPanel::OnCommand(int commandId)

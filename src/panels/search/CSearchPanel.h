@@ -13,6 +13,7 @@
 
 #include "core/INotifyElement.h"
 #include "core/XPtr.h"
+#include "core/XUpdator.h"
 #include "expressions/CExpression.h"
 #include "model/XChart.h"
 #include "panels/common/CQVPalette.h"
@@ -24,6 +25,8 @@
 class QComboBox;
 class QLabel;
 class QPushButton;
+
+struct TableCellInfo;
 
 namespace ywx {
 
@@ -109,6 +112,11 @@ public:
     void EditSearchSettings(bool orphans);
     void ModifySettings();
     void ExportToExcel();
+    // Whether the criteria refer to one of the objects whose type changed.
+    bool CriteriaReferToAny(const TypeChangeMap& changed) const;
+    // The cell formats of an export of every data column: each header cell as text, each column
+    // in its field's value type (text when the field is gone). Empty without rows or columns.
+    std::vector<TableCellInfo> CollectExportColumns() const;
 
     // Commands of the form and its context menu; false for a command it does not know.
     bool OnCommand(int commandId);

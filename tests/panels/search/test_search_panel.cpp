@@ -12,6 +12,7 @@
 
 #include "panels/search/CSearchGrid.h"
 #include "panels/search/SearchPanelFixture.h"
+#include "print/export/CCopyTableInfo.h"
 #include "ui/controls/COleDataSourceEx.h"
 #include "ui/panels/CPanelLink.h"
 
@@ -58,6 +59,30 @@ private:
     XObj* m_project;
     int32_t m_typeCode;
     XObj* m_deleted;
+};
+
+// An edit's update that changed the type of one object, in any project.
+class CSpTypeChangeUpdate final : public CObj, public XUpdator {
+public:
+    CSpTypeChangeUpdate(XObj* project, XObj* changed) : m_project(project), m_changed(changed) {}
+    uint32_t GetFlags(XObj*) override { return 0; }
+    bool Enumerate(int32_t, int32_t, XPtr<XIterator>*) override { return false; }
+    XObj* GetProject() override { return m_project; }
+    bool HasUpdates() override { return true; }
+    bool GetTypeChanges(TypeChangeMap& out) override
+    {
+        out.try_emplace(m_changed);
+        return true;
+    }
+    int32_t GetScope() override { return 0; }
+    CDataFactory* GetDataFactory() override { return nullptr; }
+    int32_t GetHint() override { return 0; }
+    void GetUpdateRect(SUpdateRect& out) override { out = {}; }
+    void Reset() override {}
+
+private:
+    XObj* m_project;
+    XObj* m_changed;
 };
 
 class SearchPanelTest : public SearchPanelFixture {
@@ -444,6 +469,98 @@ TEST_F(SearchPanelTest, CommandsFollowTheGridAndTheBacking)
 
     m_app->backing->kind = XBackingKind::kEditing;
     EXPECT_TRUE(grid->ContextMenuCommands().contains(CSearchGrid::kCmdModifySettings));
+}
+
+TEST_F(SearchPanelTest, SendToExcelFormatsHeadersAsTextAndColumnsByTheirFields)
+{
+    MakeSearchIndex();
+    ywx::CFieldDef* salary = DataField(kNumberWord);
+    {
+        ywx::XPtr<ywx::XChIndex> index;
+        ASSERT_TRUE(m_project->GetBuiltInIndex1(&index, false));
+        CChartSetUp setUp(*m_project);
+        ASSERT_TRUE(index->CreateItem(nullptr, salary->GetId(), nullptr));
+    }
+    Open();
+    EXPECT_TRUE(m_panel->CollectExportColumns().empty());  // no rows yet
+    Search(kAreaEntireChart);
+    const std::vector<TableCellInfo> cells = m_panel->CollectExportColumns();
+    const struct {
+        int rowKind;
+        int column;
+        int valueType;
+    } expected[] = {
+        {TableCellInfo::kHeaderRow, 0, TableCellInfo::kText},
+        {TableCellInfo::kHeaderRow, 1, TableCellInfo::kText},
+        {TableCellInfo::kDataRow, 0, TableCellInfo::kText},
+        {TableCellInfo::kDataRow, 1, TableCellInfo::kNumber},
+    };
+    ASSERT_EQ(cells.size(), std::size(expected));
+    for (size_t i = 0; i < cells.size(); ++i) {
+        EXPECT_EQ(cells[i].rowKind, expected[i].rowKind) << i;
+        EXPECT_EQ(cells[i].column, expected[i].column) << i;
+        EXPECT_EQ(cells[i].valueType, expected[i].valueType) << i;
+    }
+}
+
+TEST_F(SearchPanelTest, AFieldWhoseTypeChangesUnderTheCriteriaIsShownAnew)
+{
+    MakeSearchIndex();
+    CFieldDef* other = DataField(kNumberWord);
+    Open();
+    XPtr<CExpression> criteria = Parse("[Name] = \"Bob\"");
+    Search(kAreaEntireChart, criteria.Get());
+    ASSERT_EQ(m_panel->GetResults().size(), 1u);
+    for (CSpCriteriaCtrl* ctrl : {Standard(), Advanced()}) {
+        ctrl->criteria = nullptr;
+    }
+    // Another field's type: the rows are left alone.
+    CSpTypeChangeUpdate unrelated(nullptr, static_cast<XChFieldDef*>(other));
+    m_panel->OnChange(unrelated);
+    EXPECT_FALSE(Standard()->criteria);
+    // The criteria's own field, even from an edit of another project.
+    CSpTypeChangeUpdate related(nullptr, static_cast<XChFieldDef*>(m_name));
+    m_panel->OnChange(related);
+    EXPECT_EQ(Standard()->criteria.Get(), criteria.Get());
+    EXPECT_EQ(Advanced()->criteria.Get(), criteria.Get());
+}
+
+namespace {
+
+class CSpRecordingOpener final : public ILinkOpener {
+public:
+    bool OpenLink(const QString& link, bool, bool, const QString&, bool, XObj*) override
+    {
+        links << link;
+        return succeeds;
+    }
+    QStringList links;
+    bool succeeds = true;
+};
+
+}  // namespace
+
+TEST_F(SearchPanelTest, LinkCellsOpenFromDataColumnsThroughTheOpener)
+{
+    {
+        CChartSetUp setUp(*m_project);
+        const uint16_t options = static_cast<uint16_t>(kFieldOptionLink);
+        m_name->SetProperty(kFieldPropOptionsLow, &options, 0);
+    }
+    MakeSearchIndex();
+    Open();
+    Search(kAreaEntireChart);
+    ASSERT_EQ(m_panel->GetGrid()->GetRowCount(), 2);
+    CSpRecordingOpener opener;
+    ILinkOpener* before = GetLinkOpener();
+    SetLinkOpener(&opener);
+    CSearchGrid* grid = m_panel->GetGrid();
+    EXPECT_TRUE(grid->OnCellClick(CSearchGrid::kLeadingColumns, 1));
+    EXPECT_EQ(opener.links, QStringList{QStringLiteral("Bob")});
+    // The arrow and the card never open the value.
+    grid->OnCellClick(CSearchGrid::kCardColumn, 1);
+    EXPECT_EQ(opener.links.size(), 1);
+    SetLinkOpener(before);
 }
 
 }  // namespace
