@@ -7,6 +7,7 @@
 #include "panels/directory/CPersonsPalette.h"
 #include "panels/directory/CXFindByPhoto.h"
 #include "panels/search/CSearchFrameWnd.h"
+#include "panels/subcharts/CChartsViewCtrl.h"
 #include "panels/summary/CSummaryPanel.h"
 #include "panels/tree/CTreeFrame.h"
 
@@ -45,6 +46,7 @@ void RegisterSidePanelCreators()
     RegisterPaletteCreator(CQVPalette::kTree, &CreateTreePanel);
     RegisterPaletteCreator(CQVPalette::kDirectory, &CreatePersonsPalette);
     RegisterPaletteCreator(CQVPalette::kFindByPhoto, &CreateFindByPhoto);
+    RegisterPaletteCreator(CQVPalette::kSubCharts, &CreateSubChartsPanel);
     RegisterPaletteCreator(
         CQVPalette::kSearch, [](IPaletteManager* owner, QWidget* parent, XChartApp* app) {
             return static_cast<CQVPalette*>(ShowSearchPanel(owner, app, parent, true));

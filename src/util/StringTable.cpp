@@ -339,6 +339,31 @@ constexpr CResString kStrings[] = {
     {13032, QT_TRANSLATE_NOOP("StringTable", "Copy &Search Results")},
     {13033, QT_TRANSLATE_NOOP("StringTable", "Send Search Results to E&xcel")},
     {13038, QT_TRANSLATE_NOOP("StringTable", "&Modify Search Settings...")},
+    // The Sub-charts panel and its export.
+    {12097, QT_TRANSLATE_NOOP("StringTable", "No sub-charts were selected, please check the "
+                                             "desired sub-charts to print.")},
+    {12098, QT_TRANSLATE_NOOP("StringTable", "No sub-charts were selected, please check the "
+                                             "desired sub-charts to copy.")},
+    {12099, QT_TRANSLATE_NOOP("StringTable", "No sub-charts were selected, please check the "
+                                             "desired sub-charts to Send to Excel.")},
+    {12187, QT_TRANSLATE_NOOP("StringTable", "Check All")},
+    {12538, QT_TRANSLATE_NOOP("StringTable", "Uncheck All")},
+    {12188, QT_TRANSLATE_NOOP("StringTable", "Print Sub-charts")},
+    {12815, QT_TRANSLATE_NOOP("StringTable", "Export Data")},
+    {12190, QT_TRANSLATE_NOOP("StringTable", "Send Sub-charts to Excel")},
+    {12191, QT_TRANSLATE_NOOP("StringTable", "Microsoft Excel 2007 Workbook (*.xlsx)|*.xlsx|"
+                                             "Microsoft Excel Workbook (*.xls)|*.xls|")},
+    {12193, QT_TRANSLATE_NOOP("StringTable",
+                              "Comma Separated (*.csv)|*.csv|Tab Separated (*.txt)|*.txt||")},
+    {12199, QT_TRANSLATE_NOOP("StringTable", "Tab Separated (*.txt)|*.txt||")},
+    {12211, QT_TRANSLATE_NOOP("StringTable", "Sub-charts")},
+    {12230, QT_TRANSLATE_NOOP("StringTable", "Chart Palette")},
+    {12623, QT_TRANSLATE_NOOP("StringTable", "Tree Info")},
+    {12624, QT_TRANSLATE_NOOP("StringTable", "Print sub-chart tree")},
+    {12625, QT_TRANSLATE_NOOP("StringTable", "Copy sub-chart tree to clipboard")},
+    {12626, QT_TRANSLATE_NOOP("StringTable", "Export sub-chart tree")},
+    {12818, QT_TRANSLATE_NOOP("StringTable", "Quorvin Sub-chart Tree")},
+    {12831, QT_TRANSLATE_NOOP("StringTable", "Sub-chart")},
 };
 
 const QHash<int, const char*>& StringIndex()
