@@ -5,6 +5,7 @@
 
 #include "boxes/ChartStartup.h"
 #include "find/FindStartup.h"
+#include "panels/info/IStandardFields.h"
 #include "print/QtPrinterSystem.h"
 #include "text/HFTargets.h"
 #include "util/ScreenDpi.h"
@@ -20,6 +21,7 @@ void StartApplication(MessageSink messageSink)
         StartFieldCodes();
         StartPrinting();
         nsFind::StartFind();
+        Report::StartStandardFields();
         SetDefaultZoomLimits(ZoomLimitPair(kDefaultMinimumZoom, kDefaultMaximumZoom));
         // The resolution is read once, from the screen, when there is one.
         if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {

@@ -19,6 +19,7 @@
 
 #include "app/CQVPrintPreview.h"
 #include "app/CSelection.h"
+#include "print/CCalloutDlg.h"
 #include "core/CProject.h"
 #include "core/XChartApp.h"
 #include "core/XIterator.h"
@@ -270,6 +271,11 @@ void CQVExtView::ReleaseElements()
     // The preview's charts go and the shown scene comes back before the view lets go of it.
     EndPreviewState();
     CQVView::ReleaseElements();
+}
+
+int CQVExtView::GetPersonIndexAt(CQVBox* box)
+{
+    return CCalloutDlg::ChooseAlsoReportsTo(this, box);
 }
 
 // ---- Print ranges ----

@@ -150,6 +150,8 @@ public:
 
     // A preview that runs ends first, so the shown scene is back before the view leaves it.
     void ReleaseElements() override;
+    // The "Also reports to:" callout at the box's marker chooses the manager; -1 for none.
+    int GetPersonIndexAt(CQVBox* box) override;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

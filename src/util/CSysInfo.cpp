@@ -62,8 +62,9 @@ void CSysInfo::Refresh()
     ReadColorDepth();
     XSysInfoProbe* probe = g_probe.load();
     defaultPrinter = probe != nullptr && probe->HasDefaultPrinter();
-    // No office applications are driven on this platform.
-    excelVersion = 0;
+    // Spreadsheets are written as .xlsx workbooks, the format of version 12; no other office
+    // application is driven on this platform.
+    excelVersion = 12;
     wordVersion = 0;
     powerPointVersion = 0;
 }

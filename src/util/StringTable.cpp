@@ -364,6 +364,24 @@ constexpr CResString kStrings[] = {
     {12626, QT_TRANSLATE_NOOP("StringTable", "Export sub-chart tree")},
     {12818, QT_TRANSLATE_NOOP("StringTable", "Quorvin Sub-chart Tree")},
     {12831, QT_TRANSLATE_NOOP("StringTable", "Sub-chart")},
+    // Spreadsheet export, field identification, the callout and the org unit dialog.
+    {2000, QT_TRANSLATE_NOOP("StringTable", "Excel Error:\nCode = %08lx\nCode meaning = %s\n"
+                                            "Source = %s\nDescription = %s\n")},
+    {2002, QT_TRANSLATE_NOOP("StringTable", "The .xls workbook format cannot be written; "
+                                            "save as .xlsx")},
+    {12473, QT_TRANSLATE_NOOP("StringTable", "Name;Job Title;Employee ID;Hire Date;"
+                                             "Worker Category;Email Address;Work Phone;"
+                                             "Work Location;Department;Business Unit;"
+                                             "Date of Birth;Ethnicity;IsHispanic;Gender;Photo;"
+                                             "Cost Center;FLSA Status;Employee Status;Salary;"
+                                             "Salary Grade;Scheduled Hours;"
+                                             "Last Performance Review Date;Performance Rating;"
+                                             "Potential Rating;Key Employee;Job Function;"
+                                             "Retirement Band;")},
+    {12474, QT_TRANSLATE_NOOP("StringTable", "Quorvin Field")},
+    {12475, QT_TRANSLATE_NOOP("StringTable", "User Field")},
+    {12476, QT_TRANSLATE_NOOP("StringTable", "{Unmapped}")},
+    {12666, QT_TRANSLATE_NOOP("StringTable", "Also reports to:")},
 };
 
 const QHash<int, const char*>& StringIndex()

@@ -274,7 +274,7 @@ TEST(SysInfo, TwipsAndColourDepth)
     EXPECT_FALSE(info.IsXpOrLater());
     info.minorVersion = 1;
     EXPECT_TRUE(info.IsXpOrLater());
-    EXPECT_FALSE(GetSysInfo().HasExcel());
-    EXPECT_EQ(GetSysInfo().GetExcelVersion(), 0);
+    EXPECT_TRUE(GetSysInfo().HasExcel());
+    EXPECT_EQ(GetSysInfo().GetExcelVersion(), 12);
     EXPECT_TRUE(GetSysInfo().IsNtPlatform());
 }

@@ -28,5 +28,7 @@ public:
 // Registers the service (not owned; null takes it away again) and answers the registered one.
 void RegisterStandardFields(IStandardFields* service);
 IStandardFields* GetStandardFields();
+// Registers the program's own field identification; the application's start-up calls it.
+void StartStandardFields();
 
 }  // namespace Report

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../SidePanelFakes.h"
+#include "SpreadsheetOpenCatcher.h"
 #include "core/XVariant.h"
 #include "entities/XChDrawing.h"
 #include "entities/XChSubChart.h"
@@ -504,8 +505,10 @@ TEST_F(CommentPanelTest, SendExportsEveryRowBelowOneHeaderLine)
     info.excelVersion = 16;
     {
         qvtest::CSidePanelMessageCatcher messages;
+        qvtest::CSpreadsheetOpenCatcher spreadsheet;
         EXPECT_TRUE(m_panel->RunCommand(CCommentPanel::kCmdSendToExcel));
-        EXPECT_EQ(messages.Texts(), std::vector<QString>{"Can't open Excel application"});
+        EXPECT_TRUE(messages.Texts().empty());
+        EXPECT_TRUE(spreadsheet.OpenedOneWorkbook());
     }
     info.excelVersion = version;
 }

@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "definitions/CIndex.h"
+#include "SpreadsheetOpenCatcher.h"
 #include "panels/directory/CIdxCtlNew.h"
 #include "panels/directory/CPersonDragData.h"
 #include "panels/directory/CPersonsPalette.h"
@@ -264,10 +265,11 @@ TEST_F(DirectoryPanelTest, SendToExcelWithOneCellExportsTheTableAndKeepsTheFocus
     m_panel->OnNotify(kViewNoticeActivated, 0);
     CIdxCtlNew* grid = m_panel->GetGrid();
     grid->SetFocusCell(2, 0, 0);
-    QString shown;
-    CloseNextModal(&shown);
-    EXPECT_TRUE(m_panel->OnPaletteCommand(CPersonsPalette::kCmdSendToExcel));
-    EXPECT_TRUE(shown.contains(QStringLiteral("Can't open Excel application")));
+    {
+        qvtest::CSpreadsheetOpenCatcher spreadsheet;
+        EXPECT_TRUE(m_panel->OnPaletteCommand(CPersonsPalette::kCmdSendToExcel));
+        EXPECT_TRUE(spreadsheet.OpenedOneWorkbook());
+    }
     int row = -1;
     int column = -1;
     ASSERT_TRUE(grid->GetFocusCell(row, column));

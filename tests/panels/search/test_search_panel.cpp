@@ -11,6 +11,7 @@
 #include <QtTest/QTest>
 
 #include "panels/search/CSearchGrid.h"
+#include "SpreadsheetOpenCatcher.h"
 #include "panels/search/SearchPanelFixture.h"
 #include "print/export/CCopyTableInfo.h"
 #include "ui/controls/COleDataSourceEx.h"
@@ -456,16 +457,12 @@ TEST_F(SearchPanelTest, CommandsFollowTheGridAndTheBacking)
     Search(kAreaAllOrphans);
     ASSERT_TRUE(m_panel->OnUpdateCommand(CSearchPanel::kCmdExport, state));
     EXPECT_TRUE(state.enabled);
-    // The export reaches the spreadsheet wrapper, which says it cannot start one.
-    QString shown;
-    QTimer::singleShot(0, [&shown] {
-        if (QWidget* box = QApplication::activeModalWidget()) {
-            shown = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))->text();
-            box->close();
-        }
-    });
-    EXPECT_TRUE(m_panel->OnCommand(CSearchPanel::kCmdExport));
-    EXPECT_EQ(shown, QStringLiteral("Can't open Excel application"));
+    // The export reaches the spreadsheet wrapper, which writes the workbook and opens it.
+    {
+        qvtest::CSpreadsheetOpenCatcher spreadsheet;
+        EXPECT_TRUE(m_panel->OnCommand(CSearchPanel::kCmdExport));
+        EXPECT_TRUE(spreadsheet.OpenedOneWorkbook());
+    }
 
     m_app->backing->kind = XBackingKind::kEditing;
     EXPECT_TRUE(grid->ContextMenuCommands().contains(CSearchGrid::kCmdModifySettings));

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../SidePanelFakes.h"
+#include "SpreadsheetOpenCatcher.h"
 #include "core/XVariant.h"
 #include "entities/XChField.h"
 #include "model/XChart.h"
@@ -409,10 +410,12 @@ TEST_F(SummaryPanelTest, SendWithOneCellExportsTheWholeTableAndKeepsTheFocusCell
     ASSERT_EQ(selected.size(), 1);
     EXPECT_EQ(selected.front(), grid->model()->index(1, 1));
 
-    // The command reaches the spreadsheet writer, which cannot start a spreadsheet yet.
+    // The command reaches the spreadsheet writer, which writes the workbook and opens it.
     qvtest::CSidePanelMessageCatcher messages;
+    qvtest::CSpreadsheetOpenCatcher spreadsheet;
     EXPECT_TRUE(m_panel->RunCommand(CSummaryPanel::kCmdSendToExcel));
-    EXPECT_EQ(messages.Texts(), std::vector<QString>{"Can't open Excel application"});
+    EXPECT_TRUE(messages.Texts().empty());
+    EXPECT_TRUE(spreadsheet.OpenedOneWorkbook());
 }
 
 TEST_F(SummaryPanelTest, TheReaderOffersNoEditNeitherOnTheToolbarNorInTheMenu)
