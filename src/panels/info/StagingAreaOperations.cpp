@@ -55,12 +55,13 @@ struct SRemovalList {
     XChPosition* lastOwner = nullptr;
     std::vector<XPtr<XChPosition>> holds;
 
+    // Counts the box as queued; the box itself is listed once its branch is done, so that the
+    // boxes below it go first: a box the chart removes must have nothing left below it.
     void Queue(XChPosition* position)
     {
         if (!position) {
             return;
         }
-        objects.emplace_back(detail::RootOf(position));
         XPtr<XChPosition> owner = StagingModel::OwnerPosition(position);
         lastOwner = owner.Get();
         if (owner) {
@@ -83,7 +84,8 @@ namespace {
 
 // One box taken into the staging area: the person sits in the new node's item, the box is
 // queued for removal. Positions of kinds other than 2 to 6 without a person stay.
-void RunBranchItemStep(XChPosition* position, ItemBase* node, SRemovalList& list)
+// Answers the box queued for removal; null when the box stays.
+XPtr<XChPosition> RunBranchItemStep(XChPosition* position, ItemBase* node, SRemovalList& list)
 {
     XPtr<XChPerson> person;
     GetRecordLinkedObject(position, person);
@@ -103,15 +105,16 @@ void RunBranchItemStep(XChPosition* position, ItemBase* node, SRemovalList& list
         remove = (kind >= StagingModel::kKindCoManaged && kind <= StagingModel::kKindGroup);
     }
     if (!remove) {
-        return;
+        return {};
     }
-    const uint32_t state = StagingModel::StateOf(position);
-    if ((state & StagingModel::kStateLinked) == 0) {
-        list.Queue(position);
-        return;
+    XPtr<XChPosition> queued(position);
+    if (StagingModel::StateOf(position) & StagingModel::kStateLinked) {
+        if (XPtr<XChPosition> link = StagingModel::LinkPosition(position)) {
+            queued = link;
+        }
     }
-    XPtr<XChPosition> link = StagingModel::LinkPosition(position);
-    list.Queue(link ? link.Get() : position);
+    list.Queue(queued.Get());
+    return queued;
 }
 
 // The box whose children go along with the position; null when a co-managed sibling queued
@@ -161,6 +164,7 @@ struct SBranchFrame {
     std::vector<XPtr<XChPosition>> children;
     size_t next = 0;
     bool hasSource = false;
+    XPtr<XChPosition> removal;  // listed for removal once the branch below is done
 };
 
 void RecordArrangement(XChPosition* position, ItemBase* node)
@@ -192,7 +196,7 @@ ItemBase* TakeBranch(XChPosition* top, ItemBase* parent, ItemBase* root, SRemova
             ItemBase* host = under ? under : root;
             frame.stands = host && host->GetContent() ? host->GetContent()->CreateChildNode()
                                                       : nullptr;
-            RunBranchItemStep(position, frame.stands, list);
+            frame.removal = RunBranchItemStep(position, frame.stands, list);
         } else {
             frame.stands = under;
         }
@@ -217,13 +221,15 @@ ItemBase* TakeBranch(XChPosition* top, ItemBase* parent, ItemBase* root, SRemova
             XChPosition* child = frame.children[frame.next++].Get();
             // A damaged chart that loops is walked once.
             if (seen.insert(child).second) {
-                ItemBase* under = frame.stands;
-                push(child, under ? under : nullptr);
+                push(child, frame.stands);
             }
             continue;
         }
         if (frame.hasSource) {
             RecordArrangement(frame.position.Get(), frame.stands);
+        }
+        if (frame.removal) {
+            list.objects.emplace_back(frame.removal.Root());
         }
         ItemBase* stands = frame.stands;
         stack.pop_back();
@@ -367,6 +373,11 @@ void RestoreArrangement(ItemBase* node, XChPosition* target, XChPosition* create
         return;
     }
     int32_t code = style.stagingValue1;
+    // The item keeps no mark of a code never recorded, which reads as the tree: the chart's own
+    // arrangement needs no command.
+    if (code == CBranchLayout::kBranchTree) {
+        return;
+    }
     if (CBranchLayout::IsAssistantCode(code)) {
         code = CBranchLayout::kBranchOneColumnLeftAssistants;
         int32_t assistants = 0;

@@ -26,7 +26,7 @@ public:
     }
     BranchNormalizer(const BranchNormalizer&) = delete;
     BranchNormalizer& operator=(const BranchNormalizer&) = delete;
-    virtual ~BranchNormalizer() = default;
+    virtual ~BranchNormalizer() { Apply(); }
 
     // Walks from the start (the normalizer's own start when none is given) and marks every
     // member found below another member.

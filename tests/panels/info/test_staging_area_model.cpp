@@ -124,9 +124,13 @@ TEST_F(StagingModelTest, MovesFollowTheModelAndARefusedMoveLeavesTheNodeWhereItW
     EXPECT_EQ(nodeB->GetParent(), root);
     EXPECT_EQ(Keys(root).size(), 3u);
 
-    // An orphan is parked on its way.
+    // An orphan takes no children: the refused node goes back to its place.
     EXPECT_FALSE(holder.MoveNodesUnder(nodeP, {nodeA}));
+    nodeA->MoveTo(nodeP);
     EXPECT_EQ(nodeA->GetParent(), root);
+    EXPECT_EQ(root->GetChildren()[0], nodeA);
+    EXPECT_TRUE(nodeP->GetChildren().empty());
+    // An orphan is parked on its way.
     EXPECT_TRUE(holder.MoveNodesUnder(nodeA, {nodeP}));
     EXPECT_EQ(nodeP->GetParent(), nodeA);
     EXPECT_TRUE(nodeP->IsStagingNode());
@@ -138,39 +142,42 @@ TEST_F(StagingModelTest, MovesFollowTheModelAndARefusedMoveLeavesTheNodeWhereItW
 TEST_F(StagingModelTest, AnOrphanMovedToTheTopBecomesATopLevelItem)
 {
     CPerson* orphan = Person();
-    CStagingAreaItem* a = Item();
-    CStagingAreaItem* a1 = Item(a);
     HierarchyHolder holder(m_hierarchy);
     holder.Rebuild();
-    ItemBase* nodeA1 = holder.GetRoot()->GetChildren()[0]->GetChildren()[0];
-    ItemBase* nodeP = holder.GetRoot()->GetChildren()[1];
-    CDoingScope doing(m_project.Get());
-    nodeP->MoveTo(nodeA1);
-    EXPECT_EQ(nodeP->GetParent(), nodeA1);
-    nodeP->MoveTo(nullptr);
+    ItemBase* nodeP = holder.GetRoot()->GetChildren()[0];
+    ASSERT_FALSE(nodeP->IsStagingNode());
+    {
+        CDoingScope doing(m_project.Get());
+        nodeP->MoveTo(nullptr);
+    }
     EXPECT_EQ(nodeP->GetParent(), holder.GetRoot());
+    EXPECT_TRUE(nodeP->IsStagingNode());
     XPtr<XChStagingAreaItem> staged;
     ASSERT_TRUE(orphan->FindStagingAreaItem(m_chart, staged));
     EXPECT_EQ(staged->AsDataObject()->GetOwner(), static_cast<CDataUnknown*>(m_hierarchy));
-    (void)a1;
 }
 
 TEST_F(StagingModelTest, MovingBeforeANodeReversesTheListOrder)
 {
-    CStagingAreaItem* x = Item();
-    CStagingAreaItem* y = Item();
-    CStagingAreaItem* z = Item();
+    // Children keep their order in the model; the hierarchy lists its top-level items by id.
+    CStagingAreaItem* parent = Item();
+    CStagingAreaItem* x = Item(parent);
+    CStagingAreaItem* y = Item(parent);
+    CStagingAreaItem* z = Item(parent);
     HierarchyHolder holder(m_hierarchy);
     holder.Rebuild();
-    ItemBase* root = holder.GetRoot();
-    ItemBase* nodeX = root->GetChildren()[0];
-    ItemBase* nodeY = root->GetChildren()[1];
-    ItemBase* nodeZ = root->GetChildren()[2];
-    CDoingScope doing(m_project.Get());
-    EXPECT_TRUE(holder.MoveNodesBefore(nodeZ, {nodeX, nodeY}));
-    EXPECT_EQ(Keys(root), (std::vector<int32_t>{KeyOf(y), KeyOf(x), KeyOf(z)}));
+    ItemBase* top = holder.GetRoot()->GetChildren()[0];
+    ItemBase* nodeX = top->GetChildren()[0];
+    ItemBase* nodeY = top->GetChildren()[1];
+    ItemBase* nodeZ = top->GetChildren()[2];
+    {
+        CDoingScope doing(m_project.Get());
+        EXPECT_TRUE(holder.MoveNodesBefore(nodeZ, {nodeX, nodeY}));
+    }
+    EXPECT_EQ(Keys(top), (std::vector<int32_t>{KeyOf(y), KeyOf(x), KeyOf(z)}));
     holder.Rebuild();
-    EXPECT_EQ(Keys(holder.GetRoot()), (std::vector<int32_t>{KeyOf(y), KeyOf(x), KeyOf(z)}));
+    EXPECT_EQ(Keys(holder.GetRoot()->GetChildren()[0]),
+              (std::vector<int32_t>{KeyOf(y), KeyOf(x), KeyOf(z)}));
 }
 
 TEST_F(StagingModelTest, DeletingAnItemKeepsItsChildrenUnderItsFormerParent)
@@ -181,6 +188,8 @@ TEST_F(StagingModelTest, DeletingAnItemKeepsItsChildrenUnderItsFormerParent)
     CStagingAreaItem* c2 = Item(item);
     CPerson* person = Person();
     Hold(item, person);
+    const XPtr<CDataUnknown> heldItem(item);
+    const XPtr<CDataUnknown> heldPerson(person);
     HierarchyHolder holder(m_hierarchy);
     holder.Rebuild();
     ItemBase* nodeTop = holder.GetRoot()->GetChildren()[0];
@@ -199,6 +208,7 @@ TEST_F(StagingModelTest, DeletingAnItemKeepsItsChildrenUnderItsFormerParent)
     CPerson* p = Person();
     CPerson* q = Person();
     LinkUnder(q, p);
+    const XPtr<CDataUnknown> heldP(p);
     holder.Rebuild();
     ItemBase* nodeP = holder.FindNodeByPerson(p);
     ASSERT_NE(nodeP, nullptr);

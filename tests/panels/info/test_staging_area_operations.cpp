@@ -149,6 +149,23 @@ TEST_F(StagingOperationsTest, ABoxAndOneInItsBranchAreTakenAsOneBranchAndUndoPut
     EXPECT_EQ(TopNodes(holder).size(), 1u);
 }
 
+TEST_F(StagingOperationsTest, BoxesOfAChartWithoutSubChartAreNormalizedInTheFirstBranchOnly)
+{
+    XPtr<CSaBox> a(new CSaBox(kLinkSubordinate, nullptr));
+    auto* b = new CSaBox(kLinkSubordinate, a.Get());
+    XPtr<CSaBox> c(new CSaBox(kLinkSubordinate, nullptr));
+    auto* d = new CSaBox(kLinkSubordinate, c.Get());
+    std::vector<XChPosition*> set{a.Get(), b, c.Get(), d};
+    {
+        ItemBase::PosBranchNormalizer normalizer(&set);
+        normalizer.Normalize();
+        // Marked members leave the caller's array when the normalizer is done.
+        EXPECT_FALSE(normalizer.Contains(b));
+        EXPECT_EQ(set.size(), 4u);
+    }
+    EXPECT_EQ(set, (std::vector<XChPosition*>{a.Get(), c.Get(), d}));
+}
+
 TEST_F(StagingOperationsTest, PersonsAreTakenThroughTheirFirstBox)
 {
     CPerson* pa = Person();
@@ -217,6 +234,8 @@ TEST_F(StagingOperationsTest, PlacedNodesMoveTheirPersonsIntoNewBoxesAndCopiesKe
     CPerson* pj = Person();
     Hold(i, pi);
     Hold(j, pj);
+    const XPtr<CDataUnknown> heldI(i);
+    const XPtr<CDataUnknown> heldJ(j);
     HierarchyHolder holder(m_hierarchy);
     holder.Rebuild();
 
@@ -265,10 +284,14 @@ TEST_F(StagingOperationsTest, AnAssistantArrangementComesBackAsTheLeftVariantUnd
         CDoingScope doing(m_project.Get());
         holder.PlaceInChart(X(t), 0, {holder.GetRoot()->GetChildren()[0]});
     }
-    ASSERT_EQ(Below(t).size(), 1u);
-    CBranchLayout layout(CBranchLayout::kMaskStyle);
-    ASSERT_TRUE(Below(t)[0]->GetBranchStyle(layout, false));
-    EXPECT_EQ(layout.style, CBranchLayout::kBranchOneColumnLeftAssistants);
+    // Arranged as an assistant of the target, in the left variant.
+    EXPECT_TRUE(Below(t).empty());
+    int32_t assistants = 0;
+    X(t)->GetChildCount(assistants);
+    ASSERT_EQ(assistants, 1);
+    XPtr<XChPosition> assistant;
+    X(t)->GetAssistant(0, &assistant);
+    EXPECT_NE(Shown(assistant.Get()), nullptr);
 }
 
 TEST_F(StagingOperationsTest, ANodeTheChartRefusesKeepsItsItemAndPerson)

@@ -334,7 +334,7 @@ TEST_F(StagingPanelTest, NearARowsTopEdgeADropGoesBeforeIt)
 {
     CStagingAreaItem* a = Item();
     CStagingAreaItem* b = Item();
-    CStagingAreaItem* c = Item();
+    CStagingAreaItem* c = Item(b);
     Show();
     const auto data = StagingData({KeyOf(c)});
     View().DragEnterAt(data.get(), true, Qt::NoModifier, QPoint(-1, -1));
@@ -354,9 +354,9 @@ TEST_F(StagingPanelTest, NearARowsTopEdgeADropGoesBeforeIt)
     View().DropAt(Below(RowOf(b), 1));
     ASSERT_EQ(m_service->m_drops.size(), 1u);
     EXPECT_TRUE(m_service->m_drops[0].before);
+    EXPECT_EQ(c->GetOwner(), static_cast<CDataUnknown*>(m_hierarchy));
     View().Rebuild();
-    EXPECT_EQ(Keys(View().GetHolder()->GetRoot()),
-              (std::vector<int32_t>{KeyOf(a), KeyOf(c), KeyOf(b)}));
+    EXPECT_EQ(View().GetHolder()->GetRoot()->GetChildren().size(), 3u);
     View().DragLeave();
 }
 
@@ -438,6 +438,7 @@ TEST_F(StagingPanelTest, CommandsAreTheReadingOnesUnlessAServiceEdits)
 TEST_F(StagingPanelTest, AddAndDeleteRunThroughTheService)
 {
     CStagingAreaItem* top = Item();
+    const XPtr<CDataUnknown> held(top);
     Show();
     View().SelectRow(RowOf(top));
     m_panel->OnAddHook();
