@@ -74,8 +74,8 @@ struct SStagingBenchArea {
         frame = qvbench::MakeBenchChartFrame(*project);
         CDataUnknown* scenario = frame.hierarchy ? frame.hierarchy->GetOwner() : nullptr;
         for (int32_t i = 0; scenario && i < count; ++i) {
-            CDataUnknown* item = project->CreateObject(frame.hierarchy, kTypeStagingAreaItem,
-                                                       i + 1, nullptr);
+            CDataUnknown* item =
+                project->CreateObject(frame.hierarchy, kTypeStagingAreaItem, i + 1, nullptr);
             const int32_t held = kStagingBenchPersonBase + i;
             project->CreateObject(scenario, kTypePerson, held, nullptr);
             if (item) {

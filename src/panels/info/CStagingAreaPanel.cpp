@@ -81,8 +81,8 @@ bool CStagingAreaPanel::CreatePanel(XChartApp* app, QWidget* parent)
                                         PanelText("Insert New Person"));
     m_insertAction->setData(CStagingAreaView::kCmdInsertPerson);
     connect(m_insertAction, &QAction::triggered, this, [this] { OnAddHook(); });
-    m_deleteAction = toolBar->addAction(style()->standardIcon(QStyle::SP_TrashIcon),
-                                        PanelText("Delete Person"));
+    m_deleteAction =
+        toolBar->addAction(style()->standardIcon(QStyle::SP_TrashIcon), PanelText("Delete Person"));
     m_deleteAction->setData(CStagingAreaView::kCmdDeletePerson);
     connect(m_deleteAction, &QAction::triggered, this, [this] { OnDeleteHook(); });
     // This reader's application supplies no editing service.
@@ -275,8 +275,8 @@ void CStagingAreaPanel::dragEnterEvent(QDragEnterEvent* event)
 {
     CStagingAreaView* view = GetStagingView();
     const Qt::DropAction action =
-        view ? view->DragEnterAt(event->mimeData(), event->source() != nullptr,
-                                 event->modifiers(), QPoint(-1, -1))
+        view ? view->DragEnterAt(event->mimeData(), event->source() != nullptr, event->modifiers(),
+                                 QPoint(-1, -1))
              : Qt::IgnoreAction;
     if (action == Qt::IgnoreAction) {
         event->ignore();

@@ -581,8 +581,8 @@ Qt::DropAction CStagingAreaView::DragOverAt(Qt::KeyboardModifiers keys, QPoint p
         viewport()->update();
     } else {
         const QModelIndex index = GetTreeModel()->IndexOfRow(row);
-        selectionModel()->select(index, QItemSelectionModel::ClearAndSelect |
-                                            QItemSelectionModel::Rows);
+        selectionModel()->select(index,
+                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
     return Qt::MoveAction;
 }
@@ -629,9 +629,8 @@ void CStagingAreaView::DragLeave()
 
 void CStagingAreaView::dragEnterEvent(QDragEnterEvent* event)
 {
-    const Qt::DropAction action =
-        DragEnterAt(event->mimeData(), event->source() != nullptr, event->modifiers(),
-                    event->position().toPoint());
+    const Qt::DropAction action = DragEnterAt(event->mimeData(), event->source() != nullptr,
+                                              event->modifiers(), event->position().toPoint());
     if (action == Qt::IgnoreAction) {
         event->ignore();
         return;

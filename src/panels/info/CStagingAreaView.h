@@ -40,8 +40,8 @@ public:
         kMarkLineEnd = 1,
         kMarkDragged = 2,
     };
-    static constexpr int kBeforeBand = 3;              // pixels below a row's top edge
-    static constexpr int64_t kHoverExpandMs = 3000;    // hovering opens a row after this
+    static constexpr int kBeforeBand = 3;            // pixels below a row's top edge
+    static constexpr int64_t kHoverExpandMs = 3000;  // hovering opens a row after this
     static constexpr int kContextMenuId = 13120;
     static constexpr int kCmdPrint = 13151;
     static constexpr int kCmdPrintPreview = 13053;

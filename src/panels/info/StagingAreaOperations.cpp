@@ -91,8 +91,8 @@ XPtr<XChPosition> RunBranchItemStep(XChPosition* position, ItemBase* node, SRemo
     GetRecordLinkedObject(position, person);
     XPtr<XChRecord> record;
     position->GetRecord(&record);
-    XChStagingAreaItem* item = node && node->GetContent() ? node->GetContent()->GetStagingItem()
-                                                          : nullptr;
+    XChStagingAreaItem* item =
+        node && node->GetContent() ? node->GetContent()->GetStagingItem() : nullptr;
     const int32_t kind = StagingModel::KindOf(position);
     bool remove = false;
     if (item && person && record) {
@@ -194,8 +194,8 @@ ItemBase* TakeBranch(XChPosition* top, ItemBase* parent, ItemBase* root, SRemova
         const int32_t kind = StagingModel::KindOf(position);
         if (kind >= StagingModel::kKindCoManaged && kind <= StagingModel::kKindSubordinate) {
             ItemBase* host = under ? under : root;
-            frame.stands = host && host->GetContent() ? host->GetContent()->CreateChildNode()
-                                                      : nullptr;
+            frame.stands =
+                host && host->GetContent() ? host->GetContent()->CreateChildNode() : nullptr;
             frame.removal = RunBranchItemStep(position, frame.stands, list);
         } else {
             frame.stands = under;
@@ -369,7 +369,8 @@ struct SPlaceFrame {
 void RestoreArrangement(ItemBase* node, XChPosition* target, XChPosition* created)
 {
     XPropAuto<CItemStyleProp> style(0);
-    if (!node->GetItemStyle(style) || (style.mask & CStagingAreaItemStyle::kMaskStagingValue1) == 0) {
+    if (!node->GetItemStyle(style) ||
+        (style.mask & CStagingAreaItemStyle::kMaskStagingValue1) == 0) {
         return;
     }
     int32_t code = style.stagingValue1;
@@ -465,8 +466,7 @@ bool HierarchyHolder::PlaceNode(ItemBase* top, XChPosition* target, int32_t mode
             childDone = false;
             if (!copy) {
                 const std::vector<ItemBase*>& children = frame.node->GetChildren();
-                if (!result ||
-                    (!children.empty() && children.front() == frame.pending)) {
+                if (!result || (!children.empty() && children.front() == frame.pending)) {
                     // A child that could not be placed stays parked with the rest.
                     frame.childrenPlaced = false;
                     frame.next = SIZE_MAX;

@@ -6,14 +6,14 @@
 #include "core/CProject.h"
 #include "core/XCommand.h"
 #include "core/XVariant.h"
+#include "definitions/XChFieldDef.h"
+#include "entities/XChFieldVal.h"
 #include "entities/XChScenario.h"
+#include "model/RecordLinks.h"
 #include "model/XChHierarchy.h"
 #include "model/XChPerson.h"
 #include "model/XChPosition.h"
 #include "model/XChRecord.h"
-#include "model/RecordLinks.h"
-#include "definitions/XChFieldDef.h"
-#include "entities/XChFieldVal.h"
 #include "model/XChStagingAreaItem.h"
 #include "model/XChart.h"
 #include "panels/common/XTypedIter.h"
@@ -131,8 +131,8 @@ bool BaseContent::CopyPersonInto(XChPosition* newPosition, XChPosition* /*target
         const int32_t fieldId = definition->GetId();
         XPtr<XChFieldVal> from;
         XPtr<XChFieldVal> to;
-        if (!person->FindFieldValue(fieldId, from) || !from ||
-            !copy->FindFieldValue(fieldId, to) || !to) {
+        if (!person->FindFieldValue(fieldId, from) || !from || !copy->FindFieldValue(fieldId, to) ||
+            !to) {
             continue;
         }
         XVariant value;
@@ -336,8 +336,8 @@ void OrphanContent::Delete()
 
 ItemBase::ItemBase(XChPerson* person, ItemBase* parent, HierarchyHolder* holder)
     : m_holder(holder),
-      m_content(std::make_shared<OrphanContent>(person, holder ? holder->GetHierarchy() : nullptr,
-                                                this))
+      m_content(
+          std::make_shared<OrphanContent>(person, holder ? holder->GetHierarchy() : nullptr, this))
 {
     Append(parent);
 }
@@ -573,8 +573,7 @@ XChPosition* ItemBase::PosBranchNormalizer::GetStart()
     return top.Get();
 }
 
-void ItemBase::PosBranchNormalizer::GetChildren(XChPosition* member,
-                                                std::vector<XChPosition*>& out)
+void ItemBase::PosBranchNormalizer::GetChildren(XChPosition* member, std::vector<XChPosition*>& out)
 {
     std::vector<XPtr<XChPosition>> children;
     StagingModel::ChildPositions(member, children);

@@ -3,13 +3,13 @@
 #include <unordered_set>
 
 #include "core/CProject.h"
+#include "entities/XChSubChart.h"
 #include "model/CHierarchy.h"
 #include "model/XChHierarchy.h"
 #include "model/XChPerson.h"
 #include "model/XChPosition.h"
 #include "model/XChStagingAreaItem.h"
 #include "model/XChart.h"
-#include "entities/XChSubChart.h"
 #include "panels/common/XTypedIter.h"
 #include "styles/CBranchLayout.h"
 
@@ -204,7 +204,8 @@ bool BranchLayoutCode(XChPosition* position, int32_t& code)
         return false;
     }
     CBranchLayout layout(CBranchLayout::kMaskStyle);
-    if (!position->GetBranchStyle(layout, false) || (layout.mask & CBranchLayout::kMaskStyle) == 0) {
+    if (!position->GetBranchStyle(layout, false) ||
+        (layout.mask & CBranchLayout::kMaskStyle) == 0) {
         return false;
     }
     code = layout.style;

@@ -104,7 +104,8 @@ int32_t CTreeRows::AppendRow(int32_t parent, std::vector<QString> texts)
     m_rows[static_cast<size_t>(row)].plain = true;
     for (int32_t c = 0; c < m_columns && c < static_cast<int32_t>(texts.size()); ++c) {
         m_texts[static_cast<size_t>(row) * static_cast<size_t>(m_columns) +
-                static_cast<size_t>(c)] = WithoutLineBreaks(std::move(texts[static_cast<size_t>(c)]));
+                static_cast<size_t>(c)] =
+            WithoutLineBreaks(std::move(texts[static_cast<size_t>(c)]));
     }
     return row;
 }

@@ -50,10 +50,7 @@ public:
     int32_t RowCount() const { return static_cast<int32_t>(m_rows.size()); }
     int32_t ColumnCount() const { return m_columns; }
     const SRow& Row(int32_t row) const { return m_rows[static_cast<size_t>(row)]; }
-    bool IsGroupRow(int32_t row) const
-    {
-        return Row(row).position == nullptr && !Row(row).plain;
-    }
+    bool IsGroupRow(int32_t row) const { return Row(row).position == nullptr && !Row(row).plain; }
     bool HasChildren(int32_t row) const { return ChildCount(row) > 0; }
     // The children of a row; kNoRow stands for the root, whose children are the top rows.
     int32_t ChildCount(int32_t row) const;

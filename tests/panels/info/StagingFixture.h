@@ -41,7 +41,8 @@ protected:
         if (id == kNextFreeId) {
             return AddPerson(*m_scenario);
         }
-        return dynamic_cast<CPerson*>(m_project->CreateObject(m_scenario, kTypePerson, id, nullptr));
+        return dynamic_cast<CPerson*>(
+            m_project->CreateObject(m_scenario, kTypePerson, id, nullptr));
     }
     void Hold(CStagingAreaItem* item, CPerson* person)
     {

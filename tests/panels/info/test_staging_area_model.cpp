@@ -72,7 +72,8 @@ TEST_F(StagingModelTest, KeysCarryTheTypeCodeAndTheLowBitsOfTheId)
     holder.Rebuild();
     EXPECT_EQ(Keys(holder.GetRoot()), (std::vector<int32_t>{0x0FA80005, -524283}));
     // A node that wraps no object.
-    auto* empty = new ItemBase(static_cast<XChStagingAreaItem*>(nullptr), holder.GetRoot(), &holder);
+    auto* empty =
+        new ItemBase(static_cast<XChStagingAreaItem*>(nullptr), holder.GetRoot(), &holder);
     EXPECT_EQ(empty->GetKey(), -1);
 }
 

@@ -188,8 +188,8 @@ protected:
     }
     bool Selected(int32_t row)
     {
-        return View().selectionModel()->isRowSelected(
-            View().GetTreeModel()->IndexOfRow(row).row(), {});
+        return View().selectionModel()->isRowSelected(View().GetTreeModel()->IndexOfRow(row).row(),
+                                                      {});
     }
 
     std::unique_ptr<CSpPanel> m_panel;
@@ -268,15 +268,13 @@ TEST_F(StagingPanelTest, WithoutAServiceOrAChartViewNothingIsTaken)
     Item();
     Show(false);
     const auto data = StagingData({1});
-    EXPECT_EQ(View().DragEnterAt(data.get(), true, Qt::NoModifier, QPoint(3, 3)),
-              Qt::IgnoreAction);
+    EXPECT_EQ(View().DragEnterAt(data.get(), true, Qt::NoModifier, QPoint(3, 3)), Qt::IgnoreAction);
     m_panel->SetService(m_service.get());
     // Data from outside the program is never read.
     EXPECT_EQ(View().DragEnterAt(data.get(), false, Qt::NoModifier, QPoint(3, 3)),
               Qt::IgnoreAction);
     m_panel->m_side = nullptr;
-    EXPECT_EQ(View().DragEnterAt(data.get(), true, Qt::NoModifier, QPoint(3, 3)),
-              Qt::IgnoreAction);
+    EXPECT_EQ(View().DragEnterAt(data.get(), true, Qt::NoModifier, QPoint(3, 3)), Qt::IgnoreAction);
     QMimeData other;
     other.setText(QStringLiteral("text"));
     m_panel->m_side = &m_side;
