@@ -276,6 +276,9 @@ constexpr CResString kStrings[] = {
     {61227, QT_TRANSLATE_NOOP("StringTable", "Name")},
     {61228, QT_TRANSLATE_NOOP("StringTable", "Author")},
     {61229, QT_TRANSLATE_NOOP("StringTable", "Comment")},
+    // Staging-area panel.
+    {12185, QT_TRANSLATE_NOOP("StringTable", "Release a box here to move to staging.")},
+    {13259, QT_TRANSLATE_NOOP("StringTable", "Staging Area")},
     // Tree panel.
     {12448, QT_TRANSLATE_NOOP("StringTable", "Tree")},
     {12076, QT_TRANSLATE_NOOP("StringTable", "Level %d")},

@@ -571,6 +571,7 @@ int CTreeFrame::Refresh(int kind, XChart* chart)
         m_grid->Rebuild();
     }
     m_grid->setVisible(m_grid->GetChart() != nullptr);
+    UpdateViewVisibility();
     UpdateCommandStates();
     return 1;
 }

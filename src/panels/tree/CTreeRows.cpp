@@ -89,6 +89,27 @@ int32_t CTreeRows::AddRow(XChPosition* position, int32_t parent)
     return index;
 }
 
+void CTreeRows::StartRows(int32_t columns)
+{
+    Clear();
+    m_columns = std::max(columns, 0);
+}
+
+int32_t CTreeRows::AppendRow(int32_t parent, std::vector<QString> texts)
+{
+    if (parent < kNoRow || parent >= RowCount()) {
+        parent = kNoRow;
+    }
+    const int32_t row = AddRow(nullptr, parent);
+    m_rows[static_cast<size_t>(row)].plain = true;
+    for (int32_t c = 0; c < m_columns && c < static_cast<int32_t>(texts.size()); ++c) {
+        m_texts[static_cast<size_t>(row) * static_cast<size_t>(m_columns) +
+                static_cast<size_t>(c)] =
+            WithoutLineBreaks(std::move(texts[static_cast<size_t>(c)]));
+    }
+    return row;
+}
+
 void CTreeRows::Build(XChPosition* top, const std::vector<int32_t>& fieldIds,
                       const TextReader& reader)
 {

@@ -31,6 +31,7 @@ public:
         int32_t end = 0;                  // one past the last row of the subtree
         XChPosition* position = nullptr;  // null for a group row
         bool expanded = false;
+        bool plain = false;  // a row of a derived tree: neither a box nor a group
     };
 
     CTreeRows() = default;
@@ -40,10 +41,16 @@ public:
     // (a damaged chart that loops) gets no second row.
     void Build(XChPosition* top, const std::vector<int32_t>& fieldIds, const TextReader& reader);
 
+    // Rows of a derived tree, appended in display (pre-order) order below an earlier row
+    // (kNoRow: at the top) with one text per column; FinishRows completes them.
+    void StartRows(int32_t columns);
+    int32_t AppendRow(int32_t parent, std::vector<QString> texts);
+    void FinishRows() { Finish(); }
+
     int32_t RowCount() const { return static_cast<int32_t>(m_rows.size()); }
     int32_t ColumnCount() const { return m_columns; }
     const SRow& Row(int32_t row) const { return m_rows[static_cast<size_t>(row)]; }
-    bool IsGroupRow(int32_t row) const { return Row(row).position == nullptr; }
+    bool IsGroupRow(int32_t row) const { return Row(row).position == nullptr && !Row(row).plain; }
     bool HasChildren(int32_t row) const { return ChildCount(row) > 0; }
     // The children of a row; kNoRow stands for the root, whose children are the top rows.
     int32_t ChildCount(int32_t row) const;

@@ -316,6 +316,16 @@ void CTreeView::Rebuild()
     }
 }
 
+void CTreeView::ResetRows(CTreeRows rows, std::vector<STreeColumn> columns)
+{
+    m_exportValid = false;
+    m_columnFields.clear();
+    for (const STreeColumn& column : columns) {
+        m_columnFields.push_back(column.fieldId);
+    }
+    m_model->Reset(std::move(rows), std::move(columns));
+}
+
 void CTreeView::PublishExpansion()
 {
     m_model->ResetShownRows();

@@ -121,6 +121,12 @@ public:
     const CGridPages& PreparedPages() const { return m_printPages; }
 
 protected:
+    // For a derived tree that fills its own rows: takes them with their columns.
+    void ResetRows(CTreeRows rows, std::vector<STreeColumn> columns);
+    void SetExportText(QString text) { m_exportText = std::move(text); }
+    void BuildColumns(std::vector<STreeColumn>& columns);
+    XChartApp* GetApp() const { return m_app; }
+
     // The text of a position's value for a field, formatted; empty without a value.
     virtual QString ReadValueText(XChPosition* position, int32_t fieldId);
     virtual bool FindFieldDef(int32_t fieldId, XPtr<XChFieldDef>& out);
@@ -134,7 +140,6 @@ protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
-    void BuildColumns(std::vector<STreeColumn>& columns);
     void RestoreExpansion();
     // Hands the rows' open state to the view after a change of many rows at once.
     void PublishExpansion();
