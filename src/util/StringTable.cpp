@@ -339,6 +339,16 @@ constexpr CResString kStrings[] = {
     {13032, QT_TRANSLATE_NOOP("StringTable", "Copy &Search Results")},
     {13033, QT_TRANSLATE_NOOP("StringTable", "Send Search Results to E&xcel")},
     {13038, QT_TRANSLATE_NOOP("StringTable", "&Modify Search Settings...")},
+    // The find window.
+    {13004, QT_TRANSLATE_NOOP("StringTable", "M&ore >>")},
+    {13007, QT_TRANSLATE_NOOP("StringTable", "L&ess <<")},
+    {13008, QT_TRANSLATE_NOOP("StringTable", "&Find All")},
+    {13009, QT_TRANSLATE_NOOP("StringTable", "&Find Next")},
+    {13010, QT_TRANSLATE_NOOP("StringTable", "Match Case")},
+    {13011, QT_TRANSLATE_NOOP("StringTable", "Whole word only")},
+    {13012, QT_TRANSLATE_NOOP("StringTable", "Option(s) Selected:   ")},
+    {12073, QT_TRANSLATE_NOOP("StringTable", "and")},
+    {12074, QT_TRANSLATE_NOOP("StringTable", "or")},
 };
 
 const QHash<int, const char*>& StringIndex()
