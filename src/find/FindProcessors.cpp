@@ -1,5 +1,6 @@
 #include "find/FindProcessors.h"
 
+#include <QPointer>
 #include <algorithm>
 #include <cmath>
 
@@ -11,8 +12,11 @@
 #include "entities/XChField.h"
 #include "expressions/CPosCountContext.h"
 #include "find/AdvFindExpression.h"
+#include "find/FindAdvancedFindDlg.h"
 #include "find/FindFieldValues.h"
+#include "find/FindFindDlg.h"
 #include "find/FindInfo.h"
+#include "find/FindReplaceDlg.h"
 #include "find/IFindSettingsContainer.h"
 #include "find/Selectors.h"
 #include "model/PositionCodes.h"
@@ -60,6 +64,40 @@ double NumberOf(const XVariant& value)
 }  // namespace
 
 // ---- CFProcBase ----
+
+namespace {
+
+// A page made for the find window: the window owns it once it has a parent, so the pointer
+// deletes only a page that never got one; the set-up of its controls runs at once.
+template <class Page>
+std::shared_ptr<QDialog> MakeFindPage(IFindProcessor* processor, QWidget* parent)
+{
+    auto* page = new Page(processor, parent);
+    page->EnsureInitialized();
+    QPointer<QDialog> guard(page);
+    return std::shared_ptr<QDialog>(page, [guard](QDialog*) {
+        if (!guard.isNull() && guard->parent() == nullptr) {
+            delete guard.data();
+        }
+    });
+}
+
+}  // namespace
+
+std::shared_ptr<QDialog> CFProcFind::CreatePage(QWidget* parent)
+{
+    return MakeFindPage<CFindFindDlg>(this, parent);
+}
+
+std::shared_ptr<QDialog> CFProcReplace::CreatePage(QWidget* parent)
+{
+    return MakeFindPage<CFindReplaceDlg>(this, parent);
+}
+
+std::shared_ptr<QDialog> CFProcAdvFind::CreatePage(QWidget* parent)
+{
+    return MakeFindPage<CFindAdvancedFindDlg>(this, parent);
+}
 
 std::shared_ptr<CommonSettings> CFProcBase::Common() const
 {

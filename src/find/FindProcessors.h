@@ -54,6 +54,8 @@ public:
     // text, the fields of each content layout) is worked out once.
     virtual void BeginCollecting() {}
     virtual void EndCollecting() {}
+    // How the processor's page reaches the settings and the holder; null without a frame.
+    virtual IFindSettingsContainer* GetSettingsContainer() { return nullptr; }
 };
 
 class CFProcBase : public IFindProcessor {
@@ -61,6 +63,7 @@ public:
     explicit CFProcBase(IFindSettingsContainer* container) : m_container(container) {}
 
     void AttachFindState(IFindInfo* findState, bool force) override;
+    IFindSettingsContainer* GetSettingsContainer() override { return m_container; }
     // The text the field shows: amounts and money as their styles show them.
     virtual bool GetValueText(ywx::XChField* value, QString& text);
 
@@ -84,8 +87,8 @@ public:
     ESearchArea GetSearchArea() override;
     int GetSearchKind() override { return kSearchKindAllFields; }
     std::shared_ptr<IBuildHandler> CreateBuildHandler() override;
-    // The page comes with the find window.
-    std::shared_ptr<QDialog> CreatePage(QWidget* /*parent*/) override { return nullptr; }
+    // The Find page, as a child of parent.
+    std::shared_ptr<QDialog> CreatePage(QWidget* parent) override;
     bool CollectSelectors(ywx::XChPosition* box, SelectorList& results) override;
     void BeginCollecting() override;
     void EndCollecting() override;
@@ -171,6 +174,7 @@ public:
 
     ESearchArea GetSearchArea() override;
     int GetSearchKind() override;
+    std::shared_ptr<QDialog> CreatePage(QWidget* parent) override;
     bool IsReplaceBlank() override;
     ywx::XChFieldDef* GetSearchField() override;
 };
@@ -185,6 +189,7 @@ public:
 
     ESearchArea GetSearchArea() override;
     int GetSearchKind() override;
+    std::shared_ptr<QDialog> CreatePage(QWidget* parent) override;
     bool CollectSelectors(ywx::XChPosition* box, SelectorList& results) override;
     void BeginCollecting() override;
     void EndCollecting() override;

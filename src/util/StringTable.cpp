@@ -385,6 +385,16 @@ constexpr CResString kStrings[] = {
     {12475, QT_TRANSLATE_NOOP("StringTable", "User Field")},
     {12476, QT_TRANSLATE_NOOP("StringTable", "{Unmapped}")},
     {12666, QT_TRANSLATE_NOOP("StringTable", "Also reports to:")},
+    // The find window.
+    {13004, QT_TRANSLATE_NOOP("StringTable", "M&ore >>")},
+    {13007, QT_TRANSLATE_NOOP("StringTable", "L&ess <<")},
+    {13008, QT_TRANSLATE_NOOP("StringTable", "&Find All")},
+    {13009, QT_TRANSLATE_NOOP("StringTable", "&Find Next")},
+    {13010, QT_TRANSLATE_NOOP("StringTable", "Match Case")},
+    {13011, QT_TRANSLATE_NOOP("StringTable", "Whole word only")},
+    {13012, QT_TRANSLATE_NOOP("StringTable", "Option(s) Selected:   ")},
+    {12073, QT_TRANSLATE_NOOP("StringTable", "and")},
+    {12074, QT_TRANSLATE_NOOP("StringTable", "or")},
 };
 
 const QHash<int, const char*>& StringIndex()

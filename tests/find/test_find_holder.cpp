@@ -2,23 +2,29 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QLocale>
 #include <QTemporaryDir>
+#include <QTest>
 #include <algorithm>
 #include <memory>
 #include <vector>
 
 #include "FindChartDocs.h"
 #include "FindFakes.h"
+#include "WidgetTestApp.h"
 #include "app/ChartAppImpl.h"
 #include "core/XIterator.h"
 #include "core/XUpdator.h"
 #include "definitions/XChFieldDef.h"
 #include "entities/XChSubChart.h"
 #include "find/AdvFindExpression.h"
+#include "find/FindAdvancedExpressionDlg.h"
+#include "find/FindAdvancedFindDlg.h"
 #include "find/FindBaseDlg.h"
 #include "find/FindHolder.h"
 #include "find/FindInfo.h"
+#include "find/FindPageDlg.h"
 #include "find/FindProcessors.h"
 #include "find/Synchronizers.h"
 #include "model/XChPosition.h"
@@ -60,6 +66,8 @@ class FindHolderChartTest : public qvtest::ContentReadTest {
 protected:
     void SetUp() override
     {
+        // The Find command shows the find window.
+        qvtest::EnsureWidgetTestApp();
         ASSERT_EQ(Load(qvtest::FindChartDocumentOf(kHolderFieldsB, {{"B person", "x", "y"}})), 0);
         m_projectB = m_project;
         m_project = ywx::XPtr<ywx::CProject>(new ywx::CProject(m_host.Get()));
@@ -261,9 +269,18 @@ TEST_F(FindHolderChartTest, TheFindCommandShowsTheFindPages)
     holder.ShowFindUI(true);
     EXPECT_EQ(holder.GetAvailableModes()->Get(), 7);
     EXPECT_EQ(holder.GetCaption()->Get(), QStringLiteral("Find and Replace"));
-    // The find window is not part of the program yet: showing it makes no window.
+    // The window shown since the first command keeps its pages.
+    QWidget* window = holder.GetDialog()->GetWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(holder.GetDialog()->ParentForMode(kModeFind), window);
+    EXPECT_NE(holder.GetDialog()->GetPage(kModeFind), nullptr);
+    EXPECT_EQ(holder.GetDialog()->GetPage(kModeReplace), nullptr);
+    holder.GetShown()->Set(false);
     EXPECT_EQ(holder.GetDialog()->GetWindow(), nullptr);
-    EXPECT_EQ(holder.GetDialog()->ParentForMode(kModeFind), nullptr);
+    // Opened again with Replace, the window has the Replace page.
+    holder.ShowFindUI(true);
+    EXPECT_NE(holder.GetDialog()->GetPage(kModeReplace), nullptr);
     holder.GetShown()->Set(false);
     EXPECT_TRUE(m_app->HasNotifySink(&holder));
 }
@@ -379,6 +396,95 @@ TEST_F(FindHolderChartTest, TheApplicationMakesOneHolderAndDeletesIt)
     EXPECT_EQ(app->GetFindHolder(), holder);
     EXPECT_TRUE(app->HasFindHolder());
     EXPECT_TRUE(app->HasNotifySink(holder));
+}
+
+}  // namespace
+
+namespace {
+
+// Chooses the item of the text as the keyboard does.
+void ChooseHolderItem(QComboBox* combo, const QString& text)
+{
+    ASSERT_NE(combo, nullptr);
+    const int wanted = combo->findText(text);
+    ASSERT_GE(wanted, 0) << text.toStdString();
+    while (combo->currentIndex() < wanted) {
+        QTest::keyClick(combo, Qt::Key_Down);
+    }
+    while (combo->currentIndex() > wanted) {
+        QTest::keyClick(combo, Qt::Key_Up);
+    }
+}
+
+template <class W = QWidget>
+W* HolderControl(QWidget* page, int id)
+{
+    return page != nullptr ? page->findChild<W*>(FindControlName(id)) : nullptr;
+}
+
+void ClickHolderControl(QWidget* control)
+{
+    ASSERT_NE(control, nullptr);
+    // Near the left edge: a check box or radio button takes clicks on its box and text only.
+    const QPoint at(std::min(8, control->width() / 2), control->height() / 2);
+    QTest::mouseClick(control, Qt::LeftButton, Qt::NoModifier, at);
+}
+
+TEST_F(FindHolderChartTest, TheFindWindowSearchesTheChartShown)
+{
+    FindHolder& holder = Holder();
+    QStringList messages;
+    FindHolder::SetMessageRunner([&messages](const QString& text, const QString&, int) {
+        messages << text;
+        return int(IFindHolderLink::kIdOk);
+    });
+    const std::shared_ptr<void> registration = holder.RegisterCallback(&m_view);
+    holder.OnSelection(m_subChart.Get(), {});
+    holder.ShowFindUI(false);
+    ASSERT_NE(holder.GetDialog()->GetWindow(), nullptr);
+    QWidget* find = holder.GetDialog()->GetPage(kModeFind);
+    ASSERT_NE(find, nullptr);
+
+    // All matching boxes at once, and the window stays open.
+    QTest::keyClicks(HolderControl(find, 12928), QStringLiteral("Smith"));
+    ClickHolderControl(HolderControl(find, 12944));
+    ClickHolderControl(HolderControl(find, 1));
+    ASSERT_EQ(m_view.selected.size(), 2u);
+    const std::vector<ywx::XChPosition*> smiths = m_view.selected;
+    EXPECT_TRUE(holder.GetShown()->Get());
+
+    // One at a time.
+    ClickHolderControl(HolderControl(find, 12942));
+    ClickHolderControl(HolderControl(find, 1));
+    ClickHolderControl(HolderControl(find, 1));
+    EXPECT_EQ(m_view.goneTo, smiths);
+
+    // Advanced Find: the department, then the name too.
+    ClickHolderControl(HolderControl(find, 12944));
+    ClickHolderControl(HolderControl(find, 12935));
+    auto* advanced = static_cast<CFindAdvancedFindDlg*>(holder.GetDialog()->GetPage(kModeAdvanced));
+    ASSERT_TRUE(advanced->isVisible());
+    QWidget* row0 = advanced->GetRow(0);
+    QWidget* row1 = advanced->GetRow(1);
+    ChooseHolderItem(HolderControl<QComboBox>(row0, 12960), QStringLiteral("Dept"));
+    auto* contents0 = HolderControl<QLineEdit>(row0, 12957);
+    contents0->clear();
+    QTest::keyClicks(contents0, QStringLiteral("Sales"));
+    ClickHolderControl(HolderControl(advanced, 13150));
+    EXPECT_EQ(m_view.selected.size(), 3u);
+    ChooseHolderItem(HolderControl<QComboBox>(row1, 12933), QStringLiteral("and"));
+    ChooseHolderItem(HolderControl<QComboBox>(row1, 12960), QStringLiteral("Name"));
+    QTest::keyClicks(HolderControl(row1, 12957), QStringLiteral("Smith"));
+    ClickHolderControl(HolderControl(advanced, 13150));
+    EXPECT_EQ(m_view.selected, smiths);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+
+    // Cancel closes the window through Shown.
+    ClickHolderControl(HolderControl(advanced, 2));
+    EXPECT_FALSE(holder.GetShown()->Get());
+    EXPECT_EQ(holder.GetDialog()->GetWindow(), nullptr);
+    FindHolder::SetMessageRunner(nullptr);
+    holder.UnregisterCallback(&m_view);
 }
 
 }  // namespace
