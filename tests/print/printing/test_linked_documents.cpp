@@ -292,12 +292,16 @@ TEST_F(LinkedDocumentsTest, AbortDuringThePauseStillPrintsThatDocumentButNotTheN
     ywx::CPrintLinksProgressDlg dialog({first, second}, QString(), nullptr);
     QString linkDuringPause;
     QString countBefore;
-    // Abort while the first document's pause runs.
-    QTimer::singleShot(250, [&] {
-        linkDuringPause = dialog.GetLinkText();
-        countBefore = dialog.GetCountText();
-        QTest::mouseClick(dialog.GetAbortButton(), Qt::LeftButton);
+    // Abort as soon as the first document shows: its pause has just begun.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (linkDuringPause.isEmpty() && dialog.GetLinkText() == first) {
+            linkDuringPause = dialog.GetLinkText();
+            countBefore = dialog.GetCountText();
+            QTest::mouseClick(dialog.GetAbortButton(), Qt::LeftButton);
+        }
     });
+    poll.start(5);
     EXPECT_EQ(dialog.exec(), QDialog::Rejected);
     EXPECT_EQ(linkDuringPause, first);
     EXPECT_EQ(countBefore, QStringLiteral("Printed 0 of 2"));
