@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMessageBox>
@@ -24,11 +25,14 @@
 #include "core/XChartApp.h"
 #include "core/XIterator.h"
 #include "definitions/ProjectSetUp.h"
+#include "entities/XChScenario.h"
 #include "entities/XChSubChart.h"
 #include "layout/CLayoutInfo.h"
 #include "layout/LayoutOptions.h"
 #include "model/XChart.h"
 #include "platform/graphics/CGraphics.h"
+#include "print/CPrintDlgEx.h"
+#include "print/LinkedDocuments.h"
 #include "scene/CPrintPage.h"
 #include "scene/CQVChart.h"
 #include "scene/CQVSelection.h"
@@ -36,6 +40,7 @@
 #include "scene/ChartPrintJob.h"
 #include "scene/ElementKind.h"
 #include "text/page/IPrintDataHolder.h"
+#include "text/page/PageSettings.h"
 #include "ui/grid/CQVPrintingDialog.h"
 #include "ui/grid/GridPrinting.h"
 #include "ui/grid/XPrintDialog.h"
@@ -166,6 +171,16 @@ CQVChart* MakePrintChart(XChart* chart, XChPosition* root, int scope)
     return printChart;
 }
 
+// The folder of the project's file, which relative links are taken from; empty without one.
+QString ChartFolder(CProject* project)
+{
+    QString path;
+    if (project == nullptr || !project->GetFilePath(path) || path.isEmpty()) {
+        return QString();
+    }
+    return QFileInfo(path).absolutePath();
+}
+
 // Disables the main window for the length of a job and enables it again, also on failure.
 class CFrameDisabledScope {
 public:
@@ -280,6 +295,39 @@ int CQVExtView::GetPersonIndexAt(CQVBox* box)
 
 // ---- Print ranges ----
 
+uint8_t CQVExtView::PageHints()
+{
+    uint8_t hints = 0;
+    XChart* chart = GetChartObject();
+    if (CProject* project = GetChartProject()) {
+        XPtr<XIterator> scenarios;
+        project->GetScenarios(&scenarios);
+        XPtr<XObj> first;
+        XPtr<XChScenario> scenario;
+        XPtr<XIterator> charts;
+        if (scenarios && scenarios->Reset() && scenarios->Next(first) && first) {
+            scenario = XPtr<XChScenario>::Cast(first.Get());
+        }
+        if (scenario) {
+            scenario->GetCharts(charts);
+        }
+        if (charts && charts->GetCount() < 2) {
+            hints |= CPrintDlgEx::kHintFewCharts;
+        }
+    }
+    std::vector<XPtr<XObj>> keep;
+    if (EntriesOf(chart, keep).size() < 2) {
+        hints |= CPrintDlgEx::kHintFewSubCharts;
+    }
+    PageSettings page;
+    const CQVChart* shown = GetChart();
+    if (shown != nullptr && shown->GetPageSettings(page) && page.fitToPages &&
+        page.pagesWide == 1 && page.pagesTall == 1) {
+        hints |= CPrintDlgEx::kHintOnePage;
+    }
+    return hints;
+}
+
 PrintRange& CQVExtView::GetPrintRange(int kind)
 {
     static std::array<PrintRange, 2> ranges;
@@ -295,8 +343,7 @@ bool CQVExtView::PrintChart(bool direct, QPrinter* given)
         return false;
     }
     PrintRange& range = GetPrintRange(kRangeChart);
-    // No linked documents are printed with a chart here.
-    range.linkedDocumentsAvailable = false;
+    range.linkedDocumentsAvailable = HasPrintableLinks(GetChartProject());
     IPrintDataHolder* holder = GetPrintDataHolder();
     std::unique_ptr<QPrinter> own;
     QPrinter* printer = given;
@@ -311,10 +358,12 @@ bool CQVExtView::PrintChart(bool direct, QPrinter* given)
             SetUpPrinterForJob(*stored, *printer);
         } else {
             CPrinterSettings settings = stored != nullptr ? *stored : CPrinterSettings{};
-            // The plain dialog offers no choice of what to print: the chart shown.
-            range.printWhat = PrintRange::kActiveSubChart;
+            SPrintDialogRequest request;
+            request.simple = false;
+            request.selectionAllowed = GetSelection() != nullptr && !GetSelection()->IsEmpty();
+            request.pageHints = PageHints();
             const XPrintDialog::EAnswer answer =
-                GetPrintDialog().Ask(GetMainFrame(), range, settings, *printer);
+                GetPrintDialog().AskFor(GetMainFrame(), range, settings, *printer, request);
             if (answer == XPrintDialog::kCancelled) {
                 return false;
             }
@@ -331,6 +380,8 @@ bool CQVExtView::PrintChart(bool direct, QPrinter* given)
     CPrintInfo info;
     info.printer = printer;
     info.direct = direct || given != nullptr;
+    info.printLinkedDocuments =
+        !info.direct && range.printLinkedDocuments && range.linkedDocumentsAvailable;
     return PrintScope(info);
 }
 
@@ -406,6 +457,18 @@ bool CQVExtView::PrintScope(CPrintInfo& info)
     const bool printed = job.PrintPages(info, kRangeChart);
     if (!printed && m_lastError.isEmpty()) {
         m_lastError = job.GetLastPrintError();
+    }
+    if (printed && info.printLinkedDocuments) {
+        // The documents the printed charts link to follow them, while a selection's book lives.
+        std::vector<SPrintedChart> charts;
+        for (CQVPrintElem* element : job.GetPrintElements()) {
+            if (const CQVChart* printChart = AsChart(element)) {
+                charts.push_back({printChart->GetModelChart(), printChart->GetRootModelObject()});
+            }
+        }
+        PrintLinkedDocuments(charts, ChartFolder(GetChartProject()),
+                             info.printer != nullptr ? info.printer->printerName() : QString(),
+                             GetMainFrame());
     }
     job.GetExtraPrintCharts().Clear();
     return printed;

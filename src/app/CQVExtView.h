@@ -28,6 +28,8 @@ struct CPrintInfo {
     bool direct = false;
     // Cleared to end the job before its next page.
     bool continuePrinting = true;
+    // The documents the printed charts link to print after them.
+    bool printLinkedDocuments = false;
     int minPage = 1;
     int maxPage = 1;
     int currentPage = 1;
@@ -94,6 +96,8 @@ public:
     virtual bool AskPrintToFileName(QString& path);
     // The process-wide print range of a kind, made on first use.
     static PrintRange& GetPrintRange(int kind);
+    // When the print dialog's page list makes sense: the hint bits of the print dialog.
+    uint8_t PageHints();
 
     // ---- Print preview ----
     // Shows the printed pages in a preview window; false when it could not start.

@@ -1,98 +1,94 @@
 #include "app/CQVPrintPreview.h"
 
-#include <QAction>
 #include <QCloseEvent>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
-#include <QVBoxLayout>
 
 #include "app/CQVExtView.h"
-#include "app/CQVPreviewDialogBar.h"
+#include "app/CSelection.h"
+#include "entities/XChSubChart.h"
+#include "model/XChart.h"
+#include "print/CPageSetupDlg.h"
+#include "util/ObjectNames.h"
+#include "util/StringTable.h"
 
 namespace ywx {
 
 CQVPrintPreview::CQVPrintPreview(CQVExtView* view, std::unique_ptr<QPrinter> printer,
                                  QWidget* parent)
-    : QWidget(parent, Qt::Window),
-      m_view(view),
-      m_printer(std::move(printer)),
-      m_bar(new CQVPreviewDialogBar(this)),
-      m_preview(new QPrintPreviewWidget(m_printer.get(), this))
+    : CMFC6PreviewView(std::move(printer), parent), m_view(view)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(m_bar);
-    layout->addWidget(m_preview, 1);
-    for (QAction* action : m_bar->actions()) {
-        const int command = action->data().toInt();
-        connect(action, &QAction::triggered, this, [this, command] { OnCommand(command); });
-    }
-    connect(m_preview, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter* target) {
-        if (m_view && target != nullptr) {
-            m_view->RenderPreviewPages(*target);
-        }
-    });
-    m_preview->setSinglePageViewMode();
+    SetSetupAllowed(true);
+    SetPageFormat(LoadResString(kStrPageFormat));
+    connect(GetPreviewWidget(), &QPrintPreviewWidget::paintRequested, this,
+            [this](QPrinter* target) {
+                if (m_view && target != nullptr) {
+                    m_view->RenderPreviewPages(*target);
+                }
+            });
 }
 
 CQVPrintPreview::~CQVPrintPreview() = default;
 
-void CQVPrintPreview::OnCommand(int command)
+QString CQVPrintPreview::StatusTextFor(const QString& pageText) const
 {
-    switch (command) {
-        case CQVPreviewDialogBar::kCmdNextPage:
-            m_preview->setCurrentPage(m_preview->currentPage() + 1);
-            break;
-        case CQVPreviewDialogBar::kCmdPrevPage:
-            m_preview->setCurrentPage(m_preview->currentPage() - 1);
-            break;
-        case CQVPreviewDialogBar::kCmdNumPages:
-            m_twoPages = !m_twoPages;
-            if (m_twoPages) {
-                m_preview->setFacingPagesViewMode();
-            } else {
-                m_preview->setSinglePageViewMode();
-            }
-            m_bar->SetTwoPages(m_twoPages);
-            break;
-        case CQVPreviewDialogBar::kCmdZoomIn:
-            m_preview->zoomIn();
-            break;
-        case CQVPreviewDialogBar::kCmdZoomOut:
-            m_preview->zoomOut();
-            break;
-        case CQVPreviewDialogBar::kCmdSetup:
-            if (m_view) {
-                m_view->PageSetup(false);
-                m_view->RefreshPreview();
-                m_preview->updatePreview();
-            }
-            break;
-        case CQVPreviewDialogBar::kCmdPrint: {
-            // The preview ends first; the print dialog follows once this window is gone.
-            QPointer<CQVExtView> view = m_view;
+    if (!m_view) {
+        return pageText;
+    }
+    XChart* chart = m_view->GetChartObject();
+    if (chart == nullptr) {
+        return QString();
+    }
+    QString text;
+    const QString chartName = GetInterfaceObjectName(chart);
+    if (!chartName.isEmpty()) {
+        text = chartName + QStringLiteral(": ");
+    }
+    text += GetInterfaceObjectName(FindShownSubChart(m_view->GetChart())) + QStringLiteral(": ");
+    return text + pageText;
+}
+
+void CQVPrintPreview::OnPrint()
+{
+    // The preview ends first; the print dialog follows once this window is gone.
+    QPointer<CQVExtView> view = m_view;
+    if (!view) {
+        return;
+    }
+    view->OnEndPrintPreview();
+    QMetaObject::invokeMethod(
+        view,
+        [view] {
             if (view) {
-                view->OnEndPrintPreview();
-                QMetaObject::invokeMethod(
-                    view,
-                    [view] {
-                        if (view) {
-                            view->PrintChart(false);
-                        }
-                    },
-                    Qt::QueuedConnection);
+                view->PrintChart(false);
             }
+        },
+        Qt::QueuedConnection);
+}
+
+void CQVPrintPreview::OnSetup()
+{
+    if (!m_view) {
+        return;
+    }
+    switch (m_view->PageSetup(false)) {
+        case CPageSetupDlg::kResultOk:
+            m_view->RefreshPreview();
+            RebuildPages();
             break;
-        }
-        case CQVPreviewDialogBar::kCmdClose:
-            if (m_view) {
-                m_view->OnEndPrintPreview();
-            }
+        case CPageSetupDlg::kResultPrint:
+            OnPrint();
             break;
         default:
             break;
+    }
+}
+
+void CQVPrintPreview::OnClose()
+{
+    if (m_view) {
+        m_view->OnEndPrintPreview();
     }
 }
 
@@ -104,7 +100,7 @@ void CQVPrintPreview::closeEvent(QCloseEvent* event)
         m_view->OnEndPrintPreview();
         return;
     }
-    QWidget::closeEvent(event);
+    CMFC6PreviewView::closeEvent(event);
 }
 
 }  // namespace ywx

@@ -36,4 +36,38 @@ bool GetValueLinkAddress(XChField* value, XVariant& out)
     return false;
 }
 
+bool GetKind32ValueText(XChField* value, QString& out)
+{
+    out.clear();
+    if (!HasKind32Value(value)) {
+        return false;
+    }
+    XVariant address;
+    if (!GetValueLinkAddress(value, address) || address.Kind() != kVarText) {
+        return false;
+    }
+    out = address.Text();
+    return true;
+}
+
+bool IsPrintableLinkTarget(const QString& text)
+{
+    if (text.isEmpty()) {
+        return false;
+    }
+    for (const char* scheme : {"http:", "https:", "ftp:", "mailto:"}) {
+        if (text.startsWith(QLatin1String(scheme), Qt::CaseSensitive)) {
+            return false;
+        }
+    }
+    const QChar at(QLatin1Char('@'));
+    if (text.count(at) == 1) {
+        const qsizetype place = text.indexOf(at);
+        if (place > 0 && place < text.size() - 1) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace ywx

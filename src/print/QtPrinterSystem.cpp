@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "print/CPrintDialogService.h"
 #include "text/page/PaperSizes.h"
 
 namespace ywx {
@@ -275,6 +276,8 @@ void StartPrinting()
     static CQtPrinterSystem printers;
     RegisterPrinterSystem(&printers);
     SetSysInfoProbe(&printers);
+    static CPrintDialogService dialog;
+    RegisterPrintDialog(&dialog);
 }
 
 }  // namespace ywx

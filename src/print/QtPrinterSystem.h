@@ -47,8 +47,8 @@ CPrinterSettings SettingsOfPrinter(const QPrinter& printer, const CPrinterSettin
 // layout's minimum margins.
 SPrinterDeviceMetrics MetricsOfLayout(const QPageLayout& layout, int dotsPerInch);
 
-// Registers the Qt printers with the page set-up and with the system information; once at
-// start-up.
+// Registers the Qt printers with the page set-up and with the system information, and the print
+// dialog with the print commands; once at start-up.
 void StartPrinting();
 
 }  // namespace ywx

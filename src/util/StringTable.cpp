@@ -316,6 +316,13 @@ constexpr CResString kStrings[] = {
     {61702, QT_TRANSLATE_NOOP("StringTable", "Could not start print job.")},
     {61705, QT_TRANSLATE_NOOP("StringTable", "Command failed.")},
     {12819, QT_TRANSLATE_NOOP("StringTable", " - Preview")},
+    // The print dialog, text printing, the preview's page text and linked documents.
+    {12194, QT_TRANSLATE_NOOP("StringTable", "The print range is not valid.")},
+    {12231, QT_TRANSLATE_NOOP("StringTable", "Close")},
+    {12627, QT_TRANSLATE_NOOP("StringTable", "Default printer is absent")},
+    {12637, QT_TRANSLATE_NOOP("StringTable", "Page %u of %u\nPages %u-%u of %u")},
+    {12660, QT_TRANSLATE_NOOP("StringTable", "Printed %d of %d")},
+    {12818, QT_TRANSLATE_NOOP("StringTable", "Quorvin Sub-chart Tree")},
     {12993, QT_TRANSLATE_NOOP("StringTable", "Find")},
     // Search panel.
     {12056, QT_TRANSLATE_NOOP("StringTable", "Entire Chart")},
@@ -365,7 +372,6 @@ constexpr CResString kStrings[] = {
     {12624, QT_TRANSLATE_NOOP("StringTable", "Print sub-chart tree")},
     {12625, QT_TRANSLATE_NOOP("StringTable", "Copy sub-chart tree to clipboard")},
     {12626, QT_TRANSLATE_NOOP("StringTable", "Export sub-chart tree")},
-    {12818, QT_TRANSLATE_NOOP("StringTable", "Quorvin Sub-chart Tree")},
     {12831, QT_TRANSLATE_NOOP("StringTable", "Sub-chart")},
     // Spreadsheet export, field identification, the callout and the org unit dialog.
     {2000, QT_TRANSLATE_NOOP("StringTable", "Excel Error:\nCode = %08lx\nCode meaning = %s\n"

@@ -9,6 +9,7 @@
 #include <QPrinterInfo>
 #include <algorithm>
 
+#include "print/PrintMessages.h"
 #include "text/page/XPrinterSystem.h"
 #include "ui/grid/CQVPrintingDialog.h"
 #include "ui/grid/XPrintDialog.h"
@@ -194,6 +195,15 @@ bool RunGridPrintJob(XPrintableGrid& grid, QPrinter& printer, bool withDialog)
         state.settings = settings;
         if (answer == XPrintDialog::kSettingsChanged) {
             return false;
+        }
+        // A print to file the dialog did not set up yet: the PDF a printer would receive.
+        if (range.printToFile && printer.outputFileName().isEmpty()) {
+            QString path;
+            if (!AskPrintFileName(main, path)) {
+                return false;
+            }
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(path);
         }
         // Pages cut for another paper would print cut wrongly.
         if (!grid.PreparePrintPages(printer, false)) {

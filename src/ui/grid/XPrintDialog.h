@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 class QPrinter;
 class QWidget;
 
@@ -7,6 +9,14 @@ namespace ywx {
 
 struct CPrinterSettings;
 struct PrintRange;
+
+// What a print command tells the print dialog beyond the range: whether it offers the choice of
+// what to print (a selection among it) and the hints on when a page list makes sense.
+struct SPrintDialogRequest {
+    bool simple = true;
+    bool selectionAllowed = true;
+    uint8_t pageHints = 0;
+};
 
 // The print dialog as the print commands ask it: the printer, the copies and the pages of a job.
 // The program's own dialog registers itself; until then a plain form over Qt's dialog answers.
@@ -26,6 +36,12 @@ public:
     // copy: the job makes the copies itself.
     virtual EAnswer Ask(QWidget* parent, PrintRange& range, CPrinterSettings& settings,
                         QPrinter& printer) = 0;
+    // The same with the command's request; a dialog without a print-what choice asks as Ask.
+    virtual EAnswer AskFor(QWidget* parent, PrintRange& range, CPrinterSettings& settings,
+                           QPrinter& printer, const SPrintDialogRequest& /*request*/)
+    {
+        return Ask(parent, range, settings, printer);
+    }
 };
 
 // Null brings the plain form back.
