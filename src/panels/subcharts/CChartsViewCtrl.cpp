@@ -754,7 +754,12 @@ void CChartsViewCtrl::PrintTree()
     if (!m_printerAvailable) {
         return;
     }
-    PrintSubChartTreeText(this, BuildTreeText(), LoadResString(kStrTreeDocumentName));
+    PrintTreeText(BuildTreeText(), LoadResString(kStrTreeDocumentName));
+}
+
+bool CChartsViewCtrl::PrintTreeText(const QString& text, const QString& documentName)
+{
+    return PrintSubChartTreeText(this, text, documentName);
 }
 
 void CChartsViewCtrl::ExportTree()

@@ -157,6 +157,10 @@ protected:
     virtual SExportViewState ReadExportViewState();
     // Drops onto the box of the active view; the reader's view takes nothing.
     virtual bool DropOnBox(XChPosition* box, Qt::DropAction action);
+    // Prints the tree text through the print dialog; false when nothing was printed.
+    virtual bool PrintTreeText(const QString& text, const QString& documentName);
+    // Whether a printer is there to print on (read once, when the panel is made).
+    void SetPrinterAvailable(bool available) { m_printerAvailable = available; }
 
     // ---- ISubChartExportUi: the panel's dialogs ----
     QWidget* ExportOwner() override { return this; }

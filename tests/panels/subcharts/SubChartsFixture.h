@@ -207,6 +207,11 @@ public:
         sent.push_back({text, cells, path});
         return spreadsheetWorks;
     }
+    bool PrintTreeText(const QString& text, const QString& documentName) override
+    {
+        printedTrees.push_back({text, documentName});
+        return true;
+    }
     bool DropOnBox(ywx::XChPosition* box, Qt::DropAction action) override
     {
         droppedOn = box;
@@ -231,6 +236,7 @@ public:
     ywx::SSaveAnswer saveAnswer;
 
     std::vector<SMessage> messages;
+    std::vector<std::pair<QString, QString>> printedTrees;
     std::vector<QString> clipboard;
     std::vector<SSent> sent;
     bool spreadsheetWorks = true;

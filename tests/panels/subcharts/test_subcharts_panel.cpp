@@ -343,8 +343,15 @@ TEST_F(SubChartsPanelTest, TreeTextCopiedAndSaved)
     EXPECT_EQ(m_panel->messages[0].text, QStringLiteral("File creating error:\r\n") + bad);
     EXPECT_EQ(m_panel->messages[0].icon, QMessageBox::Warning);
 
-    // The text printer is not there yet: printing the tree prints nothing.
+    // Without a printer the tree is not printed; with one its text goes to the text printer.
+    m_panel->SetPrinterAvailable(false);
     m_panel->RunCommand(CChartsViewCtrl::kCmdPrintTree);
+    EXPECT_TRUE(m_panel->printedTrees.empty());
+    m_panel->SetPrinterAvailable(true);
+    m_panel->RunCommand(CChartsViewCtrl::kCmdPrintTree);
+    ASSERT_EQ(m_panel->printedTrees.size(), 1u);
+    EXPECT_EQ(m_panel->printedTrees[0].first, text);
+    EXPECT_EQ(m_panel->printedTrees[0].second, QStringLiteral("Quorvin Sub-chart Tree"));
     EXPECT_EQ(m_panel->messages.size(), 1u);
 }
 
