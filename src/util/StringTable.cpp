@@ -245,6 +245,9 @@ constexpr CResString kStrings[] = {
     {12047, QT_TRANSLATE_NOOP("StringTable", "&Open")},
     {12048, QT_TRANSLATE_NOOP("StringTable", "&Save")},
     {12227, QT_TRANSLATE_NOOP("StringTable", "Image not found.")},
+    // The Apply Design Template dialog.
+    {12470, QT_TRANSLATE_NOOP("StringTable", "Template Files (*.qvxt)|*.qvxt||")},
+    {12471, QT_TRANSLATE_NOOP("StringTable", "Apply Design Template")},
     {13075, QT_TRANSLATE_NOOP("StringTable", "S&ettings...")},
     // The save choices.
     {12233, QT_TRANSLATE_NOOP("StringTable", "Project")},

@@ -63,6 +63,7 @@ protected:
     virtual bool StartWorker(std::function<void()> body);
 
     XChartApp* Owner() const { return m_owner; }
+    void SetBackgroundColor(const QColor& color) { m_background = color; }
     void ResetState();
 
     void paintEvent(QPaintEvent* event) override;
