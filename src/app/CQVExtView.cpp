@@ -3,7 +3,6 @@
 #include "find/FindHolder.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLocale>
@@ -44,7 +43,6 @@
 #include "ui/grid/CQVPrintingDialog.h"
 #include "ui/grid/GridPrinting.h"
 #include "ui/grid/XPrintDialog.h"
-#include "util/StringTable.h"
 
 namespace ywx {
 
@@ -72,17 +70,6 @@ CQVExtView::FileNameRunner& FileRunner()
 {
     static CQVExtView::FileNameRunner runner;
     return runner;
-}
-
-// A filter of the program's "text|pattern|...||" form as Qt's dialogs take it.
-QString ToQtFilter(const QString& filter)
-{
-    const QStringList parts = filter.split(QLatin1Char('|'), Qt::SkipEmptyParts);
-    QStringList entries;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        entries.append(parts.at(i));
-    }
-    return entries.join(QStringLiteral(";;"));
 }
 
 // The job whose page a chart draws: its page numbers come from the printing view.
@@ -726,14 +713,17 @@ bool CQVExtView::AskPrintToFileName(QString& path)
             return false;
         }
     } else {
-        QFileDialog dialog(GetMainFrame(), title, QString(), ToQtFilter(filter));
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setDefaultSuffix(extension);
-        dialog.selectFile(name);
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        FileDialogRequest request;
+        request.owner = GetMainFrame();
+        request.title = title;
+        request.filter = filter;
+        request.fileBuffer = name;
+        request.defaultExtension = extension;
+        request.dialogFlags = kOfnOverwritePrompt | kOfnHideReadOnly;
+        if (!RunFileDialog(request)) {
             return false;
         }
-        chosen = dialog.selectedFiles().constFirst();
+        chosen = request.fileBuffer;
     }
     if (chosen.isEmpty()) {
         return false;

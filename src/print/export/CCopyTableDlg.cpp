@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -20,6 +19,7 @@
 #include "print/export/TableTemplateFile.h"
 #include "ui/controls/CDragList.h"
 #include "util/StringTable.h"
+#include "util/ui/FileDialogRunner.h"
 
 namespace {
 
@@ -44,19 +44,6 @@ constexpr int kReportingGenerated = 2;
 QString Latin(const char* text)
 {
     return QString::fromLatin1(text);
-}
-
-// The resource filter "A|*.a|B|*.*||" as the file dialog writes filters: "A (*.a);;B (*.*)".
-QString DialogFilter()
-{
-    const QStringList parts = ywx::LoadResString(kStrTableFilter).split(QLatin1Char('|'));
-    QStringList filters;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        if (!parts[i].isEmpty()) {
-            filters << parts[i];
-        }
-    }
-    return filters.join(QStringLiteral(";;"));
 }
 
 QStringList ItemTexts(const QTreeWidget* list)
@@ -424,24 +411,19 @@ void CCopyTableDlg::RunSort()
 
 bool CCopyTableDlg::AskTemplatePath(bool save, QString& path)
 {
-    const QString filter = DialogFilter();
-    if (save) {
-        QFileDialog dialog(this, ywx::LoadResString(kStrSaveAs), QString(), filter);
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setDefaultSuffix(QStringLiteral("qvt"));
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-            return false;
-        }
-        path = dialog.selectedFiles().front();
-        return true;
-    }
-    QFileDialog dialog(this, ywx::LoadResString(kStrOpen), QString(), filter);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setDefaultSuffix(QStringLiteral("qvt"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+    ywx::FileDialogRequest request;
+    request.owner = this;
+    request.title = ywx::LoadResString(save ? kStrSaveAs : kStrOpen);
+    request.filter = ywx::LoadResString(kStrTableFilter);
+    request.defaultExtension = QStringLiteral("qvt");
+    request.dialogFlags = save ? (ywx::kOfnOverwritePrompt | ywx::kOfnHideReadOnly)
+                               : (ywx::kOfnFileMustExist | ywx::kOfnPathMustExist |
+                                  ywx::kOfnHideReadOnly);
+    const bool chosen = save ? ywx::RunFileDialog(request) : ywx::RunOpenFileDialog(request);
+    if (!chosen || request.fileBuffer.isEmpty()) {
         return false;
     }
-    path = dialog.selectedFiles().front();
+    path = request.fileBuffer;
     return true;
 }
 
