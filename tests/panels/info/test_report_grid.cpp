@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QItemSelectionModel>
+#include <QPdfWriter>
 
 #include "../../reports/ReportFixture.h"
 #include "ReportGridFakes.h"
@@ -350,6 +353,28 @@ TEST_F(ReportGridTest, RefreshesWaitWhileBusyOrHidden)
     m_grid.RefreshIfPending(true);
     EXPECT_EQ(m_grid.GetFillCount(), 2);
     EXPECT_EQ(m_grid.CellText(2, 2), QStringLiteral("Ann"));
+}
+
+TEST_F(ReportGridTest, PrintingPrintsTheSheetsCells)
+{
+    AddRow(QStringLiteral("Ann"), 1);
+    AddRow(QStringLiteral("Bob"), 2);
+    m_wrap->items = {Item(m_text, QStringLiteral("Name"))};
+    Fill();
+    ASSERT_TRUE(m_grid.CanPrint());
+    QPdfWriter pdf(QDir::temp().filePath(QStringLiteral("qv-report-grid-print.pdf")));
+    ASSERT_TRUE(m_grid.PreparePrintPages(pdf, false));
+    EXPECT_GE(m_grid.PreparedPageCount(), 1);
+    const ywx::CQVGridCell* cell = m_grid.FindCell(2, 3);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->text, QStringLiteral("Bob"));
+    QFile::remove(QDir::temp().filePath(QStringLiteral("qv-report-grid-print.pdf")));
+
+    // The next fill starts from the sheet alone.
+    m_access->rows.resize(1);
+    Fill();
+    EXPECT_EQ(m_grid.FindCell(2, 3), nullptr);
+    EXPECT_EQ(m_grid.GetRowCount(), 3);
 }
 
 // ---- Relationship ----
