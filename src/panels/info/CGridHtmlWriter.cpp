@@ -274,6 +274,8 @@ void CGridHtmlWriter::WriteTable(bool forceText, bool withPlainText)
             if (m_grid) {
                 if (row == kHeaderRow) {
                     m_grid->GetColumnHeaderText(column, text);
+                } else if (m_holder && m_holder->GetCellTextOf(row, column, text)) {
+                    // The grid keeps the text itself.
                 } else if (const ywx::CQVGridCell* cell = m_grid->FindCell(column, row)) {
                     text = cell->text;
                 }

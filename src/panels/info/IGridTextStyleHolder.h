@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include "styles/CTextStyle.h"
 #include "styles/Win32Values.h"
 
@@ -20,6 +22,9 @@ public:
     virtual bool GetRowBackground(int row, int column, ywx::COLORREF& colour) = 0;
     // Every style the writer was given, handed back once it has written its table.
     virtual void ReleaseTextStyle(const ywx::CTextStyle* style) = 0;
+    // The text of a data cell for grids that keep their texts outside the base grid's cells;
+    // false to let the writer read the grid's cell.
+    virtual bool GetCellTextOf(int /*row*/, int /*column*/, QString& /*text*/) { return false; }
 };
 
 }  // namespace Report
