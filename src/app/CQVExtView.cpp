@@ -19,7 +19,6 @@
 
 #include "app/CQVPrintPreview.h"
 #include "app/CSelection.h"
-#include "print/CCalloutDlg.h"
 #include "core/CProject.h"
 #include "core/XChartApp.h"
 #include "core/XIterator.h"
@@ -30,6 +29,7 @@
 #include "layout/LayoutOptions.h"
 #include "model/XChart.h"
 #include "platform/graphics/CGraphics.h"
+#include "print/CCalloutDlg.h"
 #include "print/CPrintDlgEx.h"
 #include "print/LinkedDocuments.h"
 #include "scene/CPrintPage.h"
@@ -43,6 +43,8 @@
 #include "ui/grid/CQVPrintingDialog.h"
 #include "ui/grid/GridPrinting.h"
 #include "ui/grid/XPrintDialog.h"
+#include "util/StringTable.h"
+#include "util/ui/FileDialogRunner.h"
 
 namespace ywx {
 

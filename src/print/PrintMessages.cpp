@@ -2,8 +2,9 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QFileDialog>
 #include <QMessageBox>
+
+#include "util/ui/FileDialogRunner.h"
 
 namespace ywx {
 
@@ -33,9 +34,16 @@ bool AskPrintFileName(QWidget* parent, QString& path)
     if (Asker()) {
         return Asker()(parent, path) && !path.isEmpty();
     }
-    path = QFileDialog::getSaveFileName(
-        parent, QCoreApplication::translate("PrintMessages", "Print to File"), QString(),
-        QCoreApplication::translate("PrintMessages", "PDF Files (*.pdf)"));
+    FileDialogRequest request;
+    request.owner = parent;
+    request.title = QCoreApplication::translate("PrintMessages", "Print to File");
+    request.filter = QCoreApplication::translate("PrintMessages", "PDF Files (*.pdf)|*.pdf||");
+    request.defaultExtension = QStringLiteral("pdf");
+    request.dialogFlags = kOfnOverwritePrompt | kOfnHideReadOnly;
+    if (!RunFileDialog(request)) {
+        return false;
+    }
+    path = request.fileBuffer;
     return !path.isEmpty();
 }
 

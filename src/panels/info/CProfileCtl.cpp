@@ -23,13 +23,13 @@
 #include "panels/common/ModelAccess.h"
 #include "panels/info/CCompositeProfileCtl.h"
 #include "panels/info/IProfileViewHost.h"
-#include "panels/info/ProfileLinkOpener.h"
 #include "print/export/CCopyTableInfo.h"
 #include "print/export/CExcelApp.h"
 #include "reports/XChProfile.h"
 #include "scene/GdiLineOutput.h"
 #include "util/StringTable.h"
 #include "view/CQVView.h"
+#include "view/ViewInterfaces.h"
 
 namespace ywx::ProfilePanel {
 
@@ -579,7 +579,8 @@ void CProfileCtl::OpenLink(int rowIndex)
         return;
     }
     const bool onWorker = GetBackingKind(m_host) == kBackingOpensOnWorker;
-    if (!OpenProfileLink(target, onWorker)) {
+    ILinkOpener* opener = GetLinkOpener();
+    if (opener == nullptr || !opener->OpenLink(target, true, onWorker, QString(), false, nullptr)) {
         ShowLinkFailure();
     }
 }

@@ -13,11 +13,11 @@
 #include "panels/SidePanelFakes.h"
 #include "panels/info/CProfileCtl.h"
 #include "panels/info/CStandardProfileControl.h"
-#include "panels/info/ProfileLinkOpener.h"
 #include "panels/info/ProfileViewFakes.h"
 #include "panels/info/ReadStyleFlag64.h"
 #include "print/export/CCopyTableInfo.h"
 #include "util/CSysInfo.h"
+#include "view/ViewInterfaces.h"
 
 using namespace ywx;
 using ywx::ProfilePanel::CProfileCtl;
@@ -123,20 +123,24 @@ struct SPgOpenerRecord {
     bool answer = true;
 };
 
-class CPgOpenerScope {
+class CPgOpenerScope final : public ywx::ILinkOpener {
 public:
-    explicit CPgOpenerScope(SPgOpenerRecord& record)
+    explicit CPgOpenerScope(SPgOpenerRecord& record) : m_record(record), m_old(ywx::GetLinkOpener())
     {
-        m_old = SetProfileLinkOpener([&record](const QString& link, bool onWorker) {
-            EXPECT_FALSE(onWorker);
-            record.opened.push_back(link);
-            return record.answer;
-        });
+        ywx::SetLinkOpener(this);
     }
-    ~CPgOpenerScope() { SetProfileLinkOpener(m_old); }
+    ~CPgOpenerScope() override { ywx::SetLinkOpener(m_old); }
+    bool OpenLink(const QString& link, bool, bool onWorker, const QString&, bool,
+                  ywx::XObj*) override
+    {
+        EXPECT_FALSE(onWorker);
+        m_record.opened.push_back(link);
+        return m_record.answer;
+    }
 
 private:
-    ProfileLinkOpener m_old;
+    SPgOpenerRecord& m_record;
+    ywx::ILinkOpener* m_old;
 };
 
 struct SPgSent {
@@ -353,7 +357,7 @@ TEST_F(ProfileGridTest, ClickedLinksOpenByTheirPrefix)
     }
 }
 
-TEST_F(ProfileGridTest, LinksFailUntilAnOpenerIsSet)
+TEST_F(ProfileGridTest, WithoutALinkOpenerALinkFails)
 {
     AddTextLine(QStringLiteral("Site"), QStringLiteral("Our site"), QStringLiteral("www.a.org"));
     Show();
