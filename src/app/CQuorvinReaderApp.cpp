@@ -1,7 +1,10 @@
 #include "app/CQuorvinReaderApp.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
+#include <QKeySequence>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
@@ -21,6 +24,7 @@
 #include "core/CurrentChart.h"
 #include "model/XChart.h"
 #include "platform/Version.h"
+#include "print/filedlg/FileDialogIds.h"
 #include "storage/FileResult.h"
 #include "storage/FormatIds.h"
 #include "storage/ProjectEntries.h"
@@ -38,7 +42,10 @@
 #include "util/AppDataSettings.h"
 #include "util/PathUtils.h"
 #include "util/PredefinedReportCache.h"
+#include "util/StringTable.h"
 #include "util/UserFolders.h"
+#include "util/ui/CChartPreview.h"
+#include "util/ui/FileDialogRunner.h"
 #include "view/CLinkOpener.h"
 #include "view/CQVView.h"
 
@@ -52,6 +59,13 @@ constexpr int kDefaultHandOverTimeout = 500;
 // What the chart reader answers for a well-formed document that is not a chart.
 constexpr int32_t kResultNotChart = 154;
 constexpr int32_t kAnyTemplateKind = -1;
+// The application's own commands and the texts of its open dialog.
+constexpr int kCmdFileOpen = 57601;
+constexpr int kCmdAbout = 57664;
+constexpr int kCmdOptions = 32913;
+constexpr int kStrOpenReadOnly = 109;
+constexpr int kStrOpenDialogTitle = 110;
+constexpr int kStrOpenDialogFilter = 111;
 
 // Modes the reader cannot serve: shell registration and DDE.
 bool IsRefusedMode(int mode)
@@ -258,6 +272,7 @@ bool CQuorvinReaderApp::InitInstance(const QStringList& arguments)
         m_mainFrame->CreateRibbon();
         RegisterWelcomePanel();
         RegisterSidePanelCreators();
+        AddApplicationCommands();
         m_mainFrame->CreatePanels();
         RefreshWelcomePage();
         if (m_commandLine.showSplash) {
@@ -584,6 +599,73 @@ void CQuorvinReaderApp::OnOptions()
     RefreshWelcomePage();
 }
 
+void CQuorvinReaderApp::AddApplicationCommands()
+{
+    struct SAppCommand {
+        int id;
+        const char* text;
+        QKeySequence keys;
+        void (CQuorvinReaderApp::*run)();
+    };
+    const SAppCommand commands[] = {
+        {kCmdFileOpen, QT_TRANSLATE_NOOP("CQuorvinReaderApp", "&Open..."), QKeySequence::Open,
+         nullptr},
+        {kCmdAbout,
+         QT_TRANSLATE_NOOP("CQuorvinReaderApp", "&About Quorvin Reader..."),
+         {},
+         &CQuorvinReaderApp::ShowAboutBox},
+        {kCmdOptions,
+         QT_TRANSLATE_NOOP("CQuorvinReaderApp", "&Options..."),
+         {},
+         &CQuorvinReaderApp::OnOptions},
+    };
+    for (const SAppCommand& command : commands) {
+        // A direct child of the frame named after its id: the ribbon's buttons and the keys
+        // reach it as one of the frame's own commands.
+        auto* action = new QAction(QCoreApplication::translate("CQuorvinReaderApp", command.text),
+                                   m_mainFrame.get());
+        action->setObjectName(QStringLiteral("command%1").arg(command.id));
+        action->setShortcut(command.keys);
+        m_mainFrame->addAction(action);
+        const auto run = command.run;
+        QObject::connect(action, &QAction::triggered, action, [this, run] {
+            if (run != nullptr) {
+                (this->*run)();
+            } else {
+                OnFileOpen();
+            }
+        });
+    }
+}
+
+bool CQuorvinReaderApp::OnFileOpen()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    CChartPreview preview(this);
+    FileDialogRequest request;
+    request.owner = m_mainFrame.get();
+    request.title = LoadResString(kStrOpenDialogTitle);
+    request.filter = LoadResString(kStrOpenDialogFilter);
+    request.dialogFlags = kOfnFileMustExist | kOfnPathMustExist | kOfnHideReadOnly;
+    request.requestFlags = kFolderCharts | kDlgAllowPreview;
+    request.preview = &preview;
+    if (!RunOpenFileDialog(request) || request.fileBuffer.isEmpty()) {
+        return false;
+    }
+    const QString path = request.fileBuffer;
+    const QFileInfo info(path);
+    if (info.exists() && !info.isWritable()) {
+        const QString question = LoadResString(kStrOpenReadOnly)
+                                     .replace(QLatin1String("%s"), QDir::toNativeSeparators(path));
+        if (QMessageBox::question(m_mainFrame.get(), QApplication::applicationDisplayName(),
+                                  question,
+                                  QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
+            return false;
+        }
+    }
+    return OpenDocumentFile(path);
+}
+
 void CQuorvinReaderApp::ShowAboutBox()
 {
     CAboutDlg about(m_language, m_programFolder, m_mainFrame.get());
@@ -598,7 +680,6 @@ void CQuorvinReaderApp::AddToRecentFileList(const QString& path)
 
 void CQuorvinReaderApp::OnMiscEvent(int kind, const QString& argument)
 {
-    constexpr int kOpenCommand = 57601;
     switch (kind) {
         case kCmdOpenFile:
             if (!argument.isEmpty()) {
@@ -609,7 +690,7 @@ void CQuorvinReaderApp::OnMiscEvent(int kind, const QString& argument)
         case kCmdHelp:
             if (m_mainFrame) {
                 const int command = kind == kCmdOpen
-                                        ? kOpenCommand
+                                        ? kCmdFileOpen
                                         : nmQVUI::Ribbons::CRbnRightBtnItem::kHelpCommand;
                 if (kind == kCmdHelp) {
                     m_mainFrame->activateWindow();

@@ -87,6 +87,9 @@ public:
     static int GetHandOverTimeout();
     // Opens the Options sheet; on OK saves the options and re-applies the colour scheme.
     void OnOptions();
+    // The Open command: the open dialog with the chart preview, then OpenDocumentFile. False
+    // when nothing was opened.
+    bool OnFileOpen();
     void ShowAboutBox();
     void AddToRecentFileList(const QString& path);
     // What the Welcome page asks: kind 1 opens the document of the path; kinds 3 and 7 post the
@@ -129,6 +132,8 @@ public:
 private:
     bool Fail(const QString& text);
     void ReleaseLinkOpener();
+    // The application's own commands on the main window: Open, About and Options.
+    void AddApplicationCommands();
     void LoadTranslation();
     void StartSession();
     bool ProcessShellCommand();

@@ -170,8 +170,9 @@ constexpr CResString kStrings[] = {
     {12057, QT_TRANSLATE_NOOP("StringTable", "This is not a valid measurement.")},
     {12058, QT_TRANSLATE_NOOP("StringTable", "The number must be between %d and %d.")},
     // Messages of the command line.
-    {6742, QT_TRANSLATE_NOOP("StringTable", "When specifying position and reports to field, both "
-                                            "hpos and hrepto parameters must be used.")},
+    {6742, QT_TRANSLATE_NOOP("StringTable",
+                             "When specifying position and reports to field, both "
+                             "hpos and hrepto parameters must be used.")},
     // Names of the user's chart folders.
     {12216, QT_TRANSLATE_NOOP("StringTable", "My Charts")},
     {12217, QT_TRANSLATE_NOOP("StringTable", "Templates")},
@@ -363,19 +364,23 @@ constexpr CResString kStrings[] = {
     {13033, QT_TRANSLATE_NOOP("StringTable", "Send Search Results to E&xcel")},
     {13038, QT_TRANSLATE_NOOP("StringTable", "&Modify Search Settings...")},
     // The Sub-charts panel and its export.
-    {12097, QT_TRANSLATE_NOOP("StringTable", "No sub-charts were selected, please check the "
-                                             "desired sub-charts to print.")},
-    {12098, QT_TRANSLATE_NOOP("StringTable", "No sub-charts were selected, please check the "
-                                             "desired sub-charts to copy.")},
-    {12099, QT_TRANSLATE_NOOP("StringTable", "No sub-charts were selected, please check the "
-                                             "desired sub-charts to Send to Excel.")},
+    {12097, QT_TRANSLATE_NOOP("StringTable",
+                              "No sub-charts were selected, please check the "
+                              "desired sub-charts to print.")},
+    {12098, QT_TRANSLATE_NOOP("StringTable",
+                              "No sub-charts were selected, please check the "
+                              "desired sub-charts to copy.")},
+    {12099, QT_TRANSLATE_NOOP("StringTable",
+                              "No sub-charts were selected, please check the "
+                              "desired sub-charts to Send to Excel.")},
     {12187, QT_TRANSLATE_NOOP("StringTable", "Check All")},
     {12538, QT_TRANSLATE_NOOP("StringTable", "Uncheck All")},
     {12188, QT_TRANSLATE_NOOP("StringTable", "Print Sub-charts")},
     {12815, QT_TRANSLATE_NOOP("StringTable", "Export Data")},
     {12190, QT_TRANSLATE_NOOP("StringTable", "Send Sub-charts to Excel")},
-    {12191, QT_TRANSLATE_NOOP("StringTable", "Microsoft Excel 2007 Workbook (*.xlsx)|*.xlsx|"
-                                             "Microsoft Excel Workbook (*.xls)|*.xls|")},
+    {12191, QT_TRANSLATE_NOOP("StringTable",
+                              "Microsoft Excel 2007 Workbook (*.xlsx)|*.xlsx|"
+                              "Microsoft Excel Workbook (*.xls)|*.xls|")},
     {12193, QT_TRANSLATE_NOOP("StringTable",
                               "Comma Separated (*.csv)|*.csv|Tab Separated (*.txt)|*.txt||")},
     {12199, QT_TRANSLATE_NOOP("StringTable", "Tab Separated (*.txt)|*.txt||")},
@@ -387,19 +392,22 @@ constexpr CResString kStrings[] = {
     {12626, QT_TRANSLATE_NOOP("StringTable", "Export sub-chart tree")},
     {12831, QT_TRANSLATE_NOOP("StringTable", "Sub-chart")},
     // Spreadsheet export, field identification, the callout and the org unit dialog.
-    {2000, QT_TRANSLATE_NOOP("StringTable", "Excel Error:\nCode = %08lx\nCode meaning = %s\n"
-                                            "Source = %s\nDescription = %s\n")},
-    {2002, QT_TRANSLATE_NOOP("StringTable", "The .xls workbook format cannot be written; "
-                                            "save as .xlsx")},
-    {12473, QT_TRANSLATE_NOOP("StringTable", "Name;Job Title;Employee ID;Hire Date;"
-                                             "Worker Category;Email Address;Work Phone;"
-                                             "Work Location;Department;Business Unit;"
-                                             "Date of Birth;Ethnicity;IsHispanic;Gender;Photo;"
-                                             "Cost Center;FLSA Status;Employee Status;Salary;"
-                                             "Salary Grade;Scheduled Hours;"
-                                             "Last Performance Review Date;Performance Rating;"
-                                             "Potential Rating;Key Employee;Job Function;"
-                                             "Retirement Band;")},
+    {2000, QT_TRANSLATE_NOOP("StringTable",
+                             "Excel Error:\nCode = %08lx\nCode meaning = %s\n"
+                             "Source = %s\nDescription = %s\n")},
+    {2002, QT_TRANSLATE_NOOP("StringTable",
+                             "The .xls workbook format cannot be written; "
+                             "save as .xlsx")},
+    {12473, QT_TRANSLATE_NOOP("StringTable",
+                              "Name;Job Title;Employee ID;Hire Date;"
+                              "Worker Category;Email Address;Work Phone;"
+                              "Work Location;Department;Business Unit;"
+                              "Date of Birth;Ethnicity;IsHispanic;Gender;Photo;"
+                              "Cost Center;FLSA Status;Employee Status;Salary;"
+                              "Salary Grade;Scheduled Hours;"
+                              "Last Performance Review Date;Performance Rating;"
+                              "Potential Rating;Key Employee;Job Function;"
+                              "Retirement Band;")},
     {12474, QT_TRANSLATE_NOOP("StringTable", "Quorvin Field")},
     {12475, QT_TRANSLATE_NOOP("StringTable", "User Field")},
     {12476, QT_TRANSLATE_NOOP("StringTable", "{Unmapped}")},
@@ -414,6 +422,13 @@ constexpr CResString kStrings[] = {
     {13012, QT_TRANSLATE_NOOP("StringTable", "Option(s) Selected:   ")},
     {12073, QT_TRANSLATE_NOOP("StringTable", "and")},
     {12074, QT_TRANSLATE_NOOP("StringTable", "or")},
+    // The Open command's dialog.
+    {109,
+     QT_TRANSLATE_NOOP("StringTable", "File %s is read only.\nDo you really want to open it?")},
+    {110, QT_TRANSLATE_NOOP("StringTable", "Open")},
+    {111, QT_TRANSLATE_NOOP("StringTable",
+                            "Quorvin Charts (*.qvx;*.qvxt;*.zdx;*.qvml;*.qv5;*.qvs)|"
+                            "*.qvx;*.qvxt;*.zdx;*.qvml;*.qv5;*.qvs|All Files (*.*)|*.*||")},
 };
 
 const QHash<int, const char*>& StringIndex()

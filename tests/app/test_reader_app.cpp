@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -26,6 +27,7 @@
 #include "boxes/CQVBox.h"
 #include "core/XPtr.h"
 #include "platform/settings/RegistryStore.h"
+#include "print/filedlg/CQVFileDialog.h"
 #include "ui/CQVRMainFrame.h"
 #include "util/AppDataSettings.h"
 #include "view/CQVView.h"
@@ -626,5 +628,44 @@ TEST_F(ReaderAppTest, CancellingARunningReadKeepsTheOpenChartAndOpensNothing)
     EXPECT_EQ(app->GetMainFrame()->GetActiveDocumentPath(), sample);
     EXPECT_TRUE(app->GetMainFrame()->findChildren<QProgressDialog*>().isEmpty());
     EXPECT_TRUE(app->GetMainFrame()->findChildren<QMessageBox*>().isEmpty());
+    app->ExitInstance();
+}
+
+TEST_F(ReaderAppTest, TheOpenCommandAsksForAChartAndOpensIt)
+{
+    qvtest::EnsureReaderStarted();
+    const QString copy = m_dir.filePath("picked.qvml");
+    ASSERT_TRUE(QFile::copy(qvtest::SampleChartPath(), copy));
+
+    XPtr<CQuorvinReaderApp> app(new CQuorvinReaderApp(QLocale::c(), Program()));
+    app->SetMessageFunction(&Record);
+    ASSERT_TRUE(app->InitInstance({QStringLiteral("reader")}));
+    CQVRMainFrame* frame = app->GetMainFrame();
+    ASSERT_NE(frame, nullptr);
+
+    // Cancel opens nothing; choosing a chart opens it in a window. The dialog is answered once
+    // it shows: the command lets waiting events run first.
+    for (const bool choose : {false, true}) {
+        int tries = 0;
+        std::function<void()> answer = [&answer, &tries, choose, copy] {
+            auto* dialog = dynamic_cast<CQVFileDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr) {
+                if (++tries < 500) {
+                    QTimer::singleShot(10, answer);
+                }
+                return;
+            }
+            EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Open"));
+            if (choose) {
+                dialog->selectFile(copy);
+                dialog->accept();
+            } else {
+                dialog->reject();
+            }
+        };
+        QTimer::singleShot(0, answer);
+        EXPECT_TRUE(frame->RunCommand(57601));
+        EXPECT_EQ(frame->GetActiveDocumentPath(), choose ? copy : QString());
+    }
     app->ExitInstance();
 }

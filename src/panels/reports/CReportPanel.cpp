@@ -25,9 +25,9 @@
 #include "model/XChPosition.h"
 #include "model/XChart.h"
 #include "panels/common/ModelAccess.h"
+#include "panels/common/ShownSubChart.h"
 #include "panels/info/CRepComboDlg.h"
 #include "panels/info/CReportCtrl.h"
-#include "panels/reports/ShownSubChart.h"
 #include "print/CGridPageSetupDlg.h"
 #include "print/export/CCopyTableInfo.h"
 #include "print/export/CExcelApp.h"
@@ -149,7 +149,7 @@ CReportPanel::CReportPanel(IPaletteManager* owner)
     : CQVPanelBaseWnd(false, kBackground),
       CQVPalette(owner),
       m_readSelection(&ReadViewSelection),
-      m_readRoot(&GetShownSubChart),
+      m_readRoot([](ISelectionChange* source) { return XPtr<XObj>(GetShownSubChart(source)); }),
       m_sendTable(&nmExport::SendTableTextToSpreadsheet)
 {
 }

@@ -130,17 +130,6 @@ void PickHighestBox(XChPosition* position, void* context)
 
 }  // namespace
 
-XObj* GetShownObject(ISelectionChange* source)
-{
-    return source ? source->GetChartDataObject() : nullptr;
-}
-
-XChSubChart* GetShownSubChart(ISelectionChange* source)
-{
-    auto* view = dynamic_cast<CQVView*>(source);
-    return view ? FindShownSubChart(view->GetChart()) : nullptr;
-}
-
 CChartsViewCtrl::CChartsViewCtrl(IPaletteManager* owner, bool hasToolBar, bool checkBoxes)
     : CQVPalette(owner),
       m_hasToolBar(hasToolBar),

@@ -8,6 +8,7 @@
 #include "core/INotifyElement.h"
 #include "core/XPtr.h"
 #include "panels/common/CQVPalette.h"
+#include "panels/common/ShownSubChart.h"
 #include "panels/subcharts/SubChartExport.h"
 #include "ui/panels/CPaletteBaseFrame.h"
 
@@ -28,11 +29,6 @@ class XChart;
 class XChartApp;
 class XProject;
 class XUpdator;
-
-// The object a chart view shows and the sub-chart it is on, as the Sub-charts panel reads them
-// from a view's selection interface; null for a source that is no chart view.
-XObj* GetShownObject(ISelectionChange* source);
-XChSubChart* GetShownSubChart(ISelectionChange* source);
 
 // The Sub-charts side panel (101): a caption with the chart's name above a checkable tree of
 // the chart's sub-charts. Clicking an item shows its sub-chart; the sub-chart the view shows is

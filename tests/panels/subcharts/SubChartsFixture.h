@@ -134,6 +134,7 @@ public:
 // The panel with the active view of the test and dialogs that answer as told.
 class CTestSubChartsPanel final : public ywx::CChartsViewCtrl {
 public:
+    using ywx::CChartsViewCtrl::SetPrinterAvailable;
     struct SMessage {
         QString text;
         QMessageBox::Icon icon;
