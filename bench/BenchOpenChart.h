@@ -5,6 +5,8 @@
 #include <QLocale>
 #include <QString>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "BenchGui.h"
 #include "app/AppStartup.h"
@@ -16,6 +18,34 @@
 #include "storage/ProjectEntries.h"
 
 namespace qvbench {
+
+// Appends the company of a generated chart: box i (from 0) heads boxes c*i+1 to c*i+c, each box
+// showing person i+1 in "LayoutInfo_1"; written with an explicit stack, so any depth is fine.
+inline void AppendBenchHierarchy(std::string& text, int persons, int childrenPerBox)
+{
+    text += "<qvml:hierarchy><qvml:company>";
+    std::vector<std::pair<int, int>> stack;  // box, next child slot
+    stack.emplace_back(0, 0);
+    auto open = [&text](int box) {
+        const std::string n = std::to_string(box + 1);
+        text += "<qvml:position id=\"Record_" + n + "\" personRef=\"Person_" + n +
+                "\"><qvml:boxView boxLayoutRef=\"LayoutInfo_1\"/>";
+    };
+    open(0);
+    while (!stack.empty()) {
+        auto& [box, slot] = stack.back();
+        const int child = box * childrenPerBox + 1 + slot;
+        if (slot < childrenPerBox && child < persons) {
+            ++slot;
+            open(child);
+            stack.emplace_back(child, 0);
+        } else {
+            text += "</qvml:position>";
+            stack.pop_back();
+        }
+    }
+    text += "</qvml:company></qvml:hierarchy>";
+}
 
 // A chart of the given XML opened as the program opens a file, by a reader application of its
 // own; all null when the text does not read or has no main sub-chart.

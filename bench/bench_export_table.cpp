@@ -71,29 +71,9 @@ std::string ExportChartXml(int persons)
         }
         text += "</qvml:fieldValues></qvml:person>";
     }
-    text += "</qvml:people><qvml:hierarchy><qvml:company>";
-    // Box i (from 0) heads boxes 5i+1 to 5i+5.
-    std::vector<std::pair<int, int>> stack;  // box, next child slot
-    stack.emplace_back(0, 0);
-    auto open = [&text](int box) {
-        const std::string n = std::to_string(box + 1);
-        text += "<qvml:position id=\"Record_" + n + "\" personRef=\"Person_" + n +
-                "\"><qvml:boxView boxLayoutRef=\"LayoutInfo_1\"/>";
-    };
-    open(0);
-    while (!stack.empty()) {
-        auto& [box, slot] = stack.back();
-        const int child = box * kChildrenPerBox + 1 + slot;
-        if (slot < kChildrenPerBox && child < persons) {
-            ++slot;
-            open(child);
-            stack.emplace_back(child, 0);
-        } else {
-            text += "</qvml:position>";
-            stack.pop_back();
-        }
-    }
-    text += "</qvml:company></qvml:hierarchy></qvml:chart>\n";
+    text += "</qvml:people>";
+    qvbench::AppendBenchHierarchy(text, persons, kChildrenPerBox);
+    text += "</qvml:chart>\n";
     return text;
 }
 

@@ -48,28 +48,9 @@ std::string LinkChartXml(int persons)
                 std::to_string(p % kDistinctDocuments) + ".pdf</qvml:fieldTextValue>";
         text += "</qvml:fieldValues></qvml:person>";
     }
-    text += "</qvml:people><qvml:hierarchy><qvml:company>";
-    std::vector<std::pair<int, int>> stack;  // box, next child slot
-    stack.emplace_back(0, 0);
-    auto open = [&text](int box) {
-        const std::string n = std::to_string(box + 1);
-        text += "<qvml:position id=\"Record_" + n + "\" personRef=\"Person_" + n +
-                "\"><qvml:boxView boxLayoutRef=\"LayoutInfo_1\"/>";
-    };
-    open(0);
-    while (!stack.empty()) {
-        auto& [box, slot] = stack.back();
-        const int child = box * kLinkChildrenPerBox + 1 + slot;
-        if (slot < kLinkChildrenPerBox && child < persons) {
-            ++slot;
-            open(child);
-            stack.emplace_back(child, 0);
-        } else {
-            text += "</qvml:position>";
-            stack.pop_back();
-        }
-    }
-    text += "</qvml:company></qvml:hierarchy></qvml:chart>\n";
+    text += "</qvml:people>";
+    qvbench::AppendBenchHierarchy(text, persons, kLinkChildrenPerBox);
+    text += "</qvml:chart>\n";
     return text;
 }
 

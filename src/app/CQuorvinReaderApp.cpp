@@ -605,19 +605,19 @@ void CQuorvinReaderApp::AddApplicationCommands()
         int id;
         const char* text;
         QKeySequence keys;
-        void (CQuorvinReaderApp::*run)();
+        std::function<void()> run;
     };
     const SAppCommand commands[] = {
         {kCmdFileOpen, QT_TRANSLATE_NOOP("CQuorvinReaderApp", "&Open..."), QKeySequence::Open,
-         nullptr},
+         [this] { OnFileOpen(); }},
         {kCmdAbout,
          QT_TRANSLATE_NOOP("CQuorvinReaderApp", "&About Quorvin Reader..."),
          {},
-         &CQuorvinReaderApp::ShowAboutBox},
+         [this] { ShowAboutBox(); }},
         {kCmdOptions,
          QT_TRANSLATE_NOOP("CQuorvinReaderApp", "&Options..."),
          {},
-         &CQuorvinReaderApp::OnOptions},
+         [this] { OnOptions(); }},
     };
     for (const SAppCommand& command : commands) {
         // A direct child of the frame named after its id: the ribbon's buttons and the keys
@@ -627,14 +627,7 @@ void CQuorvinReaderApp::AddApplicationCommands()
         action->setObjectName(QStringLiteral("command%1").arg(command.id));
         action->setShortcut(command.keys);
         m_mainFrame->addAction(action);
-        const auto run = command.run;
-        QObject::connect(action, &QAction::triggered, action, [this, run] {
-            if (run != nullptr) {
-                (this->*run)();
-            } else {
-                OnFileOpen();
-            }
-        });
+        QObject::connect(action, &QAction::triggered, action, command.run);
     }
 }
 
