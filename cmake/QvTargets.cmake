@@ -13,7 +13,8 @@ endfunction()
 # One test program per area under tests/<area>. CTest runs each program once: a process per
 # test case costs far more in sanitizer and Qt start-up than the tests themselves.
 # QV_TEST_PER_CASE=ON lists every case in CTest instead (for `ctest -R` on one case).
-# STARTUP: the test program runs the program's start-up (tests/TestMain.cpp) before its tests.
+# Every test program starts in tests/TestMain.cpp; with STARTUP it runs the program's start-up
+# before its tests.
 # QV_UNITY_TESTS (on by default) compiles a program's test sources eight to a unit: the test
 # sources parse the same large headers, and under the sanitizers that parsing is most of a clean
 # build's time. Sources that clash with a neighbour at file scope are listed in tests/CMakeLists.txt.
@@ -25,13 +26,11 @@ function(qv_area_tests area)
     return()
   endif()
   string(REPLACE "/" "_" _name "test_${area}")
+  add_executable(${_name} ${_s} ${CMAKE_SOURCE_DIR}/tests/LeakSuppressions.cpp
+                 ${CMAKE_SOURCE_DIR}/tests/TestMain.cpp)
+  target_link_libraries(${_name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
   if(T_STARTUP)
-    add_executable(${_name} ${_s} ${CMAKE_SOURCE_DIR}/tests/LeakSuppressions.cpp
-                   ${CMAKE_SOURCE_DIR}/tests/TestMain.cpp)
-    target_link_libraries(${_name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
-  else()
-    add_executable(${_name} ${_s} ${CMAKE_SOURCE_DIR}/tests/LeakSuppressions.cpp)
-    target_link_libraries(${_name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+    target_compile_definitions(${_name} PRIVATE QV_TEST_STARTUP)
   endif()
   target_include_directories(${_name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(${_name} PRIVATE QV_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data")

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QStringList>
+#include <QThreadPool>
 #include <cstdio>
 
 #include "app/AppStartup.h"
@@ -125,5 +126,8 @@ int main(int argc, char** argv)
         code = QApplication::exec();
     }
     const int exitCode = app.ExitInstance();
+    // Qt's shared pool scales and converts pictures on threads that end on their own later; they
+    // end here so that none is still ending while the process goes down.
+    QThreadPool::globalInstance()->waitForDone();
     return code != 0 ? code : exitCode;
 }
