@@ -410,11 +410,15 @@ void CDataUnknown::ChangeStorageKey(int32_t newKey, int32_t* keyField)
     if (!keyField) {
         return;
     }
+    // Only an attached object is in the factory's register: attaching registers it and its
+    // detach takes it out. One that is not attached (read from a damaged file and never
+    // attached, or already detached) would otherwise stay there after it dies.
+    const bool attached = (m_state & kStateAttachBegun) != 0 && (m_state & kStateDetached) == 0;
     if (m_factory) {
         m_factory->UnregisterStorageKey(this);
     }
     *keyField = newKey;
-    if (m_factory) {
+    if (m_factory && attached) {
         m_factory->RegisterStorageKey(this);
     }
 }

@@ -149,6 +149,20 @@ TEST_F(DataObjectTest, ChangeStorageKeyReKeysThroughTheFactory)
     m_owner->ChangeStorageKey(9, &field);
     EXPECT_EQ(field, 9);
     EXPECT_EQ(m_log, (EventLog{"project unregister -17:1", "project register -17:1"}));
+
+    // An object that is not attached, before its attach or after its detach, is never put in
+    // the register, where it would outlive itself.
+    XPtr<CTestEntity> loose = MakeEntity(m_project.Get(), 5, kTypeHierarchy);
+    int32_t looseKey = 1;
+    m_log.clear();
+    loose->ChangeStorageKey(11, &looseKey);
+    EXPECT_EQ(looseKey, 11);
+    EXPECT_EQ(m_log, (EventLog{"project unregister -47:5"}));
+    ASSERT_TRUE(loose->Attach());
+    loose->Detach();
+    m_log.clear();
+    loose->ChangeStorageKey(12, &looseKey);
+    EXPECT_EQ(m_log, (EventLog{"project unregister -47:5"}));
 }
 
 // A loader that records what it is asked to load.
