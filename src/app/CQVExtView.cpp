@@ -1083,9 +1083,10 @@ void CQVExtView::OpenFind()
 void CQVExtView::FindByPhoto()
 {
     XChartApp* app = GetChartApp();
-    if (app == nullptr || !app->HasFindHolder() || GetChartDataObject() == nullptr) {
+    if (app == nullptr || GetChartDataObject() == nullptr) {
         return;
     }
+    app->ShowFindByPhotoPanel(true);
 }
 
 void CQVExtView::FindNext(bool forward)

@@ -36,6 +36,7 @@
 #include "ui/PaletteCreators.h"
 #include "ui/UiStrings.h"
 #include "ui/UiStyles.h"
+#include "ui/panels/CPaletteManager.h"
 #include "ui/ribbon/RibbonItems.h"
 #include "ui/welcome/CSplash.h"
 #include "ui/welcome/CWelcomePanel.h"
@@ -712,6 +713,19 @@ void CQuorvinReaderApp::RefreshWelcomePage()
 QWidget* CQuorvinReaderApp::GetMainAppWindow()
 {
     return m_mainFrame.get();
+}
+
+void CQuorvinReaderApp::ShowFindByPhotoPanel(bool show)
+{
+    nmQVUI::CPaletteManager* palettes = m_mainFrame ? m_mainFrame->GetPaletteManager() : nullptr;
+    if (palettes == nullptr) {
+        return;
+    }
+    if (show) {
+        palettes->ShowPalette(CQVPalette::kFindByPhoto);
+    } else {
+        palettes->HidePalette(CQVPalette::kFindByPhoto);
+    }
 }
 
 CQVView* CQuorvinReaderApp::GetActiveChartView()

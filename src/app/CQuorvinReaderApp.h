@@ -127,6 +127,7 @@ public:
     CQVView* GetActiveChartView() override;
     Report::IPredefinedReportCache* GetPredefinedReports() override;
     IPrintDataHolder* GetPrintDataHolder() override { return &m_printData; }
+    void ShowFindByPhotoPanel(bool show) override;
     CQVRMainFrame* GetMainFrame() const { return m_mainFrame.get(); }
 
 private:

@@ -48,6 +48,7 @@
 #include "text/page/PageSettings.h"
 #include "ui/CQVRChildFrame.h"
 #include "ui/CQVRMainFrame.h"
+#include "util/ui/FileDialogRunner.h"
 #include "view/ILinkOpenerHelper.h"
 #include "view/SelectKinds.h"
 #include "view/ViewGuards.h"
@@ -849,8 +850,10 @@ bool CQuorvinReaderView::OnViewMessage(int message, int value)
             } else if (value == kZoomFitWidth) {
                 FitPageWidth();
             } else if (value == kZoomDialog) {
-                // The Zoom dialog is not there yet.
-                return false;
+                // The dialog's answer is handled as the combo's own value would be.
+                int chosen = 0;
+                return RunZoomDialog(this, *this, chosen) && chosen != kZoomDialog &&
+                       OnViewMessage(kMsgZoom, chosen);
             } else {
                 return false;
             }

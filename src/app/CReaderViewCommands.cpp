@@ -58,16 +58,14 @@ constexpr SSelectCommand kSelectCommands[] = {
     {CReaderViewCommands::kCmdSelectLabels, "All Lab&els", kSelectLabels, ""},
 };
 
-// Commands whose work belongs to parts of the program that are not there yet: finding, copying,
-// saving, exporting and the Zoom dialog. They stay disabled.
+// Commands whose work belongs to parts of the program that are not there yet: copying, saving
+// and exporting. They stay disabled.
 constexpr int kNotAvailable[] = {
-    CReaderViewCommands::kCmdZoomTo,       CReaderViewCommands::kCmdCopy,
-    CReaderViewCommands::kCmdCopyContents, CReaderViewCommands::kCmdCopyFormat,
-    CReaderViewCommands::kCmdFind,         CReaderViewCommands::kCmdFindNext,
-    CReaderViewCommands::kCmdFindByPhoto,  CReaderViewCommands::kCmdSaveAs,
-    CReaderViewCommands::kCmdSaveProject,  CReaderViewCommands::kCmdSaveTemplate,
-    CReaderViewCommands::kCmdSaveOlder,    CReaderViewCommands::kCmdSaveJpeg,
-    CReaderViewCommands::kCmdSaveXml,      CReaderViewCommands::kCmdExportData,
+    CReaderViewCommands::kCmdCopy,        CReaderViewCommands::kCmdCopyContents,
+    CReaderViewCommands::kCmdCopyFormat,  CReaderViewCommands::kCmdSaveAs,
+    CReaderViewCommands::kCmdSaveProject, CReaderViewCommands::kCmdSaveTemplate,
+    CReaderViewCommands::kCmdSaveOlder,   CReaderViewCommands::kCmdSaveJpeg,
+    CReaderViewCommands::kCmdSaveXml,     CReaderViewCommands::kCmdExportData,
     CReaderViewCommands::kCmdSendToExcel,
 };
 
@@ -279,6 +277,9 @@ void CReaderViewCommands::UpdateCommands(bool scanScene)
             case kCmdShowBranch:
                 enabled = m_view.CanToggleBranch();
                 break;
+            case kCmdFindNext:
+                enabled = m_view.CanFindNext();
+                break;
             case kCmdCut:
                 enabled = focused != nullptr && focused->CanCut();
                 break;
@@ -404,6 +405,18 @@ void CReaderViewCommands::Execute(int id)
             break;
         case kCmdSelectLevels:
             m_view.SelectLevels();
+            break;
+        case kCmdZoomTo:
+            m_view.OnViewMessage(CQuorvinReaderView::kMsgZoom, CQuorvinReaderView::kZoomDialog);
+            break;
+        case kCmdFind:
+            m_view.OpenFind();
+            break;
+        case kCmdFindNext:
+            m_view.FindNext(true);
+            break;
+        case kCmdFindByPhoto:
+            m_view.FindByPhoto();
             break;
         case kCmdCut:
             if (FocusCtrl::IFocusCtrl* focused = FocusCtrl::FindFocusedCtrl();

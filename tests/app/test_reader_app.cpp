@@ -29,6 +29,8 @@
 #include "platform/settings/RegistryStore.h"
 #include "print/filedlg/CQVFileDialog.h"
 #include "ui/CQVRMainFrame.h"
+#include "ui/dialogs/CScaleDialog.h"
+#include "ui/panels/CPaletteManager.h"
 #include "util/AppDataSettings.h"
 #include "view/CQVView.h"
 
@@ -441,6 +443,59 @@ TEST_F(ReaderAppTest, TheOpenedChartZoomsAndPansInTheWindow)
     EXPECT_NE(bar->value(), before);
     const QSet<const CQVBox*> panned = VisibleBoxes(*view);
     EXPECT_FALSE(QSet<const CQVBox*>(panned).subtract(zoomed).isEmpty());
+    app->ExitInstance();
+}
+
+TEST_F(ReaderAppTest, TheViewsZoomToAndFindCommandsOpenTheirWindows)
+{
+    qvtest::EnsureReaderStarted();
+    XPtr<CQuorvinReaderApp> app(new CQuorvinReaderApp(QLocale::c(), Program()));
+    app->SetMessageFunction(&Record);
+    ASSERT_TRUE(app->InitInstance({QStringLiteral("reader"), qvtest::SampleChartPath()}))
+        << app->GetStartError().toStdString();
+    CQVRMainFrame* frame = app->GetMainFrame();
+    ASSERT_NE(frame, nullptr);
+    frame->resize(1000, 700);
+    frame->show();
+    QApplication::processEvents();
+    CQVView* view = app->GetActiveChartView();
+    ASSERT_NE(view, nullptr);
+    auto command = [view](int id) {
+        auto* action = view->findChild<QAction*>(QStringLiteral("command%1").arg(id));
+        EXPECT_NE(action, nullptr) << id;
+        return action;
+    };
+
+    // Zoom To: the dialog's 200 % preset, then OK, zooms the chart to twice its size.
+    QAction* zoomTo = command(32782);
+    ASSERT_NE(zoomTo, nullptr);
+    EXPECT_TRUE(zoomTo->isEnabled());
+    QTimer::singleShot(0, [] {
+        auto* dialog = dynamic_cast<CScaleDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        for (int i = 0; i < CScaleDialog::kPresetCount; ++i) {
+            if (CScaleRadio* preset = dialog->Preset(i); preset && preset->m_value == 200) {
+                preset->click();
+            }
+        }
+        dialog->accept();
+    });
+    zoomTo->trigger();
+    QApplication::processEvents();
+    EXPECT_NEAR(view->GetZoomFactor(), 2.0, 1e-6);
+
+    // Find opens the Find window.
+    QAction* find = command(32787);
+    ASSERT_NE(find, nullptr);
+    EXPECT_TRUE(find->isEnabled());
+    find->trigger();
+    QApplication::processEvents();
+    bool findShown = false;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        findShown = findShown || (window->isVisible() && window->windowTitle() == "Find");
+    }
+    EXPECT_TRUE(findShown);
+
     app->ExitInstance();
 }
 
