@@ -313,3 +313,40 @@ TEST_F(ChartPrintingTest, ChartsPrintedTogetherShareTheLargestPageSize)
     EXPECT_NEAR(matched.cx, largest.cx, 1e-6);
     EXPECT_NEAR(matched.cy, largest.cy, 1e-6);
 }
+
+namespace {
+
+TEST_F(ChartPrintingTest, TheSelectionPrintsAsABookOfItsOwnAndNothingSelectedPrintsNothing)
+{
+    const std::unique_ptr<CQVExtView> view = OpenView();
+    ASSERT_TRUE(view);
+    CQVExtView::GetPrintRange(CQVExtView::kRangeChart).printWhat = PrintRange::kSelection;
+
+    // Nothing selected: no book, no file, and the user is told.
+    const QString none = PdfPath("none.pdf");
+    std::unique_ptr<QPrinter> printer = PdfPrinter(none);
+    EXPECT_FALSE(view->PrintChart(true, printer.get()));
+    EXPECT_FALSE(QFileInfo(none).size() > 0);
+    EXPECT_EQ(view->GetLastPrintError(), QStringLiteral("Command failed."));
+
+    // One box selected: its book prints.
+    CQVBoxList boxes;
+    view->GetChart()->CollectBoxes(boxes, false);
+    CQVBox* chosen = nullptr;
+    for (CQVBox* box : boxes) {
+        if (!box->IsCoBox() && !box->IsHidden()) {
+            chosen = box;
+            break;
+        }
+    }
+    ASSERT_NE(chosen, nullptr);
+    view->SelectElement(chosen, true, false, false, true);
+    const QString one = PdfPath("one.pdf");
+    printer = PdfPrinter(one);
+    ASSERT_TRUE(view->PrintChart(true, printer.get())) << m_messages.join('\n').toStdString();
+    const qvtest::SPdfFacts pdf = qvtest::ReadPdfFacts(one);
+    ASSERT_TRUE(pdf.readable);
+    EXPECT_GE(pdf.pageCount, 1);
+}
+
+}  // namespace
