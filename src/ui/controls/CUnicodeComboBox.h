@@ -10,6 +10,7 @@ namespace nmQVUI {
 class CUnicodeComboBox : public QComboBox, public CBoxStringDataSaver {
 public:
     explicit CUnicodeComboBox(QWidget* parent = nullptr);
+    ~CUnicodeComboBox() override;
 
     // The font the entry is drawn in: its script's font, else the box's own.
     QFont DrawFontOf(int index);

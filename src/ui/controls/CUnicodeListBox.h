@@ -10,6 +10,7 @@ namespace nmQVUI {
 class CUnicodeListBox : public QListWidget, public CBoxStringDataSaver {
 public:
     explicit CUnicodeListBox(QWidget* parent = nullptr);
+    ~CUnicodeListBox() override;
 
     // The font the entry is drawn in: its script's font, else the box's own.
     QFont DrawFontOf(int index);

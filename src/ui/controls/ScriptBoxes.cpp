@@ -70,6 +70,12 @@ CUnicodeComboBox::CUnicodeComboBox(QWidget* parent) : QComboBox(parent)
     setItemDelegate(new CScriptItemDelegate(this, true, this));
 }
 
+CUnicodeComboBox::~CUnicodeComboBox()
+{
+    // The model goes with the box's children, after the keys: it must not reach them.
+    QObject::disconnect(model(), nullptr, this, nullptr);
+}
+
 QFont CUnicodeComboBox::DrawFontOf(int index)
 {
     const QFont* font = GetItemFont(index);
@@ -93,6 +99,12 @@ CUnicodeListBox::CUnicodeListBox(QWidget* parent) : QListWidget(parent)
 {
     FollowModel(this, model());
     setItemDelegate(new CScriptItemDelegate(this, false, this));
+}
+
+CUnicodeListBox::~CUnicodeListBox()
+{
+    // The model goes with the box's children, after the keys: it must not reach them.
+    QObject::disconnect(model(), nullptr, this, nullptr);
 }
 
 QFont CUnicodeListBox::DrawFontOf(int index)
