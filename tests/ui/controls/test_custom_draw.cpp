@@ -9,6 +9,7 @@
 #include "boxes/style/CInstalledFontCatalogue.h"
 #include "ui/controls/CCodePageCustomDrawListCtrl.h"
 #include "ui/controls/CCustomDecoratedListCtrl.h"
+#include "ui/controls/CCustomDrawHeaderCtrl.h"
 #include "ui/controls/CCustomDrawListCtrl.h"
 #include "ui/controls/CCustomUnicodeTreeCtrl.h"
 
@@ -90,6 +91,59 @@ TEST(CustomDrawListTest, PureBlueCellsMoveByOneAndOnlyVisibleRowsAreAsked)
     EXPECT_EQ(texts.count(QStringLiteral("row3")), 1u);
     EXPECT_FALSE(list.askedRows.empty());
     EXPECT_LT(list.askedRows.size(), 40u);
+}
+
+// Red titles for column 1; column 2 draws itself.
+class CRedTitleHeader : public nmQVUI::CCustomDrawHeaderCtrl {
+public:
+    bool WantsItemNotifications() override { return true; }
+    uint32_t ItemTextColor(int item, uint32_t) override
+    {
+        return item == 1 ? 0x000000FF : kDefaultColor;
+    }
+    bool WantsItemDrawing(int item, uint32_t) override { return item == 2; }
+    bool OnItemDraw(QPainter&, int, uint32_t) override { return true; }
+};
+
+// Skips the whole default drawing and counts the post-paint calls.
+class CSkippingPaintList : public nmQVUI::CCustomDrawListCtrl {
+public:
+    bool WantsPaint() override { return true; }
+    bool OnCustomPaint(QPainter&, const QRect&) override { return skip; }
+    bool WantsPostPaint() override { return true; }
+    bool WantsPostPaintDrawing() override { return true; }
+    void OnPostPaint(QPainter&, const QRect&) override { ++postPaints; }
+    bool skip = true;
+    int postPaints = 0;
+};
+
+TEST(CustomDrawListTest, PaintStagesAndHeaderHooks)
+{
+    qvtest::EnsureWidgetTestApp();
+    CSkippingPaintList list;
+    auto* header = new CRedTitleHeader();
+    list.setHeader(header);
+    list.InsertColumn(0, QStringLiteral("Zero"));
+    list.InsertColumn(1, QStringLiteral("One"));
+    list.InsertColumn(2, QStringLiteral("Two"));
+    list.InsertItem(0, QStringLiteral("cell"));
+    list.resize(400, 200);
+    for (int column = 0; column < 3; ++column) {
+        list.setColumnWidth(column, 100);
+    }
+    auto texts = PaintedCustomTexts(list);
+    EXPECT_EQ(texts.count(QStringLiteral("cell")), 0u);
+    EXPECT_EQ(list.postPaints, 1);
+    list.skip = false;
+    texts = PaintedCustomTexts(list);
+    EXPECT_EQ(texts.count(QStringLiteral("cell")), 1u);
+    EXPECT_EQ(list.postPaints, 2);
+
+    const auto titles = PaintedCustomTexts(*header);
+    ASSERT_EQ(titles.count(QStringLiteral("One")), 1u);
+    EXPECT_EQ(titles.at(QStringLiteral("One")).pen, QColor(255, 0, 0));
+    EXPECT_NE(titles.at(QStringLiteral("Zero")).pen, QColor(255, 0, 0));
+    EXPECT_EQ(titles.count(QStringLiteral("Two")), 0u);
 }
 
 TEST(CustomDrawListTest, DecoratedCellTakesTheStyleThatWins)
