@@ -422,6 +422,11 @@ constexpr CResString kStrings[] = {
     {13012, QT_TRANSLATE_NOOP("StringTable", "Option(s) Selected:   ")},
     {12073, QT_TRANSLATE_NOOP("StringTable", "and")},
     {12074, QT_TRANSLATE_NOOP("StringTable", "or")},
+    // Captions of the classic toolbars.
+    {101, QT_TRANSLATE_NOOP("StringTable", "Standard")},
+    {102, QT_TRANSLATE_NOOP("StringTable", "Zoom")},
+    {103, QT_TRANSLATE_NOOP("StringTable", "Extras")},
+    {104, QT_TRANSLATE_NOOP("StringTable", "Groups")},
     // The Open command's dialog.
     {109,
      QT_TRANSLATE_NOOP("StringTable", "File %s is read only.\nDo you really want to open it?")},
