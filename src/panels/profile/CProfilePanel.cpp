@@ -48,22 +48,13 @@ constexpr uint32_t kElementRedraw = 0x3000;
 // A chart flag: the objects the chart links to (its profile among them) changed.
 constexpr uint32_t kChartLinksChanged = 0x8000;
 
-uint32_t TypeFlags(XUpdator& update, int32_t typeCode)
+// Whether the edit changed any object of the type.
+bool HoldsChanges(XUpdator& update, int32_t typeCode)
 {
     if (auto* collector = dynamic_cast<CUpdateInfo*>(&update)) {
-        return collector->GetTypeWord(typeCode);
+        return collector->GetTypeWord(typeCode) != 0;
     }
-    XPtr<XIterator> flagged;
-    if (!update.Enumerate(kAnyChangeKind, typeCode, &flagged) || !flagged) {
-        return 0;
-    }
-    uint32_t flags = 0;
-    XPtr<XObj> object;
-    while (flagged->Next(object) && object) {
-        flags |= update.GetFlags(object.Get());
-        object.ResetObjectPtr();
-    }
-    return flags;
+    return update.Enumerate(kAnyChangeKind, typeCode, nullptr);
 }
 
 bool SameProject(XObj* object, CProject* project)
@@ -604,8 +595,7 @@ void CProfilePanel::OnProjectChanged(XUpdator& record)
         return;
     }
     const bool reloadProject = active != m_project.Get();
-    bool reloadProfiles =
-        TypeFlags(record, kTypeFieldDef) != 0 || TypeFlags(record, kTypeProfile) != 0;
+    bool reloadProfiles = HoldsChanges(record, kTypeFieldDef) || HoldsChanges(record, kTypeProfile);
     bool redraw = false;
     const uint32_t flags =
         m_element ? record.GetFlags(m_element.Get()) : GetPositionChangeFlags(record, nullptr);
@@ -616,9 +606,8 @@ void CProfilePanel::OnProjectChanged(XUpdator& record)
             redraw = true;
         }
     }
-    const bool repick = record.Enumerate(kAnyChangeKind, kTypePerson, nullptr) ||
-                        record.Enumerate(kAnyChangeKind, kTypeRecord, nullptr) ||
-                        record.Enumerate(kAnyChangeKind, kTypeOffice, nullptr);
+    const bool repick = HoldsChanges(record, kTypePerson) || HoldsChanges(record, kTypeRecord) ||
+                        HoldsChanges(record, kTypeOffice);
     if (XChart* chart = view->GetChartObject()) {
         if (record.GetFlags(chart) & kChartLinksChanged) {
             reloadProfiles = true;
