@@ -7,14 +7,13 @@
 #include <memory>
 #include <vector>
 
+#include "core/XChProject.h"
 #include "core/XPtr.h"
+#include "definitions/XChFieldDef.h"
 #include "panels/info/ProfileHtmlBits.h"
+#include "ui/panels/CXFieldVal.h"
 
 namespace ywx {
-
-class CXFieldVal;
-class CXFieldValVector;
-class XChProject;
 
 namespace ProfilePanel {
 

@@ -305,6 +305,35 @@ TEST_F(ProfilePanelTest, ChangedProfilesAreReadAgain)
     EXPECT_EQ(ComboTexts(), (std::vector<QString>{QStringLiteral("Renamed")}));
 }
 
+// An in-place editor of the chart that is always editing.
+class CPpEditor final : public ywx::IQVEditor {
+public:
+    bool BeginEdit(ywx::XChartApp*) override { return true; }
+    bool EndEdit(ywx::XChartApp*) override { return true; }
+    bool IsEditing() override { return true; }
+};
+
+TEST_F(ProfilePanelTest, AClickInThePanelEndsTheChartsEditorFirst)
+{
+    m_chart->m_profile = ywx::XPtr<ywx::XChProfile>(Profile(QStringLiteral("Alpha"), 0));
+    Open(&m_view);
+    QWidget* grid = ViewWindow(CProfileViewSet::kGridView);
+    ASSERT_TRUE(grid->isVisible());
+    CPpEditor editor;
+    m_app->m_editor = &editor;
+    QTest::mouseClick(grid, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(m_app->m_endRequests, 1);
+    EXPECT_EQ(m_app->m_editor, nullptr);
+
+    // An editor that will not end keeps the click from the panel.
+    m_app->m_editor = &editor;
+    m_app->m_editorKeeps = true;
+    QTest::mouseClick(grid, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(m_app->m_endRequests, 2);
+    EXPECT_EQ(m_app->m_editor, &editor);
+    m_app->m_editor = nullptr;
+}
+
 // A position at a depth below a chain of parents, of a link kind.
 class CPpPosition final : public ywx::CObj, public ywx::XChPosition {
 public:
