@@ -86,6 +86,20 @@ TEST_F(HtmlProfileViewTest, ShowsTheItemInItsTemplateReadOnce)
     EXPECT_EQ(m_view->GetTemplateReads(), 2);
 }
 
+TEST_F(HtmlProfileViewTest, TheProfileShownWhenTheReadCompletesDecides)
+{
+    ywx::CProfile* first = HtmlProfile(WriteTemplate("<p>first [@Name@]</p>", "1.htm"));
+    ywx::CProfile* second = HtmlProfile(WriteTemplate("<p>second [@Name@]</p>", "2.htm"));
+    m_view->SetContext(m_project.Get());
+    m_view->SetItem(m_person.Get());
+    m_view->SetProfile(first);
+    m_view->SetProfile(second);  // while the first read is still pending
+    EXPECT_TRUE(m_view->IsLoading());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_view->toPlainText(), QStringLiteral("second Ann <x>"));
+    EXPECT_EQ(m_view->GetTemplateReads(), 1);
+}
+
 TEST_F(HtmlProfileViewTest, TemplateWithoutPlaceholdersIsReadOnce)
 {
     ywx::CProfile* profile = HtmlProfile(WriteTemplate("<p>Plain page</p>"));
