@@ -444,4 +444,68 @@ TEST_F(ProfilePanelRowTest, FollowSelectionPicksFromTheSelection)
     EXPECT_EQ(m_panel->GetElement(), boxes[2]->GetData());
 }
 
+// An edit's update that flags objects one by one.
+class CPpUpdate final : public ywx::CObj, public ywx::XUpdator {
+public:
+    explicit CPpUpdate(ywx::XObj* project) : m_project(project) {}
+    uint32_t GetFlags(ywx::XObj* object) override
+    {
+        const auto found = m_flags.find(object);
+        return found == m_flags.end() ? 0 : found->second;
+    }
+    bool Enumerate(int32_t, int32_t, ywx::XPtr<ywx::XIterator>* out) override
+    {
+        if (out) {
+            out->ResetObjectPtr();
+        }
+        return false;
+    }
+    ywx::XObj* GetProject() override { return m_project; }
+    bool HasUpdates() override { return true; }
+    bool GetTypeChanges(ywx::TypeChangeMap&) override { return false; }
+    int32_t GetScope() override { return 0; }
+    ywx::CDataFactory* GetDataFactory() override { return nullptr; }
+    int32_t GetHint() override { return 0; }
+    void GetUpdateRect(ywx::SUpdateRect&) override {}
+    void Reset() override {}
+
+    ywx::XObj* m_project;
+    std::map<ywx::XObj*, uint32_t> m_flags;
+};
+
+TEST_F(ProfilePanelRowTest, ChangesOfTheShownElementReloadTheProfiles)
+{
+    ywx::CProfile* alpha = Profile(QStringLiteral("Alpha"), 0);
+    m_chart->m_profile = ywx::XPtr<ywx::XChProfile>(alpha);
+    const std::vector<ywx::CQVBox*> boxes = Boxes();
+    m_row.SelectElement(boxes[1], true, false, false, false);
+    Open(&m_row);
+    ASSERT_EQ(m_panel->GetElement(), boxes[1]->GetData());
+    {
+        qvtest::CSetUpScope setUp(*m_project);
+        alpha->SetName(ywx::XVariant::InitString(QStringLiteral("Renamed")));
+    }
+    struct SCase {
+        uint32_t flags;
+        const char* shown;
+    };
+    // Flags with a creation or deletion bit, or with neither bit 2 nor 3, read nothing again.
+    const SCase cases[] = {{0x5, "Alpha"}, {0x1000, "Alpha"}, {0x4, "Renamed"}};
+    for (const SCase& c : cases) {
+        CPpUpdate update(qvtest::SidePanelProjectObject(m_project.Get()));
+        update.m_flags[boxes[1]->GetData()] = c.flags;
+        m_app->BroadcastChange(update);
+        EXPECT_EQ(ComboTexts(), (std::vector<QString>{QString::fromUtf8(c.shown)})) << c.flags;
+    }
+    // The chart's linked objects changed: read again as well.
+    {
+        qvtest::CSetUpScope setUp(*m_project);
+        alpha->SetName(ywx::XVariant::InitString(QStringLiteral("Again")));
+    }
+    CPpUpdate linked(qvtest::SidePanelProjectObject(m_project.Get()));
+    linked.m_flags[m_chart.Get()] = 0x8000;
+    m_app->BroadcastChange(linked);
+    EXPECT_EQ(ComboTexts(), (std::vector<QString>{QStringLiteral("Again")}));
+}
+
 }  // namespace
