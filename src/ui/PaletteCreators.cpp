@@ -6,6 +6,7 @@
 #include "panels/common/CQVPalette.h"
 #include "panels/directory/CPersonsPalette.h"
 #include "panels/directory/CXFindByPhoto.h"
+#include "panels/profile/CProfilePanel.h"
 #include "panels/reports/CReportPanel.h"
 #include "panels/search/CSearchFrameWnd.h"
 #include "panels/subcharts/CChartsViewCtrl.h"
@@ -49,6 +50,7 @@ void RegisterSidePanelCreators()
     RegisterPaletteCreator(CQVPalette::kFindByPhoto, &CreateFindByPhoto);
     RegisterPaletteCreator(CQVPalette::kSubCharts, &CreateSubChartsPanel);
     RegisterPaletteCreator(CQVPalette::kReports, &CreateReportPanel);
+    RegisterPaletteCreator(CQVPalette::kProfile, &CreateProfilePanel);
     RegisterPaletteCreator(
         CQVPalette::kSearch, [](IPaletteManager* owner, QWidget* parent, XChartApp* app) {
             return static_cast<CQVPalette*>(ShowSearchPanel(owner, app, parent, true));

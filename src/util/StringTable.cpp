@@ -297,6 +297,15 @@ constexpr CResString kStrings[] = {
     {12224, QT_TRANSLATE_NOOP("StringTable", "Click here to create a Directory")},
     {12340, QT_TRANSLATE_NOOP("StringTable", "Unable to open link")},
     {12395, QT_TRANSLATE_NOOP("StringTable", "No directories defined")},
+    // The Profile panel.
+    {12196, QT_TRANSLATE_NOOP("StringTable", "Profile")},
+    {12396, QT_TRANSLATE_NOOP("StringTable", "No profiles defined")},
+    {12153, QT_TRANSLATE_NOOP("StringTable", "Print Profile")},
+    {12514, QT_TRANSLATE_NOOP("StringTable", "Print Preview")},
+    {12154, QT_TRANSLATE_NOOP("StringTable", "Copy Profile")},
+    {12155, QT_TRANSLATE_NOOP("StringTable", "Send Profile to Excel")},
+    {13024, QT_TRANSLATE_NOOP("StringTable", "Previous")},
+    {13026, QT_TRANSLATE_NOOP("StringTable", "Next")},
     // The Reports panel.
     {12197, QT_TRANSLATE_NOOP("StringTable", "Reports")},
     {12228, QT_TRANSLATE_NOOP("StringTable", "Click here to create a Report")},

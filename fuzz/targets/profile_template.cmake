@@ -1,0 +1,1 @@
+qv_add_fuzz(profile_template LIBS qv_app)
