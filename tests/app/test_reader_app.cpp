@@ -446,7 +446,7 @@ TEST_F(ReaderAppTest, TheOpenedChartZoomsAndPansInTheWindow)
     app->ExitInstance();
 }
 
-TEST_F(ReaderAppTest, TheViewsZoomToAndFindCommandsOpenTheirWindows)
+TEST_F(ReaderAppTest, TheViewsZoomToFindAndFindByPhotoCommandsOpenTheirWindows)
 {
     qvtest::EnsureReaderStarted();
     XPtr<CQuorvinReaderApp> app(new CQuorvinReaderApp(QLocale::c(), Program()));
@@ -496,6 +496,14 @@ TEST_F(ReaderAppTest, TheViewsZoomToAndFindCommandsOpenTheirWindows)
     }
     EXPECT_TRUE(findShown);
 
+    // Find By Photo shows its side panel.
+    QAction* byPhoto = command(32891);
+    ASSERT_NE(byPhoto, nullptr);
+    EXPECT_TRUE(byPhoto->isEnabled());
+    byPhoto->trigger();
+    QApplication::processEvents();
+    ASSERT_NE(frame->GetPaletteManager(), nullptr);
+    EXPECT_TRUE(frame->GetPaletteManager()->IsPaletteVisible(CQVPalette::kFindByPhoto, false));
     app->ExitInstance();
 }
 
