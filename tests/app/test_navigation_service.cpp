@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QPrinter>
 #include <QTemporaryDir>
+#include <QTest>
+#include <algorithm>
 #include <vector>
 
 #include "FirstLightSupport.h"
@@ -20,11 +22,18 @@
 #include "layout/PrintRange.h"
 #include "model/XChPosition.h"
 #include "model/XChart.h"
+#include "panels/common/CQVPalette.h"
 #include "panels/common/ModelAccess.h"
+#include "panels/subcharts/CChartsViewCtrl.h"
+#include "panels/subcharts/CSubChartTreeModel.h"
+#include "panels/subcharts/SECTreeCtrlEnter.h"
 #include "platform/settings/RegistryStore.h"
 #include "scene/CQVChart.h"
 #include "scene/CQVSelection.h"
+#include "ui/CQVRMainFrame.h"
+#include "ui/PaletteCreators.h"
 #include "ui/grid/XPrintDialog.h"
+#include "ui/panels/CPaletteManager.h"
 #include "util/AppDataSettings.h"
 #include "view/CQVView.h"
 
@@ -50,6 +59,20 @@ public:
     int asked = 0;
 };
 
+// The Profile panel, laid out before Sub-charts: the program has none yet, and the panel host
+// stops at the first panel it cannot make.
+class CNavProfileStandIn final : public QWidget, public CQVPalette {
+public:
+    CNavProfileStandIn(IPaletteManager* owner, QWidget* parent) : QWidget(parent), CQVPalette(owner)
+    {
+    }
+    int GetPaletteId() const override { return kProfile; }
+    QIcon GetIcon() const override { return {}; }
+    void GetCaption(QString& out) const override { out = QStringLiteral("Profile"); }
+    QWidget* GetWnd() override { return this; }
+    bool IsSelfDeleting() const override { return false; }
+};
+
 class NavigationServiceTest : public ::testing::Test {
 protected:
     NavigationServiceTest()
@@ -65,6 +88,10 @@ protected:
         SetAppDataBaseFolder(m_dir.filePath("program"));
         CQVExtView::SetMessageHandler([this](const QString& text) { m_messages.append(text); });
         RegisterPrintDialog(&m_dialog);
+        RegisterPaletteCreator(
+            CQVPalette::kProfile, [](IPaletteManager* owner, QWidget* parent, XChartApp*) {
+                return static_cast<CQVPalette*>(new CNavProfileStandIn(owner, parent));
+            });
     }
     ~NavigationServiceTest() override
     {
@@ -73,6 +100,7 @@ protected:
             m_app.ResetObjectPtr();
         }
         RegisterPrintDialog(nullptr);
+        ClearPaletteCreators();
         CQVExtView::SetMessageHandler(nullptr);
         CQVExtView::GetPrintRange(CQVExtView::kRangeChartList) = PrintRange{};
         SetAppDataBaseFolder(QString());
@@ -174,6 +202,34 @@ TEST_F(NavigationServiceTest, ASubChartNavigatedToShowsInTheActiveView)
 
     // Nothing to show: nothing moves.
     EXPECT_FALSE(navigation->NavigateTo(nullptr, nullptr));
+}
+
+TEST_F(NavigationServiceTest, AClickInTheSubChartsPanelShowsThatSubChart)
+{
+    Start(true);
+    CQVRMainFrame* frame = m_app->GetMainFrame();
+    ASSERT_NE(frame, nullptr);
+    frame->resize(1000, 700);
+    frame->show();
+    frame->GetPaletteManager()->ShowPalette(CQVPalette::kSubCharts, false);
+    QApplication::processEvents();
+    auto* panel = dynamic_cast<CChartsViewCtrl*>(
+        frame->GetPaletteManager()->GetPalette(CQVPalette::kSubCharts));
+    ASSERT_NE(panel, nullptr);
+    CSubChartTreeModel* model = panel->GetTreeModel();
+    ASSERT_EQ(model->ItemCount(), 4);
+    CQVView* view = m_app->GetActiveChartView();
+    ASSERT_NE(view, nullptr);
+    for (int item : {2, 3, 0}) {
+        const QModelIndex index = model->IndexOfItem(item);
+        panel->GetTree()->scrollTo(index);
+        const QRect box = panel->GetTree()->CheckBoxRect(index);
+        const QRect row = panel->GetTree()->visualRect(index);
+        const QPoint label(std::min(box.right() + 12, row.right() - 2), row.center().y());
+        QTest::mouseClick(panel->GetTree()->viewport(), Qt::LeftButton, Qt::NoModifier, label);
+        QApplication::processEvents();
+        EXPECT_EQ(FindShownSubChart(view->GetChart()), model->SubChartOf(item)) << item;
+    }
 }
 
 TEST_F(NavigationServiceTest, PrintingTwoSubChartsPrintsTwoChartsOrNothingWhenCancelled)

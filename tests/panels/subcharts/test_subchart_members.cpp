@@ -54,6 +54,15 @@ TEST_F(SubChartMembersTest, ANestedSubChartStandsUnderTheSubChartThatShowsItsTop
     EXPECT_EQ(ParentOf(SubChartOf(7)), m_main.Get());
     EXPECT_EQ(ParentOf(SubChartOf(5)), SubChartOf(3));
     EXPECT_EQ(ParentOf(m_main.Get()), nullptr);
+
+    // The panel lists the nested sub-chart under its parent, one level deeper.
+    m_panel->show();
+    m_panel->PassShownState(true);
+    ShowInView(nullptr);
+    ywx::CSubChartTreeModel* model = m_panel->GetTreeModel();
+    EXPECT_EQ(model->DepthOf(ItemOfName(QStringLiteral("Sales"))), 1);
+    EXPECT_EQ(model->DepthOf(ItemOfName(QStringLiteral("East"))), 2);
+    EXPECT_EQ(model->DepthOf(ItemOfName(QStringLiteral("Support"))), 1);
 }
 
 }  // namespace
