@@ -463,10 +463,10 @@ bool CQVExtView::PrintScope(CPrintInfo& info)
     return printed;
 }
 
-void CQVExtView::PrintCharts(const std::vector<XChSubChart*>& charts)
+bool CQVExtView::PrintCharts(const std::vector<XChSubChart*>& charts)
 {
     if (charts.empty()) {
-        return;
+        return false;
     }
     {
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -483,13 +483,13 @@ void CQVExtView::PrintCharts(const std::vector<XChSubChart*>& charts)
     const XPrintDialog::EAnswer answer =
         GetPrintDialog().Ask(GetMainFrame(), range, settings, printer);
     if (answer == XPrintDialog::kCancelled) {
-        return;
+        return false;
     }
     if (holder != nullptr) {
         holder->SetPrintData(settings);
     }
     if (answer == XPrintDialog::kSettingsChanged) {
-        return;
+        return false;
     }
     GetMainFrame()->update();
     XPtr<XChart> holderChart;
@@ -503,7 +503,7 @@ void CQVExtView::PrintCharts(const std::vector<XChSubChart*>& charts)
     }
     CPrintInfo info;
     info.printer = &printer;
-    PrintPages(info, kRangeChartList);
+    return PrintPages(info, kRangeChartList);
 }
 
 bool CQVExtView::OnPreparePrinting(CPrintInfo& info)

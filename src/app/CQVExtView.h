@@ -82,8 +82,10 @@ public:
     virtual bool PrintChart(bool direct, QPrinter* printer = nullptr);
     // Prints by the range's scope through a second view made for the job.
     bool PrintScope(CPrintInfo& info);
-    // Prints the charts of the list (sub-chart entries) after the print dialog.
-    virtual void PrintCharts(const std::vector<XChSubChart*>& charts);
+    // Prints the charts of the list (sub-chart entries) after the print dialog. True when the
+    // pages went to the printer; false when the list is empty, the dialog was cancelled or
+    // only changed the settings, or the job failed.
+    virtual bool PrintCharts(const std::vector<XChSubChart*>& charts);
     // The print loop over the view's print elements with the range of the kind.
     bool PrintPages(CPrintInfo& info, int rangeKind);
     // Every print element prepares itself; the page bounds of the job are set.

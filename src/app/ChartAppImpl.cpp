@@ -3,17 +3,28 @@
 #include <pwd.h>
 #include <unistd.h>
 #include <QDialog>
+#include <QPointer>
 #include <algorithm>
 
 #include "app/AppProfile.h"
+#include "app/CQVExtView.h"
+#include "app/CQuorvinReaderView.h"
+#include "core/CProject.h"
+#include "entities/XChSubChart.h"
 #include "find/FindHolder.h"
+#include "model/XChPosition.h"
+#include "model/XChart.h"
 #include "platform/settings/RegistryStore.h"
+#include "scene/CQVChart.h"
+#include "scene/CQVSelection.h"
 #include "ui/CDateFormatDlg.h"
 #include "ui/CPswdDlg.h"
+#include "ui/CQVRChildFrame.h"
 #include "ui/dialogs/ProgramHelp.h"
 #include "util/PathUtils.h"
 #include "util/ProfileIni.h"
 #include "view/CQVView.h"
+#include "view/QVSECPanWnd.h"
 
 namespace ywx {
 
@@ -35,6 +46,65 @@ bool IsPlainLanguageCode(const QString& code)
         }
     }
     return true;
+}
+
+// The object a link leads to: the position it is linked to; null when it leads nowhere.
+XPtr<XObj> LinkTargetOf(XObj* link)
+{
+    XPtr<XObj> target;
+    auto* position = dynamic_cast<XChPosition*>(link);
+    if (position == nullptr || !position->GetLinkedPosition(0, target)) {
+        return {};
+    }
+    return target;
+}
+
+// Whether the model object belongs to the project, compared through their data factories.
+bool IsOfProject(XObj* object, CProject* project)
+{
+    CDataUnknown* data = object != nullptr ? object->AsDataObject() : nullptr;
+    return data != nullptr && project != nullptr &&
+           data->GetDataFactory() == static_cast<CDataFactory*>(project);
+}
+
+// The chart that holds a chart, sub-chart or position; null for anything else.
+XChart* ChartOfObject(XObj* object, XPtr<XChart>& holder)
+{
+    if (auto* chart = dynamic_cast<XChart*>(object)) {
+        return chart;
+    }
+    if (auto* subChart = dynamic_cast<XChSubChart*>(object)) {
+        return subChart->GetChart(&holder) ? holder.Get() : nullptr;
+    }
+    if (auto* position = dynamic_cast<XChPosition*>(object)) {
+        return position->GetChart(&holder) ? holder.Get() : nullptr;
+    }
+    return nullptr;
+}
+
+// Shows the object in the view, or in the page of the view's window that shows the object's
+// chart: a chart or sub-chart as a whole, anything else by its box. Answers the view that shows
+// it; null when none could.
+CQVView* ShowInView(CQVView& view, XObj* object)
+{
+    CQVView* target = &view;
+    XPtr<XChart> holder;
+    XChart* chart = ChartOfObject(object, holder);
+    const CQVChart* scene = view.GetChart();
+    if (chart != nullptr && scene != nullptr && scene->GetModelChart() != chart) {
+        // A reader window keeps one page per chart: the object's chart comes forward there.
+        if (CQVRChildFrame* frame = CQVRChildFrame::FrameOf(&view)) {
+            if (CQuorvinReaderView* page = frame->ActivateChartPage(chart)) {
+                target = page;
+            }
+        }
+    }
+    if (dynamic_cast<XChart*>(object) != nullptr || dynamic_cast<XChSubChart*>(object) != nullptr) {
+        return target->OpenSubChart(object, nullptr);
+    }
+    target->GoToObject(object, false, false);
+    CQVSelection* selection = target->GetSelection();
+    return selection != nullptr && !selection->IsEmpty() ? target : nullptr;
 }
 
 }  // namespace
@@ -281,17 +351,69 @@ void CChartAppImpl::SetUserName(const QString& name)
     AppProfile::WriteString(kSettingsSection, kAltUserNameKey, m_userName);
 }
 
-bool CChartAppImpl::NavigateTo(XObj* /*target*/, XObj* /*link*/)
+XObj* CChartAppImpl::GetActiveChart()
 {
-    // Showing an object needs the active chart view, which arrives with the views; until then
-    // nothing moves.
-    return false;
+    CQVView* view = static_cast<XChartApp*>(this)->GetActiveChartView();
+    return view != nullptr ? view->GetChartDataObject() : nullptr;
 }
 
-bool CChartAppImpl::PrintObjects(const std::vector<XObj*>& /*objects*/)
+bool CChartAppImpl::NavigateTo(XObj* target, XObj* link)
 {
-    // Printing a list needs the print view; until it exists nothing is printed.
-    return false;
+    CQVView* view = static_cast<XChartApp*>(this)->GetActiveChartView();
+    CQVChart* scene = view != nullptr ? view->GetChart() : nullptr;
+    if (scene == nullptr || scene->GetModelChart() == nullptr) {
+        return false;
+    }
+    const XPtr<XObj> object = link != nullptr ? LinkTargetOf(link) : XPtr<XObj>(target);
+    if (!object || !IsOfProject(object.Get(), scene->GetChartData())) {
+        return false;
+    }
+    QPointer<QVSECPanWnd> overview = view->HasOverview() ? view->GetOverview() : nullptr;
+    CQVView* shown = ShowInView(*view, object.Get());
+    if (shown != nullptr && shown != view && overview) {
+        // The overview follows the view that now shows the object, where it stood.
+        const QRect place = overview->geometry();
+        const QPoint topRight = overview->mapToGlobal(QPoint(place.width(), 0));
+        view->HideOverview();
+        const QRect moved(topRight - QPoint(place.width(), 0), place.size());
+        shown->ShowOverview(moved,
+                            place.height() > 0 ? double(place.width()) / place.height() : 1.0);
+    }
+    if (shown == nullptr) {
+        return false;
+    }
+    if (link != nullptr) {
+        shown->GoToObject(object.Get(), false, false);
+    }
+    return true;
+}
+
+bool CChartAppImpl::PrintObjects(const std::vector<XObj*>& objects)
+{
+    std::vector<XPtr<XChSubChart>> held;
+    for (XObj* object : objects) {
+        if (auto* subChart = dynamic_cast<XChSubChart*>(object)) {
+            held.emplace_back(subChart);
+        } else if (auto* chart = dynamic_cast<XChart*>(object)) {
+            // A chart prints as its main sub-chart.
+            XPtr<XChSubChart> main;
+            if (chart->GetMainSubChart(main) && main) {
+                held.push_back(main);
+            }
+        }
+    }
+    if (held.empty()) {
+        return false;
+    }
+    std::vector<XChSubChart*> charts;
+    charts.reserve(held.size());
+    for (const XPtr<XChSubChart>& subChart : held) {
+        charts.push_back(subChart.Get());
+    }
+    // A view of its own prints the list, so that the shown views keep what they show.
+    CQVExtView printer(GetMainAppWindow());
+    printer.setGeometry(0, 0, 1, 1);
+    return printer.PrintCharts(charts);
 }
 
 bool GetAppChartSink(XChartApp* app)

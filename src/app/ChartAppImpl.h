@@ -148,7 +148,9 @@ public:
     bool NavigateTo(XObj* target, XObj* link) override;
     // The active chart view.
     ISelectionChange* GetActiveSelectionSink() override;
-    XObj* GetActiveChart() override { return nullptr; }
+    XObj* GetActiveChart() override;
+    // Prints the sub-charts (and charts) of the list after the print dialog; false when the
+    // list holds none or nothing was printed.
     bool PrintObjects(const std::vector<XObj*>& objects) override;
 
     // The first sink of the class, head first; null when none is.

@@ -221,6 +221,32 @@ CDataUnknown* OwningSubChartOf(XObj* position)
     return typed ? typed->GetSubChartObject() : nullptr;
 }
 
+// The sub-chart whose page shows a box: the one on which the branch of its nearest owner
+// continues, else the sub-chart at the top of its owners. A box below a branch continued on a
+// sub-chart is stored under the box that starts the branch, in the part above.
+CDataUnknown* ShowingSubChartOf(CDataUnknown* box)
+{
+    CPosition* position = AsPosition(box);
+    if (!position) {
+        return OwningSubChartOf(box);
+    }
+    // A damaged file could make the owners a ring: each is looked at once.
+    std::unordered_set<const CPosition*> seen;
+    for (CPosition* up = position->GetOwnerPosition(); up && seen.insert(up).second;
+         up = up->GetOwnerPosition()) {
+        if ((up->StoredState() & kStateBranchOnSubChart) == 0) {
+            continue;
+        }
+        XPtr<XObj> continued;
+        XChPosition* typed = static_cast<detail::CPositionChAdaptor*>(up);
+        if (typed->GetBranchSubChartSpanning(&continued, nullptr) && continued) {
+            return continued->AsDataObject();
+        }
+        break;
+    }
+    return OwningSubChartOf(box);
+}
+
 // The drawings and auxiliary lines of one chart sorted by the sub-chart they belong to, made
 // in one pass over the chart and kept until the project changes.
 struct SChartListing {
@@ -1433,7 +1459,7 @@ bool CSubChart::GetParentSubChart(XPtr<XChSubChart>& parent, XPtr<XObj>* second)
     if (second) {
         second->ResetObjectPtr();
     }
-    parent = XPtr<XChSubChart>::Cast(m_anchor ? OwningSubChartOf(m_anchor.Get()) : nullptr);
+    parent = XPtr<XChSubChart>::Cast(m_anchor ? ShowingSubChartOf(m_anchor.Get()) : nullptr);
     return !parent.IsNull();
 }
 

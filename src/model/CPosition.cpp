@@ -337,8 +337,10 @@ size_t CPosition::OrdinaryStart() const
 
 bool CPosition::ListingSuppressed()
 {
+    // Only the box whose branch continues on a sub-chart lists nothing: the box that stands for
+    // it at the top of that sub-chart lists the branch, as its layout children do.
     return m_chart && (m_chart->GetChartFlags() & kChartFlagSpan) &&
-           (GetEffectivePosition()->m_stateBits & kStateBranchOnSubChart);
+           (m_stateBits & kStateBranchOnSubChart);
 }
 
 void CPosition::ListedChildren(std::vector<CPosition*>& out)

@@ -355,6 +355,42 @@ const CExtGridCellRichEdit* CCommentControlNew::GetRichCell(int row) const
     return &m_cells[static_cast<size_t>(row)];
 }
 
+void CCommentControlNew::PaintPrintCell(QPainter& painter, const QRect& rect, int column, int row,
+                                        bool headerColumn, bool headerRow, uint32_t area,
+                                        uint32_t paintFlags) const
+{
+    const CExtGridCellRichEdit* cell =
+        !headerColumn && !headerRow && column == kColumnComment ? GetRichCell(row) : nullptr;
+    if (!cell || cell->GetRichText().isEmpty() || rect.width() <= 0 || rect.height() <= 0) {
+        CQVGridWnd::PaintPrintCell(painter, rect, column, row, headerColumn, headerRow, area,
+                                   paintFlags);
+        return;
+    }
+    // Lines and background as every printed cell has them; the formatted text in place of the
+    // plain one the cell holds for copying.
+    SGridCellPaint query;
+    query.visibleColumn = query.column = column;
+    query.visibleRow = query.row = row;
+    query.areaFlags = area;
+    query.paintFlags = paintFlags;
+    painter.fillRect(rect.adjusted(-1, -1, 0, 0), GridLinesColor());
+    painter.fillRect(rect.adjusted(0, 0, -1, -1), OnQueryCellBackground(query));
+    const QRect inside = rect.adjusted(1, 1, -2, -2);
+    const QPaintDevice* device = painter.device();
+    if (!inside.isValid() || !device) {
+        return;
+    }
+    // The page is drawn in screen pixels under the painter's scale; the text is laid out in
+    // the device's own pixels at its resolution, so that it keeps its size on paper.
+    const QRect target = painter.worldTransform().mapRect(inside);
+    painter.save();
+    painter.setClipRect(inside, Qt::IntersectClip);
+    qvplatform::CGraphics g(painter, device->logicalDpiX(), device->logicalDpiY());
+    DrawRichTextToDC(g, true, cell->GetRichText(),
+                     RECT{target.left(), target.top(), target.right() + 1, target.bottom() + 1});
+    painter.restore();
+}
+
 bool CCommentControlNew::MeasureRow(int row, int& height)
 {
     const CExtGridCellRichEdit* cell = GetRichCell(row);

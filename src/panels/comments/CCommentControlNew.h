@@ -79,6 +79,10 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    // The Comment column prints its formatted text, as the screen shows it.
+    void PaintPrintCell(QPainter& painter, const QRect& rect, int column, int row,
+                        bool headerColumn, bool headerRow, uint32_t area,
+                        uint32_t paintFlags) const override;
 
 private:
     void OnFocusChanged(int row, int column, int oldRow, int oldColumn);

@@ -180,6 +180,11 @@ public:
     const CGridPages& PreparedPages() const { return m_printPages; }
 
 protected:
+    // Paints one cell of a page: grid lines, background, icon and text, clipped to its place.
+    // A grid whose cells draw more than text paints them its own way.
+    virtual void PaintPrintCell(QPainter& painter, const QRect& rect, int column, int row,
+                                bool headerColumn, bool headerRow, uint32_t area,
+                                uint32_t paintFlags) const;
     // The width of the header column on paper; the base grid's header column only carries row
     // heights and prints no width.
     virtual int PrintHeaderColumnWidth() const { return std::max(m_headerColumnWidth, 0); }
@@ -211,10 +216,6 @@ private:
     void MoveFocusByTab();
     int BestFitWidth(int column) const;
     int BestFitHeight(int row) const;
-    // Paints one cell of a page: grid lines, background, icon and text, clipped to its place.
-    void PaintPrintCell(QPainter& painter, const QRect& rect, int column, int row,
-                        bool headerColumn, bool headerRow, uint32_t area,
-                        uint32_t paintFlags) const;
 
     CQVGridModel* m_model;
     std::vector<CCellRow> m_rows;

@@ -4,6 +4,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QImage>
+#include <QPainter>
 #include <QTest>
 #include <vector>
 
@@ -525,6 +527,42 @@ TEST_F(CommentPanelTest, HiddenPrintingStaysUnavailable)
     EXPECT_FALSE(m_panel->GetCommandState(CCommentPanel::kCmdPageSetup).enabled);
     m_panel->HideExportCommand();
     EXPECT_EQ(m_panel->FindAction(CCommentPanel::kCmdSendToExcel), nullptr);
+}
+
+TEST_F(CommentPanelTest, PrintedCommentsKeepTheirFormattingInTheCommentColumn)
+{
+    // Red text: the formatting shows on paper as on the screen, not the plain text in black.
+    m_chart->AddComment(m_boxes[0].Get(), QStringLiteral("Joe"),
+                        QStringLiteral("{\\rtf1\\ansi{\\colortbl;\\red255\\green0\\blue0;}"
+                                       "\\cf1 Red words in bold\\par}"));
+    m_app.NotifyActive(&m_view);
+    CCommentControlNew& grid = Grid();
+    ASSERT_EQ(grid.GetRowCount(), 1);
+    // A page at twice the screen's resolution: the grid's pixels print at their size.
+    QImage page(1600, 1200, QImage::Format_RGB32);
+    page.setDotsPerMeterX(page.dotsPerMeterX() * 2);
+    page.setDotsPerMeterY(page.dotsPerMeterY() * 2);
+    page.fill(Qt::white);
+    ASSERT_TRUE(grid.PreparePrintPages(page, false));
+    ASSERT_GE(grid.PreparedPageCount(), 1);
+    {
+        QPainter painter(&page);
+        grid.DrawPreparedPage(painter, 0);
+    }
+    const double scale = double(page.logicalDpiX()) / grid.logicalDpiX();
+    const int commentLeft = int((CCommentControlNew::kRowHeaderWidth + 300) * scale);
+    int red = 0;
+    int redOutside = 0;
+    for (int y = 0; y < page.height(); ++y) {
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor colour = page.pixelColor(x, y);
+            if (colour.red() > 180 && colour.green() < 90 && colour.blue() < 90) {
+                ++(x >= commentLeft ? red : redOutside);
+            }
+        }
+    }
+    EXPECT_GT(red, 20);
+    EXPECT_EQ(redOutside, 0);
 }
 
 TEST(CommentPanelCreatorTest, TheMainFramesFactoryMakesTheCommentsPanel)
