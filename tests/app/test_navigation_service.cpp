@@ -59,20 +59,6 @@ public:
     int asked = 0;
 };
 
-// The Profile panel, laid out before Sub-charts: the program has none yet, and the panel host
-// stops at the first panel it cannot make.
-class CNavProfileStandIn final : public QWidget, public CQVPalette {
-public:
-    CNavProfileStandIn(IPaletteManager* owner, QWidget* parent) : QWidget(parent), CQVPalette(owner)
-    {
-    }
-    int GetPaletteId() const override { return kProfile; }
-    QIcon GetIcon() const override { return {}; }
-    void GetCaption(QString& out) const override { out = QStringLiteral("Profile"); }
-    QWidget* GetWnd() override { return this; }
-    bool IsSelfDeleting() const override { return false; }
-};
-
 class NavigationServiceTest : public ::testing::Test {
 protected:
     NavigationServiceTest()
@@ -88,10 +74,6 @@ protected:
         SetAppDataBaseFolder(m_dir.filePath("program"));
         CQVExtView::SetMessageHandler([this](const QString& text) { m_messages.append(text); });
         RegisterPrintDialog(&m_dialog);
-        RegisterPaletteCreator(
-            CQVPalette::kProfile, [](IPaletteManager* owner, QWidget* parent, XChartApp*) {
-                return static_cast<CQVPalette*>(new CNavProfileStandIn(owner, parent));
-            });
     }
     ~NavigationServiceTest() override
     {

@@ -30,21 +30,6 @@ using ywx::CCommentPanel;
 using ywx::CQVPalette;
 using ywx::CSummaryPanel;
 
-// The Profile panel, which the side panels' group lays out before Summary: the host stops at
-// the first panel it cannot make, and the program has no Profile panel yet.
-class CDockProfileStandIn final : public QWidget, public CQVPalette {
-public:
-    CDockProfileStandIn(ywx::IPaletteManager* owner, QWidget* parent)
-        : QWidget(parent), CQVPalette(owner)
-    {
-    }
-    int GetPaletteId() const override { return kProfile; }
-    QIcon GetIcon() const override { return {}; }
-    void GetCaption(QString& out) const override { out = QStringLiteral("Profile"); }
-    QWidget* GetWnd() override { return this; }
-    bool IsSelfDeleting() const override { return false; }
-};
-
 class PanelsInMainWindowTest : public ::testing::Test {
 protected:
     PanelsInMainWindowTest()
@@ -59,10 +44,6 @@ protected:
         m_savedSettings = qvplatform::SettingsFilePath();
         qvplatform::SetSettingsFilePath(m_dir.filePath("settings.ini"));
         ywx::SetAppDataBaseFolder(m_dir.filePath("program"));
-        ywx::RegisterPaletteCreator(CQVPalette::kProfile, [](ywx::IPaletteManager* owner,
-                                                             QWidget* parent, ywx::XChartApp*) {
-            return static_cast<CQVPalette*>(new CDockProfileStandIn(owner, parent));
-        });
     }
     ~PanelsInMainWindowTest() override
     {
