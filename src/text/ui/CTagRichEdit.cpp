@@ -172,8 +172,10 @@ void CTagRichEdit::keyPressEvent(QKeyEvent* event)
     }
     // Typed text (keypad plus and minus included) is checked against the tags before it goes in.
     const QString text = event->text();
-    if (!control && !isReadOnly() && !text.isEmpty() && text.at(0).isPrint()) {
-        BeforeTypedText();
+    if (!control && !isReadOnly() && !text.isEmpty() && text.at(0).isPrint() &&
+        BeforeTypedText(text)) {
+        event->accept();
+        return;
     }
     CFieldTagControl::keyPressEvent(event);
 }

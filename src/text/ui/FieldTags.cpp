@@ -317,7 +317,11 @@ void CFieldTagControl::OnProtected(EProtectedChange change, int key, int start, 
     OnProtectedStarts();
     WidenForDeleteKey(start, end, change, key);
     SelectRange(start, end);
-    SetTagFormat(false, 0, 0);
+    // A widened range goes away with the change, and an undo brings the whole tag back; only
+    // what is typed at a caret needs the plain format.
+    if (start == end) {
+        SetTagFormat(false, 0, 0);
+    }
     m_lastWidenStart = start;
     OnProtectedEnds();
 }
@@ -349,17 +353,33 @@ void CFieldTagControl::CheckProtectedChange(EProtectedChange change, int key, in
     }
 }
 
-void CFieldTagControl::BeforeTypedText()
+bool CFieldTagControl::BeforeTypedText(const QString& text)
 {
-    const QTextCursor cursor = textCursor();
-    CheckProtectedChange(EProtectedChange::Char, 0, cursor.selectionStart(), cursor.selectionEnd(),
-                         true);
+    {
+        const QTextCursor cursor = textCursor();
+        CheckProtectedChange(EProtectedChange::Char, 0, cursor.selectionStart(),
+                             cursor.selectionEnd(), true);
+    }
+    QTextCursor cursor = textCursor();
+    if (!cursor.hasSelection() || !IsFieldTagFormat(cursor.charFormat())) {
+        return false;
+    }
+    // Typed over a selection that starts after a tag's character, the text would join the tag.
+    QTextCharFormat format = CharFormatAt(cursor.selectionStart());
+    SetFieldTagProperties(format, false, 0, 0);
+    BeginEditStep(cursor);
+    cursor.insertText(text, format);
+    cursor.endEditBlock();
+    setTextCursor(cursor);
+    return true;
 }
 
 void CFieldTagControl::inputMethodEvent(QInputMethodEvent* event)
 {
     if (!event->commitString().isEmpty() && !isReadOnly()) {
-        BeforeTypedText();
+        const QTextCursor cursor = textCursor();
+        CheckProtectedChange(EProtectedChange::Char, 0, cursor.selectionStart(),
+                             cursor.selectionEnd(), true);
     }
     CXRichTextDocumentBase::inputMethodEvent(event);
 }

@@ -146,8 +146,9 @@ protected:
     void ReplaceSelection(const QString& text, bool keepUndo, EProtectedChange change);
     // Replaces the whole content by a text, RTF or plain.
     void ReplaceContent(QStringView text, EProtectedChange change);
-    // Runs the checks of a typed text before the control inserts it.
-    void BeforeTypedText();
+    // Runs the checks of a typed text before the control inserts it; true when the text went
+    // in already (over a selection whose replacement would otherwise join a tag).
+    bool BeforeTypedText(const QString& text);
     void RecordKeyDown(int key) { m_lastKeyDown = key; }
     void ResetWidenStart() { m_lastWidenStart = -1; }
     // Selects from start to end; an end of -1 or past the text means its end.
