@@ -112,8 +112,9 @@ bool CTagRichEdit::canInsertFromMimeData(const QMimeData* source) const
 
 void CTagRichEdit::insertFromMimeData(const QMimeData* source)
 {
-    // Whatever is offered, only its plain text comes in.
-    if (source && source->hasText()) {
+    // Only the clipboard is pasted from (nothing is dropped), and only its plain text or what
+    // the paste command makes of it comes in.
+    if (source && source == QGuiApplication::clipboard()->mimeData() && source->hasText()) {
         Paste();
     }
 }

@@ -6,6 +6,7 @@
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <cmath>
 
@@ -44,6 +45,21 @@ bool CXEmptyFieldRichEdit::CreateChild(uint32_t exStyle, uint32_t style, const R
     QObject::connect(doc->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
                      [this](const QSizeF&) { DocumentSizeChanged(); });
     return true;
+}
+
+void CXEmptyFieldRichEdit::SetSel(int start, int end)
+{
+    CAuxRichEdit::SetSel(start, end);
+    if (!CAuxRichEdit::Document()) {
+        return;
+    }
+    int s = 0;
+    int e = 0;
+    CAuxRichEdit::GetSel(s, e);
+    QTextCursor cursor(CAuxRichEdit::Document());
+    cursor.setPosition(s);
+    cursor.setPosition(e, QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
 }
 
 void CXEmptyFieldRichEdit::DocumentSizeChanged()

@@ -20,6 +20,9 @@ public:
     // Creates the hidden edit's document and shows it in this control, a child of the parent.
     bool CreateChild(uint32_t exStyle, uint32_t style, const RECT& rect, QWidget* parent, int id);
 
+    // Selects in the hidden edit and shows the selection.
+    void SetSel(int start, int end);
+
     // A size request of the document: passed on while the editor shows the placeholder.
     void OnRequestResize(const RECT& requested);
 

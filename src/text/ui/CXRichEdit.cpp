@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QStyleHints>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -98,6 +99,11 @@ CXRichEdit::CXRichEdit(IXRichEditOwner* editor, bool multiLine, QWidget* parent)
 {
     setAcceptDrops(false);
     setFrameStyle(0);
+    // The background is never erased: what lies under the control shows through.
+    QPalette transparent = palette();
+    transparent.setColor(QPalette::Base, Qt::transparent);
+    setPalette(transparent);
+    viewport()->setAutoFillBackground(false);
     ResetState();
     connect(this, &QTextEdit::cursorPositionChanged, this, [this] { OnSelectionReport(); });
     connect(this, &QTextEdit::selectionChanged, this, [this] { OnSelectionReport(); });
@@ -110,6 +116,7 @@ CXRichEdit::CXRichEdit(IXRichEditOwner* editor, bool multiLine, QWidget* parent)
 CXRichEdit::~CXRichEdit()
 {
     ReleaseTextDocument();
+    ResetState();
 }
 
 bool CXRichEdit::CreateEditWindow(uint32_t exStyle, uint32_t style, const QRect& rect,
@@ -570,7 +577,9 @@ bool CXRichEdit::canInsertFromMimeData(const QMimeData* source) const
 
 void CXRichEdit::insertFromMimeData(const QMimeData* source)
 {
-    if (source && source->hasText()) {
+    // Only the clipboard is pasted from (nothing is dropped), and only its plain text or what
+    // the paste command makes of it comes in.
+    if (source && source == QGuiApplication::clipboard()->mimeData() && source->hasText()) {
         Paste();
     }
 }

@@ -65,6 +65,16 @@ public:
     void SetSyntheticClick(bool on) { m_syntheticClick = on; }
     bool IsMultiLine() const { return m_multiLine; }
 
+    // ---- Field tags, with the sub-chart that the edited element's chart shows as context ----
+    using CFieldTagControl::CodesToTags;
+    using CFieldTagControl::EditTagFormat;
+    using CFieldTagControl::InsertTag;
+    using CFieldTagControl::ReplaceTagFormat;
+    bool CodesToTags() { return CodesToTags(FieldContext()); }
+    void InsertTag(int32_t type) { InsertTag(type, FieldContext()); }
+    void EditTagFormat(XDateFormatChooser* chooser) { EditTagFormat(FieldContext(), chooser); }
+    void ReplaceTagFormat(uint16_t word) { ReplaceTagFormat(word, FieldContext()); }
+
     // ---- Text in and out ----
     // The content as RTF; with field codes the tags become codes first (and stay codes).
     void GetRtf(QString& out);

@@ -418,9 +418,12 @@ void CFieldTagControl::ReplaceSelection(const QString& text, bool keepUndo, EPro
 void CFieldTagControl::ReplaceContent(QStringView text, EProtectedChange change)
 {
     CheckProtectedChange(change, 0, 0, GetTextLength(), true);
+    // A new content starts a new undo history.
+    const bool undoWas = document()->isUndoRedoEnabled();
+    document()->setUndoRedoEnabled(false);
     QTextCursor cursor(document());
     cursor.select(QTextCursor::Document);
-    BeginEditStep(cursor);
+    cursor.beginEditBlock();
     QTextCharFormat base = cursor.charFormat();
     SetFieldTagProperties(base, false, 0, 0);
     cursor.removeSelectedText();
@@ -430,6 +433,7 @@ void CFieldTagControl::ReplaceContent(QStringView text, EProtectedChange change)
         cursor.insertText(DocumentText(text.toString()), base);
     }
     cursor.endEditBlock();
+    document()->setUndoRedoEnabled(undoWas);
     cursor.setPosition(0);
     setTextCursor(cursor);
 }

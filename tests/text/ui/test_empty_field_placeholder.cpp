@@ -75,11 +75,9 @@ TEST_F(EmptyFieldPlaceholderTest, ShowsItsHiddenEditsDocumentAndIgnoresTyping)
     QTest::keyClick(m_edit.get(), Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(m_edit->toPlainText(), QStringLiteral("<Name>"));
     // A left click neither moves nor clears the selection.
+    EXPECT_EQ(m_edit->textCursor().selectedText(), QStringLiteral("<Name>"));
     QTest::mouseClick(m_edit->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
-    int start = 0;
-    int end = 0;
-    m_edit->GetSel(start, end);
-    EXPECT_EQ(end - start, 6);
+    EXPECT_EQ(m_edit->textCursor().selectedText(), QStringLiteral("<Name>"));
     // It has no text document: freezing does nothing.
     m_edit->FreezeDisplay();
     EXPECT_FALSE(m_edit->IsDisplayFrozen());

@@ -267,7 +267,7 @@ TEST_F(FieldTagsTest, InsertTagPutsTheValueAndASpaceWithTheCaretAfterIt)
 TEST_F(FieldTagsTest, OneUndoTakesBackAnInsertedTag)
 {
     m_edit->SetTextEx(QStringLiteral("ab"));
-    m_edit->document()->clearUndoRedoStacks();
+    EXPECT_FALSE(m_edit->document()->isUndoAvailable());  // a new text starts a new history
     Place(*m_edit, 2, 2);
     m_edit->InsertTag(ywx::kHFToday, SubChart(0));
     ASSERT_EQ(m_edit->FindTags().size(), 1U);

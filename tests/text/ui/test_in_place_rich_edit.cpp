@@ -380,6 +380,27 @@ TEST_F(InPlaceRichEditTest, FieldCodesBecomeTagsOnlyWhenTheEditorSupportsThem)
     EXPECT_EQ(m_edit->toPlainText(), QStringLiteral("page 7"));
 }
 
+TEST_F(InPlaceRichEditTest, AnInsertedTagIsTheValueAloneWithTheCaretAfterIt)
+{
+    ywx::GetHFTargetList()->SetFixedText(ywx::kHFPageNumber, QStringLiteral("12"));
+    Make(true);
+    m_owner.fieldCodes = true;
+    m_edit->SetText(QStringLiteral("p."));
+    m_edit->SetSel(2, 2);
+    m_edit->InsertTag(ywx::kHFPageNumber);
+    EXPECT_EQ(m_edit->toPlainText(), QStringLiteral("p.12"));
+    EXPECT_EQ(m_edit->textCursor().position(), 4);
+    QTest::keyClicks(m_edit.get(), "!");
+    const std::vector<ywx::CTagRange> tags = m_edit->FindTags();
+    ASSERT_EQ(tags.size(), 1U);
+    EXPECT_EQ(tags[0].start, 2);
+    EXPECT_EQ(tags[0].end, 4);
+    // Without field codes nothing is inserted.
+    m_owner.fieldCodes = false;
+    m_edit->InsertTag(ywx::kHFPageNumber);
+    EXPECT_EQ(m_edit->toPlainText(), QStringLiteral("p.12!"));
+}
+
 TEST_F(InPlaceRichEditTest, ChangesAreReportedToTheEditor)
 {
     Make(true);
