@@ -386,7 +386,11 @@ void CXRichEdit::keyPressEvent(QKeyEvent* event)
             int changeStart = start;
             int changeEnd = end;
             if (start == end) {
-                (key == Qt::Key_Delete ? changeEnd : changeStart) += key == Qt::Key_Delete ? 1 : -1;
+                if (key == Qt::Key_Delete) {
+                    ++changeEnd;
+                } else {
+                    --changeStart;
+                }
             }
             CheckProtectedChange(EProtectedChange::KeyDown, key, changeStart, changeEnd, false);
             CFieldTagControl::keyPressEvent(event);

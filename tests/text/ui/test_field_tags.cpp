@@ -264,6 +264,23 @@ TEST_F(FieldTagsTest, InsertTagPutsTheValueAndASpaceWithTheCaretAfterIt)
                                QStringLiteral(" cb"));
 }
 
+TEST_F(FieldTagsTest, ATagInsertedRightAfterAnotherStaysApartFromIt)
+{
+    ASSERT_TRUE(Load(TagCode(ywx::kHFToday)));
+    const int end = m_edit->GetTextLength();
+    Place(*m_edit, end, end);
+    m_edit->InsertTag(ywx::kHFToday, SubChart(0));
+    const std::vector<CTagRange> tags = m_edit->FindTags();
+    ASSERT_EQ(tags.size(), 2U);
+    EXPECT_EQ(tags[0].end, end);
+    EXPECT_EQ(tags[1].start, end);
+    // The space after the new tag belongs to neither.
+    EXPECT_FALSE(ywx::IsProtectedFormat(m_edit->CharFormatAt(m_edit->GetTextLength() - 1)));
+    const uint16_t word = ywx::GetFieldTarget(ywx::kHFToday)->GetDefaultFormat();
+    EXPECT_EQ(CodesBack(), TagCode(ywx::kHFToday) + TagCode(ywx::kHFToday) + TagSuffix(word) +
+                               QStringLiteral(" "));
+}
+
 TEST_F(FieldTagsTest, OneUndoTakesBackAnInsertedTag)
 {
     m_edit->SetTextEx(QStringLiteral("ab"));
