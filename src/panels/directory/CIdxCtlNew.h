@@ -183,7 +183,8 @@ private:
     void FillCell(int column, int row);
     // Gives the cell the column's look.
     void StyleCell(int column, int row, const CIdxColumn& record);
-    // Puts the rows back in the order of the persons given, reusing the cell texts.
+    // Puts the rows in the order of the persons given (persons not listed go); each row keeps
+    // the texts made so far.
     void RebuildRows(const std::vector<XPtr<XChPerson>>& order);
     void ReindexRows();
     void BeginFill();
