@@ -919,42 +919,46 @@ void CIdxCtlNew::SortRows(const std::vector<std::pair<int, bool>>& keys)
     }
     // The texts decide between values that do not compare: every row's are made (and kept).
     EnsureAllRowsFilled();
-    // Every value is read once, before the sort.
+    // Every value is read once, before the sort. Texts compare by collation keys made once per
+    // value; only fields whose values compare by more than their text get a value to compare.
     const size_t count = m_rowPersons.size();
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseSensitive);
     std::vector<std::vector<XPtr<CIdxSortValue>>> values(used.size());
+    std::vector<std::vector<QCollatorSortKey>> textKeys(used.size());
+    std::vector<std::vector<char>> comparable(used.size());
+    std::vector<XPtr<XChFieldVal>> read(count);
     for (size_t k = 0; k < used.size(); ++k) {
         const int column = used[k].first;
         XPtr<XChFieldDef> definition;
-        values[k].resize(count);
         for (size_t row = 0; row < count; ++row) {
-            XPtr<XChFieldVal> value = ValueOf(m_rowPersons[row].Get(), column);
+            read[row] = ValueOf(m_rowPersons[row].Get(), column);
+            if (read[row] && !definition) {
+                read[row]->GetFieldDef(definition);
+            }
+        }
+        const bool byValue =
+            definition && ComparesByValue(definition->GetTypeWord(), definition->GetBaseType());
+        values[k].resize(byValue ? count : 0);
+        textKeys[k].reserve(count);
+        comparable[k].assign(count, 0);
+        for (size_t row = 0; row < count; ++row) {
             QString text;
             if (const CQVGridCell* cell = FindCell(column, static_cast<int>(row))) {
                 text = cell->text;
             }
-            if (value && !definition) {
-                value->GetFieldDef(definition);
+            textKeys[k].push_back(collator.sortKey(text));
+            XChFieldVal* value = read[row].Get();
+            CDataUnknown* data = value ? value->AsDataObject() : nullptr;
+            if (!byValue || !data || !ProjectOf(data)) {
+                continue;
             }
-            values[k][row] = XPtr<CIdxSortValue>(
-                new CIdxSortValue(value.Get(), value ? definition.Get() : nullptr, text));
+            values[k][row] =
+                XPtr<CIdxSortValue>(new CIdxSortValue(value, definition.Get(), std::move(text)));
+            comparable[k][row] = 1;
         }
     }
-    // Texts compare by collation keys made once per value.
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseSensitive);
-    std::vector<std::vector<QCollatorSortKey>> textKeys(used.size());
-    std::vector<std::vector<char>> comparable(used.size());
-    for (size_t k = 0; k < used.size(); ++k) {
-        textKeys[k].reserve(count);
-        comparable[k].resize(count);
-        for (size_t row = 0; row < count; ++row) {
-            CIdxSortValue* value = values[k][row].Get();
-            textKeys[k].push_back(collator.sortKey(value->Text()));
-            comparable[k][row] = ComparesByValue(value->GetTypeWord(), value->GetBaseType()) &&
-                                 value->AsDataObject() != nullptr &&
-                                 ProjectOf(value->AsDataObject()) != nullptr;
-        }
-    }
+    read.clear();
     CIdxSortSource source;
     std::vector<size_t> order(count);
     std::iota(order.begin(), order.end(), size_t{0});
