@@ -1,6 +1,6 @@
 // The Directory grid and the Find by Photo list at 1,000 to 100,000 persons: filling in the
-// Entire chart and All Records modes, a three-key sort, refreshing and removing 1,000 changed
-// and deleted persons, and rebuilding the photo list.
+// Entire chart and All Records modes, a three-key sort, making every text for a copy, refreshing
+// and removing 1,000 changed and deleted persons, and rebuilding the photo list.
 #include <benchmark/benchmark.h>
 
 #include <QImage>
@@ -404,6 +404,25 @@ void BM_DirectoryRefreshChangedPersons(benchmark::State& state)
     qvbench::ReportChartBoxes(state);
 }
 
+// Texts are made when rows are shown or read: a copy of the whole grid makes every row's.
+void BM_DirectoryCopyAllTexts(benchmark::State& state)
+{
+    if (!EnsureDirBenchApp(state)) {
+        return;
+    }
+    CDirBenchData data(static_cast<int>(state.range(0)));
+    CIdxCtlNew grid(nullptr, nullptr);
+    grid.SetIndex(data.m_index.Get());
+    grid.FillFromChart(data.m_chart.Get());
+    for (auto _ : state) {
+        state.PauseTiming();
+        grid.RefreshAllRows();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(grid.BuildSelectionText(false, 0, 0, false));
+    }
+    qvbench::ReportChartBoxes(state);
+}
+
 void BM_DirectoryRemoveDeletedPersons(benchmark::State& state)
 {
     if (!EnsureDirBenchApp(state)) {
@@ -451,5 +470,6 @@ BENCHMARK(BM_DirectoryFillEntireChart)->Apply(qvbench::ChartScales);
 BENCHMARK(BM_DirectoryFillAllRecords)->Apply(qvbench::ChartScales);
 BENCHMARK(BM_DirectorySortThreeKeys)->Apply(qvbench::ChartScales);
 BENCHMARK(BM_DirectoryRefreshChangedPersons)->Apply(qvbench::ChartScales);
+BENCHMARK(BM_DirectoryCopyAllTexts)->Apply(qvbench::ChartScales);
 BENCHMARK(BM_DirectoryRemoveDeletedPersons)->Apply(qvbench::ChartScales);
 BENCHMARK(BM_FindByPhotoRebuild)->Apply(qvbench::ChartScales);

@@ -279,6 +279,9 @@ CIdxCtlNew::CIdxCtlNew(XChartApp* app, QWidget* parent) : CQVPanelGridWnd(parent
     SetIcons(MakeGridIcons());
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // A row's texts are made when it is first shown, sorted, copied, exported or printed: a fill
+    // of a whole chart only lists the persons.
+    SetRowFiller([this](int row) { FillRow(row); });
     // Read-only: the backing service of the reader writes no widths back.
     hide();
 }
@@ -623,7 +626,7 @@ void CIdxCtlNew::AddPersonRow(XChPerson* person)
     m_rowIcons.push_back(static_cast<uint8_t>(RowIconOf(person)));
     m_rowOf.insert(person, row);
     SetRowCount(row + 1);
-    FillRow(row);
+    MarkRowsUnfilled(row, row);
 }
 
 void CIdxCtlNew::FillRow(int row)
@@ -692,38 +695,28 @@ void CIdxCtlNew::ReindexRows()
 void CIdxCtlNew::RebuildRows(const std::vector<XPtr<XChPerson>>& order)
 {
     CRedrawLock lock(this);
-    const int columns = GetColumnCount();
-    // The texts of the rows as they stand; copies of a QString share their data.
-    std::vector<std::vector<QString>> texts(order.size());
-    std::vector<uint8_t> icons(order.size());
-    for (size_t i = 0; i < order.size(); ++i) {
-        const int from = FindPersonRow(order[i].Get());
-        texts[i].resize(static_cast<size_t>(columns));
-        if (from < 0) {
+    // The rows move with their cells: texts made so far stay made, rows not shown yet stay so.
+    std::vector<int> from;
+    std::vector<XPtr<XChPerson>> persons;
+    std::vector<uint8_t> icons;
+    from.reserve(order.size());
+    persons.reserve(order.size());
+    icons.reserve(order.size());
+    for (const XPtr<XChPerson>& person : order) {
+        const int row = FindPersonRow(person.Get());
+        if (row < 0) {
             continue;
         }
-        icons[i] = m_rowIcons[static_cast<size_t>(from)];
-        for (int column = 0; column < columns; ++column) {
-            if (const CQVGridCell* cell = FindCell(column, from)) {
-                texts[i][static_cast<size_t>(column)] = cell->text;
-            }
-        }
+        from.push_back(row);
+        persons.push_back(person);
+        icons.push_back(m_rowIcons[static_cast<size_t>(row)]);
     }
-    SetRowCount(0);
-    m_rowPersons = order;
+    if (!ReorderRows(from)) {
+        return;
+    }
+    m_rowPersons = std::move(persons);
     m_rowIcons = std::move(icons);
     ReindexRows();
-    SetRowCount(static_cast<int>(order.size()));
-    for (size_t row = 0; row < order.size(); ++row) {
-        for (const auto& [column, record] : m_columns) {
-            if (column >= columns) {
-                continue;
-            }
-            const int r = static_cast<int>(row);
-            CQVPanelGridWnd::SetCellText(column, r, texts[row][static_cast<size_t>(column)]);
-            StyleCell(column, r, record);
-        }
-    }
     m_rowHeader->viewport()->update();
 }
 
@@ -759,7 +752,8 @@ void CIdxCtlNew::RefreshPersonRow(XChPerson* person)
     if (!m_index || row < 0) {
         return;
     }
-    FillRow(row);
+    // The texts are made again when the row is next shown or read.
+    MarkRowsUnfilled(row, row);
     const int icon = RowIconOf(person);
     if (m_rowIcons[static_cast<size_t>(row)] != icon) {
         m_rowIcons[static_cast<size_t>(row)] = static_cast<uint8_t>(icon);
@@ -773,9 +767,7 @@ void CIdxCtlNew::RefreshAllRows()
         return;
     }
     CRedrawLock lock(this);
-    for (int row = 0; row < GetRowCount(); ++row) {
-        FillRow(row);
-    }
+    MarkRowsUnfilled(0, GetRowCount() - 1);
     RefreshIcons();
 }
 
@@ -925,42 +917,48 @@ void CIdxCtlNew::SortRows(const std::vector<std::pair<int, bool>>& keys)
     if (used.empty() || m_rowPersons.size() < 2) {
         return;
     }
-    // Every value is read once, before the sort.
+    // The texts decide between values that do not compare: every row's are made (and kept).
+    EnsureAllRowsFilled();
+    // Every value is read once, before the sort. Texts compare by collation keys made once per
+    // value; only fields whose values compare by more than their text get a value to compare.
     const size_t count = m_rowPersons.size();
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseSensitive);
     std::vector<std::vector<XPtr<CIdxSortValue>>> values(used.size());
+    std::vector<std::vector<QCollatorSortKey>> textKeys(used.size());
+    std::vector<std::vector<char>> comparable(used.size());
+    std::vector<XPtr<XChFieldVal>> read(count);
     for (size_t k = 0; k < used.size(); ++k) {
         const int column = used[k].first;
         XPtr<XChFieldDef> definition;
-        values[k].resize(count);
         for (size_t row = 0; row < count; ++row) {
-            XPtr<XChFieldVal> value = ValueOf(m_rowPersons[row].Get(), column);
+            read[row] = ValueOf(m_rowPersons[row].Get(), column);
+            if (read[row] && !definition) {
+                read[row]->GetFieldDef(definition);
+            }
+        }
+        const bool byValue =
+            definition && ComparesByValue(definition->GetTypeWord(), definition->GetBaseType());
+        values[k].resize(byValue ? count : 0);
+        textKeys[k].reserve(count);
+        comparable[k].assign(count, 0);
+        for (size_t row = 0; row < count; ++row) {
             QString text;
             if (const CQVGridCell* cell = FindCell(column, static_cast<int>(row))) {
                 text = cell->text;
             }
-            if (value && !definition) {
-                value->GetFieldDef(definition);
+            textKeys[k].push_back(collator.sortKey(text));
+            XChFieldVal* value = read[row].Get();
+            CDataUnknown* data = value ? value->AsDataObject() : nullptr;
+            if (!byValue || !data || !ProjectOf(data)) {
+                continue;
             }
-            values[k][row] = XPtr<CIdxSortValue>(
-                new CIdxSortValue(value.Get(), value ? definition.Get() : nullptr, text));
+            values[k][row] =
+                XPtr<CIdxSortValue>(new CIdxSortValue(value, definition.Get(), std::move(text)));
+            comparable[k][row] = 1;
         }
     }
-    // Texts compare by collation keys made once per value.
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseSensitive);
-    std::vector<std::vector<QCollatorSortKey>> textKeys(used.size());
-    std::vector<std::vector<char>> comparable(used.size());
-    for (size_t k = 0; k < used.size(); ++k) {
-        textKeys[k].reserve(count);
-        comparable[k].resize(count);
-        for (size_t row = 0; row < count; ++row) {
-            CIdxSortValue* value = values[k][row].Get();
-            textKeys[k].push_back(collator.sortKey(value->Text()));
-            comparable[k][row] = ComparesByValue(value->GetTypeWord(), value->GetBaseType()) &&
-                                 value->AsDataObject() != nullptr &&
-                                 ProjectOf(value->AsDataObject()) != nullptr;
-        }
-    }
+    read.clear();
     CIdxSortSource source;
     std::vector<size_t> order(count);
     std::iota(order.begin(), order.end(), size_t{0});

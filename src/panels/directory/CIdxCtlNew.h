@@ -43,9 +43,10 @@ struct CIdxColumn {
 };
 
 // The grid of the Directory panel: a row per person with a column per item of the shown index
-// (directory). Rows hold counted references to their persons; a hash finds a person's row. The
-// row header shows whether and how the person stands in the active chart. Read-only: the reader
-// writes nothing back.
+// (directory). Rows hold counted references to their persons; a hash finds a person's row. A
+// fill only lists the persons: a row's texts are made when it is first shown, sorted, copied,
+// exported or printed, and kept until its person changes. The row header shows whether and how
+// the person stands in the active chart. Read-only: the reader writes nothing back.
 class CIdxCtlNew : public CQVPanelGridWnd, public IQVEditor {
 public:
     // The panel's listing modes.
@@ -109,6 +110,8 @@ public:
     void RemovePersonRow(XChPerson* person);
     // Removes the rows of all the persons in one pass.
     void RemovePersonRows(const std::vector<XPtr<XChPerson>>& persons);
+    // Drop the texts of the person's row (of every row): they are made again when next shown or
+    // read.
     void RefreshPersonRow(XChPerson* person);
     void RefreshAllRows();
     void RefreshIcons();
@@ -183,7 +186,8 @@ private:
     void FillCell(int column, int row);
     // Gives the cell the column's look.
     void StyleCell(int column, int row, const CIdxColumn& record);
-    // Puts the rows back in the order of the persons given, reusing the cell texts.
+    // Puts the rows in the order of the persons given (persons not listed go); each row keeps
+    // the texts made so far.
     void RebuildRows(const std::vector<XPtr<XChPerson>>& order);
     void ReindexRows();
     void BeginFill();

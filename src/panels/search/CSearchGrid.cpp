@@ -150,67 +150,6 @@ bool CSearchGrid::SetColumnHeaderText(int column, const QString& text)
     return true;
 }
 
-void CSearchGrid::ResetFilledRows(int count)
-{
-    m_filledRows.assign(static_cast<size_t>(std::max(count, 0)), 0);
-}
-
-void CSearchGrid::EnsureRowsFilled(int first, int last)
-{
-    if (!m_rowFiller) {
-        return;
-    }
-    first = std::max(first, 0);
-    last = std::min(last, static_cast<int>(m_filledRows.size()) - 1);
-    for (int row = first; row <= last; ++row) {
-        uint8_t& filled = m_filledRows[static_cast<size_t>(row)];
-        if (!filled) {
-            filled = 1;
-            m_rowFiller(row);
-        }
-    }
-}
-
-bool CSearchGrid::SetRowCount(int count)
-{
-    if (count < static_cast<int>(m_filledRows.size())) {
-        m_filledRows.resize(static_cast<size_t>(std::max(count, 0)));
-    }
-    return CQVGridWnd::SetRowCount(count);
-}
-
-bool CSearchGrid::GetCellText(int column, int row, QString& text)
-{
-    EnsureRowsFilled(row, row);
-    return CQVGridWnd::GetCellText(column, row, text);
-}
-
-bool CSearchGrid::CopySelectionText(bool withHeaders, int firstColumn, int firstRow, bool allCells)
-{
-    EnsureAllRowsFilled();
-    return CQVGridWnd::CopySelectionText(withHeaders, firstColumn, firstRow, allCells);
-}
-
-bool CSearchGrid::PreparePrintPages(const QPaintDevice& device, bool preview)
-{
-    EnsureAllRowsFilled();
-    return CQVGridWnd::PreparePrintPages(device, preview);
-}
-
-bool CSearchGrid::viewportEvent(QEvent* event)
-{
-    if (event->type() == QEvent::Paint && !m_filledRows.empty()) {
-        // The rows on screen are those the view knows of.
-        OnSwPublishLayout();
-        const int first = rowAt(0);
-        const int last = rowAt(viewport()->height() - 1);
-        if (first >= 0) {
-            EnsureRowsFilled(first, last >= 0 ? last : GetRowCount() - 1);
-        }
-    }
-    return CQVGridWnd::viewportEvent(event);
-}
-
 void CSearchGrid::SetGridLines(bool on)
 {
     m_gridLines = on;

@@ -3,7 +3,6 @@
 #include <QList>
 #include <QPoint>
 #include <cstdint>
-#include <functional>
 #include <utility>
 #include <vector>
 
@@ -59,18 +58,8 @@ public:
     bool SetCellText(int column, int row, const QString& text) override;
     bool SetColumnHeaderText(int column, const QString& text) override;
 
-    // Rows are filled when they are first painted or read: FillGrid sets the row count and the
-    // filler, and each row is filled once.
-    using RowFiller = std::function<void(int row)>;
-    void SetRowFiller(RowFiller filler) { m_rowFiller = std::move(filler); }
-    // Marks the first count rows as not yet filled.
-    void ResetFilledRows(int count);
-    void EnsureRowsFilled(int first, int last);
-    void EnsureAllRowsFilled() { EnsureRowsFilled(0, GetRowCount() - 1); }
-    bool SetRowCount(int count) override;
-    bool GetCellText(int column, int row, QString& text) override;
-    bool CopySelectionText(bool withHeaders, int firstColumn, int firstRow, bool allCells) override;
-    bool PreparePrintPages(const QPaintDevice& device, bool preview) override;
+    // Rows are filled when they are first painted or read (the base grid's row filler): the
+    // panel's FillGrid sets the row count and the filler, and each row is filled once.
 
     // Grid lines, as the index style asks.
     void SetGridLines(bool on);
@@ -96,7 +85,6 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
-    bool viewportEvent(QEvent* event) override;
 
 private:
     using CFormatPair = std::pair<CTextFormatRecord, CTextFormatRecord>;
@@ -112,8 +100,6 @@ private:
     bool m_gridLines = true;
     size_t m_dataColumns = 0;
     std::vector<CFormatPair> m_formats;
-    RowFiller m_rowFiller;
-    std::vector<uint8_t> m_filledRows;
     // Where a press on the card column may begin a drag; row -1 for none.
     QPoint m_dragPressPos;
     int m_dragRow = -1;

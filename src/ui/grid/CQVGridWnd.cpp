@@ -114,6 +114,9 @@ public:
 
     QVariant data(const QModelIndex& index, int role) const override
     {
+        if (index.row() < m_grid.GetRowCount()) {
+            m_grid.FillRowIfNeeded(index.row());
+        }
         const CQVGridCell* cell = m_grid.FindCell(index.column(), index.row());
         if (!cell) {
             return {};
@@ -222,6 +225,17 @@ public:
         emit dataChanged(at, at);
     }
     void HeaderChanged(int column) { emit headerDataChanged(Qt::Horizontal, column, column); }
+    // The rows first to last, as far as the view knows them.
+    void RowsChanged(int first, int last)
+    {
+        const int rows = std::min(m_rows, m_lowRows);
+        const int columns = std::min(m_columns, m_lowColumns);
+        last = std::min(last, rows - 1);
+        if (first < 0 || first > last || columns <= 0) {
+            return;
+        }
+        emit dataChanged(index(first, 0), index(last, columns - 1));
+    }
 
 private:
     CQVGridWnd& m_grid;
@@ -242,6 +256,8 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override
     {
+        // A row shown for the first time gets its cells before its background is asked.
+        m_grid.EnsureRowsFilled(index.row(), index.row());
         SGridCellPaint query;
         query.visibleColumn = index.column();
         query.visibleRow = index.row();
@@ -360,6 +376,9 @@ void CQVGridWnd::ResizeRows(int count)
         m_model->NoteRows(count);
         if (static_cast<int>(m_rowHeaders.size()) > count) {
             m_rowHeaders.resize(count);
+        }
+        if (m_filledRows.size() > static_cast<size_t>(count)) {
+            m_filledRows.resize(static_cast<size_t>(count));
         }
     }
     m_rows.resize(count);
@@ -586,6 +605,9 @@ bool CQVGridWnd::SetRowHeights(int first, int last, int height)
 
 void CQVGridWnd::CellChanged(int column, int row)
 {
+    if (m_filling > 0) {
+        return;
+    }
     // Under a lock the repaint at the release shows the change.
     if (!IsRedrawLocked() && m_model->Shows(column, row)) {
         m_model->CellChanged(column, row);
@@ -619,6 +641,9 @@ bool CQVGridWnd::SetCellText(int column, int row, const QString& text)
 
 bool CQVGridWnd::GetCellText(int column, int row, QString& text)
 {
+    if (row >= 0 && row < GetRowCount()) {
+        FillRowIfNeeded(row);
+    }
     const CQVGridCell* cell = CellOrMake(column, row);
     if (!cell) {
         return false;
@@ -704,6 +729,7 @@ bool CQVGridWnd::FitRows(int first, int last, bool useFixed)
         SetRowHeights(first, last, kFixedFitExtent);
         return true;
     }
+    EnsureRowsFilled(first, last);
     for (int row = std::max(first, 0); row <= last && row < GetRowCount(); ++row) {
         SetRowHeights(row, row, BestFitHeight(row));
     }
@@ -717,6 +743,7 @@ bool CQVGridWnd::FitColumns(int first, int last, bool useFixed)
         SetColumnWidths(first, last, kFixedFitExtent);
         return true;
     }
+    EnsureAllRowsFilled();
     for (int column = std::max(first, 0); column <= last && column < m_columnCount; ++column) {
         SetColumnWidths(column, column, BestFitWidth(column));
     }
@@ -1072,6 +1099,8 @@ QString CQVGridWnd::BuildSelectionText(bool withHeaders, int firstColumn, int fi
     if (left > right || top > bottom) {
         return withHeaders ? QStringLiteral("\r\n") : QString();
     }
+    // Rows filled on demand are a cache of texts: the rows copied are made first.
+    const_cast<CQVGridWnd*>(this)->EnsureRowsFilled(top, bottom);
 
     // The selected column spans of each row: the areas that reach the row, merged.
     std::sort(areas.begin(), areas.end(),
@@ -1180,6 +1209,99 @@ bool CQVGridWnd::CopySelectionText(bool withHeaders, int firstColumn, int firstR
     clipboard->setText(text);
     // A clipboard that did not take the text is a failure, not a success.
     return clipboard->text() == text;
+}
+
+void CQVGridWnd::FillRow(int row)
+{
+    m_filledRows[static_cast<size_t>(row)] = 1;
+    // A copy: the filler may be replaced while it runs.
+    const RowFiller filler = m_rowFiller;
+    ++m_filling;
+    filler(row);
+    --m_filling;
+}
+
+void CQVGridWnd::ResetFilledRows(int count)
+{
+    count = std::max(count, 0);
+    m_filledRows.assign(static_cast<size_t>(count), 0);
+    for (int row = 0; row < std::min(count, GetRowCount()); ++row) {
+        m_rows[static_cast<size_t>(row)].clear();
+    }
+}
+
+void CQVGridWnd::MarkRowsUnfilled(int first, int last)
+{
+    first = std::max(first, 0);
+    last = std::min(last, GetRowCount() - 1);
+    if (first > last) {
+        return;
+    }
+    if (m_filledRows.size() <= static_cast<size_t>(last)) {
+        // Rows never marked count as filled.
+        m_filledRows.resize(static_cast<size_t>(last) + 1, 1);
+    }
+    for (int row = first; row <= last; ++row) {
+        m_filledRows[static_cast<size_t>(row)] = 0;
+        m_rows[static_cast<size_t>(row)].clear();
+    }
+    if (!IsRedrawLocked()) {
+        m_model->RowsChanged(first, last);
+    }
+    Redraw();
+}
+
+void CQVGridWnd::EnsureRowsFilled(int first, int last)
+{
+    if (!m_rowFiller) {
+        return;
+    }
+    first = std::max(first, 0);
+    last = std::min(last, static_cast<int>(m_filledRows.size()) - 1);
+    for (int row = first; row <= last; ++row) {
+        FillRowIfNeeded(row);
+    }
+}
+
+bool CQVGridWnd::ReorderRows(const std::vector<int>& from)
+{
+    const int rows = GetRowCount();
+    if (from.size() > static_cast<size_t>(rows)) {
+        return false;
+    }
+    std::vector<uint8_t> taken(static_cast<size_t>(rows), 0);
+    for (const int row : from) {
+        if (row < 0 || row >= rows || taken[static_cast<size_t>(row)]) {
+            return false;
+        }
+        taken[static_cast<size_t>(row)] = 1;
+    }
+    const bool tracked = !m_filledRows.empty();
+    const bool headers = !m_rowHeaders.empty();
+    std::vector<CCellRow> cells;
+    std::vector<uint8_t> filled;
+    CCellRow rowHeaders;
+    cells.reserve(from.size());
+    filled.reserve(tracked ? from.size() : 0);
+    rowHeaders.reserve(headers ? from.size() : 0);
+    for (const int row : from) {
+        const auto at = static_cast<size_t>(row);
+        cells.push_back(std::move(m_rows[at]));
+        if (tracked) {
+            filled.push_back(IsRowFilled(row) ? 1 : 0);
+        }
+        if (headers) {
+            rowHeaders.push_back(at < m_rowHeaders.size() ? std::move(m_rowHeaders[at]) : nullptr);
+        }
+    }
+    // The view forgets every row and learns them again at the next publication.
+    m_model->NoteRows(0);
+    m_rows = std::move(cells);
+    m_filledRows = std::move(filled);
+    m_rowHeaders = std::move(rowHeaders);
+    OnSwUpdateScrollBars();
+    Redraw();
+    return true;
 }
 
 void CQVGridWnd::RemoveAll()
@@ -1348,6 +1470,7 @@ bool CQVGridWnd::PreparePrintPages(QSize pageSize, uint32_t printingFlag)
     if (!IsPrintable()) {
         return false;
     }
+    EnsureAllRowsFilled();
     CGridPages pages;
     pages.pageSize = pageSize;
     pages.paintFlags = (printingFlag & kPaintPrintingMask) | kPaintPrintedCell;

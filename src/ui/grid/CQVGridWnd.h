@@ -7,6 +7,7 @@
 #include <QTableView>
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -155,7 +156,8 @@ public:
     // The selection areas, each normalised, in the order they were made.
     std::vector<RECT> GetSelectionAreas() const;
     bool IsCellSelected(int column, int row) const;
-    // The cell at (column, row) without making one; null where there is none.
+    // The cell at (column, row) without making one; null where there is none (also in a row not
+    // filled yet).
     CQVGridCell* FindCell(int column, int row);
     const CQVGridCell* FindCell(int column, int row) const;
     const CQVGridCell* FindColumnHeaderCell(int column) const;
@@ -167,6 +169,31 @@ public:
     int GetHeaderColumnWidth() const { return m_hasHeaderColumn ? m_headerColumnWidth : -1; }
     // The icon of an index of the icon list; a null icon outside it.
     QIcon GetIcon(int index) const;
+
+    // Rows filled on demand. With a row filler, a row marked unfilled gets its cells from the
+    // filler when something first reads its texts (the view showing the row, a copy or export of
+    // the selection, a print, a best fit, GetCellText); they then stay until the row is marked
+    // unfilled again. Rows that were never marked count as filled.
+    using RowFiller = std::function<void(int row)>;
+    void SetRowFiller(RowFiller filler) { m_rowFiller = std::move(filler); }
+    bool HasRowFiller() const { return static_cast<bool>(m_rowFiller); }
+    // Marks the first count rows as not filled yet, and every later row as filled.
+    void ResetFilledRows(int count);
+    // Drops the cells of the rows first to last and marks them not filled: their next reading
+    // fills them again.
+    void MarkRowsUnfilled(int first, int last);
+    bool IsRowFilled(int row) const
+    {
+        return row < 0 || static_cast<size_t>(row) >= m_filledRows.size() ||
+               m_filledRows[static_cast<size_t>(row)] != 0;
+    }
+    void EnsureRowsFilled(int first, int last);
+    void EnsureAllRowsFilled() { EnsureRowsFilled(0, GetRowCount() - 1); }
+    // Puts the rows in a new order: row i takes the row that stood at from[i], with its cells,
+    // its header cell and whether it was filled; rows that from does not name go. False, with
+    // nothing changed, when from names a row twice or one outside the grid. The view learns the
+    // rows anew, so its selection goes.
+    bool ReorderRows(const std::vector<int>& from);
 
     // Printing. The grid is printable with at least one row and one column. Preparing cuts it
     // into pages of the device's printable area, in screen pixels, with the header row and
@@ -202,6 +229,13 @@ private:
     using CCellRow = std::vector<CCellPtr>;
 
     CQVGridCell* CellOrMake(int column, int row);
+    void FillRowIfNeeded(int row)
+    {
+        if (m_rowFiller && !IsRowFilled(row)) {
+            FillRow(row);
+        }
+    }
+    void FillRow(int row);
     CQVGridCell* ColumnHeaderOrMake(int column);
     CQVGridCell* RowHeaderOrMake(int row);
     void ResizeRows(int count);
@@ -233,6 +267,11 @@ private:
     // The screen resolution the pages were cut in.
     int m_printDpiX = 96;
     int m_printDpiY = 96;
+    RowFiller m_rowFiller;
+    // One entry per row marked by ResetFilledRows or MarkRowsUnfilled: 0 until it is filled.
+    std::vector<uint8_t> m_filledRows;
+    // Rows being filled: their changes are what the view is about to show, so nothing is sent.
+    int m_filling = 0;
 };
 
 }  // namespace ywx

@@ -348,6 +348,84 @@ TEST_F(IndexGridTest, RowsAreRemovedRefreshedAndAddedByPerson)
     EXPECT_EQ(Column(0), (QStringList{QStringLiteral("Robert"), QStringLiteral("Cid")}));
 }
 
+TEST_F(IndexGridTest, TextsAreMadeForTheRowsShownAndWhenSortedOrCopied)
+{
+    m_grid->SetIndex(m_index);
+    constexpr int kShownTestRows = 300;
+    auto* list = new CStdListIterator;
+    for (int i = 0; i < kShownTestRows; ++i) {
+        list->Add(Person(QStringLiteral("p%1").arg(i, 3, 10, QLatin1Char('0')), i));
+    }
+    XPtr<XIterator> persons(list);
+    m_grid->FillFromCollection(persons.Get(), CIdxCtlNew::kFilterAll);
+    ASSERT_EQ(m_grid->GetRowCount(), kShownTestRows);
+    // Listing makes no texts.
+    EXPECT_FALSE(m_grid->IsRowFilled(0));
+    EXPECT_FALSE(m_grid->IsRowFilled(kShownTestRows - 1));
+
+    m_grid->show();
+    QApplication::processEvents();
+    m_grid->viewport()->repaint();
+    EXPECT_TRUE(m_grid->IsRowFilled(0));
+    EXPECT_FALSE(m_grid->IsRowFilled(kShownTestRows - 1));
+    const QModelIndex first = m_grid->model()->index(0, 0);
+    EXPECT_EQ(m_grid->model()->data(first).toString(), QStringLiteral("p000"));
+    // The column's look comes with the text.
+    EXPECT_TRUE(m_grid->FindCell(1, 0)->Alignment() & Qt::AlignRight);
+
+    // Sorting reads every row; rows not made yet sort by their own texts.
+    m_grid->SortRows({{0, false}});
+    EXPECT_EQ(Column(0).front(), QStringLiteral("p299"));
+    EXPECT_EQ(Column(0).back(), QStringLiteral("p000"));
+    for (int row = 0; row < kShownTestRows; ++row) {
+        EXPECT_EQ(m_grid->FindPersonRow(m_grid->GetRowPerson(row)), row);
+    }
+
+    // A copy of everything carries every row's texts.
+    m_grid->SelectAll();
+    const QString copied = m_grid->BuildSelectionText(false, 0, 0, false);
+    const QStringList lines = copied.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), kShownTestRows);
+    EXPECT_TRUE(lines.front().startsWith(QStringLiteral("p299\t"))) << lines.front().toStdString();
+    EXPECT_TRUE(lines.back().startsWith(QStringLiteral("p000\t"))) << lines.back().toStdString();
+    m_grid->hide();
+}
+
+TEST_F(IndexGridTest, AChangedPersonsRowShowsItsNewTextAndOnlyItIsMadeAgain)
+{
+    m_grid->SetIndex(m_index);
+    CDirPerson* ann = Person(QStringLiteral("Ann"), 1);
+    CDirPerson* bob = Person(QStringLiteral("Bob"), 2);
+    FillWith({ann, bob});
+    m_grid->show();
+    QApplication::processEvents();
+    m_grid->viewport()->repaint();
+    ASSERT_TRUE(m_grid->IsRowFilled(0));
+    ASSERT_TRUE(m_grid->IsRowFilled(1));
+
+    ann->m_values[m_text->GetId()]->m_value = XVariant::InitString(QStringLiteral("Anna"));
+    m_grid->RefreshPersonRow(ann);
+    EXPECT_FALSE(m_grid->IsRowFilled(0));
+    EXPECT_TRUE(m_grid->IsRowFilled(1));
+    m_grid->viewport()->repaint();
+    EXPECT_TRUE(m_grid->IsRowFilled(0));
+    EXPECT_EQ(m_grid->model()->data(m_grid->model()->index(0, 0)).toString(),
+              QStringLiteral("Anna"));
+
+    // After a sort the rows keep their made texts, and a refresh finds the person's new row.
+    m_grid->SortRows({{0, false}});
+    EXPECT_EQ(Column(0), (QStringList{QStringLiteral("Bob"), QStringLiteral("Anna")}));
+    bob->m_values[m_text->GetId()]->m_value = XVariant::InitString(QStringLiteral("Robert"));
+    m_grid->RefreshPersonRow(bob);
+    EXPECT_EQ(Column(0), (QStringList{QStringLiteral("Robert"), QStringLiteral("Anna")}));
+
+    // A refresh of everything makes every text again.
+    ann->m_values[m_text->GetId()]->m_value = XVariant::InitString(QStringLiteral("Annie"));
+    m_grid->RefreshAllRows();
+    EXPECT_EQ(Column(0), (QStringList{QStringLiteral("Robert"), QStringLiteral("Annie")}));
+    m_grid->hide();
+}
+
 class CRecordingOpener final : public ILinkOpener {
 public:
     bool OpenLink(const QString& link, bool, bool, const QString&, bool, XObj*) override

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QTest>
 
 #include "definitions/CIndex.h"
@@ -295,6 +297,21 @@ TEST_F(DirectoryPanelTest, CopyRefusesSeveralSelectionAreas)
     CloseNextModal(&shown);
     EXPECT_TRUE(m_panel->OnPaletteCommand(CPersonsPalette::kCmdCopy));
     EXPECT_TRUE(shown.contains(QStringLiteral("cannot be used on multiple selections")));
+}
+
+TEST_F(DirectoryPanelTest, CopyTakesTheTextsOfRowsNeverShownAndMakesOnlyThose)
+{
+    Remember(m_index);
+    m_panel->OnNotify(kViewNoticeActivated, 0);
+    CIdxCtlNew* grid = m_panel->GetGrid();
+    ASSERT_EQ(grid->GetRowCount(), 4);
+    ASSERT_FALSE(grid->IsRowFilled(1));
+    grid->OnRowHeaderClick(1, Qt::NoModifier);
+    grid->OnRowHeaderClick(3, Qt::ShiftModifier);
+    QGuiApplication::clipboard()->clear();
+    EXPECT_TRUE(m_panel->OnPaletteCommand(CPersonsPalette::kCmdCopy));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Bob\r\nCid\r\nDee\r\n"));
+    EXPECT_FALSE(grid->IsRowFilled(0));
 }
 
 TEST_F(DirectoryPanelTest, NavigateGoesToThePersonOfTheOneSelectedRow)
