@@ -18,6 +18,8 @@
 #include "core/XProject.h"
 #include "definitions/XChConstant.h"
 #include "definitions/XChFieldDef.h"
+#include "entities/XChField.h"
+#include "entities/XChScenario.h"
 #include "expressions/CNotifyTypeChanged.h"
 #include "expressions/CParser.h"
 #include "expressions/ExprCodes.h"
@@ -27,6 +29,9 @@
 #include "expressions/ui/CDefineConstantDlg.h"
 #include "expressions/ui/IUserPrompts.h"
 #include "expressions/ui/LevelLine.h"
+#include "model/XChPosition.h"
+#include "model/XChart.h"
+#include "panels/common/ModelAccess.h"
 #include "platform/locale/LocaleNumbers.h"
 #include "styles/CAmountStyle.h"
 #include "styles/CDateTimeStyle.h"
@@ -514,11 +519,104 @@ void CExpressionCtrl::EnableContentsForComparison(int row)
     ContentsBox(row)->setEnabled(code < kCompareIsHidden);
 }
 
+namespace {
+
+// What the walk over a chart's boxes collects: the values of the field items of one name.
+struct SValueCollection {
+    QString name;
+    XLocaleInfo* locale = nullptr;
+    CriteriaValueSet values;
+};
+
+// The text a value shows in the list; empty for a value that shows none.
+QString ValueDisplayText(const XVariant& value, XLocaleInfo* locale)
+{
+    QString text;
+    switch (value.Kind()) {
+        case kVarText:
+            return value.Text();
+        case kVarInt:
+            return QString::number(value.GetInt());
+        case kVarAmount:
+            if (locale != nullptr) {
+                locale->FormatMoney(text, value.GetAmount(), nullptr);
+                return text;
+            }
+            return PlainMoney(value.GetAmount());
+        case kVarNumber:
+            if (locale != nullptr) {
+                locale->FormatAmount(text, value.GetDouble(), nullptr);
+                return text;
+            }
+            return QString::number(value.GetDouble(), 'g', 15);
+        case kVarDate:
+            if (locale != nullptr) {
+                locale->FormatDate(text, value.GetDouble(), QString());
+                return text;
+            }
+            return PlainDate(value.GetDouble());
+        default:
+            return QString();
+    }
+}
+
+void CollectFieldValues(XChPosition* position, void* context)
+{
+    auto* collection = static_cast<SValueCollection*>(context);
+    XPtr<XIterator> items;
+    position->GetFieldFormats(items);
+    XPtr<XObj> next;
+    while (items && items->Next(next)) {
+        auto* item = dynamic_cast<XChField*>(next.Get());
+        XPtr<XChFieldDef> definition;
+        if (item == nullptr || !item->GetFieldDef(definition) || !definition ||
+            DisplayNameOf(definition.Get()) != collection->name) {
+            continue;
+        }
+        XVariant value;
+        GetLinkedValue(item, value, false);
+        QString text = ValueDisplayText(value, collection->locale);
+        if (text.isEmpty()) {
+            continue;
+        }
+        collection->values.insert(
+            CriteriaValueEntry{std::move(value), std::move(text), item->GetTypeWord(), {}});
+    }
+}
+
+}  // namespace
+
 void CExpressionCtrl::FillValueList(int row)
 {
-    // The values of the row's field in the project's charts are not offered here yet: the
-    // list stays empty and the typed text stays as it was.
-    ContentsBox(row)->ClearValues();
+    CCriteriaEdit* box = ContentsBox(row);
+    box->ClearValues();
+    XPtr<XChFieldDef> field = RowField(row);
+    XProject* project = m_fieldSource ? m_fieldSource->AsProject() : nullptr;
+    if (!field || project == nullptr) {
+        return;
+    }
+    SValueCollection collection;
+    collection.name = DisplayNameOf(field.Get());
+    XIFHolder* services = project->GetApplicationServices();
+    collection.locale = services != nullptr ? services->GetLocaleInfoIf() : nullptr;
+    XPtr<XIterator> scenarios;
+    project->GetScenarios(&scenarios);
+    XIterT<XChScenario> eachScenario(scenarios);
+    while (eachScenario.Next()) {
+        if (!eachScenario.Current()) {
+            continue;
+        }
+        XPtr<XIterator> charts;
+        eachScenario.Current()->GetCharts(charts);
+        XIterT<XChart> eachChart(charts);
+        while (eachChart.Next()) {
+            if (eachChart.Current()) {
+                // Boxes that the walk marks as skipped (hidden ones) are left out.
+                eachChart.Current()->WalkPositions(&CollectFieldValues, &collection, false, true);
+            }
+        }
+    }
+    box->SetValues(collection.values);
 }
 
 void CExpressionCtrl::UpdateRowStates(int first)

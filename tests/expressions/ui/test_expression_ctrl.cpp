@@ -12,6 +12,8 @@
 #include "expressions/ExprFakes.h"
 #include "expressions/ui/CCriteriaEdit.h"
 #include "expressions/ui/CExpressionCtrl.h"
+#include "expressions/ui/CSearchCriteriaCtrl.h"
+#include "panels/search/ISearchCriteriaCtrl.h"
 #include "platform/locale/LocaleNumbers.h"
 
 namespace {
@@ -346,6 +348,52 @@ TEST_F(ExpressionCtrlTest, EnterInTheFirstContentsRunsTheOwnersSearch)
     EXPECT_EQ(owner.searches, 1);
     Choose(ctrl.FieldBox(0), QStringLiteral("Name"));
     EXPECT_EQ(owner.searches, 2);
+}
+
+TEST_F(ExpressionCtrlTest, TheSearchPanelGetsOneAndFourRowEditors)
+{
+    ywx::RegisterSearchCriteriaCtrl();
+    const ywx::SearchCriteriaCtrlFactory& factory = ywx::GetSearchCriteriaCtrlFactory();
+    ASSERT_TRUE(factory);
+    QWidget parent;
+    auto* project = static_cast<ywx::XObj*>(static_cast<ywx::XChProject*>(&m_project));
+    std::unique_ptr<ywx::ISearchCriteriaCtrl> standard =
+        factory(project, false, &parent, QRect(0, 0, 300, 40));
+    std::unique_ptr<ywx::ISearchCriteriaCtrl> advanced =
+        factory(project, true, &parent, QRect(0, 0, 300, 120));
+    ASSERT_TRUE(standard && advanced);
+    auto* rows = dynamic_cast<CExpressionCtrl*>(advanced->GetWidget());
+    ASSERT_NE(rows, nullptr);
+    EXPECT_EQ(rows->RowCount(), 4);
+    EXPECT_EQ(advanced->GetLastInput(), rows->WholeWordBox());
+    EXPECT_TRUE(advanced->ContainsWindow(rows->FieldBox(3)));
+    EXPECT_FALSE(advanced->ContainsWindow(rows->ComparisonBox(0)));
+
+    m_ctrl.reset();
+    auto* single = dynamic_cast<CExpressionCtrl*>(standard->GetWidget());
+    ASSERT_NE(single, nullptr);
+    single->SetPrompts(&m_prompts);
+    Choose(single->FieldBox(0), QStringLiteral("Title"));
+    single->ContentsBox(0)->setEditText(QStringLiteral("Manager"));
+    ywx::XPtr<CExpression> criteria;
+    ASSERT_TRUE(standard->GetCriteria(criteria, true));
+    advanced->SetCriteria(criteria.Get());
+    EXPECT_EQ(rows->FieldBox(0)->currentText(), QStringLiteral("Title"));
+    EXPECT_EQ(rows->ContentsBox(0)->currentText(), QStringLiteral("Manager"));
+
+    // The panel's reset: every row back to "Any Field" and empty, then row 1 enabled again.
+    advanced->ClearRows();
+    EXPECT_FALSE(rows->FieldBox(0)->isEnabled());
+    advanced->EnableControls();
+    EXPECT_TRUE(rows->FieldBox(0)->isEnabled());
+    EXPECT_EQ(rows->FieldBox(0)->currentText(), QStringLiteral("Any Field"));
+    EXPECT_EQ(rows->ContentsBox(0)->currentText(), QString());
+    EXPECT_FALSE(rows->FieldBox(1)->isEnabled());
+
+    standard.reset();
+    advanced.reset();
+    EXPECT_TRUE(parent.findChildren<CExpressionCtrl*>().isEmpty());
+    ywx::SetSearchCriteriaCtrlFactory({});
 }
 
 }  // namespace
