@@ -528,7 +528,8 @@ struct SValueCollection {
     CriteriaValueSet values;
 };
 
-// The text a value shows in the list; empty for a value that shows none.
+// The text a value shows in the list, in the project's formats where it has them; empty for a
+// value that shows none.
 QString ValueDisplayText(const XVariant& value, XLocaleInfo* locale)
 {
     QString text;
@@ -540,21 +541,18 @@ QString ValueDisplayText(const XVariant& value, XLocaleInfo* locale)
         case kVarAmount:
             if (locale != nullptr) {
                 locale->FormatMoney(text, value.GetAmount(), nullptr);
-                return text;
             }
-            return PlainMoney(value.GetAmount());
+            return text.isEmpty() ? PlainMoney(value.GetAmount()) : text;
         case kVarNumber:
             if (locale != nullptr) {
                 locale->FormatAmount(text, value.GetDouble(), nullptr);
-                return text;
             }
-            return QString::number(value.GetDouble(), 'g', 15);
+            return text.isEmpty() ? QString::number(value.GetDouble(), 'g', 15) : text;
         case kVarDate:
             if (locale != nullptr) {
                 locale->FormatDate(text, value.GetDouble(), QString());
-                return text;
             }
-            return PlainDate(value.GetDouble());
+            return text.isEmpty() ? PlainDate(value.GetDouble()) : text;
         default:
             return QString();
     }
