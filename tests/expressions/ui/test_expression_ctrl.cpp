@@ -396,4 +396,29 @@ TEST_F(ExpressionCtrlTest, TheSearchPanelGetsOneAndFourRowEditors)
     ywx::SetSearchCriteriaCtrlFactory({});
 }
 
+TEST_F(ExpressionCtrlTest, ConstantsOpensTheDefineConstantsDialogOverTheHost)
+{
+    qvtest::CConstUiHost host;
+    ExpressionCtrlParams params;
+    params.fieldSource = static_cast<ywx::XChProject*>(&m_project);
+    params.mode = ExpressionCtrlParams::ModeFull;
+    params.constantsContext = &host;
+    CExpressionCtrl ctrl(params, nullptr);
+    ctrl.SetPrompts(&m_prompts);
+    QString title;
+    m_prompts.dialogs.push_back([&](QDialog& dialog) {
+        title = dialog.windowTitle();
+        return int(QDialog::Rejected);
+    });
+    QTest::mouseClick(ctrl.ConstantsButton(), Qt::LeftButton);
+    EXPECT_EQ(m_prompts.modalRuns, 1);
+    EXPECT_EQ(title, QStringLiteral("Define Constants"));
+    EXPECT_TRUE(host.log.isEmpty());
+
+    // Without a host the button does nothing.
+    Make(ExpressionCtrlParams::ModeFull);
+    QTest::mouseClick(m_ctrl->ConstantsButton(), Qt::LeftButton);
+    EXPECT_EQ(m_prompts.modalRuns, 1);
+}
+
 }  // namespace
