@@ -4,7 +4,7 @@ set(_platform platform)
 set(_model core styles undo model definitions expressions entities reports storage util text)
 set(_chart scene boxes layout)
 # Widget folders inside a lower subsystem's folder: built into the application, checked with it.
-set(_app_inside util/ui text/ui)
+set(_app_inside util/ui text/ui expressions/ui)
 set(_app view app ui panels find print ${_app_inside})
 
 set(_bad "")

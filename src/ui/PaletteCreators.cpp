@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "expressions/ui/CSearchCriteriaCtrl.h"
 #include "panels/comments/CCommentPanel.h"
 #include "panels/common/CQVPalette.h"
 #include "panels/directory/CPersonsPalette.h"
@@ -43,6 +44,7 @@ const PaletteCreator* FindPaletteCreator(int paletteId)
 
 void RegisterSidePanelCreators()
 {
+    RegisterSearchCriteriaCtrl();
     RegisterPaletteCreator(CQVPalette::kComments, &CreateCommentPanel);
     RegisterPaletteCreator(CQVPalette::kSummary, &CreateSummaryPanel);
     RegisterPaletteCreator(CQVPalette::kTree, &CreateTreePanel);

@@ -389,6 +389,13 @@ public:
     // ---- IConstantEdit ----
     bool ConvertConstant(XVariant& value, int targetKind, int fieldKind) override;
     bool GetConstants(XPtr<XIterator>& out) override;
+    // A reader writes no constants: no step opens and nothing is set.
+    int64_t BeginEdit(const QString& /*stepName*/) override { return 0; }
+    void SetConstant(XChConstant* /*constant*/, const QString* /*name*/, const XVariant& /*value*/,
+                     uint32_t /*typeWord*/) override
+    {
+    }
+    void EndEdit(int64_t /*handle*/) override {}
 
     // ---- ITreeDataHolder ----
     TreeData* GetTreeData(TreeData** out) override;

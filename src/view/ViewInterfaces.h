@@ -14,6 +14,7 @@ class CProject;
 class CQVSelection;
 class CQVView;
 class XChart;
+class XChConstant;
 class XChHierarchy;
 class XChScenario;
 class XIterator;
@@ -74,6 +75,13 @@ public:
     virtual bool ConvertConstant(XVariant& value, int targetKind, int fieldKind) = 0;
     // The project's constants; true when the application's backing service is of kind 0.
     virtual bool GetConstants(XPtr<XIterator>& out) = 0;
+    // Opens one edit step of that name for the constants' changes; its handle, 0 when none
+    // can be opened.
+    virtual int64_t BeginEdit(const QString& stepName) = 0;
+    // Inside a step: a null constant makes a new one, a null name deletes the constant.
+    virtual void SetConstant(XChConstant* constant, const QString* name, const XVariant& value,
+                             uint32_t typeWord) = 0;
+    virtual void EndEdit(int64_t handle) = 0;
 };
 
 // The view's tree data, a map that tree panels keep per view.

@@ -425,6 +425,13 @@ TEST(ChartViewTest, ConstantsConvertWithTheApplicationsLocaleAndKeepTheirKindWit
     EXPECT_DOUBLE_EQ(text.GetDouble(), 2.5);
 }
 
+TEST(ChartViewTest, AReaderOpensNoStepForConstants)
+{
+    SProjectView shown;
+    IConstantEdit& edit = shown.view;
+    EXPECT_EQ(edit.BeginEdit(QStringLiteral("Constants")), 0);
+}
+
 TEST(ChartViewTest, RefreshGuardsNestAndTheOuterOneRepaints)
 {
     CTestView view;
