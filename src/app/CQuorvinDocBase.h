@@ -175,7 +175,7 @@ public:
     bool SaveToPath(const QString& path, bool replace);
     // Writes the document into the device through the storage layer; false when nothing was
     // written.
-    virtual bool StoreToDevice(QIODevice& /*device*/) { return false; }
+    virtual bool Serialize(QIODevice& /*device*/) { return false; }
 
     // The link's part after the path when it names this document: no "?" answers true, a "?"
     // with nothing after it false, parameters go to this document's project.

@@ -91,7 +91,7 @@ public:
     bool SaveAsOrCopy();
     // The storing side of the archive: the project in the current format, or as an object
     // stream for an embedded copy.
-    bool StoreToDevice(QIODevice& device) override;
+    bool Serialize(QIODevice& device) override;
 
     // ---- Scenes ----
     void AddScene(CQVREditChart* scene);

@@ -250,7 +250,7 @@ bool CQuorvinDocBase::OnSaveDocument(const QString& path)
     if (type == kFileTypeProject) {
         const bool wasFileSave = SetFileSaveMode(true);
         QSaveFile file(path);
-        bool written = file.open(QIODevice::WriteOnly) && StoreToDevice(file);
+        bool written = file.open(QIODevice::WriteOnly) && Serialize(file);
         written = written ? file.commit() : (file.cancelWriting(), false);
         SetFileSaveMode(wasFileSave);
         if (written) {
@@ -319,7 +319,7 @@ bool CQuorvinDocBase::SaveToPath(const QString& path, bool replace)
 
 // ---- The reader document ----
 
-bool CQuorvinReaderDoc::StoreToDevice(QIODevice& device)
+bool CQuorvinReaderDoc::Serialize(QIODevice& device)
 {
     if (!m_project) {
         return false;
