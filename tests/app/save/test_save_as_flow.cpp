@@ -3,6 +3,7 @@
 // pages of the shown chart, the XML question and the refusal of a name another document has.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
@@ -235,11 +236,17 @@ TEST_F(SaveAsFlowTest, AnHtmlPageTakesTheFirstFreePictureName)
     EXPECT_EQ(picture.format(), QByteArray("jpeg"));
     EXPECT_GT(picture.size().width(), 0);
 
-    // A page that cannot be written says so and leaves no picture behind.
-    ui.Choose(Path("missing/chart.html"), 7);
-    EXPECT_FALSE(m_document->DoSave(QString(), true));
-    EXPECT_EQ(ui.messages, QStringList{QStringLiteral("Error - unable to save file(s)")});
+    // A page that cannot be written says so and leaves no picture behind: neither in a folder
+    // that is missing nor where a folder holds the page's name.
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("taken.html")));
+    for (const char* name : {"missing/chart.html", "taken.html"}) {
+        ui.messages.clear();
+        ui.Choose(Path(QString::fromLatin1(name)), 7);
+        EXPECT_FALSE(m_document->DoSave(QString(), true)) << name;
+        EXPECT_EQ(ui.messages, QStringList{QStringLiteral("Error - unable to save file(s)")});
+    }
     EXPECT_FALSE(QFile::exists(Path("missing/chart.jpg")));
+    EXPECT_FALSE(QFile::exists(Path("taken.jpg")));
 }
 
 TEST(ChartHtmlPageTest, ThePictureNameIsPercentEncoded)
