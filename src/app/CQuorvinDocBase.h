@@ -13,6 +13,7 @@
 #include "storage/XSaveBytes.h"
 
 class QIODevice;
+class QWidget;
 
 namespace ywx {
 
@@ -21,6 +22,8 @@ class CQVDocManager;
 class CQVView;
 class CQuorvinDocBase;
 class XChart;
+class XChartApp;
+struct FileDialogRequest;
 class XObj;
 
 // The caller's side of a chart link: told which document the link opened, and handed on to the
@@ -149,6 +152,30 @@ public:
     private:
         QIODevice* m_device;
     };
+
+    // ---- Saving ----
+    // The application the document belongs to; null without one.
+    virtual XChartApp* GetChartApp() const;
+    // The main window, owner of the save flow's dialogs; null without one.
+    QWidget* GetMainWindow() const;
+    // The Save As dialog: proposes the document's path without extension (with replace and no
+    // path, its title cut at the first ":", "/" or "\"), preselects the entry of the token and
+    // offers the Save what choice and the settings. On OK the request holds the chosen path,
+    // entry and scope, the document's save flags hold the chosen options, and the answer is
+    // true.
+    bool ShowSaveChartDialog(bool replace, bool selectionAllowed, QString& path,
+                             FileDialogRequest& request, int token);
+    // False, after saying so, when another open document has the path; false without a path or
+    // a document manager.
+    bool CheckUniqueProjectName(const QString& path);
+    // Writes the document to the path with the writer of the save type: the remembered type,
+    // else the path's. True when the file was written.
+    virtual bool OnSaveDocument(const QString& path);
+    // The save of a known path: writes it and, with replace, the document takes the path.
+    bool SaveToPath(const QString& path, bool replace);
+    // Writes the document into the device through the storage layer; false when nothing was
+    // written.
+    virtual bool Serialize(QIODevice& /*device*/) { return false; }
 
     // The link's part after the path when it names this document: no "?" answers true, a "?"
     // with nothing after it false, parameters go to this document's project.

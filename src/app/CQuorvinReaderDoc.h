@@ -81,6 +81,18 @@ public:
     int GetSaveAsPreselection() const { return m_saveAsPreselection; }
     void SetSaveAsPreselection(int token) { m_saveAsPreselection = token; }
 
+    // ---- Saving ----
+    XChartApp* GetChartApp() const override { return m_app; }
+    // Save (a known path) or Save As and Save Copy As (an empty path): the dialog, then the
+    // picture, page or chart file of the chosen type and scope. replace is false for Save Copy
+    // As: the document keeps its name. The save state is cleared again at the end.
+    bool DoSave(const QString& path, bool replace);
+    // The view's Save As commands: the Save As flow with the document's own name to follow.
+    bool SaveAsOrCopy();
+    // The storing side of the archive: the project in the current format, or as an object
+    // stream for an embedded copy.
+    bool Serialize(QIODevice& device) override;
+
     // ---- Scenes ----
     void AddScene(CQVREditChart* scene);
     // The first scene, in list order, of the model chart; null when none.

@@ -15,7 +15,7 @@ struct SExtensionType {
 
 // First match wins; ".qvxt" comes before ".qvx" only for the reader's eye, the comparison is
 // of whole extensions.
-constexpr std::array<SExtensionType, 16> kExtensionTypes{{
+constexpr std::array<SExtensionType, 18> kExtensionTypes{{
     {"qvxt", kFileTypeTemplate},
     {"qvx", kFileTypeProject},
     {"zdx", kFileTypeObjectStream},
@@ -32,6 +32,9 @@ constexpr std::array<SExtensionType, 16> kExtensionTypes{{
     {"emf", kFileTypeEnhancedMetafile},
     {"html", kFileTypeHtml},
     {"htm", kFileTypeHtml},
+    // Vector pictures are written as SVG and PDF, which stand in for the metafile types.
+    {"svg", kFileTypeMetafile},
+    {"pdf", kFileTypeEnhancedMetafile},
 }};
 
 constexpr std::array<EFileType, 15> kFilterTypes{

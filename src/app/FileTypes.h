@@ -14,6 +14,10 @@ enum EFileType : int32_t {
     kFileTypeScreenTemplate = 2,   // .qvs
     kFileTypeOldObjectStream = 3,  // .zd
     kFileTypeXml = 4,              // .qvml
+    kFileTypeProjectOld9 = 9,
+    kFileTypeProjectOld13 = 13,
+    kFileTypeProjectOld17 = 17,
+    kFileTypeTemplateOld18 = 18,
     kFileTypeProject9 = 21,
     kFileTypeTemplate9 = 22,
     kFileTypeProject2012 = 25,
@@ -27,8 +31,8 @@ enum EFileType : int32_t {
     kFileTypeGif = 262,
     kFileTypeTiff = 263,
     kFileTypePng = 264,
-    kFileTypeMetafile = 265,
-    kFileTypeEnhancedMetafile = 266,
+    kFileTypeMetafile = 265,          // written as SVG
+    kFileTypeEnhancedMetafile = 266,  // written as PDF
     kFileTypeHtml = 267,
 };
 

@@ -490,6 +490,45 @@ constexpr CResString kStrings[] = {
     {111, QT_TRANSLATE_NOOP("StringTable",
                             "Quorvin Charts (*.qvx;*.qvxt;*.zdx;*.qvml;*.qv5;*.qvs)|"
                             "*.qvx;*.qvxt;*.zdx;*.qvml;*.qv5;*.qvs|All Files (*.*)|*.*||")},
+    // Saving charts: the Save As dialog's type list, its messages and the track-changes backups.
+    {61444, QT_TRANSLATE_NOOP("StringTable", "Save Copy As")},
+    {6754, QT_TRANSLATE_NOOP("StringTable", "Drovannic Quorvin File (*.qvx)|*.qvx|")},
+    {6755, QT_TRANSLATE_NOOP("StringTable", "Drovannic Quorvin Template (*.qvxt)|*.qvxt|")},
+    {6729, QT_TRANSLATE_NOOP("StringTable", "Drovannic Quorvin 2012 File (*.qvx)|*.qvx|")},
+    {6730,
+     QT_TRANSLATE_NOOP("StringTable", "Drovannic Quorvin 2012 Template File (*.qvxt)|*.qvxt|")},
+    {6739, QT_TRANSLATE_NOOP("StringTable", "Quorvin 9 File (*.qvx)|*.qvx|")},
+    {6740, QT_TRANSLATE_NOOP("StringTable", "Quorvin 9 Template File (*.qvxt)|*.qvxt|")},
+    {6724, QT_TRANSLATE_NOOP("StringTable", "Quorvin XML (*.qvml)|*.qvml|")},
+    {6720, QT_TRANSLATE_NOOP("StringTable", "HTML Document (*.html)|*.html|")},
+    {6716, QT_TRANSLATE_NOOP("StringTable", "JPEG File (*.jpg)|*.jpg|")},
+    {6719, QT_TRANSLATE_NOOP("StringTable", "TIFF File (*.tiff)|*.tiff|")},
+    {6722, QT_TRANSLATE_NOOP("StringTable", "GIF File (*.gif)|*.gif|")},
+    {6723, QT_TRANSLATE_NOOP("StringTable", "PNG File (*.png)|*.png|")},
+    {6717, QT_TRANSLATE_NOOP("StringTable", "Windows Bitmap (*.bmp)|*.bmp|")},
+    {6718, QT_TRANSLATE_NOOP("StringTable", "SVG Drawing (*.svg)|*.svg|")},
+    {6721, QT_TRANSLATE_NOOP("StringTable", "PDF Document (*.pdf)|*.pdf|")},
+    {126, QT_TRANSLATE_NOOP("StringTable", "Error - unable to save file(s)")},
+    {6702, QT_TRANSLATE_NOOP("StringTable", "Error - unable to save file(s)")},
+    {127, QT_TRANSLATE_NOOP("StringTable",
+                            "%s may contain features that cannot be saved in QVML format.\r\n* To "
+                            "save click Yes.\r\n* To preserve formatting, click No and save as an "
+                            "Quorvin (*.qvx) file. ")},
+    {6709, QT_TRANSLATE_NOOP("StringTable",
+                             "Found features that are not compatible with earlier versions of "
+                             "Quorvin files - they will be lost")},
+    {6726, QT_TRANSLATE_NOOP("StringTable",
+                             "Quorvin can not give a project the same name as an opened "
+                             "project.\nType a different name for the project you want to save.")},
+    {116, QT_TRANSLATE_NOOP("StringTable",
+                            "This action will clear the change list in the 'Track Changes' "
+                            "panel.\n\nPressing OK will accept all changes and turn off Track "
+                            "Changes.")},
+    {12390, QT_TRANSLATE_NOOP("StringTable", "Backups")},
+    {12464, QT_TRANSLATE_NOOP("StringTable", "Drovannic Quorvin File (*.qvx)|*.qvx|")},
+    {13249, QT_TRANSLATE_NOOP("StringTable", "Warning")},
+    {13251, QT_TRANSLATE_NOOP("StringTable", "Create backup")},
+    {61714, QT_TRANSLATE_NOOP("StringTable", "Failed to save document.")},
 };
 
 const QHash<int, const char*>& StringIndex()
