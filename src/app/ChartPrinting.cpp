@@ -12,6 +12,7 @@
 #include "app/CQVExtView.h"
 #include "app/CQuorvinReaderApp.h"
 #include "app/CQuorvinReaderDoc.h"
+#include "app/SaveChart.h"
 #include "text/page/IPrintDataHolder.h"
 #include "text/page/XPrinterSystem.h"
 #include "ui/grid/GridPrinting.h"
@@ -138,10 +139,9 @@ QString CheckCommandLinePrint(const CParamParser& line)
                        ? Tr("\"-ppdf\" needs the name of the PDF file after the chart file.")
                        : QString();
         case kKindHtml:
-            // The HTML page of a chart comes with saving charts, which this version lacks.
-            return Tr(
-                "\"-phtml\": saving a chart as an HTML page is not available in this "
-                "version.");
+            return line.m_secondFile.isEmpty()
+                       ? Tr("\"-phtml\" needs the name of the HTML page after the chart file.")
+                       : QString();
         default:
             return Tr("\"-p%1\": this kind of printing from the command line is not available.")
                 .arg(KindName(line.m_printKind));
@@ -195,8 +195,18 @@ bool RunCommandLinePrint(CQuorvinReaderApp& app, const CParamParser& line, QStri
             }
             return PrintOnPrinter(view, line.printerName, error);
         default:
-            return WritePdf(view, line.m_secondFile, error);
+            break;
     }
+    if (line.m_printKind == kKindHtml) {
+        // The page of the chart as it opens, with its picture beside it.
+        CQVChart* scene = view.GetChart();
+        if (scene == nullptr || !SaveChartSceneAsHtml(*scene, line.m_secondFile)) {
+            error = Tr("\"%1\" cannot be written.").arg(line.m_secondFile);
+            return false;
+        }
+        return true;
+    }
+    return WritePdf(view, line.m_secondFile, error);
 }
 
 }  // namespace ywx

@@ -5,6 +5,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -80,6 +81,23 @@ TEST_F(PrintCommandLineTest, PdfConversionWritesThePrintedPages)
     EXPECT_EQ(Leftovers(), QStringList{"chart.pdf"});
 }
 
+TEST_F(PrintCommandLineTest, HtmlConversionWritesThePageAndItsPicture)
+{
+    QDir().mkpath(m_dir.filePath("home"));
+    const SRun run = Run({QStringLiteral("-phtml"), m_sample, Path("chart.html")});
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    QFile page(Path("chart.html"));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(page.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("<img border=\"0\" src=\"chart.jpg\">")))
+        << text.toStdString();
+    const QImage picture(Path("chart.jpg"));
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_GT(picture.width(), 100);
+    EXPECT_GT(picture.height(), 50);
+    EXPECT_EQ(Leftovers(), (QStringList{"chart.html", "chart.jpg"}));
+}
+
 TEST_F(PrintCommandLineTest, RunsThatCannotBeDoneFailWithAReasonAndNoOutput)
 {
     QDir().mkpath(m_dir.filePath("home"));
@@ -88,7 +106,8 @@ TEST_F(PrintCommandLineTest, RunsThatCannotBeDoneFailWithAReasonAndNoOutput)
         QStringList arguments;
         const char* said;
     } cases[] = {
-        {{"-phtml", m_sample, Path("chart.html")}, "HTML"},
+        {{"-phtml", m_sample}, "HTML page"},
+        {{"-phtml", m_sample, m_dir.filePath("no/such/folder/chart.html")}, "cannot be written"},
         {{"-ppdf", Path("broken.qvml"), Path("out.pdf")}, "broken.qvml"},
         {{"-ppdf", m_sample, m_dir.filePath("no/such/folder/out.pdf")}, "cannot be written"},
         {{"-p", m_sample}, "printer"},
