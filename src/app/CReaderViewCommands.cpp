@@ -58,16 +58,31 @@ constexpr SSelectCommand kSelectCommands[] = {
     {CReaderViewCommands::kCmdSelectLabels, "All Lab&els", kSelectLabels, ""},
 };
 
-// Commands whose work belongs to parts of the program that are not there yet: copying, saving
-// and exporting. They stay disabled.
+// Commands whose work belongs to parts of the program that are not there yet: copying and
+// exporting. They stay disabled.
 constexpr int kNotAvailable[] = {
     CReaderViewCommands::kCmdCopy,        CReaderViewCommands::kCmdCopyContents,
-    CReaderViewCommands::kCmdCopyFormat,  CReaderViewCommands::kCmdSaveAs,
-    CReaderViewCommands::kCmdSaveProject, CReaderViewCommands::kCmdSaveTemplate,
-    CReaderViewCommands::kCmdSaveOlder,   CReaderViewCommands::kCmdSaveJpeg,
-    CReaderViewCommands::kCmdSaveXml,     CReaderViewCommands::kCmdExportData,
+    CReaderViewCommands::kCmdCopyFormat,  CReaderViewCommands::kCmdExportData,
     CReaderViewCommands::kCmdSendToExcel,
 };
+
+// The save format each Save As command preselects in the dialog; -1 leaves the choice to the
+// dialog's own rule.
+int SavePreselection(int id)
+{
+    switch (id) {
+        case CReaderViewCommands::kCmdSaveTemplate:
+            return 26;
+        case CReaderViewCommands::kCmdSaveOlder:
+            return 21;
+        case CReaderViewCommands::kCmdSaveJpeg:
+            return 260;
+        case CReaderViewCommands::kCmdSaveXml:
+            return 28;
+        default:
+            return -1;
+    }
+}
 
 // The project information asked for the hierarchy's storage key, and the half of an empty key.
 constexpr uint32_t kInfoAskHierarchy = 0x2;
@@ -405,6 +420,21 @@ void CReaderViewCommands::Execute(int id)
             break;
         case kCmdSelectLevels:
             m_view.SelectLevels();
+            break;
+        case kCmdSaveAs:
+        case kCmdSaveProject:
+        case kCmdSaveTemplate:
+        case kCmdSaveOlder:
+        case kCmdSaveJpeg:
+        case kCmdSaveXml:
+            if (CQuorvinReaderDoc* document = m_view.GetDocument()) {
+                // The chart, sub-chart and selection scopes save what this view shows.
+                document->SetSavingView(&m_view);
+                document->SetSaveAsPreselection(SavePreselection(id));
+                document->SaveAsOrCopy();
+                document->SetSaveAsPreselection(-1);
+                document->SetSavingView(nullptr);
+            }
             break;
         case kCmdZoomTo:
             m_view.OnViewMessage(CQuorvinReaderView::kMsgZoom, CQuorvinReaderView::kZoomDialog);

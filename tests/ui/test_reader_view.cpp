@@ -375,11 +375,11 @@ TEST_F(ReaderViewTest, ModeCommandsToggleAndCheck)
     EXPECT_EQ(GetWheelZoomFlag(), wheel);
 
     // What needs a part of the program that is not there stays off and does nothing.
-    for (int id : {Cmd::kCmdCopy, Cmd::kCmdSaveAs}) {
+    for (int id : {Cmd::kCmdCopy, Cmd::kCmdExportData}) {
         EXPECT_FALSE(Enabled(*view, id)) << id;
     }
     // Find, Find By Photo and Zoom To are always offered.
-    for (int id : {Cmd::kCmdFind, Cmd::kCmdFindByPhoto, Cmd::kCmdZoomTo}) {
+    for (int id : {Cmd::kCmdFind, Cmd::kCmdFindByPhoto, Cmd::kCmdZoomTo, Cmd::kCmdSaveAs}) {
         EXPECT_TRUE(Enabled(*view, id)) << id;
     }
     // Printing needs only the chart.

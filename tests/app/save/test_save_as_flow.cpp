@@ -3,8 +3,10 @@
 // pages of the shown chart, the XML question and the refusal of a name another document has.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 
@@ -299,6 +301,38 @@ TEST_F(SaveAsFlowTest, ATemplateEntryWritesATemplateOfTheShownChart)
     CChartFileInfo info;
     EXPECT_EQ(ReadProjectFileInfo(&info, &path, CChartFileInfo::kMaskVersion), kFileOk);
     EXPECT_EQ(m_document->GetPathName(), Path("sample.qvml"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SaveAsFlowTest, TheViewsSaveAsCommandsPreselectTheirFormatForTheCallOnly)
+{
+    qvtest::CSaveUiRecorder ui;
+    CQVView* view = m_app->GetActiveChartView();
+    ASSERT_NE(view, nullptr);
+    const struct {
+        int id;
+        int filterIndex;
+        const char* name;
+    } cases[] = {
+        {935, 9, "chart.jpeg"},  // Save As JPEG
+        {931, 2, "chart.qvxt"},  // Save As ... Template
+        {57604, 1, "copy.qvx"},  // Save As
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        auto* action = view->findChild<QAction*>(QStringLiteral("command%1").arg(c.id));
+        ASSERT_NE(action, nullptr);
+        EXPECT_TRUE(action->isEnabled());
+        ui.Choose(Path(QString::fromLatin1(c.name)), c.filterIndex - 1);
+        action->trigger();
+        EXPECT_EQ(ui.seen.filterIndex, c.filterIndex);
+        EXPECT_GT(QFileInfo(Path(QString::fromLatin1(c.name))).size(), 0);
+        EXPECT_EQ(m_document->GetSaveAsPreselection(), -1);
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join('\n').toStdString();
+    }
 }
 
 }  // namespace
