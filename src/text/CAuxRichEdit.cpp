@@ -41,43 +41,6 @@ QChar StoryChar(QChar c)
     return c;
 }
 
-// Clears the mask bits of the fields in which two formats differ.
-void Intersect(CharFormat& common, const CharFormat& other)
-{
-    const struct {
-        uint32_t maskBit;
-        uint32_t effect;
-    } effects[] = {
-        {CharFormat::CFM_BOLD, CharFormat::CFE_BOLD},
-        {CharFormat::CFM_ITALIC, CharFormat::CFE_ITALIC},
-        {CharFormat::CFM_UNDERLINE, CharFormat::CFE_UNDERLINE},
-        {CharFormat::CFM_STRIKEOUT, CharFormat::CFE_STRIKEOUT},
-        {CharFormat::CFM_PROTECTED, CharFormat::CFE_PROTECTED},
-        {CharFormat::CFM_LINK, CharFormat::CFE_LINK},
-    };
-    for (const auto& e : effects) {
-        if ((common.effects & e.effect) != (other.effects & e.effect)) {
-            common.mask &= ~e.maskBit;
-        }
-    }
-    if (common.faceName != other.faceName) {
-        common.mask &= ~CharFormat::CFM_FACE;
-    }
-    if (common.height != other.height) {
-        common.mask &= ~CharFormat::CFM_SIZE;
-    }
-    if (common.charset != other.charset) {
-        common.mask &= ~CharFormat::CFM_CHARSET;
-    }
-    if (common.offset != other.offset) {
-        common.mask &= ~CharFormat::CFM_OFFSET;
-    }
-    if (common.color != other.color || (common.effects & CharFormat::CFE_AUTOCOLOR) !=
-                                           (other.effects & CharFormat::CFE_AUTOCOLOR)) {
-        common.mask &= ~CharFormat::CFM_COLOR;
-    }
-}
-
 }  // namespace
 
 CAuxRichEdit::CAuxRichEdit() = default;
@@ -599,7 +562,7 @@ CharFormat CAuxRichEdit::GetCharFormat(uint32_t scope) const
             if (!common) {
                 common = f;
             } else {
-                Intersect(*common, f);
+                qvplatform::IntersectCharFormat(*common, f);
             }
         }
     }

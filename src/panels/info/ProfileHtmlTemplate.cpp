@@ -201,28 +201,8 @@ QString ProfileLinkAddress(const QString& address)
 
 QString EscapeProfileHtml(const QString& text)
 {
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-            case '&':
-                out += QLatin1String("&amp;");
-                break;
-            case '<':
-                out += QLatin1String("&lt;");
-                break;
-            case '>':
-                out += QLatin1String("&gt;");
-                break;
-            case '"':
-                out += QLatin1String("&quot;");
-                break;
-            default:
-                out += c;
-                break;
-        }
-    }
-    return out;
+    // & < > and " become their entities.
+    return text.toHtmlEscaped();
 }
 
 // ---- The template ----

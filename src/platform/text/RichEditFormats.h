@@ -54,6 +54,43 @@ struct CharFormat {
     bool operator==(const CharFormat&) const = default;
 };
 
+// Clears the mask bits of the fields in which two formats differ.
+inline void IntersectCharFormat(CharFormat& common, const CharFormat& other)
+{
+    const struct {
+        uint32_t maskBit;
+        uint32_t effect;
+    } effects[] = {
+        {CharFormat::CFM_BOLD, CharFormat::CFE_BOLD},
+        {CharFormat::CFM_ITALIC, CharFormat::CFE_ITALIC},
+        {CharFormat::CFM_UNDERLINE, CharFormat::CFE_UNDERLINE},
+        {CharFormat::CFM_STRIKEOUT, CharFormat::CFE_STRIKEOUT},
+        {CharFormat::CFM_PROTECTED, CharFormat::CFE_PROTECTED},
+        {CharFormat::CFM_LINK, CharFormat::CFE_LINK},
+    };
+    for (const auto& e : effects) {
+        if ((common.effects & e.effect) != (other.effects & e.effect)) {
+            common.mask &= ~e.maskBit;
+        }
+    }
+    if (common.faceName != other.faceName) {
+        common.mask &= ~CharFormat::CFM_FACE;
+    }
+    if (common.height != other.height) {
+        common.mask &= ~CharFormat::CFM_SIZE;
+    }
+    if (common.charset != other.charset) {
+        common.mask &= ~CharFormat::CFM_CHARSET;
+    }
+    if (common.offset != other.offset) {
+        common.mask &= ~CharFormat::CFM_OFFSET;
+    }
+    if (common.color != other.color || (common.effects & CharFormat::CFE_AUTOCOLOR) !=
+                                           (other.effects & CharFormat::CFE_AUTOCOLOR)) {
+        common.mask &= ~CharFormat::CFM_COLOR;
+    }
+}
+
 // The paragraph format: only the alignment travels between styles and rich text.
 struct ParaFormat {
     enum Mask : uint32_t {

@@ -47,43 +47,6 @@ constexpr int32_t kWeightNormal = 400;
 constexpr int kTwipsPerPoint = 20;
 const QString kRtfMimeTypes[] = {QStringLiteral("text/rtf"), QStringLiteral("application/rtf")};
 
-// Clears the mask bits of the fields in which two formats differ.
-void IntersectCharFormat(CharFormat& common, const CharFormat& other)
-{
-    const struct {
-        uint32_t maskBit;
-        uint32_t effect;
-    } effects[] = {
-        {CharFormat::CFM_BOLD, CharFormat::CFE_BOLD},
-        {CharFormat::CFM_ITALIC, CharFormat::CFE_ITALIC},
-        {CharFormat::CFM_UNDERLINE, CharFormat::CFE_UNDERLINE},
-        {CharFormat::CFM_STRIKEOUT, CharFormat::CFE_STRIKEOUT},
-        {CharFormat::CFM_PROTECTED, CharFormat::CFE_PROTECTED},
-        {CharFormat::CFM_LINK, CharFormat::CFE_LINK},
-    };
-    for (const auto& e : effects) {
-        if ((common.effects & e.effect) != (other.effects & e.effect)) {
-            common.mask &= ~e.maskBit;
-        }
-    }
-    if (common.faceName != other.faceName) {
-        common.mask &= ~CharFormat::CFM_FACE;
-    }
-    if (common.height != other.height) {
-        common.mask &= ~CharFormat::CFM_SIZE;
-    }
-    if (common.charset != other.charset) {
-        common.mask &= ~CharFormat::CFM_CHARSET;
-    }
-    if (common.offset != other.offset) {
-        common.mask &= ~CharFormat::CFM_OFFSET;
-    }
-    if (common.color != other.color || (common.effects & CharFormat::CFE_AUTOCOLOR) !=
-                                           (other.effects & CharFormat::CFE_AUTOCOLOR)) {
-        common.mask &= ~CharFormat::CFM_COLOR;
-    }
-}
-
 // The Qt format that a character format's masked fields give.
 QTextCharFormat QtFormatOf(const CharFormat& format)
 {
@@ -248,7 +211,7 @@ CharFormat CXRichEdit::SelectionCharFormat(int start, int end) const
         if (!common) {
             common = f;
         } else {
-            IntersectCharFormat(*common, f);
+            qvplatform::IntersectCharFormat(*common, f);
         }
         return true;
     });

@@ -13,19 +13,7 @@ CCustomDrawHeaderCtrl::CCustomDrawHeaderCtrl(QWidget* parent) : QHeaderView(Qt::
 
 void CCustomDrawHeaderCtrl::paintEvent(QPaintEvent* event)
 {
-    const QRect rect = event->rect();
-    bool skip = false;
-    if (WantsPaint()) {
-        QPainter painter(viewport());
-        skip = OnCustomPaint(painter, rect);
-    }
-    if (!skip) {
-        QHeaderView::paintEvent(event);
-    }
-    if (WantsPostPaint() && WantsPostPaintDrawing()) {
-        QPainter painter(viewport());
-        OnPostPaint(painter, rect);
-    }
+    RunPaintStages(viewport(), event->rect(), [&] { QHeaderView::paintEvent(event); });
 }
 
 void CCustomDrawHeaderCtrl::paintSection(QPainter* painter, const QRect& rect,

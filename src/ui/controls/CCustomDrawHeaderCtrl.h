@@ -5,20 +5,15 @@
 #include <cstdint>
 
 #include "ui/controls/CustomDrawColors.h"
+#include "ui/controls/CustomPaintStages.h"
 
 namespace nmQVUI {
 
 // A header that asks its hooks, while it paints, how each column title is drawn.
-class CCustomDrawHeaderCtrl : public QHeaderView {
+class CCustomDrawHeaderCtrl : public QHeaderView, public CCustomPaintStages {
 public:
     explicit CCustomDrawHeaderCtrl(QWidget* parent = nullptr);
 
-    virtual bool WantsPaint() { return false; }
-    virtual bool OnCustomPaint(QPainter& /*dc*/, const QRect& /*rect*/) { return false; }
-    virtual bool WantsItemNotifications() { return false; }
-    virtual bool WantsPostPaint() { return false; }
-    virtual bool WantsPostPaintDrawing() { return false; }
-    virtual void OnPostPaint(QPainter& /*dc*/, const QRect& /*rect*/) {}
     virtual const QFont* ItemFont(int /*item*/, uint32_t /*param*/) { return nullptr; }
     virtual uint32_t ItemTextColor(int /*item*/, uint32_t /*param*/) { return kDefaultColor; }
     virtual uint32_t ItemBkColor(int /*item*/, uint32_t /*param*/) { return kDefaultColor; }

@@ -92,19 +92,7 @@ SCellLook CCustomDrawListCtrl::CellLook(int row, int column, const SCellLook& it
 void CCustomDrawListCtrl::paintEvent(QPaintEvent* event)
 {
     m_rowActive = false;
-    const QRect rect = event->rect();
-    bool skip = false;
-    if (WantsPaint()) {
-        QPainter painter(viewport());
-        skip = OnCustomPaint(painter, rect);
-    }
-    if (!skip) {
-        CCorrectCutOffListCtrl::paintEvent(event);
-    }
-    if (WantsPostPaint() && WantsPostPaintDrawing()) {
-        QPainter painter(viewport());
-        OnPostPaint(painter, rect);
-    }
+    RunPaintStages(viewport(), event->rect(), [&] { CCorrectCutOffListCtrl::paintEvent(event); });
 }
 
 void CCustomDrawListCtrl::drawRow(QPainter* painter, const QStyleOptionViewItem& option,

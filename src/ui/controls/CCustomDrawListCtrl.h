@@ -6,6 +6,7 @@
 
 #include "ui/controls/CCorrectCutOffListCtrl.h"
 #include "ui/controls/CustomDrawColors.h"
+#include "ui/controls/CustomPaintStages.h"
 
 class QPainter;
 
@@ -21,7 +22,7 @@ struct SCellLook {
 
 // A report list that asks its hooks, while it paints, how each row and cell is drawn; a
 // derived list answers only what it changes. Only the rows and cells in view are asked.
-class CCustomDrawListCtrl : public CCorrectCutOffListCtrl {
+class CCustomDrawListCtrl : public CCorrectCutOffListCtrl, public CCustomPaintStages {
 public:
     // A sub-item text colour that the control would draw in another way is moved by one.
     static constexpr uint32_t kPureBlue = 0x00FF0000u;
@@ -30,13 +31,6 @@ public:
     explicit CCustomDrawListCtrl(QWidget* parent = nullptr);
 
     // ---- Hooks ----
-    virtual bool WantsPaint() { return false; }
-    // True skips the default drawing.
-    virtual bool OnCustomPaint(QPainter& /*dc*/, const QRect& /*rect*/) { return false; }
-    virtual bool WantsItemNotifications() { return false; }
-    virtual bool WantsPostPaint() { return false; }
-    virtual bool WantsPostPaintDrawing() { return false; }
-    virtual void OnPostPaint(QPainter& /*dc*/, const QRect& /*rect*/) {}
     virtual const QFont* ItemFont(int /*item*/, uint32_t /*state*/, uint32_t /*param*/)
     {
         return nullptr;

@@ -72,19 +72,7 @@ const QFont* CCustomDrawTreeCtrl::ItemDrawFont(QTreeWidgetItem* item)
 void CCustomDrawTreeCtrl::paintEvent(QPaintEvent* event)
 {
     m_rowActive = false;
-    const QRect rect = event->rect();
-    bool skip = false;
-    if (WantsPaint()) {
-        QPainter painter(viewport());
-        skip = OnCustomPaint(painter, rect);
-    }
-    if (!skip) {
-        QTreeWidget::paintEvent(event);
-    }
-    if (WantsPostPaint() && WantsPostPaintDrawing()) {
-        QPainter painter(viewport());
-        OnPostPaint(painter, rect);
-    }
+    RunPaintStages(viewport(), event->rect(), [&] { QTreeWidget::paintEvent(event); });
 }
 
 void CCustomDrawTreeCtrl::drawRow(QPainter* painter, const QStyleOptionViewItem& option,

@@ -5,21 +5,16 @@
 #include <cstdint>
 
 #include "ui/controls/CustomDrawColors.h"
+#include "ui/controls/CustomPaintStages.h"
 
 namespace nmQVUI {
 
 // A tree that asks its hooks, while it paints, how each item is drawn. Only the items in view
 // are asked.
-class CCustomDrawTreeCtrl : public QTreeWidget {
+class CCustomDrawTreeCtrl : public QTreeWidget, public CCustomPaintStages {
 public:
     explicit CCustomDrawTreeCtrl(QWidget* parent = nullptr);
 
-    virtual bool WantsPaint() { return false; }
-    virtual bool OnCustomPaint(QPainter& /*dc*/, const QRect& /*rect*/) { return false; }
-    virtual bool WantsItemNotifications() { return false; }
-    virtual bool WantsPostPaint() { return false; }
-    virtual bool WantsPostPaintDrawing() { return false; }
-    virtual void OnPostPaint(QPainter& /*dc*/, const QRect& /*rect*/) {}
     virtual const QFont* ItemFont(QTreeWidgetItem* /*item*/, uint32_t /*state*/, uint32_t /*param*/)
     {
         return nullptr;

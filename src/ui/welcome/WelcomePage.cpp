@@ -220,28 +220,8 @@ QString EscapeForHtml(const QString& text)
 
 QString EscapeMarkup(const QString& text)
 {
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-            case '&':
-                out += QLatin1String("&amp;");
-                break;
-            case '<':
-                out += QLatin1String("&lt;");
-                break;
-            case '>':
-                out += QLatin1String("&gt;");
-                break;
-            case '"':
-                out += QLatin1String("&quot;");
-                break;
-            default:
-                out += c;
-                break;
-        }
-    }
-    return out;
+    // & < > and " become their entities.
+    return text.toHtmlEscaped();
 }
 
 QString ScriptValue(const QString& text)
