@@ -12,6 +12,7 @@
 #include "print/PageSetupPictures.h"
 #include "text/page/CPrintDataCopy.h"
 #include "text/page/IPrintDataHolder.h"
+#include "text/page/PrinterSettings.h"
 #include "ui/dialogs/DialogUnits.h"
 
 namespace ywx {
@@ -113,6 +114,22 @@ void CGridPageSetupDlg::OnOrientationClicked(bool landscape)
     m_landscape = landscape;
     m_portrait->setChecked(!landscape);
     m_landscapeRadio->setChecked(landscape);
+}
+
+bool RunGridPageSetup(IPrintDataHolder* holder, int helpContextId, QWidget* parent,
+                      CPrinterSettings& settings)
+{
+    CGridPageSetupDlg dialog(holder, helpContextId, parent);
+    dialog.SetPaperCode(settings.paperCode);
+    dialog.SetLandscape(settings.orientation == CPrinterSettings::kLandscape);
+    if (dialog.exec() != QDialog::Accepted) {
+        return false;
+    }
+    settings.paperCode = static_cast<int16_t>(dialog.PaperCode());
+    settings.orientation =
+        dialog.IsLandscape() ? CPrinterSettings::kLandscape : CPrinterSettings::kPortrait;
+    settings.fields |= CPrinterSettings::kFieldPaperCode | CPrinterSettings::kFieldOrientation;
+    return true;
 }
 
 }  // namespace ywx

@@ -10,6 +10,7 @@ class QRadioButton;
 namespace ywx {
 
 class IPrintDataHolder;
+struct CPrinterSettings;
 
 // The page setup of the grids that panels print: only the orientation and the paper of the
 // grid's print job. The caller sets both before the run and reads them after OK.
@@ -50,5 +51,10 @@ private:
     QRadioButton* m_portrait = nullptr;
     QRadioButton* m_landscapeRadio = nullptr;
 };
+
+// A grid's page setup: the dialog shows the paper and orientation of the settings and, on OK,
+// writes the chosen ones back and marks both as set. False when the user cancelled.
+bool RunGridPageSetup(IPrintDataHolder* holder, int helpContextId, QWidget* parent,
+                      CPrinterSettings& settings);
 
 }  // namespace ywx

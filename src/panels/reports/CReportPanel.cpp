@@ -709,17 +709,9 @@ void CReportPanel::PageSetup()
     if (!m_grid->OnQueryPrinterSetup(settings)) {
         return;
     }
-    CGridPageSetupDlg dialog(holder, kPageSetupHelp, m_app->GetMainAppWindow());
-    dialog.SetPaperCode(settings.paperCode);
-    dialog.SetLandscape(settings.orientation == CPrinterSettings::kLandscape);
-    if (dialog.exec() != QDialog::Accepted) {
-        return;
+    if (RunGridPageSetup(holder, kPageSetupHelp, m_app->GetMainAppWindow(), settings)) {
+        m_grid->SetPrinterSettings(settings);
     }
-    settings.paperCode = static_cast<int16_t>(dialog.PaperCode());
-    settings.orientation =
-        dialog.IsLandscape() ? CPrinterSettings::kLandscape : CPrinterSettings::kPortrait;
-    settings.fields |= CPrinterSettings::kFieldPaperCode | CPrinterSettings::kFieldOrientation;
-    m_grid->SetPrinterSettings(settings);
 }
 
 void CReportPanel::SendToExcel()
