@@ -1,56 +1,108 @@
 #include "scene/CXHLinkUtils.h"
 
+#include "boxes/content/CQVField.h"
+#include "scene/CXInnerLink.h"
 #include "scene/ChartDrawContext.h"
 
 namespace ywx {
 
-void CXHLinkUtils::Add(const CDRect& area, const QString& target)
+std::unique_ptr<IHLinkFactory> CreateLinkFactory()
 {
-    const QRectF rect = QRectF(QPointF(area.left, area.top), QPointF(area.right, area.bottom));
-    m_context.linkRegions.push_back({rect.normalized(), target, -1});
+    return std::make_unique<CXHLinkUtils>();
+}
+
+std::unique_ptr<IXHLink> CXHLinkUtils::CreateFromData(QByteArrayView record) const
+{
+    std::unique_ptr<IXHLink> link;
+    switch (CXHLink::ReadRecordKind(record)) {
+        case IXHLink::kKindOutside:
+            link = std::make_unique<CXHLink>();
+            break;
+        case IXHLink::kKindInner:
+            link = std::make_unique<CXInnerLink>();
+            break;
+        default:
+            return nullptr;
+    }
+    return link->Load(record) ? std::move(link) : nullptr;
+}
+
+void CXHLinkUtils::WriteExternalLink(ChartDrawContext& context, const CQVField& field,
+                                     const CDRect& area) const
+{
+    const QString target = field.GetLinkText();
+    if (!target.isEmpty()) {
+        CXHLink(target, area).WriteTo(context);
+    }
+}
+
+void CXHLinkUtils::WriteContentsLink(ChartDrawContext& context, const CDRect& area) const
+{
+    CXInnerLink(ContentsTarget(), area).WriteTo(context);
+}
+
+void CXHLinkUtils::WriteIndexLink(ChartDrawContext& context, const CDRect& area) const
+{
+    CXInnerLink(IndexTarget(), area).WriteTo(context);
+}
+
+void CXHLinkUtils::WriteSubChartLink(ChartDrawContext& context, int64_t id,
+                                     const CDRect& area) const
+{
+    CXInnerLink(ChartTarget(id), area).WriteTo(context);
+}
+
+void CXHLinkUtils::WriteTitleLink(ChartDrawContext& context, const CDRect& area) const
+{
+    CXInnerLink(CoverTarget(), area).WriteTo(context);
 }
 
 void CXHLinkUtils::AddChartLink(const CDRect& area, int64_t chartKey)
 {
-    Add(area, ChartTarget(chartKey));
+    if (m_context != nullptr) {
+        WriteSubChartLink(*m_context, chartKey, area);
+    }
 }
 
 void CXHLinkUtils::AddContentsLink(const CDRect& area)
 {
-    Add(area, ContentsTarget());
+    if (m_context != nullptr) {
+        WriteContentsLink(*m_context, area);
+    }
 }
 
 void CXHLinkUtils::AddIndexLink(const CDRect& area)
 {
-    Add(area, IndexTarget());
+    if (m_context != nullptr) {
+        WriteIndexLink(*m_context, area);
+    }
 }
 
 void CXHLinkUtils::AddCoverLink(const CDRect& area)
 {
-    Add(area, CoverTarget());
+    if (m_context != nullptr) {
+        WriteTitleLink(*m_context, area);
+    }
 }
 
 QString CXHLinkUtils::ChartTarget(int64_t chartKey)
 {
-    return QStringLiteral("sbi::") + QString::number(chartKey);
+    return CXInnerLink::SubChartTarget(chartKey);
 }
 
 const QString& CXHLinkUtils::ContentsTarget()
 {
-    static const QString target = QStringLiteral("cnt::");
-    return target;
+    return CXInnerLink::ContentsTarget();
 }
 
 const QString& CXHLinkUtils::IndexTarget()
 {
-    static const QString target = QStringLiteral("idx::");
-    return target;
+    return CXInnerLink::IndexTarget();
 }
 
 const QString& CXHLinkUtils::CoverTarget()
 {
-    static const QString target = QStringLiteral("tit::");
-    return target;
+    return CXInnerLink::TitleTarget();
 }
 
 }  // namespace ywx

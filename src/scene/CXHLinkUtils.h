@@ -3,18 +3,31 @@
 #include <QString>
 #include <cstdint>
 
+#include "scene/IHLinkFactory.h"
 #include "util/CDRect.h"
 
 namespace ywx {
 
 struct ChartDrawContext;
 
-// Adds the link areas of a printed page to a drawing context's link list: to a chart by its
-// key, or to the contents, the index or the cover of the book. Areas are in output units.
-class CXHLinkUtils {
+// The link factory of the drawing code. Made over a context, it also adds the link areas of a
+// printed page to that context: to a chart by its key, or to the contents, the index or the
+// cover of the book. Areas are in output units.
+class CXHLinkUtils final : public IHLinkFactory {
 public:
-    explicit CXHLinkUtils(ChartDrawContext& context) : m_context(context) {}
+    CXHLinkUtils() = default;
+    explicit CXHLinkUtils(ChartDrawContext& context) : m_context(&context) {}
 
+    std::unique_ptr<IXHLink> CreateFromData(QByteArrayView record) const override;
+    void WriteExternalLink(ChartDrawContext& context, const CQVField& field,
+                           const CDRect& area) const override;
+    void WriteContentsLink(ChartDrawContext& context, const CDRect& area) const override;
+    void WriteIndexLink(ChartDrawContext& context, const CDRect& area) const override;
+    void WriteSubChartLink(ChartDrawContext& context, int64_t id,
+                           const CDRect& area) const override;
+    void WriteTitleLink(ChartDrawContext& context, const CDRect& area) const override;
+
+    // On the context the factory was made over; nothing without one.
     void AddChartLink(const CDRect& area, int64_t chartKey);
     void AddContentsLink(const CDRect& area);
     void AddIndexLink(const CDRect& area);
@@ -27,9 +40,7 @@ public:
     static const QString& CoverTarget();
 
 private:
-    void Add(const CDRect& area, const QString& target);
-
-    ChartDrawContext& m_context;
+    ChartDrawContext* m_context = nullptr;
 };
 
 }  // namespace ywx
