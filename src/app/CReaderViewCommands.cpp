@@ -7,6 +7,7 @@
 #include "app/AppProfile.h"
 #include "app/CQuorvinReaderView.h"
 #include "app/CReaderOptions.h"
+#include "app/DataExport.h"
 #include "boxes/CQVBox.h"
 #include "core/CProject.h"
 #include "core/XChartApp.h"
@@ -19,6 +20,7 @@
 #include "storage/ChartFileInfo.h"
 #include "ui/CQVRChildFrame.h"
 #include "ui/controls/FocusCtrl.h"
+#include "util/CSysInfo.h"
 #include "view/SelectKinds.h"
 
 namespace ywx {
@@ -58,12 +60,12 @@ constexpr SSelectCommand kSelectCommands[] = {
     {CReaderViewCommands::kCmdSelectLabels, "All Lab&els", kSelectLabels, ""},
 };
 
-// Commands whose work belongs to parts of the program that are not there yet: copying and
-// exporting. They stay disabled.
+// Commands whose work belongs to parts of the program that are not there yet: copying. They
+// stay disabled.
 constexpr int kNotAvailable[] = {
-    CReaderViewCommands::kCmdCopy,        CReaderViewCommands::kCmdCopyContents,
-    CReaderViewCommands::kCmdCopyFormat,  CReaderViewCommands::kCmdExportData,
-    CReaderViewCommands::kCmdSendToExcel,
+    CReaderViewCommands::kCmdCopy,
+    CReaderViewCommands::kCmdCopyContents,
+    CReaderViewCommands::kCmdCopyFormat,
 };
 
 // The save format each Save As command preselects in the dialog; -1 leaves the choice to the
@@ -304,7 +306,11 @@ void CReaderViewCommands::UpdateCommands(bool scanScene)
             case kCmdPrint:
             case kCmdPrintDirect:
             case kCmdPrintPreview:
+            case kCmdExportData:
                 enabled = m_view.GetChart() != nullptr;
+                break;
+            case kCmdSendToExcel:
+                enabled = m_view.GetChart() != nullptr && GetSysInfo().HasExcel();
                 break;
             default:
                 break;
@@ -367,6 +373,12 @@ void CReaderViewCommands::Execute(int id)
             break;
         case kCmdPrintPreview:
             m_view.PrintPreview();
+            break;
+        case kCmdExportData:
+            ExportViewData(m_view, CDataExport::kChosenInDialog, false);
+            break;
+        case kCmdSendToExcel:
+            ExportViewData(m_view, CDataExport::kToSpreadsheet, true);
             break;
         case kCmdZoomIn:
             m_view.ZoomIn();

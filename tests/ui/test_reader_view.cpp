@@ -375,15 +375,17 @@ TEST_F(ReaderViewTest, ModeCommandsToggleAndCheck)
     EXPECT_EQ(GetWheelZoomFlag(), wheel);
 
     // What needs a part of the program that is not there stays off and does nothing.
-    for (int id : {Cmd::kCmdCopy, Cmd::kCmdExportData}) {
+    for (int id : {Cmd::kCmdCopy}) {
         EXPECT_FALSE(Enabled(*view, id)) << id;
     }
     // Find, Find By Photo and Zoom To are always offered.
     for (int id : {Cmd::kCmdFind, Cmd::kCmdFindByPhoto, Cmd::kCmdZoomTo, Cmd::kCmdSaveAs}) {
         EXPECT_TRUE(Enabled(*view, id)) << id;
     }
-    // Printing needs only the chart.
-    for (int id : {Cmd::kCmdPrint, Cmd::kCmdPrintDirect, Cmd::kCmdPrintPreview}) {
+    // Printing and the data export need only the chart (and a spreadsheet program, which the
+    // writer stands for).
+    for (int id : {Cmd::kCmdPrint, Cmd::kCmdPrintDirect, Cmd::kCmdPrintPreview, Cmd::kCmdExportData,
+                   Cmd::kCmdSendToExcel}) {
         EXPECT_TRUE(Enabled(*view, id)) << id;
     }
     // Cut and Delete belong to edit fields; the chart having the focus offers neither.
