@@ -87,6 +87,9 @@ TEST(LinkKinds, ByPrefixOrEndingWhateverTheCase)
         {"c.QVML", kLinkQvmlChart},
         {"d.zd", kLinkZdChart},
         {"e.zdx", kLinkZdxChart},
+        {".zd", kLinkZdChart},
+        {".ZDX", kLinkZdxChart},
+        {"a@b.zd", kLinkZdChart},  // an ending decides before an at-sign
         {"a@b", kLinkMailAddress},
         {"  a@b.com  ", kLinkMailAddress},
         {"a@b@c", kLinkOther},
