@@ -17,6 +17,7 @@
 #include <map>
 
 #include "../app/FirstLightSupport.h"
+#include "SpreadsheetOpenCatcher.h"
 #include "app/CCheckListDialog.h"
 #include "app/CQVDocManager.h"
 #include "app/CQVREditChart.h"
@@ -40,6 +41,7 @@
 #include "model/XChPosition.h"
 #include "model/XChart.h"
 #include "platform/settings/RegistryStore.h"
+#include "print/export/XlsxReadBack.h"
 #include "scene/CHitTestInfo.h"
 #include "scene/CQVChart.h"
 #include "scene/CQVSelection.h"
@@ -956,6 +958,39 @@ TEST_F(ReaderViewTest, TheLinkHelperIsCountedAndOpensOnlyChartLinks)
     // Box tips wait for the tooltip manager.
     CHitTestInfo hit;
     EXPECT_FALSE(view->ShowBoxTip(hit));
+}
+
+TEST_F(ReaderViewTest, SendToExcelWritesTheSelectedBoxesElseTheChartsTree)
+{
+    CQuorvinReaderView* view = OpenView();
+    ASSERT_NE(view, nullptr);
+    auto rowsOfWorkbook = [](const QString& path) {
+        const qvxlsxtest::SWorkbookParts parts = qvxlsxtest::ReadWorkbookParts(path);
+        return parts.ok ? int(parts.sheet.count(QStringLiteral("<row "))) : -1;
+    };
+    view->ClearSelection(true, true, true);
+    int treeRows = 0;
+    {
+        qvtest::CSpreadsheetOpenCatcher catcher;
+        Run(*view, Cmd::kCmdSendToExcel);
+        ASSERT_TRUE(catcher.OpenedOneWorkbook());
+        treeRows = rowsOfWorkbook(catcher.Opened()[0]);
+    }
+    // A header and a row per person of the chart.
+    EXPECT_GT(treeRows, 2);
+
+    Run(*view, Cmd::kCmdSelectAll);
+    std::vector<XObj*> selected;
+    view->GetSelection()->GetSelectedPositions(selected, true);
+    int selectedPositions = 0;
+    for (XObj* object : selected) {
+        selectedPositions += dynamic_cast<XChPosition*>(object) != nullptr ? 1 : 0;
+    }
+    ASSERT_GT(selectedPositions, 0);
+    qvtest::CSpreadsheetOpenCatcher catcher;
+    Run(*view, Cmd::kCmdSendToExcel);
+    ASSERT_TRUE(catcher.OpenedOneWorkbook());
+    EXPECT_EQ(rowsOfWorkbook(catcher.Opened()[0]), selectedPositions + 1);
 }
 
 }  // namespace
