@@ -25,6 +25,11 @@ double ReadDouble(CArchive& archive)
 
 }  // namespace
 
+bool RectsMeet(const CDRect& a, const CDRect& b)
+{
+    return !(a.right < b.left || b.right < a.left || a.bottom < b.top || b.bottom < a.top);
+}
+
 void WriteRect(CArchive& archive, const CDRect& rect)
 {
     WriteDouble(archive, rect.left);

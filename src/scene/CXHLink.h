@@ -43,6 +43,10 @@ private:
     QString m_target;
 };
 
+// Whether two areas meet: true unless one lies wholly left, right, above or below the other;
+// touching edges meet.
+bool RectsMeet(const CDRect& a, const CDRect& b);
+
 // The byte form of a rectangle in records: four doubles, left, top, right, bottom.
 void WriteRect(CArchive& archive, const CDRect& rect);
 CDRect ReadRect(CArchive& archive);

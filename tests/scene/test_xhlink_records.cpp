@@ -121,6 +121,16 @@ TEST(HyperlinkRecord, InnerTargetKinds)
     EXPECT_EQ(out, QStringLiteral("8589934593"));
 }
 
+TEST(HyperlinkRecord, AreasMeetUnlessOneLiesWhollyBeside)
+{
+    const CDRect area(0, 0, 2, 2);
+    EXPECT_TRUE(ywx::RectsMeet(area, CDRect(1, 1, 3, 3)));
+    EXPECT_TRUE(ywx::RectsMeet(area, CDRect(2, 0, 3, 2)));  // edges touching
+    EXPECT_TRUE(ywx::RectsMeet(area, CDRect(0.5, 0.5, 1, 1)));
+    EXPECT_FALSE(ywx::RectsMeet(area, CDRect(2.001, 0, 3, 2)));
+    EXPECT_FALSE(ywx::RectsMeet(area, CDRect(0, -3, 2, -0.5)));
+}
+
 TEST(HyperlinkRecord, FactoryWritesTheBookLinksIntoTheDrawing)
 {
     ywx::ChartDrawContext context;
