@@ -7,6 +7,7 @@
 #include "app/AppProfile.h"
 #include "app/CQuorvinReaderView.h"
 #include "app/CReaderOptions.h"
+#include "app/ClipboardCopy.h"
 #include "boxes/CQVBox.h"
 #include "core/CProject.h"
 #include "core/XChartApp.h"
@@ -58,11 +59,10 @@ constexpr SSelectCommand kSelectCommands[] = {
     {CReaderViewCommands::kCmdSelectLabels, "All Lab&els", kSelectLabels, ""},
 };
 
-// Commands whose work belongs to parts of the program that are not there yet: copying and
-// exporting. They stay disabled.
+// Commands whose work belongs to parts of the program that are not there yet: exporting. They
+// stay disabled.
 constexpr int kNotAvailable[] = {
-    CReaderViewCommands::kCmdCopy,        CReaderViewCommands::kCmdCopyContents,
-    CReaderViewCommands::kCmdCopyFormat,  CReaderViewCommands::kCmdExportData,
+    CReaderViewCommands::kCmdExportData,
     CReaderViewCommands::kCmdSendToExcel,
 };
 
@@ -295,6 +295,13 @@ void CReaderViewCommands::UpdateCommands(bool scanScene)
             case kCmdFindNext:
                 enabled = m_view.CanFindNext();
                 break;
+            case kCmdCopy:
+                enabled = (focused != nullptr && focused->CanCopy()) || CanCopySelection(m_view);
+                break;
+            case kCmdCopyContents:
+            case kCmdCopyFormat:
+                enabled = HasSingleSelectedBox(m_view);
+                break;
             case kCmdCut:
                 enabled = focused != nullptr && focused->CanCut();
                 break;
@@ -447,6 +454,15 @@ void CReaderViewCommands::Execute(int id)
             break;
         case kCmdFindByPhoto:
             m_view.FindByPhoto();
+            break;
+        case kCmdCopy:
+            CopySelectionToClipboard(m_view);
+            break;
+        case kCmdCopyContents:
+            CopyBoxToClipboard(m_view, CQuorvinDocBase::kClipContent);
+            break;
+        case kCmdCopyFormat:
+            CopyBoxToClipboard(m_view, CQuorvinDocBase::kClipSetup);
             break;
         case kCmdCut:
             if (FocusCtrl::IFocusCtrl* focused = FocusCtrl::FindFocusedCtrl();
