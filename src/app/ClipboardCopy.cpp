@@ -17,6 +17,7 @@
 #include "app/CSelection.h"
 #include "app/ReaderViewHelpers.h"
 #include "boxes/CQVBox.h"
+#include "boxes/CQVMRBInnerBox.h"
 #include "boxes/content/CQVField.h"
 #include "core/CProject.h"
 #include "core/CurrentChart.h"
@@ -123,6 +124,32 @@ bool SerializeProject(CProject* project, QByteArray& out)
     return buffer.open(QIODevice::WriteOnly) && document.Serialize(buffer) && !out.isEmpty();
 }
 
+// The one box the selection holds, a record standing for its multi-record box; null for none
+// or several.
+CQVBox* SingleSelectedBox(CQVSelection* selection)
+{
+    if (selection == nullptr) {
+        return nullptr;
+    }
+    CQVBox* single = nullptr;
+    for (CQVElement* element : selection->GetElementList()) {
+        auto* box = element != nullptr && element->GetKind() == ekBox
+                        ? dynamic_cast<CQVBox*>(element)
+                        : nullptr;
+        if (box != nullptr && box->IsInnerBox()) {
+            box = static_cast<CQVMRBInnerBox*>(box)->GetOwnerBox();
+        }
+        if (box == nullptr || box == single) {
+            continue;
+        }
+        if (single != nullptr) {
+            return nullptr;
+        }
+        single = box;
+    }
+    return single;
+}
+
 }  // namespace
 
 bool CopySelectionData(CQVView* view, XPtr<CProject>& out, CQVSelection* selection)
@@ -202,8 +229,11 @@ bool CacheTextFormats(QMimeData* source, const QString& text, bool rich)
         }
         plain = RichTextToPlain(text);
     }
-    source->setText(plain);
-    return placed || !plain.isEmpty();
+    if (!plain.isEmpty()) {
+        source->setText(plain);
+        placed = true;
+    }
+    return placed;
 }
 
 bool CopyTextToClipboard(const QString& text, bool rich)
@@ -410,17 +440,7 @@ bool CopySelectionToClipboard(CQuorvinReaderView& view)
 
 bool HasSingleSelectedBox(CQuorvinReaderView& view)
 {
-    CQVSelection* selection = view.GetSelection();
-    if (selection == nullptr) {
-        return false;
-    }
-    int boxes = 0;
-    for (const CQVElement* element : selection->GetElementList()) {
-        if (element != nullptr && element->GetKind() == ekBox && ++boxes > 1) {
-            return false;
-        }
-    }
-    return boxes == 1;
+    return SingleSelectedBox(view.GetSelection()) != nullptr;
 }
 
 bool CopyBoxToClipboard(CQuorvinReaderView& view, int format)
@@ -429,7 +449,7 @@ bool CopyBoxToClipboard(CQuorvinReaderView& view, int format)
         return false;
     }
     CQVSelection* shown = view.GetSelection();
-    CQVBox* box = HasSingleSelectedBox(view) ? shown->GetSingleBox() : nullptr;
+    CQVBox* box = SingleSelectedBox(shown);
     QClipboard* clipboard = Clipboard();
     if (box == nullptr || clipboard == nullptr) {
         return false;

@@ -70,7 +70,7 @@ bool CanCopySelection(CQuorvinReaderView& view);
 // Copy: a selected comment's text as rich text, else the selection as a chart of the reader with
 // its pictures. False when nothing was placed.
 bool CopySelectionToClipboard(CQuorvinReaderView& view);
-// Whether the selection holds exactly one box.
+// Whether the selection holds exactly one box (the records of a multi-record box count as it).
 bool HasSingleSelectedBox(CQuorvinReaderView& view);
 // Copy Contents (with the box's field texts) and Copy Format: the one selected box as a project
 // under the format given (CQuorvinDocBase::kClipContent or kClipSetup).

@@ -479,7 +479,16 @@ TEST_F(CopyCommandTest, CopyContentsAndCopyFormatTakeOneBox)
     const QString contentMime = CQuorvinDocBase::ClipboardMimeType(CQuorvinDocBase::kClipContent);
     const QMimeData* data = Clipboard();
     ASSERT_NE(data, nullptr);
-    EXPECT_FALSE(data->data(contentMime).isEmpty());
+    // The private format holds a project of that one box, in the document's own file form.
+    {
+        QByteArray bytes = data->data(contentMime);
+        QBuffer buffer(&bytes);
+        ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+        CQuorvinReaderDoc reader(m_app.Get());
+        reader.Serialize(buffer, QStringLiteral("content.qvx"));
+        ASSERT_NE(reader.GetProject(), nullptr);
+        EXPECT_EQ(CountBoxes(*reader.GetProject()), 1);
+    }
     EXPECT_EQ(data->text(), expected);
     EXPECT_FALSE(data->hasFormat(QString::fromLatin1(kMimeRichText)));
     // The first field is the person's name; every field is a line of its own.
