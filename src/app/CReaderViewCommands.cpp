@@ -7,6 +7,7 @@
 #include "app/AppProfile.h"
 #include "app/CQuorvinReaderView.h"
 #include "app/CReaderOptions.h"
+#include "app/ClipboardCopy.h"
 #include "app/DataExport.h"
 #include "boxes/CQVBox.h"
 #include "core/CProject.h"
@@ -60,14 +61,6 @@ constexpr SSelectCommand kSelectCommands[] = {
     {CReaderViewCommands::kCmdSelectLabels, "All Lab&els", kSelectLabels, ""},
 };
 
-// Commands whose work belongs to parts of the program that are not there yet: copying. They
-// stay disabled.
-constexpr int kNotAvailable[] = {
-    CReaderViewCommands::kCmdCopy,
-    CReaderViewCommands::kCmdCopyContents,
-    CReaderViewCommands::kCmdCopyFormat,
-};
-
 // The save format each Save As command preselects in the dialog; -1 leaves the choice to the
 // dialog's own rule.
 int SavePreselection(int id)
@@ -98,16 +91,6 @@ const SSelectCommand* FindSelectCommand(int id)
         }
     }
     return nullptr;
-}
-
-bool IsNotAvailable(int id)
-{
-    for (int unavailable : kNotAvailable) {
-        if (unavailable == id) {
-            return true;
-        }
-    }
-    return false;
 }
 
 }  // namespace
@@ -277,7 +260,7 @@ void CReaderViewCommands::UpdateCommands(bool scanScene)
     FocusCtrl::IFocusCtrl* focused = FocusCtrl::FindFocusedCtrl();
     for (QAction* action : m_actions) {
         const int id = action->data().toInt();
-        bool enabled = !IsNotAvailable(id);
+        bool enabled = true;
         if (FindSelectCommand(id) != nullptr) {
             enabled = SelectKindEnabled(id, scanScene);
         } else if (id >= kCmdShowLevel1 && id <= kCmdShowLevel16) {
@@ -296,6 +279,13 @@ void CReaderViewCommands::UpdateCommands(bool scanScene)
                 break;
             case kCmdFindNext:
                 enabled = m_view.CanFindNext();
+                break;
+            case kCmdCopy:
+                enabled = (focused != nullptr && focused->CanCopy()) || CanCopySelection(m_view);
+                break;
+            case kCmdCopyContents:
+            case kCmdCopyFormat:
+                enabled = HasSingleSelectedBox(m_view);
                 break;
             case kCmdCut:
                 enabled = focused != nullptr && focused->CanCut();
@@ -351,9 +341,6 @@ void CReaderViewCommands::UpdateCommands(bool scanScene)
 
 void CReaderViewCommands::Execute(int id)
 {
-    if (IsNotAvailable(id)) {
-        return;
-    }
     if (const SSelectCommand* command = FindSelectCommand(id)) {
         m_view.SelectByKind(command->kind);
         UpdateCommands(false);
@@ -459,6 +446,15 @@ void CReaderViewCommands::Execute(int id)
             break;
         case kCmdFindByPhoto:
             m_view.FindByPhoto();
+            break;
+        case kCmdCopy:
+            CopySelectionToClipboard(m_view);
+            break;
+        case kCmdCopyContents:
+            CopyBoxToClipboard(m_view, CQuorvinDocBase::kClipContent);
+            break;
+        case kCmdCopyFormat:
+            CopyBoxToClipboard(m_view, CQuorvinDocBase::kClipSetup);
             break;
         case kCmdCut:
             if (FocusCtrl::IFocusCtrl* focused = FocusCtrl::FindFocusedCtrl();

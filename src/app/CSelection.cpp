@@ -58,7 +58,11 @@ XObj* CSelection::GetRootSubChart()
 void CSelection::GetSelectedObjects(XPtr<XIterator>& out)
 {
     XPtr<CStdListIterator> items(new CStdListIterator);
-    if (m_selection != nullptr) {
+    if (m_objects) {
+        for (const XPtr<XObj>& object : *m_objects) {
+            items->Add(object.Get());
+        }
+    } else if (m_selection != nullptr) {
         for (CQVElement* element : m_selection->GetElementList()) {
             if (XObj* data = element != nullptr ? element->GetData() : nullptr) {
                 items->Add(data);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 #include "core/XPtr.h"
 #include "storage/SaveServices.h"
@@ -25,7 +27,8 @@ public:
 
     // The sub-chart entry of the chart the view shows; null without a view.
     XObj* GetRootSubChart() override;
-    // The model objects of the selected elements, focus element first.
+    // The model objects of the selected elements, focus element first; the objects set with
+    // SetObjects when there are some.
     void GetSelectedObjects(XPtr<XIterator>& out) override;
     // 0 without an object, for the whole drawing or with placed drawings; otherwise the
     // drawing's two flag groups combined.
@@ -36,11 +39,14 @@ public:
     bool CanCopy(XObj* /*object*/) override { return true; }
 
     CQVSelection* GetSelection() const { return m_selection; }
+    // The objects to copy in place of the selected elements' own, in this order.
+    void SetObjects(std::vector<XPtr<XObj>> objects) { m_objects = std::move(objects); }
 
 private:
     CQVView* m_view;
     CQVSelection* m_selection;
     bool m_placedDrawings;
+    std::optional<std::vector<XPtr<XObj>>> m_objects;
 };
 
 // The sub-chart entry that a scene shows: the chart's first shown entry for a scene of the

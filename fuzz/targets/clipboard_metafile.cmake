@@ -1,0 +1,1 @@
+qv_add_fuzz(clipboard_metafile LIBS qv_app)
