@@ -70,32 +70,37 @@ bool CCommentTooltip::Activate(QWidget* window)
     if (drawing == nullptr) {
         return false;
     }
-    m_text = comment->GetBodyText();
     CTextStyle style(CTextStyle::kMaskAlign | CTextStyle::kMaskWordWrap);
-    m_wordWrap = true;
+    bool wordWrap = true;
     uint8_t align = 0;
     if (drawing->GetTextStyle(style)) {
         if ((style.mask & CTextStyle::kMaskWordWrap) != 0) {
-            m_wordWrap = style.wordWrap != 0;
+            wordWrap = style.wordWrap != 0;
         }
         if ((style.mask & CTextStyle::kMaskAlign) != 0) {
             align = style.align;
         }
     }
     const SScreenDpi dpi = GetScreenDpi();
-    const CDRect& body = comment->GetBodyRect();
-    int width = InchesToPixels(body.Width(), dpi.x) + kPointerWidth;
-    int height = InchesToPixels(body.Height(), dpi.y);
-    m_margin = MarginForDpi(dpi.x);
-    width += 2 * m_margin;
-    height += 2 * m_margin;
+    SetNote(comment->GetBodyText(), comment->GetBodyRect(), comment->GetBodyOffset(), align,
+            wordWrap, dpi.x, dpi.y);
+    return true;
+}
+
+void CCommentTooltip::SetNote(const QString& text, const CDRect& body, double bodyOffset,
+                              uint8_t align, bool wordWrap, double dpiX, double dpiY)
+{
+    m_text = text;
+    m_wordWrap = wordWrap;
+    m_margin = MarginForDpi(dpiX);
+    const int width = InchesToPixels(body.Width(), dpiX) + kPointerWidth + 2 * m_margin;
+    const int height = InchesToPixels(body.Height(), dpiY) + 2 * m_margin;
     m_size = QSize(std::min(width, kMaxPixels), std::min(height, kMaxPixels));
     m_textTop = 0;
     const uint8_t vertical = align & kVerticalAlignBits;
     if (vertical == kAlignBottom || vertical == kAlignCentre) {
-        m_textTop = InchesToPixels(comment->GetBodyOffset(), dpi.y);
+        m_textTop = InchesToPixels(bodyOffset, dpiY);
     }
-    return true;
 }
 
 void CCommentTooltip::Measure(QSize& out, const QSize* maximum)

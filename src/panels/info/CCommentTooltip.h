@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "panels/info/CQVBaseTooltip.h"
+#include "util/CDRect.h"
 
 namespace ywx {
 
@@ -25,6 +26,11 @@ public:
     bool Activate(QWidget* window) override;
     void Measure(QSize& out, const QSize* maximum) override;
     void Paint(QPainter& painter, const QRect& rect) override;
+
+    // Takes the note: its text, its body rectangle and text offset in inches, its text
+    // alignment and wrapping, at a screen resolution.
+    void SetNote(const QString& text, const CDRect& body, double bodyOffset, uint8_t align,
+                 bool wordWrap, double dpiX, double dpiY);
 
     bool GetWordWrap() const { return m_wordWrap; }
     int GetTextTop() const { return m_textTop; }

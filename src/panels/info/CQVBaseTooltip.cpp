@@ -146,32 +146,39 @@ CQVBox* CQVBaseTooltip::BoxUnderCursor(CQVView& view, int& part, CElHitTestInfo*
     return box;
 }
 
-CQVElement* CQVBaseTooltip::OfferedComment(CQVView& view, CQVBox& box) const
+CQVElement* CQVBaseTooltip::OfferedComment(CQVView& view, CQVBox& box)
 {
     CQVElement* element = box.FindFirstCommentElement();
     auto* comment = element != nullptr ? dynamic_cast<CQVComment*>(element) : nullptr;
-    if (comment == nullptr) {
+    if (comment == nullptr ||
+        !IsCommentOffered(*comment, view.GetSelection(), view.GetEditedElement())) {
         return nullptr;
     }
+    return comment;
+}
+
+bool CQVBaseTooltip::IsCommentOffered(CQVComment& comment, CQVSelection* selection,
+                                      CQVElement* openElement)
+{
     // The comment the view has open shows itself.
-    if (comment->IsSelected(view.GetSelection()) && view.GetEditedElement() == comment) {
-        return nullptr;
+    if (comment.IsSelected(selection) && openElement == &comment) {
+        return false;
     }
-    XChDrawing* drawing = comment->GetDrawing();
+    XChDrawing* drawing = comment.GetDrawing();
     CDataUnknown* data = drawing != nullptr ? drawing->AsDataObject() : nullptr;
     const uint32_t state = data != nullptr ? data->GetStateBits() : 0;
     if ((state & kCommentHidden) != 0) {
-        return nullptr;
+        return false;
     }
     // The project's comments switch (set: comments are not shown on the chart) lets every
     // comment pop up; a chart without project data has it off.
-    const bool popupsForAll = box.GetChart() != nullptr &&
-                              box.GetChart()->GetChartData() != nullptr &&
-                              !box.GetChart()->ShowsComments();
+    CQVChart* chart = comment.GetChart();
+    const bool popupsForAll =
+        chart != nullptr && chart->GetChartData() != nullptr && !chart->ShowsComments();
     if (!popupsForAll && (state & kCommentPopup) == 0) {
-        return nullptr;
+        return false;
     }
-    return comment->GetBodyText().isEmpty() ? nullptr : comment;
+    return !comment.GetBodyText().isEmpty();
 }
 
 bool CQVBaseTooltip::HasContent()

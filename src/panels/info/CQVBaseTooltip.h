@@ -12,6 +12,8 @@
 namespace ywx {
 
 class CQVBox;
+class CQVComment;
+class CQVSelection;
 class CQVChart;
 class CQVElement;
 class CQVView;
@@ -67,6 +69,12 @@ public:
     IXToolTipOwner* GetOwner() const { return m_owner; }
     QWidget* GetWindow() const { return m_window; }
 
+    // Whether a comment may show as a tooltip: not the one open in the view (selected and
+    // edited there), not hidden, a popup one unless the project lets every comment pop up, and
+    // with text.
+    static bool IsCommentOffered(CQVComment& comment, CQVSelection* selection,
+                                 CQVElement* openElement);
+
     // INotifyElement
     void OnChange(XUpdator& record) override;
     void OnNotify(int32_t first, int32_t second) override;
@@ -81,7 +89,7 @@ protected:
     // The view of the project's application that shows a scene; null when there is none.
     CQVView* ActiveView() const;
     // The comment of the box that may show as a tooltip; null when none may.
-    CQVElement* OfferedComment(CQVView& view, CQVBox& box) const;
+    static CQVElement* OfferedComment(CQVView& view, CQVBox& box);
     void HideWindow();
 
     bool m_shown = false;
