@@ -395,7 +395,10 @@ void CProfileTooltip::OnChange(XUpdator& record)
             CDataUnknown* mine = m_profile->AsDataObject();
             XPtr<XObj> item;
             while (deleted->Next(item)) {
-                if (item && item->AsDataObject() == mine) {
+                const bool same = mine != nullptr
+                                      ? item && item->AsDataObject() == mine
+                                      : item.Get() == static_cast<XObj*>(m_profile.Get());
+                if (same) {
                     SetProfile(nullptr);
                     return;
                 }
