@@ -9,13 +9,17 @@
 #include <limits>
 #include <vector>
 
+#include "../../ListIterators.h"
 #include "../../WidgetTestApp.h"
+#include "boxes/CQVBox.h"
 #include "core/ProjectFixture.h"
 #include "core/TypeCodes.h"
 #include "core/XIterator.h"
 #include "core/XObj.h"
 #include "core/XVariant.h"
 #include "entities/XChDrawing.h"
+#include "model/XChPosition.h"
+#include "model/XChart.h"
 #include "panels/info/CCommentTooltip.h"
 #include "panels/info/CProfileTooltip.h"
 #include "panels/info/CStandardProfileTooltip.h"
@@ -24,9 +28,11 @@
 #include "scene/CQVChart.h"
 #include "scene/CQVComment.h"
 #include "styles/CBoxStyle.h"
+#include "styles/CDrawingStyle.h"
 #include "styles/CProfileItemStyle.h"
 #include "styles/CShadowStyle.h"
 #include "styles/CTextStyle.h"
+#include "util/ScreenDpi.h"
 
 namespace {
 
@@ -364,7 +370,60 @@ public:
         out.SetString(m_text);
         return true;
     }
+    bool GetDrawingStyle(CDrawingStyle& style) override
+    {
+        style.drawingKind = kDrawingComment;
+        style.anchorKind = CDrawingStyle::kAnchorPosition;
+        style.anchor = XPtr<XObj>(m_anchor);
+        style.left = 0;
+        style.top = 0;
+        style.right = 2.0;
+        style.bottom = 1.5;
+        return true;
+    }
+    bool GetTextStyle(CTextStyle& style) override
+    {
+        style.SetFaceName(u"Arial");
+        style.logFont.lfHeight = -13;
+        style.align = 0x08;
+        style.wordWrap = 0;
+        return true;
+    }
     QString m_text = QStringLiteral("Check the budget");
+    XObj* m_anchor = nullptr;
+};
+
+// A position with children and drawings.
+class CTipNotePosition final : public CObj, public XChPosition {
+public:
+    int AddRef() override { return CObj::AddRef(); }
+    int Release() override { return CObj::Release(); }
+    int32_t GetLinkKind() override { return 2; }
+    void GetChildren(XPtr<XIterator>& out) override
+    {
+        out = qvtest::ListOf<XChPosition>(m_children);
+    }
+    void GetDrawings(XPtr<XIterator>& out) override
+    {
+        out = qvtest::ListOf<XChDrawing>(m_drawings);
+    }
+    std::vector<XPtr<CTipNotePosition>> m_children;
+    std::vector<XPtr<XChDrawing>> m_drawings;
+};
+
+class CTipNoteModel final : public CObj, public XChart {
+public:
+    int AddRef() override { return CObj::AddRef(); }
+    int Release() override { return CObj::Release(); }
+    XChPosition* GetRootPosition() override { return m_root.Get(); }
+    XPtr<CTipNotePosition> m_root;
+};
+
+// A chart whose layout leaves the boxes where a test puts them.
+class CTipNoteChart final : public CQVChart {
+public:
+    using CQVChart::CQVChart;
+    void Layout(const CLayoutInfo&) override {}
 };
 
 TEST(ChartTooltipComment, OffersOnlyShownPopupCommentsWithText)
@@ -443,6 +502,57 @@ TEST(ChartTooltipComment, SizedFromTheNoteAndPaintedAsACardWithAPointer)
     EXPECT_EQ(QColor(canvas.pixel(5, 5)), QColor(Qt::black));
     EXPECT_EQ(QColor(canvas.pixel(0, 9)), QColor(Qt::black));
     EXPECT_EQ(QColor(canvas.pixel(2, 2)), QColor(Qt::white));
+}
+
+TEST(ChartTooltipComment, ActivationReadsTheBoxsFirstComment)
+{
+    qvtest::EnsureWidgetTestApp();
+    XPtr<CTipNoteModel> model(new CTipNoteModel);
+    model->m_root = XPtr<CTipNotePosition>(new CTipNotePosition);
+    model->m_root->m_children.emplace_back(new CTipNotePosition);
+    CTipNotePosition* noted = model->m_root->m_children.back().Get();
+    XPtr<CTipNote> note(new CTipNote);
+    note->m_anchor = noted;
+    noted->m_drawings.emplace_back(note.Get());
+    CTipNoteChart chart(model.Get());
+    chart.Rebuild();
+    auto* box = dynamic_cast<CQVBox*>(chart.FindBoxByPosition(noted, 7));
+    auto* root = dynamic_cast<CQVBox*>(chart.FindBoxByPosition(model->m_root.Get(), 7));
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(root, nullptr);
+    box->SetRect(1, 1, 3, 2);
+    auto* comment = new CQVComment(note.Get(), &chart);
+    chart.GetChartFreeObjects().AddTail(comment);
+    comment->Recalc();
+
+    CCommentTooltip tooltip;
+    tooltip.SetChart(&chart);
+    // A box without a comment has nothing to show.
+    tooltip.SetElement(root);
+    EXPECT_FALSE(tooltip.Activate(nullptr));
+    tooltip.SetElement(box);
+    EXPECT_EQ(tooltip.GetPosition(), noted);
+    ASSERT_TRUE(tooltip.Activate(nullptr));
+    EXPECT_EQ(tooltip.GetText(), QStringLiteral("Check the budget"));
+    EXPECT_FALSE(tooltip.GetWordWrap());
+    const SScreenDpi dpi = GetScreenDpi();
+    const int margin = CCommentTooltip::MarginForDpi(dpi.x);
+    const CDRect& body = comment->GetBodyRect();
+    EXPECT_EQ(tooltip.GetSize(),
+              QSize(CCommentTooltip::InchesToPixels(body.Width(), dpi.x) + 10 + 2 * margin,
+                    CCommentTooltip::InchesToPixels(body.Height(), dpi.y) + 2 * margin));
+    EXPECT_EQ(tooltip.GetTextTop(),
+              CCommentTooltip::InchesToPixels(comment->GetBodyOffset(), dpi.y));
+    // Once painted it is shown and refuses another activation until hidden.
+    QImage canvas(tooltip.GetSize(), QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::white);
+    {
+        QPainter painter(&canvas);
+        tooltip.Paint(painter, canvas.rect());
+    }
+    EXPECT_FALSE(tooltip.Activate(nullptr));
+    tooltip.OnHide();
+    EXPECT_TRUE(tooltip.Activate(nullptr));
 }
 
 }  // namespace
