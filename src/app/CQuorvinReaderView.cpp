@@ -59,6 +59,8 @@ namespace {
 
 // The help topic of Page Setup, and the fields of a sub-chart style that page setup writes.
 constexpr int kHelpPageSetup = 75;
+// A comment's note shows this many pixels above the top of its box.
+constexpr int kCommentTipRaise = 10;
 constexpr uint32_t kPageSetupStyleMask = 0x1FF00;
 
 // A change that makes the shown chart's boxes anew: the selection's elements go with it.
@@ -556,6 +558,9 @@ void CQuorvinReaderView::OnDoubleClick(QMouseEvent* event)
 
 void CQuorvinReaderView::keyPressEvent(QKeyEvent* event)
 {
+    if (m_tooltips) {
+        m_tooltips->RelayMouseMessage(event);
+    }
     CQuorvinViewBase::keyPressEvent(event);
     if (event->key() == Qt::Key_Shift || event->key() == Qt::Key_Control) {
         RefreshCursor();
@@ -700,9 +705,68 @@ void CQuorvinReaderView::RefreshStatusText()
 
 // ---- Hooks of other parts of the program ----
 
-bool CQuorvinReaderView::ShowBoxTip(const CHitTestInfo& /*hit*/)
+CQVTooltipManager& CQuorvinReaderView::GetTooltipManager()
 {
-    return false;
+    if (!m_tooltips) {
+        m_tooltips = std::make_unique<CQVTooltipManager>();
+    }
+    return *m_tooltips;
+}
+
+void CQuorvinReaderView::ReleaseElements()
+{
+    if (m_tooltips) {
+        m_tooltips->Reset();
+        m_tooltips->SetEnabled(false);
+    }
+    CQuorvinViewBase::ReleaseElements();
+}
+
+bool CQuorvinReaderView::ShowBoxTip(const CHitTestInfo& hit)
+{
+    CQVElement* element = hit.GetElement();
+    if (element == nullptr || GetChart() == nullptr) {
+        return false;
+    }
+    CQVTooltipManager& tooltips = GetTooltipManager();
+    tooltips.SetChart(GetChart());
+    tooltips.SetEnabled(true);
+    // The balloon's pointer lies on its left, at the middle of the box's right edge.
+    if (!tooltips.ShowTooltipForHit(CQVTooltipManager::kRequestProfile, this, &hit, true)) {
+        return false;
+    }
+    const QRect& tool = tooltips.GetToolRect();
+    tooltips.SetAnchorPoint(QPoint(tool.left() + tool.width(), tool.top() + tool.height() / 2));
+    return true;
+}
+
+bool CQuorvinReaderView::ShowCommentTip(CQVBox* box)
+{
+    if (box == nullptr || GetChart() == nullptr) {
+        return false;
+    }
+    CDRect rect;
+    box->GetRect(rect);
+    ChartRectToDevice(rect);
+    const QRect client = rect.ToRectF().toAlignedRect();
+    const QRect screen(viewport()->mapToGlobal(client.topLeft()), client.size());
+    CQVTooltipManager& tooltips = GetTooltipManager();
+    tooltips.SetChart(GetChart());
+    tooltips.SetEnabled(true);
+    if (!tooltips.ShowTooltipAt(CQVTooltipManager::kRequestComment, this, box, screen, true)) {
+        return false;
+    }
+    tooltips.SetAnchorPoint(
+        QPoint(screen.left() + screen.width(), screen.top() - kCommentTipRaise));
+    return true;
+}
+
+bool CQuorvinReaderView::viewportEvent(QEvent* event)
+{
+    if (m_tooltips) {
+        m_tooltips->RelayMouseMessage(event);
+    }
+    return CQuorvinViewBase::viewportEvent(event);
 }
 
 bool CQuorvinReaderView::CreateLinkOpenerHelper(XObj** out)

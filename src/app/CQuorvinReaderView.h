@@ -9,6 +9,7 @@
 
 #include "app/CQuorvinReaderDoc.h"
 #include "app/CQuorvinViewBase.h"
+#include "ui/controls/CQVTooltipManager.h"
 
 class QDialog;
 class QMenu;
@@ -87,8 +88,14 @@ public:
     void RefreshStatusText();
 
     // ---- Hooks of other parts of the program ----
-    // The tooltip manager shows box tips; this program has none yet, so no tip is shown.
+    // The profile of the box, shown by the tooltip manager beside the box.
     bool ShowBoxTip(const CHitTestInfo& hit) override;
+    // The note of the box's comment, shown by the tooltip manager at the box's corner.
+    bool ShowCommentTip(CQVBox* box) override;
+    // The rich tooltips of the view; made on first use.
+    CQVTooltipManager& GetTooltipManager();
+    // The tooltip manager forgets the scene before the view leaves it.
+    void ReleaseElements() override;
     // A counted helper that opens the program's own chart links for the view's document.
     bool CreateLinkOpenerHelper(XObj** out) override;
     // The find callback of the shown chart and this view; the find holder is found through
@@ -135,6 +142,8 @@ public:
     static void SetMenuRunner(MenuRunner runner);
 
 protected:
+    // Every event of the chart area goes to the tooltip manager first.
+    bool viewportEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -162,6 +171,7 @@ private:
     XChart* m_countedChart = nullptr;
     uint64_t m_countedStamp = 0;
     bool m_countValid = false;
+    std::unique_ptr<CQVTooltipManager> m_tooltips;
 };
 
 }  // namespace ywx

@@ -955,7 +955,7 @@ TEST_F(ReaderViewTest, TheLinkHelperIsCountedAndOpensOnlyChartLinks)
     EXPECT_FALSE(opener->OpenLink(QStringLiteral("quorvin:/no/such/file.qvml"), nullptr,
                                   CQuorvinReaderView::kLinkKindChart));
     EXPECT_EQ(opener->OnOpenFailed(), 0);
-    // Box tips wait for the tooltip manager.
+    // A hit of nothing gives no box tip.
     CHitTestInfo hit;
     EXPECT_FALSE(view->ShowBoxTip(hit));
 }

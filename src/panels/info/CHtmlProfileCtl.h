@@ -85,6 +85,8 @@ public:
 
 protected:
     QVariant loadResource(int type, const QUrl& name) override;
+    // Takes another profile without reading its template again.
+    void KeepProfile(XChProfile* profile) { m_profile = XPtr<XChProfile>(profile); }
 
 private:
     void OnNavigateComplete();
