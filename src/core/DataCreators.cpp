@@ -155,8 +155,9 @@ void RegisterWatchPaths(int32_t typeCode)
             FilePath({kTypeBoxDesign}, {{kDeleted, kTypeFieldDef}, {kDeleted, kTypeProfile}});
             break;
         case kTypeProfile:
+            // A profile's rule sets make a new criteria's rule when they are next looked at, so
+            // a new criteria needs no walk over every profile.
             FilePath({kTypeProfile}, {{kDeleted, kTypeFieldDef},
-                                      {kCreated, kTypeCriteria},
                                       {kDeleted, kTypeCriteria},
                                       {kDeleted, kTypeProfile}});
             break;

@@ -6,6 +6,7 @@
 #include "core/DataCreators.h"
 #include "core/XProject.h"
 #include "definitions/CClampingItem.h"
+#include "definitions/CDesignList.h"
 #include "definitions/CDrawingDefaults.h"
 #include "definitions/CPositionDesign.h"
 #include "definitions/XChFieldDef.h"
@@ -201,7 +202,8 @@ CDesignList* CBoxDesign::ListOnDemand(int32_t id)
         return nullptr;
     }
     // Inside an edit the new list is part of it; outside one it is made quietly, as an empty
-    // list stands for what the design already said.
+    // list stands for what the design already said, and stays out of the storage-key register
+    // (undo would not take it out when it undoes the design).
     const auto make = [&]() {
         CDesignList* list = AddList(id);
         // A rule's list comes with the items its rule allows for the field.
@@ -215,7 +217,9 @@ CDesignList* CBoxDesign::ListOnDemand(int32_t id)
         return make();
     }
     CDataFactory::CQuietScope quiet(*factory);
-    return make();
+    CDesignList* list = make();
+    KeepOutOfKeyRegister(list);
+    return list;
 }
 
 void CBoxDesign::OnObjectCreated(CDataUnknown* object)

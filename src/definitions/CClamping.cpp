@@ -1,14 +1,19 @@
 #include "definitions/CClamping.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "core/CDataUnknownTyped.h"
+#include "core/CProject.h"
 #include "core/DataCreators.h"
 #include "core/ExactCast.h"
 #include "core/RecordedMoves.h"
 #include "core/StructureValues.h"
 #include "core/XProject.h"
 #include "definitions/CClampingItem.h"
+#include "definitions/CCriteria.h"
+#include "definitions/CDesignList.h"
+#include "definitions/CDesignMap.h"
 #include "definitions/HeldRecords.h"
 #include "definitions/XChCriteria.h"
 #include "model/ModelSupport.h"
@@ -19,8 +24,6 @@ namespace ywx {
 
 namespace {
 
-// The built-in criteria "All Boxes" has no rule.
-constexpr int32_t kAllBoxesCriteriaId = 0;
 // Formats before this one count a set's items.
 constexpr int32_t kVersionItemsAsChildren = 0x000700F2;
 
@@ -61,7 +64,147 @@ CClamping::~CClamping()
 
 void CClamping::GetItems(XPtr<XIterator>& out)
 {
+    MakeOwedRules();
     GetChildList(kTypeClampingItem, out);
+}
+
+const CIdList<CClampingItem>& CClamping::Items() const
+{
+    // The owed rules are already part of what the set answers; making them changes nothing
+    // that can be seen.
+    const_cast<CClamping*>(this)->MakeOwedRules();
+    return m_items;
+}
+
+bool CClamping::IsEmptyClamping()
+{
+    // Asked for every box a chart draws: once the rules are made, the answer is the list's.
+    MakeOwedRules();
+    if (!m_items.Empty()) {
+        return false;
+    }
+    if (m_rulesCheckedAt == CCriteria::ComingsAndGoings()) {
+        return true;
+    }
+    XPtr<XIterator> criteria;
+    if (XProject* project = ProjectOf(this)) {
+        project->GetCriteria(&criteria);
+    }
+    for (const XPtr<XObj>& next : ItemsOf(criteria.Get())) {
+        CDataUnknown* data = next->AsDataObject();
+        if (data && data->GetId() != kAllBoxesCriteriaId) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CClamping::OwesRule(int32_t criteriaId)
+{
+    if (criteriaId == kAllBoxesCriteriaId || m_items.FindById(criteriaId)) {
+        return false;
+    }
+    XProject* project = ProjectOf(this);
+    return project && project->FindCriteria(criteriaId, nullptr);
+}
+
+bool CClamping::InProjectTree()
+{
+    CDataFactory* factory = GetDataFactory();
+    CDataUnknown* root = factory ? factory->GetRootObject() : nullptr;
+    constexpr int kMaxOwnerSteps = 1 << 16;
+    CDataUnknown* object = this;
+    for (int steps = 0; object && steps < kMaxOwnerSteps; ++steps) {
+        if (object == root) {
+            return true;
+        }
+        if (object->IsDetached()) {
+            return false;
+        }
+        object = object->GetOwner();
+    }
+    return false;
+}
+
+std::pair<int, int64_t> CClamping::RuleOrder(CDataUnknown* criteria) const
+{
+    const auto* typed = ExactCast<CCriteria>(criteria);
+    const uint64_t arrival = typed ? typed->ArrivalStamp() : 0;
+    // The criteria the set met on attaching come in id order (the project's order), those that
+    // came later as they came.
+    if (arrival > m_attachArrival) {
+        return {1, static_cast<int64_t>(arrival)};
+    }
+    return {0, criteria->GetId()};
+}
+
+void CClamping::MakeOwedRules()
+{
+    const uint64_t criteriaMoves = CCriteria::ComingsAndGoings();
+    if (m_rulesCheckedAt == criteriaMoves) {
+        return;
+    }
+    CDataFactory* factory = GetDataFactory();
+    XProject* project = ProjectOf(this);
+    // Undo and redo restore rules from their records; a set outside the project's tree (its
+    // owner undone, or not yet attached) waits until it is back; a closing project's last walk
+    // over its objects needs none.
+    auto* owning = dynamic_cast<CProject*>(factory);
+    if (!factory || !project || (owning && owning->IsClosing()) || IsReplayingAny(this) ||
+        !InProjectTree()) {
+        return;
+    }
+    m_rulesCheckedAt = criteriaMoves;
+    XPtr<CDataUnknown> pin(this);
+    struct SOwed {
+        std::pair<int, int64_t> order;
+        int32_t id;
+    };
+    std::vector<SOwed> owed;
+    XPtr<XIterator> criteria;
+    project->GetCriteria(&criteria);
+    for (const XPtr<XObj>& next : ItemsOf(criteria.Get())) {
+        CDataUnknown* data = next->AsDataObject();
+        if (data && data->GetId() != kAllBoxesCriteriaId && !m_items.FindById(data->GetId())) {
+            owed.push_back({RuleOrder(data), data->GetId()});
+        }
+    }
+    if (owed.empty()) {
+        return;
+    }
+    std::sort(owed.begin(), owed.end(),
+              [](const SOwed& a, const SOwed& b) { return a.order < b.order; });
+    // Each goes before the first rule the set holds that it would have made later (a rule whose
+    // criteria came back by undo thus takes its old place), or at the end.
+    std::vector<std::pair<std::pair<int, int64_t>, CClampingItem*>> held;
+    for (CClampingItem* item : m_items.Items()) {
+        XPtr<XChCriteria> found;
+        if (project->FindCriteria(item->GetId(), &found) && found && found->AsDataObject()) {
+            held.emplace_back(RuleOrder(found->AsDataObject()), item);
+        }
+    }
+    // Unrecorded wherever the look comes from: undo must not take away rules that the set had
+    // all along. Their lists stay out of the storage-key register for the same reason.
+    CDataFactory::CQuietScope quiet(*factory);
+    for (const SOwed& rule : owed) {
+        AddItemFor(rule.id);
+        CClampingItem* made = m_items.FindById(rule.id);
+        if (!made) {
+            continue;
+        }
+        for (const auto& [order, item] : held) {
+            if (rule.order < order) {
+                SObjectPair pair{made, item};
+                SetProperty(kStructureBefore, &pair, kTypeClampingItem);
+                break;
+            }
+        }
+        if (auto* design = dynamic_cast<CDesignMap*>(made->Design())) {
+            for (const auto& [listId, list] : design->Lists()) {
+                KeepOutOfKeyRegister(list);
+            }
+        }
+    }
 }
 
 void CClamping::UpdateDependentItems(XProperty& property, XChPosition* position, int32_t index)
@@ -71,6 +214,7 @@ void CClamping::UpdateDependentItems(XProperty& property, XChPosition* position,
 
 bool CClamping::FindItem(int32_t id, XPtr<XChClampingItem>& out)
 {
+    MakeOwedRules();
     out = XPtr<XChClampingItem>(m_items.FindById(id));
     return !out.IsNull();
 }
@@ -85,6 +229,7 @@ bool CClamping::AddItem(XPtr<XChClampingItem>* out, XChClampingItem* next)
     if (!factory || !project) {
         return false;
     }
+    MakeOwedRules();
     CDoingScope doing(factory);
     XPtr<CDataUnknown> pin(this);
     XPtr<XChCriteria> criteria;
@@ -114,11 +259,15 @@ void CClamping::GetObjects(int32_t typeCode, XPtr<XIterator>& out)
         out.ResetObjectPtr();
         return;
     }
+    MakeOwedRules();
     MakeListIterator(static_cast<XChClamping*>(this), m_items, out);
 }
 
 bool CClamping::FindObject(int32_t typeCode, int32_t id, XPtr<CDataUnknown>& out)
 {
+    if (typeCode == kTypeClampingItem) {
+        MakeOwedRules();
+    }
     CClampingItem* found = typeCode == kTypeClampingItem ? m_items.FindById(id) : nullptr;
     out = XPtr<CDataUnknown>(found);
     return found != nullptr;
@@ -181,17 +330,10 @@ bool CClamping::Attach()
     if (!CDataTNamed::Attach()) {
         return false;
     }
-    if (!IsReplayingAny(this)) {
-        XPtr<XIterator> criteria;
-        if (XProject* project = ProjectOf(this)) {
-            project->GetCriteria(&criteria);
-        }
-        for (const XPtr<XObj>& next : ItemsOf(criteria.Get())) {
-            CDataUnknown* data = next->AsDataObject();
-            if (data && data->GetId() != kAllBoxesCriteriaId && !m_items.FindById(data->GetId())) {
-                AddItemFor(data->GetId());
-            }
-        }
+    // The rules for the project's criteria come when the set is looked at.
+    if (!IsReplayingAny(this) && !m_attachedOnce) {
+        m_attachedOnce = true;
+        m_attachArrival = CCriteria::LastArrivalStamp();
     }
     return true;
 }
@@ -240,10 +382,7 @@ void CClamping::OnObjectCreated(CDataUnknown* object)
         return;
     }
     XPtr<CDataUnknown> hold(object);
-    if (object->GetTypeCode() == kTypeCriteria && object->GetId() != kAllBoxesCriteriaId &&
-        !m_items.FindById(object->GetId()) && !IsReplayingAny(this)) {
-        AddItemFor(object->GetId());
-    }
+    // A new criteria's rule is made with the others when the set is next looked at.
     // The rules follow only the fields and profile items that their designs show; telling them
     // of every person and box would cost every rule for every object a file makes.
     const int32_t type = object->GetTypeCode();
@@ -284,6 +423,7 @@ void CClamping::OnFieldWordChanged(XChFieldDef* fieldDef, uint32_t oldWord)
 
 void CClamping::WriteProperties(XAction& action)
 {
+    MakeOwedRules();
     if (WriteVersionOf(action) < kVersionItemsAsChildren) {
         const auto count = static_cast<int32_t>(m_items.Size());
         action.OnProperty(kClampingPropItemCount, &count, 0);
@@ -293,6 +433,7 @@ void CClamping::WriteProperties(XAction& action)
 
 void CClamping::WriteChildren(XAction& action)
 {
+    MakeOwedRules();
     ForEachInListIf(m_items, action, nullptr, nullptr);
     CDataTNamed::WriteChildren(action);
 }

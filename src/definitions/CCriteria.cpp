@@ -1,12 +1,16 @@
 #include "definitions/CCriteria.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "core/CProject.h"
+#include "core/ExactCast.h"
 #include "core/XCommand.h"
 #include "core/XIterator.h"
 #include "core/XProject.h"
 #include "definitions/BoxLayoutQueries.h"
+#include "definitions/CClamping.h"
+#include "definitions/CClampingItem.h"
 #include "definitions/CExpressionOnDemand.h"
 #include "definitions/CFieldDef.h"
 #include "definitions/XChClamping.h"
@@ -49,15 +53,42 @@ void ForEach(XIterator* iterator, F&& visit)
     }
 }
 
-// The restriction item of the set for the criteria id; empty without one.
-XPtr<CDataUnknown> FindRestrictionItem(XObj* set, int32_t id)
+// Criteria arrivals, and every attach and detach of a criteria, counted over the process.
+std::atomic<uint64_t>& ArrivalCount()
+{
+    static std::atomic<uint64_t> count{0};
+    return count;
+}
+
+std::atomic<uint64_t>& MoveCount()
+{
+    static std::atomic<uint64_t> count{0};
+    return count;
+}
+
+// What a restriction set's rule for the criteria says: none, off or on. A rule the set has not
+// made yet is off; asking does not make it.
+enum class ERuleState { kNone, kOff, kOn };
+
+ERuleState RuleStateOf(XObj* set, int32_t id)
 {
     CDataUnknown* data = set ? set->AsDataObject() : nullptr;
+    if (!data) {
+        return ERuleState::kNone;
+    }
     XPtr<CDataUnknown> item;
-    if (data) {
+    if (auto* clamping = ExactCast<CClamping>(data)) {
+        if (clamping->OwesRule(id)) {
+            return ERuleState::kOff;
+        }
+        item = XPtr<CDataUnknown>(clamping->MadeItems().FindById(id));
+    } else {
         data->FindObject(kTypeClampingItem, id, &item);
     }
-    return item;
+    if (!item) {
+        return ERuleState::kNone;
+    }
+    return CCriteria::IsFlagValueSet(item.Get()) ? ERuleState::kOn : ERuleState::kOff;
 }
 
 }  // namespace
@@ -225,8 +256,7 @@ void CCriteria::Refresh()
                 projectData->GetChildList(kTypeClamping, sets);
             }
             ForEach(sets.Get(), [&](XObj* set) {
-                XPtr<CDataUnknown> item = setUse == 0 ? FindRestrictionItem(set, id) : nullptr;
-                if (item && IsFlagValueSet(item.Get())) {
+                if (setUse == 0 && RuleStateOf(set, id) == ERuleState::kOn) {
                     setUse = 1;
                 }
             });
@@ -250,10 +280,10 @@ void CCriteria::Refresh()
             }
             XPtr<XChClamping> set;
             chart->GetClamping(set);
-            XPtr<CDataUnknown> item = FindRestrictionItem(set.Get(), id);
+            const ERuleState rule = RuleStateOf(set.Get(), id);
             bool inUse = false;
-            if (item) {
-                inUse = IsFlagValueSet(item.Get()) || usedByLayouts();
+            if (rule != ERuleState::kNone) {
+                inUse = rule == ERuleState::kOn || usedByLayouts();
             }
             if (!inUse) {
                 inUse = usedBySets();
@@ -300,8 +330,7 @@ void CCriteria::Refresh()
         if (!field->GetRestriction(set) || !set) {
             return;
         }
-        XPtr<CDataUnknown> item = FindRestrictionItem(set.Get(), id);
-        restricted = item && IsFlagValueSet(item.Get());
+        restricted = RuleStateOf(set.Get(), id) == ERuleState::kOn;
     });
     if (restricted && projectData) {
         factory->NotifyChanged(projectData, kCriteriaProjectRestrictions);
@@ -311,10 +340,24 @@ void CCriteria::Refresh()
     factory->RecordValueChange(this, kCriteriaPropRefresh, nullptr, nullptr, 0, 0);
 }
 
+uint64_t CCriteria::LastArrivalStamp()
+{
+    return ArrivalCount().load();
+}
+
+uint64_t CCriteria::ComingsAndGoings()
+{
+    return MoveCount().load();
+}
+
 bool CCriteria::Attach()
 {
     XPtr<CDataUnknown> self(this);
     CStructureRecordOnExit onExit(this);
+    if (m_arrival == 0) {
+        m_arrival = ++ArrivalCount();
+    }
+    ++MoveCount();
     if (!IsReplaying() && GetId() == kAllBoxesCriteriaId) {
         const QString& name = AllBoxesName();
         CDataTNamed::SetPropertyById(kPropIdName, name.utf16(), static_cast<int32_t>(name.size()));
@@ -327,6 +370,7 @@ bool CCriteria::Attach()
 void CCriteria::unComplete()
 {
     XPtr<CDataUnknown> self(this);
+    ++MoveCount();
     if (!IsReplaying() && GetId() != kAllBoxesCriteriaId) {
         // Through the recorded path, so that undo gives the expression back.
         XPtr<CExpression> always = CExpression::CreateFromBoolean(true);

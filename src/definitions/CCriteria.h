@@ -79,6 +79,16 @@ public:
     // The expression's stored form; empty when it has none.
     static std::vector<uint8_t> StoredForm(const CExpression* expression);
 
+    // When the criteria first came into a project, on one count shared by every criteria of the
+    // process: later arrivals have higher stamps, and undo or redo keeps an object's stamp. 0
+    // until the first attach.
+    uint64_t ArrivalStamp() const { return m_arrival; }
+    // The stamp of the criteria that arrived last.
+    static uint64_t LastArrivalStamp();
+    // Counts every attach and detach of any criteria: whoever keeps something per criteria
+    // knows from it whether the criteria may have changed since it last looked.
+    static uint64_t ComingsAndGoings();
+
 private:
     ~CCriteria() override;
 
@@ -88,6 +98,7 @@ private:
     void Refresh();
 
     XPtr<CExpression> m_expression;
+    uint64_t m_arrival = 0;
 };
 
 }  // namespace ywx

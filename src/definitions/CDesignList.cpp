@@ -583,4 +583,20 @@ void CDesignList::EnumProperties(uint8_t /*flag*/, XPropVisitor* visitor, IXProp
     }
 }
 
+void KeepOutOfKeyRegister(CDesignList* list)
+{
+    CDataFactory* factory = list ? list->GetDataFactory() : nullptr;
+    if (!factory) {
+        return;
+    }
+    if (list->GetStorageKey() != kNoStorageKey) {
+        factory->UnregisterStorageKey(list);
+    }
+    for (const auto& [kind, item] : list->Items()) {
+        if (item->GetStorageKey() != kNoStorageKey) {
+            factory->UnregisterStorageKey(item);
+        }
+    }
+}
+
 }  // namespace ywx

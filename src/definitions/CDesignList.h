@@ -107,4 +107,10 @@ private:
 // The first owner (the object itself first) that is a profile; null for none.
 CDataUnknown* FindOwningProfile(CDataUnknown* object);
 
+// Takes a list that was made unrecorded, and its items, out of the project's storage-key
+// register. Undo detaches only what was recorded: once an undone owner lets such a list go, its
+// key would stay behind in the register. Nothing looks lists or their items up by key; a
+// recorded detach and attach later keep them in step as for any other object.
+void KeepOutOfKeyRegister(CDesignList* list);
+
 }  // namespace ywx

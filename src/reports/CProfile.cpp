@@ -9,6 +9,8 @@
 #include "core/ExactCast.h"
 #include "core/RecordedMoves.h"
 #include "core/StructureValues.h"
+#include "definitions/CClamping.h"
+#include "definitions/CClampingItem.h"
 #include "definitions/HeldRecords.h"
 #include "definitions/StyleDefaultsRegistry.h"
 #include "definitions/XChBoxDesign.h"
@@ -454,7 +456,12 @@ void CProfile::DropFromRuleSets(CProfile* profile)
             continue;
         }
         XPtr<XIterator> items;
-        set->GetItems(items);
+        // A rule the set has not made yet names no profile.
+        if (auto* made = ExactCast<CClamping>(rules.Get())) {
+            MakeListIterator(set, made->MadeItems(), items);
+        } else {
+            set->GetItems(items);
+        }
         for (const XPtr<XObj>& next : ItemsOf(items.Get())) {
             auto* rule = dynamic_cast<XChClampingItem*>(next.Get());
             XPropAuto<CPropT<CProfileStyle, kPropProfileStyle>> style(

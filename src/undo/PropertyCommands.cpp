@@ -1,8 +1,12 @@
 #include <vector>
 
 #include "core/CDataUnknown.h"
+#include "core/ExactCast.h"
+#include "core/ObjectContainers.h"
 #include "core/XIterator.h"
 #include "core/XVariant.h"
+#include "definitions/CClamping.h"
+#include "definitions/CClampingItem.h"
 #include "definitions/CriteriaMatching.h"
 #include "definitions/XChBoxDesign.h"
 #include "definitions/XChClamping.h"
@@ -74,7 +78,12 @@ std::vector<XPtr<XChBoxDesign>> MatchingDesigns(XChPosition* target, CDataUnknow
         return designs;
     }
     XPtr<XIterator> items;
-    rules->GetItems(items);
+    // Only rules that are on give a look: a set's rules that are not made yet are all off.
+    if (auto* set = ExactCast<CClamping>(ruleSet)) {
+        MakeListIterator(static_cast<XChClamping*>(set), set->MadeItems(), items);
+    } else {
+        rules->GetItems(items);
+    }
     XPtr<XObj> scope;
     bool scopeRead = false;
     XPtr<XObj> next;

@@ -112,7 +112,8 @@ TEST_F(DataHolderTest, WatchPathsComeOutInRegistrationOrder)
         // The project's box designs make a field's list when asked for it: they need not hear
         // of new fields.
         {kC, -18, {{-48}, {-17}}},
-        {kC, 4020, {{-48}, {-12}, {-17, -47}}},
+        // Profiles' rule sets make a new criteria's rule when they are next looked at.
+        {kC, 4020, {{-48}, {-17, -47}}},
         {kC, -11, {{-17}}},
         {kD, -18, {{-48}, {-18}, {-16}, {-15}, {-12}, {-11}, {-10}, {-7}, {-17}}},
         {kD, 4020, {{-48}, {-12}, {-17, -47}}},

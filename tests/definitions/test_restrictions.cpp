@@ -348,5 +348,125 @@ TEST_F(RestrictionTest, ARuleWritesTheLineStyleItselfAndItsDesignWithoutIt)
     }
 }
 
+// Many profiles and criteria: a set makes its rules only when it is first asked, and then
+// answers what a set that made them on attaching would have answered: one rule per criteria,
+// the criteria it met on attaching in id order and later ones as they came, each off and with
+// its design.
+TEST_F(RestrictionTest, ManySetsMakeTheirRulesWhenFirstAskedAndAnswerAsBefore)
+{
+    constexpr int kEarlyProfiles = 40;
+    constexpr int kLateProfiles = 10;
+    CFieldDef* field = MakeField();
+    MakeCriteria(5);
+    MakeCriteria(2);
+    const auto makeProfiles = [&](int count) {
+        std::vector<CProfile*> made;
+        for (int i = 0; i < count; ++i) {
+            XPtr<XChProfile> profile;
+            m_project->CreateProfile(&profile);
+            auto* typed = dynamic_cast<CProfile*>(profile.Get());
+            EXPECT_TRUE(typed && typed->LabelRules() && typed->ValueRules());
+            if (typed) {
+                made.push_back(typed);
+            }
+        }
+        return made;
+    };
+    const std::vector<CProfile*> early = makeProfiles(kEarlyProfiles);
+    MakeCriteria(9);
+    MakeCriteria(7);
+    const std::vector<CProfile*> late = makeProfiles(kLateProfiles);
+    ASSERT_EQ(early.size() + late.size(), static_cast<size_t>(kEarlyProfiles + kLateProfiles));
+    const auto setOf = [](CProfile* profile, bool values) {
+        return dynamic_cast<CClamping*>(values ? profile->ValueRules() : profile->LabelRules());
+    };
+    for (CProfile* profile : early) {
+        for (bool values : {false, true}) {
+            CClamping* set = setOf(profile, values);
+            ASSERT_NE(set, nullptr);
+            EXPECT_TRUE(set->MadeItems().Empty()) << "nothing asked for the rules yet";
+            EXPECT_FALSE(set->IsEmptyClamping());
+        }
+    }
+
+    // Deleting a criteria and undoing it leaves every set as it was.
+    XPtr<XChCriteria> five;
+    ASSERT_TRUE(m_project->FindCriteria(5, &five));
+    Delete(five->AsDataObject());
+    EXPECT_EQ(RuleIds(setOf(early[0], false)), (std::vector<int32_t>{2, 9, 7}));
+    Undo();
+
+    const std::vector<int32_t> earlyOrder{2, 5, 9, 7};
+    const std::vector<int32_t> lateOrder{2, 5, 7, 9};
+    for (const auto& [profiles, order] : {std::pair{&early, earlyOrder}, {&late, lateOrder}}) {
+        for (CProfile* profile : *profiles) {
+            for (bool values : {false, true}) {
+                CClamping* set = setOf(profile, values);
+                ASSERT_EQ(RuleIds(set), order);
+                for (CClampingItem* rule : set->Items().Items()) {
+                    EXPECT_EQ(rule->Flag(), 0);
+                    XPtr<XChExpGroup> group;
+                    EXPECT_TRUE(rule->GetExpGroup(group) && group);
+                    EXPECT_EQ(ListIds(rule->Design()), std::vector<int32_t>{-1});
+                    EXPECT_EQ(KindsIn(rule->Design(), -1),
+                              Sorted({kPropBoxStyle, kPropBoxShadow, kPropProfileStyle}));
+                }
+                XPtr<XChClampingItem> found;
+                EXPECT_TRUE(set->FindItem(9, found) && found);
+            }
+        }
+    }
+
+    // A rule made on first asking behaves as any other: it follows the profile's items, switches
+    // on in an edit and undo switches it off again.
+    CProfile* profile = early.back();
+    ASSERT_TRUE(profile->InsertItem(nullptr, field->GetId(), nullptr));
+    CClampingItem* rule = setOf(profile, true)->Items().Front();
+    EXPECT_EQ(KindsIn(rule->Design(), field->GetId()), Sorted({29, 28, 4, 5}));
+    {
+        CDoingScope doing(m_project.Get());
+        const uint8_t on = 1;
+        rule->SetProperty(kClampingItemPropFlag, &on, 0);
+    }
+    EXPECT_EQ(rule->Flag(), 1);
+    Undo();
+    EXPECT_EQ(rule->Flag(), 0);
+    EXPECT_EQ(RuleIds(setOf(profile, true)), earlyOrder);
+}
+
+// Rules made outside an edit, for a profile whose making is then undone and dropped, leave no
+// storage key of theirs behind: the project finds nothing under them and closes clean.
+TEST_F(RestrictionTest, RulesMadeOutsideAnEditLeaveNoKeysWhenTheirProfileIsUndone)
+{
+    MakeCriteria(3);
+    MakeCriteria(4);
+    XPtr<XChProfile> made;
+    m_project->CreateProfile(&made);
+    auto* profile = dynamic_cast<CProfile*>(made.Get());
+    ASSERT_NE(profile, nullptr);
+    auto* set = dynamic_cast<CClamping*>(profile->ValueRules());
+    ASSERT_NE(set, nullptr);
+    // Asked outside any edit: the rules are made unrecorded.
+    ASSERT_EQ(RuleIds(set), (std::vector<int32_t>{3, 4}));
+    std::vector<int64_t> keys;
+    for (CClampingItem* rule : set->Items().Items()) {
+        auto* design = dynamic_cast<CDesignMap*>(rule->Design());
+        ASSERT_NE(design, nullptr);
+        for (const auto& [id, list] : design->Lists()) {
+            if (list->GetStorageKey() != kNoStorageKey) {
+                keys.push_back(list->GetStorageKey());
+            }
+        }
+    }
+    EXPECT_FALSE(keys.empty());
+    made.ResetObjectPtr();
+    Undo();
+    // A new edit drops the undone step, and the profile with its rules goes.
+    MakeCriteria(8);
+    for (int64_t key : keys) {
+        EXPECT_EQ(m_project->FindByStorageKey(key), nullptr);
+    }
+}
+
 }  // namespace
 }  // namespace qvtest
