@@ -1,14 +1,14 @@
 #include "expressions/ui/CExpressionCtrl.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QAbstractItemView>
 #include <QDateTime>
 #include <QFontMetrics>
-#include <QMouseEvent>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
@@ -633,9 +633,8 @@ struct SValueCollection {
     CriteriaValueSet values;
 };
 
-// The text a value shows in the list, in the project's formats where it has them; empty for a
-// value that shows none.
-// A date in the field's own format; empty when the field has none.
+// A date in the field's own format: through the locale service where there is one, else
+// written out here.
 QString FieldFormatDate(double date, const QString& pattern, XLocaleInfo* locale)
 {
     QString text;
@@ -655,6 +654,8 @@ QString FieldFormatDate(double date, const QString& pattern, XLocaleInfo* locale
                               pattern);
 }
 
+// The text a value shows in the list, in the field's or the project's formats where they give
+// one; empty for a value that shows none.
 QString ValueDisplayText(const XVariant& value, XLocaleInfo* locale, const QString& datePattern)
 {
     QString text;
