@@ -85,6 +85,10 @@ public:
 
     // The message of an error code.
     static QString ErrorMessage(int32_t code);
+    // Whether a formula field can be evaluated for groups: its formula includes hidden
+    // positions or maps values, and so does every formula field its term refers to. A cycle of
+    // references ends the walk.
+    static bool IsGroupUsableFormula(ywx::XObj* field);
 
 private:
     // A parsed subtree and its depth in nodes with operands.
@@ -127,9 +131,6 @@ private:
     bool IsOperatorToken(const char* text) const;
 
     ywx::XObj* FindFieldByName(const QString& name);
-    // Whether a formula field can be evaluated for groups: its formula includes hidden
-    // positions or maps values, and so does every formula field its term refers to.
-    bool IsGroupUsableFormula(ywx::XObj* field);
     bool ReadDateValue(double& out) const;
     bool ReadCurrencyValue(int64_t& out) const;
 

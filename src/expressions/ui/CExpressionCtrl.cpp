@@ -1,15 +1,21 @@
 #include "expressions/ui/CExpressionCtrl.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
 #include <cmath>
 
 #include "core/XChProject.h"
@@ -36,6 +42,7 @@
 #include "styles/CAmountStyle.h"
 #include "styles/CDateTimeStyle.h"
 #include "styles/CMoneyStyle.h"
+#include "text/DateTimeFormatTable.h"
 #include "util/NumberParsers.h"
 #include "util/StringTable.h"
 #include "util/XAmountParser.h"
@@ -80,6 +87,10 @@ enum EEditorString : int {
     kStrEnterDate = 12159,
 };
 
+// Grid rows of the full mode: radios, labels, four condition rows, the level line, then the
+// gap that gives way when the check boxes keep to the bottom, the check boxes and the tail.
+constexpr int kFullGapRow = 7;
+constexpr int kFullTailRow = 9;
 // A field type word's bit that keeps the field out of the lists unless the owner asks for it.
 constexpr uint32_t kFlaggedFieldBit = 1u << 18;
 constexpr int kBaseTypePicture = 5;
@@ -187,6 +198,24 @@ private:
     XObj* m_project;
 };
 
+// The field definitions an expression refers to.
+std::vector<XPtr<XChFieldDef>> ReferencedFieldDefs(CExpression* expression)
+{
+    std::vector<XPtr<XChFieldDef>> out;
+    XPtr<XIterator> fields;
+    if (expression == nullptr) {
+        return out;
+    }
+    expression->GetReferencedFields(fields);
+    XPtr<XObj> next;
+    while (fields && fields->Next(next)) {
+        if (XChFieldDef* field = next ? next->AsFieldDef() : nullptr) {
+            out.emplace_back(field);
+        }
+    }
+    return out;
+}
+
 IUserPrompts& CExpressionCtrlPrompts(IUserPrompts* prompts)
 {
     return prompts != nullptr ? *prompts : ScreenPrompts();
@@ -206,6 +235,7 @@ CExpressionCtrl::CExpressionCtrl(const ExpressionCtrlParams& params, QWidget* pa
 {
     BuildWidgets();
     InitLists();
+    m_templateSize = m_form->sizeHint();
 }
 
 CExpressionCtrl::~CExpressionCtrl() = default;
@@ -217,7 +247,18 @@ XChProject* CExpressionCtrl::Project() const
 
 void CExpressionCtrl::BuildWidgets()
 {
-    auto* grid = new QGridLayout(this);
+    // The form sits in a scroll area that shows scroll bars only while keep minimum size holds.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_form = new QWidget;
+    m_form->setObjectName(QStringLiteral("form"));
+    m_grid = new QGridLayout(m_form);
+    QGridLayout* grid = m_grid;
     grid->setContentsMargins(0, 0, 0, 0);
     const bool full = m_mode == ExpressionCtrlParams::ModeFull;
     const bool single = m_mode == ExpressionCtrlParams::ModeSingleRow;
@@ -235,8 +276,9 @@ void CExpressionCtrl::BuildWidgets()
         m_manualRadio->setAutoExclusive(false);
         connect(m_wizardRadio, &QRadioButton::clicked, this, &CExpressionCtrl::OnWizard);
         connect(m_manualRadio, &QRadioButton::clicked, this, &CExpressionCtrl::OnManual);
-        grid->addWidget(m_wizardRadio, line, 1, 1, 2);
-        grid->addWidget(m_manualRadio, line, 3);
+        // As wide as their texts: a click beside a radio's text does not choose it.
+        grid->addWidget(m_wizardRadio, line, 1, 1, 2, Qt::AlignLeft);
+        grid->addWidget(m_manualRadio, line, 3, Qt::AlignLeft);
         ++line;
         const char* const labels[] = {"&And/OR:", "&Field Name:", "C&omparison:", "Con&tents:"};
         for (int i = 0; i < 4; ++i) {
@@ -254,7 +296,8 @@ void CExpressionCtrl::BuildWidgets()
         m_manualLabel->setBuddy(m_manualText);
         connect(m_manualText, &QLineEdit::textChanged, this, [this] { Release(); });
         grid->addWidget(m_manualLabel, line, 0);
-        grid->addWidget(m_manualText, line, 1, RowCount(), 3);
+        // Over the rows, the level line and the gap below it: it grows both ways.
+        grid->addWidget(m_manualText, line, 1, RowCount() + 2, 3);
     }
     for (int row = 0; row < RowCount(); ++row) {
         SRow& r = m_rows[static_cast<size_t>(row)];
@@ -310,6 +353,10 @@ void CExpressionCtrl::BuildWidgets()
         levels->addWidget(m_levelHint, 1);
         grid->addLayout(levels, line++, 0, 1, 4);
     }
+    if (full) {
+        // The gap row that gives way when the check boxes keep to the bottom.
+        ++line;
+    }
     if (!single) {
         m_matchCase = new QCheckBox(full ? tr("Match Ca&se") : tr("M&atch Case"), this);
         m_matchCase->setObjectName(QStringLiteral("12068"));
@@ -317,19 +364,38 @@ void CExpressionCtrl::BuildWidgets()
         m_wholeWord->setObjectName(QStringLiteral("12070"));
         connect(m_matchCase, &QCheckBox::clicked, this, [this] { Release(); });
         connect(m_wholeWord, &QCheckBox::clicked, this, [this] { Release(); });
-        auto* checks = new QHBoxLayout;
-        checks->addWidget(m_matchCase);
-        checks->addWidget(m_wholeWord);
-        checks->addStretch(1);
         if (full) {
+            // One above the other at the left, Constants at the bottom right.
+            m_checks = new QWidget(this);
+            auto* checks = new QVBoxLayout(m_checks);
+            checks->setContentsMargins(0, 0, 0, 0);
+            checks->addWidget(m_matchCase);
+            checks->addWidget(m_wholeWord);
+            grid->addWidget(m_checks, line, 0, 1, 3, Qt::AlignLeft | Qt::AlignTop);
             m_constants = new QPushButton(tr("Co&nstants..."), this);
             m_constants->setObjectName(QStringLiteral("13066"));
             connect(m_constants, &QPushButton::clicked, this, &CExpressionCtrl::OnConstants);
-            checks->addWidget(m_constants);
+            grid->addWidget(m_constants, line, 3, 2, 1, Qt::AlignRight | Qt::AlignBottom);
+        } else {
+            auto* checks = new QHBoxLayout;
+            checks->addWidget(m_matchCase);
+            checks->addWidget(m_wholeWord);
+            checks->addStretch(1);
+            grid->addLayout(checks, line, 0, 1, 4);
         }
-        grid->addLayout(checks, line++, 0, 1, 4);
+        ++line;
     }
     grid->setRowStretch(line, 1);
+    m_scroll->setWidget(m_form);
+    outer->addWidget(m_scroll);
+    // The dropped lists show at least a comparison's and a field name's usual width.
+    const QFontMetrics metrics(font());
+    const int comparisonWidth = metrics.horizontalAdvance(LoadResString(kStrIsNotEmpty)) + 24;
+    const int fieldWidth = metrics.horizontalAdvance(QStringLiteral("123456789123")) + 24;
+    for (int row = 0; row < RowCount(); ++row) {
+        m_rows[static_cast<size_t>(row)].comparison->view()->setMinimumWidth(comparisonWidth);
+        m_rows[static_cast<size_t>(row)].field->view()->setMinimumWidth(fieldWidth);
+    }
     // Keys reach the filter once: at the widget that has the focus. A contents box passes
     // its keys on from its line edit.
     for (QWidget* child : findChildren<QWidget*>()) {
@@ -365,6 +431,8 @@ void CExpressionCtrl::InitLists()
         m_levelKind->addItem(LoadResString(kStrSubChart));
         m_levelKind->setCurrentIndex(0);
     }
+    // The field lists note whether the given expression uses a field they leave out.
+    m_held = given;
     FillFieldLists();
     m_held = given;
     LoadExpression(true, true);
@@ -401,6 +469,17 @@ void CExpressionCtrl::FillFieldLists()
             if (field == nullptr) {
                 continue;
             }
+            if (m_groupCheck && field->GetKind() == kFieldDefKindFormula &&
+                !IsGroupUsableField(field)) {
+                // Rows built from the boxes cannot use the field: only a given expression can.
+                if (row == 0) {
+                    for (const XPtr<XChFieldDef>& used : ReferencedFieldDefs(m_held.Get())) {
+                        m_refersToExcluded =
+                            m_refersToExcluded || used->GetId() == field->GetId();
+                    }
+                }
+                continue;
+            }
             if (!m_includeFlagged && (field->GetTypeWord() & kFlaggedFieldBit) != 0) {
                 continue;
             }
@@ -408,6 +487,30 @@ void CExpressionCtrl::FillFieldLists()
         }
         box->setCurrentIndex(noted == kAnyField ? 0 : box->findData(noted));
     }
+}
+
+bool CExpressionCtrl::IsGroupUsableField(XChFieldDef* field)
+{
+    if (field == nullptr || (field->GetTypeWord() & kFlaggedFieldBit) != 0) {
+        return false;
+    }
+    if (field->GetKind() != kFieldDefKindFormula) {
+        return true;
+    }
+    return expression::CParser::IsGroupUsableFormula(static_cast<XObj*>(field));
+}
+
+bool CExpressionCtrl::UsesExcludedField(CExpression* expression)
+{
+    if (!m_groupCheck || expression == nullptr) {
+        return false;
+    }
+    for (const XPtr<XChFieldDef>& field : ReferencedFieldDefs(expression)) {
+        if (field->GetKind() == kFieldDefKindFormula && !IsGroupUsableField(field.Get())) {
+            return true;
+        }
+    }
+    return false;
 }
 
 int CExpressionCtrl::RowFieldId(int row) const
@@ -525,14 +628,40 @@ namespace {
 struct SValueCollection {
     QString name;
     XLocaleInfo* locale = nullptr;
+    // The field's own date format: a pattern of "%" codes, or a picture such as "dd.MM.yyyy".
+    QString datePattern;
     CriteriaValueSet values;
 };
 
-// The text a value shows in the list, in the project's formats where it has them; empty for a
-// value that shows none.
-QString ValueDisplayText(const XVariant& value, XLocaleInfo* locale)
+// A date in the field's own format: through the locale service where there is one, else
+// written out here.
+QString FieldFormatDate(double date, const QString& pattern, XLocaleInfo* locale)
 {
     QString text;
+    const bool codes = pattern.contains(QLatin1Char('%'));
+    if (locale != nullptr) {
+        locale->FormatDate(text, date, codes ? PatternToPicture(pattern) : pattern);
+        return text;
+    }
+    if (codes) {
+        return FormatDateTime(date, pattern);
+    }
+    if (!std::isfinite(date)) {
+        return text;
+    }
+    const QDateTime zero(QDate(1899, 12, 30), QTime(0, 0));
+    return QLocale().toString(zero.addSecs(static_cast<qint64>(std::llround(date * 86400.0))),
+                              pattern);
+}
+
+// The text a value shows in the list, in the field's or the project's formats where they give
+// one; empty for a value that shows none.
+QString ValueDisplayText(const XVariant& value, XLocaleInfo* locale, const QString& datePattern)
+{
+    QString text;
+    if (value.Kind() == kVarDate && !datePattern.isEmpty()) {
+        return FieldFormatDate(value.GetDouble(), datePattern, locale);
+    }
     switch (value.Kind()) {
         case kVarText:
             return value.Text();
@@ -573,7 +702,7 @@ void CollectFieldValues(XChPosition* position, void* context)
         }
         XVariant value;
         GetLinkedValue(item, value, false);
-        QString text = ValueDisplayText(value, collection->locale);
+        QString text = ValueDisplayText(value, collection->locale, collection->datePattern);
         if (text.isEmpty()) {
             continue;
         }
@@ -595,6 +724,12 @@ void CExpressionCtrl::FillValueList(int row)
     }
     SValueCollection collection;
     collection.name = DisplayNameOf(field.Get());
+    CDateTimeStyle dateStyle(CDateTimeStyle::kMaskFormat);
+    if (field->GetBaseType() == kBaseTypeDate && field->GetDateTimeStyle(dateStyle) &&
+        (dateStyle.mask & CDateTimeStyle::kMaskFormat) != 0 &&
+        dateStyle.format.Kind() == kVarText) {
+        collection.datePattern = dateStyle.format.Text();
+    }
     XIFHolder* services = project->GetApplicationServices();
     collection.locale = services != nullptr ? services->GetLocaleInfoIf() : nullptr;
     XPtr<XIterator> scenarios;
@@ -645,7 +780,7 @@ void CExpressionCtrl::OnFieldChosen(int row)
     FillValueList(row);
     if (row <= 1 && m_owner != nullptr && m_enterPending) {
         m_enterPending = false;
-        m_owner->RunSearch();
+        m_owner->StartSearch();
     }
 }
 
@@ -656,7 +791,7 @@ void CExpressionCtrl::OnComparisonChosen(int row)
     m_rows[static_cast<size_t>(row)].remembered = -1;
     if (row <= 1 && m_owner != nullptr && m_enterPending) {
         m_enterPending = false;
-        m_owner->RunSearch();
+        m_owner->StartSearch();
     }
 }
 
@@ -972,6 +1107,14 @@ bool CExpressionCtrl::CommitExpression()
             Fail(message, m_manualText);
             return false;
         }
+        // The parser's group check passes a formula field that is kept out of the lists by
+        // its type word alone; such criteria cannot be shown or evaluated for groups either.
+        if (UsesExcludedField(parsed.Get())) {
+            m_manualText->selectAll();
+            Fail(expression::CParser::ErrorMessage(expression::kParseFormulaNotForGroups),
+                 m_manualText);
+            return false;
+        }
         m_held = parsed;
     }
     const bool options = m_mode != ExpressionCtrlParams::ModeSingleRow;
@@ -1027,6 +1170,9 @@ bool CExpressionCtrl::LoadExpression(bool wizardWanted, bool noPrompt)
         if (!m_held) {
             text = QStringLiteral("TRUE");
         } else {
+            // Also an expression that uses a field the lists leave out shows its own text:
+            // a stand-in "FALSE" would replace the criteria at the next commit, while the
+            // real text fails that commit with the group check's own message.
             XProject* project = m_fieldSource ? m_fieldSource->AsProject() : nullptr;
             XIFHolder* services = project != nullptr ? project->GetApplicationServices() : nullptr;
             m_held->GetText(text, services != nullptr ? services->GetLocaleInfoIf() : nullptr);
@@ -1248,6 +1394,33 @@ void CExpressionCtrl::ShowModeControls()
     }
     m_manualLabel->setVisible(!m_wizard);
     m_manualText->setVisible(!m_wizard);
+    SetUpLayout(!m_wizard);
+}
+
+void CExpressionCtrl::SetUpLayout(bool manual)
+{
+    if (m_mode != ExpressionCtrlParams::ModeFull) {
+        return;
+    }
+    const bool belowLevels = !manual && m_levelsAllowed;
+    m_grid->setRowStretch(kFullGapRow, belowLevels ? 0 : 1);
+    m_grid->setRowStretch(kFullTailRow, belowLevels ? 1 : 0);
+    m_grid->invalidate();
+}
+
+void CExpressionCtrl::SetKeepMinimumSize(bool on)
+{
+    m_keepMinimumSize = on;
+    const bool scrolls = on && m_mode != ExpressionCtrlParams::ModeFull;
+    m_form->setMinimumSize(scrolls ? m_templateSize : QSize(0, 0));
+    const Qt::ScrollBarPolicy policy = scrolls ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+    m_scroll->setHorizontalScrollBarPolicy(policy);
+    m_scroll->setVerticalScrollBarPolicy(policy);
+}
+
+void CExpressionCtrl::SetAutoDelete(bool on)
+{
+    setAttribute(Qt::WA_DeleteOnClose, on);
 }
 
 void CExpressionCtrl::OnWizard()
@@ -1392,10 +1565,68 @@ XObj* CExpressionCtrl::FindField(const QString& /*name*/)
     return nullptr;
 }
 
+bool CExpressionCtrl::HandleTab(QObject* watched, bool shift)
+{
+    if (m_mode == ExpressionCtrlParams::ModeFull) {
+        return false;
+    }
+    QWidget* searchWhat = m_owner->FrameSearchWhatBox();
+    if (searchWhat == nullptr) {
+        return false;
+    }
+    if (shift) {
+        QWidget* searchButton = m_owner->FrameSearchButton();
+        if (watched != FieldBox(0) || searchButton == nullptr) {
+            return false;
+        }
+        searchButton->setFocus(Qt::BacktabFocusReason);
+        return true;
+    }
+    // The last control of the tab order.
+    bool last = false;
+    if (m_mode == ExpressionCtrlParams::ModeRows) {
+        last = watched == m_wholeWord;
+    } else if (ContentsBox(0)->isEnabled()) {
+        last = watched == ContentsBox(0) || watched == ContentsBox(0)->lineEdit();
+    } else {
+        last = watched == ComparisonBox(0);
+    }
+    if (!last) {
+        return false;
+    }
+    searchWhat->setFocus(Qt::TabFocusReason);
+    return true;
+}
+
+bool CExpressionCtrl::HandleRightClick(QMouseEvent* event)
+{
+    if (!m_rightClickToOwner || m_owner == nullptr || event->button() != Qt::RightButton) {
+        return false;
+    }
+    return m_owner->ShowResultsMenu(event->globalPosition().toPoint());
+}
+
 bool CExpressionCtrl::eventFilter(QObject* watched, QEvent* event)
 {
+    // A right click on the form itself or a label on it, not on one of its boxes.
+    if (watched == m_form && event->type() == QEvent::MouseButtonPress) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        QWidget* under = m_form->childAt(mouse->position().toPoint());
+        if ((under == nullptr || qobject_cast<QLabel*>(under) != nullptr) &&
+            HandleRightClick(mouse)) {
+            return true;
+        }
+    }
     if (m_owner != nullptr && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
+        const auto* keyEvent = static_cast<QKeyEvent*>(event);
+        const int key = keyEvent->key();
+        if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+            const bool shift =
+                key == Qt::Key_Backtab || (keyEvent->modifiers() & Qt::ShiftModifier) != 0;
+            if (HandleTab(watched, shift)) {
+                return true;
+            }
+        }
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             bool inContents = false;
             for (int row = 0; row < std::min(RowCount(), 2); ++row) {
@@ -1405,7 +1636,7 @@ bool CExpressionCtrl::eventFilter(QObject* watched, QEvent* event)
                 }
             }
             if (inContents) {
-                m_owner->RunSearch();
+                m_owner->StartSearch();
             } else {
                 m_enterPending = true;
             }

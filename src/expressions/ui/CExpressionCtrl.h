@@ -8,6 +8,7 @@
 #include "expressions/CExpression.h"
 #include "expressions/IExprNode.h"
 #include "expressions/IFieldFinder.h"
+#include "expressions/ui/IExpressionCtrlOwner.h"
 
 class QCheckBox;
 class QComboBox;
@@ -16,6 +17,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QScrollArea;
 
 namespace ywx {
 
@@ -42,13 +44,6 @@ struct ExpressionCtrlParams {
     CExpression* expression = nullptr;  // shown first; may be null
     int options = 0;
     IConstantEdit* constantsContext = nullptr;  // the Define Constants dialog's host
-};
-
-// What the editor asks of the window that owns it (the Search panel).
-class IExpressionCtrlOwner {
-public:
-    virtual ~IExpressionCtrlOwner() = default;
-    virtual void RunSearch() = 0;
 };
 
 // Puts a criteria expression together from condition rows (field, comparison, contents) joined
@@ -82,7 +77,21 @@ public:
 
     // Where messages and the translation question go; the screen's unless set. Not owned.
     void SetPrompts(IUserPrompts* prompts) { m_prompts = prompts; }
+    // Enter runs the owner's search and Tab leaves for its frame's controls. Not owned.
     void SetOwner(IExpressionCtrlOwner* owner) { m_owner = owner; }
+    // A right click on the form shows the owner's result grid menu.
+    void SetRightClickToOwner(bool on) { m_rightClickToOwner = on; }
+    // In modes 0 and 1 the form scrolls instead of shrinking below its first size.
+    void SetKeepMinimumSize(bool on);
+    // The control deletes itself once it is closed.
+    void SetAutoDelete(bool on);
+
+    // Whether a field can stand in criteria evaluated for groups: not one kept out of the
+    // lists (bit 18 of its type word) and, for a formula field, one the parser's group check
+    // accepts.
+    static bool IsGroupUsableField(XChFieldDef* field);
+    // Under group check: the held expression uses a formula field the field boxes leave out.
+    bool RefersToExcludedField() const { return m_refersToExcluded; }
 
     void SetFieldSource(XObj* project);
     // Shows the expression; one the control cannot show is let go again.
@@ -155,6 +164,14 @@ private:
     bool SelectField(int row, int fieldId);
     int SelectedConnective(int row) const;
     void ShowModeControls();
+    // Where the rows of mode 2 give way: the check boxes stay below the level line in wizard
+    // mode with levels, and keep to the bottom otherwise.
+    void SetUpLayout(bool manual);
+    bool HandleTab(QObject* watched, bool shift);
+    // The form fills the control: its own clicks, not its boxes', are the control's.
+    bool HandleRightClick(QMouseEvent* event);
+    // Whether the manual expression uses a formula field that the lists leave out.
+    bool UsesExcludedField(CExpression* expression);
     bool AskYes(const QString& text);
     void Fail(const QString& text, QWidget* focus);
     XPtr<expression::IExprNode> MakeFieldOperand(int row, const QString& name, int valueTag,
@@ -185,6 +202,8 @@ private:
     IConstantEdit* m_constantsContext;
     IUserPrompts* m_prompts = nullptr;
     IExpressionCtrlOwner* m_owner = nullptr;
+    bool m_rightClickToOwner = false;
+    bool m_keepMinimumSize = false;
 
     std::array<SRow, kMaxRows> m_rows;
     std::array<QComboBox*, kMaxRows - 1> m_connectives{};
@@ -201,6 +220,11 @@ private:
     QRadioButton* m_manualRadio = nullptr;
     QPushButton* m_constants = nullptr;
     QList<QWidget*> m_rowLabels;
+    QScrollArea* m_scroll = nullptr;
+    QWidget* m_form = nullptr;
+    QGridLayout* m_grid = nullptr;
+    QWidget* m_checks = nullptr;
+    QSize m_templateSize;
 };
 
 }  // namespace ywx

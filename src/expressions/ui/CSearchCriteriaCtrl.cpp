@@ -69,6 +69,14 @@ public:
     {
         return m_ctrl && m_ctrl->IsEditorControl(window);
     }
+    void SetOwner(IExpressionCtrlOwner* owner) override
+    {
+        if (m_ctrl) {
+            m_ctrl->SetOwner(owner);
+            m_ctrl->SetRightClickToOwner(owner != nullptr);
+            m_ctrl->SetKeepMinimumSize(owner != nullptr);
+        }
+    }
     QWidget* GetFirstFieldBox() override { return m_ctrl ? m_ctrl->FieldBox(0) : nullptr; }
     QWidget* GetLastInput() override
     {

@@ -365,12 +365,34 @@ void CSearchPanel::MakeCriteriaControls()
     if (!m_standardCtrl) {
         return;
     }
+    // Enter in the rows runs the search, Tab leaves for the frame's controls.
+    m_advancedCtrl->SetOwner(this);
+    m_standardCtrl->SetOwner(this);
     if (QWidget* widget = m_standardCtrl->GetWidget()) {
         widget->setVisible(m_standardMode);
     }
     if (QWidget* widget = m_advancedCtrl->GetWidget()) {
         widget->setVisible(!m_standardMode);
     }
+}
+
+bool CSearchPanel::ShowResultsMenu(const QPoint& globalPos)
+{
+    if (!m_grid) {
+        return false;
+    }
+    m_grid->ShowContextMenu(globalPos);
+    return true;
+}
+
+QWidget* CSearchPanel::FrameSearchButton() const
+{
+    return dynamic_cast<CSearchFrameWnd*>(m_hostFrame.data()) ? m_searchButton : nullptr;
+}
+
+QWidget* CSearchPanel::FrameSearchWhatBox() const
+{
+    return dynamic_cast<CSearchFrameWnd*>(m_hostFrame.data()) ? m_areaBox : nullptr;
 }
 
 void CSearchPanel::DestroyCriteriaControls()

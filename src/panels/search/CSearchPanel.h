@@ -15,6 +15,7 @@
 #include "core/XPtr.h"
 #include "core/XUpdator.h"
 #include "expressions/CExpression.h"
+#include "expressions/ui/IExpressionCtrlOwner.h"
 #include "model/XChart.h"
 #include "panels/common/CQVPalette.h"
 #include "panels/search/CSearchGrid.h"
@@ -41,7 +42,7 @@ class XProject;
 // the Search button and the results grid. It follows the application's active chart view,
 // keeps each document's criteria, mode, area and results in the document, and runs the
 // searches.
-class CSearchPanel : public QWidget, public INotifyElement {
+class CSearchPanel : public QWidget, public INotifyElement, public IExpressionCtrlOwner {
 public:
     // Commands and private messages of the form.
     enum ECommand : int {
@@ -77,7 +78,7 @@ public:
     void OnActiveChartChanged(ISelectionChange* view);
 
     // ---- The search ----
-    void StartSearch();
+    void StartSearch() override;
     void RunSearch(bool readCriteria);
     void ExecuteSearch();
     void FillGrid();
@@ -91,6 +92,11 @@ public:
     virtual void SelectResultInChart(int n);
     // Opens the link in the cell of data column k and grid row.
     virtual void OpenCellLink(int dataColumn, int row);
+
+    // ---- What the criteria controls ask of their owner ----
+    bool ShowResultsMenu(const QPoint& globalPos) override;
+    QWidget* FrameSearchButton() const override;
+    QWidget* FrameSearchWhatBox() const override;
 
     // ---- Form ----
     void BuildResultsArea();

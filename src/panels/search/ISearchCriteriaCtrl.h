@@ -11,6 +11,7 @@ class QWidget;
 namespace ywx {
 
 class CExpression;
+class IExpressionCtrlOwner;
 class XObj;
 
 // The criteria editor of the Search panel as the panel uses it: one condition row in standard
@@ -36,6 +37,8 @@ public:
     // control's last enabled field, the advanced control's Match Whole Word box).
     virtual QWidget* GetFirstFieldBox() = 0;
     virtual QWidget* GetLastInput() = 0;
+    // The window whose search Enter runs and whose frame Tab moves to; null for none.
+    virtual void SetOwner(IExpressionCtrlOwner* /*owner*/) {}
 };
 
 // Makes a criteria control for the project in the rectangle of the parent; advanced gives the

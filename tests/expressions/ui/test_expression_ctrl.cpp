@@ -3,8 +3,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+#include <vector>
 
 #include "ConstantsUiFakes.h"
 #include "WidgetTestApp.h"
@@ -41,14 +46,16 @@ protected:
                               ywx::XVariant::InitTypedDouble(3, ywx::kVarNumber));
     }
 
-    CExpressionCtrl& Make(int mode, CExpression* expression = nullptr)
+    CExpressionCtrl& Make(int mode, CExpression* expression = nullptr,
+                          int options = ExpressionCtrlParams::kOptionIncludeFlagged,
+                          QWidget* parent = nullptr)
     {
         ExpressionCtrlParams params;
         params.fieldSource = static_cast<ywx::XChProject*>(&m_project);
         params.mode = mode;
         params.expression = expression;
-        params.options = ExpressionCtrlParams::kOptionIncludeFlagged;
-        m_ctrl = std::make_unique<CExpressionCtrl>(params, nullptr);
+        params.options = options;
+        m_ctrl = std::make_unique<CExpressionCtrl>(params, parent);
         m_ctrl->SetPrompts(&m_prompts);
         m_ctrl->resize(600, 300);
         m_ctrl->show();
@@ -331,8 +338,19 @@ TEST_F(ExpressionCtrlTest, ManualTextIsParsedAndItsErrorsSelected)
 
 class CCtrlTestOwner final : public ywx::IExpressionCtrlOwner {
 public:
-    void RunSearch() override { ++searches; }
+    void StartSearch() override { ++searches; }
+    bool ShowResultsMenu(const QPoint& globalPos) override
+    {
+        menus.push_back(globalPos);
+        return hasGrid;
+    }
+    QWidget* FrameSearchButton() const override { return searchButton; }
+    QWidget* FrameSearchWhatBox() const override { return searchWhat; }
     int searches = 0;
+    bool hasGrid = true;
+    std::vector<QPoint> menus;
+    QWidget* searchButton = nullptr;
+    QWidget* searchWhat = nullptr;
 };
 
 TEST_F(ExpressionCtrlTest, EnterInTheFirstContentsRunsTheOwnersSearch)
@@ -419,6 +437,270 @@ TEST_F(ExpressionCtrlTest, ConstantsOpensTheDefineConstantsDialogOverTheHost)
     Make(ExpressionCtrlParams::ModeFull);
     QTest::mouseClick(m_ctrl->ConstantsButton(), Qt::LeftButton);
     EXPECT_EQ(m_prompts.modalRuns, 1);
+}
+
+TEST_F(ExpressionCtrlTest, TabLeavesForTheSearchFramesControlsFromTheEnds)
+{
+    QWidget window;
+    auto* searchButton = new QPushButton(QStringLiteral("Search"), &window);
+    auto* searchWhat = new QComboBox(&window);
+    CCtrlTestOwner owner;
+    owner.searchButton = searchButton;
+    owner.searchWhat = searchWhat;
+    CExpressionCtrl& single = Make(ExpressionCtrlParams::ModeSingleRow, nullptr,
+                                   ExpressionCtrlParams::kOptionIncludeFlagged, &window);
+    single.SetOwner(&owner);
+    window.show();
+
+    // Shift+Tab on the first field box goes back to "Search".
+    QTest::keyClick(single.FieldBox(0), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(window.focusWidget(), searchButton);
+    // Tab from the contents goes on to "Search What:"; from the comparison only while the
+    // contents box is disabled.
+    QTest::keyClick(single.ContentsBox(0)->lineEdit(), Qt::Key_Tab);
+    EXPECT_EQ(window.focusWidget(), searchWhat);
+    single.FieldBox(0)->setFocus();
+    QTest::keyClick(single.ComparisonBox(0), Qt::Key_Tab);
+    EXPECT_NE(window.focusWidget(), searchWhat);
+    Choose(single.ComparisonBox(0), QStringLiteral("is empty"));
+    ASSERT_FALSE(single.ContentsBox(0)->isEnabled());
+    QTest::keyClick(single.ComparisonBox(0), Qt::Key_Tab);
+    EXPECT_EQ(window.focusWidget(), searchWhat);
+
+    // Four rows: Match Whole Word is the last control.
+    CExpressionCtrl& rows = Make(ExpressionCtrlParams::ModeRows, nullptr,
+                                 ExpressionCtrlParams::kOptionIncludeFlagged, &window);
+    rows.SetOwner(&owner);
+    rows.show();
+    rows.FieldBox(0)->setFocus();
+    QTest::keyClick(rows.ContentsBox(0)->lineEdit(), Qt::Key_Tab);
+    EXPECT_NE(window.focusWidget(), searchWhat);
+    QTest::keyClick(rows.WholeWordBox(), Qt::Key_Tab);
+    EXPECT_EQ(window.focusWidget(), searchWhat);
+
+    // Outside a search frame Tab stays in the editor.
+    owner.searchWhat = nullptr;
+    rows.FieldBox(0)->setFocus();
+    QTest::keyClick(rows.WholeWordBox(), Qt::Key_Tab);
+    EXPECT_NE(window.focusWidget(), searchWhat);
+    QTest::keyClick(rows.FieldBox(0), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_NE(window.focusWidget(), searchButton);
+    m_ctrl.reset();
+}
+
+TEST_F(ExpressionCtrlTest, ARightClickOnTheFormShowsTheOwnersResultMenu)
+{
+    CExpressionCtrl& ctrl = Make(ExpressionCtrlParams::ModeRows);
+    CCtrlTestOwner owner;
+    ctrl.SetOwner(&owner);
+    auto* form = ctrl.findChild<QWidget*>(QStringLiteral("form"));
+    ASSERT_NE(form, nullptr);
+    const QPoint empty(form->width() - 2, form->height() - 2);
+    ASSERT_EQ(form->childAt(empty), nullptr);
+    QTest::mouseClick(form, Qt::RightButton, {}, empty);
+    EXPECT_TRUE(owner.menus.empty());
+    ctrl.SetRightClickToOwner(true);
+    QTest::mouseClick(form, Qt::RightButton, {}, empty);
+    ASSERT_EQ(owner.menus.size(), 1u);
+    EXPECT_EQ(owner.menus[0], form->mapToGlobal(empty));
+    // A click on a box is the box's own.
+    QTest::mouseClick(ctrl.MatchCaseBox(), Qt::RightButton);
+    EXPECT_EQ(owner.menus.size(), 1u);
+}
+
+TEST_F(ExpressionCtrlTest, KeepMinimumSizeScrollsTheRowsInsteadOfShrinkingThem)
+{
+    CExpressionCtrl& ctrl = Make(ExpressionCtrlParams::ModeRows);
+    auto* area = ctrl.findChild<QScrollArea*>();
+    ASSERT_NE(area, nullptr);
+    auto shrink = [&] {
+        ctrl.resize(60, 30);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    };
+    shrink();
+    EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+    ctrl.SetKeepMinimumSize(true);
+    shrink();
+    EXPECT_TRUE(area->horizontalScrollBar()->isVisible());
+    EXPECT_TRUE(area->verticalScrollBar()->isVisible());
+    ctrl.resize(900, 400);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+    ctrl.SetKeepMinimumSize(false);
+    shrink();
+    EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+
+    // The full mode lays itself out instead.
+    Make(ExpressionCtrlParams::ModeFull).SetKeepMinimumSize(true);
+    auto* fullArea = m_ctrl->findChild<QScrollArea*>();
+    m_ctrl->resize(60, 30);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(fullArea->horizontalScrollBar()->isVisible());
+}
+
+TEST_F(ExpressionCtrlTest, TheFullModesCheckBoxesFollowTheLevelLineOrKeepToTheBottom)
+{
+    CExpressionCtrl& ctrl = Make(ExpressionCtrlParams::ModeFull);
+    ctrl.resize(700, 600);
+    auto settle = [&] {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    };
+    auto bottomOf = [&](QWidget* widget) {
+        return widget->mapTo(&ctrl, QPoint(0, widget->height())).y();
+    };
+    auto topOf = [&](QWidget* widget) { return widget->mapTo(&ctrl, QPoint(0, 0)).y(); };
+    settle();
+    // Wizard mode: right below the level line, Constants at the bottom right.
+    const int gap = topOf(ctrl.MatchCaseBox()) - bottomOf(ctrl.LevelBox());
+    EXPECT_GE(gap, 0);
+    EXPECT_LT(gap, 30);
+    EXPECT_GT(topOf(ctrl.WholeWordBox()), topOf(ctrl.MatchCaseBox()));
+    EXPECT_GT(bottomOf(ctrl.ConstantsButton()), ctrl.height() - 20);
+    EXPECT_GT(ctrl.ConstantsButton()->mapTo(&ctrl, QPoint(ctrl.ConstantsButton()->width(), 0)).x(),
+              ctrl.width() - 20);
+
+    // Manual mode: the text grows and the check boxes keep to the bottom.
+    QTest::mouseClick(ctrl.ManualRadio(), Qt::LeftButton);
+    ASSERT_FALSE(ctrl.IsWizardMode());
+    settle();
+    EXPECT_GT(bottomOf(ctrl.WholeWordBox()), ctrl.height() - 20);
+    EXPECT_GT(ctrl.ManualBox()->height(), 200);
+    EXPECT_GT(bottomOf(ctrl.ConstantsButton()), ctrl.height() - 20);
+
+    QTest::mouseClick(ctrl.WizardRadio(), Qt::LeftButton);
+    ASSERT_TRUE(ctrl.IsWizardMode());
+    settle();
+    EXPECT_LT(topOf(ctrl.MatchCaseBox()) - bottomOf(ctrl.LevelBox()), 30);
+}
+
+TEST_F(ExpressionCtrlTest, AnAutoDeletingEditorGoesWhenItIsClosed)
+{
+    ExpressionCtrlParams params;
+    params.fieldSource = static_cast<ywx::XChProject*>(&m_project);
+    QPointer<CExpressionCtrl> kept = new CExpressionCtrl(params, nullptr);
+    QPointer<CExpressionCtrl> deleting = new CExpressionCtrl(params, nullptr);
+    deleting->SetAutoDelete(true);
+    for (CExpressionCtrl* ctrl : {kept.data(), deleting.data()}) {
+        ctrl->show();
+        ctrl->close();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(deleting.isNull());
+    ASSERT_FALSE(kept.isNull());
+    delete kept.data();
+}
+
+// Formula fields under group check: 30 skips hidden boxes, 31 maps, 32 includes hidden ones
+// but uses 30, 33 would pass but is flagged, 34 uses itself.
+class ExpressionCtrlGroupTest : public ExpressionCtrlTest {
+protected:
+    ExpressionCtrlGroupTest()
+    {
+        ywx::CFormula6 skipsHidden(ywx::CFormula6::kAllFieldsMask);
+        Formula(30, 0x0904, "Skips", skipsHidden);
+        ywx::CFormula6 map(ywx::CFormula6::kAllFieldsMask);
+        map.listKind = 0x6D6170;
+        Formula(31, 0x0101, "Mapped", map);
+        ywx::CFormula6 usesSkips(ywx::CFormula6::kAllFieldsMask);
+        usesSkips.flagA = 1;
+        usesSkips.entries.push_back({0, XVariant::InitObject(Field(30))});
+        Formula(32, 0x0904, "UsesSkips", usesSkips);
+        ywx::CFormula6 hidden(ywx::CFormula6::kAllFieldsMask);
+        hidden.flagA = 1;
+        Formula(33, 0x0904 | (1u << 18), "Flagged", hidden);
+        ywx::CFormula6 cycle(ywx::CFormula6::kAllFieldsMask);
+        cycle.flagA = 1;
+        Formula(34, 0x0904, "Cycle", cycle);
+        cycle.entries.push_back({0, XVariant::InitObject(Field(34))});
+        static_cast<qvtest::CFakeFieldDef*>(Field(34))->SetFormula(cycle);
+    }
+    ~ExpressionCtrlGroupTest() override
+    {
+        // The cycle holds itself: break it.
+        static_cast<qvtest::CFakeFieldDef*>(Field(34))
+            ->SetFormula(ywx::CFormula6(ywx::CFormula6::kAllFieldsMask));
+    }
+    void Formula(int id, uint32_t typeWord, const char* name, const ywx::CFormula6& formula)
+    {
+        static_cast<qvtest::CFakeFieldDef*>(
+            m_project.AddField(id, typeWord, QString::fromLatin1(name)))
+            ->SetFormula(formula);
+    }
+    ywx::XChFieldDef* Field(int id)
+    {
+        ywx::XPtr<ywx::XChFieldDef> field;
+        m_project.FindFieldDef(id, field);
+        return field.Get();
+    }
+    ywx::XPtr<CExpression> ParseFree(const char* text)
+    {
+        expression::CParser parser(false, nullptr, false, true);
+        return parser.Parse(QString::fromUtf8(text), &m_project);
+    }
+    static constexpr int kGroupOptions =
+        ExpressionCtrlParams::kOptionGroupCheck | ExpressionCtrlParams::kOptionIncludeFlagged;
+};
+
+TEST_F(ExpressionCtrlGroupTest, FormulaFieldsThatCannotServeGroupsAreLeftOut)
+{
+    const struct {
+        int id;
+        bool usable;
+    } cases[] = {{1, true}, {30, false}, {31, true}, {32, false}, {33, false}, {34, true}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(CExpressionCtrl::IsGroupUsableField(Field(c.id)), c.usable) << c.id;
+    }
+    static_cast<qvtest::CFakeFieldDef*>(Field(2))->SetTypeWord(0x0101 | (1u << 18));
+    EXPECT_FALSE(CExpressionCtrl::IsGroupUsableField(Field(2)));
+
+    CExpressionCtrl& ctrl = Make(ExpressionCtrlParams::ModeRows, nullptr, kGroupOptions);
+    QStringList listed;
+    for (int i = 0; i < ctrl.FieldBox(0)->count(); ++i) {
+        listed.append(ctrl.FieldBox(0)->itemText(i));
+    }
+    EXPECT_FALSE(listed.contains(QStringLiteral("Skips")));
+    EXPECT_FALSE(listed.contains(QStringLiteral("UsesSkips")));
+    EXPECT_FALSE(listed.contains(QStringLiteral("Flagged")));
+    EXPECT_TRUE(listed.contains(QStringLiteral("Mapped")));
+    EXPECT_TRUE(listed.contains(QStringLiteral("Cycle")));
+    // Only formula fields are held to it: a flagged data field stays with include flagged.
+    EXPECT_TRUE(listed.contains(QStringLiteral("Title")));
+    EXPECT_FALSE(ctrl.RefersToExcludedField());
+
+    // Without group check every formula field is offered.
+    Make(ExpressionCtrlParams::ModeRows);
+    EXPECT_GE(m_ctrl->FieldBox(0)->findText(QStringLiteral("Skips")), 0);
+}
+
+TEST_F(ExpressionCtrlGroupTest, ManualCriteriaOnALeftOutFieldKeepTheirTextAndFailToCommit)
+{
+    const QString notForGroups = QStringLiteral("Can not use this formula field for groups");
+    ASSERT_EQ(expression::CParser::ErrorMessage(expression::kParseFormulaNotForGroups),
+              notForGroups);
+    ywx::XPtr<CExpression> given = ParseFree("[Skips] > 1");
+    ASSERT_TRUE(given);
+    CExpressionCtrl& ctrl = Make(ExpressionCtrlParams::ModeFull, given.Get(), kGroupOptions);
+    EXPECT_TRUE(ctrl.RefersToExcludedField());
+    ASSERT_FALSE(ctrl.IsWizardMode());
+    EXPECT_EQ(ctrl.ManualBox()->text(), QStringLiteral("[Skips] > 1"));
+    // Unchanged, the given criteria are handed back as they are.
+    ywx::XPtr<CExpression> out;
+    ASSERT_TRUE(ctrl.GetExpression(out, true));
+    EXPECT_EQ(out.Get(), given.Get());
+
+    // Committed again they fail, for a flagged field too, and nothing replaces them.
+    for (const char* text : {"[Skips] > 2", "[UsesSkips] > 2", "[Flagged] > 2"}) {
+        m_prompts.messages.clear();
+        ctrl.ManualBox()->setText(QString::fromUtf8(text));
+        EXPECT_EQ(Built(), QStringLiteral("<failed>")) << text;
+        EXPECT_EQ(m_prompts.messages, QStringList{notForGroups}) << text;
+    }
+    m_prompts.messages.clear();
+    ctrl.ManualBox()->setText(QStringLiteral("[Cycle] > 2 AND [Mapped] = 'x'"));
+    EXPECT_EQ(Built(), QStringLiteral("[Cycle] > 2 AND [Mapped] = \"x\""));
+    EXPECT_TRUE(m_prompts.messages.isEmpty());
 }
 
 }  // namespace

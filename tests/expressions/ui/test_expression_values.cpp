@@ -6,8 +6,19 @@
 #include "expressions/RealChartFixture.h"
 #include "expressions/ui/CCriteriaEdit.h"
 #include "expressions/ui/CExpressionCtrl.h"
+#include "styles/CDateTimeStyle.h"
+#include "text/DateTimeFormatTable.h"
 
 namespace {
+
+// A locale service that shows a date as the picture it was asked for and the day number.
+class CValuesPictureLocale final : public ywx::CObj, public qvtest::CLocaleInfoStub {
+public:
+    void FormatDate(QString& out, double date, const QString& pattern) override
+    {
+        out = pattern + QLatin1Char('|') + QString::number(date);
+    }
+};
 
 // The values a row's field has in the project's charts, as its contents box lists them.
 class ExpressionValuesTest : public qvtest::RealChartTest {
@@ -30,6 +41,16 @@ protected:
             m_project->CreateObject(box, ywx::kTypeFieldFmt, field->GetId(), nullptr);
         }
         return box;
+    }
+    void SetDateFormat(ywx::CFieldDef* field, const QString& format)
+    {
+        qvtest::CChartSetUp setUp(*m_project);
+        ywx::XPtr<ywx::XProperty> property;
+        ASSERT_TRUE(ywx::CreateProperty(&property, ywx::kPropDateTimeFormat));
+        auto& typed = dynamic_cast<ywx::XPropT<ywx::CDateTimeStyle>&>(*property);
+        typed.GetRecord().format = ywx::XVariant::InitString(format);
+        typed.SetMask(ywx::CDateTimeStyle::kMaskFormat);
+        field->SetStyle(*property);
     }
     QStringList Listed(const QString& field)
     {
@@ -65,6 +86,31 @@ TEST_F(ExpressionValuesTest, EachDistinctValueOnceInValueOrderWithoutEmptyOnes)
     ASSERT_EQ(numbers.size(), 3);
     EXPECT_EQ(numbers, (QStringList{"9", "10", "100"}));
     EXPECT_TRUE(Listed(QStringLiteral("Any Field")).isEmpty());
+}
+
+TEST_F(ExpressionValuesTest, DatesShowInTheFieldsOwnFormat)
+{
+    ywx::CFieldDef* hired = NamedField(kDateWord, QStringLiteral("Hired"));
+    ywx::CPosition* box = ShowingBox(10, {hired});
+    ASSERT_NE(box, nullptr);
+    // 1 February 2010.
+    constexpr double kDay = 40210;
+    SetValue(box, hired, ywx::XVariant::InitTypedDouble(kDay, ywx::kVarDate));
+
+    ywx::XPtr<ywx::XLocaleInfo> pictures(new CValuesPictureLocale);
+    m_host->m_locale = pictures;
+    // A picture goes to the locale service as it is, a pattern of codes as its picture.
+    SetDateFormat(hired, QStringLiteral("dd.MM.yyyy"));
+    EXPECT_EQ(Listed(QStringLiteral("Hired")), QStringList{"dd.MM.yyyy|40210"});
+    SetDateFormat(hired, QStringLiteral("%Y-%m-%d"));
+    EXPECT_EQ(Listed(QStringLiteral("Hired")),
+              QStringList{ywx::PatternToPicture(QStringLiteral("%Y-%m-%d")) + "|40210"});
+
+    // Without locale services the pattern is written out here.
+    m_host->m_locale.ResetObjectPtr();
+    EXPECT_EQ(Listed(QStringLiteral("Hired")), QStringList{"2010-02-01"});
+    SetDateFormat(hired, QStringLiteral("dd.MM.yyyy"));
+    EXPECT_EQ(Listed(QStringLiteral("Hired")), QStringList{"01.02.2010"});
 }
 
 }  // namespace
