@@ -35,6 +35,7 @@
 #include "storage/copy/CMarker.h"
 #include "storage/copy/CProjectCopy.h"
 #include "storage/copy/CSaveSubChartSelection.h"
+#include "storage/copy/CommitSteps.h"
 #include "storage/copy/CopyStorageSupport.h"
 #include "storage/xml/ContentReadFixture.h"
 
@@ -1001,4 +1002,74 @@ TEST_F(CopyRegroupTest, ABoxStandingForASplitBoxIsCopiedAsTheSplitBox)
     EXPECT_EQ(copied->GetOwnerPosition(), RootOf(*target));
     EXPECT_EQ(PersonOf(copied).IsNull(), false);
     EXPECT_TRUE(selection->m_refused.empty());
+}
+
+TEST_F(CopyStorageTest, ACopyLeavesTheProjectItMadeSkippingTheCommitsOptionalSteps)
+{
+    LoadSample();
+    EXPECT_EQ(ywx::GetSkipCommitSteps(*m_project), 1);
+    EXPECT_EQ(ywx::SetSkipCommitSteps(*m_project, 0), 1);
+    EXPECT_EQ(ywx::GetSkipCommitSteps(*m_project), 0);
+    ywx::SetSkipCommitSteps(*m_project, 1);
+
+    XPtr<CCopyTestSelection> selection(new CCopyTestSelection);
+    selection->m_root = XPtr<XObj>(MainSubChart(*m_project));
+    for (int kind = 0; kind < 3; ++kind) {
+        XPtr<ywx::CCopyStorage> copy =
+            kind == 0   ? ywx::SaveCopyServicesSlot().makeChartCopy(*m_project)
+            : kind == 1 ? ywx::SaveCopyServicesSlot().makeSelectionCopy(*m_project, *selection)
+                        : ywx::ProjectCopiers().makePersonsCopy(*m_project);
+        ASSERT_TRUE(copy);
+        XPtr<CProject> target;
+        ASSERT_EQ(copy->Finish(&target), 0);
+        ASSERT_TRUE(target);
+        // A flag cleared while the copy's edit is open is set again when the copy ends.
+        ywx::SetSkipCommitSteps(*target, 0);
+        copy = {};
+        EXPECT_EQ(ywx::GetSkipCommitSteps(*target), 1) << kind;
+    }
+}
+
+TEST_F(CopyRegroupTest, AnIncludedSubChartPoursItsBoxesIntoTheCopysSubChartWhichIsMadeCurrent)
+{
+    XPtr<XObj> made;
+    {
+        ywx::CDoingScope doing(m_project.Get());
+        ASSERT_TRUE(Box(31)->CreateSubChart(&made, false));
+        m_project->ExecuteCommand(
+            ywx::XCommand::InitKind5WithText(QStringLiteral("Split"), made.Get()));
+    }
+    XPtr<ywx::CFakeIterator> included(new ywx::CFakeIterator);
+    included->Add(made.Get());
+    XPtr<CCopyTestSelection> selection = Selection({24});
+    XPtr<ywx::CCopySelection> copy(
+        new ywx::CCopySelection(m_project.Get(), *selection, included.Get()));
+    copy->CopyObject(static_cast<CDataUnknown*>(Box(24)));
+    XPtr<CProject> target;
+    ASSERT_EQ(copy->Finish(&target), 0);
+    ASSERT_TRUE(target);
+    // The included sub-chart's boxes come into the copy's own sub-chart, which keeps its name
+    // and is the copy's current sub-chart, first in its chart's list.
+    std::vector<int32_t> expected = BoxIds(Box(31));
+    // Box 24 comes with its group.
+    expected.insert(expected.end(), {23, 24, ywx::kNextFreeId});
+    std::vector<int32_t> copied = BoxIds(RootOf(*target));
+    copied.erase(std::remove_if(copied.begin(), copied.end(),
+                                [this](int32_t id) {
+                                    return id >= m_project->PeekNextId(ywx::kTypePosition);
+                                }),
+                 copied.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(copied, expected);
+    CDataUnknown* subChart = MainSubChart(*target);
+    ASSERT_TRUE(subChart);
+    EXPECT_EQ(subChart->GetOwner(), MainChart(*target));
+    ywx::XVariant name;
+    subChart->GetName(name);
+    EXPECT_NE(name.Text(), QStringLiteral("Split"));
+    XPtr<ywx::XIterator> listed;
+    ASSERT_TRUE(dynamic_cast<ywx::XChart*>(MainChart(*target))->GetSubCharts(listed));
+    const std::vector<XPtr<CDataUnknown>> subCharts = DataOf(listed.Get());
+    ASSERT_FALSE(subCharts.empty());
+    EXPECT_EQ(subCharts.front().Get(), subChart);
 }

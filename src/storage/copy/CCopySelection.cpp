@@ -25,8 +25,10 @@
 #include "model/XChPosition.h"
 #include "model/XChRecord.h"
 #include "model/XChart.h"
+#include "model/XChartUpdate.h"
 #include "storage/SaveServices.h"
 #include "storage/copy/CMarker.h"
+#include "storage/copy/CommitSteps.h"
 #include "storage/copy/CopyStorageSupport.h"
 #include "styles/CDrawingStyle.h"
 #include "styles/CPosLayout.h"
@@ -159,6 +161,7 @@ CCopySelection::~CCopySelection()
 {
     if (m_editing) {
         GetTargetProject()->EndEdit();
+        SetSkipCommitSteps(*GetTargetProject(), kSkipCommitStepsOfNewProjects);
     }
 }
 
@@ -833,6 +836,19 @@ void CCopySelection::CopyContext()
     }
 }
 
+void CCopySelection::BringTargetSubChartUpToDate()
+{
+    // The target sub-chart took the content of every included sub-chart at once: its chart
+    // lists its sub-charts again from the boxes it now holds.
+    CDataUnknown* chart = copysupport::OwnerOfType(m_targetSubChart.Get(), kTypeChart);
+    auto* update = chart ? dynamic_cast<XChartUpdate*>(chart) : nullptr;
+    if (!update) {
+        return;
+    }
+    CDoingScope doing(GetTargetProject());
+    update->RebuildSubChartLists();
+}
+
 int32_t CCopySelection::Finish(XPtr<CProject>* out)
 {
     if (GetError() == 0) {
@@ -852,6 +868,7 @@ int32_t CCopySelection::Finish(XPtr<CProject>* out)
         CProject& target = *GetTargetProject();
         target.ExecuteCommand(XCommand::XCommandWithObject(
             kCmdSetLinkedObject, m_targetSubChart.Root(), static_cast<XProject*>(&target)));
+        BringTargetSubChartUpToDate();
     }
     return result;
 }

@@ -58,6 +58,7 @@ private:
     bool PutExpression(int32_t propertyId, const void* value, int32_t extra);
     void CopyLinesAndLabels();
     void CopyContext();
+    void BringTargetSubChartUpToDate();
     // The writing pass's regrouping of boxes: where a box begins, and the tidying of its
     // groups when it ends.
     SBoxFrame BeginBox(CDataUnknown& source, CDataUnknown& current, int32_t id);
