@@ -18,6 +18,9 @@
 #include "entities/CChartCache.h"
 #include "entities/CDrawing.h"
 #include "entities/XChScenario.h"
+#include "model/CChart.h"
+#include "model/CPosition.h"
+#include "model/XChHierarchy.h"
 #include "model/XChPerson.h"
 #include "model/XChart.h"
 #include "reports/XChReport.h"
@@ -32,6 +35,7 @@
 #include "storage/copy/CMarker.h"
 #include "storage/copy/CProjectCopy.h"
 #include "storage/copy/CSaveSubChartSelection.h"
+#include "storage/copy/CommitSteps.h"
 #include "storage/copy/CopyStorageSupport.h"
 #include "storage/xml/ContentReadFixture.h"
 
@@ -811,4 +815,261 @@ TEST_F(CopyStorageTest, ADrawingBoundToTheSelectionsSubChartIsBoundToTheCopysMai
     ASSERT_TRUE(anchor);
     EXPECT_EQ(anchor->GetTypeCode(), ywx::kTypeSubChart);
     EXPECT_EQ(anchor->GetId(), MainChart(*copied)->GetId());
+}
+
+namespace {
+
+// A box tree as text: each box by its id (groups "g", co-boxes "co") and link kind, its
+// children in brackets.
+std::string CopyShapeOf(ywx::CPosition* position)
+{
+    if (!position) {
+        return "-";
+    }
+    std::string out = position->IsGroup() ? "g" : position->IsCoBox() ? "co" : "";
+    out += std::to_string(position->GetId());
+    out += ":" + std::to_string(position->GetLinkKind());
+    if (!position->Children().empty()) {
+        out += "[";
+        bool first = true;
+        for (ywx::CPosition* child : position->Children()) {
+            out += (first ? "" : " ") + CopyShapeOf(child);
+            first = false;
+        }
+        out += "]";
+    }
+    return out;
+}
+
+// The box of the sample's chart that shows the record.
+ywx::CPosition* CopyBoxOf(ywx::CPosition* root, int32_t id)
+{
+    std::vector<ywx::CPosition*> pending = {root};
+    while (!pending.empty()) {
+        ywx::CPosition* at = pending.back();
+        pending.pop_back();
+        if (at && at->GetId() == id && !at->IsGroup()) {
+            return at;
+        }
+        if (at) {
+            pending.insert(pending.end(), at->Children().begin(), at->Children().end());
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+// Selection copies of boxes in groups, of co-managers and of boxes standing for split boxes,
+// on the sample with its box 22's children in two groups.
+class CopyRegroupTest : public CopyStorageTest {
+protected:
+    // The sample with the six boxes below box 22 in two groups of three.
+    void SetUp() override
+    {
+        QFile sample(QDir::cleanPath(QStringLiteral(QV_TEST_DATA "/../../samples/sample.qvml")));
+        ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+        std::string grouped;
+        for (const QByteArray& line : sample.readAll().split('\n')) {
+            const bool opens =
+                line.contains("id=\"Record_19\"") || line.contains("id=\"Record_22\"");
+            const bool closes =
+                line.contains("id=\"Record_21\"") || line.contains("id=\"Record_24\"");
+            grouped += opens ? "<qvml:group id=\"Team" +
+                                   line.mid(line.indexOf("Record_") + 7, 2).toStdString() +
+                                   "\" type=\"department\">"
+                             : "";
+            grouped += line.toStdString();
+            grouped += closes ? "</qvml:group>\n" : "\n";
+        }
+        ASSERT_EQ(Load(grouped), ywx::kFileOk);
+    }
+    ywx::CPosition* Box(int32_t id) { return CopyBoxOf(Root(), id); }
+    XPtr<CCopyTestSelection> Selection(const std::vector<int32_t>& ids)
+    {
+        XPtr<CCopyTestSelection> selection(new CCopyTestSelection);
+        selection->m_root = XPtr<XObj>(MainSubChart(*m_project));
+        for (int32_t id : ids) {
+            selection->m_items.emplace_back(static_cast<CDataUnknown*>(Box(id)));
+        }
+        return selection;
+    }
+    // The copy of the boxes as a new project.
+    XPtr<CProject> CopyBoxes(const std::vector<int32_t>& ids)
+    {
+        XPtr<CCopyTestSelection> selection = Selection(ids);
+        XPtr<ywx::CCopyStorage> copy =
+            ywx::SaveCopyServicesSlot().makeSelectionCopy(*m_project, *selection);
+        for (int32_t id : ids) {
+            copy->CopyObject(static_cast<CDataUnknown*>(Box(id)));
+        }
+        XPtr<CProject> target;
+        EXPECT_EQ(copy->Finish(&target), 0);
+        return target;
+    }
+};
+
+TEST_F(CopyRegroupTest, PartsOfGroupsKeepTheirGroupsInTheCopyAndInTheSavedFile)
+{
+    ASSERT_EQ(CopyShapeOf(Box(22)), "22:4[g23:6[24:4 25:4 26:4] g27:6[28:4 29:4 30:4]]");
+    ASSERT_EQ(CopyShapeOf(Box(31)), "31:4[g32:6[33:4 34:4 35:4] 36:4[37:4 38:4 39:4 40:4]]");
+    const struct {
+        std::vector<int32_t> boxes;
+        std::string shape;
+    } cases[] = {
+        // One box of each group: both groups come, each with its box only.
+        {{22, 24, 28}, "-1:5[22:4[g23:6[24:4] g27:6[28:4]]]"},
+        // Boxes of one group: a box holding a single group holds its boxes instead.
+        {{22, 24, 25}, "-1:5[22:4[24:4 25:4]]"},
+        // Without their manager the groups come below the nearest copied box.
+        {{24, 28}, "-1:5[g23:6[24:4] g27:6[28:4]]"},
+        {{31, 33}, "-1:5[31:4[33:4]]"},
+        // A plain box beside a group stays beside it.
+        {{31, 33, 36}, "-1:5[31:4[g32:6[33:4] 36:4]]"},
+        // A box below a copy that holds groups gets a group of its own.
+        {{28, 44},
+         "-1:5[g27:6[28:4] g" + std::to_string(m_project->PeekNextId(ywx::kTypePosition)) +
+             ":6[44:4]]"},
+    };
+    for (const auto& each : cases) {
+        XPtr<CProject> target = CopyBoxes(each.boxes);
+        ASSERT_TRUE(target);
+        EXPECT_EQ(CopyShapeOf(RootOf(*target)), each.shape) << each.shape;
+        XPtr<CProject> reopened =
+            SaveAndReopen(static_cast<ywx::XSelection*>(Selection(each.boxes).Get()));
+        ASSERT_TRUE(reopened);
+        EXPECT_EQ(CopyShapeOf(RootOf(*reopened)), each.shape) << each.shape;
+    }
+}
+
+TEST_F(CopyRegroupTest, ACoManagerComesWithItsCoBoxAndItsArrangement)
+{
+    ASSERT_EQ(CopyShapeOf(Box(5)),
+              "5:4[g6:6[co9:1[10:4 11:4 12:4] 7:2 8:2] 13:4[14:4 15:4 16:4 17:4] 18:4[19:4 20:4 "
+              "21:4]]");
+    const struct {
+        std::vector<int32_t> boxes;
+        std::string shape;
+    } cases[] = {
+        {{2, 5, 13, 8}, "-1:5[2:4[5:4[g6:6[co9:1 8:2] 13:4]]]"},
+        {{5, 7, 8}, "-1:5[5:4[co9:1 7:2 8:2]]"},
+        // Alone, the co-manager makes the box it lands below arrange co-managers.
+        {{8}, "-1:5[co9:1 8:2]"},
+    };
+    for (const auto& each : cases) {
+        XPtr<CProject> target = CopyBoxes(each.boxes);
+        ASSERT_TRUE(target);
+        EXPECT_EQ(CopyShapeOf(RootOf(*target)), each.shape) << each.shape;
+        XPtr<CProject> reopened =
+            SaveAndReopen(static_cast<ywx::XSelection*>(Selection(each.boxes).Get()));
+        ASSERT_TRUE(reopened);
+        EXPECT_EQ(CopyShapeOf(RootOf(*reopened)), each.shape) << each.shape;
+    }
+    XPtr<CProject> alone = CopyBoxes({8});
+    ASSERT_TRUE(alone);
+    EXPECT_EQ(RootOf(*alone)->BranchArrangement() & 0x1F, 20);
+}
+
+TEST_F(CopyRegroupTest, ABoxStandingForASplitBoxIsCopiedAsTheSplitBox)
+{
+    ywx::CPosition* split = Box(31);
+    XPtr<XObj> made;
+    {
+        ywx::CDoingScope doing(m_project.Get());
+        ASSERT_TRUE(split->CreateSubChart(&made, false));
+    }
+    auto* subChart = made ? dynamic_cast<ywx::XChSubChart*>(made.Get()) : nullptr;
+    ASSERT_TRUE(subChart);
+    auto* subRoot = dynamic_cast<ywx::CPosition*>(subChart->GetRootPosition());
+    ASSERT_TRUE(subRoot);
+    ASSERT_EQ(subRoot->Children().size(), 1U);
+    ywx::CPosition* standIn = subRoot->Children().front();
+    ASSERT_EQ(standIn->Twin(), split);
+    const XPtr<CDataUnknown> chosen(standIn);
+
+    XPtr<CCopyTestSelection> selection(new CCopyTestSelection);
+    selection->m_root = made;
+    selection->m_items.emplace_back(chosen.Get());
+    XPtr<ywx::CCopyStorage> copy =
+        ywx::SaveCopyServicesSlot().makeSelectionCopy(*m_project, *selection);
+    copy->CopyObject(chosen.Get());
+    XPtr<CProject> target;
+    ASSERT_EQ(copy->Finish(&target), 0);
+    ASSERT_TRUE(target);
+    // The split box comes in the chart's own tree, showing its person.
+    ywx::CPosition* copied = CopyBoxOf(RootOf(*target), 31);
+    ASSERT_TRUE(copied);
+    EXPECT_EQ(copied->GetOwnerPosition(), RootOf(*target));
+    EXPECT_EQ(PersonOf(copied).IsNull(), false);
+    EXPECT_TRUE(selection->m_refused.empty());
+}
+
+TEST_F(CopyStorageTest, ACopyLeavesTheProjectItMadeSkippingTheCommitsOptionalSteps)
+{
+    LoadSample();
+    EXPECT_EQ(ywx::GetSkipCommitSteps(*m_project), 1);
+    EXPECT_EQ(ywx::SetSkipCommitSteps(*m_project, 0), 1);
+    EXPECT_EQ(ywx::GetSkipCommitSteps(*m_project), 0);
+    ywx::SetSkipCommitSteps(*m_project, 1);
+
+    XPtr<CCopyTestSelection> selection(new CCopyTestSelection);
+    selection->m_root = XPtr<XObj>(MainSubChart(*m_project));
+    for (int kind = 0; kind < 3; ++kind) {
+        XPtr<ywx::CCopyStorage> copy =
+            kind == 0   ? ywx::SaveCopyServicesSlot().makeChartCopy(*m_project)
+            : kind == 1 ? ywx::SaveCopyServicesSlot().makeSelectionCopy(*m_project, *selection)
+                        : ywx::ProjectCopiers().makePersonsCopy(*m_project);
+        ASSERT_TRUE(copy);
+        XPtr<CProject> target;
+        ASSERT_EQ(copy->Finish(&target), 0);
+        ASSERT_TRUE(target);
+        // A flag cleared while the copy's edit is open is set again when the copy ends.
+        ywx::SetSkipCommitSteps(*target, 0);
+        copy = {};
+        EXPECT_EQ(ywx::GetSkipCommitSteps(*target), 1) << kind;
+    }
+}
+
+TEST_F(CopyRegroupTest, AnIncludedSubChartPoursItsBoxesIntoTheCopysSubChartWhichIsMadeCurrent)
+{
+    XPtr<XObj> made;
+    {
+        ywx::CDoingScope doing(m_project.Get());
+        ASSERT_TRUE(Box(31)->CreateSubChart(&made, false));
+        m_project->ExecuteCommand(
+            ywx::XCommand::InitKind5WithText(QStringLiteral("Split"), made.Get()));
+    }
+    XPtr<ywx::CFakeIterator> included(new ywx::CFakeIterator);
+    included->Add(made.Get());
+    XPtr<CCopyTestSelection> selection = Selection({24});
+    XPtr<ywx::CCopySelection> copy(
+        new ywx::CCopySelection(m_project.Get(), *selection, included.Get()));
+    copy->CopyObject(static_cast<CDataUnknown*>(Box(24)));
+    XPtr<CProject> target;
+    ASSERT_EQ(copy->Finish(&target), 0);
+    ASSERT_TRUE(target);
+    // The included sub-chart's boxes come into the copy's own sub-chart, which keeps its name
+    // and is the copy's current sub-chart, first in its chart's list.
+    std::vector<int32_t> expected = BoxIds(Box(31));
+    // Box 24 comes with its group.
+    expected.insert(expected.end(), {23, 24, ywx::kNextFreeId});
+    std::vector<int32_t> copied = BoxIds(RootOf(*target));
+    copied.erase(std::remove_if(copied.begin(), copied.end(),
+                                [this](int32_t id) {
+                                    return id >= m_project->PeekNextId(ywx::kTypePosition);
+                                }),
+                 copied.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(copied, expected);
+    CDataUnknown* subChart = MainSubChart(*target);
+    ASSERT_TRUE(subChart);
+    EXPECT_EQ(subChart->GetOwner(), MainChart(*target));
+    ywx::XVariant name;
+    subChart->GetName(name);
+    EXPECT_NE(name.Text(), QStringLiteral("Split"));
+    XPtr<ywx::XIterator> listed;
+    ASSERT_TRUE(dynamic_cast<ywx::XChart*>(MainChart(*target))->GetSubCharts(listed));
+    const std::vector<XPtr<CDataUnknown>> subCharts = DataOf(listed.Get());
+    ASSERT_FALSE(subCharts.empty());
+    EXPECT_EQ(subCharts.front().Get(), subChart);
 }

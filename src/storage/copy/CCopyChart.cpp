@@ -4,6 +4,7 @@
 #include "core/XIterator.h"
 #include "definitions/XDesignDefaults.h"
 #include "model/CHierarchy.h"
+#include "storage/copy/CommitSteps.h"
 #include "storage/copy/CopyStorageSupport.h"
 
 namespace ywx {
@@ -29,6 +30,7 @@ CCopyChart::~CCopyChart()
 {
     if (m_editing) {
         GetTargetProject()->EndEdit();
+        SetSkipCommitSteps(*GetTargetProject(), kSkipCommitStepsOfNewProjects);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "model/XChPosition.h"
 #include "model/XChRecord.h"
 #include "model/XChart.h"
+#include "storage/copy/CommitSteps.h"
 #include "storage/copy/CopyStorageSupport.h"
 
 namespace ywx {
@@ -27,6 +28,7 @@ CCopyPersons::~CCopyPersons()
         copysupport::LinkAllFieldDefs(*target);
         if (m_editing) {
             target->EndEdit();
+            SetSkipCommitSteps(*target, kSkipCommitStepsOfNewProjects);
         }
     }
 }

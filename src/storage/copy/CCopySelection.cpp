@@ -18,12 +18,17 @@
 #include "model/CAuxFmt.h"
 #include "model/CAuxLine.h"
 #include "model/CHierarchy.h"
+#include "model/CPosition.h"
+#include "model/PositionCodes.h"
+#include "model/PositionGroups.h"
 #include "model/XChPerson.h"
 #include "model/XChPosition.h"
 #include "model/XChRecord.h"
 #include "model/XChart.h"
+#include "model/XChartUpdate.h"
 #include "storage/SaveServices.h"
 #include "storage/copy/CMarker.h"
+#include "storage/copy/CommitSteps.h"
 #include "storage/copy/CopyStorageSupport.h"
 #include "styles/CDrawingStyle.h"
 #include "styles/CPosLayout.h"
@@ -37,6 +42,7 @@ namespace {
 // Box kinds (link kinds) that a selection copies, and the group kinds.
 constexpr int32_t kFirstCopiedBoxKind = 2;
 constexpr int32_t kLastCopiedBoxKind = 4;
+constexpr int32_t kBoxKindCoBox = 1;
 constexpr int32_t kBoxKindCoManaged = 2;
 constexpr int32_t kBoxKindUnnumbered = 5;
 constexpr int32_t kBoxKindGroup = 6;
@@ -49,6 +55,19 @@ constexpr int32_t kPropFieldDefExpression = 161;
 // The layout flag that the box a selection without boxes gets carries.
 constexpr uint32_t kFirstBoxLayoutFlag = 0x200;
 constexpr int32_t kBoundsCount = 4;
+// The arrangement argument of the hierarchy's group operation that keeps the arrangement.
+constexpr int32_t kArrangementUnchanged = 256;
+
+XChPosition* AsPositionInterface(CPosition* position)
+{
+    return position ? static_cast<detail::CPositionChAdaptor*>(position) : nullptr;
+}
+
+// Whether the box holds boxes besides its assistants group.
+bool HasMembers(const CPosition& box)
+{
+    return box.Children().size() > (box.AssistantGroupChild() ? 1U : 0U);
+}
 
 bool IsContainer(int32_t typeCode)
 {
@@ -142,6 +161,7 @@ CCopySelection::~CCopySelection()
 {
     if (m_editing) {
         GetTargetProject()->EndEdit();
+        SetSkipCommitSteps(*GetTargetProject(), kSkipCommitStepsOfNewProjects);
     }
 }
 
@@ -208,8 +228,16 @@ void CCopySelection::CopyBox(CDataUnknown& position)
         Refuse(&position);
         return;
     }
+    // A box that stands on its sub-chart for a split box comes with that box, which takes its
+    // place: the writing pass pours its content into the copy of the split box.
+    auto* box = dynamic_cast<CPosition*>(&position);
+    if (box && (box->StoredState() & kStateTwin) && box->Twin()) {
+        MarkObject(&position);
+        m_positionMap.emplace(&position, XPtr<CDataUnknown>());
+        typed = box->GetTwinLink();
+    }
     // A co-managed box comes with the co-box that links it to its owner.
-    if (kind == kBoxKindCoManaged) {
+    if (typed->GetKindCode() == kBoxKindCoManaged) {
         XPtr<XChPosition> coBox;
         if (typed->GetOwnerCoBox(&coBox) && coBox) {
             MarkObject(coBox->AsDataObject());
@@ -222,7 +250,7 @@ void CCopySelection::CopyBox(CDataUnknown& position)
     if (parentKind == kBoxKindUnnumbered || parentKind == kBoxKindGroup) {
         MarkObject(parentData);
     }
-    MarkObject(&position);
+    MarkObject(typed->AsDataObject());
     m_noPositionYet = false;
 }
 
@@ -290,7 +318,7 @@ bool CCopySelection::BeginObject(int32_t typeCode, int32_t id, bool nested)
         CountUp(typeCode);
         return CCopyStorage::BeginObject(typeCode, id, nested);
     }
-    CDataUnknown* source = SourceObject();
+    CDataUnknown* source = BegunObject();
     CDataUnknown* current = Current();
     bool begun = false;
     if (current && source) {
@@ -316,23 +344,186 @@ bool CCopySelection::BeginObject(int32_t typeCode, int32_t id, bool nested)
                 PushCurrent(m_targetSubChart.Get());
                 begun = true;
             }
-        } else if (typeCode == kTypePosition && current->GetTypeCode() == kTypeSubChart) {
-            auto* subChart = dynamic_cast<XChSubChart*>(current);
-            XChPosition* root = subChart ? subChart->GetRootPosition() : nullptr;
-            if (root && root->AsDataObject()) {
-                if (m_noPositionYet) {
-                    SetUpFirstBox(*current);
-                }
-                PushCurrent(root->AsDataObject());
-                begun = true;
-            }
+        } else if (typeCode == kTypePosition) {
+            m_boxFrames.push_back(BeginBox(*source, *current, id));
+            CountUp(typeCode);
+            return true;
         }
+    }
+    if (typeCode == kTypePosition) {
+        SBoxFrame skipped;
+        skipped.source = source;
+        skipped.skipped = true;
+        m_boxFrames.push_back(std::move(skipped));
     }
     if (!begun) {
         CCopyStorage::BeginObject(typeCode, id, nested);
     }
     CountUp(typeCode);
     return true;
+}
+
+CCopySelection::SBoxFrame CCopySelection::BeginBox(CDataUnknown& source, CDataUnknown& current,
+                                                   int32_t id)
+{
+    SBoxFrame frame;
+    frame.source = &source;
+    // A box standing for a split box goes into the copy of that box once it is written.
+    if (auto mapped = m_positionMap.find(&source);
+        mapped != m_positionMap.end() && mapped->second) {
+        frame.mapped = true;
+        frame.target = mapped->second;
+        PushCurrent(mapped->second.Get());
+        return frame;
+    }
+    auto* box = dynamic_cast<CPosition*>(&source);
+    bool begun = false;
+    if (current.GetTypeCode() == kTypeSubChart) {
+        auto* subChart = dynamic_cast<XChSubChart*>(&current);
+        XChPosition* root = subChart ? subChart->GetRootPosition() : nullptr;
+        if (root && root->AsDataObject()) {
+            if (m_noPositionYet) {
+                SetUpFirstBox(current);
+            }
+            PushCurrent(root->AsDataObject());
+            begun = true;
+        }
+    } else if (auto* target = dynamic_cast<CPosition*>(&current); target && box) {
+        switch (box->GetKindCode()) {
+            case kBoxKindCoBox:
+                PlaceCoBox(*box, *target);
+                break;
+            case kBoxKindGroup:
+                begun = PlaceGroup(*box, *target, frame);
+                break;
+            default:
+                PlaceMember(*box, *target);
+                break;
+        }
+    }
+    if (!begun) {
+        CCopyStorage::BeginObject(kTypePosition, id, true);
+    }
+    frame.target = XPtr<CDataUnknown>(Current());
+    // The split box's partner on its sub-chart, when it came along, is written into this copy.
+    if (box && box->Twin() && frame.target) {
+        if (auto partner = m_positionMap.find(box->Twin()); partner != m_positionMap.end()) {
+            partner->second = frame.target;
+        }
+    }
+    return frame;
+}
+
+void CCopySelection::SetArrangementOf(CPosition& box, CPosition& source)
+{
+    CPosition* owner = source.GetOwnerPosition();
+    const int32_t arrangement = owner ? owner->BranchArrangement() : 0;
+    box.SetProperty(kPosPropBranchArrangement, &arrangement, 0);
+}
+
+CPosition* CCopySelection::InsertGroup(CPosition& box, bool inserted)
+{
+    XPtr<XChHierarchy> hierarchy;
+    XPtr<XChPosition> made;
+    if (box.GetHierarchy(&hierarchy) && hierarchy) {
+        hierarchy->CreateGroupAndChild(&made, AsPositionInterface(&box), kNextFreeId);
+    }
+    auto* group = made ? dynamic_cast<CPosition*>(made->AsDataObject()) : nullptr;
+    if (!group) {
+        return nullptr;
+    }
+    if (inserted) {
+        m_insertedGroups.insert(group);
+    }
+    ReplaceCurrent(group);
+    return group;
+}
+
+void CCopySelection::PlaceCoBox(CPosition& source, CPosition& box)
+{
+    CPosition* holder = &box;
+    // A co-box never goes into a group that holds boxes: it gets a group of its own beside it.
+    if (box.IsGroup() && !box.Children().empty()) {
+        if (CPosition* owner = box.GetOwnerPosition()) {
+            const bool inserted = m_insertedGroups.erase(&box) > 0;
+            ReplaceCurrent(owner);
+            holder = InsertGroup(*owner, inserted);
+        }
+    }
+    if (holder) {
+        SetArrangementOf(*holder, source);
+    }
+}
+
+bool CCopySelection::PlaceGroup(CPosition& source, CPosition& box, SBoxFrame& frame)
+{
+    frame.group = true;
+    CPosition* holder = &box;
+    // Groups do not nest: a group begun inside a group goes beside it, and the group it left
+    // is current again once it ends.
+    if (box.IsGroup()) {
+        if (CPosition* owner = box.GetOwnerPosition()) {
+            if (m_insertedGroups.erase(&box) == 0) {
+                frame.restore = XPtr<CDataUnknown>(&box);
+            }
+            ReplaceCurrent(owner);
+            holder = owner;
+        }
+    }
+    XPtr<XChHierarchy> hierarchy;
+    holder->GetHierarchy(&hierarchy);
+    if (IsAssistantsCode(source.BranchArrangement())) {
+        // The assistants go into the box's one assistants group.
+        if (CPosition* assistants = holder->AssistantGroupChild()) {
+            m_skipProperties = true;
+            PushCurrent(assistants);
+            return true;
+        }
+        if (holder->Children().empty() || !hierarchy) {
+            return false;
+        }
+        XPtr<XChPosition> made;
+        hierarchy->CreateGroupPositions(&made, AsPositionInterface(holder), source.GetId());
+        if (CDataUnknown* group = made ? made->AsDataObject() : nullptr) {
+            PushCurrent(group);
+            return true;
+        }
+        return false;
+    }
+    // The boxes the holder has already go into a group of their own first.
+    if ((holder->StoredState() & kStateHasGroups) == 0 && hierarchy) {
+        hierarchy->SetGroup(AsPositionInterface(holder), true, kArrangementUnchanged, kNextFreeId,
+                            0);
+    }
+    return false;
+}
+
+void CCopySelection::PlaceMember(CPosition& source, CPosition& box)
+{
+    if (box.IsGroup()) {
+        // A group arranged as co-managers takes no other box: the box gets a group beside it.
+        if (source.GetKindCode() != kBoxKindCoManaged &&
+            IsCoManagersCode(box.BranchArrangement()) &&
+            (box.StoredState() & kStateHasGroups) == 0 && HasMembers(box)) {
+            if (CPosition* owner = box.GetOwnerPosition()) {
+                const bool inserted = m_insertedGroups.erase(&box) > 0;
+                ReplaceCurrent(owner);
+                if (CPosition* group = InsertGroup(*owner, inserted)) {
+                    SetArrangementOf(*group, source);
+                }
+            }
+        }
+        return;
+    }
+    // Below a box that holds groups a box gets a group, unless it stood beside the groups of
+    // its own box in the source already: a copy keeps that shape.
+    CPosition* sourceOwner = source.GetOwnerPosition();
+    const bool besideGroups = sourceOwner && (sourceOwner->StoredState() & kStateHasGroups) != 0;
+    if ((box.StoredState() & kStateHasGroups) != 0 && !besideGroups) {
+        if (CPosition* group = InsertGroup(box, true)) {
+            SetArrangementOf(*group, source);
+        }
+    }
 }
 
 void CCopySelection::SetUpFirstBox(CDataUnknown& subChart)
@@ -462,7 +653,69 @@ void CCopySelection::PutProperty(int32_t propertyId, const void* value, int32_t 
 void CCopySelection::EndObject(int32_t typeCode, int32_t id, bool nested)
 {
     CountDown(typeCode);
+    if (!nested || typeCode != kTypePosition || m_boxFrames.empty()) {
+        CCopyStorage::EndObject(typeCode, id, nested);
+        return;
+    }
+    SBoxFrame frame = std::move(m_boxFrames.back());
+    m_boxFrames.pop_back();
+    if (frame.mapped) {
+        m_positionMap[frame.source] = XPtr<CDataUnknown>();
+    } else if (!frame.skipped && !(frame.group && Current() == frame.target.Get())) {
+        TidyGroups(Current());
+    }
     CCopyStorage::EndObject(typeCode, id, nested);
+    if (frame.restore && Current()) {
+        ReplaceCurrent(frame.restore.Get());
+    }
+}
+
+void CCopySelection::TidyGroups(CDataUnknown* current)
+{
+    auto* box = current ? dynamic_cast<CPosition*>(current) : nullptr;
+    // A group the copy put in ends with the box that holds it.
+    if (box && m_insertedGroups.erase(box) > 0) {
+        box = box->GetOwnerPosition();
+    }
+    if (!box) {
+        return;
+    }
+    CProject* target = GetTargetProject();
+    XPtr<XChHierarchy> hierarchy;
+    box->GetHierarchy(&hierarchy);
+    const uint32_t state = box->StoredState();
+    if ((state & (kStateTwin | kStateCombined)) == 0 && (state & kStateHasGroups) != 0 &&
+        hierarchy) {
+        std::vector<XPtr<CPosition>> members;
+        for (CPosition* child : box->Children()) {
+            if (child != box->AssistantGroupChild()) {
+                members.emplace_back(child);
+            }
+        }
+        if (members.size() > 1) {
+            // Only groups can have become empty; a plain box beside them stays.
+            std::vector<XPtr<CPosition>> empty;
+            for (const XPtr<CPosition>& member : members) {
+                if (member->IsGroup() && member->Children().empty()) {
+                    empty.push_back(member);
+                }
+            }
+            if (empty.size() < members.size()) {
+                for (const XPtr<CPosition>& group : empty) {
+                    target->DeleteObject(group.Get());
+                }
+            } else {
+                hierarchy->SetGroup(AsPositionInterface(box), false, 0, kNextFreeId, 0);
+            }
+        } else if (!members.empty() && (members.front()->StoredState() & kStateGroupSlot) == 0) {
+            hierarchy->SetGroup(AsPositionInterface(box), false, kArrangementUnchanged, kNextFreeId,
+                                0);
+        }
+    }
+    if (CPosition* assistants = box->AssistantGroupChild();
+        assistants && assistants->Children().empty()) {
+        target->DeleteObject(assistants);
+    }
 }
 
 void CCopySelection::CopyLinesAndLabels()
@@ -583,6 +836,19 @@ void CCopySelection::CopyContext()
     }
 }
 
+void CCopySelection::BringTargetSubChartUpToDate()
+{
+    // The target sub-chart took the content of every included sub-chart at once: its chart
+    // lists its sub-charts again from the boxes it now holds.
+    CDataUnknown* chart = copysupport::OwnerOfType(m_targetSubChart.Get(), kTypeChart);
+    auto* update = chart ? dynamic_cast<XChartUpdate*>(chart) : nullptr;
+    if (!update) {
+        return;
+    }
+    CDoingScope doing(GetTargetProject());
+    update->RebuildSubChartLists();
+}
+
 int32_t CCopySelection::Finish(XPtr<CProject>* out)
 {
     if (GetError() == 0) {
@@ -602,6 +868,7 @@ int32_t CCopySelection::Finish(XPtr<CProject>* out)
         CProject& target = *GetTargetProject();
         target.ExecuteCommand(XCommand::XCommandWithObject(
             kCmdSetLinkedObject, m_targetSubChart.Root(), static_cast<XProject*>(&target)));
+        BringTargetSubChartUpToDate();
     }
     return result;
 }

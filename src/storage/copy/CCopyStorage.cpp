@@ -97,6 +97,11 @@ CDataUnknown* CCopyStorage::SourceObject() const
     return m_marker->GetCurrent();
 }
 
+CDataUnknown* CCopyStorage::BegunObject() const
+{
+    return m_marker->GetEntering();
+}
+
 void CCopyStorage::MarkObject(XObj* object)
 {
     if (m_error != 0) {

@@ -73,8 +73,11 @@ protected:
     void ReplaceCurrent(CDataUnknown* object);
     // Opens an object of the writing pass as current.
     void PushCurrent(CDataUnknown* object);
-    // The source object being walked (the marker's current object).
+    // The source object being walked (the marker's current object): inside BeginObject the
+    // one that encloses the object begun.
     CDataUnknown* SourceObject() const;
+    // Inside BeginObject, the source object being begun.
+    CDataUnknown* BegunObject() const;
     CMarker& Marker() { return *m_marker; }
     bool IsSkipping() const { return m_skip > 0; }
     // Whether the source factory keeps a value cache of the type.

@@ -108,8 +108,15 @@ bool CMarker::Enter(CDataUnknown* object, EVisit visit)
     }
     const int32_t typeCode = object->GetTypeCode();
     const int32_t id = object->GetId();
-    if (active && m_storage && !m_storage->BeginObject(typeCode, id, depth > 0)) {
-        return false;
+    if (active && m_storage) {
+        // The storage may ask which object it is asked to begin.
+        CDataUnknown* const outer = m_entering;
+        m_entering = object;
+        const bool begun = m_storage->BeginObject(typeCode, id, depth > 0);
+        m_entering = outer;
+        if (!begun) {
+            return false;
+        }
     }
     if (!IsMarked(*object)) {
         object->UpdateAttachedBit(true);

@@ -83,6 +83,8 @@ public:
     void RestoreMarks();
 
     CDataUnknown* GetCurrent() const { return m_current; }
+    // The object whose BeginObject the storage is answering; null outside that call.
+    CDataUnknown* GetEntering() const { return m_entering; }
     int32_t GetVersion() const { return m_version; }
 
     // XAction
@@ -125,6 +127,7 @@ private:
     XStorage* m_storage;
     int32_t m_version;
     CDataUnknown* m_current = nullptr;
+    CDataUnknown* m_entering = nullptr;
     int32_t m_depth = 0;
     bool m_active = true;
     std::vector<SFrame> m_frames;

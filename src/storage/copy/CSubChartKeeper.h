@@ -67,6 +67,15 @@ public:
     // The positions with recorded events, for tests.
     size_t PendingCount() const { return m_pending.size(); }
 
+    // The project's skip-commit-steps flag, which the keeper holds for the project's life.
+    uint8_t GetSkipCommitSteps() const { return m_skipCommitSteps; }
+    uint8_t SetSkipCommitSteps(uint8_t value)
+    {
+        const uint8_t previous = m_skipCommitSteps;
+        m_skipCommitSteps = value;
+        return previous;
+    }
+
     // Reads the sub-chart's name, looks and carried drawings into the record, appending to its
     // lists; false only for a null sub-chart.
     static bool CaptureSubChart(CDataUnknown* subChart, SSubChartSettings& record);
@@ -97,6 +106,8 @@ private:
     void AddToRecreate(CPosition* position, SSubChartSettings settings);
 
     CProject* m_project;
+    // Every project starts with 1.
+    uint8_t m_skipCommitSteps = 1;
     std::unordered_map<CPosition*, SPending> m_pending;
     std::unordered_set<CPosition*> m_processed;
     std::vector<XPtr<CDataUnknown>> m_toDelete;
