@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -14,10 +15,14 @@
 #include "core/XIterator.h"
 #include "core/XVariant.h"
 #include "definitions/XChFieldDef.h"
+#include "definitions/XDesignDefaults.h"
+#include "definitions/XFieldCtgStyles.h"
 #include "entities/XChDrawing.h"
 #include "entities/XChField.h"
 #include "entities/XChSubChart.h"
+#include "entities/XChSubTitle.h"
 #include "model/CPosition.h"
+#include "model/StylePosting.h"
 #include "model/XChHierarchy.h"
 #include "model/XChart.h"
 #include "platform/io/MemoryByteStream.h"
@@ -41,6 +46,8 @@
 #include "styles/CBranchLayout.h"
 #include "styles/CDrawingStyle.h"
 #include "styles/CLineStyle.h"
+#include "styles/CMoneyStyle.h"
+#include "styles/CSubTitleStyle.h"
 #include "styles/EXProperty.h"
 #include "styles/XPropT.h"
 #include "util/XLocaleInfo.h"
@@ -370,6 +377,62 @@ TEST_F(QvxFileTest, OldestGenerationWritesTheWholeChartInItsRecords)
     XPtr<CProject> again = NewProject();
     ASSERT_EQ(Open(*again, second), ywx::kFileOk);
     EXPECT_EQ(BoxCount(*again), boxes);
+}
+
+// The chart record carries the project's default money format, which a reader takes back, and
+// the titles' distances.
+TEST_F(QvxFileTest, OldestGenerationChartRecordKeepsTheMoneyFormatAndTitleDistances)
+{
+    ASSERT_EQ(Load(qvbench::CChartXmlGenerator(5).Generate(25)), ywx::kFileOk);
+    XPtr<ywx::XChSubChart> subChart;
+    ASSERT_TRUE(m_project->GetMainSubChart(&subChart) && subChart);
+    XPtr<ywx::XChSubTitle> title;
+    ASSERT_TRUE(subChart->FindSubTitle(3, title) && title);
+    m_project->BeginDoing(0, 0, false);
+    ywx::XPropAuto<ywx::CPropT<ywx::CSubTitleStyle, ywx::kPropSubTitleStyle>> distance(
+        ywx::CSubTitleStyle::kMaskTitleValue);
+    distance.titleValue = 2.5;
+    m_project->ExecuteCommand(ywx::XCommand::InitKind6WithObject(&distance, title.Get()));
+    ywx::XPropAuto<ywx::CPropT<ywx::CMoneyStyle, ywx::kPropMoneyFormat>> money(
+        ywx::CMoneyStyle::kMaskCurrency | ywx::CMoneyStyle::kMaskDecimalSep |
+        ywx::CMoneyStyle::kMaskThousandSep | ywx::CMoneyStyle::kMaskNumDigits |
+        ywx::CMoneyStyle::kMaskPositiveOrder);
+    std::copy_n(u"EURO", 5, money.currency);
+    std::copy_n(u",", 2, money.decimalSep);
+    std::copy_n(u".", 2, money.thousandSep);
+    money.numDigits = 3;
+    money.positiveOrder = ywx::CMoneyStyle::kSymbolAfter;
+    ywx::ApplyPropertyToProjectDefaults(m_project.Get(), &money);
+    m_project->EndDoing(0, false);
+
+    const QvxBytes saved = Save(*m_project, 1);
+    const std::vector<SQvxItem> items = QvxItems(saved);
+    const SQvxItem* chart = FindItem(items, 0x0020);
+    ASSERT_TRUE(chart);
+    ASSERT_EQ(chart->data.size(), 34U);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(chart->data.data() + 4), 4),
+              std::string("EUR", 4));
+    EXPECT_EQ(chart->data[8], ',');
+    EXPECT_EQ(chart->data[9], '.');
+    EXPECT_EQ(QVX::ReadU16(chart->data.data() + 10), 0);  // the symbol after the amount
+    EXPECT_EQ(QVX::ReadU16(chart->data.data() + 12), 3);
+    EXPECT_EQ(QVX::ReadU32(chart->data.data() + 24), 360U);  // 2.5 in: title 3 raises 144
+    EXPECT_EQ(QVX::ReadU32(chart->data.data() + 28), 144U);
+
+    XPtr<CProject> reopened = NewProject();
+    ASSERT_EQ(Open(*reopened, saved), ywx::kFileOk);
+    XPtr<ywx::CDataUnknown> map;
+    auto* defaults = reopened->FindObject(ywx::kTypeDesignMap, ywx::kFieldCtgDefaultsId, &map)
+                         ? dynamic_cast<ywx::XFieldCtgStyles*>(map.Get())
+                         : nullptr;
+    XPtr<ywx::XProperty> found;
+    ASSERT_TRUE(defaults && defaults->GetCategoryStyle(10, ywx::kPropMoneyFormat, found));
+    auto* read = dynamic_cast<ywx::XPropT<ywx::CMoneyStyle>*>(found.Get());
+    ASSERT_TRUE(read);
+    EXPECT_EQ(QString::fromUtf16(read->GetRecord().currency), QStringLiteral("EUR"));
+    EXPECT_EQ(read->GetRecord().decimalSep[0], u',');
+    EXPECT_EQ(read->GetRecord().numDigits, 3);
+    EXPECT_EQ(read->GetRecord().positiveOrder, ywx::CMoneyStyle::kSymbolAfter);
 }
 
 namespace {
