@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -1337,4 +1339,50 @@ TEST_F(QvxFileTest, TheViewComesBackAndAStopEndsTheRead)
     stopping->m_stop = true;
     XPtr<CProject> stopped = NewProject(stopping.Get());
     EXPECT_EQ(Open(*stopped, bytes), ywx::kFileStopped);
+}
+
+// The repository's sample holds co-managers, assistants, department groups, formatted titles and
+// free texts: what the oldest generation can hold comes back.
+TEST_F(QvxFileTest, OldestGenerationKeepsTheSampleChart)
+{
+    QFile file(QDir::cleanPath(QStringLiteral(QV_TEST_DATA "/../../samples/sample.qvml")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    ASSERT_EQ(Load(file.readAll().toStdString()), ywx::kFileOk);
+    // Its nested sub-charts cannot be held: the repair the save dialog offers takes them out.
+    const std::vector<XPtr<QVX::XSaveError>> problems = OldestGenerationProblems(*m_project);
+    ASSERT_EQ(CodesOf(problems), std::vector<int32_t>{QVX::kErrorChildSubChart});
+    ASSERT_TRUE(problems.front()->Resolve(-1, 0, 0, 0, 0));
+    const SOlderChartContent before = OlderChartContent(*m_project);
+    ASSERT_GT(before.boxes.size(), 10U);
+    XPtr<CProject> reopened = NewProject();
+    const QvxBytes saved = Save(*m_project, 1);
+    ASSERT_EQ(Open(*reopened, saved), ywx::kFileOk);
+    const SOlderChartContent after = OlderChartContent(*reopened);
+    // Every person comes back with every value, below the manager it had, except the reports of
+    // the co-managed group that shares a branch with other boxes: the records hang them below
+    // the first co-manager.
+    const auto managers = [](const SOlderChartContent& content) {
+        std::map<std::string, std::string> out;
+        for (size_t i = 0; i < content.boxes.size(); ++i) {
+            const int parent = content.parents[i];
+            out[content.boxes[i].front().second] =
+                parent < 0 ? std::string()
+                           : content.boxes[static_cast<size_t>(parent)].front().second;
+        }
+        return out;
+    };
+    std::map<std::string, std::string> expected = managers(before);
+    ASSERT_EQ(expected.size(), before.boxes.size());
+    for (const char* report : {"Olga Ivanova", "Pedro Alves", "Quinn Walsh"}) {
+        ASSERT_EQ(expected[report], "Carla Mendes");
+        expected[report] = "Mira Petrova";
+    }
+    EXPECT_EQ(managers(after), expected);
+    auto sorted = [](std::vector<std::vector<std::pair<std::string, std::string>>> boxes) {
+        std::sort(boxes.begin(), boxes.end());
+        return boxes;
+    };
+    EXPECT_EQ(sorted(after.boxes), sorted(before.boxes));
+    EXPECT_EQ(after.drawings, before.drawings);
+    EXPECT_EQ(after.lines, before.lines);
 }

@@ -309,10 +309,30 @@ uint64_t FillHash(const ywx::CBackgroundValue& b)
     return h;
 }
 
+std::vector<XPtr<ywx::XChPosition>> ChildrenOf(ywx::XChPosition& position)
+{
+    std::vector<XPtr<ywx::XChPosition>> out;
+    int32_t assistants = 0;
+    const int32_t count = position.GetChildCount(assistants);
+    for (int32_t i = 0; i < count; ++i) {
+        XPtr<ywx::XChPosition> child;
+        if (position.GetChild(i, &child) >= 0 && child) {
+            out.push_back(child);
+        }
+    }
+    return out;
+}
+
+// Boxes that take the children of a co-box that gave way, by box.
+using AdoptedChildren = std::unordered_map<ywx::XChPosition*, std::vector<XPtr<ywx::XChPosition>>>;
+
 // The records list a branch whose first box is a group as groups only, and a reader hangs
 // every group's members below the manager. Where groups and other boxes share a branch, the
-// groups give way to their members, so that no box loses its content or its place.
-void FlattenMixedGroups(std::vector<XPtr<ywx::XChPosition>>& children)
+// groups give way to their members, so that no box loses its content or its place. A co-box
+// among the members cannot lead that branch (the records would take every box of it for a
+// co-manager and drop their branches): it gives way too, and its children go below the first
+// co-manager, where the records put a co-managed branch's children.
+void FlattenMixedGroups(std::vector<XPtr<ywx::XChPosition>>& children, AdoptedChildren& adopted)
 {
     const auto isGroup = [](const XPtr<ywx::XChPosition>& child) {
         return child->GetKindCode() == ywx::kLinkGroup;
@@ -327,14 +347,22 @@ void FlattenMixedGroups(std::vector<XPtr<ywx::XChPosition>>& children)
             flat.push_back(child);
             continue;
         }
-        int32_t assistants = 0;
-        const int32_t count = child->GetChildCount(assistants);
-        for (int32_t i = 0; i < count; ++i) {
-            XPtr<ywx::XChPosition> member;
-            if (child->GetChild(i, &member) >= 0 && member) {
-                flat.push_back(member);
+        std::vector<XPtr<ywx::XChPosition>> orphans;
+        for (const XPtr<ywx::XChPosition>& member : ChildrenOf(*child)) {
+            if (member->GetKindCode() == ywx::kLinkCoBox) {
+                const std::vector<XPtr<ywx::XChPosition>> below = ChildrenOf(*member);
+                orphans.insert(orphans.end(), below.begin(), below.end());
+                continue;
+            }
+            flat.push_back(member);
+            if (!orphans.empty()) {
+                auto& list = adopted[member.Get()];
+                list.insert(list.end(), orphans.begin(), orphans.end());
+                orphans.clear();
             }
         }
+        // A co-box without co-managers: its children stand in its place.
+        flat.insert(flat.end(), orphans.begin(), orphans.end());
     }
     children = std::move(flat);
 }
@@ -973,6 +1001,7 @@ bool COlderRecordSet::WriteBoxTree()
         uint16_t owner = 0;
     };
     std::vector<SFrame> stack{{root, kNoNumber, 0}};
+    AdoptedChildren adopted;
     m_boxNumbers[Key(root)] = {0, kNoNumber};
     uint16_t counter = 0;
     const auto branchLayout = [this](ywx::XChPosition* owner, bool assistants) {
@@ -1074,7 +1103,10 @@ bool COlderRecordSet::WriteBoxTree()
                 children.push_back(child);
             }
         }
-        FlattenMixedGroups(children);
+        if (const auto taken = adopted.find(p); taken != adopted.end()) {
+            children.insert(children.end(), taken->second.begin(), taken->second.end());
+        }
+        FlattenMixedGroups(children, adopted);
         const int32_t firstKind = children.empty() ? 0 : children.front()->GetKindCode();
         const bool coFirst = firstKind == ywx::kLinkCoBox;
         const bool groupFirst = firstKind == ywx::kLinkGroup;
