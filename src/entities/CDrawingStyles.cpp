@@ -544,21 +544,21 @@ void CDrawing::SetStyle(XProperty& property)
                 if (property.Clone(&copy)) {
                     RecordOf<CBoxStyle>(*copy)->shape = kCommentShape;
                     InternInto(*copy.Get(), kSlotC, kDrawingPropSlotC, kTypeBoxFmt,
-                               mask & kBoxFormatFields);
+                               kBoxFormatFields);
                 }
                 return;
             }
-            InternInto(property, kSlotC, kDrawingPropSlotC, kTypeBoxFmt, mask & kBoxFormatFields);
+            InternInto(property, kSlotC, kDrawingPropSlotC, kTypeBoxFmt, kBoxFormatFields);
             return;
         }
         case kPropBoxShadow:
             if (boxGroup) {
-                InternInto(property, kSlotA, kDrawingPropSlotA, kTypeShadow, mask & kShadowFields);
+                InternInto(property, kSlotA, kDrawingPropSlotA, kTypeShadow, kShadowFields);
             }
             return;
         case kPropPictureShadow:
             if (m_kind == kDrawingPicture) {
-                InternInto(property, kSlotA, kDrawingPropSlotA, kTypeShadow, mask & kShadowFields);
+                InternInto(property, kSlotA, kDrawingPropSlotA, kTypeShadow, kShadowFields);
             }
             return;
         case kPropLineStyle:
@@ -567,18 +567,17 @@ void CDrawing::SetStyle(XProperty& property)
                            mask & CLineStyle::kMaskStartArrow);
                 InternInto(property, kSlotB, kDrawingPropSlotB, kTypeArrowFmt,
                            mask & CLineStyle::kMaskEndArrow);
-                InternInto(property, kSlotC, kDrawingPropSlotC, kTypeLineFmt,
-                           mask & kLinePenFields);
+                InternInto(property, kSlotC, kDrawingPropSlotC, kTypeLineFmt, kLinePenFields);
             }
             return;
         case kPropLineShadow:
             if (line) {
-                InternInto(property, kSlotD, kDrawingPropSlotD, kTypeShadow, mask & kShadowFields);
+                InternInto(property, kSlotD, kDrawingPropSlotD, kTypeShadow, kShadowFields);
             }
             return;
         case kPropTextShadow:
             if (InTextGroup(m_kind)) {
-                InternInto(property, kSlotD, kDrawingPropSlotD, kTypeShadow, mask & kShadowFields);
+                InternInto(property, kSlotD, kDrawingPropSlotD, kTypeShadow, kShadowFields);
             }
             return;
         case kPropTextStyle:

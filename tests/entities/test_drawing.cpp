@@ -338,6 +338,51 @@ TEST_F(DrawingTest, APartTextStyleKeepsTheRestOfTheHeldFormat)
     EXPECT_EQ(style.color, 0x0000FFu);
 }
 
+// A style that gives one field of a held pen or box format changes that field and keeps
+// the rest of the held record.
+TEST_F(DrawingTest, APartLineOrBoxStyleKeepsTheRestOfTheHeldRecord)
+{
+    CSetUpScope setUp(*m_project);
+    CDesignItem* pen = AddDefaultItem(kDrawingLine, kPropLineStyle);
+    pen->Record(0) = Record(kTypeArrowFmt);
+    pen->Record(1) = Record(kTypeArrowFmt);
+    pen->Record(2) = Record(kTypeLineFmt);
+    CDesignItem* box = AddDefaultItem(kDrawingShape, kPropBoxStyle);
+    box->Record(1) = Record(kTypeBckFmt);
+    box->Record(2) = Record(kTypeBoxFmt);
+    CChart* chart = MakeChart();
+    CDrawing* line = AddDrawing(chart, kDrawingLine);
+    CDrawing* shape = AddDrawing(chart, kDrawingShape);
+    ASSERT_NE(line->Slot(CDrawing::kSlotC), nullptr);
+    ASSERT_NE(shape->Slot(CDrawing::kSlotC), nullptr);
+    CLineStyle penBefore(CLineStyle::kAllFieldsMask);
+    ASSERT_TRUE(line->GetLineStyle(penBefore));
+    CBoxStyle boxBefore(CBoxStyle::kAllFieldsMask);
+    ASSERT_TRUE(shape->GetBoxStyle(boxBefore));
+
+    XPropAuto<CPropT<CLineStyle, kPropLineStyle>> direction(CLineStyle::kMaskDirection);
+    direction.direction = 4;  // right to left
+    line->SetStyle(direction);
+    XPropAuto<CPropT<CBoxStyle, kPropBoxStyle>> octagon(CBoxStyle::kMaskShape);
+    octagon.shape = CBoxStyle::kShapeOctagon;
+    shape->SetStyle(octagon);
+    XPropAuto<CPropT<CBoxStyle, kPropBoxStyle>> frame(CBoxStyle::kMaskFrameStyle);
+    frame.frameStyle = CBoxStyle::kFrameNone;
+    shape->SetStyle(frame);
+    EXPECT_FALSE(IsFailureCode(m_project->GetLastError())) << m_project->GetLastError();
+
+    CLineStyle penAfter(CLineStyle::kAllFieldsMask);
+    ASSERT_TRUE(line->GetLineStyle(penAfter));
+    EXPECT_EQ(penAfter.direction, 4);
+    EXPECT_EQ(penAfter.color, penBefore.color);
+    EXPECT_EQ(penAfter.width, penBefore.width);
+    CBoxStyle boxAfter(CBoxStyle::kAllFieldsMask);
+    ASSERT_TRUE(shape->GetBoxStyle(boxAfter));
+    EXPECT_EQ(boxAfter.frameStyle, CBoxStyle::kFrameNone);
+    EXPECT_EQ(boxAfter.shape, CBoxStyle::kShapeOctagon);
+    EXPECT_EQ(boxAfter.lineColor, boxBefore.lineColor);
+}
+
 TEST_F(DrawingTest, NamesOfTheWrongKindReportAnErrorAndEmptyTheContent)
 {
     CSetUpScope setUp(*m_project);

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -14,10 +17,14 @@
 #include "core/XIterator.h"
 #include "core/XVariant.h"
 #include "definitions/XChFieldDef.h"
+#include "definitions/XDesignDefaults.h"
+#include "definitions/XFieldCtgStyles.h"
 #include "entities/XChDrawing.h"
 #include "entities/XChField.h"
 #include "entities/XChSubChart.h"
+#include "entities/XChSubTitle.h"
 #include "model/CPosition.h"
+#include "model/StylePosting.h"
 #include "model/XChHierarchy.h"
 #include "model/XChart.h"
 #include "platform/io/MemoryByteStream.h"
@@ -41,6 +48,8 @@
 #include "styles/CBranchLayout.h"
 #include "styles/CDrawingStyle.h"
 #include "styles/CLineStyle.h"
+#include "styles/CMoneyStyle.h"
+#include "styles/CSubTitleStyle.h"
 #include "styles/EXProperty.h"
 #include "styles/XPropT.h"
 #include "util/XLocaleInfo.h"
@@ -370,6 +379,62 @@ TEST_F(QvxFileTest, OldestGenerationWritesTheWholeChartInItsRecords)
     XPtr<CProject> again = NewProject();
     ASSERT_EQ(Open(*again, second), ywx::kFileOk);
     EXPECT_EQ(BoxCount(*again), boxes);
+}
+
+// The chart record carries the project's default money format, which a reader takes back, and
+// the titles' distances.
+TEST_F(QvxFileTest, OldestGenerationChartRecordKeepsTheMoneyFormatAndTitleDistances)
+{
+    ASSERT_EQ(Load(qvbench::CChartXmlGenerator(5).Generate(25)), ywx::kFileOk);
+    XPtr<ywx::XChSubChart> subChart;
+    ASSERT_TRUE(m_project->GetMainSubChart(&subChart) && subChart);
+    XPtr<ywx::XChSubTitle> title;
+    ASSERT_TRUE(subChart->FindSubTitle(3, title) && title);
+    m_project->BeginDoing(0, 0, false);
+    ywx::XPropAuto<ywx::CPropT<ywx::CSubTitleStyle, ywx::kPropSubTitleStyle>> distance(
+        ywx::CSubTitleStyle::kMaskTitleValue);
+    distance.titleValue = 2.5;
+    m_project->ExecuteCommand(ywx::XCommand::InitKind6WithObject(&distance, title.Get()));
+    ywx::XPropAuto<ywx::CPropT<ywx::CMoneyStyle, ywx::kPropMoneyFormat>> money(
+        ywx::CMoneyStyle::kMaskCurrency | ywx::CMoneyStyle::kMaskDecimalSep |
+        ywx::CMoneyStyle::kMaskThousandSep | ywx::CMoneyStyle::kMaskNumDigits |
+        ywx::CMoneyStyle::kMaskPositiveOrder);
+    std::copy_n(u"EURO", 5, money.currency);
+    std::copy_n(u",", 2, money.decimalSep);
+    std::copy_n(u".", 2, money.thousandSep);
+    money.numDigits = 3;
+    money.positiveOrder = ywx::CMoneyStyle::kSymbolAfter;
+    ywx::ApplyPropertyToProjectDefaults(m_project.Get(), &money);
+    m_project->EndDoing(0, false);
+
+    const QvxBytes saved = Save(*m_project, 1);
+    const std::vector<SQvxItem> items = QvxItems(saved);
+    const SQvxItem* chart = FindItem(items, 0x0020);
+    ASSERT_TRUE(chart);
+    ASSERT_EQ(chart->data.size(), 34U);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(chart->data.data() + 4), 4),
+              std::string("EUR", 4));
+    EXPECT_EQ(chart->data[8], ',');
+    EXPECT_EQ(chart->data[9], '.');
+    EXPECT_EQ(QVX::ReadU16(chart->data.data() + 10), 0);  // the symbol after the amount
+    EXPECT_EQ(QVX::ReadU16(chart->data.data() + 12), 3);
+    EXPECT_EQ(QVX::ReadU32(chart->data.data() + 24), 360U);  // 2.5 in: title 3 raises 144
+    EXPECT_EQ(QVX::ReadU32(chart->data.data() + 28), 144U);
+
+    XPtr<CProject> reopened = NewProject();
+    ASSERT_EQ(Open(*reopened, saved), ywx::kFileOk);
+    XPtr<ywx::CDataUnknown> map;
+    auto* defaults = reopened->FindObject(ywx::kTypeDesignMap, ywx::kFieldCtgDefaultsId, &map)
+                         ? dynamic_cast<ywx::XFieldCtgStyles*>(map.Get())
+                         : nullptr;
+    XPtr<ywx::XProperty> found;
+    ASSERT_TRUE(defaults && defaults->GetCategoryStyle(10, ywx::kPropMoneyFormat, found));
+    auto* read = dynamic_cast<ywx::XPropT<ywx::CMoneyStyle>*>(found.Get());
+    ASSERT_TRUE(read);
+    EXPECT_EQ(QString::fromUtf16(read->GetRecord().currency), QStringLiteral("EUR"));
+    EXPECT_EQ(read->GetRecord().decimalSep[0], u',');
+    EXPECT_EQ(read->GetRecord().numDigits, 3);
+    EXPECT_EQ(read->GetRecord().positiveOrder, ywx::CMoneyStyle::kSymbolAfter);
 }
 
 namespace {
@@ -1274,4 +1339,50 @@ TEST_F(QvxFileTest, TheViewComesBackAndAStopEndsTheRead)
     stopping->m_stop = true;
     XPtr<CProject> stopped = NewProject(stopping.Get());
     EXPECT_EQ(Open(*stopped, bytes), ywx::kFileStopped);
+}
+
+// The repository's sample holds co-managers, assistants, department groups, formatted titles and
+// free texts: what the oldest generation can hold comes back.
+TEST_F(QvxFileTest, OldestGenerationKeepsTheSampleChart)
+{
+    QFile file(QDir::cleanPath(QStringLiteral(QV_TEST_DATA "/../../samples/sample.qvml")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    ASSERT_EQ(Load(file.readAll().toStdString()), ywx::kFileOk);
+    // Its nested sub-charts cannot be held: the repair the save dialog offers takes them out.
+    const std::vector<XPtr<QVX::XSaveError>> problems = OldestGenerationProblems(*m_project);
+    ASSERT_EQ(CodesOf(problems), std::vector<int32_t>{QVX::kErrorChildSubChart});
+    ASSERT_TRUE(problems.front()->Resolve(-1, 0, 0, 0, 0));
+    const SOlderChartContent before = OlderChartContent(*m_project);
+    ASSERT_GT(before.boxes.size(), 10U);
+    XPtr<CProject> reopened = NewProject();
+    const QvxBytes saved = Save(*m_project, 1);
+    ASSERT_EQ(Open(*reopened, saved), ywx::kFileOk);
+    const SOlderChartContent after = OlderChartContent(*reopened);
+    // Every person comes back with every value, below the manager it had, except the reports of
+    // the co-managed group that shares a branch with other boxes: the records hang them below
+    // the first co-manager.
+    const auto managers = [](const SOlderChartContent& content) {
+        std::map<std::string, std::string> out;
+        for (size_t i = 0; i < content.boxes.size(); ++i) {
+            const int parent = content.parents[i];
+            out[content.boxes[i].front().second] =
+                parent < 0 ? std::string()
+                           : content.boxes[static_cast<size_t>(parent)].front().second;
+        }
+        return out;
+    };
+    std::map<std::string, std::string> expected = managers(before);
+    ASSERT_EQ(expected.size(), before.boxes.size());
+    for (const char* report : {"Olga Ivanova", "Pedro Alves", "Quinn Walsh"}) {
+        ASSERT_EQ(expected[report], "Carla Mendes");
+        expected[report] = "Mira Petrova";
+    }
+    EXPECT_EQ(managers(after), expected);
+    auto sorted = [](std::vector<std::vector<std::pair<std::string, std::string>>> boxes) {
+        std::sort(boxes.begin(), boxes.end());
+        return boxes;
+    };
+    EXPECT_EQ(sorted(after.boxes), sorted(before.boxes));
+    EXPECT_EQ(after.drawings, before.drawings);
+    EXPECT_EQ(after.lines, before.lines);
 }

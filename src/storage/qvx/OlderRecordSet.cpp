@@ -15,6 +15,8 @@
 #include "core/XProjectHost.h"
 #include "core/XVariant.h"
 #include "definitions/XChFieldDef.h"
+#include "definitions/XDesignDefaults.h"
+#include "definitions/XFieldCtgStyles.h"
 #include "entities/CDrawing.h"
 #include "entities/XChAuxLine.h"
 #include "entities/XChDrawing.h"
@@ -51,6 +53,7 @@
 #include "styles/CShadowStyle.h"
 #include "styles/CSpacingStyle.h"
 #include "styles/CSubChartStyle.h"
+#include "styles/CSubTitleStyle.h"
 #include "styles/CTextStyle.h"
 #include "styles/EXProperty.h"
 #include "styles/IBoxLayoutService.h"
@@ -233,6 +236,22 @@ uint8_t FirstByte(const char16_t* symbol, size_t size)
     const QByteArray bytes = OlderText(FixedText(symbol, size));
     return bytes.isEmpty() ? 0 : static_cast<uint8_t>(bytes.at(0));
 }
+
+// The money format's bytes shared by the chart record and the number formats: the currency code
+// (its first three characters) and the symbol's placement at 4 and 10 when wanted, the decimal and
+// grouping symbols at 8 and 9, the decimals at 12.
+void PutMoneyFormat(std::vector<uint8_t>& data, const ywx::CMoneyStyle& money, bool withCurrency)
+{
+    if (withCurrency) {
+        const QByteArray code =
+            OlderText(FixedText(money.currency, ywx::CMoneyStyle::kCurrencySize)).left(3);
+        std::memcpy(data.data() + 4, code.constData(), static_cast<size_t>(code.size()));
+        Put16(data, 10, (money.positiveOrder & 1) == 0 ? 1 : 0);
+    }
+    data[8] = FirstByte(money.decimalSep, ywx::CMoneyStyle::kSeparatorSize);
+    data[9] = FirstByte(money.thousandSep, ywx::CMoneyStyle::kSeparatorSize);
+    Put16(data, 12, static_cast<uint32_t>(money.numDigits));
+}
 std::string FontKey(const ywx::CTextStyle& text)
 {
     return FixedText(text.logFont.lfFaceName, ywx::kLogFontFaceSize).toStdString() + '\x01' +
@@ -290,10 +309,30 @@ uint64_t FillHash(const ywx::CBackgroundValue& b)
     return h;
 }
 
+std::vector<XPtr<ywx::XChPosition>> ChildrenOf(ywx::XChPosition& position)
+{
+    std::vector<XPtr<ywx::XChPosition>> out;
+    int32_t assistants = 0;
+    const int32_t count = position.GetChildCount(assistants);
+    for (int32_t i = 0; i < count; ++i) {
+        XPtr<ywx::XChPosition> child;
+        if (position.GetChild(i, &child) >= 0 && child) {
+            out.push_back(child);
+        }
+    }
+    return out;
+}
+
+// Boxes that take the children of a co-box that gave way, by box.
+using AdoptedChildren = std::unordered_map<ywx::XChPosition*, std::vector<XPtr<ywx::XChPosition>>>;
+
 // The records list a branch whose first box is a group as groups only, and a reader hangs
 // every group's members below the manager. Where groups and other boxes share a branch, the
-// groups give way to their members, so that no box loses its content or its place.
-void FlattenMixedGroups(std::vector<XPtr<ywx::XChPosition>>& children)
+// groups give way to their members, so that no box loses its content or its place. A co-box
+// among the members cannot lead that branch (the records would take every box of it for a
+// co-manager and drop their branches): it gives way too, and its children go below the first
+// co-manager, where the records put a co-managed branch's children.
+void FlattenMixedGroups(std::vector<XPtr<ywx::XChPosition>>& children, AdoptedChildren& adopted)
 {
     const auto isGroup = [](const XPtr<ywx::XChPosition>& child) {
         return child->GetKindCode() == ywx::kLinkGroup;
@@ -308,14 +347,22 @@ void FlattenMixedGroups(std::vector<XPtr<ywx::XChPosition>>& children)
             flat.push_back(child);
             continue;
         }
-        int32_t assistants = 0;
-        const int32_t count = child->GetChildCount(assistants);
-        for (int32_t i = 0; i < count; ++i) {
-            XPtr<ywx::XChPosition> member;
-            if (child->GetChild(i, &member) >= 0 && member) {
-                flat.push_back(member);
+        std::vector<XPtr<ywx::XChPosition>> orphans;
+        for (const XPtr<ywx::XChPosition>& member : ChildrenOf(*child)) {
+            if (member->GetKindCode() == ywx::kLinkCoBox) {
+                const std::vector<XPtr<ywx::XChPosition>> below = ChildrenOf(*member);
+                orphans.insert(orphans.end(), below.begin(), below.end());
+                continue;
+            }
+            flat.push_back(member);
+            if (!orphans.empty()) {
+                auto& list = adopted[member.Get()];
+                list.insert(list.end(), orphans.begin(), orphans.end());
+                orphans.clear();
             }
         }
+        // A co-box without co-managers: its children stand in its place.
+        flat.insert(flat.end(), orphans.begin(), orphans.end());
     }
     children = std::move(flat);
 }
@@ -659,6 +706,22 @@ bool COlderRecordSet::CollectFontsAndCounts()
     return true;
 }
 
+ywx::CMoneyStyle COlderRecordSet::DefaultMoneyFormat()
+{
+    ywx::CMoneyStyle money(0);
+    XPtr<ywx::CDataUnknown> map;
+    XPtr<ywx::XProperty> found;
+    auto* defaults = m_project.FindObject(ywx::kTypeDesignMap, ywx::kFieldCtgDefaultsId, &map)
+                         ? dynamic_cast<ywx::XFieldCtgStyles*>(map.Get())
+                         : nullptr;
+    if (defaults && defaults->GetCategoryStyle(kMoneyTypeGroup, ywx::kPropMoneyFormat, found)) {
+        if (auto* typed = dynamic_cast<ywx::XPropT<ywx::CMoneyStyle>*>(found.Get())) {
+            money.FillFrom(typed->GetRecord());
+        }
+    }
+    return money;
+}
+
 std::vector<uint8_t> COlderRecordSet::NumberFormat(const SField& field)
 {
     std::vector<uint8_t> data = Buffer(18);
@@ -668,15 +731,10 @@ std::vector<uint8_t> COlderRecordSet::NumberFormat(const SField& field)
         ywx::CMoneyStyle money(ywx::CMoneyStyle::kAllFieldsMask);
         field.def->GetMoneyStyle(money);
         const bool group10 = ((field.def->GetTypeWord() >> 8) & 0xFF) == kMoneyTypeGroup;
+        PutMoneyFormat(data, money, group10);
         if (group10) {
-            const QByteArray code = OlderText(FixedText(money.currency, 7)).left(3);
-            std::memcpy(data.data() + 4, code.constData(), static_cast<size_t>(code.size()));
-            Put16(data, 10, (money.positiveOrder & 1) == 0 ? 1 : 0);
             flags |= 1;
         }
-        data[8] = FirstByte(money.decimalSep, 4);
-        data[9] = FirstByte(money.thousandSep, 4);
-        Put16(data, 12, static_cast<uint32_t>(money.numDigits));
         if (money.leadingZero == -1) {
             flags |= 8;
         }
@@ -768,14 +826,7 @@ bool COlderRecordSet::WriteChartGroup()
     ChartBoxLook(chartBox, chartShadow);
     std::vector<uint8_t> chart = Buffer(34);
     Put16(chart, 2, static_cast<uint32_t>(std::min(m_boxCount, 0xFFFF)));
-    {
-        // The project's default money format.
-        chart[4] = '$';
-        chart[8] = '.';
-        chart[9] = ',';
-        Put16(chart, 10, 1);
-        Put16(chart, 12, 2);
-    }
+    PutMoneyFormat(chart, DefaultMoneyFormat(), true);
     Put16(chart, 14, 1);
     const bool solidChart = IsSolid(chartBox.background);
     if (solidChart) {
@@ -786,8 +837,24 @@ bool COlderRecordSet::WriteChartGroup()
     BranchProp branch(ywx::CBranchLayout::kMaskDisplacement);
     m_chart->AsDataObject() && m_chart->AsDataObject()->GetStyle(branch, 0);
     PutLength(chart, 20, branch.displacement.second);
-    Put32(chart, 24, static_cast<uint32_t>(kUnitsPerInch));
-    Put32(chart, 28, static_cast<uint32_t>(kUnitsPerInch));
+    // The header titles' distance (titles 1 and 3), then the footer titles' (4 and 6): the
+    // largest, and at least an inch.
+    const auto titleDistance = [this](int32_t first, int32_t second) {
+        int32_t distance = kUnitsPerInch;
+        for (const int32_t kind : {first, second}) {
+            XPtr<ywx::XChSubTitle> title;
+            ywx::CSubTitleStyle style(ywx::CSubTitleStyle::kMaskTitleValue);
+            if (m_chart->FindSubTitle(kind, title) && title && title->GetSubTitleStyle(style)) {
+                const int64_t length =
+                    std::abs(static_cast<int64_t>(LengthTo144(style.titleValue)));
+                distance = static_cast<int32_t>(
+                    std::max<int64_t>(distance, std::min<int64_t>(length, INT32_MAX)));
+            }
+        }
+        return static_cast<uint32_t>(distance);
+    };
+    Put32(chart, 24, titleDistance(1, 3));
+    Put32(chart, 28, titleDistance(4, 6));
     Put16(chart, 32, solidChart ? 0 : 0xFF);
     Record(kRecChart, chart);
 
@@ -934,6 +1001,7 @@ bool COlderRecordSet::WriteBoxTree()
         uint16_t owner = 0;
     };
     std::vector<SFrame> stack{{root, kNoNumber, 0}};
+    AdoptedChildren adopted;
     m_boxNumbers[Key(root)] = {0, kNoNumber};
     uint16_t counter = 0;
     const auto branchLayout = [this](ywx::XChPosition* owner, bool assistants) {
@@ -1035,7 +1103,10 @@ bool COlderRecordSet::WriteBoxTree()
                 children.push_back(child);
             }
         }
-        FlattenMixedGroups(children);
+        if (const auto taken = adopted.find(p); taken != adopted.end()) {
+            children.insert(children.end(), taken->second.begin(), taken->second.end());
+        }
+        FlattenMixedGroups(children, adopted);
         const int32_t firstKind = children.empty() ? 0 : children.front()->GetKindCode();
         const bool coFirst = firstKind == ywx::kLinkCoBox;
         const bool groupFirst = firstKind == ywx::kLinkGroup;

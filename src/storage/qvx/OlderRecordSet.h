@@ -16,6 +16,7 @@ class CBackgroundValue;
 class CPictureStyle;
 class CBoxStyle;
 class CLineStyle;
+class CMoneyStyle;
 class CProject;
 class CShadowStyle;
 class CSubChartStyle;
@@ -98,6 +99,8 @@ private:
     bool WriteFills();
     bool WriteReports();
     std::vector<uint8_t> NumberFormat(const SField& field);
+    // The project's default money format of money fields.
+    ywx::CMoneyStyle DefaultMoneyFormat();
     bool WriteFormattedText(const SFormatted& text, bool wordWrap, const ywx::CShadowStyle& shadow);
     bool WritePictureRecords(ywx::XObj* picture, const ywx::CPictureStyle& placement);
     bool WriteObjectBox(const ywx::CBoxStyle& box, const ywx::CShadowStyle& shadow);
