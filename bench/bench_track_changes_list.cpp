@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <functional>
 #include <vector>
 
@@ -105,9 +106,16 @@ void RunOnTrackedList(benchmark::State& state, F timed)
 {
     qvbench::CBenchChartModel model;
     const auto count = static_cast<int32_t>(state.range(0));
+    double setUpSeconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        // The set-up is tracked edits one step each: its time shows the upkeep of every edit.
+        const auto setUpStart = std::chrono::steady_clock::now();
         STrackedList list = BuildTrackedList(model.Projects(), count);
+        setUpSeconds +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - setUpStart).count();
+        state.counters["setup_s"] =
+            benchmark::Counter(setUpSeconds, benchmark::Counter::kAvgIterations);
         if (!list.tracking || list.tracking->Items().Empty()) {
             state.SkipWithError("no tracked items");
             return;

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "core/ChangeStamp.h"
+#include "core/ChartUpkeepNotes.h"
 #include "core/WatcherRegistry.h"
 #include "core/XChildMaker.h"
 #include "storage/XAccessFilter.h"
@@ -66,6 +67,7 @@ CDataFactory::CDataFactory(XDataSource* dataSource) : m_dataSource(dataSource)
 
 CDataFactory::~CDataFactory()
 {
+    ForgetPositionMarks(this);
     ReleaseWatchedContent();
     DropWatcherIndex(*this);
     m_accessFilter.ResetObjectPtr();

@@ -1,6 +1,7 @@
 #include <unordered_map>
 
 #include "core/CProject.h"
+#include "core/ChartUpkeepNotes.h"
 #include "core/ExactCast.h"
 #include "definitions/CRefGroup.h"
 #include "definitions/CriteriaMatching.h"
@@ -102,6 +103,32 @@ void HighlightVisitor(XChPosition* position, void* context)
         return;
     }
     pass.chart->SetPositionMarks(position, (marks & ~kMark3) | pass.marks);
+}
+
+// Whether every sub-chart the chart holds is the main one, which both lists start with (the
+// shown list too, when it starts with the main one).
+template <class Map>
+bool OnlyOneSubChartHeld(const Map& held, CDataUnknown* main, CDataUnknown* shownFirst)
+{
+    if (shownFirst != main) {
+        return false;
+    }
+    for (const auto& [id, subChart] : held) {
+        if (subChart != main) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether no box the chart's walk reaches can have a reference-group mark: boxes get them only
+// through the noted ways, and a chart of other boxes than the model's own is always walked.
+bool NoMarksToClear(CChart* chart, XChPosition* root)
+{
+    if (FullChartUpkeepForced() || !root || !ExactCast<CPosition>(root)) {
+        return false;
+    }
+    return !PositionMarksNoted(chart->GetDataFactory());
 }
 
 int32_t OptionsOf(CDataUnknown* group)
@@ -539,8 +566,12 @@ bool CChart::RefreshRefGroupMarks()
         evaluated = ApplyCriteriaFilter(this, group.Get());
     }
     if (!m_refGroup || !evaluated) {
-        SMarkPass pass{this, m_refGroup ? kMark2 : 0};
-        WalkPositions(&ClearMarksVisitor, &pass, false, false);
+        // Without a group every box loses its marks. A project none of whose boxes ever had
+        // one has nothing to clear, and an edit does not pay a walk of the whole chart for it.
+        if (m_refGroup || !NoMarksToClear(this, MainSubChartRoot())) {
+            SMarkPass pass{this, m_refGroup ? kMark2 : 0};
+            WalkPositions(&ClearMarksVisitor, &pass, false, false);
+        }
         m_splitState = kSplitStateNone;
         m_shownSubChart = m_mainSubChart;
     }
@@ -587,8 +618,14 @@ void CChart::RebuildSubChartLists()
     if (shown) {
         m_shownSubCharts.PushBack(m_shownSubChart);
     }
-    // Both lists come from the same walk of every position.
-    WalkPositions(shown ? &AddToBothSubChartLists : &CChart::AddToSubCharts, this, false, false);
+    // Both lists come from the same walk of every position. The walk only adds sub-charts the
+    // chart holds: when it holds none but the one the lists start with, the walk can add
+    // nothing, and an edit does not pay a walk of the whole chart for it.
+    if (FullChartUpkeepForced() || !OnlyOneSubChartHeld(m_subChartsById, m_mainSubChart,
+                                                        shown ? m_shownSubChart : m_mainSubChart)) {
+        WalkPositions(shown ? &AddToBothSubChartLists : &CChart::AddToSubCharts, this, false,
+                      false);
+    }
     // A sub-chart the walk does not reach (its branch lost in a damaged file, or behind a loop
     // that ends the walk) stays listed after the others: the chart still holds it, and removing
     // the chart's sub-charts goes by this list.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "core/ChartUpkeepNotes.h"
 #include "core/ExactCast.h"
 #include "core/XProject.h"
 #include "entities/COnnector.h"
@@ -26,6 +27,10 @@
 namespace ywx {
 
 namespace {
+
+// The state bits that the chart's reference-group passes set.
+constexpr uint32_t kStateRefGroupMarks =
+    kStateRefGroupExcluded | kStateRefGroupMark2 | kStateRefGroupMark3;
 
 // Walks a box's dependants of one kind in id order.
 using CDependantIterator = CMapIterator<CDataUnknown, CSortedIdMap<CDataUnknown>>;
@@ -172,6 +177,11 @@ CPosition::~CPosition()
 
 void CPosition::SyncSplitMark()
 {
+    // Every change of the stored state word ends here: a box that takes reference-group marks
+    // tells its project, whose charts then walk for them again at the end of an edit.
+    if ((m_stateBits & kStateRefGroupMarks) != 0) {
+        NotePositionMarks(GetDataFactory());
+    }
     const bool marked = (m_stateBits & kStateCombined) != 0 && !IsNotAttached() && !IsDetached();
     if (marked == (m_splitHome != nullptr)) {
         return;

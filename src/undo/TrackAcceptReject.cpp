@@ -97,6 +97,16 @@ bool CTracking::IndexDoing(CTrackDoing* doing)
         CObjectCollector builder(*this, doing);
         EnumerateTrackDoingRecords(doing, builder);
     }
+    // What the doing changes as an edit and as a move, for the search of the earlier item
+    // that a new edit or move of the same thing settles.
+    for (const int32_t kind :
+         {static_cast<int32_t>(kChangeEdit), static_cast<int32_t>(kChangeMove)}) {
+        CUndoComparer::CCmp match(kind);
+        EnumerateTrackDoingRecords(doing, match);
+        if (match.Found()) {
+            m_index.InsertChangeMatch(kind, match.Result().object.Get(), doing, doing->GetId());
+        }
+    }
     return true;
 }
 

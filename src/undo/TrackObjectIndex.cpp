@@ -28,6 +28,7 @@ void CTrackObjectIndex::Insert(CDataUnknown* object, int32_t code, int32_t recor
 
 void CTrackObjectIndex::EraseDoing(CTrackDoing* doing)
 {
+    EraseChangeMatches(doing);
     auto own = m_byDoing.find(doing);
     if (own == m_byDoing.end()) {
         return;
@@ -68,6 +69,8 @@ void CTrackObjectIndex::Clear()
     std::unordered_map<CDataUnknown*, std::vector<SEntry>> taken;
     taken.swap(m_byObject);
     m_byDoing.clear();
+    m_matches.clear();
+    m_matchesByDoing.clear();
     m_positions.clear();
     m_size = 0;
 }
@@ -104,6 +107,46 @@ CDataUnknown* CTrackObjectIndex::FindPosition(int32_t id) const
 {
     auto found = m_positions.find(id);
     return found == m_positions.end() || found->second.empty() ? nullptr : found->second.front();
+}
+
+void CTrackObjectIndex::InsertChangeMatch(int32_t kind, CDataUnknown* object, CTrackDoing* doing,
+                                          int32_t doingId)
+{
+    if (!object || !doing) {
+        return;
+    }
+    const SMatchKey key{kind, object};
+    m_matches[key].push_back(doingId);
+    m_matchesByDoing[doing].emplace_back(key, doingId);
+}
+
+const std::vector<int32_t>* CTrackObjectIndex::ChangeMatchesOf(int32_t kind,
+                                                               const CDataUnknown* object) const
+{
+    auto found = m_matches.find(SMatchKey{kind, object});
+    return found == m_matches.end() ? nullptr : &found->second;
+}
+
+void CTrackObjectIndex::EraseChangeMatches(CTrackDoing* doing)
+{
+    auto own = m_matchesByDoing.find(doing);
+    if (own == m_matchesByDoing.end()) {
+        return;
+    }
+    for (const auto& [key, doingId] : own->second) {
+        auto found = m_matches.find(key);
+        if (found == m_matches.end()) {
+            continue;
+        }
+        std::vector<int32_t>& ids = found->second;
+        if (auto at = std::find(ids.begin(), ids.end(), doingId); at != ids.end()) {
+            ids.erase(at);
+        }
+        if (ids.empty()) {
+            m_matches.erase(found);
+        }
+    }
+    m_matchesByDoing.erase(own);
 }
 
 }  // namespace ywx

@@ -2,7 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/XPtr.h"
@@ -41,7 +43,31 @@ public:
     size_t Size() const { return m_size; }
     bool Empty() const { return m_size == 0; }
 
+    // The object a doing's records change the way a change of the kind (an edit or a move)
+    // does: finding the earlier item of the same change needs no walk over every item. Doings
+    // are kept by id, so an entry outlives no doing unnoticed; the object is only a key.
+    void InsertChangeMatch(int32_t kind, CDataUnknown* object, CTrackDoing* doing, int32_t doingId);
+    // The ids of the doings that change the object that way; null for none.
+    const std::vector<int32_t>* ChangeMatchesOf(int32_t kind, const CDataUnknown* object) const;
+
 private:
+    struct SMatchKey {
+        int32_t kind = 0;
+        const CDataUnknown* object = nullptr;
+        bool operator==(const SMatchKey&) const = default;
+    };
+    struct SMatchKeyHash {
+        size_t operator()(const SMatchKey& key) const
+        {
+            return std::hash<const CDataUnknown*>()(key.object) ^
+                   static_cast<size_t>(static_cast<uint32_t>(key.kind));
+        }
+    };
+    void EraseChangeMatches(CTrackDoing* doing);
+
+    std::unordered_map<SMatchKey, std::vector<int32_t>, SMatchKeyHash> m_matches;
+    std::unordered_map<CTrackDoing*, std::vector<std::pair<SMatchKey, int32_t>>> m_matchesByDoing;
+
     std::unordered_map<CDataUnknown*, std::vector<SEntry>> m_byObject;
     std::unordered_map<CTrackDoing*, std::vector<CDataUnknown*>> m_byDoing;
     std::unordered_map<int32_t, std::vector<CDataUnknown*>> m_positions;

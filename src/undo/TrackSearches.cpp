@@ -1,5 +1,8 @@
 #include "undo/TrackSearches.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "core/CDataFactory.h"
 #include "core/StructureValues.h"
 #include "core/TypeCodes.h"
@@ -134,7 +137,7 @@ bool CTracking::CItemUndoComparer::operator()(CTrackItem* other) const
     return CUndoComparer::operator()(other);
 }
 
-XPtr<CTrackItem> FindUndoneItem(CTracking& tracking, CTrackItem* item)
+XPtr<CTrackItem> FindUndoneItemByScan(CTracking& tracking, CTrackItem* item)
 {
     const CTracking::CItemUndoComparer comparer(item);
     if (!comparer.HasMatch()) {
@@ -142,6 +145,41 @@ XPtr<CTrackItem> FindUndoneItem(CTracking& tracking, CTrackItem* item)
     }
     for (CTrackItem* candidate : tracking.Items().Items()) {
         if (comparer(candidate)) {
+            return XPtr<CTrackItem>(candidate);
+        }
+    }
+    return {};
+}
+
+XPtr<CTrackItem> FindUndoneItem(CTracking& tracking, CTrackItem* item)
+{
+    const CTracking::CItemUndoComparer comparer(item);
+    if (!comparer.HasMatch()) {
+        return {};
+    }
+    // Only an item whose one doing changes the same object can answer: the object index names
+    // those doings, so a new edit does not compare itself with every item in the list. The
+    // comparer still decides, and the list's order picks among several.
+    const int32_t kind = item->GetChangeKind();
+    const std::vector<int32_t>* doingIds =
+        tracking.ObjectIndex().ChangeMatchesOf(kind, comparer.Match().object.Get());
+    if (!doingIds) {
+        return {};
+    }
+    std::vector<CTrackItem*> found;
+    for (const int32_t doingId : *doingIds) {
+        CTrackDoing* doing = tracking.Doings().FindById(doingId);
+        CTrackItem* candidate = doing ? doing->GetItem() : nullptr;
+        if (candidate && tracking.Items().Holds(candidate) && comparer(candidate) &&
+            std::find(found.begin(), found.end(), candidate) == found.end()) {
+            found.push_back(candidate);
+        }
+    }
+    if (found.size() <= 1) {
+        return found.empty() ? XPtr<CTrackItem>() : XPtr<CTrackItem>(found.front());
+    }
+    for (CTrackItem* candidate : tracking.Items().Items()) {
+        if (std::find(found.begin(), found.end(), candidate) != found.end()) {
             return XPtr<CTrackItem>(candidate);
         }
     }

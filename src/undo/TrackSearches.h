@@ -72,7 +72,9 @@ private:
 };
 
 // The newest item that changes what the item changes; none when there is none or the item's
-// own doings show nothing to compare.
+// own doings show nothing to compare. Found through the object index.
 XPtr<CTrackItem> FindUndoneItem(CTracking& tracking, CTrackItem* item);
+// The same answer from a comparison with every item in the list.
+XPtr<CTrackItem> FindUndoneItemByScan(CTracking& tracking, CTrackItem* item);
 
 }  // namespace ywx
