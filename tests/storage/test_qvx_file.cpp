@@ -1386,3 +1386,65 @@ TEST_F(QvxFileTest, OldestGenerationKeepsTheSampleChart)
     EXPECT_EQ(after.drawings, before.drawings);
     EXPECT_EQ(after.lines, before.lines);
 }
+
+// A line object keeps its direction through the records: the head stores the older line kind, a
+// left not greater than the right and a flag for the lines drawn backwards, and a reader
+// restores the direction from them (directions 7 and 8 come back as 1 and 2).
+TEST_F(QvxFileTest, OldestGenerationLinesKeepTheirDirection)
+{
+    struct SLineCase {
+        int32_t direction;
+        uint16_t olderKind;
+        uint16_t backwards;
+        int32_t readBack;
+    };
+    const SLineCase cases[] = {
+        {3, 3, 0, 3}, {4, 3, 1, 4}, {5, 4, 0, 5}, {6, 4, 1, 6},
+        {1, 5, 0, 1}, {2, 5, 1, 2}, {7, 5, 0, 1}, {8, 5, 1, 2},
+    };
+    for (const SLineCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "direction " << c.direction);
+        ASSERT_EQ(Load(CContentChartBuilder::DeepChain(2)), ywx::kFileOk);
+        SetFieldDefCount(*m_project, 2);
+        XPtr<ywx::XChSubChart> main;
+        ASSERT_TRUE(m_project->GetMainSubChart(&main) && main);
+        XPtr<ywx::CDataUnknown> line =
+            AddOlderDrawing(*m_project, *main, ywx::kDrawingLine, 1, 1, 3, 2);
+        ASSERT_TRUE(line);
+        {
+            ywx::CDoingScope doing(m_project.Get());
+            ywx::XPropAuto<ywx::CPropT<ywx::CLineStyle, ywx::kPropLineStyle>> look(
+                ywx::CLineStyle::kMaskDirection);
+            look.direction = c.direction;
+            m_project->ExecuteCommand(ywx::XCommand::InitKind6WithObject(&look, line.Get()));
+        }
+        const QvxBytes saved = Save(*m_project, 1);
+        const std::vector<SQvxItem> items = QvxItems(saved);
+        const std::vector<SQvxItem> freeObjects = GroupItems(items, 0x400E);
+        const SQvxItem* head = FindItem(freeObjects, 0x0083);
+        ASSERT_TRUE(head);
+        ASSERT_EQ(head->data.size(), 22U);
+        EXPECT_EQ(QVX::ReadU16(head->data.data() + 2), c.olderKind);
+        EXPECT_LE(QVX::ReadU32(head->data.data() + 8), QVX::ReadU32(head->data.data() + 12));
+        EXPECT_EQ(QVX::ReadU16(head->data.data() + 20), c.backwards);
+
+        XPtr<CProject> reopened = NewProject();
+        ASSERT_EQ(Open(*reopened, saved), ywx::kFileOk);
+        XPtr<ywx::XChSubChart> again;
+        XPtr<ywx::XChart> chart;
+        XPtr<ywx::XIterator> drawings;
+        ASSERT_TRUE(reopened->GetMainSubChart(&again) && again && again->GetChart(&chart) &&
+                    chart && chart->GetFreeDrawings(drawings));
+        int lines = 0;
+        for (const XPtr<ywx::XObj>& item : ywx::ItemsOf(drawings.Get())) {
+            auto drawing = XPtr<ywx::XChDrawing>::Cast(item.Get());
+            ywx::CLineStyle read(ywx::CLineStyle::kMaskDirection);
+            if (drawing && drawing->GetDrawingType() == ywx::kDrawingLine &&
+                drawing->GetLineStyle(read)) {
+                EXPECT_EQ(read.direction, c.readBack);
+                ++lines;
+            }
+        }
+        EXPECT_EQ(lines, 1);
+    }
+}
