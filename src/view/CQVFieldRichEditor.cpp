@@ -178,7 +178,8 @@ CQVFieldRichEditor::CQVFieldRichEditor(CQVView* view, CQVLabel& element)
     m_keyMask = kKeyAll;
     m_rich = false;
     m_showOnCreate = false;
-    m_readOnly = m_plainLabel || (m_field && m_field->GetValueKind() == kReadOnlyValueKind);
+    // Formula values are computed: their editors only show them.
+    m_readOnly = m_plainLabel || static_cast<CQVField&>(element).IsFormulaField();
 
     if (m_box != nullptr) {
         m_box->SetSelected(true);

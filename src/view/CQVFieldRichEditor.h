@@ -26,8 +26,6 @@ class CQVFieldRichEditor : public CQVRichEditor, public IFieldPlaceholderHost {
 public:
     // The site of the link dialog's flag.
     static constexpr uint32_t kLinkDialogDefFlag = 1u << 18;
-    // Value kind of definitions whose values are not typed in.
-    static constexpr int32_t kReadOnlyValueKind = 3;
     // The box is scrolled into view with this margin.
     static constexpr int kScrollMarginPixels = 5;
     // Bits of GetChangeFlags.

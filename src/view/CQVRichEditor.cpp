@@ -208,6 +208,9 @@ bool CQVRichEditor::SetUpControl(QWidget* parent, bool fullSetup)
     m_recreating = false;
     SetBackgroundOn(control);
     control->SetZoom(m_scale);
+    if (fullSetup) {
+        doc->setDocumentMargin(0);
+    }
     doc->setUndoRedoEnabled(true);
     doc->setModified(false);
     control->SetSuppressResize(false);
@@ -215,7 +218,6 @@ bool CQVRichEditor::SetUpControl(QWidget* parent, bool fullSetup)
     control->SetSuppressResize(true);
 
     if (fullSetup) {
-        doc->setDocumentMargin(0);
         BeforeCaretPlacement(*control);
         PlaceCaret(control);
         control->SetEventMaskGuarded(kEditEventMask);
