@@ -6,10 +6,13 @@
 #include <QKeyEvent>
 #include <QPalette>
 #include <QRegion>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <optional>
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/text/QtTextFormats.h"
 #include "scene/CQVElement.h"
 #include "text/ui/CXRichEdit.h"
 #include "util/CDSize.h"
@@ -38,6 +41,36 @@ CXRichEdit* AsRichEdit(QWidget* control)
 int RoundToPixel(double value)
 {
     return static_cast<int>(std::lround(value));
+}
+
+// Whether any character attribute or the paragraph alignment varies over the text. Attributes a
+// text leaves unset count as one value, so a plain text in one format is not mixed.
+bool HasMixedFormats(CXRichEdit& control)
+{
+    std::optional<qvplatform::CharFormat> first;
+    bool mixed = false;
+    control.ForEachFormatRun(0, control.GetTextLength(),
+                             [&first, &mixed](int, int, const QTextCharFormat& format) {
+                                 const qvplatform::CharFormat chars =
+                                     qvplatform::ToCharFormat(format);
+                                 if (!first) {
+                                     first = chars;
+                                 } else if (!(chars == *first)) {
+                                     mixed = true;
+                                 }
+                                 return !mixed;
+                             });
+    if (mixed) {
+        return true;
+    }
+    const QTextDocument* doc = control.document();
+    const Qt::Alignment alignment = doc->firstBlock().blockFormat().alignment();
+    for (QTextBlock block = doc->firstBlock(); block.isValid(); block = block.next()) {
+        if (block.blockFormat().alignment() != alignment) {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -318,7 +351,7 @@ bool CQVRichEditor::GetText(QString& out, bool& isRich)
     if (m_richEdit == nullptr) {
         return false;
     }
-    if (m_rich && m_richEdit->HasMixedFormatting()) {
+    if (m_rich && HasMixedFormats(*m_richEdit)) {
         m_richEdit->GetRtf(out);
         isRich = true;
     } else {
@@ -669,18 +702,23 @@ void CQVRichEditor::OnRequestResize(const QRect& requested, QWidget* control)
         if (m_view != nullptr) {
             m_view->DeviceRectToChart(chart);
         }
-        if (left == old.left()) {
-            chart.left = m_savedChartRect.left;
-        }
-        if (top == old.top()) {
-            chart.top = m_savedChartRect.top;
-        }
-        if (right == old.left() + old.width()) {
-            chart.right = m_savedChartRect.right;
-        }
-        if (bottom == old.top() + old.height()) {
-            chart.bottom = m_savedChartRect.bottom;
-        }
+        // Edges that stay keep their chart values, and edges back on the element's own
+        // rectangle take the element's: rounding to pixels never makes the element drift.
+        const auto keep = [](double& edge, int now, int before, double saved, int own,
+                             double ownChart) {
+            if (now == before) {
+                edge = saved;
+            } else if (now == own) {
+                edge = ownChart;
+            }
+        };
+        keep(chart.left, left, old.left(), m_savedChartRect.left, m_deviceRect.left,
+             m_chartRect.left);
+        keep(chart.top, top, old.top(), m_savedChartRect.top, m_deviceRect.top, m_chartRect.top);
+        keep(chart.right, right, old.left() + old.width(), m_savedChartRect.right,
+             m_deviceRect.right, m_chartRect.right);
+        keep(chart.bottom, bottom, old.top() + old.height(), m_savedChartRect.bottom,
+             m_deviceRect.bottom, m_chartRect.bottom);
         m_savedChartRect = chart;
         m_savedCentre = chart.Center();
         ApplyElementRect(chart);
