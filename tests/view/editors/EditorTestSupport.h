@@ -45,6 +45,7 @@ struct SSiteCall {
     int propertyKind = -1;  // -1 for a value
     QString value;
     ywx::XObj* target = nullptr;
+    ywx::XVariant variant;
 };
 
 // Writes down what the editor hands over and asks for.
@@ -53,13 +54,14 @@ public:
     void FormatChanged() override { ++formatChanges; }
     void ApplyProperty(ywx::XProperty* property, ywx::XObj* target) override
     {
-        calls.push_back({property != nullptr ? property->GetPropId() : -2, QString(), target});
+        calls.push_back(
+            {property != nullptr ? property->GetPropId() : -2, QString(), target, ywx::XVariant()});
     }
     void SetValue(const ywx::XVariant& value, ywx::XObj* target) override
     {
         QString text;
         value.GetString(text);
-        calls.push_back({-1, text, target});
+        calls.push_back({-1, text, target, value});
     }
     void EditNext(bool byTab) override { next.push_back(byTab); }
     void EditPrevious() override { ++previous; }

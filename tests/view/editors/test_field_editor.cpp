@@ -14,6 +14,7 @@
 #include "text/ui/CXRichEdit.h"
 #include "view/CQVFieldRichEditor.h"
 #include "view/CSmartEditor.h"
+#include "view/EditValidators.h"
 #include "view/FieldValueCompare.h"
 
 namespace editortest {
@@ -117,6 +118,32 @@ TEST_F(FieldEditorTest, AnUnchangedEditCommitsNothing)
     editor.SetSite(nullptr);
     EXPECT_FALSE(editor.Commit());
     EXPECT_TRUE(m_site.calls.empty());
+}
+
+TEST_F(FieldEditorTest, ANumberFieldCommitsWhatItsValidatorReadsAndKeepsItsValueOtherwise)
+{
+    CQVField* field = m_sample->FindField([](CQVField& candidate) {
+        XVariant value;
+        return ReadFieldValue(candidate.GetFieldDef(), value) && value.Kind() != kVarText &&
+               value.Kind() != kVarEmpty;
+    });
+    ASSERT_NE(field, nullptr);
+    CQVFieldRichEditor& editor = Open(field);
+    ASSERT_NE(dynamic_cast<CQVEditFieldValidator*>(editor.GetValidator()), nullptr);
+
+    // A text that is no number hands no value over: the field keeps the one it has.
+    editor.SelectAll();
+    QTest::keyClicks(&Control(), QStringLiteral("lots"));
+    editor.Commit();
+    EXPECT_TRUE(m_site.Values().empty());
+
+    editor.SelectAll();
+    QTest::keyClicks(&Control(), QStringLiteral("55"));
+    EXPECT_TRUE(editor.Commit());
+    const std::vector<SSiteCall> values = m_site.Values();
+    ASSERT_EQ(values.size(), 1u);
+    EXPECT_NE(values[0].variant.Kind(), kVarText);
+    EXPECT_EQ(values[0].target, field->GetFieldDef());
 }
 
 TEST_F(FieldEditorTest, AnEmptyFieldShowsItsNameUntilTheFirstCharacterAndAgainAfterTheLast)
