@@ -25,6 +25,7 @@
 #include "platform/text/RtfWriter.h"
 #include "scene/CQVChart.h"
 #include "styles/CFieldValStyle.h"
+#include "styles/CFormulaStyle.h"
 #include "styles/EXProperty.h"
 #include "styles/ILSItem.h"
 #include "styles/XPropT.h"
@@ -44,6 +45,10 @@ namespace {
 constexpr char16_t kNoBreakSpace = 0x00A0;
 // The walk that finds a position's box, inner boxes included.
 constexpr int kWalkAllBoxes = 7;
+// Formula definitions, and the formula operation "map" (three letters in one word): the link
+// dialog offers its choice of targets for them.
+constexpr int32_t kFormulaDefKind = 3;
+constexpr int32_t kMapOperation = 0x6D6170;
 // Pixels the box's area is repainted beyond its rectangle.
 constexpr int kRepaintMarginPixels = 2;
 
@@ -644,7 +649,13 @@ void CQVFieldRichEditor::EditLink()
         return;
     }
     XPtr<XChFieldDef> def = DefinitionOfField(m_field.Get());
-    const bool flag = def && (def->GetFlags() & kLinkDialogDefFlag) != 0;
+    bool flag = def && (def->GetFlags() & kLinkDialogDefFlag) != 0;
+    if (def && !flag && def->GetKind() == kFormulaDefKind) {
+        CFormulaStyle formula(CFormulaStyle::kMaskOperation);
+        flag = def->GetFormulaStyle(formula) &&
+               (formula.mask & CFormulaStyle::kMaskOperation) != 0 &&
+               formula.operation == kMapOperation;
+    }
     QString text;
     m_richEdit->GetText(text, false);
     const QString offeredText = text;

@@ -146,6 +146,50 @@ TEST_F(FieldEditorTest, ANumberFieldCommitsWhatItsValidatorReadsAndKeepsItsValue
     EXPECT_EQ(values[0].target, field->GetFieldDef());
 }
 
+TEST_F(FieldEditorTest, ALinkFieldOffersItsLinkAndKeepsAnEmptyLinkInStepWithItsValue)
+{
+    m_sample = std::make_unique<CEditorSample>(
+        std::vector<std::pair<QByteArray, QByteArray>>{{R"(uid="2" type="title")",
+                                                        R"(uid="2" type="link")"}});
+    ASSERT_TRUE(m_sample->IsOpen());
+    CQVField* field = m_sample->FindField([](CQVField& candidate) {
+        XVariant value;
+        return ReadFieldValue(candidate.GetFieldDef(), value) && value.Kind() == kVarText &&
+               value.Text() == QStringLiteral("Chief Executive");
+    });
+    ASSERT_NE(field, nullptr);
+    CQVFieldRichEditor& editor = Open(field);
+    QString address = QStringLiteral("unset");
+    ASSERT_TRUE(editor.GetLinkAddress(address));
+    EXPECT_TRUE(address.isEmpty());
+
+    // Declined: nothing changes.
+    editor.EditLink();
+    EXPECT_EQ(m_site.offeredText, QStringLiteral("Chief Executive"));
+    EXPECT_EQ(m_site.links, 0);
+
+    // Accepted with other texts: they are trimmed and stored on the field.
+    m_site.acceptLink = true;
+    m_site.answerText = QStringLiteral("  CEO ");
+    m_site.answerAddress = QStringLiteral(" https://example.org/ceo ");
+    editor.EditLink();
+    ASSERT_EQ(m_site.links, 1);
+    EXPECT_EQ(m_site.linkTarget, field->GetFieldDef());
+    EXPECT_EQ(m_site.linkText, QStringLiteral("CEO"));
+    EXPECT_EQ(m_site.linkAddress, QStringLiteral("https://example.org/ceo"));
+
+    // A new value of a field whose link is empty also becomes the link's value.
+    editor.SelectAll();
+    QTest::keyClicks(&Control(), QStringLiteral("Chair"));
+    EXPECT_TRUE(editor.Commit());
+    ASSERT_EQ(m_site.Values().size(), 1u);
+    bool linkValue = false;
+    for (const SSiteCall& call : m_site.calls) {
+        linkValue = linkValue || call.propertyKind == kPropFieldValStyle;
+    }
+    EXPECT_TRUE(linkValue);
+}
+
 TEST_F(FieldEditorTest, AnEmptyFieldShowsItsNameUntilTheFirstCharacterAndAgainAfterTheLast)
 {
     m_sample = std::make_unique<CEditorSample>(
