@@ -9,6 +9,7 @@
 #include "print/QtPrinterSystem.h"
 #include "text/HFTargets.h"
 #include "util/ScreenDpi.h"
+#include "view/InPlaceEditorFactory.h"
 #include "view/ViewHelpers.h"
 
 namespace ywx {
@@ -19,6 +20,7 @@ void StartApplication(MessageSink messageSink)
     std::call_once(once, [] {
         StartChartLayer();
         StartFieldCodes();
+        StartInPlaceEditors();
         StartPrinting();
         nsFind::StartFind();
         Report::StartStandardFields();

@@ -15,7 +15,7 @@ class IFieldEditorFactory {
 public:
     // A rich-text field editor for the element; null when it cannot be made.
     virtual CQVEditor* CreateFieldEditor(CQVView* view, CQVLabel& element) = 0;
-    // The same editor with a validator that accepts every input.
+    // The same editor locked, its value shown for copying only.
     virtual CQVEditor* CreateSmartEditor(CQVView* view, CQVLabel& element) = 0;
     // The in-place editor of a free text box; null when it cannot be made.
     virtual CQVEditor* CreateFreeTextEditor(CQVView* /*view*/, CQVFreeObjBox& /*element*/)
