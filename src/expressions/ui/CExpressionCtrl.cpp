@@ -43,6 +43,8 @@
 #include "styles/CDateTimeStyle.h"
 #include "styles/CMoneyStyle.h"
 #include "text/DateTimeFormatTable.h"
+#include "ui/dialogs/CExtHelpPropertySheet.h"
+#include "ui/dialogs/CHelpDlg.h"
 #include "util/NumberParsers.h"
 #include "util/StringTable.h"
 #include "util/XAmountParser.h"
@@ -1421,6 +1423,57 @@ void CExpressionCtrl::SetKeepMinimumSize(bool on)
 void CExpressionCtrl::SetAutoDelete(bool on)
 {
     setAttribute(Qt::WA_DeleteOnClose, on);
+}
+
+void CExpressionCtrl::SetLevelsAllowed(bool on)
+{
+    if (m_mode != ExpressionCtrlParams::ModeFull || m_levelsAllowed == on) {
+        m_levelsAllowed = on;
+        return;
+    }
+    m_levelsAllowed = on;
+    ShowModeControls();
+}
+
+void CExpressionCtrl::SetShowConstantsButton(bool on)
+{
+    // The button goes for good, as the form it came from destroys it.
+    if (!on && m_constants) {
+        delete m_constants;
+        m_constants = nullptr;
+    }
+}
+
+bool CExpressionCtrl::CreateCtrl(const ExpressionCtrlCreateParams& params)
+{
+    if (!params.parent) {
+        return false;
+    }
+    if (parentWidget() != params.parent) {
+        setParent(params.parent);
+    }
+    move(params.rect.topLeft());
+    if (params.move) {
+        resize(params.rect.size());
+    }
+    setVisible(params.show);
+    return true;
+}
+
+int CExpressionCtrl::GetHelpContextId() const
+{
+    for (const QWidget* up = parentWidget(); up; up = up->parentWidget()) {
+        if (const auto* sheet = dynamic_cast<const CExtHelpPropertySheet*>(up)) {
+            return sheet->GetHelpContextId();
+        }
+        if (const auto* dialog = dynamic_cast<const CHelpDlg*>(up)) {
+            return dialog->GetHelpContextId();
+        }
+        if (up->isWindow()) {
+            break;
+        }
+    }
+    return 0;
 }
 
 void CExpressionCtrl::OnWizard()

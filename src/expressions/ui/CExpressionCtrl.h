@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRect>
 #include <QWidget>
 #include <array>
 #include <cstdint>
@@ -46,6 +47,14 @@ struct ExpressionCtrlParams {
     IConstantEdit* constantsContext = nullptr;  // the Define Constants dialog's host
 };
 
+// Where CreateCtrl puts the control: a rectangle in the parent's coordinates.
+struct ExpressionCtrlCreateParams {
+    QRect rect;
+    QWidget* parent = nullptr;
+    bool move = false;
+    bool show = false;
+};
+
 // Puts a criteria expression together from condition rows (field, comparison, contents) joined
 // by "and" and "or", and shows an expression as rows again. The full mode adds a level line, a
 // manual text for the parser, Match Case, Match Whole Word and the constants.
@@ -85,6 +94,15 @@ public:
     void SetKeepMinimumSize(bool on);
     // The control deletes itself once it is closed.
     void SetAutoDelete(bool on);
+    // Without levels the level line stays hidden; without the button the full mode offers no
+    // Constants.
+    void SetLevelsAllowed(bool on);
+    void SetShowConstantsButton(bool on);
+    // Puts the control into its parent at the rectangle's top left corner; with move it takes the
+    // rectangle's size, else it keeps its own. Answers whether the control stands there.
+    bool CreateCtrl(const ExpressionCtrlCreateParams& params);
+    // The help topic of the dialog or help property sheet that holds the control; 0 without one.
+    int GetHelpContextId() const;
 
     // Whether a field can stand in criteria evaluated for groups: not one kept out of the
     // lists (bit 18 of its type word) and, for a formula field, one the parser's group check

@@ -20,6 +20,7 @@
 #include "expressions/ui/CSearchCriteriaCtrl.h"
 #include "panels/search/ISearchCriteriaCtrl.h"
 #include "platform/locale/LocaleNumbers.h"
+#include "ui/dialogs/CHelpDlg.h"
 
 namespace {
 
@@ -334,6 +335,51 @@ TEST_F(ExpressionCtrlTest, ManualTextIsParsedAndItsErrorsSelected)
     EXPECT_TRUE(ctrl.IsWizardMode());
     EXPECT_EQ(ctrl.FieldBox(0)->currentText(), QStringLiteral("Grade"));
     EXPECT_EQ(ctrl.ContentsBox(0)->currentText(), QStringLiteral("2"));
+}
+
+// A dialog with a help topic of its own, holding an editor.
+class CCtrlTestHelpDialog final : public ywx::CHelpDlg {
+public:
+    int GetHelpContextId() const override { return 4242; }
+};
+
+TEST_F(ExpressionCtrlTest, TheOwnersSwitchesPlacingAndHelpTopic)
+{
+    // Without levels the full mode's level line stays hidden; allowed again, it shows.
+    CExpressionCtrl& full = Make(ExpressionCtrlParams::ModeFull);
+    ASSERT_TRUE(full.LevelBox()->isVisibleTo(&full));
+    full.SetLevelsAllowed(false);
+    EXPECT_FALSE(full.LevelBox()->isVisibleTo(&full));
+    EXPECT_FALSE(full.LimitToBox()->isVisibleTo(&full));
+    full.SetLevelsAllowed(true);
+    EXPECT_TRUE(full.LevelBox()->isVisibleTo(&full));
+    // Without the Constants button there is none.
+    ASSERT_NE(full.findChild<QPushButton*>(QStringLiteral("13066")), nullptr);
+    full.SetShowConstantsButton(false);
+    EXPECT_EQ(full.ConstantsButton(), nullptr);
+    EXPECT_EQ(full.findChild<QPushButton*>(QStringLiteral("13066")), nullptr);
+
+    // Placing: the corner always, the size only with move; shown as asked; no parent, no place.
+    QWidget host;
+    CExpressionCtrl& rows = Make(ExpressionCtrlParams::ModeRows);
+    const QSize own = rows.size();
+    EXPECT_FALSE(rows.CreateCtrl({QRect(10, 20, 300, 200), nullptr, true, true}));
+    ASSERT_TRUE(rows.CreateCtrl({QRect(10, 20, 300, 200), &host, false, false}));
+    EXPECT_EQ(rows.parentWidget(), &host);
+    EXPECT_EQ(rows.pos(), QPoint(10, 20));
+    EXPECT_EQ(rows.size(), own);
+    EXPECT_TRUE(rows.isHidden());
+    ASSERT_TRUE(rows.CreateCtrl({QRect(5, 6, 320, 210), &host, true, true}));
+    EXPECT_EQ(rows.geometry(), QRect(5, 6, 320, 210));
+    EXPECT_FALSE(rows.isHidden());
+
+    // The help topic is the holding dialog's; a plain window gives 0.
+    EXPECT_EQ(rows.GetHelpContextId(), 0);
+    CCtrlTestHelpDialog dialog;
+    QWidget page(&dialog);
+    rows.CreateCtrl({QRect(0, 0, 100, 100), &page, false, true});
+    EXPECT_EQ(rows.GetHelpContextId(), 4242);
+    rows.setParent(nullptr);  // the fixture owns the editor
 }
 
 class CCtrlTestOwner final : public ywx::IExpressionCtrlOwner {
