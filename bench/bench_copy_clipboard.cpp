@@ -9,6 +9,7 @@
 #include <QMimeData>
 
 #include "BenchGui.h"
+#include "BenchReaderWindow.h"
 #include "BenchScales.h"
 #include "ChartXmlGenerator.h"
 #include "app/AppStartup.h"
@@ -26,29 +27,13 @@ namespace {
 using namespace ywx;
 
 // The program's main window with one generated chart open and every box selected.
-struct SCopyBenchView {
+struct SCopyBenchView : qvbench::SReaderWindow {
     explicit SCopyBenchView(int persons)
-        : app(new CQuorvinReaderApp(QLocale::c(), QDir::tempPath())),
-          frame(std::make_unique<CQVRMainFrame>(app.Get()))
     {
-        app->SetCreatesWindows(false);
-        frame->SetDocManager(app->GetDocManager());
-        app->GetDocManager()->SetFrameHost(frame.get());
-        frame->resize(1280, 900);
-        frame->show();
-        if (app->GetDocManager()->OpenDocumentFile(qvbench::GeneratedChartFile(11, persons)) !=
-            nullptr) {
-            view = dynamic_cast<CQuorvinReaderView*>(frame->GetActiveChartView());
+        if (Open(qvbench::GeneratedChartFile(11, persons)) != nullptr) {
+            view = ActiveView();
         }
     }
-    ~SCopyBenchView()
-    {
-        app->GetDocManager()->CloseAllDocuments();
-        app->GetDocManager()->SetFrameHost(nullptr);
-        frame.reset();
-    }
-    XPtr<CQuorvinReaderApp> app;
-    std::unique_ptr<CQVRMainFrame> frame;
     CQuorvinReaderView* view = nullptr;
 };
 

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "BenchGui.h"
+#include "BenchReaderWindow.h"
 #include "BenchScales.h"
 #include "app/AppStartup.h"
 #include "app/CQVDocManager.h"
@@ -24,23 +25,9 @@ namespace {
 using namespace ywx;
 
 // The reader with a generated chart open in its window.
-struct SSavingReader {
-    explicit SSavingReader(int persons)
-        : app(new CQuorvinReaderApp(QLocale::c(), QDir::tempPath())),
-          frame(std::make_unique<CQVRMainFrame>(app.Get()))
+struct SSavingReader : qvbench::SReaderWindow {
+    explicit SSavingReader(int persons) : document(Open(qvbench::GeneratedChartFile(11, persons)))
     {
-        app->SetCreatesWindows(false);
-        frame->SetDocManager(app->GetDocManager());
-        app->GetDocManager()->SetFrameHost(frame.get());
-        frame->resize(1280, 900);
-        frame->show();
-        document = app->GetDocManager()->OpenDocumentFile(qvbench::GeneratedChartFile(11, persons));
-    }
-    ~SSavingReader()
-    {
-        app->GetDocManager()->CloseAllDocuments();
-        app->GetDocManager()->SetFrameHost(nullptr);
-        frame.reset();
     }
     CQVChart* Scene() const
     {
@@ -48,8 +35,6 @@ struct SSavingReader {
         return view != nullptr ? view->GetChart() : nullptr;
     }
 
-    XPtr<CQuorvinReaderApp> app;
-    std::unique_ptr<CQVRMainFrame> frame;
     CQuorvinReaderDoc* document = nullptr;
 };
 

@@ -15,6 +15,7 @@
 
 #include "BenchGui.h"
 #include "BenchOpenChart.h"
+#include "BenchReaderWindow.h"
 #include "BenchScales.h"
 #include "app/AppStartup.h"
 #include "app/CQVDocManager.h"
@@ -112,26 +113,12 @@ const QString& EditorBenchChartFile(int persons)
     return path;
 }
 
-struct SEditorBenchWindow {
+struct SEditorBenchWindow : qvbench::SReaderWindow {
     explicit SEditorBenchWindow(int persons)
-        : app(new CQuorvinReaderApp(QLocale::c(), QDir::tempPath())),
-          frame(std::make_unique<CQVRMainFrame>(app.Get()))
     {
-        app->SetCreatesWindows(false);
-        frame->SetDocManager(app->GetDocManager());
-        app->GetDocManager()->SetFrameHost(frame.get());
-        frame->resize(1280, 900);
-        frame->show();
-        if (app->GetDocManager()->OpenDocumentFile(EditorBenchChartFile(persons)) !=
-            nullptr) {
+        if (Open(EditorBenchChartFile(persons)) != nullptr) {
             view = frame->GetActiveChartView();
         }
-    }
-    ~SEditorBenchWindow()
-    {
-        app->GetDocManager()->CloseAllDocuments();
-        app->GetDocManager()->SetFrameHost(nullptr);
-        frame.reset();
     }
     // The first field of a box that is (or is not) an assistant's.
     CQVField* FindField(bool assistant) const
@@ -155,8 +142,6 @@ struct SEditorBenchWindow {
         return nullptr;
     }
 
-    XPtr<CQuorvinReaderApp> app;
-    std::unique_ptr<CQVRMainFrame> frame;
     CQVView* view = nullptr;
 };
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "BenchGui.h"
+#include "BenchReaderWindow.h"
 #include "BenchScales.h"
 #include "ChartXmlGenerator.h"
 #include "app/AppStartup.h"
@@ -46,26 +47,7 @@ bool EnsureDocumentsBenchApp(benchmark::State& state)
 }
 
 // The application, its main window and its documents, as the program has them.
-struct SReader {
-    SReader()
-        : app(new CQuorvinReaderApp(QLocale::c(), QDir::tempPath())),
-          frame(std::make_unique<CQVRMainFrame>(app.Get()))
-    {
-        app->SetCreatesWindows(false);
-        frame->SetDocManager(app->GetDocManager());
-        app->GetDocManager()->SetFrameHost(frame.get());
-        frame->resize(1280, 900);
-        frame->show();
-    }
-    ~SReader()
-    {
-        app->GetDocManager()->CloseAllDocuments();
-        app->GetDocManager()->SetFrameHost(nullptr);
-        frame.reset();
-    }
-    XPtr<CQuorvinReaderApp> app;
-    std::unique_ptr<CQVRMainFrame> frame;
-};
+using SReader = qvbench::SReaderWindow;
 
 XChScenario* FirstScenario(CProject& project, XPtr<XObj>& keep)
 {

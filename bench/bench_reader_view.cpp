@@ -11,6 +11,7 @@
 #include <map>
 
 #include "BenchGui.h"
+#include "BenchReaderWindow.h"
 #include "BenchScales.h"
 #include "ChartXmlGenerator.h"
 #include "app/AppStartup.h"
@@ -39,29 +40,13 @@ bool EnsureReaderViewBenchApp(benchmark::State& state)
 }
 
 // The program's main window with one generated chart open; its active view.
-struct SReaderView {
+struct SReaderView : qvbench::SReaderWindow {
     explicit SReaderView(int persons)
-        : app(new CQuorvinReaderApp(QLocale::c(), QDir::tempPath())),
-          frame(std::make_unique<CQVRMainFrame>(app.Get()))
     {
-        app->SetCreatesWindows(false);
-        frame->SetDocManager(app->GetDocManager());
-        app->GetDocManager()->SetFrameHost(frame.get());
-        frame->resize(1280, 900);
-        frame->show();
-        if (app->GetDocManager()->OpenDocumentFile(qvbench::GeneratedChartFile(11, persons)) !=
-            nullptr) {
-            view = dynamic_cast<CQuorvinReaderView*>(frame->GetActiveChartView());
+        if (Open(qvbench::GeneratedChartFile(11, persons)) != nullptr) {
+            view = ActiveView();
         }
     }
-    ~SReaderView()
-    {
-        app->GetDocManager()->CloseAllDocuments();
-        app->GetDocManager()->SetFrameHost(nullptr);
-        frame.reset();
-    }
-    XPtr<CQuorvinReaderApp> app;
-    std::unique_ptr<CQVRMainFrame> frame;
     CQuorvinReaderView* view = nullptr;
 };
 

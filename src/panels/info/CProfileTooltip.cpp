@@ -15,6 +15,7 @@
 #include "core/TypeCodes.h"
 #include "core/XIterator.h"
 #include "core/XUpdator.h"
+#include "panels/info/ICellControl.h"
 #include "panels/info/TooltipShadowBlur.h"
 #include "platform/graphics/CGraphics.h"
 #include "scene/CQVChart.h"
@@ -82,28 +83,7 @@ CProfileTooltip::~CProfileTooltip() = default;
 
 int CProfileTooltip::FrameWidthOf(int32_t frameStyle)
 {
-    switch (frameStyle) {
-        case CBoxStyle::kFrameSingle:
-            return 1;
-        case CBoxStyle::kFrameDouble:
-            return 2;
-        case CBoxStyle::kFrameTriple:
-            return 3;
-        case CBoxStyle::kFrameQuad:
-        case CBoxStyle::kFrameSingleSingle:
-            return 4;
-        case CBoxStyle::kFrameDoubleSingle:
-        case CBoxStyle::kFrameSingleDouble:
-            return 5;
-        case CBoxStyle::kFrameTripleSingle:
-        case CBoxStyle::kFrameSingleTriple:
-            return 6;
-        case CBoxStyle::kFrameQuadSingle:
-        case CBoxStyle::kFrameSingleQuad:
-            return 7;
-        default:
-            return 0;
-    }
+    return BorderWidthOfFrame(frameStyle);
 }
 
 QMargins CProfileTooltip::ShadowInsets(const CShadowStyle& shadow, double dpiX, double dpiY)
