@@ -117,15 +117,7 @@ void CCommentPanel::AddCommand(int commandId)
 
 QAction* CCommentPanel::FindAction(int commandId) const
 {
-    if (!m_toolBar) {
-        return nullptr;
-    }
-    for (QAction* action : m_toolBar->actions()) {
-        if (!action->isSeparator() && action->data().toInt() == commandId) {
-            return action;
-        }
-    }
-    return nullptr;
+    return m_toolBar ? m_toolBar->FindCommand(commandId) : nullptr;
 }
 
 void CCommentPanel::RemoveCommand(int commandId, bool recalc)

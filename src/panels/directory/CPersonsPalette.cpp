@@ -226,10 +226,7 @@ bool CPersonsPalette::Create(XChartApp* app, QWidget* parent)
 
 void CPersonsPalette::AddToolButton(int command)
 {
-    QAction* action = m_toolBar->addAction(CommandText(command));
-    action->setData(command);
-    action->setToolTip(LoadResString(command));
-    connect(action, &QAction::triggered, this, [this, command] { OnPaletteCommand(command); });
+    m_toolBar->AddCommand(command, CommandText(command), [this](int id) { OnPaletteCommand(id); });
 }
 
 void CPersonsPalette::RemoveToolButton(int command)

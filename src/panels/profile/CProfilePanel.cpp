@@ -193,10 +193,7 @@ void CProfilePanel::AddToolButton(int command)
         m_toolBar->addSeparator();
         return;
     }
-    QAction* action = m_toolBar->addAction(CommandText(command));
-    action->setData(command);
-    action->setToolTip(LoadResString(command));
-    connect(action, &QAction::triggered, this, [this, command] { OnPaletteCommand(command); });
+    m_toolBar->AddCommand(command, CommandText(command), [this](int id) { OnPaletteCommand(id); });
 }
 
 void CProfilePanel::SetToolButtonVisible(int command, bool visible)
@@ -208,15 +205,7 @@ void CProfilePanel::SetToolButtonVisible(int command, bool visible)
 
 QAction* CProfilePanel::FindAction(int command) const
 {
-    if (!m_toolBar) {
-        return nullptr;
-    }
-    for (QAction* action : m_toolBar->actions()) {
-        if (!action->isSeparator() && action->data().toInt() == command) {
-            return action;
-        }
-    }
-    return nullptr;
+    return m_toolBar ? m_toolBar->FindCommand(command) : nullptr;
 }
 
 std::vector<int> CProfilePanel::ToolBarCommands() const

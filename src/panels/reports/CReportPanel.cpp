@@ -213,10 +213,7 @@ bool CReportPanel::Create(XChartApp* app, QWidget* parent)
 
 void CReportPanel::AddToolButton(int command)
 {
-    QAction* action = m_toolBar->addAction(CommandText(command));
-    action->setData(command);
-    action->setToolTip(LoadResString(command));
-    connect(action, &QAction::triggered, this, [this, command] { OnPaletteCommand(command); });
+    m_toolBar->AddCommand(command, CommandText(command), [this](int id) { OnPaletteCommand(id); });
 }
 
 void CReportPanel::SetToolButtonVisible(int command, bool visible)
@@ -228,15 +225,7 @@ void CReportPanel::SetToolButtonVisible(int command, bool visible)
 
 QAction* CReportPanel::FindAction(int command) const
 {
-    if (!m_toolBar) {
-        return nullptr;
-    }
-    for (QAction* action : m_toolBar->actions()) {
-        if (action->data().toInt() == command) {
-            return action;
-        }
-    }
-    return nullptr;
+    return m_toolBar ? m_toolBar->FindCommand(command) : nullptr;
 }
 
 // ---- Layout and painting ----

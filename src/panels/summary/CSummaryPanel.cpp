@@ -134,15 +134,7 @@ void CSummaryPanel::AddCommand(int commandId)
 
 QAction* CSummaryPanel::FindAction(int commandId) const
 {
-    if (!m_toolBar) {
-        return nullptr;
-    }
-    for (QAction* action : m_toolBar->actions()) {
-        if (action->data().toInt() == commandId) {
-            return action;
-        }
-    }
-    return nullptr;
+    return m_toolBar ? m_toolBar->FindCommand(commandId) : nullptr;
 }
 
 void CSummaryPanel::RemoveCommand(int commandId)

@@ -4,6 +4,8 @@
 #include <QKeyEvent>
 #include <QToolButton>
 
+#include "util/StringTable.h"
+
 namespace nmQVUI::ToolBar {
 
 namespace {
@@ -91,6 +93,26 @@ void CQVStaticToolBar::keyPressEvent(QKeyEvent* event)
             return;
     }
     event->accept();
+}
+
+QAction* CQVStaticToolBar::AddCommand(int command, const QString& text,
+                                      const std::function<void(int)>& run)
+{
+    QAction* action = addAction(text);
+    action->setData(command);
+    action->setToolTip(ywx::LoadResString(command));
+    connect(action, &QAction::triggered, this, [run, command] { run(command); });
+    return action;
+}
+
+QAction* CQVStaticToolBar::FindCommand(int command) const
+{
+    for (QAction* action : actions()) {
+        if (!action->isSeparator() && action->data().toInt() == command) {
+            return action;
+        }
+    }
+    return nullptr;
 }
 
 }  // namespace nmQVUI::ToolBar

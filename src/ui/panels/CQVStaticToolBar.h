@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QToolBar>
+#include <functional>
 
 namespace nmQVUI::ToolBar {
 
@@ -18,6 +19,12 @@ public:
     // Removes the button at the index; false, changing nothing, for an index of no button.
     bool RemoveButton(int index);
     int ButtonCount() const { return static_cast<int>(actions().size()); }
+
+    // A button for a panel's command: the text, the command as the action's data and the
+    // command's string as the tip; a click calls run with the command.
+    QAction* AddCommand(int command, const QString& text, const std::function<void(int)>& run);
+    // The button of a command; null when the bar has none.
+    QAction* FindCommand(int command) const;
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
