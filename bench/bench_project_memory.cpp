@@ -1,0 +1,115 @@
+// The memory an open chart holds per person: the program's open of the generated chart that the
+// end-to-end benchmark opens (mixed arrangements, fixed seed), then what stays resident once the
+// open is done. Counters: project_ms and peak_MB (the open's time and its resident peak above
+// where it started), resident_B_per_person (resident memory the open project keeps, per person)
+// and heap_B_per_person (of that, the general heap's bytes in use; the rest is mostly the data
+// object pool's slabs). Run it alone, so that no other benchmark's pages blur the figures.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/common_interface_defs.h>
+#endif
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLocale>
+#include <QString>
+#include <map>
+#include <string>
+
+#include "../tests/storage/xml/ContentChartBuilder.h"
+#include "BenchGui.h"
+#include "BenchMemory.h"
+#include "app/AppStartup.h"
+#include "app/CQuorvinReaderApp.h"
+#include "core/CProject.h"
+#include "storage/FileResult.h"
+#include "storage/FormatIds.h"
+#include "storage/ProjectEntries.h"
+
+namespace {
+
+const QString& MemoryChartFile(int persons)
+{
+    static std::map<int, QString> files;
+    auto it = files.find(persons);
+    if (it == files.end()) {
+        qvtest::CContentChartBuilder builder(42);
+        builder.SetMixedArrangements(true);
+        const std::string text = builder.Generate(persons);
+        const QString path =
+            QDir::temp().filePath(QStringLiteral("qv_bench_memory_%1.qvml").arg(persons));
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(text.data(), static_cast<qint64>(text.size()));
+        }
+        it = files.emplace(persons, path).first;
+    }
+    return it->second;
+}
+
+long HeapBytesInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<long>(info.uordblks + info.hblkhd);
+}
+
+void BM_ProjectMemoryPerPerson(benchmark::State& state)
+{
+    const int persons = static_cast<int>(state.range(0));
+    const QString& path = MemoryChartFile(persons);
+    qvbench::EnsureGuiApplication();
+    ywx::StartApplication(nullptr);
+    ywx::XPtr<ywx::CQuorvinReaderApp> app(
+        new ywx::CQuorvinReaderApp(QLocale::c(), QDir::tempPath()));
+    double projectMs = 0;
+    double peak = 0;
+    double resident = 0;
+    double heap = 0;
+    for (auto _ : state) {
+        // Pages freed by an earlier round go back first, so that they do not count as kept.
+        malloc_trim(0);
+        const long residentBefore = qvbench::StatusBytes("VmRSS:");
+        const long heapBefore = HeapBytesInUse();
+        qvbench::ResetPeak();
+        ywx::XPtr<ywx::CProject> project;
+        QElapsedTimer timer;
+        timer.start();
+        const int32_t result =
+            ywx::LoadProjectFromFile(&project, app.Get(), &path, ywx::kFormatAny, -1);
+        projectMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+        peak = qvbench::PeakMegabytesSince(residentBefore);
+        if (!ywx::IsFileSuccess(result) || !project) {
+            state.SkipWithError("the chart did not open");
+            break;
+        }
+        // What the open left for reuse is not what the project holds.
+        malloc_trim(0);
+        resident = static_cast<double>(qvbench::StatusBytes("VmRSS:") - residentBefore) / persons;
+        heap = static_cast<double>(HeapBytesInUse() - heapBefore) / persons;
+#if defined(__SANITIZE_ADDRESS__)
+        // The sanitizer's allocator knows every live block by the stack that made it: the
+        // breakdown of what the project holds, data objects included (they are plain heap
+        // blocks in this build).
+        if (!qEnvironmentVariableIsEmpty("QV_BENCH_HEAP_PROFILE")) {
+            __sanitizer_print_memory_profile(95, 60);
+        }
+#endif
+        state.PauseTiming();
+        project = {};
+        state.ResumeTiming();
+    }
+    state.counters["project_ms"] = projectMs;
+    state.counters["peak_MB"] = peak;
+    state.counters["resident_B_per_person"] = resident;
+    state.counters["heap_B_per_person"] = heap;
+}
+BENCHMARK(BM_ProjectMemoryPerPerson)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
