@@ -1,12 +1,18 @@
 // From a chart file to the first picture on screen, stage by stage: read the file's bytes,
 // build the project from them, build the chart's scene (with its first layout), lay it out
-// again, and paint the first window-sized view (1600 x 1000 pixels) at zoom to fit and at 100 %.
-// Each stage reports its time in milliseconds and the peak resident memory while it ran (MB);
-// total_ms is the whole road. Generated charts of 1,000, 10,000 and 100,000 persons (mixed
-// arrangements, fields, groups, sub-charts, free objects and auxiliary lines, fixed seed), and
-// the chart of --chart FILE when one is given; --no-paint leaves out the two paint stages.
+// again, paint the first window-sized view (1600 x 1000 pixels) at zoom to fit and at 100 %
+// where the root box is, and make a picture of the whole chart as saving one does, at a scale
+// that fits 4,000 pixels. Each stage reports its time in milliseconds and the peak resident
+// memory while it ran (MB); total_ms is the road to the first view (without the picture).
+// Generated charts of 1,000, 10,000 and 100,000 persons of two kinds, fixed seed:
+// BM_EndToEndRealistic like users' charts (eight and more fields a box, photos, texts in several
+// scripts, one shared box layout), BM_EndToEnd the content builder's (mixed arrangements, groups,
+// sub-charts, free objects and auxiliary lines); at 100,000 each stage also reports its growth
+// from 10,000 (<stage>_x, when the 10,000 run came first). The chart of --chart FILE runs too
+// when one is given; --no-paint leaves out the paint and picture stages.
 // With QV_BENCH_IMAGES=DIR in the environment each painted view is also saved there as a PNG
-// (<persons>_fit.png, <persons>_100.png), so that two builds' pictures can be compared.
+// (<chart>_fit.png, <chart>_100.png, <chart>_picture.png), so that two builds' pictures can be
+// compared.
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -26,6 +32,7 @@
 #include "BenchArguments.h"
 #include "BenchGui.h"
 #include "BenchMemory.h"
+#include "ChartXmlGenerator.h"
 #include "app/AppStartup.h"
 #include "app/CQuorvinReaderApp.h"
 #include "boxes/CQVBox.h"
@@ -36,6 +43,7 @@
 #include "platform/graphics/CGraphics.h"
 #include "scene/CQVChart.h"
 #include "scene/ChartDrawContext.h"
+#include "scene/ChartPicture.h"
 #include "storage/FileResult.h"
 #include "storage/FormatIds.h"
 #include "storage/ProjectEntries.h"
@@ -50,6 +58,12 @@ constexpr double kDpi = 96.0;
 // The window paints this many logical pixels beyond its area on each side.
 constexpr double kVisibleInflation = 2.0;
 constexpr uint32_t kSeed = 42;
+// The whole-chart picture's longer side, in pixels.
+constexpr int kPictureSide = 4000;
+// Above the root box the view shows this much of the page, in inches.
+constexpr double kAboveRoot = 0.25;
+
+enum class EChartKind { kBuilder, kRealistic };
 
 // Fonts and pictures need the program's start-up with a GUI application.
 void EnsureStarted()
@@ -58,29 +72,54 @@ void EnsureStarted()
     StartApplication(nullptr);
 }
 
-const QString& GeneratedChart(int persons)
+// The name of a generated chart's file, without its extension.
+QString ChartLabel(int persons, EChartKind kind)
+{
+    return (kind == EChartKind::kRealistic ? QStringLiteral("realistic_%1")
+                                           : QStringLiteral("chart_%1"))
+        .arg(persons);
+}
+
+const QString& GeneratedChart(int persons, EChartKind kind)
 {
     static QTemporaryDir dir;
-    static std::map<int, QString> files;
-    auto it = files.find(persons);
+    static std::map<std::pair<int, EChartKind>, QString> files;
+    auto it = files.find({persons, kind});
     if (it == files.end()) {
-        qvtest::CContentChartBuilder builder(kSeed);
-        builder.SetMixedArrangements(true);
-        const std::string text = builder.Generate(persons);
-        const QString path = dir.filePath(QStringLiteral("chart_%1.qvml").arg(persons));
+        std::string text;
+        if (kind == EChartKind::kRealistic) {
+            qvbench::CChartXmlGenerator generator(kSeed);
+            generator.SetRealistic(true);
+            text = generator.Generate(persons);
+        } else {
+            qvtest::CContentChartBuilder builder(kSeed);
+            builder.SetMixedArrangements(true);
+            text = builder.Generate(persons);
+        }
+        const QString path = dir.filePath(ChartLabel(persons, kind) + QStringLiteral(".qvml"));
         QFile file(path);
         if (file.open(QIODevice::WriteOnly)) {
             file.write(text.data(), static_cast<qint64>(text.size()));
         }
-        it = files.emplace(persons, path).first;
+        it = files.emplace(std::make_pair(persons, kind), path).first;
     }
     return it->second;
+}
+
+// Each stage's time of the last run of a chart, by chart and stage: the 100,000 run divides its
+// own by the 10,000 run's.
+using CStageTimes = std::map<std::string, double>;
+CStageTimes& TimesOf(const QString& chartKey)
+{
+    static std::map<QString, CStageTimes> times;
+    return times[chartKey];
 }
 
 // Times one stage and records its peak resident memory.
 class CStage {
 public:
-    CStage(benchmark::State& state, const char* name) : m_state(state), m_name(name)
+    CStage(benchmark::State& state, const char* name, CStageTimes& times)
+        : m_state(state), m_name(name), m_times(times)
     {
         qvbench::ResetPeak();
         m_timer.start();
@@ -89,6 +128,7 @@ public:
     {
         const double ms = static_cast<double>(m_timer.nsecsElapsed()) / 1e6;
         m_state.counters[m_name + "_ms"] = ms;
+        m_times[m_name] = ms;
         m_state.counters[m_name + "_MB"] =
             static_cast<double>(qvbench::StatusBytes("VmHWM:")) / (1024.0 * 1024.0);
     }
@@ -98,26 +138,54 @@ public:
 private:
     benchmark::State& m_state;
     std::string m_name;
+    CStageTimes& m_times;
     QElapsedTimer m_timer;
 };
 
-// Paints the view of the chart as the window paints it: its page from the top left at the given
-// zoom, only what the 1600 x 1000 pixels show (and the view's two pixels more). The zoom is in
-// the surface's pixels per inch and the context's scale, not in a page scale, and the paint is
-// on screen, so small content is left out and lines take the screen path as in the window.
+// Where the first view shows the chart: the root box's top centre at 100 %, as the window
+// scrolls to it; the page's top left at zoom to fit and when there is no box.
+QPointF RootViewCentre(CQVChart& chart)
+{
+    CQVBox* root = dynamic_cast<CQVBox*>(chart.GetRootGroupBox());
+    if (root == nullptr) {
+        CQVBoxList boxes;
+        chart.CollectBoxes(boxes, false);
+        root = boxes.GetHead();
+    }
+    if (root == nullptr) {
+        return {};
+    }
+    CDRect rect;
+    root->GetRect(rect);
+    return {(rect.left + rect.right) / 2, rect.top};
+}
+
+// Paints the view of the chart as the window paints it: from the page's top left at zoom to
+// fit, else with the root box's top centre at the view's top centre, only what the 1600 x 1000
+// pixels show (and the view's two pixels more). The zoom is in the surface's pixels per inch and
+// the context's scale, not in a page scale, and the paint is on screen, so small content is left
+// out and lines take the screen path as in the window.
 // Kept apart, so that a profiler can single it out (--toggle-collect='*PaintView*').
-[[gnu::noinline]] void PaintView(CQVChart& chart, QImage& image, double zoom)
+[[gnu::noinline]] void PaintView(CQVChart& chart, QImage& image, double zoom, bool atRoot)
 {
     image.fill(Qt::white);
     const QRectF frame = chart.GetOutputPageFrame();
     const double dpi = kDpi * zoom;
     const double inflation = kVisibleInflation / kDpi;
-    const CDRect visible(frame.left() - inflation, frame.top() - inflation,
-                         frame.left() + kViewWidth / dpi + inflation,
-                         frame.top() + kViewHeight / dpi + inflation);
+    QPointF topLeft = frame.topLeft();
+    if (atRoot) {
+        const QPointF root = RootViewCentre(chart);
+        topLeft = QPointF(std::max(frame.left(), root.x() - kViewWidth / dpi / 2),
+                          std::max(frame.top(), root.y() - kAboveRoot));
+    }
+    const CDRect visible(topLeft.x() - inflation, topLeft.y() - inflation,
+                         topLeft.x() + kViewWidth / dpi + inflation,
+                         topLeft.y() + kViewHeight / dpi + inflation);
     QPainter painter(&image);
     qvplatform::CGraphics g(painter, dpi, dpi);
     chart.PrepareGraphics(g, nullptr, nullptr);
+    // The view scrolled: its top left is the visible area's.
+    g.TranslateTransform(frame.left() - topLeft.x(), frame.top() - topLeft.y());
     ChartDrawContext context;
     // What the window's context holds at the first view: its zoom, no selection, not off screen.
     context.InitFromScale(zoom, nullptr);
@@ -128,6 +196,12 @@ private:
         g.Restore(state);
     }
     chart.Draw(g, &context);
+}
+
+// The picture of the whole chart as saving one makes it, apart for the profiler.
+[[gnu::noinline]] QImage MakePicture(CQVChart& chart)
+{
+    return RenderChartPicture(chart, true, kPictureSide);
 }
 
 // Saves a painted view when QV_BENCH_IMAGES names a folder; outside the timed stages.
@@ -147,16 +221,18 @@ void SaveView(const QImage& image, const QString& name)
     chart.Layout(info);
 }
 
-void RunEndToEnd(benchmark::State& state, const QString& path)
+void RunEndToEnd(benchmark::State& state, const QString& path, const QString& growthFrom)
 {
     EnsureStarted();
     XPtr<CQuorvinReaderApp> app(new CQuorvinReaderApp(QLocale::c(), QDir::tempPath()));
+    const QString label = QFileInfo(path).completeBaseName();
+    CStageTimes& times = TimesOf(label);
     size_t boxes = 0;
     for (auto _ : state) {
         QElapsedTimer total;
         total.start();
         {
-            CStage stage(state, "read");
+            CStage stage(state, "read", times);
             QFile file(path);
             QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
             benchmark::DoNotOptimize(bytes.constData());
@@ -164,7 +240,7 @@ void RunEndToEnd(benchmark::State& state, const QString& path)
         XPtr<CProject> project;
         int32_t code = kFileNoData;
         {
-            CStage stage(state, "project");
+            CStage stage(state, "project", times);
             code = LoadProjectFromFile(&project, app.Get(), &path, kFormatAny, -1);
         }
         XPtr<XChart> model;
@@ -174,31 +250,42 @@ void RunEndToEnd(benchmark::State& state, const QString& path)
         }
         auto chart = std::make_unique<CQVChart>(model.Get());
         {
-            CStage stage(state, "scene");
+            CStage stage(state, "scene", times);
             chart->Rebuild();
         }
         {
-            CStage stage(state, "layout");
+            CStage stage(state, "layout", times);
             LayOutAgain(*chart);
         }
         QImage image(kViewWidth, kViewHeight, QImage::Format_RGB32);
         if (!qvbench::NoPaintArgument()) {
-            CStage stage(state, "paint_fit");
-            const QRectF frame = chart->GetOutputPageFrame();
-            const double fit = std::min(kViewWidth / (frame.width() * kDpi),
-                                        kViewHeight / (frame.height() * kDpi));
-            PaintView(*chart, image, std::min(1.0, fit));
-        }
-        const QString label = QFileInfo(path).completeBaseName();
-        if (!qvbench::NoPaintArgument()) {
+            {
+                CStage stage(state, "paint_fit", times);
+                const QRectF frame = chart->GetOutputPageFrame();
+                const double fit = std::min(kViewWidth / (frame.width() * kDpi),
+                                            kViewHeight / (frame.height() * kDpi));
+                PaintView(*chart, image, std::min(1.0, fit), false);
+            }
             SaveView(image, label + QStringLiteral("_fit"));
             {
-                CStage stage(state, "paint_100");
-                PaintView(*chart, image, 1.0);
+                CStage stage(state, "paint_100", times);
+                PaintView(*chart, image, 1.0, true);
             }
             SaveView(image, label + QStringLiteral("_100"));
         }
         state.counters["total_ms"] = static_cast<double>(total.nsecsElapsed()) / 1e6;
+        if (!qvbench::NoPaintArgument()) {
+            QImage picture;
+            {
+                CStage stage(state, "picture", times);
+                picture = MakePicture(*chart);
+            }
+            if (picture.isNull()) {
+                state.SkipWithError("the chart gave no picture");
+                break;
+            }
+            SaveView(picture, label + QStringLiteral("_picture"));
+        }
         state.PauseTiming();
         CQVBoxList list;
         chart->CollectBoxes(list, false);
@@ -208,17 +295,49 @@ void RunEndToEnd(benchmark::State& state, const QString& path)
         state.ResumeTiming();
     }
     state.counters["boxes"] = static_cast<double>(boxes);
+    if (growthFrom.isEmpty()) {
+        return;
+    }
+    // The growth of each stage from the smaller run, which ran before.
+    const CStageTimes& before = TimesOf(growthFrom);
+    for (const auto& [stage, ms] : times) {
+        const auto it = before.find(stage);
+        if (it != before.end() && it->second > 0) {
+            state.counters[stage + "_x"] = ms / it->second;
+        }
+    }
+}
+
+constexpr int kGrowthFrom = 10000;
+constexpr int kGrowthTo = 100000;
+
+void RunGenerated(benchmark::State& state, EChartKind kind)
+{
+    const int persons = static_cast<int>(state.range(0));
+    const QString growthFrom = persons == kGrowthTo ? ChartLabel(kGrowthFrom, kind) : QString();
+    RunEndToEnd(state, GeneratedChart(persons, kind), growthFrom);
+    state.SetComplexityN(state.range(0));
 }
 
 void BM_EndToEnd(benchmark::State& state)
 {
-    RunEndToEnd(state, GeneratedChart(static_cast<int>(state.range(0))));
-    state.SetComplexityN(state.range(0));
+    RunGenerated(state, EChartKind::kBuilder);
 }
 BENCHMARK(BM_EndToEnd)
     ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
+    ->Arg(kGrowthFrom)
+    ->Arg(kGrowthTo)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_EndToEndRealistic(benchmark::State& state)
+{
+    RunGenerated(state, EChartKind::kRealistic);
+}
+BENCHMARK(BM_EndToEndRealistic)
+    ->Arg(1000)
+    ->Arg(kGrowthFrom)
+    ->Arg(kGrowthTo)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
@@ -230,8 +349,8 @@ void qvbench::RegisterChartFileBenchmarks()
     if (path.isEmpty()) {
         return;
     }
-    benchmark::RegisterBenchmark("BM_EndToEndFile",
-                                 [path](benchmark::State& state) { RunEndToEnd(state, path); })
+    benchmark::RegisterBenchmark(
+        "BM_EndToEndFile", [path](benchmark::State& state) { RunEndToEnd(state, path, QString()); })
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
 }

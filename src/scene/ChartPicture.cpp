@@ -12,6 +12,7 @@
 #include <QPicture>
 #include <QSaveFile>
 #include <QSvgGenerator>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -139,7 +140,7 @@ uint32_t PictureKindOfFileType(int fileType)
     }
 }
 
-SRasterSize RasterSizeOfFrame(const QSizeF& frameInches)
+SRasterSize RasterSizeOfFrame(const QSizeF& frameInches, int maxSide)
 {
     SRasterSize size;
     const double w = frameInches.width() * kPictureDpi;
@@ -147,12 +148,13 @@ SRasterSize RasterSizeOfFrame(const QSizeF& frameInches)
     if (!std::isfinite(w) || !std::isfinite(h) || w <= 0 || h <= 0) {
         return size;
     }
+    maxSide = std::max(maxSide, 1);
     const double longer = std::max(w, h);
-    if (longer > kMaxPictureSideForSave) {
-        size.scale = kMaxPictureSideForSave / longer;
+    if (longer > maxSide) {
+        size.scale = maxSide / longer;
     }
     const auto side = [&](double v) {
-        return std::clamp(static_cast<int>(std::lround(v * size.scale)), 1, kMaxPictureSideForSave);
+        return std::clamp(static_cast<int>(std::lround(v * size.scale)), 1, maxSide);
     };
     size.pixels = QSize(side(w), side(h));
     return size;
@@ -273,6 +275,37 @@ bool SaveChartPicture(const QString& path, XChart* model, int fileType, bool sho
     return WriteChartPicture(chart, path, fileType, showBackground);
 }
 
+QImage RenderChartPicture(CQVChart& chart, bool showBackground, int maxSide)
+{
+    COutputBracket bracket(chart);
+    const QRectF frame = chart.GetOutputPageFrame();
+    if (!IsUsableFrame(frame)) {
+        return {};
+    }
+    const SRasterSize raster = RasterSizeOfFrame(frame.size(), maxSide);
+    if (raster.pixels.isEmpty()) {
+        return {};
+    }
+    QImage image(raster.pixels, QImage::Format_RGB32);
+    if (image.isNull()) {
+        return {};
+    }
+    image.fill(Qt::white);
+    const int dotsPerMetre = static_cast<int>(std::lround(kPictureDpi / 0.0254));
+    image.setDotsPerMeterX(dotsPerMetre);
+    image.setDotsPerMeterY(dotsPerMetre);
+    QPainter painter(&image);
+    CGraphics g(painter, kPictureDpi, kPictureDpi);
+    chart.PrepareGraphics(g, nullptr, nullptr);
+    if (raster.scale != 1.0) {
+        g.SetPageScale(raster.scale);
+    }
+    ChartDrawContext context = OutputContext(showBackground, chart.GetAttr().hairlineOutput);
+    chart.Draw(g, &context);
+    FillCornerMarks(painter, frame, kCornerMarkSide);
+    return image;
+}
+
 bool WriteChartPicture(CQVChart& chart, const QString& path, int fileType, bool showBackground)
 {
     // Only the requested format is ever written: without its writer the save fails.
@@ -280,34 +313,9 @@ bool WriteChartPicture(CQVChart& chart, const QString& path, int fileType, bool 
     if (!GetEncoderClsidOfMime(GetMimeOfPictureFormat(PictureKindOfFileType(fileType)), encoder)) {
         return false;
     }
-    QImage image;
-    {
-        COutputBracket bracket(chart);
-        const QRectF frame = chart.GetOutputPageFrame();
-        if (!IsUsableFrame(frame)) {
-            return false;
-        }
-        const SRasterSize raster = RasterSizeOfFrame(frame.size());
-        if (raster.pixels.isEmpty()) {
-            return false;
-        }
-        image = QImage(raster.pixels, QImage::Format_RGB32);
-        if (image.isNull()) {
-            return false;
-        }
-        image.fill(Qt::white);
-        const int dotsPerMetre = static_cast<int>(std::lround(kPictureDpi / 0.0254));
-        image.setDotsPerMeterX(dotsPerMetre);
-        image.setDotsPerMeterY(dotsPerMetre);
-        QPainter painter(&image);
-        CGraphics g(painter, kPictureDpi, kPictureDpi);
-        chart.PrepareGraphics(g, nullptr, nullptr);
-        if (raster.scale != 1.0) {
-            g.SetPageScale(raster.scale);
-        }
-        ChartDrawContext context = OutputContext(showBackground, chart.GetAttr().hairlineOutput);
-        chart.Draw(g, &context);
-        FillCornerMarks(painter, frame, kCornerMarkSide);
+    const QImage image = RenderChartPicture(chart, showBackground);
+    if (image.isNull()) {
+        return false;
     }
     QByteArray bytes;
     return EncodePicture(image, encoder, bytes) && WriteFile(path, bytes);

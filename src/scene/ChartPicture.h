@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QRectF>
 #include <QSize>
 #include <QSizeF>
@@ -40,13 +41,18 @@ bool WriteVectorPicture(const QString& path, const QRectF& frame,
 // JPEG.
 uint32_t PictureKindOfFileType(int fileType);
 // The page scale and pixel size of a raster picture of a page frame (inches): 96 dots per inch,
-// reduced so that the longer side has at most 2048 pixels. An empty size for a frame that is
-// empty or not finite.
+// reduced so that the longer side has at most maxSide pixels (2048 for saved pictures). An
+// empty size for a frame that is empty or not finite.
 struct SRasterSize {
     double scale = 1.0;
     QSize pixels;
 };
-SRasterSize RasterSizeOfFrame(const QSizeF& frameInches);
+SRasterSize RasterSizeOfFrame(const QSizeF& frameInches, int maxSide = kMaxPictureSideForSave);
+
+// Paints a chart scene's whole page as a saved picture shows it, at most maxSide pixels on the
+// longer side; a null image when the page is empty or not finite or the image cannot be made.
+QImage RenderChartPicture(CQVChart& chart, bool showBackground,
+                          int maxSide = kMaxPictureSideForSave);
 
 // Writes a raster picture of the model chart's whole page to the path in the file type's
 // format, through a chart scene built for it. False when the chart cannot be drawn, the

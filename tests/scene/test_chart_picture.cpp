@@ -105,6 +105,10 @@ TEST(ChartPicture, RasterKindsAndSizes)
                            SSize{{qQNaN(), 1}, {}}, SSize{{1e300, 1}, {2048, 1}}}) {
         EXPECT_EQ(RasterSizeOfFrame(c.inches).pixels, c.pixels) << c.inches.width();
     }
+    // A larger limit keeps the page's proportions as well; a small page stays at 96 dpi.
+    EXPECT_EQ(RasterSizeOfFrame({100, 20}, 4000).pixels, QSize(4000, 800));
+    EXPECT_DOUBLE_EQ(RasterSizeOfFrame({100, 20}, 4000).scale, 4000 / 9600.0);
+    EXPECT_EQ(RasterSizeOfFrame({8.5, 11}, 4000).pixels, QSize(816, 1056));
 }
 
 TEST(ChartPicture, RasterFilesSpanThePageInTheAskedFormat)
@@ -117,6 +121,8 @@ TEST(ChartPicture, RasterFilesSpanThePageInTheAskedFormat)
     ASSERT_TRUE(WriteChartPicture(chart, png, kPictureFilePng, true));
     const QImage wide(png);
     EXPECT_EQ(wide.size(), QSize(2048, 1365));
+    // Under a larger limit the page keeps its 96 dots per inch.
+    EXPECT_EQ(RenderChartPicture(chart, true, 4000).size(), QSize(2880, 1920));
 
     // An empty chart's picture still spans its page; any other code writes JPEG.
     chart.SetContentSize({8.5, 11});
@@ -141,6 +147,7 @@ TEST(ChartPicture, RasterFilesSpanThePageInTheAskedFormat)
     chart.SetContentSize({0, 0});
     EXPECT_FALSE(WriteChartPicture(chart, dir.filePath("none.png"), kPictureFilePng, true));
     EXPECT_FALSE(QFile::exists(dir.filePath("none.png")));
+    EXPECT_TRUE(RenderChartPicture(chart, true, 4000).isNull());
     chart.SetContentSize({1, 1});
     EXPECT_FALSE(WriteChartPicture(chart, dir.filePath("no/such/dir.png"), kPictureFilePng, true));
     EXPECT_FALSE(SaveChartPicture(png, nullptr, kPictureFilePng, true));

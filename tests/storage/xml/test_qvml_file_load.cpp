@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../bench/ChartXmlGenerator.h"
 #include "ContentChartBuilder.h"
 #include "ContentReadFixture.h"
 #include "core/ResultCodes.h"
@@ -130,6 +131,66 @@ TEST_F(QvmlFileLoad, AGeneratedChartGivesEveryBoxWhateverTheFormatRequest)
         EXPECT_EQ(CountBoxes(), expected);
         EXPECT_EQ(FilePath(), path);
     }
+}
+
+// The benchmarks' charts like users' charts must read whole: every box, nothing refused (photos
+// among them, on about one person in twenty), and the texts of every script intact.
+TEST_F(QvmlFileLoad, ARealisticGeneratedChartReadsWhole)
+{
+    constexpr int kPersons = 400;
+    qvbench::CChartXmlGenerator generator(9);
+    generator.SetRealistic(true);
+    const std::string text = generator.Generate(kPersons);
+    qvbench::CChartXmlGenerator again(9);
+    again.SetRealistic(true);
+    EXPECT_EQ(again.Generate(kPersons), text);
+
+    const QString path = Write(text);
+    ASSERT_EQ(m_project->LoadFromFile(&path, ywx::kFormatAny), ywx::kFileOk);
+    EXPECT_EQ(CountBoxes(), static_cast<size_t>(kPersons));
+    for (const auto& message : m_host->m_readMessages) {
+        ADD_FAILURE() << message.text.toStdString();
+    }
+    constexpr int32_t kNameField = 1;
+    // Greek, Cyrillic and CJK letters, each in some name.
+    const std::vector<std::pair<char16_t, char16_t>> scripts = {
+        {0x0370, 0x03FF}, {0x0400, 0x04FF}, {0x4E00, 0x9FFF}};
+    std::vector<int> inScript(scripts.size(), 0);
+    int persons = 0;
+    std::vector<ywx::CPosition*> pending{Root()};
+    while (!pending.empty()) {
+        ywx::CPosition* position = pending.back();
+        pending.pop_back();
+        for (ywx::CPosition* child : position->Children()) {
+            pending.push_back(child);
+        }
+        const ywx::XPtr<ywx::XChPerson> person = PersonOf(position);
+        if (!person) {
+            continue;
+        }
+        ++persons;
+        const QString name = PersonValue(person.Get(), kNameField);
+        EXPECT_FALSE(name.isEmpty());
+        for (size_t i = 0; i < scripts.size(); ++i) {
+            if (std::any_of(name.begin(), name.end(), [&](QChar c) {
+                    return c.unicode() >= scripts[i].first && c.unicode() <= scripts[i].second;
+                })) {
+                ++inScript[i];
+            }
+        }
+    }
+    EXPECT_EQ(persons, kPersons);
+    for (const int count : inScript) {
+        EXPECT_GT(count, kPersons / 20);
+    }
+    // The photos were read without a refusal (checked above); here, that there are some.
+    int withPhoto = 0;
+    for (size_t at = text.find("<qvml:fieldPhotoValue"); at != std::string::npos;
+         at = text.find("<qvml:fieldPhotoValue", at + 1)) {
+        ++withPhoto;
+    }
+    EXPECT_GT(withPhoto, kPersons / 40);
+    EXPECT_LT(withPhoto, kPersons / 10);
 }
 
 TEST_F(QvmlFileLoad, AFailedReadIsAFailureAndKeepsNoPath)
