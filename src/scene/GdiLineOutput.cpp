@@ -62,28 +62,104 @@ int ToInt(double v)
     return static_cast<int>(std::clamp(v, -kMaxDevice, kMaxDevice));
 }
 
-// The union of device rectangles, merged pairwise so that no region is rebuilt once per
-// rectangle.
-QRegion UnionOf(const std::vector<QRect>& rects)
+}  // namespace
+
+QRegion RectMinusRects(const QRect& base, const std::vector<QRect>& cuts)
 {
-    std::vector<QRegion> parts;
-    parts.reserve(rects.size());
-    for (const QRect& r : rects) {
-        parts.emplace_back(r);
+    if (base.isEmpty()) {
+        return {};
     }
-    while (parts.size() > 1) {
-        std::vector<QRegion> merged;
-        merged.reserve(parts.size() / 2 + 1);
-        for (size_t i = 0; i + 1 < parts.size(); i += 2) {
-            merged.push_back(parts[i].united(parts[i + 1]));
+    // Half-open edges throughout: a band runs from one distinct top or bottom edge to the next,
+    // so inside a band every cut either covers all of it or none of it.
+    struct SSpan {
+        int left;
+        int right;
+        int top;
+        int bottom;
+    };
+    const int x0 = base.x();
+    const int x1 = base.x() + base.width();
+    const int y0 = base.y();
+    const int y1 = base.y() + base.height();
+    std::vector<SSpan> spans;
+    spans.reserve(cuts.size());
+    std::vector<int> edges{y0, y1};
+    for (const QRect& r : cuts) {
+        const SSpan c{std::max(x0, r.x()), std::min(x1, r.x() + r.width()), std::max(y0, r.y()),
+                      std::min(y1, r.y() + r.height())};
+        if (c.left < c.right && c.top < c.bottom) {
+            spans.push_back(c);
+            edges.push_back(c.top);
+            edges.push_back(c.bottom);
         }
-        if (parts.size() % 2 != 0) {
-            merged.push_back(parts.back());
-        }
-        parts.swap(merged);
     }
-    return parts.empty() ? QRegion() : parts.front();
+    if (spans.empty()) {
+        return QRegion(base);
+    }
+    std::sort(spans.begin(), spans.end(),
+              [](const SSpan& a, const SSpan& b) { return a.top < b.top; });
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+
+    std::vector<QRect> rects;
+    std::vector<const SSpan*> active;
+    std::vector<std::pair<int, int>> covered;
+    std::vector<std::pair<int, int>> runs;
+    std::vector<std::pair<int, int>> previousRuns;
+    size_t previousFirst = 0;
+    int previousBottom = y0 - 1;
+    size_t next = 0;
+    for (size_t e = 0; e + 1 < edges.size(); ++e) {
+        const int top = edges[e];
+        const int bottom = edges[e + 1];
+        while (next < spans.size() && spans[next].top <= top) {
+            active.push_back(&spans[next++]);
+        }
+        active.erase(std::remove_if(active.begin(), active.end(),
+                                    [top](const SSpan* c) { return c->bottom <= top; }),
+                     active.end());
+        covered.clear();
+        for (const SSpan* c : active) {
+            covered.emplace_back(c->left, c->right);
+        }
+        std::sort(covered.begin(), covered.end());
+        runs.clear();
+        int x = x0;
+        for (const auto& [left, right] : covered) {
+            if (left > x) {
+                runs.emplace_back(x, left);
+            }
+            x = std::max(x, right);
+        }
+        if (x < x1) {
+            runs.emplace_back(x, x1);
+        }
+        if (runs.empty()) {
+            previousRuns.clear();
+            continue;
+        }
+        if (runs == previousRuns && previousBottom == top) {
+            // This band repeats the one above: its rectangles grow instead of a new band.
+            for (size_t i = previousFirst; i < rects.size(); ++i) {
+                rects[i].setBottom(bottom - 1);
+            }
+        } else {
+            previousFirst = rects.size();
+            for (const auto& [left, right] : runs) {
+                rects.emplace_back(left, top, right - left, bottom - top);
+            }
+            previousRuns = runs;
+        }
+        previousBottom = bottom;
+    }
+    QRegion region;
+    if (!rects.empty()) {
+        region.setRects(rects.data(), static_cast<int>(rects.size()));
+    }
+    return region;
 }
+
+namespace {
 
 int Round(double v)
 {
@@ -317,12 +393,8 @@ void DrawPolylineGdi(CGraphics& g, ChartDrawContext* context, const CLineStyle& 
     }
     const int margin = ToInt(reach);
     area.adjust(-margin, -margin, margin, margin);
-    QRegion region(area);
-    bool restricted = false;
-    if (hasClip) {
-        region &= QRegion(clip);
-        restricted = true;
-    }
+    const QRect base = hasClip ? area.intersected(clip) : area;
+    bool restricted = hasClip;
     // Cut out all at once at the end: one subtraction of their union, not one per rectangle.
     std::vector<QRect> cuts;
     for (const QRect& r : excluded) {
@@ -376,10 +448,10 @@ void DrawPolylineGdi(CGraphics& g, ChartDrawContext* context, const CLineStyle& 
             }
         }
     }
-    if (!cuts.empty()) {
-        region -= UnionOf(cuts);
-    }
     if (restricted) {
+        // Built band by band in one sweep: many cuts (a whole chart drawn small puts hundreds
+        // near each line) must not cost a region union each.
+        const QRegion region = RectMinusRects(base, cuts);
         painter.setClipRegion(region, painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
     }
     if (drawn) {

@@ -7,7 +7,9 @@
 #include <QPoint>
 #include <QPointF>
 #include <QRect>
+#include <QRegion>
 #include <cstdint>
+#include <vector>
 
 #include "styles/Win32Values.h"
 #include "util/CDPoint.h"
@@ -43,6 +45,10 @@ enum EArrowHeadFlags : int {
 // is a one-pixel cosmetic pen. User dashes take their pattern in device pixels.
 QPen MakeDevicePen(uint32_t style, int width, const QColor& colour,
                    const QVector<qreal>* userDashesInPixels = nullptr);
+
+// The device rectangle base less the union of the cuts, built band by band (the cuts may
+// overlap, reach outside base or be empty).
+QRegion RectMinusRects(const QRect& base, const std::vector<QRect>& cuts);
 
 // An open polyline on a surface in pixel units (callers switch an inch surface first). In
 // alternate mode the pen is the average of the style's colour and the second colour, dashed

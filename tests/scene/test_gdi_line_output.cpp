@@ -223,3 +223,42 @@ TEST(GdiLineOutput, DamagedGeometryIsHeldInRange)
     });
     EXPECT_EQ(p.size(), 4u);  // line, two heads, device line: no overflow on the way
 }
+
+// The clip a line keeps is its area less the rectangles it stays out of: the banded sweep must
+// cover exactly the pixels that region arithmetic gives, whatever the cuts do (overlap, abut,
+// repeat, reach outside, stay empty).
+TEST(GdiLineOutput, AreaLessCutsCoversTheSamePixelsAsRegionArithmetic)
+{
+    const QRect base(10, 20, 60, 40);
+    std::vector<std::vector<QRect>> cases = {
+        {},
+        {QRect(0, 0, 200, 200)},
+        {QRect(20, 30, 10, 10), QRect(25, 35, 10, 10), QRect(30, 30, 5, 2)},
+        {QRect(10, 20, 30, 40), QRect(40, 20, 30, 40)},
+        {QRect(12, 22, 0, 5), QRect(15, 25, 5, 0), QRect(-50, -50, 10, 10)},
+        {QRect(20, 25, 10, 5), QRect(20, 30, 10, 5), QRect(20, 35, 10, 5)},
+    };
+    uint32_t seed = 12345;
+    const auto next = [&seed](int range) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 16) % static_cast<uint32_t>(range));
+    };
+    for (int n : {5, 50, 400}) {
+        std::vector<QRect> cuts;
+        for (int i = 0; i < n; ++i) {
+            cuts.emplace_back(next(90), next(80), next(12), next(12));
+        }
+        cases.push_back(cuts);
+    }
+    for (size_t c = 0; c < cases.size(); ++c) {
+        QRegion expected(base);
+        for (const QRect& r : cases[c]) {
+            expected -= QRegion(r);
+        }
+        const QRegion actual = RectMinusRects(base, cases[c]);
+        EXPECT_TRUE(expected.xored(actual).isEmpty()) << "case " << c;
+        // Bands that repeat the one above are merged, as region arithmetic leaves them.
+        EXPECT_EQ(actual.rectCount(), expected.rectCount()) << "case " << c;
+    }
+    EXPECT_TRUE(RectMinusRects(QRect(), {QRect(0, 0, 5, 5)}).isEmpty());
+}
