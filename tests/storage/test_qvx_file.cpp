@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -1447,4 +1448,172 @@ TEST_F(QvxFileTest, OldestGenerationLinesKeepTheirDirection)
         }
         EXPECT_EQ(lines, 1);
     }
+}
+
+namespace {
+
+// A small chart document from its parts, each given as the XML text inside its section.
+std::string OlderTestChart(const std::string& styles, const std::string& fieldDefs,
+                           const std::string& people, const std::string& company)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<qvml:chart xmlns:qvml=\"urn:yarrowmede:qvml\"><qvml:styles>" +
+           styles + "</qvml:styles><qvml:fieldDefs>" + fieldDefs +
+           "</qvml:fieldDefs><qvml:people>" + people +
+           "</qvml:people><qvml:hierarchy><qvml:company>" + company +
+           "</qvml:company></qvml:hierarchy></qvml:chart>\n";
+}
+
+// One field "Name" and a person of that name for each position id.
+std::string OlderNamedPeople(const std::vector<std::string>& ids)
+{
+    std::string people;
+    for (const std::string& id : ids) {
+        people += "<qvml:person id=\"Person_" + id +
+                  "\"><qvml:fieldValues><qvml:fieldTextValue fieldDefRef=\"FieldDef_1\">" + id +
+                  "</qvml:fieldTextValue></qvml:fieldValues></qvml:person>";
+    }
+    return people;
+}
+
+std::string OlderPosition(const std::string& id, const std::string& inside = {},
+                          const std::string& attributes = {})
+{
+    return "<qvml:position id=\"Record_" + id + "\" personRef=\"Person_" + id + "\"" + attributes +
+           ">" + inside + "</qvml:position>";
+}
+
+// The branches of a saved chart's box tree: each head's words and the boxes it lists, with their
+// numbers and box kinds.
+struct SOlderBranch {
+    uint16_t owner = 0;
+    uint16_t parent = 0;
+    uint16_t count = 0;
+    uint16_t assistants = 0;
+    std::vector<std::pair<uint16_t, uint16_t>> boxes;
+    bool operator==(const SOlderBranch&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const SOlderBranch& branch)
+{
+    out << "{owner " << branch.owner << ", parent " << branch.parent << ", count "
+        << branch.count << ", assistants " << branch.assistants << ", boxes";
+    for (const auto& [number, kind] : branch.boxes) {
+        out << " " << number << ":" << kind;
+    }
+    return out << "}";
+}
+
+std::vector<SOlderBranch> OlderBranches(const std::vector<SQvxItem>& items)
+{
+    std::vector<SOlderBranch> out;
+    int pending = -1;
+    for (const SQvxItem& item : GroupItems(items, 0x4006)) {
+        if (item.mark) {
+            continue;
+        }
+        const uint8_t* data = item.data.data();
+        if (item.tag == 0x0041 && item.data.size() >= 17) {
+            out.push_back({QVX::ReadU16(data + 2), QVX::ReadU16(data + 6), QVX::ReadU16(data + 10),
+                           QVX::ReadU16(data + 12), {}});
+        } else if (item.tag == 0x0050 && item.data.size() >= 2) {
+            pending = QVX::ReadU16(data);
+        } else if (item.tag == 0x0051 && pending >= 0 && !out.empty()) {
+            out.back().boxes.emplace_back(static_cast<uint16_t>(pending), QVX::ReadU16(data + 2));
+            pending = -1;
+        }
+    }
+    return out;
+}
+
+// The records of each box of a saved chart, from its head record to the next box or branch.
+std::vector<std::vector<SQvxItem>> OlderBoxRecords(const std::vector<SQvxItem>& items)
+{
+    std::vector<std::vector<SQvxItem>> out;
+    bool inBox = false;
+    for (const SQvxItem& item : GroupItems(items, 0x4006)) {
+        if (item.tag == 0x0051 && !item.mark) {
+            out.emplace_back();
+            inBox = true;
+        } else if (item.tag == 0x0050 || item.tag == 0x0041 || item.tag == 0x6007) {
+            inBox = false;
+        }
+        if (inBox) {
+            out.back().push_back(item);
+        }
+    }
+    return out;
+}
+
+// Each box of a chart in a walk of the tree: its number of visible children and of assistants.
+std::vector<std::pair<int32_t, int32_t>> OlderTreeShape(CProject& project)
+{
+    std::vector<std::pair<int32_t, int32_t>> out;
+    XPtr<ywx::XChSubChart> subChart;
+    if (!project.GetMainSubChart(&subChart) || !subChart) {
+        return out;
+    }
+    std::vector<XPtr<ywx::XChPosition>> pending = {
+        XPtr<ywx::XChPosition>(subChart->GetRootPosition())};
+    while (!pending.empty()) {
+        XPtr<ywx::XChPosition> position = pending.back();
+        pending.pop_back();
+        int32_t assistants = 0;
+        const int32_t count = position->GetChildCount(assistants);
+        out.emplace_back(count, assistants);
+        for (int32_t i = count - 1; i >= 0; --i) {
+            XPtr<ywx::XChPosition> child;
+            if (position->GetChild(i, &child) >= 0 && child) {
+                pending.push_back(child);
+            }
+        }
+    }
+    return out;
+}
+
+const char kOlderBranchStyles[] =
+    "<qvml:branches defaultInfoRef=\"BranchInfo_1\">"
+    "<qvml:branchInfo id=\"BranchInfo_1\" style=\"tree\"/>"
+    "<qvml:branchInfo id=\"BranchInfo_2\" style=\"one_column_assistants\"/></qvml:branches>";
+const char kOlderNameField[] =
+    "<qvml:fieldDef id=\"FieldDef_1\" uid=\"1\" type=\"text\">Name</qvml:fieldDef>";
+
+}  // namespace
+
+// Boxes are numbered branch by branch; a manager's assistants form a branch of their own that
+// ends with the assistants holder, and the manager's other reports a branch owned by the holder.
+TEST_F(QvxFileTest, OldestGenerationNumbersBranchesWithAssistants)
+{
+    const std::string assistants =
+        "<qvml:group id=\"Assist_1\" type=\"assistants\" branchInfoRef=\"BranchInfo_2\">" +
+        OlderPosition("A1") + OlderPosition("A2") + "</qvml:group>";
+    const std::string company =
+        OlderPosition("T1", assistants + OlderPosition("C1") + OlderPosition("C2") +
+                                OlderPosition("C3")) +
+        OlderPosition("T2", OlderPosition("D1")) + OlderPosition("T3", OlderPosition("E1"));
+    ASSERT_EQ(Load(OlderTestChart(kOlderBranchStyles, kOlderNameField,
+                                  OlderNamedPeople({"T1", "A1", "A2", "C1", "C2", "C3", "T2",
+                                                    "D1", "T3", "E1"}),
+                                  company)),
+              ywx::kFileOk);
+    const QvxBytes saved = Save(*m_project, 1);
+    using B = SOlderBranch;
+    const std::vector<SOlderBranch> expected = {
+        B{0, 0xFFFF, 3, 0, {{1, 0}, {2, 0}, {3, 0}}},
+        B{1, 0, 3, 3, {{4, 2}, {5, 2}, {6, 4}}},
+        B{6, 1, 3, 0, {{7, 0}, {8, 0}, {9, 0}}},
+        B{2, 0, 1, 0, {{10, 0}}},
+        B{3, 0, 1, 0, {{11, 0}}},
+    };
+    EXPECT_EQ(OlderBranches(QvxItems(saved)), expected);
+    // The holder writes only its head and spacing.
+    const std::vector<std::vector<SQvxItem>> boxes = OlderBoxRecords(QvxItems(saved));
+    ASSERT_EQ(boxes.size(), 11U);
+    ASSERT_EQ(boxes[5].size(), 2U);
+    EXPECT_EQ(boxes[5][1].tag, 0x0054);
+
+    XPtr<CProject> reopened = NewProject();
+    ASSERT_EQ(Open(*reopened, saved), ywx::kFileOk);
+    EXPECT_EQ(OlderTreeShape(*reopened), OlderTreeShape(*m_project));
+    EXPECT_EQ(OlderChartContent(*reopened).parents, OlderChartContent(*m_project).parents);
 }
