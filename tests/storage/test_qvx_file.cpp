@@ -54,6 +54,8 @@
 #include "styles/EXProperty.h"
 #include "styles/XPropT.h"
 #include "util/XLocaleInfo.h"
+#include "core/LocaleInfoStub.h"
+#include "styles/CNameStyle.h"
 
 namespace {
 
@@ -1616,4 +1618,187 @@ TEST_F(QvxFileTest, OldestGenerationNumbersBranchesWithAssistants)
     ASSERT_EQ(Open(*reopened, saved), ywx::kFileOk);
     EXPECT_EQ(OlderTreeShape(*reopened), OlderTreeShape(*m_project));
     EXPECT_EQ(OlderChartContent(*reopened).parents, OlderChartContent(*m_project).parents);
+}
+
+namespace {
+
+// Names shown last word first, as "Last, First" does; formatting twice shows the fault.
+class COlderNameLocale final : public ywx::CObj, public qvtest::CLocaleInfoStub {
+public:
+    void FormatPersonName(QString& out, const QString& name, int32_t) override
+    {
+        const qsizetype space = name.lastIndexOf(u' ');
+        out = space < 0 ? name : name.mid(space + 1) + QStringLiteral(", ") + name.left(space);
+    }
+};
+
+XPtr<ywx::XChFieldDef> OlderFieldOfType(CProject& project, int32_t baseType)
+{
+    XPtr<ywx::XIterator> defs;
+    project.GetFieldDefs(&defs);
+    for (const XPtr<ywx::XObj>& item : ywx::ItemsOf(defs.Get())) {
+        auto def = XPtr<ywx::XChFieldDef>::Cast(item.Get());
+        if (def && def->GetBaseType() == baseType) {
+            return def;
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+// A name goes into the file as it shows, and what a reader makes of it shows the same: the
+// name format is not stored, so the text is not formatted a second time.
+TEST_F(QvxFileTest, OldestGenerationWritesNamesAsTheyShowAndReadsThemOnce)
+{
+    m_host->m_locale = XPtr<ywx::XLocaleInfo>(new COlderNameLocale);
+    const std::string styles =
+        "<qvml:texts defaultInfoRef=\"TextInfo_1\"><qvml:textInfo id=\"TextInfo_1\" "
+        "typeFormat=\"Last, First\"/></qvml:texts>";
+    const std::string fields =
+        "<qvml:fieldDef id=\"FieldDef_1\" uid=\"1\" type=\"name\">Name</qvml:fieldDef>";
+    const std::string people =
+        "<qvml:person id=\"Person_1\"><qvml:fieldValues><qvml:fieldTextValue "
+        "fieldDefRef=\"FieldDef_1\">John Smith</qvml:fieldTextValue></qvml:fieldValues>"
+        "</qvml:person>";
+    ASSERT_EQ(Load(OlderTestChart(styles, fields, people, OlderPosition("1"))), ywx::kFileOk);
+    XPtr<ywx::XChFieldDef> name = OlderFieldOfType(*m_project, 2);
+    ASSERT_TRUE(name);
+    ywx::CNameStyle format(ywx::CNameStyle::kMaskNameFormat);
+    ASSERT_TRUE(name->GetNameStyle(format));
+    ASSERT_EQ(format.nameFormat, 17);
+    ywx::XVariant shown = ywx::XVariant::InitString(QStringLiteral("John Smith"));
+    name->FormatValue(shown);
+    ASSERT_EQ(shown.Text(), QStringLiteral("Smith, John"));
+
+    const QvxBytes saved = Save(*m_project, 1);
+    const std::vector<std::vector<SQvxItem>> boxes = OlderBoxRecords(QvxItems(saved));
+    ASSERT_EQ(boxes.size(), 1U);
+    const SQvxItem* text = FindItem(boxes[0], 0x0060);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(std::string(text->data.begin(), text->data.end()), std::string("Smith, John\0", 12));
+
+    XPtr<CProject> reopened = NewProject();
+    ASSERT_EQ(Open(*reopened, saved), ywx::kFileOk);
+    const SOlderChartContent content = OlderChartContent(*reopened);
+    ASSERT_EQ(content.boxes.size(), 1U);
+    EXPECT_EQ(content.boxes[0].front().second, "Smith, John");
+    XPtr<ywx::XChFieldDef> read = OlderFieldOfType(*reopened, 2);
+    ASSERT_TRUE(read);
+    ywx::XVariant again = ywx::XVariant::InitString(QStringLiteral("Smith, John"));
+    read->FormatValue(again);
+    EXPECT_EQ(again.Text(), QStringLiteral("Smith, John"));
+}
+
+// A box with a gradient refers to its fill, which group 22 carries; a solid background is
+// written in the box head and has no fill record. Both come back.
+TEST_F(QvxFileTest, OldestGenerationBoxFills)
+{
+    const std::string styles =
+        "<qvml:backgrounds defaultInfoRef=\"BackgroundInfo_2\">"
+        "<qvml:backgroundInfo id=\"BackgroundInfo_1\" style=\"gradient\" gradStyle=\"vertical\" "
+        "gradType=\"single\" gradVar=\"16\"><qvml:gradColor1 colorref=\"FF0000\"/>"
+        "<qvml:gradColor2 colorref=\"00FF00\"/></qvml:backgroundInfo>"
+        "<qvml:backgroundInfo id=\"BackgroundInfo_2\" style=\"simple\">"
+        "<qvml:simpleColor colorref=\"FFFFFF\"/></qvml:backgroundInfo></qvml:backgrounds>"
+        "<qvml:boxes defaultInfoRef=\"BoxInfo_2\">"
+        "<qvml:boxInfo id=\"BoxInfo_1\" backgroundInfoRef=\"BackgroundInfo_1\"/>"
+        "<qvml:boxInfo id=\"BoxInfo_2\" backgroundInfoRef=\"BackgroundInfo_2\"/></qvml:boxes>";
+    const std::string company =
+        "<qvml:position id=\"Record_G\" personRef=\"Person_G\"><qvml:boxView "
+        "boxInfoRef=\"BoxInfo_1\"/></qvml:position>"
+        "<qvml:position id=\"Record_W\" personRef=\"Person_W\"><qvml:boxView "
+        "boxInfoRef=\"BoxInfo_2\"/></qvml:position>";
+    ASSERT_EQ(Load(OlderTestChart(styles, kOlderNameField, OlderNamedPeople({"G", "W"}), company)),
+              ywx::kFileOk);
+    const QvxBytes saved = Save(*m_project, 1);
+    const std::vector<SQvxItem> items = QvxItems(saved);
+    const std::vector<std::vector<SQvxItem>> boxes = OlderBoxRecords(items);
+    ASSERT_EQ(boxes.size(), 2U);
+    const auto tags = [](const std::vector<SQvxItem>& records) {
+        std::vector<uint16_t> out;
+        for (const SQvxItem& record : records) {
+            if (!record.mark && record.tag != 0x0061 && record.tag != 0x0011 &&
+                record.tag != 0x0060) {
+                out.push_back(record.tag);
+            }
+        }
+        return out;
+    };
+    const QvxBytes& gradient = boxes[0][0].data;
+    ASSERT_EQ(gradient.size(), 36U);
+    EXPECT_EQ(QvxBytes(gradient.begin() + 28, gradient.begin() + 32),
+              (QvxBytes{0xFF, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(QVX::ReadU16(gradient.data() + 34), 0xFF);
+    EXPECT_EQ(tags(boxes[0]), (std::vector<uint16_t>{0x0051, 0x0053, 0x0092, 0x00A1, 0x0054}));
+    const QvxBytes& white = boxes[1][0].data;
+    EXPECT_EQ(QvxBytes(white.begin() + 28, white.begin() + 32), (QvxBytes{0xFF, 0xFF, 0xFF, 0}));
+    EXPECT_EQ(QVX::ReadU16(white.data() + 34), 0);
+    EXPECT_EQ(tags(boxes[1]), (std::vector<uint16_t>{0x0051, 0x0053, 0x0092, 0x0054}));
+
+    // The fill the box names, in its pieces behind its size.
+    const uint32_t fill = QVX::ReadU32(FindItem(boxes[0], 0x00A1)->data.data());
+    const std::vector<SQvxItem> fills = GroupItems(items, 0x4016);
+    ASSERT_GE(fills.size(), 4U);
+    EXPECT_TRUE(fills[0].mark && fills[0].tag == 0x4020);
+    ASSERT_EQ(fills[1].tag, 0x00A4);
+    ASSERT_EQ(fills[2].tag, 0x00A3);
+    EXPECT_EQ(QVX::ReadU32(fills[2].data.data()), fill);
+    size_t bytes = 0;
+    for (size_t i = 3; i < fills.size() && fills[i].tag == 0x00A3; ++i) {
+        bytes += fills[i].data.size();
+    }
+    EXPECT_EQ(QVX::ReadU32(fills[1].data.data()), bytes + 4);
+
+    XPtr<CProject> reopened = NewProject();
+    ASSERT_EQ(Open(*reopened, saved), ywx::kFileOk);
+    XPtr<ywx::XChSubChart> main;
+    ASSERT_TRUE(reopened->GetMainSubChart(&main) && main);
+    std::vector<int32_t> kinds;
+    std::vector<uint32_t> colours;
+    for (int32_t i = 0; i < 2; ++i) {
+        XPtr<ywx::XChPosition> box;
+        ASSERT_GE(main->GetRootPosition()->GetChild(i, &box), 0);
+        ywx::CBoxStyle look(ywx::CBoxStyle::kMaskBackground);
+        ASSERT_TRUE(box && box->GetBoxStyle(look, true));
+        kinds.push_back(look.background.kind);
+        colours.push_back(look.background.color);
+    }
+    EXPECT_EQ(kinds, (std::vector<int32_t>{ywx::CBackgroundValue::kGradient,
+                                           ywx::CBackgroundValue::kSimpleColor}));
+    EXPECT_EQ(colours[1], 0xFFFFFFU);
+}
+
+// The titles' distances in the chart record come back on the titles.
+TEST_F(QvxFileTest, OldestGenerationTitleDistancesComeBack)
+{
+    ASSERT_EQ(Load(qvbench::CChartXmlGenerator(5).Generate(5)), ywx::kFileOk);
+    XPtr<ywx::XChSubChart> subChart;
+    ASSERT_TRUE(m_project->GetMainSubChart(&subChart) && subChart);
+    XPtr<ywx::XChSubTitle> title;
+    ASSERT_TRUE(subChart->FindSubTitle(1, title) && title);
+    {
+        ywx::CDoingScope doing(m_project.Get());
+        ywx::XPropAuto<ywx::CPropT<ywx::CSubTitleStyle, ywx::kPropSubTitleStyle>> distance(
+            ywx::CSubTitleStyle::kMaskTitleValue);
+        distance.titleValue = 2.0;
+        m_project->ExecuteCommand(ywx::XCommand::InitKind6WithObject(&distance, title.Get()));
+    }
+    const QvxBytes saved = Save(*m_project, 1);
+    const std::vector<SQvxItem> items = QvxItems(saved);
+    const SQvxItem* chart = FindItem(items, 0x0020);
+    ASSERT_TRUE(chart);
+    ASSERT_EQ(QVX::ReadU32(chart->data.data() + 24), 288U);
+
+    XPtr<CProject> reopened = NewProject();
+    ASSERT_EQ(Open(*reopened, saved), ywx::kFileOk);
+    XPtr<ywx::XChSubChart> again;
+    ASSERT_TRUE(reopened->GetMainSubChart(&again) && again);
+    for (const auto& [kind, inches] : {std::pair{1, 2.0}, {3, 2.0}, {4, 1.0}, {6, 1.0}}) {
+        XPtr<ywx::XChSubTitle> read;
+        ywx::CSubTitleStyle style(ywx::CSubTitleStyle::kMaskTitleValue);
+        ASSERT_TRUE(again->FindSubTitle(kind, read) && read && read->GetSubTitleStyle(style));
+        EXPECT_TRUE(style.mask & ywx::CSubTitleStyle::kMaskTitleValue) << kind;
+        EXPECT_DOUBLE_EQ(style.titleValue, inches) << kind;
+    }
 }

@@ -397,6 +397,12 @@ void CReader::ReadChartRecord(uint16_t tag, size_t length, const uint8_t* data)
                     ywx::XPtr<ywx::XChSubTitle> found;
                     if (m_currentSubChart->FindSubTitle(kinds[i], found) && found) {
                         SendStyle(&title, found.Get());
+                        // The chart-wide send reaches the title design only; the title keeps
+                        // a value of its own, which takes the distance from a send in the
+                        // read's own mode once the design holds the field.
+                        m_project->SetMode(m_savedMode);
+                        SendStyle(&title, found.Get());
+                        m_project->SetMode(kTitleMode);
                     }
                 }
             }
