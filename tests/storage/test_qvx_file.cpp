@@ -5,6 +5,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <ostream>
@@ -24,6 +25,7 @@
 #include "entities/XChField.h"
 #include "entities/XChSubChart.h"
 #include "entities/XChSubTitle.h"
+#include "model/CChart.h"
 #include "model/CPosition.h"
 #include "model/StylePosting.h"
 #include "model/XChHierarchy.h"
@@ -56,6 +58,7 @@
 #include "util/XLocaleInfo.h"
 #include "core/LocaleInfoStub.h"
 #include "styles/CNameStyle.h"
+#include "styles/CFieldDefStyle.h"
 
 namespace {
 
@@ -1801,4 +1804,264 @@ TEST_F(QvxFileTest, OldestGenerationTitleDistancesComeBack)
         EXPECT_TRUE(style.mask & ywx::CSubTitleStyle::kMaskTitleValue) << kind;
         EXPECT_DOUBLE_EQ(style.titleValue, inches) << kind;
     }
+}
+
+namespace {
+
+// The field list of a saved chart's group 5: each entry's number record (its value and width),
+// kind, name and number format.
+struct SOlderFieldEntry {
+    uint32_t number = 0;
+    size_t numberWidth = 0;
+    uint16_t kind = 0;
+    std::string name;
+    QvxBytes format;
+};
+
+std::vector<SOlderFieldEntry> OlderFieldEntries(const std::vector<SQvxItem>& items)
+{
+    std::vector<SOlderFieldEntry> out;
+    for (const SQvxItem& item : GroupItems(items, 0x4005)) {
+        if (item.mark) {
+            continue;
+        }
+        if (item.tag == 0x0011) {
+            SOlderFieldEntry entry;
+            entry.numberWidth = item.data.size();
+            entry.number = item.data.size() == 4 ? QVX::ReadU32(item.data.data())
+                                                 : QVX::ReadU16(item.data.data());
+            out.push_back(entry);
+        } else if (out.empty()) {
+            continue;
+        } else if (item.tag == 0x0012) {
+            out.back().kind = QVX::ReadU16(item.data.data());
+        } else if (item.tag == 0x0060) {
+            out.back().name.assign(item.data.begin(), item.data.end() - 1);
+        } else if (item.tag == 0x0071) {
+            out.back().format = item.data;
+        }
+    }
+    return out;
+}
+
+// The fonts of a font group: (number, face) of each entry.
+std::vector<std::pair<uint16_t, std::string>> OlderFonts(const std::vector<SQvxItem>& items,
+                                                         uint16_t open)
+{
+    std::vector<std::pair<uint16_t, std::string>> out;
+    for (const SQvxItem& item : GroupItems(items, open)) {
+        if (item.tag == 0x0025 && !item.mark && item.data.size() > 2) {
+            out.emplace_back(QVX::ReadU16(item.data.data()),
+                             std::string(item.data.begin() + 2, item.data.end() - 1));
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+// Thirty-one fields and fonts: the thirtieth of each closes its group, and the rest follow in a
+// group with wide field numbers. Every font a value names is in the table.
+TEST_F(QvxFileTest, OldestGenerationFieldsAndFontsPastTheirGroup)
+{
+    constexpr int kCount = 31;
+    std::string styles = "<qvml:fonts defaultInfoRef=\"FontInfo_1\">";
+    for (int i = 1; i <= kCount; ++i) {
+        styles += "<qvml:fontInfo id=\"FontInfo_" + std::to_string(i) + "\" faceName=\"Face " +
+                  std::to_string(100 + i) + "\"/>";
+    }
+    styles += "</qvml:fonts><qvml:texts defaultInfoRef=\"TextInfo_1\">";
+    for (int i = 1; i <= kCount; ++i) {
+        styles += "<qvml:textInfo id=\"TextInfo_" + std::to_string(i) +
+                  "\" fontInfoRef=\"FontInfo_" + std::to_string(i) + "\"/>";
+    }
+    styles += "</qvml:texts>";
+    std::string fields;
+    std::string people = "<qvml:person id=\"Person_1\"><qvml:fieldValues>";
+    for (int i = 1; i <= kCount; ++i) {
+        const std::string n = std::to_string(i);
+        fields += "<qvml:fieldDef id=\"FieldDef_" + n + "\" uid=\"" + n +
+                  "\" type=\"text\" valueInfoRef=\"TextInfo_" + n + "\">Field " +
+                  std::to_string(100 + i) + "</qvml:fieldDef>";
+        people += "<qvml:fieldTextValue fieldDefRef=\"FieldDef_" + n + "\" valueInfoRef=\"TextInfo_" +
+                  n + "\">v" + n + "</qvml:fieldTextValue>";
+    }
+    people += "</qvml:fieldValues></qvml:person>";
+    ASSERT_EQ(Load(OlderTestChart(styles, fields, people, OlderPosition("1"))), ywx::kFileOk);
+    // The save check would cut the fields to 29; the records are written as they are.
+    const QvxBytes written = WriteDirect(*m_project, 1);
+    const std::vector<SQvxItem> items = QvxItems(written);
+
+    const std::vector<SQvxItem> group = GroupItems(items, 0x4005);
+    ASSERT_FALSE(group.empty());
+    EXPECT_EQ(group[0].tag, 0x0010);
+    EXPECT_EQ(QVX::ReadU16(group[0].data.data()), 30);
+    const std::vector<SOlderFieldEntry> entries = OlderFieldEntries(items);
+    ASSERT_EQ(entries.size(), size_t{kCount});
+    for (size_t i = 0; i < entries.size(); ++i) {
+        EXPECT_EQ(entries[i].number, i);
+        EXPECT_EQ(entries[i].numberWidth, i < 30 ? 2U : 4U) << i;
+    }
+    const auto markAt = [&](uint16_t tag) {
+        return std::find_if(group.begin(), group.end(), [tag](const SQvxItem& item) {
+                   return item.mark && item.tag == tag;
+               }) - group.begin();
+    };
+    EXPECT_LT(markAt(0x6008), markAt(0x4017));
+
+    // Fonts: thirty in group 11, the rest in group 25, numbered on.
+    const auto first = OlderFonts(items, 0x400B);
+    const auto more = OlderFonts(items, 0x4019);
+    ASSERT_EQ(first.size(), 30U);
+    ASSERT_GE(more.size(), 1U);
+    std::vector<std::string> faces;
+    for (const auto& fonts : {first, more}) {
+        for (const auto& [number, face] : fonts) {
+            EXPECT_EQ(number, faces.size());
+            faces.push_back(face);
+        }
+    }
+    // The box's value list: the 31st value in group 23, naming its font.
+    const std::vector<std::vector<SQvxItem>> boxes = OlderBoxRecords(items);
+    ASSERT_EQ(boxes.size(), 1U);
+    const std::vector<SQvxItem>& box = boxes[0];
+    const auto last = std::find_if(box.begin(), box.end(), [](const SQvxItem& item) {
+        return item.tag == 0x0011 && item.data.size() == 4;
+    });
+    ASSERT_NE(last, box.end());
+    EXPECT_EQ(QVX::ReadU32(last->data.data()), 30U);
+    ASSERT_TRUE(std::any_of(box.begin(), last, [](const SQvxItem& item) {
+        return item.mark && item.tag == 0x4017;
+    }));
+    int32_t font = -1;
+    for (auto it = last; it != box.end(); ++it) {
+        if (it->tag == 0x0061 && QVX::ReadU16(it->data.data()) == 2) {
+            font = static_cast<int32_t>(QVX::ReadU32(it->data.data() + 2));
+        }
+    }
+    // Field "Field 1nn" shows its value in face "Face 1nn".
+    const std::string lastField = entries.back().name;
+    ASSERT_EQ(lastField.rfind("Field 1", 0), 0U);
+    const std::string suffix = lastField.substr(6);
+    ASSERT_GE(font, 0);
+    ASSERT_LT(static_cast<size_t>(font), faces.size());
+    EXPECT_EQ(faces[static_cast<size_t>(font)], "Face " + suffix);
+
+    // Every value comes back, the one in the wide group too.
+    XPtr<CProject> reopened = NewProject();
+    ASSERT_EQ(Open(*reopened, written), ywx::kFileOk);
+    const SOlderChartContent content = OlderChartContent(*reopened);
+    ASSERT_EQ(content.boxes.size(), 1U);
+    ASSERT_EQ(content.boxes[0].size(), size_t{kCount});
+    const std::pair<std::string, std::string> lastValue{
+        lastField, "v" + std::to_string(std::stoi(suffix) - 100)};
+    EXPECT_NE(std::find(content.boxes[0].begin(), content.boxes[0].end(), lastValue),
+              content.boxes[0].end());
+}
+
+// Picture link fields take a companion entry for their link file; money of the money group
+// writes its currency code and flag, other money neither.
+TEST_F(QvxFileTest, OldestGenerationPictureLinkAndMoneyFields)
+{
+    ASSERT_EQ(Load(OlderTestChart({}, kOlderNameField, OlderNamedPeople({"1"}),
+                                  OlderPosition("1"))),
+              ywx::kFileOk);
+    const auto addField = [this](int32_t id, const QString& name, int32_t type, bool link) {
+        ywx::CDoingScope doing(m_project.Get());
+        XPtr<ywx::XChFieldDef> field;
+        m_project->CreateFieldDef(&field, id);
+        EXPECT_TRUE(field && field->GetId() == id) << id;
+        if (!field) {
+            return field;
+        }
+        ywx::XPropAuto<ywx::CPropT<ywx::CFieldDefStyle, ywx::kPropFieldDefStyle>> style(
+            ywx::CFieldDefStyle::kMaskType | ywx::CFieldDefStyle::kMaskFlagLink);
+        style.type = type;
+        style.flags = link ? uint32_t{ywx::CFieldDefStyle::kFlagLink} : 0U;
+        m_project->ExecuteCommand(ywx::XCommand::InitKind6WithObject(&style, field.Get()));
+        m_project->ExecuteCommand(ywx::XCommand::InitKind5WithText(name, field.Get()));
+        return field;
+    };
+    addField(5, QStringLiteral("Photo"), ywx::CFieldDefStyle::kFieldTypePhoto, true);
+    addField(7, QStringLiteral("Badge"), ywx::CFieldDefStyle::kFieldTypePhoto, true);
+    XPtr<ywx::XChFieldDef> pay =
+        addField(8, QStringLiteral("Pay"), ywx::CFieldDefStyle::kFieldTypeMoney, false);
+    XPtr<ywx::XChFieldDef> rate = addField(9, QStringLiteral("Rate"), 0x20B03, false);
+    ASSERT_TRUE(pay && rate);
+    {
+        ywx::CDoingScope doing(m_project.Get());
+        ywx::XPropAuto<ywx::CPropT<ywx::CMoneyStyle, ywx::kPropMoneyFormat>> money(
+            ywx::CMoneyStyle::kMaskCurrency);
+        std::copy_n(u"USD", 4, money.currency);
+        for (const XPtr<ywx::XChFieldDef>& field : {pay, rate}) {
+            m_project->ExecuteCommand(ywx::XCommand::InitKind6WithObject(&money, field.Get()));
+        }
+    }
+    const QvxBytes written = WriteDirect(*m_project, 1);
+    const std::vector<SQvxItem> items = QvxItems(written);
+    const std::vector<SOlderFieldEntry> entries = OlderFieldEntries(items);
+    std::vector<std::pair<uint16_t, std::string>> kinds;
+    for (const SOlderFieldEntry& entry : entries) {
+        kinds.emplace_back(entry.kind, entry.name);
+    }
+    EXPECT_EQ(kinds, (std::vector<std::pair<uint16_t, std::string>>{{2, "Name"},
+                                                                   {4, "Photo"},
+                                                                   {6, "Photo.lnk"},
+                                                                   {6, "Badge"},
+                                                                   {6, "Badge.lnk"},
+                                                                   {3, "Pay"},
+                                                                   {3, "Rate"}}));
+    EXPECT_EQ(QVX::ReadU16(GroupItems(items, 0x4005)[0].data.data()), 7);
+    ASSERT_EQ(entries.size(), 7U);
+    const QvxBytes& money = entries[5].format;
+    ASSERT_EQ(money.size(), 18U);
+    EXPECT_EQ(std::string(money.begin() + 4, money.begin() + 8), std::string("USD\0", 4));
+    EXPECT_EQ(QVX::ReadU16(money.data() + 16) & 1, 1);
+    const QvxBytes& other = entries[6].format;
+    ASSERT_EQ(other.size(), 18U);
+    EXPECT_EQ(QvxBytes(other.begin() + 4, other.begin() + 8), (QvxBytes{0, 0, 0, 0}));
+    EXPECT_EQ(QVX::ReadU16(other.data() + 16) & 1, 0);
+
+    // Every box lists all seven entries, the companions included.
+    const std::vector<std::vector<SQvxItem>> boxes = OlderBoxRecords(items);
+    ASSERT_EQ(boxes.size(), 1U);
+    EXPECT_EQ(std::count_if(boxes[0].begin(), boxes[0].end(),
+                            [](const SQvxItem& item) { return item.tag == 0x0011; }),
+              7);
+    XPtr<CProject> reopened = NewProject();
+    EXPECT_EQ(Open(*reopened, written), ywx::kFileOk);
+}
+
+// Box numbers are 16-bit, and 0xFFFF stands for no box: a chart with more boxes than the other
+// numbers can name is refused with nothing written that a reader would refuse.
+TEST_F(QvxFileTest, OldestGenerationRefusesMoreBoxesThanItsNumbersHold)
+{
+    ASSERT_EQ(Load(OlderTestChart({}, kOlderNameField, OlderNamedPeople({"1"}),
+                                  OlderPosition("1"))),
+              ywx::kFileOk);
+    XPtr<ywx::XChSubChart> main;
+    XPtr<ywx::XChart> chart;
+    ASSERT_TRUE(m_project->GetMainSubChart(&main) && main && main->GetChart(&chart) && chart);
+    auto* model = dynamic_cast<ywx::CChart*>(chart.Get());
+    auto* root = dynamic_cast<ywx::CPosition*>(main->GetRootPosition());
+    ASSERT_TRUE(model && root);
+    int32_t nextId = 1000000;
+    const auto addBoxes = [&](size_t count) {
+        qvtest::CSetUpScope quiet(*m_project);
+        for (size_t i = 0; i < count; ++i) {
+            ASSERT_TRUE(model->CreateChildPosition(root, nextId++));
+        }
+    };
+    const auto write = [this] {
+        XPtr<CQvxMemoryFilter> filter(new CQvxMemoryFilter);
+        XPtr<QVX::CWriter> writer(new QVX::CWriter(filter.Get(), 1));
+        EXPECT_EQ(writer->Start(0), ywx::kFileOk);
+        return writer->Write(*m_project);
+    };
+    // The root is no box of its own.
+    addBoxes(0xFFFE - (BoxCount(*m_project) - 1));
+    ASSERT_EQ(BoxCount(*m_project) - 1, 0xFFFEU);
+    EXPECT_EQ(write(), ywx::kFileOk);
+    addBoxes(1);
+    EXPECT_EQ(write(), ywx::kFileWriteFailed);
 }
