@@ -2065,3 +2065,85 @@ TEST_F(QvxFileTest, OldestGenerationRefusesMoreBoxesThanItsNumbersHold)
     addBoxes(1);
     EXPECT_EQ(write(), ywx::kFileWriteFailed);
 }
+
+namespace {
+
+// The branch head and branch layout records of a saved chart, by the head's owner word.
+std::map<uint16_t, std::pair<QvxBytes, QvxBytes>> OlderBranchRecords(
+    const std::vector<SQvxItem>& items)
+{
+    std::map<uint16_t, std::pair<QvxBytes, QvxBytes>> out;
+    const std::vector<SQvxItem> tree = GroupItems(items, 0x4006);
+    for (size_t i = 0; i + 1 < tree.size(); ++i) {
+        if (tree[i].tag == 0x0041 && tree[i + 1].tag == 0x0042) {
+            out[QVX::ReadU16(tree[i].data.data() + 2)] = {tree[i].data, tree[i + 1].data};
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+// Co-managers list only themselves in their branch, and the reports they share form a branch
+// of the first co-manager. A tree aligned left keeps its alignment unless it is displaced
+// sideways.
+TEST_F(QvxFileTest, OldestGenerationCoManagersAndBranchLayouts)
+{
+    const std::string styles =
+        "<qvml:branches defaultInfoRef=\"BranchInfo_1\">"
+        "<qvml:branchInfo id=\"BranchInfo_1\" style=\"tree\"/>"
+        "<qvml:branchInfo id=\"BranchInfo_2\" style=\"tree\" align=\"left\">"
+        "<qvml:displacement x=\"0\" y=\"0.5\"/></qvml:branchInfo>"
+        "<qvml:branchInfo id=\"BranchInfo_3\" style=\"tree\" align=\"left\">"
+        "<qvml:displacement x=\"0.25\" y=\"0\"/></qvml:branchInfo></qvml:branches>";
+    const std::string coManaged =
+        "<qvml:group id=\"CoManagers_1\" type=\"comanagers\">" + OlderPosition("M1") +
+        OlderPosition("M2") + "</qvml:group><qvml:position id=\"CoBox_1\" type=\"cobox\">" +
+        OlderPosition("R1") + OlderPosition("R2") + "</qvml:position>";
+    const std::string company =
+        OlderPosition("T1", coManaged) +
+        OlderPosition("T2", OlderPosition("S1"), " branchInfoRef=\"BranchInfo_2\"") +
+        OlderPosition("T3", OlderPosition("U1"), " branchInfoRef=\"BranchInfo_3\"");
+    ASSERT_EQ(Load(OlderTestChart(styles, kOlderNameField,
+                                  OlderNamedPeople({"T1", "M1", "M2", "R1", "R2", "T2", "S1",
+                                                    "T3", "U1"}),
+                                  company)),
+              ywx::kFileOk);
+    const QvxBytes saved = Save(*m_project, 1);
+    const std::vector<SQvxItem> items = QvxItems(saved);
+    using B = SOlderBranch;
+    const std::vector<SOlderBranch> expected = {
+        B{0, 0xFFFF, 3, 0, {{1, 0}, {2, 0}, {3, 0}}},
+        B{1, 0, 1, 0, {{4, 4}}},
+        B{4, 1, 2, 0, {{5, 1}, {6, 1}}},
+        B{5, 4, 2, 0, {{7, 0}, {8, 0}}},
+        B{2, 0, 1, 0, {{9, 0}}},
+        B{3, 0, 1, 0, {{10, 0}}},
+    };
+    EXPECT_EQ(OlderBranches(items), expected);
+    const auto branches = OlderBranchRecords(items);
+    ASSERT_EQ(branches.count(4), 1U);
+    const QvxBytes& coHead = branches.at(4).first;
+    EXPECT_EQ(coHead[14], 0);
+    EXPECT_EQ(coHead[16], 1);
+    EXPECT_EQ(branches.at(1).first[14], 1);  // the group leads T1's branch
+
+    // Tree aligned left, displaced (0, 0.5 in): code 0, alignment 1, 0 and 72.
+    ASSERT_EQ(branches.count(2), 1U);
+    const QvxBytes& left = branches.at(2).second;
+    ASSERT_EQ(left.size(), 18U);
+    EXPECT_EQ(QVX::ReadU32(left.data() + 2), 0U);
+    EXPECT_EQ(QVX::ReadU32(left.data() + 6), 72U);
+    EXPECT_EQ(QVX::ReadU16(left.data() + 12), 0);
+    EXPECT_EQ(QVX::ReadU16(left.data() + 14), 0);
+    EXPECT_EQ(QVX::ReadU16(left.data() + 16), 1);
+    // Displaced 0.25 in sideways: the alignment word is 0xFFFF.
+    ASSERT_EQ(branches.count(3), 1U);
+    const QvxBytes& sideways = branches.at(3).second;
+    EXPECT_EQ(QVX::ReadU32(sideways.data() + 2), 36U);
+    EXPECT_EQ(QVX::ReadU16(sideways.data() + 16), 0xFFFF);
+
+    XPtr<CProject> reopened = NewProject();
+    ASSERT_EQ(Open(*reopened, saved), ywx::kFileOk);
+    EXPECT_EQ(OlderChartContent(*reopened).parents, OlderChartContent(*m_project).parents);
+}
