@@ -47,6 +47,7 @@
 #include "storage/xml/ContentChartBuilder.h"
 #include "storage/xml/ContentReadFixture.h"
 #include "storage/zdx/ObjectStreamFormat.h"
+#include "text/CRichTextImpl.h"
 #include "styles/CBoxStyle.h"
 #include "styles/CBranchLayout.h"
 #include "styles/CDrawingStyle.h"
@@ -2146,4 +2147,64 @@ TEST_F(QvxFileTest, OldestGenerationCoManagersAndBranchLayouts)
     XPtr<CProject> reopened = NewProject();
     ASSERT_EQ(Open(*reopened, saved), ywx::kFileOk);
     EXPECT_EQ(OlderChartContent(*reopened).parents, OlderChartContent(*m_project).parents);
+}
+
+// A title of mixed appearance is one text whose attribute changes carry their byte positions.
+TEST_F(QvxFileTest, OldestGenerationFormattedTitleRuns)
+{
+    ywx::CRichTextImpl rich;
+    ywx::XRichText* former = ywx::SetDrawingRichText(&rich);
+    ASSERT_EQ(Load(qvbench::CChartXmlGenerator(5).Generate(5)), ywx::kFileOk);
+    XPtr<ywx::XChSubChart> subChart;
+    ASSERT_TRUE(m_project->GetMainSubChart(&subChart) && subChart);
+    XPtr<ywx::XChSubTitle> title;
+    ASSERT_TRUE(subChart->FindSubTitle(1, title) && title);
+    {
+        ywx::CDoingScope doing(m_project.Get());
+        m_project->ExecuteCommand(ywx::XCommand::InitKind5WithText(
+            QStringLiteral("{\\rtf1 {\\b AB}{\\b0 CD}}"), title.Get()));
+    }
+    const QvxBytes saved = Save(*m_project, 1);
+    const std::vector<SQvxItem> titles = GroupItems(QvxItems(saved), 0x4009);
+    // The first title: its index, its text, then its attribute group.
+    ASSERT_GE(titles.size(), 3U);
+    EXPECT_EQ(titles[0].tag, 0x0026);
+    ASSERT_EQ(titles[1].tag, 0x0060);
+    EXPECT_EQ(std::string(titles[1].data.begin(), titles[1].data.end()), std::string("ABCD\0", 5));
+    std::vector<std::pair<uint32_t, uint16_t>> styleBits;
+    std::vector<uint16_t> kinds;
+    for (size_t i = 2; i < titles.size() && titles[i].tag != 0x0026; ++i) {
+        if (titles[i].tag != 0x0061) {
+            continue;
+        }
+        const uint8_t* data = titles[i].data.data();
+        kinds.push_back(QVX::ReadU16(data));
+        if (QVX::ReadU16(data) == 1) {
+            styleBits.emplace_back(QVX::ReadU32(data + 2), QVX::ReadU16(data + 6));
+        }
+    }
+    ASSERT_GE(kinds.size(), 2U);
+    EXPECT_EQ(kinds[0], 6);
+    EXPECT_EQ(kinds[1], 14);
+    EXPECT_EQ(styleBits, (std::vector<std::pair<uint32_t, uint16_t>>{{1, 0}, {0, 2}}));
+
+    XPtr<CProject> reopened = NewProject();
+    ASSERT_EQ(Open(*reopened, saved), ywx::kFileOk);
+    XPtr<ywx::XChSubChart> again;
+    XPtr<ywx::XChSubTitle> read;
+    ASSERT_TRUE(reopened->GetMainSubChart(&again) && again && again->FindSubTitle(1, read) &&
+                read);
+    ywx::XVariant text;
+    read->GetText(text, false);
+    rich.SetFormattedText(ywx::CTextStyle(ywx::CTextStyle::kAllFieldsMask), text.Text(), nullptr);
+    ywx::CTextStyle first(ywx::CTextStyle::kAllFieldsMask);
+    ywx::CTextStyle third(ywx::CTextStyle::kAllFieldsMask);
+    QString character;
+    ASSERT_TRUE(rich.GetCharAt(0, first, character));
+    EXPECT_EQ(character, QStringLiteral("A"));
+    ASSERT_TRUE(rich.GetCharAt(2, third, character));
+    EXPECT_EQ(character, QStringLiteral("C"));
+    EXPECT_GE(first.logFont.lfWeight, 550);
+    EXPECT_LT(third.logFont.lfWeight, 550);
+    ywx::SetDrawingRichText(former);
 }
