@@ -14,6 +14,7 @@
 
 #include "../../bench/ChartXmlGenerator.h"
 #include "ObjectRecordsDump.h"
+#include "core/LocaleInfoStub.h"
 #include "core/TypeCodes.h"
 #include "core/XCommand.h"
 #include "core/XIterator.h"
@@ -47,19 +48,18 @@
 #include "storage/xml/ContentChartBuilder.h"
 #include "storage/xml/ContentReadFixture.h"
 #include "storage/zdx/ObjectStreamFormat.h"
-#include "text/CRichTextImpl.h"
 #include "styles/CBoxStyle.h"
 #include "styles/CBranchLayout.h"
 #include "styles/CDrawingStyle.h"
+#include "styles/CFieldDefStyle.h"
 #include "styles/CLineStyle.h"
 #include "styles/CMoneyStyle.h"
+#include "styles/CNameStyle.h"
 #include "styles/CSubTitleStyle.h"
 #include "styles/EXProperty.h"
 #include "styles/XPropT.h"
+#include "text/CRichTextImpl.h"
 #include "util/XLocaleInfo.h"
-#include "core/LocaleInfoStub.h"
-#include "styles/CNameStyle.h"
-#include "styles/CFieldDefStyle.h"
 
 namespace {
 
@@ -1502,8 +1502,8 @@ struct SOlderBranch {
 
 std::ostream& operator<<(std::ostream& out, const SOlderBranch& branch)
 {
-    out << "{owner " << branch.owner << ", parent " << branch.parent << ", count "
-        << branch.count << ", assistants " << branch.assistants << ", boxes";
+    out << "{owner " << branch.owner << ", parent " << branch.parent << ", count " << branch.count
+        << ", assistants " << branch.assistants << ", boxes";
     for (const auto& [number, kind] : branch.boxes) {
         out << " " << number << ":" << kind;
     }
@@ -1520,8 +1520,11 @@ std::vector<SOlderBranch> OlderBranches(const std::vector<SQvxItem>& items)
         }
         const uint8_t* data = item.data.data();
         if (item.tag == 0x0041 && item.data.size() >= 17) {
-            out.push_back({QVX::ReadU16(data + 2), QVX::ReadU16(data + 6), QVX::ReadU16(data + 10),
-                           QVX::ReadU16(data + 12), {}});
+            out.push_back({QVX::ReadU16(data + 2),
+                           QVX::ReadU16(data + 6),
+                           QVX::ReadU16(data + 10),
+                           QVX::ReadU16(data + 12),
+                           {}});
         } else if (item.tag == 0x0050 && item.data.size() >= 2) {
             pending = QVX::ReadU16(data);
         } else if (item.tag == 0x0051 && pending >= 0 && !out.empty()) {
@@ -1594,13 +1597,13 @@ TEST_F(QvxFileTest, OldestGenerationNumbersBranchesWithAssistants)
         "<qvml:group id=\"Assist_1\" type=\"assistants\" branchInfoRef=\"BranchInfo_2\">" +
         OlderPosition("A1") + OlderPosition("A2") + "</qvml:group>";
     const std::string company =
-        OlderPosition("T1", assistants + OlderPosition("C1") + OlderPosition("C2") +
-                                OlderPosition("C3")) +
+        OlderPosition(
+            "T1", assistants + OlderPosition("C1") + OlderPosition("C2") + OlderPosition("C3")) +
         OlderPosition("T2", OlderPosition("D1")) + OlderPosition("T3", OlderPosition("E1"));
-    ASSERT_EQ(Load(OlderTestChart(kOlderBranchStyles, kOlderNameField,
-                                  OlderNamedPeople({"T1", "A1", "A2", "C1", "C2", "C3", "T2",
-                                                    "D1", "T3", "E1"}),
-                                  company)),
+    ASSERT_EQ(Load(OlderTestChart(
+                  kOlderBranchStyles, kOlderNameField,
+                  OlderNamedPeople({"T1", "A1", "A2", "C1", "C2", "C3", "T2", "D1", "T3", "E1"}),
+                  company)),
               ywx::kFileOk);
     const QvxBytes saved = Save(*m_project, 1);
     using B = SOlderBranch;
@@ -1884,8 +1887,8 @@ TEST_F(QvxFileTest, OldestGenerationFieldsAndFontsPastTheirGroup)
         fields += "<qvml:fieldDef id=\"FieldDef_" + n + "\" uid=\"" + n +
                   "\" type=\"text\" valueInfoRef=\"TextInfo_" + n + "\">Field " +
                   std::to_string(100 + i) + "</qvml:fieldDef>";
-        people += "<qvml:fieldTextValue fieldDefRef=\"FieldDef_" + n + "\" valueInfoRef=\"TextInfo_" +
-                  n + "\">v" + n + "</qvml:fieldTextValue>";
+        people += "<qvml:fieldTextValue fieldDefRef=\"FieldDef_" + n +
+                  "\" valueInfoRef=\"TextInfo_" + n + "\">v" + n + "</qvml:fieldTextValue>";
     }
     people += "</qvml:fieldValues></qvml:person>";
     ASSERT_EQ(Load(OlderTestChart(styles, fields, people, OlderPosition("1"))), ywx::kFileOk);
@@ -1904,9 +1907,9 @@ TEST_F(QvxFileTest, OldestGenerationFieldsAndFontsPastTheirGroup)
         EXPECT_EQ(entries[i].numberWidth, i < 30 ? 2U : 4U) << i;
     }
     const auto markAt = [&](uint16_t tag) {
-        return std::find_if(group.begin(), group.end(), [tag](const SQvxItem& item) {
-                   return item.mark && item.tag == tag;
-               }) - group.begin();
+        return std::find_if(group.begin(), group.end(),
+                            [tag](const SQvxItem& item) { return item.mark && item.tag == tag; }) -
+               group.begin();
     };
     EXPECT_LT(markAt(0x6008), markAt(0x4017));
 
@@ -1931,9 +1934,8 @@ TEST_F(QvxFileTest, OldestGenerationFieldsAndFontsPastTheirGroup)
     });
     ASSERT_NE(last, box.end());
     EXPECT_EQ(QVX::ReadU32(last->data.data()), 30U);
-    ASSERT_TRUE(std::any_of(box.begin(), last, [](const SQvxItem& item) {
-        return item.mark && item.tag == 0x4017;
-    }));
+    ASSERT_TRUE(std::any_of(box.begin(), last,
+                            [](const SQvxItem& item) { return item.mark && item.tag == 0x4017; }));
     int32_t font = -1;
     for (auto it = last; it != box.end(); ++it) {
         if (it->tag == 0x0061 && QVX::ReadU16(it->data.data()) == 2) {
@@ -1964,9 +1966,9 @@ TEST_F(QvxFileTest, OldestGenerationFieldsAndFontsPastTheirGroup)
 // writes its currency code and flag, other money neither.
 TEST_F(QvxFileTest, OldestGenerationPictureLinkAndMoneyFields)
 {
-    ASSERT_EQ(Load(OlderTestChart({}, kOlderNameField, OlderNamedPeople({"1"}),
-                                  OlderPosition("1"))),
-              ywx::kFileOk);
+    ASSERT_EQ(
+        Load(OlderTestChart({}, kOlderNameField, OlderNamedPeople({"1"}), OlderPosition("1"))),
+        ywx::kFileOk);
     const auto addField = [this](int32_t id, const QString& name, int32_t type, bool link) {
         ywx::CDoingScope doing(m_project.Get());
         XPtr<ywx::XChFieldDef> field;
@@ -2006,12 +2008,12 @@ TEST_F(QvxFileTest, OldestGenerationPictureLinkAndMoneyFields)
         kinds.emplace_back(entry.kind, entry.name);
     }
     EXPECT_EQ(kinds, (std::vector<std::pair<uint16_t, std::string>>{{2, "Name"},
-                                                                   {4, "Photo"},
-                                                                   {6, "Photo.lnk"},
-                                                                   {6, "Badge"},
-                                                                   {6, "Badge.lnk"},
-                                                                   {3, "Pay"},
-                                                                   {3, "Rate"}}));
+                                                                    {4, "Photo"},
+                                                                    {6, "Photo.lnk"},
+                                                                    {6, "Badge"},
+                                                                    {6, "Badge.lnk"},
+                                                                    {3, "Pay"},
+                                                                    {3, "Rate"}}));
     EXPECT_EQ(QVX::ReadU16(GroupItems(items, 0x4005)[0].data.data()), 7);
     ASSERT_EQ(entries.size(), 7U);
     const QvxBytes& money = entries[5].format;
@@ -2037,9 +2039,9 @@ TEST_F(QvxFileTest, OldestGenerationPictureLinkAndMoneyFields)
 // numbers can name is refused with nothing written that a reader would refuse.
 TEST_F(QvxFileTest, OldestGenerationRefusesMoreBoxesThanItsNumbersHold)
 {
-    ASSERT_EQ(Load(OlderTestChart({}, kOlderNameField, OlderNamedPeople({"1"}),
-                                  OlderPosition("1"))),
-              ywx::kFileOk);
+    ASSERT_EQ(
+        Load(OlderTestChart({}, kOlderNameField, OlderNamedPeople({"1"}), OlderPosition("1"))),
+        ywx::kFileOk);
     XPtr<ywx::XChSubChart> main;
     XPtr<ywx::XChart> chart;
     ASSERT_TRUE(m_project->GetMainSubChart(&main) && main && main->GetChart(&chart) && chart);
@@ -2097,19 +2099,19 @@ TEST_F(QvxFileTest, OldestGenerationCoManagersAndBranchLayouts)
         "<qvml:displacement x=\"0\" y=\"0.5\"/></qvml:branchInfo>"
         "<qvml:branchInfo id=\"BranchInfo_3\" style=\"tree\" align=\"left\">"
         "<qvml:displacement x=\"0.25\" y=\"0\"/></qvml:branchInfo></qvml:branches>";
-    const std::string coManaged =
-        "<qvml:group id=\"CoManagers_1\" type=\"comanagers\">" + OlderPosition("M1") +
-        OlderPosition("M2") + "</qvml:group><qvml:position id=\"CoBox_1\" type=\"cobox\">" +
-        OlderPosition("R1") + OlderPosition("R2") + "</qvml:position>";
+    const std::string coManaged = "<qvml:group id=\"CoManagers_1\" type=\"comanagers\">" +
+                                  OlderPosition("M1") + OlderPosition("M2") +
+                                  "</qvml:group><qvml:position id=\"CoBox_1\" type=\"cobox\">" +
+                                  OlderPosition("R1") + OlderPosition("R2") + "</qvml:position>";
     const std::string company =
         OlderPosition("T1", coManaged) +
         OlderPosition("T2", OlderPosition("S1"), " branchInfoRef=\"BranchInfo_2\"") +
         OlderPosition("T3", OlderPosition("U1"), " branchInfoRef=\"BranchInfo_3\"");
-    ASSERT_EQ(Load(OlderTestChart(styles, kOlderNameField,
-                                  OlderNamedPeople({"T1", "M1", "M2", "R1", "R2", "T2", "S1",
-                                                    "T3", "U1"}),
-                                  company)),
-              ywx::kFileOk);
+    ASSERT_EQ(
+        Load(OlderTestChart(
+            styles, kOlderNameField,
+            OlderNamedPeople({"T1", "M1", "M2", "R1", "R2", "T2", "S1", "T3", "U1"}), company)),
+        ywx::kFileOk);
     const QvxBytes saved = Save(*m_project, 1);
     const std::vector<SQvxItem> items = QvxItems(saved);
     using B = SOlderBranch;
@@ -2192,8 +2194,7 @@ TEST_F(QvxFileTest, OldestGenerationFormattedTitleRuns)
     ASSERT_EQ(Open(*reopened, saved), ywx::kFileOk);
     XPtr<ywx::XChSubChart> again;
     XPtr<ywx::XChSubTitle> read;
-    ASSERT_TRUE(reopened->GetMainSubChart(&again) && again && again->FindSubTitle(1, read) &&
-                read);
+    ASSERT_TRUE(reopened->GetMainSubChart(&again) && again && again->FindSubTitle(1, read) && read);
     ywx::XVariant text;
     read->GetText(text, false);
     rich.SetFormattedText(ywx::CTextStyle(ywx::CTextStyle::kAllFieldsMask), text.Text(), nullptr);

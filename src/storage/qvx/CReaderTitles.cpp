@@ -185,9 +185,8 @@ void CReader::ReadTitleGroup(uint16_t tag, size_t length, const uint8_t* data)
                 s.shadowAccumulator->mask = 0;
             }
             if (s.textAccumulator->mask != 0) {
-                ToDesignAndTitle(*m_project, m_savedMode, [&] {
-                    SendStyle(s.textAccumulator.Get(), s.currentTitle.Get());
-                });
+                ToDesignAndTitle(*m_project, m_savedMode,
+                                 [&] { SendStyle(s.textAccumulator.Get(), s.currentTitle.Get()); });
                 s.textAccumulator->mask = 0;
             }
             return;

@@ -648,8 +648,8 @@ void COlderRecordSet::TakeLayoutItems(SLayout& layout)
                         continue;
                     }
                     auto* field = dynamic_cast<ywxls::ILSField*>(item.Get());
-                    const auto known = field ? m_fieldById.find(field->GetFieldDef(nullptr))
-                                             : m_fieldById.end();
+                    const auto known =
+                        field ? m_fieldById.find(field->GetFieldDef(nullptr)) : m_fieldById.end();
                     if (known == m_fieldById.end() ||
                         m_fields[static_cast<size_t>(known->second)].picture) {
                         continue;
