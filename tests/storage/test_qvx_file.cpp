@@ -5,13 +5,16 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "../../bench/ChartXmlGenerator.h"
 #include "ObjectRecordsDump.h"
+#include "core/LocaleInfoStub.h"
 #include "core/TypeCodes.h"
 #include "core/XCommand.h"
 #include "core/XIterator.h"
@@ -23,6 +26,7 @@
 #include "entities/XChField.h"
 #include "entities/XChSubChart.h"
 #include "entities/XChSubTitle.h"
+#include "model/CChart.h"
 #include "model/CPosition.h"
 #include "model/StylePosting.h"
 #include "model/XChHierarchy.h"
@@ -47,11 +51,14 @@
 #include "styles/CBoxStyle.h"
 #include "styles/CBranchLayout.h"
 #include "styles/CDrawingStyle.h"
+#include "styles/CFieldDefStyle.h"
 #include "styles/CLineStyle.h"
 #include "styles/CMoneyStyle.h"
+#include "styles/CNameStyle.h"
 #include "styles/CSubTitleStyle.h"
 #include "styles/EXProperty.h"
 #include "styles/XPropT.h"
+#include "text/CRichTextImpl.h"
 #include "util/XLocaleInfo.h"
 
 namespace {
@@ -1447,4 +1454,758 @@ TEST_F(QvxFileTest, OldestGenerationLinesKeepTheirDirection)
         }
         EXPECT_EQ(lines, 1);
     }
+}
+
+namespace {
+
+// A small chart document from its parts, each given as the XML text inside its section.
+std::string OlderTestChart(const std::string& styles, const std::string& fieldDefs,
+                           const std::string& people, const std::string& company)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<qvml:chart xmlns:qvml=\"urn:yarrowmede:qvml\"><qvml:styles>" +
+           styles + "</qvml:styles><qvml:fieldDefs>" + fieldDefs +
+           "</qvml:fieldDefs><qvml:people>" + people +
+           "</qvml:people><qvml:hierarchy><qvml:company>" + company +
+           "</qvml:company></qvml:hierarchy></qvml:chart>\n";
+}
+
+// One field "Name" and a person of that name for each position id.
+std::string OlderNamedPeople(const std::vector<std::string>& ids)
+{
+    std::string people;
+    for (const std::string& id : ids) {
+        people += "<qvml:person id=\"Person_" + id +
+                  "\"><qvml:fieldValues><qvml:fieldTextValue fieldDefRef=\"FieldDef_1\">" + id +
+                  "</qvml:fieldTextValue></qvml:fieldValues></qvml:person>";
+    }
+    return people;
+}
+
+std::string OlderPosition(const std::string& id, const std::string& inside = {},
+                          const std::string& attributes = {})
+{
+    return "<qvml:position id=\"Record_" + id + "\" personRef=\"Person_" + id + "\"" + attributes +
+           ">" + inside + "</qvml:position>";
+}
+
+// The branches of a saved chart's box tree: each head's words and the boxes it lists, with their
+// numbers and box kinds.
+struct SOlderBranch {
+    uint16_t owner = 0;
+    uint16_t parent = 0;
+    uint16_t count = 0;
+    uint16_t assistants = 0;
+    std::vector<std::pair<uint16_t, uint16_t>> boxes;
+    bool operator==(const SOlderBranch&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const SOlderBranch& branch)
+{
+    out << "{owner " << branch.owner << ", parent " << branch.parent << ", count " << branch.count
+        << ", assistants " << branch.assistants << ", boxes";
+    for (const auto& [number, kind] : branch.boxes) {
+        out << " " << number << ":" << kind;
+    }
+    return out << "}";
+}
+
+std::vector<SOlderBranch> OlderBranches(const std::vector<SQvxItem>& items)
+{
+    std::vector<SOlderBranch> out;
+    int pending = -1;
+    for (const SQvxItem& item : GroupItems(items, 0x4006)) {
+        if (item.mark) {
+            continue;
+        }
+        const uint8_t* data = item.data.data();
+        if (item.tag == 0x0041 && item.data.size() >= 17) {
+            out.push_back({QVX::ReadU16(data + 2),
+                           QVX::ReadU16(data + 6),
+                           QVX::ReadU16(data + 10),
+                           QVX::ReadU16(data + 12),
+                           {}});
+        } else if (item.tag == 0x0050 && item.data.size() >= 2) {
+            pending = QVX::ReadU16(data);
+        } else if (item.tag == 0x0051 && pending >= 0 && !out.empty()) {
+            out.back().boxes.emplace_back(static_cast<uint16_t>(pending), QVX::ReadU16(data + 2));
+            pending = -1;
+        }
+    }
+    return out;
+}
+
+// The records of each box of a saved chart, from its head record to the next box or branch.
+std::vector<std::vector<SQvxItem>> OlderBoxRecords(const std::vector<SQvxItem>& items)
+{
+    std::vector<std::vector<SQvxItem>> out;
+    bool inBox = false;
+    for (const SQvxItem& item : GroupItems(items, 0x4006)) {
+        if (item.tag == 0x0051 && !item.mark) {
+            out.emplace_back();
+            inBox = true;
+        } else if (item.tag == 0x0050 || item.tag == 0x0041 || item.tag == 0x6007) {
+            inBox = false;
+        }
+        if (inBox) {
+            out.back().push_back(item);
+        }
+    }
+    return out;
+}
+
+// Each box of a chart in a walk of the tree: its number of visible children and of assistants.
+std::vector<std::pair<int32_t, int32_t>> OlderTreeShape(CProject& project)
+{
+    std::vector<std::pair<int32_t, int32_t>> out;
+    XPtr<ywx::XChSubChart> subChart;
+    if (!project.GetMainSubChart(&subChart) || !subChart) {
+        return out;
+    }
+    std::vector<XPtr<ywx::XChPosition>> pending = {
+        XPtr<ywx::XChPosition>(subChart->GetRootPosition())};
+    while (!pending.empty()) {
+        XPtr<ywx::XChPosition> position = pending.back();
+        pending.pop_back();
+        int32_t assistants = 0;
+        const int32_t count = position->GetChildCount(assistants);
+        out.emplace_back(count, assistants);
+        for (int32_t i = count - 1; i >= 0; --i) {
+            XPtr<ywx::XChPosition> child;
+            if (position->GetChild(i, &child) >= 0 && child) {
+                pending.push_back(child);
+            }
+        }
+    }
+    return out;
+}
+
+const char kOlderBranchStyles[] =
+    "<qvml:branches defaultInfoRef=\"BranchInfo_1\">"
+    "<qvml:branchInfo id=\"BranchInfo_1\" style=\"tree\"/>"
+    "<qvml:branchInfo id=\"BranchInfo_2\" style=\"one_column_assistants\"/></qvml:branches>";
+const char kOlderNameField[] =
+    "<qvml:fieldDef id=\"FieldDef_1\" uid=\"1\" type=\"text\">Name</qvml:fieldDef>";
+
+}  // namespace
+
+// Boxes are numbered branch by branch; a manager's assistants form a branch of their own that
+// ends with the assistants holder, and the manager's other reports a branch owned by the holder.
+TEST_F(QvxFileTest, OldestGenerationNumbersBranchesWithAssistants)
+{
+    const std::string assistants =
+        "<qvml:group id=\"Assist_1\" type=\"assistants\" branchInfoRef=\"BranchInfo_2\">" +
+        OlderPosition("A1") + OlderPosition("A2") + "</qvml:group>";
+    const std::string company =
+        OlderPosition(
+            "T1", assistants + OlderPosition("C1") + OlderPosition("C2") + OlderPosition("C3")) +
+        OlderPosition("T2", OlderPosition("D1")) + OlderPosition("T3", OlderPosition("E1"));
+    ASSERT_EQ(Load(OlderTestChart(
+                  kOlderBranchStyles, kOlderNameField,
+                  OlderNamedPeople({"T1", "A1", "A2", "C1", "C2", "C3", "T2", "D1", "T3", "E1"}),
+                  company)),
+              ywx::kFileOk);
+    const QvxBytes saved = Save(*m_project, 1);
+    using B = SOlderBranch;
+    const std::vector<SOlderBranch> expected = {
+        B{0, 0xFFFF, 3, 0, {{1, 0}, {2, 0}, {3, 0}}},
+        B{1, 0, 3, 3, {{4, 2}, {5, 2}, {6, 4}}},
+        B{6, 1, 3, 0, {{7, 0}, {8, 0}, {9, 0}}},
+        B{2, 0, 1, 0, {{10, 0}}},
+        B{3, 0, 1, 0, {{11, 0}}},
+    };
+    EXPECT_EQ(OlderBranches(QvxItems(saved)), expected);
+    // The holder writes only its head and spacing.
+    const std::vector<std::vector<SQvxItem>> boxes = OlderBoxRecords(QvxItems(saved));
+    ASSERT_EQ(boxes.size(), 11U);
+    ASSERT_EQ(boxes[5].size(), 2U);
+    EXPECT_EQ(boxes[5][1].tag, 0x0054);
+
+    XPtr<CProject> reopened = NewProject();
+    ASSERT_EQ(Open(*reopened, saved), ywx::kFileOk);
+    EXPECT_EQ(OlderTreeShape(*reopened), OlderTreeShape(*m_project));
+    EXPECT_EQ(OlderChartContent(*reopened).parents, OlderChartContent(*m_project).parents);
+}
+
+namespace {
+
+// Names shown last word first, as "Last, First" does; formatting twice shows the fault.
+class COlderNameLocale final : public ywx::CObj, public qvtest::CLocaleInfoStub {
+public:
+    void FormatPersonName(QString& out, const QString& name, int32_t) override
+    {
+        const qsizetype space = name.lastIndexOf(u' ');
+        out = space < 0 ? name : name.mid(space + 1) + QStringLiteral(", ") + name.left(space);
+    }
+};
+
+XPtr<ywx::XChFieldDef> OlderFieldOfType(CProject& project, int32_t baseType)
+{
+    XPtr<ywx::XIterator> defs;
+    project.GetFieldDefs(&defs);
+    for (const XPtr<ywx::XObj>& item : ywx::ItemsOf(defs.Get())) {
+        auto def = XPtr<ywx::XChFieldDef>::Cast(item.Get());
+        if (def && def->GetBaseType() == baseType) {
+            return def;
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+// A name goes into the file as it shows, and what a reader makes of it shows the same: the
+// name format is not stored, so the text is not formatted a second time.
+TEST_F(QvxFileTest, OldestGenerationWritesNamesAsTheyShowAndReadsThemOnce)
+{
+    m_host->m_locale = XPtr<ywx::XLocaleInfo>(new COlderNameLocale);
+    const std::string styles =
+        "<qvml:texts defaultInfoRef=\"TextInfo_1\"><qvml:textInfo id=\"TextInfo_1\" "
+        "typeFormat=\"Last, First\"/></qvml:texts>";
+    const std::string fields =
+        "<qvml:fieldDef id=\"FieldDef_1\" uid=\"1\" type=\"name\">Name</qvml:fieldDef>";
+    const std::string people =
+        "<qvml:person id=\"Person_1\"><qvml:fieldValues><qvml:fieldTextValue "
+        "fieldDefRef=\"FieldDef_1\">John Smith</qvml:fieldTextValue></qvml:fieldValues>"
+        "</qvml:person>";
+    ASSERT_EQ(Load(OlderTestChart(styles, fields, people, OlderPosition("1"))), ywx::kFileOk);
+    XPtr<ywx::XChFieldDef> name = OlderFieldOfType(*m_project, 2);
+    ASSERT_TRUE(name);
+    ywx::CNameStyle format(ywx::CNameStyle::kMaskNameFormat);
+    ASSERT_TRUE(name->GetNameStyle(format));
+    ASSERT_EQ(format.nameFormat, 17);
+    ywx::XVariant shown = ywx::XVariant::InitString(QStringLiteral("John Smith"));
+    name->FormatValue(shown);
+    ASSERT_EQ(shown.Text(), QStringLiteral("Smith, John"));
+
+    const QvxBytes saved = Save(*m_project, 1);
+    const std::vector<std::vector<SQvxItem>> boxes = OlderBoxRecords(QvxItems(saved));
+    ASSERT_EQ(boxes.size(), 1U);
+    const SQvxItem* text = FindItem(boxes[0], 0x0060);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(std::string(text->data.begin(), text->data.end()), std::string("Smith, John\0", 12));
+
+    XPtr<CProject> reopened = NewProject();
+    ASSERT_EQ(Open(*reopened, saved), ywx::kFileOk);
+    const SOlderChartContent content = OlderChartContent(*reopened);
+    ASSERT_EQ(content.boxes.size(), 1U);
+    EXPECT_EQ(content.boxes[0].front().second, "Smith, John");
+    XPtr<ywx::XChFieldDef> read = OlderFieldOfType(*reopened, 2);
+    ASSERT_TRUE(read);
+    ywx::XVariant again = ywx::XVariant::InitString(QStringLiteral("Smith, John"));
+    read->FormatValue(again);
+    EXPECT_EQ(again.Text(), QStringLiteral("Smith, John"));
+}
+
+// A box with a gradient refers to its fill, which group 22 carries; a solid background is
+// written in the box head and has no fill record. Both come back.
+TEST_F(QvxFileTest, OldestGenerationBoxFills)
+{
+    const std::string styles =
+        "<qvml:backgrounds defaultInfoRef=\"BackgroundInfo_2\">"
+        "<qvml:backgroundInfo id=\"BackgroundInfo_1\" style=\"gradient\" gradStyle=\"vertical\" "
+        "gradType=\"single\" gradVar=\"16\"><qvml:gradColor1 colorref=\"FF0000\"/>"
+        "<qvml:gradColor2 colorref=\"00FF00\"/></qvml:backgroundInfo>"
+        "<qvml:backgroundInfo id=\"BackgroundInfo_2\" style=\"simple\">"
+        "<qvml:simpleColor colorref=\"FFFFFF\"/></qvml:backgroundInfo></qvml:backgrounds>"
+        "<qvml:boxes defaultInfoRef=\"BoxInfo_2\">"
+        "<qvml:boxInfo id=\"BoxInfo_1\" backgroundInfoRef=\"BackgroundInfo_1\"/>"
+        "<qvml:boxInfo id=\"BoxInfo_2\" backgroundInfoRef=\"BackgroundInfo_2\"/></qvml:boxes>";
+    const std::string company =
+        "<qvml:position id=\"Record_G\" personRef=\"Person_G\"><qvml:boxView "
+        "boxInfoRef=\"BoxInfo_1\"/></qvml:position>"
+        "<qvml:position id=\"Record_W\" personRef=\"Person_W\"><qvml:boxView "
+        "boxInfoRef=\"BoxInfo_2\"/></qvml:position>";
+    ASSERT_EQ(Load(OlderTestChart(styles, kOlderNameField, OlderNamedPeople({"G", "W"}), company)),
+              ywx::kFileOk);
+    const QvxBytes saved = Save(*m_project, 1);
+    const std::vector<SQvxItem> items = QvxItems(saved);
+    const std::vector<std::vector<SQvxItem>> boxes = OlderBoxRecords(items);
+    ASSERT_EQ(boxes.size(), 2U);
+    const auto tags = [](const std::vector<SQvxItem>& records) {
+        std::vector<uint16_t> out;
+        for (const SQvxItem& record : records) {
+            if (!record.mark && record.tag != 0x0061 && record.tag != 0x0011 &&
+                record.tag != 0x0060) {
+                out.push_back(record.tag);
+            }
+        }
+        return out;
+    };
+    const QvxBytes& gradient = boxes[0][0].data;
+    ASSERT_EQ(gradient.size(), 36U);
+    EXPECT_EQ(QvxBytes(gradient.begin() + 28, gradient.begin() + 32),
+              (QvxBytes{0xFF, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(QVX::ReadU16(gradient.data() + 34), 0xFF);
+    EXPECT_EQ(tags(boxes[0]), (std::vector<uint16_t>{0x0051, 0x0053, 0x0092, 0x00A1, 0x0054}));
+    const QvxBytes& white = boxes[1][0].data;
+    EXPECT_EQ(QvxBytes(white.begin() + 28, white.begin() + 32), (QvxBytes{0xFF, 0xFF, 0xFF, 0}));
+    EXPECT_EQ(QVX::ReadU16(white.data() + 34), 0);
+    EXPECT_EQ(tags(boxes[1]), (std::vector<uint16_t>{0x0051, 0x0053, 0x0092, 0x0054}));
+
+    // The fill the box names, in its pieces behind its size.
+    const uint32_t fill = QVX::ReadU32(FindItem(boxes[0], 0x00A1)->data.data());
+    const std::vector<SQvxItem> fills = GroupItems(items, 0x4016);
+    ASSERT_GE(fills.size(), 4U);
+    EXPECT_TRUE(fills[0].mark && fills[0].tag == 0x4020);
+    ASSERT_EQ(fills[1].tag, 0x00A4);
+    ASSERT_EQ(fills[2].tag, 0x00A3);
+    EXPECT_EQ(QVX::ReadU32(fills[2].data.data()), fill);
+    size_t bytes = 0;
+    for (size_t i = 3; i < fills.size() && fills[i].tag == 0x00A3; ++i) {
+        bytes += fills[i].data.size();
+    }
+    EXPECT_EQ(QVX::ReadU32(fills[1].data.data()), bytes + 4);
+
+    XPtr<CProject> reopened = NewProject();
+    ASSERT_EQ(Open(*reopened, saved), ywx::kFileOk);
+    XPtr<ywx::XChSubChart> main;
+    ASSERT_TRUE(reopened->GetMainSubChart(&main) && main);
+    std::vector<int32_t> kinds;
+    std::vector<uint32_t> colours;
+    for (int32_t i = 0; i < 2; ++i) {
+        XPtr<ywx::XChPosition> box;
+        ASSERT_GE(main->GetRootPosition()->GetChild(i, &box), 0);
+        ywx::CBoxStyle look(ywx::CBoxStyle::kMaskBackground);
+        ASSERT_TRUE(box && box->GetBoxStyle(look, true));
+        kinds.push_back(look.background.kind);
+        colours.push_back(look.background.color);
+    }
+    EXPECT_EQ(kinds, (std::vector<int32_t>{ywx::CBackgroundValue::kGradient,
+                                           ywx::CBackgroundValue::kSimpleColor}));
+    EXPECT_EQ(colours[1], 0xFFFFFFU);
+}
+
+// The titles' distances in the chart record come back on the titles.
+TEST_F(QvxFileTest, OldestGenerationTitleDistancesComeBack)
+{
+    ASSERT_EQ(Load(qvbench::CChartXmlGenerator(5).Generate(5)), ywx::kFileOk);
+    XPtr<ywx::XChSubChart> subChart;
+    ASSERT_TRUE(m_project->GetMainSubChart(&subChart) && subChart);
+    XPtr<ywx::XChSubTitle> title;
+    ASSERT_TRUE(subChart->FindSubTitle(1, title) && title);
+    {
+        ywx::CDoingScope doing(m_project.Get());
+        ywx::XPropAuto<ywx::CPropT<ywx::CSubTitleStyle, ywx::kPropSubTitleStyle>> distance(
+            ywx::CSubTitleStyle::kMaskTitleValue);
+        distance.titleValue = 2.0;
+        m_project->ExecuteCommand(ywx::XCommand::InitKind6WithObject(&distance, title.Get()));
+    }
+    const QvxBytes saved = Save(*m_project, 1);
+    const std::vector<SQvxItem> items = QvxItems(saved);
+    const SQvxItem* chart = FindItem(items, 0x0020);
+    ASSERT_TRUE(chart);
+    ASSERT_EQ(QVX::ReadU32(chart->data.data() + 24), 288U);
+
+    XPtr<CProject> reopened = NewProject();
+    ASSERT_EQ(Open(*reopened, saved), ywx::kFileOk);
+    XPtr<ywx::XChSubChart> again;
+    ASSERT_TRUE(reopened->GetMainSubChart(&again) && again);
+    for (const auto& [kind, inches] : {std::pair{1, 2.0}, {3, 2.0}, {4, 1.0}, {6, 1.0}}) {
+        XPtr<ywx::XChSubTitle> read;
+        ywx::CSubTitleStyle style(ywx::CSubTitleStyle::kMaskTitleValue);
+        ASSERT_TRUE(again->FindSubTitle(kind, read) && read && read->GetSubTitleStyle(style));
+        EXPECT_TRUE(style.mask & ywx::CSubTitleStyle::kMaskTitleValue) << kind;
+        EXPECT_DOUBLE_EQ(style.titleValue, inches) << kind;
+    }
+}
+
+namespace {
+
+// The field list of a saved chart's group 5: each entry's number record (its value and width),
+// kind, name and number format.
+struct SOlderFieldEntry {
+    uint32_t number = 0;
+    size_t numberWidth = 0;
+    uint16_t kind = 0;
+    std::string name;
+    QvxBytes format;
+};
+
+std::vector<SOlderFieldEntry> OlderFieldEntries(const std::vector<SQvxItem>& items)
+{
+    std::vector<SOlderFieldEntry> out;
+    for (const SQvxItem& item : GroupItems(items, 0x4005)) {
+        if (item.mark) {
+            continue;
+        }
+        if (item.tag == 0x0011) {
+            SOlderFieldEntry entry;
+            entry.numberWidth = item.data.size();
+            entry.number = item.data.size() == 4 ? QVX::ReadU32(item.data.data())
+                                                 : QVX::ReadU16(item.data.data());
+            out.push_back(entry);
+        } else if (out.empty()) {
+            continue;
+        } else if (item.tag == 0x0012) {
+            out.back().kind = QVX::ReadU16(item.data.data());
+        } else if (item.tag == 0x0060) {
+            out.back().name.assign(item.data.begin(), item.data.end() - 1);
+        } else if (item.tag == 0x0071) {
+            out.back().format = item.data;
+        }
+    }
+    return out;
+}
+
+// The fonts of a font group: (number, face) of each entry.
+std::vector<std::pair<uint16_t, std::string>> OlderFonts(const std::vector<SQvxItem>& items,
+                                                         uint16_t open)
+{
+    std::vector<std::pair<uint16_t, std::string>> out;
+    for (const SQvxItem& item : GroupItems(items, open)) {
+        if (item.tag == 0x0025 && !item.mark && item.data.size() > 2) {
+            out.emplace_back(QVX::ReadU16(item.data.data()),
+                             std::string(item.data.begin() + 2, item.data.end() - 1));
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+// Thirty-one fields and fonts: the thirtieth of each closes its group, and the rest follow in a
+// group with wide field numbers. Every font a value names is in the table.
+TEST_F(QvxFileTest, OldestGenerationFieldsAndFontsPastTheirGroup)
+{
+    constexpr int kCount = 31;
+    std::string styles = "<qvml:fonts defaultInfoRef=\"FontInfo_1\">";
+    for (int i = 1; i <= kCount; ++i) {
+        styles += "<qvml:fontInfo id=\"FontInfo_" + std::to_string(i) + "\" faceName=\"Face " +
+                  std::to_string(100 + i) + "\"/>";
+    }
+    styles += "</qvml:fonts><qvml:texts defaultInfoRef=\"TextInfo_1\">";
+    for (int i = 1; i <= kCount; ++i) {
+        styles += "<qvml:textInfo id=\"TextInfo_" + std::to_string(i) +
+                  "\" fontInfoRef=\"FontInfo_" + std::to_string(i) + "\"/>";
+    }
+    styles += "</qvml:texts>";
+    std::string fields;
+    std::string people = "<qvml:person id=\"Person_1\"><qvml:fieldValues>";
+    for (int i = 1; i <= kCount; ++i) {
+        const std::string n = std::to_string(i);
+        fields += "<qvml:fieldDef id=\"FieldDef_" + n + "\" uid=\"" + n +
+                  "\" type=\"text\" valueInfoRef=\"TextInfo_" + n + "\">Field " +
+                  std::to_string(100 + i) + "</qvml:fieldDef>";
+        people += "<qvml:fieldTextValue fieldDefRef=\"FieldDef_" + n +
+                  "\" valueInfoRef=\"TextInfo_" + n + "\">v" + n + "</qvml:fieldTextValue>";
+    }
+    people += "</qvml:fieldValues></qvml:person>";
+    ASSERT_EQ(Load(OlderTestChart(styles, fields, people, OlderPosition("1"))), ywx::kFileOk);
+    // The save check would cut the fields to 29; the records are written as they are.
+    const QvxBytes written = WriteDirect(*m_project, 1);
+    const std::vector<SQvxItem> items = QvxItems(written);
+
+    const std::vector<SQvxItem> group = GroupItems(items, 0x4005);
+    ASSERT_FALSE(group.empty());
+    EXPECT_EQ(group[0].tag, 0x0010);
+    EXPECT_EQ(QVX::ReadU16(group[0].data.data()), 30);
+    const std::vector<SOlderFieldEntry> entries = OlderFieldEntries(items);
+    ASSERT_EQ(entries.size(), size_t{kCount});
+    for (size_t i = 0; i < entries.size(); ++i) {
+        EXPECT_EQ(entries[i].number, i);
+        EXPECT_EQ(entries[i].numberWidth, i < 30 ? 2U : 4U) << i;
+    }
+    const auto markAt = [&](uint16_t tag) {
+        return std::find_if(group.begin(), group.end(),
+                            [tag](const SQvxItem& item) { return item.mark && item.tag == tag; }) -
+               group.begin();
+    };
+    EXPECT_LT(markAt(0x6008), markAt(0x4017));
+
+    // Fonts: thirty in group 11, the rest in group 25, numbered on.
+    const auto first = OlderFonts(items, 0x400B);
+    const auto more = OlderFonts(items, 0x4019);
+    ASSERT_EQ(first.size(), 30U);
+    ASSERT_GE(more.size(), 1U);
+    std::vector<std::string> faces;
+    for (const auto& fonts : {first, more}) {
+        for (const auto& [number, face] : fonts) {
+            EXPECT_EQ(number, faces.size());
+            faces.push_back(face);
+        }
+    }
+    // The box's value list: the 31st value in group 23, naming its font.
+    const std::vector<std::vector<SQvxItem>> boxes = OlderBoxRecords(items);
+    ASSERT_EQ(boxes.size(), 1U);
+    const std::vector<SQvxItem>& box = boxes[0];
+    const auto last = std::find_if(box.begin(), box.end(), [](const SQvxItem& item) {
+        return item.tag == 0x0011 && item.data.size() == 4;
+    });
+    ASSERT_NE(last, box.end());
+    EXPECT_EQ(QVX::ReadU32(last->data.data()), 30U);
+    ASSERT_TRUE(std::any_of(box.begin(), last,
+                            [](const SQvxItem& item) { return item.mark && item.tag == 0x4017; }));
+    int32_t font = -1;
+    for (auto it = last; it != box.end(); ++it) {
+        if (it->tag == 0x0061 && QVX::ReadU16(it->data.data()) == 2) {
+            font = static_cast<int32_t>(QVX::ReadU32(it->data.data() + 2));
+        }
+    }
+    // Field "Field 1nn" shows its value in face "Face 1nn".
+    const std::string lastField = entries.back().name;
+    ASSERT_EQ(lastField.rfind("Field 1", 0), 0U);
+    const std::string suffix = lastField.substr(6);
+    ASSERT_GE(font, 0);
+    ASSERT_LT(static_cast<size_t>(font), faces.size());
+    EXPECT_EQ(faces[static_cast<size_t>(font)], "Face " + suffix);
+
+    // Every value comes back, the one in the wide group too.
+    XPtr<CProject> reopened = NewProject();
+    ASSERT_EQ(Open(*reopened, written), ywx::kFileOk);
+    const SOlderChartContent content = OlderChartContent(*reopened);
+    ASSERT_EQ(content.boxes.size(), 1U);
+    ASSERT_EQ(content.boxes[0].size(), size_t{kCount});
+    const std::pair<std::string, std::string> lastValue{
+        lastField, "v" + std::to_string(std::stoi(suffix) - 100)};
+    EXPECT_NE(std::find(content.boxes[0].begin(), content.boxes[0].end(), lastValue),
+              content.boxes[0].end());
+}
+
+// Picture link fields take a companion entry for their link file; money of the money group
+// writes its currency code and flag, other money neither.
+TEST_F(QvxFileTest, OldestGenerationPictureLinkAndMoneyFields)
+{
+    ASSERT_EQ(
+        Load(OlderTestChart({}, kOlderNameField, OlderNamedPeople({"1"}), OlderPosition("1"))),
+        ywx::kFileOk);
+    const auto addField = [this](int32_t id, const QString& name, int32_t type, bool link) {
+        ywx::CDoingScope doing(m_project.Get());
+        XPtr<ywx::XChFieldDef> field;
+        m_project->CreateFieldDef(&field, id);
+        EXPECT_TRUE(field && field->GetId() == id) << id;
+        if (!field) {
+            return field;
+        }
+        ywx::XPropAuto<ywx::CPropT<ywx::CFieldDefStyle, ywx::kPropFieldDefStyle>> style(
+            ywx::CFieldDefStyle::kMaskType | ywx::CFieldDefStyle::kMaskFlagLink);
+        style.type = type;
+        style.flags = link ? uint32_t{ywx::CFieldDefStyle::kFlagLink} : 0U;
+        m_project->ExecuteCommand(ywx::XCommand::InitKind6WithObject(&style, field.Get()));
+        m_project->ExecuteCommand(ywx::XCommand::InitKind5WithText(name, field.Get()));
+        return field;
+    };
+    addField(5, QStringLiteral("Photo"), ywx::CFieldDefStyle::kFieldTypePhoto, true);
+    addField(7, QStringLiteral("Badge"), ywx::CFieldDefStyle::kFieldTypePhoto, true);
+    XPtr<ywx::XChFieldDef> pay =
+        addField(8, QStringLiteral("Pay"), ywx::CFieldDefStyle::kFieldTypeMoney, false);
+    XPtr<ywx::XChFieldDef> rate = addField(9, QStringLiteral("Rate"), 0x20B03, false);
+    ASSERT_TRUE(pay && rate);
+    {
+        ywx::CDoingScope doing(m_project.Get());
+        ywx::XPropAuto<ywx::CPropT<ywx::CMoneyStyle, ywx::kPropMoneyFormat>> money(
+            ywx::CMoneyStyle::kMaskCurrency);
+        std::copy_n(u"USD", 4, money.currency);
+        for (const XPtr<ywx::XChFieldDef>& field : {pay, rate}) {
+            m_project->ExecuteCommand(ywx::XCommand::InitKind6WithObject(&money, field.Get()));
+        }
+    }
+    const QvxBytes written = WriteDirect(*m_project, 1);
+    const std::vector<SQvxItem> items = QvxItems(written);
+    const std::vector<SOlderFieldEntry> entries = OlderFieldEntries(items);
+    std::vector<std::pair<uint16_t, std::string>> kinds;
+    for (const SOlderFieldEntry& entry : entries) {
+        kinds.emplace_back(entry.kind, entry.name);
+    }
+    EXPECT_EQ(kinds, (std::vector<std::pair<uint16_t, std::string>>{{2, "Name"},
+                                                                    {4, "Photo"},
+                                                                    {6, "Photo.lnk"},
+                                                                    {6, "Badge"},
+                                                                    {6, "Badge.lnk"},
+                                                                    {3, "Pay"},
+                                                                    {3, "Rate"}}));
+    EXPECT_EQ(QVX::ReadU16(GroupItems(items, 0x4005)[0].data.data()), 7);
+    ASSERT_EQ(entries.size(), 7U);
+    const QvxBytes& money = entries[5].format;
+    ASSERT_EQ(money.size(), 18U);
+    EXPECT_EQ(std::string(money.begin() + 4, money.begin() + 8), std::string("USD\0", 4));
+    EXPECT_EQ(QVX::ReadU16(money.data() + 16) & 1, 1);
+    const QvxBytes& other = entries[6].format;
+    ASSERT_EQ(other.size(), 18U);
+    EXPECT_EQ(QvxBytes(other.begin() + 4, other.begin() + 8), (QvxBytes{0, 0, 0, 0}));
+    EXPECT_EQ(QVX::ReadU16(other.data() + 16) & 1, 0);
+
+    // Every box lists all seven entries, the companions included.
+    const std::vector<std::vector<SQvxItem>> boxes = OlderBoxRecords(items);
+    ASSERT_EQ(boxes.size(), 1U);
+    EXPECT_EQ(std::count_if(boxes[0].begin(), boxes[0].end(),
+                            [](const SQvxItem& item) { return item.tag == 0x0011; }),
+              7);
+    XPtr<CProject> reopened = NewProject();
+    EXPECT_EQ(Open(*reopened, written), ywx::kFileOk);
+}
+
+// Box numbers are 16-bit, and 0xFFFF stands for no box: a chart with more boxes than the other
+// numbers can name is refused with nothing written that a reader would refuse.
+TEST_F(QvxFileTest, OldestGenerationRefusesMoreBoxesThanItsNumbersHold)
+{
+    ASSERT_EQ(
+        Load(OlderTestChart({}, kOlderNameField, OlderNamedPeople({"1"}), OlderPosition("1"))),
+        ywx::kFileOk);
+    XPtr<ywx::XChSubChart> main;
+    XPtr<ywx::XChart> chart;
+    ASSERT_TRUE(m_project->GetMainSubChart(&main) && main && main->GetChart(&chart) && chart);
+    auto* model = dynamic_cast<ywx::CChart*>(chart.Get());
+    auto* root = dynamic_cast<ywx::CPosition*>(main->GetRootPosition());
+    ASSERT_TRUE(model && root);
+    int32_t nextId = 1000000;
+    const auto addBoxes = [&](size_t count) {
+        qvtest::CSetUpScope quiet(*m_project);
+        for (size_t i = 0; i < count; ++i) {
+            ASSERT_TRUE(model->CreateChildPosition(root, nextId++));
+        }
+    };
+    const auto write = [this] {
+        XPtr<CQvxMemoryFilter> filter(new CQvxMemoryFilter);
+        XPtr<QVX::CWriter> writer(new QVX::CWriter(filter.Get(), 1));
+        EXPECT_EQ(writer->Start(0), ywx::kFileOk);
+        return writer->Write(*m_project);
+    };
+    // The root is no box of its own.
+    addBoxes(0xFFFE - (BoxCount(*m_project) - 1));
+    ASSERT_EQ(BoxCount(*m_project) - 1, 0xFFFEU);
+    EXPECT_EQ(write(), ywx::kFileOk);
+    addBoxes(1);
+    EXPECT_EQ(write(), ywx::kFileWriteFailed);
+}
+
+namespace {
+
+// The branch head and branch layout records of a saved chart, by the head's owner word.
+std::map<uint16_t, std::pair<QvxBytes, QvxBytes>> OlderBranchRecords(
+    const std::vector<SQvxItem>& items)
+{
+    std::map<uint16_t, std::pair<QvxBytes, QvxBytes>> out;
+    const std::vector<SQvxItem> tree = GroupItems(items, 0x4006);
+    for (size_t i = 0; i + 1 < tree.size(); ++i) {
+        if (tree[i].tag == 0x0041 && tree[i + 1].tag == 0x0042) {
+            out[QVX::ReadU16(tree[i].data.data() + 2)] = {tree[i].data, tree[i + 1].data};
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+// Co-managers list only themselves in their branch, and the reports they share form a branch
+// of the first co-manager. A tree aligned left keeps its alignment unless it is displaced
+// sideways.
+TEST_F(QvxFileTest, OldestGenerationCoManagersAndBranchLayouts)
+{
+    const std::string styles =
+        "<qvml:branches defaultInfoRef=\"BranchInfo_1\">"
+        "<qvml:branchInfo id=\"BranchInfo_1\" style=\"tree\"/>"
+        "<qvml:branchInfo id=\"BranchInfo_2\" style=\"tree\" align=\"left\">"
+        "<qvml:displacement x=\"0\" y=\"0.5\"/></qvml:branchInfo>"
+        "<qvml:branchInfo id=\"BranchInfo_3\" style=\"tree\" align=\"left\">"
+        "<qvml:displacement x=\"0.25\" y=\"0\"/></qvml:branchInfo></qvml:branches>";
+    const std::string coManaged = "<qvml:group id=\"CoManagers_1\" type=\"comanagers\">" +
+                                  OlderPosition("M1") + OlderPosition("M2") +
+                                  "</qvml:group><qvml:position id=\"CoBox_1\" type=\"cobox\">" +
+                                  OlderPosition("R1") + OlderPosition("R2") + "</qvml:position>";
+    const std::string company =
+        OlderPosition("T1", coManaged) +
+        OlderPosition("T2", OlderPosition("S1"), " branchInfoRef=\"BranchInfo_2\"") +
+        OlderPosition("T3", OlderPosition("U1"), " branchInfoRef=\"BranchInfo_3\"");
+    ASSERT_EQ(
+        Load(OlderTestChart(
+            styles, kOlderNameField,
+            OlderNamedPeople({"T1", "M1", "M2", "R1", "R2", "T2", "S1", "T3", "U1"}), company)),
+        ywx::kFileOk);
+    const QvxBytes saved = Save(*m_project, 1);
+    const std::vector<SQvxItem> items = QvxItems(saved);
+    using B = SOlderBranch;
+    const std::vector<SOlderBranch> expected = {
+        B{0, 0xFFFF, 3, 0, {{1, 0}, {2, 0}, {3, 0}}},
+        B{1, 0, 1, 0, {{4, 4}}},
+        B{4, 1, 2, 0, {{5, 1}, {6, 1}}},
+        B{5, 4, 2, 0, {{7, 0}, {8, 0}}},
+        B{2, 0, 1, 0, {{9, 0}}},
+        B{3, 0, 1, 0, {{10, 0}}},
+    };
+    EXPECT_EQ(OlderBranches(items), expected);
+    const auto branches = OlderBranchRecords(items);
+    ASSERT_EQ(branches.count(4), 1U);
+    const QvxBytes& coHead = branches.at(4).first;
+    EXPECT_EQ(coHead[14], 0);
+    EXPECT_EQ(coHead[16], 1);
+    EXPECT_EQ(branches.at(1).first[14], 1);  // the group leads T1's branch
+
+    // Tree aligned left, displaced (0, 0.5 in): code 0, alignment 1, 0 and 72.
+    ASSERT_EQ(branches.count(2), 1U);
+    const QvxBytes& left = branches.at(2).second;
+    ASSERT_EQ(left.size(), 18U);
+    EXPECT_EQ(QVX::ReadU32(left.data() + 2), 0U);
+    EXPECT_EQ(QVX::ReadU32(left.data() + 6), 72U);
+    EXPECT_EQ(QVX::ReadU16(left.data() + 12), 0);
+    EXPECT_EQ(QVX::ReadU16(left.data() + 14), 0);
+    EXPECT_EQ(QVX::ReadU16(left.data() + 16), 1);
+    // Displaced 0.25 in sideways: the alignment word is 0xFFFF.
+    ASSERT_EQ(branches.count(3), 1U);
+    const QvxBytes& sideways = branches.at(3).second;
+    EXPECT_EQ(QVX::ReadU32(sideways.data() + 2), 36U);
+    EXPECT_EQ(QVX::ReadU16(sideways.data() + 16), 0xFFFF);
+
+    XPtr<CProject> reopened = NewProject();
+    ASSERT_EQ(Open(*reopened, saved), ywx::kFileOk);
+    EXPECT_EQ(OlderChartContent(*reopened).parents, OlderChartContent(*m_project).parents);
+}
+
+// A title of mixed appearance is one text whose attribute changes carry their byte positions.
+TEST_F(QvxFileTest, OldestGenerationFormattedTitleRuns)
+{
+    ywx::CRichTextImpl rich;
+    ywx::XRichText* former = ywx::SetDrawingRichText(&rich);
+    ASSERT_EQ(Load(qvbench::CChartXmlGenerator(5).Generate(5)), ywx::kFileOk);
+    XPtr<ywx::XChSubChart> subChart;
+    ASSERT_TRUE(m_project->GetMainSubChart(&subChart) && subChart);
+    XPtr<ywx::XChSubTitle> title;
+    ASSERT_TRUE(subChart->FindSubTitle(1, title) && title);
+    {
+        ywx::CDoingScope doing(m_project.Get());
+        m_project->ExecuteCommand(ywx::XCommand::InitKind5WithText(
+            QStringLiteral("{\\rtf1 {\\b AB}{\\b0 CD}}"), title.Get()));
+    }
+    const QvxBytes saved = Save(*m_project, 1);
+    const std::vector<SQvxItem> titles = GroupItems(QvxItems(saved), 0x4009);
+    // The first title: its index, its text, then its attribute group.
+    ASSERT_GE(titles.size(), 3U);
+    EXPECT_EQ(titles[0].tag, 0x0026);
+    ASSERT_EQ(titles[1].tag, 0x0060);
+    EXPECT_EQ(std::string(titles[1].data.begin(), titles[1].data.end()), std::string("ABCD\0", 5));
+    std::vector<std::pair<uint32_t, uint16_t>> styleBits;
+    std::vector<uint16_t> kinds;
+    for (size_t i = 2; i < titles.size() && titles[i].tag != 0x0026; ++i) {
+        if (titles[i].tag != 0x0061) {
+            continue;
+        }
+        const uint8_t* data = titles[i].data.data();
+        kinds.push_back(QVX::ReadU16(data));
+        if (QVX::ReadU16(data) == 1) {
+            styleBits.emplace_back(QVX::ReadU32(data + 2), QVX::ReadU16(data + 6));
+        }
+    }
+    ASSERT_GE(kinds.size(), 2U);
+    EXPECT_EQ(kinds[0], 6);
+    EXPECT_EQ(kinds[1], 14);
+    EXPECT_EQ(styleBits, (std::vector<std::pair<uint32_t, uint16_t>>{{1, 0}, {0, 2}}));
+
+    XPtr<CProject> reopened = NewProject();
+    ASSERT_EQ(Open(*reopened, saved), ywx::kFileOk);
+    XPtr<ywx::XChSubChart> again;
+    XPtr<ywx::XChSubTitle> read;
+    ASSERT_TRUE(reopened->GetMainSubChart(&again) && again && again->FindSubTitle(1, read) && read);
+    ywx::XVariant text;
+    read->GetText(text, false);
+    rich.SetFormattedText(ywx::CTextStyle(ywx::CTextStyle::kAllFieldsMask), text.Text(), nullptr);
+    ywx::CTextStyle first(ywx::CTextStyle::kAllFieldsMask);
+    ywx::CTextStyle third(ywx::CTextStyle::kAllFieldsMask);
+    QString character;
+    ASSERT_TRUE(rich.GetCharAt(0, first, character));
+    EXPECT_EQ(character, QStringLiteral("A"));
+    ASSERT_TRUE(rich.GetCharAt(2, third, character));
+    EXPECT_EQ(character, QStringLiteral("C"));
+    EXPECT_GE(first.logFont.lfWeight, 550);
+    EXPECT_LT(third.logFont.lfWeight, 550);
+    ywx::SetDrawingRichText(former);
 }

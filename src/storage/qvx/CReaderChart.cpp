@@ -396,7 +396,13 @@ void CReader::ReadChartRecord(uint16_t tag, size_t length, const uint8_t* data)
                 for (int i = 0; i < 2; ++i) {
                     ywx::XPtr<ywx::XChSubTitle> found;
                     if (m_currentSubChart->FindSubTitle(kinds[i], found) && found) {
+                        // The title mode reaches the title design only; the title keeps a
+                        // value of its own, which takes the distance from a send in the read's
+                        // own mode once the design holds the field.
                         SendStyle(&title, found.Get());
+                        m_project->SetMode(m_savedMode);
+                        SendStyle(&title, found.Get());
+                        m_project->SetMode(kTitleMode);
                     }
                 }
             }

@@ -2,6 +2,7 @@
 #include <QString>
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 
 #include "core/CDataUnknown.h"
 #include "core/CProject.h"
@@ -41,6 +42,20 @@ constexpr uint32_t kColourBits = 0xFFFFFF;
 void Reject()
 {
     throw CReader::CReadError{ywx::kFileBadFraming};
+}
+
+// Titles keep a look and a text of their own beside their design's, which is all the title mode
+// reaches: what the records give the design is given to the title as well, in the read's own
+// mode.
+void ToDesignAndTitle(ywx::CProject& project, int32_t ownMode, const std::function<void()>& send)
+{
+    send();
+    const int32_t mode = project.GetMode();
+    if (mode != ownMode) {
+        project.SetMode(ownMode);
+        send();
+        project.SetMode(mode);
+    }
 }
 
 }  // namespace
@@ -164,11 +179,14 @@ void CReader::ReadTitleGroup(uint16_t tag, size_t length, const uint8_t* data)
         case CloseMarkOf(kGroupStyleBlock): {
             if (s.shadowAccumulator->mask != 0) {
                 ShadowDirectionFromOffsets(*s.shadowAccumulator);
-                SendStyle(s.shadowAccumulator.Get(), s.currentTitle.Get());
+                ToDesignAndTitle(*m_project, m_savedMode, [&] {
+                    SendStyle(s.shadowAccumulator.Get(), s.currentTitle.Get());
+                });
                 s.shadowAccumulator->mask = 0;
             }
             if (s.textAccumulator->mask != 0) {
-                SendStyle(s.textAccumulator.Get(), s.currentTitle.Get());
+                ToDesignAndTitle(*m_project, m_savedMode,
+                                 [&] { SendStyle(s.textAccumulator.Get(), s.currentTitle.Get()); });
                 s.textAccumulator->mask = 0;
             }
             return;
@@ -198,10 +216,13 @@ void CReader::ApplyTitleText()
     data->GetStyle(base, 0);
     const QString formatted = AssembleFormattedText(text, fontRuns, styleRuns, s.fonts, base);
     if (s.textAccumulator->mask != 0) {
-        SendStyle(s.textAccumulator.Get(), title.Get());
+        ToDesignAndTitle(*m_project, m_savedMode,
+                         [&] { SendStyle(s.textAccumulator.Get(), title.Get()); });
         s.textAccumulator->mask = 0;
     }
-    m_project->ExecuteCommand(ywx::XCommand::InitKind5WithText(formatted, title.Get()));
+    ToDesignAndTitle(*m_project, m_savedMode, [&] {
+        m_project->ExecuteCommand(ywx::XCommand::InitKind5WithText(formatted, title.Get()));
+    });
 }
 
 }  // namespace QVX

@@ -609,12 +609,79 @@ int32_t COlderRecordSet::LayoutNumber(ywx::XChPosition* position)
         } else {
             number = static_cast<int32_t>(m_layouts.size());
             Put16(record, 0, static_cast<uint32_t>(number));
-            m_layouts.push_back(SLayout{older, std::move(record)});
+            m_layouts.push_back(SLayout{older, std::move(record), {}, {}});
             m_layoutByContent.emplace(key, number);
+            TakeLayoutItems(m_layouts.back());
         }
     }
     m_layoutOfGrid.emplace(grid, number);
     return number;
+}
+
+void COlderRecordSet::TakeLayoutItems(SLayout& layout)
+{
+    layout.shown.assign(m_fields.size(), false);
+    ywx::CLSBoxLayoutStyle style(ywx::CLSBoxLayoutStyle::kMaskRowCount |
+                                 ywx::CLSBoxLayoutStyle::kMaskColumnCount);
+    layout.older->GetLayoutStyle(style);
+    // The header and footer areas first, then the grid, each row's cells left to right.
+    std::vector<int32_t> rows = {-2, -1};
+    for (int32_t row = 0; row < style.rowCount; ++row) {
+        rows.push_back(row);
+    }
+    for (const int32_t row : rows) {
+        const int32_t columns = row < 0 ? 2 : style.columnCount;
+        for (int32_t column = 0; column < columns; ++column) {
+            XPtr<ywxls::ILSCell> cell;
+            if (!layout.older->GetCell(row, column, &cell) || !cell) {
+                continue;
+            }
+            for (int32_t r = 0; r < cell->GetRowCount(); ++r) {
+                XPtr<ywxls::ILSRow> rowItem;
+                if (!cell->GetRow(r, &rowItem)) {
+                    continue;
+                }
+                auto items = XPtr<ywxls::ILSItemsRow>::Cast(rowItem.Get());
+                for (int32_t i = 0; items && i < items->GetItemCount(); ++i) {
+                    XPtr<ywxls::ILSItem> item;
+                    if (!items->GetItem(i, &item) || !item) {
+                        continue;
+                    }
+                    auto* field = dynamic_cast<ywxls::ILSField*>(item.Get());
+                    const auto known =
+                        field ? m_fieldById.find(field->GetFieldDef(nullptr)) : m_fieldById.end();
+                    if (known == m_fieldById.end() ||
+                        m_fields[static_cast<size_t>(known->second)].picture) {
+                        continue;
+                    }
+                    // An item that carries a text style of its own shows its font.
+                    TextProp text(ywx::CTextStyle::kAllFieldsMask);
+                    if (ywx::CDataUnknown* data = item->AsDataObject();
+                        data && data->GetStyle(text, 0) &&
+                        (text.mask & ywx::CTextStyle::kMaskFaceName) != 0) {
+                        AddFont(text);
+                    }
+                    const auto index = static_cast<size_t>(known->second);
+                    if (!layout.shown[index]) {
+                        layout.shown[index] = true;
+                        layout.shownFields.push_back(index);
+                    }
+                }
+            }
+        }
+    }
+}
+
+void COlderRecordSet::AddValueFont(ywx::XChPosition* position, const SField& field)
+{
+    XPtr<ywx::XChField> value;
+    if (!position->FindFieldFormat(field.def->GetId(), &value) || !value) {
+        return;
+    }
+    TextProp text(ywx::CTextStyle::kAllFieldsMask);
+    if (ywx::CDataUnknown* data = value->AsDataObject(); data && data->GetStyle(text, 0)) {
+        AddFont(text);
+    }
 }
 
 bool COlderRecordSet::CollectFontsAndCounts()
@@ -630,18 +697,20 @@ bool COlderRecordSet::CollectFontsAndCounts()
         stack.pop_back();
         if (!first) {
             ++m_boxCount;
-            LayoutNumber(position);
-            for (const SField& field : m_fields) {
-                if (!field.def || field.picture) {
-                    continue;
+            // The fonts of what the box's layout shows come first; every other value of the box
+            // writes its font too, so its font has to be in the table as well.
+            const int32_t layoutNumber = LayoutNumber(position);
+            const SLayout* layout =
+                layoutNumber >= 0 ? &m_layouts[static_cast<size_t>(layoutNumber)] : nullptr;
+            if (layout) {
+                for (const size_t index : layout->shownFields) {
+                    AddValueFont(position, m_fields[index]);
                 }
-                XPtr<ywx::XChField> value;
-                if (position->FindFieldFormat(field.def->GetId(), &value) && value) {
-                    TextProp text(ywx::CTextStyle::kAllFieldsMask);
-                    if (ywx::CDataUnknown* data = value->AsDataObject();
-                        data && data->GetStyle(text, 0)) {
-                        AddFont(text);
-                    }
+            }
+            for (size_t i = 0; i < m_fields.size(); ++i) {
+                const SField& field = m_fields[i];
+                if (field.def && !field.picture && !(layout && layout->shown[i])) {
+                    AddValueFont(position, field);
                 }
             }
         }
@@ -1300,6 +1369,17 @@ bool COlderRecordSet::WriteFieldValues(ywx::XChPosition* position)
                 image.mask = 0;
             }
             WritePictureRecords(v.GetObject(), QV4_WRITE::PlacementFromImageStyle(image));
+        } else if (field.dataType == kTypeName &&
+                   !(field.link && field.def->GetId() != kLinkedPictureId)) {
+            // A name goes out as it shows: the older generation keeps no name format (the
+            // chart's is always written as none), so a reader takes the text as it stands and
+            // never formats it a second time.
+            ywx::XVariant name;
+            if (v.Kind() == ywx::kVarText) {
+                name = v;
+                field.def->FormatValue(name);
+            }
+            TextRecord(kRecText, OlderText(name.Kind() == ywx::kVarText ? name.Text() : QString()));
         } else {
             switch (v.Kind()) {
                 case ywx::kVarText:

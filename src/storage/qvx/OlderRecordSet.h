@@ -62,6 +62,10 @@ private:
     struct SLayout {
         ywx::XPtr<ywxls::ILSBoxLayout> older;
         std::vector<uint8_t> record;
+        // The fields the layout's field items show (picture fields left out), by their index in
+        // the field list, in the order the items stand; and the same as a mark per field.
+        std::vector<size_t> shownFields;
+        std::vector<bool> shown;
     };
     struct SFont {
         QString face;
@@ -113,6 +117,10 @@ private:
     int32_t AddFont(const ywx::CTextStyle& text);
     int32_t FillNumber(const ywx::CBackgroundValue& background);
     int32_t LayoutNumber(ywx::XChPosition* position);
+    // Notes the fields a new layout's field items show and enters the fonts the items carry.
+    void TakeLayoutItems(SLayout& layout);
+    // Enters the font of the box's value of the field in the font table.
+    void AddValueFont(ywx::XChPosition* position, const SField& field);
     ywx::XPtr<ywxls::ILSBoxLayout> OlderLayoutOf(ywx::XChPosition* position);
     int32_t FieldNumber(ywx::XChFieldDef* def);
     bool FindItemEmphasis(ywxls::ILSBoxLayout* layout, int32_t fieldId);
