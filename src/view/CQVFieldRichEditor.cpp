@@ -16,6 +16,8 @@
 #include "boxes/content/CQVField.h"
 #include "boxes/content/CQVLabel.h"
 #include "boxes/style/CQVBoxStyle.h"
+#include "core/CDataFactory.h"
+#include "core/CDataUnknown.h"
 #include "core/CProject.h"
 #include "core/XVariant.h"
 #include "definitions/XChFieldDef.h"
@@ -26,15 +28,13 @@
 #include "model/XChPosition.h"
 #include "platform/text/RtfWriter.h"
 #include "scene/CQVChart.h"
-#include "core/CDataFactory.h"
-#include "core/CDataUnknown.h"
 #include "styles/CBoxStyle.h"
 #include "styles/CFieldValStyle.h"
+#include "styles/CFormulaStyle.h"
 #include "styles/CL6PosStyle.h"
+#include "styles/EXProperty.h"
 #include "styles/IL6BoxLayout.h"
 #include "styles/ILSCell.h"
-#include "styles/CFormulaStyle.h"
-#include "styles/EXProperty.h"
 #include "styles/ILSItem.h"
 #include "styles/XPropT.h"
 #include "styles/XProperty.h"
@@ -118,7 +118,7 @@ std::vector<XPtr<ywxl6::ILSItem>> ItemsOfCell(ywxl6::ILSCell* cell)
 // item the nearest item of the grid cell above or below; left and right stand the items of
 // the neighbouring cell of the grid row. Each comes with the number of items of its cell.
 std::vector<std::pair<XPtr<ywxl6::ILSItem>, size_t>> NeighboursOf(ywxl6::ILSItem& item,
-                                                                    int32_t side)
+                                                                  int32_t side)
 {
     std::vector<std::pair<XPtr<ywxl6::ILSItem>, size_t>> out;
     XPtr<ywxl6::ILSCell> cell;
@@ -212,8 +212,7 @@ public:
     bool eventFilter(QObject* /*watched*/, QEvent* event) override
     {
         const QEvent::Type type = event->type();
-        if (type != QEvent::KeyPress && type != QEvent::KeyRelease &&
-            type != QEvent::InputMethod) {
+        if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::InputMethod) {
             return false;
         }
         QWidget* control = m_editor.GetControl();
@@ -300,8 +299,8 @@ CQVFieldRichEditor::CQVFieldRichEditor(CQVView* view, CQVLabel& element)
     }
     if (view != nullptr) {
         view->SetEditedElement(&element, !m_hasBackground && fillKind != CBackgroundValue::kNone
-                                              ? CQVView::kEditorLabel
-                                              : 0);
+                                             ? CQVView::kEditorLabel
+                                             : 0);
     }
 
     m_keyMask = kKeyAll;
@@ -805,7 +804,8 @@ bool CQVFieldRichEditor::EnsureCellFormat()
     if (m_position) {
         CL6PosStyle shown(CL6PosStyle::kMaskBoxLayout);
         const bool first = m_position->GetL6PositionStyle(shown, true) &&
-                           (shown.mask & CL6PosStyle::kMaskBoxLayout) && shown.boxLayout.Get() == top;
+                           (shown.mask & CL6PosStyle::kMaskBoxLayout) &&
+                           shown.boxLayout.Get() == top;
         own = !first && m_box != nullptr && (m_box->IsMultiRecord() || m_box->IsInnerBox());
         shown.boxLayout.ResetObjectPtr();
     }

@@ -9,7 +9,7 @@ class QObject;
 namespace ywxl6 {
 class ILSBoxLayout;
 class ILSItem;
-}
+}  // namespace ywxl6
 
 namespace ywx {
 

@@ -63,7 +63,7 @@ public:
             if (const auto* style = ywx::RecordOf<ywx::CL6PosStyle>(property)) {
                 layoutMask = style->mask;
                 layout = (style->mask & ywx::CL6PosStyle::kMaskOwnBoxLayout) ? style->ownBoxLayout
-                                                                              : style->boxLayout;
+                                                                             : style->boxLayout;
             }
         }
     }
@@ -169,8 +169,8 @@ public:
             }
             copy.write(text);
         }
-        app = ywx::XPtr<ywx::CQuorvinReaderApp>(
-            new ywx::CQuorvinReaderApp(QLocale::c(), dir.path()));
+        app =
+            ywx::XPtr<ywx::CQuorvinReaderApp>(new ywx::CQuorvinReaderApp(QLocale::c(), dir.path()));
         app->SetCreatesWindows(false);
         if (!app->OpenDocumentFile(path)) {
             return;

@@ -133,7 +133,8 @@ protected:
     }
     CQVFieldRichEditor& Open(CQVField* field)
     {
-        m_editor.reset(dynamic_cast<CQVFieldRichEditor*>(field->CreateEditor(m_sample->view.get())));
+        m_editor.reset(
+            dynamic_cast<CQVFieldRichEditor*>(field->CreateEditor(m_sample->view.get())));
         EXPECT_NE(m_editor, nullptr);
         m_editor->SetSite(&m_site);
         EXPECT_NE(m_editor->Create(m_sample->view->viewport(), true), nullptr);
@@ -186,6 +187,8 @@ TEST_F(CellFormatTest, ACellFillPaintsTheControlAndTheCommitHandsTheLayoutToTheP
     // The edit changes its own copy of the layout; the box's layout stays as it was.
     ASSERT_NE(editor.GetCellFormat(), nullptr);
     ASSERT_NE(editor.GetCell(), shown);
+    EXPECT_EQ(editor.GetCell()->GetFieldDef(nullptr), shown->GetFieldDef(nullptr));
+    EXPECT_EQ(editor.GetCell()->GetIndexInCell(), shown->GetIndexInCell());
     CBackgroundValue copied;
     ASSERT_TRUE(editor.GetCell()->GetBackground(copied));
     EXPECT_EQ(copied.kind, uint32_t{CBackgroundValue::kSimpleColor});

@@ -86,8 +86,7 @@ protected:
     }
     CQVRichEditor& Open()
     {
-        m_editor.reset(
-            dynamic_cast<CQVRichEditor*>(m_comment->CreateEditor(m_sample->view.get())));
+        m_editor.reset(dynamic_cast<CQVRichEditor*>(m_comment->CreateEditor(m_sample->view.get())));
         EXPECT_NE(dynamic_cast<CQVCommentEditor*>(m_editor.get()), nullptr);
         m_editor->SetSite(&m_site);
         EXPECT_NE(m_editor->Create(m_sample->view->viewport(), true), nullptr);
