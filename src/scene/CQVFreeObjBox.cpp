@@ -304,7 +304,17 @@ void CQVFreeObjBox::ApplyEditRect(QObject* window, const CDRect& rect, int /*fla
     CDRect before;
     GetRect(before);
     m_contentRect = CQVFreeObj::IsFiniteRect(rect) ? rect : CDRect();
-    m_textRect = m_contentRect;
+    // The text is placed in the new rectangle as Recalc places it, so that a rectangle read
+    // and given back unchanged leaves the box as it was.
+    const QString text = IsTextDrawing() ? GetText() : QString();
+    if (!text.isEmpty()) {
+        CTextStyle textStyle(CTextStyle::kAllFieldsMask);
+        GetDrawingTextStyle(textStyle);
+        PlaceTextOf(text, textStyle);
+    } else {
+        // Without a text the whole rectangle is where typing goes.
+        m_textRect = m_contentRect;
+    }
     UpdateOuterRect(CQVBoxStyle::ConstructForObject(GetDrawing(), m_chart));
     Repaint(window, before);
 }
@@ -368,24 +378,31 @@ void CQVFreeObjBox::Recalc()
                 StoreDrawingSize(drawing, size);
             }
         }
-        LayoutTextOf(text);
-        m_textOffset = 0.0;
-        if (IsOffsetAlignment(textStyle.align)) {
-            CDRect area;
-            GetTextArea(area);
-            QSize textSize;
-            if (MeasureText(text, textStyle, CFreeTextMeasure::ToPixels(area.Width(), dpi.x),
-                            CFreeTextMeasure::ToPixels(area.Height(), dpi.y), textSize)) {
-                const double room = area.Height() - textSize.height() / dpi.y;
-                if (room > kEps) {
-                    const bool centred = (textStyle.align & kVerticalAlignMask) == kVerticalCentre;
-                    m_textOffset = centred ? room / 2 : room;
-                }
-            }
-        }
+        PlaceTextOf(text, textStyle);
     }
     UpdateOuterRect(style);
     PlaceAtAnchor();
+}
+
+void CQVFreeObjBox::PlaceTextOf(const QString& text, const CTextStyle& textStyle)
+{
+    LayoutTextOf(text);
+    m_textOffset = 0.0;
+    if (!IsOffsetAlignment(textStyle.align)) {
+        return;
+    }
+    const SScreenDpi dpi = GetScreenDpi();
+    CDRect area;
+    GetTextArea(area);
+    QSize textSize;
+    if (MeasureText(text, textStyle, CFreeTextMeasure::ToPixels(area.Width(), dpi.x),
+                    CFreeTextMeasure::ToPixels(area.Height(), dpi.y), textSize)) {
+        const double room = area.Height() - textSize.height() / dpi.y;
+        if (room > kEps) {
+            const bool centred = (textStyle.align & kVerticalAlignMask) == kVerticalCentre;
+            m_textOffset = centred ? room / 2 : room;
+        }
+    }
 }
 
 // ---- Free box ----

@@ -97,6 +97,8 @@ protected:
     virtual CQVFreeObj& GetPageScaleTarget() { return *this; }
     // LayoutText for a text already read.
     void LayoutTextOf(const QString& text);
+    // Lays the text out in the text area and sets its vertical offset by the style's alignment.
+    void PlaceTextOf(const QString& text, const CTextStyle& textStyle);
 
     CDRect m_contentRect;
     CDRect m_outerRect;

@@ -9,11 +9,15 @@
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTextLayout>
+#include <utility>
+#include <vector>
 
 #include "boxes/CQVBox.h"
 #include "boxes/content/CQVField.h"
 #include "boxes/content/CQVLabel.h"
 #include "boxes/style/CQVBoxStyle.h"
+#include "core/CDataFactory.h"
+#include "core/CDataUnknown.h"
 #include "core/CProject.h"
 #include "core/XVariant.h"
 #include "definitions/XChFieldDef.h"
@@ -24,9 +28,13 @@
 #include "model/XChPosition.h"
 #include "platform/text/RtfWriter.h"
 #include "scene/CQVChart.h"
+#include "styles/CBoxStyle.h"
 #include "styles/CFieldValStyle.h"
 #include "styles/CFormulaStyle.h"
+#include "styles/CL6PosStyle.h"
 #include "styles/EXProperty.h"
+#include "styles/IL6BoxLayout.h"
+#include "styles/ILSCell.h"
 #include "styles/ILSItem.h"
 #include "styles/XPropT.h"
 #include "styles/XProperty.h"
@@ -51,6 +59,122 @@ constexpr int32_t kFormulaDefKind = 3;
 constexpr int32_t kMapOperation = 0x6D6170;
 // Pixels the box's area is repainted beyond its rectangle.
 constexpr int kRepaintMarginPixels = 2;
+// Sides of a cell's border, and the colour word that stands for no colour.
+constexpr int32_t kBorderLeft = 1;
+constexpr int32_t kBorderTop = 2;
+constexpr int32_t kBorderRight = 3;
+constexpr int32_t kBorderBottom = 4;
+constexpr COLORREF kNoBorderColour = 0xFF000000;
+// The frame fields of a border record.
+constexpr uint32_t kBorderFields = CBoxStyle::kMaskFrameStyle | CBoxStyle::kMaskLineColor |
+                                   CBoxStyle::kMaskLineStyle | CBoxStyle::kMaskPixelFrame;
+// Layouts nest a few levels at most (a box and its sub-box); a deeper chain is damaged.
+constexpr int kMaxLayoutDepth = 16;
+// Cells hold a few items; the walk stops at this many.
+constexpr int32_t kMaxCellItems = 4096;
+
+int32_t FacingSide(int32_t side)
+{
+    switch (side) {
+        case kBorderLeft:
+            return kBorderRight;
+        case kBorderRight:
+            return kBorderLeft;
+        case kBorderTop:
+            return kBorderBottom;
+        default:
+            return kBorderTop;
+    }
+}
+
+CBoxStyle BorderOf(ywxl6::ILSItem& item, int32_t side)
+{
+    CBoxStyle border(kBorderFields);
+    item.GetBorder(side, border);
+    return border;
+}
+
+bool BorderPresent(const CBoxStyle& border)
+{
+    return (border.mask & CBoxStyle::kMaskFrameStyle) != 0 &&
+           border.frameStyle != CBoxStyle::kFrameNone;
+}
+
+std::vector<XPtr<ywxl6::ILSItem>> ItemsOfCell(ywxl6::ILSCell* cell)
+{
+    std::vector<XPtr<ywxl6::ILSItem>> items;
+    for (int32_t i = 0; cell != nullptr && i < kMaxCellItems; ++i) {
+        XPtr<ywxl6::ILSItem> item;
+        if (!cell->GetItem(i, &item) || !item) {
+            break;
+        }
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+// What faces one side of a cell's item. A cell of a box layout stacks its items top to bottom:
+// above and below an item stand its neighbours in the cell, and at the cell's first or last
+// item the nearest item of the grid cell above or below; left and right stand the items of
+// the neighbouring cell of the grid row. Each comes with the number of items of its cell.
+std::vector<std::pair<XPtr<ywxl6::ILSItem>, size_t>> NeighboursOf(ywxl6::ILSItem& item,
+                                                                  int32_t side)
+{
+    std::vector<std::pair<XPtr<ywxl6::ILSItem>, size_t>> out;
+    XPtr<ywxl6::ILSCell> cell;
+    if (!item.GetParentCell(&cell) || !cell) {
+        return out;
+    }
+    int32_t row = 0;
+    int32_t column = 0;
+    ywxl6::ILSInfo* holder = cell->GetCellPosition(&row, &column);
+    ywxl6::ILSBoxLayout* layout = holder != nullptr ? holder->AsBoxLayout() : nullptr;
+    const std::vector<XPtr<ywxl6::ILSItem>> own = ItemsOfCell(cell.Get());
+    const int32_t index = item.GetIndexInCell();
+    const auto gridCell = [&](int32_t atRow, int32_t atColumn) {
+        XPtr<ywxl6::ILSCell> found;
+        // Band rows are codes, not places of the grid: only body cells have grid neighbours.
+        if (layout == nullptr || row < 0 || atRow < 0 || atColumn < 0 ||
+            !layout->GetCell(atRow, atColumn, &found)) {
+            found.ResetObjectPtr();
+        }
+        return found;
+    };
+    if (side == kBorderLeft || side == kBorderRight) {
+        const XPtr<ywxl6::ILSCell> next = gridCell(row, column + (side == kBorderLeft ? -1 : 1));
+        const std::vector<XPtr<ywxl6::ILSItem>> items = ItemsOfCell(next.Get());
+        for (const XPtr<ywxl6::ILSItem>& neighbour : items) {
+            out.emplace_back(neighbour, items.size());
+        }
+        return out;
+    }
+    const int32_t step = side == kBorderTop ? -1 : 1;
+    const int32_t at = index + step;
+    if (index >= 0 && at >= 0 && static_cast<size_t>(at) < own.size()) {
+        out.emplace_back(own[static_cast<size_t>(at)], own.size());
+        return out;
+    }
+    const XPtr<ywxl6::ILSCell> next = gridCell(row + step, column);
+    const std::vector<XPtr<ywxl6::ILSItem>> items = ItemsOfCell(next.Get());
+    if (!items.empty()) {
+        out.emplace_back(step < 0 ? items.back() : items.front(), items.size());
+    }
+    return out;
+}
+
+// The factory of a layout node; null for a node outside any.
+CDataFactory* FactoryOf(XObj* node)
+{
+    CDataUnknown* data = node != nullptr ? node->AsDataObject() : nullptr;
+    return data != nullptr ? data->GetDataFactory() : nullptr;
+}
+
+// The place of an item in its layout, from the top layout down: cell and index per level.
+struct SCellStep {
+    int32_t row = 0;
+    int32_t column = 0;
+    int32_t index = 0;
+};
 
 QRect QRectOf(const RECT& r)
 {
@@ -88,8 +212,7 @@ public:
     bool eventFilter(QObject* /*watched*/, QEvent* event) override
     {
         const QEvent::Type type = event->type();
-        if (type != QEvent::KeyPress && type != QEvent::KeyRelease &&
-            type != QEvent::InputMethod) {
+        if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::InputMethod) {
             return false;
         }
         QWidget* control = m_editor.GetControl();
@@ -176,8 +299,8 @@ CQVFieldRichEditor::CQVFieldRichEditor(CQVView* view, CQVLabel& element)
     }
     if (view != nullptr) {
         view->SetEditedElement(&element, !m_hasBackground && fillKind != CBackgroundValue::kNone
-                                              ? CQVView::kEditorLabel
-                                              : 0);
+                                             ? CQVView::kEditorLabel
+                                             : 0);
     }
 
     m_keyMask = kKeyAll;
@@ -441,20 +564,22 @@ bool CQVFieldRichEditor::Commit()
     const bool labelShadow = m_plainLabel && m_shadowChanged;
     if ((m_plainLabel && (formatChanged || labelShadow)) || m_cellFormatChanged ||
         m_cellBordersChanged) {
-        if (m_cell && m_cell->GetFieldDef(nullptr) == -1) {
+        ywxl6::ILSItem* cell = GetCell();
+        if (cell != nullptr && cell->GetFieldDef(nullptr) == -1) {
             if (formatChanged) {
-                m_site->ApplyProperty(textProperty.Get(), m_cell.Get());
+                m_site->ApplyProperty(textProperty.Get(), cell);
             }
             XPtr<XProperty> shadowProperty;
             if (labelShadow && CreateProperty(&shadowProperty, kPropTextShadow)) {
                 if (auto* shadow = RecordOf<CShadowStyle>(shadowProperty.Get())) {
                     shadow->mask = CShadowStyle::kAllFieldsMask;
                     if (GetShadow(*shadow)) {
-                        m_site->ApplyProperty(shadowProperty.Get(), m_cell.Get());
+                        m_site->ApplyProperty(shadowProperty.Get(), cell);
                     }
                 }
             }
         }
+        CommitCellFormat();
     }
 
     if (valueChanged && fieldObject != nullptr) {
@@ -619,6 +744,220 @@ uint32_t CQVFieldRichEditor::GetChangeFlags()
         flags |= kChangedCellBorders;
     }
     return flags;
+}
+
+ywxl6::ILSItem* CQVFieldRichEditor::GetCell() const
+{
+    return m_cellInFormat ? m_cellInFormat.Get() : m_cell.Get();
+}
+
+bool CQVFieldRichEditor::EnsureCellFormat()
+{
+    if (m_cellInFormat) {
+        return true;
+    }
+    if (!m_cell) {
+        return false;
+    }
+    // The way from the cell's item up to the top layout, one cell per level.
+    std::vector<SCellStep> path;
+    ywxl6::ILSItem* node = m_cell.Get();
+    ywxl6::ILSBoxLayout* top = nullptr;
+    for (int depth = 0; depth < kMaxLayoutDepth && node != nullptr; ++depth) {
+        XPtr<ywxl6::ILSCell> cell;
+        if (!node->GetParentCell(&cell) || !cell) {
+            top = node->AsBoxLayout();
+            break;
+        }
+        SCellStep step;
+        step.index = node->GetIndexInCell();
+        ywxl6::ILSInfo* holder = cell->GetCellPosition(&step.row, &step.column);
+        path.push_back(step);
+        node = holder != nullptr ? holder->AsBoxLayout() : nullptr;
+    }
+    CDataUnknown* data = top != nullptr ? top->AsDataObject() : nullptr;
+    if (data == nullptr || data->GetDataFactory() == nullptr || path.empty()) {
+        return false;
+    }
+    // The copy belongs to nobody until the site stores it: making it records nothing.
+    XPtr<ywxl6::ILSBoxLayout> copy;
+    {
+        CDataFactory::CQuietScope quiet(*data->GetDataFactory());
+        if (!top->Clone(&copy) || !copy) {
+            return false;
+        }
+    }
+    ywxl6::ILSBoxLayout* layout = copy.Get();
+    XPtr<ywxl6::ILSItem> found;
+    for (auto step = path.rbegin(); step != path.rend(); ++step) {
+        XPtr<ywxl6::ILSCell> cell;
+        found.ResetObjectPtr();
+        if (layout == nullptr || !layout->GetCell(step->row, step->column, &cell) || !cell ||
+            !cell->GetItem(step->index, &found) || !found) {
+            return false;
+        }
+        layout = found->AsBoxLayout();
+    }
+    // The box shows its position's first layout, or, as a multi-record box or one of its inner
+    // boxes, the second.
+    bool own = false;
+    if (m_position) {
+        CL6PosStyle shown(CL6PosStyle::kMaskBoxLayout);
+        const bool first = m_position->GetL6PositionStyle(shown, true) &&
+                           (shown.mask & CL6PosStyle::kMaskBoxLayout) &&
+                           shown.boxLayout.Get() == top;
+        own = !first && m_box != nullptr && (m_box->IsMultiRecord() || m_box->IsInnerBox());
+        shown.boxLayout.ResetObjectPtr();
+    }
+    if (FactoryOf(found.Get()) == nullptr) {
+        return false;
+    }
+    m_cellFormat = std::move(copy);
+    m_cellInFormat = std::move(found);
+    m_cellFormatIsOwn = own;
+    return true;
+}
+
+void CQVFieldRichEditor::RepaintCell()
+{
+    if (m_view == nullptr || m_element == nullptr) {
+        return;
+    }
+    CDRect area;
+    m_element->GetRect(area);
+    QRect device = QRectOf(ChartRectToDeviceRect(m_view, area));
+    device.adjust(-kRepaintMarginPixels, -kRepaintMarginPixels, kRepaintMarginPixels,
+                  kRepaintMarginPixels);
+    m_view->viewport()->update(device);
+}
+
+void CQVFieldRichEditor::TakeCellBackground()
+{
+    CBackgroundValue fill;
+    if (m_cellInFormat && m_cellInFormat->GetBackground(fill) &&
+        fill.kind == CBackgroundValue::kSimpleColor) {
+        m_hasBackground = true;
+        m_background = fill.color;
+        if (m_control != nullptr) {
+            SetBackgroundOn(m_control);
+            m_control->update();
+        }
+        if (m_placeholder != nullptr) {
+            SetBackgroundOn(m_placeholder);
+            m_placeholder->update();
+        }
+        return;
+    }
+    if (!m_hasBackground) {
+        return;
+    }
+    // The control is built again without a background of its own. What was typed stays a
+    // change of the edit: the starting text and the modified mark survive the rebuild.
+    m_hasBackground = false;
+    const QString start = m_text;
+    const bool modified = m_richEdit != nullptr && m_richEdit->document()->isModified();
+    const int32_t textKind = m_textKind;
+    Recreate();
+    m_text = start;
+    m_textKind = textKind;
+    if (m_richEdit != nullptr && modified) {
+        m_richEdit->document()->setModified(true);
+    }
+}
+
+void CQVFieldRichEditor::ApplyCellAttribute(const CStyle& attribute)
+{
+    if (!EnsureCellFormat()) {
+        return;
+    }
+    ywxl6::ILSItem* cell = m_cellInFormat.Get();
+    const auto* boxStyle = dynamic_cast<const CBoxStyle*>(&attribute);
+    {
+        // The copy is nobody's yet: its changes are recorded when the site stores it.
+        const CDataFactory::CQuietScope quiet(*FactoryOf(cell));
+        if (boxStyle != nullptr) {
+            if (boxStyle->mask & CBoxStyle::kMaskBackground) {
+                cell->SetBackground(boxStyle->background);
+            }
+        } else {
+            cell->SetStyle(attribute);
+        }
+    }
+    m_cellFormatChanged = true;
+    RepaintCell();
+    if (boxStyle != nullptr && (boxStyle->mask & CBoxStyle::kMaskBackground)) {
+        TakeCellBackground();
+    }
+}
+
+void CQVFieldRichEditor::SetCellBorder(int32_t side, const CBoxStyle& border, bool onlyThisCell)
+{
+    if (side < kBorderLeft || side > kBorderBottom || !EnsureCellFormat()) {
+        return;
+    }
+    ywxl6::ILSItem& cell = *m_cellInFormat;
+    // Even a change of this cell alone is one the commit must hand over.
+    m_cellBordersChanged = true;
+    const CDataFactory::CQuietScope quiet(*FactoryOf(&cell));
+    if (onlyThisCell) {
+        cell.SetBorder(side, border);
+        RepaintCell();
+        return;
+    }
+    CBoxStyle carried = border;
+    carried.mask = border.mask & kBorderFields;
+    if ((carried.mask & CBoxStyle::kMaskLineColor) == 0) {
+        // A border without a colour takes the one the cell's other borders show.
+        for (int32_t other = kBorderLeft; other <= kBorderBottom; ++other) {
+            const CBoxStyle present = BorderOf(cell, other);
+            if (BorderPresent(present) && (present.mask & CBoxStyle::kMaskLineColor) &&
+                present.lineColor != kNoBorderColour) {
+                carried.lineColor = present.lineColor;
+                carried.mask |= CBoxStyle::kMaskLineColor;
+                break;
+            }
+        }
+    }
+    cell.SetBorder(side, carried);
+    const int32_t facing = FacingSide(side);
+    for (const auto& [neighbour, itemsInCell] : NeighboursOf(cell, side)) {
+        const CBoxStyle theirs = BorderOf(*neighbour, facing);
+        if (!BorderPresent(theirs)) {
+            continue;
+        }
+        if (itemsInCell == 1) {
+            neighbour->SetBorder(facing, carried);
+        } else if (!theirs.IsEqual(carried)) {
+            CBoxStyle none(CBoxStyle::kMaskFrameStyle);
+            none.frameStyle = CBoxStyle::kFrameNone;
+            neighbour->SetBorder(facing, none);
+        }
+    }
+    RepaintCell();
+}
+
+void CQVFieldRichEditor::CommitCellFormat()
+{
+    if (!m_cellFormat || !m_position || m_site == nullptr) {
+        return;
+    }
+    XPtr<XProperty> property;
+    if (!CreateProperty(&property, kPropL6PositionStyle)) {
+        return;
+    }
+    auto* style = RecordOf<CL6PosStyle>(property.Get());
+    if (style == nullptr) {
+        return;
+    }
+    if (m_cellFormatIsOwn) {
+        style->ownBoxLayout = m_cellFormat;
+        style->mask = CL6PosStyle::kMaskOwnBoxLayout;
+    } else {
+        style->boxLayout = m_cellFormat;
+        style->mask = CL6PosStyle::kMaskBoxLayout;
+    }
+    property->SetMask(style->mask);
+    m_site->ApplyProperty(property.Get(), m_position.Get());
 }
 
 bool CQVFieldRichEditor::ReadLink(QString& out) const

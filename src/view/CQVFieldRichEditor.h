@@ -7,12 +7,15 @@
 class QObject;
 
 namespace ywxl6 {
+class ILSBoxLayout;
 class ILSItem;
-}
+}  // namespace ywxl6
 
 namespace ywx {
 
+class CBoxStyle;
 class CQVBox;
+class CStyle;
 class CQVLabel;
 class CXEmptyFieldRichEdit;
 class XChField;
@@ -71,6 +74,20 @@ public:
     // Gives the validator to the editor before it is opened (the smart editor's).
     void SetValidator(std::unique_ptr<CQVEditValidator> validator);
 
+    // ---- Cell formats, for the format commands while a cell is edited ----
+    // They change the edit's own copy of the box's layout, which the commit hands to the site
+    // for the box's position; the model stays as it is until then. Without a cell they do
+    // nothing.
+    // The item the cell operations change: the copy's once one ran; null without a cell.
+    ywxl6::ILSItem* GetCell() const;
+    // Gives the cell a record of its styles (a box style's fill, a text, shadow or item style).
+    void ApplyCellAttribute(const CStyle& attribute);
+    // Sets one side of the cell (1 left, 2 top, 3 right, 4 bottom). Unless only this cell is
+    // meant, the facing sides of its neighbours follow.
+    void SetCellBorder(int32_t side, const CBoxStyle& border, bool onlyThisCell);
+    // The copy of the box's layout the cell operations changed; null before the first.
+    ywxl6::ILSBoxLayout* GetCellFormat() const { return m_cellFormat.Get(); }
+
 protected:
     void DoScrollIntoView(int x, int y) override;
     void MoveGrown(QWidget* control, const QRect& rect) override;
@@ -81,11 +98,25 @@ protected:
     bool ReadLink(QString& out) const;
     bool CaretOnLastLine() const;
     bool SelectionOnFirstLine() const;
+    // Makes the edit's copy of the layout that holds the cell and finds the cell in it; false
+    // when there is no cell or no copy could be made.
+    bool EnsureCellFormat();
+    // The cell's fill becomes the control's background, or the control loses its own.
+    void TakeCellBackground();
+    // Repaints the cell's area in the view.
+    void RepaintCell();
+    // Hands the edit's layout copy to the site for the box's position.
+    void CommitCellFormat();
 
     CQVBox* m_box = nullptr;
     XPtr<XChPosition> m_position;
     XPtr<XChField> m_field;
     XPtr<ywxl6::ILSItem> m_cell;
+    // The edit's copy of the box's layout, the cell's item in it, and whether the box shows it
+    // as the position's second layout (a multi-record box's own).
+    XPtr<ywxl6::ILSBoxLayout> m_cellFormat;
+    XPtr<ywxl6::ILSItem> m_cellInFormat;
+    bool m_cellFormatIsOwn = false;
     CXEmptyFieldRichEdit* m_placeholder = nullptr;
     // Hands what is typed on the placeholder to the control.
     std::unique_ptr<QObject> m_placeholderKeys;

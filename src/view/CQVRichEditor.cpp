@@ -6,13 +6,10 @@
 #include <QKeyEvent>
 #include <QPalette>
 #include <QRegion>
-#include <QTextBlock>
 #include <QTextDocument>
-#include <optional>
 #include <cmath>
 #include <cstdlib>
 
-#include "platform/text/QtTextFormats.h"
 #include "scene/CQVElement.h"
 #include "text/ui/CXRichEdit.h"
 #include "util/CDSize.h"
@@ -41,36 +38,6 @@ CXRichEdit* AsRichEdit(QWidget* control)
 int RoundToPixel(double value)
 {
     return static_cast<int>(std::lround(value));
-}
-
-// Whether any character attribute or the paragraph alignment varies over the text. Attributes a
-// text leaves unset count as one value, so a plain text in one format is not mixed.
-bool HasMixedFormats(CXRichEdit& control)
-{
-    std::optional<qvplatform::CharFormat> first;
-    bool mixed = false;
-    control.ForEachFormatRun(0, control.GetTextLength(),
-                             [&first, &mixed](int, int, const QTextCharFormat& format) {
-                                 const qvplatform::CharFormat chars =
-                                     qvplatform::ToCharFormat(format);
-                                 if (!first) {
-                                     first = chars;
-                                 } else if (!(chars == *first)) {
-                                     mixed = true;
-                                 }
-                                 return !mixed;
-                             });
-    if (mixed) {
-        return true;
-    }
-    const QTextDocument* doc = control.document();
-    const Qt::Alignment alignment = doc->firstBlock().blockFormat().alignment();
-    for (QTextBlock block = doc->firstBlock(); block.isValid(); block = block.next()) {
-        if (block.blockFormat().alignment() != alignment) {
-            return true;
-        }
-    }
-    return false;
 }
 
 }  // namespace
@@ -351,7 +318,7 @@ bool CQVRichEditor::GetText(QString& out, bool& isRich)
     if (m_richEdit == nullptr) {
         return false;
     }
-    if (m_rich && HasMixedFormats(*m_richEdit)) {
+    if (m_rich && m_richEdit->HasMixedFormatting()) {
         m_richEdit->GetRtf(out);
         isRich = true;
     } else {

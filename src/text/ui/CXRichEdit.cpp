@@ -833,9 +833,13 @@ void CXRichEdit::ReadTextStyle(CTextStyle& style, bool wholeText)
 bool CXRichEdit::HasMixedFormatting()
 {
     const uint32_t mask = SetEventMaskGuarded(ENM_NONE);
-    const int end = std::max(0, GetTextLength() - 1);
-    const CharFormat chars = SelectionCharFormat(0, end);
-    const ParaFormat para = SelectionParaFormat(0, end);
+    // The whole text: the last character counts as much as the others (the document's own
+    // final paragraph mark is not part of the length).
+    int start = 0;
+    int end = 0;
+    GetWholeRange(start, end);
+    const CharFormat chars = SelectionCharFormat(start, end);
+    const ParaFormat para = SelectionParaFormat(start, end);
     SetEventMaskGuarded(mask);
     return (chars.mask & CharFormat::CFM_ALL) != CharFormat::CFM_ALL ||
            !para.Has(ParaFormat::PFM_ALIGNMENT);

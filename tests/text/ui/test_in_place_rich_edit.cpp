@@ -291,6 +291,41 @@ TEST_F(InPlaceRichEditTest, ReadingAMixedSelectionLeavesWeightOut)
     EXPECT_TRUE(m_edit->HasMixedFormatting());
 }
 
+TEST_F(InPlaceRichEditTest, MixedFormattingLooksAtTheWholeText)
+{
+    const struct {
+        const char16_t* rtf;
+        bool mixed;
+    } cases[] = {
+        {u"", false},
+        {u"{\\rtf1 x}", false},
+        {u"{\\rtf1 one uniform text}", false},
+        {u"{\\rtf1 one\\par two\\par three}", false},
+        {u"{\\rtf1\\qc one\\par two}", false},
+        {u"{\\rtf1 plain \\b b\\b0}", true},
+        {u"{\\rtf1 \\i i\\i0  plain}", true},
+        {u"{\\rtf1 one\\par \\fs40 two}", true},
+        {u"{\\rtf1\\qc one\\par\\qr two}", true},
+    };
+    Make(true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.rtf).toStdString());
+        m_edit->SetRtf(c.rtf);
+        EXPECT_EQ(m_edit->HasMixedFormatting(), c.mixed);
+    }
+    // A plain text given one format, as the editors fill their controls.
+    m_edit->SetText(QStringLiteral("first line\nsecond line"));
+    ywx::CTextStyle format(ywx::CTextStyle::kMaskWeight | ywx::CTextStyle::kMaskHeight);
+    format.logFont.lfWeight = 700;
+    format.logFont.lfHeight = -16;
+    m_edit->ApplyTextStyle(format, true);
+    EXPECT_FALSE(m_edit->HasMixedFormatting());
+    // What is typed at the end takes the format there.
+    m_edit->SetSel(-1, -1);
+    QTest::keyClicks(m_edit.get(), QStringLiteral("ab"));
+    EXPECT_FALSE(m_edit->HasMixedFormatting());
+}
+
 TEST_F(InPlaceRichEditTest, AColourOnACaretChangesOnlyWhatIsTypedNext)
 {
     Make(false);

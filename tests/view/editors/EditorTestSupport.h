@@ -16,6 +16,9 @@
 #include "boxes/content/CQVField.h"
 #include "core/XVariant.h"
 #include "scene/CQVFreeObjBox.h"
+#include "styles/CL6PosStyle.h"
+#include "styles/EXProperty.h"
+#include "styles/XPropT.h"
 #include "styles/XProperty.h"
 #include "view/CQVEditor.h"
 #include "view/CQVView.h"
@@ -56,6 +59,13 @@ public:
     {
         calls.push_back(
             {property != nullptr ? property->GetPropId() : -2, QString(), target, ywx::XVariant()});
+        if (property != nullptr && property->GetPropId() == ywx::kPropL6PositionStyle) {
+            if (const auto* style = ywx::RecordOf<ywx::CL6PosStyle>(property)) {
+                layoutMask = style->mask;
+                layout = (style->mask & ywx::CL6PosStyle::kMaskOwnBoxLayout) ? style->ownBoxLayout
+                                                                             : style->boxLayout;
+            }
+        }
     }
     void SetValue(const ywx::XVariant& value, ywx::XObj* target) override
     {
@@ -103,6 +113,9 @@ public:
 
     int formatChanges = 0;
     std::vector<SSiteCall> calls;
+    // The box layout of the last position-layout property handed over, and its field.
+    ywx::XPtr<ywxl6::ILSBoxLayout> layout;
+    uint32_t layoutMask = 0;
     std::vector<bool> next;
     int previous = 0;
     int menus = 0;
@@ -156,8 +169,8 @@ public:
             }
             copy.write(text);
         }
-        app = ywx::XPtr<ywx::CQuorvinReaderApp>(
-            new ywx::CQuorvinReaderApp(QLocale::c(), dir.path()));
+        app =
+            ywx::XPtr<ywx::CQuorvinReaderApp>(new ywx::CQuorvinReaderApp(QLocale::c(), dir.path()));
         app->SetCreatesWindows(false);
         if (!app->OpenDocumentFile(path)) {
             return;

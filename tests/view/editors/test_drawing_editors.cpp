@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <cmath>
 #include <QTextDocument>
 #include <memory>
 
@@ -139,6 +140,51 @@ TEST_F(DrawingEditorTest, AFreeTextGrowsToTheRightAndKeepsItsUnchangedEdgesExact
     EXPECT_EQ(m_site.calls[0].propertyKind, -1);
     EXPECT_EQ(m_site.calls[0].target, box->GetData());
     EXPECT_TRUE(m_site.calls[0].value.startsWith(QStringLiteral("{\\rtf")));
+}
+
+TEST_F(DrawingEditorTest, AnEditRectangleAppliedUnchangedLeavesAFreeBoxWhereItWas)
+{
+    OpenSample();
+    const auto same = [](const CDRect& a, const CDRect& b) {
+        constexpr double kTolerance = 1e-9;
+        return std::abs(a.left - b.left) < kTolerance && std::abs(a.top - b.top) < kTolerance &&
+               std::abs(a.right - b.right) < kTolerance &&
+               std::abs(a.bottom - b.bottom) < kTolerance;
+    };
+    int boxes = 0;
+    for (CQVFreeObjList* list :
+         {&m_sample->scene->GetChartFreeObjects(), &m_sample->scene->GetPageFreeObjects()}) {
+        for (CQVFreeObj* object : *list) {
+            auto* box = dynamic_cast<CQVFreeObjBox*>(object);
+            if (box == nullptr) {
+                continue;
+            }
+            ++boxes;
+            CDRect edit;
+            ASSERT_TRUE(box->GetEditRect(edit));
+            CDRect bounds;
+            CDRect outer;
+            CDRect content;
+            CDRect text;
+            box->GetRect(bounds);
+            box->GetOuterRect(outer);
+            box->GetContentRect(content);
+            box->GetTextRect(text);
+            const double offset = box->GetTextOffset();
+            box->ApplyEditRect(nullptr, edit, 0);
+            EXPECT_DOUBLE_EQ(box->GetTextOffset(), offset) << boxes;
+            CDRect after;
+            EXPECT_TRUE(same(box->GetEditRect(after) ? after : CDRect(), edit)) << boxes;
+            EXPECT_TRUE(same(box->GetRect(after), bounds)) << boxes;
+            EXPECT_TRUE(same(box->GetOuterRect(after), outer)) << boxes;
+            EXPECT_TRUE(same(box->GetContentRect(after), content)) << boxes;
+            // A text is laid out again where it was; without one the whole rectangle takes
+            // what is typed.
+            EXPECT_TRUE(same(box->GetTextRect(after), box->GetText().isEmpty() ? edit : text))
+                << boxes;
+        }
+    }
+    EXPECT_GT(boxes, 0);
 }
 
 TEST_F(DrawingEditorTest, TheOddPixelOfACentredGrowthGoesLeftThenRightAcrossEditors)
@@ -299,6 +345,16 @@ TEST_F(DrawingEditorTest, LegendItemKeysMoveThroughTheLegend)
     QTest::keyClick(&Control(), Qt::Key_Up);
     QTest::keyClick(&Control(), Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_EQ(m_site.previous, 2);
+    QTest::keyClick(&Control(), Qt::Key_Escape);
+    EXPECT_EQ(m_site.cancelled, std::vector<CQVEditor*>{&editor});
+
+    // A legend item grows to the right: its left edge stays.
+    EXPECT_EQ(editor.GetGrowthAnchor(), CQVRichEditor::kGrowRightward);
+    Control().SetSuppressResize(true);
+    const QRect start = Control().geometry();
+    editor.OnRequestResize(QRect(0, 0, start.width() + 20, start.height()), &Control());
+    EXPECT_EQ(Control().geometry().left(), start.left());
+    EXPECT_EQ(Control().geometry().width(), start.width() + 20);
     // Without a site no key is the editor's.
     editor.SetSite(nullptr);
     EXPECT_FALSE(editor.OnKey(CQVEditor::kKeyEscape));
