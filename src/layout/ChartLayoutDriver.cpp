@@ -12,6 +12,7 @@
 #include "boxes/CQVGroupBox.h"
 #include "boxes/style/CQVBoxStyle.h"
 #include "core/CProject.h"
+#include "core/ChangeStamp.h"
 #include "entities/XChSubChart.h"
 #include "layout/CLayoutInfo.h"
 #include "layout/ChartElementWalks.h"
@@ -132,9 +133,105 @@ uint64_t ReadScopeConditions(const CQVChart& chart)
 
 void CQVChart::Layout(const CLayoutInfo& info)
 {
+    // A chart whose inputs are as the last pass left them, in a scene nobody has moved since,
+    // would be given the same boxes, lines and page again: the pass's results stand.
+    if (m_laidOut && m_layoutInputsValid && ReadScopeOwner(*this) != nullptr &&
+        IsKeepableLayoutRequest(info) && CollectLayoutInputs(info) == m_layoutInputs &&
+        LayoutResultPrint() == m_layoutResultPrint) {
+        m_keptLastLayout = true;
+        return;
+    }
+    LayoutFull(info);
+}
+
+void CQVChart::LayoutFull(const CLayoutInfo& info)
+{
+    m_keptLastLayout = false;
+    m_layoutInputsValid = false;
     // The pass writes its measure pass and level sizes into the request; the caller's stays.
     CLayoutInfo pass(info);
     RunLayoutPass(&pass);
+    // Taken when the pass has ended: what it set itself (the drill mark size, the list
+    // headings) and what it told the model (the tree's origin) are then part of its inputs.
+    // A chart outside a project is left out: its positions report no changes to the model's
+    // change stamp.
+    if (m_laidOut && ReadScopeOwner(*this) != nullptr && IsKeepableLayoutRequest(info)) {
+        m_layoutInputs = CollectLayoutInputs(info);
+        m_layoutResultPrint = LayoutResultPrint();
+        m_layoutInputsValid = true;
+    }
+}
+
+SLayoutInputs CQVChart::CollectLayoutInputs(const CLayoutInfo& info) const
+{
+    SLayoutInputs inputs;
+    inputs.modelStamp = GetModelChangeStamp();
+    inputs.chartGeneration = m_layoutInputGeneration;
+    inputs.readConditions = ReadScopeConditions(*this);
+    FillLayoutRequestInputs(info, inputs);
+    const SPageViewOptions& o = m_pageViewOptions;
+    uint32_t bits = 0;
+    int bit = 0;
+    for (const bool on :
+         {o.useMinimumMargins, o.addOuterGap, o.omitHeaders, o.omitTitle, o.ignoreBackgroundObjects,
+          o.paginate, o.showsSingleBranch, m_expandAll, m_enlargedText, m_showHiddenLines,
+          m_listSwitch, m_listSwitch2, m_outlineSuspended, m_printsDrillMarks, m_builtForBranch,
+          m_shiftFolded}) {
+        bits |= (on ? 1u : 0u) << bit++;
+    }
+    inputs.viewOptions = bits;
+    inputs.attr = m_attr;
+    inputs.pageTarget = m_pageTarget;
+    inputs.parentChart = m_parentChart;
+    const SScreenDpi dpi = GetScreenDpi();
+    inputs.screenDpi = CDPoint(dpi.x, dpi.y);
+    inputs.zoom = m_zoom;
+    inputs.drillMarkSize = m_drillMarkSize;
+    inputs.displayMode = m_displayMode;
+    inputs.listHeadingHeight = m_listHeadingHeight;
+    inputs.decorationGap = m_decorationGap;
+    return inputs;
+}
+
+uint64_t CQVChart::LayoutResultPrint()
+{
+    uint64_t print = 0;
+    if (m_rootGroupBox != nullptr) {
+        m_rootGroupBox->ForEachBox(
+            [](CQVGroupBox* box, void* context) {
+                auto& running = *static_cast<uint64_t*>(context);
+                CDRect r;
+                running = MixLayoutPrint(running, box->GetRect(r));
+            },
+            kWalkHidden | kWalkCollapsed | kWalkInner, &print);
+    }
+    for (const CQVAuxLine* line : m_auxLines) {
+        for (const CDPoint& p : line->GetPoints()) {
+            print = MixLayoutPrint(print, p);
+        }
+        print = MixLayoutPrint(print, uint64_t{0});
+    }
+    CDRect r;
+    for (const CQVFreeObjList* list : {&m_pageFreeObjects, &m_chartFreeObjects}) {
+        for (const CQVFreeObj* object : *list) {
+            print = MixLayoutPrint(print, object->GetRect(r));
+        }
+    }
+    for (const CQVLineLabel* label : m_lineLabels) {
+        print = MixLayoutPrint(print, label->GetRect(r));
+    }
+    print = MixLayoutPrint(print, m_title.GetRect(r));
+    for (const CQVHeader& header : m_headers) {
+        print = MixLayoutPrint(print, header.GetRect(r));
+    }
+    print = MixLayoutPrint(print, m_extent);
+    print = MixLayoutPrint(print, m_shift);
+    print = MixLayoutPrint(print, m_frameMargins);
+    print = MixLayoutPrint(print, CDPoint(m_contentSize.cx, m_contentSize.cy));
+    print = MixLayoutPrint(print, m_deviceScale);
+    print = MixLayoutPrint(print, m_pageInset);
+    print = MixLayoutPrint(print, m_printScale);
+    return print;
 }
 
 double CQVChart::ReadFrameStyle(CShadowStyle& shadow)
