@@ -24,6 +24,7 @@
 #include "model/XChart.h"
 #include "scene/CQVChart.h"
 #include "scene/ChartGeometry.h"
+#include "scene/LayoutInputs.h"
 #include "scene/LayoutMakerRuns.h"
 #include "styles/CChartStyle.h"
 #include "styles/CShadowStyle.h"
@@ -135,11 +136,16 @@ void CQVChart::Layout(const CLayoutInfo& info)
 {
     // A chart whose inputs are as the last pass left them, in a scene nobody has moved since,
     // would be given the same boxes, lines and page again: the pass's results stand.
-    if (m_laidOut && m_layoutInputsValid && ReadScopeOwner(*this) != nullptr &&
-        IsKeepableLayoutRequest(info) && CollectLayoutInputs(info) == m_layoutInputs &&
-        LayoutResultPrint() == m_layoutResultPrint) {
-        m_keptLastLayout = true;
-        return;
+    // A publishing component gives page metrics of its own, which no input here follows.
+    if (m_laidOut && m_layoutMemo != nullptr && m_layoutMemo->valid &&
+        ReadScopeOwner(*this) != nullptr && GetPublishingData() == nullptr &&
+        IsKeepableLayoutRequest(info)) {
+        SLayoutInputs now;
+        CollectLayoutInputs(info, now);
+        if (now == m_layoutMemo->inputs && LayoutResultPrint() == m_layoutMemo->resultPrint) {
+            m_keptLastLayout = true;
+            return;
+        }
     }
     LayoutFull(info);
 }
@@ -147,7 +153,10 @@ void CQVChart::Layout(const CLayoutInfo& info)
 void CQVChart::LayoutFull(const CLayoutInfo& info)
 {
     m_keptLastLayout = false;
-    m_layoutInputsValid = false;
+    if (m_layoutMemo == nullptr) {
+        m_layoutMemo = std::make_shared<SLayoutMemo>();
+    }
+    m_layoutMemo->valid = false;
     // The pass writes its measure pass and level sizes into the request; the caller's stays.
     CLayoutInfo pass(info);
     RunLayoutPass(&pass);
@@ -156,15 +165,15 @@ void CQVChart::LayoutFull(const CLayoutInfo& info)
     // A chart outside a project is left out: its positions report no changes to the model's
     // change stamp.
     if (m_laidOut && ReadScopeOwner(*this) != nullptr && IsKeepableLayoutRequest(info)) {
-        m_layoutInputs = CollectLayoutInputs(info);
-        m_layoutResultPrint = LayoutResultPrint();
-        m_layoutInputsValid = true;
+        CollectLayoutInputs(info, m_layoutMemo->inputs);
+        m_layoutMemo->resultPrint = LayoutResultPrint();
+        m_layoutMemo->valid = true;
     }
 }
 
-SLayoutInputs CQVChart::CollectLayoutInputs(const CLayoutInfo& info) const
+void CQVChart::CollectLayoutInputs(const CLayoutInfo& info, SLayoutInputs& inputs) const
 {
-    SLayoutInputs inputs;
+    inputs = SLayoutInputs();
     inputs.modelStamp = GetModelChangeStamp();
     inputs.chartGeneration = m_layoutInputGeneration;
     inputs.readConditions = ReadScopeConditions(*this);
@@ -185,12 +194,10 @@ SLayoutInputs CQVChart::CollectLayoutInputs(const CLayoutInfo& info) const
     inputs.parentChart = m_parentChart;
     const SScreenDpi dpi = GetScreenDpi();
     inputs.screenDpi = CDPoint(dpi.x, dpi.y);
-    inputs.zoom = m_zoom;
     inputs.drillMarkSize = m_drillMarkSize;
     inputs.displayMode = m_displayMode;
     inputs.listHeadingHeight = m_listHeadingHeight;
     inputs.decorationGap = m_decorationGap;
-    return inputs;
 }
 
 uint64_t CQVChart::LayoutResultPrint()

@@ -23,7 +23,6 @@
 #include "scene/CQVTitle.h"
 #include "scene/ChartGeometry.h"
 #include "scene/ElementLists.h"
-#include "scene/LayoutInputs.h"
 #include "scene/SceneIndex.h"
 #include "util/CDPoint.h"
 #include "util/CDRect.h"
@@ -54,6 +53,8 @@ class XChPosition;
 class XChSubChart;
 class XProject;
 struct PageSettings;
+struct SLayoutInputs;
+struct SLayoutMemo;
 struct SLinePassMemo;
 
 // The places of a list's elements, so that the few a query finds can be put into list order
@@ -853,12 +854,10 @@ private:
     CDPoint m_deviceScale;
     bool m_laidOut = false;
     // What the last pass followed from, and a fingerprint of where it left the scene; a layout
-    // that finds both unchanged keeps that pass's results.
-    SLayoutInputs CollectLayoutInputs(const CLayoutInfo& info) const;
+    // that finds both unchanged keeps that pass's results. Made by the first pass.
+    void CollectLayoutInputs(const CLayoutInfo& info, SLayoutInputs& inputs) const;
     uint64_t LayoutResultPrint();
-    SLayoutInputs m_layoutInputs;
-    uint64_t m_layoutResultPrint = 0;
-    bool m_layoutInputsValid = false;
+    std::shared_ptr<SLayoutMemo> m_layoutMemo;
     bool m_keptLastLayout = false;
     uint64_t m_layoutInputGeneration = 0;
     bool m_showWaitCursor = true;

@@ -34,14 +34,23 @@ struct SLayoutInputs {
     CQVChartAttr attr;
     const void* pageTarget = nullptr;
     const void* parentChart = nullptr;
+    // The passes work in inches: the chart's zoom only converts their results for drawing and
+    // is no input.
     CDPoint screenDpi;
-    CDPoint zoom;
     CDSize drillMarkSize;
     int displayMode = 0;
     double listHeadingHeight = 0.0;
     double decorationGap = 0.0;
 
     bool operator==(const SLayoutInputs&) const = default;
+};
+
+// What a chart keeps of its last layout pass.
+struct SLayoutMemo {
+    SLayoutInputs inputs;
+    // Where the pass left the boxes, lines, free objects and page.
+    uint64_t resultPrint = 0;
+    bool valid = false;
 };
 
 // Whether a request may be answered with the results of an earlier pass: one that hands the

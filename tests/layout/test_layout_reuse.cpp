@@ -165,13 +165,11 @@ public:
 
     // Lays the chart out as a view does after an edit, then checks it against a full layout of
     // the same scene and against a scene built afresh; and that the edit moved something.
-    void ExpectAsFullLayout(const std::string& what, bool changesTheChart = true)
+    void ExpectAsFullLayout(const std::string& what)
     {
         m_chart->Layout(CLayoutInfo());
         const SLaidOutScene incremental = LaidOutSceneOf(*m_chart);
-        if (changesTheChart) {
-            EXPECT_FALSE(SameScene(incremental, m_before)) << what << " changed nothing";
-        }
+        EXPECT_FALSE(SameScene(incremental, m_before)) << what << " changed nothing";
         m_chart->LayoutFull(CLayoutInfo());
         ExpectSameScene(incremental, LaidOutSceneOf(*m_chart), what + ", against a full layout");
         CQVChart fresh(m_model.Get());
@@ -195,14 +193,13 @@ TEST_F(LayoutReuseTest, AnUnchangedChartKeepsItsLayout)
 {
     const SLaidOutScene first = LaidOutSceneOf(*m_chart);
     const uint64_t stamp = GetModelChangeStamp();
-    m_chart->Layout(CLayoutInfo());
-    // The first layout after a build may still tell the model where the tree begins.
+    // The build laid the chart out (and set its zoom for the screen): the next layout keeps it.
     m_chart->Layout(CLayoutInfo());
     EXPECT_TRUE(m_chart->KeptLastLayout());
     EXPECT_EQ(GetModelChangeStamp(), stamp);
     ExpectSameScene(first, LaidOutSceneOf(*m_chart), "kept");
 
-    // A request that brings something of its own always runs.
+    // A request unlike the last one, or one that brings page settings, runs every pass.
     CLayoutInfo withMinimum;
     withMinimum.SetMinimumSize(CDSize(1, 1));
     m_chart->Layout(withMinimum);
