@@ -203,14 +203,24 @@ void CQVChart::CollectLayoutInputs(const CLayoutInfo& info, SLayoutInputs& input
 uint64_t CQVChart::LayoutResultPrint()
 {
     uint64_t print = 0;
+    // Every element of the tree, inner boxes too, straight from the lists: the walks with
+    // flags ask the model of each box, which a check on every layout cannot afford.
+    std::vector<const CQVGroupBox*> pending;
     if (m_rootGroupBox != nullptr) {
-        m_rootGroupBox->ForEachBox(
-            [](CQVGroupBox* box, void* context) {
-                auto& running = *static_cast<uint64_t*>(context);
-                CDRect r;
-                running = MixLayoutPrint(running, box->GetRect(r));
-            },
-            kWalkHidden | kWalkCollapsed | kWalkInner, &print);
+        pending.push_back(m_rootGroupBox);
+    }
+    CDRect r;
+    while (!pending.empty()) {
+        const CQVGroupBox* box = pending.back();
+        pending.pop_back();
+        print = MixLayoutPrint(print, box->GetRect(r));
+        if (box->GetKind() == ekBox) {
+            for (const CQVBox* inner : static_cast<const CQVBox*>(box)->GetInnerBoxes()) {
+                print = MixLayoutPrint(print, inner->GetRect(r));
+            }
+        }
+        const std::vector<CQVGroupBox*>& children = box->GetChildren();
+        pending.insert(pending.end(), children.rbegin(), children.rend());
     }
     for (const CQVAuxLine* line : m_auxLines) {
         for (const CDPoint& p : line->GetPoints()) {
@@ -218,7 +228,6 @@ uint64_t CQVChart::LayoutResultPrint()
         }
         print = MixLayoutPrint(print, uint64_t{0});
     }
-    CDRect r;
     for (const CQVFreeObjList* list : {&m_pageFreeObjects, &m_chartFreeObjects}) {
         for (const CQVFreeObj* object : *list) {
             print = MixLayoutPrint(print, object->GetRect(r));
