@@ -12,6 +12,7 @@
 #include "boxes/CQVGroupBox.h"
 #include "boxes/style/CQVBoxStyle.h"
 #include "core/CProject.h"
+#include "core/ChangeStamp.h"
 #include "entities/XChSubChart.h"
 #include "layout/CLayoutInfo.h"
 #include "layout/ChartElementWalks.h"
@@ -23,6 +24,7 @@
 #include "model/XChart.h"
 #include "scene/CQVChart.h"
 #include "scene/ChartGeometry.h"
+#include "scene/LayoutInputs.h"
 #include "scene/LayoutMakerRuns.h"
 #include "styles/CChartStyle.h"
 #include "styles/CShadowStyle.h"
@@ -132,9 +134,120 @@ uint64_t ReadScopeConditions(const CQVChart& chart)
 
 void CQVChart::Layout(const CLayoutInfo& info)
 {
+    // A chart whose inputs are as the last pass left them, in a scene nobody has moved since,
+    // would be given the same boxes, lines and page again: the pass's results stand.
+    // A publishing component gives page metrics of its own, which no input here follows.
+    if (m_laidOut && m_layoutMemo != nullptr && m_layoutMemo->valid &&
+        ReadScopeOwner(*this) != nullptr && GetPublishingData() == nullptr &&
+        IsKeepableLayoutRequest(info)) {
+        SLayoutInputs now;
+        CollectLayoutInputs(info, now);
+        if (now == m_layoutMemo->inputs && LayoutResultPrint() == m_layoutMemo->resultPrint) {
+            m_keptLastLayout = true;
+            return;
+        }
+    }
+    LayoutFull(info);
+}
+
+void CQVChart::LayoutFull(const CLayoutInfo& info)
+{
+    m_keptLastLayout = false;
+    if (m_layoutMemo == nullptr) {
+        m_layoutMemo = std::make_shared<SLayoutMemo>();
+    }
+    m_layoutMemo->valid = false;
     // The pass writes its measure pass and level sizes into the request; the caller's stays.
     CLayoutInfo pass(info);
     RunLayoutPass(&pass);
+    // Taken when the pass has ended: what it set itself (the drill mark size, the list
+    // headings) and what it told the model (the tree's origin) are then part of its inputs.
+    // A chart outside a project is left out: its positions report no changes to the model's
+    // change stamp.
+    if (m_laidOut && ReadScopeOwner(*this) != nullptr && IsKeepableLayoutRequest(info)) {
+        CollectLayoutInputs(info, m_layoutMemo->inputs);
+        m_layoutMemo->resultPrint = LayoutResultPrint();
+        m_layoutMemo->valid = true;
+    }
+}
+
+void CQVChart::CollectLayoutInputs(const CLayoutInfo& info, SLayoutInputs& inputs) const
+{
+    inputs = SLayoutInputs();
+    inputs.modelStamp = GetModelChangeStamp();
+    inputs.chartGeneration = m_layoutInputGeneration;
+    inputs.readConditions = ReadScopeConditions(*this);
+    FillLayoutRequestInputs(info, inputs);
+    const SPageViewOptions& o = m_pageViewOptions;
+    uint32_t bits = 0;
+    int bit = 0;
+    for (const bool on :
+         {o.useMinimumMargins, o.addOuterGap, o.omitHeaders, o.omitTitle, o.ignoreBackgroundObjects,
+          o.paginate, o.showsSingleBranch, m_expandAll, m_enlargedText, m_showHiddenLines,
+          m_listSwitch, m_listSwitch2, m_outlineSuspended, m_printsDrillMarks, m_builtForBranch,
+          m_shiftFolded}) {
+        bits |= (on ? 1u : 0u) << bit++;
+    }
+    inputs.viewOptions = bits;
+    inputs.attr = m_attr;
+    inputs.pageTarget = m_pageTarget;
+    inputs.parentChart = m_parentChart;
+    const SScreenDpi dpi = GetScreenDpi();
+    inputs.screenDpi = CDPoint(dpi.x, dpi.y);
+    inputs.drillMarkSize = m_drillMarkSize;
+    inputs.displayMode = m_displayMode;
+    inputs.listHeadingHeight = m_listHeadingHeight;
+    inputs.decorationGap = m_decorationGap;
+}
+
+uint64_t CQVChart::LayoutResultPrint()
+{
+    uint64_t print = 0;
+    // Every element of the tree, inner boxes too, straight from the lists: the walks with
+    // flags ask the model of each box, which a check on every layout cannot afford.
+    std::vector<const CQVGroupBox*> pending;
+    if (m_rootGroupBox != nullptr) {
+        pending.push_back(m_rootGroupBox);
+    }
+    CDRect r;
+    while (!pending.empty()) {
+        const CQVGroupBox* box = pending.back();
+        pending.pop_back();
+        print = MixLayoutPrint(print, box->GetRect(r));
+        if (box->GetKind() == ekBox) {
+            for (const CQVBox* inner : static_cast<const CQVBox*>(box)->GetInnerBoxes()) {
+                print = MixLayoutPrint(print, inner->GetRect(r));
+            }
+        }
+        const std::vector<CQVGroupBox*>& children = box->GetChildren();
+        pending.insert(pending.end(), children.rbegin(), children.rend());
+    }
+    for (const CQVAuxLine* line : m_auxLines) {
+        for (const CDPoint& p : line->GetPoints()) {
+            print = MixLayoutPrint(print, p);
+        }
+        print = MixLayoutPrint(print, uint64_t{0});
+    }
+    for (const CQVFreeObjList* list : {&m_pageFreeObjects, &m_chartFreeObjects}) {
+        for (const CQVFreeObj* object : *list) {
+            print = MixLayoutPrint(print, object->GetRect(r));
+        }
+    }
+    for (const CQVLineLabel* label : m_lineLabels) {
+        print = MixLayoutPrint(print, label->GetRect(r));
+    }
+    print = MixLayoutPrint(print, m_title.GetRect(r));
+    for (const CQVHeader& header : m_headers) {
+        print = MixLayoutPrint(print, header.GetRect(r));
+    }
+    print = MixLayoutPrint(print, m_extent);
+    print = MixLayoutPrint(print, m_shift);
+    print = MixLayoutPrint(print, m_frameMargins);
+    print = MixLayoutPrint(print, CDPoint(m_contentSize.cx, m_contentSize.cy));
+    print = MixLayoutPrint(print, m_deviceScale);
+    print = MixLayoutPrint(print, m_pageInset);
+    print = MixLayoutPrint(print, m_printScale);
+    return print;
 }
 
 double CQVChart::ReadFrameStyle(CShadowStyle& shadow)

@@ -353,6 +353,7 @@ PageSettings* CQVChart::GetPageSettings(bool reload, const PageSettings* given)
         m_pageSettings.reset();
     }
     if (!m_pageSettings) {
+        TouchLayoutInputs();
         m_pageSettings = std::make_unique<PageSettings>();
         if (given != nullptr) {
             m_pageSettings->CopyFrom(*given);
@@ -375,6 +376,7 @@ bool CQVChart::GetPageSettings(PageSettings& out) const
 void CQVChart::SetPageSettings(const PageSettings& settings)
 {
     m_pageSettings = std::make_unique<PageSettings>(settings);
+    TouchLayoutInputs();
 }
 
 void CQVChart::FillPrintLayout(LayoutOptions& layout, const PageSettings& settings) const

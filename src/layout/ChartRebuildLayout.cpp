@@ -122,6 +122,7 @@ void CQVChart::ForgetIndexed(const CQVElement* element)
 
 void CQVChart::RebuildFreeObjects()
 {
+    TouchLayoutInputs();
     // The index must never keep an element that is deleted here.
     for (const CQVFreeObjList* list : {&m_pageFreeObjects, &m_chartFreeObjects}) {
         for (const CQVFreeObj* object : *list) {
@@ -201,6 +202,7 @@ void CQVChart::RebuildFreeObjects()
 
 void CQVChart::RebuildAuxLines()
 {
+    TouchLayoutInputs();
     for (const CQVAuxLine* line : m_auxLines) {
         ForgetIndexed(line);
         if (const CQVElement* label = line->GetLabel()) {

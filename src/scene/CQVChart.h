@@ -53,6 +53,8 @@ class XChPosition;
 class XChSubChart;
 class XProject;
 struct PageSettings;
+struct SLayoutInputs;
+struct SLayoutMemo;
 struct SLinePassMemo;
 
 // The places of a list's elements, so that the few a query finds can be put into list order
@@ -683,6 +685,15 @@ public:
     // Set at the end of every pass until the chart clears it.
     bool IsLaidOut() const { return m_laidOut; }
     void ClearLaidOut() { m_laidOut = false; }
+    // Moves with every change of what the chart itself holds for a layout (the scene rebuilt or
+    // changed in part, free objects or lines made again, page settings set); the model's own
+    // changes move the model change stamp.
+    uint64_t GetLayoutInputGeneration() const { return m_layoutInputGeneration; }
+    void TouchLayoutInputs() { ++m_layoutInputGeneration; }
+    // Runs every pass, even where the last pass's results still stand.
+    void LayoutFull(const CLayoutInfo& info);
+    // Whether the last Layout kept what the pass before it computed.
+    bool KeptLastLayout() const { return m_keptLastLayout; }
     bool ShowsWaitCursor() const { return m_showWaitCursor; }
     void SetShowWaitCursor(bool on) { m_showWaitCursor = on; }
     // The chart style's orientation value as the last pass read it.
@@ -842,6 +853,13 @@ private:
     bool m_hasMultiRecordBoxes = false;
     CDPoint m_deviceScale;
     bool m_laidOut = false;
+    // What the last pass followed from, and a fingerprint of where it left the scene; a layout
+    // that finds both unchanged keeps that pass's results. Made by the first pass.
+    void CollectLayoutInputs(const CLayoutInfo& info, SLayoutInputs& inputs) const;
+    uint64_t LayoutResultPrint();
+    std::shared_ptr<SLayoutMemo> m_layoutMemo;
+    bool m_keptLastLayout = false;
+    uint64_t m_layoutInputGeneration = 0;
     bool m_showWaitCursor = true;
     int m_orientationValue = 5;
     IChartPageTarget* m_pageTarget = nullptr;

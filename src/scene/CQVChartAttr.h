@@ -35,6 +35,8 @@ struct CQVChartAttr {
     // What free boxes show in page fields outside a print job.
     int printPageCount = 0;
     int printPageNumber = -1;
+
+    bool operator==(const CQVChartAttr&) const = default;
 };
 
 }  // namespace ywx

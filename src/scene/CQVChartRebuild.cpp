@@ -88,6 +88,7 @@ CDRect PaintRect(const CQVElement* element)
 
 void CQVChart::ClearScene()
 {
+    TouchLayoutInputs();
     delete m_rootGroupBox;
     m_rootGroupBox = nullptr;
     m_currentBox = nullptr;
@@ -309,6 +310,7 @@ CQVGroupBox* CQVChart::BuildBranch(XChPosition* position, CQVGroupBox* parent, i
 
 bool CQVChart::UpdateIncrementally(const CQVChangeNotice& notice)
 {
+    TouchLayoutInputs();
     for (XChPosition* position : notice.added) {
         if (position == nullptr) {
             continue;

@@ -304,13 +304,16 @@ TEST(OneColumnMakerTest, FreeFormChildrenOpenTheirRouteBeside)
             const bool last = i == 1;
             if (code == 16) {
                 // A list's children keep only a piece from their centre to their top.
-                EXPECT_EQ(link.OpenDirections(), kSideLeft | kSideRight);
-                EXPECT_EQ(link.LineEndA(), kSideLeft);
+                EXPECT_EQ(link.OpenDirections(), nsLayout::kSideLeft | nsLayout::kSideRight);
+                EXPECT_EQ(link.LineEndA(), nsLayout::kSideLeft);
                 EXPECT_FALSE(static_cast<CFakeSegment*>(link.incoming)->active);
                 continue;
             }
-            EXPECT_EQ(link.OpenDirections(), kSideLeft | kSideRight | (last ? kSideBottom : 0));
-            EXPECT_EQ(link.LineEndA(), last ? kSideBottom : (code == 11 ? kSideLeft : kSideRight));
+            EXPECT_EQ(link.OpenDirections(), nsLayout::kSideLeft | nsLayout::kSideRight |
+                                                 (last ? nsLayout::kSideBottom : 0));
+            EXPECT_EQ(link.LineEndA(),
+                      last ? nsLayout::kSideBottom
+                           : (code == 11 ? nsLayout::kSideLeft : nsLayout::kSideRight));
         }
     }
 }
