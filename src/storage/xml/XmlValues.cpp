@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "platform/text/CodePages.h"
 #include "storage/xml/CAscii85.h"
@@ -86,23 +87,40 @@ constexpr std::array<SCharsetWord, 20> kCharsetWords{{
     {u"easteurope", 238}, {u"russian", 204}, {u"mac", 77},         {u"baltic", 186},
 }};
 
+int SupportedCodePage(int codePage)
+{
+    return codePage != 0 && !qvplatform::IsCodePageSupported(codePage) ? 0 : codePage;
+}
+
+// The decoded bytes up to their first zero byte, where the text ends, in the code page.
+QString TextOfA85(std::string_view cleaned, int codePage)
+{
+    // Kept between values: a chart holds one such text for nearly every field of every person.
+    thread_local std::string bytes;
+    constexpr size_t kKeptBytes = 64 * 1024;
+    QV4::CAscii85::DecodeInto(cleaned, bytes);
+    const size_t end = bytes.find('\0');
+    QString text = qvplatform::BytesToText(
+        QByteArrayView(bytes.data(),
+                       static_cast<qsizetype>(end == std::string::npos ? bytes.size() : end)),
+        codePage);
+    if (bytes.capacity() > kKeptBytes) {
+        std::string().swap(bytes);
+    }
+    return text;
+}
+
 QString DecodeA85Text(const QString& text, int codePage)
 {
-    if (codePage != 0 && !qvplatform::IsCodePageSupported(codePage)) {
-        codePage = 0;
-    }
+    codePage = SupportedCodePage(codePage);
+    // The digits are the text's bytes in the code page: a character beyond ASCII may give
+    // bytes that count as digits.
     const QByteArray cleaned = QV4::CAscii85::Clean(qvplatform::TextToBytes(text, codePage));
     if (cleaned.isEmpty()) {
         return text;
     }
-    QByteArray bytes = QV4::CAscii85::Decode(
-        std::string_view(cleaned.constData(), static_cast<size_t>(cleaned.size())));
-    // The text ends at its first zero byte.
-    const qsizetype end = bytes.indexOf('\0');
-    if (end >= 0) {
-        bytes.truncate(end);
-    }
-    return qvplatform::BytesToText(bytes, codePage);
+    return TextOfA85(std::string_view(cleaned.constData(), static_cast<size_t>(cleaned.size())),
+                     codePage);
 }
 
 bool IsTabFilterSpace(char16_t c)
@@ -260,6 +278,26 @@ std::optional<double> ParseXmlNumber(QStringView text)
         return std::nullopt;
     }
     return negative ? -value : value;
+}
+
+QString DecodeA85Utf8(std::string_view utf8, int codePage)
+{
+    thread_local std::string cleaned;
+    codePage = SupportedCodePage(codePage);
+    const std::array<char, 128>* ascii = qvplatform::AsciiBytesOf(codePage);
+    if (!ascii || !QV4::CAscii85::CleanAscii(utf8, *ascii, cleaned)) {
+        return DecodeA85Text(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())),
+                             codePage);
+    }
+    if (cleaned.empty()) {
+        return QString::fromLatin1(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    }
+    QString text = TextOfA85(cleaned, codePage);
+    constexpr size_t kKeptBytes = 64 * 1024;
+    if (cleaned.capacity() > kKeptBytes) {
+        std::string().swap(cleaned);
+    }
+    return text;
 }
 
 QString ApplyTextFilter(const QString& text, QStringView filter, int codePage)
