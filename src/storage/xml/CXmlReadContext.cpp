@@ -337,10 +337,46 @@ bool CXmlReadContext::ReadAttr(Node node, std::string_view path, QString& out, i
     return true;
 }
 
+bool CXmlReadContext::ReadNumberText(Node node, std::string_view path, CShortValue& buffer,
+                                     QString& spill, QStringView& out)
+{
+    Node element = kNoNode;
+    CXmlTree::NameId attribute = CXmlTree::kNoName;
+    if (path.empty() || !SelectFirst(node, path, element, attribute)) {
+        return false;
+    }
+    if (attribute == CXmlTree::kNoName) {
+        spill = ReadText(element, 0);
+        out = spill;
+        return !spill.isEmpty();
+    }
+    CheckCancel();
+    const std::string_view bytes = m_tree.AttributeBytes(element, attribute);
+    if (bytes.empty()) {
+        return false;
+    }
+    if (bytes.size() <= buffer.size()) {
+        size_t i = 0;
+        while (i < bytes.size() && static_cast<uint8_t>(bytes[i]) < 0x80) {
+            buffer[i] = static_cast<char16_t>(bytes[i]);
+            ++i;
+        }
+        if (i == bytes.size()) {
+            out = QStringView(buffer.data(), static_cast<qsizetype>(i));
+            return true;
+        }
+    }
+    spill = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    out = spill;
+    return true;
+}
+
 bool CXmlReadContext::ReadInt(Node node, std::string_view path, int32_t& out)
 {
-    QString text;
-    if (!ReadAttr(node, path, text)) {
+    CShortValue buffer;
+    QString spill;
+    QStringView text;
+    if (!ReadNumberText(node, path, buffer, spill, text)) {
         return false;
     }
     const std::optional<int32_t> value = ParseXmlInt(text);
@@ -353,8 +389,10 @@ bool CXmlReadContext::ReadInt(Node node, std::string_view path, int32_t& out)
 
 bool CXmlReadContext::ReadHex(Node node, std::string_view path, uint32_t& out)
 {
-    QString text;
-    if (!ReadAttr(node, path, text)) {
+    CShortValue buffer;
+    QString spill;
+    QStringView text;
+    if (!ReadNumberText(node, path, buffer, spill, text)) {
         return false;
     }
     const std::optional<uint32_t> value = ParseXmlHex(text);
@@ -367,8 +405,10 @@ bool CXmlReadContext::ReadHex(Node node, std::string_view path, uint32_t& out)
 
 bool CXmlReadContext::ReadNumber(Node node, std::string_view path, double& out)
 {
-    QString text;
-    if (!ReadAttr(node, path, text)) {
+    CShortValue buffer;
+    QString spill;
+    QStringView text;
+    if (!ReadNumberText(node, path, buffer, spill, text)) {
         return false;
     }
     const std::optional<double> value = ParseXmlNumber(text);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "platform/text/CodePages.h"
 #include "storage/xml/CAscii85.h"
@@ -149,15 +150,16 @@ char16_t TabEscape(char16_t letter)
 // (each such pair resolves whatever stands before it), then what remains of doubled
 // backslashes, taken in pairs from the left. One pass over the text does both: a backslash
 // pairs with the next one only when that one is not itself the start of a letter escape.
-QString DecodeTabText(const QString& text)
+QString DecodeTabText(QString text)
 {
-    // Both steps write no further than they read, so they share one buffer.
-    const char16_t* in = reinterpret_cast<const char16_t*>(text.utf16());
-    QString decoded(text.size(), Qt::Uninitialized);
-    char16_t* out = reinterpret_cast<char16_t*>(decoded.data());
+    // Both steps write no further than they read, so they work in the text's own buffer: a
+    // text read for the filter is no one else's, and so costs no copy.
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    const char16_t* in = out;
+    const qsizetype length = text.size();
     qsizetype size = 0;
     bool escapes = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
+    for (qsizetype i = 0; i < length; ++i) {
         if (!IsTabFilterSpace(in[i])) {
             escapes = escapes || in[i] == u'\\';
             out[size++] = in[i];
@@ -178,14 +180,9 @@ QString DecodeTabText(const QString& text)
         out[written++] = u'\\';
         i += pairs ? 2 : 1;
     }
-    if (written == 0) {
-        // Nothing left: the empty text as an emptied buffer of the text's size gives it.
-        QString empty;
-        empty.reserve(text.size());
-        return empty;
-    }
-    decoded.truncate(written);
-    return decoded;
+    // Nothing left gives the empty text of an emptied buffer, not a null one.
+    text.truncate(written);
+    return text;
 }
 
 }  // namespace
@@ -256,13 +253,24 @@ std::optional<double> ParseXmlNumber(QStringView text)
     while (pos < text.size() && IsCSpace(text[pos])) {
         ++pos;
     }
-    QByteArray ascii;
-    ascii.reserve(text.size() - pos);
-    for (; pos < text.size() && text[pos].unicode() < 0x80; ++pos) {
-        ascii.push_back(static_cast<char>(text[pos].unicode()));
+    // The ASCII run that follows; numbers are short, so it is copied to the stack.
+    qsizetype run = pos;
+    while (run < text.size() && text[run].unicode() < 0x80) {
+        ++run;
     }
-    const char* begin = ascii.constData();
-    const char* end = begin + ascii.size();
+    constexpr qsizetype kShortNumber = 64;
+    char shortNumber[kShortNumber];
+    std::string longNumber;
+    char* ascii = shortNumber;
+    if (run - pos > kShortNumber) {
+        longNumber.resize(static_cast<size_t>(run - pos));
+        ascii = longNumber.data();
+    }
+    for (qsizetype i = pos; i < run; ++i) {
+        ascii[i - pos] = static_cast<char>(text[i].unicode());
+    }
+    const char* begin = ascii;
+    const char* end = begin + (run - pos);
     bool negative = false;
     if (begin < end && (*begin == '+' || *begin == '-')) {
         negative = *begin == '-';
@@ -300,13 +308,13 @@ QString DecodeA85Utf8(std::string_view utf8, int codePage)
     return text;
 }
 
-QString ApplyTextFilter(const QString& text, QStringView filter, int codePage)
+QString ApplyTextFilter(QString text, QStringView filter, int codePage)
 {
     if (filter == u"A85") {
         return DecodeA85Text(text, codePage);
     }
     if (filter == u"tab") {
-        return DecodeTabText(text);
+        return DecodeTabText(std::move(text));
     }
     return text;
 }

@@ -100,13 +100,14 @@ TEST_F(QvmlContentLoad, PeopleTakeTheirValuesByFieldType)
 // Texts kept as Ascii85 bytes read as their text info's code page gives them: windows-1252's
 // 0x80-0x9F row, Cyrillic under a Russian font, and digits mixed with a character beyond ASCII
 // (a damaged or foreign file), whose bytes in the code page count as they always did.
-TEST_F(QvmlContentLoad, FilteredTextsReadInTheirCodePages)
+TEST_F(QvmlContentLoad, FilteredTextsReadInTheirCodePagesAndLongNumbersWhole)
 {
     const QByteArray western("\x80\x85\x8A\x91\x92\x93\x94\x96\x97\x99\x9F\x81\x9D caf\xE9");
     const QByteArray cyrillic("\xC6\xE8\xE2\xEE");
     const QString mixed = QStringLiteral("+B\u00A0>H\u0416");
     const std::string styles =
-        "<styles><fonts><fontInfo id='ru'><winCharset>russian</winCharset></fontInfo></fonts>"
+        "<styles><amounts><amountInfo id='m' format='1'/></amounts>"
+        "<fonts><fontInfo id='ru'><winCharset>russian</winCharset></fontInfo></fonts>"
         "<texts defaultInfoRef='t'><textInfo id='t'/><textInfo id='cy' fontInfoRef='ru'/>"
         "</texts><lines defaultInfoRef='l'><lineInfo id='l'/></lines>"
         "<boxes defaultInfoRef='b'><boxInfo id='b'/></boxes></styles>";
@@ -121,7 +122,9 @@ TEST_F(QvmlContentLoad, FilteredTextsReadInTheirCodePages)
                                  "<person id='q'><fieldValues>"
                                  "<fieldTextValue fieldDefRef='n' valueInfoRef='cy' filter='A85'>" +
                                  mixed.toStdString() +
-                                 "</fieldTextValue></fieldValues></person></people>"
+                                 "</fieldTextValue><fieldTextValue fieldDefRef='s' amount='" +
+                                 std::string(70, '0') +
+                                 "12.5'/></fieldValues></person></people>"
                                  "<hierarchy><company><position id='a' personRef='p'/>"
                                  "<position id='b' personRef='q'/></company></hierarchy>")),
               ywx::kFileOk);
@@ -137,6 +140,8 @@ TEST_F(QvmlContentLoad, FilteredTextsReadInTheirCodePages)
     // U+00A0 is byte 0xA0 in windows-1251 and a digit of the group; U+0416 is byte 0xC6.
     EXPECT_EQ(PersonValue(q.Get(), 1), QVML::ApplyTextFilter(mixed, u"A85", 1251));
     EXPECT_EQ(PersonValue(q.Get(), 1), QStringLiteral(" `u\u2020"));
+    // A number longer than numbers usually are reads whole.
+    EXPECT_EQ(PersonVariant(q.Get(), 2).GetAmount(), 125000);
 }
 
 TEST_F(QvmlContentLoad, BoxesGroupsAndSelection)

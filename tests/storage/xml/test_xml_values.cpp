@@ -201,6 +201,12 @@ TEST(XmlNumbers, NumbersReadInDoublePrecisionAndCLocale)
     EXPECT_EQ(QVML::ParseXmlNumber(u"inf"), std::nullopt);
     EXPECT_EQ(QVML::ParseXmlNumber(u"1e999"), std::nullopt);
     EXPECT_EQ(QVML::ParseXmlNumber(u""), std::nullopt);
+    // Numbers longer than the usual few digits, and one cut by a character beyond ASCII.
+    EXPECT_EQ(QVML::ParseXmlNumber(QString(80, u'0') + QStringLiteral("12.5")), 12.5);
+    EXPECT_EQ(QVML::ParseXmlNumber(
+                  u"0.000000000000000000000000000000000000000000000000000000000000000000000001"),
+              1e-72);
+    EXPECT_EQ(QVML::ParseXmlNumber(u"2.5\u00A07"), 2.5);
 }
 
 TEST(XmlCharsets, TableOfCodePagesElseAnsi)
