@@ -1,6 +1,7 @@
 #include "platform/text/CodePages.h"
 
 #include "platform/text/CodePageConverters.h"
+#include "platform/text/TableCodePages.h"
 
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_err.h>
@@ -8,6 +9,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 
 namespace qvplatform {
@@ -111,6 +113,10 @@ UConverter* Converter(int codePage)
 
 int EffectiveCodePage(int codePage)
 {
+    // The pages converted by table need no converter to be known.
+    if (codePage == kCodePageWestern || codePage == kCodePageUtf8) {
+        return codePage;
+    }
     if (codePage == kCodePageNone || !Converter(codePage)) {
         return AnsiCodePage();
     }
@@ -130,139 +136,6 @@ bool EncodesExactly(UConverter* c, QStringView text)
     return U_SUCCESS(status) || status == U_BUFFER_OVERFLOW_ERROR;
 }
 
-// windows-1252 both ways by table, as its converter maps it: every byte to the character it
-// reads as, and every character to what the converter writes for it exactly (a byte, or
-// nothing for the characters it leaves out). Texts of Western files are converted in bulk,
-// and a converter call per character costs more than the rest of the reading around it. Built
-// once from the converter itself.
-struct SWesternTables {
-    static constexpr uint16_t kNone = 0;          // no exact byte: '?'
-    static constexpr uint16_t kNothing = 0xFFFF;  // written as nothing
-    static constexpr uint16_t kAsk = 0xFFFE;      // anything else: the converter is asked
-    std::array<char16_t, 256> toText{};
-    // The byte plus one, or one of the codes above.
-    std::array<uint16_t, 65536> toByte{};
-};
-
-const SWesternTables& WesternTables()
-{
-    static const SWesternTables tables = [] {
-        SWesternTables t;
-        UErrorCode status = U_ZERO_ERROR;
-        ConverterPtr c(ucnv_open(IcuName(kCodePageWestern).c_str(), &status));
-        if (U_FAILURE(status) || !c) {
-            t.toByte.fill(SWesternTables::kAsk);
-            return t;
-        }
-        for (int b = 0; b < 256; ++b) {
-            const char byte = static_cast<char>(b);
-            UChar text[4] = {};
-            status = U_ZERO_ERROR;
-            ucnv_resetToUnicode(c.get());
-            ucnv_setToUCallBack(c.get(), UCNV_TO_U_CALLBACK_SUBSTITUTE, nullptr, nullptr, nullptr,
-                                &status);
-            status = U_ZERO_ERROR;
-            const int32_t n = ucnv_toUChars(c.get(), text, 4, &byte, 1, &status);
-            t.toText[static_cast<size_t>(b)] = n == 1 ? text[0] : char16_t{0xFFFD};
-        }
-        for (uint32_t u = 0; u < 0x10000; ++u) {
-            const UChar unit = static_cast<UChar>(u);
-            if (QChar::isSurrogate(u) ||
-                !EncodesExactly(c.get(),
-                                QStringView(reinterpret_cast<const char16_t*>(&unit), 1))) {
-                continue;
-            }
-            char out[8] = {};
-            ucnv_resetFromUnicode(c.get());
-            status = U_ZERO_ERROR;
-            const int32_t n = ucnv_fromUChars(c.get(), out, sizeof out, &unit, 1, &status);
-            t.toByte[u] = U_FAILURE(status) && status != U_STRING_NOT_TERMINATED_WARNING
-                              ? SWesternTables::kAsk
-                          : n == 0 ? SWesternTables::kNothing
-                          : n == 1 ? static_cast<uint16_t>(static_cast<uint8_t>(out[0]) + 1)
-                                   : SWesternTables::kAsk;
-        }
-        return t;
-    }();
-    return tables;
-}
-
-QByteArray WesternBytes(QStringView text, bool* lossless)
-{
-    const SWesternTables& t = WesternTables();
-    QByteArray out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t u = text[i].unicode();
-        const uint16_t mapped = t.toByte[u];
-        if (mapped == SWesternTables::kNothing) {
-            continue;
-        }
-        if (mapped != SWesternTables::kNone && mapped != SWesternTables::kAsk) {
-            out.append(static_cast<char>(mapped - 1));
-            continue;
-        }
-        // A pair stands for one character, which the converter judges; so does a character
-        // the table does not hold.
-        qsizetype len = 1;
-        if (QChar::isHighSurrogate(u) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            len = 2;
-        }
-        if (len == 2 || mapped == SWesternTables::kAsk) {
-            bool exact = true;
-            out.append(TextToBytesByConverter(text.mid(i, len), kCodePageWestern, &exact));
-            if (!exact && lossless) {
-                *lossless = false;
-            }
-        } else {
-            out.append(kSubstitute);
-            if (lossless) {
-                *lossless = false;
-            }
-        }
-        i += len - 1;
-    }
-    return out;
-}
-
-// UTF-8 represents every character; a surrogate without its partner is none.
-QByteArray Utf8Bytes(QStringView text, bool* lossless)
-{
-    QByteArray out;
-    out.reserve(text.size() * 3);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        char32_t u = text[i].unicode();
-        if (QChar::isSurrogate(u)) {
-            if (QChar::isHighSurrogate(u) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-                u = QChar::surrogateToUcs4(text[i], text[i + 1]);
-                ++i;
-            } else {
-                out.append(kSubstitute);
-                if (lossless) {
-                    *lossless = false;
-                }
-                continue;
-            }
-        }
-        if (u < 0x80) {
-            out.append(static_cast<char>(u));
-        } else if (u < 0x800) {
-            out.append(static_cast<char>(0xC0 | (u >> 6)));
-            out.append(static_cast<char>(0x80 | (u & 0x3F)));
-        } else if (u < 0x10000) {
-            out.append(static_cast<char>(0xE0 | (u >> 12)));
-            out.append(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
-            out.append(static_cast<char>(0x80 | (u & 0x3F)));
-        } else {
-            out.append(static_cast<char>(0xF0 | (u >> 18)));
-            out.append(static_cast<char>(0x80 | ((u >> 12) & 0x3F)));
-            out.append(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
-            out.append(static_cast<char>(0x80 | (u & 0x3F)));
-        }
-    }
-    return out;
-}
-
 }  // namespace
 
 int AnsiCodePage()
@@ -272,6 +145,9 @@ int AnsiCodePage()
 
 bool IsCodePageSupported(int codePage)
 {
+    if (codePage == kCodePageWestern || codePage == kCodePageUtf8) {
+        return true;
+    }
     return codePage != kCodePageNone && Converter(codePage) != nullptr;
 }
 
@@ -282,13 +158,10 @@ QString BytesToText(QByteArrayView bytes, int codePage)
     }
     const int effective = EffectiveCodePage(codePage);
     if (effective == kCodePageWestern) {
-        const SWesternTables& t = WesternTables();
-        QString out(bytes.size(), Qt::Uninitialized);
-        char16_t* to = reinterpret_cast<char16_t*>(out.data());
-        for (const char b : bytes) {
-            *to++ = t.toText[static_cast<uint8_t>(b)];
-        }
-        return out;
+        return Windows1252ToText(bytes);
+    }
+    if (effective == kCodePageUtf8) {
+        return Utf8ToText(bytes);
     }
     return BytesToTextByConverter(bytes, effective);
 }
@@ -322,10 +195,10 @@ QByteArray TextToBytes(QStringView text, int codePage, bool* lossless)
     }
     const int effective = EffectiveCodePage(codePage);
     if (effective == kCodePageWestern) {
-        return WesternBytes(text, lossless);
+        return TextToWindows1252(text, lossless);
     }
     if (effective == kCodePageUtf8) {
-        return Utf8Bytes(text, lossless);
+        return TextToUtf8(text, lossless);
     }
     return TextToBytesByConverter(text, effective, lossless);
 }
@@ -367,6 +240,36 @@ QByteArray TextToBytesByConverter(QStringView text, int codePage, bool* lossless
     }
     out.resize(used);
     return out;
+}
+
+const std::array<char, 128>* AsciiBytesOf(int codePage)
+{
+    static constexpr std::array<char, 128> kItself = [] {
+        std::array<char, 128> bytes{};
+        for (size_t c = 0; c < bytes.size(); ++c) {
+            bytes[c] = static_cast<char>(c);
+        }
+        return bytes;
+    }();
+    const int effective = EffectiveCodePage(codePage);
+    if (effective == kCodePageWestern || effective == kCodePageUtf8) {
+        return &kItself;
+    }
+    thread_local std::map<int, std::optional<std::array<char, 128>>> known;
+    auto it = known.find(effective);
+    if (it == known.end()) {
+        std::array<char, 128> bytes{};
+        bool single = true;
+        for (size_t c = 0; c < bytes.size() && single; ++c) {
+            const char16_t unit = static_cast<char16_t>(c);
+            const QByteArray one =
+                TextToBytesByConverter(QStringView(&unit, 1), effective, &single);
+            single = single && one.size() == 1;
+            bytes[c] = single ? one[0] : '\0';
+        }
+        it = known.emplace(effective, single ? std::optional(bytes) : std::nullopt).first;
+    }
+    return it->second ? &*it->second : nullptr;
 }
 
 int CodePageOfCharset(uint8_t charset)

@@ -4,6 +4,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringView>
+#include <array>
 #include <cstdint>
 
 namespace qvplatform {
@@ -92,6 +93,12 @@ QString BytesToText(QByteArrayView bytes, int codePage);
 // UTF-16 to bytes of a code page (0: the ANSI code page). Characters that the code page cannot
 // represent become '?'; lossless, when given, tells whether every character was represented.
 QByteArray TextToBytes(QStringView text, int codePage, bool* lossless = nullptr);
+
+// The bytes the code page writes for the 128 ASCII characters when it writes each as one byte,
+// as most do (not UTF-16, say), so that ASCII text converts by this table alone; nullptr when it
+// does not. Most pages write ASCII as itself; a few swap control characters. Kept for the
+// thread's life.
+const std::array<char, 128>* AsciiBytesOf(int codePage);
 
 // The character set's code page as the system's charset table gives it; 0 when it has none.
 int CodePageOfCharset(uint8_t charset);

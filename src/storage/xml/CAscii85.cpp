@@ -27,14 +27,16 @@ int64_t CAscii85::DecodedLength(std::string_view text)
     return (n / kGroupDigits) * kGroupBytes + (rest != 0 ? rest - 1 : 0);
 }
 
-QByteArray CAscii85::Decode(std::string_view text, int64_t* written)
+namespace {
+
+// Decodes into out, which holds length zero bytes; returns the number of bytes the groups
+// produced, some of which may lie beyond length and are then dropped.
+int64_t DecodeGroups(std::string_view text, char* out, int64_t length)
 {
-    const int64_t length = DecodedLength(text);
-    QByteArray out(static_cast<qsizetype>(length), '\0');
     int64_t count = 0;
     auto put = [&](uint8_t byte) {
         if (count < length) {
-            out[static_cast<qsizetype>(count)] = static_cast<char>(byte);
+            out[count] = static_cast<char>(byte);
         }
         ++count;
     };
@@ -71,10 +73,33 @@ QByteArray CAscii85::Decode(std::string_view text, int64_t* written)
             break;
         }
     }
+    return count;
+}
+
+bool IsBreak(char c)
+{
+    return c == '\r' || c == '\n' || c == '\t' || c == ' ';
+}
+
+}  // namespace
+
+QByteArray CAscii85::Decode(std::string_view text, int64_t* written)
+{
+    const int64_t length = DecodedLength(text);
+    QByteArray out(static_cast<qsizetype>(length), '\0');
+    const int64_t count = DecodeGroups(text, out.data(), length);
     if (written) {
         *written = count;
     }
     return out;
+}
+
+int64_t CAscii85::DecodeInto(std::string_view text, std::string& out)
+{
+    const int64_t length = DecodedLength(text);
+    out.clear();
+    out.resize(static_cast<size_t>(length), '\0');
+    return DecodeGroups(text, out.data(), length);
 }
 
 QByteArray CAscii85::Encode(const uint8_t* bytes, size_t count)
@@ -108,15 +133,33 @@ QByteArray CAscii85::Encode(const uint8_t* bytes, size_t count)
 
 QByteArray CAscii85::Clean(QByteArray text)
 {
-    text.replace("] ] ", "]]");
+    // Taking out every space also mends "] ] " to "]]".
     QByteArray out;
     out.reserve(text.size());
     for (const char c : text) {
-        if (c != '\r' && c != '\n' && c != '\t' && c != ' ') {
+        if (!IsBreak(c)) {
             out.push_back(c);
         }
     }
     return out;
+}
+
+bool CAscii85::CleanAscii(std::string_view text, const std::array<char, 128>& bytes,
+                          std::string& out)
+{
+    out.clear();
+    out.reserve(text.size());
+    for (const char c : text) {
+        const auto ascii = static_cast<uint8_t>(c);
+        if (ascii >= bytes.size()) {
+            return false;
+        }
+        const char byte = bytes[ascii];
+        if (!IsBreak(byte)) {
+            out.push_back(byte);
+        }
+    }
+    return true;
 }
 
 }  // namespace QV4

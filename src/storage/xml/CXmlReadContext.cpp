@@ -1,8 +1,11 @@
 #include "storage/xml/CXmlReadContext.h"
 
 #include <QHash>
+#include <array>
 #include <cmath>
 #include <map>
+#include <string>
+#include <string_view>
 
 #include "core/CProject.h"
 #include "entities/XChScenario.h"
@@ -32,6 +35,15 @@ namespace QVML {
 namespace {
 
 constexpr std::string_view kElementPrefix = "qvml:";
+constexpr std::string_view kA85Filter = "A85";
+// ASCII as Latin-1 reads it: every character its own byte.
+constexpr std::array<char, 128> kLatin1Ascii = [] {
+    std::array<char, 128> bytes{};
+    for (size_t c = 0; c < bytes.size(); ++c) {
+        bytes[c] = static_cast<char>(c);
+    }
+    return bytes;
+}();
 constexpr char kAttributePrefix = '@';
 constexpr int kColorComponentMax = 255;
 constexpr int kGreenShift = 8;
@@ -291,12 +303,17 @@ QString CXmlReadContext::ReadText(Node node, int codePage)
     if (node == kNoNode) {
         return {};
     }
-    const QString text = m_tree.Text(node);
     const std::string_view filter = m_tree.AttributeBytes(node, m_filterName);
     if (filter.empty()) {
-        return text;
+        return m_tree.Text(node);
     }
-    return ApplyTextFilter(text, SharedText(filter), codePage);
+    // Nearly every text of a chart is kept as Ascii85 bytes: decoded from the document's
+    // bytes, with no string of the digits made on the way.
+    if (filter == kA85Filter) {
+        std::string scratch;
+        return DecodeA85Utf8(m_tree.TextBytes(node, scratch), codePage);
+    }
+    return ApplyTextFilter(m_tree.Text(node), SharedText(filter), codePage);
 }
 
 bool CXmlReadContext::ReadAttr(Node node, std::string_view path, QString& out, int codePage)
@@ -320,10 +337,46 @@ bool CXmlReadContext::ReadAttr(Node node, std::string_view path, QString& out, i
     return true;
 }
 
+bool CXmlReadContext::ReadNumberText(Node node, std::string_view path, CShortValue& buffer,
+                                     QString& spill, QStringView& out)
+{
+    Node element = kNoNode;
+    CXmlTree::NameId attribute = CXmlTree::kNoName;
+    if (path.empty() || !SelectFirst(node, path, element, attribute)) {
+        return false;
+    }
+    if (attribute == CXmlTree::kNoName) {
+        spill = ReadText(element, 0);
+        out = spill;
+        return !spill.isEmpty();
+    }
+    CheckCancel();
+    const std::string_view bytes = m_tree.AttributeBytes(element, attribute);
+    if (bytes.empty()) {
+        return false;
+    }
+    if (bytes.size() <= buffer.size()) {
+        size_t i = 0;
+        while (i < bytes.size() && static_cast<uint8_t>(bytes[i]) < 0x80) {
+            buffer[i] = static_cast<char16_t>(bytes[i]);
+            ++i;
+        }
+        if (i == bytes.size()) {
+            out = QStringView(buffer.data(), static_cast<qsizetype>(i));
+            return true;
+        }
+    }
+    spill = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    out = spill;
+    return true;
+}
+
 bool CXmlReadContext::ReadInt(Node node, std::string_view path, int32_t& out)
 {
-    QString text;
-    if (!ReadAttr(node, path, text)) {
+    CShortValue buffer;
+    QString spill;
+    QStringView text;
+    if (!ReadNumberText(node, path, buffer, spill, text)) {
         return false;
     }
     const std::optional<int32_t> value = ParseXmlInt(text);
@@ -336,8 +389,10 @@ bool CXmlReadContext::ReadInt(Node node, std::string_view path, int32_t& out)
 
 bool CXmlReadContext::ReadHex(Node node, std::string_view path, uint32_t& out)
 {
-    QString text;
-    if (!ReadAttr(node, path, text)) {
+    CShortValue buffer;
+    QString spill;
+    QStringView text;
+    if (!ReadNumberText(node, path, buffer, spill, text)) {
         return false;
     }
     const std::optional<uint32_t> value = ParseXmlHex(text);
@@ -350,8 +405,10 @@ bool CXmlReadContext::ReadHex(Node node, std::string_view path, uint32_t& out)
 
 bool CXmlReadContext::ReadNumber(Node node, std::string_view path, double& out)
 {
-    QString text;
-    if (!ReadAttr(node, path, text)) {
+    CShortValue buffer;
+    QString spill;
+    QStringView text;
+    if (!ReadNumberText(node, path, buffer, spill, text)) {
         return false;
     }
     const std::optional<double> value = ParseXmlNumber(text);
@@ -393,8 +450,7 @@ bool CXmlReadContext::ReadBinary(Node node, QByteArray& out)
     }
     // The first decoding happens in ReadText, the second here.
     const QString once = ReadText(node, 0);
-    QString filter;
-    if (!m_tree.Attribute(node, m_filterName, filter) || filter != u"A85") {
+    if (m_tree.AttributeBytes(node, m_filterName) != kA85Filter) {
         return false;
     }
     const QByteArray cleaned = QV4::CAscii85::Clean(once.toLatin1());
@@ -417,6 +473,13 @@ QByteArray CXmlReadContext::ReadAscii85Text(Node node)
     CheckCancel();
     if (node == kNoNode) {
         return {};
+    }
+    // Pictures are the largest texts of a chart: their digits go from the document's bytes to
+    // the decoder with one copy, unless a character beyond ASCII needs its Latin-1 reading.
+    std::string scratch;
+    std::string digits;
+    if (QV4::CAscii85::CleanAscii(m_tree.TextBytes(node, scratch), kLatin1Ascii, digits)) {
+        return digits.empty() ? QByteArray() : QV4::CAscii85::Decode(digits);
     }
     const QByteArray cleaned = QV4::CAscii85::Clean(m_tree.Text(node).toLatin1());
     if (cleaned.isEmpty()) {

@@ -203,6 +203,13 @@ private:
         std::vector<Node> m_more;
         Node* m_at = nullptr;
     };
+    // The value ReadAttr gives, for the number parsers: an attribute that is short ASCII, as
+    // numbers are, is widened into the buffer and viewed there, with no string made; any other
+    // value is read into spill. False as ReadAttr.
+    static constexpr size_t kShortValue = 64;
+    using CShortValue = std::array<char16_t, kShortValue>;
+    bool ReadNumberText(Node node, std::string_view path, CShortValue& buffer, QString& spill,
+                        QStringView& out);
     // Resolves the path's steps; false when a name never occurs in the document.
     bool ResolvePath(std::string_view path, std::vector<SStep>& steps, bool& absolute) const;
     // A path resolved once: the names of a finished tree do not change, and the same few

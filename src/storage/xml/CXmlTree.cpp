@@ -116,19 +116,29 @@ QString CXmlTree::Text(NodeIndex node) const
     if (node == kNoNode) {
         return {};
     }
+    std::string scratch;
+    const std::string_view bytes = TextBytes(node, scratch);
+    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+std::string_view CXmlTree::TextBytes(NodeIndex node, std::string& scratch) const
+{
+    if (node == kNoNode) {
+        return {};
+    }
     if (m_nodes[node].name == kTextName) {
-        return TextAt(m_nodes[node].first, m_nodes[node].count);
+        return BytesAt(m_nodes[node].first, m_nodes[node].count);
     }
     // Most elements hold one text or none: no walk and no copy for them.
     const NodeIndex only = m_nodes[node].firstChild;
     if (only == kNoNode) {
-        return QString::fromUtf8(kEmptyText, 0);
+        return std::string_view(kEmptyText, 0);
     }
     if (m_nodes[only].name == kTextName && m_nodes[only].nextSibling == kNoNode) {
-        return TextAt(m_nodes[only].first, m_nodes[only].count);
+        return BytesAt(m_nodes[only].first, m_nodes[only].count);
     }
     // Depth-first over the subtree with a stack of our own: documents may nest deeply.
-    std::string bytes;
+    scratch.clear();
     std::vector<NodeIndex> stack;
     NodeIndex current = m_nodes[node].firstChild;
     while (current != kNoNode || !stack.empty()) {
@@ -139,7 +149,7 @@ QString CXmlTree::Text(NodeIndex node) const
         }
         const SNode& n = m_nodes[current];
         if (n.name == kTextName) {
-            bytes.append(BytesAt(n.first, n.count));
+            scratch.append(BytesAt(n.first, n.count));
             current = n.nextSibling;
         } else if (n.firstChild != kNoNode) {
             stack.push_back(current);
@@ -148,7 +158,7 @@ QString CXmlTree::Text(NodeIndex node) const
             current = n.nextSibling;
         }
     }
-    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    return scratch;
 }
 
 size_t CXmlTree::MemoryBytes() const

@@ -70,6 +70,9 @@ public:
     }
     // The text of the node and of all its descendants, in document order.
     QString Text(NodeIndex node) const;
+    // The same as the document's UTF-8 bytes: held by the tree when the node holds one text or
+    // none, else gathered into scratch.
+    std::string_view TextBytes(NodeIndex node, std::string& scratch) const;
 
     // The parts of a name the document uses; empty for kNoName or an id the tree never gave.
     std::string_view LocalName(NameId name) const

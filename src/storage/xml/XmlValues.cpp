@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <utility>
 
 #include "platform/text/CodePages.h"
 #include "storage/xml/CAscii85.h"
@@ -86,23 +88,40 @@ constexpr std::array<SCharsetWord, 20> kCharsetWords{{
     {u"easteurope", 238}, {u"russian", 204}, {u"mac", 77},         {u"baltic", 186},
 }};
 
+int SupportedCodePage(int codePage)
+{
+    return codePage != 0 && !qvplatform::IsCodePageSupported(codePage) ? 0 : codePage;
+}
+
+// The decoded bytes up to their first zero byte, where the text ends, in the code page.
+QString TextOfA85(std::string_view cleaned, int codePage)
+{
+    // Kept between values: a chart holds one such text for nearly every field of every person.
+    thread_local std::string bytes;
+    constexpr size_t kKeptBytes = 64 * 1024;
+    QV4::CAscii85::DecodeInto(cleaned, bytes);
+    const size_t end = bytes.find('\0');
+    QString text = qvplatform::BytesToText(
+        QByteArrayView(bytes.data(),
+                       static_cast<qsizetype>(end == std::string::npos ? bytes.size() : end)),
+        codePage);
+    if (bytes.capacity() > kKeptBytes) {
+        std::string().swap(bytes);
+    }
+    return text;
+}
+
 QString DecodeA85Text(const QString& text, int codePage)
 {
-    if (codePage != 0 && !qvplatform::IsCodePageSupported(codePage)) {
-        codePage = 0;
-    }
+    codePage = SupportedCodePage(codePage);
+    // The digits are the text's bytes in the code page: a character beyond ASCII may give
+    // bytes that count as digits.
     const QByteArray cleaned = QV4::CAscii85::Clean(qvplatform::TextToBytes(text, codePage));
     if (cleaned.isEmpty()) {
         return text;
     }
-    QByteArray bytes = QV4::CAscii85::Decode(
-        std::string_view(cleaned.constData(), static_cast<size_t>(cleaned.size())));
-    // The text ends at its first zero byte.
-    const qsizetype end = bytes.indexOf('\0');
-    if (end >= 0) {
-        bytes.truncate(end);
-    }
-    return qvplatform::BytesToText(bytes, codePage);
+    return TextOfA85(std::string_view(cleaned.constData(), static_cast<size_t>(cleaned.size())),
+                     codePage);
 }
 
 bool IsTabFilterSpace(char16_t c)
@@ -131,15 +150,16 @@ char16_t TabEscape(char16_t letter)
 // (each such pair resolves whatever stands before it), then what remains of doubled
 // backslashes, taken in pairs from the left. One pass over the text does both: a backslash
 // pairs with the next one only when that one is not itself the start of a letter escape.
-QString DecodeTabText(const QString& text)
+QString DecodeTabText(QString text)
 {
-    // Both steps write no further than they read, so they share one buffer.
-    const char16_t* in = reinterpret_cast<const char16_t*>(text.utf16());
-    QString decoded(text.size(), Qt::Uninitialized);
-    char16_t* out = reinterpret_cast<char16_t*>(decoded.data());
+    // Both steps write no further than they read, so they work in the text's own buffer: a
+    // text read for the filter is no one else's, and so costs no copy.
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    const char16_t* in = out;
+    const qsizetype length = text.size();
     qsizetype size = 0;
     bool escapes = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
+    for (qsizetype i = 0; i < length; ++i) {
         if (!IsTabFilterSpace(in[i])) {
             escapes = escapes || in[i] == u'\\';
             out[size++] = in[i];
@@ -160,14 +180,9 @@ QString DecodeTabText(const QString& text)
         out[written++] = u'\\';
         i += pairs ? 2 : 1;
     }
-    if (written == 0) {
-        // Nothing left: the empty text as an emptied buffer of the text's size gives it.
-        QString empty;
-        empty.reserve(text.size());
-        return empty;
-    }
-    decoded.truncate(written);
-    return decoded;
+    // Nothing left gives the empty text of an emptied buffer, not a null one.
+    text.truncate(written);
+    return text;
 }
 
 }  // namespace
@@ -238,13 +253,24 @@ std::optional<double> ParseXmlNumber(QStringView text)
     while (pos < text.size() && IsCSpace(text[pos])) {
         ++pos;
     }
-    QByteArray ascii;
-    ascii.reserve(text.size() - pos);
-    for (; pos < text.size() && text[pos].unicode() < 0x80; ++pos) {
-        ascii.push_back(static_cast<char>(text[pos].unicode()));
+    // The ASCII run that follows; numbers are short, so it is copied to the stack.
+    qsizetype run = pos;
+    while (run < text.size() && text[run].unicode() < 0x80) {
+        ++run;
     }
-    const char* begin = ascii.constData();
-    const char* end = begin + ascii.size();
+    constexpr qsizetype kShortNumber = 64;
+    char shortNumber[kShortNumber];
+    std::string longNumber;
+    char* ascii = shortNumber;
+    if (run - pos > kShortNumber) {
+        longNumber.resize(static_cast<size_t>(run - pos));
+        ascii = longNumber.data();
+    }
+    for (qsizetype i = pos; i < run; ++i) {
+        ascii[i - pos] = static_cast<char>(text[i].unicode());
+    }
+    const char* begin = ascii;
+    const char* end = begin + (run - pos);
     bool negative = false;
     if (begin < end && (*begin == '+' || *begin == '-')) {
         negative = *begin == '-';
@@ -262,13 +288,33 @@ std::optional<double> ParseXmlNumber(QStringView text)
     return negative ? -value : value;
 }
 
-QString ApplyTextFilter(const QString& text, QStringView filter, int codePage)
+QString DecodeA85Utf8(std::string_view utf8, int codePage)
+{
+    thread_local std::string cleaned;
+    codePage = SupportedCodePage(codePage);
+    const std::array<char, 128>* ascii = qvplatform::AsciiBytesOf(codePage);
+    if (!ascii || !QV4::CAscii85::CleanAscii(utf8, *ascii, cleaned)) {
+        return DecodeA85Text(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())),
+                             codePage);
+    }
+    if (cleaned.empty()) {
+        return QString::fromLatin1(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    }
+    QString text = TextOfA85(cleaned, codePage);
+    constexpr size_t kKeptBytes = 64 * 1024;
+    if (cleaned.capacity() > kKeptBytes) {
+        std::string().swap(cleaned);
+    }
+    return text;
+}
+
+QString ApplyTextFilter(QString text, QStringView filter, int codePage)
 {
     if (filter == u"A85") {
         return DecodeA85Text(text, codePage);
     }
     if (filter == u"tab") {
-        return DecodeTabText(text);
+        return DecodeTabText(std::move(text));
     }
     return text;
 }

@@ -4,6 +4,7 @@
 #include <QStringView>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 namespace QVML {
 
@@ -23,7 +24,10 @@ std::optional<double> ParseXmlNumber(QStringView text);
 // The text filters of element text: "A85" decodes Ascii85 bytes of the code page, "tab" takes
 // out white space and resolves the escapes \s \t \r \n and \\. Any other filter, and a
 // decoding that fails, give the text unchanged.
-QString ApplyTextFilter(const QString& text, QStringView filter, int codePage);
+QString ApplyTextFilter(QString text, QStringView filter, int codePage);
+// The "A85" filter on text as the document holds it (UTF-8), giving what ApplyTextFilter gives
+// for the same text; Ascii85 digits are ASCII in every code page, so they need no conversion.
+QString DecodeA85Utf8(std::string_view utf8, int codePage);
 
 // The code page of a font's character set for the texts read under it; 0 (the ANSI code page)
 // for a set without one.

@@ -7,10 +7,12 @@
 
 #include "ContentChartBuilder.h"
 #include "ContentReadFixture.h"
+#include "ContentTestSupport.h"
 #include "entities/XChAuxLine.h"
 #include "entities/XChDrawing.h"
 #include "model/XChart.h"
 #include "storage/FileResult.h"
+#include "storage/xml/XmlValues.h"
 #include "styles/CAuxLineStyle.h"
 #include "styles/CDrawingStyle.h"
 #include "styles/CFieldValStyle.h"
@@ -93,6 +95,53 @@ TEST_F(QvmlContentLoad, PeopleTakeTheirValuesByFieldType)
     XPtr<XIterator> scenarios;
     m_project->GetScenarios(&scenarios);
     ASSERT_TRUE(scenarios);
+}
+
+// Texts kept as Ascii85 bytes read as their text info's code page gives them: windows-1252's
+// 0x80-0x9F row, Cyrillic under a Russian font, and digits mixed with a character beyond ASCII
+// (a damaged or foreign file), whose bytes in the code page count as they always did.
+TEST_F(QvmlContentLoad, FilteredTextsReadInTheirCodePagesAndLongNumbersWhole)
+{
+    const QByteArray western("\x80\x85\x8A\x91\x92\x93\x94\x96\x97\x99\x9F\x81\x9D caf\xE9");
+    const QByteArray cyrillic("\xC6\xE8\xE2\xEE");
+    const QString mixed = QStringLiteral("+B\u00A0>H\u0416");
+    const std::string styles =
+        "<styles><amounts><amountInfo id='m' format='1'/></amounts>"
+        "<fonts><fontInfo id='ru'><winCharset>russian</winCharset></fontInfo></fonts>"
+        "<texts defaultInfoRef='t'><textInfo id='t'/><textInfo id='cy' fontInfoRef='ru'/>"
+        "</texts><lines defaultInfoRef='l'><lineInfo id='l'/></lines>"
+        "<boxes defaultInfoRef='b'><boxInfo id='b'/></boxes></styles>";
+    ASSERT_EQ(Load(ChartDocument(styles + kFields +
+                                 "<people><person id='p'><fieldValues>"
+                                 "<fieldTextValue fieldDefRef='n' valueInfoRef='t' filter='A85'>" +
+                                 Ascii85Text(western) +
+                                 "</fieldTextValue>"
+                                 "<fieldTextValue fieldDefRef='x' valueInfoRef='cy' filter='A85'>" +
+                                 Ascii85Text(cyrillic) +
+                                 "</fieldTextValue></fieldValues></person>"
+                                 "<person id='q'><fieldValues>"
+                                 "<fieldTextValue fieldDefRef='n' valueInfoRef='cy' filter='A85'>" +
+                                 mixed.toStdString() +
+                                 "</fieldTextValue><fieldTextValue fieldDefRef='s' amount='" +
+                                 std::string(70, '0') +
+                                 "12.5'/></fieldValues></person></people>"
+                                 "<hierarchy><company><position id='a' personRef='p'/>"
+                                 "<position id='b' personRef='q'/></company></hierarchy>")),
+              ywx::kFileOk);
+    const std::vector<ywx::CPosition*> boxes = ChildrenOf(Root());
+    ASSERT_EQ(boxes.size(), 2u);
+    const ywx::XPtr<ywx::XChPerson> p = PersonOf(boxes[0]);
+    const ywx::XPtr<ywx::XChPerson> q = PersonOf(boxes[1]);
+    ASSERT_TRUE(p && q);
+    EXPECT_EQ(PersonValue(p.Get(), 1),
+              QStringLiteral("\u20AC\u2026\u0160\u2018\u2019\u201C\u201D\u2013\u2014\u2122"
+                             "\u0178\u0081\u009D caf\u00E9"));
+    EXPECT_EQ(PersonValue(p.Get(), 4), QStringLiteral("\u0416\u0438\u0432\u043E"));
+    // U+00A0 is byte 0xA0 in windows-1251 and a digit of the group; U+0416 is byte 0xC6.
+    EXPECT_EQ(PersonValue(q.Get(), 1), QVML::ApplyTextFilter(mixed, u"A85", 1251));
+    EXPECT_EQ(PersonValue(q.Get(), 1), QStringLiteral(" `u\u2020"));
+    // A number longer than numbers usually are reads whole.
+    EXPECT_EQ(PersonVariant(q.Get(), 2).GetAmount(), 125000);
 }
 
 TEST_F(QvmlContentLoad, BoxesGroupsAndSelection)

@@ -68,6 +68,47 @@ TEST(XmlTextFilters, ApplyTheNamedFilterOnly)
     }
 }
 
+// Ascii85 texts are decoded from the document's UTF-8 bytes as from the text itself, in every
+// code page: the bytes of windows-1252's 0x80-0x9F row, Cyrillic and Japanese bytes, and
+// digits mixed with characters beyond ASCII, whose bytes in the code page take part.
+TEST(XmlTextFilters, Ascii85FromTheDocumentsBytesReadsAsFromItsText)
+{
+    const auto digits = [](const QByteArray& bytes) {
+        return QString::fromLatin1(CAscii85::Encode(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                                    static_cast<size_t>(bytes.size())));
+    };
+    const QString texts[] = {
+        digits("\x80\x81\x85\x8A\x8D\x91\x92\x93\x94\x96\x97\x99\x9D\x9F caf\xE9"),
+        digits("\xC6\xE8\xE2\xEE"),
+        digits("\x93\xFA\x96\x7B"),
+        digits(QByteArray("ab\0\0\0\0cd", 8)),
+        QStringLiteral("+B\n>H\r\n\t"),
+        QStringLiteral("+B] ] >H"),
+        QStringLiteral(" \n "),
+        QStringLiteral(""),
+        QStringLiteral("@/p9-+B>H"),
+        QStringLiteral("+B\u00A0>H"),
+        QStringLiteral("+B\u3000>H"),
+        QStringLiteral("+B\u20AC>H\u0416"),
+        QStringLiteral("+B\u200B>H"),
+        QStringLiteral("+B\u007F>H"),
+        QStringLiteral("\u200B"),
+        QStringLiteral("+B>H\U0001F600"),
+    };
+    for (const int codePage : {0, 1252, 1251, 932, 65001, 1200, 12345}) {
+        for (const QString& text : texts) {
+            const QByteArray utf8 = text.toUtf8();
+            const QString fromBytes = QVML::DecodeA85Utf8(
+                std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())), codePage);
+            const QString fromText = QVML::ApplyTextFilter(text, u"A85", codePage);
+            EXPECT_EQ(fromBytes, fromText) << codePage << ' ' << text.toStdString();
+            EXPECT_EQ(fromBytes.isNull(), fromText.isNull()) << codePage;
+        }
+    }
+    EXPECT_EQ(QVML::DecodeA85Utf8(digits("\x80\x9F\x8C").toStdString(), 1252),
+              QStringLiteral("\u20AC\u0178\u0152"));
+}
+
 // The tab filter's meaning, step by step: white space out, then each escape replaced all over
 // the text in turn, the doubled backslash last.
 QString TabFilterBySteps(const QString& text)
@@ -160,6 +201,12 @@ TEST(XmlNumbers, NumbersReadInDoublePrecisionAndCLocale)
     EXPECT_EQ(QVML::ParseXmlNumber(u"inf"), std::nullopt);
     EXPECT_EQ(QVML::ParseXmlNumber(u"1e999"), std::nullopt);
     EXPECT_EQ(QVML::ParseXmlNumber(u""), std::nullopt);
+    // Numbers longer than the usual few digits, and one cut by a character beyond ASCII.
+    EXPECT_EQ(QVML::ParseXmlNumber(QString(80, u'0') + QStringLiteral("12.5")), 12.5);
+    EXPECT_EQ(QVML::ParseXmlNumber(
+                  u"0.000000000000000000000000000000000000000000000000000000000000000000000001"),
+              1e-72);
+    EXPECT_EQ(QVML::ParseXmlNumber(u"2.5\u00A07"), 2.5);
 }
 
 TEST(XmlCharsets, TableOfCodePagesElseAnsi)
