@@ -354,8 +354,9 @@ void CTrackDoing::RegisterWithIndex()
 
 void CTrackDoing::UnregisterFromIndex()
 {
-    CTracking* tracking = Tracking();
-    if (tracking && tracking->IsNotReadingFile() && m_keeper.GetLiveDoing()) {
+    // Whatever the doing's state or the tracking's mode, its entries go now: one left behind
+    // would name a doing that may be gone, or a later doing that takes its address.
+    if (CTracking* tracking = Tracking()) {
         tracking->UnindexDoing(this);
     }
 }

@@ -618,7 +618,12 @@ void CTracking::DetachChild(CDataUnknown* child)
     if (child->GetTypeCode() == kTypeTrackItem) {
         take(m_items, dynamic_cast<CTrackItem*>(child));
     } else if (child->GetTypeCode() == kTypeTrackDoing) {
-        take(m_doings, dynamic_cast<CTrackDoing*>(child));
+        auto* doing = dynamic_cast<CTrackDoing*>(child);
+        // A doing out of the list is out of the index too, by whatever road it left.
+        if (doing) {
+            m_index.EraseDoing(doing);
+        }
+        take(m_doings, doing);
     }
 }
 

@@ -88,6 +88,16 @@ std::vector<CDataUnknown*> CTrackObjectIndex::ObjectsOf(CTrackDoing* doing) cons
     return found == m_byDoing.end() ? std::vector<CDataUnknown*>{} : found->second;
 }
 
+std::vector<CTrackDoing*> CTrackObjectIndex::IndexedDoings() const
+{
+    std::vector<CTrackDoing*> doings;
+    doings.reserve(m_byDoing.size());
+    for (const auto& [doing, objects] : m_byDoing) {
+        doings.push_back(doing);
+    }
+    return doings;
+}
+
 const CTrackObjectIndex::SEntry* CTrackObjectIndex::Find(CDataUnknown* object, int32_t recordKind,
                                                          int32_t code) const
 {

@@ -40,6 +40,8 @@ public:
     const SEntry* Find(CDataUnknown* object, int32_t recordKind, int32_t code) const;
     // The first indexed box whose id is the id; null for none.
     CDataUnknown* FindPosition(int32_t id) const;
+    // The doings that have entries, in no particular order.
+    std::vector<CTrackDoing*> IndexedDoings() const;
     size_t Size() const { return m_size; }
     bool Empty() const { return m_size == 0; }
 
