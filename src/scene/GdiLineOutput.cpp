@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <tuple>
 #include <vector>
 
 #include "platform/graphics/CGraphics.h"
@@ -96,14 +97,20 @@ QRegion RectMinusRects(const QRect& base, const std::vector<QRect>& cuts)
     if (spans.empty()) {
         return QRegion(base);
     }
+    // By top first, as the sweep takes them; cuts that land on the same pixels count once.
+    const auto key = [](const SSpan& a) { return std::tie(a.top, a.bottom, a.left, a.right); };
     std::sort(spans.begin(), spans.end(),
-              [](const SSpan& a, const SSpan& b) { return a.top < b.top; });
+              [&key](const SSpan& a, const SSpan& b) { return key(a) < key(b); });
+    spans.erase(std::unique(spans.begin(), spans.end(),
+                            [&key](const SSpan& a, const SSpan& b) { return key(a) == key(b); }),
+                spans.end());
     std::sort(edges.begin(), edges.end());
     edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
 
     std::vector<QRect> rects;
     std::vector<const SSpan*> active;
     std::vector<std::pair<int, int>> covered;
+    std::vector<int> depth;
     std::vector<std::pair<int, int>> runs;
     std::vector<std::pair<int, int>> previousRuns;
     size_t previousFirst = 0;
@@ -118,21 +125,47 @@ QRegion RectMinusRects(const QRect& base, const std::vector<QRect>& cuts)
         active.erase(std::remove_if(active.begin(), active.end(),
                                     [top](const SSpan* c) { return c->bottom <= top; }),
                      active.end());
-        covered.clear();
-        for (const SSpan* c : active) {
-            covered.emplace_back(c->left, c->right);
-        }
-        std::sort(covered.begin(), covered.end());
         runs.clear();
-        int x = x0;
-        for (const auto& [left, right] : covered) {
-            if (left > x) {
-                runs.emplace_back(x, left);
+        const size_t width = static_cast<size_t>(x1 - x0);
+        if (width <= 4 * active.size()) {
+            // Many cuts over a narrow band: count their ends per pixel column instead of
+            // sorting them.
+            depth.assign(width + 1, 0);
+            for (const SSpan* c : active) {
+                ++depth[static_cast<size_t>(c->left - x0)];
+                --depth[static_cast<size_t>(c->right - x0)];
             }
-            x = std::max(x, right);
-        }
-        if (x < x1) {
-            runs.emplace_back(x, x1);
+            int level = 0;
+            int start = x0;
+            for (size_t i = 0; i < width; ++i) {
+                const int before = level;
+                level += depth[i];
+                const int x = x0 + static_cast<int>(i);
+                if (before == 0 && level > 0 && x > start) {
+                    runs.emplace_back(start, x);
+                } else if (before > 0 && level == 0) {
+                    start = x;
+                }
+            }
+            if (level == 0 && start < x1) {
+                runs.emplace_back(start, x1);
+            }
+        } else {
+            covered.clear();
+            for (const SSpan* c : active) {
+                covered.emplace_back(c->left, c->right);
+            }
+            std::sort(covered.begin(), covered.end());
+            int x = x0;
+            for (const auto& [left, right] : covered) {
+                if (left > x) {
+                    runs.emplace_back(x, left);
+                }
+                x = std::max(x, right);
+            }
+            if (x < x1) {
+                runs.emplace_back(x, x1);
+            }
         }
         if (runs.empty()) {
             previousRuns.clear();
@@ -347,13 +380,27 @@ void DrawPolylineGdi(CGraphics& g, ChartDrawContext* context, const CLineStyle& 
     if (context != nullptr && !context->lineRects.empty() && k > 0 && rx > 0 && ry > 0) {
         context->lineRectIndex.Sync(context->lineRects);
         std::vector<int> near;
+        // Marks of the rectangles already taken, one stamp per line: no sort of what the
+        // segments found (a whole chart drawn small finds thousands near each line).
+        thread_local std::vector<uint32_t> seen;
+        thread_local uint32_t stamp = 0;
+        if (seen.size() != context->lineRects.size() || ++stamp == 0) {
+            seen.assign(context->lineRects.size(), 0);
+            stamp = 1;
+        }
         const auto gather = [&](double x0, double y0, double x1, double y1, double margin) {
             context->lineRectIndex.Query(((std::min(x0, x1) - margin) / k - dx) / rx,
                                          ((std::min(y0, y1) - margin) / k - dy) / ry,
                                          ((std::max(x0, x1) + margin) / k - dx) / rx,
                                          ((std::max(y0, y1) + margin) / k - dy) / ry,
                                          candidates);
-            near.insert(near.end(), candidates.begin(), candidates.end());
+            for (const int i : candidates) {
+                // Each rectangle once, however many segments it lies near.
+                if (seen[static_cast<size_t>(i)] != stamp) {
+                    seen[static_cast<size_t>(i)] = stamp;
+                    near.push_back(i);
+                }
+            }
         };
         // Along a segment only its pen and mitres put ink; the heads lie at the two ends. A
         // rectangle farther out only trims the region where nothing is drawn.
@@ -367,8 +414,6 @@ void DrawPolylineGdi(CGraphics& g, ChartDrawContext* context, const CLineStyle& 
             const double y = (points[end].y() + dy) * k;
             gather(x, y, x, y, reach);
         }
-        std::sort(near.begin(), near.end());
-        near.erase(std::unique(near.begin(), near.end()), near.end());
         for (const int i : near) {
             const CDRect& r = context->lineRects[static_cast<size_t>(i)];
             const int left = ToInt(k * (rx * r.left + dx));
