@@ -245,6 +245,26 @@ public:
         return nullptr;
     }
 
+    // Opens the element's editor over the view, as an owner of edits does: made by the element,
+    // given the site, created in the viewport, its first events handled. Empty when the element
+    // makes no editor of that kind or the control cannot be made.
+    template <class TEditor, class TElement>
+    std::unique_ptr<TEditor> OpenEditor(TElement& element, ywx::IEditorSite& site)
+    {
+        ywx::CQVEditor* made = element.CreateEditor(view.get());
+        std::unique_ptr<TEditor> editor(dynamic_cast<TEditor*>(made));
+        if (editor == nullptr) {
+            delete made;
+            return nullptr;
+        }
+        editor->SetSite(&site);
+        if (editor->Create(view->viewport(), true) == nullptr) {
+            return nullptr;
+        }
+        QCoreApplication::processEvents();
+        return editor;
+    }
+
     QTemporaryDir dir;
     ywx::XPtr<ywx::CQuorvinReaderApp> app;
     CSceneKeeper keeper;

@@ -133,12 +133,8 @@ protected:
     }
     CQVFieldRichEditor& Open(CQVField* field)
     {
-        m_editor.reset(
-            dynamic_cast<CQVFieldRichEditor*>(field->CreateEditor(m_sample->view.get())));
+        m_editor = m_sample->OpenEditor<CQVFieldRichEditor>(*field, m_site);
         EXPECT_NE(m_editor, nullptr);
-        m_editor->SetSite(&m_site);
-        EXPECT_NE(m_editor->Create(m_sample->view->viewport(), true), nullptr);
-        QCoreApplication::processEvents();
         return *m_editor;
     }
     CXRichEdit& Control() { return *m_editor->GetRichEdit(); }

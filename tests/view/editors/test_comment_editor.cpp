@@ -86,11 +86,8 @@ protected:
     }
     CQVRichEditor& Open()
     {
-        m_editor.reset(dynamic_cast<CQVRichEditor*>(m_comment->CreateEditor(m_sample->view.get())));
+        m_editor = m_sample->OpenEditor<CQVRichEditor>(*m_comment, m_site);
         EXPECT_NE(dynamic_cast<CQVCommentEditor*>(m_editor.get()), nullptr);
-        m_editor->SetSite(&m_site);
-        EXPECT_NE(m_editor->Create(m_sample->view->viewport(), true), nullptr);
-        QCoreApplication::processEvents();
         return *m_editor;
     }
     CXRichEdit& Control() { return *m_editor->GetRichEdit(); }

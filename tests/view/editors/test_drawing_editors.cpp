@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
-#include <cmath>
 #include <QTextDocument>
+#include <cmath>
 #include <memory>
 
 #include "EditorTestSupport.h"
@@ -68,11 +68,8 @@ protected:
     }
     CQVRichEditor& Open(CQVElement& element)
     {
-        m_editor.reset(dynamic_cast<CQVRichEditor*>(element.CreateEditor(m_sample->view.get())));
+        m_editor = m_sample->OpenEditor<CQVRichEditor>(element, m_site);
         EXPECT_NE(m_editor, nullptr);
-        m_editor->SetSite(&m_site);
-        EXPECT_NE(m_editor->Create(m_sample->view->viewport(), true), nullptr);
-        QCoreApplication::processEvents();
         return *m_editor;
     }
     CXRichEdit& Control() { return *m_editor->GetRichEdit(); }

@@ -52,12 +52,8 @@ protected:
     // Opens the field's editor over it, as an owner of edits does.
     CQVFieldRichEditor& Open(CQVField* field)
     {
-        CQVEditor* made = field->CreateEditor(m_sample->view.get());
-        m_editor.reset(dynamic_cast<CQVFieldRichEditor*>(made));
+        m_editor = m_sample->OpenEditor<CQVFieldRichEditor>(*field, m_site);
         EXPECT_NE(m_editor, nullptr);
-        m_editor->SetSite(&m_site);
-        EXPECT_NE(m_editor->Create(m_sample->view->viewport(), true), nullptr);
-        QCoreApplication::processEvents();
         return *m_editor;
     }
     CXRichEdit& Control() { return *m_editor->GetRichEdit(); }
