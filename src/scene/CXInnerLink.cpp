@@ -6,6 +6,8 @@ namespace {
 
 // Every inner target starts with a prefix of this many characters.
 constexpr qsizetype kPrefixLength = 5;
+// A sub-chart's target is this prefix and the sub-chart's id.
+constexpr QLatin1StringView kSubChartPrefix("sbi::");
 
 }  // namespace
 
@@ -26,7 +28,7 @@ int CXInnerLink::GetTargetKind(QString& out) const
     if (prefix == IndexTarget()) {
         return kTargetIndex;
     }
-    if (prefix == QLatin1String("sbi::")) {
+    if (prefix == kSubChartPrefix) {
         out = target.mid(kPrefixLength);
         return kTargetSubChart;
     }
@@ -40,7 +42,7 @@ std::unique_ptr<IXHLink> CXInnerLink::Clone() const
 
 QString CXInnerLink::SubChartTarget(int64_t id)
 {
-    return QStringLiteral("sbi::") + QString::number(id);
+    return kSubChartPrefix + QString::number(id);
 }
 
 const QString& CXInnerLink::TitleTarget()

@@ -114,7 +114,6 @@ QRegion RectMinusRects(const QRect& base, const std::vector<QRect>& cuts)
     std::vector<std::pair<int, int>> runs;
     std::vector<std::pair<int, int>> previousRuns;
     size_t previousFirst = 0;
-    int previousBottom = y0 - 1;
     size_t next = 0;
     for (size_t e = 0; e + 1 < edges.size(); ++e) {
         const int top = edges[e];
@@ -171,7 +170,7 @@ QRegion RectMinusRects(const QRect& base, const std::vector<QRect>& cuts)
             previousRuns.clear();
             continue;
         }
-        if (runs == previousRuns && previousBottom == top) {
+        if (runs == previousRuns) {
             // This band repeats the one above: its rectangles grow instead of a new band.
             for (size_t i = previousFirst; i < rects.size(); ++i) {
                 rects[i].setBottom(bottom - 1);
@@ -183,7 +182,6 @@ QRegion RectMinusRects(const QRect& base, const std::vector<QRect>& cuts)
             }
             previousRuns = runs;
         }
-        previousBottom = bottom;
     }
     QRegion region;
     if (!rects.empty()) {
