@@ -5,7 +5,9 @@
 #include <QGuiApplication>
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 #include <map>
+#include <string>
 #include <utility>
 
 #include "ChartXmlGenerator.h"
@@ -42,21 +44,29 @@ inline bool EnsureWidgetApplication()
     return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
 }
 
-// A generated chart of the seed and size written once to a temporary file for the run; the path.
-inline const QString& GeneratedChartFile(uint32_t seed, int persons)
+// A file of the given name in a folder that goes with the run, its text made by make the first
+// time the name is asked for; the path.
+inline const QString& TextFileOnce(const QString& name, const std::function<std::string()>& make)
 {
     static QTemporaryDir dir;
-    static std::map<std::pair<uint32_t, int>, QString> paths;
-    QString& path = paths[{seed, persons}];
+    static std::map<QString, QString> paths;
+    QString& path = paths[name];
     if (path.isEmpty()) {
-        path = dir.filePath(QStringLiteral("chart%1-%2.qvml").arg(seed).arg(persons));
+        path = dir.filePath(name);
         QFile file(path);
         if (file.open(QIODevice::WriteOnly)) {
-            const std::string bytes = CChartXmlGenerator(seed).Generate(persons);
+            const std::string bytes = make();
             file.write(bytes.data(), qint64(bytes.size()));
         }
     }
     return path;
+}
+
+// A generated chart of the seed and size written once to a temporary file for the run; the path.
+inline const QString& GeneratedChartFile(uint32_t seed, int persons)
+{
+    return TextFileOnce(QStringLiteral("chart%1-%2.qvml").arg(seed).arg(persons),
+                        [&] { return CChartXmlGenerator(seed).Generate(persons); });
 }
 
 }  // namespace qvbench

@@ -28,8 +28,8 @@
 #include <memory>
 #include <string>
 
-#include "../tests/storage/xml/ContentChartBuilder.h"
 #include "BenchArguments.h"
+#include "BenchContentChart.h"
 #include "BenchGui.h"
 #include "BenchMemory.h"
 #include "ChartXmlGenerator.h"
@@ -76,34 +76,20 @@ void EnsureStarted()
 QString ChartLabel(int persons, EChartKind kind)
 {
     return (kind == EChartKind::kRealistic ? QStringLiteral("realistic_%1")
-                                           : QStringLiteral("chart_%1"))
+                                           : QStringLiteral("content_%1"))
         .arg(persons);
 }
 
 const QString& GeneratedChart(int persons, EChartKind kind)
 {
-    static QTemporaryDir dir;
-    static std::map<std::pair<int, EChartKind>, QString> files;
-    auto it = files.find({persons, kind});
-    if (it == files.end()) {
-        std::string text;
-        if (kind == EChartKind::kRealistic) {
-            qvbench::CChartXmlGenerator generator(kSeed);
-            generator.SetRealistic(true);
-            text = generator.Generate(persons);
-        } else {
-            qvtest::CContentChartBuilder builder(kSeed);
-            builder.SetMixedArrangements(true);
-            text = builder.Generate(persons);
-        }
-        const QString path = dir.filePath(ChartLabel(persons, kind) + QStringLiteral(".qvml"));
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly)) {
-            file.write(text.data(), static_cast<qint64>(text.size()));
-        }
-        it = files.emplace(std::make_pair(persons, kind), path).first;
+    if (kind != EChartKind::kRealistic) {
+        return qvbench::MixedContentChartFile(persons);
     }
-    return it->second;
+    return qvbench::TextFileOnce(ChartLabel(persons, kind) + QStringLiteral(".qvml"), [persons] {
+        qvbench::CChartXmlGenerator generator(kSeed);
+        generator.SetRealistic(true);
+        return generator.Generate(persons);
+    });
 }
 
 // Each stage's time of the last run of a chart, by chart and stage: the 100,000 run divides its

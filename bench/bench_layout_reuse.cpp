@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "../tests/storage/xml/ContentChartBuilder.h"
+#include "BenchContentChart.h"
 #include "BenchGui.h"
 #include "BenchScales.h"
 #include "app/AppStartup.h"
@@ -36,27 +36,6 @@ namespace {
 
 using namespace ywx;
 
-constexpr uint32_t kReuseSeed = 42;
-
-const QString& ReuseChartFile(int persons)
-{
-    static QTemporaryDir dir;
-    static std::map<int, QString> files;
-    auto it = files.find(persons);
-    if (it == files.end()) {
-        qvtest::CContentChartBuilder builder(kReuseSeed);
-        builder.SetMixedArrangements(true);
-        const std::string text = builder.Generate(persons);
-        const QString path = dir.filePath(QStringLiteral("reuse_%1.qvml").arg(persons));
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly)) {
-            file.write(text.data(), static_cast<qint64>(text.size()));
-        }
-        it = files.emplace(persons, path).first;
-    }
-    return it->second;
-}
-
 // The project of the generated chart and its laid-out scene.
 struct SOpenedChart {
     XPtr<CQuorvinReaderApp> app;
@@ -70,7 +49,7 @@ bool OpenForReuse(int persons, SOpenedChart& out)
     qvbench::EnsureGuiApplication();
     StartApplication(nullptr);
     out.app = XPtr<CQuorvinReaderApp>(new CQuorvinReaderApp(QLocale::c(), QDir::tempPath()));
-    const QString& path = ReuseChartFile(persons);
+    const QString& path = qvbench::MixedContentChartFile(persons);
     const int32_t code = LoadProjectFromFile(&out.project, out.app.Get(), &path, kFormatAny, -1);
     if (IsFailureCode(code) || !out.project || !GetCurrentChart(*out.project, &out.model)) {
         return false;

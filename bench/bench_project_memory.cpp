@@ -19,7 +19,7 @@
 #include <map>
 #include <string>
 
-#include "../tests/storage/xml/ContentChartBuilder.h"
+#include "BenchContentChart.h"
 #include "BenchGui.h"
 #include "BenchMemory.h"
 #include "app/AppStartup.h"
@@ -31,25 +31,6 @@
 
 namespace {
 
-const QString& MemoryChartFile(int persons)
-{
-    static std::map<int, QString> files;
-    auto it = files.find(persons);
-    if (it == files.end()) {
-        qvtest::CContentChartBuilder builder(42);
-        builder.SetMixedArrangements(true);
-        const std::string text = builder.Generate(persons);
-        const QString path =
-            QDir::temp().filePath(QStringLiteral("qv_bench_memory_%1.qvml").arg(persons));
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly)) {
-            file.write(text.data(), static_cast<qint64>(text.size()));
-        }
-        it = files.emplace(persons, path).first;
-    }
-    return it->second;
-}
-
 long HeapBytesInUse()
 {
     const struct mallinfo2 info = mallinfo2();
@@ -59,7 +40,7 @@ long HeapBytesInUse()
 void BM_ProjectMemoryPerPerson(benchmark::State& state)
 {
     const int persons = static_cast<int>(state.range(0));
-    const QString& path = MemoryChartFile(persons);
+    const QString& path = qvbench::MixedContentChartFile(persons);
     qvbench::EnsureGuiApplication();
     ywx::StartApplication(nullptr);
     ywx::XPtr<ywx::CQuorvinReaderApp> app(

@@ -21,6 +21,7 @@
 #include "scene/CQVChart.h"
 #include "scene/CQVChartAttr.h"
 #include "scene/ChartPicture.h"
+#include "ui/controls/ClipboardText.h"
 
 namespace ywx {
 
@@ -43,13 +44,6 @@ CQVChartAttr PictureAttributes()
     attr.option13 = true;
     attr.hidePageObjects = true;
     return attr;
-}
-
-QClipboard* Clipboard()
-{
-    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr
-               ? QGuiApplication::clipboard()
-               : nullptr;
 }
 
 // Adds a half and truncates; a value no int holds is held at the nearest one.
@@ -202,7 +196,7 @@ std::unique_ptr<QMimeData> CQuorvinReaderSrvrItem::OnGetClipboardData()
 
 bool CQuorvinReaderSrvrItem::CopyToClipboard()
 {
-    QClipboard* clipboard = Clipboard();
+    QClipboard* clipboard = nmQVUI::AppClipboard();
     if (clipboard == nullptr) {
         return false;
     }

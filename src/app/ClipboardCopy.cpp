@@ -33,6 +33,7 @@
 #include "scene/ElementKind.h"
 #include "styles/IPUPicture.h"
 #include "text/RichTextConversions.h"
+#include "ui/controls/ClipboardText.h"
 #include "ui/controls/FocusCtrl.h"
 #include "util/IQvImage.h"
 #include "util/pictures/PictureFormats.h"
@@ -70,13 +71,6 @@ constexpr uint32_t kEmfSignature = 0x464D4520u;  // " EMF"
 constexpr int kMaxBoxFields = 100000;
 
 const char kRtfStart[] = "{\\rtf1\\";
-
-QClipboard* Clipboard()
-{
-    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr
-               ? QGuiApplication::clipboard()
-               : nullptr;
-}
 
 uint32_t ReadLe32(const QByteArray& data, qsizetype offset)
 {
@@ -238,7 +232,7 @@ bool CacheTextFormats(QMimeData* source, const QString& text, bool rich)
 
 bool CopyTextToClipboard(const QString& text, bool rich)
 {
-    QClipboard* clipboard = Clipboard();
+    QClipboard* clipboard = nmQVUI::AppClipboard();
     if (text.isNull() || clipboard == nullptr) {
         return false;
     }
@@ -450,7 +444,7 @@ bool CopyBoxToClipboard(CQuorvinReaderView& view, int format)
     }
     CQVSelection* shown = view.GetSelection();
     CQVBox* box = SingleSelectedBox(shown);
-    QClipboard* clipboard = Clipboard();
+    QClipboard* clipboard = nmQVUI::AppClipboard();
     if (box == nullptr || clipboard == nullptr) {
         return false;
     }

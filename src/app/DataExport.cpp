@@ -219,14 +219,11 @@ bool CDataExport::CollectScope(int scope, CXPositionList& positions) const
             }
             break;
         default: {
+            // The whole chart from its main sub-chart, or the entry's when the chart has none.
             XChSubChart* entry = m_source.entry;
-            if (m_source.chart != nullptr) {
-                XPtr<XChSubChart> own;
-                if (m_source.chart->GetMainSubChart(own) && own) {
-                    entry = own.Get();
-                    CollectSubtree(entry->GetTopPosition(), positions, true);
-                    break;
-                }
+            XPtr<XChSubChart> own;
+            if (m_source.chart != nullptr && m_source.chart->GetMainSubChart(own) && own) {
+                entry = own.Get();
             }
             if (entry != nullptr) {
                 CollectSubtree(entry->GetTopPosition(), positions, true);

@@ -69,7 +69,6 @@ private:
     CPosition* InsertGroup(CPosition& box, bool inserted);
     // The box takes the arrangement of the source box's owner.
     static void SetArrangementOf(CPosition& box, CPosition& source);
-    void EndBox(const SBoxFrame& frame);
     void TidyGroups(CDataUnknown* current);
 
     const expression::CFieldIdMap* m_fieldDefMap = nullptr;

@@ -11,6 +11,7 @@
 #include "entities/XChScenario.h"
 #include "entities/XChSubChart.h"
 #include "model/XChart.h"
+#include "platform/text/CodePages.h"
 #include "storage/xml/CAmt.h"
 #include "storage/xml/CArw.h"
 #include "storage/xml/CAscii85.h"
@@ -36,14 +37,6 @@ namespace {
 
 constexpr std::string_view kElementPrefix = "qvml:";
 constexpr std::string_view kA85Filter = "A85";
-// ASCII as Latin-1 reads it: every character its own byte.
-constexpr std::array<char, 128> kLatin1Ascii = [] {
-    std::array<char, 128> bytes{};
-    for (size_t c = 0; c < bytes.size(); ++c) {
-        bytes[c] = static_cast<char>(c);
-    }
-    return bytes;
-}();
 constexpr char kAttributePrefix = '@';
 constexpr int kColorComponentMax = 255;
 constexpr int kGreenShift = 8;
@@ -478,7 +471,9 @@ QByteArray CXmlReadContext::ReadAscii85Text(Node node)
     // the decoder with one copy, unless a character beyond ASCII needs its Latin-1 reading.
     std::string scratch;
     std::string digits;
-    if (QV4::CAscii85::CleanAscii(m_tree.TextBytes(node, scratch), kLatin1Ascii, digits)) {
+    if (QV4::CAscii85::CleanAscii(m_tree.TextBytes(node, scratch),
+                                  *qvplatform::AsciiBytesOf(qvplatform::kCodePageWestern),
+                                  digits)) {
         return digits.empty() ? QByteArray() : QV4::CAscii85::Decode(digits);
     }
     const QByteArray cleaned = QV4::CAscii85::Clean(m_tree.Text(node).toLatin1());

@@ -12,13 +12,6 @@ namespace nmQVUI {
 
 namespace {
 
-QClipboard* Clipboard()
-{
-    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr
-               ? QGuiApplication::clipboard()
-               : nullptr;
-}
-
 // Puts the cursor's selection from start to end in a document of the given length.
 template <typename Edit>
 void SelectInDocument(Edit* edit, int start, int end, bool noScroll)
@@ -40,9 +33,16 @@ void SelectInDocument(Edit* edit, int start, int end, bool noScroll)
 
 }  // namespace
 
+QClipboard* AppClipboard()
+{
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr
+               ? QGuiApplication::clipboard()
+               : nullptr;
+}
+
 bool PutTextOnClipboard(const QString& text, bool /*throughOle*/)
 {
-    QClipboard* clipboard = Clipboard();
+    QClipboard* clipboard = AppClipboard();
     if (clipboard == nullptr) {
         return false;
     }
@@ -63,7 +63,7 @@ QString QuoteCellStarts(const QString& text)
 
 void QuoteClipboardCellStarts()
 {
-    QClipboard* clipboard = Clipboard();
+    QClipboard* clipboard = AppClipboard();
     if (clipboard == nullptr) {
         return;
     }

@@ -2,9 +2,13 @@
 
 #include <QString>
 
+class QClipboard;
 class QWidget;
 
 namespace nmQVUI {
+
+// The application's clipboard; null without a GUI application (a console run has none).
+QClipboard* AppClipboard();
 
 // Places the text on the clipboard as plain text; false when there is no clipboard. The OLE
 // flag of the older program has no meaning here: every clipboard is the same one.
