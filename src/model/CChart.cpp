@@ -7,6 +7,7 @@
 #include "core/CProject.h"
 #include "core/ExactCast.h"
 #include "core/XCommand.h"
+#include "definitions/CClamping.h"
 #include "definitions/XChBoxDesign.h"
 #include "definitions/XChClamping.h"
 #include "definitions/XChExpGroup.h"
@@ -162,7 +163,11 @@ int32_t CChart::GetScenario(XPtr<XChScenario>& out)
 
 int32_t CChart::GetClamping(XPtr<XChClamping>& out)
 {
-    return IdOut(m_clamping.Get(), out);
+    // Asked for every field of every box a layout measures: one class comparison instead of a
+    // cast across the virtual bases.
+    CDataUnknown* clamping = m_clamping.Get();
+    out = XPtr<XChClamping>(CastVia<CClamping, XChClamping>(clamping));
+    return out ? clamping->GetId() : kTypeNone;
 }
 
 int32_t CChart::GetProfile(XPtr<XChProfile>& out)
