@@ -226,8 +226,14 @@ private:
 SLaidOut LayOutAfresh(const QFont& font, QStringView text, const STextFormat& format,
                       const QRectF& rect)
 {
-    QTextLayout tl(QString(), font, TextLayoutDevice());
-    return LayOut(tl, font, PrepareText(text), format, rect);
+    // One layout of the thread serves every text it measures: a layout of its own for each text
+    // costs a text engine made and dropped, and a large chart measures hundreds of thousands.
+    // LayOut gives it the text, font and options anew, so nothing of the last text stays.
+    thread_local QTextLayout tl;
+    const SLaidOut out = LayOut(tl, font, PrepareText(text), format, rect);
+    // The text and its lines go; the engine stays for the next one.
+    tl.clearLayout();
+    return out;
 }
 
 SLaidOut Measure(const QFont& font, QStringView text, const STextFormat& format, const QRectF& rect)
