@@ -549,6 +549,54 @@ TEST_F(BoxFieldMemoTest, KeptMeasuresStandOnlyForTheSameBoxAndModelWhileTheMemoI
     EXPECT_NEAR(measure(s.box), sales, 1e-9);
 }
 
+// A box widened to its level is arranged again in more room: a kept wrapped text that took one
+// line stands for it, and everything else is measured again; either way the sizes are those a
+// fresh measure gives.
+TEST_F(BoxFieldMemoTest, AKeptOneLineWrappedTextStandsOnlyForMoreRoom)
+{
+    SFieldSetup s;
+    s.field->SetValue(QStringLiteral("Research and development"));
+    s.field->m_wrap = 1;
+    CFakeLayoutContext context;
+    const double oneLine = LabelWidth(QStringLiteral("Research and development")) + 0.5;
+    struct SMeasured {
+        CDPoint size;
+        CDPoint inner;
+        bool wraps = false;
+        bool operator==(const SMeasured&) const = default;
+    };
+    auto measure = [&](double width, bool elided) {
+        CQVField field(&s.box, s.item.Get(), nullptr);
+        field.SetElided(elided);
+        SMeasured out;
+        field.Measure(out.size, out.wraps, width, &context);
+        out.inner = field.innerSize;
+        return out;
+    };
+    // Wider, narrower (several lines), wider again from several lines, and back to one line.
+    const double widths[] = {oneLine, oneLine + 1.5, 0.4, 0.9, oneLine + 0.5, oneLine};
+    std::vector<SMeasured> fresh;
+    for (const double width : widths) {
+        fresh.push_back(measure(width, false));
+    }
+    ASSERT_FALSE(fresh[0].wraps);
+    ASSERT_TRUE(fresh[2].wraps);
+    CQVLabel::OpenMeasureMemo();
+    for (size_t i = 0; i < std::size(widths); ++i) {
+        EXPECT_EQ(measure(widths[i], false), fresh[i]) << "width " << widths[i];
+    }
+    CQVLabel::CloseMeasureMemo();
+
+    // A shortened text shows dots in little room and itself in more: always measured again.
+    const SMeasured dots = measure(0.05, true);
+    const SMeasured whole = measure(oneLine + 1.0, true);
+    ASSERT_NE(dots.inner, whole.inner);
+    CQVLabel::OpenMeasureMemo();
+    EXPECT_EQ(measure(0.05, true), dots);
+    EXPECT_EQ(measure(oneLine + 1.0, true), whole);
+    CQVLabel::CloseMeasureMemo();
+}
+
 // A pass keeps a measure for every text element of a whole chart: each one found again is its
 // own, however many were kept after it.
 TEST_F(BoxFieldMemoTest, EveryKeptMeasureIsFoundForItsOwnElement)

@@ -419,8 +419,16 @@ bool CQVLabel::FindTextMeasure(double room, uint32_t choices, IElementLayoutCont
         return false;
     }
     const SMemoEntry& entry = *kept;
-    // Unwrapped text takes its own width whatever the room.
-    if (!(entry.key == key) || (entry.found.wordWrap && entry.room != room)) {
+    if (!(entry.key == key)) {
+        return false;
+    }
+    // Unwrapped text takes its own width whatever the room. Wrapped text that kept to one line
+    // keeps to it, at the same size, in any wider room: a box widened to its level is arranged
+    // again, and its texts need not be laid out again. A shortened text (choices) may fit
+    // whole in more room, so it is measured again.
+    const bool oneLineInMore = choices == 0 && entry.found.lines == 1 && std::isfinite(room) &&
+                               std::isfinite(entry.room) && room > entry.room;
+    if (entry.found.wordWrap && entry.room != room && !oneLineInMore) {
         return false;
     }
     out = entry.found;
