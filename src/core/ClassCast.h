@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <typeinfo>
 
@@ -11,7 +12,8 @@ namespace ywx {
 // project's tracking object, asked for by every tracked edit). A cast across the virtual bases
 // searches the class hierarchy each time; in every object of one most-derived class the
 // interface sits at the same distance from the root, so the distance is found once for the last
-// class seen and kept. Null when the object is not an I.
+// class seen and kept. Null when the object is not an I. For complete objects only: under
+// construction or destruction an object's class is not its final one.
 template <class I>
 I* CastByClass(XObj* root)
 {
@@ -32,8 +34,12 @@ I* CastByClass(XObj* root)
         known.offset = cast ? reinterpret_cast<char*>(cast) - reinterpret_cast<char*>(root) : 0;
         return cast;
     }
-    return known.converts ? reinterpret_cast<I*>(reinterpret_cast<char*>(root) + known.offset)
-                          : nullptr;
+    I* const cast = known.converts
+                        ? reinterpret_cast<I*>(reinterpret_cast<char*>(root) + known.offset)
+                        : nullptr;
+    // The distance holds for complete objects; debug builds check every answer.
+    assert(cast == dynamic_cast<I*>(root));
+    return cast;
 }
 
 }  // namespace ywx

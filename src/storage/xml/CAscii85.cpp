@@ -162,19 +162,25 @@ QByteArray CAscii85::Clean(QByteArray text)
 bool CAscii85::CleanAscii(std::string_view text, const std::array<char, 128>& bytes,
                           std::string& out)
 {
-    // Every byte is written and the write position moves past those that are not breaks, so
-    // the loop has no branch per byte but the range check.
+    // Every byte is written and the write position moves past those that are not breaks, and
+    // a byte beyond ASCII is looked for once at the end: the loop has no branch per byte.
+    std::array<uint8_t, 128> kept{};
+    for (size_t i = 0; i < kept.size(); ++i) {
+        kept[i] = IsBreak(bytes[i]) ? 0 : 1;
+    }
     out.resize(text.size());
     char* to = out.data();
+    uint8_t seen = 0;
     for (const char c : text) {
         const auto ascii = static_cast<uint8_t>(c);
-        if (ascii >= bytes.size()) {
-            out.clear();
-            return false;
-        }
-        const char byte = bytes[ascii];
-        *to = byte;
-        to += IsBreak(byte) ? 0 : 1;
+        seen |= ascii;
+        const auto index = static_cast<size_t>(ascii & 0x7F);
+        *to = bytes[index];
+        to += kept[index];
+    }
+    if (seen & 0x80) {
+        out.clear();
+        return false;
     }
     out.resize(static_cast<size_t>(to - out.data()));
     return true;
