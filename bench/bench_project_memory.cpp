@@ -1,10 +1,11 @@
 // The memory an open chart holds per person: the program's open of the generated charts that the
 // end-to-end benchmark opens (BM_ProjectMemoryPerPerson the mixed arrangements, and
 // BM_ProjectMemoryPerPersonRealistic the one like users' charts; fixed seed), then what stays
-// resident once the open is done. Counters: project_ms and peak_MB (the open's time and its resident peak above
-// where it started), resident_B_per_person (resident memory the open project keeps, per person)
-// and heap_B_per_person (of that, the general heap's bytes in use; the rest is mostly the data
-// object pool's slabs). Run it alone, so that no other benchmark's pages blur the figures.
+// resident once the open is done. Counters: project_ms and peak_MB (the open's time and its
+// resident peak above where it started), resident_B_per_person (resident memory the open project
+// keeps, per person) and heap_B_per_person (of that, the general heap's bytes in use; the rest is
+// mostly the data object pool's slabs). Run it alone, so that no other benchmark's pages blur the
+// figures.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 

@@ -54,9 +54,8 @@ TEST(XmlAscii85, LongTextsDecodeToWhatWasEncoded)
             // Runs of zero bytes make zero groups.
             bytes[i] = (i / 16) % 3 == 1 ? '\0' : static_cast<char>(state >> 24);
         }
-        const QByteArray encoded =
-            CAscii85::Encode(reinterpret_cast<const uint8_t*>(bytes.constData()),
-                             static_cast<size_t>(bytes.size()));
+        const QByteArray encoded = CAscii85::Encode(
+            reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<size_t>(bytes.size()));
         std::string lines;
         for (qsizetype at = 0; at < encoded.size(); at += 75) {
             lines += encoded.mid(at, 75).toStdString() + "\r\n";
