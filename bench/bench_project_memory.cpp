@@ -1,9 +1,11 @@
-// The memory an open chart holds per person: the program's open of the generated chart that the
-// end-to-end benchmark opens (mixed arrangements, fixed seed), then what stays resident once the
-// open is done. Counters: project_ms and peak_MB (the open's time and its resident peak above
-// where it started), resident_B_per_person (resident memory the open project keeps, per person)
-// and heap_B_per_person (of that, the general heap's bytes in use; the rest is mostly the data
-// object pool's slabs). Run it alone, so that no other benchmark's pages blur the figures.
+// The memory an open chart holds per person: the program's open of the generated charts that the
+// end-to-end benchmark opens (BM_ProjectMemoryPerPerson the mixed arrangements, and
+// BM_ProjectMemoryPerPersonRealistic the one like users' charts; fixed seed), then what stays
+// resident once the open is done. Counters: project_ms and peak_MB (the open's time and its
+// resident peak above where it started), resident_B_per_person (resident memory the open project
+// keeps, per person) and heap_B_per_person (of that, the general heap's bytes in use; the rest is
+// mostly the data object pool's slabs). Run it alone, so that no other benchmark's pages blur the
+// figures.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -22,6 +24,7 @@
 #include "BenchContentChart.h"
 #include "BenchGui.h"
 #include "BenchMemory.h"
+#include "ChartXmlGenerator.h"
 #include "app/AppStartup.h"
 #include "app/CQuorvinReaderApp.h"
 #include "core/CProject.h"
@@ -37,10 +40,18 @@ long HeapBytesInUse()
     return static_cast<long>(info.uordblks + info.hblkhd);
 }
 
-void BM_ProjectMemoryPerPerson(benchmark::State& state)
+const QString& RealisticChartFile(int persons)
+{
+    return qvbench::TextFileOnce(QStringLiteral("realistic_%1.qvml").arg(persons), [persons] {
+        qvbench::CChartXmlGenerator generator(42);
+        generator.SetRealistic(true);
+        return generator.Generate(persons);
+    });
+}
+
+void MeasureProjectMemory(benchmark::State& state, const QString& path)
 {
     const int persons = static_cast<int>(state.range(0));
-    const QString& path = qvbench::MixedContentChartFile(persons);
     qvbench::EnsureGuiApplication();
     ywx::StartApplication(nullptr);
     ywx::XPtr<ywx::CQuorvinReaderApp> app(
@@ -87,7 +98,22 @@ void BM_ProjectMemoryPerPerson(benchmark::State& state)
     state.counters["resident_B_per_person"] = resident;
     state.counters["heap_B_per_person"] = heap;
 }
+void BM_ProjectMemoryPerPerson(benchmark::State& state)
+{
+    MeasureProjectMemory(state, qvbench::MixedContentChartFile(static_cast<int>(state.range(0))));
+}
+
+void BM_ProjectMemoryPerPersonRealistic(benchmark::State& state)
+{
+    MeasureProjectMemory(state, RealisticChartFile(static_cast<int>(state.range(0))));
+}
+
 BENCHMARK(BM_ProjectMemoryPerPerson)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProjectMemoryPerPersonRealistic)
     ->Arg(10000)
     ->Arg(100000)
     ->Iterations(1)

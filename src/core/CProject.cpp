@@ -9,6 +9,7 @@
 
 #include "core/CDataCached.h"
 #include "core/CProjectRecorder.h"
+#include "core/ClassCast.h"
 #include "core/TypedLookups.h"
 #include "core/XProjectHost.h"
 #include "definitions/XChBoxDesign.h"
@@ -656,18 +657,19 @@ bool CProject::IsQuiet()
 
 XChTracking* CProject::GetTrackingObject()
 {
-    return m_tracking ? dynamic_cast<XChTracking*>(m_tracking.Get()) : nullptr;
+    return m_tracking ? CastByClass<XChTracking>(m_tracking.Root()) : nullptr;
 }
 
 bool CProject::OpenDoingGroup(int32_t tag)
 {
-    auto* groups = dynamic_cast<XDoingGroups*>(GetTrackingObject());
+    auto* groups = GetTrackingObject() ? CastByClass<XDoingGroups>(m_tracking.Root()) : nullptr;
     return groups && groups->OpenDoingGroup(tag);
 }
 
 void CProject::EndDoingGroup()
 {
-    if (auto* groups = dynamic_cast<XDoingGroups*>(GetTrackingObject())) {
+    if (auto* groups =
+            GetTrackingObject() ? CastByClass<XDoingGroups>(m_tracking.Root()) : nullptr) {
         groups->EndDoingGroup();
     }
 }
@@ -926,7 +928,11 @@ bool CProject::GetBuiltInIndex3(XPtr<XChIndex>* out, bool includeEmpty)
 
 bool CProject::GetTracking(XPtr<XChTracking>* out)
 {
-    return StoreMember(m_tracking, out);
+    XChTracking* tracking = GetTrackingObject();
+    if (out) {
+        *out = XPtr<XChTracking>(tracking);
+    }
+    return tracking != nullptr;
 }
 
 void CProject::GetSummaries(XPtr<XIterator>* out)

@@ -17,12 +17,9 @@ constexpr char kZeroGroup = 'z';
 
 int64_t CAscii85::DecodedLength(std::string_view text)
 {
-    int64_t n = static_cast<int64_t>(text.size());
-    for (const char c : text) {
-        if (c == kZeroGroup) {
-            n += kGroupBytes;
-        }
-    }
+    int64_t n =
+        static_cast<int64_t>(text.size()) +
+        kGroupBytes * static_cast<int64_t>(std::count(text.begin(), text.end(), kZeroGroup));
     const int64_t rest = n % kGroupDigits;
     return (n / kGroupDigits) * kGroupBytes + (rest != 0 ? rest - 1 : 0);
 }
@@ -42,6 +39,24 @@ int64_t DecodeGroups(std::string_view text, char* out, int64_t length)
     };
     size_t pos = 0;
     while (pos < text.size()) {
+        // Pictures are long runs of whole groups whose bytes all fit: those take no checks per
+        // byte. The value is worked out as below.
+        if (text[pos] != kZeroGroup && text.size() - pos >= static_cast<size_t>(kGroupDigits) &&
+            length - count >= kGroupBytes) {
+            uint32_t value = 0;
+            for (int i = 0; i < kGroupDigits; ++i) {
+                value = value * kBase + (static_cast<uint32_t>(static_cast<uint8_t>(
+                                             text[pos + static_cast<size_t>(i)])) -
+                                         kFirstDigit);
+            }
+            for (int i = 0; i < kGroupBytes; ++i) {
+                out[count + i] =
+                    static_cast<char>(static_cast<uint8_t>(value >> (8 * (kGroupBytes - 1 - i))));
+            }
+            pos += kGroupDigits;
+            count += kGroupBytes;
+            continue;
+        }
         const char first = text[pos++];
         if (first == kZeroGroup) {
             for (int i = 0; i < kGroupBytes; ++i) {
@@ -147,18 +162,27 @@ QByteArray CAscii85::Clean(QByteArray text)
 bool CAscii85::CleanAscii(std::string_view text, const std::array<char, 128>& bytes,
                           std::string& out)
 {
-    out.clear();
-    out.reserve(text.size());
+    // Every byte is written and the write position moves past those that are not breaks, and
+    // a byte beyond ASCII is looked for once at the end: the loop has no branch per byte.
+    std::array<uint8_t, 128> kept{};
+    for (size_t i = 0; i < kept.size(); ++i) {
+        kept[i] = IsBreak(bytes[i]) ? 0 : 1;
+    }
+    out.resize(text.size());
+    char* to = out.data();
+    uint8_t seen = 0;
     for (const char c : text) {
         const auto ascii = static_cast<uint8_t>(c);
-        if (ascii >= bytes.size()) {
-            return false;
-        }
-        const char byte = bytes[ascii];
-        if (!IsBreak(byte)) {
-            out.push_back(byte);
-        }
+        seen |= ascii;
+        const auto index = static_cast<size_t>(ascii & 0x7F);
+        *to = bytes[index];
+        to += kept[index];
     }
+    if (seen & 0x80) {
+        out.clear();
+        return false;
+    }
+    out.resize(static_cast<size_t>(to - out.data()));
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,6 +36,39 @@ TEST(XmlAscii85, DecodesGroupsOfTheProgramsOwnForm)
     EXPECT_EQ(bytes, QByteArray("\0\0\0\0abc", 7));
     // A single left-over digit gives nothing.
     EXPECT_EQ(Decode("!").size(), 0);
+}
+
+// Picture-sized texts: whole groups, zero groups and every length of final group, broken into
+// lines as writers break them, read back through the cleaning and the decoder.
+TEST(XmlAscii85, LongTextsDecodeToWhatWasEncoded)
+{
+    std::array<char, 128> identity{};
+    for (size_t i = 0; i < identity.size(); ++i) {
+        identity[i] = static_cast<char>(i);
+    }
+    uint32_t state = 12345;
+    for (const int size : {1, 2, 3, 4, 5, 7, 8, 9, 63, 64, 65, 4093, 4096}) {
+        QByteArray bytes(size, '\0');
+        for (int i = 0; i < size; ++i) {
+            state = state * 1103515245U + 12345U;
+            // Runs of zero bytes make zero groups.
+            bytes[i] = (i / 16) % 3 == 1 ? '\0' : static_cast<char>(state >> 24);
+        }
+        const QByteArray encoded = CAscii85::Encode(
+            reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<size_t>(bytes.size()));
+        std::string lines;
+        for (qsizetype at = 0; at < encoded.size(); at += 75) {
+            lines += encoded.mid(at, 75).toStdString() + "\r\n";
+        }
+        std::string digits;
+        ASSERT_TRUE(CAscii85::CleanAscii(lines, identity, digits)) << size;
+        EXPECT_EQ(digits, encoded.toStdString()) << size;
+        int64_t written = 0;
+        EXPECT_EQ(Decode(digits, &written), bytes) << size;
+        EXPECT_EQ(written, size);
+    }
+    std::string digits = "kept";
+    EXPECT_FALSE(CAscii85::CleanAscii("+B\x80>H", identity, digits));
 }
 
 TEST(XmlAscii85, CleanMendsBracketsAndDropsWhiteSpace)
