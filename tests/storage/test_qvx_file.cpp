@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QString>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -19,9 +21,11 @@
 #include "core/XCommand.h"
 #include "core/XIterator.h"
 #include "core/XVariant.h"
+#include "definitions/CDesignItem.h"
 #include "definitions/XChFieldDef.h"
 #include "definitions/XDesignDefaults.h"
 #include "definitions/XFieldCtgStyles.h"
+#include "entities/CSubChart.h"
 #include "entities/XChDrawing.h"
 #include "entities/XChField.h"
 #include "entities/XChSubChart.h"
@@ -45,6 +49,7 @@
 #include "storage/qvx/Framing.h"
 #include "storage/qvx/ReaderRecords.h"
 #include "storage/qvx/SaveErrors.h"
+#include "storage/xml/CAscii85.h"
 #include "storage/xml/ContentChartBuilder.h"
 #include "storage/xml/ContentReadFixture.h"
 #include "storage/zdx/ObjectStreamFormat.h"
@@ -55,6 +60,7 @@
 #include "styles/CLineStyle.h"
 #include "styles/CMoneyStyle.h"
 #include "styles/CNameStyle.h"
+#include "styles/CPictureUrl.h"
 #include "styles/CSubTitleStyle.h"
 #include "styles/EXProperty.h"
 #include "styles/XPropT.h"
@@ -461,8 +467,7 @@ SOlderChartContent OlderChartContent(CProject& project)
     SOlderChartContent out;
     XPtr<ywx::XChSubChart> subChart;
     XPtr<ywx::XChart> chart;
-    if (!project.GetMainSubChart(&subChart) || !subChart || !subChart->GetChart(&chart) ||
-        !chart) {
+    if (!project.GetMainSubChart(&subChart) || !subChart || !subChart->GetChart(&chart) || !chart) {
         return out;
     }
     std::vector<std::pair<int32_t, QString>> fields;
@@ -490,8 +495,8 @@ SOlderChartContent OlderChartContent(CProject& project)
             XPtr<ywx::XObj> holder;
             ywx::XVariant value;
             if (position->FindFieldFormat(id, &field) && field && field->GetValue(holder) &&
-                holder && holder->AsDataObject()->GetName(value) &&
-                value.Kind() == ywx::kVarText && !value.Text().isEmpty()) {
+                holder && holder->AsDataObject()->GetName(value) && value.Kind() == ywx::kVarText &&
+                !value.Text().isEmpty()) {
                 values.emplace_back(name.toStdString(), value.Text().toStdString());
             }
         }
@@ -668,6 +673,16 @@ TEST_F(QvxFileTest, OldestGenerationRecordsOfTheHeaderFieldsAndFreeObjects)
         }
     }
     EXPECT_TRUE(sawBox);
+    // The project-wide branch layout of record 0x0FFD comes back as the chart's base
+    // arrangement.
+    XPtr<ywx::XObj> hold;
+    ywx::CDesignItem* branch = ywx::SubChartDesignItem(again->AsDataObject(), ywx::kSubChartLookKey,
+                                                       ywx::kPropBranchStyle, hold);
+    ywx::XPropAuto<ywx::CPropT<ywx::CBranchLayout, ywx::kPropBranchStyle>> arrangement(
+        ywx::CBranchLayout::kMaskStyle | ywx::CBranchLayout::kMaskAssistantStyle);
+    ASSERT_TRUE(branch && branch->GetStyle(arrangement, 0));
+    EXPECT_EQ(arrangement.style, 0);
+    EXPECT_EQ(arrangement.assistantStyle, 53);
 }
 
 TEST_F(QvxFileTest, NewestGenerationWritesItsHeaderRecordsAndCompatibilityChart)
@@ -2208,4 +2223,82 @@ TEST_F(QvxFileTest, OldestGenerationFormattedTitleRuns)
     EXPECT_GE(first.logFont.lfWeight, 550);
     EXPECT_LT(third.logFont.lfWeight, 550);
     ywx::SetDrawingRichText(former);
+}
+
+// A fill one byte longer than a data record goes into two, behind its size and number; the
+// picture comes back with the same bytes.
+TEST_F(QvxFileTest, OldestGenerationFillOfTwoPieces)
+{
+    // The block holds 62 bytes besides the picture file.
+    constexpr int kBlock = 65281;
+    constexpr int kJpeg = kBlock - 62;
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "JPG"));
+    buffer.close();
+    ASSERT_LT(jpeg.size(), kJpeg);
+    // Bytes after the end of the image are the file's and travel with it.
+    for (int i = 0; jpeg.size() < kJpeg; ++i) {
+        jpeg.append(static_cast<char>(i * 7));
+    }
+    // Ascii85 digits include the characters that XML escapes.
+    const QByteArray text =
+        QV4::CAscii85::Encode(reinterpret_cast<const uint8_t*>(jpeg.constData()),
+                              static_cast<size_t>(jpeg.size()))
+            .replace("&", "&amp;")
+            .replace("<", "&lt;")
+            .replace(">", "&gt;");
+    const std::string styles =
+        "<qvml:files><qvml:fileInfo id=\"FileInfo_1\" type=\"jpeg\">" + text.toStdString() +
+        "</qvml:fileInfo></qvml:files>"
+        "<qvml:backgrounds><qvml:backgroundInfo id=\"BackgroundInfo_1\" style=\"picture\" "
+        "pictureFileInfoRef=\"FileInfo_1\"/></qvml:backgrounds>"
+        "<qvml:boxes><qvml:boxInfo id=\"BoxInfo_1\" backgroundInfoRef=\"BackgroundInfo_1\"/>"
+        "</qvml:boxes>";
+    const std::string company =
+        "<qvml:position id=\"Record_P\" personRef=\"Person_P\">"
+        "<qvml:boxView boxInfoRef=\"BoxInfo_1\"/></qvml:position>";
+    ASSERT_EQ(Load(OlderTestChart(styles, kOlderNameField, OlderNamedPeople({"P"}), company)),
+              ywx::kFileOk);
+    const QvxBytes saved = Save(*m_project, 1);
+    const std::vector<SQvxItem> items = QvxItems(saved);
+    const std::vector<std::vector<SQvxItem>> boxes = OlderBoxRecords(items);
+    ASSERT_EQ(boxes.size(), 1U);
+    const SQvxItem* named = FindItem(boxes[0], 0x00A1);
+    ASSERT_TRUE(named);
+    const uint32_t number = QVX::ReadU32(named->data.data());
+
+    std::vector<SQvxItem> fill;
+    for (const SQvxItem& item : GroupItems(items, 0x4016)) {
+        if (!item.mark) {
+            fill.push_back(item);
+        }
+    }
+    ASSERT_EQ(fill.size(), 4U);
+    EXPECT_EQ(fill[0].tag, 0x00A4);
+    EXPECT_EQ(QVX::ReadU32(fill[0].data.data()), 65285U);
+    EXPECT_EQ(fill[1].tag, 0x00A3);
+    ASSERT_EQ(fill[1].data.size(), 4U);
+    EXPECT_EQ(QVX::ReadU32(fill[1].data.data()), number);
+    EXPECT_EQ(fill[2].tag, 0x00A3);
+    EXPECT_EQ(fill[2].data.size(), 65280U);
+    EXPECT_EQ(fill[3].tag, 0x00A3);
+    EXPECT_EQ(fill[3].data.size(), 1U);
+
+    XPtr<CProject> reopened = NewProject();
+    ASSERT_EQ(Open(*reopened, saved), ywx::kFileOk);
+    XPtr<ywx::XChSubChart> main;
+    ASSERT_TRUE(reopened->GetMainSubChart(&main) && main);
+    XPtr<ywx::XChPosition> box;
+    ASSERT_GE(main->GetRootPosition()->GetChild(0, &box), 0);
+    ywx::CBoxStyle look(ywx::CBoxStyle::kMaskBackground);
+    ASSERT_TRUE(box && box->GetBoxStyle(look, true));
+    EXPECT_EQ(look.background.kind, ywx::CBackgroundValue::kPicture);
+    auto* picture = dynamic_cast<ywx::CPictureUrl*>(look.background.picture.Get());
+    ASSERT_TRUE(picture);
+    QByteArray bytes;
+    ASSERT_TRUE(picture->ReadBytes(bytes));
+    EXPECT_EQ(bytes, jpeg);
 }

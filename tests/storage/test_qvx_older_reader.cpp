@@ -10,8 +10,10 @@
 #include "core/CProject.h"
 #include "core/ProjectFixture.h"
 #include "core/XCommand.h"
+#include "definitions/CDesignItem.h"
 #include "definitions/XChFieldDef.h"
 #include "entities/CDrawing.h"
+#include "entities/CSubChart.h"
 #include "entities/FakeRichText.h"
 #include "entities/XChSubChart.h"
 #include "entities/XChSubTitle.h"
@@ -619,17 +621,37 @@ TEST_F(QvxOlderReaderTest, ChartRecordsBuildTheChartsStyles)
 
 TEST_F(QvxOlderReaderTest, ProjectDefaultsOfTheFieldGroup)
 {
-    COlderFile file;
-    file.Mark(0x4005).Record(0xFFD, COlderData::Stated(20).At16(2, 1).At16(18, 29)).Mark(0x6005);
-    ASSERT_EQ(Load(file.Finish()), kOlderReadOk);
-    const auto branches = SentOf<ywx::CBranchLayout, ywx::kPropBranchStyle>();
-    ASSERT_EQ(branches.size(), 1U);
-    EXPECT_EQ(branches[0].style, 0);
-    EXPECT_EQ(branches[0].assistantStyle, 53);
-    const auto project = SentOf<ywx::CProjectStyle, ywx::kPropProjectStyle>();
-    ASSERT_EQ(project.size(), 1U);
-    EXPECT_EQ(project[0].showSymbols, 1);
-    EXPECT_EQ(project[0].showHiddenFields, 0);
+    // The project-wide branch layout becomes the chart's base arrangement: the branch item of
+    // its sub-chart design, which every level design starts from.
+    struct SCase {
+        uint16_t kind;
+        uint16_t assistants;
+        int32_t style;
+        int32_t assistantStyle;
+    };
+    for (const SCase& c : {SCase{0, 29, 0, 53}, SCase{4, 25, 8, 85}}) {
+        COlderFile file;
+        file.Mark(0x4005)
+            .Record(0xFFD,
+                    COlderData::Stated(20).At16(2, 1).At16(14, c.kind).At16(18, c.assistants))
+            .Mark(0x6005);
+        ASSERT_EQ(Load(file.Finish()), kOlderReadOk);
+        XPtr<ywx::XObj> hold;
+        ywx::CDesignItem* item = ywx::SubChartDesignItem(
+            SubChart()->AsDataObject(), ywx::kSubChartLookKey, ywx::kPropBranchStyle, hold);
+        ASSERT_TRUE(item);
+        const auto branches = SentOf<ywx::CBranchLayout, ywx::kPropBranchStyle>(hold.Get());
+        ASSERT_EQ(branches.size(), 1U);
+        ywx::XPropAuto<ywx::CPropT<ywx::CBranchLayout, ywx::kPropBranchStyle>> held(
+            ywx::CBranchLayout::kMaskStyle | ywx::CBranchLayout::kMaskAssistantStyle);
+        ASSERT_TRUE(item->GetStyle(held, 0));
+        EXPECT_EQ(held.style, c.style);
+        EXPECT_EQ(held.assistantStyle, c.assistantStyle);
+        const auto project = SentOf<ywx::CProjectStyle, ywx::kPropProjectStyle>();
+        ASSERT_EQ(project.size(), 1U);
+        EXPECT_EQ(project[0].showSymbols, 1);
+        EXPECT_EQ(project[0].showHiddenFields, 0);
+    }
 }
 
 }  // namespace

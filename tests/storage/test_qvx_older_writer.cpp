@@ -165,7 +165,9 @@ TEST(OlderWriteSupportTest, TextAttributesInTheirOrderWithBoldFrom550)
 TEST(OlderWriteSupportTest, PageCountAndPageSetupRecords)
 {
     ywx::CSubChartStyle page(ywx::CSubChartStyle::kAllFieldsMask);
-    page.margins = ywx::CQuadD{0.5, 0.75, 0.25, 1.0};
+    page.pageMargins = ywx::CQuadD{0.5, 0.75, 0.25, 1.0};
+    // The other margins are not the page setup's.
+    page.margins = ywx::CQuadD{2, 2, 2, 2};
     page.pageOverlap = 0.25;
     page.orientation = ywx::CSubChartStyle::kOrientationLandscape;
     page.paperSize = 9;

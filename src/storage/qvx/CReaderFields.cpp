@@ -4,8 +4,10 @@
 #include "core/CProject.h"
 #include "core/TypeCodes.h"
 #include "core/XCommand.h"
+#include "definitions/CDesignItem.h"
 #include "definitions/XChFieldDef.h"
 #include "entities/CDrawing.h"
+#include "entities/CSubChart.h"
 #include "storage/FileResult.h"
 #include "storage/qvx/CReader.h"
 #include "storage/qvx/Framing.h"
@@ -159,7 +161,18 @@ void CReader::ReadFieldDefGroup(uint16_t tag, size_t length, const uint8_t* data
                 ywx::CBranchLayout::kMaskAssistantStyle | ywx::CBranchLayout::kMaskStyle);
             branch.style = ArrangementFromFile(ReadU16(data + 14), ReadU16(data + 16));
             branch.assistantStyle = BranchCodeFromFile(ReadU16(data + 18));
-            SendStyle(&branch, ProjectObject());
+            // The project holds no branch layout of its own; the file's project-wide one is the
+            // base arrangement of the chart, kept by its sub-chart design for the levels to start
+            // from.
+            ywx::XPtr<ywx::XObj> hold;
+            ywx::CDesignItem* item = nullptr;
+            if (m_currentSubChart) {
+                item = ywx::SubChartDesignItem(m_currentSubChart->AsDataObject(),
+                                               ywx::kSubChartLookKey, ywx::kPropBranchStyle, hold);
+            }
+            if (item) {
+                SendStyle(&branch, item);
+            }
             return;
         }
         case CloseMarkOf(kGroupOlderFieldDefs):

@@ -487,10 +487,11 @@ bool COlderRecordSet::Write()
     if (!m_project.GetMainSubChart(&m_chart) || !m_chart) {
         return false;
     }
-    ywx::CSubChartStyle page(ywx::CSubChartStyle::kMaskMargins);
-    if (PageSetup(page) && (page.mask & ywx::CSubChartStyle::kMaskMargins)) {
-        m_marginLeft = page.margins.left;
-        m_marginTop = page.margins.top;
+    // Free objects are stored from the page's corner, as record 0x0022 gives its margins.
+    ywx::CSubChartStyle page(ywx::CSubChartStyle::kMaskPageMargins);
+    if (PageSetup(page) && (page.mask & ywx::CSubChartStyle::kMaskPageMargins)) {
+        m_marginLeft = page.pageMargins.left;
+        m_marginTop = page.pageMargins.top;
     }
     BuildFieldList();
     if (!CollectFontsAndCounts()) {

@@ -338,14 +338,16 @@ std::vector<uint8_t> OlderPageSetupRecord(const ywx::CSubChartStyle& page)
     flag(6, (page.options & kOptionDownThenOver) != 0);
     flag(8, page.CenterVertically());
     flag(10, page.CenterHorizontally());
-    length(12, page.margins.left);
-    length(16, page.margins.right);
-    length(20, page.margins.top);
-    length(24, page.margins.bottom);
+    // The margins of the page setup, which printing uses and a reader restores as such.
+    const ywx::CQuadD& margins = page.pageMargins;
+    length(12, margins.left);
+    length(16, margins.right);
+    length(20, margins.top);
+    length(24, margins.bottom);
     length(28, page.pageOverlap);
     PutU16(data.data() + 32, static_cast<uint16_t>(page.paperSize));
-    length(36, page.margins.left);
-    length(40, page.margins.top);
+    length(36, margins.left);
+    length(40, margins.top);
     return data;
 }
 
