@@ -60,7 +60,7 @@ constexpr int kStrCouldNotStartJob = 61702;
 constexpr int kStrCommandFailed = 61705;
 constexpr int kStrPreviewSuffix = 12819;
 // Layouts a chart gets at most to reach the common page size.
-constexpr int kMatchPasses = 3;
+constexpr int kMatchPasses = 8;
 
 CQVExtView::MessageHandler& Handler()
 {
@@ -1039,8 +1039,9 @@ void CQVExtView::MatchPageSizes(XChart* chart)
             std::abs(extent.cy - common.cy) <= kPageSizeTolerance) {
             continue;
         }
-        // The layout takes the minimum before it adds the page texts and rounds up to whole
-        // sheets, so a page can come out larger: the minimum is lowered by what it overshot.
+        // The layout takes the minimum before it adds the page texts, rounds up to whole sheets
+        // and scales a page setup's sheets to the chart, so a page can come out larger or
+        // smaller: the minimum is moved by what it missed, either way.
         CDSize minimum = common;
         for (int pass = 0; pass < kMatchPasses; ++pass) {
             CLayoutInfo info;
@@ -1050,11 +1051,11 @@ void CQVExtView::MatchPageSizes(XChart* chart)
             const CDSize laid = printChart->GetPageExtent();
             const double overX = laid.cx - common.cx;
             const double overY = laid.cy - common.cy;
-            if (overX <= kPageSizeTolerance && overY <= kPageSizeTolerance) {
+            if (std::abs(overX) <= kPageSizeTolerance && std::abs(overY) <= kPageSizeTolerance) {
                 break;
             }
-            minimum.cx = std::max(0.0, minimum.cx - std::max(0.0, overX));
-            minimum.cy = std::max(0.0, minimum.cy - std::max(0.0, overY));
+            minimum.cx = std::max(0.0, minimum.cx - overX);
+            minimum.cy = std::max(0.0, minimum.cy - overY);
         }
         printChart->GetLayoutOptions(true);
     }

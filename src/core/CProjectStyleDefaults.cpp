@@ -35,6 +35,9 @@ bool CProject::FillFromDefaultTable(EValueTable table, XProperty* property)
         case kTableMoneyFormat:
             typeCode = kTypeMoneyFmt;
             break;
+        case kTableBoxLayout:
+            typeCode = kTypeSubChartFmt;
+            break;
         default:
             return false;
     }

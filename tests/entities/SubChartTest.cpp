@@ -296,7 +296,7 @@ TEST_F(SubChartTest, BoxStyleOutsideChartWideModeTouchesOnlyTheGivenRecords)
     EXPECT_EQ(read.background.color, 0x123456U);
 }
 
-TEST_F(SubChartTest, PageSettingsKeepTheirOwnFieldsWithoutADesignEntry)
+TEST_F(SubChartTest, PageSettingsAreKeptBesideTheSubChartsOwnFields)
 {
     CSetUpScope setUp(*m_project);
     XPropAuto<CPropT<CSubChartStyle, kPropSubChartStyle>> style(
@@ -308,10 +308,12 @@ TEST_F(SubChartTest, PageSettingsKeepTheirOwnFieldsWithoutADesignEntry)
     m_main->SetStyle(style);
     EXPECT_EQ(m_main->Flags(), 3);
     EXPECT_EQ(m_main->Offset().second, 3.0);
-    // This project's sub-chart design has no page settings to share: the read fails.
-    CSubChartStyle read(CSubChartStyle::kMaskCenterVertically);
-    EXPECT_FALSE(m_main->GetSubChartStyle(read));
-    EXPECT_EQ(read.mask, 0U);
+    // The chart's design holds the page settings, made from the project's defaults: what was
+    // set reads back.
+    CSubChartStyle read(CSubChartStyle::kMaskCenterVertically | CSubChartStyle::kMaskPageAcross);
+    ASSERT_TRUE(m_main->GetSubChartStyle(read));
+    EXPECT_TRUE(read.CenterVertically());
+    EXPECT_EQ(read.pageAcross, 4);
 }
 
 TEST_F(SubChartTest, ChartWideShadowReachesTheDesignAndEverySubChart)

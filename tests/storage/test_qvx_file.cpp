@@ -53,6 +53,7 @@
 #include "storage/xml/ContentChartBuilder.h"
 #include "storage/xml/ContentReadFixture.h"
 #include "storage/zdx/ObjectStreamFormat.h"
+#include "styles/CSubChartStyle.h"
 #include "styles/CBoxStyle.h"
 #include "styles/CBranchLayout.h"
 #include "styles/CDrawingStyle.h"
@@ -2301,4 +2302,106 @@ TEST_F(QvxFileTest, OldestGenerationFillOfTwoPieces)
     QByteArray bytes;
     ASSERT_TRUE(picture->ReadBytes(bytes));
     EXPECT_EQ(bytes, jpeg);
+}
+
+TEST_F(QvxFileTest, OldestGenerationPageSetupComesBack)
+{
+    qvtest::CContentChartBuilder builder(3);
+    ASSERT_EQ(Load(builder.Generate(30)), ywx::kFileOk);
+    XPtr<ywx::XChSubChart> main;
+    ASSERT_TRUE(m_project->GetMainSubChart(&main) && main);
+    using ywx::CSubChartStyle;
+    constexpr uint32_t kPageMask = CSubChartStyle::kMaskOrientation | CSubChartStyle::kMaskPaper |
+                                   CSubChartStyle::kMaskPageMargins |
+                                   CSubChartStyle::kMaskPageOverlap |
+                                   CSubChartStyle::kMaskPageAcross | CSubChartStyle::kMaskPageDown;
+    {
+        ywx::CDoingScope doing(m_project.Get());
+        ywx::XPropAuto<ywx::CPropT<CSubChartStyle, ywx::kPropSubChartStyle>> page(kPageMask);
+        page.orientation = CSubChartStyle::kOrientationLandscape;
+        page.paperSize = CSubChartStyle::kPaperA4;
+        page.pageMargins = ywx::CQuadD{0.5, 0.5, 0.75, 0.75};
+        page.pageOverlap = 0.25;
+        page.pageAcross = 3;
+        page.pageDown = 2;
+        m_project->ExecuteCommand(ywx::XCommand::InitKind6WithObject(&page, main->AsDataObject()));
+    }
+    // A page setup set is a page setup kept.
+    const auto expectPage = [](ywx::XChSubChart& chart) {
+        CSubChartStyle read(kPageMask);
+        ASSERT_TRUE(chart.GetSubChartStyle(read));
+        EXPECT_EQ(read.orientation, CSubChartStyle::kOrientationLandscape);
+        EXPECT_EQ(read.paperSize, CSubChartStyle::kPaperA4);
+        EXPECT_NEAR(read.pageMargins.left, 0.5, 1e-9);
+        EXPECT_NEAR(read.pageMargins.top, 0.5, 1e-9);
+        EXPECT_NEAR(read.pageMargins.right, 0.75, 1e-9);
+        EXPECT_NEAR(read.pageMargins.bottom, 0.75, 1e-9);
+        EXPECT_NEAR(read.pageOverlap, 0.25, 1e-9);
+        EXPECT_EQ(read.pageAcross, 3);
+        EXPECT_EQ(read.pageDown, 2);
+    };
+    expectPage(*main);
+    // A plain unframed rectangle.
+    XPtr<ywx::CDataUnknown> box =
+        AddOlderDrawing(*m_project, *main, ywx::kDrawingShape, 1, 1, 3, 2);
+    ASSERT_TRUE(box);
+    {
+        ywx::CDoingScope doing(m_project.Get());
+        ywx::XPropAuto<ywx::CPropT<ywx::CBoxStyle, ywx::kPropBoxStyle>> look(
+            ywx::CBoxStyle::kMaskShape | ywx::CBoxStyle::kMaskFrameStyle);
+        look.shape = ywx::CBoxStyle::kShapeRect;
+        look.frameStyle = ywx::CBoxStyle::kFrameNone;
+        m_project->ExecuteCommand(ywx::XCommand::InitKind6WithObject(&look, box.Get()));
+    }
+
+    const QvxBytes saved = Save(*m_project, 1);
+    const std::vector<SQvxItem> items = QvxItems(saved);
+    const SQvxItem* setup = FindItem(items, 0x0022);
+    ASSERT_TRUE(setup);
+    ASSERT_EQ(setup->data.size(), 45U);
+    EXPECT_EQ(QVX::ReadU16(setup->data.data() + 4), 1);
+    EXPECT_EQ(QVX::ReadU32(setup->data.data() + 12), 72U);
+    EXPECT_EQ(QVX::ReadU32(setup->data.data() + 28), 36U);
+    EXPECT_EQ(QVX::ReadU16(setup->data.data() + 32), CSubChartStyle::kPaperA4);
+    const SQvxItem* paging = FindItem(items, 0x009B);
+    ASSERT_TRUE(paging);
+    EXPECT_EQ(QVX::ReadU16(paging->data.data() + 6), 3);
+    EXPECT_EQ(QVX::ReadU16(paging->data.data() + 8), 2);
+    // Free objects are stored from the page's corner: (1, 1) in plus the half-inch margins.
+    const SQvxItem* head = nullptr;
+    const std::vector<SQvxItem> freeObjects = GroupItems(items, 0x400E);
+    for (const SQvxItem& item : freeObjects) {
+        if (item.tag == 0x0083) {
+            head = &item;
+        }
+    }
+    ASSERT_TRUE(head);
+    EXPECT_EQ(QVX::ReadU32(head->data.data() + 4), 216U);
+    EXPECT_EQ(QVX::ReadU32(head->data.data() + 8), 216U);
+    EXPECT_EQ(QVX::ReadU32(head->data.data() + 12), 504U);
+    EXPECT_EQ(QVX::ReadU32(head->data.data() + 16), 360U);
+
+    XPtr<CProject> reopened = NewProject();
+    ASSERT_EQ(Open(*reopened, saved), ywx::kFileOk);
+    XPtr<ywx::XChSubChart> again;
+    ASSERT_TRUE(reopened->GetMainSubChart(&again) && again);
+    expectPage(*again);
+    XPtr<ywx::XChart> chart;
+    ASSERT_TRUE(again->GetChart(&chart) && chart);
+    XPtr<ywx::XIterator> drawings;
+    ASSERT_TRUE(chart->GetFreeDrawings(drawings));
+    bool sawBox = false;
+    for (const XPtr<ywx::XObj>& item : ywx::ItemsOf(drawings.Get())) {
+        auto drawing = XPtr<ywx::XChDrawing>::Cast(item.Get());
+        ywx::CDrawingStyle place(ywx::CDrawingStyle::kAllFieldsMask);
+        ASSERT_TRUE(drawing && drawing->GetDrawingStyle(place));
+        if (drawing->GetDrawingType() == ywx::kDrawingShape) {
+            EXPECT_NEAR(place.left, 1, 1e-9);
+            EXPECT_NEAR(place.top, 1, 1e-9);
+            EXPECT_NEAR(place.right, 3, 1e-9);
+            EXPECT_NEAR(place.bottom, 2, 1e-9);
+            sawBox = true;
+        }
+    }
+    EXPECT_TRUE(sawBox);
 }

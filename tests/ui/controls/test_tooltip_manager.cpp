@@ -96,6 +96,15 @@ protected:
         auto* view = dynamic_cast<CQuorvinReaderView*>(m_frame->GetActiveChartView());
         if (view != nullptr) {
             view->ZoomToFactorAtCentre(1.0f);
+            // The page's middle may be empty: bring the first box with a field into the view.
+            CQVBoxList boxes;
+            view->GetChart()->CollectBoxes(boxes, false);
+            for (CQVBox* box : boxes) {
+                if (box->FindFirstField(nullptr) != nullptr) {
+                    view->CenterOnElement(box, true);
+                    break;
+                }
+            }
         }
         return view;
     }
