@@ -237,6 +237,20 @@ public:
         }
         return factory->UseUpNextRecordId(kTypeL6Root);
     }
+    bool TakeUpCopyOfFiled(ywxl6::ILSBoxLayout* layout) override
+    {
+        auto* root = dynamic_cast<CL6Root*>(layout);
+        CDataFactory* factory = root ? root->GetDataFactory() : nullptr;
+        // Lengths read or set are finite, so a layout compares equal to its unchanged copy as it
+        // does to itself: the records the copy would meet answer for the layout alike.
+        if (!factory || factory->CreatorOf(kTypeL6Root) != &CL6Root::Create ||
+            !factory->HasAllSharedRecords() ||
+            factory->FindCachedRecord(kTypeL6Root, root->GetId()) != root ||
+            !root->CopiesUnchanged()) {
+            return false;
+        }
+        return factory->UseUpNextRecordId(kTypeL6Root);
+    }
     int32_t GetFieldIdAt(ywxl6::ILSBoxLayout* layout, int32_t cellKey) override
     {
         return layout ? layout->FindFieldAbove(cellKey) : -1;

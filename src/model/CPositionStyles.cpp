@@ -821,12 +821,14 @@ void CPosition::SetStyle(XProperty& property)
             if ((mask & CL6PosStyle::kMaskBoxLayout) && style->boxLayout) {
                 // The box keeps the interned value of a normalised copy of the layout. Where
                 // that copy would hold just what the layout holds, the layout is interned
-                // itself, once the copy's id is taken up: same record, same ids after.
+                // itself, once the copy's id is taken up: same record, same ids after. A layout
+                // given to many boxes is filed by the first and stands for its copy after.
                 XPtr<ywxl6::ILSBoxLayout> copy;
                 ywxl6::IBoxLayoutService* service = ywxl6::BoxLayoutServiceSlot();
                 CDataUnknown* source = style->boxLayout->AsDataObject();
                 if (service && source && source->GetDataFactory() == GetDataFactory() &&
-                    service->TakeUpUnchangedCopy(style->boxLayout.Get())) {
+                    (service->TakeUpUnchangedCopy(style->boxLayout.Get()) ||
+                     service->TakeUpCopyOfFiled(style->boxLayout.Get()))) {
                     SetInternedLayout(style->boxLayout.Get(), CL6PosStyle::kMaskBoxLayout,
                                       kPosPropBoxLayout);
                 } else if (style->boxLayout->Clone(&copy) && copy) {

@@ -51,6 +51,11 @@ public:
     // factory and answers true: a caller that only compares or copies the copy may use the
     // layout itself. Otherwise changes nothing and answers false.
     virtual bool TakeUpUnchangedCopy(ILSBoxLayout* /*layout*/) { return false; }
+    // The same for a layout that is itself a record filed in its factory (a layout read once
+    // and given to many boxes): its normalised copy would hold what it holds, so the copy
+    // would intern to the record the layout itself interns to. Takes up the id the copy would
+    // take and answers true; otherwise changes nothing and answers false.
+    virtual bool TakeUpCopyOfFiled(ILSBoxLayout* /*layout*/) { return false; }
     // The legacy layout (the older box layout) that shows what a box content layout shows, for
     // files older than box content layouts; false when none can be made.
     virtual bool ConvertToLegacyLayout(ILSBoxLayout* /*layout*/,

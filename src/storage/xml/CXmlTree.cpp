@@ -1,8 +1,10 @@
 #include "storage/xml/CXmlTree.h"
 
+#include <QStringDecoder>
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
+#include <vector>
 
 namespace QVML {
 
@@ -21,6 +23,72 @@ void MakeKey(std::string& key, std::string_view uri, std::string_view local)
 bool IsXmlSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// The number of UTF-16 units of well-formed UTF-8 (no overlong forms, surrogates or values past
+// U+10FFFF); -1 for anything else.
+qsizetype Utf16Length(std::string_view bytes)
+{
+    qsizetype units = 0;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* end = p + bytes.size();
+    while (p < end) {
+        const unsigned char lead = *p;
+        if (lead < 0x80) {
+            ++p;
+            ++units;
+            continue;
+        }
+        int follow = 0;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            follow = 1;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            follow = 2;
+            low = lead == 0xE0 ? 0xA0 : 0x80;
+            high = lead == 0xED ? 0x9F : 0xBF;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            follow = 3;
+            low = lead == 0xF0 ? 0x90 : 0x80;
+            high = lead == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            return -1;
+        }
+        if (end - p <= follow || p[1] < low || p[1] > high) {
+            return -1;
+        }
+        for (int i = 2; i <= follow; ++i) {
+            if (p[i] < 0x80 || p[i] > 0xBF) {
+                return -1;
+            }
+        }
+        p += follow + 1;
+        units += follow == 3 ? 2 : 1;
+    }
+    return units;
+}
+
+// The text of UTF-8 bytes in a string of exactly its size: values keep a text that fills its
+// block as it is, where one with room to spare (what a decoding sized for the bytes leaves for
+// any text beyond Ascii) is copied once more.
+QString ExactUtf8Text(std::string_view bytes)
+{
+    const qsizetype units = Utf16Length(bytes);
+    if (units < 0 || units == static_cast<qsizetype>(bytes.size())) {
+        return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    }
+    // Decoded into room the decoder may fill, then taken at its size.
+    static thread_local std::vector<QChar> scratch;
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QByteArrayView view(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    scratch.resize(static_cast<size_t>(decoder.requiredSpace(view.size())));
+    const QChar* written = decoder.appendToBuffer(scratch.data(), view);
+    const qsizetype size = written - scratch.data();
+    if (size == 0) {
+        return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    }
+    return QString(scratch.data(), size);
 }
 
 uint32_t CheckedSize(size_t size)
@@ -117,8 +185,7 @@ QString CXmlTree::Text(NodeIndex node) const
         return {};
     }
     std::string scratch;
-    const std::string_view bytes = TextBytes(node, scratch);
-    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    return ExactUtf8Text(TextBytes(node, scratch));
 }
 
 std::string_view CXmlTree::TextBytes(NodeIndex node, std::string& scratch) const
@@ -183,8 +250,7 @@ std::string_view CXmlTree::BytesAt(uint32_t offset, uint32_t length) const
 
 QString CXmlTree::TextAt(uint32_t offset, uint32_t length) const
 {
-    const std::string_view bytes = BytesAt(offset, length);
-    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    return ExactUtf8Text(BytesAt(offset, length));
 }
 
 CXmlTree::CBuilder::CBuilder(CXmlTree& tree, size_t /*expectedTextBytes*/, bool keepBlankTexts)

@@ -158,6 +158,53 @@ TEST(XmlParse, PiecesParseAsTheWholeDocument)
               EParseOutcome::kNotWellFormed);
 }
 
+// Element texts read as Qt decodes UTF-8, malformed bytes included; a well-formed text beyond
+// Ascii comes in a string of exactly its size, which values then share instead of copying.
+TEST(XmlParse, TreeTextsDecodeUtf8AtTheirSize)
+{
+    struct SCase {
+        std::string text;
+        bool wellFormed;
+    };
+    const std::vector<SCase> cases = {
+        {"plain", true},
+        {"\xD0\x93\xD1\x80\xD1\x83\xD0\xBF\xD0\xBF\xD0\xB0", true},  // Cyrillic
+        {"\xE9\x9B\x86\xE5\x9B\xA2 \xCE\x9F\xCE\xBC", true},           // CJK and Greek
+        {"a\xF0\x9F\x98\x80" "b", true},                             // outside the BMP
+        {"\xEF\xBB\xBFmark", true},                                   // a byte-order mark first
+        {"\xEF\xBF\xBF\xF4\x8F\xBF\xBF", true},                       // the highest values
+        {"bad\x80", false},                                          // a lone continuation
+        {"\xC0\xAF", false},                                         // overlong
+        {"\xED\xA0\x80x", false},                                     // a surrogate
+        {"\xF4\x90\x80\x80", false},                                   // past U+10FFFF
+        {"cut\xE2\x82", false},                                       // cut short
+        {"\xE2\x82\xAC\xE2", false},                                   // cut after a good one
+    };
+    CXmlTree tree;
+    {
+        CXmlTree::CBuilder builder(tree, 0);
+        builder.StartElement("urn:t", "root");
+        for (const SCase& c : cases) {
+            builder.StartElement("urn:t", "v");
+            builder.AddText(c.text);
+            builder.EndElement();
+        }
+        builder.EndElement();
+    }
+    const CXmlTree::NameId name = tree.FindName("urn:t", "v");
+    CXmlTree::NodeIndex node = tree.FirstChildNamed(tree.Root(), name);
+    for (const SCase& c : cases) {
+        ASSERT_NE(node, CXmlTree::kNoNode);
+        const QString read = tree.Text(node);
+        EXPECT_EQ(read, QString::fromUtf8(c.text.data(), static_cast<qsizetype>(c.text.size())))
+            << c.text;
+        if (c.wellFormed) {
+            EXPECT_EQ(read.capacity(), read.size()) << c.text;
+        }
+        node = tree.NextSiblingNamed(node, name);
+    }
+}
+
 TEST(XmlParse, TreeKeepsNamesTextsAndEncodings)
 {
     // UTF-16 with a byte-order mark, and a windows-1252 document.
