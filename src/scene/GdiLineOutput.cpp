@@ -265,7 +265,7 @@ constexpr int64_t kMaxMaskPixels = int64_t{1} << 25;
 constexpr int64_t kMaxMaskFillShare = 64;
 constexpr int64_t kMinMaskFillLimit = int64_t{1} << 24;
 // The cell of the index that finds rectangles holding a line's points, in device pixels.
-constexpr double kHolderCell = 16.0;
+constexpr double kHolderCell = 8.0;
 
 // The surface's logical to device mapping (origins and extents) and the page mapping that
 // take a line rectangle in inches to logical pixels.
@@ -344,15 +344,14 @@ public:
     bool Add(const QRect& rect, int growth)
     {
         m_rects.push_back(rect);
-        const QRect r = rect.adjusted(-growth, -growth, growth, growth)
-                            .intersected(QRect(QPoint(0, 0), m_device));
+        const QRect whole(QPoint(0, 0), m_device);
+        const QRect r = rect.adjusted(-growth, -growth, growth, growth).intersected(whole);
         if (r.isEmpty()) {
             return true;
         }
         m_dirty = m_dirty.isEmpty() ? r : m_dirty.united(r);
-        for (int y = r.top(); y <= r.bottom(); ++y) {
-            std::memset(RowStart(y) + r.left(), 1, static_cast<size_t>(r.width()));
-        }
+        Mark(r, kCoveredMark);
+        Mark(rect.intersected(whole), kHeldMark);
         m_filled += static_cast<int64_t>(r.width()) * r.height();
         const int64_t pixels = int64_t{m_device.width()} * m_device.height();
         return m_filled <= std::max(kMaxMaskFillShare * pixels, kMinMaskFillLimit);
@@ -361,6 +360,10 @@ public:
     // Whether one of the rectangles (not grown) holds both device points.
     bool Holds(QPoint a, QPoint b, std::vector<int>& found)
     {
+        // Most points lie under no rectangle at all: the map tells without a search.
+        if (!MayHold(a) || !MayHold(b)) {
+            return false;
+        }
         m_holders.Sync(m_rects);
         const CDRect point(a.x(), a.y(), a.x(), a.y());
         m_holders.Query(a.x(), a.y(), a.x(), a.y(), found, &point);
@@ -384,10 +387,35 @@ public:
     size_t Count() const { return m_rects.size(); }
     const QRect& Last() const { return m_rects.back(); }
 
+    // Marks of a pixel: under a grown rectangle, and under a rectangle itself.
+    static constexpr uint8_t kCoveredMark = 1;
+    static constexpr uint8_t kHeldMark = 2;
+
 private:
     uint8_t* RowStart(int y)
     {
         return m_covered.data() + static_cast<size_t>(y) * static_cast<size_t>(m_device.width());
+    }
+
+    void Mark(const QRect& r, uint8_t mark)
+    {
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            uint8_t* row = RowStart(y);
+            for (int x = r.left(); x <= r.right(); ++x) {
+                row[x] |= mark;
+            }
+        }
+    }
+
+    // False when no rectangle holds the point; points off the device are not in the map.
+    bool MayHold(QPoint p) const
+    {
+        if (p.x() < 0 || p.y() < 0 || p.x() >= m_device.width() || p.y() >= m_device.height()) {
+            return true;
+        }
+        return (m_covered[static_cast<size_t>(p.y()) * static_cast<size_t>(m_device.width()) +
+                          static_cast<size_t>(p.x())] &
+                kHeldMark) != 0;
     }
 
     QSize m_device;
@@ -538,7 +566,7 @@ bool BaseLessCovers(const QRect& base, const std::vector<QRect>& areas,
                 const int cl = std::max(l, dirty.left());
                 const int cr = std::min(to, dirty.right() + 1);
                 for (int x = cl; x < cr; ++x) {
-                    marks[static_cast<size_t>(x - l)] |= row[x];
+                    marks[static_cast<size_t>(x - l)] |= row[x] & CPixelCover::kCoveredMark;
                 }
             }
             for (const QRect& c : cuts) {
@@ -801,8 +829,7 @@ void DrawPolylineGdi(CGraphics& g, ChartDrawContext* context, const CLineStyle& 
             context->lineRectIndex.Query(((std::min(x0, x1) - margin) / k - dx) / rx,
                                          ((std::min(y0, y1) - margin) / k - dy) / ry,
                                          ((std::max(x0, x1) + margin) / k - dx) / rx,
-                                         ((std::max(y0, y1) + margin) / k - dy) / ry,
-                                         candidates);
+                                         ((std::max(y0, y1) + margin) / k - dy) / ry, candidates);
             for (const int i : candidates) {
                 // Each rectangle once, however many segments it lies near.
                 if (seen[static_cast<size_t>(i)] != stamp) {
@@ -815,8 +842,8 @@ void DrawPolylineGdi(CGraphics& g, ChartDrawContext* context, const CLineStyle& 
         // rectangle farther out only trims the region where nothing is drawn.
         const double along = n + kExcludeGrowth + 2;
         for (int i = 0; i + 1 < count; ++i) {
-            gather((points[i].x() + dx) * k, (points[i].y() + dy) * k,
-                   (points[i + 1].x() + dx) * k, (points[i + 1].y() + dy) * k, along);
+            gather((points[i].x() + dx) * k, (points[i].y() + dy) * k, (points[i + 1].x() + dx) * k,
+                   (points[i + 1].y() + dy) * k, along);
         }
         for (const int end : {0, count - 1}) {
             const double x = (points[end].x() + dx) * k;
