@@ -12,6 +12,7 @@
 #include <memory>
 #include <numbers>
 #include <tuple>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/graphics/CGraphics.h"
@@ -325,6 +326,7 @@ public:
     void Restart(QSize device)
     {
         m_rects.clear();
+        m_distinct.clear();
         m_holders.Clear();
         m_filled = 0;
         if (device != m_device) {
@@ -343,6 +345,11 @@ public:
     // the rectangles filled too many pixels for the map to pay.
     bool Add(const QRect& rect, int growth)
     {
+        // Drawn small, many rectangles fall on the very same pixels: one of them answers for
+        // all, in the map and in the search for holders.
+        if (!m_distinct.insert(SRectKey{rect.x(), rect.y(), rect.width(), rect.height()}).second) {
+            return true;  // its pixels are marked already
+        }
         m_rects.push_back(rect);
         const QRect whole(QPoint(0, 0), m_device);
         const QRect r = rect.adjusted(-growth, -growth, growth, growth).intersected(whole);
@@ -384,8 +391,6 @@ public:
     // Where the covered pixels lie.
     QRect Dirty() const { return m_dirty; }
     QSize Device() const { return m_device; }
-    size_t Count() const { return m_rects.size(); }
-    const QRect& Last() const { return m_rects.back(); }
 
     // Marks of a pixel: under a grown rectangle, and under a rectangle itself.
     static constexpr uint8_t kCoveredMark = 1;
@@ -418,9 +423,28 @@ private:
                 kHeldMark) != 0;
     }
 
+    struct SRectKey {
+        int x;
+        int y;
+        int w;
+        int h;
+        bool operator==(const SRectKey&) const = default;
+    };
+    struct SRectKeyHash {
+        size_t operator()(const SRectKey& k) const
+        {
+            uint64_t h = static_cast<uint32_t>(k.x);
+            h = h * 0x9E3779B97F4A7C15ull + static_cast<uint32_t>(k.y);
+            h = h * 0x9E3779B97F4A7C15ull + static_cast<uint32_t>(k.w);
+            h = h * 0x9E3779B97F4A7C15ull + static_cast<uint32_t>(k.h);
+            return static_cast<size_t>(h ^ (h >> 29));
+        }
+    };
+
     QSize m_device;
     int64_t m_filled = 0;
-    std::vector<QRect> m_rects;
+    std::vector<QRect> m_rects;  // distinct, in the order first met
+    std::unordered_set<SRectKey, SRectKeyHash> m_distinct;
     CRectIndex m_holders{kHolderCell};
     std::vector<uint8_t> m_covered;
     QRect m_dirty;
