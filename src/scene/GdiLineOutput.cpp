@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <numbers>
 #include <tuple>
@@ -265,6 +266,9 @@ constexpr int64_t kMaxMaskPixels = int64_t{1} << 25;
 // whichever is more) gives up the map.
 constexpr int64_t kMaxMaskFillShare = 64;
 constexpr int64_t kMinMaskFillLimit = int64_t{1} << 24;
+// Devices up to this many pixels also keep, per pixel, how far the rectangles holding it reach.
+constexpr size_t kMaxReachPixels = size_t{1} << 22;
+constexpr int kNoReach = std::numeric_limits<int>::min();
 // The cell of the index that finds rectangles holding a line's points, in device pixels.
 constexpr double kHolderCell = 8.0;
 
@@ -331,11 +335,22 @@ public:
         m_filled = 0;
         if (device != m_device) {
             m_device = device;
-            m_covered.assign(
-                static_cast<size_t>(device.width()) * static_cast<size_t>(device.height()), 0);
+            const size_t pixels =
+                static_cast<size_t>(device.width()) * static_cast<size_t>(device.height());
+            m_covered.assign(pixels, 0);
+            const bool reaches = pixels <= kMaxReachPixels;
+            m_right.assign(reaches ? pixels : 0, kNoReach);
+            m_bottom.assign(reaches ? pixels : 0, kNoReach);
         } else if (!m_dirty.isEmpty()) {
             for (int y = m_dirty.top(); y <= m_dirty.bottom(); ++y) {
-                std::memset(RowStart(y) + m_dirty.left(), 0, static_cast<size_t>(m_dirty.width()));
+                const size_t at = Index(m_dirty.left(), y);
+                std::memset(m_covered.data() + at, 0, static_cast<size_t>(m_dirty.width()));
+                if (!m_right.empty()) {
+                    std::fill_n(m_right.begin() + static_cast<std::ptrdiff_t>(at), m_dirty.width(),
+                                kNoReach);
+                    std::fill_n(m_bottom.begin() + static_cast<std::ptrdiff_t>(at), m_dirty.width(),
+                                kNoReach);
+                }
             }
         }
         m_dirty = QRect();
@@ -358,7 +373,19 @@ public:
         }
         m_dirty = m_dirty.isEmpty() ? r : m_dirty.united(r);
         Mark(r, kCoveredMark);
-        Mark(rect.intersected(whole), kHeldMark);
+        const QRect held = rect.intersected(whole);
+        Mark(held, kHeldMark);
+        if (!m_right.empty()) {
+            const int right = rect.x() + rect.width();
+            const int bottom = rect.y() + rect.height();
+            for (int y = held.top(); y <= held.bottom(); ++y) {
+                for (int x = held.left(); x <= held.right(); ++x) {
+                    const size_t at = Index(x, y);
+                    m_right[at] = std::max(m_right[at], right);
+                    m_bottom[at] = std::max(m_bottom[at], bottom);
+                }
+            }
+        }
         m_filled += static_cast<int64_t>(r.width()) * r.height();
         const int64_t pixels = int64_t{m_device.width()} * m_device.height();
         return m_filled <= std::max(kMaxMaskFillShare * pixels, kMinMaskFillLimit);
@@ -370,6 +397,16 @@ public:
         // Most points lie under no rectangle at all: the map tells without a search.
         if (!MayHold(a) || !MayHold(b)) {
             return false;
+        }
+        if (!m_right.empty() && OnDevice(a) && OnDevice(b)) {
+            // Of the rectangles holding the segment's first pixel, the one reaching farthest
+            // along it holds the segment if any does.
+            if (a.y() == b.y()) {
+                return m_right[Index(std::min(a.x(), b.x()), a.y())] > std::max(a.x(), b.x());
+            }
+            if (a.x() == b.x()) {
+                return m_bottom[Index(a.x(), std::min(a.y(), b.y()))] > std::max(a.y(), b.y());
+            }
         }
         m_holders.Sync(m_rects);
         const CDRect point(a.x(), a.y(), a.x(), a.y());
@@ -412,15 +449,20 @@ private:
         }
     }
 
+    size_t Index(int x, int y) const
+    {
+        return static_cast<size_t>(y) * static_cast<size_t>(m_device.width()) +
+               static_cast<size_t>(x);
+    }
+    bool OnDevice(QPoint p) const
+    {
+        return p.x() >= 0 && p.y() >= 0 && p.x() < m_device.width() && p.y() < m_device.height();
+    }
+
     // False when no rectangle holds the point; points off the device are not in the map.
     bool MayHold(QPoint p) const
     {
-        if (p.x() < 0 || p.y() < 0 || p.x() >= m_device.width() || p.y() >= m_device.height()) {
-            return true;
-        }
-        return (m_covered[static_cast<size_t>(p.y()) * static_cast<size_t>(m_device.width()) +
-                          static_cast<size_t>(p.x())] &
-                kHeldMark) != 0;
+        return !OnDevice(p) || (m_covered[Index(p.x(), p.y())] & kHeldMark) != 0;
     }
 
     struct SRectKey {
@@ -447,6 +489,10 @@ private:
     std::unordered_set<SRectKey, SRectKeyHash> m_distinct;
     CRectIndex m_holders{kHolderCell};
     std::vector<uint8_t> m_covered;
+    // For each pixel the right and the bottom edge (exclusive) reaching farthest among the
+    // rectangles holding it; kept on devices up to kMaxReachPixels.
+    std::vector<int> m_right;
+    std::vector<int> m_bottom;
     QRect m_dirty;
 };
 

@@ -304,8 +304,10 @@ std::vector<CDRect> CutsTestRects(uint32_t seed, int count)
         const double x = numbers.Next(0, 12);
         const double y = numbers.Next(0, 8);
         const bool bar = i % 25 == 0;
-        const double w = bar ? numbers.Next(2, 6) : numbers.Next(0, 0.3);
-        const double h = bar ? numbers.Next(0, 0.05) : numbers.Next(0, 0.3);
+        // Blocks large enough for whole lines to lie inside them.
+        const bool block = i % 40 == 1;
+        const double w = bar ? numbers.Next(2, 6) : block ? 1.5 : numbers.Next(0, 0.3);
+        const double h = bar ? numbers.Next(0, 0.05) : block ? 1.0 : numbers.Next(0, 0.3);
         rects.emplace_back(x, y, x + w, y + h);
     }
     return rects;
@@ -323,7 +325,8 @@ void DrawCutsTestLines(qvplatform::CGraphics& g, ChartDrawContext& context, uint
         const double y = numbers.Next(0, 800);
         const double length = numbers.Next(0, i % 3 == 0 ? 900 : 120);
         const bool across = i % 2 == 0;
-        const double width = numbers.Next(0.5, 4.5);
+        // Some wide enough to show beyond the rectangle that holds them.
+        const double width = numbers.Next(0.5, i % 9 == 0 ? 14 : 4.5);
         const int start = i % 7 == 0 ? CArrowFormat::kArrowSquare : 0;
         const int end = i % 5 == 0 ? 1 : 0;
         const CLineStyle style = CutsTestStyle(pens[i % 4], start, end);
@@ -337,6 +340,12 @@ void DrawCutsTestLines(qvplatform::CGraphics& g, ChartDrawContext& context, uint
         } else {
             const CDPoint to = across ? CDPoint{x + length, y} : CDPoint{x, y + length};
             DrawLineGdi(g, &context, style, width, {x, y}, to, alternate, 0x00FFFFFF);
+            if (alternate) {
+                // Again, and a piece of it: both lie where it was drawn.
+                DrawLineGdi(g, &context, style, width, {x, y}, to, true, 0x00FFFFFF);
+                DrawLineGdi(g, &context, style, width, {x + 1, y + 1}, {x + 2, y + 1}, true,
+                            0x00FFFF00);
+            }
         }
     }
 }
@@ -412,4 +421,40 @@ TEST(DeviceLineCuts, FewRectanglesAndNoScopeLeaveTheSearchAlone)
     const QImage plain = PaintCutsTest(0.5, false, few, few);
     const QImage scoped = PaintCutsTest(0.5, true, few, few);
     EXPECT_EQ(CutsTestDifferentPixels(plain, scoped), 0);
+}
+
+TEST(DeviceLineCuts, LinesInsideARectangleAreLeftOutAsWithoutTheMaps)
+{
+    // Wide lines whose points lie inside a rectangle near its edge: left out, though their pen
+    // would show beyond the rectangle grown by two pixels.
+    std::vector<CDRect> rects(70, CDRect(3.5, 2.5, 3.6, 2.6));  // enough for the maps
+    rects.push_back(CDRect(0.5, 0.5, 2, 1.5));                  // 50..200 x 50..150 pixels
+    for (const bool shared : {false, true}) {
+        SCOPED_TRACE(shared);
+        QImage image(400, 300, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        image.setDotsPerMeterX(3937);
+        image.setDotsPerMeterY(3937);
+        {
+            QPainter painter(&image);
+            qvplatform::CGraphics g(painter);
+            ChartDrawContext context;
+            context.offScreen = true;
+            std::optional<CDeviceLineCutScope> scope;
+            if (shared) {
+                scope.emplace(&context);
+            }
+            context.lineRects = rects;
+            const CLineStyle style = CutsTestStyle(kPenFlatSolid, 0, 0);
+            DrawLineGdi(g, &context, style, 12, {60, 52}, {190, 52}, false, 0);
+            DrawLineGdi(g, &context, style, 12, {52, 60}, {52, 140}, false, 0);
+            // Crossing the edge, or ending on its first pixel outside: drawn.
+            DrawLineGdi(g, &context, style, 12, {100, 250}, {100, 140}, false, 0);
+            DrawLineGdi(g, &context, style, 12, {60, 148}, {200, 148}, false, 0);
+        }
+        EXPECT_EQ(QColor(image.pixel(120, 46)), QColor(Qt::white));
+        EXPECT_EQ(QColor(image.pixel(46, 100)), QColor(Qt::white));
+        EXPECT_NE(QColor(image.pixel(100, 240)), QColor(Qt::white));
+        EXPECT_NE(QColor(image.pixel(120, 153)), QColor(Qt::white));
+    }
 }
