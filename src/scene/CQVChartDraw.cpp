@@ -29,6 +29,7 @@
 #include "scene/CQVShape.h"
 #include "scene/ChartDrawContext.h"
 #include "scene/ChartPaintSupport.h"
+#include "scene/DeviceLineCuts.h"
 #include "scene/GdiLineOutput.h"
 #include "scene/IChartDrawView.h"
 #include "scene/LinePainter.h"
@@ -70,6 +71,7 @@ void ForgetLineRects(ChartDrawContext& context)
 {
     context.lineRects.clear();
     context.lineRectIndex.Clear();
+    ForgetDeviceLineCuts(context);
 }
 
 CDRect ToCDRect(const QRectF& r)
@@ -228,6 +230,8 @@ void CQVChart::Draw(CGraphics& g, ChartDrawContext* context)
     }
     const CGraphics::State state = g.Save();
     const int pass = context != nullptr ? context->pass : kPassTreeBoxes;
+    // The lines of this paint share what they learn of the rectangles they keep out of.
+    const CDeviceLineCutScope cuts(context);
     try {
         RefreshShowHiddenLines();
         DrawSteps(g, context);

@@ -3,11 +3,15 @@
 #include <QImage>
 #include <QPainter>
 #include <cmath>
+#include <cstdint>
 #include <functional>
+#include <optional>
+#include <vector>
 
 #include "RecordingPaintDevice.h"
 #include "platform/graphics/CGraphics.h"
 #include "scene/ChartDrawContext.h"
+#include "scene/DeviceLineCuts.h"
 #include "scene/GdiLineOutput.h"
 #include "styles/CLineStyle.h"
 
@@ -261,4 +265,196 @@ TEST(GdiLineOutput, AreaLessCutsCoversTheSamePixelsAsRegionArithmetic)
         EXPECT_EQ(actual.rectCount(), expected.rectCount()) << "case " << c;
     }
     EXPECT_TRUE(RectMinusRects(QRect(), {QRect(0, 0, 5, 5)}).isEmpty());
+}
+
+// Lines on a picture drawn with the paint's shared pixel maps must come out exactly as lines
+// that look their rectangles up one by one.
+namespace {
+
+// A fixed sequence of numbers, the same on every run.
+class CCutsTestNumbers {
+public:
+    explicit CCutsTestNumbers(uint32_t seed) : m_state(seed) {}
+    double Next(double from, double to)
+    {
+        m_state = m_state * 1664525u + 1013904223u;
+        return from + (to - from) * (static_cast<double>(m_state >> 8) / double(1u << 24));
+    }
+
+private:
+    uint32_t m_state;
+};
+
+CLineStyle CutsTestStyle(uint32_t pen, int startKind, int endKind)
+{
+    CLineStyle style(CLineStyle::kAllFieldsMask);
+    style.style = pen;
+    style.color = 0x00AA2211;
+    style.startArrow.kind = startKind;
+    style.endArrow.kind = endKind;
+    return style;
+}
+
+// Many small rectangles (inches) over a page of 12 x 8 inches, a few of them long bars.
+std::vector<CDRect> CutsTestRects(uint32_t seed, int count)
+{
+    CCutsTestNumbers numbers(seed);
+    std::vector<CDRect> rects;
+    for (int i = 0; i < count; ++i) {
+        const double x = numbers.Next(0, 12);
+        const double y = numbers.Next(0, 8);
+        const bool bar = i % 25 == 0;
+        // Blocks large enough for whole lines to lie inside them.
+        const bool block = i % 40 == 1;
+        const double w = bar ? numbers.Next(2, 6) : block ? 1.5 : numbers.Next(0, 0.3);
+        const double h = bar ? numbers.Next(0, 0.05) : block ? 1.0 : numbers.Next(0, 0.3);
+        rects.emplace_back(x, y, x + w, y + h);
+    }
+    return rects;
+}
+
+// Lines of every kind the whole-pixel output draws: plain, dashed, with heads and square ends,
+// bent, wide, and in alternate mode.
+void DrawCutsTestLines(qvplatform::CGraphics& g, ChartDrawContext& context, uint32_t seed)
+{
+    CCutsTestNumbers numbers(seed);
+    const uint32_t pens[] = {kPenSolid, kPenDashed, kPenFlatSolid, kPenFlatDashed};
+    for (int i = 0; i < 120; ++i) {
+        // Points in pixels of a 100 dpi page: 1200 x 800.
+        const double x = numbers.Next(0, 1200);
+        const double y = numbers.Next(0, 800);
+        const double length = numbers.Next(0, i % 3 == 0 ? 900 : 120);
+        const bool across = i % 2 == 0;
+        // Some wide enough to show beyond the rectangle that holds them.
+        const double width = numbers.Next(0.5, i % 9 == 0 ? 14 : 4.5);
+        const int start = i % 7 == 0 ? CArrowFormat::kArrowSquare : 0;
+        const int end = i % 5 == 0 ? 1 : 0;
+        const CLineStyle style = CutsTestStyle(pens[i % 4], start, end);
+        const bool alternate = i % 6 == 1;
+        if (i % 4 == 3) {
+            const QPointF bent[] = {{x, y},
+                                    {x + length, y},
+                                    {x + length, y + length / 2},
+                                    {x + length / 3, y + length / 2}};
+            DrawPolylineGdi(g, &context, style, width, bent, 4, alternate, 0x00FFFFFF);
+        } else {
+            const CDPoint to = across ? CDPoint{x + length, y} : CDPoint{x, y + length};
+            DrawLineGdi(g, &context, style, width, {x, y}, to, alternate, 0x00FFFFFF);
+            if (alternate) {
+                // Again, and a piece of it: both lie where it was drawn.
+                DrawLineGdi(g, &context, style, width, {x, y}, to, true, 0x00FFFFFF);
+                DrawLineGdi(g, &context, style, width, {x + 1, y + 1}, {x + 2, y + 1}, true,
+                            0x00FFFF00);
+            }
+        }
+    }
+}
+
+// The lines over the rectangles at a page scale, with or without the shared maps. The second
+// set of rectangles replaces the first halfway, as a paint forgets its rectangles.
+QImage PaintCutsTest(double scale, bool shared, const std::vector<CDRect>& first,
+                     const std::vector<CDRect>& second)
+{
+    QImage image(static_cast<int>(1200 * scale) + 40, static_cast<int>(800 * scale) + 40,
+                 QImage::Format_RGB32);
+    image.fill(Qt::white);
+    image.setDotsPerMeterX(3937);
+    image.setDotsPerMeterY(3937);
+    QPainter painter(&image);
+    qvplatform::CGraphics g(painter);
+    g.SetPageScale(scale);
+    ChartDrawContext context;
+    context.offScreen = true;
+    std::optional<CDeviceLineCutScope> scope;
+    if (shared) {
+        scope.emplace(&context);
+    }
+    context.lineRects = first;
+    DrawCutsTestLines(g, context, 7);
+    // The list grows while lines are drawn.
+    context.lineRects.insert(context.lineRects.end(), second.begin(), second.begin() + 10);
+    DrawCutsTestLines(g, context, 8);
+    context.lineRects = second;
+    context.lineRectIndex.Clear();
+    context.deviceRects.clear();
+    context.deviceRectIndex.Clear();
+    if (shared) {
+        ForgetDeviceLineCuts(context);
+    }
+    DrawCutsTestLines(g, context, 9);
+    return image;
+}
+
+int CutsTestDifferentPixels(const QImage& a, const QImage& b)
+{
+    int different = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            different += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+        }
+    }
+    return different;
+}
+
+}  // namespace
+
+TEST(DeviceLineCuts, SharedMapsPaintTheSamePixelsAsTheSearchPerLine)
+{
+    const std::vector<CDRect> first = CutsTestRects(1, 3000);
+    const std::vector<CDRect> second = CutsTestRects(2, 400);
+    for (const double scale : {1.0, 0.5, 0.1, 0.03}) {
+        SCOPED_TRACE(scale);
+        const QImage searched = PaintCutsTest(scale, false, first, second);
+        const QImage mapped = PaintCutsTest(scale, true, first, second);
+        ASSERT_EQ(searched.size(), mapped.size());
+        EXPECT_EQ(CutsTestDifferentPixels(searched, mapped), 0);
+        // Something was drawn, and something kept out.
+        EXPECT_NE(searched, QImage(searched.size(), QImage::Format_RGB32));
+    }
+}
+
+TEST(DeviceLineCuts, FewRectanglesAndNoScopeLeaveTheSearchAlone)
+{
+    // Below the count a map pays for, and outside a scope, the lines search as ever; a scope of
+    // another context changes nothing either.
+    const std::vector<CDRect> few = CutsTestRects(3, 20);
+    const QImage plain = PaintCutsTest(0.5, false, few, few);
+    const QImage scoped = PaintCutsTest(0.5, true, few, few);
+    EXPECT_EQ(CutsTestDifferentPixels(plain, scoped), 0);
+}
+
+TEST(DeviceLineCuts, LinesInsideARectangleAreLeftOutAsWithoutTheMaps)
+{
+    // Wide lines whose points lie inside a rectangle near its edge: left out, though their pen
+    // would show beyond the rectangle grown by two pixels.
+    std::vector<CDRect> rects(70, CDRect(3.5, 2.5, 3.6, 2.6));  // enough for the maps
+    rects.push_back(CDRect(0.5, 0.5, 2, 1.5));                  // 50..200 x 50..150 pixels
+    for (const bool shared : {false, true}) {
+        SCOPED_TRACE(shared);
+        QImage image(400, 300, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        image.setDotsPerMeterX(3937);
+        image.setDotsPerMeterY(3937);
+        {
+            QPainter painter(&image);
+            qvplatform::CGraphics g(painter);
+            ChartDrawContext context;
+            context.offScreen = true;
+            std::optional<CDeviceLineCutScope> scope;
+            if (shared) {
+                scope.emplace(&context);
+            }
+            context.lineRects = rects;
+            const CLineStyle style = CutsTestStyle(kPenFlatSolid, 0, 0);
+            DrawLineGdi(g, &context, style, 12, {60, 52}, {190, 52}, false, 0);
+            DrawLineGdi(g, &context, style, 12, {52, 60}, {52, 140}, false, 0);
+            // Crossing the edge, or ending on its first pixel outside: drawn.
+            DrawLineGdi(g, &context, style, 12, {100, 250}, {100, 140}, false, 0);
+            DrawLineGdi(g, &context, style, 12, {60, 148}, {200, 148}, false, 0);
+        }
+        EXPECT_EQ(QColor(image.pixel(120, 46)), QColor(Qt::white));
+        EXPECT_EQ(QColor(image.pixel(46, 100)), QColor(Qt::white));
+        EXPECT_NE(QColor(image.pixel(100, 240)), QColor(Qt::white));
+        EXPECT_NE(QColor(image.pixel(120, 153)), QColor(Qt::white));
+    }
 }
