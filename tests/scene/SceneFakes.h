@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/XIterator.h"
+#include "entities/XChDrawing.h"
 #include "model/XChPosition.h"
 #include "model/XChart.h"
 #include "scene/CQVElement.h"
@@ -123,6 +124,16 @@ public:
     XObj* m_data;
     CDRect m_rect;
     mutable int m_markCalls = 0;
+};
+
+// A drawing that only answers its type.
+class CTypedDrawing final : public CObj, public XChDrawing {
+public:
+    explicit CTypedDrawing(int32_t type) : m_type(type) {}
+    int32_t GetDrawingType() override { return m_type; }
+
+private:
+    int32_t m_type;
 };
 
 }  // namespace scenetest

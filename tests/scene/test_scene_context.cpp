@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include "SceneFakes.h"
 #include "core/XObj.h"
 #include "entities/XChDrawing.h"
 #include "platform/graphics/CGraphics.h"
@@ -249,18 +250,7 @@ TEST(ChartCoordinates, FoldingTakesOutThePageMargins)
     ExpectRect(chart.GetExtent(), 0, 0, 0, 0);
 }
 
-namespace {
-
-class CTypedDrawing : public CObj, public XChDrawing {
-public:
-    explicit CTypedDrawing(int32_t type) : m_type(type) {}
-    int32_t GetDrawingType() override { return m_type; }
-
-private:
-    int32_t m_type;
-};
-
-}  // namespace
+using scenetest::CTypedDrawing;
 
 TEST(ChartGeometry, DrawingsThatCarryText)
 {

@@ -13,19 +13,11 @@
 
 using namespace ywx;
 using scenetest::CSceneElement;
+using scenetest::CTypedDrawing;
 
 namespace {
 
 class CObject final : public CObj {};
-
-class CTypedDrawing final : public CObj, public XChDrawing {
-public:
-    explicit CTypedDrawing(int32_t type) : m_type(type) {}
-    int32_t GetDrawingType() override { return m_type; }
-
-private:
-    int32_t m_type;
-};
 
 std::vector<CQVElement*> Order(const CQVSelection& selection)
 {
