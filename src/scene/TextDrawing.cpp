@@ -195,6 +195,7 @@ public:
             // The numbers start again, and what was measured under them goes with them.
             m_fonts.clear();
             m_measures.Clear();
+            m_words.Clear();
         }
         m_fonts.push_back(font);
         m_lastFont = m_fonts.size() - 1;
@@ -217,11 +218,33 @@ public:
         m_measures.Keep(key, SKeptTextMeasure{out.bounds, out.lines});
     }
 
+    // The same for single words, apart: a chart's words (titles, departments, cities) come back
+    // box after box while its whole texts mostly do not, and in one table the whole texts would
+    // push the words out.
+    bool FindWord(const STextMeasureKey& key, SLaidOut& out)
+    {
+        SKeptTextMeasure kept;
+        if (!m_words.Find(key, kept)) {
+            return false;
+        }
+        out.bounds = kept.bounds;
+        out.lines = kept.lines;
+        return true;
+    }
+
+    void KeepWord(const STextMeasureKey& key, const SLaidOut& out)
+    {
+        m_words.Keep(key, SKeptTextMeasure{out.bounds, out.lines});
+    }
+
 private:
     std::vector<QFont> m_fonts;
     size_t m_lastFont = 0;
     CTextMeasureTable m_measures;
+    CTextMeasureTable m_words;
 };
+
+thread_local CMeasureCache t_measureCache;
 
 SLaidOut LayOutAfresh(const QFont& font, QStringView text, const STextFormat& format,
                       const QRectF& rect)
@@ -238,7 +261,7 @@ SLaidOut LayOutAfresh(const QFont& font, QStringView text, const STextFormat& fo
 
 SLaidOut Measure(const QFont& font, QStringView text, const STextFormat& format, const QRectF& rect)
 {
-    thread_local CMeasureCache cache;
+    CMeasureCache& cache = t_measureCache;
     if (!FormatFitsPacking(format)) {
         return LayOutAfresh(font, text, format, rect);
     }
@@ -250,6 +273,23 @@ SLaidOut Measure(const QFont& font, QStringView text, const STextFormat& format,
     out = LayOutAfresh(font, text, format, rect);
     cache.Keep(key, out);
     return out;
+}
+
+// The width of one word on one line, kept in the table of words under the same key as Measure
+// would keep it, so the width is the one Measure gives.
+double MeasureWordWidth(const QFont& font, QStringView word, const STextFormat& format)
+{
+    CMeasureCache& cache = t_measureCache;
+    if (!FormatFitsPacking(format)) {
+        return Measure(font, word, format, QRectF()).bounds.width();
+    }
+    const STextMeasureKey key(cache.FontNumber(font), PackFormat(format), QRectF(), word);
+    SLaidOut out;
+    if (!cache.FindWord(key, out)) {
+        out = LayOutAfresh(font, word, format, QRectF());
+        cache.KeepWord(key, out);
+    }
+    return out.bounds.width();
 }
 
 const SFontEntry& FontEntry(const CTextStyle& style, double size)
@@ -545,7 +585,7 @@ double WidestWordWidth(const QFont& font, QStringView text, const STextFormat* f
         while (end < size && text[end] == u' ') ++end;
         const QStringView word = text.mid(pos, end - pos);
         if (!word.isEmpty()) {
-            widest = std::max(widest, Measure(font, word, f, QRectF()).bounds.width());
+            widest = std::max(widest, MeasureWordWidth(font, word, f));
         }
         if (!found) break;
         while (end < size && isBreak(text[end])) ++end;

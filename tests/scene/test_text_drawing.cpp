@@ -375,3 +375,55 @@ TEST_F(TextDrawingTest, OnDeviceContextDrawsInPixels)
     EXPECT_LE(ink.right(), 190);
     EXPECT_NEAR(ink.center().x(), 145, 3);
 }
+
+// The widest word is kept per font, format and word: asked again, in another font, after many
+// other fonts, or with the trailing spaces counted, it is exactly the width of the word measured
+// on its own.
+TEST_F(TextDrawingTest, KeptWordWidthsAreTheWordsOwnWidths)
+{
+    QFont regular(QStringLiteral("Liberation Sans"));
+    regular.setPointSizeF(10);
+    QFont bold = regular;
+    bold.setBold(true);
+    QFont larger = regular;
+    larger.setPointSizeF(17);
+    STextFormat plain;
+    STextFormat trailing;
+    trailing.measureTrailingSpaces = true;
+    STextFormat centred;
+    centred.align = kPlaceCenter;
+
+    const auto own = [](const QFont& font, QStringView word, const STextFormat& format) {
+        return MeasureLaidOutText(font, word, format, 0).width();
+    };
+    struct SCase {
+        const char16_t* text;
+        const char16_t* widest;
+    };
+    const SCase cases[] = {
+        {u"Sales Manager", u"Manager"},
+        {u"Wolfgang  Li", u"Wolfgang  "},
+        {u"Kraków\r\nSão Paulo", u"Kraków"},
+        {u"Ω\tΣωκράτης", u"Σωκράτης"},
+        {u"single", u"single"},
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (const QFont* font : {&regular, &bold, &larger}) {
+            for (const STextFormat* format : {&plain, &trailing, &centred}) {
+                for (const SCase& c : cases) {
+                    SCOPED_TRACE(QString::fromUtf16(c.text).toStdString());
+                    EXPECT_EQ(WidestWordWidth(*font, c.text, format),
+                              own(*font, c.widest, *format));
+                }
+            }
+        }
+        // Many fonts later the numbers of fonts start over; the widths must not follow them.
+        QFont other = regular;
+        for (int i = 0; i < 600; ++i) {
+            other.setPointSizeF(30.5 + i * 0.25);
+            WidestWordWidth(other, u"Manager", &plain);
+        }
+    }
+    EXPECT_GT(WidestWordWidth(larger, u"Sales Manager", &plain),
+              WidestWordWidth(regular, u"Sales Manager", &plain));
+}

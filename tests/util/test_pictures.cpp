@@ -530,3 +530,153 @@ TEST_F(Pictures, ResourcePicturesToTempFiles)
     EXPECT_TRUE(DrawResourceBitmap(kResPictureMissing, painter, QRect(0, 0, 40, 20), true));
     EXPECT_FALSE(DrawResourceBitmap(1, painter, QRect(0, 0, 40, 20), true));
 }
+
+namespace {
+
+QImage HeaderTestPicture(int w, int h, QImage::Format format, int dotsPerMeter)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            image.setPixel(x, y, qRgb(x * 40 % 256, y * 60 % 256, 90));
+        }
+    }
+    image = image.convertToFormat(format);
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter + 100);
+    return image;
+}
+
+// The PNG without its resolution chunk.
+QByteArray WithoutPngResolution(QByteArray png)
+{
+    const qsizetype at = png.indexOf("pHYs");
+    if (at >= 4) {
+        png.remove(at - 4, 4 + 4 + 9 + 4);
+    }
+    return png;
+}
+
+// A JFIF header's unit and densities set anew.
+QByteArray WithJfifDensity(QByteArray jpeg, int unit, int x, int y)
+{
+    const qsizetype at = jpeg.indexOf(QByteArrayView("JFIF\0", 5));
+    if (at > 0) {
+        jpeg[at + 7] = static_cast<char>(unit);
+        jpeg[at + 8] = static_cast<char>(x >> 8);
+        jpeg[at + 9] = static_cast<char>(x & 0xFF);
+        jpeg[at + 10] = static_cast<char>(y >> 8);
+        jpeg[at + 11] = static_cast<char>(y & 0xFF);
+    }
+    return jpeg;
+}
+
+// The BMP with no resolution in its header.
+QByteArray WithoutBmpResolution(QByteArray bmp)
+{
+    for (int i = 38; i < 46; ++i) {
+        bmp[i] = '\0';
+    }
+    return bmp;
+}
+
+}  // namespace
+
+// A picture measured from its header has exactly the size decoding it gives; where the header
+// does not tell, the answer is no, and the picture is decoded.
+TEST_F(Pictures, HeaderSizesAreTheDecodedSizes)
+{
+    struct SCase {
+        const char* name;
+        QByteArray bytes;
+        bool fromHeader;
+    };
+    const QImage rgb = HeaderTestPicture(7, 5, QImage::Format_RGB32, 3780);
+    const QImage print = HeaderTestPicture(13, 4, QImage::Format_RGB32, 11811);  // 300 dpi
+    const QImage odd = HeaderTestPicture(3, 9, QImage::Format_ARGB32, 2835);     // 72 dpi
+    const QImage palette = HeaderTestPicture(6, 6, QImage::Format_Indexed8, 5906);
+    const QImage grey = HeaderTestPicture(5, 2, QImage::Format_Grayscale8, 4724);
+    QByteArray badCrc = Encode(rgb, "png");
+    badCrc[29] = static_cast<char>(badCrc[29] ^ 0x55);  // the image header's check sum
+    SPictureEncoder gifEncoder;
+    EXPECT_TRUE(GetEncoderClsidOfFormat(kPictureGif, gifEncoder));
+    QByteArray gif;
+    EXPECT_TRUE(EncodePicture(rgb, gifEncoder, gif));
+    QByteArray noFrame = Encode(rgb, "jpeg");
+    noFrame.truncate(20);
+    const SCase cases[] = {
+        {"png", Encode(rgb, "png"), true},
+        {"png 300 dpi", Encode(print, "png"), true},
+        {"png alpha", Encode(odd, "png"), true},
+        {"png palette", Encode(palette, "png"), true},
+        {"png grey", Encode(grey, "png"), true},
+        {"png without resolution", WithoutPngResolution(Encode(print, "png")), true},
+        {"png damaged header", badCrc, false},
+        {"png cut before its data", Encode(rgb, "png").left(33), false},
+        {"jpeg", Encode(rgb, "jpeg"), true},
+        {"jpeg 300 dpi", Encode(print, "jpeg"), true},
+        {"jpeg 72 dpi", Encode(odd, "jpeg"), true},
+        {"jpeg grey", Encode(grey, "jpeg"), true},
+        {"jpeg per centimetre", WithJfifDensity(Encode(print, "jpeg"), 2, 118, 40), true},
+        {"jpeg aspect only", WithJfifDensity(Encode(print, "jpeg"), 0, 1, 2), true},
+        {"jpeg odd dpi", WithJfifDensity(Encode(print, "jpeg"), 1, 123, 457), true},
+        {"jpeg without frame", noFrame, false},
+        {"bmp", Encode(rgb, "bmp"), true},
+        {"bmp 300 dpi", Encode(print, "bmp"), true},
+        {"bmp palette", Encode(palette, "bmp"), true},
+        {"bmp alpha", Encode(odd, "bmp"), true},
+        {"bmp without resolution", WithoutBmpResolution(Encode(print, "bmp")), true},
+        {"bmp cut", Encode(print, "bmp").left(80), false},
+        {"gif", gif, false},
+        {"pcx", MakePcx8(4, 3), false},
+        {"not a picture", QByteArray("not a picture at all"), false},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QSize pixels;
+        QSizeF inches;
+        const bool fromHeader = ReadPictureHeaderSize(c.bytes, kPictureUnknown, pixels, inches);
+        EXPECT_EQ(fromHeader, c.fromHeader);
+        if (!fromHeader) {
+            continue;
+        }
+        SDecodedPicture decoded;
+        ASSERT_EQ(DecodePicture(c.bytes, kPictureUnknown, decoded), kPictureOk);
+        EXPECT_EQ(pixels, decoded.pixels);
+        EXPECT_EQ(inches, decoded.inches);
+        EXPECT_EQ(inches.width(), decoded.inches.width());
+        EXPECT_EQ(inches.height(), decoded.inches.height());
+    }
+    // A TGA is known by its format alone, and goes to its decoder.
+    QSize pixels;
+    QSizeF inches;
+    EXPECT_FALSE(
+        ReadPictureHeaderSize(MakeTga(3, 2, QColor(1, 2, 3)), kPictureTga, pixels, inches));
+}
+
+// A file picture is measured from its header, and its pixel depth still comes from the picture;
+// a JPEG and a BMP measure as their decoded pictures do.
+TEST_F(Pictures, FilePicturesMeasureFromTheirHeaders)
+{
+    const QImage photo = HeaderTestPicture(40, 30, QImage::Format_RGB32, 5906);  // 150 dpi
+    for (const char* format : {"png", "jpeg", "bmp"}) {
+        SCOPED_TRACE(format);
+        const QByteArray bytes = Encode(photo, format);
+        SDecodedPicture decoded;
+        ASSERT_EQ(DecodePicture(bytes, kPictureUnknown, decoded), kPictureOk);
+        IQvImage* picture = m_manager.GetFilePicture(
+            WriteFile(m_dir, QStringLiteral("photo.") + QLatin1String(format), bytes), true);
+        double w = 0;
+        double h = 0;
+        ASSERT_TRUE(picture->GetSizeInches(w, h));
+        EXPECT_EQ(w, decoded.inches.width());
+        EXPECT_EQ(h, decoded.inches.height());
+        CImgPixelInfo info;
+        ASSERT_TRUE(picture->GetInfo(info));
+        EXPECT_EQ(info.width, 40);
+        EXPECT_EQ(info.height, 30);
+        EXPECT_EQ(info.bitsPerPixel, decoded.bitsPerPixel);
+        EXPECT_EQ(picture->GetImage().size(), QSize(40, 30));
+        EXPECT_TRUE(picture->IsOk());
+    }
+}

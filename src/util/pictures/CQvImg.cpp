@@ -306,6 +306,7 @@ QImage CQvImg::Decode(QSize maxSize, bool& isPicture)
         m_inches = decoded.inches;
         m_info = {decoded.bitsPerPixel, decoded.pixels.width(), decoded.pixels.height()};
         m_sizeCached = true;
+        m_bitsKnown = true;
     }
     image = decoded.image;
     // The first decode is at full size, to measure; a drawing that needs less keeps less.
@@ -327,11 +328,34 @@ QImage CQvImg::Decode(QSize maxSize, bool& isPicture)
 
 bool CQvImg::MeasureOnce()
 {
-    if (!m_sizeCached) {
+    if (!m_sizeCached && !MeasureFromHeader()) {
         bool isPicture = false;
         Decode(QSize(), isPicture);
     }
     return m_sizeCached;
+}
+
+bool CQvImg::MeasureFromHeader()
+{
+    // Only a picture that is there to decode, as Decode would measure it.
+    if (m_state != kStateReady && m_state != kStateDownloaded) {
+        return false;
+    }
+    QByteArray bytes;
+    if (!ReadSourceBytes(bytes)) {
+        return false;
+    }
+    QSize pixels;
+    QSizeF inches;
+    if (!ReadPictureHeaderSize(bytes, m_format, pixels, inches)) {
+        return false;
+    }
+    // The bits a pixel are known once the picture is decoded.
+    m_inches = inches;
+    m_info = {0, pixels.width(), pixels.height()};
+    m_sizeCached = true;
+    m_bitsKnown = false;
+    return true;
 }
 
 bool CQvImg::GetSize(QSizeF& inches)
@@ -359,6 +383,15 @@ bool CQvImg::GetInfo(CImgPixelInfo& info)
 {
     if (!MeasureOnce()) {
         return false;
+    }
+    if (!m_bitsKnown) {
+        // Measured from its header: the bits a pixel come from decoding it.
+        QByteArray bytes;
+        SDecodedPicture decoded;
+        if (ReadSourceBytes(bytes) && DecodePicture(bytes, m_format, decoded) == kPictureOk) {
+            m_info.bitsPerPixel = decoded.bitsPerPixel;
+        }
+        m_bitsKnown = true;
     }
     info = m_info;
     return true;

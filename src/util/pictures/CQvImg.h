@@ -82,6 +82,8 @@ public:
 
 private:
     bool MeasureOnce();
+    // Measures a picture from its header alone; false when the header does not tell.
+    bool MeasureFromHeader();
     void Fail(int32_t status);
     QSizeF NaturalSizeOrDefault();
 
@@ -96,6 +98,7 @@ private:
     bool m_downloadCancelled = false;
     QSizeF m_inches;
     bool m_sizeCached = false;
+    bool m_bitsKnown = false;
     CImgPixelInfo m_info;
     int32_t m_lastStatus = 0;
     uint32_t m_resultState = kStateReady;

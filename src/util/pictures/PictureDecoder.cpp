@@ -16,13 +16,6 @@ bool WithinLimits(QSize size)
            static_cast<int64_t>(size.width()) * size.height() <= kMaxPicturePixels;
 }
 
-// Resolutions are stored in dots per metre; a tenth of a dot per inch is all they can tell.
-double Dpi(double dotsPerMeter)
-{
-    const double dpi = std::round(dotsPerMeter * 0.0254 * 10.0) / 10.0;
-    return dpi >= 1.0 ? dpi : kDefaultPictureDpi;
-}
-
 int32_t BitsPerPixel(const QImage& image)
 {
     switch (image.format()) {
@@ -57,8 +50,8 @@ void Describe(SDecodedPicture& out, QSize pixels, const QImage& read)
     out.pixels = pixels;
     const double sx = read.width() > 0 ? double(pixels.width()) / read.width() : 1.0;
     const double sy = read.height() > 0 ? double(pixels.height()) / read.height() : 1.0;
-    out.inches = QSizeF(pixels.width() / Dpi(read.dotsPerMeterX() * sx),
-                        pixels.height() / Dpi(read.dotsPerMeterY() * sy));
+    out.inches = QSizeF(pixels.width() / PictureDpi(read.dotsPerMeterX() * sx),
+                        pixels.height() / PictureDpi(read.dotsPerMeterY() * sy));
 }
 
 // Decodes by content through Qt's readers, within the limits.
@@ -93,6 +86,13 @@ int32_t ReadWithQt(QByteArrayView bytes, QImage& image)
 }
 
 }  // namespace
+
+// Resolutions are stored in dots per metre; a tenth of a dot per inch is all they can tell.
+double PictureDpi(double dotsPerMeter)
+{
+    const double dpi = std::round(dotsPerMeter * 0.0254 * 10.0) / 10.0;
+    return dpi >= 1.0 ? dpi : kDefaultPictureDpi;
+}
 
 int32_t DecodePicture(QByteArrayView bytes, uint32_t formatHint, SDecodedPicture& out,
                       QSize maxSize)

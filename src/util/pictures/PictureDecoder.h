@@ -42,6 +42,14 @@ struct SDecodedPicture {
 int32_t DecodePicture(QByteArrayView bytes, uint32_t formatHint, SDecodedPicture& out,
                       QSize maxSize = QSize());
 
+// The size in pixels and inches that decoding would give, read from the header of a PNG, JPEG
+// or BMP picture without decoding it; false when the header does not tell for certain (another
+// format, or anything unusual), and the picture must be decoded to know.
+bool ReadPictureHeaderSize(QByteArrayView bytes, uint32_t formatHint, QSize& pixels,
+                           QSizeF& inches);
+// Dots per inch of a resolution in dots per metre, to a tenth; kDefaultPictureDpi below one.
+double PictureDpi(double dotsPerMeter);
+
 // PCX: 1, 2, 4 or 8 bits a pixel in one plane, 1 bit in 3 or 4 planes, 8 bits in 3 or 4.
 int32_t DecodePcx(QByteArrayView bytes, QImage& out, QSize* headerSize = nullptr);
 // TGA (no mark of its own, so only by the format hint): colour-mapped, true-colour or grey,
