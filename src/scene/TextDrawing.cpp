@@ -202,10 +202,13 @@ public:
         return static_cast<uint32_t>(m_lastFont);
     }
 
-    bool Find(const STextMeasureKey& key, SLaidOut& out)
+    // Words are kept apart from whole texts: a chart's words (titles, departments, cities) come
+    // back box after box while its whole texts mostly do not, and in one table the whole texts
+    // would push the words out.
+    bool Find(const STextMeasureKey& key, SLaidOut& out, bool word = false)
     {
         SKeptTextMeasure kept;
-        if (!m_measures.Find(key, kept)) {
+        if (!Table(word).Find(key, kept)) {
             return false;
         }
         out.bounds = kept.bounds;
@@ -213,28 +216,9 @@ public:
         return true;
     }
 
-    void Keep(const STextMeasureKey& key, const SLaidOut& out)
+    void Keep(const STextMeasureKey& key, const SLaidOut& out, bool word = false)
     {
-        m_measures.Keep(key, SKeptTextMeasure{out.bounds, out.lines});
-    }
-
-    // The same for single words, apart: a chart's words (titles, departments, cities) come back
-    // box after box while its whole texts mostly do not, and in one table the whole texts would
-    // push the words out.
-    bool FindWord(const STextMeasureKey& key, SLaidOut& out)
-    {
-        SKeptTextMeasure kept;
-        if (!m_words.Find(key, kept)) {
-            return false;
-        }
-        out.bounds = kept.bounds;
-        out.lines = kept.lines;
-        return true;
-    }
-
-    void KeepWord(const STextMeasureKey& key, const SLaidOut& out)
-    {
-        m_words.Keep(key, SKeptTextMeasure{out.bounds, out.lines});
+        Table(word).Keep(key, SKeptTextMeasure{out.bounds, out.lines});
     }
 
 private:
@@ -242,6 +226,8 @@ private:
     size_t m_lastFont = 0;
     CTextMeasureTable m_measures;
     CTextMeasureTable m_words;
+
+    CTextMeasureTable& Table(bool word) { return word ? m_words : m_measures; }
 };
 
 thread_local CMeasureCache t_measureCache;
@@ -285,9 +271,9 @@ double MeasureWordWidth(const QFont& font, QStringView word, const STextFormat& 
     }
     const STextMeasureKey key(cache.FontNumber(font), PackFormat(format), QRectF(), word);
     SLaidOut out;
-    if (!cache.FindWord(key, out)) {
+    if (!cache.Find(key, out, true)) {
         out = LayOutAfresh(font, word, format, QRectF());
-        cache.KeepWord(key, out);
+        cache.Keep(key, out, true);
     }
     return out.bounds.width();
 }

@@ -53,7 +53,6 @@
 #include "storage/xml/ContentChartBuilder.h"
 #include "storage/xml/ContentReadFixture.h"
 #include "storage/zdx/ObjectStreamFormat.h"
-#include "styles/CSubChartStyle.h"
 #include "styles/CBoxStyle.h"
 #include "styles/CBranchLayout.h"
 #include "styles/CDrawingStyle.h"
@@ -62,6 +61,7 @@
 #include "styles/CMoneyStyle.h"
 #include "styles/CNameStyle.h"
 #include "styles/CPictureUrl.h"
+#include "styles/CSubChartStyle.h"
 #include "styles/CSubTitleStyle.h"
 #include "styles/EXProperty.h"
 #include "styles/XPropT.h"
@@ -592,6 +592,46 @@ XPtr<ywx::CDataUnknown> AddOlderDrawing(CProject& project, ywx::XChSubChart& mai
     return drawing;
 }
 
+// A plain unframed rectangle among the chart's free objects.
+XPtr<ywx::CDataUnknown> AddUnframedRectangle(CProject& project, ywx::XChSubChart& main, double left,
+                                             double top, double right, double bottom)
+{
+    XPtr<ywx::CDataUnknown> box =
+        AddOlderDrawing(project, main, ywx::kDrawingShape, left, top, right, bottom);
+    if (box) {
+        ywx::CDoingScope doing(&project);
+        ywx::XPropAuto<ywx::CPropT<ywx::CBoxStyle, ywx::kPropBoxStyle>> look(
+            ywx::CBoxStyle::kMaskShape | ywx::CBoxStyle::kMaskFrameStyle);
+        look.shape = ywx::CBoxStyle::kShapeRect;
+        look.frameStyle = ywx::CBoxStyle::kFrameNone;
+        project.ExecuteCommand(ywx::XCommand::InitKind6WithObject(&look, box.Get()));
+    }
+    return box;
+}
+
+// The chart's one shape drawing lies where it was put.
+void ExpectShapeAt(ywx::XChSubChart& main, double left, double top, double right, double bottom)
+{
+    XPtr<ywx::XChart> chart;
+    ASSERT_TRUE(main.GetChart(&chart) && chart);
+    XPtr<ywx::XIterator> drawings;
+    ASSERT_TRUE(chart->GetFreeDrawings(drawings));
+    bool sawBox = false;
+    for (const XPtr<ywx::XObj>& item : ywx::ItemsOf(drawings.Get())) {
+        auto drawing = XPtr<ywx::XChDrawing>::Cast(item.Get());
+        ywx::CDrawingStyle place(ywx::CDrawingStyle::kAllFieldsMask);
+        ASSERT_TRUE(drawing && drawing->GetDrawingStyle(place));
+        if (drawing->GetDrawingType() == ywx::kDrawingShape) {
+            EXPECT_NEAR(place.left, left, 1e-9);
+            EXPECT_NEAR(place.top, top, 1e-9);
+            EXPECT_NEAR(place.right, right, 1e-9);
+            EXPECT_NEAR(place.bottom, bottom, 1e-9);
+            sawBox = true;
+        }
+    }
+    EXPECT_TRUE(sawBox);
+}
+
 }  // namespace
 
 TEST_F(QvxFileTest, OldestGenerationRecordsOfTheHeaderFieldsAndFreeObjects)
@@ -600,18 +640,7 @@ TEST_F(QvxFileTest, OldestGenerationRecordsOfTheHeaderFieldsAndFreeObjects)
     ASSERT_EQ(Load(builder.Generate(30)), ywx::kFileOk);
     XPtr<ywx::XChSubChart> main;
     ASSERT_TRUE(m_project->GetMainSubChart(&main) && main);
-    // A plain unframed rectangle.
-    XPtr<ywx::CDataUnknown> box =
-        AddOlderDrawing(*m_project, *main, ywx::kDrawingShape, 1, 1, 3, 2);
-    ASSERT_TRUE(box);
-    {
-        ywx::CDoingScope doing(m_project.Get());
-        ywx::XPropAuto<ywx::CPropT<ywx::CBoxStyle, ywx::kPropBoxStyle>> look(
-            ywx::CBoxStyle::kMaskShape | ywx::CBoxStyle::kMaskFrameStyle);
-        look.shape = ywx::CBoxStyle::kShapeRect;
-        look.frameStyle = ywx::CBoxStyle::kFrameNone;
-        m_project->ExecuteCommand(ywx::XCommand::InitKind6WithObject(&look, box.Get()));
-    }
+    ASSERT_TRUE(AddUnframedRectangle(*m_project, *main, 1, 1, 3, 2));
     const QvxBytes saved = Save(*m_project, 1);
     const std::vector<SQvxItem> items = QvxItems(saved);
     ASSERT_GT(items.size(), 8U);
@@ -656,24 +685,7 @@ TEST_F(QvxFileTest, OldestGenerationRecordsOfTheHeaderFieldsAndFreeObjects)
     ASSERT_EQ(Open(*reopened, saved), ywx::kFileOk);
     XPtr<ywx::XChSubChart> again;
     ASSERT_TRUE(reopened->GetMainSubChart(&again) && again);
-    XPtr<ywx::XChart> chart;
-    ASSERT_TRUE(again->GetChart(&chart) && chart);
-    XPtr<ywx::XIterator> drawings;
-    ASSERT_TRUE(chart->GetFreeDrawings(drawings));
-    bool sawBox = false;
-    for (const XPtr<ywx::XObj>& item : ywx::ItemsOf(drawings.Get())) {
-        auto drawing = XPtr<ywx::XChDrawing>::Cast(item.Get());
-        ywx::CDrawingStyle place(ywx::CDrawingStyle::kAllFieldsMask);
-        ASSERT_TRUE(drawing && drawing->GetDrawingStyle(place));
-        if (drawing->GetDrawingType() == ywx::kDrawingShape) {
-            EXPECT_NEAR(place.left, 1, 1e-9);
-            EXPECT_NEAR(place.top, 1, 1e-9);
-            EXPECT_NEAR(place.right, 3, 1e-9);
-            EXPECT_NEAR(place.bottom, 2, 1e-9);
-            sawBox = true;
-        }
-    }
-    EXPECT_TRUE(sawBox);
+    ExpectShapeAt(*again, 1, 1, 3, 2);
     // The project-wide branch layout of record 0x0FFD comes back as the chart's base
     // arrangement.
     XPtr<ywx::XObj> hold;
@@ -2341,18 +2353,7 @@ TEST_F(QvxFileTest, OldestGenerationPageSetupComesBack)
         EXPECT_EQ(read.pageDown, 2);
     };
     expectPage(*main);
-    // A plain unframed rectangle.
-    XPtr<ywx::CDataUnknown> box =
-        AddOlderDrawing(*m_project, *main, ywx::kDrawingShape, 1, 1, 3, 2);
-    ASSERT_TRUE(box);
-    {
-        ywx::CDoingScope doing(m_project.Get());
-        ywx::XPropAuto<ywx::CPropT<ywx::CBoxStyle, ywx::kPropBoxStyle>> look(
-            ywx::CBoxStyle::kMaskShape | ywx::CBoxStyle::kMaskFrameStyle);
-        look.shape = ywx::CBoxStyle::kShapeRect;
-        look.frameStyle = ywx::CBoxStyle::kFrameNone;
-        m_project->ExecuteCommand(ywx::XCommand::InitKind6WithObject(&look, box.Get()));
-    }
+    ASSERT_TRUE(AddUnframedRectangle(*m_project, *main, 1, 1, 3, 2));
 
     const QvxBytes saved = Save(*m_project, 1);
     const std::vector<SQvxItem> items = QvxItems(saved);
@@ -2386,22 +2387,5 @@ TEST_F(QvxFileTest, OldestGenerationPageSetupComesBack)
     XPtr<ywx::XChSubChart> again;
     ASSERT_TRUE(reopened->GetMainSubChart(&again) && again);
     expectPage(*again);
-    XPtr<ywx::XChart> chart;
-    ASSERT_TRUE(again->GetChart(&chart) && chart);
-    XPtr<ywx::XIterator> drawings;
-    ASSERT_TRUE(chart->GetFreeDrawings(drawings));
-    bool sawBox = false;
-    for (const XPtr<ywx::XObj>& item : ywx::ItemsOf(drawings.Get())) {
-        auto drawing = XPtr<ywx::XChDrawing>::Cast(item.Get());
-        ywx::CDrawingStyle place(ywx::CDrawingStyle::kAllFieldsMask);
-        ASSERT_TRUE(drawing && drawing->GetDrawingStyle(place));
-        if (drawing->GetDrawingType() == ywx::kDrawingShape) {
-            EXPECT_NEAR(place.left, 1, 1e-9);
-            EXPECT_NEAR(place.top, 1, 1e-9);
-            EXPECT_NEAR(place.right, 3, 1e-9);
-            EXPECT_NEAR(place.bottom, 2, 1e-9);
-            sawBox = true;
-        }
-    }
-    EXPECT_TRUE(sawBox);
+    ExpectShapeAt(*again, 1, 1, 3, 2);
 }

@@ -169,16 +169,16 @@ TEST(XmlParse, TreeTextsDecodeUtf8AtTheirSize)
     const std::vector<SCase> cases = {
         {"plain", true},
         {"\xD0\x93\xD1\x80\xD1\x83\xD0\xBF\xD0\xBF\xD0\xB0", true},  // Cyrillic
-        {"\xE9\x9B\x86\xE5\x9B\xA2 \xCE\x9F\xCE\xBC", true},           // CJK and Greek
-        {"a\xF0\x9F\x98\x80" "b", true},                             // outside the BMP
-        {"\xEF\xBB\xBFmark", true},                                   // a byte-order mark first
-        {"\xEF\xBF\xBF\xF4\x8F\xBF\xBF", true},                       // the highest values
+        {"\xE9\x9B\x86\xE5\x9B\xA2 \xCE\x9F\xCE\xBC", true},         // CJK and Greek
+        {"a\xF0\x9F\x98\x80\x62", true},                             // outside the BMP, then "b"
+        {"\xEF\xBB\xBFmark", true},                                  // a byte-order mark first
+        {"\xEF\xBF\xBF\xF4\x8F\xBF\xBF", true},                      // the highest values
         {"bad\x80", false},                                          // a lone continuation
         {"\xC0\xAF", false},                                         // overlong
-        {"\xED\xA0\x80x", false},                                     // a surrogate
-        {"\xF4\x90\x80\x80", false},                                   // past U+10FFFF
-        {"cut\xE2\x82", false},                                       // cut short
-        {"\xE2\x82\xAC\xE2", false},                                   // cut after a good one
+        {"\xED\xA0\x80x", false},                                    // a surrogate
+        {"\xF4\x90\x80\x80", false},                                 // past U+10FFFF
+        {"cut\xE2\x82", false},                                      // cut short
+        {"\xE2\x82\xAC\xE2", false},                                 // cut after a good one
     };
     CXmlTree tree;
     {
