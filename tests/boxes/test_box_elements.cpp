@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPainter>
 #include <cmath>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -565,13 +566,16 @@ TEST_F(BoxFieldMemoTest, AKeptOneLineWrappedTextStandsOnlyForMoreRoom)
         bool wraps = false;
         bool operator==(const SMeasured&) const = default;
     };
-    auto measure = [&](double width, bool elided) {
-        CQVField field(&s.box, s.item.Get(), nullptr);
-        field.SetElided(elided);
+    auto measureWith = [&](CQVField& field, double width) {
         SMeasured out;
         field.Measure(out.size, out.wraps, width, &context);
         out.inner = field.innerSize;
         return out;
+    };
+    auto measure = [&](double width, bool elided) {
+        CQVField field(&s.box, s.item.Get(), nullptr);
+        field.SetElided(elided);
+        return measureWith(field, width);
     };
     // Wider, narrower (several lines), wider again from several lines, and back to one line.
     const double widths[] = {oneLine, oneLine + 1.5, 0.4, 0.9, oneLine + 0.5, oneLine};
@@ -581,9 +585,13 @@ TEST_F(BoxFieldMemoTest, AKeptOneLineWrappedTextStandsOnlyForMoreRoom)
     }
     ASSERT_FALSE(fresh[0].wraps);
     ASSERT_TRUE(fresh[2].wraps);
+    // One element measured again and again, as an arrangement measures it.
     CQVLabel::OpenMeasureMemo();
-    for (size_t i = 0; i < std::size(widths); ++i) {
-        EXPECT_EQ(measure(widths[i], false), fresh[i]) << "width " << widths[i];
+    {
+        CQVField field(&s.box, s.item.Get(), nullptr);
+        for (size_t i = 0; i < std::size(widths); ++i) {
+            EXPECT_EQ(measureWith(field, widths[i]), fresh[i]) << "width " << widths[i];
+        }
     }
     CQVLabel::CloseMeasureMemo();
 
@@ -592,8 +600,12 @@ TEST_F(BoxFieldMemoTest, AKeptOneLineWrappedTextStandsOnlyForMoreRoom)
     const SMeasured whole = measure(oneLine + 1.0, true);
     ASSERT_NE(dots.inner, whole.inner);
     CQVLabel::OpenMeasureMemo();
-    EXPECT_EQ(measure(0.05, true), dots);
-    EXPECT_EQ(measure(oneLine + 1.0, true), whole);
+    {
+        CQVField field(&s.box, s.item.Get(), nullptr);
+        field.SetElided(true);
+        EXPECT_EQ(measureWith(field, 0.05), dots);
+        EXPECT_EQ(measureWith(field, oneLine + 1.0), whole);
+    }
     CQVLabel::CloseMeasureMemo();
 }
 
@@ -607,8 +619,11 @@ TEST_F(BoxFieldMemoTest, EveryKeptMeasureIsFoundForItsOwnElement)
     for (int i = 0; i < kElements; ++i) {
         items.push_back(MakeItem(QString(1 + i % 40, QLatin1Char('m'))));
     }
-    auto measure = [&box](CFakeItem* item) {
-        CQVLabel label(&box, item, nullptr);
+    std::vector<std::unique_ptr<CQVLabel>> labels;
+    for (const XPtr<CFakeItem>& item : items) {
+        labels.push_back(std::make_unique<CQVLabel>(&box, item.Get(), nullptr));
+    }
+    auto measure = [](CQVLabel& label) {
         CDPoint size;
         bool wraps = false;
         label.Measure(size, wraps, 0, nullptr);
@@ -616,28 +631,46 @@ TEST_F(BoxFieldMemoTest, EveryKeptMeasureIsFoundForItsOwnElement)
     };
     CQVLabel::OpenMeasureMemo();
     std::vector<CDPoint> first;
-    for (const XPtr<CFakeItem>& item : items) {
-        first.push_back(measure(item.Get()));
+    for (const auto& label : labels) {
+        first.push_back(measure(*label));
     }
     // Each text is its own length, so a measure found for another element shows.
     for (int i = 0; i < 40; ++i) {
         items[static_cast<size_t>(i)]->m_text_value = QStringLiteral("x");
     }
     for (int i = kElements - 1; i >= 0; --i) {
-        ASSERT_EQ(measure(items[static_cast<size_t>(i)].Get()), first[static_cast<size_t>(i)])
+        ASSERT_EQ(measure(*labels[static_cast<size_t>(i)]), first[static_cast<size_t>(i)])
             << "element " << i;
     }
+    // A new element of the same item is measured afresh, unless it takes the measures of its
+    // twin in the box's other arrangement; an element of another item or box takes none.
+    CQVLabel fresh(&box, items[39].Get(), nullptr);
+    CQVLabel twin(&box, items[39].Get(), nullptr);
+    twin.ShareTextMeasure(*labels[39]);
+    CQVLabel otherItem(&box, items[38].Get(), nullptr);
+    otherItem.ShareTextMeasure(*labels[39]);
+    CFakeContentBox otherBox;
+    CQVLabel inOtherBox(&otherBox, items[39].Get(), nullptr);
+    inOtherBox.ShareTextMeasure(*labels[39]);
+    EXPECT_LT(measure(fresh).x, first[39].x);
+    EXPECT_EQ(measure(twin), first[39]);
+    EXPECT_LT(measure(otherItem).x, first[38].x);
+    EXPECT_LT(measure(inOtherBox).x, first[39].x);
     CQVLabel::CloseMeasureMemo();
     // Closed, the memo answers nothing: the changed texts are measured as they are now.
-    EXPECT_LT(measure(items[39].Get()).x, first[39].x);
+    EXPECT_LT(measure(*labels[39]).x, first[39].x);
+    // Nor does a new pass answer with what an element kept in the last one.
+    CQVLabel::OpenMeasureMemo();
+    EXPECT_LT(measure(*labels[38]).x, first[38].x);
+    CQVLabel::CloseMeasureMemo();
 }
 
 TEST_F(BoxFieldMemoTest, AShadowKeptWithATextMeasureStandsOnlyForTheModelItWasReadFrom)
 {
     CFakeContentBox box;
     XPtr<CFakeItem> item = MakeItem(QStringLiteral("Sales"));
-    auto measure = [&]() {
-        CQVLabel label(&box, item.Get(), nullptr);
+    CQVLabel label(&box, item.Get(), nullptr);
+    auto measure = [&label]() {
         CDPoint size;
         bool wraps = false;
         label.Measure(size, wraps, 0, nullptr);

@@ -135,6 +135,41 @@ TEST(BoxMeasure, KeepsTwoArrangementsForTwoWidths)
     EXPECT_EQ(f.box.GetCachedLayout(1), nullptr);
 }
 
+// A box widened to its level is arranged a second time in the same pass: the second
+// arrangement's text elements find the measures the first one kept without a search.
+TEST(BoxMeasure, ASecondArrangementTakesTheTextMeasuresOfTheFirst)
+{
+    SMeasureFixture f(1.0);
+    auto* item = dynamic_cast<CBlockItem*>(f.form.Cell(0, 0).items.at(0));
+    ASSERT_NE(item, nullptr);
+    item->kind = -1;
+    CLayoutInfo info;
+    info.SetReason(CLayoutInfo::kReasonModelChange);
+    info.SetRebuildContent(false);
+    auto arrangedLabel = [&f, &info](double width) {
+        CDSize available(width, 0);
+        f.box.ArrangeContent(&info, available, nullptr, nullptr);
+        CQVBoxLayoutInfo* arranged = f.box.GetActiveLayout();
+        return arranged != nullptr && arranged->GetElementCount() == 1
+                   ? dynamic_cast<CQVLabel*>(arranged->GetElement(0))
+                   : nullptr;
+    };
+    CQVLabel::OpenMeasureMemo();
+    CQVLabel* first = arrangedLabel(1.5);
+    CQVLabel* second = arrangedLabel(2.5);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(first, second);
+    uint32_t firstPlace = 0;
+    uint32_t secondPlace = 1;
+    ASSERT_TRUE(first->FindTextMeasurePlace(firstPlace));
+    ASSERT_TRUE(second->FindTextMeasurePlace(secondPlace));
+    EXPECT_EQ(firstPlace, secondPlace);
+    CQVLabel::CloseMeasureMemo();
+    // Nothing is kept outside a pass.
+    EXPECT_FALSE(first->FindTextMeasurePlace(firstPlace));
+}
+
 TEST(BoxMeasure, LevelWidthWidensAutomaticWidthBoxes)
 {
     SMeasureFixture f(1.0, kStateAutoWidth);

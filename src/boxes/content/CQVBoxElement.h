@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "boxes/content/ContentPool.h"
 #include "core/XPtr.h"
 #include "scene/CQVElement.h"
@@ -56,14 +58,16 @@ public:
     IContentBox* GetBox() const { return m_box; }
     IContentArranger* GetArranger() const { return m_arranger; }
 
-    // Filled by the arranger after construction.
-    int row = 0;
-    int column = 0;
-    bool spansCells = false;
-    bool ownBackground = false;
-    bool lastInCell = false;
-    bool firstInCell = false;
-    bool reachBoxEdge = true;
+    // Filled by the arranger after construction. A chart holds millions of elements: the
+    // grid's counts are at most a few hundred and the flags are bits, so an element stays
+    // small enough for its text measure place (see CQVLabel) at no cost.
+    int16_t row = 0;
+    int16_t column = 0;
+    bool spansCells : 1 = false;
+    bool ownBackground : 1 = false;
+    bool lastInCell : 1 = false;
+    bool firstInCell : 1 = false;
+    bool reachBoxEdge : 1 = true;
     float rightLineWidth = 0;
     float leftLineWidth = 0;
     float topLineWidth = 0;

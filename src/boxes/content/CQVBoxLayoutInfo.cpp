@@ -608,6 +608,7 @@ void CQVBoxLayoutInfo::CreateElements(nsLayoutBox::IForm& form)
         }
     }
     m_elements.Assign(made);
+    ShareTextMeasures();
     // A damaged form's long lists are not kept.
     constexpr size_t kLongestKept = 4096;
     if (places.capacity() > kLongestKept) {
@@ -625,6 +626,32 @@ void CQVBoxLayoutInfo::CreateElements(nsLayoutBox::IForm& form)
         std::sort(byItem.begin(), byItem.end(), [](const auto& a, const auto& b) {
             return std::less<const ywxl6::ILSItem*>()(a.first, b.first);
         });
+    }
+}
+
+void CQVBoxLayoutInfo::ShareTextMeasures()
+{
+    // A box's second arrangement (at its level's width) is made from the same design as its
+    // first, so the elements match one for one; the element checks its match.
+    CQVBox* box = Box();
+    if (box == nullptr || !StartsLabelSequence() || CQVLabel::GetMeasurePass() == 0) {
+        return;
+    }
+    const CQVBoxLayoutInfo* other = box->GetCachedLayout(0);
+    if (other == this) {
+        other = box->GetCachedLayout(1);
+    }
+    if (other == nullptr || other->m_root.Get() != m_root.Get() || other->m_box != m_box ||
+        other->m_elements.size() != m_elements.size()) {
+        return;
+    }
+    for (size_t i = 0; i < m_elements.size(); ++i) {
+        CQVBoxElement* element = m_elements[i];
+        const int kind = element->GetKind();
+        if ((kind == ekLabel || kind == ekField) && other->m_elements[i]->GetKind() == kind) {
+            static_cast<CQVLabel*>(element)->ShareTextMeasure(
+                *static_cast<const CQVLabel*>(other->m_elements[i]));
+        }
     }
 }
 
@@ -1027,12 +1054,12 @@ void CQVBoxLayoutInfo::GetElementOrigin(CDPoint& out, const CQVBoxElement* eleme
     }
     if (band == kStrip1Left || band == kStrip1Right) {
         out.y = boxOrigin.y +
-                Sum(Metric(kMetricStrip1Heights), static_cast<size_t>(std::max(0, element->row)));
+                Sum(Metric(kMetricStrip1Heights), static_cast<size_t>(std::max<int>(0, element->row)));
         return;
     }
     if (band == kStrip0Left || band == kStrip0Right) {
         out.y = boxOrigin.y + boxSize.cy - GetStripTotal(false) + kStrip0Padding +
-                Sum(Metric(kMetricStrip0Heights), static_cast<size_t>(std::max(0, element->row)));
+                Sum(Metric(kMetricStrip0Heights), static_cast<size_t>(std::max<int>(0, element->row)));
         return;
     }
     GetGridCellOrigin(out, *element);
@@ -1083,7 +1110,7 @@ void CQVBoxLayoutInfo::GetCellSize(CDPoint& out, const CQVBoxElement& element,
             out.x += At(Metric(kMetricColumnGaps), c);
         }
     }
-    for (int32_t r = std::max(0, element.row); r < lastRow; ++r) {
+    for (int32_t r = std::max<int>(0, element.row); r < lastRow; ++r) {
         out.y += At(Metric(kMetricRowHeights), r) + At(Metric(kMetricRowGaps), r);
     }
 }

@@ -204,6 +204,9 @@ protected:
 
 private:
     void CreateElements(nsLayoutBox::IForm& form);
+    // In a measure pass, the new elements take the text measures kept for the elements of the
+    // box's other arrangement of the same design.
+    void ShareTextMeasures();
     // The element made for the item, null for none.
     CQVBoxElement* MakeElement(ywxl6::ILSItem* item, int32_t row, int32_t band, int32_t index,
                                int32_t count, bool spans);

@@ -5,6 +5,7 @@
 #include <QHashFunctions>
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <unordered_map>
@@ -53,33 +54,23 @@ IFieldEditorFactory* g_editorFactory = nullptr;
 
 // The text measures kept while a layout pass measures, one for each text element of a box:
 // the arrangement measures an element again at the width it places it, and a box widened to
-// its level is arranged once more.
-struct SMemoElement {
-    const IContentBox* box = nullptr;
-    const ywxl6::ILSItem* item = nullptr;
-    bool operator==(const SMemoElement&) const = default;
-};
-
-struct SMemoElementHash {
-    size_t operator()(const SMemoElement& e) const
-    {
-        return qHashMulti(0, reinterpret_cast<quintptr>(e.box), reinterpret_cast<quintptr>(e.item));
-    }
-};
-
+// its level is arranged once more. Each element carries the pass and the place of its entry,
+// so a lookup goes straight from the element to its entry; the elements of a box's second
+// arrangement take the places of the first one's (see CQVLabel::ShareTextMeasure).
+//
 // What a text measure reads besides the element's own model objects (the screen resolution is
 // one for the whole run).
 struct SMemoKey {
-    SMemoElement element;
-    int kind = 0;
-    uint32_t choices = 0;
     uint64_t modelStamp = 0;
-    bool haveContext = false;
-    bool flagA = false;
-    bool flagB = false;
-    bool enlarged = false;
-    bool operator==(const SMemoKey&) const = default;
+    uint32_t choices = 0;
+    int32_t kind = 0;
+    // kHaveContext, kFlagA, kFlagB, kEnlarged.
+    uint8_t flags = 0;
 };
+constexpr uint8_t kHaveContext = 1;
+constexpr uint8_t kFlagA = 2;
+constexpr uint8_t kFlagB = 4;
+constexpr uint8_t kEnlarged = 8;
 
 // The fields of a shadow style that adds to a text's size.
 struct SMemoShadow {
@@ -92,131 +83,122 @@ struct SMemoShadow {
     COLORREF hiliteColor = 0;
 };
 
-struct SMemoEntry {
-    SMemoKey key;
+// One cache line: a pass keeps one for every text element of every box.
+struct alignas(64) SMemoEntry {
+    // The key's fields.
+    uint64_t modelStamp = 0;
+    uint32_t choices = 0;
+    int32_t kind = 0;
     double room = 0;
-    CQVLabel::STextMeasure found;
+    CDPoint innerSize;
+    CDPoint captionSize;
+    int32_t lines = 1;
+    uint8_t flags = 0;
+    bool isEmpty = false;
+    bool wordWrap = false;
     // The element's shadow style, read once for the measures that finish with it: -1 not read
     // yet, 0 none that adds anything, 1 one kept beside the entries (few texts have one).
     int8_t shadow = -1;
-};
 
-// The entries lie side by side in blocks, found through a table of their positions: a pass
-// keeps one for every text element of every box, so a node and a heap block per entry would
-// cost more than the lookups they serve. Blocks never move, so growing copies nothing and never
-// holds two copies of the entries at once.
+    bool HasKey(const SMemoKey& key) const
+    {
+        return modelStamp == key.modelStamp && choices == key.choices && kind == key.kind &&
+               flags == key.flags;
+    }
+};
+static_assert(sizeof(SMemoEntry) == 64);
+
+// The entries lie side by side in blocks that never move, so growing copies nothing and never
+// holds two copies of the entries at once, and an entry's place stays valid for the pass.
 class CMemoEntries {
 public:
-    SMemoEntry* Find(const SMemoElement& element)
+    SMemoEntry* At(uint32_t index)
     {
-        if (m_slots.empty()) {
-            return nullptr;
-        }
-        const size_t mask = m_slots.size() - 1;
-        for (size_t i = SMemoElementHash()(element) & mask;; i = (i + 1) & mask) {
-            const uint32_t slot = m_slots[i];
-            if (slot == 0) {
-                return nullptr;
-            }
-            SMemoEntry& entry = At(slot - 1);
-            if (entry.key.element == element) {
-                return &entry;
-            }
-        }
+        return index < m_count ? &m_blocks[index / kBlockEntries][index % kBlockEntries] : nullptr;
     }
 
-    void Assign(const SMemoEntry& entry)
+    // The place of a new entry.
+    uint32_t Add(const SMemoEntry& entry)
     {
-        if (SMemoEntry* kept = Find(entry.key.element)) {
-            *kept = entry;
-            return;
-        }
-        // At most half the slots are taken, so a search always meets an empty one.
-        if ((m_count + 1) * 2 > m_slots.size()) {
-            Grow();
-        }
         if (m_count == m_blocks.size() * kBlockEntries) {
             m_blocks.push_back(std::make_unique<SMemoEntry[]>(kBlockEntries));
         }
-        At(m_count) = entry;
+        const auto index = static_cast<uint32_t>(m_count);
+        m_blocks[index / kBlockEntries][index % kBlockEntries] = entry;
         ++m_count;
-        Place(m_count);
+        return index;
     }
 
     // Forgets the entries; keep says whether their room stays for the next pass.
     void Clear(bool keep)
     {
         m_count = 0;
-        if (keep) {
-            std::fill(m_slots.begin(), m_slots.end(), 0u);
-            return;
+        if (!keep) {
+            decltype(m_blocks)().swap(m_blocks);
         }
-        decltype(m_blocks)().swap(m_blocks);
-        decltype(m_slots)().swap(m_slots);
     }
 
 private:
-    static constexpr size_t kBlockEntries = 512;
-    static constexpr size_t kFirstSlots = 1024;
-
-    SMemoEntry& At(size_t index)
-    {
-        return m_blocks[index / kBlockEntries][index % kBlockEntries];
-    }
-
-    void Place(size_t slot)
-    {
-        const size_t mask = m_slots.size() - 1;
-        size_t i = SMemoElementHash()(At(slot - 1).key.element) & mask;
-        while (m_slots[i] != 0) {
-            i = (i + 1) & mask;
-        }
-        m_slots[i] = static_cast<uint32_t>(slot);
-    }
-
-    void Grow()
-    {
-        m_slots.assign(std::max(kFirstSlots, m_slots.size() * 2), 0u);
-        for (size_t slot = 1; slot <= m_count; ++slot) {
-            Place(slot);
-        }
-    }
+    static constexpr size_t kBlockEntries = 1024;
 
     std::vector<std::unique_ptr<SMemoEntry[]>> m_blocks;
     size_t m_count = 0;
-    // Power-of-two many; 0 is empty, else the entry's index plus one.
-    std::vector<uint32_t> m_slots;
 };
 
 struct STextMemo {
     CMemoEntries entries;
-    std::unordered_map<SMemoElement, SMemoShadow, SMemoElementHash> shadows;
+    // By entry place.
+    std::unordered_map<uint32_t, SMemoShadow> shadows;
     uint64_t pass = 0;
     bool open = false;
 };
 
 thread_local STextMemo t_memo;
 
-// False when no key can be made: the memo is closed, or an edit is under way.
-bool MakeMemoKey(SMemoKey& out, const CQVLabel& label, IContentBox* box, uint32_t choices,
-                 IElementLayoutContext* context)
+// Every opening of a memo on any thread takes a new number, so an element's entry place is
+// never taken for one of another pass or thread.
+std::atomic<uint64_t> g_memoPasses{0};
+
+uint32_t PassTag(uint64_t pass)
+{
+    return static_cast<uint32_t>(pass);
+}
+
+// Whether the memo may serve the label now: it is open and no edit is under way.
+bool MemoServes(IContentBox* box, IElementLayoutContext* context)
 {
     if (!t_memo.open || t_editedItem.Get() != nullptr || box == nullptr ||
         (context != nullptr && context->GetOwner() != nullptr)) {
         return false;
     }
-    if (const CQVElement* element = box->AsElement(); element != nullptr && element->IsEditing()) {
+    const CQVElement* element = box->AsElement();
+    return element == nullptr || !element->IsEditing();
+}
+
+// False when no key can be made: the memo is closed, or an edit is under way.
+bool MakeMemoKey(SMemoKey& out, const CQVLabel& label, IContentBox* box, uint32_t choices,
+                 IElementLayoutContext* context)
+{
+    if (!MemoServes(box, context) || label.GetItem() == nullptr) {
         return false;
     }
-    out.element = {box, label.GetItem()};
     out.kind = label.GetKind();
     out.choices = choices;
     out.modelStamp = GetModelChangeStamp();
-    out.haveContext = context != nullptr;
-    out.flagA = context != nullptr && context->GetFlagA();
-    out.flagB = context != nullptr && context->GetFlagB();
-    out.enlarged = box->IsChartTextEnlarged();
-    return out.element.item != nullptr;
+    out.flags = 0;
+    if (context != nullptr) {
+        out.flags |= kHaveContext;
+        if (context->GetFlagA()) {
+            out.flags |= kFlagA;
+        }
+        if (context->GetFlagB()) {
+            out.flags |= kFlagB;
+        }
+    }
+    if (box->IsChartTextEnlarged()) {
+        out.flags |= kEnlarged;
+    }
+    return true;
 }
 
 // The shadow style a label's measure finishes with, as the entry kept for its text measure
@@ -225,17 +207,14 @@ bool MakeMemoKey(SMemoKey& out, const CQVLabel& label, IContentBox* box, uint32_
 // same answer. A shadow that adds nothing comes back with mask 0.
 void ReadMeasureShadow(CQVLabel& label, IContentBox* box, CShadowStyle& out)
 {
+    uint32_t place = 0;
     SMemoEntry* entry = nullptr;
-    SMemoElement element{box, label.GetItem()};
-    if (t_memo.open && t_editedItem.Get() == nullptr && box != nullptr &&
-        label.GetItem() != nullptr) {
-        const CQVElement* boxElement = box->AsElement();
-        if (boxElement == nullptr || !boxElement->IsEditing()) {
-            SMemoEntry* found = t_memo.entries.Find(element);
-            if (found != nullptr && found->key.kind == label.GetKind() &&
-                found->key.modelStamp == GetModelChangeStamp()) {
-                entry = found;
-            }
+    if (MemoServes(box, nullptr) && label.GetItem() != nullptr &&
+        label.FindTextMeasurePlace(place)) {
+        SMemoEntry* found = t_memo.entries.At(place);
+        if (found != nullptr && found->kind == label.GetKind() &&
+            found->modelStamp == GetModelChangeStamp()) {
+            entry = found;
         }
     }
     if (entry != nullptr && entry->shadow == 0) {
@@ -243,7 +222,7 @@ void ReadMeasureShadow(CQVLabel& label, IContentBox* box, CShadowStyle& out)
         return;
     }
     if (entry != nullptr && entry->shadow == 1) {
-        const SMemoShadow& kept = t_memo.shadows[element];
+        const SMemoShadow& kept = t_memo.shadows[place];
         out.mask = kept.mask;
         out.style = kept.style;
         out.offsetX = kept.offsetX;
@@ -253,22 +232,23 @@ void ReadMeasureShadow(CQVLabel& label, IContentBox* box, CShadowStyle& out)
         out.hiliteColor = kept.hiliteColor;
         return;
     }
+    const uint64_t pass = t_memo.pass;
     label.GetShadowStyle(out);
-    if (entry == nullptr) {
+    if (entry == nullptr || !t_memo.open || t_memo.pass != pass) {
         return;
     }
-    // Found again: the entries lie in an array that a measure made meanwhile may have moved.
-    entry = t_memo.entries.Find(element);
-    if (entry == nullptr || entry->key.kind != label.GetKind() ||
-        entry->key.modelStamp != GetModelChangeStamp()) {
+    // Found again: reading the style may have measured or closed the pass meanwhile.
+    entry = t_memo.entries.At(place);
+    if (entry == nullptr || entry->kind != label.GetKind() ||
+        entry->modelStamp != GetModelChangeStamp()) {
         return;
     }
     if (out.mask == 0 || out.style == CShadowStyle::kShadowNone) {
         entry->shadow = 0;
         return;
     }
-    t_memo.shadows[element] = {out.mask,      out.style,       out.offsetX,    out.offsetY,
-                               out.direction, out.shadowColor, out.hiliteColor};
+    t_memo.shadows[place] = {out.mask,      out.style,       out.offsetX,    out.offsetY,
+                             out.direction, out.shadowColor, out.hiliteColor};
     entry->shadow = 1;
 }
 
@@ -387,7 +367,7 @@ void CQVLabel::OpenMeasureMemo()
     CQVField::ForgetMeasureCaptions();
     t_memo.entries.Clear(true);
     t_memo.shadows.clear();
-    ++t_memo.pass;
+    t_memo.pass = g_memoPasses.fetch_add(1, std::memory_order_relaxed) + 1;
     t_memo.open = true;
 }
 
@@ -407,31 +387,50 @@ void CQVLabel::CloseMeasureMemo()
     t_memo.shadows.swap(noShadows);
 }
 
+bool CQVLabel::FindTextMeasurePlace(uint32_t& place) const
+{
+    if (!t_memo.open || m_memoPass != PassTag(t_memo.pass) ||
+        t_memo.entries.At(m_memoPlace) == nullptr) {
+        return false;
+    }
+    place = m_memoPlace;
+    return true;
+}
+
+void CQVLabel::ShareTextMeasure(const CQVLabel& other)
+{
+    if (other.GetItem() == GetItem() && other.GetKind() == GetKind() && other.m_box == m_box) {
+        m_memoPass = other.m_memoPass;
+        m_memoPlace = other.m_memoPlace;
+    }
+}
+
 bool CQVLabel::FindTextMeasure(double room, uint32_t choices, IElementLayoutContext* context,
                                STextMeasure& out) const
 {
+    uint32_t place = 0;
     SMemoKey key;
-    if (!MakeMemoKey(key, *this, m_box, choices, context)) {
+    if (!FindTextMeasurePlace(place) || !MakeMemoKey(key, *this, m_box, choices, context)) {
         return false;
     }
-    const SMemoEntry* kept = t_memo.entries.Find(key.element);
-    if (kept == nullptr) {
-        return false;
-    }
-    const SMemoEntry& entry = *kept;
-    if (!(entry.key == key)) {
+    const SMemoEntry& entry = *t_memo.entries.At(place);
+    if (!entry.HasKey(key)) {
         return false;
     }
     // Unwrapped text takes its own width whatever the room. Wrapped text that kept to one line
     // keeps to it, at the same size, in any wider room: a box widened to its level is arranged
     // again, and its texts need not be laid out again. A shortened text (choices) may fit
     // whole in more room, so it is measured again.
-    const bool oneLineInMore = choices == 0 && entry.found.lines == 1 && std::isfinite(room) &&
+    const bool oneLineInMore = choices == 0 && entry.lines == 1 && std::isfinite(room) &&
                                std::isfinite(entry.room) && room > entry.room;
-    if (entry.found.wordWrap && entry.room != room && !oneLineInMore) {
+    if (entry.wordWrap && entry.room != room && !oneLineInMore) {
         return false;
     }
-    out = entry.found;
+    out.innerSize = entry.innerSize;
+    out.captionSize = entry.captionSize;
+    out.lines = entry.lines;
+    out.isEmpty = entry.isEmpty;
+    out.wordWrap = entry.wordWrap;
     return true;
 }
 
@@ -442,7 +441,24 @@ void CQVLabel::KeepTextMeasure(double room, uint32_t choices, IElementLayoutCont
     if (!MakeMemoKey(key, *this, m_box, choices, context)) {
         return;
     }
-    t_memo.entries.Assign(SMemoEntry{key, room, found, -1});
+    SMemoEntry entry;
+    entry.modelStamp = key.modelStamp;
+    entry.choices = key.choices;
+    entry.kind = key.kind;
+    entry.flags = key.flags;
+    entry.room = room;
+    entry.innerSize = found.innerSize;
+    entry.captionSize = found.captionSize;
+    entry.lines = found.lines;
+    entry.isEmpty = found.isEmpty;
+    entry.wordWrap = found.wordWrap;
+    uint32_t place = 0;
+    if (FindTextMeasurePlace(place)) {
+        *t_memo.entries.At(place) = entry;
+        return;
+    }
+    m_memoPlace = t_memo.entries.Add(entry);
+    m_memoPass = PassTag(t_memo.pass);
 }
 
 void CQVLabel::SetEditedItem(ywxl6::ILSItem* item)

@@ -105,6 +105,13 @@ public:
     bool markFlag = false;
     int16_t sequence = 0;
 
+    // The place of the text measure kept for this element in the open measure pass; false
+    // when none is.
+    bool FindTextMeasurePlace(uint32_t& place) const;
+    // Takes the text measures kept in this pass for another element of the same item in the
+    // same box: the box's other arrangement measures the same texts.
+    void ShareTextMeasure(const CQVLabel& other);
+
 protected:
     // The text measure kept for this element of its box, for text measured in the room (which
     // matters only to wrapped text) with the choices given; false when there is none.
@@ -141,6 +148,12 @@ protected:
                                const CDRect& /*rect*/)
     {
     }
+
+private:
+    // Where the open measure pass keeps this element's text measure: the pass (its low bits)
+    // and the entry's place.
+    mutable uint32_t m_memoPass = 0;
+    mutable uint32_t m_memoPlace = 0;
 };
 
 }  // namespace ywx
