@@ -43,81 +43,48 @@ STextMeasureKey::STextMeasureKey(uint32_t fontNumber, uint32_t formatBits, const
 
 // ---- One generation ----
 
-bool CTextMeasureTable::CGeneration::Matches(const SEntry& entry, const STextMeasureKey& key) const
+bool CTextMeasureTable::CGeneration::HasRoom(size_t capacity, size_t textLength) const
 {
+    return m_count < capacity &&
+           (textLength <= kInlineText || m_text.size() + textLength <= kTextRoom);
+}
+
+uint32_t CTextMeasureTable::CGeneration::Add(const STextMeasureKey& key,
+                                             const SKeptTextMeasure& measure)
+{
+    if (m_count == m_blocks.size() * kBlockEntries) {
+        m_blocks.push_back(std::make_unique<SEntry[]>(kBlockEntries));
+    }
+    SEntry& entry = m_blocks[m_count / kBlockEntries][m_count % kBlockEntries];
+    const auto length = static_cast<size_t>(key.text.size());
+    entry.hash = key.hash;
+    entry.font = key.font;
+    entry.format = key.format;
+    entry.textLength = static_cast<uint32_t>(length);
+    entry.textAt = 0;
+    entry.rect = key.rect;
+    entry.bounds = measure.bounds;
+    entry.lines = measure.lines;
+    if (length <= kInlineText) {
+        std::copy(key.text.utf16(), key.text.utf16() + length, entry.text);
+    } else {
+        entry.textAt = static_cast<uint32_t>(m_text.size());
+        m_text.insert(m_text.end(), key.text.utf16(), key.text.utf16() + length);
+    }
+    return static_cast<uint32_t>(m_count++);
+}
+
+bool CTextMeasureTable::CGeneration::Matches(uint32_t index, const STextMeasureKey& key) const
+{
+    const SEntry& entry = At(index);
     if (entry.hash != key.hash || entry.font != key.font || entry.format != key.format ||
         entry.textLength != static_cast<size_t>(key.text.size()) ||
         !SameRect(entry.rect, key.rect)) {
         return false;
     }
-    const char16_t* kept = m_text.data() + entry.textAt;
+    const char16_t* kept =
+        entry.textLength <= kInlineText ? entry.text : m_text.data() + entry.textAt;
     return std::equal(kept, kept + entry.textLength, key.text.utf16());
-}
-
-const CTextMeasureTable::SEntry* CTextMeasureTable::CGeneration::Find(
-    const STextMeasureKey& key) const
-{
-    if (m_slots.empty()) {
-        return nullptr;
-    }
-    const size_t mask = m_slots.size() - 1;
-    const uint32_t tag = TagOf(key.hash);
-    for (size_t i = SlotOf(key.hash, mask);; i = (i + 1) & mask) {
-        const SSlot slot = m_slots[i];
-        if (slot.entry == 0) {
-            return nullptr;
-        }
-        if (slot.tag == tag) {
-            const SEntry& entry = At(slot.entry - 1);
-            if (Matches(entry, key)) {
-                return &entry;
-            }
-        }
-    }
-}
-
-bool CTextMeasureTable::CGeneration::HasRoom(size_t capacity, size_t textLength) const
-{
-    return m_count < capacity && m_text.size() + textLength <= kTextRoom;
-}
-
-void CTextMeasureTable::CGeneration::Add(size_t capacity, const STextMeasureKey& key,
-                                         const SKeptTextMeasure& measure)
-{
-    // At most half the slots are taken, so a search always meets an empty one. The slots grow
-    // with the entries: a small chart does not clear the room of a large one.
-    if ((m_count + 1) * 2 > m_slots.size()) {
-        Grow(capacity);
-    }
-    if (m_count == m_blocks.size() * kBlockEntries) {
-        m_blocks.push_back(std::make_unique<SEntry[]>(kBlockEntries));
-    }
-    const auto textAt = static_cast<uint32_t>(m_text.size());
-    m_text.insert(m_text.end(), key.text.utf16(), key.text.utf16() + key.text.size());
-    const auto textLength = static_cast<uint32_t>(key.text.size());
-    At(m_count) = {key.hash, key.font, key.format, key.rect, measure, textAt, textLength};
-    ++m_count;
-    Place(m_count - 1);
-}
-
-void CTextMeasureTable::CGeneration::Grow(size_t capacity)
-{
-    const size_t most = std::bit_ceil(std::max<size_t>(capacity, 1) * 2);
-    m_slots.assign(std::min(most, std::max(kFirstSlots, m_slots.size() * 2)), SSlot{});
-    for (size_t index = 0; index < m_count; ++index) {
-        Place(index);
-    }
-}
-
-void CTextMeasureTable::CGeneration::Place(size_t index)
-{
-    const uint64_t hash = At(index).hash;
-    const size_t mask = m_slots.size() - 1;
-    size_t i = SlotOf(hash, mask);
-    while (m_slots[i].entry != 0) {
-        i = (i + 1) & mask;
-    }
-    m_slots[i] = SSlot{static_cast<uint32_t>(index + 1), TagOf(hash)};
 }
 
 void CTextMeasureTable::CGeneration::Clear()
@@ -125,7 +92,6 @@ void CTextMeasureTable::CGeneration::Clear()
     // The room stays: the next generation fills it again.
     m_count = 0;
     m_text.clear();
-    std::fill(m_slots.begin(), m_slots.end(), SSlot{});
 }
 
 // ---- The two generations ----
@@ -135,19 +101,52 @@ CTextMeasureTable::CTextMeasureTable(size_t generation)
 {
 }
 
+size_t CTextMeasureTable::Search(const STextMeasureKey& key) const
+{
+    const size_t mask = m_slots.size() - 1;
+    const uint32_t tag = TagOf(key.hash);
+    for (size_t i = SlotOf(key.hash, mask);; i = (i + 1) & mask) {
+        const SSlot slot = m_slots[i];
+        if (slot.entry == 0) {
+            return i;
+        }
+        if (slot.tag == tag) {
+            const size_t generation = (slot.entry & kGenerationBit) != 0 ? 1 : 0;
+            if (m_generations[generation].Matches((slot.entry & ~kGenerationBit) - 1, key)) {
+                return i;
+            }
+        }
+    }
+}
+
 bool CTextMeasureTable::Find(const STextMeasureKey& key, SKeptTextMeasure& out)
 {
-    if (const SEntry* entry = m_young.Find(key)) {
-        out = entry->measure;
-        return true;
-    }
-    const SEntry* entry = m_old.Find(key);
-    if (entry == nullptr) {
+    if (m_slots.empty()) {
         return false;
     }
-    // Copied out first: making room in the young generation drops the old one.
-    out = entry->measure;
-    Keep(key, out);
+    const size_t at = Search(key);
+    const uint32_t found = m_slots[at].entry;
+    if (found == 0) {
+        return false;
+    }
+    const size_t generation = (found & kGenerationBit) != 0 ? 1 : 0;
+    const SEntry& entry =
+        std::as_const(m_generations[generation]).At((found & ~kGenerationBit) - 1);
+    out.bounds = entry.bounds;
+    out.lines = entry.lines;
+    if (generation == m_young) {
+        return true;
+    }
+    // Back to the young generation: its slot takes the young copy, unless making room drops
+    // the old generation (the entry with it) and places the slots again.
+    const auto length = static_cast<size_t>(key.text.size());
+    if (Young().HasRoom(m_generation, length)) {
+        const uint32_t index = Young().Add(key, out);
+        m_slots[at].entry = (m_young != 0 ? kGenerationBit : 0u) | (index + 1);
+    } else {
+        Rotate();
+        AddYoung(key, out);
+    }
     return true;
 }
 
@@ -157,28 +156,83 @@ void CTextMeasureTable::Keep(const STextMeasureKey& key, const SKeptTextMeasure&
     if (length > kLongestKeptText) {
         return;
     }
-    MakeRoom(length);
-    m_young.Add(m_generation, key, measure);
+    if (!Young().HasRoom(m_generation, length)) {
+        Rotate();
+    }
+    AddYoung(key, measure);
 }
 
-void CTextMeasureTable::MakeRoom(size_t textLength)
+void CTextMeasureTable::AddYoung(const STextMeasureKey& key, const SKeptTextMeasure& measure)
 {
-    if (m_young.HasRoom(m_generation, textLength)) {
+    GrowSlots();
+    const uint32_t index = Young().Add(key, measure);
+    Place((m_young != 0 ? kGenerationBit : 0u) | (index + 1), key.hash);
+}
+
+void CTextMeasureTable::Rotate()
+{
+    Old().Clear();
+    m_young = 1 - m_young;
+    if (!m_slots.empty()) {
+        std::fill(m_slots.begin(), m_slots.end(), SSlot{});
+        PlaceAll();
+    }
+}
+
+void CTextMeasureTable::GrowSlots()
+{
+    // At most half the slots are taken, so a search always meets an empty one. The slots grow
+    // with the entries: a small chart does not clear the room of a large one.
+    const size_t count = GetCount();
+    if ((count + 1) * 2 <= m_slots.size()) {
         return;
     }
-    std::swap(m_young, m_old);
-    m_young.Clear();
+    const size_t most = std::bit_ceil(std::max<size_t>(m_generation, 1) * 4);
+    std::vector<SSlot> before(std::min(most, std::max(kFirstSlots, m_slots.size() * 2)));
+    before.swap(m_slots);
+    // The slots taken are placed again, not the entries: an old entry whose slot went to its
+    // young copy stays out of the search.
+    for (const SSlot slot : before) {
+        if (slot.entry != 0) {
+            const size_t generation = (slot.entry & kGenerationBit) != 0 ? 1 : 0;
+            const CGeneration& entries = m_generations[generation];
+            Place(slot.entry, entries.At((slot.entry & ~kGenerationBit) - 1).hash);
+        }
+    }
+}
+
+void CTextMeasureTable::PlaceAll()
+{
+    // Every entry: called when the old generation was just dropped, so none has a copy.
+    for (size_t generation = 0; generation < 2; ++generation) {
+        const CGeneration& entries = m_generations[generation];
+        const uint32_t bit = generation != 0 ? kGenerationBit : 0u;
+        for (size_t index = 0; index < entries.GetCount(); ++index) {
+            Place(bit | static_cast<uint32_t>(index + 1), entries.At(index).hash);
+        }
+    }
+}
+
+void CTextMeasureTable::Place(uint32_t ref, uint64_t hash)
+{
+    const size_t mask = m_slots.size() - 1;
+    size_t i = SlotOf(hash, mask);
+    while (m_slots[i].entry != 0) {
+        i = (i + 1) & mask;
+    }
+    m_slots[i] = SSlot{ref, TagOf(hash)};
 }
 
 void CTextMeasureTable::Clear()
 {
-    m_young.Clear();
-    m_old.Clear();
+    m_generations[0].Clear();
+    m_generations[1].Clear();
+    std::fill(m_slots.begin(), m_slots.end(), SSlot{});
 }
 
 size_t CTextMeasureTable::GetCount() const
 {
-    return m_young.GetCount() + m_old.GetCount();
+    return m_generations[0].GetCount() + m_generations[1].GetCount();
 }
 
 }  // namespace ywx

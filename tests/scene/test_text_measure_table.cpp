@@ -144,3 +144,37 @@ TEST(TextMeasureTable, LongTextsKeepTheTableBounded)
     table.Keep(STextMeasureKey(0, 0, QRectF(), tooLong), TableMeasureOfWidth(1));
     EXPECT_EQ(TableFoundWidth(table, STextMeasureKey(0, 0, QRectF(), tooLong)), -1.0);
 }
+
+// Texts long enough to lie outside their entries are compared to their last character, and a
+// text found again in the old generation moves back once: finding it again and again neither
+// fills the young generation nor loses it.
+TEST(TextMeasureTable, LongTextsCompareWholeAndFoundTextsMoveBackOnce)
+{
+    constexpr size_t kGeneration = 16;
+    CTextMeasureTable table(kGeneration);
+    const QString longText = QStringLiteral("Head of research and development, Europe");
+    QString lastDiffers = longText;
+    lastDiffers.back() = u'f';
+    const STextMeasureKey longKey(0, 0, QRectF(), longText);
+    table.Keep(longKey, TableMeasureOfWidth(40));
+    EXPECT_EQ(TableFoundWidth(table, STextMeasureKey(0, 0, QRectF(), lastDiffers)), -1.0);
+    EXPECT_EQ(TableFoundWidth(table, longKey), 40.0);
+
+    // Fill the young generation so the long text turns old, then find it many times.
+    std::vector<QString> texts;
+    for (size_t n = 0; n < kGeneration; ++n) {
+        texts.push_back(TableNumberedText(static_cast<int>(n)));
+        table.Keep(STextMeasureKey(0, 0, QRectF(), texts.back()),
+                   TableMeasureOfWidth(static_cast<double>(n)));
+    }
+    const size_t before = table.GetCount();
+    for (int i = 0; i < 50; ++i) {
+        ASSERT_EQ(TableFoundWidth(table, longKey), 40.0) << i;
+    }
+    EXPECT_EQ(table.GetCount(), before + 1);
+    // Everything kept is still found.
+    for (size_t n = 0; n < kGeneration; ++n) {
+        EXPECT_EQ(TableFoundWidth(table, STextMeasureKey(0, 0, QRectF(), texts[n])),
+                  static_cast<double>(n));
+    }
+}
