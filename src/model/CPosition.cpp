@@ -207,9 +207,12 @@ void CPosition::SyncSplitMark()
         return;
     }
     CDataUnknown* owner = m_chartObject ? m_chartObject->GetOwner() : nullptr;
-    SetSplitHome(owner && owner->GetTypeCode() == kTypeHierarchy ? ExactCast<CHierarchy>(owner)
-                                                                  : nullptr);
-    if (CHierarchy* home = SplitHome()) {
+    CHierarchy* home = nullptr;
+    if (owner && owner->GetTypeCode() == kTypeHierarchy) {
+        home = ExactCast<CHierarchy>(owner);
+    }
+    SetSplitHome(home);
+    if (home) {
         home->NoteSplitMark(this, true);
     }
 }

@@ -47,8 +47,15 @@ TEST(DenseIdMapTest, AnswersLikeAStdMapWhateverTheIds)
     std::mt19937 random(7);
     std::uniform_int_distribution<int> pick(0, 99);
     std::uniform_int_distribution<int> dense(0, 3000);
-    const int extremes[] = {std::numeric_limits<int>::min(), std::numeric_limits<int>::max(),
-                            -1, 0, 1'000'000, 50'000, 4095, 4096, 4097};
+    const int extremes[] = {std::numeric_limits<int>::min(),
+                            std::numeric_limits<int>::max(),
+                            -1,
+                            0,
+                            1'000'000,
+                            50'000,
+                            4095,
+                            4096,
+                            4097};
     CDenseIdMap<CCounted> map;
     std::map<int, CCounted*> reference;
     for (int round = 0; round < 6000; ++round) {
