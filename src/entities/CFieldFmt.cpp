@@ -1,6 +1,7 @@
 #include "entities/CFieldFmt.h"
 
 #include <cstring>
+#include <unordered_map>
 
 #include "core/CDataFactory.h"
 #include "core/ExactCast.h"
@@ -258,14 +259,69 @@ void CFieldFmt::SetName(const XVariant& value)
     }
 }
 
+// The caches of the formats that have them. Model objects live on the user-interface thread
+// only.
+struct CFieldFmt::SCacheTable {
+    std::unordered_map<const CFieldFmt*, std::unique_ptr<SCaches>> map;
+};
+
+CFieldFmt::SCacheTable& CFieldFmt::CacheTable()
+{
+    // Never destroyed: a format may go after static destruction has begun.
+    static SCacheTable* table = new SCacheTable;
+    return *table;
+}
+
+CFieldFmt::~CFieldFmt()
+{
+    DropCaches();
+}
+
+CFieldFmt::SCaches* CFieldFmt::Caches() const
+{
+    if (!m_hasCaches) {
+        return nullptr;
+    }
+    auto found = CacheTable().map.find(this);
+    return found == CacheTable().map.end() ? nullptr : found->second.get();
+}
+
+CFieldFmt::SCaches& CFieldFmt::MakeCaches()
+{
+    std::unique_ptr<SCaches>& caches = CacheTable().map[this];
+    if (!caches) {
+        caches = std::make_unique<SCaches>();
+    }
+    m_hasCaches = true;
+    return *caches;
+}
+
+void CFieldFmt::DropCaches()
+{
+    if (!m_hasCaches) {
+        return;
+    }
+    m_hasCaches = false;
+    // Released outside the table: a property's release runs no model code, but the table is
+    // left consistent whatever it does.
+    std::unique_ptr<SCaches> caches;
+    auto found = CacheTable().map.find(this);
+    if (found != CacheTable().map.end()) {
+        caches = std::move(found->second);
+        CacheTable().map.erase(found);
+    }
+}
+
 uint32_t CFieldFmt::StyleCacheMask() const
 {
-    return m_caches && m_caches->style ? m_caches->style->GetMask() : 0;
+    const SCaches* caches = Caches();
+    return caches && caches->style ? caches->style->GetMask() : 0;
 }
 
 uint32_t CFieldFmt::ShadowCacheMask() const
 {
-    return m_caches && m_caches->shadow ? m_caches->shadow->GetMask() : 0;
+    const SCaches* caches = Caches();
+    return caches && caches->shadow ? caches->shadow->GetMask() : 0;
 }
 
 void CFieldFmt::ResetCachedLayouts()
@@ -276,10 +332,11 @@ void CFieldFmt::ResetCachedLayouts()
 
 void CFieldFmt::MakeStale(ESlot slot)
 {
-    if (!m_caches) {
+    SCaches* caches = Caches();
+    if (!caches) {
         return;
     }
-    XPtr<XProperty>& cache = slot == kSlot4 ? m_caches->shadow : m_caches->style;
+    XPtr<XProperty>& cache = slot == kSlot4 ? caches->shadow : caches->style;
     if (cache) {
         cache->SetMask(0);
     }
@@ -473,7 +530,7 @@ int32_t CFieldFmt::ToggleCaches()
 {
     if (m_cachesOn) {
         m_cachesOn = false;
-        m_caches.reset();
+        DropCaches();
     } else {
         // The cache objects themselves are made on first use: a stale cache and a missing one
         // read alike, and most boxes never need them.
@@ -527,11 +584,8 @@ bool CFieldFmt::GetLookStyle(XProperty& property, uint32_t asked, uint8_t flag, 
         FillFromRecords(property, shadow, wanted);
     } else {
         XPtr<XProperty> scratch;
-        if (m_cachesOn && !m_caches) {
-            m_caches = std::make_unique<SCaches>();
-        }
-        XPtr<XProperty>& slot =
-            !m_cachesOn ? scratch : (shadow ? m_caches->shadow : m_caches->style);
+        SCaches* caches = m_cachesOn ? &MakeCaches() : nullptr;
+        XPtr<XProperty>& slot = !caches ? scratch : (shadow ? caches->shadow : caches->style);
         const bool made = !slot;
         if (made && !CreateProperty(&slot, kind)) {
             return false;
@@ -768,7 +822,7 @@ void CFieldFmt::unComplete()
         CDataHolded::unComplete();
     }
     m_cachesOn = false;
-    m_caches.reset();
+    DropCaches();
 }
 
 void CFieldFmt::WriteReferences(XAction& action)

@@ -116,7 +116,7 @@ public:
     uint32_t ShadowCacheMask() const;
 
 private:
-    ~CFieldFmt() override = default;
+    ~CFieldFmt() override;
 
     CPosition* Position() const;
     XChFieldDef* FieldDef();
@@ -144,18 +144,26 @@ private:
     void TakeRecords(XChDesignList* list, bool picture);
 
     // The look under the restriction set; each made on first use while the caches are on, a
-    // null one reads as stale. Only boxes under restrictions ever need them.
+    // null one reads as stale. Only boxes under restrictions ever need them, so they are kept
+    // aside (by format, made on first use) instead of taking room in every box's formats.
     struct SCaches {
         XPtr<XProperty> style;
         XPtr<XProperty> shadow;
     };
+    struct SCacheTable;
+    static SCacheTable& CacheTable();
+    // The caches of this format; null when none are made.
+    SCaches* Caches() const;
+    SCaches& MakeCaches();
+    void DropCaches();
 
     // First, so that they take the room the base class leaves at its end.
     uint8_t m_displayFlags = 0;
     bool m_cachesOn = false;
+    // Whether caches are kept aside for this format.
+    bool m_hasCaches = false;
     std::array<XPtr<CDataCached>, kSlotCount> m_records;
     XPtr<XChFieldDef> m_fieldDef;
-    std::unique_ptr<SCaches> m_caches;
 };
 
 }  // namespace ywx

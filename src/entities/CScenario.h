@@ -1,6 +1,7 @@
 #pragma once
 
 #include "definitions/CDataTNamed.h"
+#include "core/DenseIdMap.h"
 #include "entities/XChScenario.h"
 #include "model/ObjectMap.h"
 
@@ -67,7 +68,7 @@ public:
     void ReplaceValues(XChFieldDef* fieldDef, const nsField::Score& mapping);
 
     CChartCache& ChartCache() { return *m_cache; }
-    const CObjectMap<CPerson>& Persons() const { return m_persons; }
+    const CDenseIdMap<CPerson>& Persons() const { return m_persons; }
     const CObjectMap<CHierarchy>& Hierarchies() const { return m_hierarchies; }
 
 private:
@@ -83,7 +84,8 @@ private:
     void ForHierarchies(F&& action);
 
     CObjectMap<CHierarchy> m_hierarchies;
-    CObjectMap<CPerson> m_persons;
+    // A slot per id instead of a tree node per person.
+    CDenseIdMap<CPerson> m_persons;
     XPtr<CChartCache> m_cache;
 };
 

@@ -32,7 +32,7 @@ void AppendRecordOf(std::vector<XChRecord*>& list, XChPosition* position)
 }
 
 template <class T>
-void RemoveAll(CObjectMap<T>& map, CDataFactory* factory)
+void RemoveAll(T& map, CDataFactory* factory)
 {
     while (factory && !map.empty()) {
         const size_t before = map.size();

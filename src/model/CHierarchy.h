@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/CProject.h"
+#include "core/DenseIdMap.h"
 #include "definitions/CDataTNamed.h"
 #include "model/ObjectMap.h"
 #include "model/XChHierarchy.h"
@@ -118,7 +119,7 @@ public:
     void RememberPerson(int32_t recordId, int32_t personId) { m_personMemory[recordId] = personId; }
     void ForgetPerson(int32_t recordId) { m_personMemory.erase(recordId); }
 
-    const CObjectMap<CRecord>& Records() const { return m_records; }
+    const CDenseIdMap<CRecord>& Records() const { return m_records; }
 
     // The attached boxes of every chart whose state word carries the split mark, kept by the
     // boxes themselves wherever the word changes (loads and undo included), so that the end
@@ -168,7 +169,8 @@ private:
     static int32_t DeactivationCallback(int32_t operation, CDataUnknown* object, int32_t argument,
                                         int64_t data);
 
-    CObjectMap<CRecord> m_records;
+    // A slot per id instead of a tree node per record.
+    CDenseIdMap<CRecord> m_records;
     CObjectMap<CDataUnknown> m_auxFormats;
     CObjectMap<CDataUnknown> m_charts;
     CObjectMap<CDataUnknown> m_stagingItems;

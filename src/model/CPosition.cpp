@@ -135,11 +135,26 @@ thread_local std::vector<CPosition*>* t_pendingRelease = nullptr;
 
 }  // namespace
 
+CPosition::SSeldom& CPosition::Seldom()
+{
+    if (!m_seldom) {
+        m_seldom = std::make_unique<SSeldom>();
+    }
+    return *m_seldom;
+}
+
+void CPosition::SetSplitHome(CHierarchy* home)
+{
+    if (home || m_seldom) {
+        Seldom().splitHome = home;
+    }
+}
+
 CPosition::~CPosition()
 {
-    if (m_splitHome) {
-        m_splitHome->NoteSplitMark(this, false);
-        m_splitHome = nullptr;
+    if (CHierarchy* home = SplitHome()) {
+        home->NoteSplitMark(this, false);
+        SetSplitHome(nullptr);
     }
     std::vector<CPosition*> local;
     const bool outermost = t_pendingRelease == nullptr;
@@ -183,19 +198,22 @@ void CPosition::SyncSplitMark()
         NotePositionMarks(GetDataFactory());
     }
     const bool marked = (m_stateBits & kStateCombined) != 0 && !IsNotAttached() && !IsDetached();
-    if (marked == (m_splitHome != nullptr)) {
+    if (marked == (SplitHome() != nullptr)) {
         return;
     }
     if (!marked) {
-        m_splitHome->NoteSplitMark(this, false);
-        m_splitHome = nullptr;
+        SplitHome()->NoteSplitMark(this, false);
+        SetSplitHome(nullptr);
         return;
     }
     CDataUnknown* owner = m_chartObject ? m_chartObject->GetOwner() : nullptr;
-    m_splitHome =
-        owner && owner->GetTypeCode() == kTypeHierarchy ? ExactCast<CHierarchy>(owner) : nullptr;
-    if (m_splitHome) {
-        m_splitHome->NoteSplitMark(this, true);
+    CHierarchy* home = nullptr;
+    if (owner && owner->GetTypeCode() == kTypeHierarchy) {
+        home = ExactCast<CHierarchy>(owner);
+    }
+    SetSplitHome(home);
+    if (home) {
+        home->NoteSplitMark(this, true);
     }
 }
 
@@ -592,21 +610,24 @@ void CPosition::DropGrouping()
 {
     m_grouping.reset();
     m_splitListingValid = false;
-    m_splitListing.clear();
+    if (m_seldom) {
+        m_seldom->splitListing.clear();
+    }
 }
 
 const std::vector<CPosition*>& CPosition::SplitListing()
 {
+    std::vector<CPosition*>& listing = Seldom().splitListing;
     if (!m_splitListingValid) {
-        m_splitListing.clear();
+        listing.clear();
         for (CPosition* child : m_children) {
             if (child != m_assistantGroup && (child->m_stateBits & kStateRefGroupExcluded) == 0) {
-                m_splitListing.push_back(child);
+                listing.push_back(child);
             }
         }
         m_splitListingValid = true;
     }
-    return m_splitListing;
+    return listing;
 }
 
 void CPosition::ChildrenChanged()

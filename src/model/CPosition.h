@@ -254,7 +254,12 @@ public:
     }
     // The hierarchy that lists the box among its split-marked ones lets go of it first when
     // it goes away itself.
-    void ForgetSplitHome() { m_splitHome = nullptr; }
+    void ForgetSplitHome()
+    {
+        if (m_seldom) {
+            m_seldom->splitHome = nullptr;
+        }
+    }
 
 private:
     friend class CPositionDetachAction;
@@ -407,20 +412,29 @@ private:
     uint32_t m_effectiveFlags = 0;
     CPairD m_effectiveOffset;
     double m_effectiveOffsetExtra = 0.0;
-    // Effective box style and shadow under the chart's restrictions, kept until the layout
-    // cache is dropped.
-    XPtr<XProperty> m_boxStyleCache;
-    XPtr<XProperty> m_boxShadowCache;
+    // What only some boxes need, made on first use, so that the rest carry one pointer for it.
+    struct SSeldom {
+        // Effective box style and shadow under the chart's restrictions, kept until the layout
+        // cache is dropped.
+        XPtr<XProperty> boxStyleCache;
+        XPtr<XProperty> boxShadowCache;
+        // The children listed while the chart is split (no assistant group, none excluded),
+        // kept until the children or their exclusion change, so that index access costs no
+        // scan.
+        std::vector<CPosition*> splitListing;
+        // The hierarchy whose split-marked set lists the box; null while it is not listed.
+        CHierarchy* splitHome = nullptr;
+    };
+    SSeldom& Seldom();
+    CHierarchy* SplitHome() const { return m_seldom ? m_seldom->splitHome : nullptr; }
+    void SetSplitHome(CHierarchy* home);
+
     bool m_boxStyleValid = false;
     bool m_boxShadowValid = false;
     bool m_groupingWithHidden = false;
     bool m_splitListingValid = false;
     std::unique_ptr<CPeerGroups> m_grouping;
-    // The children listed while the chart is split (no assistant group, none excluded), kept
-    // until the children or their exclusion change, so that index access costs no scan.
-    std::vector<CPosition*> m_splitListing;
-    // The hierarchy whose split-marked set lists the box; null while it is not listed.
-    CHierarchy* m_splitHome = nullptr;
+    std::unique_ptr<SSeldom> m_seldom;
 };
 
 }  // namespace ywx

@@ -542,9 +542,9 @@ void CPosition::unComplete()
 {
     CStructureRecordOnEntry record(this);
     // Going: not attached any more, whatever the state word says.
-    if (m_splitHome) {
-        m_splitHome->NoteSplitMark(this, false);
-        m_splitHome = nullptr;
+    if (CHierarchy* home = SplitHome()) {
+        home->NoteSplitMark(this, false);
+        SetSplitHome(nullptr);
     }
     CDataFactory* factory = GetDataFactory();
     if (factory && !IsReplayingAny()) {

@@ -399,14 +399,14 @@ bool CPosition::GetStyle(XProperty& property, uint8_t flag)
     switch (kind) {
         case kPropBoxStyle:
             if (clamping) {
-                return GetCachedStyle(property, asked, m_boxStyleCache, m_boxStyleValid,
+                return GetCachedStyle(property, asked, Seldom().boxStyleCache, m_boxStyleValid,
                                       clamping) &&
                        GetBoxStyleOf(property, 0, false);
             }
             return GetBoxStyleOf(property, asked, clamped);
         case kPropBoxShadow:
             if (clamping) {
-                return GetCachedStyle(property, asked, m_boxShadowCache, m_boxShadowValid,
+                return GetCachedStyle(property, asked, Seldom().boxShadowCache, m_boxShadowValid,
                                       clamping);
             }
             return GetShadowStyleOf(property, asked, clamped);
