@@ -1099,6 +1099,7 @@ public:
             m_start.push_back(static_cast<uint32_t>(legs.size()));
         }
         legs.shrink_to_fit();
+        legStart = m_start;
         m_earlier =
             std::make_unique<CEarlierLegs>(m_lineRects, m_firstLines, std::move(spreads), m_start);
     }

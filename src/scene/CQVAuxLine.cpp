@@ -104,6 +104,36 @@ void CQVAuxLine::AddCrossingPlace(const std::shared_ptr<const SCrossingSource>& 
     m_crossingPlaces.push_back(place);
 }
 
+bool CQVAuxLine::AreAllCrossingsUnseen(const CUnseenCuts& unseen) const
+{
+    for (const CDRect& r : m_crossings) {
+        if (!unseen.IsUnseen(r.ToRectF().normalized())) {
+            return false;
+        }
+    }
+    if (m_crossingPlaces.empty()) {
+        return true;
+    }
+    const SCrossingSource& source = *m_crossingSource;
+    const std::vector<uint32_t>& starts = source.legStart;
+    for (const uint32_t place : m_crossingPlaces) {
+        if (static_cast<size_t>(place) + 1 >= starts.size() ||
+            starts[place + 1] > source.legs.size()) {
+            return false;
+        }
+        for (uint32_t leg = starts[place]; leg < starts[place + 1]; ++leg) {
+            // A crossing is the common part, with an area, of the leg and another rectangle:
+            // within the leg's edges when the leg has them in order (not a number fails).
+            const CDRect& own = source.legs[leg];
+            if (!(own.left <= own.right && own.top <= own.bottom) ||
+                !unseen.IsUnseen(own.ToRectF())) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 void CQVAuxLine::SpellOutCrossings() const
 {
     if (m_crossingPlaces.empty()) {
@@ -432,13 +462,17 @@ void CQVAuxLine::Draw(qvplatform::CGraphics& g, ChartDrawContext* context)
     // Crossings too thin to show on the screen are drawn as the rest of the line.
     const CUnseenCuts unseen(g, context);
     std::vector<QRectF> crossings;
-    crossings.reserve(m_crossings.size());
-    ForEachCrossing([&](const CDRect& r) {
-        const QRectF crossing = r.ToRectF().normalized();
-        if (!unseen.IsUnseen(crossing)) {
-            crossings.push_back(crossing);
-        }
-    });
+    // Far zoomed out a long line crosses thousands of boxes and lines, all too thin to show:
+    // its own legs tell so without finding them.
+    if (!AreAllCrossingsUnseen(unseen)) {
+        crossings.reserve(m_crossings.size());
+        ForEachCrossing([&](const CDRect& r) {
+            const QRectF crossing = r.ToRectF().normalized();
+            if (!unseen.IsUnseen(crossing)) {
+                crossings.push_back(crossing);
+            }
+        });
+    }
     if (crossings.empty()) {
         DrawPolyline(g, context, points, style, shadowStyle, kLineDrawLine, kFullAlpha);
         return;

@@ -15,6 +15,7 @@ namespace ywx {
 class CLineStyle;
 class CQVAuxLineLabel;
 class CQVBox;
+class CUnseenCuts;
 class XChAuxLine;
 class XChPosition;
 
@@ -143,6 +144,10 @@ public:
 
         std::vector<CDRect> boxes;
         std::vector<CDRect> legs;
+        // Each place's first own leg in legs, and one entry more at the end; empty when the
+        // source does not tell. A crossing is the common part of one of these and another
+        // rectangle, so it is never wider or taller than that leg.
+        std::vector<uint32_t> legStart;
     };
     // How a line refers to its crossings in a source, one value each: a leg of its own (the one
     // the crossings that follow are of, until the next), a box, or another line's leg; the
@@ -174,6 +179,9 @@ public:
     // Calls take(rect) for every crossing in order, without spelling them out as a list.
     template <class F>
     void ForEachCrossing(F&& take) const;
+    // Whether every crossing is too thin to show, told from the line's own legs without
+    // finding the crossings; false when that cannot be told.
+    bool AreAllCrossingsUnseen(const CUnseenCuts& unseen) const;
     // Changes whenever the crossings may have changed: 0 until they are first reached.
     uint64_t GetCrossingsStamp() const { return m_crossingsStamp; }
     // Forgets the end boxes when the chart no longer holds them as the boxes of their

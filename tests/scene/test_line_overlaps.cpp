@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "AuxRoutingFakes.h"
+#include "RecordingPaintDevice.h"
 #include "layout/LineOverlaps.h"
 #include "model/PositionCodes.h"
 #include "platform/graphics/CGraphics.h"
@@ -14,6 +15,7 @@
 #include "scene/ChartDrawContext.h"
 #include "scene/ChartGeometry.h"
 #include "scene/ChartPaintSupport.h"
+#include "scene/LinePainter.h"
 
 using namespace ywx;
 using namespace auxtest;
@@ -419,6 +421,73 @@ TEST(LineOverlaps, IndexedCrossingsMatchThePlainLoops)
         }
         EXPECT_GT(total, 0u);
     }
+}
+
+// A line tells that all its crossings are too thin to show from its own legs alone: never
+// when one of them would show, always when the view is so far out that the legs are too.
+TEST(LineOverlaps, CrossingsToldUnseenByTheirLegs)
+{
+    std::mt19937 random(72);
+    constexpr int kBoxes = 40;
+    SRouteScene scene(kBoxes);
+    FillRandomGrid(scene, random, kBoxes, 30, false);
+    scene.Rebuild();
+    scene.chart.CollectAuxLineCrossings();
+    const size_t count = scene.chart.GetAuxLines().GetCount();
+    struct SCase {
+        double zoom;
+        bool output;
+        bool allTold;  // every line is told unseen
+        bool someShown;
+    };
+    const SCase cases[] = {{1, false, false, true},
+                           {0.05, false, false, true},
+                           {1e-4, false, true, false},
+                           // Outputs keep every crossing.
+                           {1e-4, true, false, true}};
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.zoom << " " << c.output);
+        ChartDrawContext context;
+        context.offScreen = c.output;
+        size_t told = 0;
+        size_t crossings = 0;
+        size_t shownLines = 0;
+        qvtest::PaintInches([&](qvplatform::CGraphics& g) {
+            g.SetPageScale(c.zoom);
+            const CUnseenCuts unseen(g, &context);
+            for (size_t i = 0; i < count; ++i) {
+                const CQVAuxLine& line = std::as_const(*scene.Line(static_cast<int>(i)));
+                bool shown = false;
+                line.ForEachCrossing([&](const CDRect& r) {
+                    shown = shown || !unseen.IsUnseen(r.ToRectF().normalized());
+                    ++crossings;
+                });
+                if (line.AreAllCrossingsUnseen(unseen)) {
+                    EXPECT_FALSE(shown) << i;
+                    ++told;
+                }
+                shownLines += shown ? 1 : 0;
+            }
+        });
+        EXPECT_GT(crossings, 0u);
+        if (c.allTold) {
+            EXPECT_EQ(told, count);
+        }
+        EXPECT_EQ(shownLines > 0, c.someShown);
+    }
+    // Crossings spelled out as a list are told from the list.
+    CQVAuxLine* line = scene.Line(0);
+    line->GetCrossings().push_back(CDRect(0, 0, 2, 2));
+    ChartDrawContext context;
+    qvtest::PaintInches([&](qvplatform::CGraphics& g) {
+        g.SetPageScale(0.05);
+        EXPECT_FALSE(std::as_const(*line).AreAllCrossingsUnseen(CUnseenCuts(g, &context)));
+        // Two inches show until a device pixel spans hundreds of them.
+        g.SetPageScale(1e-4);
+        EXPECT_FALSE(std::as_const(*line).AreAllCrossingsUnseen(CUnseenCuts(g, &context)));
+        g.SetPageScale(1e-6);
+        EXPECT_TRUE(std::as_const(*line).AreAllCrossingsUnseen(CUnseenCuts(g, &context)));
+    });
 }
 
 TEST(LineOverlaps, CrossingsOfBoxesAndEarlierLines)
