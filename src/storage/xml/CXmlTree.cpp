@@ -228,6 +228,48 @@ std::string_view CXmlTree::TextBytes(NodeIndex node, std::string& scratch) const
     return scratch;
 }
 
+void CXmlTree::ReleaseTexts(NodeIndex element)
+{
+    if (element >= m_nodes.size()) {
+        return;
+    }
+    // The nodes below an element follow it in document order: the subtree ends after its last
+    // descendant, found down the chain of last children.
+    NodeIndex last = element;
+    for (NodeIndex child = m_nodes[last].firstChild; child != kNoNode;
+         child = m_nodes[last].firstChild) {
+        while (m_nodes[child].nextSibling != kNoNode) {
+            child = m_nodes[child].nextSibling;
+        }
+        last = child;
+    }
+    // Texts were added in document order too, so the subtree's are one stretch of the arena.
+    uint64_t begin = UINT64_MAX;
+    uint64_t end = 0;
+    const auto take = [&begin, &end](uint32_t offset, uint32_t& length) {
+        if (length == 0) {
+            return;
+        }
+        begin = std::min<uint64_t>(begin, offset);
+        end = std::max<uint64_t>(end, uint64_t{offset} + length);
+        length = 0;
+    };
+    for (NodeIndex index = element; index <= last; ++index) {
+        SNode& node = m_nodes[index];
+        if (node.name == kTextName) {
+            take(node.first, node.count);
+            continue;
+        }
+        for (uint32_t i = 0; i < node.count; ++i) {
+            SAttribute& attribute = m_attributes[node.first + i];
+            take(attribute.offset, attribute.length);
+        }
+    }
+    if (begin < end) {
+        m_text.Release(static_cast<uint32_t>(begin), static_cast<uint32_t>(end));
+    }
+}
+
 size_t CXmlTree::MemoryBytes() const
 {
     size_t names = 0;

@@ -86,6 +86,11 @@ public:
                                          : std::string_view();
     }
 
+    // Gives back the texts of the element and of everything below it (its attribute values
+    // and element texts), for a reader that has taken all it needs from that part of the
+    // document. The elements stay where they are; their texts read as empty from then on.
+    void ReleaseTexts(NodeIndex element);
+
     size_t NodeCount() const { return m_nodes.size(); }
     // Bytes held by the tree.
     size_t MemoryBytes() const;
