@@ -129,13 +129,28 @@ bool CXmlReadContext::ResolvePath(std::string_view path, std::vector<SStep>& ste
 
 void CXmlReadContext::ReleaseTexts(std::string_view path)
 {
+    Release(path, false);
+}
+
+void CXmlReadContext::ReleaseContent(std::string_view path)
+{
+    Release(path, true);
+}
+
+void CXmlReadContext::Release(std::string_view path, bool content)
+{
     if (!m_releasable || m_releasable != &m_tree) {
         return;
     }
+    // Gathered first: the walk must not meet what is already given back.
     std::vector<Node> nodes;
     ForEachNode(kNoNode, path, [&nodes](Node node) { nodes.push_back(node); });
     for (const Node node : nodes) {
-        m_releasable->ReleaseTexts(node);
+        if (content) {
+            m_releasable->ReleaseContent(node);
+        } else {
+            m_releasable->ReleaseTexts(node);
+        }
     }
 }
 

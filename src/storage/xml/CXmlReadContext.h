@@ -120,6 +120,8 @@ public:
     // later reader looks into: a large chart's photos and people would otherwise stay held, as
     // the document's bytes, until the read ends.
     void ReleaseTexts(std::string_view path);
+    // The same, and the elements below go too (CXmlTree::ReleaseContent).
+    void ReleaseContent(std::string_view path);
 
     // The element's "@id" when it is not empty and not yet in the table; empty otherwise, and
     // the element is then skipped.
@@ -223,6 +225,7 @@ private:
     using CShortValue = std::array<char16_t, kShortValue>;
     bool ReadNumberText(Node node, std::string_view path, CShortValue& buffer, QString& spill,
                         QStringView& out);
+    void Release(std::string_view path, bool content);
     // Resolves the path's steps; false when a name never occurs in the document.
     bool ResolvePath(std::string_view path, std::vector<SStep>& steps, bool& absolute) const;
     // A path resolved once: the names of a finished tree do not change, and the same few

@@ -169,7 +169,7 @@ int32_t ReadPeople(CXmlReadContext& context)
         persons.InsertUtf8(id, record.Get());
     });
     // Every person took its values over; later sections find people by id only.
-    context.ReleaseTexts("/qvml:chart/qvml:people");
+    context.ReleaseContent("/qvml:chart/qvml:people");
     return ywx::kFileOk;
 }
 

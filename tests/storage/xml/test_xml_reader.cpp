@@ -303,6 +303,58 @@ TEST(XmlParse, ReleasedTextsReadEmptyAndTheRestStays)
     EXPECT_EQ(tree.TextBytes(last, scratch), large);
 }
 
+// A part whose content is given back reads as an empty element that keeps its place and its
+// line (its attributes read empty); the elements after it read as before.
+TEST(XmlParse, ReleasedContentLeavesAnEmptyElement)
+{
+    constexpr int kItems = 20000;
+    CXmlTree tree;
+    {
+        CXmlTree::CBuilder builder(tree, 0);
+        builder.StartElement("urn:t", "root", 1);
+        builder.StartElement("urn:t", "gone", 2);
+        builder.AddAttribute("", "v", "own");
+        for (int i = 0; i < kItems; ++i) {
+            builder.StartElement("urn:t", "item", static_cast<uint32_t>(3 + i));
+            builder.AddAttribute("", "v", std::to_string(i));
+            builder.AddText("text " + std::to_string(i));
+            builder.EndElement();
+        }
+        builder.EndElement();
+        for (int i = 0; i < 3; ++i) {
+            builder.StartElement("urn:t", "kept", static_cast<uint32_t>(kItems + 3 + i));
+            builder.AddAttribute("", "v", "after " + std::to_string(i));
+            builder.AddText("kept " + std::to_string(i));
+            builder.EndElement();
+        }
+        builder.EndElement();
+    }
+    const CXmlTree::NameId v = tree.FindName("", "v");
+    const CXmlTree::NameId kept = tree.FindName("urn:t", "kept");
+    const CXmlTree::NodeIndex gone =
+        tree.FirstChildNamed(tree.Root(), tree.FindName("urn:t", "gone"));
+    const CXmlTree::NodeIndex item = tree.FirstChild(gone);
+    ASSERT_EQ(tree.LineOf(item + 10000), 5003u);
+    const size_t before = tree.MemoryBytes();
+    tree.ReleaseContent(gone);
+    // Of 40,000 nodes and 20,000 attributes, all but the blocks shared with the rest go.
+    EXPECT_LT(tree.MemoryBytes() + 40000 * 16, before);
+    EXPECT_EQ(tree.FirstChild(gone), CXmlTree::kNoNode);
+    EXPECT_TRUE(tree.Text(gone).isEmpty());
+    EXPECT_EQ(tree.AttributeBytes(gone, v), "");
+    EXPECT_EQ(tree.LineOf(gone), 2u);
+    EXPECT_EQ(tree.LineOf(item + 10000), 0u);
+    int index = 0;
+    for (CXmlTree::NodeIndex node = tree.FirstChildNamed(tree.Root(), kept);
+         node != CXmlTree::kNoNode; node = tree.NextSiblingNamed(node, kept), ++index) {
+        EXPECT_EQ(tree.AttributeBytes(node, v), "after " + std::to_string(index));
+        EXPECT_EQ(tree.Text(node), QStringLiteral("kept %1").arg(index));
+        EXPECT_EQ(tree.LineOf(node), static_cast<uint32_t>(kItems + 3 + index));
+    }
+    EXPECT_EQ(index, 3);
+    EXPECT_EQ(tree.Text(tree.Root()), QStringLiteral("kept 0kept 1kept 2"));
+}
+
 // A parse that empties each piece once taken in reads the document, and tells its errors, as
 // the parse that keeps them.
 TEST(XmlParse, AParseThatGivesThePiecesBackReadsTheSame)
