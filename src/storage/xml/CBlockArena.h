@@ -33,6 +33,7 @@ public:
         m_blocks = std::exchange(other.m_blocks, {});
         m_owned = std::exchange(other.m_owned, {});
         m_ownedSizes = std::exchange(other.m_ownedSizes, {});
+        m_ownedFirst = std::exchange(other.m_ownedFirst, {});
         m_free = std::exchange(other.m_free, 0);
         m_next = std::exchange(other.m_next, nullptr);
         m_nextOffset = std::exchange(other.m_nextOffset, 0);
@@ -57,11 +58,36 @@ public:
         m_free -= bytes.size();
         return offset;
     }
+    // Gives back every allocation whose runs all lie within [begin, end): the caller reads none
+    // of those runs again. Runs partly outside stay, and so does the allocation they share.
+    void Release(uint32_t begin, uint32_t end)
+    {
+        for (size_t i = 0; i < m_owned.size(); ++i) {
+            if (!m_owned[i]) {
+                continue;
+            }
+            const size_t first = static_cast<size_t>(m_ownedFirst[i]) << Shift;
+            if (first < begin || first + m_ownedSizes[i] > end) {
+                continue;
+            }
+            const size_t blocks = m_ownedSizes[i] >> Shift;
+            for (size_t b = 0; b < blocks; ++b) {
+                m_blocks[m_ownedFirst[i] + b] = nullptr;
+            }
+            // Nothing more is added to a block that is gone.
+            if (m_next >= m_owned[i].get() && m_next <= m_owned[i].get() + m_ownedSizes[i]) {
+                m_next = nullptr;
+                m_free = 0;
+            }
+            m_owned[i].reset();
+            m_ownedSizes[i] = 0;
+        }
+    }
     size_t MemoryBytes() const
     {
-        size_t bytes = m_blocks.capacity() * sizeof(const char*) +
-                       m_owned.capacity() * sizeof(void*) +
-                       m_ownedSizes.capacity() * sizeof(size_t);
+        size_t bytes =
+            m_blocks.capacity() * sizeof(const char*) + m_owned.capacity() * sizeof(void*) +
+            m_ownedSizes.capacity() * sizeof(size_t) + m_ownedFirst.capacity() * sizeof(uint32_t);
         for (const size_t size : m_ownedSizes) {
             bytes += size;
         }
@@ -81,6 +107,7 @@ private:
         }
         m_owned.emplace_back(new char[blocks * kBlockSize]);
         m_ownedSizes.push_back(blocks * kBlockSize);
+        m_ownedFirst.push_back(static_cast<uint32_t>(first));
         char* base = m_owned.back().get();
         for (size_t i = 0; i < blocks; ++i) {
             m_blocks.push_back(base + i * kBlockSize);
@@ -99,6 +126,8 @@ private:
     std::vector<const char*> m_blocks;
     std::vector<std::unique_ptr<char[]>> m_owned;
     std::vector<size_t> m_ownedSizes;
+    // The number of the first block of each allocation.
+    std::vector<uint32_t> m_ownedFirst;
     // Room left in the last block, where it starts and its offset.
     size_t m_free = 0;
     char* m_next = nullptr;

@@ -13,14 +13,15 @@
 
 namespace QV4 {
 
-// Texts by field definition id, the later one of an id winning. A person carries a few: one
+// Values by field definition id, the later one of an id winning. A person carries a few: one
 // vector costs one allocation where a map costs one per entry. Entries are added in file order
 // and put in id order once the person is read (Finish), in n log n however many a file gives.
-class CFieldTexts {
+template <class T>
+class CFieldList {
 public:
-    using SEntry = std::pair<int32_t, QString>;
+    using SEntry = std::pair<int32_t, T>;
 
-    void Set(int32_t fieldId, QString text) { m_entries.emplace_back(fieldId, std::move(text)); }
+    void Set(int32_t fieldId, T value) { m_entries.emplace_back(fieldId, std::move(value)); }
     void Reserve(size_t count) { m_entries.reserve(count); }
     void Finish()
     {
@@ -50,20 +51,22 @@ public:
         }
         m_entries.resize(kept);
     }
-    // The text of the field, nullptr without one; valid once Finish ran.
-    const QString* Find(int32_t fieldId) const
+    // The value of the field, nullptr without one; valid once Finish ran.
+    const T* Find(int32_t fieldId) const
     {
         const auto found =
             std::lower_bound(m_entries.begin(), m_entries.end(), fieldId,
                              [](const SEntry& entry, int32_t id) { return entry.first < id; });
         return found != m_entries.end() && found->first == fieldId ? &found->second : nullptr;
     }
-    std::vector<SEntry>::const_iterator begin() const { return m_entries.begin(); }
-    std::vector<SEntry>::const_iterator end() const { return m_entries.end(); }
+    typename std::vector<SEntry>::const_iterator begin() const { return m_entries.begin(); }
+    typename std::vector<SEntry>::const_iterator end() const { return m_entries.end(); }
 
 private:
     std::vector<SEntry> m_entries;
 };
+
+using CFieldTexts = CFieldList<QString>;
 
 // A person of the people section: the person made in the read's scenario, and what its boxes
 // take over from it when the hierarchy is built.
@@ -75,8 +78,10 @@ public:
     // Values of fields that the box holds rather than the person, by field definition id;
     // the later element of a field wins.
     CFieldTexts pendingValues;
-    // The "@valueInfoRef" text of each field's value, by field definition id.
-    CFieldTexts valueStyles;
+    // The "@valueInfoRef" of each field's value, by field definition id, as the number of its
+    // text in the read (CXmlReadContext::RefText): a person has a value style for every value,
+    // nearly all of them the same few texts.
+    CFieldList<uint32_t> valueStyles;
 };
 
 }  // namespace QV4

@@ -131,8 +131,9 @@ int32_t CReader::ReadParsed(ywx::CProject& project)
         return ywx::kFileNoData;
     }
     CXmlTree tree;
-    const SParseResult parsed = ParseChartXml(m_source, &tree, [this] { return StopRequested(); });
-    // The tree holds everything that is read; the copy of the file can go.
+    // The bytes go as the parser takes them in: the tree holds everything that is read.
+    const SParseResult parsed =
+        ParseChartXmlReleasing(m_source, &tree, [this] { return StopRequested(); });
     ReleaseSource();
     if (parsed.outcome == EParseOutcome::kStopped) {
         return ywx::kFileStopped;
@@ -151,7 +152,11 @@ int32_t CReader::ReadParsed(ywx::CProject& project)
     }
     CXmlReadContext context(tree, &project, this);
     context.SetBaseFolder(m_baseFolder);
+    context.SetReleasableTree(&tree);
     context.ReadStyleLists();
+    // The file infos were read whole into their infos: their pictures' text is not looked at
+    // again.
+    context.ReleaseTexts("/qvml:chart/qvml:styles/qvml:files");
     const ChartContentReader content = ContentReaderSlot();
     // Without the content sections the chart would open empty: that is no success.
     const int32_t result = content ? content(context) : ywx::kFileNoReaderOrWriter;

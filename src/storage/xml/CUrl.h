@@ -25,6 +25,7 @@ public:
     static bool GetPicture(CUrl* info, ywx::XPtr<ywx::XObj>& out, QVML::CXmlReadContext& context);
 
     int32_t format = kFormatUnknown;
+    // Empty once the picture is made from them.
     QByteArray bytes;
     QString location;
     ywx::XPtr<ywx::XObj> picture;

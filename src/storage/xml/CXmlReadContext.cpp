@@ -127,6 +127,33 @@ bool CXmlReadContext::ResolvePath(std::string_view path, std::vector<SStep>& ste
     return !steps.empty();
 }
 
+void CXmlReadContext::ReleaseTexts(std::string_view path)
+{
+    Release(path, false);
+}
+
+void CXmlReadContext::ReleaseContent(std::string_view path)
+{
+    Release(path, true);
+}
+
+void CXmlReadContext::Release(std::string_view path, bool content)
+{
+    if (!m_releasable || m_releasable != &m_tree) {
+        return;
+    }
+    // Gathered first: the walk must not meet what is already given back.
+    std::vector<Node> nodes;
+    ForEachNode(kNoNode, path, [&nodes](Node node) { nodes.push_back(node); });
+    for (const Node node : nodes) {
+        if (content) {
+            m_releasable->ReleaseContent(node);
+        } else {
+            m_releasable->ReleaseTexts(node);
+        }
+    }
+}
+
 const CXmlReadContext::SResolvedPath& CXmlReadContext::Resolved(std::string_view path,
                                                                 SResolvedPath& spare)
 {
@@ -288,6 +315,26 @@ QString CXmlReadContext::SharedText(std::string_view bytes)
         m_sharedTexts.emplace(std::string(bytes), text);
     }
     return text;
+}
+
+uint32_t CXmlReadContext::RefNumber(std::string_view bytes)
+{
+    if (bytes.empty()) {
+        return 0;
+    }
+    if (const auto found = m_refNumbers.find(bytes); found != m_refNumbers.end()) {
+        return found->second;
+    }
+    // Each number stands for distinct bytes of the document, so they stay far below the limit.
+    const auto number = static_cast<uint32_t>(m_refTexts.size());
+    m_refTexts.push_back(SharedText(bytes));
+    m_refNumbers.emplace(std::string(bytes), number);
+    return number;
+}
+
+const QString& CXmlReadContext::RefText(uint32_t number) const
+{
+    return number < m_refTexts.size() ? m_refTexts[number] : m_refTexts.front();
 }
 
 QString CXmlReadContext::ReadText(Node node, int codePage)

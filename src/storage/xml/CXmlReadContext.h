@@ -113,6 +113,16 @@ public:
     // The first element the path selects; kNoNode for none.
     Node FirstNode(Node context, std::string_view path);
 
+    // Lets the read give back the texts of sections it has read whole (see ReleaseTexts); a
+    // context without it keeps every text.
+    void SetReleasableTree(CXmlTree* tree) { m_releasable = tree; }
+    // Gives back the texts of every element the absolute path selects, for a section that no
+    // later reader looks into: a large chart's photos and people would otherwise stay held, as
+    // the document's bytes, until the read ends.
+    void ReleaseTexts(std::string_view path);
+    // The same, and the elements below go too (CXmlTree::ReleaseContent).
+    void ReleaseContent(std::string_view path);
+
     // The element's "@id" when it is not empty and not yet in the table; empty otherwise, and
     // the element is then skipped.
     QString ReadId(Node node, const CInfoHolder& table);
@@ -122,6 +132,11 @@ public:
     // and words repeat across thousands of elements, and each would otherwise make a string
     // of its own. A null string for no bytes.
     QString SharedText(std::string_view bytes);
+    // A number that stands for the text of the bytes, the same for the same bytes, 0 for no
+    // bytes; RefText gives the text back (a null string for 0 or a number it never gave).
+    // Kept by records that hold a reference per value and would otherwise hold a string each.
+    uint32_t RefNumber(std::string_view bytes);
+    const QString& RefText(uint32_t number) const;
     // The element's text after its "@filter"; a cancel point.
     QString ReadText(Node node, int codePage);
     // The value the path selects: an attribute's text, or an element's filtered text. False,
@@ -210,6 +225,7 @@ private:
     using CShortValue = std::array<char16_t, kShortValue>;
     bool ReadNumberText(Node node, std::string_view path, CShortValue& buffer, QString& spill,
                         QStringView& out);
+    void Release(std::string_view path, bool content);
     // Resolves the path's steps; false when a name never occurs in the document.
     bool ResolvePath(std::string_view path, std::vector<SStep>& steps, bool& absolute) const;
     // A path resolved once: the names of a finished tree do not change, and the same few
@@ -238,6 +254,8 @@ private:
                   const std::function<void(Info&)>& afterDefault = {});
 
     const CXmlTree& m_tree;
+    // The same tree where the reader owns it and lets sections' texts go; null otherwise.
+    CXmlTree* m_releasable = nullptr;
     ywx::CProject* m_project;
     XReadMonitor* m_monitor;
     std::array<CInfoHolder, kTableCount> m_tables;
@@ -252,6 +270,9 @@ private:
     std::map<QString, Node> m_printInfos;
     bool m_printInfosIndexed = false;
     std::unordered_map<std::string, QString, SPathHash, std::equal_to<>> m_sharedTexts;
+    // The texts RefNumber gave numbers to, the first standing for no text.
+    std::vector<QString> m_refTexts = std::vector<QString>(1);
+    std::unordered_map<std::string, uint32_t, SPathHash, std::equal_to<>> m_refNumbers;
 };
 
 // Watches the reading of one object. A step that the project refuses (an id the file gives

@@ -228,6 +228,80 @@ std::string_view CXmlTree::TextBytes(NodeIndex node, std::string& scratch) const
     return scratch;
 }
 
+void CXmlTree::ReleaseTexts(NodeIndex element)
+{
+    if (element >= m_nodes.size()) {
+        return;
+    }
+    const NodeIndex last = LastOfSubtree(element);
+    // Texts were added in document order too, so the subtree's are one stretch of the arena.
+    uint64_t begin = UINT64_MAX;
+    uint64_t end = 0;
+    const auto take = [&begin, &end](uint32_t offset, uint32_t& length) {
+        if (length == 0) {
+            return;
+        }
+        begin = std::min<uint64_t>(begin, offset);
+        end = std::max<uint64_t>(end, uint64_t{offset} + length);
+        length = 0;
+    };
+    for (NodeIndex index = element; index <= last; ++index) {
+        SNode& node = m_nodes[index];
+        if (node.name == kTextName) {
+            take(node.first, node.count);
+            continue;
+        }
+        for (uint32_t i = 0; i < node.count; ++i) {
+            SAttribute& attribute = m_attributes[node.first + i];
+            take(attribute.offset, attribute.length);
+        }
+    }
+    if (begin < end) {
+        m_text.Release(static_cast<uint32_t>(begin), static_cast<uint32_t>(end));
+    }
+}
+
+CXmlTree::NodeIndex CXmlTree::LastOfSubtree(NodeIndex element) const
+{
+    // The nodes below an element follow it in document order: the subtree ends after its last
+    // descendant, found down the chain of last children.
+    NodeIndex last = element;
+    for (NodeIndex child = m_nodes[last].firstChild; child != kNoNode;
+         child = m_nodes[last].firstChild) {
+        while (m_nodes[child].nextSibling != kNoNode) {
+            child = m_nodes[child].nextSibling;
+        }
+        last = child;
+    }
+    return last;
+}
+
+void CXmlTree::ReleaseContent(NodeIndex element)
+{
+    if (element >= m_nodes.size() || m_nodes[element].name == kTextName ||
+        m_nodes[element].firstChild == kNoNode) {
+        ReleaseTexts(element);
+        return;
+    }
+    const NodeIndex last = LastOfSubtree(element);
+    // The attributes of the elements below, which also follow in document order.
+    uint32_t attributesBegin = UINT32_MAX;
+    uint32_t attributesEnd = 0;
+    for (NodeIndex index = element + 1; index <= last; ++index) {
+        const SNode& node = m_nodes[index];
+        if (node.name != kTextName && node.count > 0) {
+            attributesBegin = std::min(attributesBegin, node.first);
+            attributesEnd = std::max(attributesEnd, node.first + node.count);
+        }
+    }
+    ReleaseTexts(element);
+    m_nodes[element].firstChild = kNoNode;
+    m_nodes.Release(element + 1, last + 1);
+    if (attributesBegin < attributesEnd) {
+        m_attributes.Release(attributesBegin, attributesEnd);
+    }
+}
+
 size_t CXmlTree::MemoryBytes() const
 {
     size_t names = 0;

@@ -41,7 +41,10 @@ public:
     NodeIndex FirstChild(NodeIndex node) const { return m_nodes[node].firstChild; }
     NodeIndex NextSibling(NodeIndex node) const { return m_nodes[node].nextSibling; }
     // The line of the document the element starts on (0 when not known), for messages.
-    uint32_t LineOf(NodeIndex node) const { return node < m_nodes.size() ? m_nodes[node].line : 0; }
+    uint32_t LineOf(NodeIndex node) const
+    {
+        return node < m_nodes.size() && m_nodes.Holds(node) ? m_nodes[node].line : 0;
+    }
     // The first element child with the name, or the next element sibling with it.
     NodeIndex FirstChildNamed(NodeIndex node, NameId name) const;
     NodeIndex NextSiblingNamed(NodeIndex node, NameId name) const;
@@ -85,6 +88,15 @@ public:
         return name < m_nameParts.size() ? std::string_view(m_nameParts[name].first)
                                          : std::string_view();
     }
+
+    // Gives back the texts of the element and of everything below it (its attribute values
+    // and element texts), for a reader that has taken all it needs from that part of the
+    // document. The elements stay where they are; their texts read as empty from then on.
+    void ReleaseTexts(NodeIndex element);
+    // The same, and the elements below it go too: the element reads as an empty one from then
+    // on. For a part of the document that no later reader walks into, nor holds a node of
+    // (other than for its line, which reads as 0).
+    void ReleaseContent(NodeIndex element);
 
     size_t NodeCount() const { return m_nodes.size(); }
     // Bytes held by the tree.
@@ -138,6 +150,17 @@ private:
         }
         size_t size() const { return m_size; }
         bool empty() const { return m_size == 0; }
+        // Whether the block of the index is still held (see Release).
+        bool Holds(uint32_t index) const { return m_blocks[index >> Shift] != nullptr; }
+        // Gives back every block whose entries all lie within [begin, end), the last block
+        // aside, which later entries fill.
+        void Release(uint32_t begin, uint32_t end)
+        {
+            for (size_t block = (begin + kPerBlock - 1) >> Shift;
+                 block + 1 < m_blocks.size() && ((block + 1) << Shift) <= end; ++block) {
+                m_blocks[block].reset();
+            }
+        }
         void push_back(const T& value)
         {
             if ((m_size & (kPerBlock - 1)) == 0) {
@@ -149,7 +172,11 @@ private:
         }
         size_t MemoryBytes() const
         {
-            return m_blocks.size() * kPerBlock * sizeof(T) + m_blocks.capacity() * sizeof(void*);
+            size_t held = 0;
+            for (const auto& block : m_blocks) {
+                held += block ? 1 : 0;
+            }
+            return held * kPerBlock * sizeof(T) + m_blocks.capacity() * sizeof(void*);
         }
 
     private:
@@ -163,6 +190,8 @@ private:
     QString TextAt(uint32_t offset, uint32_t length) const;
     std::string_view BytesAt(uint32_t offset, uint32_t length) const;
     const SAttribute* FindAttribute(NodeIndex element, NameId name) const;
+    // The last node of the element's subtree.
+    NodeIndex LastOfSubtree(NodeIndex element) const;
 
     CBlockList<SNode, kNodeBlockShift> m_nodes;
     CBlockList<SAttribute, kAttributeBlockShift> m_attributes;

@@ -183,8 +183,9 @@ struct SParseResources {
     }
 };
 
+// With release, each piece is emptied once it was fed whole.
 SParseResult ParsePieces(std::span<const QByteArray> pieces, CXmlTree* tree,
-                         const ParseStopQuery& stop, bool validate);
+                         const ParseStopQuery& stop, bool validate, QByteArray* release = nullptr);
 
 SParseResult Failure(EParseOutcome outcome, int line, const QString& message)
 {
@@ -221,6 +222,13 @@ SParseResult ParseChartXml(std::span<const QByteArray> pieces, CXmlTree* tree,
     return ParsePieces(pieces, tree, stop, true);
 }
 
+SParseResult ParseChartXmlReleasing(std::span<QByteArray> pieces, CXmlTree* tree,
+                                    const ParseStopQuery& stop)
+{
+    return ParsePieces(std::span<const QByteArray>(pieces.data(), pieces.size()), tree, stop, true,
+                       pieces.data());
+}
+
 SParseResult ParseXmlDocument(std::span<const QByteArray> pieces, CXmlTree* tree,
                               const ParseStopQuery& stop)
 {
@@ -230,7 +238,7 @@ SParseResult ParseXmlDocument(std::span<const QByteArray> pieces, CXmlTree* tree
 namespace {
 
 SParseResult ParsePieces(std::span<const QByteArray> pieces, CXmlTree* tree,
-                         const ParseStopQuery& stop, bool validate)
+                         const ParseStopQuery& stop, bool validate, QByteArray* release)
 {
     size_t total = 0;
     for (const QByteArray& piece : pieces) {
@@ -309,6 +317,10 @@ SParseResult ParsePieces(std::span<const QByteArray> pieces, CXmlTree* tree,
         }
         if (stopped) {
             break;
+        }
+        // The parser copied what it has not consumed yet into its own buffer.
+        if (release) {
+            release[pieceIndex] = QByteArray();
         }
         offset = 0;
     }

@@ -44,6 +44,12 @@ SParseResult ParseChartXml(const QByteArray& bytes, CXmlTree* tree,
 SParseResult ParseChartXml(std::span<const QByteArray> pieces, CXmlTree* tree,
                            const ParseStopQuery& stop = {});
 
+// The same, emptying each piece once the parser has taken it in (it keeps what it still needs
+// of it), for a caller that has no further use for the bytes: the document is then never held
+// twice over, as bytes and as the tree.
+SParseResult ParseChartXmlReleasing(std::span<QByteArray> pieces, CXmlTree* tree,
+                                    const ParseStopQuery& stop = {});
+
 // The same bounded parse for documents that follow no schema: the outcome of a well-formed
 // document is kWellFormed, and texts of only white space are kept, as such a document may carry
 // them as values.

@@ -456,7 +456,8 @@ void GivePersonToBox(CXmlReadContext& context, CPos& box, ywx::CPosition& positi
             PostValue(context, format.Root(), ywx::XVariant::InitString(text));
         }
     }
-    for (const auto& [fieldId, ref] : person.valueStyles) {
+    for (const auto& [fieldId, refNumber] : person.valueStyles) {
+        const QString& ref = context.RefText(refNumber);
         ywx::XPtr<ywx::XChField> format;
         if (!position.FindFieldFormat(fieldId, &format) || !format) {
             continue;
@@ -485,11 +486,12 @@ public:
             if (m_marked.count(item.Get()) != 0) {
                 continue;
             }
-            const QString* style = person.valueStyles.Find(fieldId);
+            const uint32_t* style = person.valueStyles.Find(fieldId);
             if (!style) {
                 continue;
             }
-            const auto* text = LookupInfo<QV4::CTxt>(context.Table(kTableTexts), *style, true);
+            const auto* text =
+                LookupInfo<QV4::CTxt>(context.Table(kTableTexts), context.RefText(*style), true);
             if (!text || !text->showLabel) {
                 continue;
             }

@@ -60,7 +60,7 @@ void ReadFieldValue(CXmlReadContext& context, const SPeopleNames& names, QV4::CP
     }
     const int32_t fieldId = fieldDef->GetId();
     const std::string_view styleRef = tree.AttributeBytes(node, names.valueInfoRef);
-    record.valueStyles.Set(fieldId, context.SharedText(styleRef));
+    record.valueStyles.Set(fieldId, context.RefNumber(styleRef));
     const auto* textInfo = LookupInfoUtf8<QV4::CTxt>(context.Table(kTableTexts), styleRef, false);
     const int codePage = textInfo ? textInfo->CodePage() : 0;
 
@@ -154,10 +154,10 @@ int32_t ReadPeople(CXmlReadContext& context)
                 }
             }
         };
-        // Counted first: a person's few texts then take one allocation each list.
+        // Counted first: a person's value styles then take one allocation. The values the box
+        // holds are few or none, and grow as they come.
         size_t values = 0;
         forEachValue([&values](Node) { ++values; });
-        record->pendingValues.Reserve(values);
         record->valueStyles.Reserve(values);
         forEachValue([&](Node child) {
             CRefusalWatch valueWatch(context);
@@ -168,6 +168,8 @@ int32_t ReadPeople(CXmlReadContext& context)
         record->valueStyles.Finish();
         persons.InsertUtf8(id, record.Get());
     });
+    // Every person took its values over; later sections find people by id only.
+    context.ReleaseContent("/qvml:chart/qvml:people");
     return ywx::kFileOk;
 }
 

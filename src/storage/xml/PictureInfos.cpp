@@ -138,6 +138,11 @@ bool CUrl::GetPicture(CUrl* info, ywx::XPtr<ywx::XObj>& out, QVML::CXmlReadConte
             MakeLinkedPicture(*store, info->location, context.BaseFolder(), made);
         }
         info->picture = ywx::XPtr<ywx::XObj>(made.Get());
+        // The picture holds its own copy; the info answers with the picture from now on, so
+        // its bytes (a chart's photos, megabytes of them) need not wait for the read to end.
+        if (made) {
+            info->bytes = QByteArray();
+        }
     }
     out = info->picture;
     return static_cast<bool>(out);

@@ -193,6 +193,56 @@ TEST_F(QvmlFileLoad, ARealisticGeneratedChartReadsWhole)
     EXPECT_LT(withPhoto, kPersons / 10);
 }
 
+// A read from a file gives back the texts of the photos and of the people as soon as they are
+// read: it reads every box, value and photo as a read that keeps the whole document does.
+TEST_F(QvmlFileLoad, AReadThatGivesTextsBackReadsAsOneThatKeepsThem)
+{
+    constexpr int kPersons = 300;
+    constexpr int32_t kFields = 12;
+    qvbench::CChartXmlGenerator generator(5);
+    generator.SetRealistic(true);
+    const std::string text = generator.Generate(kPersons);
+    // Each box in order with every value of its person: texts and numbers as they read, and
+    // whether a picture came.
+    const auto everything = [this] {
+        std::vector<std::string> out = BoxesAndValues(Root());
+        std::vector<ywx::CPosition*> pending{Root()};
+        while (!pending.empty()) {
+            ywx::CPosition* position = pending.back();
+            pending.pop_back();
+            for (ywx::CPosition* child : position->Children()) {
+                pending.push_back(child);
+            }
+            const ywx::XPtr<ywx::XChPerson> person = PersonOf(position);
+            std::string line;
+            for (int32_t field = 1; person && field <= kFields; ++field) {
+                const ywx::XVariant value = PersonVariant(person.Get(), field);
+                line += std::to_string(value.Kind()) + ':' +
+                        (value.Kind() == ywx::kVarText ? value.Text().toStdString()
+                         : value.Kind() == ywx::kVarObject
+                             ? std::string(value.GetObject() ? "object" : "")
+                             : std::to_string(value.GetDouble())) +
+                        '|';
+            }
+            out.push_back(line);
+        }
+        return out;
+    };
+    const QString path = Write(text);
+    ASSERT_EQ(m_project->LoadFromFile(&path, ywx::kFormatAny), ywx::kFileOk);
+    const std::vector<std::string> released = everything();
+    EXPECT_TRUE(m_host->m_readMessages.empty());
+    const size_t photos = static_cast<size_t>(std::count_if(
+        released.begin(), released.end(),
+        [](const std::string& line) { return line.find("object") != std::string::npos; }));
+    EXPECT_GT(photos, 0u);
+
+    m_project = ywx::XPtr<ywx::CProject>(new ywx::CProject(m_host.Get()));
+    m_project->Attach();
+    ASSERT_EQ(LoadSections(text), ywx::kFileOk);
+    EXPECT_EQ(everything(), released);
+}
+
 TEST_F(QvmlFileLoad, AFailedReadIsAFailureAndKeepsNoPath)
 {
     struct SCase {

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -235,6 +236,156 @@ TEST(XmlParse, TreeKeepsNamesTextsAndEncodings)
 // A document large enough that the tree's nodes, attributes and texts each fill several of
 // their blocks, with values of every length up to past a block, a text longer than several
 // blocks and empty values: each reads back as written.
+// A part of the tree whose texts are given back keeps its elements and attributes with empty
+// texts; the texts before and after it, in the blocks it shares with them too, stay whole.
+TEST(XmlParse, ReleasedTextsReadEmptyAndTheRestStays)
+{
+    const std::string small(1000, 'a');
+    const std::string large(200000, 'b');
+    constexpr int kItems = 300;
+    CXmlTree tree;
+    {
+        CXmlTree::CBuilder builder(tree, 0);
+        builder.StartElement("urn:t", "root");
+        builder.AddAttribute("", "v", "before");
+        builder.StartElement("urn:t", "kept");
+        builder.AddText("first");
+        builder.EndElement();
+        builder.StartElement("urn:t", "gone");
+        builder.AddAttribute("", "v", "own");
+        for (int i = 0; i < kItems; ++i) {
+            builder.StartElement("urn:t", "item");
+            builder.AddAttribute("", "v", small);
+            builder.AddText(i == kItems / 2 ? large : small);
+            builder.EndElement();
+        }
+        builder.EndElement();
+        builder.StartElement("urn:t", "kept");
+        builder.AddAttribute("", "v", "after");
+        builder.AddText(large);
+        builder.EndElement();
+        builder.AddText("tail");
+        builder.EndElement();
+    }
+    const CXmlTree::NameId kept = tree.FindName("urn:t", "kept");
+    const CXmlTree::NameId item = tree.FindName("urn:t", "item");
+    const CXmlTree::NameId v = tree.FindName("", "v");
+    const CXmlTree::NodeIndex gone =
+        tree.FirstChildNamed(tree.Root(), tree.FindName("urn:t", "gone"));
+    const size_t before = tree.MemoryBytes();
+    tree.ReleaseTexts(gone);
+    // Nearly all of the part's 800 KB of text goes; only the blocks it shares stay.
+    EXPECT_LT(tree.MemoryBytes() + 600000, before);
+    EXPECT_TRUE(tree.HasAttribute(gone, v));
+    EXPECT_TRUE(tree.AttributeBytes(gone, v).empty());
+    int items = 0;
+    for (CXmlTree::NodeIndex node = tree.FirstChildNamed(gone, item); node != CXmlTree::kNoNode;
+         node = tree.NextSiblingNamed(node, item)) {
+        ++items;
+        EXPECT_TRUE(tree.Text(node).isEmpty());
+        EXPECT_TRUE(tree.HasAttribute(node, v));
+        EXPECT_TRUE(tree.AttributeBytes(node, v).empty());
+    }
+    EXPECT_EQ(items, kItems);
+    EXPECT_EQ(tree.AttributeBytes(tree.Root(), v), "before");
+    const CXmlTree::NodeIndex first = tree.FirstChildNamed(tree.Root(), kept);
+    EXPECT_EQ(tree.Text(first), QStringLiteral("first"));
+    const CXmlTree::NodeIndex last = tree.NextSiblingNamed(first, kept);
+    std::string scratch;
+    EXPECT_EQ(tree.AttributeBytes(last, v), "after");
+    EXPECT_EQ(tree.TextBytes(last, scratch), large);
+    EXPECT_EQ(tree.Text(tree.NextSibling(last)), QStringLiteral("tail"));
+    // Giving back again, or a part without texts, changes nothing.
+    const size_t after = tree.MemoryBytes();
+    tree.ReleaseTexts(gone);
+    tree.ReleaseTexts(tree.FirstChildNamed(gone, item));
+    EXPECT_EQ(tree.MemoryBytes(), after);
+    EXPECT_EQ(tree.TextBytes(last, scratch), large);
+}
+
+// A part whose content is given back reads as an empty element that keeps its place and its
+// line (its attributes read empty); the elements after it read as before.
+TEST(XmlParse, ReleasedContentLeavesAnEmptyElement)
+{
+    constexpr int kItems = 20000;
+    CXmlTree tree;
+    {
+        CXmlTree::CBuilder builder(tree, 0);
+        builder.StartElement("urn:t", "root", 1);
+        builder.StartElement("urn:t", "gone", 2);
+        builder.AddAttribute("", "v", "own");
+        for (int i = 0; i < kItems; ++i) {
+            builder.StartElement("urn:t", "item", static_cast<uint32_t>(3 + i));
+            builder.AddAttribute("", "v", std::to_string(i));
+            builder.AddText("text " + std::to_string(i));
+            builder.EndElement();
+        }
+        builder.EndElement();
+        for (int i = 0; i < 3; ++i) {
+            builder.StartElement("urn:t", "kept", static_cast<uint32_t>(kItems + 3 + i));
+            builder.AddAttribute("", "v", "after " + std::to_string(i));
+            builder.AddText("kept " + std::to_string(i));
+            builder.EndElement();
+        }
+        builder.EndElement();
+    }
+    const CXmlTree::NameId v = tree.FindName("", "v");
+    const CXmlTree::NameId kept = tree.FindName("urn:t", "kept");
+    const CXmlTree::NodeIndex gone =
+        tree.FirstChildNamed(tree.Root(), tree.FindName("urn:t", "gone"));
+    const CXmlTree::NodeIndex item = tree.FirstChild(gone);
+    ASSERT_EQ(tree.LineOf(item + 10000), 5003u);
+    const size_t before = tree.MemoryBytes();
+    tree.ReleaseContent(gone);
+    // Of 40,000 nodes and 20,000 attributes, all but the blocks shared with the rest go.
+    EXPECT_LT(tree.MemoryBytes() + 40000 * 16, before);
+    EXPECT_EQ(tree.FirstChild(gone), CXmlTree::kNoNode);
+    EXPECT_TRUE(tree.Text(gone).isEmpty());
+    EXPECT_EQ(tree.AttributeBytes(gone, v), "");
+    EXPECT_EQ(tree.LineOf(gone), 2u);
+    EXPECT_EQ(tree.LineOf(item + 10000), 0u);
+    int index = 0;
+    for (CXmlTree::NodeIndex node = tree.FirstChildNamed(tree.Root(), kept);
+         node != CXmlTree::kNoNode; node = tree.NextSiblingNamed(node, kept), ++index) {
+        EXPECT_EQ(tree.AttributeBytes(node, v), "after " + std::to_string(index));
+        EXPECT_EQ(tree.Text(node), QStringLiteral("kept %1").arg(index));
+        EXPECT_EQ(tree.LineOf(node), static_cast<uint32_t>(kItems + 3 + index));
+    }
+    EXPECT_EQ(index, 3);
+    EXPECT_EQ(tree.Text(tree.Root()), QStringLiteral("kept 0kept 1kept 2"));
+}
+
+// A parse that empties each piece once taken in reads the document, and tells its errors, as
+// the parse that keeps them.
+TEST(XmlParse, AParseThatGivesThePiecesBackReadsTheSame)
+{
+    const std::vector<std::string> documents = {
+        ChartDocument("<title a='x'>A<b>B</b>C</title>" + std::string(200000, ' ') + "<t>end</t>"),
+        "<?xml version='1.0'?>\n<other xmlns='urn:yarrowmede:qvml'/>",
+        "<?xml version='1.0'?>\n<chart xmlns='urn:yarrowmede:qvml'>\n<a>\n</b>",
+    };
+    for (const std::string& document : documents) {
+        const QByteArray whole = QByteArray::fromStdString(document);
+        std::vector<QByteArray> pieces;
+        for (qsizetype at = 0; at < whole.size(); at += 4096) {
+            pieces.push_back(whole.mid(at, 4096));
+        }
+        CXmlTree kept;
+        const SParseResult expected = ParseChartXml(pieces, &kept);
+        CXmlTree tree;
+        const SParseResult result = ParseChartXmlReleasing(pieces, &tree);
+        EXPECT_EQ(result.outcome, expected.outcome);
+        EXPECT_EQ(result.line, expected.line);
+        EXPECT_EQ(result.message, expected.message);
+        if (expected.outcome == EParseOutcome::kChart) {
+            EXPECT_EQ(tree.NodeCount(), kept.NodeCount());
+            EXPECT_EQ(tree.Text(tree.Root()), kept.Text(kept.Root()));
+            EXPECT_TRUE(std::all_of(pieces.begin(), pieces.end(),
+                                    [](const QByteArray& piece) { return piece.isEmpty(); }));
+        }
+    }
+}
+
 TEST(XmlParse, TreeKeepsEveryValueAcrossItsBlocks)
 {
     constexpr int kItems = 12000;
