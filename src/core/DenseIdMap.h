@@ -58,8 +58,7 @@ public:
 
     private:
         friend class CDenseIdMap;
-        const_iterator(const CDenseIdMap* owner, value_type entry)
-            : m_owner(owner), m_entry(entry)
+        const_iterator(const CDenseIdMap* owner, value_type entry) : m_owner(owner), m_entry(entry)
         {
         }
 

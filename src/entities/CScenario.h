@@ -1,7 +1,7 @@
 #pragma once
 
-#include "definitions/CDataTNamed.h"
 #include "core/DenseIdMap.h"
+#include "definitions/CDataTNamed.h"
 #include "entities/XChScenario.h"
 #include "model/ObjectMap.h"
 

@@ -1053,13 +1053,14 @@ void CQVBoxLayoutInfo::GetElementOrigin(CDPoint& out, const CQVBoxElement* eleme
         out.x = boxOrigin.x + frame + (right ? boxSize.cx / 2 : 0.0);
     }
     if (band == kStrip1Left || band == kStrip1Right) {
-        out.y = boxOrigin.y +
-                Sum(Metric(kMetricStrip1Heights), static_cast<size_t>(std::max<int>(0, element->row)));
+        out.y = boxOrigin.y + Sum(Metric(kMetricStrip1Heights),
+                                  static_cast<size_t>(std::max<int>(0, element->row)));
         return;
     }
     if (band == kStrip0Left || band == kStrip0Right) {
-        out.y = boxOrigin.y + boxSize.cy - GetStripTotal(false) + kStrip0Padding +
-                Sum(Metric(kMetricStrip0Heights), static_cast<size_t>(std::max<int>(0, element->row)));
+        out.y =
+            boxOrigin.y + boxSize.cy - GetStripTotal(false) + kStrip0Padding +
+            Sum(Metric(kMetricStrip0Heights), static_cast<size_t>(std::max<int>(0, element->row)));
         return;
     }
     GetGridCellOrigin(out, *element);
