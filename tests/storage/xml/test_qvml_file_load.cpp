@@ -59,32 +59,11 @@ protected:
         return path;
     }
 
-    // The boxes below the main chart's root; a group's own box holds boxes but is none.
-    size_t CountBoxes()
+    // Calls f with the root and every position below it, in the chart's order (a box before
+    // the boxes below it, siblings in their order).
+    template <class F>
+    static void ForEachPosition(ywx::CPosition* root, F&& f)
     {
-        std::vector<ywx::CPosition*> pending;
-        if (ywx::CPosition* root = Root()) {
-            pending.push_back(root);
-        }
-        size_t count = 0;
-        while (!pending.empty()) {
-            ywx::CPosition* position = pending.back();
-            pending.pop_back();
-            for (ywx::CPosition* child : position->Children()) {
-                pending.push_back(child);
-                if (child->GetKindCode() != ywx::XChPosition::kKindRecordGroup) {
-                    ++count;
-                }
-            }
-        }
-        return count;
-    }
-
-    // Each box below the root in the chart's order, with the values of its person: what a read
-    // that lost content would show differently.
-    static std::vector<std::string> BoxesAndValues(ywx::CPosition* root)
-    {
-        std::vector<std::string> out;
         std::vector<ywx::CPosition*> pending;
         if (root) {
             pending.push_back(root);
@@ -97,6 +76,29 @@ protected:
                 pending.push_back(child);
             }
             std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(first), pending.end());
+            f(position);
+        }
+    }
+
+    // The boxes below the main chart's root; a group's own box holds boxes but is none.
+    size_t CountBoxes()
+    {
+        ywx::CPosition* root = Root();
+        size_t count = 0;
+        ForEachPosition(root, [&](ywx::CPosition* position) {
+            if (position != root && position->GetKindCode() != ywx::XChPosition::kKindRecordGroup) {
+                ++count;
+            }
+        });
+        return count;
+    }
+
+    // Each box below the root in the chart's order, with the values of its person: what a read
+    // that lost content would show differently.
+    static std::vector<std::string> BoxesAndValues(ywx::CPosition* root)
+    {
+        std::vector<std::string> out;
+        ForEachPosition(root, [&](ywx::CPosition* position) {
             QString line = QString::number(position->GetKindCode());
             const ywx::XPtr<ywx::XChPerson> person = PersonOf(position);
             for (int32_t field = 1; person && field <= 6; ++field) {
@@ -106,7 +108,7 @@ protected:
                                                 : QString::number(value.GetDouble()));
             }
             out.push_back(line.toStdString());
-        }
+        });
         return out;
     }
 
@@ -157,16 +159,10 @@ TEST_F(QvmlFileLoad, ARealisticGeneratedChartReadsWhole)
         {0x0370, 0x03FF}, {0x0400, 0x04FF}, {0x4E00, 0x9FFF}};
     std::vector<int> inScript(scripts.size(), 0);
     int persons = 0;
-    std::vector<ywx::CPosition*> pending{Root()};
-    while (!pending.empty()) {
-        ywx::CPosition* position = pending.back();
-        pending.pop_back();
-        for (ywx::CPosition* child : position->Children()) {
-            pending.push_back(child);
-        }
+    ForEachPosition(Root(), [&](ywx::CPosition* position) {
         const ywx::XPtr<ywx::XChPerson> person = PersonOf(position);
         if (!person) {
-            continue;
+            return;
         }
         ++persons;
         const QString name = PersonValue(person.Get(), kNameField);
@@ -178,7 +174,7 @@ TEST_F(QvmlFileLoad, ARealisticGeneratedChartReadsWhole)
                 ++inScript[i];
             }
         }
-    }
+    });
     EXPECT_EQ(persons, kPersons);
     for (const int count : inScript) {
         EXPECT_GT(count, kPersons / 20);
@@ -206,13 +202,7 @@ TEST_F(QvmlFileLoad, AReadThatGivesTextsBackReadsAsOneThatKeepsThem)
     // whether a picture came.
     const auto everything = [this] {
         std::vector<std::string> out = BoxesAndValues(Root());
-        std::vector<ywx::CPosition*> pending{Root()};
-        while (!pending.empty()) {
-            ywx::CPosition* position = pending.back();
-            pending.pop_back();
-            for (ywx::CPosition* child : position->Children()) {
-                pending.push_back(child);
-            }
+        ForEachPosition(Root(), [&](ywx::CPosition* position) {
             const ywx::XPtr<ywx::XChPerson> person = PersonOf(position);
             std::string line;
             for (int32_t field = 1; person && field <= kFields; ++field) {
@@ -225,7 +215,7 @@ TEST_F(QvmlFileLoad, AReadThatGivesTextsBackReadsAsOneThatKeepsThem)
                         '|';
             }
             out.push_back(line);
-        }
+        });
         return out;
     };
     const QString path = Write(text);
