@@ -1,5 +1,6 @@
 #include "boxes/content/ContentPool.h"
 
+#include <algorithm>
 #include <array>
 #include <mutex>
 #include <new>
@@ -74,7 +75,13 @@ void* AllocateContentObject(std::size_t bytes)
         return object;
     }
     if (static_cast<std::size_t>(pool.end - pool.next) < size) {
-        pool.blocks.reserve(pool.blocks.size() + 1);
+        // Room for the block's entry is made before the block, so that nothing can throw
+        // between taking the block and keeping it; it grows by doubling, since a list grown by
+        // one entry at a time would be copied for every block and leave each old copy as a hole
+        // between blocks that no later block fits.
+        if (pool.blocks.size() == pool.blocks.capacity()) {
+            pool.blocks.reserve(std::max<std::size_t>(64, pool.blocks.capacity() * 2));
+        }
         auto* block = static_cast<char*>(::operator new(kBlockBytes));
         pool.blocks.push_back(block);
         pool.next = block;
