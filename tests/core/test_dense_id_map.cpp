@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "IdMapChecks.h"
 #include "TestObjects.h"
 #include "core/DenseIdMap.h"
 #include "core/XIterator.h"
@@ -16,24 +17,12 @@ using qvtest::CCounted;
 
 namespace {
 
-using DenseEntries = std::vector<std::pair<int, CCounted*>>;
-
-DenseEntries DenseEntriesOf(const CDenseIdMap<CCounted>& map)
-{
-    return DenseEntries(map.begin(), map.end());
-}
-
-DenseEntries DenseReferenceOf(const std::map<int, CCounted*>& map)
-{
-    return DenseEntries(map.begin(), map.end());
-}
-
 void ExpectDenseLikeReference(const CDenseIdMap<CCounted>& dense,
                               const std::map<int, CCounted*>& reference)
 {
     ASSERT_EQ(reference.size(), dense.size());
     EXPECT_EQ(reference.empty(), dense.empty());
-    EXPECT_EQ(DenseReferenceOf(reference), DenseEntriesOf(dense));
+    EXPECT_EQ(qvtest::IdMapEntries(reference), qvtest::IdMapEntries(dense));
 }
 
 }  // namespace
@@ -139,27 +128,7 @@ TEST(DenseIdMapTest, EntriesGoWhileTheMapIsWalked)
     EXPECT_EQ(map.end(), map.begin());
 }
 
-// The project's walk over a map goes on by key when entries are taken out or put in behind
-// its back.
 TEST(DenseIdMapTest, MapIteratorWalkSurvivesChanges)
 {
-    XPtr<CCounted> a(new CCounted), b(new CCounted), c(new CCounted);
-    CDenseIdMap<CCounted> map;
-    map.emplace(1, a.Get());
-    map.emplace(5, b.Get());
-    XPtr<XObj> owner(new CCounted);
-    XPtr<XMapIterator> it(new CMapIterator<CCounted, CDenseIdMap<CCounted>>(owner.Get(), &map));
-    EXPECT_EQ(2, it->GetMapCount());
-    int key = 0;
-    XPtr<XObj> out;
-    ASSERT_TRUE(it->NextWithKey(key, out));
-    EXPECT_EQ(1, key);
-    map.erase(1);
-    map.emplace(3, c.Get());
-    ASSERT_TRUE(it->NextWithKey(key, out));
-    EXPECT_EQ(3, key);
-    EXPECT_TRUE(out.EqualsObject(c.Get()));
-    ASSERT_TRUE(it->NextWithKey(key, out));
-    EXPECT_EQ(5, key);
-    EXPECT_FALSE(it->NextWithKey(key, out));
+    qvtest::ExpectMapWalkSurvivesChanges<CDenseIdMap<CCounted>>();
 }

@@ -4,23 +4,13 @@
 #include <utility>
 #include <vector>
 
+#include "IdMapChecks.h"
 #include "TestObjects.h"
 #include "core/SortedIdMap.h"
 #include "core/XIterator.h"
 
 using namespace ywx;
 using qvtest::CCounted;
-
-namespace {
-
-using Entries = std::vector<std::pair<int, CCounted*>>;
-
-Entries EntriesOf(const CSortedIdMap<CCounted>& map)
-{
-    return Entries(map.begin(), map.end());
-}
-
-}  // namespace
 
 // The sorted map answers as the std::map it stands in for, whatever order the ids come in.
 TEST(SortedIdMapTest, AnswersLikeAStdMap)
@@ -36,7 +26,7 @@ TEST(SortedIdMapTest, AnswersLikeAStdMap)
         EXPECT_EQ(expectedAdded, added) << id;
         EXPECT_EQ(expectedAt->second, at->second) << id;
     }
-    EXPECT_EQ(Entries(reference.begin(), reference.end()), EntriesOf(sorted));
+    EXPECT_EQ(qvtest::IdMapEntries(reference), qvtest::IdMapEntries(sorted));
 
     for (const int id : {-3, -2, 0, 3, 4, 9, 10}) {
         EXPECT_EQ(reference.count(id), sorted.count(id)) << id;
@@ -53,31 +43,11 @@ TEST(SortedIdMapTest, AnswersLikeAStdMap)
     sorted.erase(sorted.find(-2));
     reference.erase(4);
     reference.erase(-2);
-    EXPECT_EQ(Entries(reference.begin(), reference.end()), EntriesOf(sorted));
+    EXPECT_EQ(qvtest::IdMapEntries(reference), qvtest::IdMapEntries(sorted));
     EXPECT_EQ(sorted.end(), sorted.find(-2));
 }
 
-// A walk over the map goes on by key when entries are taken out or put in behind its back.
 TEST(SortedIdMapTest, MapIteratorWalkSurvivesChanges)
 {
-    XPtr<CCounted> a(new CCounted), b(new CCounted), c(new CCounted);
-    CSortedIdMap<CCounted> map;
-    map.emplace(1, a.Get());
-    map.emplace(5, b.Get());
-    XPtr<XObj> owner(new CCounted);
-    XPtr<XMapIterator> it(new CMapIterator<CCounted, CSortedIdMap<CCounted>>(owner.Get(), &map));
-    int key = 0;
-    XPtr<XObj> out;
-    ASSERT_TRUE(it->NextWithKey(key, out));
-    EXPECT_EQ(1, key);
-    map.erase(1);
-    map.emplace(3, c.Get());
-    ASSERT_TRUE(it->NextWithKey(key, out));
-    EXPECT_EQ(3, key);
-    EXPECT_TRUE(out.EqualsObject(c.Get()));
-    ASSERT_TRUE(it->NextWithKey(key, out));
-    EXPECT_EQ(5, key);
-    EXPECT_FALSE(it->NextWithKey(key, out));
-    EXPECT_EQ(-1, key);
-    EXPECT_EQ(2, it->GetCount());
+    qvtest::ExpectMapWalkSurvivesChanges<CSortedIdMap<CCounted>>();
 }
