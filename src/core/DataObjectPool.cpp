@@ -6,6 +6,7 @@
 #include <new>
 
 #include "core/FixedBlockPool.h"
+#include "platform/PagePrefault.h"
 
 // The sanitizer's macros do nothing in a build without it.
 #include <sanitizer/asan_interface.h>
@@ -74,52 +75,64 @@ char* CFixedBlockPool::TakeSlabMemory()
         m_withSpare.pop_back();
     }
     // Every region listed here has slabs still to cut.
-    SRegion* carving = m_empty.empty() ? nullptr : m_empty.front();
-    if (!carving) {
-        // Twice the region, so that an aligned region fits; the ends are given back at once.
-        constexpr std::size_t kMapped = 2 * kRegionBytes;
-        m_regions.reserve(m_regions.size() + 1);
-        m_withSpare.reserve(m_regions.size() + 1);
-        m_empty.reserve(m_regions.size() + 1);
-        void* mapped =
-            ::mmap(nullptr, kMapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (mapped == MAP_FAILED) {
-            throw std::bad_alloc();
-        }
-        char* raw = static_cast<char*>(mapped);
-        auto* start =
-            reinterpret_cast<char*>(RoundUp(reinterpret_cast<std::uintptr_t>(raw), kRegionBytes));
-        if (start != raw) {
-            ::munmap(raw, static_cast<std::size_t>(start - raw));
-        }
-        char* end = start + kRegionBytes;
-        if (end != raw + kMapped) {
-            ::munmap(end, static_cast<std::size_t>(raw + kMapped - end));
-        }
-#ifdef MADV_HUGEPAGE
-        // Only advice: a region whose pages come 2 MB at a time takes a five-hundredth of the page
-        // faults, which is most of what a large chart's first objects cost.
-        ::madvise(start, kRegionBytes, MADV_HUGEPAGE);
-#endif
-        const auto key = reinterpret_cast<std::uintptr_t>(start);
-        try {
-            SRegion& region = m_regions[key];
-            region.start = start;
-            region.spare.reserve(kRegionSlabs);
-            m_empty.push_back(&region);
-            carving = &region;
-        } catch (...) {
-            m_regions.erase(key);
-            ::munmap(start, kRegionBytes);
-            throw;
-        }
-    }
+    SRegion* carving = m_empty.empty() ? MapRegion() : m_empty.front();
     char* memory = carving->start + carving->cut * kSlabBytes;
     ++carving->cut;
     if (carving->cut == kRegionSlabs) {
         m_empty.erase(std::find(m_empty.begin(), m_empty.end(), carving));
+    } else if (carving->cut == kRegionSlabs / 2 && m_empty.size() == 1) {
+        // A pool that is filling maps its next region while this one still has half its slabs,
+        // and a helper makes that region's pages present on another core meanwhile: clearing
+        // fresh pages at their first touch is a large part of what a large chart's objects cost.
+        try {
+            SRegion* next = MapRegion();
+            qvplatform::PrefaultSoon(next->start, kRegionBytes);
+        } catch (const std::bad_alloc&) {
+            // Only a head start: the region is mapped when it is needed.
+        }
     }
     return memory;
+}
+
+CFixedBlockPool::SRegion* CFixedBlockPool::MapRegion()
+{
+    // Twice the region, so that an aligned region fits; the ends are given back at once.
+    constexpr std::size_t kMapped = 2 * kRegionBytes;
+    m_regions.reserve(m_regions.size() + 1);
+    m_withSpare.reserve(m_regions.size() + 1);
+    m_empty.reserve(m_regions.size() + 1);
+    void* mapped =
+        ::mmap(nullptr, kMapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) {
+        throw std::bad_alloc();
+    }
+    char* raw = static_cast<char*>(mapped);
+    auto* start =
+        reinterpret_cast<char*>(RoundUp(reinterpret_cast<std::uintptr_t>(raw), kRegionBytes));
+    if (start != raw) {
+        ::munmap(raw, static_cast<std::size_t>(start - raw));
+    }
+    char* end = start + kRegionBytes;
+    if (end != raw + kMapped) {
+        ::munmap(end, static_cast<std::size_t>(raw + kMapped - end));
+    }
+#ifdef MADV_HUGEPAGE
+    // Only advice: a region whose pages come 2 MB at a time takes a five-hundredth of the page
+    // faults, which is most of what a large chart's first objects cost.
+    ::madvise(start, kRegionBytes, MADV_HUGEPAGE);
+#endif
+    const auto key = reinterpret_cast<std::uintptr_t>(start);
+    try {
+        SRegion& region = m_regions[key];
+        region.start = start;
+        region.spare.reserve(kRegionSlabs);
+        m_empty.push_back(&region);
+        return &region;
+    } catch (...) {
+        m_regions.erase(key);
+        ::munmap(start, kRegionBytes);
+        throw;
+    }
 }
 
 void CFixedBlockPool::GiveBackSlabMemory(char* memory) noexcept

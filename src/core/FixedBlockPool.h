@@ -71,6 +71,8 @@ private:
     };
     // Memory for one slab: a spare one, the next of a region, or of a new region.
     char* TakeSlabMemory();
+    // A new region, listed among those with slabs to cut.
+    SRegion* MapRegion();
     SRegion& RegionOf(const void* memory);
     void GiveBackSlabMemory(char* memory) noexcept;
     SSlab* NewSlab(std::size_t sizeClass);

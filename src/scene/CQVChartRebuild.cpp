@@ -11,6 +11,7 @@
 #include "entities/XChField.h"
 #include "model/XChPosition.h"
 #include "model/XChart.h"
+#include "platform/PagePrefault.h"
 #include "scene/CQVChart.h"
 #include "scene/CQVConnectorSegment.h"
 
@@ -106,6 +107,9 @@ void CQVChart::ClearScene()
 
 void CQVChart::Rebuild(XChPosition* root, const PageSettings* pageSettings)
 {
+    // The scene of a large chart and its first layout build hundreds of megabytes: their pages
+    // are cleared ahead of use.
+    const qvplatform::CPrefaultScope prefault;
     ++m_rebuildCount;
     const uint64_t loadsBefore = m_indexLoads;
     m_maxDepth = 0;

@@ -1,0 +1,260 @@
+#include "platform/PagePrefault.h"
+
+#include <sys/mman.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace qvplatform {
+
+namespace {
+
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+constexpr bool kCanPopulate = true;
+constexpr int kPopulate = MADV_POPULATE_WRITE;
+#else
+constexpr bool kCanPopulate = false;
+constexpr int kPopulate = 0;
+#endif
+
+// How far malloc's heap grows past its use while a scope lives: far enough that the helper keeps
+// ahead of a thread that fills memory as fast as it can, little beside a large chart's hundreds
+// of megabytes.
+constexpr int kHeapLead = 32 << 20;
+// How often the helper looks at the heap's end while a scope lives.
+constexpr auto kHeapWatch = std::chrono::microseconds(500);
+// A range is made present in steps of this much, so that the program's end is not kept waiting.
+constexpr std::size_t kStep = std::size_t(2) << 20;
+// Ranges waiting at most; more are dropped (they are only advice).
+constexpr std::size_t kMostWaiting = 256;
+
+std::uintptr_t PageDown(std::uintptr_t address)
+{
+    static const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    return address & ~(page - 1);
+}
+
+std::uintptr_t HeapEnd()
+{
+#if defined(__linux__)
+    // The system call reads the break without moving it, and any thread may make it.
+    return static_cast<std::uintptr_t>(syscall(SYS_brk, 0));
+#else
+    return 0;
+#endif
+}
+
+// False where the kernel does not know the request (older than 5.14).
+bool ProbePopulate()
+{
+    if (!kCanPopulate) {
+        return false;
+    }
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    void* mapped =
+        ::mmap(nullptr, page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) {
+        return false;
+    }
+    const bool works = ::madvise(mapped, page, kPopulate) == 0;
+    ::munmap(mapped, page);
+    return works;
+}
+
+class CPrefaulter {
+public:
+    static CPrefaulter& Get()
+    {
+        static CPrefaulter prefaulter;
+        return prefaulter;
+    }
+
+    ~CPrefaulter()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_stopping.store(true, std::memory_order_relaxed);
+        m_wake.notify_one();
+        if (m_thread.joinable()) {
+            m_thread.join();
+        }
+    }
+
+    bool Works() const { return m_works; }
+    std::size_t Done() const { return m_done.load(std::memory_order_relaxed); }
+
+    void Ask(void* start, std::size_t bytes)
+    {
+        if (!m_works || start == nullptr || bytes == 0) {
+            return;
+        }
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_waiting.size() >= kMostWaiting) {
+                return;
+            }
+            m_waiting.emplace_back(reinterpret_cast<std::uintptr_t>(start), bytes);
+            StartLocked();
+        }
+        m_wake.notify_one();
+    }
+
+    void Enter()
+    {
+        if (!m_works) {
+            return;
+        }
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_scopes++ > 0) {
+                return;
+            }
+#if defined(__GLIBC__)
+            if (!m_leadSet) {
+                // Set once for the program: the heap keeps this much room past its use from now
+                // on, which is what lets the helper clear pages before they are needed.
+                m_leadSet = mallopt(M_TOP_PAD, kHeapLead) == 1;
+            }
+#endif
+            // What the heap holds already was touched when it was taken.
+            m_heapDone = HeapEnd();
+            StartLocked();
+        }
+        m_wake.notify_one();
+    }
+
+    void Leave()
+    {
+        if (!m_works) {
+            return;
+        }
+        std::lock_guard lock(m_mutex);
+        --m_scopes;
+    }
+
+private:
+    CPrefaulter() : m_works(ProbePopulate()) {}
+
+    void StartLocked()
+    {
+        if (!m_thread.joinable()) {
+            m_thread = std::thread([this] { Run(); });
+        }
+    }
+
+    // Makes a range present a step at a time; false once the program ends.
+    bool Populate(std::uintptr_t start, std::uintptr_t end)
+    {
+        start = PageDown(start);
+        while (start < end) {
+            if (m_stopping.load(std::memory_order_relaxed)) {
+                return false;
+            }
+            const std::size_t step = std::min<std::size_t>(kStep, end - start);
+            // A range that is gone, or no longer writable, is refused: it is only advice.
+            ::madvise(reinterpret_cast<void*>(start), step, kPopulate);
+            start += step;
+        }
+        return true;
+    }
+
+    void Run()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            if (m_stop) {
+                return;
+            }
+            if (m_waiting.empty()) {
+                if (m_scopes > 0) {
+                    m_wake.wait_for(lock, kHeapWatch);
+                } else {
+                    m_wake.wait(lock);
+                }
+            }
+            if (m_stop) {
+                return;
+            }
+            std::vector<std::pair<std::uintptr_t, std::size_t>> ranges;
+            ranges.swap(m_waiting);
+            std::uintptr_t heapFrom = 0;
+            std::uintptr_t heapTo = 0;
+            if (m_scopes > 0) {
+                const std::uintptr_t end = HeapEnd();
+                if (end > m_heapDone) {
+                    heapFrom = m_heapDone;
+                    heapTo = end;
+                }
+                // A heap that shrank is followed down, so that it is made present again as it
+                // grows.
+                m_heapDone = end;
+            }
+            lock.unlock();
+            bool goOn = true;
+            for (const auto& [start, bytes] : ranges) {
+                goOn = goOn && Populate(start, start + bytes);
+                m_done.fetch_add(1, std::memory_order_relaxed);
+            }
+            if (goOn && heapTo > heapFrom) {
+                Populate(heapFrom, heapTo);
+            }
+            lock.lock();
+        }
+    }
+
+    const bool m_works;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::vector<std::pair<std::uintptr_t, std::size_t>> m_waiting;
+    int m_scopes = 0;
+    bool m_stop = false;
+    std::atomic<bool> m_stopping{false};
+    bool m_leadSet = false;
+    std::uintptr_t m_heapDone = 0;
+    std::atomic<std::size_t> m_done{0};
+    std::thread m_thread;
+};
+
+}  // namespace
+
+void PrefaultSoon(void* start, std::size_t bytes)
+{
+    CPrefaulter::Get().Ask(start, bytes);
+}
+
+CPrefaultScope::CPrefaultScope()
+{
+    CPrefaulter::Get().Enter();
+}
+
+CPrefaultScope::~CPrefaultScope()
+{
+    CPrefaulter::Get().Leave();
+}
+
+std::size_t PrefaultedRanges()
+{
+    return CPrefaulter::Get().Done();
+}
+
+bool PrefaultWorksHere()
+{
+    return CPrefaulter::Get().Works();
+}
+
+}  // namespace qvplatform
