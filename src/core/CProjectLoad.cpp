@@ -3,6 +3,7 @@
 
 #include "core/CProject.h"
 #include "core/TypeCodes.h"
+#include "platform/PagePrefault.h"
 #include "storage/FileReadBytes.h"
 #include "storage/FileResult.h"
 #include "storage/XSerializerRegistry.h"
@@ -48,6 +49,8 @@ int32_t CProject::LoadFromFile(const QString* path, int32_t formatId)
 
 int32_t CProject::Load(XReadBytes& source, int32_t formatId, const QString* extension)
 {
+    // A large chart's read builds hundreds of megabytes: their pages are cleared ahead of use.
+    const qvplatform::CPrefaultScope prefault;
     XPtr<CDataUnknown> pin(this);
     BeginEdit();
     ResetForLoad();

@@ -7,7 +7,6 @@
 #include "core/DefaultProject.h"
 #include "core/XProjectHost.h"
 #include "core/XSaveChoice.h"
-#include "platform/PagePrefault.h"
 #include "storage/CSerializer.h"
 #include "storage/ChartFileInfo.h"
 #include "storage/FileReadBytes.h"
@@ -125,8 +124,6 @@ int32_t LoadProjectFromFile(XPtr<CProject>* out, XIFHolder* application, const Q
 {
     XPtr<CProject> local;
     XPtr<CProject>& project = out ? *out : local;
-    // A large chart's read builds hundreds of megabytes: their pages are cleared ahead of use.
-    const qvplatform::CPrefaultScope prefault;
     int32_t code = CreateDefaultProject(&project, application, false, nullptr);
     if (!IsFailureCode(code)) {
         code = project->LoadFromFile(path, formatId);
