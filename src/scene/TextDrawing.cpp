@@ -261,13 +261,13 @@ SLaidOut Measure(const QFont& font, QStringView text, const STextFormat& format,
     return out;
 }
 
-// The width of one word on one line, kept in the table of words under the same key as Measure
-// would keep it, so the width is the one Measure gives.
-double MeasureWordWidth(const QFont& font, QStringView word, const STextFormat& format)
+// One word on one line, kept in the table of words under the same key as Measure would keep it,
+// so the measurement is the one Measure gives.
+SLaidOut MeasureWord(const QFont& font, QStringView word, const STextFormat& format)
 {
     CMeasureCache& cache = t_measureCache;
     if (!FormatFitsPacking(format)) {
-        return Measure(font, word, format, QRectF()).bounds.width();
+        return Measure(font, word, format, QRectF());
     }
     const STextMeasureKey key(cache.FontNumber(font), PackFormat(format), QRectF(), word);
     SLaidOut out;
@@ -275,7 +275,12 @@ double MeasureWordWidth(const QFont& font, QStringView word, const STextFormat& 
         out = LayOutAfresh(font, word, format, QRectF());
         cache.Keep(key, out, true);
     }
-    return out.bounds.width();
+    return out;
+}
+
+double MeasureWordWidth(const QFont& font, QStringView word, const STextFormat& format)
+{
+    return MeasureWord(font, word, format).bounds.width();
 }
 
 const SFontEntry& FontEntry(const CTextStyle& style, double size)
@@ -654,6 +659,29 @@ int MeasureTextHeight(const QPaintDevice* dc, int wrapWidth, QStringView text,
     const QRectF rect = style.wordWrap != 0 ? QRectF(0, 0, wrapWidth, kMeasureHeight) : QRectF();
     const double h = std::max(Measure(e.font, text, format, rect).bounds.height(), e.zeroHeight);
     return static_cast<int>(std::trunc(h)) + 1;
+}
+
+bool MeasureOneWordText(const QFont& font, QStringView text, const STextFormat& format,
+                        double width, QSizeF& size)
+{
+    if (text.isEmpty() || format.noWrap) {
+        return false;
+    }
+    // Anything at which a line may break or end (spaces, tabs, line ends and separators) makes
+    // more than one word.
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u <= u' ' || u == 0x85 || u == 0xA0 || u == 0x2028 || u == 0x2029) {
+            return false;
+        }
+    }
+    // Wrapped at a width that holds it, a word lies on one line exactly as it does unwrapped.
+    const SLaidOut word = MeasureWord(font, text, format);
+    if (word.lines != 1 || !(width >= word.bounds.width())) {
+        return false;
+    }
+    size = word.bounds.size();
+    return true;
 }
 
 QSizeF MeasureLaidOutText(const QFont& font, QStringView text, const STextFormat& format,

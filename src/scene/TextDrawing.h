@@ -100,6 +100,13 @@ QFont MakeStyleFont(const CTextStyle& style, double size);
 // The widest word of a text in a font of that kind, its trailing spaces included.
 double WidestWordWidth(const QFont& font, QStringView text, const STextFormat* format);
 
+// MeasureLaidOutText of a text that is a single word, wrapped at a width that holds it (as wide
+// as its widest word or wider): the word's size on its one line, found with the word's own
+// measurement (WidestWordWidth has just made it) instead of laying the text out again. False,
+// and nothing measured, when the text is more than one word or the width does not hold it.
+bool MeasureOneWordText(const QFont& font, QStringView text, const STextFormat& format,
+                        double width, QSizeF& size);
+
 // The size of a text laid out in a format, in layout units: wrapped at width when width > 0,
 // else one line per paragraph; lines receives the number of lines.
 QSizeF MeasureLaidOutText(const QFont& font, QStringView text, const STextFormat& format,

@@ -303,6 +303,57 @@ TEST_F(TextDrawingTest, MeasuringRules)
     EXPECT_FALSE(IsBrightColour(0xC8C8C8));  // 600 exactly
 }
 
+// A one-word text wrapped at a width that holds it measures as the laid-out text does, for
+// scripts, codes that break inside (hyphens, dots) and every placement; anything else is left to
+// the layout.
+TEST_F(TextDrawingTest, AOneWordTextMeasuresAsItsLayout)
+{
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPointSizeF(11);
+    STextFormat plain;
+    STextFormat placed;
+    placed.align = kPlaceCenter;
+    placed.lineAlign = kPlaceFar;
+    STextFormat trailing;
+    trailing.align = kPlaceFar;
+    trailing.measureTrailingSpaces = true;
+    const STextFormat formats[] = {plain, placed, trailing};
+    const QString words[] = {QStringLiteral("p10042@example.com"),
+                             QStringLiteral("E204518"),
+                             QStringLiteral("CC-0417"),
+                             QStringLiteral("Zürich"),
+                             QStringLiteral("東京都千代田区"),
+                             QStringLiteral("القاهرة"),
+                             QStringLiteral("Anna-Lena"),
+                             QStringLiteral("office/affine")};
+    for (const STextFormat& format : formats) {
+        for (const QString& word : words) {
+            const double natural = WidestWordWidth(font, word, &format);
+            for (const double width : {natural, natural + 0.3, natural * 3}) {
+                SCOPED_TRACE(word.toStdString() + " at " + std::to_string(width));
+                QSizeF shortcut;
+                ASSERT_TRUE(MeasureOneWordText(font, word, format, width, shortcut));
+                int lines = 0;
+                const QSizeF laidOut = MeasureLaidOutText(font, word, format, width, &lines);
+                EXPECT_EQ(lines, 1);
+                EXPECT_EQ(shortcut.width(), laidOut.width());
+                EXPECT_EQ(shortcut.height(), laidOut.height());
+            }
+        }
+    }
+    STextFormat flat;
+    flat.noWrap = true;
+    QSizeF size;
+    const double wide = 1000;
+    EXPECT_FALSE(MeasureOneWordText(font, u"two words", plain, wide, size));
+    EXPECT_FALSE(MeasureOneWordText(font, u"line\nbreak", plain, wide, size));
+    EXPECT_FALSE(MeasureOneWordText(font, u"tab\tbed", plain, wide, size));
+    EXPECT_FALSE(MeasureOneWordText(font, u"", plain, wide, size));
+    EXPECT_FALSE(MeasureOneWordText(font, u"unwrapped", flat, wide, size));
+    const double natural = WidestWordWidth(font, u"narrower", &plain);
+    EXPECT_FALSE(MeasureOneWordText(font, u"narrower", plain, natural - 1, size));
+}
+
 // Measurements are remembered; each must still answer for its own font, width and format.
 TEST_F(TextDrawingTest, RememberedMeasurementsKeepTheirOwnFontWidthAndFormat)
 {

@@ -632,7 +632,12 @@ CDPoint& CQVLabel::MeasureTextBlock(CDPoint& out, double width, const QString& t
         const double wordWidth = WidestWordWidth(sf.font, trimmed, &format) + pad;
         const double room = (width - captionSize.x) * kPointsPerInch;
         double layoutWidth = room > 0 ? std::max(wordWidth, room) : wordWidth;
-        QSizeF size = MeasureLaidOutText(sf.font, trimmed, format, layoutWidth, &lines);
+        // Most one-word values (numbers, codes, addresses) are met once: measuring them a
+        // second time, wrapped, would double what they cost.
+        QSizeF size;
+        if (!MeasureOneWordText(sf.font, trimmed, format, layoutWidth, size)) {
+            size = MeasureLaidOutText(sf.font, trimmed, format, layoutWidth, &lines);
+        }
         const int maximum = style.wordWrap;
         if (maximum > 1 && lines > maximum) {
             // Search for a width at which the text takes the maximum number of lines; the
