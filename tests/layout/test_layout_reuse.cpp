@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QRectF>
 #include <functional>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "boxes/CQVBox.h"
 #include "boxes/CQVBoxCommands.h"
 #include "boxes/CQVGroupBox.h"
+#include "boxes/content/CQVBoxLayoutInfo.h"
 #include "core/ChangeStamp.h"
 #include "core/CurrentChart.h"
 #include "entities/CDrawing.h"
@@ -26,6 +28,7 @@
 #include "scene/CQVChart.h"
 #include "scene/CQVConnectorSegment.h"
 #include "scene/CQVFreeObj.h"
+#include "scene/ChartPicture.h"
 #include "storage/FileResult.h"
 #include "styles/CBoxStyle.h"
 #include "styles/CBranchLayout.h"
@@ -212,6 +215,66 @@ TEST_F(LayoutReuseTest, AnUnchangedChartKeepsItsLayout)
     m_chart->Layout(withSettings);
     EXPECT_FALSE(m_chart->KeptLastLayout());
     ExpectSameScene(first, LaidOutSceneOf(*m_chart), "laid out again");
+}
+
+// Of a box's arrangement at its own width only the size is kept once the box is arranged at its
+// level's width. Layouts that take such a one up again, by the same inputs or by its width, must
+// leave every box's active arrangement whole and draw the chart as a scene built afresh does.
+TEST_F(LayoutReuseTest, BoxesKeepOneWholeArrangementAndLayoutsLeaveTheActiveOneWhole)
+{
+    auto expectWholeActive = [this](const std::string& what) {
+        SCOPED_TRACE(what);
+        CQVBoxList boxes;
+        m_chart->CollectBoxes(boxes, true);
+        size_t sizesAlone = 0;
+        for (CQVBox* box : boxes) {
+            const CQVBoxLayoutInfo* active = box->GetActiveLayout();
+            ASSERT_TRUE(active == nullptr || !active->IsSummary());
+            for (int slot : {0, 1}) {
+                const CQVBoxLayoutInfo* kept = box->GetCachedLayout(slot);
+                if (kept != nullptr && kept->IsSummary()) {
+                    ++sizesAlone;
+                    EXPECT_EQ(kept->GetElementCount(), 0);
+                }
+            }
+        }
+        EXPECT_GT(sizesAlone, 0u);
+    };
+    constexpr int kPictureSide = 1200;
+    const QImage built = RenderChartPicture(*m_chart, true, kPictureSide);
+    ASSERT_FALSE(built.isNull());
+    const SLaidOutScene first = LaidOutSceneOf(*m_chart);
+    expectWholeActive("built");
+
+    // A full layout with the model unchanged finds both arrangements by their inputs.
+    CLayoutInfo withMinimum;
+    withMinimum.SetMinimumSize(CDSize(1, 1));
+    m_chart->Layout(withMinimum);
+    ASSERT_FALSE(m_chart->KeptLastLayout());
+    expectWholeActive("a full layout");
+    // A partial layout finds them by their widths.
+    CLayoutInfo partial;
+    partial.SetReason(CLayoutInfo::kReasonViewPageSize);
+    partial.SetRebuildContent(false);
+    m_chart->Layout(partial);
+    expectWholeActive("a partial layout");
+    ExpectSameScene(first, LaidOutSceneOf(*m_chart), "laid out again");
+    EXPECT_TRUE(RenderChartPicture(*m_chart, true, kPictureSide) == built);
+
+    // A longer name makes a level wider: boxes of it left at their own width before are now
+    // widened, and the other way round.
+    Remember();
+    {
+        CDoingScope doing(m_project.Get());
+        SetName(NthBoxPosition(5), QStringLiteral("A name much longer than any other one"));
+    }
+    ExpectAsFullLayout("a value");
+    expectWholeActive("after an edit");
+    CQVChart fresh(m_model.Get());
+    fresh.PageViewOptions() = m_chart->GetPageViewOptions();
+    fresh.Rebuild();
+    EXPECT_TRUE(RenderChartPicture(*m_chart, true, kPictureSide) ==
+                RenderChartPicture(fresh, true, kPictureSide));
 }
 
 TEST_F(LayoutReuseTest, TheSceneMovedFromOutsideIsLaidOutAgain)
