@@ -163,7 +163,9 @@ BENCHMARK(BM_MeasureChartInPass)->Apply(qvbench::ChartScales);
 
 // A full layout of an unchanged chart laid out before (the layout after the one that built
 // the scene): every box measured in the three passes again, without resetting the boxes, so
-// the arrangements kept from the same design, size and model stand for new ones.
+// the arrangements kept from the same design, size and model stand for new ones. As in the
+// chart's layout, an arrangement of which only the size was kept is built once the passes
+// have ended, if it is still the active one.
 void BM_MeasureChartAgain(benchmark::State& state)
 {
     CMeasuredChart setup(state, 4);
@@ -174,9 +176,15 @@ void BM_MeasureChartAgain(benchmark::State& state)
     auto layout = [&chart]() {
         CLayoutInfo info;
         info.ResetLevels(chart.depth);
+        std::vector<CQVBox*> deferred;
+        info.SetDeferredArrangements(&deferred);
         for (int pass : {0, 1, 2}) {
             info.SetMeasurePass(pass);
             MeasureAll(chart, info);
+        }
+        info.SetDeferredArrangements(nullptr);
+        for (CQVBox* box : deferred) {
+            box->CompleteArrangement(&info);
         }
         return info.GetLevelWidth(0);
     };

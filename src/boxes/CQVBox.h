@@ -334,8 +334,12 @@ public:
     // the editor's target rectangle.
     void RemeasureInView(IBoxRepaintView* view, CQVElement* requester, const CDRect& target,
                          bool first, ywxl6::ILSBoxLayout* record);
-    // The two cached arrangements (slot 0 or 1); null when empty.
+    // The two cached arrangements (slot 0 or 1); null when empty. Of the one not active only
+    // its size is kept when a build makes it again as it was (CQVBoxLayoutInfo::Summarise).
     CQVBoxLayoutInfo* GetCachedLayout(int slot) const;
+    // Builds the active arrangement when the box took up one of which only the size was kept,
+    // in a layout that let it wait (CLayoutInfo::SetDeferredArrangements).
+    void CompleteArrangement(ILayoutInfo* info);
     CQVBoxLayoutInfo* GetActiveLayout() const { return m_activeLayout; }
 
     // Decorations along the bottom edge: 0 the expand/collapse button, 1 the also-reports-to
@@ -401,7 +405,12 @@ protected:
     // Moves the box so that its origin (as the element reports it) is at the point.
     void MoveOriginTo(const CDPoint& origin);
     // Makes the cached arrangement of this width active; false when none was made for it.
-    bool ReuseCachedLayout(double width);
+    bool ReuseCachedLayout(double width, ILayoutInfo* info);
+    // Makes a cached arrangement active; one of which only the size was kept is built again,
+    // now or, when the layout lets it wait, once the layout knows it is still wanted.
+    void TakeUpCachedLayout(CQVBoxLayoutInfo* cached, ILayoutInfo* info);
+    // Keeps only the size of the cached arrangement that is not active (see GetCachedLayout).
+    void SummariseInactiveLayout();
     // Makes a kept arrangement active that was built from what arranging the design in the
     // available size would read now (see CQVBoxLayoutInfo::ReuseBuild); false when none was.
     bool ReuseArrangement(ILayoutInfo* info, ywxl6::ILSBoxLayout* design, const CDSize& available);

@@ -84,6 +84,13 @@ bool SameWidth(double a, double b)
     return std::fabs(a - b) <= kTolerance;
 }
 
+// Where the layout notes the boxes whose arrangements it builds later; null when it does not.
+std::vector<CQVBox*>* DeferredArrangements(ILayoutInfo* info)
+{
+    auto* request = ExactCast<CLayoutInfo>(info);
+    return request != nullptr ? request->GetDeferredArrangements() : nullptr;
+}
+
 }  // namespace
 
 // ---- Chart settings the measuring reads ----
@@ -246,15 +253,55 @@ void CQVBox::ReleaseCachedLayouts()
     m_cachedWidths[0] = m_cachedWidths[1] = -1.0;
 }
 
-bool CQVBox::ReuseCachedLayout(double width)
+bool CQVBox::ReuseCachedLayout(double width, ILayoutInfo* info)
 {
     for (int slot = 0; slot < 2; ++slot) {
         if (m_cachedLayouts[slot] && SameWidth(m_cachedWidths[slot], width)) {
-            SetActiveLayout(m_cachedLayouts[slot].get());
+            TakeUpCachedLayout(m_cachedLayouts[slot].get(), info);
             return true;
         }
     }
     return false;
+}
+
+void CQVBox::TakeUpCachedLayout(CQVBoxLayoutInfo* cached, ILayoutInfo* info)
+{
+    SetActiveLayout(cached);
+    if (!cached->IsSummary()) {
+        return;
+    }
+    // A box of a level wider than itself is arranged at the level's width right after its own
+    // one: the layout builds only the arrangements still active after that.
+    if (std::vector<CQVBox*>* deferred = DeferredArrangements(info)) {
+        deferred->push_back(this);
+        return;
+    }
+    CBoxLayoutContext context(info);
+    cached->Rebuild(info ? &context : nullptr);
+}
+
+void CQVBox::SummariseInactiveLayout()
+{
+    // Record boxes arrange records their owner picks, which no summary stands for.
+    if (m_activeLayout == nullptr || m_activeLayout->IsSummary() || !m_innerBoxes.empty()) {
+        return;
+    }
+    for (const auto& cached : m_cachedLayouts) {
+        if (cached && cached.get() != m_activeLayout && cached.get() != m_layoutManager &&
+            !cached->IsSummary()) {
+            cached->Summarise();
+        }
+    }
+}
+
+void CQVBox::CompleteArrangement(ILayoutInfo* info)
+{
+    if (m_activeLayout == nullptr || !m_activeLayout->IsSummary()) {
+        return;
+    }
+    CBoxLayoutContext context(info);
+    m_activeLayout->Rebuild(info ? &context : nullptr);
+    SummariseInactiveLayout();
 }
 
 void CQVBox::ArrangeContent(ILayoutInfo* info, CDSize& available, ywxl6::ILSBoxLayout* record,
@@ -285,10 +332,10 @@ void CQVBox::ArrangeContent(ILayoutInfo* info, CDSize& available, ywxl6::ILSBoxL
     if (m_contentArranged && info && info->IsPartialChange() && !info->GetRequester() &&
         info->GetMeasurePass() != 1 && !info->IsRebuildContent()) {
         CQVBoxLayoutInfo* before = m_activeLayout;
-        if (ReuseCachedLayout(available.cx)) {
+        if (ReuseCachedLayout(available.cx, info)) {
             bool all = true;
             for (CQVBox* inner : m_innerBoxes) {
-                if (!inner->ReuseCachedLayout(available.cx)) {
+                if (!inner->ReuseCachedLayout(available.cx, info)) {
                     all = false;
                     break;
                 }
@@ -296,6 +343,7 @@ void CQVBox::ArrangeContent(ILayoutInfo* info, CDSize& available, ywxl6::ILSBoxL
             if (all) {
                 const CDPoint arranged = m_activeLayout->GetArrangedSize();
                 m_contentSize = CDSize(arranged.x, arranged.y + r);
+                SummariseInactiveLayout();
                 return;
             }
             SetActiveLayout(before);
@@ -362,6 +410,7 @@ void CQVBox::ArrangeContent(ILayoutInfo* info, CDSize& available, ywxl6::ILSBoxL
     m_contentSize.cx = std::max(m_contentSize.cx, kMinimumWidthInUnits * GetRoomBelow(true));
     m_contentSize.cx = std::max(m_contentSize.cx, m_alsoReportsToSize.cx);
     m_contentArranged = true;
+    SummariseInactiveLayout();
 }
 
 bool CQVBox::ReuseArrangement(ILayoutInfo* info, ywxl6::ILSBoxLayout* design,
@@ -378,7 +427,7 @@ bool CQVBox::ReuseArrangement(ILayoutInfo* info, ywxl6::ILSBoxLayout* design,
     for (const int slot : {active, 1 - active}) {
         CQVBoxLayoutInfo* cached = m_cachedLayouts[slot].get();
         if (cached && cached->ReuseBuild(info ? &context : nullptr, this, design, size)) {
-            SetActiveLayout(cached);
+            TakeUpCachedLayout(cached, info);
             m_cachedWidths[slot] = available.cx;
             m_layoutManager = m_activeLayout;
             return true;

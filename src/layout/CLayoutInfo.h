@@ -123,6 +123,13 @@ public:
     // Whether the level arrays were sized at all.
     bool HasLevelFlags() const { return !m_levelFlags.empty(); }
 
+    // ---- Arrangements built after the level pass ----
+    // While a list is given, a box that takes up a kept arrangement of which only the size was
+    // kept notes itself here instead of building it at once; the driver builds those still
+    // active after the level pass (CQVBox::CompleteArrangement). Not owned; null: at once.
+    void SetDeferredArrangements(std::vector<CQVBox*>* boxes) { m_deferredArrangements = boxes; }
+    std::vector<CQVBox*>* GetDeferredArrangements() const { return m_deferredArrangements; }
+
 private:
     void RaiseLevelWidth(int index, double width);
 
@@ -147,6 +154,7 @@ private:
     std::vector<bool> m_levelFlags;
     CDSize m_uniformSize;
     const PageSettings* m_pageSettings = nullptr;
+    std::vector<CQVBox*>* m_deferredArrangements = nullptr;
 };
 
 }  // namespace ywx

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -280,6 +281,25 @@ double CQVChart::GetPageTextBands(double* footer) const
     return top;
 }
 
+namespace {
+
+// Gives the layout request the list of boxes whose arrangements wait, and takes it back.
+class CDeferredArrangementsScope {
+public:
+    CDeferredArrangementsScope(CLayoutInfo& info, std::vector<CQVBox*>& boxes) : m_info(info)
+    {
+        m_info.SetDeferredArrangements(&boxes);
+    }
+    ~CDeferredArrangementsScope() { m_info.SetDeferredArrangements(nullptr); }
+    CDeferredArrangementsScope(const CDeferredArrangementsScope&) = delete;
+    CDeferredArrangementsScope& operator=(const CDeferredArrangementsScope&) = delete;
+
+private:
+    CLayoutInfo& m_info;
+};
+
+}  // namespace
+
 void CQVChart::RunLayoutPass(CLayoutInfo* info)
 {
     CWaitCursorScope wait(m_showWaitCursor);
@@ -333,12 +353,23 @@ void CQVChart::RunLayoutPass(CLayoutInfo* info)
             m_levelCount = levels;
             info->ResetLevels(levels);
             nsLayout::RunLayoutMaker(root, info);
-            info->SetMeasurePass(0);
-            root->MeasureTree(info);
-            info->SetMeasurePass(1);
-            root->ShareColumnWidths(info);
-            info->SetMeasurePass(2);
-            root->EqualiseLevelSizes(info, 0);
+            {
+                // A box keeps the size of its arrangement at its own width, not the whole of it,
+                // beside the one at its level's width; the measure passes take up that size, and
+                // the arrangements the level pass leaves active are built once it has ended.
+                std::vector<CQVBox*> deferred;
+                const CDeferredArrangementsScope scope(*info, deferred);
+                info->SetMeasurePass(0);
+                root->MeasureTree(info);
+                info->SetMeasurePass(1);
+                root->ShareColumnWidths(info);
+                info->SetMeasurePass(2);
+                root->EqualiseLevelSizes(info, 0);
+                info->SetDeferredArrangements(nullptr);
+                for (CQVBox* box : deferred) {
+                    box->CompleteArrangement(info);
+                }
+            }
             root->EqualiseLevelSizes(info, 1);
             maker = nsLayout::CreateDeferredLayoutMaker(root, info);
         } else {

@@ -155,19 +155,21 @@ TEST(BoxMeasure, ASecondArrangementTakesTheTextMeasuresOfTheFirst)
                    : nullptr;
     };
     CQVLabel::OpenMeasureMemo();
+    // The first arrangement keeps only its size once the second is made: its label is asked
+    // before.
     CQVLabel* first = arrangedLabel(1.5);
-    CQVLabel* second = arrangedLabel(2.5);
     ASSERT_NE(first, nullptr);
+    uint32_t firstPlace = 0;
+    ASSERT_TRUE(first->FindTextMeasurePlace(firstPlace));
+    CQVLabel* second = arrangedLabel(2.5);
     ASSERT_NE(second, nullptr);
     ASSERT_NE(first, second);
-    uint32_t firstPlace = 0;
     uint32_t secondPlace = 1;
-    ASSERT_TRUE(first->FindTextMeasurePlace(firstPlace));
     ASSERT_TRUE(second->FindTextMeasurePlace(secondPlace));
     EXPECT_EQ(firstPlace, secondPlace);
     CQVLabel::CloseMeasureMemo();
     // Nothing is kept outside a pass.
-    EXPECT_FALSE(first->FindTextMeasurePlace(firstPlace));
+    EXPECT_FALSE(second->FindTextMeasurePlace(secondPlace));
 }
 
 TEST(BoxMeasure, LevelWidthWidensAutomaticWidthBoxes)
@@ -238,6 +240,70 @@ TEST_F(BoxMeasureReuse, NextPassFindsBothArrangementsUntilTheModelChanges)
     f.box.Measure(&info);
     EXPECT_EQ(f.box.GetActiveLayout(), wide);
     EXPECT_EQ(f.box.GetContentSize(), ownContent);
+}
+
+TEST_F(BoxMeasureReuse, TheArrangementNotActiveKeepsItsSizeUntilItIsWantedAgain)
+{
+    SMeasureFixture f(1.0, kStateAutoWidth);
+    f.form.items[0]->kind = -1;  // a label: what it measures comes from the model alone
+    CLayoutInfo info;
+    info.SetMeasurePass(2);
+    f.box.Measure(&info);
+    CQVBoxLayoutInfo* own = f.box.GetActiveLayout();
+    ASSERT_NE(own, nullptr);
+    const CDPoint ownArranged = own->GetArrangedSize();
+    const CDSize ownContent = f.box.GetContentSize();
+    const CDSize ownMeasured = f.box.GetMeasuredSize();
+    const double levelWidth = f.box.GetSize().cx + 2;
+    f.box.SetWidth(levelWidth, &info);
+    CQVBoxLayoutInfo* wide = f.box.GetActiveLayout();
+    ASSERT_NE(own, wide);
+    // One whole arrangement: of the one at the box's own width only the size is kept.
+    EXPECT_TRUE(own->IsSummary());
+    EXPECT_EQ(own->GetElementCount(), 0);
+    EXPECT_EQ(own->GetArrangedSize(), ownArranged);
+    EXPECT_FALSE(wide->IsSummary());
+    EXPECT_EQ(wide->GetElementCount(), 1);
+
+    // In a layout that builds later, the next pass takes up the size alone, and the level's
+    // width the other arrangement again: nothing is built.
+    std::vector<CQVBox*> deferred;
+    auto pass = [&](bool widened) {
+        deferred.clear();
+        info.SetDeferredArrangements(&deferred);
+        f.box.Measure(&info);
+        EXPECT_EQ(f.box.GetActiveLayout(), own);
+        EXPECT_TRUE(own->IsSummary());
+        EXPECT_EQ(f.box.GetContentSize(), ownContent);
+        EXPECT_EQ(f.box.GetMeasuredSize(), ownMeasured);
+        if (widened) {
+            f.box.SetWidth(levelWidth, &info);
+        }
+        info.SetDeferredArrangements(nullptr);
+        for (CQVBox* box : deferred) {
+            box->CompleteArrangement(&info);
+        }
+    };
+    pass(true);
+    EXPECT_EQ(f.box.GetActiveLayout(), wide);
+    EXPECT_TRUE(own->IsSummary());
+    EXPECT_FALSE(wide->IsSummary());
+
+    // Left active when the pass ends, it is built as it was, and the other keeps its size.
+    pass(false);
+    ASSERT_EQ(deferred, std::vector<CQVBox*>{&f.box});
+    EXPECT_EQ(f.box.GetActiveLayout(), own);
+    EXPECT_FALSE(own->IsSummary());
+    EXPECT_EQ(own->GetElementCount(), 1);
+    EXPECT_EQ(own->GetArrangedSize(), ownArranged);
+    EXPECT_TRUE(wide->IsSummary());
+
+    // Without a layout that builds later, an arrangement taken up is built at once.
+    f.box.SetWidth(levelWidth, &info);
+    EXPECT_EQ(f.box.GetActiveLayout(), wide);
+    EXPECT_FALSE(wide->IsSummary());
+    EXPECT_EQ(wide->GetElementCount(), 1);
+    EXPECT_TRUE(own->IsSummary());
 }
 
 // Records the rectangles a re-measure repaints.

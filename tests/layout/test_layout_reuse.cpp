@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QRectF>
 #include <functional>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "boxes/CQVBox.h"
 #include "boxes/CQVBoxCommands.h"
 #include "boxes/CQVGroupBox.h"
+#include "boxes/content/CQVBoxLayoutInfo.h"
 #include "core/ChangeStamp.h"
 #include "core/CurrentChart.h"
 #include "entities/CDrawing.h"
@@ -26,6 +28,7 @@
 #include "scene/CQVChart.h"
 #include "scene/CQVConnectorSegment.h"
 #include "scene/CQVFreeObj.h"
+#include "scene/ChartPicture.h"
 #include "storage/FileResult.h"
 #include "styles/CBoxStyle.h"
 #include "styles/CBranchLayout.h"
@@ -184,6 +187,41 @@ public:
 
     void Remember() { m_before = LaidOutSceneOf(*m_chart); }
 
+    // Every box's active arrangement is whole; some boxes keep another by its size alone.
+    void ExpectWholeActive(const std::string& what) const
+    {
+        SCOPED_TRACE(what);
+        CQVBoxList boxes;
+        m_chart->CollectBoxes(boxes, true);
+        size_t sizesAlone = 0;
+        for (CQVBox* box : boxes) {
+            const CQVBoxLayoutInfo* active = box->GetActiveLayout();
+            ASSERT_TRUE(active == nullptr || !active->IsSummary());
+            for (int slot : {0, 1}) {
+                const CQVBoxLayoutInfo* kept = box->GetCachedLayout(slot);
+                if (kept != nullptr && kept->IsSummary()) {
+                    ++sizesAlone;
+                    EXPECT_EQ(kept->GetElementCount(), 0);
+                }
+            }
+        }
+        EXPECT_GT(sizesAlone, 0u);
+    }
+
+    // The chart as a picture, and as a scene built afresh with the same view options draws it.
+    static constexpr int kPictureSide = 1200;
+    void ExpectDrawnAsANewScene(const std::string& what)
+    {
+        SCOPED_TRACE(what);
+        CQVChart fresh(m_model.Get());
+        fresh.PageViewOptions() = m_chart->GetPageViewOptions();
+        fresh.SetExpandAll(m_chart->IsExpandAll());
+        fresh.Rebuild();
+        const QImage drawn = RenderChartPicture(*m_chart, true, kPictureSide);
+        ASSERT_FALSE(drawn.isNull());
+        EXPECT_TRUE(drawn == RenderChartPicture(fresh, true, kPictureSide));
+    }
+
     XPtr<XChart> m_model;
     std::unique_ptr<CQVChart> m_chart;
     SLaidOutScene m_before;
@@ -212,6 +250,88 @@ TEST_F(LayoutReuseTest, AnUnchangedChartKeepsItsLayout)
     m_chart->Layout(withSettings);
     EXPECT_FALSE(m_chart->KeptLastLayout());
     ExpectSameScene(first, LaidOutSceneOf(*m_chart), "laid out again");
+}
+
+// Of a box's arrangement at its own width only the size is kept once the box is arranged at its
+// level's width. Layouts that take such a one up again, by the same inputs or by its width, must
+// leave every box's active arrangement whole and draw the chart as a scene built afresh does.
+TEST_F(LayoutReuseTest, BoxesKeepOneWholeArrangementAndLayoutsLeaveTheActiveOneWhole)
+{
+    auto expectWholeActive = [this](const std::string& what) { ExpectWholeActive(what); };
+    const QImage built = RenderChartPicture(*m_chart, true, kPictureSide);
+    ASSERT_FALSE(built.isNull());
+    const SLaidOutScene first = LaidOutSceneOf(*m_chart);
+    expectWholeActive("built");
+
+    // A full layout with the model unchanged finds both arrangements by their inputs.
+    CLayoutInfo withMinimum;
+    withMinimum.SetMinimumSize(CDSize(1, 1));
+    m_chart->Layout(withMinimum);
+    ASSERT_FALSE(m_chart->KeptLastLayout());
+    expectWholeActive("a full layout");
+    // A partial layout finds them by their widths.
+    CLayoutInfo partial;
+    partial.SetReason(CLayoutInfo::kReasonViewPageSize);
+    partial.SetRebuildContent(false);
+    m_chart->Layout(partial);
+    expectWholeActive("a partial layout");
+    ExpectSameScene(first, LaidOutSceneOf(*m_chart), "laid out again");
+    EXPECT_TRUE(RenderChartPicture(*m_chart, true, kPictureSide) == built);
+
+    // A longer name makes a level wider: boxes of it left at their own width before are now
+    // widened, and the other way round.
+    Remember();
+    {
+        CDoingScope doing(m_project.Get());
+        SetName(NthBoxPosition(5), QStringLiteral("A name much longer than any other one"));
+    }
+    ExpectAsFullLayout("a value");
+    expectWholeActive("after an edit");
+    ExpectDrawnAsANewScene("after an edit");
+}
+
+// The widest box of a level is widened while a collapsed branch with a wider box shows, and is
+// the widest again once the branch no longer shows, with the model unchanged: the layout takes
+// up the size it kept of the box's own arrangement and then builds that arrangement again.
+TEST_F(LayoutReuseTest, ABoxNoLongerWidenedHasItsOwnArrangementBuiltAgain)
+{
+    CPosition* wide = nullptr;
+    CPosition* manager = nullptr;
+    for (size_t n = 1; manager == nullptr; ++n) {
+        wide = NthBoxPosition(n);
+        ASSERT_NE(wide, nullptr);
+        CQVGroupBox* box = m_chart->FindBoxByPosition(wide, kWalkHidden);
+        ASSERT_NE(box, nullptr);
+        CQVBox* superior = box->FindSuperiorBox(false);
+        if (superior != nullptr && superior->FindSuperiorBox(false) != nullptr) {
+            manager = dynamic_cast<CPosition*>(superior->GetPosition());
+        }
+    }
+    {
+        CDoingScope doing(m_project.Get());
+        SetName(wide, QStringLiteral("A name much longer than any other one in the whole chart"));
+        manager->SetStoredStateBits(kStateCollapsed, true);
+    }
+    CQVChangeNotice notice;
+    notice.code = CQVChangeNotice::kChartChanged;
+    m_chart->OnModelChange(notice);
+    m_chart->Layout(CLayoutInfo());
+    const SLaidOutScene collapsed = LaidOutSceneOf(*m_chart);
+    const QImage drawn = RenderChartPicture(*m_chart, true, kPictureSide);
+
+    m_chart->SetExpandAll(true);
+    m_chart->Layout(CLayoutInfo());
+    EXPECT_FALSE(SameScene(collapsed, LaidOutSceneOf(*m_chart)));
+    ExpectWholeActive("expanded");
+    ExpectDrawnAsANewScene("expanded");
+
+    m_chart->SetExpandAll(false);
+    m_chart->Layout(CLayoutInfo());
+    ASSERT_FALSE(m_chart->KeptLastLayout());
+    ExpectWholeActive("collapsed again");
+    // (The boxes of the collapsed branch keep where the expanded layout put them.)
+    EXPECT_TRUE(RenderChartPicture(*m_chart, true, kPictureSide) == drawn);
+    ExpectDrawnAsANewScene("collapsed again");
 }
 
 TEST_F(LayoutReuseTest, TheSceneMovedFromOutsideIsLaidOutAgain)

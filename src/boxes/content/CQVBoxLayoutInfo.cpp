@@ -326,6 +326,41 @@ void CQVBoxLayoutInfo::ReleaseArrays(bool elements)
         }
     }
     m_built = false;
+    m_summary = false;
+}
+
+bool CQVBoxLayoutInfo::Summarise()
+{
+    // Only a build that read nothing but its inputs, the model and pictures is made again as
+    // it was.
+    if (!m_built || !m_rebuildable || !StartsLabelSequence()) {
+        return false;
+    }
+    ReleaseArrays(true);
+    m_rows = m_columns = m_strip1Rows = m_strip0Rows = 0;
+    if (m_side) {
+        std::vector<std::pair<const ywxl6::ILSItem*, CQVBoxElement*>>().swap(m_side->byItem);
+        const SSideParts& side = *m_side;
+        const bool noStrips = side.strip1Total == 0 && side.strip0Total == 0 &&
+                              side.strip0Extent.left == 0 && side.strip0Extent.right == 0 &&
+                              side.strip1Extent.left == 0 && side.strip1Extent.right == 0;
+        if (noStrips && side.preset.empty() && side.shared.empty()) {
+            m_side.reset();
+        }
+    }
+    m_summary = true;
+    return true;
+}
+
+void CQVBoxLayoutInfo::Rebuild(IElementLayoutContext* context)
+{
+    if (!m_summary) {
+        return;
+    }
+    // The build takes the layout again: held here while it does.
+    const XPtr<ywxl6::ILSBoxLayout> layout = m_root;
+    CDPoint size = m_lastInputs.size;
+    BuildArrangement(context, m_box, layout.Get(), size);
 }
 
 XObj* CQVBoxLayoutInfo::GetLayoutObject() const
@@ -702,23 +737,27 @@ bool CQVBoxLayoutInfo::ReadBuildInputs(SBuildInputs& out, IElementLayoutContext*
     return true;
 }
 
-bool CQVBoxLayoutInfo::ElementsAreReusable() const
+CQVBoxLayoutInfo::EElementReads CQVBoxLayoutInfo::ReadsOfElements() const
 {
+    EElementReads reads = EElementReads::kModelOnly;
     for (CQVBoxElement* element : m_elements) {
         switch (element->GetKind()) {
             case ekLabel:
                 break;
             case ekField:
                 if (static_cast<CQVField*>(element)->IsPicture()) {
-                    return false;
+                    reads = EElementReads::kPictures;
                 }
                 break;
+            case ekBoxPicture:
+                reads = EElementReads::kPictures;
+                break;
             default:
-                // Pictures and nested layouts read more than the model.
-                return false;
+                // Nested layouts read their sub-box's room and records.
+                return EElementReads::kMore;
         }
     }
-    return true;
+    return reads;
 }
 
 bool CQVBoxLayoutInfo::ReuseBuild(IElementLayoutContext* context, IContentBox* box,
@@ -726,7 +765,8 @@ bool CQVBoxLayoutInfo::ReuseBuild(IElementLayoutContext* context, IContentBox* b
 {
     // Another size is the usual miss (a box arranged at its level's width, then at its own):
     // it is told before the other inputs are read.
-    if (!m_reusable || !m_built || m_root.Get() != layout || !(m_lastInputs.size == size)) {
+    if (!m_reusable || !(m_built || m_summary) || m_root.Get() != layout ||
+        !(m_lastInputs.size == size)) {
         return false;
     }
     SBuildInputs inputs;
@@ -755,11 +795,15 @@ bool CQVBoxLayoutInfo::ReuseBuild(IElementLayoutContext* context, IContentBox* b
 void CQVBoxLayoutInfo::BuildArrangement(IElementLayoutContext* context, IContentBox* box,
                                         ywxl6::ILSBoxLayout* layout, CDPoint& size)
 {
-    if (ReuseBuild(context, box, layout, size)) {
+    // A summary has no elements to stand for the build: it is built again.
+    if (!m_summary && ReuseBuild(context, box, layout, size)) {
         size.x = m_requestedWidth;
         return;
     }
+    const bool wasSummary = m_summary;
+    m_summary = false;
     m_reusable = false;
+    m_rebuildable = false;
     const CDPoint requested = size;
     const uint64_t stamp = GetModelChangeStamp();
     const uint64_t fieldCodes = CQVLabel::GetFieldCodeUses();
@@ -768,7 +812,7 @@ void CQVBoxLayoutInfo::BuildArrangement(IElementLayoutContext* context, IContent
     }
     const CBuildContextScope contextScope(context);
     nsLayoutBox::IForm* form = FormOf(layout);
-    if (!m_root || m_root.Get() != layout || m_box != box) {
+    if (!m_root || m_root.Get() != layout || m_box != box || wasSummary) {
         ReleaseArrays(true);
         m_root = layout;
         m_box = box;
@@ -811,10 +855,14 @@ void CQVBoxLayoutInfo::BuildArrangement(IElementLayoutContext* context, IContent
     }
     m_built = true;
     m_builtVerticalOffset = m_verticalOffset;
-    // A build that saw the model change, or expanded a field code, is not kept for reuse.
-    m_reusable = ReadBuildInputs(m_lastInputs, context, box, layout, requested) &&
-                 m_lastInputs.modelStamp == stamp && CQVLabel::GetFieldCodeUses() == fieldCodes &&
-                 ElementsAreReusable();
+    // A build that saw the model change, or expanded a field code, is not kept for reuse, nor
+    // made again from its inputs; one that read pictures is made again only.
+    const bool inputsRead = ReadBuildInputs(m_lastInputs, context, box, layout, requested) &&
+                            m_lastInputs.modelStamp == stamp &&
+                            CQVLabel::GetFieldCodeUses() == fieldCodes;
+    const EElementReads reads = inputsRead ? ReadsOfElements() : EElementReads::kMore;
+    m_reusable = reads == EElementReads::kModelOnly;
+    m_rebuildable = reads != EElementReads::kMore;
 }
 
 void CQVBoxLayoutInfo::Arrange(IElementLayoutContext* context, IContentBox* box,

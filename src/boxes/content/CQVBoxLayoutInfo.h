@@ -66,8 +66,21 @@ public:
     // with no change to the model since: then it stands for that build, and the box is given
     // again what the build set on it. The same box design laid out at the same size in the
     // next pass is not measured again.
+    // A summary (see Summarise) answers as well: it then stands for the build until Rebuild
+    // makes it again.
     bool ReuseBuild(IElementLayoutContext* context, IContentBox* box, ywxl6::ILSBoxLayout* layout,
                     const CDPoint& size);
+    // Drops the elements and the metrics of a built arrangement that a build from its inputs
+    // makes again as it is: what is left answers for the arrangement's size (its arranged size,
+    // strip totals and what ReuseBuild gives the box), not for its content. A box keeps its
+    // arrangement at its own width beside the one at its level's width this way. False (and
+    // nothing dropped) for an arrangement that is not built or whose build read more than its
+    // inputs, the model and pictures.
+    bool Summarise();
+    bool IsSummary() const { return m_summary; }
+    // Makes a summary whole again: builds it from the inputs it was built from, with the model
+    // as it is now.
+    void Rebuild(IElementLayoutContext* context);
     // Widens gaps and sets insets and box margins for the cells' borders.
     void ApplyCellBorders();
     // Drops the cell looks and design values kept for the measure pass (see ApplyCellBorders,
@@ -251,9 +264,10 @@ private:
     // hold (an edit in progress, a requester, preset or shared column widths).
     bool ReadBuildInputs(SBuildInputs& out, IElementLayoutContext* context, IContentBox* box,
                          ywxl6::ILSBoxLayout* layout, const CDPoint& size) const;
-    // Whether the elements read only what the inputs and the model hold: no picture, nested
-    // layout or field code.
-    bool ElementsAreReusable() const;
+    // What the elements read besides the inputs and the model: nothing (labels and text
+    // fields), pictures, or more (nested layouts and the rest).
+    enum class EElementReads { kModelOnly, kPictures, kMore };
+    EElementReads ReadsOfElements() const;
 
     // Every box arranges its content, many twice: what only few arrangements have is held
     // apart (see SSideParts), and the counts, the metrics block and the margins raised are
@@ -316,6 +330,11 @@ private:
     // left: the content's vertical offset, and on the box the cell borders and the margins it
     // raised, each as the frame type whose thickness it is (kNoFrame: none).
     bool m_reusable = false;
+    // A build from the last one's inputs makes it again (it may read pictures, which a build
+    // reused without measuring would not see again).
+    bool m_rebuildable = false;
+    // The elements and metrics are dropped, the rest kept (see Summarise).
+    bool m_summary = false;
     bool m_setCellBorders = false;
     SBuildInputs m_lastInputs;
     double m_builtVerticalOffset = 0;
