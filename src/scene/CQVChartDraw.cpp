@@ -19,6 +19,7 @@
 #include "entities/CSubChart.h"
 #include "entities/XChConnector.h"
 #include "entities/XChDrawing.h"
+#include "layout/ChartReadScope.h"
 #include "model/ChartHelpers.h"
 #include "model/ModelSupport.h"
 #include "platform/graphics/CGraphics.h"
@@ -268,6 +269,10 @@ void CQVChart::Draw(CGraphics& g, ChartDrawContext* context)
     const int pass = context != nullptr ? context->pass : kPassTreeBoxes;
     // The lines of this paint share what they learn of the rectangles they keep out of.
     const CDeviceLineCutScope cuts(context);
+    // A paint changes no position: each box answers what it reads of its position (its states,
+    // those of the branches above it, its shadow) as the last layout kept it while the model
+    // stands still, instead of reading it again in every pass and for every line that ends at it.
+    const CQVGroupBox::CReadScope reads(ReadScopeOwner(*this), ReadScopeConditions(*this));
     try {
         RefreshShowHiddenLines();
         DrawSteps(g, context);
