@@ -17,6 +17,7 @@
 #include "entities/XChSubChart.h"
 #include "layout/CLayoutInfo.h"
 #include "layout/ChartElementWalks.h"
+#include "layout/ChartReadScope.h"
 #include "layout/ContourRect.h"
 #include "layout/IChartPageTarget.h"
 #include "layout/IPublishingData.h"
@@ -104,6 +105,8 @@ private:
     bool m_title;
 };
 
+}  // namespace
+
 // The owner of the chart's read scopes, which go on with the values of the last one while the
 // model does not change; none (a plain scope) for a chart outside a project, whose positions
 // report no changes to the model's change stamp.
@@ -130,8 +133,6 @@ uint64_t ReadScopeConditions(const CQVChart& chart)
     }
     return conditions;
 }
-
-}  // namespace
 
 void CQVChart::Layout(const CLayoutInfo& info)
 {

@@ -19,6 +19,7 @@
 #include "entities/CSubChart.h"
 #include "entities/XChConnector.h"
 #include "entities/XChDrawing.h"
+#include "layout/ChartReadScope.h"
 #include "model/ChartHelpers.h"
 #include "model/ModelSupport.h"
 #include "platform/graphics/CGraphics.h"
@@ -146,6 +147,8 @@ struct SSightCache {
     bool filled = false;
     QRectF area;
     std::vector<CQVElement*> found;
+    // What each element found is to the passes (ESightRole), told once for all of them.
+    std::vector<uint8_t> roles;
 };
 thread_local SSightCache* t_sight = nullptr;
 
@@ -171,16 +174,6 @@ bool SameArea(const QRectF& a, const QRectF& b)
     return a.x() == b.x() && a.y() == b.y() && a.width() == b.width() && a.height() == b.height();
 }
 
-size_t EndOfSegmentRun(const std::vector<CQVElement*>& found, size_t from)
-{
-    size_t end = from;
-    while (end < found.size() && found[end]->GetKind() == ekConnector &&
-           ExactCast<CQVConnectorSegment>(found[end]) != nullptr) {
-        ++end;
-    }
-    return end;
-}
-
 // The element as a box of the tree, and as a plain box when it is one; boxes and group boxes
 // are told apart by their class first, as a paint meets them by the hundred thousand.
 CQVGroupBox* AsTreeBox(CQVElement* element, CQVBox*& plain)
@@ -197,6 +190,50 @@ CQVGroupBox* AsTreeBox(CQVElement* element, CQVBox*& plain)
     auto* box = dynamic_cast<CQVGroupBox*>(element);
     plain = box != nullptr ? dynamic_cast<CQVBox*>(box) : nullptr;
     return box;
+}
+
+// What an element in sight is to the passes over the box tree.
+enum ESightRole : uint8_t {
+    kRoleNone,     // drawn by none of them: not a box of the tree, or an inner box
+    kRoleSegment,  // a segment of a connecting line
+    kRoleBox,      // a box of exactly the ordinary class, whose drawing the passes know
+    kRoleTreeBox,  // any other box of the tree
+};
+
+ESightRole RoleOf(CQVElement* element)
+{
+    if (element->GetKind() == ekConnector && ExactCast<CQVConnectorSegment>(element) != nullptr) {
+        return kRoleSegment;
+    }
+    CQVBox* plain = nullptr;
+    if (AsTreeBox(element, plain) == nullptr) {
+        return kRoleNone;
+    }
+    if (plain == nullptr) {
+        return kRoleTreeBox;
+    }
+    // The walk reaches inner boxes only through their owner.
+    if (plain->IsInnerBox()) {
+        return kRoleNone;
+    }
+    return typeid(*plain) == typeid(CQVBox) ? kRoleBox : kRoleTreeBox;
+}
+
+void TellRoles(const std::vector<CQVElement*>& found, std::vector<uint8_t>& roles)
+{
+    roles.resize(found.size());
+    for (size_t i = 0; i < found.size(); ++i) {
+        roles[i] = RoleOf(found[i]);
+    }
+}
+
+size_t EndOfSegmentRun(const std::vector<uint8_t>& roles, size_t from)
+{
+    size_t end = from;
+    while (end < roles.size() && roles[end] == kRoleSegment) {
+        ++end;
+    }
+    return end;
 }
 
 }  // namespace
@@ -232,6 +269,10 @@ void CQVChart::Draw(CGraphics& g, ChartDrawContext* context)
     const int pass = context != nullptr ? context->pass : kPassTreeBoxes;
     // The lines of this paint share what they learn of the rectangles they keep out of.
     const CDeviceLineCutScope cuts(context);
+    // A paint changes no position: each box answers what it reads of its position (its states,
+    // those of the branches above it, its shadow) as the last layout kept it while the model
+    // stands still, instead of reading it again in every pass and for every line that ends at it.
+    const CQVGroupBox::CReadScope reads(ReadScopeOwner(*this), ReadScopeConditions(*this));
     try {
         RefreshShowHiddenLines();
         DrawSteps(g, context);
@@ -348,27 +389,38 @@ void CQVChart::DrawBoxTreePass(CGraphics& g, ChartDrawContext& context)
     }
     const QRectF visible = g.GetClipBounds();
     constexpr int kKinds = ekBox | ekGroupBox | ekConnector;
-    std::vector<CQVElement*> own;
-    const std::vector<CQVElement*>* inSight = &own;
+    std::vector<CQVElement*> ownFound;
+    std::vector<uint8_t> ownRoles;
+    const std::vector<CQVElement*>* inSight = &ownFound;
+    const std::vector<uint8_t>* roleOf = &ownRoles;
     if (SSightCache* cache = t_sight; cache != nullptr && cache->chart == this) {
         if (!cache->filled || !SameArea(cache->area, visible)) {
             m_index.Query(ToCDRect(visible), kKinds, false, cache->found);
+            TellRoles(cache->found, cache->roles);
             cache->area = visible;
             cache->filled = true;
         }
         inSight = &cache->found;
+        roleOf = &cache->roles;
     } else {
-        m_index.Query(ToCDRect(visible), kKinds, false, own);
+        m_index.Query(ToCDRect(visible), kKinds, false, ownFound);
+        TellRoles(ownFound, ownRoles);
     }
     const std::vector<CQVElement*>& found = *inSight;
+    const std::vector<uint8_t>& roles = *roleOf;
     const bool lines = context.IsLinePass();
+    // An ordinary box draws nothing of its own in the pass of the lines (its line comes from
+    // the index), nor in the pass of the free-form boxes unless it is one of them: each pass
+    // over a whole chart zoomed out meets a hundred thousand.
+    const bool plainBoxesIdle = context.pass == kPassLines ||
+                                (context.pass == kPassFreeFormBoxes && !m_hasFreeFormBranches);
     const bool skipped = context.skipConnectors;
     // Connecting lines come from the index segment by segment, so a box with many children
     // costs only what of its line is in sight.
     context.skipConnectors = true;
     size_t i = 0;
     while (i < found.size()) {
-        const size_t runEnd = EndOfSegmentRun(found, i);
+        const size_t runEnd = EndOfSegmentRun(roles, i);
         if (runEnd > i) {
             if (lines) {
                 DrawSegmentRun(g, context, found, i, runEnd);
@@ -376,22 +428,23 @@ void CQVChart::DrawBoxTreePass(CGraphics& g, ChartDrawContext& context)
             i = runEnd;
             continue;
         }
-        CQVBox* plain = nullptr;
-        CQVGroupBox* box = AsTreeBox(found[i], plain);
+        const uint8_t role = roles[i];
+        CQVElement* element = found[i];
         ++i;
-        if (box == nullptr) {
-            continue;
-        }
-        if (plain != nullptr && plain->IsInnerBox()) {
-            // The walk reaches inner boxes only through their owner.
+        if (role == kRoleNone) {
             continue;
         }
         // The box's own line lies under it, as in the walk.
-        const size_t ownEnd = EndOfSegmentRun(found, i);
+        const size_t ownEnd = EndOfSegmentRun(roles, i);
         if (lines && ownEnd > i) {
             DrawSegmentRun(g, context, found, i, ownEnd);
         }
         i = ownEnd;
+        if (role == kRoleBox && plainBoxesIdle) {
+            continue;
+        }
+        CQVBox* plain = nullptr;
+        CQVGroupBox* box = AsTreeBox(element, plain);
         const bool inFreeForm = m_hasFreeFormBranches && box->IsInFreeFormBranch();
         box->DrawOwnPart(g, &context, visible, inFreeForm);
         box->DrawAfterChildren(g, &context, visible);

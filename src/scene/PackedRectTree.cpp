@@ -157,6 +157,21 @@ void CPackedRectTree::Release()
     m_stack = {};
 }
 
+bool CPackedRectTree::LiesWithin(const CDRect& area) const
+{
+    // An area with its corners out of order meets less than its hull (not a number fails).
+    if (m_levelCount == 0 || !(area.left <= area.right && area.top <= area.bottom)) {
+        return false;
+    }
+    // A node's box is the hull of what it holds: a rectangle inside the area meets it, however
+    // its own corners are ordered.
+    const std::vector<SNode>& top = m_levels[m_levelCount - 1];
+    return std::all_of(top.begin(), top.end(), [&area](const SNode& node) {
+        return area.left <= node.box.left && node.box.right <= area.right &&
+               area.top <= node.box.top && node.box.bottom <= area.bottom;
+    });
+}
+
 void CPackedRectTree::Query(const CDRect& area, std::vector<uint32_t>& out) const
 {
     VisitMeeting(area, [&](uint32_t id) { out.push_back(id); });

@@ -61,6 +61,9 @@ public:
     {
         Visit(area, take);
     }
+    // Whether every packed rectangle meets the area because the tree lies inside it (edges
+    // included): a query of that area finds all of LeafIds. False for an empty tree.
+    bool LiesWithin(const CDRect& area) const;
     // The ids of the packed rectangles by place.
     const std::vector<uint32_t>& LeafIds() const { return m_ids; }
     size_t GetCount() const { return m_ids.size(); }

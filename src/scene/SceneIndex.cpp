@@ -564,16 +564,37 @@ void CSceneIndex::Query(const CDRect& area, int kindMask, bool reverse,
         return kindMask == 0 || (entry.kind & kindMask) != 0;
     };
     m_found.clear();
-    m_tree.Query(probe, m_found);
-    size_t kept = 0;
-    for (const uint32_t id : m_found) {
+    // A packed entry that moved or went is answered from the list, or not at all.
+    const auto fromTree = [&](uint32_t id) {
         const SEntry& entry = m_entries[id];
-        // A packed entry that moved or went is answered from the list, or not at all.
-        if (entry.place == kTree && wanted(entry)) {
-            m_found[kept++] = id;
+        return entry.place == kTree && wanted(entry);
+    };
+    // An area around the whole tree (a view zoomed out to the whole chart) finds every packed
+    // rectangle: marked by id, they are read in order, without a search and a sort.
+    const bool all = m_tree.LiesWithin(probe);
+    if (all) {
+        m_marks.assign(m_packedCount, 0);
+        for (const uint32_t id : m_tree.LeafIds()) {
+            // Entries after the packed ones are never answered from the tree.
+            if (id < m_packedCount) {
+                m_marks[id] = 1;
+            }
         }
+        for (size_t id = 0; id < m_packedCount; ++id) {
+            if (m_marks[id] != 0 && fromTree(static_cast<uint32_t>(id))) {
+                m_found.push_back(static_cast<uint32_t>(id));
+            }
+        }
+    } else {
+        m_tree.Query(probe, m_found);
+        size_t kept = 0;
+        for (const uint32_t id : m_found) {
+            if (fromTree(id)) {
+                m_found[kept++] = id;
+            }
+        }
+        m_found.resize(kept);
     }
-    m_found.resize(kept);
     bool looseFound = false;
     for (const uint32_t id : m_loose) {
         const SEntry& entry = m_entries[id];
@@ -585,6 +606,8 @@ void CSceneIndex::Query(const CDRect& area, int kindMask, bool reverse,
     if (looseFound) {
         std::sort(m_found.begin(), m_found.end(),
                   [this](uint32_t a, uint32_t b) { return OrderOf(a) < OrderOf(b); });
+    } else if (all) {
+        // In order already.
     } else if (m_found.size() > m_packedCount / kMarkShare) {
         // Packed entries only: their keys rise with their place, so a pass over marks puts
         // a large share of them in order in linear time.

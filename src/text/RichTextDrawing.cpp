@@ -1,5 +1,6 @@
 #include "text/RichTextDrawing.h"
 
+#include <QPaintEngine>
 #include <QPainter>
 #include <QTextDocument>
 #include <algorithm>
@@ -224,6 +225,14 @@ RECT Rounded(const CDRect& r)
     return r.ToRect();
 }
 
+// Whether the surface is drawn by the raster engine, which paints nothing through an empty
+// clip.
+bool IsRasterSurface(CGraphics& g)
+{
+    const QPaintEngine* engine = g.Painter().paintEngine();
+    return engine != nullptr && engine->type() == QPaintEngine::Raster;
+}
+
 }  // namespace
 
 CDRect ToDeviceRect(const CGraphics* g, const CDRect& rect, double dpiX, double dpiY)
@@ -246,16 +255,22 @@ void DrawRichTextScaled(CGraphics* g, const CTextStyle& style, QStringView text,
     if (g == nullptr) {
         return;
     }
-    QTextDocument* doc = CachedDocument(style, text, kOwnColours);
-    if (doc == nullptr) {
-        return;
-    }
     const bool wrap = style.wordWrap != 0;
     const bool hasShadow = shadow != nullptr && shadow->style != CShadowStyle::kShadowNone;
     const SScreenDpi screen = GetScreenDpi();
 
     if (!exact) {
         RECT device = Rounded(ToDeviceRect(g, target));
+        // Text whose rectangle rounds to no pixel row is clipped away whole on a raster surface
+        // (the screen), its shadows with it: far zoomed out most texts are, and are not read and
+        // laid out for nothing. Other surfaces (vector files) are given the text as before.
+        if (device.bottom <= device.top && IsRasterSurface(*g)) {
+            return;
+        }
+        QTextDocument* doc = CachedDocument(style, text, kOwnColours);
+        if (doc == nullptr) {
+            return;
+        }
         if (hasShadow) {
             DrawRichTextShadow(*g, style, text, target, *shadow, textScale,
                                RECT{0, 0, device.right - device.left, device.bottom - device.top});
@@ -274,6 +289,14 @@ void DrawRichTextScaled(CGraphics* g, const CTextStyle& style, QStringView text,
         rectInPixels ? Rounded(target) : Rounded(ToDeviceRect(g, target, screen.x, screen.y));
     const int width = device.right - device.left;
     const int height = device.bottom - device.top;
+    // The same for a rectangle of no pixels either way.
+    if (width <= 0 || height <= 0) {
+        return;
+    }
+    QTextDocument* doc = CachedDocument(style, text, kOwnColours);
+    if (doc == nullptr) {
+        return;
+    }
     if (hasShadow) {
         DrawRichTextShadow(*g, style, text, target, *shadow, textScale, device);
         doc = CachedDocument(style, text, kOwnColours);

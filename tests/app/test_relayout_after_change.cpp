@@ -2,7 +2,10 @@
 // changed model: nothing a layout keeps from the last one stands in for what changed.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <vector>
@@ -10,14 +13,19 @@
 #include "FirstLightSupport.h"
 #include "app/CQuorvinReaderApp.h"
 #include "boxes/CQVBox.h"
+#include "boxes/CQVBoxCommands.h"
 #include "boxes/CQVGroupBox.h"
 #include "core/CDataFactory.h"
 #include "core/CProject.h"
 #include "core/XCommand.h"
 #include "layout/CLayoutInfo.h"
+#include "model/PositionCodes.h"
 #include "model/XChPosition.h"
+#include "platform/graphics/CGraphics.h"
 #include "scene/CQVConnector.h"
 #include "scene/CQVConnectorSegment.h"
+#include "scene/ChartDrawContext.h"
+#include "styles/CPosLayout.h"
 #include "styles/CShadowStyle.h"
 #include "styles/CSpacingStyle.h"
 #include "styles/EXProperty.h"
@@ -205,4 +213,48 @@ TEST(RelayoutAfterChangeTest, ALayoutAfterAModelChangeMatchesAFreshLayout)
             EXPECT_FALSE(again == before) << "the change moved nothing: the case tests nothing";
         }
     }
+}
+
+// A paint goes on with what the last layout read of the positions only while the model stands
+// still: a box hidden since is left out of the next paint, as a paint that reads every position
+// afresh leaves it out.
+TEST(RelayoutAfterChangeTest, APaintAfterAModelChangeReadsTheChangedModel)
+{
+    SRelayoutSample sample;
+    CQVChart* chart = sample.chart.get();
+    ASSERT_NE(chart, nullptr);
+    chart->Layout(CLayoutInfo());
+    // The whole page, zoomed to fit.
+    const QRectF frame = chart->GetOutputPageFrame();
+    ASSERT_GT(frame.width(), 0.0);
+    ASSERT_GT(frame.height(), 0.0);
+    const double zoom = std::min(1200 / (frame.width() * 96), 900 / (frame.height() * 96));
+    const auto paint = [chart, zoom] {
+        QImage image(1200, 900, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        qvplatform::CGraphics g(painter, 96 * zoom, 96 * zoom);
+        chart->PrepareGraphics(g, nullptr, nullptr);
+        ChartDrawContext context;
+        context.InitFromScale(zoom, nullptr);
+        chart->Draw(g, &context);
+        return image;
+    };
+    const auto paintReadingAfresh = [&paint] {
+        // An outer scope of its own: the paint's scope neither goes on with kept values nor
+        // keeps any for later.
+        const CQVGroupBox::CReadScope fresh;
+        return paint();
+    };
+    const QImage before = paint();
+    EXPECT_EQ(before, paintReadingAfresh());
+    CQVBox* target = RelayoutTarget(*chart);
+    ASSERT_NE(target, nullptr);
+    CPosLayout hidden(CPosLayout::kMaskFlag200);
+    hidden.layoutFlags = kStateHidden;
+    ApplyPosLayoutToPosition(target->GetPosition(), hidden);
+    ASSERT_TRUE(target->IsHidden());
+    const QImage after = paint();
+    EXPECT_NE(after, before) << "the hidden box was still drawn";
+    EXPECT_EQ(after, paintReadingAfresh());
 }

@@ -78,6 +78,44 @@ TEST(PackedRectTree, FindsWhatMeetsTheAreaAsATestOfEveryRectangleWould)
     }
 }
 
+// An area holds the whole tree exactly when a query of it finds every packed rectangle
+// because each lies inside it; inverted, not-a-number and empty cases never claim it.
+TEST(PackedRectTree, LiesWithinAnAreaThatHoldsEveryRectangle)
+{
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    std::mt19937 random(19);
+    const std::vector<CDRect> rects = MixedRects(random, 500);  // inverted ones among them
+    CPackedRectTree tree;
+    tree.Build(rects);
+    CDRect hull(1e9, 1e9, -1e9, -1e9);
+    for (const CDRect& r : rects) {
+        hull = CDRect(std::min({hull.left, r.left, r.right}), std::min({hull.top, r.top, r.bottom}),
+                      std::max({hull.right, r.left, r.right}),
+                      std::max({hull.bottom, r.top, r.bottom}));
+    }
+    struct SCase {
+        CDRect area;
+        bool within;
+    };
+    const SCase cases[] = {
+        {hull, true},
+        {{hull.left - 1, hull.top - 1, hull.right + 1, hull.bottom + 1}, true},
+        {{hull.left + 1e-9, hull.top, hull.right, hull.bottom}, false},
+        {{hull.left, hull.top, hull.right, hull.bottom - 1e-9}, false},
+        {{hull.right, hull.bottom, hull.left, hull.top}, false},  // inverted
+        {{kNaN, hull.top, hull.right, hull.bottom}, false},
+    };
+    for (const SCase& c : cases) {
+        EXPECT_EQ(tree.LiesWithin(c.area), c.within);
+        if (c.within) {
+            EXPECT_EQ(Query(tree, c.area).size(), rects.size());
+        }
+    }
+    CPackedRectTree empty;
+    empty.Build(std::vector<CDRect>{});
+    EXPECT_FALSE(empty.LiesWithin(hull));
+}
+
 TEST(PackedRectTree, OddCoordinates)
 {
     constexpr double kInf = std::numeric_limits<double>::infinity();

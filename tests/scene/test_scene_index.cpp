@@ -202,6 +202,11 @@ TEST(SceneIndex, ChangesOneByOneAnswerAsAPlainListWould)
         for (const int kinds : {0, int(ekBox)}) {
             CDRect area = randomRect();
             area.Inflate(3, 3);
+            // Every fifth an area over the whole space, which the index answers by a pass in
+            // order over what it packed.
+            if (step % 250 == 0) {
+                area = CDRect(-10, -10, 40, 40);
+            }
             std::vector<CQVElement*> expected;
             CDRect probe = area;
             probe.Normalize();

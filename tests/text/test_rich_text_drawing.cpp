@@ -160,6 +160,56 @@ TEST_F(RichTextDrawingTest, NothingWithoutASurfaceAndEmptyText)
     EXPECT_TRUE(Texts(device).empty());
 }
 
+// A rectangle that rounds to no pixel row is clipped away whole on a raster surface, and one
+// that scales to no pixel either way paints nothing anywhere: nothing of the text or its shadow
+// reaches the surface, so none of it is read and laid out there. Other surfaces (vector files)
+// are given a text of no row as before; a rectangle of a pixel or two still paints.
+TEST_F(RichTextDrawingTest, TextInARectangleOfNoPixelsIsNotPainted)
+{
+    CShadowStyle shadow(CShadowStyle::kAllFieldsMask);
+    shadow.style = CShadowStyle::kShadowCont;
+    shadow.offsetX = 0.03;
+    shadow.offsetY = 0;
+    const QString rtf = QStringLiteral("{\\rtf1 Hi\\par}");
+    struct SCase {
+        CDRect target;
+        bool exact;
+        bool recorded;  // on a surface other than the raster engine's
+    };
+    const SCase cases[] = {
+        {{1, 1, 3, 1.001}, false, true},  // no row: clipped away, but still given
+        {{1, 1, 3, 1.02}, false, true},   // two rows
+        {{1, 1, 3, 1.001}, true, false},  // scaled: no row
+        {{1, 1, 1.001, 2}, true, false},  // no column
+        {{1, 1, 3, 1.02}, true, true},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.target.top << " " << c.target.right << " " << c.exact);
+        CRecordingPaintDevice device(400, 400, 96);
+        QPainter painter(&device);
+        CGraphics g(painter, 96, 96);
+        g.SetPageUnit(qvplatform::kUnitInch);
+        DrawRichTextScaled(&g, Style(), rtf, c.target, 1.0, c.exact, &shadow, false);
+        painter.end();
+        EXPECT_EQ(!Texts(device).empty(), c.recorded);
+        // On an image nothing of a rectangle of no pixels shows, skipped or clipped.
+        QImage image(400, 400, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter onImage(&image);
+        CGraphics raster(onImage, 96, 96);
+        raster.SetPageUnit(qvplatform::kUnitInch);
+        DrawRichTextScaled(&raster, Style(), rtf, c.target, 1.0, c.exact, &shadow, false);
+        onImage.end();
+        if (c.target.Height() < 0.01 || c.target.Width() < 0.01) {
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    ASSERT_EQ(image.pixel(x, y), qRgb(255, 255, 255)) << x << " " << y;
+                }
+            }
+        }
+    }
+}
+
 // A centred line that does not wrap still stands in the middle of its rectangle; a line longer
 // than the rectangle starts at its left edge.
 TEST_F(RichTextDrawingTest, CentredLinesWithoutWrappingAlignInTheirRectangle)
