@@ -160,6 +160,67 @@ CDataCached* CDataCacher::InternValueOver(XProperty* property, int32_t typeCode,
     return InternValue(property, typeCode);
 }
 
+CDataCacher::CKeptStylesScope::CKeptStylesScope(CDataCacher& cacher) : m_cacher(cacher)
+{
+    ++m_cacher.m_keptScopes;
+}
+
+CDataCacher::CKeptStylesScope::~CKeptStylesScope()
+{
+    if (--m_cacher.m_keptScopes == 0) {
+        // The styles may change or go once the scope is over: nothing kept for them stays.
+        m_cacher.m_keptAnswers.clear();
+        m_cacher.m_keptStyle = nullptr;
+    }
+}
+
+CDataCacher::CKeptStyle::CKeptStyle(CDataCacher& cacher, const XProperty* style)
+    : m_cacher(cacher), m_saved(cacher.m_keptStyle)
+{
+    m_cacher.m_keptStyle = cacher.m_keptScopes > 0 ? style : nullptr;
+}
+
+CDataCacher::CKeptStyle::~CKeptStyle()
+{
+    m_cacher.m_keptStyle = m_saved;
+}
+
+CDataCached* CDataCacher::KeptInternOver(const XProperty* style, uint32_t carried,
+                                         const CDataUnknown* holder, int32_t typeCode,
+                                         uint32_t fields)
+{
+    if (!style || style != m_keptStyle || m_keptAnswers.empty()) {
+        return nullptr;
+    }
+    const SCachedType* type = TypeOf(typeCode);
+    const auto found = m_keptAnswers.find({style, carried, holder, typeCode, fields});
+    if (!type || found == m_keptAnswers.end() || found->second.generation != type->generation) {
+        return nullptr;
+    }
+    // While the generation holds, the holder and the record are filed as they were, with the
+    // values they had: the intern would answer the same record.
+    CDataCached* record = found->second.record;
+    m_lastInterned = record;
+    m_lastInternedType = typeCode;
+    m_lastInternedId = record->GetId();
+    return record;
+}
+
+void CDataCacher::KeepInternOver(const XProperty* style, uint32_t carried, CDataUnknown* holder,
+                                 int32_t typeCode, uint32_t fields, CDataCached* record)
+{
+    if (!style || style != m_keptStyle || !record) {
+        return;
+    }
+    const SCachedType* type = TypeOf(typeCode);
+    // Only filed records have every change of their value seen by the generation.
+    if (!type || FindCachedRecord(typeCode, record->GetId()) != record ||
+        (holder && FindCachedRecord(typeCode, holder->GetId()) != holder)) {
+        return;
+    }
+    m_keptAnswers[{style, carried, holder, typeCode, fields}] = {record, type->generation};
+}
+
 void CDataCacher::NoteFirstOfHash(SCachedType& type, const CDataCached* record, uint64_t hash)
 {
     for (SCachedType::SFirstOfHash& first : type.firstOfHash) {

@@ -82,6 +82,44 @@ public:
     CDataCached* InternValueOver(XProperty* property, int32_t typeCode,
                                  const CDataUnknown* current);
 
+    // While a reader applies the same style objects to many holders, it may promise that a
+    // style stays unchanged: a value interned over a holder for it is then kept, and given the
+    // same style, holder and fields again while no record of the type has come, gone or changed,
+    // the record found before is the answer, with no value merged or searched for. The answers
+    // are kept while a CKeptStylesScope is open and forgotten when the outermost one closes;
+    // a style counts as kept only inside its CKeptStyle, which needs such a scope around it.
+    class CKeptStylesScope {
+    public:
+        explicit CKeptStylesScope(CDataCacher& cacher);
+        ~CKeptStylesScope();
+        CKeptStylesScope(const CKeptStylesScope&) = delete;
+        CKeptStylesScope& operator=(const CKeptStylesScope&) = delete;
+
+    private:
+        CDataCacher& m_cacher;
+    };
+    // The style is applied unchanged while it lives, and has the same value whenever it is
+    // applied in the same CKeptStylesScope.
+    class CKeptStyle {
+    public:
+        CKeptStyle(CDataCacher& cacher, const XProperty* style);
+        ~CKeptStyle();
+        CKeptStyle(const CKeptStyle&) = delete;
+        CKeptStyle& operator=(const CKeptStyle&) = delete;
+
+    private:
+        CDataCacher& m_cacher;
+        const XProperty* m_saved;
+    };
+    // The record kept for the style, with the fields it carries, interned over the holder in
+    // the type under the fields; null when none is kept or it no longer stands. The answer
+    // counts as the last one interned.
+    CDataCached* KeptInternOver(const XProperty* style, uint32_t carried,
+                                const CDataUnknown* holder, int32_t typeCode, uint32_t fields);
+    // Keeps the record just interned for the style over the holder, where both are filed.
+    void KeepInternOver(const XProperty* style, uint32_t carried, CDataUnknown* holder,
+                        int32_t typeCode, uint32_t fields, CDataCached* record);
+
     bool HasCachedType(int32_t typeCode) const { return TypeOf(typeCode) != nullptr; }
     // Detaches every cached record that only the cache still holds.
     void PurgeUnreferenced();
@@ -242,6 +280,32 @@ private:
     // A record that leaves its filing is no longer offered.
     void ForgetOffered(const CDataCached* record);
     uint64_t m_interningHash = 0;
+
+    struct SKeptKey {
+        const XProperty* style;
+        uint32_t carried;
+        const CDataUnknown* holder;
+        int32_t typeCode;
+        uint32_t fields;
+        bool operator==(const SKeptKey&) const = default;
+    };
+    struct SKeptKeyHash {
+        size_t operator()(const SKeptKey& key) const
+        {
+            size_t hash = std::hash<const void*>()(key.style);
+            hash = hash * 31 + key.carried;
+            hash = hash * 31 + std::hash<const void*>()(key.holder);
+            hash = hash * 31 + static_cast<size_t>(static_cast<uint32_t>(key.typeCode));
+            return hash * 31 + key.fields;
+        }
+    };
+    struct SKeptAnswer {
+        CDataCached* record;  // compared and handed out only while the generation holds
+        uint64_t generation;
+    };
+    int m_keptScopes = 0;
+    const XProperty* m_keptStyle = nullptr;
+    std::unordered_map<SKeptKey, SKeptAnswer, SKeptKeyHash> m_keptAnswers;
 
     // Recursive: telling a finished download may report back through OnChanged.
     std::recursive_mutex m_downloadLock;

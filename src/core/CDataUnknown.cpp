@@ -371,23 +371,30 @@ void CDataUnknown::SetInternedProperty(XProperty* property, CDataUnknown* holder
     if ((carried & fieldMask) == 0) {
         return;
     }
-    const uint32_t missing = fieldMask & ~carried;
-    XPtr<XProperty> merged(property);
-    if (missing != 0) {
-        XPtr<XProperty> complete;
-        if (!CreateProperty(&complete, property->GetPropId())) {
-            return;
-        }
-        complete->SetMask(missing);
-        if (holder) {
-            XVariant target = XVariant::InitObject(complete.Get());
-            holder->GetName(target);
-        }
-        complete->Merge(property, 0);
-        merged = complete;
-    }
     CDataCached* record =
-        m_factory ? m_factory->InternValueOver(merged.Get(), typeCode, holder) : nullptr;
+        m_factory ? m_factory->KeptInternOver(property, carried, holder, typeCode, fieldMask)
+                  : nullptr;
+    if (!record) {
+        const uint32_t missing = fieldMask & ~carried;
+        XPtr<XProperty> merged(property);
+        if (missing != 0) {
+            XPtr<XProperty> complete;
+            if (!CreateProperty(&complete, property->GetPropId())) {
+                return;
+            }
+            complete->SetMask(missing);
+            if (holder) {
+                XVariant target = XVariant::InitObject(complete.Get());
+                holder->GetName(target);
+            }
+            complete->Merge(property, 0);
+            merged = complete;
+        }
+        if (m_factory) {
+            record = m_factory->InternValueOver(merged.Get(), typeCode, holder);
+            m_factory->KeepInternOver(property, carried, holder, typeCode, fieldMask, record);
+        }
+    }
     const int32_t id = record ? record->GetId() : kNextFreeId;
     if (!m_factory) {
         SetProperty(propertyId, &id, 0);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 #include "core/DataFixture.h"
@@ -435,6 +436,67 @@ TEST(InternedPropertyTest, MissingFieldsComeFromTheCurrentRecord)
         EXPECT_EQ(holder->m_shadowId, 2);
         set(Pair(kBoth, 1, 2));
         EXPECT_EQ(holder->m_shadowId, 1);
+    }
+    CDataCacher::RegisterCachedType(kTypeShadow, oldType);
+}
+
+TEST(InternedPropertyTest, AKeptStyleGetsWhatAFreshInternWould)
+{
+    const CTestStyleKinds<kTestShadowKind> testKinds;
+    const SCachedTypeFunctions oldType =
+        CDataCacher::RegisterCachedType(kTypeShadow, {&MakePairRecord, nullptr, nullptr});
+    {
+        constexpr uint32_t kBoth = CTestStyle::kAllFields;
+        XPtr<CTestProject> project(new CTestProject);
+        XPtr<CShadowHolder> holder(new CShadowHolder(project.Get(), 1, kTypePosition));
+        XPtr<CDataCached> current;
+        ASSERT_EQ(holder->InternValue(Pair(kBoth, 1, 2).Get(), kTypeShadow, &current), 1);
+        auto* held = static_cast<CPairRecord*>(current.Get());
+        const XPtr<CTestStyle> style = Pair(CTestStyle::kFieldA, 5, 0);
+        // The id the holder takes for the style, applied as kept or not.
+        const auto apply = [&](bool kept) {
+            holder->m_shadowId = -1;
+            std::optional<CDataCacher::CKeptStyle> promise;
+            if (kept) {
+                promise.emplace(*project, style.Get());
+            }
+            holder->SetInternedProperty(style.Get(), held, CShadowHolder::kShadowProperty,
+                                        kTypeShadow, kBoth);
+            return holder->m_shadowId;
+        };
+        const auto valueOf = [&](int32_t id) {
+            auto* record = static_cast<CPairRecord*>(project->FindCachedRecord(kTypeShadow, id));
+            return record ? std::pair(record->m_a, record->m_b) : std::pair(-1, -1);
+        };
+        {
+            const CDataCacher::CKeptStylesScope scope(*project);
+            const int32_t first = apply(true);
+            EXPECT_EQ(valueOf(first), std::pair(5, 2));
+            EXPECT_EQ(apply(true), first);
+
+            // The holder's record takes another value: the kept answer no longer stands.
+            held->m_b = 3;
+            project->NoteRecordChanged(*held);
+            const int32_t changed = apply(true);
+            EXPECT_NE(changed, first);
+            EXPECT_EQ(valueOf(changed), std::pair(5, 3));
+            EXPECT_EQ(apply(true), changed);
+
+            // The same style carrying other fields is another style.
+            style->m_mask = kBoth;
+            style->m_b = 9;
+            const int32_t wider = apply(true);
+            EXPECT_EQ(valueOf(wider), std::pair(5, 9));
+            style->m_mask = CTestStyle::kFieldA;
+            EXPECT_EQ(apply(true), changed);
+
+            // Applied without the promise, a changed style is read afresh.
+            style->m_a = 6;
+            EXPECT_EQ(valueOf(apply(false)), std::pair(6, 3));
+        }
+        // Nothing is kept once the scope is over, even for a style applied as kept.
+        style->m_a = 7;
+        EXPECT_EQ(valueOf(apply(true)), std::pair(7, 3));
     }
     CDataCacher::RegisterCachedType(kTypeShadow, oldType);
 }

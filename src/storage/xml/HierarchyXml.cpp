@@ -1,5 +1,7 @@
 #include <QString>
 #include <array>
+#include <map>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -442,8 +444,52 @@ void ApplyChartStyle(CXmlReadContext& context, QV4::CSub* chart, ywx::XObj* subC
     }
 }
 
+// The infos of texts, boxes, lines and shadows stay as the read made them while the hierarchy is
+// built, and each is given to many boxes: the project keeps what it made of one for a holder, and
+// gives the next holder that holds the same what it gave the last. Shadows, which serve several
+// kinds, get a style of each kind they are posted as, made once.
+class CKeptStyles {
+public:
+    explicit CKeptStyles(CXmlReadContext& context)
+    {
+        if (ywx::CProject* project = context.Project()) {
+            m_scope.emplace(*project);
+        }
+    }
+
+    void Post(CXmlReadContext& context, ywx::XObj* target, ywx::XProperty* style)
+    {
+        std::optional<ywx::CDataCacher::CKeptStyle> kept;
+        if (ywx::CProject* project = context.Project(); project && m_scope) {
+            kept.emplace(*project, style);
+        }
+        PostStyle(context, target, style);
+    }
+
+    template <int Kind>
+    void PostShadow(CXmlReadContext& context, ywx::XObj* target, const QV4::CShd* shadow)
+    {
+        if (!shadow) {
+            return;
+        }
+        ywx::XPtr<ywx::XProperty>& style = m_shadows[{shadow, Kind}];
+        if (!style) {
+            ywx::XPtr<ywx::CPropT<ywx::CShadowStyle, Kind>> made(
+                new ywx::CPropT<ywx::CShadowStyle, Kind>());
+            static_cast<ywx::CShadowStyle&>(*made) = static_cast<const ywx::CShadowStyle&>(*shadow);
+            style = ywx::XPtr<ywx::XProperty>(made.Get());
+        }
+        Post(context, target, style.Get());
+    }
+
+private:
+    std::optional<ywx::CDataCacher::CKeptStylesScope> m_scope;
+    std::map<std::pair<const QV4::CShd*, int>, ywx::XPtr<ywx::XProperty>> m_shadows;
+};
+
 // Hands the person's values and value styles to the box that shows it.
-void GivePersonToBox(CXmlReadContext& context, CPos& box, ywx::CPosition& position)
+void GivePersonToBox(CXmlReadContext& context, CPos& box, ywx::CPosition& position,
+                     CKeptStyles& styles)
 {
     const QV4::CPrs& person = *box.person;
     ywx::XPtr<ywx::XChRecord> record;
@@ -469,8 +515,8 @@ void GivePersonToBox(CXmlReadContext& context, CPos& box, ywx::CPosition& positi
         }
         auto* text = LookupInfo<QV4::CTxt>(context.Table(kTableTexts), ref, true);
         if (text) {
-            PostStyle(context, format.Root(), text);
-            PostShadow<ywx::kPropTextShadow>(context, format.Root(), text->shadow.Get());
+            styles.Post(context, format.Root(), text);
+            styles.PostShadow<ywx::kPropTextShadow>(context, format.Root(), text->shadow.Get());
         }
     }
 }
@@ -573,7 +619,8 @@ struct SBuild {
 };
 
 // Steps 3 to 7 of a record, once its children and co-box are built.
-void FinishRecord(CXmlReadContext& context, CPos& record, bool hasCoBox, QString& selection)
+void FinishRecord(CXmlReadContext& context, CPos& record, bool hasCoBox, QString& selection,
+                  CKeptStyles& styles)
 {
     ywx::CPosition* position = record.model.Get();
     QV4::CBrn* branch = record.branch.Get();
@@ -602,12 +649,12 @@ void FinishRecord(CXmlReadContext& context, CPos& record, bool hasCoBox, QString
                                   ? branch->inConnector.Get()
                                   : branch->pipeConnector.Get();
             if (line) {
-                PostStyle(context, item.Get(), line);
+                styles.Post(context, item.Get(), line);
                 const QV4::CShd* shadow = line->shadow.Get();
                 const QV4::CShd*& given =
                     kind == kConnectorOut || kind == kConnectorLast ? ownShadow : aboveShadow;
                 if (shadow != given) {
-                    PostShadow<ywx::kPropLineShadow>(context, item.Get(), shadow);
+                    styles.PostShadow<ywx::kPropLineShadow>(context, item.Get(), shadow);
                     given = shadow;
                 }
             }
@@ -647,7 +694,7 @@ namespace {
 // Makes the position of a box below the record's position and gives it its styles and person.
 // False when the file asks for a box the chart cannot have.
 bool BuildBox(CXmlReadContext& context, ywx::CPosition& owner, CPos& box, CLabelMarks& labels,
-              bool& failed)
+              CKeptStyles& styles, bool& failed)
 {
     ywx::XPtr<ywx::CPosition> made;
     if (owner.GetKindCode() == kModelCoBox) {
@@ -672,13 +719,13 @@ bool BuildBox(CXmlReadContext& context, ywx::CPosition& owner, CPos& box, CLabel
         box.mask |= ywx::CPosLayout::kMaskBoxSize;
     }
     if (box.person && box.person->person) {
-        GivePersonToBox(context, box, *made);
+        GivePersonToBox(context, box, *made, styles);
     }
     ywx::XObj* target = made.Root();
     PostStyle(context, target, &box);
     if (box.box) {
-        PostStyle(context, target, box.box.Get());
-        PostShadow<ywx::kPropBoxShadow>(context, target, box.box->shadow.Get());
+        styles.Post(context, target, box.box.Get());
+        styles.PostShadow<ywx::kPropBoxShadow>(context, target, box.box->shadow.Get());
     }
     box.model = made;
     if (box.person && box.person->person && box.layout && box.layout->boxLayout) {
@@ -739,6 +786,7 @@ int32_t ReadHierarchyBuild(CXmlReadContext& context)
     }
     QString selection;
     CLabelMarks labels;
+    CKeptStyles styles(context);
     std::vector<SBuild> stack;
     stack.emplace_back(ywx::XPtr<CPos>(root));
     while (!stack.empty()) {
@@ -747,7 +795,7 @@ int32_t ReadHierarchyBuild(CXmlReadContext& context)
         ywx::CPosition* position = record.model.Get();
         if (frame.stage == SBuild::kAfterCoBox) {
             CRefusalWatch watch(context);
-            FinishRecord(context, record, !frame.coBox.IsNull(), selection);
+            FinishRecord(context, record, !frame.coBox.IsNull(), selection, styles);
             watch.LeftOut(record.GetNode(), QStringLiteral("A style of a branch"));
             stack.pop_back();
             continue;
@@ -783,7 +831,7 @@ int32_t ReadHierarchyBuild(CXmlReadContext& context)
             }
             bool failed = false;
             CRefusalWatch watch(context);
-            const bool built = BuildBox(context, *position, *child, labels, failed);
+            const bool built = BuildBox(context, *position, *child, labels, styles, failed);
             watch.LeftOut(child->GetNode(), QStringLiteral("A box"));
             if (built) {
                 stack.emplace_back(child);
