@@ -404,17 +404,41 @@ XPtr<CTestStyle> Pair(uint32_t mask, int a, int b)
     return style;
 }
 
+// Pair records stand for shadows while one lives.
+class CPairShadows {
+public:
+    CPairShadows()
+        : m_old(CDataCacher::RegisterCachedType(kTypeShadow, {&MakePairRecord, nullptr, nullptr}))
+    {
+    }
+    ~CPairShadows() { CDataCacher::RegisterCachedType(kTypeShadow, m_old); }
+    CPairShadows(const CPairShadows&) = delete;
+    CPairShadows& operator=(const CPairShadows&) = delete;
+
+private:
+    const CTestStyleKinds<kTestShadowKind> m_kinds;
+    const SCachedTypeFunctions m_old;
+};
+
+// A holder in a project of its own whose shadow is the record (1, 2), of id 1.
+struct SPairHolder {
+    static constexpr uint32_t kBoth = CTestStyle::kAllFields;
+    XPtr<CTestProject> project{new CTestProject};
+    XPtr<CShadowHolder> holder{new CShadowHolder(project.Get(), 1, kTypePosition)};
+    XPtr<CDataCached> current;
+    int32_t currentId = holder->InternValue(Pair(kBoth, 1, 2).Get(), kTypeShadow, &current);
+};
+
 TEST(InternedPropertyTest, MissingFieldsComeFromTheCurrentRecord)
 {
-    const CTestStyleKinds<kTestShadowKind> testKinds;
-    const SCachedTypeFunctions oldType =
-        CDataCacher::RegisterCachedType(kTypeShadow, {&MakePairRecord, nullptr, nullptr});
+    const CPairShadows shadows;
     {
-        constexpr uint32_t kBoth = CTestStyle::kAllFields;
-        XPtr<CTestProject> project(new CTestProject);
-        XPtr<CShadowHolder> holder(new CShadowHolder(project.Get(), 1, kTypePosition));
-        XPtr<CDataCached> current;
-        ASSERT_EQ(holder->InternValue(Pair(kBoth, 1, 2).Get(), kTypeShadow, &current), 1);
+        constexpr uint32_t kBoth = SPairHolder::kBoth;
+        SPairHolder pair;
+        ASSERT_EQ(pair.currentId, 1);
+        XPtr<CTestProject>& project = pair.project;
+        XPtr<CShadowHolder>& holder = pair.holder;
+        XPtr<CDataCached>& current = pair.current;
 
         const auto set = [&](const XPtr<CTestStyle>& change) {
             holder->SetInternedProperty(change.Get(), current.Get(), CShadowHolder::kShadowProperty,
@@ -437,20 +461,18 @@ TEST(InternedPropertyTest, MissingFieldsComeFromTheCurrentRecord)
         set(Pair(kBoth, 1, 2));
         EXPECT_EQ(holder->m_shadowId, 1);
     }
-    CDataCacher::RegisterCachedType(kTypeShadow, oldType);
 }
 
 TEST(InternedPropertyTest, AKeptStyleGetsWhatAFreshInternWould)
 {
-    const CTestStyleKinds<kTestShadowKind> testKinds;
-    const SCachedTypeFunctions oldType =
-        CDataCacher::RegisterCachedType(kTypeShadow, {&MakePairRecord, nullptr, nullptr});
+    const CPairShadows shadows;
     {
-        constexpr uint32_t kBoth = CTestStyle::kAllFields;
-        XPtr<CTestProject> project(new CTestProject);
-        XPtr<CShadowHolder> holder(new CShadowHolder(project.Get(), 1, kTypePosition));
-        XPtr<CDataCached> current;
-        ASSERT_EQ(holder->InternValue(Pair(kBoth, 1, 2).Get(), kTypeShadow, &current), 1);
+        constexpr uint32_t kBoth = SPairHolder::kBoth;
+        SPairHolder pair;
+        ASSERT_EQ(pair.currentId, 1);
+        XPtr<CTestProject>& project = pair.project;
+        XPtr<CShadowHolder>& holder = pair.holder;
+        XPtr<CDataCached>& current = pair.current;
         auto* held = static_cast<CPairRecord*>(current.Get());
         const XPtr<CTestStyle> style = Pair(CTestStyle::kFieldA, 5, 0);
         // The id the holder takes for the style, applied as kept or not.
@@ -498,7 +520,6 @@ TEST(InternedPropertyTest, AKeptStyleGetsWhatAFreshInternWould)
         style->m_a = 7;
         EXPECT_EQ(valueOf(apply(true)), std::pair(7, 3));
     }
-    CDataCacher::RegisterCachedType(kTypeShadow, oldType);
 }
 
 // Takes the id of its shadow record and asks the cache for the record itself, after running
@@ -537,9 +558,7 @@ private:
 
 TEST(InternedPropertyTest, TheHolderIsOfferedTheInternedRecordOnlyWhileItIsFiled)
 {
-    const CTestStyleKinds<kTestShadowKind> testKinds;
-    const SCachedTypeFunctions oldType =
-        CDataCacher::RegisterCachedType(kTypeShadow, {&MakePairRecord, nullptr, nullptr});
+    const CPairShadows shadows;
     {
         XPtr<CTestProject> project(new CTestProject);
         XPtr<COfferTaker> outer(new COfferTaker(project.Get(), 1, kTypePosition));
@@ -572,7 +591,6 @@ TEST(InternedPropertyTest, TheHolderIsOfferedTheInternedRecordOnlyWhileItIsFiled
         EXPECT_EQ(inner->offered, project->FindCachedRecord(kTypeShadow, 3));
         EXPECT_EQ(outer->offered, nullptr);
     }
-    CDataCacher::RegisterCachedType(kTypeShadow, oldType);
 }
 
 // Carries the style kinds 0, 1 and 4; it holds values of kinds 0 and 4 (both fields).
