@@ -397,14 +397,29 @@ XPtr<XChDesignList> CFieldFmt::LevelDesignList()
     return list;
 }
 
-XPtr<CDataCached> CFieldFmt::ItemRecord(XChDesignList* list, int32_t kind, int index)
+namespace {
+
+// The design item of the kind in the list; null for none.
+XPtr<XChDesignItem> FindDesignItem(XChDesignList* list, int32_t kind)
 {
     XPtr<XChDesignItem> item;
-    if (!list || !list->FindItem(kind, item) || !item) {
+    if (!list || !list->FindItem(kind, item)) {
         return {};
     }
-    auto* designItem = ExactCast<CDesignItem>(item->AsDataObject());
+    return item;
+}
+
+XPtr<CDataCached> RecordOfItem(XChDesignItem* item, int index)
+{
+    auto* designItem = item ? ExactCast<CDesignItem>(item->AsDataObject()) : nullptr;
     return designItem ? designItem->Record(index) : XPtr<CDataCached>();
+}
+
+}  // namespace
+
+XPtr<CDataCached> CFieldFmt::ItemRecord(XChDesignList* list, int32_t kind, int index)
+{
+    return RecordOfItem(FindDesignItem(list, kind).Get(), index);
 }
 
 XPtr<CDataCached> CFieldFmt::LevelRecord(ESlot slot, bool picture)
@@ -428,15 +443,18 @@ XPtr<CDataCached> CFieldFmt::LevelRecord(ESlot slot, bool picture)
 
 void CFieldFmt::TakeRecords(XChDesignList* list, bool picture)
 {
+    // Each box makes a format per field: the item that gives several slots is found once.
     if (picture) {
-        m_records[kSlot1] = ItemRecord(list, kPropImageStyle, 0);
-        m_records[kSlot2] = ItemRecord(list, kPropImageStyle, 1);
-        m_records[kSlot3] = ItemRecord(list, kPropImageStyle, 2);
+        const XPtr<XChDesignItem> image = FindDesignItem(list, kPropImageStyle);
+        m_records[kSlot1] = RecordOfItem(image.Get(), 0);
+        m_records[kSlot2] = RecordOfItem(image.Get(), 1);
+        m_records[kSlot3] = RecordOfItem(image.Get(), 2);
         m_records[kSlot4] = ItemRecord(list, kPropPictureShadow, 0);
     } else {
+        const XPtr<XChDesignItem> text = FindDesignItem(list, kPropTextStyle);
         m_records[kSlot1].ResetObjectPtr();
-        m_records[kSlot2] = ItemRecord(list, kPropTextStyle, 0);
-        m_records[kSlot3] = ItemRecord(list, kPropTextStyle, 1);
+        m_records[kSlot2] = RecordOfItem(text.Get(), 0);
+        m_records[kSlot3] = RecordOfItem(text.Get(), 1);
         m_records[kSlot4] = ItemRecord(list, kPropTextShadow, 0);
     }
 }

@@ -58,6 +58,28 @@ private:
     const QString* m_saved;
 };
 
+// The field type word of the value being set while its set runs: each step of the set asks
+// for it, and the definition stays as it is meanwhile, so it is looked up once.
+struct SSettingType {
+    const CFieldVal* value = nullptr;
+    int32_t typeWord = 0;
+};
+thread_local SSettingType t_settingType;
+
+class CSettingType {
+public:
+    CSettingType(const CFieldVal* value, int32_t typeWord) : m_saved(t_settingType)
+    {
+        t_settingType = {value, typeWord};
+    }
+    ~CSettingType() { t_settingType = m_saved; }
+    CSettingType(const CSettingType&) = delete;
+    CSettingType& operator=(const CSettingType&) = delete;
+
+private:
+    SSettingType m_saved;
+};
+
 QString OfferedTextOr(const char16_t* text, int32_t length)
 {
     const QString* offered = t_offeredText;
@@ -145,6 +167,9 @@ bool CFieldVal::GetFieldDef(XPtr<XChFieldDef>& out)
 
 int32_t CFieldVal::GetFieldType()
 {
+    if (t_settingType.value == this) {
+        return t_settingType.typeWord;
+    }
     XPtr<XChFieldDef> fieldDef = FieldDef();
     return fieldDef ? static_cast<int32_t>(fieldDef->GetTypeWord()) : 0;
 }
@@ -593,6 +618,7 @@ void CFieldVal::ParseValueText(int32_t baseType, uint32_t typeWord, const XVaria
 void CFieldVal::SetName(const XVariant& value)
 {
     const auto typeWord = static_cast<uint32_t>(GetFieldType());
+    const CSettingType setting(this, static_cast<int32_t>(typeWord));
     if (typeWord & kTypeWordRuleDerived) {
         return;
     }

@@ -49,6 +49,49 @@ uint64_t BytesDigest(const void* bytes, size_t size)
     return CValueHash().AddBytes(bytes, size).Value();
 }
 
+// While a picture is interned, the digest of the bytes that the search for an equal record
+// worked out: the record made for the picture stores those very bytes and takes the digest
+// instead of reading them all again.
+struct SInternDigest {
+    bool open = false;
+    const void* bytes = nullptr;
+    size_t size = 0;
+    uint64_t digest = 0;
+};
+thread_local SInternDigest t_internDigest;
+
+class CInternDigestScope {
+public:
+    CInternDigestScope() : m_saved(t_internDigest) { t_internDigest = SInternDigest{true}; }
+    ~CInternDigestScope() { t_internDigest = m_saved; }
+    CInternDigestScope(const CInternDigestScope&) = delete;
+    CInternDigestScope& operator=(const CInternDigestScope&) = delete;
+
+private:
+    SInternDigest m_saved;
+};
+
+uint64_t DigestWhileInterning(const void* bytes, size_t size)
+{
+    const uint64_t digest = BytesDigest(bytes, size);
+    if (t_internDigest.open) {
+        t_internDigest.bytes = bytes;
+        t_internDigest.size = size;
+        t_internDigest.digest = digest;
+    }
+    return digest;
+}
+
+uint64_t StoredBytesDigest(const void* bytes, size_t size)
+{
+    SInternDigest& known = t_internDigest;
+    if (known.open && known.bytes == bytes && known.size == size && bytes) {
+        known.bytes = nullptr;
+        return known.digest;
+    }
+    return BytesDigest(bytes, size);
+}
+
 uint64_t HashPicture(int32_t kind, int32_t format, const QString& name, uint64_t digest)
 {
     CValueHash hash;
@@ -140,7 +183,7 @@ void CPictureUrl::StoreBytes(const void* bytes, int32_t count)
     pictureNumber = number;
     byteLength = count;
     block = QByteArray(static_cast<const char*>(bytes), std::min(count, kPrefixSize));
-    m_bytesDigest = BytesDigest(bytes, static_cast<size_t>(count));
+    m_bytesDigest = StoredBytesDigest(bytes, static_cast<size_t>(count));
 }
 
 void CPictureUrl::ReadProperty(int32_t propertyId, const void* value, int32_t extra)
@@ -301,7 +344,8 @@ uint64_t CPictureUrl::HashProperty(XProperty& property)
     const P& picture = typed->GetRecord();
     const QByteArray& bytes = picture.pictureData.Bytes();
     const uint64_t digest = picture.pictureKind == kKindEmbedded
-                                ? BytesDigest(bytes.constData(), static_cast<size_t>(bytes.size()))
+                                ? DigestWhileInterning(bytes.constData(),
+                                                       static_cast<size_t>(bytes.size()))
                                 : 0;
     return HashPicture(picture.pictureKind, picture.pictureParam, NameOf(picture), digest);
 }
@@ -405,6 +449,7 @@ bool CPictureUrl::FindById(XPtr<CPictureUrl>* out, int32_t id)
 
 bool CPictureUrl::InternPicture(XPtr<CPictureUrl>* out, XProperty* property)
 {
+    const CInternDigestScope digest;
     XPtr<CDataCached> record;
     InternValue(property, kTypePictureUrl, &record);
     return CastAssign<CPictureUrl>(record.Get(), out);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace QV4 {
 
@@ -15,11 +16,45 @@ constexpr char kZeroGroup = 'z';
 
 }  // namespace
 
+namespace {
+
+constexpr uint64_t kEveryByte = 0x0101010101010101;
+constexpr uint64_t kHighBits = 0x8080808080808080;
+
+uint64_t LoadWord(const char* at)
+{
+    uint64_t word = 0;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+}
+
+// The number of "z" in the text, eight characters to a step: pictures are long texts.
+size_t CountZeroGroups(std::string_view text)
+{
+    size_t count = 0;
+    size_t at = 0;
+    for (; text.size() - at >= sizeof(uint64_t); at += sizeof(uint64_t)) {
+        // A byte equal to "z" is zero after the exclusive or; exactly those keep their high
+        // bit clear below.
+        const uint64_t x =
+            LoadWord(text.data() + at) ^ (kEveryByte * static_cast<uint8_t>(kZeroGroup));
+        const uint64_t nonZero = ((x & ~kHighBits) + ~kHighBits) | x;
+        // One per "z" in each byte, summed into the top byte by the multiplication.
+        const uint64_t ones = (~nonZero & kHighBits) >> 7;
+        count += static_cast<size_t>((ones * kEveryByte) >> 56);
+    }
+    for (; at < text.size(); ++at) {
+        count += text[at] == kZeroGroup ? 1 : 0;
+    }
+    return count;
+}
+
+}  // namespace
+
 int64_t CAscii85::DecodedLength(std::string_view text)
 {
-    int64_t n =
-        static_cast<int64_t>(text.size()) +
-        kGroupBytes * static_cast<int64_t>(std::count(text.begin(), text.end(), kZeroGroup));
+    int64_t n = static_cast<int64_t>(text.size()) +
+                kGroupBytes * static_cast<int64_t>(CountZeroGroups(text));
     const int64_t rest = n % kGroupDigits;
     return (n / kGroupDigits) * kGroupBytes + (rest != 0 ? rest - 1 : 0);
 }
@@ -170,6 +205,40 @@ bool CAscii85::CleanAscii(std::string_view text, const std::array<char, 128>& by
     }
     out.resize(text.size());
     char* to = out.data();
+    // Where the table gives the printable characters as themselves (the code pages' ASCII
+    // does), runs of eight of them are copied at once; controls, spaces and characters beyond
+    // ASCII go one by one.
+    constexpr size_t kFirstPrintable = 0x21;
+    bool printableAsIs = true;
+    for (size_t i = kFirstPrintable; i < bytes.size(); ++i) {
+        printableAsIs = printableAsIs && bytes[i] == static_cast<char>(i);
+    }
+    if (printableAsIs) {
+        const char* from = text.data();
+        const char* const end = from + text.size();
+        while (from != end) {
+            if (end - from >= static_cast<std::ptrdiff_t>(sizeof(uint64_t))) {
+                const uint64_t word = LoadWord(from);
+                // Some byte is below the first printable character or beyond ASCII.
+                const uint64_t below = (word - kEveryByte * kFirstPrintable) & ~word & kHighBits;
+                if ((below | (word & kHighBits)) == 0) {
+                    std::memcpy(to, from, sizeof word);
+                    to += sizeof word;
+                    from += sizeof word;
+                    continue;
+                }
+            }
+            const auto ascii = static_cast<uint8_t>(*from++);
+            if (ascii & 0x80) {
+                out.clear();
+                return false;
+            }
+            *to = bytes[ascii];
+            to += kept[ascii];
+        }
+        out.resize(static_cast<size_t>(to - out.data()));
+        return true;
+    }
     uint8_t seen = 0;
     for (const char c : text) {
         const auto ascii = static_cast<uint8_t>(c);

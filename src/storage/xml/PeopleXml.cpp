@@ -1,5 +1,8 @@
 #include <QString>
+#include <cstddef>
 #include <string_view>
+#include <unordered_set>
+#include <vector>
 
 #include "definitions/XChFieldDef.h"
 #include "entities/XChFieldVal.h"
@@ -47,9 +50,62 @@ struct SPeopleNames {
     CXmlTree::NameId valueInfoRef;
 };
 
+// Texts that many persons share, such as titles, departments and places, are kept once: the
+// equal texts of a field share one string for as long as the chart is open. A field whose texts
+// are nearly all distinct (names, numbers, addresses) is no longer looked at once its first
+// texts show it, and none keeps more than a bounded table.
+class CValueTexts {
+public:
+    QString Share(int32_t fieldId, QString text)
+    {
+        if (text.isEmpty()) {
+            return text;
+        }
+        // Field ids are numbered from small values; a text of any other is read as it is.
+        if (fieldId < 0 || fieldId >= kMostFields) {
+            return text;
+        }
+        if (static_cast<size_t>(fieldId) >= m_fields.size()) {
+            m_fields.resize(static_cast<size_t>(fieldId) + 1);
+        }
+        SField& field = m_fields[static_cast<size_t>(fieldId)];
+        if (field.off) {
+            return text;
+        }
+        ++field.seen;
+        const auto [found, added] = field.texts.insert(text);
+        if (!added) {
+            ++field.repeated;
+            return *found;
+        }
+        if (field.texts.size() > kMostKept ||
+            (field.seen >= kTrial && field.repeated * kFewestRepeats < field.seen)) {
+            field.off = true;
+            field.texts = {};
+        }
+        return text;
+    }
+
+private:
+    // A field is tried on its first texts, and kept on while at least one in four repeats one
+    // before it.
+    static constexpr size_t kTrial = 256;
+    static constexpr size_t kFewestRepeats = 4;
+    static constexpr size_t kMostKept = 65536;
+    static constexpr int32_t kMostFields = 1024;
+
+    struct SField {
+        std::unordered_set<QString> texts;
+        size_t seen = 0;
+        size_t repeated = 0;
+        bool off = false;
+    };
+    std::vector<SField> m_fields;
+};
+
 // One field value element of the person in progress.
-void ReadFieldValue(CXmlReadContext& context, const SPeopleNames& names, QV4::CPrs& record,
-                    Node node)
+void ReadFieldValue(CXmlReadContext& context, const SPeopleNames& names, CValueTexts& texts,
+                    QV4::CPrs& record, Node node)
 {
     const CXmlTree& tree = context.Tree();
     context.CheckCancel();
@@ -66,7 +122,7 @@ void ReadFieldValue(CXmlReadContext& context, const SPeopleNames& names, QV4::CP
 
     // Values the box holds wait for the hierarchy, which gives them to the person's boxes.
     if (fieldDef->GetKind() != ywx::kFieldDefKindPerson) {
-        record.pendingValues.Set(fieldId, context.ReadText(node, 0));
+        record.pendingValues.Set(fieldId, texts.Share(fieldId, context.ReadText(node, 0)));
         return;
     }
     ywx::XPtr<ywx::XChFieldVal> value;
@@ -76,7 +132,9 @@ void ReadFieldValue(CXmlReadContext& context, const SPeopleNames& names, QV4::CP
     ywx::XObj* target = value.Root();
     switch (fieldDef->GetBaseType() & 0xFF) {
         case kValuePersonName:
-            PostValue(context, target, ywx::XVariant::InitString(context.ReadText(node, codePage)));
+            PostValue(
+                context, target,
+                ywx::XVariant::InitString(texts.Share(fieldId, context.ReadText(node, codePage))));
             return;
         case kValueMoney: {
             double amount = 0;
@@ -102,7 +160,7 @@ void ReadFieldValue(CXmlReadContext& context, const SPeopleNames& names, QV4::CP
         default:
             break;
     }
-    const QString whole = context.ReadText(node, codePage);
+    const QString whole = texts.Share(fieldId, context.ReadText(node, codePage));
     if (!fieldDef->IsLinkField()) {
         PostValue(context, target, ywx::XVariant::InitString(whole));
         return;
@@ -129,6 +187,7 @@ int32_t ReadPeople(CXmlReadContext& context)
     size_t count = 0;
     context.ForEachNode(CXmlReadContext::kNoNode, kPersonPath, [&count](Node) { ++count; });
     persons.Reserve(persons.Size() + count);
+    CValueTexts texts;
     context.ForEachNode(CXmlReadContext::kNoNode, kPersonPath, [&](Node node) {
         const std::string_view id = context.ReadIdBytes(node, persons);
         if (id.empty()) {
@@ -161,7 +220,7 @@ int32_t ReadPeople(CXmlReadContext& context)
         record->valueStyles.Reserve(values);
         forEachValue([&](Node child) {
             CRefusalWatch valueWatch(context);
-            ReadFieldValue(context, names, *record, child);
+            ReadFieldValue(context, names, texts, *record, child);
             valueWatch.LeftOut(child, QStringLiteral("A value of a person"));
         });
         record->pendingValues.Finish();

@@ -97,6 +97,41 @@ TEST_F(QvmlContentLoad, PeopleTakeTheirValuesByFieldType)
     ASSERT_TRUE(scenarios);
 }
 
+// Equal texts of a field share one string however many persons hold them, while a field of
+// distinct texts goes on reading each as it is; every value stays the one the file gives.
+TEST_F(QvmlContentLoad, RepeatedValueTextsShareOneString)
+{
+    constexpr int kPersons = 600;
+    const QString titles[] = {QStringLiteral("Engineer"), QStringLiteral("Ingénieur"),
+                              QStringLiteral("Clerk")};
+    std::string people = "<people>";
+    std::string hierarchy = "<hierarchy><company>";
+    for (int i = 0; i < kPersons; ++i) {
+        const std::string id = std::to_string(i);
+        people += "<person id='p" + id + "'><fieldValues><fieldTextValue fieldDefRef='n'>Name " +
+                  id + "</fieldTextValue><fieldTextValue fieldDefRef='x'>" +
+                  titles[i % 3].toStdString() + "</fieldTextValue></fieldValues></person>";
+        hierarchy += "<position id='b" + id + "' personRef='p" + id + "'/>";
+    }
+    ASSERT_EQ(Load(Chart(people + "</people>" + hierarchy + "</company></hierarchy>")),
+              ywx::kFileOk);
+    const std::vector<ywx::CPosition*> boxes = ChildrenOf(Root());
+    ASSERT_EQ(boxes.size(), static_cast<size_t>(kPersons));
+    std::vector<const QChar*> shared(3, nullptr);
+    for (int i = 0; i < kPersons; ++i) {
+        const ywx::XPtr<ywx::XChPerson> person = PersonOf(boxes[static_cast<size_t>(i)]);
+        ASSERT_TRUE(person);
+        EXPECT_EQ(PersonValue(person.Get(), 1), QStringLiteral("Name %1").arg(i));
+        const QString title = PersonValue(person.Get(), 4);
+        ASSERT_EQ(title, titles[i % 3]);
+        const QChar*& first = shared[static_cast<size_t>(i % 3)];
+        if (!first) {
+            first = title.constData();
+        }
+        EXPECT_EQ(title.constData(), first) << i;
+    }
+}
+
 // Texts kept as Ascii85 bytes read as their text info's code page gives them: windows-1252's
 // 0x80-0x9F row, Cyrillic under a Russian font, and digits mixed with a character beyond ASCII
 // (a damaged or foreign file), whose bytes in the code page count as they always did.

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
@@ -69,6 +70,53 @@ TEST(XmlAscii85, LongTextsDecodeToWhatWasEncoded)
     }
     std::string digits = "kept";
     EXPECT_FALSE(CAscii85::CleanAscii("+B\x80>H", identity, digits));
+}
+
+// Cleaning and the count of zero groups go eight characters at a time: a break, a control, a
+// "z" or a character beyond ASCII is found at every place of a word, and a table that does not
+// give the printable characters as themselves is still followed.
+TEST(XmlAscii85, CleaningAndZeroGroupsAtEveryPlaceOfAWord)
+{
+    std::array<char, 128> identity{};
+    for (size_t i = 0; i < identity.size(); ++i) {
+        identity[i] = static_cast<char>(i);
+    }
+    std::array<char, 128> shifted = identity;
+    shifted[static_cast<size_t>('A')] = 'B';
+    shifted[static_cast<size_t>('C')] = ' ';
+    const auto expected = [](const std::string& text, const std::array<char, 128>& table) {
+        std::optional<std::string> kept(std::in_place);
+        for (const char c : text) {
+            if (static_cast<uint8_t>(c) >= 0x80) {
+                return std::optional<std::string>();
+            }
+            const char byte = table[static_cast<size_t>(c)];
+            if (byte != ' ' && byte != '\t' && byte != '\r' && byte != '\n') {
+                kept->push_back(byte);
+            }
+        }
+        return kept;
+    };
+    const std::string digits = "!#AC+B>Hu9z%&'()*<=>?@ABCDEFGHz";
+    for (const char inserted : {'\n', '\t', ' ', '\x01', 'z', '\x80', '\xFF'}) {
+        for (size_t place = 0; place <= digits.size(); ++place) {
+            std::string text = digits;
+            text.insert(place, 1, inserted);
+            for (const auto* table : {&identity, &shifted}) {
+                std::string out = "old";
+                const std::optional<std::string> want = expected(text, *table);
+                EXPECT_EQ(CAscii85::CleanAscii(text, *table, out), want.has_value())
+                    << place << ' ' << int(inserted);
+                if (want) {
+                    EXPECT_EQ(out, *want) << place << ' ' << int(inserted);
+                }
+            }
+            const auto zeros = std::count(text.begin(), text.end(), 'z');
+            const int64_t n = static_cast<int64_t>(text.size()) + 4 * zeros;
+            EXPECT_EQ(CAscii85::DecodedLength(text), n / 5 * 4 + (n % 5 != 0 ? n % 5 - 1 : 0))
+                << place;
+        }
+    }
 }
 
 TEST(XmlAscii85, CleanMendsBracketsAndDropsWhiteSpace)
