@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <unordered_map>
 #include <utility>
 
 #include "core/ExactCast.h"
@@ -246,6 +247,42 @@ const QString& CFieldVal::NoLinkText()
     return kNoLinkText;
 }
 
+namespace {
+
+// The link texts of the values that have one, by value.
+std::unordered_map<const CFieldVal*, QString>& LinkTexts()
+{
+    // Never destroyed: a value may go after static destruction has begun.
+    static auto* texts = new std::unordered_map<const CFieldVal*, QString>;
+    return *texts;
+}
+
+}  // namespace
+
+CFieldVal::~CFieldVal()
+{
+    KeepLinkText(QString());
+}
+
+const QString& CFieldVal::KeptLinkText() const
+{
+    const auto found = LinkTexts().find(this);
+    return found == LinkTexts().end() ? NoLinkText() : found->second;
+}
+
+void CFieldVal::KeepLinkText(const QString& text)
+{
+    if (text.isEmpty()) {
+        if (m_hasLinkText) {
+            m_hasLinkText = false;
+            LinkTexts().erase(this);
+        }
+        return;
+    }
+    LinkTexts()[this] = text;
+    m_hasLinkText = true;
+}
+
 void CFieldVal::GetDisplayName(QString& out)
 {
     out.clear();
@@ -265,11 +302,7 @@ int32_t CFieldVal::SetLinkText(const char16_t* text, int32_t length)
                                    static_cast<int32_t>(LinkText().size()),
                                    static_cast<int32_t>(newText.size()));
     }
-    if (newText.isEmpty()) {
-        m_linkText.reset();
-    } else {
-        m_linkText = std::make_unique<QString>(newText);
-    }
+    KeepLinkText(newText);
     CDataUnknown* owner = GetOwner();
     if (owner && owner->GetTypeCode() != kTypePosition) {
         NotifyChanged(owner, kChangedLinkText);
@@ -1215,7 +1248,7 @@ void CFieldVal::BeginLinkChange(XChFieldDef* /*fieldDef*/)
 void CFieldVal::EndLinkChange(XChFieldDef* /*fieldDef*/)
 {
     if (!IsLinkFieldValue()) {
-        m_linkText.reset();
+        KeepLinkText(QString());
         if (CDataFactory* factory = GetDataFactory()) {
             factory->RecordValueAfter(this, kFieldValLinkText, nullptr, 0);
         }

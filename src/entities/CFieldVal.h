@@ -105,13 +105,13 @@ public:
     void ReplaceValues(XChFieldDef* fieldDef, const nsField::Score& mapping);
 
     const XVariant& Value() const { return m_value; }
-    const QString& LinkText() const { return m_linkText ? *m_linkText : NoLinkText(); }
+    const QString& LinkText() const { return m_hasLinkText ? KeptLinkText() : NoLinkText(); }
 
     // Turns a typed-in text into a value of the base type; out is cleared when it fails.
     void ParseValueText(int32_t baseType, uint32_t typeWord, const XVariant& text, XVariant& out);
 
 private:
-    ~CFieldVal() override = default;
+    ~CFieldVal() override;
 
     XPtr<XChFieldDef> FieldDef();
     bool IsLinkFieldValue();
@@ -142,10 +142,15 @@ private:
     void GetEmptyDisplayValue(XVariant& out);
 
     static const QString& NoLinkText();
+    // The link text of a value that has one; kept apart, as few values have one.
+    const QString& KeptLinkText() const;
+    // Gives the value its link text; an empty text is never kept.
+    void KeepLinkText(const QString& text);
 
+    // Only link fields have a link text: whether this value has one. Declared first, so that it
+    // takes room the base leaves unused.
+    bool m_hasLinkText = false;
     XVariant m_value;
-    // Only link fields have one: null for none, an empty text is never kept.
-    std::unique_ptr<QString> m_linkText;
 };
 
 }  // namespace ywx

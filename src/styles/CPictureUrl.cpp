@@ -343,10 +343,10 @@ uint64_t CPictureUrl::HashProperty(XProperty& property)
     }
     const P& picture = typed->GetRecord();
     const QByteArray& bytes = picture.pictureData.Bytes();
-    const uint64_t digest = picture.pictureKind == kKindEmbedded
-                                ? DigestWhileInterning(bytes.constData(),
-                                                       static_cast<size_t>(bytes.size()))
-                                : 0;
+    const uint64_t digest =
+        picture.pictureKind == kKindEmbedded
+            ? DigestWhileInterning(bytes.constData(), static_cast<size_t>(bytes.size()))
+            : 0;
     return HashPicture(picture.pictureKind, picture.pictureParam, NameOf(picture), digest);
 }
 

@@ -84,10 +84,23 @@ TEST_F(ScenarioTest, NewValuesTakeTheDefaultLinkText)
 {
     AddFieldDef(11, kGeneralText);
     CFakeCtgDefaults::s_linkText = QStringLiteral("mailto:");
-    CPerson* person = AddPerson(*AddScenario());
+    CScenario* scenario = AddScenario();
+    CPerson* person = AddPerson(*scenario);
     XPtr<CDataUnknown> value;
     ASSERT_TRUE(person->FindObject(kTypeFieldVal, 11, &value));
     EXPECT_EQ(static_cast<CFieldVal*>(value.Get())->LinkText(), QStringLiteral("mailto:"));
+    // A value that goes takes its link text along: the values made after it, in its room or
+    // elsewhere, have none.
+    value = nullptr;
+    m_project->DeleteObject(person);
+    CFakeCtgDefaults::s_linkText.clear();
+    for (int i = 0; i < 4; ++i) {
+        CPerson* later = AddPerson(*scenario);
+        ASSERT_NE(later, nullptr);
+        XPtr<CDataUnknown> made;
+        ASSERT_TRUE(later->FindObject(kTypeFieldVal, 11, &made));
+        EXPECT_TRUE(static_cast<CFieldVal*>(made.Get())->LinkText().isEmpty()) << i;
+    }
 }
 
 TEST_F(ScenarioTest, CreatedAndDeletedPersonFieldsReachThePersons)
