@@ -992,10 +992,28 @@ bool CFieldVal::GetName(XVariant& out)
     return true;
 }
 
+namespace {
+thread_local CFieldVal::CNewValuesScope* t_newValues = nullptr;
+}  // namespace
+
+CFieldVal::CNewValuesScope::CNewValuesScope() : m_outer(t_newValues)
+{
+    t_newValues = this;
+}
+
+CFieldVal::CNewValuesScope::~CNewValuesScope()
+{
+    t_newValues = m_outer;
+}
+
 bool CFieldVal::Attach()
 {
     CStructureRecordOnExit record(this);
-    if (!IsReplayingAny(this)) {
+    CNewValuesScope* newValues = t_newValues;
+    if (!IsReplayingAny(this) && newValues && newValues->m_noLinkText && LinkText().isEmpty()) {
+        // The defaults give no link text and the value has none: nothing to set.
+        m_value.Clear();
+    } else if (!IsReplayingAny(this)) {
         m_value.Clear();
         // A new value starts with the link text that the defaults of all fields give.
         // The project's field defaults are nearly always its own map class: one class
@@ -1008,10 +1026,15 @@ bool CFieldVal::Attach()
             defaults = CastVia<CFieldCtgDefaults, XFieldCtgDefaults>(found.Get());
         }
         XVariant text;
+        const bool given = defaults &&
+                           defaults->GetDefaultFieldValue(XFieldCtgDefaults::kAllFieldsKey, text) &&
+                           text.Kind() == kVarText;
+        if (newValues && !(given && !text.Text().isEmpty())) {
+            newValues->m_noLinkText = true;
+        }
         // An empty default on a value without link text changes nothing: the common case of a
         // person's new values is spared the call.
-        if (defaults && defaults->GetDefaultFieldValue(XFieldCtgDefaults::kAllFieldsKey, text) &&
-            text.Kind() == kVarText && !(text.Text().isEmpty() && LinkText().isEmpty())) {
+        if (given && !(text.Text().isEmpty() && LinkText().isEmpty())) {
             SetPropertyById(kFieldValLinkText, text.Text().utf16(),
                             static_cast<int32_t>(text.Text().size()));
         }

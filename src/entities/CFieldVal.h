@@ -66,6 +66,22 @@ public:
 
     CFieldVal(CDataUnknown* owner, int32_t id) : CDataHolded(owner, id) {}
 
+    // While a person makes its values: each new value starts with the link text that the
+    // defaults of all fields give, which is looked up once for them all while none is given.
+    class CNewValuesScope {
+    public:
+        CNewValuesScope();
+        ~CNewValuesScope();
+        CNewValuesScope(const CNewValuesScope&) = delete;
+        CNewValuesScope& operator=(const CNewValuesScope&) = delete;
+
+    private:
+        friend class CFieldVal;
+        CNewValuesScope* m_outer;
+        // Whether the defaults were found to give no link text to new values.
+        bool m_noLinkText = false;
+    };
+
     // XChFieldVal
     int32_t GetId() override { return CDataUnknown::GetId(); }
     bool GetFieldDef(XPtr<XChFieldDef>& out) override;

@@ -343,6 +343,7 @@ bool CPerson::Attach()
             if (m_values.empty()) {
                 m_values.reserve(ids.size());
             }
+            CFieldVal::CNewValuesScope newValues;
             for (const int32_t id : ids) {
                 CreateValue(id);
             }

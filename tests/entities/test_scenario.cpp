@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <vector>
 
 #include "EntityFixture.h"
 #include "entities/CChartCache.h"
@@ -83,24 +84,26 @@ TEST_F(ScenarioTest, NewPersonGetsOneValuePerPersonFieldAndTheNextStorageNumber)
 TEST_F(ScenarioTest, NewValuesTakeTheDefaultLinkText)
 {
     AddFieldDef(11, kGeneralText);
+    AddFieldDef(12, kGeneralText);
+    const auto linkTexts = [](CPerson* person) {
+        std::vector<QString> texts;
+        for (const int32_t id : {11, 12}) {
+            XPtr<CDataUnknown> value;
+            EXPECT_TRUE(person->FindObject(kTypeFieldVal, id, &value));
+            texts.push_back(value ? static_cast<CFieldVal*>(value.Get())->LinkText() : QString());
+        }
+        return texts;
+    };
+    // Every value of a person takes the default, and a person made after the default changed
+    // takes the new one.
     CFakeCtgDefaults::s_linkText = QStringLiteral("mailto:");
     CScenario* scenario = AddScenario();
-    CPerson* person = AddPerson(*scenario);
-    XPtr<CDataUnknown> value;
-    ASSERT_TRUE(person->FindObject(kTypeFieldVal, 11, &value));
-    EXPECT_EQ(static_cast<CFieldVal*>(value.Get())->LinkText(), QStringLiteral("mailto:"));
-    // A value that goes takes its link text along: the values made after it, in its room or
-    // elsewhere, have none.
-    value = nullptr;
-    m_project->DeleteObject(person);
+    EXPECT_EQ(linkTexts(AddPerson(*scenario)),
+              (std::vector<QString>(2, QStringLiteral("mailto:"))));
     CFakeCtgDefaults::s_linkText.clear();
-    for (int i = 0; i < 4; ++i) {
-        CPerson* later = AddPerson(*scenario);
-        ASSERT_NE(later, nullptr);
-        XPtr<CDataUnknown> made;
-        ASSERT_TRUE(later->FindObject(kTypeFieldVal, 11, &made));
-        EXPECT_TRUE(static_cast<CFieldVal*>(made.Get())->LinkText().isEmpty()) << i;
-    }
+    EXPECT_EQ(linkTexts(AddPerson(*scenario)), std::vector<QString>(2));
+    CFakeCtgDefaults::s_linkText = QStringLiteral("www.");
+    EXPECT_EQ(linkTexts(AddPerson(*scenario)), (std::vector<QString>(2, QStringLiteral("www."))));
 }
 
 TEST_F(ScenarioTest, CreatedAndDeletedPersonFieldsReachThePersons)
