@@ -1269,8 +1269,7 @@ int32_t CQVBoxLayoutInfo::GetItemAlignment(nsLayoutBox::ITerm* item)
     }
     if (auto* field = dynamic_cast<CQVField*>(label)) {
         if (field->IsPicture()) {
-            CQvImageStyle image(CQvImageStyle::kAllFieldsMask);
-            return field->GetImageStyle(image) ? image.align : 0;
+            return field->GetPictureAlignment();
         }
     } else if (label->IsPicture()) {
         CQvImageStyle image(CQvImageStyle::kAllFieldsMask);
