@@ -222,6 +222,31 @@ TEST(BoxArranger, HostileCountsAreClamped)
 
 TEST(BoxArranger, ItemsAreFoundThroughTheirElements)
 {
+    // Searched directly and through the index; in walk order, backwards and every third one
+    // (a search goes on from where the last one found its element).
+    for (const int32_t rows : {8, 200}) {
+        CBlockArrangers blocks;
+        CBlockForm form(rows, 5);
+        for (int32_t r = 0; r < rows; ++r) {
+            for (int32_t c = 0; c < 5; ++c) {
+                form.Add(r, c, 0.1, 0.1);
+            }
+        }
+        CQVBoxLayoutInfo arranger;
+        ArrangeForm(arranger, form);
+        const size_t count = form.items.size();
+        ASSERT_EQ(arranger.GetElementCount(), static_cast<int>(count));
+        for (const size_t step : {size_t(1), count - 1, size_t(3)}) {
+            for (size_t k = 0, i = 0; k < count; ++k, i = (i + step) % count) {
+                const CBlockItem* item = form.items[i].get();
+                CQVBoxElement* element = arranger.FindElementByItem(item);
+                ASSERT_NE(element, nullptr) << rows << " " << step << " " << i;
+                EXPECT_EQ(element->GetItem(), item);
+            }
+        }
+        CBlockItem stranger(1, 1);
+        EXPECT_EQ(arranger.FindElementByItem(&stranger), nullptr);
+    }
     CBlockArrangers blocks;
     CBlockForm form(200, 5);
     for (int32_t r = 0; r < 200; ++r) {
@@ -232,11 +257,6 @@ TEST(BoxArranger, ItemsAreFoundThroughTheirElements)
     CQVBoxLayoutInfo arranger;
     ArrangeForm(arranger, form);
     ASSERT_EQ(arranger.GetElementCount(), 1000);
-    for (const auto& item : form.items) {
-        CQVBoxElement* element = arranger.FindElementByItem(item.get());
-        ASSERT_NE(element, nullptr);
-        EXPECT_EQ(element->GetItem(), item.get());
-    }
     CBlockItem stranger(1, 1);
     EXPECT_EQ(arranger.FindElementByItem(&stranger), nullptr);
     EXPECT_EQ(arranger.GetItemWidth(&stranger), 0);

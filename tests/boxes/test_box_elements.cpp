@@ -373,6 +373,16 @@ public:
         style.mask = 0;
         return false;
     }
+    bool GetPictureStyle(CQvImageStyle& style, uint8_t) override
+    {
+        style.CopyFrom(m_image);
+        return true;
+    }
+    bool GetPictureShadowStyle(CShadowStyle& style, uint8_t) override
+    {
+        style.CopyFrom(m_pictureShadow);
+        return m_pictureShadow.mask != 0;
+    }
     bool GetName(XVariant& out) override
     {
         out = XVariant::InitString(m_name);
@@ -386,6 +396,8 @@ public:
     XPtr<XChFieldDef> m_def;
     XPtr<XObj> m_value;
     uint8_t m_wrap = 0;
+    CQvImageStyle m_image{CQvImageStyle::kAllFieldsMask};
+    CShadowStyle m_pictureShadow{0};
 };
 
 class CTestPosition final : public CFakeEntity<XChPosition> {
@@ -548,6 +560,82 @@ TEST_F(BoxFieldMemoTest, KeptMeasuresStandOnlyForTheSameBoxAndModelWhileTheMemoI
     CQVLabel::CloseMeasureMemo();
     s.field->SetValue(QStringLiteral("Sales"));
     EXPECT_NEAR(measure(s.box), sales, 1e-9);
+}
+
+// A pass keeps what measuring a picture field read and found for the element, as it keeps
+// text measures: measured, placed and measured again, the field sizes and places its picture as
+// a fresh one does, and a changed model, another box or a closed pass reads afresh.
+TEST_F(BoxFieldMemoTest, KeptPictureMeasuresStandOnlyForTheSameElementAndModel)
+{
+    SFieldSetup s(QStringLiteral("Photo"), 0xc05);
+    s.box.m_border = 0.02;
+    CQvImageStyle& image = s.field->m_image;
+    image.sizeMode = 0;
+    image.frame = CQuadD{0, 0, 1.0, 0.5};
+    image.align = CQvImageStyle::kAlignRight | CQvImageStyle::kAlignBottom;
+    s.field->m_pictureShadow = CShadowStyle(CShadowStyle::kAllFieldsMask);
+    s.field->m_pictureShadow.style = CShadowStyle::kShadowDrop;
+    s.field->m_pictureShadow.offsetX = 0.05;
+    s.field->m_pictureShadow.offsetY = 0.05;
+    struct SPlaced {
+        CDPoint size;
+        CDPoint inner;
+        CDPoint origin;
+        CDRect outset;
+        bool operator==(const SPlaced&) const = default;
+    };
+    // As an arrangement takes it: measured for the columns, at its width, placed, heightened.
+    auto arrange = [](CQVField& field) {
+        SPlaced out;
+        bool wraps = false;
+        field.Measure(out.size, wraps, 3, nullptr);
+        field.Measure(out.size, wraps, 2, nullptr);
+        field.Place(CDRect(1, 1, 4, 1 + out.size.y));
+        field.SetHeight(out.size.y + 1);
+        out.inner = field.innerSize;
+        out.origin = field.textOrigin;
+        out.outset = field.shadowOutset;
+        return out;
+    };
+    auto fresh = [&](CFakeContentBox& box) {
+        CQVField field(&box, s.item.Get(), nullptr);
+        return arrange(field);
+    };
+    const SPlaced first = fresh(s.box);
+    ASSERT_GT(first.outset.right, 0);
+
+    CQVLabel::OpenMeasureMemo();
+    CQVField field(&s.box, s.item.Get(), nullptr);
+    EXPECT_EQ(arrange(field), first);
+    // The style changes without the model: what the pass kept stands, for the element and its
+    // twin in the box's other arrangement.
+    image.frame = CQuadD{0, 0, 0.5, 1.0};
+    image.align = 0;
+    EXPECT_EQ(arrange(field), first);
+    CQVField twin(&s.box, s.item.Get(), nullptr);
+    twin.ShareTextMeasure(field);
+    EXPECT_EQ(arrange(twin), first);
+    CQVLabel::CloseMeasureMemo();
+    const SPlaced changed = fresh(s.box);
+    ASSERT_NE(changed, first);
+
+    CQVLabel::OpenMeasureMemo();
+    image.frame = CQuadD{0, 0, 1.0, 0.5};
+    image.align = CQvImageStyle::kAlignRight | CQvImageStyle::kAlignBottom;
+    CQVField again(&s.box, s.item.Get(), nullptr);
+    EXPECT_EQ(arrange(again), first);
+    // Another box of the same item reads its own; a changed model is read again.
+    image.frame = CQuadD{0, 0, 0.5, 1.0};
+    image.align = 0;
+    CFakeContentBox otherBox;
+    otherBox.m_position = s.position.Get();
+    otherBox.m_border = s.box.m_border;
+    CQVField inOtherBox(&otherBox, s.item.Get(), nullptr);
+    inOtherBox.ShareTextMeasure(again);
+    EXPECT_EQ(arrange(inOtherBox), changed);
+    XPtr<CProject> project = MakeProject();
+    EXPECT_EQ(arrange(again), changed);
+    CQVLabel::CloseMeasureMemo();
 }
 
 // A box widened to its level is arranged again in more room: a kept wrapped text that took one

@@ -67,8 +67,8 @@ int16_t g_labelCounter = 0;
 
 // Up to this many items of a layout are checked for repeats one against the other.
 constexpr size_t kDirectDuplicateCheck = 16;
-// Up to this many elements are found by item without an index.
-constexpr size_t kDirectElementSearch = 8;
+// Up to this many elements are found by item without an index (see CElementList::FindByItem).
+constexpr size_t kDirectElementSearch = 64;
 
 // Where the walk of a form meets an item.
 struct SElementPlace {
@@ -1027,15 +1027,32 @@ CQVBoxElement* CQVBoxLayoutInfo::GetElement(int index) const
                : nullptr;
 }
 
+CQVBoxElement* CQVBoxLayoutInfo::CElementList::FindByItem(const ywxl6::ILSItem* item) const
+{
+    // Each item shows in one element at most, so where the search starts changes nothing of
+    // what it finds.
+    CQVBoxElement* const* elements = begin();
+    const uint32_t count = m_count;
+    uint32_t i = m_next.load(std::memory_order_relaxed);
+    if (i >= count) {
+        i = 0;
+    }
+    for (uint32_t n = 0; n < count; ++n) {
+        if (elements[i]->GetItem() == item) {
+            m_next.store(i + 1, std::memory_order_relaxed);
+            return elements[i];
+        }
+        if (++i == count) {
+            i = 0;
+        }
+    }
+    return nullptr;
+}
+
 CQVBoxElement* CQVBoxLayoutInfo::FindElementByItem(const ywxl6::ILSItem* item) const
 {
     if (!m_side || m_side->byItem.empty()) {
-        for (CQVBoxElement* element : m_elements) {
-            if (element->GetItem() == item) {
-                return element;
-            }
-        }
-        return nullptr;
+        return m_elements.FindByItem(item);
     }
     const auto& byItem = m_side->byItem;
     const auto it = std::lower_bound(
@@ -1269,8 +1286,7 @@ int32_t CQVBoxLayoutInfo::GetItemAlignment(nsLayoutBox::ITerm* item)
     }
     if (auto* field = dynamic_cast<CQVField*>(label)) {
         if (field->IsPicture()) {
-            CQvImageStyle image(CQvImageStyle::kAllFieldsMask);
-            return field->GetImageStyle(image) ? image.align : 0;
+            return field->GetPictureAlignment();
         }
     } else if (label->IsPicture()) {
         CQvImageStyle image(CQvImageStyle::kAllFieldsMask);

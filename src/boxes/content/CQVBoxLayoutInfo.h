@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -294,6 +295,9 @@ private:
         void Assign(std::span<CQVBoxElement* const> elements);
         // Gives up the elements, in order, to the caller.
         std::vector<CQVBoxElement*> TakeAll();
+        // The element of the item, null when none shows it. The arrangement asks for its items
+        // mostly in the order of its elements, so the search starts after the one found last.
+        CQVBoxElement* FindByItem(const ywxl6::ILSItem* item) const;
 
     private:
         // Frees the block of many elements.
@@ -305,6 +309,8 @@ private:
             CQVBoxElement** m_many;
         };
         uint32_t m_count = 0;
+        // Where FindByItem starts; only a hint, so a drawing on another thread may move it.
+        mutable std::atomic<uint32_t> m_next{0};
     };
     CElementList m_elements;
     // Counts are at most kMaxCount.

@@ -535,6 +535,36 @@ QString CQVField::GetValueText(bool singleLine, const ChartDrawContext* context)
     return text;
 }
 
+bool CQVField::KeepsPictureMeasures() const
+{
+    // A class that answers its styles or picture another way reads them each time.
+    return typeid(*this) == typeid(CQVField);
+}
+
+uint8_t CQVField::ReadPictureAlign(bool* haveStyle)
+{
+    SPictureMeasure kept;
+    if (KeepsPictureMeasures() && FindPictureMeasure(nullptr, kept)) {
+        if (haveStyle != nullptr) {
+            *haveStyle = kept.haveStyle;
+        }
+        return kept.align;
+    }
+    CQvImageStyle imageStyle(CQvImageStyle::kAllFieldsMask);
+    const bool found = GetImageStyle(imageStyle);
+    if (haveStyle != nullptr) {
+        *haveStyle = found;
+    }
+    return imageStyle.align;
+}
+
+int32_t CQVField::GetPictureAlignment()
+{
+    bool haveStyle = false;
+    const uint8_t align = ReadPictureAlign(&haveStyle);
+    return haveStyle ? align : 0;
+}
+
 void CQVField::MeasurePicture(CDPoint& out, bool haveStyle, const CQvImageStyle& imageStyle,
                               ywxpu::IPUPicture* picture, const CShadowStyle& shadow)
 {
@@ -556,11 +586,22 @@ CDPoint& CQVField::Measure(CDPoint& out, bool& wraps, double width, IElementLayo
     }
     wraps = false;
     if (IsPicture()) {
-        CQvImageStyle imageStyle(CQvImageStyle::kAllFieldsMask);
-        const bool haveStyle = GetImageStyle(imageStyle);
-        CShadowStyle shadow(CShadowStyle::kAllFieldsMask);
-        GetPictureShadowStyle(shadow);
-        MeasurePicture(out, haveStyle, imageStyle, GetPicture(), shadow);
+        SPictureMeasure kept;
+        if (KeepsPictureMeasures() && FindPictureMeasure(context, kept)) {
+            innerSize = kept.innerSize;
+            outerSize = kept.outerSize;
+            shadowOutset = kept.shadowOutset;
+        } else {
+            CQvImageStyle imageStyle(CQvImageStyle::kAllFieldsMask);
+            const bool haveStyle = GetImageStyle(imageStyle);
+            CShadowStyle shadow(CShadowStyle::kAllFieldsMask);
+            GetPictureShadowStyle(shadow);
+            MeasurePicture(out, haveStyle, imageStyle, GetPicture(), shadow);
+            if (KeepsPictureMeasures()) {
+                KeepPictureMeasure(
+                    context, {innerSize, outerSize, shadowOutset, imageStyle.align, haveStyle});
+            }
+        }
     } else {
         const double available = std::max(0.0, width - (leftLineWidth + rightLineWidth) / 2.0);
         const uint32_t choices = m_elided ? 1 : 0;
@@ -661,10 +702,9 @@ void CQVField::Place(const CDRect& rect)
         textOrigin.x += leftLineWidth / 2.0;
     }
     if (IsPicture()) {
-        CQvImageStyle imageStyle(CQvImageStyle::kAllFieldsMask);
-        GetImageStyle(imageStyle);
-        AdjustImageAlignment(imageStyle);
-        AlignPicture(natural, imageStyle.align, true, true);
+        uint8_t align = ReadPictureAlign(nullptr);
+        AdjustImageAlign(align);
+        AlignPicture(natural, align, true, true);
     }
 }
 
@@ -673,10 +713,9 @@ void CQVField::SetHeight(double height)
     const CDPoint natural = innerSize;
     CQVLabel::SetHeight(height);
     if (IsPicture()) {
-        CQvImageStyle imageStyle(CQvImageStyle::kAllFieldsMask);
-        GetImageStyle(imageStyle);
-        AdjustImageAlignment(imageStyle);
-        AlignPicture(natural, imageStyle.align, false, true);
+        uint8_t align = ReadPictureAlign(nullptr);
+        AdjustImageAlign(align);
+        AlignPicture(natural, align, false, true);
     }
 }
 

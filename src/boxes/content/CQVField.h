@@ -47,6 +47,8 @@ public:
     virtual void GetPictureShadowStyle(CShadowStyle& style);
     // The picture the field's value holds; no reference is given.
     virtual ywxpu::IPUPicture* GetPicture();
+    // The image style's alignment byte, 0 when the field has no image style.
+    int32_t GetPictureAlignment();
 
     XChField* GetFieldDef() const { return m_field.Get(); }
     int GetFieldId() const { return m_fieldId; }
@@ -92,6 +94,12 @@ protected:
     // The caption as GetCaption answers it. In a measure pass the item's caption is kept for
     // the pass: every box of a design asks the same items.
     void GetMeasureCaption(QString& out);
+    // Whether a measure pass keeps what measuring the picture read and found (see
+    // CQVLabel::FindPictureMeasure): only this class reads its styles and picture as it does.
+    bool KeepsPictureMeasures() const;
+    // The image style's alignment byte, as the pass kept it or read; haveStyle says whether the
+    // read found a style.
+    uint8_t ReadPictureAlign(bool* haveStyle);
     // Aligns a picture of natural size in a larger placed space.
     void AlignPicture(const CDPoint& natural, uint8_t align, bool across, bool down);
 

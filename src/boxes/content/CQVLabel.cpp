@@ -8,8 +8,12 @@
 #include <atomic>
 #include <cmath>
 #include <memory>
+#include <new>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
+
+#include <sys/mman.h>
 
 #include "boxes/content/CQVBoxLayoutInfo.h"
 #include "boxes/content/CQVField.h"
@@ -109,22 +113,31 @@ struct alignas(64) SMemoEntry {
 static_assert(sizeof(SMemoEntry) == 64);
 
 // The entries lie side by side in blocks that never move, so growing copies nothing and never
-// holds two copies of the entries at once, and an entry's place stays valid for the pass.
+// holds two copies of the entries at once, and an entry's place stays valid for the pass. The
+// blocks are mapped apart from the heap: a large chart's pass keeps tens of megabytes of
+// entries, and memory handed back to the heap at the end of the pass would stay with the
+// process while the later passes take fresh pages for their own objects.
+template <class TEntry>
 class CMemoEntries {
 public:
-    SMemoEntry* At(uint32_t index)
+    CMemoEntries() = default;
+    CMemoEntries(const CMemoEntries&) = delete;
+    CMemoEntries& operator=(const CMemoEntries&) = delete;
+    ~CMemoEntries() { Clear(false); }
+
+    TEntry* At(uint32_t index)
     {
         return index < m_count ? &m_blocks[index / kBlockEntries][index % kBlockEntries] : nullptr;
     }
 
     // The place of a new entry.
-    uint32_t Add(const SMemoEntry& entry)
+    uint32_t Add(const TEntry& entry)
     {
         if (m_count == m_blocks.size() * kBlockEntries) {
-            m_blocks.push_back(std::make_unique<SMemoEntry[]>(kBlockEntries));
+            m_blocks.push_back(NewBlock());
         }
         const auto index = static_cast<uint32_t>(m_count);
-        m_blocks[index / kBlockEntries][index % kBlockEntries] = entry;
+        ::new (&m_blocks[index / kBlockEntries][index % kBlockEntries]) TEntry(entry);
         ++m_count;
         return index;
     }
@@ -134,19 +147,46 @@ public:
     {
         m_count = 0;
         if (!keep) {
+            for (TEntry* block : m_blocks) {
+                ::munmap(block, kBlockBytes);
+            }
             decltype(m_blocks)().swap(m_blocks);
         }
     }
 
 private:
-    static constexpr size_t kBlockEntries = 1024;
+    static_assert(std::is_trivially_copyable_v<TEntry> && std::is_trivially_destructible_v<TEntry>);
+    static constexpr size_t kBlockEntries = 16384;
+    static constexpr size_t kBlockBytes = kBlockEntries * sizeof(TEntry);
 
-    std::vector<std::unique_ptr<SMemoEntry[]>> m_blocks;
+    static TEntry* NewBlock()
+    {
+        void* block = ::mmap(nullptr, kBlockBytes, PROT_READ | PROT_WRITE,
+                             MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (block == MAP_FAILED) {
+            throw std::bad_alloc();
+        }
+        return static_cast<TEntry*>(block);
+    }
+
+    std::vector<TEntry*> m_blocks;
     size_t m_count = 0;
 };
 
+// What measuring a picture field found, kept for the element as its text measures are: the
+// first arrangement measures and places a picture twice, the one at the level's width again.
+struct SPictureEntry {
+    uint64_t modelStamp = 0;
+    int32_t kind = 0;
+    CQVLabel::SPictureMeasure found;
+};
+
+// Picture places are told from text places by this bit.
+constexpr uint32_t kPicturePlace = 0x80000000u;
+
 struct STextMemo {
-    CMemoEntries entries;
+    CMemoEntries<SMemoEntry> entries;
+    CMemoEntries<SPictureEntry> pictures;
     // By entry place.
     std::unordered_map<uint32_t, SMemoShadow> shadows;
     uint64_t pass = 0;
@@ -366,6 +406,7 @@ void CQVLabel::OpenMeasureMemo()
     CQVBoxLayoutInfo::ForgetCellLooks();
     CQVField::ForgetMeasureCaptions();
     t_memo.entries.Clear(true);
+    t_memo.pictures.Clear(true);
     t_memo.shadows.clear();
     t_memo.pass = g_memoPasses.fetch_add(1, std::memory_order_relaxed) + 1;
     t_memo.open = true;
@@ -383,6 +424,7 @@ void CQVLabel::CloseMeasureMemo()
     t_memo.open = false;
     // The memory goes back too: the layout's later passes take it.
     t_memo.entries.Clear(false);
+    t_memo.pictures.Clear(false);
     decltype(t_memo.shadows) noShadows;
     t_memo.shadows.swap(noShadows);
 }
@@ -458,6 +500,38 @@ void CQVLabel::KeepTextMeasure(double room, uint32_t choices, IElementLayoutCont
         return;
     }
     m_memoPlace = t_memo.entries.Add(entry);
+    m_memoPass = PassTag(t_memo.pass);
+}
+
+bool CQVLabel::FindPictureMeasure(IElementLayoutContext* context, SPictureMeasure& out) const
+{
+    if (!MemoServes(m_box, context) || GetItem() == nullptr || !t_memo.open ||
+        m_memoPass != PassTag(t_memo.pass) || (m_memoPlace & kPicturePlace) == 0) {
+        return false;
+    }
+    const SPictureEntry* entry = t_memo.pictures.At(m_memoPlace & ~kPicturePlace);
+    if (entry == nullptr || entry->kind != GetKind() ||
+        entry->modelStamp != GetModelChangeStamp()) {
+        return false;
+    }
+    out = entry->found;
+    return true;
+}
+
+void CQVLabel::KeepPictureMeasure(IElementLayoutContext* context,
+                                  const SPictureMeasure& found) const
+{
+    if (!MemoServes(m_box, context) || GetItem() == nullptr) {
+        return;
+    }
+    const SPictureEntry entry{GetModelChangeStamp(), GetKind(), found};
+    if (m_memoPass == PassTag(t_memo.pass) && (m_memoPlace & kPicturePlace) != 0) {
+        if (SPictureEntry* kept = t_memo.pictures.At(m_memoPlace & ~kPicturePlace)) {
+            *kept = entry;
+            return;
+        }
+    }
+    m_memoPlace = t_memo.pictures.Add(entry) | kPicturePlace;
     m_memoPass = PassTag(t_memo.pass);
 }
 
@@ -548,10 +622,15 @@ void CQVLabel::AdjustTextAlignment(CTextStyle& style) const
 
 void CQVLabel::AdjustImageAlignment(CQvImageStyle& style) const
 {
+    AdjustImageAlign(style.align);
+}
+
+void CQVLabel::AdjustImageAlign(uint8_t& align) const
+{
     if (firstInCell == lastInCell || m_arranger == nullptr || !m_arranger->AlignsCellEnds()) {
         return;
     }
-    SetHorizontal(style.align, firstInCell ? kAlignRight : kAlignLeft);
+    SetHorizontal(align, firstInCell ? kAlignRight : kAlignLeft);
 }
 
 void CQVLabel::SetDrawPlacement(const CDPoint& offset)

@@ -80,6 +80,17 @@ public:
     virtual bool IsPicture() { return false; }
     virtual void AdjustTextAlignment(CTextStyle& style) const;
     virtual void AdjustImageAlignment(CQvImageStyle& style) const;
+    // AdjustImageAlignment's change, on the alignment byte of an image style.
+    void AdjustImageAlign(uint8_t& align) const;
+    // What measuring a picture element reads of its styles and finds.
+    struct SPictureMeasure {
+        CDPoint innerSize;
+        CDPoint outerSize;
+        CDRect shadowOutset;
+        // The image style's alignment byte as read, and whether the read found a style.
+        uint8_t align = 0;
+        bool haveStyle = false;
+    };
 
     // What the drawing adds to the placed position: where the box is drawn.
     void SetDrawPlacement(const CDPoint& offset);
@@ -119,6 +130,10 @@ protected:
                          STextMeasure& out) const;
     void KeepTextMeasure(double room, uint32_t choices, IElementLayoutContext* context,
                          const STextMeasure& found) const;
+    // The picture measure kept for this element in the open pass, as the text measures are;
+    // false when there is none.
+    bool FindPictureMeasure(IElementLayoutContext* context, SPictureMeasure& out) const;
+    void KeepPictureMeasure(IElementLayoutContext* context, const SPictureMeasure& found) const;
     // Shadow outsets, line allowances and widening to the width, after the text was measured
     // into innerSize.
     void FinishMeasure(double width);
