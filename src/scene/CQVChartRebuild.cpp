@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <memory>
 #include <typeinfo>
 
 #include "boxes/CQVBox.h"
@@ -15,7 +14,6 @@
 #include "platform/PagePrefault.h"
 #include "scene/CQVChart.h"
 #include "scene/CQVConnectorSegment.h"
-#include "scene/ChartTextPremeasure.h"
 
 namespace ywx {
 
@@ -131,10 +129,6 @@ void CQVChart::Rebuild(XChPosition* root, const PageSettings* pageSettings)
         if (start != nullptr) {
             BuildBranch(start, nullptr, 0, true);
         }
-        // The texts of a large chart's boxes are measured on other threads meanwhile, and its
-        // first layout finds them measured; what was read and measured goes when it has ended.
-        const std::unique_ptr<SChartPremeasure> premeasured = PremeasureBranchTexts(m_rootGroupBox);
-        const CChartPremeasureScope premeasuredScope(premeasured.get());
         FindCurrentBox();
         FillMarkedIds();
         RebuildFreeObjects();

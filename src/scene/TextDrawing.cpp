@@ -16,7 +16,6 @@
 #include "platform/graphics/GraphicsUnits.h"
 #include "scene/ChartDrawContext.h"
 #include "scene/TextMeasureTable.h"
-#include "scene/TextPremeasure.h"
 #include "styles/CShadowStyle.h"
 #include "styles/CTextStyle.h"
 #include "styles/ShadowOffset.h"
@@ -162,6 +161,21 @@ SLaidOut LayOut(QTextLayout& tl, const QFont& font, const QString& prepared,
 // A font enters the key as its number among the fonts met so far: hashing a font's description
 // on every lookup costs more than the rest of the lookup, while the fonts a chart uses are few
 // and come back as the same object, which compares at once.
+uint32_t PackFormat(const STextFormat& format)
+{
+    // Each choice is a small enumeration; eight bits each keep them apart.
+    return (static_cast<uint32_t>(format.align) & 0xffu) |
+           ((static_cast<uint32_t>(format.lineAlign) & 0xffu) << 8) |
+           ((static_cast<uint32_t>(format.trimming) & 0xffu) << 16) |
+           (format.measureTrailingSpaces ? 1u << 24 : 0u) | (format.noWrap ? 1u << 25 : 0u);
+}
+
+bool FormatFitsPacking(const STextFormat& format)
+{
+    const auto fits = [](int v) { return v >= 0 && v <= 0xff; };
+    return fits(format.align) && fits(format.lineAlign) && fits(format.trimming);
+}
+
 class CMeasureCache {
 public:
     // The font's number, a new one for a font not met yet. Past the limit of fonts every
@@ -182,7 +196,6 @@ public:
             m_fonts.clear();
             m_measures.Clear();
             m_words.Clear();
-            m_premeasuredFonts.clear();
         }
         m_fonts.push_back(font);
         m_lastFont = m_fonts.size() - 1;
@@ -208,45 +221,11 @@ public:
         Table(word).Keep(key, SKeptTextMeasure{out.bounds, out.lines});
     }
 
-    // A measurement of a text with no width that the thread's measuring ahead has made. It
-    // is looked up before the kept ones: most of the texts measured ahead are met once, and
-    // the kept ones would only be searched in vain for them.
-    bool FindAhead(uint32_t fontNumber, uint32_t formatBits, QStringView text, SLaidOut& out)
-    {
-        const CTextPremeasure* ahead = ActiveTextPremeasure();
-        if (ahead == nullptr) {
-            return false;
-        }
-        if (ahead != m_premeasuredBy) {
-            m_premeasuredBy = ahead;
-            m_premeasuredFonts.clear();
-        }
-        if (fontNumber >= m_premeasuredFonts.size()) {
-            m_premeasuredFonts.resize(fontNumber + 1, kFontNotLooked);
-        }
-        int32_t& font = m_premeasuredFonts[fontNumber];
-        if (font == kFontNotLooked) {
-            font = ahead->FindFont(m_fonts[fontNumber]);
-        }
-        SLineMeasure measure;
-        if (font < 0 || !ahead->Find(static_cast<uint32_t>(font), formatBits, text, measure)) {
-            return false;
-        }
-        out.bounds = measure.bounds;
-        out.lines = measure.lines;
-        return true;
-    }
-
 private:
-    static constexpr int32_t kFontNotLooked = -2;
-
     std::vector<QFont> m_fonts;
     size_t m_lastFont = 0;
     CTextMeasureTable m_measures;
     CTextMeasureTable m_words;
-    // The premeasured table's number of each font (-1: none), by the font's number here.
-    const CTextPremeasure* m_premeasuredBy = nullptr;
-    std::vector<int32_t> m_premeasuredFonts;
 
     CTextMeasureTable& Table(bool word) { return word ? m_words : m_measures; }
 };
@@ -266,24 +245,14 @@ SLaidOut LayOutAfresh(const QFont& font, QStringView text, const STextFormat& fo
     return out;
 }
 
-bool IsNoWidth(const QRectF& rect)
-{
-    return rect.x() == 0 && rect.y() == 0 && rect.width() == 0 && rect.height() == 0;
-}
-
 SLaidOut Measure(const QFont& font, QStringView text, const STextFormat& format, const QRectF& rect)
 {
     CMeasureCache& cache = t_measureCache;
-    uint32_t bits = 0;
-    if (!PackMeasureFormat(format, bits)) {
+    if (!FormatFitsPacking(format)) {
         return LayOutAfresh(font, text, format, rect);
     }
-    const uint32_t fontNumber = cache.FontNumber(font);
+    const STextMeasureKey key(cache.FontNumber(font), PackFormat(format), rect, text);
     SLaidOut out;
-    if (IsNoWidth(rect) && cache.FindAhead(fontNumber, bits, text, out)) {
-        return out;
-    }
-    const STextMeasureKey key(fontNumber, bits, rect, text);
     if (cache.Find(key, out)) {
         return out;
     }
@@ -297,16 +266,11 @@ SLaidOut Measure(const QFont& font, QStringView text, const STextFormat& format,
 SLaidOut MeasureWord(const QFont& font, QStringView word, const STextFormat& format)
 {
     CMeasureCache& cache = t_measureCache;
-    uint32_t bits = 0;
-    if (!PackMeasureFormat(format, bits)) {
+    if (!FormatFitsPacking(format)) {
         return Measure(font, word, format, QRectF());
     }
-    const uint32_t fontNumber = cache.FontNumber(font);
+    const STextMeasureKey key(cache.FontNumber(font), PackFormat(format), QRectF(), word);
     SLaidOut out;
-    if (cache.FindAhead(fontNumber, bits, word, out)) {
-        return out;
-    }
-    const STextMeasureKey key(fontNumber, bits, QRectF(), word);
     if (!cache.Find(key, out, true)) {
         out = LayOutAfresh(font, word, format, QRectF());
         cache.Keep(key, out, true);
@@ -401,37 +365,6 @@ std::vector<QPointF> ShadowTrail(const CGraphics& g, int kind, double dx, double
 }
 
 }  // namespace
-
-bool PackMeasureFormat(const STextFormat& format, uint32_t& bits)
-{
-    const auto fits = [](int v) { return v >= 0 && v <= 0xff; };
-    if (!fits(format.align) || !fits(format.lineAlign) || !fits(format.trimming)) {
-        return false;
-    }
-    // Each choice is a small enumeration; eight bits each keep them apart.
-    bits = (static_cast<uint32_t>(format.align) & 0xffu) |
-           ((static_cast<uint32_t>(format.lineAlign) & 0xffu) << 8) |
-           ((static_cast<uint32_t>(format.trimming) & 0xffu) << 16) |
-           (format.measureTrailingSpaces ? 1u << 24 : 0u) | (format.noWrap ? 1u << 25 : 0u);
-    return true;
-}
-
-STextFormat UnpackMeasureFormat(uint32_t bits)
-{
-    STextFormat format;
-    format.align = static_cast<int>(bits & 0xffu);
-    format.lineAlign = static_cast<int>((bits >> 8) & 0xffu);
-    format.trimming = static_cast<int>((bits >> 16) & 0xffu);
-    format.measureTrailingSpaces = (bits & (1u << 24)) != 0;
-    format.noWrap = (bits & (1u << 25)) != 0;
-    return format;
-}
-
-SLineMeasure MeasureTextLineFresh(const QFont& font, QStringView text, const STextFormat& format)
-{
-    const SLaidOut out = LayOutAfresh(font, text, format, QRectF());
-    return {out.bounds, out.lines};
-}
 
 QPaintDevice* TextLayoutDevice()
 {
@@ -628,10 +561,27 @@ double WidestWordWidth(const QFont& font, QStringView text, const STextFormat* f
 {
     STextFormat plain;
     const STextFormat& f = format != nullptr ? *format : plain;
+    const auto isSeparator = [](QChar c) {
+        return c == u'\r' || c == u'\n' || c == u'\t' || c == u' ';
+    };
+    const auto isBreak = [](QChar c) { return c == u'\r' || c == u'\n' || c == u'\t'; };
     double widest = 0;
-    ForEachMeasuredWord(text, [&](QStringView word) {
-        widest = std::max(widest, MeasureWordWidth(font, word, f));
-    });
+    qsizetype pos = 0;
+    const qsizetype size = text.size();
+    while (pos < size) {
+        qsizetype sep = pos;
+        while (sep < size && !isSeparator(text[sep])) ++sep;
+        const bool found = sep < size;
+        qsizetype end = sep;
+        while (end < size && text[end] == u' ') ++end;
+        const QStringView word = text.mid(pos, end - pos);
+        if (!word.isEmpty()) {
+            widest = std::max(widest, MeasureWordWidth(font, word, f));
+        }
+        if (!found) break;
+        while (end < size && isBreak(text[end])) ++end;
+        pos = end;
+    }
     return widest;
 }
 
