@@ -196,6 +196,7 @@ public:
             m_fonts.clear();
             m_measures.Clear();
             m_words.Clear();
+            m_lastWord.length = kNoLastWord;
         }
         m_fonts.push_back(font);
         m_lastFont = m_fonts.size() - 1;
@@ -221,8 +222,47 @@ public:
         Table(word).Keep(key, SKeptTextMeasure{out.bounds, out.lines});
     }
 
+    // The word measured last: a text of one word is measured as its widest word and then as
+    // itself, and the second lookup of the same key costs a hash and a search for nothing.
+    bool FindLastWord(uint32_t font, uint32_t format, QStringView word, SLaidOut& out) const
+    {
+        if (m_lastWord.length != static_cast<size_t>(word.size()) || m_lastWord.font != font ||
+            m_lastWord.format != format ||
+            !std::equal(word.utf16(), word.utf16() + word.size(), m_lastWord.text)) {
+            return false;
+        }
+        out = m_lastWord.out;
+        return true;
+    }
+
+    void SetLastWord(uint32_t font, uint32_t format, QStringView word, const SLaidOut& out)
+    {
+        const auto length = static_cast<size_t>(word.size());
+        if (length > kLastWordRoom) {
+            m_lastWord.length = kNoLastWord;
+            return;
+        }
+        m_lastWord.font = font;
+        m_lastWord.format = format;
+        m_lastWord.length = length;
+        m_lastWord.out = out;
+        std::copy(word.utf16(), word.utf16() + length, m_lastWord.text);
+    }
+
 private:
+    static constexpr size_t kLastWordRoom = 48;
+    static constexpr size_t kNoLastWord = ~size_t(0);
+
+    struct SLastWord {
+        uint32_t font = 0;
+        uint32_t format = 0;
+        size_t length = kNoLastWord;
+        SLaidOut out;
+        char16_t text[kLastWordRoom] = {};
+    };
+
     std::vector<QFont> m_fonts;
+    SLastWord m_lastWord;
     size_t m_lastFont = 0;
     CTextMeasureTable m_measures;
     CTextMeasureTable m_words;
@@ -269,12 +309,18 @@ SLaidOut MeasureWord(const QFont& font, QStringView word, const STextFormat& for
     if (!FormatFitsPacking(format)) {
         return Measure(font, word, format, QRectF());
     }
-    const STextMeasureKey key(cache.FontNumber(font), PackFormat(format), QRectF(), word);
+    const uint32_t fontNumber = cache.FontNumber(font);
+    const uint32_t formatBits = PackFormat(format);
     SLaidOut out;
+    if (cache.FindLastWord(fontNumber, formatBits, word, out)) {
+        return out;
+    }
+    const STextMeasureKey key(fontNumber, formatBits, QRectF(), word);
     if (!cache.Find(key, out, true)) {
         out = LayOutAfresh(font, word, format, QRectF());
         cache.Keep(key, out, true);
     }
+    cache.SetLastWord(fontNumber, formatBits, word, out);
     return out;
 }
 

@@ -1,16 +1,15 @@
 #include "scene/TextMeasureTable.h"
 
-#include <QHashFunctions>
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <utility>
 
 namespace ywx {
 
 namespace {
 
-// Spreads a hash's bits over the slot number: the combined hash's low bits follow its last
-// parts (the rectangle) more than its text.
+// Spreads a hash's high bits over the slot number: its low bits are the slot's tag.
 size_t SlotOf(uint64_t hash, size_t mask)
 {
     constexpr uint64_t kGolden = 0x9E3779B97F4A7C15ull;
@@ -25,6 +24,47 @@ uint32_t TagOf(uint64_t hash)
     return static_cast<uint32_t>(hash);
 }
 
+// One step of a key's hash: the two parts, each spread by a constant, multiplied into 128 bits
+// whose halves are folded together, so that every bit of either part moves every bit of the result.
+uint64_t Mix(uint64_t state, uint64_t a, uint64_t b)
+{
+    constexpr uint64_t kSpreadA = 0xA0761D6478BD642Full;
+    constexpr uint64_t kSpreadB = 0xE7037ED1A0B428DBull;
+    const unsigned __int128 product =
+        static_cast<unsigned __int128>(state ^ a ^ kSpreadA) * (b ^ kSpreadB);
+    return static_cast<uint64_t>(product) ^ static_cast<uint64_t>(product >> 64);
+}
+
+// A coordinate's bits, with the two zeros as one: the rectangles compare by value.
+uint64_t CoordinateBits(double value)
+{
+    return value == 0 ? 0 : std::bit_cast<uint64_t>(value);
+}
+
+// The key's hash, eight text units a step. A lookup hashes every text it is asked for, and most
+// are short words: a general-purpose hash (one call per text and per coordinate) cost more than
+// the rest of a lookup.
+uint64_t HashKey(uint32_t font, uint32_t format, const QRectF& rect, QStringView text)
+{
+    const char16_t* units = text.utf16();
+    auto left = static_cast<size_t>(text.size());
+    uint64_t state = Mix(left, (uint64_t(font) << 32) | format, CoordinateBits(rect.x()));
+    for (; left >= 8; left -= 8, units += 8) {
+        uint64_t a = 0;
+        uint64_t b = 0;
+        std::memcpy(&a, units, sizeof a);
+        std::memcpy(&b, units + 4, sizeof b);
+        state = Mix(state, a, b);
+    }
+    if (left > 0) {
+        uint64_t tail[2] = {0, 0};
+        std::memcpy(tail, units, left * sizeof(char16_t));
+        state = Mix(state, tail[0], tail[1]);
+    }
+    state = Mix(state, CoordinateBits(rect.y()), CoordinateBits(rect.width()));
+    return Mix(state, CoordinateBits(rect.height()), 0);
+}
+
 bool SameRect(const QRectF& a, const QRectF& b)
 {
     // Exactly the same numbers: a rectangle a hair wider may wrap differently.
@@ -37,8 +77,7 @@ STextMeasureKey::STextMeasureKey(uint32_t fontNumber, uint32_t formatBits, const
                                  QStringView measuredText)
     : font(fontNumber), format(formatBits), rect(layoutRect), text(measuredText)
 {
-    const size_t seed = qHash(text);
-    hash = qHashMulti(seed, font, format, rect.x(), rect.y(), rect.width(), rect.height());
+    hash = HashKey(font, format, rect, text);
 }
 
 // ---- One generation ----

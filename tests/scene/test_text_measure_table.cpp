@@ -43,6 +43,12 @@ TEST(TextMeasureTable, EachPartOfTheKeyKeepsMeasurementsApart)
     };
     const QString prefix = QStringLiteral("alpha bet");
     const QString longer = QStringLiteral("alpha beta ");
+    // Texts that differ in one unit at either side of eight units, or by a trailing zero unit.
+    const QString eight = QStringLiteral("abcdefgh");
+    const QString eightChanged = QStringLiteral("abcdefgH");
+    const QString nine = QStringLiteral("abcdefghi");
+    const QString nineChanged = QStringLiteral("abcdefghI");
+    const QString withZero = QStringLiteral("alpha beta") + QChar(u'\0');
     const std::vector<SCase> cases = {
         {"base", STextMeasureKey(1, 0, wide, text)},
         {"font", STextMeasureKey(2, 0, wide, text)},
@@ -54,6 +60,11 @@ TEST(TextMeasureTable, EachPartOfTheKeyKeepsMeasurementsApart)
         {"prefix", STextMeasureKey(1, 0, wide, prefix)},
         {"longer", STextMeasureKey(1, 0, wide, longer)},
         {"empty", STextMeasureKey(1, 0, wide, QStringView())},
+        {"eight units", STextMeasureKey(1, 0, wide, eight)},
+        {"eighth unit", STextMeasureKey(1, 0, wide, eightChanged)},
+        {"nine units", STextMeasureKey(1, 0, wide, nine)},
+        {"ninth unit", STextMeasureKey(1, 0, wide, nineChanged)},
+        {"trailing zero", STextMeasureKey(1, 0, wide, withZero)},
     };
     for (size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].what);
@@ -82,6 +93,20 @@ TEST(TextMeasureTable, EachPartOfTheKeyKeepsMeasurementsApart)
     table.Clear();
     EXPECT_EQ(table.GetCount(), 0u);
     EXPECT_EQ(TableFoundWidth(table, cases[0].key), -1.0);
+}
+
+// A rectangle is found by its value: a coordinate of zero found whatever its sign.
+TEST(TextMeasureTable, ZerosOfEitherSignAreTheSameRectangle)
+{
+    CTextMeasureTable table;
+    table.Keep(STextMeasureKey(1, 0, QRectF(-0.0, 0.0, 100, 10000), u"signed"),
+               TableMeasureOfWidth(3));
+    EXPECT_EQ(
+        TableFoundWidth(table, STextMeasureKey(1, 0, QRectF(0.0, -0.0, 100, 10000), u"signed")),
+        3.0);
+    table.Keep(STextMeasureKey(1, 0, QRectF(0.0, 0.0, -0.0, 0.0), u"empty"),
+               TableMeasureOfWidth(4));
+    EXPECT_EQ(TableFoundWidth(table, STextMeasureKey(1, 0, QRectF(), u"empty")), 4.0);
 }
 
 // Texts measured again stay through the generations; one-off texts pass through, and the table
