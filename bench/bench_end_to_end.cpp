@@ -128,16 +128,33 @@ private:
     QElapsedTimer m_timer;
 };
 
+// The first box the chart lists (CQVChart::CollectBoxes: each box before its children, the
+// co-boxes among them after the others), found by a walk that stops there. Listing every box of
+// a large chart to take the first cost the stage more than its paint.
+CQVBox* FirstListedBox(CQVGroupBox* box)
+{
+    if (auto* plain = dynamic_cast<CQVBox*>(box)) {
+        return plain;
+    }
+    for (const bool coBoxes : {false, true}) {
+        for (CQVGroupBox* child : box->GetChildren()) {
+            if (child->IsCoBox() != coBoxes) {
+                continue;
+            }
+            if (CQVBox* found = FirstListedBox(child)) {
+                return found;
+            }
+        }
+    }
+    return nullptr;
+}
+
 // Where the first view shows the chart: the root box's top centre at 100 %, as the window
 // scrolls to it; the page's top left at zoom to fit and when there is no box.
 QPointF RootViewCentre(CQVChart& chart)
 {
-    CQVBox* root = dynamic_cast<CQVBox*>(chart.GetRootGroupBox());
-    if (root == nullptr) {
-        CQVBoxList boxes;
-        chart.CollectBoxes(boxes, false);
-        root = boxes.GetHead();
-    }
+    CQVGroupBox* tree = chart.GetRootGroupBox();
+    CQVBox* root = tree != nullptr ? FirstListedBox(tree) : nullptr;
     if (root == nullptr) {
         return {};
     }

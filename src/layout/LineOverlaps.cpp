@@ -32,6 +32,8 @@ constexpr double kMinOverlapLength = 1.0 / 24;
 constexpr double kMinOverlapRatio = 3.0;
 // Stored connector styles are read as the scene reads them for painting.
 constexpr uint8_t kConnectorStyleReadFlag = 0;
+// How many segments ahead of the one judged a line's search fetches what the next one reads.
+constexpr size_t kFetchAhead = 8;
 
 struct SSegment {
     CDPoint a;
@@ -886,28 +888,51 @@ struct SOverlapInputs {
     bool anyMarks = false;
 };
 
-// A line's search marks, one stamp per line or leg, so that each is judged once.
+// A line's search marks: the segments its legs found, and a stamp per leg, so that each is
+// judged once.
 struct SMarkScratch {
-    std::vector<uint32_t> seen;     // segment -> the stamp of the last line that found it
+    std::vector<uint32_t> found;    // segments found by the line's legs, maybe more than once
     std::vector<uint32_t> legSeen;  // leg -> the stamp of the last leg that found it
     uint32_t stamp = 0;
     std::vector<CDRect> probes;
     std::vector<bool> probing;
     std::vector<bool> chosen;
 
-    explicit SMarkScratch(const SOverlapInputs& memo)
-        : seen(memo.segments.elements.Size(), 0), legSeen(memo.legs.size(), 0)
-    {
-    }
+    explicit SMarkScratch(const SOverlapInputs& memo) : legSeen(memo.legs.size(), 0) {}
     uint32_t Next()
     {
         if (++stamp == 0) {
-            std::fill(seen.begin(), seen.end(), 0);
             std::fill(legSeen.begin(), legSeen.end(), 0);
             stamp = 1;
         }
         return stamp;
     }
+    // Sorts the segments found and drops repeats.
+    void SortFound()
+    {
+        std::sort(found.begin(), found.end());
+        found.erase(std::unique(found.begin(), found.end()), found.end());
+    }
+    // Notes a segment found. Legs find the same segments many times over: the list is sorted
+    // and rid of repeats whenever it has doubled since, so that it never holds much more than
+    // the segments there are.
+    void Find(uint32_t place)
+    {
+        found.push_back(place);
+        if (found.size() >= m_compactAt) {
+            SortFound();
+            m_compactAt = std::max(kFirstCompact, 2 * found.size());
+        }
+    }
+    void ClearFound()
+    {
+        found.clear();
+        m_compactAt = kFirstCompact;
+    }
+
+private:
+    static constexpr size_t kFirstCompact = 4096;
+    size_t m_compactAt = kFirstCompact;
 };
 
 struct SMarkAt {
@@ -941,7 +966,6 @@ void FindLineMarks(const SOverlapInputs& memo, SMarkScratch& scratch, size_t at,
     const double half = lines.Half(at);
     const CDRect& rect = lines.rects[at];
     const uint32_t colour = memo.colours[at];
-    const size_t segmentsFrom = out.size();
     // The segments a leg of the line finds by its area are those it is tested against, with
     // every leg of the line.
     std::vector<CDRect>& probes = scratch.probes;
@@ -963,13 +987,9 @@ void FindLineMarks(const SOverlapInputs& memo, SMarkScratch& scratch, size_t at,
     if (!anyChosen) {
         return;
     }
-    const uint32_t stamp = scratch.Next();
-    std::vector<uint32_t>& seen = scratch.seen;
+    // Each segment found is judged once, in walk order, and its marks come out in the order
+    // they are drawn in: by walk place, then leg.
     const auto judge = [&](uint32_t place) {
-        if (seen[place] == stamp) {
-            return;
-        }
-        seen[place] = stamp;
         const CDRect found = NormalizedRect(in.rects[place]);
         bool reached = false;
         for (size_t leg = 0; leg < ownCount && !reached; ++leg) {
@@ -990,17 +1010,33 @@ void FindLineMarks(const SOverlapInputs& memo, SMarkScratch& scratch, size_t at,
             }
         }
     };
+    scratch.ClearFound();
+    const auto find = [&scratch](uint32_t place) { scratch.Find(place); };
     for (size_t leg = 0; leg < ownCount; ++leg) {
         if (!chosen[leg]) {
             continue;
         }
         if (allFinite) {
-            memo.segmentIndex.VisitNear(own[leg], half, CRunIndex::kAll, judge);
+            memo.segmentIndex.VisitNear(own[leg], half, CRunIndex::kAll, find);
         } else if (probing[leg]) {
             // A leg with an end that is not finite may lie on segments that other legs find:
             // every segment found is tested.
-            memo.segmentIndex.VisitMeeting(probes[leg], CRunIndex::kAll, judge);
+            memo.segmentIndex.VisitMeeting(probes[leg], CRunIndex::kAll, find);
         }
+    }
+    scratch.SortFound();
+    // The segments found lie all over the walk: what judging one reads is fetched a few
+    // judgements ahead, so that the fetches overlap instead of each waiting for memory.
+    const std::vector<uint32_t>& found = scratch.found;
+    for (size_t k = 0; k < found.size(); ++k) {
+        if (k + kFetchAhead < found.size()) {
+            const uint32_t ahead = found[k + kFetchAhead];
+            __builtin_prefetch(&in.rects[ahead]);
+            __builtin_prefetch(&in.ends[ahead]);
+            __builtin_prefetch(&in.editing[ahead]);
+            __builtin_prefetch(&in.halves[ahead]);
+        }
+        judge(found[k]);
     }
     const size_t linesFrom = out.size();
     // Legs of earlier lines, each the first of its repeats, whose line's rectangle meets this
@@ -1039,9 +1075,8 @@ void FindLineMarks(const SOverlapInputs& memo, SMarkScratch& scratch, size_t at,
             memo.legIndex.VisitMeeting(spread, legStart[at], judgeLeg);
         }
     }
+    // The marks with segments came out in order; those with earlier lines are put in it.
     const auto before = [](const SMarkAt& x, const SMarkAt& y) { return Before(x.order, y.order); };
-    std::sort(out.begin() + static_cast<std::ptrdiff_t>(segmentsFrom),
-              out.begin() + static_cast<std::ptrdiff_t>(linesFrom), before);
     std::sort(out.begin() + static_cast<std::ptrdiff_t>(linesFrom), out.end(), before);
 }
 

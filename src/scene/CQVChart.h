@@ -793,8 +793,6 @@ private:
     void DrawBoxTree(qvplatform::CGraphics& g, ChartDrawContext& context);
     // One pass over what of the box tree meets the visible area, in the full walk's order.
     void DrawBoxTreePass(qvplatform::CGraphics& g, ChartDrawContext& context);
-    // Whether a free object is one of the page's (not the chart's).
-    bool IsPageFreeObject(const CQVFreeObj* object) const;
     // Draws one free object with its label kept clear of it.
     void DrawFreeObjectClipped(qvplatform::CGraphics& g, ChartDrawContext* context,
                                CQVFreeObj* object);

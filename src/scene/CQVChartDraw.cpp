@@ -149,6 +149,11 @@ struct SSightCache {
     std::vector<CQVElement*> found;
     // What each element found is to the passes (ESightRole), told once for all of them.
     std::vector<uint8_t> roles;
+    // The auxiliary lines in sight, in walk order, for the passes of the lines: each asks the
+    // index for the same area.
+    bool auxFilled = false;
+    QRectF auxArea;
+    std::vector<CQVAuxLine*> auxLines;
 };
 thread_local SSightCache* t_sight = nullptr;
 
@@ -226,6 +231,26 @@ void TellRoles(const std::vector<CQVElement*>& found, std::vector<uint8_t>& role
         roles[i] = RoleOf(found[i]);
     }
 }
+
+// The page's free objects, sorted for searching: the objects in sight are told apart from them
+// by the thousand in a paint, and the page's list is searched one entry after another.
+class CPageObjectSet {
+public:
+    explicit CPageObjectSet(const CQVFreeObjList& list)
+    {
+        for (const CQVFreeObj* object : list) {
+            m_objects.push_back(object);
+        }
+        std::sort(m_objects.begin(), m_objects.end());
+    }
+    bool Contains(const CQVFreeObj* object) const
+    {
+        return std::binary_search(m_objects.begin(), m_objects.end(), object);
+    }
+
+private:
+    std::vector<const CQVFreeObj*> m_objects;
+};
 
 size_t EndOfSegmentRun(const std::vector<uint8_t>& roles, size_t from)
 {
@@ -609,9 +634,10 @@ void CQVChart::DrawFreeObjects(CGraphics& g, ChartDrawContext* context)
     std::vector<CQVFreeObj*> objects;
     std::vector<CQVElement*> found;
     if (FindInSight(m_index, m_chartFreeObjects, g.GetClipBounds(), ekFreeObject, found)) {
+        const CPageObjectSet pageObjects(m_pageFreeObjects);
         for (CQVElement* element : found) {
             auto* object = dynamic_cast<CQVFreeObj*>(element);
-            if (object != nullptr && drawn(object) && !IsPageFreeObject(object)) {
+            if (object != nullptr && drawn(object) && !pageObjects.Contains(object)) {
                 objects.push_back(object);
             }
         }
@@ -637,12 +663,6 @@ void CQVChart::DrawFreeObjects(CGraphics& g, ChartDrawContext* context)
     }
 }
 
-bool CQVChart::IsPageFreeObject(const CQVFreeObj* object) const
-{
-    // Page objects are few (what every printed page repeats).
-    return !m_pageFreeObjects.IsEmpty() && m_pageFreeObjects.Contains(object);
-}
-
 void CQVChart::DrawComments(CGraphics& g, ChartDrawContext* context)
 {
     if (context != nullptr && context->pageFrameOnly) {
@@ -651,9 +671,10 @@ void CQVChart::DrawComments(CGraphics& g, ChartDrawContext* context)
     std::vector<CQVFreeObj*> comments;
     std::vector<CQVElement*> found;
     if (FindInSight(m_index, m_chartFreeObjects, g.GetClipBounds(), ekComment, found)) {
+        const CPageObjectSet pageObjects(m_pageFreeObjects);
         for (CQVElement* element : found) {
             auto* object = dynamic_cast<CQVFreeObj*>(element);
-            if (object != nullptr && !IsPageFreeObject(object)) {
+            if (object != nullptr && !pageObjects.Contains(object)) {
                 comments.push_back(object);
             }
         }
@@ -692,6 +713,29 @@ void CQVChart::DrawAuxLines(CGraphics& g, ChartDrawContext* context)
 {
     const QRectF visible = g.GetClipBounds();
     std::vector<CQVElement*> found;
+    if (SSightCache* cache = t_sight; cache != nullptr && cache->chart == this) {
+        if (!cache->auxFilled || !SameArea(cache->auxArea, visible)) {
+            if (!FindInSight(m_index, m_auxLines, visible, ekAuxLine, found)) {
+                cache->auxFilled = false;
+                found.clear();
+            } else {
+                cache->auxLines.clear();
+                for (CQVElement* element : found) {
+                    if (auto* line = dynamic_cast<CQVAuxLine*>(element)) {
+                        cache->auxLines.push_back(line);
+                    }
+                }
+                cache->auxArea = visible;
+                cache->auxFilled = true;
+            }
+        }
+        if (cache->auxFilled) {
+            for (CQVAuxLine* line : cache->auxLines) {
+                line->Draw(g, context);
+            }
+            return;
+        }
+    }
     if (FindInSight(m_index, m_auxLines, visible, ekAuxLine, found)) {
         for (CQVElement* element : found) {
             if (auto* line = dynamic_cast<CQVAuxLine*>(element)) {

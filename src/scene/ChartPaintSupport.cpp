@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPen>
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -236,6 +237,12 @@ void PaintOverlappedSegments(CGraphics& g, ChartDrawContext* context,
     if (!offScreen) {
         smoothing.emplace(g, qvplatform::kLineSmoothingMode);
     }
+    // The pen of the last stretch, made again only for another width (the pen's own width
+    // setter passes over tiny changes): made anew for each stretch, with its dash pattern, it
+    // cost more than many a stretch's drawing.
+    QPen pen;
+    bool penMade = false;
+    double penWidth = 0.0;
     for (size_t at = 0; at < segments.size(); ++at) {
         const COverlappedRect& segment = segments[at];
         CDRect r = segment.rect;
@@ -300,10 +307,16 @@ void PaintOverlappedSegments(CGraphics& g, ChartDrawContext* context,
                 clip = g.Save();
                 g.ExcludeRects(cut, &reach);
             }
-            QPen pen(ColourFromRef(segment.color1), width);
-            pen.setDashPattern(kOverlapDashes);
-            pen.setCapStyle(Qt::FlatCap);
-            pen.setJoinStyle(Qt::MiterJoin);
+            if (!penMade || std::bit_cast<uint64_t>(penWidth) != std::bit_cast<uint64_t>(width)) {
+                pen = QPen(ColourFromRef(segment.color1), width);
+                pen.setDashPattern(kOverlapDashes);
+                pen.setCapStyle(Qt::FlatCap);
+                pen.setJoinStyle(Qt::MiterJoin);
+                penMade = true;
+                penWidth = width;
+            } else {
+                pen.setColor(ColourFromRef(segment.color1));
+            }
             QPainter& painter = g.Painter();
             painter.setPen(pen);
             painter.setBrush(Qt::NoBrush);

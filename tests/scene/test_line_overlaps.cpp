@@ -278,6 +278,28 @@ TEST(LineOverlaps, LaterLinesAndConnectorsGetMarksInOrder)
     EXPECT_FALSE(scene.chart.HasOverlappedSegments());
 }
 
+// A line along thousands of connecting-line segments, made from the far end back: it finds
+// them all, each once, and its marks come out in the walk's order.
+TEST(LineOverlaps, LineAlongThousandsOfSegmentsMarksEachInWalkOrder)
+{
+    constexpr int kSegments = 9000;
+    SRouteScene scene(2);
+    scene.Place(0, CDRect(0, 0, 1, 1));
+    scene.Place(1, CDRect(kSegments + 2, 0, kSegments + 3, 1));
+    CRouteLine* line = scene.AddLine(0, 1, kAuxSideRight, kAuxSideLeft);
+    line->m_width = 0.02;
+    scene.Rebuild();
+    for (int i = kSegments - 1; i >= 0; --i) {
+        const double x = 1.5 + i;
+        AddSegment(scene.Box(i % 2), {x, 0.5}, {x + 0.5, 0.5});
+    }
+    scene.chart.RebuildLineOverlaps();
+    const std::vector<COverlappedRect> marks = scene.chart.GetLineOverlaps();
+    ASSERT_EQ(marks.size(), static_cast<size_t>(kSegments));
+    ExpectSameMarks(marks, PlainOverlaps(scene.chart));
+    EXPECT_EQ(scene.chart.CountLineOverlaps(), marks.size());
+}
+
 namespace {
 
 // Boxes on a grid of eight columns, each nudged at random, and lines between random pairs of
