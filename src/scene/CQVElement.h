@@ -79,9 +79,10 @@ public:
     CQVChart* GetChart() const { return m_chart; }
 
 protected:
+    // The flags come last: a derived class's first members fill the room after them.
+    CQVChart* m_chart;
     bool m_selected = false;
     bool m_editing = false;
-    CQVChart* m_chart;
 };
 
 }  // namespace ywx

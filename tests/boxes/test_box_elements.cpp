@@ -184,7 +184,7 @@ TEST_F(BoxLabelTest, ItemsSharingACellCloseUpWhenTheArrangerAlignsCellEnds)
 TEST_F(BoxLabelTest, PlacingKeepsTheShadowOutsets)
 {
     CQVLabel label(nullptr, nullptr, nullptr);
-    label.shadowOutset = CDRect(-0.1, -0.05, 0.2, 0.1);
+    label.SetShadowOutset(CDRect(-0.1, -0.05, 0.2, 0.1));
     label.Place(CDRect(1, 2, 3, 4));
     EXPECT_EQ(label.origin, CDPoint(1, 2));
     EXPECT_NEAR(label.textOrigin.x, 1.1, kTol);
@@ -194,6 +194,13 @@ TEST_F(BoxLabelTest, PlacingKeepsTheShadowOutsets)
     label.SetHeight(1.0);
     EXPECT_NEAR(label.outerSize.y, 1.0, kTol);
     EXPECT_NEAR(label.innerSize.y, 0.85, kTol);
+
+    // A shadow taken away leaves no outset behind for the next placing.
+    label.SetShadowOutset(CDRect());
+    EXPECT_EQ(label.GetShadowOutset(), CDRect());
+    label.Place(CDRect(1, 2, 3, 4));
+    EXPECT_EQ(label.textOrigin, CDPoint(1, 2));
+    EXPECT_EQ(label.innerSize, CDPoint(2, 2));
 }
 
 TEST_F(BoxLabelTest, CellRectangleReachesTheBoxEdgeOnTheOuterRows)
@@ -467,6 +474,25 @@ TEST_F(BoxFieldTest, PlaceholdersAreCutAtTenUnitsOutsideSurrogatePairs)
     }
 }
 
+TEST_F(BoxFieldTest, AFoundRangeStandsUntilItIsCleared)
+{
+    CQVField field(nullptr, nullptr, nullptr);
+    int start = 0;
+    int length = 0;
+    EXPECT_FALSE(field.GetFoundRange(start, length));
+    field.SetFoundRange(2, 3);
+    ASSERT_TRUE(field.GetFoundRange(start, length));
+    EXPECT_EQ(start, 2);
+    EXPECT_EQ(length, 3);
+    // The range lives beside a shadow's outsets: neither overwrites the other.
+    field.SetShadowOutset(CDRect(0, 0, 0.1, 0.1));
+    field.SetShadowOutset(CDRect());
+    ASSERT_TRUE(field.GetFoundRange(start, length));
+    EXPECT_EQ(start, 2);
+    field.SetFoundRange(-1, 0);
+    EXPECT_FALSE(field.GetFoundRange(start, length));
+}
+
 TEST_F(BoxFieldTest, EmptyFieldsMeasureAsTheirPlaceholderOrAsAnEmptyLine)
 {
     SFieldSetup s;
@@ -594,7 +620,7 @@ TEST_F(BoxFieldMemoTest, KeptPictureMeasuresStandOnlyForTheSameElementAndModel)
         field.SetHeight(out.size.y + 1);
         out.inner = field.innerSize;
         out.origin = field.textOrigin;
-        out.outset = field.shadowOutset;
+        out.outset = field.GetShadowOutset();
         return out;
     };
     auto fresh = [&](CFakeContentBox& box) {

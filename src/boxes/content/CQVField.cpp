@@ -322,20 +322,21 @@ void MeasurePictureElement(CQVLabel& element, IContentBox* box, ywxpu::IPUPictur
     const double border = box != nullptr ? box->GetImageBorderWidth(imageStyle) : 0.0;
     element.innerSize = CDPoint(size.x + 2 * border, size.y + 2 * border);
     element.outerSize = element.innerSize;
-    element.shadowOutset = CDRect();
+    CDRect outset;
     if (shadow.mask != 0 && shadow.style != CShadowStyle::kShadowNone) {
         const CDRect rect(0, 0, element.innerSize.x, element.innerSize.y);
         CDRect grown = rect;
         if (ExtendRectByShadow(grown, shadow)) {
-            element.shadowOutset.left = std::min(0.0, grown.left);
-            element.shadowOutset.top = std::min(0.0, grown.top);
-            element.shadowOutset.right = std::max(0.0, grown.right - rect.right);
-            element.shadowOutset.bottom = std::max(0.0, grown.bottom - rect.bottom);
+            outset.left = std::min(0.0, grown.left);
+            outset.top = std::min(0.0, grown.top);
+            outset.right = std::max(0.0, grown.right - rect.right);
+            outset.bottom = std::max(0.0, grown.bottom - rect.bottom);
             element.outerSize =
                 CDPoint(std::max(rect.right, grown.right) - std::min(0.0, grown.left),
                         std::max(rect.bottom, grown.bottom) - std::min(0.0, grown.top));
         }
     }
+    element.SetShadowOutset(outset);
 }
 
 QString CQVField::MakePlaceholder(const QString& name, bool shortForm)
@@ -385,12 +386,23 @@ void CQVField::GetValueDefinitionName(QString& out) const
 
 bool CQVField::GetFoundRange(int& start, int& length) const
 {
-    if (m_foundStart < 0) {
+    const SRareState* rare = GetRareState();
+    if (rare == nullptr || rare->foundStart < 0) {
         return false;
     }
-    start = m_foundStart;
-    length = m_foundLength;
+    start = rare->foundStart;
+    length = rare->foundLength;
     return length >= 0;
+}
+
+void CQVField::SetFoundRange(int start, int length)
+{
+    if (GetRareState() == nullptr && start < 0 && length == 0) {
+        return;
+    }
+    SRareState& rare = TakeRareState();
+    rare.foundStart = start;
+    rare.foundLength = length;
 }
 
 void CQVField::GetCaption(QString& out)
@@ -568,7 +580,7 @@ int32_t CQVField::GetPictureAlignment()
 void CQVField::MeasurePicture(CDPoint& out, bool haveStyle, const CQvImageStyle& imageStyle,
                               ywxpu::IPUPicture* picture, const CShadowStyle& shadow)
 {
-    shadowOutset = CDRect();
+    SetShadowOutset(CDRect());
     if (!haveStyle) {
         innerSize = outerSize = CDPoint(kStandardWidth, kStandardHeight);
         out = outerSize;
@@ -590,7 +602,7 @@ CDPoint& CQVField::Measure(CDPoint& out, bool& wraps, double width, IElementLayo
         if (KeepsPictureMeasures() && FindPictureMeasure(context, kept)) {
             innerSize = kept.innerSize;
             outerSize = kept.outerSize;
-            shadowOutset = kept.shadowOutset;
+            SetShadowOutset(kept.shadowOutset);
         } else {
             CQvImageStyle imageStyle(CQvImageStyle::kAllFieldsMask);
             const bool haveStyle = GetImageStyle(imageStyle);
@@ -598,8 +610,8 @@ CDPoint& CQVField::Measure(CDPoint& out, bool& wraps, double width, IElementLayo
             GetPictureShadowStyle(shadow);
             MeasurePicture(out, haveStyle, imageStyle, GetPicture(), shadow);
             if (KeepsPictureMeasures()) {
-                KeepPictureMeasure(
-                    context, {innerSize, outerSize, shadowOutset, imageStyle.align, haveStyle});
+                KeepPictureMeasure(context, {innerSize, outerSize, GetShadowOutset(),
+                                             imageStyle.align, haveStyle});
             }
         }
     } else {
@@ -803,8 +815,10 @@ bool CQVField::PrepareDrawText(SDrawText& out, CTextStyle& style, CShadowStyle& 
             out.clip = true;
         }
     }
-    out.foundStart = m_foundStart;
-    out.foundLength = m_foundLength;
+    if (const SRareState* rare = GetRareState()) {
+        out.foundStart = rare->foundStart;
+        out.foundLength = rare->foundLength;
+    }
     return true;
 }
 

@@ -55,11 +55,7 @@ public:
     bool IsFormulaField() const;
     void GetValueDefinitionName(QString& out) const;
     bool GetFoundRange(int& start, int& length) const;
-    void SetFoundRange(int start, int length)
-    {
-        m_foundStart = start;
-        m_foundLength = length;
-    }
+    void SetFoundRange(int start, int length);
     // The tooltip text: name, type and, for a formula field, what it computes.
     void GetDescription(QString& out) const;
     // The link a field of a link field definition follows: the value's own link text, else
@@ -106,13 +102,9 @@ protected:
     // The item's caption, read from the model.
     void ReadItemCaption(QString& out) const;
 
-    XPtr<XChField> m_field;
+    // The id first: it fills the room the label leaves after its own members.
     int m_fieldId = -1;
-    int m_foundStart = -1;
-    int m_foundLength = 0;
-    bool m_elided = false;
-    // Set while a placeholder or an elided value asks for the text to be cut at the box.
-    bool m_clipText = false;
+    XPtr<XChField> m_field;
 };
 
 // The picture's size in inches; false when it cannot say.

@@ -633,6 +633,29 @@ void CQVLabel::AdjustImageAlign(uint8_t& align) const
     SetHorizontal(align, firstInCell ? kAlignRight : kAlignLeft);
 }
 
+const CDRect CQVLabel::kNoOutset;
+
+CQVLabel::SRareState& CQVLabel::TakeRareState()
+{
+    if (!m_rare) {
+        m_rare = std::make_unique<SRareState>();
+    }
+    return *m_rare;
+}
+
+void CQVLabel::SetShadowOutset(const CDRect& outset)
+{
+    // Only an outset of plain zeros is left unkept: a negative zero still tells in a sum.
+    const auto zero = [](double v) { return v == 0 && !std::signbit(v); };
+    if (zero(outset.left) && zero(outset.top) && zero(outset.right) && zero(outset.bottom)) {
+        if (m_rare) {
+            m_rare->shadowOutset = CDRect();
+        }
+        return;
+    }
+    TakeRareState().shadowOutset = outset;
+}
+
 void CQVLabel::SetDrawPlacement(const CDPoint& offset)
 {
     drawOffset = offset;
@@ -784,22 +807,23 @@ CDPoint& CQVLabel::MeasureTextBlock(CDPoint& out, double width, const QString& t
 void CQVLabel::FinishMeasure(double width)
 {
     outerSize = innerSize;
-    shadowOutset = CDRect();
+    CDRect outset;
     CShadowStyle shadow(CShadowStyle::kAllFieldsMask);
     ReadMeasureShadow(*this, m_box, shadow);
     if (shadow.mask != 0 && shadow.style != CShadowStyle::kShadowNone) {
         const CDRect text(0, 0, innerSize.x, innerSize.y);
         CDRect grown = text;
         if (ExtendRectByShadow(grown, shadow)) {
-            shadowOutset.left = std::min(0.0, grown.left);
-            shadowOutset.top = std::min(0.0, grown.top);
-            shadowOutset.right = std::max(0.0, grown.right - text.right);
-            shadowOutset.bottom = std::max(0.0, grown.bottom - text.bottom);
+            outset.left = std::min(0.0, grown.left);
+            outset.top = std::min(0.0, grown.top);
+            outset.right = std::max(0.0, grown.right - text.right);
+            outset.bottom = std::max(0.0, grown.bottom - text.bottom);
             outerSize =
                 CDPoint(std::max(text.right, grown.right) - std::min(text.left, grown.left),
                         std::max(text.bottom, grown.bottom) - std::min(text.top, grown.top));
         }
     }
+    SetShadowOutset(outset);
     if (rightLineWidth > kLineWidthEpsilon) {
         outerSize.x += rightLineWidth / 2.0;
     }
@@ -877,6 +901,7 @@ void CQVLabel::MeasureText(double width, bool& wraps)
 
 void CQVLabel::Place(const CDRect& rect)
 {
+    const CDRect& shadowOutset = GetShadowOutset();
     outerSize = CDPoint(rect.Width(), rect.Height());
     innerSize = CDPoint(outerSize.x - (shadowOutset.right - shadowOutset.left),
                         outerSize.y - (shadowOutset.bottom - shadowOutset.top));
@@ -887,6 +912,7 @@ void CQVLabel::Place(const CDRect& rect)
 void CQVLabel::SetHeight(double height)
 {
     outerSize.y = height;
+    const CDRect& shadowOutset = GetShadowOutset();
     innerSize.y = height - (shadowOutset.bottom - shadowOutset.top);
 }
 

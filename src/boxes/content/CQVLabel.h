@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <memory>
 
 #include "boxes/content/CQVBoxElement.h"
 #include "util/CDRect.h"
@@ -103,18 +104,16 @@ public:
     CDPoint& MeasureTextBlock(CDPoint& out, double width, const QString& text,
                               const QString& caption, const CTextStyle& style, int& lines);
 
+    // The room a shadow takes around the text or picture, zero without a shadow.
+    const CDRect& GetShadowOutset() const { return m_rare ? m_rare->shadowOutset : kNoOutset; }
+    void SetShadowOutset(const CDRect& outset);
+
     CDPoint origin;
     CDPoint textOrigin;
     CDPoint outerSize;
     CDPoint innerSize;
     CDPoint captionSize;
-    CDRect shadowOutset;
     CDPoint drawOffset;
-    bool lastOfGrid = false;
-    bool firstOfGrid = false;
-    bool isEmpty = false;
-    bool markFlag = false;
-    int16_t sequence = 0;
 
     // The place of the text measure kept for this element in the open measure pass; false
     // when none is.
@@ -164,11 +163,41 @@ protected:
     {
     }
 
+    // What few elements of a chart hold: a shadow's outsets, a search's found range. A chart
+    // holds millions of elements, so these live apart and an element without them holds only
+    // the empty pointer.
+    struct SRareState {
+        CDRect shadowOutset;
+        int foundStart = -1;
+        int foundLength = 0;
+    };
+    const SRareState* GetRareState() const { return m_rare.get(); }
+    SRareState& TakeRareState();
+
 private:
+    static const CDRect kNoOutset;
+
+    std::unique_ptr<SRareState> m_rare;
     // Where the open measure pass keeps this element's text measure: the pass (its low bits)
     // and the entry's place.
     mutable uint32_t m_memoPass = 0;
     mutable uint32_t m_memoPlace = 0;
+
+public:
+    // Last: a derived class's first members fill the room after them.
+    bool lastOfGrid : 1 = false;
+    bool firstOfGrid : 1 = false;
+    bool isEmpty : 1 = false;
+    bool markFlag : 1 = false;
+
+protected:
+    // A field's flags, here where the label's flags leave room for them (see CQVField).
+    bool m_elided : 1 = false;
+    // Set while a placeholder or an elided value asks for the text to be cut at the box.
+    bool m_clipText : 1 = false;
+
+public:
+    int16_t sequence = 0;
 };
 
 }  // namespace ywx
