@@ -135,6 +135,20 @@ thread_local std::vector<CPosition*>* t_pendingRelease = nullptr;
 
 }  // namespace
 
+const CPosition::SOffsets& CPosition::NoOffsets()
+{
+    static const SOffsets kNone;
+    return kNone;
+}
+
+CPosition::SOffsets& CPosition::OwnOffsets()
+{
+    if (!m_offsets) {
+        m_offsets = std::make_unique<SOffsets>();
+    }
+    return *m_offsets;
+}
+
 CPosition::SSeldom& CPosition::Seldom()
 {
     if (!m_seldom) {

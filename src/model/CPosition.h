@@ -213,7 +213,7 @@ public:
     int32_t StoredCombineNumber() const { return m_combineNumber; }
     CPosition* Twin() const { return m_twin; }
     CDataCached* SpacingFormat() const { return m_spacingFmt.Get(); }
-    const CPairD& AssistantOffset() const { return m_assistantOffset; }
+    const CPairD& AssistantOffset() const { return Offsets().assistant; }
     // Gives a position that is not attached yet its two arrangement codes, unrecorded: the
     // codes decide where its owner files it when it attaches.
     void PresetArrangements(int32_t branch, int32_t assistants)
@@ -304,7 +304,8 @@ private:
     // Property setters.
     void SetState(uint32_t value, int32_t extra);
     void SetHierarchyState(uint32_t value);
-    void SetPair(int32_t id, CPairD& field, const void* value, uint32_t change);
+    struct SOffsets;
+    void SetPair(int32_t id, CPairD SOffsets::*field, const void* value, uint32_t change);
     void SetAssistantArrangement(int32_t value);
     void SetBranchArrangement(int32_t value, int32_t extra);
     void SetFormat(int32_t id, XPtr<CDataCached>& field, int32_t typeCode, const void* value);
@@ -385,10 +386,6 @@ private:
     XPtr<CPosition> m_coBox;
     int32_t m_linkKind = kLinkUnbound;
     uint32_t m_stateBits = 0;
-    CPairD m_boxOffset;
-    double m_boxOffsetExtra = 0.0;
-    CPairD m_branchOffset;
-    CPairD m_assistantOffset;
     int32_t m_assistantArrangement = kArrangementAssistants;
     int32_t m_branchArrangement = 0;
     int32_t m_groupIndex = -1;
@@ -410,8 +407,23 @@ private:
     XPtr<ywxl6::ILSBoxLayout> m_effectiveLayout;
     int32_t m_effectiveLayoutSource = -1;
     uint32_t m_effectiveFlags = 0;
-    CPairD m_effectiveOffset;
-    double m_effectiveOffsetExtra = 0.0;
+    CPairD m_boxOffset;
+    double m_boxOffsetExtra = 0.0;
+    // The offsets few boxes are given: made on the first that is not zero, so that the rest
+    // carry one pointer for them; without them the branch and assistant offsets read as zero.
+    struct SOffsets {
+        CPairD branch;
+        CPairD assistant;
+        // What the chart's restrictions make of the box offset, kept with the effective layout
+        // when it is not the box offset itself.
+        CPairD effective;
+        double effectiveExtra = 0.0;
+        bool ownEffective = false;
+    };
+    const SOffsets& Offsets() const { return m_offsets ? *m_offsets : NoOffsets(); }
+    SOffsets& OwnOffsets();
+    static const SOffsets& NoOffsets();
+    std::unique_ptr<SOffsets> m_offsets;
     // What only some boxes need, made on first use, so that the rest carry one pointer for it.
     struct SSeldom {
         // Effective box style and shadow under the chart's restrictions, kept until the layout

@@ -461,7 +461,7 @@ bool CPosition::Attach()
             CPosition* twin = m_twin;
             SetProperty(kPosPropAssistantArrangement, &twin->m_assistantArrangement, 0);
             SetProperty(kPosPropBranchArrangement, &twin->m_branchArrangement, 0);
-            SetProperty(kPosPropAssistantOffset, &twin->m_assistantOffset, kExtraFollowUp);
+            SetProperty(kPosPropAssistantOffset, &twin->Offsets().assistant, kExtraFollowUp);
             auto idOf = [](const XPtr<CDataCached>& format) {
                 return format ? format->GetId() : kTypeNone;
             };

@@ -82,18 +82,28 @@ int32_t CPosition::SetPropertyById(int32_t propertyId, const void* value, int32_
             return 0;
         case kPosPropBoxOffset:
             if (IsHierarchyBox()) {
-                SetPair(propertyId, m_boxOffset, value, kChangedBoxContent);
+                const CPairD pair = ReadPair(value);
+                if (SamePair(pair, m_boxOffset)) {
+                    return 0;
+                }
+                if (factory) {
+                    factory->RecordValueChange(this, propertyId, &m_boxOffset, &pair, kPairCount,
+                                               kPairCount);
+                }
+                m_boxOffset = pair;
+                NotifyChanged(this, kChangedBoxContent);
+                InvalidateLayoutCache();
             }
             return 0;
         case kPosPropBranchOffset:
-            SetPair(propertyId, m_branchOffset, value, kChangedBranch);
+            SetPair(propertyId, &SOffsets::branch, value, kChangedBranch);
             return 0;
         case kPosPropAssistantOffset: {
             const CPairD pair = ReadPair(value);
-            if (SamePair(pair, m_assistantOffset)) {
+            if (SamePair(pair, Offsets().assistant)) {
                 return 0;
             }
-            SetPair(propertyId, m_assistantOffset, value, kChangedBranch);
+            SetPair(propertyId, &SOffsets::assistant, value, kChangedBranch);
             CPosition* owner = GetOwnerPosition();
             if (!IsReplaying() && IsCoBox() && owner) {
                 for (size_t i = owner->OrdinaryStart(); i < owner->m_children.size(); ++i) {
@@ -354,20 +364,17 @@ void CPosition::SetGroupSpacing(int32_t recordId)
     }
 }
 
-void CPosition::SetPair(int32_t id, CPairD& field, const void* value, uint32_t change)
+void CPosition::SetPair(int32_t id, CPairD SOffsets::*field, const void* value, uint32_t change)
 {
     const CPairD pair = ReadPair(value);
-    if (SamePair(pair, field)) {
+    if (SamePair(pair, Offsets().*field)) {
         return;
     }
     if (CDataFactory* factory = GetDataFactory()) {
-        factory->RecordValueChange(this, id, &field, &pair, kPairCount, kPairCount);
+        factory->RecordValueChange(this, id, &(Offsets().*field), &pair, kPairCount, kPairCount);
     }
-    field = pair;
+    OwnOffsets().*field = pair;
     NotifyChanged(this, change);
-    if (id == kPosPropBoxOffset) {
-        InvalidateLayoutCache();
-    }
 }
 
 void CPosition::SetState(uint32_t value, int32_t /*extra*/)
@@ -553,7 +560,7 @@ void CPosition::SetBranchArrangement(int32_t value, int32_t /*extra*/)
         return;
     }
     CDataFactory* factory = GetDataFactory();
-    const CPairD offset{0, m_assistantOffset.second};
+    const CPairD offset{0, Offsets().assistant.second};
     SetProperty(kPosPropAssistantOffset, &offset, kExtraFollowUp);
     auto record = [&] {
         if (factory) {
@@ -991,9 +998,9 @@ void CPosition::WriteProperties(XAction& action)
         if (version >= kVersionBoxOffsetExtra) {
             action.OnProperty(kPosPropBoxOffsetExtra, &m_boxOffsetExtra, 0);
         }
-        action.OnProperty(kPosPropBranchOffset, &m_branchOffset, kPairCount);
+        action.OnProperty(kPosPropBranchOffset, &Offsets().branch, kPairCount);
     }
-    action.OnProperty(kPosPropAssistantOffset, &m_assistantOffset, kPairCount);
+    action.OnProperty(kPosPropAssistantOffset, &Offsets().assistant, kPairCount);
     CDataHolded::WriteProperties(action);
 }
 

@@ -1,3 +1,5 @@
+#include <bit>
+#include <cstdint>
 #include <typeinfo>
 
 #include "core/CDataFactory.h"
@@ -333,12 +335,21 @@ void CPosition::ComputeEffectiveLayout(XChClamping* clamping)
     for (const SFieldBit& pair : kLayoutStateBits) {
         m_effectiveFlags |= ((given & pair.field) ? position.layoutFlags : state) & pair.bit;
     }
-    if (given & CPosLayout::kMaskBoxSize) {
-        m_effectiveOffset = position.boxSize;
-        m_effectiveOffsetExtra = position.boxExtra;
-    } else {
-        m_effectiveOffset = m_boxOffset;
-        m_effectiveOffsetExtra = m_boxOffsetExtra;
+    // A size the restrictions give is kept apart unless it is the box's own to the bit; the
+    // box offset is read for it otherwise, and every change of that drops the effective layout.
+    const auto same = [](double a, double b) {
+        return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+    };
+    const bool boxOwn = same(position.boxSize.first, m_boxOffset.first) &&
+                        same(position.boxSize.second, m_boxOffset.second) &&
+                        same(position.boxExtra, m_boxOffsetExtra);
+    if ((given & CPosLayout::kMaskBoxSize) && !boxOwn) {
+        SOffsets& offsets = OwnOffsets();
+        offsets.effective = position.boxSize;
+        offsets.effectiveExtra = position.boxExtra;
+        offsets.ownEffective = true;
+    } else if (m_offsets) {
+        m_offsets->ownEffective = false;
     }
 }
 
@@ -576,7 +587,7 @@ bool CPosition::GetBranchStyleOf(XProperty& property, uint32_t asked)
         mask |= CBranchLayout::kMaskStyle;
     }
     if (asked & CBranchLayout::kMaskDisplacement) {
-        style->displacement = source->m_assistantOffset;
+        style->displacement = source->Offsets().assistant;
         mask |= CBranchLayout::kMaskDisplacement;
     }
     style->mask = mask;
@@ -641,8 +652,10 @@ bool CPosition::GetPosLayoutOf(XProperty& property, uint32_t asked, bool clamped
         }
         if (asked & CPosLayout::kMaskBoxSize) {
             const bool box = IsHierarchyBox();
-            style->boxSize = clamped ? m_effectiveOffset : box ? m_boxOffset : CPairD{};
-            style->boxExtra = clamped ? m_effectiveOffsetExtra : box ? m_boxOffsetExtra : 0.0;
+            const bool own = clamped && m_offsets && m_offsets->ownEffective;
+            const bool boxOwn = clamped || box;
+            style->boxSize = own ? m_offsets->effective : boxOwn ? m_boxOffset : CPairD{};
+            style->boxExtra = own ? m_offsets->effectiveExtra : boxOwn ? m_boxOffsetExtra : 0.0;
             mask |= CPosLayout::kMaskBoxSize;
         }
     }
@@ -670,7 +683,7 @@ bool CPosition::GetPosLayoutOf(XProperty& property, uint32_t asked, bool clamped
         }
     }
     if (asked & CPosLayout::kMaskOffset) {
-        style->offset = m_branchOffset;
+        style->offset = Offsets().branch;
         mask |= CPosLayout::kMaskOffset;
     }
     if (asked & CPosLayout::kMaskNumber) {

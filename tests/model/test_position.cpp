@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "PositionFixture.h"
 #include "core/XCommand.h"
 #include "definitions/CDesignItem.h"
@@ -384,6 +386,111 @@ TEST_F(PositionTest, BranchAndLayoutStylesReadAndApply)
     group->SetStyle(side);
     EXPECT_EQ(group->StoredState() & kStateSideBits,
               CGroupLayout::ArrangementFlags(CGroupLayout::kArrangement3));
+}
+
+// Writes down the offsets a box hands to a write.
+// A pair as the test compares it.
+std::pair<double, double> P(const CPairD& pair)
+{
+    return {pair.first, pair.second};
+}
+
+class COffsetWriter final : public XAction {
+public:
+    void OnProperty(int32_t id, const void* value, int32_t /*length*/) override
+    {
+        if (id == kPosPropBoxOffset || id == kPosPropBranchOffset ||
+            id == kPosPropAssistantOffset) {
+            const auto* pair = static_cast<const double*>(value);
+            m_pairs[id] = CPairD{pair[0], pair[1]};
+        } else if (id == kPosPropBoxOffsetExtra) {
+            m_extra = *static_cast<const double*>(value);
+        }
+    }
+    std::map<int32_t, CPairD> m_pairs;
+    double m_extra = -1.0;
+};
+
+// Restrictions that give every box they see a size.
+class CSizingClamping final : public CObj, public XChClamping {
+public:
+    bool IsEmptyClamping() override { return false; }
+    void UpdateDependentItems(XProperty& property, XChPosition*, int32_t /*index*/) override
+    {
+        if (auto* layout = dynamic_cast<XPropT<CPosLayout>*>(&property)) {
+            layout->boxSize = kSize;
+            layout->boxExtra = kExtra;
+            layout->mask |= CPosLayout::kMaskBoxSize;
+        }
+    }
+    static constexpr CPairD kSize{2.5, 1.5};
+    static constexpr double kExtra = 0.25;
+};
+
+TEST_F(PositionTest, OffsetsReadZeroUntilSetAndEachBoxKeepsItsOwn)
+{
+    CSetUpScope setUp(*m_project);
+    CPosition* moved = Person(m_root, 10);
+    CPosition* still = Person(m_root, 11);
+    const CPairD box{1.25, -0.5};
+    const CPairD branch{0.75, 2.0};
+    const CPairD assistant{0.0, 3.5};
+    const double extra = 0.125;
+    moved->SetProperty(kPosPropBoxOffset, &box, 0);
+    moved->SetProperty(kPosPropBranchOffset, &branch, 0);
+    moved->SetProperty(kPosPropAssistantOffset, &assistant, 0);
+    moved->SetProperty(kPosPropBoxOffsetExtra, &extra, 0);
+
+    struct SExpected {
+        CPosition* position;
+        CPairD box, branch, assistant;
+        double extra;
+    };
+    const SExpected cases[] = {{moved, box, branch, assistant, extra}, {still, {}, {}, {}, 0.0}};
+    for (const SExpected& c : cases) {
+        const int32_t id = c.position->GetId();
+        for (bool clamped : {false, true}) {
+            c.position->InvalidateLayoutCache();
+            CPosLayout layout(CPosLayout::kMaskBoxSize | CPosLayout::kMaskOffset |
+                              CPosLayout::kMaskFlag200);
+            ASSERT_TRUE(c.position->GetPositionLayout(layout, clamped)) << id;
+            EXPECT_EQ(P(layout.boxSize), P(c.box)) << id << " " << clamped;
+            EXPECT_EQ(layout.boxExtra, c.extra) << id << " " << clamped;
+            EXPECT_EQ(P(layout.offset), P(c.branch)) << id << " " << clamped;
+        }
+        CBranchLayout branchLayout(CBranchLayout::kMaskDisplacement);
+        ASSERT_TRUE(c.position->GetBranchStyle(branchLayout, false)) << id;
+        EXPECT_EQ(P(branchLayout.displacement), P(c.assistant)) << id;
+        EXPECT_EQ(P(c.position->AssistantOffset()), P(c.assistant)) << id;
+
+        COffsetWriter writer;
+        c.position->WriteProperties(writer);
+        EXPECT_EQ(P(writer.m_pairs[kPosPropBoxOffset]), P(c.box)) << id;
+        EXPECT_EQ(P(writer.m_pairs[kPosPropBranchOffset]), P(c.branch)) << id;
+        EXPECT_EQ(P(writer.m_pairs[kPosPropAssistantOffset]), P(c.assistant)) << id;
+        EXPECT_EQ(writer.m_extra, c.extra) << id;
+    }
+
+    // Back to zero, the box reads zero again.
+    const CPairD zero{};
+    moved->SetProperty(kPosPropBoxOffset, &zero, 0);
+    moved->InvalidateLayoutCache();
+    CPosLayout layout(CPosLayout::kMaskBoxSize);
+    ASSERT_TRUE(moved->GetPositionLayout(layout, true));
+    EXPECT_EQ(P(layout.boxSize), P(zero));
+
+    // Restrictions that size a box without offsets of its own give it the size when clamped
+    // only.
+    XPtr<CSizingClamping> clamping(new CSizingClamping);
+    m_chart->m_clamping = XPtr<XObj>(static_cast<XChClamping*>(clamping.Get()));
+    still->InvalidateLayoutCache();
+    ASSERT_TRUE(still->GetPositionLayout(layout, true));
+    EXPECT_EQ(P(layout.boxSize), P(CSizingClamping::kSize));
+    EXPECT_EQ(layout.boxExtra, CSizingClamping::kExtra);
+    ASSERT_TRUE(still->GetPositionLayout(layout, false));
+    EXPECT_EQ(P(layout.boxSize), P(zero));
+    EXPECT_EQ(layout.boxExtra, 0.0);
+    m_chart->m_clamping = nullptr;
 }
 
 TEST_F(PositionTest, TwinCopiesTheStateWordWithoutBit20)
