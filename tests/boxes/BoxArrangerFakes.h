@@ -149,6 +149,15 @@ public:
         Cell(row, column).items.push_back(items.back().get());
         return items.back().get();
     }
+    // One item of the size in every body cell.
+    void FillBody(double width, double height)
+    {
+        for (int32_t r = 0; r < rowCount; ++r) {
+            for (int32_t c = 0; c < columnCount; ++c) {
+                Add(r, c, width, height);
+            }
+        }
+    }
 
     int32_t rowCount;
     int32_t columnCount;

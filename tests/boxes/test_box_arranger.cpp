@@ -227,11 +227,7 @@ TEST(BoxArranger, ItemsAreFoundThroughTheirElements)
     for (const int32_t rows : {8, 200}) {
         CBlockArrangers blocks;
         CBlockForm form(rows, 5);
-        for (int32_t r = 0; r < rows; ++r) {
-            for (int32_t c = 0; c < 5; ++c) {
-                form.Add(r, c, 0.1, 0.1);
-            }
-        }
+        form.FillBody(0.1, 0.1);
         CQVBoxLayoutInfo arranger;
         ArrangeForm(arranger, form);
         const size_t count = form.items.size();
@@ -283,11 +279,7 @@ TEST(BoxArranger, AnItemInSeveralCellsIsShownOnceWhereTheWalkMeetsItFirst)
     for (const int32_t rows : {2, 12}) {
         CBlockArrangers blocks;
         CBlockForm form(rows, 2);
-        for (int32_t r = 0; r < rows; ++r) {
-            for (int32_t c = 0; c < 2; ++c) {
-                form.Add(r, c, 0.1, 0.1);
-            }
-        }
+        form.FillBody(0.1, 0.1);
         // The walk goes down each column: the repeats in column 1 and lower in column 0 come
         // after the first place of their items.
         CBlockItem* repeated = form.items[2].get();  // row 1, column 0
