@@ -11,6 +11,7 @@
 #include <new>
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <sys/mman.h>
@@ -23,6 +24,7 @@
 #include "boxes/content/IFieldEditorFactory.h"
 #include "core/ChangeStamp.h"
 #include "core/XVariant.h"
+#include "platform/PagePrefault.h"
 #include "scene/ChartDrawContext.h"
 #include "scene/ChartGeometry.h"
 #include "scene/TextDrawing.h"
@@ -134,7 +136,18 @@ public:
     uint32_t Add(const TEntry& entry)
     {
         if (m_count == m_blocks.size() * kBlockEntries) {
-            m_blocks.push_back(NewBlock());
+            m_blocks.reserve(m_blocks.size() + 1);
+            m_blocks.push_back(m_spare != nullptr ? std::exchange(m_spare, nullptr) : NewBlock());
+        } else if (m_count % kBlockEntries == kBlockEntries / 2 &&
+                   m_count / kBlockEntries + 1 == m_blocks.size() && m_spare == nullptr) {
+            // The last block is half full: the next one is mapped now and a helper makes its
+            // pages present on another core, where the first touch of each would clear it here.
+            try {
+                m_spare = NewBlock();
+                qvplatform::PrefaultSoon(m_spare, kBlockBytes);
+            } catch (const std::bad_alloc&) {
+                // Only a head start: the block is mapped when it is needed.
+            }
         }
         const auto index = static_cast<uint32_t>(m_count);
         ::new (&m_blocks[index / kBlockEntries][index % kBlockEntries]) TEntry(entry);
@@ -151,6 +164,10 @@ public:
                 ::munmap(block, kBlockBytes);
             }
             decltype(m_blocks)().swap(m_blocks);
+            if (m_spare != nullptr) {
+                ::munmap(m_spare, kBlockBytes);
+                m_spare = nullptr;
+            }
         }
     }
 
@@ -170,6 +187,8 @@ private:
     }
 
     std::vector<TEntry*> m_blocks;
+    // The block that comes next, mapped ahead; null for none.
+    TEntry* m_spare = nullptr;
     size_t m_count = 0;
 };
 
