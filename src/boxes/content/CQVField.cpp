@@ -2,8 +2,10 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QHashFunctions>
 #include <QLocale>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <typeinfo>
 #include <unordered_map>
@@ -12,14 +14,20 @@
 #include "boxes/content/IContentBox.h"
 #include "boxes/content/IElementLayoutContext.h"
 #include "boxes/content/IFieldEditorFactory.h"
+#include "core/CDataCached.h"
 #include "core/CDataUnknown.h"
 #include "core/ChangeStamp.h"
+#include "core/ExactCast.h"
 #include "core/XVariant.h"
+#include "definitions/XChClamping.h"
 #include "definitions/XChConstant.h"
 #include "definitions/XChFieldDef.h"
+#include "entities/CFieldFmt.h"
 #include "entities/CFieldVal.h"
 #include "entities/XChField.h"
+#include "model/CPosition.h"
 #include "model/XChPosition.h"
+#include "model/XChart.h"
 #include "platform/graphics/CGraphics.h"
 #include "scene/ChartDrawContext.h"
 #include "scene/ChartGeometry.h"
@@ -28,8 +36,10 @@
 #include "styles/CQvImageStyle.h"
 #include "styles/CShadowStyle.h"
 #include "styles/CTextStyle.h"
+#include "styles/EXProperty.h"
 #include "styles/ILSField.h"
 #include "styles/IPUPicture.h"
+#include "styles/XPropT.h"
 #include "util/IQvImage.h"
 
 namespace ywx {
@@ -295,6 +305,158 @@ bool IsPictureValueKind(int32_t kind)
     return kind == GetFieldValueKind(kPictureBaseType);
 }
 
+// The styles read in the current measure pass. A field format's look is its records', and
+// the boxes that share a level design share their formats' records, so every box reads the
+// same looks again: a look read without the chart's restriction set is kept, by its records,
+// for as long as the measure pass, and dropped when the model changes. An entry holds its
+// records, so that no other record can come to the address it is found by while it is kept.
+struct SStyleKey {
+    std::array<const CDataCached*, CFieldFmt::kSlotCount> records{};
+    uint32_t mask = 0;
+    int32_t kind = 0;
+    bool picture = false;
+    bool operator==(const SStyleKey&) const = default;
+};
+
+struct SStyleKeyHash {
+    size_t operator()(const SStyleKey& k) const
+    {
+        size_t seed = qHashMulti(0, k.mask, k.kind, k.picture);
+        for (const CDataCached* record : k.records) {
+            seed = qHashMulti(seed, record);
+        }
+        return seed;
+    }
+};
+
+template <class T>
+struct SStyleMemo {
+    struct SEntry {
+        std::array<XPtr<CDataCached>, CFieldFmt::kSlotCount> records;
+        bool found = false;
+        T style;
+    };
+    std::unordered_map<SStyleKey, SEntry, SStyleKeyHash> entries;
+    uint64_t pass = 0;
+    uint64_t modelStamp = 0;
+    // The last chart asked about and whether it reads looks through a restriction set.
+    const XChart* chart = nullptr;
+    bool chartRestricts = true;
+};
+
+template <class T>
+SStyleMemo<T>& StyleMemo()
+{
+    thread_local SStyleMemo<T> memo;
+    return memo;
+}
+
+template <class T>
+void ForgetStyles()
+{
+    SStyleMemo<T>& memo = StyleMemo<T>();
+    decltype(memo.entries) none;
+    memo.entries.swap(none);
+    memo.pass = 0;
+    memo.chart = nullptr;
+}
+
+// Designs of their own per box add entries; past this many the looks are read afresh.
+constexpr size_t kStyleLimit = 1024;
+
+// Whether the format reads its look without the chart's restriction set, as its own read
+// decides: with no flag, no chart, or a chart whose restriction set is empty.
+template <class T>
+bool ReadsWithoutRestrictions(SStyleMemo<T>& memo, CFieldFmt& format, uint8_t flag)
+{
+    if (flag == 0) {
+        return true;
+    }
+    auto* position = ExactCast<CPosition>(format.GetOwner());
+    XChart* chart = position != nullptr ? position->Chart() : nullptr;
+    if (chart == nullptr) {
+        return true;
+    }
+    if (memo.chart != chart) {
+        XPtr<XChClamping> set;
+        memo.chartRestricts = !(chart->GetClamping(set) < 0 || !set || set->IsEmptyClamping());
+        memo.chart = chart;
+    }
+    return !memo.chartRestricts;
+}
+
+// A field's style of a kind, as the field answers it. A position's field format answers
+// through a property it makes for the read; every field of every box reads its styles at each
+// layout, so a format is handed one of the same kind on the stack instead, and in a measure
+// pass its look is kept (see SStyleMemo). Any other field answers for itself.
+template <class T, int Kind, class FRead>
+bool ReadFormatStyle(XChField* field, T& style, uint8_t flag, FRead read)
+{
+    CFieldFmt* format = ExactCast<CFieldFmt>(field);
+    if (format == nullptr) {
+        return read(*field, style, flag);
+    }
+    const auto readFormat = [&](T& out) {
+        XPropAuto<CPropT<T, Kind>> property(0);
+        property.SetMask(out.mask);
+        if (!format->GetStyle(property, flag)) {
+            out.mask = 0;
+            return false;
+        }
+        out.CopyFrom(property.GetRecord());
+        return true;
+    };
+    const uint64_t pass = CQVLabel::GetMeasurePass();
+    if (pass == 0) {
+        return readFormat(style);
+    }
+    SStyleMemo<T>& memo = StyleMemo<T>();
+    const uint64_t stamp = GetModelChangeStamp();
+    if (memo.pass != pass || memo.modelStamp != stamp) {
+        memo.entries.clear();
+        memo.pass = pass;
+        memo.modelStamp = stamp;
+        memo.chart = nullptr;
+    }
+    if (!ReadsWithoutRestrictions(memo, *format, flag)) {
+        return readFormat(style);
+    }
+    SStyleKey key;
+    for (int slot = 0; slot < CFieldFmt::kSlotCount; ++slot) {
+        key.records[static_cast<size_t>(slot)] =
+            format->Record(static_cast<CFieldFmt::ESlot>(slot));
+    }
+    key.mask = style.mask;
+    key.kind = Kind;
+    key.picture = format->IsPictureField();
+    if (const auto it = memo.entries.find(key); it != memo.entries.end()) {
+        if (!it->second.found) {
+            style.mask = 0;
+            return false;
+        }
+        style.CopyFrom(it->second.style);
+        return true;
+    }
+    // Read into a record of its own, which the field's is then made from, as a kept look is.
+    T kept(style);
+    const bool found = readFormat(kept);
+    if (memo.pass == pass && memo.modelStamp == GetModelChangeStamp() &&
+        memo.entries.size() < kStyleLimit) {
+        typename SStyleMemo<T>::SEntry entry{{}, found, kept};
+        for (int slot = 0; slot < CFieldFmt::kSlotCount; ++slot) {
+            entry.records[static_cast<size_t>(slot)] =
+                XPtr<CDataCached>(format->Record(static_cast<CFieldFmt::ESlot>(slot)));
+        }
+        memo.entries.emplace(key, std::move(entry));
+    }
+    if (!found) {
+        style.mask = 0;
+        return false;
+    }
+    style.CopyFrom(kept);
+    return true;
+}
+
 }  // namespace
 
 bool GetPictureNaturalSize(ywxpu::IPUPicture* picture, CDPoint& size)
@@ -456,18 +618,29 @@ void CQVField::ForgetMeasureCaptions()
     decltype(t_captions.entries) none;
     t_captions.entries.swap(none);
     t_captions.pass = 0;
+    ForgetStyles<CTextStyle>();
+    ForgetStyles<CShadowStyle>();
+    ForgetStyles<CQvImageStyle>();
 }
 
 void CQVField::GetTextStyle(CTextStyle& style)
 {
-    if (m_field && !m_field->GetTextStyle(style, m_chart != nullptr ? 1 : 0)) {
+    if (m_field && !ReadFormatStyle<CTextStyle, kPropTextStyle>(
+                       m_field.Get(), style, m_chart != nullptr ? 1 : 0,
+                       [](XChField& field, CTextStyle& out, uint8_t flag) {
+                           return field.GetTextStyle(out, flag);
+                       })) {
         style.mask = 0;
     }
 }
 
 void CQVField::GetShadowStyle(CShadowStyle& style)
 {
-    if (m_field && !m_field->GetTextShadowStyle(style, m_chart != nullptr ? 1 : 0)) {
+    if (m_field && !ReadFormatStyle<CShadowStyle, kPropTextShadow>(
+                       m_field.Get(), style, m_chart != nullptr ? 1 : 0,
+                       [](XChField& field, CShadowStyle& out, uint8_t flag) {
+                           return field.GetTextShadowStyle(out, flag);
+                       })) {
         style.mask = 0;
     }
 }
@@ -477,12 +650,20 @@ bool CQVField::GetImageStyle(CQvImageStyle& style)
     if (!m_field) {
         return false;
     }
-    return m_field->GetPictureStyle(style, m_chart != nullptr ? 1 : 0);
+    return ReadFormatStyle<CQvImageStyle, kPropImageStyle>(
+        m_field.Get(), style, m_chart != nullptr ? 1 : 0,
+        [](XChField& field, CQvImageStyle& out, uint8_t flag) {
+            return field.GetPictureStyle(out, flag);
+        });
 }
 
 void CQVField::GetPictureShadowStyle(CShadowStyle& style)
 {
-    if (m_field && !m_field->GetPictureShadowStyle(style, m_chart != nullptr ? 1 : 0)) {
+    if (m_field && !ReadFormatStyle<CShadowStyle, kPropPictureShadow>(
+                       m_field.Get(), style, m_chart != nullptr ? 1 : 0,
+                       [](XChField& field, CShadowStyle& out, uint8_t flag) {
+                           return field.GetPictureShadowStyle(out, flag);
+                       })) {
         style.mask = 0;
     }
 }

@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "boxes/BoxContentFakes.h"
+#include "boxes/content/CQVField.h"
+#include "boxes/content/CQVLabel.h"
+#include "core/CDataFactory.h"
+#include "definitions/CDesignItem.h"
+#include "entities/CFieldFmt.h"
+#include "model/PositionFixture.h"
+#include "styles/CQvImageStyle.h"
+#include "styles/CShadowStyle.h"
+#include "styles/CTextStyle.h"
+#include "styles/XPropT.h"
+
+namespace qvtest {
+namespace {
+
+constexpr int32_t kTextField = 7;
+constexpr int32_t kPictureField = 8;
+
+// A level design whose one list answers for every field: items of the kinds a test gives,
+// each with its records.
+class CLookDesign final : public CObj, public XChBoxDesign, public XChDesignList {
+public:
+    bool FindDesignList(int32_t /*id*/, XPtr<XChDesignList>& out) override
+    {
+        out = XPtr<XChDesignList>(this);
+        return true;
+    }
+    bool FindItem(int32_t kind, XPtr<XChDesignItem>& out) override
+    {
+        auto it = m_items.find(kind);
+        out = it == m_items.end() ? XPtr<XChDesignItem>() : XPtr<XChDesignItem>(it->second.Get());
+        return !out.IsNull();
+    }
+    std::map<int32_t, XPtr<CDesignItem>> m_items;
+};
+
+// Boxes of one level design whose fields read their looks from the formats of their positions.
+class FieldLookTest : public PositionTest {
+protected:
+    FieldLookTest()
+    {
+        CSetUpScope setUp(*m_project);
+        AddFieldDef(kTextField, 0x0101);
+        AddFieldDef(kPictureField, 0x0105);
+        m_font = Intern<CTextStyle, kPropTextStyle>(kTypeLogFont, u"Arial");
+        m_otherFont = Intern<CTextStyle, kPropTextStyle>(kTypeLogFont, u"Verdana");
+        m_textFmt = Intern<CTextStyle, kPropTextStyle>(kTypeTextFmt, u"Arial");
+        m_shadow = Intern<CShadowStyle, kPropTextShadow>(kTypeShadow, nullptr);
+        m_picture = Intern<CQvImageStyle, kPropImageStyle>(kTypePictureFmt, nullptr);
+        m_design = XPtr<CLookDesign>(new CLookDesign);
+        AddItem(kPropTextStyle, {m_font, m_textFmt});
+        AddItem(kPropTextShadow, {m_shadow});
+        AddItem(kPropImageStyle, {m_picture, m_picture, m_picture});
+        AddItem(kPropPictureShadow, {m_shadow});
+        m_chart->m_levelDesign = XPtr<XChBoxDesign>(static_cast<XChBoxDesign*>(m_design.Get()));
+        m_first = Person(m_root, 10);
+        m_second = Person(m_root, 11);
+    }
+    ~FieldLookTest() override
+    {
+        CQVLabel::CloseMeasureMemo();
+        for (auto& [kind, item] : m_design->m_items) {
+            item->ReleaseRecords();
+        }
+    }
+
+    template <class T, int Kind>
+    XPtr<CDataCached> Intern(int32_t typeCode, const char16_t* face)
+    {
+        XPropAuto<CPropT<T, Kind>> style(T::kAllFieldsMask);
+        if constexpr (std::is_same_v<T, CTextStyle>) {
+            style.SetFaceName(QStringView(face));
+        }
+        return XPtr<CDataCached>(m_project->InternValue(&style, typeCode));
+    }
+    void AddItem(int32_t kind, std::initializer_list<XPtr<CDataCached>> records)
+    {
+        XPtr<CDesignItem> item = CDesignItem::Make(m_project.Get(), kind);
+        int index = 0;
+        for (const XPtr<CDataCached>& record : records) {
+            item->Record(index++) = record;
+        }
+        m_design->m_items[kind] = item;
+    }
+    static CFieldFmt* Format(CPosition* box, int32_t fieldId)
+    {
+        XPtr<XChField> found;
+        return box->FindFieldFormat(fieldId, &found) ? dynamic_cast<CFieldFmt*>(found.Get())
+                                                     : nullptr;
+    }
+
+    // What each style read of a field answers: whether it found a style, and the record.
+    struct SLooks {
+        CTextStyle text{CTextStyle::kAllFieldsMask};
+        CShadowStyle shadow{CShadowStyle::kAllFieldsMask};
+        CQvImageStyle image{CQvImageStyle::kAllFieldsMask};
+        CShadowStyle pictureShadow{CShadowStyle::kAllFieldsMask};
+        bool imageFound = false;
+    };
+    static SLooks Read(CQVField& field)
+    {
+        SLooks looks;
+        field.GetTextStyle(looks.text);
+        field.GetShadowStyle(looks.shadow);
+        looks.imageFound = field.GetImageStyle(looks.image);
+        field.GetPictureShadowStyle(looks.pictureShadow);
+        return looks;
+    }
+    static void ExpectSame(const SLooks& a, const SLooks& b)
+    {
+        EXPECT_EQ(a.text.mask, b.text.mask);
+        EXPECT_TRUE(a.text.IsEqual(b.text));
+        EXPECT_EQ(a.shadow.mask, b.shadow.mask);
+        EXPECT_TRUE(a.shadow.IsEqual(b.shadow));
+        EXPECT_EQ(a.imageFound, b.imageFound);
+        EXPECT_EQ(a.image.mask, b.image.mask);
+        EXPECT_TRUE(a.image.IsEqual(b.image));
+        EXPECT_EQ(a.pictureShadow.mask, b.pictureShadow.mask);
+        EXPECT_TRUE(a.pictureShadow.IsEqual(b.pictureShadow));
+    }
+
+    XPtr<CLookDesign> m_design;
+    XPtr<CDataCached> m_font, m_otherFont, m_textFmt, m_shadow, m_picture;
+    CPosition* m_first = nullptr;
+    CPosition* m_second = nullptr;
+
+private:
+    CCreatorBindings m_real{{kTypeFieldFmt, &CFieldFmt::Creator}};
+};
+
+TEST_F(FieldLookTest, LooksReadInAPassAreTheFormatsOwnForEveryKindOfFieldAndStyle)
+{
+    for (const int32_t fieldId : {kTextField, kPictureField}) {
+        SCOPED_TRACE(fieldId);
+        CFakeContentBox first;
+        first.m_position = m_first;
+        CFakeContentBox second;
+        second.m_position = m_second;
+        XPtr<CFakeItem> item(new CFakeItem);
+        item->m_fieldId = fieldId;
+        CQVField a(&first, item.Get(), nullptr);
+        CQVField b(&second, item.Get(), nullptr);
+        ASSERT_NE(a.GetFieldDef(), nullptr);
+
+        const SLooks outside = Read(a);
+        EXPECT_EQ(outside.text.mask != 0, fieldId == kTextField);
+        EXPECT_EQ(outside.imageFound, fieldId == kPictureField);
+        CQVLabel::OpenMeasureMemo();
+        // The second box's field shares the first's records, and each is read twice.
+        ExpectSame(Read(a), outside);
+        ExpectSame(Read(b), outside);
+        ExpectSame(Read(a), outside);
+        CQVLabel::CloseMeasureMemo();
+    }
+}
+
+TEST_F(FieldLookTest, ALookReadInAPassStandsOnlyUntilTheModelChanges)
+{
+    CFakeContentBox first;
+    first.m_position = m_first;
+    CFakeContentBox second;
+    second.m_position = m_second;
+    XPtr<CFakeItem> item(new CFakeItem);
+    item->m_fieldId = kTextField;
+    CQVField a(&first, item.Get(), nullptr);
+    CQVField b(&second, item.Get(), nullptr);
+    auto face = [](CQVField& field) {
+        CTextStyle style(CTextStyle::kAllFieldsMask);
+        field.GetTextStyle(style);
+        return QString::fromUtf16(style.logFont.lfFaceName);
+    };
+
+    CQVLabel::OpenMeasureMemo();
+    EXPECT_EQ(face(a), QStringLiteral("Arial"));
+    EXPECT_EQ(face(b), QStringLiteral("Arial"));
+    {
+        CDoingScope step(m_project.Get());
+        const int32_t id = m_otherFont->GetId();
+        Format(m_first, kTextField)->SetProperty(kFieldFmtPropFont, &id, 0);
+    }
+    // The pass goes on: the changed box reads its new font, the other keeps the design's.
+    EXPECT_EQ(face(a), QStringLiteral("Verdana"));
+    EXPECT_EQ(face(b), QStringLiteral("Arial"));
+    CQVLabel::CloseMeasureMemo();
+    EXPECT_EQ(face(a), QStringLiteral("Verdana"));
+}
+
+}  // namespace
+}  // namespace qvtest
