@@ -4,6 +4,7 @@
 
 #include "boxes/CQVBoxCommands.h"
 #include "boxes/CQVMRBInnerBox.h"
+#include "boxes/PositionStyleReads.h"
 #include "boxes/content/CQVBoxLayoutInfo.h"
 #include "boxes/content/CQVLabel.h"
 #include "boxes/content/ILayoutManager.h"
@@ -231,14 +232,14 @@ bool CQVBox::GetOwnBoxStyle(CBoxStyle& style) const
         style.mask = 0;
         return false;
     }
-    return position->GetBoxStyle(style, m_chart != nullptr);
+    return ReadBoxStyle(position, style, m_chart != nullptr);
 }
 
 bool CQVBox::IsPositionLayoutFlagSet() const
 {
     XChPosition* position = GetPosition();
     CPosLayout layout(kPositionLayoutFlagsMask);
-    if (!position || !position->GetPositionLayout(layout, true)) {
+    if (!position || !ReadPositionLayout(position, layout, true)) {
         return false;
     }
     return (layout.layoutFlags & kPositionLayoutReportedFlag) != 0;
@@ -268,7 +269,7 @@ CDSize CQVBox::GetExplicitSize(bool effective) const
 {
     XChPosition* position = GetPosition();
     CPosLayout layout(CPosLayout::kMaskBoxSize);
-    if (!position || !position->GetPositionLayout(layout, effective) ||
+    if (!position || !ReadPositionLayout(position, layout, effective) ||
         !(layout.mask & CPosLayout::kMaskBoxSize)) {
         return {};
     }
@@ -288,7 +289,7 @@ double CQVBox::GetExplicitWidth(bool effective) const
 {
     XChPosition* position = GetPosition();
     CPosLayout layout(CPosLayout::kMaskBoxSize);
-    if (!position || !position->GetPositionLayout(layout, effective) ||
+    if (!position || !ReadPositionLayout(position, layout, effective) ||
         !(layout.mask & CPosLayout::kMaskBoxSize)) {
         return 0;
     }

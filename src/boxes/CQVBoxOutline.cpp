@@ -2,6 +2,7 @@
 
 #include "boxes/BoxChartValues.h"
 #include "boxes/CQVBox.h"
+#include "boxes/PositionStyleReads.h"
 #include "boxes/ShownChildren.h"
 #include "boxes/content/CQVBoxLayoutInfo.h"
 #include "boxes/content/ILayoutManager.h"
@@ -49,7 +50,7 @@ double AuxLabelRoom()
 int32_t ReadArrangementCode(XChPosition* position)
 {
     CBranchLayout record(CBranchLayout::kMaskStyle);
-    if (!position || !position->GetBranchStyle(record, true) ||
+    if (!position || !ReadBranchStyle(position, record, true) ||
         !(record.mask & CBranchLayout::kMaskStyle)) {
         return 0;
     }
@@ -452,7 +453,7 @@ nsLayout::BranchSpacing CQVGroupBox::KeptPositionSpacing() const
     nsLayout::BranchSpacing s;
     if (XChPosition* position = m_position.Get()) {
         CSpacingStyle spacing(CSpacingStyle::kAllFieldsMask);
-        if (position->GetBranchSpacing(spacing, true)) {
+        if (ReadBranchSpacing(position, spacing, true)) {
             s.topSpacing = spacing.topSpacing;
             s.bottomSpacing = spacing.bottomSpacing;
             s.horizSpacing = spacing.horizSpacing;
@@ -467,20 +468,20 @@ nsLayout::BranchSpacing CQVGroupBox::KeptPositionSpacing() const
         };
         if ((GetPositionState(false) & kStateHasGroups) != 0 && beside()) {
             CSpacingStyle own(CSpacingStyle::kMaskBottomSpacing);
-            if (position->GetBranchSpacing(own, false) &&
+            if (ReadBranchSpacing(position, own, false) &&
                 (own.mask & CSpacingStyle::kMaskBottomSpacing)) {
                 s.bottomSpacing = own.bottomSpacing;
             }
         }
         if (!(GetPositionState(false) & kStateFreeFormBranch)) {
             CPosLayout layout(CPosLayout::kMaskOffset);
-            if (position->GetPositionLayout(layout, true) &&
+            if (ReadPositionLayout(position, layout, true) &&
                 (layout.mask & CPosLayout::kMaskOffset)) {
                 s.extraRoom = {layout.offset.first, layout.offset.second};
             }
         }
         CBranchLayout branch(CBranchLayout::kMaskDisplacement);
-        if (position->GetBranchStyle(branch, true) &&
+        if (ReadBranchStyle(position, branch, true) &&
             (branch.mask & CBranchLayout::kMaskDisplacement)) {
             s.displacement = {branch.displacement.first, branch.displacement.second};
         }

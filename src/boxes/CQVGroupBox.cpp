@@ -5,6 +5,7 @@
 
 #include "boxes/CQVBox.h"
 #include "boxes/CQVBoxCommands.h"
+#include "boxes/PositionStyleReads.h"
 #include "boxes/ShownChildren.h"
 #include "core/CDataUnknown.h"
 #include "core/ChangeStamp.h"
@@ -208,7 +209,7 @@ bool CQVGroupBox::GetBoxShadowPlacement(CShadowStyle& shadow) const
     if (!IsKept(kKeptShadow)) {
         CShadowStyle read(CShadowStyle::kAllFieldsMask);
         XChPosition* position = m_position.Get();
-        const bool found = position != nullptr && position->GetBoxShadow(read, m_chart != nullptr);
+        const bool found = position != nullptr && ReadBoxShadow(position, read, m_chart != nullptr);
         if (!MarkKept(kKeptShadow)) {
             shadow.style = found ? read.style : CShadowStyle::kShadowNone;
             shadow.offsetX = read.offsetX;
@@ -550,7 +551,7 @@ void CQVGroupBox::SetBranchLayout(int32_t arrangement, int32_t value)
 bool CQVGroupBox::GetBranchLayoutValue(int32_t& value) const
 {
     CBranchLayout record(CBranchLayout::kMaskAssistantStyle);
-    if (!m_position || !m_position->GetBranchStyle(record, true) ||
+    if (!m_position || !ReadBranchStyle(m_position.Get(), record, true) ||
         !(record.mask & CBranchLayout::kMaskAssistantStyle)) {
         return false;
     }

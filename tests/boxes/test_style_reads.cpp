@@ -3,14 +3,19 @@
 #include <map>
 
 #include "boxes/BoxContentFakes.h"
+#include "boxes/PositionStyleReads.h"
 #include "boxes/content/CQVField.h"
 #include "boxes/content/CQVLabel.h"
 #include "core/CDataFactory.h"
 #include "definitions/CDesignItem.h"
 #include "entities/CFieldFmt.h"
 #include "model/PositionFixture.h"
+#include "styles/CBoxStyle.h"
+#include "styles/CBranchLayout.h"
+#include "styles/CPosLayout.h"
 #include "styles/CQvImageStyle.h"
 #include "styles/CShadowStyle.h"
+#include "styles/CSpacingStyle.h"
 #include "styles/CTextStyle.h"
 #include "styles/XPropT.h"
 
@@ -39,9 +44,9 @@ public:
 };
 
 // Boxes of one level design whose fields read their looks from the formats of their positions.
-class FieldLookTest : public PositionTest {
+class StyleReadTest : public PositionTest {
 protected:
-    FieldLookTest()
+    StyleReadTest()
     {
         CSetUpScope setUp(*m_project);
         AddFieldDef(kTextField, 0x0101);
@@ -60,7 +65,7 @@ protected:
         m_first = Person(m_root, 10);
         m_second = Person(m_root, 11);
     }
-    ~FieldLookTest() override
+    ~StyleReadTest() override
     {
         CQVLabel::CloseMeasureMemo();
         for (auto& [kind, item] : m_design->m_items) {
@@ -132,7 +137,7 @@ private:
     CCreatorBindings m_real{{kTypeFieldFmt, &CFieldFmt::Creator}};
 };
 
-TEST_F(FieldLookTest, LooksReadInAPassAreTheFormatsOwnForEveryKindOfFieldAndStyle)
+TEST_F(StyleReadTest, LooksReadInAPassAreTheFormatsOwnForEveryKindOfFieldAndStyle)
 {
     for (const int32_t fieldId : {kTextField, kPictureField}) {
         SCOPED_TRACE(fieldId);
@@ -158,7 +163,7 @@ TEST_F(FieldLookTest, LooksReadInAPassAreTheFormatsOwnForEveryKindOfFieldAndStyl
     }
 }
 
-TEST_F(FieldLookTest, ALookReadInAPassStandsOnlyUntilTheModelChanges)
+TEST_F(StyleReadTest, ALookReadInAPassStandsOnlyUntilTheModelChanges)
 {
     CFakeContentBox first;
     first.m_position = m_first;
@@ -187,6 +192,58 @@ TEST_F(FieldLookTest, ALookReadInAPassStandsOnlyUntilTheModelChanges)
     EXPECT_EQ(face(b), QStringLiteral("Arial"));
     CQVLabel::CloseMeasureMemo();
     EXPECT_EQ(face(a), QStringLiteral("Verdana"));
+}
+
+// What the layout's reads of a position's styles answer, against the position's own getters.
+template <class T>
+void ExpectReadAsGetter(XChPosition* position, uint32_t mask, bool clamped,
+                        bool (*read)(XChPosition*, T&, bool), bool (XChPosition::*getter)(T&, bool))
+{
+    T fast(mask);
+    T slow(mask);
+    const bool fastFound = read(position, fast, clamped);
+    EXPECT_EQ(fastFound, (position->*getter)(slow, clamped));
+    EXPECT_EQ(fast.mask, slow.mask);
+    EXPECT_TRUE(fast.IsEqual(slow));
+}
+
+TEST_F(StyleReadTest, PositionStylesReadForTheLayoutAreThePositionsOwn)
+{
+    {
+        CSetUpScope setUp(*m_project);
+        XPropAuto<CPropT<CBoxStyle, kPropBoxStyle>> frame(CBoxStyle::kMaskFrameStyle);
+        frame.frameStyle = CBoxStyle::kFrameSingleSingle;
+        m_first->SetStyle(frame);
+        XPropAuto<CPropT<CSpacingStyle, kPropBranchSpacing>> spacing(
+            CSpacingStyle::kMaskTopSpacing);
+        spacing.topSpacing = 0.375;
+        m_first->SetStyle(spacing);
+        XPropAuto<CPropT<CShadowStyle, kPropBoxShadow>> shadow(CShadowStyle::kMaskStyle);
+        shadow.style = CShadowStyle::kShadowDrop;
+        m_first->SetStyle(shadow);
+    }
+    for (CPosition* position : {m_first, m_second, m_root}) {
+        for (const bool clamped : {false, true}) {
+            SCOPED_TRACE(testing::Message() << position->GetId() << (clamped ? " clamped" : ""));
+            ExpectReadAsGetter<CBoxStyle>(position, CBoxStyle::kAllFieldsMask, clamped,
+                                          &ReadBoxStyle, &XChPosition::GetBoxStyle);
+            ExpectReadAsGetter<CBoxStyle>(position, CBoxStyle::kMaskFrameStyle, clamped,
+                                          &ReadBoxStyle, &XChPosition::GetBoxStyle);
+            ExpectReadAsGetter<CSpacingStyle>(position, CSpacingStyle::kAllFieldsMask, clamped,
+                                              &ReadBranchSpacing, &XChPosition::GetBranchSpacing);
+            ExpectReadAsGetter<CBranchLayout>(position, CBranchLayout::kAllFieldsMask, clamped,
+                                              &ReadBranchStyle, &XChPosition::GetBranchStyle);
+            ExpectReadAsGetter<CPosLayout>(position, CPosLayout::kMaskBoxSize, clamped,
+                                           &ReadPositionLayout, &XChPosition::GetPositionLayout);
+            ExpectReadAsGetter<CShadowStyle>(position, CShadowStyle::kAllFieldsMask, clamped,
+                                             &ReadBoxShadow, &XChPosition::GetBoxShadow);
+        }
+    }
+    CBoxStyle frame(CBoxStyle::kMaskFrameStyle);
+    ASSERT_TRUE(ReadBoxStyle(m_first, frame, false));
+    EXPECT_EQ(frame.frameStyle, CBoxStyle::kFrameSingleSingle);
+    EXPECT_FALSE(ReadBoxStyle(nullptr, frame, false));
+    EXPECT_EQ(frame.mask, 0U);
 }
 
 }  // namespace
