@@ -204,6 +204,9 @@ void CQVChart::CollectLayoutInputs(const CLayoutInfo& info, SLayoutInputs& input
 
 uint64_t CQVChart::LayoutResultPrint()
 {
+    // A box's rectangle takes in its shadow, which it reads from its position: read in a scope,
+    // the values the layout read go on while the model stays as it was, as in the layout's walks.
+    const CQVGroupBox::CReadScope reads(ReadScopeOwner(*this), ReadScopeConditions(*this));
     uint64_t print = 0;
     // Every element of the tree, inner boxes too, straight from the lists: the walks with
     // flags ask the model of each box, which a check on every layout cannot afford.
