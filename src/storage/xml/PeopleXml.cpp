@@ -1,6 +1,9 @@
 #include <QString>
 #include <cstddef>
+#include <functional>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -51,38 +54,35 @@ struct SPeopleNames {
 };
 
 // Texts that many persons share, such as titles, departments and places, are kept once: the
-// equal texts of a field share one string for as long as the chart is open. A field whose texts
-// are nearly all distinct (names, numbers, addresses) is no longer looked at once its first
-// texts show it, and none keeps more than a bounded table.
+// equal texts of a field share one string for as long as the chart is open. A text read as it
+// stands is found by the document's bytes, so a repeated one is neither decoded nor hashed as a
+// string again. A field whose texts are nearly all distinct (names, numbers, addresses) is no
+// longer looked at once its first texts show it, and none keeps more than a bounded table.
 class CValueTexts {
 public:
-    QString Share(int32_t fieldId, QString text)
+    // The text of a value element of the field, as context.ReadText gives it.
+    QString Read(CXmlReadContext& context, int32_t fieldId, Node node, int codePage)
     {
-        if (text.isEmpty()) {
-            return text;
+        SField* field = Field(fieldId);
+        if (!field) {
+            return context.ReadText(node, codePage);
         }
-        // Field ids are numbered from small values; a text of any other is read as it is.
-        if (fieldId < 0 || fieldId >= kMostFields) {
-            return text;
+        std::string scratch;
+        std::string_view bytes;
+        if (!context.UnfilteredTextBytes(node, scratch, bytes)) {
+            return Share(*field, context.ReadText(node, codePage));
         }
-        if (static_cast<size_t>(fieldId) >= m_fields.size()) {
-            m_fields.resize(static_cast<size_t>(fieldId) + 1);
+        if (bytes.empty()) {
+            return context.ReadText(node, codePage);
         }
-        SField& field = m_fields[static_cast<size_t>(fieldId)];
-        if (field.off) {
-            return text;
+        ++field->seen;
+        if (const auto found = field->unfiltered.find(bytes); found != field->unfiltered.end()) {
+            ++field->repeated;
+            return found->second;
         }
-        ++field.seen;
-        const auto [found, added] = field.texts.insert(text);
-        if (!added) {
-            ++field.repeated;
-            return *found;
-        }
-        if (field.texts.size() > kMostKept ||
-            (field.seen >= kTrial && field.repeated * kFewestRepeats < field.seen)) {
-            field.off = true;
-            field.texts = {};
-        }
+        QString text = context.ReadText(node, codePage);
+        field->unfiltered.emplace(std::string(bytes), text);
+        Judge(*field);
         return text;
     }
 
@@ -94,12 +94,62 @@ private:
     static constexpr size_t kMostKept = 65536;
     static constexpr int32_t kMostFields = 1024;
 
+    struct SBytesHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view bytes) const
+        {
+            return std::hash<std::string_view>{}(bytes);
+        }
+    };
     struct SField {
-        std::unordered_set<QString> texts;
+        // Texts read as they stand, by their bytes; and filtered ones, by their text.
+        std::unordered_map<std::string, QString, SBytesHash, std::equal_to<>> unfiltered;
+        std::unordered_set<QString> decoded;
         size_t seen = 0;
         size_t repeated = 0;
         bool off = false;
     };
+
+    // The field's table while it is kept on; null for a field that is not looked at.
+    SField* Field(int32_t fieldId)
+    {
+        // Field ids are numbered from small values; a text of any other is read as it is.
+        if (fieldId < 0 || fieldId >= kMostFields) {
+            return nullptr;
+        }
+        if (static_cast<size_t>(fieldId) >= m_fields.size()) {
+            m_fields.resize(static_cast<size_t>(fieldId) + 1);
+        }
+        SField& field = m_fields[static_cast<size_t>(fieldId)];
+        return field.off ? nullptr : &field;
+    }
+
+    QString Share(SField& field, QString text)
+    {
+        if (text.isEmpty()) {
+            return text;
+        }
+        ++field.seen;
+        const auto [found, added] = field.decoded.insert(text);
+        if (!added) {
+            ++field.repeated;
+            return *found;
+        }
+        Judge(field);
+        return text;
+    }
+
+    // After a text that was new to the field: whether the field stays on.
+    static void Judge(SField& field)
+    {
+        if (field.unfiltered.size() + field.decoded.size() > kMostKept ||
+            (field.seen >= kTrial && field.repeated * kFewestRepeats < field.seen)) {
+            field.off = true;
+            field.unfiltered = {};
+            field.decoded = {};
+        }
+    }
+
     std::vector<SField> m_fields;
 };
 
@@ -122,7 +172,7 @@ void ReadFieldValue(CXmlReadContext& context, const SPeopleNames& names, CValueT
 
     // Values the box holds wait for the hierarchy, which gives them to the person's boxes.
     if (fieldDef->GetKind() != ywx::kFieldDefKindPerson) {
-        record.pendingValues.Set(fieldId, texts.Share(fieldId, context.ReadText(node, 0)));
+        record.pendingValues.Set(fieldId, texts.Read(context, fieldId, node, 0));
         return;
     }
     ywx::XPtr<ywx::XChFieldVal> value;
@@ -132,9 +182,8 @@ void ReadFieldValue(CXmlReadContext& context, const SPeopleNames& names, CValueT
     ywx::XObj* target = value.Root();
     switch (fieldDef->GetBaseType() & 0xFF) {
         case kValuePersonName:
-            PostValue(
-                context, target,
-                ywx::XVariant::InitString(texts.Share(fieldId, context.ReadText(node, codePage))));
+            PostValue(context, target,
+                      ywx::XVariant::InitString(texts.Read(context, fieldId, node, codePage)));
             return;
         case kValueMoney: {
             double amount = 0;
@@ -160,7 +209,7 @@ void ReadFieldValue(CXmlReadContext& context, const SPeopleNames& names, CValueT
         default:
             break;
     }
-    const QString whole = texts.Share(fieldId, context.ReadText(node, codePage));
+    const QString whole = texts.Read(context, fieldId, node, codePage);
     if (!fieldDef->IsLinkField()) {
         PostValue(context, target, ywx::XVariant::InitString(whole));
         return;
