@@ -53,6 +53,79 @@ struct SPeopleNames {
     CXmlTree::NameId valueInfoRef;
 };
 
+// Tables keyed by a document's bytes, looked up without making a string of them.
+struct SBytesHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view bytes) const { return std::hash<std::string_view>{}(bytes); }
+};
+template <class T>
+using BytesMap = std::unordered_map<std::string, T, SBytesHash, std::equal_to<>>;
+
+// What the references of a value element name, found once for each distinct reference of the
+// section: the people name the same few fields and text infos over and over, and neither the
+// definitions nor the infos change while the people are read.
+class CValueRefs {
+public:
+    struct SField {
+        ywx::XChFieldDef* def = nullptr;
+        int32_t id = 0;
+        int32_t kind = 0;
+        int32_t baseType = 0;
+        bool link = false;
+    };
+    struct SStyle {
+        uint32_t number = 0;
+        int codePage = 0;
+    };
+
+    const SField& Field(const CXmlReadContext& context, std::string_view ref)
+    {
+        if (const auto found = m_fields.find(ref); found != m_fields.end()) {
+            return found->second;
+        }
+        SField field;
+        field.def = FieldDefOfUtf8(context, ref);
+        if (field.def) {
+            field.id = field.def->GetId();
+            field.kind = field.def->GetKind();
+            field.baseType = field.def->GetBaseType();
+            field.link = field.def->IsLinkField();
+        }
+        return Keep(m_fields, ref, field, m_lastField);
+    }
+
+    const SStyle& Style(CXmlReadContext& context, std::string_view ref)
+    {
+        if (const auto found = m_styles.find(ref); found != m_styles.end()) {
+            return found->second;
+        }
+        SStyle style;
+        style.number = context.RefNumber(ref);
+        const auto* textInfo = LookupInfoUtf8<QV4::CTxt>(context.Table(kTableTexts), ref, false);
+        style.codePage = textInfo ? textInfo->CodePage() : 0;
+        return Keep(m_styles, ref, style, m_lastStyle);
+    }
+
+private:
+    // A document naming ever new references is answered without keeping them all.
+    static constexpr size_t kMostKept = 4096;
+
+    template <class T>
+    static const T& Keep(BytesMap<T>& map, std::string_view ref, const T& value, T& spare)
+    {
+        if (map.size() >= kMostKept) {
+            spare = value;
+            return spare;
+        }
+        return map.emplace(std::string(ref), value).first->second;
+    }
+
+    BytesMap<SField> m_fields;
+    BytesMap<SStyle> m_styles;
+    SField m_lastField;
+    SStyle m_lastStyle;
+};
+
 // Texts that many persons share, such as titles, departments and places, are kept once: the
 // equal texts of a field share one string for as long as the chart is open. A text read as it
 // stands is found by the document's bytes, so a repeated one is neither decoded nor hashed as a
@@ -94,16 +167,9 @@ private:
     static constexpr size_t kMostKept = 65536;
     static constexpr int32_t kMostFields = 1024;
 
-    struct SBytesHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view bytes) const
-        {
-            return std::hash<std::string_view>{}(bytes);
-        }
-    };
     struct SField {
         // Texts read as they stand, by their bytes; and filtered ones, by their text.
-        std::unordered_map<std::string, QString, SBytesHash, std::equal_to<>> unfiltered;
+        BytesMap<QString> unfiltered;
         std::unordered_set<QString> decoded;
         size_t seen = 0;
         size_t repeated = 0;
@@ -154,24 +220,24 @@ private:
 };
 
 // One field value element of the person in progress.
-void ReadFieldValue(CXmlReadContext& context, const SPeopleNames& names, CValueTexts& texts,
-                    QV4::CPrs& record, Node node)
+void ReadFieldValue(CXmlReadContext& context, const SPeopleNames& names, CValueRefs& refs,
+                    CValueTexts& texts, QV4::CPrs& record, Node node)
 {
     const CXmlTree& tree = context.Tree();
     context.CheckCancel();
-    ywx::XChFieldDef* fieldDef =
-        FieldDefOfUtf8(context, tree.AttributeBytes(node, names.fieldDefRef));
-    if (!fieldDef) {
+    const CValueRefs::SField& field =
+        refs.Field(context, tree.AttributeBytes(node, names.fieldDefRef));
+    if (!field.def) {
         return;
     }
-    const int32_t fieldId = fieldDef->GetId();
-    const std::string_view styleRef = tree.AttributeBytes(node, names.valueInfoRef);
-    record.valueStyles.Set(fieldId, context.RefNumber(styleRef));
-    const auto* textInfo = LookupInfoUtf8<QV4::CTxt>(context.Table(kTableTexts), styleRef, false);
-    const int codePage = textInfo ? textInfo->CodePage() : 0;
+    const int32_t fieldId = field.id;
+    const CValueRefs::SStyle& style =
+        refs.Style(context, tree.AttributeBytes(node, names.valueInfoRef));
+    record.valueStyles.Set(fieldId, style.number);
+    const int codePage = style.codePage;
 
     // Values the box holds wait for the hierarchy, which gives them to the person's boxes.
-    if (fieldDef->GetKind() != ywx::kFieldDefKindPerson) {
+    if (field.kind != ywx::kFieldDefKindPerson) {
         record.pendingValues.Set(fieldId, texts.Read(context, fieldId, node, 0));
         return;
     }
@@ -180,7 +246,7 @@ void ReadFieldValue(CXmlReadContext& context, const SPeopleNames& names, CValueT
         return;
     }
     ywx::XObj* target = value.Root();
-    switch (fieldDef->GetBaseType() & 0xFF) {
+    switch (field.baseType & 0xFF) {
         case kValuePersonName:
             PostValue(context, target,
                       ywx::XVariant::InitString(texts.Read(context, fieldId, node, codePage)));
@@ -210,7 +276,7 @@ void ReadFieldValue(CXmlReadContext& context, const SPeopleNames& names, CValueT
             break;
     }
     const QString whole = texts.Read(context, fieldId, node, codePage);
-    if (!fieldDef->IsLinkField()) {
+    if (!field.link) {
         PostValue(context, target, ywx::XVariant::InitString(whole));
         return;
     }
@@ -236,6 +302,7 @@ int32_t ReadPeople(CXmlReadContext& context)
     size_t count = 0;
     context.ForEachNode(CXmlReadContext::kNoNode, kPersonPath, [&count](Node) { ++count; });
     persons.Reserve(persons.Size() + count);
+    CValueRefs refs;
     CValueTexts texts;
     context.ForEachNode(CXmlReadContext::kNoNode, kPersonPath, [&](Node node) {
         const std::string_view id = context.ReadIdBytes(node, persons);
@@ -269,7 +336,7 @@ int32_t ReadPeople(CXmlReadContext& context)
         record->valueStyles.Reserve(values);
         forEachValue([&](Node child) {
             CRefusalWatch valueWatch(context);
-            ReadFieldValue(context, names, texts, *record, child);
+            ReadFieldValue(context, names, refs, texts, *record, child);
             valueWatch.LeftOut(child, QStringLiteral("A value of a person"));
         });
         record->pendingValues.Finish();
