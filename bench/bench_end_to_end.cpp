@@ -3,7 +3,9 @@
 // again, paint the first window-sized view (1600 x 1000 pixels) at zoom to fit and at 100 %
 // where the root box is, and make a picture of the whole chart as saving one does, at a scale
 // that fits 4,000 pixels. Each stage reports its time in milliseconds and the peak resident
-// memory while it ran (MB); total_ms is the road to the first view (without the picture).
+// memory while it ran (MB), and the anonymous memory resident as it ends (<stage>_anon_MB: what
+// the stage's results hold, without the mapped files); total_ms is the road to the first view
+// (without the picture).
 // Generated charts of 1,000, 10,000 and 100,000 persons of two kinds, fixed seed:
 // BM_EndToEndRealistic like users' charts (eight and more fields a box, photos, texts in several
 // scripts, one shared box layout), BM_EndToEnd the content builder's (mixed arrangements, groups,
@@ -117,6 +119,9 @@ public:
         m_times[m_name] = ms;
         m_state.counters[m_name + "_MB"] =
             static_cast<double>(qvbench::StatusBytes("VmHWM:")) / (1024.0 * 1024.0);
+        // What the stage leaves held, apart from the peak and from mapped files.
+        m_state.counters[m_name + "_anon_MB"] =
+            static_cast<double>(qvbench::StatusBytes("RssAnon:")) / (1024.0 * 1024.0);
     }
     CStage(const CStage&) = delete;
     CStage& operator=(const CStage&) = delete;

@@ -2,6 +2,7 @@
 
 #include <QChar>
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -346,20 +347,15 @@ int32_t CFieldVal::SetText(const char16_t* text, int32_t length)
         if (newText.isEmpty()) {
             return SetPropertyById(kFieldValClear, nullptr, 0);
         }
-        // Tabs do not count towards a text being blank; most texts hold none and stay as read.
-        bool allWhite = true;
-        bool anyTab = false;
-        for (const QChar c : std::as_const(newText)) {
-            if (c == QChar(u'\t')) {
-                anyTab = true;
-            } else if (allWhite && !c.isSpace()) {
-                allWhite = false;
-            }
-        }
+        // A text of only white space (tabs among it) is blank: the look stops at the first
+        // other character, which is nearly always the first. Most texts hold no tab and stay
+        // as read.
+        const bool allWhite = std::all_of(newText.cbegin(), newText.cend(),
+                                          [](const QChar c) { return c.isSpace(); });
         if (allWhite) {
             return SetPropertyById(kFieldValClear, nullptr, 0);
         }
-        if (anyTab) {
+        if (newText.contains(QChar(u'\t'))) {
             newText.replace(QChar(u'\t'), QString(kTabWidth, QChar(u' ')));
         }
     }

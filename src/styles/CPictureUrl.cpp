@@ -1,6 +1,8 @@
 #include "styles/CPictureUrl.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "core/CDataFactory.h"
 #include "core/ResultCodes.h"
@@ -44,9 +46,44 @@ QString StoredText(const void* value, int32_t count)
     return QString::fromUtf16(text, length);
 }
 
+// A picture's bytes are tens of kilobytes: they are digested eight bytes at a time in four
+// independent lanes, where a byte at a time made hashing a large chart's photos a visible part
+// of reading it. The digest only picks the records compared byte for byte, and is never stored.
 uint64_t BytesDigest(const void* bytes, size_t size)
 {
-    return CValueHash().AddBytes(bytes, size).Value();
+    constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+    constexpr int kRotation = 31;
+    constexpr size_t kLanes = 4;
+    constexpr size_t kWord = sizeof(uint64_t);
+    const auto* p = static_cast<const uint8_t*>(bytes);
+    uint64_t lanes[kLanes] = {0x243F6A8885A308D3ull, 0x13198A2E03707344ull, 0xA4093822299F31D0ull,
+                              0x082EFA98EC4E6C89ull};
+    auto mix = [](uint64_t lane, uint64_t word) {
+        return std::rotl((lane ^ word) * kMultiplier, kRotation);
+    };
+    size_t at = 0;
+    for (; at + kLanes * kWord <= size; at += kLanes * kWord) {
+        for (size_t lane = 0; lane < kLanes; ++lane) {
+            uint64_t word;
+            std::memcpy(&word, p + at + lane * kWord, kWord);
+            lanes[lane] = mix(lanes[lane], word);
+        }
+    }
+    for (size_t lane = 0; at + kWord <= size; at += kWord, lane = (lane + 1) % kLanes) {
+        uint64_t word;
+        std::memcpy(&word, p + at, kWord);
+        lanes[lane] = mix(lanes[lane], word);
+    }
+    // The last bytes, fewer than a word, with their count so that trailing zeros tell.
+    uint64_t tail = 0;
+    if (at < size) {
+        std::memcpy(&tail, p + at, size - at);
+    }
+    CValueHash hash;
+    for (const uint64_t lane : lanes) {
+        hash.Add(lane);
+    }
+    return hash.Add(tail).Add(size).Value();
 }
 
 // While a picture is interned, the digest of the bytes that the search for an equal record

@@ -314,6 +314,26 @@ TEST_F(PictureRecordTest, PicturesDifferingAfterTheFirstKilobyteAreTwo)
     EXPECT_EQ(first->block, second->block);
 }
 
+// Sizes around the digest's words and lanes: the same bytes give one record, bytes differing
+// only in their last byte or only in a trailing zero give another.
+TEST_F(PictureRecordTest, PicturesOfEveryLengthAreKeptApartByTheirLastByte)
+{
+    for (const int size : {1, 7, 8, 9, 31, 32, 33, 40, 1000, 4099}) {
+        SCOPED_TRACE(size);
+        XPtr<CPictureUrl> first = Embedded(Bytes(size, 'a'));
+        XPtr<CPictureUrl> again = Embedded(Bytes(size, 'a'));
+        XPtr<CPictureUrl> other = Embedded(Bytes(size, 'b'));
+        QByteArray longer = Bytes(size, 'a');
+        longer.append('\0');
+        XPtr<CPictureUrl> padded = Embedded(longer);
+        ASSERT_TRUE(first && again && other && padded);
+        EXPECT_EQ(first, again);
+        EXPECT_NE(first, other);
+        EXPECT_NE(first, padded);
+        EXPECT_NE(other, padded);
+    }
+}
+
 TEST_F(PictureRecordTest, BytesThatCannotBeKeptOrReadAreReported)
 {
     // The store refuses the bytes: the picture keeps none and the error is kept.

@@ -356,6 +356,16 @@ QString CXmlReadContext::ReadText(Node node, int codePage)
     return ApplyTextFilter(m_tree.Text(node), SharedText(filter), codePage);
 }
 
+bool CXmlReadContext::UnfilteredTextBytes(Node node, std::string& scratch, std::string_view& out)
+{
+    CheckCancel();
+    if (node == kNoNode || !m_tree.AttributeBytes(node, m_filterName).empty()) {
+        return false;
+    }
+    out = m_tree.TextBytes(node, scratch);
+    return true;
+}
+
 bool CXmlReadContext::ReadAttr(Node node, std::string_view path, QString& out, int codePage)
 {
     Node element = kNoNode;

@@ -139,6 +139,10 @@ public:
     const QString& RefText(uint32_t number) const;
     // The element's text after its "@filter"; a cancel point.
     QString ReadText(Node node, int codePage);
+    // The element's text as the document's UTF-8 bytes when it has no "@filter", so that
+    // ReadText gives these bytes decoded whatever the code page (held by the tree, or gathered
+    // into scratch); false for a filtered text. A cancel point.
+    bool UnfilteredTextBytes(Node node, std::string& scratch, std::string_view& out);
     // The value the path selects: an attribute's text, or an element's filtered text. False,
     // leaving out as it was, when nothing is selected or the text is empty.
     bool ReadAttr(Node node, std::string_view path, QString& out, int codePage = 0);

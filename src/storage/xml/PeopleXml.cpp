@@ -1,6 +1,9 @@
 #include <QString>
 #include <cstddef>
+#include <functional>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -50,39 +53,109 @@ struct SPeopleNames {
     CXmlTree::NameId valueInfoRef;
 };
 
+// Tables keyed by a document's bytes, looked up without making a string of them.
+struct SBytesHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view bytes) const { return std::hash<std::string_view>{}(bytes); }
+};
+template <class T>
+using BytesMap = std::unordered_map<std::string, T, SBytesHash, std::equal_to<>>;
+
+// What the references of a value element name, found once for each distinct reference of the
+// section: the people name the same few fields and text infos over and over, and neither the
+// definitions nor the infos change while the people are read.
+class CValueRefs {
+public:
+    struct SField {
+        ywx::XChFieldDef* def = nullptr;
+        int32_t id = 0;
+        int32_t kind = 0;
+        int32_t baseType = 0;
+        bool link = false;
+    };
+    struct SStyle {
+        uint32_t number = 0;
+        int codePage = 0;
+    };
+
+    const SField& Field(const CXmlReadContext& context, std::string_view ref)
+    {
+        if (const auto found = m_fields.find(ref); found != m_fields.end()) {
+            return found->second;
+        }
+        SField field;
+        field.def = FieldDefOfUtf8(context, ref);
+        if (field.def) {
+            field.id = field.def->GetId();
+            field.kind = field.def->GetKind();
+            field.baseType = field.def->GetBaseType();
+            field.link = field.def->IsLinkField();
+        }
+        return Keep(m_fields, ref, field, m_lastField);
+    }
+
+    const SStyle& Style(CXmlReadContext& context, std::string_view ref)
+    {
+        if (const auto found = m_styles.find(ref); found != m_styles.end()) {
+            return found->second;
+        }
+        SStyle style;
+        style.number = context.RefNumber(ref);
+        const auto* textInfo = LookupInfoUtf8<QV4::CTxt>(context.Table(kTableTexts), ref, false);
+        style.codePage = textInfo ? textInfo->CodePage() : 0;
+        return Keep(m_styles, ref, style, m_lastStyle);
+    }
+
+private:
+    // A document naming ever new references is answered without keeping them all.
+    static constexpr size_t kMostKept = 4096;
+
+    template <class T>
+    static const T& Keep(BytesMap<T>& map, std::string_view ref, const T& value, T& spare)
+    {
+        if (map.size() >= kMostKept) {
+            spare = value;
+            return spare;
+        }
+        return map.emplace(std::string(ref), value).first->second;
+    }
+
+    BytesMap<SField> m_fields;
+    BytesMap<SStyle> m_styles;
+    SField m_lastField;
+    SStyle m_lastStyle;
+};
+
 // Texts that many persons share, such as titles, departments and places, are kept once: the
-// equal texts of a field share one string for as long as the chart is open. A field whose texts
-// are nearly all distinct (names, numbers, addresses) is no longer looked at once its first
-// texts show it, and none keeps more than a bounded table.
+// equal texts of a field share one string for as long as the chart is open. A text read as it
+// stands is found by the document's bytes, so a repeated one is neither decoded nor hashed as a
+// string again. A field whose texts are nearly all distinct (names, numbers, addresses) is no
+// longer looked at once its first texts show it, and none keeps more than a bounded table.
 class CValueTexts {
 public:
-    QString Share(int32_t fieldId, QString text)
+    // The text of a value element of the field, as context.ReadText gives it.
+    QString Read(CXmlReadContext& context, int32_t fieldId, Node node, int codePage)
     {
-        if (text.isEmpty()) {
-            return text;
+        SField* field = Field(fieldId);
+        if (!field) {
+            return context.ReadText(node, codePage);
         }
-        // Field ids are numbered from small values; a text of any other is read as it is.
-        if (fieldId < 0 || fieldId >= kMostFields) {
-            return text;
+        std::string scratch;
+        std::string_view bytes;
+        if (!context.UnfilteredTextBytes(node, scratch, bytes)) {
+            return Share(*field, context.ReadText(node, codePage));
         }
-        if (static_cast<size_t>(fieldId) >= m_fields.size()) {
-            m_fields.resize(static_cast<size_t>(fieldId) + 1);
+        if (bytes.empty()) {
+            return context.ReadText(node, codePage);
         }
-        SField& field = m_fields[static_cast<size_t>(fieldId)];
-        if (field.off) {
-            return text;
+        ++field->seen;
+        if (const auto found = field->unfiltered.find(bytes); found != field->unfiltered.end()) {
+            ++field->repeated;
+            return found->second;
         }
-        ++field.seen;
-        const auto [found, added] = field.texts.insert(text);
-        if (!added) {
-            ++field.repeated;
-            return *found;
-        }
-        if (field.texts.size() > kMostKept ||
-            (field.seen >= kTrial && field.repeated * kFewestRepeats < field.seen)) {
-            field.off = true;
-            field.texts = {};
-        }
+        QString text = context.ReadText(node, codePage);
+        field->unfiltered.emplace(std::string(bytes), text);
+        Judge(*field);
         return text;
     }
 
@@ -95,34 +168,77 @@ private:
     static constexpr int32_t kMostFields = 1024;
 
     struct SField {
-        std::unordered_set<QString> texts;
+        // Texts read as they stand, by their bytes; and filtered ones, by their text.
+        BytesMap<QString> unfiltered;
+        std::unordered_set<QString> decoded;
         size_t seen = 0;
         size_t repeated = 0;
         bool off = false;
     };
+
+    // The field's table while it is kept on; null for a field that is not looked at.
+    SField* Field(int32_t fieldId)
+    {
+        // Field ids are numbered from small values; a text of any other is read as it is.
+        if (fieldId < 0 || fieldId >= kMostFields) {
+            return nullptr;
+        }
+        if (static_cast<size_t>(fieldId) >= m_fields.size()) {
+            m_fields.resize(static_cast<size_t>(fieldId) + 1);
+        }
+        SField& field = m_fields[static_cast<size_t>(fieldId)];
+        return field.off ? nullptr : &field;
+    }
+
+    QString Share(SField& field, QString text)
+    {
+        if (text.isEmpty()) {
+            return text;
+        }
+        ++field.seen;
+        const auto [found, added] = field.decoded.insert(text);
+        if (!added) {
+            ++field.repeated;
+            return *found;
+        }
+        Judge(field);
+        return text;
+    }
+
+    // After a text that was new to the field: whether the field stays on.
+    static void Judge(SField& field)
+    {
+        if (field.unfiltered.size() + field.decoded.size() > kMostKept ||
+            (field.seen >= kTrial && field.repeated * kFewestRepeats < field.seen)) {
+            field.off = true;
+            field.unfiltered = {};
+            field.decoded = {};
+        }
+    }
+
     std::vector<SField> m_fields;
 };
 
 // One field value element of the person in progress.
-void ReadFieldValue(CXmlReadContext& context, const SPeopleNames& names, CValueTexts& texts,
-                    QV4::CPrs& record, Node node)
+void ReadFieldValue(CXmlReadContext& context, const SPeopleNames& names, CValueRefs& refs,
+                    CValueTexts& texts, QV4::CPrs& record, Node node)
 {
     const CXmlTree& tree = context.Tree();
     context.CheckCancel();
-    ywx::XChFieldDef* fieldDef =
-        FieldDefOfUtf8(context, tree.AttributeBytes(node, names.fieldDefRef));
-    if (!fieldDef) {
+    const CValueRefs::SField& field =
+        refs.Field(context, tree.AttributeBytes(node, names.fieldDefRef));
+    if (!field.def) {
         return;
     }
-    const int32_t fieldId = fieldDef->GetId();
-    const std::string_view styleRef = tree.AttributeBytes(node, names.valueInfoRef);
-    record.valueStyles.Set(fieldId, context.RefNumber(styleRef));
-    const auto* textInfo = LookupInfoUtf8<QV4::CTxt>(context.Table(kTableTexts), styleRef, false);
-    const int codePage = textInfo ? textInfo->CodePage() : 0;
+    const int32_t fieldId = field.id;
+    const CValueRefs::SStyle& style =
+        refs.Style(context, tree.AttributeBytes(node, names.valueInfoRef));
+    record.valueStyles.Set(fieldId, style.number);
+    const int codePage = style.codePage;
 
     // Values the box holds wait for the hierarchy, which gives them to the person's boxes.
-    if (fieldDef->GetKind() != ywx::kFieldDefKindPerson) {
-        record.pendingValues.Set(fieldId, texts.Share(fieldId, context.ReadText(node, 0)));
+    if (field.kind != ywx::kFieldDefKindPerson) {
+        record.pendingValues.Set(fieldId, texts.Read(context, fieldId, node, 0));
         return;
     }
     ywx::XPtr<ywx::XChFieldVal> value;
@@ -130,11 +246,10 @@ void ReadFieldValue(CXmlReadContext& context, const SPeopleNames& names, CValueT
         return;
     }
     ywx::XObj* target = value.Root();
-    switch (fieldDef->GetBaseType() & 0xFF) {
+    switch (field.baseType & 0xFF) {
         case kValuePersonName:
-            PostValue(
-                context, target,
-                ywx::XVariant::InitString(texts.Share(fieldId, context.ReadText(node, codePage))));
+            PostValue(context, target,
+                      ywx::XVariant::InitString(texts.Read(context, fieldId, node, codePage)));
             return;
         case kValueMoney: {
             double amount = 0;
@@ -160,8 +275,8 @@ void ReadFieldValue(CXmlReadContext& context, const SPeopleNames& names, CValueT
         default:
             break;
     }
-    const QString whole = texts.Share(fieldId, context.ReadText(node, codePage));
-    if (!fieldDef->IsLinkField()) {
+    const QString whole = texts.Read(context, fieldId, node, codePage);
+    if (!field.link) {
         PostValue(context, target, ywx::XVariant::InitString(whole));
         return;
     }
@@ -187,6 +302,7 @@ int32_t ReadPeople(CXmlReadContext& context)
     size_t count = 0;
     context.ForEachNode(CXmlReadContext::kNoNode, kPersonPath, [&count](Node) { ++count; });
     persons.Reserve(persons.Size() + count);
+    CValueRefs refs;
     CValueTexts texts;
     context.ForEachNode(CXmlReadContext::kNoNode, kPersonPath, [&](Node node) {
         const std::string_view id = context.ReadIdBytes(node, persons);
@@ -220,7 +336,7 @@ int32_t ReadPeople(CXmlReadContext& context)
         record->valueStyles.Reserve(values);
         forEachValue([&](Node child) {
             CRefusalWatch valueWatch(context);
-            ReadFieldValue(context, names, texts, *record, child);
+            ReadFieldValue(context, names, refs, texts, *record, child);
             valueWatch.LeftOut(child, QStringLiteral("A value of a person"));
         });
         record->pendingValues.Finish();

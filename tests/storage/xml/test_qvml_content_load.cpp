@@ -132,6 +132,45 @@ TEST_F(QvmlContentLoad, RepeatedValueTextsShareOneString)
     }
 }
 
+// However a repeated text is written, plainly, in pieces or as Ascii85 bytes, each value reads
+// as the file gives it; the texts written alike share one string, and the pieces gather into
+// the plain text's.
+TEST_F(QvmlContentLoad, RepeatedTextsShareOneStringHoweverWritten)
+{
+    constexpr int kPersons = 300;
+    const std::string forms[] = {
+        "<fieldTextValue fieldDefRef='x'>Clerk</fieldTextValue>",
+        "<fieldTextValue fieldDefRef='x'>Cl<![CDATA[er]]>k</fieldTextValue>",
+        "<fieldTextValue fieldDefRef='x' valueInfoRef='t' filter='A85'>" +
+            Ascii85Text(QByteArray("Clerk")) + "</fieldTextValue>",
+    };
+    std::string people = "<people>";
+    std::string hierarchy = "<hierarchy><company>";
+    for (int i = 0; i < kPersons; ++i) {
+        const std::string id = std::to_string(i);
+        people +=
+            "<person id='p" + id + "'><fieldValues>" + forms[i % 3] + "</fieldValues></person>";
+        hierarchy += "<position id='b" + id + "' personRef='p" + id + "'/>";
+    }
+    ASSERT_EQ(Load(Chart(people + "</people>" + hierarchy + "</company></hierarchy>")),
+              ywx::kFileOk);
+    const std::vector<ywx::CPosition*> boxes = ChildrenOf(Root());
+    ASSERT_EQ(boxes.size(), static_cast<size_t>(kPersons));
+    const QChar* plain = nullptr;
+    const QChar* filtered = nullptr;
+    for (int i = 0; i < kPersons; ++i) {
+        const ywx::XPtr<ywx::XChPerson> person = PersonOf(boxes[static_cast<size_t>(i)]);
+        ASSERT_TRUE(person);
+        const QString text = PersonValue(person.Get(), 4);
+        ASSERT_EQ(text, QStringLiteral("Clerk")) << i;
+        const QChar*& first = i % 3 == 2 ? filtered : plain;
+        if (!first) {
+            first = text.constData();
+        }
+        EXPECT_EQ(text.constData(), first) << i;
+    }
+}
+
 // Texts kept as Ascii85 bytes read as their text info's code page gives them: windows-1252's
 // 0x80-0x9F row, Cyrillic under a Russian font, and digits mixed with a character beyond ASCII
 // (a damaged or foreign file), whose bytes in the code page count as they always did.
