@@ -277,6 +277,11 @@ CFieldFmt::~CFieldFmt()
     DropCaches();
 }
 
+bool CFieldFmt::AnyKeepsCaches()
+{
+    return !CacheTable().map.empty();
+}
+
 CFieldFmt::SCaches* CFieldFmt::Caches() const
 {
     if (!m_hasCaches) {

@@ -112,6 +112,9 @@ public:
     uint8_t DisplayFlags() const { return m_displayFlags; }
     // Whether the caches are on, and the field mask each holds (0: stale or not yet made).
     bool HasCaches() const { return m_cachesOn; }
+    // Whether any format keeps caches aside; while none does, making the caches of formats
+    // stale changes nothing.
+    static bool AnyKeepsCaches();
     uint32_t StyleCacheMask() const;
     uint32_t ShadowCacheMask() const;
 

@@ -1137,9 +1137,12 @@ XChPosition* CPosition::GetTwinInChart(CDataUnknown* chart)
 
 void CPosition::InvalidateLayoutCache()
 {
-    for (auto& [id, format] : m_fieldFormats) {
-        if (auto* field = CastVia<CFieldFmt, XChField>(format)) {
-            field->ResetCachedLayouts();
+    // Most charts have no format with caches: then there is nothing to make stale.
+    if (CFieldFmt::AnyKeepsCaches()) {
+        for (auto& [id, format] : m_fieldFormats) {
+            if (auto* field = CastVia<CFieldFmt, XChField>(format)) {
+                field->ResetCachedLayouts();
+            }
         }
     }
     m_effectiveLayout.ResetObjectPtr();

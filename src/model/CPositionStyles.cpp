@@ -818,18 +818,26 @@ void CPosition::SetStyle(XProperty& property)
                 return;
             }
             // The box takes the layout's record as it comes from the intern.
-            const auto SetInternedLayout = [this](ywxl6::ILSBoxLayout* layout, uint32_t field,
-                                                  int32_t propertyId) {
-                XPtr<CDataCached> held;
-                const int32_t id = InternLayout(layout, field, &held);
-                if (id == kTypeNone) {
-                    return;
-                }
-                // The cache's filing keeps the record; no reference more is held meanwhile.
-                CDataCached* record = held.Get();
-                held.ResetObjectPtr();
+            const auto SetLayoutRecord = [this](CDataCached* record, int32_t propertyId) {
+                const int32_t id = record->GetId();
                 const CDataCacher::CInternedScope offered(*GetDataFactory(), record, kTypeL6Root);
                 SetProperty(propertyId, &id, 0);
+            };
+            // The answer of the intern, kept for the style where it is kept; the cache's filing
+            // keeps the record, and no reference more is held meanwhile.
+            const auto SetInternedLayout = [&](ywxl6::ILSBoxLayout* layout, uint32_t field,
+                                               int32_t propertyId, bool keep) {
+                XPtr<CDataCached> held;
+                if (InternLayout(layout, field, &held) == kTypeNone) {
+                    return;
+                }
+                CDataCached* record = held.Get();
+                held.ResetObjectPtr();
+                if (keep) {
+                    GetDataFactory()->KeepInternOver(&property, mask, nullptr, kTypeL6Root, field,
+                                                     record);
+                }
+                SetLayoutRecord(record, propertyId);
             };
             if ((mask & CL6PosStyle::kMaskBoxLayout) && style->boxLayout) {
                 // The box keeps the interned value of a normalised copy of the layout. Where
@@ -839,14 +847,26 @@ void CPosition::SetStyle(XProperty& property)
                 XPtr<ywxl6::ILSBoxLayout> copy;
                 ywxl6::IBoxLayoutService* service = ywxl6::BoxLayoutServiceSlot();
                 CDataUnknown* source = style->boxLayout->AsDataObject();
-                if (service && source && source->GetDataFactory() == GetDataFactory() &&
-                    (service->TakeUpUnchangedCopy(style->boxLayout.Get()) ||
-                     service->TakeUpCopyOfFiled(style->boxLayout.Get()))) {
+                CDataFactory* factory = GetDataFactory();
+                const bool ours = service && source && source->GetDataFactory() == factory;
+                // A reader that keeps the style, and so its layout, unchanged while it gives it
+                // to many boxes has the answer of the first kept: while no layout record has
+                // come, gone or changed since, the copy would still hold what the layout holds
+                // and intern to the same record, and only the copy's id is taken up again.
+                CDataCached* kept =
+                    ours ? factory->KeptInternOver(&property, mask, nullptr, kTypeL6Root,
+                                                   CL6PosStyle::kMaskBoxLayout)
+                         : nullptr;
+                if (kept && factory->UseUpNextRecordId(kTypeL6Root)) {
+                    SetLayoutRecord(kept, kPosPropBoxLayout);
+                } else if (ours && (service->TakeUpUnchangedCopy(style->boxLayout.Get()) ||
+                                    service->TakeUpCopyOfFiled(style->boxLayout.Get()))) {
                     SetInternedLayout(style->boxLayout.Get(), CL6PosStyle::kMaskBoxLayout,
-                                      kPosPropBoxLayout);
+                                      kPosPropBoxLayout, true);
                 } else if (style->boxLayout->Clone(&copy) && copy) {
                     copy->RemoveEmptyRowsAndColumns();
-                    SetInternedLayout(copy.Get(), CL6PosStyle::kMaskBoxLayout, kPosPropBoxLayout);
+                    SetInternedLayout(copy.Get(), CL6PosStyle::kMaskBoxLayout, kPosPropBoxLayout,
+                                      false);
                 }
             }
             if ((mask & CL6PosStyle::kMaskOwnBoxLayout) && style->ownBoxLayout) {
@@ -854,7 +874,7 @@ void CPosition::SetStyle(XProperty& property)
                 if (style->ownBoxLayout->CreateDerivedLayout(&instance, false) && instance) {
                     instance->RemoveEmptyRowsAndColumns();
                     SetInternedLayout(instance.Get(), CL6PosStyle::kMaskOwnBoxLayout,
-                                      kPosPropCustomBoxLayout);
+                                      kPosPropCustomBoxLayout, false);
                 }
             }
             return;

@@ -466,6 +466,16 @@ public:
         PostStyle(context, target, style);
     }
 
+    // Forgets every answer kept so far: a style posted since may have changed what a kept
+    // style holds (a box layout's items).
+    void Forget(CXmlReadContext& context)
+    {
+        m_scope.reset();
+        if (ywx::CProject* project = context.Project()) {
+            m_scope.emplace(*project);
+        }
+    }
+
     template <int Kind>
     void PostShadow(CXmlReadContext& context, ywx::XObj* target, const QV4::CShd* shadow)
     {
@@ -526,8 +536,10 @@ void GivePersonToBox(CXmlReadContext& context, CPos& box, ywx::CPosition& positi
 // item is written once however many boxes ask.
 class CLabelMarks {
 public:
-    void Mark(CXmlReadContext& context, const QV4::CPrs& person, ywxl6::ILSBoxLayout& layout)
+    // Answers whether an item was written.
+    bool Mark(CXmlReadContext& context, const QV4::CPrs& person, ywxl6::ILSBoxLayout& layout)
     {
+        bool marked = false;
         for (const auto& [fieldId, item] : FieldItems(layout)) {
             if (m_marked.count(item.Get()) != 0) {
                 continue;
@@ -548,7 +560,9 @@ public:
             itemStyle.mask |= ywx::CL6ItemStyle::kMaskShowLabel;
             PostStyle(context, item.Get(), &itemStyle);
             m_marked.insert(item.Get());
+            marked = true;
         }
+        return marked;
     }
 
 private:
@@ -728,11 +742,14 @@ bool BuildBox(CXmlReadContext& context, ywx::CPosition& owner, CPos& box, CLabel
         styles.PostShadow<ywx::kPropBoxShadow>(context, target, box.box->shadow.Get());
     }
     box.model = made;
-    if (box.person && box.person->person && box.layout && box.layout->boxLayout) {
-        labels.Mark(context, *box.person, *box.layout->boxLayout);
+    if (box.person && box.person->person && box.layout && box.layout->boxLayout &&
+        labels.Mark(context, *box.person, *box.layout->boxLayout)) {
+        styles.Forget(context);
     }
     if (box.layout) {
-        PostStyle(context, target, box.layout.Get());
+        // Box layout infos, like the other infos, stay unchanged while they are posted, as
+        // long as no label mark comes between.
+        styles.Post(context, target, box.layout.Get());
     }
     return true;
 }

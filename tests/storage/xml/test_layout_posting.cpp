@@ -7,6 +7,7 @@
 #include "core/CProject.h"
 #include "core/TypeCodes.h"
 #include "storage/FileResult.h"
+#include "styles/CL6ItemStyle.h"
 #include "styles/CL6PosStyle.h"
 #include "styles/IL6BoxLayout.h"
 #include "styles/XPropT.h"
@@ -27,6 +28,20 @@ protected:
         }
         ywx::CDataUnknown* data = layout.boxLayout->AsDataObject();
         return data ? data->GetId() : -1;
+    }
+
+    // Whether the item of the field in the box's layout shows its label; false without one.
+    static bool ShowsLabel(ywx::CPosition* box, int32_t fieldId)
+    {
+        ywx::XPropAuto<ywx::CPropT<ywx::CL6PosStyle, ywx::kPropL6PositionStyle>> layout(
+            ywx::CL6PosStyle::kMaskBoxLayout);
+        ywx::XPtr<ywxl6::ILSItem> item;
+        if (!box || !box->GetL6PositionStyle(layout, false) || !layout.boxLayout ||
+            !layout.boxLayout->FindItem(fieldId, &item) || !item) {
+            return false;
+        }
+        ywx::CL6ItemStyle style(ywx::CL6ItemStyle::kMaskShowLabel);
+        return item->GetStyle(style) && (style.itemFlags & ywx::CL6ItemStyle::kFlagShowLabel) != 0;
     }
 
     // The id the project gives the next layout it makes.
@@ -73,6 +88,48 @@ TEST_F(LayoutPosting, BoxesShareLayoutRecordsAndEveryPostUsesUpOneId)
     }
     EXPECT_EQ(ids, (std::vector<int32_t>{6, 8, 6, 11, 13, 11, 8, 13}));
     EXPECT_EQ(NextLayoutId(), 17);
+}
+
+// The same layout is given to many boxes; a value style that shows a field's label changes the
+// layout's item midway. Boxes before the change share one record, boxes from it on another that
+// shows the label, and every post still uses up its id.
+TEST_F(LayoutPosting, ALabelMarkMidwayGivesTheLaterBoxesTheChangedLayout)
+{
+    const std::string text = ChartDocument(
+        "<styles><texts defaultInfoRef='t'><textInfo id='t'/>"
+        "<textInfo id='label' showLabel='true'/></texts></styles>"
+        "<fieldDefs><fieldDef id='n' uid='1' type='name'>Name</fieldDef>"
+        "<fieldDef id='x' uid='2'>Note</fieldDef></fieldDefs>"
+        "<layouts defaultInfoRef='plain'><boxLayout id='plain'/>"
+        "<boxLayout id='L'><boxLabels><labelRow><labelCell fieldDefRef='n'/>"
+        "<labelCell fieldDefRef='x'/></labelRow></boxLabels></boxLayout></layouts>"
+        "<people><person id='p'><fieldValues>"
+        "<fieldTextValue fieldDefRef='x' valueInfoRef='t'>a</fieldTextValue>"
+        "</fieldValues></person>"
+        "<person id='q'><fieldValues>"
+        "<fieldTextValue fieldDefRef='x' valueInfoRef='label'>b</fieldTextValue>"
+        "</fieldValues></person></people>"
+        "<hierarchy><company>"
+        "<position id='a' personRef='p'><boxView boxLayoutRef='L'/></position>"
+        "<position id='b' personRef='p'><boxView boxLayoutRef='L'/></position>"
+        "<position id='c' personRef='q'><boxView boxLayoutRef='L'/></position>"
+        "<position id='d' personRef='p'><boxView boxLayoutRef='L'/></position>"
+        "<position id='e'><boxView boxLayoutRef='L'/></position>"
+        "</company></hierarchy>");
+    ASSERT_EQ(LoadSections(text), ywx::kFileOk);
+    std::vector<int32_t> ids;
+    std::vector<bool> labels;
+    for (ywx::CPosition* box : Root()->Children()) {
+        ids.push_back(LayoutIdOf(box));
+        labels.push_back(ShowsLabel(box, 2));
+    }
+    ASSERT_EQ(ids.size(), 5u);
+    EXPECT_EQ(labels, (std::vector<bool>{false, false, true, true, true}));
+    EXPECT_EQ(ids[0], ids[1]);
+    EXPECT_NE(ids[1], ids[2]);
+    EXPECT_EQ(ids[2], ids[3]);
+    EXPECT_EQ(ids[3], ids[4]);
+    EXPECT_EQ(NextLayoutId(), 10);
 }
 
 }  // namespace
