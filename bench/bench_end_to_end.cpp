@@ -117,6 +117,8 @@ public:
         m_times[m_name] = ms;
         m_state.counters[m_name + "_MB"] =
             static_cast<double>(qvbench::StatusBytes("VmHWM:")) / (1024.0 * 1024.0);
+        m_state.counters[m_name + "_Anon"] =
+            static_cast<double>(qvbench::StatusBytes("RssAnon:")) / (1024.0 * 1024.0);
     }
     CStage(const CStage&) = delete;
     CStage& operator=(const CStage&) = delete;

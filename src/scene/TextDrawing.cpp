@@ -246,8 +246,8 @@ public:
         if (ahead == nullptr) {
             return false;
         }
-        if (ahead != m_premeasuredBy) {
-            m_premeasuredBy = ahead;
+        if (ahead->GetSerial() != m_premeasuredBy) {
+            m_premeasuredBy = ahead->GetSerial();
             m_premeasuredFonts.clear();
         }
         if (fontNumber >= m_premeasuredFonts.size()) {
@@ -271,8 +271,8 @@ public:
     void NoteMissedWidth(uint32_t fontNumber, uint32_t formatBits, const QRectF& rect)
     {
         CTextPremeasure* ahead = ActiveTextPremeasure();
-        if (ahead == nullptr || ahead != m_premeasuredBy || !(rect.width() > 0) || rect.x() != 0 ||
-            rect.y() != 0 || rect.height() != kTextMeasureHeight ||
+        if (ahead == nullptr || ahead->GetSerial() != m_premeasuredBy || !(rect.width() > 0) ||
+            rect.x() != 0 || rect.y() != 0 || rect.height() != kTextMeasureHeight ||
             fontNumber >= m_premeasuredFonts.size() || m_premeasuredFonts[fontNumber] < 0) {
             return;
         }
@@ -299,7 +299,7 @@ private:
     CTextMeasureTable m_measures;
     CTextMeasureTable m_words;
     // The measuring ahead's number of each font (-1: none), by the font's number here.
-    const CTextPremeasure* m_premeasuredBy = nullptr;
+    uint64_t m_premeasuredBy = 0;
     std::vector<int32_t> m_premeasuredFonts;
 
     CTextMeasureTable& Table(bool word) { return word ? m_words : m_measures; }

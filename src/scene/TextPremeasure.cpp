@@ -8,6 +8,8 @@
 #include <cstring>
 #include <system_error>
 
+#include <malloc.h>
+
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -478,6 +480,26 @@ void CTextPremeasure::Stop()
     m_workers.clear();
 }
 
+void CTextPremeasure::Release()
+{
+    Stop();
+    std::vector<SText>().swap(m_texts);
+    m_slots.reset();
+    m_slotMask = 0;
+    m_takenWidths.reset();
+    std::vector<SMissedWidth>().swap(m_missedWidths);
+    m_workerStates.clear();
+    // The workers allocated in arenas of their own, which free() keeps for threads that are
+    // gone: trimming gives those pages back, and the main arena's free top with them.
+    malloc_trim(0);
+}
+
+uint64_t CTextPremeasure::NextSerial()
+{
+    static std::atomic<uint64_t> s_serials{0};
+    return s_serials.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 bool CTextPremeasure::Find(uint32_t font, uint32_t formatBits, const QRectF& rect, QStringView text,
                            SMeasuredText& out)
 {
@@ -528,6 +550,13 @@ CTextPremeasureScope::~CTextPremeasureScope()
 CTextPremeasure* ActiveTextPremeasure()
 {
     return t_active;
+}
+
+void ReleaseActiveTextPremeasure()
+{
+    if (t_active != nullptr) {
+        t_active->Release();
+    }
 }
 
 }  // namespace ywx

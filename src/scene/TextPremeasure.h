@@ -69,6 +69,12 @@ public:
     void Finish();
     // Stops the workers where they are and waits for them.
     void Stop();
+    // Stops the workers and gives back what the table holds, the workers' memory included:
+    // nothing is found after. The layout's later passes then reuse that memory.
+    void Release();
+    // A number no other table of this process has, for caches that must not take a table made
+    // where a released one was for that one.
+    uint64_t GetSerial() const { return m_serial; }
 
     // ---- Finding, on the listing thread ----
     // The number of the listed font equal to the font, or -1.
@@ -181,8 +187,11 @@ private:
     std::vector<std::unique_ptr<SWorker>> m_workerStates;
     std::vector<std::thread> m_workers;
     bool m_started = false;
+    const uint64_t m_serial = NextSerial();
 
     size_t m_found = 0;
+
+    static uint64_t NextSerial();
 };
 
 // Makes a table the one this thread's text measuring looks in, for the scope's life.
@@ -199,5 +208,9 @@ private:
 
 // The table this thread's text measuring looks in, or null.
 CTextPremeasure* ActiveTextPremeasure();
+
+// Releases the table this thread's text measuring looks in, if any, once no more of its texts
+// are to be measured: its memory then serves the rest of the layout.
+void ReleaseActiveTextPremeasure();
 
 }  // namespace ywx

@@ -246,8 +246,12 @@ TEST_F(TextPremeasureTest, WithoutWorkersOrStoppedTheCallingThreadMeasures)
     EXPECT_FALSE(table.Find(0, bits, QRectF(), longText, out));
     EXPECT_FALSE(table.Find(0, bits, QRectF(1, 0, 0, 0), u"alpha", out));
     EXPECT_EQ(table.GetMadeCount(), 1u);
+    // Released, it finds nothing, and a cache keyed by its serial never takes it for another.
+    table.Release();
+    EXPECT_FALSE(table.Find(0, bits, QRectF(), u"alpha", out));
 
     CTextPremeasure stopped;
+    EXPECT_NE(stopped.GetSerial(), table.GetSerial());
     const int number = stopped.AddWay(font, format, false, 0);
     for (int i = 0; i < 5000; ++i) {
         stopped.Add(number, QString::number(i));
@@ -291,11 +295,14 @@ TEST_F(ChartPremeasureTest, AChartLaidOutWithTheWorkersDrawsTheSame)
     const std::unique_ptr<CTextPremeasure> ahead =
         PremeasureChartTexts(m_model.Get(), m_model->GetRootPosition(), 3, 1);
     ASSERT_NE(ahead, nullptr);
-    EXPECT_GT(ahead->GetTextCount(), 0u);
+    const size_t listed = ahead->GetTextCount();
+    EXPECT_GT(listed, 0u);
     ahead->Finish();
     EXPECT_TRUE(OnFreshThread([&] { return drawChart(ahead.get()); }) == drawn);
-    // The guess was right for most texts.
-    EXPECT_GT(ahead->GetFoundCount(), ahead->GetTextCount() / 2);
+    // The guess was right for most texts, and the layout gave the table back once it had
+    // measured them.
+    EXPECT_GT(ahead->GetFoundCount(), listed / 2);
+    EXPECT_EQ(ahead->GetTextCount(), 0u);
 }
 
 }  // namespace textpremeasure
