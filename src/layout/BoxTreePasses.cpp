@@ -16,7 +16,6 @@
 #include "layout/CLayoutInfo.h"
 #include "model/XChPosition.h"
 #include "scene/CQVChart.h"
-#include "scene/TextPremeasure.h"
 
 namespace ywx {
 
@@ -340,7 +339,6 @@ void CQVGroupBox::EqualiseLevelSizes(CLayoutInfo* info, int pass)
     });
     if (pass == 1) {
         CQVLabel::CloseMeasureMemo();
-        ReleaseActiveTextPremeasure();
     }
 }
 
