@@ -9,7 +9,7 @@
 #include "core/CDataFactory.h"
 #include "definitions/CDesignItem.h"
 #include "entities/CFieldFmt.h"
-#include "model/PositionFixture.h"
+#include "model/LevelDesignFixture.h"
 #include "styles/CBoxStyle.h"
 #include "styles/CBranchLayout.h"
 #include "styles/CPosLayout.h"
@@ -25,26 +25,8 @@ namespace {
 constexpr int32_t kTextField = 7;
 constexpr int32_t kPictureField = 8;
 
-// A level design whose one list answers for every field: items of the kinds a test gives,
-// each with its records.
-class CLookDesign final : public CObj, public XChBoxDesign, public XChDesignList {
-public:
-    bool FindDesignList(int32_t /*id*/, XPtr<XChDesignList>& out) override
-    {
-        out = XPtr<XChDesignList>(this);
-        return true;
-    }
-    bool FindItem(int32_t kind, XPtr<XChDesignItem>& out) override
-    {
-        auto it = m_items.find(kind);
-        out = it == m_items.end() ? XPtr<XChDesignItem>() : XPtr<XChDesignItem>(it->second.Get());
-        return !out.IsNull();
-    }
-    std::map<int32_t, XPtr<CDesignItem>> m_items;
-};
-
 // Boxes of one level design whose fields read their looks from the formats of their positions.
-class StyleReadTest : public PositionTest {
+class StyleReadTest : public LevelDesignTest {
 protected:
     StyleReadTest()
     {
@@ -56,41 +38,16 @@ protected:
         m_textFmt = Intern<CTextStyle, kPropTextStyle>(kTypeTextFmt, u"Arial");
         m_shadow = Intern<CShadowStyle, kPropTextShadow>(kTypeShadow, nullptr);
         m_picture = Intern<CQvImageStyle, kPropImageStyle>(kTypePictureFmt, nullptr);
-        m_design = XPtr<CLookDesign>(new CLookDesign);
         AddItem(kPropTextStyle, {m_font, m_textFmt});
         AddItem(kPropTextShadow, {m_shadow});
         AddItem(kPropImageStyle, {m_picture, m_picture, m_picture});
         AddItem(kPropPictureShadow, {m_shadow});
-        m_chart->m_levelDesign = XPtr<XChBoxDesign>(static_cast<XChBoxDesign*>(m_design.Get()));
+        UseDesign();
         m_first = Person(m_root, 10);
         m_second = Person(m_root, 11);
     }
-    ~StyleReadTest() override
-    {
-        CQVLabel::CloseMeasureMemo();
-        for (auto& [kind, item] : m_design->m_items) {
-            item->ReleaseRecords();
-        }
-    }
+    ~StyleReadTest() override { CQVLabel::CloseMeasureMemo(); }
 
-    template <class T, int Kind>
-    XPtr<CDataCached> Intern(int32_t typeCode, const char16_t* face)
-    {
-        XPropAuto<CPropT<T, Kind>> style(T::kAllFieldsMask);
-        if constexpr (std::is_same_v<T, CTextStyle>) {
-            style.SetFaceName(QStringView(face));
-        }
-        return XPtr<CDataCached>(m_project->InternValue(&style, typeCode));
-    }
-    void AddItem(int32_t kind, std::initializer_list<XPtr<CDataCached>> records)
-    {
-        XPtr<CDesignItem> item = CDesignItem::Make(m_project.Get(), kind);
-        int index = 0;
-        for (const XPtr<CDataCached>& record : records) {
-            item->Record(index++) = record;
-        }
-        m_design->m_items[kind] = item;
-    }
     static CFieldFmt* Format(CPosition* box, int32_t fieldId)
     {
         XPtr<XChField> found;
@@ -128,7 +85,6 @@ protected:
         EXPECT_TRUE(a.pictureShadow.IsEqual(b.pictureShadow));
     }
 
-    XPtr<CLookDesign> m_design;
     XPtr<CDataCached> m_font, m_otherFont, m_textFmt, m_shadow, m_picture;
     CPosition* m_first = nullptr;
     CPosition* m_second = nullptr;

@@ -3,7 +3,7 @@
 #include "core/XRefMapper.h"
 #include "definitions/CDesignItem.h"
 #include "entities/CFieldFmt.h"
-#include "model/PositionFixture.h"
+#include "model/LevelDesignFixture.h"
 #include "styles/CFieldValStyle.h"
 #include "styles/CQvImageStyle.h"
 #include "styles/CShadowStyle.h"
@@ -18,24 +18,6 @@ constexpr uint32_t kPictureWord = 0x0105;
 constexpr int32_t kTextField = 7;
 constexpr int32_t kPictureField = 8;
 constexpr COLORREF kRuleColor = 0x00ABCDEF;
-
-// A level design whose one list answers for every field: items of the kinds a test gives,
-// each with its records.
-class CLevelDesign final : public CObj, public XChBoxDesign, public XChDesignList {
-public:
-    bool FindDesignList(int32_t /*id*/, XPtr<XChDesignList>& out) override
-    {
-        out = XPtr<XChDesignList>(this);
-        return true;
-    }
-    bool FindItem(int32_t kind, XPtr<XChDesignItem>& out) override
-    {
-        auto it = m_items.find(kind);
-        out = it == m_items.end() ? XPtr<XChDesignItem>() : XPtr<XChDesignItem>(it->second.Get());
-        return !out.IsNull();
-    }
-    std::map<int32_t, XPtr<CDesignItem>> m_items;
-};
 
 // A restriction set with one rule: every text look it adjusts turns the rule colour.
 class CColourRule final : public CObj, public XChClamping {
@@ -55,7 +37,7 @@ public:
     int32_t m_lastIndex = 0;
 };
 
-class FieldFmtTest : public PositionTest {
+class FieldFmtTest : public LevelDesignTest {
 protected:
     FieldFmtTest()
     {
@@ -69,39 +51,13 @@ protected:
         m_picture = Intern<CQvImageStyle, kPropImageStyle>(kTypePictureFmt, nullptr);
         m_background = Intern<CQvImageStyle, kPropImageStyle>(kTypeBckFmt, nullptr);
         m_boxFmt = Intern<CQvImageStyle, kPropImageStyle>(kTypeBoxFmt, nullptr);
-        m_design = XPtr<CLevelDesign>(new CLevelDesign);
         AddItem(kPropTextStyle, {m_font, m_textFmt});
         AddItem(kPropTextShadow, {m_shadow});
         AddItem(kPropImageStyle, {m_picture, m_background, m_boxFmt});
         AddItem(kPropPictureShadow, {m_shadow});
-        m_chart->m_levelDesign = XPtr<XChBoxDesign>(static_cast<XChBoxDesign*>(m_design.Get()));
+        UseDesign();
         m_box = Person(m_root, 10);
         m_project->SetChangeRecorder(&m_changes);
-    }
-    ~FieldFmtTest() override
-    {
-        for (auto& [kind, item] : m_design->m_items) {
-            item->ReleaseRecords();
-        }
-    }
-
-    template <class T, int Kind>
-    XPtr<CDataCached> Intern(int32_t typeCode, const char16_t* face)
-    {
-        XPropAuto<CPropT<T, Kind>> style(T::kAllFieldsMask);
-        if constexpr (std::is_same_v<T, CTextStyle>) {
-            style.SetFaceName(QStringView(face));
-        }
-        return XPtr<CDataCached>(m_project->InternValue(&style, typeCode));
-    }
-    void AddItem(int32_t kind, std::initializer_list<XPtr<CDataCached>> records)
-    {
-        XPtr<CDesignItem> item = CDesignItem::Make(m_project.Get(), kind);
-        int index = 0;
-        for (const XPtr<CDataCached>& record : records) {
-            item->Record(index++) = record;
-        }
-        m_design->m_items[kind] = item;
     }
     CFieldFmt* Format(int32_t fieldId)
     {
@@ -115,7 +71,6 @@ protected:
     }
     uint32_t Reported(CDataUnknown* object) { return m_project->GetUpdateInfo().GetFlags(object); }
 
-    XPtr<CLevelDesign> m_design;
     XPtr<CDataCached> m_font, m_otherFont, m_textFmt, m_shadow, m_picture, m_background, m_boxFmt;
     CPosition* m_box = nullptr;
 
