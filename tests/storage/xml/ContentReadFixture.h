@@ -23,6 +23,10 @@
 #include "storage/xml/CSerializerModule.h"
 #include "storage/xml/ChartContent.h"
 #include "storage/zdx/CLoadStorage.h"
+#include "styles/CL6ItemStyle.h"
+#include "styles/CL6PosStyle.h"
+#include "styles/IL6BoxLayout.h"
+#include "styles/XPropT.h"
 
 namespace qvtest {
 
@@ -158,5 +162,19 @@ private:
     QVML::ChartContentReader m_oldContent = nullptr;
     ywx::XRichText* m_oldRichText = nullptr;
 };
+
+// Whether the item of the field in the box's layout shows its label; false without one.
+inline bool ShowsLabel(ywx::CPosition* box, int32_t fieldId)
+{
+    ywx::XPropAuto<ywx::CPropT<ywx::CL6PosStyle, ywx::kPropL6PositionStyle>> layout(
+        ywx::CL6PosStyle::kMaskBoxLayout);
+    ywx::XPtr<ywxl6::ILSItem> item;
+    if (!box || !box->GetL6PositionStyle(layout, false) || !layout.boxLayout ||
+        !layout.boxLayout->FindItem(fieldId, &item) || !item) {
+        return false;
+    }
+    ywx::CL6ItemStyle style(ywx::CL6ItemStyle::kMaskShowLabel);
+    return item->GetStyle(style) && (style.itemFlags & ywx::CL6ItemStyle::kFlagShowLabel) != 0;
+}
 
 }  // namespace qvtest

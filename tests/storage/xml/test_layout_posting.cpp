@@ -30,20 +30,6 @@ protected:
         return data ? data->GetId() : -1;
     }
 
-    // Whether the item of the field in the box's layout shows its label; false without one.
-    static bool ShowsLabel(ywx::CPosition* box, int32_t fieldId)
-    {
-        ywx::XPropAuto<ywx::CPropT<ywx::CL6PosStyle, ywx::kPropL6PositionStyle>> layout(
-            ywx::CL6PosStyle::kMaskBoxLayout);
-        ywx::XPtr<ywxl6::ILSItem> item;
-        if (!box || !box->GetL6PositionStyle(layout, false) || !layout.boxLayout ||
-            !layout.boxLayout->FindItem(fieldId, &item) || !item) {
-            return false;
-        }
-        ywx::CL6ItemStyle style(ywx::CL6ItemStyle::kMaskShowLabel);
-        return item->GetStyle(style) && (style.itemFlags & ywx::CL6ItemStyle::kFlagShowLabel) != 0;
-    }
-
     // The id the project gives the next layout it makes.
     int32_t NextLayoutId()
     {

@@ -530,20 +530,6 @@ TEST_F(QvmlContentLoad, FreeObjectsAnchorOnlyToPositionElementsBelowTheCompany)
     }
 }
 
-// Whether the item of the field in the box's layout shows its label; false without one.
-bool ShowsLabel(ywx::CPosition* box, int32_t fieldId)
-{
-    ywx::XPropAuto<ywx::CPropT<ywx::CL6PosStyle, ywx::kPropL6PositionStyle>> layout(
-        ywx::CL6PosStyle::kMaskBoxLayout);
-    ywx::XPtr<ywxl6::ILSItem> item;
-    if (!box || !box->GetL6PositionStyle(layout, false) || !layout.boxLayout ||
-        !layout.boxLayout->FindItem(fieldId, &item) || !item) {
-        return false;
-    }
-    ywx::CL6ItemStyle style(ywx::CL6ItemStyle::kMaskShowLabel);
-    return item->GetStyle(style) && (style.itemFlags & ywx::CL6ItemStyle::kFlagShowLabel) != 0;
-}
-
 TEST_F(QvmlContentLoad, ValueStylesThatShowLabelsMarkTheLayoutItems)
 {
     // Fields 1 to 4: a name, two texts and a photo; 5 stands in no row of the layout.
