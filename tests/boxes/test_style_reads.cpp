@@ -93,18 +93,40 @@ private:
     CCreatorBindings m_real{{kTypeFieldFmt, &CFieldFmt::Creator}};
 };
 
+// The same field of the design in two boxes.
+struct SFieldPair {
+    SFieldPair(CPosition* firstBox, CPosition* secondBox, int32_t fieldId)
+        : item(ItemOf(fieldId)),
+          a(Placed(first, firstBox), item.Get(), nullptr),
+          b(Placed(second, secondBox), item.Get(), nullptr)
+    {
+    }
+    static XPtr<CFakeItem> ItemOf(int32_t fieldId)
+    {
+        XPtr<CFakeItem> made(new CFakeItem);
+        made->m_fieldId = fieldId;
+        return made;
+    }
+    static CFakeContentBox* Placed(CFakeContentBox& box, CPosition* position)
+    {
+        box.m_position = position;
+        return &box;
+    }
+
+    CFakeContentBox first;
+    CFakeContentBox second;
+    XPtr<CFakeItem> item;
+    CQVField a;
+    CQVField b;
+};
+
 TEST_F(StyleReadTest, LooksReadInAPassAreTheFormatsOwnForEveryKindOfFieldAndStyle)
 {
     for (const int32_t fieldId : {kTextField, kPictureField}) {
         SCOPED_TRACE(fieldId);
-        CFakeContentBox first;
-        first.m_position = m_first;
-        CFakeContentBox second;
-        second.m_position = m_second;
-        XPtr<CFakeItem> item(new CFakeItem);
-        item->m_fieldId = fieldId;
-        CQVField a(&first, item.Get(), nullptr);
-        CQVField b(&second, item.Get(), nullptr);
+        SFieldPair pair(m_first, m_second, fieldId);
+        CQVField& a = pair.a;
+        CQVField& b = pair.b;
         ASSERT_NE(a.GetFieldDef(), nullptr);
 
         const SLooks outside = Read(a);
@@ -121,14 +143,9 @@ TEST_F(StyleReadTest, LooksReadInAPassAreTheFormatsOwnForEveryKindOfFieldAndStyl
 
 TEST_F(StyleReadTest, ALookReadInAPassStandsOnlyUntilTheModelChanges)
 {
-    CFakeContentBox first;
-    first.m_position = m_first;
-    CFakeContentBox second;
-    second.m_position = m_second;
-    XPtr<CFakeItem> item(new CFakeItem);
-    item->m_fieldId = kTextField;
-    CQVField a(&first, item.Get(), nullptr);
-    CQVField b(&second, item.Get(), nullptr);
+    SFieldPair pair(m_first, m_second, kTextField);
+    CQVField& a = pair.a;
+    CQVField& b = pair.b;
     auto face = [](CQVField& field) {
         CTextStyle style(CTextStyle::kAllFieldsMask);
         field.GetTextStyle(style);
