@@ -138,11 +138,9 @@ CQVMRBInnerBox* CQVBox::AddInnerBox(CQVChart* chart, CQVGroupBox* parent, XChPos
 
 void CQVBox::DeleteInnerBox(CQVMRBInnerBox* innerBox)
 {
-    const auto it = std::find(m_innerBoxes.begin(), m_innerBoxes.end(), innerBox);
-    if (it == m_innerBoxes.end()) {
+    if (!m_innerBoxes.remove(innerBox)) {
         return;
     }
-    m_innerBoxes.erase(it);
     delete innerBox;
 }
 
@@ -529,9 +527,8 @@ bool CQVBox::ReadOwnFrameFields(CBoxStyle& style) const
     }
     const bool found = GetOwnBoxStyle(style);
     if (pass != 0) {
-        kept = {
-            true, GetPosition(), stamp, style.mask, style.shape, style.frameStyle, style.pixelFrame,
-            found};
+        kept = {GetPosition(),    stamp, style.mask, style.shape, style.frameStyle,
+                style.pixelFrame, found, true};
     }
     return found;
 }

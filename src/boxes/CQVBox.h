@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -38,6 +39,63 @@ enum EBoxMarginSide : int {
 
 // The smallest margin a box's content keeps from its frame, in inches.
 inline constexpr double kMinimumMargin = 1.0 / 72;
+
+// A list most boxes leave empty (the records of a multi-record box, the rows of an
+// "Also reports to:" list): an empty one takes a pointer's room in the box, not a vector's.
+template <class T>
+class CRareList {
+public:
+    const std::vector<T>& Get() const { return m_items ? *m_items : Empty(); }
+    bool empty() const { return Get().empty(); }
+    size_t size() const { return Get().size(); }
+    const T& operator[](size_t index) const { return Get()[index]; }
+    auto begin() const { return Get().begin(); }
+    auto end() const { return Get().end(); }
+    auto rbegin() const { return Get().rbegin(); }
+    auto rend() const { return Get().rend(); }
+    void clear()
+    {
+        if (m_items) {
+            m_items->clear();
+        }
+    }
+    void reserve(size_t count)
+    {
+        if (count > 0) {
+            Take().reserve(count);
+        }
+    }
+    void push_back(const T& item) { Take().push_back(item); }
+    // Removes the first item equal to the one given; false when there is none.
+    bool remove(const T& item)
+    {
+        if (!m_items) {
+            return false;
+        }
+        const auto it = std::find(m_items->begin(), m_items->end(), item);
+        if (it == m_items->end()) {
+            return false;
+        }
+        m_items->erase(it);
+        return true;
+    }
+
+private:
+    static const std::vector<T>& Empty()
+    {
+        static const std::vector<T> kEmpty;
+        return kEmpty;
+    }
+    std::vector<T>& Take()
+    {
+        if (!m_items) {
+            m_items = std::make_unique<std::vector<T>>();
+        }
+        return *m_items;
+    }
+
+    std::unique_ptr<std::vector<T>> m_items;
+};
 
 // An ordinary box: it shows one position's content inside its frame. Its children are the boxes
 // of its branch; a multi-record box also owns one inner box per record. Its content elements see
@@ -91,7 +149,7 @@ public:
                                 int32_t level);
     // Nothing happens for a box that is not held.
     void DeleteInnerBox(CQVMRBInnerBox* innerBox);
-    const std::vector<CQVBox*>& GetInnerBoxes() const { return m_innerBoxes; }
+    const std::vector<CQVBox*>& GetInnerBoxes() const { return m_innerBoxes.Get(); }
     // Whether a multi-record box holds any record.
     bool HasMembers() const { return !m_innerBoxes.empty(); }
 
@@ -373,7 +431,10 @@ public:
     void MeasureAlsoReportsTo();
     // Heights of the list's heading and of each row, as measured.
     double GetAlsoReportsToHeadingHeight() const { return m_alsoReportsToHeading; }
-    const std::vector<double>& GetAlsoReportsToRowHeights() const { return m_alsoReportsToRows; }
+    const std::vector<double>& GetAlsoReportsToRowHeights() const
+    {
+        return m_alsoReportsToRows.Get();
+    }
 
     // Drill marks: side 0 is the drill-down mark, 1 the drill-marked mark.
     CDRect& GetDrillMarkRect(CDRect& out, int side, const ChartDrawContext* context) const;
@@ -396,7 +457,7 @@ public:
     XPtr<XObj> GetDrillDownTarget() const;
 
 protected:
-    const std::vector<CQVBox*>* GetInnerBoxList() const override { return &m_innerBoxes; }
+    const std::vector<CQVBox*>* GetInnerBoxList() const override { return &m_innerBoxes.Get(); }
     // Measuring: the measured size from the content size and the strips.
     void UpdateMeasuredSize();
     // The arrangement used from now on; the layout manager follows it.
@@ -423,6 +484,8 @@ private:
     // design is kept for the read scope, for the margins and the arranging both read it.
     XPtr<ywxl6::ILSBoxLayout> ReadPositionDesign(bool multiRecord) const;
 
+    // A chart holds a box for every person: the members are ordered to leave no holes.
+    int32_t m_level;
     uint8_t m_boxFlag = 1;
     bool m_standalone = false;
     bool m_drillDown = false;
@@ -436,13 +499,14 @@ private:
     bool m_current = false;
     bool m_hasWrappedText = false;
     bool m_hasLinkFields = false;
-    int32_t m_level;
+    // Whether m_keptDesign was read (see below).
+    mutable bool m_keptDesignRead = false;
     CDSize m_size;
     CDSize m_contentSize;
     CDSize m_measuredSize;
     ILayoutManager* m_layoutManager = nullptr;
     CDSize m_availableSize;
-    std::vector<CQVBox*> m_innerBoxes;
+    CRareList<CQVBox*> m_innerBoxes;
     CDRect m_margins;
     double m_drillMarkExtent = 0.0;
     CDSize m_alsoReportsToSize;
@@ -457,15 +521,13 @@ private:
     mutable XPtr<ywxl6::ILSBoxLayout> m_keptDesign;
     mutable uint64_t m_keptDesignStamp = 0;
     mutable const XChPosition* m_keptDesignPosition = nullptr;
-    mutable bool m_keptDesignRead = false;
     double m_alsoReportsToHeading = 0.0;
-    std::vector<double> m_alsoReportsToRows;
+    CRareList<double> m_alsoReportsToRows;
 
     // ---- The frame style read once for the measure passes of one model ----
     // What the own box style gave for the frame fields, and the model and position it was
     // read from (read: whether anything was).
     struct SFrameFields {
-        bool read = false;
         const XChPosition* position = nullptr;
         uint64_t modelStamp = 0;
         uint32_t mask = 0;
@@ -473,6 +535,7 @@ private:
         int32_t frameStyle = 0;
         uint8_t pixelFrame = 0;
         bool found = false;
+        bool read = false;
     };
     mutable SFrameFields m_frameRead;
 

@@ -119,7 +119,7 @@ bool CQVGroupBox::MarkKept(EReadKept which) const
 }
 
 CQVGroupBox::CQVGroupBox(CQVChart* chart, CQVGroupBox* parent, XChPosition* position)
-    : CQVElement(chart), m_position(position), m_serial(NextSerialNumber()), m_connector(this)
+    : CQVElement(chart), m_serial(NextSerialNumber()), m_position(position), m_connector(this)
 {
     CQVGroupBox::SetRect(0, 0, 0, 0);
     m_alternateRect = m_layoutRect;

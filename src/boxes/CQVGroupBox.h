@@ -336,11 +336,14 @@ protected:
     }
     bool MarkKept(EReadKept which) const;
 
+    // A chart holds a box for every person: the members are ordered to leave no holes.
     CDPoint m_origin;
     CDRect m_layoutRect;
     uint32_t m_layoutFlags = kLayoutShapeSwitch;
 
 private:
+    // Fills the room after the layout flags.
+    int32_t m_serial;
     // Deletes every box below this one without recursion.
     void DeleteBranchBelow();
     void Reindex(size_t from);
@@ -348,23 +351,22 @@ private:
     CQVGroupBox* FindBoxInOrder(TestFn test, int flags, void* context, bool fromLast);
 
     XPtr<XChPosition> m_position;
-    int32_t m_serial;
     CQVGroupBox* m_parent = nullptr;
     std::vector<CQVGroupBox*> m_children;
     // Where this box stands in its parent's children.
     size_t m_indexInParent = 0;
-    bool m_ownsChildren = true;
     // Held in the box: every box has one, and the walks that move or measure a branch visit it
     // with the box.
     CQVConnector m_connector;
     int32_t m_linkMode = 1;
     int32_t m_groupFrameSource = kGroupFrameNone;
     int32_t m_appliedArrangement = 0;
+    int32_t m_levelCount = 0;
+    std::pair<int, int> m_cellExtent{0, 0};
     CDRect m_alternateRect;
     CDRect m_groupFrameRect;
     CDPoint m_stemOffset;
-    int32_t m_levelCount = 0;
-    std::pair<int, int> m_cellExtent{0, 0};
+    bool m_ownsChildren = true;
     // Set by MarkFreeFormBranches, dropped by ResetLayout.
     bool m_freeFormKnown = false;
     bool m_inFreeFormBranch = false;
@@ -378,25 +380,25 @@ private:
     int32_t KeptArrangementCode() const;
     // The position's part of the branch spacing, kept like the values above.
     nsLayout::BranchSpacing KeptPositionSpacing() const;
-    mutable uint32_t m_readStamp = 0;
-    mutable uint16_t m_readKept = 0;
     // Whether the position gave a box shadow (the rest of it below).
     mutable bool m_keptShadowFound = false;
+    mutable uint16_t m_readKept = 0;
+    mutable uint32_t m_readStamp = 0;
     // The position's link kind as read in the model state of m_kindStamp: the walks ask it of
     // every child to hold co-boxes back, in and outside the layout.
     mutable int32_t m_keptKind = 0;
     mutable int32_t m_keptShadowKind = 0;
-    mutable uint64_t m_kindStamp = ~uint64_t{0};
     mutable uint32_t m_keptState = 0;
     mutable uint32_t m_keptEffectiveState = 0;
     mutable int32_t m_keptCode = 0;
     mutable int32_t m_keptRegular = 0;
     mutable int32_t m_keptAssistants = 0;
     mutable int32_t m_keptShape = 0;
-    // What the position gives of the branch spacing, before the room for line labels.
-    mutable nsLayout::BranchSpacing m_keptSpacing;
     // What else places the box shadow: its direction and offsets.
     mutable int32_t m_keptShadowDirection = 0;
+    mutable uint64_t m_kindStamp = ~uint64_t{0};
+    // What the position gives of the branch spacing, before the room for line labels.
+    mutable nsLayout::BranchSpacing m_keptSpacing;
     mutable double m_keptShadowX = 0.0;
     mutable double m_keptShadowY = 0.0;
 };

@@ -18,6 +18,7 @@ namespace ywx {
 
 class XObj;
 class CQVChart;
+class IContentBox;
 class CQVSelection;
 class CQVView;
 class CQVEditor;
@@ -76,13 +77,27 @@ public:
     virtual CQVElement* GetPrevious() const { return nullptr; }
     virtual CQVElement* GetNext() const { return nullptr; }
 
-    CQVChart* GetChart() const { return m_chart; }
+    CQVChart* GetChart() const { return m_inBox ? GetBoxChart() : m_chart; }
 
 protected:
+    // An element of a box's content: it keeps its box where other elements keep their chart,
+    // and answers for its chart through the box (see GetBoxChart). A chart holds millions of
+    // such elements.
+    struct SInBox {};
+    CQVElement(SInBox, IContentBox* box) : m_box(box), m_inBox(true) {}
+    // The chart of an element of a box's content; none unless the element's class says.
+    virtual CQVChart* GetBoxChart() const { return nullptr; }
+
+    union {
+        // Elements of the chart itself.
+        CQVChart* m_chart;
+        // Elements of a box's content (m_inBox).
+        IContentBox* m_box;
+    };
     // The flags come last: a derived class's first members fill the room after them.
-    CQVChart* m_chart;
     bool m_selected = false;
     bool m_editing = false;
+    const bool m_inBox = false;
 };
 
 }  // namespace ywx

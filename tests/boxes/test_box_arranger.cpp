@@ -190,9 +190,11 @@ TEST(BoxArranger, CellBordersWidenGapsOrSetInsetsAndMargins)
     EXPECT_TRUE(arranger.AreGapsWidened());
     EXPECT_TRUE(box.HasCellBorders());
     EXPECT_TRUE(arranger.FindElementByItem(first)->spansCells == false);
-    EXPECT_NEAR(arranger.FindElementByItem(first)->leftLineWidth, extent, 1e-6);
-    EXPECT_NEAR(arranger.FindElementByItem(second)->leftLineWidth, extent + 2 * kPt, 1e-6);
-    EXPECT_EQ(arranger.FindElementByItem(right)->leftLineWidth, 0);
+    EXPECT_NEAR(arranger.FindElementByItem(first)->GetLineWidth(CQVBoxElement::kLineLeft), extent,
+                1e-6);
+    EXPECT_NEAR(arranger.FindElementByItem(second)->GetLineWidth(CQVBoxElement::kLineLeft),
+                extent + 2 * kPt, 1e-6);
+    EXPECT_EQ(arranger.FindElementByItem(right)->GetLineWidth(CQVBoxElement::kLineLeft), 0);
     EXPECT_NEAR(box.GetMargins().left, FrameThicknessOfType(doubleFrame), 1e-9);
     EXPECT_NEAR(box.GetMargins().left, 4 * kPt, 1e-9);
 
@@ -592,7 +594,7 @@ TEST_F(BoxArrangerReuse, CellLooksKeptForAPassFollowTheModelAndEndWithIt)
     const auto leftLine = [&](CQVBoxLayoutInfo& arranger) {
         CDPoint size(2, 0);
         arranger.BuildArrangement(nullptr, &box, &form, size);
-        return arranger.FindElementByItem(label)->leftLineWidth;
+        return arranger.FindElementByItem(label)->GetLineWidth(CQVBoxElement::kLineLeft);
     };
 
     CQVLabel::OpenMeasureMemo();

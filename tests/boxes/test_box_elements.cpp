@@ -107,7 +107,7 @@ TEST_F(BoxLabelTest, WrappingStyleMarksTheBoxAndWidthWidensTheLabel)
     XPtr<CFakeItem> item = MakeItem(QStringLiteral("x"));
     item->m_text = MakeTextStyle(10, 1);
     CQVLabel label(&box, item.Get(), nullptr);
-    label.rightLineWidth = 0.1f;
+    label.SetLineWidth(CQVBoxElement::kLineRight, 0.1f);
     CDPoint size;
     bool wraps = true;
     label.Measure(size, wraps, 3.0, nullptr);
@@ -187,8 +187,8 @@ TEST_F(BoxLabelTest, PlacingKeepsTheShadowOutsets)
     label.SetShadowOutset(CDRect(-0.1, -0.05, 0.2, 0.1));
     label.Place(CDRect(1, 2, 3, 4));
     EXPECT_EQ(label.origin, CDPoint(1, 2));
-    EXPECT_NEAR(label.textOrigin.x, 1.1, kTol);
-    EXPECT_NEAR(label.textOrigin.y, 2.05, kTol);
+    EXPECT_NEAR(label.GetTextOrigin().x, 1.1, kTol);
+    EXPECT_NEAR(label.GetTextOrigin().y, 2.05, kTol);
     EXPECT_NEAR(label.innerSize.x, 2 - 0.3, kTol);
     EXPECT_NEAR(label.innerSize.y, 2 - 0.15, kTol);
     label.SetHeight(1.0);
@@ -199,7 +199,7 @@ TEST_F(BoxLabelTest, PlacingKeepsTheShadowOutsets)
     label.SetShadowOutset(CDRect());
     EXPECT_EQ(label.GetShadowOutset(), CDRect());
     label.Place(CDRect(1, 2, 3, 4));
-    EXPECT_EQ(label.textOrigin, CDPoint(1, 2));
+    EXPECT_EQ(label.GetTextOrigin(), CDPoint(1, 2));
     EXPECT_EQ(label.innerSize, CDPoint(2, 2));
 }
 
@@ -532,7 +532,7 @@ TEST_F(BoxFieldTest, ElidedFieldsShowDotsUnlessAWrappedValueFits)
         field.SetElided(true);
         field.Measure(size, wraps, 5.0, &context);
         // One line: always "...", widened to the width given.
-        EXPECT_NEAR(field.innerSize.x - field.captionSize.x, 5.0, 1e-9);
+        EXPECT_NEAR(field.innerSize.x - field.GetCaptionSize().x, 5.0, 1e-9);
         field.Measure(size, wraps, 0, &context);
         EXPECT_NEAR(size.x, LabelWidth(QStringLiteral("...")), 1e-9);
     }
@@ -619,7 +619,7 @@ TEST_F(BoxFieldMemoTest, KeptPictureMeasuresStandOnlyForTheSameElementAndModel)
         field.Place(CDRect(1, 1, 4, 1 + out.size.y));
         field.SetHeight(out.size.y + 1);
         out.inner = field.innerSize;
-        out.origin = field.textOrigin;
+        out.origin = field.GetTextOrigin();
         out.outset = field.GetShadowOutset();
         return out;
     };
@@ -827,7 +827,7 @@ TEST_F(BoxFieldMemoTest, AKeptCaptionStandsForItsItemWhileTheModelAndThePassStay
         CDPoint size;
         bool wraps = false;
         field.Measure(size, wraps, 0, nullptr);
-        return field.captionSize.x;
+        return field.GetCaptionSize().x;
     };
     s.item->m_caption = QStringLiteral("Department: ");
     const double wide = captionWidth(s);
@@ -974,7 +974,7 @@ TEST_F(BoxPictureTest, WithoutAPictureTheStandardSizeAndBorderAndRightAlignmentM
     EXPECT_NEAR(size.x, 20.0 / 72 + 0.04, kTol);
     EXPECT_NEAR(size.y, 25.0 / 72 + 0.04, kTol);
     picture.Place(CDRect(1, 1, 2, 1 + size.y));
-    EXPECT_NEAR(picture.textOrigin.x, 1 + (1 - size.x), kTol);
+    EXPECT_NEAR(picture.GetTextOrigin().x, 1 + (1 - size.x), kTol);
     EXPECT_NEAR(picture.innerSize.x, size.x, kTol);
 }
 

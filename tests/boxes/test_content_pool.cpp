@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -45,6 +46,33 @@ TEST(ContentPool, ObjectsComeBackBySizeAndTheBlocksGoWithTheLast)
     }
     EXPECT_EQ(CountContentObjects(), 0u);
     EXPECT_EQ(ContentPoolBytes(), 0u);
+}
+
+TEST(ContentPool, SizesGoUpInStepsOfTheAlignment)
+{
+    ASSERT_EQ(CountContentObjects(), 0u);
+    // Sizes one step apart take slots of their own, each aligned for the pooled classes.
+    void* a = AllocateContentObject(40);
+    void* b = AllocateContentObject(48);
+    void* c = AllocateContentObject(41);
+    for (void* p : {a, b, c}) {
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % kContentAlignment, 0u);
+    }
+    std::memset(a, 1, 40);
+    std::memset(b, 2, 48);
+    std::memset(c, 3, 41);
+    EXPECT_EQ(static_cast<unsigned char*>(a)[39], 1);
+    EXPECT_EQ(static_cast<unsigned char*>(b)[0], 2);
+    FreeContentObject(a, 40);
+    // A freed slot goes to its own size again, not to the next step.
+    void* d = AllocateContentObject(48);
+    EXPECT_NE(d, a);
+    EXPECT_EQ(AllocateContentObject(36), a);
+    FreeContentObject(a, 36);
+    FreeContentObject(b, 48);
+    FreeContentObject(c, 41);
+    FreeContentObject(d, 48);
+    EXPECT_EQ(CountContentObjects(), 0u);
 }
 
 TEST(ContentPool, ArrangementsAndTheirElementsLiveInThePool)

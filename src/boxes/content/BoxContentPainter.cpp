@@ -222,7 +222,7 @@ bool GetCellBorderRect(const CQVBox& box, const CQVBoxElement& element,
         } else if (reach) {
             edge[kCellLeft] = true;
         } else {
-            grown.left -= element.leftLineWidth / 2.0;
+            grown.left -= element.GetLineWidth(CQVBoxElement::kLineLeft) / 2.0;
         }
     }
     if (element.row > 0) {
@@ -230,7 +230,7 @@ bool GetCellBorderRect(const CQVBox& box, const CQVBoxElement& element,
     } else if (reach) {
         edge[kCellTop] = true;
     } else {
-        grown.top -= element.topLineWidth / 2.0;
+        grown.top -= element.GetLineWidth(CQVBoxElement::kLineTop) / 2.0;
     }
     if (element.lastInCell) {
         if (lastColumn < columns - 1) {
@@ -238,7 +238,7 @@ bool GetCellBorderRect(const CQVBox& box, const CQVBoxElement& element,
         } else if (reach) {
             edge[kCellRight] = true;
         } else {
-            grown.right += element.rightLineWidth / 2.0;
+            grown.right += element.GetLineWidth(CQVBoxElement::kLineRight) / 2.0;
         }
     }
     if (lastRow < rows - 1) {
@@ -246,7 +246,7 @@ bool GetCellBorderRect(const CQVBox& box, const CQVBoxElement& element,
     } else if (reach) {
         edge[kCellBottom] = true;
     } else {
-        grown.bottom += element.bottomLineWidth / 2.0;
+        grown.bottom += element.GetLineWidth(CQVBoxElement::kLineBottom) / 2.0;
     }
     out = grown;
     const CDRect strips[4] = {

@@ -1,15 +1,42 @@
 #include "boxes/content/CQVBoxElement.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "styles/ILSItem.h"
 
 namespace ywx {
 
 CQVBoxElement::CQVBoxElement(IContentBox* box, ywxl6::ILSItem* item, IContentArranger* arranger)
-    : CQVElement(nullptr), m_box(box), m_arranger(arranger), m_item(item)
+    : CQVElement(SInBox{}, box), m_arranger(arranger), m_item(item)
 {
 }
 
 CQVBoxElement::~CQVBoxElement() = default;
+
+CQVBoxElement::SRareState& CQVBoxElement::TakeRareState()
+{
+    if (!m_rare) {
+        m_rare = std::make_unique<SRareState>();
+    }
+    return *m_rare;
+}
+
+void CQVBoxElement::SetLineWidth(ELineSide side, float width)
+{
+    // No line needs no room kept for it.
+    if (width == 0 && !m_rare) {
+        return;
+    }
+    TakeRareState().lineWidths[side] = width;
+}
+
+void CQVBoxElement::ClearLineWidths()
+{
+    if (m_rare) {
+        std::fill(std::begin(m_rare->lineWidths), std::end(m_rare->lineWidths), 0.0f);
+    }
+}
 
 CDPoint& CQVBoxElement::Measure(CDPoint& out, bool& wraps, double /*width*/,
                                 IElementLayoutContext* /*context*/)

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "boxes/content/ContentPool.h"
 #include "core/XPtr.h"
 #include "scene/CQVElement.h"
 #include "scene/ElementLists.h"
 #include "util/CDPoint.h"
+#include "util/CDRect.h"
 
 namespace ywxl6 {
 class ILSItem;
@@ -61,22 +63,45 @@ public:
     // Filled by the arranger after construction. A chart holds millions of elements: the
     // grid's counts are at most a few hundred and the flags are bits, so an element stays
     // small enough for its text measure place (see CQVLabel) at no cost.
-    int16_t row = 0;
-    int16_t column = 0;
+    // The flags first: they fill the byte the element's own flags leave.
     bool spansCells : 1 = false;
     bool ownBackground : 1 = false;
     bool lastInCell : 1 = false;
     bool firstInCell : 1 = false;
     bool reachBoxEdge : 1 = true;
-    float rightLineWidth = 0;
-    float leftLineWidth = 0;
-    float topLineWidth = 0;
-    float bottomLineWidth = 0;
+    int16_t row = 0;
+    int16_t column = 0;
+
+    // The width of the cell border line on a side of the element (0: none), set by the arranger.
+    enum ELineSide : int { kLineLeft, kLineTop, kLineRight, kLineBottom, kLineSides };
+    float GetLineWidth(ELineSide side) const { return m_rare ? m_rare->lineWidths[side] : 0.0f; }
+    void SetLineWidth(ELineSide side, float width);
+    void ClearLineWidths();
 
 protected:
-    IContentBox* m_box;
+    // What few elements of a chart hold: cell border lines, a caption, a shadow's outsets, a
+    // text origin apart from the element's origin, a search's found range. A chart holds
+    // millions of elements, so these live apart and an element without them holds only the
+    // empty pointer.
+    struct SRareState {
+        CDRect shadowOutset;
+        CDPoint captionSize;
+        CDPoint textOrigin;
+        int foundStart = -1;
+        int foundLength = 0;
+        float lineWidths[kLineSides] = {0, 0, 0, 0};
+        bool ownTextOrigin = false;
+    };
+    const SRareState* GetRareState() const { return m_rare.get(); }
+    SRareState& TakeRareState();
+
+    // Labels answer for the box's chart.
+    CQVChart* GetBoxChart() const override { return nullptr; }
+
+    // m_box (see CQVElement) is the box.
     IContentArranger* m_arranger;
     XPtr<ywxl6::ILSItem> m_item;
+    std::unique_ptr<SRareState> m_rare;
 };
 
 using CQVBoxElementList = CQVPtrList<CQVBoxElement>;

@@ -13,6 +13,7 @@
 #include "boxes/CQVBox.h"
 #include "boxes/content/CFormSizer.h"
 #include "boxes/content/CQVBoxPicture.h"
+#include "boxes/content/CQVExtField.h"
 #include "boxes/content/CQVField.h"
 #include "boxes/content/CQVLabel.h"
 #include "boxes/content/CQVSubBox.h"
@@ -522,6 +523,14 @@ std::vector<CQVBoxElement*> CQVBoxLayoutInfo::CElementList::TakeAll()
     return taken;
 }
 
+// The pool aligns its objects to kContentAlignment alone.
+static_assert(alignof(CQVField) <= kContentAlignment && alignof(CQVLabel) <= kContentAlignment &&
+              alignof(CQVBoxPicture) <= kContentAlignment &&
+              alignof(CQVSubBox) <= kContentAlignment &&
+              alignof(CQVExtField) <= kContentAlignment &&
+              alignof(CQVBoxLayoutInfo) <= kContentAlignment &&
+              alignof(CQVSubBoxLayoutInfo) <= kContentAlignment);
+
 CQVBoxElement* CQVBoxLayoutInfo::MakeElement(ywxl6::ILSItem* item, int32_t row, int32_t band,
                                              int32_t index, int32_t count, bool spans)
 {
@@ -917,8 +926,7 @@ void CQVBoxLayoutInfo::ApplyCellBorders()
         const SCellLook look = edited != nullptr ? ReadCellLook(*item) : CellLookOf(*item);
         element->ownBackground = look.ownBackground;
         element->reachBoxEdge = look.reachBoxEdge;
-        element->leftLineWidth = element->topLineWidth = 0;
-        element->rightLineWidth = element->bottomLineWidth = 0;
+        element->ClearLineWidths();
         const int32_t column = element->column;
         const int32_t row = element->row;
         const bool grid = column >= 0;
@@ -970,10 +978,11 @@ void CQVBoxLayoutInfo::ApplyCellBorders()
                             m_gapsWidened |= RaiseGap(Metric(kMetricColumnGaps), column - 1,
                                                       e + kDefaultColumnGap);
                         } else {
-                            element->leftLineWidth = static_cast<float>(e + kDefaultRowGap);
+                            element->SetLineWidth(CQVBoxElement::kLineLeft,
+                                                  static_cast<float>(e + kDefaultRowGap));
                         }
                     } else if (column == 0) {
-                        element->leftLineWidth = static_cast<float>(e);
+                        element->SetLineWidth(CQVBoxElement::kLineLeft, static_cast<float>(e));
                         setMargin(kMarginLeft);
                     }
                     break;
@@ -982,7 +991,7 @@ void CQVBoxLayoutInfo::ApplyCellBorders()
                         m_gapsWidened |=
                             RaiseGap(Metric(kMetricRowGaps), row - 1, e + kDefaultRowGap);
                     } else if (row == 0) {
-                        element->topLineWidth = static_cast<float>(e);
+                        element->SetLineWidth(CQVBoxElement::kLineTop, static_cast<float>(e));
                         setMargin(kMarginTop);
                     }
                     break;
@@ -992,10 +1001,11 @@ void CQVBoxLayoutInfo::ApplyCellBorders()
                             m_gapsWidened |= RaiseGap(Metric(kMetricColumnGaps), endColumn - 1,
                                                       e + kDefaultColumnGap);
                         } else {
-                            element->rightLineWidth = static_cast<float>(e + kDefaultRowGap);
+                            element->SetLineWidth(CQVBoxElement::kLineRight,
+                                                  static_cast<float>(e + kDefaultRowGap));
                         }
                     } else if (endColumn == m_columns) {
-                        element->rightLineWidth = static_cast<float>(e);
+                        element->SetLineWidth(CQVBoxElement::kLineRight, static_cast<float>(e));
                         setMargin(kMarginRight);
                     }
                     break;
@@ -1004,7 +1014,7 @@ void CQVBoxLayoutInfo::ApplyCellBorders()
                         m_gapsWidened |=
                             RaiseGap(Metric(kMetricRowGaps), endRow - 1, e + kDefaultRowGap);
                     } else if (endRow == m_rows) {
-                        element->bottomLineWidth = static_cast<float>(e);
+                        element->SetLineWidth(CQVBoxElement::kLineBottom, static_cast<float>(e));
                         setMargin(kMarginBottom);
                     }
                     break;

@@ -327,21 +327,22 @@ private:
     double m_verticalOffset = 0;
     double m_contentWidth = 0;
     double m_contentHeight = 0;
-    bool m_built = false;
-    bool m_changed = false;
-    bool m_spansPresent = false;
-    bool m_presetWidthsMode = false;
-    bool m_gapsWidened = false;
+    // The flags are bits: an arrangement's size decides the pool's size class it takes.
+    bool m_built : 1 = false;
+    bool m_changed : 1 = false;
+    bool m_spansPresent : 1 = false;
+    bool m_presetWidthsMode : 1 = false;
+    bool m_gapsWidened : 1 = false;
     // The last build's inputs, when another build from the same may be skipped, and what it
     // left: the content's vertical offset, and on the box the cell borders and the margins it
     // raised, each as the frame type whose thickness it is (kNoFrame: none).
-    bool m_reusable = false;
+    bool m_reusable : 1 = false;
     // A build from the last one's inputs makes it again (it may read pictures, which a build
     // reused without measuring would not see again).
-    bool m_rebuildable = false;
+    bool m_rebuildable : 1 = false;
     // The elements and metrics are dropped, the rest kept (see Summarise).
-    bool m_summary = false;
-    bool m_setCellBorders = false;
+    bool m_summary : 1 = false;
+    bool m_setCellBorders : 1 = false;
     SBuildInputs m_lastInputs;
     double m_builtVerticalOffset = 0;
     static constexpr int32_t kNoFrame = std::numeric_limits<int32_t>::min();

@@ -82,12 +82,14 @@ void CQVBoxPicture::Place(const CDRect& rect)
     CQvImageStyle imageStyle(CQvImageStyle::kAllFieldsMask);
     GetImageStyle(imageStyle);
     AdjustImageAlignment(imageStyle);
+    CDPoint textOrigin = GetTextOrigin();
     textOrigin.x +=
         AlignOffset(imageStyle.align & CQvImageStyle::kAlignAcrossMask, CQvImageStyle::kAlignRight,
                     CQvImageStyle::kAlignCenterAcross, innerSize.x - natural.x);
     textOrigin.y +=
         AlignOffset(imageStyle.align & CQvImageStyle::kAlignDownMask, CQvImageStyle::kAlignBottom,
                     CQvImageStyle::kAlignCenterDown, innerSize.y - natural.y);
+    SetTextOrigin(textOrigin);
     innerSize = natural;
 }
 
@@ -105,6 +107,7 @@ void CQVBoxPicture::Draw(qvplatform::CGraphics& g, ChartDrawContext* context)
     AdjustImageAlignment(imageStyle);
     CShadowStyle shadow(CShadowStyle::kAllFieldsMask);
     GetPictureShadow(shadow);
+    const CDPoint textOrigin = GetTextOrigin();
     CDRect rect;
     rect.SetOriginSize(textOrigin.x + drawOffset.x, textOrigin.y + drawOffset.y, innerSize.x,
                        innerSize.y);

@@ -626,7 +626,7 @@ void CQVField::ForgetMeasureCaptions()
 void CQVField::GetTextStyle(CTextStyle& style)
 {
     if (m_field && !ReadFormatStyle<CTextStyle, kPropTextStyle>(
-                       m_field.Get(), style, m_chart != nullptr ? 1 : 0,
+                       m_field.Get(), style, GetChart() != nullptr ? 1 : 0,
                        [](XChField& field, CTextStyle& out, uint8_t flag) {
                            return field.GetTextStyle(out, flag);
                        })) {
@@ -637,7 +637,7 @@ void CQVField::GetTextStyle(CTextStyle& style)
 void CQVField::GetShadowStyle(CShadowStyle& style)
 {
     if (m_field && !ReadFormatStyle<CShadowStyle, kPropTextShadow>(
-                       m_field.Get(), style, m_chart != nullptr ? 1 : 0,
+                       m_field.Get(), style, GetChart() != nullptr ? 1 : 0,
                        [](XChField& field, CShadowStyle& out, uint8_t flag) {
                            return field.GetTextShadowStyle(out, flag);
                        })) {
@@ -651,7 +651,7 @@ bool CQVField::GetImageStyle(CQvImageStyle& style)
         return false;
     }
     return ReadFormatStyle<CQvImageStyle, kPropImageStyle>(
-        m_field.Get(), style, m_chart != nullptr ? 1 : 0,
+        m_field.Get(), style, GetChart() != nullptr ? 1 : 0,
         [](XChField& field, CQvImageStyle& out, uint8_t flag) {
             return field.GetPictureStyle(out, flag);
         });
@@ -660,7 +660,7 @@ bool CQVField::GetImageStyle(CQvImageStyle& style)
 void CQVField::GetPictureShadowStyle(CShadowStyle& style)
 {
     if (m_field && !ReadFormatStyle<CShadowStyle, kPropPictureShadow>(
-                       m_field.Get(), style, m_chart != nullptr ? 1 : 0,
+                       m_field.Get(), style, GetChart() != nullptr ? 1 : 0,
                        [](XChField& field, CShadowStyle& out, uint8_t flag) {
                            return field.GetPictureShadowStyle(out, flag);
                        })) {
@@ -796,7 +796,8 @@ CDPoint& CQVField::Measure(CDPoint& out, bool& wraps, double width, IElementLayo
             }
         }
     } else {
-        const double available = std::max(0.0, width - (leftLineWidth + rightLineWidth) / 2.0);
+        const double available =
+            std::max(0.0, width - (GetLineWidth(kLineLeft) + GetLineWidth(kLineRight)) / 2.0);
         const uint32_t choices = m_elided ? 1 : 0;
         STextMeasure kept;
         if (FindTextMeasure(available, choices, context, kept)) {
@@ -805,7 +806,7 @@ CDPoint& CQVField::Measure(CDPoint& out, bool& wraps, double width, IElementLayo
             }
             isEmpty = kept.isEmpty;
             innerSize = kept.innerSize;
-            captionSize = kept.captionSize;
+            SetCaptionSize(kept.captionSize);
             FinishMeasure(width);
             wraps = kept.lines > 1;
         } else {
@@ -862,13 +863,14 @@ void CQVField::MeasureValueText(double width, double available, uint32_t choices
     int lines = 1;
     MeasureTextBlock(innerSize, available, value, caption, style, lines);
     KeepTextMeasure(available, choices, context,
-                    {innerSize, captionSize, lines, isEmpty, style.wordWrap != 0});
+                    {innerSize, GetCaptionSize(), lines, isEmpty, style.wordWrap != 0});
     FinishMeasure(width);
     wraps = lines > 1;
 }
 
 void CQVField::AlignPicture(const CDPoint& natural, uint8_t align, bool across, bool down)
 {
+    CDPoint textOrigin = GetTextOrigin();
     if (across) {
         textOrigin.x +=
             AlignOffset(align, CQvImageStyle::kAlignAcrossMask, CQvImageStyle::kAlignRight,
@@ -881,18 +883,23 @@ void CQVField::AlignPicture(const CDPoint& natural, uint8_t align, bool across, 
                         CQvImageStyle::kAlignCenterDown, innerSize.y - natural.y);
         innerSize.y = natural.y;
     }
+    SetTextOrigin(textOrigin);
 }
 
 void CQVField::Place(const CDRect& rect)
 {
     const CDPoint natural = innerSize;
     CQVLabel::Place(rect);
+    const float rightLineWidth = GetLineWidth(kLineRight);
+    const float leftLineWidth = GetLineWidth(kLineLeft);
     if (rightLineWidth > kPlaceEpsilon) {
         innerSize.x -= rightLineWidth / 2.0;
     }
     if (leftLineWidth > kPlaceEpsilon) {
         innerSize.x -= leftLineWidth / 2.0;
+        CDPoint textOrigin = GetTextOrigin();
         textOrigin.x += leftLineWidth / 2.0;
+        SetTextOrigin(textOrigin);
     }
     if (IsPicture()) {
         uint8_t align = ReadPictureAlign(nullptr);
@@ -920,6 +927,7 @@ CDRect& CQVField::GetRect(CDRect& rect) const
 CDRect CQVField::GetPictureRect() const
 {
     CDRect r;
+    const CDPoint textOrigin = GetTextOrigin();
     r.SetOriginSize(textOrigin.x + drawOffset.x, textOrigin.y + drawOffset.y, innerSize.x,
                     innerSize.y);
     auto* self = const_cast<CQVField*>(this);
@@ -1020,6 +1028,7 @@ bool CQVField::DrawPictureContent(qvplatform::CGraphics& g, ChartDrawContext* co
         CShadowStyle shadow(CShadowStyle::kAllFieldsMask);
         GetPictureShadowStyle(shadow);
         CDRect rect;
+        const CDPoint textOrigin = GetTextOrigin();
         rect.SetOriginSize(textOrigin.x + drawOffset.x, textOrigin.y + drawOffset.y, innerSize.x,
                            innerSize.y);
         m_box->DrawPicture(g, context, rect, picture, imageStyle, shadow);

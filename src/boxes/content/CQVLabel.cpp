@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <memory>
 #include <new>
@@ -415,9 +416,6 @@ IFieldEditorFactory* GetFieldEditorFactory()
 CQVLabel::CQVLabel(IContentBox* box, ywxl6::ILSItem* item, IContentArranger* arranger)
     : CQVBoxElement(box, item, arranger)
 {
-    if (box != nullptr && box->AsElement() != nullptr) {
-        m_chart = box->AsElement()->GetChart();
-    }
 }
 
 void CQVLabel::OpenMeasureMemo()
@@ -653,19 +651,53 @@ void CQVLabel::AdjustImageAlign(uint8_t& align) const
 }
 
 const CDRect CQVLabel::kNoOutset;
+const CDPoint CQVLabel::kNoCaption;
 
-CQVLabel::SRareState& CQVLabel::TakeRareState()
+namespace {
+// Only plain zeros are left unkept: a negative zero still tells in a sum.
+bool IsPlainZero(double v)
 {
-    if (!m_rare) {
-        m_rare = std::make_unique<SRareState>();
+    return v == 0 && !std::signbit(v);
+}
+}  // namespace
+
+CQVChart* CQVLabel::GetBoxChart() const
+{
+    CQVElement* box = m_box != nullptr ? m_box->AsElement() : nullptr;
+    return box != nullptr ? box->GetChart() : nullptr;
+}
+
+void CQVLabel::SetCaptionSize(const CDPoint& size)
+{
+    if (IsPlainZero(size.x) && IsPlainZero(size.y)) {
+        if (m_rare) {
+            m_rare->captionSize = CDPoint();
+        }
+        return;
     }
-    return *m_rare;
+    TakeRareState().captionSize = size;
+}
+
+void CQVLabel::SetTextOrigin(const CDPoint& at)
+{
+    // Kept apart only when it is not the origin to the bit.
+    const auto same = [](double a, double b) {
+        return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+    };
+    if (same(at.x, origin.x) && same(at.y, origin.y)) {
+        if (m_rare) {
+            m_rare->ownTextOrigin = false;
+        }
+        return;
+    }
+    SRareState& rare = TakeRareState();
+    rare.textOrigin = at;
+    rare.ownTextOrigin = true;
 }
 
 void CQVLabel::SetShadowOutset(const CDRect& outset)
 {
-    // Only an outset of plain zeros is left unkept: a negative zero still tells in a sum.
-    const auto zero = [](double v) { return v == 0 && !std::signbit(v); };
+    const auto zero = IsPlainZero;
     if (zero(outset.left) && zero(outset.top) && zero(outset.right) && zero(outset.bottom)) {
         if (m_rare) {
             m_rare->shadowOutset = CDRect();
@@ -730,7 +762,7 @@ CDPoint& CQVLabel::MeasureTextBlock(CDPoint& out, double width, const QString& t
     const double pad = kZeroPadFactor * sf.zeroWidth;
     const double minHeight = sf.zeroHeight;
 
-    captionSize = CDPoint();
+    CDPoint captionSize;
     if (!caption.isEmpty()) {
         // The caption is measured with the space after it, written into a string the thread
         // keeps rather than a new one for every field.
@@ -744,6 +776,7 @@ CDPoint& CQVLabel::MeasureTextBlock(CDPoint& out, double width, const QString& t
         }
         captionSize = CDPoint(c.width() / kPointsPerInch, c.height() / kPointsPerInch);
     }
+    SetCaptionSize(captionSize);
     const QString trimmed = text.trimmed();
 
     double w = 0;
@@ -843,6 +876,8 @@ void CQVLabel::FinishMeasure(double width)
         }
     }
     SetShadowOutset(outset);
+    const float rightLineWidth = GetLineWidth(kLineRight);
+    const float leftLineWidth = GetLineWidth(kLineLeft);
     if (rightLineWidth > kLineWidthEpsilon) {
         outerSize.x += rightLineWidth / 2.0;
     }
@@ -876,7 +911,7 @@ int CQVLabel::MeasureItemText(double width)
             m_box->SetHasWrappedText(true);
         }
         innerSize = kept.innerSize;
-        captionSize = kept.captionSize;
+        SetCaptionSize(kept.captionSize);
         return kept.lines;
     }
     CTextStyle style(CTextStyle::kAllFieldsMask);
@@ -896,7 +931,7 @@ int CQVLabel::MeasureItemText(double width)
     // Field code values come from outside the model: such a text is measured afresh.
     if (t_fieldCodeUses == codesBefore) {
         KeepTextMeasure(width, 0, nullptr,
-                        {innerSize, captionSize, lines, false, style.wordWrap != 0});
+                        {innerSize, GetCaptionSize(), lines, false, style.wordWrap != 0});
     }
     return lines;
 }
@@ -925,7 +960,7 @@ void CQVLabel::Place(const CDRect& rect)
     innerSize = CDPoint(outerSize.x - (shadowOutset.right - shadowOutset.left),
                         outerSize.y - (shadowOutset.bottom - shadowOutset.top));
     origin = rect.TopLeft();
-    textOrigin = CDPoint(origin.x - shadowOutset.left, origin.y - shadowOutset.top);
+    SetTextOrigin(CDPoint(origin.x - shadowOutset.left, origin.y - shadowOutset.top));
 }
 
 void CQVLabel::SetHeight(double height)
@@ -971,7 +1006,7 @@ CDRect& CQVLabel::GetCellRect(CDRect& out, bool& touchesEdge, bool pad) const
         out.top = boxInner.top;
         touchesEdge = true;
     } else {
-        out.top -= topLineWidth / 2.0;
+        out.top -= GetLineWidth(kLineTop) / 2.0;
     }
     if (lastRow < rowCount - 1) {
         out.bottom += m_arranger->GetRowGap(lastRow) / 2 + overlap;
@@ -979,7 +1014,7 @@ CDRect& CQVLabel::GetCellRect(CDRect& out, bool& touchesEdge, bool pad) const
         out.bottom = boxInner.bottom;
         touchesEdge = true;
     } else {
-        out.bottom += bottomLineWidth / 2.0;
+        out.bottom += GetLineWidth(kLineBottom) / 2.0;
     }
     if (firstInCell) {
         if (column > 0) {
@@ -988,7 +1023,7 @@ CDRect& CQVLabel::GetCellRect(CDRect& out, bool& touchesEdge, bool pad) const
             out.left = boxInner.left;
             touchesEdge = true;
         } else {
-            out.left -= leftLineWidth / 2.0;
+            out.left -= GetLineWidth(kLineLeft) / 2.0;
         }
     }
     if (pad && (column > 0 || !firstInCell)) {
@@ -1001,7 +1036,7 @@ CDRect& CQVLabel::GetCellRect(CDRect& out, bool& touchesEdge, bool pad) const
             out.right = boxInner.right;
             touchesEdge = true;
         } else {
-            out.right += rightLineWidth / 2.0;
+            out.right += GetLineWidth(kLineRight) / 2.0;
         }
     }
     if (pad && (lastColumn < columnCount - 1 || !lastInCell)) {
@@ -1051,6 +1086,7 @@ void CQVLabel::Draw(qvplatform::CGraphics& g, ChartDrawContext* context)
 void CQVLabel::DrawText(qvplatform::CGraphics& g, ChartDrawContext* context)
 {
     CDRect valueRect;
+    const CDPoint textOrigin = GetTextOrigin();
     valueRect.SetOriginSize(textOrigin.x + drawOffset.x, textOrigin.y + drawOffset.y, innerSize.x,
                             innerSize.y);
     CTextStyle style(CTextStyle::kAllFieldsMask);
@@ -1073,6 +1109,7 @@ void CQVLabel::DrawText(qvplatform::CGraphics& g, ChartDrawContext* context)
     }
     const CDRect linkRect = valueRect;
     if (!text.caption.isEmpty()) {
+        const CDPoint& captionSize = GetCaptionSize();
         const QRectF captionRect(valueRect.left, valueRect.top, captionSize.x, captionSize.y);
         CTextStyle captionStyle = style;
         SetHorizontal(captionStyle.align, kAlignLeft);

@@ -108,11 +108,21 @@ public:
     const CDRect& GetShadowOutset() const { return m_rare ? m_rare->shadowOutset : kNoOutset; }
     void SetShadowOutset(const CDRect& outset);
 
+    // The caption's size in front of the text, zero without a caption.
+    const CDPoint& GetCaptionSize() const { return m_rare ? m_rare->captionSize : kNoCaption; }
+    void SetCaptionSize(const CDPoint& size);
+
+    // Where the text or picture begins: the origin, unless a shadow, a cell line or the
+    // picture's alignment moved it (only those are kept apart).
+    CDPoint GetTextOrigin() const
+    {
+        return m_rare && m_rare->ownTextOrigin ? m_rare->textOrigin : origin;
+    }
+    void SetTextOrigin(const CDPoint& at);
+
     CDPoint origin;
-    CDPoint textOrigin;
     CDPoint outerSize;
     CDPoint innerSize;
-    CDPoint captionSize;
     CDPoint drawOffset;
 
     // The place of the text measure kept for this element in the open measure pass; false
@@ -163,21 +173,13 @@ protected:
     {
     }
 
-    // What few elements of a chart hold: a shadow's outsets, a search's found range. A chart
-    // holds millions of elements, so these live apart and an element without them holds only
-    // the empty pointer.
-    struct SRareState {
-        CDRect shadowOutset;
-        int foundStart = -1;
-        int foundLength = 0;
-    };
-    const SRareState* GetRareState() const { return m_rare.get(); }
-    SRareState& TakeRareState();
+    // The box's chart.
+    CQVChart* GetBoxChart() const override;
 
 private:
     static const CDRect kNoOutset;
+    static const CDPoint kNoCaption;
 
-    std::unique_ptr<SRareState> m_rare;
     // Where the open measure pass keeps this element's text measure: the pass (its low bits)
     // and the entry's place.
     mutable uint32_t m_memoPass = 0;

@@ -13,8 +13,8 @@ namespace ywx {
 
 namespace {
 
-// Sizes go up in steps of the grain, which keeps every object aligned as operator new would.
-constexpr std::size_t kGrain = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
+// Sizes go up in steps of the grain, which keeps every object aligned to it.
+constexpr std::size_t kGrain = kContentAlignment;
 // Larger objects come from the general heap.
 constexpr std::size_t kLargest = 1024;
 constexpr std::size_t kSizeClasses = kLargest / kGrain;
@@ -23,6 +23,8 @@ constexpr std::size_t kBlockBytes = std::size_t(64) << 10;
 struct SFreeObject {
     SFreeObject* next;
 };
+static_assert(kGrain >= sizeof(SFreeObject) && kGrain % alignof(SFreeObject) == 0 &&
+              kGrain >= alignof(double));
 
 struct SContentPool {
     std::mutex mutex;

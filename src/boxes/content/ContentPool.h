@@ -10,13 +10,18 @@ namespace ywx {
 // where each would be one more mid-sized allocation among the model's many, and keeps a chart's
 // content close together. Any thread may take and give back; the blocks go back to the heap
 // when the last object does.
+// The objects are aligned to kContentAlignment, not to the larger alignment operator new gives:
+// the pooled classes hold pointers and doubles alone, and rounding every size up to the larger
+// step would add eight bytes to half of a chart's millions of elements.
+inline constexpr std::size_t kContentAlignment = 8;
 void* AllocateContentObject(std::size_t bytes);
 void FreeContentObject(void* object, std::size_t bytes) noexcept;
 // How many objects are taken and how many bytes of blocks the pool holds (for tests).
 std::size_t CountContentObjects();
 std::size_t ContentPoolBytes();
 
-// Gives a class (and the classes derived from it) its memory from the pool.
+// Gives a class (and the classes derived from it) its memory from the pool; none of them may ask
+// for an alignment above kContentAlignment.
 #define QV_CONTENT_POOLED                                                 \
     static void* operator new(std::size_t bytes)                          \
     {                                                                     \
