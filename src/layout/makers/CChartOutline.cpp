@@ -69,7 +69,7 @@ public:
     // The arranging run is the last of a chart's layout pass, which goes on to build the
     // scene's index and line searches: the blocks its pool and the annotation run's leave for
     // a next run go back first, so that those do not come on top of them. A later layout of
-    // the chart takes fresh blocks, which costs it little beside its own work.
+    // the chart takes fresh blocks, which costs it a little beside its own work.
     ~CMakerTreeRoot() override
     {
         m_root.reset();
@@ -96,11 +96,9 @@ std::unique_ptr<ILayoutMakerRoot> BuildMakerTree(ywx::CQVGroupBox* branch, ywx::
     auto outline = std::make_unique<CChartOutline>(branch);
     std::unique_ptr<CLayoutMaker> root = RunLayout(outline.get(), full, info);
     if (!full) {
-        // The boxes are measured between this run and the arranging one, which is when a large
-        // chart's layout needs the most memory: the run's blocks go back rather than wait
-        // beside that for the next run.
-        root.reset();
-        CMakerPool::ReleaseSpares();
+        // The run's blocks wait for the arranging run that follows: given back, they would
+        // lower the peak of the box measure passes between the two, but the arranging run
+        // would fault as many in afresh, which costs it more time than that is worth.
         return nullptr;
     }
     return std::make_unique<CMakerTreeRoot>(std::move(outline), std::move(root));
