@@ -581,6 +581,13 @@ public:
     {
         const CDRect r = Turned(rect);
         m_entries.push_back({r.top, r.left, r.right, AtLeast(r.right), id});
+        Cover(rect);
+    }
+    // Widens every search as Add of the rectangle would, without holding it: the searches
+    // then find of the rectangles held exactly what they would find with this one held too.
+    void Cover(const CDRect& rect)
+    {
+        const CDRect r = Turned(rect);
         m_maxHeight = std::max(m_maxHeight, r.bottom - r.top);
     }
     void Finish()
@@ -694,11 +701,20 @@ public:
     template <class ItemAt>
     void Build(size_t count, ItemAt&& itemAt)
     {
+        const auto every = [](size_t) { return true; };
+        Build(count, itemAt, every, count);
+    }
+    // The same holding only the findable runs that held(i) accepts, about heldCount of them:
+    // the others still widen the searches as they would if they were held, so that each search
+    // finds of the runs held exactly what it would find with every findable run held.
+    template <class ItemAt, class Held>
+    void Build(size_t count, ItemAt&& itemAt, Held&& held, size_t heldCount)
+    {
         m_maxHalf = 0.0;
         m_loose.clear();
         // A run goes in one of the two as itself, and in the other as its two ends.
-        m_rows.Clear(2 * count);
-        m_columns.Clear(2 * count);
+        m_rows.Clear(2 * heldCount);
+        m_columns.Clear(2 * heldCount);
         m_slanting.clear();
         for (size_t i = 0; i < count; ++i) {
             const SRunItem item = itemAt(i);
@@ -707,8 +723,11 @@ public:
             }
             const auto id = static_cast<uint32_t>(i);
             const SSegment& e = item.ends;
+            const bool holds = held(i);
             if (!IsFinite(e)) {
-                m_loose.push_back(id);
+                if (holds) {
+                    m_loose.push_back(id);
+                }
                 continue;
             }
             // Not a number never widens an area.
@@ -721,6 +740,12 @@ public:
             const bool flat = IsFlat(e.a, e.b);
             CRowIndex& along = flat ? m_rows : m_columns;
             CRowIndex& across = flat ? m_columns : m_rows;
+            if (!holds) {
+                if (flat || IsUpright(e.a, e.b)) {
+                    along.Cover(hull);
+                }
+                continue;
+            }
             if (flat || IsUpright(e.a, e.b)) {
                 along.Add(hull, id);
             } else {
@@ -951,6 +976,13 @@ bool Before(const SOverlapOrder& x, const SOverlapOrder& y)
     return x.first != y.first ? x.first < y.first : x.second < y.second;
 }
 
+// The area in which a leg of a line looks for connecting-line segments that may lie on it: the
+// leg widened by its line's half width and the largest half width of a findable segment.
+CDRect LegProbe(const SSegment& leg, double half, double maxHalf)
+{
+    return NormalizedRect(Widened(leg.a, leg.b, half + maxHalf));
+}
+
 // The marks of one line in the order they are drawn: first those with connecting lines, by walk
 // place and leg, then those with earlier lines, by earlier line, own leg and other leg. With an
 // area, only the legs whose spread meets it are looked at: a mark lies inside its own leg's
@@ -977,7 +1009,7 @@ void FindLineMarks(const SOverlapInputs& memo, SMarkScratch& scratch, size_t at,
     bool allFinite = true;
     bool anyChosen = false;
     for (size_t leg = 0; leg < ownCount; ++leg) {
-        probes.push_back(NormalizedRect(Widened(own[leg].a, own[leg].b, half + memo.maxHalf)));
+        probes.push_back(LegProbe(own[leg], half, memo.maxHalf));
         probing.push_back(IsUsable(probes.back()));
         allFinite = allFinite && IsFinite(own[leg]);
         const CDRect& spread = memo.spreads[legStart[at] + leg];
@@ -1355,9 +1387,34 @@ void CQVChart::RebuildLineOverlaps()
     const auto findable = [&in](size_t i) {
         return in.first[i] && in.elements[i] != nullptr && !HasNaN(NormalizedRect(in.rects[i]));
     };
-    memo.segmentIndex.Build(in.elements.Size(), [&](size_t i) {
+    // A line judges only the segments whose rectangles meet the probe of one of its legs (see
+    // FindLineMarks): the index holds those that some leg's probe meets, and of a chart's
+    // connecting lines these are few.
+    std::vector<bool> reached(in.elements.Size(), false);
+    size_t reachedCount = 0;
+    {
+        CPackedRectTree probes;
+        probes.BuildFrom(legs.size(), [&](size_t i) {
+            const CDRect probe = LegProbe(legs[i], lines.Half(owner[i]), memo.maxHalf);
+            return IsUsable(probe) ? probe : CDRect(NAN, NAN, NAN, NAN);
+        });
+        for (size_t i = 0; i < in.elements.Size(); ++i) {
+            if (!findable(i)) {
+                continue;
+            }
+            bool meets = false;
+            probes.VisitMeeting(NormalizedRect(in.rects[i]), [&meets](uint32_t) { meets = true; });
+            if (meets) {
+                reached[i] = true;
+                ++reachedCount;
+            }
+        }
+    }
+    const auto segmentAt = [&](size_t i) {
         return SRunItem{in.ends[i], in.rects[i], in.Half(i), findable(i)};
-    });
+    };
+    const auto held = [&reached](size_t i) { return static_cast<bool>(reached[i]); };
+    memo.segmentIndex.Build(in.elements.Size(), segmentAt, held, reachedCount);
     // A leg is found by its spread, as it is for crossings; one with a coordinate that is not
     // a number never.
     memo.legIndex.Build(legs.size(), [&](size_t i) {

@@ -81,6 +81,16 @@ std::vector<CPackedRectTree::SKey>& CPackedRectTree::Keys()
     return keys;
 }
 
+void CPackedRectTree::TrimKeys()
+{
+    // Small sets, the most frequent, keep reusing the storage.
+    constexpr size_t kKeptKeys = size_t(1) << 16;
+    std::vector<SKey>& keys = Keys();
+    if (keys.capacity() > kKeptKeys) {
+        std::vector<SKey>().swap(keys);
+    }
+}
+
 void CPackedRectTree::PackTiled(size_t count)
 {
     // Leaves over runs of items, then levels over runs of nodes until one run is left.

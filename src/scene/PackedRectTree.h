@@ -90,6 +90,9 @@ private:
     // The keys of the tiling, shared by every tree the thread builds: a build uses them only
     // while it runs.
     static std::vector<SKey>& Keys();
+    // Gives the keys' storage back after a build of a large set: kept, it would lie unused
+    // beside whatever the caller builds next until the next large build.
+    static void TrimKeys();
     // Packs the rectangles in the tiled order of the keys: leaves, then the levels above.
     void PackTiled(size_t count);
     // Orders the keys into runs of the fan-out that lie close together.
@@ -196,6 +199,7 @@ void CPackedRectTree::BuildFrom(size_t count, RectAt&& rectAt)
         m_rects[k] = rectAt(keys[k].at);
     }
     PackTiled(n);
+    TrimKeys();
 }
 
 template <class F>

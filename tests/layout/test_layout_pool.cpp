@@ -259,6 +259,10 @@ TEST(MakerPoolTest, SpareBlocksOutlastOneSmallerRun)
     EXPECT_EQ(reservedBy(small), smallBytes);
     EXPECT_EQ(reservedBy(small), smallBytes);
     EXPECT_EQ(CMakerPool::SpareBytes(), smallBytes);
+    // Given back on request, the spares leave a next run to take fresh blocks.
+    CMakerPool::ReleaseSpares();
+    EXPECT_EQ(CMakerPool::SpareBytes(), 0u);
+    EXPECT_EQ(reservedBy(big), bigBytes);
 }
 
 }  // namespace

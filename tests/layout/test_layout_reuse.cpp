@@ -21,6 +21,7 @@
 #include "core/CurrentChart.h"
 #include "entities/CDrawing.h"
 #include "layout/CLayoutInfo.h"
+#include "layout/makers/MakerPool.h"
 #include "model/CChart.h"
 #include "model/CPosition.h"
 #include "platform/text/TestGuiApp.h"
@@ -250,6 +251,14 @@ TEST_F(LayoutReuseTest, AnUnchangedChartKeepsItsLayout)
     m_chart->Layout(withSettings);
     EXPECT_FALSE(m_chart->KeptLastLayout());
     ExpectSameScene(first, LaidOutSceneOf(*m_chart), "laid out again");
+}
+
+// The blocks of the layout makers' runs are given back when a pass has done with them, before
+// it builds the scene's index and line searches.
+TEST_F(LayoutReuseTest, ALayoutPassLeavesNoMakerBlocksBehind)
+{
+    m_chart->LayoutFull(CLayoutInfo());
+    EXPECT_EQ(nsLayout::CMakerPool::SpareBytes(), 0u);
 }
 
 // Of a box's arrangement at its own width only the size is kept once the box is arranged at its

@@ -351,6 +351,13 @@ TEST(LineOverlaps, IndexedSearchFindsWhatThePlainLoopsFind)
         FillRandomGrid(scene, random, kBoxes, 25, true);
         scene.Rebuild();
         AddGridConnectingLines(scene, kBoxes);
+        // Segments out of every line's reach, tall and wide ones among them, which the search
+        // need not hold but which still bound how far it looks.
+        for (int i = 0; i < kBoxes; i += 5) {
+            const double far = 1000.0 + 10.0 * i;
+            AddSegment(scene.Box(i), {far, far}, {far, far + 40.0 + i});
+            AddSegment(scene.Box(i), {-far, far}, {-far - 30.0, far});
+        }
         scene.chart.RebuildLineOverlaps();
         const std::vector<COverlappedRect> expected = PlainOverlaps(scene.chart);
         EXPECT_FALSE(expected.empty());

@@ -4,6 +4,7 @@
 
 #include "boxes/CQVGroupBox.h"
 #include "layout/makers/CLayoutMaker.h"
+#include "layout/makers/MakerPool.h"
 #include "scene/CQVChart.h"
 #include "scene/LayoutMakerRuns.h"
 
@@ -65,6 +66,17 @@ public:
         : m_outline(std::move(outline)), m_root(std::move(root))
     {
     }
+    // The arranging run is the last of a chart's layout pass, which goes on to build the
+    // scene's index and line searches: the blocks its pool and the annotation run's leave for
+    // a next run go back first, so that those do not come on top of them. A later layout of
+    // the chart takes fresh blocks, which costs it a little beside its own work.
+    ~CMakerTreeRoot() override
+    {
+        m_root.reset();
+        CMakerPool::ReleaseSpares();
+    }
+    CMakerTreeRoot(const CMakerTreeRoot&) = delete;
+    CMakerTreeRoot& operator=(const CMakerTreeRoot&) = delete;
     void Notify() override
     {
         if (m_root) {
@@ -84,6 +96,9 @@ std::unique_ptr<ILayoutMakerRoot> BuildMakerTree(ywx::CQVGroupBox* branch, ywx::
     auto outline = std::make_unique<CChartOutline>(branch);
     std::unique_ptr<CLayoutMaker> root = RunLayout(outline.get(), full, info);
     if (!full) {
+        // The run's blocks wait for the arranging run that follows: given back, they would
+        // lower the peak of the box measure passes between the two, but the arranging run
+        // would fault as many in afresh, which costs it more time than that is worth.
         return nullptr;
     }
     return std::make_unique<CMakerTreeRoot>(std::move(outline), std::move(root));

@@ -155,6 +155,11 @@ std::size_t CMakerPool::SpareBytes()
     return t_spareBytes;
 }
 
+void CMakerPool::ReleaseSpares()
+{
+    FreeSpares();
+}
+
 CMakerPool* CMakerPool::Current()
 {
     return t_current;

@@ -173,6 +173,10 @@ public:
     static std::size_t LivePools();
     // Bytes of finished pools kept on this thread for the next run.
     static std::size_t SpareBytes();
+    // Gives back every block kept on this thread for the next run: for a caller whose runs
+    // are over for now and who is about to build large structures of its own, which would
+    // otherwise come on top of them.
+    static void ReleaseSpares();
     static constexpr std::size_t kSpareLimit = std::size_t(128) << 20;
 
 private:
