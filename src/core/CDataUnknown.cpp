@@ -12,7 +12,44 @@
 
 namespace ywx {
 
+CDataFactory* g_dataFactories[CDataUnknown::kFactorySlots] = {};
+
 namespace {
+
+// Slots are handed out in turn, so that a slot freed by a factory is taken again only after all
+// others have been: an object that outlives its factory finds none sooner than another one.
+struct SFactorySlots {
+    std::mutex lock;
+    uint32_t next = 1;
+};
+
+SFactorySlots& FactorySlots()
+{
+    static SFactorySlots* registry = new SFactorySlots;  // outlives every data object
+    return *registry;
+}
+
+uint16_t TakeFactorySlot(CDataFactory* factory)
+{
+    SFactorySlots& registry = FactorySlots();
+    std::lock_guard<std::mutex> guard(registry.lock);
+    for (uint32_t tried = 1; tried < CDataUnknown::kFactorySlots; ++tried) {
+        const uint32_t slot = registry.next;
+        registry.next = slot + 1 == CDataUnknown::kFactorySlots ? 1 : slot + 1;
+        if (!g_dataFactories[slot]) {
+            g_dataFactories[slot] = factory;
+            return static_cast<uint16_t>(slot);
+        }
+    }
+    throw std::bad_alloc();
+}
+
+void FreeFactorySlot(uint16_t slot)
+{
+    SFactorySlots& registry = FactorySlots();
+    std::lock_guard<std::mutex> guard(registry.lock);
+    g_dataFactories[slot] = nullptr;
+}
 
 // The live-object map: per object that pins its owners, the owners it holds references to.
 struct SLiveObjects {
@@ -54,7 +91,7 @@ private:
 }  // namespace
 
 CDataUnknown::CDataUnknown(CDataUnknown* owner, int32_t id)
-    : m_id(id), m_owner(owner), m_factory(owner ? owner->m_factory : nullptr)
+    : m_id(id), m_owner(owner), m_factorySlot(owner ? owner->m_factorySlot : kNoFactorySlot)
 {
     PinOwners();
 }
@@ -62,6 +99,17 @@ CDataUnknown::CDataUnknown(CDataUnknown* owner, int32_t id)
 CDataUnknown::~CDataUnknown()
 {
     UnpinOwners();
+    // The factory's own data object goes last of all its parts: until then the objects its
+    // members release still find it.
+    if (m_factorySlot != kNoFactorySlot &&
+        static_cast<CDataUnknown*>(g_dataFactories[m_factorySlot]) == this) {
+        FreeFactorySlot(m_factorySlot);
+    }
+}
+
+void CDataUnknown::SetOwnFactory(CDataFactory* factory)
+{
+    m_factorySlot = TakeFactorySlot(factory);
 }
 
 int CDataUnknown::Release()
@@ -81,7 +129,7 @@ void CDataUnknown::PinOwners()
     if (m_state & kStateNoOwnerPins) {
         return;
     }
-    const CDataUnknown* stop = m_factory;
+    const CDataUnknown* stop = GetDataFactory();
     std::vector<CDataUnknown*> owners;
     for (CDataUnknown* p = m_owner; p && p != stop; p = p->m_owner) {
         p->AddRef();
@@ -134,7 +182,8 @@ void CDataUnknown::LoadOnDemand(uint32_t bit)
 
 XAccessFilter* CDataUnknown::GetLoader() const
 {
-    return m_factory ? m_factory->GetAccessFilter() : nullptr;
+    CDataFactory* const factory = GetDataFactory();
+    return factory ? factory->GetAccessFilter() : nullptr;
 }
 
 void CDataUnknown::DoEnum(XDataIterator& iterator)
@@ -193,7 +242,8 @@ void CDataUnknown::EnumProperties(uint8_t flag, XPropVisitor* visitor, IXPropSel
 
 XObj* CDataUnknown::GetFactory()
 {
-    return m_factory ? m_factory->GetOwnerInterface() : nullptr;
+    CDataFactory* const factory = GetDataFactory();
+    return factory ? factory->GetOwnerInterface() : nullptr;
 }
 
 bool CDataUnknown::GetValue(XVariant& out)
@@ -236,6 +286,7 @@ void CDataUnknown::GetObjects(int32_t typeCode, XPtr<XIterator>* out)
 
 bool CDataUnknown::Attach()
 {
+    CDataFactory* const factory = GetDataFactory();
     m_state &= ~static_cast<uint32_t>(kStateDetached);
     m_state |= kStateAttachBegun;
     UnpinOwners();
@@ -244,29 +295,31 @@ bool CDataUnknown::Attach()
         Detach();
         return false;
     }
-    if (m_factory) {
-        m_factory->NoteUsedId(GetTypeCode(), m_id);
+    if (factory) {
+        factory->NoteUsedId(GetTypeCode(), m_id);
         if (GetStorageKey() != kNoStorageKey) {
-            m_factory->RegisterStorageKey(this);
+            factory->RegisterStorageKey(this);
         }
     }
     m_state |= kStateAttached;
-    if (m_factory) {
-        m_factory->NoteWatchedContent(this, 1);
-        m_factory->NoteAttached(this);
+    if (factory) {
+        factory->NoteWatchedContent(this, 1);
+        factory->NoteAttached(this);
     }
     return true;
 }
 
 void CDataUnknown::unComplete()
 {
-    if (m_factory && GetStorageKey() != kNoStorageKey) {
-        m_factory->UnregisterStorageKey(this);
+    CDataFactory* const factory = GetDataFactory();
+    if (factory && GetStorageKey() != kNoStorageKey) {
+        factory->UnregisterStorageKey(this);
     }
 }
 
 void CDataUnknown::Detach()
 {
+    CDataFactory* const factory = GetDataFactory();
     XPtr<CDataUnknown> self(this);
     if (m_state & kStateDetached) {
         if (m_state & kStateAttachBegun) {
@@ -281,9 +334,9 @@ void CDataUnknown::Detach()
         unComplete();
     }
     m_state |= kStateDetached;
-    if (m_factory) {
-        m_factory->NoteWatchedContent(this, -1);
-        m_factory->NoteDetached(this);
+    if (factory) {
+        factory->NoteWatchedContent(this, -1);
+        factory->NoteDetached(this);
     }
     if (m_owner) {
         m_owner->DetachChild(this);
@@ -293,13 +346,14 @@ void CDataUnknown::Detach()
 
 void CDataUnknown::MoveToOwner(CDataUnknown* newOwner)
 {
-    if (!newOwner || newOwner == m_owner || newOwner->m_factory != m_factory) {
+    if (!newOwner || newOwner == m_owner || newOwner->m_factorySlot != m_factorySlot) {
         return;
     }
     XPtr<CDataUnknown> self(this);
+    CDataFactory* const factory = GetDataFactory();
     m_state &= ~static_cast<uint32_t>(kStateAttachBegun);
-    if (m_factory) {
-        m_factory->NoteWatchedContent(this, -1);
+    if (factory) {
+        factory->NoteWatchedContent(this, -1);
     }
     if (m_owner) {
         m_owner->DetachChild(this);
@@ -308,9 +362,9 @@ void CDataUnknown::MoveToOwner(CDataUnknown* newOwner)
     m_state &= ~static_cast<uint32_t>(kStateDetached);
     m_state |= kStateAttachBegun;
     newOwner->AttachChild(this);
-    if (m_factory) {
-        m_factory->NoteWatchedContent(this, 1);
-        m_factory->NoteAttached(this);
+    if (factory) {
+        factory->NoteWatchedContent(this, 1);
+        factory->NoteAttached(this);
     }
 }
 
@@ -354,7 +408,8 @@ void CDataUnknown::forAllData(XDataAction& action, bool (*descendInto)(CDataUnkn
 
 int32_t CDataUnknown::InternValue(XProperty* property, int32_t typeCode, XPtr<CDataCached>* out)
 {
-    CDataCached* record = m_factory ? m_factory->InternValue(property, typeCode) : nullptr;
+    CDataFactory* const factory = GetDataFactory();
+    CDataCached* record = factory ? factory->InternValue(property, typeCode) : nullptr;
     if (!record) {
         return kNextFreeId;
     }
@@ -367,13 +422,13 @@ int32_t CDataUnknown::InternValue(XProperty* property, int32_t typeCode, XPtr<CD
 void CDataUnknown::SetInternedProperty(XProperty* property, CDataUnknown* holder,
                                        int32_t propertyId, int32_t typeCode, uint32_t fieldMask)
 {
+    CDataFactory* const factory = GetDataFactory();
     const uint32_t carried = property ? property->GetMask() : 0;
     if ((carried & fieldMask) == 0) {
         return;
     }
     CDataCached* record =
-        m_factory ? m_factory->KeptInternOver(property, carried, holder, typeCode, fieldMask)
-                  : nullptr;
+        factory ? factory->KeptInternOver(property, carried, holder, typeCode, fieldMask) : nullptr;
     if (!record) {
         const uint32_t missing = fieldMask & ~carried;
         XPtr<XProperty> merged(property);
@@ -390,30 +445,32 @@ void CDataUnknown::SetInternedProperty(XProperty* property, CDataUnknown* holder
             complete->Merge(property, 0);
             merged = complete;
         }
-        if (m_factory) {
-            record = m_factory->InternValueOver(merged.Get(), typeCode, holder);
-            m_factory->KeepInternOver(property, carried, holder, typeCode, fieldMask, record);
+        if (factory) {
+            record = factory->InternValueOver(merged.Get(), typeCode, holder);
+            factory->KeepInternOver(property, carried, holder, typeCode, fieldMask, record);
         }
     }
     const int32_t id = record ? record->GetId() : kNextFreeId;
-    if (!m_factory) {
+    if (!factory) {
         SetProperty(propertyId, &id, 0);
         return;
     }
     // The holder that takes the id finds the record without looking it up.
-    const CDataCacher::CInternedScope offered(*m_factory, record, typeCode);
+    const CDataCacher::CInternedScope offered(*factory, record, typeCode);
     SetProperty(propertyId, &id, 0);
 }
 
 void CDataUnknown::SetLastError(int32_t code)
 {
-    if (m_factory) {
-        m_factory->SetLastError(code, false);
+    CDataFactory* const factory = GetDataFactory();
+    if (factory) {
+        factory->SetLastError(code, false);
     }
 }
 
 void CDataUnknown::ChangeStorageKey(int32_t newKey, int32_t* keyField)
 {
+    CDataFactory* const factory = GetDataFactory();
     if (!keyField) {
         return;
     }
@@ -421,12 +478,12 @@ void CDataUnknown::ChangeStorageKey(int32_t newKey, int32_t* keyField)
     // detach takes it out. One that is not attached (read from a damaged file and never
     // attached, or already detached) would otherwise stay there after it dies.
     const bool attached = (m_state & kStateAttachBegun) != 0 && (m_state & kStateDetached) == 0;
-    if (m_factory) {
-        m_factory->UnregisterStorageKey(this);
+    if (factory) {
+        factory->UnregisterStorageKey(this);
     }
     *keyField = newKey;
-    if (m_factory && attached) {
-        m_factory->RegisterStorageKey(this);
+    if (factory && attached) {
+        factory->RegisterStorageKey(this);
     }
 }
 

@@ -15,6 +15,11 @@ class CDataCached;
 class CDataFactory;
 class XAccessFilter;
 
+// The factories of live data objects, by slot; slot 0 is none. An object keeps its factory's
+// two-byte slot in place of a pointer: a large chart has millions of objects, and the slot fits
+// in room the object's other members leave unused.
+extern CDataFactory* g_dataFactories[];
+
 // Bits of a data object's state word.
 enum EDataState : uint32_t {
     kStateBitsMask = 0x0000FF00,          // flags whose meaning belongs to the entity classes
@@ -185,8 +190,10 @@ public:
     // position.
     void SetObjectId(int32_t id) { m_id = id; }
 
+    // The id without a virtual call, for containers that key their children by it.
+    int32_t ObjectId() const { return m_id; }
     CDataUnknown* GetOwner() const { return m_owner; }
-    CDataFactory* GetDataFactory() const { return m_factory; }
+    CDataFactory* GetDataFactory() const { return g_dataFactories[m_factorySlot]; }
     uint32_t GetStateWord() const { return m_state; }
     // From now on the object pins no owners and its next unpin is skipped; the final teardown
     // of a project marks every object so before it detaches them.
@@ -228,12 +235,16 @@ public:
         }
     }
 
+    // How many factories can live at once, with slot 0 for none.
+    static constexpr uint32_t kFactorySlots = 1u << 16;
+    static constexpr uint16_t kNoFactorySlot = 0;
+
 protected:
     CDataUnknown(CDataUnknown* owner, int32_t id);
     ~CDataUnknown() override;
 
     // For the factory, whose own data object is its own factory.
-    void SetOwnFactory(CDataFactory* factory) { m_factory = factory; }
+    void SetOwnFactory(CDataFactory* factory);
     // For a root object that has no owner to attach to: sets or clears bits of its life state
     // (detached, attach begun, attached, final hook run).
     void SetLifeBits(uint32_t bits, bool on)
@@ -252,8 +263,9 @@ private:
     int m_refCount = 0;
     int32_t m_id;
     CDataUnknown* m_owner;
-    CDataFactory* m_factory;
     uint32_t m_state = kStateInitial;
+    // Last, so that derived classes can put small members in the room after it.
+    uint16_t m_factorySlot;
 };
 
 }  // namespace ywx

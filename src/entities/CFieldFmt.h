@@ -160,11 +160,12 @@ private:
     SCaches& MakeCaches();
     void DropCaches();
 
-    // First, so that they take the room the base class leaves at its end.
+    // First, and two bytes together, so that they take the room the base class leaves at its
+    // end: a chart has a format for every field of every box.
     uint8_t m_displayFlags = 0;
-    bool m_cachesOn = false;
+    bool m_cachesOn : 1 = false;
     // Whether caches are kept aside for this format.
-    bool m_hasCaches = false;
+    bool m_hasCaches : 1 = false;
     std::array<XPtr<CDataCached>, kSlotCount> m_records;
     XPtr<XChFieldDef> m_fieldDef;
 };

@@ -33,13 +33,13 @@ constexpr uint32_t kStateRefGroupMarks =
     kStateRefGroupExcluded | kStateRefGroupMark2 | kStateRefGroupMark3;
 
 // Walks a box's dependants of one kind in id order.
-using CDependantIterator = CMapIterator<CDataUnknown, CSortedIdMap<CDataUnknown>>;
+using CDependantIterator = CMapIterator<CDataUnknown, CChildIdMap<CDataUnknown>>;
 using CConnectorIterator = CMapIterator<CDataUnknown, CConnectorSlots>;
 
 // The child kept under the id, as the interface asked for (through the class C that makes
 // such children); false when there is none.
 template <class C, class T>
-bool FindMapped(const CSortedIdMap<CDataUnknown>& map, int32_t id, XPtr<T>* out)
+bool FindMapped(const CChildIdMap<CDataUnknown>& map, int32_t id, XPtr<T>* out)
 {
     auto it = map.find(id);
     XPtr<T> found(it == map.end() ? nullptr : CastVia<C, T>(it->second));
@@ -185,7 +185,7 @@ CPosition::~CPosition()
         t_pendingRelease->push_back(m_coBox.Detach());
     }
     for (auto* map : {&m_fieldFormats, &m_fieldValues}) {
-        for (auto& entry : *map) {
+        for (const auto& entry : *map) {
             entry.second->Release();
         }
         map->clear();
@@ -998,7 +998,7 @@ void CPosition::GetObjects(int32_t typeCode, XPtr<XIterator>& out)
 bool CPosition::FindObject(int32_t typeCode, int32_t id, XPtr<CDataUnknown>& out)
 {
     CDataUnknown* found = nullptr;
-    auto inMap = [&](const CSortedIdMap<CDataUnknown>& map) {
+    auto inMap = [&](const CChildIdMap<CDataUnknown>& map) {
         auto it = map.find(id);
         return it == map.end() ? nullptr : it->second;
     };
@@ -1139,7 +1139,7 @@ void CPosition::InvalidateLayoutCache()
 {
     // Most charts have no format with caches: then there is nothing to make stale.
     if (CFieldFmt::AnyKeepsCaches()) {
-        for (auto& [id, format] : m_fieldFormats) {
+        for (const auto& [id, format] : m_fieldFormats) {
             if (auto* field = CastVia<CFieldFmt, XChField>(format)) {
                 field->ResetCachedLayouts();
             }

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/CDataCached.h"
-#include "core/SortedIdMap.h"
+#include "core/ChildIdMap.h"
 #include "model/CDrawingBind.h"
 #include "model/ConnectorSlots.h"
 #include "model/PositionCodes.h"
@@ -372,7 +372,7 @@ private:
 
     // Dependants by id: seven connectors, and a field format (and a value for formula fields)
     // per field definition.
-    using DependantMap = CSortedIdMap<CDataUnknown>;
+    using DependantMap = CChildIdMap<CDataUnknown>;
     CConnectorSlots m_connectors;
     PositionList m_children;
     // Child id -> child, for the duplicate test of attaching and lookups by id; made only once

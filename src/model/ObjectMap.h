@@ -6,9 +6,9 @@
 
 #include "core/CDataFactory.h"
 #include "core/CDataUnknown.h"
+#include "core/ChildIdMap.h"
 #include "core/ExactCast.h"
 #include "core/ResultCodes.h"
-#include "core/SortedIdMap.h"
 #include "core/XIterator.h"
 #include "undo/XAction.h"
 
@@ -17,9 +17,10 @@ namespace ywx {
 // Children kept by id, ascending; the map holds one reference on every child.
 template <class T>
 using CObjectMap = std::map<int, T*>;
-// The same for the few children of an object there are many of (a person's values).
+// The same for the many objects that have a few children each, keyed by their own ids (a
+// person's values).
 template <class T>
-using CSmallObjectMap = CSortedIdMap<T>;
+using CSmallObjectMap = CChildIdMap<T>;
 
 // An iterator over the map that keeps the owner alive; true when one was stored.
 template <class Map, class T = std::remove_pointer_t<typename Map::mapped_type>>
@@ -151,7 +152,7 @@ void MapReleaseAll(Map& map)
 {
     Map children;
     children.swap(map);
-    for (auto& [id, child] : children) {
+    for (const auto& [id, child] : children) {
         child->Release();
     }
 }

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "core/ChildIdMap.h"
 #include "core/ObjectContainers.h"
 #include "core/ProjectFixture.h"
 
@@ -105,6 +109,63 @@ TEST(ObjectMapTest, MapRefusesATakenIdAndDetachesOnlyItsOwn)
     ASSERT_EQ(map.size(), 1u);
     EXPECT_EQ(map.begin()->second, first.Get());
     MapDetachChild(map, first.Get());
+    EXPECT_TRUE(map.empty());
+}
+
+// The map keyed by its objects' own ids answers as a std::map of the same entries, whatever
+// order the objects come in, and refuses a second object of a taken id.
+TEST(ObjectMapTest, ChildIdMapAnswersLikeAStdMap)
+{
+    std::vector<XPtr<CDataUnknown>> objects;
+    CChildIdMap<CDataUnknown> map;
+    std::map<int, CDataUnknown*> reference;
+    for (const int32_t id : {4, -2, 9, 4, 0, 7, -2}) {
+        objects.emplace_back(new CFakeEntity<XNoInterface>(nullptr, id, kTypeConstant));
+        CDataUnknown* object = objects.back().Get();
+        const auto [at, added] = map.emplace(id, object);
+        const auto [expectedAt, expectedAdded] = reference.emplace(id, object);
+        EXPECT_EQ(expectedAdded, added) << id;
+        EXPECT_EQ(expectedAt->second, at->second) << id;
+        EXPECT_EQ(id, at->first);
+    }
+    auto entries = [](const auto& m) {
+        return std::vector<std::pair<int, CDataUnknown*>>(m.begin(), m.end());
+    };
+    EXPECT_EQ(entries(reference), entries(map));
+    for (const int id : {-3, -2, 0, 3, 4, 9, 10}) {
+        EXPECT_EQ(reference.count(id), map.count(id)) << id;
+        const auto lower = map.lower_bound(id);
+        const auto expectedLower = reference.lower_bound(id);
+        EXPECT_EQ(std::distance(reference.begin(), expectedLower), lower - map.begin()) << id;
+        const auto upper = map.upper_bound(id);
+        const auto expectedUpper = reference.upper_bound(id);
+        EXPECT_EQ(std::distance(reference.begin(), expectedUpper), upper - map.begin()) << id;
+    }
+
+    EXPECT_EQ(1U, map.erase(4));
+    EXPECT_EQ(0U, map.erase(4));
+    map.erase(map.find(-2));
+    reference.erase(4);
+    reference.erase(-2);
+    EXPECT_EQ(entries(reference), entries(map));
+    EXPECT_EQ(map.end(), map.find(-2));
+}
+
+// Filing a newer object of an id in place of the one there, as a file's value replaces the
+// fresh one a person was given, leaves one entry: the newer one.
+TEST(ObjectMapTest, ChildIdMapTakesAReplacement)
+{
+    CChildIdMap<CDataUnknown> map;
+    XPtr<CDataUnknown> fresh(new CFakeEntity<XNoInterface>(nullptr, 3, kTypeConstant));
+    XPtr<CDataUnknown> other(new CFakeEntity<XNoInterface>(nullptr, 1, kTypeConstant));
+    XPtr<CDataUnknown> read(new CFakeEntity<XNoInterface>(nullptr, 3, kTypeConstant));
+    EXPECT_TRUE(MapAttachChild(map, fresh.Get()));
+    EXPECT_TRUE(MapAttachChild(map, other.Get()));
+    EXPECT_TRUE(MapReplaceChild(map, read.Get()));
+    ASSERT_EQ(2U, map.size());
+    EXPECT_EQ(other.Get(), map.begin()->second);
+    EXPECT_EQ(read.Get(), map.find(3)->second);
+    MapReleaseAll(map);
     EXPECT_TRUE(map.empty());
 }
 
