@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <bit>
 #include <chrono>
+#include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <system_error>
 
@@ -13,12 +15,19 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "platform/PagePrefault.h"
+
 namespace ywx {
 
 namespace {
 
 // How much less a worker's claim on a processor weighs than the layout thread's.
 constexpr int kWorkerNice = 10;
+
+// A block a worker's thread leaves allocated in its heap when it ends: freeing it later lets that
+// heap give back what it holds free (large enough to have malloc look at the heap's top, small
+// enough to come from the heap and not from a mapping of its own).
+constexpr size_t kHeapTrimmerBytes = 96 << 10;
 
 // Texts a worker takes at a time: few enough that the workers keep near the order of listing.
 constexpr size_t kClaim = 32;
@@ -92,6 +101,10 @@ QFont UnsharedFont(const QFont& font)
 CTextPremeasure::~CTextPremeasure()
 {
     Stop();
+    GiveBackWorkerHeaps();
+    for (size_t n = 0; n < m_blockCount; ++n) {
+        delete[] m_blocks[n].load(std::memory_order_relaxed);
+    }
 }
 
 int CTextPremeasure::FindFont(const QFont& font) const
@@ -119,6 +132,14 @@ int CTextPremeasure::AddWay(const QFont& font, const STextFormat& format, bool w
         fontNumber = static_cast<int>(m_fonts.size() - 1);
     }
     const auto number = static_cast<uint32_t>(fontNumber);
+    int key = FindKey(number, bits);
+    if (key < 0 && m_keys.size() >= kMostKeys) {
+        return -1;
+    }
+    if (key < 0) {
+        m_keys.emplace_back(number, bits);
+        key = static_cast<int>(m_keys.size() - 1);
+    }
     for (size_t i = 0; i < m_ways.size(); ++i) {
         const SWay& way = m_ways[i];
         if (way.font == number && way.format == bits && way.wraps == wraps &&
@@ -126,14 +147,26 @@ int CTextPremeasure::AddWay(const QFont& font, const STextFormat& format, bool w
             return static_cast<int>(i);
         }
     }
-    m_ways.push_back(SWay{number, bits, format, wraps, pad});
+    m_ways.push_back(SWay{number, bits, static_cast<uint32_t>(key), format, wraps, pad});
     return static_cast<int>(m_ways.size() - 1);
 }
 
-void CTextPremeasure::Add(int way, const QString& text)
+int CTextPremeasure::FindKey(uint32_t font, uint32_t format) const
 {
-    if (!m_started && way >= 0 && static_cast<size_t>(way) < m_ways.size()) {
-        m_texts.push_back(SText{text, way});
+    for (size_t i = 0; i < m_keys.size(); ++i) {
+        if (m_keys[i].first == font && m_keys[i].second == format) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+void CTextPremeasure::Add(int way, QStringView text)
+{
+    if (!m_started && way >= 0 && static_cast<size_t>(way) < m_ways.size() && !text.isEmpty() &&
+        text.size() <= UINT32_MAX) {
+        m_texts.push_back(
+            SText{text.utf16(), static_cast<uint32_t>(text.size()), static_cast<uint32_t>(way)});
     }
 }
 
@@ -156,9 +189,11 @@ int CTextPremeasure::Start(int workers)
     // words come again: three slots a text hold them, and at most half the slots are taken.
     const size_t slotCount =
         std::clamp(std::bit_ceil(std::max<size_t>(m_texts.size(), 1) * 3), kLeastSlots, kMostSlots);
-    m_slots = std::make_unique<std::atomic<SEntry*>[]>(slotCount);
+    m_slots = std::make_unique<std::atomic<uint32_t>[]>(slotCount);
     m_slotMask = slotCount - 1;
     m_mostEntries = slotCount / 2;
+    m_blockCount = (m_mostEntries + kBlockEntries - 1) / kBlockEntries;
+    m_blocks = std::make_unique<std::atomic<SEntry*>[]>(m_blockCount);
     m_takenWidths = std::make_unique<STakenWidths[]>(std::max<size_t>(m_ways.size(), 1));
     if (m_texts.empty()) {
         return 0;
@@ -167,7 +202,10 @@ int CTextPremeasure::Start(int workers)
         try {
             m_workerStates.push_back(std::make_unique<SWorker>());
             SWorker* state = m_workerStates.back().get();
-            m_workers.emplace_back([this, state] { Work(*state, true); });
+            m_workers.emplace_back([this, state] {
+                Work(*state, true);
+                state->heapTrimmer = std::malloc(kHeapTrimmerBytes);
+            });
         } catch (const std::system_error&) {
             // The texts no worker measures are measured by the layout itself.
             m_workerStates.pop_back();
@@ -177,14 +215,13 @@ int CTextPremeasure::Start(int workers)
     return static_cast<int>(m_workers.size());
 }
 
-uint64_t CTextPremeasure::HashOf(uint32_t font, uint32_t format, double width, QStringView text)
+uint64_t CTextPremeasure::HashOf(uint32_t key, double width, QStringView text)
 {
     // Eight text units a step: the layout's thread hashes every text it looks up, and most are
     // short words.
     const char16_t* units = text.utf16();
     auto left = static_cast<size_t>(text.size());
-    uint64_t state =
-        Mix(left, (uint64_t(font) << 32) | format, width == 0 ? 0 : std::bit_cast<uint64_t>(width));
+    uint64_t state = Mix(left, key, width == 0 ? 0 : std::bit_cast<uint64_t>(width));
     for (; left >= 8; left -= 8, units += 8) {
         uint64_t a = 0;
         uint64_t b = 0;
@@ -219,52 +256,64 @@ SMeasuredText CTextPremeasure::MeasurementOf(const SEntry& entry)
             entry.lines};
 }
 
-bool CTextPremeasure::Matches(const SEntry& entry, uint32_t hash, uint32_t font, uint32_t format,
-                              double width, QStringView text)
+bool CTextPremeasure::Matches(const SEntry& entry, uint32_t key, double width, QStringView text)
 {
-    return entry.hash == hash && entry.font == font && entry.format == format &&
-           entry.width == width && entry.length == static_cast<size_t>(text.size()) &&
-           std::equal(text.utf16(), text.utf16() + text.size(), entry.text);
+    return entry.length == static_cast<size_t>(text.size()) && entry.key == key &&
+           entry.width == width && std::equal(text.utf16(), text.utf16() + text.size(), entry.text);
 }
 
-CTextPremeasure::SEntry* CTextPremeasure::Claim(SWorker& worker, uint32_t font, uint32_t format,
-                                                double width, QStringView text, bool& fresh)
+uint32_t CTextPremeasure::TakeEntry()
+{
+    const size_t n = m_entries.fetch_add(1, std::memory_order_relaxed);
+    if (n >= m_mostEntries) {
+        return 0;
+    }
+    std::atomic<SEntry*>& block = m_blocks[n / kBlockEntries];
+    if (block.load(std::memory_order_acquire) == nullptr) {
+        // Whoever takes a block's first numbers makes it; a worker that took a later one first
+        // makes it as well, and the one that comes second gives its own back.
+        SEntry* made = new (std::nothrow) SEntry[kBlockEntries];
+        if (made == nullptr) {
+            return 0;
+        }
+        SEntry* expected = nullptr;
+        if (!block.compare_exchange_strong(expected, made, std::memory_order_acq_rel)) {
+            delete[] made;
+        }
+    }
+    return static_cast<uint32_t>(n + 1);
+}
+
+CTextPremeasure::SEntry* CTextPremeasure::Claim(SWorker& worker, uint32_t key, double width,
+                                                QStringView text, bool& fresh)
 {
     fresh = false;
-    const uint64_t fullHash = HashOf(font, format, width, text);
-    const auto hash = static_cast<uint32_t>(fullHash);
-    for (size_t i = SlotOf(fullHash, m_slotMask);; i = (i + 1) & m_slotMask) {
-        SEntry* found = m_slots[i].load(std::memory_order_acquire);
-        if (found == nullptr) {
-            if (worker.spare == nullptr) {
-                if (m_entries.fetch_add(1, std::memory_order_relaxed) >= m_mostEntries) {
+    for (size_t i = SlotOf(HashOf(key, width, text), m_slotMask);; i = (i + 1) & m_slotMask) {
+        uint32_t found = m_slots[i].load(std::memory_order_acquire);
+        if (found == 0) {
+            if (worker.spare == 0) {
+                worker.spare = TakeEntry();
+                if (worker.spare == 0) {
                     return nullptr;
                 }
-                if (worker.used == worker.blocks.size() * kBlockEntries) {
-                    worker.blocks.push_back(std::make_unique<SEntry[]>(kBlockEntries));
-                }
-                worker.spare =
-                    &worker.blocks[worker.used / kBlockEntries][worker.used % kBlockEntries];
-                ++worker.used;
             }
-            SEntry* entry = worker.spare;
-            entry->hash = hash;
-            entry->text = text.utf16();
-            entry->length = static_cast<uint16_t>(text.size());
-            entry->font = static_cast<uint8_t>(font);
-            entry->format = format;
-            entry->width = width;
-            entry->made.store(kNotMade, std::memory_order_relaxed);
-            if (m_slots[i].compare_exchange_strong(found, entry, std::memory_order_release,
+            SEntry& entry = EntryAt(worker.spare);
+            entry.text = text.utf16();
+            entry.length = static_cast<uint16_t>(text.size());
+            entry.key = static_cast<uint8_t>(key);
+            entry.width = width;
+            entry.made.store(kNotMade, std::memory_order_relaxed);
+            if (m_slots[i].compare_exchange_strong(found, worker.spare, std::memory_order_release,
                                                    std::memory_order_acquire)) {
-                worker.spare = nullptr;
+                worker.spare = 0;
                 fresh = true;
-                return entry;
+                return &entry;
             }
             // Another worker took the slot meanwhile: its entry may be this key's.
         }
-        if (Matches(*found, hash, font, format, width, text)) {
-            return found;
+        SEntry& other = EntryAt(found);
+        if (Matches(other, key, width, text)) {
+            return &other;
         }
     }
 }
@@ -273,7 +322,7 @@ bool CTextPremeasure::MeasureOne(SWorker& worker, const SWay& way, double width,
                                  SMeasuredText& out)
 {
     bool fresh = false;
-    SEntry* entry = Claim(worker, way.font, way.format, width, text, fresh);
+    SEntry* entry = Claim(worker, way.key, width, text, fresh);
     if (entry == nullptr) {
         return false;
     }
@@ -297,7 +346,7 @@ bool CTextPremeasure::MeasureOne(SWorker& worker, const SWay& way, double width,
 
 void CTextPremeasure::MeasureText(SWorker& worker, const SText& listed)
 {
-    const QStringView text = QStringView(listed.text).trimmed();
+    const QStringView text = QStringView(listed.text, listed.length).trimmed();
     if (text.isEmpty() || text.size() > kLongestText) {
         return;
     }
@@ -340,7 +389,7 @@ void CTextPremeasure::MeasureAtTakenWidths(SWorker& worker, const SText& listed)
     const SWay& way = m_ways[static_cast<size_t>(listed.way)];
     const STakenWidths& taken = m_takenWidths[static_cast<size_t>(listed.way)];
     const size_t count = taken.count.load(std::memory_order_acquire);
-    const QStringView text = QStringView(listed.text).trimmed();
+    const QStringView text = QStringView(listed.text, listed.length).trimmed();
     if (!way.wraps || count == 0 || text.isEmpty() || text.size() > kLongestText) {
         return;
     }
@@ -486,12 +535,49 @@ void CTextPremeasure::Release()
     std::vector<SText>().swap(m_texts);
     m_slots.reset();
     m_slotMask = 0;
+    for (size_t n = 0; n < m_blockCount; ++n) {
+        delete[] m_blocks[n].load(std::memory_order_relaxed);
+    }
+    m_blocks.reset();
+    m_blockCount = 0;
     m_takenWidths.reset();
     std::vector<SMissedWidth>().swap(m_missedWidths);
-    m_workerStates.clear();
-    // The workers allocated in arenas of their own, which free() keeps for threads that are
-    // gone: trimming gives those pages back, and the main arena's free top with them.
+    GiveBackWorkerHeaps();
+    // Trimming gives back the free pages inside the heaps, and the main heap's free top.
     malloc_trim(0);
+}
+
+void CTextPremeasure::GiveBackWorkerHeaps()
+{
+    if (m_workerStates.empty()) {
+        return;
+    }
+    for (const auto& worker : m_workerStates) {
+        worker->fonts.clear();
+        worker->fonts.shrink_to_fit();
+    }
+    // Each worker thread allocated from a heap of its own (an arena), which outlives the thread.
+    // Such a heap keeps what is freed at its top up to the lead malloc is given to keep past its
+    // use, and with a large lead that is all a worker ever touched: tens of megabytes across the
+    // workers, which the rest of the layout would not reuse. With no lead kept for the moment,
+    // freeing a block of a worker's own at the end has malloc cut its heap's top back.
+#if defined(__GLIBC__)
+    const size_t lead = qvplatform::HeapLead();
+    const bool setLead = lead > 0 && lead <= static_cast<size_t>(INT_MAX);
+    if (setLead) {
+        mallopt(M_TOP_PAD, 0);
+    }
+#endif
+    for (const auto& worker : m_workerStates) {
+        std::free(worker->heapTrimmer);
+        worker->heapTrimmer = nullptr;
+    }
+#if defined(__GLIBC__)
+    if (setLead) {
+        mallopt(M_TOP_PAD, static_cast<int>(lead));
+    }
+#endif
+    m_workerStates.clear();
 }
 
 uint64_t CTextPremeasure::NextSerial()
@@ -507,18 +593,22 @@ bool CTextPremeasure::Find(uint32_t font, uint32_t formatBits, const QRectF& rec
     if (!m_slots || !KeyWidth(rect, width)) {
         return false;
     }
-    const uint64_t fullHash = HashOf(font, formatBits, width, text);
-    const auto hash = static_cast<uint32_t>(fullHash);
-    for (size_t i = SlotOf(fullHash, m_slotMask);; i = (i + 1) & m_slotMask) {
-        const SEntry* entry = m_slots[i].load(std::memory_order_acquire);
-        if (entry == nullptr) {
+    const int key = FindKey(font, formatBits);
+    if (key < 0) {
+        return false;
+    }
+    const auto keyNumber = static_cast<uint32_t>(key);
+    for (size_t i = SlotOf(HashOf(keyNumber, width, text), m_slotMask);; i = (i + 1) & m_slotMask) {
+        const uint32_t number = m_slots[i].load(std::memory_order_acquire);
+        if (number == 0) {
             return false;
         }
-        if (Matches(*entry, hash, font, formatBits, width, text)) {
-            if (entry->made.load(std::memory_order_acquire) != kMade) {
+        const SEntry& entry = EntryAt(number);
+        if (Matches(entry, keyNumber, width, text)) {
+            if (entry.made.load(std::memory_order_acquire) != kMade) {
                 return false;
             }
-            out = MeasurementOf(*entry);
+            out = MeasurementOf(entry);
             ++m_found;
             return true;
         }
@@ -528,10 +618,11 @@ bool CTextPremeasure::Find(uint32_t font, uint32_t formatBits, const QRectF& rec
 size_t CTextPremeasure::GetMadeCount() const
 {
     size_t made = 0;
-    for (const auto& worker : m_workerStates) {
-        for (size_t n = 0; n < worker->used; ++n) {
-            const SEntry& entry = worker->blocks[n / kBlockEntries][n % kBlockEntries];
-            made += entry.made.load(std::memory_order_acquire) != kNotMade ? 1 : 0;
+    const size_t taken = std::min(m_entries.load(std::memory_order_acquire), m_mostEntries);
+    for (size_t n = 0; n < taken; ++n) {
+        const SEntry* block = m_blocks[n / kBlockEntries].load(std::memory_order_acquire);
+        if (block != nullptr) {
+            made += block[n % kBlockEntries].made.load(std::memory_order_acquire) != kNotMade;
         }
     }
     return made;

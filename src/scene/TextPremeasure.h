@@ -54,8 +54,10 @@ public:
     // the padding added to the widest word. Its number, a new one for one not met yet; -1 when
     // the format cannot be kept.
     int AddWay(const QFont& font, const STextFormat& format, bool wraps, double pad);
-    // Lists a text to measure in a way of AddWay. The text is shared, not copied.
-    void Add(int way, const QString& text);
+    // Lists a text to measure in a way of AddWay. The text is neither copied nor shared: it must
+    // stay as it is until the table is released or gone (a chart's values do while it is laid
+    // out).
+    void Add(int way, QStringView text);
     size_t GetTextCount() const { return m_texts.size(); }
     // Makes room for that many texts.
     void Reserve(size_t texts) { m_texts.reserve(texts); }
@@ -96,53 +98,66 @@ private:
     struct SWay {
         uint32_t font;
         uint32_t format;
+        uint32_t key;
         STextFormat textFormat;
         bool wraps;
         double pad;
     };
+    // A listed text in 16 bytes: a large chart lists one for most of its values.
     struct SText {
-        QString text;
-        int way;
+        const char16_t* text;
+        uint32_t length;
+        uint32_t way;
     };
-    // A text's key and measurement in 48 bytes: a large chart lists hundreds of thousands while
-    // its layout is at its largest. The bounds are kept as floats, which hold a layout's
-    // numbers (multiples of 1/128 point) exactly; a measurement they would not hold exactly
-    // is not kept.
+    static_assert(sizeof(SText) == 16);
+    // A text's key and measurement in 40 bytes: a large chart keeps hundreds of thousands while
+    // its layout is at its largest. The key's font and format are one number, that of the pair
+    // among those listed. The bounds are kept as floats, which hold a layout's numbers
+    // (multiples of 1/128 point) exactly; a measurement they would not hold exactly is not kept.
     struct SEntry {
         const char16_t* text;
         double width;
         float bounds[4];
-        uint32_t hash;
-        uint32_t format;
         uint16_t length;
         int16_t lines;
-        uint8_t font;
+        uint8_t key;
         // kNotMade, kMade or kNotKept.
         std::atomic<uint8_t> made;
     };
-    static_assert(sizeof(SEntry) == 48);
+    static_assert(sizeof(SEntry) == 40);
     enum : uint8_t { kNotMade = 0, kMade = 1, kNotKept = 2 };
-    // Fonts at most: an entry holds a font's number in a byte.
+    // Fonts, and pairs of a font and a format, at most: an entry holds a pair's number in a
+    // byte.
     static constexpr size_t kMostFonts = 255;
-    // What a worker owns: its fonts and the entries it listed, in blocks that never move.
+    static constexpr size_t kMostKeys = 255;
+    // What a worker owns: its fonts, and an entry it took a number for and has not placed.
     struct SWorker {
         std::vector<QFont> fonts;
-        std::vector<std::unique_ptr<SEntry[]>> blocks;
-        size_t used = 0;
-        SEntry* spare = nullptr;
+        uint32_t spare = 0;
+        // A block the worker's thread allocated last, freed once the table is released.
+        void* heapTrimmer = nullptr;
     };
-    static constexpr size_t kBlockEntries = 2048;
+    // Entries are numbered from 1 in the order they are taken, and kept in blocks that never
+    // move: a slot holds an entry's number, 0 when empty.
+    static constexpr size_t kBlockEntries = 4096;
 
-    static uint64_t HashOf(uint32_t font, uint32_t format, double width, QStringView text);
-    static bool Matches(const SEntry& entry, uint32_t hash, uint32_t font, uint32_t format,
-                        double width, QStringView text);
+    SEntry& EntryAt(uint32_t number) const
+    {
+        const size_t n = number - 1;
+        return m_blocks[n / kBlockEntries].load(std::memory_order_acquire)[n % kBlockEntries];
+    }
+    // A number for a new entry whose block exists; 0 when the table is full or out of memory.
+    uint32_t TakeEntry();
+    // The number of a pair of a listed font and a packed format, or -1.
+    int FindKey(uint32_t font, uint32_t format) const;
+    static uint64_t HashOf(uint32_t key, double width, QStringView text);
+    static bool Matches(const SEntry& entry, uint32_t key, double width, QStringView text);
     // Keeps a measurement in the entry and marks it made, or not kept.
     static void KeepIn(SEntry& entry, const SMeasuredText& measured);
     static SMeasuredText MeasurementOf(const SEntry& entry);
     // The entry of a key, listed by this worker when new (then `fresh`); null when the table
     // is full.
-    SEntry* Claim(SWorker& worker, uint32_t font, uint32_t format, double width, QStringView text,
-                  bool& fresh);
+    SEntry* Claim(SWorker& worker, uint32_t key, double width, QStringView text, bool& fresh);
     // Measures a text as a worker: listed and measured when no one has, its bounds answered
     // either way when made. False when not made (the table full or the text too long).
     bool MeasureOne(SWorker& worker, const SWay& way, double width, QStringView text,
@@ -153,12 +168,19 @@ private:
     // Measures texts from the next unclaimed one on; then, when asked, waits for widths taken
     // up and wraps the texts at them, until stopped.
     void Work(SWorker& worker, bool waitForWidths);
+    // Frees what the workers still own and has their heaps give back what they freed.
+    void GiveBackWorkerHeaps();
 
     std::vector<QFont> m_fonts;
     std::vector<SWay> m_ways;
+    // The pairs of a font's number and a packed format the ways measure in.
+    std::vector<std::pair<uint32_t, uint32_t>> m_keys;
     std::vector<SText> m_texts;
     // Power of two many; filled by workers, read by the listing thread.
-    std::unique_ptr<std::atomic<SEntry*>[]> m_slots;
+    std::unique_ptr<std::atomic<uint32_t>[]> m_slots;
+    // The blocks of entries, made as entries are taken.
+    std::unique_ptr<std::atomic<SEntry*>[]> m_blocks;
+    size_t m_blockCount = 0;
     size_t m_slotMask = 0;
     size_t m_mostEntries = 0;
     std::atomic<size_t> m_entries{0};
@@ -187,6 +209,7 @@ private:
     std::vector<std::unique_ptr<SWorker>> m_workerStates;
     std::vector<std::thread> m_workers;
     bool m_started = false;
+    bool m_released = false;
     const uint64_t m_serial = NextSerial();
 
     size_t m_found = 0;

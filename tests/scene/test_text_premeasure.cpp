@@ -199,10 +199,15 @@ TEST_F(TextPremeasureTest, AWrongGuessCostsOnlyMisses)
     const int otherSize = table.AddWay(LayoutFont("Arial", 9, false, true), format, true, 1.5);
     const int otherFormat = table.AddWay(font, Format(kPlaceNear, true), true, 1.5);
     const int otherPad = table.AddWay(font, format, true, 3.0);
+    // The table measures the listed texts where they are: they outlive it.
+    std::vector<QString> otherTexts;
     for (const QString& text : Texts()) {
-        table.Add(otherSize, text);
-        table.Add(otherFormat, text + QStringLiteral("x"));
-        table.Add(otherPad, text);
+        otherTexts.push_back(text + QStringLiteral("x"));
+    }
+    for (size_t t = 0; t < Texts().size(); ++t) {
+        table.Add(otherSize, Texts()[t]);
+        table.Add(otherFormat, otherTexts[t]);
+        table.Add(otherPad, Texts()[t]);
     }
     table.Start(2);
     table.Finish();
@@ -227,8 +232,9 @@ TEST_F(TextPremeasureTest, WithoutWorkersOrStoppedTheCallingThreadMeasures)
 
     CTextPremeasure table;
     const int way = table.AddWay(font, format, false, 0);
-    table.Add(way, QStringLiteral("alpha"));
-    table.Add(way, QString(CTextPremeasure::kLongestText + 1, u'x'));
+    const QString longText(CTextPremeasure::kLongestText + 1, u'x');
+    table.Add(way, u"alpha");
+    table.Add(way, longText);
     EXPECT_EQ(table.AddWay(font, format, false, 0), way);
     STextFormat outOfRange = format;
     outOfRange.align = 300;
@@ -242,7 +248,6 @@ TEST_F(TextPremeasureTest, WithoutWorkersOrStoppedTheCallingThreadMeasures)
     ASSERT_TRUE(table.Find(0, bits, QRectF(), u"alpha", out));
     EXPECT_EQ(out.bounds, MeasureTextFresh(font, u"alpha", format, QRectF()).bounds);
     // A text too long is left to the layout, as is any rectangle but the two measured ahead.
-    const QString longText(CTextPremeasure::kLongestText + 1, u'x');
     EXPECT_FALSE(table.Find(0, bits, QRectF(), longText, out));
     EXPECT_FALSE(table.Find(0, bits, QRectF(1, 0, 0, 0), u"alpha", out));
     EXPECT_EQ(table.GetMadeCount(), 1u);
@@ -253,8 +258,12 @@ TEST_F(TextPremeasureTest, WithoutWorkersOrStoppedTheCallingThreadMeasures)
     CTextPremeasure stopped;
     EXPECT_NE(stopped.GetSerial(), table.GetSerial());
     const int number = stopped.AddWay(font, format, false, 0);
+    std::vector<QString> numbers;
     for (int i = 0; i < 5000; ++i) {
-        stopped.Add(number, QString::number(i));
+        numbers.push_back(QString::number(i));
+    }
+    for (const QString& text : numbers) {
+        stopped.Add(number, text);
     }
     stopped.Start(2);
     stopped.Stop();
