@@ -30,8 +30,9 @@ namespace ywx {
 // wraps texts at again and again are told back to the table, and the workers then wrap the
 // texts of that way at them too.
 //
-// Only copies of fonts and texts cross threads: each worker lays its texts out with fonts of
-// its own, made from the listed ones, and touches nothing of the chart. Workers list what they
+// Only copies of fonts cross threads, and the listed texts' characters, which nobody changes
+// while the table lives: each worker lays its texts out with fonts of its own, made from the
+// listed ones, and touches nothing else of the chart. Workers list what they
 // measure in a table of fixed size whose slots, once filled, never change; the layout's thread
 // reads a measurement only after its entry is marked made.
 class CTextPremeasure {
