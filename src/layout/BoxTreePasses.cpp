@@ -16,6 +16,7 @@
 #include "layout/CLayoutInfo.h"
 #include "model/XChPosition.h"
 #include "scene/CQVChart.h"
+#include "scene/TextPremeasure.h"
 
 namespace ywx {
 
@@ -339,6 +340,7 @@ void CQVGroupBox::EqualiseLevelSizes(CLayoutInfo* info, int pass)
     });
     if (pass == 1) {
         CQVLabel::CloseMeasureMemo();
+        ReleaseActiveTextPremeasure();
     }
 }
 

@@ -89,6 +89,8 @@ public:
 
     int32_t GetStorageNumber() const { return m_storageNumber; }
     const CInlineList<XChRecord*>& Records() const { return m_records; }
+    // The person's values by field id, to read only.
+    const CSmallObjectMap<CFieldVal>& Values() const { return m_values; }
     CScenario* Scenario() const;
 
 private:

@@ -138,6 +138,12 @@ public:
         m_wake.notify_one();
     }
 
+    bool LeadSet()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_leadSet;
+    }
+
     void Leave()
     {
         if (!m_works) {
@@ -245,6 +251,11 @@ CPrefaultScope::CPrefaultScope()
 CPrefaultScope::~CPrefaultScope()
 {
     CPrefaulter::Get().Leave();
+}
+
+std::size_t HeapLead()
+{
+    return CPrefaulter::Get().LeadSet() ? static_cast<std::size_t>(kHeapLead) : 0;
 }
 
 std::size_t PrefaultedRanges()

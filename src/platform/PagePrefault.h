@@ -26,6 +26,11 @@ public:
     CPrefaultScope& operator=(const CPrefaultScope&) = delete;
 };
 
+// The room malloc keeps free past its use at the top of each of its heaps once a scope has lived:
+// 0 before, or where the helper cannot work. Memory a heap frees at its top stays with it up to
+// that much.
+std::size_t HeapLead();
+
 // Ranges made present by the helper so far, and whether it can work here (for tests).
 std::size_t PrefaultedRanges();
 bool PrefaultWorksHere();

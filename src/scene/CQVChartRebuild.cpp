@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <memory>
+#include <optional>
 #include <typeinfo>
 
 #include "boxes/CQVBox.h"
@@ -14,6 +16,7 @@
 #include "platform/PagePrefault.h"
 #include "scene/CQVChart.h"
 #include "scene/CQVConnectorSegment.h"
+#include "scene/ChartTextPremeasure.h"
 
 namespace ywx {
 
@@ -126,8 +129,22 @@ void CQVChart::Rebuild(XChPosition* root, const PageSettings* pageSettings)
         m_styleFlag4096Off = !GetStyleFlag4096();
         m_freeBoxPictures = false;
         XChPosition* start = root != nullptr ? root : m_model->GetRootPosition();
+        // The texts of a large chart's first layout are measured on other threads while this
+        // one makes the boxes and lays them out; what was measured goes when the layout ends.
+        std::unique_ptr<CTextPremeasure> premeasured;
+        if (root == nullptr) {
+            premeasured = PremeasureChartTexts(m_model, start);
+        }
+        // A chart measured on this thread alone leaves whatever measuring ahead is in force.
+        std::optional<CTextPremeasureScope> premeasuredScope;
+        if (premeasured) {
+            premeasuredScope.emplace(premeasured.get());
+        }
         if (start != nullptr) {
             BuildBranch(start, nullptr, 0, true);
+        }
+        if (premeasured && m_elementsByObject.size() < kLeastPremeasuredBoxes) {
+            premeasured->Stop();
         }
         FindCurrentBox();
         FillMarkedIds();
@@ -137,6 +154,9 @@ void CQVChart::Rebuild(XChPosition* root, const PageSettings* pageSettings)
         CLayoutInfo info;
         info.SetPageSettings(pageSettings);
         Layout(info);
+        if (premeasured) {
+            premeasured->Stop();
+        }
     }
     SetZoomFromScreen();
     m_built = true;

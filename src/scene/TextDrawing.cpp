@@ -16,6 +16,7 @@
 #include "platform/graphics/GraphicsUnits.h"
 #include "scene/ChartDrawContext.h"
 #include "scene/TextMeasureTable.h"
+#include "scene/TextPremeasure.h"
 #include "styles/CShadowStyle.h"
 #include "styles/CTextStyle.h"
 #include "styles/ShadowOffset.h"
@@ -30,7 +31,7 @@ using qvplatform::CGraphics;
 constexpr double kLayoutDpi = 72.0;
 constexpr double kPointsPerInch = 72.0;
 constexpr int kBoldWeight = 700;
-constexpr double kMeasureHeight = 10000.0;
+constexpr double kMeasureHeight = kTextMeasureHeight;
 constexpr double kZeroMarginFactor = 0.4;
 constexpr double kRoundUp = 1.0 - 1e-6;
 constexpr double kMainTextExtraHeight = 1.0 / 144.0;
@@ -161,21 +162,6 @@ SLaidOut LayOut(QTextLayout& tl, const QFont& font, const QString& prepared,
 // A font enters the key as its number among the fonts met so far: hashing a font's description
 // on every lookup costs more than the rest of the lookup, while the fonts a chart uses are few
 // and come back as the same object, which compares at once.
-uint32_t PackFormat(const STextFormat& format)
-{
-    // Each choice is a small enumeration; eight bits each keep them apart.
-    return (static_cast<uint32_t>(format.align) & 0xffu) |
-           ((static_cast<uint32_t>(format.lineAlign) & 0xffu) << 8) |
-           ((static_cast<uint32_t>(format.trimming) & 0xffu) << 16) |
-           (format.measureTrailingSpaces ? 1u << 24 : 0u) | (format.noWrap ? 1u << 25 : 0u);
-}
-
-bool FormatFitsPacking(const STextFormat& format)
-{
-    const auto fits = [](int v) { return v >= 0 && v <= 0xff; };
-    return fits(format.align) && fits(format.lineAlign) && fits(format.trimming);
-}
-
 class CMeasureCache {
 public:
     // The font's number, a new one for a font not met yet. Past the limit of fonts every
@@ -197,6 +183,7 @@ public:
             m_measures.Clear();
             m_words.Clear();
             m_lastWord.length = kNoLastWord;
+            m_premeasuredFonts.clear();
         }
         m_fonts.push_back(font);
         m_lastFont = m_fonts.size() - 1;
@@ -249,7 +236,52 @@ public:
         std::copy(word.utf16(), word.utf16() + length, m_lastWord.text);
     }
 
+    // A measurement that the thread's measuring ahead has made. It is looked up after the kept
+    // ones, in place of laying the text out: the texts a chart measures again and again are
+    // found among those, and are not searched for twice.
+    bool FindAhead(uint32_t fontNumber, uint32_t formatBits, const QRectF& rect, QStringView text,
+                   SLaidOut& out)
+    {
+        CTextPremeasure* ahead = ActiveTextPremeasure();
+        if (ahead == nullptr) {
+            return false;
+        }
+        if (ahead->GetSerial() != m_premeasuredBy) {
+            m_premeasuredBy = ahead->GetSerial();
+            m_premeasuredFonts.clear();
+        }
+        if (fontNumber >= m_premeasuredFonts.size()) {
+            m_premeasuredFonts.resize(fontNumber + 1, kFontNotLooked);
+        }
+        int32_t& font = m_premeasuredFonts[fontNumber];
+        if (font == kFontNotLooked) {
+            font = ahead->FindFont(m_fonts[fontNumber]);
+        }
+        SMeasuredText measure;
+        if (font < 0 ||
+            !ahead->Find(static_cast<uint32_t>(font), formatBits, rect, text, measure)) {
+            return false;
+        }
+        out.bounds = measure.bounds;
+        out.lines = measure.lines;
+        return true;
+    }
+
+    // Tells the measuring ahead of a text wrapped at a width that it had not measured.
+    void NoteMissedWidth(uint32_t fontNumber, uint32_t formatBits, const QRectF& rect)
+    {
+        CTextPremeasure* ahead = ActiveTextPremeasure();
+        if (ahead == nullptr || ahead->GetSerial() != m_premeasuredBy || !(rect.width() > 0) ||
+            rect.x() != 0 || rect.y() != 0 || rect.height() != kTextMeasureHeight ||
+            fontNumber >= m_premeasuredFonts.size() || m_premeasuredFonts[fontNumber] < 0) {
+            return;
+        }
+        ahead->NoteMissedWidth(static_cast<uint32_t>(m_premeasuredFonts[fontNumber]), formatBits,
+                               rect.width());
+    }
+
 private:
+    static constexpr int32_t kFontNotLooked = -2;
     static constexpr size_t kLastWordRoom = 48;
     static constexpr size_t kNoLastWord = ~size_t(0);
 
@@ -266,6 +298,9 @@ private:
     size_t m_lastFont = 0;
     CTextMeasureTable m_measures;
     CTextMeasureTable m_words;
+    // The measuring ahead's number of each font (-1: none), by the font's number here.
+    uint64_t m_premeasuredBy = 0;
+    std::vector<int32_t> m_premeasuredFonts;
 
     CTextMeasureTable& Table(bool word) { return word ? m_words : m_measures; }
 };
@@ -288,15 +323,20 @@ SLaidOut LayOutAfresh(const QFont& font, QStringView text, const STextFormat& fo
 SLaidOut Measure(const QFont& font, QStringView text, const STextFormat& format, const QRectF& rect)
 {
     CMeasureCache& cache = t_measureCache;
-    if (!FormatFitsPacking(format)) {
+    uint32_t formatBits = 0;
+    if (!PackMeasureFormat(format, formatBits)) {
         return LayOutAfresh(font, text, format, rect);
     }
-    const STextMeasureKey key(cache.FontNumber(font), PackFormat(format), rect, text);
+    const uint32_t fontNumber = cache.FontNumber(font);
     SLaidOut out;
+    const STextMeasureKey key(fontNumber, formatBits, rect, text);
     if (cache.Find(key, out)) {
         return out;
     }
-    out = LayOutAfresh(font, text, format, rect);
+    if (!cache.FindAhead(fontNumber, formatBits, rect, text, out)) {
+        cache.NoteMissedWidth(fontNumber, formatBits, rect);
+        out = LayOutAfresh(font, text, format, rect);
+    }
     cache.Keep(key, out);
     return out;
 }
@@ -306,18 +346,20 @@ SLaidOut Measure(const QFont& font, QStringView text, const STextFormat& format,
 SLaidOut MeasureWord(const QFont& font, QStringView word, const STextFormat& format)
 {
     CMeasureCache& cache = t_measureCache;
-    if (!FormatFitsPacking(format)) {
+    uint32_t formatBits = 0;
+    if (!PackMeasureFormat(format, formatBits)) {
         return Measure(font, word, format, QRectF());
     }
     const uint32_t fontNumber = cache.FontNumber(font);
-    const uint32_t formatBits = PackFormat(format);
     SLaidOut out;
     if (cache.FindLastWord(fontNumber, formatBits, word, out)) {
         return out;
     }
     const STextMeasureKey key(fontNumber, formatBits, QRectF(), word);
     if (!cache.Find(key, out, true)) {
-        out = LayOutAfresh(font, word, format, QRectF());
+        if (!cache.FindAhead(fontNumber, formatBits, QRectF(), word, out)) {
+            out = LayOutAfresh(font, word, format, QRectF());
+        }
         cache.Keep(key, out, true);
     }
     cache.SetLastWord(fontNumber, formatBits, word, out);
@@ -411,6 +453,40 @@ std::vector<QPointF> ShadowTrail(const CGraphics& g, int kind, double dx, double
 }
 
 }  // namespace
+
+bool PackMeasureFormat(const STextFormat& format, uint32_t& bits)
+{
+    const auto fits = [](int v) { return v >= 0 && v <= 0xff; };
+    if (!fits(format.align) || !fits(format.lineAlign) || !fits(format.trimming)) {
+        return false;
+    }
+    // Each choice is a small enumeration; eight bits each keep them apart.
+    bits = (static_cast<uint32_t>(format.align) & 0xffu) |
+           ((static_cast<uint32_t>(format.lineAlign) & 0xffu) << 8) |
+           ((static_cast<uint32_t>(format.trimming) & 0xffu) << 16) |
+           (format.measureTrailingSpaces ? 1u << 24 : 0u) | (format.noWrap ? 1u << 25 : 0u);
+    return true;
+}
+
+SMeasuredText MeasureTextFresh(const QFont& font, QStringView text, const STextFormat& format,
+                               const QRectF& rect)
+{
+    const SLaidOut out = LayOutAfresh(font, text, format, rect);
+    return {out.bounds, out.lines};
+}
+
+bool IsOneMeasuredWord(QStringView text)
+{
+    // Anything at which a line may break or end (spaces, tabs, line ends and separators) makes
+    // more than one word.
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u <= u' ' || u == 0x85 || u == 0xA0 || u == 0x2028 || u == 0x2029) {
+            return false;
+        }
+    }
+    return true;
+}
 
 QPaintDevice* TextLayoutDevice()
 {
@@ -607,27 +683,10 @@ double WidestWordWidth(const QFont& font, QStringView text, const STextFormat* f
 {
     STextFormat plain;
     const STextFormat& f = format != nullptr ? *format : plain;
-    const auto isSeparator = [](QChar c) {
-        return c == u'\r' || c == u'\n' || c == u'\t' || c == u' ';
-    };
-    const auto isBreak = [](QChar c) { return c == u'\r' || c == u'\n' || c == u'\t'; };
     double widest = 0;
-    qsizetype pos = 0;
-    const qsizetype size = text.size();
-    while (pos < size) {
-        qsizetype sep = pos;
-        while (sep < size && !isSeparator(text[sep])) ++sep;
-        const bool found = sep < size;
-        qsizetype end = sep;
-        while (end < size && text[end] == u' ') ++end;
-        const QStringView word = text.mid(pos, end - pos);
-        if (!word.isEmpty()) {
-            widest = std::max(widest, MeasureWordWidth(font, word, f));
-        }
-        if (!found) break;
-        while (end < size && isBreak(text[end])) ++end;
-        pos = end;
-    }
+    ForEachMeasuredWord(text, [&](QStringView word) {
+        widest = std::max(widest, MeasureWordWidth(font, word, f));
+    });
     return widest;
 }
 
@@ -710,16 +769,8 @@ int MeasureTextHeight(const QPaintDevice* dc, int wrapWidth, QStringView text,
 bool MeasureOneWordText(const QFont& font, QStringView text, const STextFormat& format,
                         double width, QSizeF& size)
 {
-    if (text.isEmpty() || format.noWrap) {
+    if (text.isEmpty() || format.noWrap || !IsOneMeasuredWord(text)) {
         return false;
-    }
-    // Anything at which a line may break or end (spaces, tabs, line ends and separators) makes
-    // more than one word.
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u <= u' ' || u == 0x85 || u == 0xA0 || u == 0x2028 || u == 0x2029) {
-            return false;
-        }
     }
     // Wrapped at a width that holds it, a word lies on one line exactly as it does unwrapped.
     const SLaidOut word = MeasureWord(font, text, format);

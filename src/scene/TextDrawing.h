@@ -100,6 +100,55 @@ QFont MakeStyleFont(const CTextStyle& style, double size);
 // The widest word of a text in a font of that kind, its trailing spaces included.
 double WidestWordWidth(const QFont& font, QStringView text, const STextFormat* format);
 
+// Calls visit(word) for each word WidestWordWidth measures: the runs between spaces, tabs and
+// line ends, each with the spaces that follow it.
+template <class Visit>
+void ForEachMeasuredWord(QStringView text, Visit&& visit)
+{
+    const auto isSeparator = [](QChar c) {
+        return c == u'\r' || c == u'\n' || c == u'\t' || c == u' ';
+    };
+    const auto isBreak = [](QChar c) { return c == u'\r' || c == u'\n' || c == u'\t'; };
+    qsizetype pos = 0;
+    const qsizetype size = text.size();
+    while (pos < size) {
+        qsizetype sep = pos;
+        while (sep < size && !isSeparator(text[sep])) ++sep;
+        const bool found = sep < size;
+        qsizetype end = sep;
+        while (end < size && text[end] == u' ') ++end;
+        if (end > pos) {
+            visit(text.mid(pos, end - pos));
+        }
+        if (!found) break;
+        while (end < size && isBreak(text[end])) ++end;
+        pos = end;
+    }
+}
+
+// Whether MeasureOneWordText may take a text for one word: nothing in it at which a line may
+// break or end.
+bool IsOneMeasuredWord(QStringView text);
+
+// The height of the rectangle a text is wrapped in for measuring.
+constexpr double kTextMeasureHeight = 10000.0;
+
+// A text's measurement: the laid-out text's bounds and its number of lines.
+struct SMeasuredText {
+    QRectF bounds;
+    int lines = 0;
+};
+
+// The layout choices of a format that a measurement depends on, in one word; false when a
+// choice is out of the range the word holds (such a format is never kept).
+bool PackMeasureFormat(const STextFormat& format, uint32_t& bits);
+
+// Lays a text out in a rectangle in a font, without looking in or adding to the thread's kept
+// measurements: what the measuring functions find for it. Any thread may call it with a font
+// of its own.
+SMeasuredText MeasureTextFresh(const QFont& font, QStringView text, const STextFormat& format,
+                               const QRectF& rect);
+
 // MeasureLaidOutText of a text that is a single word, wrapped at a width that holds it (as wide
 // as its widest word or wider): the word's size on its one line, found with the word's own
 // measurement (WidestWordWidth has just made it) instead of laying the text out again. False,

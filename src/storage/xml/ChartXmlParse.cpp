@@ -77,6 +77,8 @@ struct SParseState {
     xmlParserCtxtPtr ctxt = nullptr;
     CXmlTree::CBuilder* builder = nullptr;
     bool doctype = false;
+    // Whether the document element has started: the schema has then said all it can say.
+    bool rootStarted = false;
     bool invalid = false;
     int invalidLine = 0;
     QString invalidMessage;
@@ -92,6 +94,7 @@ void OnStartElement(void* data, const xmlChar* localName, const xmlChar* /*prefi
                     int attributeCount, int /*defaultedCount*/, const xmlChar** attributes)
 {
     auto* state = static_cast<SParseState*>(data);
+    state->rootStarted = true;
     if (!state->builder) {
         return;
     }
@@ -299,6 +302,19 @@ SParseResult ParsePieces(std::span<const QByteArray> pieces, CXmlTree* tree,
         }
     }
 
+    // The schema checks the document element alone and lets everything below it pass: once the
+    // validator has seen that element start, its verdict cannot change, and it is taken out of
+    // the parse rather than shown every later element. Only between pieces, as the parser may
+    // be inside the validator's handlers during one.
+    bool validAtUnplug = true;
+    const auto unplugOnceDecided = [&resources, &state, &validAtUnplug] {
+        if (resources.plug && state.rootStarted) {
+            validAtUnplug = xmlSchemaIsValid(resources.validator) == 1;
+            xmlSchemaSAXUnplug(resources.plug);
+            resources.plug = nullptr;
+        }
+    };
+
     bool stopped = false;
     bool stopAsked = false;
     for (; pieceIndex < pieces.size(); ++pieceIndex) {
@@ -314,6 +330,7 @@ SParseResult ParsePieces(std::span<const QByteArray> pieces, CXmlTree* tree,
                                     static_cast<int>(piece), 0) != 0 ||
                       state.doctype;
             offset += piece;
+            unplugOnceDecided();
         }
         if (stopped) {
             break;
@@ -353,7 +370,8 @@ SParseResult ParsePieces(std::span<const QByteArray> pieces, CXmlTree* tree,
         return Failure(EParseOutcome::kNotChart, 0,
                        QStringLiteral("The chart schema is not available."));
     }
-    if (state.invalid || xmlSchemaIsValid(resources.validator) != 1) {
+    if (state.invalid || !validAtUnplug ||
+        (resources.plug && xmlSchemaIsValid(resources.validator) != 1)) {
         return Failure(EParseOutcome::kNotChart, state.invalidLine,
                        state.invalidMessage.isEmpty()
                            ? QStringLiteral("The document is not a chart.")

@@ -132,6 +132,61 @@ TEST(XmlParse, ErrorsNameTheirLine)
         << invalid.Describe().toStdString();
 }
 
+// The schema's verdict rests on the document element's start, however far into the bytes it
+// comes and whatever the document holds after it.
+TEST(XmlParse, TheDocumentElementDecidesWhereverItStarts)
+{
+    const std::string xsi = " xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance'";
+    const std::string longComment = "<!--" + std::string(200000, 'c') + "-->\n";
+    std::string longBody;
+    for (int i = 0; i < 20000; ++i) {
+        longBody += "<item n='" + std::to_string(i) + "'>text</item>";
+    }
+    struct SCase {
+        std::string text;
+        EParseOutcome outcome;
+        int line;
+    };
+    const SCase cases[] = {
+        {"<?xml version='1.0'?>\n" + longComment + "<chart xmlns='urn:yarrowmede:qvml'>" +
+             longBody + "</chart>",
+         EParseOutcome::kChart, 0},
+        {"<?xml version='1.0'?>\n" + longComment + "<other xmlns='urn:yarrowmede:qvml'>" +
+             longBody + "</other>",
+         EParseOutcome::kNotChart, 3},
+        {"<?xml version='1.0'?>\n<chart xmlns='urn:yarrowmede:qvml'" + xsi + " xsi:nil='true'>" +
+             longBody + "</chart>",
+         EParseOutcome::kNotChart, 2},
+        {"<?xml version='1.0'?>\n<chart xmlns='urn:yarrowmede:qvml'" + xsi +
+             " xmlns:xs='http://www.w3.org/2001/XMLSchema' xsi:type='xs:string'>" + longBody +
+             "</chart>",
+         EParseOutcome::kNotChart, 2},
+        // Below the document element anything passes, instance attributes too.
+        {"<?xml version='1.0'?>\n<chart xmlns='urn:yarrowmede:qvml'" + xsi + ">" + longBody +
+             "<a xsi:type='bogus'/><b xsi:nil='true'>x</b></chart>",
+         EParseOutcome::kChart, 0},
+        // Cut far after a good start: the cut still wins.
+        {"<?xml version='1.0'?>\n<chart xmlns='urn:yarrowmede:qvml'>" + longBody + "<a>",
+         EParseOutcome::kNotWellFormed, 2},
+    };
+    for (const SCase& c : cases) {
+        CXmlTree tree;
+        const SParseResult result = ParseChartXml(QByteArray::fromStdString(c.text), &tree);
+        EXPECT_EQ(result.outcome, c.outcome) << result.Describe().toStdString();
+        EXPECT_EQ(result.line, c.line) << result.Describe().toStdString();
+        if (c.outcome == EParseOutcome::kChart) {
+            // Every element after the verdict still reaches the tree.
+            const CXmlTree::NameId item = tree.FindName(kChartNamespace, "item");
+            int items = 0;
+            for (CXmlTree::NodeIndex node = tree.FirstChildNamed(tree.Root(), item);
+                 node != CXmlTree::kNoNode; node = tree.NextSiblingNamed(node, item)) {
+                ++items;
+            }
+            EXPECT_EQ(items, 20000);
+        }
+    }
+}
+
 TEST(XmlParse, PiecesParseAsTheWholeDocument)
 {
     // Splits inside the byte-order mark and the encoding probe, inside a character, inside a
