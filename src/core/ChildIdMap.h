@@ -4,6 +4,7 @@
 #include <cassert>
 #include <compare>
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
 #include <utility>
 #include <vector>
@@ -106,6 +107,18 @@ public:
     }
     const_iterator find(int id) const
     {
+        // The ids of a box's formats and a person's values are those of the chart's fields,
+        // nearly dense: the entry as far from the first as its id is from the first's is tried
+        // before the search.
+        if (!m_entries.empty()) {
+            const int first = IdOf(m_entries.front());
+            if (id >= first) {
+                const auto guess = static_cast<size_t>(static_cast<int64_t>(id) - first);
+                if (guess < m_entries.size() && IdOf(m_entries[guess]) == id) {
+                    return const_iterator(m_entries.begin() + static_cast<std::ptrdiff_t>(guess));
+                }
+            }
+        }
         const_iterator it = lower_bound(id);
         return it != end() && IdOf(*it.Base()) == id ? it : end();
     }

@@ -134,6 +134,10 @@ TEST(ObjectMapTest, ChildIdMapAnswersLikeAStdMap)
     EXPECT_EQ(entries(reference), entries(map));
     for (const int id : {-3, -2, 0, 3, 4, 9, 10}) {
         EXPECT_EQ(reference.count(id), map.count(id)) << id;
+        const auto found = map.find(id);
+        EXPECT_EQ(reference.count(id) ? reference.find(id)->second : nullptr,
+                  found == map.end() ? nullptr : found->second)
+            << id;
         const auto lower = map.lower_bound(id);
         const auto expectedLower = reference.lower_bound(id);
         EXPECT_EQ(std::distance(reference.begin(), expectedLower), lower - map.begin()) << id;
@@ -149,6 +153,25 @@ TEST(ObjectMapTest, ChildIdMapAnswersLikeAStdMap)
     reference.erase(-2);
     EXPECT_EQ(entries(reference), entries(map));
     EXPECT_EQ(map.end(), map.find(-2));
+}
+
+// Ids with a gap: an entry is found where its id says and, past the gap, by the search; an id
+// in the gap is not found.
+TEST(ObjectMapTest, ChildIdMapFindsAcrossAGap)
+{
+    std::vector<XPtr<CDataUnknown>> objects;
+    CChildIdMap<CDataUnknown> map;
+    for (const int32_t id : {10, 11, 13, 14}) {
+        objects.emplace_back(new CFakeEntity<XNoInterface>(nullptr, id, kTypeConstant));
+        map.emplace(id, objects.back().Get());
+    }
+    for (const int32_t id : {10, 11, 13, 14}) {
+        ASSERT_NE(map.end(), map.find(id)) << id;
+        EXPECT_EQ(id, map.find(id)->first);
+    }
+    for (const int32_t id : {9, 12, 15, INT32_MIN, INT32_MAX}) {
+        EXPECT_EQ(map.end(), map.find(id)) << id;
+    }
 }
 
 // Filing a newer object of an id in place of the one there, as a file's value replaces the
