@@ -5,6 +5,8 @@
 #include <cstring>
 #include <utility>
 
+#include "scene/TextHash.h"
+
 namespace ywx {
 
 namespace {
@@ -24,45 +26,20 @@ uint32_t TagOf(uint64_t hash)
     return static_cast<uint32_t>(hash);
 }
 
-// One step of a key's hash: the two parts, each spread by a constant, multiplied into 128 bits
-// whose halves are folded together, so that every bit of either part moves every bit of the result.
-uint64_t Mix(uint64_t state, uint64_t a, uint64_t b)
-{
-    constexpr uint64_t kSpreadA = 0xA0761D6478BD642Full;
-    constexpr uint64_t kSpreadB = 0xE7037ED1A0B428DBull;
-    const unsigned __int128 product =
-        static_cast<unsigned __int128>(state ^ a ^ kSpreadA) * (b ^ kSpreadB);
-    return static_cast<uint64_t>(product) ^ static_cast<uint64_t>(product >> 64);
-}
-
 // A coordinate's bits, with the two zeros as one: the rectangles compare by value.
 uint64_t CoordinateBits(double value)
 {
     return value == 0 ? 0 : std::bit_cast<uint64_t>(value);
 }
 
-// The key's hash, eight text units a step. A lookup hashes every text it is asked for, and most
-// are short words: a general-purpose hash (one call per text and per coordinate) cost more than
-// the rest of a lookup.
+// The key's hash, eight text units a step (see TextHashUnits).
 uint64_t HashKey(uint32_t font, uint32_t format, const QRectF& rect, QStringView text)
 {
-    const char16_t* units = text.utf16();
-    auto left = static_cast<size_t>(text.size());
-    uint64_t state = Mix(left, (uint64_t(font) << 32) | format, CoordinateBits(rect.x()));
-    for (; left >= 8; left -= 8, units += 8) {
-        uint64_t a = 0;
-        uint64_t b = 0;
-        std::memcpy(&a, units, sizeof a);
-        std::memcpy(&b, units + 4, sizeof b);
-        state = Mix(state, a, b);
-    }
-    if (left > 0) {
-        uint64_t tail[2] = {0, 0};
-        std::memcpy(tail, units, left * sizeof(char16_t));
-        state = Mix(state, tail[0], tail[1]);
-    }
-    state = Mix(state, CoordinateBits(rect.y()), CoordinateBits(rect.width()));
-    return Mix(state, CoordinateBits(rect.height()), 0);
+    uint64_t state = TextHashMix(static_cast<uint64_t>(text.size()),
+                                 (uint64_t(font) << 32) | format, CoordinateBits(rect.x()));
+    state = TextHashUnits(state, text);
+    state = TextHashMix(state, CoordinateBits(rect.y()), CoordinateBits(rect.width()));
+    return TextHashMix(state, CoordinateBits(rect.height()), 0);
 }
 
 bool SameRect(const QRectF& a, const QRectF& b)

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "platform/PagePrefault.h"
+#include "scene/TextHash.h"
 
 namespace ywx {
 
@@ -33,17 +34,6 @@ constexpr size_t kHeapTrimmerBytes = 96 << 10;
 constexpr size_t kClaim = 32;
 
 thread_local CTextPremeasure* t_active = nullptr;
-
-// One step of a hash: the two parts, each spread by a constant, multiplied into 128 bits whose
-// halves are folded together, so that every bit of either part moves every bit of the result.
-uint64_t Mix(uint64_t state, uint64_t a, uint64_t b)
-{
-    constexpr uint64_t kSpreadA = 0xA0761D6478BD642Full;
-    constexpr uint64_t kSpreadB = 0xE7037ED1A0B428DBull;
-    const unsigned __int128 product =
-        static_cast<unsigned __int128>(state ^ a ^ kSpreadA) * (b ^ kSpreadB);
-    return static_cast<uint64_t>(product) ^ static_cast<uint64_t>(product >> 64);
-}
 
 size_t SlotOf(uint64_t hash, size_t mask)
 {
@@ -217,24 +207,9 @@ int CTextPremeasure::Start(int workers)
 
 uint64_t CTextPremeasure::HashOf(uint32_t key, double width, QStringView text)
 {
-    // Eight text units a step: the layout's thread hashes every text it looks up, and most are
-    // short words.
-    const char16_t* units = text.utf16();
-    auto left = static_cast<size_t>(text.size());
-    uint64_t state = Mix(left, key, width == 0 ? 0 : std::bit_cast<uint64_t>(width));
-    for (; left >= 8; left -= 8, units += 8) {
-        uint64_t a = 0;
-        uint64_t b = 0;
-        std::memcpy(&a, units, sizeof a);
-        std::memcpy(&b, units + 4, sizeof b);
-        state = Mix(state, a, b);
-    }
-    if (left > 0) {
-        uint64_t tail[2] = {0, 0};
-        std::memcpy(tail, units, left * sizeof(char16_t));
-        state = Mix(state, tail[0], tail[1]);
-    }
-    return state;
+    const uint64_t state = TextHashMix(static_cast<uint64_t>(text.size()), key,
+                                       width == 0 ? 0 : std::bit_cast<uint64_t>(width));
+    return TextHashUnits(state, text);
 }
 
 void CTextPremeasure::KeepIn(SEntry& entry, const SMeasuredText& measured)
