@@ -1040,7 +1040,8 @@ CQVBoxElement* CQVBoxLayoutInfo::GetElement(int index) const
 CQVBoxElement* CQVBoxLayoutInfo::CElementList::FindByItem(const ywxl6::ILSItem* item) const
 {
     // Each item shows in one element at most, so where the search starts changes nothing of
-    // what it finds.
+    // what it finds. It starts at the one found last: the sizer often asks about an item twice
+    // running (its width, then whether that is fixed), and otherwise mostly about the next.
     CQVBoxElement* const* elements = begin();
     const uint32_t count = m_count;
     uint32_t i = m_next.load(std::memory_order_relaxed);
@@ -1049,7 +1050,7 @@ CQVBoxElement* CQVBoxLayoutInfo::CElementList::FindByItem(const ywxl6::ILSItem* 
     }
     for (uint32_t n = 0; n < count; ++n) {
         if (elements[i]->GetItem() == item) {
-            m_next.store(i + 1, std::memory_order_relaxed);
+            m_next.store(i, std::memory_order_relaxed);
             return elements[i];
         }
         if (++i == count) {

@@ -296,7 +296,7 @@ private:
         // Gives up the elements, in order, to the caller.
         std::vector<CQVBoxElement*> TakeAll();
         // The element of the item, null when none shows it. The arrangement asks for its items
-        // mostly in the order of its elements, so the search starts after the one found last.
+        // mostly in the order of its elements, so the search starts at the one found last.
         CQVBoxElement* FindByItem(const ywxl6::ILSItem* item) const;
 
     private:

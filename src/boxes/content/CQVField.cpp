@@ -300,9 +300,11 @@ double AlignOffset(uint8_t align, uint8_t mask, uint8_t far, uint8_t centre, dou
 
 // A field object answers the value kind as the tag its values take (the same tags as values
 // read from the field), not as the type word's low byte: a picture field holds objects.
+const int32_t kPictureValueKind = GetFieldValueKind(kPictureBaseType);
+
 bool IsPictureValueKind(int32_t kind)
 {
-    return kind == GetFieldValueKind(kPictureBaseType);
+    return kind == kPictureValueKind;
 }
 
 // The styles read in the current measure pass. A field format's look is its records', and
