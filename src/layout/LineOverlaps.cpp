@@ -1402,9 +1402,7 @@ void CQVChart::RebuildLineOverlaps()
             if (!findable(i)) {
                 continue;
             }
-            bool meets = false;
-            probes.VisitMeeting(NormalizedRect(in.rects[i]), [&meets](uint32_t) { meets = true; });
-            if (meets) {
+            if (probes.AnyMeets(NormalizedRect(in.rects[i]))) {
                 reached[i] = true;
                 ++reachedCount;
             }

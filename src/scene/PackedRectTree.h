@@ -61,6 +61,13 @@ public:
     {
         Visit(area, take);
     }
+    // Whether any rectangle meets the area (edges included): the search ends at the first.
+    bool AnyMeets(const CDRect& area) const
+    {
+        bool found = false;
+        VisitUntil(area, [&found](uint32_t) { return found = true; });
+        return found;
+    }
     // Whether every packed rectangle meets the area because the tree lies inside it (edges
     // included): a query of that area finds all of LeafIds. False for an empty tree.
     bool LiesWithin(const CDRect& area) const;
@@ -127,7 +134,16 @@ private:
     }
     // Calls take(place) for every rectangle that meets the area, place being its leaf order.
     template <class F>
-    void Visit(const CDRect& area, F&& take) const;
+    void Visit(const CDRect& area, F&& take) const
+    {
+        VisitUntil(area, [&take](uint32_t place) {
+            take(place);
+            return false;
+        });
+    }
+    // The same until take(place) answers true.
+    template <class F>
+    void VisitUntil(const CDRect& area, F&& take) const;
 
     std::vector<uint32_t> m_ids;  // item ids in leaf order
     std::vector<CDRect> m_rects;  // their rectangles, in the same order
@@ -203,7 +219,7 @@ void CPackedRectTree::BuildFrom(size_t count, RectAt&& rectAt)
 }
 
 template <class F>
-void CPackedRectTree::Visit(const CDRect& area, F&& take) const
+void CPackedRectTree::VisitUntil(const CDRect& area, F&& take) const
 {
     if (m_levelCount == 0 || HasNaN(area)) {
         return;
@@ -224,8 +240,9 @@ void CPackedRectTree::Visit(const CDRect& area, F&& take) const
         const SNode& node = m_levels[depth][at];
         if (depth == 0) {
             for (uint32_t i = node.first; i < node.first + node.count; ++i) {
-                if (m_rects[i].Meets(area)) {
-                    take(i);
+                if (m_rects[i].Meets(area) && take(i)) {
+                    m_stack.clear();
+                    return;
                 }
             }
             continue;

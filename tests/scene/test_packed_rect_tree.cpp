@@ -71,6 +71,10 @@ TEST(PackedRectTree, FindsWhatMeetsTheAreaAsATestOfEveryRectangleWould)
         const std::vector<CDRect> areas = MixedRects(random, 200);
         for (const CDRect& area : areas) {
             ASSERT_EQ(Query(tree, area), BruteForce(rects, area)) << count << " rectangles";
+            // The search that ends at its first find, and a later full search on the same
+            // tree, which must not be cut short by what the ended one left.
+            ASSERT_EQ(tree.AnyMeets(area), !BruteForce(rects, area).empty()) << count;
+            ASSERT_EQ(Query(tree, area), BruteForce(rects, area)) << count << " rectangles";
         }
         // Edges touching count, and an area covering everything finds everything.
         const CDRect all(-1e6, -1e6, 1e6, 1e6);
