@@ -983,6 +983,211 @@ CDRect LegProbe(const SSegment& leg, double half, double maxHalf)
     return NormalizedRect(Widened(leg.a, leg.b, half + maxHalf));
 }
 
+// The connecting-line segments that some leg of a line reaches. The segments are sorted into
+// the cells of a grid over them, the cells taken along a curve that keeps neighbours near
+// each other (no comparison sort, and a few bytes a segment); runs of segments in that order,
+// runs of those runs and so on up to one are boxed. Each box counts the segments inside it that
+// no leg has reached yet: the legs of a chart's lines run along the same ways many times over,
+// and a later leg passes by whatever the earlier ones have reached already.
+class CReachedSegments {
+public:
+    // rectAt(i) is segment i's rectangle, normalised; one that is not a number is never
+    // reached.
+    template <class RectAt>
+    CReachedSegments(size_t count, const RectAt& rectAt) : m_reached(count, false)
+    {
+        SortIntoCells(count, rectAt);
+        const auto at = [&](size_t k) { return rectAt(m_order[k]); };
+        SLevel leaves;
+        for (size_t run = 0; run < m_order.size(); run += kFanOut) {
+            uint32_t open = 0;
+            leaves.boxes.push_back(
+                HullOf(run, std::min(m_order.size(), run + kFanOut), at, open, nullptr));
+            leaves.open.push_back(open);
+        }
+        m_levels.push_back(std::move(leaves));
+        while (m_levels.back().boxes.size() > 1) {
+            const SLevel& below = m_levels.back();
+            const auto boxAt = [&below](size_t i) { return below.boxes[i]; };
+            SLevel above;
+            for (size_t run = 0; run < below.boxes.size(); run += kFanOut) {
+                uint32_t open = 0;
+                above.boxes.push_back(HullOf(run, std::min(below.boxes.size(), run + kFanOut),
+                                             boxAt, open, &below.open));
+                above.open.push_back(open);
+            }
+            m_levels.push_back(std::move(above));
+        }
+    }
+
+    // Marks every segment not reached yet whose rectangle meets the area (edges included).
+    template <class RectAt>
+    void Reach(const CDRect& area, const RectAt& rectAt)
+    {
+        if (HasNaN(area)) {
+            return;
+        }
+        m_stack.clear();
+        const auto top = static_cast<uint32_t>(m_levels.size() - 1);
+        const auto meets = [&area](const SLevel& level, size_t i) {
+            return level.open[i] != 0 && level.boxes[i].Meets(area);
+        };
+        for (uint32_t i = 0; i < m_levels[top].boxes.size(); ++i) {
+            if (meets(m_levels[top], i)) {
+                m_stack.emplace_back(top, i);
+            }
+        }
+        while (!m_stack.empty()) {
+            const auto [depth, run] = m_stack.back();
+            m_stack.pop_back();
+            const size_t first = size_t(run) * kFanOut;
+            if (depth == 0) {
+                const size_t end = std::min(m_order.size(), first + kFanOut);
+                for (size_t k = first; k < end; ++k) {
+                    const uint32_t item = m_order[k];
+                    if (!m_reached[item] && rectAt(item).Meets(area)) {
+                        Close(k);
+                    }
+                }
+                continue;
+            }
+            const SLevel& below = m_levels[depth - 1];
+            const size_t end = std::min(below.boxes.size(), first + kFanOut);
+            for (size_t i = first; i < end; ++i) {
+                if (meets(below, i)) {
+                    m_stack.emplace_back(depth - 1, static_cast<uint32_t>(i));
+                }
+            }
+        }
+    }
+    // Whether every segment that can be reached is.
+    bool AllReached() const
+    {
+        const SLevel& top = m_levels.back();
+        return top.open.empty() || top.open[0] == 0;
+    }
+    size_t Count() const { return m_reachedCount; }
+    // Whether each segment was reached; the search ends.
+    std::vector<bool> TakeReached() { return std::move(m_reached); }
+
+private:
+    static constexpr size_t kFanOut = 16;
+    struct SLevel {
+        std::vector<CDRect> boxes;
+        std::vector<uint32_t> open;  // the segments inside each box not reached yet
+    };
+
+    // The distance along a Hilbert curve of cell (x, y) of a side by side grid, side a power
+    // of two.
+    static uint32_t CurveDistance(uint32_t side, uint32_t x, uint32_t y)
+    {
+        uint32_t d = 0;
+        for (uint32_t s = side / 2; s > 0; s /= 2) {
+            const uint32_t rx = (x & s) != 0 ? 1 : 0;
+            const uint32_t ry = (y & s) != 0 ? 1 : 0;
+            d += s * s * ((3 * rx) ^ ry);
+            if (ry == 0) {
+                if (rx == 1) {
+                    x = side - 1 - x;
+                    y = side - 1 - y;
+                }
+                std::swap(x, y);
+            }
+        }
+        return d;
+    }
+    // m_order: the segments that are numbers, by the cell of their rectangle's middle along
+    // the curve, in walk order within a cell.
+    template <class RectAt>
+    void SortIntoCells(size_t count, const RectAt& rectAt)
+    {
+        const auto middle = [](double a, double b) {
+            const double m = (a + b) / 2;
+            return std::isfinite(m) ? m : 0.0;
+        };
+        CDRect bounds;
+        size_t numbers = 0;
+        for (size_t i = 0; i < count; ++i) {
+            const CDRect r = rectAt(i);
+            if (HasNaN(r)) {
+                continue;
+            }
+            const double x = middle(r.left, r.right);
+            const double y = middle(r.top, r.bottom);
+            bounds = numbers++ == 0 ? CDRect(x, y, x, y)
+                                    : CDRect(std::min(bounds.left, x), std::min(bounds.top, y),
+                                             std::max(bounds.right, x), std::max(bounds.bottom, y));
+        }
+        // About a run's worth of segments a cell.
+        uint32_t side = 1;
+        while (side < 1024 && size_t(side) * side * kFanOut < numbers) {
+            side *= 2;
+        }
+        const double sx = bounds.Width() > 0 ? side / bounds.Width() : 0.0;
+        const double sy = bounds.Height() > 0 ? side / bounds.Height() : 0.0;
+        const auto cellOf = [&](const CDRect& r) {
+            const auto cell = [side](double v) {
+                return static_cast<uint32_t>(std::clamp(v, 0.0, double(side - 1)));
+            };
+            return CurveDistance(side, cell((middle(r.left, r.right) - bounds.left) * sx),
+                                 cell((middle(r.top, r.bottom) - bounds.top) * sy));
+        };
+        std::vector<uint32_t> starts(size_t(side) * side + 1, 0);
+        for (size_t i = 0; i < count; ++i) {
+            const CDRect r = rectAt(i);
+            if (!HasNaN(r)) {
+                ++starts[cellOf(r) + 1];
+            }
+        }
+        for (size_t c = 1; c < starts.size(); ++c) {
+            starts[c] += starts[c - 1];
+        }
+        m_order.resize(numbers);
+        for (size_t i = 0; i < count; ++i) {
+            const CDRect r = rectAt(i);
+            if (!HasNaN(r)) {
+                m_order[starts[cellOf(r)]++] = static_cast<uint32_t>(i);
+            }
+        }
+    }
+    // The hull of the items in [first, end) and how many of them are open (each one, or as
+    // many as openBelow says); a hull that is not a number when there are none.
+    template <class RectAt>
+    static CDRect HullOf(size_t first, size_t end, const RectAt& rectAt, uint32_t& open,
+                         const std::vector<uint32_t>* openBelow)
+    {
+        CDRect hull(NAN, NAN, NAN, NAN);
+        bool any = false;
+        for (size_t i = first; i < end; ++i) {
+            const CDRect r = rectAt(i);
+            if (HasNaN(r)) {
+                continue;
+            }
+            open += openBelow != nullptr ? (*openBelow)[i] : 1;
+            hull = !any ? r
+                        : CDRect(std::min(hull.left, r.left), std::min(hull.top, r.top),
+                                 std::max(hull.right, r.right), std::max(hull.bottom, r.bottom));
+            any = true;
+        }
+        return hull;
+    }
+    void Close(size_t place)
+    {
+        m_reached[m_order[place]] = true;
+        ++m_reachedCount;
+        for (SLevel& level : m_levels) {
+            place /= kFanOut;
+            --level.open[place];
+        }
+    }
+
+    std::vector<bool> m_reached;
+    size_t m_reachedCount = 0;
+    std::vector<uint32_t> m_order;  // segment by place
+    std::vector<SLevel> m_levels;   // the runs of places, then of runs, up to one
+    std::vector<std::pair<uint32_t, uint32_t>> m_stack;  // (level, run)
+};
+
 // The marks of one line in the order they are drawn: first those with connecting lines, by walk
 // place and leg, then those with earlier lines, by earlier line, own leg and other leg. With an
 // area, only the legs whose spread meets it are looked at: a mark lies inside its own leg's
@@ -1390,23 +1595,24 @@ void CQVChart::RebuildLineOverlaps()
     // A line judges only the segments whose rectangles meet the probe of one of its legs (see
     // FindLineMarks): the index holds those that some leg's probe meets, and of a chart's
     // connecting lines these are few.
-    std::vector<bool> reached(in.elements.Size(), false);
+    std::vector<bool> reached;
     size_t reachedCount = 0;
     {
-        CPackedRectTree probes;
-        probes.BuildFrom(legs.size(), [&](size_t i) {
+        // Searched from each leg: a chart has far fewer legs than segments, and a long leg
+        // passes most of the segments by high up, where a search from each segment for the
+        // legs that meet it would look through every long leg that passes anywhere near.
+        const auto rectAt = [&](size_t i) {
+            return findable(i) ? NormalizedRect(in.rects[i]) : CDRect(NAN, NAN, NAN, NAN);
+        };
+        CReachedSegments search(in.elements.Size(), rectAt);
+        for (size_t i = 0; i < legs.size() && !search.AllReached(); ++i) {
             const CDRect probe = LegProbe(legs[i], lines.Half(owner[i]), memo.maxHalf);
-            return IsUsable(probe) ? probe : CDRect(NAN, NAN, NAN, NAN);
-        });
-        for (size_t i = 0; i < in.elements.Size(); ++i) {
-            if (!findable(i)) {
-                continue;
-            }
-            if (probes.AnyMeets(NormalizedRect(in.rects[i]))) {
-                reached[i] = true;
-                ++reachedCount;
+            if (IsUsable(probe)) {
+                search.Reach(probe, rectAt);
             }
         }
+        reachedCount = search.Count();
+        reached = search.TakeReached();
     }
     const auto segmentAt = [&](size_t i) {
         return SRunItem{in.ends[i], in.rects[i], in.Half(i), findable(i)};

@@ -8,6 +8,8 @@
 #include "boxes/CQVBox.h"
 #include "boxes/content/IFieldEditorFactory.h"
 #include "boxes/style/CQVBoxStyle.h"
+#include "core/CDataUnknown.h"
+#include "core/ChangeStamp.h"
 #include "core/XVariant.h"
 #include "entities/XChDrawing.h"
 #include "entities/XChDrawingLegendItem.h"
@@ -279,11 +281,41 @@ void CQVFreeObjBox::DrawText(qvplatform::CGraphics& g, ChartDrawContext* context
                        hasShadow ? &shadow : nullptr, false);
 }
 
+const CQVFreeObjBox::SKeptText* CQVFreeObjBox::KeptText(XChDrawing* drawing) const
+{
+    // Only a drawing of a project moves the model's change stamp when it changes; a date box
+    // may show today's date, which moves without any change.
+    CDataUnknown* data = drawing->AsDataObject();
+    if (data == nullptr || data->GetDataFactory() == nullptr ||
+        drawing->GetDrawingType() == kDrawingDateBox) {
+        return nullptr;
+    }
+    const uint64_t stamp = GetModelChangeStamp();
+    if (m_kept.drawing != drawing || m_kept.stamp != stamp) {
+        m_kept = SKeptText();
+        m_kept.stamp = stamp;
+        m_kept.drawing = drawing;
+    }
+    return &m_kept;
+}
+
 QString CQVFreeObjBox::GetText() const
 {
     XChDrawing* drawing = GetDrawing();
     if (drawing == nullptr) {
         return {};
+    }
+    if (const SKeptText* kept = KeptText(drawing)) {
+        if (!kept->textRead) {
+            XVariant value;
+            QString text;
+            m_kept.text =
+                drawing->GetRichText(value, 0) && value.GetString(text) ? text : QString();
+            // Reading may itself change the model: kept only while it stays as it was read.
+            m_kept.textRead = GetModelChangeStamp() == m_kept.stamp;
+            return m_kept.text;
+        }
+        return kept->text;
     }
     XVariant value;
     QString text;
@@ -537,13 +569,26 @@ void CQVFreeObjBox::UpdateOuterRect(const CQVBoxStyle& style)
 bool CQVFreeObjBox::GetDrawingTextStyle(CTextStyle& style) const
 {
     XChDrawing* drawing = GetDrawing();
-    if (drawing == nullptr || !drawing->GetTextStyle(style)) {
+    if (drawing == nullptr) {
         return false;
     }
-    if (IsNoWrap(drawing)) {
+    // Every caller asks for a fresh style of every field, which is what is kept.
+    const SKeptText* kept = style.mask == CTextStyle::kAllFieldsMask ? KeptText(drawing) : nullptr;
+    if (kept != nullptr && kept->styleRead) {
+        style = kept->style;
+        return kept->styleFound;
+    }
+    const bool found = drawing->GetTextStyle(style);
+    if (found && IsNoWrap(drawing)) {
         style.wordWrap = 0;
     }
-    return true;
+    if (kept != nullptr) {
+        m_kept.style = style;
+        m_kept.styleFound = found;
+        // Reading may itself change the model: kept only while it stays as it was read.
+        m_kept.styleRead = GetModelChangeStamp() == m_kept.stamp;
+    }
+    return found;
 }
 
 bool CQVFreeObjBox::MeasureText(const QString& text, const CTextStyle& style, int width, int height,

@@ -108,8 +108,22 @@ protected:
 
 private:
     void DrawText(qvplatform::CGraphics& g, ChartDrawContext* context);
+    // The drawing's text and text style as the model gives them now: a layout pass places a
+    // free box several times over, and reading them through the model is most of what each
+    // placing costs. Read again whenever the model has changed since.
+    struct SKeptText {
+        uint64_t stamp = 0;
+        const XChDrawing* drawing = nullptr;  // none kept while null
+        QString text;
+        bool textRead = false;
+        bool styleRead = false;
+        bool styleFound = false;
+        CTextStyle style{CTextStyle::kAllFieldsMask};
+    };
+    const SKeptText* KeptText(XChDrawing* drawing) const;
 
     mutable CFreeTextMeasure m_measure;
+    mutable SKeptText m_kept;
 };
 
 }  // namespace ywx

@@ -255,7 +255,9 @@ TEST(MakerPoolTest, SpareBlocksOutlastOneSmallerRun)
     EXPECT_EQ(CMakerPool::SpareBytes(), bigBytes);
     EXPECT_EQ(reservedBy(small), smallBytes);
     EXPECT_EQ(CMakerPool::SpareBytes(), bigBytes);
-    EXPECT_EQ(reservedBy(big), bigBytes);  // all of it from the spares
+    // All of it from the spares, which may be more than it needs: a run on fresh blocks takes
+    // each next one before it needs it.
+    EXPECT_LE(reservedBy(big), bigBytes);
     EXPECT_EQ(reservedBy(small), smallBytes);
     EXPECT_EQ(reservedBy(small), smallBytes);
     EXPECT_EQ(CMakerPool::SpareBytes(), smallBytes);
@@ -263,6 +265,40 @@ TEST(MakerPoolTest, SpareBlocksOutlastOneSmallerRun)
     CMakerPool::ReleaseSpares();
     EXPECT_EQ(CMakerPool::SpareBytes(), 0u);
     EXPECT_EQ(reservedBy(big), bigBytes);
+}
+
+// A run that fills fresh blocks of every size takes each next block ahead of its use: every chunk
+// still holds what was written to it, the blocks taken ahead are used, not piled up, and the
+// finished run leaves all of them for the next.
+TEST(MakerPoolTest, FreshBlocksTakenAheadAreUsedInTurn)
+{
+    CMakerPool::ReleaseSpares();
+    std::vector<std::pair<unsigned char*, size_t>> chunks;
+    size_t used = 0;
+    size_t reserved = 0;
+    {
+        const CMakerPool::CScope scope;
+        std::pmr::memory_resource* pool = scope.Get();
+        for (size_t i = 0; used < (size_t(24) << 20); ++i) {
+            const size_t bytes = 16 * (1 + i % 64);
+            auto* p = static_cast<unsigned char*>(pool->allocate(bytes, 16));
+            std::memset(p, int(i & 0xFF), bytes);
+            chunks.emplace_back(p, bytes);
+            used += bytes;
+        }
+        for (size_t i = 0; i < chunks.size(); ++i) {
+            ASSERT_EQ(chunks[i].first[0], i & 0xFF) << "chunk " << i;
+            ASSERT_EQ(chunks[i].first[chunks[i].second - 1], i & 0xFF) << "chunk " << i;
+        }
+        reserved = scope.Get()->ReservedBytes();
+        // At most the current block's unused end and one block ahead (4 MiB each) beyond use.
+        EXPECT_LT(reserved, used + (size_t(8) << 20));
+        for (const auto& [p, bytes] : chunks) {
+            pool->deallocate(p, bytes, 16);
+        }
+    }
+    EXPECT_EQ(CMakerPool::SpareBytes(), reserved);
+    CMakerPool::ReleaseSpares();
 }
 
 }  // namespace

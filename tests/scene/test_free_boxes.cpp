@@ -448,6 +448,61 @@ TEST_F(FreeBoxPageFieldsTest, PageFieldsShowThePrintedPageAndComeBackAfterwards)
     pageNumber->SetFixedText(QString());
 }
 
+// A drawing of a project, whose changes move the model's change stamp.
+using CProjectDrawing = CFreeDrawingOf<qvtest::CFakeEntity<XChDrawing>>;
+
+// A layout places a free box several times over: its drawing's text and style are read once
+// while the model stays as it was, and read anew after any change. A date box may show today's
+// date, which moves without a change: its text is read every time.
+TEST_F(FreeBoxPageFieldsTest, TextAndStyleAreReadAgainAfterAModelChangeOnly)
+{
+    // Made as the kind the project takes directly, as the chart is.
+    const CreateFunction chartMaker = BindCreateFunction(
+        kChartType, &qvtest::MakeFake<CProjectDrawing, kChartType>, kCreateDefault);
+    auto* drawing = dynamic_cast<CProjectDrawing*>(Create(*m_project, kChartType, 5));
+    BindCreateFunction(kChartType, chartMaker, kCreateDefault);
+    ASSERT_NE(drawing, nullptr);
+    ASSERT_NE(drawing->GetDataFactory(), nullptr);
+    XPtr<CProjectDrawing> hold(drawing);
+    drawing->m_type = kDrawingTextBox;
+    drawing->m_rect = {1, 1, 5, 3};
+    drawing->m_text = QStringLiteral("Word");
+    int reads = 0;
+    drawing->m_onRead = [&reads] { ++reads; };
+    static const bool started = RichTextStartup(true);
+    ASSERT_TRUE(started);
+    CQVChartAttr attr;
+    CHandPlacedChart chart(m_model, &attr);
+    CQVFreeObjBox box(drawing, &chart, true);
+
+    box.RecalcUnplaced();
+    const CDRect left = TextRect(box);
+    const int once = reads;
+    box.RecalcUnplaced();
+    EXPECT_EQ(box.GetText(), QStringLiteral("Word"));
+    EXPECT_EQ(reads, once);
+    ExpectRect(TextRect(box), left);
+
+    // A change of the drawing reaches the box with the model's next change.
+    drawing->m_text = QStringLiteral("Words");
+    drawing->m_textStyle.align = kTextAlignRight;
+    m_project->NotifyChanged(drawing, 1);
+    box.RecalcUnplaced();
+    EXPECT_EQ(box.GetText(), QStringLiteral("Words"));
+    EXPECT_GT(reads, once);
+    const CDRect right = TextRect(box);
+    EXPECT_NEAR(right.right, 5, kTol);
+    EXPECT_GT(right.Width(), left.Width());
+
+    drawing->m_type = kDrawingDateBox;
+    m_project->NotifyChanged(drawing, 1);
+    box.GetText();
+    const int before = reads;
+    box.GetText();
+    box.GetText();
+    EXPECT_EQ(reads, before + 2);
+}
+
 TEST(FreeBoxes, TheFactoryMakesFreeBoxesForShapesTextsAndPictures)
 {
     SBoxes s;

@@ -365,6 +365,22 @@ TEST(LineOverlaps, IndexedSearchFindsWhatThePlainLoopsFind)
     }
 }
 
+// Enough connecting lines for a search several levels deep, met by many long legs each, so that
+// most are reached more than once and some never: the marks are still those of the plain loops.
+TEST(LineOverlaps, ManyLegsOverManySegmentsMatchThePlainLoops)
+{
+    std::mt19937 random(91);
+    constexpr int kBoxes = 640;
+    SRouteScene scene(kBoxes);
+    FillRandomGrid(scene, random, kBoxes, 90, false);
+    scene.Rebuild();
+    AddGridConnectingLines(scene, kBoxes);
+    scene.chart.RebuildLineOverlaps();
+    const std::vector<COverlappedRect> expected = PlainOverlaps(scene.chart);
+    EXPECT_GT(expected.size(), 100u);
+    ExpectSameMarks(scene.chart.GetLineOverlaps(), expected);
+}
+
 // Runs that neither lie flat nor stand up, lines of no width or a wide one, and a connecting line
 // that runs off without end: the marks are still those of the plain loops.
 TEST(LineOverlaps, SlantingRunsAndOddWidthsMatchThePlainLoops)

@@ -10,6 +10,8 @@
 // The sanitizer's macros do nothing in a build without it.
 #include <sanitizer/asan_interface.h>
 
+#include "platform/PagePrefault.h"
+
 namespace nsLayout {
 
 namespace {
@@ -25,6 +27,10 @@ constexpr std::size_t kLargestBlock = std::size_t(4) << 20;
 // first time costs more than laying the chart out, while walks over it miss the address cache
 // on every few makers.
 constexpr std::size_t kLargePage = std::size_t(2) << 20;
+// A fresh block at least this large is handed out a half at a time: when the first half is
+// used up, the next block is taken and its pages are made present on another core while the
+// second half is being used, where the first touch of each would clear it on this thread.
+constexpr std::size_t kLeastBlockAhead = std::size_t(256) << 10;
 
 bool IsLargeBlock(std::size_t size)
 {
@@ -203,35 +209,73 @@ CMakerPool::~CMakerPool()
 
 void* CMakerPool::Carve(std::size_t size)
 {
+    if (std::size_t(m_end - m_next) < size && m_end != m_blockEnd) {
+        // The first half of a fresh block is used up: the next block is made ready now.
+        m_end = m_blockEnd;
+        TakeBlockAhead();
+    }
     if (std::size_t(m_end - m_next) < size) {
         // The rest of the current block is left unused; blocks grow so that a run of any size
         // takes few of them.
-        m_blocks.reserve(m_blocks.size() + 1);
-        m_blockSizes.reserve(m_blocks.size() + 1);
         char* block = nullptr;
         std::size_t blockSize = 0;
+        bool fresh = false;
         CSpareBlock spare{};
-        if (TakeSpare(&spare)) {
-            block = spare.block;
-            blockSize = spare.size;
-            m_nextBlockSize = std::max(m_nextBlockSize, blockSize);
+        if (m_ahead != nullptr && m_aheadSize >= size) {
+            block = m_ahead;
+            blockSize = m_aheadSize;
+            m_ahead = nullptr;
         } else {
-            m_nextBlockSize = std::clamp(m_nextBlockSize * 2, kFirstBlock, kLargestBlock);
-            blockSize = std::max(m_nextBlockSize, size);
-            block = NewBlock(blockSize);
+            m_blocks.reserve(m_blocks.size() + 1);
+            m_blockSizes.reserve(m_blocks.size() + 1);
+            if (TakeSpare(&spare)) {
+                block = spare.block;
+                blockSize = spare.size;
+                m_nextBlockSize = std::max(m_nextBlockSize, blockSize);
+            } else {
+                m_nextBlockSize = std::clamp(m_nextBlockSize * 2, kFirstBlock, kLargestBlock);
+                blockSize = std::max(m_nextBlockSize, size);
+                block = NewBlock(blockSize);
+                fresh = true;
+            }
+            m_blocks.push_back(block);
+            m_blockSizes.push_back(blockSize);
+            m_reserved += blockSize;
+            // Under the address sanitizer memory not handed out counts as unaddressable.
+            ASAN_POISON_MEMORY_REGION(block, blockSize);
         }
-        m_blocks.push_back(block);
-        m_blockSizes.push_back(blockSize);
-        m_reserved += blockSize;
         m_next = block;
-        m_end = block + blockSize;
-        // Under the address sanitizer memory not handed out counts as unaddressable.
-        ASAN_POISON_MEMORY_REGION(block, blockSize);
+        m_blockEnd = block + blockSize;
+        m_end = fresh && blockSize >= kLeastBlockAhead ? block + blockSize / 2 : m_blockEnd;
     }
     void* p = m_next;
     m_next += size;
     ASAN_UNPOISON_MEMORY_REGION(p, size);
     return p;
+}
+
+void CMakerPool::TakeBlockAhead()
+{
+    // A spare block was touched before: the run takes it when it needs one.
+    if (m_ahead != nullptr || SpareBytes() != 0) {
+        return;
+    }
+    try {
+        m_blocks.reserve(m_blocks.size() + 1);
+        m_blockSizes.reserve(m_blocks.size() + 1);
+        const std::size_t blockSize = std::clamp(m_nextBlockSize * 2, kFirstBlock, kLargestBlock);
+        char* block = NewBlock(blockSize);
+        m_nextBlockSize = blockSize;
+        m_blocks.push_back(block);
+        m_blockSizes.push_back(blockSize);
+        m_reserved += blockSize;
+        qvplatform::PrefaultSoon(block, blockSize);
+        ASAN_POISON_MEMORY_REGION(block, blockSize);
+        m_ahead = block;
+        m_aheadSize = blockSize;
+    } catch (const std::bad_alloc&) {
+        // Only a head start: the block is made when it is needed.
+    }
 }
 
 void* CMakerPool::do_allocate(std::size_t bytes, std::size_t alignment)

@@ -198,6 +198,8 @@ private:
         }
     }
     void* Carve(std::size_t size);
+    // Takes the block after the current one ahead of its use (see Carve).
+    void TakeBlockAhead();
 
     static constexpr std::size_t kGrain = 16;
     // Larger requests go to the general heap. Every maker fits; the pool object itself stays
@@ -212,7 +214,10 @@ private:
     std::vector<void*> m_blocks;
     std::vector<std::size_t> m_blockSizes;
     char* m_next = nullptr;
-    char* m_end = nullptr;
+    char* m_end = nullptr;       // where handing out stops for now
+    char* m_blockEnd = nullptr;  // the end of the current block
+    char* m_ahead = nullptr;     // the next block, taken ahead of its use; none when null
+    std::size_t m_aheadSize = 0;
     std::size_t m_nextBlockSize = 0;
     std::size_t m_reserved = 0;
     std::size_t m_live = 1;  // the open run
