@@ -19,8 +19,20 @@ std::atomic<uint64_t>& ModelChanges()
     return changes;
 }
 
+// The open batches of this thread, and whether a change came while they were open.
+struct SChangeBatch {
+    int depth = 0;
+    bool touched = false;
+};
+thread_local SChangeBatch t_changeBatch;
+
 void TouchModel()
 {
+    SChangeBatch& batch = t_changeBatch;
+    if (batch.depth > 0) {
+        batch.touched = true;
+        return;
+    }
     ModelChanges().fetch_add(1, std::memory_order_relaxed);
 }
 
@@ -29,6 +41,20 @@ void TouchModel()
 uint64_t GetModelChangeStamp()
 {
     return ModelChanges().load(std::memory_order_relaxed);
+}
+
+CModelChangeBatch::CModelChangeBatch()
+{
+    ++t_changeBatch.depth;
+}
+
+CModelChangeBatch::~CModelChangeBatch()
+{
+    SChangeBatch& batch = t_changeBatch;
+    if (--batch.depth == 0 && batch.touched) {
+        batch.touched = false;
+        ModelChanges().fetch_add(1, std::memory_order_relaxed);
+    }
 }
 
 namespace {

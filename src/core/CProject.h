@@ -87,6 +87,10 @@ public:
 
     // XProject
     void GetFieldDefs(XPtr<XIterator>* out) override;
+    const std::vector<CDataUnknown*>* FieldDefOrder() override
+    {
+        return HasCachedType(kTypeFieldDef) ? nullptr : &m_fieldOrder.Items();
+    }
     bool FindFieldDef(int32_t id, XPtr<XChFieldDef>* out) override;
     int32_t CreateFieldDef(XPtr<XChFieldDef>* out, int32_t id) override;
     bool GetMainSubChart(XPtr<XChSubChart>* out) override;
@@ -524,6 +528,8 @@ private:
     bool AcceptsCommand();
     // One style for one object and one value for one object, inside an edit of their own.
     void ApplyOneStyle(XObj* target, XObj* style);
+    // Whether an edit is open, so that one of no hint and no scope opened now would be empty.
+    bool DoingIsOpen() const;
     void SetOneName(CDataUnknown* object, const XVariant& value);
     void MoveTargetsBefore(const XCommand& command, int32_t code);
     void SortObjects(const XCommand& command);

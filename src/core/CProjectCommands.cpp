@@ -516,25 +516,43 @@ void CProject::SetNameOf(XObj* target, const XVariant& value)
     XPtr<CDataUnknown> pin(this);
     // The target is held as the command's own reference would hold it.
     const XPtr<XObj> holdTarget(target);
-    BeginDoing(0, 0, true);
+    const bool nested = DoingIsOpen();
+    if (!nested) {
+        BeginDoing(0, 0, true);
+    }
     if (!IsFailureCode(GetLastError())) {
         SetOneName(DataOf(target), value);
     }
-    EndDoing(kResultOk, false);
+    if (!nested) {
+        EndDoing(kResultOk, false);
+    }
+}
+
+bool CProject::DoingIsOpen() const
+{
+    // Inside an open edit (a reader's, a replay's) an edit of no hint and no scope opens and
+    // ends as nothing: the open one merges no scope, and ending it neither commits nor changes
+    // an error. A reader posts hundreds of thousands of values and styles inside its own.
+    return m_doingDepth > 0 || m_replaying;
 }
 
 void CProject::ApplyOneStyle(XObj* target, XObj* style)
 {
     const XPtr<XObj> holdTarget(target);
     const XPtr<XObj> holdStyle(style);
-    BeginDoing(0, 0, true);
+    const bool nested = DoingIsOpen();
+    if (!nested) {
+        BeginDoing(0, 0, true);
+    }
     CDataUnknown* object = DataOf(target);
     if (Belongs(object) && style && !IsFailureCode(GetLastError())) {
         if (XProperty* property = style->AsProperty()) {
             object->SetStyle(*property);
         }
     }
-    EndDoing(kResultOk, false);
+    if (!nested) {
+        EndDoing(kResultOk, false);
+    }
 }
 
 void CProject::ApplyStyleTo(XObj* target, XProperty* style)

@@ -2,6 +2,7 @@
 #include <cerrno>
 
 #include "core/CProject.h"
+#include "core/ChangeStamp.h"
 #include "core/TypeCodes.h"
 #include "platform/PagePrefault.h"
 #include "storage/FileReadBytes.h"
@@ -53,17 +54,21 @@ int32_t CProject::Load(XReadBytes& source, int32_t formatId, const QString* exte
     const qvplatform::CPrefaultScope prefault;
     XPtr<CDataUnknown> pin(this);
     BeginEdit();
-    ResetForLoad();
-    if (XSerializerRegistry* registry = SerializerRegistrySlot()) {
-        registry->SerializerRead(*this, source, formatId, extension);
-    } else {
-        CDataFactory::SetLastError(kFileNoReaderOrWriter, false);
+    {
+        // The stamp moves once for the whole read, before the end of the edit tells anyone.
+        const CModelChangeBatch changes;
+        ResetForLoad();
+        if (XSerializerRegistry* registry = SerializerRegistrySlot()) {
+            registry->SerializerRead(*this, source, formatId, extension);
+        } else {
+            CDataFactory::SetLastError(kFileNoReaderOrWriter, false);
+        }
+        // Only the outermost load makes the records of equal values shared.
+        if (GetSuspension() == 1) {
+            CacheAllFmt(kFormatVersionCurrent);
+        }
+        ApplyPictureOptions();
     }
-    // Only the outermost load makes the records of equal values shared.
-    if (GetSuspension() == 1) {
-        CacheAllFmt(kFormatVersionCurrent);
-    }
-    ApplyPictureOptions();
     return EndEdit();
 }
 

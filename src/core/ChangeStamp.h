@@ -9,4 +9,16 @@ namespace ywx {
 // same.
 uint64_t GetModelChangeStamp();
 
+// While one lives, the changes its thread makes do not move the stamp one by one: they move it
+// once, as the outermost one ends. A project's load makes hundreds of thousands of changes that
+// nothing derived from the model sees before the load is over, and moving a stamp that any
+// thread may read costs a locked operation each.
+class CModelChangeBatch {
+public:
+    CModelChangeBatch();
+    ~CModelChangeBatch();
+    CModelChangeBatch(const CModelChangeBatch&) = delete;
+    CModelChangeBatch& operator=(const CModelChangeBatch&) = delete;
+};
+
 }  // namespace ywx

@@ -215,7 +215,7 @@ void* CFixedBlockPool::Allocate(std::size_t bytes)
     }
     const std::size_t sizeClass = ClassOf(bytes);
     const std::size_t size = SizeOfClass(sizeClass);
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<CSpinLock> lock(m_mutex);
     SSlab* slab = m_roomy[sizeClass];
     if (!slab) {
         slab = NewSlab(sizeClass);
@@ -254,7 +254,7 @@ void CFixedBlockPool::Free(void* object, std::size_t bytes) noexcept
         ::operator delete(object);
         return;
     }
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<CSpinLock> lock(m_mutex);
     FreeInSlab(SlabOf(object), object, SizeOfClass(ClassOf(bytes)));
 }
 
@@ -264,7 +264,7 @@ void CFixedBlockPool::FreeUnsized(void* object) noexcept
         return;
     }
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
+        std::lock_guard<CSpinLock> lock(m_mutex);
         SSlab* slab = SlabOf(object);
         if (m_slabStarts.count(reinterpret_cast<std::uintptr_t>(slab)) != 0) {
             FreeInSlab(slab, object, SizeOfClass(slab->sizeClass));
@@ -294,13 +294,13 @@ void CFixedBlockPool::FreeInSlab(SSlab* slab, void* object, std::size_t size) no
 
 std::size_t CFixedBlockPool::LiveObjects()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<CSpinLock> lock(m_mutex);
     return m_live;
 }
 
 std::size_t CFixedBlockPool::SlabBytes()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<CSpinLock> lock(m_mutex);
     return m_slabStarts.size() * kSlabBytes;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -93,7 +95,26 @@ private:
         return shift;
     }
 
-    std::mutex m_mutex;
+    // Taking and giving back are a few loads and stores: a lock of one exchange, and a plain
+    // store to leave it, costs less than a mutex's two locked operations per object, which a
+    // chart's million objects feel. A thread that finds it taken (another thread, or a slab
+    // being mapped) yields until it is free.
+    class CSpinLock {
+    public:
+        void lock() noexcept
+        {
+            while (m_taken.exchange(true, std::memory_order_acquire)) {
+                while (m_taken.load(std::memory_order_relaxed)) {
+                    std::this_thread::yield();
+                }
+            }
+        }
+        void unlock() noexcept { m_taken.store(false, std::memory_order_release); }
+
+    private:
+        std::atomic<bool> m_taken{false};
+    };
+    CSpinLock m_mutex;
     // Per size, the slabs that still have room, the one taken from first at the head.
     SSlab* m_roomy[kSizeClasses] = {};
     std::size_t m_live = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/XChProject.h"
 #include "core/XIterator.h"
@@ -13,6 +14,7 @@ class IPUPicture;
 namespace ywx {
 
 class CDataCached;
+class CDataUnknown;
 class CProjectStyle;
 class XChBoxDesign;
 class XChConstant;
@@ -56,6 +58,9 @@ public:
     }
 
     virtual void GetFieldDefs(XPtr<XIterator>* out) = 0;
+    // The field definitions in the order GetFieldDefs hands them out, for the objects that
+    // make one dependant per field as they attach; null where only the iterator gives them.
+    virtual const std::vector<CDataUnknown*>* FieldDefOrder() { return nullptr; }
     virtual bool FindFieldDef(int32_t id, XPtr<XChFieldDef>* out) = 0;
     virtual int32_t CreateFieldDef(XPtr<XChFieldDef>* out, int32_t id) = 0;
     virtual bool GetMainSubChart(XPtr<XChSubChart>* out) = 0;

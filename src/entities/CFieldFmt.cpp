@@ -1,6 +1,7 @@
 #include "entities/CFieldFmt.h"
 
 #include <cstring>
+#include <typeinfo>
 #include <unordered_map>
 
 #include "core/CDataFactory.h"
@@ -8,6 +9,7 @@
 #include "core/XProject.h"
 #include "core/XRefMapper.h"
 #include "definitions/CDesignItem.h"
+#include "definitions/CDesignList.h"
 #include "definitions/XChBoxDesign.h"
 #include "definitions/XChClamping.h"
 #include "definitions/XChDesignList.h"
@@ -448,20 +450,43 @@ XPtr<CDataCached> CFieldFmt::LevelRecord(ESlot slot, bool picture)
 
 void CFieldFmt::TakeRecords(XChDesignList* list, bool picture)
 {
-    // Each box makes a format per field: the item that gives several slots is found once.
-    if (picture) {
-        const XPtr<XChDesignItem> image = FindDesignItem(list, kPropImageStyle);
-        m_records[kSlot1] = RecordOfItem(image.Get(), 0);
-        m_records[kSlot2] = RecordOfItem(image.Get(), 1);
-        m_records[kSlot3] = RecordOfItem(image.Get(), 2);
-        m_records[kSlot4] = ItemRecord(list, kPropPictureShadow, 0);
+    // Each box makes a format per field: the item that gives several slots is found once, and
+    // a loaded list of the list class itself answers from its own map, without a counted
+    // reference and a type test per item.
+    const int32_t styleKind = picture ? kPropImageStyle : kPropTextStyle;
+    const int32_t shadowKind = picture ? kPropPictureShadow : kPropTextShadow;
+    XPtr<XChDesignItem> heldStyle;
+    XPtr<XChDesignItem> heldShadow;
+    CDesignItem* style = nullptr;
+    CDesignItem* shadow = nullptr;
+    if (list && typeid(*list) == typeid(CDesignList) &&
+        (static_cast<CDesignList*>(list)->GetStateWord() & kUserChildrenNotLoaded) == 0) {
+        const auto* own = static_cast<CDesignList*>(list);
+        style = own->Item(styleKind);
+        shadow = own->Item(shadowKind);
     } else {
-        const XPtr<XChDesignItem> text = FindDesignItem(list, kPropTextStyle);
-        m_records[kSlot1].ResetObjectPtr();
-        m_records[kSlot2] = RecordOfItem(text.Get(), 0);
-        m_records[kSlot3] = RecordOfItem(text.Get(), 1);
-        m_records[kSlot4] = ItemRecord(list, kPropTextShadow, 0);
+        heldStyle = FindDesignItem(list, styleKind);
+        heldShadow = FindDesignItem(list, shadowKind);
+        style = heldStyle ? ExactCast<CDesignItem>(heldStyle->AsDataObject()) : nullptr;
+        shadow = heldShadow ? ExactCast<CDesignItem>(heldShadow->AsDataObject()) : nullptr;
     }
+    const auto take = [](XPtr<CDataCached>& slot, CDesignItem* item, int index) {
+        if (item) {
+            slot = item->Record(index);
+        } else {
+            slot.ResetObjectPtr();
+        }
+    };
+    if (picture) {
+        take(m_records[kSlot1], style, 0);
+        take(m_records[kSlot2], style, 1);
+        take(m_records[kSlot3], style, 2);
+    } else {
+        m_records[kSlot1].ResetObjectPtr();
+        take(m_records[kSlot2], style, 0);
+        take(m_records[kSlot3], style, 1);
+    }
+    take(m_records[kSlot4], shadow, 0);
 }
 
 void CFieldFmt::TakeLevelRecords(bool picture)

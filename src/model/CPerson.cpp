@@ -327,19 +327,13 @@ bool CPerson::Attach()
         CDataFactory* factory = GetDataFactory();
         XProject* project = ProjectOf(this);
         if (!IsReplayingAny(this) && factory && project) {
-            XIterHolder defs;
-            project->GetFieldDefs(&defs.Iterator());
             // The values are filed in one block of the right size.
             std::vector<int32_t> ids;
-            if (defs.Iterator()) {
-                ids.reserve(static_cast<size_t>(std::max(0, defs.Iterator()->GetCount())));
-            }
-            while (defs.NextObject()) {
-                XChFieldDef* def = defs.CurrentRoot()->AsFieldDef();
-                if (def && def->GetKind() == kFieldDefKindPerson) {
-                    ids.push_back(def->GetId());
+            ForEachFieldDef(*project, [&ids](XChFieldDef& def, CDataUnknown&) {
+                if (def.GetKind() == kFieldDefKindPerson) {
+                    ids.push_back(def.GetId());
                 }
-            }
+            });
             if (m_values.empty()) {
                 m_values.reserve(ids.size());
             }

@@ -223,9 +223,43 @@ private:
     bool m_done = false;
 };
 
+namespace {
+
+// The doing group of an attach on the program's own project, opened there directly: the
+// general scope finds the project's groups by a cross cast that costs more per box than the
+// rest of the group.
+class CProjectGroupScope final : public IExternAction {
+    static_assert(std::is_base_of_v<XDoingGroups, CProject>);
+
+public:
+    CProjectGroupScope(CProject& project, int32_t tag)
+        : m_project(&project), m_counted(project.OpenDoingGroup(tag))
+    {
+    }
+    ~CProjectGroupScope() override
+    {
+        if (m_counted) {
+            m_project->EndDoingGroup();
+        }
+    }
+    CProjectGroupScope(const CProjectGroupScope&) = delete;
+    CProjectGroupScope& operator=(const CProjectGroupScope&) = delete;
+
+private:
+    XPtr<CProject> m_project;
+    bool m_counted;
+};
+
+}  // namespace
+
 std::unique_ptr<IExternAction> CPosition::GetExternActionPtr(EExtAction code)
 {
     if (code == kExtAttach) {
+        CDataFactory* factory = GetDataFactory();
+        if (factory && typeid(*factory) == typeid(CProject)) {
+            return std::make_unique<CProjectGroupScope>(static_cast<CProject&>(*factory),
+                                                        kTagAttach);
+        }
         return std::make_unique<Utils::CSepAutoDel>(GroupsObjectOf(this), kTagAttach);
     }
     if (code == kExtDetach) {
@@ -434,24 +468,17 @@ bool CPosition::Attach()
         }
         if (IsHierarchyBox()) {
             if (XProject* project = ProjectOf(this)) {
-                XIterHolder defs;
-                project->GetFieldDefs(&defs.Iterator());
-                if (defs.Iterator() && m_fieldFormats.empty()) {
-                    m_fieldFormats.reserve(
-                        static_cast<size_t>(std::max(0, defs.Iterator()->GetCount())));
+                const std::vector<CDataUnknown*>* order = project->FieldDefOrder();
+                if (order && m_fieldFormats.empty()) {
+                    m_fieldFormats.reserve(order->size());
                 }
                 CFieldFmtLevelScope levelDesign(this);
-                while (defs.NextObject()) {
-                    XChFieldDef* def = defs.CurrentRoot()->AsFieldDef();
-                    CDataUnknown* data = defs.Current();
-                    if (!def || !data) {
-                        continue;
+                ForEachFieldDef(*project, [&](XChFieldDef& def, CDataUnknown& data) {
+                    if (def.GetKind() == kFieldDefKindFormula) {
+                        CreateDependant(this, kTypeFieldVal, data.GetId());
                     }
-                    if (def->GetKind() == kFieldDefKindFormula) {
-                        CreateDependant(this, kTypeFieldVal, data->GetId());
-                    }
-                    CreateDependant(this, kTypeFieldFmt, data->GetId());
-                }
+                    CreateDependant(this, kTypeFieldFmt, data.GetId());
+                });
             }
         }
         for (int32_t id = 0; id < kConnectorCount; ++id) {

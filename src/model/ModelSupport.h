@@ -1,9 +1,13 @@
 #pragma once
 
+#include <array>
+#include <vector>
+
 #include "core/CDataFactory.h"
 #include "core/CDataUnknown.h"
 #include "core/XProject.h"
 #include "core/XTrackedReplay.h"
+#include "definitions/XChFieldDef.h"
 
 namespace ywx {
 
@@ -47,6 +51,53 @@ inline void NotifyChanged(CDataUnknown* object, uint32_t flags)
 {
     if (CDataFactory* factory = object ? object->GetDataFactory() : nullptr) {
         factory->NotifyChanged(object, flags);
+    }
+}
+
+// Calls visit(definition, data object) for each of the project's field definitions in their
+// order. The definitions are taken first, so that what visit makes cannot change the walk; a
+// project's few take no allocation.
+template <class Visit>
+void ForEachFieldDef(XProject& project, Visit&& visit)
+{
+    struct SDef {
+        XChFieldDef* def;
+        CDataUnknown* data;
+    };
+    // Left unset: only the entries taken are read.
+    std::array<SDef, 32> inPlace;
+    std::vector<SDef> spilled;
+    size_t count = 0;
+    const auto take = [&](XObj* root) {
+        XChFieldDef* def = root ? root->AsFieldDef() : nullptr;
+        CDataUnknown* data = root ? root->AsDataObject() : nullptr;
+        if (!def || !data) {
+            return;
+        }
+        if (count < inPlace.size()) {
+            inPlace[count] = {def, data};
+        } else {
+            if (spilled.empty()) {
+                spilled.assign(inPlace.begin(), inPlace.end());
+            }
+            spilled.push_back({def, data});
+        }
+        ++count;
+    };
+    if (const std::vector<CDataUnknown*>* order = project.FieldDefOrder()) {
+        for (CDataUnknown* object : *order) {
+            take(detail::RootOf(object));
+        }
+    } else {
+        XIterHolder iterator;
+        project.GetFieldDefs(&iterator.Iterator());
+        while (iterator.NextObject()) {
+            take(iterator.CurrentRoot());
+        }
+    }
+    const SDef* defs = spilled.empty() ? inPlace.data() : spilled.data();
+    for (size_t i = 0; i < count; ++i) {
+        visit(*defs[i].def, *defs[i].data);
     }
 }
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
 
+#include "core/ChangeStamp.h"
 #include "core/DataFixture.h"
 #include "core/WatcherRegistry.h"
 
@@ -273,3 +275,31 @@ TEST_F(DataFactoryTest, NestedPathStepsReachEveryLevel)
 }
 
 }  // namespace
+
+// Inside a batch the thread's changes move the change stamp once, as the outermost batch ends,
+// and not at all when none came; another thread's changes still move it at once.
+TEST_F(DataFactoryTest, ABatchMovesTheChangeStampOnceAtItsEnd)
+{
+    CDataUnknown* scenario = Create(kTypeScenario, 1);
+    const uint64_t before = GetModelChangeStamp();
+    {
+        const CModelChangeBatch outer;
+        m_project->NotifyChanged(scenario, 1);
+        {
+            const CModelChangeBatch inner;
+            Create(kTypeScenario, 2);
+            m_project->NotifyChanged(scenario, 2);
+        }
+        EXPECT_EQ(GetModelChangeStamp(), before) << "the inner batch ended inside the outer";
+        XPtr<CTestProject> other(new CTestProject(nullptr, nullptr));
+        std::thread([&] { other->NotifyChanged(other.Get(), 1); }).join();
+        EXPECT_EQ(GetModelChangeStamp(), before + 1) << "another thread's change";
+    }
+    EXPECT_EQ(GetModelChangeStamp(), before + 2);
+    {
+        const CModelChangeBatch quiet;
+    }
+    EXPECT_EQ(GetModelChangeStamp(), before + 2) << "a batch without changes";
+    m_project->NotifyChanged(scenario, 3);
+    EXPECT_EQ(GetModelChangeStamp(), before + 3) << "after the batch, each change moves it";
+}
