@@ -47,8 +47,9 @@ public:
     static constexpr int32_t kFileInfoFormat = 4;
     static constexpr uint32_t kFileInfoVersion = 0x100F2;
     // Smaller sources are parsed before they are read, on the calling thread: a second thread
-    // gains them little.
-    static constexpr int64_t kParseWorkerMinSize = int64_t{32} << 20;
+    // gains them little, and the source it frees as it parses lies in the heap unused until
+    // the chart grows into it, where a parse on the calling thread builds the tree there.
+    static constexpr int64_t kParseWorkerMinSize = int64_t{64} << 20;
 
     // When a read parses on a thread of its own.
     enum class EParseWorker { kBySize, kAlways, kNever };
