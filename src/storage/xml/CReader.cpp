@@ -1,6 +1,12 @@
 #include "storage/xml/CReader.h"
 
+#include <atomic>
+#include <chrono>
+#include <exception>
 #include <new>
+#include <span>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "core/CProject.h"
@@ -32,7 +38,82 @@ ChartDesignSelector& DesignSelectorSlot()
     return selector;
 }
 
+std::atomic<CReader::EParseWorker>& ParseWorkerSetting()
+{
+    static std::atomic<CReader::EParseWorker> setting{CReader::EParseWorker::kBySize};
+    return setting;
+}
+
+// How often a wait for the parse asks whether the user wants to stop.
+constexpr std::chrono::milliseconds kStopPoll{20};
+
+// Parses the document into a streamed tree on a thread of its own, emptying the pieces as the
+// parser takes them in. The thread ends before this does: told to stop if it still runs.
+class CParseWorker {
+public:
+    CParseWorker(std::span<QByteArray> pieces, CXmlTree& tree) : m_tree(tree)
+    {
+        try {
+            m_thread = std::thread([this, pieces] { Parse(pieces); });
+        } catch (const std::system_error&) {
+            // No thread to be had: the parse runs here, before the read.
+            Parse(pieces);
+        }
+    }
+    ~CParseWorker() { Stop(); }
+    CParseWorker(const CParseWorker&) = delete;
+    CParseWorker& operator=(const CParseWorker&) = delete;
+
+    // Waits for the parse to end, asking between waits whether to stop it; its result, or what
+    // it threw, as a parse on the calling thread would have given it.
+    SParseResult Finish(const std::function<bool()>& stopRequested)
+    {
+        while (!m_tree.WaitForEnd(kStopPoll)) {
+            if (stopRequested()) {
+                m_stop.store(true, std::memory_order_relaxed);
+            }
+        }
+        if (m_thread.joinable()) {
+            m_thread.join();
+        }
+        if (m_failure) {
+            std::rethrow_exception(std::exchange(m_failure, nullptr));
+        }
+        return m_result;
+    }
+    void Stop()
+    {
+        if (m_thread.joinable()) {
+            m_stop.store(true, std::memory_order_relaxed);
+            m_thread.join();
+        }
+    }
+
+private:
+    void Parse(std::span<QByteArray> pieces)
+    {
+        try {
+            m_result = ParseChartXmlReleasing(
+                pieces, &m_tree, [this] { return m_stop.load(std::memory_order_relaxed); });
+        } catch (...) {
+            m_failure = std::current_exception();
+        }
+        m_tree.EndStreaming(!m_failure && m_result.outcome == EParseOutcome::kChart);
+    }
+
+    CXmlTree& m_tree;
+    std::atomic<bool> m_stop{false};
+    SParseResult m_result;
+    std::exception_ptr m_failure;
+    std::thread m_thread;
+};
+
 }  // namespace
+
+CReader::EParseWorker CReader::SetParseWorker(EParseWorker use)
+{
+    return ParseWorkerSetting().exchange(use);
+}
 
 ChartContentReader SetChartContentReader(ChartContentReader reader)
 {
@@ -130,26 +211,91 @@ int32_t CReader::ReadParsed(ywx::CProject& project)
     if (m_sourceFailed || m_sourceSize == 0) {
         return ywx::kFileNoData;
     }
+    const EParseWorker worker = ParseWorkerSetting().load();
+    if (worker == EParseWorker::kAlways ||
+        (worker == EParseWorker::kBySize && m_sourceSize >= kParseWorkerMinSize)) {
+        return ReadWhileParsing(project);
+    }
     CXmlTree tree;
     // The bytes go as the parser takes them in: the tree holds everything that is read.
     const SParseResult parsed =
         ParseChartXmlReleasing(m_source, &tree, [this] { return StopRequested(); });
     ReleaseSource();
-    if (parsed.outcome == EParseOutcome::kStopped) {
-        return ywx::kFileStopped;
-    }
     if (parsed.outcome != EParseOutcome::kChart) {
-        const int32_t result = parsed.outcome == EParseOutcome::kNotChart
-                                   ? kResultNotChart
-                                   : ywx::kFileNoReaderOrWriter;
-        if (m_backing) {
-            m_backing->ShowReadMessage(result, parsed.line, parsed.message);
-        }
-        return result;
+        return ParseFailure(parsed);
     }
     if (StopRequested()) {
         return ywx::kFileStopped;
     }
+    bool reread = false;
+    return ReadTree(tree, project, reread);
+}
+
+int32_t CReader::ReadWhileParsing(ywx::CProject& project)
+{
+    CXmlTree tree;
+    tree.BeginStreaming();
+    // Declared after the tree: the thread that builds it ends before it goes.
+    CParseWorker worker(m_source, tree);
+    const auto stopRequested = [this] { return StopRequested(); };
+    if (!tree.WaitUntilReadable()) {
+        // Nothing of the document may be read: the parse says why, as it would have at once.
+        const SParseResult parsed = worker.Finish(stopRequested);
+        ReleaseSource();
+        return ParseFailure(parsed);
+    }
+    int32_t result = ywx::kFileNoReaderOrWriter;
+    bool reread = false;
+    std::exception_ptr failure;
+    try {
+        if (StopRequested()) {
+            throw CReadCancelled{};
+        }
+        result = ReadTree(tree, project, reread);
+    } catch (const CReadCancelled&) {
+        // The worker is told to stop as it goes.
+        throw;
+    } catch (...) {
+        // A document broken further on fails as such, whatever its reading came to.
+        failure = std::current_exception();
+    }
+    const SParseResult parsed = worker.Finish(stopRequested);
+    ReleaseSource();
+    if (parsed.outcome != EParseOutcome::kChart) {
+        // Broken past what was read: the read leaves the project as a parse that found the
+        // damage first would have, and tells nothing of what it read.
+        m_messages.clear();
+        project.Clear();
+        return ParseFailure(parsed);
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+    if (reread) {
+        // The document is whole now, and nothing of it was given back: read it as if parsed
+        // first.
+        m_messages.clear();
+        project.Clear();
+        result = ReadTree(tree, project, reread);
+    }
+    return result;
+}
+
+int32_t CReader::ParseFailure(const SParseResult& parsed)
+{
+    if (parsed.outcome == EParseOutcome::kStopped) {
+        return ywx::kFileStopped;
+    }
+    const int32_t result =
+        parsed.outcome == EParseOutcome::kNotChart ? kResultNotChart : ywx::kFileNoReaderOrWriter;
+    if (m_backing) {
+        m_backing->ShowReadMessage(result, parsed.line, parsed.message);
+    }
+    return result;
+}
+
+int32_t CReader::ReadTree(CXmlTree& tree, ywx::CProject& project, bool& reread)
+{
     CXmlReadContext context(tree, &project, this);
     context.SetBaseFolder(m_baseFolder);
     context.SetReleasableTree(&tree);
@@ -160,7 +306,9 @@ int32_t CReader::ReadParsed(ywx::CProject& project)
     const ChartContentReader content = ContentReaderSlot();
     // Without the content sections the chart would open empty: that is no success.
     const int32_t result = content ? content(context) : ywx::kFileNoReaderOrWriter;
-    if (ywx::IsFileSuccess(result)) {
+    const bool whole = context.WaitForWholeDocument();
+    reread = context.SpeculationFailed();
+    if (ywx::IsFileSuccess(result) && whole) {
         if (const ChartDesignSelector selector = DesignSelectorSlot()) {
             try {
                 selector(project);

@@ -18,6 +18,8 @@ class XReadFilter;
 
 namespace QVML {
 
+struct SParseResult;
+
 // Reads the content sections of a chart (people, hierarchy, free objects, lines, parameters)
 // once the style lists are read; answers a file result code.
 using ChartContentReader = int32_t (*)(CXmlReadContext& context);
@@ -30,7 +32,10 @@ ChartDesignSelector SetChartDesignSelector(ChartDesignSelector selector);
 
 // The reader of one .qvml file. It copies the source when made and then serves one Read or
 // one GetFileInfo; a second call answers the result of the first. The read runs on the
-// calling thread, which it asks between values whether to stop.
+// calling thread, which it asks between values whether to stop. A large document is parsed on
+// a thread of its own meanwhile, and the calling thread reads each part once it is parsed; a
+// document found broken past what was read gives the same result as when it is parsed first,
+// and leaves nothing read in the project.
 class CReader final : public ywx::XDataReader, public ywx::CObj, public XReadMonitor {
 public:
     // Larger sources are not read.
@@ -41,6 +46,15 @@ public:
     // What GetFileInfo reports of a chart document.
     static constexpr int32_t kFileInfoFormat = 4;
     static constexpr uint32_t kFileInfoVersion = 0x100F2;
+    // Smaller sources are parsed before they are read, on the calling thread: a second thread
+    // gains them little, and the source it frees as it parses lies in the heap unused until
+    // the chart grows into it, where a parse on the calling thread builds the tree there.
+    static constexpr int64_t kParseWorkerMinSize = int64_t{64} << 20;
+
+    // When a read parses on a thread of its own.
+    enum class EParseWorker { kBySize, kAlways, kNever };
+    // For all reads from now on; answers the setting before.
+    static EParseWorker SetParseWorker(EParseWorker use);
 
     // baseFolder: the chart's own folder, for pictures it names by relative paths.
     CReader(ywx::XReadFilter& source, const QString& baseFolder);
@@ -57,6 +71,13 @@ public:
 
 private:
     int32_t ReadParsed(ywx::CProject& project);
+    int32_t ReadWhileParsing(ywx::CProject& project);
+    // Reads the content of the tree into the project once the document element may be read.
+    // reread: the read relied on what the document turned out not to be, and is to be made
+    // again (see CXmlReadContext::SpeculationFailed).
+    int32_t ReadTree(CXmlTree& tree, ywx::CProject& project, bool& reread);
+    // The result of a document that did not parse as a chart, told to the user as today.
+    int32_t ParseFailure(const SParseResult& parsed);
     void ShowMessages(int32_t result);
     void ReleaseSource();
 

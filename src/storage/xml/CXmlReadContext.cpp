@@ -63,6 +63,7 @@ uint32_t ColorComponent(CXmlReadContext& context, CXmlTree::NodeIndex node, std:
 CXmlReadContext::CXmlReadContext(const CXmlTree& tree, ywx::CProject* project,
                                  XReadMonitor* monitor)
     : m_tree(tree),
+      m_speculating(tree.IsStreaming() && !tree.WaitForEnd(std::chrono::milliseconds(0))),
       m_project(project),
       m_monitor(monitor),
       m_filterName(tree.FindName("", "filter")),
@@ -142,6 +143,14 @@ void CXmlReadContext::Release(std::string_view path, bool content)
     if (!m_releasable || m_releasable != &m_tree) {
         return;
     }
+    if (m_speculating && m_tree.WaitForEnd(std::chrono::milliseconds(0))) {
+        Settle();
+    }
+    if (m_speculating) {
+        // A read made again needs the whole tree.
+        m_keptReleases.emplace_back(std::string(path), content);
+        return;
+    }
     // Gathered first: the walk must not meet what is already given back.
     std::vector<Node> nodes;
     ForEachNode(kNoNode, path, [&nodes](Node node) { nodes.push_back(node); });
@@ -173,8 +182,38 @@ const CXmlReadContext::SResolvedPath& CXmlReadContext::Resolved(std::string_view
     return m_paths.emplace(std::string(path), std::move(resolved)).first->second;
 }
 
+void CXmlReadContext::AssumeLast(CXmlTree::NameId name, Node after)
+{
+    m_assumptions.push_back(SAssumption{name, after});
+}
+
+void CXmlReadContext::Settle()
+{
+    if (!m_speculating) {
+        return;
+    }
+    m_speculating = false;
+    for (const SAssumption& assumption : m_assumptions) {
+        for (Node node = m_tree.NextSibling(assumption.after); node != kNoNode;
+             node = m_tree.NextSibling(node)) {
+            if (m_tree.NameOf(node) == assumption.name) {
+                m_speculationFailed = true;
+            }
+        }
+    }
+    m_assumptions.clear();
+    std::vector<std::pair<std::string, bool>> kept;
+    kept.swap(m_keptReleases);
+    if (!m_speculationFailed) {
+        for (const auto& [path, content] : kept) {
+            Release(path, content);
+        }
+    }
+}
+
 CXmlReadContext::CPathWalk::CPathWalk(const CXmlTree& tree, const std::vector<SStep>& steps,
-                                      size_t count, bool absolute, Node context)
+                                      size_t count, bool absolute, Node context,
+                                      CXmlReadContext* owner)
     : m_tree(tree), m_steps(steps), m_count(count)
 {
     // The document element is the first step of an absolute path.
@@ -186,6 +225,7 @@ CXmlReadContext::CPathWalk::CPathWalk(const CXmlTree& tree, const std::vector<SS
         }
         m_base = root;
         m_first = 1;
+        m_owner = owner;
     } else {
         if (context == kNoNode) {
             m_done = true;
@@ -216,7 +256,7 @@ CXmlReadContext::Node CXmlReadContext::CPathWalk::Next()
         m_depth = m_first;
         m_at[m_depth] = m_tree.FirstChildNamed(m_base, m_steps[m_depth].name);
     } else {
-        m_at[m_depth] = m_tree.NextSiblingNamed(m_at[m_depth], m_steps[m_depth].name);
+        m_at[m_depth] = NextAt(m_depth);
     }
     for (;;) {
         if (m_at[m_depth] == kNoNode) {
@@ -225,7 +265,7 @@ CXmlReadContext::Node CXmlReadContext::CPathWalk::Next()
                 return kNoNode;
             }
             --m_depth;
-            m_at[m_depth] = m_tree.NextSiblingNamed(m_at[m_depth], m_steps[m_depth].name);
+            m_at[m_depth] = NextAt(m_depth);
             continue;
         }
         if (m_depth + 1 == m_count) {
@@ -233,6 +273,27 @@ CXmlReadContext::Node CXmlReadContext::CPathWalk::Next()
         }
         m_at[m_depth + 1] = m_tree.FirstChildNamed(m_at[m_depth], m_steps[m_depth + 1].name);
         ++m_depth;
+    }
+}
+
+CXmlReadContext::Node CXmlReadContext::CPathWalk::NextAt(size_t depth)
+{
+    const CXmlTree::NameId name = m_steps[depth].name;
+    // Only the sections, the document element's children, are taken as the last of their name.
+    if (depth != 1 || !m_owner || !m_owner->Speculating()) {
+        return m_tree.NextSiblingNamed(m_at[depth], name);
+    }
+    Node current = m_at[depth];
+    for (;;) {
+        Node next = kNoNode;
+        if (!m_tree.TryNextSibling(current, next)) {
+            m_owner->AssumeLast(name, current);
+            return kNoNode;
+        }
+        if (next == kNoNode || m_tree.NameOf(next) == name) {
+            return next;
+        }
+        current = next;
     }
 }
 
@@ -259,7 +320,7 @@ bool CXmlReadContext::SelectFirst(Node node, std::string_view path, Node& elemen
                (attribute == CXmlTree::kNoName || m_tree.HasAttribute(node, attribute));
     }
     // The first element in document order that has the attribute, when one is asked for.
-    CPathWalk walk(m_tree, steps, count, absolute, node);
+    CPathWalk walk(m_tree, steps, count, absolute, node, this);
     for (Node candidate = walk.Next(); candidate != kNoNode; candidate = walk.Next()) {
         if (attribute == CXmlTree::kNoName || m_tree.HasAttribute(candidate, attribute)) {
             element = candidate;
@@ -546,6 +607,19 @@ void CXmlReadContext::CheckCancel()
     if (m_monitor && m_monitor->StopRequested()) {
         throw CReadCancelled{};
     }
+}
+
+bool CXmlReadContext::WaitForWholeDocument()
+{
+    constexpr std::chrono::milliseconds kStopPoll{20};
+    while (!m_tree.WaitForEnd(kStopPoll)) {
+        CheckCancel();
+    }
+    const bool whole = m_tree.EndedWhole();
+    if (whole) {
+        Settle();
+    }
+    return whole && !m_speculationFailed;
 }
 
 void CXmlReadContext::AddMessage(int32_t kind, const QString& text, Node node)

@@ -105,7 +105,8 @@ public:
         if (!resolved.resolved || resolved.steps.back().attribute) {
             return;
         }
-        CPathWalk walk(m_tree, resolved.steps, resolved.steps.size(), resolved.absolute, context);
+        CPathWalk walk(m_tree, resolved.steps, resolved.steps.size(), resolved.absolute, context,
+                       this);
         for (Node node = walk.Next(); node != kNoNode; node = walk.Next()) {
             handler(node);
         }
@@ -160,6 +161,14 @@ public:
 
     // Raises the cancel when the user asked to stop.
     void CheckCancel();
+    // For a tree read while it is parsed: waits until the parse has ended, as a cancel point.
+    // True when the whole document parsed as a chart (always for a tree parsed first); a read
+    // that hands what it reads beyond the project, or ends as a success, asks this first.
+    bool WaitForWholeDocument();
+    // Whether the read relied on a section of the document standing alone where a later one
+    // of the same name came: the read is then not the document's, and is made again once the
+    // document is parsed (see CPathWalk).
+    bool SpeculationFailed() const { return m_speculationFailed; }
     // A message about the element (about no line of the file for kNoNode).
     void AddMessage(int32_t kind, const QString& text, Node node = kNoNode);
     // Whether the project holds no failure.
@@ -198,16 +207,25 @@ private:
     // first: the nodes a step selects below one parent all come before those below the
     // parent's next sibling, as in the document. Nothing is allocated for the paths the
     // reader uses, whose steps are few and fixed by the code.
+    //
+    // While the tree is still parsed, a walk that has met a section (an element below the
+    // document element) does not wait for the rest of the document to learn whether another
+    // section of that name follows: charts hold each once, and waiting would hold every read
+    // until the parse ends. It goes on as if none followed, and the context checks that once
+    // the parse has ended; sections given back meanwhile are kept until then.
     class CPathWalk {
     public:
         CPathWalk(const CXmlTree& tree, const std::vector<SStep>& steps, size_t count,
-                  bool absolute, Node context);
+                  bool absolute, Node context, CXmlReadContext* owner = nullptr);
         CPathWalk(const CPathWalk&) = delete;
         CPathWalk& operator=(const CPathWalk&) = delete;
         // The next node; kNoNode once there are no more.
         Node Next();
 
     private:
+        // The next sibling with the step's name at the depth.
+        Node NextAt(size_t depth);
+
         static constexpr size_t kInlineSteps = 8;
         const CXmlTree& m_tree;
         const std::vector<SStep>& m_steps;
@@ -221,7 +239,16 @@ private:
         std::array<Node, kInlineSteps> m_inline{};
         std::vector<Node> m_more;
         Node* m_at = nullptr;
+        // The context told of sections the walk took as the last of their name; null when the
+        // walk waits for the whole document instead.
+        CXmlReadContext* m_owner = nullptr;
     };
+    // See CPathWalk. Speculating: the tree is parsed still and nothing has been found wrong.
+    bool Speculating() const { return m_speculating; }
+    // A walk took the section after which no other of the name was parsed yet as the last.
+    void AssumeLast(CXmlTree::NameId name, Node after);
+    // Once the parse has ended: checks what was assumed, and gives back what was kept.
+    void Settle();
     // The value ReadAttr gives, for the number parsers: an attribute that is short ASCII, as
     // numbers are, is widened into the buffer and viewed there, with no string made; any other
     // value is read into spill. False as ReadAttr.
@@ -258,6 +285,15 @@ private:
                   const std::function<void(Info&)>& afterDefault = {});
 
     const CXmlTree& m_tree;
+    bool m_speculating = false;
+    bool m_speculationFailed = false;
+    struct SAssumption {
+        CXmlTree::NameId name;
+        Node after;
+    };
+    std::vector<SAssumption> m_assumptions;
+    // Sections given back while speculating: the path, and whether the elements go too.
+    std::vector<std::pair<std::string, bool>> m_keptReleases;
     // The same tree where the reader owns it and lets sections' texts go; null otherwise.
     CXmlTree* m_releasable = nullptr;
     ywx::CProject* m_project;

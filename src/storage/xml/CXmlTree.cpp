@@ -108,25 +108,55 @@ constexpr char kEmptyText[1] = "";
 CXmlTree::NameId CXmlTree::FindName(std::string_view uri, std::string_view local) const
 {
     std::string key;
+    if (m_stream) {
+        return Intern(uri, local, key);
+    }
     MakeKey(key, uri, local);
     const auto it = m_names.find(key);
     return it == m_names.end() ? kNoName : it->second;
 }
 
+CXmlTree::NameId CXmlTree::Intern(std::string_view uri, std::string_view local,
+                                  std::string& key) const
+{
+    std::unique_lock<std::mutex> lock;
+    if (m_stream) {
+        lock = std::unique_lock<std::mutex>(m_stream->mutex);
+    }
+    MakeKey(key, uri, local);
+    const auto it = m_names.find(key);
+    if (it != m_names.end()) {
+        return it->second;
+    }
+    const NameId id = CheckedSize(m_names.size());
+    m_names.emplace(key, id);
+    m_nameParts.emplace_back(std::string(uri), std::string(local));
+    return id;
+}
+
+const CXmlTree::SNameParts* CXmlTree::PartsOf(NameId name) const
+{
+    std::unique_lock<std::mutex> lock;
+    if (m_stream) {
+        lock = std::unique_lock<std::mutex>(m_stream->mutex);
+    }
+    return name < m_nameParts.size() ? &m_nameParts[name] : nullptr;
+}
+
 CXmlTree::NodeIndex CXmlTree::FirstChildNamed(NodeIndex node, NameId name) const
 {
-    NodeIndex child = m_nodes[node].firstChild;
+    NodeIndex child = FirstChild(node);
     while (child != kNoNode && m_nodes[child].name != name) {
-        child = m_nodes[child].nextSibling;
+        child = NextSibling(child);
     }
     return child;
 }
 
 CXmlTree::NodeIndex CXmlTree::NextSiblingNamed(NodeIndex node, NameId name) const
 {
-    NodeIndex next = m_nodes[node].nextSibling;
+    NodeIndex next = NextSibling(node);
     while (next != kNoNode && m_nodes[next].name != name) {
-        next = m_nodes[next].nextSibling;
+        next = NextSibling(next);
     }
     return next;
 }
@@ -197,32 +227,32 @@ std::string_view CXmlTree::TextBytes(NodeIndex node, std::string& scratch) const
         return BytesAt(m_nodes[node].first, m_nodes[node].count);
     }
     // Most elements hold one text or none: no walk and no copy for them.
-    const NodeIndex only = m_nodes[node].firstChild;
+    const NodeIndex only = FirstChild(node);
     if (only == kNoNode) {
         return std::string_view(kEmptyText, 0);
     }
-    if (m_nodes[only].name == kTextName && m_nodes[only].nextSibling == kNoNode) {
+    if (m_nodes[only].name == kTextName && NextSibling(only) == kNoNode) {
         return BytesAt(m_nodes[only].first, m_nodes[only].count);
     }
     // Depth-first over the subtree with a stack of our own: documents may nest deeply.
     scratch.clear();
     std::vector<NodeIndex> stack;
-    NodeIndex current = m_nodes[node].firstChild;
+    NodeIndex current = only;
     while (current != kNoNode || !stack.empty()) {
         if (current == kNoNode) {
-            current = m_nodes[stack.back()].nextSibling;
+            current = NextSibling(stack.back());
             stack.pop_back();
             continue;
         }
         const SNode& n = m_nodes[current];
         if (n.name == kTextName) {
             scratch.append(BytesAt(n.first, n.count));
-            current = n.nextSibling;
-        } else if (n.firstChild != kNoNode) {
+            current = NextSibling(current);
+        } else if (const NodeIndex child = FirstChild(current); child != kNoNode) {
             stack.push_back(current);
-            current = n.firstChild;
+            current = child;
         } else {
-            current = n.nextSibling;
+            current = NextSibling(current);
         }
     }
     return scratch;
@@ -266,10 +296,9 @@ CXmlTree::NodeIndex CXmlTree::LastOfSubtree(NodeIndex element) const
     // The nodes below an element follow it in document order: the subtree ends after its last
     // descendant, found down the chain of last children.
     NodeIndex last = element;
-    for (NodeIndex child = m_nodes[last].firstChild; child != kNoNode;
-         child = m_nodes[last].firstChild) {
-        while (m_nodes[child].nextSibling != kNoNode) {
-            child = m_nodes[child].nextSibling;
+    for (NodeIndex child = FirstChild(last); child != kNoNode; child = FirstChild(last)) {
+        for (NodeIndex next = NextSibling(child); next != kNoNode; next = NextSibling(child)) {
+            child = next;
         }
         last = child;
     }
@@ -279,7 +308,7 @@ CXmlTree::NodeIndex CXmlTree::LastOfSubtree(NodeIndex element) const
 void CXmlTree::ReleaseContent(NodeIndex element)
 {
     if (element >= m_nodes.size() || m_nodes[element].name == kTextName ||
-        m_nodes[element].firstChild == kNoNode) {
+        FirstChild(element) == kNoNode) {
         ReleaseTexts(element);
         return;
     }
@@ -295,7 +324,7 @@ void CXmlTree::ReleaseContent(NodeIndex element)
         }
     }
     ReleaseTexts(element);
-    m_nodes[element].firstChild = kNoNode;
+    StoreLink(m_nodes[element].firstChild, kNoNode);
     m_nodes.Release(element + 1, last + 1);
     if (attributesBegin < attributesEnd) {
         m_attributes.Release(attributesBegin, attributesEnd);
@@ -307,6 +336,10 @@ size_t CXmlTree::MemoryBytes() const
     size_t names = 0;
     for (const auto& [key, id] : m_names) {
         names += key.capacity() + sizeof(id) + 2 * sizeof(void*);
+    }
+    std::unique_lock<std::mutex> lock;
+    if (m_stream) {
+        lock = std::unique_lock<std::mutex>(m_stream->mutex);
     }
     for (const auto& [uri, local] : m_nameParts) {
         names += sizeof(uri) + sizeof(local) + uri.capacity() + local.capacity();
@@ -327,9 +360,108 @@ QString CXmlTree::TextAt(uint32_t offset, uint32_t length) const
     return ExactUtf8Text(BytesAt(offset, length));
 }
 
-CXmlTree::CBuilder::CBuilder(CXmlTree& tree, size_t /*expectedTextBytes*/, bool keepBlankTexts)
+void CXmlTree::BeginStreaming()
+{
+    m_stream = std::make_unique<SStream>();
+}
+
+void CXmlTree::EndStreaming(bool whole)
+{
+    if (!m_stream) {
+        return;
+    }
+    {
+        const std::lock_guard<std::mutex> lock(m_stream->mutex);
+        m_stream->ended = true;
+        m_stream->whole = whole;
+    }
+    m_stream->changed.notify_all();
+}
+
+bool CXmlTree::WaitUntilReadable() const
+{
+    if (!m_stream) {
+        return !m_nodes.empty();
+    }
+    std::unique_lock<std::mutex> lock(m_stream->mutex);
+    m_stream->changed.wait(lock, [this] { return m_stream->decided || m_stream->ended; });
+    return m_stream->decided && m_stream->readable;
+}
+
+bool CXmlTree::WaitForEnd(std::chrono::milliseconds time) const
+{
+    if (!m_stream) {
+        return true;
+    }
+    std::unique_lock<std::mutex> lock(m_stream->mutex);
+    return m_stream->changed.wait_for(lock, time, [this] { return m_stream->ended; });
+}
+
+bool CXmlTree::EndedWhole() const
+{
+    if (!m_stream) {
+        return true;
+    }
+    const std::lock_guard<std::mutex> lock(m_stream->mutex);
+    return m_stream->ended && m_stream->whole;
+}
+
+CXmlTree::NodeIndex CXmlTree::WaitForLink(const NodeIndex& link) const
+{
+    // Only a streamed tree has links still pending: the builder ends every one it leaves.
+    if (!m_stream) {
+        return kNoNode;
+    }
+    std::unique_lock<std::mutex> lock(m_stream->mutex);
+    // The builder sets the link, then takes the lock to tell: either the link is seen here, or
+    // the telling comes after this wait began.
+    m_stream->changed.wait(lock,
+                           [this, &link] { return LoadLink(link) != kPending || m_stream->ended; });
+    const NodeIndex value = LoadLink(link);
+    return value == kPending ? kNoNode : value;
+}
+
+CXmlTree::CBuilder::CBuilder(CXmlTree& tree, size_t expectedTextBytes, bool keepBlankTexts)
     : m_tree(tree), m_keepBlankTexts(keepBlankTexts)
 {
+    if (m_tree.m_stream) {
+        // A reader may walk the tree while it grows: its lists of blocks are made once, for
+        // the most a document of this size can hold. An element takes three characters or
+        // more and brings at most two texts (before its end and after it), and an attribute
+        // four or more (a=""); a character of any encoding is a byte or more, and no more than
+        // three bytes as UTF-8 unless it took four. A text block is at least half filled, or
+        // holds a run of more than a block.
+        const size_t bytes = expectedTextBytes;
+        m_tree.m_nodes.FixRoom(bytes + 2);
+        m_tree.m_attributes.FixRoom(bytes / 4 + 2);
+        m_tree.m_text.FixRoom(((6 * bytes) >> kTextBlockShift) + 4);
+    }
+}
+
+CXmlTree::CBuilder::~CBuilder()
+{
+    LinkPending();
+    while (!m_open.empty()) {
+        CloseLinks(m_open.back().element, m_open.back().lastChild);
+        m_open.pop_back();
+    }
+}
+
+void CXmlTree::CBuilder::Publish(int readable)
+{
+    LinkPending();
+    if (!m_tree.m_stream) {
+        return;
+    }
+    SStream& stream = *m_tree.m_stream;
+    {
+        const std::lock_guard<std::mutex> lock(stream.mutex);
+        if (readable >= 0 && !stream.decided) {
+            stream.decided = true;
+            stream.readable = readable > 0;
+        }
+    }
+    stream.changed.notify_all();
 }
 
 CXmlTree::NameId CXmlTree::CBuilder::Intern(std::string_view uri, std::string_view local)
@@ -343,44 +475,54 @@ CXmlTree::NameId CXmlTree::CBuilder::Intern(std::string_view uri, std::string_vi
         (static_cast<uint64_t>(uriAddress) ^ static_cast<uint64_t>(localAddress) * kMix) * kMix;
     const size_t slot = static_cast<size_t>(mixed >> 32) % kRecentNames;
     SRecentName& recent = m_recent[slot];
-    if (recent.id != kNoName && recent.uriData == uri.data() && recent.localData == local.data()) {
-        const auto& [knownUri, knownLocal] = m_tree.m_nameParts[recent.id];
-        if (knownUri == uri && knownLocal == local) {
-            return recent.id;
-        }
+    if (recent.parts && recent.uriData == uri.data() && recent.localData == local.data() &&
+        recent.parts->first == uri && recent.parts->second == local) {
+        return recent.id;
     }
-    const NameId id = InternSlow(uri, local);
-    recent = SRecentName{uri.data(), local.data(), id};
+    const NameId id = m_tree.Intern(uri, local, m_key);
+    recent = SRecentName{uri.data(), local.data(), id, m_tree.PartsOf(id)};
     return id;
 }
 
-CXmlTree::NameId CXmlTree::CBuilder::InternSlow(std::string_view uri, std::string_view local)
-{
-    MakeKey(m_key, uri, local);
-    const auto it = m_tree.m_names.find(m_key);
-    if (it != m_tree.m_names.end()) {
-        return it->second;
-    }
-    const NameId id = CheckedSize(m_tree.m_names.size());
-    m_tree.m_names.emplace(m_key, id);
-    m_tree.m_nameParts.emplace_back(std::string(uri), std::string(local));
-    return id;
-}
-
-CXmlTree::NodeIndex CXmlTree::CBuilder::Append(const SNode& node)
+CXmlTree::NodeIndex CXmlTree::CBuilder::Append(const SNode& node, bool linkNow)
 {
     const NodeIndex index = CheckedSize(m_tree.m_nodes.size());
     m_tree.m_nodes.push_back(node);
     if (!m_open.empty()) {
         SOpen& parent = m_open.back();
-        if (parent.lastChild == kNoNode) {
-            m_tree.m_nodes[parent.element].firstChild = index;
-        } else {
-            m_tree.m_nodes[parent.lastChild].nextSibling = index;
-        }
+        NodeIndex& link = parent.lastChild == kNoNode
+                              ? m_tree.m_nodes[parent.element].firstChild
+                              : m_tree.m_nodes[parent.lastChild].nextSibling;
         parent.lastChild = index;
+        if (linkNow) {
+            StoreLink(link, index);
+        } else {
+            m_unlinked = &link;
+            m_unlinkedIndex = index;
+        }
     }
     return index;
+}
+
+void CXmlTree::CBuilder::LinkPending()
+{
+    if (m_unlinked) {
+        StoreLink(*m_unlinked, m_unlinkedIndex);
+        m_unlinked = nullptr;
+    }
+}
+
+void CXmlTree::CBuilder::CloseLinks(NodeIndex element, NodeIndex lastChild)
+{
+    if (lastChild == kNoNode) {
+        StoreLink(m_tree.m_nodes[element].firstChild, kNoNode);
+    } else {
+        StoreLink(m_tree.m_nodes[lastChild].nextSibling, kNoNode);
+    }
+    // An element outside any other (the document element) has no sibling to wait for.
+    if (m_open.size() == 1) {
+        StoreLink(m_tree.m_nodes[element].nextSibling, kNoNode);
+    }
 }
 
 void CXmlTree::CBuilder::FlushText()
@@ -395,17 +537,18 @@ void CXmlTree::CBuilder::FlushText()
     if (!blank && !m_open.empty()) {
         const uint32_t length = CheckedSize(m_pending.size());
         const uint32_t offset = m_tree.m_text.Append(m_pending);
-        Append(SNode{kTextName, kNoNode, kNoNode, offset, length, 0});
+        Append(SNode{kTextName, kNoNode, kPending, offset, length, 0}, true);
     }
     m_pending.clear();
 }
 
 void CXmlTree::CBuilder::StartElement(std::string_view uri, std::string_view local, uint32_t line)
 {
+    LinkPending();
     FlushText();
     const NameId name = Intern(uri, local);
     const uint32_t firstAttribute = CheckedSize(m_tree.m_attributes.size());
-    const NodeIndex index = Append(SNode{name, kNoNode, kNoNode, firstAttribute, 0, line});
+    const NodeIndex index = Append(SNode{name, kPending, kPending, firstAttribute, 0, line}, false);
     m_open.push_back(SOpen{index, kNoNode});
 }
 
@@ -424,8 +567,10 @@ void CXmlTree::CBuilder::AddAttribute(std::string_view uri, std::string_view loc
 
 void CXmlTree::CBuilder::EndElement()
 {
+    LinkPending();
     FlushText();
     if (!m_open.empty()) {
+        CloseLinks(m_open.back().element, m_open.back().lastChild);
         m_open.pop_back();
     }
 }

@@ -2,11 +2,19 @@
 
 #include <QString>
 #include <QStringView>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <memory>
+#include <mutex>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -18,6 +26,11 @@ namespace QVML {
 // A parsed document kept compactly for the section readers: elements, their attributes and the
 // text between them, with every name interned and every text in one UTF-8 arena. A DOM of the
 // XML library costs about ten times the file; this costs a fraction of it. Read-only once built.
+//
+// A tree may also be read while it is built (see BeginStreaming): the builder runs on another
+// thread, and a reader that walks to a part not yet built waits until it is. What the reader
+// sees of an element's children and siblings is final once seen: the builder marks the links it
+// has not set yet as pending, and sets each link once.
 class CXmlTree {
 public:
     using NodeIndex = uint32_t;
@@ -31,15 +44,24 @@ public:
     CXmlTree(CXmlTree&&) = default;
     CXmlTree& operator=(CXmlTree&&) = default;
 
-    // The document element; kNoNode for an empty tree.
+    // The document element; kNoNode for an empty tree. A tree read while it is built has one
+    // once WaitUntilReadable said so.
     NodeIndex Root() const { return m_nodes.empty() ? kNoNode : 0; }
     // The id of a name (namespace URI, local name); kNoName when the document never uses it.
+    // While the tree is built the document may still come to use any name: the name is then
+    // given an id at once, which no node has until the document uses it.
     NameId FindName(std::string_view uri, std::string_view local) const;
 
     bool IsElement(NodeIndex node) const { return m_nodes[node].name != kTextName; }
     NameId NameOf(NodeIndex node) const { return m_nodes[node].name; }
-    NodeIndex FirstChild(NodeIndex node) const { return m_nodes[node].firstChild; }
-    NodeIndex NextSibling(NodeIndex node) const { return m_nodes[node].nextSibling; }
+    NodeIndex FirstChild(NodeIndex node) const { return Link(m_nodes[node].firstChild); }
+    NodeIndex NextSibling(NodeIndex node) const { return Link(m_nodes[node].nextSibling); }
+    // The next sibling without waiting: false while the builder has not set it yet.
+    bool TryNextSibling(NodeIndex node, NodeIndex& next) const
+    {
+        next = LoadLink(m_nodes[node].nextSibling);
+        return next != kPending;
+    }
     // The line of the document the element starts on (0 when not known), for messages.
     uint32_t LineOf(NodeIndex node) const
     {
@@ -80,13 +102,13 @@ public:
     // The parts of a name the document uses; empty for kNoName or an id the tree never gave.
     std::string_view LocalName(NameId name) const
     {
-        return name < m_nameParts.size() ? std::string_view(m_nameParts[name].second)
-                                         : std::string_view();
+        const SNameParts* parts = PartsOf(name);
+        return parts ? std::string_view(parts->second) : std::string_view();
     }
     std::string_view NamespaceOf(NameId name) const
     {
-        return name < m_nameParts.size() ? std::string_view(m_nameParts[name].first)
-                                         : std::string_view();
+        const SNameParts* parts = PartsOf(name);
+        return parts ? std::string_view(parts->first) : std::string_view();
     }
 
     // Gives back the texts of the element and of everything below it (its attribute values
@@ -99,14 +121,46 @@ public:
     void ReleaseContent(NodeIndex element);
 
     size_t NodeCount() const { return m_nodes.size(); }
-    // Bytes held by the tree.
+    // Bytes held by the tree; not while it is built on another thread.
     size_t MemoryBytes() const;
+
+    // Reading while the tree is built. BeginStreaming, on an empty tree before its builder is
+    // made, lets a reader walk it while the builder fills it on another thread; the builder's
+    // thread calls EndStreaming once it has added all it will add, whether the document ended
+    // whole or not. A reader that reaches what is not built yet waits; once the streaming has
+    // ended, what was never built reads as absent.
+    void BeginStreaming();
+    bool IsStreaming() const { return m_stream != nullptr; }
+    // whole: the document was read to its end and found to be a chart.
+    void EndStreaming(bool whole);
+    // Waits until the document element was seen and judged: true when it may be read, false
+    // when the document ended without one that may be.
+    bool WaitUntilReadable() const;
+    // Waits up to the time for the streaming to end; true once it has ended.
+    bool WaitForEnd(std::chrono::milliseconds time) const;
+    // Whether the streaming has ended with the whole document read (always, for a tree that
+    // is not streamed).
+    bool EndedWhole() const;
 
     // Building, in document order; used by the parser.
     class CBuilder;
 
 private:
     static constexpr NameId kTextName = UINT32_MAX - 1;
+    // A link the builder has not set yet; never an index, as indexes stay below it.
+    static constexpr NodeIndex kPending = UINT32_MAX - 1;
+    static constexpr size_t kCacheLine = 64;
+    using SNameParts = std::pair<std::string, std::string>;
+
+    // What a builder on another thread and the reader share.
+    struct SStream {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool decided = false;
+        bool readable = false;
+        bool ended = false;
+        bool whole = false;
+    };
 
     // An element (first attribute and count) or a text (offset and length in the arena).
     struct SNode {
@@ -131,16 +185,32 @@ private:
         static constexpr size_t kPerBlock = size_t{1} << Shift;
 
         CBlockList() = default;
-        CBlockList(CBlockList&& other) noexcept
-            : m_blocks(std::move(other.m_blocks)), m_size(std::exchange(other.m_size, 0))
-        {
-        }
+        ~CBlockList() { GiveAll(); }
+        CBlockList(const CBlockList&) = delete;
+        CBlockList& operator=(const CBlockList&) = delete;
+        CBlockList(CBlockList&& other) noexcept { *this = std::move(other); }
         CBlockList& operator=(CBlockList&& other) noexcept
         {
-            m_blocks = std::move(other.m_blocks);
-            other.m_blocks.clear();
-            m_size = std::exchange(other.m_size, 0);
+            GiveAll();
+            m_blocks = std::exchange(other.m_blocks, {});
+            m_capacity = std::exchange(other.m_capacity, 0);
+            m_fixed = std::exchange(other.m_fixed, false);
+            m_regions = std::move(other.m_regions);
+            m_size.store(other.m_size.exchange(0, std::memory_order_relaxed),
+                         std::memory_order_relaxed);
             return *this;
+        }
+
+        // Sets the number of entries the list may ever hold, before any is added: its list of
+        // blocks then never moves, so that another thread may read the entries already added
+        // while more are added. Adding beyond the room is refused as too large. Its blocks are
+        // then cut from regions of their own (see CBlockRegions).
+        void FixRoom(size_t entries)
+        {
+            m_capacity = (entries >> Shift) + 1;
+            m_blocks.reset(new T*[m_capacity]());
+            m_fixed = true;
+            m_regions = std::make_unique<CBlockRegions>(kRegionBytes);
         }
 
         T& operator[](uint32_t index) { return m_blocks[index >> Shift][index & (kPerBlock - 1)]; }
@@ -148,44 +218,114 @@ private:
         {
             return m_blocks[index >> Shift][index & (kPerBlock - 1)];
         }
-        size_t size() const { return m_size; }
-        bool empty() const { return m_size == 0; }
+        size_t size() const { return m_size.load(std::memory_order_relaxed); }
+        bool empty() const { return size() == 0; }
         // Whether the block of the index is still held (see Release).
         bool Holds(uint32_t index) const { return m_blocks[index >> Shift] != nullptr; }
-        // Gives back every block whose entries all lie within [begin, end), the last block
-        // aside, which later entries fill.
+        // Gives back every block whose entries all lie within [begin, end), end at most the
+        // size: such a block is full, and later entries go to blocks after it.
         void Release(uint32_t begin, uint32_t end)
         {
-            for (size_t block = (begin + kPerBlock - 1) >> Shift;
-                 block + 1 < m_blocks.size() && ((block + 1) << Shift) <= end; ++block) {
-                m_blocks[block].reset();
+            for (size_t block = (size_t{begin} + kPerBlock - 1) >> Shift;
+                 ((block + 1) << Shift) <= end; ++block) {
+                Give(m_blocks[block]);
+                m_blocks[block] = nullptr;
             }
         }
         void push_back(const T& value)
         {
-            if ((m_size & (kPerBlock - 1)) == 0) {
+            const size_t size = m_size.load(std::memory_order_relaxed);
+            const size_t block = size >> Shift;
+            if ((size & (kPerBlock - 1)) == 0) {
+                Reserve(block + 1);
                 // Filled in order, so a block is written before it is read: no need to clear it.
-                m_blocks.emplace_back(new T[kPerBlock]);
+                m_blocks[block] =
+                    reinterpret_cast<T*>(TakeBlockMemory(m_regions.get(), kBlockBytes));
             }
-            m_blocks.back()[m_size & (kPerBlock - 1)] = value;
-            ++m_size;
+            m_blocks[block][size & (kPerBlock - 1)] = value;
+            m_size.store(size + 1, std::memory_order_relaxed);
         }
         size_t MemoryBytes() const
         {
             size_t held = 0;
-            for (const auto& block : m_blocks) {
-                held += block ? 1 : 0;
+            const size_t blocks = (size() + kPerBlock - 1) >> Shift;
+            for (size_t block = 0; block < blocks; ++block) {
+                held += m_blocks[block] ? 1 : 0;
             }
-            return held * kPerBlock * sizeof(T) + m_blocks.capacity() * sizeof(void*);
+            return held * kPerBlock * sizeof(T) + m_capacity * sizeof(void*);
         }
 
     private:
-        std::vector<std::unique_ptr<T[]>> m_blocks;
-        size_t m_size = 0;
+        void Reserve(size_t blocks)
+        {
+            if (blocks <= m_capacity) {
+                return;
+            }
+            if (m_fixed) {
+                throw std::length_error("document too large");
+            }
+            const size_t capacity = std::max({blocks, m_capacity * 2, size_t{16}});
+            std::unique_ptr<T*[]> grown(new T*[capacity]());
+            for (size_t i = 0; i < m_capacity; ++i) {
+                grown[i] = m_blocks[i];
+            }
+            m_blocks = std::move(grown);
+            m_capacity = capacity;
+        }
+
+        static constexpr size_t kBlockBytes = kPerBlock * sizeof(T);
+        // Three huge pages: a whole number of the blocks of nodes and of attributes.
+        static constexpr size_t kRegionBytes = size_t{6} << 20;
+        static_assert(kRegionBytes % kBlockBytes == 0);
+        static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+
+        void Give(T* block) noexcept
+        {
+            GiveBlockMemory(m_regions.get(), reinterpret_cast<char*>(block));
+        }
+        void GiveAll() noexcept
+        {
+            for (size_t i = 0; i < m_capacity; ++i) {
+                Give(m_blocks[i]);
+            }
+            m_blocks.reset();
+            m_capacity = 0;
+        }
+
+        // Read with every entry, by the builder's thread and a reader's alike.
+        std::unique_ptr<T*[]> m_blocks;
+        size_t m_capacity = 0;
+        bool m_fixed = false;
+        std::unique_ptr<CBlockRegions> m_regions;
+        // Written with every entry added, so kept on a cache line of its own: sharing one with
+        // the blocks would have a reader on another thread fetch it back at every entry it reads.
+        // Read by such a reader only for bounds.
+        alignas(kCacheLine) std::atomic<size_t> m_size{0};
     };
 
     static constexpr unsigned kNodeBlockShift = 12;       // 96 KB of nodes
     static constexpr unsigned kAttributeBlockShift = 13;  // 96 KB of attributes
+
+    // A link as the builder has set it, waiting for it while the builder has not.
+    NodeIndex Link(const NodeIndex& link) const
+    {
+        const NodeIndex value = LoadLink(link);
+        return value != kPending ? value : WaitForLink(link);
+    }
+    static NodeIndex LoadLink(const NodeIndex& link)
+    {
+        return std::atomic_ref<NodeIndex>(const_cast<NodeIndex&>(link))
+            .load(std::memory_order_acquire);
+    }
+    static void StoreLink(NodeIndex& link, NodeIndex value)
+    {
+        std::atomic_ref<NodeIndex>(link).store(value, std::memory_order_release);
+    }
+    NodeIndex WaitForLink(const NodeIndex& link) const;
+    // The parts of a name; null for an id the tree never gave.
+    const SNameParts* PartsOf(NameId name) const;
+    // Gives the name an id, or answers the one it has (under the stream's lock when streamed).
+    NameId Intern(std::string_view uri, std::string_view local, std::string& key) const;
 
     QString TextAt(uint32_t offset, uint32_t length) const;
     std::string_view BytesAt(uint32_t offset, uint32_t length) const;
@@ -193,13 +333,18 @@ private:
     // The last node of the element's subtree.
     NodeIndex LastOfSubtree(NodeIndex element) const;
 
+    static constexpr unsigned kTextBlockShift = 16;
+
     CBlockList<SNode, kNodeBlockShift> m_nodes;
     CBlockList<SAttribute, kAttributeBlockShift> m_attributes;
     // The texts of the document: attribute values and element texts.
-    CBlockArena<16> m_text;
-    std::unordered_map<std::string, NameId> m_names;
+    CBlockArena<kTextBlockShift> m_text;
+    // The names, which a reader of a streamed tree may add to (see FindName), under the
+    // stream's lock. The parts of a name stay where they are once added.
+    mutable std::unordered_map<std::string, NameId> m_names;
     // The namespace URI and local name of each name, by its id.
-    std::vector<std::pair<std::string, std::string>> m_nameParts;
+    mutable std::deque<SNameParts> m_nameParts;
+    std::unique_ptr<SStream> m_stream;
 };
 
 // Fills a tree element by element. Texts of only white space are not kept, as the documents
@@ -208,18 +353,33 @@ class CXmlTree::CBuilder {
 public:
     explicit CBuilder(CXmlTree& tree, size_t expectedTextBytes, bool keepBlankTexts = false);
 
-    // line: where the element starts in the document, 0 when not known.
+    // Ends the links still open: a document cut short reads as if its open elements ended
+    // where it did.
+    ~CBuilder();
+    CBuilder(const CBuilder&) = delete;
+    CBuilder& operator=(const CBuilder&) = delete;
+
+    // line: where the element starts in the document, 0 when not known. Its attributes follow
+    // at once; a reader on another thread sees the element with all of them.
     void StartElement(std::string_view uri, std::string_view local, uint32_t line = 0);
     void AddAttribute(std::string_view uri, std::string_view local, std::string_view value);
     void EndElement();
     void AddText(std::string_view text);
     // The number of elements open now.
     size_t Depth() const { return m_open.size(); }
+    // For a streamed tree: shows a waiting reader what was added so far; readable is -1 while
+    // the document element is not judged yet, else whether it may be read.
+    void Publish(int readable = -1);
 
 private:
     NameId Intern(std::string_view uri, std::string_view local);
-    NameId InternSlow(std::string_view uri, std::string_view local);
-    NodeIndex Append(const SNode& node);
+    // Appends the node as the last child of the open element; an element's link is set only
+    // once its attributes are in (LinkPending).
+    NodeIndex Append(const SNode& node, bool linkNow);
+    void LinkPending();
+    // Sets the links an ending element leaves: its first child when it has none, the next
+    // sibling of its last child.
+    void CloseLinks(NodeIndex element, NodeIndex lastChild);
     void FlushText();
 
     CXmlTree& m_tree;
@@ -230,6 +390,9 @@ private:
         NodeIndex lastChild;
     };
     std::vector<SOpen> m_open;
+    // The link to the element started last, set once its attributes are in.
+    NodeIndex* m_unlinked = nullptr;
+    NodeIndex m_unlinkedIndex = kNoNode;
     std::string m_pending;
     std::string m_key;
     // The parser hands the same few names over and over, each from its own dictionary at a
@@ -239,6 +402,7 @@ private:
         const char* uriData = nullptr;
         const char* localData = nullptr;
         NameId id = kNoName;
+        const SNameParts* parts = nullptr;
     };
     static constexpr size_t kRecentNames = 256;
     std::vector<SRecentName> m_recent = std::vector<SRecentName>(kRecentNames);

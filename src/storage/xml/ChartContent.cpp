@@ -35,6 +35,11 @@ int32_t ReadChartContent(CXmlReadContext& context)
         return ywx::kFileNoReaderOrWriter;
     }
     for (const SSection& section : kSections) {
+        // The parameters may hand packed data to the host: only once the document is known
+        // whole. A document read while it is parsed is most often parsed whole by then.
+        if (section.read == &ReadParameters && !context.WaitForWholeDocument()) {
+            return ywx::kFileNoReaderOrWriter;
+        }
         // A refusal left standing would silently block every later section.
         CRefusalWatch watch(context);
         const int32_t result = section.read(context);

@@ -262,7 +262,10 @@ SParseResult ParsePieces(std::span<const QByteArray> pieces, CXmlTree* tree,
 
     std::unique_ptr<CXmlTree::CBuilder> builder;
     if (tree) {
-        *tree = CXmlTree();
+        // A streamed tree is read while it grows: the reader already holds it, empty.
+        if (!tree->IsStreaming()) {
+            *tree = CXmlTree();
+        }
         builder = std::make_unique<CXmlTree::CBuilder>(*tree, total, !validate);
         state.builder = builder.get();
     }
@@ -315,6 +318,19 @@ SParseResult ParsePieces(std::span<const QByteArray> pieces, CXmlTree* tree,
         }
     };
 
+    // What a reader of a streamed tree may see after each piece: the tree so far and, once the
+    // validator has judged the document element, whether the document may be read at all.
+    const auto publish = [&] {
+        if (!builder) {
+            return;
+        }
+        int readable = -1;
+        if (state.rootStarted && !resources.plug) {
+            readable = !validate || (schema && validAtUnplug && !state.invalid) ? 1 : 0;
+        }
+        builder->Publish(readable);
+    };
+
     bool stopped = false;
     bool stopAsked = false;
     for (; pieceIndex < pieces.size(); ++pieceIndex) {
@@ -331,6 +347,7 @@ SParseResult ParsePieces(std::span<const QByteArray> pieces, CXmlTree* tree,
                       state.doctype;
             offset += piece;
             unplugOnceDecided();
+            publish();
         }
         if (stopped) {
             break;

@@ -335,4 +335,141 @@ TEST_F(QvmlFileLoad, ADefinitionWithATakenIdIsLeftOutAndTheReadGoesOn)
         << m_host->m_readMessages[0].text.toStdString();
 }
 
+// Sets how the reads of a test parse, and sets it back.
+class CParseWorkerScope {
+public:
+    explicit CParseWorkerScope(QVML::CReader::EParseWorker use)
+        : m_old(QVML::CReader::SetParseWorker(use))
+    {
+    }
+    ~CParseWorkerScope() { QVML::CReader::SetParseWorker(m_old); }
+    CParseWorkerScope(const CParseWorkerScope&) = delete;
+    CParseWorkerScope& operator=(const CParseWorkerScope&) = delete;
+
+private:
+    QVML::CReader::EParseWorker m_old;
+};
+
+// What a read of a file came to: its result, what it showed the user, and every box with the
+// values of its person.
+struct SReadOutcome {
+    int32_t result = 0;
+    std::vector<std::string> shown;
+    std::vector<std::string> boxes;
+    bool keptPath = false;
+    bool operator==(const SReadOutcome&) const = default;
+};
+
+class QvmlParseWorker : public QvmlFileLoad {
+protected:
+    SReadOutcome ReadWith(QVML::CReader::EParseWorker use, const QString& path)
+    {
+        const CParseWorkerScope scope(use);
+        m_project = ywx::XPtr<ywx::CProject>(new ywx::CProject(m_host.Get()));
+        m_project->Attach();
+        m_host->m_readMessages.clear();
+        SReadOutcome out;
+        out.result = m_project->LoadFromFile(&path, ywx::kFormatAny);
+        for (const auto& message : m_host->m_readMessages) {
+            out.shown.push_back(std::to_string(message.result) + '|' +
+                                std::to_string(message.line) + '|' + message.text.toStdString());
+        }
+        out.boxes = BoxesAndValues(Root());
+        ForEachPosition(Root(), [&](ywx::CPosition* position) {
+            const ywx::XPtr<ywx::XChPerson> person = PersonOf(position);
+            for (int32_t field = 7; person && field <= 12; ++field) {
+                const ywx::XVariant value = PersonVariant(person.Get(), field);
+                out.boxes.push_back(
+                    std::to_string(value.Kind()) + ':' +
+                    (value.Kind() == ywx::kVarText ? value.Text().toStdString() : std::string()));
+            }
+        });
+        out.keptPath = FilePath() == path;
+        return out;
+    }
+    // The read parsed first and the read parsed meanwhile, which must agree.
+    void ExpectTheSameBothWays(const std::string& text, bool succeeds)
+    {
+        const QString path = Write(text);
+        const SReadOutcome first = ReadWith(QVML::CReader::EParseWorker::kNever, path);
+        EXPECT_EQ(ywx::IsFileSuccess(first.result), succeeds) << first.result;
+        const SReadOutcome meanwhile = ReadWith(QVML::CReader::EParseWorker::kAlways, path);
+        EXPECT_EQ(meanwhile.result, first.result);
+        EXPECT_EQ(meanwhile.shown, first.shown);
+        EXPECT_EQ(meanwhile.boxes.size(), first.boxes.size());
+        EXPECT_TRUE(meanwhile == first);
+        if (!succeeds) {
+            // Nothing of a broken document stays, however far its reading got.
+            EXPECT_EQ(CountBoxes(), 0u);
+            EXPECT_FALSE(meanwhile.keptPath);
+        }
+    }
+};
+
+// A chart read while it is parsed is the chart read after: the sample (also when its pictures
+// cannot be kept, which the read tells), a realistic generated chart and a plain one.
+TEST_F(QvmlParseWorker, AReadWhileParsingReadsAsAReadAfterParsing)
+{
+    const QByteArray sample = SampleBytes();
+    ASSERT_FALSE(sample.isEmpty());
+    ExpectTheSameBothWays(sample.toStdString(), true);
+    {
+        const ImgMgrMaker oldMaker = SetImgMgrMaker(nullptr);
+        ExpectTheSameBothWays(sample.toStdString(), true);
+        SetImgMgrMaker(oldMaker);
+        EXPECT_FALSE(m_host->m_readMessages.empty());
+    }
+    qvbench::CChartXmlGenerator realistic(11);
+    realistic.SetRealistic(true);
+    ExpectTheSameBothWays(realistic.Generate(500), true);
+    EXPECT_EQ(CountBoxes(), 500u);
+    CContentChartBuilder plain(17);
+    ExpectTheSameBothWays(plain.Generate(200), true);
+}
+
+// A document broken anywhere gives the error a parse first gives, with its line, and keeps
+// nothing it read before the damage; a read the user stops stops both ways.
+TEST_F(QvmlParseWorker, ABrokenDocumentFailsAsWhenParsedFirst)
+{
+    qvbench::CChartXmlGenerator generator(12);
+    generator.SetRealistic(true);
+    const std::string whole = generator.Generate(400);
+    const size_t rootStart = whole.find("<qvml:chart");
+    ASSERT_NE(rootStart, std::string::npos);
+    size_t middlePerson = 0;
+    for (int i = 0; i < 200; ++i) {
+        middlePerson = whole.find("<qvml:person ", middlePerson + 1);
+        ASSERT_NE(middlePerson, std::string::npos);
+    }
+    const auto inserted = [&whole](size_t at, const std::string& text) {
+        return whole.substr(0, at) + text + whole.substr(at);
+    };
+    const auto replaced = [&whole](const std::string& from, const std::string& to) {
+        std::string out = whole;
+        out.replace(out.find(from), from.size(), to);
+        return out;
+    };
+    struct SCase {
+        const char* name;
+        std::string text;
+    };
+    const std::vector<SCase> cases = {
+        {"damage at the start", inserted(rootStart + 5, "<")},
+        {"a document type", inserted(rootStart, "<!DOCTYPE chart>\n")},
+        {"not a chart", replaced("xmlns:qvml=\"urn:yarrowmede:qvml\"", "xmlns:qvml=\"urn:other\"")},
+        {"damage among the people", inserted(middlePerson, "<qvml:person id=>")},
+        {"a tag left open at the end", replaced("</qvml:chart>", "</qvml:chart")},
+        {"content after the end", whole + "<qvml:chart/>"},
+        {"cut short", whole.substr(0, whole.size() * 2 / 3)},
+    };
+    for (const SCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        ExpectTheSameBothWays(test.text, false);
+    }
+    SCOPED_TRACE("stopped");
+    m_host->m_stop = true;
+    ExpectTheSameBothWays(whole, false);
+    m_host->m_stop = false;
+}
+
 }  // namespace

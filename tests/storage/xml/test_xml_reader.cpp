@@ -4,7 +4,9 @@
 #include <QString>
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -21,6 +23,8 @@
 #include "storage/xml/CReader.h"
 #include "storage/xml/CSerializerModule.h"
 #include "storage/xml/CTxt.h"
+#include "storage/xml/CXmlReadContext.h"
+#include "storage/xml/ChartXmlParse.h"
 
 namespace {
 
@@ -438,6 +442,147 @@ TEST(XmlParse, AParseThatGivesThePiecesBackReadsTheSame)
             EXPECT_TRUE(std::all_of(pieces.begin(), pieces.end(),
                                     [](const QByteArray& piece) { return piece.isEmpty(); }));
         }
+    }
+}
+
+// Every element of the subtree with its attributes and texts, depth first, as the tree reads.
+std::string DumpTree(const CXmlTree& tree, CXmlTree::NodeIndex top)
+{
+    std::string out;
+    std::vector<CXmlTree::NodeIndex> stack{top};
+    std::string scratch;
+    while (!stack.empty()) {
+        const CXmlTree::NodeIndex node = stack.back();
+        stack.pop_back();
+        if (!tree.IsElement(node)) {
+            out += '"' + std::string(tree.TextBytes(node, scratch)) + "\"\n";
+            continue;
+        }
+        out += '<' + std::string(tree.LocalName(tree.NameOf(node))) + ' ' +
+               std::to_string(tree.LineOf(node));
+        tree.ForEachAttribute(node, [&](CXmlTree::NameId name, std::string_view value) {
+            out += ' ' + std::string(tree.LocalName(name)) + '=' + std::string(value);
+        });
+        out += ">\n";
+        std::vector<CXmlTree::NodeIndex> children;
+        for (CXmlTree::NodeIndex child = tree.FirstChild(node); child != CXmlTree::kNoNode;
+             child = tree.NextSibling(child)) {
+            children.push_back(child);
+        }
+        stack.insert(stack.end(), children.rbegin(), children.rend());
+    }
+    return out;
+}
+
+// A tree read while another thread builds it reads as the tree built first, also when the
+// reader gives back each part it has read: it waits for what is not built yet, and sees every
+// link, attribute and text whole.
+TEST(XmlParse, ATreeReadWhileItIsBuiltReadsAsOneBuiltFirst)
+{
+    qvbench::CChartXmlGenerator generator(3);
+    generator.SetRealistic(true);
+    const QByteArray whole = QByteArray::fromStdString(generator.Generate(400));
+    std::vector<QByteArray> pieces;
+    for (qsizetype at = 0; at < whole.size(); at += 100000) {
+        pieces.push_back(whole.mid(at, 100000));
+    }
+    CXmlTree first;
+    ASSERT_EQ(ParseChartXml(pieces, &first).outcome, EParseOutcome::kChart);
+    std::string expected;
+    for (CXmlTree::NodeIndex part = first.FirstChild(first.Root()); part != CXmlTree::kNoNode;
+         part = first.NextSibling(part)) {
+        expected += DumpTree(first, part);
+    }
+
+    CXmlTree tree;
+    tree.BeginStreaming();
+    SParseResult parsed;
+    std::thread builder([&] {
+        parsed = ParseChartXmlReleasing(pieces, &tree);
+        tree.EndStreaming(parsed.outcome == EParseOutcome::kChart);
+    });
+    ASSERT_TRUE(tree.WaitUntilReadable());
+    // A name the document uses only further on is known before the parse reaches it.
+    const CXmlTree::NameId parameters = tree.FindName(kChartNamespace, "parameters");
+    EXPECT_NE(parameters, CXmlTree::kNoName);
+    std::string read;
+    for (CXmlTree::NodeIndex part = tree.FirstChild(tree.Root()); part != CXmlTree::kNoNode;
+         part = tree.NextSibling(part)) {
+        read += DumpTree(tree, part);
+        tree.ReleaseContent(part);
+    }
+    builder.join();
+    EXPECT_EQ(parsed.outcome, EParseOutcome::kChart);
+    EXPECT_TRUE(tree.EndedWhole());
+    EXPECT_EQ(read, expected);
+    EXPECT_NE(first.FirstChildNamed(first.Root(), first.FindName(kChartNamespace, "parameters")),
+              CXmlTree::kNoNode);
+    EXPECT_NE(tree.FirstChildNamed(tree.Root(), parameters), CXmlTree::kNoNode);
+}
+
+// A document that breaks off reads, while it is built, as far as it went: the reader waits for
+// nothing that never comes.
+TEST(XmlParse, AStreamedTreeOfABrokenDocumentEndsWhereTheDocumentDid)
+{
+    const std::string document = ChartDocument("<a x='1'><b>text</b><c>") + "<d>";
+    const QByteArray bytes = QByteArray::fromStdString(document);
+    std::vector<QByteArray> pieces{bytes};
+    CXmlTree tree;
+    tree.BeginStreaming();
+    std::thread builder([&] {
+        const SParseResult parsed = ParseChartXmlReleasing(pieces, &tree);
+        tree.EndStreaming(parsed.outcome == EParseOutcome::kChart);
+    });
+    ASSERT_TRUE(tree.WaitUntilReadable());
+    const std::string read = DumpTree(tree, tree.Root());
+    builder.join();
+    EXPECT_FALSE(tree.EndedWhole());
+    EXPECT_NE(read.find("<c "), std::string::npos);
+    EXPECT_EQ(tree.NextSibling(tree.Root()), CXmlTree::kNoNode);
+}
+
+// While the tree is parsed, a walk that met a section does not wait for the rest of the
+// document to learn whether another of its name follows: once parsed, the context tells whether
+// one did. Built here on one thread, so a walk that waited would never end.
+TEST(XmlParse, ASectionTakenAsTheLastWhileParsingIsCheckedOnceParsed)
+{
+    for (const bool twice : {false, true}) {
+        SCOPED_TRACE(twice);
+        CXmlTree tree;
+        tree.BeginStreaming();
+        auto builder = std::make_unique<CXmlTree::CBuilder>(tree, 4096);
+        const auto section = [&builder](uint32_t line) {
+            builder->StartElement(kChartNamespace, "titles", line);
+            builder->StartElement(kChartNamespace, "title", line);
+            builder->EndElement();
+            builder->EndElement();
+        };
+        builder->StartElement(kChartNamespace, "chart", 1);
+        section(2);
+        builder->Publish(1);
+        ASSERT_TRUE(tree.WaitUntilReadable());
+        CXmlReadContext context(tree, nullptr, nullptr);
+        int titles = 0;
+        context.ForEachNode(CXmlReadContext::kNoNode, "/qvml:chart/qvml:titles/qvml:title",
+                            [&titles](CXmlReadContext::Node) { ++titles; });
+        EXPECT_EQ(titles, 1);
+        if (twice) {
+            section(3);
+        }
+        builder->StartElement(kChartNamespace, "people", 4);
+        builder->EndElement();
+        builder->EndElement();
+        builder.reset();
+        tree.EndStreaming(true);
+        EXPECT_EQ(context.WaitForWholeDocument(), !twice);
+        EXPECT_EQ(context.SpeculationFailed(), twice);
+        // A read made again walks the whole document.
+        CXmlReadContext again(tree, nullptr, nullptr);
+        titles = 0;
+        again.ForEachNode(CXmlReadContext::kNoNode, "/qvml:chart/qvml:titles/qvml:title",
+                          [&titles](CXmlReadContext::Node) { ++titles; });
+        EXPECT_EQ(titles, twice ? 2 : 1);
+        EXPECT_TRUE(again.WaitForWholeDocument());
     }
 }
 
