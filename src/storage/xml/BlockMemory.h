@@ -1,7 +1,10 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <vector>
 
 namespace QVML {
@@ -57,6 +60,26 @@ inline void GiveBlockMemory(CBlockRegions* regions, char* block) noexcept
     } else {
         delete[] block;
     }
+}
+
+// Grows a list of blocks to hold at least `needed` entries, keeping the first `used`. A list
+// fixed in size is read by another thread while it grows, so it must never move: asking it for
+// more is refused as a document too large.
+template <class Entry>
+void GrowBlockList(std::unique_ptr<Entry[]>& list, std::size_t& capacity, std::size_t used,
+                   std::size_t needed, bool fixed)
+{
+    if (needed <= capacity) {
+        return;
+    }
+    if (fixed) {
+        throw std::length_error("document too large");
+    }
+    const std::size_t grown = std::max({needed, capacity * 2, std::size_t{16}});
+    std::unique_ptr<Entry[]> larger(new Entry[grown]());
+    std::copy_n(list.get(), used, larger.get());
+    list = std::move(larger);
+    capacity = grown;
 }
 
 }  // namespace QVML

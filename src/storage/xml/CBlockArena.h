@@ -145,22 +145,7 @@ private:
         }
         return offset;
     }
-    void Reserve(size_t blocks)
-    {
-        if (blocks <= m_capacity) {
-            return;
-        }
-        if (m_fixed) {
-            throw std::length_error("document too large");
-        }
-        const size_t capacity = std::max({blocks, m_capacity * 2, size_t{16}});
-        std::unique_ptr<SBlock[]> grown(new SBlock[capacity]);
-        for (size_t i = 0; i < m_count; ++i) {
-            grown[i] = m_blocks[i];
-        }
-        m_blocks = std::move(grown);
-        m_capacity = capacity;
-    }
+    void Reserve(size_t blocks) { GrowBlockList(m_blocks, m_capacity, m_count, blocks, m_fixed); }
 
     void GiveAll() noexcept
     {

@@ -258,19 +258,7 @@ private:
     private:
         void Reserve(size_t blocks)
         {
-            if (blocks <= m_capacity) {
-                return;
-            }
-            if (m_fixed) {
-                throw std::length_error("document too large");
-            }
-            const size_t capacity = std::max({blocks, m_capacity * 2, size_t{16}});
-            std::unique_ptr<T*[]> grown(new T*[capacity]());
-            for (size_t i = 0; i < m_capacity; ++i) {
-                grown[i] = m_blocks[i];
-            }
-            m_blocks = std::move(grown);
-            m_capacity = capacity;
+            GrowBlockList(m_blocks, m_capacity, m_capacity, blocks, m_fixed);
         }
 
         static constexpr size_t kBlockBytes = kPerBlock * sizeof(T);
