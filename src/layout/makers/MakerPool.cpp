@@ -225,24 +225,15 @@ void* CMakerPool::Carve(std::size_t size)
             block = m_ahead;
             blockSize = m_aheadSize;
             m_ahead = nullptr;
+        } else if (TakeSpare(&spare)) {
+            block = spare.block;
+            blockSize = spare.size;
+            m_nextBlockSize = std::max(m_nextBlockSize, blockSize);
+            KeepBlock(block, blockSize);
         } else {
-            m_blocks.reserve(m_blocks.size() + 1);
-            m_blockSizes.reserve(m_blocks.size() + 1);
-            if (TakeSpare(&spare)) {
-                block = spare.block;
-                blockSize = spare.size;
-                m_nextBlockSize = std::max(m_nextBlockSize, blockSize);
-            } else {
-                m_nextBlockSize = std::clamp(m_nextBlockSize * 2, kFirstBlock, kLargestBlock);
-                blockSize = std::max(m_nextBlockSize, size);
-                block = NewBlock(blockSize);
-                fresh = true;
-            }
-            m_blocks.push_back(block);
-            m_blockSizes.push_back(blockSize);
-            m_reserved += blockSize;
-            // Under the address sanitizer memory not handed out counts as unaddressable.
-            ASAN_POISON_MEMORY_REGION(block, blockSize);
+            blockSize = NextFreshBlockSize(size);
+            block = KeepBlock(NewBlock(blockSize), blockSize);
+            fresh = true;
         }
         m_next = block;
         m_blockEnd = block + blockSize;
@@ -261,21 +252,38 @@ void CMakerPool::TakeBlockAhead()
         return;
     }
     try {
-        m_blocks.reserve(m_blocks.size() + 1);
-        m_blockSizes.reserve(m_blocks.size() + 1);
-        const std::size_t blockSize = std::clamp(m_nextBlockSize * 2, kFirstBlock, kLargestBlock);
-        char* block = NewBlock(blockSize);
-        m_nextBlockSize = blockSize;
-        m_blocks.push_back(block);
-        m_blockSizes.push_back(blockSize);
-        m_reserved += blockSize;
+        const std::size_t blockSize = NextFreshBlockSize(0);
+        char* block = KeepBlock(NewBlock(blockSize), blockSize);
         qvplatform::PrefaultSoon(block, blockSize);
-        ASAN_POISON_MEMORY_REGION(block, blockSize);
         m_ahead = block;
         m_aheadSize = blockSize;
     } catch (const std::bad_alloc&) {
         // Only a head start: the block is made when it is needed.
     }
+}
+
+std::size_t CMakerPool::NextFreshBlockSize(std::size_t least)
+{
+    m_nextBlockSize = std::clamp(m_nextBlockSize * 2, kFirstBlock, kLargestBlock);
+    return std::max(m_nextBlockSize, least);
+}
+
+char* CMakerPool::KeepBlock(char* block, std::size_t size)
+{
+    try {
+        m_blocks.push_back(block);
+        m_blockSizes.push_back(size);
+    } catch (...) {
+        if (m_blocks.size() > m_blockSizes.size()) {
+            m_blocks.pop_back();
+        }
+        DeleteBlock(block, size);
+        throw;
+    }
+    m_reserved += size;
+    // Under the address sanitizer memory not handed out counts as unaddressable.
+    ASAN_POISON_MEMORY_REGION(block, size);
+    return block;
 }
 
 void* CMakerPool::do_allocate(std::size_t bytes, std::size_t alignment)

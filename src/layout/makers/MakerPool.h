@@ -200,6 +200,12 @@ private:
     void* Carve(std::size_t size);
     // Takes the block after the current one ahead of its use (see Carve).
     void TakeBlockAhead();
+    // The size of the next fresh block, at least `least`; blocks grow so that a run of any size
+    // takes few of them.
+    std::size_t NextFreshBlockSize(std::size_t least);
+    // Files a block as the run's own (given back when the pool goes); a block it cannot file is
+    // freed before the failure goes on.
+    char* KeepBlock(char* block, std::size_t size);
 
     static constexpr std::size_t kGrain = 16;
     // Larger requests go to the general heap. Every maker fits; the pool object itself stays
