@@ -41,6 +41,8 @@ constexpr int kDimmedAlpha = 32;
 constexpr size_t kFontCacheLimit = 512;
 constexpr uint8_t kSymbolCharset = 2;
 constexpr char16_t kSymbolPrivateBase = 0xF000;
+// Marks the keys of what MeasureWrappedText keeps: above every bit of a packed format.
+constexpr uint32_t kWrappedTextFormatBit = 0x80000000u;
 
 // Alignment byte: horizontal in bits 1-2, vertical in bits 3-4.
 constexpr uint8_t kAlignHorizontalMask = 0x06;
@@ -168,11 +170,21 @@ public:
     // number and measurement is forgotten first.
     uint32_t FontNumber(const QFont& font)
     {
-        if (m_lastFont < m_fonts.size() && m_fonts[m_lastFont] == font) {
+        if (m_lastFont < m_fonts.size() && m_fonts[m_lastFont].isCopyOf(font)) {
             return static_cast<uint32_t>(m_lastFont);
+        }
+        // The fonts a layout measures in come back as copies of those kept, which are found
+        // without comparing their descriptions; a font made afresh is then compared.
+        for (size_t i = 0; i < m_fonts.size(); ++i) {
+            if (m_fonts[i].isCopyOf(font)) {
+                m_lastFont = i;
+                return static_cast<uint32_t>(i);
+            }
         }
         for (size_t i = 0; i < m_fonts.size(); ++i) {
             if (m_fonts[i] == font) {
+                // The copies of this one are found at once from now on.
+                m_fonts[i] = font;
                 m_lastFont = i;
                 return static_cast<uint32_t>(i);
             }
@@ -243,23 +255,27 @@ public:
                    SLaidOut& out)
     {
         CTextPremeasure* ahead = ActiveTextPremeasure();
-        if (ahead == nullptr) {
-            return false;
-        }
-        if (ahead->GetSerial() != m_premeasuredBy) {
-            m_premeasuredBy = ahead->GetSerial();
-            m_premeasuredFonts.clear();
-        }
-        if (fontNumber >= m_premeasuredFonts.size()) {
-            m_premeasuredFonts.resize(fontNumber + 1, kFontNotLooked);
-        }
-        int32_t& font = m_premeasuredFonts[fontNumber];
-        if (font == kFontNotLooked) {
-            font = ahead->FindFont(m_fonts[fontNumber]);
-        }
+        const int32_t font = PremeasuredFont(ahead, fontNumber);
         SMeasuredText measure;
         if (font < 0 ||
             !ahead->Find(static_cast<uint32_t>(font), formatBits, rect, text, measure)) {
+            return false;
+        }
+        out.bounds = measure.bounds;
+        out.lines = measure.lines;
+        return true;
+    }
+
+    // A wrapped text's widest word and size at it, as the thread's measuring ahead has made
+    // them (see CTextPremeasure::FindWrapped).
+    bool FindWrappedAhead(uint32_t fontNumber, uint32_t formatBits, double pad, QStringView text,
+                          SLaidOut& out)
+    {
+        CTextPremeasure* ahead = ActiveTextPremeasure();
+        const int32_t font = PremeasuredFont(ahead, fontNumber);
+        SMeasuredText measure;
+        if (font < 0 ||
+            !ahead->FindWrapped(static_cast<uint32_t>(font), formatBits, pad, text, measure)) {
             return false;
         }
         out.bounds = measure.bounds;
@@ -282,6 +298,28 @@ public:
 
 private:
     static constexpr int32_t kFontNotLooked = -2;
+
+    // The measuring ahead's number of a font of this cache, -1 when it has none (or there is no
+    // measuring ahead).
+    int32_t PremeasuredFont(const CTextPremeasure* ahead, uint32_t fontNumber)
+    {
+        if (ahead == nullptr) {
+            return -1;
+        }
+        if (ahead->GetSerial() != m_premeasuredBy) {
+            m_premeasuredBy = ahead->GetSerial();
+            m_premeasuredFonts.clear();
+        }
+        if (fontNumber >= m_premeasuredFonts.size()) {
+            m_premeasuredFonts.resize(fontNumber + 1, kFontNotLooked);
+        }
+        int32_t& font = m_premeasuredFonts[fontNumber];
+        if (font == kFontNotLooked) {
+            font = ahead->FindFont(m_fonts[fontNumber]);
+        }
+        return font;
+    }
+
     static constexpr size_t kLastWordRoom = 48;
     static constexpr size_t kNoLastWord = ~size_t(0);
 
@@ -456,6 +494,7 @@ std::vector<QPointF> ShadowTrail(const CGraphics& g, int kind, double dx, double
 
 bool PackMeasureFormat(const STextFormat& format, uint32_t& bits)
 {
+    static_assert(kWrappedTextFormatBit > (1u << 25));
     const auto fits = [](int v) { return v >= 0 && v <= 0xff; };
     if (!fits(format.align) || !fits(format.lineAlign) || !fits(format.trimming)) {
         return false;
@@ -778,6 +817,64 @@ bool MeasureOneWordText(const QFont& font, QStringView text, const STextFormat& 
         return false;
     }
     size = word.bounds.size();
+    return true;
+}
+
+bool MeasureOneLineText(const QFont& font, QStringView text, const STextFormat& format,
+                        double width, QSizeF& size)
+{
+    uint32_t formatBits = 0;
+    if (text.isEmpty() || format.noWrap || !(width > 0) || !PackMeasureFormat(format, formatBits)) {
+        return false;
+    }
+    CMeasureCache& cache = t_measureCache;
+    const uint32_t fontNumber = cache.FontNumber(font);
+    const STextMeasureKey key(fontNumber, formatBits, QRectF(), text);
+    SLaidOut line;
+    if (!cache.Find(key, line)) {
+        if (!cache.FindAhead(fontNumber, formatBits, QRectF(), text, line)) {
+            return false;
+        }
+        cache.Keep(key, line);
+    }
+    // A line breaks where what it holds, with the overhang of its last glyph, passes the width:
+    // an em (the font's size in layout units) more than the text's own width holds any overhang.
+    const double em = font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize();
+    if (line.lines != 1 || !(em > 0) || !(line.bounds.width() + em <= width)) {
+        return false;
+    }
+    size = line.bounds.size();
+    return true;
+}
+
+bool MeasureWrappedText(const QFont& font, QStringView text, const STextFormat& format, double pad,
+                        SWrappedText& out)
+{
+    uint32_t formatBits = 0;
+    if (text.isEmpty() || IsOneMeasuredWord(text) || !PackMeasureFormat(format, formatBits)) {
+        return false;
+    }
+    CMeasureCache& cache = t_measureCache;
+    const uint32_t fontNumber = cache.FontNumber(font);
+    // Kept among the whole texts under a format bit that no packed format has, with the
+    // padding as the rectangle's height. The measurement's left holds the widest word.
+    const STextMeasureKey key(fontNumber, formatBits | kWrappedTextFormatBit, QRectF(0, 0, 0, pad),
+                              text);
+    SLaidOut kept;
+    if (!cache.Find(key, kept)) {
+        if (!cache.FindWrappedAhead(fontNumber, formatBits, pad, text, kept)) {
+            // Measured as the label measures it: the words, then the whole at the widest.
+            const double widest = WidestWordWidth(font, text, &format);
+            int lines = 0;
+            const QSizeF size = MeasureLaidOutText(font, text, format, widest + pad, &lines);
+            kept.bounds = QRectF(QPointF(widest, 0), size);
+            kept.lines = lines;
+        }
+        cache.Keep(key, kept);
+    }
+    out.widestWord = kept.bounds.x();
+    out.size = kept.bounds.size();
+    out.lines = kept.lines;
     return true;
 }
 

@@ -156,6 +156,28 @@ SMeasuredText MeasureTextFresh(const QFont& font, QStringView text, const STextF
 bool MeasureOneWordText(const QFont& font, QStringView text, const STextFormat& format,
                         double width, QSizeF& size);
 
+// MeasureLaidOutText of a text wrapped at a width that holds it on one line with room to spare:
+// its size on that line, as it lies unwrapped, found among the measurements the thread keeps or
+// has had made ahead. False, and nothing laid out, when it is not found, takes more than one
+// line or comes too near the width.
+bool MeasureOneLineText(const QFont& font, QStringView text, const STextFormat& format,
+                        double width, QSizeF& size);
+
+// What a wrapping text of more than one word takes when nothing widens it: its widest word
+// (WidestWordWidth) and its size and lines wrapped at that width plus a padding.
+struct SWrappedText {
+    double widestWord = 0;
+    QSizeF size;
+    int lines = 0;
+};
+
+// WidestWordWidth and MeasureLaidOutText at the widest word plus pad, for a text that
+// MeasureOneWordText does not take for one word, found as one kept answer when the text was met
+// before: a text's words are not looked up one by one again. False, and nothing measured, for a
+// text of one word or a format that is never kept.
+bool MeasureWrappedText(const QFont& font, QStringView text, const STextFormat& format, double pad,
+                        SWrappedText& out);
+
 // The size of a text laid out in a format, in layout units: wrapped at width when width > 0,
 // else one line per paragraph; lines receives the number of lines.
 QSizeF MeasureLaidOutText(const QFont& font, QStringView text, const STextFormat& format,

@@ -59,6 +59,13 @@ bool KeyWidth(const QRectF& rect, double& width)
     return false;
 }
 
+// The width under which an entry keeps what MeasureWrappedText answers for a padding: no text
+// is laid out at a negative width, so it names no measurement of one.
+double WrappedKeyWidth(double pad)
+{
+    return -1.0 - pad;
+}
+
 QRectF RectOfWidth(double width)
 {
     return width > 0 ? QRectF(0, 0, width, kTextMeasureHeight) : QRectF();
@@ -355,8 +362,48 @@ void CTextPremeasure::MeasureText(SWorker& worker, const SText& listed)
     if (!allMade || (words == 1 && wordLines == 1 && IsOneMeasuredWord(text))) {
         return;
     }
-    SMeasuredText unused;
-    MeasureOne(worker, way, widest + way.pad, text, unused);
+    SMeasuredText line;
+    bool haveLine = false;
+    if (IsOneMeasuredWord(text)) {
+        SMeasuredText unused;
+        MeasureOne(worker, way, widest + way.pad, text, unused);
+    } else {
+        // The layout finds such a text with its widest word, as MeasureWrappedText keeps it,
+        // and, in a room that holds it on one line, as it lies unwrapped.
+        haveLine = MeasureOne(worker, way, 0, text, line);
+        bool fresh = false;
+        SEntry* entry = Claim(worker, way.key, WrappedKeyWidth(way.pad), text, fresh);
+        if (entry != nullptr && fresh) {
+            SMeasuredText own = MeasureTextFresh(worker.fonts[way.font], text, way.textFormat,
+                                                 RectOfWidth(widest + way.pad));
+            own.bounds = QRectF(QPointF(widest, 0), own.bounds.size());
+            KeepIn(*entry, own);
+        }
+    }
+    // The widths taken up by now are the room most boxes give the text: wrapped at them here,
+    // the text is ready when the layout comes to it, where the pass over the texts at those
+    // widths would come after the layout for most of them.
+    MeasureAtWidths(worker, way, m_takenWidths[static_cast<size_t>(listed.way)], widest + way.pad,
+                    text, haveLine ? &line : nullptr);
+}
+
+void CTextPremeasure::MeasureAtWidths(SWorker& worker, const SWay& way, const STakenWidths& taken,
+                                      double own, QStringView text, const SMeasuredText* line)
+{
+    // A width that holds the text on one line with an em to spare is never asked for: the
+    // layout takes the text as it lies unwrapped (see MeasureOneLineText).
+    const QFont& font = worker.fonts[way.font];
+    const double em = font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize();
+    const size_t count = taken.count.load(std::memory_order_acquire);
+    for (size_t i = 0; i < count; ++i) {
+        const double width = taken.width[i].load(std::memory_order_relaxed);
+        const bool holds =
+            line != nullptr && line->lines == 1 && em > 0 && line->bounds.width() + em <= width;
+        if (width > own && !holds) {
+            SMeasuredText unused;
+            MeasureOne(worker, way, width, text, unused);
+        }
+    }
 }
 
 void CTextPremeasure::MeasureAtTakenWidths(SWorker& worker, const SText& listed)
@@ -371,10 +418,12 @@ void CTextPremeasure::MeasureAtTakenWidths(SWorker& worker, const SText& listed)
     // The words were measured by the first pass: found, not laid out again.
     double widest = 0;
     bool allMade = true;
+    int wordLines = 0;
     ForEachMeasuredWord(text, [&](QStringView word) {
         SMeasuredText measured;
         if (MeasureOne(worker, way, 0, word, measured)) {
             widest = std::max(widest, measured.bounds.width());
+            wordLines = measured.lines;
         } else {
             allMade = false;
         }
@@ -382,14 +431,16 @@ void CTextPremeasure::MeasureAtTakenWidths(SWorker& worker, const SText& listed)
     if (!allMade) {
         return;
     }
-    const double own = widest + way.pad;
-    for (size_t i = 0; i < count; ++i) {
-        const double width = taken.width[i].load(std::memory_order_relaxed);
-        if (width > own) {
-            SMeasuredText unused;
-            MeasureOne(worker, way, width, text, unused);
+    if (IsOneMeasuredWord(text)) {
+        // One word on one line is measured as that word in any room that holds it.
+        if (wordLines != 1) {
+            MeasureAtWidths(worker, way, taken, widest + way.pad, text, nullptr);
         }
+        return;
     }
+    SMeasuredText line;
+    const bool haveLine = MeasureOne(worker, way, 0, text, line);
+    MeasureAtWidths(worker, way, taken, widest + way.pad, text, haveLine ? &line : nullptr);
 }
 
 void CTextPremeasure::NoteMissedWidth(uint32_t font, uint32_t formatBits, double width)
@@ -561,33 +612,55 @@ uint64_t CTextPremeasure::NextSerial()
     return s_serials.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
-bool CTextPremeasure::Find(uint32_t font, uint32_t formatBits, const QRectF& rect, QStringView text,
-                           SMeasuredText& out)
+bool CTextPremeasure::FindWrapped(uint32_t font, uint32_t formatBits, double pad, QStringView text,
+                                  SMeasuredText& out)
 {
-    double width = 0;
-    if (!m_slots || !KeyWidth(rect, width)) {
+    const SEntry* entry = FindMade(font, formatBits, WrappedKeyWidth(pad), text);
+    if (entry == nullptr) {
         return false;
+    }
+    out = MeasurementOf(*entry);
+    ++m_found;
+    return true;
+}
+
+const CTextPremeasure::SEntry* CTextPremeasure::FindMade(uint32_t font, uint32_t formatBits,
+                                                         double width, QStringView text)
+{
+    if (!m_slots) {
+        return nullptr;
     }
     const int key = FindKey(font, formatBits);
     if (key < 0) {
-        return false;
+        return nullptr;
     }
     const auto keyNumber = static_cast<uint32_t>(key);
     for (size_t i = SlotOf(HashOf(keyNumber, width, text), m_slotMask);; i = (i + 1) & m_slotMask) {
         const uint32_t number = m_slots[i].load(std::memory_order_acquire);
         if (number == 0) {
-            return false;
+            return nullptr;
         }
         const SEntry& entry = EntryAt(number);
         if (Matches(entry, keyNumber, width, text)) {
-            if (entry.made.load(std::memory_order_acquire) != kMade) {
-                return false;
-            }
-            out = MeasurementOf(entry);
-            ++m_found;
-            return true;
+            return entry.made.load(std::memory_order_acquire) == kMade ? &entry : nullptr;
         }
     }
+}
+
+bool CTextPremeasure::Find(uint32_t font, uint32_t formatBits, const QRectF& rect, QStringView text,
+                           SMeasuredText& out)
+{
+    double width = 0;
+    if (!KeyWidth(rect, width)) {
+        return false;
+    }
+    const SEntry* entry = FindMade(font, formatBits, width, text);
+    if (entry == nullptr) {
+        return false;
+    }
+    out = MeasurementOf(*entry);
+    ++m_found;
+    return true;
 }
 
 size_t CTextPremeasure::GetMadeCount() const

@@ -87,6 +87,11 @@ public:
     // has made it.
     bool Find(uint32_t font, uint32_t formatBits, const QRectF& rect, QStringView text,
               SMeasuredText& out);
+    // A wrapping text's widest word and its size wrapped at it plus a padding (see
+    // MeasureWrappedText), as a measurement whose left is the widest word; false when no worker
+    // has made it. Workers make it for the texts of more than one word of a wrapping way.
+    bool FindWrapped(uint32_t font, uint32_t formatBits, double pad, QStringView text,
+                     SMeasuredText& out);
     // Tells the workers of a width that the layout wrapped a text at in a listed font and a
     // packed format but found no measurement for. A width told often enough is taken up: the
     // workers wrap the other texts of that font and format at it as well.
@@ -152,6 +157,8 @@ private:
     // The number of a pair of a listed font and a packed format, or -1.
     int FindKey(uint32_t font, uint32_t format) const;
     static uint64_t HashOf(uint32_t key, double width, QStringView text);
+    // The entry of a key made, or null.
+    const SEntry* FindMade(uint32_t font, uint32_t formatBits, double width, QStringView text);
     static bool Matches(const SEntry& entry, uint32_t key, double width, QStringView text);
     // Keeps a measurement in the entry and marks it made, or not kept.
     static void KeepIn(SEntry& entry, const SMeasuredText& measured);
@@ -166,6 +173,11 @@ private:
     void MeasureText(SWorker& worker, const SText& text);
     // Wraps a text at the widths taken up for its way that are wider than its own.
     void MeasureAtTakenWidths(SWorker& worker, const SText& text);
+    struct STakenWidths;
+    // Wraps a text at those of the taken widths that are wider than its own width and do not
+    // hold it on one line (line, its measurement unwrapped, when known).
+    void MeasureAtWidths(SWorker& worker, const SWay& way, const STakenWidths& taken, double own,
+                         QStringView text, const SMeasuredText* line);
     // Measures texts from the next unclaimed one on; then, when asked, waits for widths taken
     // up and wraps the texts at them, until stopped.
     void Work(SWorker& worker, bool waitForWidths);

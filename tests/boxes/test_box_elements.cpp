@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QFont>
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <thread>
@@ -20,6 +22,7 @@
 #include "platform/graphics/CGraphics.h"
 #include "platform/text/TestGuiApp.h"
 #include "scene/ChartDrawContext.h"
+#include "scene/TextDrawing.h"
 #include "styles/CFieldDefStyle.h"
 #include "styles/CFormula6.h"
 #include "styles/CShadowStyle.h"
@@ -85,6 +88,89 @@ TEST_F(BoxLabelTest, LimitedWrapSearchesWiderUntilTheTextTakesTheMaximum)
     EXPECT_EQ(lines, 2);
     EXPECT_GT(size.x, width);
     EXPECT_LE(size.x, 3 * width + kTol);
+}
+
+// What a text block measures, found again or measured afresh, is what measuring its words one
+// by one and then the whole text gives: the captions and the texts of several words that a
+// thread keeps are only ever found for the same font, format, padding and text.
+TEST_F(BoxLabelTest, ATextBlockFoundAgainMeasuresAsWordByWord)
+{
+    struct SResult {
+        CDPoint size;
+        CDPoint caption;
+        int lines = 0;
+        bool operator==(const SResult&) const = default;
+    };
+    const std::vector<QString> texts = {
+        QStringLiteral("Regional sales manager"),
+        QString::fromUtf8("Пётр Ильич Чайковский"),
+        QString::fromUtf8("مدير المبيعات الإقليمي"),
+        QString::fromUtf8("José\u00A0María"),
+        QStringLiteral(" +1 555 0100 "),
+        QStringLiteral("two\r\nlines here"),
+        QStringLiteral("oneword"),
+    };
+    const std::vector<QString> captions = {QString(), QStringLiteral("Phone:"),
+                                           QStringLiteral("Phone")};
+    // Plain and bold; no room, a narrow and a wide one.
+    std::vector<CTextStyle> styles = {MakeTextStyle(9, 1), MakeTextStyle(9, 1)};
+    styles[1].logFont.lfWeight = 700;
+    const std::vector<double> widths = {0, 0.3, 3.0};
+    const auto measureAll = [&](bool byWords) {
+        CQVLabel label(nullptr, nullptr, nullptr);
+        std::vector<SResult> out;
+        for (const CTextStyle& style : styles) {
+            const QFont font(MakeStyleFont(style, -style.logFont.lfHeight), TextLayoutDevice());
+            const STextFormat format = MakeTextStringFormat(style, nullptr, true, -1, false);
+            const QSizeF zero = MeasureLaidOutText(font, u"0", STextFormat(), 0);
+            for (const QString& text : texts) {
+                for (const QString& caption : captions) {
+                    for (const double width : widths) {
+                        SResult r;
+                        if (!byWords) {
+                            label.MeasureTextBlock(r.size, width, text, caption, style, r.lines);
+                            r.caption = label.GetCaptionSize();
+                            out.push_back(r);
+                            continue;
+                        }
+                        // The measure as the words give it, one by one.
+                        if (!caption.isEmpty()) {
+                            const QSizeF c = MeasureLaidOutText(font, caption + u' ', format, 0);
+                            r.caption = CDPoint(c.width() / 72, c.height() / 72);
+                        }
+                        const QString trimmed = text.trimmed();
+                        const double wordWidth =
+                            WidestWordWidth(font, trimmed, &format) + 0.4 * zero.width();
+                        const double room = (width - r.caption.x) * 72;
+                        const double layoutWidth = room > 0 ? std::max(wordWidth, room) : wordWidth;
+                        QSizeF size;
+                        r.lines = 1;
+                        if (!MeasureOneWordText(font, trimmed, format, layoutWidth, size)) {
+                            size = MeasureLaidOutText(font, trimmed, format, layoutWidth, &r.lines);
+                        }
+                        r.size = CDPoint(size.width() / 72 + r.caption.x,
+                                         std::max(size.height(), zero.height()) / 72);
+                        out.push_back(r);
+                    }
+                }
+            }
+        }
+        return out;
+    };
+    // Each on a thread of its own, whose kept measurements start empty.
+    std::vector<SResult> first, again, words;
+    std::thread([&] {
+        first = measureAll(false);
+        again = measureAll(false);
+    }).join();
+    std::thread([&] { words = measureAll(true); }).join();
+    ASSERT_EQ(first.size(), styles.size() * texts.size() * captions.size() * widths.size());
+    EXPECT_EQ(again, first);
+    EXPECT_EQ(words, first);
+    // Captions take room, and a text wraps in a narrow room only.
+    EXPECT_GT(first[3].caption.x, 0.0);
+    EXPECT_GT(first[1].lines, 1);
+    EXPECT_EQ(first[2].lines, 1);
 }
 
 TEST_F(BoxLabelTest, EnlargedTextGrowsBothWays)

@@ -180,6 +180,84 @@ TEST_F(TextPremeasureTest, WorkersMeasureAsTheLayoutThreadDoes)
     }
 }
 
+// A wrapping text of several words is found whole, with its widest word, and in a room that
+// holds it on one line as it lies unwrapped: each answer is the one the words and a layout at
+// that width give.
+TEST_F(TextPremeasureTest, WrappedTextsAreFoundWholeAsTheirWordsAndLayoutGiveThem)
+{
+    struct SWayCase {
+        QFont font;
+        STextFormat format;
+        double pad;
+    };
+    const std::vector<SWayCase> ways = {
+        {LayoutFont("Tahoma", 7, false, false), Format(kPlaceCenter, false), 2.25},
+        {LayoutFont("Times New Roman", 16, false, true), Format(kPlaceFar, false), 0},
+    };
+    CTextPremeasure table;
+    for (const SWayCase& way : ways) {
+        const int number = table.AddWay(way.font, way.format, true, way.pad);
+        ASSERT_GE(number, 0);
+        for (const QString& text : Texts()) {
+            table.Add(number, text);
+        }
+    }
+    ASSERT_GT(table.Start(2), 0);
+    table.Finish();
+
+    for (const SWayCase& way : ways) {
+        for (const QString& value : Texts()) {
+            const QString text = value.trimmed();
+            SCOPED_TRACE(text.toStdString());
+            const SLabelMeasure alone = OnFreshThread(
+                [&] { return MeasureAsALabel(way.font, way.format, true, way.pad, text); });
+            // Found ahead, then kept by the thread: the same answer both times.
+            const size_t foundBefore = table.GetFoundCount();
+            for (int time = 0; time < 2; ++time) {
+                SWrappedText wrapped;
+                const bool found = OnFreshThread([&] {
+                    const CTextPremeasureScope scope(&table);
+                    bool any = MeasureWrappedText(way.font, text, way.format, way.pad, wrapped);
+                    if (time == 1) {
+                        any = MeasureWrappedText(way.font, text, way.format, way.pad, wrapped);
+                    }
+                    return any;
+                });
+                ASSERT_EQ(found, !IsOneMeasuredWord(text));
+                if (!found) {
+                    continue;
+                }
+                EXPECT_EQ(wrapped.widestWord, alone.widest);
+                EXPECT_EQ(wrapped.size, alone.size);
+                EXPECT_EQ(wrapped.lines, alone.lines);
+                EXPECT_GT(table.GetFoundCount(), foundBefore);
+            }
+            if (IsOneMeasuredWord(text)) {
+                continue;
+            }
+            // Rooms from just too narrow for the spare em to far wider: one that holds the text
+            // answers as the layout at that width does, on one line.
+            const SMeasuredText flat = MeasureTextFresh(way.font, text, way.format, QRectF());
+            const double em = way.font.pointSizeF();
+            for (const double room : {flat.bounds.width() + em - 0.5, flat.bounds.width() + em,
+                                      flat.bounds.width() + 4 * em}) {
+                QSizeF size;
+                const bool holds = OnFreshThread([&] {
+                    const CTextPremeasureScope scope(&table);
+                    return MeasureOneLineText(way.font, text, way.format, room, size);
+                });
+                EXPECT_EQ(holds, flat.lines == 1 && room >= flat.bounds.width() + em) << room;
+                if (holds) {
+                    const SMeasuredText laidOut = MeasureTextFresh(
+                        way.font, text, way.format, QRectF(0, 0, room, kTextMeasureHeight));
+                    EXPECT_EQ(size, laidOut.bounds.size()) << room;
+                    EXPECT_EQ(laidOut.lines, 1) << room;
+                }
+            }
+        }
+    }
+}
+
 TEST_F(TextPremeasureTest, AWrongGuessCostsOnlyMisses)
 {
     const QFont font = LayoutFont("Arial", 8, false, true);

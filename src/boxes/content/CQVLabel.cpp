@@ -349,16 +349,46 @@ struct SStyleFontKeyHash {
     }
 };
 
+// The fonts found last: the fields of a box come in a few styles, asked for again and again,
+// which are compared before a key is hashed.
+constexpr size_t kRecentStyleFonts = 4;
+struct SRecentStyleFont {
+    SStyleFontKey key{LOGFONTW{}};
+    const SStyleFont* font = nullptr;
+};
+struct SRecentStyleFonts {
+    std::array<SRecentStyleFont, kRecentStyleFonts> entries;
+    size_t count = 0;
+    size_t next = 0;
+
+    void Remember(const SStyleFontKey& key, const SStyleFont* font)
+    {
+        entries[next] = {key, font};
+        next = (next + 1) % kRecentStyleFonts;
+        count = std::max(count, next == 0 ? kRecentStyleFonts : next);
+    }
+};
+
 const SStyleFont& StyleFont(const CTextStyle& style)
 {
     thread_local std::unordered_map<SStyleFontKey, SStyleFont, SStyleFontKeyHash> cache;
+    thread_local SRecentStyleFonts recent;
     SStyleFontKey key(style.logFont);
+    for (size_t i = 0; i < recent.count; ++i) {
+        if (recent.entries[i].key == key) {
+            return *recent.entries[i].font;
+        }
+    }
     auto it = cache.find(key);
     if (it != cache.end()) {
+        recent.Remember(key, &it->second);
         return it->second;
     }
     if (cache.size() >= kFontCacheLimit) {
+        // The fonts kept go, and with them the addresses the recent ones point to.
         cache.clear();
+        recent.count = 0;
+        recent.next = 0;
     }
     SStyleFont entry;
     // Bound to the device texts are laid out on, as laying out binds it: bound once here, the
@@ -368,7 +398,59 @@ const SStyleFont& StyleFont(const CTextStyle& style)
     const QSizeF zero = MeasureLaidOutText(entry.font, u"0", STextFormat(), 0);
     entry.zeroWidth = zero.width();
     entry.zeroHeight = zero.height();
-    return cache.emplace(std::move(key), std::move(entry)).first->second;
+    const SStyleFont& made = cache.emplace(key, std::move(entry)).first->second;
+    recent.Remember(key, &made);
+    return made;
+}
+
+// The sizes of the captions measured last. A design's few captions come back in every box, and
+// a caption's size depends only on its text, font and format: finding it here spares hashing
+// the caption and searching the thread's measurements for it. The fonts and texts are held,
+// so a font or text made where a dropped one was is never taken for it.
+struct SKeptCaptionSize {
+    QFont font;
+    uint32_t format = 0;
+    QString caption;
+    CDPoint size;
+};
+constexpr size_t kKeptCaptionSizes = 8;
+struct SCaptionSizes {
+    std::array<SKeptCaptionSize, kKeptCaptionSizes> entries;
+    size_t count = 0;
+    size_t next = 0;
+};
+thread_local SCaptionSizes t_captionSizes;
+
+bool FindCaptionSize(const QFont& font, const STextFormat& format, const QString& caption,
+                     CDPoint& size)
+{
+    uint32_t bits = 0;
+    if (!PackMeasureFormat(format, bits)) {
+        return false;
+    }
+    const SCaptionSizes& kept = t_captionSizes;
+    for (size_t i = 0; i < kept.count; ++i) {
+        const SKeptCaptionSize& entry = kept.entries[i];
+        if (entry.format == bits && entry.font.isCopyOf(font) && entry.caption == caption) {
+            size = entry.size;
+            return true;
+        }
+    }
+    return false;
+}
+
+void KeepCaptionSize(const QFont& font, const STextFormat& format, const QString& caption,
+                     const CDPoint& size)
+{
+    uint32_t bits = 0;
+    if (!PackMeasureFormat(format, bits) || caption.size() > kLongestKeptCaption) {
+        return;
+    }
+    SCaptionSizes& kept = t_captionSizes;
+    SKeptCaptionSize& entry = kept.entries[kept.next];
+    entry = {font, bits, caption, size};
+    kept.next = (kept.next + 1) % kKeptCaptionSizes;
+    kept.count = std::max(kept.count, kept.next == 0 ? kKeptCaptionSizes : kept.next);
 }
 
 // The tags of the field codes a label's text may hold, after "&[", in the order they are tried.
@@ -763,7 +845,7 @@ CDPoint& CQVLabel::MeasureTextBlock(CDPoint& out, double width, const QString& t
     const double minHeight = sf.zeroHeight;
 
     CDPoint captionSize;
-    if (!caption.isEmpty()) {
+    if (!caption.isEmpty() && !FindCaptionSize(sf.font, format, caption, captionSize)) {
         // The caption is measured with the space after it, written into a string the thread
         // keeps rather than a new one for every field.
         thread_local QString spaced;
@@ -775,6 +857,7 @@ CDPoint& CQVLabel::MeasureTextBlock(CDPoint& out, double width, const QString& t
             spaced = QString();
         }
         captionSize = CDPoint(c.width() / kPointsPerInch, c.height() / kPointsPerInch);
+        KeepCaptionSize(sf.font, format, caption, captionSize);
     }
     SetCaptionSize(captionSize);
     const QString trimmed = text.trimmed();
@@ -783,13 +866,23 @@ CDPoint& CQVLabel::MeasureTextBlock(CDPoint& out, double width, const QString& t
     double h = 0;
     lines = 1;
     if (style.wordWrap != 0) {
-        const double wordWidth = WidestWordWidth(sf.font, trimmed, &format) + pad;
+        // A text of several words is found with its widest word and its size at that width,
+        // not word by word.
+        SWrappedText wrapped;
+        const bool found = MeasureWrappedText(sf.font, trimmed, format, pad, wrapped);
+        const double wordWidth =
+            (found ? wrapped.widestWord : WidestWordWidth(sf.font, trimmed, &format)) + pad;
         const double room = (width - captionSize.x) * kPointsPerInch;
         double layoutWidth = room > 0 ? std::max(wordWidth, room) : wordWidth;
         // Most one-word values (numbers, codes, addresses) are met once: measuring them a
         // second time, wrapped, would double what they cost.
         QSizeF size;
-        if (!MeasureOneWordText(sf.font, trimmed, format, layoutWidth, size)) {
+        if (found && layoutWidth == wordWidth) {
+            size = wrapped.size;
+            lines = wrapped.lines;
+        } else if (found && MeasureOneLineText(sf.font, trimmed, format, layoutWidth, size)) {
+            // A box's room mostly holds the text on one line: it lies there as it does unwrapped.
+        } else if (!MeasureOneWordText(sf.font, trimmed, format, layoutWidth, size)) {
             size = MeasureLaidOutText(sf.font, trimmed, format, layoutWidth, &lines);
         }
         const int maximum = style.wordWrap;
