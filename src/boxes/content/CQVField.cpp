@@ -321,13 +321,17 @@ struct SStyleKey {
 };
 
 struct SStyleKeyHash {
+    // Every field of every box looks its styles up: the key's words are mixed by multiplying,
+    // not hashed one by one.
     size_t operator()(const SStyleKey& k) const
     {
-        size_t seed = qHashMulti(0, k.mask, k.kind, k.picture);
+        constexpr uint64_t kGolden = 0x9E3779B97F4A7C15ull;
+        uint64_t h = (uint64_t(k.mask) << 32 | uint32_t(k.kind)) * kGolden + (k.picture ? 1 : 0);
         for (const CDataCached* record : k.records) {
-            seed = qHashMulti(seed, record);
+            h = (h ^ reinterpret_cast<uintptr_t>(record)) * kGolden;
+            h ^= h >> 29;
         }
-        return seed;
+        return static_cast<size_t>(h);
     }
 };
 
