@@ -221,6 +221,18 @@ void SaveView(const QImage& image, const QString& name)
     }
 }
 
+// Saves the opened project as a chart file when QV_BENCH_SAVE names a folder, outside the timed
+// stages, so that two builds' readings of a chart can be compared by what they write.
+void SaveProject(CProject& project, const QString& name)
+{
+    const char* dir = std::getenv("QV_BENCH_SAVE");
+    if (dir != nullptr && *dir != '\0') {
+        const QString path =
+            QDir(QString::fromLocal8Bit(dir)).filePath(name + QStringLiteral(".qvml"));
+        project.SaveToFile(&path, kFormatByExtension);
+    }
+}
+
 // The second layout of an unchanged chart, apart so that a profiler can single it out
 // (callgrind --toggle-collect='*LayOutAgain*').
 [[gnu::noinline]] void LayOutAgain(CQVChart& chart)
@@ -256,6 +268,7 @@ void RunEndToEnd(benchmark::State& state, const QString& path, const QString& gr
             state.SkipWithError("the chart did not open");
             break;
         }
+        SaveProject(*project, label);
         auto chart = std::make_unique<CQVChart>(model.Get());
         {
             CStage stage(state, "scene", times);

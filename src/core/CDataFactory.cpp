@@ -247,8 +247,10 @@ void CDataFactory::NotifyChanged(CDataUnknown* object, uint32_t flags)
     if (!object) {
         return;
     }
-    XPtr<CDataUnknown> hold(object);
     if (m_suspension == 0) {
+        // Held while the change is collected, which may reach code that lets it go; a change
+        // while notices are suspended only moves the stamp, as every post of a read does.
+        XPtr<CDataUnknown> hold(object);
         CollectChanged(object, flags);
     }
 }

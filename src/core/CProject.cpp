@@ -753,6 +753,22 @@ bool CProject::FindFieldDef(int32_t id, XPtr<XChFieldDef>* out)
     return ok;
 }
 
+bool CProject::PeekFieldDef(int32_t id, XChFieldDef*& out)
+{
+    out = nullptr;
+    if (HasCachedType(kTypeFieldDef)) {
+        // Only the cache's lookup holds what it hands out.
+        return false;
+    }
+    // The map holds every attached definition: read at once, none needs a counted reference.
+    LoadOnDemand(kUserChildrenNotLoaded);
+    const auto it = m_fieldDefs.find(id);
+    CDataUnknown* found = it == m_fieldDefs.end() ? nullptr : it->second;
+    XObj* root = found ? static_cast<XObj*>(found->AsDataObject()) : nullptr;
+    out = root ? root->AsFieldDef() : nullptr;
+    return true;
+}
+
 void CProject::FindFieldDef(int32_t id, XPtr<XChFieldDef>& out)
 {
     out.ResetObjectPtr();

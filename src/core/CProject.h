@@ -92,6 +92,7 @@ public:
         return HasCachedType(kTypeFieldDef) ? nullptr : &m_fieldOrder.Items();
     }
     bool FindFieldDef(int32_t id, XPtr<XChFieldDef>* out) override;
+    bool PeekFieldDef(int32_t id, XChFieldDef*& out) override;
     int32_t CreateFieldDef(XPtr<XChFieldDef>* out, int32_t id) override;
     bool GetMainSubChart(XPtr<XChSubChart>* out) override;
     void GetScenarios(XPtr<XIterator>* out) override;
@@ -420,6 +421,11 @@ public:
     // reader posts one of these per style and value it reads.
     void ApplyStyleTo(XObj* target, XProperty* style);
     void SetNameOf(XObj* target, const XVariant& value);
+    // The same for a caller that holds the target, the style and the project for the whole
+    // call, as a reader holds what it builds and the infos it gives out: inside an open edit
+    // nothing is counted per post.
+    void ApplyHeldStyle(XObj* target, XProperty* style);
+    void SetHeldName(XObj* target, const XVariant& value);
     void ApplyPictureOptions();
     int32_t LoadFromFile(const QString* path, int32_t formatId);
     int32_t Load(XReadBytes& source, int32_t formatId, const QString* extension);

@@ -462,9 +462,16 @@ void CProject::SetOneName(CDataUnknown* object, const XVariant& value)
     const int32_t type = object->GetTypeCode();
     if (type == kTypeFieldVal || type == kTypeFieldFmt) {
         // Values of formula fields are computed, never set.
-        XPtr<XChFieldDef> field;
-        if (FindFieldDef(object->GetId(), &field) && field->GetKind() == kFieldDefKindFormula) {
-            return;
+        XChFieldDef* peeked = nullptr;
+        if (PeekFieldDef(object->GetId(), peeked)) {
+            if (peeked && peeked->GetKind() == kFieldDefKindFormula) {
+                return;
+            }
+        } else {
+            XPtr<XChFieldDef> field;
+            if (FindFieldDef(object->GetId(), &field) && field->GetKind() == kFieldDefKindFormula) {
+                return;
+            }
         }
     }
     object->SetNameFromValue(value);
@@ -525,6 +532,36 @@ void CProject::SetNameOf(XObj* target, const XVariant& value)
     }
     if (!nested) {
         EndDoing(kResultOk, false);
+    }
+}
+
+void CProject::SetHeldName(XObj* target, const XVariant& value)
+{
+    // A list, an iterator or no target, or a post outside an open edit, goes the general way.
+    if (!target || target->AsIterator() || !DoingIsOpen()) {
+        SetNameOf(target, value);
+        return;
+    }
+    if (AcceptsCommand() && !IsFailureCode(GetLastError())) {
+        SetOneName(DataOf(target), value);
+    }
+}
+
+void CProject::ApplyHeldStyle(XObj* target, XProperty* style)
+{
+    XObj* object = style ? static_cast<XObj*>(style) : nullptr;
+    if (!target || target->AsIterator() || (object && object->AsIterator()) || !DoingIsOpen()) {
+        ApplyStyleTo(target, style);
+        return;
+    }
+    if (!AcceptsCommand()) {
+        return;
+    }
+    CDataUnknown* data = DataOf(target);
+    if (Belongs(data) && object && !IsFailureCode(GetLastError())) {
+        if (XProperty* property = object->AsProperty()) {
+            data->SetStyle(*property);
+        }
     }
 }
 

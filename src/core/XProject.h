@@ -62,6 +62,15 @@ public:
     // make one dependant per field as they attach; null where only the iterator gives them.
     virtual const std::vector<CDataUnknown*>* FieldDefOrder() { return nullptr; }
     virtual bool FindFieldDef(int32_t id, XPtr<XChFieldDef>* out) = 0;
+    // The definition of the field of this id, not counted, for a caller that reads it at once
+    // (a value asking for its type): null for none. False where the project cannot answer so,
+    // and FindFieldDef answers.
+    virtual bool PeekFieldDef(int32_t id, XChFieldDef*& out)
+    {
+        (void)id;
+        out = nullptr;
+        return false;
+    }
     virtual int32_t CreateFieldDef(XPtr<XChFieldDef>* out, int32_t id) = 0;
     virtual bool GetMainSubChart(XPtr<XChSubChart>* out) = 0;
     virtual void GetScenarios(XPtr<XIterator>* out) = 0;

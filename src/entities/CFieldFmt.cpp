@@ -386,16 +386,19 @@ XPtr<XChBoxDesign> CFieldFmt::LevelDesignOf(CPosition* position)
 XPtr<XChDesignList> CFieldFmt::LevelDesignList()
 {
     CPosition* position = Position();
-    XPtr<XChBoxDesign> design;
+    // The scope holds the design it found for the box's formats.
+    XChBoxDesign* design = nullptr;
+    XPtr<XChBoxDesign> ownDesign;
     CFieldFmtLevelScope* scope = t_levelScope;
     if (position && scope && scope->m_position == position) {
         if (!scope->m_known) {
             scope->m_design = LevelDesignOf(position);
             scope->m_known = true;
         }
-        design = scope->m_design;
+        design = scope->m_design.Get();
     } else {
-        design = LevelDesignOf(position);
+        ownDesign = LevelDesignOf(position);
+        design = ownDesign.Get();
     }
     XPtr<XChDesignList> list;
     if (!design || !design->FindDesignList(GetId(), list)) {
@@ -520,13 +523,14 @@ int32_t CFieldFmt::SetPropertyById(int32_t propertyId, const void* value, int32_
 int32_t CFieldFmt::SetRecord(int32_t propertyId, int32_t recordId)
 {
     const SRecordProperty* entry = RecordPropertyOf(propertyId);
-    XPtr<CDataCached> record;
     CDataFactory* factory = GetDataFactory();
-    if (CDataCached* interned =
-            factory ? factory->InternedRecord(entry->typeCode, recordId) : nullptr) {
-        record = XPtr<CDataCached>(interned);
-    } else {
-        FindObjectTyped(entry->typeCode, recordId, record);
+    // An interned record is held by the factory's register: the set, which mostly finds the
+    // record the format holds already, takes a reference only when it keeps one.
+    CDataCached* record = factory ? factory->InternedRecord(entry->typeCode, recordId) : nullptr;
+    XPtr<CDataCached> found;
+    if (!record) {
+        FindObjectTyped(entry->typeCode, recordId, found);
+        record = found.Get();
     }
     if (!record && IsRecordingSuspended(this)) {
         // A file that names no record keeps the look a new box gets, so that nothing downstream
@@ -534,16 +538,17 @@ int32_t CFieldFmt::SetRecord(int32_t propertyId, int32_t recordId)
         const bool picture =
             propertyId == kFieldFmtPropPicture || propertyId == kFieldFmtPropBackground ||
             propertyId == kFieldFmtPropBoxFmt || propertyId == kFieldFmtPropPictureShadow;
-        record = LevelRecord(entry->slot, picture);
+        found = LevelRecord(entry->slot, picture);
+        record = found.Get();
     }
     XPtr<CDataCached>& held = m_records[entry->slot];
-    if (record.Get() == held.Get()) {
+    if (record == held.Get()) {
         return 0;
     }
     if (factory) {
-        factory->RecordReferenceChange(this, propertyId, held.Get(), record.Get());
+        factory->RecordReferenceChange(this, propertyId, held.Get(), record);
     }
-    held = record;
+    held = XPtr<CDataCached>(record);
     NotifyChanged(Position(), kFieldFmtChangedBox);
     MakeStale(entry->slot);
     return 0;

@@ -172,6 +172,16 @@ int32_t CFieldVal::GetFieldType()
     if (t_settingType.value == this) {
         return t_settingType.typeWord;
     }
+    // Asked several times for each value set: the word is read at once, uncounted where the
+    // project can answer so.
+    XProject* project = ProjectOf(this);
+    if (!project) {
+        return 0;
+    }
+    XChFieldDef* peeked = nullptr;
+    if (project->PeekFieldDef(GetId(), peeked)) {
+        return peeked ? static_cast<int32_t>(peeked->GetTypeWord()) : 0;
+    }
     XPtr<XChFieldDef> fieldDef = FieldDef();
     return fieldDef ? static_cast<int32_t>(fieldDef->GetTypeWord()) : 0;
 }

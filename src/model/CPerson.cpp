@@ -327,8 +327,12 @@ bool CPerson::Attach()
         CDataFactory* factory = GetDataFactory();
         XProject* project = ProjectOf(this);
         if (!IsReplayingAny(this) && factory && project) {
-            // The values are filed in one block of the right size.
+            // The values are filed in one block of the right size, and their ids gathered in
+            // one of at least that size.
             std::vector<int32_t> ids;
+            if (const std::vector<CDataUnknown*>* order = project->FieldDefOrder()) {
+                ids.reserve(order->size());
+            }
             ForEachFieldDef(*project, [&ids](XChFieldDef& def, CDataUnknown&) {
                 if (def.GetKind() == kFieldDefKindPerson) {
                     ids.push_back(def.GetId());

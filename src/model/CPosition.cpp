@@ -43,10 +43,11 @@ bool FindMapped(const CChildIdMap<CDataUnknown>& map, int32_t id, XPtr<T>* out)
 {
     auto it = map.find(id);
     XPtr<T> found(it == map.end() ? nullptr : CastVia<C, T>(it->second));
+    const bool ok = !found.IsNull();
     if (out) {
-        *out = found;
+        *out = std::move(found);
     }
-    return !found.IsNull();
+    return ok;
 }
 
 // Bits of the chart's flag word a position reads.

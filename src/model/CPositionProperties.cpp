@@ -647,18 +647,22 @@ void CPosition::SetBranchArrangement(int32_t value, int32_t /*extra*/)
 void CPosition::SetFormat(int32_t id, XPtr<CDataCached>& field, int32_t typeCode, const void* value)
 {
     const int32_t recordId = ReadInt(value);
+    // An interned record is held by the factory's register: a set that finds the record the box
+    // holds already, as most of a read's do, takes no reference.
+    CDataCached* interned = nullptr;
     XPtr<CDataCached> found;
     if (recordId != kTypeNone) {
         CDataFactory* factory = GetDataFactory();
-        if (CDataCached* interned =
-                factory ? factory->InternedRecord(typeCode, recordId) : nullptr) {
-            found = XPtr<CDataCached>(interned);
-        } else {
+        interned = factory ? factory->InternedRecord(typeCode, recordId) : nullptr;
+        if (!interned) {
             FindObjectTyped(typeCode, recordId, found);
         }
     }
-    if (found.Get() == field.Get()) {
+    if ((interned ? interned : found.Get()) == field.Get()) {
         return;
+    }
+    if (interned) {
+        found = XPtr<CDataCached>(interned);
     }
     if (CDataFactory* factory = GetDataFactory()) {
         factory->RecordReferenceChange(this, id, field.Get(), found.Get());

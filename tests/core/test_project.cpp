@@ -261,12 +261,21 @@ TEST_F(ProjectTest, FieldDefinitionsListInFieldOrder)
     XVariant value;
     EXPECT_FALSE(lookups->FindConstantByName(QString(), value, constant));
 
+    // The uncounted lookup answers the same definitions, and none for an id without one.
+    XChFieldDef* peeked = nullptr;
+    ASSERT_TRUE(project->PeekFieldDef(10, peeked));
+    EXPECT_EQ(peeked, field.Get());
+    EXPECT_TRUE(project->PeekFieldDef(11, peeked));
+    EXPECT_EQ(peeked, nullptr);
+
     XPtr<CDataUnknown> last;
     project->FindObject(kTypeFieldDef, 20, &last);
     last->Detach();
     project->GetFieldDefs(&fields);
     EXPECT_EQ(Ids(fields), (std::vector<int32_t>{30, 10}));
     EXPECT_FALSE(project->FindObject(kTypeFieldDef, 20));
+    ASSERT_TRUE(project->PeekFieldDef(20, peeked));
+    EXPECT_EQ(peeked, nullptr);
 }
 
 TEST_F(ProjectTest, OutermostEditSettlesPassingFieldClass)

@@ -251,11 +251,13 @@ TEST_F(ProjectCommandTest, AClosedCollectorRefusesCommands)
     EXPECT_EQ(m_project->GetLastError(), kResultOk);
 }
 
-// A reader hands its styles and values to the project directly, without a command: each must
-// be taken, refused or left as the command would be, with the same error left behind.
+// A reader hands its styles and values to the project directly, without a command, and where it
+// holds what it posts, without a reference taken per post: each must be taken, refused or left
+// as the command would be, with the same error left behind, inside a reader's open edit too.
 TEST_F(ProjectCommandTest, DirectStylesAndValuesActAsTheirCommands)
 {
-    enum ECase { kPlain, kAfterFailure, kCollectorClosed, kOtherProject };
+    enum ECase { kPlain, kAfterFailure, kCollectorClosed, kOtherProject, kInsideEdit };
+    enum EWay { kCommand, kDirect, kHeld };
     XPtr<CProject> other = MakeProject();
     XPropAuto<CPropT<CShadowStyle, kPropLineShadow>> style(0);
     const XVariant value = XVariant::InitString(QStringLiteral("Ann"));
@@ -266,7 +268,7 @@ TEST_F(ProjectCommandTest, DirectStylesAndValuesActAsTheirCommands)
         int32_t error = kResultOk;
         int commits = 0;
     };
-    auto run = [&](ECase which, bool direct) {
+    auto run = [&](ECase which, EWay way) {
         CDataUnknown* owner = which == kOtherProject ? static_cast<CDataUnknown*>(other.Get())
                                                      : static_cast<CDataUnknown*>(m_project.Get());
         XPtr<CPostCountingObject> object(new CPostCountingObject(owner, 7));
@@ -277,15 +279,27 @@ TEST_F(ProjectCommandTest, DirectStylesAndValuesActAsTheirCommands)
         } else if (which == kCollectorClosed) {
             m_project->BeginDoing(0, 0, true);
             collector = m_project->CommitDoing();
+        } else if (which == kInsideEdit) {
+            m_project->BeginDoing(0, 0, true);
         }
         CCountingKeeper::Count() = 0;
         XObj* target = static_cast<XDataUnknown*>(object.Get());
-        if (direct) {
-            m_project->ApplyStyleTo(target, &style);
-            m_project->SetNameOf(target, value);
-        } else {
-            m_project->ExecuteCommand(XCommand::InitKind6WithObject(&style, target));
-            m_project->ExecuteCommand(XCommand::InitKind5WithValue(value, target));
+        switch (way) {
+            case kCommand:
+                m_project->ExecuteCommand(XCommand::InitKind6WithObject(&style, target));
+                m_project->ExecuteCommand(XCommand::InitKind5WithValue(value, target));
+                break;
+            case kDirect:
+                m_project->ApplyStyleTo(target, &style);
+                m_project->SetNameOf(target, value);
+                break;
+            case kHeld:
+                m_project->ApplyHeldStyle(target, &style);
+                m_project->SetHeldName(target, value);
+                break;
+        }
+        if (which == kInsideEdit) {
+            m_project->EndDoing(kResultOk, false);
         }
         SOutcome outcome{object->m_styles, object->m_names, object->m_lastName,
                          m_project->GetLastError(), CCountingKeeper::Count()};
@@ -295,17 +309,19 @@ TEST_F(ProjectCommandTest, DirectStylesAndValuesActAsTheirCommands)
         m_project->SetLastError(kResultOk, true);
         return outcome;
     };
-    for (ECase which : {kPlain, kAfterFailure, kCollectorClosed, kOtherProject}) {
-        const SOutcome command = run(which, false);
-        const SOutcome direct = run(which, true);
-        EXPECT_EQ(direct.styles, command.styles) << which;
-        EXPECT_EQ(direct.names, command.names) << which;
-        EXPECT_EQ(direct.name, command.name) << which;
-        EXPECT_EQ(direct.error, command.error) << which;
-        EXPECT_EQ(direct.commits, command.commits) << which;
-        if (which == kPlain) {
-            EXPECT_EQ(direct.styles, 1);
-            EXPECT_EQ(direct.name, QStringLiteral("Ann"));
+    for (ECase which : {kPlain, kAfterFailure, kCollectorClosed, kOtherProject, kInsideEdit}) {
+        const SOutcome command = run(which, kCommand);
+        for (EWay way : {kDirect, kHeld}) {
+            const SOutcome direct = run(which, way);
+            EXPECT_EQ(direct.styles, command.styles) << which << " " << way;
+            EXPECT_EQ(direct.names, command.names) << which << " " << way;
+            EXPECT_EQ(direct.name, command.name) << which << " " << way;
+            EXPECT_EQ(direct.error, command.error) << which << " " << way;
+            EXPECT_EQ(direct.commits, command.commits) << which << " " << way;
+            if (which == kPlain || which == kInsideEdit) {
+                EXPECT_EQ(direct.styles, 1) << which << " " << way;
+                EXPECT_EQ(direct.name, QStringLiteral("Ann")) << which << " " << way;
+            }
         }
     }
 }

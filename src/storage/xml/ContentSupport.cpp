@@ -75,6 +75,26 @@ void PostStyle(CXmlReadContext& context, ywx::XObj* target, ywx::XProperty* prop
     }
 }
 
+void PostHeldValue(CXmlReadContext& context, ywx::XObj* target, const ywx::XVariant& value)
+{
+    if (!target) {
+        return;
+    }
+    if (ywx::CProject* project = context.Project()) {
+        project->SetHeldName(target, value);
+    }
+}
+
+void PostHeldStyle(CXmlReadContext& context, ywx::XObj* target, ywx::XProperty* property)
+{
+    if (!target || !property) {
+        return;
+    }
+    if (ywx::CProject* project = context.Project()) {
+        project->ApplyHeldStyle(target, property);
+    }
+}
+
 ywx::XPtr<ywx::XChScenario> ReadScenario(CXmlReadContext& context)
 {
     ywx::XPtr<ywx::XChScenario> scenario(context.Scenario());

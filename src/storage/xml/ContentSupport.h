@@ -33,6 +33,10 @@ void PostCommand(CXmlReadContext& context, ywx::XCommand&& command);
 void PostValue(CXmlReadContext& context, ywx::XObj* target, const ywx::XVariant& value);
 void PostValue(CXmlReadContext& context, ywx::XObj* target, ywx::XVariant&& value);
 void PostStyle(CXmlReadContext& context, ywx::XObj* target, ywx::XProperty* property);
+// The same, where the caller holds the target and the value or style until the post returns
+// (the objects it has just made, the infos of the read): nothing is counted per post.
+void PostHeldValue(CXmlReadContext& context, ywx::XObj* target, const ywx::XVariant& value);
+void PostHeldStyle(CXmlReadContext& context, ywx::XObj* target, ywx::XProperty* property);
 
 // A shadow info serves texts, lines and boxes alike: it is applied as the shadow of the given
 // kind (box, line or text shadow).

@@ -463,7 +463,7 @@ public:
         if (ywx::CProject* project = context.Project(); project && m_scope) {
             kept.emplace(*project, style);
         }
-        PostStyle(context, target, style);
+        PostHeldStyle(context, target, style);
     }
 
     // Forgets every answer kept so far: a style posted since may have changed what a kept
@@ -504,12 +504,12 @@ void GivePersonToBox(CXmlReadContext& context, CPos& box, ywx::CPosition& positi
     const QV4::CPrs& person = *box.person;
     ywx::XPtr<ywx::XChRecord> record;
     if (position.GetRecord(&record) && record) {
-        PostValue(context, record.Root(), ywx::XVariant::InitObject(person.person.Root()));
+        PostHeldValue(context, record.Root(), ywx::XVariant::InitObject(person.person.Root()));
     }
     for (const auto& [fieldId, text] : person.pendingValues) {
         ywx::XPtr<ywx::XChField> format;
         if (position.FindFieldFormat(fieldId, &format) && format) {
-            PostValue(context, format.Root(), ywx::XVariant::InitString(text));
+            PostHeldValue(context, format.Root(), ywx::XVariant::InitString(text));
         }
     }
     for (const auto& [fieldId, refNumber] : person.valueStyles) {
@@ -519,8 +519,8 @@ void GivePersonToBox(CXmlReadContext& context, CPos& box, ywx::CPosition& positi
             continue;
         }
         if ((format->GetBaseType() & 0xFF) == kPictureType) {
-            PostStyle(context, format.Root(),
-                      LookupInfo<QV4::CPht>(context.Table(kTablePhotos), ref, true));
+            PostHeldStyle(context, format.Root(),
+                          LookupInfo<QV4::CPht>(context.Table(kTablePhotos), ref, true));
             continue;
         }
         auto* text = LookupInfo<QV4::CTxt>(context.Table(kTableTexts), ref, true);
@@ -558,7 +558,7 @@ public:
             item->GetStyle(itemStyle);
             itemStyle.itemFlags |= ywx::CL6ItemStyle::kFlagShowLabel;
             itemStyle.mask |= ywx::CL6ItemStyle::kMaskShowLabel;
-            PostStyle(context, item.Get(), &itemStyle);
+            PostHeldStyle(context, item.Get(), &itemStyle);
             m_marked.insert(item.Get());
             marked = true;
         }
@@ -639,7 +639,7 @@ void FinishRecord(CXmlReadContext& context, CPos& record, bool hasCoBox, QString
     ywx::CPosition* position = record.model.Get();
     QV4::CBrn* branch = record.branch.Get();
     if (position->GetKindCode() != kModelCoBox && record.space) {
-        PostStyle(context, position, record.space.Get());
+        PostHeldStyle(context, position, record.space.Get());
     }
     if (branch) {
         ywx::XPtr<ywx::XIterator> connectors;
@@ -682,7 +682,7 @@ void FinishRecord(CXmlReadContext& context, CPos& record, bool hasCoBox, QString
             if (branch->outConnector) {
                 arrows.endArrow = branch->outConnector->startArrow;
             }
-            PostStyle(context, position, &arrows);
+            PostHeldStyle(context, position, &arrows);
         }
     }
     if (record.startsSubChart && !hasCoBox) {
@@ -736,7 +736,7 @@ bool BuildBox(CXmlReadContext& context, ywx::CPosition& owner, CPos& box, CLabel
         GivePersonToBox(context, box, *made, styles);
     }
     ywx::XObj* target = made.Root();
-    PostStyle(context, target, &box);
+    PostHeldStyle(context, target, &box);
     if (box.box) {
         styles.Post(context, target, box.box.Get());
         styles.PostShadow<ywx::kPropBoxShadow>(context, target, box.box->shadow.Get());
@@ -763,14 +763,14 @@ ywx::XPtr<CPos> ArrangeBranch(CXmlReadContext& context, CPos& record, const ywx:
         ywx::XPropAuto<ywx::CPropT<ywx::CBranchLayout, ywx::kPropBranchStyle>> layout(0);
         layout.mask = ywx::CBranchLayout::kMaskAssistantStyle;
         layout.assistantStyle = branch->style;
-        PostStyle(context, position->GetOwnerPosition(), &layout);
+        PostHeldStyle(context, position->GetOwnerPosition(), &layout);
         return {};
     }
     if (record.typeWord == u"comanagers") {
         ywx::XPropAuto<ywx::CPropT<ywx::CBranchLayout, ywx::kPropBranchStyle>> layout(0);
         layout.mask = ywx::CBranchLayout::kMaskStyle;
         layout.style = ywx::CBranchLayout::kBranchComanagers;
-        PostStyle(context, position, &layout);
+        PostHeldStyle(context, position, &layout);
         // The arrangement gave the group its co-box, which takes the shared reports.
         if (coBox && position->CoBoxChild()) {
             coBox->model = ywx::XPtr<ywx::CPosition>(position->CoBoxChild());
@@ -782,7 +782,7 @@ ywx::XPtr<CPos> ArrangeBranch(CXmlReadContext& context, CPos& record, const ywx:
         // Only the arrangement and the displacement of the branch reach the box; the info is
         // shared, and keeps the change for the boxes after it.
         branch->mask &= ~ywx::CBranchLayout::kMaskAssistantStyle;
-        PostStyle(context, position, branch);
+        PostHeldStyle(context, position, branch);
     }
     return {};
 }

@@ -248,19 +248,19 @@ void ReadFieldValue(CXmlReadContext& context, const SPeopleNames& names, CValueR
     ywx::XObj* target = value.Root();
     switch (field.baseType & 0xFF) {
         case kValuePersonName:
-            PostValue(context, target,
-                      ywx::XVariant::InitString(texts.Read(context, fieldId, node, codePage)));
+            PostHeldValue(context, target,
+                          ywx::XVariant::InitString(texts.Read(context, fieldId, node, codePage)));
             return;
         case kValueMoney: {
             double amount = 0;
             context.ReadNumber(node, "@amount", amount);
-            PostValue(context, target, ywx::XVariant::InitAmount(MoneyToCurrency(amount)));
+            PostHeldValue(context, target, ywx::XVariant::InitAmount(MoneyToCurrency(amount)));
             return;
         }
         case kValueNumber: {
             double amount = 0;
             context.ReadNumber(node, "@amount", amount);
-            PostValue(context, target, ywx::XVariant::InitTypedDouble(amount, ywx::kVarNumber));
+            PostHeldValue(context, target, ywx::XVariant::InitTypedDouble(amount, ywx::kVarNumber));
             return;
         }
         case kValuePicture: {
@@ -269,7 +269,7 @@ void ReadFieldValue(CXmlReadContext& context, const SPeopleNames& names, CValueR
             ywx::XPtr<ywx::XObj> picture;
             QV4::CUrl::GetPicture(LookupInfo<QV4::CUrl>(context.Table(kTableFiles), fileRef, false),
                                   picture, context);
-            PostValue(context, target, ywx::XVariant::InitObject(picture.Get()));
+            PostHeldValue(context, target, ywx::XVariant::InitObject(picture.Get()));
             return;
         }
         default:
@@ -277,7 +277,7 @@ void ReadFieldValue(CXmlReadContext& context, const SPeopleNames& names, CValueR
     }
     const QString whole = texts.Read(context, fieldId, node, codePage);
     if (!field.link) {
-        PostValue(context, target, ywx::XVariant::InitString(whole));
+        PostHeldValue(context, target, ywx::XVariant::InitString(whole));
         return;
     }
     const SLinkText link = SplitLinkText(whole);
@@ -287,7 +287,7 @@ void ReadFieldValue(CXmlReadContext& context, const SPeopleNames& names, CValueR
         style.value = ywx::XVariant::InitString(link.address);
         PostStyle(context, target, &style);
     }
-    PostValue(context, target, ywx::XVariant::InitString(link.shown));
+    PostHeldValue(context, target, ywx::XVariant::InitString(link.shown));
 }
 
 }  // namespace
