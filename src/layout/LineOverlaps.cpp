@@ -522,7 +522,10 @@ struct SSegmentInputs {
         } else {
             uint32_t colour = 0;
             double width = 0.0;
-            ReadColourAndWidth(segment, cache, colour, width);
+            // The layout that placed the segment read them for its bounds, as a rule.
+            if (!segment.GetKeptColourAndWidth(colour, width)) {
+                ReadColourAndWidth(segment, cache, colour, width);
+            }
             colours.Put(colour);
             halves.Put(std::bit_cast<uint64_t>(HalfOfWidth(width)));
             // A read that changed the model leaves nothing of this pass to reuse.
