@@ -2,10 +2,12 @@
 #include <bit>
 #include <cmath>
 #include <functional>
+#include <future>
 #include <iterator>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <system_error>
 #include <typeinfo>
 #include <vector>
 
@@ -1502,44 +1504,14 @@ bool LineOverlapArea(const CDPoint& s0, const CDPoint& s1, double h1, const CDPo
     return true;
 }
 
-void CQVChart::RebuildLineOverlaps()
+namespace {
+
+// What the overlap search works out from the lines and segments a pass read: the legs, the
+// segments that some leg may reach, the indexes over both, and whether any line has a mark. It
+// reads and writes the memo alone, so that it may run beside other work on the scene.
+void PrepareOverlapSearch(SOverlapInputs& memo)
 {
-    if (m_linePassMemo == nullptr) {
-        m_linePassMemo = std::make_shared<SLinePassMemo>();
-    }
-    auto& memo = m_linePassMemo->overlaps;
-    const bool stood = memo.valid;
-    memo.valid = false;
-    SLineInputs& lines = memo.lines;
-    lines.Begin();
-    memo.colours.Begin();
-    std::vector<CDPoint> simplified;
-    for (CQVAuxLine* line : m_auxLines) {
-        uint32_t colour = 0;
-        if (!lines.Put(line, &colour)) {
-            continue;
-        }
-        memo.colours.Put(colour);
-        simplified = SimplifyPolyline(line->GetPoints());
-        // The legs of a route are its points taken in pairs, one leg fewer than points.
-        for (const CDPoint& p : simplified) {
-            lines.PutPoint(p);
-        }
-    }
-    const bool sameLines = lines.End();
-    const bool sameColours = memo.colours.End();
-    if (lines.Count() == 0) {
-        memo.ready = false;
-        memo.anyMarks = false;
-        return;
-    }
-    // The connecting lines of every box the walk reaches, hidden ones included, in walk order.
-    const bool sameSegments = memo.segments.Read(m_rootGroupBox);
-    if (stood && sameLines && sameColours && sameSegments && memo.ready) {
-        memo.valid = true;
-        return;
-    }
-    memo.ready = false;
+    const SLineInputs& lines = memo.lines;
     const size_t count = lines.Count();
     // Each line's legs, one after another. Marks are not kept: a painted area finds those of
     // the lines that lie in it, so memory follows the lines, not the marks.
@@ -1639,6 +1611,57 @@ void CQVChart::RebuildLineOverlaps()
     memo.valid = true;
 }
 
+}  // namespace
+
+std::function<void()> CQVChart::ReadLineOverlapInputs()
+{
+    if (m_linePassMemo == nullptr) {
+        m_linePassMemo = std::make_shared<SLinePassMemo>();
+    }
+    auto& memo = m_linePassMemo->overlaps;
+    const bool stood = memo.valid;
+    memo.valid = false;
+    SLineInputs& lines = memo.lines;
+    lines.Begin();
+    memo.colours.Begin();
+    std::vector<CDPoint> simplified;
+    for (CQVAuxLine* line : m_auxLines) {
+        uint32_t colour = 0;
+        if (!lines.Put(line, &colour)) {
+            continue;
+        }
+        memo.colours.Put(colour);
+        simplified = SimplifyPolyline(line->GetPoints());
+        // The legs of a route are its points taken in pairs, one leg fewer than points.
+        for (const CDPoint& p : simplified) {
+            lines.PutPoint(p);
+        }
+    }
+    const bool sameLines = lines.End();
+    const bool sameColours = memo.colours.End();
+    if (lines.Count() == 0) {
+        memo.ready = false;
+        memo.anyMarks = false;
+        return nullptr;
+    }
+    // The connecting lines of every box the walk reaches, hidden ones included, in walk order.
+    const bool sameSegments = memo.segments.Read(m_rootGroupBox);
+    if (stood && sameLines && sameColours && sameSegments && memo.ready) {
+        memo.valid = true;
+        return nullptr;
+    }
+    memo.ready = false;
+    // The work holds the memo, so that it outlives a chart that goes before the work is done.
+    return [held = m_linePassMemo] { PrepareOverlapSearch(held->overlaps); };
+}
+
+void CQVChart::RebuildLineOverlaps()
+{
+    if (const std::function<void()> work = ReadLineOverlapInputs()) {
+        work();
+    }
+}
+
 bool CQVChart::HasOverlappedSegments() const
 {
     return m_linePassMemo != nullptr && m_linePassMemo->overlaps.ready &&
@@ -1736,6 +1759,18 @@ size_t CQVChart::CountLineOverlaps() const
 
 void CQVChart::CollectAuxLineCrossings()
 {
+    std::function<void()> finish;
+    if (const std::function<void()> work = ReadAuxLineCrossingInputs(finish)) {
+        work();
+    }
+    if (finish) {
+        finish();
+    }
+}
+
+std::function<void()> CQVChart::ReadAuxLineCrossingInputs(std::function<void()>& finish)
+{
+    finish = nullptr;
     if (m_linePassMemo == nullptr) {
         m_linePassMemo = std::make_shared<SLinePassMemo>();
     }
@@ -1790,45 +1825,119 @@ void CQVChart::CollectAuxLineCrossings()
     }
     if (stood && sameEntries && sameStamps && sameLines && sameEnds && sameBoxes) {
         memo.valid = true;
-        return;
+        return nullptr;
     }
-    for (CQVAuxLine* line : m_auxLines) {
-        if (line != nullptr) {
-            line->ClearCrossings();
-        }
+    // The finder works from what was read alone: it may be made beside other work on the
+    // scene. The lines take their crossings from it afterwards, on this thread.
+    auto made = std::make_shared<std::shared_ptr<const CCrossingFinder>>();
+    std::function<void()> work;
+    if (lines.Count() != 0) {
+        work = [held = m_linePassMemo, made] {
+            const SCrossingInputs& inputs = held->crossings;
+            *made = std::make_shared<const CCrossingFinder>(inputs.boxes.Values(),
+                                                            inputs.boxRects.Values(), inputs.lines,
+                                                            inputs.ends.Values());
+        };
     }
-    const size_t count = lines.Count();
-    if (count != 0) {
-        // The lines keep their places in the pass, and find their crossings when asked.
-        const auto finder = std::make_shared<const CCrossingFinder>(
-            memo.boxes.Values(), memo.boxRects.Values(), lines, memo.ends.Values());
-        const std::shared_ptr<const CQVAuxLine::SCrossingSource> shared = finder;
-        // Sources too large to refer into keep their crossings as rectangles.
-        const bool byRef = finder->ByRef();
-        for (size_t at = 0; at < count; ++at) {
-            // Only lines with both ends shown are read; they are kept as lines.
-            auto* line = static_cast<CQVAuxLine*>(const_cast<void*>(lines.lines[at]));
-            const auto place = static_cast<uint32_t>(at);
-            if (byRef) {
-                // Lines listed twice collect twice, as they always have.
-                line->AddCrossingPlace(shared, place);
-                continue;
+    finish = [this, made] {
+        auto& memo = m_linePassMemo->crossings;
+        const SLineInputs& lines = memo.lines;
+        const std::shared_ptr<const CCrossingFinder>& finder = *made;
+        for (CQVAuxLine* line : m_auxLines) {
+            if (line != nullptr) {
+                line->ClearCrossings();
             }
-            std::vector<CDRect>& spelled = line->GetCrossings();
-            finder->Find(place, [&](uint32_t leg, uint32_t, uint32_t, const CDRect& with) {
-                CDRect overlap;
-                IntersectRects(overlap, finder->legs[leg], with);
-                spelled.push_back(overlap);
-            });
+        }
+        const size_t count = lines.Count();
+        if (count != 0 && finder != nullptr) {
+            // The lines keep their places in the pass, and find their crossings when asked.
+            const std::shared_ptr<const CQVAuxLine::SCrossingSource> shared = finder;
+            // Sources too large to refer into keep their crossings as rectangles.
+            const bool byRef = finder->ByRef();
+            for (size_t at = 0; at < count; ++at) {
+                // Only lines with both ends shown are read; they are kept as lines.
+                auto* line = static_cast<CQVAuxLine*>(const_cast<void*>(lines.lines[at]));
+                const auto place = static_cast<uint32_t>(at);
+                if (byRef) {
+                    // Lines listed twice collect twice, as they always have.
+                    line->AddCrossingPlace(shared, place);
+                    continue;
+                }
+                std::vector<CDRect>& spelled = line->GetCrossings();
+                finder->Find(place, [&](uint32_t leg, uint32_t, uint32_t, const CDRect& with) {
+                    CDRect overlap;
+                    IntersectRects(overlap, finder->legs[leg], with);
+                    spelled.push_back(overlap);
+                });
+            }
+        }
+        // The stamps the crossings have now, which the next pass finds unless they change.
+        memo.stamps.Begin();
+        for (CQVAuxLine* line : m_auxLines) {
+            memo.stamps.Put(line != nullptr ? line->GetCrossingsStamp() : 0);
+        }
+        memo.stamps.End();
+        memo.valid = true;
+    };
+    return work;
+}
+
+}  // namespace ywx
+
+namespace ywx {
+
+namespace {
+
+// Below this many boxes a chart's line searches run on the layout's thread: a thread of their
+// own would cost about what it saves.
+constexpr size_t kSearchThreadBoxes = 2000;
+
+// Starts the work on a thread of its own; runs it here when no thread can be had.
+std::future<void> StartBeside(std::function<void()>& work)
+{
+    std::future<void> done;
+    if (work) {
+        try {
+            done = std::async(std::launch::async, std::move(work));
+            work = nullptr;
+        } catch (const std::system_error&) {
+            // No thread to be had: the work stays for this one.
         }
     }
-    // The stamps the crossings have now, which the next pass finds unless they change.
-    memo.stamps.Begin();
-    for (CQVAuxLine* line : m_auxLines) {
-        memo.stamps.Put(line != nullptr ? line->GetCrossingsStamp() : 0);
+    return done;
+}
+
+}  // namespace
+
+void CQVChart::RebuildIndexAndLineSearches()
+{
+    // Both searches read the scene here, before the index; what they work out from that is
+    // theirs alone, and the index loads meanwhile.
+    std::function<void()> overlaps = ReadLineOverlapInputs();
+    std::function<void()> finishCrossings;
+    std::function<void()> crossings = ReadAuxLineCrossingInputs(finishCrossings);
+    std::future<void> overlapsDone;
+    std::future<void> crossingsDone;
+    if (m_elementsByObject.size() >= kSearchThreadBoxes) {
+        overlapsDone = StartBeside(overlaps);
+        crossingsDone = StartBeside(crossings);
     }
-    memo.stamps.End();
-    memo.valid = true;
+    RebuildIndex();
+    if (overlaps) {
+        overlaps();
+    }
+    if (crossings) {
+        crossings();
+    }
+    if (overlapsDone.valid()) {
+        overlapsDone.get();
+    }
+    if (crossingsDone.valid()) {
+        crossingsDone.get();
+    }
+    if (finishCrossings) {
+        finishCrossings();
+    }
 }
 
 }  // namespace ywx
