@@ -2,12 +2,10 @@
 #include <bit>
 #include <cmath>
 #include <functional>
-#include <future>
 #include <iterator>
 #include <limits>
 #include <memory>
 #include <optional>
-#include <system_error>
 #include <typeinfo>
 #include <vector>
 
@@ -1880,64 +1878,6 @@ std::function<void()> CQVChart::ReadAuxLineCrossingInputs(std::function<void()>&
         memo.valid = true;
     };
     return work;
-}
-
-}  // namespace ywx
-
-namespace ywx {
-
-namespace {
-
-// Below this many boxes a chart's line searches run on the layout's thread: a thread of their
-// own would cost about what it saves.
-constexpr size_t kSearchThreadBoxes = 2000;
-
-// Starts the work on a thread of its own; runs it here when no thread can be had.
-std::future<void> StartBeside(std::function<void()>& work)
-{
-    std::future<void> done;
-    if (work) {
-        try {
-            done = std::async(std::launch::async, std::move(work));
-            work = nullptr;
-        } catch (const std::system_error&) {
-            // No thread to be had: the work stays for this one.
-        }
-    }
-    return done;
-}
-
-}  // namespace
-
-void CQVChart::RebuildIndexAndLineSearches()
-{
-    // Both searches read the scene here, before the index; what they work out from that is
-    // theirs alone, and the index loads meanwhile.
-    std::function<void()> overlaps = ReadLineOverlapInputs();
-    std::function<void()> finishCrossings;
-    std::function<void()> crossings = ReadAuxLineCrossingInputs(finishCrossings);
-    std::future<void> overlapsDone;
-    std::future<void> crossingsDone;
-    if (m_elementsByObject.size() >= kSearchThreadBoxes) {
-        overlapsDone = StartBeside(overlaps);
-        crossingsDone = StartBeside(crossings);
-    }
-    RebuildIndex();
-    if (overlaps) {
-        overlaps();
-    }
-    if (crossings) {
-        crossings();
-    }
-    if (overlapsDone.valid()) {
-        overlapsDone.get();
-    }
-    if (crossingsDone.valid()) {
-        crossingsDone.get();
-    }
-    if (finishCrossings) {
-        finishCrossings();
-    }
 }
 
 }  // namespace ywx
