@@ -409,8 +409,8 @@ public:
     // Takes a moved element's new rectangle into the index.
     void UpdateIndexEntry(CQVElement* element);
     // Loads the index and finds the line overlaps and crossings, as a layout pass ends: the
-    // same as the three one after another. On a large chart the searches work out what they
-    // read of the scene on threads of their own while this one loads the index.
+    // same as the three one after another. On a large chart the index packs what it was given,
+    // and each search works out what it read of the scene, on threads of their own.
     void RebuildIndexAndLineSearches();
 
     // ---- Page geometry (the layout driver fills it) ----
