@@ -197,13 +197,13 @@ void AddConnectorBounds(CQVGroupBox* box, void* context)
 // Takes in the box with its shadow, when its position gives it one.
 void AddBoxShadow(const CQVGroupBox& box, CDRect& bounds)
 {
-    XChPosition* position = box.GetPosition();
-    if (position == nullptr) {
+    if (box.GetPosition() == nullptr) {
         return;
     }
+    // Through the box, which keeps what places the shadow while a read scope lasts: the scene
+    // index that the layout loads last reads it for every box again.
     CShadowStyle shadow(CShadowStyle::kAllFieldsMask);
-    if (!position->GetBoxShadow(shadow, box.GetChart() != nullptr) ||
-        shadow.style == CShadowStyle::kShadowNone) {
+    if (!box.GetBoxShadowPlacement(shadow) || shadow.style == CShadowStyle::kShadowNone) {
         return;
     }
     const CDPoint origin = box.GetOrigin();

@@ -753,9 +753,7 @@ void CQVChart::RunLayoutPass(CLayoutInfo* info)
         // These walks read the boxes' position values again: they go on with those the tree
         // passes kept, unless the pass changed the model since.
         const CQVGroupBox::CReadScope reads(ReadScopeOwner(*this), ReadScopeConditions(*this));
-        RebuildIndex();
-        RebuildLineOverlaps();
-        CollectAuxLineCrossings();
+        RebuildIndexAndLineSearches();
     }
     m_laidOut = true;
 }

@@ -522,7 +522,10 @@ struct SSegmentInputs {
         } else {
             uint32_t colour = 0;
             double width = 0.0;
-            ReadColourAndWidth(segment, cache, colour, width);
+            // The layout that placed the segment read them for its bounds, as a rule.
+            if (!segment.GetKeptColourAndWidth(colour, width)) {
+                ReadColourAndWidth(segment, cache, colour, width);
+            }
             colours.Put(colour);
             halves.Put(std::bit_cast<uint64_t>(HalfOfWidth(width)));
             // A read that changed the model leaves nothing of this pass to reuse.
@@ -1499,44 +1502,14 @@ bool LineOverlapArea(const CDPoint& s0, const CDPoint& s1, double h1, const CDPo
     return true;
 }
 
-void CQVChart::RebuildLineOverlaps()
+namespace {
+
+// What the overlap search works out from the lines and segments a pass read: the legs, the
+// segments that some leg may reach, the indexes over both, and whether any line has a mark. It
+// reads and writes the memo alone, so that it may run beside other work on the scene.
+void PrepareOverlapSearch(SOverlapInputs& memo)
 {
-    if (m_linePassMemo == nullptr) {
-        m_linePassMemo = std::make_shared<SLinePassMemo>();
-    }
-    auto& memo = m_linePassMemo->overlaps;
-    const bool stood = memo.valid;
-    memo.valid = false;
-    SLineInputs& lines = memo.lines;
-    lines.Begin();
-    memo.colours.Begin();
-    std::vector<CDPoint> simplified;
-    for (CQVAuxLine* line : m_auxLines) {
-        uint32_t colour = 0;
-        if (!lines.Put(line, &colour)) {
-            continue;
-        }
-        memo.colours.Put(colour);
-        simplified = SimplifyPolyline(line->GetPoints());
-        // The legs of a route are its points taken in pairs, one leg fewer than points.
-        for (const CDPoint& p : simplified) {
-            lines.PutPoint(p);
-        }
-    }
-    const bool sameLines = lines.End();
-    const bool sameColours = memo.colours.End();
-    if (lines.Count() == 0) {
-        memo.ready = false;
-        memo.anyMarks = false;
-        return;
-    }
-    // The connecting lines of every box the walk reaches, hidden ones included, in walk order.
-    const bool sameSegments = memo.segments.Read(m_rootGroupBox);
-    if (stood && sameLines && sameColours && sameSegments && memo.ready) {
-        memo.valid = true;
-        return;
-    }
-    memo.ready = false;
+    const SLineInputs& lines = memo.lines;
     const size_t count = lines.Count();
     // Each line's legs, one after another. Marks are not kept: a painted area finds those of
     // the lines that lie in it, so memory follows the lines, not the marks.
@@ -1636,6 +1609,57 @@ void CQVChart::RebuildLineOverlaps()
     memo.valid = true;
 }
 
+}  // namespace
+
+std::function<void()> CQVChart::ReadLineOverlapInputs()
+{
+    if (m_linePassMemo == nullptr) {
+        m_linePassMemo = std::make_shared<SLinePassMemo>();
+    }
+    auto& memo = m_linePassMemo->overlaps;
+    const bool stood = memo.valid;
+    memo.valid = false;
+    SLineInputs& lines = memo.lines;
+    lines.Begin();
+    memo.colours.Begin();
+    std::vector<CDPoint> simplified;
+    for (CQVAuxLine* line : m_auxLines) {
+        uint32_t colour = 0;
+        if (!lines.Put(line, &colour)) {
+            continue;
+        }
+        memo.colours.Put(colour);
+        simplified = SimplifyPolyline(line->GetPoints());
+        // The legs of a route are its points taken in pairs, one leg fewer than points.
+        for (const CDPoint& p : simplified) {
+            lines.PutPoint(p);
+        }
+    }
+    const bool sameLines = lines.End();
+    const bool sameColours = memo.colours.End();
+    if (lines.Count() == 0) {
+        memo.ready = false;
+        memo.anyMarks = false;
+        return nullptr;
+    }
+    // The connecting lines of every box the walk reaches, hidden ones included, in walk order.
+    const bool sameSegments = memo.segments.Read(m_rootGroupBox);
+    if (stood && sameLines && sameColours && sameSegments && memo.ready) {
+        memo.valid = true;
+        return nullptr;
+    }
+    memo.ready = false;
+    // The work holds the memo, so that it outlives a chart that goes before the work is done.
+    return [held = m_linePassMemo] { PrepareOverlapSearch(held->overlaps); };
+}
+
+void CQVChart::RebuildLineOverlaps()
+{
+    if (const std::function<void()> work = ReadLineOverlapInputs()) {
+        work();
+    }
+}
+
 bool CQVChart::HasOverlappedSegments() const
 {
     return m_linePassMemo != nullptr && m_linePassMemo->overlaps.ready &&
@@ -1733,6 +1757,18 @@ size_t CQVChart::CountLineOverlaps() const
 
 void CQVChart::CollectAuxLineCrossings()
 {
+    std::function<void()> finish;
+    if (const std::function<void()> work = ReadAuxLineCrossingInputs(finish)) {
+        work();
+    }
+    if (finish) {
+        finish();
+    }
+}
+
+std::function<void()> CQVChart::ReadAuxLineCrossingInputs(std::function<void()>& finish)
+{
+    finish = nullptr;
     if (m_linePassMemo == nullptr) {
         m_linePassMemo = std::make_shared<SLinePassMemo>();
     }
@@ -1787,45 +1823,61 @@ void CQVChart::CollectAuxLineCrossings()
     }
     if (stood && sameEntries && sameStamps && sameLines && sameEnds && sameBoxes) {
         memo.valid = true;
-        return;
+        return nullptr;
     }
-    for (CQVAuxLine* line : m_auxLines) {
-        if (line != nullptr) {
-            line->ClearCrossings();
-        }
+    // The finder works from what was read alone: it may be made beside other work on the
+    // scene. The lines take their crossings from it afterwards, on this thread.
+    auto made = std::make_shared<std::shared_ptr<const CCrossingFinder>>();
+    std::function<void()> work;
+    if (lines.Count() != 0) {
+        work = [held = m_linePassMemo, made] {
+            const SCrossingInputs& inputs = held->crossings;
+            *made = std::make_shared<const CCrossingFinder>(inputs.boxes.Values(),
+                                                            inputs.boxRects.Values(), inputs.lines,
+                                                            inputs.ends.Values());
+        };
     }
-    const size_t count = lines.Count();
-    if (count != 0) {
-        // The lines keep their places in the pass, and find their crossings when asked.
-        const auto finder = std::make_shared<const CCrossingFinder>(
-            memo.boxes.Values(), memo.boxRects.Values(), lines, memo.ends.Values());
-        const std::shared_ptr<const CQVAuxLine::SCrossingSource> shared = finder;
-        // Sources too large to refer into keep their crossings as rectangles.
-        const bool byRef = finder->ByRef();
-        for (size_t at = 0; at < count; ++at) {
-            // Only lines with both ends shown are read; they are kept as lines.
-            auto* line = static_cast<CQVAuxLine*>(const_cast<void*>(lines.lines[at]));
-            const auto place = static_cast<uint32_t>(at);
-            if (byRef) {
-                // Lines listed twice collect twice, as they always have.
-                line->AddCrossingPlace(shared, place);
-                continue;
+    finish = [this, made] {
+        auto& memo = m_linePassMemo->crossings;
+        const SLineInputs& lines = memo.lines;
+        const std::shared_ptr<const CCrossingFinder>& finder = *made;
+        for (CQVAuxLine* line : m_auxLines) {
+            if (line != nullptr) {
+                line->ClearCrossings();
             }
-            std::vector<CDRect>& spelled = line->GetCrossings();
-            finder->Find(place, [&](uint32_t leg, uint32_t, uint32_t, const CDRect& with) {
-                CDRect overlap;
-                IntersectRects(overlap, finder->legs[leg], with);
-                spelled.push_back(overlap);
-            });
         }
-    }
-    // The stamps the crossings have now, which the next pass finds unless they change.
-    memo.stamps.Begin();
-    for (CQVAuxLine* line : m_auxLines) {
-        memo.stamps.Put(line != nullptr ? line->GetCrossingsStamp() : 0);
-    }
-    memo.stamps.End();
-    memo.valid = true;
+        const size_t count = lines.Count();
+        if (count != 0 && finder != nullptr) {
+            // The lines keep their places in the pass, and find their crossings when asked.
+            const std::shared_ptr<const CQVAuxLine::SCrossingSource> shared = finder;
+            // Sources too large to refer into keep their crossings as rectangles.
+            const bool byRef = finder->ByRef();
+            for (size_t at = 0; at < count; ++at) {
+                // Only lines with both ends shown are read; they are kept as lines.
+                auto* line = static_cast<CQVAuxLine*>(const_cast<void*>(lines.lines[at]));
+                const auto place = static_cast<uint32_t>(at);
+                if (byRef) {
+                    // Lines listed twice collect twice, as they always have.
+                    line->AddCrossingPlace(shared, place);
+                    continue;
+                }
+                std::vector<CDRect>& spelled = line->GetCrossings();
+                finder->Find(place, [&](uint32_t leg, uint32_t, uint32_t, const CDRect& with) {
+                    CDRect overlap;
+                    IntersectRects(overlap, finder->legs[leg], with);
+                    spelled.push_back(overlap);
+                });
+            }
+        }
+        // The stamps the crossings have now, which the next pass finds unless they change.
+        memo.stamps.Begin();
+        for (CQVAuxLine* line : m_auxLines) {
+            memo.stamps.Put(line != nullptr ? line->GetCrossingsStamp() : 0);
+        }
+        memo.stamps.End();
+        memo.valid = true;
+    };
+    return work;
 }
 
 }  // namespace ywx

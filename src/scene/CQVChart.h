@@ -5,6 +5,7 @@
 #include <QSize>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -407,6 +408,10 @@ public:
     void RebuildIndex();
     // Takes a moved element's new rectangle into the index.
     void UpdateIndexEntry(CQVElement* element);
+    // Loads the index and finds the line overlaps and crossings, as a layout pass ends: the
+    // same as the three one after another. On a large chart the index packs what it was given,
+    // and each search works out what it read of the scene, on threads of their own.
+    void RebuildIndexAndLineSearches();
 
     // ---- Page geometry (the layout driver fills it) ----
     // The page less the outer gap, in chart coordinates; a non-zero flag gives device units.
@@ -720,6 +725,12 @@ protected:
                                  bool simple, int pass);
 
 private:
+    // What the overlap search reads of the scene; answers the work left (null when the last
+    // pass's results stand), which touches nothing but what was read and may run on any thread.
+    std::function<void()> ReadLineOverlapInputs();
+    // The same for the crossings; finish, which hands them to the lines, runs on this thread
+    // after the work.
+    std::function<void()> ReadAuxLineCrossingInputs(std::function<void()>& finish);
     CDRect FoldMargins() const;
     static int LevelValue(const std::vector<int>& values, int level);
     bool ReadChartStyle(CChartStyle& style) const;

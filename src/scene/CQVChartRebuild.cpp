@@ -1,6 +1,9 @@
 #include <algorithm>
+#include <functional>
+#include <future>
 #include <memory>
 #include <optional>
+#include <system_error>
 #include <typeinfo>
 
 #include "boxes/CQVBox.h"
@@ -557,31 +560,42 @@ bool CQVChart::CollectBoxes(CQVBoxList& list, bool withInnerBoxes) const
     return !list.IsEmpty();
 }
 
-void CQVChart::RebuildIndex()
+namespace {
+
+// What the index is loaded from.
+struct SIndexSources {
+    CQVGroupBox* root;
+    size_t boxes;
+    CQVFreeObjList& pageObjects;
+    CQVFreeObjList& chartObjects;
+    CQVAuxLineList& auxLines;
+    CQVLineLabelList& labels;
+};
+
+// Puts every element into the index, which packs them when its load ends.
+void LoadIndexEntries(CSceneIndex& index, const SIndexSources& from)
 {
-    ++m_indexLoads;
     // Straight into the index's own storage, which the last load left in place. A first load
     // takes room for a few connecting line segments per box at once, rather than growing
     // (and copying) its storage step by step: room not filled costs no memory.
-    const size_t boxes = m_elementsByObject.size() + m_innerBoxesByObject.size();
-    const size_t others = m_pageFreeObjects.GetCount() + m_chartFreeObjects.GetCount() +
-                          2 * m_auxLines.GetCount() + m_lineLabels.GetCount();
-    m_index.BeginBulkLoad(std::max(m_index.GetCount(), kIndexEntriesPerBox * boxes + others));
-    const auto add = [this](CQVElement* element) {
+    const size_t others = from.pageObjects.GetCount() + from.chartObjects.GetCount() +
+                          2 * from.auxLines.GetCount() + from.labels.GetCount();
+    index.BeginBulkLoad(std::max(index.GetCount(), kIndexEntriesPerBox * from.boxes + others));
+    const auto add = [&index](CQVElement* element) {
         const CDRect rect = PaintRect(element);
         if (!rect.IsNull()) {
-            m_index.AddBulk(element, rect);
+            index.AddBulk(element, rect);
         }
     };
-    if (m_rootGroupBox != nullptr) {
+    if (from.root != nullptr) {
         // What the full walk reaches: no box below a collapsed one, inner boxes with theirs.
-        m_rootGroupBox->ForEachBox(
+        from.root->ForEachBox(
             [](CQVGroupBox* box, void* context) {
-                auto& index = *static_cast<CSceneIndex*>(context);
-                const auto take = [&index](CQVElement* element, const CQVGroupBox* group) {
+                auto& into = *static_cast<CSceneIndex*>(context);
+                const auto take = [&into](CQVElement* element, const CQVGroupBox* group) {
                     const CDRect rect = PaintRectOf(element, group);
                     if (!rect.IsNull()) {
-                        index.AddBulk(element, rect);
+                        into.AddBulk(element, rect);
                     }
                 };
                 take(box, box);
@@ -592,24 +606,94 @@ void CQVChart::RebuildIndex()
                     }
                 }
             },
-            kWalkInner, &m_index);
+            kWalkInner, &index);
     }
-    for (CQVFreeObj* free : m_pageFreeObjects) {
+    for (CQVFreeObj* free : from.pageObjects) {
         add(free);
     }
-    for (CQVFreeObj* free : m_chartFreeObjects) {
+    for (CQVFreeObj* free : from.chartObjects) {
         add(free);
     }
-    for (CQVAuxLine* line : m_auxLines) {
+    for (CQVAuxLine* line : from.auxLines) {
         add(line);
         if (CQVElement* label = line->GetLabel()) {
             add(label);
         }
     }
-    for (CQVLineLabel* label : m_lineLabels) {
+    for (CQVLineLabel* label : from.labels) {
         add(label);
     }
+}
+
+// Below this many boxes a chart's index and line searches are made on the layout's thread: a
+// thread of their own would cost about what it saves.
+constexpr size_t kThreadedSearchBoxes = 2000;
+
+// Starts the work on a thread of its own; runs it here when no thread can be had.
+std::future<void> StartBeside(std::function<void()>& work)
+{
+    std::future<void> done;
+    if (work) {
+        try {
+            done = std::async(std::launch::async, std::move(work));
+            work = nullptr;
+        } catch (const std::system_error&) {
+            // No thread to be had: the work stays for this one.
+        }
+    }
+    return done;
+}
+
+}  // namespace
+
+void CQVChart::RebuildIndex()
+{
+    ++m_indexLoads;
+    LoadIndexEntries(m_index,
+                     {m_rootGroupBox, m_elementsByObject.size() + m_innerBoxesByObject.size(),
+                      m_pageFreeObjects, m_chartFreeObjects, m_auxLines, m_lineLabels});
     m_index.EndBulkLoad();
+}
+
+void CQVChart::RebuildIndexAndLineSearches()
+{
+    // The index packs what it was given, and each search works out what it read, touching
+    // nothing else: each of those runs beside the reads that follow it. Nothing here reads
+    // the index until its load has ended.
+    const bool beside = m_elementsByObject.size() >= kThreadedSearchBoxes;
+    ++m_indexLoads;
+    LoadIndexEntries(m_index,
+                     {m_rootGroupBox, m_elementsByObject.size() + m_innerBoxesByObject.size(),
+                      m_pageFreeObjects, m_chartFreeObjects, m_auxLines, m_lineLabels});
+    std::function<void()> pack = [this] { m_index.EndBulkLoad(); };
+    std::future<void> packed;
+    if (beside) {
+        packed = StartBeside(pack);
+    }
+    std::function<void()> overlaps = ReadLineOverlapInputs();
+    std::future<void> overlapsDone;
+    if (beside) {
+        overlapsDone = StartBeside(overlaps);
+    }
+    std::function<void()> finishCrossings;
+    std::function<void()> crossings = ReadAuxLineCrossingInputs(finishCrossings);
+    std::future<void> crossingsDone;
+    if (beside) {
+        crossingsDone = StartBeside(crossings);
+    }
+    for (std::function<void()>* left : {&pack, &overlaps, &crossings}) {
+        if (*left) {
+            (*left)();
+        }
+    }
+    for (std::future<void>* done : {&packed, &overlapsDone, &crossingsDone}) {
+        if (done->valid()) {
+            done->get();
+        }
+    }
+    if (finishCrossings) {
+        finishCrossings();
+    }
 }
 
 void CQVChart::UpdateIndexEntry(CQVElement* element)

@@ -192,15 +192,45 @@ double CQVConnectorSegment::GetLineWidth() const
     const auto wanted = static_cast<uint8_t>(CLineStyle::kAllFieldsMask & ~own.mask);
     const uint64_t stamp = GetModelChangeStamp();
     if (m_widthStamp != stamp || m_widthFields != wanted) {
-        CLineStyle stored(CLineStyle::kMaskWidth);
-        const bool found = connector->GetLineStyle(stored, kStyleReadFlag) &&
-                           (stored.mask & CLineStyle::kMaskWidth) != 0;
+        // The colour is a field of the same record, resolved on its own like the width: asked
+        // for with it, it costs little more than the width alone.
+        CLineStyle stored(CLineStyle::kMaskWidth | (CLineStyle::kMaskColor & ~own.mask));
+        const bool read = connector->GetLineStyle(stored, kStyleReadFlag);
+        const bool found = read && (stored.mask & CLineStyle::kMaskWidth) != 0;
         if (!IsTracked(*connector)) {
             return found ? stored.width : own.width;
         }
-        SetKeptWidth({stamp, found ? stored.width : 0.0, wanted, found});
+        const bool colourFound = read && (stored.mask & CLineStyle::kMaskColor) != 0;
+        SetKeptWidth({stamp, found ? stored.width : 0.0, wanted, found,
+                      colourFound ? stored.color : 0u, colourFound});
     }
     return m_widthFound ? m_keptWidth : own.width;
+}
+
+bool CQVConnectorSegment::GetKeptColourAndWidth(uint32_t& colour, double& width) const
+{
+    if (m_connector.IsNull()) {
+        return false;
+    }
+    const CLineStyle& own = *m_ownStyle;
+    const bool ownColour = (own.mask & CLineStyle::kMaskColor) != 0;
+    if ((own.mask & CLineStyle::kMaskWidth) != 0) {
+        // The width is never read then, nor the colour with it.
+        if (!ownColour) {
+            return false;
+        }
+        colour = own.color;
+        width = own.width;
+        return true;
+    }
+    const auto wanted = static_cast<uint8_t>(CLineStyle::kAllFieldsMask & ~own.mask);
+    if (m_widthStamp == kNoStamp || m_widthStamp != GetModelChangeStamp() ||
+        m_widthFields != wanted) {
+        return false;
+    }
+    width = m_widthFound ? m_keptWidth : own.width;
+    colour = !ownColour && m_colourFound ? m_keptColour : own.color;
+    return true;
 }
 
 void CQVConnectorSegment::UpdateBounds()

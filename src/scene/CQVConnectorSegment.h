@@ -76,6 +76,11 @@ public:
     CLineStyle GetEffectiveLineStyle(CConnectorStyleCache& cache) const;
     // The line width in inches: one point without a connector.
     double GetLineWidth() const;
+    // The colour and width the segment draws with, as its own style completed from its
+    // connector's gives them, when the segment still holds what it read of the connector's
+    // style in this model state (the width read reads the colour with it); false, with nothing
+    // written, when they would have to be read.
+    bool GetKeptColourAndWidth(uint32_t& colour, double& width) const;
     // Draws in a mode of the line painter; a null shadow is read from the connector unless the
     // mode draws only the line.
     void DrawSegment(qvplatform::CGraphics& g, ChartDrawContext* context, int mode,
@@ -109,17 +114,22 @@ private:
     // The width the connector's line style gives (the bounds ask for it at every move of the
     // points, and it is a resolution through the position, its source and their designs): kept
     // for the model state of m_widthStamp and the fields asked for, and only for a connector of
-    // a project, whose changes move the model's change stamp.
+    // a project, whose changes move the model's change stamp. The colour comes with it, read
+    // where the own style has none: the search for overlapping lines asks for both of every
+    // segment once the layout has placed it.
     struct SKeptWidth {
         uint64_t stamp;
         double width;
         uint8_t fields;
         bool found;
+        uint32_t colour = 0;
+        bool colourFound = false;
     };
     static constexpr uint64_t kNoStamp = ~uint64_t{0};
     SKeptWidth GetKeptWidth() const
     {
-        return {m_widthStamp, m_keptWidth, m_widthFields, m_widthFound};
+        return {m_widthStamp, m_keptWidth,  m_widthFields,
+                m_widthFound, m_keptColour, m_colourFound};
     }
     void SetKeptWidth(const SKeptWidth& kept) const
     {
@@ -127,6 +137,8 @@ private:
         m_keptWidth = kept.width;
         m_widthFields = kept.fields;
         m_widthFound = kept.found;
+        m_keptColour = kept.colour;
+        m_colourFound = kept.colourFound;
     }
 
     // The own style is nearly always the empty record (no clamping rule gives the line one): the
@@ -159,10 +171,12 @@ private:
     int m_startJoin = nsLayout::kJoinLine;
     int m_endJoin = nsLayout::kJoinLine;
     int m_flags = 0;
+    mutable uint32_t m_keptColour = 0;
     // Keys are small codes; one that does not fit is not carried to the next layout.
     int16_t m_madeKey = 0;
     mutable uint8_t m_widthFields = 0;
     mutable bool m_widthFound = false;
+    mutable bool m_colourFound = false;
 };
 
 }  // namespace ywx

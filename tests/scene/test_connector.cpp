@@ -492,12 +492,15 @@ public:
     bool GetLineStyle(CLineStyle& out, uint8_t) override
     {
         ++reads;
-        out.mask &= CLineStyle::kMaskWidth;
+        out.mask &= CLineStyle::kMaskWidth | (givesColour ? CLineStyle::kMaskColor : 0u);
         out.width = width;
+        out.color = colour;
         return true;
     }
 
     double width;
+    COLORREF colour = 0x00336699;
+    bool givesColour = true;
     int reads = 0;
 };
 
@@ -611,6 +614,40 @@ TEST_F(ConnectorReuseTest, SegmentsMadeAgainTakeConnectorAndWidthOnlyWhileTheMod
     EXPECT_EQ(s->GetConnector(), nullptr);
     EXPECT_EQ(m_position->lookups, 4);
     EXPECT_NEAR(HalfHeight(*s), 1.0 / 144, 1e-12);
+}
+
+// The colour comes with the width in one read and is kept with it for the model state: the
+// search for overlapping lines takes both from the segment. A model change, or a connector that
+// gives no colour, leaves it to be read again or taken from the own style.
+TEST_F(ConnectorReuseTest, ColourIsKeptWithTheWidthWhileTheModelStandsStill)
+{
+    CQVConnectorSegment* s = Relayout(0);
+    uint32_t colour = 0;
+    double width = 0.0;
+    ASSERT_TRUE(s->GetKeptColourAndWidth(colour, width));
+    EXPECT_EQ(colour, 0x00336699u);
+    EXPECT_DOUBLE_EQ(width, 0.02);
+    EXPECT_EQ(m_first->reads, 1);
+    EXPECT_EQ(s->GetEffectiveLineStyle().color, colour);
+
+    MoveModelStamp();
+    EXPECT_FALSE(s->GetKeptColourAndWidth(colour, width));
+    m_first->givesColour = false;
+    m_first->width = 0.06;
+    EXPECT_DOUBLE_EQ(s->GetLineWidth(), 0.06);
+    ASSERT_TRUE(s->GetKeptColourAndWidth(colour, width));
+    EXPECT_EQ(colour, s->GetOwnStyle().color);
+    EXPECT_DOUBLE_EQ(width, 0.06);
+    EXPECT_EQ(s->GetEffectiveLineStyle().color, colour);
+
+    // Carried to the segment made in its place by the next layout of the same model.
+    s = Relayout(0);
+    ASSERT_TRUE(s->GetKeptColourAndWidth(colour, width));
+    EXPECT_DOUBLE_EQ(width, 0.06);
+
+    // Without a connector nothing is kept: a reader asks the segment itself.
+    s = Relayout(5);
+    EXPECT_FALSE(s->GetKeptColourAndWidth(colour, width));
 }
 
 // Segments are matched in the order made: a first segment of another key takes nothing of the

@@ -381,6 +381,31 @@ TEST(LineOverlaps, ManyLegsOverManySegmentsMatchThePlainLoops)
     ExpectSameMarks(scene.chart.GetLineOverlaps(), expected);
 }
 
+// A chart large enough that the searches work out what they read on threads of their own while
+// the index loads: the marks and each line's crossings are still those of the plain loops.
+TEST(LineOverlaps, SearchesBesideTheIndexMatchThePlainLoops)
+{
+    std::mt19937 random(93);
+    constexpr int kBoxes = 2400;
+    SRouteScene scene(kBoxes);
+    FillRandomGrid(scene, random, kBoxes, 40, true);
+    scene.Rebuild();
+    AddGridConnectingLines(scene, kBoxes);
+    scene.chart.RebuildIndexAndLineSearches();
+    EXPECT_TRUE(scene.chart.GetIndex().Contains(scene.Box(kBoxes - 1)));
+    const std::vector<COverlappedRect> expected = PlainOverlaps(scene.chart);
+    EXPECT_FALSE(expected.empty());
+    ExpectSameMarks(scene.chart.GetLineOverlaps(), expected);
+    const std::vector<std::vector<CDRect>> crossings = PlainCrossings(scene.chart);
+    ASSERT_EQ(crossings.size(), scene.chart.GetAuxLines().GetCount());
+    size_t total = 0;
+    for (size_t i = 0; i < crossings.size(); ++i) {
+        EXPECT_EQ(scene.Line(static_cast<int>(i))->GetCrossings(), crossings[i]) << i;
+        total += crossings[i].size();
+    }
+    EXPECT_GT(total, 0u);
+}
+
 // Runs that neither lie flat nor stand up, lines of no width or a wide one, and a connecting line
 // that runs off without end: the marks are still those of the plain loops.
 TEST(LineOverlaps, SlantingRunsAndOddWidthsMatchThePlainLoops)
