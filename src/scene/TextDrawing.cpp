@@ -820,6 +820,12 @@ bool MeasureOneWordText(const QFont& font, QStringView text, const STextFormat& 
     return true;
 }
 
+bool HoldsOnOneLine(const QFont& font, int lines, double lineWidth, double width)
+{
+    const double em = font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize();
+    return lines == 1 && em > 0 && lineWidth + em <= width;
+}
+
 bool MeasureOneLineText(const QFont& font, QStringView text, const STextFormat& format,
                         double width, QSizeF& size)
 {
@@ -837,10 +843,7 @@ bool MeasureOneLineText(const QFont& font, QStringView text, const STextFormat& 
         }
         cache.Keep(key, line);
     }
-    // A line breaks where what it holds, with the overhang of its last glyph, passes the width:
-    // an em (the font's size in layout units) more than the text's own width holds any overhang.
-    const double em = font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize();
-    if (line.lines != 1 || !(em > 0) || !(line.bounds.width() + em <= width)) {
+    if (!HoldsOnOneLine(font, line.lines, line.bounds.width(), width)) {
         return false;
     }
     size = line.bounds.size();

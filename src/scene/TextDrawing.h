@@ -156,6 +156,12 @@ SMeasuredText MeasureTextFresh(const QFont& font, QStringView text, const STextF
 bool MeasureOneWordText(const QFont& font, QStringView text, const STextFormat& format,
                         double width, QSizeF& size);
 
+// Whether a text that lies on one line unwrapped, lineWidth wide, lies on it just so when wrapped
+// at width: a line breaks where what it holds, with the overhang of its last glyph, passes the
+// width, and an em (the font's size in layout units) more than the text's own width holds any
+// overhang. The layout and the measuring ahead must agree on it.
+bool HoldsOnOneLine(const QFont& font, int lines, double lineWidth, double width);
+
 // MeasureLaidOutText of a text wrapped at a width that holds it on one line with room to spare:
 // its size on that line, as it lies unwrapped, found among the measurements the thread keeps or
 // has had made ahead. False, and nothing laid out, when it is not found, takes more than one

@@ -393,12 +393,11 @@ void CTextPremeasure::MeasureAtWidths(SWorker& worker, const SWay& way, const ST
     // A width that holds the text on one line with an em to spare is never asked for: the
     // layout takes the text as it lies unwrapped (see MeasureOneLineText).
     const QFont& font = worker.fonts[way.font];
-    const double em = font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize();
     const size_t count = taken.count.load(std::memory_order_acquire);
     for (size_t i = 0; i < count; ++i) {
         const double width = taken.width[i].load(std::memory_order_relaxed);
         const bool holds =
-            line != nullptr && line->lines == 1 && em > 0 && line->bounds.width() + em <= width;
+            line != nullptr && HoldsOnOneLine(font, line->lines, line->bounds.width(), width);
         if (width > own && !holds) {
             SMeasuredText unused;
             MeasureOne(worker, way, width, text, unused);
