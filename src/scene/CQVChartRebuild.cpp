@@ -629,13 +629,14 @@ void LoadIndexEntries(CSceneIndex& index, const SIndexSources& from)
 // thread of their own would cost about what it saves.
 constexpr size_t kThreadedSearchBoxes = 2000;
 
-// Starts the work on a thread of its own; runs it here when no thread can be had.
+// Starts the work on a thread of its own; runs it here when no thread can be had. The thread is
+// given a copy, so that the work is still here when starting it fails after taking what it got.
 std::future<void> StartBeside(std::function<void()>& work)
 {
     std::future<void> done;
     if (work) {
         try {
-            done = std::async(std::launch::async, std::move(work));
+            done = std::async(std::launch::async, work);
             work = nullptr;
         } catch (const std::system_error&) {
             // No thread to be had: the work stays for this one.
