@@ -114,14 +114,17 @@ void CDataUnknown::SetOwnFactory(CDataFactory* factory)
 
 int CDataUnknown::Release()
 {
-    if (m_refCount == 1) {
+    const int left = m_refCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
+    if (left == 0) {
+        // Back to 1 while the object goes: references taken and dropped by its final hook and
+        // its destructor must not bring the count to 0 a second time.
+        m_refCount.store(1, std::memory_order_relaxed);
         if ((m_state & kStateFinalReleased) == 0) {
             OnFinalRelease();
         }
         delete this;
-        return 0;
     }
-    return --m_refCount;
+    return left;
 }
 
 void CDataUnknown::PinOwners()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -67,7 +68,9 @@ public:
 
     // XObj
     CDataUnknown* AsDataObject() override { return this; }
-    int AddRef() override { return ++m_refCount; }
+    // The count is shared with the threads that measure boxes of a layout, which take
+    // references to the model objects the boxes show.
+    int AddRef() override { return m_refCount.fetch_add(1, std::memory_order_relaxed) + 1; }
     int Release() override;
 
     // XDataUnknown
@@ -198,7 +201,7 @@ public:
     // From now on the object pins no owners and its next unpin is skipped; the final teardown
     // of a project marks every object so before it detaches them.
     void SetNoOwnerPins() { m_state |= kStateNoOwnerPins; }
-    int RefCount() const { return m_refCount; }
+    int RefCount() const { return m_refCount.load(std::memory_order_relaxed); }
 
     // Whether the object has an entry in the live-object map (it pins its owners).
     static bool HasOwnerPins(const CDataUnknown* object);
@@ -260,7 +263,7 @@ protected:
     void LoadOnDemand(uint32_t bit);
 
 private:
-    int m_refCount = 0;
+    std::atomic<int> m_refCount{0};
     int32_t m_id;
     CDataUnknown* m_owner;
     uint32_t m_state = kStateInitial;

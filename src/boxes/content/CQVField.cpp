@@ -461,6 +461,12 @@ bool ReadFormatStyle(XChField* field, T& style, uint8_t flag, FRead read)
 
 }  // namespace
 
+std::recursive_mutex& PictureMeasureLock()
+{
+    static std::recursive_mutex lock;
+    return lock;
+}
+
 bool GetPictureNaturalSize(ywxpu::IPUPicture* picture, CDPoint& size)
 {
     IQvImage* image = picture != nullptr ? picture->GetImage() : nullptr;
@@ -787,6 +793,7 @@ CDPoint& CQVField::Measure(CDPoint& out, bool& wraps, double width, IElementLayo
             outerSize = kept.outerSize;
             SetShadowOutset(kept.shadowOutset);
         } else {
+            const std::lock_guard<std::recursive_mutex> lock(PictureMeasureLock());
             CQvImageStyle imageStyle(CQvImageStyle::kAllFieldsMask);
             const bool haveStyle = GetImageStyle(imageStyle);
             CShadowStyle shadow(CShadowStyle::kAllFieldsMask);
