@@ -15,6 +15,7 @@
 #include "boxes/CQVBox.h"
 #include "boxes/content/CQVLabel.h"
 #include "boxes/content/ContentPool.h"
+#include "core/CDataUnknown.h"
 #include "layout/CLayoutInfo.h"
 #include "scene/CQVChart.h"
 #include "scene/TextDrawing.h"
@@ -155,6 +156,9 @@ public:
             m_job = &job;
             m_running = static_cast<int>(m_threads.size());
             ++m_round;
+            // The members take references to the model's objects; the lock orders this
+            // before their first and after their last.
+            ShareRefCounts(!m_threads.empty());
         }
         m_wake.notify_all();
         {
@@ -164,6 +168,7 @@ public:
         std::unique_lock<std::mutex> lock(m_lock);
         m_done.wait(lock, [this] { return m_running == 0; });
         m_job = nullptr;
+        ShareRefCounts(false);
     }
 
 private:

@@ -36,6 +36,15 @@ enum EDataState : uint32_t {
     kStateInitial = kStateDetached | kStateNoOwnerPins,
 };
 
+// Whether threads other than the one that owns the model take and drop references to its
+// objects. The counts are plain, and only while this is set are they changed atomically: a
+// project's load takes millions of references on one thread. It is changed only while no other
+// thread touches a count (set before the threads that share them are given work, cleared once
+// they have all finished it), under the lock that hands out and collects that work, which
+// orders the plain changes and the atomic ones.
+extern bool g_sharedRefCounts;
+void ShareRefCounts(bool shared);
+
 // Storage key of objects that have none.
 constexpr int64_t kNoStorageKey = -1;
 
@@ -68,9 +77,13 @@ public:
 
     // XObj
     CDataUnknown* AsDataObject() override { return this; }
-    // The count is shared with the threads that measure boxes of a layout, which take
-    // references to the model objects the boxes show.
-    int AddRef() override { return m_refCount.fetch_add(1, std::memory_order_relaxed) + 1; }
+    int AddRef() override
+    {
+        if (g_sharedRefCounts) [[unlikely]] {
+            return std::atomic_ref<int>(m_refCount).fetch_add(1, std::memory_order_relaxed) + 1;
+        }
+        return ++m_refCount;
+    }
     int Release() override;
 
     // XDataUnknown
@@ -201,7 +214,7 @@ public:
     // From now on the object pins no owners and its next unpin is skipped; the final teardown
     // of a project marks every object so before it detaches them.
     void SetNoOwnerPins() { m_state |= kStateNoOwnerPins; }
-    int RefCount() const { return m_refCount.load(std::memory_order_relaxed); }
+    int RefCount() const { return m_refCount; }
 
     // Whether the object has an entry in the live-object map (it pins its owners).
     static bool HasOwnerPins(const CDataUnknown* object);
@@ -263,7 +276,7 @@ protected:
     void LoadOnDemand(uint32_t bit);
 
 private:
-    std::atomic<int> m_refCount{0};
+    int m_refCount = 0;
     int32_t m_id;
     CDataUnknown* m_owner;
     uint32_t m_state = kStateInitial;
