@@ -32,11 +32,15 @@ constexpr int kListDisplayMode = 2;
 constexpr int kMostThreads = 8;
 // Boxes a thread takes at a time.
 constexpr size_t kBoxesPerTake = 16;
-// Rounds that measure again the boxes whose expected width turned out another one once the
-// boxes before them were measured at theirs; the walk measures the few still wrong.
+// Rounds that measure again the boxes of a stretch whose expected width turned out another one
+// once the boxes before them were measured at theirs; the walk measures the few still wrong.
 constexpr int kMostRefiningRounds = 3;
-// A refining round is worth its threads only for this many boxes.
-constexpr size_t kLeastRefined = 64;
+// The boxes are measured ahead a stretch at a time, in the walk's order, each at the width its
+// level has at the start of its stretch. Within a stretch a box wider than its level widens it
+// for the boxes after it, which are measured again. Such boxes come often at first and seldom
+// once the levels have met their widest boxes: the stretches start short and grow.
+constexpr size_t kFirstStretch = 256;
+constexpr size_t kLongestStretch = 4096;
 
 std::atomic<int> g_threads{0};
 // What the last pass did; layouts run one at a time.
@@ -238,29 +242,35 @@ void EndTeam()
 // it; the others by whoever takes them, who becomes their owner. The boxes listed first are
 // measured on this thread before the others start: the first box of each design makes what is
 // made once for the design. A box whose measure fails is left to the walk.
-void RunRound(CMeasureTeam& team, const std::vector<CQVBox*>& boxes, std::vector<SAhead>& ahead,
-              std::vector<uint8_t>& owners, const CLayoutInfo& request,
-              const std::vector<size_t>& first)
+// Only the boxes from begin to end are looked at.
+size_t RunRound(CMeasureTeam& team, const std::vector<CQVBox*>& boxes, std::vector<SAhead>& ahead,
+                std::vector<uint8_t>& owners, const CLayoutInfo& request,
+                const std::vector<size_t>& first, size_t begin, size_t end)
 {
     constexpr uint8_t kNoOwner = 0xff;
+    size_t measured = 0;
     {
         CLayoutInfo local = RequestAhead(request);
-        for (size_t i : first) {
+        for (auto it = std::lower_bound(first.begin(), first.end(), begin);
+             it != first.end() && *it < end; ++it) {
+            const size_t i = *it;
             if (ahead[i].due) {
                 MeasureOneAhead(boxes[i], ahead[i], local);
                 owners[i] = 0;
+                ++measured;
             }
         }
     }
     std::vector<size_t> unowned;
     std::vector<std::vector<size_t>> owned(static_cast<size_t>(team.GetSize()));
-    for (size_t i = 0; i < ahead.size(); ++i) {
+    for (size_t i = begin; i < end; ++i) {
         if (ahead[i].due) {
             if (owners[i] == kNoOwner) {
                 unowned.push_back(i);
             } else {
                 owned[owners[i]].push_back(i);
             }
+            ++measured;
         }
     }
     std::atomic<size_t> next{0};
@@ -281,19 +291,19 @@ void RunRound(CMeasureTeam& team, const std::vector<CQVBox*>& boxes, std::vector
             }
         }
     });
+    return measured;
 }
 
-// Walks the boxes measured ahead in order with a copy of the request, as the walk will note
-// them, and marks due those whose level width by then is not the one they were measured at,
-// giving them that width. A box not measured ahead, or due, counts at its size so far, or at
-// the width it is given when wider. Answers how many are due.
+// Walks the boxes measured ahead from begin to end in order, noting them in walk as the walk
+// will, and marks due those whose level width by then is not the one they were measured at,
+// giving them that width. A box due counts at its size so far, or at the width it is given when
+// wider: its expected width is never more than its width by then, so a box at its expected
+// width is as wide as at its width, unless wider than that. Answers how many are due.
 size_t MarkMisjudged(const std::vector<CQVBox*>& boxes, std::vector<SAhead>& ahead,
-                     const CLayoutInfo& request)
+                     CLayoutInfo& walk, size_t begin, size_t end)
 {
-    CLayoutInfo walk = request;
-    walk.SetDeferredArrangements(nullptr);
     size_t due = 0;
-    for (size_t i = 0; i < boxes.size(); ++i) {
+    for (size_t i = begin; i < end; ++i) {
         SAhead& entry = ahead[i];
         if (!entry.ahead) {
             continue;
@@ -381,19 +391,39 @@ void MeasureBoxesInOrder(const std::vector<CQVBox*>& boxes, CLayoutInfo* info)
     g_team = std::make_unique<CMeasureTeam>(threads, ActiveTextPremeasure());
     CMeasureTeam& team = *g_team;
     std::vector<uint8_t> owners(rest.size(), 0xff);
-    // Every box at its own width first; then at the widths the walk is expected to give them.
-    RunRound(team, rest, ahead, owners, *info, first);
-    for (int round = 0; round <= kMostRefiningRounds; ++round) {
-        const size_t due = MarkMisjudged(rest, ahead, *info);
-        if (due == 0 || (round > 0 && due < kLeastRefined)) {
-            break;
+    // The levels as the walk will have widened them by the start of each stretch.
+    CLayoutInfo walk = RequestAhead(*info);
+    SMeasureAheadCounts counts;
+    counts.threads = team.GetSize();
+    size_t stretch = kFirstStretch;
+    for (size_t begin = 0; begin < rest.size();) {
+        const size_t end = std::min(begin + stretch, rest.size());
+        for (size_t i = begin; i < end; ++i) {
+            SAhead& entry = ahead[i];
+            if (entry.ahead) {
+                entry.width = rest[i]->MeasureLevelWidth(&walk);
+                entry.due = true;
+            }
         }
-        RunRound(team, rest, ahead, owners, *info, {});
+        counts.measures += RunRound(team, rest, ahead, owners, *info, first, begin, end);
+        for (int round = 0; round < kMostRefiningRounds; ++round) {
+            CLayoutInfo copy = walk;
+            if (MarkMisjudged(rest, ahead, copy, begin, end) == 0) {
+                break;
+            }
+            counts.measures += RunRound(team, rest, ahead, owners, *info, first, begin, end);
+        }
+        // Boxes still misjudged are left to the walk; the later stretches expect them at the
+        // width they are given.
+        MarkMisjudged(rest, ahead, walk, begin, end);
+        for (size_t i = begin; i < end; ++i) {
+            ahead[i].due = false;
+        }
+        begin = end;
+        stretch = std::min(stretch * 2, kLongestStretch);
     }
 
     // The walk.
-    SMeasureAheadCounts counts;
-    counts.threads = team.GetSize();
     for (size_t i = 0; i < rest.size(); ++i) {
         SAhead& entry = ahead[i];
         CQVBox* box = rest[i];

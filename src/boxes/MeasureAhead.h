@@ -11,8 +11,9 @@ class CQVBox;
 // The first measure pass of a layout measures every box in walk order, and a box of automatic
 // width is widened to the widest box met so far at its level or below: the walk's order shows
 // in the result. On a large chart, given threads (SetMeasureThreads), the pass measures the
-// boxes on them first, each at the width its level is expected to have when the walk reaches it
-// (learnt from a first round that measures every box at its own width), and then walks them in
+// boxes on them first, a stretch of the walk at a time, each at the width its level is expected
+// to have when the walk reaches it (its width at the start of the stretch, then, for the boxes
+// that a wider box before them in the stretch widened, that box's), and then walks them in
 // order on the calling thread: a box measured at the width the walk gives it is only noted in
 // its level, and a box measured at another width is put back as it was and measured again
 // there. Every box comes out as the walk alone would make it. The threads stay for the level pass
@@ -48,6 +49,8 @@ struct SMeasureAheadCounts {
     // Boxes measured ahead of the walk, and those of them measured again in the walk.
     size_t measuredAhead = 0;
     size_t measuredAgain = 0;
+    // Measures the threads made ahead of the walk, every round counted.
+    size_t measures = 0;
     // Boxes widened to their levels on other threads.
     size_t widenedAside = 0;
 };

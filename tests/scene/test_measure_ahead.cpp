@@ -14,6 +14,7 @@
 #include "boxes/MeasureAhead.h"
 #include "boxes/content/CQVBoxElement.h"
 #include "boxes/content/CQVBoxLayoutInfo.h"
+#include "core/CDataUnknown.h"
 #include "core/CurrentChart.h"
 #include "model/XChart.h"
 #include "platform/text/TestGuiApp.h"
@@ -105,7 +106,11 @@ protected:
             // Most boxes were measured ahead (not the first one, nor those of collapsed
             // branches, which the pass leaves).
             EXPECT_GT(shared.counts.measuredAhead, alone.boxes / 2);
-            EXPECT_LT(shared.counts.measuredAgain, shared.counts.measuredAhead);
+            // Each box is measured about once on the threads, and the walk measures few again.
+            EXPECT_LT(shared.counts.measures, shared.counts.measuredAhead * 3 / 2);
+            EXPECT_LT(shared.counts.measuredAgain, shared.counts.measuredAhead / 10);
+            // The model's reference counts are plain again once the threads are done.
+            EXPECT_FALSE(g_sharedRefCounts);
             ASSERT_EQ(shared.boxes, alone.boxes);
             EXPECT_TRUE(shared.numbers == alone.numbers);
             EXPECT_TRUE(shared.picture == alone.picture);
