@@ -55,7 +55,7 @@ int ThreadsFromEnvironment()
         }
         char* end = nullptr;
         const long n = std::strtol(value, &end, 10);
-        return end != value && n >= 1 && n <= kMostThreads ? static_cast<int>(n) : 0;
+        return end != value && n >= 1 ? static_cast<int>(std::min<long>(n, kMostThreads)) : 0;
     }();
     return threads;
 }
@@ -66,8 +66,10 @@ int ThreadCount()
     if (threads <= 0) {
         threads = ThreadsFromEnvironment();
     }
-    // Measuring on several threads is asked for: on a machine whose processors are busy the
-    // rounds ahead cost more than they save, and the threads' memory adds to the layout's.
+    if (threads <= 0) {
+        // One a processor (none known: one).
+        threads = static_cast<int>(std::thread::hardware_concurrency());
+    }
     return std::clamp(threads, 1, kMostThreads);
 }
 

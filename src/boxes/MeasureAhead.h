@@ -35,8 +35,8 @@ void WidenBoxesInOrder(const std::vector<CQVBox*>& boxes, const std::vector<doub
 void EndMeasureTeam();
 
 // Threads the pass measures on at most, the calling one included (up to 8): 0 (the default)
-// as many as the environment variable QV_LAYOUT_THREADS gives, else one; 1 measures on the
-// calling thread alone.
+// as many as the environment variable QV_LAYOUT_THREADS gives, else one a processor; 1
+// measures on the calling thread alone.
 void SetMeasureThreads(int threads);
 
 // Charts with fewer boxes are measured on the calling thread alone.

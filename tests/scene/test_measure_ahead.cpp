@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <algorithm>
+#include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../bench/ChartXmlGenerator.h"
@@ -133,6 +136,11 @@ TEST_F(MeasureAheadTest, AGeneratedChartComesOutAsOnOneThreadAndASmallOneStaysOn
 {
     LoadGenerated(false, 2000);
     ExpectTheSameOnThreads(kLeastBoxesMeasuredAhead);
+    if (std::getenv("QV_LAYOUT_THREADS") == nullptr) {
+        // Unless told otherwise, one thread a processor, up to eight.
+        const int processors = static_cast<int>(std::thread::hardware_concurrency());
+        EXPECT_EQ(LayOut(0).counts.threads, std::clamp(processors, 1, 8));
+    }
 
     LoadGenerated(false, 200);
     const SLaidOut small = LayOut(4);
