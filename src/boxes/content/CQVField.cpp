@@ -793,12 +793,18 @@ CDPoint& CQVField::Measure(CDPoint& out, bool& wraps, double width, IElementLayo
             outerSize = kept.outerSize;
             SetShadowOutset(kept.shadowOutset);
         } else {
-            const std::lock_guard<std::recursive_mutex> lock(PictureMeasureLock());
             CQvImageStyle imageStyle(CQvImageStyle::kAllFieldsMask);
             const bool haveStyle = GetImageStyle(imageStyle);
             CShadowStyle shadow(CShadowStyle::kAllFieldsMask);
             GetPictureShadowStyle(shadow);
-            MeasurePicture(out, haveStyle, imageStyle, GetPicture(), shadow);
+            // A picture reads its image on first use, which threads measuring boxes side by side
+            // must not do at once; most boxes show none, and those measure without waiting.
+            ywxpu::IPUPicture* picture = GetPicture();
+            std::unique_lock<std::recursive_mutex> lock(PictureMeasureLock(), std::defer_lock);
+            if (picture != nullptr) {
+                lock.lock();
+            }
+            MeasurePicture(out, haveStyle, imageStyle, picture, shadow);
             if (KeepsPictureMeasures()) {
                 KeepPictureMeasure(context, {innerSize, outerSize, GetShadowOutset(),
                                              imageStyle.align, haveStyle});
