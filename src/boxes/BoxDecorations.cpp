@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <numeric>
 #include <unordered_set>
@@ -246,11 +247,14 @@ int MakeOdd(int pixels)
 
 double CQVBox::GetButtonUnit()
 {
-    static double unit = 0.0;
-    if (unit < kTolerance) {
-        unit = kButtonPixels / GetScreenDpi().y;
+    // Boxes are measured on several threads.
+    static std::atomic<double> unit{0.0};
+    double value = unit.load(std::memory_order_relaxed);
+    if (value < kTolerance) {
+        value = kButtonPixels / GetScreenDpi().y;
+        unit.store(value, std::memory_order_relaxed);
     }
-    return unit;
+    return value;
 }
 
 bool CQVBox::HasDecoration(int kind) const

@@ -400,6 +400,46 @@ public:
     void CompleteArrangement(ILayoutInfo* info);
     CQVBoxLayoutInfo* GetActiveLayout() const { return m_activeLayout; }
 
+    // ---- Measuring ahead of the walk ----
+    // The first measure pass may measure boxes on other threads before the walk reaches them,
+    // each at the width its level is expected to have by then; a box whose level turns out
+    // another width is put back as it was and measured again in the walk.
+    // Whether the box can be measured so: it was never arranged and shows one record.
+    bool CanMeasureAhead() const;
+    // The width of the box's level (or the chart's uniform width) a measure in this request
+    // widens the box to; 0 when none.
+    double MeasureLevelWidth(ILayoutInfo* info) const;
+    // What a measure changes in a box that was never arranged, to put it back.
+    struct SMeasureStart {
+        CDRect layoutRect;
+        CDRect margins;
+        CDSize size;
+        CDSize contentSize;
+        CDSize measuredSize;
+        CDSize availableSize;
+        CDSize alsoReportsToSize;
+        double drillMarkExtent = 0.0;
+        double alsoReportsToHeading = 0.0;
+        double cachedWidths[2] = {-1.0, -1.0};
+        uint8_t boxFlag = 0;
+        bool drillDown = false;
+        bool drillMarked = false;
+        bool explicitSize = false;
+        bool contentArranged = false;
+        bool marginsComputed = false;
+        bool cellBorders = false;
+        bool widthCapped = false;
+        bool hasWrappedText = false;
+        bool hasLinkFields = false;
+    };
+    SMeasureStart SaveMeasureStart() const;
+    // The design the box is arranged from, read now and kept for the read scope; null for none.
+    // Only its identity is for the caller.
+    const void* ReadDesignForMeasure() const;
+    // Drops the arrangements a measure made and puts back what it changed. The box's next
+    // measure on this thread finds the texts of the dropped arrangement measured.
+    void RestoreMeasureStart(const SMeasureStart& start);
+
     // Decorations along the bottom edge: 0 the expand/collapse button, 1 the also-reports-to
     // button, 2 a drill mark in a bottom corner.
     enum EDecoration : int {
@@ -460,6 +500,8 @@ protected:
     const std::vector<CQVBox*>* GetInnerBoxList() const override { return &m_innerBoxes.Get(); }
     // Measuring: the measured size from the content size and the strips.
     void UpdateMeasuredSize();
+    // The level (or uniform) width of the request as the first measure passes read it.
+    double ReadLevelWidth(const CLayoutInfo* request) const;
     // The arrangement used from now on; the layout manager follows it.
     void SetActiveLayout(CQVBoxLayoutInfo* layout);
     void ReleaseCachedLayouts();

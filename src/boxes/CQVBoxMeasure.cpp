@@ -180,15 +180,9 @@ void CQVBox::Measure(ILayoutInfo* info)
     }
 
     if (info && info->GetMeasurePass() != 1 && (autoW || uniform)) {
-        double w = 0;
-        if (uniform) {
-            w = request ? request->GetUniformSize().cx : 0;
-        } else if (request) {
-            const int i = m_level + (parent ? parent->GetLevelCount() : 0);
-            if (i >= 1 && i <= request->GetLevelEntryCount()) {
-                w = request->GetLevelWidth(i - 1);
-            }
-        }
+        const double w = request != nullptr && request->AssumesLevelWidth()
+                             ? request->GetAssumedLevelWidth()
+                             : ReadLevelWidth(request);
         if (w >= kTolerance) {
             CDRect frame(0, 0, w, w);
             CDRect area;
@@ -204,6 +198,105 @@ void CQVBox::Measure(ILayoutInfo* info)
     if (request) {
         request->AccumulateBoxSize(this);
     }
+}
+
+double CQVBox::ReadLevelWidth(const CLayoutInfo* request) const
+{
+    if (request == nullptr) {
+        return 0;
+    }
+    if (UsesUniformChartSize()) {
+        return request->GetUniformSize().cx;
+    }
+    const CQVGroupBox* parent = GetParent();
+    const int i = m_level + (parent ? parent->GetLevelCount() : 0);
+    if (i >= 1 && i <= request->GetLevelEntryCount()) {
+        return request->GetLevelWidth(i - 1);
+    }
+    return 0;
+}
+
+double CQVBox::MeasureLevelWidth(ILayoutInfo* info) const
+{
+    if (!info || info->IsRescaleOnly() || info->GetMeasurePass() == 1) {
+        return 0;
+    }
+    // As Measure decides it.
+    const bool explicitSize = IsExplicitSizeFromPosition(m_chart != nullptr);
+    const bool autoW = explicitSize ? false : IsAutoWidth();
+    if (!autoW && !UsesUniformChartSize()) {
+        return 0;
+    }
+    const double w = ReadLevelWidth(ExactCast<CLayoutInfo>(info));
+    return w >= kTolerance ? w : 0;
+}
+
+bool CQVBox::CanMeasureAhead() const
+{
+    return !m_contentArranged && m_activeLayout == nullptr && m_layoutManager == nullptr &&
+           !m_cachedLayouts[0] && !m_cachedLayouts[1] && m_innerBoxes.empty() && !IsMultiRecord();
+}
+
+const void* CQVBox::ReadDesignForMeasure() const
+{
+    return ReadPositionDesign(false).Get();
+}
+
+CQVBox::SMeasureStart CQVBox::SaveMeasureStart() const
+{
+    SMeasureStart start;
+    start.layoutRect = m_layoutRect;
+    start.margins = m_margins;
+    start.size = m_size;
+    start.contentSize = m_contentSize;
+    start.measuredSize = m_measuredSize;
+    start.availableSize = m_availableSize;
+    start.alsoReportsToSize = m_alsoReportsToSize;
+    start.drillMarkExtent = m_drillMarkExtent;
+    start.alsoReportsToHeading = m_alsoReportsToHeading;
+    start.cachedWidths[0] = m_cachedWidths[0];
+    start.cachedWidths[1] = m_cachedWidths[1];
+    start.boxFlag = m_boxFlag;
+    start.drillDown = m_drillDown;
+    start.drillMarked = m_drillMarked;
+    start.explicitSize = m_explicitSize;
+    start.contentArranged = m_contentArranged;
+    start.marginsComputed = m_marginsComputed;
+    start.cellBorders = m_cellBorders;
+    start.widthCapped = m_widthCapped;
+    start.hasWrappedText = m_hasWrappedText;
+    start.hasLinkFields = m_hasLinkFields;
+    return start;
+}
+
+void CQVBox::RestoreMeasureStart(const SMeasureStart& start)
+{
+    if (m_activeLayout != nullptr) {
+        m_activeLayout->KeepTextMeasuresForNextBuild();
+    }
+    ReleaseCachedLayouts();
+    m_layoutManager = nullptr;
+    m_layoutRect = start.layoutRect;
+    m_margins = start.margins;
+    m_size = start.size;
+    m_contentSize = start.contentSize;
+    m_measuredSize = start.measuredSize;
+    m_availableSize = start.availableSize;
+    m_alsoReportsToSize = start.alsoReportsToSize;
+    m_drillMarkExtent = start.drillMarkExtent;
+    m_alsoReportsToHeading = start.alsoReportsToHeading;
+    m_cachedWidths[0] = start.cachedWidths[0];
+    m_cachedWidths[1] = start.cachedWidths[1];
+    m_boxFlag = start.boxFlag;
+    m_drillDown = start.drillDown;
+    m_drillMarked = start.drillMarked;
+    m_explicitSize = start.explicitSize;
+    m_contentArranged = start.contentArranged;
+    m_marginsComputed = start.marginsComputed;
+    m_cellBorders = start.cellBorders;
+    m_widthCapped = start.widthCapped;
+    m_hasWrappedText = start.hasWrappedText;
+    m_hasLinkFields = start.hasLinkFields;
 }
 
 void CQVBox::UpdateMeasuredSize()

@@ -112,8 +112,29 @@ void CDataUnknown::SetOwnFactory(CDataFactory* factory)
     m_factorySlot = TakeFactorySlot(factory);
 }
 
+bool g_sharedRefCounts = false;
+
+void ShareRefCounts(bool shared)
+{
+    g_sharedRefCounts = shared;
+}
+
 int CDataUnknown::Release()
 {
+    if (g_sharedRefCounts) [[unlikely]] {
+        const int left =
+            std::atomic_ref<int>(m_refCount).fetch_sub(1, std::memory_order_acq_rel) - 1;
+        if (left == 0) {
+            // Back to 1 while the object goes: references taken and dropped by its final hook
+            // and its destructor must not bring the count to 0 a second time.
+            std::atomic_ref<int>(m_refCount).store(1, std::memory_order_relaxed);
+            if ((m_state & kStateFinalReleased) == 0) {
+                OnFinalRelease();
+            }
+            delete this;
+        }
+        return left;
+    }
     if (m_refCount == 1) {
         if ((m_state & kStateFinalReleased) == 0) {
             OnFinalRelease();

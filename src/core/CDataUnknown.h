@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -35,6 +36,15 @@ enum EDataState : uint32_t {
     kStateInitial = kStateDetached | kStateNoOwnerPins,
 };
 
+// Whether threads other than the one that owns the model take and drop references to its
+// objects. The counts are plain, and only while this is set are they changed atomically: a
+// project's load takes millions of references on one thread. It is changed only while no other
+// thread touches a count (set before the threads that share them are given work, cleared once
+// they have all finished it), under the lock that hands out and collects that work, which
+// orders the plain changes and the atomic ones.
+extern bool g_sharedRefCounts;
+void ShareRefCounts(bool shared);
+
 // Storage key of objects that have none.
 constexpr int64_t kNoStorageKey = -1;
 
@@ -67,7 +77,13 @@ public:
 
     // XObj
     CDataUnknown* AsDataObject() override { return this; }
-    int AddRef() override { return ++m_refCount; }
+    int AddRef() override
+    {
+        if (g_sharedRefCounts) [[unlikely]] {
+            return std::atomic_ref<int>(m_refCount).fetch_add(1, std::memory_order_relaxed) + 1;
+        }
+        return ++m_refCount;
+    }
     int Release() override;
 
     // XDataUnknown

@@ -142,7 +142,8 @@ CDesignItem::CDesignItem(CDataUnknown* owner, int32_t id)
 
 void CDesignItem::TouchStyle() const
 {
-    m_styleStamp = NextStyleStamp();
+    // Readers touch the stamp too, and a large chart's boxes are measured on several threads.
+    std::atomic_ref<uint64_t>(m_styleStamp).store(NextStyleStamp(), std::memory_order_relaxed);
 }
 
 int32_t CDesignItem::Kind() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 
 #include "core/CDataCached.h"
@@ -74,7 +75,11 @@ public:
     }
     // A stamp that no other item shares and that changes with every change (or possible change)
     // of the held style: what GetStyle answers can be kept under the item and its stamp.
-    uint64_t StyleStamp() const { return m_styleStamp; }
+    // Threads that measure boxes read the stamp while others touch it.
+    uint64_t StyleStamp() const
+    {
+        return std::atomic_ref<uint64_t>(m_styleStamp).load(std::memory_order_relaxed);
+    }
     // The record reference of index 0, 1 or 2 (properties 58, 74, 90).
     XPtr<CDataCached>& Record(int index) { return m_records[static_cast<size_t>(index)]; }
     void ReleaseRecords();

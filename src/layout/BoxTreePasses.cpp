@@ -8,6 +8,7 @@
 
 #include "boxes/CQVBox.h"
 #include "boxes/CQVGroupBox.h"
+#include "boxes/MeasureAhead.h"
 #include "boxes/content/CQVBoxLayoutInfo.h"
 #include "boxes/content/CQVLabel.h"
 #include "boxes/content/IContentArranger.h"
@@ -235,12 +236,16 @@ void CQVGroupBox::MeasureTree(CLayoutInfo* info)
     // Text measures are kept from here to the end of the level pass: nothing the texts read
     // changes in between.
     CQVLabel::OpenMeasureMemo();
-    WalkChildren(this, [info](CQVGroupBox*, CQVGroupBox* child) {
+    // No box's measure changes which boxes the walk enters: the boxes are listed first and
+    // measured in the walk's order, on other threads too when there are many.
+    std::vector<CQVBox*> boxes;
+    WalkChildren(this, [&boxes](CQVGroupBox*, CQVGroupBox* child) {
         if (CQVBox* box = AsBox(child)) {
-            box->Measure(info);
+            boxes.push_back(box);
         }
         return !child->IsCollapsed();
     });
+    MeasureBoxesInOrder(boxes, info);
 }
 
 void CQVGroupBox::ShareColumnWidths(CLayoutInfo* info)
@@ -282,6 +287,44 @@ void CQVGroupBox::EqualiseLevelSizes(CLayoutInfo* info, int pass)
 {
     CQVChart* chart = GetChart();
     const int levelCount = chart != nullptr ? chart->GetLevelCount() : 0;
+    if (pass == 0 && info != nullptr) {
+        // The level widths are settled and a box's new width changes no other box: the boxes
+        // narrower than their levels are widened first, on other threads too when there are
+        // many, and the levels then take their heights in the walk's order.
+        std::vector<std::pair<CQVBox*, int>> boxes;
+        std::vector<CQVBox*> narrow;
+        std::vector<double> widths;
+        WalkChildren(this, [&](CQVGroupBox* group, CQVGroupBox* child) {
+            if (CQVBox* box = AsBox(child)) {
+                const int n = box->GetParent() != nullptr ? group->GetLevelCount() : 0;
+                const int level = box->GetLevel() + n - 1;
+                const bool uniform =
+                    box->GetChart() != nullptr && box->GetChart()->UsesUniformBoxSize();
+                if (box->IsAutoWidth() || uniform) {
+                    const double t =
+                        uniform ? info->GetUniformSize().cx : info->GetLevelWidth(level);
+                    if (t > box->GetSize().cx + kEps) {
+                        narrow.push_back(box);
+                        widths.push_back(t);
+                    }
+                }
+                boxes.emplace_back(box, level);
+            }
+            return !child->IsCollapsed();
+        });
+        WidenBoxesInOrder(narrow, widths, info);
+        for (const auto& [box, level] : boxes) {
+            const bool uniform =
+                box->GetChart() != nullptr && box->GetChart()->UsesUniformBoxSize();
+            const CDSize size = box->GetSize();
+            if (uniform) {
+                info->RaiseUniformHeight(size.cy);
+            } else if (box->IsAutoHeight() && !box->IsMultiRecord()) {
+                info->RaiseLevelHeight(level, size.cy);
+            }
+        }
+        return;
+    }
     WalkChildren(this, [&](CQVGroupBox* group, CQVGroupBox* child) {
         CQVBox* box = AsBox(child);
         if (box == nullptr || info == nullptr) {
@@ -339,6 +382,7 @@ void CQVGroupBox::EqualiseLevelSizes(CLayoutInfo* info, int pass)
         return !child->IsCollapsed();
     });
     if (pass == 1) {
+        EndMeasureTeam();
         CQVLabel::CloseMeasureMemo();
         ReleaseActiveTextPremeasure();
     }

@@ -99,34 +99,45 @@ void CLayoutInfo::AccumulateBoxSize(CQVBox* box)
         return;
     }
     const CDSize size = nsLayout::GetContourSize(*box);
+    // A box wider than the chart's limit on uniform boxes is cut to it.
+    if (box->UsesUniformChartSize() && box->HasChartWidthLimit()) {
+        const double limit = box->GetChartWidthLimit();
+        if (limit + kWidthTolerance < size.cx) {
+            box->SetSize(CDSize(limit, size.cy));
+        }
+    }
+    AccumulateSize(*box, size);
+}
+
+void CLayoutInfo::AccumulateSize(const CQVBox& box, const CDSize& size)
+{
     double w = size.cx;
     const double h = size.cy;
-    int level = box->GetLevel();
-    if (box->IsLevelShifted()) {
+    int level = box.GetLevel();
+    if (box.IsLevelShifted()) {
         ++level;
     }
     const int index = level - 1;
     const bool inRange = level > 0 && static_cast<size_t>(index) < m_levelHeights.size();
-    if (box->UsesUniformChartSize()) {
-        if (box->HasChartWidthLimit()) {
-            const double limit = box->GetChartWidthLimit();
+    if (box.UsesUniformChartSize()) {
+        if (box.HasChartWidthLimit()) {
+            const double limit = box.GetChartWidthLimit();
             if (limit + kWidthTolerance < w) {
                 w = limit;
-                box->SetSize(CDSize(limit, h));
             }
         }
         m_uniformSize.cx = std::max(m_uniformSize.cx, w);
         m_uniformSize.cy = std::max(m_uniformSize.cy, h);
     } else if (inRange) {
-        if (box->IsAutoWidth()) {
+        if (box.IsAutoWidth()) {
             RaiseLevelWidth(index, w);
         }
-        if (box->IsAutoHeight() && !box->IsMultiRecord()) {
+        if (box.IsAutoHeight() && !box.IsMultiRecord()) {
             double& stored = m_levelHeights[static_cast<size_t>(index)];
             stored = std::max(stored, h);
         }
     }
-    if (inRange && box->NeedsRoomBelow(false)) {
+    if (inRange && box.NeedsRoomBelow(false)) {
         m_levelFlags[static_cast<size_t>(index)] = true;
     }
 }

@@ -116,12 +116,25 @@ public:
     const CDSize& GetUniformSize() const { return m_uniformSize; }
     // Takes a measured box's size into its level (or the uniform size).
     void AccumulateBoxSize(CQVBox* box);
+    // The same for a box of that size, which is left as it is.
+    void AccumulateSize(const CQVBox& box, const CDSize& size);
     // Raise the uniform height and the height of a level (ignored out of range); levels are
     // given the height of their tallest box.
     void RaiseUniformHeight(double height);
     void RaiseLevelHeight(int index, double height);
     // Whether the level arrays were sized at all.
     bool HasLevelFlags() const { return !m_levelFlags.empty(); }
+
+    // ---- Measuring ahead on other threads ----
+    // A copy of the request that a thread measures boxes with ahead of the walk: each box takes
+    // this width for the one its level (or the uniform size) would give it.
+    void AssumeLevelWidth(double width)
+    {
+        m_assumesLevelWidth = true;
+        m_assumedLevelWidth = width;
+    }
+    bool AssumesLevelWidth() const { return m_assumesLevelWidth; }
+    double GetAssumedLevelWidth() const { return m_assumedLevelWidth; }
 
     // ---- Arrangements built after the level pass ----
     // While a list is given, a box that takes up a kept arrangement of which only the size was
@@ -141,6 +154,8 @@ private:
     bool m_hasMinimumSize = false;
     bool m_extendedFields = false;
     bool m_printing = false;
+    bool m_assumesLevelWidth = false;
+    double m_assumedLevelWidth = 0.0;
     CDSize m_minimumSize;
     int32_t m_measurePass = 0;
     CQVElement* m_requester = nullptr;

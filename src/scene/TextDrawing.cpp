@@ -164,6 +164,10 @@ SLaidOut LayOut(QTextLayout& tl, const QFont& font, const QString& prepared,
 // A font enters the key as its number among the fonts met so far: hashing a font's description
 // on every lookup costs more than the rest of the lookup, while the fonts a chart uses are few
 // and come back as the same object, which compares at once.
+// The thread keeps fewer measurements (see KeepFewerTextMeasures).
+thread_local bool t_fewerMeasures = false;
+constexpr size_t kHelperGeneration = 4096;
+
 class CMeasureCache {
 public:
     // The font's number, a new one for a font not met yet. Past the limit of fonts every
@@ -334,8 +338,10 @@ private:
     std::vector<QFont> m_fonts;
     SLastWord m_lastWord;
     size_t m_lastFont = 0;
-    CTextMeasureTable m_measures;
-    CTextMeasureTable m_words;
+    CTextMeasureTable m_measures{t_fewerMeasures ? kHelperGeneration
+                                                 : CTextMeasureTable::kDefaultGeneration};
+    CTextMeasureTable m_words{t_fewerMeasures ? kHelperGeneration
+                                              : CTextMeasureTable::kDefaultGeneration};
     // The measuring ahead's number of each font (-1: none), by the font's number here.
     uint64_t m_premeasuredBy = 0;
     std::vector<int32_t> m_premeasuredFonts;
@@ -344,6 +350,17 @@ private:
 };
 
 thread_local CMeasureCache t_measureCache;
+
+}  // namespace
+
+void KeepFewerTextMeasures()
+{
+    // Threads that help measure a chart's boxes meet a share of its texts each, mostly once:
+    // several threads keeping as many as the layout's own would only take memory.
+    t_fewerMeasures = true;
+}
+
+namespace {
 
 SLaidOut LayOutAfresh(const QFont& font, QStringView text, const STextFormat& format,
                       const QRectF& rect)

@@ -192,6 +192,9 @@ QSizeF MeasureLaidOutText(const QFont& font, QStringView text, const STextFormat
 // Whether a colour is bright enough for dark marks over it.
 bool IsBrightColour(COLORREF colour);
 
+// Makes the calling thread keep fewer text measurements; before it measures any text.
+void KeepFewerTextMeasures();
+
 // The device that text is laid out on: 72 dots per inch, so a font's point size is its size in
 // layout units whatever the target.
 QPaintDevice* TextLayoutDevice();

@@ -460,6 +460,11 @@ void CTextPremeasure::NoteMissedWidth(uint32_t font, uint32_t formatBits, double
         if (known || count >= kTakenWidths) {
             continue;
         }
+        // Threads measuring boxes for the listing thread tell their widths too.
+        const std::lock_guard<std::mutex> lock(m_missedLock);
+        if (taken.count.load(std::memory_order_relaxed) != count) {
+            continue;
+        }
         auto it =
             std::find_if(m_missedWidths.begin(), m_missedWidths.end(),
                          [&](const SMissedWidth& m) { return m.way == way && m.width == width; });
@@ -619,7 +624,7 @@ bool CTextPremeasure::FindWrapped(uint32_t font, uint32_t formatBits, double pad
         return false;
     }
     out = MeasurementOf(*entry);
-    ++m_found;
+    m_found.fetch_add(1, std::memory_order_relaxed);
     return true;
 }
 
@@ -658,7 +663,7 @@ bool CTextPremeasure::Find(uint32_t font, uint32_t formatBits, const QRectF& rec
         return false;
     }
     out = MeasurementOf(*entry);
-    ++m_found;
+    m_found.fetch_add(1, std::memory_order_relaxed);
     return true;
 }
 

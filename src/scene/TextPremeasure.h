@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -79,7 +80,7 @@ public:
     // where a released one was for that one.
     uint64_t GetSerial() const { return m_serial; }
 
-    // ---- Finding, on the listing thread ----
+    // ---- Finding, on the listing thread and the threads that measure boxes for it ----
     // The number of the listed font equal to the font, or -1.
     int FindFont(const QFont& font) const;
     // The measurement of a text in a listed font and a packed format, laid out in a rectangle
@@ -98,7 +99,7 @@ public:
     void NoteMissedWidth(uint32_t font, uint32_t formatBits, double width);
     // How many measurements were made, and how many lookups found one (for tests).
     size_t GetMadeCount() const;
-    size_t GetFoundCount() const { return m_found; }
+    size_t GetFoundCount() const { return m_found.load(std::memory_order_relaxed); }
 
 private:
     struct SWay {
@@ -218,6 +219,7 @@ private:
         int times;
     };
     std::vector<SMissedWidth> m_missedWidths;
+    std::mutex m_missedLock;
     std::atomic<bool> m_stop{false};
     std::vector<std::unique_ptr<SWorker>> m_workerStates;
     std::vector<std::thread> m_workers;
@@ -225,7 +227,7 @@ private:
     bool m_released = false;
     const uint64_t m_serial = NextSerial();
 
-    size_t m_found = 0;
+    std::atomic<size_t> m_found{0};
 
     static uint64_t NextSerial();
 };

@@ -62,9 +62,9 @@ constexpr int32_t kBorderBottom = 4;
 // Widths of the expand button in device pixels (collapsed and expanded sizes).
 constexpr double kExpandButtonPixels[] = {9.0, 13.0};
 
-// Labels of a box and of its sub-boxes are numbered in one sequence; arranging runs on the
-// user-interface thread only.
-int16_t g_labelCounter = 0;
+// Labels of a box and of its sub-boxes are numbered in one sequence, which each arrangement
+// starts again: a thread arranges one box at a time.
+thread_local int16_t g_labelCounter = 0;
 
 // Up to this many items of a layout are checked for repeats one against the other.
 constexpr size_t kDirectDuplicateCheck = 16;
@@ -102,6 +102,16 @@ private:
     IElementLayoutContext* m_before;
 };
 thread_local std::vector<char> t_firstPlaces;
+
+// Where the texts of a box's last arrangement on this thread are in the thread's measure memo
+// (see KeepTextMeasuresForNextBuild).
+struct SKeptMemoRefs {
+    const void* box = nullptr;
+    const void* root = nullptr;
+    std::vector<CQVLabel::SMemoRef> refs;
+};
+// Made on a thread's first use only: most threads never arrange a box twice.
+thread_local std::unique_ptr<SKeptMemoRefs> t_keptMemoRefs;
 thread_local std::vector<CQVBoxElement*> t_madeElements;
 
 int16_t ClampCount(int32_t count)
@@ -685,7 +695,25 @@ void CQVBoxLayoutInfo::ShareTextMeasures()
     if (other == this) {
         other = box->GetCachedLayout(1);
     }
-    if (other == nullptr || other->m_root.Get() != m_root.Get() || other->m_box != m_box ||
+    if (other == nullptr) {
+        if (!t_keptMemoRefs) {
+            return;
+        }
+        SKeptMemoRefs& kept = *t_keptMemoRefs;
+        if (kept.box == m_box && kept.root == m_root.Get() &&
+            kept.refs.size() == m_elements.size()) {
+            for (size_t i = 0; i < m_elements.size(); ++i) {
+                CQVBoxElement* element = m_elements[i];
+                const int kind = element->GetKind();
+                if (kind == ekLabel || kind == ekField) {
+                    static_cast<CQVLabel*>(element)->ShareTextMeasure(kept.refs[i]);
+                }
+            }
+        }
+        kept.box = nullptr;
+        return;
+    }
+    if (other->m_root.Get() != m_root.Get() || other->m_box != m_box ||
         other->m_elements.size() != m_elements.size()) {
         return;
     }
@@ -696,6 +724,23 @@ void CQVBoxLayoutInfo::ShareTextMeasures()
             static_cast<CQVLabel*>(element)->ShareTextMeasure(
                 *static_cast<const CQVLabel*>(other->m_elements[i]));
         }
+    }
+}
+
+void CQVBoxLayoutInfo::KeepTextMeasuresForNextBuild() const
+{
+    if (!t_keptMemoRefs) {
+        t_keptMemoRefs = std::make_unique<SKeptMemoRefs>();
+    }
+    SKeptMemoRefs& kept = *t_keptMemoRefs;
+    kept.box = m_box;
+    kept.root = m_root.Get();
+    kept.refs.clear();
+    for (CQVBoxElement* element : m_elements) {
+        const int kind = element->GetKind();
+        kept.refs.push_back(kind == ekLabel || kind == ekField
+                                ? static_cast<const CQVLabel*>(element)->GetMemoRef()
+                                : CQVLabel::SMemoRef{});
     }
 }
 

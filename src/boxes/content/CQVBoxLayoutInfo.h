@@ -87,6 +87,10 @@ public:
     // Drops the cell looks and design values kept for the measure pass (see ApplyCellBorders,
     // ReadDesignMargins).
     static void ForgetCellLooks();
+    // Notes, for the calling thread, where the elements' texts are in its measure memo: the
+    // box's next build on this thread finds them there after this arrangement is gone, as a
+    // second arrangement of the box finds those of the first.
+    void KeepTextMeasuresForNextBuild() const;
     // The four margins a content design sets, into margins; false (and margins as they were)
     // when it sets none. Every box of a design asks the same, so in a measure pass the answer is
     // kept for the pass.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "boxes/content/CQVField.h"
 #include "boxes/content/IContentBox.h"
 #include "definitions/BoxLayoutQueries.h"
 #include "scene/ChartDrawContext.h"
@@ -66,6 +67,7 @@ CDPoint& CQVBoxPicture::Measure(CDPoint& out, bool& wraps, double /*width*/,
                                 IElementLayoutContext* /*context*/)
 {
     wraps = false;
+    const std::lock_guard<std::recursive_mutex> lock(PictureMeasureLock());
     CQvImageStyle imageStyle(CQvImageStyle::kAllFieldsMask);
     GetImageStyle(imageStyle);
     CShadowStyle shadow(CShadowStyle::kAllFieldsMask);

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <mutex>
 
 #include "boxes/content/CQVLabel.h"
 #include "core/XPtr.h"
@@ -109,6 +110,10 @@ protected:
 
 // The picture's size in inches; false when it cannot say.
 bool GetPictureNaturalSize(ywxpu::IPUPicture* picture, CDPoint& size);
+// Held while a picture element is measured: pictures are found and read through the chart's
+// one picture store, which serves one thread at a time, and a large chart's boxes are measured
+// on several.
+std::recursive_mutex& PictureMeasureLock();
 // Sizes a picture element: the picture's own size (or the style's), the image border of the
 // box around it and the room its shadow takes; fills the element's inner and outer sizes and
 // shadow outsets. Fields and box pictures size their pictures alike.

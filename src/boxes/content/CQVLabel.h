@@ -131,6 +131,22 @@ public:
     // Takes the text measures kept in this pass for another element of the same item in the
     // same box: the box's other arrangement measures the same texts.
     void ShareTextMeasure(const CQVLabel& other);
+    // Where the label's text measure is in the thread's memo, to be shared with the label of the
+    // same item in a later build of the box after this one is gone.
+    struct SMemoRef {
+        const ywxl6::ILSItem* item = nullptr;
+        int kind = 0;
+        uint32_t pass = 0;
+        uint32_t place = 0;
+    };
+    SMemoRef GetMemoRef() const { return {GetItem(), GetKind(), m_memoPass, m_memoPlace}; }
+    void ShareTextMeasure(const SMemoRef& ref)
+    {
+        if (ref.item == GetItem() && ref.kind == GetKind()) {
+            m_memoPass = ref.pass;
+            m_memoPlace = ref.place;
+        }
+    }
 
 protected:
     // The text measure kept for this element of its box, for text measured in the room (which

@@ -47,29 +47,23 @@ std::size_t ClassOf(std::size_t bytes)
     return (bytes + kGrain - 1) / kGrain - 1;
 }
 
-// Gives every block back once nothing taken from them is left.
-void ReleaseBlocks(SContentPool& pool)
-{
-    for (char* block : pool.blocks) {
-        ASAN_UNPOISON_MEMORY_REGION(block, kBlockBytes);
-        ::operator delete(block);
-    }
-    pool.blocks.clear();
-    pool.free.fill(nullptr);
-    pool.next = pool.end = nullptr;
-}
+// Objects a thread's store takes from the pool at a time, and holds of a size at most.
+constexpr std::size_t kBatch = 32;
+constexpr std::size_t kMostHeld = 4 * kBatch;
 
-}  // namespace
+// The free objects of a thread's store, by size class.
+struct SThreadStore {
+    std::array<SFreeObject*, kSizeClasses> free{};
+    std::array<std::size_t, kSizeClasses> count{};
+};
 
-void* AllocateContentObject(std::size_t bytes)
+thread_local SThreadStore* t_store = nullptr;
+
+// A new object of the size class from the pool's lists or its current block, under its lock;
+// counted as taken.
+void* TakeLocked(SContentPool& pool, std::size_t sizeClass)
 {
-    if (bytes == 0 || bytes > kLargest) {
-        return ::operator new(bytes);
-    }
-    const std::size_t sizeClass = ClassOf(bytes);
     const std::size_t size = (sizeClass + 1) * kGrain;
-    SContentPool& pool = Pool();
-    std::lock_guard<std::mutex> lock(pool.mutex);
     if (SFreeObject* object = pool.free[sizeClass]) {
         ASAN_UNPOISON_MEMORY_REGION(object, size);
         pool.free[sizeClass] = object->next;
@@ -97,6 +91,77 @@ void* AllocateContentObject(std::size_t bytes)
     return object;
 }
 
+// Puts a free object on a list, poisoned.
+void PushFree(SFreeObject*& list, void* object, std::size_t sizeClass)
+{
+    auto* freed = static_cast<SFreeObject*>(object);
+    freed->next = list;
+    list = freed;
+    ASAN_POISON_MEMORY_REGION(object, (sizeClass + 1) * kGrain);
+}
+
+// Takes the first object off a list of free objects; null when it is empty.
+SFreeObject* PopFree(SFreeObject*& list, std::size_t sizeClass)
+{
+    SFreeObject* object = list;
+    if (object != nullptr) {
+        ASAN_UNPOISON_MEMORY_REGION(object, (sizeClass + 1) * kGrain);
+        list = object->next;
+    }
+    return object;
+}
+
+// Gives up to `count` objects of the store's size class back to the pool, under its lock.
+void GiveBackLocked(SContentPool& pool, SThreadStore& store, std::size_t sizeClass,
+                    std::size_t count)
+{
+    for (std::size_t n = 0; n < count; ++n) {
+        SFreeObject* object = PopFree(store.free[sizeClass], sizeClass);
+        if (object == nullptr) {
+            break;
+        }
+        --store.count[sizeClass];
+        PushFree(pool.free[sizeClass], object, sizeClass);
+        --pool.live;
+    }
+}
+
+// Gives every block back once nothing taken from them is left.
+void ReleaseBlocks(SContentPool& pool)
+{
+    for (char* block : pool.blocks) {
+        ASAN_UNPOISON_MEMORY_REGION(block, kBlockBytes);
+        ::operator delete(block);
+    }
+    pool.blocks.clear();
+    pool.free.fill(nullptr);
+    pool.next = pool.end = nullptr;
+}
+
+}  // namespace
+
+void* AllocateContentObject(std::size_t bytes)
+{
+    if (bytes == 0 || bytes > kLargest) {
+        return ::operator new(bytes);
+    }
+    const std::size_t sizeClass = ClassOf(bytes);
+    SContentPool& pool = Pool();
+    if (SThreadStore* store = t_store) {
+        if (store->free[sizeClass] == nullptr) {
+            std::lock_guard<std::mutex> lock(pool.mutex);
+            for (std::size_t n = 0; n < kBatch; ++n) {
+                PushFree(store->free[sizeClass], TakeLocked(pool, sizeClass), sizeClass);
+                ++store->count[sizeClass];
+            }
+        }
+        --store->count[sizeClass];
+        return PopFree(store->free[sizeClass], sizeClass);
+    }
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    return TakeLocked(pool, sizeClass);
+}
+
 void FreeContentObject(void* object, std::size_t bytes) noexcept
 {
     if (object == nullptr) {
@@ -108,14 +173,48 @@ void FreeContentObject(void* object, std::size_t bytes) noexcept
     }
     const std::size_t sizeClass = ClassOf(bytes);
     SContentPool& pool = Pool();
+    if (SThreadStore* store = t_store) {
+        PushFree(store->free[sizeClass], object, sizeClass);
+        if (++store->count[sizeClass] > kMostHeld) {
+            std::lock_guard<std::mutex> lock(pool.mutex);
+            GiveBackLocked(pool, *store, sizeClass, kMostHeld - kBatch);
+        }
+        return;
+    }
     std::lock_guard<std::mutex> lock(pool.mutex);
-    auto* freed = static_cast<SFreeObject*>(object);
-    freed->next = pool.free[sizeClass];
-    pool.free[sizeClass] = freed;
-    ASAN_POISON_MEMORY_REGION(object, (sizeClass + 1) * kGrain);
+    PushFree(pool.free[sizeClass], object, sizeClass);
     if (--pool.live == 0) {
         ReleaseBlocks(pool);
     }
+}
+
+CContentThreadCache::CContentThreadCache()
+{
+    // A thread has one store: a nested one leaves it as it is.
+    if (t_store == nullptr) {
+        t_store = new SThreadStore;
+        m_owns = true;
+    }
+}
+
+CContentThreadCache::~CContentThreadCache()
+{
+    if (!m_owns) {
+        return;
+    }
+    SThreadStore* store = t_store;
+    t_store = nullptr;
+    SContentPool& pool = Pool();
+    {
+        std::lock_guard<std::mutex> lock(pool.mutex);
+        for (std::size_t sizeClass = 0; sizeClass < kSizeClasses; ++sizeClass) {
+            GiveBackLocked(pool, *store, sizeClass, store->count[sizeClass]);
+        }
+        if (pool.live == 0) {
+            ReleaseBlocks(pool);
+        }
+    }
+    delete store;
 }
 
 std::size_t CountContentObjects()

@@ -16,6 +16,23 @@ namespace ywx {
 inline constexpr std::size_t kContentAlignment = 8;
 void* AllocateContentObject(std::size_t bytes);
 void FreeContentObject(void* object, std::size_t bytes) noexcept;
+// While it lives, the calling thread takes the objects it makes from a store of its own and
+// gives back the objects it deletes there, and the store is filled from and emptied into the
+// pool a batch at a time: threads that arrange boxes side by side then seldom wait for each
+// other. What the store holds goes back to the pool when it ends; the pool counts it as taken
+// until then.
+class CContentThreadCache {
+public:
+    CContentThreadCache();
+    ~CContentThreadCache();
+    CContentThreadCache(const CContentThreadCache&) = delete;
+    CContentThreadCache& operator=(const CContentThreadCache&) = delete;
+
+private:
+    // Whether this one made the thread's store.
+    bool m_owns = false;
+};
+
 // How many objects are taken and how many bytes of blocks the pool holds (for tests).
 std::size_t CountContentObjects();
 std::size_t ContentPoolBytes();
