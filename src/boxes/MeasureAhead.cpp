@@ -143,11 +143,15 @@ public:
         {
             const std::lock_guard<std::mutex> lock(m_lock);
             m_stop = true;
+            // The members' memos let go of the model's objects as their threads end, side by
+            // side: those releases must be atomic too.
+            ShareRefCounts(!m_threads.empty());
         }
         m_wake.notify_all();
         for (std::thread& thread : m_threads) {
             thread.join();
         }
+        ShareRefCounts(false);
     }
     CMeasureTeam(const CMeasureTeam&) = delete;
     CMeasureTeam& operator=(const CMeasureTeam&) = delete;

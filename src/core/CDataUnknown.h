@@ -214,7 +214,13 @@ public:
     // From now on the object pins no owners and its next unpin is skipped; the final teardown
     // of a project marks every object so before it detaches them.
     void SetNoOwnerPins() { m_state |= kStateNoOwnerPins; }
-    int RefCount() const { return m_refCount; }
+    int RefCount() const
+    {
+        if (g_sharedRefCounts) [[unlikely]] {
+            return std::atomic_ref<int>(const_cast<int&>(m_refCount)).load(std::memory_order_relaxed);
+        }
+        return m_refCount;
+    }
 
     // Whether the object has an entry in the live-object map (it pins its owners).
     static bool HasOwnerPins(const CDataUnknown* object);
