@@ -185,7 +185,7 @@ private:
     void Serve(int member)
     {
         KeepFewerTextMeasures();
-        CQVLabel::OpenMeasureMemo();
+        CQVLabel::OpenMeasureMemo(false);
         {
             // The texts measured ahead serve this thread too.
             const CTextPremeasureScope scope(m_premeasured);

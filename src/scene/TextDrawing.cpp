@@ -166,7 +166,10 @@ SLaidOut LayOut(QTextLayout& tl, const QFont& font, const QString& prepared,
 // and come back as the same object, which compares at once.
 // The thread keeps fewer measurements (see KeepFewerTextMeasures).
 thread_local bool t_fewerMeasures = false;
-constexpr size_t kHelperGeneration = 4096;
+// A helper's generation: enough for the words a chart repeats from box to box (titles,
+// departments, cities), while each helper's tables stay a fraction of a megabyte; the layout's
+// peak holds every helper's beside its own.
+constexpr size_t kHelperGeneration = 1024;
 
 class CMeasureCache {
 public:

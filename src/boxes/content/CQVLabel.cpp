@@ -139,7 +139,7 @@ public:
         if (m_count == m_blocks.size() * kBlockEntries) {
             m_blocks.reserve(m_blocks.size() + 1);
             m_blocks.push_back(m_spare != nullptr ? std::exchange(m_spare, nullptr) : NewBlock());
-        } else if (m_count % kBlockEntries == kBlockEntries / 2 &&
+        } else if (m_mapAhead && m_count % kBlockEntries == kBlockEntries / 2 &&
                    m_count / kBlockEntries + 1 == m_blocks.size() && m_spare == nullptr) {
             // The last block is half full: the next one is mapped now and a helper makes its
             // pages present on another core, where the first touch of each would clear it here.
@@ -155,6 +155,10 @@ public:
         ++m_count;
         return index;
     }
+
+    // Whether the next block is mapped and made present ahead of need (see
+    // CQVLabel::OpenMeasureMemo).
+    void SetMapAhead(bool mapAhead) { m_mapAhead = mapAhead; }
 
     // Forgets the entries; keep says whether their room stays for the next pass.
     void Clear(bool keep)
@@ -191,6 +195,7 @@ private:
     // The block that comes next, mapped ahead; null for none.
     TEntry* m_spare = nullptr;
     size_t m_count = 0;
+    bool m_mapAhead = true;
 };
 
 // What measuring a picture field found, kept for the element as its text measures are: the
@@ -500,12 +505,14 @@ CQVLabel::CQVLabel(IContentBox* box, ywxl6::ILSItem* item, IContentArranger* arr
 {
 }
 
-void CQVLabel::OpenMeasureMemo()
+void CQVLabel::OpenMeasureMemo(bool mapAhead)
 {
     CQVBoxLayoutInfo::ForgetCellLooks();
     CQVField::ForgetMeasureCaptions();
     t_memo.entries.Clear(true);
     t_memo.pictures.Clear(true);
+    t_memo.entries.SetMapAhead(mapAhead);
+    t_memo.pictures.SetMapAhead(mapAhead);
     t_memo.shadows.clear();
     t_memo.pass = g_memoPasses.fetch_add(1, std::memory_order_relaxed) + 1;
     t_memo.open = true;

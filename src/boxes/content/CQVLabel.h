@@ -62,8 +62,11 @@ public:
     // A layout pass measures the text of an element several times (for the column widths, at
     // the width placed, again when its box is widened to its level): from the opening to the
     // closing, what a text measure found is kept for the next one of the same element of the
-    // same box while the model stays as it was. Closing forgets it all.
-    static void OpenMeasureMemo();
+    // same box while the model stays as it was. Closing forgets it all. With mapAhead the
+    // memo maps its next block of entries before it is needed and has its pages made present
+    // on another core; a thread that measures a share of the boxes beside the layout's own
+    // goes without: its blocks ahead would only add to the layout's peak.
+    static void OpenMeasureMemo(bool mapAhead = true);
     static void CloseMeasureMemo();
     // A number for the pass between an opening and its closing, new at each opening; 0 when
     // the memo is closed.
