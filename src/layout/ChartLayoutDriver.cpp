@@ -11,6 +11,7 @@
 
 #include "boxes/CQVBox.h"
 #include "boxes/CQVGroupBox.h"
+#include "boxes/MeasureAhead.h"
 #include "boxes/style/CQVBoxStyle.h"
 #include "core/CProject.h"
 #include "core/ChangeStamp.h"
@@ -356,6 +357,12 @@ void CQVChart::RunLayoutPass(CLayoutInfo* info)
             root->CountLevels(levels, true, 0);
             m_levelCount = levels;
             info->ResetLevels(levels);
+            // The threads the first measure pass may start serve the passes up to the level
+            // pass, which ends them; a pass that fails in between ends them here, so that none
+            // outlives the layout holding references to the model.
+            struct SEndTeam {
+                ~SEndTeam() { EndMeasureTeam(); }
+            } endTeam;
             nsLayout::RunLayoutMaker(root, info);
             {
                 // A box keeps the size of its arrangement at its own width, not the whole of it,
