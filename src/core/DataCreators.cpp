@@ -250,4 +250,18 @@ CreateFunction BindCreateFunction(int32_t typeCode, CreateFunction function, ECr
     return nullptr;
 }
 
+bool CreatesWith(int32_t typeCode, CreateFunction function)
+{
+    if (!function || typeCode == kTypeRefGroup) {
+        return false;
+    }
+    const CDataHolder::Creator* found = CDataHolder::FindCreator(typeCode);
+    for (CTableCreator& creator : TableCreators()) {
+        if (&creator == found) {
+            return creator.Function(kCreateDefault) == function;
+        }
+    }
+    return false;
+}
+
 }  // namespace ywx

@@ -35,4 +35,8 @@ std::span<const SWatchedEvent> HierarchyWatchedEvents();
 CreateFunction BindCreateFunction(int32_t typeCode, CreateFunction function,
                                   ECreateVariant variant = kCreateDefault);
 
+// Whether the registry makes every object of the type, whatever its owner, with the function:
+// while it does, a caller that makes many of one class may make them itself.
+bool CreatesWith(int32_t typeCode, CreateFunction function);
+
 }  // namespace ywx

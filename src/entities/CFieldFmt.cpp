@@ -123,6 +123,11 @@ CFieldFmt::CFieldFmt(CDataUnknown* owner, int32_t id) : CDataHolded(owner, id)
     FieldDef();
 }
 
+CFieldFmt::CFieldFmt(CDataUnknown* owner, int32_t id, XChFieldDef& fieldDef)
+    : CDataHolded(owner, id), m_fieldDef(&fieldDef)
+{
+}
+
 CPosition* CFieldFmt::Position() const
 {
     return ExactCast<CPosition>(GetOwner());

@@ -66,6 +66,9 @@ public:
     enum ESlot { kSlot1, kSlot2, kSlot3, kSlot4, kSlotCount };
 
     CFieldFmt(CDataUnknown* owner, int32_t id);
+    // A format of the field definition, which its maker already holds: the same format as the
+    // one above makes, without looking the definition up again.
+    CFieldFmt(CDataUnknown* owner, int32_t id, XChFieldDef& fieldDef);
 
     // XChField
     void ResetCachedLayouts() override;

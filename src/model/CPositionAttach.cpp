@@ -4,6 +4,7 @@
 #include <typeinfo>
 
 #include "core/CProject.h"
+#include "core/DataCreators.h"
 #include "core/ExactCast.h"
 #include "core/XCommand.h"
 #include "core/XProject.h"
@@ -11,6 +12,7 @@
 #include "definitions/XChBoxDesign.h"
 #include "definitions/XChFieldDef.h"
 #include "entities/CFieldFmt.h"
+#include "entities/COnnector.h"
 #include "entities/XChDrawing.h"
 #include "entities/XChSubChart.h"
 #include "model/CHierarchy.h"
@@ -349,6 +351,12 @@ void CreateDependant(CDataUnknown* owner, int32_t typeCode, int32_t id)
     }
 }
 
+// Attaches a dependant the position made itself, as the registry's would be attached.
+void AttachMadeDependant(CDataFactory& factory, XPtr<CDataUnknown> made)
+{
+    factory.AddObject(made.Get());
+}
+
 }  // namespace
 
 void CPosition::TakeDesignDefaults()
@@ -466,6 +474,7 @@ bool CPosition::Attach()
         if (layoutId != kTypeNone) {
             SetProperty(kPosPropBoxLayout, &layoutId, 0);
         }
+        CDataFactory* factory = GetDataFactory();
         if (IsHierarchyBox()) {
             if (XProject* project = ProjectOf(this)) {
                 const std::vector<CDataUnknown*>* order = project->FieldDefOrder();
@@ -473,16 +482,29 @@ bool CPosition::Attach()
                     m_fieldFormats.reserve(order->size());
                 }
                 CFieldFmtLevelScope levelDesign(this);
+                // Every box makes a format per field definition: while the registry would make
+                // them as the class does, they are made here with the definition at hand.
+                const bool direct = factory && CreatesWith(kTypeFieldFmt, &CFieldFmt::Creator);
                 ForEachFieldDef(*project, [&](XChFieldDef& def, CDataUnknown& data) {
+                    const int32_t id = data.GetId();
                     if (def.GetKind() == kFieldDefKindFormula) {
-                        CreateDependant(this, kTypeFieldVal, data.GetId());
+                        CreateDependant(this, kTypeFieldVal, id);
                     }
-                    CreateDependant(this, kTypeFieldFmt, data.GetId());
+                    if (direct) {
+                        AttachMadeDependant(*factory, new CFieldFmt(this, id, def));
+                    } else {
+                        CreateDependant(this, kTypeFieldFmt, id);
+                    }
                 });
             }
         }
+        const bool directConnectors = factory && CreatesWith(kTypeConnector, &COnnector::Creator);
         for (int32_t id = 0; id < kConnectorCount; ++id) {
-            CreateDependant(this, kTypeConnector, id);
+            if (directConnectors) {
+                AttachMadeDependant(*factory, new COnnector(this, id));
+            } else {
+                CreateDependant(this, kTypeConnector, id);
+            }
         }
         if ((m_stateBits & kStateTwin) && m_twin) {
             CPosition* twin = m_twin;

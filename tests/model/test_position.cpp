@@ -3,9 +3,11 @@
 #include <map>
 
 #include "PositionFixture.h"
+#include "core/DataCreators.h"
 #include "core/XCommand.h"
 #include "definitions/CDesignItem.h"
 #include "definitions/XChClamping.h"
+#include "entities/CFieldFmt.h"
 #include "styles/CBoxStyle.h"
 #include "styles/CBranchLayout.h"
 #include "styles/CGroupLayout.h"
@@ -115,6 +117,54 @@ TEST_F(PositionTest, GroupGetsConnectorsButNoFieldData)
     EXPECT_TRUE(box->FindConnector(6, &connector));
     EXPECT_FALSE(box->FindConnector(7, &connector));
     EXPECT_TRUE(connector.IsNull());
+}
+
+TEST_F(PositionTest, ABoxMakesItsFormatsAndConnectorsAsTheRegistryBindsThem)
+{
+    AddFieldDef(900, 0x0101, kFieldDefKindFormula);
+    AddFieldDef(901, 0x0101, kFieldDefKindPerson);
+    // The classes' own functions: the box makes them itself, each format with its definition.
+    {
+        const CCreatorBindings own{{kTypeFieldFmt, &CFieldFmt::Creator}};
+        EXPECT_TRUE(CreatesWith(kTypeFieldFmt, &CFieldFmt::Creator));
+        EXPECT_TRUE(CreatesWith(kTypeConnector, &COnnector::Creator));
+        CPosition* box = Person(m_root, 10);
+        ASSERT_NE(box, nullptr);
+        XPtr<XIterator> formats;
+        box->GetFieldFormats(formats);
+        EXPECT_EQ(Ids(formats), (std::vector<int32_t>{900, 901}));
+        for (int32_t id : {900, 901}) {
+            XPtr<XChField> format;
+            ASSERT_TRUE(box->FindFieldFormat(id, &format)) << id;
+            auto* made = dynamic_cast<CFieldFmt*>(format.Get());
+            ASSERT_NE(made, nullptr) << id;
+            EXPECT_FALSE(made->IsDetached()) << id;
+            XPtr<XChFieldDef> fromFormat;
+            XPtr<XChFieldDef> fromProject;
+            ASSERT_TRUE(made->GetFieldDef(fromFormat)) << id;
+            ASSERT_TRUE(m_project->FindFieldDef(id, &fromProject)) << id;
+            EXPECT_EQ(fromFormat.Get(), fromProject.Get()) << id;
+        }
+        XPtr<XIterator> connectors;
+        box->GetConnectors(connectors);
+        EXPECT_EQ(Ids(connectors), (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6}));
+    }
+    // Other functions, or none, are the registry's to call.
+    EXPECT_FALSE(CreatesWith(kTypeFieldFmt, &CFieldFmt::Creator));
+    const CCreatorBindings none{{kTypeConnector, nullptr}};
+    EXPECT_FALSE(CreatesWith(kTypeConnector, &COnnector::Creator));
+    EXPECT_FALSE(CreatesWith(kTypeRefGroup, nullptr));
+    CPosition* other = Person(m_root, 11);
+    ASSERT_NE(other, nullptr);
+    XPtr<XIterator> formats;
+    other->GetFieldFormats(formats);
+    EXPECT_EQ(Ids(formats), (std::vector<int32_t>{900, 901}));
+    XPtr<XChField> format;
+    ASSERT_TRUE(other->FindFieldFormat(900, &format));
+    EXPECT_NE(dynamic_cast<CPosFakeFieldFmt*>(format.Get()), nullptr);
+    XPtr<XIterator> connectors;
+    other->GetConnectors(connectors);
+    EXPECT_EQ(connectors ? connectors->GetCount() : 0, 0);
 }
 
 TEST_F(PositionTest, CoBoxReordersAndRelinksTheChildren)
