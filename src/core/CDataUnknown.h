@@ -217,7 +217,8 @@ public:
     int RefCount() const
     {
         if (g_sharedRefCounts) [[unlikely]] {
-            return std::atomic_ref<int>(const_cast<int&>(m_refCount)).load(std::memory_order_relaxed);
+            return std::atomic_ref<int>(const_cast<int&>(m_refCount))
+                .load(std::memory_order_relaxed);
         }
         return m_refCount;
     }
