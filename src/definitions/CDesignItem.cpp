@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
+#include <typeinfo>
 
 #include "core/CDataFactory.h"
 #include "core/XRefMapper.h"
@@ -11,7 +13,9 @@
 #include "definitions/StyleDefaultsRegistry.h"
 #include "model/CChart.h"
 #include "styles/CDesignItemStyle.h"
+#include "styles/CSpacingStyle.h"
 #include "styles/EXProperty.h"
+#include "styles/XPropT.h"
 
 namespace ywx {
 
@@ -128,6 +132,27 @@ uint64_t NextStyleStamp()
     return counter.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
+// The last post that gave a branch spacing item its group distance alone, and what the item held
+// after it. Every box of a read gives its chart's design item the distance the item holds
+// already; while the item is untouched since and the value cache still answers the item's
+// record for the style it holds, such a post changes nothing, and is left out: the item's
+// stamp then stays, and with it what its readers kept under it.
+struct SGroupDistancePost {
+    const CDesignItem* item = nullptr;
+    uint64_t stamp = 0;
+    uint64_t distanceBits = 0;
+    const CDataCached* record = nullptr;  // compared, and followed only while the item holds it
+    XPtr<XProperty> held;                 // the item's style after the post, every field given
+};
+thread_local SGroupDistancePost t_lastGroupDistance;
+
+uint64_t DistanceBits(double distance)
+{
+    uint64_t bits = 0;
+    std::memcpy(&bits, &distance, sizeof bits);
+    return bits;
+}
+
 }  // namespace
 
 XPtr<CDesignItem> CDesignItem::Make(CDataUnknown* owner, int32_t id)
@@ -226,49 +251,82 @@ bool CDesignItem::GetStyle(XProperty& property, uint8_t /*flag*/)
 
 void CDesignItem::SetStyle(XProperty& property)
 {
-    TouchStyle();
-    SAtScopeEnd touchAgain{[this] { TouchStyle(); }};
-    if (property.GetPropId() == kPropDesignItemStyle) {
-        auto* typed = dynamic_cast<XPropT<CDesignItemStyle>*>(&property);
-        if (!typed) {
+    // A post that gives a branch spacing item its group distance alone; only the item class
+    // itself is known to take a repeat as no change.
+    const CSpacingStyle* distance =
+        m_held && property.GetPropId() == kPropBranchSpacing &&
+                typeid(*this) == typeid(CDesignItem) && m_held->GetPropId() == kPropBranchSpacing &&
+                (m_held->GetMask() & property.GetMask() & m_held->GetMarkedMask()) ==
+                    CSpacingStyle::kMaskGrpDistance
+            ? RecordOf<CSpacingStyle>(&property)
+            : nullptr;
+    SGroupDistancePost& last = t_lastGroupDistance;
+    CDataFactory* factory = GetDataFactory();
+    CDataCached* record = m_records[0].Get();
+    if (distance && factory && record && last.item == this && last.stamp == StyleStamp() &&
+        last.record == record && last.distanceBits == DistanceBits(distance->grpDistance) &&
+        factory->FindCachedRecord(kTypeSpacingFmt, record->GetId()) == record &&
+        factory->InternValueOver(last.held.Get(), kTypeSpacingFmt, record) == record) {
+        // The post would give the item the distance and the record it holds.
+        return;
+    }
+    const auto apply = [this, &property] {
+        TouchStyle();
+        SAtScopeEnd touchAgain{[this] { TouchStyle(); }};
+        if (property.GetPropId() == kPropDesignItemStyle) {
+            auto* typed = dynamic_cast<XPropT<CDesignItemStyle>*>(&property);
+            if (!typed) {
+                return;
+            }
+            const CDesignItemStyle& record = typed->GetRecord();
+            if ((record.mask & CDesignItemStyle::kMaskPropKind) && record.propKind != Kind()) {
+                CDataUnknown* owner = GetOwner();
+                if (owner && owner->GetTypeCode() == kTypeProject &&
+                    std::find(std::begin(kNamedStyleKinds), std::end(kNamedStyleKinds),
+                              record.propKind) == std::end(kNamedStyleKinds)) {
+                    SetLastError(kErrorRefused);
+                }
+                SetProperty(kItemPropKind, &record.propKind, 0);
+            }
+            if ((record.mask & CDesignItemStyle::kMaskPropFields) && m_held) {
+                const int32_t fields =
+                    record.propFields & static_cast<int32_t>(m_held->GetAllFieldsMask());
+                SetProperty(kItemPropFieldMask, &fields, 0);
+            }
             return;
         }
-        const CDesignItemStyle& record = typed->GetRecord();
-        if ((record.mask & CDesignItemStyle::kMaskPropKind) && record.propKind != Kind()) {
-            CDataUnknown* owner = GetOwner();
-            if (owner && owner->GetTypeCode() == kTypeProject &&
-                std::find(std::begin(kNamedStyleKinds), std::end(kNamedStyleKinds),
-                          record.propKind) == std::end(kNamedStyleKinds)) {
-                SetLastError(kErrorRefused);
+        if (!m_held || m_held->GetPropId() != property.GetPropId()) {
+            return;
+        }
+        const uint32_t all = m_held->GetAllFieldsMask();
+        const uint32_t admitted = m_held->GetMask() & property.GetMask() & m_held->GetMarkedMask();
+        if (admitted == 0) {
+            return;
+        }
+        XPtr<XProperty> clone;
+        if (!m_held->Clone(&clone) || !clone) {
+            return;
+        }
+        clone->SetMask(all & ~admitted);
+        clone->Merge(&property, 0);
+        // Every field goes to the kind: those not admitted hold the item's own values.
+        clone->SetMask(all);
+        if (const DesignItemKindHandlers* handlers = FindDesignItemKindHandlers(Kind())) {
+            if (handlers->ApplyStyle) {
+                handlers->ApplyStyle(*this, *clone);
             }
-            SetProperty(kItemPropKind, &record.propKind, 0);
         }
-        if ((record.mask & CDesignItemStyle::kMaskPropFields) && m_held) {
-            const int32_t fields =
-                record.propFields & static_cast<int32_t>(m_held->GetAllFieldsMask());
-            SetProperty(kItemPropFieldMask, &fields, 0);
-        }
-        return;
-    }
-    if (!m_held || m_held->GetPropId() != property.GetPropId()) {
-        return;
-    }
-    const uint32_t all = m_held->GetAllFieldsMask();
-    const uint32_t admitted = m_held->GetMask() & property.GetMask() & m_held->GetMarkedMask();
-    if (admitted == 0) {
-        return;
-    }
-    XPtr<XProperty> clone;
-    if (!m_held->Clone(&clone) || !clone) {
-        return;
-    }
-    clone->SetMask(all & ~admitted);
-    clone->Merge(&property, 0);
-    // Every field goes to the kind: those not admitted hold the item's own values.
-    clone->SetMask(all);
-    if (const DesignItemKindHandlers* handlers = FindDesignItemKindHandlers(Kind())) {
-        if (handlers->ApplyStyle) {
-            handlers->ApplyStyle(*this, *clone);
+    };
+    apply();
+    last = {};
+    const CSpacingStyle* given = distance ? RecordOf<CSpacingStyle>(m_held.Get()) : nullptr;
+    if (given && DistanceBits(given->grpDistance) == DistanceBits(distance->grpDistance) &&
+        m_records[0]) {
+        XPtr<XProperty> held;
+        if (m_held->Clone(&held) && held) {
+            held->SetMask(held->GetAllFieldsMask());
+            last = {this, StyleStamp(), DistanceBits(distance->grpDistance), m_records[0].Get(),
+                    held};
         }
     }
 }

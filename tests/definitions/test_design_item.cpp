@@ -353,6 +353,56 @@ TEST_F(DesignItemTest, EqualFormatsShareRecordsAndTheLineSplitsOverItsRecords)
     EXPECT_EQ(writer.Ids(), (std::vector<int32_t>{26, 36, 328, 58}));
 }
 
+XPtr<XProperty> GroupDistance(double distance)
+{
+    XPtr<XProperty> property;
+    EXPECT_TRUE(CreateProperty(&property, kPropBranchSpacing));
+    dynamic_cast<XPropT<CSpacingStyle>&>(*property).GetRecord().grpDistance = distance;
+    property->SetMask(CSpacingStyle::kMaskGrpDistance);
+    return property;
+}
+
+// The item's group distance, read as a box reads it: without touching the item.
+double DistanceOf(CDesignItem* item)
+{
+    XPtr<XProperty> asked = GroupDistance(-1.0);
+    EXPECT_TRUE(item->GetStyle(*asked, 0));
+    return dynamic_cast<XPropT<CSpacingStyle>&>(*asked).GetRecord().grpDistance;
+}
+
+// Every box of a chart gives the design's spacing item its group distance, mostly the one the
+// item holds: such a repeat leaves the item as it is, its stamp too, while a post after any
+// change of the item, or of another distance, is applied in full.
+TEST_F(DesignItemTest, RepeatedGroupDistancePostsChangeNothingAndChangesBetweenAreApplied)
+{
+    CDoingScope edit(m_project.Get());
+    CDesignItem* item = Item(kPropBranchSpacing);
+    item->SetStyle(*GroupDistance(0.5));
+    EXPECT_EQ(DistanceOf(item), 0.5);
+    const CDataCached* record = item->Record(0).Get();
+    ASSERT_NE(record, nullptr);
+    const uint64_t stamp = item->StyleStamp();
+    item->SetStyle(*GroupDistance(0.5));
+    EXPECT_EQ(item->StyleStamp(), stamp);
+    EXPECT_EQ(item->Record(0).Get(), record);
+
+    // A change made through the held style is interned by the next post, repeat or not.
+    Held<CSpacingStyle>(item).topSpacing = 7.0;
+    item->SetStyle(*GroupDistance(0.5));
+    EXPECT_NE(item->Record(0).Get(), record);
+    CDesignItem* other = Item(kPropBranchSpacing);
+    Held<CSpacingStyle>(other).topSpacing = 7.0;
+    other->SetStyle(*GroupDistance(0.5));
+    EXPECT_EQ(item->Record(0).Get(), other->Record(0).Get());
+
+    const uint64_t before = item->StyleStamp();
+    item->SetStyle(*GroupDistance(1.0));
+    EXPECT_EQ(DistanceOf(item), 1.0);
+    EXPECT_NE(item->StyleStamp(), before);
+    item->SetStyle(*GroupDistance(0.5));
+    EXPECT_EQ(DistanceOf(item), 0.5);
+}
+
 TEST_F(DesignItemTest, OldMoneyCodesAreConvertedUnlessTheItemKnowsTheNewForm)
 {
     CDoingScope edit(m_project.Get());
