@@ -1,8 +1,10 @@
 #include "entities/COnnector.h"
 
+#include <array>
 #include <cstring>
 
 #include "core/CProject.h"
+#include "core/ChangeStamp.h"
 #include "core/ExactCast.h"
 #include "core/XCommand.h"
 #include "entities/CDrawing.h"
@@ -128,9 +130,65 @@ uint32_t COnnector::SetSecondArrowShown(bool shown)
     return old;
 }
 
+struct COnnector::CLineReadPass::SKept {
+    struct SEntry {
+        const CPosition* source = nullptr;
+        uint32_t asked = 0;
+        uint64_t stamp = 0;
+        bool found = false;
+        CLineStyle style{0};
+    };
+    // The segments of a layout come branch by branch: a few recent source boxes serve them.
+    std::array<SEntry, 64> entries;
+};
+
+namespace {
+
+thread_local COnnector::CLineReadPass* t_linePass = nullptr;
+
+}  // namespace
+
+COnnector::CLineReadPass::CLineReadPass()
+    : m_kept(std::make_unique<SKept>()), m_previous(t_linePass)
+{
+    t_linePass = this;
+}
+
+COnnector::CLineReadPass::~CLineReadPass()
+{
+    t_linePass = m_previous;
+}
+
 bool COnnector::GetLineStyle(CLineStyle& style, uint8_t flag)
 {
-    return GetRecordStyle(style, kPropLineStyle, flag);
+    // Without the restriction set (flag 0), a read of source-box fields alone answers what the
+    // source box's line style gives, the same for every connector sharing that source.
+    const uint32_t asked = style.mask;
+    CLineReadPass* pass = t_linePass;
+    CPosition* source = nullptr;
+    if (pass == nullptr || flag != 0 || asked == 0 || (asked & ~kSourceBoxFields) != 0 ||
+        Position() == nullptr || (source = Source()) == nullptr || GetDataFactory() == nullptr) {
+        return GetRecordStyle(style, kPropLineStyle, flag);
+    }
+    const uint64_t stamp = GetModelChangeStamp();
+    const auto key = reinterpret_cast<std::uintptr_t>(source);
+    auto& entry =
+        pass->m_kept->entries[((key >> 4) ^ (key >> 12) ^ asked) % pass->m_kept->entries.size()];
+    if (entry.source == source && entry.asked == asked && entry.stamp == stamp) {
+        if (!entry.found) {
+            style.mask = 0;
+            return false;
+        }
+        style.CopyFrom(entry.style);
+        return true;
+    }
+    const bool found = GetRecordStyle(style, kPropLineStyle, flag);
+    entry.source = source;
+    entry.asked = asked;
+    entry.stamp = stamp;
+    entry.found = found;
+    entry.style.CopyFrom(style);
+    return found;
 }
 
 bool COnnector::GetLineShadowStyle(CShadowStyle& style, uint8_t flag)

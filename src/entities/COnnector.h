@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "entities/XChConnector.h"
 #include "undo/CDataHolded.h"
@@ -72,6 +73,24 @@ public:
 
     uint32_t Flags() const { return m_flags; }
     int32_t LineValue() const { return m_lineValue; }
+
+    // While one lives, the line fields a connector takes from its source box alone (direction,
+    // colour, width) are read once per source box on its thread and kept while the model stays
+    // unchanged: the siblings below a box share that box's pen, and a layout reads the width of
+    // each of its hundreds of thousands of segments.
+    class CLineReadPass {
+    public:
+        CLineReadPass();
+        ~CLineReadPass();
+        CLineReadPass(const CLineReadPass&) = delete;
+        CLineReadPass& operator=(const CLineReadPass&) = delete;
+
+    private:
+        friend class COnnector;
+        struct SKept;
+        std::unique_ptr<SKept> m_kept;
+        CLineReadPass* m_previous;
+    };
 
 private:
     ~COnnector() override = default;

@@ -15,6 +15,7 @@
 #include "boxes/style/CQVBoxStyle.h"
 #include "core/CProject.h"
 #include "core/ChangeStamp.h"
+#include "entities/COnnector.h"
 #include "entities/XChSubChart.h"
 #include "layout/CLayoutInfo.h"
 #include "layout/ChartElementWalks.h"
@@ -382,7 +383,12 @@ void CQVChart::RunLayoutPass(CLayoutInfo* info)
                 }
             }
             root->EqualiseLevelSizes(info, 1);
-            maker = nsLayout::CreateDeferredLayoutMaker(root, info);
+            {
+                // The arranging run reads the width of every segment it makes; the siblings
+                // below a box share that box's pen.
+                const COnnector::CLineReadPass lineReads;
+                maker = nsLayout::CreateDeferredLayoutMaker(root, info);
+            }
         } else {
             const CDPoint origin = root->GetOrigin();
             root->OffsetBy(-origin.x, -origin.y);

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+#include <utility>
+#include <vector>
+
 #include "entities/COnnector.h"
 #include "model/PositionFixture.h"
 #include "styles/CLineLabelStyle.h"
@@ -250,6 +254,57 @@ TEST_F(ConnectorTest, TopBoxHasNoSharedLook)
     XPropAuto<CPropT<CShadowStyle, kPropLineShadow>> shadow(0);
     EXPECT_FALSE(inner->GetStyle(shadow, 0));
     EXPECT_TRUE(Connector(m_root, 0)->GetStyle(line, 0));
+}
+
+TEST_F(ConnectorTest, KeptLineReadsAnswerAsFreshOnesPerSourceBoxAndAfterChanges)
+{
+    CPosition* sibling = Person(m_box, 12);
+    {
+        CDoingScope step(m_project.Get());
+        SetLineColor(m_box, kOwnerColor, kOwnerWidth);
+        SetLineColor(m_child, kBoxColor, 0.01);
+        SetLineColor(sibling, 0x00FFFF, 0.02);
+    }
+    // What a read answers without the pass: the connector, the fields asked for.
+    const auto read = [](COnnector* connector, uint32_t mask) {
+        CLineStyle line(mask);
+        const bool found = connector->GetLineStyle(line, 0);
+        return std::tuple(found, line.mask, line.color, line.width, line.style);
+    };
+    const uint32_t pen = CLineStyle::kMaskColor | CLineStyle::kMaskWidth;
+    const std::pair<CPosition*, int32_t> cases[] = {
+        {m_child, 3}, {sibling, 3}, {m_child, 0}, {sibling, 0},
+        {sibling, 6}, {m_child, 2}, {m_root, 2},  {m_root, 0},
+    };
+    const uint32_t masks[] = {pen, CLineStyle::kMaskWidth, pen | CLineStyle::kMaskStyle};
+    std::vector<decltype(read(nullptr, 0))> fresh;
+    for (const auto& [box, id] : cases) {
+        for (uint32_t mask : masks) {
+            fresh.push_back(read(Connector(box, id), mask));
+        }
+    }
+    {
+        const COnnector::CLineReadPass pass;
+        // Twice: the first reads fill what the second ones take.
+        for (int round = 0; round < 2; ++round) {
+            size_t i = 0;
+            for (const auto& [box, id] : cases) {
+                for (uint32_t mask : masks) {
+                    EXPECT_EQ(read(Connector(box, id), mask), fresh[i++])
+                        << "box " << box->GetId() << " connector " << id << " mask " << mask;
+                }
+            }
+        }
+        // A change of the source box's pen is read at once.
+        {
+            CDoingScope step(m_project.Get());
+            SetLineColor(m_box, kBoxColor, 0.07);
+        }
+        const auto [found, mask, color, width, style] = read(Connector(sibling, 3), pen);
+        EXPECT_TRUE(found);
+        EXPECT_EQ(color, kBoxColor);
+        EXPECT_DOUBLE_EQ(width, 0.07);
+    }
 }
 
 TEST_F(ConnectorTest, OtherKindsAndLabelsOnOtherConnectorsAnswerFalse)
