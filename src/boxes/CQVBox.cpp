@@ -392,8 +392,15 @@ CDRect CQVBox::ReadMarginsFromModel() const
     if (GetPosition()) {
         // A multi-record position refers to its second layout.
         const bool multiRecord = (GetPositionState(false) & kStateMultiRecordPosition) != 0;
-        const XPtr<ywxl6::ILSBoxLayout> design = ReadPositionDesign(multiRecord);
-        if (ReadLayoutMargins(design.Get(), margins)) {
+        XPtr<ywxl6::ILSBoxLayout> holder;
+        ywxl6::ILSBoxLayout* design = nullptr;
+        if (multiRecord) {
+            holder = ReadPositionDesign(true);
+            design = holder.Get();
+        } else {
+            design = KeptPositionDesign();
+        }
+        if (ReadLayoutMargins(design, margins)) {
             return margins;
         }
     }
@@ -405,34 +412,49 @@ CDRect CQVBox::ReadMarginsFromModel() const
 
 XPtr<ywxl6::ILSBoxLayout> CQVBox::ReadPositionDesign(bool multiRecord) const
 {
-    if (!multiRecord && IsKept(kKeptDesign)) {
-        return m_keptDesign;
+    if (!multiRecord) {
+        return XPtr<ywxl6::ILSBoxLayout>(KeptPositionDesign());
     }
     XPtr<ywxl6::ILSBoxLayout> design;
     XChPosition* position = GetPosition();
     if (!position) {
         return design;
     }
+    CL6PosStyle style(CL6PosStyle::kMaskOwnBoxLayout);
+    if (position->GetL6PositionStyle(style, m_chart != nullptr)) {
+        design = style.ownBoxLayout;
+    }
+    return design;
+}
+
+ywxl6::ILSBoxLayout* CQVBox::KeptPositionDesign() const
+{
+    if (IsKept(kKeptDesign)) {
+        return m_keptDesign.Get();
+    }
+    XChPosition* position = GetPosition();
+    if (!position) {
+        return nullptr;
+    }
     // The design comes from the model through the position alone: a measure pass takes the
     // one an earlier pass read while neither changed.
     const uint64_t stamp = GetModelChangeStamp();
-    if (!multiRecord && CQVLabel::GetMeasurePass() != 0 && m_keptDesignRead &&
-        m_keptDesignStamp == stamp && m_keptDesignPosition == position) {
+    if (CQVLabel::GetMeasurePass() != 0 && m_keptDesignRead && m_keptDesignStamp == stamp &&
+        m_keptDesignPosition == position) {
         MarkKept(kKeptDesign);
-        return m_keptDesign;
+        return m_keptDesign.Get();
     }
-    CL6PosStyle style(multiRecord ? CL6PosStyle::kMaskOwnBoxLayout : CL6PosStyle::kMaskBoxLayout);
+    XPtr<ywxl6::ILSBoxLayout> design;
+    CL6PosStyle style(CL6PosStyle::kMaskBoxLayout);
     if (position->GetL6PositionStyle(style, m_chart != nullptr)) {
-        design = multiRecord ? style.ownBoxLayout : style.boxLayout;
+        design = style.boxLayout;
     }
-    if (!multiRecord) {
-        m_keptDesign = design;
-        m_keptDesignStamp = stamp;
-        m_keptDesignPosition = position;
-        m_keptDesignRead = true;
-        MarkKept(kKeptDesign);
-    }
-    return design;
+    m_keptDesign = std::move(design);
+    m_keptDesignStamp = stamp;
+    m_keptDesignPosition = position;
+    m_keptDesignRead = true;
+    MarkKept(kKeptDesign);
+    return m_keptDesign.Get();
 }
 
 const CDRect& CQVBox::ComputeMargins()

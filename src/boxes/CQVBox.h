@@ -525,6 +525,11 @@ private:
     // The position's content design (its own one for a multi-record position); the ordinary
     // design is kept for the read scope, for the margins and the arranging both read it.
     XPtr<ywxl6::ILSBoxLayout> ReadPositionDesign(bool multiRecord) const;
+    // The ordinary design as ReadPositionDesign(false) reads it, lent: the box keeps it until it
+    // reads its design again, which only another model or position makes it do. Every box of
+    // a style shares the design, and threads measure boxes side by side: a count taken and
+    // dropped on it at each read only makes them fight over its cache line.
+    ywxl6::ILSBoxLayout* KeptPositionDesign() const;
 
     // A chart holds a box for every person: the members are ordered to leave no holes.
     int32_t m_level;

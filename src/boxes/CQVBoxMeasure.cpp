@@ -239,7 +239,7 @@ bool CQVBox::CanMeasureAhead() const
 
 const void* CQVBox::ReadDesignForMeasure() const
 {
-    return ReadPositionDesign(false).Get();
+    return KeptPositionDesign();
 }
 
 CQVBox::SMeasureStart CQVBox::SaveMeasureStart() const
@@ -461,9 +461,12 @@ void CQVBox::ArrangeContent(ILayoutInfo* info, CDSize& available, ywxl6::ILSBoxL
     if (!design && info) {
         design = info->GetRecordContext();
     }
-    if (!design) {
-        holder = ReadPositionDesign(multiRecord);
+    if (!design && multiRecord) {
+        holder = ReadPositionDesign(true);
         design = holder.Get();
+    } else if (!design) {
+        // The arrangement takes the design counted when it is another than the one it has.
+        design = KeptPositionDesign();
     }
 
     if (design && !defaultColumnWidths && ReuseArrangement(info, design, available)) {

@@ -280,6 +280,9 @@ size_t RunRound(CMeasureTeam& team, const std::vector<CQVBox*>& boxes, std::vect
         }
     }
     std::atomic<size_t> next{0};
+    // Who took each run of boxes, noted once a run: owners has a byte a box, and the boxes of
+    // one cache line go to several members.
+    std::vector<uint8_t> takers((unowned.size() + kBoxesPerTake - 1) / kBoxesPerTake);
     team.Run([&](int member) {
         CLayoutInfo local = RequestAhead(request);
         for (size_t i : owned[static_cast<size_t>(member)]) {
@@ -291,12 +294,15 @@ size_t RunRound(CMeasureTeam& team, const std::vector<CQVBox*>& boxes, std::vect
                 break;
             }
             const size_t end = std::min(begin + kBoxesPerTake, unowned.size());
+            takers[begin / kBoxesPerTake] = static_cast<uint8_t>(member);
             for (size_t k = begin; k < end; ++k) {
                 MeasureOneAhead(boxes[unowned[k]], ahead[unowned[k]], local);
-                owners[unowned[k]] = static_cast<uint8_t>(member);
             }
         }
     });
+    for (size_t k = 0; k < unowned.size(); ++k) {
+        owners[unowned[k]] = takers[k / kBoxesPerTake];
+    }
     return measured;
 }
 

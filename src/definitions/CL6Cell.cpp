@@ -297,21 +297,22 @@ ywxl6::ILSInfo* CL6Cell::GetParent()
     return owner ? owner->AsLayoutInfo() : nullptr;
 }
 
+ywxl6::ILSItem* CL6Cell::ItemAt(int32_t position)
+{
+    if (m_items.empty()) {
+        return position == 0 && m_placeholder && IsEditable() ? m_placeholder.Get() : nullptr;
+    }
+    return position >= 0 && position < ItemCount() ? m_items[static_cast<size_t>(position)].Get()
+                                                   : nullptr;
+}
+
 bool CL6Cell::GetItem(int32_t position, XPtr<ywxl6::ILSItem>* out)
 {
-    XPtr<ywxl6::ILSItem> found;
-    if (m_items.empty()) {
-        if (position == 0 && m_placeholder && IsEditable()) {
-            found = XPtr<ywxl6::ILSItem>(m_placeholder.Get());
-        }
-    } else if (position >= 0 && position < ItemCount()) {
-        found = m_items[static_cast<size_t>(position)];
-    }
-    const bool ok = !found.IsNull();
+    ywxl6::ILSItem* found = ItemAt(position);
     if (out) {
-        *out = std::move(found);
+        *out = XPtr<ywxl6::ILSItem>(found);
     }
-    return ok;
+    return found != nullptr;
 }
 
 bool CL6Cell::InsertItem(int32_t position, ywxl6::ILSItem* item, XPtr<ywxl6::ILSItem>* out)
@@ -411,14 +412,15 @@ int32_t CL6Cell::GetTermCount()
 
 nsLayoutBox::ITerm* CL6Cell::GetTerm(int32_t position)
 {
-    XPtr<ywxl6::ILSItem> item;
-    if (!GetItem(position, &item)) {
+    // The item stays held by this cell (or is its placeholder), so it is lent without a
+    // reference: the sizer asks this of every cell of every box, on several threads at once,
+    // and a count taken and dropped on an item every box shares only makes the threads fight
+    // over its cache line. An item of exactly the item class is known without searching the
+    // class hierarchy; anything else is cast.
+    ywxl6::ILSItem* raw = ItemAt(position);
+    if (raw == nullptr) {
         return nullptr;
     }
-    // The item stays held by this cell (or is its placeholder). The sizer asks this of every
-    // cell of every box: an item of exactly the item class is known without searching the
-    // class hierarchy; anything else is cast.
-    ywxl6::ILSItem* raw = item.Get();
     if (typeid(*raw) == typeid(CL6Item)) {
         return static_cast<CL6Item*>(raw);
     }

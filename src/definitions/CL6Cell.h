@@ -38,6 +38,8 @@ public:
     int32_t Row() const;
     int32_t Column() const;
     int32_t ItemCount() const { return static_cast<int32_t>(m_items.size()); }
+    // The item GetItem answers, lent: the cell holds it for as long as it keeps it.
+    ywxl6::ILSItem* ItemAt(int32_t position);
     void GetCellSpans(int32_t& rowSpan, int32_t& columnSpan) const;
     // A zero span empties the cell first.
     void SetCellSpans(int32_t rowSpan, int32_t columnSpan);

@@ -111,6 +111,8 @@ public:
     using CDataUnknown::GetObjects;
 
     bool IsPictureField();
+    // The definition, lent: the format holds it counted while it keeps it.
+    XChFieldDef* FieldDef();
     CDataCached* Record(ESlot slot) const { return m_records[slot].Get(); }
     uint8_t DisplayFlags() const { return m_displayFlags; }
     // Whether the caches are on, and the field mask each holds (0: stale or not yet made).
@@ -125,7 +127,6 @@ private:
     ~CFieldFmt() override;
 
     CPosition* Position() const;
-    XChFieldDef* FieldDef();
     // The level design's list for this field at the box's level; null when there is none.
     XPtr<XChDesignList> LevelDesignList();
     // The chart's design of the box's level; null when there is none.

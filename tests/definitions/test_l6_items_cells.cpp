@@ -279,6 +279,41 @@ TEST_F(L6ItemsTest, ACellPlacesCopiesOfStaticItemsAndMovesFieldItems)
     EXPECT_FALSE(cell->InsertItem(0, PaletteItem(CL6Item::kTextItemId), nullptr));
 }
 
+// The sizer and the arrangements ask every cell of every box for its terms, on several threads
+// at once: the cell lends them, the items it holds or its placeholder, without counting them.
+TEST_F(L6ItemsTest, ACellLendsItsItemsAsTermsWithoutCountingThem)
+{
+    CL6Cell* cell = m_root->AddCell(0, 0);
+    ASSERT_EQ(cell->GetTermCount(), 1);
+    nsLayoutBox::ITerm* placeholder = cell->GetTerm(0);
+    ASSERT_NE(placeholder, nullptr);
+    EXPECT_EQ(placeholder->GetInfo(), cell->ItemAt(0));
+    EXPECT_EQ(cell->GetTerm(1), nullptr);
+
+    CL6Item* text = Place(cell, CL6Item::kTextItemId, 0);
+    CL6Item* field = Place(cell, kField, 1);
+    ASSERT_TRUE(text && field);
+    for (int32_t position : {-1, 0, 1, 2}) {
+        SCOPED_TRACE(position);
+        XPtr<ywxl6::ILSItem> counted;
+        const bool found = cell->GetItem(position, &counted);
+        EXPECT_EQ(cell->ItemAt(position), counted.Get());
+        nsLayoutBox::ITerm* term = cell->GetTerm(position);
+        EXPECT_EQ(found, term != nullptr);
+        if (term != nullptr) {
+            EXPECT_EQ(term->GetInfo(), counted.Get());
+        }
+    }
+    const int textCount = text->RefCount();
+    const int fieldCount = field->RefCount();
+    for (int i = 0; i < 3; ++i) {
+        cell->GetTerm(0);
+        cell->GetTerm(1);
+    }
+    EXPECT_EQ(text->RefCount(), textCount);
+    EXPECT_EQ(field->RefCount(), fieldCount);
+}
+
 TEST_F(L6ItemsTest, ACellWritesItsSpansAndItemIdsBeforeItsItems)
 {
     CL6Cell* cell = m_root->AddCell(0, 0);

@@ -147,6 +147,20 @@ XPtr<XChFieldDef> DefinitionOf(XChField* field)
     return def;
 }
 
+// The field's definition, lent by a field format, which holds it counted for as long as it
+// keeps it; another kind of field hands it counted into holder. Measuring asks this of every
+// field of every box, on several threads at once, and every box of a chart shares the
+// definitions: a count taken and dropped on one each time only makes the threads fight over
+// its cache line.
+XChFieldDef* LentDefinitionOf(XChField* field, XPtr<XChFieldDef>& holder)
+{
+    if (CFieldFmt* format = ExactCast<CFieldFmt>(field)) {
+        return format->FieldDef();
+    }
+    holder = DefinitionOf(field);
+    return holder.Get();
+}
+
 // The stored value of the field for the position; empty without one.
 bool ReadFieldValue(XChField* field, XVariant& out)
 {
@@ -545,8 +559,9 @@ XObj* CQVField::GetData() const
 
 bool CQVField::IsFormulaField() const
 {
-    XPtr<XChFieldDef> def = DefinitionOf(m_field.Get());
-    return def && def->GetKind() == kFieldDefKindFormula;
+    XPtr<XChFieldDef> holder;
+    XChFieldDef* def = LentDefinitionOf(m_field.Get(), holder);
+    return def != nullptr && def->GetKind() == kFieldDefKindFormula;
 }
 
 void CQVField::GetValueDefinitionName(QString& out) const
@@ -723,8 +738,8 @@ QString CQVField::GetValueText(bool singleLine, const ChartDrawContext* context)
     if (!ReadFieldValue(m_field.Get(), value)) {
         return {};
     }
-    XPtr<XChFieldDef> def = DefinitionOf(m_field.Get());
-    if (def) {
+    XPtr<XChFieldDef> holder;
+    if (XChFieldDef* def = LentDefinitionOf(m_field.Get(), holder)) {
         def->FormatValueAsText(value);
     }
     QString text;
@@ -785,8 +800,9 @@ void CQVField::MeasurePicture(CDPoint& out, bool haveStyle, const CQvImageStyle&
 
 CDPoint& CQVField::Measure(CDPoint& out, bool& wraps, double width, IElementLayoutContext* context)
 {
-    XPtr<XChFieldDef> def = DefinitionOf(m_field.Get());
-    if (def && def->IsLinkField() && m_box != nullptr) {
+    XPtr<XChFieldDef> holder;
+    XChFieldDef* def = LentDefinitionOf(m_field.Get(), holder);
+    if (def != nullptr && def->IsLinkField() && m_box != nullptr) {
         m_box->SetHasLinkFields(true);
     }
     wraps = false;
