@@ -4,9 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QColor>
+#include <QDir>
+#include <QFile>
 #include <QImage>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,6 +30,7 @@
 #include "scene/CQVChart.h"
 #include "scene/ChartPicture.h"
 #include "storage/FileResult.h"
+#include "storage/xml/CAscii85.h"
 
 namespace measureahead {
 
@@ -123,6 +130,130 @@ protected:
     static constexpr int kPictureSide = 2400;
     XPtr<XChart> m_model;
 };
+
+// A picture of its own size and colours in the format, as a file holds it.
+QByteArray PictureBytes(const char* format, int width, int height, int seed)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(QColor::fromHsv((seed * 37) % 360, 120, 220));
+    image.setDotsPerMeterX(3780 + seed % 5 * 400);
+    image.setDotsPerMeterY(3780);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+// The bytes in the document's Ascii85 form, "]]" split so that the CDATA section holds.
+std::string Ascii85Text(const QByteArray& bytes)
+{
+    const QByteArray encoded = QV4::CAscii85::Encode(
+        reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<size_t>(bytes.size()));
+    std::string text;
+    for (const char c : encoded) {
+        if (c == ']' && !text.empty() && text.back() == ']') {
+            text.push_back(' ');
+        }
+        text.push_back(c);
+    }
+    return text;
+}
+
+// Replaces each photo's file element of a generated chart by what make gives for its number;
+// answers how many there were.
+int ReplacePhotoFiles(std::string& text, const std::function<std::string(int)>& make)
+{
+    static const std::string kOpen = "<qvml:fileInfo id=\"Photo_";
+    static const std::string kClose = "</qvml:fileInfo>";
+    int count = 0;
+    for (size_t at = text.find(kOpen); at != std::string::npos; at = text.find(kOpen, at)) {
+        const size_t end = text.find(kClose, at);
+        if (end == std::string::npos) {
+            break;
+        }
+        const int number = std::stoi(text.substr(at + kOpen.size()));
+        const std::string element = "<qvml:fileInfo id=\"Photo_" + std::to_string(number) + "\"" +
+                                    make(number) + "</qvml:fileInfo>";
+        text.replace(at, end + kClose.size() - at, element);
+        at += element.size();
+        ++count;
+    }
+    return count;
+}
+
+// Photos of every kind, the first measure of each on whichever thread meets it first: embedded
+// pictures measured from their headers, an embedded picture decoded to be measured (a GIF),
+// embedded bytes that are no picture, files measured from their headers or decoded, one missing
+// file and one broken file that many boxes share. The chart comes out as laid out on one thread
+// of a project of its own.
+TEST_F(MeasureAheadTest, ManyKindsOfPicturesMeasureAsOnOneThread)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QDir dir(folder.path());
+    const auto writeFile = [&](const QString& name, const QByteArray& bytes) {
+        QFile file(dir.filePath(name));
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    };
+    ASSERT_TRUE(writeFile(QStringLiteral("broken.png"), QByteArray("\x89PNG\r\n\x1a\nno more")));
+    const std::string missing = dir.filePath(QStringLiteral("missing.png")).toStdString();
+    const std::string broken = dir.filePath(QStringLiteral("broken.png")).toStdString();
+    int kinds[7] = {};
+    const auto make = [&](int number) -> std::string {
+        const int kind = number % 7;
+        ++kinds[kind];
+        const int width = 24 + number % 29;
+        const int height = 30 + number % 23;
+        switch (kind) {
+            case 0:
+                return " type=\"bmp\"><![CDATA[" +
+                       Ascii85Text(PictureBytes("BMP", width, height, number)) + "]]>";
+            case 1:
+                // The type says JPEG; the content decides.
+                return " type=\"jpeg\"><![CDATA[" +
+                       Ascii85Text(PictureBytes("GIF", width, height, number)) + "]]>";
+            case 2:
+                return " type=\"bmp\"><![CDATA[" + Ascii85Text(QByteArray("BM no picture")) + "]]>";
+            case 3:
+            case 4: {
+                const QString name =
+                    QStringLiteral("photo%1.%2").arg(number).arg(kind == 3 ? "png" : "gif");
+                const bool written =
+                    writeFile(name, PictureBytes(kind == 3 ? "PNG" : "GIF", width, height, number));
+                EXPECT_TRUE(written);
+                return " url=\"" + dir.filePath(name).toStdString() + "\">";
+            }
+            case 5:
+                return " url=\"" + missing + "\">";
+            default:
+                return " url=\"" + broken + "\">";
+        }
+    };
+    qvbench::CChartXmlGenerator generator(7);
+    generator.SetRealistic(true);
+    std::string text = generator.Generate(2500);
+    ASSERT_GT(ReplacePhotoFiles(text, make), 70);
+    for (const int count : kinds) {
+        ASSERT_GT(count, 5);
+    }
+
+    const auto layOutFresh = [&](int threads) {
+        m_model = {};
+        m_project = XPtr<CProject>(new CProject(m_host.Get()));
+        m_project->Attach();
+        EXPECT_EQ(Load(text), kFileOk);
+        EXPECT_TRUE(GetCurrentChart(*m_project, &m_model));
+        return LayOut(threads);
+    };
+    const SLaidOut shared = layOutFresh(4);
+    const SLaidOut alone = layOutFresh(1);
+    EXPECT_EQ(shared.counts.threads, 4);
+    EXPECT_GT(shared.counts.measuredAhead, alone.boxes / 2);
+    ASSERT_EQ(shared.boxes, alone.boxes);
+    EXPECT_TRUE(shared.numbers == alone.numbers);
+    EXPECT_TRUE(shared.picture == alone.picture);
+}
 
 // Eight fields a box, photos, texts in several scripts that wrap, one design shared by most
 // boxes, boxes of automatic width whose levels widen as the walk goes.

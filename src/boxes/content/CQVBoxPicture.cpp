@@ -67,7 +67,6 @@ CDPoint& CQVBoxPicture::Measure(CDPoint& out, bool& wraps, double /*width*/,
                                 IElementLayoutContext* /*context*/)
 {
     wraps = false;
-    const std::lock_guard<std::recursive_mutex> lock(PictureMeasureLock());
     CQvImageStyle imageStyle(CQvImageStyle::kAllFieldsMask);
     GetImageStyle(imageStyle);
     CShadowStyle shadow(CShadowStyle::kAllFieldsMask);

@@ -479,12 +479,6 @@ bool ReadFormatStyle(XChField* field, T& style, uint8_t flag, FRead read)
 
 }  // namespace
 
-std::recursive_mutex& PictureMeasureLock()
-{
-    static std::recursive_mutex lock;
-    return lock;
-}
-
 bool GetPictureNaturalSize(ywxpu::IPUPicture* picture, CDPoint& size)
 {
     IQvImage* image = picture != nullptr ? picture->GetImage() : nullptr;
@@ -817,14 +811,7 @@ CDPoint& CQVField::Measure(CDPoint& out, bool& wraps, double width, IElementLayo
             const bool haveStyle = GetImageStyle(imageStyle);
             CShadowStyle shadow(CShadowStyle::kAllFieldsMask);
             GetPictureShadowStyle(shadow);
-            // A picture reads its image on first use, which threads measuring boxes side by side
-            // must not do at once; most boxes show none, and those measure without waiting.
-            ywxpu::IPUPicture* picture = GetPicture();
-            std::unique_lock<std::recursive_mutex> lock(PictureMeasureLock(), std::defer_lock);
-            if (picture != nullptr) {
-                lock.lock();
-            }
-            MeasurePicture(out, haveStyle, imageStyle, picture, shadow);
+            MeasurePicture(out, haveStyle, imageStyle, GetPicture(), shadow);
             if (KeepsPictureMeasures()) {
                 KeepPictureMeasure(context, {innerSize, outerSize, GetShadowOutset(),
                                              imageStyle.align, haveStyle});

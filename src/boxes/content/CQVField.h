@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <cstdint>
-#include <mutex>
 
 #include "boxes/content/CQVLabel.h"
 #include "core/XPtr.h"
@@ -108,12 +107,9 @@ protected:
     XPtr<XChField> m_field;
 };
 
-// The picture's size in inches; false when it cannot say.
+// The picture's size in inches; false when it cannot say. Safe on the layout's measuring
+// threads: a picture reads its size once, whichever thread asks first.
 bool GetPictureNaturalSize(ywxpu::IPUPicture* picture, CDPoint& size);
-// Held while a picture element is measured: pictures are found and read through the chart's
-// one picture store, which serves one thread at a time, and a large chart's boxes are measured
-// on several.
-std::recursive_mutex& PictureMeasureLock();
 // Sizes a picture element: the picture's own size (or the style's), the image border of the
 // box around it and the room its shadow takes; fills the element's inner and outer sizes and
 // shadow outsets. Fields and box pictures size their pictures alike.

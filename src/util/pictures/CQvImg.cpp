@@ -305,8 +305,8 @@ QImage CQvImg::Decode(QSize maxSize, bool& isPicture)
     if (!m_sizeCached && (m_state == kStateReady || m_state == kStateDownloaded)) {
         m_inches = decoded.inches;
         m_info = {decoded.bitsPerPixel, decoded.pixels.width(), decoded.pixels.height()};
-        m_sizeCached = true;
         m_bitsKnown = true;
+        m_sizeCached.store(true, std::memory_order_release);
     }
     image = decoded.image;
     // The first decode is at full size, to measure; a drawing that needs less keeps less.
@@ -328,11 +328,37 @@ QImage CQvImg::Decode(QSize maxSize, bool& isPicture)
 
 bool CQvImg::MeasureOnce()
 {
-    if (!m_sizeCached && !MeasureFromHeader()) {
+    if (m_sizeCached.load(std::memory_order_acquire)) {
+        return true;
+    }
+    {
+        // Boxes measured side by side often show one picture: one thread reads its size and
+        // the others wait for it, while other pictures are read at the same time.
+        const std::lock_guard<std::mutex> lock(m_measureLock);
+        if (m_sizeCached.load(std::memory_order_relaxed)) {
+            return true;
+        }
+        // A failed picture only has a placeholder, which has no size of the picture's.
+        if (m_state == kStateFailed) {
+            return false;
+        }
+        if (MeasureFromHeader()) {
+            return true;
+        }
+    }
+    // Decoding shares the manager's cache, placeholders and downloads with every other
+    // picture: it is done one picture at a time. The manager's lock comes first, so that what
+    // a decode sets off never waits for a picture whose reader waits for the manager.
+    std::unique_lock<std::recursive_mutex> shared;
+    if (m_manager != nullptr) {
+        shared = std::unique_lock<std::recursive_mutex>(m_manager->GetSharedStateLock());
+    }
+    const std::lock_guard<std::mutex> lock(m_measureLock);
+    if (!m_sizeCached.load(std::memory_order_relaxed)) {
         bool isPicture = false;
         Decode(QSize(), isPicture);
     }
-    return m_sizeCached;
+    return m_sizeCached.load(std::memory_order_relaxed);
 }
 
 bool CQvImg::MeasureFromHeader()
@@ -353,8 +379,8 @@ bool CQvImg::MeasureFromHeader()
     // The bits a pixel are known once the picture is decoded.
     m_inches = inches;
     m_info = {0, pixels.width(), pixels.height()};
-    m_sizeCached = true;
     m_bitsKnown = false;
+    m_sizeCached.store(true, std::memory_order_release);
     return true;
 }
 

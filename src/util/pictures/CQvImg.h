@@ -3,7 +3,9 @@
 #include <QByteArray>
 #include <QImage>
 #include <QString>
+#include <atomic>
 #include <cstdint>
+#include <mutex>
 
 #include "util/IQvImage.h"
 
@@ -14,7 +16,9 @@ struct SDecodedPicture;
 }
 
 // The one object behind every picture a chart shows: a file, a web address or bytes in the
-// manager's stream store. Made and destroyed only by its manager, used on its manager's thread.
+// manager's stream store. Made and destroyed only by its manager, used on its manager's thread;
+// its size alone (GetSize, GetSizeInches) may be asked on any thread at once, as the layout's
+// measuring threads do.
 class CQvImg final : public IQvImage {
 public:
     // A picture of a file path or of a web address.
@@ -97,7 +101,10 @@ private:
     bool m_needsConversion = false;
     bool m_downloadCancelled = false;
     QSizeF m_inches;
-    bool m_sizeCached = false;
+    // Set once m_inches and m_info hold the size, after them.
+    std::atomic<bool> m_sizeCached{false};
+    // Held while the size is read: one thread reads it, the others wait for this picture alone.
+    std::mutex m_measureLock;
     bool m_bitsKnown = false;
     CImgPixelInfo m_info;
     int32_t m_lastStatus = 0;

@@ -82,6 +82,7 @@ CQvImgMgr::~CQvImgMgr()
 
 IQvImage* CQvImgMgr::GetFilePicture(const QString& path, bool create)
 {
+    const std::lock_guard<std::mutex> lock(m_picturesLock);
     const auto it = m_files.find(path);
     if (it != m_files.end()) {
         return it->second;
@@ -98,6 +99,7 @@ IQvImage* CQvImgMgr::GetFilePicture(const QString& path, bool create)
 
 IQvImage* CQvImgMgr::GetUrlPicture(const QString& address, bool create)
 {
+    const std::lock_guard<std::mutex> lock(m_picturesLock);
     const auto it = m_urls.find(address);
     if (it != m_urls.end()) {
         return it->second;
@@ -114,6 +116,7 @@ IQvImage* CQvImgMgr::GetUrlPicture(const QString& address, bool create)
 
 IQvImage* CQvImgMgr::GetStoredPicture(int32_t streamId, uint32_t format)
 {
+    const std::lock_guard<std::mutex> lock(m_picturesLock);
     const auto it = m_stored.find(streamId);
     if (it != m_stored.end()) {
         return it->second;
@@ -445,9 +448,12 @@ IQvImage* CQvImgMgr::CompleteFinished(CQvImg* picture)
     if (picture == nullptr) {
         return nullptr;
     }
-    const auto it = m_urls.find(picture->GetLocation());
-    if (it == m_urls.end() || it->second != picture) {
-        return nullptr;
+    {
+        const std::lock_guard<std::mutex> lock(m_picturesLock);
+        const auto it = m_urls.find(picture->GetLocation());
+        if (it == m_urls.end() || it->second != picture) {
+            return nullptr;
+        }
     }
     picture->ApplyResult();
     return picture;
@@ -464,9 +470,12 @@ void CQvImgMgr::DestroyStreamOf(CQvImg* picture)
 
 void CQvImgMgr::ForgetFilePicture(CQvImg* picture)
 {
-    const auto it = m_files.find(picture->GetLocation());
-    if (it != m_files.end() && it->second == picture) {
-        m_files.erase(it);
+    {
+        const std::lock_guard<std::mutex> lock(m_picturesLock);
+        const auto it = m_files.find(picture->GetLocation());
+        if (it != m_files.end() && it->second == picture) {
+            m_files.erase(it);
+        }
     }
     delete picture;
 }
@@ -474,20 +483,34 @@ void CQvImgMgr::ForgetFilePicture(CQvImg* picture)
 void CQvImgMgr::ForgetUrlPicture(CQvImg* picture)
 {
     RemoveFromDownloads(picture);
-    const auto it = m_urls.find(picture->GetLocation());
-    if (it != m_urls.end() && it->second == picture) {
+    bool known = false;
+    {
+        const std::lock_guard<std::mutex> lock(m_picturesLock);
+        const auto it = m_urls.find(picture->GetLocation());
+        if (it != m_urls.end() && it->second == picture) {
+            m_urls.erase(it);
+            known = true;
+        }
+    }
+    if (known) {
         DestroyStreamOf(picture);
-        m_urls.erase(it);
     }
     delete picture;
 }
 
 void CQvImgMgr::ForgetStoredPicture(CQvImg* picture)
 {
-    const auto it = m_stored.find(picture->GetStreamId());
-    if (it != m_stored.end() && it->second == picture) {
+    bool known = false;
+    {
+        const std::lock_guard<std::mutex> lock(m_picturesLock);
+        const auto it = m_stored.find(picture->GetStreamId());
+        if (it != m_stored.end() && it->second == picture) {
+            m_stored.erase(it);
+            known = true;
+        }
+    }
+    if (known) {
         DestroyStreamOf(picture);
-        m_stored.erase(it);
     }
     delete picture;
 }

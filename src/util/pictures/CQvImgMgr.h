@@ -9,6 +9,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <unordered_map>
 
@@ -31,7 +32,10 @@ protected:
 
 // The pictures of one owner: one picture per file path, web address and stored stream, the
 // placeholders shown for missing and pending pictures, and a byte-bounded cache of decoded
-// pictures shared by all of them. Used on one thread at a time.
+// pictures shared by all of them. Used on one thread at a time, but for what measuring a
+// picture's size needs, which the layout's measuring threads ask at once: the pictures are
+// found and made (GetFilePicture, GetUrlPicture, GetStoredPicture) under a lock of the maps, and
+// a picture decoded to be measured holds GetSharedStateLock while it does.
 class CQvImgMgr final : public IQvImgMgr, public ywx::XPictureOptions {
 public:
     enum EPlaceholderKind : int {
@@ -137,6 +141,10 @@ public:
     void SetCacheBudget(int64_t bytes);
     int64_t GetCachedBytes() const { return m_cachedBytes; }
 
+    // Held by a picture that decodes itself to be measured off the manager's thread: the cache,
+    // the placeholders and the downloads are then used by one such picture at a time.
+    std::recursive_mutex& GetSharedStateLock() { return m_sharedStateLock; }
+
 private:
     using CacheKey = std::pair<const CQvImg*, int>;
     struct SCacheEntry {
@@ -158,6 +166,10 @@ private:
     IDwnldNotify* m_sink = nullptr;
     IQvImgFilter* m_filter = nullptr;
     int32_t m_downloadLimit;
+    // Guards the three maps where pictures are found, made and forgotten; the walks over them
+    // are the manager's thread's alone.
+    std::mutex m_picturesLock;
+    std::recursive_mutex m_sharedStateLock;
     std::map<QString, CQvImg*> m_files;
     std::map<QString, CQvImg*> m_urls;
     std::map<int32_t, CQvImg*> m_stored;
