@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "../platform/text/TestGuiApp.h"
@@ -491,6 +492,47 @@ TEST_F(PictureDownloads, ReleasingOrDestroyingDropsRunningDownloads)
         ->RequestDownload();
     delete manager;
     qvplatform::RunEventsFor(20);
+}
+
+TEST_F(PictureDownloads, AskedOnAnotherThreadTheDownloadStartsOnTheManagersThread)
+{
+    // A layout's measuring thread decodes a web picture that is still to be downloaded.
+    CQvImg* picture = Picture(m_server->Url("/ok.png"));
+    bool isPicture = true;
+    bool askedAgain = true;
+    std::thread measuring([&] {
+        picture->Decode({}, isPicture);
+        askedAgain = picture->RequestDownload();
+    });
+    measuring.join();
+    EXPECT_FALSE(isPicture);
+    EXPECT_FALSE(askedAgain);  // noted once
+    // Nothing started or reported on that thread.
+    EXPECT_TRUE(m_sink.Of(picture).empty());
+    EXPECT_FALSE(m_manager.IsDownloading(picture));
+    EXPECT_EQ(picture->GetState(), IQvImage::kStatePending);
+    // Here, once events run, it downloads, asked for once.
+    for (int round = 0; round < 1000 && m_sink.Of(picture).size() < 2; ++round) {
+        qvplatform::RunEventsFor(CQvImgMgr::kWaitRoundMs);
+    }
+    EXPECT_EQ(m_sink.Of(picture), (std::vector<std::string>{"started", "downloaded 1"}));
+    EXPECT_EQ(m_server->paths, (std::vector<QByteArray>{"/ok.png"}));
+
+    // A manager that goes before its events run starts nothing, and a picture forgotten
+    // before then is not asked for.
+    auto* manager = new CQvImgMgr(nullptr, 5, false);
+    auto* gone = static_cast<CQvImg*>(manager->GetUrlPicture(m_server->Url("/ok.png?gone"), true));
+    auto* forgotten =
+        static_cast<CQvImg*>(m_manager.GetUrlPicture(m_server->Url("/ok.png?forgotten"), true));
+    std::thread late([&] {
+        gone->RequestDownload();
+        forgotten->RequestDownload();
+    });
+    late.join();
+    delete manager;
+    forgotten->Release();
+    qvplatform::RunEventsFor(50);
+    EXPECT_EQ(m_server->paths.size(), 1u);
 }
 
 TEST_F(PictureDownloads, ManyDownloadsStayWithinTheLimit)

@@ -1,6 +1,9 @@
 #include "util/pictures/CQvImgMgr.h"
 
+#include <QObject>
+#include <QThread>
 #include <QUrl>
+#include <algorithm>
 #include <new>
 #include <vector>
 
@@ -46,7 +49,10 @@ QString FormatCount(const QString& pattern, int count)
 }  // namespace
 
 CQvImgMgr::CQvImgMgr(IQvStreamMgr* store, int32_t downloadLimit, bool ownsStore)
-    : m_store(store), m_ownsStore(ownsStore), m_downloadLimit(downloadLimit)
+    : m_store(store),
+      m_ownsStore(ownsStore),
+      m_downloadLimit(downloadLimit),
+      m_home(std::make_unique<QObject>())
 {
     if (m_store == nullptr) {
         m_store = new ywx::CStreamMgrImp();
@@ -57,6 +63,7 @@ CQvImgMgr::CQvImgMgr(IQvStreamMgr* store, int32_t downloadLimit, bool ownsStore)
 CQvImgMgr::~CQvImgMgr()
 {
     m_filter = nullptr;
+    m_deferred.clear();
     // Running downloads go first: they write into the store and report to the pictures.
     CancelAll();
     // Every picture tells the sink it is going, then the store goes.
@@ -272,6 +279,9 @@ QString CQvImgMgr::GetStatusText()
 
 bool CQvImgMgr::QueueDownload(CQvImg* picture)
 {
+    if (QThread::currentThread() != m_home->thread()) {
+        return DeferDownload(picture);
+    }
     if (!m_accepting) {
         return false;
     }
@@ -286,6 +296,41 @@ bool CQvImgMgr::QueueDownload(CQvImg* picture)
     m_queue.push_back(picture);
     m_queued.emplace(picture, std::prev(m_queue.end()));
     return true;
+}
+
+// A download starts, runs and reports on the manager's thread, where the notify sink and the
+// network live. A picture measured on a layout's measuring thread asks for it there: the
+// request is noted and made again on the manager's thread once its events run. Meanwhile the
+// picture measures as any picture whose download has not ended does, so the layout is the same.
+bool CQvImgMgr::DeferDownload(CQvImg* picture)
+{
+    bool first = false;
+    {
+        const std::lock_guard<std::mutex> lock(m_picturesLock);
+        if (std::find(m_deferred.begin(), m_deferred.end(), picture) != m_deferred.end()) {
+            return false;
+        }
+        first = m_deferred.empty();
+        m_deferred.push_back(picture);
+    }
+    if (first) {
+        // Dropped unrun if the manager goes first: the call belongs to m_home.
+        QMetaObject::invokeMethod(
+            m_home.get(), [this] { StartDeferredDownloads(); }, Qt::QueuedConnection);
+    }
+    return true;
+}
+
+void CQvImgMgr::StartDeferredDownloads()
+{
+    std::vector<CQvImg*> pictures;
+    {
+        const std::lock_guard<std::mutex> lock(m_picturesLock);
+        pictures.swap(m_deferred);
+    }
+    for (CQvImg* picture : pictures) {
+        picture->RequestDownload();
+    }
 }
 
 bool CQvImgMgr::StartDownload(CQvImg* picture)
@@ -491,6 +536,8 @@ void CQvImgMgr::ForgetUrlPicture(CQvImg* picture)
             m_urls.erase(it);
             known = true;
         }
+        m_deferred.erase(std::remove(m_deferred.begin(), m_deferred.end(), picture),
+                         m_deferred.end());
     }
     if (known) {
         DestroyStreamOf(picture);

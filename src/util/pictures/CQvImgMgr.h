@@ -12,6 +12,7 @@
 #include <mutex>
 #include <set>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/net/HttpTransfer.h"
 #include "util/IQvImgMgr.h"
@@ -19,6 +20,7 @@
 
 class CQvImg;
 class CXImgDwnldrHlpr;
+class QObject;
 class IQvImgFilter;
 
 // Asked between the rounds of a wait whether to stop waiting.
@@ -113,6 +115,8 @@ public:
     // makes its result visible. Every transfer ends within its limits.
     void WaitFor(CQvImg* picture);
     bool IsIdle() const { return m_queue.empty() && m_active.empty(); }
+    bool DeferDownload(CQvImg* picture);
+    void StartDeferredDownloads();
     // Stops taking downloads, empties the queue and drops the running downloads unreported.
     void CancelAll();
     bool IsQueued(CQvImg* picture) const { return m_queued.count(picture) != 0; }
@@ -170,6 +174,11 @@ private:
     // are the manager's thread's alone.
     std::mutex m_picturesLock;
     std::recursive_mutex m_sharedStateLock;
+    // Lives on the thread that made the manager, where downloads start and report; a picture
+    // that asks for its download on another thread (a layout's measuring thread) is noted in
+    // m_deferred, under m_picturesLock, and asked for again there.
+    std::unique_ptr<QObject> m_home;
+    std::vector<CQvImg*> m_deferred;
     std::map<QString, CQvImg*> m_files;
     std::map<QString, CQvImg*> m_urls;
     std::map<int32_t, CQvImg*> m_stored;
