@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "boxes/CQVBox.h"
+#include "boxes/content/CItemCountBatch.h"
 #include "boxes/content/CQVLabel.h"
 #include "boxes/content/ContentPool.h"
 #include "core/CDataUnknown.h"
@@ -172,7 +173,9 @@ public:
         }
         m_wake.notify_all();
         {
+            // Nothing changes the designs while the team measures: their items stay.
             const CContentThreadCache store;
+            const CItemCountBatch counts;
             job(0);
         }
         std::unique_lock<std::mutex> lock(m_lock);
@@ -203,6 +206,7 @@ private:
                 }
                 {
                     const CContentThreadCache store;
+                    const CItemCountBatch counts;
                     (*job)(member);
                 }
                 {

@@ -3,16 +3,23 @@
 #include <algorithm>
 #include <iterator>
 
+#include "boxes/content/CItemCountBatch.h"
 #include "styles/ILSItem.h"
 
 namespace ywx {
 
 CQVBoxElement::CQVBoxElement(IContentBox* box, ywxl6::ILSItem* item, IContentArranger* arranger)
-    : CQVElement(SInBox{}, box), m_arranger(arranger), m_item(item)
+    : CQVElement(SInBox{}, box), m_arranger(arranger)
 {
+    // Counted through the thread's batch while one is open: see CItemCountBatch.
+    CItemCountBatch::Take(item);
+    m_item.AssignNoAddRef(item);
 }
 
-CQVBoxElement::~CQVBoxElement() = default;
+CQVBoxElement::~CQVBoxElement()
+{
+    CItemCountBatch::GiveBack(m_item.Detach());
+}
 
 CQVBoxElement::SRareState& CQVBoxElement::TakeRareState()
 {
