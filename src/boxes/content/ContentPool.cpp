@@ -59,17 +59,15 @@ struct SThreadStore {
 
 thread_local SThreadStore* t_store = nullptr;
 
-// A new object of the size class from the pool's lists or its current block, under its lock;
-// counted as taken.
-void* TakeLocked(SContentPool& pool, std::size_t sizeClass)
+// Up to `most` new objects of the size class side by side in the pool's current block (a new
+// one when it has no room for one), under its lock; counted as taken and left poisoned.
+struct SFreshRun {
+    char* first = nullptr;
+    std::size_t count = 0;
+};
+SFreshRun TakeFreshLocked(SContentPool& pool, std::size_t sizeClass, std::size_t most)
 {
     const std::size_t size = (sizeClass + 1) * kGrain;
-    if (SFreeObject* object = pool.free[sizeClass]) {
-        ASAN_UNPOISON_MEMORY_REGION(object, size);
-        pool.free[sizeClass] = object->next;
-        ++pool.live;
-        return object;
-    }
     if (static_cast<std::size_t>(pool.end - pool.next) < size) {
         // Room for the block's entry is made before the block, so that nothing can throw
         // between taking the block and keeping it; it grows by doubling, since a list grown by
@@ -84,11 +82,28 @@ void* TakeLocked(SContentPool& pool, std::size_t sizeClass)
         pool.end = block + kBlockBytes;
         ASAN_POISON_MEMORY_REGION(block, kBlockBytes);
     }
-    char* object = pool.next;
-    pool.next += size;
-    ASAN_UNPOISON_MEMORY_REGION(object, size);
-    ++pool.live;
-    return object;
+    SFreshRun run;
+    run.first = pool.next;
+    run.count = std::min(most, static_cast<std::size_t>(pool.end - pool.next) / size);
+    pool.next += run.count * size;
+    pool.live += run.count;
+    return run;
+}
+
+// A new object of the size class from the pool's lists or its current block, under its lock;
+// counted as taken.
+void* TakeLocked(SContentPool& pool, std::size_t sizeClass)
+{
+    const std::size_t size = (sizeClass + 1) * kGrain;
+    if (SFreeObject* object = pool.free[sizeClass]) {
+        ASAN_UNPOISON_MEMORY_REGION(object, size);
+        pool.free[sizeClass] = object->next;
+        ++pool.live;
+        return object;
+    }
+    const SFreshRun run = TakeFreshLocked(pool, sizeClass, 1);
+    ASAN_UNPOISON_MEMORY_REGION(run.first, size);
+    return run.first;
 }
 
 // Puts a free object on a list, poisoned.
@@ -149,9 +164,24 @@ void* AllocateContentObject(std::size_t bytes)
     SContentPool& pool = Pool();
     if (SThreadStore* store = t_store) {
         if (store->free[sizeClass] == nullptr) {
-            std::lock_guard<std::mutex> lock(pool.mutex);
-            for (std::size_t n = 0; n < kBatch; ++n) {
-                PushFree(store->free[sizeClass], TakeLocked(pool, sizeClass), sizeClass);
+            SFreshRun run;
+            {
+                std::lock_guard<std::mutex> lock(pool.mutex);
+                std::size_t n = 0;
+                for (; n < kBatch && pool.free[sizeClass] != nullptr; ++n) {
+                    PushFree(store->free[sizeClass], TakeLocked(pool, sizeClass), sizeClass);
+                    ++store->count[sizeClass];
+                }
+                if (n < kBatch) {
+                    run = TakeFreshLocked(pool, sizeClass, kBatch - n);
+                }
+            }
+            // Fresh memory is first written here, outside the lock: its page faults would hold
+            // up every thread that waits for the pool.
+            const std::size_t size = (sizeClass + 1) * kGrain;
+            ASAN_UNPOISON_MEMORY_REGION(run.first, run.count * size);
+            for (std::size_t n = 0; n < run.count; ++n) {
+                PushFree(store->free[sizeClass], run.first + n * size, sizeClass);
                 ++store->count[sizeClass];
             }
         }
