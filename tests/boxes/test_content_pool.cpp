@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "boxes/content/CQVBoxLayoutInfo.h"
@@ -73,6 +75,57 @@ TEST(ContentPool, SizesGoUpInStepsOfTheAlignment)
     FreeContentObject(c, 41);
     FreeContentObject(d, 48);
     EXPECT_EQ(CountContentObjects(), 0u);
+}
+
+TEST(ContentPool, ThreadsWithStoresOfTheirOwnTakeObjectsThatDoNotOverlap)
+{
+    ASSERT_EQ(CountContentObjects(), 0u);
+    // More objects than a block holds, on threads that take them side by side, runs at a time.
+    constexpr int kThreads = 3;
+    constexpr size_t kObjects = 3000;
+    constexpr size_t kBytes = 40;
+    std::vector<std::vector<void*>> taken(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&taken, t] {
+            const CContentThreadCache store;
+            std::vector<void*>& mine = taken[static_cast<size_t>(t)];
+            for (size_t i = 0; i < kObjects; ++i) {
+                void* p = AllocateContentObject(kBytes);
+                std::memset(p, t + 1, kBytes);
+                mine.push_back(p);
+                // Some go back at once and are taken again.
+                if (i % 3 == 0) {
+                    FreeContentObject(mine.back(), kBytes);
+                    mine.pop_back();
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    std::vector<std::uintptr_t> addresses;
+    for (int t = 0; t < kThreads; ++t) {
+        for (void* p : taken[static_cast<size_t>(t)]) {
+            const auto* bytes = static_cast<const unsigned char*>(p);
+            EXPECT_EQ(bytes[0], t + 1);
+            EXPECT_EQ(bytes[kBytes - 1], t + 1);
+            addresses.push_back(reinterpret_cast<std::uintptr_t>(p));
+        }
+    }
+    std::sort(addresses.begin(), addresses.end());
+    for (size_t i = 1; i < addresses.size(); ++i) {
+        ASSERT_GE(addresses[i] - addresses[i - 1], kBytes);
+    }
+    EXPECT_EQ(CountContentObjects(), addresses.size());
+    for (const std::vector<void*>& mine : taken) {
+        for (void* p : mine) {
+            FreeContentObject(p, kBytes);
+        }
+    }
+    EXPECT_EQ(CountContentObjects(), 0u);
+    EXPECT_EQ(ContentPoolBytes(), 0u);
 }
 
 TEST(ContentPool, ArrangementsAndTheirElementsLiveInThePool)
