@@ -392,6 +392,16 @@ bool CPosition::GetStyle(XProperty& property, uint8_t flag)
         asked = ~0U;
     }
     property.SetMask(0);
+    // A branch style and a line shadow read the same under any restriction: they skip the
+    // search for the chart's active one, which a layout would make for every box.
+    if (kind == kPropBranchStyle) {
+        return GetBranchStyleOf(property, asked);
+    }
+    if (kind == kPropLineShadow) {
+        ExportRecordFields(m_lineShadowFmt.Get(), property, asked & kShadowAllFields);
+        SetDefinedFields(property, kShadowAllFields);
+        return true;
+    }
     bool clamped = flag != 0;
     if (kind != kPropBranchSpacing &&
         ((GetState(false) & kStateRefGroupMark2) ||
@@ -423,12 +433,6 @@ bool CPosition::GetStyle(XProperty& property, uint8_t flag)
             return GetShadowStyleOf(property, asked, clamped);
         case kPropLineStyle:
             return GetLineStyleOf(property, asked, clamped);
-        case kPropLineShadow:
-            ExportRecordFields(m_lineShadowFmt.Get(), property, asked & kShadowAllFields);
-            SetDefinedFields(property, kShadowAllFields);
-            return true;
-        case kPropBranchStyle:
-            return GetBranchStyleOf(property, asked);
         case kPropBranchSpacing:
             return GetSpacingStyleOf(property, asked, clamped);
         case kPropPositionLayout:
