@@ -25,6 +25,7 @@
 #include "layout/IPublishingData.h"
 #include "layout/LayoutOptions.h"
 #include "layout/PageTiling.h"
+#include "model/SpacingReadPass.h"
 #include "model/XChart.h"
 #include "scene/CQVChart.h"
 #include "scene/ChartGeometry.h"
@@ -385,8 +386,10 @@ void CQVChart::RunLayoutPass(CLayoutInfo* info)
             root->EqualiseLevelSizes(info, 1);
             {
                 // The arranging run reads the width of every segment it makes; the siblings
-                // below a box share that box's pen.
+                // below a box share that box's pen. It reads the spacing of every box, and the
+                // boxes of a chart share the item that gives its group distance.
                 const COnnector::CLineReadPass lineReads;
+                const CSpacingReadPass spacingReads;
                 maker = nsLayout::CreateDeferredLayoutMaker(root, info);
             }
         } else {

@@ -3,6 +3,7 @@
 #include <typeinfo>
 
 #include "core/CDataFactory.h"
+#include "core/ChangeStamp.h"
 #include "core/ExactCast.h"
 #include "core/XProject.h"
 #include "definitions/CDesignItem.h"
@@ -11,6 +12,7 @@
 #include "definitions/XChClamping.h"
 #include "model/CPosition.h"
 #include "model/ModelSupport.h"
+#include "model/SpacingReadPass.h"
 #include "model/XChHierarchy.h"
 #include "model/XChart.h"
 #include "styles/BoxLayoutInstance.h"
@@ -24,8 +26,8 @@
 #include "styles/CSpacingStyle.h"
 #include "styles/EXProperty.h"
 #include "styles/IBoxLayoutService.h"
-#include "styles/Win32Values.h"
 #include "styles/PropertyFields.h"
+#include "styles/Win32Values.h"
 #include "styles/XPropT.h"
 
 namespace ywx {
@@ -392,6 +394,16 @@ bool CPosition::GetStyle(XProperty& property, uint8_t flag)
         asked = ~0U;
     }
     property.SetMask(0);
+    // A branch style and a line shadow read the same under any restriction: they skip the
+    // search for the chart's active one, which a layout would make for every box.
+    if (kind == kPropBranchStyle) {
+        return GetBranchStyleOf(property, asked);
+    }
+    if (kind == kPropLineShadow) {
+        ExportRecordFields(m_lineShadowFmt.Get(), property, asked & kShadowAllFields);
+        SetDefinedFields(property, kShadowAllFields);
+        return true;
+    }
     bool clamped = flag != 0;
     if (kind != kPropBranchSpacing &&
         ((GetState(false) & kStateRefGroupMark2) ||
@@ -423,12 +435,6 @@ bool CPosition::GetStyle(XProperty& property, uint8_t flag)
             return GetShadowStyleOf(property, asked, clamped);
         case kPropLineStyle:
             return GetLineStyleOf(property, asked, clamped);
-        case kPropLineShadow:
-            ExportRecordFields(m_lineShadowFmt.Get(), property, asked & kShadowAllFields);
-            SetDefinedFields(property, kShadowAllFields);
-            return true;
-        case kPropBranchStyle:
-            return GetBranchStyleOf(property, asked);
         case kPropBranchSpacing:
             return GetSpacingStyleOf(property, asked, clamped);
         case kPropPositionLayout:
@@ -610,8 +616,16 @@ bool CPosition::GetSpacingStyleOf(XProperty& property, uint32_t asked, bool clam
     ExportRecordFields(source->m_spacingFmt.Get(), property, asked & CSpacingStyle::kAllFieldsMask);
     if (asked & CSpacingStyle::kMaskGrpDistance) {
         XPtr<XObj> hold;
-        CDataUnknown* design =
-            DesignStyleSource(SubChartDesignOf(m_chartObject).Get(), kPropBranchSpacing, hold);
+        CDataUnknown* design = nullptr;
+        CSpacingReadPass* pass = CSpacingReadPass::Current();
+        const uint64_t stamp = pass != nullptr ? GetModelChangeStamp() : 0;
+        if (pass == nullptr || !pass->Find(m_chartObject, stamp, design)) {
+            design =
+                DesignStyleSource(SubChartDesignOf(m_chartObject).Get(), kPropBranchSpacing, hold);
+            if (pass != nullptr) {
+                pass->Keep(m_chartObject, stamp, design, hold);
+            }
+        }
         if (design && ReadGroupDistance(*design, style->grpDistance)) {
             style->mask |= CSpacingStyle::kMaskGrpDistance;
         }

@@ -5,6 +5,7 @@
 #include "PositionFixture.h"
 #include "definitions/CDesignItem.h"
 #include "definitions/XChBoxDesign.h"
+#include "model/SpacingReadPass.h"
 #include "styles/CSpacingStyle.h"
 #include "styles/EXProperty.h"
 #include "styles/XPropT.h"
@@ -81,6 +82,48 @@ TEST_F(PositionTest, GroupDistanceFollowsEveryChangeOfTheDesignItem)
     EXPECT_EQ(GroupDistanceOf(*box), own);
     design->m_item = first;
     EXPECT_EQ(GroupDistanceOf(*box), 1.5);
+
+    design->m_item = nullptr;
+    m_chart->m_subChartDesign = nullptr;
+}
+
+// A layout reads the spacing of every box inside a read pass, which keeps the item it found for
+// the chart: what the item holds is still seen at once, and another item as soon as the model
+// changes; two charts do not share what is kept.
+TEST_F(PositionTest, GroupDistanceInAReadPassFollowsTheModel)
+{
+    CPosition* box = Person(m_root, 10);
+    CPosition* sibling = Person(m_root, 11);
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(sibling, nullptr);
+    XPtr<CGroupDistanceDesign> design(new CGroupDistanceDesign(m_project.Get()));
+    m_chart->m_subChartDesign = XPtr<CDataUnknown>(static_cast<CDataUnknown*>(design.Get()));
+    XPtr<CDesignItem> first = CDesignItem::Make(m_project.Get(), 1);
+    first->SetHeld(GroupDistanceStyle(0.25));
+    XPtr<CDesignItem> second = CDesignItem::Make(m_project.Get(), 2);
+    second->SetHeld(GroupDistanceStyle(2.0));
+    design->m_item = first;
+    {
+        const CSpacingReadPass pass;
+        EXPECT_EQ(GroupDistanceOf(*box), 0.25);
+        EXPECT_EQ(GroupDistanceOf(*sibling), 0.25);
+        first->SetHeld(GroupDistanceStyle(0.5));
+        EXPECT_EQ(GroupDistanceOf(*sibling), 0.5);
+        design->m_item = second;
+        m_project->NotifyChanged(static_cast<CDataUnknown*>(design.Get()), 1);
+        EXPECT_EQ(GroupDistanceOf(*box), 2.0);
+        {
+            // A pass inside another keeps its own; the outer one answers again after it.
+            const CSpacingReadPass inner;
+            design->m_item = nullptr;
+            m_project->NotifyChanged(static_cast<CDataUnknown*>(design.Get()), 1);
+            EXPECT_EQ(GroupDistanceOf(*box), GroupDistanceOf(*sibling));
+        }
+        design->m_item = first;
+        m_project->NotifyChanged(static_cast<CDataUnknown*>(design.Get()), 1);
+        EXPECT_EQ(GroupDistanceOf(*box), 0.5);
+    }
+    EXPECT_EQ(CSpacingReadPass::Current(), nullptr);
 
     design->m_item = nullptr;
     m_chart->m_subChartDesign = nullptr;
