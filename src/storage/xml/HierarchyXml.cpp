@@ -507,6 +507,10 @@ private:
     template <int Kind>
     ywx::XProperty* ShadowStyle(const QV4::CShd* shadow)
     {
+        // Boxes mostly ask for the shadow the box before asked for; the table holds the style.
+        if (m_lastShadow.first == shadow && m_lastShadow.second == Kind) {
+            return m_lastStyle;
+        }
         ywx::XPtr<ywx::XProperty>& style = m_shadows[{shadow, Kind}];
         if (!style) {
             ywx::XPtr<ywx::CPropT<ywx::CShadowStyle, Kind>> made(
@@ -514,7 +518,9 @@ private:
             static_cast<ywx::CShadowStyle&>(*made) = static_cast<const ywx::CShadowStyle&>(*shadow);
             style = ywx::XPtr<ywx::XProperty>(made.Get());
         }
-        return style.Get();
+        m_lastShadow = {shadow, Kind};
+        m_lastStyle = style.Get();
+        return m_lastStyle;
     }
 
     // Whether the format already holds the shadow record that the style gives over it. The
@@ -540,6 +546,8 @@ private:
 
     std::optional<ywx::CDataCacher::CKeptStylesScope> m_scope;
     std::map<std::pair<const QV4::CShd*, int>, ywx::XPtr<ywx::XProperty>> m_shadows;
+    std::pair<const QV4::CShd*, int> m_lastShadow{nullptr, 0};
+    ywx::XProperty* m_lastStyle = nullptr;
 };
 
 // Hands the person's values and value styles to the box that shows it.
