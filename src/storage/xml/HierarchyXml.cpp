@@ -13,6 +13,7 @@
 #include "core/TypeCodes.h"
 #include "core/XIterator.h"
 #include "definitions/XChFieldDef.h"
+#include "entities/CFieldFmt.h"
 #include "entities/COnnector.h"
 #include "entities/XChConnector.h"
 #include "entities/XChField.h"
@@ -33,6 +34,7 @@
 #include "styles/CBranchLayout.h"
 #include "styles/CL6ItemStyle.h"
 #include "styles/CLineStyle.h"
+#include "styles/CShadowStyle.h"
 #include "styles/CSubChartStyle.h"
 #include "styles/IL6BoxLayout.h"
 #include "styles/ILSCell.h"
@@ -479,8 +481,35 @@ public:
     template <int Kind>
     void PostShadow(CXmlReadContext& context, ywx::XObj* target, const QV4::CShd* shadow)
     {
+        if (shadow) {
+            Post(context, target, ShadowStyle<Kind>(shadow));
+        }
+    }
+
+    // The text shadow of a field's format. Formats start with their level design's shadow,
+    // which is mostly the very record the file's shadow gives: once the project has answered
+    // that record for this style over it, giving the style again would leave the format as it
+    // is, and the post is left out.
+    void PostTextShadow(CXmlReadContext& context, const ywx::XPtr<ywx::XChField>& format,
+                        const QV4::CShd* shadow)
+    {
         if (!shadow) {
             return;
+        }
+        ywx::XProperty* style = ShadowStyle<ywx::kPropTextShadow>(shadow);
+        if (KeepsTextShadow(context, *format, *style)) {
+            return;
+        }
+        Post(context, format.Root(), style);
+    }
+
+private:
+    template <int Kind>
+    ywx::XProperty* ShadowStyle(const QV4::CShd* shadow)
+    {
+        // Boxes mostly ask for the shadow the box before asked for; the table holds the style.
+        if (m_lastShadow.first == shadow && m_lastShadow.second == Kind) {
+            return m_lastStyle;
         }
         ywx::XPtr<ywx::XProperty>& style = m_shadows[{shadow, Kind}];
         if (!style) {
@@ -489,12 +518,36 @@ public:
             static_cast<ywx::CShadowStyle&>(*made) = static_cast<const ywx::CShadowStyle&>(*shadow);
             style = ywx::XPtr<ywx::XProperty>(made.Get());
         }
-        Post(context, target, style.Get());
+        m_lastShadow = {shadow, Kind};
+        m_lastStyle = style.Get();
+        return m_lastStyle;
     }
 
-private:
+    // Whether the format already holds the shadow record that the style gives over it. The
+    // answer kept for the style over the held record is what the format's own post would
+    // intern, and a format given the record it holds changes nothing. Only inside the read's
+    // open edit: a post outside one would open and end an edit of its own.
+    bool KeepsTextShadow(CXmlReadContext& context, ywx::XChField& format, ywx::XProperty& style)
+    {
+        ywx::CProject* project = context.Project();
+        auto* typed = ywx::ExactCast<ywx::CFieldFmt>(format.AsDataObject());
+        if (!project || !m_scope || !typed ||
+            (project->GetDoingDepth() == 0 && !project->IsReplaying())) {
+            return false;
+        }
+        ywx::CDataCached* held = typed->Record(ywx::CFieldFmt::kSlot4);
+        if (!held) {
+            return false;
+        }
+        const ywx::CDataCacher::CKeptStyle kept(*project, &style);
+        return project->KeptInternOver(&style, style.GetMask(), held, ywx::kTypeShadow,
+                                       ywx::CShadowStyle::kAllFieldsMask) == held;
+    }
+
     std::optional<ywx::CDataCacher::CKeptStylesScope> m_scope;
     std::map<std::pair<const QV4::CShd*, int>, ywx::XPtr<ywx::XProperty>> m_shadows;
+    std::pair<const QV4::CShd*, int> m_lastShadow{nullptr, 0};
+    ywx::XProperty* m_lastStyle = nullptr;
 };
 
 // Hands the person's values and value styles to the box that shows it.
@@ -526,7 +579,7 @@ void GivePersonToBox(CXmlReadContext& context, CPos& box, ywx::CPosition& positi
         auto* text = LookupInfo<QV4::CTxt>(context.Table(kTableTexts), ref, true);
         if (text) {
             styles.Post(context, format.Root(), text);
-            styles.PostShadow<ywx::kPropTextShadow>(context, format.Root(), text->shadow.Get());
+            styles.PostTextShadow(context, format, text->shadow.Get());
         }
     }
 }

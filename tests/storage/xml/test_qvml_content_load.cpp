@@ -10,6 +10,7 @@
 #include "ContentTestSupport.h"
 #include "entities/XChAuxLine.h"
 #include "entities/XChDrawing.h"
+#include "entities/XChField.h"
 #include "model/XChart.h"
 #include "storage/FileResult.h"
 #include "storage/xml/XmlValues.h"
@@ -571,6 +572,63 @@ TEST_F(QvmlContentLoad, ValueStylesThatShowLabelsMarkTheLayoutItems)
     EXPECT_FALSE(ShowsLabel(boxes[0], 5));
     // A box without a person leaves its layout as the first box left it.
     EXPECT_TRUE(ShowsLabel(boxes[2], 2));
+}
+
+// The text shadow a box's field shows, as its format reads it.
+ywx::CShadowStyle TextShadowOfField(ywx::CPosition* box, int32_t fieldId)
+{
+    ywx::XPropAuto<ywx::CPropT<ywx::CShadowStyle, ywx::kPropTextShadow>> shadow(
+        ywx::CShadowStyle::kAllFieldsMask);
+    ywx::XPtr<ywx::XChField> format;
+    if (box && box->FindFieldFormat(fieldId, &format) && format) {
+        format->AsDataObject()->GetStyle(shadow, 0);
+    }
+    return static_cast<const ywx::CShadowStyle&>(shadow);
+}
+
+TEST_F(QvmlContentLoad, EachFieldShowsTheTextShadowOfItsValueStyle)
+{
+    // The text styles of the values alternate between boxes, so that a format is given the
+    // shadow it already holds as well as one it does not.
+    const char* const pattern[] = {"plain",  "shaded", "plain", "plain",
+                                   "shaded", "shaded", "plain"};
+    std::string people;
+    std::string positions;
+    int number = 0;
+    for (const char* style : pattern) {
+        const std::string id = std::to_string(++number);
+        people += "<person id='p" + id + "'><fieldValues><fieldTextValue fieldDefRef='n' " +
+                  "valueInfoRef='" + style + "'>N" + id + "</fieldTextValue>" +
+                  "<fieldTextValue fieldDefRef='x' valueInfoRef='shaded'>x</fieldTextValue>" +
+                  "</fieldValues></person>";
+        positions += "<position id='b" + id + "' personRef='p" + id + "'/>";
+    }
+    const std::string text = ChartDocument(
+        "<styles><shadows defaultInfoRef='none'><shadowInfo id='none' style='none'/>"
+        "<shadowInfo id='drop' style='drop'><offset x='0.125' y='0.125'/>"
+        "<shadowColor colorref='10'/><hiliteColor colorref='20'/></shadowInfo></shadows>"
+        "<texts defaultInfoRef='plain'><textInfo id='plain'/>"
+        "<textInfo id='shaded' shadowInfoRef='drop'/></texts></styles>"
+        "<fieldDefs><fieldDef id='n' uid='1' type='name'>Name</fieldDef>"
+        "<fieldDef id='x' uid='2'>Note</fieldDef></fieldDefs>"
+        "<people>" +
+        people + "</people><hierarchy><company>" + positions + "</company></hierarchy>");
+    ASSERT_EQ(LoadSections(text), ywx::kFileOk);
+    const std::vector<ywx::CPosition*> boxes = ChildrenOf(Root());
+    ASSERT_EQ(boxes.size(), std::size(pattern));
+    for (size_t i = 0; i < std::size(pattern); ++i) {
+        SCOPED_TRACE(i);
+        const bool shaded = std::string(pattern[i]) == "shaded";
+        const ywx::CShadowStyle name = TextShadowOfField(boxes[i], 1);
+        EXPECT_EQ(name.style,
+                  shaded ? ywx::CShadowStyle::kShadowDrop : ywx::CShadowStyle::kShadowNone);
+        if (shaded) {
+            EXPECT_DOUBLE_EQ(name.offsetX, 0.125);
+        }
+        const ywx::CShadowStyle note = TextShadowOfField(boxes[i], 2);
+        EXPECT_EQ(note.style, ywx::CShadowStyle::kShadowDrop);
+        EXPECT_DOUBLE_EQ(note.offsetX, 0.125);
+    }
 }
 
 TEST_F(QvmlContentLoad, AGeneratedChartIsReadWhole)
