@@ -40,6 +40,22 @@ XPtr<XProperty> GroupDistanceStyle(double distance)
     return property;
 }
 
+// A design item that holds a group distance alone.
+XPtr<CDesignItem> DistanceItem(CProject* project, int32_t id, double distance)
+{
+    XPtr<CDesignItem> item = CDesignItem::Make(project, id);
+    item->SetHeld(GroupDistanceStyle(distance));
+    return item;
+}
+
+// Gives the chart a sub-chart design that hands out the item the test puts in it.
+XPtr<CGroupDistanceDesign> GiveDesign(CPosFakeChart& chart, CProject* project)
+{
+    XPtr<CGroupDistanceDesign> design(new CGroupDistanceDesign(project));
+    chart.m_subChartDesign = XPtr<CDataUnknown>(static_cast<CDataUnknown*>(design.Get()));
+    return design;
+}
+
 // What a box reads of the distance; -1 when the position gives none.
 double GroupDistanceOf(CPosition& box)
 {
@@ -59,12 +75,9 @@ TEST_F(PositionTest, GroupDistanceFollowsEveryChangeOfTheDesignItem)
     ASSERT_NE(box, nullptr);
     // Without a design item the position's own spacing answers.
     const double own = GroupDistanceOf(*box);
-    XPtr<CGroupDistanceDesign> design(new CGroupDistanceDesign(m_project.Get()));
-    m_chart->m_subChartDesign = XPtr<CDataUnknown>(static_cast<CDataUnknown*>(design.Get()));
-    XPtr<CDesignItem> first = CDesignItem::Make(m_project.Get(), 1);
-    first->SetHeld(GroupDistanceStyle(0.25));
-    XPtr<CDesignItem> second = CDesignItem::Make(m_project.Get(), 2);
-    second->SetHeld(GroupDistanceStyle(2.0));
+    XPtr<CGroupDistanceDesign> design = GiveDesign(*m_chart, m_project.Get());
+    XPtr<CDesignItem> first = DistanceItem(m_project.Get(), 1, 0.25);
+    XPtr<CDesignItem> second = DistanceItem(m_project.Get(), 2, 2.0);
     XPtr<CDesignItem> empty = CDesignItem::Make(m_project.Get(), 3);
 
     design->m_item = first;
@@ -96,16 +109,26 @@ TEST_F(PositionTest, GroupDistanceInAReadPassFollowsTheModel)
     CPosition* sibling = Person(m_root, 11);
     ASSERT_NE(box, nullptr);
     ASSERT_NE(sibling, nullptr);
-    XPtr<CGroupDistanceDesign> design(new CGroupDistanceDesign(m_project.Get()));
-    m_chart->m_subChartDesign = XPtr<CDataUnknown>(static_cast<CDataUnknown*>(design.Get()));
-    XPtr<CDesignItem> first = CDesignItem::Make(m_project.Get(), 1);
-    first->SetHeld(GroupDistanceStyle(0.25));
-    XPtr<CDesignItem> second = CDesignItem::Make(m_project.Get(), 2);
-    second->SetHeld(GroupDistanceStyle(2.0));
+    XPtr<CGroupDistanceDesign> design = GiveDesign(*m_chart, m_project.Get());
+    XPtr<CDesignItem> first = DistanceItem(m_project.Get(), 1, 0.25);
+    XPtr<CDesignItem> second = DistanceItem(m_project.Get(), 2, 2.0);
     design->m_item = first;
+    // Another chart of the project, with an item of its own.
+    CPosFakeChart* otherChart = nullptr;
+    {
+        CSetUpScope setUp(*m_project);
+        otherChart = dynamic_cast<CPosFakeChart*>(
+            m_project->CreateObject(m_hierarchy, kTypeChart, kChartId + 1, nullptr));
+    }
+    ASSERT_NE(otherChart, nullptr);
+    CPosition* otherBox = Box(otherChart, kNextFreeId + 1);
+    ASSERT_NE(otherBox, nullptr);
+    XPtr<CGroupDistanceDesign> otherDesign = GiveDesign(*otherChart, m_project.Get());
+    otherDesign->m_item = DistanceItem(m_project.Get(), 4, 3.0);
     {
         const CSpacingReadPass pass;
         EXPECT_EQ(GroupDistanceOf(*box), 0.25);
+        EXPECT_EQ(GroupDistanceOf(*otherBox), 3.0);
         EXPECT_EQ(GroupDistanceOf(*sibling), 0.25);
         first->SetHeld(GroupDistanceStyle(0.5));
         EXPECT_EQ(GroupDistanceOf(*sibling), 0.5);
@@ -127,6 +150,8 @@ TEST_F(PositionTest, GroupDistanceInAReadPassFollowsTheModel)
 
     design->m_item = nullptr;
     m_chart->m_subChartDesign = nullptr;
+    otherDesign->m_item = nullptr;
+    otherChart->m_subChartDesign = nullptr;
 }
 
 }  // namespace
