@@ -513,14 +513,28 @@ void CQvImgMgr::DestroyStreamOf(CQvImg* picture)
     }
 }
 
+namespace {
+
+// Takes the picture out of one of the maps it is found by, when that key names this very
+// picture; whether it did.
+template <typename Map, typename Key>
+bool ForgetMapped(Map& map, const Key& key, const CQvImg* picture)
+{
+    const auto it = map.find(key);
+    if (it == map.end() || it->second != picture) {
+        return false;
+    }
+    map.erase(it);
+    return true;
+}
+
+}  // namespace
+
 void CQvImgMgr::ForgetFilePicture(CQvImg* picture)
 {
     {
         const std::lock_guard<std::mutex> lock(m_picturesLock);
-        const auto it = m_files.find(picture->GetLocation());
-        if (it != m_files.end() && it->second == picture) {
-            m_files.erase(it);
-        }
+        ForgetMapped(m_files, picture->GetLocation(), picture);
     }
     delete picture;
 }
@@ -531,11 +545,7 @@ void CQvImgMgr::ForgetUrlPicture(CQvImg* picture)
     bool known = false;
     {
         const std::lock_guard<std::mutex> lock(m_picturesLock);
-        const auto it = m_urls.find(picture->GetLocation());
-        if (it != m_urls.end() && it->second == picture) {
-            m_urls.erase(it);
-            known = true;
-        }
+        known = ForgetMapped(m_urls, picture->GetLocation(), picture);
         m_deferred.erase(std::remove(m_deferred.begin(), m_deferred.end(), picture),
                          m_deferred.end());
     }
@@ -550,11 +560,7 @@ void CQvImgMgr::ForgetStoredPicture(CQvImg* picture)
     bool known = false;
     {
         const std::lock_guard<std::mutex> lock(m_picturesLock);
-        const auto it = m_stored.find(picture->GetStreamId());
-        if (it != m_stored.end() && it->second == picture) {
-            m_stored.erase(it);
-            known = true;
-        }
+        known = ForgetMapped(m_stored, picture->GetStreamId(), picture);
     }
     if (known) {
         DestroyStreamOf(picture);
