@@ -45,5 +45,7 @@ inline void TakeChartArgument(int& argc, char** argv)
 // Registers the benchmarks that run on the chart file of the command line; defined by the
 // end-to-end benchmark.
 void RegisterChartFileBenchmarks();
+// Registers the parse of that file on its own; defined by the XML reader's benchmarks.
+void RegisterChartParseBenchmark(const QString& path);
 
 }  // namespace qvbench

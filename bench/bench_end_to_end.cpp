@@ -374,4 +374,5 @@ void qvbench::RegisterChartFileBenchmarks()
         "BM_EndToEndFile", [path](benchmark::State& state) { RunEndToEnd(state, path, QString()); })
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
+    RegisterChartParseBenchmark(path);
 }

@@ -1,11 +1,16 @@
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
+#include <QFile>
+#include <QString>
 #include <algorithm>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "BenchArguments.h"
 #include "BenchMemory.h"
 #include "ChartXmlGenerator.h"
 #include "storage/xml/CSerializerModule.h"
@@ -69,3 +74,69 @@ BENCHMARK(BM_QvmlReadStyleLists)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+
+namespace {
+
+// The file in pieces of the size the reader copies a source in, each of its own allocation as
+// the reader's are.
+std::vector<QByteArray> ReadChartPieces(const QString& path)
+{
+    constexpr qint64 kPiece = 65536;
+    std::vector<QByteArray> pieces;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return pieces;
+    }
+    for (;;) {
+        QByteArray piece(kPiece, Qt::Uninitialized);
+        const qint64 got = file.read(piece.data(), kPiece);
+        if (got <= 0) {
+            break;
+        }
+        piece.truncate(got);
+        pieces.push_back(std::move(piece));
+    }
+    return pieces;
+}
+
+}  // namespace
+
+// The parse a read of the chart file of --chart FILE waits for, on its own: the file's pieces
+// parsed and validated into a tree that a reader could walk while it grows, as the reader's parse
+// thread builds it. parse_cpu_ms is the thread's processor time.
+void qvbench::RegisterChartParseBenchmark(const QString& path)
+{
+    benchmark::RegisterBenchmark(
+        "BM_ParseChartFile",
+        [path](benchmark::State& state) {
+            for (auto _ : state) {
+                state.PauseTiming();
+                std::vector<QByteArray> pieces = ReadChartPieces(path);
+                if (pieces.empty()) {
+                    state.SkipWithError("the chart file cannot be read");
+                    break;
+                }
+                QVML::CXmlTree tree;
+                tree.BeginStreaming();
+                timespec cpuStart{};
+                clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpuStart);
+                state.ResumeTiming();
+                const QVML::SParseResult parsed = QVML::ParseChartXmlReleasing(pieces, &tree);
+                state.PauseTiming();
+                timespec cpuEnd{};
+                clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpuEnd);
+                tree.EndStreaming(parsed.outcome == QVML::EParseOutcome::kChart);
+                if (parsed.outcome != QVML::EParseOutcome::kChart) {
+                    state.SkipWithError("not a chart");
+                    break;
+                }
+                state.counters["parse_cpu_ms"] =
+                    static_cast<double>(cpuEnd.tv_sec - cpuStart.tv_sec) * 1e3 +
+                    static_cast<double>(cpuEnd.tv_nsec - cpuStart.tv_nsec) / 1e6;
+                state.counters["nodes"] = static_cast<double>(tree.NodeCount());
+                state.ResumeTiming();
+            }
+        })
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+}

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace qvplatform {
 namespace {
@@ -31,6 +32,40 @@ constexpr std::array<char16_t, 256> MakeWesternToText()
     return table;
 }
 constexpr std::array<char16_t, 256> kWesternToText = MakeWesternToText();
+
+// Each byte as UTF-8, from the same table: its length, 0 for the bytes windows-1252 leaves
+// undefined (those that stand for a C1 control of their own number).
+struct SUtf8Of {
+    uint8_t length;
+    uint8_t bytes[3];
+};
+constexpr std::array<SUtf8Of, 256> MakeWesternToUtf8()
+{
+    std::array<SUtf8Of, 256> table{};
+    for (unsigned b = 0; b < 256; ++b) {
+        const char16_t c = kWesternToText[b];
+        if (c < 0x80) {
+            table[b] = {1, {static_cast<uint8_t>(c), 0, 0}};
+        } else if (c == b && b < kWesternHighEnd) {
+            table[b] = {0, {0, 0, 0}};
+        } else if (c < 0x800) {
+            table[b] = {2,
+                        {static_cast<uint8_t>(0xC0 | (c >> 6)),
+                         static_cast<uint8_t>(0x80 | (c & 0x3F)), 0}};
+        } else {
+            table[b] = {3,
+                        {static_cast<uint8_t>(0xE0 | (c >> 12)),
+                         static_cast<uint8_t>(0x80 | ((c >> 6) & 0x3F)),
+                         static_cast<uint8_t>(0x80 | (c & 0x3F))}};
+        }
+    }
+    return table;
+}
+constexpr std::array<SUtf8Of, 256> kWesternToUtf8 = MakeWesternToUtf8();
+
+constexpr uint64_t kHighBits = 0x8080808080808080;
+constexpr char32_t kTagFirst = 0xE0000;
+constexpr char32_t kTagLast = 0xE007F;
 
 // What a character is written as: a byte, nothing, or '?'.
 constexpr int kWriteNothing = -1;
@@ -99,6 +134,17 @@ int WesternByteOf(char32_t c)
         }
     }
     return IsDefaultIgnorable(c) ? kWriteNothing : kWriteSubstitute;
+}
+
+// The windows-1252 byte of a character in the strict reading of the code page: -1 when it has
+// none.
+int StrictWesternByteOf(char32_t c)
+{
+    if (c >= kWesternHighFirst && c < kWesternHighEnd) {
+        return -1;
+    }
+    const int byte = WesternByteOf(c);
+    return byte >= 0 ? byte : -1;
 }
 
 // The character at i (a whole pair where one stands), and how many units it takes; 0 for a
@@ -272,6 +318,108 @@ QByteArray TextToUtf8(QStringView text, bool* lossless)
     }
     FitTo(out, to - out.constData());
     return out;
+}
+
+SStreamConverted Windows1252ToUtf8(std::span<const uint8_t> in, std::span<uint8_t> out)
+{
+    const uint8_t* from = in.data();
+    const uint8_t* const fromEnd = from + in.size();
+    uint8_t* to = out.data();
+    uint8_t* const toEnd = to + out.size();
+    const auto result = [&](EStreamStop stop) {
+        return SStreamConverted{static_cast<size_t>(from - in.data()),
+                                static_cast<size_t>(to - out.data()), stop};
+    };
+    constexpr size_t kWord = sizeof(uint64_t);
+    while (from != fromEnd) {
+        // Most of a chart is ASCII markup: a word at a time while it lasts.
+        while (static_cast<size_t>(fromEnd - from) >= kWord &&
+               static_cast<size_t>(toEnd - to) >= kWord) {
+            uint64_t word = 0;
+            std::memcpy(&word, from, kWord);
+            if ((word & kHighBits) != 0) {
+                break;
+            }
+            std::memcpy(to, &word, kWord);
+            from += kWord;
+            to += kWord;
+        }
+        if (from == fromEnd) {
+            break;
+        }
+        const SUtf8Of& utf8 = kWesternToUtf8[*from];
+        if (utf8.length == 0) {
+            return result(EStreamStop::kUnconvertible);
+        }
+        if (static_cast<size_t>(toEnd - to) < utf8.length) {
+            return result(EStreamStop::kOutputFull);
+        }
+        for (uint8_t i = 0; i < utf8.length; ++i) {
+            *to++ = utf8.bytes[i];
+        }
+        ++from;
+    }
+    return result(EStreamStop::kInputEnd);
+}
+
+SStreamConverted Utf8ToWindows1252(std::span<const uint8_t> in, std::span<uint8_t> out)
+{
+    size_t i = 0;
+    size_t written = 0;
+    const auto result = [&](EStreamStop stop) { return SStreamConverted{i, written, stop}; };
+    while (i < in.size()) {
+        if (written == out.size()) {
+            return result(EStreamStop::kOutputFull);
+        }
+        const uint8_t lead = in[i];
+        if (lead < 0x80) {
+            out[written++] = lead;
+            ++i;
+            continue;
+        }
+        // Only two- and three-byte sequences can name a character of the code page; longer
+        // ones are still read whole, to be reported as unconvertible rather than as cut off.
+        size_t trails = 0;
+        char32_t c = 0;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            trails = 1;
+            c = lead & 0x1F;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            trails = 2;
+            c = lead & 0x0F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            trails = 3;
+            c = lead & 0x07;
+        } else {
+            return result(EStreamStop::kUnconvertible);
+        }
+        for (size_t t = 1; t <= trails; ++t) {
+            if (i + t >= in.size()) {
+                return result(EStreamStop::kInputEnd);
+            }
+            if ((in[i + t] & 0xC0) != 0x80) {
+                return result(EStreamStop::kUnconvertible);
+            }
+            c = (c << 6) | (in[i + t] & 0x3F);
+        }
+        // Overlong forms, surrogates and values past U+10FFFF name no character.
+        constexpr char32_t kLeast[4] = {0, 0x80, 0x800, 0x10000};
+        if (c < kLeast[trails] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) {
+            return result(EStreamStop::kUnconvertible);
+        }
+        // The language tags, which only mark the text, are passed over as iconv does.
+        if (c >= kTagFirst && c <= kTagLast) {
+            i += trails + 1;
+            continue;
+        }
+        const int byte = StrictWesternByteOf(c);
+        if (byte < 0) {
+            return result(EStreamStop::kUnconvertible);
+        }
+        out[written++] = static_cast<uint8_t>(byte);
+        i += trails + 1;
+    }
+    return result(EStreamStop::kInputEnd);
 }
 
 }  // namespace qvplatform

@@ -1,6 +1,7 @@
 #include "storage/xml/ChartXmlParse.h"
 
 #include <libxml/SAX2.h>
+#include <libxml/encoding.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 #include <libxml/xmlerror.h>
@@ -11,6 +12,8 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
+
+#include "platform/text/TableCodePages.h"
 
 namespace QVML {
 
@@ -53,13 +56,55 @@ xmlParserInputPtr RefuseExternalEntity(const char* /*url*/, const char* /*id*/,
 
 void IgnoreSchemaError(void* /*data*/, xmlErrorPtr /*error*/) {}
 
+// What the library's conversion functions answer when the input cannot be converted.
+constexpr int kConversionFailed = -2;
+
+// Runs a streaming conversion as the library's conversion functions do: in and out hold the
+// lengths given, and on return what was read and written; the answer is the number of bytes
+// written, or kConversionFailed at what cannot be converted (after what came before it).
+template <class Convert>
+int ConvertForLibrary(Convert convert, unsigned char* out, int* outLength, const unsigned char* in,
+                      int* inLength)
+{
+    if (!out || !outLength || !inLength) {
+        return kConversionFailed;
+    }
+    if (!in || *inLength <= 0 || *outLength <= 0) {
+        // Also the call that asks a writer for what it puts before the text: nothing.
+        *inLength = 0;
+        *outLength = 0;
+        return 0;
+    }
+    const qvplatform::SStreamConverted done =
+        convert(std::span<const uint8_t>(in, static_cast<size_t>(*inLength)),
+                std::span<uint8_t>(out, static_cast<size_t>(*outLength)));
+    *inLength = static_cast<int>(done.read);
+    *outLength = static_cast<int>(done.written);
+    return done.stop == qvplatform::EStreamStop::kUnconvertible ? kConversionFailed : *outLength;
+}
+
+int Windows1252Input(unsigned char* out, int* outLength, const unsigned char* in, int* inLength)
+{
+    return ConvertForLibrary(&qvplatform::Windows1252ToUtf8, out, outLength, in, inLength);
+}
+
+int Windows1252Output(unsigned char* out, int* outLength, const unsigned char* in, int* inLength)
+{
+    return ConvertForLibrary(&qvplatform::Utf8ToWindows1252, out, outLength, in, inLength);
+}
+
 // Set up once for the whole program: the library, the loader that refuses every external
-// entity, and the compiled schema (read-only afterwards, so shared by all parses).
+// entity, the windows-1252 conversion, and the compiled schema (read-only afterwards, so
+// shared by all parses).
 xmlSchemaPtr ChartSchema()
 {
     static const xmlSchemaPtr schema = [] {
         xmlInitParser();
         xmlSetExternalEntityLoader(&RefuseExternalEntity);
+        // Charts are written in windows-1252. The library would convert them through iconv, a
+        // quarter of the parse; its own handlers come first, and this one answers as iconv
+        // does. The library keeps it until the program ends.
+        xmlNewCharEncodingHandler("windows-1252", &Windows1252Input, &Windows1252Output);
         xmlSchemaParserCtxtPtr parser =
             xmlSchemaNewMemParserCtxt(kChartSchema, static_cast<int>(sizeof(kChartSchema) - 1));
         if (!parser) {
@@ -331,8 +376,14 @@ SParseResult ParsePieces(std::span<const QByteArray> pieces, CXmlTree* tree,
         builder->Publish(readable);
     };
 
+    // The library raises conversion errors outside the parse: no earlier parse's may linger.
+    xmlResetLastError();
     bool stopped = false;
     bool stopAsked = false;
+    // Whether the library ended the parse early: mostly for a fault of the document, which it
+    // records as such, but also when the bytes cannot be converted from the document's
+    // encoding or its memory ran out, which leave the document counted as well-formed.
+    bool cutShort = false;
     for (; pieceIndex < pieces.size(); ++pieceIndex) {
         const QByteArray& bytes = pieces[pieceIndex];
         const size_t size = static_cast<size_t>(bytes.size());
@@ -342,9 +393,9 @@ SParseResult ParsePieces(std::span<const QByteArray> pieces, CXmlTree* tree,
                 break;
             }
             const size_t piece = std::min(kChunkSize, size - offset);
-            stopped = xmlParseChunk(resources.ctxt, bytes.constData() + offset,
-                                    static_cast<int>(piece), 0) != 0 ||
-                      state.doctype;
+            cutShort = xmlParseChunk(resources.ctxt, bytes.constData() + offset,
+                                     static_cast<int>(piece), 0) != 0;
+            stopped = cutShort || state.doctype;
             offset += piece;
             unplugOnceDecided();
             publish();
@@ -362,7 +413,7 @@ SParseResult ParsePieces(std::span<const QByteArray> pieces, CXmlTree* tree,
         return Failure(EParseOutcome::kStopped, 0, QStringLiteral("The read was stopped."));
     }
     if (!stopped) {
-        xmlParseChunk(resources.ctxt, nullptr, 0, 1);
+        cutShort = xmlParseChunk(resources.ctxt, nullptr, 0, 1) != 0;
     }
 
     if (state.doctype) {
@@ -377,6 +428,17 @@ SParseResult ParsePieces(std::span<const QByteArray> pieces, CXmlTree* tree,
                                     ? QString::fromUtf8(error->message).trimmed()
                                     : QStringLiteral("The document is not well-formed XML.");
         return Failure(EParseOutcome::kNotWellFormed, line, message);
+    }
+    if (cutShort) {
+        // The conversion runs ahead of the parse: where it failed has no line yet.
+        const xmlError* error = xmlGetLastError();
+        const bool conversion =
+            error && (error->domain == XML_FROM_I18N || error->code == XML_IO_ENCODER ||
+                      error->code == XML_ERR_INVALID_ENCODING);
+        return Failure(EParseOutcome::kNotWellFormed, 0,
+                       conversion ? QStringLiteral("The document holds bytes that its encoding "
+                                                   "does not define.")
+                                  : QStringLiteral("The document cannot be read to its end."));
     }
     if (!validate) {
         SParseResult result;

@@ -461,6 +461,7 @@ TEST_F(QvmlParseWorker, ABrokenDocumentFailsAsWhenParsedFirst)
         {"a tag left open at the end", replaced("</qvml:chart>", "</qvml:chart")},
         {"content after the end", whole + "<qvml:chart/>"},
         {"cut short", whole.substr(0, whole.size() * 2 / 3)},
+        {"a byte windows-1252 leaves undefined", inserted(middlePerson, "\x81")},
     };
     for (const SCase& test : cases) {
         SCOPED_TRACE(test.name);
