@@ -840,6 +840,12 @@ bool MeasureOneWordText(const QFont& font, QStringView text, const STextFormat& 
     return true;
 }
 
+SMeasuredText MeasureOneWord(const QFont& font, QStringView word, const STextFormat& format)
+{
+    const SLaidOut out = MeasureWord(font, word, format);
+    return {out.bounds, out.lines};
+}
+
 bool HoldsOnOneLine(const QFont& font, int lines, double lineWidth, double width)
 {
     const double em = font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize();
