@@ -255,6 +255,17 @@ struct STextMemo {
 
 thread_local STextMemo t_memo;
 
+// The entry a label's text measure was just found or kept in, with the pass and the model's
+// state then. The shadow read that finishes the measure follows at once: it takes the entry
+// from here instead of checking the label's place and the entry's key again.
+struct SJustServed {
+    const CQVLabel* label = nullptr;
+    uint64_t pass = 0;
+    uint64_t modelStamp = 0;
+    uint32_t place = 0;
+};
+thread_local SJustServed t_justServed;
+
 // Every opening of a memo on any thread takes a new number, so an element's entry place is
 // never taken for one of another pass or thread.
 std::atomic<uint64_t> g_memoPasses{0};
@@ -309,8 +320,13 @@ void ReadMeasureShadow(CQVLabel& label, IContentBox* box, CShadowStyle& out)
 {
     uint32_t place = 0;
     SMemoEntry* entry = nullptr;
-    if (MemoServes(box, nullptr) && label.GetItem() != nullptr &&
-        label.FindTextMeasurePlace(place)) {
+    const SJustServed served = std::exchange(t_justServed, SJustServed());
+    if (served.label == &label && t_memo.open && served.pass == t_memo.pass &&
+        served.modelStamp == GetModelChangeStamp() && t_editedItem.Get() == nullptr) {
+        place = served.place;
+        entry = t_memo.entries.At(place);
+    } else if (MemoServes(box, nullptr) && label.GetItem() != nullptr &&
+               label.FindTextMeasurePlace(place)) {
         SMemoEntry* found = t_memo.entries.At(place);
         if (found != nullptr && found->kind == label.GetKind() &&
             found->modelStamp == GetModelChangeStamp()) {
@@ -551,6 +567,7 @@ void CQVLabel::OpenMeasureMemo(bool mapAhead)
     t_memo.shadows.clear();
     t_memo.pass = g_memoPasses.fetch_add(1, std::memory_order_relaxed) + 1;
     t_memo.open = true;
+    t_justServed = SJustServed();
 }
 
 uint64_t CQVLabel::GetMeasurePass()
@@ -563,6 +580,7 @@ void CQVLabel::CloseMeasureMemo()
     CQVBoxLayoutInfo::ForgetCellLooks();
     CQVField::ForgetMeasureCaptions();
     t_memo.open = false;
+    t_justServed = SJustServed();
     // The memory goes back too: the layout's later passes take it.
     t_memo.entries.Clear(false);
     t_memo.pictures.Clear(false);
@@ -614,6 +632,7 @@ bool CQVLabel::FindTextMeasure(double room, uint32_t choices, IElementLayoutCont
     out.lines = entry.lines;
     out.isEmpty = entry.isEmpty;
     out.wordWrap = entry.wordWrap;
+    t_justServed = {this, t_memo.pass, key.modelStamp, place};
     return true;
 }
 
@@ -638,10 +657,12 @@ void CQVLabel::KeepTextMeasure(double room, uint32_t choices, IElementLayoutCont
     uint32_t place = 0;
     if (FindTextMeasurePlace(place)) {
         *t_memo.entries.At(place) = entry;
-        return;
+    } else {
+        place = t_memo.entries.Add(entry);
+        m_memoPlace = place;
+        m_memoPass = PassTag(t_memo.pass);
     }
-    m_memoPlace = t_memo.entries.Add(entry);
-    m_memoPass = PassTag(t_memo.pass);
+    t_justServed = {this, t_memo.pass, key.modelStamp, place};
 }
 
 bool CQVLabel::FindPictureMeasure(IElementLayoutContext* context, SPictureMeasure& out) const
