@@ -538,9 +538,14 @@ bool IsOneMeasuredWord(QStringView text)
 {
     // Anything at which a line may break or end (spaces, tabs, line ends and separators) makes
     // more than one word.
+    // Every text measured is scanned: most of its units are letters below the first of the
+    // rarer ones, and pass after two tests.
     for (const QChar c : text) {
         const char16_t u = c.unicode();
-        if (u <= u' ' || u == 0x85 || u == 0xA0 || u == 0x2028 || u == 0x2029) {
+        if (u <= u' ') {
+            return false;
+        }
+        if (u >= 0x85 && (u == 0x85 || u == 0xA0 || u == 0x2028 || u == 0x2029)) {
             return false;
         }
     }
@@ -838,6 +843,12 @@ bool MeasureOneWordText(const QFont& font, QStringView text, const STextFormat& 
     }
     size = word.bounds.size();
     return true;
+}
+
+SMeasuredText MeasureOneWord(const QFont& font, QStringView word, const STextFormat& format)
+{
+    const SLaidOut out = MeasureWord(font, word, format);
+    return {out.bounds, out.lines};
 }
 
 bool HoldsOnOneLine(const QFont& font, int lines, double lineWidth, double width)

@@ -156,6 +156,10 @@ SMeasuredText MeasureTextFresh(const QFont& font, QStringView text, const STextF
 bool MeasureOneWordText(const QFont& font, QStringView text, const STextFormat& format,
                         double width, QSizeF& size);
 
+// A word's measurement alone on one line, the one WidestWordWidth and MeasureOneWordText take
+// for it. A text that IsOneMeasuredWord takes for one word is its own widest word.
+SMeasuredText MeasureOneWord(const QFont& font, QStringView word, const STextFormat& format);
+
 // Whether a text that lies on one line unwrapped, lineWidth wide, lies on it just so when wrapped
 // at width: a line breaks where what it holds, with the overhang of its last glyph, passes the
 // width, and an em (the font's size in layout units) more than the text's own width holds any

@@ -897,6 +897,46 @@ TEST_F(BoxFieldMemoTest, AShadowKeptWithATextMeasureStandsOnlyForTheModelItWasRe
     EXPECT_EQ(measure(), plain);
 }
 
+// Labels measured in turns each finish with the shadow of their own kept measure, whether
+// they find it or make it.
+TEST_F(BoxFieldMemoTest, LabelsMeasuredInTurnsEachFinishWithTheirOwnShadow)
+{
+    CFakeContentBox box;
+    XPtr<CFakeItem> shadowedItem = MakeItem(QStringLiteral("Sales"));
+    shadowedItem->m_shadow.mask = CShadowStyle::kAllFieldsMask;
+    shadowedItem->m_shadow.style = CShadowStyle::kShadowDrop;
+    shadowedItem->m_shadow.offsetX = 0.05;
+    shadowedItem->m_shadow.offsetY = 0.05;
+    XPtr<CFakeItem> plainItem = MakeItem(QStringLiteral("Sales"));
+    CQVLabel shadowed(&box, shadowedItem.Get(), nullptr);
+    CQVLabel plain(&box, plainItem.Get(), nullptr);
+    auto measure = [](CQVLabel& label) {
+        CDPoint size;
+        bool wraps = false;
+        label.Measure(size, wraps, 0, nullptr);
+        return size;
+    };
+    const CDPoint withShadow = measure(shadowed);
+    const CDPoint without = measure(plain);
+    ASSERT_GT(withShadow.x, without.x + 1e-6);
+
+    CQVLabel::OpenMeasureMemo();
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(measure(shadowed), withShadow);
+        EXPECT_EQ(measure(plain), without);
+    }
+    // In a new pass, a label that keeps no measure (it has no item) measured after one whose
+    // text alone was measured reads its own shadow, and leaves the other's to be read.
+    CQVLabel fresh(&box, nullptr, nullptr);
+    CQVLabel::CloseMeasureMemo();
+    CQVLabel::OpenMeasureMemo();
+    bool wraps = false;
+    shadowed.MeasureText(0, wraps);
+    measure(fresh);
+    EXPECT_EQ(measure(shadowed), withShadow);
+    CQVLabel::CloseMeasureMemo();
+}
+
 // Every box of a design shows the same caption for an item: a pass reads it once for all
 // boxes, and a changed model or a closed pass has it read again.
 TEST_F(BoxFieldMemoTest, AKeptCaptionStandsForItsItemWhileTheModelAndThePassStay)

@@ -14,6 +14,7 @@
 #include "boxes/content/IContentBox.h"
 #include "boxes/content/IElementLayoutContext.h"
 #include "boxes/content/IFieldEditorFactory.h"
+#include "boxes/content/ValuePicture.h"
 #include "core/CDataCached.h"
 #include "core/CDataUnknown.h"
 #include "core/ChangeStamp.h"
@@ -702,7 +703,7 @@ ywxpu::IPUPicture* CQVField::GetPicture()
         return nullptr;
     }
     XObj* object = value.GetObject();
-    return object != nullptr ? dynamic_cast<ywxpu::IPUPicture*>(object) : nullptr;
+    return object != nullptr ? PictureOfObject(object) : nullptr;
 }
 
 bool CQVField::IsPicture()

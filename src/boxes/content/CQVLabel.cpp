@@ -8,6 +8,8 @@
 #include <atomic>
 #include <bit>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <type_traits>
@@ -119,7 +121,13 @@ static_assert(sizeof(SMemoEntry) == 64);
 // holds two copies of the entries at once, and an entry's place stays valid for the pass. The
 // blocks are mapped apart from the heap: a large chart's pass keeps tens of megabytes of
 // entries, and memory handed back to the heap at the end of the pass would stay with the
-// process while the later passes take fresh pages for their own objects.
+// process while the later passes take fresh pages for their own objects. A pass that fills its
+// first block is a large one: the blocks after it lie on large-page bounds and are offered to
+// the kernel for large pages, since faulting tens of megabytes in a small page at a time costs
+// the measuring threads more than writing the entries (most of all on a virtual machine).
+// The large page the kernel can give anonymous memory in.
+constexpr size_t kMemoLargePage = size_t(2) << 20;
+
 template <class TEntry>
 class CMemoEntries {
 public:
@@ -138,13 +146,14 @@ public:
     {
         if (m_count == m_blocks.size() * kBlockEntries) {
             m_blocks.reserve(m_blocks.size() + 1);
-            m_blocks.push_back(m_spare != nullptr ? std::exchange(m_spare, nullptr) : NewBlock());
+            m_blocks.push_back(m_spare != nullptr ? std::exchange(m_spare, nullptr)
+                                                  : NewBlock(!m_blocks.empty()));
         } else if (m_mapAhead && m_count % kBlockEntries == kBlockEntries / 2 &&
                    m_count / kBlockEntries + 1 == m_blocks.size() && m_spare == nullptr) {
             // The last block is half full: the next one is mapped now and a helper makes its
             // pages present on another core, where the first touch of each would clear it here.
             try {
-                m_spare = NewBlock();
+                m_spare = NewBlock(true);
                 qvplatform::PrefaultSoon(m_spare, kBlockBytes);
             } catch (const std::bad_alloc&) {
                 // Only a head start: the block is mapped when it is needed.
@@ -178,17 +187,43 @@ public:
 
 private:
     static_assert(std::is_trivially_copyable_v<TEntry> && std::is_trivially_destructible_v<TEntry>);
-    static constexpr size_t kBlockEntries = 16384;
-    static constexpr size_t kBlockBytes = kBlockEntries * sizeof(TEntry);
+    // A block is one large page, whole entries of it used.
+    static constexpr size_t kBlockBytes = kMemoLargePage;
+    static constexpr size_t kBlockEntries = kBlockBytes / sizeof(TEntry);
 
-    static TEntry* NewBlock()
+    // A block; a large one lies on a large-page bound and is offered for large pages.
+    static TEntry* NewBlock(bool large)
     {
-        void* block = ::mmap(nullptr, kBlockBytes, PROT_READ | PROT_WRITE,
-                             MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (block == MAP_FAILED) {
+        if (!large) {
+            void* block = ::mmap(nullptr, kBlockBytes, PROT_READ | PROT_WRITE,
+                                 MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (block == MAP_FAILED) {
+                throw std::bad_alloc();
+            }
+            return static_cast<TEntry*>(block);
+        }
+        // Mapped twice as large, then cut to the bound.
+        constexpr size_t kMapped = 2 * kBlockBytes;
+        void* mapped =
+            ::mmap(nullptr, kMapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED) {
             throw std::bad_alloc();
         }
-        return static_cast<TEntry*>(block);
+        char* raw = static_cast<char*>(mapped);
+        const auto address = reinterpret_cast<std::uintptr_t>(raw);
+        char* start = raw + ((kBlockBytes - address % kBlockBytes) % kBlockBytes);
+        if (start != raw) {
+            ::munmap(raw, static_cast<size_t>(start - raw));
+        }
+        char* end = start + kBlockBytes;
+        if (end != raw + kMapped) {
+            ::munmap(end, static_cast<size_t>(raw + kMapped - end));
+        }
+#ifdef MADV_HUGEPAGE
+        // Only advice: without large pages the block works as any other.
+        ::madvise(start, kBlockBytes, MADV_HUGEPAGE);
+#endif
+        return reinterpret_cast<TEntry*>(start);
     }
 
     std::vector<TEntry*> m_blocks;
@@ -219,6 +254,17 @@ struct STextMemo {
 };
 
 thread_local STextMemo t_memo;
+
+// The entry a label's text measure was just found or kept in, with the pass and the model's
+// state then. The shadow read that finishes the measure follows at once: it takes the entry
+// from here instead of checking the label's place and the entry's key again.
+struct SJustServed {
+    const CQVLabel* label = nullptr;
+    uint64_t pass = 0;
+    uint64_t modelStamp = 0;
+    uint32_t place = 0;
+};
+thread_local SJustServed t_justServed;
 
 // Every opening of a memo on any thread takes a new number, so an element's entry place is
 // never taken for one of another pass or thread.
@@ -274,8 +320,13 @@ void ReadMeasureShadow(CQVLabel& label, IContentBox* box, CShadowStyle& out)
 {
     uint32_t place = 0;
     SMemoEntry* entry = nullptr;
-    if (MemoServes(box, nullptr) && label.GetItem() != nullptr &&
-        label.FindTextMeasurePlace(place)) {
+    const SJustServed served = std::exchange(t_justServed, SJustServed());
+    if (served.label == &label && t_memo.open && served.pass == t_memo.pass &&
+        served.modelStamp == GetModelChangeStamp() && t_editedItem.Get() == nullptr) {
+        place = served.place;
+        entry = t_memo.entries.At(place);
+    } else if (MemoServes(box, nullptr) && label.GetItem() != nullptr &&
+               label.FindTextMeasurePlace(place)) {
         SMemoEntry* found = t_memo.entries.At(place);
         if (found != nullptr && found->kind == label.GetKind() &&
             found->modelStamp == GetModelChangeStamp()) {
@@ -516,6 +567,7 @@ void CQVLabel::OpenMeasureMemo(bool mapAhead)
     t_memo.shadows.clear();
     t_memo.pass = g_memoPasses.fetch_add(1, std::memory_order_relaxed) + 1;
     t_memo.open = true;
+    t_justServed = SJustServed();
 }
 
 uint64_t CQVLabel::GetMeasurePass()
@@ -528,6 +580,7 @@ void CQVLabel::CloseMeasureMemo()
     CQVBoxLayoutInfo::ForgetCellLooks();
     CQVField::ForgetMeasureCaptions();
     t_memo.open = false;
+    t_justServed = SJustServed();
     // The memory goes back too: the layout's later passes take it.
     t_memo.entries.Clear(false);
     t_memo.pictures.Clear(false);
@@ -579,6 +632,7 @@ bool CQVLabel::FindTextMeasure(double room, uint32_t choices, IElementLayoutCont
     out.lines = entry.lines;
     out.isEmpty = entry.isEmpty;
     out.wordWrap = entry.wordWrap;
+    t_justServed = {this, t_memo.pass, key.modelStamp, place};
     return true;
 }
 
@@ -603,10 +657,12 @@ void CQVLabel::KeepTextMeasure(double room, uint32_t choices, IElementLayoutCont
     uint32_t place = 0;
     if (FindTextMeasurePlace(place)) {
         *t_memo.entries.At(place) = entry;
-        return;
+    } else {
+        place = t_memo.entries.Add(entry);
+        m_memoPlace = place;
+        m_memoPass = PassTag(t_memo.pass);
     }
-    m_memoPlace = t_memo.entries.Add(entry);
-    m_memoPass = PassTag(t_memo.pass);
+    t_justServed = {this, t_memo.pass, key.modelStamp, place};
 }
 
 bool CQVLabel::FindPictureMeasure(IElementLayoutContext* context, SPictureMeasure& out) const
@@ -873,24 +929,38 @@ CDPoint& CQVLabel::MeasureTextBlock(CDPoint& out, double width, const QString& t
     double h = 0;
     lines = 1;
     if (style.wordWrap != 0) {
-        // A text of several words is found with its widest word and its size at that width,
-        // not word by word.
-        SWrappedText wrapped;
-        const bool found = MeasureWrappedText(sf.font, trimmed, format, pad, wrapped);
-        const double wordWidth =
-            (found ? wrapped.widestWord : WidestWordWidth(sf.font, trimmed, &format)) + pad;
         const double room = (width - captionSize.x) * kPointsPerInch;
-        double layoutWidth = room > 0 ? std::max(wordWidth, room) : wordWidth;
-        // Most one-word values (numbers, codes, addresses) are met once: measuring them a
-        // second time, wrapped, would double what they cost.
+        double layoutWidth = 0;
         QSizeF size;
-        if (found && layoutWidth == wordWidth) {
-            size = wrapped.size;
-            lines = wrapped.lines;
-        } else if (found && MeasureOneLineText(sf.font, trimmed, format, layoutWidth, size)) {
-            // A box's room mostly holds the text on one line: it lies there as it does unwrapped.
-        } else if (!MeasureOneWordText(sf.font, trimmed, format, layoutWidth, size)) {
-            size = MeasureLaidOutText(sf.font, trimmed, format, layoutWidth, &lines);
+        if (!trimmed.isEmpty() && IsOneMeasuredWord(trimmed)) {
+            // Half the values are one word (names, numbers, codes, addresses): the word's own
+            // measurement gives its widest word and, wrapped at a width that holds it, its size
+            // on its one line, so it is looked up once.
+            const SMeasuredText word = MeasureOneWord(sf.font, trimmed, format);
+            const double wordWidth = word.bounds.width() + pad;
+            layoutWidth = room > 0 ? std::max(wordWidth, room) : wordWidth;
+            if (!format.noWrap && word.lines == 1 && layoutWidth >= word.bounds.width()) {
+                size = word.bounds.size();
+            } else {
+                size = MeasureLaidOutText(sf.font, trimmed, format, layoutWidth, &lines);
+            }
+        } else {
+            // A text of several words is found with its widest word and its size at that
+            // width, not word by word.
+            SWrappedText wrapped;
+            const bool found = MeasureWrappedText(sf.font, trimmed, format, pad, wrapped);
+            const double wordWidth =
+                (found ? wrapped.widestWord : WidestWordWidth(sf.font, trimmed, &format)) + pad;
+            layoutWidth = room > 0 ? std::max(wordWidth, room) : wordWidth;
+            if (found && layoutWidth == wordWidth) {
+                size = wrapped.size;
+                lines = wrapped.lines;
+            } else if (found && MeasureOneLineText(sf.font, trimmed, format, layoutWidth, size)) {
+                // A box's room mostly holds the text on one line: it lies there as it does
+                // unwrapped.
+            } else {
+                size = MeasureLaidOutText(sf.font, trimmed, format, layoutWidth, &lines);
+            }
         }
         const int maximum = style.wordWrap;
         if (maximum > 1 && lines > maximum) {
