@@ -18,6 +18,7 @@
 #include "storage/xml/ChartXmlParse.h"
 #include "storage/xml/ContentSupport.h"
 #include "storage/xml/InfoAccess.h"
+#include "storage/xml/XmlValues.h"
 #include "styles/CFieldValStyle.h"
 #include "styles/EXProperty.h"
 #include "styles/XPropT.h"
@@ -129,8 +130,9 @@ private:
 // Texts that many persons share, such as titles, departments and places, are kept once: the
 // equal texts of a field share one string for as long as the chart is open. A text read as it
 // stands is found by the document's bytes, so a repeated one is neither decoded nor hashed as a
-// string again. A field whose texts are nearly all distinct (names, numbers, addresses) is no
-// longer looked at once its first texts show it, and none keeps more than a bounded table.
+// string again; nor is one kept as Ascii85, found by its coded bytes. A field whose texts are
+// nearly all distinct (names, numbers, addresses) is no longer looked at once its first texts show
+// it, and none keeps more than a bounded table.
 class CValueTexts {
 public:
     // The text of a value element of the field, as context.ReadText gives it.
@@ -143,7 +145,7 @@ public:
         std::string scratch;
         std::string_view bytes;
         if (!context.UnfilteredTextBytes(node, scratch, bytes)) {
-            return Share(*field, context.ReadText(node, codePage));
+            return Filtered(context, *field, node, codePage);
         }
         if (bytes.empty()) {
             return context.ReadText(node, codePage);
@@ -171,6 +173,9 @@ private:
         // Texts read as they stand, by their bytes; and filtered ones, by their text.
         BytesMap<QString> unfiltered;
         std::unordered_set<QString> decoded;
+        // Ascii85 texts by their code page and bytes (see CodedKey): a repeated one is not
+        // decoded again.
+        BytesMap<QString> coded;
         size_t seen = 0;
         size_t repeated = 0;
         bool off = false;
@@ -188,6 +193,38 @@ private:
         }
         SField& field = m_fields[static_cast<size_t>(fieldId)];
         return field.off ? nullptr : &field;
+    }
+
+    // A filtered text: as Share makes it of context.ReadText, found by its bytes where it is
+    // kept as Ascii85. The values of one field come in several code pages, one per script.
+    QString Filtered(CXmlReadContext& context, SField& field, Node node, int codePage)
+    {
+        std::string scratch;
+        std::string_view bytes;
+        if (!context.A85TextBytes(node, scratch, bytes) || bytes.empty()) {
+            return Share(field, context.ReadText(node, codePage));
+        }
+        const std::string& key = CodedKey(codePage, bytes);
+        if (const auto found = field.coded.find(key); found != field.coded.end()) {
+            // What Share answers for a text it holds.
+            ++field.seen;
+            ++field.repeated;
+            return found->second;
+        }
+        context.CheckCancel();
+        QString text = Share(field, DecodeA85Utf8(bytes, codePage));
+        if (!field.off && !text.isEmpty() && field.coded.size() < kMostKept) {
+            field.coded.emplace(key, text);
+        }
+        return text;
+    }
+
+    // The code page's number in its bytes, then the text's bytes.
+    const std::string& CodedKey(int codePage, std::string_view bytes)
+    {
+        m_key.assign(reinterpret_cast<const char*>(&codePage), sizeof codePage);
+        m_key.append(bytes);
+        return m_key;
     }
 
     QString Share(SField& field, QString text)
@@ -213,10 +250,12 @@ private:
             field.off = true;
             field.unfiltered = {};
             field.decoded = {};
+            field.coded = {};
         }
     }
 
     std::vector<SField> m_fields;
+    std::string m_key;
 };
 
 // One field value element of the person in progress.
