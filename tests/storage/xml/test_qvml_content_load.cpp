@@ -248,10 +248,9 @@ TEST_F(QvmlContentLoad, RepeatedFilteredBytesReadInEachValuesCodePage)
     for (int i = 0; i < kPersons; ++i) {
         const ywx::XPtr<ywx::XChPerson> person = PersonOf(boxes[static_cast<size_t>(i)]);
         ASSERT_TRUE(person);
-        EXPECT_EQ(PersonValue(person.Get(), 4),
-                  i % 3 == 0 ? QStringLiteral("\u0416\u0438\u0432\u043E")
-                             : QStringLiteral("\u00C6\u00E8\u00E2\u00EE"))
-            << i;
+        const QString cyrillic = QStringLiteral("\u0416\u0438\u0432\u043E");
+        const QString western = QStringLiteral("\u00C6\u00E8\u00E2\u00EE");
+        EXPECT_EQ(PersonValue(person.Get(), 4), i % 3 == 0 ? cyrillic : western) << i;
     }
 }
 
