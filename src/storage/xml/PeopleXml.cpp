@@ -79,11 +79,59 @@ public:
         int codePage = 0;
     };
 
-    const SField& Field(const CXmlReadContext& context, std::string_view ref)
+    // The field the reference names, for the value at the place (counted from 0) among its
+    // person's values.
+    const SField& Field(const CXmlReadContext& context, std::string_view ref, size_t place)
     {
-        if (const auto found = m_fields.find(ref); found != m_fields.end()) {
-            return found->second;
+        return AtPlace(m_fieldsAt, place, ref, m_fields,
+                       [&]() -> const SField& { return MakeField(context, ref); });
+    }
+
+    const SStyle& Style(CXmlReadContext& context, std::string_view ref, size_t place)
+    {
+        return AtPlace(m_stylesAt, place, ref, m_styles,
+                       [&]() -> const SStyle& { return MakeStyle(context, ref); });
+    }
+
+private:
+    // A document naming ever new references is answered without keeping them all.
+    static constexpr size_t kMostKept = 4096;
+    // Persons mostly list their values in one order: the reference at a place is most often the
+    // one the person before had there, which is compared without hashing. Places beyond these
+    // are looked up only.
+    static constexpr size_t kMostPlaces = 64;
+
+    template <class T>
+    struct SAtPlace {
+        // A key of the table, which stays where it is while the table lives.
+        std::string_view ref;
+        const T* value = nullptr;
+    };
+
+    // The table's answer for the reference, made by make when the table has none.
+    template <class T, class Make>
+    static const T& AtPlace(std::vector<SAtPlace<T>>& places, size_t place, std::string_view ref,
+                            const BytesMap<T>& map, Make&& make)
+    {
+        if (place < places.size() && places[place].value && places[place].ref == ref) {
+            return *places[place].value;
         }
+        const auto found = map.find(ref);
+        if (found == map.end()) {
+            return make();
+        }
+        if (place < kMostPlaces) {
+            if (place >= places.size()) {
+                places.resize(place + 1);
+            }
+            // Under the table's own key.
+            places[place] = {found->first, &found->second};
+        }
+        return found->second;
+    }
+
+    const SField& MakeField(const CXmlReadContext& context, std::string_view ref)
+    {
         SField field;
         field.def = FieldDefOfUtf8(context, ref);
         if (field.def) {
@@ -95,21 +143,14 @@ public:
         return Keep(m_fields, ref, field, m_lastField);
     }
 
-    const SStyle& Style(CXmlReadContext& context, std::string_view ref)
+    const SStyle& MakeStyle(CXmlReadContext& context, std::string_view ref)
     {
-        if (const auto found = m_styles.find(ref); found != m_styles.end()) {
-            return found->second;
-        }
         SStyle style;
         style.number = context.RefNumber(ref);
         const auto* textInfo = LookupInfoUtf8<QV4::CTxt>(context.Table(kTableTexts), ref, false);
         style.codePage = textInfo ? textInfo->CodePage() : 0;
         return Keep(m_styles, ref, style, m_lastStyle);
     }
-
-private:
-    // A document naming ever new references is answered without keeping them all.
-    static constexpr size_t kMostKept = 4096;
 
     template <class T>
     static const T& Keep(BytesMap<T>& map, std::string_view ref, const T& value, T& spare)
@@ -125,6 +166,8 @@ private:
     BytesMap<SStyle> m_styles;
     SField m_lastField;
     SStyle m_lastStyle;
+    std::vector<SAtPlace<SField>> m_fieldsAt;
+    std::vector<SAtPlace<SStyle>> m_stylesAt;
 };
 
 // Texts that many persons share, such as titles, departments and places, are kept once: the
@@ -260,18 +303,18 @@ private:
 
 // One field value element of the person in progress.
 void ReadFieldValue(CXmlReadContext& context, const SPeopleNames& names, CValueRefs& refs,
-                    CValueTexts& texts, QV4::CPrs& record, Node node)
+                    CValueTexts& texts, QV4::CPrs& record, Node node, size_t place)
 {
     const CXmlTree& tree = context.Tree();
     context.CheckCancel();
     const CValueRefs::SField& field =
-        refs.Field(context, tree.AttributeBytes(node, names.fieldDefRef));
+        refs.Field(context, tree.AttributeBytes(node, names.fieldDefRef), place);
     if (!field.def) {
         return;
     }
     const int32_t fieldId = field.id;
     const CValueRefs::SStyle& style =
-        refs.Style(context, tree.AttributeBytes(node, names.valueInfoRef));
+        refs.Style(context, tree.AttributeBytes(node, names.valueInfoRef), place);
     record.valueStyles.Set(fieldId, style.number);
     const int codePage = style.codePage;
 
@@ -373,9 +416,10 @@ int32_t ReadPeople(CXmlReadContext& context)
         size_t values = 0;
         forEachValue([&values](Node) { ++values; });
         record->valueStyles.Reserve(values);
+        size_t place = 0;
         forEachValue([&](Node child) {
             CRefusalWatch valueWatch(context);
-            ReadFieldValue(context, names, refs, texts, *record, child);
+            ReadFieldValue(context, names, refs, texts, *record, child, place++);
             valueWatch.LeftOut(child, QStringLiteral("A value of a person"));
         });
         record->pendingValues.Finish();
