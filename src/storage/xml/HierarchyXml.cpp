@@ -558,7 +558,12 @@ public:
     // The info the name of the number gives, the list's default for a name it does not hold.
     QV4::CTxt* Of(CXmlReadContext& context, uint32_t refNumber)
     {
-        // Numbers count up from 1 in the order names were first met, so they stay small.
+        // Numbers count up from 1 in the order names were first met, one per distinct name of
+        // the document; names beyond the table's bound are looked up each time.
+        if (refNumber >= kMostKept) {
+            return LookupInfo<QV4::CTxt>(context.Table(kTableTexts), context.RefText(refNumber),
+                                         true);
+        }
         if (refNumber >= m_infos.size()) {
             m_infos.resize(static_cast<size_t>(refNumber) + 1);
         }
@@ -572,6 +577,7 @@ public:
     }
 
 private:
+    static constexpr uint32_t kMostKept = 1U << 20;
     struct SEntry {
         QV4::CTxt* info = nullptr;
         bool known = false;
