@@ -754,19 +754,30 @@ bool CPosition::GetL6StyleOf(XProperty& property, uint32_t asked, bool clamped)
 void CPosition::SetStyle(XProperty& property)
 {
     const uint32_t mask = property.GetMask();
+    // A read gives most boxes the very records they hold already. Where the intern's kept answer
+    // for the style over the held record is that record, setting it would change nothing (the
+    // format setter finds it held), and the set is left out.
+    const auto setOver = [this, &property](CDataUnknown* held, int32_t propertyId, int32_t typeCode,
+                                           uint32_t fields) {
+        CDataFactory* factory = GetDataFactory();
+        const uint32_t carried = property.GetMask();
+        if (held && factory && (carried & fields) != 0 &&
+            factory->KeptInternOver(&property, carried, held, typeCode, fields) == held) {
+            return;
+        }
+        SetInternedProperty(&property, held, propertyId, typeCode, fields);
+    };
     switch (property.GetPropId()) {
         case kPropBoxStyle:
             if (IsHierarchyBox()) {
-                SetInternedProperty(&property, m_backgroundFmt.Get(), kPosPropBackground,
-                                    kTypeBckFmt, mask & CBoxStyle::kMaskBackground);
-                SetInternedProperty(&property, m_boxFmt.Get(), kPosPropBoxFmt, kTypeBoxFmt,
-                                    kBoxFmtFields);
+                setOver(m_backgroundFmt.Get(), kPosPropBackground, kTypeBckFmt,
+                        mask & CBoxStyle::kMaskBackground);
+                setOver(m_boxFmt.Get(), kPosPropBoxFmt, kTypeBoxFmt, kBoxFmtFields);
             }
             return;
         case kPropBoxShadow:
             if (IsHierarchyBox()) {
-                SetInternedProperty(&property, m_boxShadowFmt.Get(), kPosPropBoxShadow, kTypeShadow,
-                                    kShadowAllFields);
+                setOver(m_boxShadowFmt.Get(), kPosPropBoxShadow, kTypeShadow, kShadowAllFields);
             }
             return;
         case kPropLineStyle: {
@@ -774,24 +785,22 @@ void CPosition::SetStyle(XProperty& property)
             if (IsGroup() && (fields & CLineStyle::kMaskWidth)) {
                 fields &= ~static_cast<uint32_t>(CLineStyle::kMaskWidth);
             }
-            SetInternedProperty(&property, m_startArrowFmt.Get(), kPosPropStartArrow, kTypeArrowFmt,
-                                fields & CLineStyle::kMaskStartArrow);
-            SetInternedProperty(&property, m_endArrowFmt.Get(), kPosPropEndArrow, kTypeArrowFmt,
-                                fields & CLineStyle::kMaskEndArrow);
+            setOver(m_startArrowFmt.Get(), kPosPropStartArrow, kTypeArrowFmt,
+                    fields & CLineStyle::kMaskStartArrow);
+            setOver(m_endArrowFmt.Get(), kPosPropEndArrow, kTypeArrowFmt,
+                    fields & CLineStyle::kMaskEndArrow);
             if (const uint32_t pen = fields & kLinePenFields) {
                 // The line record needs all its fields: the ones not given come from the
                 // current record, so a change of one field keeps the others.
                 property.SetMask(pen);
-                SetInternedProperty(&property, m_lineFmt.Get(), kPosPropLineFmt, kTypeLineFmt,
-                                    kLinePenFields);
+                setOver(m_lineFmt.Get(), kPosPropLineFmt, kTypeLineFmt, kLinePenFields);
             }
             property.SetMask(mask);
             PassToConnectors(property, mask & kConnectorLineFields);
             return;
         }
         case kPropLineShadow:
-            SetInternedProperty(&property, m_lineShadowFmt.Get(), kPosPropLineShadow, kTypeShadow,
-                                kShadowAllFields);
+            setOver(m_lineShadowFmt.Get(), kPosPropLineShadow, kTypeShadow, kShadowAllFields);
             return;
         case kPropBranchStyle:
             SetBranchStyle(property);
@@ -813,8 +822,13 @@ void CPosition::SetStyle(XProperty& property)
                     GetOwnerPosition()->m_coBox) {
                     target = GetOwnerPosition()->m_coBox.Get();
                 }
-                target->SetInternedProperty(&property, m_spacingFmt.Get(), kPosPropSpacing,
-                                            kTypeSpacingFmt, kSpacingFmtFields);
+                if (target == this) {
+                    setOver(m_spacingFmt.Get(), kPosPropSpacing, kTypeSpacingFmt,
+                            kSpacingFmtFields);
+                } else {
+                    target->SetInternedProperty(&property, m_spacingFmt.Get(), kPosPropSpacing,
+                                                kTypeSpacingFmt, kSpacingFmtFields);
+                }
             }
             return;
         case kPropPositionLayout:

@@ -131,6 +131,38 @@ bool IsBreak(char c)
     return c == '\r' || c == '\n' || c == '\t' || c == ' ';
 }
 
+constexpr size_t kFirstPrintable = 0x21;
+
+// What CleanAscii needs to know of a code page's table: which bytes it keeps, and whether the
+// printable characters stand for themselves.
+struct STableFacts {
+    std::array<char, 128> table{};
+    std::array<uint8_t, 128> kept{};
+    bool printableAsIs = false;
+    bool made = false;
+};
+
+// The facts of the table, worked out again only when the table differs from the last one
+// asked for: a chart's texts are short, mostly a dozen characters, and share one code page, so
+// working them out per text cost more than cleaning the text.
+const STableFacts& FactsOf(const std::array<char, 128>& bytes)
+{
+    thread_local STableFacts facts;
+    if (facts.made && facts.table == bytes) {
+        return facts;
+    }
+    facts.table = bytes;
+    for (size_t i = 0; i < facts.kept.size(); ++i) {
+        facts.kept[i] = IsBreak(bytes[i]) ? 0 : 1;
+    }
+    facts.printableAsIs = true;
+    for (size_t i = kFirstPrintable; i < bytes.size(); ++i) {
+        facts.printableAsIs = facts.printableAsIs && bytes[i] == static_cast<char>(i);
+    }
+    facts.made = true;
+    return facts;
+}
+
 }  // namespace
 
 QByteArray CAscii85::Decode(std::string_view text, int64_t* written)
@@ -199,21 +231,14 @@ bool CAscii85::CleanAscii(std::string_view text, const std::array<char, 128>& by
 {
     // Every byte is written and the write position moves past those that are not breaks, and
     // a byte beyond ASCII is looked for once at the end: the loop has no branch per byte.
-    std::array<uint8_t, 128> kept{};
-    for (size_t i = 0; i < kept.size(); ++i) {
-        kept[i] = IsBreak(bytes[i]) ? 0 : 1;
-    }
+    const STableFacts& facts = FactsOf(bytes);
+    const std::array<uint8_t, 128>& kept = facts.kept;
     out.resize(text.size());
     char* to = out.data();
     // Where the table gives the printable characters as themselves (the code pages' ASCII
     // does), runs of eight of them are copied at once; controls, spaces and characters beyond
     // ASCII go one by one.
-    constexpr size_t kFirstPrintable = 0x21;
-    bool printableAsIs = true;
-    for (size_t i = kFirstPrintable; i < bytes.size(); ++i) {
-        printableAsIs = printableAsIs && bytes[i] == static_cast<char>(i);
-    }
-    if (printableAsIs) {
+    if (facts.printableAsIs) {
         const char* from = text.data();
         const char* const end = from + text.size();
         while (from != end) {

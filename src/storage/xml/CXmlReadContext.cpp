@@ -427,6 +427,15 @@ bool CXmlReadContext::UnfilteredTextBytes(Node node, std::string& scratch, std::
     return true;
 }
 
+bool CXmlReadContext::A85TextBytes(Node node, std::string& scratch, std::string_view& out) const
+{
+    if (node == kNoNode || m_tree.AttributeBytes(node, m_filterName) != kA85Filter) {
+        return false;
+    }
+    out = m_tree.TextBytes(node, scratch);
+    return true;
+}
+
 bool CXmlReadContext::ReadAttr(Node node, std::string_view path, QString& out, int codePage)
 {
     Node element = kNoNode;

@@ -144,6 +144,9 @@ public:
     // ReadText gives these bytes decoded whatever the code page (held by the tree, or gathered
     // into scratch); false for a filtered text. A cancel point.
     bool UnfilteredTextBytes(Node node, std::string& scratch, std::string_view& out);
+    // The element's text as the document's bytes when its "@filter" is "A85": ReadText gives
+    // DecodeA85Utf8 of these bytes. False for any other text; not a cancel point.
+    bool A85TextBytes(Node node, std::string& scratch, std::string_view& out) const;
     // The value the path selects: an attribute's text, or an element's filtered text. False,
     // leaving out as it was, when nothing is selected or the text is empty.
     bool ReadAttr(Node node, std::string_view path, QString& out, int codePage = 0);

@@ -550,9 +550,44 @@ private:
     ywx::XProperty* m_lastStyle = nullptr;
 };
 
+// The text infos that the people's value styles name, by the number the read gave the name.
+// Every box looks up a text info for each of its fields, and the people name few: each is
+// looked up once. The texts list does not change while the hierarchy is built.
+class CTextInfosByRef {
+public:
+    // The info the name of the number gives, the list's default for a name it does not hold.
+    QV4::CTxt* Of(CXmlReadContext& context, uint32_t refNumber)
+    {
+        // Numbers count up from 1 in the order names were first met, one per distinct name of
+        // the document; names beyond the table's bound are looked up each time.
+        if (refNumber >= kMostKept) {
+            return LookupInfo<QV4::CTxt>(context.Table(kTableTexts), context.RefText(refNumber),
+                                         true);
+        }
+        if (refNumber >= m_infos.size()) {
+            m_infos.resize(static_cast<size_t>(refNumber) + 1);
+        }
+        SEntry& entry = m_infos[refNumber];
+        if (!entry.known) {
+            entry.info =
+                LookupInfo<QV4::CTxt>(context.Table(kTableTexts), context.RefText(refNumber), true);
+            entry.known = true;
+        }
+        return entry.info;
+    }
+
+private:
+    static constexpr uint32_t kMostKept = 1U << 20;
+    struct SEntry {
+        QV4::CTxt* info = nullptr;
+        bool known = false;
+    };
+    std::vector<SEntry> m_infos;
+};
+
 // Hands the person's values and value styles to the box that shows it.
 void GivePersonToBox(CXmlReadContext& context, CPos& box, ywx::CPosition& position,
-                     CKeptStyles& styles)
+                     CKeptStyles& styles, CTextInfosByRef& texts)
 {
     const QV4::CPrs& person = *box.person;
     ywx::XPtr<ywx::XChRecord> record;
@@ -566,17 +601,17 @@ void GivePersonToBox(CXmlReadContext& context, CPos& box, ywx::CPosition& positi
         }
     }
     for (const auto& [fieldId, refNumber] : person.valueStyles) {
-        const QString& ref = context.RefText(refNumber);
         ywx::XPtr<ywx::XChField> format;
         if (!position.FindFieldFormat(fieldId, &format) || !format) {
             continue;
         }
         if ((format->GetBaseType() & 0xFF) == kPictureType) {
             PostHeldStyle(context, format.Root(),
-                          LookupInfo<QV4::CPht>(context.Table(kTablePhotos), ref, true));
+                          LookupInfo<QV4::CPht>(context.Table(kTablePhotos),
+                                                context.RefText(refNumber), true));
             continue;
         }
-        auto* text = LookupInfo<QV4::CTxt>(context.Table(kTableTexts), ref, true);
+        QV4::CTxt* text = texts.Of(context, refNumber);
         if (text) {
             styles.Post(context, format.Root(), text);
             styles.PostTextShadow(context, format, text->shadow.Get());
@@ -590,7 +625,8 @@ void GivePersonToBox(CXmlReadContext& context, CPos& box, ywx::CPosition& positi
 class CLabelMarks {
 public:
     // Answers whether an item was written.
-    bool Mark(CXmlReadContext& context, const QV4::CPrs& person, ywxl6::ILSBoxLayout& layout)
+    bool Mark(CXmlReadContext& context, const QV4::CPrs& person, ywxl6::ILSBoxLayout& layout,
+              CTextInfosByRef& texts)
     {
         bool marked = false;
         for (const auto& [fieldId, item] : FieldItems(layout)) {
@@ -601,8 +637,7 @@ public:
             if (!style) {
                 continue;
             }
-            const auto* text =
-                LookupInfo<QV4::CTxt>(context.Table(kTableTexts), context.RefText(*style), true);
+            const QV4::CTxt* text = texts.Of(context, *style);
             if (!text || !text->showLabel) {
                 continue;
             }
@@ -761,7 +796,7 @@ namespace {
 // Makes the position of a box below the record's position and gives it its styles and person.
 // False when the file asks for a box the chart cannot have.
 bool BuildBox(CXmlReadContext& context, ywx::CPosition& owner, CPos& box, CLabelMarks& labels,
-              CKeptStyles& styles, bool& failed)
+              CKeptStyles& styles, CTextInfosByRef& texts, bool& failed)
 {
     ywx::XPtr<ywx::CPosition> made;
     if (owner.GetKindCode() == kModelCoBox) {
@@ -786,7 +821,7 @@ bool BuildBox(CXmlReadContext& context, ywx::CPosition& owner, CPos& box, CLabel
         box.mask |= ywx::CPosLayout::kMaskBoxSize;
     }
     if (box.person && box.person->person) {
-        GivePersonToBox(context, box, *made, styles);
+        GivePersonToBox(context, box, *made, styles, texts);
     }
     ywx::XObj* target = made.Root();
     PostHeldStyle(context, target, &box);
@@ -796,7 +831,7 @@ bool BuildBox(CXmlReadContext& context, ywx::CPosition& owner, CPos& box, CLabel
     }
     box.model = made;
     if (box.person && box.person->person && box.layout && box.layout->boxLayout &&
-        labels.Mark(context, *box.person, *box.layout->boxLayout)) {
+        labels.Mark(context, *box.person, *box.layout->boxLayout, texts)) {
         styles.Forget(context);
     }
     if (box.layout) {
@@ -856,6 +891,7 @@ int32_t ReadHierarchyBuild(CXmlReadContext& context)
     }
     QString selection;
     CLabelMarks labels;
+    CTextInfosByRef texts;
     CKeptStyles styles(context);
     std::vector<SBuild> stack;
     stack.emplace_back(ywx::XPtr<CPos>(root));
@@ -901,7 +937,7 @@ int32_t ReadHierarchyBuild(CXmlReadContext& context)
             }
             bool failed = false;
             CRefusalWatch watch(context);
-            const bool built = BuildBox(context, *position, *child, labels, styles, failed);
+            const bool built = BuildBox(context, *position, *child, labels, styles, texts, failed);
             watch.LeftOut(child->GetNode(), QStringLiteral("A box"));
             if (built) {
                 stack.emplace_back(child);

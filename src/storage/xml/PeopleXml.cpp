@@ -18,6 +18,7 @@
 #include "storage/xml/ChartXmlParse.h"
 #include "storage/xml/ContentSupport.h"
 #include "storage/xml/InfoAccess.h"
+#include "storage/xml/XmlValues.h"
 #include "styles/CFieldValStyle.h"
 #include "styles/EXProperty.h"
 #include "styles/XPropT.h"
@@ -78,11 +79,59 @@ public:
         int codePage = 0;
     };
 
-    const SField& Field(const CXmlReadContext& context, std::string_view ref)
+    // The field the reference names, for the value at the place (counted from 0) among its
+    // person's values.
+    const SField& Field(const CXmlReadContext& context, std::string_view ref, size_t place)
     {
-        if (const auto found = m_fields.find(ref); found != m_fields.end()) {
-            return found->second;
+        return AtPlace(m_fieldsAt, place, ref, m_fields,
+                       [&]() -> const SField& { return MakeField(context, ref); });
+    }
+
+    const SStyle& Style(CXmlReadContext& context, std::string_view ref, size_t place)
+    {
+        return AtPlace(m_stylesAt, place, ref, m_styles,
+                       [&]() -> const SStyle& { return MakeStyle(context, ref); });
+    }
+
+private:
+    // A document naming ever new references is answered without keeping them all.
+    static constexpr size_t kMostKept = 4096;
+    // Persons mostly list their values in one order: the reference at a place is most often the
+    // one the person before had there, which is compared without hashing. Places beyond these
+    // are looked up only.
+    static constexpr size_t kMostPlaces = 64;
+
+    template <class T>
+    struct SAtPlace {
+        // A key of the table, which stays where it is while the table lives.
+        std::string_view ref;
+        const T* value = nullptr;
+    };
+
+    // The table's answer for the reference, made by make when the table has none.
+    template <class T, class Make>
+    static const T& AtPlace(std::vector<SAtPlace<T>>& places, size_t place, std::string_view ref,
+                            const BytesMap<T>& map, Make&& make)
+    {
+        if (place < places.size() && places[place].value && places[place].ref == ref) {
+            return *places[place].value;
         }
+        const auto found = map.find(ref);
+        if (found == map.end()) {
+            return make();
+        }
+        if (place < kMostPlaces) {
+            if (place >= places.size()) {
+                places.resize(place + 1);
+            }
+            // Under the table's own key.
+            places[place] = {found->first, &found->second};
+        }
+        return found->second;
+    }
+
+    const SField& MakeField(const CXmlReadContext& context, std::string_view ref)
+    {
         SField field;
         field.def = FieldDefOfUtf8(context, ref);
         if (field.def) {
@@ -94,21 +143,14 @@ public:
         return Keep(m_fields, ref, field, m_lastField);
     }
 
-    const SStyle& Style(CXmlReadContext& context, std::string_view ref)
+    const SStyle& MakeStyle(CXmlReadContext& context, std::string_view ref)
     {
-        if (const auto found = m_styles.find(ref); found != m_styles.end()) {
-            return found->second;
-        }
         SStyle style;
         style.number = context.RefNumber(ref);
         const auto* textInfo = LookupInfoUtf8<QV4::CTxt>(context.Table(kTableTexts), ref, false);
         style.codePage = textInfo ? textInfo->CodePage() : 0;
         return Keep(m_styles, ref, style, m_lastStyle);
     }
-
-private:
-    // A document naming ever new references is answered without keeping them all.
-    static constexpr size_t kMostKept = 4096;
 
     template <class T>
     static const T& Keep(BytesMap<T>& map, std::string_view ref, const T& value, T& spare)
@@ -124,13 +166,16 @@ private:
     BytesMap<SStyle> m_styles;
     SField m_lastField;
     SStyle m_lastStyle;
+    std::vector<SAtPlace<SField>> m_fieldsAt;
+    std::vector<SAtPlace<SStyle>> m_stylesAt;
 };
 
 // Texts that many persons share, such as titles, departments and places, are kept once: the
 // equal texts of a field share one string for as long as the chart is open. A text read as it
 // stands is found by the document's bytes, so a repeated one is neither decoded nor hashed as a
-// string again. A field whose texts are nearly all distinct (names, numbers, addresses) is no
-// longer looked at once its first texts show it, and none keeps more than a bounded table.
+// string again; nor is one kept as Ascii85, found by its coded bytes. A field whose texts are
+// nearly all distinct (names, numbers, addresses) is no longer looked at once its first texts show
+// it, and none keeps more than a bounded table.
 class CValueTexts {
 public:
     // The text of a value element of the field, as context.ReadText gives it.
@@ -143,7 +188,7 @@ public:
         std::string scratch;
         std::string_view bytes;
         if (!context.UnfilteredTextBytes(node, scratch, bytes)) {
-            return Share(*field, context.ReadText(node, codePage));
+            return Filtered(context, *field, node, codePage);
         }
         if (bytes.empty()) {
             return context.ReadText(node, codePage);
@@ -171,6 +216,9 @@ private:
         // Texts read as they stand, by their bytes; and filtered ones, by their text.
         BytesMap<QString> unfiltered;
         std::unordered_set<QString> decoded;
+        // Ascii85 texts by their code page and bytes (see CodedKey): a repeated one is not
+        // decoded again.
+        BytesMap<QString> coded;
         size_t seen = 0;
         size_t repeated = 0;
         bool off = false;
@@ -188,6 +236,38 @@ private:
         }
         SField& field = m_fields[static_cast<size_t>(fieldId)];
         return field.off ? nullptr : &field;
+    }
+
+    // A filtered text: as Share makes it of context.ReadText, found by its bytes where it is
+    // kept as Ascii85. The values of one field come in several code pages, one per script.
+    QString Filtered(CXmlReadContext& context, SField& field, Node node, int codePage)
+    {
+        std::string scratch;
+        std::string_view bytes;
+        if (!context.A85TextBytes(node, scratch, bytes) || bytes.empty()) {
+            return Share(field, context.ReadText(node, codePage));
+        }
+        const std::string& key = CodedKey(codePage, bytes);
+        if (const auto found = field.coded.find(key); found != field.coded.end()) {
+            // What Share answers for a text it holds.
+            ++field.seen;
+            ++field.repeated;
+            return found->second;
+        }
+        context.CheckCancel();
+        QString text = Share(field, DecodeA85Utf8(bytes, codePage));
+        if (!field.off && !text.isEmpty() && field.coded.size() < kMostKept) {
+            field.coded.emplace(key, text);
+        }
+        return text;
+    }
+
+    // The code page's number in its bytes, then the text's bytes.
+    const std::string& CodedKey(int codePage, std::string_view bytes)
+    {
+        m_key.assign(reinterpret_cast<const char*>(&codePage), sizeof codePage);
+        m_key.append(bytes);
+        return m_key;
     }
 
     QString Share(SField& field, QString text)
@@ -213,26 +293,28 @@ private:
             field.off = true;
             field.unfiltered = {};
             field.decoded = {};
+            field.coded = {};
         }
     }
 
     std::vector<SField> m_fields;
+    std::string m_key;
 };
 
 // One field value element of the person in progress.
 void ReadFieldValue(CXmlReadContext& context, const SPeopleNames& names, CValueRefs& refs,
-                    CValueTexts& texts, QV4::CPrs& record, Node node)
+                    CValueTexts& texts, QV4::CPrs& record, Node node, size_t place)
 {
     const CXmlTree& tree = context.Tree();
     context.CheckCancel();
     const CValueRefs::SField& field =
-        refs.Field(context, tree.AttributeBytes(node, names.fieldDefRef));
+        refs.Field(context, tree.AttributeBytes(node, names.fieldDefRef), place);
     if (!field.def) {
         return;
     }
     const int32_t fieldId = field.id;
     const CValueRefs::SStyle& style =
-        refs.Style(context, tree.AttributeBytes(node, names.valueInfoRef));
+        refs.Style(context, tree.AttributeBytes(node, names.valueInfoRef), place);
     record.valueStyles.Set(fieldId, style.number);
     const int codePage = style.codePage;
 
@@ -334,9 +416,10 @@ int32_t ReadPeople(CXmlReadContext& context)
         size_t values = 0;
         forEachValue([&values](Node) { ++values; });
         record->valueStyles.Reserve(values);
+        size_t place = 0;
         forEachValue([&](Node child) {
             CRefusalWatch valueWatch(context);
-            ReadFieldValue(context, names, refs, texts, *record, child);
+            ReadFieldValue(context, names, refs, texts, *record, child, place++);
             valueWatch.LeftOut(child, QStringLiteral("A value of a person"));
         });
         record->pendingValues.Finish();

@@ -219,6 +219,41 @@ TEST_F(QvmlContentLoad, FilteredTextsReadInTheirCodePagesAndLongNumbersWhole)
     EXPECT_EQ(PersonVariant(q.Get(), 2).GetAmount(), 125000);
 }
 
+// The same Ascii85 bytes of one field, repeated, read in the code page of each value's text
+// info: a repeat found by its bytes is a repeat only within its code page.
+TEST_F(QvmlContentLoad, RepeatedFilteredBytesReadInEachValuesCodePage)
+{
+    constexpr int kPersons = 300;
+    const std::string styles =
+        "<styles><fonts><fontInfo id='ru'><winCharset>russian</winCharset></fontInfo></fonts>"
+        "<texts defaultInfoRef='t'><textInfo id='t'/><textInfo id='cy' fontInfoRef='ru'/>"
+        "</texts><lines defaultInfoRef='l'><lineInfo id='l'/></lines>"
+        "<boxes defaultInfoRef='b'><boxInfo id='b'/></boxes></styles>";
+    const std::string coded = Ascii85Text(QByteArray("\xC6\xE8\xE2\xEE"));
+    std::string people = "<people>";
+    std::string hierarchy = "<hierarchy><company>";
+    for (int i = 0; i < kPersons; ++i) {
+        const std::string id = std::to_string(i);
+        const std::string info = i % 3 == 0 ? "cy" : "t";
+        people += "<person id='p" + id + "'><fieldValues><fieldTextValue fieldDefRef='x' " +
+                  "valueInfoRef='" + info + "' filter='A85'>" + coded +
+                  "</fieldTextValue></fieldValues></person>";
+        hierarchy += "<position id='b" + id + "' personRef='p" + id + "'/>";
+    }
+    ASSERT_EQ(Load(ChartDocument(styles + kFields + people + "</people>" + hierarchy +
+                                 "</company></hierarchy>")),
+              ywx::kFileOk);
+    const std::vector<ywx::CPosition*> boxes = ChildrenOf(Root());
+    ASSERT_EQ(boxes.size(), static_cast<size_t>(kPersons));
+    for (int i = 0; i < kPersons; ++i) {
+        const ywx::XPtr<ywx::XChPerson> person = PersonOf(boxes[static_cast<size_t>(i)]);
+        ASSERT_TRUE(person);
+        const QString cyrillic = QStringLiteral("\u0416\u0438\u0432\u043E");
+        const QString western = QStringLiteral("\u00C6\u00E8\u00E2\u00EE");
+        EXPECT_EQ(PersonValue(person.Get(), 4), i % 3 == 0 ? cyrillic : western) << i;
+    }
+}
+
 TEST_F(QvmlContentLoad, BoxesGroupsAndSelection)
 {
     ASSERT_EQ(

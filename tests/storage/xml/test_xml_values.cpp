@@ -119,6 +119,22 @@ TEST(XmlAscii85, CleaningAndZeroGroupsAtEveryPlaceOfAWord)
     }
 }
 
+// A table changed where it stands is followed as it is now, not as it was at the last text.
+TEST(XmlAscii85, CleaningFollowsATableChangedInPlace)
+{
+    std::array<char, 128> table{};
+    for (size_t i = 0; i < table.size(); ++i) {
+        table[i] = static_cast<char>(i);
+    }
+    std::string out;
+    ASSERT_TRUE(CAscii85::CleanAscii("AB CD", table, out));
+    EXPECT_EQ(out, "ABCD");
+    table[static_cast<size_t>('B')] = ' ';
+    table[static_cast<size_t>(' ')] = 'x';
+    ASSERT_TRUE(CAscii85::CleanAscii("AB CD", table, out));
+    EXPECT_EQ(out, "AxCD");
+}
+
 TEST(XmlAscii85, CleanMendsBracketsAndDropsWhiteSpace)
 {
     EXPECT_EQ(CAscii85::Clean(QByteArray("+B\r\n> H\t")), QByteArray("+B>H"));
