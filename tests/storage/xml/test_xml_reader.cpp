@@ -629,9 +629,12 @@ TEST(XmlParse, TreeKeepsEveryValueAcrossItsBlocks)
     EXPECT_EQ(tree.Text(tree.Root()).toStdString(), longText);
 }
 
-// The application as the reader sees it: stops when told, and keeps what it is shown.
-class CReadHost final : public CBareHost {
+// The application as the reader sees it: stops when told, and keeps what it is shown. It is
+// the projects' data source too: a project without one does not attach, and the program never
+// reads into a project that did not.
+class CReadHost final : public CBareHost, public XDataSource {
 public:
+    int32_t GetAccessHandle() override { return CFakeHost::kAccessHandle; }
     bool StopRequested() override { return ++m_asked > m_stopAfter; }
     void ShowReadMessage(int32_t result, int32_t line, const QString& text) override
     {
@@ -677,7 +680,7 @@ protected:
         Seen() = SContentSeen{};
         m_oldContent = SetChartContentReader(&RecordingContentReader);
         m_project = XPtr<CProject>(new CProject(m_readHost.Get()));
-        m_project->Attach();
+        EXPECT_TRUE(m_project->Attach());
     }
     ~XmlReaderTest() override { SetChartContentReader(m_oldContent); }
 
@@ -775,6 +778,51 @@ TEST_F(XmlReaderTest, GeneratedChartsReadWhole)
     const std::string text = qvbench::CChartXmlGenerator(3).Generate(200);
     EXPECT_EQ(ReadText(text), kFileOk);
     EXPECT_EQ(Seen().calls, 1);
+}
+
+// A document broken past what the read had taken in fails as when it is parsed first: the
+// parse's error alone is shown, nothing the content read told, and the project it was read into
+// goes down whole. A stop while parsing meanwhile stops the read; a whole document reads.
+TEST_F(XmlReaderTest, ABrokenDocumentFailsAlikeParsedFirstOrMeanwhile)
+{
+    const std::string styled = ChartDocument("<styles/>");
+    const std::string body = styled.substr(0, styled.rfind("</q:chart>"));
+    struct SCase {
+        const char* name;
+        std::string text;
+        int32_t line;
+    };
+    const SCase cases[] = {
+        {"cut after the styles", body, 3},
+        {"content after the end", styled + "<q:chart/>", 5},
+    };
+    for (const CReader::EParseWorker use :
+         {CReader::EParseWorker::kNever, CReader::EParseWorker::kAlways}) {
+        const CReader::EParseWorker old = CReader::SetParseWorker(use);
+        for (const SCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            Seen() = SContentSeen{};
+            m_readHost->m_shown.clear();
+            m_readHost->m_lines.clear();
+            EXPECT_EQ(ReadText(c.text), kFileNoReaderOrWriter);
+            // Read meanwhile, the content is read before the damage is found.
+            EXPECT_EQ(Seen().calls, use == CReader::EParseWorker::kAlways ? 1 : 0);
+            EXPECT_EQ(m_readHost->m_shown.size(), 1u);
+            if (m_readHost->m_shown.size() == 1) {
+                EXPECT_EQ(m_readHost->m_shown[0].first, kFileNoReaderOrWriter);
+                EXPECT_NE(m_readHost->m_shown[0].second, QStringLiteral("shown"));
+                EXPECT_EQ(m_readHost->m_lines[0], c.line);
+            }
+            m_project = XPtr<CProject>(new CProject(m_readHost.Get()));
+            EXPECT_TRUE(m_project->Attach());
+        }
+        m_readHost->m_asked = 0;
+        m_readHost->m_stopAfter = 3;
+        EXPECT_EQ(ReadText(qvbench::CChartXmlGenerator(7).Generate(20)), kFileStopped);
+        m_readHost->m_stopAfter = 1 << 30;
+        EXPECT_EQ(ReadText(styled), kFileOk);
+        CReader::SetParseWorker(old);
+    }
 }
 
 }  // namespace
