@@ -109,6 +109,7 @@ public:
                 return;
             }
             m_waiting.emplace_back(reinterpret_cast<std::uintptr_t>(start), bytes);
+            m_asked.store(true, std::memory_order_relaxed);
             StartLocked();
         }
         m_wake.notify_one();
@@ -163,20 +164,26 @@ private:
         }
     }
 
-    // Makes a range present a step at a time; false once the program ends.
-    bool Populate(std::uintptr_t start, std::uintptr_t end)
+    // Makes a range present a step at a time; false once the program ends. A range asked for
+    // is a pool's next region, which its owner fills soon; the heap's new part may be a large
+    // buffer already written as it grew. So the heap yields between steps to ranges asked
+    // for: answers where it stopped (end when done).
+    std::uintptr_t Populate(std::uintptr_t start, std::uintptr_t end, bool yieldToAsked)
     {
         start = PageDown(start);
         while (start < end) {
             if (m_stopping.load(std::memory_order_relaxed)) {
-                return false;
+                return 0;
+            }
+            if (yieldToAsked && m_asked.load(std::memory_order_relaxed)) {
+                return start;
             }
             const std::size_t step = std::min<std::size_t>(kStep, end - start);
             // A range that is gone, or no longer writable, is refused: it is only advice.
             ::madvise(reinterpret_cast<void*>(start), step, kPopulate);
             start += step;
         }
-        return true;
+        return end;
     }
 
     void Run()
@@ -198,6 +205,7 @@ private:
             }
             std::vector<std::pair<std::uintptr_t, std::size_t>> ranges;
             ranges.swap(m_waiting);
+            m_asked.store(false, std::memory_order_relaxed);
             std::uintptr_t heapFrom = 0;
             std::uintptr_t heapTo = 0;
             if (m_scopes > 0) {
@@ -213,13 +221,19 @@ private:
             lock.unlock();
             bool goOn = true;
             for (const auto& [start, bytes] : ranges) {
-                goOn = goOn && Populate(start, start + bytes);
+                goOn = goOn && Populate(start, start + bytes, false) != 0;
                 m_done.fetch_add(1, std::memory_order_relaxed);
             }
+            std::uintptr_t heapReached = heapTo;
             if (goOn && heapTo > heapFrom) {
-                Populate(heapFrom, heapTo);
+                heapReached = Populate(heapFrom, heapTo, true);
             }
             lock.lock();
+            if (heapReached != 0 && heapReached < heapTo) {
+                // What the heap had left is taken up again after the ranges asked for, unless
+                // it shrank below it meanwhile.
+                m_heapDone = std::min(m_heapDone, heapReached);
+            }
         }
     }
 
@@ -230,6 +244,8 @@ private:
     int m_scopes = 0;
     bool m_stop = false;
     std::atomic<bool> m_stopping{false};
+    // Set while ranges wait to be made present, for the heap's steps to yield to them.
+    std::atomic<bool> m_asked{false};
     bool m_leadSet = false;
     std::uintptr_t m_heapDone = 0;
     std::atomic<std::size_t> m_done{0};

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <new>
+#include <utility>
 
 #include "platform/PagePrefault.h"
 
@@ -15,12 +16,13 @@ constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
 // A mapping of the size at an address aligned to the huge page, so that all of it may lie on
 // huge pages.
-char* MapAligned(std::size_t bytes)
+// Null when nothing can be mapped.
+char* MapAlignedOrNull(std::size_t bytes)
 {
     const std::size_t mapped = bytes + kHugePage;
     void* raw = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (raw == MAP_FAILED) {
-        throw std::bad_alloc();
+        return nullptr;
     }
     const auto start = reinterpret_cast<std::uintptr_t>(raw);
     const std::uintptr_t aligned = (start + kHugePage - 1) & ~(kHugePage - 1);
@@ -40,12 +42,31 @@ char* MapAligned(std::size_t bytes)
     return base;
 }
 
+char* MapAligned(std::size_t bytes)
+{
+    char* const base = MapAlignedOrNull(bytes);
+    if (!base) {
+        throw std::bad_alloc();
+    }
+    return base;
+}
+
 }  // namespace
 
 CBlockRegions::~CBlockRegions()
 {
     for (const SRegion& region : m_regions) {
         Unmap(region);
+    }
+    DropSpare();
+}
+
+void CBlockRegions::DropSpare()
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_spare.base) {
+        Unmap(m_spare);
+        m_spare = SRegion{};
     }
 }
 
@@ -63,13 +84,27 @@ char* CBlockRegions::Take(std::size_t bytes)
             Unmap(m_regions.back());
             m_regions.pop_back();
         }
-        const std::size_t size =
-            bytes <= m_regionBytes ? m_regionBytes : (bytes + kHugePage - 1) & ~(kHugePage - 1);
         m_regions.reserve(m_regions.size() + 1);
         SRegion region;
-        region.base = MapAligned(size);
-        region.bytes = size;
-        m_regions.push_back(region);
+        if (bytes <= m_regionBytes) {
+            if (m_spare.base) {
+                region = std::exchange(m_spare, SRegion{});
+            } else {
+                region.base = MapAligned(m_regionBytes);
+                region.bytes = m_regionBytes;
+            }
+            m_regions.push_back(region);
+            // Only advice: without it the next region is mapped when needed.
+            if (char* const spare = MapAlignedOrNull(m_regionBytes)) {
+                m_spare.base = spare;
+                m_spare.bytes = m_regionBytes;
+            }
+        } else {
+            const std::size_t size = (bytes + kHugePage - 1) & ~(kHugePage - 1);
+            region.base = MapAligned(size);
+            region.bytes = size;
+            m_regions.push_back(region);
+        }
     }
     SRegion& region = m_regions.back();
     char* block = region.base + region.used;

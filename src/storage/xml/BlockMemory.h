@@ -14,7 +14,9 @@ namespace QVML {
 // building thread's own, where what the reader frees serves nothing else until the read ends;
 // so they are cut from large regions mapped apart, laid on huge pages (a fault and a clearing
 // per page of 4 KB costs the builder more than its parse), made present ahead of use where the
-// system can, and each region is unmapped once every block cut from it is given back.
+// system can, and each region is unmapped once every block cut from it is given back. The next
+// region is mapped one ahead, so that it is made present while the one before fills: asked for
+// only once needed, its first pages would be cleared by the builder itself.
 // Blocks are taken on one thread and given back on another.
 class CBlockRegions {
 public:
@@ -27,6 +29,8 @@ public:
     // bytes: a multiple of the page. Throws std::bad_alloc when no memory can be mapped.
     char* Take(std::size_t bytes);
     void Give(char* block);
+    // Unmaps the region mapped ahead: no more blocks will be taken, or not soon.
+    void DropSpare();
 
 private:
     struct SRegion {
@@ -41,6 +45,8 @@ private:
     const std::size_t m_regionBytes;
     // The regions still mapped, the last one the one blocks are cut from.
     std::vector<SRegion> m_regions;
+    // The region mapped ahead, of m_regionBytes (base null when none).
+    SRegion m_spare;
 };
 
 // The memory of one block: from the regions when there are some, else from the heap, which

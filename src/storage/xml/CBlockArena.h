@@ -59,6 +59,14 @@ public:
         m_regions = std::make_unique<CBlockRegions>(kRegionBytes);
     }
 
+    // Unmaps the region mapped ahead for more blocks: nothing more will be added.
+    void DropSpare()
+    {
+        if (m_regions) {
+            m_regions->DropSpare();
+        }
+    }
+
     // The first byte of the run at the offset.
     const char* At(uint32_t offset) const
     {

@@ -370,6 +370,10 @@ void CXmlTree::EndStreaming(bool whole)
     if (!m_stream) {
         return;
     }
+    // Nothing more is added: the regions mapped ahead for more would only hold memory.
+    m_nodes.DropSpare();
+    m_attributes.DropSpare();
+    m_text.DropSpare();
     {
         const std::lock_guard<std::mutex> lock(m_stream->mutex);
         m_stream->ended = true;

@@ -213,6 +213,14 @@ private:
             m_regions = std::make_unique<CBlockRegions>(kRegionBytes);
         }
 
+        // Unmaps the region mapped ahead for more blocks: none will be added.
+        void DropSpare()
+        {
+            if (m_regions) {
+                m_regions->DropSpare();
+            }
+        }
+
         T& operator[](uint32_t index) { return m_blocks[index >> Shift][index & (kPerBlock - 1)]; }
         const T& operator[](uint32_t index) const
         {
