@@ -147,6 +147,37 @@ int StrictWesternByteOf(char32_t c)
     return byte >= 0 ? byte : -1;
 }
 
+// What a UTF-8 lead byte above ASCII says: how many trail bytes follow (0 for a byte that
+// cannot lead), its bits of the character, and the range its first trail byte must fall in for
+// the sequence to be neither overlong, a surrogate nor past U+10FFFF (the others fall in
+// 0x80-0xBF).
+struct SUtf8Lead {
+    size_t trails = 0;
+    char32_t bits = 0;
+    uint8_t firstLow = 0x80;
+    uint8_t firstHigh = 0xBF;
+};
+
+SUtf8Lead ReadUtf8Lead(uint8_t lead)
+{
+    SUtf8Lead read;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        read.trails = 1;
+        read.bits = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        read.trails = 2;
+        read.bits = lead & 0x0F;
+        read.firstLow = lead == 0xE0 ? 0xA0 : 0x80;
+        read.firstHigh = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        read.trails = 3;
+        read.bits = lead & 0x07;
+        read.firstLow = lead == 0xF0 ? 0x90 : 0x80;
+        read.firstHigh = lead == 0xF4 ? 0x8F : 0xBF;
+    }
+    return read;
+}
+
 // The character at i (a whole pair where one stands), and how many units it takes; 0 for a
 // surrogate without its partner.
 char32_t CharAt(QStringView text, qsizetype i, qsizetype& units)
@@ -234,27 +265,13 @@ QString Utf8ToText(QByteArrayView bytes)
             ++i;
             continue;
         }
-        // The trail bytes a lead takes, and the range its first trail byte must fall in (the
-        // others fall in 0x80-0xBF): overlong forms, surrogates and values past U+10FFFF are
-        // cut off at the first byte that shows them.
-        int trails = 0;
-        uint8_t firstLow = 0x80;
-        uint8_t firstHigh = 0xBF;
-        char32_t c = 0;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            trails = 1;
-            c = lead & 0x1F;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            trails = 2;
-            c = lead & 0x0F;
-            firstLow = lead == 0xE0 ? 0xA0 : 0x80;
-            firstHigh = lead == 0xED ? 0x9F : 0xBF;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            trails = 3;
-            c = lead & 0x07;
-            firstLow = lead == 0xF0 ? 0x90 : 0x80;
-            firstHigh = lead == 0xF4 ? 0x8F : 0xBF;
-        }
+        // Overlong forms, surrogates and values past U+10FFFF are cut off at the first byte
+        // that shows them.
+        const SUtf8Lead read = ReadUtf8Lead(lead);
+        const int trails = static_cast<int>(read.trails);
+        const uint8_t firstLow = read.firstLow;
+        const uint8_t firstHigh = read.firstHigh;
+        char32_t c = read.bits;
         ++i;
         // A broken sequence becomes one U+FFFD for the longest start of it that could have
         // begun a character (the lead and the trail bytes that fit), as the converter reads it.
@@ -379,20 +396,12 @@ SStreamConverted Utf8ToWindows1252(std::span<const uint8_t> in, std::span<uint8_
         }
         // Only two- and three-byte sequences can name a character of the code page; longer
         // ones are still read whole, to be reported as unconvertible rather than as cut off.
-        size_t trails = 0;
-        char32_t c = 0;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            trails = 1;
-            c = lead & 0x1F;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            trails = 2;
-            c = lead & 0x0F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            trails = 3;
-            c = lead & 0x07;
-        } else {
+        const SUtf8Lead read = ReadUtf8Lead(lead);
+        if (read.trails == 0) {
             return result(EStreamStop::kUnconvertible);
         }
+        const size_t trails = read.trails;
+        char32_t c = read.bits;
         for (size_t t = 1; t <= trails; ++t) {
             if (i + t >= in.size()) {
                 return result(EStreamStop::kInputEnd);
