@@ -10,7 +10,7 @@ namespace qvtest {
 
 // A picture (embedded unless another kind is given) that hands out the image it was given and
 // creates nothing.
-class CFakePicture final : public ywx::CObj, public ywxpu::IPUPicture {
+class CFakePicture : public ywx::CObj, public ywxpu::IPUPicture {
 public:
     explicit CFakePicture(IQvImage* image, int32_t kind = kKindEmbedded)
         : m_image(image), m_kind(kind)

@@ -16,36 +16,9 @@ struct SValuePicturePadding {
     std::array<int64_t, 5> bytes{};
 };
 
-class CShiftedValuePicture final : public SValuePicturePadding,
-                                   public ywxpu::IPUPicture,
-                                   public ywx::CObj {
+class CShiftedValuePicture final : public SValuePicturePadding, public qvtest::CFakePicture {
 public:
-    explicit CShiftedValuePicture(int32_t kind) : m_kind(kind) {}
-    int AddRef() override { return CObj::AddRef(); }
-    int Release() override { return CObj::Release(); }
-    int32_t GetId() override { return 2; }
-    int32_t GetKind() override { return m_kind; }
-    IQvImage* GetImage() override { return nullptr; }
-    IQvImgMgr* GetPictureManager(bool) override { return nullptr; }
-    bool FindEmbedded(ywx::XPtr<ywx::CPictureUrl>*, int32_t) override { return false; }
-    bool FindById(ywx::XPtr<ywx::CPictureUrl>*, int32_t) override { return false; }
-    bool CreateFromPath(ywx::XPtr<ywx::CPictureUrl>*, const QString&, int32_t) override
-    {
-        return false;
-    }
-    bool CreateFromStream(ywx::XPtr<ywx::CPictureUrl>*, int32_t, qvplatform::ByteStream*,
-                          const QString&) override
-    {
-        return false;
-    }
-    bool CreateEmbedded(ywx::XPtr<ywx::CPictureUrl>*, int32_t, int32_t, const void*,
-                        const QString&) override
-    {
-        return false;
-    }
-
-private:
-    int32_t m_kind;
+    explicit CShiftedValuePicture(int32_t kind) : CFakePicture(nullptr, kind) {}
 };
 
 class CPlainValueObject final : public ywx::CObj {};

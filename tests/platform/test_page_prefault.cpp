@@ -8,25 +8,13 @@
 #include <thread>
 #include <vector>
 
+#include "PresentPages.h"
 #include "platform/PagePrefault.h"
 
 namespace {
 
-const std::size_t kPage = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-
-// Pages of a mapping that are present.
-std::size_t PresentPages(void* start, std::size_t bytes)
-{
-    std::vector<unsigned char> present((bytes + kPage - 1) / kPage);
-    if (mincore(start, bytes, present.data()) != 0) {
-        return 0;
-    }
-    std::size_t count = 0;
-    for (unsigned char page : present) {
-        count += page & 1;
-    }
-    return count;
-}
+const std::size_t kPage = qvtest::PageBytes();
+using qvtest::PresentPages;
 
 // Waits (without a time limit that a slow machine could miss: the test's own timeout is the
 // limit) until the helper has made a number of ranges present.

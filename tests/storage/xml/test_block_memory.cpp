@@ -8,26 +8,15 @@
 #include <thread>
 #include <vector>
 
+#include "PresentPages.h"
 #include "platform/PagePrefault.h"
 #include "storage/xml/BlockMemory.h"
 
 namespace {
 
-const std::size_t kPage = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+const std::size_t kPage = qvtest::PageBytes();
+using qvtest::PresentPages;
 constexpr std::size_t kRegion = std::size_t{2} << 20;
-
-std::size_t PresentPages(void* start, std::size_t bytes)
-{
-    std::vector<unsigned char> present((bytes + kPage - 1) / kPage);
-    if (mincore(start, bytes, present.data()) != 0) {
-        return 0;
-    }
-    std::size_t count = 0;
-    for (unsigned char page : present) {
-        count += page & 1;
-    }
-    return count;
-}
 
 TEST(BlockRegions, TheNextRegionIsPresentBeforeItsFirstBlockIsTaken)
 {
