@@ -171,6 +171,32 @@ thread_local bool t_fewerMeasures = false;
 // peak holds every helper's beside its own.
 constexpr size_t kHelperGeneration = 1024;
 
+// A text this thread claimed in its measuring ahead: its measurement is handed over once laid
+// out, and the text left to others when the layout fails.
+class CAheadClaim {
+public:
+    CAheadClaim() = default;
+    ~CAheadClaim()
+    {
+        if (m_claim != 0) {
+            m_table->DropClaim(m_claim);
+        }
+    }
+    CAheadClaim(const CAheadClaim&) = delete;
+    CAheadClaim& operator=(const CAheadClaim&) = delete;
+
+    void Keep(const SLaidOut& out)
+    {
+        if (m_claim != 0) {
+            m_table->KeepClaimed(m_claim, SMeasuredText{out.bounds, out.lines});
+            m_claim = 0;
+        }
+    }
+
+    CTextPremeasure* m_table = nullptr;
+    uint32_t m_claim = 0;
+};
+
 class CMeasureCache {
 public:
     // The font's number, a new one for a font not met yet. Past the limit of fonts every
@@ -266,6 +292,24 @@ public:
         SMeasuredText measure;
         if (font < 0 ||
             !ahead->Find(static_cast<uint32_t>(font), formatBits, rect, text, measure)) {
+            return false;
+        }
+        out.bounds = measure.bounds;
+        out.lines = measure.lines;
+        return true;
+    }
+
+    // As FindAhead; a text not found that no one has in hand yet is claimed for this thread
+    // (see CTextPremeasure::FindOrClaim), which lays it out and hands it over through `claim`.
+    bool FindOrClaimAhead(uint32_t fontNumber, uint32_t formatBits, const QRectF& rect,
+                          QStringView text, SLaidOut& out, CAheadClaim& claim)
+    {
+        CTextPremeasure* ahead = ActiveTextPremeasure();
+        const int32_t font = PremeasuredFont(ahead, fontNumber);
+        SMeasuredText measure;
+        if (font < 0 || !ahead->FindOrClaim(static_cast<uint32_t>(font), formatBits, rect, text,
+                                            measure, claim.m_claim)) {
+            claim.m_table = ahead;
             return false;
         }
         out.bounds = measure.bounds;
@@ -391,9 +435,11 @@ SLaidOut Measure(const QFont& font, QStringView text, const STextFormat& format,
     if (cache.Find(key, out)) {
         return out;
     }
-    if (!cache.FindAhead(fontNumber, formatBits, rect, text, out)) {
+    CAheadClaim claim;
+    if (!cache.FindOrClaimAhead(fontNumber, formatBits, rect, text, out, claim)) {
         cache.NoteMissedWidth(fontNumber, formatBits, rect);
         out = LayOutAfresh(font, text, format, rect);
+        claim.Keep(out);
     }
     cache.Keep(key, out);
     return out;
@@ -415,8 +461,10 @@ SLaidOut MeasureWord(const QFont& font, QStringView word, const STextFormat& for
     }
     const STextMeasureKey key(fontNumber, formatBits, QRectF(), word);
     if (!cache.Find(key, out, true)) {
-        if (!cache.FindAhead(fontNumber, formatBits, QRectF(), word, out)) {
+        CAheadClaim claim;
+        if (!cache.FindOrClaimAhead(fontNumber, formatBits, QRectF(), word, out, claim)) {
             out = LayOutAfresh(font, word, format, QRectF());
+            claim.Keep(out);
         }
         cache.Keep(key, out, true);
     }

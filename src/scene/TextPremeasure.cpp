@@ -192,6 +192,7 @@ int CTextPremeasure::Start(int workers)
     m_blockCount = (m_mostEntries + kBlockEntries - 1) / kBlockEntries;
     m_blocks = std::make_unique<std::atomic<SEntry*>[]>(m_blockCount);
     m_takenWidths = std::make_unique<STakenWidths[]>(std::max<size_t>(m_ways.size(), 1));
+    m_mostCopyChunks = m_mostEntries * kCopyUnitsPerEntry / kCopyChunkUnits;
     if (m_texts.empty()) {
         return 0;
     }
@@ -266,60 +267,113 @@ uint32_t CTextPremeasure::TakeEntry()
     return static_cast<uint32_t>(n + 1);
 }
 
-CTextPremeasure::SEntry* CTextPremeasure::Claim(SWorker& worker, uint32_t key, double width,
-                                                QStringView text, bool& fresh)
+struct CTextPremeasure::SClaimer {
+    uint64_t serial = 0;
+    uint32_t spare = 0;
+    char16_t* room = nullptr;
+    size_t left = 0;
+};
+
+CTextPremeasure::SClaimer& CTextPremeasure::ThisThreadClaimer() const
+{
+    thread_local SClaimer claimer;
+    if (claimer.serial != m_serial) {
+        // What it held belongs to another table (or one gone).
+        claimer = SClaimer();
+        claimer.serial = m_serial;
+    }
+    return claimer;
+}
+
+const char16_t* CTextPremeasure::CopyForClaim(SClaimer& claimer, QStringView text)
+{
+    const auto length = static_cast<size_t>(text.size());
+    if (claimer.left < length) {
+        const std::lock_guard<std::mutex> lock(m_copyLock);
+        if (m_copyChunks.size() >= m_mostCopyChunks) {
+            return nullptr;
+        }
+        // The rest of the last chunk is left: texts are short beside a chunk.
+        m_copyChunks.push_back(std::make_unique_for_overwrite<char16_t[]>(kCopyChunkUnits));
+        claimer.room = m_copyChunks.back().get();
+        claimer.left = kCopyChunkUnits;
+    }
+    char16_t* copy = claimer.room;
+    std::copy(text.utf16(), text.utf16() + length, copy);
+    claimer.room += length;
+    claimer.left -= length;
+    return copy;
+}
+
+uint32_t CTextPremeasure::Claim(uint32_t& spare, SClaimer* claimer, uint32_t key, double width,
+                                QStringView text, bool& fresh)
 {
     fresh = false;
+    const char16_t* kept = claimer == nullptr ? text.utf16() : nullptr;
     for (size_t i = SlotOf(HashOf(key, width, text), m_slotMask);; i = (i + 1) & m_slotMask) {
         uint32_t found = m_slots[i].load(std::memory_order_acquire);
         if (found == 0) {
-            if (worker.spare == 0) {
-                worker.spare = TakeEntry();
-                if (worker.spare == 0) {
-                    return nullptr;
+            if (spare == 0) {
+                spare = TakeEntry();
+                if (spare == 0) {
+                    return 0;
                 }
             }
-            SEntry& entry = EntryAt(worker.spare);
-            entry.text = text.utf16();
+            if (kept == nullptr) {
+                kept = CopyForClaim(*claimer, text);
+                if (kept == nullptr) {
+                    return 0;
+                }
+            }
+            SEntry& entry = EntryAt(spare);
+            entry.text = kept;
             entry.length = static_cast<uint16_t>(text.size());
             entry.key = static_cast<uint8_t>(key);
             entry.width = width;
             entry.made.store(kNotMade, std::memory_order_relaxed);
-            if (m_slots[i].compare_exchange_strong(found, worker.spare, std::memory_order_release,
+            const uint32_t number = spare;
+            if (m_slots[i].compare_exchange_strong(found, number, std::memory_order_release,
                                                    std::memory_order_acquire)) {
-                worker.spare = 0;
+                spare = 0;
                 fresh = true;
-                return &entry;
+                return number;
             }
-            // Another worker took the slot meanwhile: its entry may be this key's.
+            // Another thread took the slot meanwhile: its entry may be this key's.
         }
-        SEntry& other = EntryAt(found);
-        if (Matches(other, key, width, text)) {
-            return &other;
+        if (Matches(EntryAt(found), key, width, text)) {
+            return found;
         }
     }
+}
+
+SMeasuredText CTextPremeasure::LayOutAsWorker(SWorker& worker, const SWay& way, double width,
+                                              QStringView text)
+{
+    m_laidOut.fetch_add(1, std::memory_order_relaxed);
+    return MeasureTextFresh(worker.fonts[way.font], text, way.textFormat, RectOfWidth(width));
 }
 
 bool CTextPremeasure::MeasureOne(SWorker& worker, const SWay& way, double width, QStringView text,
                                  SMeasuredText& out)
 {
     bool fresh = false;
-    SEntry* entry = Claim(worker, way.key, width, text, fresh);
-    if (entry == nullptr) {
+    const uint32_t number = Claim(worker.spare, nullptr, way.key, width, text, fresh);
+    if (number == 0) {
         return false;
     }
+    SEntry* entry = &EntryAt(number);
     if (fresh) {
-        out = MeasureTextFresh(worker.fonts[way.font], text, way.textFormat, RectOfWidth(width));
+        out = LayOutAsWorker(worker, way, width, text);
         KeepIn(*entry, out);
         return true;
     }
     const uint8_t made = entry->made.load(std::memory_order_acquire);
     if (made == kNotMade) {
-        // Another worker is measuring it now.
+        // Another worker, or a thread that measures boxes, is measuring it now.
         return false;
     }
     if (made == kNotKept) {
-        out = MeasureTextFresh(worker.fonts[way.font], text, way.textFormat, RectOfWidth(width));
+        out = LayOutAsWorker(worker, way, width, text);
         return true;
     }
     out = MeasurementOf(*entry);
@@ -372,12 +426,16 @@ void CTextPremeasure::MeasureText(SWorker& worker, const SText& listed)
         // and, in a room that holds it on one line, as it lies unwrapped.
         haveLine = MeasureOne(worker, way, 0, text, line);
         bool fresh = false;
-        SEntry* entry = Claim(worker, way.key, WrappedKeyWidth(way.pad), text, fresh);
-        if (entry != nullptr && fresh) {
-            SMeasuredText own = MeasureTextFresh(worker.fonts[way.font], text, way.textFormat,
-                                                 RectOfWidth(widest + way.pad));
+        const uint32_t number =
+            Claim(worker.spare, nullptr, way.key, WrappedKeyWidth(way.pad), text, fresh);
+        if (number != 0 && fresh) {
+            // The text at that width is found when the layout's threads have wrapped it so.
+            SMeasuredText own;
+            if (!MeasureOne(worker, way, widest + way.pad, text, own)) {
+                own = LayOutAsWorker(worker, way, widest + way.pad, text);
+            }
             own.bounds = QRectF(QPointF(widest, 0), own.bounds.size());
-            KeepIn(*entry, own);
+            KeepIn(EntryAt(number), own);
         }
     }
     // The widths taken up by now are the room most boxes give the text: wrapped at them here,
@@ -572,6 +630,7 @@ void CTextPremeasure::Release()
     m_blockCount = 0;
     m_takenWidths.reset();
     std::vector<SMissedWidth>().swap(m_missedWidths);
+    std::vector<std::unique_ptr<char16_t[]>>().swap(m_copyChunks);
     GiveBackWorkerHeaps();
     // Trimming gives back the free pages inside the heaps, and the main heap's free top.
     malloc_trim(0);
@@ -648,6 +707,53 @@ const CTextPremeasure::SEntry* CTextPremeasure::FindMade(uint32_t font, uint32_t
         if (Matches(entry, keyNumber, width, text)) {
             return entry.made.load(std::memory_order_acquire) == kMade ? &entry : nullptr;
         }
+    }
+}
+
+bool CTextPremeasure::FindOrClaim(uint32_t font, uint32_t formatBits, const QRectF& rect,
+                                  QStringView text, SMeasuredText& out, uint32_t& claim)
+{
+    claim = 0;
+    double width = 0;
+    if (!m_slots || m_stop.load(std::memory_order_relaxed) || !KeyWidth(rect, width) ||
+        text.isEmpty() || text.size() > kLongestText) {
+        return Find(font, formatBits, rect, text, out);
+    }
+    const int key = FindKey(font, formatBits);
+    if (key < 0) {
+        return false;
+    }
+    SClaimer& claimer = ThisThreadClaimer();
+    bool fresh = false;
+    const uint32_t number =
+        Claim(claimer.spare, &claimer, static_cast<uint32_t>(key), width, text, fresh);
+    if (number == 0) {
+        return false;
+    }
+    if (fresh) {
+        claim = number;
+        return false;
+    }
+    const SEntry& entry = EntryAt(number);
+    if (entry.made.load(std::memory_order_acquire) != kMade) {
+        return false;
+    }
+    out = MeasurementOf(entry);
+    m_found.fetch_add(1, std::memory_order_relaxed);
+    return true;
+}
+
+void CTextPremeasure::KeepClaimed(uint32_t claim, const SMeasuredText& measured)
+{
+    if (claim != 0) {
+        KeepIn(EntryAt(claim), measured);
+    }
+}
+
+void CTextPremeasure::DropClaim(uint32_t claim)
+{
+    if (claim != 0) {
+        EntryAt(claim).made.store(kNotKept, std::memory_order_release);
     }
 }
 

@@ -88,6 +88,16 @@ public:
     // has made it.
     bool Find(uint32_t font, uint32_t formatBits, const QRectF& rect, QStringView text,
               SMeasuredText& out);
+    // As Find; and when no one has listed the text yet, lists it as the calling thread's, which
+    // lays it out itself and hands the measurement over with KeepClaimed: no worker then lays
+    // out the same text again. `claim` is the claim to hand it over with, 0 when none was made
+    // (the text is of no listed key, someone else has it in hand, or the table is full).
+    bool FindOrClaim(uint32_t font, uint32_t formatBits, const QRectF& rect, QStringView text,
+                     SMeasuredText& out, uint32_t& claim);
+    // Keeps the measurement of a claimed text, or, for one the claimer could not measure, leaves
+    // the text to whoever measures it next.
+    void KeepClaimed(uint32_t claim, const SMeasuredText& measured);
+    void DropClaim(uint32_t claim);
     // A wrapping text's widest word and its size wrapped at it plus a padding (see
     // MeasureWrappedText), as a measurement whose left is the widest word; false when no worker
     // has made it. Workers make it for the texts of more than one word of a wrapping way.
@@ -100,6 +110,8 @@ public:
     // How many measurements were made, and how many lookups found one (for tests).
     size_t GetMadeCount() const;
     size_t GetFoundCount() const { return m_found.load(std::memory_order_relaxed); }
+    // How many texts the workers laid out (for tests).
+    size_t GetLaidOutCount() const { return m_laidOut.load(std::memory_order_relaxed); }
 
 private:
     struct SWay {
@@ -164,9 +176,20 @@ private:
     // Keeps a measurement in the entry and marks it made, or not kept.
     static void KeepIn(SEntry& entry, const SMeasuredText& measured);
     static SMeasuredText MeasurementOf(const SEntry& entry);
-    // The entry of a key, listed by this worker when new (then `fresh`); null when the table
-    // is full.
-    SEntry* Claim(SWorker& worker, uint32_t key, double width, QStringView text, bool& fresh);
+    // What a thread that measures boxes holds to claim texts with: an entry it took a number
+    // for and has not placed, and room for copies of the texts it claims.
+    struct SClaimer;
+    // The number of the entry of a key, listed by this thread when new (then `fresh`), with the
+    // thread's spare entry; 0 when the table is full. A worker's texts stay as they are while
+    // the table lives; a claimer's are copied into its room first (0 when none is left).
+    uint32_t Claim(uint32_t& spare, SClaimer* claimer, uint32_t key, double width, QStringView text,
+                   bool& fresh);
+    // Room for a copy of a claimed text; null when the table gave out all it gives.
+    const char16_t* CopyForClaim(SClaimer& claimer, QStringView text);
+    // The calling thread's claimer for this table.
+    SClaimer& ThisThreadClaimer() const;
+    // Lays a text out as a worker, counted.
+    SMeasuredText LayOutAsWorker(SWorker& worker, const SWay& way, double width, QStringView text);
     // Measures a text as a worker: listed and measured when no one has, its bounds answered
     // either way when made. False when not made (the table full or the text too long).
     bool MeasureOne(SWorker& worker, const SWay& way, double width, QStringView text,
@@ -220,6 +243,13 @@ private:
     };
     std::vector<SMissedWidth> m_missedWidths;
     std::mutex m_missedLock;
+    // Room for the copies of claimed texts, in chunks made as threads need them, up to a
+    // bound that follows from the table's size.
+    static constexpr size_t kCopyChunkUnits = size_t(1) << 14;
+    static constexpr size_t kCopyUnitsPerEntry = 16;
+    std::vector<std::unique_ptr<char16_t[]>> m_copyChunks;
+    size_t m_mostCopyChunks = 0;
+    std::mutex m_copyLock;
     std::atomic<bool> m_stop{false};
     std::vector<std::unique_ptr<SWorker>> m_workerStates;
     std::vector<std::thread> m_workers;
@@ -228,6 +258,7 @@ private:
     const uint64_t m_serial = NextSerial();
 
     std::atomic<size_t> m_found{0};
+    std::atomic<size_t> m_laidOut{0};
 
     static uint64_t NextSerial();
 };

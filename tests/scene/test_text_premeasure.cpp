@@ -258,6 +258,65 @@ TEST_F(TextPremeasureTest, WrappedTextsAreFoundWholeAsTheirWordsAndLayoutGiveThe
     }
 }
 
+// A text the layout's threads lay out before any worker reaches it is handed to the table: the
+// workers find it there and do not lay it out again, and other threads find it as laid out.
+TEST_F(TextPremeasureTest, TextsTheLayoutMeasuresFirstAreLaidOutOnce)
+{
+    const QFont font = LayoutFont("Tahoma", 8, false, false);
+    const STextFormat format = Format(kPlaceCenter, false);
+    struct SWayCase {
+        bool wraps;
+        double pad;
+    };
+    const std::vector<SWayCase> ways = {{false, 0}, {true, 1.75}};
+    const auto measureAll = [&](CTextPremeasure* table) {
+        const CTextPremeasureScope scope(table);
+        std::vector<SLabelMeasure> out;
+        for (const SWayCase& way : ways) {
+            for (const QString& text : Texts()) {
+                out.push_back(MeasureAsALabel(font, format, way.wraps, way.pad, text));
+            }
+        }
+        return out;
+    };
+    const std::vector<SLabelMeasure> alone = OnFreshThread([&] { return measureAll(nullptr); });
+
+    // Each way's texts, listed in two tables: the layout measures before the workers start in
+    // one, and after they have finished in the other.
+    const auto makeTable = [&](CTextPremeasure& table) {
+        for (const SWayCase& way : ways) {
+            const int number = table.AddWay(font, format, way.wraps, way.pad);
+            for (const QString& text : Texts()) {
+                table.Add(number, text);
+            }
+        }
+        table.Start(0);
+    };
+    CTextPremeasure workersFirst;
+    makeTable(workersFirst);
+    workersFirst.Finish();
+    const size_t workersAlone = workersFirst.GetLaidOutCount();
+    EXPECT_GT(workersAlone, Texts().size());
+
+    CTextPremeasure layoutFirst;
+    makeTable(layoutFirst);
+    EXPECT_EQ(OnFreshThread([&] { return measureAll(&layoutFirst); }), alone);
+    layoutFirst.Finish();
+    // Left to the workers: the texts the layout measured in no way they list (the whole of a
+    // wrapping text on one line, one with line ends), a small share.
+    EXPECT_LT(layoutFirst.GetLaidOutCount(), workersAlone / 2);
+    // What the layout handed over is found by other threads, as laid out.
+    const size_t foundBefore = layoutFirst.GetFoundCount();
+    EXPECT_EQ(OnFreshThread([&] { return measureAll(&layoutFirst); }), alone);
+    EXPECT_GT(layoutFirst.GetFoundCount(), foundBefore + Texts().size());
+    // Stopped, the table takes no more texts from the layout: it only finds.
+    CTextPremeasure stopped;
+    makeTable(stopped);
+    stopped.Stop();
+    EXPECT_EQ(OnFreshThread([&] { return measureAll(&stopped); }), alone);
+    EXPECT_EQ(stopped.GetMadeCount(), 0u);
+}
+
 TEST_F(TextPremeasureTest, AWrongGuessCostsOnlyMisses)
 {
     const QFont font = LayoutFont("Arial", 8, false, true);
