@@ -429,11 +429,12 @@ void CTextPremeasure::MeasureText(SWorker& worker, const SText& listed)
         const uint32_t number =
             Claim(worker.spare, nullptr, way.key, WrappedKeyWidth(way.pad), text, fresh);
         if (number != 0 && fresh) {
-            // The text at that width is found when the layout's threads have wrapped it so.
-            SMeasuredText own;
-            if (!MeasureOne(worker, way, widest + way.pad, text, own)) {
-                own = LayOutAsWorker(worker, way, widest + way.pad, text);
-            }
+            // The text at that width is found when the layout's threads have wrapped it so;
+            // otherwise it is laid out and kept only in this entry.
+            const SEntry* wrapped = FindMadeOfKey(way.key, widest + way.pad, text);
+            SMeasuredText own = wrapped != nullptr
+                                    ? MeasurementOf(*wrapped)
+                                    : LayOutAsWorker(worker, way, widest + way.pad, text);
             own.bounds = QRectF(QPointF(widest, 0), own.bounds.size());
             KeepIn(EntryAt(number), own);
         }
@@ -697,14 +698,19 @@ const CTextPremeasure::SEntry* CTextPremeasure::FindMade(uint32_t font, uint32_t
     if (key < 0) {
         return nullptr;
     }
-    const auto keyNumber = static_cast<uint32_t>(key);
-    for (size_t i = SlotOf(HashOf(keyNumber, width, text), m_slotMask);; i = (i + 1) & m_slotMask) {
+    return FindMadeOfKey(static_cast<uint32_t>(key), width, text);
+}
+
+const CTextPremeasure::SEntry* CTextPremeasure::FindMadeOfKey(uint32_t key, double width,
+                                                              QStringView text) const
+{
+    for (size_t i = SlotOf(HashOf(key, width, text), m_slotMask);; i = (i + 1) & m_slotMask) {
         const uint32_t number = m_slots[i].load(std::memory_order_acquire);
         if (number == 0) {
             return nullptr;
         }
         const SEntry& entry = EntryAt(number);
-        if (Matches(entry, keyNumber, width, text)) {
+        if (Matches(entry, key, width, text)) {
             return entry.made.load(std::memory_order_acquire) == kMade ? &entry : nullptr;
         }
     }

@@ -22,7 +22,10 @@ namespace ywx {
 // measure it (a font, a format and whether the text wraps), and worker threads measure them
 // while it goes on. The layout finds a measurement here once a worker has made it and measures
 // the text itself otherwise: a text handed over in vain, or in another font, is only a text not
-// found, and every answer is the one the layout's thread would find alone.
+// found, and every answer is the one the layout's thread would find alone. A text the layout
+// measures itself is listed here first, so that a worker that comes to it later finds it rather
+// than laying it out again: the layout goes through the chart in another order than the workers,
+// and overtakes them.
 //
 // A wrapping text is measured as the layout measures it when nothing widens it: each word on
 // its own line, then, unless it is one word, the whole text wrapped at its widest word plus the
@@ -32,8 +35,9 @@ namespace ywx {
 // texts of that way at them too.
 //
 // Only copies of fonts cross threads, and the listed texts' characters, which nobody changes
-// while the table lives: each worker lays its texts out with fonts of its own, made from the
-// listed ones, and touches nothing else of the chart. Workers list what they
+// while the table lives (the texts the layout lists are copied into the table): each worker lays
+// its texts out with fonts of its own, made from the listed ones, and touches nothing else of
+// the chart. Workers list what they
 // measure in a table of fixed size whose slots, once filled, never change; the layout's thread
 // reads a measurement only after its entry is marked made.
 class CTextPremeasure {
@@ -172,6 +176,7 @@ private:
     static uint64_t HashOf(uint32_t key, double width, QStringView text);
     // The entry of a key made, or null.
     const SEntry* FindMade(uint32_t font, uint32_t formatBits, double width, QStringView text);
+    const SEntry* FindMadeOfKey(uint32_t key, double width, QStringView text) const;
     static bool Matches(const SEntry& entry, uint32_t key, double width, QStringView text);
     // Keeps a measurement in the entry and marks it made, or not kept.
     static void KeepIn(SEntry& entry, const SMeasuredText& measured);
