@@ -314,7 +314,7 @@ int CQVGroupBox::GetOffsetDepth() const
     return m_position ? -1 : 0;
 }
 
-void CQVGroupBox::GetChildCounts(int* regular, int* assistants) const
+void CQVGroupBox::CountShownChildren(int& regular, int& assistants, bool keepCodes) const
 {
     struct SCounts {
         int counted = 0;
@@ -323,45 +323,62 @@ void CQVGroupBox::GetChildCounts(int* regular, int* assistants) const
         // met at the next box takes that box's kept arrangement code.
         const std::vector<CQVGroupBox*>* boxes = nullptr;
         size_t next = 0;
+        bool keepCodes = true;
     } counts;
     counts.boxes = &m_children;
+    counts.keepCodes = keepCodes;
+    if (!IsCollapsed() && m_position) {
+        // Visited one at a time: the layout asks this of every box in every run.
+        ForEachShownChildPosition(
+            m_position.Get(),
+            [](XChPosition* child, void* context) {
+                auto* c = static_cast<SCounts*>(context);
+                int32_t code = 0;
+                if (c->next < c->boxes->size() && (*c->boxes)[c->next]->GetPosition() == child) {
+                    const CQVGroupBox* box = (*c->boxes)[c->next];
+                    code = c->keepCodes || box->IsKept(kKeptCode) ? box->KeptArrangementCode()
+                                                                  : ReadArrangementCode(child);
+                    ++c->next;
+                } else {
+                    code = ReadArrangementCode(child);
+                }
+                if ((code & static_cast<int32_t>(kArrangementKindMask)) == kAssistantKind) {
+                    int32_t members = 0;
+                    c->assistantCount = child->GetChildCount(members);
+                } else {
+                    ++c->counted;
+                }
+            },
+            &counts);
+    }
+    regular = counts.counted;
+    assistants = counts.assistantCount;
+}
+
+void CQVGroupBox::KeepChildCounts(int regular, int assistants) const
+{
+    if (MarkKept(kKeptCounts)) {
+        m_keptRegular = regular;
+        m_keptAssistants = assistants;
+    }
+}
+
+void CQVGroupBox::GetChildCounts(int* regular, int* assistants) const
+{
+    int counted = 0;
+    int assistantCount = 0;
     if (IsKept(kKeptCounts)) {
-        counts.counted = m_keptRegular;
-        counts.assistantCount = m_keptAssistants;
+        counted = m_keptRegular;
+        assistantCount = m_keptAssistants;
     } else {
-        if (!IsCollapsed() && m_position) {
-            // Visited one at a time: the layout asks this of every box in every run.
-            ForEachShownChildPosition(
-                m_position.Get(),
-                [](XChPosition* child, void* context) {
-                    auto* c = static_cast<SCounts*>(context);
-                    int32_t code = 0;
-                    if (c->next < c->boxes->size() &&
-                        (*c->boxes)[c->next]->GetPosition() == child) {
-                        code = (*c->boxes)[c->next]->KeptArrangementCode();
-                        ++c->next;
-                    } else {
-                        code = ReadArrangementCode(child);
-                    }
-                    if ((code & static_cast<int32_t>(kArrangementKindMask)) == kAssistantKind) {
-                        int32_t members = 0;
-                        c->assistantCount = child->GetChildCount(members);
-                    } else {
-                        ++c->counted;
-                    }
-                },
-                &counts);
-        }
-        if (MarkKept(kKeptCounts)) {
-            m_keptRegular = counts.counted;
-            m_keptAssistants = counts.assistantCount;
-        }
+        CountShownChildren(counted, assistantCount, true);
+        KeepChildCounts(counted, assistantCount);
     }
     if (regular) {
-        *regular = counts.counted;
+        *regular = counted;
     }
     if (assistants) {
-        *assistants = counts.assistantCount;
+        *assistants = assistantCount;
     }
 }
 

@@ -299,6 +299,13 @@ public:
     void ShareColumnWidths(CLayoutInfo* info);
     // Pass 0 gives boxes their level's (or the uniform) width, pass 1 its height.
     void EqualiseLevelSizes(CLayoutInfo* info, int pass);
+    // Reads, while a read scope is open, what the arranging run and the bounds walks after it
+    // ask of every box's position (branch spacing, shape, shadow), on several threads for a
+    // large tree, so that those walks find the values kept. Changes no answer.
+    void KeepArrangingReads();
+    // The same for what the first run of the layout makers asks of every box's position (its
+    // state words, link kind, arrangement code and child counts).
+    void KeepOutlineReads();
     // Moves each box to which place() gives a target origin there, its branch with it, in one
     // walk: the same as moving each such branch in tree order. place() sees every box that the
     // walk of kWalkHidden reaches, with the origin it has by then.
@@ -380,6 +387,12 @@ private:
     int32_t KeptArrangementCode() const;
     // The position's part of the branch spacing, kept like the values above.
     nsLayout::BranchSpacing KeptPositionSpacing() const;
+    // Counts the shown child positions, the assistants' group apart, keeping nothing of this
+    // box. A child box's arrangement code is taken through the box, which keeps it, when
+    // keepCodes is set, else from the box only when kept already and otherwise from its
+    // position, so that no other box is written to.
+    void CountShownChildren(int& regular, int& assistants, bool keepCodes) const;
+    void KeepChildCounts(int regular, int assistants) const;
     // Whether the position gave a box shadow (the rest of it below).
     mutable bool m_keptShadowFound = false;
     mutable uint16_t m_readKept = 0;

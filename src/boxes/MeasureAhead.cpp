@@ -368,6 +368,11 @@ void SetMeasureThreads(int threads)
     g_threads.store(std::max(threads, 0), std::memory_order_relaxed);
 }
 
+int MeasureThreadCount()
+{
+    return ThreadCount();
+}
+
 SMeasureAheadCounts LastMeasureAheadCounts()
 {
     return g_counts;

@@ -38,6 +38,8 @@ void EndMeasureTeam();
 // as many as the environment variable QV_LAYOUT_THREADS gives, else one a processor; 1
 // measures on the calling thread alone.
 void SetMeasureThreads(int threads);
+// The threads a pass would measure on now, the calling one included, as set above.
+int MeasureThreadCount();
 
 // Charts with fewer boxes are measured on the calling thread alone.
 constexpr size_t kLeastBoxesMeasuredAhead = 1000;

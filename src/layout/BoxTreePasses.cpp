@@ -1,8 +1,12 @@
 #include "layout/BoxTreePasses.h"
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -18,6 +22,7 @@
 #include "model/XChPosition.h"
 #include "scene/CQVChart.h"
 #include "scene/TextPremeasure.h"
+#include "styles/CShadowStyle.h"
 
 namespace ywx {
 
@@ -386,6 +391,122 @@ void CQVGroupBox::EqualiseLevelSizes(CLayoutInfo* info, int pass)
         CQVLabel::CloseMeasureMemo();
         ReleaseActiveTextPremeasure();
     }
+}
+
+namespace {
+
+// Trees with fewer boxes are read on the calling thread alone: threads would cost about what
+// they save.
+constexpr size_t kLeastBoxesReadAside = kLeastBoxesMeasuredAhead;
+// Boxes a thread takes at a time.
+constexpr size_t kReadClaim = 256;
+
+// Runs readOne(n) for every n below count, spread over several threads when there are many.
+// A read that fails is left out: what it would have kept is read where it is asked for.
+void ReadOnThreads(size_t count, const std::function<void(size_t)>& readOne)
+{
+    std::atomic<size_t> next{0};
+    const auto read = [count, &readOne, &next]() noexcept {
+        try {
+            for (;;) {
+                const size_t first = next.fetch_add(kReadClaim, std::memory_order_relaxed);
+                if (first >= count) {
+                    return;
+                }
+                const size_t end = std::min(count, first + kReadClaim);
+                for (size_t n = first; n < end; ++n) {
+                    readOne(n);
+                }
+            }
+        } catch (...) {
+            // Claimed boxes not read stay for their walks.
+        }
+    };
+    // As many threads as the measure passes take.
+    const int threads = count < kLeastBoxesReadAside ? 1 : MeasureThreadCount();
+    if (threads <= 1) {
+        read();
+        return;
+    }
+    std::vector<std::thread> aside;
+    aside.reserve(static_cast<size_t>(threads - 1));
+    // The reads take references to the positions and design items that boxes share.
+    ShareRefCounts(true);
+    for (int n = 1; n < threads; ++n) {
+        try {
+            aside.emplace_back(read);
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    read();
+    for (std::thread& thread : aside) {
+        thread.join();
+    }
+    ShareRefCounts(false);
+}
+
+// The boxes the layout makers are made for: the root and every box not below a collapsed one.
+std::vector<const CQVGroupBox*> MakerBoxes(CQVGroupBox* root)
+{
+    std::vector<const CQVGroupBox*> boxes{root};
+    WalkChildren(root, [&boxes](CQVGroupBox*, CQVGroupBox* child) {
+        boxes.push_back(child);
+        return !child->IsCollapsed();
+    });
+    return boxes;
+}
+
+}  // namespace
+
+void CQVGroupBox::KeepOutlineReads()
+{
+    // Only a value kept in an open scope is found again by the walks that follow.
+    if (s_readStamp == 0) {
+        return;
+    }
+    const std::vector<const CQVGroupBox*> boxes = MakerBoxes(this);
+    // Each box's own values first, each box read by one thread, which writes what it keeps into
+    // that box alone; every read is of the model, which nothing changes meanwhile.
+    ReadOnThreads(boxes.size(), [&boxes](size_t n) {
+        const CQVGroupBox* box = boxes[n];
+        box->GetPositionState(false);
+        box->GetPositionState(true);
+        box->GetPositionKind();
+        box->KeptArrangementCode();
+    });
+    // Then the child counts, which read the codes the children keep: counted aside without
+    // writing to any box, and kept here. A box whose state was not kept is left to its walk.
+    constexpr int kNotCounted = -1;
+    std::vector<std::pair<int, int>> counts(boxes.size(), {kNotCounted, 0});
+    ReadOnThreads(boxes.size(), [&boxes, &counts](size_t n) {
+        const CQVGroupBox* box = boxes[n];
+        if (box->IsKept(kKeptState)) {
+            box->CountShownChildren(counts[n].first, counts[n].second, false);
+        }
+    });
+    for (size_t n = 0; n < boxes.size(); ++n) {
+        if (counts[n].first != kNotCounted) {
+            boxes[n]->KeepChildCounts(counts[n].first, counts[n].second);
+        }
+    }
+}
+
+void CQVGroupBox::KeepArrangingReads()
+{
+    if (s_readStamp == 0) {
+        return;
+    }
+    const std::vector<const CQVGroupBox*> boxes = MakerBoxes(this);
+    ReadOnThreads(boxes.size(), [&boxes](size_t n) {
+        const CQVGroupBox* box = boxes[n];
+        box->KeptPositionSpacing();
+        if (!box->IsGroup()) {
+            box->KeptOwnShape();
+        }
+        CShadowStyle shadow(CShadowStyle::kAllFieldsMask);
+        box->GetBoxShadowPlacement(shadow);
+    });
 }
 
 void CQVGroupBox::MoveBoxesTo(PlaceFn place, void* context)

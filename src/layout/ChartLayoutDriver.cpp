@@ -355,6 +355,7 @@ void CQVChart::RunLayoutPass(CLayoutInfo* info)
             const CQVGroupBox::CReadScope reads(ReadScopeOwner(*this), ReadScopeConditions(*this));
             m_levelValuesA.clear();
             m_levelValuesB.clear();
+            root->KeepOutlineReads();
             int levels = 0;
             root->CountLevels(levels, true, 0);
             m_levelCount = levels;
@@ -384,6 +385,7 @@ void CQVChart::RunLayoutPass(CLayoutInfo* info)
                 }
             }
             root->EqualiseLevelSizes(info, 1);
+            root->KeepArrangingReads();
             {
                 // The arranging run reads the width of every segment it makes; the siblings
                 // below a box share that box's pen. It reads the spacing of every box, and the

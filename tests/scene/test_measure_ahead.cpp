@@ -25,12 +25,14 @@
 #include "boxes/content/CQVBoxLayoutInfo.h"
 #include "core/CDataUnknown.h"
 #include "core/CurrentChart.h"
+#include "layout/ChartReadScope.h"
 #include "model/XChart.h"
 #include "platform/text/TestGuiApp.h"
 #include "scene/CQVChart.h"
 #include "scene/ChartPicture.h"
 #include "storage/FileResult.h"
 #include "storage/xml/CAscii85.h"
+#include "styles/CShadowStyle.h"
 
 namespace measureahead {
 
@@ -276,6 +278,71 @@ TEST_F(MeasureAheadTest, AGeneratedChartComesOutAsOnOneThreadAndASmallOneStaysOn
     LoadGenerated(false, 200);
     const SLaidOut small = LayOut(4);
     EXPECT_EQ(small.counts.measuredAhead, 0u);
+}
+
+// What the layout's walks ask of each box the makers are made for, in tree order.
+std::vector<double> WalkValues(CQVChart& chart)
+{
+    std::vector<double> values;
+    std::vector<CQVGroupBox*> pending{chart.GetRootGroupBox()};
+    while (!pending.empty()) {
+        CQVGroupBox* box = pending.back();
+        pending.pop_back();
+        int regular = 0;
+        int assistants = 0;
+        box->GetChildCounts(&regular, &assistants);
+        int code = 0;
+        box->GetArrangementCode(&code);
+        nsLayout::BranchSpacing s;
+        box->GetBranchSpacing(&s);
+        CShadowStyle shadow(CShadowStyle::kAllFieldsMask);
+        const bool shadowed = box->GetBoxShadowPlacement(shadow);
+        double left = 0.0;
+        double right = 0.0;
+        box->GetHorizontalSpan(0.0, 0.0, &left, &right);
+        const double state = box->GetPositionState(false);
+        const double effective = box->GetPositionState(true);
+        const double kind = box->GetPositionKind();
+        values.insert(values.end(), {state, effective, kind, double(regular), double(assistants)});
+        values.insert(values.end(), {double(code), s.topSpacing, s.bottomSpacing, s.horizSpacing});
+        values.insert(values.end(), {s.vertSpacing, s.grpDistance, s.extraRoom.x, s.extraRoom.y});
+        values.insert(values.end(), {s.displacement.x, s.displacement.y, double(shadowed)});
+        values.insert(values.end(), {double(shadow.style), shadow.offsetX, shadow.offsetY});
+        values.insert(values.end(), {double(shadow.direction), left, right});
+        if (!box->IsCollapsed()) {
+            const std::vector<CQVGroupBox*>& children = box->GetChildren();
+            pending.insert(pending.end(), children.rbegin(), children.rend());
+        }
+    }
+    return values;
+}
+
+// The layout reads what its walks ask of every box's position on the threads too, before the
+// walks. Assistants' groups, designs shared by most boxes, boxes whose shapes and shadows
+// differ: the values kept from those reads, taken up again in a scope that goes on with them,
+// are those a scope of its own reads afresh.
+TEST_F(MeasureAheadTest, ValuesReadAsideAreThoseReadAfresh)
+{
+    LoadGenerated(true, 1500);
+    SetMeasureThreads(4);
+    CQVChart chart(m_model.Get());
+    chart.Rebuild();
+    ASSERT_NE(chart.GetRootGroupBox(), nullptr);
+    // The reads took shared counts for their time only.
+    EXPECT_FALSE(g_sharedRefCounts);
+
+    std::vector<double> kept;
+    {
+        const CQVGroupBox::CReadScope reads(ReadScopeOwner(chart), ReadScopeConditions(chart));
+        kept = WalkValues(chart);
+    }
+    std::vector<double> fresh;
+    {
+        const CQVGroupBox::CReadScope reads;
+        fresh = WalkValues(chart);
+    }
+    ASSERT_GT(kept.size(), kLeastBoxesMeasuredAhead);
+    EXPECT_TRUE(kept == fresh);
 }
 
 }  // namespace measureahead
