@@ -176,6 +176,11 @@ QByteArray CAscii85::Decode(std::string_view text, int64_t* written)
     return out;
 }
 
+int64_t CAscii85::DecodeIntoZeroed(std::string_view text, char* out, int64_t length)
+{
+    return DecodeGroups(text, out, length);
+}
+
 int64_t CAscii85::DecodeInto(std::string_view text, std::string& out)
 {
     const int64_t length = DecodedLength(text);

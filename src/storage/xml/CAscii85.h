@@ -20,6 +20,9 @@ public:
     // Decodes into a zero-filled buffer of DecodedLength bytes; bytes beyond it are dropped.
     // written, when given, receives the number of bytes the groups produced.
     static QByteArray Decode(std::string_view text, int64_t* written = nullptr);
+    // The same into out, which holds DecodedLength zero bytes: a buffer made on one thread and
+    // filled on another.
+    static int64_t DecodeIntoZeroed(std::string_view text, char* out, int64_t length);
     // The same into a buffer the caller keeps between texts (out is resized and zero-filled
     // first); returns the number of bytes the groups produced.
     static int64_t DecodeInto(std::string_view text, std::string& out);

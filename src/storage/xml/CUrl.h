@@ -3,10 +3,15 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <memory>
 
 #include "core/XObj.h"
 #include "core/XPtr.h"
 #include "storage/xml/CXml.h"
+
+namespace QVML {
+class CPendingPicture;
+}
 
 namespace QV4 {
 
@@ -24,9 +29,14 @@ public:
     // when none can be made.
     static bool GetPicture(CUrl* info, ywx::XPtr<ywx::XObj>& out, QVML::CXmlReadContext& context);
 
+    // The embedded bytes, once decoded (waiting for them while another thread decodes them);
+    // empty once the picture is made from them.
+    const QByteArray& Bytes();
+
     int32_t format = kFormatUnknown;
-    // Empty once the picture is made from them.
     QByteArray bytes;
+    // The bytes while they are decoded on another thread; null once they are in bytes.
+    std::shared_ptr<QVML::CPendingPicture> pendingBytes;
     QString location;
     ywx::XPtr<ywx::XObj> picture;
 };

@@ -28,6 +28,7 @@
 #include "storage/xml/CUrl.h"
 #include "storage/xml/ChartXmlParse.h"
 #include "storage/xml/ContentSupport.h"
+#include "storage/xml/PictureDecodes.h"
 #include "storage/xml/XmlValues.h"
 #include "styles/Win32Values.h"
 
@@ -590,6 +591,12 @@ bool CXmlReadContext::ReadBinary(Node node, QByteArray& out)
 
 QByteArray CXmlReadContext::ReadAscii85Text(Node node)
 {
+    const std::string digits = Ascii85Digits(node);
+    return digits.empty() ? QByteArray() : QV4::CAscii85::Decode(digits);
+}
+
+std::string CXmlReadContext::Ascii85Digits(Node node)
+{
     CheckCancel();
     if (node == kNoNode) {
         return {};
@@ -601,14 +608,18 @@ QByteArray CXmlReadContext::ReadAscii85Text(Node node)
     if (QV4::CAscii85::CleanAscii(m_tree.TextBytes(node, scratch),
                                   *qvplatform::AsciiBytesOf(qvplatform::kCodePageWestern),
                                   digits)) {
-        return digits.empty() ? QByteArray() : QV4::CAscii85::Decode(digits);
+        return digits;
     }
     const QByteArray cleaned = QV4::CAscii85::Clean(m_tree.Text(node).toLatin1());
-    if (cleaned.isEmpty()) {
-        return {};
+    return std::string(cleaned.constData(), static_cast<size_t>(cleaned.size()));
+}
+
+CPictureDecodes& CXmlReadContext::PictureDecodes()
+{
+    if (!m_pictureDecodes) {
+        m_pictureDecodes = std::make_unique<CPictureDecodes>();
     }
-    return QV4::CAscii85::Decode(
-        std::string_view(cleaned.constData(), static_cast<size_t>(cleaned.size())));
+    return *m_pictureDecodes;
 }
 
 void CXmlReadContext::CheckCancel()
@@ -736,6 +747,9 @@ void CXmlReadContext::ReadTexts()
 void CXmlReadContext::ReadFiles()
 {
     ReadList<QV4::CUrl>(kTableFiles, "/qvml:chart/qvml:styles/qvml:files/qvml:fileInfo", {});
+    if (m_pictureDecodes) {
+        m_pictureDecodes->EndAdding();
+    }
 }
 
 void CXmlReadContext::ReadPhotos()

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -22,6 +23,8 @@ class XChSubChart;
 }  // namespace ywx
 
 namespace QVML {
+
+class CPictureDecodes;
 
 // What a read asks of the reader that runs it: whether to stop, and where messages for the user
 // go.
@@ -161,6 +164,10 @@ public:
     bool ReadBinary(Node node, QByteArray& out);
     // The element's raw text as Ascii85 bytes, without filter (pictures and printer settings).
     QByteArray ReadAscii85Text(Node node);
+    // The digits ReadAscii85Text decodes, cleaned; a cancel point.
+    std::string Ascii85Digits(Node node);
+    // Decodes the pictures of the file list on other threads while the read goes on.
+    CPictureDecodes& PictureDecodes();
 
     // Raises the cancel when the user asked to stop.
     void CheckCancel();
@@ -302,6 +309,8 @@ private:
     ywx::CProject* m_project;
     XReadMonitor* m_monitor;
     std::array<CInfoHolder, kTableCount> m_tables;
+    // Made with the first picture; its workers stop when the read ends.
+    std::unique_ptr<CPictureDecodes> m_pictureDecodes;
     std::unordered_map<std::string, SResolvedPath, SPathHash, std::equal_to<>> m_paths;
     ywx::XPtr<ywx::XChSubChart> m_rootSubChart;
     ywx::XPtr<ywx::XChScenario> m_scenario;

@@ -2,6 +2,8 @@
 #include <QFileInfo>
 #include <QUrl>
 #include <cmath>
+#include <string>
+#include <utility>
 
 #include "core/CProject.h"
 #include "storage/xml/CBck.h"
@@ -9,6 +11,7 @@
 #include "storage/xml/CUrl.h"
 #include "storage/xml/CXmlReadContext.h"
 #include "storage/xml/InfoAccess.h"
+#include "storage/xml/PictureDecodes.h"
 #include "styles/CPictureUrl.h"
 #include "styles/IPUPicture.h"
 #include "styles/StyleDefaults.h"
@@ -113,7 +116,23 @@ void CUrl::ReadInfo(QVML::CXmlReadContext& context)
         location = text;
         return;
     }
-    bytes = context.ReadAscii85Text(node);
+    // Embedded pictures are the bulk of a large chart's file: their digits decode on other
+    // threads while the read goes on, and the first use waits for the bytes.
+    bytes.clear();
+    pendingBytes.reset();
+    std::string digits = context.Ascii85Digits(node);
+    if (!digits.empty()) {
+        pendingBytes = context.PictureDecodes().Add(std::move(digits));
+    }
+}
+
+const QByteArray& CUrl::Bytes()
+{
+    if (pendingBytes) {
+        bytes = pendingBytes->TakeBytes();
+        pendingBytes.reset();
+    }
+    return bytes;
 }
 
 bool CUrl::GetPicture(CUrl* info, ywx::XPtr<ywx::XObj>& out, QVML::CXmlReadContext& context)
@@ -130,9 +149,9 @@ bool CUrl::GetPicture(CUrl* info, ywx::XPtr<ywx::XObj>& out, QVML::CXmlReadConte
         }
         ywx::XPtr<ywx::CPictureUrl> made;
         if (info->location.isEmpty()) {
-            if (!info->bytes.isEmpty()) {
-                store->CreateEmbedded(&made, info->format, static_cast<int32_t>(info->bytes.size()),
-                                      info->bytes.constData(), QString());
+            if (const QByteArray& bytes = info->Bytes(); !bytes.isEmpty()) {
+                store->CreateEmbedded(&made, info->format, static_cast<int32_t>(bytes.size()),
+                                      bytes.constData(), QString());
             }
         } else {
             MakeLinkedPicture(*store, info->location, context.BaseFolder(), made);

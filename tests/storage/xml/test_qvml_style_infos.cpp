@@ -403,11 +403,11 @@ TEST(QvmlPictureInfos, PhotoAndFileInfos)
     EXPECT_EQ(url->location, u"C:/Pics/Boss.BMP"_s);
     auto* converted = read->Info<QV4::CUrl>(QVML::kTableFiles, "Photo_2");
     EXPECT_EQ(converted->format, QV4::CUrl::kFormatBmp);
-    EXPECT_EQ(converted->bytes, QByteArray("convertedPNGDATA"));
+    EXPECT_EQ(converted->Bytes(), QByteArray("convertedPNGDATA"));
     auto* kept = read->Info<QV4::CUrl>(QVML::kTableFiles, "Photo_3");
     EXPECT_EQ(kept->format, QV4::CUrl::kFormatJpeg);
-    EXPECT_EQ(kept->bytes, QByteArray("JPEGDATA"));
-    EXPECT_EQ(read->Info<QV4::CUrl>(QVML::kTableFiles, "Photo_5")->bytes, longBytes);
+    EXPECT_EQ(kept->Bytes(), QByteArray("JPEGDATA"));
+    EXPECT_EQ(read->Info<QV4::CUrl>(QVML::kTableFiles, "Photo_5")->Bytes(), longBytes);
     auto* placed = read->Info<QV4::CPht>(QVML::kTablePhotos, "PhotoInfo_1");
     ASSERT_NE(placed, nullptr);
     EXPECT_TRUE(placed->NoAspectRatio());

@@ -278,7 +278,7 @@ TEST(XmlFileInfos, LinkedFilesWinOverBytes)
     EXPECT_TRUE(linked->bytes.isEmpty());
     auto* bytes = read->Info<QV4::CUrl>(kTableFiles, "b");
     EXPECT_EQ(bytes->format, 1);
-    EXPECT_EQ(bytes->bytes, QByteArray("abc"));
+    EXPECT_EQ(bytes->Bytes(), QByteArray("abc"));
     // Without a project no picture is made.
     ywx::XPtr<ywx::XObj> picture;
     EXPECT_FALSE(QV4::CUrl::GetPicture(bytes, picture, *read->context));
