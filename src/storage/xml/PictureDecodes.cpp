@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <system_error>
 
 #include "storage/xml/CAscii85.h"
 
@@ -71,7 +72,11 @@ std::shared_ptr<CPendingPicture> CPictureDecodes::Add(std::string digits)
         // A worker more while the queue grows longer than those there are can take.
         const size_t cores = std::max<size_t>(std::thread::hardware_concurrency(), 2) - 1;
         if (m_workers.size() < std::min(kMostWorkers, cores) && m_queue.size() > m_workers.size()) {
-            m_workers.emplace_back([this] { Work(); });
+            try {
+                m_workers.emplace_back([this] { Work(); });
+            } catch (const std::system_error&) {
+                // No thread to be had: the picture is decoded when it is asked for.
+            }
         }
     }
     m_wake.notify_one();
