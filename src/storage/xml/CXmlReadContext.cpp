@@ -151,6 +151,10 @@ void CXmlReadContext::Release(std::string_view path, bool content)
         m_keptReleases.emplace_back(std::string(path), content);
         return;
     }
+    if (m_speculationFailed) {
+        // The read is made again: nothing of the tree may go.
+        return;
+    }
     // Gathered first: the walk must not meet what is already given back.
     std::vector<Node> nodes;
     ForEachNode(kNoNode, path, [&nodes](Node node) { nodes.push_back(node); });

@@ -575,6 +575,10 @@ TEST(XmlParse, ASectionTakenAsTheLastWhileParsingIsCheckedOnceParsed)
         builder->EndElement();
         builder.reset();
         tree.EndStreaming(true);
+        // The read goes on after the parse ended, and gives back a section it has read: not
+        // when it is to be made again, which needs that section.
+        context.SetReleasableTree(&tree);
+        context.ReleaseContent("/qvml:chart/qvml:titles");
         EXPECT_EQ(context.WaitForWholeDocument(), !twice);
         EXPECT_EQ(context.SpeculationFailed(), twice);
         // A read made again walks the whole document.
@@ -582,7 +586,7 @@ TEST(XmlParse, ASectionTakenAsTheLastWhileParsingIsCheckedOnceParsed)
         titles = 0;
         again.ForEachNode(CXmlReadContext::kNoNode, "/qvml:chart/qvml:titles/qvml:title",
                           [&titles](CXmlReadContext::Node) { ++titles; });
-        EXPECT_EQ(titles, twice ? 2 : 1);
+        EXPECT_EQ(titles, twice ? 2 : 0);
         EXPECT_TRUE(again.WaitForWholeDocument());
     }
 }
