@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <exception>
+#include <memory>
 #include <new>
 #include <span>
 #include <system_error>
@@ -44,15 +45,43 @@ std::atomic<CReader::EParseWorker>& ParseWorkerSetting()
     return setting;
 }
 
+std::atomic<CReader::ETailParse>& TailParseSetting()
+{
+    static std::atomic<CReader::ETailParse> setting{CReader::ETailParse::kBySize};
+    return setting;
+}
+
 // How often a wait for the parse asks whether the user wants to stop.
 constexpr std::chrono::milliseconds kStopPoll{20};
 
 // Parses the document into a streamed tree on a thread of its own, emptying the pieces as the
-// parser takes them in. The thread ends before this does: told to stop if it still runs.
+// parser takes them in; with minTailBytes, also the part after the people on another (see
+// CChartTail). The threads end before this does: told to stop if they still run.
 class CParseWorker {
 public:
-    CParseWorker(std::span<QByteArray> pieces, CXmlTree& tree) : m_tree(tree)
+    static constexpr size_t kNoTail = SIZE_MAX;
+
+    CParseWorker(std::span<QByteArray> pieces, CXmlTree& tree, size_t minTailBytes) : m_tree(tree)
     {
+        size_t total = 0;
+        for (const QByteArray& piece : pieces) {
+            total += static_cast<size_t>(piece.size());
+        }
+        if (minTailBytes != kNoTail && m_tree.PlanTail(total)) {
+            m_tail = std::make_unique<CChartTail>(pieces, minTailBytes);
+            try {
+                m_tailThread = std::thread([this] {
+                    m_tail->Parse(m_tree, [this] {
+                        return m_stop.load(std::memory_order_relaxed) ||
+                               m_tailStop.load(std::memory_order_relaxed);
+                    });
+                });
+            } catch (const std::system_error&) {
+                // The whole parse builds the document alone.
+                m_tail.reset();
+                m_tree.EndTail(false);
+            }
+        }
         try {
             m_thread = std::thread([this, pieces] { Parse(pieces); });
         } catch (const std::system_error&) {
@@ -76,6 +105,9 @@ public:
         if (m_thread.joinable()) {
             m_thread.join();
         }
+        if (m_tailThread.joinable()) {
+            m_tailThread.join();
+        }
         if (m_failure) {
             std::rethrow_exception(std::exchange(m_failure, nullptr));
         }
@@ -83,9 +115,12 @@ public:
     }
     void Stop()
     {
+        m_stop.store(true, std::memory_order_relaxed);
         if (m_thread.joinable()) {
-            m_stop.store(true, std::memory_order_relaxed);
             m_thread.join();
+        }
+        if (m_tailThread.joinable()) {
+            m_tailThread.join();
         }
     }
 
@@ -94,15 +129,25 @@ private:
     {
         try {
             m_result = ParseChartXmlReleasing(
-                pieces, &m_tree, [this] { return m_stop.load(std::memory_order_relaxed); });
+                pieces, &m_tree, [this] { return m_stop.load(std::memory_order_relaxed); },
+                m_tail.get());
         } catch (...) {
             m_failure = std::current_exception();
+        }
+        // The tail ends first, so that all of it is set once a reader learns the parse ended.
+        if (m_tail) {
+            m_tailStop.store(true, std::memory_order_relaxed);
+            m_tree.WaitForTail();
         }
         m_tree.EndStreaming(!m_failure && m_result.outcome == EParseOutcome::kChart);
     }
 
     CXmlTree& m_tree;
     std::atomic<bool> m_stop{false};
+    // The whole parse has ended: a tail still parsed is of no use.
+    std::atomic<bool> m_tailStop{false};
+    std::unique_ptr<CChartTail> m_tail;
+    std::thread m_tailThread;
     SParseResult m_result;
     std::exception_ptr m_failure;
     std::thread m_thread;
@@ -113,6 +158,11 @@ private:
 CReader::EParseWorker CReader::SetParseWorker(EParseWorker use)
 {
     return ParseWorkerSetting().exchange(use);
+}
+
+CReader::ETailParse CReader::SetTailParse(ETailParse use)
+{
+    return TailParseSetting().exchange(use);
 }
 
 ChartContentReader SetChartContentReader(ChartContentReader reader)
@@ -235,8 +285,12 @@ int32_t CReader::ReadWhileParsing(ywx::CProject& project)
 {
     CXmlTree tree;
     tree.BeginStreaming();
-    // Declared after the tree: the thread that builds it ends before it goes.
-    CParseWorker worker(m_source, tree);
+    const ETailParse tail = TailParseSetting().load();
+    const size_t minTailBytes = tail == ETailParse::kAlways   ? 0
+                                : tail == ETailParse::kBySize ? size_t{kTailParseMinSize}
+                                                              : CParseWorker::kNoTail;
+    // Declared after the tree: the threads that build it end before it goes.
+    CParseWorker worker(m_source, tree, minTailBytes);
     const auto stopRequested = [this] { return StopRequested(); };
     if (!tree.WaitUntilReadable()) {
         // Nothing of the document may be read: the parse says why, as it would have at once.

@@ -56,6 +56,15 @@ public:
     // For all reads from now on; answers the setting before.
     static EParseWorker SetParseWorker(EParseWorker use);
 
+    // A read that parses on a thread of its own also parses the part of the document after its
+    // people (its titles, layouts and styles) on a third thread (see CChartTail) when that
+    // part is at least this large: the read, which starts with the styles, then starts at once
+    // rather than once the people are parsed. Smaller parts are parsed soon enough anyway.
+    static constexpr int64_t kTailParseMinSize = int64_t{4} << 20;
+    // When that part is parsed apart: kBySize as above, kAlways whatever its size.
+    enum class ETailParse { kBySize, kAlways, kNever };
+    static ETailParse SetTailParse(ETailParse use);
+
     // baseFolder: the chart's own folder, for pictures it names by relative paths.
     CReader(ywx::XReadFilter& source, const QString& baseFolder);
 

@@ -152,6 +152,10 @@ void CXmlReadContext::Release(std::string_view path, bool content)
         m_keptReleases.emplace_back(std::string(path), content);
         return;
     }
+    if (m_speculationFailed) {
+        // The read is made again: nothing of the tree may go.
+        return;
+    }
     // Gathered first: the walk must not meet what is already given back.
     std::vector<Node> nodes;
     ForEachNode(kNoNode, path, [&nodes](Node node) { nodes.push_back(node); });
@@ -188,12 +192,65 @@ void CXmlReadContext::AssumeLast(CXmlTree::NameId name, Node after)
     m_assumptions.push_back(SAssumption{name, after});
 }
 
+CXmlReadContext::Node CXmlReadContext::SectionAfter(Node after, CXmlTree::NameId name,
+                                                    bool waitForParse)
+{
+    const Node root = m_tree.Root();
+    Node current = after;
+    for (;;) {
+        Node next = kNoNode;
+        const bool known = current == kNoNode ? m_tree.TryFirstChild(root, next)
+                                              : m_tree.TryNextSibling(current, next);
+        if (!known) {
+            // The tail's own links are set in order as it is parsed: only the sections the
+            // whole parse builds lead to the tail.
+            if (current == kNoNode || !m_tree.InTail(current)) {
+                const Node tailRoot = m_tree.TailRoot();
+                const Node section =
+                    tailRoot == kNoNode ? kNoNode : m_tree.FirstChildNamed(tailRoot, name);
+                if (section != kNoNode) {
+                    m_tailAssumptions.push_back(STailAssumption{name, current, section});
+                    return section;
+                }
+            }
+            if (!waitForParse) {
+                AssumeLast(name, current);
+                return kNoNode;
+            }
+            next = current == kNoNode ? m_tree.FirstChild(root) : m_tree.NextSibling(current);
+        }
+        if (next == kNoNode || m_tree.NameOf(next) == name) {
+            return next;
+        }
+        current = next;
+    }
+}
+
 void CXmlReadContext::Settle()
 {
     if (!m_speculating) {
         return;
     }
     m_speculating = false;
+    if (!m_tailAssumptions.empty()) {
+        // Sections of a tail that was given up are no part of the document.
+        if (!m_tree.TailJoined()) {
+            m_speculationFailed = true;
+        }
+        for (const STailAssumption& assumption : m_tailAssumptions) {
+            if (m_speculationFailed) {
+                break;
+            }
+            Node node = assumption.after == kNoNode ? m_tree.FirstChild(m_tree.Root())
+                                                    : m_tree.NextSibling(assumption.after);
+            while (node != kNoNode && node != assumption.section &&
+                   m_tree.NameOf(node) != assumption.name) {
+                node = m_tree.NextSibling(node);
+            }
+            m_speculationFailed = node != assumption.section;
+        }
+        m_tailAssumptions.clear();
+    }
     for (const SAssumption& assumption : m_assumptions) {
         for (Node node = m_tree.NextSibling(assumption.after); node != kNoNode;
              node = m_tree.NextSibling(node)) {
@@ -255,7 +312,10 @@ CXmlReadContext::Node CXmlReadContext::CPathWalk::Next()
     if (!m_started) {
         m_started = true;
         m_depth = m_first;
-        m_at[m_depth] = m_tree.FirstChildNamed(m_base, m_steps[m_depth].name);
+        // The sections, the document element's children, may be taken from the tree's tail.
+        m_at[m_depth] = m_depth == 1 && m_owner && m_owner->Speculating()
+                            ? m_owner->SectionAfter(kNoNode, m_steps[m_depth].name, true)
+                            : m_tree.FirstChildNamed(m_base, m_steps[m_depth].name);
     } else {
         m_at[m_depth] = NextAt(m_depth);
     }
@@ -284,18 +344,7 @@ CXmlReadContext::Node CXmlReadContext::CPathWalk::NextAt(size_t depth)
     if (depth != 1 || !m_owner || !m_owner->Speculating()) {
         return m_tree.NextSiblingNamed(m_at[depth], name);
     }
-    Node current = m_at[depth];
-    for (;;) {
-        Node next = kNoNode;
-        if (!m_tree.TryNextSibling(current, next)) {
-            m_owner->AssumeLast(name, current);
-            return kNoNode;
-        }
-        if (next == kNoNode || m_tree.NameOf(next) == name) {
-            return next;
-        }
-        current = next;
-    }
+    return m_owner->SectionAfter(m_at[depth], name, false);
 }
 
 bool CXmlReadContext::SelectFirst(Node node, std::string_view path, Node& element,

@@ -257,6 +257,12 @@ private:
     bool Speculating() const { return m_speculating; }
     // A walk took the section after which no other of the name was parsed yet as the last.
     void AssumeLast(CXmlTree::NameId name, Node after);
+    // The next section of the name after the one given (after the first with kNoNode), for a
+    // walk while speculating. Where the parse has not got past a section yet, a section of the
+    // name in the tree's tail (see CXmlTree::PlanTail) is taken as the next, which the context
+    // checks once the parse has ended; without one, the walk waits for the parse when
+    // waitForParse, else takes the section as the last of its name.
+    Node SectionAfter(Node after, CXmlTree::NameId name, bool waitForParse);
     // Once the parse has ended: checks what was assumed, and gives back what was kept.
     void Settle();
     // The value ReadAttr gives, for the number parsers: an attribute that is short ASCII, as
@@ -302,6 +308,14 @@ private:
         Node after;
     };
     std::vector<SAssumption> m_assumptions;
+    // A section of the tail taken as the next of its name after a section (after none: the
+    // first): the tail must be joined, with no section of the name between the two.
+    struct STailAssumption {
+        CXmlTree::NameId name;
+        Node after;
+        Node section;
+    };
+    std::vector<STailAssumption> m_tailAssumptions;
     // Sections given back while speculating: the path, and whether the elements go too.
     std::vector<std::pair<std::string, bool>> m_keptReleases;
     // The same tree where the reader owns it and lets sections' texts go; null otherwise.

@@ -260,10 +260,15 @@ std::string_view CXmlTree::TextBytes(NodeIndex node, std::string& scratch) const
 
 void CXmlTree::ReleaseTexts(NodeIndex element)
 {
-    if (element >= m_nodes.size()) {
+    if (!m_nodes.Contains(element)) {
         return;
     }
     const NodeIndex last = LastOfSubtree(element);
+    // The nodes of a subtree are one stretch only within one part of the tree: the document
+    // element of a tree whose tail was joined is the one element that spans both.
+    if (InTail(element) != InTail(last)) {
+        return;
+    }
     // Texts were added in document order too, so the subtree's are one stretch of the arena.
     uint64_t begin = UINT64_MAX;
     uint64_t end = 0;
@@ -307,12 +312,15 @@ CXmlTree::NodeIndex CXmlTree::LastOfSubtree(NodeIndex element) const
 
 void CXmlTree::ReleaseContent(NodeIndex element)
 {
-    if (element >= m_nodes.size() || m_nodes[element].name == kTextName ||
+    if (!m_nodes.Contains(element) || m_nodes[element].name == kTextName ||
         FirstChild(element) == kNoNode) {
         ReleaseTexts(element);
         return;
     }
     const NodeIndex last = LastOfSubtree(element);
+    if (InTail(element) != InTail(last)) {
+        return;
+    }
     // The attributes of the elements below, which also follow in document order.
     uint32_t attributesBegin = UINT32_MAX;
     uint32_t attributesEnd = 0;
@@ -378,6 +386,106 @@ void CXmlTree::EndStreaming(bool whole)
         const std::lock_guard<std::mutex> lock(m_stream->mutex);
         m_stream->ended = true;
         m_stream->whole = whole;
+        // A tail the whole document's builder never joined is not part of the tree.
+        m_stream->tailDecided = true;
+    }
+    m_stream->changed.notify_all();
+}
+
+bool CXmlTree::PlanTail(size_t expectedTextBytes)
+{
+    if (!m_stream || m_nodes.Fixed()) {
+        return false;
+    }
+    // Each part is given the room of the whole document (a tail is at most that), the tail's
+    // numbered after the first part's: both must stay below the tree's 32-bit numbers.
+    const size_t bytes = expectedTextBytes;
+    const size_t textBlocks = ((6 * bytes) >> kTextBlockShift) + 4;
+    constexpr size_t kNumberRoom = UINT32_MAX - 2;
+    if (2 * (textBlocks << kTextBlockShift) >= kNumberRoom ||
+        2 * ((((bytes + 2) >> kNodeBlockShift) + 1) << kNodeBlockShift) >= kNumberRoom) {
+        return false;
+    }
+    m_nodes.FixRoom(bytes + 2, bytes + 2);
+    m_attributes.FixRoom(bytes / 4 + 2, bytes / 4 + 2);
+    m_text.FixRoom(textBlocks, textBlocks);
+    return true;
+}
+
+void CXmlTree::EndTail(bool whole)
+{
+    if (!m_stream) {
+        return;
+    }
+    m_nodes.DropTailSpare();
+    m_attributes.DropTailSpare();
+    m_text.DropTailSpare();
+    {
+        const std::lock_guard<std::mutex> lock(m_stream->mutex);
+        m_stream->tailEnded = true;
+        m_stream->tailWhole = whole;
+    }
+    m_stream->changed.notify_all();
+}
+
+bool CXmlTree::WaitForTail() const
+{
+    if (!m_stream || !TailPlanned()) {
+        return false;
+    }
+    std::unique_lock<std::mutex> lock(m_stream->mutex);
+    m_stream->changed.wait(lock, [this] { return m_stream->tailEnded; });
+    return m_stream->tailWhole;
+}
+
+CXmlTree::NodeIndex CXmlTree::TailRoot() const
+{
+    if (!m_stream || !TailPlanned()) {
+        return kNoNode;
+    }
+    std::unique_lock<std::mutex> lock(m_stream->mutex);
+    m_stream->changed.wait(lock, [this] {
+        return m_stream->tailRoot != kNoNode || m_stream->tailEnded || m_stream->tailDecided;
+    });
+    return m_stream->tailDecided && !m_stream->tailJoined ? kNoNode : m_stream->tailRoot;
+}
+
+bool CXmlTree::TailJoined() const
+{
+    if (!m_stream || !TailPlanned()) {
+        return false;
+    }
+    std::unique_lock<std::mutex> lock(m_stream->mutex);
+    m_stream->changed.wait(lock, [this] { return m_stream->tailDecided; });
+    return m_stream->tailJoined;
+}
+
+uint32_t CXmlTree::TailLine(uint32_t line) const
+{
+    if (line == 0 || !TailJoined()) {
+        return 0;
+    }
+    const int64_t shifted = int64_t{line} + m_stream->tailLineShift;
+    return shifted > 0 && shifted < int64_t{UINT32_MAX} ? static_cast<uint32_t>(shifted) : 0;
+}
+
+void CXmlTree::GiveUpTail()
+{
+    if (m_stream && TailPlanned()) {
+        DecideTail(false, 0);
+    }
+}
+
+void CXmlTree::DecideTail(bool joined, int64_t lineShift)
+{
+    {
+        const std::lock_guard<std::mutex> lock(m_stream->mutex);
+        if (m_stream->tailDecided) {
+            return;
+        }
+        m_stream->tailDecided = true;
+        m_stream->tailJoined = joined;
+        m_stream->tailLineShift = lineShift;
     }
     m_stream->changed.notify_all();
 }
@@ -425,10 +533,15 @@ CXmlTree::NodeIndex CXmlTree::WaitForLink(const NodeIndex& link) const
     return value == kPending ? kNoNode : value;
 }
 
-CXmlTree::CBuilder::CBuilder(CXmlTree& tree, size_t expectedTextBytes, bool keepBlankTexts)
-    : m_tree(tree), m_keepBlankTexts(keepBlankTexts)
+CXmlTree::CBuilder::CBuilder(CXmlTree& tree, size_t expectedTextBytes, bool keepBlankTexts,
+                             bool tail)
+    : m_tree(tree), m_keepBlankTexts(keepBlankTexts), m_tail(tail && tree.TailPlanned())
 {
-    if (m_tree.m_stream) {
+    if (tail && !m_tail) {
+        throw std::logic_error("no tail planned");
+    }
+    // A tree with a tail planned has its room set already.
+    if (m_tree.m_stream && !m_tree.m_nodes.Fixed()) {
         // A reader may walk the tree while it grows: its lists of blocks are made once, for
         // the most a document of this size can hold. An element takes three characters or
         // more and brings at most two texts (before its end and after it), and an attribute
@@ -490,8 +603,8 @@ CXmlTree::NameId CXmlTree::CBuilder::Intern(std::string_view uri, std::string_vi
 
 CXmlTree::NodeIndex CXmlTree::CBuilder::Append(const SNode& node, bool linkNow)
 {
-    const NodeIndex index = CheckedSize(m_tree.m_nodes.size());
-    m_tree.m_nodes.push_back(node);
+    const NodeIndex index =
+        CheckedSize(m_tail ? m_tree.m_nodes.PushTail(node) : m_tree.m_nodes.push_back(node));
     if (!m_open.empty()) {
         SOpen& parent = m_open.back();
         NodeIndex& link = parent.lastChild == kNoNode
@@ -540,7 +653,8 @@ void CXmlTree::CBuilder::FlushText()
     }
     if (!blank && !m_open.empty()) {
         const uint32_t length = CheckedSize(m_pending.size());
-        const uint32_t offset = m_tree.m_text.Append(m_pending);
+        const uint32_t offset =
+            m_tail ? m_tree.m_text.AppendTail(m_pending) : m_tree.m_text.Append(m_pending);
         Append(SNode{kTextName, kNoNode, kPending, offset, length, 0}, true);
     }
     m_pending.clear();
@@ -551,9 +665,47 @@ void CXmlTree::CBuilder::StartElement(std::string_view uri, std::string_view loc
     LinkPending();
     FlushText();
     const NameId name = Intern(uri, local);
-    const uint32_t firstAttribute = CheckedSize(m_tree.m_attributes.size());
+    const uint32_t firstAttribute = CheckedSize(m_tree.m_attributes.NextIndex(m_tail));
+    const bool root = m_open.empty();
     const NodeIndex index = Append(SNode{name, kPending, kPending, firstAttribute, 0, line}, false);
     m_open.push_back(SOpen{index, kNoNode});
+    if (m_tail && root && m_tree.m_stream) {
+        {
+            const std::lock_guard<std::mutex> lock(m_tree.m_stream->mutex);
+            if (m_tree.m_stream->tailRoot == kNoNode) {
+                m_tree.m_stream->tailRoot = index;
+            }
+        }
+        m_tree.m_stream->changed.notify_all();
+    }
+}
+
+void CXmlTree::CBuilder::JoinTail(int64_t lineShift)
+{
+    LinkPending();
+    FlushText();
+    if (m_tail || m_open.size() != 1 || !m_tree.m_stream) {
+        return;
+    }
+    NodeIndex tailRoot = kNoNode;
+    {
+        const std::lock_guard<std::mutex> lock(m_tree.m_stream->mutex);
+        tailRoot = m_tree.m_stream->tailRoot;
+    }
+    if (tailRoot == kNoNode) {
+        return;
+    }
+    // The tail's builder has ended: its links are all set.
+    const NodeIndex first = LoadLink(m_tree.m_nodes[tailRoot].firstChild);
+    const SOpen root = m_open.back();
+    m_open.clear();
+    if (root.lastChild == kNoNode) {
+        StoreLink(m_tree.m_nodes[root.element].firstChild, first);
+    } else {
+        StoreLink(m_tree.m_nodes[root.lastChild].nextSibling, first);
+    }
+    StoreLink(m_tree.m_nodes[root.element].nextSibling, kNoNode);
+    m_tree.DecideTail(true, lineShift);
 }
 
 void CXmlTree::CBuilder::AddAttribute(std::string_view uri, std::string_view local,
@@ -564,8 +716,13 @@ void CXmlTree::CBuilder::AddAttribute(std::string_view uri, std::string_view loc
     }
     const NameId name = Intern(uri, local);
     const uint32_t length = CheckedSize(value.size());
-    const uint32_t offset = m_tree.m_text.Append(value);
-    m_tree.m_attributes.push_back(SAttribute{name, offset, length});
+    if (m_tail) {
+        const uint32_t offset = m_tree.m_text.AppendTail(value);
+        m_tree.m_attributes.PushTail(SAttribute{name, offset, length});
+    } else {
+        const uint32_t offset = m_tree.m_text.Append(value);
+        m_tree.m_attributes.push_back(SAttribute{name, offset, length});
+    }
     ++m_tree.m_nodes[m_open.back().element].count;
 }
 

@@ -56,16 +56,26 @@ public:
     NameId NameOf(NodeIndex node) const { return m_nodes[node].name; }
     NodeIndex FirstChild(NodeIndex node) const { return Link(m_nodes[node].firstChild); }
     NodeIndex NextSibling(NodeIndex node) const { return Link(m_nodes[node].nextSibling); }
-    // The next sibling without waiting: false while the builder has not set it yet.
+    // The next sibling, or first child, without waiting: false while the builder has not set
+    // it yet.
     bool TryNextSibling(NodeIndex node, NodeIndex& next) const
     {
         next = LoadLink(m_nodes[node].nextSibling);
         return next != kPending;
     }
-    // The line of the document the element starts on (0 when not known), for messages.
+    bool TryFirstChild(NodeIndex node, NodeIndex& child) const
+    {
+        child = LoadLink(m_nodes[node].firstChild);
+        return child != kPending;
+    }
+    // The line of the document the element starts on (0 when not known), for messages. For a
+    // node of the tail (see PlanTail), waits until the tail is joined or given up.
     uint32_t LineOf(NodeIndex node) const
     {
-        return node < m_nodes.size() && m_nodes.Holds(node) ? m_nodes[node].line : 0;
+        if (!m_nodes.Contains(node) || !m_nodes.Holds(node)) {
+            return 0;
+        }
+        return node < m_nodes.TailBase() ? m_nodes[node].line : TailLine(m_nodes[node].line);
     }
     // The first element child with the name, or the next element sibling with it.
     NodeIndex FirstChildNamed(NodeIndex node, NameId name) const;
@@ -142,6 +152,33 @@ public:
     // is not streamed).
     bool EndedWhole() const;
 
+    // A streamed tree may be built by two builders at once: one for the whole document, and
+    // one for its tail, the part after some section right below the document element, parsed
+    // as a document of its own (its document element standing in for the real one). The tail
+    // is built in a part of the tree of its own, and its nodes are reached from its own
+    // document element (TailRoot) until the builder of the whole document reaches the point
+    // where the tail starts: it then joins the tail's sections to those it built (see
+    // CBuilder::JoinTail) and builds nothing more, or gives the tail up and builds on.
+    //
+    // PlanTail, after BeginStreaming and before either builder is made, sets the room for a
+    // document of the size; false, with no tail planned, when the tree's numbering cannot hold
+    // both parts. The tail builder's thread calls EndTail once it has added all it will,
+    // whether its parse found it whole or not (and also when it found no tail to parse).
+    bool PlanTail(size_t expectedTextBytes);
+    bool TailPlanned() const { return m_nodes.TailBase() != SIZE_MAX; }
+    void EndTail(bool whole);
+    // Waits until the tail has ended; whether it was parsed whole.
+    bool WaitForTail() const;
+    // The tail's document element, waiting until its builder has made it; kNoNode when no tail
+    // was planned or made, or once the tail is given up.
+    NodeIndex TailRoot() const;
+    bool InTail(NodeIndex node) const { return node >= m_nodes.TailBase(); }
+    // Waits until the tail is joined or given up (at the latest when the streaming ends);
+    // whether it was joined.
+    bool TailJoined() const;
+    // Gives the tail up, unless it was joined already: the whole document's builder goes on.
+    void GiveUpTail();
+
     // Building, in document order; used by the parser.
     class CBuilder;
 
@@ -160,6 +197,15 @@ private:
         bool readable = false;
         bool ended = false;
         bool whole = false;
+        // The tail (see PlanTail): its document element once made, whether its builder has
+        // ended and found it whole, and whether it was joined or given up, with what its lines
+        // are moved by when joined.
+        NodeIndex tailRoot = kNoNode;
+        bool tailEnded = false;
+        bool tailWhole = false;
+        bool tailDecided = false;
+        bool tailJoined = false;
+        int64_t tailLineShift = 0;
     };
 
     // An element (first attribute and count) or a text (offset and length in the arena).
@@ -194,24 +240,38 @@ private:
             GiveAll();
             m_blocks = std::exchange(other.m_blocks, {});
             m_capacity = std::exchange(other.m_capacity, 0);
+            m_headBlocks = std::exchange(other.m_headBlocks, 0);
             m_fixed = std::exchange(other.m_fixed, false);
             m_regions = std::move(other.m_regions);
+            m_tailRegions = std::move(other.m_tailRegions);
+            m_tailBase = std::exchange(other.m_tailBase, kNoTail);
             m_size.store(other.m_size.exchange(0, std::memory_order_relaxed),
                          std::memory_order_relaxed);
+            m_tailSize.store(other.m_tailSize.exchange(0, std::memory_order_relaxed),
+                             std::memory_order_relaxed);
             return *this;
         }
 
         // Sets the number of entries the list may ever hold, before any is added: its list of
         // blocks then never moves, so that another thread may read the entries already added
         // while more are added. Adding beyond the room is refused as too large. Its blocks are
-        // then cut from regions of their own (see CBlockRegions).
-        void FixRoom(size_t entries)
+        // then cut from regions of their own (see CBlockRegions). With tailEntries, a second
+        // part of the list follows the first at TailBase, filled by PushTail (on a thread of
+        // its own if need be) from regions of its own.
+        void FixRoom(size_t entries, size_t tailEntries = 0)
         {
-            m_capacity = (entries >> Shift) + 1;
+            m_headBlocks = (entries >> Shift) + 1;
+            const size_t tailBlocks = tailEntries > 0 ? (tailEntries >> Shift) + 1 : 0;
+            m_capacity = m_headBlocks + tailBlocks;
             m_blocks.reset(new T*[m_capacity]());
             m_fixed = true;
             m_regions = std::make_unique<CBlockRegions>(kRegionBytes);
+            if (tailBlocks > 0) {
+                m_tailRegions = std::make_unique<CBlockRegions>(kRegionBytes);
+                m_tailBase = m_headBlocks << Shift;
+            }
         }
+        bool Fixed() const { return m_fixed; }
 
         // Unmaps the region mapped ahead for more blocks: none will be added.
         void DropSpare()
@@ -220,27 +280,45 @@ private:
                 m_regions->DropSpare();
             }
         }
+        // The same for the second part.
+        void DropTailSpare()
+        {
+            if (m_tailRegions) {
+                m_tailRegions->DropSpare();
+            }
+        }
 
         T& operator[](uint32_t index) { return m_blocks[index >> Shift][index & (kPerBlock - 1)]; }
         const T& operator[](uint32_t index) const
         {
             return m_blocks[index >> Shift][index & (kPerBlock - 1)];
         }
+        // The entries of the first part.
         size_t size() const { return m_size.load(std::memory_order_relaxed); }
         bool empty() const { return size() == 0; }
+        // Where the second part starts; beyond every index without one.
+        size_t TailBase() const { return m_tailBase; }
+        size_t TailSize() const { return m_tailSize.load(std::memory_order_relaxed); }
+        // Whether the index names an entry added to either part.
+        bool Contains(size_t index) const
+        {
+            return index < size() || (index >= m_tailBase && index - m_tailBase < TailSize());
+        }
         // Whether the block of the index is still held (see Release).
         bool Holds(uint32_t index) const { return m_blocks[index >> Shift] != nullptr; }
-        // Gives back every block whose entries all lie within [begin, end), end at most the
-        // size: such a block is full, and later entries go to blocks after it.
+        // Gives back every block whose entries all lie within [begin, end), a range within one
+        // part that ends at most at its size: such a block is full, and later entries go to
+        // blocks after it.
         void Release(uint32_t begin, uint32_t end)
         {
             for (size_t block = (size_t{begin} + kPerBlock - 1) >> Shift;
                  ((block + 1) << Shift) <= end; ++block) {
-                Give(m_blocks[block]);
+                Give(block);
                 m_blocks[block] = nullptr;
             }
         }
-        void push_back(const T& value)
+        // Adds to the first part; answers the entry's index.
+        size_t push_back(const T& value)
         {
             const size_t size = m_size.load(std::memory_order_relaxed);
             const size_t block = size >> Shift;
@@ -252,7 +330,27 @@ private:
             }
             m_blocks[block][size & (kPerBlock - 1)] = value;
             m_size.store(size + 1, std::memory_order_relaxed);
+            return size;
         }
+        // Adds to the second part; answers the entry's index.
+        size_t PushTail(const T& value)
+        {
+            const size_t size = m_tailSize.load(std::memory_order_relaxed);
+            const size_t index = m_tailBase + size;
+            const size_t block = index >> Shift;
+            if ((index & (kPerBlock - 1)) == 0) {
+                if (block >= m_capacity) {
+                    throw std::length_error("document too large");
+                }
+                m_blocks[block] =
+                    reinterpret_cast<T*>(TakeBlockMemory(m_tailRegions.get(), kBlockBytes));
+            }
+            m_blocks[block][index & (kPerBlock - 1)] = value;
+            m_tailSize.store(size + 1, std::memory_order_relaxed);
+            return index;
+        }
+        // The index the next entry of the part gets.
+        size_t NextIndex(bool tail) const { return tail ? m_tailBase + TailSize() : size(); }
         size_t MemoryBytes() const
         {
             size_t held = 0;
@@ -260,13 +358,28 @@ private:
             for (size_t block = 0; block < blocks; ++block) {
                 held += m_blocks[block] ? 1 : 0;
             }
+            if (m_tailBase != kNoTail) {
+                const size_t end = (m_tailBase + TailSize() + kPerBlock - 1) >> Shift;
+                for (size_t block = m_tailBase >> Shift; block < end; ++block) {
+                    held += m_blocks[block] ? 1 : 0;
+                }
+            }
             return held * kPerBlock * sizeof(T) + m_capacity * sizeof(void*);
         }
 
     private:
+        static constexpr size_t kNoTail = SIZE_MAX;
+
         void Reserve(size_t blocks)
         {
-            GrowBlockList(m_blocks, m_capacity, m_capacity, blocks, m_fixed);
+            if (m_fixed) {
+                if (blocks > m_headBlocks) {
+                    throw std::length_error("document too large");
+                }
+                return;
+            }
+            GrowBlockList(m_blocks, m_capacity, m_capacity, blocks, false);
+            m_headBlocks = m_capacity;
         }
 
         static constexpr size_t kBlockBytes = kPerBlock * sizeof(T);
@@ -275,28 +388,36 @@ private:
         static_assert(kRegionBytes % kBlockBytes == 0);
         static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
 
-        void Give(T* block) noexcept
+        void Give(size_t block) noexcept
         {
-            GiveBlockMemory(m_regions.get(), reinterpret_cast<char*>(block));
+            CBlockRegions* regions =
+                m_tailRegions && block >= m_headBlocks ? m_tailRegions.get() : m_regions.get();
+            GiveBlockMemory(regions, reinterpret_cast<char*>(m_blocks[block]));
         }
         void GiveAll() noexcept
         {
             for (size_t i = 0; i < m_capacity; ++i) {
-                Give(m_blocks[i]);
+                Give(i);
             }
             m_blocks.reset();
             m_capacity = 0;
+            m_headBlocks = 0;
         }
 
         // Read with every entry, by the builder's thread and a reader's alike.
         std::unique_ptr<T*[]> m_blocks;
         size_t m_capacity = 0;
+        // The blocks of the first part.
+        size_t m_headBlocks = 0;
         bool m_fixed = false;
         std::unique_ptr<CBlockRegions> m_regions;
+        std::unique_ptr<CBlockRegions> m_tailRegions;
+        size_t m_tailBase = kNoTail;
         // Written with every entry added, so kept on a cache line of its own: sharing one with
-        // the blocks would have a reader on another thread fetch it back at every entry it reads.
-        // Read by such a reader only for bounds.
+        // the blocks would have a reader on another thread fetch it back at every entry it
+        // reads. Read by such a reader only for bounds.
         alignas(kCacheLine) std::atomic<size_t> m_size{0};
+        alignas(kCacheLine) std::atomic<size_t> m_tailSize{0};
     };
 
     static constexpr unsigned kNodeBlockShift = 12;       // 96 KB of nodes
@@ -318,6 +439,10 @@ private:
         std::atomic_ref<NodeIndex>(link).store(value, std::memory_order_release);
     }
     NodeIndex WaitForLink(const NodeIndex& link) const;
+    // The line of the document a line of the tail's own document is.
+    uint32_t TailLine(uint32_t line) const;
+    // Sets the tail joined or given up, once.
+    void DecideTail(bool joined, int64_t lineShift);
     // The parts of a name; null for an id the tree never gave.
     const SNameParts* PartsOf(NameId name) const;
     // Gives the name an id, or answers the one it has (under the stream's lock when streamed).
@@ -347,7 +472,9 @@ private:
 // are read without insignificant white space, unless the builder is told to keep them.
 class CXmlTree::CBuilder {
 public:
-    explicit CBuilder(CXmlTree& tree, size_t expectedTextBytes, bool keepBlankTexts = false);
+    // tail: the builder of the tree's tail (see PlanTail), on a thread of its own.
+    explicit CBuilder(CXmlTree& tree, size_t expectedTextBytes, bool keepBlankTexts = false,
+                      bool tail = false);
 
     // Ends the links still open: a document cut short reads as if its open elements ended
     // where it did.
@@ -366,6 +493,11 @@ public:
     // For a streamed tree: shows a waiting reader what was added so far; readable is -1 while
     // the document element is not judged yet, else whether it may be read.
     void Publish(int readable = -1);
+    // For the builder of the whole document, right after the section after which the tail
+    // starts has ended, once the tail ended whole: the tail's sections follow that section,
+    // and this builder adds nothing more. lineShift: what a line of the tail's own document
+    // is to be moved by to be the line of the document.
+    void JoinTail(int64_t lineShift);
 
 private:
     NameId Intern(std::string_view uri, std::string_view local);
@@ -380,6 +512,7 @@ private:
 
     CXmlTree& m_tree;
     bool m_keepBlankTexts;
+    bool m_tail;
     // For each open element its index and its last child so far.
     struct SOpen {
         NodeIndex element;

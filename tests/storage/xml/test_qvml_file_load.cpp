@@ -362,9 +362,15 @@ struct SReadOutcome {
 
 class QvmlParseWorker : public QvmlFileLoad {
 protected:
-    SReadOutcome ReadWith(QVML::CReader::EParseWorker use, const QString& path)
+    SReadOutcome ReadWith(QVML::CReader::EParseWorker use, const QString& path,
+                          QVML::CReader::ETailParse tail = QVML::CReader::ETailParse::kNever)
     {
         const CParseWorkerScope scope(use);
+        const QVML::CReader::ETailParse oldTail = QVML::CReader::SetTailParse(tail);
+        struct SRestoreTail {
+            QVML::CReader::ETailParse old;
+            ~SRestoreTail() { QVML::CReader::SetTailParse(old); }
+        } restoreTail{oldTail};
         m_project = ywx::XPtr<ywx::CProject>(new ywx::CProject(m_host.Get()));
         m_project->Attach();
         m_host->m_readMessages.clear();
@@ -387,21 +393,27 @@ protected:
         out.keptPath = FilePath() == path;
         return out;
     }
-    // The read parsed first and the read parsed meanwhile, which must agree.
+    // The read parsed first and the reads parsed meanwhile, with the part after the people
+    // parsed apart or not, which must agree.
     void ExpectTheSameBothWays(const std::string& text, bool succeeds)
     {
         const QString path = Write(text);
         const SReadOutcome first = ReadWith(QVML::CReader::EParseWorker::kNever, path);
         EXPECT_EQ(ywx::IsFileSuccess(first.result), succeeds) << first.result;
-        const SReadOutcome meanwhile = ReadWith(QVML::CReader::EParseWorker::kAlways, path);
-        EXPECT_EQ(meanwhile.result, first.result);
-        EXPECT_EQ(meanwhile.shown, first.shown);
-        EXPECT_EQ(meanwhile.boxes.size(), first.boxes.size());
-        EXPECT_TRUE(meanwhile == first);
-        if (!succeeds) {
-            // Nothing of a broken document stays, however far its reading got.
-            EXPECT_EQ(CountBoxes(), 0u);
-            EXPECT_FALSE(meanwhile.keptPath);
+        for (const QVML::CReader::ETailParse tail :
+             {QVML::CReader::ETailParse::kNever, QVML::CReader::ETailParse::kAlways}) {
+            SCOPED_TRACE(tail == QVML::CReader::ETailParse::kAlways ? "tail apart" : "whole");
+            const SReadOutcome meanwhile =
+                ReadWith(QVML::CReader::EParseWorker::kAlways, path, tail);
+            EXPECT_EQ(meanwhile.result, first.result);
+            EXPECT_EQ(meanwhile.shown, first.shown);
+            EXPECT_EQ(meanwhile.boxes.size(), first.boxes.size());
+            EXPECT_TRUE(meanwhile == first);
+            if (!succeeds) {
+                // Nothing of a broken document stays, however far its reading got.
+                EXPECT_EQ(CountBoxes(), 0u);
+                EXPECT_FALSE(meanwhile.keptPath);
+            }
         }
     }
 };
@@ -425,6 +437,23 @@ TEST_F(QvmlParseWorker, AReadWhileParsingReadsAsAReadAfterParsing)
     EXPECT_EQ(CountBoxes(), 500u);
     CContentChartBuilder plain(17);
     ExpectTheSameBothWays(plain.Generate(200), true);
+    // Where the end tag of the people that the part after them is taken to start at is not
+    // the people's end, that part is read with the rest as ever; a second people section is
+    // read as such.
+    const std::string chart = realistic.Generate(120);
+    const auto beforeEnd = [&chart](const std::string& text) {
+        std::string out = chart;
+        out.insert(out.rfind("</qvml:chart>"), text);
+        return out;
+    };
+    ExpectTheSameBothWays(beforeEnd("<!--</qvml:people><x/>-->\n"), true);
+    ExpectTheSameBothWays(beforeEnd("<qvml:note><![CDATA[</qvml:people><y>]]></qvml:note>\n"),
+                          true);
+    ExpectTheSameBothWays(beforeEnd("<qvml:people>\n</qvml:people>\n"), true);
+    std::string peopleFirst = chart;
+    const size_t styles = peopleFirst.find("<qvml:styles");
+    peopleFirst.insert(styles, "<qvml:people>\n</qvml:people>\n");
+    ExpectTheSameBothWays(peopleFirst, true);
 }
 
 // A document broken anywhere gives the error a parse first gives, with its line, and keeps
@@ -462,6 +491,8 @@ TEST_F(QvmlParseWorker, ABrokenDocumentFailsAsWhenParsedFirst)
         {"content after the end", whole + "<qvml:chart/>"},
         {"cut short", whole.substr(0, whole.size() * 2 / 3)},
         {"a byte windows-1252 leaves undefined", inserted(middlePerson, "\x81")},
+        {"damage among the styles", replaced("<qvml:styles>", "<qvml:styles></qvml:x>")},
+        {"a byte undefined among the styles", replaced("<qvml:styles>", "<qvml:styles>\x81")},
     };
     for (const SCase& test : cases) {
         SCOPED_TRACE(test.name);

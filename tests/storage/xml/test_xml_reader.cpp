@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -574,6 +575,10 @@ TEST(XmlParse, ASectionTakenAsTheLastWhileParsingIsCheckedOnceParsed)
         builder->EndElement();
         builder.reset();
         tree.EndStreaming(true);
+        // The read goes on after the parse ended, and gives back a section it has read: not
+        // when it is to be made again, which needs that section.
+        context.SetReleasableTree(&tree);
+        context.ReleaseContent("/qvml:chart/qvml:titles");
         EXPECT_EQ(context.WaitForWholeDocument(), !twice);
         EXPECT_EQ(context.SpeculationFailed(), twice);
         // A read made again walks the whole document.
@@ -581,8 +586,223 @@ TEST(XmlParse, ASectionTakenAsTheLastWhileParsingIsCheckedOnceParsed)
         titles = 0;
         again.ForEachNode(CXmlReadContext::kNoNode, "/qvml:chart/qvml:titles/qvml:title",
                           [&titles](CXmlReadContext::Node) { ++titles; });
-        EXPECT_EQ(titles, twice ? 2 : 1);
+        EXPECT_EQ(titles, twice ? 2 : 0);
         EXPECT_TRUE(again.WaitForWholeDocument());
+    }
+}
+
+// A walk takes a section from the tree's tail while the whole document is built, without
+// waiting for it: once built, the context checks that the tail was joined with no section of
+// that name before it, and the tail's nodes then give the document's lines. Built here on one
+// thread, so a walk that waited would never end.
+TEST(XmlParse, ASectionTakenFromTheTailIsCheckedOnceParsed)
+{
+    enum class EEnd { kJoined, kJoinedAfterAnotherStyles, kGivenUp };
+    for (const EEnd end : {EEnd::kJoined, EEnd::kJoinedAfterAnotherStyles, EEnd::kGivenUp}) {
+        SCOPED_TRACE(static_cast<int>(end));
+        CXmlTree tree;
+        tree.BeginStreaming();
+        ASSERT_TRUE(tree.PlanTail(4096));
+        auto whole = std::make_unique<CXmlTree::CBuilder>(tree, 4096);
+        const auto styles = [](CXmlTree::CBuilder& builder, uint32_t line) {
+            builder.StartElement(kChartNamespace, "styles", line);
+            builder.StartElement(kChartNamespace, "fonts", line + 1);
+            builder.EndElement();
+            builder.EndElement();
+        };
+        whole->StartElement(kChartNamespace, "chart", 1);
+        whole->StartElement(kChartNamespace, "people", 2);
+        whole->Publish(1);
+        {
+            CXmlTree::CBuilder tail(tree, 4096, false, true);
+            tail.StartElement(kChartNamespace, "chart", 1);
+            styles(tail, 2);
+        }
+        tree.EndTail(true);
+        ASSERT_TRUE(tree.WaitUntilReadable());
+        CXmlReadContext context(tree, nullptr, nullptr);
+        std::vector<CXmlReadContext::Node> fonts;
+        context.ForEachNode(CXmlReadContext::kNoNode, "/qvml:chart/qvml:styles/qvml:fonts",
+                            [&fonts](CXmlReadContext::Node node) { fonts.push_back(node); });
+        ASSERT_EQ(fonts.size(), 1u);
+        EXPECT_TRUE(tree.InTail(fonts[0]));
+        whole->EndElement();
+        if (end == EEnd::kJoinedAfterAnotherStyles) {
+            styles(*whole, 40);
+            whole->StartElement(kChartNamespace, "people", 42);
+            whole->EndElement();
+        }
+        if (end == EEnd::kGivenUp) {
+            styles(*whole, 40);
+        } else {
+            whole->JoinTail(50);
+        }
+        whole->EndElement();
+        whole.reset();
+        tree.EndStreaming(true);
+        const bool holds = end == EEnd::kJoined;
+        EXPECT_EQ(context.WaitForWholeDocument(), holds);
+        EXPECT_EQ(context.SpeculationFailed(), !holds);
+        EXPECT_EQ(tree.TailJoined(), end != EEnd::kGivenUp);
+        EXPECT_EQ(tree.LineOf(fonts[0]), end == EEnd::kGivenUp ? 0u : 53u);
+        // A read made again walks the document as built.
+        CXmlReadContext again(tree, nullptr, nullptr);
+        std::vector<uint32_t> lines;
+        again.ForEachNode(CXmlReadContext::kNoNode, "/qvml:chart/qvml:styles/qvml:fonts",
+                          [&](CXmlReadContext::Node node) { lines.push_back(tree.LineOf(node)); });
+        const std::vector<uint32_t> expected = end == EEnd::kJoined ? std::vector<uint32_t>{53}
+                                               : end == EEnd::kGivenUp
+                                                   ? std::vector<uint32_t>{41}
+                                                   : std::vector<uint32_t>{41, 53};
+        EXPECT_EQ(lines, expected);
+    }
+}
+
+// What parsing a document with its tail parsed apart came to: the whole parse's outcome,
+// whether the tail was joined, the tree from its document element down once parsed, and the
+// styles a reader walked to while the parse ran.
+struct STailApartRun {
+    SParseResult parsed;
+    bool joined = false;
+    std::string tree;
+    std::string styles;
+};
+
+STailApartRun ParseWithTailApart(const std::string& document, const ParseStopQuery& stop = {})
+{
+    const QByteArray whole = QByteArray::fromStdString(document);
+    std::vector<QByteArray> pieces;
+    for (qsizetype at = 0; at < whole.size(); at += 4096) {
+        pieces.push_back(whole.mid(at, 4096));
+    }
+    STailApartRun run;
+    CXmlTree tree;
+    tree.BeginStreaming();
+    EXPECT_TRUE(tree.PlanTail(static_cast<size_t>(whole.size())));
+    CChartTail tail(pieces, 0);
+    std::thread tailThread([&] { tail.Parse(tree, stop); });
+    std::thread wholeThread([&] {
+        run.parsed = ParseChartXmlReleasing(pieces, &tree, stop, &tail);
+        tree.WaitForTail();
+        tree.EndStreaming(run.parsed.outcome == EParseOutcome::kChart);
+    });
+    if (tree.WaitUntilReadable()) {
+        CXmlReadContext context(tree, nullptr, nullptr);
+        context.ForEachNode(
+            CXmlReadContext::kNoNode, "/qvml:chart/qvml:styles",
+            [&](CXmlReadContext::Node node) { run.styles += DumpTree(tree, node); });
+        context.WaitForWholeDocument();
+        if (context.SpeculationFailed()) {
+            run.styles = "failed";
+        }
+    }
+    tailThread.join();
+    wholeThread.join();
+    run.joined = tree.TailJoined();
+    if (run.parsed.outcome == EParseOutcome::kChart) {
+        run.tree = DumpTree(tree, tree.Root());
+    }
+    return run;
+}
+
+// The part after the people, parsed apart while the whole document is parsed, joins the tree
+// where the whole parse finds that it starts, and the tree then reads, lines and all, as the
+// document parsed whole. Where the people's end tag that was taken for its start is not where
+// the document's people end (in a comment, in a text, deeper down), or the tail is not a
+// document of its own, the tail is given up and the whole parse builds the document alone;
+// a walk that took the styles from it is told so.
+TEST(XmlParse, ATailParsedApartReadsAsTheDocumentParsedWhole)
+{
+    qvbench::CChartXmlGenerator generator(5);
+    generator.SetRealistic(true);
+    const std::string realistic = generator.Generate(300);
+    const auto beforeEnd = [&realistic](const std::string& text) {
+        std::string out = realistic;
+        out.insert(out.rfind("</qvml:chart>"), text);
+        return out;
+    };
+    const auto afterPeople = [&realistic](const std::string& text) {
+        std::string out = realistic;
+        const std::string end = "</qvml:people>";
+        out.insert(out.rfind(end) + end.size(), text);
+        return out;
+    };
+    const std::string styles =
+        "<styles><fonts defaultInfoRef='f'>\n<fontInfo id='f'/></fonts>"
+        "</styles>";
+    struct SCase {
+        const char* name;
+        std::string document;
+        bool joined;
+    };
+    const std::vector<SCase> cases = {
+        {"realistic", realistic, true},
+        {"a second people section", afterPeople("\n<qvml:people>\n</qvml:people>\n"), true},
+        {"default namespace, a byte order mark and a comment first",
+         "\xEF\xBB\xBF<?xml version='1.0' encoding='UTF-8'?>\n<!-- c -->\n"
+         "<chart xmlns='urn:yarrowmede:qvml'>\n<people>\n<person id='p'/>\n</people>\n" +
+             styles + "\n</chart>\n",
+         true},
+        {"the end tag in a comment", beforeEnd("<!--</qvml:people><x/>-->\n"), false},
+        {"the end tag in a text",
+         beforeEnd("<qvml:note><![CDATA[</qvml:people><y>]]></qvml:note>\n"), false},
+        {"the end tag of a deeper people",
+         beforeEnd("<qvml:note>\n<qvml:people></qvml:people>\n</qvml:note>\n"), false},
+    };
+    for (const SCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        CXmlTree first;
+        const SParseResult expected =
+            ParseChartXml(QByteArray::fromStdString(test.document), &first);
+        ASSERT_EQ(expected.outcome, EParseOutcome::kChart) << expected.Describe().toStdString();
+        const CXmlTree::NodeIndex firstStyles =
+            first.FirstChildNamed(first.Root(), first.FindName(kChartNamespace, "styles"));
+        ASSERT_NE(firstStyles, CXmlTree::kNoNode);
+        const STailApartRun run = ParseWithTailApart(test.document);
+        EXPECT_EQ(run.parsed.outcome, EParseOutcome::kChart);
+        EXPECT_EQ(run.joined, test.joined);
+        EXPECT_EQ(run.tree, DumpTree(first, first.Root()));
+        if (run.styles != "failed") {
+            EXPECT_EQ(run.styles, DumpTree(first, firstStyles));
+        } else {
+            EXPECT_FALSE(test.joined);
+        }
+    }
+}
+
+// A document broken before its tail or within it fails as when parsed whole, with the same
+// line and message; a parse stopped meanwhile stops both parses.
+TEST(XmlParse, ADocumentWithItsTailParsedApartFailsAsWhenParsedWhole)
+{
+    qvbench::CChartXmlGenerator generator(6);
+    generator.SetRealistic(true);
+    const std::string whole = generator.Generate(200);
+    const auto broken = [&whole](const std::string& at, const std::string& text) {
+        std::string out = whole;
+        out.insert(out.find(at), text);
+        return out;
+    };
+    const std::vector<std::string> documents = {
+        broken("<qvml:person ", "<qvml:person id=>"),
+        broken("<qvml:styles", "</qvml:x>"),
+        broken("</qvml:chart>", "<qvml:open>"),
+        whole.substr(0, whole.size() - 40),
+        broken("<qvml:styles", "\x81"),
+    };
+    for (const std::string& document : documents) {
+        const SParseResult expected = ParseChartXml(QByteArray::fromStdString(document), nullptr);
+        ASSERT_NE(expected.outcome, EParseOutcome::kChart);
+        const STailApartRun run = ParseWithTailApart(document);
+        EXPECT_EQ(run.parsed.outcome, expected.outcome);
+        EXPECT_EQ(run.parsed.Describe(), expected.Describe());
+        EXPECT_FALSE(run.joined);
+    }
+    for (const int pieces : {0, 3, 40}) {
+        std::atomic<int> asked{0};
+        const STailApartRun run =
+            ParseWithTailApart(whole, [&asked, pieces] { return asked.fetch_add(1) >= pieces; });
+        EXPECT_EQ(run.parsed.outcome, EParseOutcome::kStopped);
+        EXPECT_FALSE(run.joined);
     }
 }
 
