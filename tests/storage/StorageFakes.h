@@ -107,7 +107,7 @@ struct SFakeFormatState {
 };
 
 // A field definition that keeps its type code, class and flags, and a kind.
-class CTypedFieldDef final : public CFakeEntity<XChFieldDef> {
+class CStyledFieldDef final : public CFakeEntity<XChFieldDef> {
 public:
     using CFakeEntity::CFakeEntity;
     XChFieldDef* AsFieldDef() override { return this; }
@@ -157,11 +157,11 @@ public:
 // The type code of e-mail fields.
 constexpr int32_t kEmailFieldType = 0x0D01;
 
-inline CTypedFieldDef* AddField(CProject& project, int32_t type, int32_t kind = kFieldDefKindPerson)
+inline CStyledFieldDef* AddField(CProject& project, int32_t type, int32_t kind = kFieldDefKindPerson)
 {
     XPtr<XChFieldDef> field;
     project.CreateFieldDef(&field, -1);
-    auto* typed = dynamic_cast<CTypedFieldDef*>(field.Get());
+    auto* typed = dynamic_cast<CStyledFieldDef*>(field.Get());
     if (typed) {
         typed->m_type = type;
         typed->m_kind = kind;
@@ -169,16 +169,16 @@ inline CTypedFieldDef* AddField(CProject& project, int32_t type, int32_t kind = 
     return typed;
 }
 
-inline std::vector<CTypedFieldDef*> FieldsOf(CProject& project)
+inline std::vector<CStyledFieldDef*> FieldsOf(CProject& project)
 {
-    std::vector<CTypedFieldDef*> fields;
+    std::vector<CStyledFieldDef*> fields;
     XPtr<XIterator> all;
     project.GetFieldDefs(&all);
     XPtr<XObj> next;
     while (all && all->Next(next)) {
         // Next stores without releasing what the pointer held.
         XPtr<XObj> current = std::move(next);
-        fields.push_back(dynamic_cast<CTypedFieldDef*>(current.Get()));
+        fields.push_back(dynamic_cast<CStyledFieldDef*>(current.Get()));
     }
     return fields;
 }
@@ -306,7 +306,7 @@ inline std::unique_ptr<XSerializerModule> FakeBuiltInModule()
 
 inline bool MakeTypedFieldDef(CDataUnknown* owner, int32_t id, XPtr<CDataUnknown>& out)
 {
-    out = XPtr<CDataUnknown>(new CTypedFieldDef(owner, id, kTypeFieldDef));
+    out = XPtr<CDataUnknown>(new CStyledFieldDef(owner, id, kTypeFieldDef));
     return true;
 }
 

@@ -120,7 +120,7 @@ TEST_F(StorageTest, TheFirstUnmarkedEmailFieldGetsTheMark)
     CMemorySource source(FakeProjectFile(29, 0, 2));
     XPtr<CProject> project;
     ASSERT_EQ(LoadProjectFromSource(&project, m_host.Get(), &source, kFormatAny, nullptr), kFileOk);
-    const std::vector<CTypedFieldDef*> fields = FieldsOf(*project);
+    const std::vector<CStyledFieldDef*> fields = FieldsOf(*project);
     ASSERT_EQ(fields.size(), 2u);
     EXPECT_EQ(fields[0]->m_flags & CFieldDefStyle::kFlag0040, CFieldDefStyle::kFlag0040);
     EXPECT_EQ(fields[0]->m_styleCommands, 1);

@@ -74,10 +74,10 @@ int32_t CopyFields(XPtr<CProject>& out, CProject& source)
     copy = XPtr<CProject>(new CProject(host));
     copy->Attach();
     copy->SetUndoEnabled(true);
-    for (CTypedFieldDef* field : FieldsOf(source)) {
+    for (CStyledFieldDef* field : FieldsOf(source)) {
         XPtr<XChFieldDef> made;
         copy->CreateFieldDef(&made, field->GetId());
-        auto* typed = dynamic_cast<CTypedFieldDef*>(made.Get());
+        auto* typed = dynamic_cast<CStyledFieldDef*>(made.Get());
         typed->m_type = field->m_type;
         typed->m_kind = field->m_kind;
         typed->m_fieldClass = field->m_fieldClass;
@@ -233,7 +233,7 @@ TEST_F(ProjectSaveTest, EmptyPathsAndMissingChoices)
 TEST_F(ProjectSaveTest, OptionsChangeACopyNeverTheOpenProject)
 {
     XPtr<CProject> project = MakeProject();
-    CTypedFieldDef* formula =
+    CStyledFieldDef* formula =
         AddField(*project, CFieldDefStyle::kFieldTypeText, kFieldDefKindFormula);
     formula->m_fieldClass = CFieldDefStyle::kFieldClassFormula;
     XPtr<CTestChoice> choice(new CTestChoice(static_cast<XProject*>(project.Get())));
@@ -246,7 +246,7 @@ TEST_F(ProjectSaveTest, OptionsChangeACopyNeverTheOpenProject)
     ASSERT_EQ(SaveProjectToSink(choice.Get(), &sink, false, 29, 0, nullptr), kFileOk);
     ASSERT_TRUE(SFakeFormatState::Get().writtenProject);
     EXPECT_NE(SFakeFormatState::Get().writtenProject.Get(), project.Get());
-    const std::vector<CTypedFieldDef*> written = FieldsOf(*SFakeFormatState::Get().writtenProject);
+    const std::vector<CStyledFieldDef*> written = FieldsOf(*SFakeFormatState::Get().writtenProject);
     ASSERT_EQ(written.size(), 1u);
     EXPECT_EQ(written[0]->m_fieldClass, CFieldDefStyle::kFieldClassStored);
     EXPECT_EQ(formula->m_fieldClass, CFieldDefStyle::kFieldClassFormula);
@@ -275,9 +275,9 @@ TEST_F(ProjectSaveTest, AnOlderWriterWritesACopyAndStillSavesTheOwnFile)
 TEST_F(ProjectSaveTest, AChartSaveKeepsOnlyTheListedFieldDefinitions)
 {
     XPtr<CProject> project = MakeProject();
-    CTypedFieldDef* first = AddField(*project, CFieldDefStyle::kFieldTypeText);
+    CStyledFieldDef* first = AddField(*project, CFieldDefStyle::kFieldTypeText);
     AddField(*project, CFieldDefStyle::kFieldTypeText);
-    CTypedFieldDef* third = AddField(*project, CFieldDefStyle::kFieldTypeText);
+    CStyledFieldDef* third = AddField(*project, CFieldDefStyle::kFieldTypeText);
     // A chart as far as the save asks it: a data object of the chart's type in the project.
     XPtr<CFakeEntity<XNoInterface>> fakeChart(
         new CFakeEntity<XNoInterface>(project.Get(), 1, kTypeChart));
@@ -295,7 +295,7 @@ TEST_F(ProjectSaveTest, AChartSaveKeepsOnlyTheListedFieldDefinitions)
     choice->m_fields = listed;
     ASSERT_EQ(SaveProjectToSink(choice.Get(), &sink, false, 29, 0, nullptr), kFileOk);
     std::vector<int32_t> ids;
-    for (CTypedFieldDef* field : FieldsOf(*SFakeFormatState::Get().writtenProject)) {
+    for (CStyledFieldDef* field : FieldsOf(*SFakeFormatState::Get().writtenProject)) {
         ids.push_back(field->GetId());
     }
     EXPECT_EQ(ids, (std::vector<int32_t>{first->GetId(), third->GetId()}));
