@@ -157,7 +157,8 @@ public:
 // The type code of e-mail fields.
 constexpr int32_t kEmailFieldType = 0x0D01;
 
-inline CStyledFieldDef* AddField(CProject& project, int32_t type, int32_t kind = kFieldDefKindPerson)
+inline CStyledFieldDef* AddField(CProject& project, int32_t type,
+                                 int32_t kind = kFieldDefKindPerson)
 {
     XPtr<XChFieldDef> field;
     project.CreateFieldDef(&field, -1);
