@@ -680,12 +680,12 @@ void CXmlTree::CBuilder::StartElement(std::string_view uri, std::string_view loc
     }
 }
 
-void CXmlTree::CBuilder::JoinTail(int64_t lineShift)
+bool CXmlTree::CBuilder::JoinTail(int64_t lineShift)
 {
     LinkPending();
     FlushText();
     if (m_tail || m_open.size() != 1 || !m_tree.m_stream) {
-        return;
+        return false;
     }
     NodeIndex tailRoot = kNoNode;
     {
@@ -693,7 +693,7 @@ void CXmlTree::CBuilder::JoinTail(int64_t lineShift)
         tailRoot = m_tree.m_stream->tailRoot;
     }
     if (tailRoot == kNoNode) {
-        return;
+        return false;
     }
     // The tail's builder has ended: its links are all set.
     const NodeIndex first = LoadLink(m_tree.m_nodes[tailRoot].firstChild);
@@ -706,6 +706,7 @@ void CXmlTree::CBuilder::JoinTail(int64_t lineShift)
     }
     StoreLink(m_tree.m_nodes[root.element].nextSibling, kNoNode);
     m_tree.DecideTail(true, lineShift);
+    return true;
 }
 
 void CXmlTree::CBuilder::AddAttribute(std::string_view uri, std::string_view local,

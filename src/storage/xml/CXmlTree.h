@@ -496,8 +496,10 @@ public:
     // For the builder of the whole document, right after the section after which the tail
     // starts has ended, once the tail ended whole: the tail's sections follow that section,
     // and this builder adds nothing more. lineShift: what a line of the tail's own document
-    // is to be moved by to be the line of the document.
-    void JoinTail(int64_t lineShift);
+    // is to be moved by to be the line of the document. False, with nothing joined, when this
+    // builder is not at the document element's level or the tail has no document element:
+    // the builder then builds on.
+    bool JoinTail(int64_t lineShift);
 
 private:
     NameId Intern(std::string_view uri, std::string_view local);

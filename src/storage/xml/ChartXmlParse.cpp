@@ -7,6 +7,7 @@
 #include <libxml/xmlerror.h>
 #include <libxml/xmlschemas.h>
 
+#include <strings.h>
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -242,7 +243,10 @@ void MeetTailStart(SParseState& state)
         giveUp();
         return;
     }
-    state.builder->JoinTail(int64_t{xmlSAX2GetLineNumber(state.ctxt)} - tail.LineAtOffset());
+    if (!state.builder->JoinTail(int64_t{xmlSAX2GetLineNumber(state.ctxt)} - tail.LineAtOffset())) {
+        giveUp();
+        return;
+    }
     state.tail = nullptr;
     // The tail holds the rest: this parse only checks it.
     state.builder = nullptr;
@@ -642,26 +646,21 @@ bool IsSpaceByte(char c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
+bool IsSingleByteEncoding(const std::string& encoding)
+{
+    static constexpr std::array<const char*, 5> kKnown = {"windows-1252", "iso-8859-1", "us-ascii",
+                                                          "ascii", "latin1"};
+    return std::any_of(kKnown.begin(), kKnown.end(), [&encoding](const char* known) {
+        return strcasecmp(encoding.c_str(), known) == 0;
+    });
+}
+
 // The encodings in which every byte below 0x80 is the ASCII character and nothing else, so
 // that the markup the tail is found by means what it says: UTF-8, or one of a byte a
 // character.
-std::string LowerAscii(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
-    return text;
-}
-
-bool IsSingleByteEncoding(const std::string& encoding)
-{
-    static constexpr std::array<std::string_view, 5> kKnown = {"windows-1252", "iso-8859-1",
-                                                               "us-ascii", "ascii", "latin1"};
-    return std::find(kKnown.begin(), kKnown.end(), LowerAscii(encoding)) != kKnown.end();
-}
-
 bool IsAsciiCompatible(const std::string& encoding)
 {
-    return LowerAscii(encoding) == "utf-8" || IsSingleByteEncoding(encoding);
+    return strcasecmp(encoding.c_str(), "utf-8") == 0 || IsSingleByteEncoding(encoding);
 }
 
 // The start tag of a document element as its own bytes give it: where it ends, its name and

@@ -626,6 +626,8 @@ TEST(XmlParse, ASectionTakenFromTheTailIsCheckedOnceParsed)
                             [&fonts](CXmlReadContext::Node node) { fonts.push_back(node); });
         ASSERT_EQ(fonts.size(), 1u);
         EXPECT_TRUE(tree.InTail(fonts[0]));
+        // Not at the document element's level: nothing is joined, and the builder builds on.
+        EXPECT_FALSE(whole->JoinTail(50));
         whole->EndElement();
         if (end == EEnd::kJoinedAfterAnotherStyles) {
             styles(*whole, 40);
@@ -635,7 +637,7 @@ TEST(XmlParse, ASectionTakenFromTheTailIsCheckedOnceParsed)
         if (end == EEnd::kGivenUp) {
             styles(*whole, 40);
         } else {
-            whole->JoinTail(50);
+            EXPECT_TRUE(whole->JoinTail(50));
         }
         whole->EndElement();
         whole.reset();
