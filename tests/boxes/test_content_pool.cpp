@@ -128,6 +128,42 @@ TEST(ContentPool, ThreadsWithStoresOfTheirOwnTakeObjectsThatDoNotOverlap)
     EXPECT_EQ(ContentPoolBytes(), 0u);
 }
 
+TEST(ContentPool, AStoresRoomOutlivesOthersGivingBackAndServesTheNextStore)
+{
+    ASSERT_EQ(CountContentObjects(), 0u);
+    void* kept = nullptr;
+    {
+        const CContentThreadCache store;
+        kept = AllocateContentObject(40);
+        std::memset(kept, 7, 40);
+        // A thread without a store takes the last object and gives it back: the blocks stay,
+        // since this thread's store still carves from one.
+        std::thread([] {
+            void* p = AllocateContentObject(40);
+            FreeContentObject(p, 40);
+        }).join();
+        EXPECT_GT(ContentPoolBytes(), 0u);
+        void* more = AllocateContentObject(40);
+        std::memset(more, 8, 40);
+        EXPECT_EQ(static_cast<unsigned char*>(kept)[39], 7);
+        FreeContentObject(more, 40);
+    }
+    EXPECT_EQ(CountContentObjects(), 1u);
+    const size_t bytes = ContentPoolBytes();
+    {
+        // The next store carves from what the last one left, not from a new block.
+        const CContentThreadCache store;
+        void* p = AllocateContentObject(200);
+        std::memset(p, 9, 200);
+        EXPECT_EQ(ContentPoolBytes(), bytes);
+        FreeContentObject(p, 200);
+    }
+    EXPECT_EQ(CountContentObjects(), 1u);
+    FreeContentObject(kept, 40);
+    EXPECT_EQ(CountContentObjects(), 0u);
+    EXPECT_EQ(ContentPoolBytes(), 0u);
+}
+
 TEST(ContentPool, ArrangementsAndTheirElementsLiveInThePool)
 {
     ASSERT_EQ(CountContentObjects(), 0u);

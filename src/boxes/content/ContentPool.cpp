@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <mutex>
 #include <new>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 // The sanitizer's macros do nothing in a build without it.
@@ -29,9 +32,16 @@ static_assert(kGrain >= sizeof(SFreeObject) && kGrain % alignof(SFreeObject) == 
 struct SContentPool {
     std::mutex mutex;
     std::array<SFreeObject*, kSizeClasses> free{};
+    // Whether each list holds objects, written under the lock: a thread's store reads it without
+    // the lock and takes fresh memory of its own when it sees none, which a stale answer only
+    // makes come a little sooner.
+    std::array<std::atomic<bool>, kSizeClasses> hasFree{};
     char* next = nullptr;
     char* end = nullptr;
     std::vector<char*> blocks;
+    // What stores left of their rooms, each with room for an object of every size.
+    std::vector<std::pair<char*, char*>> spares;
+    // Objects taken, and the rooms of the stores that carve from them counted as full.
     std::size_t live = 0;
 };
 
@@ -51,43 +61,64 @@ std::size_t ClassOf(std::size_t bytes)
 constexpr std::size_t kBatch = 32;
 constexpr std::size_t kMostHeld = 4 * kBatch;
 
-// The free objects of a thread's store, by size class.
+// Objects a block holds at most: a store's block counts as that many taken until the store
+// knows how many it carved.
+constexpr std::size_t kMostPerBlock = kBlockBytes / kGrain;
+
+// The free objects of a thread's store, by size class, and a block of its own that it carves
+// fresh objects from without the lock. Threads that arrange boxes side by side make millions of
+// new objects: carving them under the pool's lock kept them waiting for each other.
 struct SThreadStore {
     std::array<SFreeObject*, kSizeClasses> free{};
     std::array<std::size_t, kSizeClasses> count{};
+    char* next = nullptr;
+    char* end = nullptr;
+    // Objects carved from the block so far.
+    std::size_t carved = 0;
 };
 
 thread_local SThreadStore* t_store = nullptr;
 
-// Up to `most` new objects of the size class side by side in the pool's current block (a new
-// one when it has no room for one), under its lock; counted as taken and left poisoned.
-struct SFreshRun {
-    char* first = nullptr;
-    std::size_t count = 0;
-};
-SFreshRun TakeFreshLocked(SContentPool& pool, std::size_t sizeClass, std::size_t most)
+// Marks whether a size class's list holds objects, under the lock.
+void NoteListLocked(SContentPool& pool, std::size_t sizeClass)
 {
-    const std::size_t size = (sizeClass + 1) * kGrain;
-    if (static_cast<std::size_t>(pool.end - pool.next) < size) {
-        // Room for the block's entry is made before the block, so that nothing can throw
-        // between taking the block and keeping it; it grows by doubling, since a list grown by
-        // one entry at a time would be copied for every block and leave each old copy as a hole
-        // between blocks that no later block fits.
+    pool.hasFree[sizeClass].store(pool.free[sizeClass] != nullptr, std::memory_order_relaxed);
+}
+
+// Keeps a new block in the pool's list. Room for the block's entry is made first; the list grows
+// by doubling, since a list grown by one entry at a time would be copied for every block and
+// leave each old copy as a hole between blocks that no later block fits. On failure the block
+// goes back to the heap.
+void KeepBlockLocked(SContentPool& pool, char* block)
+{
+    try {
         if (pool.blocks.size() == pool.blocks.capacity()) {
             pool.blocks.reserve(std::max<std::size_t>(64, pool.blocks.capacity() * 2));
         }
+    } catch (...) {
+        ::operator delete(block);
+        throw;
+    }
+    pool.blocks.push_back(block);
+}
+
+// A new object of the size class in the pool's current block (a new one when it has no room for
+// it), under its lock; counted as taken.
+void* TakeFreshLocked(SContentPool& pool, std::size_t sizeClass)
+{
+    const std::size_t size = (sizeClass + 1) * kGrain;
+    if (static_cast<std::size_t>(pool.end - pool.next) < size) {
         auto* block = static_cast<char*>(::operator new(kBlockBytes));
-        pool.blocks.push_back(block);
+        KeepBlockLocked(pool, block);
         pool.next = block;
         pool.end = block + kBlockBytes;
         ASAN_POISON_MEMORY_REGION(block, kBlockBytes);
     }
-    SFreshRun run;
-    run.first = pool.next;
-    run.count = std::min(most, static_cast<std::size_t>(pool.end - pool.next) / size);
-    pool.next += run.count * size;
-    pool.live += run.count;
-    return run;
+    char* object = pool.next;
+    pool.next += size;
+    ++pool.live;
+    ASAN_UNPOISON_MEMORY_REGION(object, size);
+    return object;
 }
 
 // A new object of the size class from the pool's lists or its current block, under its lock;
@@ -98,12 +129,11 @@ void* TakeLocked(SContentPool& pool, std::size_t sizeClass)
     if (SFreeObject* object = pool.free[sizeClass]) {
         ASAN_UNPOISON_MEMORY_REGION(object, size);
         pool.free[sizeClass] = object->next;
+        NoteListLocked(pool, sizeClass);
         ++pool.live;
         return object;
     }
-    const SFreshRun run = TakeFreshLocked(pool, sizeClass, 1);
-    ASAN_UNPOISON_MEMORY_REGION(run.first, size);
-    return run.first;
+    return TakeFreshLocked(pool, sizeClass);
 }
 
 // Puts a free object on a list, poisoned.
@@ -139,6 +169,63 @@ void GiveBackLocked(SContentPool& pool, SThreadStore& store, std::size_t sizeCla
         PushFree(pool.free[sizeClass], object, sizeClass);
         --pool.live;
     }
+    NoteListLocked(pool, sizeClass);
+}
+
+// Counts what a store carved from its room as taken, in place of the room's whole capacity, and
+// leaves the store without room. What is left of the room waits for another store when it holds
+// an object of every size.
+void SettleRoomLocked(SContentPool& pool, SThreadStore& store)
+{
+    if (store.end == nullptr) {
+        return;
+    }
+    pool.live = pool.live + store.carved - kMostPerBlock;
+    if (static_cast<std::size_t>(store.end - store.next) >= kLargest) {
+        pool.spares.emplace_back(store.next, store.end);
+    }
+    store.next = store.end = nullptr;
+    store.carved = 0;
+}
+
+// Gives the store room for at least `size` bytes: a room another store left, or a new block,
+// made outside the lock (the heap may go to the system for it, and every thread waiting for the
+// pool would wait for that too). The room counts as full until the store settles it, so that
+// the pool never gives its blocks back while a store carves from one.
+void TakeRoom(SContentPool& pool, SThreadStore& store)
+{
+    {
+        std::lock_guard<std::mutex> lock(pool.mutex);
+        SettleRoomLocked(pool, store);
+        if (!pool.spares.empty()) {
+            std::tie(store.next, store.end) = pool.spares.back();
+            pool.spares.pop_back();
+            pool.live += kMostPerBlock;
+            return;
+        }
+    }
+    auto* block = static_cast<char*>(::operator new(kBlockBytes));
+    ASAN_POISON_MEMORY_REGION(block, kBlockBytes);
+    {
+        std::lock_guard<std::mutex> lock(pool.mutex);
+        KeepBlockLocked(pool, block);
+        pool.live += kMostPerBlock;
+    }
+    store.next = block;
+    store.end = block + kBlockBytes;
+}
+
+// A new object carved from the store's room.
+void* Carve(SContentPool& pool, SThreadStore& store, std::size_t size)
+{
+    if (static_cast<std::size_t>(store.end - store.next) < size) {
+        TakeRoom(pool, store);
+    }
+    char* object = store.next;
+    store.next += size;
+    ++store.carved;
+    ASAN_UNPOISON_MEMORY_REGION(object, size);
+    return object;
 }
 
 // Gives every block back once nothing taken from them is left.
@@ -149,7 +236,11 @@ void ReleaseBlocks(SContentPool& pool)
         ::operator delete(block);
     }
     pool.blocks.clear();
+    pool.spares.clear();
     pool.free.fill(nullptr);
+    for (std::atomic<bool>& has : pool.hasFree) {
+        has.store(false, std::memory_order_relaxed);
+    }
     pool.next = pool.end = nullptr;
 }
 
@@ -164,25 +255,15 @@ void* AllocateContentObject(std::size_t bytes)
     SContentPool& pool = Pool();
     if (SThreadStore* store = t_store) {
         if (store->free[sizeClass] == nullptr) {
-            SFreshRun run;
-            {
+            if (pool.hasFree[sizeClass].load(std::memory_order_relaxed)) {
                 std::lock_guard<std::mutex> lock(pool.mutex);
-                std::size_t n = 0;
-                for (; n < kBatch && pool.free[sizeClass] != nullptr; ++n) {
+                for (std::size_t n = 0; n < kBatch && pool.free[sizeClass] != nullptr; ++n) {
                     PushFree(store->free[sizeClass], TakeLocked(pool, sizeClass), sizeClass);
                     ++store->count[sizeClass];
                 }
-                if (n < kBatch) {
-                    run = TakeFreshLocked(pool, sizeClass, kBatch - n);
-                }
             }
-            // Fresh memory is first written here, outside the lock: its page faults would hold
-            // up every thread that waits for the pool.
-            const std::size_t size = (sizeClass + 1) * kGrain;
-            ASAN_UNPOISON_MEMORY_REGION(run.first, run.count * size);
-            for (std::size_t n = 0; n < run.count; ++n) {
-                PushFree(store->free[sizeClass], run.first + n * size, sizeClass);
-                ++store->count[sizeClass];
+            if (store->free[sizeClass] == nullptr) {
+                return Carve(pool, *store, (sizeClass + 1) * kGrain);
             }
         }
         --store->count[sizeClass];
@@ -213,6 +294,7 @@ void FreeContentObject(void* object, std::size_t bytes) noexcept
     }
     std::lock_guard<std::mutex> lock(pool.mutex);
     PushFree(pool.free[sizeClass], object, sizeClass);
+    NoteListLocked(pool, sizeClass);
     if (--pool.live == 0) {
         ReleaseBlocks(pool);
     }
@@ -237,6 +319,7 @@ CContentThreadCache::~CContentThreadCache()
     SContentPool& pool = Pool();
     {
         std::lock_guard<std::mutex> lock(pool.mutex);
+        SettleRoomLocked(pool, *store);
         for (std::size_t sizeClass = 0; sizeClass < kSizeClasses; ++sizeClass) {
             GiveBackLocked(pool, *store, sizeClass, store->count[sizeClass]);
         }

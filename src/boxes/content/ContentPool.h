@@ -18,9 +18,9 @@ void* AllocateContentObject(std::size_t bytes);
 void FreeContentObject(void* object, std::size_t bytes) noexcept;
 // While it lives, the calling thread takes the objects it makes from a store of its own and
 // gives back the objects it deletes there, and the store is filled from and emptied into the
-// pool a batch at a time: threads that arrange boxes side by side then seldom wait for each
-// other. What the store holds goes back to the pool when it ends; the pool counts it as taken
-// until then.
+// pool a batch at a time; new objects it carves from a room of its own in a block: threads that
+// arrange boxes side by side then seldom wait for each other. What the store holds goes back to
+// the pool when it ends; the pool counts it as taken until then, and the store's room as full.
 class CContentThreadCache {
 public:
     CContentThreadCache();
