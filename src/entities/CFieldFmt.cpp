@@ -559,6 +559,24 @@ int32_t CFieldFmt::SetRecord(int32_t propertyId, int32_t recordId)
     return 0;
 }
 
+void CFieldFmt::SetSlotInterned(XProperty& property, ESlot slot, int32_t propertyId,
+                                int32_t typeCode, uint32_t fields)
+{
+    CDataFactory* factory = GetDataFactory();
+    const uint32_t carried = property.GetMask();
+    CDataCached* kept =
+        factory && (carried & fields) != 0
+            ? factory->KeptInternOver(&property, carried, m_records[slot].Get(), typeCode, fields)
+            : nullptr;
+    if (!kept) {
+        SetInternedProperty(&property, m_records[slot].Get(), propertyId, typeCode, fields);
+        return;
+    }
+    // As the interned set would: the record is offered to the lookup of its id.
+    const CDataCacher::CInternedScope offered(*factory, kept, typeCode);
+    SetRecord(propertyId, kept->GetId());
+}
+
 int32_t CFieldFmt::SetDisplayFlags(uint8_t flags)
 {
     if (flags == m_displayFlags) {
@@ -724,31 +742,31 @@ void CFieldFmt::SetStyle(XProperty& property)
     switch (property.GetPropId()) {
         case kPropTextStyle:
             if (!picture) {
-                SetInternedProperty(&property, m_records[kSlot2].Get(), kFieldFmtPropFont,
+                SetSlotInterned(property, kSlot2, kFieldFmtPropFont,
                                     kTypeLogFont, kFontFields);
-                SetInternedProperty(&property, m_records[kSlot3].Get(), kFieldFmtPropTextFmt,
+                SetSlotInterned(property, kSlot3, kFieldFmtPropTextFmt,
                                     kTypeTextFmt, kTextFmtFields);
             }
             return;
         case kPropTextShadow:
             if (!picture) {
-                SetInternedProperty(&property, m_records[kSlot4].Get(), kFieldFmtPropTextShadow,
+                SetSlotInterned(property, kSlot4, kFieldFmtPropTextShadow,
                                     kTypeShadow, kShadowFields);
             }
             return;
         case kPropImageStyle:
             if (picture) {
-                SetInternedProperty(&property, m_records[kSlot1].Get(), kFieldFmtPropPicture,
+                SetSlotInterned(property, kSlot1, kFieldFmtPropPicture,
                                     kTypePictureFmt, kPictureFmtFields);
-                SetInternedProperty(&property, m_records[kSlot2].Get(), kFieldFmtPropBackground,
+                SetSlotInterned(property, kSlot2, kFieldFmtPropBackground,
                                     kTypeBckFmt, kBackgroundFields);
-                SetInternedProperty(&property, m_records[kSlot3].Get(), kFieldFmtPropBoxFmt,
+                SetSlotInterned(property, kSlot3, kFieldFmtPropBoxFmt,
                                     kTypeBoxFmt, kBoxFmtFields);
             }
             return;
         case kPropPictureShadow:
             if (picture) {
-                SetInternedProperty(&property, m_records[kSlot4].Get(), kFieldFmtPropPictureShadow,
+                SetSlotInterned(property, kSlot4, kFieldFmtPropPictureShadow,
                                     kTypeShadow, kShadowFields);
             }
             return;

@@ -138,6 +138,10 @@ private:
     void TakeLevelRecords(bool picture);
 
     int32_t SetRecord(int32_t propertyId, int32_t recordId);
+    // SetInternedProperty for the record of a slot: the record kept for the style over the
+    // held one is set without a second search for it and without the property dispatch.
+    void SetSlotInterned(XProperty& property, ESlot slot, int32_t propertyId, int32_t typeCode,
+                         uint32_t fields);
     int32_t SetDisplayFlags(uint8_t flags);
     int32_t ToggleCaches();
     void MakeStale(ESlot slot);
