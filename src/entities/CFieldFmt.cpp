@@ -742,32 +742,30 @@ void CFieldFmt::SetStyle(XProperty& property)
     switch (property.GetPropId()) {
         case kPropTextStyle:
             if (!picture) {
-                SetSlotInterned(property, kSlot2, kFieldFmtPropFont,
-                                    kTypeLogFont, kFontFields);
-                SetSlotInterned(property, kSlot3, kFieldFmtPropTextFmt,
-                                    kTypeTextFmt, kTextFmtFields);
+                SetSlotInterned(property, kSlot2, kFieldFmtPropFont, kTypeLogFont, kFontFields);
+                SetSlotInterned(property, kSlot3, kFieldFmtPropTextFmt, kTypeTextFmt,
+                                kTextFmtFields);
             }
             return;
         case kPropTextShadow:
             if (!picture) {
-                SetSlotInterned(property, kSlot4, kFieldFmtPropTextShadow,
-                                    kTypeShadow, kShadowFields);
+                SetSlotInterned(property, kSlot4, kFieldFmtPropTextShadow, kTypeShadow,
+                                kShadowFields);
             }
             return;
         case kPropImageStyle:
             if (picture) {
-                SetSlotInterned(property, kSlot1, kFieldFmtPropPicture,
-                                    kTypePictureFmt, kPictureFmtFields);
-                SetSlotInterned(property, kSlot2, kFieldFmtPropBackground,
-                                    kTypeBckFmt, kBackgroundFields);
-                SetSlotInterned(property, kSlot3, kFieldFmtPropBoxFmt,
-                                    kTypeBoxFmt, kBoxFmtFields);
+                SetSlotInterned(property, kSlot1, kFieldFmtPropPicture, kTypePictureFmt,
+                                kPictureFmtFields);
+                SetSlotInterned(property, kSlot2, kFieldFmtPropBackground, kTypeBckFmt,
+                                kBackgroundFields);
+                SetSlotInterned(property, kSlot3, kFieldFmtPropBoxFmt, kTypeBoxFmt, kBoxFmtFields);
             }
             return;
         case kPropPictureShadow:
             if (picture) {
-                SetSlotInterned(property, kSlot4, kFieldFmtPropPictureShadow,
-                                    kTypeShadow, kShadowFields);
+                SetSlotInterned(property, kSlot4, kFieldFmtPropPictureShadow, kTypeShadow,
+                                kShadowFields);
             }
             return;
         case kPropFieldValStyle: {

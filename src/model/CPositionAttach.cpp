@@ -401,11 +401,11 @@ void CPosition::TakeDesignDefaults()
     thread_local SKept kept[std::size(kDefaults)];
     // A loaded list of the list class itself answers from its own map, without a counted
     // reference per item; the list holds its items while the box reads them.
-    const CDesignList* ownList =
-        typeid(*list.Get()) == typeid(CDesignList) &&
-                (static_cast<CDesignList*>(list.Get())->GetStateWord() & kUserChildrenNotLoaded) == 0
-            ? static_cast<CDesignList*>(list.Get())
-            : nullptr;
+    const CDesignList* ownList = typeid(*list.Get()) == typeid(CDesignList) &&
+                                         (static_cast<CDesignList*>(list.Get())->GetStateWord() &
+                                          kUserChildrenNotLoaded) == 0
+                                     ? static_cast<CDesignList*>(list.Get())
+                                     : nullptr;
     for (size_t index = 0; index < std::size(kDefaults); ++index) {
         const SDefault& entry = kDefaults[index];
         if (entry.boxOnly && IsGroup()) {

@@ -761,9 +761,10 @@ void CPosition::SetStyle(XProperty& property)
                                            uint32_t fields) {
         CDataFactory* factory = GetDataFactory();
         const uint32_t carried = property.GetMask();
-        CDataCached* kept = held && factory && (carried & fields) != 0
-                                ? factory->KeptInternOver(&property, carried, held, typeCode, fields)
-                                : nullptr;
+        CDataCached* kept =
+            held && factory && (carried & fields) != 0
+                ? factory->KeptInternOver(&property, carried, held, typeCode, fields)
+                : nullptr;
         if (!kept) {
             SetInternedProperty(&property, held, propertyId, typeCode, fields);
             return;
