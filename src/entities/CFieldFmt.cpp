@@ -10,6 +10,7 @@
 #include "core/XRefMapper.h"
 #include "definitions/CDesignItem.h"
 #include "definitions/CDesignList.h"
+#include "definitions/CPositionDesign.h"
 #include "definitions/XChBoxDesign.h"
 #include "definitions/XChClamping.h"
 #include "definitions/XChDesignList.h"
@@ -499,6 +500,24 @@ void CFieldFmt::TakeRecords(XChDesignList* list, bool picture)
 
 void CFieldFmt::TakeLevelRecords(bool picture)
 {
+    // Every new box takes a list per field from its level design: a design of the chart's own
+    // level class answers a list it holds from its map, without a counted reference; any other
+    // design, or a list the design would make on demand, goes the general way.
+    CPosition* position = Position();
+    CFieldFmtLevelScope* scope = t_levelScope;
+    if (position && scope && scope->m_position == position) {
+        if (!scope->m_known) {
+            scope->m_design = LevelDesignOf(position);
+            scope->m_known = true;
+        }
+        XChBoxDesign* design = scope->m_design.Get();
+        if (design && typeid(*design) == typeid(CPositionDesign)) {
+            if (CDesignList* list = static_cast<CPositionDesign*>(design)->List(GetId())) {
+                TakeRecords(list, picture);
+                return;
+            }
+        }
+    }
     XPtr<XChDesignList> list = LevelDesignList();
     TakeRecords(list.Get(), picture);
 }
@@ -546,17 +565,22 @@ int32_t CFieldFmt::SetRecord(int32_t propertyId, int32_t recordId)
         found = LevelRecord(entry->slot, picture);
         record = found.Get();
     }
-    XPtr<CDataCached>& held = m_records[entry->slot];
+    PutRecord(propertyId, entry->slot, record);
+    return 0;
+}
+
+void CFieldFmt::PutRecord(int32_t propertyId, ESlot slot, CDataCached* record)
+{
+    XPtr<CDataCached>& held = m_records[slot];
     if (record == held.Get()) {
-        return 0;
+        return;
     }
-    if (factory) {
+    if (CDataFactory* factory = GetDataFactory()) {
         factory->RecordReferenceChange(this, propertyId, held.Get(), record);
     }
     held = XPtr<CDataCached>(record);
     NotifyChanged(Position(), kFieldFmtChangedBox);
-    MakeStale(entry->slot);
-    return 0;
+    MakeStale(slot);
 }
 
 void CFieldFmt::SetSlotInterned(XProperty& property, ESlot slot, int32_t propertyId,
@@ -572,9 +596,8 @@ void CFieldFmt::SetSlotInterned(XProperty& property, ESlot slot, int32_t propert
         SetInternedProperty(&property, m_records[slot].Get(), propertyId, typeCode, fields);
         return;
     }
-    // As the interned set would: the record is offered to the lookup of its id.
-    const CDataCacher::CInternedScope offered(*factory, kept, typeCode);
-    SetRecord(propertyId, kept->GetId());
+    // The record the set by its id would find: the kept answer is filed under that id.
+    PutRecord(propertyId, slot, kept);
 }
 
 int32_t CFieldFmt::SetDisplayFlags(uint8_t flags)
