@@ -10,6 +10,7 @@
 #include "core/XRefMapper.h"
 #include "definitions/CDesignItem.h"
 #include "definitions/CDesignList.h"
+#include "definitions/CPositionDesign.h"
 #include "definitions/XChBoxDesign.h"
 #include "definitions/XChClamping.h"
 #include "definitions/XChDesignList.h"
@@ -499,6 +500,24 @@ void CFieldFmt::TakeRecords(XChDesignList* list, bool picture)
 
 void CFieldFmt::TakeLevelRecords(bool picture)
 {
+    // Every new box takes a list per field from its level design: a design of the chart's own
+    // level class answers a list it holds from its map, without a counted reference; any other
+    // design, or a list the design would make on demand, goes the general way.
+    CPosition* position = Position();
+    CFieldFmtLevelScope* scope = t_levelScope;
+    if (position && scope && scope->m_position == position) {
+        if (!scope->m_known) {
+            scope->m_design = LevelDesignOf(position);
+            scope->m_known = true;
+        }
+        XChBoxDesign* design = scope->m_design.Get();
+        if (design && typeid(*design) == typeid(CPositionDesign)) {
+            if (CDesignList* list = static_cast<CPositionDesign*>(design)->List(GetId())) {
+                TakeRecords(list, picture);
+                return;
+            }
+        }
+    }
     XPtr<XChDesignList> list = LevelDesignList();
     TakeRecords(list.Get(), picture);
 }
@@ -546,17 +565,39 @@ int32_t CFieldFmt::SetRecord(int32_t propertyId, int32_t recordId)
         found = LevelRecord(entry->slot, picture);
         record = found.Get();
     }
-    XPtr<CDataCached>& held = m_records[entry->slot];
+    PutRecord(propertyId, entry->slot, record);
+    return 0;
+}
+
+void CFieldFmt::PutRecord(int32_t propertyId, ESlot slot, CDataCached* record)
+{
+    XPtr<CDataCached>& held = m_records[slot];
     if (record == held.Get()) {
-        return 0;
+        return;
     }
-    if (factory) {
+    if (CDataFactory* factory = GetDataFactory()) {
         factory->RecordReferenceChange(this, propertyId, held.Get(), record);
     }
     held = XPtr<CDataCached>(record);
     NotifyChanged(Position(), kFieldFmtChangedBox);
-    MakeStale(entry->slot);
-    return 0;
+    MakeStale(slot);
+}
+
+void CFieldFmt::SetSlotInterned(XProperty& property, ESlot slot, int32_t propertyId,
+                                int32_t typeCode, uint32_t fields)
+{
+    CDataFactory* factory = GetDataFactory();
+    const uint32_t carried = property.GetMask();
+    CDataCached* kept =
+        factory && (carried & fields) != 0
+            ? factory->KeptInternOver(&property, carried, m_records[slot].Get(), typeCode, fields)
+            : nullptr;
+    if (!kept) {
+        SetInternedProperty(&property, m_records[slot].Get(), propertyId, typeCode, fields);
+        return;
+    }
+    // The record the set by its id would find: the kept answer is filed under that id.
+    PutRecord(propertyId, slot, kept);
 }
 
 int32_t CFieldFmt::SetDisplayFlags(uint8_t flags)
@@ -724,32 +765,30 @@ void CFieldFmt::SetStyle(XProperty& property)
     switch (property.GetPropId()) {
         case kPropTextStyle:
             if (!picture) {
-                SetInternedProperty(&property, m_records[kSlot2].Get(), kFieldFmtPropFont,
-                                    kTypeLogFont, kFontFields);
-                SetInternedProperty(&property, m_records[kSlot3].Get(), kFieldFmtPropTextFmt,
-                                    kTypeTextFmt, kTextFmtFields);
+                SetSlotInterned(property, kSlot2, kFieldFmtPropFont, kTypeLogFont, kFontFields);
+                SetSlotInterned(property, kSlot3, kFieldFmtPropTextFmt, kTypeTextFmt,
+                                kTextFmtFields);
             }
             return;
         case kPropTextShadow:
             if (!picture) {
-                SetInternedProperty(&property, m_records[kSlot4].Get(), kFieldFmtPropTextShadow,
-                                    kTypeShadow, kShadowFields);
+                SetSlotInterned(property, kSlot4, kFieldFmtPropTextShadow, kTypeShadow,
+                                kShadowFields);
             }
             return;
         case kPropImageStyle:
             if (picture) {
-                SetInternedProperty(&property, m_records[kSlot1].Get(), kFieldFmtPropPicture,
-                                    kTypePictureFmt, kPictureFmtFields);
-                SetInternedProperty(&property, m_records[kSlot2].Get(), kFieldFmtPropBackground,
-                                    kTypeBckFmt, kBackgroundFields);
-                SetInternedProperty(&property, m_records[kSlot3].Get(), kFieldFmtPropBoxFmt,
-                                    kTypeBoxFmt, kBoxFmtFields);
+                SetSlotInterned(property, kSlot1, kFieldFmtPropPicture, kTypePictureFmt,
+                                kPictureFmtFields);
+                SetSlotInterned(property, kSlot2, kFieldFmtPropBackground, kTypeBckFmt,
+                                kBackgroundFields);
+                SetSlotInterned(property, kSlot3, kFieldFmtPropBoxFmt, kTypeBoxFmt, kBoxFmtFields);
             }
             return;
         case kPropPictureShadow:
             if (picture) {
-                SetInternedProperty(&property, m_records[kSlot4].Get(), kFieldFmtPropPictureShadow,
-                                    kTypeShadow, kShadowFields);
+                SetSlotInterned(property, kSlot4, kFieldFmtPropPictureShadow, kTypeShadow,
+                                kShadowFields);
             }
             return;
         case kPropFieldValStyle: {

@@ -138,6 +138,12 @@ private:
     void TakeLevelRecords(bool picture);
 
     int32_t SetRecord(int32_t propertyId, int32_t recordId);
+    // The slot's part of SetRecord once the record is found: the property must store the slot.
+    void PutRecord(int32_t propertyId, ESlot slot, CDataCached* record);
+    // SetInternedProperty for the record of a slot: the record kept for the style over the
+    // held one is set without a second search for it and without the property dispatch.
+    void SetSlotInterned(XProperty& property, ESlot slot, int32_t propertyId, int32_t typeCode,
+                         uint32_t fields);
     int32_t SetDisplayFlags(uint8_t flags);
     int32_t ToggleCaches();
     void MakeStale(ESlot slot);

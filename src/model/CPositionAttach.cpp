@@ -9,6 +9,7 @@
 #include "core/XCommand.h"
 #include "core/XProject.h"
 #include "definitions/CDesignItem.h"
+#include "definitions/CDesignList.h"
 #include "definitions/XChBoxDesign.h"
 #include "definitions/XChFieldDef.h"
 #include "entities/CFieldFmt.h"
@@ -398,6 +399,13 @@ void CPosition::TakeDesignDefaults()
         CDataCacher::SInternMemo interned;
     };
     thread_local SKept kept[std::size(kDefaults)];
+    // A loaded list of the list class itself answers from its own map, without a counted
+    // reference per item; the list holds its items while the box reads them.
+    const CDesignList* ownList = typeid(*list.Get()) == typeid(CDesignList) &&
+                                         (static_cast<CDesignList*>(list.Get())->GetStateWord() &
+                                          kUserChildrenNotLoaded) == 0
+                                     ? static_cast<CDesignList*>(list.Get())
+                                     : nullptr;
     for (size_t index = 0; index < std::size(kDefaults); ++index) {
         const SDefault& entry = kDefaults[index];
         if (entry.boxOnly && IsGroup()) {
@@ -405,7 +413,12 @@ void CPosition::TakeDesignDefaults()
         }
         XPtr<XChDesignItem> item;
         CDataUnknown* data = nullptr;
-        if (!list->FindItem(entry.kind, item) || !item || !(data = item->AsDataObject())) {
+        if (ownList) {
+            data = ownList->Item(entry.kind);
+        } else if (list->FindItem(entry.kind, item) && item) {
+            data = item->AsDataObject();
+        }
+        if (!data) {
             continue;
         }
         // Only the item class itself answers from its held style alone.

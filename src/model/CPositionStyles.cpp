@@ -761,11 +761,22 @@ void CPosition::SetStyle(XProperty& property)
                                            uint32_t fields) {
         CDataFactory* factory = GetDataFactory();
         const uint32_t carried = property.GetMask();
-        if (held && factory && (carried & fields) != 0 &&
-            factory->KeptInternOver(&property, carried, held, typeCode, fields) == held) {
+        CDataCached* kept =
+            held && factory && (carried & fields) != 0
+                ? factory->KeptInternOver(&property, carried, held, typeCode, fields)
+                : nullptr;
+        if (!kept) {
+            SetInternedProperty(&property, held, propertyId, typeCode, fields);
             return;
         }
-        SetInternedProperty(&property, held, propertyId, typeCode, fields);
+        if (kept == held) {
+            return;
+        }
+        // The kept answer is the record the interned set would look up again: it is taken as
+        // that set takes it.
+        const int32_t id = kept->GetId();
+        const CDataCacher::CInternedScope offered(*factory, kept, typeCode);
+        SetProperty(propertyId, &id, 0);
     };
     switch (property.GetPropId()) {
         case kPropBoxStyle:

@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "core/ExactCast.h"
+#include "model/CPosition.h"
 #include "model/PositionCodes.h"
 #include "model/XChPosition.h"
 
@@ -37,6 +39,10 @@ int32_t PositionLevelStep(XChPosition* position, XPtr<XChPosition>& out)
 
 int32_t CountedAncestorLevel(XChPosition* position, int32_t limit)
 {
+    // A read asks it of every new box.
+    if (CPosition* own = ExactCast<CPosition>(position)) {
+        return CountedPositionLevel(own, limit);
+    }
     int32_t level = 1;
     XPtr<XChPosition> current(position);
     for (int32_t steps = 0; current && level < limit && steps < kMaxLevelSteps; ++steps) {

@@ -6,6 +6,7 @@
 
 namespace ywx {
 
+class CPosition;
 class XChPosition;
 
 // Whether the position's kind code is 2, 3 or 4 (a co-managed subordinate, an assistant or a
@@ -30,6 +31,9 @@ int32_t GetPositionLevelUpTo(XChPosition* position, int32_t limit);
 // own link kind, counted up to limit: the level the position's children build on.
 int32_t CountedAncestorLevel(XChPosition* position, int32_t limit);
 
+// CountedAncestorLevel for the program's own positions: the same steps as their GetParent,
+// without a counted reference or a virtual call per step.
+int32_t CountedPositionLevel(CPosition* position, int32_t limit);
 // One step of the level walk: the position's parent into out and the parent's link kind,
 // -1 when the walk ends there (an unnumbered position, a top position).
 int32_t PositionLevelStep(XChPosition* position, XPtr<XChPosition>& out);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "ChartFixture.h"
@@ -265,6 +266,56 @@ TEST_F(ChartTraversalTest, BranchDepthStaysOnItsPartOfASpanningChart)
     EXPECT_TRUE(m_chart->SetSpanSubCharts(false));
     EXPECT_EQ(Depth(top, false), 1);
     EXPECT_FALSE(m_chart->Flags() & XChart::kFlagDesignGuard);
+}
+
+TEST_F(ChartTraversalTest, LevelsOfASpanningChartCountOnFromTheContinuedBox)
+{
+    CPosition* top = Person(m_root, 10);
+    CPosition* continued = Person(top, 15, kStateBranchOnSubChart);
+    ASSERT_NE(continued, nullptr);
+    auto* subChart = dynamic_cast<XChSubChart*>(Read(m_chart, kTypeSubChart, 15));
+    ASSERT_NE(subChart, nullptr);
+    auto* subRoot = dynamic_cast<CPosition*>(subChart->GetRootPosition());
+    ASSERT_NE(subRoot, nullptr);
+    ASSERT_EQ(subRoot->Children().size(), 1u);
+    CPosition* shown = *subRoot->Children().begin();
+    // The box shown again continues the branch: with spanning on, its reports count on from the
+    // box it stands for in the main chart.
+    ASSERT_EQ(shown->Twin(), continued);
+    shown->SetStoredStateBits(kStateBranchOnSubChart, true);
+    CPosition* below = Person(shown, 16);
+    CPosition* deepest = Person(below, 17);
+    ASSERT_NE(deepest, nullptr);
+
+    // The level as the walk through each position's parent gives it.
+    const auto walked = [](XChPosition* position) {
+        int32_t level = 1;
+        XPtr<XChPosition> current(position);
+        while (current) {
+            XPtr<XChPosition> parent;
+            const int32_t kind = PositionLevelStep(current.Get(), parent);
+            if (kind < 0) {
+                break;
+            }
+            level += IsLevelLinkKind(kind) ? 1 : 0;
+            current = parent;
+        }
+        return level;
+    };
+    struct SCase {
+        bool span;
+        int32_t deepestLevel;
+    };
+    for (const SCase& test : {SCase{false, 3}, SCase{true, 4}}) {
+        m_chart->SetSpanSubCharts(test.span);
+        for (CPosition* position : {top, continued, subRoot, shown, below, deepest}) {
+            EXPECT_EQ(CountedAncestorLevel(position, std::numeric_limits<int32_t>::max()),
+                      walked(position))
+                << "span " << test.span << ", box " << position->GetId();
+        }
+        EXPECT_EQ(GetPositionLevel(deepest), test.deepestLevel) << "span " << test.span;
+        EXPECT_EQ(GetPositionLevelUpTo(deepest, 2), 2) << "span " << test.span;
+    }
 }
 
 TEST_F(ChartTraversalTest, BranchDepthOfADeepChainNeedsNoDeepStack)

@@ -503,6 +503,30 @@ public:
         Post(context, format.Root(), style);
     }
 
+    // The arrows a box of the branch takes: the end arrow of the line into it and the start
+    // arrow of the line out of it. One style for each branch info, made once.
+    ywx::XProperty* ArrowsStyle(const QV4::CBrn& branch)
+    {
+        if (m_lastArrows.first == &branch) {
+            return m_lastArrows.second;
+        }
+        ywx::XPtr<ywx::XProperty>& style = m_arrows[&branch];
+        if (!style) {
+            ywx::XPtr<ywx::CPropT<ywx::CLineStyle, ywx::kPropLineStyle>> made(
+                new ywx::CPropT<ywx::CLineStyle, ywx::kPropLineStyle>());
+            made->mask = ywx::CLineStyle::kMaskStartArrow | ywx::CLineStyle::kMaskEndArrow;
+            if (branch.inConnector) {
+                made->startArrow = branch.inConnector->endArrow;
+            }
+            if (branch.outConnector) {
+                made->endArrow = branch.outConnector->startArrow;
+            }
+            style = ywx::XPtr<ywx::XProperty>(made.Get());
+        }
+        m_lastArrows = {&branch, style.Get()};
+        return style.Get();
+    }
+
 private:
     template <int Kind>
     ywx::XProperty* ShadowStyle(const QV4::CShd* shadow)
@@ -548,6 +572,8 @@ private:
     std::map<std::pair<const QV4::CShd*, int>, ywx::XPtr<ywx::XProperty>> m_shadows;
     std::pair<const QV4::CShd*, int> m_lastShadow{nullptr, 0};
     ywx::XProperty* m_lastStyle = nullptr;
+    std::unordered_map<const QV4::CBrn*, ywx::XPtr<ywx::XProperty>> m_arrows;
+    std::pair<const QV4::CBrn*, ywx::XProperty*> m_lastArrows{nullptr, nullptr};
 };
 
 // The text infos that the people's value styles name, by the number the read gave the name.
@@ -727,7 +753,7 @@ void FinishRecord(CXmlReadContext& context, CPos& record, bool hasCoBox, QString
     ywx::CPosition* position = record.model.Get();
     QV4::CBrn* branch = record.branch.Get();
     if (position->GetKindCode() != kModelCoBox && record.space) {
-        PostHeldStyle(context, position, record.space.Get());
+        styles.Post(context, position, record.space.Get());
     }
     if (branch) {
         ywx::XPtr<ywx::XIterator> connectors;
@@ -762,15 +788,7 @@ void FinishRecord(CXmlReadContext& context, CPos& record, bool hasCoBox, QString
             }
         }
         if (record.kind != CPos::kKindGroup) {
-            ywx::XPropAuto<ywx::CPropT<ywx::CLineStyle, ywx::kPropLineStyle>> arrows(0);
-            arrows.mask = ywx::CLineStyle::kMaskStartArrow | ywx::CLineStyle::kMaskEndArrow;
-            if (branch->inConnector) {
-                arrows.startArrow = branch->inConnector->endArrow;
-            }
-            if (branch->outConnector) {
-                arrows.endArrow = branch->outConnector->startArrow;
-            }
-            PostHeldStyle(context, position, &arrows);
+            styles.Post(context, position, styles.ArrowsStyle(*branch));
         }
     }
     if (record.startsSubChart && !hasCoBox) {
