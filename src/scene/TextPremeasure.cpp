@@ -98,6 +98,9 @@ QFont UnsharedFont(const QFont& font)
 CTextPremeasure::~CTextPremeasure()
 {
     Stop();
+    if (m_trimmer.joinable()) {
+        m_trimmer.join();
+    }
     GiveBackWorkerHeaps();
     for (size_t n = 0; n < m_blockCount; ++n) {
         delete[] m_blocks[n].load(std::memory_order_relaxed);
@@ -633,8 +636,17 @@ void CTextPremeasure::Release()
     std::vector<SMissedWidth>().swap(m_missedWidths);
     std::vector<std::unique_ptr<char16_t[]>>().swap(m_copyChunks);
     GiveBackWorkerHeaps();
-    // Trimming gives back the free pages inside the heaps, and the main heap's free top.
-    malloc_trim(0);
+    // Trimming gives back the free pages inside the heaps, and the main heap's free top. On a
+    // large chart that takes tens of milliseconds, with the heaps locked one at a time, and
+    // changes nothing the layout computes: it runs beside the layout's later passes.
+    if (m_trimmer.joinable()) {
+        m_trimmer.join();
+    }
+    try {
+        m_trimmer = std::thread([] { malloc_trim(0); });
+    } catch (const std::system_error&) {
+        malloc_trim(0);
+    }
 }
 
 void CTextPremeasure::GiveBackWorkerHeaps()

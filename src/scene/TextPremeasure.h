@@ -78,7 +78,9 @@ public:
     // Stops the workers where they are and waits for them.
     void Stop();
     // Stops the workers and gives back what the table holds, the workers' memory included:
-    // nothing is found after. The layout's later passes then reuse that memory.
+    // nothing is found after. The layout's later passes then reuse that memory. The heaps'
+    // free pages go back to the system on a thread of its own, beside the layout's later
+    // passes; the table waits for it when it goes.
     void Release();
     // A number no other table of this process has, for caches that must not take a table made
     // where a released one was for that one.
@@ -258,6 +260,8 @@ private:
     std::atomic<bool> m_stop{false};
     std::vector<std::unique_ptr<SWorker>> m_workerStates;
     std::vector<std::thread> m_workers;
+    // Gives the heaps' free pages back after a release.
+    std::thread m_trimmer;
     bool m_started = false;
     bool m_released = false;
     const uint64_t m_serial = NextSerial();
