@@ -95,6 +95,26 @@ protected:
     {
         return m_chart->GetBranchDepth(position, includeExcluded);
     }
+    // A box 10 under the root and its report 15 continued on a sub-chart, which links itself to
+    // box 15 and shows it again below its own root. `shown` is null when any is missing.
+    struct SContinued {
+        CPosition* top = nullptr;
+        CPosition* continued = nullptr;
+        CPosition* subRoot = nullptr;
+        CPosition* shown = nullptr;
+    };
+    SContinued ContinueOnSubChart()
+    {
+        SContinued made;
+        made.top = Person(m_root, 10);
+        made.continued = Person(made.top, 15, kStateBranchOnSubChart);
+        auto* subChart = dynamic_cast<XChSubChart*>(Read(m_chart, kTypeSubChart, 15));
+        made.subRoot = subChart ? dynamic_cast<CPosition*>(subChart->GetRootPosition()) : nullptr;
+        if (made.continued && made.subRoot && made.subRoot->Children().size() == 1) {
+            made.shown = *made.subRoot->Children().begin();
+        }
+        return made;
+    }
 
     static constexpr int32_t kChartId = 700;
     CHierarchy* m_hierarchy = nullptr;
@@ -238,17 +258,9 @@ TEST_F(ChartTraversalTest, AssistantsAndCoManagedBranchesAreMeasured)
 
 TEST_F(ChartTraversalTest, BranchDepthStaysOnItsPartOfASpanningChart)
 {
-    CPosition* top = Person(m_root, 10);
-    CPosition* continued = Person(top, 15, kStateBranchOnSubChart);
-    ASSERT_NE(continued, nullptr);
-    // The sub-chart links itself to box 15 and shows it again below its own root.
-    auto* subChart = dynamic_cast<XChSubChart*>(Read(m_chart, kTypeSubChart, 15));
-    ASSERT_NE(subChart, nullptr);
-    auto* subRoot = dynamic_cast<CPosition*>(subChart->GetRootPosition());
-    ASSERT_NE(subRoot, nullptr);
-    ASSERT_EQ(subRoot->Children().size(), 1u);
-    subRoot = *subRoot->Children().begin();
-    ASSERT_NE(Person(Person(subRoot, 16), 17), nullptr);
+    const auto [top, continued, subRoot, shown] = ContinueOnSubChart();
+    ASSERT_NE(shown, nullptr);
+    ASSERT_NE(Person(Person(shown, 16), 17), nullptr);
     ASSERT_TRUE(m_chart->SetSpanSubCharts(true));
 
     // The walk of the whole chart goes on below the sub-chart's root.
@@ -270,15 +282,8 @@ TEST_F(ChartTraversalTest, BranchDepthStaysOnItsPartOfASpanningChart)
 
 TEST_F(ChartTraversalTest, LevelsOfASpanningChartCountOnFromTheContinuedBox)
 {
-    CPosition* top = Person(m_root, 10);
-    CPosition* continued = Person(top, 15, kStateBranchOnSubChart);
-    ASSERT_NE(continued, nullptr);
-    auto* subChart = dynamic_cast<XChSubChart*>(Read(m_chart, kTypeSubChart, 15));
-    ASSERT_NE(subChart, nullptr);
-    auto* subRoot = dynamic_cast<CPosition*>(subChart->GetRootPosition());
-    ASSERT_NE(subRoot, nullptr);
-    ASSERT_EQ(subRoot->Children().size(), 1u);
-    CPosition* shown = *subRoot->Children().begin();
+    const auto [top, continued, subRoot, shown] = ContinueOnSubChart();
+    ASSERT_NE(shown, nullptr);
     // The box shown again continues the branch: with spanning on, its reports count on from the
     // box it stands for in the main chart.
     ASSERT_EQ(shown->Twin(), continued);

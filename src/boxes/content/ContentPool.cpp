@@ -5,8 +5,6 @@
 #include <atomic>
 #include <mutex>
 #include <new>
-#include <tuple>
-#include <utility>
 #include <vector>
 
 // The sanitizer's macros do nothing in a build without it.
@@ -29,6 +27,22 @@ struct SFreeObject {
 static_assert(kGrain >= sizeof(SFreeObject) && kGrain % alignof(SFreeObject) == 0 &&
               kGrain >= alignof(double));
 
+// Memory that new objects are carved from, front first.
+struct SRoom {
+    char* next = nullptr;
+    char* end = nullptr;
+
+    bool Holds(std::size_t size) const { return static_cast<std::size_t>(end - next) >= size; }
+    // The next `size` bytes, made usable.
+    char* Take(std::size_t size)
+    {
+        char* object = next;
+        next += size;
+        ASAN_UNPOISON_MEMORY_REGION(object, size);
+        return object;
+    }
+};
+
 struct SContentPool {
     std::mutex mutex;
     std::array<SFreeObject*, kSizeClasses> free{};
@@ -36,11 +50,11 @@ struct SContentPool {
     // the lock and takes fresh memory of its own when it sees none, which a stale answer only
     // makes come a little sooner.
     std::array<std::atomic<bool>, kSizeClasses> hasFree{};
-    char* next = nullptr;
-    char* end = nullptr;
+    // The current block's rest, for threads without a store.
+    SRoom room;
     std::vector<char*> blocks;
     // What stores left of their rooms, each with room for an object of every size.
-    std::vector<std::pair<char*, char*>> spares;
+    std::vector<SRoom> spares;
     // Objects taken, and the rooms of the stores that carve from them counted as full.
     std::size_t live = 0;
 };
@@ -71,9 +85,8 @@ constexpr std::size_t kMostPerBlock = kBlockBytes / kGrain;
 struct SThreadStore {
     std::array<SFreeObject*, kSizeClasses> free{};
     std::array<std::size_t, kSizeClasses> count{};
-    char* next = nullptr;
-    char* end = nullptr;
-    // Objects carved from the block so far.
+    SRoom room;
+    // Objects carved from the room so far.
     std::size_t carved = 0;
 };
 
@@ -107,18 +120,14 @@ void KeepBlockLocked(SContentPool& pool, char* block)
 void* TakeFreshLocked(SContentPool& pool, std::size_t sizeClass)
 {
     const std::size_t size = (sizeClass + 1) * kGrain;
-    if (static_cast<std::size_t>(pool.end - pool.next) < size) {
+    if (!pool.room.Holds(size)) {
         auto* block = static_cast<char*>(::operator new(kBlockBytes));
         KeepBlockLocked(pool, block);
-        pool.next = block;
-        pool.end = block + kBlockBytes;
+        pool.room = {block, block + kBlockBytes};
         ASAN_POISON_MEMORY_REGION(block, kBlockBytes);
     }
-    char* object = pool.next;
-    pool.next += size;
     ++pool.live;
-    ASAN_UNPOISON_MEMORY_REGION(object, size);
-    return object;
+    return pool.room.Take(size);
 }
 
 // A new object of the size class from the pool's lists or its current block, under its lock;
@@ -177,14 +186,14 @@ void GiveBackLocked(SContentPool& pool, SThreadStore& store, std::size_t sizeCla
 // an object of every size.
 void SettleRoomLocked(SContentPool& pool, SThreadStore& store)
 {
-    if (store.end == nullptr) {
+    if (store.room.end == nullptr) {
         return;
     }
     pool.live = pool.live + store.carved - kMostPerBlock;
-    if (static_cast<std::size_t>(store.end - store.next) >= kLargest) {
-        pool.spares.emplace_back(store.next, store.end);
+    if (store.room.Holds(kLargest)) {
+        pool.spares.push_back(store.room);
     }
-    store.next = store.end = nullptr;
+    store.room = SRoom();
     store.carved = 0;
 }
 
@@ -198,7 +207,7 @@ void TakeRoom(SContentPool& pool, SThreadStore& store)
         std::lock_guard<std::mutex> lock(pool.mutex);
         SettleRoomLocked(pool, store);
         if (!pool.spares.empty()) {
-            std::tie(store.next, store.end) = pool.spares.back();
+            store.room = pool.spares.back();
             pool.spares.pop_back();
             pool.live += kMostPerBlock;
             return;
@@ -211,21 +220,17 @@ void TakeRoom(SContentPool& pool, SThreadStore& store)
         KeepBlockLocked(pool, block);
         pool.live += kMostPerBlock;
     }
-    store.next = block;
-    store.end = block + kBlockBytes;
+    store.room = {block, block + kBlockBytes};
 }
 
 // A new object carved from the store's room.
 void* Carve(SContentPool& pool, SThreadStore& store, std::size_t size)
 {
-    if (static_cast<std::size_t>(store.end - store.next) < size) {
+    if (!store.room.Holds(size)) {
         TakeRoom(pool, store);
     }
-    char* object = store.next;
-    store.next += size;
     ++store.carved;
-    ASAN_UNPOISON_MEMORY_REGION(object, size);
-    return object;
+    return store.room.Take(size);
 }
 
 // Gives every block back once nothing taken from them is left.
@@ -241,7 +246,7 @@ void ReleaseBlocks(SContentPool& pool)
     for (std::atomic<bool>& has : pool.hasFree) {
         has.store(false, std::memory_order_relaxed);
     }
-    pool.next = pool.end = nullptr;
+    pool.room = SRoom();
 }
 
 }  // namespace
