@@ -161,6 +161,20 @@ XPtr<XChFieldDef> CFieldVal::FieldDef()
     return fieldDef;
 }
 
+XChFieldDef* CFieldVal::LentFieldDef(XPtr<XChFieldDef>& holder)
+{
+    XProject* project = ProjectOf(this);
+    if (!project) {
+        return nullptr;
+    }
+    XChFieldDef* peeked = nullptr;
+    if (project->PeekFieldDef(GetId(), peeked)) {
+        return peeked;
+    }
+    holder = FieldDef();
+    return holder.Get();
+}
+
 bool CFieldVal::GetFieldDef(XPtr<XChFieldDef>& out)
 {
     out = FieldDef();
@@ -174,15 +188,8 @@ int32_t CFieldVal::GetFieldType()
     }
     // Asked several times for each value set: the word is read at once, uncounted where the
     // project can answer so.
-    XProject* project = ProjectOf(this);
-    if (!project) {
-        return 0;
-    }
-    XChFieldDef* peeked = nullptr;
-    if (project->PeekFieldDef(GetId(), peeked)) {
-        return peeked ? static_cast<int32_t>(peeked->GetTypeWord()) : 0;
-    }
-    XPtr<XChFieldDef> fieldDef = FieldDef();
+    XPtr<XChFieldDef> holder;
+    XChFieldDef* fieldDef = LentFieldDef(holder);
     return fieldDef ? static_cast<int32_t>(fieldDef->GetTypeWord()) : 0;
 }
 
@@ -879,7 +886,8 @@ XChPosition* CFieldVal::GetFirstPositionOfPerson(XPtr<XObj>& hold)
 
 bool CFieldVal::EvaluateValueRules(CFieldValStyle& result, XPtr<XObj>& position)
 {
-    XPtr<XChFieldDef> fieldDef = FieldDef();
+    XPtr<XChFieldDef> holder;
+    XChFieldDef* fieldDef = LentFieldDef(holder);
     XPtr<XObj> rules;
     if (!fieldDef || !fieldDef->GetRestriction(rules) || !rules || !rules->AsDataObject()) {
         return false;

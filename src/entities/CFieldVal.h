@@ -130,6 +130,10 @@ private:
     ~CFieldVal() override;
 
     XPtr<XChFieldDef> FieldDef();
+    // The definition, uncounted where the project answers so (values are read on several
+    // threads at once as a layout measures, and every box shares the definitions), else held
+    // in `holder`.
+    XChFieldDef* LentFieldDef(XPtr<XChFieldDef>& holder);
     bool IsLinkFieldValue();
     int32_t SetText(const char16_t* text, int32_t length);
     int32_t SetLinkText(const char16_t* text, int32_t length);
