@@ -12,6 +12,7 @@
 #include "core/XIterator.h"
 #include "core/XNotify.h"
 #include "definitions/XChFieldDef.h"
+#include "entities/CFieldVal.h"
 #include "model/CAuxFmt.h"
 #include "model/CAuxLine.h"
 #include "model/CPosition.h"
@@ -465,6 +466,14 @@ void CProject::SetOneName(CDataUnknown* object, const XVariant& value)
         XChFieldDef* peeked = nullptr;
         if (PeekFieldDef(object->GetId(), peeked)) {
             if (peeked && peeked->GetKind() == kFieldDefKindFormula) {
+                return;
+            }
+            // A value's set asks for its field's type word: the definition just found answers,
+            // and the set looks it up no second time.
+            CFieldVal* fieldValue = type == kTypeFieldVal ? ExactCast<CFieldVal>(object) : nullptr;
+            if (peeked && fieldValue) {
+                const CFieldVal::CKnownTypeScope known(fieldValue, peeked->GetTypeWord());
+                object->SetNameFromValue(value);
                 return;
             }
         } else {

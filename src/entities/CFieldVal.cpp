@@ -146,6 +146,17 @@ struct SMoneyWords {
 
 }  // namespace
 
+CFieldVal::CKnownTypeScope::CKnownTypeScope(const CFieldVal* value, uint32_t typeWord)
+    : m_savedValue(t_settingType.value), m_savedTypeWord(t_settingType.typeWord)
+{
+    t_settingType = {value, static_cast<int32_t>(typeWord)};
+}
+
+CFieldVal::CKnownTypeScope::~CKnownTypeScope()
+{
+    t_settingType = {m_savedValue, m_savedTypeWord};
+}
+
 bool CFieldVal::Creator(CDataUnknown* owner, int32_t id, XPtr<CDataUnknown>& out)
 {
     out = XPtr<CDataUnknown>(new CFieldVal(owner, id));

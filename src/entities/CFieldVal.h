@@ -82,6 +82,21 @@ public:
         bool m_noLinkText = false;
     };
 
+    // While a reader that holds the value's field definition gives the value one value: the
+    // set takes the type word the reader read from that definition, in place of looking the
+    // definition up by id again. The definition must stay as it is while the scope lives.
+    class CKnownTypeScope {
+    public:
+        CKnownTypeScope(const CFieldVal* value, uint32_t typeWord);
+        ~CKnownTypeScope();
+        CKnownTypeScope(const CKnownTypeScope&) = delete;
+        CKnownTypeScope& operator=(const CKnownTypeScope&) = delete;
+
+    private:
+        const CFieldVal* m_savedValue;
+        int32_t m_savedTypeWord;
+    };
+
     // XChFieldVal
     int32_t GetId() override { return CDataUnknown::GetId(); }
     bool GetFieldDef(XPtr<XChFieldDef>& out) override;

@@ -527,7 +527,32 @@ public:
         return style.Get();
     }
 
+    // The line with the fields a connector gives the box its line leaves from (direction,
+    // colour, width) taken out: for a connector whose box was given this very line by the
+    // connector before, which set those fields to the same values. Null where nothing is left.
+    ywx::XProperty* ConnectorOnlyStyle(const QV4::CLin& line)
+    {
+        if (m_lastConnectorOnly.first == &line) {
+            return m_lastConnectorOnly.second;
+        }
+        ywx::XPtr<ywx::XProperty>& style = m_connectorOnly[&line];
+        const uint32_t mask = line.mask & ~kLineSourceBoxFields;
+        if (!style && mask != 0) {
+            ywx::XPtr<ywx::CPropT<ywx::CLineStyle, ywx::kPropLineStyle>> made(
+                new ywx::CPropT<ywx::CLineStyle, ywx::kPropLineStyle>());
+            static_cast<ywx::CLineStyle&>(*made) = static_cast<const ywx::CLineStyle&>(line);
+            made->mask = mask;
+            style = ywx::XPtr<ywx::XProperty>(made.Get());
+        }
+        m_lastConnectorOnly = {&line, style.Get()};
+        return style.Get();
+    }
+
 private:
+    // What a connector's line style sets on the box its line leaves from.
+    static constexpr uint32_t kLineSourceBoxFields =
+        ywx::CLineStyle::kMaskDirection | ywx::CLineStyle::kMaskColor | ywx::CLineStyle::kMaskWidth;
+
     template <int Kind>
     ywx::XProperty* ShadowStyle(const QV4::CShd* shadow)
     {
@@ -574,6 +599,8 @@ private:
     ywx::XProperty* m_lastStyle = nullptr;
     std::unordered_map<const QV4::CBrn*, ywx::XPtr<ywx::XProperty>> m_arrows;
     std::pair<const QV4::CBrn*, ywx::XProperty*> m_lastArrows{nullptr, nullptr};
+    std::unordered_map<const QV4::CLin*, ywx::XPtr<ywx::XProperty>> m_connectorOnly;
+    std::pair<const QV4::CLin*, ywx::XProperty*> m_lastConnectorOnly{nullptr, nullptr};
 };
 
 // The text infos that the people's value styles name, by the number the read gave the name.
@@ -764,6 +791,12 @@ void FinishRecord(CXmlReadContext& context, CPos& record, bool hasCoBox, QString
         // line styles, which leave shadows alone, come between: the repeat is left out.
         const QV4::CShd* ownShadow = nullptr;
         const QV4::CShd* aboveShadow = nullptr;
+        // Likewise the line last given to each of the two boxes: the connectors into a box
+        // mostly share one line, and only the first gives the box above its fields. Arrows go
+        // to the connector's own box and shadows to a format of their own, so nothing between
+        // changes those fields.
+        const QV4::CLin* ownLine = nullptr;
+        const QV4::CLin* aboveLine = nullptr;
         while (connectors && connectors->Next(item)) {
             ywx::CDataUnknown* data = item->AsDataObject();
             auto* connector = data ? ywx::CastVia<ywx::COnnector, ywx::XChConnector>(data)
@@ -777,10 +810,16 @@ void FinishRecord(CXmlReadContext& context, CPos& record, bool hasCoBox, QString
                                   ? branch->inConnector.Get()
                                   : branch->pipeConnector.Get();
             if (line) {
-                styles.Post(context, item.Get(), line);
+                const bool ownBox = kind == kConnectorOut || kind == kConnectorLast;
+                const QV4::CLin*& lineGiven = ownBox ? ownLine : aboveLine;
+                if (line != lineGiven) {
+                    styles.Post(context, item.Get(), line);
+                    lineGiven = line;
+                } else if (ywx::XProperty* rest = styles.ConnectorOnlyStyle(*line)) {
+                    styles.Post(context, item.Get(), rest);
+                }
                 const QV4::CShd* shadow = line->shadow.Get();
-                const QV4::CShd*& given =
-                    kind == kConnectorOut || kind == kConnectorLast ? ownShadow : aboveShadow;
+                const QV4::CShd*& given = ownBox ? ownShadow : aboveShadow;
                 if (shadow != given) {
                     styles.PostShadow<ywx::kPropLineShadow>(context, item.Get(), shadow);
                     given = shadow;

@@ -3,11 +3,14 @@
 #include <QString>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ContentChartBuilder.h"
 #include "ContentReadFixture.h"
 #include "ContentTestSupport.h"
+#include "core/ExactCast.h"
+#include "entities/COnnector.h"
 #include "entities/XChAuxLine.h"
 #include "entities/XChDrawing.h"
 #include "entities/XChField.h"
@@ -19,9 +22,11 @@
 #include "styles/CFieldValStyle.h"
 #include "styles/CL6ItemStyle.h"
 #include "styles/CL6PosStyle.h"
+#include "styles/CLineStyle.h"
 #include "styles/CShadowStyle.h"
 #include "styles/EXProperty.h"
 #include "styles/IL6BoxLayout.h"
+#include "styles/Win32Values.h"
 #include "styles/XPropT.h"
 
 namespace {
@@ -398,6 +403,96 @@ TEST_F(QvmlContentLoad, EachBoxKeepsTheShadowOfItsOwnPipeLine)
             const ywx::CShadowStyle shadow = LineShadowOfBox(box);
             EXPECT_EQ(shadow.style, c.lowerStyle);
             EXPECT_DOUBLE_EQ(shadow.offsetX, c.lowerOffset);
+        }
+    }
+}
+
+// The line pattern of each connector of the box, by the connector's id.
+std::vector<int32_t> ConnectorPatterns(ywx::CPosition* box)
+{
+    std::vector<int32_t> patterns;
+    ywx::XPtr<ywx::XIterator> connectors;
+    box->GetConnectors(connectors);
+    ywx::XPtr<ywx::XObj> item;
+    while (connectors && connectors->Next(item)) {
+        auto* connector = ywx::ExactCast<ywx::COnnector>(item->AsDataObject());
+        if (!connector) {
+            continue;
+        }
+        const auto id = static_cast<size_t>(connector->GetId());
+        if (patterns.size() <= id) {
+            patterns.resize(id + 1, -1);
+        }
+        patterns[id] = connector->LineValue();
+    }
+    return patterns;
+}
+
+double LineWidthOfBox(ywx::CPosition* box)
+{
+    ywx::XPropAuto<ywx::CPropT<ywx::CLineStyle, ywx::kPropLineStyle>> line(
+        ywx::CLineStyle::kMaskWidth);
+    box->GetStyle(line, 0);
+    return line.width;
+}
+
+TEST_F(QvmlContentLoad, EachConnectorKeepsItsOwnLinePatternWhenLinesRepeat)
+{
+    // The connectors into a box (1 to 3) and its pipe (4 to 6) mostly share one line, and the
+    // ones that repeat a line give the box above nothing new; each connector still takes the
+    // pattern of its own line, and each box ends with the width of its own pipe line.
+    constexpr char kLines[] =
+        "<lines defaultInfoRef='thin'>"
+        "<lineInfo id='thin' style='solid' width='1'/>"
+        "<lineInfo id='mid' style='dashed' width='2'/>"
+        "<lineInfo id='wide' style='dotted' width='3'/></lines>";
+    struct SLines {
+        const char* in;
+        const char* out;
+        const char* pipe;
+    };
+    auto pattern = [](const char* line) {
+        return static_cast<int32_t>(std::string(line) == "thin"  ? ywx::kPenSolid
+                                    : std::string(line) == "mid" ? ywx::kPenDashed
+                                                                 : ywx::kPenDotted);
+    };
+    auto width = [](const char* line) {
+        return std::string(line) == "thin" ? 1.0 : std::string(line) == "mid" ? 2.0 : 3.0;
+    };
+    auto expected = [&](const SLines& lines) {
+        return std::vector<int32_t>{pattern(lines.out), pattern(lines.in),   pattern(lines.in),
+                                    pattern(lines.in),  pattern(lines.pipe), pattern(lines.pipe),
+                                    pattern(lines.pipe)};
+    };
+    const std::pair<SLines, SLines> cases[] = {
+        {{"thin", "mid", "wide"}, {"wide", "mid", "thin"}},
+        {{"mid", "mid", "mid"}, {"thin", "thin", "thin"}},
+        {{"wide", "thin", "wide"}, {"mid", "wide", "mid"}},
+        {{"thin", "wide", "mid"}, {"mid", "mid", "wide"}},
+    };
+    auto branch = [](const char* id, const SLines& lines) {
+        return std::string("<branchInfo id='") + id + "' inConnectorRef='" + lines.in +
+               "' outConnectorRef='" + lines.out + "' pipeConnectorRef='" + lines.pipe + "'/>";
+    };
+    for (const auto& [upper, lower] : cases) {
+        SCOPED_TRACE(std::string(upper.in) + " " + upper.out + " " + upper.pipe + " / " + lower.in +
+                     " " + lower.out + " " + lower.pipe);
+        const std::string text = ChartDocument(
+            "<styles>" + std::string(kLines) + "<branches>" + branch("up", upper) +
+            branch("low", lower) + "</branches></styles>" +
+            "<hierarchy><company><position id='a' branchInfoRef='up'>"
+            "<position id='b' branchInfoRef='low'/><position id='c' branchInfoRef='low'/>"
+            "</position></company></hierarchy>");
+        ASSERT_EQ(LoadSections(text), ywx::kFileOk);
+        const std::vector<ywx::CPosition*> top = ChildrenOf(Root());
+        ASSERT_EQ(top.size(), 1u);
+        const std::vector<ywx::CPosition*> below = ChildrenOf(top[0]);
+        ASSERT_EQ(below.size(), 2u);
+        EXPECT_EQ(ConnectorPatterns(top[0]), expected(upper));
+        EXPECT_DOUBLE_EQ(LineWidthOfBox(top[0]), width(upper.pipe));
+        for (ywx::CPosition* box : below) {
+            EXPECT_EQ(ConnectorPatterns(box), expected(lower));
+            EXPECT_DOUBLE_EQ(LineWidthOfBox(box), width(lower.pipe));
         }
     }
 }
