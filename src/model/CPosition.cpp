@@ -475,13 +475,19 @@ XChPosition* CPosition::GetGroupMember(int32_t index)
     return member.Get();
 }
 
-int32_t CPosition::GetParent(XPtr<XChPosition>* out)
+CPosition* CPosition::WalkParent() const
 {
     CPosition* owner = m_linkKind == kLinkUnnumbered ? nullptr : GetOwnerPosition();
     if (owner && m_chart && (m_chart->GetChartFlags() & kChartFlagSpan) &&
         (owner->m_stateBits & kStateBranchOnSubChart) && owner->m_twin) {
         owner = owner->m_twin;
     }
+    return owner;
+}
+
+int32_t CPosition::GetParent(XPtr<XChPosition>* out)
+{
+    CPosition* owner = WalkParent();
     AnswerPosition(owner, out);
     return owner ? owner->m_linkKind : -1;
 }
@@ -493,14 +499,7 @@ int32_t CountedPositionLevel(CPosition* position, int32_t limit)
     int32_t level = 1;
     CPosition* current = position;
     for (int32_t steps = 0; current && level < limit && steps < kMaxLevelSteps; ++steps) {
-        // The parent GetParent answers.
-        CPosition* parent =
-            current->GetLinkKind() == kLinkUnnumbered ? nullptr : current->GetOwnerPosition();
-        XChart* chart = current->Chart();
-        if (parent && chart && (chart->GetChartFlags() & kChartFlagSpan) &&
-            (parent->StoredState() & kStateBranchOnSubChart) && parent->Twin()) {
-            parent = parent->Twin();
-        }
+        CPosition* parent = current->WalkParent();
         if (!parent || parent->GetLinkKind() < 0) {
             break;
         }

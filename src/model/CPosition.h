@@ -123,6 +123,8 @@ public:
     bool GetAssistantGroup(XPtr<XChPosition>* out) override;
     int32_t GetAssistant(int32_t index, XPtr<XChPosition>* out) override;
     int32_t GetParent(XPtr<XChPosition>* out) override;
+    // The parent GetParent answers, uncounted.
+    CPosition* WalkParent() const;
     void GetChildren(XPtr<XIterator>& out) override;
     int32_t GetManager(XPtr<XChPosition>* out) override;
     bool GetOwnerCoBox(XPtr<XChPosition>* out) override;
