@@ -64,6 +64,29 @@ std::vector<ywx::CPosition*> ChildrenOf(ywx::CPosition* position)
     return children;
 }
 
+// The lines of a branch info: into its boxes, out of them and their pipe.
+struct SBranchLines {
+    const char* in;
+    const char* out;
+    const char* pipe;
+};
+
+// A chart whose top box a has the branch `upper` and its reports b and c the branch `lower`, with
+// the given shadow and line styles.
+std::string TwoLevelBranchChart(const char* lineStyles, const SBranchLines& upper,
+                                const SBranchLines& lower)
+{
+    auto branch = [](const char* id, const SBranchLines& lines) {
+        return std::string("<branchInfo id='") + id + "' inConnectorRef='" + lines.in +
+               "' outConnectorRef='" + lines.out + "' pipeConnectorRef='" + lines.pipe + "'/>";
+    };
+    return ChartDocument("<styles>" + std::string(lineStyles) + "<branches>" + branch("up", upper) +
+                         branch("low", lower) + "</branches></styles>" +
+                         "<hierarchy><company><position id='a' branchInfoRef='up'>"
+                         "<position id='b' branchInfoRef='low'/><position id='c' "
+                         "branchInfoRef='low'/></position></company></hierarchy>");
+}
+
 class QvmlContentLoad : public ContentReadTest {};
 
 TEST_F(QvmlContentLoad, PeopleTakeTheirValuesByFieldType)
@@ -355,11 +378,6 @@ TEST_F(QvmlContentLoad, EachBoxKeepsTheShadowOfItsOwnPipeLine)
         "<lines defaultInfoRef='drop'><lineInfo id='drop' shadowInfoRef='drop'/>"
         "<lineInfo id='cont' shadowInfoRef='cont'/>"
         "<lineInfo id='sline' shadowInfoRef='sline'/></lines>";
-    struct SBranchLines {
-        const char* in;
-        const char* out;
-        const char* pipe;
-    };
     struct SCase {
         SBranchLines upper;
         SBranchLines lower;
@@ -378,20 +396,10 @@ TEST_F(QvmlContentLoad, EachBoxKeepsTheShadowOfItsOwnPipeLine)
         {{"cont", "cont", "cont"}, {"drop", "drop", "drop"}, kCont, 0.25, kDrop, 0.125},
         {{"sline", "drop", "cont"}, {"cont", "sline", "sline"}, kCont, 0.25, kSLine, 0.75},
     };
-    auto branch = [](const char* id, const SBranchLines& lines) {
-        return std::string("<branchInfo id='") + id + "' inConnectorRef='" + lines.in +
-               "' outConnectorRef='" + lines.out + "' pipeConnectorRef='" + lines.pipe + "'/>";
-    };
     for (const SCase& c : cases) {
         SCOPED_TRACE(std::string(c.upper.in) + " " + c.upper.out + " " + c.upper.pipe + " / " +
                      c.lower.in + " " + c.lower.out + " " + c.lower.pipe);
-        const std::string text = ChartDocument(
-            "<styles>" + std::string(kLineStyles) + "<branches>" + branch("up", c.upper) +
-            branch("low", c.lower) + "</branches></styles>" +
-            "<hierarchy><company><position id='a' branchInfoRef='up'>"
-            "<position id='b' branchInfoRef='low'/><position id='c' branchInfoRef='low'/>"
-            "</position></company></hierarchy>");
-        ASSERT_EQ(LoadSections(text), ywx::kFileOk);
+        ASSERT_EQ(LoadSections(TwoLevelBranchChart(kLineStyles, c.upper, c.lower)), ywx::kFileOk);
         const std::vector<ywx::CPosition*> top = ChildrenOf(Root());
         ASSERT_EQ(top.size(), 1u);
         const std::vector<ywx::CPosition*> lower = ChildrenOf(top[0]);
@@ -446,11 +454,6 @@ TEST_F(QvmlContentLoad, EachConnectorKeepsItsOwnLinePatternWhenLinesRepeat)
         "<lineInfo id='thin' style='solid' width='1'/>"
         "<lineInfo id='mid' style='dashed' width='2'/>"
         "<lineInfo id='wide' style='dotted' width='3'/></lines>";
-    struct SLines {
-        const char* in;
-        const char* out;
-        const char* pipe;
-    };
     auto pattern = [](const char* line) {
         return static_cast<int32_t>(std::string(line) == "thin"  ? ywx::kPenSolid
                                     : std::string(line) == "mid" ? ywx::kPenDashed
@@ -459,31 +462,21 @@ TEST_F(QvmlContentLoad, EachConnectorKeepsItsOwnLinePatternWhenLinesRepeat)
     auto width = [](const char* line) {
         return std::string(line) == "thin" ? 1.0 : std::string(line) == "mid" ? 2.0 : 3.0;
     };
-    auto expected = [&](const SLines& lines) {
+    auto expected = [&](const SBranchLines& lines) {
         return std::vector<int32_t>{pattern(lines.out), pattern(lines.in),   pattern(lines.in),
                                     pattern(lines.in),  pattern(lines.pipe), pattern(lines.pipe),
                                     pattern(lines.pipe)};
     };
-    const std::pair<SLines, SLines> cases[] = {
+    const std::pair<SBranchLines, SBranchLines> cases[] = {
         {{"thin", "mid", "wide"}, {"wide", "mid", "thin"}},
         {{"mid", "mid", "mid"}, {"thin", "thin", "thin"}},
         {{"wide", "thin", "wide"}, {"mid", "wide", "mid"}},
         {{"thin", "wide", "mid"}, {"mid", "mid", "wide"}},
     };
-    auto branch = [](const char* id, const SLines& lines) {
-        return std::string("<branchInfo id='") + id + "' inConnectorRef='" + lines.in +
-               "' outConnectorRef='" + lines.out + "' pipeConnectorRef='" + lines.pipe + "'/>";
-    };
     for (const auto& [upper, lower] : cases) {
         SCOPED_TRACE(std::string(upper.in) + " " + upper.out + " " + upper.pipe + " / " + lower.in +
                      " " + lower.out + " " + lower.pipe);
-        const std::string text = ChartDocument(
-            "<styles>" + std::string(kLines) + "<branches>" + branch("up", upper) +
-            branch("low", lower) + "</branches></styles>" +
-            "<hierarchy><company><position id='a' branchInfoRef='up'>"
-            "<position id='b' branchInfoRef='low'/><position id='c' branchInfoRef='low'/>"
-            "</position></company></hierarchy>");
-        ASSERT_EQ(LoadSections(text), ywx::kFileOk);
+        ASSERT_EQ(LoadSections(TwoLevelBranchChart(kLines, upper, lower)), ywx::kFileOk);
         const std::vector<ywx::CPosition*> top = ChildrenOf(Root());
         ASSERT_EQ(top.size(), 1u);
         const std::vector<ywx::CPosition*> below = ChildrenOf(top[0]);
