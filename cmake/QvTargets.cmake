@@ -27,7 +27,7 @@ function(qv_area_tests area)
   endif()
   string(REPLACE "/" "_" _name "test_${area}")
   add_executable(${_name} ${_s} ${CMAKE_SOURCE_DIR}/tests/LeakSuppressions.cpp
-                 ${CMAKE_SOURCE_DIR}/tests/TestMain.cpp)
+                 ${CMAKE_SOURCE_DIR}/tests/TestMain.cpp ${QV_SANITIZER_OPTIONS})
   target_link_libraries(${_name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
   if(T_STARTUP)
     target_compile_definitions(${_name} PRIVATE QV_TEST_STARTUP)

@@ -35,13 +35,6 @@ protected:
         environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
         // No printer: a print queue of the machine must not receive the test's pages.
         environment.insert(QStringLiteral("CUPS_SERVER"), m_dir.filePath("no-cups"));
-        // The sanitizer runtime's interceptor of dynamic thread-local storage takes a block
-        // that malloc happens to place at a certain offset for an old glibc's, and the leak
-        // check at exit then crashes (a known fault of the runtime): the program runs without it.
-        if (!environment.contains(QStringLiteral("ASAN_OPTIONS"))) {
-            environment.insert(QStringLiteral("ASAN_OPTIONS"),
-                               QStringLiteral("intercept_tls_get_addr=0"));
-        }
         program.setProcessEnvironment(environment);
         program.start(QStringLiteral(QV_READER_PROGRAM), arguments);
         SRun run;
