@@ -299,12 +299,10 @@ public:
     void ShareColumnWidths(CLayoutInfo* info);
     // Pass 0 gives boxes their level's (or the uniform) width, pass 1 its height.
     void EqualiseLevelSizes(CLayoutInfo* info, int pass);
-    // Reads, while a read scope is open, what the arranging run and the bounds walks after it
-    // ask of every box's position (branch spacing, shape, shadow), on several threads for a
-    // large tree, so that those walks find the values kept. Changes no answer.
-    void KeepArrangingReads();
-    // The same for what the first run of the layout makers asks of every box's position (its
-    // state words, link kind, arrangement code and child counts).
+    // Reads, while a read scope is open, what the layout makers and the bounds walks after them
+    // ask of every box's position (its state words, link kind, arrangement code, child counts,
+    // branch spacing, shape and shadow), on several threads for a large tree, so that those
+    // walks find the values kept. Changes no answer.
     void KeepOutlineReads();
     // Moves each box to which place() gives a target origin there, its branch with it, in one
     // walk: the same as moving each such branch in tree order. place() sees every box that the

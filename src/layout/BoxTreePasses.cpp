@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -184,6 +186,117 @@ std::vector<double> ArrangerColumns(IContentArranger* arranger)
     return widths;
 }
 
+// Trees with fewer boxes are read on the calling thread alone: threads would cost about what
+// they save.
+constexpr size_t kLeastBoxesReadAside = kLeastBoxesMeasuredAhead;
+// Boxes a thread takes at a time.
+constexpr size_t kReadClaim = 256;
+
+// Runs work(n) for every n below count, spread over several threads when there are many. A
+// claim of boxes whose work fails is left there; the failure of the claim that comes first
+// is answered once every thread has ended (null: none failed).
+std::exception_ptr RunOnThreads(size_t count, const std::function<void(size_t)>& work)
+{
+    std::atomic<size_t> next{0};
+    std::mutex failureLock;
+    std::exception_ptr failure;
+    size_t failedAt = count;
+    const auto run = [&]() noexcept {
+        for (;;) {
+            const size_t first = next.fetch_add(kReadClaim, std::memory_order_relaxed);
+            if (first >= count) {
+                return;
+            }
+            try {
+                const size_t end = std::min(count, first + kReadClaim);
+                for (size_t n = first; n < end; ++n) {
+                    work(n);
+                }
+            } catch (...) {
+                const std::lock_guard<std::mutex> guard(failureLock);
+                if (first < failedAt) {
+                    failedAt = first;
+                    failure = std::current_exception();
+                }
+            }
+        }
+    };
+    // As many threads as the measure passes take.
+    const int threads = count < kLeastBoxesReadAside ? 1 : MeasureThreadCount();
+    if (threads <= 1) {
+        run();
+        return failure;
+    }
+    std::vector<std::thread> aside;
+    aside.reserve(static_cast<size_t>(threads - 1));
+    // The work takes references to the positions and design items that boxes share.
+    ShareRefCounts(true);
+    for (int n = 1; n < threads; ++n) {
+        try {
+            aside.emplace_back(run);
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    run();
+    for (std::thread& thread : aside) {
+        thread.join();
+    }
+    ShareRefCounts(false);
+    return failure;
+}
+
+// The same for reads that only keep values: a read that fails is left out, and what it would
+// have kept is read where it is asked for.
+void ReadOnThreads(size_t count, const std::function<void(size_t)>& readOne)
+{
+    RunOnThreads(count, readOne);
+}
+
+// Gives a box of automatic height (or of the uniform size) the height of its level once the
+// level heights are settled, its content placed in the taller box as its alignment says.
+// Changes the box alone.
+void GiveLevelHeight(CQVBox& box, int level, const CLayoutInfo& info, int levelCount)
+{
+    const bool uniform = box.GetChart() != nullptr && box.GetChart()->UsesUniformBoxSize();
+    if (!box.IsAutoHeight() && !uniform) {
+        return;
+    }
+    const CDSize size = box.GetSize();
+    const double t = uniform ? info.GetUniformSize().cy : info.GetLevelHeight(level);
+    double h = size.cy;
+    CQVBoxLayoutInfo* arranger = box.GetActiveLayout();
+    if (h + kEps >= t) {
+        if (arranger != nullptr) {
+            arranger->SetVerticalOffset(0.0);
+        }
+        return;
+    }
+    if (arranger != nullptr) {
+        // Boxes of a level with decorations below keep their content clear of the
+        // decorations' room even when they have none themselves.
+        const bool roomBelow =
+            info.HasLevelFlags() ? info.GetLevelFlag(level) : level + 1 < levelCount;
+        if (!box.NeedsRoomBelow(false) && roomBelow) {
+            h += box.GetRoomBelow(true);
+        }
+        // The shape and pixel frame of the box's style, as its drawing takes them.
+        int32_t shape = 0;
+        bool pixelFrame = false;
+        if (box.GetPosition() != nullptr) {
+            CBoxStyle frame(0);
+            box.ReadOwnFrameFields(frame);
+            shape = (box.GetLayoutFlags() & kLayoutShapeSwitch) != 0
+                        ? frame.shape
+                        : static_cast<int32_t>(CBoxStyle::kShapeRect);
+            pixelFrame = frame.pixelFrame != 0;
+        }
+        arranger->SetVerticalOffset(
+            LevelContentOffset(arranger->GetVerticalAlignment(), shape, pixelFrame, t, h));
+    }
+    box.SetSize(CDSize(size.cx, t));
+}
+
 }  // namespace
 
 // ---- The passes ----
@@ -330,62 +443,25 @@ void CQVGroupBox::EqualiseLevelSizes(CLayoutInfo* info, int pass)
         }
         return;
     }
-    WalkChildren(this, [&](CQVGroupBox* group, CQVGroupBox* child) {
-        CQVBox* box = AsBox(child);
-        if (box == nullptr || info == nullptr) {
+    if (pass != 0 && info != nullptr) {
+        // The level heights are settled: each box takes its own from them and changes no other
+        // box, so the boxes are given theirs on other threads too when there are many.
+        std::vector<std::pair<CQVBox*, int>> boxes;
+        WalkChildren(this, [&boxes](CQVGroupBox* group, CQVGroupBox* child) {
+            if (CQVBox* box = AsBox(child)) {
+                const int n = box->GetParent() != nullptr ? group->GetLevelCount() : 0;
+                boxes.emplace_back(box, box->GetLevel() + n - 1);
+            }
             return !child->IsCollapsed();
+        });
+        const std::exception_ptr failure = RunOnThreads(boxes.size(), [&](size_t i) {
+            const auto [box, level] = boxes[i];
+            GiveLevelHeight(*box, level, *info, levelCount);
+        });
+        if (failure) {
+            std::rethrow_exception(failure);
         }
-        const int n = box->GetParent() != nullptr ? group->GetLevelCount() : 0;
-        const int level = box->GetLevel() + n - 1;
-        const bool uniform = box->GetChart() != nullptr && box->GetChart()->UsesUniformBoxSize();
-        CDSize size = box->GetSize();
-        if (pass == 0) {
-            if (box->IsAutoWidth() || uniform) {
-                const double t = uniform ? info->GetUniformSize().cx : info->GetLevelWidth(level);
-                if (t > size.cx + kEps) {
-                    box->SetWidth(t, info);
-                    size = box->GetSize();
-                }
-            }
-            if (uniform) {
-                info->RaiseUniformHeight(size.cy);
-            } else if (box->IsAutoHeight() && !box->IsMultiRecord()) {
-                info->RaiseLevelHeight(level, size.cy);
-            }
-        } else if (box->IsAutoHeight() || uniform) {
-            const double t = uniform ? info->GetUniformSize().cy : info->GetLevelHeight(level);
-            double h = size.cy;
-            CQVBoxLayoutInfo* arranger = box->GetActiveLayout();
-            if (h + kEps < t) {
-                if (arranger != nullptr) {
-                    // Boxes of a level with decorations below keep their content clear of
-                    // the decorations' room even when they have none themselves.
-                    const bool roomBelow =
-                        info->HasLevelFlags() ? info->GetLevelFlag(level) : level + 1 < levelCount;
-                    if (!box->NeedsRoomBelow(false) && roomBelow) {
-                        h += box->GetRoomBelow(true);
-                    }
-                    // The shape and pixel frame of the box's style, as its drawing takes them.
-                    int32_t shape = 0;
-                    bool pixelFrame = false;
-                    if (box->GetPosition() != nullptr) {
-                        CBoxStyle frame(0);
-                        box->ReadOwnFrameFields(frame);
-                        shape = (box->GetLayoutFlags() & kLayoutShapeSwitch) != 0
-                                    ? frame.shape
-                                    : static_cast<int32_t>(CBoxStyle::kShapeRect);
-                        pixelFrame = frame.pixelFrame != 0;
-                    }
-                    arranger->SetVerticalOffset(LevelContentOffset(arranger->GetVerticalAlignment(),
-                                                                   shape, pixelFrame, t, h));
-                }
-                box->SetSize(CDSize(size.cx, t));
-            } else if (arranger != nullptr) {
-                arranger->SetVerticalOffset(0.0);
-            }
-        }
-        return !child->IsCollapsed();
-    });
+    }
     if (pass == 1) {
         EndMeasureTeam();
         CQVLabel::CloseMeasureMemo();
@@ -394,57 +470,6 @@ void CQVGroupBox::EqualiseLevelSizes(CLayoutInfo* info, int pass)
 }
 
 namespace {
-
-// Trees with fewer boxes are read on the calling thread alone: threads would cost about what
-// they save.
-constexpr size_t kLeastBoxesReadAside = kLeastBoxesMeasuredAhead;
-// Boxes a thread takes at a time.
-constexpr size_t kReadClaim = 256;
-
-// Runs readOne(n) for every n below count, spread over several threads when there are many.
-// A read that fails is left out: what it would have kept is read where it is asked for.
-void ReadOnThreads(size_t count, const std::function<void(size_t)>& readOne)
-{
-    std::atomic<size_t> next{0};
-    const auto read = [count, &readOne, &next]() noexcept {
-        try {
-            for (;;) {
-                const size_t first = next.fetch_add(kReadClaim, std::memory_order_relaxed);
-                if (first >= count) {
-                    return;
-                }
-                const size_t end = std::min(count, first + kReadClaim);
-                for (size_t n = first; n < end; ++n) {
-                    readOne(n);
-                }
-            }
-        } catch (...) {
-            // Claimed boxes not read stay for their walks.
-        }
-    };
-    // As many threads as the measure passes take.
-    const int threads = count < kLeastBoxesReadAside ? 1 : MeasureThreadCount();
-    if (threads <= 1) {
-        read();
-        return;
-    }
-    std::vector<std::thread> aside;
-    aside.reserve(static_cast<size_t>(threads - 1));
-    // The reads take references to the positions and design items that boxes share.
-    ShareRefCounts(true);
-    for (int n = 1; n < threads; ++n) {
-        try {
-            aside.emplace_back(read);
-        } catch (const std::system_error&) {
-            break;
-        }
-    }
-    read();
-    for (std::thread& thread : aside) {
-        thread.join();
-    }
-    ShareRefCounts(false);
-}
 
 // The boxes the layout makers are made for: the root and every box not below a collapsed one.
 std::vector<const CQVGroupBox*> MakerBoxes(CQVGroupBox* root)
@@ -467,13 +492,22 @@ void CQVGroupBox::KeepOutlineReads()
     }
     const std::vector<const CQVGroupBox*> boxes = MakerBoxes(this);
     // Each box's own values first, each box read by one thread, which writes what it keeps into
-    // that box alone; every read is of the model, which nothing changes meanwhile.
+    // that box alone; every read is of the model, which nothing changes meanwhile. What the
+    // arranging run and the bounds walks ask later (spacing, shape, shadow) follows from the
+    // model alone too: read in the same visit, while the box and its position are at hand,
+    // instead of in a walk of their own after the measuring.
     ReadOnThreads(boxes.size(), [&boxes](size_t n) {
         const CQVGroupBox* box = boxes[n];
         box->GetPositionState(false);
         box->GetPositionState(true);
         box->GetPositionKind();
         box->KeptArrangementCode();
+        box->KeptPositionSpacing();
+        if (!box->IsGroup()) {
+            box->KeptOwnShape();
+        }
+        CShadowStyle shadow(CShadowStyle::kAllFieldsMask);
+        box->GetBoxShadowPlacement(shadow);
     });
     // Then the child counts, which read the codes the children keep: counted aside without
     // writing to any box, and kept here. A box whose state was not kept is left to its walk.
@@ -490,23 +524,6 @@ void CQVGroupBox::KeepOutlineReads()
             boxes[n]->KeepChildCounts(counts[n].first, counts[n].second);
         }
     }
-}
-
-void CQVGroupBox::KeepArrangingReads()
-{
-    if (s_readStamp == 0) {
-        return;
-    }
-    const std::vector<const CQVGroupBox*> boxes = MakerBoxes(this);
-    ReadOnThreads(boxes.size(), [&boxes](size_t n) {
-        const CQVGroupBox* box = boxes[n];
-        box->KeptPositionSpacing();
-        if (!box->IsGroup()) {
-            box->KeptOwnShape();
-        }
-        CShadowStyle shadow(CShadowStyle::kAllFieldsMask);
-        box->GetBoxShadowPlacement(shadow);
-    });
 }
 
 void CQVGroupBox::MoveBoxesTo(PlaceFn place, void* context)

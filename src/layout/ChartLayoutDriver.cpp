@@ -385,7 +385,6 @@ void CQVChart::RunLayoutPass(CLayoutInfo* info)
                 }
             }
             root->EqualiseLevelSizes(info, 1);
-            root->KeepArrangingReads();
             {
                 // The arranging run reads the width of every segment it makes; the siblings
                 // below a box share that box's pen. It reads the spacing of every box, and the
