@@ -380,10 +380,10 @@ int32_t ReadPeople(CXmlReadContext& context)
     const SPeopleNames names(tree);
     const ywx::XPtr<ywx::XChScenario> scenario = ReadScenario(context);
     CInfoHolder& persons = context.Table(kTablePersons);
+    // The persons are read as the parse brings them in, and the table grows as they come:
+    // counting them first would wait for the parse of the whole section, the largest of a
+    // large chart, before the first person is read.
     constexpr std::string_view kPersonPath = "/qvml:chart/qvml:people/qvml:person";
-    size_t count = 0;
-    context.ForEachNode(CXmlReadContext::kNoNode, kPersonPath, [&count](Node) { ++count; });
-    persons.Reserve(persons.Size() + count);
     CValueRefs refs;
     CValueTexts texts;
     context.ForEachNode(CXmlReadContext::kNoNode, kPersonPath, [&](Node node) {

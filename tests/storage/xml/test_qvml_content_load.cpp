@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <chrono>
+#include <condition_variable>
 #include <iterator>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -159,6 +163,92 @@ TEST_F(QvmlContentLoad, RepeatedValueTextsShareOneString)
         }
         EXPECT_EQ(title.constData(), first) << i;
     }
+}
+
+// The people are read as the parse brings them in: a person is read while the rest of the
+// section is still to be parsed. The parse holds before its last piece until the read has taken
+// a person in; the guard only keeps a read that waits for the whole section from hanging.
+TEST_F(QvmlContentLoad, PeopleAreReadWhileTheRestOfTheirSectionIsParsed)
+{
+    constexpr int kPersons = 3;
+    std::string people = "<people>";
+    for (int i = 0; i < kPersons; ++i) {
+        const std::string id = std::to_string(i);
+        people += "<person id='p" + id + "'><fieldValues><fieldTextValue fieldDefRef='n'>Name " +
+                  id + "</fieldTextValue></fieldValues></person>";
+    }
+    const std::string text = Chart(people + "</people>");
+    const size_t cut = text.find("<person id='p2'");
+    ASSERT_NE(cut, std::string::npos);
+
+    // Asked on the reading thread at every cancel point: there it may look at the read's tables.
+    struct SRead final : QVML::XReadMonitor {
+        std::vector<QByteArray> pieces;
+        QVML::CXmlReadContext* context = nullptr;
+        std::mutex lock;
+        std::condition_variable personRead;
+        bool read = false;
+        bool readBeforeTheRest = false;
+        size_t persons = 0;
+        int32_t result = -1;
+
+        bool StopRequested() override
+        {
+            if (context && context->Table(QVML::kTablePersons).Size() > 0) {
+                const std::lock_guard<std::mutex> guard(lock);
+                read = true;
+                personRead.notify_all();
+            }
+            return false;
+        }
+        void AddMessage(int32_t, const QString&, uint32_t) override {}
+    } load;
+    load.pieces = {QByteArray::fromStdString(text.substr(0, cut)),
+                   QByteArray::fromStdString(text.substr(cut))};
+    m_project->LoadFrom(
+        [](ywx::XObj* project, void* context) {
+            auto* load = static_cast<SRead*>(context);
+            auto* typed = ZD5::LoadTarget(project);
+            if (!typed) {
+                return false;
+            }
+            QVML::CXmlTree tree;
+            tree.BeginStreaming();
+            std::thread builder([load, &tree] {
+                int asked = 0;
+                // Asked before each piece the parser is fed: the second time, before the rest.
+                const auto hold = [load, &asked] {
+                    if (++asked == 2) {
+                        std::unique_lock<std::mutex> guard(load->lock);
+                        load->readBeforeTheRest = load->personRead.wait_for(
+                            guard, std::chrono::seconds(60), [load] { return load->read; });
+                    }
+                    return false;
+                };
+                const QVML::SParseResult parsed =
+                    QVML::ParseChartXmlReleasing(load->pieces, &tree, hold);
+                tree.EndStreaming(parsed.outcome == QVML::EParseOutcome::kChart);
+            });
+            if (tree.WaitUntilReadable()) {
+                QVML::CXmlReadContext read(tree, typed, load);
+                load->context = &read;
+                if (read.CreateReadScenario()) {
+                    read.ReadStyleLists();
+                    load->result = QVML::ReadFieldDefs(read);
+                    if (load->result == 0) {
+                        load->result = QVML::ReadPeople(read);
+                    }
+                    load->persons = read.Table(QVML::kTablePersons).Size();
+                }
+                load->context = nullptr;
+            }
+            builder.join();
+            return load->result == 0;
+        },
+        &load);
+    EXPECT_EQ(load.result, ywx::kFileOk);
+    EXPECT_TRUE(load.readBeforeTheRest);
+    EXPECT_EQ(load.persons, static_cast<size_t>(kPersons));
 }
 
 // However a repeated text is written, plainly, in pieces or as Ascii85 bytes, each value reads
