@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <utility>
 
 #include "core/CDataFactory.h"
 #include "styles/XProperty.h"
@@ -169,7 +170,7 @@ CDataCacher::CKeptStylesScope::~CKeptStylesScope()
 {
     if (--m_cacher.m_keptScopes == 0) {
         // The styles may change or go once the scope is over: nothing kept for them stays.
-        m_cacher.m_keptAnswers.clear();
+        m_cacher.m_keptAnswers.Clear();
         m_cacher.m_keptStyle = nullptr;
     }
 }
@@ -189,17 +190,17 @@ CDataCached* CDataCacher::KeptInternOver(const XProperty* style, uint32_t carrie
                                          const CDataUnknown* holder, int32_t typeCode,
                                          uint32_t fields)
 {
-    if (!style || style != m_keptStyle || m_keptAnswers.empty()) {
+    if (!style || style != m_keptStyle || m_keptAnswers.Empty()) {
         return nullptr;
     }
     const SCachedType* type = TypeOf(typeCode);
-    const auto found = m_keptAnswers.find({style, carried, holder, typeCode, fields});
-    if (!type || found == m_keptAnswers.end() || found->second.generation != type->generation) {
+    const SKeptAnswer* found = m_keptAnswers.Find({style, carried, holder, typeCode, fields});
+    if (!type || !found || found->generation != type->generation) {
         return nullptr;
     }
     // While the generation holds, the holder and the record are filed as they were, with the
     // values they had: the intern would answer the same record.
-    CDataCached* record = found->second.record;
+    CDataCached* record = found->record;
     m_lastInterned = record;
     m_lastInternedType = typeCode;
     m_lastInternedId = record->GetId();
@@ -218,7 +219,63 @@ void CDataCacher::KeepInternOver(const XProperty* style, uint32_t carried, CData
         (holder && FindCachedRecord(typeCode, holder->GetId()) != holder)) {
         return;
     }
-    m_keptAnswers[{style, carried, holder, typeCode, fields}] = {record, type->generation};
+    m_keptAnswers.Put({style, carried, holder, typeCode, fields}, {record, type->generation});
+}
+
+size_t CDataCacher::CKeptAnswers::Hash(const SKeptKey& key)
+{
+    // Pointers differ mostly in their middle bits: each word is spread over the whole hash.
+    uint64_t hash = reinterpret_cast<uintptr_t>(key.style) * 0x9E3779B97F4A7C15ull;
+    hash ^= reinterpret_cast<uintptr_t>(key.holder) * 0xC2B2AE3D27D4EB4Full;
+    hash ^= ((uint64_t{key.carried} << 32) | static_cast<uint32_t>(key.typeCode)) *
+            0x165667B19E3779F9ull;
+    hash ^= uint64_t{key.fields} * 0x27D4EB2F165667C5ull;
+    return static_cast<size_t>(hash ^ (hash >> 29));
+}
+
+size_t CDataCacher::CKeptAnswers::SlotOf(const SKeptKey& key) const
+{
+    const size_t mask = m_slots.size() - 1;
+    size_t slot = Hash(key) & mask;
+    while (m_slots[slot].used && !(m_slots[slot].key == key)) {
+        slot = (slot + 1) & mask;
+    }
+    return slot;
+}
+
+const CDataCacher::SKeptAnswer* CDataCacher::CKeptAnswers::Find(const SKeptKey& key) const
+{
+    if (m_count == 0) {
+        return nullptr;
+    }
+    const SSlot& slot = m_slots[SlotOf(key)];
+    return slot.used ? &slot.answer : nullptr;
+}
+
+void CDataCacher::CKeptAnswers::Put(const SKeptKey& key, const SKeptAnswer& answer)
+{
+    if ((m_count + 1) * 2 > m_slots.size()) {
+        std::vector<SSlot> old =
+            std::exchange(m_slots, std::vector<SSlot>(std::max<size_t>(16, m_slots.size() * 2)));
+        for (const SSlot& kept : old) {
+            if (kept.used) {
+                m_slots[SlotOf(kept.key)] = kept;
+            }
+        }
+    }
+    SSlot& slot = m_slots[SlotOf(key)];
+    if (!slot.used) {
+        slot.key = key;
+        slot.used = true;
+        ++m_count;
+    }
+    slot.answer = answer;
+}
+
+void CDataCacher::CKeptAnswers::Clear()
+{
+    m_slots = {};
+    m_count = 0;
 }
 
 void CDataCacher::NoteFirstOfHash(SCachedType& type, const CDataCached* record, uint64_t hash)

@@ -289,23 +289,35 @@ private:
         uint32_t fields;
         bool operator==(const SKeptKey&) const = default;
     };
-    struct SKeptKeyHash {
-        size_t operator()(const SKeptKey& key) const
-        {
-            size_t hash = std::hash<const void*>()(key.style);
-            hash = hash * 31 + key.carried;
-            hash = hash * 31 + std::hash<const void*>()(key.holder);
-            hash = hash * 31 + static_cast<size_t>(static_cast<uint32_t>(key.typeCode));
-            return hash * 31 + key.fields;
-        }
-    };
     struct SKeptAnswer {
         CDataCached* record;  // compared and handed out only while the generation holds
         uint64_t generation;
     };
+    // A few dozen answers, each asked for several times a box while a large chart is read: an
+    // open table of a power-of-two size, found without the division of a node map's buckets.
+    class CKeptAnswers {
+    public:
+        const SKeptAnswer* Find(const SKeptKey& key) const;
+        void Put(const SKeptKey& key, const SKeptAnswer& answer);
+        bool Empty() const { return m_count == 0; }
+        void Clear();
+
+    private:
+        struct SSlot {
+            SKeptKey key{};
+            SKeptAnswer answer{};
+            bool used = false;
+        };
+        static size_t Hash(const SKeptKey& key);
+        // The slot of the key, or the free one where it would go.
+        size_t SlotOf(const SKeptKey& key) const;
+        // At most half full, so that every probe meets a free slot soon.
+        std::vector<SSlot> m_slots;
+        size_t m_count = 0;
+    };
     int m_keptScopes = 0;
     const XProperty* m_keptStyle = nullptr;
-    std::unordered_map<SKeptKey, SKeptAnswer, SKeptKeyHash> m_keptAnswers;
+    CKeptAnswers m_keptAnswers;
 
     // Recursive: telling a finished download may report back through OnChanged.
     std::recursive_mutex m_downloadLock;

@@ -522,6 +522,45 @@ TEST(InternedPropertyTest, AKeptStyleGetsWhatAFreshInternWould)
     }
 }
 
+// Many styles kept in one scope: each keeps its own answer, however many came after it. A style
+// changed in place while kept still gets the answer it had, which a fresh intern would not give.
+// Each new record ends the answers kept before it, so the records are all made first.
+TEST(InternedPropertyTest, ManyKeptStylesKeepTheirOwnAnswers)
+{
+    const CPairShadows shadows;
+    {
+        SPairHolder pair;
+        XPtr<CTestProject>& project = pair.project;
+        XPtr<CShadowHolder>& holder = pair.holder;
+        auto* held = static_cast<CPairRecord*>(pair.current.Get());
+        constexpr int kStyles = 100;
+        std::vector<XPtr<CTestStyle>> styles;
+        for (int i = 0; i < kStyles; ++i) {
+            styles.push_back(Pair(CTestStyle::kFieldA, 10 + i, 0));
+        }
+        const auto apply = [&](const XPtr<CTestStyle>& style) {
+            holder->m_shadowId = -1;
+            const CDataCacher::CKeptStyle promise(*project, style.Get());
+            holder->SetInternedProperty(style.Get(), held, CShadowHolder::kShadowProperty,
+                                        kTypeShadow, SPairHolder::kBoth);
+            return holder->m_shadowId;
+        };
+        const CDataCacher::CKeptStylesScope scope(*project);
+        for (const XPtr<CTestStyle>& style : styles) {
+            apply(style);
+        }
+        // Every record is made by now: answers kept from here on all stand.
+        std::vector<int32_t> first;
+        for (const XPtr<CTestStyle>& style : styles) {
+            first.push_back(apply(style));
+        }
+        for (int i = 0; i < kStyles; ++i) {
+            styles[static_cast<size_t>(i)]->m_a = 1000 + i;
+            EXPECT_EQ(apply(styles[static_cast<size_t>(i)]), first[static_cast<size_t>(i)]) << i;
+        }
+    }
+}
+
 // Takes the id of its shadow record and asks the cache for the record itself, after running
 // what the test wants to happen in between.
 class COfferTaker final : public CTestEntity {
