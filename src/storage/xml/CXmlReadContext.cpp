@@ -795,7 +795,21 @@ void CXmlReadContext::ReadTexts()
 
 void CXmlReadContext::ReadFiles()
 {
-    ReadList<QV4::CUrl>(kTableFiles, "/qvml:chart/qvml:styles/qvml:files/qvml:fileInfo", {});
+    // The file list has no default and each info reads only its own element: an info is read
+    // as soon as the parse brings it in. The list is the bulk of a large chart's styles, and
+    // its pictures' digits are then gathered while the parse goes on through the rest of it.
+    CInfoHolder& holder = m_tables[kTableFiles];
+    ForEachNode(kNoNode, "/qvml:chart/qvml:styles/qvml:files/qvml:fileInfo", [&](Node node) {
+        const QString id = ReadId(node, holder);
+        if (id.isEmpty()) {
+            return;
+        }
+        const ywx::XPtr<QV4::CUrl> info(new QV4::CUrl(node));
+        if (holder.Insert(id, info.Get())) {
+            info->ReadInfo(*this);
+        }
+    });
+    holder.SetDefault(nullptr);
     if (m_pictureDecodes) {
         m_pictureDecodes->EndAdding();
     }
@@ -858,10 +872,11 @@ void CXmlReadContext::ReadCharts()
 
 void CXmlReadContext::ReadStyleLists()
 {
+    // The files first: in a chart's document they come before the other lists.
+    ReadFiles();
     ReadShadows();
     ReadFonts();
     ReadTexts();
-    ReadFiles();
     ReadPhotos();
     ReadBackgrounds();
     ReadArrows();

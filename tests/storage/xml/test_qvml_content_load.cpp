@@ -3,6 +3,7 @@
 #include <QString>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <iterator>
 #include <mutex>
 #include <string>
@@ -20,6 +21,8 @@
 #include "entities/XChField.h"
 #include "model/XChart.h"
 #include "storage/FileResult.h"
+#include "storage/xml/CUrl.h"
+#include "storage/xml/InfoAccess.h"
 #include "storage/xml/XmlValues.h"
 #include "styles/CAuxLineStyle.h"
 #include "styles/CDrawingStyle.h"
@@ -165,9 +168,85 @@ TEST_F(QvmlContentLoad, RepeatedValueTextsShareOneString)
     }
 }
 
+// Reads the document on this thread while another parses it, as a large chart is read. The parse
+// holds before the bytes from `cut` on until `readEnough`, asked on the reading thread at every
+// cancel point, answers true; the guard only keeps a read that waits for the rest from hanging.
+// `read` runs the sections after the scenario is made. Whether the read got that far before the
+// rest was parsed, and its result.
+struct SHeldRead {
+    bool readBeforeTheRest = false;
+    int32_t result = -1;
+};
+SHeldRead ReadWhileTheRestIsHeld(ywx::CProject& project, const std::string& text, size_t cut,
+                                 const std::function<int32_t(QVML::CXmlReadContext&)>& read,
+                                 const std::function<bool(QVML::CXmlReadContext&)>& readEnough)
+{
+    struct SRead final : QVML::XReadMonitor {
+        std::vector<QByteArray> pieces;
+        const std::function<int32_t(QVML::CXmlReadContext&)>* read = nullptr;
+        const std::function<bool(QVML::CXmlReadContext&)>* readEnough = nullptr;
+        QVML::CXmlReadContext* context = nullptr;
+        std::mutex lock;
+        std::condition_variable changed;
+        bool enough = false;
+        SHeldRead outcome;
+
+        bool StopRequested() override
+        {
+            if (context && (*readEnough)(*context)) {
+                const std::lock_guard<std::mutex> guard(lock);
+                enough = true;
+                changed.notify_all();
+            }
+            return false;
+        }
+        void AddMessage(int32_t, const QString&, uint32_t) override {}
+    } load;
+    load.pieces = {QByteArray::fromStdString(text.substr(0, cut)),
+                   QByteArray::fromStdString(text.substr(cut))};
+    load.read = &read;
+    load.readEnough = &readEnough;
+    project.LoadFrom(
+        [](ywx::XObj* target, void* context) {
+            auto* load = static_cast<SRead*>(context);
+            auto* typed = ZD5::LoadTarget(target);
+            if (!typed) {
+                return false;
+            }
+            QVML::CXmlTree tree;
+            tree.BeginStreaming();
+            std::thread builder([load, &tree] {
+                int asked = 0;
+                // Asked before each piece the parser is fed: the second time, before the rest.
+                const auto hold = [load, &asked] {
+                    if (++asked == 2) {
+                        std::unique_lock<std::mutex> guard(load->lock);
+                        load->outcome.readBeforeTheRest = load->changed.wait_for(
+                            guard, std::chrono::seconds(60), [load] { return load->enough; });
+                    }
+                    return false;
+                };
+                const QVML::SParseResult parsed =
+                    QVML::ParseChartXmlReleasing(load->pieces, &tree, hold);
+                tree.EndStreaming(parsed.outcome == QVML::EParseOutcome::kChart);
+            });
+            if (tree.WaitUntilReadable()) {
+                QVML::CXmlReadContext read(tree, typed, load);
+                load->context = &read;
+                if (read.CreateReadScenario()) {
+                    load->outcome.result = (*load->read)(read);
+                }
+                load->context = nullptr;
+            }
+            builder.join();
+            return load->outcome.result == 0;
+        },
+        &load);
+    return load.outcome;
+}
+
 // The people are read as the parse brings them in: a person is read while the rest of the
-// section is still to be parsed. The parse holds before its last piece until the read has taken
-// a person in; the guard only keeps a read that waits for the whole section from hanging.
+// section is still to be parsed.
 TEST_F(QvmlContentLoad, PeopleAreReadWhileTheRestOfTheirSectionIsParsed)
 {
     constexpr int kPersons = 3;
@@ -180,75 +259,59 @@ TEST_F(QvmlContentLoad, PeopleAreReadWhileTheRestOfTheirSectionIsParsed)
     const std::string text = Chart(people + "</people>");
     const size_t cut = text.find("<person id='p2'");
     ASSERT_NE(cut, std::string::npos);
-
-    // Asked on the reading thread at every cancel point: there it may look at the read's tables.
-    struct SRead final : QVML::XReadMonitor {
-        std::vector<QByteArray> pieces;
-        QVML::CXmlReadContext* context = nullptr;
-        std::mutex lock;
-        std::condition_variable personRead;
-        bool read = false;
-        bool readBeforeTheRest = false;
-        size_t persons = 0;
-        int32_t result = -1;
-
-        bool StopRequested() override
-        {
-            if (context && context->Table(QVML::kTablePersons).Size() > 0) {
-                const std::lock_guard<std::mutex> guard(lock);
-                read = true;
-                personRead.notify_all();
+    size_t persons = 0;
+    const SHeldRead held = ReadWhileTheRestIsHeld(
+        *m_project, text, cut,
+        [&persons](QVML::CXmlReadContext& read) {
+            read.ReadStyleLists();
+            int32_t result = QVML::ReadFieldDefs(read);
+            if (result == 0) {
+                result = QVML::ReadPeople(read);
             }
-            return false;
-        }
-        void AddMessage(int32_t, const QString&, uint32_t) override {}
-    } load;
-    load.pieces = {QByteArray::fromStdString(text.substr(0, cut)),
-                   QByteArray::fromStdString(text.substr(cut))};
-    m_project->LoadFrom(
-        [](ywx::XObj* project, void* context) {
-            auto* load = static_cast<SRead*>(context);
-            auto* typed = ZD5::LoadTarget(project);
-            if (!typed) {
-                return false;
-            }
-            QVML::CXmlTree tree;
-            tree.BeginStreaming();
-            std::thread builder([load, &tree] {
-                int asked = 0;
-                // Asked before each piece the parser is fed: the second time, before the rest.
-                const auto hold = [load, &asked] {
-                    if (++asked == 2) {
-                        std::unique_lock<std::mutex> guard(load->lock);
-                        load->readBeforeTheRest = load->personRead.wait_for(
-                            guard, std::chrono::seconds(60), [load] { return load->read; });
-                    }
-                    return false;
-                };
-                const QVML::SParseResult parsed =
-                    QVML::ParseChartXmlReleasing(load->pieces, &tree, hold);
-                tree.EndStreaming(parsed.outcome == QVML::EParseOutcome::kChart);
-            });
-            if (tree.WaitUntilReadable()) {
-                QVML::CXmlReadContext read(tree, typed, load);
-                load->context = &read;
-                if (read.CreateReadScenario()) {
-                    read.ReadStyleLists();
-                    load->result = QVML::ReadFieldDefs(read);
-                    if (load->result == 0) {
-                        load->result = QVML::ReadPeople(read);
-                    }
-                    load->persons = read.Table(QVML::kTablePersons).Size();
-                }
-                load->context = nullptr;
-            }
-            builder.join();
-            return load->result == 0;
+            persons = read.Table(QVML::kTablePersons).Size();
+            return result;
         },
-        &load);
-    EXPECT_EQ(load.result, ywx::kFileOk);
-    EXPECT_TRUE(load.readBeforeTheRest);
-    EXPECT_EQ(load.persons, static_cast<size_t>(kPersons));
+        [](QVML::CXmlReadContext& read) { return read.Table(QVML::kTablePersons).Size() > 0; });
+    EXPECT_EQ(held.result, ywx::kFileOk);
+    EXPECT_TRUE(held.readBeforeTheRest);
+    EXPECT_EQ(persons, static_cast<size_t>(kPersons));
+}
+
+// So are the file infos, which come first among the style lists: an info's picture is taken in
+// while the rest of the list is still to be parsed.
+TEST_F(QvmlContentLoad, FileInfosAreReadWhileTheRestOfTheirListIsParsed)
+{
+    constexpr int kFiles = 3;
+    std::string files = "<styles><files>";
+    for (int i = 0; i < kFiles; ++i) {
+        const std::string id = std::to_string(i);
+        files += "<fileInfo id='f" + id + "' type='png' url='" + id + ".png'/>";
+    }
+    const std::string text =
+        ChartDocument(files + "</files><shadows defaultInfoRef='s'><shadowInfo id='s'/>"
+                              "</shadows></styles>");
+    const size_t cut = text.find("<fileInfo id='f2'");
+    ASSERT_NE(cut, std::string::npos);
+    const auto location = [](QVML::CXmlReadContext& read, const char* id) {
+        const auto* info = QVML::LookupInfo<QV4::CUrl>(read.Table(QVML::kTableFiles),
+                                                       QString::fromLatin1(id), false);
+        return info ? info->location : QString();
+    };
+    std::vector<QString> locations;
+    const SHeldRead held = ReadWhileTheRestIsHeld(
+        *m_project, text, cut,
+        [&](QVML::CXmlReadContext& read) {
+            read.ReadStyleLists();
+            for (const char* id : {"f0", "f1", "f2"}) {
+                locations.push_back(location(read, id));
+            }
+            return ywx::kFileOk;
+        },
+        [&location](QVML::CXmlReadContext& read) { return !location(read, "f0").isEmpty(); });
+    EXPECT_EQ(held.result, ywx::kFileOk);
+    EXPECT_TRUE(held.readBeforeTheRest);
+    EXPECT_EQ(locations, (std::vector<QString>{QStringLiteral("0.png"), QStringLiteral("1.png"),
+                                               QStringLiteral("2.png")}));
 }
 
 // However a repeated text is written, plainly, in pieces or as Ascii85 bytes, each value reads
