@@ -288,8 +288,9 @@ TEST_F(QvmlContentLoad, FileInfosAreReadWhileTheRestOfTheirListIsParsed)
         files += "<fileInfo id='f" + id + "' type='png' url='" + id + ".png'/>";
     }
     const std::string text =
-        ChartDocument(files + "</files><shadows defaultInfoRef='s'><shadowInfo id='s'/>"
-                              "</shadows></styles>");
+        ChartDocument(files +
+                      "</files><shadows defaultInfoRef='s'><shadowInfo id='s'/>"
+                      "</shadows></styles>");
     const size_t cut = text.find("<fileInfo id='f2'");
     ASSERT_NE(cut, std::string::npos);
     const auto location = [](QVML::CXmlReadContext& read, const char* id) {
