@@ -492,25 +492,6 @@ int32_t CPosition::GetParent(XPtr<XChPosition>* out)
     return owner ? owner->m_linkKind : -1;
 }
 
-int32_t CountedPositionLevel(CPosition* position, int32_t limit)
-{
-    // Owners never form a cycle, but a twin could lead a damaged chart round one.
-    constexpr int32_t kMaxLevelSteps = 1 << 24;
-    int32_t level = 1;
-    CPosition* current = position;
-    for (int32_t steps = 0; current && level < limit && steps < kMaxLevelSteps; ++steps) {
-        CPosition* parent = current->WalkParent();
-        if (!parent || parent->GetLinkKind() < 0) {
-            break;
-        }
-        if (IsLevelLinkKind(parent->GetLinkKind())) {
-            ++level;
-        }
-        current = parent;
-    }
-    return level;
-}
-
 void CPosition::GetChildren(XPtr<XIterator>& out)
 {
     std::vector<CPosition*> listed;

@@ -37,6 +37,23 @@ int32_t PositionLevelStep(XChPosition* position, XPtr<XChPosition>& out)
     return kind;
 }
 
+int32_t CountedPositionLevel(CPosition* position, int32_t limit)
+{
+    int32_t level = 1;
+    CPosition* current = position;
+    for (int32_t steps = 0; current && level < limit && steps < kMaxLevelSteps; ++steps) {
+        CPosition* parent = current->WalkParent();
+        if (!parent || parent->GetLinkKind() < 0) {
+            break;
+        }
+        if (IsLevelLinkKind(parent->GetLinkKind())) {
+            ++level;
+        }
+        current = parent;
+    }
+    return level;
+}
+
 int32_t CountedAncestorLevel(XChPosition* position, int32_t limit)
 {
     // A read asks it of every new box.
