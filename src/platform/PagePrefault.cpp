@@ -1,7 +1,6 @@
 #include "platform/PagePrefault.h"
 
 #include <sys/mman.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #if defined(__GLIBC__)
@@ -49,9 +48,11 @@ std::uintptr_t PageDown(std::uintptr_t address)
 
 std::uintptr_t HeapEnd()
 {
-#if defined(__linux__)
-    // The system call reads the break without moving it, and any thread may make it.
-    return static_cast<std::uintptr_t>(syscall(SYS_brk, 0));
+#if defined(__GLIBC__)
+    // The C library keeps the break it last set: asking for it moves nothing and makes no system
+    // call. The system call would take the process's memory map for writing, every half
+    // millisecond, and each time hold up the threads that map memory or fault a page in.
+    return reinterpret_cast<std::uintptr_t>(::sbrk(0));
 #else
     return 0;
 #endif
