@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "boxes/CQVGroupBox.h"
+#include "boxes/content/ContentPool.h"
 #include "core/CDataUnknown.h"
 #include "core/ChangeStamp.h"
 #include "entities/XChConnector.h"
@@ -57,6 +58,8 @@ bool IsTrackedPosition(const XChPosition* position)
 
 }  // namespace
 
+static_assert(alignof(CQVConnectorSegment) <= kContentAlignment);
+
 namespace {
 
 void PoisonBlock(void* block)
@@ -80,7 +83,7 @@ CQVConnector::~CQVConnector()
     }
     for (CQVConnectorSegment* block : m_blocks) {
         UnpoisonBlock(block);
-        ::operator delete(static_cast<void*>(block));
+        FreeContentObject(block, sizeof(CQVConnectorSegment));
     }
 }
 
@@ -129,7 +132,9 @@ nsLayout::ISegment* CQVConnector::CreateSegment(nsLayout::IContour* child, int k
     } else if (at < m_blocks.size()) {
         UnpoisonBlock(m_blocks[at]);
     } else {
-        void* block = ::operator new(sizeof(CQVConnectorSegment));
+        // Segments come from the boxes' content pool: a large chart's first layout makes one
+        // or two for every box, and the general heap would hand each fresh pages of its own.
+        void* block = AllocateContentObject(sizeof(CQVConnectorSegment));
         try {
             if (m_blocks.empty()) {
                 // Most lines have a few segments: room for them at once rather than step by step.
@@ -137,7 +142,7 @@ nsLayout::ISegment* CQVConnector::CreateSegment(nsLayout::IContour* child, int k
             }
             m_blocks.push_back(static_cast<CQVConnectorSegment*>(block));
         } catch (...) {
-            ::operator delete(block);
+            FreeContentObject(block, sizeof(CQVConnectorSegment));
             throw;
         }
     }
