@@ -57,9 +57,17 @@ CPictureDecodes::~CPictureDecodes()
     Stop();
 }
 
+CPictureDecodes::CPictureDecodes()
+    // Asking the system for its processors reads a file: once for the whole read.
+    : m_mostWorkers(
+          std::min(kMostWorkers, std::max<size_t>(std::thread::hardware_concurrency(), 2) - 1))
+{
+}
+
 std::shared_ptr<CPendingPicture> CPictureDecodes::Add(std::string digits)
 {
     auto picture = std::make_shared<CPendingPicture>(std::move(digits));
+    bool wake = false;
     {
         std::unique_lock<std::mutex> hold(m_lock);
         if (m_queuedDigits > kMostQueuedDigits) {
@@ -70,16 +78,21 @@ std::shared_ptr<CPendingPicture> CPictureDecodes::Add(std::string digits)
         m_queuedDigits += picture->DigitCount();
         m_queue.push_back(picture);
         // A worker more while the queue grows longer than those there are can take.
-        const size_t cores = std::max<size_t>(std::thread::hardware_concurrency(), 2) - 1;
-        if (m_workers.size() < std::min(kMostWorkers, cores) && m_queue.size() > m_workers.size()) {
+        if (m_workers.size() < m_mostWorkers && m_queue.size() > m_workers.size()) {
             try {
                 m_workers.emplace_back([this] { Work(); });
             } catch (const std::system_error&) {
                 // No thread to be had: the picture is decoded when it is asked for.
             }
         }
+        // Waking a waiting worker costs the reading thread more than a picture's decoding:
+        // workers are woken for a batch, and take every picture there is once awake. A
+        // picture asked for meanwhile is decoded where it is asked for.
+        wake = m_idle > 0 && m_queue.size() % kWakeBatch == 0;
     }
-    m_wake.notify_one();
+    if (wake) {
+        m_wake.notify_one();
+    }
     return picture;
 }
 
@@ -113,7 +126,9 @@ void CPictureDecodes::Work()
         std::shared_ptr<CPendingPicture> picture;
         {
             std::unique_lock<std::mutex> hold(m_lock);
+            ++m_idle;
             m_wake.wait(hold, [this] { return m_ending || !m_queue.empty(); });
+            --m_idle;
             if (m_queue.empty()) {
                 return;
             }

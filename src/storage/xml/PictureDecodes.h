@@ -49,7 +49,7 @@ private:
 // is decoded by the reader.
 class CPictureDecodes {
 public:
-    CPictureDecodes() = default;
+    CPictureDecodes();
     // Stops the workers; a picture none of them took is decoded when asked for.
     ~CPictureDecodes();
     CPictureDecodes(const CPictureDecodes&) = delete;
@@ -69,6 +69,8 @@ private:
 
     static constexpr size_t kMostWorkers = 3;
     static constexpr size_t kMostQueuedDigits = size_t{8} << 20;
+    // Pictures queued for each wake of a waiting worker.
+    static constexpr size_t kWakeBatch = 16;
 
     std::mutex m_lock;
     std::condition_variable m_wake;
@@ -76,6 +78,9 @@ private:
     size_t m_queuedDigits = 0;
     bool m_ending = false;
     std::vector<std::thread> m_workers;
+    const size_t m_mostWorkers;
+    // Workers waiting for pictures.
+    size_t m_idle = 0;
 };
 
 }  // namespace QVML
