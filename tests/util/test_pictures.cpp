@@ -6,6 +6,8 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <memory>
+#include <vector>
 
 #include "platform/io/MemoryByteStream.h"
 #include "platform/text/TestGuiApp.h"
@@ -272,6 +274,56 @@ TEST(StreamStore, NumbersNamesAndKinds)
     int32_t third = 0;
     store.CreateStream(&third, false);
     EXPECT_EQ(third, 3);
+}
+
+// Streams read back as soon as their writers are released, while their bytes may still be on
+// their way to the file, and a store that goes with bytes still waiting.
+TEST(StreamStore, StreamsReadBackWhileTheirBytesGoToTheFile)
+{
+    constexpr int kStreams = 64;
+    auto bytesOf = [](int n) {
+        QByteArray bytes(20000 + n * 977, Qt::Uninitialized);
+        for (qsizetype i = 0; i < bytes.size(); ++i) {
+            bytes[i] = static_cast<char>((i * 31 + n * 7) & 0xff);
+        }
+        return bytes;
+    };
+    auto store = std::make_unique<CStreamMgrImp>();
+    ASSERT_TRUE(store->IsOpen());
+    std::vector<int32_t> numbers;
+    for (int n = 0; n < kStreams; ++n) {
+        int32_t number = 0;
+        auto stream = store->CreateStream(&number, false);
+        ASSERT_TRUE(stream);
+        const QByteArray bytes = bytesOf(n);
+        ASSERT_EQ(stream->Write(bytes.constData(), bytes.size()), bytes.size());
+        stream.reset();
+        numbers.push_back(number);
+        // Read at once, in two parts.
+        auto read = store->OpenStream(number);
+        ASSERT_TRUE(read);
+        QByteArray back(bytes.size(), '\0');
+        const int64_t half = bytes.size() / 2;
+        ASSERT_EQ(read->Read(back.data(), half), half);
+        ASSERT_EQ(read->Read(back.data() + half, bytes.size()), bytes.size() - half);
+        EXPECT_EQ(back, bytes) << "stream " << n;
+    }
+    for (int n = 0; n < kStreams; ++n) {
+        auto read = store->OpenStream(numbers[static_cast<size_t>(n)]);
+        ASSERT_TRUE(read);
+        const QByteArray bytes = bytesOf(n);
+        QByteArray back(bytes.size(), '\0');
+        ASSERT_EQ(read->Read(back.data(), bytes.size()), bytes.size());
+        EXPECT_EQ(back, bytes) << "stream " << n;
+    }
+    // More streams, and the store gone before they can all be in the file.
+    for (int n = 0; n < kStreams; ++n) {
+        auto stream = store->CreateStream(nullptr, true);
+        ASSERT_TRUE(stream);
+        const QByteArray bytes = bytesOf(n);
+        stream->Write(bytes.constData(), bytes.size());
+    }
+    store.reset();
 }
 
 TEST_F(Pictures, ManagerMapsAndForgetting)

@@ -8,13 +8,22 @@
 #include <QDir>
 #include <QFile>
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace ywx {
 
 // The temporary file and the index of the streams in it. Streams that are still being written
 // hold it too, so that they can hand their bytes over even after the store is gone.
+//
+// A chart read from a file stores tens of megabytes of pictures while it is built: their bytes
+// go to the file on a thread of its own, a batch at a time, so that the reading thread does not
+// wait for the file. A stream is indexed as soon as its writer is released; until its bytes are
+// in the file it is read from the bytes waiting to go there (less than a batch may wait for
+// good).
 class CScratchFile {
 public:
     struct SExtent {
@@ -39,6 +48,15 @@ public:
     }
     ~CScratchFile()
     {
+        {
+            // Bytes still waiting are of no use once the file goes.
+            std::lock_guard lock(m_lock);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        if (m_writer.joinable()) {
+            m_writer.join();
+        }
         if (m_fd >= 0) {
             ::close(m_fd);
         }
@@ -61,25 +79,36 @@ public:
         return true;
     }
 
-    // Appends the bytes and indexes them under the name.
+    // Indexes the bytes under the name and hands them to the writing thread; written here when
+    // no thread can be had or too many bytes are waiting already.
     void Commit(const QString& name, const QByteArray& bytes)
     {
-        std::lock_guard lock(m_lock);
+        std::unique_lock lock(m_lock);
         if (m_writing.erase(name) == 0) {
             return;  // destroyed while it was written
         }
-        SExtent extent{m_end, bytes.size()};
-        int64_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = ::pwrite(m_fd, bytes.constData() + done,
-                                       static_cast<size_t>(bytes.size() - done), m_end + done);
-            if (n <= 0) {
-                return;  // the stream is lost; opening it finds nothing
-            }
-            done += n;
-        }
+        const SExtent extent{m_end, bytes.size()};
         m_end += bytes.size();
         m_streams[name] = extent;
+        if (bytes.isEmpty()) {
+            return;
+        }
+        if (m_waitingBytes + bytes.size() <= kMostWaitingBytes && StartWriterLocked()) {
+            m_waiting.emplace(extent.offset, SWaiting{bytes, name});
+            m_waitingBytes += bytes.size();
+            // Waking the writer costs the releasing thread about as much as a small write:
+            // it is woken for a batch of bytes, and writes all there are once awake. Bytes
+            // short of a batch stay readable in memory.
+            const bool wake = m_writerIdle && m_waitingBytes >= kWakeBytes;
+            lock.unlock();
+            if (wake) {
+                m_wake.notify_one();
+            }
+            return;
+        }
+        if (!WriteAt(extent.offset, bytes)) {
+            m_streams.erase(name);  // the stream is lost; opening it finds nothing
+        }
     }
 
     bool Find(const QString& name, SExtent& extent)
@@ -99,18 +128,111 @@ public:
         return m_streams.erase(name) != 0 || m_writing.erase(name) != 0;
     }
 
+    // Reads within one stream's extent.
     int64_t ReadAt(int64_t offset, void* buffer, int64_t size)
     {
+        {
+            std::lock_guard lock(m_lock);
+            auto it = m_waiting.upper_bound(offset);
+            if (it != m_waiting.begin()) {
+                --it;
+                const int64_t end = it->first + it->second.bytes.size();
+                if (offset < end) {
+                    const int64_t n = std::min(size, end - offset);
+                    std::memcpy(buffer, it->second.bytes.constData() + (offset - it->first),
+                                static_cast<size_t>(n));
+                    return n;
+                }
+            }
+        }
         const ssize_t n = ::pread(m_fd, buffer, static_cast<size_t>(size), offset);
         return n < 0 ? -1 : n;
     }
 
 private:
+    // Bytes waiting for the writing thread at most: past that a stream is written by the thread
+    // that releases it, so that a slow disk does not hold every picture of a file in memory.
+    static constexpr qsizetype kMostWaitingBytes = qsizetype(64) << 20;
+    // Bytes waiting before the writer is woken.
+    static constexpr qsizetype kWakeBytes = qsizetype(512) << 10;
+
+    struct SWaiting {
+        QByteArray bytes;
+        QString name;
+    };
+
+    bool WriteAt(int64_t offset, const QByteArray& bytes)
+    {
+        int64_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::pwrite(m_fd, bytes.constData() + done,
+                                       static_cast<size_t>(bytes.size() - done), offset + done);
+            if (n <= 0) {
+                return false;
+            }
+            done += n;
+        }
+        return true;
+    }
+
+    bool StartWriterLocked()
+    {
+        if (m_writer.joinable()) {
+            return true;
+        }
+        try {
+            m_writer = std::thread([this] { Write(); });
+        } catch (const std::system_error&) {
+            return false;
+        }
+        return true;
+    }
+
+    // The writing thread: each waiting stream in turn, kept where readers find it until its
+    // bytes are in the file.
+    void Write()
+    {
+        std::unique_lock lock(m_lock);
+        for (;;) {
+            m_writerIdle = true;
+            m_wake.wait(lock, [this] { return m_stop || m_waitingBytes >= kWakeBytes; });
+            m_writerIdle = false;
+            while (!m_stop && !m_waiting.empty()) {
+                // Only this thread takes streams off the map: the first stays where it is.
+                const auto first = m_waiting.begin();
+                const int64_t offset = first->first;
+                const SWaiting next = first->second;
+                lock.unlock();
+                const bool written = WriteAt(offset, next.bytes);
+                lock.lock();
+                m_waiting.erase(offset);
+                m_waitingBytes -= next.bytes.size();
+                if (!written) {
+                    // The stream is lost, unless its name was given to another meanwhile.
+                    const auto it = m_streams.find(next.name);
+                    if (it != m_streams.end() && it->second.offset == offset) {
+                        m_streams.erase(it);
+                    }
+                }
+            }
+            if (m_stop) {
+                return;
+            }
+        }
+    }
+
     int m_fd = -1;
     int64_t m_end = 0;
     std::mutex m_lock;
     std::map<QString, SExtent> m_streams;
     std::map<QString, bool> m_writing;
+    // By offset in the file.
+    std::map<int64_t, SWaiting> m_waiting;
+    qsizetype m_waitingBytes = 0;
+    std::condition_variable m_wake;
+    bool m_writerIdle = false;
+    bool m_stop = false;
+    std::thread m_writer;
 };
 
 namespace {

@@ -13,7 +13,8 @@ class CScratchFile;
 
 // The store of numbered scratch streams behind a picture manager: one unnamed temporary file
 // (readable by the user only) that disappears with the store, and an index in memory. A
-// stream's bytes reach the file when its writer is released; until then it cannot be opened.
+// stream can be opened once its writer is released; its bytes then go to the file on a thread of
+// the store's own, and are read from memory until they are there.
 class CStreamMgrImp final : public IQvStreamMgr {
 public:
     CStreamMgrImp();
