@@ -293,6 +293,11 @@ TEST(MakerPoolTest, FreshBlocksTakenAheadAreUsedInTurn)
         reserved = scope.Get()->ReservedBytes();
         // At most the current block's unused end and one block ahead (4 MiB each) beyond use.
         EXPECT_LT(reserved, used + (size_t(8) << 20));
+        // Every block after the first ones large enough to be handed out a half at a time was
+        // made ready ahead, the ones taken ahead included: none is touched first by the run.
+        const CMakerPool& made = *scope.Get();
+        EXPECT_GE(made.BlockCount(), 8u);
+        EXPECT_GE(made.BlocksTakenAhead() + 4, made.BlockCount());
         for (const auto& [p, bytes] : chunks) {
             pool->deallocate(p, bytes, 16);
         }

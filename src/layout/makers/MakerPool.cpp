@@ -225,6 +225,10 @@ void* CMakerPool::Carve(std::size_t size)
             block = m_ahead;
             blockSize = m_aheadSize;
             m_ahead = nullptr;
+            ++m_takenAhead;
+            // Handed out a half at a time as a fresh one, so that the block after it is made
+            // ready too: otherwise every other block would be touched first on this thread.
+            fresh = true;
         } else if (TakeSpare(&spare)) {
             block = spare.block;
             blockSize = spare.size;

@@ -169,6 +169,9 @@ public:
     std::size_t LiveCount() const { return m_live; }
     // Bytes held in blocks.
     std::size_t ReservedBytes() const { return m_reserved; }
+    // Blocks the pool took, and those of them made ready ahead of their use (for tests).
+    std::size_t BlockCount() const { return m_blocks.size(); }
+    std::size_t BlocksTakenAhead() const { return m_takenAhead; }
     // Pools alive in the process.
     static std::size_t LivePools();
     // Bytes of finished pools kept on this thread for the next run.
@@ -224,6 +227,7 @@ private:
     char* m_blockEnd = nullptr;  // the end of the current block
     char* m_ahead = nullptr;     // the next block, taken ahead of its use; none when null
     std::size_t m_aheadSize = 0;
+    std::size_t m_takenAhead = 0;
     std::size_t m_nextBlockSize = 0;
     std::size_t m_reserved = 0;
     std::size_t m_live = 1;  // the open run
