@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <unordered_set>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "boxes/content/ContentPool.h"
 #include "core/CDataUnknown.h"
 #include "layout/CLayoutInfo.h"
+#include "platform/PagePrefault.h"
 #include "scene/CQVChart.h"
 #include "scene/TextDrawing.h"
 #include "scene/TextPremeasure.h"
@@ -234,6 +236,8 @@ private:
 // member last arranged each box, sorted by box. Layouts run one at a time.
 std::unique_ptr<CMeasureTeam> g_team;
 std::vector<std::pair<const CQVBox*, uint8_t>> g_owners;
+// The room for the next pass's entries, its pages made present ahead (PrepareMeasureAhead).
+std::vector<SAhead> g_aheadRoom;
 
 bool ByBox(const std::pair<const CQVBox*, uint8_t>& a, const std::pair<const CQVBox*, uint8_t>& b)
 {
@@ -378,8 +382,26 @@ SMeasureAheadCounts LastMeasureAheadCounts()
     return g_counts;
 }
 
+void PrepareMeasureAhead(size_t boxes)
+{
+    std::vector<SAhead>().swap(g_aheadRoom);
+    if (boxes < kLeastBoxesMeasuredAhead || ThreadCount() <= 1) {
+        return;
+    }
+    try {
+        g_aheadRoom.reserve(boxes);
+    } catch (const std::bad_alloc&) {
+        return;  // the pass makes its room when it runs
+    }
+    qvplatform::PrefaultSoon(g_aheadRoom.data(), g_aheadRoom.capacity() * sizeof(SAhead));
+}
+
 void MeasureBoxesInOrder(const std::vector<CQVBox*>& boxes, CLayoutInfo* info)
 {
+    // A room made ahead serves this pass or none.
+    const struct SDropRoom {
+        ~SDropRoom() { std::vector<SAhead>().swap(g_aheadRoom); }
+    } dropRoom;
     EndTeam();
     g_counts = SMeasureAheadCounts();
     const int threads = ThreadCount();
@@ -395,7 +417,11 @@ void MeasureBoxesInOrder(const std::vector<CQVBox*>& boxes, CLayoutInfo* info)
         chart->FindLineLabelForBox(boxes.front());
     }
     const std::vector<CQVBox*> rest(boxes.begin() + 1, boxes.end());
-    std::vector<SAhead> ahead(rest.size());
+    std::vector<SAhead> ahead;
+    if (g_aheadRoom.capacity() >= rest.size()) {
+        ahead.swap(g_aheadRoom);
+    }
+    ahead.resize(rest.size());
     // The first box of each design.
     std::vector<size_t> first;
     std::unordered_set<const void*> designs;

@@ -22,6 +22,11 @@ class CQVBox;
 //
 // Measures the boxes in that order with the request, as box->Measure(info) one after another.
 void MeasureBoxesInOrder(const std::vector<CQVBox*>& boxes, CLayoutInfo* info);
+// Makes the room the next first measure pass of about that many boxes keeps its entries in,
+// and has its pages made present on another core while the layout's earlier passes run: a
+// large chart's pass would otherwise clear tens of megabytes of fresh pages on the layout's
+// thread. The room goes with that pass, whether it measures ahead or not.
+void PrepareMeasureAhead(size_t boxes);
 
 // Gives the boxes the widths of their levels (box->SetWidth(widths[i], info) one after
 // another in order), on the threads the first measure pass started when it started any: each

@@ -355,6 +355,7 @@ void CQVChart::RunLayoutPass(CLayoutInfo* info)
             const CQVGroupBox::CReadScope reads(ReadScopeOwner(*this), ReadScopeConditions(*this));
             m_levelValuesA.clear();
             m_levelValuesB.clear();
+            PrepareMeasureAhead(m_elementsByObject.size());
             root->KeepOutlineReads();
             int levels = 0;
             root->CountLevels(levels, true, 0);
