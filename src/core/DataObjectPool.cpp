@@ -53,6 +53,9 @@ CFixedBlockPool::~CFixedBlockPool()
         ASAN_UNPOISON_MEMORY_REGION(region.start, kRegionBytes);
         ::munmap(region.start, kRegionBytes);
     }
+    if (m_reservedRegions != 0) {
+        ::munmap(m_reserved, m_reservedRegions * kRegionBytes);
+    }
 }
 
 CFixedBlockPool::SRegion& CFixedBlockPool::RegionOf(const void* memory)
@@ -94,45 +97,62 @@ char* CFixedBlockPool::TakeSlabMemory()
     return memory;
 }
 
-CFixedBlockPool::SRegion* CFixedBlockPool::MapRegion()
+void CFixedBlockPool::ReserveRegions()
 {
-    // Twice the region, so that an aligned region fits; the ends are given back at once.
-    constexpr std::size_t kMapped = 2 * kRegionBytes;
-    m_regions.reserve(m_regions.size() + 1);
-    m_withSpare.reserve(m_regions.size() + 1);
-    m_empty.reserve(m_regions.size() + 1);
-    void* mapped =
-        ::mmap(nullptr, kMapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED) {
+    // Each change to the process's memory map waits for every thread that is faulting pages in
+    // (and for the helper that makes pages present) to let the map go: a few milliseconds each
+    // while a large chart is read. So regions are mapped several at a time, more as the pool
+    // grows, and their huge-page advice is given once for them all.
+    const std::size_t count = std::clamp<std::size_t>(m_regions.size(), 1, kMostReserved);
+    const std::size_t bytes = count * kRegionBytes;
+    // One region more, so that aligned regions fit; the ends are given back at once.
+    const std::size_t mapped = bytes + kRegionBytes;
+    void* address =
+        ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (address == MAP_FAILED) {
         throw std::bad_alloc();
     }
-    char* raw = static_cast<char*>(mapped);
+    char* raw = static_cast<char*>(address);
     auto* start =
         reinterpret_cast<char*>(RoundUp(reinterpret_cast<std::uintptr_t>(raw), kRegionBytes));
     if (start != raw) {
         ::munmap(raw, static_cast<std::size_t>(start - raw));
     }
-    char* end = start + kRegionBytes;
-    if (end != raw + kMapped) {
-        ::munmap(end, static_cast<std::size_t>(raw + kMapped - end));
+    char* end = start + bytes;
+    if (end != raw + mapped) {
+        ::munmap(end, static_cast<std::size_t>(raw + mapped - end));
     }
 #ifdef MADV_HUGEPAGE
     // Only advice: a region whose pages come 2 MB at a time takes a five-hundredth of the page
     // faults, which is most of what a large chart's first objects cost.
-    ::madvise(start, kRegionBytes, MADV_HUGEPAGE);
+    ::madvise(start, bytes, MADV_HUGEPAGE);
 #endif
+    m_reserved = start;
+    m_reservedRegions = count;
+}
+
+CFixedBlockPool::SRegion* CFixedBlockPool::MapRegion()
+{
+    m_regions.reserve(m_regions.size() + 1);
+    m_withSpare.reserve(m_regions.size() + 1);
+    m_empty.reserve(m_regions.size() + 1);
+    if (m_reservedRegions == 0) {
+        ReserveRegions();
+    }
+    char* start = m_reserved;
     const auto key = reinterpret_cast<std::uintptr_t>(start);
+    SRegion& region = m_regions[key];
     try {
-        SRegion& region = m_regions[key];
         region.start = start;
         region.spare.reserve(kRegionSlabs);
-        m_empty.push_back(&region);
-        return &region;
     } catch (...) {
         m_regions.erase(key);
-        ::munmap(start, kRegionBytes);
         throw;
     }
+    m_empty.push_back(&region);
+    m_reserved += kRegionBytes;
+    --m_reservedRegions;
+    return &region;
 }
 
 void CFixedBlockPool::GiveBackSlabMemory(char* memory) noexcept

@@ -16,12 +16,12 @@ namespace ywx {
 // chart of 100,000 boxes makes a million model objects of a handful of sizes; taking them from
 // slabs keeps them out of the general heap, where each would be one more small allocation among
 // the reader's strings and trees that come and go, and keeps a project's objects close together.
-// Slabs are cut from regions of 4 MB mapped from the system (a heap allocation aligned to its
-// size would leave touched remnants around each). A slab whose last object goes waits for the
-// next slab of any size (one empty slab per size is kept, so that taking and giving back one
-// object does not make and free a slab each time); once every slab cut from a region waits, the
-// region gives its pages back in one call, since giving pages back costs a call per range that
-// is far dearer than the range. Any thread may take and give back.
+// Slabs are cut from regions of 4 MB mapped from the system, several at a time (a heap
+// allocation aligned to its size would leave touched remnants around each). A slab whose last
+// object goes waits for the next slab of any size (one empty slab per size is kept, so that
+// taking and giving back one object does not make and free a slab each time); once every slab
+// cut from a region waits, the region gives its pages back in one call, since giving pages back
+// costs a call per range that is far dearer than the range. Any thread may take and give back.
 class CFixedBlockPool {
 public:
     // Objects above this size come from the general heap.
@@ -75,6 +75,9 @@ private:
     char* TakeSlabMemory();
     // A new region, listed among those with slabs to cut.
     SRegion* MapRegion();
+    // Maps the next regions to hand out.
+    void ReserveRegions();
+    static constexpr std::size_t kMostReserved = 16;
     SRegion& RegionOf(const void* memory);
     void GiveBackSlabMemory(char* memory) noexcept;
     SSlab* NewSlab(std::size_t sizeClass);
@@ -125,6 +128,9 @@ private:
     std::unordered_map<std::uintptr_t, SRegion> m_regions;
     std::vector<SRegion*> m_withSpare;
     std::vector<SRegion*> m_empty;
+    // Regions mapped and not yet handed out, from m_reserved on.
+    char* m_reserved = nullptr;
+    std::size_t m_reservedRegions = 0;
 };
 
 }  // namespace ywx

@@ -12,7 +12,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -90,9 +92,11 @@ public:
             m_stop = true;
         }
         m_stopping.store(true, std::memory_order_relaxed);
-        m_wake.notify_one();
-        if (m_thread.joinable()) {
-            m_thread.join();
+        m_wake.notify_all();
+        for (std::thread& thread : m_threads) {
+            if (thread.joinable()) {
+                thread.join();
+            }
         }
     }
 
@@ -113,7 +117,7 @@ public:
             m_asked.store(true, std::memory_order_relaxed);
             StartLocked();
         }
-        m_wake.notify_one();
+        m_wake.notify_all();
     }
 
     void Enter()
@@ -137,7 +141,7 @@ public:
             m_heapDone = HeapEnd();
             StartLocked();
         }
-        m_wake.notify_one();
+        m_wake.notify_all();
     }
 
     bool LeadSet()
@@ -160,8 +164,16 @@ private:
 
     void StartLocked()
     {
-        if (!m_thread.joinable()) {
-            m_thread = std::thread([this] { Run(); });
+        if (!m_threads.empty()) {
+            return;
+        }
+        for (int i = 0; i < kHelpers; ++i) {
+            try {
+                m_threads.emplace_back([this, i] { Run(i == 0); });
+            } catch (const std::system_error&) {
+                // Fewer helpers only make fewer pages present ahead.
+                break;
+            }
         }
     }
 
@@ -187,7 +199,9 @@ private:
         return end;
     }
 
-    void Run()
+    // One helper follows the heap as well as taking ranges asked for; the others take asked
+    // ranges only. A range is taken whole by one helper, the oldest first.
+    void Run(bool followsHeap)
     {
         std::unique_lock lock(m_mutex);
         for (;;) {
@@ -195,7 +209,7 @@ private:
                 return;
             }
             if (m_waiting.empty()) {
-                if (m_scopes > 0) {
+                if (followsHeap && m_scopes > 0) {
                     m_wake.wait_for(lock, kHeapWatch);
                 } else {
                     m_wake.wait(lock);
@@ -204,12 +218,15 @@ private:
             if (m_stop) {
                 return;
             }
-            std::vector<std::pair<std::uintptr_t, std::size_t>> ranges;
-            ranges.swap(m_waiting);
-            m_asked.store(false, std::memory_order_relaxed);
+            std::pair<std::uintptr_t, std::size_t> range{0, 0};
+            if (!m_waiting.empty()) {
+                range = m_waiting.front();
+                m_waiting.pop_front();
+                m_asked.store(!m_waiting.empty(), std::memory_order_relaxed);
+            }
             std::uintptr_t heapFrom = 0;
             std::uintptr_t heapTo = 0;
-            if (m_scopes > 0) {
+            if (followsHeap && m_scopes > 0 && range.second == 0) {
                 const std::uintptr_t end = HeapEnd();
                 if (end > m_heapDone) {
                     heapFrom = m_heapDone;
@@ -220,13 +237,11 @@ private:
                 m_heapDone = end;
             }
             lock.unlock();
-            bool goOn = true;
-            for (const auto& [start, bytes] : ranges) {
-                goOn = goOn && Populate(start, start + bytes, false) != 0;
-                m_done.fetch_add(1, std::memory_order_relaxed);
-            }
             std::uintptr_t heapReached = heapTo;
-            if (goOn && heapTo > heapFrom) {
+            if (range.second != 0) {
+                Populate(range.first, range.first + range.second, false);
+                m_done.fetch_add(1, std::memory_order_relaxed);
+            } else if (heapTo > heapFrom) {
                 heapReached = Populate(heapFrom, heapTo, true);
             }
             lock.lock();
@@ -238,10 +253,13 @@ private:
         }
     }
 
+    // Making pages present is mostly the kernel clearing them, which one core does at a fixed
+    // rate: a large chart's pools ask for more than one helper clears while they fill.
+    static constexpr int kHelpers = 2;
     const bool m_works;
     std::mutex m_mutex;
     std::condition_variable m_wake;
-    std::vector<std::pair<std::uintptr_t, std::size_t>> m_waiting;
+    std::deque<std::pair<std::uintptr_t, std::size_t>> m_waiting;
     int m_scopes = 0;
     bool m_stop = false;
     std::atomic<bool> m_stopping{false};
@@ -250,7 +268,7 @@ private:
     bool m_leadSet = false;
     std::uintptr_t m_heapDone = 0;
     std::atomic<std::size_t> m_done{0};
-    std::thread m_thread;
+    std::vector<std::thread> m_threads;
 };
 
 }  // namespace

@@ -98,9 +98,6 @@ QFont UnsharedFont(const QFont& font)
 CTextPremeasure::~CTextPremeasure()
 {
     Stop();
-    if (m_trimmer.joinable()) {
-        m_trimmer.join();
-    }
     GiveBackWorkerHeaps();
     for (size_t n = 0; n < m_blockCount; ++n) {
         delete[] m_blocks[n].load(std::memory_order_relaxed);
@@ -635,18 +632,10 @@ void CTextPremeasure::Release()
     m_takenWidths.reset();
     std::vector<SMissedWidth>().swap(m_missedWidths);
     std::vector<std::unique_ptr<char16_t[]>>().swap(m_copyChunks);
+    // The free pages inside the heaps stay with them: given back to the system (a trim), they
+    // are the ones the layout's later passes take next, each faulted in again a small page at a
+    // time on the layout's thread, and the first view's peak comes before this point anyway.
     GiveBackWorkerHeaps();
-    // Trimming gives back the free pages inside the heaps, and the main heap's free top. On a
-    // large chart that takes tens of milliseconds, with the heaps locked one at a time, and
-    // changes nothing the layout computes: it runs beside the layout's later passes.
-    if (m_trimmer.joinable()) {
-        m_trimmer.join();
-    }
-    try {
-        m_trimmer = std::thread([] { malloc_trim(0); });
-    } catch (const std::system_error&) {
-        malloc_trim(0);
-    }
 }
 
 void CTextPremeasure::GiveBackWorkerHeaps()

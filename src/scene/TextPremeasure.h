@@ -260,8 +260,6 @@ private:
     std::atomic<bool> m_stop{false};
     std::vector<std::unique_ptr<SWorker>> m_workerStates;
     std::vector<std::thread> m_workers;
-    // Gives the heaps' free pages back after a release.
-    std::thread m_trimmer;
     bool m_started = false;
     bool m_released = false;
     const uint64_t m_serial = NextSerial();

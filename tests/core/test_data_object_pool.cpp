@@ -241,4 +241,33 @@ TEST(DataObjectPool, ThreadsTakeAndGiveBackAtOnce)
     EXPECT_EQ(pool.LiveObjects(), 0u);
 }
 
+// A pool that grows through many regions (mapped several at a time) hands out every object
+// once, and once all are back it serves as many again from the slabs it holds.
+TEST(DataObjectPool, APoolGrownThroughManyRegionsServesItsSlabsAgain)
+{
+    CFixedBlockPool pool;
+    constexpr std::size_t kBytes = CFixedBlockPool::kLargest;
+    // About 48 MB: a dozen regions of 4 MB, more than the first few mappings hold.
+    constexpr std::size_t kCount = (std::size_t(48) << 20) / kBytes;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<SPoolTaken> taken;
+        taken.reserve(kCount);
+        for (std::size_t i = 0; i < kCount; ++i) {
+            taken.push_back({pool.Allocate(kBytes), kBytes});
+            FillPoolObject(taken.back(), static_cast<int>(i));
+        }
+        const std::size_t held = pool.SlabBytes();
+        EXPECT_GE(held, kCount * kBytes);
+        for (std::size_t i = 0; i < kCount; ++i) {
+            ASSERT_TRUE(PoolObjectHolds(taken[i], static_cast<int>(i))) << "object " << i;
+        }
+        for (const SPoolTaken& t : taken) {
+            pool.Free(t.object, t.bytes);
+        }
+        EXPECT_EQ(pool.LiveObjects(), 0u);
+        EXPECT_LE(pool.SlabBytes(), CFixedBlockPool::kSlabBytes);
+    }
+}
+
 }  // namespace
