@@ -14,6 +14,7 @@
 #include "core/ChangeStamp.h"
 #include "entities/XChConnector.h"
 #include "layout/LineOverlaps.h"
+#include "platform/PagePrefault.h"
 #include "scene/CQVAuxLine.h"
 #include "scene/CQVChart.h"
 #include "scene/CQVConnectorSegment.h"
@@ -145,6 +146,8 @@ public:
         }
         return m_same;
     }
+    // Room for count values at once (see qvplatform::ReserveSoon).
+    void Expect(size_t count) { qvplatform::ReserveSoon(m_values, count); }
     // What the last pass put at the place the next Put fills; null beyond its end.
     const T* Previous() const { return m_used < m_values.size() ? &m_values[m_used] : nullptr; }
     size_t Size() const { return m_values.size(); }
@@ -471,6 +474,24 @@ struct SSegmentInputs {
         ends.Begin();
         editing.Begin();
         sources.Begin();
+        if (root != nullptr && elements.Size() == 0) {
+            // The first read counts the segments first; a later one has room for as many as the
+            // last read found.
+            size_t count = 0;
+            root->ForEachBox(
+                [](CQVGroupBox* box, void* context) {
+                    *static_cast<size_t*>(context) +=
+                        static_cast<size_t>(std::max(box->GetConnector().GetSegmentCount(), 0));
+                },
+                kWalkHidden, &count);
+            elements.Expect(count);
+            rects.Expect(count);
+            colours.Expect(count);
+            halves.Expect(count);
+            ends.Expect(count);
+            editing.Expect(count);
+            sources.Expect(count);
+        }
         if (root != nullptr) {
             struct SRead {
                 SSegmentInputs* inputs;
@@ -1348,7 +1369,8 @@ public:
     CCrossingFinder(const std::vector<const void*>& boxElements,
                     const std::vector<CDRect>& boxRects, const SLineInputs& lines,
                     const std::vector<SEnds>& ends)
-        : m_firstBoxes(FirstOccurrences(boxElements)),
+        : m_atLeaf(RoomFor(boxElements.size(), boxes)),
+          m_firstBoxes(FirstOccurrences(boxElements)),
           m_boxes(boxElements, boxRects, m_firstBoxes),
           m_ends(ends),
           m_lineRects(lines.rects.Values()),
@@ -1440,9 +1462,19 @@ public:
     }
 
 private:
-    std::vector<bool> m_firstBoxes;
-    SWalkIndex m_boxes;  // reads m_firstBoxes
+    // The room the constructor fills for every box, asked for first: its pages are made present
+    // on another core while the boxes are indexed.
+    static std::vector<SBoxAtLeaf> RoomFor(size_t count, std::vector<CDRect>& rects)
+    {
+        qvplatform::ReserveSoon(rects, count);
+        std::vector<SBoxAtLeaf> atLeaf;
+        qvplatform::ReserveSoon(atLeaf, count);
+        return atLeaf;
+    }
+
     std::vector<SBoxAtLeaf> m_atLeaf;
+    std::vector<bool> m_firstBoxes;
+    SWalkIndex m_boxes;         // reads m_firstBoxes
     std::vector<SEnds> m_ends;  // each line's end boxes
     std::vector<CDRect> m_lineRects;
     std::vector<bool> m_firstLines;

@@ -15,6 +15,21 @@ namespace qvplatform {
 // Asks for fresh memory that the caller will fill soon (a pool's next region) to be made present.
 void PrefaultSoon(void* start, std::size_t bytes);
 
+// Gives a vector (or any container with reserve, capacity and contiguous data) room for count
+// elements at once, and asks for the room past its elements to be made present while the
+// caller goes on: a list of a large chart's worth grown an element at a time is copied as it
+// doubles, and each of its fresh pages is faulted in on the thread that fills it.
+template <class TValues>
+void ReserveSoon(TValues& values, std::size_t count)
+{
+    if (count <= values.capacity()) {
+        return;
+    }
+    values.reserve(count);
+    PrefaultSoon(values.data() + values.size(),
+                 (values.capacity() - values.size()) * sizeof(*values.data()));
+}
+
 // While one lives on any thread, malloc's heap grows well ahead of its use and the helper makes
 // each new part present as it appears. For work that builds much (reading a chart, laying one
 // out); cheap to make, so scopes may nest.

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/PagePrefault.h"
 #include "util/CDRect.h"
 
 namespace ywx {
@@ -194,6 +195,9 @@ void CPackedRectTree::BuildFrom(size_t count, RectAt&& rectAt)
     m_inputCount = count;
     std::vector<SKey>& keys = Keys();
     keys.clear();
+    qvplatform::ReserveSoon(keys, count);
+    qvplatform::ReserveSoon(m_ids, count);
+    qvplatform::ReserveSoon(m_rects, count);
     for (size_t i = 0; i < count; ++i) {
         const CDRect r = rectAt(i);
         if (HasNaN(r)) {

@@ -114,4 +114,31 @@ TEST(PagePrefault, NestedScopesLeaveTheHeapAsItWas)
     }
 }
 
+TEST(PagePrefault, AListGivenRoomKeepsItsValuesAndHasTheRoomMadePresent)
+{
+    std::vector<std::uint64_t> values{1, 2, 3};
+    const std::size_t before = qvplatform::PrefaultedRanges();
+    constexpr std::size_t kCount = std::size_t(1) << 20;
+    qvplatform::ReserveSoon(values, kCount);
+    ASSERT_GE(values.capacity(), kCount);
+    EXPECT_EQ(values, (std::vector<std::uint64_t>{1, 2, 3}));
+    // Room there already: nothing moves and nothing more is asked for.
+    const std::uint64_t* data = values.data();
+    qvplatform::ReserveSoon(values, 16);
+    EXPECT_EQ(values.data(), data);
+    if (!qvplatform::PrefaultWorksHere()) {
+        return;
+    }
+    WaitForRanges(before + 1);
+    EXPECT_EQ(qvplatform::PrefaultedRanges(), before + 1);
+    // The whole pages of the room past the values are present.
+    const auto first =
+        (reinterpret_cast<std::uintptr_t>(values.data() + values.size()) + kPage - 1) / kPage *
+        kPage;
+    const auto end =
+        reinterpret_cast<std::uintptr_t>(values.data() + values.capacity()) / kPage * kPage;
+    ASSERT_LT(first, end);
+    EXPECT_EQ(PresentPages(reinterpret_cast<void*>(first), end - first), (end - first) / kPage);
+}
+
 }  // namespace

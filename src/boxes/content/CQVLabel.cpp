@@ -148,6 +148,13 @@ public:
             m_blocks.reserve(m_blocks.size() + 1);
             m_blocks.push_back(m_spare != nullptr ? std::exchange(m_spare, nullptr)
                                                   : NewBlock(!m_blocks.empty()));
+        } else if (m_count == kBlockEntries / 4 && !m_firstAhead) {
+            // A pass that fills a quarter of its first block is a large one, which fills the
+            // rest of it too (a measuring thread's share as well): those small pages are made
+            // present on another core.
+            m_firstAhead = true;
+            qvplatform::PrefaultSoon(m_blocks.front() + m_count,
+                                     (kBlockEntries - m_count) * sizeof(TEntry));
         } else if (m_mapAhead && m_count % kBlockEntries == kBlockEntries / 2 &&
                    m_count / kBlockEntries + 1 == m_blocks.size() && m_spare == nullptr) {
             // The last block is half full: the next one is mapped now and a helper makes its
@@ -178,6 +185,7 @@ public:
                 ::munmap(block, kBlockBytes);
             }
             decltype(m_blocks)().swap(m_blocks);
+            m_firstAhead = false;
             if (m_spare != nullptr) {
                 ::munmap(m_spare, kBlockBytes);
                 m_spare = nullptr;
@@ -231,6 +239,8 @@ private:
     TEntry* m_spare = nullptr;
     size_t m_count = 0;
     bool m_mapAhead = true;
+    // The rest of the first block was asked to be made present.
+    bool m_firstAhead = false;
 };
 
 // What measuring a picture field found, kept for the element as its text measures are: the
