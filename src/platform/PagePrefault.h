@@ -19,6 +19,9 @@ void PrefaultSoon(void* start, std::size_t bytes);
 // elements at once, and asks for the room past its elements to be made present while the
 // caller goes on: a list of a large chart's worth grown an element at a time is copied as it
 // doubles, and each of its fresh pages is faulted in on the thread that fills it.
+// Room of less than kLeastRoomAsked is only reserved: a small list's room mostly lies in pages
+// the heap has touched already, and asking costs the helper more than it saves.
+constexpr std::size_t kLeastRoomAsked = std::size_t(256) << 10;
 template <class TValues>
 void ReserveSoon(TValues& values, std::size_t count)
 {
@@ -26,8 +29,10 @@ void ReserveSoon(TValues& values, std::size_t count)
         return;
     }
     values.reserve(count);
-    PrefaultSoon(values.data() + values.size(),
-                 (values.capacity() - values.size()) * sizeof(*values.data()));
+    const std::size_t room = (values.capacity() - values.size()) * sizeof(*values.data());
+    if (room >= kLeastRoomAsked) {
+        PrefaultSoon(values.data() + values.size(), room);
+    }
 }
 
 // While one lives on any thread, malloc's heap grows well ahead of its use and the helper makes

@@ -634,7 +634,7 @@ void CTextPremeasure::Release()
     std::vector<std::unique_ptr<char16_t[]>>().swap(m_copyChunks);
     // The free pages inside the heaps stay with them: given back to the system (a trim), they
     // are the ones the layout's later passes take next, each faulted in again a small page at a
-    // time on the layout's thread, and the first view's peak comes before this point anyway.
+    // time on the layout's thread, and giving them back lowered no peak of a large first view.
     GiveBackWorkerHeaps();
 }
 

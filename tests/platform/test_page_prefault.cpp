@@ -122,10 +122,14 @@ TEST(PagePrefault, AListGivenRoomKeepsItsValuesAndHasTheRoomMadePresent)
     qvplatform::ReserveSoon(values, kCount);
     ASSERT_GE(values.capacity(), kCount);
     EXPECT_EQ(values, (std::vector<std::uint64_t>{1, 2, 3}));
-    // Room there already: nothing moves and nothing more is asked for.
+    // Room there already: nothing moves and nothing more is asked for; nor is a small list's
+    // room asked for.
     const std::uint64_t* data = values.data();
     qvplatform::ReserveSoon(values, 16);
     EXPECT_EQ(values.data(), data);
+    std::vector<std::uint64_t> small;
+    qvplatform::ReserveSoon(small, 64);
+    EXPECT_GE(small.capacity(), 64u);
     if (!qvplatform::PrefaultWorksHere()) {
         return;
     }
