@@ -389,11 +389,10 @@ void PrepareMeasureAhead(size_t boxes)
         return;
     }
     try {
-        g_aheadRoom.reserve(boxes);
+        qvplatform::ReserveSoon(g_aheadRoom, boxes);
     } catch (const std::bad_alloc&) {
-        return;  // the pass makes its room when it runs
+        // The pass makes its room when it runs.
     }
-    qvplatform::PrefaultSoon(g_aheadRoom.data(), g_aheadRoom.capacity() * sizeof(SAhead));
 }
 
 void MeasureBoxesInOrder(const std::vector<CQVBox*>& boxes, CLayoutInfo* info)

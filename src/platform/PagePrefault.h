@@ -15,13 +15,14 @@ namespace qvplatform {
 // Asks for fresh memory that the caller will fill soon (a pool's next region) to be made present.
 void PrefaultSoon(void* start, std::size_t bytes);
 
+// Room of less than this that ReserveSoon makes is only reserved: a small list's room mostly
+// lies in pages the heap has touched already, and asking costs the helpers more than it saves.
+constexpr std::size_t kLeastRoomAsked = std::size_t(256) << 10;
+
 // Gives a vector (or any container with reserve, capacity and contiguous data) room for count
 // elements at once, and asks for the room past its elements to be made present while the
 // caller goes on: a list of a large chart's worth grown an element at a time is copied as it
 // doubles, and each of its fresh pages is faulted in on the thread that fills it.
-// Room of less than kLeastRoomAsked is only reserved: a small list's room mostly lies in pages
-// the heap has touched already, and asking costs the helper more than it saves.
-constexpr std::size_t kLeastRoomAsked = std::size_t(256) << 10;
 template <class TValues>
 void ReserveSoon(TValues& values, std::size_t count)
 {
