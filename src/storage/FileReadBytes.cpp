@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <array>
 
 #include "platform/io/CompoundStorage.h"
@@ -75,6 +76,35 @@ int CFileReadBytes::Read(int size, void* buffer)
         m_error = kBytesEndOfFile;
     }
     return static_cast<int>(n);
+}
+
+int64_t CFileReadBytes::BytesLeft()
+{
+    Open();
+    if (m_error != kBytesNoError || m_storage || !m_file.IsOpen()) {
+        return -1;
+    }
+    const int64_t place = m_file.Position();
+    const int64_t size = m_file.Size();
+    return place < 0 || size < 0 ? -1 : std::max<int64_t>(size - place, 0);
+}
+
+int64_t CFileReadBytes::CopyAhead(int64_t offset, void* buffer, int64_t size)
+{
+    if (m_error != kBytesNoError || m_storage || !m_file.IsOpen() || offset < 0) {
+        return -1;
+    }
+    // Asking the place does not move it: the copies of several threads agree on it.
+    const int64_t place = m_file.Position();
+    return place < 0 ? -1 : m_file.ReadAt(place + offset, buffer, size);
+}
+
+bool CFileReadBytes::Skip(int64_t count)
+{
+    if (m_error != kBytesNoError || m_storage || !m_file.IsOpen() || count < 0) {
+        return false;
+    }
+    return m_file.Seek(count, qvplatform::SeekOrigin::Current);
 }
 
 bool CFileReadBytes::Close(int status)

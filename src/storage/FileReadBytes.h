@@ -23,6 +23,9 @@ public:
     int Read(int size, void* buffer) override;
     bool Close(int status) override;
     bool Rewind() override;
+    int64_t BytesLeft() override;
+    int64_t CopyAhead(int64_t offset, void* buffer, int64_t size) override;
+    bool Skip(int64_t count) override;
 
     int ErrorWord() const { return m_error; }
     const QString& Path() const { return m_path; }

@@ -69,4 +69,55 @@ int CReadFilter::Read(void* buffer, int size)
     return copied;
 }
 
+int64_t CReadFilter::BytesLeft()
+{
+    if (!m_source) {
+        return -1;
+    }
+    if (m_exhausted) {
+        return m_count;
+    }
+    const int64_t rest = m_source->BytesLeft();
+    return rest < 0 ? -1 : m_count + rest;
+}
+
+int64_t CReadFilter::CopyAhead(int64_t offset, void* buffer, int64_t size)
+{
+    if (!m_source || offset < 0 || size < 0 || (size > 0 && !buffer)) {
+        return -1;
+    }
+    // The buffered bytes come first, then the source's from its place on.
+    auto* out = static_cast<uint8_t*>(buffer);
+    int64_t copied = 0;
+    if (offset < m_count) {
+        copied = std::min<int64_t>(size, m_count - offset);
+        std::memcpy(out, m_buffer.data() + m_offset + offset, static_cast<size_t>(copied));
+    }
+    if (copied == size || m_exhausted) {
+        return copied;
+    }
+    const int64_t got =
+        m_source->CopyAhead(offset + copied - m_count, out + copied, size - copied);
+    return got < 0 ? (copied > 0 ? copied : -1) : copied + got;
+}
+
+bool CReadFilter::Skip(int64_t count)
+{
+    if (!m_source || count < 0) {
+        return false;
+    }
+    // The source moves first: when it cannot, nothing is consumed.
+    const int64_t buffered = std::min<int64_t>(count, m_count);
+    const int64_t rest = count - buffered;
+    if (rest > 0 && (m_exhausted || !m_source->Skip(rest))) {
+        return false;
+    }
+    m_offset += static_cast<int>(buffered);
+    m_count -= static_cast<int>(buffered);
+    if (m_count == 0) {
+        m_offset = 0;
+    }
+    return true;
+}
+
 }  // namespace ywx

@@ -21,6 +21,9 @@ public:
 
     int Peek(const uint8_t** bytes) override;
     int Read(void* buffer, int size) override;
+    int64_t BytesLeft() override;
+    int64_t CopyAhead(int64_t offset, void* buffer, int64_t size) override;
+    bool Skip(int64_t count) override;
 
     bool IsExhausted() const { return m_exhausted; }
     // The byte source behind the filter.

@@ -242,6 +242,54 @@ TEST(ReadFilterTest, SmallReadsWalkALargeHeaderInOrder)
     EXPECT_EQ(0, filter->Read(buf, 7));
 }
 
+// A file read at places through a filter that has its first bytes buffered: copies across the
+// buffer's end and the file's agree with the file, consume nothing, and end at the file's end;
+// a skip then leaves the rest to plain reads. A source without places answers none.
+TEST(ReadFilterTest, CopiesAheadOfAFileAcrossItsBufferAndSkips)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.qvml"));
+    QByteArray bytes(5000, Qt::Uninitialized);
+    for (int i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<char>(i % 251);
+    }
+    WriteFile(path, bytes);
+    CFileReadBytes file(path, false);
+    XPtr<CReadFilter> filter(new CReadFilter(&file, 1024));
+    uint8_t first[10];
+    ASSERT_EQ(10, filter->Read(first, 10));
+    EXPECT_EQ(4990, filter->BytesLeft());
+    struct SCase {
+        int64_t offset;
+        int64_t size;
+        int64_t copied;
+    };
+    // Within the buffer, across its end, past it, and running over the file's end.
+    const SCase cases[] = {{0, 100, 100}, {1000, 100, 100}, {3000, 500, 500}, {4900, 200, 90}};
+    for (const SCase& c : cases) {
+        std::vector<uint8_t> out(static_cast<size_t>(c.size));
+        ASSERT_EQ(c.copied, filter->CopyAhead(c.offset, out.data(), c.size)) << c.offset;
+        for (int64_t i = 0; i < c.copied; ++i) {
+            ASSERT_EQ((10 + c.offset + i) % 251, out[static_cast<size_t>(i)]) << c.offset + i;
+        }
+    }
+    EXPECT_EQ(4990, filter->BytesLeft());
+    EXPECT_TRUE(filter->Skip(4000));
+    EXPECT_EQ(990, filter->BytesLeft());
+    uint8_t rest[2000];
+    ASSERT_EQ(990, filter->Read(rest, 2000));
+    EXPECT_EQ(4010 % 251, rest[0]);
+    EXPECT_EQ(4999 % 251, rest[989]);
+
+    CCountingSource counting(5000);
+    XPtr<CReadFilter> plain(new CReadFilter(&counting, 1024));
+    EXPECT_EQ(-1, plain->BytesLeft());
+    EXPECT_EQ(-1, plain->CopyAhead(2000, rest, 10));
+    EXPECT_FALSE(plain->Skip(2000));
+    ASSERT_EQ(10, plain->Read(first, 10));
+    EXPECT_EQ(0, first[0]);
+}
+
 TEST(ThumbnailTest, AssignAndCopy)
 {
     CThumbnail t;

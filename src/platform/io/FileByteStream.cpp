@@ -95,6 +95,31 @@ int64_t CFileByteStream::Read(void* buffer, int64_t size)
     return total;
 }
 
+int64_t CFileByteStream::ReadAt(int64_t offset, void* buffer, int64_t size) const
+{
+    if (m_fd < 0 || offset < 0 || size < 0 || (size > 0 && !buffer)) {
+        return -1;
+    }
+    int64_t total = 0;
+    auto* out = static_cast<char*>(buffer);
+    while (total < size) {
+        const int64_t want = std::min(size - total, kMaxTransfer);
+        const ssize_t n =
+            ::pread(m_fd, out + total, static_cast<size_t>(want), static_cast<off_t>(offset + total));
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return total ? total : -1;
+        }
+        if (n == 0) {
+            break;
+        }
+        total += n;
+    }
+    return total;
+}
+
 int64_t CFileByteStream::Write(const void* data, int64_t size)
 {
     if (m_fd < 0 || size < 0 || (size > 0 && !data)) {

@@ -24,6 +24,9 @@ public:
 
     bool Seek(int64_t offset, SeekOrigin origin, int64_t* newPosition = nullptr) override;
     int64_t Read(void* buffer, int64_t size) override;
+    // Copies up to size bytes found at offset without moving the position, so that several
+    // threads may read apart parts of the file at once; 0 past the end, -1 on failure.
+    int64_t ReadAt(int64_t offset, void* buffer, int64_t size) const;
     int64_t Write(const void* data, int64_t size) override;
     bool SetSize(int64_t size) override;
 

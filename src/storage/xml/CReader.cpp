@@ -1,7 +1,9 @@
 #include "storage/xml/CReader.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <new>
@@ -9,6 +11,7 @@
 #include <system_error>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "core/CProject.h"
 #include "core/XProjectHost.h"
@@ -50,6 +53,16 @@ std::atomic<CReader::ETailParse>& TailParseSetting()
     static std::atomic<CReader::ETailParse> setting{CReader::ETailParse::kBySize};
     return setting;
 }
+
+std::atomic<CReader::EReadApart>& ReadApartSetting()
+{
+    static std::atomic<CReader::EReadApart> setting{CReader::EReadApart::kBySize};
+    return setting;
+}
+
+// Threads at most that copy a source apart, and the pieces each takes at a time.
+constexpr unsigned kMostReadThreads = 4;
+constexpr size_t kPiecesPerTake = 16;
 
 // How often a wait for the parse asks whether the user wants to stop.
 constexpr std::chrono::milliseconds kStopPoll{20};
@@ -165,6 +178,11 @@ CReader::ETailParse CReader::SetTailParse(ETailParse use)
     return TailParseSetting().exchange(use);
 }
 
+CReader::EReadApart CReader::SetReadApart(EReadApart use)
+{
+    return ReadApartSetting().exchange(use);
+}
+
 ChartContentReader SetChartContentReader(ChartContentReader reader)
 {
     return std::exchange(ContentReaderSlot(), reader);
@@ -182,6 +200,10 @@ CReader::CReader(ywx::XReadFilter& source, const QString& baseFolder) : m_baseFo
     // source splits its reads.
     QByteArray piece(kCopyStep, Qt::Uninitialized);
     int filled = 0;
+    if (!ReadApart(source, piece, filled) && m_sourceFailed) {
+        return;
+    }
+    // What is left (all of a source not copied apart) is read in order.
     for (;;) {
         const int got = source.Read(piece.data() + filled, kCopyStep - filled);
         if (got <= 0) {
@@ -205,6 +227,77 @@ CReader::CReader(ywx::XReadFilter& source, const QString& baseFolder) : m_baseFo
         piece.truncate(filled);
         m_source.push_back(std::move(piece));
     }
+}
+
+bool CReader::ReadApart(ywx::XReadFilter& source, QByteArray& last, int& filled)
+{
+    const EReadApart use = ReadApartSetting().load();
+    const int64_t left = use == EReadApart::kNever ? -1 : source.BytesLeft();
+    if (left <= 0 || (use == EReadApart::kBySize && left < kReadApartMinSize)) {
+        return false;
+    }
+    if (left > kMaxSourceSize) {
+        m_sourceFailed = true;
+        return false;
+    }
+    const auto count = static_cast<size_t>((left + kCopyStep - 1) / kCopyStep);
+    std::vector<QByteArray> pieces;
+    std::vector<char*> room;
+    try {
+        pieces.reserve(count);
+        room.reserve(count);
+        for (size_t i = 0; i < count; ++i) {
+            const int64_t size = std::min<int64_t>(kCopyStep, left - int64_t(i) * kCopyStep);
+            pieces.emplace_back(static_cast<qsizetype>(size), Qt::Uninitialized);
+            room.push_back(pieces.back().data());
+        }
+    } catch (const std::bad_alloc&) {
+        // Read in order, a piece at a time, as far as memory goes.
+        return false;
+    }
+    std::atomic<size_t> next{0};
+    std::atomic<bool> changed{false};
+    const auto copy = [&]() noexcept {
+        for (;;) {
+            const size_t first = next.fetch_add(kPiecesPerTake, std::memory_order_relaxed);
+            if (first >= count) {
+                return;
+            }
+            for (size_t i = first; i < std::min(count, first + kPiecesPerTake); ++i) {
+                const int64_t size = pieces[i].size();
+                if (source.CopyAhead(int64_t(i) * kCopyStep, room[i], size) != size) {
+                    // The source is not what it said it was: shorter, or unreadable there.
+                    changed.store(true, std::memory_order_relaxed);
+                    return;
+                }
+            }
+        }
+    };
+    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMostReadThreads);
+    std::vector<std::thread> helpers;
+    for (unsigned n = 1; n < threads && count > n * kPiecesPerTake; ++n) {
+        try {
+            helpers.emplace_back(copy);
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    copy();
+    for (std::thread& helper : helpers) {
+        helper.join();
+    }
+    if (changed.load() || !source.Skip(left)) {
+        return false;
+    }
+    m_sourceSize = left;
+    // The last piece, when not whole, takes any bytes the source gained meanwhile.
+    if (pieces.back().size() < kCopyStep) {
+        filled = static_cast<int>(pieces.back().size());
+        std::memcpy(last.data(), pieces.back().constData(), static_cast<size_t>(filled));
+        pieces.pop_back();
+    }
+    m_source = std::move(pieces);
+    return true;
 }
 
 void CReader::ReleaseSource()

@@ -65,6 +65,14 @@ public:
     enum class ETailParse { kBySize, kAlways, kNever };
     static ETailParse SetTailParse(ETailParse use);
 
+    // A source of at least this many bytes that can be read at any place (a plain file) is
+    // copied by several threads at once, each taking runs of pieces: one thread copies a large
+    // file from the system's cache at a small part of the speed several reach.
+    static constexpr int64_t kReadApartMinSize = int64_t{16} << 20;
+    // When a source is copied so: kBySize as above, kAlways whatever its size.
+    enum class EReadApart { kBySize, kAlways, kNever };
+    static EReadApart SetReadApart(EReadApart use);
+
     // baseFolder: the chart's own folder, for pictures it names by relative paths.
     CReader(ywx::XReadFilter& source, const QString& baseFolder);
 
@@ -89,6 +97,10 @@ private:
     int32_t ParseFailure(const SParseResult& parsed);
     void ShowMessages(int32_t result);
     void ReleaseSource();
+    // Copies the whole of a source that tells its size into m_source on several threads,
+    // leaving the last piece, when not whole, in last (filled bytes of it). False, with
+    // nothing copied or consumed, when the source cannot be so copied or changed meanwhile.
+    bool ReadApart(ywx::XReadFilter& source, QByteArray& last, int& filled);
 
     // The file's bytes in the pieces they were read in: one growing copy would copy them
     // again at every growth.

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -18,6 +20,7 @@
 #include "core/XProjectHost.h"
 #include "storage/CSerializer.h"
 #include "storage/ChartFileInfo.h"
+#include "storage/FileReadBytes.h"
 #include "storage/FileResult.h"
 #include "storage/ReadFilter.h"
 #include "storage/StorageFakes.h"
@@ -1000,6 +1003,48 @@ TEST_F(XmlReaderTest, GeneratedChartsReadWhole)
     const std::string text = qvbench::CChartXmlGenerator(3).Generate(200);
     EXPECT_EQ(ReadText(text), kFileOk);
     EXPECT_EQ(Seen().calls, 1);
+}
+
+// A chart file copied by several threads at once reads as one read in order: whole, and cut
+// short (broken alike).
+TEST_F(XmlReaderTest, AChartFileCopiedApartReadsAsOneReadInOrder)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("large.qvml"));
+    const std::string text = qvbench::CChartXmlGenerator(5).Generate(7000);
+    // Pieces from several runs of them, the last one not whole.
+    ASSERT_GT(text.size(), size_t{33} * 65536);
+    const auto readFile = [&](CReader::EReadApart use, qint64 cutTo) {
+        QFile out(path);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(text.data(), static_cast<qint64>(text.size()));
+        out.close();
+        CFileReadBytes file(path, true);
+        XPtr<CReadFilter> filter(new CReadFilter(&file, QVML::CSerializerModule::kHeaderSize));
+        if (cutTo > 0) {
+            QFile::resize(path, cutTo);
+        }
+        const CReader::EReadApart old = CReader::SetReadApart(use);
+        Seen() = SContentSeen{};
+        m_project = XPtr<CProject>(new CProject(m_readHost.Get()));
+        EXPECT_TRUE(m_project->Attach());
+        XPtr<XDataReader> reader;
+        CSerializer registry;
+        int32_t result = -1;
+        if (CreateChartReader(*filter, reader, kFormatAny, registry)) {
+            result = reader->Read(*m_project);
+        }
+        CReader::SetReadApart(old);
+        return result;
+    };
+    for (const CReader::EReadApart use : {CReader::EReadApart::kNever, CReader::EReadApart::kAlways}) {
+        SCOPED_TRACE(static_cast<int>(use));
+        EXPECT_EQ(readFile(use, 0), kFileOk);
+        EXPECT_EQ(Seen().calls, 1);
+        // Cut inside the people: not a whole document either way.
+        EXPECT_EQ(readFile(use, static_cast<qint64>(text.size() / 2)), kFileNoReaderOrWriter);
+        EXPECT_EQ(Seen().calls, 0);
+    }
 }
 
 // A document broken past what the read had taken in fails as when it is parsed first: the
