@@ -96,8 +96,7 @@ int64_t CReadFilter::CopyAhead(int64_t offset, void* buffer, int64_t size)
     if (copied == size || m_exhausted) {
         return copied;
     }
-    const int64_t got =
-        m_source->CopyAhead(offset + copied - m_count, out + copied, size - copied);
+    const int64_t got = m_source->CopyAhead(offset + copied - m_count, out + copied, size - copied);
     return got < 0 ? (copied > 0 ? copied : -1) : copied + got;
 }
 

@@ -34,10 +34,7 @@ public:
     // Copies up to size bytes found offset bytes past the current place, without consuming
     // them: several threads may copy apart parts at once, while nothing else reads the source.
     // The count copied, -1 on failure.
-    virtual int64_t CopyAhead(int64_t /*offset*/, void* /*buffer*/, int64_t /*size*/)
-    {
-        return -1;
-    }
+    virtual int64_t CopyAhead(int64_t /*offset*/, void* /*buffer*/, int64_t /*size*/) { return -1; }
     // Consumes count bytes, as reading them would.
     virtual bool Skip(int64_t /*count*/) { return false; }
 };

@@ -20,10 +20,7 @@ public:
     // place with a known end (-1 for any other), a copy of some of them that several threads
     // may take at once without consuming them, and consuming them.
     virtual int64_t BytesLeft() { return -1; }
-    virtual int64_t CopyAhead(int64_t /*offset*/, void* /*buffer*/, int64_t /*size*/)
-    {
-        return -1;
-    }
+    virtual int64_t CopyAhead(int64_t /*offset*/, void* /*buffer*/, int64_t /*size*/) { return -1; }
     virtual bool Skip(int64_t /*count*/) { return false; }
 };
 

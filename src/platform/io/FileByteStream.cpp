@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <limits>
 
@@ -13,6 +14,29 @@ namespace qvplatform {
 namespace {
 // One system call moves at most this much, so that counts always fit the return type.
 constexpr int64_t kMaxTransfer = int64_t{1} << 30;
+
+// Reads with step(bytes read so far, bytes wanted) until size bytes are read or the end is met,
+// asking again after an interruption: the count read, -1 when nothing was read before a failure.
+template <typename Step>
+int64_t ReadInSteps(int64_t size, Step&& step)
+{
+    int64_t total = 0;
+    while (total < size) {
+        const int64_t want = std::min(size - total, kMaxTransfer);
+        const ssize_t n = step(total, static_cast<size_t>(want));
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return total ? total : -1;
+        }
+        if (n == 0) {
+            break;
+        }
+        total += n;
+    }
+    return total;
+}
 }  // namespace
 
 CFileByteStream::~CFileByteStream()
@@ -76,23 +100,9 @@ int64_t CFileByteStream::Read(void* buffer, int64_t size)
     if (m_fd < 0 || size < 0 || (size > 0 && !buffer)) {
         return -1;
     }
-    int64_t total = 0;
     auto* out = static_cast<char*>(buffer);
-    while (total < size) {
-        const int64_t want = std::min(size - total, kMaxTransfer);
-        const ssize_t n = ::read(m_fd, out + total, static_cast<size_t>(want));
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return total ? total : -1;
-        }
-        if (n == 0) {
-            break;
-        }
-        total += n;
-    }
-    return total;
+    return ReadInSteps(size,
+                       [&](int64_t done, size_t want) { return ::read(m_fd, out + done, want); });
 }
 
 int64_t CFileByteStream::ReadAt(int64_t offset, void* buffer, int64_t size) const
@@ -100,24 +110,10 @@ int64_t CFileByteStream::ReadAt(int64_t offset, void* buffer, int64_t size) cons
     if (m_fd < 0 || offset < 0 || size < 0 || (size > 0 && !buffer)) {
         return -1;
     }
-    int64_t total = 0;
     auto* out = static_cast<char*>(buffer);
-    while (total < size) {
-        const int64_t want = std::min(size - total, kMaxTransfer);
-        const ssize_t n =
-            ::pread(m_fd, out + total, static_cast<size_t>(want), static_cast<off_t>(offset + total));
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return total ? total : -1;
-        }
-        if (n == 0) {
-            break;
-        }
-        total += n;
-    }
-    return total;
+    return ReadInSteps(size, [&](int64_t done, size_t want) {
+        return ::pread(m_fd, out + done, want, static_cast<off_t>(offset + done));
+    });
 }
 
 int64_t CFileByteStream::Write(const void* data, int64_t size)

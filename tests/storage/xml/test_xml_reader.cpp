@@ -1037,7 +1037,8 @@ TEST_F(XmlReaderTest, AChartFileCopiedApartReadsAsOneReadInOrder)
         CReader::SetReadApart(old);
         return result;
     };
-    for (const CReader::EReadApart use : {CReader::EReadApart::kNever, CReader::EReadApart::kAlways}) {
+    for (const CReader::EReadApart use :
+         {CReader::EReadApart::kNever, CReader::EReadApart::kAlways}) {
         SCOPED_TRACE(static_cast<int>(use));
         EXPECT_EQ(readFile(use, 0), kFileOk);
         EXPECT_EQ(Seen().calls, 1);
