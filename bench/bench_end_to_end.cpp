@@ -4,8 +4,8 @@
 // where the root box is, and make a picture of the whole chart as saving one does, at a scale
 // that fits 4,000 pixels. Each stage reports its time in milliseconds and the peak resident
 // memory while it ran (MB), and the anonymous memory resident as it ends (<stage>_anon_MB: what
-// the stage's results hold, without the mapped files); total_ms is the road to the first view
-// (without the picture).
+// the stage's results hold, without the mapped files); total_ms is all of that but the picture,
+// and first_view_ms what a user opening the chart waits for (project, scene, paint at 100 %).
 // Generated charts of 1,000, 10,000 and 100,000 persons of two kinds, fixed seed:
 // BM_EndToEndRealistic like users' charts (eight and more fields a box, photos, texts in several
 // scripts, one shared box layout), BM_EndToEnd the content builder's (mixed arrangements, groups,
@@ -295,6 +295,14 @@ void RunEndToEnd(benchmark::State& state, const QString& path, const QString& gr
             SaveView(image, label + QStringLiteral("_100"));
         }
         state.counters["total_ms"] = static_cast<double>(total.nsecsElapsed()) / 1e6;
+        if (!qvbench::NoPaintArgument()) {
+            // The reader opens a chart at 100 %: a user waits for the project, the scene with
+            // its first layout and that one paint. The read of the bytes before the project
+            // (which reads the file again), the second layout and the view at zoom to fit are
+            // not on that road.
+            state.counters["first_view_ms"] =
+                times["project"] + times["scene"] + times["paint_100"];
+        }
         if (!qvbench::NoPaintArgument()) {
             QImage picture;
             {
