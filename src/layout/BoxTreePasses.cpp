@@ -1,14 +1,11 @@
 #include "layout/BoxTreePasses.h"
 
 #include <algorithm>
-#include <atomic>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -22,6 +19,7 @@
 #include "core/CDataUnknown.h"
 #include "layout/CLayoutInfo.h"
 #include "model/XChPosition.h"
+#include "platform/ClaimedRuns.h"
 #include "scene/CQVChart.h"
 #include "scene/TextPremeasure.h"
 #include "styles/CShadowStyle.h"
@@ -197,52 +195,33 @@ constexpr size_t kReadClaim = 256;
 // is answered once every thread has ended (null: none failed).
 std::exception_ptr RunOnThreads(size_t count, const std::function<void(size_t)>& work)
 {
-    std::atomic<size_t> next{0};
     std::mutex failureLock;
     std::exception_ptr failure;
     size_t failedAt = count;
-    const auto run = [&]() noexcept {
-        for (;;) {
-            const size_t first = next.fetch_add(kReadClaim, std::memory_order_relaxed);
-            if (first >= count) {
-                return;
+    const auto run = [&](size_t first, size_t end) noexcept {
+        try {
+            for (size_t n = first; n < end; ++n) {
+                work(n);
             }
-            try {
-                const size_t end = std::min(count, first + kReadClaim);
-                for (size_t n = first; n < end; ++n) {
-                    work(n);
-                }
-            } catch (...) {
-                const std::lock_guard<std::mutex> guard(failureLock);
-                if (first < failedAt) {
-                    failedAt = first;
-                    failure = std::current_exception();
-                }
+        } catch (...) {
+            const std::lock_guard<std::mutex> guard(failureLock);
+            if (first < failedAt) {
+                failedAt = first;
+                failure = std::current_exception();
             }
         }
     };
     // As many threads as the measure passes take.
     const int threads = count < kLeastBoxesReadAside ? 1 : MeasureThreadCount();
-    if (threads <= 1) {
-        run();
-        return failure;
-    }
-    std::vector<std::thread> aside;
-    aside.reserve(static_cast<size_t>(threads - 1));
     // The work takes references to the positions and design items that boxes share.
-    ShareRefCounts(true);
-    for (int n = 1; n < threads; ++n) {
-        try {
-            aside.emplace_back(run);
-        } catch (const std::system_error&) {
-            break;
-        }
+    const bool shared = threads > 1;
+    if (shared) {
+        ShareRefCounts(true);
     }
-    run();
-    for (std::thread& thread : aside) {
-        thread.join();
+    qvplatform::RunClaimedRuns(count, kReadClaim, static_cast<unsigned>(std::max(threads, 1)), run);
+    if (shared) {
+        ShareRefCounts(false);
     }
-    ShareRefCounts(false);
     return failure;
 }
 

@@ -15,6 +15,7 @@
 
 #include "core/CProject.h"
 #include "core/XProjectHost.h"
+#include "platform/ClaimedRuns.h"
 #include "storage/ChartFileInfo.h"
 #include "storage/FileResult.h"
 #include "storage/XReadFilter.h"
@@ -255,37 +256,19 @@ bool CReader::ReadApart(ywx::XReadFilter& source, QByteArray& last, int& filled)
         // Read in order, a piece at a time, as far as memory goes.
         return false;
     }
-    std::atomic<size_t> next{0};
     std::atomic<bool> changed{false};
-    const auto copy = [&]() noexcept {
-        for (;;) {
-            const size_t first = next.fetch_add(kPiecesPerTake, std::memory_order_relaxed);
-            if (first >= count) {
-                return;
-            }
-            for (size_t i = first; i < std::min(count, first + kPiecesPerTake); ++i) {
-                const int64_t size = pieces[i].size();
-                if (source.CopyAhead(int64_t(i) * kCopyStep, room[i], size) != size) {
-                    // The source is not what it said it was: shorter, or unreadable there.
-                    changed.store(true, std::memory_order_relaxed);
-                    return;
-                }
+    const auto copy = [&](size_t first, size_t end) noexcept {
+        for (size_t i = first; i < end && !changed.load(std::memory_order_relaxed); ++i) {
+            const int64_t size = pieces[i].size();
+            if (source.CopyAhead(int64_t(i) * kCopyStep, room[i], size) != size) {
+                // The source is not what it said it was: shorter, or unreadable there.
+                changed.store(true, std::memory_order_relaxed);
             }
         }
     };
-    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMostReadThreads);
-    std::vector<std::thread> helpers;
-    for (unsigned n = 1; n < threads && count > n * kPiecesPerTake; ++n) {
-        try {
-            helpers.emplace_back(copy);
-        } catch (const std::system_error&) {
-            break;
-        }
-    }
-    copy();
-    for (std::thread& helper : helpers) {
-        helper.join();
-    }
+    qvplatform::RunClaimedRuns(count, kPiecesPerTake,
+                               std::min(std::thread::hardware_concurrency(), kMostReadThreads),
+                               copy);
     if (changed.load() || !source.Skip(left)) {
         return false;
     }
