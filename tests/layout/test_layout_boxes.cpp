@@ -9,6 +9,7 @@
 #include "boxes/CQVBox.h"
 #include "layout/ISegment.h"
 #include "layout/makers/CLayoutMaker.h"
+#include "layout/makers/MakerPool.h"
 #include "model/PositionCodes.h"
 #include "scene/LayoutMakerRuns.h"
 #include "styles/CBranchLayout.h"
@@ -30,9 +31,11 @@ TEST(LayoutBoxesTest, BoxesArePlacedAndConnectedThroughTheRegisteredBuilder)
         root->GetChild(i)->SetRect(0, 0, 1, 0.5);
     }
 
-    // The annotation run keeps no tree and writes no segments.
+    // The annotation run keeps no tree and writes no segments, and its blocks do not wait for
+    // the arranging run on top of the box measure passes in between.
     EXPECT_TRUE(nsLayout::RunLayoutMaker(root.get(), nullptr));
     EXPECT_EQ(root->GetSegmentCount(), 0);
+    EXPECT_EQ(nsLayout::CMakerPool::SpareBytes(), 0u);
 
     std::unique_ptr<nsLayout::ILayoutMakerRoot> maker =
         nsLayout::CreateDeferredLayoutMaker(root.get(), nullptr);

@@ -67,9 +67,9 @@ public:
     {
     }
     // The arranging run is the last of a chart's layout pass, which goes on to build the
-    // scene's index and line searches: the blocks its pool and the annotation run's leave for
-    // a next run go back first, so that those do not come on top of them. A later layout of
-    // the chart takes fresh blocks, which costs it a little beside its own work.
+    // scene's index and line searches: the blocks its pool leaves for a next run go back
+    // first, so that those do not come on top of them. A later layout of the chart takes fresh
+    // blocks, which costs it a little beside its own work.
     ~CMakerTreeRoot() override
     {
         m_root.reset();
@@ -96,9 +96,13 @@ std::unique_ptr<ILayoutMakerRoot> BuildMakerTree(ywx::CQVGroupBox* branch, ywx::
     auto outline = std::make_unique<CChartOutline>(branch);
     std::unique_ptr<CLayoutMaker> root = RunLayout(outline.get(), full, info);
     if (!full) {
-        // The run's blocks wait for the arranging run that follows: given back, they would
-        // lower the peak of the box measure passes between the two, but the arranging run
-        // would fault as many in afresh, which costs it more time than that is worth.
+        // The run's blocks go back before the box measure passes that follow, whose peak is
+        // the layout's: kept for the arranging run, they came on top of it, tens of
+        // megabytes for a large chart. The arranging run takes fresh blocks instead, each made
+        // ready on another core ahead of its use, which costs it a little time beside that.
+        root.reset();
+        outline.reset();
+        CMakerPool::ReleaseSpares();
         return nullptr;
     }
     return std::make_unique<CMakerTreeRoot>(std::move(outline), std::move(root));
