@@ -6,6 +6,7 @@
 #include <new>
 
 #include "core/FixedBlockPool.h"
+#include "platform/AlignedMapping.h"
 #include "platform/PagePrefault.h"
 
 // The sanitizer's macros do nothing in a build without it.
@@ -105,28 +106,13 @@ void CFixedBlockPool::ReserveRegions()
     // grows, and their huge-page advice is given once for them all.
     const std::size_t count = std::clamp<std::size_t>(m_regions.size(), 1, kMostReserved);
     const std::size_t bytes = count * kRegionBytes;
-    // One region more, so that aligned regions fit; the ends are given back at once.
-    const std::size_t mapped = bytes + kRegionBytes;
-    void* address =
-        ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (address == MAP_FAILED) {
+    // On large pages where the kernel gives them: a region whose pages come 2 MB at a time takes
+    // a five-hundredth of the page faults, which is most of what a large chart's first objects
+    // cost.
+    char* start = qvplatform::MapAlignedRegion(bytes, kRegionBytes);
+    if (start == nullptr) {
         throw std::bad_alloc();
     }
-    char* raw = static_cast<char*>(address);
-    auto* start =
-        reinterpret_cast<char*>(RoundUp(reinterpret_cast<std::uintptr_t>(raw), kRegionBytes));
-    if (start != raw) {
-        ::munmap(raw, static_cast<std::size_t>(start - raw));
-    }
-    char* end = start + bytes;
-    if (end != raw + mapped) {
-        ::munmap(end, static_cast<std::size_t>(raw + mapped - end));
-    }
-#ifdef MADV_HUGEPAGE
-    // Only advice: a region whose pages come 2 MB at a time takes a five-hundredth of the page
-    // faults, which is most of what a large chart's first objects cost.
-    ::madvise(start, bytes, MADV_HUGEPAGE);
-#endif
     m_reserved = start;
     m_reservedRegions = count;
 }

@@ -27,6 +27,7 @@
 #include "boxes/content/IFieldEditorFactory.h"
 #include "core/ChangeStamp.h"
 #include "core/XVariant.h"
+#include "platform/AlignedMapping.h"
 #include "platform/PagePrefault.h"
 #include "scene/ChartDrawContext.h"
 #include "scene/ChartGeometry.h"
@@ -210,27 +211,10 @@ private:
             }
             return static_cast<TEntry*>(block);
         }
-        // Mapped twice as large, then cut to the bound.
-        constexpr size_t kMapped = 2 * kBlockBytes;
-        void* mapped =
-            ::mmap(nullptr, kMapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (mapped == MAP_FAILED) {
+        char* start = qvplatform::MapAlignedRegion(kBlockBytes, kBlockBytes);
+        if (start == nullptr) {
             throw std::bad_alloc();
         }
-        char* raw = static_cast<char*>(mapped);
-        const auto address = reinterpret_cast<std::uintptr_t>(raw);
-        char* start = raw + ((kBlockBytes - address % kBlockBytes) % kBlockBytes);
-        if (start != raw) {
-            ::munmap(raw, static_cast<size_t>(start - raw));
-        }
-        char* end = start + kBlockBytes;
-        if (end != raw + kMapped) {
-            ::munmap(end, static_cast<size_t>(raw + kMapped - end));
-        }
-#ifdef MADV_HUGEPAGE
-        // Only advice: without large pages the block works as any other.
-        ::madvise(start, kBlockBytes, MADV_HUGEPAGE);
-#endif
         return reinterpret_cast<TEntry*>(start);
     }
 

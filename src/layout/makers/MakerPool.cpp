@@ -5,11 +5,10 @@
 #include <cassert>
 #include <new>
 
-#include <sys/mman.h>
-
 // The sanitizer's macros do nothing in a build without it.
 #include <sanitizer/asan_interface.h>
 
+#include "platform/AlignedMapping.h"
 #include "platform/PagePrefault.h"
 
 namespace nsLayout {
@@ -37,23 +36,26 @@ bool IsLargeBlock(std::size_t size)
     return size >= kLargePage && size % kLargePage == 0;
 }
 
+// A large block is mapped on its own: given back, it leaves the process at once. From the heap,
+// it would stay there whenever the heap had raised its threshold for mapping apart (as it does
+// after large blocks go back), and the layout of a second chart would come on top of the first
+// one's memory.
 char* NewBlock(std::size_t size)
 {
     if (!IsLargeBlock(size)) {
         return static_cast<char*>(::operator new(size));
     }
-    auto* block = static_cast<char*>(::operator new(size, std::align_val_t(kLargePage)));
-#ifdef MADV_HUGEPAGE
-    // Only advice: without large pages the block works as any other.
-    ::madvise(block, size, MADV_HUGEPAGE);
-#endif
+    char* block = qvplatform::MapAlignedRegion(size, kLargePage);
+    if (block == nullptr) {
+        throw std::bad_alloc();
+    }
     return block;
 }
 
 void DeleteBlock(char* block, std::size_t size)
 {
     if (IsLargeBlock(size)) {
-        ::operator delete(block, std::align_val_t(kLargePage));
+        qvplatform::UnmapRegion(block, size);
     } else {
         ::operator delete(block);
     }

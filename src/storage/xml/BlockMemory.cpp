@@ -1,11 +1,9 @@
 #include "storage/xml/BlockMemory.h"
 
-#include <sys/mman.h>
-
-#include <cstdint>
 #include <new>
 #include <utility>
 
+#include "platform/AlignedMapping.h"
 #include "platform/PagePrefault.h"
 
 namespace QVML {
@@ -14,31 +12,14 @@ namespace {
 
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
-// A mapping of the size at an address aligned to the huge page, so that all of it may lie on
-// huge pages.
+// A mapping of the size on huge pages where the kernel gives them, made present ahead of use.
 // Null when nothing can be mapped.
 char* MapAlignedOrNull(std::size_t bytes)
 {
-    const std::size_t mapped = bytes + kHugePage;
-    void* raw = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (raw == MAP_FAILED) {
-        return nullptr;
+    char* const base = qvplatform::MapAlignedRegion(bytes, kHugePage);
+    if (base != nullptr) {
+        qvplatform::PrefaultSoon(base, bytes);
     }
-    const auto start = reinterpret_cast<std::uintptr_t>(raw);
-    const std::uintptr_t aligned = (start + kHugePage - 1) & ~(kHugePage - 1);
-    if (aligned > start) {
-        ::munmap(raw, aligned - start);
-    }
-    const std::uintptr_t end = aligned + bytes;
-    if (start + mapped > end) {
-        ::munmap(reinterpret_cast<void*>(end), start + mapped - end);
-    }
-    auto* base = reinterpret_cast<char*>(aligned);
-#if defined(MADV_HUGEPAGE)
-    // Only advice: without huge pages the region works the same.
-    ::madvise(base, bytes, MADV_HUGEPAGE);
-#endif
-    qvplatform::PrefaultSoon(base, bytes);
     return base;
 }
 
@@ -72,7 +53,7 @@ void CBlockRegions::DropSpare()
 
 void CBlockRegions::Unmap(const SRegion& region)
 {
-    ::munmap(region.base, region.bytes);
+    qvplatform::UnmapRegion(region.base, region.bytes);
 }
 
 char* CBlockRegions::Take(std::size_t bytes)
